@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything and runs every test.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+start=$(date +%s)
+"$root/scripts/install-deps.sh"
+deps=$(date +%s)
+"$root/scripts/build.sh" -DODM_BUILD_TESTS=ON -DODM_BUILD_BENCH=ON
+built=$(date +%s)
+export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
+status=0
+ctest --test-dir "$build" --output-on-failure -j "${JOBS:-$(nproc)}" "$@" || status=$?
+done_=$(date +%s)
+echo "times: packages $((deps - start)) s, build $((built - deps)) s, tests $((done_ - built)) s"
+exit $status

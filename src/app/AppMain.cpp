@@ -1,0 +1,10 @@
+#include "app/AppMain.h"
+
+#include "app/UpdaterDlg.h"
+
+int RunUpdaterApp() {
+  CUpdaterDlg dlg;
+  dlg.OnInitDialog();
+  dlg.exec();
+  return 0;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Page 3: firmware update.
+
+#include "app/PageDialog.h"
+
+class QLineEdit;
+class QComboBox;
+class QLabel;
+
+class CDialogFirmwareUpdate : public CPageDialog {
+  Q_OBJECT
+ public:
+  explicit CDialogFirmwareUpdate(QWidget* parent = nullptr);
+
+  void ActivateUpdatePage();
+  void RefreshUpdatePage();
+  void StartUpdate();
+  void StartUpdateConfirmed();
+
+  // Controls the main window reads: firmware path (1028), voice-prompt
+  // languages (1032), guide text (1207).
+  QLineEdit* m_editFirmwarePath = nullptr;
+  QComboBox* m_comboVoicePrompt = nullptr;
+  QLabel* m_staticGuide = nullptr;
+
+ protected:
+  void OnInitPage() override;
+};

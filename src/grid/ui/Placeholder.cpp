@@ -1,0 +1,1 @@
+// Qt view of the grid; filled as the area is built.

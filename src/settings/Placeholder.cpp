@@ -1,0 +1,1 @@
+// Core of this area; filled as the area is built.

@@ -1,0 +1,18 @@
+#pragma once
+// Safe filling of printf-style text patterns.
+//
+// Patterns come from translation tables; they are never handed to printf.
+// Supported slots: "%s" (next argument, as text) and "%d" (next argument,
+// which callers pass already turned into text), "%%" (a literal "%").
+// Anything else after a "%" is copied unchanged. Missing arguments leave
+// an empty slot; surplus arguments are ignored. A "%" inside an argument is
+// never interpreted.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args);
+
+// Decimal text of a number, for "%d" slots.
+std::string IntText(long long value);

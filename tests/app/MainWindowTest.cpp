@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "support/DialogFixture.h"
+
+using testsupport::DialogFixture;
+
+TEST(MainWindow, InitCreatesSevenPagesInOrderUnderThePageArea) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  const int templates[] = {182, 183, 185, 186, 187, 189, 193};
+  QList<CPageDialog*> children = dlg.m_staticPageArea->findChildren<CPageDialog*>(Qt::FindDirectChildrenOnly);
+  ASSERT_EQ(children.size(), 7);
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(children[i], dlg.GetPage(i + 1));
+    EXPECT_EQ(children[i]->TemplateId(), templates[i]);
+    EXPECT_EQ(GetMainDialog(children[i]), &dlg);
+    EXPECT_TRUE(children[i]->isHidden());
+  }
+  EXPECT_EQ(dlg.GetPage(0), nullptr);
+  EXPECT_EQ(dlg.GetPage(8), nullptr);
+}
+
+TEST(MainWindow, InitResetsTheSharedState) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  EXPECT_EQ(dlg.m_nPage, 0);
+  EXPECT_EQ(dlg.m_bRecognized, 0);
+  EXPECT_FALSE(dlg.m_hHidDevice);
+  EXPECT_FALSE(dlg.m_hHidDevice2);
+  EXPECT_EQ(dlg.m_nSubPageCount, 0);
+  EXPECT_EQ(dlg.m_bSubPageListOpen, 0);
+  EXPECT_EQ(dlg.m_nDeviceTarget, 0);
+  EXPECT_EQ(dlg.m_strManagerVersion, "v0.0");
+  EXPECT_EQ(dlg.m_nLanguage, 0);
+  EXPECT_EQ(dlg.m_bApplyToFirmwareLanguage, 1);
+  EXPECT_EQ(dlg.m_strFirmwareLanguage, "English");
+  EXPECT_EQ(dlg.m_strCurrentPath, "");
+  EXPECT_EQ(dlg.m_nUsbStatus, 0);
+  EXPECT_EQ(dlg.m_bBusy, 0);
+  EXPECT_EQ(dlg.m_bStatusOk, 1);
+  EXPECT_EQ(dlg.m_nProgress, -1);
+  EXPECT_TRUE(dlg.m_progress->isHidden());
+  EXPECT_EQ(dlg.m_progress->maximum(), 100);
+  for (const std::string& s : dlg.m_strStatus) EXPECT_TRUE(s.empty());
+}
+
+TEST(MainWindow, StartTimerFiresOnceAfter100msAndShowsTheWelcomePage) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  ASSERT_NE(dlg.StartTimer(), nullptr);
+  EXPECT_TRUE(dlg.StartTimer()->isActive());
+  EXPECT_TRUE(dlg.StartTimer()->isSingleShot());
+  EXPECT_EQ(dlg.StartTimer()->interval(), 100);
+  EXPECT_EQ(dlg.m_nPage, 0);
+  QTRY_COMPARE_WITH_TIMEOUT(dlg.m_nPage.load(), 1, 2000);
+  EXPECT_FALSE(dlg.StartTimer()->isActive());
+  EXPECT_FALSE(dlg.GetPage(1)->isHidden());
+  for (int p = 2; p <= 7; ++p) EXPECT_TRUE(dlg.GetPage(p)->isHidden()) << p;
+}
+
+TEST(MainWindow, CloseButtonEndsOnlyWhenIdleAndListClosed) {
+  struct Case { int busy; int listOpen; bool ends; };
+  const Case cases[] = {{0, 0, true}, {1, 0, false}, {0, 1, false}, {1, 1, false}};
+  for (const Case& c : cases) {
+    DialogFixture f;
+    CUpdaterDlg& dlg = f.Dlg();
+    dlg.show();
+    f.RunStartTimer();
+    dlg.m_bBusy = c.busy;
+    dlg.m_bSubPageListOpen = c.listOpen;
+    dlg.m_hHidDevice = std::shared_ptr<platform::IHidDevice>(reinterpret_cast<platform::IHidDevice*>(1), [](auto*) {});
+    QTest::mouseClick(dlg.m_btnClose, Qt::LeftButton);
+    EXPECT_EQ(dlg.isVisible(), !c.ends) << c.busy << c.listOpen;
+    EXPECT_EQ(bool(dlg.m_hHidDevice), !c.ends) << "handles are closed only when the window ends";
+    if (c.ends) {
+      EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    }
+  }
+}
+
+TEST(MainWindow, EscapeNeverCloses) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  dlg.show();
+  f.RunStartTimer();
+  QTest::keyClick(&dlg, Qt::Key_Escape);
+  EXPECT_TRUE(dlg.isVisible());
+  static_cast<QDialog&>(dlg).reject();
+  EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST(MainWindow, WindowManagerCloseBehavesLikeTheCloseButton) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  dlg.show();
+  f.RunStartTimer();
+  dlg.m_bBusy = 1;
+  EXPECT_FALSE(dlg.close());
+  EXPECT_TRUE(dlg.isVisible());
+  dlg.m_bBusy = 0;
+  dlg.close();
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+}
+
+TEST(MainWindow, TeardownDestroysPagesAndControls) {
+  DialogFixture f;
+  f.RunStartTimer();
+  QPointer<QLabel> area = f.Dlg().m_staticPageArea;
+  QPointer<QPushButton> next = f.Dlg().m_btnNext;
+  QPointer<CPageDialog> welcome = f.Dlg().GetPage(1);
+  f.DestroyDialog();
+  EXPECT_TRUE(area.isNull());
+  EXPECT_TRUE(next.isNull());
+  EXPECT_TRUE(welcome.isNull());
+}

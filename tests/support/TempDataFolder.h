@@ -1,0 +1,32 @@
+#pragma once
+// A fresh, empty data folder for one test; the program's data folder points
+// at it while the object lives, and it is removed afterwards.
+
+#include <filesystem>
+#include <string>
+
+namespace testsupport {
+
+class TempDataFolder {
+ public:
+  TempDataFolder();
+  ~TempDataFolder();
+  TempDataFolder(const TempDataFolder&) = delete;
+  TempDataFolder& operator=(const TempDataFolder&) = delete;
+
+  // The "IMG" folder (exists).
+  const std::filesystem::path& Path() const { return m_img; }
+  // A file in it.
+  std::filesystem::path File(const std::string& name) const { return m_img / name; }
+
+ private:
+  std::filesystem::path m_root;
+  std::filesystem::path m_img;
+};
+
+// Whole content of a file ("" when missing).
+std::string ReadFile(const std::filesystem::path& path);
+// Writes content to a file, replacing it.
+void WriteFile(const std::filesystem::path& path, const std::string& content);
+
+}  // namespace testsupport
