@@ -154,6 +154,152 @@ class CDeviceProfile {
   void ApplyFmDefaults(int nModel, int nMajor, int nMinor);
   // Empties the three speed-dial numbers.
   void ApplySpeedDialDefaults(int nModel, int nMajor, int nMinor);
+
+  // --- configuration-word accessors ---
+  // The only code that knows where a setting sits in the configuration words
+  // and how its value is coded. Word n is m_nBasicSetting[n], camera word n is
+  // m_nCameraSetting[n]. A setter changes only the bits of its own field
+  // (the upper 16 bits of the int included); a single-bit setter sets its bit
+  // for any non-zero argument; a multi-bit setter given a value it does not
+  // accept changes nothing. Getters map every bit pattern to a value.
+
+  // Word 0.
+  int GetIntercomBackdropSensitivityWord() const;  // whole word 0
+  void SetIntercomBackdropSensitivityWord(int nValue);
+  int GetVoxPhone2() const;                        // bit 0
+  void SetVoxPhone2(int bOn);
+  int GetVoicePrompt2() const;                     // bit 1
+  void SetVoicePrompt2(int bOn);
+  int GetBackdropAudioVolumeManagement() const;    // bit 4
+  void SetBackdropAudioVolumeManagement(int bOn);
+
+  // Word 1.
+  int GetVolume() const;                           // whole word 1
+  void SetVolume(int nValue);
+  int GetUnitLanguage3() const;                    // bits 0-3, voice-language coding B
+  void SetUnitLanguage3(int nChoice);              // 0..12
+  int GetVoxSensitivity() const;                   // bits 0-2: 0..5, patterns 6 and 7 read 3
+  void SetVoxSensitivity(int nLevel);              // 0..5
+  int GetSmartVolumeControl() const;               // bits 3-5: 3 when bit 5 is set, else bits 3-4
+  void SetSmartVolumeControl(int nValue);          // 0..3 into bits 3-4, bit 5 cleared
+  int GetAudioEqualizer4() const;                  // bits 4-6: 0..5, patterns 6 and 7 read 3
+  void SetAudioEqualizer4(int nValue);             // 0..5
+  int GetUnitLanguage() const;                     // bits 4-7: 0..10, patterns 11-15 read 0
+  void SetUnitLanguage(int nChoice);               // 0..10
+  int GetAudioEqualizerNibble() const;             // bits 4-7 as stored
+  void SetAudioEqualizerNibble(int nValue);        // low 4 bits of the value
+  int GetAudioEqualizer3() const;                  // bits 5-8: 0..4, patterns 5-15 read 0
+  void SetAudioEqualizer3(int nValue);             // 0..4
+  int GetIntercomBackdropSensitivity() const;      // bits 7-9: 0..5, patterns 6 and 7 read 3
+  void SetIntercomBackdropSensitivity(int nLevel); // 0..5
+  int GetVoxSensitivityNibble() const;             // bits 8-11 as stored
+  void SetVoxSensitivityNibble(int nValue);        // low 4 bits of the value
+  int GetHdSpeakerAccessory() const;               // bit 9
+  void SetHdSpeakerAccessory(int bOn);
+  void SetBasicWord1Bit10(int bOn);                // bit 10
+  void SetBasicWord1Bit11(int bOn);                // bit 11
+  int GetIntercomBackdropSensitivity2() const;     // bits 11-13: 0..5, patterns 6 and 7 read 3
+  void SetIntercomBackdropSensitivity2(int nLevel);// 0..5
+  int GetIntercomBackdropSensitivityNibble() const;// bits 12-15 as stored
+  void SetIntercomBackdropSensitivityNibble(int nValue);
+
+  // Word 2.
+  int GetUnitLanguageWord() const;                 // low 16 bits
+  void SetUnitLanguageWord(int nValue);            // low 16 bits; the upper half is kept
+  int GetUnitLanguage4() const;                    // bits 0-3, voice-language coding B
+  void SetUnitLanguage4(int nChoice);              // 0..12
+  int GetVoiceCommand() const;                     // bit 0
+  void SetVoiceCommand(int bOn);
+  int GetEssConfiguration() const;                 // bits 0-1: 0..3
+  void SetEssConfiguration(int nValue);            // 1..3; any other value writes 0
+  int GetSmartVolumeControl2() const;              // bits 1-2 while bits 3-4 are clear, else 0
+  void SetSmartVolumeControl2(int nValue);         // 0..3 into bits 1-2, bits 3-4 cleared
+  int GetEssSensitivity() const;                   // bits 2-3: pattern 1 reads 1, 3 reads 3, else 2
+  void SetEssSensitivity(int nValue);              // 1 and 3 as themselves, any other value 2
+  int GetFmStationGuide() const;                   // bit 5
+  void SetFmStationGuide(int bOn);
+  int GetEightWayIntercom() const;                 // bit 6
+  void SetEightWayIntercom(int bOn);
+  int GetAudioBoost() const;                       // bit 7
+  void SetAudioBoost(int bOn);
+  int GetIntercomNoiseShield() const;              // bit 8
+  void SetIntercomNoiseShield(int bOn);
+  int GetNavigationAppSupport() const;             // bit 9
+  void SetNavigationAppSupport(int bOn);
+  int GetVoicePrompt() const;                      // bit 10
+  void SetVoicePrompt(int bOn);
+  int GetConcurrentAudio() const;                  // bit 11
+  void SetConcurrentAudio(int bOn);
+  int GetSidetone() const;                         // bit 12
+  void SetSidetone(int bOn);
+  int GetHdIntercom() const;                       // bit 13
+  void SetHdIntercom(int bOn);
+  int GetVoxPhone() const;                         // bit 15
+  void SetVoxPhone(int bOn);
+
+  // Word 3.
+  int GetMotionSensorSensitivity() const;          // whole word 3
+  void SetMotionSensorSensitivity(int nValue);
+  int GetUnitLanguage2() const;                    // bits 0-3, voice-language coding A
+  void SetUnitLanguage2(int nChoice);              // 0..12
+  int GetChannelSetting() const;                   // bits 6-9: 0..9, patterns 10-15 read 0
+  void SetChannelSetting(int nChannel);            // 1..9
+  int GetAudioEqualizer() const;                   // bits 11-14: 0..4, patterns 5-15 read 0
+  void SetAudioEqualizer(int nValue);              // 0..4 (bit 14 cleared)
+  int GetAudioEqualizer2() const;                  // bits 11-13: 0..4, patterns 5-7 read 0
+  void SetAudioEqualizer2(int nValue);             // 0..4, bit 14 untouched
+  int GetSpeakers() const;                         // bits 14-15: 0..3
+  void SetSpeakers(int nValue);                    // 0..3
+
+  // Word 4.
+  int GetSpeakers3() const;                        // bits 0-3 as stored
+  void SetSpeakers3(int nValue);                   // -8..4, stored as the value plus 8
+  int GetPremiumPartnerMic() const;                // bits 4-7 as stored
+  void SetPremiumPartnerMic(int nValue);           // -8..4, stored as the value plus 8
+  int GetSpeakers2() const;                        // bits 10-11: 0..3
+  void SetSpeakers2(int nValue);                   // 0..3
+  int GetAudioEqualizer5() const;                  // bits 12-14: 0..4, patterns 5-7 read 0
+  void SetAudioEqualizer5(int nValue);             // 0..4
+  int GetHdSpeakerAccessory2() const;              // bit 15
+  void SetHdSpeakerAccessory2(int bOn);
+
+  // Camera words. The two-bit choices read 1 for the lower bit alone, 2 for
+  // the upper bit alone and 0 for both or none; their setters accept 0..2.
+  int GetPhotoMode() const;                        // camera word 0 bit 0
+  void SetPhotoMode(int bOn);
+  int GetVideoMode() const;   // below firmware 2.0: camera word 0 bit 1; from 2.0: camera word 2 bits 6-7
+  void SetVideoMode(int nValue);
+  int GetVideoResolution() const;                  // camera word 0 bits 2-3
+  void SetVideoResolution(int nValue);
+  int GetTimelapseInterval() const;                // camera word 0 bit 4
+  void SetTimelapseInterval(int bOn);
+  int GetDateCaption() const;                      // camera word 0 bit 5
+  void SetDateCaption(int bOn);
+  int GetSpeakerSoundRecording() const;            // camera word 0 bit 6
+  void SetSpeakerSoundRecording(int bOn);
+  int GetAutoCameraSleep() const;                  // camera word 0 bit 7
+  void SetAutoCameraSleep(int bOn);
+  int GetRecordMusic() const;                      // camera word 0 bit 8
+  void SetRecordMusic(int bOn);
+  int GetRecordFmRadio() const;                    // camera word 0 bit 9
+  void SetRecordFmRadio(int bOn);
+  int GetRecordIntercom() const;                   // camera word 0 bit 10
+  void SetRecordIntercom(int bOn);
+  int GetRecordPhone() const;                      // camera word 0 bit 11
+  void SetRecordPhone(int bOn);
+  bool HasNoRecordingSource() const;               // camera word 0 bits 8-11 all clear
+  int GetVideoTaggingInterval() const;             // camera word 2 bits 0-1
+  void SetVideoTaggingInterval(int nValue);
+  int GetLoopRecordingInterval() const;            // camera word 2 bits 2-3
+  void SetLoopRecordingInterval(int nValue);
+  int GetVideoMicrophoneGain() const;              // camera word 2 bits 4-5
+  void SetVideoMicrophoneGain(int nValue);
+
+  // Words of the persistent-store models, whole.
+  int GetVoxSensitivityWord() const;               // m_nVoxSensitivity[0]
+  void SetVoxSensitivityWord(int nValue);
+  int GetSmartVolumeControlWord() const;           // m_nSmartVolumeControl[0]
+  void SetSmartVolumeControlWord(int nValue);
 };
 
 // Defaults copies of the settings pages: a copy of the device's profile with
