@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -171,4 +172,50 @@ TEST(TextTables, TextsKeptInTheirLanguages) {
     for (int lang : c.languages) EXPECT_EQ(c.table.At(lang, c.col), c.text) << TextIdName(c.table.Id(c.col)) << lang;
   for (int lang : kAll)
     for (int col = 1; col <= 8; ++col) EXPECT_EQ(g_strChannels1To9.At(lang, col), "CH " + std::to_string(col + 1));
+}
+
+// Rules a translation must follow; each is checked once the entry exists.
+TEST(TextTables, TranslationsKeepBrandsAndDifferWhereTheyMust) {
+  const TextCatalog& texts = TextCatalog::Program();
+  struct Keep { const TextTable& table; const char* words; std::initializer_list<int> except; };
+  const Keep keeps[] = {
+      {g_strSettingIntercomAudioMixing, "Concurrent Audio\u2122", {}},
+      {g_strSettingBrandHdSpeakers, "Tolka", {LANG_KOREAN}},
+      {g_strSettingPartnerSpeakers, "Premium Partner", {LANG_JAPANESE, LANG_KOREAN}},
+      {g_strSettingPartnerMic, "Premium Partner", {LANG_JAPANESE, LANG_KOREAN}},
+  };
+  for (const Keep& k : keeps) {
+    for (int lang : kAll) {
+      if (std::find(k.except.begin(), k.except.end(), lang) != k.except.end()) continue;
+      EXPECT_NE(k.table[lang].find(k.words), std::string::npos) << TextIdName(k.table.Id()) << " in " << lang;
+    }
+  }
+  for (int lang : kAll) {
+    if (lang == LANG_KOREAN) continue;
+    EXPECT_NE(std::string(LookupText(TextId::FirmwareNotSupported, lang)).find("Mirkal NOVA"), std::string::npos)
+        << lang;
+  }
+
+  // Translated where the English word must not stay.
+  struct Translated { const TextTable& table; int nLanguage; };
+  const Translated translated[] = {
+      {g_strSettingAudioMixingNoMark, LANG_FRENCH}, {g_strEssLight, LANG_FRENCH},
+      {g_strSettingEssConfiguration, LANG_FRENCH}, {g_strEqBassBoost2, LANG_GERMAN},
+      {g_strEqTrebleBoost2, LANG_GERMAN}, {g_strEqBassBoost, LANG_DUTCH}, {g_strEqTrebleBoost, LANG_DUTCH},
+  };
+  for (const Translated& t : translated) {
+    if (!texts.HasText(t.table.Id(), t.nLanguage)) continue;
+    EXPECT_NE(t.table[t.nLanguage], t.table[0]) << TextIdName(t.table.Id()) << " in " << t.nLanguage;
+  }
+  // The two equaliser sets differ in these languages.
+  struct Differ { const TextTable& first; const TextTable& second; int nLanguage; };
+  const Differ differs[] = {
+      {g_strEqBassBoost, g_strEqBassBoost2, LANG_FINNISH},
+      {g_strEqTrebleBoost, g_strEqTrebleBoost2, LANG_FINNISH},
+      {g_strEqTrebleBoost, g_strEqTrebleBoost2, LANG_FRENCH},
+  };
+  for (const Differ& d : differs) {
+    if (!texts.HasText(d.first.Id(), d.nLanguage) || !texts.HasText(d.second.Id(), d.nLanguage)) continue;
+    EXPECT_NE(d.first[d.nLanguage], d.second[d.nLanguage]) << TextIdName(d.second.Id()) << " in " << d.nLanguage;
+  }
 }
