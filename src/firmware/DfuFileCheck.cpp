@@ -1,0 +1,182 @@
+#include "firmware/DfuFileCheck.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <unistd.h>
+#include <vector>
+
+#include "firmware/FirmwarePackage.h"
+
+namespace {
+
+constexpr int kPartnerBaseModel = 0x5060;
+constexpr int kPartnerModel = 0x5011;
+
+// Identity written into a partner-variant device: model key, product id in
+// normal and in firmware-management mode, and its name.
+constexpr std::uint16_t kKeyAddress = 0x0001;
+constexpr std::uint16_t kKeyModel = 0x02A3;
+constexpr std::uint16_t kKeyProductId = 0x02BF;
+constexpr std::uint16_t kKeyDfuProductId = 0x02CB;
+constexpr std::uint16_t kKeyName = 0x02C2;
+constexpr std::string_view kPartnerName = "Thud Audio Tevlo";
+
+struct SiblingRow {
+  int nModel;
+  int nSibling;
+};
+constexpr std::array<SiblingRow, 12> kSiblings = {{
+    {0x4D05, 0x4D35}, {0x4D55, 0x4D35},
+    {0x4D10, 0x4D30}, {0x4D40, 0x4D30},
+    {0x4D45, 0x4D15}, {0x4D65, 0x4D15},
+    {0x4D50, 0x4D20},
+    {0x5010, 0x5061}, {0x5060, 0x5061},
+    {0x5020, 0x5070},
+    {0x5030, 0x5080},
+    {0x5050, 0x5040},
+}};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+}
+
+// The first kDfuHeaderBytes bytes of the file, read at once.
+bool ReadHeader(const std::filesystem::path& path, std::vector<char>& header) {
+  if (CountFileBytes(path) < std::int64_t(kDfuHeaderBytes)) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  header.assign(kDfuHeaderBytes, 0);
+  std::size_t done = 0;
+  while (done < header.size()) {
+    ssize_t n = ::read(fd, header.data() + done, header.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += std::size_t(n);
+  }
+  ::close(fd);
+  return done == header.size();
+}
+
+// Whether the header carries exactly this tag: the tag's length of text at
+// offset 16, trimmed at both ends. Files of the Korvan line have a blank
+// before the tag; for them the tag may also follow that blank.
+bool CarriesTag(const std::vector<char>& header, const std::string& tag) {
+  auto textAt = [&](std::size_t offset) {
+    if (offset >= header.size()) return std::string_view();
+    std::size_t length = std::min(tag.size(), header.size() - offset);
+    return Trim(std::string_view(header.data() + offset, length));
+  };
+  if (textAt(kDfuTagOffset) == tag) return true;
+  return header[kDfuTagOffset] == ' ' && StartsWith(tag, "Korvan") && textAt(kDfuTagOffset + 1) == tag;
+}
+
+std::vector<std::uint8_t> Word(std::uint16_t value) {
+  return {std::uint8_t(value & 0xFF), std::uint8_t(value >> 8)};
+}
+
+std::vector<std::uint8_t> Utf16Name(std::string_view ascii) {
+  std::vector<std::uint8_t> bytes;
+  for (char c : ascii) {
+    bytes.push_back(std::uint8_t(c));
+    bytes.push_back(0);
+  }
+  return bytes;
+}
+
+enum class Rewrite { kNotApplicable, kDone, kFailed };
+
+// The partner rewrite of a 0x5060 device: only when the file is the
+// variant's and the device's address lies in the variant's batch; the keys
+// are written in order and the first refused write stops it.
+Rewrite RewritePartnerVariant(const std::vector<char>& header, const DfuCheckServices& services) {
+  if (services.pStore == nullptr || !services.isPartnerAddress) return Rewrite::kNotApplicable;
+  const std::string partnerName = services.compactName(kPartnerModel);
+  if (partnerName.empty() || !CarriesTag(header, MakeDfuModelTag(partnerName, kPartnerModel))) {
+    return Rewrite::kNotApplicable;
+  }
+  std::unique_ptr<IPersistentStore> device = services.pStore->ConnectFirstKnownDevice();
+  if (!device) return Rewrite::kNotApplicable;
+  std::array<std::uint8_t, 8> address{};
+  if (!device->ReadKey(kKeyAddress, address.data(), address.size())) return Rewrite::kNotApplicable;
+  char lap[8];
+  std::snprintf(lap, sizeof lap, "%02X%02X%02X", address[0], address[3], address[2]);
+  if (!services.isPartnerAddress(lap)) return Rewrite::kNotApplicable;
+
+  const std::array<std::pair<std::uint16_t, std::vector<std::uint8_t>>, 4> keys = {{
+      {kKeyModel, Word(kPartnerModel)},
+      {kKeyProductId, Word(kPartnerModel)},
+      {kKeyDfuProductId, Word(0xD011)},
+      {kKeyName, Utf16Name(kPartnerName)},
+  }};
+  for (const auto& [key, value] : keys) {
+    if (!device->WriteKey(key, value.data(), value.size())) return Rewrite::kFailed;
+  }
+  return Rewrite::kDone;
+}
+
+}  // namespace
+
+std::string MakeDfuModelTag(const std::string& compactName, int nCode) {
+  char code[16];
+  std::snprintf(code, sizeof code, "%04X", unsigned(nCode));
+  return compactName + "#" + code;
+}
+
+int GetDfuSiblingModel(int nProfileModel) {
+  for (const SiblingRow& row : kSiblings) {
+    if (row.nModel == nProfileModel) return row.nSibling;
+  }
+  return 0;
+}
+
+DfuCheckResult CheckDfuFile(const DfuCheckRequest& request, const DfuCheckServices& services) {
+  if (!services.compactName) return DfuCheckResult::kRefused;
+  const std::string name = services.compactName(request.nProfileModel);
+  if (name.empty()) return DfuCheckResult::kRefused;
+
+  int nCode = request.nProfileModel;
+  if (nCode == 0x4D45 || nCode == 0x4D65 || nCode == 0x5050) nCode = request.nDeviceTarget;
+
+  std::vector<char> header;
+  if (!ReadHeader(request.path, header)) return DfuCheckResult::kRefused;
+
+  if (CarriesTag(header, MakeDfuModelTag(name, nCode))) return DfuCheckResult::kAccepted;
+
+  if (request.nDeviceTarget == kPartnerBaseModel) {
+    switch (RewritePartnerVariant(header, services)) {
+      case Rewrite::kDone:
+        return DfuCheckResult::kAccepted;
+      case Rewrite::kFailed:
+        return DfuCheckResult::kRewriteFailed;
+      case Rewrite::kNotApplicable:
+        break;
+    }
+  }
+
+  // A sibling's file keeps the device's own compact name; only the code
+  // differs.
+  const int nSibling = GetDfuSiblingModel(request.nProfileModel);
+  if (nSibling != 0) {
+    if (CarriesTag(header, MakeDfuModelTag(name, nSibling))) return DfuCheckResult::kAccepted;
+    if ((request.nProfileModel == 0x5010 || request.nProfileModel == 0x5060) &&
+        CarriesTag(header, MakeDfuModelTag(name, 0x5060))) {
+      return DfuCheckResult::kAccepted;
+    }
+  }
+  return DfuCheckResult::kRefused;
+}

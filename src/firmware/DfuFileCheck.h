@@ -1,0 +1,50 @@
+#pragma once
+// Check that a BlueCore DFU file was built for the recognised model. The file
+// carries a model tag "<compact name>#<code as four upper-case hex digits>"
+// at offset 16 of its header; a file of a sibling model of the same hardware
+// is accepted too. For model 0x5060 a device from the partner-variant
+// address batch is rewritten into that variant (0x5011) when the file is the
+// variant's.
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "firmware/PersistentStore.h"
+
+// Bytes of a DFU file that the check reads; shorter files are refused.
+constexpr std::size_t kDfuHeaderBytes = 1648;
+// Where the model tag stands.
+constexpr std::size_t kDfuTagOffset = 16;
+
+struct DfuCheckRequest {
+  std::filesystem::path path;  // the job's package path
+  int nProfileModel = 0;       // model code of the recognised profile
+  int nDeviceTarget = 0;       // the main window's target model
+};
+
+struct DfuCheckServices {
+  // Compact (file) form of a model's name; "" for an unknown code.
+  std::function<std::string(int nModel)> compactName;
+  // Whether the low three bytes of a Bluetooth address (six upper-case hex
+  // digits) lie in the partner-variant batch.
+  std::function<bool(const std::string& lap)> isPartnerAddress;
+  // Device access for the partner rewrite; null when not available.
+  IPersistentStoreConnector* pStore = nullptr;
+};
+
+enum class DfuCheckResult {
+  kAccepted,       // the file carries an accepted model tag
+  kRefused,        // unreadable, too short, or no accepted tag
+  kRewriteFailed   // accepted for the partner variant, but the device refused
+                   // a key write: the device must not be updated with it
+};
+
+// The model tag of a model code with a compact name: Format("%s#%04X").
+std::string MakeDfuModelTag(const std::string& compactName, int nCode);
+
+// The sibling model whose files a recognised model also takes, 0 when none.
+int GetDfuSiblingModel(int nProfileModel);
+
+DfuCheckResult CheckDfuFile(const DfuCheckRequest& request, const DfuCheckServices& services);

@@ -1,0 +1,166 @@
+#pragma once
+// Firmware package (".img"): a 36-byte header, two tables that describe the
+// same N parts, and the parts' bytes, each part guarded by an MD5 digest.
+//
+//   header   0..23  tag text (8-bit, NUL-terminated, zero-padded)
+//           24..27  not read
+//           28..31  model code the package is for (normal-mode product id)
+//           32..35  N, the number of parts
+//   table A  N records of 32 bytes at 36 + 32*i:
+//            target, part id, data offset, data length, MD5 (16 bytes)
+//   table B  N records of 312 bytes at 36 + 32*N + 312*k:
+//            target, part id, data offset, data length, five version
+//            numbers, 260 bytes not read, MD5 (16 bytes)
+//
+// All integers are unsigned 32-bit little-endian. A package is read whole
+// into memory and checked before anything is sent to a device; every record
+// and every part must lie inside the file.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "firmware/Md5.h"
+
+class CFirmwareJob;
+
+constexpr std::size_t kPackageHeaderSize = 36;
+constexpr std::size_t kPackageEntrySize = 32;
+constexpr std::size_t kPackagePartSize = 312;
+constexpr std::size_t kPackageTagSize = 24;
+
+struct CPackageHeader {
+  std::array<char, kPackageTagSize> szTag{};
+  std::uint32_t nModel = 0;
+  std::uint32_t nParts = 0;
+
+  // The tag text up to its first NUL.
+  std::string TagText() const;
+};
+
+// Record of table A.
+struct CPackageEntry {
+  std::uint32_t nTarget = 0;
+  std::uint32_t nPartId = 0;
+  std::uint32_t nOffset = 0;
+  std::uint32_t nLength = 0;
+  Md5Digest md5{};
+};
+
+// Record of table B.
+struct CPackagePart {
+  std::uint32_t nTarget = 0;
+  std::uint32_t nPartId = 0;
+  std::uint32_t nOffset = 0;
+  std::uint32_t nLength = 0;
+  std::array<std::uint32_t, 5> nVersion{};
+  Md5Digest md5{};
+};
+
+// Which table a reader checks and uses.
+enum class PackageTable { kEntries /* table A */, kParts /* table B */ };
+
+// How a reader compares the header's model code.
+enum class PackageModelRule {
+  kTarget,             // must equal the expected model, checked before the parts
+  kNone,               // not compared
+  kRevisionTag,        // tag rule: see CheckRevisionTag
+  kTargetAfterDigests  // must equal the expected model, checked after the parts
+};
+
+// The readers of packages, one per update path.
+enum class PackageReader {
+  kHid,          // plain HID part transfer
+  kHidAi,        // control-report transfer with CRC
+  kHidAiQb,      // single image with restart, with an auxiliary image
+  kHidQb,        // single image with restart
+  kHidAi50,      // auxiliary image and main parts
+  kCamera,       // camera-family worker
+  kHidLanguage,  // voice-prompt language worker
+  kHidCard,      // card-capable HID worker
+  kHidQm,        // two-stage transfer through the auxiliary interface
+  kDualHid,      // two HID interfaces, no model rule
+  kHidRevision,  // hardware-revision model, tag rule
+  kTwoChip,      // two-chip updater
+  kCameraDfu     // camera whose package carries a DFU image and a card image
+};
+
+struct PackageRules {
+  PackageTable table = PackageTable::kParts;
+  PackageModelRule modelRule = PackageModelRule::kTarget;
+  int nExpectedModel = 0;
+  // Fewest records the reader uses; a package with fewer is refused.
+  std::uint32_t nMinParts = 0;
+  // Whether the job's step becomes 4 (checking the package) once the file
+  // is in memory.
+  bool bSetsCheckingStep = true;
+};
+
+// The rules of a reader for the target model nDeviceTarget.
+PackageRules GetPackageRules(PackageReader reader, int nDeviceTarget);
+
+// Why a package was refused. The values are the step codes that the two-chip
+// updater appends ("[2]" to "[8]"); every failure is shown to the user as
+// "Firmware corrupted".
+enum class PackageFailure : int {
+  kNone = 0,
+  kOpen = 2,      // file cannot be opened
+  kSize = 3,      // smaller than the header
+  kAllocate = 4,  // no memory for the file
+  kRead = 5,      // the file could not be read whole
+  kModel = 6,     // built for another model
+  kBounds = 7,    // a table or a part lies outside the file, or too few parts
+  kDigest = 8     // a part's bytes differ from its digest
+};
+
+// "[2]" .. "[8]" for a failure, "" for kNone.
+std::string PackageFailureCode(PackageFailure failure);
+
+// Size of a file in bytes, -1 when it cannot be opened.
+std::int64_t CountFileBytes(const std::filesystem::path& path);
+
+// The tag rule of the hardware-revision reader: true when the model code is
+// acceptable for the header. When the tag text is followed by a non-zero byte
+// inside the 24-byte field the model is not compared; otherwise it must be 0,
+// 0x4210 or 0x4220.
+bool CheckRevisionTag(const CPackageHeader& header);
+
+// One package, read whole into memory and checked. Not copyable; the block
+// is released by Release or the destructor.
+class CFirmwarePackage {
+ public:
+  CFirmwarePackage() = default;
+  CFirmwarePackage(const CFirmwarePackage&) = delete;
+  CFirmwarePackage& operator=(const CFirmwarePackage&) = delete;
+
+  // Reads the file and checks it by the rules, in this order: open, size of
+  // at least the header, memory, one whole read, (job step 4), model rule,
+  // tables inside the file and at least nMinParts records, then each record
+  // of the rules' table in order: its bytes inside the file, then its digest.
+  // On success the package holds the file's bytes; on failure it is empty.
+  // pJob, when given, receives step 4 as the rules say.
+  PackageFailure Load(const std::filesystem::path& path, const PackageRules& rules,
+                      CFirmwareJob* pJob = nullptr);
+
+  void Release();
+
+  bool IsLoaded() const { return m_pData != nullptr; }
+  const std::uint8_t* Data() const { return m_pData.get(); }
+  std::size_t Size() const { return m_nSize; }
+  const CPackageHeader& Header() const { return m_header; }
+  std::uint32_t PartCount() const { return m_header.nParts; }
+
+  // Records of the loaded package; the index must be below PartCount().
+  CPackageEntry Entry(std::uint32_t i) const;
+  CPackagePart Part(std::uint32_t k) const;
+  std::span<const std::uint8_t> EntryData(std::uint32_t i) const;
+  std::span<const std::uint8_t> PartData(std::uint32_t k) const;
+
+ private:
+  std::unique_ptr<std::uint8_t[]> m_pData;
+  std::size_t m_nSize = 0;
+  CPackageHeader m_header;
+};

@@ -1,0 +1,321 @@
+#include "firmware/FirmwareTexts.h"
+
+#include "text/Format.h"
+#include "text/Language.h"
+
+// Columns: English, French, German, Italian, Japanese, Korean, Spanish,
+// Dutch, Russian, Chinese, Finnish, Czech, Polish.
+namespace {
+
+constexpr TextRow kNoBackupFirmware = {
+    "NO backup firmware",
+    "AUCUN firmware de sauvegarde",
+    "KEINE Sicherungs-Firmware",
+    "NESSUN firmware di backup",
+    "バックアップファームウェアがありません",
+    "백업 펌웨어 없음",
+    "NO hay firmware de copia de seguridad",
+    "GEEN back-upfirmware",
+    "НЕТ резервной прошивки",
+    "没有备份固件",
+    "EI varmuuskopiolaiteohjelmistoa",
+    "ŽÁDNÝ záložní firmware",
+    "BRAK zapasowego oprogramowania sprzętowego",
+};
+
+constexpr TextRow kNoBackupOnServer = {
+    "No backup firmware on the server",
+    "Aucun firmware de sauvegarde sur le serveur",
+    "Keine Sicherungs-Firmware auf dem Server",
+    "Nessun firmware di backup sul server",
+    "サーバーにバックアップファームウェアがありません",
+    "서버에 백업 펌웨어가 없습니다",
+    "No hay firmware de copia de seguridad en el servidor",
+    "Geen back-upfirmware op de server",
+    "На сервере нет резервной прошивки",
+    "服务器上没有备份固件",
+    "Palvelimella ei ole varmuuskopiolaiteohjelmistoa",
+    "Na serveru není žádný záložní firmware",
+    "Brak zapasowego oprogramowania sprzętowego na serwerze",
+};
+
+constexpr TextRow kCheckingFirmware = {
+    "Checking firmware",
+    "Vérification du firmware",
+    "Firmware wird überprüft",
+    "Verifica del firmware",
+    "ファームウェアを確認しています",
+    "펌웨어 확인 중",
+    "Comprobando el firmware",
+    "Firmware wordt gecontroleerd",
+    "Проверка прошивки",
+    "正在检查固件",
+    "Tarkistetaan laiteohjelmistoa",
+    "Kontrola firmwaru",
+    "Sprawdzanie oprogramowania sprzętowego",
+};
+
+constexpr TextRow kCheckingBackup = {
+    "Checking backup firmware",
+    "Vérification du firmware de sauvegarde",
+    "Sicherungs-Firmware wird überprüft",
+    "Verifica del firmware di backup",
+    "バックアップファームウェアを確認しています",
+    "백업 펌웨어 확인 중",
+    "Comprobando el firmware de copia de seguridad",
+    "Back-upfirmware wordt gecontroleerd",
+    "Проверка резервной прошивки",
+    "正在检查备份固件",
+    "Tarkistetaan varmuuskopiolaiteohjelmistoa",
+    "Kontrola záložního firmwaru",
+    "Sprawdzanie zapasowego oprogramowania sprzętowego",
+};
+
+constexpr TextRow kCannotGetStatus = {
+    "Cannot get status",
+    "Impossible d'obtenir l'état",
+    "Status kann nicht abgerufen werden",
+    "Impossibile ottenere lo stato",
+    "ステータスを取得できません",
+    "상태를 가져올 수 없습니다",
+    "No se puede obtener el estado",
+    "Kan status niet ophalen",
+    "Не удаётся получить состояние",
+    "无法获取状态",
+    "Tilaa ei voi hakea",
+    "Nelze zjistit stav",
+    "Nie można odczytać stanu",
+};
+
+constexpr TextRow kFirmwareCorrupted = {
+    "Firmware corrupted",
+    "Firmware corrompu",
+    "Firmware beschädigt",
+    "Firmware danneggiato",
+    "ファームウェアが破損しています",
+    "펌웨어가 손상되었습니다",
+    "Firmware dañado",
+    "Firmware beschadigd",
+    "Прошивка повреждена",
+    "固件已损坏",
+    "Laiteohjelmisto on vioittunut",
+    "Firmware je poškozený",
+    "Oprogramowanie sprzętowe jest uszkodzone",
+};
+
+constexpr TextRow kFirmwareNotFor = {
+    "Firmware not for %s",
+    "Firmware non destiné au %s",
+    "Firmware nicht für %s",
+    "Firmware non destinato a %s",
+    "%s 用のファームウェアではありません",
+    "%s용 펌웨어가 아닙니다",
+    "Firmware no destinado a %s",
+    "Firmware niet voor %s",
+    "Прошивка не предназначена для %s",
+    "固件不适用于 %s",
+    "Laiteohjelmisto ei ole laitteelle %s",
+    "Firmware není určen pro %s",
+    "Oprogramowanie sprzętowe nie jest przeznaczone dla %s",
+};
+
+constexpr TextRow kWithoutBackup = {
+    "without backup firmware",
+    "sans firmware de sauvegarde",
+    "ohne Sicherungs-Firmware",
+    "senza firmware di backup",
+    "ファームウェアのバックアップなし",
+    "펌웨어 백업 없이",
+    "sin firmware de copia de seguridad",
+    "zonder back-upfirmware",
+    "без резервной прошивки",
+    "不备份固件",
+    "ilman varmuuskopiolaiteohjelmistoa",
+    "bez záložního firmwaru",
+    "bez zapasowego oprogramowania sprzętowego",
+};
+
+constexpr TextRow kMakingBackup = {
+    "about to make backup firmware",
+    "sur le point de créer le firmware de sauvegarde",
+    "Sicherungs-Firmware wird gleich erstellt",
+    "in procinto di creare il firmware di backup",
+    "バックアップファームウェアを作成しようとしています",
+    "백업 펌웨어를 만들려는 중",
+    "a punto de crear el firmware de copia de seguridad",
+    "staat op het punt back-upfirmware te maken",
+    "подготовка к созданию резервной прошивки",
+    "即将创建备份固件",
+    "valmistaudutaan luomaan varmuuskopiolaiteohjelmisto",
+    "příprava vytvoření záložního firmwaru",
+    "przygotowanie do utworzenia zapasowego oprogramowania sprzętowego",
+};
+
+constexpr TextRow kCannotGetDevice = {
+    "Cannot get device",
+    "Impossible d'accéder à l'appareil",
+    "Gerät kann nicht angesprochen werden",
+    "Impossibile accedere al dispositivo",
+    "デバイスを取得できません",
+    "장치를 가져올 수 없습니다",
+    "No se puede acceder al dispositivo",
+    "Kan apparaat niet benaderen",
+    "Не удаётся получить доступ к устройству",
+    "无法获取设备",
+    "Laitetta ei saada käyttöön",
+    "Nelze získat přístup k zařízení",
+    "Nie można uzyskać dostępu do urządzenia",
+};
+
+constexpr TextRow kCannotConnectServer = {
+    "Cannot connect to the server",
+    "Impossible de se connecter au serveur",
+    "Verbindung zum Server nicht möglich",
+    "Impossibile connettersi al server",
+    "サーバーに接続できません",
+    "서버에 연결할 수 없습니다",
+    "No se puede conectar con el servidor",
+    "Kan geen verbinding maken met de server",
+    "Не удаётся подключиться к серверу",
+    "无法连接到服务器",
+    "Palvelimeen ei saada yhteyttä",
+    "Nelze se připojit k serveru",
+    "Nie można połączyć się z serwerem",
+};
+
+constexpr TextRow kPressButton = {
+    "Press the [%s] button",
+    "Appuyez sur le bouton [%s]",
+    "Drücken Sie die Schaltfläche [%s]",
+    "Premere il pulsante [%s]",
+    "[%s] ボタンを押してください",
+    "[%s] 버튼을 누르십시오",
+    "Pulse el botón [%s]",
+    "Druk op de knop [%s]",
+    "Нажмите кнопку [%s]",
+    "请按 [%s] 按钮",
+    "Paina [%s]-painiketta",
+    "Stiskněte tlačítko [%s]",
+    "Naciśnij przycisk [%s]",
+};
+
+constexpr TextRow kDownloadFailed = {
+    "Failed to download latest firmware",
+    "Échec du téléchargement du dernier firmware",
+    "Die neueste Firmware konnte nicht heruntergeladen werden",
+    "Impossibile scaricare l'ultimo firmware",
+    "最新のファームウェアをダウンロードできませんでした",
+    "최신 펌웨어를 다운로드하지 못했습니다",
+    "No se pudo descargar el firmware más reciente",
+    "Downloaden van de nieuwste firmware mislukt",
+    "Не удалось загрузить последнюю прошивку",
+    "下载最新固件失败",
+    "Uusimman laiteohjelmiston lataus epäonnistui",
+    "Stažení nejnovějšího firmwaru se nezdařilo",
+    "Nie udało się pobrać najnowszego oprogramowania sprzętowego",
+};
+
+constexpr TextRow kCannotOpenFile = {
+    "Cannot open file",
+    "Impossible d'ouvrir le fichier",
+    "Datei kann nicht geöffnet werden",
+    "Impossibile aprire il file",
+    "ファイルを開けません",
+    "파일을 열 수 없습니다",
+    "No se puede abrir el archivo",
+    "Kan bestand niet openen",
+    "Не удаётся открыть файл",
+    "无法打开文件",
+    "Tiedostoa ei voi avata",
+    "Soubor nelze otevřít",
+    "Nie można otworzyć pliku",
+};
+
+constexpr TextRow kDownloadingLatest = {
+    "about to download latest firmware",
+    "sur le point de télécharger le dernier firmware",
+    "neueste Firmware wird gleich heruntergeladen",
+    "in procinto di scaricare l'ultimo firmware",
+    "最新のファームウェアをダウンロードしようとしています",
+    "최신 펌웨어를 다운로드하려는 중",
+    "a punto de descargar el firmware más reciente",
+    "staat op het punt de nieuwste firmware te downloaden",
+    "подготовка к загрузке последней прошивки",
+    "即将下载最新固件",
+    "valmistaudutaan lataamaan uusin laiteohjelmisto",
+    "příprava stažení nejnovějšího firmwaru",
+    "przygotowanie do pobrania najnowszego oprogramowania sprzętowego",
+};
+
+constexpr TextRow kDownloadingBackup = {
+    "about to download backup firmware",
+    "sur le point de télécharger le firmware de sauvegarde",
+    "Sicherungs-Firmware wird gleich heruntergeladen",
+    "in procinto di scaricare il firmware di backup",
+    "バックアップファームウェアをダウンロードしようとしています",
+    "백업 펌웨어를 다운로드하려는 중",
+    "a punto de descargar el firmware de copia de seguridad",
+    "staat op het punt de back-upfirmware te downloaden",
+    "подготовка к загрузке резервной прошивки",
+    "即将下载备份固件",
+    "valmistaudutaan lataamaan varmuuskopiolaiteohjelmisto",
+    "příprava stažení záložního firmwaru",
+    "przygotowanie do pobrania zapasowego oprogramowania sprzętowego",
+};
+
+constexpr TextRow kUsbNotMatch = {
+    "USB not match",
+    "USB non correspondant",
+    "USB stimmt nicht überein",
+    "USB non corrispondente",
+    "USB が一致しません",
+    "USB가 일치하지 않습니다",
+    "El USB no coincide",
+    "USB komt niet overeen",
+    "USB не совпадает",
+    "USB 不匹配",
+    "USB ei täsmää",
+    "USB neodpovídá",
+    "USB nie pasuje",
+};
+
+constexpr TextRow kCannotUpdate = {
+    "Cannot update firmware",
+    "Impossible de mettre à jour le firmware",
+    "Firmware kann nicht aktualisiert werden",
+    "Impossibile aggiornare il firmware",
+    "ファームウェアを更新できません",
+    "펌웨어를 업데이트할 수 없습니다",
+    "No se puede actualizar el firmware",
+    "Kan firmware niet bijwerken",
+    "Не удаётся обновить прошивку",
+    "无法更新固件",
+    "Laiteohjelmistoa ei voi päivittää",
+    "Firmware nelze aktualizovat",
+    "Nie można zaktualizować oprogramowania sprzętowego",
+};
+
+}  // namespace
+
+std::string GetStrNoBackupFirmware(int nLanguage) { return GetText(kNoBackupFirmware, nLanguage); }
+std::string GetStrNoBackupOnServer(int nLanguage) { return GetText(kNoBackupOnServer, nLanguage); }
+std::string GetStrCheckingFirmware(int nLanguage) { return GetText(kCheckingFirmware, nLanguage); }
+std::string GetStrCheckingBackup(int nLanguage) { return GetText(kCheckingBackup, nLanguage); }
+std::string GetStrCannotGetStatus(int nLanguage) { return GetText(kCannotGetStatus, nLanguage); }
+std::string GetStrFirmwareCorrupted(int nLanguage) { return GetText(kFirmwareCorrupted, nLanguage); }
+std::string GetStrWithoutBackup(int nLanguage) { return GetText(kWithoutBackup, nLanguage); }
+std::string GetStrMakingBackup(int nLanguage) { return GetText(kMakingBackup, nLanguage); }
+std::string GetStrCannotGetDevice(int nLanguage) { return GetText(kCannotGetDevice, nLanguage); }
+std::string GetStrCannotConnectServer(int nLanguage) { return GetText(kCannotConnectServer, nLanguage); }
+std::string GetStrDownloadFailed(int nLanguage) { return GetText(kDownloadFailed, nLanguage); }
+std::string GetStrCannotOpenFile(int nLanguage) { return GetText(kCannotOpenFile, nLanguage); }
+std::string GetStrDownloadingLatest(int nLanguage) { return GetText(kDownloadingLatest, nLanguage); }
+std::string GetStrDownloadingBackup(int nLanguage) { return GetText(kDownloadingBackup, nLanguage); }
+std::string GetStrUsbNotMatch(int nLanguage) { return GetText(kUsbNotMatch, nLanguage); }
+std::string GetStrCannotUpdate(int nLanguage) { return GetText(kCannotUpdate, nLanguage); }
+
+std::string GetStrFirmwareNotForName(std::string_view displayName, int nLanguage) {
+  return FormatText(PickText(kFirmwareNotFor, nLanguage), {displayName});
+}
+
+std::string GetStrPressButton(int nLanguage) { return GetText(kPressButton, nLanguage); }

@@ -1,0 +1,33 @@
+#pragma once
+// Texts of the firmware update: reasons that follow an operation heading in
+// status texts, and the download and backup messages. Every function takes
+// the UI language index last; 1..12 give that language, every other value
+// English. The texts that begin with a lower-case letter follow a running
+// heading that ends in a full stop ("%s %s").
+
+#include <string>
+#include <string_view>
+
+std::string GetStrNoBackupFirmware(int nLanguage);    // "NO backup firmware"
+std::string GetStrNoBackupOnServer(int nLanguage);    // "No backup firmware on the server"
+std::string GetStrCheckingFirmware(int nLanguage);    // "Checking firmware"
+std::string GetStrCheckingBackup(int nLanguage);      // "Checking backup firmware"
+std::string GetStrCannotGetStatus(int nLanguage);     // "Cannot get status"
+std::string GetStrFirmwareCorrupted(int nLanguage);   // "Firmware corrupted"
+std::string GetStrWithoutBackup(int nLanguage);       // "without backup firmware"
+std::string GetStrMakingBackup(int nLanguage);        // "about to make backup firmware"
+std::string GetStrCannotGetDevice(int nLanguage);     // "Cannot get device"
+std::string GetStrCannotConnectServer(int nLanguage); // "Cannot connect to the server"
+std::string GetStrDownloadFailed(int nLanguage);      // "Failed to download latest firmware"
+std::string GetStrCannotOpenFile(int nLanguage);      // "Cannot open file"
+std::string GetStrDownloadingLatest(int nLanguage);   // "about to download latest firmware"
+std::string GetStrDownloadingBackup(int nLanguage);   // "about to download backup firmware"
+std::string GetStrUsbNotMatch(int nLanguage);         // "USB not match"
+std::string GetStrCannotUpdate(int nLanguage);        // "Cannot update firmware"
+
+// "Firmware not for %s" filled with a model's display name.
+std::string GetStrFirmwareNotForName(std::string_view displayName, int nLanguage);
+
+// "Press the [%s] button", the slot left unfilled (it stands inside the
+// square brackets in every language).
+std::string GetStrPressButton(int nLanguage);

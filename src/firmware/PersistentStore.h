@@ -1,0 +1,29 @@
+#pragma once
+// Persistent-store keys of a BlueCore device, as the DFU file check needs
+// them. The chip vendor's DFU engine provides the real access (its key reads
+// and writes); this narrow view lets the firmware core be tested without it.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// One connected device. Keys are 16-bit; lengths count bytes.
+class IPersistentStore {
+ public:
+  virtual ~IPersistentStore() = default;
+  // Reads nBytes of the key's value into pBuffer; true only when the device
+  // returned that many bytes.
+  virtual bool ReadKey(std::uint16_t nKey, std::uint8_t* pBuffer, std::size_t nBytes) = 0;
+  // Writes nBytes to the key; true when the device accepted the write.
+  virtual bool WriteKey(std::uint16_t nKey, const std::uint8_t* pData, std::size_t nBytes) = 0;
+};
+
+// Opens a connection to the device whose keys are rewritten.
+class IPersistentStoreConnector {
+ public:
+  virtual ~IPersistentStoreConnector() = default;
+  // Connects to the first listed DFU device with the maker's vendor id and a
+  // known product id. Only that device is examined: null when there is none
+  // or the connection fails. The connection is released with the object.
+  virtual std::unique_ptr<IPersistentStore> ConnectFirstKnownDevice() = 0;
+};

@@ -1,0 +1,298 @@
+// Reading and checking firmware packages.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+
+#include "firmware/FirmwareJob.h"
+#include "firmware/FirmwarePackage.h"
+#include "firmware/Md5.h"
+#include "support/PackageBuilder.h"
+#include "support/TempDataFolder.h"
+
+using testsupport::PackageBuilder;
+using testsupport::PackageImage;
+using testsupport::PackageTableId;
+using testsupport::PatternBytes;
+
+namespace {
+
+// A package for model with n parts of a few hundred bytes each.
+PackageImage MakePackage(std::uint32_t model, std::uint32_t n) {
+  PackageBuilder b;
+  b.Tag("pkg").Model(model);
+  for (std::uint32_t k = 0; k < n; ++k) b.AddPart(k % 2, 10 + k, PatternBytes(200 + 37 * k, k + 1));
+  return b.Build();
+}
+
+struct PackageCase {
+  const char* name;
+  PackageReader reader;
+  int target;
+  std::function<PackageImage()> make;
+  PackageFailure expected;
+};
+
+void PrintTo(const PackageCase& c, std::ostream* os) { *os << c.name; }
+
+class PackageCheckTest : public ::testing::TestWithParam<PackageCase> {
+ protected:
+  testsupport::TempDataFolder folder;
+};
+
+TEST_P(PackageCheckTest, RefusesOrAccepts) {
+  const PackageCase& c = GetParam();
+  const PackageImage img = c.make();
+  const auto path = folder.File("package.img");
+  testsupport::WriteFile(path, img.bytes);
+
+  CFirmwarePackage package;
+  PackageFailure failure = package.Load(path, GetPackageRules(c.reader, c.target));
+  EXPECT_EQ(int(failure), int(c.expected));
+  EXPECT_EQ(package.IsLoaded(), c.expected == PackageFailure::kNone);
+  if (failure == PackageFailure::kNone) {
+    EXPECT_EQ(package.Size(), img.bytes.size());
+  } else {
+    EXPECT_EQ(package.Data(), nullptr);
+  }
+}
+
+PackageImage Broken(PackageImage img, const std::function<void(PackageImage&)>& change) {
+  change(img);
+  return img;
+}
+
+const PackageCase kCases[] = {
+    // Valid packages, one per family, each at its fewest parts.
+    {"hid", PackageReader::kHid, 0x6010, [] { return MakePackage(0x6010, 2); }, PackageFailure::kNone},
+    {"hid_no_parts", PackageReader::kHid, 0x6010, [] { return MakePackage(0x6010, 0); }, PackageFailure::kNone},
+    {"ai", PackageReader::kHidAi, 0x6800, [] { return MakePackage(0x6800, 1); }, PackageFailure::kNone},
+    {"qb", PackageReader::kHidQb, 0x3052, [] { return MakePackage(0x3052, 1); }, PackageFailure::kNone},
+    {"aiqb", PackageReader::kHidAiQb, 0x5552, [] { return MakePackage(0x5552, 2); }, PackageFailure::kNone},
+    {"ai50", PackageReader::kHidAi50, 0x3210, [] { return MakePackage(0x3210, 3); }, PackageFailure::kNone},
+    {"camera", PackageReader::kCamera, 0x3132, [] { return MakePackage(0x3132, 4); }, PackageFailure::kNone},
+    {"camera_card", PackageReader::kCamera, 0x3232, [] { return MakePackage(0x3232, 5); }, PackageFailure::kNone},
+    {"language_one_main", PackageReader::kHidLanguage, 0x3500, [] { return MakePackage(0x3500, 2); },
+     PackageFailure::kNone},
+    {"language", PackageReader::kHidLanguage, 0x3110, [] { return MakePackage(0x3110, 3); }, PackageFailure::kNone},
+    {"card", PackageReader::kHidCard, 0x5510, [] { return MakePackage(0x5510, 3); }, PackageFailure::kNone},
+    {"card_plain", PackageReader::kHidCard, 0x3030, [] { return MakePackage(0x3030, 1); }, PackageFailure::kNone},
+    {"qm", PackageReader::kHidQm, 0x6500, [] { return MakePackage(0x6500, 2); }, PackageFailure::kNone},
+    {"dual", PackageReader::kDualHid, 0x4310, [] { return MakePackage(0x4310, 2); }, PackageFailure::kNone},
+    {"revision", PackageReader::kHidRevision, 0x4210, [] { return MakePackage(0x4210, 2); }, PackageFailure::kNone},
+    {"two_chip", PackageReader::kTwoChip, 0x5345, [] { return MakePackage(0x5345, 2); }, PackageFailure::kNone},
+    {"camera_dfu", PackageReader::kCameraDfu, 0x3020, [] { return MakePackage(0x3020, 2); }, PackageFailure::kNone},
+
+    // Model rules.
+    {"other_model", PackageReader::kHid, 0x6010, [] { return MakePackage(0x6012, 2); }, PackageFailure::kModel},
+    {"qm_other_model", PackageReader::kHidQm, 0x6500, [] { return MakePackage(0x6510, 2); }, PackageFailure::kModel},
+    {"dual_any_model", PackageReader::kDualHid, 0x4310, [] { return MakePackage(0x6010, 1); }, PackageFailure::kNone},
+    {"revision_padded_model_0", PackageReader::kHidRevision, 0x4210, [] { return MakePackage(0, 1); },
+     PackageFailure::kNone},
+    {"revision_padded_model_4220", PackageReader::kHidRevision, 0x4210, [] { return MakePackage(0x4220, 1); },
+     PackageFailure::kNone},
+    {"revision_padded_other_model", PackageReader::kHidRevision, 0x4210, [] { return MakePackage(0x4D10, 1); },
+     PackageFailure::kModel},
+    {"revision_tag_followed_by_bytes", PackageReader::kHidRevision, 0x4210,
+     [] {
+       std::array<char, 24> tag{};
+       std::memcpy(tag.data(), "pkg\0junk", 8);
+       return PackageBuilder().TagBytes(tag).Model(0x4D10).AddPart(0, 1, PatternBytes(50)).Build();
+     },
+     PackageFailure::kNone},
+    {"revision_full_tag_other_model", PackageReader::kHidRevision, 0x4210,
+     [] {
+       std::array<char, 24> tag{};
+       tag.fill('T');
+       return PackageBuilder().TagBytes(tag).Model(0x4D10).AddPart(0, 1, PatternBytes(50)).Build();
+     },
+     PackageFailure::kModel},
+    {"camera_dfu_other_model", PackageReader::kCameraDfu, 0x3020, [] { return MakePackage(0x3021, 2); },
+     PackageFailure::kModel},
+    {"camera_dfu_damaged_before_model", PackageReader::kCameraDfu, 0x3020,
+     [] { return Broken(MakePackage(0x3021, 2), [](PackageImage& p) { p.FlipDataByte(1, 3); }); },
+     PackageFailure::kDigest},
+
+    // Size and truncation.
+    {"35_bytes", PackageReader::kHid, 0x6010, [] { return Broken(MakePackage(0x6010, 0), [](PackageImage& p) { p.Truncate(35); }); },
+     PackageFailure::kSize},
+    {"empty", PackageReader::kHid, 0x6010, [] { return Broken(MakePackage(0x6010, 0), [](PackageImage& p) { p.Truncate(0); }); },
+     PackageFailure::kSize},
+    {"cut_in_tables", PackageReader::kHid, 0x6010,
+     [] { return Broken(MakePackage(0x6010, 2), [](PackageImage& p) { p.Truncate(p.RecordB(1) + 100); }); },
+     PackageFailure::kBounds},
+    {"cut_in_last_part", PackageReader::kHid, 0x6010,
+     [] { return Broken(MakePackage(0x6010, 2), [](PackageImage& p) { p.Truncate(p.bytes.size() - 1); }); },
+     PackageFailure::kBounds},
+    {"count_beyond_file", PackageReader::kHid, 0x6010,
+     [] { return Broken(MakePackage(0x6010, 2), [](PackageImage& p) { p.SetPartCount(0xFFFFFFFF); }); },
+     PackageFailure::kBounds},
+    {"table_a_count_beyond_file", PackageReader::kHidQm, 0x6500,
+     [] { return Broken(MakePackage(0x6500, 2), [](PackageImage& p) { p.SetPartCount(0x10000000); }); },
+     PackageFailure::kBounds},
+
+    // Parts outside the file.
+    {"part_ends_at_file_end", PackageReader::kHid, 0x6010,
+     [] { return MakePackage(0x6010, 3); }, PackageFailure::kNone},
+    {"part_one_byte_past_end", PackageReader::kHid, 0x6010,
+     [] {
+       return Broken(MakePackage(0x6010, 2), [](PackageImage& p) {
+         p.SetLength(PackageTableId::kB, 1, p.GetU32(p.RecordB(1) + 12) + 1);
+       });
+     },
+     PackageFailure::kBounds},
+    {"part_offset_wraps", PackageReader::kHid, 0x6010,
+     [] {
+       return Broken(MakePackage(0x6010, 1), [](PackageImage& p) {
+         p.SetOffset(PackageTableId::kB, 0, 0xFFFFFFF0);
+         p.SetLength(PackageTableId::kB, 0, 0x20);
+       });
+     },
+     PackageFailure::kBounds},
+    {"table_a_part_outside", PackageReader::kHidRevision, 0x4210,
+     [] {
+       return Broken(MakePackage(0x4210, 2), [](PackageImage& p) { p.SetOffset(PackageTableId::kA, 0, 0x7FFFFFFF); });
+     },
+     PackageFailure::kBounds},
+    {"other_table_ignored", PackageReader::kHid, 0x6010,
+     [] {
+       return Broken(MakePackage(0x6010, 2), [](PackageImage& p) { p.SetOffset(PackageTableId::kA, 0, 0x7FFFFFFF); });
+     },
+     PackageFailure::kNone},
+
+    // Digests.
+    {"second_part_changed", PackageReader::kHid, 0x6010,
+     [] { return Broken(MakePackage(0x6010, 2), [](PackageImage& p) { p.FlipDataByte(1, 150); }); },
+     PackageFailure::kDigest},
+    {"table_b_digest_wrong", PackageReader::kTwoChip, 0x5345,
+     [] { return Broken(MakePackage(0x5345, 2), [](PackageImage& p) { p.FlipDigestByte(PackageTableId::kB, 1); }); },
+     PackageFailure::kDigest},
+    {"table_a_digest_wrong", PackageReader::kHidQm, 0x6500,
+     [] { return Broken(MakePackage(0x6500, 2), [](PackageImage& p) { p.FlipDigestByte(PackageTableId::kA, 0); }); },
+     PackageFailure::kDigest},
+    {"empty_part_digest_of_nothing", PackageReader::kHid, 0x6010,
+     [] { return PackageBuilder().Model(0x6010).AddPart(0, 1, "").AddPart(1, 2, PatternBytes(10)).Build(); },
+     PackageFailure::kNone},
+    {"empty_part_wrong_digest", PackageReader::kHid, 0x6010,
+     [] {
+       return Broken(PackageBuilder().Model(0x6010).AddPart(0, 1, "").Build(),
+                     [](PackageImage& p) { p.FlipDigestByte(PackageTableId::kB, 0); });
+     },
+     PackageFailure::kDigest},
+
+    // Too few records for what the reader uses.
+    {"qb_without_image", PackageReader::kHidQb, 0x3052, [] { return MakePackage(0x3052, 0); }, PackageFailure::kBounds},
+    {"aiqb_one_part", PackageReader::kHidAiQb, 0x5552, [] { return MakePackage(0x5552, 1); }, PackageFailure::kBounds},
+    {"ai50_two_parts", PackageReader::kHidAi50, 0x3210, [] { return MakePackage(0x3210, 2); }, PackageFailure::kBounds},
+    {"camera_card_four_parts", PackageReader::kCamera, 0x3240, [] { return MakePackage(0x3240, 4); },
+     PackageFailure::kBounds},
+    {"language_two_parts", PackageReader::kHidLanguage, 0x3110, [] { return MakePackage(0x3110, 2); },
+     PackageFailure::kBounds},
+    {"card_model_two_parts", PackageReader::kHidCard, 0x5580, [] { return MakePackage(0x5580, 2); },
+     PackageFailure::kBounds},
+    {"qm_one_entry", PackageReader::kHidQm, 0x6500, [] { return MakePackage(0x6500, 1); }, PackageFailure::kBounds},
+    {"two_chip_one_part", PackageReader::kTwoChip, 0x5345, [] { return MakePackage(0x5345, 1); },
+     PackageFailure::kBounds},
+    {"camera_dfu_one_entry", PackageReader::kCameraDfu, 0x3020, [] { return MakePackage(0x3020, 1); },
+     PackageFailure::kBounds},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, PackageCheckTest, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PackageFileTest, MissingFileAndFolderCannotBeOpened) {
+  testsupport::TempDataFolder folder;
+  CFirmwarePackage package;
+  const PackageRules rules = GetPackageRules(PackageReader::kHid, 0x6010);
+  EXPECT_EQ(package.Load(folder.File("missing.img"), rules), PackageFailure::kOpen);
+  EXPECT_EQ(package.Load(folder.Path(), rules), PackageFailure::kOpen);
+  EXPECT_EQ(CountFileBytes(folder.File("missing.img")), -1);
+}
+
+TEST(PackageFileTest, FailureCodesAreTheStepCodes) {
+  EXPECT_EQ(PackageFailureCode(PackageFailure::kNone), "");
+  EXPECT_EQ(PackageFailureCode(PackageFailure::kOpen), "[2]");
+  EXPECT_EQ(PackageFailureCode(PackageFailure::kDigest), "[8]");
+}
+
+TEST(PackageFileTest, RecordsAndDataOfALoadedPackage) {
+  testsupport::TempDataFolder folder;
+  testsupport::PackagePartSpec first{2, 0x1A5, PatternBytes(1500, 7), {1, 2, 3, 4, 5}};
+  testsupport::PackagePartSpec second{3, 0x07, PatternBytes(20, 8), {9, 8, 7, 6, 5}};
+  const PackageImage img = PackageBuilder().Tag("T").Model(0x6010).AddPart(first).AddPart(second).Build();
+  testsupport::WriteFile(folder.File("p.img"), img.bytes);
+
+  CFirmwarePackage package;
+  ASSERT_EQ(package.Load(folder.File("p.img"), GetPackageRules(PackageReader::kHid, 0x6010)), PackageFailure::kNone);
+  EXPECT_EQ(package.Header().nModel, 0x6010u);
+  EXPECT_EQ(package.Header().TagText(), "T");
+  ASSERT_EQ(package.PartCount(), 2u);
+
+  const CPackagePart part = package.Part(0);
+  EXPECT_EQ(part.nTarget, 2u);
+  EXPECT_EQ(part.nPartId, 0x1A5u);
+  EXPECT_EQ(part.nVersion, (std::array<std::uint32_t, 5>{1, 2, 3, 4, 5}));
+  auto data = package.PartData(0);
+  EXPECT_EQ(std::string(data.begin(), data.end()), first.data);
+
+  const CPackageEntry entry = package.Entry(1);
+  EXPECT_EQ(entry.nTarget, 3u);
+  EXPECT_EQ(entry.nLength, 20u);
+  auto entryData = package.EntryData(1);
+  EXPECT_EQ(std::string(entryData.begin(), entryData.end()), second.data);
+
+  EXPECT_TRUE(package.PartData(2).empty());  // past the last part
+
+  package.Release();
+  EXPECT_FALSE(package.IsLoaded());
+  EXPECT_EQ(package.PartCount(), 0u);
+}
+
+TEST(PackageFileTest, CheckingStepIsWrittenOnceTheFileIsInMemory) {
+  testsupport::TempDataFolder folder;
+  testsupport::WriteFile(folder.File("p.img"), MakePackage(0x6012, 1).bytes);
+  testsupport::WriteFile(folder.File("short.img"), std::string(20, '\0'));
+  CFirmwarePackage package;
+
+  CFirmwareJob job;
+  job.m_nStep = FWSTEP_REQUESTED;
+  EXPECT_EQ(package.Load(folder.File("short.img"), GetPackageRules(PackageReader::kHid, 0x6010), &job),
+            PackageFailure::kSize);
+  EXPECT_EQ(job.m_nStep, FWSTEP_REQUESTED);
+  EXPECT_EQ(package.Load(folder.File("p.img"), GetPackageRules(PackageReader::kHid, 0x6010), &job),
+            PackageFailure::kModel);
+  EXPECT_EQ(job.m_nStep, FWSTEP_CHECKING);
+
+  // The camera's DFU package is checked by the dispatcher, which keeps its step.
+  testsupport::WriteFile(folder.File("cam.img"), MakePackage(0x3020, 2).bytes);
+  job.m_nStep = FWSTEP_REQUESTED;
+  EXPECT_EQ(package.Load(folder.File("cam.img"), GetPackageRules(PackageReader::kCameraDfu, 0x4D10), &job),
+            PackageFailure::kNone);
+  EXPECT_EQ(job.m_nStep, FWSTEP_REQUESTED);
+}
+
+TEST(Md5Test, KnownDigestsOfBytesAndFiles) {
+  auto hex = [](const Md5Digest& d) {
+    std::string s;
+    char buf[3];
+    for (auto b : d) {
+      std::snprintf(buf, sizeof buf, "%02x", b);
+      s += buf;
+    }
+    return s;
+  };
+  const std::string abc = "abc";
+  EXPECT_EQ(hex(ComputeMd5(reinterpret_cast<const std::uint8_t*>(abc.data()), abc.size())),
+            "900150983cd24fb0d6963f7d28e17f72");
+  EXPECT_EQ(hex(ComputeMd5(nullptr, 0)), "d41d8cd98f00b204e9800998ecf8427e");
+
+  testsupport::TempDataFolder folder;
+  const std::string big = PatternBytes(3 << 20, 5);  // spans several read blocks
+  testsupport::WriteFile(folder.File("big.bin"), big);
+  Md5Digest digest{};
+  ASSERT_TRUE(ComputeFileMd5(folder.File("big.bin"), digest));
+  EXPECT_EQ(digest, testsupport::Md5Of(big));
+  EXPECT_FALSE(ComputeFileMd5(folder.File("none.bin"), digest));
+}
+
+}  // namespace

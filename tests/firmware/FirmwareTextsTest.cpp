@@ -1,0 +1,85 @@
+// The firmware update texts in the 13 UI languages.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "firmware/FirmwareTexts.h"
+#include "text/Language.h"
+
+namespace {
+
+struct PlainText {
+  const char* name;
+  std::string (*get)(int);
+};
+
+const PlainText kPlainTexts[] = {
+    {"NoBackupFirmware", GetStrNoBackupFirmware},   {"NoBackupOnServer", GetStrNoBackupOnServer},
+    {"CheckingFirmware", GetStrCheckingFirmware},   {"CheckingBackup", GetStrCheckingBackup},
+    {"CannotGetStatus", GetStrCannotGetStatus},     {"FirmwareCorrupted", GetStrFirmwareCorrupted},
+    {"WithoutBackup", GetStrWithoutBackup},         {"MakingBackup", GetStrMakingBackup},
+    {"CannotGetDevice", GetStrCannotGetDevice},     {"CannotConnectServer", GetStrCannotConnectServer},
+    {"PressButton", GetStrPressButton},             {"DownloadFailed", GetStrDownloadFailed},
+    {"CannotOpenFile", GetStrCannotOpenFile},       {"DownloadingLatest", GetStrDownloadingLatest},
+    {"DownloadingBackup", GetStrDownloadingBackup}, {"UsbNotMatch", GetStrUsbNotMatch},
+    {"CannotUpdate", GetStrCannotUpdate},
+};
+
+bool IsValidUtf8(const std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+    if (extra < 0 || i + std::size_t(extra) >= s.size() + (extra == 0 ? 1 : 0)) return false;
+    for (int k = 1; k <= extra; ++k) {
+      if ((static_cast<unsigned char>(s[i + std::size_t(k)]) >> 6) != 0x2) return false;
+    }
+    i += std::size_t(extra) + 1;
+  }
+  return true;
+}
+
+TEST(FirmwareTextsTest, EveryLanguageHasItsOwnText) {
+  for (const PlainText& t : kPlainTexts) {
+    const std::string english = t.get(LANG_ENGLISH);
+    std::set<std::string> seen{english};
+    for (int lang = 1; lang < kUiLanguageCount; ++lang) {
+      const std::string text = t.get(lang);
+      EXPECT_FALSE(text.empty()) << t.name << " " << lang;
+      EXPECT_TRUE(IsValidUtf8(text)) << t.name << " " << lang;
+      EXPECT_NE(text, english) << t.name << " borrows English in language " << lang;
+      seen.insert(text);
+    }
+    EXPECT_EQ(seen.size(), std::size_t(kUiLanguageCount)) << t.name << ": two languages share a text";
+  }
+}
+
+TEST(FirmwareTextsTest, LanguagesOutOfRangeGiveEnglish) {
+  for (const PlainText& t : kPlainTexts) {
+    for (int lang : {13, 99, -1}) EXPECT_EQ(t.get(lang), t.get(0)) << t.name << " " << lang;
+  }
+  EXPECT_EQ(GetStrFirmwareCorrupted(0), "Firmware corrupted");
+  EXPECT_EQ(GetStrMakingBackup(-1), "about to make backup firmware");
+  EXPECT_EQ(GetStrUsbNotMatch(13), "USB not match");
+}
+
+TEST(FirmwareTextsTest, PressButtonKeepsItsSlotInsideBrackets) {
+  EXPECT_EQ(GetStrPressButton(0), "Press the [%s] button");
+  for (int lang = 0; lang < kUiLanguageCount; ++lang) {
+    const std::string text = GetStrPressButton(lang);
+    EXPECT_NE(text.find("[%s]"), std::string::npos) << lang;
+    EXPECT_EQ(text.find("%s"), text.rfind("%s")) << lang;
+  }
+}
+
+TEST(FirmwareTextsTest, FirmwareNotForFillsTheModelName) {
+  EXPECT_EQ(GetStrFirmwareNotForName("Korvan", 0), "Firmware not for Korvan");
+  EXPECT_EQ(GetStrFirmwareNotForName("", 0), "Firmware not for ");
+  for (int lang = 0; lang < kUiLanguageCount; ++lang) {
+    const std::string text = GetStrFirmwareNotForName("100%s Kelsa", lang);
+    EXPECT_NE(text.find("100%s Kelsa"), std::string::npos) << lang;
+    EXPECT_EQ(text.find("%s"), text.find("100%s") + 3) << lang;  // only the name's own "%s"
+  }
+}
+
+}  // namespace

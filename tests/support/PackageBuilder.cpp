@@ -1,0 +1,145 @@
+#include "support/PackageBuilder.h"
+
+#include <md5.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace testsupport {
+
+namespace {
+
+void PutU32(std::string& bytes, std::size_t offset, std::uint32_t value) {
+  if (offset + 4 > bytes.size()) throw std::out_of_range("package field outside the file");
+  for (int i = 0; i < 4; ++i) bytes[offset + std::size_t(i)] = char((value >> (8 * i)) & 0xFF);
+}
+
+}  // namespace
+
+void PackageImage::SetU32(std::size_t offset, std::uint32_t value) { PutU32(bytes, offset, value); }
+
+std::uint32_t PackageImage::GetU32(std::size_t offset) const {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = (value << 8) | std::uint8_t(bytes.at(offset + std::size_t(i)));
+  return value;
+}
+
+void PackageImage::SetOffset(PackageTableId table, std::uint32_t k, std::uint32_t offset) {
+  SetU32((table == PackageTableId::kA ? RecordA(k) : RecordB(k)) + 8, offset);
+}
+
+void PackageImage::SetLength(PackageTableId table, std::uint32_t k, std::uint32_t length) {
+  SetU32((table == PackageTableId::kA ? RecordA(k) : RecordB(k)) + 12, length);
+}
+
+void PackageImage::FlipDataByte(std::uint32_t k, std::size_t i) {
+  bytes.at(dataOffsets.at(k) + i) ^= 0x5A;
+}
+
+void PackageImage::FlipDigestByte(PackageTableId table, std::uint32_t k) {
+  std::size_t at = table == PackageTableId::kA ? RecordA(k) + 16 : RecordB(k) + 296;
+  bytes.at(at) ^= 0x01;
+}
+
+PackageBuilder& PackageBuilder::Tag(const std::string& tag) {
+  m_tag.fill(0);
+  std::memcpy(m_tag.data(), tag.data(), std::min<std::size_t>(tag.size(), 23));
+  return *this;
+}
+
+PackageBuilder& PackageBuilder::TagBytes(const std::array<char, 24>& bytes) {
+  m_tag = bytes;
+  return *this;
+}
+
+PackageBuilder& PackageBuilder::Model(std::uint32_t model) {
+  m_model = model;
+  return *this;
+}
+
+PackageBuilder& PackageBuilder::AddPart(PackagePartSpec part) {
+  m_parts.push_back(std::move(part));
+  return *this;
+}
+
+PackageBuilder& PackageBuilder::AddPart(std::uint32_t target, std::uint32_t partId, std::string data) {
+  PackagePartSpec part;
+  part.target = target;
+  part.partId = partId;
+  part.data = std::move(data);
+  return AddPart(std::move(part));
+}
+
+PackageBuilder& PackageBuilder::Trailer(std::string bytes) {
+  m_trailer = std::move(bytes);
+  return *this;
+}
+
+PackageImage PackageBuilder::Build() const {
+  PackageImage img;
+  img.parts = std::uint32_t(m_parts.size());
+  const std::size_t descriptorEnd = 36 + 344 * m_parts.size();
+  std::size_t total = descriptorEnd;
+  for (const auto& part : m_parts) total += part.data.size();
+  img.bytes.assign(total, '\0');
+
+  std::memcpy(img.bytes.data(), m_tag.data(), m_tag.size());
+  img.SetU32(24, 0);
+  img.SetU32(28, m_model);
+  img.SetU32(32, img.parts);
+
+  std::size_t at = descriptorEnd;
+  for (std::uint32_t k = 0; k < img.parts; ++k) {
+    const PackagePartSpec& part = m_parts[k];
+    img.dataOffsets.push_back(at);
+    std::memcpy(img.bytes.data() + at, part.data.data(), part.data.size());
+    const auto digest = Md5Of(part.data);
+
+    const std::size_t a = img.RecordA(k);
+    img.SetU32(a, part.target);
+    img.SetU32(a + 4, part.partId);
+    img.SetU32(a + 8, std::uint32_t(at));
+    img.SetU32(a + 12, std::uint32_t(part.data.size()));
+    std::memcpy(img.bytes.data() + a + 16, digest.data(), digest.size());
+
+    const std::size_t b = img.RecordB(k);
+    img.SetU32(b, part.target);
+    img.SetU32(b + 4, part.partId);
+    img.SetU32(b + 8, std::uint32_t(at));
+    img.SetU32(b + 12, std::uint32_t(part.data.size()));
+    for (std::size_t v = 0; v < part.version.size(); ++v) img.SetU32(b + 16 + 4 * v, part.version[v]);
+    std::memcpy(img.bytes.data() + b + 296, digest.data(), digest.size());
+
+    at += part.data.size();
+  }
+  img.bytes += m_trailer;
+  return img;
+}
+
+std::string PatternBytes(std::size_t n, std::uint32_t seed) {
+  std::string bytes(n, '\0');
+  std::uint32_t x = seed * 2654435761u + 12345u;
+  for (std::size_t i = 0; i < n; ++i) {
+    x = x * 1103515245u + 12345u;
+    bytes[i] = char(x >> 24);
+  }
+  return bytes;
+}
+
+std::array<std::uint8_t, 16> Md5Of(const std::string& bytes) {
+  MD5_CTX ctx;
+  MD5Init(&ctx);
+  MD5Update(&ctx, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  std::array<std::uint8_t, 16> digest{};
+  MD5Final(digest.data(), &ctx);
+  return digest;
+}
+
+std::string MakeDfuFile(const std::string& field, std::size_t size, char fill) {
+  std::string bytes(size, fill);
+  if (size > 16) bytes.replace(16, std::min(field.size(), size - 16), field.substr(0, size - 16));
+  return bytes;
+}
+
+}  // namespace testsupport
