@@ -1,5 +1,7 @@
 #include "firmware/FirmwareJob.h"
 
+#include "device/Version.h"
+
 namespace {
 
 constexpr int kPairGrowth = 50;
@@ -41,6 +43,25 @@ void CFirmwareJob::Reset(int nMode) {
   m_nProgress = -10;
   m_bFinished = 0;
   ClosePopup();
+}
+
+bool CFirmwareJob::ParseServerVersion(std::string_view text) {
+  int nMajor = 0;
+  int nMinor = 0;
+  bool ok = ParseVersion(text, &nMajor, &nMinor);
+  m_nVersion[0] = nMajor;
+  m_nVersion[1] = nMinor;
+  return ok;
+}
+
+bool CFirmwareJob::ParseServerVersion4(std::string_view text) {
+  int a = 0, b = 0, c = 0, d = 0;
+  bool ok = ParseVersion4(text, &a, &b, &c, &d);
+  m_nVersion[2] = a;
+  m_nVersion[3] = b;
+  m_nVersion[0] = c;
+  m_nVersion[1] = d;
+  return ok;
 }
 
 std::string CFirmwareJob::GetServerFile() const {

@@ -77,6 +77,13 @@ class CFirmwareJob {
   std::atomic<int> m_nTicks2{0};
   std::atomic<int> m_nTicks3{0};
 
+  // Server version "major.minor" into elements 0 and 1 (2 and 3 kept); false,
+  // with 0.0, when the text has no '.' after its first character.
+  bool ParseServerVersion(std::string_view text);
+  // Server version "a.b.c.d" of the four-number camera into elements 2, 3, 0
+  // and 1; false when a '.' is missing.
+  bool ParseServerVersion4(std::string_view text);
+
   // --- texts ---
   std::string GetServerFile() const;
   void SetServerFile(std::string file);

@@ -2,6 +2,7 @@
 
 #include "text/Format.h"
 #include "text/Language.h"
+#include "text/Texts.h"
 
 // Columns: English, French, German, Italian, Japanese, Korean, Spanish,
 // Dutch, Russian, Chinese, Finnish, Czech, Polish.
@@ -199,6 +200,22 @@ constexpr TextRow kPressButton = {
     "Naciśnij przycisk [%s]",
 };
 
+constexpr TextRow kAfterLanguage = {
+    "%s after selecting voice prompt language",
+    "%s après avoir sélectionné la langue des messages vocaux",
+    "%s, nachdem Sie die Sprache der Sprachansagen ausgewählt haben",
+    "%s dopo aver selezionato la lingua dei messaggi vocali",
+    "音声プロンプトの言語を選択した後、%s",
+    "음성 안내 언어를 선택한 후 %s",
+    "%s después de seleccionar el idioma de las indicaciones de voz",
+    "%s na het selecteren van de taal van de gesproken meldingen",
+    "%s после выбора языка голосовых подсказок",
+    "选择语音提示语言后，%s",
+    "%s, kun olet valinnut äänikehotteiden kielen",
+    "%s po výběru jazyka hlasových výzev",
+    "%s po wybraniu języka komunikatów głosowych",
+};
+
 constexpr TextRow kDownloadFailed = {
     "Failed to download latest firmware",
     "Échec du téléchargement du dernier firmware",
@@ -319,3 +336,15 @@ std::string GetStrFirmwareNotForName(std::string_view displayName, int nLanguage
 }
 
 std::string GetStrPressButton(int nLanguage) { return GetText(kPressButton, nLanguage); }
+
+std::string GetStrPressRestore(int nLanguage) {
+  return FormatText(PickText(kPressButton, nLanguage), {GetStrRestore(nLanguage)});
+}
+
+std::string GetStrPressUpdate(int nLanguage) {
+  return FormatText(PickText(kPressButton, nLanguage), {GetStrUpdate(nLanguage)});
+}
+
+std::string GetStrPressRestoreAfterLanguage(int nLanguage) {
+  return FormatText(PickText(kAfterLanguage, nLanguage), {GetStrPressRestore(nLanguage)});
+}

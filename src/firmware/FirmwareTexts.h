@@ -31,3 +31,11 @@ std::string GetStrFirmwareNotForName(std::string_view displayName, int nLanguage
 // "Press the [%s] button", the slot left unfilled (it stands inside the
 // square brackets in every language).
 std::string GetStrPressButton(int nLanguage);
+
+// "Press the [%s] button" with the RESTORE, and the UPDATE, button word of
+// the same language.
+std::string GetStrPressRestore(int nLanguage);
+std::string GetStrPressUpdate(int nLanguage);
+
+// "%s after selecting voice prompt language" filled with GetStrPressRestore.
+std::string GetStrPressRestoreAfterLanguage(int nLanguage);

@@ -56,6 +56,30 @@ TEST(FirmwareJobTest, IndexOfValueIgnoresLetterCase) {
   EXPECT_EQ(job.IndexOfValue("Englis"), -1);
 }
 
+TEST(FirmwareJobTest, ServerVersions) {
+  CFirmwareJob job;
+  job.m_nVersion[2] = 2;
+  job.m_nVersion[3] = 7;
+  EXPECT_TRUE(job.ParseServerVersion(" 3 . 11"));
+  EXPECT_EQ(job.m_nVersion[0], 3);
+  EXPECT_EQ(job.m_nVersion[1], 11);
+  EXPECT_EQ(job.m_nVersion[2], 2);  // secondary version untouched
+  EXPECT_EQ(job.m_nVersion[3], 7);
+  EXPECT_FALSE(job.ParseServerVersion("4"));
+  EXPECT_EQ(job.m_nVersion[0], 0);
+  EXPECT_EQ(job.m_nVersion[1], 0);
+
+  EXPECT_TRUE(job.ParseServerVersion4("1.0.3.4"));
+  EXPECT_EQ(job.m_nVersion[2], 1);
+  EXPECT_EQ(job.m_nVersion[3], 0);
+  EXPECT_EQ(job.m_nVersion[0], 3);
+  EXPECT_EQ(job.m_nVersion[1], 4);
+  EXPECT_FALSE(job.ParseServerVersion4("1.0.2"));
+  EXPECT_EQ(job.m_nVersion[2], 1);
+  EXPECT_EQ(job.m_nVersion[3], 0);
+  EXPECT_EQ(job.m_nVersion[0], 0);
+}
+
 TEST(FirmwareJobTest, ResetByPage) {
   int destroyed = 0;
   CFirmwareJob job;

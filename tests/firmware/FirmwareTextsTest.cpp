@@ -5,6 +5,7 @@
 
 #include "firmware/FirmwareTexts.h"
 #include "text/Language.h"
+#include "text/Texts.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ const PlainText kPlainTexts[] = {
     {"PressButton", GetStrPressButton},             {"DownloadFailed", GetStrDownloadFailed},
     {"CannotOpenFile", GetStrCannotOpenFile},       {"DownloadingLatest", GetStrDownloadingLatest},
     {"DownloadingBackup", GetStrDownloadingBackup}, {"UsbNotMatch", GetStrUsbNotMatch},
-    {"CannotUpdate", GetStrCannotUpdate},
+    {"CannotUpdate", GetStrCannotUpdate},           {"PressRestore", GetStrPressRestore},
+    {"PressUpdate", GetStrPressUpdate},             {"PressRestoreAfterLanguage", GetStrPressRestoreAfterLanguage},
 };
 
 bool IsValidUtf8(const std::string& s) {
@@ -69,6 +71,19 @@ TEST(FirmwareTextsTest, PressButtonKeepsItsSlotInsideBrackets) {
     const std::string text = GetStrPressButton(lang);
     EXPECT_NE(text.find("[%s]"), std::string::npos) << lang;
     EXPECT_EQ(text.find("%s"), text.rfind("%s")) << lang;
+  }
+}
+
+TEST(FirmwareTextsTest, PressTextsNameTheButtonOfTheSameLanguage) {
+  EXPECT_EQ(GetStrPressUpdate(0), "Press the [UPDATE] button");
+  EXPECT_EQ(GetStrPressRestore(0), "Press the [RESTORE] button");
+  EXPECT_EQ(GetStrPressRestoreAfterLanguage(0),
+            "Press the [RESTORE] button after selecting voice prompt language");
+  EXPECT_EQ(GetStrPressRestoreAfterLanguage(99), GetStrPressRestoreAfterLanguage(0));
+  for (int lang = 0; lang < kUiLanguageCount; ++lang) {
+    EXPECT_NE(GetStrPressUpdate(lang).find("[" + GetStrUpdate(lang) + "]"), std::string::npos) << lang;
+    EXPECT_NE(GetStrPressRestoreAfterLanguage(lang).find(GetStrPressRestore(lang)), std::string::npos) << lang;
+    EXPECT_EQ(GetStrPressRestoreAfterLanguage(lang).find("%s"), std::string::npos) << lang;
   }
 }
 
