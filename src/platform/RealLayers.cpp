@@ -1,11 +1,14 @@
 #include "platform/Platform.h"
+#include "platform/RealHid.h"
+#include "platform/RealUsb.h"
 
 namespace platform {
 
 // Each real layer adds itself here.
 void InstallRealLayers() {
   Layers& layers = Current();
-  (void)layers;
+  layers.hid = RealHidBackend();
+  layers.usb = RealUsbPresence();
 }
 
 }  // namespace platform

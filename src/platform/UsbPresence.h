@@ -1,0 +1,32 @@
+#pragma once
+// Devices present on the PC's USB buses, by vendor and product id. Nothing is
+// opened: the ids come from the device descriptors the system already holds.
+// A device in firmware-management mode shows its own product id (the model
+// code with bit 15 set for the maker's devices).
+//
+// The layer in use is platform::Current().usb; Usb() gives it, or an empty
+// system while none is installed.
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+
+struct UsbDeviceIds {
+  uint16_t vendorId = 0;
+  uint16_t productId = 0;
+};
+
+class IUsbPresence {
+ public:
+  virtual ~IUsbPresence() = default;
+
+  // Fills devices with every present USB device, in the system's order.
+  // Returns false (devices left empty) when the list cannot be obtained.
+  virtual bool ListDevices(std::vector<UsbDeviceIds>& devices) = 0;
+};
+
+// The installed USB presence layer, or an empty system when none is installed.
+IUsbPresence& Usb();
+
+}  // namespace platform
