@@ -1,0 +1,143 @@
+#include "transport/HidChannel.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+using platform::IHidDevice;
+
+HidResult Fail(HidError error) { return HidResult(error); }
+
+// A transfer result below 1 turned into the error it stands for.
+HidResult ReadFailure(int n) {
+  if (n == platform::kHidGone) return Fail(HidError::Disconnected);
+  if (n == platform::kHidNothing) return Fail(HidError::NoReply);
+  return Fail(HidError::ReadFailed);
+}
+
+HidResult WriteRequest(const HidHandle& device, const uint8_t* data, size_t size) {
+  if (!device) return Fail(HidError::NoDevice);
+  int n = device->Write(data, size);
+  if (n == int(size)) return {};
+  return Fail(n == platform::kHidGone ? HidError::Disconnected : HidError::WriteFailed);
+}
+
+// Reads one reply into buf: the status byte is preset to 0xFF, and what a
+// short reply did not deliver is zeroed so that nothing of an earlier reply
+// is taken for part of this one.
+int ReadOneReply(IHidDevice& device, uint8_t* buf, size_t size) {
+  buf[2] = HID_STATUS_NONE;
+  int n = device.Read(buf, size, kHidReplyTimeoutMs);
+  if (n >= 3 && size_t(n) < size) std::fill(buf + n, buf + size, uint8_t(0));
+  return n;
+}
+
+// The read side of every standard and short exchange.
+HidResult ReadReply(IHidDevice& device, uint8_t* buf, size_t size) {
+  int n = ReadOneReply(device, buf, size);
+  if (n <= 0) return ReadFailure(n);
+  if (n < 3) return Fail(HidError::ReadFailed);
+
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHidBusyLimitMs);
+  int busyReplies = 0;
+  while (buf[2] == HID_STATUS_BUSY) {
+    if (++busyReplies > kHidMaxBusyReplies || std::chrono::steady_clock::now() > deadline) {
+      return Fail(HidError::BusyTimeout);
+    }
+    n = ReadOneReply(device, buf, size);
+    if (n <= 0) return ReadFailure(n);
+    if (n < 3) return Fail(HidError::ReadFailed);
+  }
+  if (buf[2] != HID_STATUS_OK) return HidResult(HidError::DeviceFailed, buf[2]);
+  return {};
+}
+
+template <class Request, class Reply>
+HidResult Exchange(const HidHandle& device, const Request& request, Reply& reply) {
+  reply[2] = HID_STATUS_NONE;
+  HidResult written = WriteRequest(device, request.Data(), Request::kSize);
+  if (!written) return written;
+  return ReadReply(*device, reply.Data(), Reply::kSize);
+}
+
+template <size_t N>
+HidResult ReadAck(const HidHandle& device) {
+  if (!device) return Fail(HidError::NoDevice);
+  uint8_t buf[N] = {};
+  return ReadReply(*device, buf, N);
+}
+
+}  // namespace
+
+HidResult WriteHidReport(const HidHandle& device, const CHidRequest& request) {
+  return WriteRequest(device, request.Data(), CHidRequest::kSize);
+}
+
+HidResult ReadHidAck(const HidHandle& device) { return ReadAck<CHidReply::kSize>(device); }
+
+HidResult ExchangeHidReport(const HidHandle& device, const CHidRequest& request, CHidReply& reply) {
+  return Exchange(device, request, reply);
+}
+
+HidResult WriteShortHidReport(const HidHandle& device, const CHidShortReport& request) {
+  return WriteRequest(device, request.Data(), CHidShortReport::kSize);
+}
+
+HidResult ReadShortHidAck(const HidHandle& device) { return ReadAck<CHidShortReport::kSize>(device); }
+
+HidResult ExchangeShortHidReport(const HidHandle& device, const CHidShortReport& request,
+                                 CHidShortReport& reply) {
+  return Exchange(device, request, reply);
+}
+
+HidResult ExchangeHidControlReport(const HidHandle& device, CHidControlReport& request,
+                                   CHidControlReport& reply) {
+  const int payload = HidControlReplyLength(request[2]);
+  if (payload < 0) return Fail(HidError::UnknownCommand);
+
+  request[1] = CHidControlReport::kRequestLength;
+  const size_t expected = size_t(payload) + 2;  // command echo and status
+  reply.Clear();
+  reply[3] = HID_STATUS_NONE;
+  if (!device) return Fail(HidError::NoDevice);
+  if (!device->SetOutputReport(request.Data(), CHidControlReport::kSize)) {
+    return Fail(HidError::WriteFailed);
+  }
+
+  device->Pause(kHidControlPollMs);
+  size_t gathered = 0;
+  for (int poll = 0; poll < kHidControlMaxPolls; ++poll) {
+    CHidControlReport input;
+    input[0] = HID_REPORT_ID_CONTROL_INPUT;
+    const int n = device->GetInputReport(input.Data(), CHidControlReport::kSize);
+    if (n == platform::kHidGone) return Fail(HidError::Disconnected);
+    // A failed fetch counts as a report without data.
+    const size_t chunk = n > 0 ? input[1] : 0;
+    if (chunk == 0) {
+      device->Pause(kHidControlPollMs);
+      continue;
+    }
+    // A count beyond what the report holds, or beyond the reply, is not
+    // copied.
+    if (chunk > CHidControlReport::kMaxChunk || chunk + 2 > size_t(n) ||
+        2 + gathered + chunk > CHidControlReport::kSize) {
+      return Fail(HidError::BadReply);
+    }
+    if (gathered == 0) reply[0] = input[0];
+    std::copy(input.Data() + 2, input.Data() + 2 + chunk, reply.Data() + 2 + gathered);
+    gathered += chunk;
+    reply[1] = uint8_t(gathered & 0xFF);
+    if (gathered < expected) {
+      device->Pause(kHidControlPollMs);
+      continue;
+    }
+    if (gathered > expected) return Fail(HidError::BadReply);
+    if (reply[0] != HID_REPORT_ID_CONTROL_INPUT || reply[2] != request[2]) {
+      return Fail(HidError::BadReply);
+    }
+    if (reply[3] != HID_STATUS_OK) return HidResult(HidError::DeviceFailed, reply[3]);
+    return {};
+  }
+  return Fail(HidError::PollTimeout);
+}

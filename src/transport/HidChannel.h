@@ -1,0 +1,97 @@
+#pragma once
+// The HID report channel: every request the program sends to a device over
+// its vendor-defined HID interface, and the reading of the device's reply.
+//
+// The functions run synchronously on the caller's thread. They own no
+// interface: the caller passes an open HidHandle (an empty one fails with
+// HidError::NoDevice) and keeps it; nothing here closes or reopens it.
+//
+// Every function returns a HidResult, true on success. On failure it tells
+// why, so that callers can report a device that stopped answering
+// (TimedOut) apart from one that refused a request (DeviceFailed).
+//
+// Bounds: a reply read waits at most kHidReplyTimeoutMs; a device that keeps
+// answering busy is read again at most kHidMaxBusyReplies times and for at
+// most kHidBusyLimitMs, then the exchange fails with BusyTimeout. A control
+// reply is polled at most kHidControlMaxPolls times, about 1 ms apart.
+//
+// Typical query: build the request in a zeroed buffer, SwapRequestWords if
+// it carries words, ExchangeHidReport, and only on success SwapReplyWords
+// before the words are read. A firmware chunk goes out with WriteHidReport
+// followed by ReadHidAck.
+
+#include <cstdint>
+
+#include "platform/HidBackend.h"
+#include "transport/HidReports.h"
+
+constexpr int kHidReplyTimeoutMs = 10000;   // one reply read
+constexpr int kHidMaxBusyReplies = 60000;   // busy replies read again, at most
+constexpr int kHidBusyLimitMs = 120000;     // time a device may stay busy
+constexpr int kHidControlMaxPolls = 10000;  // input-report polls of one control exchange
+constexpr int kHidControlPollMs = 1;        // pause before each poll
+
+enum class HidError : uint8_t {
+  None,
+  NoDevice,        // no open interface was given
+  WriteFailed,     // the request could not be sent
+  ReadFailed,      // reading the reply failed, or it was too short to hold a status
+  NoReply,         // no reply within kHidReplyTimeoutMs
+  BusyTimeout,     // the device was still busy at the busy limit
+  DeviceFailed,    // the device answered with a failure status (see Status)
+  Disconnected,    // the device was unplugged or restarted meanwhile
+  UnknownCommand,  // control command not in g_hidControlCommands: nothing sent
+  PollTimeout,     // control reply incomplete after kHidControlMaxPolls polls
+  BadReply,        // control reply too long, malformed, wrong report id or echo
+};
+
+class HidResult {
+ public:
+  HidResult() = default;
+  explicit HidResult(HidError error, uint8_t status = 0) : m_error(error), m_status(status) {}
+
+  bool Ok() const { return m_error == HidError::None; }
+  explicit operator bool() const { return Ok(); }
+  HidError Error() const { return m_error; }
+  // The device's status byte of a DeviceFailed result.
+  uint8_t Status() const { return m_status; }
+  // The device stopped answering (as opposed to answering with a failure).
+  bool TimedOut() const {
+    return m_error == HidError::NoReply || m_error == HidError::BusyTimeout ||
+           m_error == HidError::PollTimeout;
+  }
+
+ private:
+  HidError m_error = HidError::None;
+  uint8_t m_status = 0;
+};
+
+// --- standard pair: 1023-byte request, 67-byte reply ---
+
+// Writes the whole request once.
+HidResult WriteHidReport(const HidHandle& device, const CHidRequest& request);
+// Reads replies into a buffer of its own while the device answers busy;
+// succeeds when the final status is 0. The reply content is discarded.
+HidResult ReadHidAck(const HidHandle& device);
+// Writes the request and reads the reply into reply (rules above). Byte 2 of
+// reply is 0xFF before anything is read, so a reply that never comes reads
+// as a failure; the reply stays in the caller's buffer in every case. Bytes
+// past the end of a short reply are zero.
+HidResult ExchangeHidReport(const HidHandle& device, const CHidRequest& request, CHidReply& reply);
+
+// --- short pair: 65-byte reports both ways ---
+
+HidResult WriteShortHidReport(const HidHandle& device, const CHidShortReport& request);
+HidResult ReadShortHidAck(const HidHandle& device);
+HidResult ExchangeShortHidReport(const HidHandle& device, const CHidShortReport& request,
+                                 CHidShortReport& reply);
+
+// --- control pair: 62-byte reports over the control pipe ---
+
+// Sets request byte 1 to 60, sends the request as an output report and
+// gathers the reply from input reports with id 2 (byte 1 of each = its data
+// bytes, from its byte 2), polled about every millisecond. Succeeds on a
+// reply of exactly the command's length + 2 with report id 2, the command
+// echoed and status 0. reply is cleared first (byte 3 = 0xFF).
+HidResult ExchangeHidControlReport(const HidHandle& device, CHidControlReport& request,
+                                   CHidControlReport& reply);

@@ -1,0 +1,42 @@
+#pragma once
+// The product ids the program knows on USB, and the count of known devices
+// present.
+//
+// Known USB product ids (EnumKnownUsbDevices): 0x0001 (a device without its
+// USB identity yet), 0xFFFF, and the model codes of the USB-managed models,
+// each in its normal form and in its firmware-management form (bit 15 set):
+// 84 values in all.
+//
+// HID product ids: every HID interface the program opens: the models
+// recognised and updated over HID, the second units, the auxiliary
+// interfaces and the two-interface models. The device rules grant access to
+// both lists.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+constexpr int kUsbModeFirmwareManagement = 0x8000;  // bit of a product id in that mode
+
+// The model codes listed in normal form; the known ids are these, the same
+// with bit 15 set, 0x0001 and 0xFFFF.
+std::span<const uint16_t> KnownUsbModelCodes();
+
+// Whether nProductId (16 bits, bit 15 included) is one of the known USB
+// product ids.
+bool IsKnownUsbProductId(int nProductId);
+
+// Every product id in the order of the table: 0x0001, 0xFFFF, then each
+// model code followed by its firmware-management form.
+std::span<const uint16_t> KnownUsbProductIds();
+
+// The product ids of HID interfaces the program opens, ascending.
+std::span<const uint16_t> KnownHidProductIds();
+
+// Counts the present USB devices that carry the maker's vendor id and a known
+// product id, in the order the USB layer lists them, and stores the product
+// ids of the first nMax of them (as they are, bit 15 included) into
+// pProductIds. The result counts every match, also those beyond nMax; the
+// elements from the count on are left as they were. 0 when the list of
+// present devices cannot be obtained.
+int EnumKnownUsbDevices(int* pProductIds, int nMax);

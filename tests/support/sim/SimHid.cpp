@@ -1,0 +1,671 @@
+#include "support/sim/SimHid.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "transport/HidReports.h"
+#include "transport/UsbVendor.h"
+
+namespace sim {
+namespace {
+
+constexpr uint8_t kStatusRefused = 0x02;  // what the device answers to what it does not know
+constexpr size_t kControlReportSize = 62;
+
+std::vector<uint16_t> TextWords(const std::string& text, size_t maxChars) {
+  std::vector<uint16_t> words;
+  for (size_t i = 0; i < text.size() && i < maxChars; ++i) words.push_back(uint8_t(text[i]));
+  return words;
+}
+
+// The words of a name reply: a first word the reader skips, then one byte of
+// UTF-8 text per word.
+std::vector<uint16_t> NameWords(const std::string& name) {
+  std::vector<uint16_t> words{uint16_t(name.size())};
+  for (uint16_t w : TextWords(name, name.size())) words.push_back(w);
+  return words;
+}
+
+// A speed-dial number: one character per word, a zero word ending a number
+// shorter than 20 characters.
+std::vector<uint16_t> SpeedDialWords(const std::string& number) {
+  std::vector<uint16_t> words = TextWords(number, 20);
+  if (words.size() < 20) words.push_back(0);
+  return words;
+}
+
+std::string TextFromWords(const std::vector<uint16_t>& words, size_t maxChars) {
+  std::string text;
+  for (size_t i = 0; i < words.size() && i < maxChars; ++i) {
+    const char c = char(words[i] & 0xFF);
+    if (c == '\0') break;
+    text += c;
+  }
+  return text;
+}
+
+std::string TextFromBytes(const uint8_t* p, size_t maxChars) {
+  std::string text;
+  for (size_t i = 0; i < maxChars && p[i] != 0; ++i) text += char(p[i]);
+  return text;
+}
+
+// The big-endian words of a standard request: count in byte 3, from byte 4.
+std::vector<uint16_t> RequestWords(const std::vector<uint8_t>& request) {
+  std::vector<uint16_t> words;
+  if (request.size() < 4) return words;
+  for (size_t k = 0; k < request[3] && 4 + 2 * k + 1 < request.size(); ++k) {
+    words.push_back(uint16_t((request[4 + 2 * k] << 8) | request[5 + 2 * k]));
+  }
+  return words;
+}
+
+bool IsControlModel(uint16_t productId) {
+  switch (productId) {
+    case 0x6800: case 0x6801: case 0x6802: case 0x6803: case 0x6804: case 0x6805:
+    case 0x6810: case 0x6811: case 0x6812: case 0x6815:
+    case 0x3220:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+SimFamily FamilyOfModel(uint16_t productId) {
+  switch (productId) {
+    case 0x3340: case 0x3341:
+      return SimFamily::FeatureWord;
+    case 0x3310: case 0x3320: case 0x3330:
+      return SimFamily::ConfigWord;
+    case 0x6511: case 0x6501: case 0x3160:
+      return SimFamily::Short;
+    default:
+      return IsControlModel(productId) ? SimFamily::Control : SimFamily::Standard;
+  }
+}
+
+// An open simulated interface.
+class SimHidHandle final : public platform::IHidDevice {
+ public:
+  SimHidHandle(std::shared_ptr<SimHidDevice> device, int generation)
+      : m_device(std::move(device)), m_generation(generation) {}
+  ~SimHidHandle() override { m_device->HandleClosed(); }
+
+  int Write(const uint8_t* data, size_t length) override {
+    return m_device->HandleWrite(m_generation, data, length);
+  }
+  int Read(uint8_t* data, size_t length, int timeoutMs) override {
+    return m_device->HandleRead(m_generation, data, length, timeoutMs);
+  }
+  bool SetOutputReport(const uint8_t* data, size_t length) override {
+    return m_device->HandleSetOutputReport(m_generation, data, length);
+  }
+  int GetInputReport(uint8_t* data, size_t length) override {
+    return m_device->HandleGetInputReport(m_generation, data, length);
+  }
+  void Pause(int ms) override { m_device->HandlePause(ms); }
+  std::string Path() const override { return m_device->Path(); }
+
+ private:
+  std::shared_ptr<SimHidDevice> m_device;
+  int m_generation;
+};
+
+// --- SimHidDevice ---
+
+SimHidDevice::SimHidDevice(uint16_t productId, SimFamily family)
+    : m_vendorId(GetMakerUsbVendorId()), m_productId(productId), m_family(family),
+      m_collections{{0xFF00, 1}} {}
+
+void SimHidDevice::SetCollections(std::vector<std::pair<uint16_t, uint16_t>> collections) {
+  std::lock_guard lock(m_mutex);
+  m_collections = std::move(collections);
+}
+
+void SimHidDevice::SetBusyReplies(int n) {
+  std::lock_guard lock(m_mutex);
+  m_busyReplies = n;
+}
+
+void SimHidDevice::InjectFault(SimFault fault) {
+  std::lock_guard lock(m_mutex);
+  m_faults.push_back(fault);
+}
+
+void SimHidDevice::DisconnectAfter(int n) {
+  std::lock_guard lock(m_mutex);
+  m_disconnectAfter = n;
+}
+
+void SimHidDevice::SetControlChunkSize(int bytes) {
+  std::lock_guard lock(m_mutex);
+  m_controlChunk = std::clamp(bytes, 1, 60);
+}
+
+void SimHidDevice::SetControlDelayPolls(int polls) {
+  std::lock_guard lock(m_mutex);
+  m_controlDelayPolls = std::max(polls, 0);
+}
+
+void SimHidDevice::SetOpenError(platform::HidOpenError error) {
+  std::lock_guard lock(m_mutex);
+  m_openError = error;
+}
+
+void SimHidDevice::SetHandler(uint8_t command, SimHandler handler) {
+  std::lock_guard lock(m_mutex);
+  m_handlers[command] = std::move(handler);
+}
+
+bool SimHidDevice::IsPresent() const {
+  std::lock_guard lock(m_mutex);
+  return m_present;
+}
+
+void SimHidDevice::Unplug() {
+  std::lock_guard lock(m_mutex);
+  m_present = false;
+  m_pendingBusy = 0;
+  m_input.clear();
+  m_control.clear();
+}
+
+void SimHidDevice::Plug() {
+  std::lock_guard lock(m_mutex);
+  if (m_present) return;
+  m_present = true;
+  ++m_generation;
+  m_disconnectAfter = -1;
+}
+
+std::vector<std::vector<uint8_t>> SimHidDevice::Requests() const {
+  std::lock_guard lock(m_mutex);
+  return m_requests;
+}
+
+void SimHidDevice::ClearRequests() {
+  std::lock_guard lock(m_mutex);
+  m_requests.clear();
+}
+
+int SimHidDevice::OpenHandles() const {
+  std::lock_guard lock(m_mutex);
+  return m_openHandles;
+}
+
+int SimHidDevice::OpensTotal() const {
+  std::lock_guard lock(m_mutex);
+  return m_opensTotal;
+}
+
+int SimHidDevice::RepliesRead() const {
+  std::lock_guard lock(m_mutex);
+  return m_repliesRead;
+}
+
+long long SimHidDevice::ElapsedMs() const {
+  std::lock_guard lock(m_mutex);
+  return m_elapsedMs;
+}
+
+size_t SimHidDevice::ReplySize() const {
+  return m_family == SimFamily::Short ? CHidShortReport::kSize : CHidReply::kSize;
+}
+
+bool SimHidDevice::GoneLocked(int generation) const {
+  return !m_present || generation != m_generation;
+}
+
+int SimHidDevice::OpenGeneration() {
+  std::lock_guard lock(m_mutex);
+  if (!m_present) return -1;
+  ++m_openHandles;
+  ++m_opensTotal;
+  return m_generation;
+}
+
+void SimHidDevice::HandleClosed() {
+  std::lock_guard lock(m_mutex);
+  --m_openHandles;
+}
+
+void SimHidDevice::HandlePause(int ms) {
+  std::lock_guard lock(m_mutex);
+  if (ms > 0) m_elapsedMs += ms;
+}
+
+bool SimHidDevice::TakeRequestLocked(const uint8_t* data, size_t length, std::optional<SimFault>& fault,
+                                     bool& gone) {
+  gone = false;
+  fault.reset();
+  if (m_disconnectAfter == 0) {
+    m_disconnectAfter = -1;
+    m_present = false;
+    m_input.clear();
+    m_control.clear();
+    m_pendingBusy = 0;
+    gone = true;
+    return false;
+  }
+  if (!m_faults.empty()) {
+    fault = m_faults.front();
+    m_faults.pop_front();
+  }
+  if (fault && fault->kind == SimFaultKind::WriteFails) return false;
+  if (m_disconnectAfter > 0) --m_disconnectAfter;
+  m_requests.emplace_back(data, data + length);
+  return true;
+}
+
+int SimHidDevice::HandleWrite(int generation, const uint8_t* data, size_t length) {
+  std::lock_guard lock(m_mutex);
+  if (GoneLocked(generation)) return platform::kHidGone;
+  std::optional<SimFault> fault;
+  bool gone = false;
+  if (!TakeRequestLocked(data, length, fault, gone)) return gone ? platform::kHidGone : platform::kHidIoError;
+  if (m_family == SimFamily::Control) return int(length);  // not its pipe: taken, never answered
+
+  const std::vector<uint8_t> request(data, data + length);
+  SimAnswer answer = AnswerLocked(request);
+  m_pendingBusy = 0;
+  if (!answer.reply || (fault && fault->kind == SimFaultKind::NoReply)) return int(length);
+
+  std::vector<uint8_t> reply(ReplySize(), 0);
+  reply[0] = HID_REPORT_ID_REQUEST;
+  reply[1] = request.size() > 1 ? request[1] : 0;
+  reply[2] = answer.status;
+  std::copy_n(answer.body.begin(), std::min(answer.body.size(), reply.size() - 3), reply.begin() + 3);
+  if (fault) {
+    switch (fault->kind) {
+      case SimFaultKind::WrongStatus: reply[2] = uint8_t(fault->value); break;
+      case SimFaultKind::CountOverflow: reply[4] = uint8_t(fault->value); break;
+      case SimFaultKind::ShortReply: reply.resize(std::min(reply.size(), size_t(std::max(fault->value, 0)))); break;
+      default: break;
+    }
+  }
+  m_busyReply.assign(ReplySize(), 0);
+  m_busyReply[0] = HID_REPORT_ID_REQUEST;
+  m_busyReply[1] = reply.size() > 1 ? reply[1] : 0;
+  m_busyReply[2] = HID_STATUS_BUSY;
+  m_pendingBusy = m_busyReplies;
+  m_input.push_back(std::move(reply));
+  return int(length);
+}
+
+int SimHidDevice::HandleRead(int generation, uint8_t* data, size_t length, int timeoutMs) {
+  std::lock_guard lock(m_mutex);
+  if (GoneLocked(generation)) return platform::kHidGone;
+  const std::vector<uint8_t>* report = nullptr;
+  std::vector<uint8_t> taken;
+  if (m_pendingBusy != 0) {
+    if (m_pendingBusy > 0) --m_pendingBusy;
+    report = &m_busyReply;
+  } else if (!m_input.empty()) {
+    taken = std::move(m_input.front());
+    m_input.pop_front();
+    report = &taken;
+  } else {
+    if (timeoutMs > 0) m_elapsedMs += timeoutMs;
+    return platform::kHidNothing;
+  }
+  ++m_repliesRead;
+  const size_t n = std::min(length, report->size());
+  std::memcpy(data, report->data(), n);
+  return int(n);
+}
+
+bool SimHidDevice::HandleSetOutputReport(int generation, const uint8_t* data, size_t length) {
+  std::lock_guard lock(m_mutex);
+  if (GoneLocked(generation) || m_family != SimFamily::Control) return false;
+  std::optional<SimFault> fault;
+  bool gone = false;
+  if (!TakeRequestLocked(data, length, fault, gone)) return false;
+
+  const std::vector<uint8_t> request(data, data + length);
+  SimAnswer answer = AnswerLocked(request);
+  if (!answer.reply || (fault && fault->kind == SimFaultKind::NoReply)) return true;
+
+  const uint8_t command = request.size() > 2 ? request[2] : 0;
+  const int payload = std::max(HidControlReplyLength(command), 0);
+  std::vector<uint8_t> bytes{command, answer.status};
+  std::vector<uint8_t> body = answer.body;
+  body.resize(size_t(payload), 0);
+  bytes.insert(bytes.end(), body.begin(), body.end());
+  uint8_t reportId = HID_REPORT_ID_CONTROL_INPUT;
+  if (fault) {
+    switch (fault->kind) {
+      case SimFaultKind::WrongEcho: bytes[0] = uint8_t(command ^ 0xFF); break;
+      case SimFaultKind::WrongStatus: bytes[1] = uint8_t(fault->value); break;
+      case SimFaultKind::ShortReply: bytes.resize(std::min(bytes.size(), size_t(std::max(fault->value, 0)))); break;
+      case SimFaultKind::ExtraBytes: bytes.insert(bytes.end(), size_t(std::max(fault->value, 0)), 0xEE); break;
+      case SimFaultKind::WrongReportId: reportId = uint8_t(fault->value); break;
+      default: break;
+    }
+  }
+  for (int i = 0; i < m_controlDelayPolls; ++i) {
+    std::vector<uint8_t> empty(kControlReportSize, 0);
+    empty[0] = reportId;
+    m_control.push_back(std::move(empty));
+  }
+  for (size_t at = 0; at < bytes.size(); at += size_t(m_controlChunk)) {
+    const size_t chunk = std::min(bytes.size() - at, size_t(m_controlChunk));
+    std::vector<uint8_t> report(kControlReportSize, 0);
+    report[0] = reportId;
+    report[1] = uint8_t(chunk);
+    std::copy_n(bytes.begin() + long(at), chunk, report.begin() + 2);
+    m_control.push_back(std::move(report));
+  }
+  if (fault && fault->kind == SimFaultKind::ChunkCount && !bytes.empty()) {
+    m_control[size_t(m_controlDelayPolls)][1] = uint8_t(fault->value);
+  }
+  return true;
+}
+
+int SimHidDevice::HandleGetInputReport(int generation, uint8_t* data, size_t length) {
+  std::lock_guard lock(m_mutex);
+  if (GoneLocked(generation)) return platform::kHidGone;
+  if (length == 0) return platform::kHidIoError;
+  const uint8_t wantedId = data[0];
+  std::vector<uint8_t> report(kControlReportSize, 0);
+  report[0] = wantedId;  // nothing to say: a report with no data bytes
+  if (!m_control.empty()) {
+    report = std::move(m_control.front());
+    m_control.pop_front();
+  }
+  const size_t n = std::min(length, report.size());
+  std::memcpy(data, report.data(), n);
+  return int(n);
+}
+
+SimAnswer SimHidDevice::AnswerLocked(const std::vector<uint8_t>& request) {
+  const size_t commandAt = m_family == SimFamily::Control ? 2 : 1;
+  if (request.size() > commandAt) {
+    auto it = m_handlers.find(request[commandAt]);
+    if (it != m_handlers.end()) return it->second(*this, request);
+  }
+  return DefaultAnswer(request);
+}
+
+SimAnswer SimHidDevice::DefaultAnswer(const std::vector<uint8_t>& request) {
+  std::lock_guard lock(m_mutex);
+  return m_family == SimFamily::Control ? ControlAnswer(request) : StandardAnswer(request);
+}
+
+SimAnswer SimHidDevice::StandardAnswer(const std::vector<uint8_t>& request) {
+  SimAnswer answer;
+  if (request.size() < 4) {
+    answer.status = kStatusRefused;
+    return answer;
+  }
+  const uint8_t command = request[1];
+  const uint8_t param = request[2];
+  const bool featureFamily = m_family == SimFamily::FeatureWord;
+  const bool configFamily = m_family == SimFamily::ConfigWord;
+  const bool settingsFamily = featureFamily || configFamily;
+  const uint8_t nameParam = featureFamily ? HIDPARAM_NAME : HIDPARAM_NAME2;
+  const uint8_t speedDialParam = featureFamily ? HIDPARAM_SPEED_DIAL : HIDPARAM_SPEED_DIAL2;
+  const bool speedDial = settingsFamily && param >= speedDialParam && param < speedDialParam + 3;
+
+  switch (command) {
+    case HIDCMD_GET_VERSION:
+      answer.body.assign(m_state.version.begin(), m_state.version.end());
+      return answer;
+    case HIDCMD_GET_ADDRESS:
+      answer.body.assign(m_state.address.begin(), m_state.address.end());
+      return answer;
+    case HIDCMD_QUERY_STATE:
+      answer.body = {m_state.stateByte};
+      return answer;
+    case HIDCMD_QUERY_READY:
+      answer.body = {m_state.readyByte};
+      return answer;
+    case HIDCMD_COMMIT_PARAM:
+    case HIDCMD_ENABLE_SECOND_UNIT:
+    case 0x30:
+      return answer;
+    case HIDCMD_GET_PARAM: {
+      std::vector<uint16_t> words;
+      if (param == HIDPARAM_HW_REVISION) {
+        words = {m_state.hardwareRevision};
+      } else if (featureFamily && param == HIDPARAM_FEATURES) {
+        words = {m_state.featureWord, m_state.config[1]};
+      } else if (configFamily && param == HIDPARAM_CONFIG) {
+        words.assign(m_state.config.begin(),
+                     m_state.config.begin() + std::clamp(m_state.configWordCount, 0, 10));
+      } else if (settingsFamily && param == HIDPARAM_FM) {
+        words.assign(m_state.fm.begin(), m_state.fm.end());
+      } else if (settingsFamily && param == nameParam) {
+        words = NameWords(m_state.name);
+      } else if (speedDial) {
+        words = SpeedDialWords(m_state.speedDial[param - speedDialParam]);
+      } else {
+        answer.status = kStatusRefused;
+        answer.body = {param, 0};
+        return answer;
+      }
+      const size_t fit = (ReplySize() - CHidReply::kWordsAt) / 2;
+      words.resize(std::min(words.size(), fit));
+      answer.body = {param, uint8_t(words.size())};
+      for (uint16_t w : words) {
+        answer.body.push_back(uint8_t(w >> 8));
+        answer.body.push_back(uint8_t(w & 0xFF));
+      }
+      return answer;
+    }
+    case HIDCMD_SET_PARAM: {
+      const std::vector<uint16_t> words = RequestWords(request);
+      if (featureFamily && param == HIDPARAM_FEATURES) {
+        if (words.size() > 0) m_state.featureWord = words[0];
+        if (words.size() > 1) m_state.config[1] = words[1];
+      } else if (configFamily && param == HIDPARAM_CONFIG) {
+        for (size_t k = 0; k < words.size() && k < m_state.config.size(); ++k) m_state.config[k] = words[k];
+      } else if (settingsFamily && param == HIDPARAM_FM) {
+        for (size_t k = 0; k < words.size() && k < m_state.fm.size(); ++k) m_state.fm[k] = words[k];
+      } else if (speedDial) {
+        m_state.speedDial[param - speedDialParam] = TextFromWords(words, 20);
+      } else {
+        answer.status = kStatusRefused;
+      }
+      return answer;
+    }
+    default:
+      answer.status = kStatusRefused;
+      return answer;
+  }
+}
+
+SimAnswer SimHidDevice::ControlAnswer(const std::vector<uint8_t>& request) {
+  SimAnswer answer;
+  if (request.size() < kControlReportSize) {
+    answer.status = kStatusRefused;
+    return answer;
+  }
+  const uint8_t command = request[2];
+  const uint8_t param = request[3];
+  const uint8_t* data = request.data() + CHidControlReport::kPayloadAt;
+  const size_t dataSize = CHidControlReport::kMaxPayload;
+  auto textBytes = [](const std::string& text) {
+    return std::vector<uint8_t>(text.begin(), text.begin() + long(std::min(text.size(), size_t(58))));
+  };
+
+  switch (command) {
+    case HIDCMD_GET_VERSION:
+      if (param == HIDCTL_VERSION_FIRMWARE) {
+        answer.body.assign(m_state.version.begin(), m_state.version.begin() + 5);
+      } else if (param == HIDCTL_VERSION_INFO) {
+        answer.body = {m_state.version[6], m_state.version[7], 0, 0, m_state.version[5]};
+      } else {
+        answer.status = kStatusRefused;
+      }
+      return answer;
+    case HIDCMD_GET_ADDRESS:
+      answer.body.assign(m_state.address.begin(), m_state.address.end());
+      return answer;
+    case HIDCMD_GET_PARAM:
+      if (param == HIDCTL_PARAM_NAME) {
+        answer.body = textBytes(m_state.name);
+      } else if (param == HIDCTL_PARAM_CONFIG) {
+        for (int k = 0; k < 3; ++k) {
+          answer.body.push_back(uint8_t(m_state.config[k] & 0xFF));
+          answer.body.push_back(uint8_t(m_state.config[k] >> 8));
+        }
+      } else if (param >= HIDCTL_PARAM_SPEED_DIAL && param < HIDCTL_PARAM_SPEED_DIAL + 3) {
+        answer.body = textBytes(m_state.speedDial[param - HIDCTL_PARAM_SPEED_DIAL]);
+      } else {
+        answer.status = kStatusRefused;
+      }
+      return answer;
+    case HIDCMD_SET_PARAM:
+      if (param == HIDCTL_PARAM_CONFIG) {
+        for (int k = 0; k < 3; ++k) m_state.config[k] = uint16_t(data[2 * k] | (data[2 * k + 1] << 8));
+      } else if (param >= HIDCTL_PARAM_SPEED_DIAL && param < HIDCTL_PARAM_SPEED_DIAL + 3) {
+        m_state.speedDial[param - HIDCTL_PARAM_SPEED_DIAL] = TextFromBytes(data, dataSize);
+      } else {
+        answer.status = kStatusRefused;
+      }
+      return answer;
+    default:
+      answer.status = kStatusRefused;
+      return answer;
+  }
+}
+
+// --- SimHidBackend ---
+
+std::shared_ptr<SimHidDevice> SimHidBackend::Add(uint16_t productId) {
+  return Add(productId, FamilyOfModel(productId));
+}
+
+std::shared_ptr<SimHidDevice> SimHidBackend::Add(uint16_t productId, SimFamily family) {
+  auto device = std::make_shared<SimHidDevice>(productId, family);
+  Add(device);
+  return device;
+}
+
+void SimHidBackend::Add(const std::shared_ptr<SimHidDevice>& device) {
+  std::lock_guard lock(m_mutex);
+  device->m_path = "sim:hidraw" + std::to_string(m_nextPath++);
+  m_devices.push_back(device);
+}
+
+std::shared_ptr<SimHidDevice> SimHidBackend::AddForeign(uint16_t vendorId, uint16_t productId,
+                                                       uint16_t usagePage, uint16_t usage) {
+  auto device = std::make_shared<SimHidDevice>(productId, SimFamily::Standard);
+  device->SetVendorId(vendorId);
+  device->SetCollections({{usagePage, usage}});
+  Add(device);
+  return device;
+}
+
+void SimHidBackend::Remove(const std::shared_ptr<SimHidDevice>& device) {
+  std::lock_guard lock(m_mutex);
+  m_devices.erase(std::remove(m_devices.begin(), m_devices.end(), device), m_devices.end());
+}
+
+std::vector<platform::HidInterfaceInfo> SimHidBackend::Enumerate() {
+  std::lock_guard lock(m_mutex);
+  std::vector<platform::HidInterfaceInfo> list;
+  for (const auto& device : m_devices) {
+    if (!device->IsPresent()) continue;
+    std::lock_guard deviceLock(device->m_mutex);
+    for (const auto& [usagePage, usage] : device->m_collections) {
+      platform::HidInterfaceInfo info;
+      info.path = device->m_path;
+      info.vendorId = device->m_vendorId;
+      info.productId = device->m_productId;
+      info.usagePage = usagePage;
+      info.usage = usage;
+      info.interfaceNumber = 0;
+      list.push_back(std::move(info));
+    }
+  }
+  return list;
+}
+
+platform::HidOpenResult SimHidBackend::Open(const std::string& path) {
+  std::shared_ptr<SimHidDevice> device;
+  {
+    std::lock_guard lock(m_mutex);
+    for (const auto& candidate : m_devices) {
+      if (candidate->m_path == path && candidate->IsPresent()) device = candidate;
+    }
+  }
+  platform::HidOpenResult result;
+  if (!device) return result;  // NotFound
+  {
+    std::lock_guard deviceLock(device->m_mutex);
+    if (device->m_openError != platform::HidOpenError::None) {
+      result.error = device->m_openError;
+      return result;
+    }
+  }
+  const int generation = device->OpenGeneration();
+  if (generation < 0) return result;
+  result.handle = std::make_shared<SimHidHandle>(device, generation);
+  result.error = platform::HidOpenError::None;
+  return result;
+}
+
+// --- SimUsbPresence ---
+
+void SimUsbPresence::Add(uint16_t vendorId, uint16_t productId) {
+  std::lock_guard lock(m_mutex);
+  m_entries.push_back({vendorId, productId, {}, false});
+}
+
+void SimUsbPresence::AddLinked(const std::shared_ptr<SimHidDevice>& device) {
+  std::lock_guard lock(m_mutex);
+  m_entries.push_back({0, 0, device, true});
+}
+
+void SimUsbPresence::Remove(uint16_t vendorId, uint16_t productId) {
+  std::lock_guard lock(m_mutex);
+  auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const Entry& e) {
+    return !e.isLinked && e.vendorId == vendorId && e.productId == productId;
+  });
+  if (it != m_entries.end()) m_entries.erase(it);
+}
+
+void SimUsbPresence::SetUnavailable(bool unavailable) {
+  std::lock_guard lock(m_mutex);
+  m_unavailable = unavailable;
+}
+
+bool SimUsbPresence::ListDevices(std::vector<platform::UsbDeviceIds>& devices) {
+  std::lock_guard lock(m_mutex);
+  devices.clear();
+  if (m_unavailable) return false;
+  for (const Entry& entry : m_entries) {
+    if (!entry.isLinked) {
+      devices.push_back({entry.vendorId, entry.productId});
+    } else if (auto device = entry.linked.lock(); device && device->IsPresent()) {
+      devices.push_back({device->VendorId(), device->ProductId()});
+    }
+  }
+  return true;
+}
+
+// --- SimBus ---
+
+std::shared_ptr<SimHidDevice> SimBus::AddHidDevice(uint16_t productId) {
+  return AddHidDevice(productId, FamilyOfModel(productId));
+}
+
+std::shared_ptr<SimHidDevice> SimBus::AddHidDevice(uint16_t productId, SimFamily family) {
+  auto device = m_hid.Add(productId, family);
+  m_usb.AddLinked(device);
+  return device;
+}
+
+void SimBus::AddUsbDevice(uint16_t productId) { m_usb.Add(GetMakerUsbVendorId(), productId); }
+
+platform::Layers SimBus::Layers() {
+  platform::Layers layers;
+  layers.hid = &m_hid;
+  layers.usb = &m_usb;
+  return layers;
+}
+
+}  // namespace sim

@@ -1,0 +1,284 @@
+#pragma once
+// Simulated HID devices of the maker for tests.
+//
+// A SimHidDevice is one HID interface of one device: it answers the requests
+// of the report channel from its own state (SimDeviceState), can answer busy,
+// and can be told to misbehave (SimFault, DisconnectAfter). A SimHidBackend
+// holds any number of them (and interfaces of other vendors) and stands in
+// for the platform's HID layer; SimUsbPresence stands in for the USB
+// presence layer. SimBus ties the two together:
+//
+//   sim::SimBus bus;
+//   auto headset = bus.AddHidDevice(0x3310);        // family from the model code
+//   headset->State().name = "Rider";
+//   platform::ScopedLayers layers(bus.Layers());
+//   ... code under test finds and talks to the headset ...
+//   EXPECT_EQ(headset->Requests().size(), 3u);
+//
+// Extending: SetHandler(command, fn) replaces the answer to one command
+// (firmware transfers, second units, device restarts); the handler sees the
+// device, so it can change state, Unplug/Plug it or plug in another device.
+//
+// Time: a simulated interface never sleeps. Read time-outs and Pause() move
+// the device's own clock (ElapsedMs), so bounded waits run at once in tests.
+//
+// Thread safety: every call may come from any thread; a device serialises
+// its calls with its own lock. Handlers run under that lock and must not
+// call back into the same device's handle.
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/HidBackend.h"
+#include "platform/Platform.h"
+#include "platform/UsbPresence.h"
+
+namespace sim {
+
+// How a device speaks, and which parameter ids it keeps its state under.
+enum class SimFamily {
+  FeatureWord,  // 1023/67-byte reports; feature word 0x36, name 0x3C, speed dial 0x37..0x39
+  ConfigWord,   // 1023/67-byte reports; configuration 0x04, name 0x1D, speed dial 0x5A..0x5C
+  Standard,     // 1023/67-byte reports; version, address, state, revision only
+  Short,        // 65-byte reports both ways, as Standard
+  Control,      // 62-byte control reports; version, address, name 2, config 3, speed dial 5..7
+};
+
+// The family a model code speaks (Standard for codes without a family of
+// their own).
+SimFamily FamilyOfModel(uint16_t productId);
+
+// What a device knows about itself.
+struct SimDeviceState {
+  // As HIDCMD_GET_VERSION answers it (reply bytes 3..10): major, minor,
+  // secondary type, secondary number, extra, language set, extra 2, extra 3.
+  std::array<uint8_t, 8> version = {1, 2, 0, 0, 0, 0, 0, 0};
+  std::array<uint8_t, 6> address = {0x00, 0x1A, 0x7D, 0x2C, 0x9B, 0xD2};
+  std::string name = "Sim Headset";              // UTF-8
+  std::array<uint16_t, 10> config = {};          // configuration words
+  int configWordCount = 4;                       // words the device sends for 0x04
+  uint16_t featureWord = 0;                      // FeatureWord family, word 0 of 0x36
+  std::array<uint16_t, 15> fm = {};              // FM block, as parameter 0x15 carries it
+  std::array<std::string, 3> speedDial;          // 8-bit text (standard devices keep 20 characters)
+  uint8_t hardwareRevision = 0;                  // parameter 0x05, low byte of word 0
+  uint8_t stateByte = 0;                         // HIDCMD_QUERY_STATE, reply byte 3
+  uint8_t readyByte = 1;                         // HIDCMD_QUERY_READY, reply byte 3
+};
+
+// One misbehaviour, taken by the next request the device receives.
+enum class SimFaultKind {
+  NoReply,        // the request is taken, nothing comes back
+  ShortReply,     // the reply is cut to value bytes (control: echo, status and payload)
+  WrongStatus,    // the final status byte is value
+  WriteFails,     // the request cannot be sent
+  ExtraBytes,     // control: value bytes more than the command's reply length
+  WrongEcho,      // control: the command echo differs from the command
+  WrongReportId,  // control: the input reports carry report id value
+  CountOverflow,  // standard/short: the announced word count (byte 4) is value
+  ChunkCount,     // control: the first input report with data claims value data bytes
+};
+
+struct SimFault {
+  SimFaultKind kind;
+  int value = 0;
+};
+
+// What a command handler gives back. For standard and short devices: body
+// goes from reply byte 3 on; for control devices: body is the payload from
+// reply byte 4 (padded or cut to the command's reply length).
+struct SimAnswer {
+  bool reply = true;  // false: the device stays silent
+  uint8_t status = 0;
+  std::vector<uint8_t> body;
+
+  static SimAnswer Silent() { return {false, 0, {}}; }
+  static SimAnswer Status(uint8_t status) { return {true, status, {}}; }
+};
+
+class SimHidDevice;
+using SimHandler = std::function<SimAnswer(SimHidDevice& device, const std::vector<uint8_t>& request)>;
+
+class SimHidDevice {
+ public:
+  SimHidDevice(uint16_t productId, SimFamily family);
+  SimHidDevice(const SimHidDevice&) = delete;
+  SimHidDevice& operator=(const SimHidDevice&) = delete;
+
+  // --- identity (set before the device is enumerated) ---
+  uint16_t VendorId() const { return m_vendorId; }
+  void SetVendorId(uint16_t vendorId) { m_vendorId = vendorId; }
+  uint16_t ProductId() const { return m_productId; }
+  void SetProductId(uint16_t productId) { m_productId = productId; }
+  SimFamily Family() const { return m_family; }
+  // Top-level collections as (usage page, usage); default {(0xFF00, 1)}.
+  void SetCollections(std::vector<std::pair<uint16_t, uint16_t>> collections);
+  const std::vector<std::pair<uint16_t, uint16_t>>& Collections() const { return m_collections; }
+  const std::string& Path() const { return m_path; }
+
+  // --- state ---
+  // The device's state; change it only while no exchange runs.
+  SimDeviceState& State() { return m_state; }
+
+  // --- behaviour ---
+  // Every following request is answered busy n times before its reply;
+  // -1: busy for ever. 0 (default): no busy replies.
+  void SetBusyReplies(int n);
+  // Queues a fault for the next request (several queue up, one per request).
+  void InjectFault(SimFault fault);
+  // After n more requests the device is unplugged: the (n+1)th fails as
+  // gone, and so does everything after it.
+  void DisconnectAfter(int n);
+  // Control devices: data bytes per input report (1..60, default 60), and
+  // empty input reports the device gives before the first chunk (default 0).
+  void SetControlChunkSize(int bytes);
+  void SetControlDelayPolls(int polls);
+  // Opening fails with this error while it is not None.
+  void SetOpenError(platform::HidOpenError error);
+  // Replaces the answer to one command.
+  void SetHandler(uint8_t command, SimHandler handler);
+
+  // --- presence ---
+  bool IsPresent() const;
+  // Unplugged: open handles fail as gone; the device is not enumerated.
+  void Unplug();
+  // Plugged in again: new opens work; handles from before stay gone.
+  void Plug();
+
+  // --- observation ---
+  // Every output report received, standard, short and control alike.
+  std::vector<std::vector<uint8_t>> Requests() const;
+  void ClearRequests();
+  int OpenHandles() const;   // handles now open
+  int OpensTotal() const;    // handles ever opened
+  int RepliesRead() const;   // input reports taken from the interrupt pipe
+  long long ElapsedMs() const;  // the device's clock: waits and time-outs it saw
+
+  // The device's answer to one request by its own rules (what a handler can
+  // fall back to).
+  SimAnswer DefaultAnswer(const std::vector<uint8_t>& request);
+
+ private:
+  friend class SimHidBackend;
+  friend class SimHidHandle;
+
+  // Calls of the handle; the lock is taken inside.
+  int HandleWrite(int generation, const uint8_t* data, size_t length);
+  int HandleRead(int generation, uint8_t* data, size_t length, int timeoutMs);
+  bool HandleSetOutputReport(int generation, const uint8_t* data, size_t length);
+  int HandleGetInputReport(int generation, uint8_t* data, size_t length);
+  void HandlePause(int ms);
+  void HandleClosed();
+  int OpenGeneration();  // -1 while unplugged
+
+  bool GoneLocked(int generation) const;
+  bool TakeRequestLocked(const uint8_t* data, size_t length, std::optional<SimFault>& fault, bool& gone);
+  SimAnswer AnswerLocked(const std::vector<uint8_t>& request);
+  SimAnswer StandardAnswer(const std::vector<uint8_t>& request);
+  SimAnswer ControlAnswer(const std::vector<uint8_t>& request);
+  size_t ReplySize() const;
+
+  mutable std::recursive_mutex m_mutex;  // handlers may call back into the device
+  uint16_t m_vendorId;
+  uint16_t m_productId;
+  SimFamily m_family;
+  std::vector<std::pair<uint16_t, uint16_t>> m_collections;
+  std::string m_path;
+  SimDeviceState m_state;
+
+  int m_busyReplies = 0;
+  std::deque<SimFault> m_faults;
+  int m_disconnectAfter = -1;
+  int m_controlChunk = 60;
+  int m_controlDelayPolls = 0;
+  platform::HidOpenError m_openError = platform::HidOpenError::None;
+  std::map<uint8_t, SimHandler> m_handlers;
+
+  bool m_present = true;
+  int m_generation = 0;  // grows at each Plug: handles of an earlier one are gone
+  int m_pendingBusy = 0;
+  std::vector<uint8_t> m_busyReply;
+  std::deque<std::vector<uint8_t>> m_input;    // interrupt-pipe reports waiting to be read
+  std::deque<std::vector<uint8_t>> m_control;  // control input reports waiting to be fetched
+  std::vector<std::vector<uint8_t>> m_requests;
+  int m_openHandles = 0;
+  int m_opensTotal = 0;
+  int m_repliesRead = 0;
+  long long m_elapsedMs = 0;
+};
+
+// The HID layer of a test: the devices added, in the order added, plus
+// interfaces of other vendors.
+class SimHidBackend final : public platform::IHidBackend {
+ public:
+  // Adds a device of the given family (default: the model's own family).
+  std::shared_ptr<SimHidDevice> Add(uint16_t productId);
+  std::shared_ptr<SimHidDevice> Add(uint16_t productId, SimFamily family);
+  void Add(const std::shared_ptr<SimHidDevice>& device);
+  // An interface of another vendor (a plain Standard device).
+  std::shared_ptr<SimHidDevice> AddForeign(uint16_t vendorId, uint16_t productId,
+                                           uint16_t usagePage = 0xFF00, uint16_t usage = 1);
+  void Remove(const std::shared_ptr<SimHidDevice>& device);
+
+  std::vector<platform::HidInterfaceInfo> Enumerate() override;
+  platform::HidOpenResult Open(const std::string& path) override;
+
+ private:
+  std::mutex m_mutex;
+  std::vector<std::shared_ptr<SimHidDevice>> m_devices;
+  int m_nextPath = 0;
+};
+
+// The USB presence layer of a test: plain entries, and devices linked to a
+// simulated HID device, present while it is plugged in (with its current
+// product id).
+class SimUsbPresence final : public platform::IUsbPresence {
+ public:
+  void Add(uint16_t vendorId, uint16_t productId);
+  void AddLinked(const std::shared_ptr<SimHidDevice>& device);
+  // Removes the first plain entry with these ids.
+  void Remove(uint16_t vendorId, uint16_t productId);
+  // ListDevices fails while set.
+  void SetUnavailable(bool unavailable);
+
+  bool ListDevices(std::vector<platform::UsbDeviceIds>& devices) override;
+
+ private:
+  struct Entry {
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    std::weak_ptr<SimHidDevice> linked;
+    bool isLinked = false;
+  };
+  std::mutex m_mutex;
+  std::vector<Entry> m_entries;
+  bool m_unavailable = false;
+};
+
+// A HID layer and a USB layer that agree.
+class SimBus {
+ public:
+  // A device with the maker's vendor id, enumerated on HID and listed on USB.
+  std::shared_ptr<SimHidDevice> AddHidDevice(uint16_t productId);
+  std::shared_ptr<SimHidDevice> AddHidDevice(uint16_t productId, SimFamily family);
+  // A device seen on USB only (firmware-management mode, a BlueCore model).
+  void AddUsbDevice(uint16_t productId);
+
+  SimHidBackend& Hid() { return m_hid; }
+  SimUsbPresence& Usb() { return m_usb; }
+  // Layers with this bus's HID and USB layers set, the rest empty.
+  platform::Layers Layers();
+
+ private:
+  SimHidBackend m_hid;
+  SimUsbPresence m_usb;
+};
+
+}  // namespace sim

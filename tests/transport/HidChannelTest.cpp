@@ -1,0 +1,405 @@
+// The HID report channel against simulated devices: every exchange, busy
+// replies up to the bound, chunked control replies and injected faults.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/Platform.h"
+#include "support/sim/SimHid.h"
+#include "transport/HidChannel.h"
+#include "transport/HidDiscovery.h"
+
+namespace {
+
+using sim::SimFamily;
+using sim::SimFault;
+using sim::SimFaultKind;
+
+// One simulated device, installed and opened.
+class ChannelTest : public ::testing::Test {
+ protected:
+  HidHandle Open(uint16_t productId, SimFamily family) {
+    m_device = m_bus.AddHidDevice(productId, family);
+    HidHandle handle = OpenHidDevice(productId);
+    EXPECT_TRUE(handle);
+    return handle;
+  }
+
+  sim::SimBus m_bus;
+  platform::ScopedLayers m_layers{m_bus.Layers()};
+  std::shared_ptr<sim::SimHidDevice> m_device;
+};
+
+CHidRequest Request(uint8_t command, uint8_t param = 0, uint8_t count = 0) {
+  CHidRequest request;
+  request.SetCommand(command);
+  request[2] = param;
+  request[3] = count;
+  return request;
+}
+
+TEST_F(ChannelTest, VersionQueryWritesTheWholeRequestAndReadsTheAnswer) {
+  HidHandle handle = Open(0x3310, SimFamily::ConfigWord);
+  m_device->State().version = {4, 3, 2, 1, 9, 7, 5, 6};
+  CHidReply reply;
+  ASSERT_TRUE(ExchangeHidReport(handle, Request(HIDCMD_GET_VERSION), reply));
+
+  const auto requests = m_device->Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  ASSERT_EQ(requests[0].size(), 1023u);
+  EXPECT_EQ(requests[0][0], 1);
+  EXPECT_EQ(requests[0][1], HIDCMD_GET_VERSION);
+  const uint8_t expected[] = {4, 3, 2, 1, 9, 7, 5, 6};
+  EXPECT_EQ(std::memcmp(reply.Data() + 3, expected, 8), 0);
+}
+
+TEST_F(ChannelTest, WordsTravelBigEndianAndSwapToHostOrder) {
+  HidHandle handle = Open(0x3310, SimFamily::ConfigWord);
+
+  // Write four configuration words: host order in the buffer, swapped once.
+  CHidRequest set = Request(HIDCMD_SET_PARAM, HIDPARAM_CONFIG, 4);
+  const uint16_t words[] = {0x1C21, 0x0583, 0x1234, 0xABCD};
+  for (int k = 0; k < 4; ++k) set.SetWord(k, words[k]);
+  SwapRequestWords(set);
+  CHidReply reply;
+  ASSERT_TRUE(ExchangeHidReport(handle, set, reply));
+  EXPECT_EQ(m_device->Requests()[0][4], 0x1C);  // high byte first on the wire
+  EXPECT_EQ(m_device->Requests()[0][5], 0x21);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(m_device->State().config[k], words[k]);
+
+  // Read them back.
+  ASSERT_TRUE(ExchangeHidReport(handle, Request(HIDCMD_GET_PARAM, HIDPARAM_CONFIG, 4), reply));
+  EXPECT_EQ(reply[3], HIDPARAM_CONFIG);
+  ASSERT_EQ(reply.WordCount(), 4);
+  SwapReplyWords(reply);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(reply.Word(k), words[k]);
+}
+
+TEST_F(ChannelTest, CommitRequestCarriesTheWordsInHostOrder) {
+  // The commit goes out in the buffer of the write, its words swapped back.
+  HidHandle handle = Open(0x3340, SimFamily::FeatureWord);
+  CHidRequest request = Request(HIDCMD_SET_PARAM, HIDPARAM_FEATURES, 2);
+  request.SetWord(0, 0x0401);
+  request.SetWord(1, 0x0020);
+  SwapRequestWords(request);
+  CHidReply reply;
+  ASSERT_TRUE(ExchangeHidReport(handle, request, reply));
+  SwapRequestWords(request);
+  request[1] = HIDCMD_COMMIT_PARAM;
+  ASSERT_TRUE(ExchangeHidReport(handle, request, reply));
+  EXPECT_EQ(request.RequestWord(0), 0x0401);
+  EXPECT_EQ(m_device->Requests()[1][4], 0x01);  // low byte first
+  EXPECT_EQ(m_device->State().featureWord, 0x0401);
+}
+
+TEST_F(ChannelTest, BusyRepliesAreReadAgainUpToTheBound) {
+  struct Case {
+    int busy;
+    bool ok;
+  };
+  const Case cases[] = {
+      {0, true},
+      {2, true},  // three reads in all
+      {kHidMaxBusyReplies, true},
+      {kHidMaxBusyReplies + 1, false},
+      {-1, false},  // busy for ever
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.busy);
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    auto device = bus.AddHidDevice(0x3330);
+    device->SetBusyReplies(c.busy);
+    HidHandle handle = OpenHidDevice(0x3330);
+    CHidReply reply;
+    HidResult result = ExchangeHidReport(handle, Request(HIDCMD_GET_VERSION), reply);
+    EXPECT_EQ(result.Ok(), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(device->RepliesRead(), c.busy + 1);
+    } else {
+      EXPECT_EQ(result.Error(), HidError::BusyTimeout);
+      EXPECT_TRUE(result.TimedOut());
+      EXPECT_EQ(device->RepliesRead(), kHidMaxBusyReplies + 1);
+    }
+  }
+}
+
+TEST_F(ChannelTest, DataChunkIsWrittenThenAcknowledgedThroughBusy) {
+  HidHandle handle = Open(0x5410, SimFamily::Standard);
+  m_device->SetHandler(HIDCMD_PART_DATA, [](sim::SimHidDevice&, const std::vector<uint8_t>&) {
+    return sim::SimAnswer::Status(0);
+  });
+  m_device->SetBusyReplies(3);
+  CHidRequest chunk = Request(HIDCMD_PART_DATA);
+  chunk[2] = 0x03;  // 1019 bytes, high byte first
+  chunk[3] = 0xFB;
+  ASSERT_TRUE(WriteHidReport(handle, chunk));
+  ASSERT_TRUE(ReadHidAck(handle));
+  EXPECT_EQ(m_device->RepliesRead(), 4);
+
+  // An acknowledgement that never comes times out.
+  m_device->InjectFault({SimFaultKind::NoReply});
+  ASSERT_TRUE(WriteHidReport(handle, chunk));
+  HidResult ack = ReadHidAck(handle);
+  EXPECT_EQ(ack.Error(), HidError::NoReply);
+  EXPECT_TRUE(ack.TimedOut());
+}
+
+TEST_F(ChannelTest, ShortPairUses65ByteReportsBothWays) {
+  HidHandle handle = Open(0x6511, SimFamily::Short);
+  m_device->State().hardwareRevision = 27;
+  CHidShortReport request;
+  request.SetCommand(HIDCMD_GET_PARAM);
+  request[2] = HIDPARAM_HW_REVISION;
+  request[3] = 1;
+  CHidShortReport reply;
+  ASSERT_TRUE(ExchangeShortHidReport(handle, request, reply));
+  EXPECT_EQ(m_device->Requests()[0].size(), 65u);
+  SwapReplyWords(reply);
+  EXPECT_EQ(reply.Word(0), 27);
+
+  m_device->SetBusyReplies(2);
+  ASSERT_TRUE(WriteShortHidReport(handle, request));
+  EXPECT_TRUE(ReadShortHidAck(handle));
+}
+
+TEST_F(ChannelTest, StandardFaults) {
+  struct Case {
+    const char* name;
+    SimFault fault;
+    HidError error;
+    uint8_t status;  // reply byte 2 afterwards
+  };
+  const Case cases[] = {
+      {"write fails", {SimFaultKind::WriteFails}, HidError::WriteFailed, 0xFF},
+      {"no reply", {SimFaultKind::NoReply}, HidError::NoReply, 0xFF},
+      {"failure status", {SimFaultKind::WrongStatus, 5}, HidError::DeviceFailed, 5},
+      {"reply without status", {SimFaultKind::ShortReply, 2}, HidError::ReadFailed, 0xFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    auto device = bus.AddHidDevice(0x3310);
+    device->InjectFault(c.fault);
+    HidHandle handle = OpenHidDevice(0x3310);
+    CHidReply reply;
+    HidResult result = ExchangeHidReport(handle, Request(HIDCMD_GET_VERSION), reply);
+    EXPECT_FALSE(result);
+    EXPECT_EQ(result.Error(), c.error);
+    EXPECT_EQ(reply[2], c.status);
+    if (c.error == HidError::DeviceFailed) {
+      EXPECT_EQ(result.Status(), c.status);
+    }
+    if (c.error == HidError::WriteFailed) {
+      EXPECT_EQ(device->RepliesRead(), 0);
+    }
+  }
+}
+
+TEST_F(ChannelTest, NoReplyWaitsOnlyTheReplyTimeOut) {
+  HidHandle handle = Open(0x3310, SimFamily::ConfigWord);
+  m_device->InjectFault({SimFaultKind::NoReply});
+  CHidReply reply;
+  EXPECT_TRUE(ExchangeHidReport(handle, Request(HIDCMD_GET_VERSION), reply).TimedOut());
+  EXPECT_EQ(m_device->ElapsedMs(), kHidReplyTimeoutMs);
+}
+
+TEST_F(ChannelTest, ShortReplyLeavesNothingOfTheEarlierReply) {
+  HidHandle handle = Open(0x3310, SimFamily::ConfigWord);
+  CHidReply reply;
+  std::memset(reply.Data(), 0xAA, CHidReply::kSize);
+  m_device->InjectFault({SimFaultKind::ShortReply, 9});  // status, id, count and two words
+  ASSERT_TRUE(ExchangeHidReport(handle, Request(HIDCMD_GET_PARAM, HIDPARAM_CONFIG, 4), reply));
+  EXPECT_EQ(reply.WordCount(), 4);
+  for (size_t i = 9; i < CHidReply::kSize; ++i) EXPECT_EQ(reply[i], 0) << i;
+}
+
+TEST_F(ChannelTest, WordCountIsNotTrustedPastTheReply) {
+  HidHandle handle = Open(0x3310, SimFamily::ConfigWord);
+  m_device->State().config[0] = 0x1C21;
+  m_device->InjectFault({SimFaultKind::CountOverflow, 200});
+  struct {
+    CHidReply reply;
+    uint8_t guard[8];
+  } buffer;
+  std::memset(buffer.guard, 0x5A, sizeof buffer.guard);
+  ASSERT_TRUE(ExchangeHidReport(handle, Request(HIDCMD_GET_PARAM, HIDPARAM_CONFIG, 4), buffer.reply));
+  EXPECT_EQ(buffer.reply[4], 200);
+  EXPECT_EQ(buffer.reply.WordCount(), CHidReply::kMaxWords);
+  SwapReplyWords(buffer.reply);
+  for (uint8_t b : buffer.guard) EXPECT_EQ(b, 0x5A);
+  EXPECT_EQ(buffer.reply.Word(0), 0x1C21);
+}
+
+TEST_F(ChannelTest, DeviceUnpluggedMidwayFailsAsDisconnected) {
+  HidHandle handle = Open(0x3310, SimFamily::ConfigWord);
+  m_device->DisconnectAfter(1);
+  CHidReply reply;
+  ASSERT_TRUE(ExchangeHidReport(handle, Request(HIDCMD_GET_VERSION), reply));
+  EXPECT_EQ(ExchangeHidReport(handle, Request(HIDCMD_GET_VERSION), reply).Error(), HidError::Disconnected);
+  EXPECT_EQ(ReadHidAck(handle).Error(), HidError::Disconnected);
+  EXPECT_FALSE(OpenHidDevice(0x3310));
+
+  // Plugged in again, the old handle stays dead and a new one works.
+  m_device->Plug();
+  EXPECT_EQ(ExchangeHidReport(handle, Request(HIDCMD_GET_VERSION), reply).Error(), HidError::Disconnected);
+  EXPECT_TRUE(ExchangeHidReport(OpenHidDevice(0x3310), Request(HIDCMD_GET_VERSION), reply));
+}
+
+TEST_F(ChannelTest, EmptyHandleFailsWithoutDevice) {
+  HidHandle none;
+  CHidReply reply;
+  CHidShortReport shortReply;
+  CHidControlReport control, controlReply;
+  control.SetCommand(HIDCMD_GET_VERSION);
+  EXPECT_EQ(ExchangeHidReport(none, Request(HIDCMD_GET_VERSION), reply).Error(), HidError::NoDevice);
+  EXPECT_EQ(reply[2], 0xFF);
+  EXPECT_EQ(WriteHidReport(none, Request(HIDCMD_PART_END)).Error(), HidError::NoDevice);
+  EXPECT_EQ(ReadHidAck(none).Error(), HidError::NoDevice);
+  EXPECT_EQ(ExchangeShortHidReport(none, CHidShortReport(), shortReply).Error(), HidError::NoDevice);
+  EXPECT_EQ(ExchangeHidControlReport(none, control, controlReply).Error(), HidError::NoDevice);
+}
+
+// --- control pair ---
+
+class ControlTest : public ChannelTest {
+ protected:
+  void SetUp() override { m_handle = Open(0x6811, SimFamily::Control); }
+
+  HidResult Send(uint8_t command, uint8_t param = 0) {
+    m_request.Clear();
+    m_request.SetCommand(command, param);
+    return ExchangeHidControlReport(m_handle, m_request, m_reply);
+  }
+
+  HidHandle m_handle;
+  CHidControlReport m_request;
+  CHidControlReport m_reply;
+};
+
+TEST_F(ControlTest, VersionReplyInChunksOfFourAndThree) {
+  m_device->State().version = {2, 5, 1, 3, 0x11, 0, 0, 0};
+  m_device->SetControlChunkSize(4);
+  m_request[1] = 0x33;  // whatever the caller left there
+  ASSERT_TRUE(Send(HIDCMD_GET_VERSION, HIDCTL_VERSION_FIRMWARE));
+
+  const auto requests = m_device->Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  ASSERT_EQ(requests[0].size(), 62u);
+  EXPECT_EQ(requests[0][0], 1);
+  EXPECT_EQ(requests[0][1], 60);
+  EXPECT_EQ(requests[0][2], HIDCMD_GET_VERSION);
+
+  const uint8_t expected[] = {2, 7, HIDCMD_GET_VERSION, 0, 2, 5, 1, 3, 0x11};
+  EXPECT_EQ(std::memcmp(m_reply.Data(), expected, sizeof expected), 0);
+  for (size_t i = sizeof expected; i < 62; ++i) EXPECT_EQ(m_reply[i], 0) << i;
+}
+
+TEST_F(ControlTest, AnyChunkSizeAssemblesTheSameReply) {
+  m_device->State().name = "Lomb Rider ÄÖ";
+  CHidControlReport whole;
+  for (int chunk : {60, 31, 7, 1}) {
+    SCOPED_TRACE(chunk);
+    m_device->SetControlChunkSize(chunk);
+    ASSERT_TRUE(Send(HIDCMD_GET_PARAM, HIDCTL_PARAM_NAME));
+    EXPECT_EQ(m_reply[1], 60);
+    if (chunk == 60) whole = m_reply;
+    EXPECT_EQ(std::memcmp(m_reply.Data(), whole.Data(), 62), 0);
+  }
+  EXPECT_STREQ(reinterpret_cast<const char*>(m_reply.Data() + 4), "Lomb Rider ÄÖ");
+}
+
+TEST_F(ControlTest, RepliesThatComeLateArePolledAboutEveryMillisecond) {
+  m_device->SetControlDelayPolls(250);
+  ASSERT_TRUE(Send(HIDCMD_GET_ADDRESS));
+  EXPECT_EQ(m_device->ElapsedMs(), 251);  // one wait after sending, one after each empty poll
+}
+
+TEST_F(ControlTest, CommandOutsideTheTableSendsNothing) {
+  HidResult result = Send(0x20);
+  EXPECT_EQ(result.Error(), HidError::UnknownCommand);
+  EXPECT_TRUE(m_device->Requests().empty());
+}
+
+TEST_F(ControlTest, SettingsWriteAndReadBack) {
+  m_request.Clear();
+  m_request.SetCommand(HIDCMD_SET_PARAM, HIDCTL_PARAM_CONFIG);
+  m_request.SetPayloadWord(0, 0x0003);
+  m_request.SetPayloadWord(1, 0x2200);
+  m_request.SetPayloadWord(2, 0x0107);
+  ASSERT_TRUE(ExchangeHidControlReport(m_handle, m_request, m_reply));
+  EXPECT_EQ(m_reply[1], 2);  // echo and status only
+  EXPECT_EQ(m_device->Requests()[0][5], 0x00);
+  EXPECT_EQ(m_device->Requests()[0][6], 0x00);  // low byte of 0x2200 first
+  EXPECT_EQ(m_device->Requests()[0][7], 0x22);
+
+  ASSERT_TRUE(Send(HIDCMD_GET_PARAM, HIDCTL_PARAM_CONFIG));
+  EXPECT_EQ(m_reply.PayloadWord(0), 0x0003);
+  EXPECT_EQ(m_reply.PayloadWord(1), 0x2200);
+  EXPECT_EQ(m_reply.PayloadWord(2), 0x0107);
+}
+
+TEST_F(ControlTest, Faults) {
+  struct Case {
+    const char* name;
+    SimFault fault;
+    uint8_t command;
+    HidError error;
+  };
+  const Case cases[] = {
+      {"more bytes than the command has", {SimFaultKind::ExtraBytes, 1}, HIDCMD_GET_VERSION, HidError::BadReply},
+      {"wrong echo", {SimFaultKind::WrongEcho}, HIDCMD_GET_VERSION, HidError::BadReply},
+      {"wrong report id", {SimFaultKind::WrongReportId, 3}, HIDCMD_GET_VERSION, HidError::BadReply},
+      {"failure status", {SimFaultKind::WrongStatus, 4}, HIDCMD_GET_VERSION, HidError::DeviceFailed},
+      {"chunk larger than a report", {SimFaultKind::ChunkCount, 61}, HIDCMD_GET_VERSION, HidError::BadReply},
+      {"output report refused", {SimFaultKind::WriteFails}, HIDCMD_GET_VERSION, HidError::WriteFailed},
+      {"no reply", {SimFaultKind::NoReply}, HIDCMD_GET_ADDRESS, HidError::PollTimeout},
+      {"reply cut short", {SimFaultKind::ShortReply, 5}, HIDCMD_GET_ADDRESS, HidError::PollTimeout},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_device->InjectFault(c.fault);
+    HidResult result = Send(c.command);
+    EXPECT_EQ(result.Error(), c.error);
+    if (c.error == HidError::DeviceFailed) {
+      EXPECT_EQ(result.Status(), c.fault.value);
+    }
+  }
+}
+
+TEST_F(ControlTest, ChunkPastTheReplyIsNotCopied) {
+  // The first report claims 59 of the 60 bytes awaited; the next 4-byte
+  // chunk would run past the 62-byte reply.
+  m_device->SetControlChunkSize(4);
+  m_device->InjectFault({SimFaultKind::ChunkCount, 59});
+  struct {
+    CHidControlReport reply;
+    uint8_t guard[8];
+  } buffer;
+  std::memset(buffer.guard, 0x5A, sizeof buffer.guard);
+  m_request.Clear();
+  m_request.SetCommand(HIDCMD_GET_PARAM, HIDCTL_PARAM_NAME);
+  EXPECT_EQ(ExchangeHidControlReport(m_handle, m_request, buffer.reply).Error(), HidError::BadReply);
+  EXPECT_EQ(buffer.reply[1], 59);
+  for (uint8_t b : buffer.guard) EXPECT_EQ(b, 0x5A);
+}
+
+TEST_F(ControlTest, SilentDeviceGivesUpAfterThePollLimit) {
+  m_device->InjectFault({SimFaultKind::NoReply});
+  HidResult result = Send(HIDCMD_GET_VERSION);
+  EXPECT_TRUE(result.TimedOut());
+  EXPECT_EQ(m_device->ElapsedMs(), kHidControlMaxPolls * kHidControlPollMs + 1);
+  EXPECT_EQ(m_reply[3], 0xFF);
+}
+
+TEST_F(ControlTest, DeviceUnpluggedWhileTheReplyIsAwaitedEndsThePolling) {
+  m_device->SetHandler(HIDCMD_GET_ADDRESS, [](sim::SimHidDevice& device, const std::vector<uint8_t>&) {
+    device.Unplug();
+    return sim::SimAnswer::Silent();
+  });
+  EXPECT_EQ(Send(HIDCMD_GET_ADDRESS).Error(), HidError::Disconnected);
+  EXPECT_EQ(m_device->ElapsedMs(), kHidControlPollMs);
+}
+
+}  // namespace
