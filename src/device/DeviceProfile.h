@@ -18,6 +18,9 @@
 // (a and b held in the secondary type and number, c and d in major and minor).
 constexpr int kModelFourPartCamera = 0x3020;
 
+// First word of an FM record as the defaults write it.
+constexpr int kFmMagicCode = 0x56E9;
+
 // Secondary version kinds.
 constexpr int kSecondaryNone = 0;
 constexpr int kSecondaryReleaseCandidate = 1;
@@ -148,12 +151,41 @@ class CDeviceProfile {
 
   // --- defaults ---
 
+  // Factory defaults of model at firmware nMajor.nMinor: clears the ten
+  // configuration words, the VOX words and the camera words, sets what the
+  // model's rule names (features, words, FM block) and empties the speed-dial
+  // numbers. Everything else keeps its value. Model 0 only clears.
+  void ApplyModelDefaults(int nModel, int nMajor, int nMinor);
+
   // FM defaults: region 1 for model 0x4210 from firmware 1.1, else region 0;
   // the ten presets and RDS cleared. Magic code, current frequency and
   // current preset keep their values.
   void ApplyFmDefaults(int nModel, int nMajor, int nMinor);
   // Empties the three speed-dial numbers.
   void ApplySpeedDialDefaults(int nModel, int nMajor, int nMinor);
+
+  // --- change detection ---
+
+  // True when edited differs from this profile (the device's) in anything
+  // this profile's model stores: by model the feature words, configuration,
+  // VOX, smart volume or camera words, transmit gain and time-out, and with
+  // bWithFm the FM block. Model and version are taken from this profile; a
+  // model without a rule never reports a change.
+  bool IsModified(const CDeviceProfile& edited, bool bWithFm) const;
+
+  // --- feature words ---
+
+  // The boolean features packed as the device's 16-bit feature word: bits
+  // 0-6 and 8-10 fixed, bits 11-15 owned by members that depend on the model
+  // (and, for a few models, on firmware 1.1). Bit 7 is always 0.
+  std::uint16_t PackFeatureWord() const;
+  // The second feature word of model 0x5576 (bit 0: automatic start of
+  // recording); 0 for every other model.
+  std::uint16_t PackExtraFeatureWord() const;
+  // The same words of this profile's features packed by the rules of
+  // device's model and firmware version.
+  std::uint16_t PackFeatureWordAs(const CDeviceProfile& device) const;
+  std::uint16_t PackExtraFeatureWordAs(const CDeviceProfile& device) const;
 
   // --- configuration-word accessors ---
   // The only code that knows where a setting sits in the configuration words
@@ -301,6 +333,8 @@ class CDeviceProfile {
   int GetSmartVolumeControlWord() const;           // m_nSmartVolumeControl[0]
   void SetSmartVolumeControlWord(int nValue);
 };
+
+void MakeBasicDefaults(CDeviceProfile* pDefaults, const CDeviceProfile* pDevice);
 
 // Defaults copies of the settings pages: a copy of the device's profile with
 // versions, then the page's defaults for the device's model and version.

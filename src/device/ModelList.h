@@ -2,7 +2,9 @@
 // Model lists of the rule tables: model codes written as in the tables,
 // "0x4D10 0x4D20 ...", separated by spaces.
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace device_rules {
 
@@ -37,6 +39,17 @@ constexpr bool ListHasModel(std::string_view list, int model) {
   bool found = false;
   ForEachModel(list, [&](int code) { found = found || code == model; });
   return found;
+}
+
+// For checking a rule table at compile time: true when every token of the
+// lists that listOf(row) gives is a model code and no code appears twice.
+template <typename Rows, typename ListOf>
+constexpr bool ListedOnce(const Rows& rows, ListOf listOf) {
+  std::vector<int> codes;
+  for (const auto& row : rows) ForEachModel(listOf(row), [&](int code) { codes.push_back(code); });
+  std::sort(codes.begin(), codes.end());
+  return (codes.empty() || codes.front() >= 0) &&
+         std::adjacent_find(codes.begin(), codes.end()) == codes.end();
 }
 
 }  // namespace device_rules
