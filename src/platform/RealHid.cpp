@@ -20,6 +20,31 @@ int FailureCode(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? kHidIoError : kHidGone;
 }
 
+HidOpenError OpenErrorOf(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM:
+      return HidOpenError::PermissionDenied;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+      return HidOpenError::NotFound;
+    default:
+      return HidOpenError::Failed;
+  }
+}
+
+// Opens path for reading and writing and asks it for its report
+// descriptor's size, as only a hidraw node answers. None when both work.
+HidOpenError ProbeHidrawNode(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return OpenErrorOf(errno);
+  int descriptorSize = 0;
+  const bool hidraw = ::ioctl(fd, HIDIOCGRDESCSIZE, &descriptorSize) >= 0;
+  ::close(fd);
+  return hidraw ? HidOpenError::None : HidOpenError::Failed;
+}
+
 class HidapiDevice final : public IHidDevice {
  public:
   HidapiDevice(hid_device* dev, std::string path) : m_dev(dev), m_path(std::move(path)) {}
@@ -95,13 +120,19 @@ class HidapiBackend final : public IHidBackend {
       result.error = HidOpenError::Failed;
       return result;
     }
+    // hidapi is handed only nodes that answer as hidraw nodes: it does not
+    // cope well with anything else, and the probe tells why a node does not
+    // open.
+    result.error = ProbeHidrawNode(path);
+    if (result.error != HidOpenError::None) return result;
     hid_device* dev = nullptr;
     {
       std::lock_guard lock(m_mutex);
       dev = hid_open_path(path.c_str());
     }
     if (dev == nullptr) {
-      result.error = ClassifyOpenFailure(path);
+      result.error = ProbeHidrawNode(path);  // gone or changed meanwhile
+      if (result.error == HidOpenError::None) result.error = HidOpenError::Failed;
       return result;
     }
     result.handle = std::make_shared<HidapiDevice>(dev, path);
@@ -115,25 +146,6 @@ class HidapiBackend final : public IHidBackend {
 };
 
 }  // namespace
-
-HidOpenError ClassifyOpenFailure(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd >= 0) {
-    ::close(fd);
-    return HidOpenError::Failed;  // opens, but is no HID node
-  }
-  switch (errno) {
-    case EACCES:
-    case EPERM:
-      return HidOpenError::PermissionDenied;
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
-      return HidOpenError::NotFound;
-    default:
-      return HidOpenError::Failed;
-  }
-}
 
 IHidBackend* RealHidBackend() {
   static HidapiBackend backend;

@@ -8,8 +8,4 @@ namespace platform {
 // The process-wide hidapi layer (initialises hidapi on first use).
 IHidBackend* RealHidBackend();
 
-// How a failed open of path is reported: looks at why the node itself
-// cannot be opened (missing, no permission, other).
-HidOpenError ClassifyOpenFailure(const std::string& path);
-
 }  // namespace platform
