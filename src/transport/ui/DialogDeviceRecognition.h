@@ -1,7 +1,11 @@
 #pragma once
 // Page 2: device recognition.
 
+#include <string>
+
 #include "app/PageDialog.h"
+#include "platform/HidHandle.h"
+#include "transport/HidDiscovery.h"
 
 class CDeviceProfile;
 
@@ -21,4 +25,27 @@ class CDialogDeviceRecognition : public CPageDialog {
   void ShowConnectInstructions();
   // Finds and identifies the connected device; returns a result code 0..10.
   int IdentifyDevice(CDeviceProfile* pSaved, bool bInteractive);
+
+  // --- HID discovery and device queries ---
+
+  // The HID interface of a model recognised over HID (0x3310, 0x3320,
+  // 0x3330, 0x3340, 0x3341, 0x6811). With bFillMain the handle goes to the
+  // main window's m_hHidDevice and the product id to its m_nDeviceTarget,
+  // otherwise to pHandles[0] and *pModel (pHandles[1] being the second
+  // slot). True when an interface was found and the second slot is empty.
+  bool FindHidDevice(bool bFillMain, int* pModel, HidHandle* pHandles);
+  // Both main-window handles for a two-interface model, with their firmware
+  // versions in the main window's profile; true when both are set.
+  bool FindDualHidDevice();
+  // The hardware revision of the device on the main window's m_hHidDevice;
+  // 0 when it does not answer.
+  int QueryHidByte();
+  // Production-batch tests of the low three address bytes (six hexadecimal
+  // digits) for the main window's m_nDeviceTarget.
+  bool IsNewHardwareRevision(const std::string& strAddress);
+  bool IsAddressInRangeA(const std::string& strAddress);
+
+  // Set by the searches above when a known interface was present but this
+  // user may not open it (GetStrHidAccessDenied tells the user).
+  HidAccessNote m_hidAccess;
 };
