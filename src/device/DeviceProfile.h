@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "device/ProfileHelpers.h"
+#include "device/SubPages.h"
 #include "device/Version.h"
 
 // Model code of the camera whose firmware versions have four numbers a.b.c.d
