@@ -119,6 +119,26 @@ SimHidDevice::SimHidDevice(uint16_t productId, SimFamily family)
     : m_vendorId(GetMakerUsbVendorId()), m_productId(productId), m_family(family),
       m_collections{{0xFF00, 1}} {}
 
+uint16_t SimHidDevice::VendorId() const {
+  std::lock_guard lock(m_mutex);
+  return m_vendorId;
+}
+
+void SimHidDevice::SetVendorId(uint16_t vendorId) {
+  std::lock_guard lock(m_mutex);
+  m_vendorId = vendorId;
+}
+
+uint16_t SimHidDevice::ProductId() const {
+  std::lock_guard lock(m_mutex);
+  return m_productId;
+}
+
+void SimHidDevice::SetProductId(uint16_t productId) {
+  std::lock_guard lock(m_mutex);
+  m_productId = productId;
+}
+
 void SimHidDevice::SetCollections(std::vector<std::pair<uint16_t, uint16_t>> collections) {
   std::lock_guard lock(m_mutex);
   m_collections = std::move(collections);

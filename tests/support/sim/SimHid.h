@@ -113,10 +113,12 @@ class SimHidDevice {
   SimHidDevice& operator=(const SimHidDevice&) = delete;
 
   // --- identity (set before the device is enumerated) ---
-  uint16_t VendorId() const { return m_vendorId; }
-  void SetVendorId(uint16_t vendorId) { m_vendorId = vendorId; }
-  uint16_t ProductId() const { return m_productId; }
-  void SetProductId(uint16_t productId) { m_productId = productId; }
+  uint16_t VendorId() const;
+  void SetVendorId(uint16_t vendorId);
+  uint16_t ProductId() const;
+  // A new product id (a device that restarts in another mode, with Unplug
+  // and Plug around it).
+  void SetProductId(uint16_t productId);
   SimFamily Family() const { return m_family; }
   // Top-level collections as (usage page, usage); default {(0xFF00, 1)}.
   void SetCollections(std::vector<std::pair<uint16_t, uint16_t>> collections);
