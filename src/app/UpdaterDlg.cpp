@@ -1,14 +1,26 @@
 #include "app/UpdaterDlg.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 #include <clocale>
+
+#include "app/DialogMessageBox.h"
+#include "app/Pictures.h"
+#include "app/SettingsFile.h"
+#include "app/ShellRules.h"
+#include "text/Format.h"
+#include "text/LanguageNames.h"
+#include "text/TextTables.h"
+#include "text/Texts.h"
 
 namespace {
 
@@ -16,13 +28,59 @@ namespace {
 constexpr double kDluX = 1.75;
 constexpr double kDluY = 2.0;
 
+// The target that NEXT on the welcome page chooses.
+constexpr int kDefaultTarget = 0x4D10;
+
+const QColor kStatusWhite(0xFF, 0xFF, 0xFF);
+const QColor kStatusOrange(0xFF, 0x8E, 0x00);
+
+// Identification results after which the interactive identification follows.
+bool NeedsInteractiveIdentification(int nResult) {
+  switch (nResult) {
+    case RR_NOT_FOUND:
+    case RR_TOO_FEW_DEVICES:
+    case RR_TOO_MANY_DEVICES:
+    case RR_DFU_LIST_SHORT:
+    case RR_DFU_LIST_LONG:
+    case RR_MODE_MISMATCH:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Apply(QWidget* w, const ControlView& view) {
+  if (w == nullptr) return;
+  w->setEnabled(view.bEnabled);
+  if (view.visibility == Visibility::Shown) w->show();
+  if (view.visibility == Visibility::Hidden) w->hide();
+}
+
+void Apply(QWidget* w, Visibility v) {
+  if (w == nullptr) return;
+  if (v == Visibility::Shown) w->show();
+  if (v == Visibility::Hidden) w->hide();
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Title of a settings sub-page kind in a language ("" for an unknown kind).
+std::string SubPageTitle(int nKind, int nLanguage) {
+  switch (nKind) {
+    case SUBPAGE_SETTINGS: return g_strBasic[nLanguage];
+    case SUBPAGE_SPEED_DIAL: return g_strSpeedDial[nLanguage];
+    case SUBPAGE_FM_RADIO: return g_strFmRadio[nLanguage];
+    default: return {};
+  }
+}
+
 }  // namespace
 
 QRect CUpdaterDlg::DialogRect(int x, int y, int cx, int cy) {
   return QRect(int(x * kDluX + 0.5), int(y * kDluY + 0.5), int(cx * kDluX + 0.5), int(cy * kDluY + 0.5));
 }
 
-CUpdaterDlg::CUpdaterDlg(QWidget* parent) : QDialog(parent) {
+CUpdaterDlg::CUpdaterDlg(QWidget* parent) : QDialog(parent), m_strServerBase(kDefaultServerBase) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
   setObjectName("102");
   CreateControls();
@@ -47,6 +105,7 @@ void CUpdaterDlg::CreateControls() {
     w->setObjectName(QString::number(id));
     w->setGeometry(DialogRect(x, y, cx, cy));
     w->setFocusPolicy(Qt::TabFocus);
+    w->setAutoDefault(false);
     return w;
   };
 
@@ -80,6 +139,7 @@ void CUpdaterDlg::CreateControls() {
   m_listSubPage->setGeometry(DialogRect(341, 49, 72, 26));
   m_listSubPage->hide();
   m_staticStatusBox = label(1013, 97, 204, 317, 36);
+  m_staticStatusBox->setAutoFillBackground(true);
   m_btnStatusDetail = button(1015, 393, 231, 13, 8);
   m_btnStatusDetail->setText("...");
   m_btnBack = button(1017, 98, 189, 75, 14);
@@ -104,8 +164,43 @@ void CUpdaterDlg::CreateControls() {
   m_staticPercentSign->setText("%");
   m_staticStatus = label(1016, 102, 205, 311, 34);
   m_staticStatus->setWordWrap(true);
+  m_staticStatus->setTextFormat(Qt::PlainText);
 
-  connect(m_btnClose, &QPushButton::clicked, this, [this] { OnOK(); });
+  // The black strip behind the sub-page tabs.
+  QPalette tabBar = m_staticTabBar->palette();
+  tabBar.setColor(QPalette::Window, Qt::black);
+  m_staticTabBar->setPalette(tabBar);
+  m_staticTabBar->setAutoFillBackground(true);
+
+  m_bmpPageArea = QPixmap(m_staticPageArea->size());
+  m_bmpPageArea.fill(Qt::white);
+
+  // The step button of the current page stays pushed.
+  for (QPushButton* step : {m_btnWelcome, m_btnRecognition, m_btnUpdate, m_btnRestore, m_btnSettings}) {
+    step->setCheckable(true);
+  }
+  auto command = [this](QPushButton* b, void (CUpdaterDlg::*handler)()) {
+    connect(b, &QPushButton::clicked, this, [this, handler] {
+      (this->*handler)();
+      ApplyPushedStep();
+    });
+  };
+  command(m_btnClose, &CUpdaterDlg::OnOK);
+  command(m_btnNext, &CUpdaterDlg::OnBnClickedNext);
+  command(m_btnBack, &CUpdaterDlg::OnBnClickedBack);
+  command(m_btnWelcome, &CUpdaterDlg::OnBnClickedWelcome);
+  command(m_btnRecognition, &CUpdaterDlg::OnBnClickedRecognition);
+  command(m_btnUpdate, &CUpdaterDlg::OnBnClickedUpdate);
+  command(m_btnUpdateLink, &CUpdaterDlg::OnBnClickedUpdate);
+  command(m_btnRestore, &CUpdaterDlg::OnBnClickedRestore);
+  command(m_btnRestoreLink, &CUpdaterDlg::OnBnClickedRestore);
+  command(m_btnSettings, &CUpdaterDlg::OnBnClickedSettings);
+  command(m_btnAction, &CUpdaterDlg::OnBnClickedAction);
+  command(m_btnSubPage1, &CUpdaterDlg::OnBnClickedSubPage1);
+  command(m_btnSubPage2, &CUpdaterDlg::OnBnClickedSubPage2);
+  // A click on an entry (the current one too) and Enter choose it.
+  connect(m_listSubPage, &QListWidget::itemClicked, this, [this] { OnLbnSelchangeSubPageList(); });
+  connect(m_listSubPage, &QListWidget::itemActivated, this, [this] { OnLbnSelchangeSubPageList(); });
 }
 
 CPageDialog* CUpdaterDlg::GetPage(int nPage) {
@@ -121,12 +216,25 @@ CPageDialog* CUpdaterDlg::GetPage(int nPage) {
   }
 }
 
+CSettingsPageBase* CUpdaterDlg::GetSettingsPage(int nPage) {
+  switch (nPage) {
+    case 5: return &m_dlgDeviceSetting;
+    case 6: return &m_dlgDeviceSettingSecond;
+    case 7: return &m_dlgDeviceSettingSpeedDial;
+    default: return nullptr;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and shutdown
+
 bool CUpdaterDlg::OnInitDialog() {
-  setWindowTitle(QStringLiteral("Orvalis Device Manager"));
+  setWindowTitle(Q(GetStrProductName(0)));
   std::setlocale(LC_ALL, "");
   // The pages, in page order, as children of the page area.
   for (int nPage = 1; nPage <= 7; ++nPage) GetPage(nPage)->Create(m_staticPageArea);
   LoadSettings();
+  SetToolTips();
   m_pStartTimer = new QTimer(this);
   m_pStartTimer->setSingleShot(true);
   m_pStartTimer->setInterval(100);
@@ -175,19 +283,17 @@ void CUpdaterDlg::reject() { OnCancel(); }
 
 void CUpdaterDlg::accept() { OnOK(); }
 
+// ---------------------------------------------------------------------------
+// Settings file and HID handles
+
 void CUpdaterDlg::LoadSettings() {
   m_nPage = 0;
   m_bRecognized = 0;
   ResetHidHandles();
   ResetSubPages();
-  m_strManagerVersion = "v0.0";
-  m_nLanguage = 0;
-  m_bApplyToFirmwareLanguage = 1;
-  m_nDeviceTarget = 0;
+  ForgetHardwareRevision();
   m_bDelayNextOk = 0;
   m_bWaitingForOk = 0;
-  m_strFirmwareLanguage = "English";
-  m_strCurrentPath.clear();
   m_nUsbStatus = 0;
   m_bBusy = 0;
   m_bStatusOk = 1;
@@ -197,11 +303,35 @@ void CUpdaterDlg::LoadSettings() {
   m_nProgress = -1;
   m_staticPercentSign->hide();
   m_staticPercent->hide();
+
+  ManagerSettings settings;
+  ReadSettingsFile(SettingsFilePath(), settings);
+  m_strManagerVersion = settings.strManagerVersion;
+  m_nLanguage = settings.nLanguage;
+  m_bApplyToFirmwareLanguage = settings.bApplyToFirmwareLanguage;
+  m_nDeviceTarget = settings.nDeviceTarget;
+  m_strFirmwareLanguage = settings.strFirmwareLanguage;
+  m_strCurrentPath = settings.strCurrentPath;
+  m_nUsbVendorId = settings.nUsbVendorId;
+  m_bUsbVendorIdStored = settings.bUsbVendorIdStored;
+  m_strServerBase = settings.strServerBase;
+  m_bServerBaseStored = settings.bServerBaseStored;
 }
 
 int CUpdaterDlg::SaveSettings() {
   if (m_bBusy || m_bSubPageListOpen) return 0;
   CloseHidHandles();
+  ManagerSettings settings;
+  settings.nLanguage = m_nLanguage;
+  settings.bApplyToFirmwareLanguage = m_bApplyToFirmwareLanguage;
+  settings.nDeviceTarget = m_nDeviceTarget;
+  settings.strFirmwareLanguage = m_strFirmwareLanguage;
+  settings.strCurrentPath = m_strCurrentPath;
+  settings.nUsbVendorId = m_nUsbVendorId;
+  settings.bUsbVendorIdStored = m_bUsbVendorIdStored;
+  settings.strServerBase = m_strServerBase;
+  settings.bServerBaseStored = m_bServerBaseStored;
+  WriteSettingsFile(SettingsFilePath(), settings);
   return 1;
 }
 
@@ -212,27 +342,187 @@ void CUpdaterDlg::CloseHidHandles() {
 
 void CUpdaterDlg::ResetHidHandles() { CloseHidHandles(); }
 
+// ---------------------------------------------------------------------------
+// Navigation
+
 void CUpdaterDlg::GoToPage(int nPage) {
-  if (nPage == 1) GoToWelcomePage();
+  switch (nPage) {
+    case PAGE_WELCOME: GoToWelcomePage(); break;
+    case PAGE_RECOGNITION: GoToRecognitionPage(true, nullptr, 0); break;
+    case PAGE_FIRMWARE_UPDATE: GoToFirmwareUpdatePage(true); break;
+    case PAGE_FIRMWARE_RESTORE: GoToFirmwareRestorePage(true); break;
+    case PAGE_DEVICE_SETTING: GoToDeviceSettingPage(true); break;
+    case PAGE_FM_RADIO: GoToFmRadioPage(true); break;
+    case PAGE_SPEED_DIAL: GoToSpeedDialPage(true); break;
+    default: break;
+  }
 }
 
-void CUpdaterDlg::GoToWelcomePage() {
-  m_nPage = 1;
+bool CUpdaterDlg::LeaveSettingsPage(int nTarget) {
+  const int nCurrent = m_nPage;
+  CSettingsPageBase* pPage = GetSettingsPage(nCurrent);
+  if (pPage == nullptr || nCurrent == nTarget) return false;
+  pPage->m_nPendingPage = nTarget;
+  if (pPage->IsPageModified() != 1) return false;
+
+  CDialogMessageBox box(this);
+  box.Setup(GetStrSaveChanges(m_nLanguage), 0, GetStrNo(m_nLanguage), GetStrYes(m_nLanguage), {400, 130});
+  if (box.DoModal() == IDOK) {
+    // A successful write identifies the device again and goes on itself.
+    switch (nCurrent) {
+      case PAGE_DEVICE_SETTING: m_dlgDeviceSetting.WriteSettingsToDevice(); break;
+      case PAGE_FM_RADIO: m_dlgDeviceSettingSecond.WriteFmRadioToDevice(); break;
+      default: m_dlgDeviceSettingSpeedDial.WriteSpeedDialToDevice(); break;
+    }
+  } else {
+    pPage->DiscardChangesAndSwitch();
+  }
+  return true;
+}
+
+void CUpdaterDlg::ResetDeviceState() {
   m_bRecognized = 0;
   ResetHidHandles();
   ResetSubPages();
   m_nUsbStatus = 0;
+  ForgetHardwareRevision();
+}
+
+void CUpdaterDlg::GoToWelcomePage() {
+  if (LeaveSettingsPage(PAGE_WELCOME)) return;
+  m_nPage = PAGE_WELCOME;
+  ResetDeviceState();
   ShowCurrentPage();
   m_dlgDeviceSelection.ActivateWelcomePage();
+  RefreshPageStatus();
+  UpdateUI();
+}
+
+void CUpdaterDlg::GoToRecognitionPage(bool bRefreshStatus, CDeviceProfile* pSaved, int nAutoRun) {
+  if (LeaveSettingsPage(PAGE_RECOGNITION)) return;
+  m_nPage = PAGE_RECOGNITION;
+  ResetDeviceState();
+  if (m_nDeviceTarget == 0) {
+    GoToWelcomePage();
+    return;
+  }
+  ShowCurrentPage();
+  m_dlgDeviceRecognition.m_nAutoRun = nAutoRun;
+  m_dlgDeviceRecognition.EnterRecognitionPage(0);
+  if (bRefreshStatus) RefreshPageStatus();
+  UpdateUI();
+  if (m_dlgDeviceRecognition.m_nAutoRun != 0) {
+    const int nResult = m_dlgDeviceRecognition.IdentifyDevice(pSaved, false);
+    if (NeedsInteractiveIdentification(nResult)) {
+      // NEXT runs the interactive identification once this one has returned.
+      QMetaObject::invokeMethod(this, [this] { OnBnClickedNext(); }, Qt::QueuedConnection);
+    }
+  }
+}
+
+void CUpdaterDlg::GoToFirmwareUpdatePage(bool bRefreshStatus) {
+  if (LeaveSettingsPage(PAGE_FIRMWARE_UPDATE)) return;
+  m_nPage = PAGE_FIRMWARE_UPDATE;
+  if (m_nDeviceTarget == 0) {
+    GoToWelcomePage();
+    return;
+  }
+  if (!m_bRecognized) {
+    GoToRecognitionPage(true, nullptr, 0);
+    return;
+  }
+  ShowCurrentPage();
+  m_dlgFirmwareUpdate.ActivateUpdatePage();
+  if (bRefreshStatus) RefreshPageStatus();
+  UpdateUI();
+}
+
+void CUpdaterDlg::GoToFirmwareRestorePage(bool bRefreshStatus) {
+  if (LeaveSettingsPage(PAGE_FIRMWARE_RESTORE)) return;
+  m_nPage = PAGE_FIRMWARE_RESTORE;
+  if (m_nDeviceTarget == 0) {
+    GoToWelcomePage();
+    return;
+  }
+  if (!m_bRecognized) {
+    GoToRecognitionPage(true, nullptr, 0);
+    return;
+  }
+  ShowCurrentPage();
+  m_dlgFirmwareRestore.StartRestorePage(bRefreshStatus);
+  if (bRefreshStatus) RefreshPageStatus();
+  UpdateUI();
+}
+
+void CUpdaterDlg::GoToDeviceSettingPage(bool bRefreshStatus) {
+  if (LeaveSettingsPage(PAGE_DEVICE_SETTING)) return;
+  m_nPage = PAGE_DEVICE_SETTING;
+  m_dlgDeviceSetting.m_nPendingPage = 0;
+  if (m_nDeviceTarget == 0) {
+    GoToWelcomePage();
+    return;
+  }
+  if (!m_bRecognized) {
+    GoToRecognitionPage(true, nullptr, 0);
+    return;
+  }
+  ShowCurrentPage();
+  m_dlgDeviceSetting.ActivateSettingsPage();
+  if (bRefreshStatus) RefreshPageStatus();
+  UpdateUI();
+}
+
+void CUpdaterDlg::GoToFmRadioPage(bool bRefreshStatus) {
+  if (LeaveSettingsPage(PAGE_FM_RADIO)) return;
+  m_nPage = PAGE_FM_RADIO;
+  m_dlgDeviceSettingSecond.m_nPendingPage = 0;
+  if (m_nDeviceTarget == 0) {
+    GoToWelcomePage();
+    return;
+  }
+  if (!m_bRecognized) {
+    GoToRecognitionPage(true, nullptr, 0);
+    return;
+  }
+  ShowCurrentPage();
+  m_dlgDeviceSettingSecond.ActivateFmPage();
+  if (bRefreshStatus) RefreshPageStatus();
+  UpdateUI();
+}
+
+void CUpdaterDlg::GoToSpeedDialPage(bool bRefreshStatus) {
+  if (LeaveSettingsPage(PAGE_SPEED_DIAL)) return;
+  m_nPage = PAGE_SPEED_DIAL;
+  m_dlgDeviceSettingSpeedDial.m_nPendingPage = 0;
+  if (m_nDeviceTarget == 0) {
+    GoToWelcomePage();
+    return;
+  }
+  if (!m_bRecognized) {
+    GoToRecognitionPage(true, nullptr, 0);
+    return;
+  }
+  ShowCurrentPage();
+  m_dlgDeviceSettingSpeedDial.ActivateSpeedDialPage();
+  if (bRefreshStatus) RefreshPageStatus();
   UpdateUI();
 }
 
 void CUpdaterDlg::ShowCurrentPage() {
   for (int nPage = 1; nPage <= 7; ++nPage) GetPage(nPage)->hide();
-  CPageDialog* page = GetPage(m_nPage);
-  if (page == nullptr) return;
-  page->setEnabled(true);
-  page->show();
+  CPageDialog* pPage = GetPage(m_nPage);
+  if (pPage == nullptr) return;
+  m_staticPageArea->setPixmap(m_bmpPageArea);
+  pPage->setEnabled(true);
+  pPage->show();
+}
+
+void CUpdaterDlg::RestoreCurrentPage() {
+  m_staticPageArea->setPixmap(m_bmpPageArea);
+  if (CPageDialog* pPage = GetPage(m_nPage)) {
+    pPage->setEnabled(true);
+    pPage->show();
+  }
 }
 
 void CUpdaterDlg::ResetSubPages() {
@@ -242,6 +532,503 @@ void CUpdaterDlg::ResetSubPages() {
   m_bSubPageListOpen = 0;
 }
 
-void CUpdaterDlg::UpdateUI() {}
+int CUpdaterDlg::FindSubPageIndex(int nPage) const {
+  const int nKind = SubPageKindOfPage(nPage);
+  if (nKind == SUBPAGE_NONE) return -1;
+  for (int i = 0; i < m_nSubPageCount && i < 3; ++i) {
+    if (m_nSubPageKind[i] == nKind) return i;
+  }
+  return -1;
+}
 
-void CUpdaterDlg::UpdateFonts() {}
+bool CUpdaterDlg::MatchesDeviceTarget(int nCode) const { return IsTargetVariant(m_nDeviceTarget, nCode); }
+
+void CUpdaterDlg::SnapshotPage() {
+  CPageDialog* pPage = GetPage(m_nPage);
+  if (pPage == nullptr) return;
+  QPixmap snapshot(m_staticPageArea->size());
+  snapshot.fill(Qt::white);
+  QPainter painter(&snapshot);
+  const QPixmap current = m_staticPageArea->pixmap();
+  if (!current.isNull()) painter.drawPixmap(0, 0, current);
+  painter.drawPixmap(0, 0, pPage->grab());
+  painter.end();
+  m_staticPageArea->setPixmap(snapshot);
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void CUpdaterDlg::GoToSettingsStep() {
+  if (IsSpeedDialFirstTarget(m_nDeviceTarget)) GoToSpeedDialPage(true);
+  else GoToDeviceSettingPage(true);
+}
+
+void CUpdaterDlg::GoToSubPageKind(int nKind) {
+  if (nKind == SUBPAGE_SETTINGS) GoToDeviceSettingPage(true);
+  else if (nKind == SUBPAGE_SPEED_DIAL) GoToSpeedDialPage(true);
+  else GoToFmRadioPage(true);
+}
+
+void CUpdaterDlg::OnBnClickedNext() {
+  if (IsCommandRefused()) return;
+  switch (m_nPage) {
+    case PAGE_WELCOME:
+      m_nDeviceTarget = kDefaultTarget;
+      GoToRecognitionPage(true, nullptr, 0);
+      break;
+    case PAGE_RECOGNITION:
+      m_dlgDeviceRecognition.IdentifyDevice(nullptr, true);
+      break;
+    case PAGE_FIRMWARE_UPDATE:
+    case PAGE_FIRMWARE_RESTORE:
+      if (IsNoSettingsDevice(m_nDeviceTarget, m_deviceProfile.m_nVersionMajor, m_deviceProfile.m_nVersionMinor,
+                             m_nUsbStatus, true)) {
+        GoToWelcomePage();
+      } else {
+        GoToSettingsStep();
+      }
+      break;
+    case PAGE_DEVICE_SETTING:
+    case PAGE_FM_RADIO:
+    case PAGE_SPEED_DIAL:
+      GoToWelcomePage();
+      break;
+    default:
+      break;
+  }
+}
+
+void CUpdaterDlg::OnBnClickedBack() {
+  if (IsCommandRefused()) return;
+  switch (m_nPage) {
+    case PAGE_RECOGNITION: GoToWelcomePage(); break;
+    case PAGE_FIRMWARE_UPDATE:
+    case PAGE_FIRMWARE_RESTORE: GoToRecognitionPage(true, nullptr, 0); break;
+    case PAGE_DEVICE_SETTING:
+    case PAGE_FM_RADIO:
+    case PAGE_SPEED_DIAL: GoToFirmwareUpdatePage(true); break;
+    default: break;
+  }
+}
+
+void CUpdaterDlg::OnBnClickedWelcome() {
+  if (IsCommandRefused()) return;
+  GoToWelcomePage();
+}
+
+void CUpdaterDlg::OnBnClickedRecognition() {
+  if (IsCommandRefused()) return;
+  GoToRecognitionPage(true, nullptr, 0);
+}
+
+void CUpdaterDlg::OnBnClickedUpdate() {
+  if (IsCommandRefused()) return;
+  GoToFirmwareUpdatePage(true);
+}
+
+void CUpdaterDlg::OnBnClickedRestore() {
+  if (IsCommandRefused()) return;
+  GoToFirmwareRestorePage(true);
+}
+
+void CUpdaterDlg::OnBnClickedSettings() {
+  if (IsCommandRefused()) return;
+  if (IsNoSettingsDevice(m_nDeviceTarget, m_deviceProfile.m_nVersionMajor, m_deviceProfile.m_nVersionMinor,
+                         m_nUsbStatus, false)) {
+    return;
+  }
+  GoToSettingsStep();
+  if (m_dlgDeviceSetting.m_listSettings != nullptr) m_dlgDeviceSetting.m_listSettings->setFocus();
+}
+
+void CUpdaterDlg::OnBnClickedAction() {
+  if (IsCommandRefused()) return;
+  switch (m_nPage) {
+    case PAGE_FIRMWARE_UPDATE: m_dlgFirmwareUpdate.StartUpdate(); break;
+    case PAGE_FIRMWARE_RESTORE: m_dlgFirmwareRestore.StartBackupDownload(); break;
+    case PAGE_DEVICE_SETTING: m_dlgDeviceSetting.WriteSettingsToDevice(); break;
+    case PAGE_FM_RADIO: m_dlgDeviceSettingSecond.WriteFmRadioToDevice(); break;
+    case PAGE_SPEED_DIAL: m_dlgDeviceSettingSpeedDial.WriteSpeedDialToDevice(); break;
+    default: break;
+  }
+}
+
+void CUpdaterDlg::OnBnClickedSubPage1() {
+  if (m_bBusy) return;
+  if (IsSettingsPage(m_nPage)) {
+    if (m_nSubPageCount == 2 && m_nSubPage == 1) {
+      m_nSubPage = 0;
+      GoToSubPageKind(m_nSubPageKind[0]);
+    }
+  } else if (m_nPage == PAGE_FIRMWARE_RESTORE) {
+    CDialogFirmwareRestore& restore = m_dlgFirmwareRestore;
+    if (restore.m_nSubPageCount == 2 && restore.m_nSubPage == 1) {
+      restore.m_nSubPage = 0;
+      UpdateUI();
+      restore.ShowBackupInformation();
+      restore.RefreshRestorePage();
+    }
+  }
+}
+
+void CUpdaterDlg::OnBnClickedSubPage2() {
+  if (m_bBusy) return;
+  const bool bSettings = IsSettingsPage(m_nPage);
+  const bool bRestore = m_nPage == PAGE_FIRMWARE_RESTORE;
+  if (!bSettings && !bRestore) return;
+  CDialogFirmwareRestore& restore = m_dlgFirmwareRestore;
+  const int nCount = bSettings ? m_nSubPageCount : restore.m_nSubPageCount;
+
+  if (nCount == 2) {
+    if (bSettings) {
+      m_nSubPage = 1;
+      GoToSubPageKind(m_nSubPageKind[1]);
+    } else {
+      restore.m_nSubPage = 1;
+      UpdateUI();
+      restore.ShowBackupInformation();
+      restore.RefreshRestorePage();
+    }
+    return;
+  }
+  if (nCount < 2) return;
+
+  // Three or more: the tab opens and closes the list of sub-pages.
+  m_bSubPageListOpen = !m_bSubPageListOpen;
+  if (!m_bSubPageListOpen) {
+    RestoreCurrentPage();
+    UpdateUI();
+    return;
+  }
+  const int* pKinds = bSettings ? m_nSubPageKind : restore.m_nSubPageKind;
+  const int nIndex = bSettings ? m_nSubPage : restore.m_nSubPage;
+  SnapshotPage();
+  if (CPageDialog* pPage = GetPage(m_nPage)) {
+    pPage->setEnabled(false);
+    pPage->hide();
+  }
+  {
+    QSignalBlocker block(m_listSubPage);
+    m_listSubPage->clear();
+    for (int i = 0; i < nCount && i < 3; ++i) m_listSubPage->addItem(Q(SubPageTitle(pKinds[i], m_nLanguage)));
+    m_listSubPage->setCurrentRow(nIndex);
+  }
+  UpdateUI();
+}
+
+void CUpdaterDlg::OnLbnSelchangeSubPageList() {
+  // Only a choice in the open list counts (a click also reports activation).
+  if (!m_bSubPageListOpen) return;
+  const int nSelected = m_listSubPage->currentRow();
+  m_bSubPageListOpen = 0;
+  // The page comes back before anything else happens, so that a page that
+  // stays (a question answered with a failed write) is not left hidden.
+  RestoreCurrentPage();
+
+  if (IsSettingsPage(m_nPage)) {
+    if (nSelected >= 0 && nSelected < m_nSubPageCount && nSelected != m_nSubPage) {
+      m_nSubPage = nSelected;
+      switch (m_nSubPageKind[nSelected]) {
+        case SUBPAGE_SETTINGS: GoToDeviceSettingPage(true); break;
+        case SUBPAGE_SPEED_DIAL: GoToSpeedDialPage(true); break;
+        case SUBPAGE_FM_RADIO: GoToFmRadioPage(true); break;
+        default: UpdateUI(); break;
+      }
+      return;
+    }
+    UpdateUI();
+  } else if (m_nPage == PAGE_FIRMWARE_RESTORE) {
+    CDialogFirmwareRestore& restore = m_dlgFirmwareRestore;
+    if (nSelected >= 0 && nSelected < restore.m_nSubPageCount && nSelected != restore.m_nSubPage) {
+      restore.m_nSubPage = nSelected;
+      UpdateUI();
+      restore.ShowBackupInformation();
+      restore.RefreshRestorePage();
+      return;
+    }
+    UpdateUI();
+  } else {
+    UpdateUI();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Refresh
+
+WindowState CUpdaterDlg::CollectWindowState() {
+  WindowState s;
+  s.nPage = m_nPage;
+  s.bBusy = m_bBusy != 0;
+  s.bRecognized = m_bRecognized != 0;
+  s.nUsbStatus = m_nUsbStatus;
+  s.nDeviceTarget = m_nDeviceTarget;
+  s.nVersionMajor = m_deviceProfile.m_nVersionMajor;
+  s.nVersionMinor = m_deviceProfile.m_nVersionMinor;
+  s.subPages.nCount = m_nSubPageCount;
+  s.restoreSubPages.nCount = m_dlgFirmwareRestore.m_nSubPageCount;
+  for (int i = 0; i < 3; ++i) {
+    s.subPages.nKind[i] = m_nSubPageKind[i];
+    s.restoreSubPages.nKind[i] = m_dlgFirmwareRestore.m_nSubPageKind[i];
+  }
+  s.subPages.nIndex = m_nSubPage;
+  s.restoreSubPages.nIndex = m_dlgFirmwareRestore.m_nSubPage;
+  s.bSubPageListOpen = m_bSubPageListOpen != 0;
+  s.bRestoreReady = m_dlgFirmwareRestore.IsReady();
+  s.bFirmwarePathEmpty =
+      m_dlgFirmwareUpdate.m_editFirmwarePath == nullptr || m_dlgFirmwareUpdate.m_editFirmwarePath->text().isEmpty();
+  switch (s.nPage) {
+    case PAGE_DEVICE_SETTING: s.bSettingsPageChanged = m_dlgDeviceSetting.IsSettingsChanged(); break;
+    case PAGE_FM_RADIO: s.bSettingsPageChanged = m_dlgDeviceSettingSecond.IsFmChanged(); break;
+    case PAGE_SPEED_DIAL: s.bSettingsPageChanged = m_dlgDeviceSettingSpeedDial.IsSpeedDialChanged(); break;
+    default: break;
+  }
+  s.nProgress = m_nProgress;
+
+  s.header = HeaderStateOfProfile(m_deviceProfile);
+  s.header.bRecognized = s.bRecognized;
+  s.header.nUsbStatus = s.nUsbStatus;
+  if (s.bRecognized && !IsManagementMode(s.nUsbStatus) && m_deviceProfile.m_nModel == kRevisionedModel) {
+    s.header.nHardwareRevision = GetHardwareRevision();
+  }
+  return s;
+}
+
+void CUpdaterDlg::UpdateUI() {
+  UpdateStepCaptions();
+  ApplyWindowView(DecideWindowView(CollectWindowState()));
+}
+
+void CUpdaterDlg::UpdateStepCaptions() {
+  QPushButton* steps[] = {m_btnWelcome, m_btnRecognition, m_btnUpdate, m_btnRestore, m_btnSettings};
+  for (int i = 0; i < 5; ++i) steps[i]->setText(Q(GetStrPageTitle(i + 1, m_nLanguage)));
+}
+
+void CUpdaterDlg::ApplyDeviceHeader(const HeaderView& header) {
+  if (header.nPictureId != m_nHeaderPictureId) {
+    m_nHeaderPictureId = header.nPictureId;
+    m_staticPicture->setPixmap(DrawPicture(header.nPictureId, m_staticPicture->size()));
+  }
+  switch (header.lines) {
+    case HeaderView::Lines::NoDevice:
+      m_staticTitle->setText(Q(g_strNoDevice[m_nLanguage]));
+      m_staticVersion->setText(Q(g_strRecognized[m_nLanguage]));
+      break;
+    case HeaderView::Lines::FirmwareManagement:
+      m_staticTitle->setText(Q(g_strFirmwareTitle[m_nLanguage]));
+      m_staticVersion->setText(Q(g_strManagementTitle[m_nLanguage]));
+      break;
+    case HeaderView::Lines::Device:
+      m_staticTitle->setText(Q(header.strTitle));
+      m_staticVersion->setText(Q(header.strVersion));
+      break;
+  }
+}
+
+void CUpdaterDlg::ApplyWindowView(const WindowView& v) {
+  const int l = m_nLanguage;
+  ApplyDeviceHeader(v.header);
+
+  m_btnBack->setText(Q(GetStrBackCaption(l)));
+  m_btnUpdateLink->setText(Q(GetStrUpdateLinkCaption(l)));
+  m_btnRestoreLink->setText(Q(GetStrRestoreLinkCaption(l)));
+
+  auto tabCaption = [l](QPushButton* tab, const WindowView::TabCaption& caption) {
+    using Kind = WindowView::TabCaption::Kind;
+    if (caption.kind == Kind::Title) tab->setText(Q(SubPageTitle(caption.nSubPageKind, l)));
+    if (caption.kind == Kind::More) tab->setText(Q(g_strMore[l]));
+  };
+  tabCaption(m_btnSubPage1, v.tab1Caption);
+  tabCaption(m_btnSubPage2, v.tab2Caption);
+
+  if (v.nextCaption == WindowView::NextCaption::Next) m_btnNext->setText(Q(GetStrNextCaption(l)));
+  if (v.nextCaption == WindowView::NextCaption::NewDevice) m_btnNext->setText(Q(GetStrNewDeviceCaption(l)));
+  switch (v.actionCaption) {
+    case WindowView::ActionCaption::Update: m_btnAction->setText(Q(GetStrUpdateCaption(l))); break;
+    case WindowView::ActionCaption::Restore: m_btnAction->setText(Q(GetStrRestoreCaption(l))); break;
+    case WindowView::ActionCaption::Save: m_btnAction->setText(Q(GetStrSaveCaption(l))); break;
+    case WindowView::ActionCaption::Unchanged: break;
+  }
+
+  m_nPushedStep = v.nPushedStep;
+  ApplyPushedStep();
+
+  Apply(m_btnAbout, v.about);
+  Apply(m_btnClose, v.close);
+  Apply(m_btnStatusDetail, v.statusDetail);
+  QPushButton* steps[] = {m_btnWelcome, m_btnRecognition, m_btnUpdate, m_btnRestore, m_btnSettings};
+  for (int i = 0; i < 5; ++i) Apply(steps[i], v.steps[i]);
+  Apply(m_btnBack, v.back);
+  Apply(m_btnNext, v.next);
+  Apply(m_btnAction, v.action);
+  Apply(m_btnUpdateLink, v.updateLink);
+  Apply(m_btnRestoreLink, v.restoreLink);
+  Apply(m_btnSubPage1, v.tab1);
+  Apply(m_btnSubPage2, v.tab2);
+  Apply(m_listSubPage, v.subPageList);
+  if (v.subPageList.visibility == Visibility::Shown) m_listSubPage->raise();
+
+  if (v.progress == Visibility::Shown) m_progress->setValue(v.nProgressValue);
+  if (v.progress == Visibility::Shown) m_staticPercent->setText(Q(IntText(v.nProgressValue)));
+  Apply(m_progress, v.progress);
+  Apply(m_staticPercentSign, v.progress);
+  Apply(m_staticPercent, v.progress);
+  Apply(m_dlgFirmwareUpdate.m_staticGuide, v.firmwareGuide);
+}
+
+void CUpdaterDlg::ApplyPushedStep() {
+  QPushButton* steps[] = {m_btnWelcome, m_btnRecognition, m_btnUpdate, m_btnRestore, m_btnSettings};
+  for (int i = 0; i < 5; ++i) steps[i]->setChecked(m_nPushedStep == i + 1);
+}
+
+void CUpdaterDlg::UpdateFonts() {
+  QFont bold = font();
+  bold.setBold(true);
+  QWidget* controls[] = {m_staticTitle,    m_staticVersion, m_btnAbout,       m_btnClose,       m_btnStatusDetail,
+                         m_btnWelcome,     m_btnRecognition, m_btnUpdate,     m_btnRestore,     m_btnSettings,
+                         m_staticTabBar,   m_staticStatusBox, m_staticStatus, m_staticPercent,  m_staticPercentSign,
+                         m_btnBack,        m_btnUpdateLink, m_btnNext,        m_btnRestoreLink, m_btnAction,
+                         m_btnSubPage1,    m_btnSubPage2,   m_listSubPage};
+  for (QWidget* w : controls) w->setFont(bold);
+
+  // Long French and German step titles get a font one size smaller.
+  QFont smaller = bold;
+  if (smaller.pointSize() > 1) smaller.setPointSize(smaller.pointSize() - 1);
+  else if (smaller.pixelSize() > 1) smaller.setPixelSize(smaller.pixelSize() - 1);
+  if (m_nLanguage == LANG_FRENCH) {
+    m_btnRecognition->setFont(smaller);
+    m_btnRestore->setFont(smaller);
+  } else if (m_nLanguage == LANG_GERMAN) {
+    m_btnSettings->setFont(smaller);
+  }
+}
+
+void CUpdaterDlg::SetToolTips() {
+  m_staticFlag->setToolTip(Q(GetStrManagerLanguage(m_nLanguage)));
+  m_btnClose->setToolTip(Q(GetStrCloseMenu(m_nLanguage)));
+  m_btnAbout->setToolTip(Q(GetStrAboutMenu(m_nLanguage)));
+}
+
+void CUpdaterDlg::SetLanguage(int nSelectedLanguage, int bApplyToVoicePrompt) {
+  const int nLanguage = UiLanguageIndex(nSelectedLanguage);
+  const int bApply = bApplyToVoicePrompt ? 1 : 0;
+  if (nLanguage == m_nLanguage && bApply == m_bApplyToFirmwareLanguage) return;
+  m_nLanguage = nLanguage;
+  m_bApplyToFirmwareLanguage = bApply;
+  UpdateFonts();
+  UpdateUI();
+  RedisplayStatus();
+
+  switch (m_nPage) {
+    case PAGE_WELCOME:
+      m_dlgDeviceSelection.RefreshWelcomePage();
+      break;
+    case PAGE_RECOGNITION:
+      m_dlgDeviceRecognition.ShowConnectInstructions();
+      break;
+    case PAGE_FIRMWARE_UPDATE: {
+      QComboBox* pList = m_dlgFirmwareUpdate.m_comboVoicePrompt;
+      if (pList != nullptr && pList->count() > 0 && m_bApplyToFirmwareLanguage) {
+        m_dlgFirmwareUpdate.RestartServerCheck();
+      } else {
+        m_dlgFirmwareUpdate.RefreshUpdatePage();
+      }
+      break;
+    }
+    case PAGE_FIRMWARE_RESTORE: {
+      QComboBox* pList = m_dlgFirmwareRestore.m_comboVoicePrompt;
+      if (pList != nullptr && pList->count() > 0 && m_bApplyToFirmwareLanguage) {
+        m_dlgFirmwareRestore.ReloadRestorePage();
+      } else {
+        m_dlgFirmwareRestore.RefreshRestorePage();
+      }
+      break;
+    }
+    case PAGE_DEVICE_SETTING:
+      m_dlgDeviceSetting.SetBoldFonts();
+      m_dlgDeviceSetting.RefreshSettingsTexts();
+      m_dlgDeviceSetting.FillSettingsControls();
+      break;
+    case PAGE_FM_RADIO:
+      m_dlgDeviceSettingSecond.RefreshFmTexts();
+      break;
+    case PAGE_SPEED_DIAL:
+      m_dlgDeviceSettingSpeedDial.RefreshSpeedDialTexts();
+      break;
+    default:
+      break;
+  }
+}
+
+int CUpdaterDlg::GetHardwareRevision() {
+  // A new identification opens a new interface: the revision is read again
+  // then, and otherwise kept.
+  const bool bNewInterface = m_hHidDevice && m_hHidDevice != m_hardwareRevisionHandle.lock();
+  if (!m_bHardwareRevisionRead || bNewInterface) {
+    m_nHardwareRevision = m_dlgDeviceRecognition.QueryHidByte();
+    m_hardwareRevisionHandle = m_hHidDevice;
+    m_bHardwareRevisionRead = true;
+  }
+  return m_nHardwareRevision;
+}
+
+void CUpdaterDlg::ForgetHardwareRevision() {
+  m_bHardwareRevisionRead = false;
+  m_nHardwareRevision = 0;
+  m_hardwareRevisionHandle.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Status line
+
+std::string CUpdaterDlg::GetStatusText() const { return m_strStatus[UiLanguageIndex(m_nLanguage)]; }
+
+void CUpdaterDlg::SetStatusText(const std::string& strText, int nLanguage) {
+  if (nLanguage < 0 || nLanguage >= kUiLanguageCount) return;
+  m_strStatus[nLanguage] = strText;
+}
+
+std::string CUpdaterDlg::SetGuideStatus() {
+  for (int i = 0; i < kUiLanguageCount; ++i) m_strStatus[i] = GetStrPageGuide(m_nPage, m_nUsbStatus, i);
+  return GetStatusText();
+}
+
+std::string CUpdaterDlg::SetOperationStatus() {
+  for (int i = 0; i < kUiLanguageCount; ++i) m_strStatus[i] = GetStrOperationRunning(m_nPage, m_nUsbStatus, i);
+  return GetStatusText();
+}
+
+void CUpdaterDlg::ApplyStatusColour() {
+  QPalette pal = m_staticStatusBox->palette();
+  pal.setColor(QPalette::Window, m_bStatusOk ? kStatusWhite : kStatusOrange);
+  m_staticStatusBox->setPalette(pal);
+  QPalette text = m_staticStatus->palette();
+  text.setColor(QPalette::WindowText, Qt::black);
+  m_staticStatus->setPalette(text);
+}
+
+void CUpdaterDlg::ShowStatus(const std::string& strText, bool bError) {
+  m_bStatusOk = bError ? 0 : 1;
+  m_staticStatusBox->clear();
+  ApplyStatusColour();
+  m_staticStatus->setText(Q(strText));
+}
+
+void CUpdaterDlg::RefreshPageStatus() {
+  const int nAutoRun = m_dlgDeviceRecognition.m_nAutoRun;
+  if (m_nPage == PAGE_RECOGNITION && nAutoRun != 0) {
+    for (int i = 0; i < kUiLanguageCount; ++i) {
+      m_strStatus[i] = FormatText("%s. %s", {GetStrOperationSucceeded(nAutoRun, m_nUsbStatus, i),
+                                             GetStrPageGuide(m_nPage, m_nUsbStatus, i)});
+    }
+  } else {
+    SetGuideStatus();
+  }
+  ShowStatus(GetStatusText(), false);
+}
+
+void CUpdaterDlg::RedisplayStatus() {
+  m_staticStatusBox->clear();
+  ApplyStatusColour();
+  m_staticStatus->setText(Q(GetStatusText()));
+}

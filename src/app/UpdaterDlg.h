@@ -1,14 +1,24 @@
 #pragma once
 // CUpdaterDlg: the program's only top-level window. A captionless dialog that
 // hosts the seven wizard pages in one page area and keeps every piece of
-// state the pages share. Pages read and write its members directly.
+// state the pages share. Pages read and write its members directly and call
+// its page operations; every change of shared state is followed by UpdateUI,
+// the one refresh of the window.
+//
+// Threads: everything here runs on the user-interface thread. Firmware
+// workers read the page, target and USB status and use the HID handles while
+// m_bBusy is set; the members they share are atomics. What a worker needs
+// done to the window (a refresh, closing the HID handles) it has the
+// user-interface thread do.
 
 #include <QDialog>
 #include <QPixmap>
 #include <atomic>
+#include <memory>
 #include <string>
 
 #include "app/DialogDeviceSelection.h"
+#include "app/WindowView.h"
 #include "device/DeviceProfile.h"
 #include "firmware/ui/DialogFirmwareUpdate.h"
 #include "platform/HidHandle.h"
@@ -57,6 +67,12 @@ class CUpdaterDlg : public QDialog {
   std::atomic<int> m_nProgress{-1};    // progress percent, -1 = hidden
   CDeviceProfile m_deviceProfile;
 
+  // The update server's base address (https, ending in "/"), from the
+  // settings file or the built-in one.
+  std::string m_strServerBase;
+  // The maker's USB vendor id from the settings file; 0 = the built-in one.
+  int m_nUsbVendorId = 0;
+
   // --- controls (object names are the control ids) ---
   QLabel* m_staticBackground = nullptr;  // 1001
   QLabel* m_staticPicture = nullptr;     // 1002
@@ -87,6 +103,9 @@ class CUpdaterDlg : public QDialog {
   QListWidget* m_listSubPage = nullptr;  // 1171
   QPushButton* m_btnStatusDetail = nullptr; // 1015
 
+  // Blank picture of the page area (shown behind the pages).
+  QPixmap m_bmpPageArea;
+
   // --- the seven pages, in page order ---
   CDialogDeviceSelection m_dlgDeviceSelection;
   CDialogDeviceRecognition m_dlgDeviceRecognition;
@@ -98,30 +117,97 @@ class CUpdaterDlg : public QDialog {
 
   // The page widget of page number nPage (1..7), else null.
   CPageDialog* GetPage(int nPage);
+  // The settings page of page number nPage (5..7), else null.
+  CSettingsPageBase* GetSettingsPage(int nPage);
 
   // --- start-up and shutdown ---
   bool OnInitDialog();
   void OnTimer(int nIdEvent);
+  // The "X" button and every accept: saves the settings and ends the window,
+  // unless an operation runs or the sub-page list is open.
   void OnOK();
+  // Esc: nothing.
   void OnCancel();
-  // WM_CLOSE (the window manager's close): same as the "X" button.
+  // The window manager's close (Alt+F4): the same as the "X" button.
   void OnClose();
 
   // --- settings file and HID handles ---
+  // Resets the shared state and reads the settings file.
   void LoadSettings();
+  // 0 when refused (busy, or the sub-page list open); otherwise closes the
+  // HID handles, rewrites the settings file and returns 1 (also when the
+  // file could not be written).
   int SaveSettings();
   void CloseHidHandles();
   void ResetHidHandles();
 
   // --- navigation ---
+  // 1..7 through the page's own operation; any other value does nothing.
   void GoToPage(int nPage);
   void GoToWelcomePage();
+  // pSaved: the profile identification writes back to the device after an
+  // update or restore, or null. nAutoRun not 0 identifies the device at once.
+  void GoToRecognitionPage(bool bRefreshStatus, CDeviceProfile* pSaved, int nAutoRun);
+  void GoToFirmwareUpdatePage(bool bRefreshStatus);
+  void GoToFirmwareRestorePage(bool bRefreshStatus);
+  void GoToDeviceSettingPage(bool bRefreshStatus);
+  void GoToFmRadioPage(bool bRefreshStatus);
+  void GoToSpeedDialPage(bool bRefreshStatus);
   void ShowCurrentPage();
   void ResetSubPages();
+  // Index of the sub-page kind that page nPage (5..7) shows; -1 when absent.
+  int FindSubPageIndex(int nPage) const;
+  // True when a device answering with nCode is the chosen target.
+  bool MatchesDeviceTarget(int nCode) const;
+  // Freezes the look of the current page in the page area.
+  void SnapshotPage();
+
+  // --- commands ---
+  void OnBnClickedNext();
+  void OnBnClickedBack();
+  void OnBnClickedWelcome();
+  void OnBnClickedRecognition();
+  void OnBnClickedUpdate();    // step 1009 and link 1020
+  void OnBnClickedRestore();   // step 1010 and link 1024
+  void OnBnClickedSettings();
+  void OnBnClickedAction();
+  void OnBnClickedSubPage1();
+  void OnBnClickedSubPage2();
+  void OnLbnSelchangeSubPageList();
 
   // --- refresh ---
+  // The one refresh of the window from the shared state.
   void UpdateUI();
+  // What UpdateUI decides from (the shared state and the pages' answers).
+  WindowState CollectWindowState();
+  void UpdateStepCaptions();
   void UpdateFonts();
+  void SetToolTips();
+  // Takes a language choice: nothing happens when both values are already
+  // set; otherwise fonts, window, status and the current page follow the new
+  // language. The caller refreshes the tool tips afterwards (SetToolTips).
+  void SetLanguage(int nSelectedLanguage, int bApplyToVoicePrompt);
+  // The hardware revision of a recognised model 0x4210, read from the device
+  // once per identification and kept until the device is forgotten or its
+  // HID interface changes.
+  int GetHardwareRevision();
+  // Forgets the revision read last (identification calls it when it starts).
+  void ForgetHardwareRevision();
+
+  // --- status line ---
+  std::string GetStatusText() const;
+  void SetStatusText(const std::string& strText, int nLanguage);
+  // Every language's status := the current page's guide; returns the
+  // current language's.
+  std::string SetGuideStatus();
+  // Every language's status := the current page's running sentence.
+  std::string SetOperationStatus();
+  // Shows a status text; bError paints the status area orange.
+  void ShowStatus(const std::string& strText, bool bError);
+  // The status after a page has been shown.
+  void RefreshPageStatus();
+  // Shows the stored status again in the current language, colour kept.
+  void RedisplayStatus();
 
   // Dialog-unit geometry of the window template (Arial 10).
   static QRect DialogRect(int x, int y, int cx, int cy);
@@ -140,6 +226,35 @@ class CUpdaterDlg : public QDialog {
 
  private:
   void CreateControls();
+  // Forgets the device: recognised flag, HID handles, sub-pages, USB status,
+  // profile values of no model.
+  void ResetDeviceState();
+  // The save question before a settings page is left for nTarget. True when
+  // the page has taken over the navigation (the caller stops).
+  bool LeaveSettingsPage(int nTarget);
+  // The settings step: page 7 for speed-dial-first targets, else page 5.
+  void GoToSettingsStep();
+  // Page of a sub-page kind: 1 -> 5, 2 -> 7, anything else -> 6.
+  void GoToSubPageKind(int nKind);
+  // The page area shows its blank picture and the current page again.
+  void RestoreCurrentPage();
+  void ApplyWindowView(const WindowView& view);
+  void ApplyDeviceHeader(const HeaderView& header);
+  void ApplyStatusColour();
+  // Shows the step of the last refresh pushed (a click must not change it).
+  void ApplyPushedStep();
+  // Commands are refused while an operation runs or the sub-page list is open.
+  bool IsCommandRefused() const { return m_bBusy != 0 || m_bSubPageListOpen != 0; }
+
   QTimer* m_pStartTimer = nullptr;
   bool m_bEnding = false;  // OnOK accepted: the window may close
+  int m_nPushedStep = 0;   // step shown pushed by the last refresh, 0 none
+  int m_nHeaderPictureId = -1;
+  // Hardware revision of the model 0x4210 and the interface it was read on.
+  bool m_bHardwareRevisionRead = false;
+  int m_nHardwareRevision = 0;
+  std::weak_ptr<platform::IHidDevice> m_hardwareRevisionHandle;
+  // Whether the settings file held the two optional keys.
+  bool m_bUsbVendorIdStored = false;
+  bool m_bServerBaseStored = false;
 };

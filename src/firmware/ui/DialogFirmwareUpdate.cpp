@@ -21,3 +21,4 @@ void CDialogFirmwareUpdate::ActivateUpdatePage() {}
 void CDialogFirmwareUpdate::RefreshUpdatePage() {}
 void CDialogFirmwareUpdate::StartUpdate() {}
 void CDialogFirmwareUpdate::StartUpdateConfirmed() {}
+void CDialogFirmwareUpdate::RestartServerCheck() { m_comboVoicePrompt->clear(); }

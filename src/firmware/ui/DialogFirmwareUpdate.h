@@ -16,6 +16,10 @@ class CDialogFirmwareUpdate : public CPageDialog {
   void RefreshUpdatePage();
   void StartUpdate();
   void StartUpdateConfirmed();
+  // After a change of language: no new-firmware offer on the repeated check,
+  // the job reset, the voice-prompt list emptied, the server check again in
+  // 10 ms (it fills the list in the new language).
+  void RestartServerCheck();
 
   // Controls the main window reads: firmware path (1028), voice-prompt
   // languages (1032), guide text (1207).

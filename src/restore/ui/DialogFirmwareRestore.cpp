@@ -14,3 +14,4 @@ void CDialogFirmwareRestore::StartRestorePage(bool) {}
 void CDialogFirmwareRestore::RefreshRestorePage() {}
 void CDialogFirmwareRestore::ShowBackupInformation() {}
 void CDialogFirmwareRestore::StartBackupDownload() {}
+void CDialogFirmwareRestore::ReloadRestorePage() { m_comboVoicePrompt->clear(); }

@@ -14,6 +14,9 @@ class CDialogFirmwareRestore : public CPageDialog {
   void RefreshRestorePage();
   void ShowBackupInformation();
   void StartBackupDownload();
+  // After a change of language: the job reset, the voice-prompt list emptied,
+  // the archive and backup list loaded again in 10 ms.
+  void ReloadRestorePage();
   // The page's ready flag (ACTION and the restore tabs are enabled only while set).
   bool IsReady() const { return m_bReady; }
 

@@ -1,0 +1,117 @@
+#pragma once
+// CDialogMessageBox: the program's only message box. A picture, a text and up
+// to two buttons whose captions the caller gives, at a size in pixels the
+// caller chooses.
+//
+// Modal use:
+//   CDialogMessageBox box(pMain);
+//   box.Setup(text, 0, GetStrNo(l), GetStrYes(l), {400, 130});
+//   if (box.DoModal() == IDOK) ...
+// A question puts its affirmative answer on OK (right) and the negative one
+// on Cancel; DoModal returns IDOK or IDCANCEL. Enter means OK and Esc means
+// Cancel, each only while that button exists.
+//
+// Modeless use (the instruction pop-up of a firmware job): set up without
+// captions, Create() shows it; the owner closes it by deleting the box.
+//
+// The box reads the main window's shared state (target, busy flag and the two
+// OK flags that a firmware worker waits on); the main window is found as the
+// top-level window of the parent, so a page may be given as the parent.
+
+#include <QDialog>
+#include <optional>
+#include <string>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+class CUpdaterDlg;
+
+// Results of DoModal.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+
+// Outer width and height of a box in pixels.
+struct BoxSize {
+  int cx = 0;
+  int cy = 0;
+};
+
+class CDialogMessageBox : public QDialog {
+  Q_OBJECT
+ public:
+  explicit CDialogMessageBox(QWidget* pParent = nullptr);
+  ~CDialogMessageBox() override;
+
+  // Symbol kind: 0 information (the application's mark, white background),
+  // 1 warning (the warning sign, orange background). A caption of nullopt
+  // leaves its button out; an empty caption still shows the button.
+  CDialogMessageBox& Setup(const std::string& strText, int nSymbolKind, const std::optional<std::string>& cancel,
+                           const std::optional<std::string>& ok, BoxSize size);
+  // The same with a link caption, which is kept but never shown.
+  CDialogMessageBox& SetupWithLink(const std::string& strText, int nSymbolKind,
+                                   const std::optional<std::string>& link,
+                                   const std::optional<std::string>& cancel,
+                                   const std::optional<std::string>& ok, BoxSize size);
+  // The same with the owner flag (0 at every call; the owner is always the
+  // main window).
+  CDialogMessageBox& SetupEx(const std::string& strText, int nSymbolKind, const std::optional<std::string>& link,
+                             const std::optional<std::string>& cancel, const std::optional<std::string>& ok,
+                             BoxSize size, int bOwnerIsGrandparent);
+
+  // Shows the box modally; IDOK or IDCANCEL.
+  int DoModal();
+  // Shows the box without waiting (the instruction pop-up).
+  bool Create();
+
+  // OK (button or Enter) and Cancel (button or Esc).
+  void OnOK();
+  void OnCancel();
+
+  // The 10-second hold of OK (camera target, armed by m_bDelayNextOk) runs
+  // on this timer; when it elapses the box finishes its OK.
+  QTimer* OkDelayTimer() const { return m_pOkDelayTimer; }
+  void OnOkDelayElapsed();
+
+  // The main window this box belongs to, or null.
+  CUpdaterDlg* Owner() const;
+
+  std::string m_strText;
+  int m_nSymbolKind = 0;
+  int m_bHasOk = 0;
+  int m_bHasCancel = 0;
+  int m_bHasLink = 0;
+  std::string m_strLinkCaption;
+  std::string m_strCancelCaption;
+  std::string m_strOkCaption;
+  BoxSize m_sizeBox;
+  int m_bOwnerIsGrandparent = 0;
+
+  QLabel* m_staticPicture = nullptr;  // 1025
+  QLabel* m_staticText = nullptr;     // 1026
+  QPushButton* m_btnOk = nullptr;     // IDOK
+  QPushButton* m_btnCancel = nullptr; // IDCANCEL
+  QPushButton* m_btnLink = nullptr;   // 3, never shown
+
+  // How long OK stays held for the camera's final confirmation.
+  static constexpr int kOkDelayMs = 10000;
+
+ public:
+  void accept() override { OnOK(); }
+  void reject() override { OnCancel(); }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // Texts, picture, buttons, size and layout from the set-up values.
+  void OnInitDialog();
+  // The confirmation handshake with a waiting worker, then the end with IDOK.
+  void FinishOk();
+
+  QTimer* m_pOkDelayTimer = nullptr;
+  bool m_bOkDelayRunning = false;
+  int m_nBusyBefore = 0;  // the window's busy flag before the hold
+};

@@ -1,0 +1,276 @@
+#include "app/SettingsFile.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "platform/DataFolder.h"
+#include "text/Format.h"
+#include "text/LanguageNames.h"
+
+const char* const kDefaultServerBase = "https://updates.example.com/tolkabluetoothmanager/";
+
+namespace {
+
+constexpr const char* kFileName = "OrvalisDeviceManager.ovmgrconf";
+// A settings file is a few hundred bytes; anything beyond this is not ours.
+constexpr std::uintmax_t kMaxFileSize = 64 * 1024;
+
+constexpr std::string_view kKeyManagerVersion = "keyManagerVersion";
+constexpr std::string_view kKeyManagerLanguage = "keyManagerLanguage";
+constexpr std::string_view kKeyApplyToFirmwareLanguage = "keyApplyToFirmwareLanguage";
+constexpr std::string_view kKeyDeviceTarget = "keyDeviceTarget";
+constexpr std::string_view kKeyFirmwareLanguage = "keyFirmwareLanguage";
+constexpr std::string_view kKeyCurrentPath = "keyCurrentPath";
+constexpr std::string_view kKeyUsbVendorId = "keyUsbVendorId";
+constexpr std::string_view kKeyServerBase = "keyServerBase";
+
+std::string_view Trim(std::string_view s) {
+  const char* const kBlanks = " \t\r";
+  size_t first = s.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  size_t last = s.find_last_not_of(kBlanks);
+  return s.substr(first, last - first + 1);
+}
+
+// The leading decimal number of a value (optional sign, then digits); 0 when
+// there is none or it does not fit an int.
+int LeadingInt(std::string_view s) {
+  size_t i = 0;
+  bool bNegative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) bNegative = s[i++] == '-';
+  long long value = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    value = value * 10 + (s[i] - '0');
+    if (value > static_cast<long long>(INT_MAX) + 1) return 0;
+  }
+  if (bNegative) value = -value;
+  if (value > INT_MAX || value < INT_MIN) return 0;
+  return static_cast<int>(value);
+}
+
+// A USB vendor id: "0x" and hex digits, or decimal digits; 1..0xFFFF, else 0.
+int ParseVendorId(std::string_view s) {
+  int nBase = 10;
+  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+    nBase = 16;
+    s.remove_prefix(2);
+  }
+  if (s.empty() || s.size() > 6) return 0;
+  int value = 0;
+  for (char c : s) {
+    int digit;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    else if (nBase == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    else if (nBase == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    else return 0;
+    value = value * nBase + digit;
+  }
+  return (value >= 1 && value <= 0xFFFF) ? value : 0;
+}
+
+// An https address with a host and nothing that could end or split the line,
+// given with a final "/"; empty when the value is no such address.
+std::string ParseServerBase(std::string_view s) {
+  constexpr std::string_view kScheme = "https://";
+  if (s.size() <= kScheme.size()) return {};
+  for (size_t i = 0; i < kScheme.size(); ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kScheme[i]) return {};
+  }
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return {};
+  }
+  std::string_view rest = s.substr(kScheme.size());
+  if (rest.empty() || rest[0] == '/') return {};
+  std::string base(s);
+  if (base.back() != '/') base += '/';
+  return base;
+}
+
+// True when the bytes are well-formed UTF-8 without NUL characters.
+bool IsCleanUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == 0) return false;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    int nMore;
+    unsigned int nCode;
+    if ((c & 0xE0) == 0xC0) nMore = 1, nCode = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0) nMore = 2, nCode = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0) nMore = 3, nCode = c & 0x07;
+    else return false;
+    if (i + nMore >= s.size()) return false;
+    for (int k = 1; k <= nMore; ++k) {
+      unsigned char cc = static_cast<unsigned char>(s[i + k]);
+      if ((cc & 0xC0) != 0x80) return false;
+      nCode = (nCode << 6) | (cc & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
+    static constexpr unsigned int kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (nCode < kMin[nMore] || nCode > 0x10FFFF || (nCode >= 0xD800 && nCode <= 0xDFFF)) return false;
+    i += nMore + 1;
+  }
+  return true;
+}
+
+bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
+
+void ApplyLine(std::string_view line, ManagerSettings& st) {
+  if (!IsCleanUtf8(line)) return;
+  size_t q = line.find('=');
+  if (q == std::string_view::npos || q == 0) return;
+  std::string_view key = Trim(line.substr(0, q));
+  std::string_view value = Trim(line.substr(q + 1));
+  if (key == kKeyManagerVersion) {
+    st.strManagerVersion = value;
+  } else if (key == kKeyManagerLanguage) {
+    int nIndex = FindLanguageIndex(value, true);
+    st.nLanguage = (nIndex >= 0 && nIndex <= 12) ? nIndex : 0;
+  } else if (key == kKeyApplyToFirmwareLanguage) {
+    st.bApplyToFirmwareLanguage = LeadingInt(value) != 0 ? 1 : 0;
+  } else if (key == kKeyDeviceTarget) {
+    st.nDeviceTarget = LeadingInt(value);
+  } else if (key == kKeyFirmwareLanguage) {
+    st.strFirmwareLanguage = value;
+  } else if (key == kKeyCurrentPath) {
+    st.strCurrentPath = value;
+  } else if (key == kKeyUsbVendorId) {
+    if (int nId = ParseVendorId(value); nId != 0) {
+      st.nUsbVendorId = nId;
+      st.bUsbVendorIdStored = true;
+    }
+  } else if (key == kKeyServerBase) {
+    if (std::string base = ParseServerBase(value); !base.empty()) {
+      st.strServerBase = base;
+      st.bServerBaseStored = true;
+    }
+  }
+}
+
+void AppendLine(std::string& out, std::string_view key, std::string_view value) {
+  out.append(key);
+  out += '=';
+  out.append(value);
+  out += "\r\n";
+}
+
+}  // namespace
+
+ManagerSettings::ManagerSettings()
+    : strManagerVersion("v0.0"),
+      strFirmwareLanguage(GetStrEnglishLanguageName(0)),
+      strServerBase(kDefaultServerBase) {}
+
+std::filesystem::path SettingsFilePath() { return platform::GetDataFolder() / kFileName; }
+
+void ParseSettingsText(std::string_view text, ManagerSettings& st) {
+  // A byte-order mark some editors put first is not part of the first key.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  while (!text.empty()) {
+    size_t p = text.find('\n');
+    if (p == 0) {
+      if (text.size() < 2) break;
+      text.remove_prefix(1);
+      continue;
+    }
+    std::string_view line;
+    if (p == std::string_view::npos) {
+      line = text;
+      text = {};
+    } else {
+      line = text.substr(0, p);
+      text.remove_prefix(p + 1);
+    }
+    ApplyLine(line, st);
+  }
+}
+
+std::string FormatSettingsText(const ManagerSettings& st) {
+  std::string out;
+  AppendLine(out, kKeyManagerVersion,
+             FormatText("v%d.%d", {IntText(ODM_VERSION_MAJOR), IntText(ODM_VERSION_MINOR)}));
+  AppendLine(out, kKeyManagerLanguage, GetStrEnglishLanguageName(st.nLanguage));
+  AppendLine(out, kKeyApplyToFirmwareLanguage, IntText(st.bApplyToFirmwareLanguage ? 1 : 0));
+  AppendLine(out, kKeyDeviceTarget, IntText(st.nDeviceTarget));
+  // A value that would split its line cannot be kept in this file.
+  if (!st.strFirmwareLanguage.empty() && !HasLineBreak(st.strFirmwareLanguage)) {
+    AppendLine(out, kKeyFirmwareLanguage, st.strFirmwareLanguage);
+  }
+  if (!st.strCurrentPath.empty() && !HasLineBreak(st.strCurrentPath)) {
+    AppendLine(out, kKeyCurrentPath, st.strCurrentPath);
+  }
+  if (st.bUsbVendorIdStored || st.nUsbVendorId != 0) {
+    if (st.nUsbVendorId >= 1 && st.nUsbVendorId <= 0xFFFF) {
+      static const char kHex[] = "0123456789ABCDEF";
+      std::string id = "0x";
+      for (int shift = 12; shift >= 0; shift -= 4) id += kHex[(st.nUsbVendorId >> shift) & 0xF];
+      AppendLine(out, kKeyUsbVendorId, id);
+    }
+  }
+  if (st.bServerBaseStored || st.strServerBase != kDefaultServerBase) {
+    if (!ParseServerBase(st.strServerBase).empty()) AppendLine(out, kKeyServerBase, st.strServerBase);
+  }
+  return out;
+}
+
+bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
+  std::uintmax_t nSize = std::filesystem::file_size(path, ec);
+  if (ec || nSize > kMaxFileSize) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string text(static_cast<size_t>(nSize), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (in.bad()) return false;
+  ParseSettingsText(text, st);
+  return true;
+}
+
+bool WriteSettingsFile(const std::filesystem::path& path, const ManagerSettings& st) {
+  const std::string text = FormatSettingsText(st);
+  std::error_code ec;
+  const std::filesystem::path folder = path.parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+  if (ec) return false;
+
+  std::string tmpl = (path.string() + ".XXXXXX");
+  int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) return false;
+  bool bOk = true;
+  size_t nDone = 0;
+  while (bOk && nDone < text.size()) {
+    ssize_t n = ::write(fd, text.data() + nDone, text.size() - nDone);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) bOk = false;
+    else nDone += static_cast<size_t>(n);
+  }
+  if (bOk && ::fsync(fd) != 0) bOk = false;
+  if (::close(fd) != 0) bOk = false;
+  if (bOk && std::rename(tmpl.c_str(), path.c_str()) != 0) bOk = false;
+  if (!bOk) {
+    ::unlink(tmpl.c_str());
+    return false;
+  }
+  // Make the rename itself durable.
+  int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return true;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// The program's settings file "OrvalisDeviceManager.ovmgrconf" in the data
+// folder: key=value lines, read whole as UTF-8 and written atomically.
+//
+//   keyManagerVersion=v1.4
+//   keyManagerLanguage=German
+//   keyApplyToFirmwareLanguage=1
+//   keyDeviceTarget=19728
+//   keyFirmwareLanguage=English
+//   keyCurrentPath=/home/rider/Downloads/
+//
+// Two further keys are optional: keyUsbVendorId (the maker's USB vendor id,
+// "0x" and four hex digits) and keyServerBase (the update server's https base
+// address). They are written only when the file held them or their value
+// differs from the built-in one.
+//
+// Reading never fails the program: a missing, unreadable or oversized file
+// leaves the defaults, and a line that is not a known key with a usable value
+// is skipped.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+// The update server's base address used when the settings file names none.
+extern const char* const kDefaultServerBase;
+
+struct ManagerSettings {
+  ManagerSettings();
+
+  std::string strManagerVersion;  // as read; never used otherwise
+  int nLanguage = 0;              // UI language index 0..12
+  int bApplyToFirmwareLanguage = 1;
+  int nDeviceTarget = 0;
+  std::string strFirmwareLanguage;  // English name of the voice-prompt language
+  std::string strCurrentPath;       // folder of the last save dialog
+
+  int nUsbVendorId = 0;  // 0: the transport's built-in vendor id
+  bool bUsbVendorIdStored = false;
+  std::string strServerBase;
+  bool bServerBaseStored = false;
+};
+
+// The file's place: the data folder (platform::GetDataFolder) and its name.
+std::filesystem::path SettingsFilePath();
+
+// Applies every usable line of text to settings (keys absent from the text
+// keep their values; a key given twice takes its last value).
+void ParseSettingsText(std::string_view text, ManagerSettings& settings);
+
+// The file's content for settings, lines ended with CR LF.
+std::string FormatSettingsText(const ManagerSettings& settings);
+
+// Reads the file into settings. False, with settings untouched, when the file
+// is missing, unreadable or larger than a settings file can be.
+bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& settings);
+
+// Replaces the file with settings: written to a temporary file in the same
+// folder (created when missing), flushed, then renamed over the old file, so
+// that a crash leaves either the old or the new file. False on any failure
+// (the old file is then unchanged).
+bool WriteSettingsFile(const std::filesystem::path& path, const ManagerSettings& settings);
