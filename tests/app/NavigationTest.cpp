@@ -1,0 +1,490 @@
+// The wizard's road through the main window with real widgets: page
+// operations and their fall-backs, the save question, the busy and open-list
+// refusals, the sub-page tabs and list, the status line and the language.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+
+#include "app/ShellRules.h"
+#include "support/DialogFixture.h"
+#include "support/MessageBoxWatcher.h"
+#include "text/TextTables.h"
+#include "text/Texts.h"
+
+using testsupport::ClickCancel;
+using testsupport::ClickOk;
+using testsupport::DialogFixture;
+using testsupport::MessageBoxWatcher;
+using testsupport::PressKey;
+
+namespace {
+
+// The window on page nPage for target nTarget, with a recognised device
+// (pages 2 to 7) whose USB status and firmware are given.
+void Reach(CUpdaterDlg& dlg, int nPage, int nTarget, int nUsb = -1, int nMajor = 4, int nMinor = 3) {
+  dlg.m_nDeviceTarget = nTarget;
+  dlg.GoToWelcomePage();
+  if (nPage == 1) return;
+  dlg.GoToRecognitionPage(true, nullptr, 0);
+  // What identification fills in.
+  dlg.m_bRecognized = 1;
+  dlg.m_nUsbStatus = nUsb < 0 ? nTarget : nUsb;
+  dlg.m_deviceProfile.m_nModel = nTarget;
+  dlg.m_deviceProfile.m_nVersionMajor = nMajor;
+  dlg.m_deviceProfile.m_nVersionMinor = nMinor;
+  dlg.UpdateUI();
+  if (nPage > 2) dlg.GoToPage(nPage);
+}
+
+// Exactly the page of m_nPage is shown.
+void ExpectShown(CUpdaterDlg& dlg, int nPage, const std::string& context) {
+  EXPECT_EQ(dlg.m_nPage, nPage) << context;
+  for (int p = 1; p <= 7; ++p) EXPECT_EQ(dlg.GetPage(p)->isHidden(), p != nPage) << context << " page " << p;
+}
+
+// Gives the speed-dial page an edit the device does not have.
+void EditSpeedDial(CUpdaterDlg& dlg) { dlg.m_dlgDeviceSettingSpeedDial.m_profileEdited.m_strSpeedDial[0] = "+4312345"; }
+
+enum class Cmd { Next, Back, Welcome, Recognition, Update, Restore, Settings, UpdateLink, RestoreLink };
+
+void RunCommand(CUpdaterDlg& dlg, Cmd cmd) {
+  switch (cmd) {
+    case Cmd::Next: dlg.OnBnClickedNext(); break;
+    case Cmd::Back: dlg.OnBnClickedBack(); break;
+    case Cmd::Welcome: dlg.OnBnClickedWelcome(); break;
+    case Cmd::Recognition: dlg.OnBnClickedRecognition(); break;
+    case Cmd::Update:
+    case Cmd::UpdateLink: dlg.OnBnClickedUpdate(); break;
+    case Cmd::Restore:
+    case Cmd::RestoreLink: dlg.OnBnClickedRestore(); break;
+    case Cmd::Settings: dlg.OnBnClickedSettings(); break;
+  }
+}
+
+TEST(Navigation, CommandTable) {
+  struct Case {
+    const char* name;
+    int from, target, usb, major, minor;
+    bool edited;  // page 7 holds an unsaved edit (the question is answered NO)
+    Cmd cmd;
+    int shown;
+    bool question;
+  };
+  const Case cases[] = {
+      {"welcome NEXT chooses the default target", 1, 0, -1, 0, 0, false, Cmd::Next, 2, false},
+      {"welcome BACK does nothing", 1, 0x4D10, -1, 0, 0, false, Cmd::Back, 1, false},
+      {"no target falls back to welcome", 1, 0, -1, 0, 0, false, Cmd::Update, 1, false},
+      {"no device falls back to recognition", 1, 0x4D10, -1, 0, 0, false, Cmd::Restore, 2, false},
+      {"recognised: update", 2, 0x4D10, -1, 4, 3, false, Cmd::Update, 3, false},
+      {"recognised: restore", 2, 0x4D10, -1, 4, 3, false, Cmd::Restore, 4, false},
+      {"recognised: settings", 2, 0x4D10, -1, 4, 3, false, Cmd::Settings, 5, false},
+      {"speed-dial-first target", 2, 0x4112, -1, 1, 0, false, Cmd::Settings, 7, false},
+      {"no-settings target: settings step does nothing", 2, 0x3010, -1, 1, 0, false, Cmd::Settings, 2, false},
+      {"management mode still reaches settings by the step", 2, 0x4D10, 0xCD10, 4, 3, false, Cmd::Settings, 5, false},
+      {"recognition BACK", 2, 0x4D10, -1, 4, 3, false, Cmd::Back, 1, false},
+      {"update NEXT: settings", 3, 0x4D10, -1, 4, 3, false, Cmd::Next, 5, false},
+      {"update NEXT in management mode: new device", 3, 0x4D10, 0xCD10, 4, 3, false, Cmd::Next, 1, false},
+      {"restore NEXT below 1.1: new device", 4, 0x3560, -1, 1, 0, false, Cmd::Next, 1, false},
+      {"restore NEXT from 1.1: settings", 4, 0x3560, -1, 1, 1, false, Cmd::Next, 5, false},
+      {"update BACK", 3, 0x4D10, -1, 4, 3, false, Cmd::Back, 2, false},
+      {"restore link to update", 4, 0x4D10, -1, 4, 3, false, Cmd::UpdateLink, 3, false},
+      {"update link to restore", 3, 0x4D10, -1, 4, 3, false, Cmd::RestoreLink, 4, false},
+      {"settings BACK", 5, 0x4D10, -1, 4, 3, false, Cmd::Back, 3, false},
+      {"settings NEXT: new device", 5, 0x4D10, -1, 4, 3, false, Cmd::Next, 1, false},
+      {"unedited speed dial leaves silently", 7, 0x4112, -1, 1, 0, false, Cmd::Welcome, 1, false},
+      {"edited speed dial asks before BACK", 7, 0x4112, -1, 1, 0, true, Cmd::Back, 3, true},
+      {"edited speed dial asks before recognition", 7, 0x4112, -1, 1, 0, true, Cmd::Recognition, 2, true},
+      {"the same settings page never asks", 7, 0x4112, -1, 1, 0, true, Cmd::Settings, 7, false},
+  };
+  for (const Case& c : cases) {
+    DialogFixture f;
+    CUpdaterDlg& dlg = f.Dlg();
+    f.RunStartTimer();
+    Reach(dlg, c.from, c.target, c.usb, c.major, c.minor);
+    ASSERT_EQ(dlg.m_nPage, c.from) << c.name;
+    if (c.edited) EditSpeedDial(dlg);
+    MessageBoxWatcher watcher([](CDialogMessageBox& box, int) { ClickCancel(box); });
+    RunCommand(dlg, c.cmd);
+    ExpectShown(dlg, c.shown, c.name);
+    EXPECT_EQ(watcher.Count() > 0, c.question) << c.name;
+    if (c.from == 1 && c.cmd == Cmd::Next) {
+      EXPECT_EQ(dlg.m_nDeviceTarget, 0x4D10) << c.name;
+    }
+  }
+}
+
+TEST(Navigation, EnteringWelcomeOrRecognitionForgetsTheDevice) {
+  for (int page : {1, 2}) {
+    DialogFixture f;
+    CUpdaterDlg& dlg = f.Dlg();
+    f.RunStartTimer();
+    Reach(dlg, 3, 0x4D10);
+    dlg.m_nSubPageCount = 2;
+    dlg.m_nSubPageKind[0] = 1;
+    dlg.m_hHidDevice = std::shared_ptr<platform::IHidDevice>(reinterpret_cast<platform::IHidDevice*>(1), [](auto*) {});
+    dlg.GoToPage(page);
+    EXPECT_EQ(dlg.m_nPage, page);
+    EXPECT_EQ(dlg.m_bRecognized, 0);
+    EXPECT_EQ(dlg.m_nUsbStatus, 0);
+    EXPECT_EQ(dlg.m_nSubPageCount, 0);
+    EXPECT_FALSE(dlg.m_hHidDevice);
+    EXPECT_EQ(dlg.m_nDeviceTarget, 0x4D10) << "the target stays";
+  }
+}
+
+TEST(Navigation, SaveQuestionAnswers) {
+  enum class Answer { Yes, No, Escape };
+  for (Answer answer : {Answer::Yes, Answer::No, Answer::Escape}) {
+    DialogFixture f;
+    CUpdaterDlg& dlg = f.Dlg();
+    f.RunStartTimer();
+    Reach(dlg, 7, 0x4112, -1, 1, 0);
+    EditSpeedDial(dlg);
+    MessageBoxWatcher watcher([&](CDialogMessageBox& box, int) {
+      EXPECT_EQ(box.m_strOkCaption, GetStrYes(0));
+      EXPECT_EQ(box.m_strCancelCaption, GetStrNo(0));
+      EXPECT_EQ(box.m_sizeBox.cx, 400);
+      EXPECT_EQ(box.m_sizeBox.cy, 130);
+      if (answer == Answer::Yes) ClickOk(box);
+      else if (answer == Answer::No) ClickCancel(box);
+      else PressKey(box, Qt::Key_Escape);
+    });
+    dlg.OnBnClickedUpdate();
+    ASSERT_EQ(watcher.Count(), 1);
+    EXPECT_EQ(watcher.Texts()[0], GetStrSaveChanges(0));
+    CDialogDeviceSettingSpeedDial& page = dlg.m_dlgDeviceSettingSpeedDial;
+    if (answer == Answer::Yes) {
+      // The page writes; without a device the write fails, says so, and the
+      // page stays with its edit and the page it was leaving for.
+      ExpectShown(dlg, 7, "yes");
+      EXPECT_EQ(page.m_nPendingPage, 3);
+      EXPECT_TRUE(page.IsSpeedDialChanged());
+      EXPECT_EQ(dlg.m_bStatusOk, 0);
+      EXPECT_EQ(dlg.m_staticStatus->text().toStdString(), GetStrOperationFailed(7, 0, 0));
+    } else {
+      ExpectShown(dlg, 3, "no");
+      EXPECT_FALSE(page.IsSpeedDialChanged()) << "the edit is dropped";
+      EXPECT_EQ(dlg.m_bStatusOk, 1);
+    }
+  }
+}
+
+TEST(Navigation, PendingPageIsRecordedWithoutChanges) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  f.RunStartTimer();
+  Reach(dlg, 7, 0x4112, -1, 1, 0);
+  dlg.OnBnClickedRestore();
+  EXPECT_EQ(dlg.m_nPage, 4);
+  EXPECT_EQ(dlg.m_dlgDeviceSettingSpeedDial.m_nPendingPage, 4);
+  dlg.GoToSpeedDialPage(true);
+  EXPECT_EQ(dlg.m_dlgDeviceSettingSpeedDial.m_nPendingPage, 0) << "cleared when the page is shown";
+}
+
+TEST(Navigation, BusyAndOpenListRefuseEveryCommand) {
+  const std::function<void(CUpdaterDlg&)> commands[] = {
+      [](CUpdaterDlg& d) { d.OnBnClickedNext(); },        [](CUpdaterDlg& d) { d.OnBnClickedBack(); },
+      [](CUpdaterDlg& d) { d.OnBnClickedWelcome(); },     [](CUpdaterDlg& d) { d.OnBnClickedRecognition(); },
+      [](CUpdaterDlg& d) { d.OnBnClickedUpdate(); },      [](CUpdaterDlg& d) { d.OnBnClickedRestore(); },
+      [](CUpdaterDlg& d) { d.OnBnClickedSettings(); },    [](CUpdaterDlg& d) { d.OnBnClickedAction(); },
+  };
+  for (bool busy : {true, false}) {
+    DialogFixture f;
+    CUpdaterDlg& dlg = f.Dlg();
+    f.RunStartTimer();
+    Reach(dlg, 6, 0x4D10);
+    if (busy) dlg.m_bBusy = 1;
+    else dlg.m_bSubPageListOpen = 1;
+    for (const auto& command : commands) command(dlg);
+    EXPECT_EQ(dlg.m_nPage, 6);
+    EXPECT_EQ(dlg.m_bStatusOk, 1) << "ACTION did not run";
+    EXPECT_EQ(dlg.SaveSettings(), 0);
+    EXPECT_FALSE(std::filesystem::exists(f.Data().File("OrvalisDeviceManager.ovmgrconf")));
+  }
+}
+
+TEST(Navigation, BusyRefreshDisablesEveryButton) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  dlg.show();
+  f.RunStartTimer();
+  Reach(dlg, 3, 0x4D10);
+  dlg.m_dlgFirmwareUpdate.m_editFirmwarePath->setText("/tmp/fw.img");
+  dlg.UpdateUI();
+  EXPECT_TRUE(dlg.m_btnAction->isEnabled());
+  dlg.m_bBusy = 1;
+  dlg.m_nProgress = 37;
+  dlg.UpdateUI();
+  for (QPushButton* b : {dlg.m_btnAbout, dlg.m_btnClose, dlg.m_btnWelcome, dlg.m_btnRecognition, dlg.m_btnUpdate,
+                         dlg.m_btnRestore, dlg.m_btnSettings, dlg.m_btnBack, dlg.m_btnNext, dlg.m_btnAction,
+                         dlg.m_btnRestoreLink}) {
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  }
+  EXPECT_TRUE(dlg.m_btnAction->isVisible()) << "visibility is kept";
+  EXPECT_TRUE(dlg.m_progress->isVisible());
+  EXPECT_EQ(dlg.m_progress->value(), 37);
+  EXPECT_EQ(dlg.m_staticPercent->text(), "37");
+  EXPECT_FALSE(dlg.m_dlgFirmwareUpdate.m_staticGuide->isVisible());
+  // A click on a disabled button reaches nothing.
+  QTest::mouseClick(dlg.m_btnWelcome, Qt::LeftButton);
+  EXPECT_EQ(dlg.m_nPage, 3);
+
+  dlg.m_bBusy = 0;
+  dlg.m_nProgress = -1;
+  dlg.UpdateUI();
+  EXPECT_FALSE(dlg.m_progress->isVisible());
+  EXPECT_TRUE(dlg.m_dlgFirmwareUpdate.m_staticGuide->isVisible());
+  EXPECT_TRUE(dlg.m_btnUpdate->isChecked()) << "the current step is shown pushed";
+  EXPECT_FALSE(dlg.m_btnWelcome->isChecked());
+}
+
+TEST(Navigation, PushedStepSurvivesAClickThatGoesNowhere) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  dlg.show();
+  f.RunStartTimer();
+  Reach(dlg, 3, 0x3010, -1, 1, 0);  // no settings pages
+  QTest::mouseClick(dlg.m_btnSettings, Qt::LeftButton);
+  EXPECT_EQ(dlg.m_nPage, 3);
+  EXPECT_FALSE(dlg.m_btnSettings->isEnabled());
+  dlg.m_btnSettings->setEnabled(true);  // even a click that gets through
+  QTest::mouseClick(dlg.m_btnSettings, Qt::LeftButton);
+  EXPECT_EQ(dlg.m_nPage, 3);
+  EXPECT_FALSE(dlg.m_btnSettings->isChecked());
+  EXPECT_TRUE(dlg.m_btnUpdate->isChecked());
+}
+
+void SetSubPages(CUpdaterDlg& dlg, std::initializer_list<int> kinds) {
+  dlg.m_nSubPageCount = static_cast<int>(kinds.size());
+  int i = 0;
+  for (int kind : kinds) dlg.m_nSubPageKind[i++] = kind;
+}
+
+TEST(Navigation, TwoSubPagesSwitchWithTheTabs) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  dlg.show();
+  f.RunStartTimer();
+  Reach(dlg, 2, 0x4D10);
+  SetSubPages(dlg, {SUBPAGE_SETTINGS, SUBPAGE_SPEED_DIAL});
+  dlg.GoToDeviceSettingPage(true);
+  EXPECT_EQ(dlg.m_nSubPage, 0);
+  EXPECT_TRUE(dlg.m_btnSubPage1->isVisible() && dlg.m_btnSubPage2->isVisible());
+  EXPECT_FALSE(dlg.m_btnSubPage1->isEnabled());
+  EXPECT_EQ(dlg.m_btnSubPage1->text().toStdString(), g_strBasic[0]);
+  EXPECT_EQ(dlg.m_btnSubPage2->text().toStdString(), g_strSpeedDial[0]);
+
+  QTest::mouseClick(dlg.m_btnSubPage2, Qt::LeftButton);
+  ExpectShown(dlg, 7, "tab 2");
+  EXPECT_EQ(dlg.m_nSubPage, 1);
+  EXPECT_TRUE(dlg.m_btnSubPage1->isEnabled());
+  EXPECT_FALSE(dlg.m_btnSubPage2->isEnabled());
+
+  // Leaving the edited speed dial for the other tab asks first.
+  EditSpeedDial(dlg);
+  MessageBoxWatcher watcher([](CDialogMessageBox& box, int) { ClickCancel(box); });
+  QTest::mouseClick(dlg.m_btnSubPage1, Qt::LeftButton);
+  EXPECT_EQ(watcher.Count(), 1);
+  ExpectShown(dlg, 5, "tab 1");
+}
+
+TEST(Navigation, ThreeSubPagesOpenTheList) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  dlg.show();
+  f.RunStartTimer();
+  Reach(dlg, 2, 0x5040);
+  SetSubPages(dlg, {SUBPAGE_SETTINGS, SUBPAGE_SPEED_DIAL, SUBPAGE_FM_RADIO});
+  dlg.GoToDeviceSettingPage(true);
+  EXPECT_FALSE(dlg.m_btnSubPage1->isEnabled()) << "with three sub-pages tab 1 only names the shown one";
+  EXPECT_EQ(dlg.m_btnSubPage2->text().toStdString(), g_strMore[0]);
+  dlg.OnBnClickedSubPage1();
+  EXPECT_EQ(dlg.m_nPage, 5);
+
+  QTest::mouseClick(dlg.m_btnSubPage2, Qt::LeftButton);
+  ASSERT_EQ(dlg.m_bSubPageListOpen, 1);
+  EXPECT_TRUE(dlg.m_listSubPage->isVisible() && dlg.m_listSubPage->isEnabled());
+  EXPECT_TRUE(dlg.GetPage(5)->isHidden()) << "the list covers a picture of the page";
+  ASSERT_EQ(dlg.m_listSubPage->count(), 3);
+  EXPECT_EQ(dlg.m_listSubPage->item(2)->text().toStdString(), g_strFmRadio[0]);
+  EXPECT_EQ(dlg.m_listSubPage->currentRow(), 0);
+
+  // Commands and closing wait; the tab closes the list again.
+  dlg.OnBnClickedNext();
+  EXPECT_EQ(dlg.m_nPage, 5);
+  EXPECT_EQ(dlg.SaveSettings(), 0);
+  QTest::mouseClick(dlg.m_btnSubPage2, Qt::LeftButton);
+  EXPECT_EQ(dlg.m_bSubPageListOpen, 0);
+  ExpectShown(dlg, 5, "closed by the tab");
+  EXPECT_FALSE(dlg.m_listSubPage->isVisible());
+
+  // Choosing an entry goes to its page.
+  QTest::mouseClick(dlg.m_btnSubPage2, Qt::LeftButton);
+  QListWidget* list = dlg.m_listSubPage;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+  EXPECT_EQ(dlg.m_bSubPageListOpen, 0);
+  ExpectShown(dlg, 6, "FM radio chosen");
+  EXPECT_EQ(dlg.m_nSubPage, 2);
+  EXPECT_EQ(dlg.m_btnSubPage1->text().toStdString(), g_strFmRadio[0]);
+
+  // Choosing the current entry only closes the list.
+  QTest::mouseClick(dlg.m_btnSubPage2, Qt::LeftButton);
+  ASSERT_EQ(list->currentRow(), 2);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+  EXPECT_EQ(dlg.m_bSubPageListOpen, 0);
+  ExpectShown(dlg, 6, "current entry");
+}
+
+TEST(Navigation, AutomaticIdentificationReportsTheFinishedOperation) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  f.RunStartTimer();
+  dlg.m_nDeviceTarget = 0x4D10;
+  dlg.GoToRecognitionPage(true, nullptr, PAGE_FIRMWARE_UPDATE);
+  EXPECT_EQ(dlg.m_nPage, 2);
+  EXPECT_EQ(dlg.m_staticStatus->text().toStdString(),
+            GetStrOperationSucceeded(3, 0, 0) + ". " + GetStrPageGuide(2, 0, 0));
+  EXPECT_EQ(dlg.m_bStatusOk, 1);
+  // The device was not found: the interactive identification follows once
+  // the events run (NEXT on page 2), and the window stays on page 2.
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dlg.m_nPage, 2);
+}
+
+TEST(StatusLine, ErrorIsOrangeUntilTheNextNormalStatusAndSurvivesALanguageSwitch) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  f.RunStartTimer();
+  EXPECT_EQ(dlg.m_staticStatus->text().toStdString(), GetStrPageGuide(1, 0, 0));
+  const QColor orange(0xFF, 0x8E, 0x00);
+  for (int i = 0; i < kUiLanguageCount; ++i) dlg.SetStatusText(GetStrOperationFailed(2, 0, i), i);
+  dlg.ShowStatus(dlg.GetStatusText(), true);
+  EXPECT_EQ(dlg.m_bStatusOk, 0);
+  EXPECT_EQ(dlg.m_staticStatusBox->palette().color(QPalette::Window), orange);
+
+  dlg.SetLanguage(LANG_GERMAN, 1);
+  EXPECT_EQ(dlg.m_staticStatus->text().toStdString(), GetStrOperationFailed(2, 0, LANG_GERMAN));
+  EXPECT_EQ(dlg.m_staticStatusBox->palette().color(QPalette::Window), orange);
+
+  dlg.RefreshPageStatus();
+  EXPECT_EQ(dlg.m_bStatusOk, 1);
+  EXPECT_EQ(dlg.m_staticStatusBox->palette().color(QPalette::Window), QColor(Qt::white));
+  EXPECT_EQ(dlg.m_staticStatus->text().toStdString(), GetStrPageGuide(1, 0, LANG_GERMAN));
+
+  dlg.SetStatusText("ignored", 13);
+  dlg.SetStatusText("ignored", -1);
+  EXPECT_EQ(dlg.GetStatusText(), GetStrPageGuide(1, 0, LANG_GERMAN));
+}
+
+TEST(Language, SwitchRelabelsTheWindowOnlyWhenSomethingChanged) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  f.RunStartTimer();
+  Reach(dlg, 3, 0x4D10);
+  const int basePoint = dlg.m_btnUpdate->font().pointSize();
+
+  dlg.SetLanguage(LANG_FRENCH, 1);
+  EXPECT_EQ(dlg.m_nLanguage, LANG_FRENCH);
+  EXPECT_EQ(dlg.m_btnWelcome->text().toStdString(), GetStrPageTitle(1, LANG_FRENCH));
+  EXPECT_EQ(dlg.m_btnNext->text().toStdString(), GetStrNextCaption(LANG_FRENCH));
+  EXPECT_EQ(dlg.m_btnAction->text().toStdString(), GetStrUpdateCaption(LANG_FRENCH));
+  EXPECT_EQ(dlg.m_btnRecognition->font().pointSize(), basePoint - 1) << "long French titles";
+  EXPECT_EQ(dlg.m_btnRestore->font().pointSize(), basePoint - 1);
+  EXPECT_EQ(dlg.m_btnSettings->font().pointSize(), basePoint);
+
+  // The same choice again changes nothing, not even a caption.
+  dlg.m_btnWelcome->setText("untouched");
+  dlg.SetLanguage(LANG_FRENCH, 1);
+  EXPECT_EQ(dlg.m_btnWelcome->text(), "untouched");
+  // The apply flag alone is a change.
+  dlg.SetLanguage(LANG_FRENCH, 0);
+  EXPECT_EQ(dlg.m_bApplyToFirmwareLanguage, 0);
+  EXPECT_EQ(dlg.m_btnWelcome->text().toStdString(), GetStrPageTitle(1, LANG_FRENCH));
+
+  dlg.SetLanguage(LANG_GERMAN, 0);
+  EXPECT_EQ(dlg.m_btnSettings->font().pointSize(), basePoint - 1) << "long German settings title";
+  EXPECT_EQ(dlg.m_btnRecognition->font().pointSize(), basePoint);
+  dlg.SetToolTips();
+  EXPECT_EQ(dlg.m_btnClose->toolTip().toStdString(), GetStrCloseMenu(LANG_GERMAN));
+  dlg.SetLanguage(99, 0);
+  EXPECT_EQ(dlg.m_nLanguage, 0) << "an unknown language is English";
+}
+
+TEST(Language, SwitchOnTheUpdatePageChecksTheServerAgainOnlyWithAFilledList) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  f.RunStartTimer();
+  Reach(dlg, 3, 0x4D10);
+  QComboBox* list = dlg.m_dlgFirmwareUpdate.m_comboVoicePrompt;
+  list->addItem("English");
+  dlg.SetLanguage(LANG_ITALIAN, 0);  // apply flag clear: only a refresh
+  EXPECT_EQ(list->count(), 1);
+  dlg.SetLanguage(LANG_ITALIAN, 1);
+  EXPECT_EQ(list->count(), 0) << "the list is filled again by the server check";
+}
+
+TEST(DeviceHeaderInWindow, ShowsWordsOrTheDevice) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  f.RunStartTimer();
+  EXPECT_EQ(dlg.m_staticTitle->text().toStdString(), g_strNoDevice[0]);
+  EXPECT_EQ(dlg.m_staticVersion->text().toStdString(), g_strRecognized[0]);
+  EXPECT_FALSE(dlg.m_staticPicture->pixmap().isNull());
+
+  Reach(dlg, 2, 0x4D10);
+  dlg.m_deviceProfile.m_strDeviceName = "Bike Set 2.1";
+  dlg.m_deviceProfile.m_nVersionMajor = 1;
+  dlg.m_deviceProfile.m_nVersionMinor = 2;
+  dlg.m_deviceProfile.m_nSecondaryVersionType = 1;
+  dlg.m_deviceProfile.m_nSecondaryVersion = 3;
+  dlg.UpdateUI();
+  EXPECT_EQ(dlg.m_staticTitle->text(), "Bike Set");
+  EXPECT_EQ(dlg.m_staticVersion->text(), "v1.2rc3");
+
+  dlg.m_nUsbStatus = 0xCD10;
+  dlg.SetLanguage(LANG_SPANISH, 1);
+  EXPECT_EQ(dlg.m_staticTitle->text().toStdString(), g_strFirmwareTitle[LANG_SPANISH]);
+  EXPECT_EQ(dlg.m_staticVersion->text().toStdString(), g_strManagementTitle[LANG_SPANISH]);
+}
+
+TEST(SettingsInWindow, LoadedAtStartAndWrittenOnClose) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  const auto file = f.Data().File("OrvalisDeviceManager.ovmgrconf");
+  testsupport::WriteFile(file,
+                         "keyManagerVersion=v1.3\r\nkeyManagerLanguage=Polish\r\nkeyDeviceTarget=20496\r\n"
+                         "keyCurrentPath=/srv/fw/\r\nkeyServerBase=https://fw.example.org/\r\n");
+  dlg.LoadSettings();
+  EXPECT_EQ(dlg.m_strManagerVersion, "v1.3");
+  EXPECT_EQ(dlg.m_nLanguage, LANG_POLISH);
+  EXPECT_EQ(dlg.m_nDeviceTarget, 0x5010);
+  EXPECT_EQ(dlg.m_strCurrentPath, "/srv/fw/");
+  EXPECT_EQ(dlg.m_strServerBase, "https://fw.example.org/");
+  EXPECT_EQ(dlg.m_nUsbVendorId, 0);
+
+  f.RunStartTimer();
+  EXPECT_EQ(dlg.m_btnWelcome->text().toStdString(), GetStrPageTitle(1, LANG_POLISH));
+  dlg.m_nLanguage = LANG_KOREAN;
+  dlg.m_hHidDevice = std::shared_ptr<platform::IHidDevice>(reinterpret_cast<platform::IHidDevice*>(1), [](auto*) {});
+  EXPECT_EQ(dlg.SaveSettings(), 1);
+  EXPECT_FALSE(dlg.m_hHidDevice);
+  EXPECT_EQ(testsupport::ReadFile(file),
+            "keyManagerVersion=v1.4\r\nkeyManagerLanguage=Korean\r\nkeyApplyToFirmwareLanguage=1\r\n"
+            "keyDeviceTarget=20496\r\nkeyFirmwareLanguage=English\r\nkeyCurrentPath=/srv/fw/\r\n"
+            "keyServerBase=https://fw.example.org/\r\n");
+
+  // An unwritable place does not stop the window from closing.
+  std::filesystem::remove(file);
+  std::filesystem::create_directories(file / "x");
+  EXPECT_EQ(dlg.SaveSettings(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// The settings file: keys and their rules, round trip, damaged files and the
+// atomic replacement.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "app/SettingsFile.h"
+#include "support/TempDataFolder.h"
+
+using testsupport::ReadFile;
+using testsupport::TempDataFolder;
+using testsupport::WriteFile;
+
+namespace {
+
+ManagerSettings Parse(const std::string& text) {
+  ManagerSettings s;
+  ParseSettingsText(text, s);
+  return s;
+}
+
+TEST(SettingsFile, DefaultsWithoutKeys) {
+  ManagerSettings s = Parse("");
+  EXPECT_EQ(s.strManagerVersion, "v0.0");
+  EXPECT_EQ(s.nLanguage, 0);
+  EXPECT_EQ(s.bApplyToFirmwareLanguage, 1);
+  EXPECT_EQ(s.nDeviceTarget, 0);
+  EXPECT_EQ(s.strFirmwareLanguage, "English");
+  EXPECT_EQ(s.strCurrentPath, "");
+  EXPECT_EQ(s.nUsbVendorId, 0);
+  EXPECT_FALSE(s.bUsbVendorIdStored);
+  EXPECT_EQ(s.strServerBase, kDefaultServerBase);
+  EXPECT_FALSE(s.bServerBaseStored);
+}
+
+TEST(SettingsFile, LineRules) {
+  struct Case {
+    std::string text;
+    int language, apply, target;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"  keyManagerLanguage =  french \n", 1, 1, 0, ""},
+      {"keyManagerLanguage=Portuguese\n", 0, 1, 0, ""},  // not a UI language
+      {"keyManagerLanguage=Klingon\n", 0, 1, 0, ""},
+      {"keyDeviceTarget=0x4D10\n", 0, 1, 0, ""},  // only leading decimal digits count
+      {"keyDeviceTarget=19728abc\n", 0, 1, 19728, ""},
+      {"keyDeviceTarget=99999999999999\n", 0, 1, 0, ""},
+      {"keyApplyToFirmwareLanguage=0\r\nkeyCurrentPath=/tmp/x/\r\n", 0, 0, 0, "/tmp/x/"},
+      {"keyApplyToFirmwareLanguage=-3\n", 0, 1, 0, ""},
+      {"keyapplytofirmwarelanguage=0\n", 0, 1, 0, ""},  // keys keep their letter case
+      {"=19728\nkeyDeviceTarget\n\n\nnoise\n", 0, 1, 0, ""},
+      {"keyDeviceTarget=1\nkeyDeviceTarget=2", 0, 1, 2, ""},  // last value wins, no final line feed
+      {"\xEF\xBB\xBFkeyManagerLanguage=German\n", 2, 1, 0, ""},
+      {"keyCurrentPath=/home/rider/Téléchargements/\n", 0, 1, 0, "/home/rider/Téléchargements/"},
+  };
+  for (const Case& c : cases) {
+    ManagerSettings s = Parse(c.text);
+    EXPECT_EQ(s.nLanguage, c.language) << c.text;
+    EXPECT_EQ(s.bApplyToFirmwareLanguage, c.apply) << c.text;
+    EXPECT_EQ(s.nDeviceTarget, c.target) << c.text;
+    EXPECT_EQ(s.strCurrentPath, c.path) << c.text;
+  }
+}
+
+TEST(SettingsFile, OptionalKeys) {
+  ManagerSettings s = Parse("keyUsbVendorId=0x1a2B\nkeyServerBase=https://fw.example.org/base\n");
+  EXPECT_EQ(s.nUsbVendorId, 0x1A2B);
+  EXPECT_TRUE(s.bUsbVendorIdStored);
+  EXPECT_EQ(s.strServerBase, "https://fw.example.org/base/");
+  EXPECT_TRUE(s.bServerBaseStored);
+
+  // Values that are no vendor id or no https address are ignored.
+  for (const char* text : {"keyUsbVendorId=0x10000\n", "keyUsbVendorId=0\n", "keyUsbVendorId=0xZZ\n",
+                           "keyServerBase=http://fw.example.org/\n", "keyServerBase=https:///x\n",
+                           "keyServerBase=https://a b/\n", "keyServerBase=file:///etc/\n"}) {
+    ManagerSettings bad = Parse(text);
+    EXPECT_FALSE(bad.bUsbVendorIdStored) << text;
+    EXPECT_FALSE(bad.bServerBaseStored) << text;
+    EXPECT_EQ(bad.strServerBase, kDefaultServerBase) << text;
+  }
+}
+
+TEST(SettingsFile, WrittenFormat) {
+  ManagerSettings s;
+  s.nLanguage = 2;
+  s.nDeviceTarget = 0x4D10;
+  s.strCurrentPath = "/tmp/";
+  EXPECT_EQ(FormatSettingsText(s),
+            "keyManagerVersion=v1.4\r\n"
+            "keyManagerLanguage=German\r\n"
+            "keyApplyToFirmwareLanguage=1\r\n"
+            "keyDeviceTarget=19728\r\n"
+            "keyFirmwareLanguage=English\r\n"
+            "keyCurrentPath=/tmp/\r\n");
+
+  // Empty texts leave their lines out; a text that would split its line too.
+  s.strFirmwareLanguage.clear();
+  s.strCurrentPath = "/tmp/a\nkeyDeviceTarget=1/";
+  std::string text = FormatSettingsText(s);
+  EXPECT_EQ(text.find("keyFirmwareLanguage"), std::string::npos);
+  EXPECT_EQ(text.find("keyCurrentPath"), std::string::npos);
+  EXPECT_EQ(Parse(text).nDeviceTarget, 0x4D10);
+}
+
+TEST(SettingsFile, OptionalKeysWrittenOnlyWhenStoredOrChanged) {
+  ManagerSettings s;
+  std::string text = FormatSettingsText(s);
+  EXPECT_EQ(text.find("keyUsbVendorId"), std::string::npos);
+  EXPECT_EQ(text.find("keyServerBase"), std::string::npos);
+
+  s.strServerBase = "https://other.example.net/";
+  s.nUsbVendorId = 0x0ABC;
+  text = FormatSettingsText(s);
+  EXPECT_NE(text.find("keyServerBase=https://other.example.net/\r\n"), std::string::npos);
+  EXPECT_NE(text.find("keyUsbVendorId=0x0ABC\r\n"), std::string::npos);
+
+  ManagerSettings stored = Parse(std::string("keyServerBase=") + kDefaultServerBase + "\n");
+  EXPECT_NE(FormatSettingsText(stored).find("keyServerBase="), std::string::npos)
+      << "a key the user wrote stays even with the built-in value";
+}
+
+TEST(SettingsFile, RoundTripThroughTheFile) {
+  TempDataFolder data;
+  ManagerSettings s;
+  s.nLanguage = 9;
+  s.bApplyToFirmwareLanguage = 0;
+  s.nDeviceTarget = 0x5030;
+  s.strFirmwareLanguage = "Finnish";
+  s.strCurrentPath = "/media/ride/更新/";
+  s.nUsbVendorId = 0x1234;
+  s.strServerBase = "https://mirror.example.com/fw/";
+  ASSERT_TRUE(WriteSettingsFile(SettingsFilePath(), s));
+  EXPECT_EQ(SettingsFilePath(), data.File("OrvalisDeviceManager.ovmgrconf"));
+
+  ManagerSettings r;
+  ASSERT_TRUE(ReadSettingsFile(SettingsFilePath(), r));
+  EXPECT_EQ(r.strManagerVersion, "v1.4");
+  EXPECT_EQ(r.nLanguage, 9);
+  EXPECT_EQ(r.bApplyToFirmwareLanguage, 0);
+  EXPECT_EQ(r.nDeviceTarget, 0x5030);
+  EXPECT_EQ(r.strFirmwareLanguage, "Finnish");
+  EXPECT_EQ(r.strCurrentPath, s.strCurrentPath);
+  EXPECT_EQ(r.nUsbVendorId, 0x1234);
+  EXPECT_EQ(r.strServerBase, s.strServerBase);
+  // Nothing but the file is left in the folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.Path()), {}), 1);
+}
+
+TEST(SettingsFile, DamagedFilesKeepWhatIsUsable) {
+  TempDataFolder data;
+  const auto path = SettingsFilePath();
+
+  // Cut in the middle of a character of the last line: that line is dropped.
+  WriteFile(path, "keyManagerLanguage=Czech\nkeyDeviceTarget=19728\nkeyCurrentPath=/home/\xC3");
+  ManagerSettings s;
+  ASSERT_TRUE(ReadSettingsFile(path, s));
+  EXPECT_EQ(s.nLanguage, 11);
+  EXPECT_EQ(s.nDeviceTarget, 19728);
+  EXPECT_EQ(s.strCurrentPath, "");
+
+  // Binary garbage, NULs and overlong forms: defaults.
+  const char raw[] = "\x00\xFF\xFE=\x01keyDeviceTarget=\x00" "5\nkeyDeviceTarget=\xC0\xAF" "1\nkey\xED\xA0\x80=2";
+  WriteFile(path, std::string(raw, sizeof(raw) - 1));
+  ManagerSettings g;
+  ASSERT_TRUE(ReadSettingsFile(path, g));
+  EXPECT_EQ(g.nDeviceTarget, 0);
+  EXPECT_EQ(g.nLanguage, 0);
+
+  // Larger than a settings file can be: not read at all.
+  WriteFile(path, "keyDeviceTarget=7\n" + std::string(200000, '#'));
+  ManagerSettings big;
+  EXPECT_FALSE(ReadSettingsFile(path, big));
+  EXPECT_EQ(big.nDeviceTarget, 0);
+
+  // Missing, or a folder in its place.
+  std::filesystem::remove(path);
+  EXPECT_FALSE(ReadSettingsFile(path, big));
+  std::filesystem::create_directory(path);
+  EXPECT_FALSE(ReadSettingsFile(path, big));
+}
+
+TEST(SettingsFile, WriteCreatesTheFolderAndNeverLeavesHalfAFile) {
+  TempDataFolder data;
+  const auto nested = data.Path() / "new" / "IMG" / "OrvalisDeviceManager.ovmgrconf";
+  ManagerSettings s;
+  s.nDeviceTarget = 42;
+  ASSERT_TRUE(WriteSettingsFile(nested, s));
+  EXPECT_EQ(ReadFile(nested), FormatSettingsText(s));
+
+  // Something in the file's place that cannot be replaced: the write fails
+  // and leaves no temporary file behind.
+  const auto blocked = data.Path() / "blocked";
+  std::filesystem::create_directories(blocked / "inside");
+  EXPECT_FALSE(WriteSettingsFile(blocked, s));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(data.Path()), {}), 2);
+}
+
+TEST(SettingsFile, FailedWriteKeepsTheOldFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  TempDataFolder data;
+  const auto nested = data.Path() / "OrvalisDeviceManager.ovmgrconf";
+  ManagerSettings s;
+  s.nDeviceTarget = 42;
+  ASSERT_TRUE(WriteSettingsFile(nested, s));
+  // A folder that cannot be written: the write fails and the old file stays.
+  const auto folder = nested.parent_path();
+  const std::string before = ReadFile(nested);
+  ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
+  s.nDeviceTarget = 43;
+  EXPECT_FALSE(WriteSettingsFile(nested, s));
+  chmod(folder.c_str(), 0700);
+  EXPECT_EQ(ReadFile(nested), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+}  // namespace
