@@ -14,6 +14,7 @@
 #include "platform/DataFolder.h"
 #include "text/Format.h"
 #include "text/LanguageNames.h"
+#include "transport/UsbVendor.h"
 
 const char* const kDefaultServerBase = "https://updates.example.com/tolkabluetoothmanager/";
 
@@ -172,6 +173,7 @@ void AppendLine(std::string& out, std::string_view key, std::string_view value) 
 ManagerSettings::ManagerSettings()
     : strManagerVersion("v0.0"),
       strFirmwareLanguage(GetStrEnglishLanguageName(0)),
+      nUsbVendorId(kDefaultMakerUsbVendorId),
       strServerBase(kDefaultServerBase) {}
 
 std::filesystem::path SettingsFilePath() { return platform::GetDataFolder() / kFileName; }
@@ -212,7 +214,7 @@ std::string FormatSettingsText(const ManagerSettings& st) {
   if (!st.strCurrentPath.empty() && !HasLineBreak(st.strCurrentPath)) {
     AppendLine(out, kKeyCurrentPath, st.strCurrentPath);
   }
-  if (st.bUsbVendorIdStored || st.nUsbVendorId != 0) {
+  if (st.bUsbVendorIdStored || st.nUsbVendorId != kDefaultMakerUsbVendorId) {
     if (st.nUsbVendorId >= 1 && st.nUsbVendorId <= 0xFFFF) {
       static const char kHex[] = "0123456789ABCDEF";
       std::string id = "0x";

@@ -35,7 +35,7 @@ struct ManagerSettings {
   std::string strFirmwareLanguage;  // English name of the voice-prompt language
   std::string strCurrentPath;       // folder of the last save dialog
 
-  int nUsbVendorId = 0;  // 0: the transport's built-in vendor id
+  int nUsbVendorId;  // the maker's USB vendor id, 1..0xFFFF
   bool bUsbVendorIdStored = false;
   std::string strServerBase;
   bool bServerBaseStored = false;

@@ -21,6 +21,7 @@
 #include "text/LanguageNames.h"
 #include "text/TextTables.h"
 #include "text/Texts.h"
+#include "transport/UsbVendor.h"
 
 namespace {
 
@@ -312,7 +313,7 @@ void CUpdaterDlg::LoadSettings() {
   m_nDeviceTarget = settings.nDeviceTarget;
   m_strFirmwareLanguage = settings.strFirmwareLanguage;
   m_strCurrentPath = settings.strCurrentPath;
-  m_nUsbVendorId = settings.nUsbVendorId;
+  if (settings.bUsbVendorIdStored) SetMakerUsbVendorId(static_cast<uint16_t>(settings.nUsbVendorId));
   m_bUsbVendorIdStored = settings.bUsbVendorIdStored;
   m_strServerBase = settings.strServerBase;
   m_bServerBaseStored = settings.bServerBaseStored;
@@ -327,7 +328,7 @@ int CUpdaterDlg::SaveSettings() {
   settings.nDeviceTarget = m_nDeviceTarget;
   settings.strFirmwareLanguage = m_strFirmwareLanguage;
   settings.strCurrentPath = m_strCurrentPath;
-  settings.nUsbVendorId = m_nUsbVendorId;
+  settings.nUsbVendorId = GetMakerUsbVendorId();
   settings.bUsbVendorIdStored = m_bUsbVendorIdStored;
   settings.strServerBase = m_strServerBase;
   settings.bServerBaseStored = m_bServerBaseStored;
@@ -385,6 +386,7 @@ void CUpdaterDlg::ResetDeviceState() {
   ResetHidHandles();
   ResetSubPages();
   m_nUsbStatus = 0;
+  m_deviceProfile.ApplyModelDefaults(0, 0, 0);
   ForgetHardwareRevision();
 }
 

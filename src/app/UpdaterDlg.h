@@ -68,10 +68,9 @@ class CUpdaterDlg : public QDialog {
   CDeviceProfile m_deviceProfile;
 
   // The update server's base address (https, ending in "/"), from the
-  // settings file or the built-in one.
+  // settings file or the built-in one. (The maker's USB vendor id, also kept
+  // in the settings file, lives with the transport: GetMakerUsbVendorId.)
   std::string m_strServerBase;
-  // The maker's USB vendor id from the settings file; 0 = the built-in one.
-  int m_nUsbVendorId = 0;
 
   // --- controls (object names are the control ids) ---
   QLabel* m_staticBackground = nullptr;  // 1001

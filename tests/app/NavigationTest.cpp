@@ -18,6 +18,7 @@
 #include "support/MessageBoxWatcher.h"
 #include "text/TextTables.h"
 #include "text/Texts.h"
+#include "transport/UsbVendor.h"
 
 using testsupport::ClickCancel;
 using testsupport::ClickOk;
@@ -50,8 +51,15 @@ void ExpectShown(CUpdaterDlg& dlg, int nPage, const std::string& context) {
   for (int p = 1; p <= 7; ++p) EXPECT_EQ(dlg.GetPage(p)->isHidden(), p != nPage) << context << " page " << p;
 }
 
-// Gives the speed-dial page an edit the device does not have.
-void EditSpeedDial(CUpdaterDlg& dlg) { dlg.m_dlgDeviceSettingSpeedDial.m_profileEdited.m_strSpeedDial[0] = "+4312345"; }
+// Gives a settings page an edit the device does not have.
+void EditPage(CUpdaterDlg& dlg, int nPage) {
+  switch (nPage) {
+    case 5: dlg.m_dlgDeviceSetting.m_profileEdited.m_nHandsfreeVox ^= 1; break;
+    case 6: dlg.m_dlgDeviceSettingSecond.m_profileEdited.m_nFmPreset[0] = 8750; break;
+    case 7: dlg.m_dlgDeviceSettingSpeedDial.m_profileEdited.m_strSpeedDial[0] = "+4312345"; break;
+  }
+}
+void EditSpeedDial(CUpdaterDlg& dlg) { EditPage(dlg, 7); }
 
 enum class Cmd { Next, Back, Welcome, Recognition, Update, Restore, Settings, UpdateLink, RestoreLink };
 
@@ -73,7 +81,7 @@ TEST(Navigation, CommandTable) {
   struct Case {
     const char* name;
     int from, target, usb, major, minor;
-    bool edited;  // page 7 holds an unsaved edit (the question is answered NO)
+    bool edited;  // the settings page holds an unsaved edit (the question is answered NO)
     Cmd cmd;
     int shown;
     bool question;
@@ -103,6 +111,9 @@ TEST(Navigation, CommandTable) {
       {"edited speed dial asks before BACK", 7, 0x4112, -1, 1, 0, true, Cmd::Back, 3, true},
       {"edited speed dial asks before recognition", 7, 0x4112, -1, 1, 0, true, Cmd::Recognition, 2, true},
       {"the same settings page never asks", 7, 0x4112, -1, 1, 0, true, Cmd::Settings, 7, false},
+      {"edited settings ask before update", 5, 0x4D10, -1, 4, 3, true, Cmd::Update, 3, true},
+      {"edited settings: the settings step stays", 5, 0x4D10, -1, 4, 3, true, Cmd::Settings, 5, false},
+      {"edited FM radio asks before NEW DEVICE", 6, 0x5040, -1, 4, 3, true, Cmd::Next, 1, true},
   };
   for (const Case& c : cases) {
     DialogFixture f;
@@ -110,7 +121,7 @@ TEST(Navigation, CommandTable) {
     f.RunStartTimer();
     Reach(dlg, c.from, c.target, c.usb, c.major, c.minor);
     ASSERT_EQ(dlg.m_nPage, c.from) << c.name;
-    if (c.edited) EditSpeedDial(dlg);
+    if (c.edited) EditPage(dlg, c.from);
     MessageBoxWatcher watcher([](CDialogMessageBox& box, int) { ClickCancel(box); });
     RunCommand(dlg, c.cmd);
     ExpectShown(dlg, c.shown, c.name);
@@ -468,7 +479,7 @@ TEST(SettingsInWindow, LoadedAtStartAndWrittenOnClose) {
   EXPECT_EQ(dlg.m_nDeviceTarget, 0x5010);
   EXPECT_EQ(dlg.m_strCurrentPath, "/srv/fw/");
   EXPECT_EQ(dlg.m_strServerBase, "https://fw.example.org/");
-  EXPECT_EQ(dlg.m_nUsbVendorId, 0);
+  EXPECT_EQ(GetMakerUsbVendorId(), kDefaultMakerUsbVendorId);
 
   f.RunStartTimer();
   EXPECT_EQ(dlg.m_btnWelcome->text().toStdString(), GetStrPageTitle(1, LANG_POLISH));
@@ -480,6 +491,14 @@ TEST(SettingsInWindow, LoadedAtStartAndWrittenOnClose) {
             "keyManagerVersion=v1.4\r\nkeyManagerLanguage=Korean\r\nkeyApplyToFirmwareLanguage=1\r\n"
             "keyDeviceTarget=20496\r\nkeyFirmwareLanguage=English\r\nkeyCurrentPath=/srv/fw/\r\n"
             "keyServerBase=https://fw.example.org/\r\n");
+
+  // A vendor id from the file goes to the transport and back into the file.
+  testsupport::WriteFile(file, "keyUsbVendorId=0x1209\n");
+  dlg.LoadSettings();
+  EXPECT_EQ(GetMakerUsbVendorId(), 0x1209);
+  EXPECT_EQ(dlg.SaveSettings(), 1);
+  EXPECT_NE(testsupport::ReadFile(file).find("keyUsbVendorId=0x1209\r\n"), std::string::npos);
+  SetMakerUsbVendorId(0);
 
   // An unwritable place does not stop the window from closing.
   std::filesystem::remove(file);

@@ -8,6 +8,7 @@
 
 #include "app/SettingsFile.h"
 #include "support/TempDataFolder.h"
+#include "transport/UsbVendor.h"
 
 using testsupport::ReadFile;
 using testsupport::TempDataFolder;
@@ -29,7 +30,7 @@ TEST(SettingsFile, DefaultsWithoutKeys) {
   EXPECT_EQ(s.nDeviceTarget, 0);
   EXPECT_EQ(s.strFirmwareLanguage, "English");
   EXPECT_EQ(s.strCurrentPath, "");
-  EXPECT_EQ(s.nUsbVendorId, 0);
+  EXPECT_EQ(s.nUsbVendorId, kDefaultMakerUsbVendorId);
   EXPECT_FALSE(s.bUsbVendorIdStored);
   EXPECT_EQ(s.strServerBase, kDefaultServerBase);
   EXPECT_FALSE(s.bServerBaseStored);

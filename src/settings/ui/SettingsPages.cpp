@@ -29,16 +29,20 @@ void CSettingsPageBase::ReportWriteUnavailable(int nPage) {
   pMain->ShowStatus(pMain->GetStatusText(), true);
 }
 
-// Edits of the settings and FM pages come with their grids; until then the
-// pages hold none.
-bool CDialogDeviceSetting::IsSettingsChanged() { return false; }
+bool CDialogDeviceSetting::IsSettingsChanged() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  return pMain != nullptr && pMain->m_deviceProfile.IsModified(m_profileEdited, false);
+}
 void CDialogDeviceSetting::WriteSettingsToDevice() { ReportWriteUnavailable(5); }
 void CDialogDeviceSetting::ActivateSettingsPage() { ActivatePage(5); }
 void CDialogDeviceSetting::SetBoldFonts() {}
 void CDialogDeviceSetting::RefreshSettingsTexts() {}
 void CDialogDeviceSetting::FillSettingsControls() {}
 
-bool CDialogDeviceSettingSecond::IsFmChanged() { return false; }
+bool CDialogDeviceSettingSecond::IsFmChanged() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  return pMain != nullptr && pMain->m_deviceProfile.IsModified(m_profileEdited, true);
+}
 void CDialogDeviceSettingSecond::WriteFmRadioToDevice() { ReportWriteUnavailable(6); }
 void CDialogDeviceSettingSecond::ActivateFmPage() { ActivatePage(6); }
 void CDialogDeviceSettingSecond::RefreshFmTexts() {}
