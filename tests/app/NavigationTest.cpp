@@ -16,8 +16,10 @@
 #include "app/ShellRules.h"
 #include "support/DialogFixture.h"
 #include "support/MessageBoxWatcher.h"
+#include "support/sim/SimHid.h"
 #include "text/TextTables.h"
 #include "text/Texts.h"
+#include "transport/HidDiscovery.h"
 #include "transport/UsbVendor.h"
 
 using testsupport::ClickCancel;
@@ -464,6 +466,44 @@ TEST(DeviceHeaderInWindow, ShowsWordsOrTheDevice) {
   dlg.SetLanguage(LANG_SPANISH, 1);
   EXPECT_EQ(dlg.m_staticTitle->text().toStdString(), g_strFirmwareTitle[LANG_SPANISH]);
   EXPECT_EQ(dlg.m_staticVersion->text().toStdString(), g_strManagementTitle[LANG_SPANISH]);
+}
+
+TEST(DeviceHeaderInWindow, HardwareRevisionIsReadOncePerIdentification) {
+  sim::SimBus bus;
+  auto device = bus.AddHidDevice(0x4210);
+  device->State().hardwareRevision = 16;
+  DialogFixture f(bus.Layers());
+  CUpdaterDlg& dlg = f.Dlg();
+  f.RunStartTimer();
+  Reach(dlg, 2, 0x4210);
+  dlg.m_hHidDevice = OpenHidDevice(0x4210);
+  ASSERT_TRUE(dlg.m_hHidDevice);
+  device->ClearRequests();
+
+  for (int i = 0; i < 5; ++i) dlg.UpdateUI();
+  EXPECT_EQ(dlg.GetHardwareRevision(), 16);
+  EXPECT_EQ(device->Requests().size(), 1u) << "refreshes do not ask the device again";
+
+  // The next identification opens the interface again: one more question.
+  device->State().hardwareRevision = 27;
+  dlg.m_hHidDevice = OpenHidDevice(0x4210);
+  dlg.UpdateUI();
+  dlg.UpdateUI();
+  EXPECT_EQ(dlg.GetHardwareRevision(), 27);
+  EXPECT_EQ(device->Requests().size(), 2u);
+
+  // Closing the interface keeps what was read.
+  dlg.CloseHidHandles();
+  dlg.UpdateUI();
+  EXPECT_EQ(dlg.GetHardwareRevision(), 27);
+  EXPECT_EQ(device->Requests().size(), 2u);
+
+  // Other models never ask.
+  dlg.m_deviceProfile.m_nModel = 0x4D10;
+  dlg.ForgetHardwareRevision();
+  dlg.m_hHidDevice = OpenHidDevice(0x4210);
+  dlg.UpdateUI();
+  EXPECT_EQ(device->Requests().size(), 2u);
 }
 
 TEST(SettingsInWindow, LoadedAtStartAndWrittenOnClose) {

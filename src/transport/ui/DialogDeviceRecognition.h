@@ -9,6 +9,21 @@
 
 class CDeviceProfile;
 
+// Results of an identification.
+enum RecognitionResult : int {
+  RR_RECOGNIZED = 0,         // device identified
+  RR_RECOGNIZED_BY_PID = 1,  // identified from its USB product id
+  RR_NOT_FOUND = 2,          // no known device was found
+  RR_OTHER_MODEL = 3,        // the device is not of the target model
+  RR_ACTIVATED = 4,          // an unprogrammed device got its identity; replug it
+  RR_TOO_FEW_DEVICES = 5,
+  RR_TOO_MANY_DEVICES = 6,
+  RR_DFU_LIST_SHORT = 7,
+  RR_DFU_LIST_LONG = 8,
+  RR_MODE_MISMATCH = 9,
+  RR_NO_CARD_FILE = 10,      // camera without its marker file on a removable drive
+};
+
 class CDialogDeviceRecognition : public CPageDialog {
   Q_OBJECT
  public:
