@@ -1,0 +1,12 @@
+#pragma once
+// Replacing a file so that a crash or a full disk never leaves it half
+// written: the content goes to a temporary file beside it, every write and
+// the close are checked, the data is flushed to disk, and only then does the
+// temporary file take the file's name.
+
+#include <filesystem>
+#include <string_view>
+
+// Writes content to file (created or replaced). False when any step fails;
+// the previous file is then left as it was and the temporary file removed.
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content);
