@@ -1,10 +1,14 @@
 #include "firmware/FirmwarePackage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,18 +33,75 @@ std::uint64_t PartOffset(std::uint32_t nParts, std::uint32_t k) {
   return kPackageHeaderSize + std::uint64_t(kPackageEntrySize) * nParts + std::uint64_t(kPackagePartSize) * k;
 }
 
-// Reads exactly nSize bytes from fd in large blocks.
-bool ReadWhole(int fd, std::uint8_t* pBuffer, std::size_t nSize) {
-  constexpr std::size_t kBlock = std::size_t(8) << 20;
-  std::size_t done = 0;
-  while (done < nSize) {
-    ssize_t n = ::read(fd, pBuffer + done, std::min(kBlock, nSize - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += std::size_t(n);
+// Reads a whole file into a block, on a thread of its own for large files,
+// and tells how far it has got. The file descriptor is closed by Finish.
+class BlockReader {
+ public:
+  BlockReader(int fd, std::uint8_t* pBlock, std::size_t nSize) : m_fd(fd), m_pBlock(pBlock), m_nSize(nSize) {}
+  ~BlockReader() { Finish(); }
+  BlockReader(const BlockReader&) = delete;
+  BlockReader& operator=(const BlockReader&) = delete;
+
+  void Start() {
+    if (m_nSize >= kThreadedSize) {
+      try {
+        m_thread = std::thread(&BlockReader::Run, this);
+        return;
+      } catch (const std::system_error&) {
+        // No thread to be had: read here instead.
+      }
+    }
+    Run();
   }
-  return true;
-}
+
+  // Waits until the first nBytes are in the block; false when the reading
+  // failed before.
+  bool WaitFor(std::size_t nBytes) {
+    std::uint64_t done = m_done.load(std::memory_order_acquire);
+    while (done != kFailed && done < nBytes) {
+      m_done.wait(done, std::memory_order_acquire);
+      done = m_done.load(std::memory_order_acquire);
+    }
+    return done != kFailed;
+  }
+
+  // Ends the reading; true when the whole file was read.
+  bool Finish() {
+    if (m_thread.joinable()) m_thread.join();
+    if (m_fd >= 0) {
+      ::close(m_fd);
+      m_fd = -1;
+    }
+    return m_done.load(std::memory_order_acquire) == m_nSize;
+  }
+
+ private:
+  static constexpr std::uint64_t kFailed = ~std::uint64_t(0);
+  static constexpr std::size_t kThreadedSize = std::size_t(4) << 20;
+  static constexpr std::size_t kBlock = std::size_t(1) << 20;
+
+  void Run() {
+    std::size_t done = 0;
+    while (done < m_nSize) {
+      ssize_t n = ::read(m_fd, m_pBlock + done, std::min(kBlock, m_nSize - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        m_done.store(kFailed, std::memory_order_release);
+        m_done.notify_all();
+        return;
+      }
+      done += std::size_t(n);
+      m_done.store(done, std::memory_order_release);
+      m_done.notify_all();
+    }
+  }
+
+  int m_fd;
+  std::uint8_t* m_pBlock;
+  std::size_t m_nSize;
+  std::atomic<std::uint64_t> m_done{0};
+  std::thread m_thread;
+};
 
 bool IsOneOf(int value, std::initializer_list<int> list) {
   return std::find(list.begin(), list.end(), value) != list.end();
@@ -156,16 +217,60 @@ PackageFailure CFirmwarePackage::Load(const std::filesystem::path& path, const P
     ::close(fd);
     return PackageFailure::kAllocate;
   }
-  bool bRead = ReadWhole(fd, data.get(), std::size_t(size));
-  ::close(fd);
-  if (!bRead) return PackageFailure::kRead;
 
-  if (pJob != nullptr && rules.bSetsCheckingStep) pJob->m_nStep = 4;
+  // The file is read into the block while the digests are computed behind
+  // the reading; the verdict is taken in the check's order once the whole
+  // file is in memory.
+  BlockReader reader(fd, data.get(), std::size_t(size));
+  reader.Start();
+  const std::uint8_t* block = data.get();
 
   CPackageHeader header;
-  std::memcpy(header.szTag.data(), data.get(), kPackageTagSize);
-  header.nModel = ReadU32(data.get() + 28);
-  header.nParts = ReadU32(data.get() + 32);
+  const std::uint32_t n = reader.WaitFor(kPackageHeaderSize) ? ReadU32(block + 32) : 0;
+  const std::uint64_t descriptorEnd = rules.table == PackageTable::kParts ? PartOffset(n, n) : EntryOffset(n);
+  const bool bTablesInside = n >= rules.nMinParts && descriptorEnd <= size;
+
+  // Digest of every record up to the first one that lies outside the file.
+  struct RecordCheck {
+    bool bInside = false;
+    bool bDigestMatches = false;
+  };
+  std::vector<RecordCheck> records;
+  if (bTablesInside && reader.WaitFor(std::size_t(descriptorEnd))) {
+    records.resize(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+      const std::uint8_t* rec =
+          block + (rules.table == PackageTable::kParts ? PartOffset(n, i) : EntryOffset(i));
+      const std::uint32_t nOffset = ReadU32(rec + 8);
+      const std::uint32_t nLength = ReadU32(rec + 12);
+      const std::uint8_t* pDigest = rec + (rules.table == PackageTable::kParts ? 296 : 16);
+      if (!RangeInside(nOffset, nLength, size)) break;
+      records[i].bInside = true;
+      CMd5 md5;
+      constexpr std::size_t kChunk = std::size_t(1) << 20;
+      bool bRead = true;
+      for (std::size_t at = nOffset, end = std::size_t(nOffset) + nLength; at < end;) {
+        const std::size_t next = std::min(end, at + kChunk);
+        if (!reader.WaitFor(next)) {
+          bRead = false;
+          break;
+        }
+        md5.Update(block + at, next - at);
+        at = next;
+      }
+      if (!bRead) break;
+      const Md5Digest digest = md5.Final();
+      records[i].bDigestMatches = std::memcmp(digest.data(), pDigest, digest.size()) == 0;
+    }
+  }
+
+  if (!reader.Finish()) return PackageFailure::kRead;
+
+  if (pJob != nullptr && rules.bSetsCheckingStep) pJob->m_nStep = FWSTEP_CHECKING;
+
+  std::memcpy(header.szTag.data(), block, kPackageTagSize);
+  header.nModel = ReadU32(block + 28);
+  header.nParts = n;
 
   auto modelMatches = [&] { return header.nModel == std::uint32_t(rules.nExpectedModel); };
   switch (rules.modelRule) {
@@ -180,32 +285,10 @@ PackageFailure CFirmwarePackage::Load(const std::filesystem::path& path, const P
       break;
   }
 
-  // The tables: table A always precedes table B, so a reader of table B
-  // needs both inside the file.
-  const std::uint32_t n = header.nParts;
-  if (n < rules.nMinParts) return PackageFailure::kBounds;
-  const std::uint64_t descriptorEnd =
-      rules.table == PackageTable::kParts ? PartOffset(n, n) : EntryOffset(n);
-  if (descriptorEnd > size) return PackageFailure::kBounds;
-
-  for (std::uint32_t i = 0; i < n; ++i) {
-    std::uint32_t nOffset = 0;
-    std::uint32_t nLength = 0;
-    const std::uint8_t* pDigest = nullptr;
-    if (rules.table == PackageTable::kParts) {
-      const std::uint8_t* rec = data.get() + PartOffset(n, i);
-      nOffset = ReadU32(rec + 8);
-      nLength = ReadU32(rec + 12);
-      pDigest = rec + 296;
-    } else {
-      const std::uint8_t* rec = data.get() + EntryOffset(i);
-      nOffset = ReadU32(rec + 8);
-      nLength = ReadU32(rec + 12);
-      pDigest = rec + 16;
-    }
-    if (!RangeInside(nOffset, nLength, size)) return PackageFailure::kBounds;
-    Md5Digest digest = ComputeMd5(data.get() + nOffset, nLength);
-    if (std::memcmp(digest.data(), pDigest, digest.size()) != 0) return PackageFailure::kDigest;
+  if (!bTablesInside) return PackageFailure::kBounds;
+  for (const RecordCheck& record : records) {
+    if (!record.bInside) return PackageFailure::kBounds;
+    if (!record.bDigestMatches) return PackageFailure::kDigest;
   }
 
   if (rules.modelRule == PackageModelRule::kTargetAfterDigests && !modelMatches()) {

@@ -248,6 +248,45 @@ TEST(PackageFileTest, RecordsAndDataOfALoadedPackage) {
   EXPECT_EQ(package.PartCount(), 0u);
 }
 
+// Large packages are read while their parts are digested; parts in any
+// order of the file, a damaged last byte and a cut file are still found.
+TEST(PackageFileTest, LargePackagesWithPartsInAnyOrder) {
+  testsupport::TempDataFolder folder;
+  const PackageImage img = PackageBuilder()
+                               .Model(0x6010)
+                               .AddPart(0, 1, PatternBytes(3 << 20, 1))
+                               .AddPart(1, 2, PatternBytes(5 << 20, 2))
+                               .AddPart(0, 3, PatternBytes(7, 3))
+                               .Build();
+  // Table B lists the last part first and the first part last.
+  PackageImage swapped = img;
+  std::string first = swapped.bytes.substr(swapped.RecordB(0), 312);
+  swapped.bytes.replace(swapped.RecordB(0), 312, swapped.bytes.substr(swapped.RecordB(2), 312));
+  swapped.bytes.replace(swapped.RecordB(2), 312, first);
+  PackageImage damaged = swapped;
+  damaged.FlipDataByte(1, (5 << 20) - 1);
+  PackageImage cut = img;
+  cut.Truncate(cut.bytes.size() - 8);
+
+  const PackageRules rules = GetPackageRules(PackageReader::kHid, 0x6010);
+  CFirmwarePackage package;
+  const std::pair<const PackageImage*, PackageFailure> cases[] = {
+      {&img, PackageFailure::kNone},
+      {&swapped, PackageFailure::kNone},
+      {&damaged, PackageFailure::kDigest},
+      {&cut, PackageFailure::kBounds},
+  };
+  for (const auto& [image, expected] : cases) {
+    testsupport::WriteFile(folder.File("big.img"), image->bytes);
+    EXPECT_EQ(package.Load(folder.File("big.img"), rules), expected);
+  }
+  testsupport::WriteFile(folder.File("big.img"), swapped.bytes);
+  ASSERT_EQ(package.Load(folder.File("big.img"), rules), PackageFailure::kNone);
+  EXPECT_EQ(package.Part(0).nPartId, 3u);
+  auto data = package.PartData(2);
+  EXPECT_EQ(std::string(data.begin(), data.end()), PatternBytes(3 << 20, 1));
+}
+
 TEST(PackageFileTest, CheckingStepIsWrittenOnceTheFileIsInMemory) {
   testsupport::TempDataFolder folder;
   testsupport::WriteFile(folder.File("p.img"), MakePackage(0x6012, 1).bytes);
