@@ -17,6 +17,8 @@
 #include "app/Pictures.h"
 #include "app/SettingsFile.h"
 #include "app/ShellRules.h"
+#include "device/ProfileHelpers.h"
+#include "device/SubPages.h"
 #include "text/Format.h"
 #include "text/LanguageNames.h"
 #include "text/TextTables.h"
@@ -64,16 +66,6 @@ void Apply(QWidget* w, Visibility v) {
 }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-// Title of a settings sub-page kind in a language ("" for an unknown kind).
-std::string SubPageTitle(int nKind, int nLanguage) {
-  switch (nKind) {
-    case SUBPAGE_SETTINGS: return g_strBasic[nLanguage];
-    case SUBPAGE_SPEED_DIAL: return g_strSpeedDial[nLanguage];
-    case SUBPAGE_FM_RADIO: return g_strFmRadio[nLanguage];
-    default: return {};
-  }
-}
 
 }  // namespace
 
@@ -528,9 +520,7 @@ void CUpdaterDlg::RestoreCurrentPage() {
 }
 
 void CUpdaterDlg::ResetSubPages() {
-  m_nSubPageCount = 0;
-  m_nSubPageKind[0] = m_nSubPageKind[1] = m_nSubPageKind[2] = 0;
-  m_nSubPage = 0;
+  ClearSubPages(&m_nSubPageCount, m_nSubPageKind, &m_nSubPage);
   m_bSubPageListOpen = 0;
 }
 
@@ -713,7 +703,7 @@ void CUpdaterDlg::OnBnClickedSubPage2() {
   {
     QSignalBlocker block(m_listSubPage);
     m_listSubPage->clear();
-    for (int i = 0; i < nCount && i < 3; ++i) m_listSubPage->addItem(Q(SubPageTitle(pKinds[i], m_nLanguage)));
+    for (int i = 0; i < nCount && i < 3; ++i) m_listSubPage->addItem(Q(GetPageTitle(pKinds[i], m_nLanguage)));
     m_listSubPage->setCurrentRow(nIndex);
   }
   UpdateUI();
@@ -837,7 +827,7 @@ void CUpdaterDlg::ApplyWindowView(const WindowView& v) {
 
   auto tabCaption = [l](QPushButton* tab, const WindowView::TabCaption& caption) {
     using Kind = WindowView::TabCaption::Kind;
-    if (caption.kind == Kind::Title) tab->setText(Q(SubPageTitle(caption.nSubPageKind, l)));
+    if (caption.kind == Kind::Title) tab->setText(Q(GetPageTitle(caption.nSubPageKind, l)));
     if (caption.kind == Kind::More) tab->setText(Q(g_strMore[l]));
   };
   tabCaption(m_btnSubPage1, v.tab1Caption);
