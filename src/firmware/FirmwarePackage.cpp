@@ -13,6 +13,9 @@
 #include <unistd.h>
 
 #include "firmware/FirmwareJob.h"
+#include "firmware/FirmwareTexts.h"
+#include "text/Format.h"
+#include "text/Texts.h"
 
 namespace {
 
@@ -172,6 +175,14 @@ PackageRules GetPackageRules(PackageReader reader, int nDeviceTarget) {
 std::string PackageFailureCode(PackageFailure failure) {
   if (failure == PackageFailure::kNone) return {};
   return "[" + std::to_string(int(failure)) + "]";
+}
+
+void WritePackageFailure(CFirmwareJob& job, int nPage, int nUsbStatus, PackageFailure failure,
+                         bool bWithStepCode) {
+  const std::string code = bWithStepCode ? PackageFailureCode(failure) : std::string();
+  job.SetStatusAll([&](int i) {
+    return FormatText("%s. %s", {GetStrOperationFailed(nPage, nUsbStatus, i), GetStrFirmwareCorrupted(i)}) + code;
+  });
 }
 
 std::int64_t CountFileBytes(const std::filesystem::path& path) {

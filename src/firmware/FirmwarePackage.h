@@ -119,6 +119,13 @@ enum class PackageFailure : int {
 // "[2]" .. "[8]" for a failure, "" for kNone.
 std::string PackageFailureCode(PackageFailure failure);
 
+// Writes the package failure into the job's 13 status texts: the failure
+// heading of the page and "Firmware corrupted" ("%s. %s"), followed by the
+// failure's step code when bWithStepCode is set (the two-chip updater). The
+// job is not finished here; the reader's failure exit does that.
+void WritePackageFailure(CFirmwareJob& job, int nPage, int nUsbStatus, PackageFailure failure,
+                         bool bWithStepCode);
+
 // Size of a file in bytes, -1 when it cannot be opened.
 std::int64_t CountFileBytes(const std::filesystem::path& path);
 

@@ -6,6 +6,7 @@
 
 #include "firmware/FirmwareJob.h"
 #include "firmware/FirmwarePackage.h"
+#include "firmware/FirmwareTexts.h"
 #include "firmware/Md5.h"
 #include "support/PackageBuilder.h"
 #include "support/TempDataFolder.h"
@@ -209,10 +210,20 @@ TEST(PackageFileTest, MissingFileAndFolderCannotBeOpened) {
   EXPECT_EQ(CountFileBytes(folder.File("missing.img")), -1);
 }
 
-TEST(PackageFileTest, FailureCodesAreTheStepCodes) {
+TEST(PackageFileTest, FailureTextsWithAndWithoutStepCode) {
   EXPECT_EQ(PackageFailureCode(PackageFailure::kNone), "");
   EXPECT_EQ(PackageFailureCode(PackageFailure::kOpen), "[2]");
   EXPECT_EQ(PackageFailureCode(PackageFailure::kDigest), "[8]");
+
+  CFirmwareJob job;
+  WritePackageFailure(job, 3, 0x6010, PackageFailure::kBounds, false);
+  EXPECT_EQ(job.GetStatus(0), "Failed to update firmware. Firmware corrupted");
+  WritePackageFailure(job, 4, 0x5345, PackageFailure::kBounds, true);
+  EXPECT_EQ(job.GetStatus(0), "Failed to restore firmware. Firmware corrupted[7]");
+  for (int i = 1; i < kUiLanguageCount; ++i) {
+    EXPECT_TRUE(job.GetStatus(i).ends_with(". " + GetStrFirmwareCorrupted(i) + "[7]")) << i;
+  }
+  EXPECT_EQ(job.m_bFinished, 0);
 }
 
 TEST(PackageFileTest, RecordsAndDataOfALoadedPackage) {
