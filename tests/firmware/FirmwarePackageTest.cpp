@@ -228,8 +228,8 @@ TEST(PackageFileTest, FailureTextsWithAndWithoutStepCode) {
 
 TEST(PackageFileTest, RecordsAndDataOfALoadedPackage) {
   testsupport::TempDataFolder folder;
-  testsupport::PackagePartSpec first{2, 0x1A5, PatternBytes(1500, 7), {1, 2, 3, 4, 5}};
-  testsupport::PackagePartSpec second{3, 0x07, PatternBytes(20, 8), {9, 8, 7, 6, 5}};
+  testsupport::PackagePartContent first{2, 0x1A5, PatternBytes(1500, 7), {1, 2, 3, 4, 5}};
+  testsupport::PackagePartContent second{3, 0x07, PatternBytes(20, 8), {9, 8, 7, 6, 5}};
   const PackageImage img = PackageBuilder().Tag("T").Model(0x6010).AddPart(first).AddPart(second).Build();
   testsupport::WriteFile(folder.File("p.img"), img.bytes);
 

@@ -58,13 +58,13 @@ PackageBuilder& PackageBuilder::Model(std::uint32_t model) {
   return *this;
 }
 
-PackageBuilder& PackageBuilder::AddPart(PackagePartSpec part) {
+PackageBuilder& PackageBuilder::AddPart(PackagePartContent part) {
   m_parts.push_back(std::move(part));
   return *this;
 }
 
 PackageBuilder& PackageBuilder::AddPart(std::uint32_t target, std::uint32_t partId, std::string data) {
-  PackagePartSpec part;
+  PackagePartContent part;
   part.target = target;
   part.partId = partId;
   part.data = std::move(data);
@@ -91,7 +91,7 @@ PackageImage PackageBuilder::Build() const {
 
   std::size_t at = descriptorEnd;
   for (std::uint32_t k = 0; k < img.parts; ++k) {
-    const PackagePartSpec& part = m_parts[k];
+    const PackagePartContent& part = m_parts[k];
     img.dataOffsets.push_back(at);
     std::memcpy(img.bytes.data() + at, part.data.data(), part.data.size());
     const auto digest = Md5Of(part.data);

@@ -19,7 +19,7 @@ namespace testsupport {
 // Which descriptor table a change applies to.
 enum class PackageTableId { kA, kB };
 
-struct PackagePartSpec {
+struct PackagePartContent {
   std::uint32_t target = 0;
   std::uint32_t partId = 0;
   std::string data;
@@ -60,7 +60,7 @@ class PackageBuilder {
   // The 24 tag bytes as given (for tags followed by other bytes).
   PackageBuilder& TagBytes(const std::array<char, 24>& bytes);
   PackageBuilder& Model(std::uint32_t model);
-  PackageBuilder& AddPart(PackagePartSpec part);
+  PackageBuilder& AddPart(PackagePartContent part);
   PackageBuilder& AddPart(std::uint32_t target, std::uint32_t partId, std::string data);
   // Bytes appended after the last part (not covered by any part).
   PackageBuilder& Trailer(std::string bytes);
@@ -70,7 +70,7 @@ class PackageBuilder {
  private:
   std::array<char, 24> m_tag{};
   std::uint32_t m_model = 0;
-  std::vector<PackagePartSpec> m_parts;
+  std::vector<PackagePartContent> m_parts;
   std::string m_trailer;
 };
 
