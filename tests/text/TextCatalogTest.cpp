@@ -133,6 +133,12 @@ TEST(ProgramTexts, MissingTranslationsAreListedPerLanguage) {
   if (!missing.empty()) std::printf("Texts still to translate:\n%s", report.c_str());
 }
 
+TEST(ProgramTexts, EveryLanguageHasEveryTranslatableText) {
+  // Texts the same in every language have no entry of their own; everything
+  // else must exist in all twelve other languages.
+  EXPECT_TRUE(ListMissingTranslations().empty()) << MissingTranslationsReport();
+}
+
 TEST(ProgramTexts, LanguageCodesFollowTheLanguageRule) {
   EXPECT_STREQ(UiLanguageCode(0), "en");
   EXPECT_STREQ(UiLanguageCode(1), "fr");
