@@ -51,16 +51,12 @@ struct GridMetrics {
 // Keys the grid and its cells react to (classic virtual-key numbers).
 enum GridKey : int {
   GK_TAB = 0x09,
-  GK_RETURN = 0x0D,
-  GK_ESCAPE = 0x1B,
   GK_SPACE = 0x20,
   GK_PRIOR = 0x21,  // Page Up
   GK_NEXT = 0x22,   // Page Down
   GK_END = 0x23,
   GK_HOME = 0x24,
-  GK_LEFT = 0x25,
   GK_UP = 0x26,
-  GK_RIGHT = 0x27,
   GK_DOWN = 0x28,
   GK_F4 = 0x73,
 };

@@ -1,1 +1,0 @@
-// Qt view of the grid; filled as the area is built.
