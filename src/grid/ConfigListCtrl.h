@@ -180,6 +180,8 @@ class CConfigListCtrl {
   void EnsureVisible(int nRow);
 
   // ---- painting ----
+  // Repaint of r (null: the whole grid), erasing the background first or not.
+  void Invalidate(const GridRect* pRect = nullptr, bool bErase = true) const;
   // Paints every visible row and the empty area below them.
   void Paint(IGridPainter& dc);
   void DrawItem(IGridPainter& dc, int nRow, unsigned nItemState);
@@ -267,7 +269,6 @@ class CConfigListCtrl {
   void SetScrollX(int nX);
   void RepositionCells();
   void FlushRetiredCells();
-  void Invalidate(const GridRect* pRect, bool bErase) const;
 
   IGridHost* m_pHost;
   ClickHandler m_onClick;

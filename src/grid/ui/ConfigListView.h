@@ -21,6 +21,8 @@
 #include "grid/ConfigListCtrl.h"
 
 class CGridPopupWindow;
+class CPopUpScrollList;
+class QScrollBar;
 
 class CConfigListView : public QAbstractScrollArea, private IGridHost {
   Q_OBJECT
@@ -88,7 +90,7 @@ class CGridPopupWindow : public QWidget {
   void Detach();
   // Places and shows the scroll bar as the option list has it.
   void SyncScrollBar();
-  class QScrollBar* ScrollBar() const { return m_pScroll; }
+  QScrollBar* ScrollBar() const { return m_pScroll; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -100,9 +102,9 @@ class CGridPopupWindow : public QWidget {
   void hideEvent(QHideEvent* event) override;
 
  private:
-  class CPopUpScrollList* List() const;
+  CPopUpScrollList* List() const;
 
   CListCtrlCellWnd* m_pPopup;
-  class QScrollBar* m_pScroll;
+  QScrollBar* m_pScroll;
   bool m_bSyncing = false;
 };
