@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 #include "platform/RealHid.h"
 #include "platform/RealUsb.h"
+#include "platform/RealWeb.h"
 
 namespace platform {
 
@@ -9,6 +10,7 @@ void InstallRealLayers() {
   Layers& layers = Current();
   layers.hid = RealHidBackend();
   layers.usb = RealUsbPresence();
+  layers.web = RealWebClient();
 }
 
 }  // namespace platform

@@ -1,0 +1,189 @@
+#include "platform/RealWeb.h"
+
+#include <curl/curl.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace platform {
+namespace {
+
+const std::string& UserAgent() {
+  static const std::string agent = "OrvalisDeviceManager/" + std::to_string(ODM_VERSION_MAJOR) + "." +
+                                   std::to_string(ODM_VERSION_MINOR) + " (Linux)";
+  return agent;
+}
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    std::atexit(curl_global_cleanup);
+  });
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// State of one transfer, shared with libcurl's callbacks.
+struct Transfer {
+  CURL* curl = nullptr;
+  IWebReceiver* receiver = nullptr;
+  bool bStarted = false;   // OnStart has been called
+  bool bBadStatus = false; // the answer was not 2xx: no data delivered
+  bool bStopped = false;   // the receiver stopped the transfer
+  long nStatus = 0;
+
+  // Decides on the answer once its headers are in. False: stop.
+  bool Start() {
+    if (bStarted) return !bBadStatus && !bStopped;
+    bStarted = true;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &nStatus);
+    if (nStatus < 200 || nStatus > 299) {
+      bBadStatus = true;
+      return false;
+    }
+    curl_off_t nLength = -1;
+    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nLength) != CURLE_OK) nLength = -1;
+    if (!receiver->OnStart(nLength < 0 ? -1 : static_cast<int64_t>(nLength))) {
+      bStopped = true;
+      return false;
+    }
+    return true;
+  }
+
+  static size_t Write(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (!t->Start()) return CURL_WRITEFUNC_ERROR;
+    if (n == 0) return 0;
+    if (!t->receiver->OnData(data, n)) {
+      t->bStopped = true;
+      return CURL_WRITEFUNC_ERROR;
+    }
+    return n;
+  }
+
+  static int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<Transfer*>(user);
+    if (t->receiver->KeepGoing()) return 0;
+    t->bStopped = true;
+    return 1;
+  }
+};
+
+WebError ErrorOfCurl(CURLcode code, bool bStarted) {
+  switch (code) {
+    case CURLE_OK: return WebError::None;
+    case CURLE_URL_MALFORMAT: return WebError::BadAddress;
+    case CURLE_UNSUPPORTED_PROTOCOL:  // the first address was checked: a redirect
+    case CURLE_TOO_MANY_REDIRECTS: return WebError::Redirect;
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT: return WebError::Connect;
+    case CURLE_OPERATION_TIMEDOUT: return WebError::Timeout;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS: return WebError::Tls;
+    case CURLE_PARTIAL_FILE: return WebError::Truncated;
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING: return bStarted ? WebError::Truncated : WebError::Connect;
+    case CURLE_ABORTED_BY_CALLBACK:
+    case CURLE_WRITE_ERROR: return WebError::Stopped;
+    default: return WebError::Other;
+  }
+}
+
+class CurlWebClient final : public IWebClient {
+ public:
+  explicit CurlWebClient(const CurlWebOptions& options) : m_options(options) { InitCurlOnce(); }
+
+  WebResult Get(const std::string& url, IWebReceiver& receiver) override {
+    WebResult result;
+    if (!StartsWithNoCase(url, "https://") && !StartsWithNoCase(url, "http://")) {
+      result.error = WebError::BadAddress;
+      result.message = "not an http or https address";
+      return result;
+    }
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+      result.message = "cannot start a transfer";
+      return result;
+    }
+    Transfer t;
+    t.curl = curl;
+    t.receiver = &receiver;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, UserAgent().c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, m_options.nMaxRedirects);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_options.strCaFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, m_options.strCaFile.c_str());
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_options.nConnectTimeoutMs);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, m_options.nLowSpeedBytes);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_options.nLowSpeedSeconds);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::Write);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::Progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+
+    CURLcode code = curl_easy_perform(curl);
+    // An answer without a body reaches no write callback: decide on it here.
+    if (code == CURLE_OK) t.Start();
+    if (t.nStatus == 0) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &t.nStatus);
+    result.httpStatus = static_cast<int>(t.nStatus);
+
+    if (t.bBadStatus) {
+      result.error = WebError::HttpStatus;
+      result.message = "HTTP status " + std::to_string(t.nStatus);
+    } else if (t.bStopped) {
+      result.error = WebError::Stopped;
+      result.message = "stopped by the receiver";
+    } else if (code == CURLE_OK && t.bStarted) {
+      result.error = WebError::None;
+    } else {
+      result.error = ErrorOfCurl(code, t.bStarted);
+      result.message = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+    }
+    curl_easy_cleanup(curl);
+    return result;
+  }
+
+ private:
+  CurlWebOptions m_options;
+};
+
+}  // namespace
+
+IWebClient* RealWebClient() {
+  static CurlWebClient client{CurlWebOptions{}};
+  return &client;
+}
+
+std::unique_ptr<IWebClient> MakeCurlWebClient(const CurlWebOptions& options) {
+  return std::make_unique<CurlWebClient>(options);
+}
+
+}  // namespace platform

@@ -1,0 +1,313 @@
+// DownloadUrl over the real libcurl client against a local server: memory
+// and file downloads, progress, failures of every kind (none of which leaves
+// data behind), time-outs, write failures, TLS and redirects, cancel.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/Platform.h"
+#include "platform/RealWeb.h"
+#include "platform/WebDownload.h"
+#include "support/TempDataFolder.h"
+#include "support/TestServer.h"
+
+namespace {
+
+using platform::WebError;
+using testsupport::ServerAnswer;
+using testsupport::TestServer;
+
+std::string Pattern(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return s;
+}
+
+// Files left in a folder (a failed download leaves none, not even a
+// temporary one).
+std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  return names;
+}
+
+class WebDownload : public ::testing::Test {
+ protected:
+  WebDownload() : m_client(MakeClient()), m_layers(Layers()) {}
+
+  // A client that gives up on a stalled transfer after one second.
+  static std::unique_ptr<platform::IWebClient> MakeClient() {
+    platform::CurlWebOptions options;
+    options.nLowSpeedSeconds = 1;
+    return platform::MakeCurlWebClient(options);
+  }
+  platform::Layers Layers() {
+    platform::Layers layers;
+    layers.web = m_client.get();
+    return layers;
+  }
+
+  testsupport::TempDataFolder m_data;
+  TestServer m_server{m_data.Path()};
+  std::unique_ptr<platform::IWebClient> m_client;
+  platform::ScopedLayers m_layers;
+};
+
+TEST_F(WebDownload, MemoryModeDeliversTheBody) {
+  m_server.SetBody("x64/Software", "OrvalisDeviceManagerForWindows:v1.5:setup.bin\n");
+  std::string buffer = "old";
+  DownloadProgress progress;
+  platform::WebResult detail;
+  const std::string list = "OrvalisDeviceManagerForWindows:v1.5:setup.bin\n";
+  EXPECT_EQ(DownloadUrl(m_server.Url("x64/Software"), &buffer, &progress, &detail), int64_t(list.size()));
+  EXPECT_EQ(buffer, list);
+  EXPECT_EQ(buffer.c_str()[buffer.size()], '\0');
+  EXPECT_EQ(detail.httpStatus, 200);
+  EXPECT_EQ(progress.nTotal, int64_t(list.size()));
+  EXPECT_EQ(progress.nDone, int64_t(list.size()));
+
+  // An empty body is data too: 0 bytes, the buffer emptied.
+  m_server.SetBody("Firmware", "");
+  EXPECT_EQ(DownloadUrl(m_server.Url("Firmware"), &buffer), 0);
+  EXPECT_EQ(buffer, "");
+
+  const std::vector<testsupport::ServerRequest> requests = m_server.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].method, "GET");
+  EXPECT_EQ(requests[0].path, "/x64/Software");
+  EXPECT_NE(requests[0].headers.at("User-Agent").find("OrvalisDeviceManager/"), std::string::npos);
+}
+
+TEST_F(WebDownload, FileModeWritesTheWholeBodyWithProgressFromTheRealLength) {
+  // Served from the fixture folder, large enough for many pieces.
+  const std::string body = Pattern(700 * 1024 + 13);
+  std::filesystem::create_directories(m_data.Path() / "pkg");
+  testsupport::WriteFile(m_data.Path() / "pkg" / "a.img", body);
+  const auto target = m_data.File("download.img");
+  testsupport::WriteFile(target, "an older file");
+
+  DownloadProgress progress;
+  EXPECT_EQ(DownloadUrl(m_server.Url("pkg/a.img"), target, &progress), static_cast<int64_t>(body.size()));
+  EXPECT_EQ(testsupport::ReadFile(target), body);
+  EXPECT_EQ(progress.nTotal, static_cast<int64_t>(body.size()));
+  EXPECT_EQ(progress.nDone, static_cast<int64_t>(body.size()));
+  EXPECT_EQ(progress.Percent(), 100);
+  EXPECT_EQ(FilesIn(m_data.Path()).size(), 2u);  // pkg and download.img
+}
+
+TEST(DownloadProgressPercent, FollowsTheAnnouncedLength) {
+  struct Case {
+    int64_t total, done;
+    int percent;
+  } cases[] = {{0, 0, 0}, {-1, 5000, 0}, {1000, 0, 0}, {1000, 1, 0}, {1000, 505, 50},
+               {1000, 1000, 100}, {1000, 1500, 100}, {int64_t{3} << 32, int64_t{3} << 31, 50}};
+  for (const Case& c : cases) {
+    DownloadProgress p;
+    p.nTotal = c.total;
+    p.nDone = c.done;
+    EXPECT_EQ(p.Percent(), c.percent) << c.total << " " << c.done;
+  }
+}
+
+TEST_F(WebDownload, FailuresDeliverNothing) {
+  const std::string body = Pattern(50000);
+  ServerAnswer truncated;
+  truncated.body = body.substr(0, 20000);
+  truncated.nAnnouncedLength = 50000;
+  m_server.SetAnswer("truncated", truncated);
+  m_server.SetStatus("missing", 404, "<html>not here</html>");
+  m_server.SetStatus("broken", 500, "server error page");
+  m_server.SetStatus("no-content-status", 302);  // a redirect without a target
+  m_server.SetRedirect("to-plain-http", m_server.Url("ok"));
+  m_server.SetBody("ok", body);
+
+  // A port nobody listens on.
+  int nClosedPort;
+  {
+    TestServer closed;
+    nClosedPort = closed.Port();
+  }
+  const std::string refused = "http://127.0.0.1:" + std::to_string(nClosedPort) + "/x";
+
+  struct Case {
+    std::string url;
+    WebError error;
+  } cases[] = {
+      {m_server.Url("truncated"), WebError::Truncated},
+      {m_server.Url("missing"), WebError::HttpStatus},
+      {m_server.Url("broken"), WebError::HttpStatus},
+      {m_server.Url("no-content-status"), WebError::HttpStatus},
+      {m_server.Url("to-plain-http"), WebError::Redirect},
+      {refused, WebError::Connect},
+      {"ftp://127.0.0.1/x", WebError::BadAddress},
+      {"file:///etc/passwd", WebError::BadAddress},
+      {"", WebError::BadAddress},
+  };
+  const auto target = m_data.File("out.img");
+  for (const Case& c : cases) {
+    std::string buffer = "kept";
+    platform::WebResult detail;
+    EXPECT_EQ(DownloadUrl(c.url, &buffer, nullptr, &detail), kDownloadFailed) << c.url;
+    EXPECT_EQ(detail.error, c.error) << c.url << ": " << detail.message;
+    EXPECT_EQ(buffer, "kept") << c.url;
+
+    testsupport::WriteFile(target, "previous");
+    EXPECT_EQ(DownloadUrl(c.url, target), kDownloadFailed) << c.url;
+    EXPECT_EQ(testsupport::ReadFile(target), "previous") << c.url;
+    std::filesystem::remove(target);
+    EXPECT_EQ(DownloadUrl(c.url, target), kDownloadFailed) << c.url;
+    EXPECT_FALSE(std::filesystem::exists(target)) << c.url;
+  }
+  EXPECT_EQ(FilesIn(m_data.Path()), std::vector<std::string>{});
+  EXPECT_EQ(m_server.RequestCount("ok"), 0);  // the plain-http redirect was not followed
+}
+
+TEST_F(WebDownload, StalledServerTimesOutAndLeavesNoFile) {
+  ServerAnswer stall;
+  stall.body = Pattern(40000);
+  stall.nBytesBeforePause = 1;  // some data written, then nothing
+  stall.pause = std::chrono::seconds(20);
+  m_server.SetAnswer("stall", stall);
+  ServerAnswer silent;
+  silent.body = "late";
+  silent.headerDelay = std::chrono::seconds(20);
+  m_server.SetAnswer("silent", silent);
+
+  for (const char* path : {"stall", "silent"}) {
+    platform::WebResult detail;
+    const auto target = m_data.File("slow.img");
+    EXPECT_EQ(DownloadUrl(m_server.Url(path), target, nullptr, &detail), kDownloadFailed) << path;
+    EXPECT_EQ(detail.error, WebError::Timeout) << path << ": " << detail.message;
+    EXPECT_EQ(FilesIn(m_data.Path()), std::vector<std::string>{}) << path;
+  }
+}
+
+TEST_F(WebDownload, CancelFromAnotherThreadStopsAStalledDownload) {
+  // A client that would wait for a stalled server for a long time.
+  platform::CurlWebOptions patient;
+  patient.nLowSpeedSeconds = 600;
+  auto client = platform::MakeCurlWebClient(patient);
+  platform::Layers layers;
+  layers.web = client.get();
+  platform::ScopedLayers use(layers);
+
+  ServerAnswer stall;
+  stall.body = Pattern(40000);
+  stall.nBytesBeforePause = 5000;
+  stall.pause = std::chrono::seconds(600);
+  m_server.SetAnswer("stall", stall);
+
+  DownloadProgress progress;
+  std::thread canceller([&progress] {
+    while (progress.nDone < 5000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    progress.bCancel = true;
+  });
+  platform::WebResult detail;
+  EXPECT_EQ(DownloadUrl(m_server.Url("stall"), m_data.File("c.img"), &progress, &detail), kDownloadFailed);
+  canceller.join();
+  EXPECT_EQ(detail.error, WebError::Stopped);
+  EXPECT_EQ(FilesIn(m_data.Path()), std::vector<std::string>{});
+}
+
+TEST_F(WebDownload, FileThatCannotBeCreatedOrWrittenIsMinusTwo) {
+  m_server.SetBody("pkg", Pattern(300000));
+
+  // No such folder.
+  EXPECT_EQ(DownloadUrl(m_server.Url("pkg"), m_data.File("missing") / "a.img"), kDownloadFileFailed);
+  EXPECT_FALSE(std::filesystem::exists(m_data.File("missing")));
+
+  // A disk that fills up: the process may write no file beyond 64 KiB.
+  rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 64 * 1024;
+  auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int64_t nResult = DownloadUrl(m_server.Url("pkg"), m_data.File("full.img"));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(nResult, kDownloadFileFailed);
+  EXPECT_EQ(FilesIn(m_data.Path()), std::vector<std::string>{});
+
+  // An address that fails is -1 even when the file could not be made.
+  EXPECT_EQ(DownloadUrl(m_server.Url("nothing-here"), m_data.File("missing") / "a.img"), kDownloadFailed);
+}
+
+TEST(WebLayer, WithoutAnInstalledLayerThereIsNoNetwork) {
+  platform::ScopedLayers none{platform::Layers{}};
+  TestServer server;
+  server.SetBody("x", "data");
+  std::string buffer;
+  EXPECT_EQ(DownloadUrl(server.Url("x"), &buffer), kDownloadFailed);
+  EXPECT_EQ(server.RequestCount("x"), 0);
+}
+
+TEST(WebLayer, RealLayersInstallTheLibcurlClient) {
+  platform::ScopedLayers keep{platform::Layers{}};
+  platform::InstallRealLayers();
+  EXPECT_EQ(platform::Current().web, platform::RealWebClient());
+}
+
+// TLS: the certificate is always verified; a redirect may lead to https.
+TEST(WebTls, CertificateIsVerified) {
+  TestServer secure({}, TestServer::Scheme::Https);
+  secure.SetBody("Firmware", "index");
+
+  // The system's trust store does not know the test's certificate.
+  auto strict = platform::MakeCurlWebClient({});
+  platform::WebResult detail;
+  {
+    platform::Layers layers;
+    layers.web = strict.get();
+    platform::ScopedLayers use(layers);
+    std::string buffer;
+    EXPECT_EQ(DownloadUrl(secure.Url("Firmware"), &buffer, nullptr, &detail), kDownloadFailed);
+    EXPECT_EQ(detail.error, WebError::Tls) << detail.message;
+  }
+
+  platform::CurlWebOptions options;
+  options.strCaFile = secure.CertificateFile();
+  auto trusting = platform::MakeCurlWebClient(options);
+  platform::Layers layers;
+  layers.web = trusting.get();
+  platform::ScopedLayers use(layers);
+  std::string buffer;
+  EXPECT_EQ(DownloadUrl(secure.Url("Firmware"), &buffer), 5);
+  EXPECT_EQ(buffer, "index");
+
+  // A plain server that sends the client on to the secure one.
+  TestServer plain;
+  plain.SetRedirect("Firmware", secure.Url("Firmware"), 301);
+  EXPECT_EQ(DownloadUrl(plain.Url("Firmware"), &buffer, nullptr, &detail), 5) << detail.message;
+  EXPECT_EQ(buffer, "index");
+
+  // ... but never from the secure one back to a plain one.
+  secure.SetRedirect("Revisions", plain.Url("Firmware"));
+  EXPECT_EQ(DownloadUrl(secure.Url("Revisions"), &buffer, nullptr, &detail), kDownloadFailed);
+  EXPECT_EQ(detail.error, WebError::Redirect) << detail.message;
+}
+
+TEST(WebProxy, ProxyFromTheEnvironmentIsUsed) {
+  TestServer proxy;
+  const char* saved = std::getenv("http_proxy");
+  const std::string savedValue = saved != nullptr ? saved : "";
+  setenv("http_proxy", proxy.BaseUrl().c_str(), 1);
+  platform::Layers layers;
+  auto client = platform::MakeCurlWebClient({});
+  layers.web = client.get();
+  platform::ScopedLayers use(layers);
+  std::string buffer;
+  const int64_t nResult = DownloadUrl("http://updates.invalid/tolkabluetoothmanager/Firmware", &buffer);
+  if (saved != nullptr) setenv("http_proxy", savedValue.c_str(), 1);
+  else unsetenv("http_proxy");
+
+  EXPECT_EQ(nResult, kDownloadFailed);  // the proxy answers 404
+  const auto requests = proxy.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].path.find("updates.invalid"), std::string::npos) << requests[0].path;
+}
+
+}  // namespace
