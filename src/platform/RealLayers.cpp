@@ -1,4 +1,6 @@
 #include "platform/Platform.h"
+#include "platform/RealDfu.h"
+#include "platform/RealDrives.h"
 #include "platform/RealHid.h"
 #include "platform/RealUsb.h"
 #include "platform/RealWeb.h"
@@ -11,6 +13,8 @@ void InstallRealLayers() {
   layers.hid = RealHidBackend();
   layers.usb = RealUsbPresence();
   layers.web = RealWebClient();
+  layers.dfu = RealDfuEngine();
+  layers.drives = RealRemovableDrives();
 }
 
 }  // namespace platform

@@ -1,0 +1,409 @@
+#include "transport/BlueCoreIdentification.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/Version.h"
+#include "platform/DfuEngine.h"
+#include "transport/CameraCard.h"
+#include "transport/HidDiscovery.h"
+#include "transport/KnownDevices.h"
+#include "transport/PsAccess.h"
+#include "transport/PsSettings.h"
+#include "transport/UsbVendor.h"
+
+namespace {
+
+constexpr int kUnprogrammedProductId = 0x0001;
+constexpr int kNoConnectionProductId = 0xFFFF;
+constexpr int kPairModel = 0x5310;           // one device seen as two USB devices
+constexpr int kPairModelManagement = 0xD310;  // the same in firmware-management mode
+constexpr int kCameraModel = 0x3020;
+constexpr int kModelUnread = 0x4D10;          // taken when the model key cannot be read
+
+struct DefaultVersionRow {
+  int version;
+  std::vector<int> models;
+};
+
+const std::vector<DefaultVersionRow> kDefaultVersions = {
+    {10, {0x2010, 0x2020, 0x2110, 0x2120, 0x2310, 0x3010, 0x4010, 0x4020, 0x4021, 0x4030, 0x4040, 0x4110,
+          0x4111, 0x4112, 0x4113, 0x4120, 0x4D05, 0x4D21, 0x4D75, 0x4D85, 0x5011, 0x5210, 0x5310, 0x6000,
+          0x6110, 0x6111, 0x6120, 0x6121, 0x6420, 0x6430, 0x6440, 0x6450, 0x6460, 0x6470, 0x6480, 0x6490}},
+    {12, {0x2011, 0x2210, 0x4D15, 0x4D35, 0x4D45}},
+    {20, {0x4D55, 0x4D65}},
+    {32, {0x5010}},
+    {33, {0x5020}},
+    {41, {0x5030}},
+    {42, {0x4D20, 0x5040, 0x5050, 0x5060, 0x5070, 0x5080}},
+    {50, {0x4D50}},
+    {52, {0x5061}},
+};
+
+// Models whose version may sit in the alternative key, with the version
+// taken when neither key answers.
+int AlternativeKeyFallback(int nModel) {
+  switch (nModel) {
+    case 0x4D10: return 30;
+    case 0x4D30: return 42;
+    case 0x4D40: return 43;
+    default: return 0;
+  }
+}
+
+template <typename List>
+bool Contains(const List& list, int value) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+// Models that keep their own code when identified from a firmware-management
+// product id (the target being the code of their family).
+constexpr std::array<int, 11> kOwnCodeModels = {0x4D30, 0x4D35, 0x4D40, 0x4D45, 0x4D55, 0x4D65,
+                                                      0x5050, 0x5060, 0x5061, 0x5070, 0x5080};
+
+// What one device gives the profile.
+struct DeviceValues {
+  int model = 0;
+  std::string name;
+  std::string address;
+  int major = 0;
+  int minor = 0;
+  int secondaryType = 0;
+  int secondary = 0;
+  PsSettingValues settings;
+};
+
+// The device name: bytes up to the first zero, 8-bit text to UTF-8.
+std::string NameFromBytes(const std::array<std::uint8_t, 256>& bytes) {
+  std::string name;
+  for (std::uint8_t byte : bytes) {
+    if (byte == 0) break;
+    if (byte < 0x80) {
+      name += char(byte);
+    } else {
+      name += char(0xC0 | (byte >> 6));
+      name += char(0x80 | (byte & 0x3F));
+    }
+  }
+  return name;
+}
+
+class CBlueCorePath {
+ public:
+  CBlueCorePath(BlueCoreMainState& state, const BlueCoreRequest& request, BlueCoreReport& report)
+      : m_state(state), m_request(request), m_report(report), m_counters(report.counters) {}
+
+  int Run();
+
+ private:
+  enum class Step { kFill, kLeave };
+
+  bool Matches(int nCode) const {
+    return m_request.matchesTarget ? m_request.matchesTarget(m_state.nDeviceTarget, nCode)
+                                   : nCode == m_state.nDeviceTarget;
+  }
+  int IdN() const { return m_counters.n == 1 ? m_counters.nId1 : m_counters.nId2; }
+
+  Step ConnectedDevice(platform::IBccmdTransport& transport, DeviceValues& values);
+  Step UnconnectedDevice(const platform::DfuResult& connection, DeviceValues& values);
+  void ReadVersion(CPsStore& store, DeviceValues& values, bool* pResetVersionKey);
+  bool Activate(CPsStore& store, int nModel);
+  void Fill(const DeviceValues& values);
+
+  BlueCoreMainState& m_state;
+  const BlueCoreRequest& m_request;
+  BlueCoreReport& m_report;
+  BlueCoreCounters& m_counters;
+  int m_result = RR_NOT_FOUND;
+};
+
+int CBlueCorePath::Run() {
+  platform::IDfuEngine& engine = platform::Dfu();
+  CDfuUsbScope usb(engine);
+  const std::vector<DfuDeviceEntry> devices = ListDfuDevices(engine);
+  int ids[2] = {0, 0};
+  m_counters.nPresent = EnumKnownUsbDevices(ids, 2);
+  m_counters.nId1 = ids[0];
+  m_counters.nId2 = ids[1];
+  if (m_counters.nPresent == 0) return m_result;
+
+  m_state.nDeviceTarget = 0;
+  const std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
+  for (const DfuDeviceEntry& device : devices) {
+    if (!IsKnownDfuDevice(device)) continue;
+    ++m_counters.n;
+    if (m_state.nDeviceTarget == 0) m_state.nDeviceTarget = device.productId & 0x7FFF;
+    const int allowed = m_state.nDeviceTarget == kPairModel ? 2 : 1;
+    if (m_counters.n > allowed) {
+      m_result = RR_DFU_LIST_LONG;
+      break;
+    }
+
+    DeviceValues values;
+    platform::DfuResult connection(platform::kDfuNotConnected, "no connection offered");
+    if (device.productId != kNoConnectionProductId) connection = transport->ConnectDevice(device.path);
+    const Step step = connection ? ConnectedDevice(*transport, values) : UnconnectedDevice(connection, values);
+    if (step == Step::kLeave) break;
+    if (m_state.nDeviceTarget == kPairModel && m_counters.n == 2 && m_counters.nId1 == kPairModelManagement) {
+      continue;  // the unit in firmware-management mode was listed first: keep the profile
+    }
+    Fill(values);
+  }
+  return m_result;
+}
+
+CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& transport, DeviceValues& values) {
+  ++m_counters.nConnected;
+  CPsStore store(transport);
+  struct WriteLog {
+    CPsStore& store;
+    std::vector<std::uint16_t>& log;
+    ~WriteLog() { log.insert(log.end(), store.FailedWrites().begin(), store.FailedWrites().end()); }
+  } writeLog{store, m_report.failedWrites};
+
+  // Model: from its key, else from the name below.
+  bool modelByKey = true;
+  bool modelKnown = true;
+  std::uint16_t modelWord = 0;
+  if (store.ReadWord(kPsKeyModel, &modelWord)) {
+    values.model = modelWord;
+  } else {
+    values.model = kModelUnread;
+    modelByKey = false;
+    modelKnown = false;
+  }
+  if (m_state.nDeviceTarget == kUnprogrammedProductId) m_state.nDeviceTarget = values.model;
+
+  if (values.model == kCameraModel && !FindCameraCard(nullptr)) {
+    m_result = RR_NO_CARD_FILE;
+    return Step::kLeave;
+  }
+
+  std::array<std::uint8_t, 8> address{};
+  bool newRevision = false;
+  if (store.ReadBytes(kPsKeyAddress, address)) {
+    values.address = FormatPsAddress(address);
+    newRevision = IsNewHardwareRevision(m_state.nDeviceTarget, FormatPsRevision(address));
+  }
+
+  std::array<std::uint8_t, 256> name{};
+  if (store.ReadBytes(kPsKeyName, name)) {
+    values.name = NameFromBytes(name);
+    if (!modelByKey) {
+      if (values.name.find("Korvan") != std::string::npos) {
+        values.model = 0x4D10;
+        modelKnown = true;
+      } else if (values.name.find("Tevlo") != std::string::npos) {
+        values.model = 0x5010;
+        modelKnown = true;
+      }
+    }
+  } else {
+    values.name = "Korvan";
+    modelKnown = false;
+  }
+
+  bool resetVersionKey = false;
+  ReadVersion(store, values, &resetVersionKey);
+
+  // Nothing is written to a device of another model.
+  if (!Matches(values.model)) {
+    m_result = RR_OTHER_MODEL;
+    return Step::kLeave;
+  }
+
+  if (newRevision) ApplyPsPatches(store, m_state.nDeviceTarget);
+  if (resetVersionKey) {
+    const std::array<std::uint16_t, 2> zero{};
+    store.WriteWords(kPsKeyVersion, zero);
+  }
+  if (m_request.pSaved != nullptr && !WritePsSettings(store, m_state.nDeviceTarget, *m_request.pSaved)) {
+    m_report.bWriteBackFailed = true;
+  }
+  ReadPsSettings(store, values.model, values.major, values.minor, m_state.nDeviceTarget, values.settings,
+                 &values.address);
+
+  m_result = RR_RECOGNIZED;
+  if (IdN() == kUnprogrammedProductId && modelKnown) {
+    if (Activate(store, values.model)) {
+      m_result = RR_ACTIVATED;
+    } else {
+      m_report.bActivationFailed = true;
+      m_result = RR_NOT_FOUND;
+    }
+    return Step::kLeave;
+  }
+
+  if (m_state.nDeviceTarget == kPairModel && m_counters.n == 2) {
+    const CDeviceProfile& first = m_state.profile;
+    values.address = first.m_strBdAddress + " _ " + values.address;
+    if (values.name != first.m_strDeviceName || first.CompareVersion(values.major, values.minor) != 0 ||
+        first.m_nSecondaryVersionType != values.secondaryType || first.m_nSecondaryVersion != values.secondary ||
+        m_state.nUsbStatus != m_counters.nId2) {
+      m_counters.bPairDiffers = 1;
+      m_state.bRecognized = 1;
+      values.model = m_state.nDeviceTarget;
+      m_counters.nId2 += 0x8000;
+      m_state.nUsbStatus = m_counters.nId2;
+      m_result = RR_RECOGNIZED_BY_PID;
+    }
+  }
+  return Step::kFill;
+}
+
+void CBlueCorePath::ReadVersion(CPsStore& store, DeviceValues& values, bool* pResetVersionKey) {
+  std::array<std::uint8_t, 4> version{};
+  const bool versionRead = store.ReadBytes(kPsKeyVersion, version);
+  if (values.model == kCameraModel) {
+    if (versionRead) {
+      values.major = version[3];
+      values.minor = version[2];
+      values.secondaryType = version[1];
+      values.secondary = version[0];
+    } else {
+      values.major = 1;
+      values.minor = 0;
+      values.secondaryType = 1;
+      values.secondary = 0;
+    }
+    return;
+  }
+
+  const int fallback = AlternativeKeyFallback(values.model);
+  std::array<std::uint8_t, 4> alternative{};
+  int v = 0;
+  if (versionRead && version[0] != 0) {
+    v = version[0];
+    values.secondaryType = version[3];
+    values.secondary = version[2];
+    if (fallback != 0 && store.ReadBytes(kPsKeyVersionAlt, alternative)) {
+      const int w = alternative[0];
+      values.secondaryType = 0;
+      values.secondary = 0;
+      if (w != 3 && v != 32 && w >= 4 && w <= 31) {
+        *pResetVersionKey = true;
+        v = w;
+      }
+    }
+  } else if (fallback != 0) {
+    if (store.ReadBytes(kPsKeyVersionAlt, alternative)) {
+      v = alternative[0];
+      if (v >= 4 && v <= 31) *pResetVersionKey = true;
+    } else {
+      v = fallback;
+    }
+  } else {
+    v = GetDefaultPsVersion(values.model);
+  }
+  values.major = v / 10;
+  values.minor = v % 10;
+}
+
+bool CBlueCorePath::Activate(CPsStore& store, int nModel) {
+  const std::uint16_t vendor = GetMakerUsbVendorId();
+  const std::uint16_t product = std::uint16_t(nModel);
+  const std::uint16_t management = std::uint16_t(nModel + 0x8000);
+  const std::array<std::uint16_t, 3> identity = {0x00FF, 0x0001, 0x0001};
+  return store.WriteWords(kPsKeyUsbVendorId, std::span(&vendor, 1)) &&
+         store.WriteWords(kPsKeyUsbProductId, std::span(&product, 1)) &&
+         store.WriteWords(kPsKeyDfuProductId, std::span(&management, 1)) &&
+         store.WriteWords(kPsKeyUsbIdentity1, identity) && store.WriteWords(kPsKeyUsbIdentity2, identity) &&
+         store.WriteWords(kPsKeyUsbIdentity3, identity);
+}
+
+CBlueCorePath::Step CBlueCorePath::UnconnectedDevice(const platform::DfuResult& connection, DeviceValues& values) {
+  ++m_counters.nUnconnected;
+  const int idN = IdN();
+  if (idN == kNoConnectionProductId || Matches(idN - 0x8000)) {
+    m_state.bRecognized = 1;
+    values.model = Contains(kOwnCodeModels, idN - 0x8000) ? idN - 0x8000 : m_state.nDeviceTarget;
+    m_state.nUsbStatus = idN;
+    m_result = RR_RECOGNIZED_BY_PID;
+    return Step::kFill;
+  }
+  if ((m_counters.nId1 == kPairModelManagement) != (m_counters.nId2 == kPairModelManagement)) {
+    m_state.bRecognized = 1;
+    values.model = m_state.nDeviceTarget;
+    m_state.nUsbStatus = m_state.nDeviceTarget;
+    m_result = RR_RECOGNIZED_BY_PID;
+    return Step::kFill;
+  }
+  // A device in normal mode that this system cannot connect to has not
+  // shown another model: it could not be read at all.
+  if (connection.GetCode() == platform::kDfuNotSupported) {
+    m_report.bConnectionUnsupported = true;
+    m_result = RR_NOT_FOUND;
+  } else {
+    m_result = RR_OTHER_MODEL;
+  }
+  return Step::kLeave;
+}
+
+void CBlueCorePath::Fill(const DeviceValues& values) {
+  CDeviceProfile& profile = m_state.profile;
+  profile.m_nManagerMajor = 1;
+  profile.m_nManagerMinor = 4;
+  profile.m_nModel = values.model & 0xFFFF;
+  profile.m_strDeviceName = values.name;
+  profile.m_nVersionMajor = values.major;
+  profile.m_nVersionMinor = values.minor;
+  profile.m_nSecondaryVersionType = values.secondaryType;
+  profile.m_nSecondaryVersion = values.secondary;
+  profile.m_nVersionExtra = 0;
+  profile.m_nVersion01Major = profile.m_nVersion01Minor = profile.m_nVersion01SecondaryType = 0;
+  profile.m_nVersion01Secondary = profile.m_nVersion01Extra = 0;
+  profile.m_nVersion02Major = profile.m_nVersion02Minor = profile.m_nVersion02SecondaryType = 0;
+  profile.m_nVersion02Secondary = profile.m_nVersion02Extra = 0;
+  profile.m_strBdAddress = values.address;
+  profile.m_strHardwareVersion.clear();
+  // Identity values only a HID device reports: none may be left from one.
+  profile.m_strBdAddressHex.clear();
+  profile.m_nLanguagePack = 0;
+  profile.m_nVersionExtra2 = 0;
+  profile.m_nVersionExtra3 = 0;
+  profile.m_nHardwareMajor = 0;
+  profile.m_nHardwareMinor = 0;
+  values.settings.CopyTo(profile);
+
+  m_state.bRecognized = 1;
+  m_state.nUsbStatus = IdN();
+  GetSubPages(profile.m_nModel, profile.m_nVersionMajor, profile.m_nVersionMinor, &m_state.nSubPageCount,
+              m_state.anSubPageKind, &m_state.nSubPage, m_state.nHidVariant1);
+}
+
+}  // namespace
+
+int GetDefaultPsVersion(int nModel) {
+  for (const DefaultVersionRow& row : kDefaultVersions) {
+    if (Contains(row.models, nModel)) return row.version;
+  }
+  return 0;
+}
+
+int IdentifyBlueCoreDevice(BlueCoreMainState& state, const BlueCoreRequest& request, BlueCoreReport* pReport) {
+  BlueCoreReport report;
+  const int result = CBlueCorePath(state, request, report).Run();
+  if (pReport != nullptr) *pReport = std::move(report);
+  return result;
+}
+
+int CheckDeviceCounts(int nResult, int nDeviceTarget, const BlueCoreCounters& counters) {
+  if (nResult != RR_RECOGNIZED && nResult != RR_RECOGNIZED_BY_PID) return nResult;
+  const int expected = nDeviceTarget == kPairModel ? 2 : 1;
+  if (counters.nPresent < expected) return RR_TOO_FEW_DEVICES;
+  if (counters.nPresent > expected) return RR_TOO_MANY_DEVICES;
+  int normal = 0;
+  int management = 0;
+  auto classify = [&](int id) { (id >= 1 && id <= 0x7FFF ? normal : management) += 1; };
+  classify(counters.nId1);
+  if (expected == 2) classify(counters.nId2);
+  if (counters.nPresent < counters.n) return RR_DFU_LIST_LONG;
+  if (counters.nPresent > counters.n) return RR_DFU_LIST_SHORT;
+  if (counters.bPairDiffers == 0 && (normal != counters.nConnected || management != counters.nUnconnected)) {
+    return RR_MODE_MISMATCH;
+  }
+  return nResult;
+}

@@ -1,0 +1,93 @@
+#pragma once
+// Identification of the BlueCore devices: the devices that no HID interface
+// of a known model answers for. Their chip's persistent store is reached
+// through the DFU engine (platform::Dfu()): the engine's list is walked,
+// each known device of the maker is connected over BCCMD and its model,
+// Bluetooth address, name and firmware version are read from its keys; a
+// device that offers no connection (typically one in firmware-management
+// mode) is identified from its USB product id alone.
+//
+// Before anything is written to a device its model is checked against the
+// target: a device of another model is left exactly as it was. Then come the
+// writes: the patch set of a newer hardware revision, the reset of a stale
+// version key, the saved settings after a restore, the repairs of the
+// settings read, and the USB identity of an unprogrammed device. Every write
+// is checked; what a device refused is in the report.
+//
+// Each device starts from nothing: no value read from one device is used
+// for the next.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "device/DeviceProfile.h"
+#include "device/SubPages.h"
+#include "transport/RecognitionResult.h"
+
+// What identification reads and writes of the main window's shared state.
+struct BlueCoreMainState {
+  int nDeviceTarget = 0;  // kept when no device is present; else the first known device's model
+  int bRecognized = 0;
+  int nUsbStatus = 0;     // the device's product id, bit 15 in firmware-management mode
+  CDeviceProfile profile;
+  int nSubPageCount = 0;
+  std::array<int, kMaxSubPages> anSubPageKind{};
+  int nSubPage = 0;
+  int nHidVariant1 = 3;   // read only: passed to GetSubPages
+};
+
+// The counts of one identification that the device-count checks read.
+struct BlueCoreCounters {
+  int nPresent = 0;   // EnumKnownUsbDevices with room for two ids
+  int nId1 = 0;       // the first two ids it reported (0 when fewer)
+  int nId2 = 0;
+  int n = 0;          // known devices met in the engine's list
+  int nConnected = 0;
+  int nUnconnected = 0;
+  int bPairDiffers = 0;  // the two units of a 0x5310 differ
+};
+
+struct BlueCoreRequest {
+  // A saved profile whose settings are written to the device before they
+  // are read back (after a restore); may be null.
+  const CDeviceProfile* pSaved = nullptr;
+  // Whether a device answering nCode counts as target nTarget (the same
+  // code or a variant of its model). Without it only the same code counts.
+  std::function<bool(int nTarget, int nCode)> matchesTarget;
+};
+
+// What happened besides the result.
+struct BlueCoreReport {
+  BlueCoreCounters counters;
+  // Keys whose writes a device refused, in order.
+  std::vector<std::uint16_t> failedWrites;
+  // The saved profile's settings were not all written.
+  bool bWriteBackFailed = false;
+  // An unprogrammed device refused its USB identity: the result is
+  // RR_NOT_FOUND, not RR_ACTIVATED.
+  bool bActivationFailed = false;
+  // The engine cannot open BCCMD connections on this system, and a device in
+  // normal mode could therefore not be read: the result is RR_NOT_FOUND.
+  bool bConnectionUnsupported = false;
+};
+
+// Runs the BlueCore identification over the installed DFU engine, USB layer
+// and removable drives. The caller has closed the HID handles. The engine's
+// USB side is released before the call returns, however it ends. Returns
+// RR_RECOGNIZED, RR_RECOGNIZED_BY_PID, RR_NOT_FOUND, RR_OTHER_MODEL,
+// RR_ACTIVATED, RR_DFU_LIST_LONG or RR_NO_CARD_FILE; the report (unless
+// null) receives the counters for CheckDeviceCounts.
+int IdentifyBlueCoreDevice(BlueCoreMainState& state, const BlueCoreRequest& request, BlueCoreReport* pReport);
+
+// The device-count checks that follow the BlueCore path: only a result of
+// RR_RECOGNIZED or RR_RECOGNIZED_BY_PID is checked, and may become
+// RR_TOO_FEW_DEVICES, RR_TOO_MANY_DEVICES, RR_DFU_LIST_LONG,
+// RR_DFU_LIST_SHORT or RR_MODE_MISMATCH; every other result is returned as
+// it is.
+int CheckDeviceCounts(int nResult, int nDeviceTarget, const BlueCoreCounters& counters);
+
+// The firmware version number (major * 10 + minor) a model is taken to have
+// when its version key gives none; 0 for a model without one.
+int GetDefaultPsVersion(int nModel);

@@ -1,0 +1,16 @@
+#include "transport/CameraCard.h"
+
+#include <system_error>
+
+#include "platform/RemovableDrives.h"
+
+bool FindCameraCard(std::filesystem::path* pRoot) {
+  for (const std::filesystem::path& root : platform::Drives().ListRemovableDrives()) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(root / kCameraCardMarker, error)) {
+      if (pRoot != nullptr) *pRoot = root;
+      return true;
+    }
+  }
+  return false;
+}
