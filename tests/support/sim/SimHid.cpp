@@ -632,12 +632,20 @@ platform::HidOpenResult SimHidBackend::Open(const std::string& path) {
 
 void SimUsbPresence::Add(uint16_t vendorId, uint16_t productId) {
   std::lock_guard lock(m_mutex);
-  m_entries.push_back({vendorId, productId, {}, false});
+  m_entries.push_back({vendorId, productId, {}, {}, false});
 }
 
 void SimUsbPresence::AddLinked(const std::shared_ptr<SimHidDevice>& device) {
   std::lock_guard lock(m_mutex);
-  m_entries.push_back({0, 0, device, true});
+  m_entries.push_back({0, 0, device, {}, true});
+}
+
+void SimUsbPresence::AddLinked(const std::shared_ptr<SimBlueCoreDevice>& device) {
+  std::lock_guard lock(m_mutex);
+  Entry entry;
+  entry.linkedBlueCore = device;
+  entry.isLinked = true;
+  m_entries.push_back(entry);
 }
 
 void SimUsbPresence::Remove(uint16_t vendorId, uint16_t productId) {
@@ -662,6 +670,8 @@ bool SimUsbPresence::ListDevices(std::vector<platform::UsbDeviceIds>& devices) {
       devices.push_back({entry.vendorId, entry.productId});
     } else if (auto device = entry.linked.lock(); device && device->IsPresent()) {
       devices.push_back({device->VendorId(), device->ProductId()});
+    } else if (auto blueCore = entry.linkedBlueCore.lock(); blueCore && blueCore->IsPresent()) {
+      devices.push_back({blueCore->VendorId(), blueCore->ProductId()});
     }
   }
   return true;
@@ -681,10 +691,19 @@ std::shared_ptr<SimHidDevice> SimBus::AddHidDevice(uint16_t productId, SimFamily
 
 void SimBus::AddUsbDevice(uint16_t productId) { m_usb.Add(GetMakerUsbVendorId(), productId); }
 
+std::shared_ptr<SimBlueCoreDevice> SimBus::AddBlueCoreDevice(uint16_t productId) {
+  auto device = std::make_shared<SimBlueCoreDevice>(productId);
+  m_dfu.Add(device);
+  m_usb.AddLinked(device);
+  return device;
+}
+
 platform::Layers SimBus::Layers() {
   platform::Layers layers;
   layers.hid = &m_hid;
   layers.usb = &m_usb;
+  layers.dfu = &m_dfu;
+  layers.drives = &m_drives;
   return layers;
 }
 

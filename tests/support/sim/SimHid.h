@@ -40,6 +40,7 @@
 #include "platform/HidBackend.h"
 #include "platform/Platform.h"
 #include "platform/UsbPresence.h"
+#include "support/sim/SimBlueCore.h"
 
 namespace sim {
 
@@ -245,6 +246,7 @@ class SimUsbPresence final : public platform::IUsbPresence {
  public:
   void Add(uint16_t vendorId, uint16_t productId);
   void AddLinked(const std::shared_ptr<SimHidDevice>& device);
+  void AddLinked(const std::shared_ptr<SimBlueCoreDevice>& device);
   // Removes the first plain entry with these ids.
   void Remove(uint16_t vendorId, uint16_t productId);
   // ListDevices fails while set.
@@ -257,6 +259,7 @@ class SimUsbPresence final : public platform::IUsbPresence {
     uint16_t vendorId = 0;
     uint16_t productId = 0;
     std::weak_ptr<SimHidDevice> linked;
+    std::weak_ptr<SimBlueCoreDevice> linkedBlueCore;
     bool isLinked = false;
   };
   std::mutex m_mutex;
@@ -270,17 +273,25 @@ class SimBus {
   // A device with the maker's vendor id, enumerated on HID and listed on USB.
   std::shared_ptr<SimHidDevice> AddHidDevice(uint16_t productId);
   std::shared_ptr<SimHidDevice> AddHidDevice(uint16_t productId, SimFamily family);
-  // A device seen on USB only (firmware-management mode, a BlueCore model).
+  // A device seen on USB only, with nothing behind it.
   void AddUsbDevice(uint16_t productId);
+  // A BlueCore device with the maker's vendor id: listed by the DFU engine
+  // and on USB while it is plugged in (with its current ids).
+  std::shared_ptr<SimBlueCoreDevice> AddBlueCoreDevice(uint16_t productId);
 
   SimHidBackend& Hid() { return m_hid; }
   SimUsbPresence& Usb() { return m_usb; }
-  // Layers with this bus's HID and USB layers set, the rest empty.
+  SimDfuEngine& Dfu() { return m_dfu; }
+  SimRemovableDrives& Drives() { return m_drives; }
+  // Layers with this bus's HID, USB, DFU engine and removable-drives layers
+  // set, the rest empty.
   platform::Layers Layers();
 
  private:
   SimHidBackend m_hid;
   SimUsbPresence m_usb;
+  SimDfuEngine m_dfu;
+  SimRemovableDrives m_drives;
 };
 
 }  // namespace sim

@@ -1,0 +1,53 @@
+#include "firmware/DfuStoreConnector.h"
+
+#include <optional>
+#include <span>
+
+#include "platform/DfuEngine.h"
+#include "transport/PsAccess.h"
+
+namespace {
+
+class CDfuStore final : public IPersistentStore {
+ public:
+  CDfuStore(platform::IDfuEngine& engine, std::unique_ptr<platform::IBccmdTransport> transport)
+      : m_engine(engine), m_transport(std::move(transport)), m_store(*m_transport) {}
+  ~CDfuStore() override {
+    m_transport.reset();
+    m_engine.Deinit();
+  }
+
+  bool ReadKey(std::uint16_t nKey, std::uint8_t* pBuffer, std::size_t nBytes) override {
+    std::uint16_t nRead = 0;
+    return bool(m_transport->BCCMDGetPS(nKey, pBuffer, nBytes, &nRead)) && nRead == nBytes;
+  }
+
+  bool WriteKey(std::uint16_t nKey, const std::uint8_t* pData, std::size_t nBytes) override {
+    return m_store.WriteBytes(nKey, std::span(pData, nBytes));
+  }
+
+ private:
+  platform::IDfuEngine& m_engine;
+  std::unique_ptr<platform::IBccmdTransport> m_transport;
+  CPsStore m_store;
+};
+
+}  // namespace
+
+std::unique_ptr<IPersistentStore> CDfuStoreConnector::ConnectFirstKnownDevice() {
+  platform::IDfuEngine& engine = platform::Dfu();
+  engine.Init();
+  std::optional<DfuDeviceEntry> first;
+  for (DfuDeviceEntry& device : ListDfuDevices(engine)) {
+    if (IsKnownDfuDevice(device)) {
+      first = std::move(device);
+      break;
+    }
+  }
+  if (first && first->productId != 0xFFFF) {
+    std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
+    if (transport->ConnectDevice(first->path)) return std::make_unique<CDfuStore>(engine, std::move(transport));
+  }
+  engine.Deinit();
+  return nullptr;
+}

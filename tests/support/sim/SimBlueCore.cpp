@@ -1,0 +1,370 @@
+#include "support/sim/SimBlueCore.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "transport/UsbVendor.h"
+
+namespace sim {
+namespace {
+
+std::atomic<int> g_nextSerial{0};
+
+std::string NameOf(int serial) { return "sim-bluecore-" + std::to_string(serial); }
+
+bool IsNormalModel(uint16_t productId) { return productId > 0x0001 && productId < 0x8000; }
+
+platform::DfuResult Gone() { return platform::DfuResult(platform::kDfuNoDevice, "the device is gone"); }
+
+}  // namespace
+
+// --- SimBlueCoreDevice ---
+
+SimBlueCoreDevice::SimBlueCoreDevice(uint16_t productId)
+    : m_serial(g_nextSerial++),
+      m_vendorId(GetMakerUsbVendorId()),
+      m_productId(productId),
+      m_connectable(productId < 0x8000) {
+  if (IsNormalModel(productId)) {
+    SetModel(productId);
+    SetAddress(kSimBlueCoreAddress);
+    SetName("Sim BlueCore");
+    SetVersion(42, 0, 0, 0);
+  }
+}
+
+uint16_t SimBlueCoreDevice::VendorId() const {
+  std::lock_guard lock(m_mutex);
+  return m_vendorId;
+}
+
+void SimBlueCoreDevice::SetVendorId(uint16_t vendorId) {
+  std::lock_guard lock(m_mutex);
+  m_vendorId = vendorId;
+}
+
+uint16_t SimBlueCoreDevice::ProductId() const {
+  std::lock_guard lock(m_mutex);
+  return m_productId;
+}
+
+void SimBlueCoreDevice::SetProductId(uint16_t productId) {
+  std::lock_guard lock(m_mutex);
+  m_productId = productId;
+}
+
+std::string SimBlueCoreDevice::Path() const {
+  std::lock_guard lock(m_mutex);
+  if (!m_path.empty()) return m_path;
+  char path[64];
+  std::snprintf(path, sizeof path, "usb#VID_%04X&PID_%04X#sim%d", unsigned(m_vendorId), unsigned(m_productId),
+                m_serial);
+  return path;
+}
+
+void SimBlueCoreDevice::SetPath(std::string path) {
+  std::lock_guard lock(m_mutex);
+  m_path = std::move(path);
+}
+
+void SimBlueCoreDevice::SetKey(uint16_t key, std::vector<uint16_t> words) {
+  std::lock_guard lock(m_mutex);
+  m_store[key] = std::move(words);
+}
+
+void SimBlueCoreDevice::SetKeyBytes(uint16_t key, const std::vector<uint8_t>& bytes) {
+  std::vector<uint16_t> words((bytes.size() + 1) / 2, 0);
+  if (!bytes.empty()) std::memcpy(words.data(), bytes.data(), bytes.size());
+  SetKey(key, std::move(words));
+}
+
+void SimBlueCoreDevice::EraseKey(uint16_t key) {
+  std::lock_guard lock(m_mutex);
+  m_store.erase(key);
+}
+
+std::optional<std::vector<uint16_t>> SimBlueCoreDevice::Key(uint16_t key) const {
+  std::lock_guard lock(m_mutex);
+  auto it = m_store.find(key);
+  if (it == m_store.end()) return std::nullopt;
+  return it->second;
+}
+
+void SimBlueCoreDevice::SetModel(uint16_t model) { SetKey(0x02A3, {model}); }
+
+void SimBlueCoreDevice::SetAddress(const std::array<uint8_t, 8>& bytes) {
+  SetKeyBytes(0x0001, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+void SimBlueCoreDevice::SetName(const std::string& name) {
+  std::vector<uint8_t> bytes(name.begin(), name.end());
+  bytes.push_back(0);
+  SetKeyBytes(0x0108, bytes);
+}
+
+void SimBlueCoreDevice::SetVersion(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
+  SetKeyBytes(0x02A4, {b0, b1, b2, b3});
+}
+
+void SimBlueCoreDevice::SetConnectable(bool connectable) {
+  std::lock_guard lock(m_mutex);
+  m_connectable = connectable;
+}
+
+void SimBlueCoreDevice::FailGet(uint16_t key) {
+  std::lock_guard lock(m_mutex);
+  m_failGets.insert(key);
+}
+
+void SimBlueCoreDevice::FailAllGets(bool fail) {
+  std::lock_guard lock(m_mutex);
+  m_failAllGets = fail;
+}
+
+void SimBlueCoreDevice::FailSet(uint16_t key) {
+  std::lock_guard lock(m_mutex);
+  m_failSets.insert(key);
+}
+
+void SimBlueCoreDevice::FailAllSets(bool fail) {
+  std::lock_guard lock(m_mutex);
+  m_failAllSets = fail;
+}
+
+bool SimBlueCoreDevice::IsPresent() const {
+  std::lock_guard lock(m_mutex);
+  return m_present;
+}
+
+void SimBlueCoreDevice::Unplug() {
+  std::lock_guard lock(m_mutex);
+  m_present = false;
+}
+
+void SimBlueCoreDevice::Plug() {
+  std::lock_guard lock(m_mutex);
+  m_present = true;
+}
+
+std::vector<SimBlueCoreDevice::PsWrite> SimBlueCoreDevice::Writes() const {
+  std::lock_guard lock(m_mutex);
+  return m_writes;
+}
+
+std::vector<uint16_t> SimBlueCoreDevice::RefusedWrites() const {
+  std::lock_guard lock(m_mutex);
+  return m_refused;
+}
+
+std::vector<uint16_t> SimBlueCoreDevice::Reads() const {
+  std::lock_guard lock(m_mutex);
+  return m_reads;
+}
+
+void SimBlueCoreDevice::ClearLog() {
+  std::lock_guard lock(m_mutex);
+  m_writes.clear();
+  m_refused.clear();
+  m_reads.clear();
+  m_connectAttempts = 0;
+}
+
+int SimBlueCoreDevice::ConnectAttempts() const {
+  std::lock_guard lock(m_mutex);
+  return m_connectAttempts;
+}
+
+bool SimBlueCoreDevice::Connect() {
+  std::lock_guard lock(m_mutex);
+  ++m_connectAttempts;
+  return m_present && m_connectable;
+}
+
+platform::DfuResult SimBlueCoreDevice::Get(uint16_t key, uint8_t* buffer, size_t bytes, uint16_t* pRead) {
+  if (buffer != nullptr) std::fill(buffer, buffer + bytes, uint8_t(0));
+  if (pRead != nullptr) *pRead = 0;
+  std::lock_guard lock(m_mutex);
+  m_reads.push_back(key);
+  if (!m_present) return Gone();
+  if (buffer == nullptr || bytes == 0 || bytes % 2 != 0 || bytes > platform::kPsMaxBytes) {
+    return platform::DfuResult(platform::kDfuBadLength, "bad length");
+  }
+  if (m_failAllGets || m_failGets.count(key) != 0) {
+    return platform::DfuResult(platform::kDfuRefused, "read refused");
+  }
+  auto it = m_store.find(key);
+  if (it == m_store.end()) return platform::DfuResult(platform::kDfuNoSuchKey, "no such key");
+  const size_t copied = std::min(bytes, it->second.size() * 2);
+  std::memcpy(buffer, it->second.data(), copied);
+  if (pRead != nullptr) *pRead = uint16_t(copied);
+  return {};
+}
+
+platform::DfuResult SimBlueCoreDevice::Set(uint16_t key, const uint8_t* buffer, size_t bytes) {
+  std::lock_guard lock(m_mutex);
+  if (!m_present) return Gone();
+  if (buffer == nullptr || bytes == 0 || bytes % 2 != 0 || bytes > platform::kPsMaxBytes) {
+    m_refused.push_back(key);
+    return platform::DfuResult(platform::kDfuBadLength, "bad length");
+  }
+  if (m_failAllSets || m_failSets.count(key) != 0) {
+    m_refused.push_back(key);
+    return platform::DfuResult(platform::kDfuRefused, "write refused");
+  }
+  std::vector<uint16_t> words(bytes / 2);
+  std::memcpy(words.data(), buffer, bytes);
+  m_writes.push_back({key, words});
+  m_store[key] = std::move(words);
+  return {};
+}
+
+// --- transport and session ---
+
+class SimBccmdTransport final : public platform::IBccmdTransport {
+ public:
+  explicit SimBccmdTransport(const SimDfuEngine& engine) : m_engine(engine) {}
+
+  platform::DfuResult ConnectDevice(const std::string& path) override {
+    m_device.reset();
+    auto device = m_engine.FindByPath(path);
+    if (!device) return platform::DfuResult(platform::kDfuNoDevice, "no device at " + path);
+    if (!device->Connect()) return platform::DfuResult(platform::kDfuRefused, "the device refused the connection");
+    m_device = device;
+    return {};
+  }
+
+  platform::DfuResult BCCMDGetPS(uint16_t nKey, uint8_t* pBuffer, size_t nBytes, uint16_t* pBytesRead) override {
+    auto device = m_device.lock();
+    if (!device) {
+      if (pBuffer != nullptr) std::fill(pBuffer, pBuffer + nBytes, uint8_t(0));
+      if (pBytesRead != nullptr) *pBytesRead = 0;
+      return platform::DfuResult(platform::kDfuNotConnected, "no connection");
+    }
+    return device->Get(nKey, pBuffer, nBytes, pBytesRead);
+  }
+
+  platform::DfuResult BCCMDSetPS(uint16_t nKey, const uint8_t* pBuffer, size_t nBytes) override {
+    auto device = m_device.lock();
+    if (!device) return platform::DfuResult(platform::kDfuNotConnected, "no connection");
+    return device->Set(nKey, pBuffer, nBytes);
+  }
+
+ private:
+  const SimDfuEngine& m_engine;
+  std::weak_ptr<SimBlueCoreDevice> m_device;
+};
+
+namespace {
+
+class SimDfuSession final : public platform::IDfuSession {
+ public:
+  explicit SimDfuSession(const SimDfuEngine& engine) : m_engine(engine) {}
+
+  platform::DfuResult CreateUSB(const std::string& strName) override {
+    m_device = m_engine.FindByName(strName);
+    if (m_device.expired()) return platform::DfuResult(platform::kDfuNoDevice, "no device " + strName);
+    return {};
+  }
+  void SetCallback(platform::IDfuCallback*) override {}
+  bool StartReconfigure(bool, bool, const std::string&) override { return false; }
+  bool StartDownload(const std::string&) override { return false; }
+  bool StartManifest() override { return false; }
+  void Destroy() override { m_device.reset(); }
+
+ private:
+  const SimDfuEngine& m_engine;
+  std::weak_ptr<SimBlueCoreDevice> m_device;
+};
+
+}  // namespace
+
+// --- SimDfuEngine ---
+
+void SimDfuEngine::Add(const std::shared_ptr<SimBlueCoreDevice>& device) {
+  std::lock_guard lock(m_mutex);
+  m_devices.push_back(device);
+}
+
+void SimDfuEngine::Remove(const std::shared_ptr<SimBlueCoreDevice>& device) {
+  std::lock_guard lock(m_mutex);
+  m_devices.erase(std::remove(m_devices.begin(), m_devices.end(), device), m_devices.end());
+}
+
+int SimDfuEngine::OpenCount() const {
+  std::lock_guard lock(m_mutex);
+  return m_initCalls - m_deinitCalls;
+}
+
+int SimDfuEngine::InitCalls() const {
+  std::lock_guard lock(m_mutex);
+  return m_initCalls;
+}
+
+void SimDfuEngine::Init() {
+  std::lock_guard lock(m_mutex);
+  ++m_initCalls;
+}
+
+void SimDfuEngine::Deinit() {
+  std::lock_guard lock(m_mutex);
+  ++m_deinitCalls;
+}
+
+std::vector<std::string> SimDfuEngine::EnumerateDevices() {
+  std::vector<std::string> names;
+  std::lock_guard lock(m_mutex);
+  for (const auto& device : m_devices) {
+    if (device->IsPresent()) names.push_back(NameOf(device->m_serial));
+  }
+  return names;
+}
+
+std::string SimDfuEngine::PathInternal(const std::string& strName) {
+  auto device = FindByName(strName);
+  return device ? device->Path() : std::string();
+}
+
+std::unique_ptr<platform::IBccmdTransport> SimDfuEngine::NewTransport() {
+  return std::make_unique<SimBccmdTransport>(*this);
+}
+
+int SimDfuEngine::GetUSBDeviceNames(std::vector<std::string>& names) {
+  names = EnumerateDevices();
+  return int(names.size());
+}
+
+std::unique_ptr<platform::IDfuSession> SimDfuEngine::NewSession() { return std::make_unique<SimDfuSession>(*this); }
+
+bool SimDfuEngine::IsDFUFileValid(const std::string&) { return false; }
+
+std::shared_ptr<SimBlueCoreDevice> SimDfuEngine::FindByName(const std::string& name) const {
+  std::lock_guard lock(m_mutex);
+  for (const auto& device : m_devices) {
+    if (device->IsPresent() && NameOf(device->m_serial) == name) return device;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<SimBlueCoreDevice> SimDfuEngine::FindByPath(const std::string& path) const {
+  std::lock_guard lock(m_mutex);
+  for (const auto& device : m_devices) {
+    if (device->IsPresent() && device->Path() == path) return device;
+  }
+  return nullptr;
+}
+
+// --- SimRemovableDrives ---
+
+void SimRemovableDrives::Add(const std::filesystem::path& root) {
+  std::lock_guard lock(m_mutex);
+  m_roots.push_back(root);
+}
+
+std::vector<std::filesystem::path> SimRemovableDrives::ListRemovableDrives() {
+  std::lock_guard lock(m_mutex);
+  return m_roots;
+}
+
+}  // namespace sim

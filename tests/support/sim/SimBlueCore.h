@@ -1,0 +1,178 @@
+#pragma once
+// Simulated BlueCore devices of the maker, the DFU engine that reaches them,
+// and removable drives, for tests.
+//
+// A SimBlueCoreDevice is one USB device with a persistent store: a map from
+// key to 16-bit words. SimDfuEngine lists the devices added to it and
+// connects transports to them; SimBus (SimHid.h) adds each device to its
+// engine and to its USB layer, so that the device is listed like any USB
+// device:
+//
+//   sim::SimBus bus;
+//   auto headset = bus.AddBlueCoreDevice(0x5060);  // model key 0x5060, connectable
+//   headset->SetVersion(42, 0, 1, 3);
+//   headset->FailGet(0x0108);                      // its name cannot be read
+//   platform::ScopedLayers layers(bus.Layers());
+//   ... code under test identifies the headset ...
+//   EXPECT_TRUE(headset->Writes().empty());
+//
+// A device made with a product id in firmware-management mode (bit 15 set)
+// or 0xFFFF refuses BCCMD connections, as such devices do; SetConnectable
+// changes that. Faults: SetConnectable(false), FailGet / FailAllGets,
+// FailSet / FailAllSets, Unplug. A read of a key the store does not hold
+// fails as well.
+//
+// Firmware transfers are not simulated yet: sessions bind to listed devices,
+// but no activity starts and no file counts as valid.
+//
+// Thread safety: every call may come from any thread.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/DfuEngine.h"
+#include "platform/RemovableDrives.h"
+
+namespace sim {
+
+// Address bytes b0..b7 of key 0x0001 a new device carries: display text
+// "5B0002[00A1C3]".
+inline constexpr std::array<uint8_t, 8> kSimBlueCoreAddress = {0x00, 0x00, 0xC3, 0xA1, 0x02, 0x00, 0x00, 0x5B};
+
+class SimBlueCoreDevice {
+ public:
+  // A device listed with the maker's vendor id and productId. A normal-mode
+  // model code gets its identity keys: model (0x02A3), address (0x0001,
+  // kSimBlueCoreAddress), name "Sim BlueCore" (0x0108) and version 4.2
+  // (0x02A4: 42, 0, 0, 0).
+  explicit SimBlueCoreDevice(uint16_t productId);
+  SimBlueCoreDevice(const SimBlueCoreDevice&) = delete;
+  SimBlueCoreDevice& operator=(const SimBlueCoreDevice&) = delete;
+
+  // --- identity on USB ---
+  uint16_t VendorId() const;
+  void SetVendorId(uint16_t vendorId);
+  uint16_t ProductId() const;
+  void SetProductId(uint16_t productId);
+  // The engine's path: "usb#VID_vvvv&PID_pppp#simN" unless one is set.
+  std::string Path() const;
+  void SetPath(std::string path);
+
+  // --- persistent store ---
+  void SetKey(uint16_t key, std::vector<uint16_t> words);
+  // Bytes as the words hold them in host order (an odd count gets a zero
+  // byte).
+  void SetKeyBytes(uint16_t key, const std::vector<uint8_t>& bytes);
+  void EraseKey(uint16_t key);
+  std::optional<std::vector<uint16_t>> Key(uint16_t key) const;
+  // The usual identity keys.
+  void SetModel(uint16_t model);                            // 0x02A3
+  void SetAddress(const std::array<uint8_t, 8>& bytes);     // 0x0001
+  void SetName(const std::string& name);                    // 0x0108, 8-bit text, zero-ended
+  void SetVersion(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);  // 0x02A4
+
+  // --- faults ---
+  void SetConnectable(bool connectable);
+  void FailGet(uint16_t key);
+  void FailAllGets(bool fail);
+  void FailSet(uint16_t key);
+  void FailAllSets(bool fail);
+
+  // --- presence ---
+  bool IsPresent() const;
+  // Unplugged: not listed, connections to it fail.
+  void Unplug();
+  void Plug();
+
+  // --- observation ---
+  struct PsWrite {
+    uint16_t key;
+    std::vector<uint16_t> words;
+    bool operator==(const PsWrite&) const = default;
+  };
+  // Writes the device took, in order.
+  std::vector<PsWrite> Writes() const;
+  // Keys of the writes it refused, in order.
+  std::vector<uint16_t> RefusedWrites() const;
+  // Keys of every read asked for, in order.
+  std::vector<uint16_t> Reads() const;
+  void ClearLog();
+  int ConnectAttempts() const;
+
+ private:
+  friend class SimDfuEngine;
+  friend class SimBccmdTransport;
+
+  bool Connect();
+  platform::DfuResult Get(uint16_t key, uint8_t* buffer, size_t bytes, uint16_t* pRead);
+  platform::DfuResult Set(uint16_t key, const uint8_t* buffer, size_t bytes);
+
+  mutable std::mutex m_mutex;
+  int m_serial;
+  uint16_t m_vendorId;
+  uint16_t m_productId;
+  std::string m_path;  // empty: the default form
+  std::map<uint16_t, std::vector<uint16_t>> m_store;
+  bool m_connectable;
+  std::set<uint16_t> m_failGets;
+  std::set<uint16_t> m_failSets;
+  bool m_failAllGets = false;
+  bool m_failAllSets = false;
+  bool m_present = true;
+  std::vector<PsWrite> m_writes;
+  std::vector<uint16_t> m_refused;
+  std::vector<uint16_t> m_reads;
+  int m_connectAttempts = 0;
+};
+
+// The DFU engine of a test: the devices added, in the order added.
+class SimDfuEngine final : public platform::IDfuEngine {
+ public:
+  void Add(const std::shared_ptr<SimBlueCoreDevice>& device);
+  void Remove(const std::shared_ptr<SimBlueCoreDevice>& device);
+
+  // Init calls not yet matched by Deinit.
+  int OpenCount() const;
+  int InitCalls() const;
+
+  void Init() override;
+  void Deinit() override;
+  std::vector<std::string> EnumerateDevices() override;
+  std::string PathInternal(const std::string& strName) override;
+  std::unique_ptr<platform::IBccmdTransport> NewTransport() override;
+  int GetUSBDeviceNames(std::vector<std::string>& names) override;
+  std::unique_ptr<platform::IDfuSession> NewSession() override;
+  bool IsDFUFileValid(const std::string& strPath) override;
+
+  // The present device listed under name, or null.
+  std::shared_ptr<SimBlueCoreDevice> FindByName(const std::string& name) const;
+  // The present device with this path, or null.
+  std::shared_ptr<SimBlueCoreDevice> FindByPath(const std::string& path) const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::vector<std::shared_ptr<SimBlueCoreDevice>> m_devices;
+  int m_initCalls = 0;
+  int m_deinitCalls = 0;
+};
+
+// Removable drives of a test: folders that stand for mounted drives.
+class SimRemovableDrives final : public platform::IRemovableDrives {
+ public:
+  void Add(const std::filesystem::path& root);
+  std::vector<std::filesystem::path> ListRemovableDrives() override;
+
+ private:
+  std::mutex m_mutex;
+  std::vector<std::filesystem::path> m_roots;
+};
+
+}  // namespace sim
