@@ -23,6 +23,12 @@ constexpr int kModelFourPartCamera = 0x3020;
 // First word of an FM record as the defaults write it.
 constexpr int kFmMagicCode = 0x56E9;
 
+// Bits of CDeviceProfile::m_nUnreadSettings.
+constexpr int kUnreadConfiguration = 0x01;  // configuration words or feature word
+constexpr int kUnreadFmRadio = 0x02;        // FM radio block
+constexpr int kUnreadSpeedDial1 = 0x04;     // speed-dial number k: kUnreadSpeedDial1 << (k - 1)
+constexpr int kUnreadSpeedDialAll = 0x1C;
+
 // Secondary version kinds.
 constexpr int kSecondaryNone = 0;
 constexpr int kSecondaryReleaseCandidate = 1;
@@ -121,6 +127,13 @@ class CDeviceProfile {
 
   // The three speed-dial numbers (at most 20 characters each on the device).
   std::array<std::string, 3> m_strSpeedDial;
+
+  // Groups of settings that the identification could not read from the
+  // device (kUnread* bits). Such a group holds the model's fallback values,
+  // not what the device holds, so that a settings write can warn before it
+  // puts them on the device. 0 = everything was read. Not part of the
+  // settings archive.
+  int m_nUnreadSettings = 0;
 
   bool operator==(const CDeviceProfile&) const = default;
 

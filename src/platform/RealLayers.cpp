@@ -1,3 +1,4 @@
+#include "platform/Desktop.h"
 #include "platform/Platform.h"
 #include "platform/RealDfu.h"
 #include "platform/RealDrives.h"
@@ -15,6 +16,7 @@ void InstallRealLayers() {
   layers.web = RealWebClient();
   layers.dfu = RealDfuEngine();
   layers.drives = RealRemovableDrives();
+  layers.desktop = RealDesktop();
 }
 
 }  // namespace platform

@@ -154,6 +154,11 @@ void SimHidDevice::InjectFault(SimFault fault) {
   m_faults.push_back(fault);
 }
 
+void SimHidDevice::InjectFaultOn(uint8_t command, int param, SimFault fault) {
+  std::lock_guard lock(m_mutex);
+  m_targetedFaults.push_back({command, param, fault});
+}
+
 void SimHidDevice::DisconnectAfter(int n) {
   std::lock_guard lock(m_mutex);
   m_disconnectAfter = n;
@@ -269,7 +274,16 @@ bool SimHidDevice::TakeRequestLocked(const uint8_t* data, size_t length, std::op
     gone = true;
     return false;
   }
-  if (!m_faults.empty()) {
+  const size_t commandAt = m_family == SimFamily::Control ? 2 : 1;
+  const int command = length > commandAt ? data[commandAt] : -1;
+  const int param = length > commandAt + 1 ? data[commandAt + 1] : -1;
+  auto targeted = std::find_if(m_targetedFaults.begin(), m_targetedFaults.end(), [&](const TargetedFault& t) {
+    return t.command == command && (t.param < 0 || t.param == param);
+  });
+  if (targeted != m_targetedFaults.end()) {
+    fault = targeted->fault;
+    m_targetedFaults.erase(targeted);
+  } else if (!m_faults.empty()) {
     fault = m_faults.front();
     m_faults.pop_front();
   }

@@ -136,6 +136,11 @@ class SimHidDevice {
   void SetBusyReplies(int n);
   // Queues a fault for the next request (several queue up, one per request).
   void InjectFault(SimFault fault);
+  // Queues a fault for the next request with this command and parameter
+  // (standard and short: bytes 1 and 2; control: bytes 2 and 3); param -1
+  // matches any parameter. Such faults are taken before those of
+  // InjectFault, each by one request.
+  void InjectFaultOn(uint8_t command, int param, SimFault fault);
   // After n more requests the device is unplugged: the (n+1)th fails as
   // gone, and so does everything after it.
   void DisconnectAfter(int n);
@@ -198,6 +203,12 @@ class SimHidDevice {
 
   int m_busyReplies = 0;
   std::deque<SimFault> m_faults;
+  struct TargetedFault {
+    uint8_t command;
+    int param;
+    SimFault fault;
+  };
+  std::deque<TargetedFault> m_targetedFaults;
   int m_disconnectAfter = -1;
   int m_controlChunk = 60;
   int m_controlDelayPolls = 0;

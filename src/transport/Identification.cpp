@@ -1,0 +1,294 @@
+#include "transport/Identification.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "platform/Desktop.h"
+#include "text/Format.h"
+#include "text/Texts.h"
+#include "transport/DeviceRules.h"
+#include "transport/HidChannel.h"
+#include "transport/HidDiscovery.h"
+#include "transport/HidIdentification.h"
+#include "transport/ModelNames.h"
+#include "transport/RecognitionTexts.h"
+
+namespace {
+
+constexpr int kTwoUnitModel = 0x5310;  // recognised as two USB devices
+constexpr int kManagementModeBit = 0x8000;
+
+constexpr int kGroupA[] = {0x4D16, 0x4D06, 0x4D76, 0x4D86};
+constexpr int kGroupB[] = {0x6510, 0x5590, 0x3085, 0x5553, 0x5552, 0x5600, 0x5601, 0x5441, 0x5442,
+                           0x5443, 0x5444, 0x5445, 0x6900, 0x3350, 0x3360, 0x3370, 0x5595, 0x5591,
+                           0x5592, 0x5593, 0x5594, 0x4023, 0x6322, 0x3052, 0x3072, 0x3082, 0x6038,
+                           0x6039, 0x3340, 0x3341, 0x3400, 0x6500, 0x3150};
+
+// Box sizes in pixels.
+constexpr int kActivatedBox[] = {550, 290};
+constexpr int kCountBox[] = {520, 180};
+constexpr int kWrongDeviceBox[] = {440, 130};
+
+bool IsNormalModeId(int nId) { return nId >= 1 && nId <= 0x7FFF; }
+
+// What the presentation needs besides the result.
+struct Outcome {
+  int nResult = RR_NOT_FOUND;
+  bool bInteractive = false;
+  bool bAccessDenied = false;  // a known HID interface was there but could not be opened
+  HidIdentificationNotes notes;
+};
+
+class CPresentation {
+ public:
+  CPresentation(IRecognitionHost& host, const Outcome& outcome) : m_host(host), m_o(outcome) {}
+
+  void Run() {
+    switch (m_o.nResult) {
+      case RR_RECOGNIZED:
+      case RR_RECOGNIZED_BY_PID:
+        Recognized();
+        AddNotes();
+        break;
+      case RR_NOT_FOUND:
+        SetStatus(
+            [&](int l) {
+              const std::string reason = m_o.bAccessDenied ? GetStrHidAccessDenied(l) : GetStrCannotOpenUsb(l);
+              return FormatText("%s. %s", {Failed(l), reason});
+            },
+            true);
+        break;
+      case RR_NO_CARD_FILE:
+        SetStatus([&](int l) { return FormatText("%s. %s", {Failed(l), GetStrCheckSdCard(l)}); }, true);
+        break;
+      case RR_ACTIVATED:
+        Activated();
+        break;
+      case RR_TOO_FEW_DEVICES:
+      case RR_TOO_MANY_DEVICES:
+      case RR_DFU_LIST_SHORT:
+      case RR_DFU_LIST_LONG:
+        if (m_o.bInteractive) CountFailure();
+        break;
+      case RR_MODE_MISMATCH:
+        ModeMismatch();
+        break;
+      default:  // RR_OTHER_MODEL and anything unexpected
+        OtherModel();
+        break;
+    }
+  }
+
+ private:
+  int Language() const { return m_host.Value(SharedValue::Language); }
+  int Page() const { return m_host.Value(SharedValue::Page); }
+  int UsbStatus() const { return m_host.Value(SharedValue::UsbStatus); }
+  std::string Failed(int nLanguage) const { return GetStrOperationFailed(Page(), UsbStatus(), nLanguage); }
+
+  // Stores the text of every UI language and shows the current one.
+  void SetStatus(const std::function<std::string(int)>& text, bool bError) {
+    for (int l = 0; l < kUiLanguageCount; ++l) m_host.SetStatusText(text(l), l);
+    ShowCurrentStatus(bError);
+  }
+  void ShowCurrentStatus(bool bError) {
+    m_host.ShowStatus(m_host.StatusText(UiLanguageIndex(Language())), bError);
+  }
+
+  void Recognized() {
+    const int nAutoRun = m_host.Value(SharedValue::AutoRun);
+    if (nAutoRun > 100) {
+      m_host.GoToPage(nAutoRun - 100);
+      if (UsbStatus() >= kManagementModeBit) {
+        SetStatus(
+            [&](int l) {
+              return FormatText(GetStrOperationSucceeded(Page(), UsbStatus(), l),
+                                {GetStrPageGuide(Page() + 1, UsbStatus(), l)});
+            },
+            true);
+      }
+      return;
+    }
+    if (nAutoRun >= 3 && nAutoRun <= 7) {
+      m_host.SwitchToPage(nAutoRun);
+      SetStatus([&](int l) { return GetStrOperationSucceeded(nAutoRun, UsbStatus(), l); }, false);
+      return;
+    }
+    // Built while the recognition page is still the current page.
+    for (int l = 0; l < kUiLanguageCount; ++l) {
+      const std::string guide = GetStrPageGuide(Page() + 1, 0, l);
+      const std::string text = m_o.nResult == RR_RECOGNIZED
+                                   ? FormatText(GetStrOperationSucceeded(Page(), UsbStatus(), l), {guide})
+                                   : GetStrFirmwareManagementMode(l) + ". " + guide;
+      m_host.SetStatusText(text, l);
+    }
+    m_host.SwitchToPage(3);
+    ShowCurrentStatus(UsbStatus() >= kManagementModeBit);
+  }
+
+  // What the identification could not do as asked, on a line of its own
+  // after the success text, in the error colour.
+  void AddNotes() {
+    const HidIdentificationNotes& n = m_o.notes;
+    if (n.nUnreadSettings == 0 && !n.bSavedForOtherModel && n.nWriteBackFailures == 0) return;
+    SetStatus(
+        [&](int l) {
+          std::string notes;
+          auto add = [&notes](const std::string& note) {
+            if (note.empty()) return;
+            if (!notes.empty()) notes += ' ';
+            notes += note;
+          };
+          if (n.bSavedForOtherModel) add(GetStrSavedForOtherModel(l));
+          if (n.nWriteBackFailures > 0) add(GetStrWriteBackIncomplete(l));
+          add(GetStrSettingsNotRead(n.nUnreadSettings, l));
+          const std::string text = m_host.StatusText(l);
+          return text.empty() ? notes : text + "\n" + notes;
+        },
+        true);
+  }
+
+  void Activated() {
+    if (!m_o.bInteractive) return;
+    SetStatus([&](int l) { return FormatText("%s. %s", {GetStrDeviceActivated(l), GetStrPageGuide(2, 1, l)}); },
+              false);
+    m_host.EnterRecognitionPage(1);
+    const int l = Language();
+    RecognitionBox box;
+    box.strText = FormatText(ActivatedText(l), {ConnectStepsText4(1, l)});
+    box.nSymbolKind = 0;
+    box.ok = GetStrOk(l);
+    box.cx = kActivatedBox[0];
+    box.cy = kActivatedBox[1];
+    m_host.ShowMessageBox(box);
+  }
+
+  // The warning box with "SEND Email", then the welcome page with the
+  // failure on the status line.
+  void FailureBox(const std::string& strText, const std::function<std::string(int)>& reason,
+                  const char* pszFormat) {
+    const int l = Language();
+    RecognitionBox box;
+    box.strText = strText;
+    box.nSymbolKind = 1;
+    box.cancel = GetStrSendEmail(l);
+    box.ok = GetStrOk(l);
+    box.cx = kCountBox[0];
+    box.cy = kCountBox[1];
+    if (m_host.ShowMessageBox(box) == kBoxResultCancel) platform::Desktop().OpenUrl(SupportMailLink());
+
+    // The heading names the recognition page: build the texts before the
+    // welcome page is shown, and show them once it is.
+    std::string texts[kUiLanguageCount];
+    for (int i = 0; i < kUiLanguageCount; ++i) texts[i] = FormatText(pszFormat, {Failed(i), reason(i)});
+    m_host.GoToWelcomePage();
+    SetStatus([&](int i) { return texts[i]; }, true);
+  }
+
+  void CountFailure() {
+    const int nResult = m_o.nResult;
+    const bool bObtained = nResult == RR_TOO_FEW_DEVICES || nResult == RR_TOO_MANY_DEVICES;
+    FailureBox(InterfaceCountText(bObtained, nResult, Language()),
+               [nResult](int l) { return GetStrUsbInterfaceCount(nResult, l); },
+               bObtained ? "%s. %s" : "%s. %s [2]");
+  }
+
+  void ModeMismatch() {
+    FailureBox(UsbProblemText(Language()), [](int l) { return GetStrOddUsbInterface(l); }, "%s. %s");
+  }
+
+  void OtherModel() {
+    const int l = Language();
+    RecognitionBox box;
+    box.strText = FormatText(WrongDeviceText(l), {GetModelName(m_host.Value(SharedValue::DeviceTarget), 0)});
+    box.nSymbolKind = 1;
+    box.ok = GetStrOk(l);
+    box.cx = kWrongDeviceBox[0];
+    box.cy = kWrongDeviceBox[1];
+    m_host.ShowMessageBox(box);
+    m_host.GoToWelcomePage();
+  }
+
+  IRecognitionHost& m_host;
+  const Outcome& m_o;
+};
+
+}  // namespace
+
+bool IsStateQueryGroupA(int nModel) { return std::ranges::find(kGroupA, nModel) != std::end(kGroupA); }
+
+bool IsStateQueryGroupB(int nModel) { return std::ranges::find(kGroupB, nModel) != std::end(kGroupB); }
+
+int CheckDeviceCounts(int nResult, int nTarget, const BlueCoreCounts& c) {
+  if (nResult != RR_RECOGNIZED && nResult != RR_RECOGNIZED_BY_PID) return nResult;
+  const int nExpected = nTarget == kTwoUnitModel ? 2 : 1;
+  if (c.nPresent < nExpected) return RR_TOO_FEW_DEVICES;
+  if (c.nPresent > nExpected) return RR_TOO_MANY_DEVICES;
+
+  int nNormal = 0;
+  int nManagement = 0;
+  for (int i = 0; i < nExpected; ++i) {
+    if (IsNormalModeId(i == 0 ? c.nId1 : c.nId2)) {
+      ++nNormal;
+    } else {
+      ++nManagement;
+    }
+  }
+  if (c.nPresent < c.nListed) return RR_DFU_LIST_LONG;
+  if (c.nPresent > c.nListed) return RR_DFU_LIST_SHORT;
+  if (!c.bPairDiffers && (nNormal != c.nConnected || nManagement != c.nUnconnected)) return RR_MODE_MISMATCH;
+  return nResult;
+}
+
+int IdentifyDevice(IRecognitionHost& host, IBlueCorePath& blueCore, const CDeviceProfile* pSaved,
+                   bool bInteractive) {
+  // The running sentence of the page on the status line, busy from here on.
+  const int nPage = host.Value(SharedValue::Page);
+  const int nUsbStatus = host.Value(SharedValue::UsbStatus);
+  for (int l = 0; l < kUiLanguageCount; ++l) host.SetStatusText(GetStrOperationRunning(nPage, nUsbStatus, l), l);
+  host.ShowStatus(host.StatusText(UiLanguageIndex(host.Value(SharedValue::Language))), false);
+  host.SetValue(SharedValue::Busy, 1);
+  host.UpdateUI();
+  host.ShowConnectInstructions();
+
+  Outcome outcome;
+  outcome.bInteractive = bInteractive;
+  HidIdentificationBuffers buffers;
+  ProfileWorkValues work;
+  // Nothing of a device recognised before may show up as this one's.
+  host.Profile() = CDeviceProfile();
+
+  HidAccessNote access;
+  int nFound = 0;
+  bool bHidFound = FindRecognitionHidDevice(host.HidDevice(), host.HidDevice2(), nFound, &access);
+  if (bHidFound) host.SetValue(SharedValue::DeviceTarget, nFound);
+  outcome.bAccessDenied = access.denied;
+
+  // Some models tell over HID whether they may be identified that way.
+  const int nTarget = host.Value(SharedValue::DeviceTarget);
+  const bool bGroupA = IsStateQueryGroupA(nTarget);
+  if (bGroupA || IsStateQueryGroupB(nTarget)) {
+    buffers.request.SetCommand(HIDCMD_QUERY_STATE);
+    const bool ok = ExchangeHidReport(host.HidDevice(), buffers.request, buffers.reply).Ok();
+    const bool bStateZero = buffers.reply[3] == 0;
+    if (!ok || (bGroupA && bStateZero) || (!bGroupA && !bStateZero)) {
+      bHidFound = false;
+      host.CloseHidHandles();
+      host.SetValue(SharedValue::DeviceTarget, 0);
+    }
+  }
+
+  if (bHidFound) {
+    outcome.nResult = RR_RECOGNIZED;
+    outcome.notes = RunHidIdentification(host, buffers, work, pSaved);
+  } else {
+    const BlueCoreOutcome bc = blueCore.Identify(host, work, pSaved);
+    host.SetValue(SharedValue::Busy, 0);
+    host.UpdateUI();
+    host.ShowConnectInstructions();
+    outcome.nResult = CheckDeviceCounts(bc.nResult, host.Value(SharedValue::DeviceTarget), bc.counts);
+  }
+
+  CPresentation(host, outcome).Run();
+  return outcome.nResult;
+}

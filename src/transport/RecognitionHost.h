@@ -1,0 +1,102 @@
+#pragma once
+// The main window as the identification of a device sees it: the shared
+// state it reads and writes, and the few window operations it calls. The
+// recognition page implements it on the real main window; tests implement
+// it on plain values.
+//
+// Everything is called on the user-interface thread, one identification at
+// a time.
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "device/DeviceProfile.h"
+#include "platform/HidHandle.h"
+
+// Results of an identification.
+constexpr int RR_RECOGNIZED = 0;         // the device is identified
+constexpr int RR_RECOGNIZED_BY_PID = 1;  // identified by its USB product id only
+constexpr int RR_NOT_FOUND = 2;          // no known device found
+constexpr int RR_OTHER_MODEL = 3;        // the device is not of the target model
+constexpr int RR_ACTIVATED = 4;          // a blank device got its USB identity: replug it
+constexpr int RR_TOO_FEW_DEVICES = 5;    // fewer devices present than the model needs
+constexpr int RR_TOO_MANY_DEVICES = 6;   // more devices present than the model allows
+constexpr int RR_DFU_LIST_SHORT = 7;     // the chip vendor's engine listed fewer than present
+constexpr int RR_DFU_LIST_LONG = 8;      // ... more than present, or more than the model allows
+constexpr int RR_MODE_MISMATCH = 9;      // the two lists disagree on normal/management mode
+constexpr int RR_NO_CARD_FILE = 10;      // camera 0x3020 and no card holds its marker file
+
+// Plain values of the main window's shared state.
+enum class SharedValue {
+  Page,          // m_nPage: 1..7
+  DeviceTarget,  // m_nDeviceTarget: model code, 0 = none
+  UsbStatus,     // m_nUsbStatus: product id on USB, bit 15 = management mode
+  Recognized,    // m_bRecognized: 0/1
+  Busy,          // m_bBusy: 0/1; setting it also shows or ends the wait cursor
+  Language,      // m_nLanguage: UI language 0..12
+  AutoRun,       // the recognition page's m_nAutoRun
+  HidVariant1,   // m_nHidVariant1
+  HidVariant2,   // m_nHidVariant2
+  HidVariant3,   // m_nHidVariant3
+  SpeakerType,   // m_nSpeakerType
+};
+
+// The settings sub-pages of the recognised model (m_nSubPageCount,
+// m_nSubPageKind, m_nSubPage).
+struct SubPageState {
+  int nCount = 0;
+  int anKinds[3] = {0, 0, 0};
+  int nCurrent = 0;
+};
+
+// One modal message box of the result presentation.
+struct RecognitionBox {
+  std::string strText;
+  int nSymbolKind = 0;               // 0 information, 1 warning
+  std::optional<std::string> cancel; // Cancel caption; none = no Cancel button
+  std::string ok;                    // OK caption
+  int cx = 0;                        // size in pixels
+  int cy = 0;
+};
+
+// What ShowMessageBox returns.
+constexpr int kBoxResultOk = 1;
+constexpr int kBoxResultCancel = 2;
+
+class IRecognitionHost {
+ public:
+  virtual ~IRecognitionHost() = default;
+
+  // --- shared state ---
+  virtual CDeviceProfile& Profile() = 0;  // m_deviceProfile
+  virtual HidHandle& HidDevice() = 0;     // m_hHidDevice
+  virtual HidHandle& HidDevice2() = 0;    // m_hHidDevice2
+  virtual int Value(SharedValue value) const = 0;
+  virtual void SetValue(SharedValue value, int n) = 0;
+  virtual SubPageState SubPages() const = 0;
+  virtual void SetSubPages(const SubPageState& state) = 0;
+
+  // --- status line (one text per UI language) ---
+  virtual std::string StatusText(int nLanguage) const = 0;
+  virtual void SetStatusText(const std::string& strText, int nLanguage) = 0;
+  // Shows strText; bError paints the status area in the error colour.
+  virtual void ShowStatus(const std::string& strText, bool bError) = 0;
+
+  // --- window ---
+  virtual void UpdateUI() = 0;
+  virtual void ShowConnectInstructions() = 0;
+  virtual void EnterRecognitionPage(int nMode) = 0;
+  virtual void CloseHidHandles() = 0;
+  // The main window's page dispatcher (page 1..7, the page's status shown).
+  virtual void GoToPage(int nPage) = 0;
+  // Pages 3..7 without refreshing the status line.
+  virtual void SwitchToPage(int nPage) = 0;
+  virtual void GoToWelcomePage() = 0;
+  // A modal box; kBoxResultOk or kBoxResultCancel.
+  virtual int ShowMessageBox(const RecognitionBox& box) = 0;
+
+  // --- time ---
+  // Blocks for about ms milliseconds (the waits for a second unit).
+  virtual void Pause(int ms) = 0;
+};

@@ -1,0 +1,411 @@
+#include "transport/RecognitionTexts.h"
+
+#include "device/DeviceProfile.h"
+#include "text/Format.h"
+#include "text/Texts.h"
+#include "transport/RecognitionHost.h"
+
+namespace {
+
+// Rows in UI language order: en, fr, de, it, ja, ko, es, nl, ru, zh, fi, cs, pl.
+
+const TextRow kNextStep = {
+    "%d. Press the [%s >] button.\r\n",
+    "%d. Appuyez sur le bouton [%s >].\r\n",
+    "%d. Klicken Sie auf die Schaltfläche [%s >].\r\n",
+    "%d. Premere il pulsante [%s >].\r\n",
+    "%d. [%s >]ボタンを押してください。\r\n",
+    "%d. [%s >] 버튼을 누르십시오.\r\n",
+    "%d. Pulse el botón [%s >].\r\n",
+    "%d. Klik op de knop [%s >].\r\n",
+    "%d. Нажмите кнопку [%s >].\r\n",
+    "%d. 请按 [%s >] 按钮。\r\n",
+    "%d. Paina [%s >]-painiketta.\r\n",
+    "%d. Stiskněte tlačítko [%s >].\r\n",
+    "%d. Naciśnij przycisk [%s >].\r\n",
+};
+
+const TextRow kConnectStep1 = {
+    "1. Power off your product and connect it to your PC using the supplied USB cable.\n\n",
+    "1. Éteignez votre produit et connectez-le à votre PC à l'aide du câble USB fourni.\n\n",
+    "1. Schalten Sie Ihr Produkt aus und schließen Sie es mit dem mitgelieferten USB-Kabel an Ihren PC "
+    "an.\n\n",
+    "1. Spegnere il prodotto e collegarlo al PC con il cavo USB in dotazione.\n\n",
+    "1. 製品の電源を切り、付属のUSBケーブルでPCに接続してください。\n\n",
+    "1. 제품의 전원을 끄고 제공된 USB 케이블로 PC에 연결하십시오.\n\n",
+    "1. Apague el producto y conéctelo al PC con el cable USB suministrado.\n\n",
+    "1. Schakel uw product uit en sluit het met de meegeleverde USB-kabel aan op uw pc.\n\n",
+    "1. Выключите изделие и подключите его к ПК с помощью USB-кабеля из комплекта.\n\n",
+    "1. 关闭产品电源，然后使用随附的 USB 数据线将其连接到电脑。\n\n",
+    "1. Sammuta tuote ja liitä se tietokoneeseen mukana toimitetulla USB-kaapelilla.\n\n",
+    "1. Vypněte výrobek a připojte jej k počítači pomocí dodaného kabelu USB.\n\n",
+    "1. Wyłącz produkt i podłącz go do komputera za pomocą dołączonego kabla USB.\n\n",
+};
+
+const TextRow kStep1Unplug = {
+    "1. Unplug the USB cable from PC.\n\n",
+    "1. Débranchez le câble USB du PC.\n\n",
+    "1. Ziehen Sie das USB-Kabel vom PC ab.\n\n",
+    "1. Scollegare il cavo USB dal PC.\n\n",
+    "1. USBケーブルをPCから外してください。\n\n",
+    "1. PC에서 USB 케이블을 분리하십시오.\n\n",
+    "1. Desconecte el cable USB del PC.\n\n",
+    "1. Koppel de USB-kabel los van de pc.\n\n",
+    "1. Отсоедините USB-кабель от ПК.\n\n",
+    "1. 从电脑上拔下 USB 数据线。\n\n",
+    "1. Irrota USB-kaapeli tietokoneesta.\n\n",
+    "1. Odpojte kabel USB od počítače.\n\n",
+    "1. Odłącz kabel USB od komputera.\n\n",
+};
+
+const TextRow kStep1Bluetooth = {
+    "1. Disconnect all Bluetooth devices from PC.\n\n",
+    "1. Déconnectez tous les appareils Bluetooth du PC.\n\n",
+    "1. Trennen Sie alle Bluetooth-Geräte vom PC.\n\n",
+    "1. Scollegare tutti i dispositivi Bluetooth dal PC.\n\n",
+    "1. すべてのBluetoothデバイスをPCから切断してください。\n\n",
+    "1. PC에서 모든 Bluetooth 장치의 연결을 해제하십시오.\n\n",
+    "1. Desconecte todos los dispositivos Bluetooth del PC.\n\n",
+    "1. Verbreek de verbinding van alle Bluetooth-apparaten met de pc.\n\n",
+    "1. Отключите от ПК все устройства Bluetooth.\n\n",
+    "1. 断开电脑上所有 Bluetooth 设备的连接。\n\n",
+    "1. Katkaise kaikkien Bluetooth-laitteiden yhteys tietokoneeseen.\n\n",
+    "1. Odpojte od počítače všechna zařízení Bluetooth.\n\n",
+    "1. Odłącz od komputera wszystkie urządzenia Bluetooth.\n\n",
+};
+
+// %s: the company name.
+const TextRow kStep2 = {
+    "2. Power off your %s product and connect it with PC \n    by the USB cable.\n\n",
+    "2. Éteignez votre produit %s et connectez-le au PC\n    à l'aide du câble USB.\n\n",
+    "2. Schalten Sie Ihr %s-Produkt aus und schließen Sie es\n    mit dem USB-Kabel an den PC an.\n\n",
+    "2. Spegnere il prodotto %s e collegarlo al PC\n    con il cavo USB.\n\n",
+    "2. %s製品の電源を切り、\n    USBケーブルでPCに接続してください。\n\n",
+    "2. %s 제품의 전원을 끄고\n    USB 케이블로 PC에 연결하십시오.\n\n",
+    "2. Apague el producto %s y conéctelo al PC\n    con el cable USB.\n\n",
+    "2. Schakel uw %s-product uit en sluit het\n    met de USB-kabel aan op de pc.\n\n",
+    "2. Выключите изделие %s и подключите его к ПК\n    с помощью USB-кабеля.\n\n",
+    "2. 关闭 %s 产品的电源，\n    然后使用 USB 数据线将其连接到电脑。\n\n",
+    "2. Sammuta %s-tuote ja liitä se tietokoneeseen\n    USB-kaapelilla.\n\n",
+    "2. Vypněte výrobek %s a připojte jej k počítači\n    kabelem USB.\n\n",
+    "2. Wyłącz produkt %s i podłącz go do komputera\n    kablem USB.\n\n",
+};
+
+// %s: the company name.
+const TextRow kStep3 = {
+    "3. Power on your %s product.\n\n\n",
+    "3. Allumez votre produit %s.\n\n\n",
+    "3. Schalten Sie Ihr %s-Produkt ein.\n\n\n",
+    "3. Accendere il prodotto %s.\n\n\n",
+    "3. %s製品の電源を入れてください。\n\n\n",
+    "3. %s 제품의 전원을 켜십시오.\n\n\n",
+    "3. Encienda el producto %s.\n\n\n",
+    "3. Schakel uw %s-product in.\n\n\n",
+    "3. Включите изделие %s.\n\n\n",
+    "3. 打开 %s 产品的电源。\n\n\n",
+    "3. Kytke %s-tuotteeseen virta.\n\n\n",
+    "3. Zapněte výrobek %s.\n\n\n",
+    "3. Włącz produkt %s.\n\n\n",
+};
+
+// %s: the four connection steps.
+const TextRow kActivated = {
+    "Device has successfully been activated upon recognition.\nFollow the instructions to recognize the "
+    "device again.\n\n%s",
+    "L'appareil a été activé avec succès lors de la reconnaissance.\nSuivez les instructions pour "
+    "reconnaître à nouveau l'appareil.\n\n%s",
+    "Das Gerät wurde bei der Erkennung erfolgreich aktiviert.\nFolgen Sie den Anweisungen, um das Gerät "
+    "erneut zu erkennen.\n\n%s",
+    "Il dispositivo è stato attivato correttamente durante il riconoscimento.\nSeguire le istruzioni per "
+    "riconoscere nuovamente il dispositivo.\n\n%s",
+    "認識時にデバイスが正常にアクティベートされました。\n手順に従ってデバイスをもう一度認識させてください。\n\n%s",
+    "인식 중에 장치가 활성화되었습니다.\n안내에 따라 장치를 다시 인식하십시오.\n\n%s",
+    "El dispositivo se ha activado correctamente durante el reconocimiento.\nSiga las instrucciones para "
+    "volver a reconocer el dispositivo.\n\n%s",
+    "Het apparaat is bij de herkenning geactiveerd.\nVolg de instructies om het apparaat opnieuw te "
+    "herkennen.\n\n%s",
+    "Устройство успешно активировано при распознавании.\nСледуйте инструкциям, чтобы распознать "
+    "устройство ещё раз.\n\n%s",
+    "设备已在识别时成功激活。\n请按照说明重新识别设备。\n\n%s",
+    "Laite aktivoitiin onnistuneesti tunnistuksen yhteydessä.\nTunnista laite uudelleen ohjeiden "
+    "mukaisesti.\n\n%s",
+    "Zařízení bylo při rozpoznání úspěšně aktivováno.\nPodle pokynů zařízení rozpoznejte znovu.\n\n%s",
+    "Urządzenie zostało pomyślnie aktywowane podczas rozpoznawania.\nPostępuj zgodnie z instrukcjami, aby "
+    "ponownie rozpoznać urządzenie.\n\n%s",
+};
+
+// %s: the support address, then the name of the "Diagnostic Log" menu.
+const TextRow kSupportMail = {
+    "Send email to Technical Support (%s) with diagnostic log which can be created by pressing the right "
+    "mouse button and selecting [%s] menu.\n",
+    "Envoyez un e-mail au support technique (%s) avec le journal de diagnostic, que vous pouvez créer en "
+    "cliquant avec le bouton droit de la souris et en choisissant le menu [%s].\n",
+    "Senden Sie eine E-Mail an den technischen Support (%s) mit dem Diagnoseprotokoll, das Sie mit der "
+    "rechten Maustaste und dem Menü [%s] erstellen können.\n",
+    "Inviare un'e-mail all'assistenza tecnica (%s) allegando il registro diagnostico, che si crea facendo "
+    "clic con il pulsante destro del mouse e selezionando il menu [%s].\n",
+    "診断ログを添えてテクニカルサポート（%s）にメールでお問い合わせください。診断ログは、マウスの右ボタンを押して"
+    "[%s]メニューを選択すると作成できます。\n",
+    "진단 로그를 첨부하여 기술 지원팀(%s)에 이메일을 보내십시오. 진단 로그는 마우스 오른쪽 버튼을 누르고 [%s] "
+    "메뉴를 선택하여 만들 수 있습니다.\n",
+    "Envíe un correo electrónico al servicio técnico (%s) con el registro de diagnóstico, que puede crear "
+    "pulsando el botón derecho del ratón y seleccionando el menú [%s].\n",
+    "Stuur een e-mail naar de technische ondersteuning (%s) met het diagnoselogboek, dat u kunt maken door "
+    "met de rechtermuisknop te klikken en het menu [%s] te kiezen.\n",
+    "Отправьте письмо в службу технической поддержки (%s), приложив журнал диагностики. Чтобы создать "
+    "его, нажмите правую кнопку мыши и выберите пункт меню [%s].\n",
+    "请将诊断日志通过电子邮件发送给技术支持（%s）。单击鼠标右键并选择 [%s] 菜单即可创建诊断日志。\n",
+    "Lähetä sähköpostia tekniseen tukeen (%s) ja liitä mukaan diagnostiikkaloki, jonka voit luoda "
+    "painamalla hiiren oikeaa painiketta ja valitsemalla valikosta [%s].\n",
+    "Pošlete e-mail technické podpoře (%s) s diagnostickým protokolem, který vytvoříte stisknutím pravého "
+    "tlačítka myši a výběrem nabídky [%s].\n",
+    "Wyślij wiadomość e-mail do pomocy technicznej (%s) z dziennikiem diagnostycznym, który możesz "
+    "utworzyć, klikając prawym przyciskiem myszy i wybierając menu [%s].\n",
+};
+
+// %s: the comparative word and the verb word (in Russian and Chinese the
+// verb word first), then the support text.
+const TextRow kInterfaceCount = {
+    "USB interface(s) %s than expected is(are) %s.\n%s",
+    "Il y a %s d'interfaces USB %s que prévu.\n%s",
+    "Es wurden %s USB-Schnittstellen als erwartet %s.\n%s",
+    "Interfacce USB in numero %s del previsto (%s).\n%s",
+    "予想より%sUSBインターフェースが%s。\n%s",
+    "예상보다 %s USB 인터페이스가 %s.\n%s",
+    "Hay %s interfaces USB %s de lo esperado.\n%s",
+    "Er zijn %s USB-interfaces %s dan verwacht.\n%s",
+    "%s %s USB-интерфейсов, чем ожидалось.\n%s",
+    "%s的 USB 接口%s于预期。\n%s",
+    "USB-liitäntöjä %s kuin odotettiin (%s).\n%s",
+    "Rozhraní USB je %s, než se očekávalo (%s).\n%s",
+    "Interfejsów USB jest %s niż oczekiwano (%s).\n%s",
+};
+
+const TextRow kWordLess = {
+    "less", "moins", "weniger", "minore", "少ない", "적은", "menos", "minder", "меньше", "少", "vähemmän", "méně",
+    "mniej",
+};
+
+const TextRow kWordMore = {
+    "more", "plus", "mehr", "maggiore", "多い", "많은", "más", "meer", "больше", "多", "enemmän", "více",
+    "więcej",
+};
+
+const TextRow kWordObtained = {
+    "obtained", "obtenues", "ermittelt", "ottenute", "取得されました", "확인되었습니다", "obtenidas", "verkregen",
+    "Получено", "获取", "saatu", "získáno", "uzyskano",
+};
+
+const TextRow kWordFound = {
+    "found", "trouvées", "gefunden", "trovate", "検出されました", "검색되었습니다", "encontradas", "gevonden",
+    "Найдено", "找到", "löydetty", "nalezeno", "znaleziono",
+};
+
+// %s: the support text.
+const TextRow kUsbProblem = {
+    "There is problem in the USB interface.\n%s",
+    "Un problème est survenu avec l'interface USB.\n%s",
+    "Es liegt ein Problem mit der USB-Schnittstelle vor.\n%s",
+    "Si è verificato un problema con l'interfaccia USB.\n%s",
+    "USBインターフェースに問題があります。\n%s",
+    "USB 인터페이스에 문제가 있습니다.\n%s",
+    "Hay un problema en la interfaz USB.\n%s",
+    "Er is een probleem met de USB-interface.\n%s",
+    "Обнаружена проблема с USB-интерфейсом.\n%s",
+    "USB 接口有问题。\n%s",
+    "USB-liitännässä on ongelma.\n%s",
+    "Došlo k potížím s rozhraním USB.\n%s",
+    "Wystąpił problem z interfejsem USB.\n%s",
+};
+
+// %s: the display name of the target model.
+const TextRow kWrongDevice = {
+    "A device other than the %s is recognized. Select the appropriate device.\n",
+    "Un appareil autre que le %s a été reconnu. Sélectionnez l'appareil approprié.\n",
+    "Es wurde ein anderes Gerät als %s erkannt. Wählen Sie das passende Gerät aus.\n",
+    "È stato riconosciuto un dispositivo diverso da %s. Selezionare il dispositivo appropriato.\n",
+    "%s以外のデバイスが認識されました。適切なデバイスを選択してください。\n",
+    "%s 이외의 장치가 인식되었습니다. 올바른 장치를 선택하십시오.\n",
+    "Se ha reconocido un dispositivo distinto de %s. Seleccione el dispositivo adecuado.\n",
+    "Er is een ander apparaat dan de %s herkend. Selecteer het juiste apparaat.\n",
+    "Распознано устройство, отличное от %s. Выберите подходящее устройство.\n",
+    "识别到的设备不是 %s。请选择正确的设备。\n",
+    "Tunnistettiin muu laite kuin %s. Valitse oikea laite.\n",
+    "Bylo rozpoznáno jiné zařízení než %s. Vyberte správné zařízení.\n",
+    "Rozpoznano urządzenie inne niż %s. Wybierz właściwe urządzenie.\n",
+};
+
+const TextRow kDeviceActivated = {
+    "Device activated", "Appareil activé", "Gerät aktiviert", "Dispositivo attivato",
+    "デバイスがアクティベートされました", "장치가 활성화됨", "Dispositivo activado", "Apparaat geactiveerd",
+    "Устройство активировано", "设备已激活", "Laite aktivoitu", "Zařízení aktivováno", "Urządzenie aktywowane",
+};
+
+// %s: the comparative word.
+const TextRow kUsbInterfaceCount = {
+    "%s USB interface(s)", "%s d'interfaces USB", "%s USB-Schnittstellen", "interfacce USB in numero %s",
+    "USBインターフェースが%s", "%s USB 인터페이스", "%s interfaces USB", "%s USB-interfaces",
+    "%s USB-интерфейсов", "USB 接口过%s", "%s USB-liitäntöjä", "%s rozhraní USB", "%s interfejsów USB",
+};
+
+const TextRow kOddUsbInterface = {
+    "odd USB interface(s)", "interface(s) USB anormale(s)", "ungewöhnliche USB-Schnittstelle(n)",
+    "interfacce USB anomale", "異常なUSBインターフェース", "비정상적인 USB 인터페이스", "interfaces USB anómalas",
+    "afwijkende USB-interface(s)", "нестандартные USB-интерфейсы", "USB 接口异常", "poikkeavia USB-liitäntöjä",
+    "neobvyklá rozhraní USB", "nietypowe interfejsy USB",
+};
+
+// %s: the groups not read, joined with kListSeparator.
+const TextRow kSettingsNotRead = {
+    "Could not read from the device: %s. Default values are shown instead.",
+    "Lecture impossible depuis l'appareil : %s. Les valeurs par défaut sont affichées à la place.",
+    "Nicht vom Gerät gelesen: %s. Stattdessen werden Standardwerte angezeigt.",
+    "Impossibile leggere dal dispositivo: %s. Vengono mostrati i valori predefiniti.",
+    "デバイスから読み取れませんでした：%s。代わりに既定値を表示しています。",
+    "장치에서 읽지 못했습니다: %s. 대신 기본값이 표시됩니다.",
+    "No se pudo leer del dispositivo: %s. Se muestran los valores predeterminados.",
+    "Niet gelezen van het apparaat: %s. In plaats daarvan worden standaardwaarden getoond.",
+    "Не удалось прочитать с устройства: %s. Вместо них показаны значения по умолчанию.",
+    "无法从设备读取：%s。当前显示的是默认值。",
+    "Laitteesta ei voitu lukea: %s. Niiden sijaan näytetään oletusarvot.",
+    "Ze zařízení se nepodařilo načíst: %s. Místo nich se zobrazují výchozí hodnoty.",
+    "Nie udało się odczytać z urządzenia: %s. Zamiast nich wyświetlane są wartości domyślne.",
+};
+
+const TextRow kGroupSettings = {
+    "device settings", "réglages de l'appareil", "Geräteeinstellungen", "impostazioni del dispositivo",
+    "デバイス設定", "장치 설정", "ajustes del dispositivo", "apparaatinstellingen", "настройки устройства",
+    "设备设置", "laiteasetukset", "nastavení zařízení", "ustawienia urządzenia",
+};
+
+const TextRow kGroupFmRadio = {
+    "FM radio", "radio FM", "UKW-Radio", "radio FM", "FMラジオ", "FM 라디오", "radio FM", "FM-radio",
+    "FM-радио", "FM 收音机", "FM-radio", "FM rádio", "radio FM",
+};
+
+const TextRow kGroupSpeedDial = {
+    "speed-dial numbers", "numéros d'appel rapide", "Kurzwahlnummern", "numeri di selezione rapida",
+    "短縮ダイヤル番号", "단축 다이얼 번호", "números de marcación rápida", "snelkiesnummers",
+    "номера быстрого набора", "快速拨号号码", "pikavalintanumerot", "čísla rychlé volby",
+    "numery szybkiego wybierania",
+};
+
+const TextRow kListSeparator = {
+    ", ", ", ", ", ", ", ", "、", ", ", ", ", ", ", ", ", "、", ", ", ", ", ", ",
+};
+
+const TextRow kSavedForOtherModel = {
+    "The saved settings belong to another model and were not written to the device.",
+    "Les réglages sauvegardés appartiennent à un autre modèle et n'ont pas été écrits sur l'appareil.",
+    "Die gesicherten Einstellungen gehören zu einem anderen Modell und wurden nicht auf das Gerät "
+    "geschrieben.",
+    "Le impostazioni salvate appartengono a un altro modello e non sono state scritte nel dispositivo.",
+    "保存された設定は別のモデルのものであるため、デバイスに書き込まれませんでした。",
+    "저장된 설정이 다른 모델의 것이므로 장치에 기록되지 않았습니다.",
+    "Los ajustes guardados pertenecen a otro modelo y no se han escrito en el dispositivo.",
+    "De opgeslagen instellingen horen bij een ander model en zijn niet naar het apparaat geschreven.",
+    "Сохранённые настройки относятся к другой модели и не были записаны в устройство.",
+    "保存的设置属于其他型号，未写入设备。",
+    "Tallennetut asetukset kuuluvat toiselle mallille, eikä niitä kirjoitettu laitteeseen.",
+    "Uložená nastavení patří k jinému modelu a nebyla do zařízení zapsána.",
+    "Zapisane ustawienia należą do innego modelu i nie zostały zapisane w urządzeniu.",
+};
+
+const TextRow kWriteBackIncomplete = {
+    "Not all saved settings could be written to the device.",
+    "Certains réglages sauvegardés n'ont pas pu être écrits sur l'appareil.",
+    "Nicht alle gesicherten Einstellungen konnten auf das Gerät geschrieben werden.",
+    "Non è stato possibile scrivere nel dispositivo tutte le impostazioni salvate.",
+    "保存された設定の一部をデバイスに書き込めませんでした。",
+    "저장된 설정 중 일부를 장치에 기록하지 못했습니다.",
+    "No se han podido escribir en el dispositivo todos los ajustes guardados.",
+    "Niet alle opgeslagen instellingen konden naar het apparaat worden geschreven.",
+    "Не все сохранённые настройки удалось записать в устройство.",
+    "部分保存的设置未能写入设备。",
+    "Kaikkia tallennettuja asetuksia ei voitu kirjoittaa laitteeseen.",
+    "Ne všechna uložená nastavení se podařilo zapsat do zařízení.",
+    "Nie wszystkie zapisane ustawienia udało się zapisać w urządzeniu.",
+};
+
+const TextRow* const kAllRows[] = {
+    &kNextStep,      &kConnectStep1,       &kStep1Unplug,         &kStep1Bluetooth,   &kStep2,
+    &kStep3,         &kActivated,          &kSupportMail,         &kInterfaceCount,   &kWordLess,
+    &kWordMore,      &kWordObtained,       &kWordFound,           &kUsbProblem,       &kWrongDevice,
+    &kDeviceActivated, &kUsbInterfaceCount, &kOddUsbInterface,    &kSettingsNotRead,  &kGroupSettings,
+    &kGroupFmRadio,  &kGroupSpeedDial,     &kListSeparator,       &kSavedForOtherModel, &kWriteBackIncomplete,
+};
+
+std::string Pick(const TextRow& row, int nLanguage) { return PickText(row, nLanguage); }
+
+bool IsShortOfDevices(int nResult) { return nResult == RR_TOO_FEW_DEVICES || nResult == RR_DFU_LIST_SHORT; }
+
+// Languages whose interface-count sentence names the verb word first.
+bool VerbFirst(int nLanguage) {
+  const int l = UiLanguageIndex(nLanguage);
+  return l == LANG_RUSSIAN || l == LANG_CHINESE;
+}
+
+}  // namespace
+
+std::string SupportMailLink() { return std::string("mailto:") + kSupportMailAddress; }
+
+std::string NextStepText(int nStep, int nLanguage) {
+  return FormatText(Pick(kNextStep, nLanguage), {IntText(nStep), GetStrNext(nLanguage)});
+}
+
+std::string ConnectStepsText(int nLanguage) { return Pick(kConnectStep1, nLanguage) + NextStepText(2, nLanguage); }
+
+std::string ConnectStepsText4(int nInstructionMode, int nLanguage) {
+  return Pick(nInstructionMode != 0 ? kStep1Unplug : kStep1Bluetooth, nLanguage) +
+         FormatText(Pick(kStep2, nLanguage), {kMakerCompanyName}) +
+         FormatText(Pick(kStep3, nLanguage), {kMakerCompanyName}) + NextStepText(4, nLanguage);
+}
+
+std::string ActivatedText(int nLanguage) { return Pick(kActivated, nLanguage); }
+
+std::string SupportMailText(int nLanguage) {
+  return FormatText(Pick(kSupportMail, nLanguage), {kSupportMailAddress, GetStrDiagnosticLogMenu(nLanguage)});
+}
+
+std::string InterfaceCountText(bool bObtained, int nResult, int nLanguage) {
+  const std::string comparative = Pick(IsShortOfDevices(nResult) ? kWordLess : kWordMore, nLanguage);
+  const std::string verb = Pick(bObtained ? kWordObtained : kWordFound, nLanguage);
+  const std::string mail = SupportMailText(nLanguage);
+  const std::string pattern = Pick(kInterfaceCount, nLanguage);
+  if (VerbFirst(nLanguage)) return FormatText(pattern, {verb, comparative, mail});
+  return FormatText(pattern, {comparative, verb, mail});
+}
+
+std::string UsbProblemText(int nLanguage) {
+  return FormatText(Pick(kUsbProblem, nLanguage), {SupportMailText(nLanguage)});
+}
+
+std::string WrongDeviceText(int nLanguage) { return Pick(kWrongDevice, nLanguage); }
+
+std::string GetStrDeviceActivated(int nLanguage) { return Pick(kDeviceActivated, nLanguage); }
+
+std::string GetStrUsbInterfaceCount(int nResult, int nLanguage) {
+  return FormatText(Pick(kUsbInterfaceCount, nLanguage),
+                    {Pick(IsShortOfDevices(nResult) ? kWordLess : kWordMore, nLanguage)});
+}
+
+std::string GetStrOddUsbInterface(int nLanguage) { return Pick(kOddUsbInterface, nLanguage); }
+
+std::string GetStrSettingsNotRead(int nUnreadSettings, int nLanguage) {
+  std::string groups;
+  auto add = [&](const TextRow& row) {
+    if (!groups.empty()) groups += Pick(kListSeparator, nLanguage);
+    groups += Pick(row, nLanguage);
+  };
+  if (nUnreadSettings & kUnreadConfiguration) add(kGroupSettings);
+  if (nUnreadSettings & kUnreadFmRadio) add(kGroupFmRadio);
+  if (nUnreadSettings & kUnreadSpeedDialAll) add(kGroupSpeedDial);
+  if (groups.empty()) return std::string();
+  return FormatText(Pick(kSettingsNotRead, nLanguage), {groups});
+}
+
+std::string GetStrSavedForOtherModel(int nLanguage) { return Pick(kSavedForOtherModel, nLanguage); }
+
+std::string GetStrWriteBackIncomplete(int nLanguage) { return Pick(kWriteBackIncomplete, nLanguage); }
+
+std::span<const TextRow* const> RecognitionTextRows() { return kAllRows; }

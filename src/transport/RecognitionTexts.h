@@ -1,0 +1,62 @@
+#pragma once
+// Texts of the recognition page and of the identification results, in the
+// 13 UI languages (nLanguage by the language rule: 1..12 that language,
+// everything else English). Texts that hold a "%s" for the caller say so;
+// the caller fills them with FormatText.
+
+#include <span>
+#include <string>
+
+#include "text/Language.h"
+
+// The maker's technical-support mailbox: named in the texts and opened as a
+// "mailto:" link from the result boxes.
+inline constexpr const char* kSupportMailAddress = "support@brenvik.com";
+// The company name in the connection steps.
+inline constexpr const char* kMakerCompanyName = "Brenvik";
+
+// "mailto:" and the support address.
+std::string SupportMailLink();
+
+// "%d. Press the [%s >] button.\r\n" with nStep and the NEXT word.
+std::string NextStepText(int nStep, int nLanguage);
+// The two connection steps the page shows: connect the powered-off product,
+// then press NEXT.
+std::string ConnectStepsText(int nLanguage);
+// The four steps shown after an activation. nInstructionMode non-zero: the
+// first step asks to unplug the USB cable; 0: to disconnect the Bluetooth
+// devices.
+std::string ConnectStepsText4(int nInstructionMode, int nLanguage);
+// "Device has successfully been activated upon recognition. ... %s": the
+// caller fills %s with ConnectStepsText4.
+std::string ActivatedText(int nLanguage);
+// Where to send the diagnostic log, naming the support address and the
+// "Diagnostic Log" menu.
+std::string SupportMailText(int nLanguage);
+// "USB interface(s) less/more than expected is(are) obtained/found." and
+// SupportMailText. bObtained: the count of present devices (results 5 and
+// 6); otherwise the chip vendor's device list (results 7 and 8). "less" for
+// RR_TOO_FEW_DEVICES and RR_DFU_LIST_SHORT, "more" for every other result.
+std::string InterfaceCountText(bool bObtained, int nResult, int nLanguage);
+// "There is problem in the USB interface." and SupportMailText.
+std::string UsbProblemText(int nLanguage);
+// "A device other than the %s is recognized. ...": the caller fills %s with
+// the target model's display name.
+std::string WrongDeviceText(int nLanguage);
+
+// Status-line words.
+std::string GetStrDeviceActivated(int nLanguage);               // "Device activated"
+std::string GetStrUsbInterfaceCount(int nResult, int nLanguage); // "less/more USB interface(s)"
+std::string GetStrOddUsbInterface(int nLanguage);               // "odd USB interface(s)"
+
+// Notes added to the status line of a successful identification.
+// Names the groups of nUnreadSettings (kUnread* bits of the profile) that
+// could not be read and now show default values; "" for 0.
+std::string GetStrSettingsNotRead(int nUnreadSettings, int nLanguage);
+// The settings to write back after a restore are for another model.
+std::string GetStrSavedForOtherModel(int nLanguage);
+// Some of the settings written back were refused or not answered.
+std::string GetStrWriteBackIncomplete(int nLanguage);
+
+// Every text row of this file, for the checks of the translations.
+std::span<const TextRow* const> RecognitionTextRows();

@@ -1,0 +1,822 @@
+// Identification of simulated devices end to end: the HID path of each
+// family, second units, saved settings written back, faults and how every
+// result is presented.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "device/SubPages.h"
+#include "support/RecordingDesktop.h"
+#include "support/sim/SimHid.h"
+#include "text/Texts.h"
+#include "transport/DeviceRules.h"
+#include "transport/FakeRecognitionHost.h"
+#include "transport/HidReports.h"
+#include "transport/Identification.h"
+
+namespace {
+
+using sim::SimFault;
+using sim::SimFaultKind;
+using testsupport::FakeRecognitionHost;
+
+constexpr const char* kRecognizedStatus = "Device recognized successfully. Ready for FIRMWARE UPDATE";
+
+class Identification : public ::testing::Test {
+ protected:
+  int Identify(const CDeviceProfile* pSaved = nullptr, bool bInteractive = true) {
+    return IdentifyDevice(m_host, m_blueCore, pSaved, bInteractive);
+  }
+
+  platform::Layers MakeLayers() {
+    platform::Layers layers = m_bus.Layers();
+    layers.desktop = &m_desktop;
+    return layers;
+  }
+
+  // The requests a device received with this command (and parameter).
+  static std::vector<std::vector<uint8_t>> RequestsOf(const sim::SimHidDevice& device, uint8_t command,
+                                                      int param = -1, bool control = false) {
+    std::vector<std::vector<uint8_t>> found;
+    const size_t at = control ? 2 : 1;
+    for (const auto& rq : device.Requests()) {
+      if (rq.size() > at + 1 && rq[at] == command && (param < 0 || rq[at + 1] == param)) found.push_back(rq);
+    }
+    return found;
+  }
+
+  sim::SimBus m_bus;
+  testsupport::RecordingDesktop m_desktop;
+  platform::ScopedLayers m_layers{MakeLayers()};
+  FakeRecognitionHost m_host;
+  testsupport::ScriptedBlueCorePath m_blueCore;
+};
+
+// --- the three HID families ---
+
+TEST_F(Identification, FeatureWordModel) {
+  auto headset = m_bus.AddHidDevice(0x3340);
+  sim::SimDeviceState& s = headset->State();
+  s.version = {2, 5, 1, 3, 7, 9, 11, 13};
+  s.address = {0x12, 0x34, 0x56, 0xAB, 0xCD, 0xEF};
+  s.name = "Rider";
+  s.featureWord = 0x0401;  // handsfree VOX and audio boost
+  s.config[1] = 0x1234;
+  s.fm = {0x56E9, 10110, 3, 8750, 8800, 0, 0, 0, 0, 0, 0, 0, 10800, 1, 4};
+  s.speedDial = {"0123456789", "", "+4930"};
+
+  EXPECT_EQ(Identify(), RR_RECOGNIZED);
+  const CDeviceProfile& p = m_host.profile;
+  EXPECT_EQ(p.m_nModel, 0x3340);
+  EXPECT_EQ(p.m_nManagerMajor, 1);
+  EXPECT_EQ(p.m_nManagerMinor, 4);
+  EXPECT_EQ(p.m_strDeviceName, "Rider");
+  EXPECT_EQ((std::array{p.m_nVersionMajor, p.m_nVersionMinor, p.m_nSecondaryVersionType, p.m_nSecondaryVersion,
+                        p.m_nVersionExtra, p.m_nLanguagePack, p.m_nVersionExtra2, p.m_nVersionExtra3}),
+            (std::array{2, 5, 1, 3, 7, 9, 11, 13}));
+  EXPECT_EQ((std::array{p.m_nVersion01Major, p.m_nVersion01Minor, p.m_nVersion01SecondaryType,
+                        p.m_nVersion01Secondary, p.m_nVersion01Extra}),
+            (std::array{2, 5, 1, 3, 7}));
+  EXPECT_EQ(p.m_nVersion02Major, 0);
+  EXPECT_EQ(p.m_strBdAddress, "123456[ABCDEF]");
+  EXPECT_EQ(p.m_strBdAddressHex, "123456ABCDEF");
+
+  EXPECT_EQ(p.m_nHandsfreeVox, 1);
+  EXPECT_EQ(p.m_nAudioBoost, 1);
+  for (int member : {p.m_nIntercomVox, p.m_nEdrOff, p.m_nVoicePrompt, p.m_nBitpoolRate, p.m_nSidetone,
+                     p.m_nIntercomNoiseShield, p.m_nHdIntercom, p.m_nFmStationGuide, p.m_nHdVoice,
+                     p.m_nAudioSourcePriority, p.m_nBackdropAudio, p.m_nPlc, p.m_nAutoGainControl, p.m_nSpare1}) {
+    EXPECT_EQ(member, 0);
+  }
+  EXPECT_EQ(p.m_nBasicSetting[0], 0);
+  EXPECT_EQ(p.m_nBasicSetting[1], 0x1234);
+  EXPECT_EQ(p.m_nFmMagicCode, 0x56E9);
+  EXPECT_EQ(p.m_nFmCurrentFrequency, 10110);
+  EXPECT_EQ(p.m_nFmCurrentPreset, 3);
+  EXPECT_EQ(p.m_nFmPreset[0], 8750);
+  EXPECT_EQ(p.m_nFmPreset[9], 10800);
+  EXPECT_EQ(p.m_nFmRds, 1);
+  EXPECT_EQ(p.m_nFmRegion, 4);
+  EXPECT_EQ(p.m_strSpeedDial, (std::array<std::string, 3>{"0123456789", "", "+4930"}));
+  EXPECT_EQ(p.m_nUnreadSettings, 0);
+
+  // The window: recognised, variants, sub-pages, busy only while it ran.
+  EXPECT_EQ(m_host.Get(SharedValue::Recognized), 1);
+  EXPECT_EQ(m_host.Get(SharedValue::UsbStatus), 0x3340);
+  EXPECT_EQ(m_host.Get(SharedValue::DeviceTarget), 0x3340);
+  EXPECT_EQ(m_host.Get(SharedValue::HidVariant1), 3);
+  EXPECT_EQ(m_host.Get(SharedValue::HidVariant2), 5);
+  SubPageState expected;
+  GetSubPages(0x3340, 2, 5, &expected.nCount, expected.anKinds, &expected.nCurrent, 3);
+  EXPECT_EQ(m_host.subPages.nCount, expected.nCount);
+  EXPECT_EQ(m_host.busyChanges, (std::vector<int>{1, 0}));
+  ASSERT_TRUE(m_host.hid);
+  EXPECT_EQ(headset->OpenHandles(), 1);  // stays open for the pages that follow
+  EXPECT_EQ(m_blueCore.calls, 0);
+
+  EXPECT_EQ(m_host.pages, (std::vector<int>{3}));
+  EXPECT_EQ(m_host.status[0], kRecognizedStatus);
+  EXPECT_EQ(m_host.shown, kRecognizedStatus);
+  EXPECT_FALSE(m_host.shownError);
+  EXPECT_TRUE(m_host.boxes.empty());
+}
+
+TEST_F(Identification, ConfigurationWordModel) {
+  auto headset = m_bus.AddHidDevice(0x3310);
+  sim::SimDeviceState& s = headset->State();
+  s.config = {0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0, 0, 0, 0};
+  s.configWordCount = 4;
+  s.fm[0] = 0x56E9;
+  s.fm[14] = 2;
+  s.speedDial = {"112", "", "5550100"};
+  s.name = "Quil One";
+
+  EXPECT_EQ(Identify(), RR_RECOGNIZED);
+  const CDeviceProfile& p = m_host.profile;
+  EXPECT_EQ(p.m_strDeviceName, "Quil One");
+  EXPECT_EQ((std::array{p.m_nBasicSetting[0], p.m_nBasicSetting[1], p.m_nBasicSetting[2], p.m_nBasicSetting[3],
+                        p.m_nBasicSetting[4]}),
+            (std::array{0x1111, 0x2222, 0x3333, 0x4444, 0}));
+  EXPECT_EQ(p.m_nHandsfreeVox, 0);
+  EXPECT_EQ(p.m_nFmRegion, 2);
+  EXPECT_EQ(p.m_strSpeedDial, (std::array<std::string, 3>{"112", "", "5550100"}));
+  // The speed-dial numbers are asked under the family's own parameters.
+  EXPECT_EQ(RequestsOf(*headset, HIDCMD_GET_PARAM, HIDPARAM_SPEED_DIAL2 + 2).size(), 1u);
+  EXPECT_TRUE(RequestsOf(*headset, HIDCMD_GET_PARAM, HIDPARAM_SPEED_DIAL).empty());
+  EXPECT_EQ(m_host.pausedMs, 0);
+}
+
+TEST_F(Identification, ControlReportModel) {
+  auto headset = m_bus.AddHidDevice(0x6811);
+  sim::SimDeviceState& s = headset->State();
+  s.version = {3, 1, 2, 4, 6, 5, 8, 9};  // language set 5, extra bytes 8 and 9
+  s.address = {0xA0, 0xB1, 0xC2, 0xD3, 0xE4, 0xF5};
+  s.name = "Lomb Rider";
+  s.config = {0x0102, 0x0304, 0x0506, 0x0708, 0, 0, 0, 0, 0, 0};
+  s.fm[0] = 0x1234;  // never asked: the model has no radio
+  s.speedDial = {"0049301234", "", "911"};
+
+  EXPECT_EQ(Identify(), RR_RECOGNIZED);
+  const CDeviceProfile& p = m_host.profile;
+  EXPECT_EQ(p.m_strDeviceName, "Lomb Rider");
+  EXPECT_EQ((std::array{p.m_nVersionMajor, p.m_nVersionMinor, p.m_nSecondaryVersionType, p.m_nSecondaryVersion,
+                        p.m_nVersionExtra, p.m_nLanguagePack, p.m_nVersionExtra2, p.m_nVersionExtra3}),
+            (std::array{3, 1, 2, 4, 6, 5, 8, 9}));
+  EXPECT_EQ(p.m_strBdAddress, "A0B1C2[D3E4F5]");
+  EXPECT_EQ(p.m_strBdAddressHex, "A0B1C2D3E4F5");
+  EXPECT_EQ((std::array{p.m_nBasicSetting[0], p.m_nBasicSetting[1], p.m_nBasicSetting[2], p.m_nBasicSetting[3]}),
+            (std::array{0x0102, 0x0304, 0x0506, 0}));
+  EXPECT_EQ(p.m_nFmMagicCode, 0);  // the whole block stays 0, magic code included
+  EXPECT_EQ(p.m_strSpeedDial, (std::array<std::string, 3>{"0049301234", "", "911"}));
+  EXPECT_EQ(p.m_nUnreadSettings, 0);
+  EXPECT_TRUE(RequestsOf(*headset, HIDCMD_GET_PARAM, HIDPARAM_FM, true).empty());
+}
+
+// --- the two units of model 0x3320 ---
+
+TEST_F(Identification, SecondUnitIsAskedForVersionAndAddress) {
+  auto first = m_bus.AddHidDevice(0x3320);
+  first->State().address = {0x12, 0x34, 0x56, 0xAB, 0xCD, 0xEF};
+  auto second = m_bus.AddHidDevice(0x3120);
+  second->State().version = {4, 2, 1, 7, 3, 0, 0, 0};
+  second->State().address = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+  second->Unplug();
+  // The second unit shows up once the first has been told to start it.
+  first->SetHandler(HIDCMD_ENABLE_SECOND_UNIT, [second](sim::SimHidDevice& device, const std::vector<uint8_t>& rq) {
+    second->Plug();
+    return device.DefaultAnswer(rq);
+  });
+
+  EXPECT_EQ(Identify(), RR_RECOGNIZED);
+  const CDeviceProfile& p = m_host.profile;
+  EXPECT_EQ(p.m_nVersionMajor, 1);  // the first unit's version stays the main one
+  EXPECT_EQ(p.m_nVersionMinor, 2);
+  EXPECT_EQ((std::array{p.m_nVersion02Major, p.m_nVersion02Minor, p.m_nVersion02SecondaryType,
+                        p.m_nVersion02Secondary, p.m_nVersion02Extra}),
+            (std::array{4, 2, 1, 7, 3}));
+  EXPECT_EQ(p.m_strBdAddress, "123456[ABCDEF] _ 001122[334455]");
+  EXPECT_EQ(p.m_strBdAddressHex, "123456ABCDEF");
+  EXPECT_EQ(m_host.pausedMs, 2000);
+  EXPECT_EQ(second->OpenHandles(), 0);  // never kept
+  EXPECT_EQ(second->OpensTotal(), 2);
+  EXPECT_FALSE(m_host.hid2);
+}
+
+TEST_F(Identification, MissingSecondUnitGivesItsFallbacks) {
+  auto first = m_bus.AddHidDevice(0x3320);
+  first->State().address = {0x12, 0x34, 0x56, 0xAB, 0xCD, 0xEF};
+
+  EXPECT_EQ(Identify(), RR_RECOGNIZED);
+  const CDeviceProfile& p = m_host.profile;
+  EXPECT_EQ((std::array{p.m_nVersion02Major, p.m_nVersion02Minor, p.m_nVersion02SecondaryType,
+                        p.m_nVersion02Secondary, p.m_nVersion02Extra}),
+            (std::array{1, 0, 0, 0, 0}));
+  EXPECT_EQ(p.m_strBdAddress, "123456[ABCDEF] _ ");
+  // 2 s, then 20 looks 500 ms apart; 20 more looks 1 s apart for the address.
+  EXPECT_EQ(m_host.pausedMs, 2000 + 20 * 500 + 20 * 1000);
+  EXPECT_EQ(m_host.Get(SharedValue::Recognized), 1);
+}
+
+TEST_F(Identification, FirstAddressFailsSecondAnswers) {
+  auto first = m_bus.AddHidDevice(0x3320);
+  first->InjectFaultOn(HIDCMD_GET_ADDRESS, -1, SimFault{SimFaultKind::WrongStatus, 2});
+  auto second = m_bus.AddHidDevice(0x3120);
+  second->State().address = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+
+  Identify();
+  EXPECT_EQ(m_host.profile.m_strBdAddress, " _ 001122[334455]");
+  EXPECT_EQ(m_host.profile.m_strBdAddressHex, "");
+}
+
+// --- device name ---
+
+TEST_F(Identification, DeviceNames) {
+  struct Case {
+    const char* what;
+    int model;
+    std::function<void(sim::SimHidDevice&)> setup;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"own name", 0x3310, [](sim::SimHidDevice& d) { d.State().name = "ABCD"; }, "ABCD"},
+      {"query fails", 0x3310,
+       [](sim::SimHidDevice& d) { d.InjectFaultOn(HIDCMD_GET_PARAM, HIDPARAM_NAME2, {SimFaultKind::WrongStatus, 2}); },
+       "O-LINK Quil"},
+      {"count 1: no characters", 0x3310,
+       [](sim::SimHidDevice& d) {
+         d.SetHandler(HIDCMD_GET_PARAM, [](sim::SimHidDevice& dev, const std::vector<uint8_t>& rq) {
+           if (rq[2] != HIDPARAM_NAME2) return dev.DefaultAnswer(rq);
+           sim::SimAnswer a;
+           a.body = {HIDPARAM_NAME2, 1, 0x00, 0x41};
+           return a;
+         });
+       },
+       "O-LINK Quil"},
+      {"multi-byte UTF-8", 0x3340, [](sim::SimHidDevice& d) { d.State().name = "Über ✓"; }, "Über ✓"},
+      {"bad UTF-8 is replaced", 0x3340, [](sim::SimHidDevice& d) { d.State().name = "A\xFF" "B"; },
+       "A\xEF\xBF\xBD" "B"},
+      {"count beyond the reply", 0x3330,
+       [](sim::SimHidDevice& d) {
+         d.State().name = "Gen";
+         d.InjectFaultOn(HIDCMD_GET_PARAM, HIDPARAM_NAME2, {SimFaultKind::CountOverflow, 255});
+       },
+       "Gen"},
+      {"control model: own name", 0x6811, [](sim::SimHidDevice& d) { d.State().name = "Lomb Ü"; }, "Lomb Ü"},
+      {"control model: empty payload", 0x6811, [](sim::SimHidDevice& d) { d.State().name = ""; }, "O-LINK Lomb"},
+      {"empty name", 0x3341, [](sim::SimHidDevice& d) { d.State().name = ""; }, "O-LINK Vey HD"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    auto device = bus.AddHidDevice(uint16_t(c.model));
+    c.setup(*device);
+    FakeRecognitionHost host;
+    testsupport::ScriptedBlueCorePath blueCore;
+    ASSERT_EQ(IdentifyDevice(host, blueCore, nullptr, true), RR_RECOGNIZED);
+    EXPECT_EQ(host.profile.m_strDeviceName, c.expected);
+  }
+}
+
+// --- failed reads ---
+
+TEST_F(Identification, FailedSettingsReadsKeepFallbacksAndSaySo) {
+  struct Case {
+    const char* what;
+    int model;
+    uint8_t param;
+    int unread;
+    std::function<void(const CDeviceProfile&)> check;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"feature word", 0x3341, HIDPARAM_FEATURES, kUnreadConfiguration,
+       [](const CDeviceProfile& p) {
+         for (int on : {p.m_nHandsfreeVox, p.m_nBitpoolRate, p.m_nAudioBoost, p.m_nHdIntercom, p.m_nFmStationGuide,
+                        p.m_nHdVoice})
+           EXPECT_EQ(on, 1);
+         for (int off : {p.m_nIntercomVox, p.m_nEdrOff, p.m_nVoicePrompt, p.m_nSidetone, p.m_nIntercomNoiseShield,
+                         p.m_nAudioSourcePriority, p.m_nBackdropAudio})
+           EXPECT_EQ(off, 0);
+         EXPECT_EQ(p.m_nBasicSetting[1], 0x20);
+         EXPECT_EQ(p.m_nBasicSetting[0], 0);
+       },
+       "Could not read from the device: device settings. Default values are shown instead."},
+      {"configuration words", 0x3330, HIDPARAM_CONFIG, kUnreadConfiguration,
+       [](const CDeviceProfile& p) {
+         EXPECT_EQ(p.m_nBasicSetting[0], 0x1C21);
+         EXPECT_EQ(p.m_nBasicSetting[1], 0x0583);
+         EXPECT_EQ(p.m_nBasicSetting[2], 0);
+       },
+       "Could not read from the device: device settings. Default values are shown instead."},
+      {"control configuration", 0x6811, HIDCTL_PARAM_CONFIG, kUnreadConfiguration,
+       [](const CDeviceProfile& p) {
+         EXPECT_EQ(p.m_nBasicSetting[0], 3);
+         EXPECT_EQ(p.m_nBasicSetting[1], 0x2200);
+       },
+       "Could not read from the device: device settings. Default values are shown instead."},
+      {"FM block", 0x3310, HIDPARAM_FM, kUnreadFmRadio,
+       [](const CDeviceProfile& p) {
+         EXPECT_EQ(p.m_nFmMagicCode, 0x56E9);
+         EXPECT_EQ(p.m_nFmCurrentFrequency, 0);
+         EXPECT_EQ(p.m_nFmPreset[0], 0);
+         EXPECT_EQ(p.m_nFmRegion, 0);
+       },
+       "Could not read from the device: FM radio. Default values are shown instead."},
+      {"second speed-dial number", 0x3340, HIDPARAM_SPEED_DIAL + 1, kUnreadSpeedDial1 << 1,
+       [](const CDeviceProfile& p) {
+         EXPECT_EQ(p.m_strSpeedDial, (std::array<std::string, 3>{"111", "", "333"}));
+       },
+       "Could not read from the device: speed-dial numbers. Default values are shown instead."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    auto device = bus.AddHidDevice(uint16_t(c.model));
+    device->State().config = {0x0A0A, 0x0B0B, 0x0C0C, 0x0D0D, 0, 0, 0, 0, 0, 0};
+    device->State().fm[1] = 9000;
+    device->State().speedDial = {"111", "222", "333"};
+    device->InjectFaultOn(HIDCMD_GET_PARAM, c.param, {SimFaultKind::WrongStatus, 2});
+    FakeRecognitionHost host;
+    testsupport::ScriptedBlueCorePath blueCore;
+
+    ASSERT_EQ(IdentifyDevice(host, blueCore, nullptr, true), RR_RECOGNIZED);
+    c.check(host.profile);
+    EXPECT_EQ(host.profile.m_nUnreadSettings, c.unread);
+    EXPECT_EQ(host.Get(SharedValue::Recognized), 1);
+    EXPECT_EQ(host.Get(SharedValue::UsbStatus), c.model);
+    EXPECT_EQ(host.status[0], std::string(kRecognizedStatus) + "\n" + c.note);
+    EXPECT_TRUE(host.shownError);
+    EXPECT_EQ(host.pages, (std::vector<int>{3}));
+  }
+}
+
+TEST_F(Identification, FailedVersionAndAddressReads) {
+  auto headset = m_bus.AddHidDevice(0x3340);
+  headset->State().version = {9, 9, 9, 9, 9, 9, 9, 9};
+  headset->InjectFaultOn(HIDCMD_GET_VERSION, -1, {SimFaultKind::NoReply});
+  headset->InjectFaultOn(HIDCMD_GET_ADDRESS, -1, {SimFaultKind::WrongStatus, 3});
+
+  EXPECT_EQ(Identify(), RR_RECOGNIZED);
+  const CDeviceProfile& p = m_host.profile;
+  EXPECT_EQ((std::array{p.m_nVersionMajor, p.m_nVersionMinor, p.m_nSecondaryVersionType, p.m_nSecondaryVersion,
+                        p.m_nVersionExtra, p.m_nLanguagePack, p.m_nVersionExtra2, p.m_nVersionExtra3}),
+            (std::array{1, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(p.m_nVersion01Major, 1);
+  EXPECT_EQ(p.m_strBdAddress, "");
+  EXPECT_EQ(m_host.status[0], kRecognizedStatus);  // identity reads add no note
+}
+
+TEST_F(Identification, ConfigurationWordCountIsBoundedByReplyAndProfile) {
+  auto headset = m_bus.AddHidDevice(0x3310);
+  headset->State().config = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+  headset->State().configWordCount = 10;
+  headset->InjectFaultOn(HIDCMD_GET_PARAM, HIDPARAM_CONFIG, {SimFaultKind::CountOverflow, 200});
+
+  EXPECT_EQ(Identify(), RR_RECOGNIZED);
+  const CDeviceProfile& p = m_host.profile;
+  EXPECT_EQ(p.m_nBasicSetting, (std::array<int, 10>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  EXPECT_EQ(p.m_nCameraSetting, (std::array<int, 4>{}));
+  EXPECT_EQ(p.m_nVoxSensitivity, (std::array<int, 2>{}));
+}
+
+// --- nothing of an earlier device carries over ---
+
+TEST_F(Identification, EarlierDeviceValuesDoNotCarryOver) {
+  CDeviceProfile& earlier = m_host.profile;
+  earlier.m_strDeviceName = "Earlier";
+  earlier.m_strBdAddressHex = "0A0B0C0D0E0F";
+  earlier.m_strHardwareVersion = "HW 2";
+  earlier.m_nBasicSetting.fill(0x7777);
+  earlier.m_nCameraSetting.fill(5);
+  earlier.m_nVersion02Major = 6;
+  earlier.m_nSpare3 = 1;
+  earlier.m_nUnreadSettings = kUnreadFmRadio;
+  auto headset = m_bus.AddHidDevice(0x3310);
+  headset->State().config = {1, 2, 3, 4, 0, 0, 0, 0, 0, 0};
+  headset->InjectFaultOn(HIDCMD_GET_ADDRESS, -1, {SimFaultKind::WrongStatus, 2});
+
+  EXPECT_EQ(Identify(), RR_RECOGNIZED);
+  const CDeviceProfile& p = m_host.profile;
+  EXPECT_EQ(p.m_nBasicSetting, (std::array<int, 10>{1, 2, 3, 4, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(p.m_strBdAddressHex, "");
+  EXPECT_EQ(p.m_strHardwareVersion, "");
+  EXPECT_EQ(p.m_nCameraSetting, (std::array<int, 4>{}));
+  EXPECT_EQ(p.m_nVersion02Major, 0);
+  EXPECT_EQ(p.m_nSpare3, 0);
+  EXPECT_EQ(p.m_nUnreadSettings, 0);
+  EXPECT_EQ(p.m_strDeviceName, "Sim Headset");
+}
+
+// --- write-back of saved settings ---
+
+TEST_F(Identification, SavedConfigurationWordsAreWrittenBeforeTheReadBack) {
+  auto headset = m_bus.AddHidDevice(0x3310);
+  headset->State().config = {1, 2, 3, 4, 5, 0, 0, 0, 0, 0};
+  headset->State().configWordCount = 5;
+  CDeviceProfile saved;
+  saved.m_nModel = 0x3310;
+  saved.m_nVersionMajor = 9;  // the version does not matter
+  saved.m_nBasicSetting = {0x1A1A0, 0xB2B2, 0xC3C3, 0xD4D4, 0xE5E5, 0, 0, 0, 0, 0};
+
+  EXPECT_EQ(Identify(&saved), RR_RECOGNIZED);
+  const auto writes = RequestsOf(*headset, HIDCMD_SET_PARAM);
+  ASSERT_EQ(writes.size(), 1u);
+  const auto& rq = writes[0];
+  EXPECT_EQ(rq[2], HIDPARAM_CONFIG);
+  EXPECT_EQ(rq[3], 4);  // exactly four words, high byte first
+  EXPECT_EQ(std::vector<uint8_t>(rq.begin() + 4, rq.begin() + 13),
+            (std::vector<uint8_t>{0xA1, 0xA0, 0xB2, 0xB2, 0xC3, 0xC3, 0xD4, 0xD4, 0x00}));
+  // The read-back shows what the device holds afterwards.
+  EXPECT_EQ(m_host.profile.m_nBasicSetting[0], 0xA1A0);
+  EXPECT_EQ(m_host.profile.m_nBasicSetting[3], 0xD4D4);
+  EXPECT_EQ(m_host.profile.m_nBasicSetting[4], 5);
+  EXPECT_EQ(m_host.status[0], kRecognizedStatus);
+}
+
+TEST_F(Identification, SavedFeatureWordAndSpeedDialNumbers) {
+  auto headset = m_bus.AddHidDevice(0x3340);
+  headset->State().speedDial = {"999", "888", "777"};
+  CDeviceProfile saved;
+  saved.m_nModel = 0x3340;
+  saved.m_nHandsfreeVox = 1;
+  saved.m_nSidetone = 1;
+  saved.m_nBasicSetting[1] = 0x0042;
+  saved.m_strSpeedDial = {"", "1234567890123456789012345", "112"};
+
+  EXPECT_EQ(Identify(&saved), RR_RECOGNIZED);
+  const auto writes = RequestsOf(*headset, HIDCMD_SET_PARAM);
+  ASSERT_EQ(writes.size(), 4u);
+  EXPECT_EQ(writes[0][2], HIDPARAM_FEATURES);
+  EXPECT_EQ(writes[0][3], 2);
+  const uint16_t word = saved.PackFeatureWord();
+  EXPECT_EQ(writes[0][4], word >> 8);
+  EXPECT_EQ(writes[0][5], word & 0xFF);
+  EXPECT_EQ(writes[1][2], 0x37);
+  EXPECT_EQ(writes[1][3], 1);  // an empty number goes as one zero word
+  EXPECT_EQ(writes[1][4], 0);
+  EXPECT_EQ(writes[1][5], 0);
+  EXPECT_EQ(writes[2][2], 0x38);
+  EXPECT_EQ(writes[2][3], 20);  // the first 20 characters only
+  EXPECT_EQ(writes[2][4 + 2 * 19 + 1], '0');
+
+  const CDeviceProfile& p = m_host.profile;
+  EXPECT_EQ(p.m_nHandsfreeVox, 1);
+  EXPECT_EQ(p.m_nSidetone, 1);
+  EXPECT_EQ(p.m_nBasicSetting[1], 0x0042);
+  EXPECT_EQ(p.m_strSpeedDial, (std::array<std::string, 3>{"", "12345678901234567890", "112"}));
+}
+
+TEST_F(Identification, SavedControlModelSettings) {
+  auto headset = m_bus.AddHidDevice(0x6811);
+  CDeviceProfile saved;
+  saved.m_nModel = 0x6811;
+  saved.m_nBasicSetting = {0x1234, 0x5678, 0x9ABC, 0xFFFF, 0, 0, 0, 0, 0, 0};
+  saved.m_strSpeedDial = {"0123456789", "", "5"};
+
+  EXPECT_EQ(Identify(&saved), RR_RECOGNIZED);
+  const auto writes = RequestsOf(*headset, HIDCMD_SET_PARAM, -1, true);
+  ASSERT_EQ(writes.size(), 4u);
+  EXPECT_EQ(writes[0][3], HIDCTL_PARAM_CONFIG);
+  EXPECT_EQ(std::vector<uint8_t>(writes[0].begin() + 4, writes[0].begin() + 11),
+            (std::vector<uint8_t>{0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A, 0x00}));
+  EXPECT_EQ(writes[1][3], 5);
+  EXPECT_EQ(std::string(writes[1].begin() + 4, writes[1].begin() + 14), "0123456789");
+  EXPECT_TRUE(std::all_of(writes[1].begin() + 14, writes[1].end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_TRUE(std::all_of(writes[2].begin() + 4, writes[2].end(), [](uint8_t b) { return b == 0; }));
+  EXPECT_EQ(m_host.profile.m_nBasicSetting[2], 0x9ABC);
+  EXPECT_EQ(m_host.profile.m_strSpeedDial, saved.m_strSpeedDial);
+}
+
+TEST_F(Identification, SavedSettingsOfAnotherModelAreNotWritten) {
+  auto headset = m_bus.AddHidDevice(0x3310);
+  headset->State().config = {1, 2, 3, 4, 0, 0, 0, 0, 0, 0};
+  CDeviceProfile saved;
+  saved.m_nModel = 0x3330;
+  saved.m_nBasicSetting.fill(0x5A5A);
+
+  EXPECT_EQ(Identify(&saved), RR_RECOGNIZED);
+  EXPECT_TRUE(RequestsOf(*headset, HIDCMD_SET_PARAM).empty());
+  EXPECT_EQ(m_host.profile.m_nBasicSetting[0], 1);
+  EXPECT_EQ(m_host.status[0], std::string(kRecognizedStatus) +
+                                  "\nThe saved settings belong to another model and were not written to the device.");
+  EXPECT_TRUE(m_host.shownError);
+}
+
+TEST_F(Identification, RefusedWriteBackIsReported) {
+  auto headset = m_bus.AddHidDevice(0x3340);
+  headset->State().speedDial = {"1", "2", "3"};
+  // The device refuses the second number and keeps its own.
+  headset->SetHandler(HIDCMD_SET_PARAM, [](sim::SimHidDevice& device, const std::vector<uint8_t>& rq) {
+    return rq[2] == 0x38 ? sim::SimAnswer::Status(2) : device.DefaultAnswer(rq);
+  });
+  CDeviceProfile saved;
+  saved.m_nModel = 0x3340;
+  saved.m_strSpeedDial = {"7", "8", "9"};
+
+  EXPECT_EQ(Identify(&saved), RR_RECOGNIZED);
+  EXPECT_EQ(RequestsOf(*headset, HIDCMD_SET_PARAM).size(), 4u);  // the others are still written
+  EXPECT_EQ(m_host.profile.m_strSpeedDial, (std::array<std::string, 3>{"7", "2", "9"}));
+  EXPECT_EQ(m_host.status[0],
+            std::string(kRecognizedStatus) + "\nNot all saved settings could be written to the device.");
+  EXPECT_TRUE(m_host.shownError);
+}
+
+TEST_F(Identification, NoSavedProfileWritesNothing) {
+  auto headset = m_bus.AddHidDevice(0x6811);
+  EXPECT_EQ(Identify(nullptr), RR_RECOGNIZED);
+  EXPECT_TRUE(RequestsOf(*headset, HIDCMD_SET_PARAM, -1, true).empty());
+}
+
+// --- which device is identified ---
+
+TEST_F(Identification, TwoDevicesAtOnceTheFirstIsIdentified) {
+  auto first = m_bus.AddHidDevice(0x3310);
+  auto other = m_bus.AddHidDevice(0x3340);
+
+  EXPECT_EQ(Identify(), RR_RECOGNIZED);
+  EXPECT_EQ(m_host.Get(SharedValue::DeviceTarget), 0x3310);
+  EXPECT_EQ(m_host.profile.m_nModel, 0x3310);
+  EXPECT_EQ(first->OpenHandles(), 1);
+  EXPECT_EQ(other->OpensTotal(), 0);
+  EXPECT_TRUE(other->Requests().empty());
+}
+
+TEST_F(Identification, UnknownProductIdGoesToTheBlueCorePath) {
+  auto unknown = m_bus.AddHidDevice(0x4D10);
+
+  EXPECT_EQ(Identify(), RR_NOT_FOUND);
+  EXPECT_EQ(m_blueCore.calls, 1);
+  EXPECT_EQ(unknown->OpensTotal(), 0);
+  EXPECT_FALSE(m_host.hid);
+  EXPECT_EQ(m_host.status[0], "Failed to recognize device. Cannot open USB");
+  for (int l = 1; l < kUiLanguageCount; ++l) {
+    EXPECT_EQ(m_host.status[l], GetStrOperationFailed(2, 0, l) + ". " + GetStrCannotOpenUsb(l));
+  }
+  EXPECT_TRUE(m_host.shownError);
+  EXPECT_TRUE(m_host.boxes.empty());
+  EXPECT_TRUE(m_host.pages.empty());
+  EXPECT_EQ(m_host.busyChanges, (std::vector<int>{1, 0}));
+  EXPECT_EQ(m_host.Get(SharedValue::Recognized), 0);
+}
+
+TEST_F(Identification, DeniedAccessIsNamedInsteadOfNotFound) {
+  auto headset = m_bus.AddHidDevice(0x3310);
+  headset->SetOpenError(platform::HidOpenError::PermissionDenied);
+
+  EXPECT_EQ(Identify(), RR_NOT_FOUND);
+  EXPECT_EQ(m_host.status[0], "Failed to recognize device. " + GetStrHidAccessDenied(0));
+}
+
+TEST_F(Identification, TheProgramsBlueCorePathFindsNothingYet) {
+  m_bus.AddUsbDevice(0x4D10);
+  auto path = MakeBlueCorePath();
+  m_host.hid = m_bus.Hid().Open(m_bus.AddHidDevice(0x4D05)->Path()).handle;
+  EXPECT_EQ(IdentifyDevice(m_host, *path, nullptr, true), RR_NOT_FOUND);
+  EXPECT_FALSE(m_host.hid);
+  EXPECT_EQ(m_host.Get(SharedValue::Recognized), 0);
+}
+
+// --- state query ---
+
+TEST_F(Identification, StateQuerySendsAwayABusyInterface) {
+  for (uint8_t state : {0, 1}) {
+    SCOPED_TRACE(int(state));
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    auto headset = bus.AddHidDevice(0x3340);
+    headset->State().stateByte = state;
+    FakeRecognitionHost host;
+    testsupport::ScriptedBlueCorePath blueCore;
+
+    const int result = IdentifyDevice(host, blueCore, nullptr, true);
+    ASSERT_FALSE(headset->Requests().empty());
+    EXPECT_EQ(headset->Requests()[0][1], HIDCMD_QUERY_STATE);
+    if (state == 0) {
+      EXPECT_EQ(result, RR_RECOGNIZED);
+      EXPECT_EQ(blueCore.calls, 0);
+    } else {
+      EXPECT_EQ(result, RR_NOT_FOUND);
+      EXPECT_EQ(blueCore.calls, 1);
+      EXPECT_EQ(host.Get(SharedValue::DeviceTarget), 0);
+      EXPECT_EQ(headset->OpenHandles(), 0);
+      EXPECT_EQ(headset->Requests().size(), 1u);
+    }
+  }
+}
+
+TEST_F(Identification, StateQueryOfAnAbsentInterfaceClearsTheTarget) {
+  m_host.Set(SharedValue::DeviceTarget, 0x4D16);
+  EXPECT_EQ(Identify(), RR_NOT_FOUND);
+  EXPECT_EQ(m_blueCore.calls, 1);
+  EXPECT_EQ(m_host.Get(SharedValue::DeviceTarget), 0);
+}
+
+// --- presentation of the BlueCore results ---
+
+class Presentation : public Identification {
+ protected:
+  // The BlueCore path "finds" a device of target with this USB status.
+  void Found(int nResult, int nTarget, int nUsbStatus, BlueCoreCounts counts = {1, 0x4D10, 0, 1, 1, 0, false}) {
+    m_blueCore.outcome = {nResult, counts};
+    m_blueCore.fill = [nTarget, nUsbStatus](IRecognitionHost& host, ProfileWorkValues&) {
+      host.SetValue(SharedValue::DeviceTarget, nTarget);
+      host.SetValue(SharedValue::UsbStatus, nUsbStatus);
+      host.SetValue(SharedValue::Recognized, 1);
+    };
+  }
+};
+
+TEST_F(Presentation, RecognizedByProductIdInManagementMode) {
+  Found(RR_RECOGNIZED_BY_PID, 0x4D10, 0xCD10, {1, 0xCD10, 0, 1, 0, 1, false});
+  EXPECT_EQ(Identify(), RR_RECOGNIZED_BY_PID);
+  EXPECT_EQ(m_host.pages, (std::vector<int>{3}));
+  EXPECT_EQ(m_host.status[0], "Firmware management mode. Ready for FIRMWARE UPDATE");
+  EXPECT_TRUE(m_host.shownError);
+}
+
+TEST_F(Presentation, AutoRunValues) {
+  // Back after a firmware update: page 3 shows its own status.
+  m_host.Set(SharedValue::AutoRun, 103);
+  Found(RR_RECOGNIZED, 0x4D10, 0x4D10);
+  EXPECT_EQ(Identify(nullptr, false), RR_RECOGNIZED);
+  EXPECT_EQ(m_host.pages, (std::vector<int>{3}));
+  EXPECT_EQ(m_host.status[0], "page 3");
+
+  // Still in management mode: the status says so in the error colour.
+  m_host.pages.clear();
+  Found(RR_RECOGNIZED, 0x4D10, 0xCD10, {1, 0xCD10, 0, 1, 0, 1, false});
+  Identify(nullptr, false);
+  EXPECT_EQ(m_host.pages, (std::vector<int>{3}));
+  EXPECT_EQ(m_host.status[0], "Firmware updated successfully");
+  EXPECT_TRUE(m_host.shownError);
+
+  // After a settings write: that page again, with its success sentence.
+  m_host.pages.clear();
+  m_host.Set(SharedValue::AutoRun, 5);
+  Found(RR_RECOGNIZED, 0x4D10, 0x4D10);
+  Identify(nullptr, false);
+  EXPECT_EQ(m_host.pages, (std::vector<int>{5}));
+  EXPECT_EQ(m_host.status[0], "Device setting saved successfully");
+  EXPECT_FALSE(m_host.shownError);
+}
+
+TEST_F(Presentation, FailuresWithAStatusOnly) {
+  struct Case {
+    int result;
+    const char* status;
+  };
+  for (const Case& c : {Case{RR_NOT_FOUND, "Failed to recognize device. Cannot open USB"},
+                        Case{RR_NO_CARD_FILE, "Failed to recognize device. Check your SD Card."}}) {
+    for (bool interactive : {true, false}) {
+      SCOPED_TRACE(c.result * 10 + interactive);
+      FakeRecognitionHost host;
+      testsupport::ScriptedBlueCorePath path;
+      path.outcome.nResult = c.result;
+      EXPECT_EQ(IdentifyDevice(host, path, nullptr, interactive), c.result);
+      EXPECT_EQ(host.status[0], c.status);
+      EXPECT_TRUE(host.shownError);
+      EXPECT_TRUE(host.boxes.empty());
+      EXPECT_TRUE(host.pages.empty());
+    }
+  }
+}
+
+TEST_F(Presentation, CountFailuresAskTheUserOnlyWhenInteractive) {
+  struct Case {
+    int result;
+    const char* boxStart;
+    const char* status;
+  };
+  const Case cases[] = {
+      {RR_TOO_FEW_DEVICES, "USB interface(s) less than expected is(are) obtained.\n",
+       "Failed to recognize device. less USB interface(s)"},
+      {RR_TOO_MANY_DEVICES, "USB interface(s) more than expected is(are) obtained.\n",
+       "Failed to recognize device. more USB interface(s)"},
+      {RR_DFU_LIST_SHORT, "USB interface(s) less than expected is(are) found.\n",
+       "Failed to recognize device. less USB interface(s) [2]"},
+      {RR_DFU_LIST_LONG, "USB interface(s) more than expected is(are) found.\n",
+       "Failed to recognize device. more USB interface(s) [2]"},
+      {RR_MODE_MISMATCH, "There is problem in the USB interface.\n",
+       "Failed to recognize device. odd USB interface(s)"},
+  };
+  for (const Case& c : cases) {
+    for (bool interactive : {true, false}) {
+      for (int answer : {kBoxResultOk, kBoxResultCancel}) {
+        SCOPED_TRACE(std::to_string(c.result) + (interactive ? " interactive" : "") + " answer " +
+                     std::to_string(answer));
+        testsupport::RecordingDesktop desktop;
+        platform::Layers layers;
+        layers.desktop = &desktop;
+        platform::ScopedLayers scoped(layers);
+        FakeRecognitionHost host;
+        host.boxAnswer = answer;
+        testsupport::ScriptedBlueCorePath path;
+        path.outcome.nResult = c.result;
+
+        EXPECT_EQ(IdentifyDevice(host, path, nullptr, interactive), c.result);
+        if (!interactive && c.result != RR_MODE_MISMATCH) {
+          EXPECT_TRUE(host.boxes.empty());
+          EXPECT_TRUE(host.pages.empty());
+          EXPECT_EQ(host.status[0], "On recognizing device.");
+          continue;
+        }
+        ASSERT_EQ(host.boxes.size(), 1u);
+        const RecognitionBox& box = host.boxes[0];
+        EXPECT_EQ(box.strText.rfind(c.boxStart, 0), 0u) << box.strText;
+        EXPECT_NE(box.strText.find("support@brenvik.com"), std::string::npos);
+        EXPECT_NE(box.strText.find("[Diagnostic Log]"), std::string::npos);
+        EXPECT_EQ(box.nSymbolKind, 1);
+        EXPECT_EQ(box.cancel, std::optional<std::string>("SEND Email"));
+        EXPECT_EQ(box.ok, "OK");
+        EXPECT_EQ(box.cx, 520);
+        EXPECT_EQ(box.cy, 180);
+        EXPECT_EQ(desktop.urls, answer == kBoxResultCancel ? std::vector<std::string>{"mailto:support@brenvik.com"}
+                                                           : std::vector<std::string>{});
+        EXPECT_EQ(host.pages, (std::vector<int>{1}));
+        EXPECT_EQ(host.status[0], c.status);  // kept once the welcome page is shown
+        EXPECT_TRUE(host.shownError);
+      }
+    }
+  }
+}
+
+TEST_F(Presentation, ActivatedDeviceOnlyWhenInteractive) {
+  m_blueCore.outcome.nResult = RR_ACTIVATED;
+  EXPECT_EQ(Identify(nullptr, false), RR_ACTIVATED);
+  EXPECT_TRUE(m_host.boxes.empty());
+  EXPECT_TRUE(m_host.enteredMode.empty());
+
+  EXPECT_EQ(Identify(nullptr, true), RR_ACTIVATED);
+  EXPECT_EQ(m_host.status[0], "Device activated. Ready for DEVICE RECOGNITION");
+  EXPECT_FALSE(m_host.shownError);
+  EXPECT_EQ(m_host.enteredMode, (std::vector<int>{1}));
+  ASSERT_EQ(m_host.boxes.size(), 1u);
+  const RecognitionBox& box = m_host.boxes[0];
+  EXPECT_EQ(box.strText.rfind("Device has successfully been activated upon recognition.\n", 0), 0u);
+  EXPECT_NE(box.strText.find("\n\n1. Unplug the USB cable from PC.\n\n2. Power off your Brenvik product"),
+            std::string::npos);
+  EXPECT_NE(box.strText.find("4. Press the [NEXT >] button.\r\n"), std::string::npos);
+  EXPECT_EQ(box.nSymbolKind, 0);
+  EXPECT_FALSE(box.cancel);
+  EXPECT_EQ(box.cx, 550);
+  EXPECT_EQ(box.cy, 290);
+  EXPECT_TRUE(m_host.pages.empty());
+}
+
+TEST_F(Presentation, OtherModelNamesTheTarget) {
+  for (bool interactive : {true, false}) {
+    FakeRecognitionHost host;
+    testsupport::ScriptedBlueCorePath path;
+    path.outcome.nResult = RR_OTHER_MODEL;
+    path.fill = [](IRecognitionHost& h, ProfileWorkValues&) { h.SetValue(SharedValue::DeviceTarget, 0x3052); };
+    EXPECT_EQ(IdentifyDevice(host, path, nullptr, interactive), RR_OTHER_MODEL);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].strText, "A device other than the Belvo is recognized. Select the appropriate device.\n");
+    EXPECT_EQ(host.boxes[0].nSymbolKind, 1);
+    EXPECT_FALSE(host.boxes[0].cancel);
+    EXPECT_EQ(host.boxes[0].cx, 440);
+    EXPECT_EQ(host.boxes[0].cy, 130);
+    EXPECT_EQ(host.pages, (std::vector<int>{1}));
+    EXPECT_EQ(host.status[0], "welcome");  // the welcome page's own status
+  }
+}
+
+TEST_F(Presentation, BlueCoreResultsGoThroughTheCountChecks) {
+  // One device expected, two present.
+  Found(RR_RECOGNIZED, 0x4D10, 0x4D10, {2, 0x4D10, 0x4D10, 1, 1, 0, false});
+  EXPECT_EQ(Identify(nullptr, false), RR_TOO_MANY_DEVICES);
+  EXPECT_EQ(m_host.Get(SharedValue::Busy), 0);
+}
+
+TEST(DeviceCounts, Rules) {
+  struct Case {
+    int result;
+    int target;
+    BlueCoreCounts counts;
+    int expected;
+  };
+  const Case cases[] = {
+      {RR_RECOGNIZED, 0x4D10, {1, 0x4D10, 0, 1, 1, 0, false}, RR_RECOGNIZED},
+      {RR_RECOGNIZED, 0x4D10, {0, 0, 0, 1, 1, 0, false}, RR_TOO_FEW_DEVICES},
+      {RR_RECOGNIZED_BY_PID, 0x4D10, {2, 0x4D10, 0x4D10, 1, 1, 0, false}, RR_TOO_MANY_DEVICES},
+      {RR_RECOGNIZED, 0x4D10, {1, 0x4D10, 0, 2, 1, 0, false}, RR_DFU_LIST_LONG},
+      {RR_RECOGNIZED, 0x4D10, {1, 0x4D10, 0, 0, 0, 0, false}, RR_DFU_LIST_SHORT},
+      {RR_RECOGNIZED, 0x4D10, {1, 0xCD10, 0, 1, 1, 0, false}, RR_MODE_MISMATCH},
+      {RR_RECOGNIZED_BY_PID, 0x4D10, {1, 0xCD10, 0, 1, 0, 1, false}, RR_RECOGNIZED_BY_PID},
+      {RR_RECOGNIZED, 0x4D10, {1, 0, 0, 1, 1, 0, false}, RR_MODE_MISMATCH},  // id 0 counts as management mode
+      {RR_RECOGNIZED, 0x5310, {1, 0x5310, 0, 1, 1, 0, false}, RR_TOO_FEW_DEVICES},
+      {RR_RECOGNIZED, 0x5310, {2, 0x5310, 0x5310, 2, 2, 0, false}, RR_RECOGNIZED},
+      {RR_RECOGNIZED_BY_PID, 0x5310, {2, 0x5310, 0xD310, 2, 2, 0, true}, RR_RECOGNIZED_BY_PID},
+      {RR_OTHER_MODEL, 0x4D10, {0, 0, 0, 0, 0, 0, false}, RR_OTHER_MODEL},
+      {RR_ACTIVATED, 0x4D10, {5, 0, 0, 0, 0, 0, false}, RR_ACTIVATED},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(&c - cases);
+    EXPECT_EQ(CheckDeviceCounts(c.result, c.target, c.counts), c.expected);
+  }
+}
+
+}  // namespace
