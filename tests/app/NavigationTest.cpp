@@ -363,11 +363,12 @@ TEST(Navigation, AutomaticIdentificationReportsTheFinishedOperation) {
   dlg.m_nDeviceTarget = 0x4D10;
   dlg.GoToRecognitionPage(true, nullptr, PAGE_FIRMWARE_UPDATE);
   EXPECT_EQ(dlg.m_nPage, 2);
+  // No device is connected: the identification that ran at once says so.
   EXPECT_EQ(dlg.m_staticStatus->text().toStdString(),
-            GetStrOperationSucceeded(3, 0, 0) + ". " + GetStrPageGuide(2, 0, 0));
-  EXPECT_EQ(dlg.m_bStatusOk, 1);
-  // The device was not found: the interactive identification follows once
-  // the events run (NEXT on page 2), and the window stays on page 2.
+            GetStrOperationFailed(2, 0, 0) + ". " + GetStrCannotOpenUsb(0));
+  EXPECT_EQ(dlg.m_bStatusOk, 0);
+  // The interactive identification follows once the events run (NEXT on
+  // page 2), and the window stays on page 2.
   QCoreApplication::processEvents();
   EXPECT_EQ(dlg.m_nPage, 2);
 }

@@ -1,9 +1,176 @@
 #include "transport/ui/DialogDeviceRecognition.h"
 
+#include <QApplication>
+#include <QLabel>
+
+#include <chrono>
+#include <thread>
+
+#include "app/DialogMessageBox.h"
 #include "app/UpdaterDlg.h"
 #include "device/DeviceProfile.h"
+#include "transport/Identification.h"
+#include "transport/RecognitionTexts.h"
 
-CDialogDeviceRecognition::CDialogDeviceRecognition(QWidget* parent) : CPageDialog(183, parent) {}
+namespace {
+
+// Geometry of the instructions in dialog units of the page.
+constexpr int kInstructionsRect[] = {2, 1, 310, 140};
+
+// A text of the program as rich text: markup characters escaped, line
+// breaks kept, and the blanks that indent a line kept.
+QString ToRichText(const std::string& strText) {
+  QString html;
+  bool bLineStart = true;
+  for (const QChar c : QString::fromStdString(strText)) {
+    if (c == u'\r') continue;
+    if (c == u'\n') {
+      html += QStringLiteral("<br>");
+      bLineStart = true;
+      continue;
+    }
+    if (c == u' ' && bLineStart) {
+      html += QStringLiteral("&nbsp;");
+      continue;
+    }
+    bLineStart = false;
+    html += QString(c).toHtmlEscaped();
+  }
+  return html;
+}
+
+// The main window as the identification core sees it.
+class CMainWindowHost final : public IRecognitionHost {
+ public:
+  CMainWindowHost(CDialogDeviceRecognition& page, CUpdaterDlg& main) : m_page(page), m_main(main) {}
+  ~CMainWindowHost() override { SetWaitCursor(false); }
+
+  CDeviceProfile& Profile() override { return m_main.m_deviceProfile; }
+  HidHandle& HidDevice() override { return m_main.m_hHidDevice; }
+  HidHandle& HidDevice2() override { return m_main.m_hHidDevice2; }
+
+  int Value(SharedValue value) const override {
+    switch (value) {
+      case SharedValue::Page: return m_main.m_nPage;
+      case SharedValue::DeviceTarget: return m_main.m_nDeviceTarget;
+      case SharedValue::UsbStatus: return m_main.m_nUsbStatus;
+      case SharedValue::Recognized: return m_main.m_bRecognized;
+      case SharedValue::Busy: return m_main.m_bBusy;
+      case SharedValue::Language: return m_main.m_nLanguage;
+      case SharedValue::AutoRun: return m_page.m_nAutoRun;
+      case SharedValue::HidVariant1: return m_main.m_nHidVariant1;
+      case SharedValue::HidVariant2: return m_main.m_nHidVariant2;
+      case SharedValue::HidVariant3: return m_main.m_nHidVariant3;
+      case SharedValue::SpeakerType: return m_main.m_nSpeakerType;
+    }
+    return 0;
+  }
+
+  void SetValue(SharedValue value, int n) override {
+    switch (value) {
+      case SharedValue::Page: m_main.m_nPage = n; break;
+      case SharedValue::DeviceTarget: m_main.m_nDeviceTarget = n; break;
+      case SharedValue::UsbStatus: m_main.m_nUsbStatus = n; break;
+      case SharedValue::Recognized: m_main.m_bRecognized = n; break;
+      case SharedValue::Busy:
+        m_main.m_bBusy = n;
+        SetWaitCursor(n != 0);
+        break;
+      case SharedValue::Language: m_main.m_nLanguage = n; break;
+      case SharedValue::AutoRun: m_page.m_nAutoRun = n; break;
+      case SharedValue::HidVariant1: m_main.m_nHidVariant1 = n; break;
+      case SharedValue::HidVariant2: m_main.m_nHidVariant2 = n; break;
+      case SharedValue::HidVariant3: m_main.m_nHidVariant3 = n; break;
+      case SharedValue::SpeakerType: m_main.m_nSpeakerType = n; break;
+    }
+  }
+
+  SubPageState SubPages() const override {
+    SubPageState state;
+    state.nCount = m_main.m_nSubPageCount;
+    for (int i = 0; i < 3; ++i) state.anKinds[i] = m_main.m_nSubPageKind[i];
+    state.nCurrent = m_main.m_nSubPage;
+    return state;
+  }
+  void SetSubPages(const SubPageState& state) override {
+    m_main.m_nSubPageCount = state.nCount;
+    for (int i = 0; i < 3; ++i) m_main.m_nSubPageKind[i] = state.anKinds[i];
+    m_main.m_nSubPage = state.nCurrent;
+  }
+
+  std::string StatusText(int nLanguage) const override {
+    return nLanguage >= 0 && nLanguage < kUiLanguageCount ? m_main.m_strStatus[nLanguage] : std::string();
+  }
+  void SetStatusText(const std::string& strText, int nLanguage) override { m_main.SetStatusText(strText, nLanguage); }
+  void ShowStatus(const std::string& strText, bool bError) override { m_main.ShowStatus(strText, bError); }
+
+  void UpdateUI() override { m_main.UpdateUI(); }
+  void ShowConnectInstructions() override { m_page.ShowConnectInstructions(); }
+  void EnterRecognitionPage(int nMode) override { m_page.EnterRecognitionPage(nMode); }
+  void CloseHidHandles() override { m_main.CloseHidHandles(); }
+  void GoToPage(int nPage) override { m_main.GoToPage(nPage); }
+  void SwitchToPage(int nPage) override {
+    switch (nPage) {
+      case 3: m_main.GoToFirmwareUpdatePage(false); break;
+      case 4: m_main.GoToFirmwareRestorePage(false); break;
+      case 5: m_main.GoToDeviceSettingPage(false); break;
+      case 6: m_main.GoToFmRadioPage(false); break;
+      case 7: m_main.GoToSpeedDialPage(false); break;
+      default: break;
+    }
+  }
+  void GoToWelcomePage() override { m_main.GoToWelcomePage(); }
+
+  int ShowMessageBox(const RecognitionBox& box) override {
+    CDialogMessageBox dialog(&m_main);
+    dialog.Setup(box.strText, box.nSymbolKind, box.cancel, box.ok, BoxSize{box.cx, box.cy});
+    return dialog.DoModal() == IDOK ? kBoxResultOk : kBoxResultCancel;
+  }
+
+  void Pause(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+ private:
+  // The wait cursor while the identification holds the window busy.
+  void SetWaitCursor(bool bOn) {
+    if (bOn == m_bWaitCursor) return;
+    m_bWaitCursor = bOn;
+    if (bOn) {
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+      QApplication::restoreOverrideCursor();
+    }
+  }
+
+  CDialogDeviceRecognition& m_page;
+  CUpdaterDlg& m_main;
+  bool m_bWaitCursor = false;
+};
+
+}  // namespace
+
+CDialogDeviceRecognition::CDialogDeviceRecognition(QWidget* parent)
+    : CPageDialog(183, parent), m_pBlueCorePath(MakeBlueCorePath()) {}
+
+CDialogDeviceRecognition::~CDialogDeviceRecognition() = default;
+
+void CDialogDeviceRecognition::OnInitPage() {
+  // White page, instructions in the bold page font.
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  setAutoFillBackground(true);
+
+  m_staticInstructions = new QLabel(this);
+  m_staticInstructions->setObjectName(QStringLiteral("1024"));
+  m_staticInstructions->setGeometry(CUpdaterDlg::DialogRect(kInstructionsRect[0], kInstructionsRect[1],
+                                                            kInstructionsRect[2], kInstructionsRect[3]));
+  m_staticInstructions->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_staticInstructions->setWordWrap(true);
+  m_staticInstructions->setTextFormat(Qt::RichText);
+  QFont bold = m_staticInstructions->font();
+  bold.setBold(true);
+  m_staticInstructions->setFont(bold);
+}
 
 void CDialogDeviceRecognition::EnterRecognitionPage(int nMode) {
   m_nInstructionMode = nMode;
@@ -11,9 +178,22 @@ void CDialogDeviceRecognition::EnterRecognitionPage(int nMode) {
   ShowConnectInstructions();
 }
 
-void CDialogDeviceRecognition::ShowConnectInstructions() {}
+void CDialogDeviceRecognition::ShowConnectInstructions() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (m_staticInstructions == nullptr || pMain == nullptr) return;
+  m_staticInstructions->setText(ToRichText(ConnectStepsText(pMain->m_nLanguage)));
+}
 
-int CDialogDeviceRecognition::IdentifyDevice(CDeviceProfile*, bool) { return 2; }
+int CDialogDeviceRecognition::IdentifyDevice(CDeviceProfile* pSaved, bool bInteractive) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return RR_NOT_FOUND;
+  CMainWindowHost host(*this, *pMain);
+  return ::IdentifyDevice(host, *m_pBlueCorePath, pSaved, bInteractive);
+}
+
+void CDialogDeviceRecognition::SetBlueCorePath(std::unique_ptr<IBlueCorePath> pPath) {
+  if (pPath) m_pBlueCorePath = std::move(pPath);
+}
 
 bool CDialogDeviceRecognition::FindHidDevice(bool bFillMain, int* pModel, HidHandle* pHandles) {
   m_hidAccess = {};

@@ -1,33 +1,26 @@
 #pragma once
-// Page 2: device recognition.
+// Page 2: device recognition. The page shows the connection instructions;
+// NEXT runs IdentifyDevice, which identifies the connected device through
+// the identification core (transport/Identification.h) on the main window's
+// shared state and presents the result (status line, boxes, next page).
 
+#include <memory>
 #include <string>
 
 #include "app/PageDialog.h"
 #include "platform/HidHandle.h"
+#include "transport/BlueCorePath.h"
 #include "transport/HidDiscovery.h"
+#include "transport/RecognitionHost.h"
 
 class CDeviceProfile;
-
-// Results of an identification.
-enum RecognitionResult : int {
-  RR_RECOGNIZED = 0,         // device identified
-  RR_RECOGNIZED_BY_PID = 1,  // identified from its USB product id
-  RR_NOT_FOUND = 2,          // no known device was found
-  RR_OTHER_MODEL = 3,        // the device is not of the target model
-  RR_ACTIVATED = 4,          // an unprogrammed device got its identity; replug it
-  RR_TOO_FEW_DEVICES = 5,
-  RR_TOO_MANY_DEVICES = 6,
-  RR_DFU_LIST_SHORT = 7,
-  RR_DFU_LIST_LONG = 8,
-  RR_MODE_MISMATCH = 9,
-  RR_NO_CARD_FILE = 10,      // camera without its marker file on a removable drive
-};
+class QLabel;
 
 class CDialogDeviceRecognition : public CPageDialog {
   Q_OBJECT
  public:
   explicit CDialogDeviceRecognition(QWidget* parent = nullptr);
+  ~CDialogDeviceRecognition() override;
 
   // What follows a successful identification: 0 nothing; otherwise the page
   // whose operation has just finished (3..7), or a page + 100.
@@ -36,10 +29,22 @@ class CDialogDeviceRecognition : public CPageDialog {
   // disconnect-Bluetooth wording.
   int m_nInstructionMode = 0;
 
+  // Page 2 is entered: the instruction wording nMode, no progress bar, the
+  // instructions shown.
   void EnterRecognitionPage(int nMode);
+  // The two connection steps in the main window's UI language.
   void ShowConnectInstructions();
-  // Finds and identifies the connected device; returns a result code 0..10.
+  // Finds and identifies the connected device and presents the result;
+  // returns RR_*. pSaved: settings to write back to the device after a
+  // firmware restore (must be of the device's model), or null.
+  // bInteractive: the user pressed NEXT.
   int IdentifyDevice(CDeviceProfile* pSaved, bool bInteractive);
+  // Replaces the BlueCore path of the identification (tests, or a path of
+  // its own).
+  void SetBlueCorePath(std::unique_ptr<IBlueCorePath> pPath);
+
+  // The connection instructions (control 1024).
+  QLabel* m_staticInstructions = nullptr;
 
   // --- HID discovery and device queries ---
 
@@ -63,4 +68,10 @@ class CDialogDeviceRecognition : public CPageDialog {
   // Set by the searches above when a known interface was present but this
   // user may not open it (GetStrHidAccessDenied tells the user).
   HidAccessNote m_hidAccess;
+
+ protected:
+  void OnInitPage() override;
+
+ private:
+  std::unique_ptr<IBlueCorePath> m_pBlueCorePath;
 };
