@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "platform/Desktop.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int kTwoUnitModel = 0x5310;  // recognised as two USB devices
 constexpr int kManagementModeBit = 0x8000;
 
 constexpr int kGroupA[] = {0x4D16, 0x4D06, 0x4D76, 0x4D86};
@@ -30,14 +30,16 @@ constexpr int kActivatedBox[] = {550, 290};
 constexpr int kCountBox[] = {520, 180};
 constexpr int kWrongDeviceBox[] = {440, 130};
 
-bool IsNormalModeId(int nId) { return nId >= 1 && nId <= 0x7FFF; }
-
 // What the presentation needs besides the result.
 struct Outcome {
   int nResult = RR_NOT_FOUND;
   bool bInteractive = false;
   bool bAccessDenied = false;  // a known HID interface was there but could not be opened
   HidIdentificationNotes notes;
+  // Of the BlueCore path: a device that cannot be read on this system, an
+  // activation that failed.
+  bool bNotReadable = false;
+  bool bActivationFailed = false;
 };
 
 class CPresentation {
@@ -53,10 +55,7 @@ class CPresentation {
         break;
       case RR_NOT_FOUND:
         SetStatus(
-            [&](int l) {
-              const std::string reason = m_o.bAccessDenied ? GetStrHidAccessDenied(l) : GetStrCannotOpenUsb(l);
-              return FormatText("%s. %s", {Failed(l), reason});
-            },
+            [&](int l) { return FormatText("%s. %s", {Failed(l), NotFoundReason(l)}); },
             true);
         break;
       case RR_NO_CARD_FILE:
@@ -85,6 +84,13 @@ class CPresentation {
   int Page() const { return m_host.Value(SharedValue::Page); }
   int UsbStatus() const { return m_host.Value(SharedValue::UsbStatus); }
   std::string Failed(int nLanguage) const { return GetStrOperationFailed(Page(), UsbStatus(), nLanguage); }
+  // Why nothing was found, as precisely as the paths could tell.
+  std::string NotFoundReason(int nLanguage) const {
+    if (m_o.bActivationFailed) return GetStrActivationFailed(nLanguage);
+    if (m_o.bNotReadable) return GetStrDeviceNotReadable(nLanguage);
+    if (m_o.bAccessDenied) return GetStrHidAccessDenied(nLanguage);
+    return GetStrCannotOpenUsb(nLanguage);
+  }
 
   // Stores the text of every UI language and shows the current one.
   void SetStatus(const std::function<std::string(int)>& text, bool bError) {
@@ -219,27 +225,6 @@ bool IsStateQueryGroupA(int nModel) { return std::ranges::find(kGroupA, nModel) 
 
 bool IsStateQueryGroupB(int nModel) { return std::ranges::find(kGroupB, nModel) != std::end(kGroupB); }
 
-int CheckDeviceCounts(int nResult, int nTarget, const BlueCoreCounts& c) {
-  if (nResult != RR_RECOGNIZED && nResult != RR_RECOGNIZED_BY_PID) return nResult;
-  const int nExpected = nTarget == kTwoUnitModel ? 2 : 1;
-  if (c.nPresent < nExpected) return RR_TOO_FEW_DEVICES;
-  if (c.nPresent > nExpected) return RR_TOO_MANY_DEVICES;
-
-  int nNormal = 0;
-  int nManagement = 0;
-  for (int i = 0; i < nExpected; ++i) {
-    if (IsNormalModeId(i == 0 ? c.nId1 : c.nId2)) {
-      ++nNormal;
-    } else {
-      ++nManagement;
-    }
-  }
-  if (c.nPresent < c.nListed) return RR_DFU_LIST_LONG;
-  if (c.nPresent > c.nListed) return RR_DFU_LIST_SHORT;
-  if (!c.bPairDiffers && (nNormal != c.nConnected || nManagement != c.nUnconnected)) return RR_MODE_MISMATCH;
-  return nResult;
-}
-
 int IdentifyDevice(IRecognitionHost& host, IBlueCorePath& blueCore, const CDeviceProfile* pSaved,
                    bool bInteractive) {
   // The running sentence of the page on the status line, busy from here on.
@@ -254,7 +239,6 @@ int IdentifyDevice(IRecognitionHost& host, IBlueCorePath& blueCore, const CDevic
   Outcome outcome;
   outcome.bInteractive = bInteractive;
   HidIdentificationBuffers buffers;
-  ProfileWorkValues work;
   // Nothing of a device recognised before may show up as this one's.
   host.Profile() = CDeviceProfile();
 
@@ -280,13 +264,17 @@ int IdentifyDevice(IRecognitionHost& host, IBlueCorePath& blueCore, const CDevic
 
   if (bHidFound) {
     outcome.nResult = RR_RECOGNIZED;
+    ProfileWorkValues work;
     outcome.notes = RunHidIdentification(host, buffers, work, pSaved);
   } else {
-    const BlueCoreOutcome bc = blueCore.Identify(host, work, pSaved);
+    const BlueCoreOutcome bc = blueCore.Identify(host, pSaved);
     host.SetValue(SharedValue::Busy, 0);
     host.UpdateUI();
     host.ShowConnectInstructions();
-    outcome.nResult = CheckDeviceCounts(bc.nResult, host.Value(SharedValue::DeviceTarget), bc.counts);
+    outcome.nResult = CheckDeviceCounts(bc.nResult, host.Value(SharedValue::DeviceTarget), bc.report.counters);
+    if (bc.report.bWriteBackFailed) ++outcome.notes.nWriteBackFailures;
+    outcome.bNotReadable = bc.report.bConnectionUnsupported;
+    outcome.bActivationFailed = bc.report.bActivationFailed;
   }
 
   CPresentation(host, outcome).Run();

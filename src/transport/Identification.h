@@ -28,7 +28,3 @@ int IdentifyDevice(IRecognitionHost& host, IBlueCorePath& blueCore, const CDevic
 // it is 0.
 bool IsStateQueryGroupA(int nModel);
 bool IsStateQueryGroupB(int nModel);
-
-// The device-count checks of a BlueCore result 0 or 1; other results are
-// returned unchanged. nTarget: the main window's target model.
-int CheckDeviceCounts(int nResult, int nTarget, const BlueCoreCounts& counts);

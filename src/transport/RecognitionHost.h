@@ -13,19 +13,7 @@
 
 #include "device/DeviceProfile.h"
 #include "platform/HidHandle.h"
-
-// Results of an identification.
-constexpr int RR_RECOGNIZED = 0;         // the device is identified
-constexpr int RR_RECOGNIZED_BY_PID = 1;  // identified by its USB product id only
-constexpr int RR_NOT_FOUND = 2;          // no known device found
-constexpr int RR_OTHER_MODEL = 3;        // the device is not of the target model
-constexpr int RR_ACTIVATED = 4;          // a blank device got its USB identity: replug it
-constexpr int RR_TOO_FEW_DEVICES = 5;    // fewer devices present than the model needs
-constexpr int RR_TOO_MANY_DEVICES = 6;   // more devices present than the model allows
-constexpr int RR_DFU_LIST_SHORT = 7;     // the chip vendor's engine listed fewer than present
-constexpr int RR_DFU_LIST_LONG = 8;      // ... more than present, or more than the model allows
-constexpr int RR_MODE_MISMATCH = 9;      // the two lists disagree on normal/management mode
-constexpr int RR_NO_CARD_FILE = 10;      // camera 0x3020 and no card holds its marker file
+#include "transport/RecognitionResult.h"
 
 // Plain values of the main window's shared state.
 enum class SharedValue {
@@ -76,6 +64,9 @@ class IRecognitionHost {
   virtual void SetValue(SharedValue value, int n) = 0;
   virtual SubPageState SubPages() const = 0;
   virtual void SetSubPages(const SubPageState& state) = 0;
+  // True when a device answering with nCode counts as target nTarget (the
+  // same code, or a variant of the target's model).
+  virtual bool MatchesDeviceTarget(int nTarget, int nCode) const = 0;
 
   // --- status line (one text per UI language) ---
   virtual std::string StatusText(int nLanguage) const = 0;

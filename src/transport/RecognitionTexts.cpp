@@ -327,12 +327,37 @@ const TextRow kWriteBackIncomplete = {
     "Nie wszystkie zapisane ustawienia udało się zapisać w urządzeniu.",
 };
 
+const TextRow kDeviceNotReadable = {
+    "The device was found but cannot be read on this system",
+    "L'appareil a été trouvé mais ne peut pas être lu sur ce système",
+    "Das Gerät wurde gefunden, kann auf diesem System aber nicht gelesen werden",
+    "Il dispositivo è stato trovato ma non può essere letto su questo sistema",
+    "デバイスは見つかりましたが、このシステムでは読み取れません",
+    "장치를 찾았지만 이 시스템에서는 읽을 수 없습니다",
+    "Se encontró el dispositivo, pero no se puede leer en este sistema",
+    "Het apparaat is gevonden, maar kan op dit systeem niet worden gelezen",
+    "Устройство найдено, но его не удаётся прочитать в этой системе",
+    "已找到设备，但无法在此系统上读取",
+    "Laite löytyi, mutta sitä ei voi lukea tässä järjestelmässä",
+    "Zařízení bylo nalezeno, ale v tomto systému je nelze přečíst",
+    "Urządzenie zostało znalezione, ale nie można go odczytać w tym systemie",
+};
+
+const TextRow kActivationFailed = {
+    "The device could not be activated", "L'appareil n'a pas pu être activé",
+    "Das Gerät konnte nicht aktiviert werden", "Impossibile attivare il dispositivo",
+    "デバイスをアクティベートできませんでした", "장치를 활성화하지 못했습니다", "No se pudo activar el dispositivo",
+    "Het apparaat kon niet worden geactiveerd", "Не удалось активировать устройство", "无法激活设备",
+    "Laitetta ei voitu aktivoida", "Zařízení se nepodařilo aktivovat", "Nie udało się aktywować urządzenia",
+};
+
 const TextRow* const kAllRows[] = {
     &kNextStep,      &kConnectStep1,       &kStep1Unplug,         &kStep1Bluetooth,   &kStep2,
     &kStep3,         &kActivated,          &kSupportMail,         &kInterfaceCount,   &kWordLess,
     &kWordMore,      &kWordObtained,       &kWordFound,           &kUsbProblem,       &kWrongDevice,
     &kDeviceActivated, &kUsbInterfaceCount, &kOddUsbInterface,    &kSettingsNotRead,  &kGroupSettings,
     &kGroupFmRadio,  &kGroupSpeedDial,     &kListSeparator,       &kSavedForOtherModel, &kWriteBackIncomplete,
+    &kDeviceNotReadable, &kActivationFailed,
 };
 
 std::string Pick(const TextRow& row, int nLanguage) { return PickText(row, nLanguage); }
@@ -407,5 +432,9 @@ std::string GetStrSettingsNotRead(int nUnreadSettings, int nLanguage) {
 std::string GetStrSavedForOtherModel(int nLanguage) { return Pick(kSavedForOtherModel, nLanguage); }
 
 std::string GetStrWriteBackIncomplete(int nLanguage) { return Pick(kWriteBackIncomplete, nLanguage); }
+
+std::string GetStrDeviceNotReadable(int nLanguage) { return Pick(kDeviceNotReadable, nLanguage); }
+
+std::string GetStrActivationFailed(int nLanguage) { return Pick(kActivationFailed, nLanguage); }
 
 std::span<const TextRow* const> RecognitionTextRows() { return kAllRows; }

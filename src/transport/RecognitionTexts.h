@@ -58,5 +58,11 @@ std::string GetStrSavedForOtherModel(int nLanguage);
 // Some of the settings written back were refused or not answered.
 std::string GetStrWriteBackIncomplete(int nLanguage);
 
+// Reasons of a failed identification, after "Failed to recognize device. ":
+// a device whose persistent store cannot be reached on this system, and a
+// blank device that refused its USB identity.
+std::string GetStrDeviceNotReadable(int nLanguage);
+std::string GetStrActivationFailed(int nLanguage);
+
 // Every text row of this file, for the checks of the translations.
 std::span<const TextRow* const> RecognitionTextRows();

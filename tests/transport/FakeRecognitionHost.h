@@ -37,6 +37,7 @@ class FakeRecognitionHost : public IRecognitionHost {
   }
   SubPageState SubPages() const override { return subPages; }
   void SetSubPages(const SubPageState& state) override { subPages = state; }
+  bool MatchesDeviceTarget(int nTarget, int nCode) const override { return nTarget == nCode; }
   std::string StatusText(int nLanguage) const override { return status[size_t(nLanguage)]; }
   void SetStatusText(const std::string& strText, int nLanguage) override { status[size_t(nLanguage)] = strText; }
   void ShowStatus(const std::string& strText, bool bError) override {
@@ -102,16 +103,16 @@ class FakeRecognitionHost : public IRecognitionHost {
 // A BlueCore path that gives a chosen outcome and records its calls.
 class ScriptedBlueCorePath : public IBlueCorePath {
  public:
-  BlueCoreOutcome Identify(IRecognitionHost& host, ProfileWorkValues& work, const CDeviceProfile* pSaved) override {
+  BlueCoreOutcome Identify(IRecognitionHost& host, const CDeviceProfile* pSaved) override {
     ++calls;
     savedSeen = pSaved;
     host.CloseHidHandles();
-    if (fill) fill(host, work);
+    if (fill) fill(host);
     return outcome;
   }
 
   BlueCoreOutcome outcome;
-  std::function<void(IRecognitionHost&, ProfileWorkValues&)> fill;
+  std::function<void(IRecognitionHost&)> fill;
   int calls = 0;
   const CDeviceProfile* savedSeen = nullptr;
 };

@@ -570,12 +570,49 @@ TEST_F(Identification, DeniedAccessIsNamedInsteadOfNotFound) {
   EXPECT_EQ(m_host.status[0], "Failed to recognize device. " + GetStrHidAccessDenied(0));
 }
 
-TEST_F(Identification, TheProgramsBlueCorePathFindsNothingYet) {
-  m_bus.AddUsbDevice(0x4D10);
+TEST_F(Identification, TheProgramsBlueCorePathIdentifiesABlueCoreDevice) {
+  auto headset = m_bus.AddBlueCoreDevice(0x5060);
+  headset->SetName("Tevlo Rider");
+  headset->SetVersion(42, 0, 1, 3);
+  auto stale = m_bus.Hid().AddForeign(0x1234, 0x0001);
+  m_host.hid = m_bus.Hid().Open(stale->Path()).handle;
   auto path = MakeBlueCorePath();
-  m_host.hid = m_bus.Hid().Open(m_bus.AddHidDevice(0x4D05)->Path()).handle;
+
+  EXPECT_EQ(IdentifyDevice(m_host, *path, nullptr, true), RR_RECOGNIZED);
+  EXPECT_FALSE(m_host.hid);  // the BlueCore path leaves no HID interface open
+  EXPECT_EQ(stale->OpenHandles(), 0);
+  EXPECT_EQ(m_host.Get(SharedValue::DeviceTarget), 0x5060);
+  EXPECT_EQ(m_host.Get(SharedValue::Recognized), 1);
+  EXPECT_EQ(m_host.Get(SharedValue::UsbStatus), 0x5060);
+  EXPECT_EQ(m_host.profile.m_strDeviceName, "Tevlo Rider");
+  EXPECT_EQ(m_host.profile.m_nVersionMajor, 4);
+  EXPECT_GE(m_host.subPages.nCount, 1);
+  EXPECT_EQ(m_host.pages, (std::vector<int>{3}));
+  EXPECT_EQ(m_host.status[0], kRecognizedStatus);
+  EXPECT_EQ(m_host.busyChanges, (std::vector<int>{1, 0}));
+}
+
+TEST_F(Identification, TheProgramsBlueCorePathReportsARefusedWriteBack) {
+  auto headset = m_bus.AddBlueCoreDevice(0x5060);
+  headset->SetVersion(42, 0, 1, 3);
+  headset->FailAllSets(true);
+  CDeviceProfile saved;
+  saved.m_nModel = 0x5060;
+  saved.m_nVersionMajor = 4;
+  saved.m_nVersionMinor = 2;
+  saved.m_nHandsfreeVox = 1;
+  auto path = MakeBlueCorePath();
+
+  EXPECT_EQ(IdentifyDevice(m_host, *path, &saved, true), RR_RECOGNIZED);
+  EXPECT_EQ(m_host.status[0],
+            std::string(kRecognizedStatus) + "\nNot all saved settings could be written to the device.");
+  EXPECT_TRUE(m_host.shownError);
+}
+
+TEST_F(Identification, NothingConnectedAtAll) {
+  auto path = MakeBlueCorePath();
   EXPECT_EQ(IdentifyDevice(m_host, *path, nullptr, true), RR_NOT_FOUND);
-  EXPECT_FALSE(m_host.hid);
+  EXPECT_EQ(m_host.status[0], "Failed to recognize device. Cannot open USB");
   EXPECT_EQ(m_host.Get(SharedValue::Recognized), 0);
 }
 
@@ -619,9 +656,10 @@ TEST_F(Identification, StateQueryOfAnAbsentInterfaceClearsTheTarget) {
 class Presentation : public Identification {
  protected:
   // The BlueCore path "finds" a device of target with this USB status.
-  void Found(int nResult, int nTarget, int nUsbStatus, BlueCoreCounts counts = {1, 0x4D10, 0, 1, 1, 0, false}) {
-    m_blueCore.outcome = {nResult, counts};
-    m_blueCore.fill = [nTarget, nUsbStatus](IRecognitionHost& host, ProfileWorkValues&) {
+  void Found(int nResult, int nTarget, int nUsbStatus, BlueCoreCounters counts = {1, 0x4D10, 0, 1, 1, 0, 0}) {
+    m_blueCore.outcome.nResult = nResult;
+    m_blueCore.outcome.report.counters = counts;
+    m_blueCore.fill = [nTarget, nUsbStatus](IRecognitionHost& host) {
       host.SetValue(SharedValue::DeviceTarget, nTarget);
       host.SetValue(SharedValue::UsbStatus, nUsbStatus);
       host.SetValue(SharedValue::Recognized, 1);
@@ -630,7 +668,7 @@ class Presentation : public Identification {
 };
 
 TEST_F(Presentation, RecognizedByProductIdInManagementMode) {
-  Found(RR_RECOGNIZED_BY_PID, 0x4D10, 0xCD10, {1, 0xCD10, 0, 1, 0, 1, false});
+  Found(RR_RECOGNIZED_BY_PID, 0x4D10, 0xCD10, {1, 0xCD10, 0, 1, 0, 1, 0});
   EXPECT_EQ(Identify(), RR_RECOGNIZED_BY_PID);
   EXPECT_EQ(m_host.pages, (std::vector<int>{3}));
   EXPECT_EQ(m_host.status[0], "Firmware management mode. Ready for FIRMWARE UPDATE");
@@ -647,7 +685,7 @@ TEST_F(Presentation, AutoRunValues) {
 
   // Still in management mode: the status says so in the error colour.
   m_host.pages.clear();
-  Found(RR_RECOGNIZED, 0x4D10, 0xCD10, {1, 0xCD10, 0, 1, 0, 1, false});
+  Found(RR_RECOGNIZED, 0x4D10, 0xCD10, {1, 0xCD10, 0, 1, 0, 1, 0});
   Identify(nullptr, false);
   EXPECT_EQ(m_host.pages, (std::vector<int>{3}));
   EXPECT_EQ(m_host.status[0], "Firmware updated successfully");
@@ -771,7 +809,7 @@ TEST_F(Presentation, OtherModelNamesTheTarget) {
     FakeRecognitionHost host;
     testsupport::ScriptedBlueCorePath path;
     path.outcome.nResult = RR_OTHER_MODEL;
-    path.fill = [](IRecognitionHost& h, ProfileWorkValues&) { h.SetValue(SharedValue::DeviceTarget, 0x3052); };
+    path.fill = [](IRecognitionHost& h) { h.SetValue(SharedValue::DeviceTarget, 0x3052); };
     EXPECT_EQ(IdentifyDevice(host, path, nullptr, interactive), RR_OTHER_MODEL);
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].strText, "A device other than the Belvo is recognized. Select the appropriate device.\n");
@@ -786,37 +824,9 @@ TEST_F(Presentation, OtherModelNamesTheTarget) {
 
 TEST_F(Presentation, BlueCoreResultsGoThroughTheCountChecks) {
   // One device expected, two present.
-  Found(RR_RECOGNIZED, 0x4D10, 0x4D10, {2, 0x4D10, 0x4D10, 1, 1, 0, false});
+  Found(RR_RECOGNIZED, 0x4D10, 0x4D10, {2, 0x4D10, 0x4D10, 1, 1, 0, 0});
   EXPECT_EQ(Identify(nullptr, false), RR_TOO_MANY_DEVICES);
   EXPECT_EQ(m_host.Get(SharedValue::Busy), 0);
-}
-
-TEST(DeviceCounts, Rules) {
-  struct Case {
-    int result;
-    int target;
-    BlueCoreCounts counts;
-    int expected;
-  };
-  const Case cases[] = {
-      {RR_RECOGNIZED, 0x4D10, {1, 0x4D10, 0, 1, 1, 0, false}, RR_RECOGNIZED},
-      {RR_RECOGNIZED, 0x4D10, {0, 0, 0, 1, 1, 0, false}, RR_TOO_FEW_DEVICES},
-      {RR_RECOGNIZED_BY_PID, 0x4D10, {2, 0x4D10, 0x4D10, 1, 1, 0, false}, RR_TOO_MANY_DEVICES},
-      {RR_RECOGNIZED, 0x4D10, {1, 0x4D10, 0, 2, 1, 0, false}, RR_DFU_LIST_LONG},
-      {RR_RECOGNIZED, 0x4D10, {1, 0x4D10, 0, 0, 0, 0, false}, RR_DFU_LIST_SHORT},
-      {RR_RECOGNIZED, 0x4D10, {1, 0xCD10, 0, 1, 1, 0, false}, RR_MODE_MISMATCH},
-      {RR_RECOGNIZED_BY_PID, 0x4D10, {1, 0xCD10, 0, 1, 0, 1, false}, RR_RECOGNIZED_BY_PID},
-      {RR_RECOGNIZED, 0x4D10, {1, 0, 0, 1, 1, 0, false}, RR_MODE_MISMATCH},  // id 0 counts as management mode
-      {RR_RECOGNIZED, 0x5310, {1, 0x5310, 0, 1, 1, 0, false}, RR_TOO_FEW_DEVICES},
-      {RR_RECOGNIZED, 0x5310, {2, 0x5310, 0x5310, 2, 2, 0, false}, RR_RECOGNIZED},
-      {RR_RECOGNIZED_BY_PID, 0x5310, {2, 0x5310, 0xD310, 2, 2, 0, true}, RR_RECOGNIZED_BY_PID},
-      {RR_OTHER_MODEL, 0x4D10, {0, 0, 0, 0, 0, 0, false}, RR_OTHER_MODEL},
-      {RR_ACTIVATED, 0x4D10, {5, 0, 0, 0, 0, 0, false}, RR_ACTIVATED},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(&c - cases);
-    EXPECT_EQ(CheckDeviceCounts(c.result, c.target, c.counts), c.expected);
-  }
 }
 
 }  // namespace

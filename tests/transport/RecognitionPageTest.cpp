@@ -79,7 +79,7 @@ TEST_F(RecognitionPage, CountFailureBoxSendsMailOnRequest) {
   ReachRecognitionPage();
   auto path = std::make_unique<testsupport::ScriptedBlueCorePath>();
   path->outcome.nResult = RR_RECOGNIZED;
-  path->outcome.counts.nPresent = 0;  // the device went away: too few
+  path->outcome.report.counters.nPresent = 0;  // the device went away: too few
   Page().SetBlueCorePath(std::move(path));
   MessageBoxWatcher watcher([](CDialogMessageBox& box, int) { testsupport::ClickCancel(box); });
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/DialogMessageBox.h"
+#include "app/ShellRules.h"
 #include "app/UpdaterDlg.h"
 #include "device/DeviceProfile.h"
 #include "transport/Identification.h"
@@ -97,6 +98,8 @@ class CMainWindowHost final : public IRecognitionHost {
     for (int i = 0; i < 3; ++i) m_main.m_nSubPageKind[i] = state.anKinds[i];
     m_main.m_nSubPage = state.nCurrent;
   }
+
+  bool MatchesDeviceTarget(int nTarget, int nCode) const override { return IsTargetVariant(nTarget, nCode); }
 
   std::string StatusText(int nLanguage) const override {
     return nLanguage >= 0 && nLanguage < kUiLanguageCount ? m_main.m_strStatus[nLanguage] : std::string();
