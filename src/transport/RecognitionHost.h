@@ -7,7 +7,6 @@
 // Everything is called on the user-interface thread, one identification at
 // a time.
 
-#include <array>
 #include <optional>
 #include <string>
 
