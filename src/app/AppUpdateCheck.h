@@ -1,0 +1,62 @@
+#pragma once
+// The application's own update: reading the version list of the update
+// server ("x64/Software") and deciding whether it offers a newer version.
+//
+// The list is text, one entry a line; the lines of this program carry the
+// key "OrvalisDeviceManagerForWindows" (letter case as written):
+//
+//   OrvalisDeviceManagerForWindows : v1.5 : OrvalisDeviceManager-1.5.tar.gz
+//   OrvalisDeviceManagerForWindows : 2
+//
+// The first is the version line (major.minor after a "v", then the installer
+// file), the second the build line. Blanks around the fields are ignored;
+// lines of other keys may stand before and between them. The search ends at
+// the line after the version line (a build line there still counts), or at a
+// second version line of the key; a build line before the version line
+// counts as well.
+
+#include <string>
+#include <string_view>
+
+// The key of this program's lines in the version list.
+inline constexpr const char* kAppListKey = "OrvalisDeviceManagerForWindows";
+
+// This program's version and build.
+inline constexpr int kAppVersionMajor = 1;
+inline constexpr int kAppVersionMinor = 4;
+inline constexpr int kAppVersionBuild = 0;
+// Suffix shown after the program's own version in the update question.
+inline constexpr const char* kAppVersionSuffix = ".61prod";
+
+// What the list says of this program. Without a version line the numbers are
+// the program's own (so nothing is newer).
+struct AppVersionEntry {
+  bool bVersionLineFound = false;
+  int nMajor = kAppVersionMajor;
+  int nMinor = kAppVersionMinor;
+  int nBuild = kAppVersionBuild;
+  std::string strInstallerFile;  // from the key's version line only
+};
+
+AppVersionEntry ParseVersionList(std::string_view text);
+
+// True when (nMajor, nMinor, nBuild) is above this program's version, in that
+// order of significance.
+bool IsNewerThanCurrent(int nMajor, int nMinor, int nBuild);
+
+// True for a plain file name that may be created in the data folder: not
+// empty, at most 255 bytes, no "/" or "\", no "..", no control characters,
+// not starting with "." or "-".
+bool IsPlainFileName(std::string_view name);
+
+// The version to offer: a newer version with a plain installer file name.
+// False for everything else (no version line, not newer, unusable name).
+bool IsOfferableUpdate(const AppVersionEntry& entry);
+
+// The installer's address: the server base (ending in "/") followed by the
+// file name, with every byte outside letters, digits and "-._~" written as
+// %XX.
+std::string InstallerUrl(const std::string& strServerBase, std::string_view file);
+
+// The version list's address: the server base followed by "x64/Software".
+std::string VersionListUrl(const std::string& strServerBase);

@@ -1,0 +1,109 @@
+#include "app/ShellTexts.h"
+
+#include "text/Language.h"
+
+namespace {
+
+constexpr TextRow kAppUpdatePrompt = {
+    "Newer version of %s is available. Would you like to update %s to v%d.%d%s?\n\n"
+    "Pressing the [%s] button will download the update file and show where it is saved.\n"
+    "Pressing the [%s] button will start %s v%d.%d%s without updating.",
+    "Une nouvelle version de %s est disponible. Voulez-vous mettre à jour %s vers la v%d.%d%s\u00A0?\n\n"
+    "Le bouton [%s] télécharge le fichier de mise à jour et indique où il est enregistré.\n"
+    "Le bouton [%s] démarre %s v%d.%d%s sans mise à jour.",
+    "Eine neuere Version von %s ist verfügbar. Möchten Sie %s auf v%d.%d%s aktualisieren?\n\n"
+    "Die Schaltfläche [%s] lädt die Update-Datei herunter und zeigt, wo sie gespeichert ist.\n"
+    "Die Schaltfläche [%s] startet %s v%d.%d%s ohne Update.",
+    "È disponibile una versione più recente di %s. Aggiornare %s alla v%d.%d%s?\n\n"
+    "Il pulsante [%s] scarica il file di aggiornamento e indica dove è stato salvato.\n"
+    "Il pulsante [%s] avvia %s v%d.%d%s senza aggiornare.",
+    "%s の新しいバージョンがあります。%s を v%d.%d%s に更新しますか？\n\n"
+    "[%s] ボタンを押すと、更新ファイルをダウンロードして保存先を表示します。\n"
+    "[%s] ボタンを押すと、更新せずに %s v%d.%d%s を起動します。",
+    "%s의 새 버전이 있습니다. %s을(를) v%d.%d%s(으)로 업데이트하시겠습니까?\n\n"
+    "[%s] 버튼을 누르면 업데이트 파일을 다운로드하고 저장 위치를 표시합니다.\n"
+    "[%s] 버튼을 누르면 업데이트하지 않고 %s v%d.%d%s을(를) 시작합니다.",
+    "Hay una versión más reciente de %s. ¿Desea actualizar %s a la v%d.%d%s?\n\n"
+    "El botón [%s] descarga el archivo de actualización e indica dónde se ha guardado.\n"
+    "El botón [%s] inicia %s v%d.%d%s sin actualizar.",
+    "Er is een nieuwere versie van %s beschikbaar. Wilt u %s bijwerken naar v%d.%d%s?\n\n"
+    "Met de knop [%s] wordt het updatebestand gedownload en ziet u waar het is opgeslagen.\n"
+    "Met de knop [%s] start u %s v%d.%d%s zonder bij te werken.",
+    "Доступна новая версия %s. Обновить %s до v%d.%d%s?\n\n"
+    "Кнопка [%s] загрузит файл обновления и покажет, где он сохранён.\n"
+    "Кнопка [%s] запустит %s v%d.%d%s без обновления.",
+    "%s 有新版本可用。是否将 %s 更新到 v%d.%d%s？\n\n"
+    "按 [%s] 按钮将下载更新文件并显示其保存位置。\n"
+    "按 [%s] 按钮将启动 %s v%d.%d%s 而不进行更新。",
+    "Ohjelmasta %s on saatavilla uudempi versio. Haluatko päivittää ohjelman %s versioon v%d.%d%s?\n\n"
+    "[%s]-painike lataa päivitystiedoston ja näyttää, mihin se on tallennettu.\n"
+    "[%s]-painike käynnistää ohjelman %s v%d.%d%s päivittämättä.",
+    "Je k dispozici novější verze programu %s. Chcete aktualizovat %s na verzi v%d.%d%s?\n\n"
+    "Tlačítko [%s] stáhne soubor aktualizace a ukáže, kam byl uložen.\n"
+    "Tlačítko [%s] spustí %s v%d.%d%s bez aktualizace.",
+    "Dostępna jest nowsza wersja programu %s. Czy chcesz zaktualizować %s do wersji v%d.%d%s?\n\n"
+    "Przycisk [%s] pobierze plik aktualizacji i pokaże, gdzie został zapisany.\n"
+    "Przycisk [%s] uruchomi %s v%d.%d%s bez aktualizacji.",
+};
+
+constexpr TextRow kDownloadingUpdate = {
+    "Downloading the update file.",
+    "Téléchargement du fichier de mise à jour.",
+    "Die Update-Datei wird heruntergeladen.",
+    "Download del file di aggiornamento in corso.",
+    "更新ファイルをダウンロードしています。",
+    "업데이트 파일을 다운로드하는 중입니다.",
+    "Descargando el archivo de actualización.",
+    "Het updatebestand wordt gedownload.",
+    "Загрузка файла обновления.",
+    "正在下载更新文件。",
+    "Päivitystiedostoa ladataan.",
+    "Stahování souboru aktualizace.",
+    "Pobieranie pliku aktualizacji.",
+};
+
+constexpr TextRow kDownloadedUpdate = {
+    "Successfully downloaded the update file.",
+    "Le fichier de mise à jour a été téléchargé.",
+    "Die Update-Datei wurde erfolgreich heruntergeladen.",
+    "File di aggiornamento scaricato correttamente.",
+    "更新ファイルのダウンロードが完了しました。",
+    "업데이트 파일을 다운로드했습니다.",
+    "El archivo de actualización se ha descargado correctamente.",
+    "Het updatebestand is gedownload.",
+    "Файл обновления успешно загружен.",
+    "更新文件下载成功。",
+    "Päivitystiedosto ladattiin onnistuneesti.",
+    "Soubor aktualizace byl úspěšně stažen.",
+    "Plik aktualizacji został pobrany.",
+};
+
+constexpr TextRow kUpdateSavedAs = {
+    "The update file has been saved as:\n%s\n\nClose this program before installing the update.",
+    "Le fichier de mise à jour a été enregistré sous\u00A0:\n%s\n\nFermez ce programme avant d'installer la mise à jour.",
+    "Die Update-Datei wurde gespeichert unter:\n%s\n\nSchließen Sie dieses Programm, bevor Sie das Update installieren.",
+    "Il file di aggiornamento è stato salvato come:\n%s\n\nChiudere questo programma prima di installare l'aggiornamento.",
+    "更新ファイルを次の場所に保存しました：\n%s\n\n更新をインストールする前に、このプログラムを終了してください。",
+    "업데이트 파일을 다음 위치에 저장했습니다.\n%s\n\n업데이트를 설치하기 전에 이 프로그램을 종료하십시오.",
+    "El archivo de actualización se ha guardado como:\n%s\n\nCierre este programa antes de instalar la actualización.",
+    "Het updatebestand is opgeslagen als:\n%s\n\nSluit dit programma voordat u de update installeert.",
+    "Файл обновления сохранён как:\n%s\n\nЗакройте эту программу перед установкой обновления.",
+    "更新文件已保存为：\n%s\n\n安装更新前请关闭本程序。",
+    "Päivitystiedosto on tallennettu nimellä:\n%s\n\nSulje tämä ohjelma ennen päivityksen asentamista.",
+    "Soubor aktualizace byl uložen jako:\n%s\n\nPřed instalací aktualizace tento program zavřete.",
+    "Plik aktualizacji został zapisany jako:\n%s\n\nZamknij ten program przed zainstalowaniem aktualizacji.",
+};
+
+constexpr TextRow kOpenFolder = {
+    "OPEN FOLDER",     "OUVRIR DOSSIER", "ORDNER ÖFFNEN", "APRI CARTELLA", "フォルダーを開く",
+    "폴더 열기",       "ABRIR CARPETA",  "MAP OPENEN",    "ОТКРЫТЬ ПАПКУ", "打开文件夹",
+    "AVAA KANSIO",     "OTEVŘÍT SLOŽKU", "OTWÓRZ FOLDER",
+};
+
+}  // namespace
+
+std::string GetStrAppUpdatePrompt(int nLanguage) { return GetText(kAppUpdatePrompt, nLanguage); }
+std::string GetStrDownloadingUpdate(int nLanguage) { return GetText(kDownloadingUpdate, nLanguage); }
+std::string GetStrDownloadedUpdate(int nLanguage) { return GetText(kDownloadedUpdate, nLanguage); }
+std::string GetStrUpdateSavedAs(int nLanguage) { return GetText(kUpdateSavedAs, nLanguage); }
+std::string GetStrOpenFolder(int nLanguage) { return GetText(kOpenFolder, nLanguage); }

@@ -1,0 +1,18 @@
+#pragma once
+// Texts of the welcome page's application update. Every function takes the
+// UI language index last; 1..12 give that language, every other value
+// English.
+
+#include <string>
+
+// The update question, a pattern with these slots in order: product name,
+// product name, major, minor, build part (".2", or nothing), the YES word,
+// the NO word, product name, this program's major, minor and suffix
+// (numbers as text for the "%d" slots).
+std::string GetStrAppUpdatePrompt(int nLanguage);
+std::string GetStrDownloadingUpdate(int nLanguage);   // "Downloading the update file."
+std::string GetStrDownloadedUpdate(int nLanguage);    // "Successfully downloaded the update file."
+// "The update file has been saved as:\n%s\n\nClose this program before
+// installing the update." with the file's path in the slot.
+std::string GetStrUpdateSavedAs(int nLanguage);
+std::string GetStrOpenFolder(int nLanguage);          // "OPEN FOLDER"
