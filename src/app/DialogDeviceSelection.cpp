@@ -1,7 +1,200 @@
 #include "app/DialogDeviceSelection.h"
 
-CDialogDeviceSelection::CDialogDeviceSelection(QWidget* parent) : CPageDialog(182, parent) {}
+#include <QTimer>
 
-void CDialogDeviceSelection::ActivateWelcomePage() { RefreshWelcomePage(); }
+#include "app/AppUpdateCheck.h"
+#include "app/DialogMessageBox.h"
+#include "app/ShellTexts.h"
+#include "app/Skin.h"
+#include "app/UpdaterDlg.h"
+#include "firmware/FirmwareTexts.h"
+#include "platform/DataFolder.h"
+#include "platform/Desktop.h"
+#include "text/Format.h"
+#include "text/Texts.h"
 
-void CDialogDeviceSelection::RefreshWelcomePage() {}
+namespace {
+
+// The target that the picture and NEXT choose.
+constexpr int kDefaultTarget = 0x4D10;
+
+std::string CannotConnectText(int nLanguage) {
+  return FormatText("%s.", {GetStrCannotConnectServer(nLanguage)});
+}
+
+std::string CannotWriteText(int nLanguage) { return FormatText("%s.", {GetStrCannotOpenFile(nLanguage)}); }
+
+}  // namespace
+
+CDialogDeviceSelection::CDialogDeviceSelection(QWidget* parent) : CPageDialog(182, parent) {
+  m_pUpdateCheckTimer = new QTimer(this);
+  m_pUpdateCheckTimer->setSingleShot(true);
+  m_pUpdateCheckTimer->setInterval(kUpdateCheckDelayMs);
+  connect(m_pUpdateCheckTimer, &QTimer::timeout, this, [this] { OnTimer(IDT_APP_UPDATECHECK); });
+  m_pDownloadTimer = new QTimer(this);
+  m_pDownloadTimer->setInterval(kDownloadTickMs);
+  connect(m_pDownloadTimer, &QTimer::timeout, this, [this] { OnTimer(IDT_APP_DOWNLOAD); });
+}
+
+CDialogDeviceSelection::~CDialogDeviceSelection() {
+  CancelAppDownload();
+  if (m_thread.joinable()) m_thread.join();
+}
+
+void CDialogDeviceSelection::OnInitPage() {
+  m_bUpdateChecked = 0;
+  m_btnStart = new QPushButton(this);
+  m_btnStart->setObjectName("1032");
+  m_btnStart->setGeometry(rect());
+  m_btnStart->setFlat(true);
+  m_btnStart->setFocusPolicy(Qt::NoFocus);
+  m_btnStart->setStyleSheet("QPushButton { border: none; background: white; }");
+  m_btnStart->setIconSize(size());
+  m_btnStart->setIcon(QIcon(DrawWelcomePicture(size())));
+  connect(m_btnStart, &QPushButton::clicked, this, [this] { OnBnClickedStart(); });
+}
+
+void CDialogDeviceSelection::ActivateWelcomePage() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  pMain->m_nProgress = -1;
+  RefreshWelcomePage();
+  pMain->m_btnNext->setFocus();
+  if (m_bUpdateChecked || m_pUpdateCheckTimer->isActive() || IsDownloading()) return;
+  pMain->m_bBusy = 1;
+  pMain->UpdateUI();
+  RefreshWelcomePage();
+  m_pUpdateCheckTimer->start();
+}
+
+void CDialogDeviceSelection::RefreshWelcomePage() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (m_btnStart == nullptr || pMain == nullptr) return;
+  const bool bDownloadShown = pMain->m_bBusy && pMain->m_nProgress >= 0;
+  m_btnStart->setVisible(!bDownloadShown);
+  update();
+}
+
+void CDialogDeviceSelection::OnBnClickedStart() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr || pMain->IsCommandRefused()) return;
+  pMain->m_nDeviceTarget = kDefaultTarget;
+  pMain->GoToRecognitionPage(true, nullptr, 0);
+  pMain->m_btnNext->setFocus();
+}
+
+void CDialogDeviceSelection::OnTimer(int nIdEvent) {
+  if (nIdEvent == IDT_APP_UPDATECHECK) OnUpdateCheckTimer();
+  if (nIdEvent == IDT_APP_DOWNLOAD) OnDownloadTimer();
+}
+
+std::string CDialogDeviceSelection::AppUpdatePromptText(int nMajor, int nMinor, int nBuild) const {
+  const CUpdaterDlg* pMain = GetMainDialog();
+  const int l = pMain != nullptr ? pMain->m_nLanguage : 0;
+  const std::string product = GetStrProductName(l);
+  const std::string build = nBuild > 0 ? "." + IntText(nBuild) : std::string();
+  return FormatText(GetStrAppUpdatePrompt(l),
+                    {product, product, IntText(nMajor), IntText(nMinor), build, GetStrYes(l), GetStrNo(l), product,
+                     IntText(kAppVersionMajor), IntText(kAppVersionMinor), kAppVersionSuffix});
+}
+
+void CDialogDeviceSelection::EndBusy() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  pMain->m_bBusy = 0;
+  pMain->m_nProgress = -1;
+  pMain->UpdateUI();
+  RefreshWelcomePage();
+}
+
+void CDialogDeviceSelection::ShowStatusInEveryLanguage(std::string (*text)(int), bool bError) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  for (int l = 0; l < kUiLanguageCount; ++l) pMain->SetStatusText(text(l), l);
+  pMain->ShowStatus(pMain->GetStatusText(), bError);
+}
+
+void CDialogDeviceSelection::OnUpdateCheckTimer() {
+  m_pUpdateCheckTimer->stop();
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+
+  std::string list;
+  if (DownloadUrl(VersionListUrl(pMain->m_strServerBase), &list) <= 0) {
+    // Nothing to read: tried again at the next showing of the page.
+    EndBusy();
+    return;
+  }
+  m_bUpdateChecked = 1;
+  const AppVersionEntry entry = ParseVersionList(list);
+  if (!IsOfferableUpdate(entry)) {
+    EndBusy();
+    return;
+  }
+  m_strInstallerFile = entry.strInstallerFile;
+
+  const int l = pMain->m_nLanguage;
+  CDialogMessageBox question(pMain);
+  question.Setup(AppUpdatePromptText(entry.nMajor, entry.nMinor, entry.nBuild), 0, GetStrNo(l), GetStrYes(l),
+                 {530, 230});
+  if (question.DoModal() != IDOK) {
+    EndBusy();
+    return;
+  }
+
+  const std::filesystem::path folder = platform::EnsureDataFolder();
+  if (folder.empty()) {
+    ShowStatusInEveryLanguage(&CannotWriteText, true);
+    EndBusy();
+    return;
+  }
+  m_strInstallerPath = folder / m_strInstallerFile;
+  pMain->m_nProgress = 0;
+  m_download.nTotal = 0;
+  m_download.nDone = 0;
+  m_download.bCancel = false;
+  m_nDownloadResult = 0;
+  m_bDownloadFinished = false;
+  ShowStatusInEveryLanguage(&GetStrDownloadingUpdate, false);
+  pMain->UpdateUI();
+  RefreshWelcomePage();
+
+  const std::string url = InstallerUrl(pMain->m_strServerBase, m_strInstallerFile);
+  const std::filesystem::path target = m_strInstallerPath;
+  m_thread = std::thread([this, url, target] {
+    m_nDownloadResult = DownloadUrl(url, target, &m_download);
+    m_bDownloadFinished = true;
+  });
+  m_pDownloadTimer->start();
+}
+
+void CDialogDeviceSelection::OnDownloadTimer() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr || !IsDownloading()) {
+    m_pDownloadTimer->stop();
+    return;
+  }
+  if (!m_bDownloadFinished) {
+    pMain->m_nProgress = m_download.Percent();
+    pMain->UpdateUI();
+    RefreshWelcomePage();
+    return;
+  }
+  m_pDownloadTimer->stop();
+  m_thread.join();
+  const int64_t nResult = m_nDownloadResult;
+  if (nResult < 0) {
+    ShowStatusInEveryLanguage(nResult == kDownloadFileFailed ? &CannotWriteText : &CannotConnectText, true);
+    EndBusy();
+    return;
+  }
+  ShowStatusInEveryLanguage(&GetStrDownloadedUpdate, false);
+  EndBusy();
+
+  // Where the file is; the second button shows its folder.
+  const int l = pMain->m_nLanguage;
+  CDialogMessageBox box(pMain);
+  box.Setup(FormatText(GetStrUpdateSavedAs(l), {m_strInstallerPath.string()}), 0, GetStrOpenFolder(l), GetStrOk(l),
+            {530, 200});
+  if (box.DoModal() == IDCANCEL) platform::Desktop().OpenFolder(m_strInstallerPath.parent_path());
+}
+
+void CDialogDeviceSelection::CancelAppDownload() { m_download.bCancel = true; }

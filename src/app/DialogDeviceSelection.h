@@ -1,15 +1,81 @@
 #pragma once
-// Page 1: welcome.
+// Page 1: welcome. The product's picture as one large button (a click, like
+// NEXT, goes on to device recognition), and the application's own update:
+// the first showing of the page in a run reads the server's version list;
+// when it offers a newer version the user is asked, the file is downloaded
+// into the data folder on a thread of its own while the main window shows
+// the progress, and the user is told where it is. The downloaded file is
+// never run.
+
+#include <QPushButton>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <thread>
 
 #include "app/PageDialog.h"
+#include "platform/WebDownload.h"
+
+class QTimer;
 
 class CDialogDeviceSelection : public CPageDialog {
   Q_OBJECT
  public:
   explicit CDialogDeviceSelection(QWidget* parent = nullptr);
+  // Stops a running download and waits for its thread.
+  ~CDialogDeviceSelection() override;
 
-  // The page is shown: texts in the UI language, the update check started.
+
+  // The page is shown: the picture, the focus on NEXT, and the update check
+  // the first time (busy meanwhile).
   void ActivateWelcomePage();
-  // Re-labels the page in the main window's UI language.
+  // Shows the picture unless a download runs.
   void RefreshWelcomePage();
+  // A click on the picture: the default target, then device recognition.
+  void OnBnClickedStart();
+  // IDT_APP_UPDATECHECK: reads the version list and may offer the update.
+  // IDT_APP_DOWNLOAD: follows the download and finishes it.
+  void OnTimer(int nIdEvent);
+
+  // The update question for a version offered by the list.
+  std::string AppUpdatePromptText(int nMajor, int nMinor, int nBuild) const;
+
+  // Stops a running download: it ends as failed, leaving no file, and the
+  // page reports it at its next tick. Nothing happens when none runs.
+  void CancelAppDownload();
+  // A download thread has been started and has not been finished by the page.
+  bool IsDownloading() const { return m_thread.joinable(); }
+  // The download thread has ended (its result is in m_nDownloadResult).
+  bool IsDownloadThreadDone() const { return m_bDownloadFinished; }
+
+  static constexpr int IDT_APP_UPDATECHECK = 101;
+  static constexpr int IDT_APP_DOWNLOAD = 102;
+  static constexpr int kUpdateCheckDelayMs = 100;
+  static constexpr int kDownloadTickMs = 1000;
+
+  int m_bUpdateChecked = 0;            // the list has been read in this run
+  std::string m_strInstallerFile;      // file name from the version list
+  std::filesystem::path m_strInstallerPath;  // where the download goes
+  DownloadProgress m_download;         // written by the download thread
+  std::atomic<int64_t> m_nDownloadResult{0};
+  QPushButton* m_btnStart = nullptr;   // 1032: the picture covering the page
+
+  QTimer* UpdateCheckTimer() const { return m_pUpdateCheckTimer; }
+  QTimer* DownloadTimer() const { return m_pDownloadTimer; }
+
+ protected:
+  void OnInitPage() override;
+
+ private:
+  void OnUpdateCheckTimer();
+  void OnDownloadTimer();
+  // Sets every language's status to a text of that language and shows it.
+  void ShowStatusInEveryLanguage(std::string (*text)(int), bool bError);
+  void EndBusy();
+
+  QTimer* m_pUpdateCheckTimer = nullptr;
+  QTimer* m_pDownloadTimer = nullptr;
+  std::thread m_thread;
+  std::atomic<bool> m_bDownloadFinished{false};
 };

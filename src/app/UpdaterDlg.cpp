@@ -1,5 +1,6 @@
 #include "app/UpdaterDlg.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -77,9 +78,10 @@ CUpdaterDlg::CUpdaterDlg(QWidget* parent) : QDialog(parent), m_strServerBase(kDe
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
   setObjectName("102");
   CreateControls();
+  InstallSkin();
 }
 
-CUpdaterDlg::~CUpdaterDlg() = default;
+CUpdaterDlg::~CUpdaterDlg() { qApp->removeEventFilter(this); }
 
 void CUpdaterDlg::CreateControls() {
   setFixedSize(DialogRect(0, 0, 416, 242).size());
@@ -179,6 +181,8 @@ void CUpdaterDlg::CreateControls() {
     });
   };
   command(m_btnClose, &CUpdaterDlg::OnOK);
+  command(m_btnAbout, &CUpdaterDlg::OnBnClickedAbout);
+  command(m_btnStatusDetail, &CUpdaterDlg::OnBnClickedStatusDetail);
   command(m_btnNext, &CUpdaterDlg::OnBnClickedNext);
   command(m_btnBack, &CUpdaterDlg::OnBnClickedBack);
   command(m_btnWelcome, &CUpdaterDlg::OnBnClickedWelcome);
@@ -866,6 +870,7 @@ void CUpdaterDlg::ApplyWindowView(const WindowView& v) {
   Apply(m_staticPercentSign, v.progress);
   Apply(m_staticPercent, v.progress);
   Apply(m_dlgFirmwareUpdate.m_staticGuide, v.firmwareGuide);
+  ApplyFlagAndCursor();
 }
 
 void CUpdaterDlg::ApplyPushedStep() {

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QPixmap>
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,8 @@ class QPushButton;
 class QProgressBar;
 class QListWidget;
 class QTimer;
+class QMouseEvent;
+class QContextMenuEvent;
 
 class CUpdaterDlg : public QDialog {
   Q_OBJECT
@@ -174,6 +177,32 @@ class CUpdaterDlg : public QDialog {
   void OnBnClickedSubPage2();
   void OnLbnSelchangeSubPageList();
 
+  // --- context menu, About box, online help, diagnostic log, language ---
+  // Commands are refused while an operation runs or the sub-page list is open.
+  bool IsCommandRefused() const { return m_bBusy != 0 || m_bSubPageListOpen != 0; }
+  // The right-click menu at a screen position: About, the language chooser,
+  // the diagnostic log and Close.
+  void OnContextMenu(const QPoint& screenPos);
+  void OnMenuAbout();          // the "?" button's command, posted
+  void OnBnClickedAbout();     // "?": the About box
+  void OnManagerLanguage();    // the flag and the menu: the language chooser
+  void OnMenuDiagnosticLog();  // asks where, then writes the report
+  void OnMenuClose();          // the "X" button's command, posted
+  // Opens the online help page in the user's browser (no busy test).
+  void OnMenuOnlineHelp();
+  std::string OnlineHelpUrl() const;
+  // "...": the page title and the status text in a message box.
+  void OnBnClickedStatusDetail();
+  // Writes the diagnostic report to path and remembers its folder; false
+  // when the file could not be written (the folder is remembered anyway).
+  bool WriteDiagnosticLog(const std::filesystem::path& path);
+
+  // --- skin and window behaviour ---
+  // Paints an owner-drawn button (steps, commands, tabs and "...").
+  void OnDrawItem(QPushButton* pButton);
+  // Filters a left button press before it is delivered; true drops it.
+  bool PreTranslateMessage(QWidget* pTarget, QMouseEvent* pEvent);
+
   // --- refresh ---
   // The one refresh of the window from the shared state.
   void UpdateUI();
@@ -222,6 +251,12 @@ class CUpdaterDlg : public QDialog {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  // Dragging the captionless window by its background.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void CreateControls();
@@ -242,8 +277,10 @@ class CUpdaterDlg : public QDialog {
   void ApplyStatusColour();
   // Shows the step of the last refresh pushed (a click must not change it).
   void ApplyPushedStep();
-  // Commands are refused while an operation runs or the sub-page list is open.
-  bool IsCommandRefused() const { return m_bBusy != 0 || m_bSubPageListOpen != 0; }
+  // The skin picture, the owner-drawn buttons and the message filter.
+  void InstallSkin();
+  // The flag of the UI language and the wait cursor while busy.
+  void ApplyFlagAndCursor();
 
   QTimer* m_pStartTimer = nullptr;
   bool m_bEnding = false;  // OnOK accepted: the window may close
@@ -256,4 +293,7 @@ class CUpdaterDlg : public QDialog {
   // Whether the settings file held the two optional keys.
   bool m_bUsbVendorIdStored = false;
   bool m_bServerBaseStored = false;
+  int m_nFlagLanguage = -1;      // language of the flag shown
+  bool m_bDragging = false;      // a drag without the window system's help
+  QPoint m_dragOffset;
 };

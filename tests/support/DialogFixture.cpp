@@ -4,9 +4,10 @@
 
 namespace testsupport {
 
-DialogFixture::DialogFixture(const platform::Layers& layers) : m_layers(layers) {
+DialogFixture::DialogFixture(const platform::Layers& layers, bool bAppUpdateCheck) : m_layers(layers) {
   m_dlg = std::make_unique<CUpdaterDlg>();
   m_dlg->OnInitDialog();
+  if (!bAppUpdateCheck) m_dlg->m_dlgDeviceSelection.m_bUpdateChecked = 1;
 }
 
 DialogFixture::~DialogFixture() { m_dlg.reset(); }

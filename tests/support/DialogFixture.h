@@ -14,7 +14,10 @@ namespace testsupport {
 class DialogFixture {
  public:
   // layers: what the window talks to (default: nothing present).
-  explicit DialogFixture(const platform::Layers& layers = {});
+  // bAppUpdateCheck: the welcome page checks for a newer version of the
+  // program when it is first shown, as the program does; off by default, so
+  // that tests of other things are not kept busy by it.
+  explicit DialogFixture(const platform::Layers& layers = {}, bool bAppUpdateCheck = false);
   ~DialogFixture();
 
   // The window, after OnInitDialog (not yet past its start timer).

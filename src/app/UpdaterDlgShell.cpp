@@ -1,0 +1,276 @@
+// CUpdaterDlg: skin painting, window behaviour, the context menu and its
+// commands (About box, language chooser, diagnostic log, Close) and the
+// online help.
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QWindow>
+
+#include <ctime>
+
+#include "app/AboutDlg.h"
+#include "app/DiagnosticReport.h"
+#include "app/DialogLanguageManager.h"
+#include "app/DialogMessageBox.h"
+#include "app/Skin.h"
+#include "app/UpdaterDlg.h"
+#include "grid/ui/ConfigListView.h"
+#include "platform/DataFolder.h"
+#include "platform/Desktop.h"
+#include "text/Format.h"
+#include "text/Texts.h"
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// Menu commands.
+constexpr int ID_MENU_ABOUT = 32780;
+constexpr int ID_MENU_LANGUAGE = 32783;
+constexpr int ID_MENU_DIAGNOSTIC_LOG = 32778;
+constexpr int ID_MENU_CLOSE = 32784;
+
+constexpr const char* kHelpPage = "TolkaBluetoothDeviceManagerForWindowsHelp/Contents/Resources/English/overview.html";
+constexpr const char* kLogFilter = "Diagnostic Log Files(*.ovmgrlog)";
+
+int ControlId(const QWidget* w) { return w->objectName().toInt(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Skin
+
+void CUpdaterDlg::InstallSkin() {
+  m_staticBackground->setPixmap(DrawSkin(m_staticBackground->size()));
+  QPushButton* drawn[] = {m_btnWelcome,    m_btnRecognition, m_btnUpdate, m_btnRestore,     m_btnSettings,
+                          m_btnBack,       m_btnUpdateLink,  m_btnNext,   m_btnRestoreLink, m_btnAction,
+                          m_btnAbout,      m_btnClose,       m_btnSubPage1, m_btnSubPage2,  m_btnStatusDetail};
+  for (QPushButton* b : drawn) {
+    b->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    b->installEventFilter(this);
+  }
+  m_staticFlag->installEventFilter(this);
+  m_staticFlag->setCursor(Qt::PointingHandCursor);
+  // Every press of the program passes the message filter first.
+  qApp->installEventFilter(this);
+}
+
+void CUpdaterDlg::ApplyFlagAndCursor() {
+  if (m_nFlagLanguage != m_nLanguage) {
+    m_nFlagLanguage = m_nLanguage;
+    m_staticFlag->setPixmap(DrawFlag(m_nLanguage, m_staticFlag->size()));
+  }
+  if (m_bBusy) setCursor(Qt::WaitCursor);
+  else unsetCursor();
+}
+
+void CUpdaterDlg::OnDrawItem(QPushButton* b) {
+  using skin::ButtonKind;
+  const int id = ControlId(b);
+  ButtonKind kind = ButtonKind::Command;
+  int alignment = Qt::AlignHCenter;
+  bool bPushed = b->isDown();
+  switch (id) {
+    case 1007: case 1008: case 1009: case 1010: case 1011:
+      kind = ButtonKind::Step;
+      bPushed = bPushed || b->isChecked();
+      break;
+    case 1025: case 1027: kind = ButtonKind::Tab; break;
+    case 1015: kind = ButtonKind::StatusDetail; break;
+    case 1019: kind = ButtonKind::Action; break;
+    case 1017: case 1020: alignment = Qt::AlignLeft; break;
+    case 1018: case 1024: alignment = Qt::AlignRight; break;
+    default: break;
+  }
+  const skin::ButtonLook look = skin::DecideButtonLook(kind, bPushed, b->isEnabled(), b->hasFocus());
+  QPainter painter(b);
+  painter.setFont(b->font());
+  PaintSkinButton(painter, b->rect(), look, b->text().left(260), alignment);
+}
+
+bool CUpdaterDlg::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Paint:
+      if (auto* b = qobject_cast<QPushButton*>(watched); b != nullptr && b->parentWidget() == this) {
+        OnDrawItem(b);
+        return true;
+      }
+      break;
+    case QEvent::MouseButtonRelease:
+      if (watched == m_staticFlag && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        OnManagerLanguage();
+        return true;
+      }
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      if (auto* w = qobject_cast<QWidget*>(watched); w != nullptr && w->window() == this) {
+        if (PreTranslateMessage(w, static_cast<QMouseEvent*>(event))) return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+bool CUpdaterDlg::PreTranslateMessage(QWidget* pTarget, QMouseEvent* pEvent) {
+  if (pEvent->button() != Qt::LeftButton) return false;
+  // The open sub-page list closes at a press anywhere but on itself or its
+  // tab; the press does nothing else.
+  if (m_bSubPageListOpen) {
+    const bool bOnList = pTarget == m_listSubPage || m_listSubPage->isAncestorOf(pTarget);
+    if (!bOnList && pTarget != m_btnSubPage2) {
+      OnBnClickedSubPage2();
+      ApplyPushedStep();
+      return true;
+    }
+  }
+  // An open drop-down of the settings grid closes at any press.
+  if (m_dlgDeviceSetting.m_bPopupOpen) {
+    if (auto* view = qobject_cast<CConfigListView*>(m_dlgDeviceSetting.m_listSettings)) {
+      view->Grid().DeactivateCurrentCell();
+    }
+    return true;
+  }
+  return false;
+}
+
+void CUpdaterDlg::mousePressEvent(QMouseEvent* event) {
+  QDialog::mousePressEvent(event);
+  if (event->button() != Qt::LeftButton) return;
+  // Only the window's own background drags, not a page.
+  if (QWidget* hit = childAt(event->position().toPoint())) {
+    for (int nPage = 1; nPage <= 7; ++nPage) {
+      QWidget* page = GetPage(nPage);
+      if (hit == page || page->isAncestorOf(hit)) return;
+    }
+  }
+  if (windowHandle() != nullptr && windowHandle()->startSystemMove()) return;
+  m_bDragging = true;
+  m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void CUpdaterDlg::mouseMoveEvent(QMouseEvent* event) {
+  if (m_bDragging && (event->buttons() & Qt::LeftButton)) {
+    move(event->globalPosition().toPoint() - m_dragOffset);
+    return;
+  }
+  QDialog::mouseMoveEvent(event);
+}
+
+void CUpdaterDlg::mouseReleaseEvent(QMouseEvent* event) {
+  m_bDragging = false;
+  QDialog::mouseReleaseEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// Status box
+
+void CUpdaterDlg::OnBnClickedStatusDetail() {
+  const int l = m_nLanguage;
+  CDialogMessageBox box(this);
+  box.Setup(FormatText("[%s]\n%s", {GetStrPageTitle(m_nPage, l), m_strStatus[UiLanguageIndex(l)]}),
+            m_bStatusOk ? 0 : 1, std::nullopt, GetStrOk(l), {510, 160});
+  box.DoModal();
+}
+
+// ---------------------------------------------------------------------------
+// Context menu and its commands
+
+void CUpdaterDlg::contextMenuEvent(QContextMenuEvent* event) {
+  event->accept();
+  OnContextMenu(event->globalPos());
+}
+
+void CUpdaterDlg::OnContextMenu(const QPoint& screenPos) {
+  if (IsCommandRefused()) return;
+  const int l = m_nLanguage;
+  QMenu menu(this);
+  menu.setObjectName("191");
+  auto add = [&menu](int nId, const std::string& caption) {
+    QAction* action = menu.addAction(Q(caption));
+    action->setObjectName(QString::number(nId));
+    action->setData(nId);
+  };
+  add(ID_MENU_ABOUT, GetStrAboutMenu(l));
+  menu.addSeparator();
+  add(ID_MENU_LANGUAGE, GetStrManagerLanguage(l));
+  add(ID_MENU_DIAGNOSTIC_LOG, GetStrDiagnosticLogMenu(l));
+  menu.addSeparator();
+  add(ID_MENU_CLOSE, GetStrCloseMenu(l));
+  QAction* chosen = menu.exec(screenPos);
+  if (chosen == nullptr) return;
+  switch (chosen->data().toInt()) {
+    case ID_MENU_ABOUT: OnMenuAbout(); break;
+    case ID_MENU_LANGUAGE: OnManagerLanguage(); break;
+    case ID_MENU_DIAGNOSTIC_LOG: OnMenuDiagnosticLog(); break;
+    case ID_MENU_CLOSE: OnMenuClose(); break;
+    default: break;
+  }
+}
+
+void CUpdaterDlg::OnMenuAbout() {
+  if (IsCommandRefused()) return;
+  QMetaObject::invokeMethod(this, [this] { OnBnClickedAbout(); }, Qt::QueuedConnection);
+}
+
+void CUpdaterDlg::OnBnClickedAbout() {
+  if (IsCommandRefused()) return;
+  CAboutDlg about(this);
+  about.exec();
+}
+
+void CUpdaterDlg::OnMenuClose() {
+  if (IsCommandRefused()) return;
+  QMetaObject::invokeMethod(this, [this] { OnOK(); }, Qt::QueuedConnection);
+}
+
+std::string CUpdaterDlg::OnlineHelpUrl() const { return m_strServerBase + kHelpPage; }
+
+void CUpdaterDlg::OnMenuOnlineHelp() { platform::Desktop().OpenUrl(OnlineHelpUrl()); }
+
+void CUpdaterDlg::OnManagerLanguage() {
+  if (IsCommandRefused()) return;
+  CDialogLanguageManager chooser(this);
+  chooser.m_nSelectedLanguage = m_nLanguage;
+  chooser.m_bApplyToVoicePrompt = m_bApplyToFirmwareLanguage;
+  if (chooser.exec() != QDialog::Accepted) return;
+  SetLanguage(chooser.m_nSelectedLanguage, chooser.m_bApplyToVoicePrompt);
+  SetToolTips();
+}
+
+void CUpdaterDlg::OnMenuDiagnosticLog() {
+  if (IsCommandRefused()) return;
+  std::filesystem::path folder = m_strCurrentPath;
+  if (folder.empty()) folder = platform::EnsureDataFolder();
+  QFileDialog dialog(this);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilter(kLogFilter);
+  if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder.string()));
+  dialog.selectFile(Q(DiagnosticLogFileName(std::time(nullptr))));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  WriteDiagnosticLog(dialog.selectedFiles().first().toStdString());
+}
+
+bool CUpdaterDlg::WriteDiagnosticLog(const std::filesystem::path& path) {
+  DiagnosticState state;
+  state.strStatus = m_staticStatus->text().toStdString();
+  state.bRecognized = m_bRecognized;
+  state.nDeviceTarget = m_nDeviceTarget;
+  state.nUsbStatus = m_nUsbStatus;
+  const bool bWritten =
+      WriteDiagnosticReport(path, FormatDiagnosticReport(state, m_deviceProfile, ReadSystemReport(), ReadUsbReport()));
+  // The next save dialog starts in the chosen folder, written or not.
+  std::string folder = path.parent_path().string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  m_strCurrentPath = folder;
+  return bWritten;
+}
