@@ -1,0 +1,451 @@
+// The main window's periphery with real widgets: the context menu and its
+// refusals, the About box and the online help, the diagnostic log through
+// the save dialog, the language chooser through the flag, the status box,
+// the message filter, the wait cursor, dragging and the skin's colours.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <set>
+
+#include "app/AboutDlg.h"
+#include "app/DialogLanguageManager.h"
+#include "app/ShellRules.h"
+#include "support/DialogFixture.h"
+#include "support/FakeDesktop.h"
+#include "support/MessageBoxWatcher.h"
+#include "support/sim/SimHid.h"
+#include "text/LanguageNames.h"
+#include "text/TextTables.h"
+#include "text/Texts.h"
+
+namespace {
+
+using testsupport::DialogFixture;
+
+// Runs fn once on the first pop-up menu or modal window of type T that
+// shows up while the object lives.
+template <typename T>
+class WhenShown {
+ public:
+  explicit WhenShown(std::function<void(T&)> fn) : m_fn(std::move(fn)) {
+    m_timer.setInterval(0);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      QWidget* w = QApplication::activePopupWidget();
+      if (w == nullptr) w = QApplication::activeModalWidget();
+      T* t = qobject_cast<T*>(w);
+      if (t == nullptr || !t->isVisible()) return;
+      m_timer.stop();
+      m_bSeen = true;
+      m_fn(*t);
+    });
+    m_timer.start();
+  }
+  bool Seen() const { return m_bSeen; }
+
+ private:
+  std::function<void(T&)> m_fn;
+  QTimer m_timer;
+  bool m_bSeen = false;
+};
+
+// The layers of these tests: a recording desktop and a USB bus.
+class Periphery : public ::testing::Test {
+ protected:
+  Periphery() : m_fixture(Layers()), m_dlg(m_fixture.Dlg()) {
+    m_dlg.show();
+    m_fixture.RunStartTimer();
+  }
+  platform::Layers Layers() {
+    platform::Layers layers;
+    layers.desktop = &m_desktop;
+    layers.usb = &m_usb;
+    return layers;
+  }
+
+  testsupport::FakeDesktop m_desktop;
+  sim::SimUsbPresence m_usb;
+  DialogFixture m_fixture;
+  CUpdaterDlg& m_dlg;
+};
+
+std::vector<std::string> MenuCaptions(QMenu& menu) {
+  std::vector<std::string> captions;
+  for (QAction* a : menu.actions()) captions.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+  return captions;
+}
+
+void Choose(QMenu& menu, const char* id) {
+  for (QAction* a : menu.actions()) {
+    if (a->objectName() == id) {
+      menu.setActiveAction(a);
+      QTest::keyClick(&menu, Qt::Key_Return);
+      return;
+    }
+  }
+  menu.close();
+}
+
+TEST_F(Periphery, ContextMenuInTheLanguageAndRefusedWhileBusyOrListOpen) {
+  m_dlg.SetLanguage(LANG_GERMAN, 1);
+  std::vector<std::string> captions;
+  {
+    WhenShown<QMenu> menu([&](QMenu& m) {
+      captions = MenuCaptions(m);
+      m.close();
+    });
+    m_dlg.OnContextMenu(m_dlg.mapToGlobal(QPoint(300, 300)));
+    EXPECT_TRUE(menu.Seen());
+  }
+  const int g = LANG_GERMAN;
+  EXPECT_EQ(captions, (std::vector<std::string>{GetStrAboutMenu(g), "-", GetStrManagerLanguage(g),
+                                                GetStrDiagnosticLogMenu(g), "-", GetStrCloseMenu(g)}));
+
+  // A right click on the window opens it too.
+  {
+    WhenShown<QMenu> menu([](QMenu& m) { m.close(); });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(300, 20), m_dlg.mapToGlobal(QPoint(300, 20)));
+    QApplication::sendEvent(m_dlg.m_staticStatus, &event);
+    EXPECT_TRUE(menu.Seen());
+  }
+
+  for (int nCase = 0; nCase < 2; ++nCase) {
+    m_dlg.m_bBusy = nCase == 0 ? 1 : 0;
+    m_dlg.m_bSubPageListOpen = nCase == 1 ? 1 : 0;
+    WhenShown<QWidget> anything([](QWidget& w) { w.close(); });
+    m_dlg.OnContextMenu(m_dlg.mapToGlobal(QPoint(300, 300)));
+    m_dlg.OnBnClickedAbout();
+    m_dlg.OnMenuAbout();
+    m_dlg.OnManagerLanguage();
+    m_dlg.OnMenuDiagnosticLog();
+    m_dlg.OnMenuClose();
+    QTest::mouseClick(m_dlg.m_staticFlag, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(anything.Seen()) << "case " << nCase;
+    EXPECT_NE(m_dlg.result(), QDialog::Accepted) << "case " << nCase;
+  }
+}
+
+TEST_F(Periphery, CloseFromTheMenuEndsTheProgram) {
+  WhenShown<QMenu> menu([](QMenu& m) { Choose(m, "32784"); });
+  m_dlg.OnContextMenu(m_dlg.mapToGlobal(QPoint(300, 300)));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return m_dlg.result() == QDialog::Accepted; }, 2000));
+  EXPECT_TRUE(std::filesystem::exists(m_fixture.Data().File("OrvalisDeviceManager.ovmgrconf")));
+}
+
+TEST_F(Periphery, AboutBoxAndOnlineHelp) {
+  m_dlg.SetLanguage(LANG_RUSSIAN, 1);
+  m_dlg.m_strServerBase = "https://fw.example.org/tolkabluetoothmanager/";
+  std::string title, rights, ok;
+  bool bHelpShown = true;
+  bool bOpenAfterF1 = false;
+  WhenShown<CAboutDlg> about([&](CAboutDlg& box) {
+    title = box.m_staticTitle->text().toStdString();
+    rights = box.m_staticRights->text().toStdString();
+    ok = box.m_btnOk->text().toStdString();
+    bHelpShown = box.m_btnHelp->isVisible();
+    QTest::keyClick(&box, Qt::Key_F1);
+    bOpenAfterF1 = box.isVisible();
+    QTest::mouseClick(box.m_btnOk, Qt::LeftButton);
+  });
+  // The menu's About posts the "?" command.
+  m_dlg.OnMenuAbout();
+  ASSERT_TRUE(QTest::qWaitFor([&about] { return about.Seen(); }, 2000));
+  EXPECT_EQ(title, GetStrProductName(LANG_RUSSIAN) + " " + GetStrVersion(LANG_RUSSIAN) + " 1.4");
+  EXPECT_EQ(rights, GetStrRightsNotice(LANG_RUSSIAN));
+  EXPECT_EQ(ok, GetStrOk(LANG_RUSSIAN));
+  EXPECT_FALSE(bHelpShown);
+  EXPECT_TRUE(bOpenAfterF1);
+  EXPECT_EQ(m_desktop.urls, std::vector<std::string>{"https://fw.example.org/tolkabluetoothmanager/"
+                                                     "TolkaBluetoothDeviceManagerForWindowsHelp/Contents/Resources/"
+                                                     "English/overview.html"});
+
+  // F1 in the main window opens nothing.
+  QTest::keyClick(&m_dlg, Qt::Key_F1);
+  EXPECT_EQ(m_desktop.urls.size(), 1u);
+}
+
+TEST_F(Periphery, DiagnosticLogThroughTheSaveDialog) {
+  m_usb.Add(0x1d6b, 0x0002);
+  m_usb.Add(0x1A2B, 0xCD10);
+  m_dlg.m_bRecognized = 1;
+  m_dlg.m_nDeviceTarget = 0x4D10;
+  m_dlg.m_deviceProfile.m_nModel = 0x4D10;
+  m_dlg.m_deviceProfile.m_strDeviceName = "Rider";
+  const auto folder = m_fixture.Data().Path() / "logs";
+  std::filesystem::create_directories(folder);
+  const auto chosen = folder / "support.ovmgrlog";
+
+  std::string defaultName, startFolder;
+  {
+    WhenShown<QFileDialog> dialog([&](QFileDialog& d) {
+      defaultName = d.selectedFiles().value(0).toStdString();
+      startFolder = d.directory().absolutePath().toStdString();
+      d.selectFile(QString::fromStdString(chosen.string()));
+      QMetaObject::invokeMethod(&d, "accept");
+    });
+    m_dlg.OnMenuDiagnosticLog();
+    EXPECT_TRUE(dialog.Seen());
+  }
+  EXPECT_TRUE(QRegularExpression("/\\d{14}_DiagnosticLog\\.ovmgrlog$")
+                  .match(QString::fromStdString(defaultName))
+                  .hasMatch())
+      << defaultName;
+  EXPECT_EQ(startFolder, m_fixture.Data().Path().string()) << "without a folder of its own: the data folder";
+  EXPECT_EQ(m_dlg.m_strCurrentPath, folder.string() + "/");
+
+  const std::string report = testsupport::ReadFile(chosen);
+  const std::string status = m_dlg.m_staticStatus->text().toStdString();
+  EXPECT_EQ(report.rfind("[Manager Information]\r\nStatus: " + status + "\r\nVersion: 1.4\r\n", 0), 0u) << report;
+  size_t at = 0;
+  for (const char* section : {"[Device Information]\r\n", "[Windows Information]\r\nOS: ", "[USB Information]\r\n"}) {
+    const size_t next = report.find(section, at);
+    ASSERT_NE(next, std::string::npos) << section;
+    at = next;
+  }
+  EXPECT_NE(report.find("Recognized: 1\r\nTarget Device: 4D10\r\n"), std::string::npos);
+  EXPECT_NE(report.find("Device Name: Rider\r\n"), std::string::npos);
+  EXPECT_NE(report.find("Kernel: Linux "), std::string::npos);
+  EXPECT_EQ(report.substr(at), "[USB Information]\r\nUSB\\VID_1D6B&PID_0002\r\nUSB\\VID_1A2B&PID_CD10\r\n");
+
+  // The next dialog starts in that folder; cancelling changes nothing.
+  {
+    WhenShown<QFileDialog> dialog([&](QFileDialog& d) {
+      startFolder = d.directory().absolutePath().toStdString();
+      d.reject();
+    });
+    m_dlg.m_strCurrentPath = folder.string() + "/";
+    m_dlg.OnMenuDiagnosticLog();
+    EXPECT_TRUE(dialog.Seen());
+  }
+  EXPECT_EQ(startFolder, folder.string());
+  EXPECT_EQ(m_dlg.m_strCurrentPath, folder.string() + "/");
+
+  // A file that cannot be written still moves the next dialog's folder.
+  m_usb.SetUnavailable(true);
+  EXPECT_FALSE(m_dlg.WriteDiagnosticLog(m_fixture.Data().Path() / "missing" / "x.ovmgrlog"));
+  EXPECT_EQ(m_dlg.m_strCurrentPath, (m_fixture.Data().Path() / "missing").string() + "/");
+  EXPECT_TRUE(m_dlg.WriteDiagnosticLog(chosen));
+  EXPECT_NE(testsupport::ReadFile(chosen).find("[USB Information]\r\nFailed to get information\r\n"),
+            std::string::npos);
+}
+
+// Opens the chooser with a click on the flag and picks language nPick by a
+// click on the part of its row (0 radio, 1 flag, 2 label); OK or Cancel.
+void ChooseLanguage(CUpdaterDlg& dlg, int nPick, int nPart, bool bOk,
+                    const std::function<void(CDialogLanguageManager&)>& check = {}) {
+  WhenShown<CDialogLanguageManager> chooser([&](CDialogLanguageManager& c) {
+    QWidget* parts[] = {c.m_radios[nPick], c.m_flags[nPick], c.m_labels[nPick]};
+    QTest::mouseClick(parts[nPart], Qt::LeftButton, {}, QPoint(4, 4));
+    if (check) check(c);
+    QTest::mouseClick(bOk ? c.m_btnOk : c.m_btnCancel, Qt::LeftButton);
+  });
+  QTest::mouseClick(dlg.m_staticFlag, Qt::LeftButton);
+  EXPECT_TRUE(chooser.Seen());
+}
+
+TEST_F(Periphery, LanguageChooserRelabelsItselfAndTakesTheChoiceOnOk) {
+  m_dlg.SetLanguage(LANG_JAPANESE, 1);
+  m_dlg.m_bApplyToFirmwareLanguage = 0;
+  // Opened on the window's language.
+  WhenShown<CDialogLanguageManager> opened([](CDialogLanguageManager& c) {
+    EXPECT_TRUE(c.m_radios[LANG_JAPANESE]->isChecked());
+    EXPECT_EQ(c.m_groupBox->title().toStdString(), GetStrManagerLanguage(LANG_JAPANESE));
+    for (int k = 0; k < 13; ++k) EXPECT_EQ(c.m_labels[k]->text().toStdString(), GetStrLanguageName(k, LANG_JAPANESE));
+    c.reject();
+  });
+  m_dlg.OnManagerLanguage();
+  ASSERT_TRUE(opened.Seen());
+
+  // Each part of a row picks it; Cancel keeps the window's language.
+  for (int nPart = 0; nPart < 3; ++nPart) {
+    ChooseLanguage(m_dlg, LANG_GERMAN, nPart, false, [](CDialogLanguageManager& c) {
+      EXPECT_EQ(c.m_nSelectedLanguage, LANG_GERMAN);
+      EXPECT_TRUE(c.m_radios[LANG_GERMAN]->isChecked());
+      EXPECT_FALSE(c.m_radios[LANG_JAPANESE]->isChecked());
+      EXPECT_EQ(c.m_labels[LANG_POLISH]->text().toStdString(), GetStrLanguageName(LANG_POLISH, LANG_GERMAN));
+      EXPECT_EQ(c.m_btnOk->text().toStdString(), GetStrOk(LANG_GERMAN));
+      EXPECT_EQ(c.m_btnCancel->text().toStdString(), GetStrCancel(LANG_GERMAN));
+    });
+    EXPECT_EQ(m_dlg.m_nLanguage, LANG_JAPANESE);
+  }
+  ChooseLanguage(m_dlg, LANG_GERMAN, 1, true);
+  EXPECT_EQ(m_dlg.m_nLanguage, LANG_GERMAN);
+  EXPECT_EQ(m_dlg.m_bApplyToFirmwareLanguage, 0) << "the voice-prompt flag comes back as it was";
+  EXPECT_EQ(m_dlg.m_staticFlag->toolTip().toStdString(), GetStrManagerLanguage(LANG_GERMAN));
+}
+
+// The texts of every visible widget of the window, tool tips included.
+std::map<std::string, std::string> VisibleTexts(QWidget& root) {
+  std::map<std::string, std::string> texts;
+  int n = 0;
+  for (QWidget* w : root.findChildren<QWidget*>()) {
+    ++n;
+    if (!w->isVisibleTo(&root)) continue;
+    const std::string key = std::to_string(n) + " " + w->metaObject()->className() + " " + w->objectName().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(w); label != nullptr && !label->text().isEmpty()) {
+      texts[key] = label->text().toStdString();
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(w); button != nullptr && !button->text().isEmpty()) {
+      texts[key] = button->text().toStdString();
+    }
+    if (!w->toolTip().isEmpty()) texts[key + " tip"] = w->toolTip().toStdString();
+  }
+  return texts;
+}
+
+TEST_F(Periphery, ChooserSwitchesEveryVisibleText) {
+  // Texts that are the same in every language.
+  const std::set<std::string> fixed = {"?", "X", "...", "%"};
+  for (int nPage : {1, 2}) {
+    if (nPage == 2) {
+      m_dlg.m_nDeviceTarget = 0x4D10;
+      m_dlg.GoToRecognitionPage(true, nullptr, 0);
+    }
+    std::map<std::string, std::set<std::string>> seen;
+    for (int l : {LANG_FRENCH, LANG_GERMAN, LANG_ITALIAN, LANG_JAPANESE, LANG_KOREAN, LANG_SPANISH, LANG_DUTCH,
+                  LANG_RUSSIAN, LANG_CHINESE, LANG_FINNISH, LANG_CZECH, LANG_POLISH, LANG_ENGLISH}) {
+      ChooseLanguage(m_dlg, l, 2, true);
+      ASSERT_EQ(m_dlg.m_nLanguage, l);
+      for (int i = 0; i < 5; ++i) {
+        QPushButton* steps[] = {m_dlg.m_btnWelcome, m_dlg.m_btnRecognition, m_dlg.m_btnUpdate, m_dlg.m_btnRestore,
+                                m_dlg.m_btnSettings};
+        EXPECT_EQ(steps[i]->text().toStdString(), GetStrPageTitle(i + 1, l)) << l;
+      }
+      EXPECT_EQ(m_dlg.m_btnNext->text().toStdString(), GetStrNextCaption(l)) << l;
+      EXPECT_EQ(m_dlg.m_staticStatus->text().toStdString(), GetStrPageGuide(nPage, 0, l)) << l;
+      EXPECT_EQ(m_dlg.m_staticTitle->text().toStdString(), g_strNoDevice[l]) << l;
+      EXPECT_EQ(m_dlg.m_btnClose->toolTip().toStdString(), GetStrCloseMenu(l)) << l;
+      for (const auto& [key, text] : VisibleTexts(m_dlg)) seen[key].insert(text);
+    }
+    for (const auto& [key, texts] : seen) {
+      if (texts.size() == 1 && fixed.count(*texts.begin()) == 0) {
+        ADD_FAILURE() << "page " << nPage << ": " << key << " stays \"" << *texts.begin() << "\" in every language";
+      }
+    }
+  }
+}
+
+TEST_F(Periphery, StatusBoxShowsThePageAndTheStatus) {
+  m_dlg.m_nLanguage = LANG_FRENCH;
+  m_dlg.SetStatusText("Erreur de test", LANG_FRENCH);
+  m_dlg.m_bStatusOk = 0;
+  int nKind = -1;
+  testsupport::MessageBoxWatcher watcher([&nKind](CDialogMessageBox& box, int) {
+    nKind = box.m_nSymbolKind;
+    EXPECT_FALSE(box.m_bHasCancel);
+    EXPECT_EQ(box.m_strOkCaption, GetStrOk(LANG_FRENCH));
+    EXPECT_EQ(box.m_sizeBox.cx, 510);
+    testsupport::ClickOk(box);
+  });
+  m_dlg.m_bBusy = 1;  // shown while busy too
+  m_dlg.OnBnClickedStatusDetail();
+  m_dlg.m_bBusy = 0;
+  ASSERT_EQ(watcher.Count(), 1);
+  EXPECT_EQ(watcher.Texts()[0], "[" + GetStrPageTitle(1, LANG_FRENCH) + "]\nErreur de test");
+  EXPECT_EQ(nKind, 1);
+}
+
+TEST_F(Periphery, OpenSubPageListClosesAtAnOutsideClickThatDoesNothingElse) {
+  m_dlg.m_nDeviceTarget = 0x5040;
+  m_dlg.GoToRecognitionPage(true, nullptr, 0);
+  m_dlg.m_bRecognized = 1;
+  m_dlg.m_nUsbStatus = 0x5040;
+  m_dlg.m_deviceProfile.m_nModel = 0x5040;
+  m_dlg.m_deviceProfile.m_nVersionMajor = 4;
+  m_dlg.m_nSubPageCount = 3;
+  m_dlg.m_nSubPageKind[0] = SUBPAGE_SETTINGS;
+  m_dlg.m_nSubPageKind[1] = SUBPAGE_SPEED_DIAL;
+  m_dlg.m_nSubPageKind[2] = SUBPAGE_FM_RADIO;
+  m_dlg.GoToDeviceSettingPage(true);
+
+  for (QWidget* target : std::initializer_list<QWidget*>{m_dlg.m_staticPageArea, m_dlg.m_btnAbout, m_dlg.m_btnNext,
+                                                         m_dlg.m_btnWelcome}) {
+    QTest::mouseClick(m_dlg.m_btnSubPage2, Qt::LeftButton);
+    ASSERT_EQ(m_dlg.m_bSubPageListOpen, 1);
+    WhenShown<QWidget> anything([](QWidget& w) { w.close(); });
+    QTest::mouseClick(target, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(m_dlg.m_bSubPageListOpen, 0) << target->objectName().toStdString();
+    EXPECT_EQ(m_dlg.m_nPage, 5) << target->objectName().toStdString() << ": the click itself did nothing";
+    EXPECT_FALSE(anything.Seen()) << target->objectName().toStdString();
+    EXPECT_TRUE(m_dlg.m_btnSettings->isChecked());
+  }
+  // A click in the list chooses.
+  QTest::mouseClick(m_dlg.m_btnSubPage2, Qt::LeftButton);
+  QListWidget* list = m_dlg.m_listSubPage;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+  EXPECT_EQ(m_dlg.m_nPage, 7);
+}
+
+TEST_F(Periphery, WaitCursorWhileBusyAndTheFlagOfTheLanguage) {
+  m_dlg.m_bBusy = 1;
+  m_dlg.UpdateUI();
+  EXPECT_EQ(m_dlg.cursor().shape(), Qt::WaitCursor);
+  EXPECT_EQ(m_dlg.m_staticPageArea->cursor().shape(), Qt::WaitCursor) << "the pages show it too";
+  m_dlg.m_bBusy = 0;
+  m_dlg.UpdateUI();
+  EXPECT_EQ(m_dlg.cursor().shape(), Qt::ArrowCursor);
+
+  const QImage english = m_dlg.m_staticFlag->pixmap().toImage();
+  m_dlg.SetLanguage(LANG_JAPANESE, 1);
+  const QImage japanese = m_dlg.m_staticFlag->pixmap().toImage();
+  ASSERT_FALSE(japanese.isNull());
+  EXPECT_NE(english, japanese);
+  // The Japanese flag: red in the middle, white at the side.
+  const QColor centre = japanese.pixelColor(japanese.width() / 2, japanese.height() / 2);
+  const QColor side = japanese.pixelColor(2, japanese.height() / 2);
+  EXPECT_GT(centre.red(), 150);
+  EXPECT_LT(centre.green(), 80);
+  EXPECT_EQ(side, QColor(Qt::white));
+}
+
+TEST_F(Periphery, WindowIsDraggedByItsBackgroundOnly) {
+  m_dlg.move(100, 100);
+  const QPoint before = m_dlg.pos();
+  QTest::mousePress(m_dlg.m_staticBackground, Qt::LeftButton, {}, QPoint(400, 30));
+  QMouseEvent move(QEvent::MouseMove, QPointF(440, 60), m_dlg.mapToGlobal(QPointF(440, 60)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&m_dlg, &move);
+  QTest::mouseRelease(&m_dlg, Qt::LeftButton, {}, QPoint(440, 60));
+  EXPECT_EQ(m_dlg.pos(), before + QPoint(40, 30));
+
+  // A press on the page does not move the window.
+  const QPoint after = m_dlg.pos();
+  QTest::mousePress(m_dlg.GetPage(1), Qt::LeftButton, {}, QPoint(5, 5));
+  QMouseEvent move2(QEvent::MouseMove, QPointF(300, 300), m_dlg.mapToGlobal(QPointF(300, 300)), Qt::NoButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&m_dlg, &move2);
+  QTest::mouseRelease(&m_dlg, Qt::LeftButton, {}, QPoint(300, 300));
+  EXPECT_EQ(m_dlg.pos(), after);
+}
+
+TEST_F(Periphery, OwnerDrawnButtonsFollowTheSkinColours) {
+  auto pixel = [](QWidget* w, QPoint p) { return w->grab().toImage().pixelColor(p); };
+  // On the welcome page its step is pushed (black), the others white.
+  EXPECT_EQ(pixel(m_dlg.m_btnWelcome, QPoint(8, 8)), QColor(Qt::black));
+  EXPECT_EQ(pixel(m_dlg.m_btnRecognition, QPoint(8, 8)), QColor(Qt::white));
+  // The ACTION pill is pale with a grey outline.
+  m_dlg.m_btnAction->setEnabled(true);
+  m_dlg.m_btnAction->show();
+  const QImage action = m_dlg.m_btnAction->grab().toImage();
+  EXPECT_EQ(action.pixelColor(action.width() / 2, action.height() - 7), QColor(0xA1, 0xA1, 0x93));
+  EXPECT_EQ(action.pixelColor(action.width() / 4, action.height() / 2 - 2), QColor(0xE0, 0xE0, 0xD6));
+  // The status area turns orange on an error.
+  m_dlg.ShowStatus("failed", true);
+  EXPECT_EQ(pixel(m_dlg.m_staticStatusBox, QPoint(3, 3)), QColor(0xFF, 0x8E, 0x00));
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// The welcome page's check for a newer version of the program against a
+// local update server: what is offered, the download into the data folder
+// with its progress, failures, cancel, and what the user is told.
+#include <gtest/gtest.h>
+
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "app/ShellTexts.h"
+#include "firmware/FirmwareTexts.h"
+#include "platform/RealWeb.h"
+#include "support/DialogFixture.h"
+#include "support/FakeDesktop.h"
+#include "support/MessageBoxWatcher.h"
+#include "support/TestServer.h"
+#include "text/Texts.h"
+
+namespace {
+
+using testsupport::ServerAnswer;
+using testsupport::TestServer;
+
+constexpr const char* kList = "x64/Software";
+
+std::string Pattern(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 13 + 5);
+  return s;
+}
+
+// The window with a real web client, a recording desktop and a local server
+// as the update server. The welcome page checks for updates.
+class WelcomeUpdate : public ::testing::Test {
+ protected:
+  WelcomeUpdate() : m_client(MakeClient()), m_fixture(Layers(), true), m_dlg(m_fixture.Dlg()) {
+    m_dlg.m_strServerBase = m_server.BaseUrl();
+  }
+
+  static std::unique_ptr<platform::IWebClient> MakeClient() {
+    platform::CurlWebOptions options;
+    options.nLowSpeedSeconds = 5;
+    return platform::MakeCurlWebClient(options);
+  }
+  platform::Layers Layers() {
+    platform::Layers layers;
+    layers.web = m_client.get();
+    layers.desktop = &m_desktop;
+    return layers;
+  }
+  CDialogDeviceSelection& Page() { return m_dlg.m_dlgDeviceSelection; }
+
+  // Shows the welcome page and runs its pending check now.
+  void ShowWelcomeAndCheck() {
+    if (m_dlg.m_nPage == 0) m_fixture.RunStartTimer();
+    else m_dlg.GoToWelcomePage();
+    if (Page().UpdateCheckTimer()->isActive()) Page().OnTimer(CDialogDeviceSelection::IDT_APP_UPDATECHECK);
+  }
+
+  // Waits for the download thread, then lets the page's tick finish it.
+  void FinishDownload() {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Page().IsDownloadThreadDone(); }, 20000));
+    Page().OnTimer(CDialogDeviceSelection::IDT_APP_DOWNLOAD);
+  }
+
+  TestServer m_server;
+  testsupport::FakeDesktop m_desktop;
+  std::unique_ptr<platform::IWebClient> m_client;
+  testsupport::DialogFixture m_fixture;
+  CUpdaterDlg& m_dlg;
+};
+
+TEST_F(WelcomeUpdate, OnlyANewerVersionWithAPlainFileIsOffered) {
+  struct Case {
+    const char* name;
+    const char* list;
+    bool bAsked;
+  } cases[] = {
+      {"older", "OrvalisDeviceManagerForWindows:v1.3:old.bin\n", false},
+      {"same", "OrvalisDeviceManagerForWindows:v1.4:same.bin\n", false},
+      {"newer", "OrvalisDeviceManagerForWindows:v1.4:setup.bin\nOrvalisDeviceManagerForWindows:1\n", true},
+      {"malformed", "OrvalisDeviceManagerForWindows v9.9 x.bin\n\x01\x02", false},
+      {"other keys only", "SomethingElse:v9.9:x.bin\nOrvalisDeviceManagerForWindowsX:v9.9:y.bin\n", false},
+      {"unsafe file name", "OrvalisDeviceManagerForWindows:v2.0:../../../.profile\n", false},
+  };
+  for (const Case& c : cases) {
+    testsupport::DialogFixture fixture(Layers(), true);
+    CUpdaterDlg& dlg = fixture.Dlg();
+    dlg.m_strServerBase = m_server.BaseUrl();
+    m_server.SetBody(kList, c.list);
+    testsupport::MessageBoxWatcher watcher([](CDialogMessageBox& box, int) { testsupport::ClickCancel(box); });
+    fixture.RunStartTimer();
+    EXPECT_EQ(dlg.m_bBusy, 1) << c.name << ": the check runs under the busy flag";
+    EXPECT_TRUE(dlg.m_dlgDeviceSelection.UpdateCheckTimer()->isActive()) << c.name;
+    dlg.m_dlgDeviceSelection.OnTimer(CDialogDeviceSelection::IDT_APP_UPDATECHECK);
+    EXPECT_EQ(watcher.Count(), c.bAsked ? 1 : 0) << c.name;
+    EXPECT_EQ(dlg.m_bBusy, 0) << c.name;
+    EXPECT_EQ(dlg.m_dlgDeviceSelection.m_bUpdateChecked, 1) << c.name;
+    EXPECT_FALSE(dlg.m_dlgDeviceSelection.IsDownloading()) << c.name << ": NO downloads nothing";
+  }
+}
+
+TEST_F(WelcomeUpdate, QuestionNamesTheOfferedVersion) {
+  m_server.SetBody(kList, "OrvalisDeviceManagerForWindows:v1.4:setup.bin\nOrvalisDeviceManagerForWindows:1\n");
+  m_dlg.m_nLanguage = 0;
+  testsupport::MessageBoxWatcher watcher([](CDialogMessageBox& box, int) { testsupport::ClickCancel(box); });
+  ShowWelcomeAndCheck();
+  ASSERT_EQ(watcher.Count(), 1);
+  EXPECT_EQ(watcher.Texts()[0],
+            "Newer version of Orvalis Device Manager is available. Would you like to update Orvalis Device Manager "
+            "to v1.4.1?\n\nPressing the [YES] button will download the update file and show where it is saved.\n"
+            "Pressing the [NO] button will start Orvalis Device Manager v1.4.61prod without updating.");
+  EXPECT_NE(Page().AppUpdatePromptText(2, 0, 0).find(" to v2.0?"), std::string::npos);
+
+  // Checked once per run: the next showing does not ask the server again.
+  ShowWelcomeAndCheck();
+  EXPECT_EQ(m_server.RequestCount(kList), 1);
+  EXPECT_EQ(watcher.Count(), 1);
+}
+
+TEST_F(WelcomeUpdate, UnreachableListIsSilentAndCheckedAgainNextTime) {
+  m_server.SetStatus(kList, 404, "OrvalisDeviceManagerForWindows:v9.9:error-page.bin\n");
+  testsupport::MessageBoxWatcher watcher([](CDialogMessageBox& box, int) { testsupport::ClickCancel(box); });
+  ShowWelcomeAndCheck();
+  EXPECT_EQ(watcher.Count(), 0) << "an error page is no version list";
+  EXPECT_EQ(Page().m_bUpdateChecked, 0);
+  EXPECT_EQ(m_dlg.m_bBusy, 0);
+  EXPECT_EQ(m_dlg.m_bStatusOk, 1);
+
+  m_server.SetBody(kList, "OrvalisDeviceManagerForWindows:v1.4:same.bin\n");
+  ShowWelcomeAndCheck();
+  EXPECT_EQ(m_server.RequestCount(kList), 2);
+  EXPECT_EQ(Page().m_bUpdateChecked, 1);
+}
+
+TEST_F(WelcomeUpdate, YesDownloadsIntoTheDataFolderAndShowsWhere) {
+  const std::string installer = Pattern(300000);
+  m_server.SetBody(kList, "OrvalisDeviceManagerForWindows:v1.5:OrvalisDeviceManager-1.5.tar.gz\n");
+  m_server.SetBody("OrvalisDeviceManager-1.5.tar.gz", installer);
+  // YES to the question; OPEN FOLDER in the box that tells where the file is.
+  testsupport::MessageBoxWatcher watcher([](CDialogMessageBox& box, int) {
+    if (box.m_strOkCaption == GetStrYes(0)) testsupport::ClickOk(box);
+    else testsupport::ClickCancel(box);
+  });
+  ShowWelcomeAndCheck();
+  ASSERT_TRUE(Page().IsDownloading());
+  EXPECT_EQ(m_dlg.m_bBusy, 1);
+  EXPECT_EQ(m_dlg.GetStatusText(), GetStrDownloadingUpdate(0));
+  FinishDownload();
+
+  const auto file = m_fixture.Data().File("OrvalisDeviceManager-1.5.tar.gz");
+  EXPECT_EQ(testsupport::ReadFile(file), installer);
+  EXPECT_EQ(m_dlg.m_bBusy, 0);
+  EXPECT_EQ(m_dlg.m_nProgress, -1);
+  EXPECT_EQ(m_dlg.m_bStatusOk, 1);
+  for (int l = 0; l < kUiLanguageCount; ++l) EXPECT_EQ(m_dlg.m_strStatus[l], GetStrDownloadedUpdate(l)) << l;
+  ASSERT_EQ(watcher.Count(), 2);
+  EXPECT_NE(watcher.Texts()[1].find(file.string()), std::string::npos) << watcher.Texts()[1];
+  EXPECT_EQ(m_desktop.folders, std::vector<std::filesystem::path>{m_fixture.Data().Path()});
+  EXPECT_TRUE(m_desktop.urls.empty()) << "the downloaded file is never opened";
+  EXPECT_FALSE(m_dlg.isHidden() && m_dlg.result() == QDialog::Accepted) << "the program stays open";
+  EXPECT_TRUE(Page().m_btnStart->isVisibleTo(&Page()));
+}
+
+TEST_F(WelcomeUpdate, ProgressFollowsTheRealLengthAndACancelLeavesNoFile) {
+  ServerAnswer slow;
+  slow.body = Pattern(10000);
+  slow.nBytesBeforePause = 2500;
+  slow.pause = std::chrono::seconds(60);
+  m_server.SetBody(kList, "OrvalisDeviceManagerForWindows:v2.0:big.bin\n");
+  m_server.SetAnswer("big.bin", slow);
+  testsupport::MessageBoxWatcher watcher([](CDialogMessageBox& box, int) { testsupport::ClickOk(box); });
+  ShowWelcomeAndCheck();
+  ASSERT_TRUE(Page().IsDownloading());
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Page().m_download.nDone >= 2500; }, 10000));
+
+  Page().OnTimer(CDialogDeviceSelection::IDT_APP_DOWNLOAD);
+  EXPECT_EQ(m_dlg.m_nProgress, 25);
+  EXPECT_TRUE(m_dlg.m_progress->isVisibleTo(&m_dlg));
+  EXPECT_EQ(m_dlg.m_progress->value(), 25);
+  EXPECT_FALSE(Page().m_btnStart->isVisibleTo(&Page())) << "the picture makes way for the progress";
+
+  Page().CancelAppDownload();
+  FinishDownload();
+  EXPECT_EQ(m_dlg.m_bBusy, 0);
+  EXPECT_EQ(m_dlg.m_nProgress, -1);
+  EXPECT_EQ(m_dlg.m_bStatusOk, 0);
+  for (int l = 0; l < kUiLanguageCount; ++l) {
+    EXPECT_EQ(m_dlg.m_strStatus[l], GetStrCannotConnectServer(l) + ".") << l;
+  }
+  EXPECT_FALSE(std::filesystem::exists(m_fixture.Data().File("big.bin")));
+  EXPECT_EQ(watcher.Count(), 1) << "no box after a failed download";
+  EXPECT_TRUE(Page().m_btnStart->isVisibleTo(&Page()));
+}
+
+TEST_F(WelcomeUpdate, FailedDownloadsAreReported) {
+  m_server.SetBody(kList, "OrvalisDeviceManagerForWindows:v2.0:gone.bin\n");
+  ServerAnswer truncated;
+  truncated.body = Pattern(1000);
+  truncated.nAnnouncedLength = 5000;
+  m_server.SetAnswer("short.bin", truncated);
+  testsupport::MessageBoxWatcher watcher([](CDialogMessageBox& box, int) { testsupport::ClickOk(box); });
+
+  // The installer is missing on the server.
+  ShowWelcomeAndCheck();
+  FinishDownload();
+  EXPECT_EQ(m_dlg.m_bStatusOk, 0);
+  EXPECT_EQ(m_dlg.GetStatusText(), GetStrCannotConnectServer(0) + ".");
+  EXPECT_EQ(m_dlg.m_bBusy, 0);
+
+  // A body shorter than announced.
+  testsupport::DialogFixture second(Layers(), true);
+  second.Dlg().m_strServerBase = m_server.BaseUrl();
+  m_server.SetBody(kList, "OrvalisDeviceManagerForWindows:v2.0:short.bin\n");
+  second.RunStartTimer();
+  CDialogDeviceSelection& page = second.Dlg().m_dlgDeviceSelection;
+  page.OnTimer(CDialogDeviceSelection::IDT_APP_UPDATECHECK);
+  ASSERT_TRUE(QTest::qWaitFor([&page] { return page.IsDownloadThreadDone(); }, 20000));
+  page.OnTimer(CDialogDeviceSelection::IDT_APP_DOWNLOAD);
+  EXPECT_EQ(second.Dlg().m_bStatusOk, 0);
+  EXPECT_FALSE(std::filesystem::exists(second.Data().File("short.bin")));
+  EXPECT_EQ(watcher.Count(), 2) << "two questions, no success box";
+}
+
+TEST_F(WelcomeUpdate, ClosingDuringADownloadStopsAndJoinsIt) {
+  ServerAnswer stalled;
+  stalled.body = Pattern(10000);
+  stalled.nBytesBeforePause = 100;
+  stalled.pause = std::chrono::seconds(300);
+  m_server.SetBody(kList, "OrvalisDeviceManagerForWindows:v2.0:stalled.bin\n");
+  m_server.SetAnswer("stalled.bin", stalled);
+  testsupport::MessageBoxWatcher watcher([](CDialogMessageBox& box, int) { testsupport::ClickOk(box); });
+  ShowWelcomeAndCheck();
+  ASSERT_TRUE(Page().IsDownloading());
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Page().m_download.nDone >= 100; }, 10000));
+  m_fixture.DestroyDialog();  // must return: the thread is stopped and joined
+  EXPECT_FALSE(std::filesystem::exists(m_fixture.Data().File("stalled.bin")));
+}
+
+}  // namespace
