@@ -194,7 +194,7 @@ void CDialogDeviceSelection::OnDownloadTimer() {
   CDialogMessageBox box(pMain);
   box.Setup(FormatText(GetStrUpdateSavedAs(l), {m_strInstallerPath.string()}), 0, GetStrOpenFolder(l), GetStrOk(l),
             {530, 200});
-  if (box.DoModal() == IDCANCEL) platform::Desktop().OpenFolder(m_strInstallerPath.parent_path());
+  if (box.DoModal() == IDCANCEL) platform::Desktop().OpenPath(m_strInstallerPath.parent_path().string());
 }
 
 void CDialogDeviceSelection::CancelAppDownload() { m_download.bCancel = true; }

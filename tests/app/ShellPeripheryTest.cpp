@@ -24,7 +24,7 @@
 #include "app/DialogLanguageManager.h"
 #include "app/ShellRules.h"
 #include "support/DialogFixture.h"
-#include "support/FakeDesktop.h"
+#include "support/RecordingDesktop.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/sim/SimHid.h"
 #include "text/LanguageNames.h"
@@ -75,7 +75,7 @@ class Periphery : public ::testing::Test {
     return layers;
   }
 
-  testsupport::FakeDesktop m_desktop;
+  testsupport::RecordingDesktop m_desktop;
   sim::SimUsbPresence m_usb;
   DialogFixture m_fixture;
   CUpdaterDlg& m_dlg;

@@ -12,7 +12,7 @@
 #include "firmware/FirmwareTexts.h"
 #include "platform/RealWeb.h"
 #include "support/DialogFixture.h"
-#include "support/FakeDesktop.h"
+#include "support/RecordingDesktop.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/TestServer.h"
 #include "text/Texts.h"
@@ -65,7 +65,7 @@ class WelcomeUpdate : public ::testing::Test {
   }
 
   TestServer m_server;
-  testsupport::FakeDesktop m_desktop;
+  testsupport::RecordingDesktop m_desktop;
   std::unique_ptr<platform::IWebClient> m_client;
   testsupport::DialogFixture m_fixture;
   CUpdaterDlg& m_dlg;
@@ -157,7 +157,7 @@ TEST_F(WelcomeUpdate, YesDownloadsIntoTheDataFolderAndShowsWhere) {
   for (int l = 0; l < kUiLanguageCount; ++l) EXPECT_EQ(m_dlg.m_strStatus[l], GetStrDownloadedUpdate(l)) << l;
   ASSERT_EQ(watcher.Count(), 2);
   EXPECT_NE(watcher.Texts()[1].find(file.string()), std::string::npos) << watcher.Texts()[1];
-  EXPECT_EQ(m_desktop.folders, std::vector<std::filesystem::path>{m_fixture.Data().Path()});
+  EXPECT_EQ(m_desktop.paths, std::vector<std::string>{m_fixture.Data().Path().string()});
   EXPECT_TRUE(m_desktop.urls.empty()) << "the downloaded file is never opened";
   EXPECT_FALSE(m_dlg.isHidden() && m_dlg.result() == QDialog::Accepted) << "the program stays open";
   EXPECT_TRUE(Page().m_btnStart->isVisibleTo(&Page()));
