@@ -390,6 +390,15 @@ TEST_F(Periphery, OpenSubPageListClosesAtAnOutsideClickThatDoesNothingElse) {
   EXPECT_EQ(m_dlg.m_nPage, 7);
 }
 
+TEST_F(Periphery, OpenGridDropDownTakesEveryClick) {
+  m_dlg.m_dlgDeviceSetting.m_bPopupOpen = 1;
+  QTest::mouseClick(m_dlg.m_btnNext, Qt::LeftButton);
+  EXPECT_EQ(m_dlg.m_nPage, 1) << "the click only closes the drop-down";
+  m_dlg.m_dlgDeviceSetting.m_bPopupOpen = 0;
+  QTest::mouseClick(m_dlg.m_btnNext, Qt::LeftButton);
+  EXPECT_EQ(m_dlg.m_nPage, 2);
+}
+
 TEST_F(Periphery, WaitCursorWhileBusyAndTheFlagOfTheLanguage) {
   m_dlg.m_bBusy = 1;
   m_dlg.UpdateUI();
