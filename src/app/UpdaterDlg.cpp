@@ -418,92 +418,55 @@ void CUpdaterDlg::GoToRecognitionPage(bool bRefreshStatus, CDeviceProfile* pSave
   }
 }
 
-void CUpdaterDlg::GoToFirmwareUpdatePage(bool bRefreshStatus) {
-  if (LeaveSettingsPage(PAGE_FIRMWARE_UPDATE)) return;
-  m_nPage = PAGE_FIRMWARE_UPDATE;
+bool CUpdaterDlg::EnterDevicePage(int nPage) {
+  if (LeaveSettingsPage(nPage)) return false;
+  m_nPage = nPage;
+  if (CSettingsPageBase* pSettings = GetSettingsPage(nPage)) pSettings->m_nPendingPage = 0;
   if (m_nDeviceTarget == 0) {
     GoToWelcomePage();
-    return;
+    return false;
   }
   if (!m_bRecognized) {
     GoToRecognitionPage(true, nullptr, 0);
-    return;
+    return false;
   }
   ShowCurrentPage();
-  m_dlgFirmwareUpdate.ActivateUpdatePage();
+  return true;
+}
+
+void CUpdaterDlg::FinishPageEntry(bool bRefreshStatus) {
   if (bRefreshStatus) RefreshPageStatus();
   UpdateUI();
+}
+
+void CUpdaterDlg::GoToFirmwareUpdatePage(bool bRefreshStatus) {
+  if (!EnterDevicePage(PAGE_FIRMWARE_UPDATE)) return;
+  m_dlgFirmwareUpdate.ActivateUpdatePage();
+  FinishPageEntry(bRefreshStatus);
 }
 
 void CUpdaterDlg::GoToFirmwareRestorePage(bool bRefreshStatus) {
-  if (LeaveSettingsPage(PAGE_FIRMWARE_RESTORE)) return;
-  m_nPage = PAGE_FIRMWARE_RESTORE;
-  if (m_nDeviceTarget == 0) {
-    GoToWelcomePage();
-    return;
-  }
-  if (!m_bRecognized) {
-    GoToRecognitionPage(true, nullptr, 0);
-    return;
-  }
-  ShowCurrentPage();
+  if (!EnterDevicePage(PAGE_FIRMWARE_RESTORE)) return;
   m_dlgFirmwareRestore.StartRestorePage(bRefreshStatus);
-  if (bRefreshStatus) RefreshPageStatus();
-  UpdateUI();
+  FinishPageEntry(bRefreshStatus);
 }
 
 void CUpdaterDlg::GoToDeviceSettingPage(bool bRefreshStatus) {
-  if (LeaveSettingsPage(PAGE_DEVICE_SETTING)) return;
-  m_nPage = PAGE_DEVICE_SETTING;
-  m_dlgDeviceSetting.m_nPendingPage = 0;
-  if (m_nDeviceTarget == 0) {
-    GoToWelcomePage();
-    return;
-  }
-  if (!m_bRecognized) {
-    GoToRecognitionPage(true, nullptr, 0);
-    return;
-  }
-  ShowCurrentPage();
+  if (!EnterDevicePage(PAGE_DEVICE_SETTING)) return;
   m_dlgDeviceSetting.ActivateSettingsPage();
-  if (bRefreshStatus) RefreshPageStatus();
-  UpdateUI();
+  FinishPageEntry(bRefreshStatus);
 }
 
 void CUpdaterDlg::GoToFmRadioPage(bool bRefreshStatus) {
-  if (LeaveSettingsPage(PAGE_FM_RADIO)) return;
-  m_nPage = PAGE_FM_RADIO;
-  m_dlgDeviceSettingSecond.m_nPendingPage = 0;
-  if (m_nDeviceTarget == 0) {
-    GoToWelcomePage();
-    return;
-  }
-  if (!m_bRecognized) {
-    GoToRecognitionPage(true, nullptr, 0);
-    return;
-  }
-  ShowCurrentPage();
+  if (!EnterDevicePage(PAGE_FM_RADIO)) return;
   m_dlgDeviceSettingSecond.ActivateFmPage();
-  if (bRefreshStatus) RefreshPageStatus();
-  UpdateUI();
+  FinishPageEntry(bRefreshStatus);
 }
 
 void CUpdaterDlg::GoToSpeedDialPage(bool bRefreshStatus) {
-  if (LeaveSettingsPage(PAGE_SPEED_DIAL)) return;
-  m_nPage = PAGE_SPEED_DIAL;
-  m_dlgDeviceSettingSpeedDial.m_nPendingPage = 0;
-  if (m_nDeviceTarget == 0) {
-    GoToWelcomePage();
-    return;
-  }
-  if (!m_bRecognized) {
-    GoToRecognitionPage(true, nullptr, 0);
-    return;
-  }
-  ShowCurrentPage();
+  if (!EnterDevicePage(PAGE_SPEED_DIAL)) return;
   m_dlgDeviceSettingSpeedDial.ActivateSpeedDialPage();
-  if (bRefreshStatus) RefreshPageStatus();
-  UpdateUI();
+  FinishPageEntry(bRefreshStatus);
 }
 
 void CUpdaterDlg::ShowCurrentPage() {

@@ -266,6 +266,12 @@ class CUpdaterDlg : public QDialog {
   // The save question before a settings page is left for nTarget. True when
   // the page has taken over the navigation (the caller stops).
   bool LeaveSettingsPage(int nTarget);
+  // The common road into pages 3 to 7: the save question, the page number,
+  // the fall-backs without a target or a recognised device, the page shown.
+  // False when the road went elsewhere.
+  bool EnterDevicePage(int nPage);
+  // Status line (when asked) and the refresh after a page has been entered.
+  void FinishPageEntry(bool bRefreshStatus);
   // The settings step: page 7 for speed-dial-first targets, else page 5.
   void GoToSettingsStep();
   // Page of a sub-page kind: 1 -> 5, 2 -> 7, anything else -> 6.
