@@ -200,18 +200,28 @@ TEST(SettingsFile, WriteCreatesTheFolderAndNeverLeavesHalfAFile) {
 }
 
 TEST(SettingsFile, FailedWriteKeepsTheOldFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
   TempDataFolder data;
   const auto nested = data.Path() / "OrvalisDeviceManager.ovmgrconf";
   ManagerSettings s;
   s.nDeviceTarget = 42;
   ASSERT_TRUE(WriteSettingsFile(nested, s));
   // A folder that cannot be written: the write fails and the old file stays.
+  // Permissions do not bind the superuser, so a root run writes as "nobody".
   const auto folder = nested.parent_path();
   const std::string before = ReadFile(nested);
+  const bool bRoot = geteuid() == 0;
+  if (bRoot) {
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+  }
   ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
+  if (bRoot) {
+    ASSERT_EQ(seteuid(65534), 0);
+  }
   s.nDeviceTarget = 43;
   EXPECT_FALSE(WriteSettingsFile(nested, s));
+  if (bRoot) {
+    ASSERT_EQ(seteuid(0), 0);
+  }
   chmod(folder.c_str(), 0700);
   EXPECT_EQ(ReadFile(nested), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
