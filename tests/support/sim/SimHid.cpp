@@ -189,6 +189,16 @@ bool SimHidDevice::IsPresent() const {
   return m_present;
 }
 
+void SimHidDevice::SetWriteFilter(std::function<bool(const std::vector<uint8_t>& request)> filter) {
+  std::lock_guard lock(m_mutex);
+  m_writeFilter = std::move(filter);
+}
+
+void SimHidDevice::AfterNextReply(std::function<void(SimHidDevice& device)> action) {
+  std::lock_guard lock(m_mutex);
+  m_afterReply = std::move(action);
+}
+
 void SimHidDevice::Unplug() {
   std::lock_guard lock(m_mutex);
   m_present = false;
@@ -288,6 +298,7 @@ bool SimHidDevice::TakeRequestLocked(const uint8_t* data, size_t length, std::op
     m_faults.pop_front();
   }
   if (fault && fault->kind == SimFaultKind::WriteFails) return false;
+  if (m_writeFilter && !m_writeFilter(std::vector<uint8_t>(data, data + length))) return false;
   if (m_disconnectAfter > 0) --m_disconnectAfter;
   m_requests.emplace_back(data, data + length);
   return true;
@@ -347,6 +358,11 @@ int SimHidDevice::HandleRead(int generation, uint8_t* data, size_t length, int t
   ++m_repliesRead;
   const size_t n = std::min(length, report->size());
   std::memcpy(data, report->data(), n);
+  if (report != &m_busyReply && m_afterReply) {
+    auto action = std::move(m_afterReply);
+    m_afterReply = nullptr;
+    action(*this);
+  }
   return int(n);
 }
 

@@ -152,6 +152,14 @@ class SimHidDevice {
   void SetOpenError(platform::HidOpenError error);
   // Replaces the answer to one command.
   void SetHandler(uint8_t command, SimHandler handler);
+  // Every output report passes filter before the device takes it; false
+  // refuses it (the write fails, nothing is recorded). Runs under the
+  // device's lock. Null: no filter.
+  void SetWriteFilter(std::function<bool(const std::vector<uint8_t>& request)> filter);
+  // Runs action once, right after the next reply that is not a busy one has
+  // been read (a device that restarts once it has answered). Runs under the
+  // device's lock.
+  void AfterNextReply(std::function<void(SimHidDevice& device)> action);
 
   // --- presence ---
   bool IsPresent() const;
@@ -214,6 +222,8 @@ class SimHidDevice {
   int m_controlDelayPolls = 0;
   platform::HidOpenError m_openError = platform::HidOpenError::None;
   std::map<uint8_t, SimHandler> m_handlers;
+  std::function<bool(const std::vector<uint8_t>&)> m_writeFilter;
+  std::function<void(SimHidDevice&)> m_afterReply;
 
   bool m_present = true;
   int m_generation = 0;  // grows at each Plug: handles of an earlier one are gone

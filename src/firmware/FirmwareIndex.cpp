@@ -1,0 +1,232 @@
+#include "firmware/FirmwareIndex.h"
+
+#include "device/Version.h"
+#include "firmware/FirmwareJob.h"
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsValidUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t extra = 0;
+    if (c < 0x80) {
+      extra = 0;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+    } else {
+      return false;
+    }
+    if (i + extra >= s.size() + (extra == 0 ? 1 : 0)) return false;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
+// The index as UTF-8: kept when it is UTF-8 already, otherwise read as a
+// single-byte (Latin-1) text. A NUL ends the text.
+std::string IndexText(std::string_view raw) {
+  const std::size_t nul = raw.find('\0');
+  if (nul != std::string_view::npos) raw = raw.substr(0, nul);
+  if (IsValidUtf8(raw)) return std::string(raw);
+  std::string out;
+  out.reserve(raw.size() * 2);
+  for (char ch : raw) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x80) {
+      out.push_back(ch);
+    } else {
+      out.push_back(char(0xC0 | (c >> 6)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+struct IndexLine {
+  int nSeparators = 0;
+  std::string_view fields[4];
+};
+
+IndexLine ClassifyLine(std::string_view line) {
+  IndexLine out;
+  std::string_view rest = line;
+  while (out.nSeparators < 3) {
+    const std::size_t at = rest.find(':');
+    if (at == std::string_view::npos || at == 0) break;
+    out.fields[out.nSeparators] = Trim(rest.substr(0, at));
+    rest = rest.substr(at + 1);
+    ++out.nSeparators;
+  }
+  out.fields[out.nSeparators] = Trim(rest);
+  return out;
+}
+
+// Reads the version field (its first character dropped) into version.
+void ReadVersion(std::string_view field, bool bFourNumbers, std::array<int, 4>& version) {
+  const std::string_view numbers = field.empty() ? field : field.substr(1);
+  if (bFourNumbers) {
+    int a = 0, b = 0, c = 0, d = 0;
+    ParseVersion4(numbers, &a, &b, &c, &d);
+    version[2] = a;
+    version[3] = b;
+    version[0] = c;
+    version[1] = d;
+  } else {
+    int nMajor = 0, nMinor = 0;
+    ParseVersion(numbers, &nMajor, &nMinor);
+    version[0] = nMajor;
+    version[1] = nMinor;
+  }
+}
+
+// A decimal number as the index writes it (leading digits; none read as 0).
+int ReadNumber(std::string_view s) {
+  bool negative = false;
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  long long value = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    value = value * 10 + (s[i] - '0');
+    if (value > 0x7FFFFFFF) value = 0x7FFFFFFF;
+  }
+  return int(negative ? -value : value);
+}
+
+int IndexOfLanguage(const std::vector<FirmwareIndexVariant>& variants, std::string_view language) {
+  for (std::size_t i = 0; i < variants.size(); ++i) {
+    if (EqualNoCase(variants[i].language, language)) return int(i);
+  }
+  return -1;
+}
+
+}  // namespace
+
+FirmwareIndexResult ParseFirmwareIndex(std::string_view raw, const FirmwareIndexQuery& query) {
+  FirmwareIndexResult result;
+  const std::string text = IndexText(raw);
+  const std::string_view model = query.modelName;
+  bool bSingleMatch = false;
+  bool bVariantMatch = false;
+
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    if (text[pos] == '\n') {  // an empty line
+      ++pos;
+      continue;
+    }
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    const IndexLine line = ClassifyLine(std::string_view(text).substr(pos, end - pos));
+    pos = end + 1;
+    const bool bExpected = !model.empty() && line.fields[0] == model;
+
+    if (line.nSeparators == 0) {
+      if (bSingleMatch || bVariantMatch) break;
+    } else if (line.nSeparators == 1) {
+      if (bSingleMatch || bVariantMatch) {
+        if (bExpected) result.version[3] = ReadNumber(line.fields[1]);
+        break;
+      }
+    } else if (line.nSeparators == 2) {
+      if (bSingleMatch || bVariantMatch) break;
+      if (!bExpected || !IsSafeServerFileName(line.fields[2])) continue;
+      bSingleMatch = true;
+      ReadVersion(line.fields[1], query.bFourNumberVersion, result.version);
+      result.serverFile = std::string(line.fields[2]);
+    } else {
+      if (bSingleMatch) break;
+      if (!bExpected) {
+        if (bVariantMatch) break;
+        continue;
+      }
+      const std::string_view language = line.fields[2];
+      const std::string_view file = line.fields[3];
+      if (!IsSafeServerFileName(file) || IndexOfLanguage(result.variants, language) >= 0) continue;
+      result.variants.push_back({std::string(file), std::string(language)});
+      const int nIndex = int(result.variants.size()) - 1;
+      if (!bVariantMatch) {
+        bVariantMatch = true;
+        ReadVersion(line.fields[1], query.bFourNumberVersion, result.version);
+        result.nSelected = nIndex;
+        result.serverFile = std::string(file);
+      } else if (EqualNoCase(language, query.firmwareLanguage)) {
+        result.nSelected = nIndex;
+        result.serverFile = std::string(file);
+      }
+    }
+  }
+
+  if (!result.variants.empty() && !query.applyLanguage.empty()) {
+    const int nIndex = IndexOfLanguage(result.variants, query.applyLanguage);
+    if (nIndex >= 0) {
+      result.nSelected = nIndex;
+      result.serverFile = result.variants[std::size_t(nIndex)].file;
+    }
+  }
+  return result;
+}
+
+void ApplyFirmwareIndex(const FirmwareIndexResult& result, CFirmwareJob& job) {
+  for (int i = 0; i < 4; ++i) job.m_nVersion[std::size_t(i)] = result.version[std::size_t(i)];
+  job.SetServerFile(result.serverFile);
+  for (const FirmwareIndexVariant& v : result.variants) job.AddPair(v.file, v.language);
+}
+
+bool IsSafeServerFileName(std::string_view name) {
+  if (name.empty() || name.size() > 255) return false;
+  if (name.find("..") != std::string_view::npos) return false;
+  for (char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c == 0x7F || ch == '/' || ch == '\\') return false;
+  }
+  return true;
+}
+
+std::string PercentEncode(std::string_view text) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                            c == '-' || c == '.' || c == '_' || c == '~';
+    if (unreserved) {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 0x0F]);
+    }
+  }
+  return out;
+}
+
+std::string ServerFileUrl(std::string_view serverBase, std::string_view file) {
+  return std::string(serverBase) + PercentEncode(file);
+}

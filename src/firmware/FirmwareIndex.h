@@ -1,0 +1,87 @@
+#pragma once
+// The update server's firmware index ("Firmware" under the server base): which
+// firmware is current for each model, in one or several voice-prompt
+// variants.
+//
+// The index is text; lines end with a line feed, fields are separated by ':'
+// and trimmed of white space. A line is classified by the separators found,
+// at most three, where a ':' at the very start of what is left of the line
+// does not count:
+//
+//   0  anything                              plain line
+//   1  model : number                        secondary number of the firmware
+//                                            of a model listed just before
+//   2  model : version : file                one firmware of a model
+//   3  model : version : language : file     one voice-prompt variant; a
+//                                            further ':' stays in the file
+//
+// The model field is the compact model name (compared with letter case); the
+// version field is "v" followed by major.minor (a.b.c.d for the four-number
+// camera); the language is the language's English name; the file is the file
+// name on the server, relative to the server base.
+//
+// The file field comes from the server: it is used in a download address
+// only percent-encoded and as a local file name only when it is a plain
+// file name (IsSafeServerFileName). A line of the model whose file is not is
+// left out.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class CFirmwareJob;
+
+// What the scan looks for.
+struct FirmwareIndexQuery {
+  // Compact name of the model; empty: no line matches.
+  std::string modelName;
+  // The camera whose versions have four numbers (a.b.c.d).
+  bool bFourNumberVersion = false;
+  // The firmware voice-prompt language last chosen (English name); a later
+  // variant of this language is selected.
+  std::string firmwareLanguage;
+  // When not empty: the variant of this language (English name of the UI
+  // language) is selected at the end, if the index has it.
+  std::string applyLanguage;
+};
+
+struct FirmwareIndexVariant {
+  std::string file;
+  std::string language;  // English name, as the server writes it
+};
+
+struct FirmwareIndexResult {
+  // Server version: [0] major, [1] minor, [2] secondary type, [3] secondary
+  // number (four-number camera a.b.c.d: [2] a, [3] b, [0] c, [1] d). All 0
+  // when the model is not in the index.
+  std::array<int, 4> version{};
+  // File to download; empty when the model is not in the index.
+  std::string serverFile;
+  // The voice-prompt variants in index order (empty for a single firmware).
+  std::vector<FirmwareIndexVariant> variants;
+  // The selected variant, -1 without variants.
+  int nSelected = -1;
+
+  bool HasVersion() const { return version[0] != 0 || version[1] != 0 || version[2] != 0 || version[3] != 0; }
+};
+
+// Scans the index text (as downloaded: 8-bit text, UTF-8 or a single-byte
+// code page) for the firmware of the query's model.
+FirmwareIndexResult ParseFirmwareIndex(std::string_view text, const FirmwareIndexQuery& query);
+
+// Puts a scan result into the update page's job: version, server file and
+// the (file, language) pairs.
+void ApplyFirmwareIndex(const FirmwareIndexResult& result, CFirmwareJob& job);
+
+// True for a name that can be used as a file name in a folder as it is: not
+// empty, at most 255 bytes, no '/' or '\\', no "..", no control characters.
+bool IsSafeServerFileName(std::string_view name);
+
+// Percent-encodes every byte except the unreserved characters of an address
+// (A-Z a-z 0-9 - . _ ~).
+std::string PercentEncode(std::string_view text);
+
+// Address of a file of the update server: the base (ending in '/') followed
+// by the percent-encoded file name.
+std::string ServerFileUrl(std::string_view serverBase, std::string_view file);

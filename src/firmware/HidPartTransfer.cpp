@@ -1,0 +1,247 @@
+#include "firmware/HidPartTransfer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "device/Version.h"
+#include "firmware/FirmwarePackage.h"
+#include "firmware/FirmwareTexts.h"
+#include "text/Format.h"
+#include "text/Texts.h"
+#include "transport/HidChannel.h"
+#include "transport/HidDiscovery.h"
+
+namespace {
+
+enum class Family { kHid, kDualHid, kRevision };
+
+// One part as the transfer sends it.
+struct PartRecord {
+  std::uint32_t nTarget = 0;
+  std::uint32_t nPartId = 0;
+  std::span<const std::uint8_t> data;
+};
+
+// Step codes of HidUpdateThread's failures; the other two report none.
+struct FailureCodes {
+  const char* chunkWrite;
+  const char* chunkAck;
+  const char* partEnd;
+  const char* finish;
+};
+
+constexpr FailureCodes kHidCodes = {"[9][0]", "[9][1]", "[9][2]", "[9][3]"};
+constexpr FailureCodes kNoCodes = {"", "", "", ""};
+constexpr const char* kNotReadyCode = "[9][7]";
+
+// Oldest package version the hardware revisions 16 and 27 of the revision
+// model take.
+constexpr int kRevisionMinVersion[3] = {1, 7, 5};
+
+class CHidPartTransfer {
+ public:
+  CHidPartTransfer(CUpdateWorker& worker, Family family) : m_w(worker), m_family(family) {}
+
+  void Run() {
+    if (m_family == Family::kRevision && !CheckRevisionRule()) return m_w.FailureExit();
+    if (!LoadPackage()) return m_w.FailureExit();
+    m_w.Job().m_nStep = FWSTEP_PREPARED;
+    if (!m_w.ArchiveSettings(m_family != Family::kHid)) return;  // the window closes
+    m_w.SetRunning();
+    m_w.BeginTransfer();
+    bool bFinishFirst = false;
+    bool bFinishSecond = false;
+    for (const PartRecord& part : m_parts) {
+      if (m_w.Stopping()) return;
+      if (part.nTarget == 0) bFinishFirst = true;
+      if (part.nTarget == 1) bFinishSecond = true;
+      if (!SendPart(part)) return m_w.FailureExit();
+    }
+    const FailureCodes& codes = Codes();
+    if (m_family == Family::kHid) {
+      m_w.Job().m_bHoldPrompt = 1;
+      if (!WaitUntilReady()) return m_w.Stopping() ? void() : m_w.FailureExit();
+      if (bFinishFirst && !Finish(m_w.Request().hHidDevice, codes.finish)) return m_w.FailureExit();
+      m_w.Job().m_bHoldPrompt = 0;
+      if (!m_w.Sleep(kHidRestartWaitMs)) return;
+      m_w.Job().m_nStep = FWSTEP_RESTARTING;
+      m_w.Job().m_bHoldPrompt = 1;
+    } else {
+      if (bFinishFirst && !Finish(m_w.Request().hHidDevice, codes.finish)) return m_w.FailureExit();
+      if (bFinishSecond && !Finish(m_w.Request().hHidDevice2, codes.finish)) return m_w.FailureExit();
+      m_w.Job().m_nStep = FWSTEP_RESTARTING;
+      if (!m_w.Sleep(kDualHidRestartWaitMs)) return;
+    }
+    m_package.Release();
+    m_w.Host().RequestDeviceWait();
+  }
+
+ private:
+  const FailureCodes& Codes() const { return m_family == Family::kHid ? kHidCodes : kNoCodes; }
+
+  void Fail(const char* code) { m_w.SetFailure(GetStrCannotGetStatus, code); }
+
+  bool CheckRevisionRule() {
+    const int nRevision = QueryHardwareRevision(m_w.Request().hHidDevice);
+    if (nRevision != 16 && nRevision != 27) return true;
+    int a = 0, b = 0, c = 0;
+    if (!PackageVersionFromName(m_w.Request().packagePath.string(), a, b, c)) return true;
+    if (CompareVersion3(a, b, c, kRevisionMinVersion[0], kRevisionMinVersion[1], kRevisionMinVersion[2]) >= 0) {
+      return true;
+    }
+    m_w.Job().m_nError = 1;
+    m_w.Job().SetStatusAll([](int i) { return FormatText("%s.[0]", {GetStrFirmwareNotSupported(i)}); });
+    return false;
+  }
+
+  bool LoadPackage() {
+    const UpdateRequest& r = m_w.Request();
+    const PackageReader reader = m_family == Family::kHid        ? PackageReader::kHid
+                                 : m_family == Family::kDualHid ? PackageReader::kDualHid
+                                                                : PackageReader::kHidRevision;
+    const PackageFailure failure = m_package.Load(r.packagePath, GetPackageRules(reader, r.nDeviceTarget), &m_w.Job());
+    if (failure != PackageFailure::kNone) {
+      m_w.Job().m_nError = 1;
+      WritePackageFailure(m_w.Job(), r.nPage, r.nUsbStatus, failure, false);
+      return false;
+    }
+    for (std::uint32_t k = 0; k < m_package.PartCount(); ++k) {
+      if (m_family == Family::kRevision) {
+        const CPackageEntry e = m_package.Entry(k);
+        m_parts.push_back({e.nTarget, e.nPartId, m_package.EntryData(k)});
+      } else {
+        const CPackagePart p = m_package.Part(k);
+        m_parts.push_back({p.nTarget, p.nPartId, m_package.PartData(k)});
+      }
+    }
+    return true;
+  }
+
+  const HidHandle& Interface(std::uint32_t nTarget) const {
+    return (nTarget == 0 || nTarget == 2) ? m_w.Request().hHidDevice : m_w.Request().hHidDevice2;
+  }
+
+  bool SendPart(const PartRecord& part) {
+    const HidHandle& device = Interface(part.nTarget);
+    const FailureCodes& codes = Codes();
+    m_request[0] = HID_REPORT_ID_REQUEST;
+    m_request[1] = HIDCMD_PART_BEGIN;
+    m_request[2] = std::uint8_t(part.nPartId & 0xFF);
+    if (!ExchangeHidReport(device, m_request, m_reply)) {
+      Fail("");
+      return false;
+    }
+    std::size_t sent = 0;
+    while (sent < part.data.size()) {
+      if (m_w.Stopping()) return false;
+      const std::size_t chunk = std::min<std::size_t>(part.data.size() - sent, CHidRequest::kMaxPartData);
+      m_request[1] = HIDCMD_PART_DATA;
+      m_request[2] = std::uint8_t(chunk >> 8);
+      m_request[3] = std::uint8_t(chunk & 0xFF);
+      std::memcpy(m_request.Data() + 4, part.data.data() + sent, chunk);
+      if (!WriteHidReport(device, m_request)) {
+        Fail(codes.chunkWrite);
+        return false;
+      }
+      if (!ReadHidAck(device)) {
+        Fail(codes.chunkAck);
+        return false;
+      }
+      sent += chunk;
+    }
+    m_request[1] = HIDCMD_PART_END;
+    if (!ExchangeHidReport(device, m_request, m_reply)) {
+      Fail(codes.partEnd);
+      return false;
+    }
+    return true;
+  }
+
+  // Asks the first interface whether the device is ready until it is, for a
+  // bounded time. False (with the failure written) when it never becomes
+  // ready, stops answering or is gone; false without a text when the window
+  // closes.
+  bool WaitUntilReady() {
+    const HidHandle& device = m_w.Request().hHidDevice;
+    int nWaitedMs = 0;
+    int nFailed = 0;
+    for (;;) {
+      m_request[1] = HIDCMD_QUERY_READY;
+      const HidResult result = ExchangeHidReport(device, m_request, m_reply);
+      if (result) {
+        nFailed = 0;
+        if (m_reply[3] != 0) return true;
+        if (nWaitedMs >= kReadyWaitMs) break;
+        if (!m_w.Sleep(kReadyPollMs)) return false;
+        nWaitedMs += kReadyPollMs;
+      } else if (result.Error() == HidError::Disconnected || result.Error() == HidError::NoDevice ||
+                 ++nFailed >= kReadyFailedExchanges) {
+        break;
+      }
+      if (m_w.Stopping()) return false;
+    }
+    Fail(kNotReadyCode);
+    return false;
+  }
+
+  bool Finish(const HidHandle& device, const char* code) {
+    m_request[1] = HIDCMD_FINISH;
+    m_request[2] = 0;
+    if (ExchangeHidReport(device, m_request, m_reply)) return true;
+    Fail(code);
+    return false;
+  }
+
+  CUpdateWorker& m_w;
+  Family m_family;
+  CFirmwarePackage m_package;
+  std::vector<PartRecord> m_parts;
+  // One request and one reply, reused for every report: the bytes a request
+  // does not name keep what the one before left there.
+  CHidRequest m_request;
+  CHidReply m_reply;
+};
+
+bool IsTrimmedTail(char c) { return c == '.' || c == 'i' || c == 'm' || c == 'g'; }
+
+int LeadingNumber(std::string_view s) {
+  long long value = 0;
+  for (std::size_t i = 0; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+    value = std::min<long long>(value * 10 + (s[i] - '0'), 0x7FFFFFFF);
+  }
+  return int(value);
+}
+
+}  // namespace
+
+bool PackageVersionFromName(std::string_view path, int& a, int& b, int& c) {
+  a = b = c = 0;
+  std::string_view name = path;
+  const std::size_t slash = name.find_last_of("/\\");
+  if (slash != std::string_view::npos) name = name.substr(slash + 1);
+  while (!name.empty() && IsTrimmedTail(name.back())) name.remove_suffix(1);
+  const std::string_view tail = name.substr(name.size() >= 3 ? name.size() - 3 : 0);
+  if (tail.find('-') != std::string_view::npos) {
+    name = name.substr(0, name.rfind('-'));
+  } else if (tail.find('_') != std::string_view::npos) {
+    name = name.substr(0, name.rfind('_'));
+  }
+  const std::size_t v = name.rfind('v');
+  if (v != std::string_view::npos) name = name.substr(v + 1);
+  if (name.find('.') == std::string_view::npos) return false;
+  int* fields[3] = {&a, &b, &c};
+  for (int* field : fields) {
+    const std::size_t dot = name.find('.');
+    *field = LeadingNumber(name.substr(0, dot));
+    if (dot == std::string_view::npos) break;
+    name = name.substr(dot + 1);
+  }
+  return true;
+}
+
+void HidUpdateThread(CUpdateWorker& worker) { CHidPartTransfer(worker, Family::kHid).Run(); }
+
+void DualHidUpdateThread(CUpdateWorker& worker) { CHidPartTransfer(worker, Family::kDualHid).Run(); }
+
+void HidUpdateThreadRevision(CUpdateWorker& worker) { CHidPartTransfer(worker, Family::kRevision).Run(); }

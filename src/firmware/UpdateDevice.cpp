@@ -1,0 +1,50 @@
+#include "firmware/UpdateDevice.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/HidBackend.h"
+#include "transport/HidChannel.h"
+#include "transport/HidDiscovery.h"
+#include "transport/UsbVendor.h"
+
+bool OpenUpdateInterfaces(int nTarget, HidHandle& first, HidHandle& second) {
+  first.reset();
+  second.reset();
+  const int nProductId = nTarget & 0xFFFF;
+  std::vector<std::string> paths;
+  for (const platform::HidInterfaceInfo& info : platform::Hid().Enumerate()) {
+    if (info.vendorId != GetMakerUsbVendorId() || info.productId != nProductId) continue;
+    if (info.usagePage != kHidVendorUsagePage || info.usage != kHidVendorUsage) continue;
+    bool bListed = false;
+    for (const std::string& p : paths) bListed = bListed || p == info.path;
+    if (!bListed) paths.push_back(info.path);
+  }
+  for (const std::string& path : paths) {
+    HidHandle& slot = first ? second : first;
+    platform::HidOpenResult opened = platform::Hid().Open(path);
+    if (opened.error == platform::HidOpenError::None) slot = std::move(opened.handle);
+    if (second) break;
+  }
+  return first != nullptr;
+}
+
+std::optional<FirmwareVersion> QueryHidFirmwareVersion(const HidHandle& device) {
+  CHidRequest request;
+  request.SetCommand(HIDCMD_GET_VERSION);
+  CHidReply reply;
+  if (!ExchangeHidReport(device, request, reply)) return std::nullopt;
+  return FirmwareVersion{reply[3], reply[4], reply[5], reply[6]};
+}
+
+bool MatchesExpectedVersion(const FirmwareVersion& expected, const FirmwareVersion& reported) {
+  if (expected[0] != reported[0] || expected[1] != reported[1]) return false;
+  return expected[3] == 0 || expected[3] == reported[3];
+}
+
+DeviceBack JudgeReturnedDevice(const std::optional<FirmwareVersion>& reported,
+                               const std::optional<FirmwareVersion>& expected) {
+  if (!reported) return DeviceBack::kNotYet;
+  if (expected && !MatchesExpectedVersion(*expected, *reported)) return DeviceBack::kOtherVersion;
+  return DeviceBack::kBack;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// Reaching the device an update works on over HID: opening its interfaces by
+// the target model's product id, asking its firmware version, and deciding
+// whether it has come back after its restart with the firmware it was given.
+
+#include <optional>
+
+#include "firmware/UpdateOffer.h"
+#include "platform/HidHandle.h"
+
+// Opens the interfaces of the target model (the maker's vendor id, the
+// model's product id, the vendor-defined collection) into first and, when the
+// device has a second one, second; handles already there are released
+// first. True when the first interface is open.
+bool OpenUpdateInterfaces(int nTarget, HidHandle& first, HidHandle& second);
+
+// The firmware version the device reports (HIDCMD_GET_VERSION, reply bytes 3
+// to 6: major, minor, secondary type, secondary number); nullopt when it does
+// not answer.
+std::optional<FirmwareVersion> QueryHidFirmwareVersion(const HidHandle& device);
+
+// Whether a version the device reports is the one expected after an update:
+// the same major and minor, and the same secondary number when the expected
+// version names one.
+bool MatchesExpectedVersion(const FirmwareVersion& expected, const FirmwareVersion& reported);
+
+enum class DeviceBack {
+  kNotYet,        // not present, or present and not answering yet
+  kBack,          // answers, with the expected version (or any, when none is expected)
+  kOtherVersion,  // answers with another firmware than the one sent
+};
+
+// Judges a device after its restart from the version it reported (nullopt:
+// it did not answer).
+DeviceBack JudgeReturnedDevice(const std::optional<FirmwareVersion>& reported,
+                               const std::optional<FirmwareVersion>& expected);

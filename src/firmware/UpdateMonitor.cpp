@@ -1,0 +1,253 @@
+#include "firmware/UpdateMonitor.h"
+
+#include <algorithm>
+#include <iterator>
+#include <span>
+
+#include "firmware/FirmwareTexts.h"
+#include "firmware/UpdateWorker.h"
+
+namespace {
+
+// Models of the rows 1 to 17, each sorted; row 18 takes every other model.
+constexpr int kRow1Models[] = {
+    0x2030, 0x4210, 0x4310, 0x4330, 0x4350, 0x4410, 0x4430, 0x4510, 0x4530, 0x4610,
+};
+constexpr int kRow2Models[] = {0x3500, 0x3540, 0x3550, 0x3560, 0x3570, 0x5320, 0x5330};
+constexpr int kRow3Models[] = {
+    0x5410, 0x5412, 0x5414, 0x5416, 0x5418, 0x5420, 0x6010, 0x6012, 0x6014, 0x6016, 0x6018, 0x6026, 0x6028,
+    0x6030, 0x6032, 0x6034, 0x6036,
+};
+constexpr int kRow4Models[] = {
+    0x3052, 0x3072, 0x3082, 0x3085, 0x3110, 0x3112, 0x3114, 0x3116, 0x3118, 0x3124, 0x3126, 0x3127, 0x3128,
+    0x3130, 0x3132, 0x3134, 0x3136, 0x3140, 0x3142, 0x3144, 0x3146, 0x3148, 0x3150, 0x3152, 0x3154, 0x3156,
+    0x3162, 0x3170, 0x3210, 0x3211, 0x3212, 0x3213, 0x3214, 0x3215, 0x3216, 0x3217, 0x3218, 0x3221, 0x3232,
+    0x3240, 0x3260, 0x3264, 0x3320, 0x3340, 0x3341, 0x3350, 0x3360, 0x3370, 0x3400, 0x3900, 0x4023, 0x5440,
+    0x5441, 0x5442, 0x5443, 0x5444, 0x5445, 0x5552, 0x5553, 0x5590, 0x5591, 0x5592, 0x5593, 0x5594, 0x5595,
+    0x6038, 0x6039, 0x6322, 0x6461, 0x6481, 0x6491, 0x6500, 0x6510, 0x6600, 0x6610, 0x6700, 0x6800, 0x6801,
+    0x6802, 0x6803, 0x6804, 0x6805, 0x6810, 0x6811, 0x6812, 0x6815, 0x6900,
+};
+constexpr int kRow5Models[] = {0x4D06, 0x4D16, 0x4D76, 0x4D86};
+constexpr int kRow6Models[] = {0x5610, 0x5611, 0x5612, 0x5620, 0x5621};
+constexpr int kRow7Models[] = {0x3300, 0x5520, 0x5526, 0x5560, 0x5562, 0x5720};
+constexpr int kRow8Models[] = {
+    0x3030, 0x3032, 0x3040, 0x3050, 0x3070, 0x3080, 0x3310, 0x3330, 0x4050, 0x5424, 0x5426, 0x5428, 0x5430,
+    0x5432, 0x5434, 0x5522, 0x5524, 0x5530, 0x5532, 0x5534, 0x5536, 0x5550, 0x5564, 0x5622, 0x5623, 0x5624,
+    0x5710, 0x5910, 0x5920, 0x6112, 0x6114, 0x6210, 0x6310, 0x6320, 0x6330, 0x6335, 0x6340, 0x6400,
+};
+constexpr int kRow9Models[] = {0x3060, 0x5510, 0x5570, 0x5576, 0x5580};
+constexpr int kRow10Models[] = {0x5345};
+constexpr int kRow11Models[] = {0x5346};
+constexpr int kRow12Models[] = {0xD340};
+constexpr int kRow13Models[] = {0x6020, 0x6022, 0x6024};
+constexpr int kRow14Models[] = {0x5210};
+constexpr int kRow15Models[] = {0x3010, 0x3020};
+constexpr int kRow16Models[] = {0x5310};
+constexpr int kRow17Models[] = {
+    0x2010, 0x2011, 0x2110, 0x2120, 0x2210, 0x2310, 0x4010, 0x4020, 0x4021, 0x4030, 0x4D05, 0x4D15, 0x4D35,
+    0x4D45, 0x4D55, 0x4D65, 0x4D85, 0x6420, 0x6430, 0x6440, 0x6450, 0x6460, 0x6470, 0x6480, 0x6490,
+};
+
+struct RowModels {
+  std::span<const int> models;
+  MonitorRow row;
+};
+
+using TR = TransferRule;
+using RR = RestartRule;
+using DB = DeviceBackRule;
+
+const RowModels kRows[] = {
+    {kRow1Models, {1, 5, 245, 40, 2, TR::kEstimate, 77, RR::kA, true, DB::kHid}},
+    {kRow2Models, {2, 5, 240, 10, 5, TR::kEstimate, 77, RR::kD, true, DB::kHid}},
+    {kRow3Models, {3, 5, 250, 10, 5, TR::kEstimate, 77, RR::kD, true, DB::kHid}},
+    {kRow4Models, {4, 5, 500, 65, 5, TR::kEstimate, 97, RR::kB, true, DB::kHid}},
+    {kRow5Models, {5, 5, 500, 65, 5, TR::kHold, 0, RR::kB, true, DB::kHid}},
+    {kRow6Models, {6, 5, 210, 10, 5, TR::kHold, 0, RR::kB, true, DB::kHid}},
+    {kRow7Models, {7, 5, 220, 10, 5, TR::kHold, 0, RR::kB, true, DB::kHid}},
+    {kRow8Models, {8, 5, 240, 10, 5, TR::kHold, 0, RR::kB, true, DB::kHid}},
+    {kRow9Models, {9, 5, 300, 10, 5, TR::kHold, 0, RR::kB, true, DB::kHid}},
+    {kRow10Models, {10, 20, 420, 20, 5, TR::kFlashTool, 0, RR::kD, true, DB::kBothHid}},
+    {kRow11Models, {11, 20, 420, 20, 5, TR::kFlashTool, 0, RR::kD, true, DB::kUsb}},
+    {kRow12Models, {12, 20, 420, 20, 5, TR::kDfu, 0, RR::kD, true, DB::kUsb}},
+    {kRow13Models, {13, 5, 400, 10, 5, TR::kDfu, 0, RR::kD, false, DB::kUsb}},
+    {kRow14Models, {14, 15, 80, 15, 5, TR::kDfu, 0, RR::kD, false, DB::kUsb}},
+    {kRow15Models, {15, 15, 273, 20, 5, TR::kDfu, 0, RR::kD, false, DB::kUsb}},
+    {kRow16Models, {16, 20, 90, 20, 5, TR::kDfu, 0, RR::kD, false, DB::kUsbTwo}},
+    {kRow17Models, {17, 20, 360, 20, 5, TR::kDfu, 0, RR::kD, false, DB::kUsb}},
+};
+
+const MonitorRow kDefaultRow{18, 20, 420, 20, 5, TR::kDfu, 0, RR::kD, false, DB::kUsb};
+
+constexpr int kHoldRowTwoButtons = 5;      // row whose transfer pop-up may name two buttons
+constexpr int kWaitOverrunLimit = 10;      // ticks at 98 % before the device counts as lost
+constexpr int kDeviceWaitExtraSeconds = 60;
+constexpr int kTwoDeviceModel = 0x5310;
+
+bool IsCamera(int nTarget) { return nTarget == 0x3010 || nTarget == 0x3020; }
+
+}  // namespace
+
+const MonitorRow& GetMonitorRow(int nTarget) {
+  for (const RowModels& r : kRows) {
+    if (std::binary_search(r.models.begin(), r.models.end(), nTarget)) return r.row;
+  }
+  return kDefaultRow;
+}
+
+int DeviceWaitLimitTicks(const MonitorRow& row) { return 2 * (row.t3 + kDeviceWaitExtraSeconds); }
+
+void WriteDeviceLostFailure(CFirmwareJob& job, int nPage, int nUsbStatus) {
+  job.m_nError = 1;
+  job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrCannotGetDevice(i), "[9][8]", i); });
+}
+
+void WriteOtherVersionFailure(CFirmwareJob& job, int nPage, int nUsbStatus) {
+  job.m_nError = 1;
+  job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrCannotUpdate(i), "[9][9]", i); });
+}
+
+void CUpdateMonitor::Reset() {
+  m_nWaitOverrun = 0;
+  m_nCameraSkipTicks = 0;
+}
+
+MonitorTick CUpdateMonitor::Tick(CFirmwareJob& job, const MonitorContext& context) {
+  MonitorTick tick;
+  if (job.m_bFinished) {
+    tick.bJobEnded = true;
+    return tick;
+  }
+  int p = job.m_nProgress;
+  if (p < 0) return tick;
+
+  const MonitorRow& row = GetMonitorRow(context.nTarget);
+  const int t1 = row.t1, t2 = row.t2, t3 = row.t3;
+  const bool bPopup = job.GetPopup() != nullptr;
+  const bool bHold = job.m_bHoldPrompt != 0;
+  const auto holdPopup = [&](bool bTransfer) {
+    if (bTransfer && row.nRow == kHoldRowTwoButtons && job.m_bHoldOneButton != 1) {
+      return MonitorPopup::kHoldTwoButtons;
+    }
+    return MonitorPopup::kHoldOneButton;
+  };
+  // The phase estimate: phase ticks T2 up to limit, then the share of span.
+  const auto advance = [&](int limit) {
+    const int t = std::min(job.m_nTicks2 + 1, limit);
+    job.m_nTicks2 = t;
+    return t;
+  };
+
+  switch (job.m_nStep.load()) {
+    case FWSTEP_IDLE:
+    case FWSTEP_READY:
+    case FWSTEP_DOWNLOADING:
+    case FWSTEP_REQUESTED:
+    case FWSTEP_CHECKING:
+      p = 1;
+      break;
+    case FWSTEP_PREPARED:
+      p = row.nPreparedProgress;
+      job.m_nTicks1 = 0;
+      break;
+    case FWSTEP_RECONFIGURE:
+      m_nCameraSkipTicks = 0;
+      if (!bPopup) p = std::min(advance(t1) * 100 / (t1 + t2 + t3) + 5, 15);
+      break;
+    case FWSTEP_TRANSFERRING:
+      switch (row.transfer) {
+        case TransferRule::kEstimate:
+          p = std::min(advance(t2) * 100 / (t2 + t3) + 2, row.nEstimateCap);
+          break;
+        case TransferRule::kHold:
+          if (!bHold) {
+            p = advance(t2) * 100 / (t2 + t3) + 2;
+            job.ClosePopup();
+          } else if (!bPopup) {
+            tick.popup = holdPopup(true);
+          }
+          break;
+        case TransferRule::kFlashTool:
+          ++p;
+          if (p >= 50 && p <= 55 && job.m_bToolDownloading == 0) tick.bToolTimedOut = true;
+          break;
+        case TransferRule::kDfu:
+          if (!bPopup && context.bEstimateProgress) {
+            int t = job.m_nTicks2;
+            if (IsCamera(context.nTarget) && m_nCameraSkipTicks < 1) {
+              ++m_nCameraSkipTicks;
+            } else {
+              ++t;
+            }
+            t = std::min(t, t2);
+            job.m_nTicks2 = t;
+            p = std::min(t * 100 / (t2 + t3) + 15, 90);
+          } else {
+            job.m_nTicks1 = job.m_nTicks1 + 1;
+            if (job.m_nTicks1 > t2 * 3 / 2) job.ClosePopup();
+          }
+          break;
+      }
+      break;
+    case FWSTEP_RESTARTING: {
+      const auto ruleA = [&] {
+        int t = job.m_nTicks2 + 1;
+        t = std::clamp(t, t2, t2 + t3);
+        job.m_nTicks2 = t;
+        p = std::min(t * 100 / (t2 + t3) + 2, 98);
+      };
+      if (row.restart == RestartRule::kA) {
+        ruleA();
+      } else if (row.restart == RestartRule::kB) {
+        if (!bHold) {
+          ruleA();
+        } else if (!bPopup) {
+          tick.popup = MonitorPopup::kHoldOneButton;
+        }
+      } else if (!bPopup) {
+        int t = job.m_nTicks2;
+        if (IsCamera(context.nTarget) && m_nCameraSkipTicks < 3) {
+          ++m_nCameraSkipTicks;
+        } else {
+          ++t;
+        }
+        t = std::min(t, t3);
+        job.m_nTicks2 = t;
+        p = t * 100 / t3 + 90;
+        if (p > 98) {
+          p = 98;
+          if (++m_nWaitOverrun > kWaitOverrunLimit) {
+            job.ClosePopup();
+            WriteDeviceLostFailure(job, context.nPage, context.nUsbStatus);
+            job.m_bFinished = 1;
+            tick.bDeviceLost = true;
+          }
+        }
+      } else {
+        job.m_nTicks1 = job.m_nTicks1 + 1;
+        if (job.m_nTicks1 > t3 * 3 / 2) {
+          m_nWaitOverrun = 0;
+          job.ClosePopup();
+        }
+      }
+      break;
+    }
+    case FWSTEP_ARCHIVE_FAILED:
+      if (row.bBackupBox) {
+        if (!bPopup) tick.popup = MonitorPopup::kBackupFailed;
+      } else {
+        tick.bStopMonitor = true;
+      }
+      break;
+    default:
+      break;
+  }
+
+  job.m_nProgress = p;
+  if (context.nTarget == kTwoDeviceModel) {
+    tick.nMainProgress = context.nActiveEngine == 2 ? p / 2 + 50 : p / 2;
+  } else {
+    tick.nMainProgress = p;
+  }
+  return tick;
+}

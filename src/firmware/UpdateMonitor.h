@@ -1,0 +1,104 @@
+#pragma once
+// The update monitor: what the update page's one-second timer makes of the
+// job record while an update runs (progress estimate per phase, the
+// press-and-hold and backup-failed pop-ups, the end of the job), and how the
+// page finds the device again after its restart.
+//
+// Every target model belongs to one row of the monitor table. A row gives
+// the expected seconds of the three phases (t1 reconfigure, step 6; t2
+// transfer, step 7; t3 restart, step 9), the progress shown once the
+// package is prepared (step 5), the rule of the transfer and the restart
+// phases, what a failed settings archive does (step 11), and how the device
+// is found again.
+//
+// Progress is estimated from tick counts only; it never ends a job by
+// itself: a device that does not come back in time ends the job as a
+// failure, and success needs the device back (CDialogFirmwareUpdate's device
+// wait).
+
+#include <string>
+
+#include "firmware/FirmwareJob.h"
+
+enum class TransferRule {
+  kEstimate,   // estimate up to the row's cap
+  kHold,       // estimate while the device does not wait for its button; else the pop-up
+  kFlashTool,  // one percent a tick; the flash tool must have started by 50 %
+  kDfu,        // the engine's estimate, held while a pop-up is open
+};
+
+enum class RestartRule {
+  kA,  // from the end of the transfer phase up to 98 %
+  kB,  // as A, or the press-and-hold pop-up while the device waits for it
+  kD,  // the restart phase from 90 % to 98 %; the device must be back soon after
+};
+
+enum class DeviceBackRule {
+  kHid,         // the HID interface opens and answers
+  kBothHid,     // both HID interfaces of the two-interface model
+  kUsb,         // the device is on USB in normal mode
+  kUsbTwo,      // both devices of the two-device model
+};
+
+struct MonitorRow {
+  int nRow = 18;
+  int t1 = 20, t2 = 420, t3 = 20;
+  int nPreparedProgress = 5;
+  TransferRule transfer = TransferRule::kDfu;
+  int nEstimateCap = 0;  // kEstimate: 77 or 97
+  RestartRule restart = RestartRule::kD;
+  bool bBackupBox = false;  // step 11 shows the backup-failed box (worker families)
+  DeviceBackRule back = DeviceBackRule::kUsb;
+};
+
+// The row of a target model (row 18 for every model the table does not name).
+const MonitorRow& GetMonitorRow(int nTarget);
+
+// How long the device wait may last in ticks of 500 ms before the device
+// counts as lost: the row's restart phase and a minute more.
+int DeviceWaitLimitTicks(const MonitorRow& row);
+
+enum class MonitorPopup {
+  kNone,
+  kHoldOneButton,   // "Press and hold the %s until this message disappears."
+  kHoldTwoButtons,  // "Press and hold the %s and %s until this message disappears."
+  kBackupFailed,    // the settings archive failed; its OK lets the worker go on
+};
+
+struct MonitorContext {
+  int nTarget = 0;
+  int nPage = 3;
+  int nUsbStatus = 0;
+  int nActiveEngine = 0;        // two-device model: 2 while the second device runs
+  bool bEstimateProgress = false;
+};
+
+struct MonitorTick {
+  bool bJobEnded = false;       // the job is finished: the page ends it
+  MonitorPopup popup = MonitorPopup::kNone;  // to be shown (the job has none)
+  bool bStopMonitor = false;    // step 11 of the engine families
+  bool bToolTimedOut = false;   // the flash tool never started downloading
+  bool bDeviceLost = false;     // the device did not come back: the job failed, the wait ends
+  int nMainProgress = -1;       // the window's progress, -1: leave it
+};
+
+class CUpdateMonitor {
+ public:
+  // A new job: the counters of the monitor start again.
+  void Reset();
+  // One tick of the monitor on the active job. Pop-ups it closes are closed
+  // here (the job owns them); the failure of a lost device is written into
+  // the job.
+  MonitorTick Tick(CFirmwareJob& job, const MonitorContext& context);
+
+ private:
+  int m_nWaitOverrun = 0;
+  int m_nCameraSkipTicks = 0;
+};
+
+// The job fails because the device did not come back after its restart
+// ("Cannot get device", [9][8]).
+void WriteDeviceLostFailure(CFirmwareJob& job, int nPage, int nUsbStatus);
+// The job fails because the device came back with another firmware than the
+// one sent ("Cannot update firmware", [9][9]).
+void WriteOtherVersionFailure(CFirmwareJob& job, int nPage, int nUsbStatus);

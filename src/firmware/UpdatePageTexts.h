@@ -1,0 +1,35 @@
+#pragma once
+// Texts of the firmware update page and of the new-firmware offer box. Every
+// function takes the UI language index last (1..12 that language, every
+// other value English).
+
+#include <string>
+
+// Page controls.
+std::string GetStrBrowse(int nLanguage);           // "Browse..."
+std::string GetStrDownload(int nLanguage);         // "Download..."
+std::string GetStrFirmwareToUpdate(int nLanguage); // "Firmware To Update"
+std::string GetStrLatestVersion(int nLanguage);    // "Latest Version"
+// The numbered instructions shown with the voice-prompt variants.
+std::string GetStrVoicePromptSteps(int nLanguage);
+// Filter of the save dialog of Download: "Firmware Files(*.img)" in every
+// language.
+std::string GetStrFileFilter(int nLanguage);
+
+// Final boxes after a successful update.
+// Re-pairing advice of the models whose pairing the update clears.
+std::string GetStrRepairNotice(int nLanguage);
+// What to do with the four-number camera after its update.
+std::string GetStrCameraReplugSteps(int nLanguage);
+// "%s.\nPower off and power on Wendo to apply new firmware." (%s = the
+// success text).
+std::string GetStrPowerCycleNotice(int nLanguage);
+
+// The offer box.
+std::string GetStrNewFirmware(int nLanguage);      // "New firmware is now available.\n..."
+std::string GetStrCurrentVersion(int nLanguage);   // "Current version: v"
+std::string GetStrNewVersion(int nLanguage);       // "New version: v"
+
+// Reason of a failed update of a model whose transfer this version of the
+// program does not have: "Updating this model is not supported yet".
+std::string GetStrUpdateNotSupported(int nLanguage);

@@ -1,0 +1,37 @@
+#pragma once
+// Which way a firmware update goes for each model: the update dispatcher
+// picks a path by the target model, and each path is one worker function
+// run on the update page's worker thread, or the chip vendor's DFU engine.
+
+#include "firmware/UpdateWorker.h"
+
+enum class UpdatePath {
+  kHidRevision,     // plain HID parts, hardware-revision model (HidUpdateThreadRevision)
+  kDualHid,         // plain HID parts over two interfaces (DualHidUpdateThread)
+  kTwoChip,         // two-chip updater with the flash tool
+  kHidQb,           // single image with restart
+  kHidQm,           // two stages through the auxiliary interface
+  kHidAiQb,         // single image with restart and an auxiliary image
+  kHidAi,           // control reports with CRC
+  kCamera,          // camera family
+  kHidAi50,         // auxiliary image and main parts
+  kHidLanguage,     // voice-prompt language
+  kHidCard,         // card-capable HID
+  kHidChecked,      // HID identity check, then plain HID parts (HidUpdateThread)
+  kDfuAfterHidSwitch,  // HID switch to firmware-management mode, then the DFU engine
+  kDfu,             // the DFU engine (BlueCore models, the four-number camera)
+};
+
+// The path of a target model (the first row of the path table that holds
+// it; every model in no row takes the DFU engine).
+UpdatePath GetUpdatePath(int nTarget);
+
+// Paths run by a worker thread (the others run the DFU engine).
+bool IsWorkerPath(UpdatePath path);
+
+// A worker: runs one update to its end (finished job or device wait).
+using UpdateWorkerFn = void (*)(CUpdateWorker& worker);
+
+// The worker of a path; null for a path this build cannot run yet (the
+// dispatcher then fails the job as not supported) and for the engine paths.
+UpdateWorkerFn GetUpdateWorker(UpdatePath path);

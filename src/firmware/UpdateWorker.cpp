@@ -1,0 +1,127 @@
+#include "firmware/UpdateWorker.h"
+
+#include <chrono>
+#include <ctime>
+#include <system_error>
+#include <utility>
+
+#include "firmware/FirmwareTexts.h"
+#include "firmware/SettingsArchive.h"
+#include "text/Format.h"
+#include "text/Texts.h"
+
+namespace {
+
+constexpr int kArchiveFailedPauseMs = 5000;
+constexpr int kConfirmPollMs = 1000;
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CUpdateWorkerThread
+
+CUpdateWorkerThread::~CUpdateWorkerThread() { Stop(); }
+
+bool CUpdateWorkerThread::Start(Body body) {
+  Join();
+  m_bStop = false;
+  m_bRunning = true;
+  try {
+    m_thread = std::thread([this, body = std::move(body)] {
+      body(*this);
+      m_bRunning = false;
+    });
+  } catch (const std::system_error&) {
+    m_bRunning = false;
+    return false;
+  }
+  return true;
+}
+
+void CUpdateWorkerThread::Stop() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_bStop = true;
+  }
+  m_wake.notify_all();
+  Join();
+}
+
+void CUpdateWorkerThread::Join() {
+  if (m_thread.joinable()) m_thread.join();
+}
+
+bool CUpdateWorkerThread::Sleep(int ms) {
+  if (m_bStop) return false;
+  if (m_pClock != nullptr) {
+    m_pClock->Sleep(ms);
+    return !m_bStop;
+  }
+  std::unique_lock lock(m_mutex);
+  m_wake.wait_for(lock, std::chrono::milliseconds(ms < 0 ? 0 : ms), [this] { return m_bStop.load(); });
+  return !m_bStop;
+}
+
+// ---------------------------------------------------------------------------
+// CUpdateWorker
+
+std::string UpdateFailureText(int nPage, int nUsbStatus, const std::string& reason, const std::string& code,
+                              int nLanguage) {
+  return FormatText("%s. %s", {GetStrOperationFailed(nPage, nUsbStatus, nLanguage), reason}) + code;
+}
+
+CUpdateWorker::CUpdateWorker(UpdateRequest request, CFirmwareJob& job, CUpdatePageState& page,
+                             std::atomic<int>& waitingForOk, IUpdateHost& host, CUpdateWorkerThread& thread)
+    : m_request(std::move(request)),
+      m_job(job),
+      m_page(page),
+      m_waitingForOk(waitingForOk),
+      m_host(host),
+      m_thread(thread) {}
+
+void CUpdateWorker::SetFailure(std::string (*reason)(int nLanguage), const std::string& code) {
+  m_job.m_nError = 1;
+  m_job.SetStatusAll([&](int i) { return UpdateFailureText(m_request.nPage, m_request.nUsbStatus, reason(i), code, i); });
+}
+
+void CUpdateWorker::SetRunning(std::string (*reason)(int nLanguage)) {
+  m_job.SetStatusAll([&](int i) {
+    const std::string heading = GetStrOperationRunning(m_request.nPage, m_request.nUsbStatus, i);
+    return reason == nullptr ? heading : FormatText("%s %s", {heading, reason(i)});
+  });
+}
+
+void CUpdateWorker::FailureExit() {
+  m_job.m_bFinished = 1;
+  m_page.m_bAutoUpdate = 0;
+}
+
+bool CUpdateWorker::ArchiveSettings(bool bWaitAlways) {
+  if (m_request.nPage != 3) return true;
+  SetRunning(GetStrMakingBackup);
+  CDeviceProfile profile = m_request.profile;
+  const bool bWritten = !m_request.archivePath.empty() &&
+                        WriteSettingsArchive(m_request.archivePath, profile, std::time(nullptr));
+  if (bWritten) {
+    m_host.ArchiveWritten(profile.m_timeArchived);
+    if (!bWaitAlways) return true;
+  } else {
+    m_job.m_nStep = FWSTEP_ARCHIVE_FAILED;
+    m_waitingForOk = 1;
+    if (!Sleep(kArchiveFailedPauseMs)) return false;
+  }
+  while (m_waitingForOk != 0) {
+    if (!Sleep(kConfirmPollMs)) return false;
+  }
+  return true;
+}
+
+void CUpdateWorker::BeginTransfer() {
+  m_job.m_nError = 0;
+  m_page.m_nHoldCount = 0;
+  m_page.m_bEstimateProgress = 1;
+  m_job.m_nTicks1 = 0;
+  m_job.m_nTicks2 = 0;
+  m_job.m_nTicks3 = 0;
+  m_job.m_nStep = FWSTEP_TRANSFERRING;
+}

@@ -1,0 +1,168 @@
+#pragma once
+// The frame of a firmware update worker: the thread it runs on, what it is
+// given when it starts, and the services every transfer path shares.
+//
+// The update dispatcher (on the update page, user-interface thread) fills an
+// UpdateRequest from the main window's state, resets the job and starts one
+// worker function on the page's CUpdateWorkerThread:
+//
+//   m_worker.Start([=](CUpdateWorkerThread& thread) {
+//     CUpdateWorker w(request, job, pageState, waitingForOk, host, thread);
+//     HidUpdateThread(w);
+//   });
+//
+// A worker touches no window and no member of the main window: it reads the
+// request (a snapshot taken at dispatch), writes the job record, the page's
+// shared flags (CUpdatePageState) and the main window's m_bWaitingForOk, and
+// asks the user-interface thread for everything else through IUpdateHost.
+// It ends by finishing the job (m_bFinished, failure or success) or by
+// handing over to the device wait (step 9, RequestDeviceWait).
+//
+// Sleeps go through the thread: they end early when the window closes
+// (Stopping() is then true and the worker leaves at once, reporting
+// nothing), and a test clock can let them pass at once.
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "device/DeviceProfile.h"
+#include "firmware/FirmwareJob.h"
+#include "platform/HidHandle.h"
+
+// Members of the update page that the workers write (the page derives from
+// this record).
+struct CUpdatePageState {
+  // The user accepted the new-firmware offer: the download starts the update
+  // when it is done. Cleared by every failure.
+  std::atomic<int> m_bAutoUpdate{0};
+  // Progress reports counted for the press-and-hold pop-up (engine path).
+  std::atomic<int> m_nHoldCount{0};
+  // The monitor advances its own progress estimate.
+  std::atomic<int> m_bEstimateProgress{0};
+  // The device has announced its restart (engine path).
+  std::atomic<int> m_bRestartSeen{0};
+};
+
+// What the user-interface thread does for a worker. Every call returns at
+// once; the work is queued to that thread.
+class IUpdateHost {
+ public:
+  virtual ~IUpdateHost() = default;
+  // Starts the wait for the device (the page's IDT_FW_WAITDEVICE, every
+  // 500 ms) unless one runs already.
+  virtual void RequestDeviceWait() = 0;
+  // The settings archive was written at time: the main window's profile
+  // keeps it as its archive time.
+  virtual void ArchiveWritten(std::int64_t time) = 0;
+};
+
+// Time as the workers see it. The real clock sleeps; a test clock lets the
+// time pass at once.
+class IUpdateClock {
+ public:
+  virtual ~IUpdateClock() = default;
+  virtual void Sleep(int ms) = 0;
+};
+
+// The main window's state at dispatch, as the worker needs it.
+struct UpdateRequest {
+  int nPage = 3;           // 3 update page, 4 restore page
+  int nUsbStatus = 0;      // passed to the heading texts
+  int nDeviceTarget = 0;   // model the package must be for
+  std::filesystem::path packagePath;
+  HidHandle hHidDevice;    // first and second HID interface of the device
+  HidHandle hHidDevice2;
+  CDeviceProfile profile;  // the recognised device, for the settings archive
+  std::filesystem::path archivePath;  // settings archive of the model; empty: none can be named
+};
+
+// One worker thread at a time. Destroying it stops and joins the thread.
+class CUpdateWorkerThread {
+ public:
+  using Body = std::function<void(CUpdateWorkerThread& thread)>;
+
+  CUpdateWorkerThread() = default;
+  ~CUpdateWorkerThread();
+  CUpdateWorkerThread(const CUpdateWorkerThread&) = delete;
+  CUpdateWorkerThread& operator=(const CUpdateWorkerThread&) = delete;
+
+  // Runs body on a new thread. A thread that ran before is joined first (it
+  // has ended its job; the busy flag keeps a second update from starting
+  // while one runs). False when no thread could be made.
+  bool Start(Body body);
+  // Asks the running body to stop, wakes its sleep and joins the thread.
+  void Stop();
+  // True from Start until the body has returned.
+  bool IsRunning() const { return m_bRunning.load(); }
+  bool Stopping() const { return m_bStop.load(); }
+
+  // Lets ms milliseconds pass on the worker; false when it was asked to stop.
+  bool Sleep(int ms);
+
+  // A clock for the workers' sleeps (tests); null: real time.
+  void SetClock(IUpdateClock* pClock) { m_pClock = pClock; }
+
+ private:
+  void Join();
+
+  std::thread m_thread;
+  std::atomic<bool> m_bStop{false};
+  std::atomic<bool> m_bRunning{false};
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  IUpdateClock* m_pClock = nullptr;
+};
+
+// The services of a running worker.
+class CUpdateWorker {
+ public:
+  CUpdateWorker(UpdateRequest request, CFirmwareJob& job, CUpdatePageState& page, std::atomic<int>& waitingForOk,
+                IUpdateHost& host, CUpdateWorkerThread& thread);
+
+  const UpdateRequest& Request() const { return m_request; }
+  CFirmwareJob& Job() { return m_job; }
+  CUpdatePageState& Page() { return m_page; }
+  IUpdateHost& Host() { return m_host; }
+
+  bool Stopping() const { return m_thread.Stopping(); }
+  bool Sleep(int ms) { return m_thread.Sleep(ms); }
+
+  // Status texts in the 13 languages: the failure heading of the page and
+  // the reason ("%s. %s"), followed by code ("[9][0]"); the job's error flag
+  // is set.
+  void SetFailure(std::string (*reason)(int nLanguage), const std::string& code = {});
+  // The running heading of the page alone, or followed by a lower-case
+  // reason ("%s %s").
+  void SetRunning(std::string (*reason)(int nLanguage) = nullptr);
+  // Ends the job after a failure: finished, no automatic update.
+  void FailureExit();
+
+  // The settings archive before the transfer (update page only; a restore
+  // never writes it). When it cannot be written the job waits at step 11
+  // until the user has confirmed the backup-failed box; with bWaitAlways the
+  // confirmation wait also runs after a written archive (it ends at once
+  // when nobody waits). False when the window closes meanwhile.
+  bool ArchiveSettings(bool bWaitAlways);
+
+  // Prepares the job for the transfer: no error, hold count 0, progress
+  // estimate on, tick counters 0, step 7.
+  void BeginTransfer();
+
+ private:
+  UpdateRequest m_request;
+  CFirmwareJob& m_job;
+  CUpdatePageState& m_page;
+  std::atomic<int>& m_waitingForOk;
+  IUpdateHost& m_host;
+  CUpdateWorkerThread& m_thread;
+};
+
+// Failure text of one language: "<failed heading>. <reason><code>".
+std::string UpdateFailureText(int nPage, int nUsbStatus, const std::string& reason, const std::string& code,
+                              int nLanguage);

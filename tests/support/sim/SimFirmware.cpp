@@ -1,0 +1,196 @@
+#include "support/sim/SimFirmware.h"
+
+#include <optional>
+
+#include "transport/HidReports.h"
+
+namespace sim {
+
+namespace {
+
+constexpr uint8_t kStatusRefused = 3;
+
+std::optional<SimTransferStep> StepOf(const std::vector<uint8_t>& request) {
+  if (request.size() < 2) return std::nullopt;
+  switch (request[1]) {
+    case HIDCMD_PART_BEGIN: return SimTransferStep::kBegin;
+    case HIDCMD_PART_DATA: return SimTransferStep::kData;
+    case HIDCMD_PART_END: return SimTransferStep::kEnd;
+    case HIDCMD_QUERY_READY: return SimTransferStep::kReady;
+    case HIDCMD_FINISH: return SimTransferStep::kFinish;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+SimFirmwareTransfer::SimFirmwareTransfer(std::weak_ptr<SimHidDevice> device) : m_device(std::move(device)) {}
+
+std::shared_ptr<SimFirmwareTransfer> SimFirmwareTransfer::Attach(const std::shared_ptr<SimHidDevice>& device) {
+  std::shared_ptr<SimFirmwareTransfer> transfer(new SimFirmwareTransfer(device));
+  device->SetWriteFilter([transfer](const std::vector<uint8_t>& request) { return transfer->Filter(request); });
+  const std::pair<uint8_t, SimTransferStep> steps[] = {
+      {HIDCMD_PART_BEGIN, SimTransferStep::kBegin}, {HIDCMD_PART_DATA, SimTransferStep::kData},
+      {HIDCMD_PART_END, SimTransferStep::kEnd},     {HIDCMD_QUERY_READY, SimTransferStep::kReady},
+      {HIDCMD_FINISH, SimTransferStep::kFinish},
+  };
+  for (const auto& [command, step] : steps) {
+    device->SetHandler(command, [transfer, step = step](SimHidDevice& d, const std::vector<uint8_t>& request) {
+      return transfer->Answer(d, step, request);
+    });
+  }
+  return transfer;
+}
+
+void SimFirmwareTransfer::ExpectParts(std::map<uint8_t, std::string> parts) {
+  std::lock_guard lock(m_mutex);
+  m_expected = std::move(parts);
+  m_bCheckParts = true;
+}
+
+void SimFirmwareTransfer::SetNewVersion(std::array<uint8_t, 4> version) {
+  std::lock_guard lock(m_mutex);
+  m_newVersion = version;
+}
+
+void SimFirmwareTransfer::SetRestart(SimRestart restart) {
+  std::lock_guard lock(m_mutex);
+  m_restart = restart;
+}
+
+void SimFirmwareTransfer::SetNotReadyAnswers(int n) {
+  std::lock_guard lock(m_mutex);
+  m_nNotReady = n;
+}
+
+void SimFirmwareTransfer::FailAt(SimTransferStep step, int nOccurrence, SimTransferFault fault) {
+  std::lock_guard lock(m_mutex);
+  m_faults[{step, nOccurrence}] = fault;
+}
+
+void SimFirmwareTransfer::OnFirst(SimTransferStep step, std::function<void()> action) {
+  std::lock_guard lock(m_mutex);
+  m_onFirst[step] = std::move(action);
+}
+
+void SimFirmwareTransfer::ComeBack() {
+  std::shared_ptr<SimHidDevice> device = m_device.lock();
+  if (!device) return;
+  std::array<uint8_t, 4> version;
+  {
+    std::lock_guard lock(m_mutex);
+    version = m_newVersion;
+    m_bRestarted = true;
+  }
+  std::copy(version.begin(), version.end(), device->State().version.begin());
+  device->Plug();
+}
+
+std::vector<SimReceivedPart> SimFirmwareTransfer::Parts() const {
+  std::lock_guard lock(m_mutex);
+  return m_parts;
+}
+
+int SimFirmwareTransfer::Requests(SimTransferStep step) const {
+  std::lock_guard lock(m_mutex);
+  auto it = m_counts.find(step);
+  return it == m_counts.end() ? 0 : it->second;
+}
+
+int SimFirmwareTransfer::Finishes() const {
+  std::lock_guard lock(m_mutex);
+  return m_nFinishes;
+}
+
+bool SimFirmwareTransfer::Restarted() const {
+  std::lock_guard lock(m_mutex);
+  return m_bRestarted;
+}
+
+// Counts every request of the transfer as it is sent; a refused one never
+// reaches the device.
+bool SimFirmwareTransfer::Filter(const std::vector<uint8_t>& request) {
+  const std::optional<SimTransferStep> step = StepOf(request);
+  if (!step) return true;
+  std::function<void()> first;
+  bool bRefuse = false;
+  {
+    std::lock_guard lock(m_mutex);
+    m_nCurrent = m_counts[*step]++;
+    if (m_nCurrent == 0) first = m_onFirst[*step];
+    auto it = m_faults.find({*step, m_nCurrent});
+    bRefuse = it != m_faults.end() && it->second == SimTransferFault::kWriteRefused;
+  }
+  if (first) first();
+  return !bRefuse;
+}
+
+SimAnswer SimFirmwareTransfer::Answer(SimHidDevice& device, SimTransferStep step,
+                                      const std::vector<uint8_t>& request) {
+  std::lock_guard lock(m_mutex);
+  auto fault = m_faults.find({step, m_nCurrent});
+  if (fault != m_faults.end()) {
+    switch (fault->second) {
+      case SimTransferFault::kNoAck: return SimAnswer::Silent();
+      case SimTransferFault::kWrongAck: return SimAnswer::Status(kStatusRefused);
+      case SimTransferFault::kDisconnect:
+        device.Unplug();
+        return SimAnswer::Silent();
+      case SimTransferFault::kWriteRefused: break;
+    }
+  }
+
+  switch (step) {
+    case SimTransferStep::kBegin:
+      m_parts.push_back({request.size() > 2 ? request[2] : uint8_t(0), {}, false, false});
+      return SimAnswer::Status(0);
+    case SimTransferStep::kData: {
+      const size_t length = request.size() > 3 ? (size_t(request[2]) << 8) | request[3] : 0;
+      if (m_parts.empty() || m_parts.back().bEnded || length == 0 || length > CHidRequest::kMaxPartData ||
+          request.size() < 4 + length) {
+        m_bRefused = true;
+        return SimAnswer::Status(kStatusRefused);
+      }
+      m_parts.back().data.append(request.begin() + 4, request.begin() + 4 + long(length));
+      return SimAnswer::Status(0);
+    }
+    case SimTransferStep::kEnd: {
+      if (m_parts.empty() || m_parts.back().bEnded) {
+        m_bRefused = true;
+        return SimAnswer::Status(kStatusRefused);
+      }
+      SimReceivedPart& part = m_parts.back();
+      part.bEnded = true;
+      auto expected = m_expected.find(part.partId);
+      part.bAccepted = !m_bCheckParts || (expected != m_expected.end() && expected->second == part.data);
+      if (!part.bAccepted) m_bRefused = true;
+      return SimAnswer::Status(part.bAccepted ? 0 : kStatusRefused);
+    }
+    case SimTransferStep::kReady: {
+      SimAnswer answer;
+      answer.body = {uint8_t(m_nNotReady > 0 ? 0 : 1)};
+      if (m_nNotReady > 0) --m_nNotReady;
+      return answer;
+    }
+    case SimTransferStep::kFinish:
+      if (request.size() < 3 || request[2] != 0 || m_bRefused) return SimAnswer::Status(kStatusRefused);
+      ++m_nFinishes;
+      device.AfterNextReply([this](SimHidDevice& d) { Restart(d); });
+      return SimAnswer::Status(0);
+  }
+  return SimAnswer::Status(kStatusRefused);
+}
+
+// Runs under the device's lock, right after the finish reply was read.
+void SimFirmwareTransfer::Restart(SimHidDevice& device) {
+  std::lock_guard lock(m_mutex);
+  device.Unplug();
+  if (m_restart == SimRestart::kNever) return;
+  if (m_restart == SimRestart::kNewVersion) {
+    std::copy(m_newVersion.begin(), m_newVersion.end(), device.State().version.begin());
+  }
+  m_bRestarted = true;
+  device.Plug();
+}
+
+}  // namespace sim

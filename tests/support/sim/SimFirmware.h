@@ -1,0 +1,107 @@
+#pragma once
+// Firmware transfer of a simulated HID device: the plain part transfer as a
+// device takes it (part begin, data chunks, part end, readiness, finish),
+// then its restart with the firmware it was sent.
+//
+//   auto headset = bus.AddHidDevice(0x6010);
+//   auto transfer = sim::SimFirmwareTransfer::Attach(headset);
+//   transfer->ExpectParts({{1, partBytes}});         // refuse anything else
+//   transfer->SetNewVersion({2, 1, 0, 0});           // what it reports after
+//   transfer->FailAt(sim::SimTransferStep::kData, 2, sim::SimTransferFault::kNoAck);
+//
+// The device checks what it receives: a data chunk must announce 1 to 1019
+// bytes and come inside a part; at a part's end its bytes must equal the
+// expected part of that id (when expected parts are set); a finish needs
+// byte 2 = 0 and no refused part. A refused request is answered with a
+// failure status.
+//
+// After a successful finish, once its reply has been read, the device
+// restarts: it leaves the bus (open handles become gone) and comes back with
+// the new version, with the old one, or not at all (SetRestart).
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "support/sim/SimHid.h"
+
+namespace sim {
+
+enum class SimTransferStep { kBegin, kData, kEnd, kReady, kFinish };
+
+enum class SimTransferFault {
+  kNoAck,         // the request is taken and never answered
+  kWrongAck,      // answered with a failure status
+  kDisconnect,    // the device leaves the bus when it receives the request
+  kWriteRefused,  // the request cannot be sent
+};
+
+enum class SimRestart {
+  kNewVersion,  // comes back with the version set by SetNewVersion
+  kOldVersion,  // comes back with the version it had
+  kNever,       // stays away (ComeBack brings it back later)
+};
+
+struct SimReceivedPart {
+  uint8_t partId = 0;
+  std::string data;
+  bool bEnded = false;
+  bool bAccepted = false;  // ended and equal to the expected part
+};
+
+class SimFirmwareTransfer {
+ public:
+  // Teaches the device the transfer. The object lives as long as the
+  // device's handlers (the returned pointer may be dropped).
+  static std::shared_ptr<SimFirmwareTransfer> Attach(const std::shared_ptr<SimHidDevice>& device);
+
+  // The parts the device accepts, by part id; unset: any content.
+  void ExpectParts(std::map<uint8_t, std::string> parts);
+  // Version numbers reported after the restart (major, minor, secondary
+  // type, secondary number).
+  void SetNewVersion(std::array<uint8_t, 4> version);
+  void SetRestart(SimRestart restart);
+  // Readiness answers "not ready" this many times before "ready".
+  void SetNotReadyAnswers(int n);
+  // A fault at the nth request (from 0) of one step.
+  void FailAt(SimTransferStep step, int nOccurrence, SimTransferFault fault);
+  // Runs action at the first request of a step, before the device answers.
+  void OnFirst(SimTransferStep step, std::function<void()> action);
+  // A device that stayed away comes back now, with the new version.
+  void ComeBack();
+
+  // --- observation ---
+  std::vector<SimReceivedPart> Parts() const;
+  int Requests(SimTransferStep step) const;
+  int Finishes() const;
+  bool Restarted() const;
+
+ private:
+  explicit SimFirmwareTransfer(std::weak_ptr<SimHidDevice> device);
+  bool Filter(const std::vector<uint8_t>& request);
+  SimAnswer Answer(SimHidDevice& device, SimTransferStep step, const std::vector<uint8_t>& request);
+  void Restart(SimHidDevice& device);
+
+  mutable std::mutex m_mutex;
+  std::weak_ptr<SimHidDevice> m_device;
+  std::map<uint8_t, std::string> m_expected;
+  bool m_bCheckParts = false;
+  std::array<uint8_t, 4> m_newVersion = {1, 0, 0, 0};
+  SimRestart m_restart = SimRestart::kNewVersion;
+  int m_nNotReady = 0;
+  std::map<std::pair<SimTransferStep, int>, SimTransferFault> m_faults;
+  std::map<SimTransferStep, std::function<void()>> m_onFirst;
+  std::map<SimTransferStep, int> m_counts;
+  int m_nCurrent = 0;  // occurrence of the request being answered
+  std::vector<SimReceivedPart> m_parts;
+  bool m_bRefused = false;
+  int m_nFinishes = 0;
+  bool m_bRestarted = false;
+};
+
+}  // namespace sim
