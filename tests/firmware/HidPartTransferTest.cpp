@@ -1,0 +1,430 @@
+// The plain HID part transfer against a simulated device: the reports byte
+// for byte, the settings archive before the first part, one fault per step,
+// and the differences of the two-interface and hardware-revision workers.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "firmware/FirmwareJob.h"
+#include "firmware/HidPartTransfer.h"
+#include "firmware/UpdatePaths.h"
+#include "firmware/UpdateWorker.h"
+#include "platform/Platform.h"
+#include "support/PackageBuilder.h"
+#include "support/TempDataFolder.h"
+#include "support/sim/SimFirmware.h"
+#include "support/sim/SimHid.h"
+#include "transport/HidDiscovery.h"
+#include "transport/HidReports.h"
+
+namespace {
+
+using sim::SimTransferFault;
+using sim::SimTransferStep;
+using testsupport::PackageBuilder;
+using testsupport::PatternBytes;
+
+class FakeHost : public IUpdateHost {
+ public:
+  void RequestDeviceWait() override { ++m_nWaits; }
+  void ArchiveWritten(std::int64_t time) override { m_archived = time; }
+  std::atomic<int> m_nWaits{0};
+  std::atomic<std::int64_t> m_archived{0};
+};
+
+// Lets time pass at once, adding it up.
+class InstantClock : public IUpdateClock {
+ public:
+  void Sleep(int ms) override {
+    m_nTotalMs += ms;
+    std::this_thread::yield();
+  }
+  std::atomic<long long> m_nTotalMs{0};
+};
+
+// Waits (in real time, with a generous bound) until pred holds.
+template <typename Pred>
+bool WaitFor(Pred pred) {
+  for (int i = 0; i < 20000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return pred();
+}
+
+class HidPartTransferTest : public ::testing::Test {
+ protected:
+  static constexpr int kModel = 0x6010;
+
+  HidPartTransferTest() : m_layers(m_bus.Layers()) {}
+
+  void SetUp() override {
+    m_device = m_bus.AddHidDevice(kModel);
+    m_device->State().version = {1, 2, 0, 0, 0, 0, 0, 0};
+    m_transfer = sim::SimFirmwareTransfer::Attach(m_device);
+    m_part1 = PatternBytes(1020, 1);  // two chunks: 1019 and 1
+    m_part2 = PatternBytes(0);        // begin and end only
+    m_part3 = PatternBytes(1019, 3);  // one chunk
+    m_builder.Model(kModel).AddPart(0, 0x101, m_part1).AddPart(0, 2, m_part2).AddPart(0, 3, m_part3);
+    m_transfer->SetNewVersion({2, 0, 0, 0});
+
+    m_request.nPage = 3;
+    m_request.nUsbStatus = kModel;
+    m_request.nDeviceTarget = kModel;
+    m_request.packagePath = m_data.File("Wendle-v2.0.img");
+    m_request.hHidDevice = OpenHidDevice(kModel);
+    m_request.profile.m_nModel = kModel;
+    m_request.profile.m_strDeviceName = "Rider";
+    m_request.archivePath = m_data.File("Wendle.ovmgrarch");
+    m_job.Reset(3);
+    m_job.m_nStep = FWSTEP_REQUESTED;
+    m_job.m_nProgress = 0;
+    m_job.m_nError = 1;
+    m_page.m_bAutoUpdate = 1;
+    m_thread.SetClock(&m_clock);
+  }
+
+  void WritePackage() { testsupport::WriteFile(m_request.packagePath, m_builder.Build().bytes); }
+
+  void Run(UpdateWorkerFn fn) {
+    CUpdateWorker worker(m_request, m_job, m_page, m_waitingForOk, m_host, m_thread);
+    fn(worker);
+  }
+
+  // The reports of one command the device received, in order.
+  std::vector<std::vector<uint8_t>> Sent(uint8_t command) const {
+    std::vector<std::vector<uint8_t>> out;
+    for (const auto& r : m_device->Requests()) {
+      if (r.size() > 1 && r[1] == command) out.push_back(r);
+    }
+    return out;
+  }
+
+  void ExpectFailure(const std::string& english) {
+    EXPECT_EQ(m_job.m_bFinished, 1);
+    EXPECT_EQ(m_job.m_nError, 1);
+    EXPECT_EQ(m_page.m_bAutoUpdate, 0);
+    EXPECT_EQ(m_job.GetStatus(0), english);
+    EXPECT_EQ(m_host.m_nWaits, 0) << "a failed transfer never waits for the device";
+    EXPECT_NE(m_job.m_nStep, FWSTEP_RESTARTING);
+  }
+
+  testsupport::TempDataFolder m_data;
+  sim::SimBus m_bus;
+  platform::ScopedLayers m_layers;
+  std::shared_ptr<sim::SimHidDevice> m_device;
+  std::shared_ptr<sim::SimFirmwareTransfer> m_transfer;
+  std::string m_part1, m_part2, m_part3;
+  PackageBuilder m_builder;
+  UpdateRequest m_request;
+  CFirmwareJob m_job;
+  CUpdatePageState m_page;
+  std::atomic<int> m_waitingForOk{0};
+  FakeHost m_host;
+  InstantClock m_clock;
+  CUpdateWorkerThread m_thread;
+};
+
+TEST_F(HidPartTransferTest, SendsEveryPartByteForByteAndHandsOverToTheDeviceWait) {
+  WritePackage();
+  m_transfer->ExpectParts({{0x01, m_part1}, {0x02, m_part2}, {0x03, m_part3}});
+  bool bArchiveBeforeFirstPart = false;
+  m_transfer->OnFirst(SimTransferStep::kBegin,
+                      [&] { bArchiveBeforeFirstPart = std::filesystem::exists(m_request.archivePath); });
+  m_transfer->SetNotReadyAnswers(2);
+
+  Run(HidUpdateThread);
+
+  EXPECT_TRUE(bArchiveBeforeFirstPart);
+  EXPECT_NE(testsupport::ReadFile(m_request.archivePath).find("keyDeviceName=Rider"), std::string::npos);
+  EXPECT_NE(m_host.m_archived, 0);
+
+  // Begin: report id 1, command 5, low byte of the part id.
+  const auto begins = Sent(HIDCMD_PART_BEGIN);
+  ASSERT_EQ(begins.size(), 3u);
+  EXPECT_EQ(begins[0].size(), CHidRequest::kSize);
+  EXPECT_EQ(begins[0][0], 1);
+  EXPECT_EQ(begins[0][2], 0x01);
+  EXPECT_EQ(begins[1][2], 0x02);
+  // Data: length high byte first, then the bytes; 1020 bytes in 1019 + 1.
+  const auto chunks = Sent(HIDCMD_PART_DATA);
+  ASSERT_EQ(chunks.size(), 3u);
+  EXPECT_EQ(chunks[0][2], 0x03);
+  EXPECT_EQ(chunks[0][3], 0xFB);
+  EXPECT_EQ(std::string(chunks[0].begin() + 4, chunks[0].begin() + 4 + 1019), m_part1.substr(0, 1019));
+  EXPECT_EQ(chunks[1][2], 0x00);
+  EXPECT_EQ(chunks[1][3], 0x01);
+  EXPECT_EQ(chunks[1][4], uint8_t(m_part1[1019]));
+  EXPECT_EQ(Sent(HIDCMD_PART_END).size(), 3u);
+  // The device asked three times (not ready twice), then one finish.
+  EXPECT_EQ(Sent(HIDCMD_QUERY_READY).size(), 3u);
+  const auto finishes = Sent(HIDCMD_FINISH);
+  ASSERT_EQ(finishes.size(), 1u);
+  EXPECT_EQ(finishes[0][2], 0);
+
+  const auto parts = m_transfer->Parts();
+  ASSERT_EQ(parts.size(), 3u);
+  for (const auto& p : parts) EXPECT_TRUE(p.bAccepted) << int(p.partId);
+  EXPECT_TRUE(m_transfer->Restarted());
+
+  EXPECT_EQ(m_job.m_nStep, FWSTEP_RESTARTING);
+  EXPECT_EQ(m_job.m_bFinished, 0) << "only the device wait finishes a transfer";
+  EXPECT_EQ(m_job.m_nError, 0);
+  EXPECT_EQ(m_job.m_bHoldPrompt, 1);
+  EXPECT_EQ(m_host.m_nWaits, 1);
+  EXPECT_EQ(m_clock.m_nTotalMs, 2 * kReadyPollMs + kHidRestartWaitMs);
+  EXPECT_EQ(m_job.GetStatus(0), "On updating firmware.");
+}
+
+struct FaultCase {
+  const char* name;
+  SimTransferStep step;
+  int nOccurrence;
+  SimTransferFault fault;
+  const char* english;
+};
+
+class HidPartTransferFaultTest : public HidPartTransferTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(HidPartTransferFaultTest, EndsAsAFailureWithTheStepCode) {
+  const FaultCase& c = GetParam();
+  WritePackage();
+  m_transfer->FailAt(c.step, c.nOccurrence, c.fault);
+  Run(HidUpdateThread);
+  ExpectFailure(c.english);
+  EXPECT_EQ(m_transfer->Finishes(), 0);
+  EXPECT_FALSE(m_transfer->Restarted());
+  if (c.step != SimTransferStep::kFinish) {
+    EXPECT_TRUE(Sent(HIDCMD_FINISH).empty());
+  }
+}
+
+const FaultCase kFaults[] = {
+    {"BeginUnanswered", SimTransferStep::kBegin, 0, SimTransferFault::kNoAck,
+     "Failed to update firmware. Cannot get status"},
+    {"BeginRefused", SimTransferStep::kBegin, 1, SimTransferFault::kWrongAck,
+     "Failed to update firmware. Cannot get status"},
+    {"ChunkNotSent", SimTransferStep::kData, 1, SimTransferFault::kWriteRefused,
+     "Failed to update firmware. Cannot get status[9][0]"},
+    {"ChunkUnanswered", SimTransferStep::kData, 0, SimTransferFault::kNoAck,
+     "Failed to update firmware. Cannot get status[9][1]"},
+    {"ChunkRefused", SimTransferStep::kData, 2, SimTransferFault::kWrongAck,
+     "Failed to update firmware. Cannot get status[9][1]"},
+    {"UnpluggedDuringData", SimTransferStep::kData, 1, SimTransferFault::kDisconnect,
+     "Failed to update firmware. Cannot get status[9][1]"},
+    {"EndRefused", SimTransferStep::kEnd, 1, SimTransferFault::kWrongAck,
+     "Failed to update firmware. Cannot get status[9][2]"},
+    {"EndUnanswered", SimTransferStep::kEnd, 2, SimTransferFault::kNoAck,
+     "Failed to update firmware. Cannot get status[9][2]"},
+    {"UnpluggedWhileAskedIfReady", SimTransferStep::kReady, 0, SimTransferFault::kDisconnect,
+     "Failed to update firmware. Cannot get status[9][7]"},
+    {"FinishRefused", SimTransferStep::kFinish, 0, SimTransferFault::kWrongAck,
+     "Failed to update firmware. Cannot get status[9][3]"},
+    {"FinishUnanswered", SimTransferStep::kFinish, 0, SimTransferFault::kNoAck,
+     "Failed to update firmware. Cannot get status[9][3]"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, HidPartTransferFaultTest, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) { return info.param.name; });
+
+TEST_F(HidPartTransferTest, DeviceThatNeverBecomesReadyFails) {
+  WritePackage();
+  m_transfer->SetNotReadyAnswers(1 << 30);
+  Run(HidUpdateThread);
+  ExpectFailure("Failed to update firmware. Cannot get status[9][7]");
+  EXPECT_GE(m_clock.m_nTotalMs, kReadyWaitMs);
+  EXPECT_TRUE(Sent(HIDCMD_FINISH).empty());
+}
+
+TEST_F(HidPartTransferTest, ReadinessAskedAgainAfterAMissedAnswerButNotForEver) {
+  WritePackage();
+  m_transfer->FailAt(SimTransferStep::kReady, 0, SimTransferFault::kNoAck);
+  Run(HidUpdateThread);
+  EXPECT_EQ(m_transfer->Finishes(), 1);
+  EXPECT_EQ(m_job.m_nStep, FWSTEP_RESTARTING);
+
+  m_device->ClearRequests();
+  m_request.hHidDevice = OpenHidDevice(kModel);  // the device has restarted
+  auto transfer = sim::SimFirmwareTransfer::Attach(m_device);
+  for (int i = 0; i < kReadyFailedExchanges; ++i) transfer->FailAt(SimTransferStep::kReady, i, SimTransferFault::kNoAck);
+  m_job.m_nStep = FWSTEP_REQUESTED;
+  m_host.m_nWaits = 0;
+  Run(HidUpdateThread);
+  ExpectFailure("Failed to update firmware. Cannot get status[9][7]");
+  EXPECT_EQ(transfer->Requests(SimTransferStep::kReady), kReadyFailedExchanges);
+}
+
+TEST_F(HidPartTransferTest, PartTheDeviceRefusesEndsAtItsEnd) {
+  m_transfer->ExpectParts({{0x01, m_part1}, {0x02, m_part2}, {0x03, "something else"}});
+  WritePackage();
+  Run(HidUpdateThread);
+  ExpectFailure("Failed to update firmware. Cannot get status[9][2]");
+}
+
+TEST_F(HidPartTransferTest, DamagedPackageSendsNothing) {
+  testsupport::PackageImage image = m_builder.Build();
+  image.FlipDataByte(2, 5);  // the third part no longer matches its digest
+  testsupport::WriteFile(m_request.packagePath, image.bytes);
+  Run(HidUpdateThread);
+  ExpectFailure("Failed to update firmware. Firmware corrupted");
+  EXPECT_TRUE(m_device->Requests().empty());
+
+  m_builder.Model(0x6012);  // built for another model
+  WritePackage();
+  m_job.m_bFinished = 0;
+  Run(HidUpdateThread);
+  ExpectFailure("Failed to update firmware. Firmware corrupted");
+  EXPECT_TRUE(m_device->Requests().empty());
+}
+
+TEST_F(HidPartTransferTest, FailedArchiveWaitsForTheUsersOkThenGoesOn) {
+  WritePackage();
+  // A file where the archive's folder should be: the archive cannot be written.
+  testsupport::WriteFile(m_data.File("blocked"), "x");
+  m_request.archivePath = m_data.File("blocked") / "Wendle.ovmgrarch";
+
+  m_thread.Start([this](CUpdateWorkerThread& thread) {
+    CUpdateWorker worker(m_request, m_job, m_page, m_waitingForOk, m_host, thread);
+    HidUpdateThread(worker);
+  });
+  ASSERT_TRUE(WaitFor([&] { return m_waitingForOk == 1 && m_job.m_nStep == FWSTEP_ARCHIVE_FAILED; }));
+  EXPECT_TRUE(m_device->Requests().empty()) << "nothing is sent before the user confirmed";
+  m_waitingForOk = 0;  // the OK of the backup-failed box
+  ASSERT_TRUE(WaitFor([&] { return !m_thread.IsRunning(); }));
+  m_thread.Stop();
+  EXPECT_EQ(m_job.m_nStep, FWSTEP_RESTARTING);
+  EXPECT_EQ(m_transfer->Finishes(), 1);
+  EXPECT_EQ(m_host.m_archived, 0);
+}
+
+TEST_F(HidPartTransferTest, RestoreWritesNoArchiveAndSpeaksOfRestoring) {
+  WritePackage();
+  m_request.nPage = 4;
+  m_transfer->FailAt(SimTransferStep::kEnd, 0, SimTransferFault::kWrongAck);
+  Run(HidUpdateThread);
+  EXPECT_FALSE(std::filesystem::exists(m_request.archivePath));
+  ExpectFailure("Failed to restore firmware. Cannot get status[9][2]");
+}
+
+TEST_F(HidPartTransferTest, StoppingTheWorkerEndsItWithoutAReport) {
+  WritePackage();
+  m_thread.SetClock(nullptr);  // real time: the restart wait is 65 s
+  m_thread.Start([this](CUpdateWorkerThread& thread) {
+    CUpdateWorker worker(m_request, m_job, m_page, m_waitingForOk, m_host, thread);
+    HidUpdateThread(worker);
+  });
+  ASSERT_TRUE(WaitFor([&] { return m_transfer->Finishes() == 1; }));
+  m_thread.Stop();  // returns at once instead of after the restart wait
+  EXPECT_FALSE(m_thread.IsRunning());
+  EXPECT_EQ(m_host.m_nWaits, 0);
+  EXPECT_EQ(m_job.m_bFinished, 0);
+}
+
+// --- two interfaces -------------------------------------------------------
+
+TEST_F(HidPartTransferTest, DualInterfacesFinishEachMarkedInterface) {
+  auto second = m_bus.AddHidDevice(0x4310);
+  auto secondTransfer = sim::SimFirmwareTransfer::Attach(second);
+  m_request.hHidDevice2 = OpenHidDevice(0x4310);
+  PackageBuilder b;
+  // Another model's package: the dual worker does not compare the model.
+  b.Model(0x1234).AddPart(0, 1, m_part1).AddPart(1, 2, m_part3).AddPart(2, 3, m_part3).AddPart(3, 4, m_part3);
+  testsupport::WriteFile(m_request.packagePath, b.Build().bytes);
+  m_transfer->SetRestart(sim::SimRestart::kNever);
+  secondTransfer->SetRestart(sim::SimRestart::kNever);
+
+  Run(DualHidUpdateThread);
+
+  // Targets 0 and 2 to the first interface, 1 and 3 to the second.
+  ASSERT_EQ(m_transfer->Parts().size(), 2u);
+  EXPECT_EQ(m_transfer->Parts()[1].partId, 3);
+  ASSERT_EQ(secondTransfer->Parts().size(), 2u);
+  EXPECT_EQ(secondTransfer->Parts()[0].partId, 2);
+  EXPECT_EQ(m_transfer->Finishes(), 1);
+  EXPECT_EQ(secondTransfer->Finishes(), 1);
+  EXPECT_TRUE(Sent(HIDCMD_QUERY_READY).empty());
+  EXPECT_EQ(m_job.m_nStep, FWSTEP_RESTARTING);
+  EXPECT_EQ(m_job.m_bHoldPrompt, 0);
+  EXPECT_EQ(m_clock.m_nTotalMs, kDualHidRestartWaitMs);
+  EXPECT_EQ(m_host.m_nWaits, 1);
+}
+
+TEST_F(HidPartTransferTest, DualFailuresCarryNoCode) {
+  WritePackage();
+  m_transfer->FailAt(SimTransferStep::kData, 0, SimTransferFault::kWrongAck);
+  Run(DualHidUpdateThread);
+  ExpectFailure("Failed to update firmware. Cannot get status");
+}
+
+TEST_F(HidPartTransferTest, PartForTheFirstInterfaceWithoutMarkGetsNoFinish) {
+  PackageBuilder b;
+  b.Model(kModel).AddPart(2, 1, m_part1);
+  testsupport::WriteFile(m_request.packagePath, b.Build().bytes);
+  Run(HidUpdateThread);
+  EXPECT_EQ(m_transfer->Parts().size(), 1u);
+  EXPECT_TRUE(Sent(HIDCMD_FINISH).empty());
+  EXPECT_EQ(m_job.m_nStep, FWSTEP_RESTARTING);
+}
+
+// --- hardware-revision model -----------------------------------------------
+
+TEST(PackageVersionFromNameTest, Names) {
+  struct Case {
+    const char* path;
+    bool bFound;
+    int a, b, c;
+  };
+  const Case cases[] = {
+      {"/home/u/Unit-v1.7.4-fr.img", true, 1, 7, 4}, {"Unit-v1.7.5.img", true, 1, 7, 5},
+      {"C:\\fw\\Unit_v2.0_en.img", true, 2, 0, 0},   {"Unit-v3.img", false, 0, 0, 0},
+      {"plain.1.2.img", true, 0, 1, 2},
+  };
+  for (const Case& c : cases) {
+    int a = -1, b = -1, d = -1;
+    EXPECT_EQ(PackageVersionFromName(c.path, a, b, d), c.bFound) << c.path;
+    if (c.bFound) {
+      EXPECT_EQ((std::array<int, 3>{a, b, d}), (std::array<int, 3>{c.a, c.b, c.c})) << c.path;
+    }
+  }
+}
+
+TEST_F(HidPartTransferTest, RevisionModelRefusesOldPackagesOnNewHardware) {
+  auto device = m_bus.AddHidDevice(0x4210);
+  auto transfer = sim::SimFirmwareTransfer::Attach(device);
+  m_request.nDeviceTarget = 0x4210;
+  m_request.hHidDevice = OpenHidDevice(0x4210);
+  PackageBuilder b;
+  b.Model(0x4210).AddPart(0, 1, m_part1);
+  const std::string package = b.Build().bytes;
+
+  struct Case {
+    int nRevision;
+    const char* name;
+    bool bRefused;
+  };
+  for (const Case& c : {Case{16, "Unit-v1.7.4-fr.img", true}, Case{27, "Unit-v1.7.4-fr.img", true},
+                        Case{16, "Unit-v1.7.5.img", false}, Case{16, "Unit_v2.0_en.img", false},
+                        Case{17, "Unit-v1.0.0.img", false}}) {
+    SCOPED_TRACE(c.name + std::string(" revision ") + std::to_string(c.nRevision));
+    device->State().hardwareRevision = uint8_t(c.nRevision);
+    device->ClearRequests();
+    m_request.hHidDevice = OpenHidDevice(0x4210);  // afresh: a device that took a package restarted
+    m_request.packagePath = m_data.File(c.name);
+    testsupport::WriteFile(m_request.packagePath, package);
+    m_job.m_bFinished = 0;
+    m_job.m_nStep = FWSTEP_REQUESTED;
+    Run(HidUpdateThreadRevision);
+    if (c.bRefused) {
+      EXPECT_EQ(m_job.m_bFinished, 1);
+      EXPECT_EQ(m_job.GetStatus(0),
+                "Firmware version is not supported by the Mirkal NOVA. Update to the latest version of Mirkal NOVA "
+                "firmware..[0]");
+      for (const auto& r : device->Requests()) EXPECT_EQ(r[1], HIDCMD_GET_PARAM) << "only the revision is asked";
+    } else {
+      EXPECT_EQ(m_job.m_bFinished, 0);
+      EXPECT_EQ(m_job.m_nStep, FWSTEP_RESTARTING);
+    }
+  }
+}
+
+}  // namespace

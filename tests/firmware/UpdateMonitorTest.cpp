@@ -1,0 +1,161 @@
+// The update monitor: progress estimate per phase and model row, pop-up
+// decisions, and a device that never comes back.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "firmware/FirmwareJob.h"
+#include "firmware/UpdateMonitor.h"
+
+namespace {
+
+class FakePopup : public IInstructionPopup {
+ public:
+  explicit FakePopup(int* pDestroyed) : m_pDestroyed(pDestroyed) {}
+  void DestroyWindow() override { ++*m_pDestroyed; }
+
+ private:
+  int* m_pDestroyed;
+};
+
+struct Running {
+  CFirmwareJob job;
+  CUpdateMonitor monitor;
+  MonitorContext context;
+
+  explicit Running(int nTarget, int nStep) {
+    job.Reset(3);
+    job.m_nProgress = 0;
+    job.m_nStep = nStep;
+    context.nTarget = nTarget;
+    context.bEstimateProgress = true;
+  }
+  MonitorTick Tick() { return monitor.Tick(job, context); }
+};
+
+TEST(UpdateMonitorTest, NoJobLeavesProgressAlone) {
+  Running r(0x6010, FWSTEP_REQUESTED);
+  r.job.m_nProgress = -10;
+  const MonitorTick t = r.Tick();
+  EXPECT_FALSE(t.bJobEnded);
+  EXPECT_EQ(t.nMainProgress, -1);
+}
+
+TEST(UpdateMonitorTest, JobThatNeverLeavesTheRequestShowsOnePercent) {
+  Running r(0x6010, FWSTEP_REQUESTED);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(r.Tick().nMainProgress, 1);
+}
+
+TEST(UpdateMonitorTest, FinishedJobEnds) {
+  Running r(0x6010, FWSTEP_TRANSFERRING);
+  r.job.m_bFinished = 1;
+  EXPECT_TRUE(r.Tick().bJobEnded);
+}
+
+TEST(UpdateMonitorTest, TransferEstimates) {
+  // Engine row (20/360/20): T2 = 100 gives 100 * 100 / 380 + 15 = 41, and the
+  // estimate stops at 90.
+  Running dfu(0x2010, FWSTEP_TRANSFERRING);
+  dfu.job.m_nTicks2 = 99;
+  EXPECT_EQ(dfu.Tick().nMainProgress, 41);
+  dfu.job.m_nTicks2 = 1000;
+  EXPECT_EQ(dfu.Tick().nMainProgress, 90);
+
+  // Row 4 ends at 500 * 100 / 565 + 2 = 90, below its cap of 97.
+  Running row4(0x3340, FWSTEP_TRANSFERRING);
+  row4.job.m_nTicks2 = 1000;
+  EXPECT_EQ(row4.Tick().nMainProgress, 90);
+
+  // The plain HID family (row 3, 5/250/10) is capped at 77.
+  Running row3(0x6010, FWSTEP_TRANSFERRING);
+  EXPECT_EQ(row3.Tick().nMainProgress, 1 * 100 / 260 + 2);
+  row3.job.m_nTicks2 = 1000;
+  EXPECT_EQ(row3.Tick().nMainProgress, 77);
+}
+
+TEST(UpdateMonitorTest, HoldPopupNamesOneOrTwoButtonsAndClosesWhenReleased) {
+  Running r(0x4D06, FWSTEP_TRANSFERRING);
+  r.job.m_bHoldPrompt = 1;
+  r.job.m_bHoldOneButton = 1;
+  EXPECT_EQ(r.Tick().popup, MonitorPopup::kHoldOneButton);
+  r.job.m_bHoldOneButton = 0;
+  EXPECT_EQ(r.Tick().popup, MonitorPopup::kHoldTwoButtons);
+
+  int nDestroyed = 0;
+  r.job.SetPopup(std::make_unique<FakePopup>(&nDestroyed));
+  EXPECT_EQ(r.Tick().popup, MonitorPopup::kNone);  // already shown
+  r.job.m_bHoldPrompt = 0;
+  r.Tick();
+  EXPECT_EQ(nDestroyed, 1);
+  EXPECT_EQ(r.job.GetPopup(), nullptr);
+
+  // Other hold rows name one button.
+  Running row6(0x5610, FWSTEP_TRANSFERRING);
+  row6.job.m_bHoldPrompt = 1;
+  EXPECT_EQ(row6.Tick().popup, MonitorPopup::kHoldOneButton);
+}
+
+TEST(UpdateMonitorTest, TwoDeviceModelShowsHalves) {
+  Running r(0x5310, FWSTEP_PREPARED);
+  r.context.nActiveEngine = 1;
+  r.job.m_nProgress = 0;
+  EXPECT_EQ(r.Tick().nMainProgress, 2);  // 5 / 2
+  r.context.nActiveEngine = 2;
+  EXPECT_EQ(r.Tick().nMainProgress, 52);
+}
+
+TEST(UpdateMonitorTest, FlashToolThatNeverStartsTimesOutAtFiftyPercent) {
+  Running r(0x5345, FWSTEP_TRANSFERRING);
+  r.job.m_nProgress = 48;
+  EXPECT_FALSE(r.Tick().bToolTimedOut);  // 49
+  EXPECT_TRUE(r.Tick().bToolTimedOut);   // 50
+  r.job.m_nProgress = 48;
+  r.job.m_bToolDownloading = 1;
+  r.Tick();
+  EXPECT_FALSE(r.Tick().bToolTimedOut);
+}
+
+TEST(UpdateMonitorTest, ArchiveFailureShowsTheBoxForWorkersAndStopsTheEngineMonitor) {
+  Running worker(0x6010, FWSTEP_ARCHIVE_FAILED);
+  EXPECT_EQ(worker.Tick().popup, MonitorPopup::kBackupFailed);
+  Running engine(0x4D10, FWSTEP_ARCHIVE_FAILED);
+  const MonitorTick t = engine.Tick();
+  EXPECT_EQ(t.popup, MonitorPopup::kNone);
+  EXPECT_TRUE(t.bStopMonitor);
+}
+
+TEST(UpdateMonitorTest, RestartPhaseNeverEndsInSuccess) {
+  // Rule D (row 3: t3 = 10): up to 98 %, then after ten more ticks the device
+  // counts as lost: a failure, never the success the estimate might suggest.
+  Running r(0x6010, FWSTEP_RESTARTING);
+  MonitorTick t;
+  int nTicks = 0;
+  do {
+    t = r.Tick();
+    ++nTicks;
+    ASSERT_LE(t.nMainProgress, 98);
+  } while (!t.bDeviceLost && nTicks < 100);
+  EXPECT_TRUE(t.bDeviceLost);
+  EXPECT_EQ(nTicks, 11);
+  EXPECT_EQ(r.job.m_bFinished, 1);
+  EXPECT_EQ(r.job.m_nError, 1);
+  EXPECT_NE(r.job.m_nProgress, 100);
+  EXPECT_EQ(r.job.GetStatus(0), "Failed to update firmware. Cannot get device[9][8]");
+
+  // Rule A (row 1) climbs from the end of the transfer phase to 98 % and
+  // stays there; the device wait decides.
+  Running a(0x4310, FWSTEP_RESTARTING);
+  EXPECT_EQ(a.Tick().nMainProgress, 245 * 100 / 285 + 2);
+  for (int i = 0; i < 100; ++i) a.Tick();
+  EXPECT_EQ(a.Tick().nMainProgress, 98);
+  EXPECT_EQ(a.job.m_bFinished, 0);
+}
+
+TEST(UpdateMonitorTest, DeviceWaitLimitCoversTheRestartPhase) {
+  EXPECT_GT(DeviceWaitLimitTicks(GetMonitorRow(0x4D06)), 2 * 65);
+  EXPECT_EQ(GetMonitorRow(0x6010).nRow, 3);
+  EXPECT_EQ(GetMonitorRow(0x4210).nRow, 1);
+  EXPECT_EQ(GetMonitorRow(0x1234).nRow, 18);
+}
+
+}  // namespace

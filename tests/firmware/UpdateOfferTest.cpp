@@ -1,0 +1,77 @@
+// The new-firmware offer: when the server's version counts as newer, and the
+// version texts of the page and the offer box.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "firmware/UpdateOffer.h"
+
+namespace {
+
+struct NewerCase {
+  const char* name;
+  int nTarget;
+  FirmwareVersion device;
+  FirmwareVersion server;
+  std::optional<bool> partner;
+  bool bNewer;
+};
+
+class ServerVersionNewerTest : public ::testing::TestWithParam<NewerCase> {};
+
+TEST_P(ServerVersionNewerTest, Rule) {
+  const NewerCase& c = GetParam();
+  EXPECT_EQ(IsServerVersionNewer(c.nTarget, c.device, c.server, c.partner), c.bNewer);
+}
+
+const NewerCase kNewerCases[] = {
+    {"MinorAhead", 0x6010, {1, 2, 0, 0}, {1, 3, 0, 0}, {}, true},
+    {"MajorAhead", 0x6010, {1, 9, 0, 0}, {2, 0, 0, 0}, {}, true},
+    {"Same", 0x6010, {1, 2, 0, 0}, {1, 2, 0, 0}, {}, false},
+    {"DeviceAhead", 0x6010, {1, 3, 0, 0}, {1, 2, 0, 0}, {}, false},
+    {"SecondaryNumberAhead", 0x6010, {1, 2, 0, 1}, {1, 2, 0, 2}, {}, true},
+    {"ReleaseCandidateGetsTheRelease", 0x6010, {1, 2, 1, 4}, {1, 2, 0, 0}, {}, true},
+    {"ReleaseCandidateOfNewerVersion", 0x6010, {1, 3, 1, 0}, {1, 2, 0, 0}, {}, false},
+    {"NumberedModelNumberOnPlainDevice", 0x3340, {1, 2, 0, 7}, {1, 2, 0, 1}, {}, true},
+    {"NumberedModelNoNumber", 0x3340, {1, 2, 0, 0}, {1, 2, 0, 0}, {}, false},
+    {"NumberedModelUpdateDeviceSame", 0x3340, {1, 2, 2, 3}, {1, 2, 0, 3}, {}, false},
+    {"NumberedModelUpdateDeviceOlder", 0x3340, {1, 2, 2, 2}, {1, 2, 0, 3}, {}, true},
+    {"CameraTypePairFirst", 0x3020, {3, 4, 1, 0}, {3, 5, 1, 0}, {}, true},
+    {"CameraOlderPair", 0x3020, {9, 9, 1, 1}, {0, 0, 1, 0}, {}, false},
+    {"PartnerAlwaysOffered", 0x5060, {4, 2, 0, 0}, {4, 2, 0, 0}, true, true},
+    {"NotPartnerUsualRule", 0x5060, {4, 2, 0, 0}, {4, 3, 0, 0}, false, true},
+    {"UnreadDeviceNeverOffered", 0x5060, {4, 2, 0, 0}, {5, 0, 0, 0}, std::nullopt, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Offer, ServerVersionNewerTest, ::testing::ValuesIn(kNewerCases),
+                         [](const ::testing::TestParamInfo<NewerCase>& info) { return info.param.name; });
+
+TEST(UpdateOfferTest, NoOfferWithoutAServerVersion) {
+  // The partner batch of 0x5060 counts as newer whatever the versions; an
+  // unreachable server still gives no offer.
+  EXPECT_TRUE(IsServerVersionNewer(0x5060, {4, 2, 0, 0}, {0, 0, 0, 0}, true));
+  EXPECT_FALSE(ShouldOfferUpdate(0x5060, {4, 2, 0, 0}, {0, 0, 0, 0}, true));
+  EXPECT_TRUE(ShouldOfferUpdate(0x5060, {4, 2, 0, 0}, {4, 2, 0, 0}, true));
+  // A release candidate 0.0 device against no version.
+  EXPECT_FALSE(ShouldOfferUpdate(0x6010, {0, 0, 1, 0}, {0, 0, 0, 0}, {}));
+}
+
+TEST(UpdateOfferTest, VersionTexts) {
+  EXPECT_EQ(FormatServerVersion(0x6010, {3, 1, 0, 2}), "3.1.2");
+  EXPECT_EQ(FormatServerVersion(0x6010, {3, 1, 0, 0}), "3.1");
+  EXPECT_EQ(FormatServerVersion(0x5345, {3, 1, 0, 0}), "3.1.0");
+  EXPECT_EQ(FormatServerVersion(0x3020, {3, 4, 1, 0}), "1.0.3.4");
+
+  EXPECT_EQ(FormatDeviceVersion(0x6010, {1, 2, 1, 3}), "1.2rc3");
+  EXPECT_EQ(FormatDeviceVersion(0x6010, {1, 2, 1, 0}), "1.2rc");
+  EXPECT_EQ(FormatDeviceVersion(0x6010, {1, 2, 2, 5}), "1.2.5");
+  EXPECT_EQ(FormatDeviceVersion(0x5346, {1, 2, 2, 0}), "1.2.0");
+  EXPECT_EQ(FormatDeviceVersion(0x6010, {1, 2, 0, 5}), "1.2");
+  EXPECT_EQ(FormatDeviceVersion(0x3020, {3, 4, 1, 0}), "1.0.3.4");
+
+  EXPECT_EQ(FormatLatestVersionLabel("Latest Version", 0x6010, {3, 1, 0, 2}, false, "w.img"),
+            "Latest Version: v3.1.2 (w.img)");
+  EXPECT_EQ(FormatLatestVersionLabel("Latest Version", 0x6010, {3, 1, 0, 0}, true, "w.img"), "Latest Version: v3.1");
+}
+
+}  // namespace
