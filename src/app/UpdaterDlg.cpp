@@ -81,7 +81,11 @@ CUpdaterDlg::CUpdaterDlg(QWidget* parent) : QDialog(parent), m_strServerBase(kDe
   InstallSkin();
 }
 
-CUpdaterDlg::~CUpdaterDlg() { qApp->removeEventFilter(this); }
+CUpdaterDlg::~CUpdaterDlg() {
+  qApp->removeEventFilter(this);
+  // No firmware thread may outlive the pages and the job records it uses.
+  m_dlgFirmwareUpdate.StopThreads();
+}
 
 void CUpdaterDlg::CreateControls() {
   setFixedSize(DialogRect(0, 0, 416, 242).size());

@@ -3,6 +3,7 @@
 #include "text/Format.h"
 #include "text/Language.h"
 #include "text/Texts.h"
+#include "transport/ModelNames.h"
 
 // Columns: English, French, German, Italian, Japanese, Korean, Spanish,
 // Dutch, Russian, Chinese, Finnish, Czech, Polish.
@@ -333,6 +334,10 @@ std::string GetStrCannotUpdate(int nLanguage) { return GetText(kCannotUpdate, nL
 
 std::string GetStrFirmwareNotForName(std::string_view displayName, int nLanguage) {
   return FormatText(PickText(kFirmwareNotFor, nLanguage), {displayName});
+}
+
+std::string GetStrFirmwareNotFor(int nModel, int nLanguage) {
+  return GetStrFirmwareNotForName(GetModelName(nModel, 0), nLanguage);
 }
 
 std::string GetStrPressButton(int nLanguage) { return GetText(kPressButton, nLanguage); }

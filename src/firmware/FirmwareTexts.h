@@ -27,6 +27,8 @@ std::string GetStrCannotUpdate(int nLanguage);        // "Cannot update firmware
 
 // "Firmware not for %s" filled with a model's display name.
 std::string GetStrFirmwareNotForName(std::string_view displayName, int nLanguage);
+// The same with the display name of model nModel ("" for an unknown code).
+std::string GetStrFirmwareNotFor(int nModel, int nLanguage);
 
 // "Press the [%s] button", the slot left unfilled (it stands inside the
 // square brackets in every language).

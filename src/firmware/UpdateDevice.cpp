@@ -3,9 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/DfuEngine.h"
 #include "platform/HidBackend.h"
 #include "transport/HidChannel.h"
 #include "transport/HidDiscovery.h"
+#include "transport/PsAccess.h"
+#include "transport/PsSettings.h"
 #include "transport/UsbVendor.h"
 
 bool OpenUpdateInterfaces(int nTarget, HidHandle& first, HidHandle& second) {
@@ -40,6 +43,22 @@ std::optional<FirmwareVersion> QueryHidFirmwareVersion(const HidHandle& device) 
 bool MatchesExpectedVersion(const FirmwareVersion& expected, const FirmwareVersion& reported) {
   if (expected[0] != reported[0] || expected[1] != reported[1]) return false;
   return expected[3] == 0 || expected[3] == reported[3];
+}
+
+std::optional<bool> ReadPartnerAddressFlag() {
+  constexpr int kPartnerModel = 0x5060;
+  platform::IDfuEngine& engine = platform::Dfu();
+  CDfuUsbScope scope(engine);
+  for (const DfuDeviceEntry& device : ListDfuDevices(engine)) {
+    if (!IsKnownDfuDevice(device)) continue;
+    std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
+    if (!transport || !transport->ConnectDevice(device.path)) return std::nullopt;
+    CPsStore store(*transport);
+    std::array<std::uint8_t, 8> address{};
+    if (!store.ReadBytes(kPsKeyAddress, address)) return std::nullopt;
+    return IsAddressInRangeA(kPartnerModel, FormatPsRevision(address));
+  }
+  return std::nullopt;
 }
 
 DeviceBack JudgeReturnedDevice(const std::optional<FirmwareVersion>& reported,

@@ -30,6 +30,11 @@ enum class DeviceBack {
   kOtherVersion,  // answers with another firmware than the one sent
 };
 
+// Model 0x5060: whether the Bluetooth address of the first known device the
+// DFU engine lists lies in the partner batch (0x3323F1 to 0x333584 in its
+// low three bytes); nullopt when no such device could be connected and read.
+std::optional<bool> ReadPartnerAddressFlag();
+
 // Judges a device after its restart from the version it reported (nullopt:
 // it did not answer).
 DeviceBack JudgeReturnedDevice(const std::optional<FirmwareVersion>& reported,

@@ -90,6 +90,8 @@ TEST(FirmwareTextsTest, PressTextsNameTheButtonOfTheSameLanguage) {
 TEST(FirmwareTextsTest, FirmwareNotForFillsTheModelName) {
   EXPECT_EQ(GetStrFirmwareNotForName("Korvan", 0), "Firmware not for Korvan");
   EXPECT_EQ(GetStrFirmwareNotForName("", 0), "Firmware not for ");
+  EXPECT_EQ(GetStrFirmwareNotFor(0x4D10, 0), "Firmware not for Korvan");
+  EXPECT_EQ(GetStrFirmwareNotFor(0xCDEF, 13), "Firmware not for ");
   for (int lang = 0; lang < kUiLanguageCount; ++lang) {
     const std::string text = GetStrFirmwareNotForName("100%s Kelsa", lang);
     EXPECT_NE(text.find("100%s Kelsa"), std::string::npos) << lang;

@@ -1,24 +1,878 @@
 #include "firmware/ui/DialogFirmwareUpdate.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "app/DialogMessageBox.h"
+#include "app/UpdaterDlg.h"
+#include "device/Version.h"
+#include "firmware/FirmwareIndex.h"
+#include "firmware/FirmwareTexts.h"
+#include "firmware/SettingsArchive.h"
+#include "firmware/UpdateDevice.h"
+#include "firmware/UpdatePageTexts.h"
+#include "firmware/UpdatePaths.h"
+#include "firmware/ui/DialogNewUpdateFound.h"
+#include "platform/DataFolder.h"
+#include "text/Format.h"
+#include "text/LanguageNames.h"
+#include "text/TextTables.h"
+#include "text/Texts.h"
+#include "transport/HidChannel.h"
+#include "transport/ModelNames.h"
+
+int g_bOfferNewFirmware = 1;
+
+namespace {
+
+constexpr int kFourNumberCamera = 0x3020;
+constexpr int kPartnerModel = 0x5060;
+constexpr int kPartnerVariantModel = 0x5011;
+constexpr int kTwoDeviceModel = 0x5310;
+constexpr int kIdentitySwitchPauseMs = 3000;
+constexpr int kDownloadProgressMs = 200;
+constexpr int kPlainHidFileForm = 1;
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The models the recognition page finds over HID by its own search.
+bool IsRecognitionHidModel(int nTarget) {
+  switch (nTarget) {
+    case 0x3310:
+    case 0x3320:
+    case 0x3330:
+    case 0x3340:
+    case 0x3341:
+    case 0x6811:
+      return true;
+    default:
+      return false;
+  }
+}
+
+FirmwareVersion JobVersion(const CFirmwareJob& job) {
+  return {job.m_nVersion[0], job.m_nVersion[1], job.m_nVersion[2], job.m_nVersion[3]};
+}
+
+FirmwareVersion ProfileVersion(const CDeviceProfile& p) {
+  return {p.m_nVersionMajor, p.m_nVersionMinor, p.m_nSecondaryVersionType, p.m_nSecondaryVersion};
+}
+
+bool HasVersion(const FirmwareVersion& v) { return v[0] != 0 || v[1] != 0 || v[2] != 0 || v[3] != 0; }
+
+// The instruction pop-ups of a job: modeless message boxes owned by the job.
+class CPopupBox final : public IInstructionPopup {
+ public:
+  explicit CPopupBox(CDialogMessageBox* pBox) : m_pBox(pBox) {}
+  ~CPopupBox() override { DestroyWindow(); }
+  void DestroyWindow() override {
+    if (m_pBox) {
+      m_pBox->hide();
+      m_pBox->deleteLater();
+      m_pBox = nullptr;
+    }
+  }
+
+ private:
+  QPointer<CDialogMessageBox> m_pBox;
+};
+
+class CQtFileChooser final : public IFileChooser {
+ public:
+  std::optional<std::string> ChoosePackage(QWidget* pParent, const std::string& folder) override {
+    QFileDialog dialog(pParent, QString(), Q(folder), QStringLiteral("*.img (*.img *.IMG)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+  }
+
+  std::optional<std::string> ChooseSaveFile(QWidget* pParent, const std::string& folder, const std::string& name,
+                                            const std::string& filter) override {
+    QFileDialog dialog(pParent, QString(), Q(folder), Q(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.selectFile(Q(name));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+  }
+};
+
+// The folder of a path, with its trailing separator.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Page
 
 CDialogFirmwareUpdate::CDialogFirmwareUpdate(QWidget* parent) : CPageDialog(185, parent) {}
 
-void CDialogFirmwareUpdate::OnInitPage() {
-  m_editFirmwarePath = new QLineEdit(this);
-  m_editFirmwarePath->setObjectName("1028");
-  m_editFirmwarePath->hide();
-  m_comboVoicePrompt = new QComboBox(this);
-  m_comboVoicePrompt->setObjectName("1032");
-  m_comboVoicePrompt->hide();
-  m_staticGuide = new QLabel(this);
-  m_staticGuide->setObjectName("1207");
+CDialogFirmwareUpdate::~CDialogFirmwareUpdate() { StopThreads(); }
+
+void CDialogFirmwareUpdate::StopThreads() {
+  m_worker.Stop();
+  m_downloadProgress.bCancel = true;
+  if (m_downloadThread.joinable()) m_downloadThread.join();
 }
 
-void CDialogFirmwareUpdate::ActivateUpdatePage() {}
-void CDialogFirmwareUpdate::RefreshUpdatePage() {}
-void CDialogFirmwareUpdate::StartUpdate() {}
-void CDialogFirmwareUpdate::StartUpdateConfirmed() {}
-void CDialogFirmwareUpdate::RestartServerCheck() { m_comboVoicePrompt->clear(); }
+void CDialogFirmwareUpdate::OnInitPage() {
+  QFont font("Arial");
+  font.setPointSize(10);
+  setFont(font);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  pal.setColor(QPalette::WindowText, Qt::black);
+  setPalette(pal);
+  setAutoFillBackground(true);
+
+  auto label = [this](int id, int x, int y, int cx, int cy, Qt::Alignment align) {
+    auto* w = new QLabel(this);
+    w->setObjectName(QString::number(id));
+    w->setGeometry(CUpdaterDlg::DialogRect(x, y, cx, cy));
+    w->setAlignment(align);
+    w->setTextFormat(Qt::PlainText);
+    return w;
+  };
+  auto button = [this](int id, int x, int y, int cx, int cy) {
+    auto* w = new QPushButton(this);
+    w->setObjectName(QString::number(id));
+    w->setGeometry(CUpdaterDlg::DialogRect(x, y, cx, cy));
+    w->setAutoDefault(false);
+    return w;
+  };
+
+  m_staticFirmwareToUpdate = label(1027, 6, 10, 222, 8, Qt::AlignLeft | Qt::AlignVCenter);
+  m_staticFirmwareToUpdate->setText(QStringLiteral("Firmware To Update :"));
+  m_editFirmwarePath = new QLineEdit(this);
+  m_editFirmwarePath->setObjectName("1028");
+  m_editFirmwarePath->setGeometry(CUpdaterDlg::DialogRect(6, 20, 222, 12));
+  m_editFirmwarePath->setReadOnly(true);
+  m_btnBrowse = button(1029, 234, 20, 68, 12);
+  m_staticLatestVersion = label(1030, 6, 35, 222, 8, Qt::AlignLeft | Qt::AlignVCenter);
+  m_staticLatestVersion->setText(QStringLiteral("Latest Version : v1.0.0.0"));
+  m_comboVoicePrompt = new QComboBox(this);
+  m_comboVoicePrompt->setObjectName("1032");
+  m_comboVoicePrompt->setGeometry(CUpdaterDlg::DialogRect(235, 33, 67, 12));
+  m_comboVoicePrompt->hide();
+  m_btnDownload = button(1031, 234, 46, 68, 12);
+  m_staticVoicePrompt = label(1035, 141, 35, 87, 8, Qt::AlignRight | Qt::AlignVCenter);
+  m_staticVoicePrompt->hide();
+  m_staticGuide = label(1207, 17, 63, 270, 60, Qt::AlignLeft | Qt::AlignTop);
+
+  QFont bold = font;
+  bold.setBold(true);
+  for (QWidget* w : std::initializer_list<QWidget*>{m_staticFirmwareToUpdate, m_editFirmwarePath, m_btnBrowse,
+                                                    m_staticLatestVersion, m_btnDownload, m_comboVoicePrompt,
+                                                    m_staticVoicePrompt, m_staticGuide}) {
+    w->setFont(bold);
+  }
+  connect(m_btnBrowse, &QPushButton::clicked, this, [this] { OnBnClickedBrowse(); });
+  connect(m_btnDownload, &QPushButton::clicked, this, [this] { OnBnClickedDownload(); });
+
+  m_pDownloadProgressTimer = new QTimer(this);
+  m_pDownloadProgressTimer->setInterval(kDownloadProgressMs);
+  connect(m_pDownloadProgressTimer, &QTimer::timeout, this, [this] {
+    if (CUpdaterDlg* pMain = GetMainDialog()) {
+      pMain->m_nProgress = m_downloadProgress.Percent();
+      pMain->UpdateUI();
+    }
+  });
+  m_nWaitTimerId = 0;
+  m_bRestartSeen = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Timers
+
+void CDialogFirmwareUpdate::SetTimer(int nIdEvent, int nMs) {
+  if (m_bManualTimers) {
+    m_manualTimers[nIdEvent] = nMs;
+    return;
+  }
+  QTimer*& pTimer = m_timers[nIdEvent];
+  if (pTimer == nullptr) {
+    pTimer = new QTimer(this);
+    connect(pTimer, &QTimer::timeout, this, [this, nIdEvent] { OnTimer(nIdEvent); });
+  }
+  pTimer->start(nMs);
+}
+
+void CDialogFirmwareUpdate::KillTimer(int nIdEvent) {
+  m_manualTimers.erase(nIdEvent);
+  auto it = m_timers.find(nIdEvent);
+  if (it != m_timers.end()) it->second->stop();
+}
+
+bool CDialogFirmwareUpdate::IsTimerSet(int nIdEvent) const {
+  if (m_manualTimers.count(nIdEvent) != 0) return true;
+  auto it = m_timers.find(nIdEvent);
+  return it != m_timers.end() && it->second->isActive();
+}
+
+void CDialogFirmwareUpdate::OnTimer(int nIdEvent) {
+  switch (nIdEvent) {
+    case IDT_FW_SERVERCHECK: OnServerCheck(); break;
+    case IDT_FW_MONITOR: OnMonitorTick(); break;
+    case IDT_FW_WAITDEVICE: OnDeviceWait(); break;
+    case IDT_FW_DOWNLOAD: OnDownloadTimer(); break;
+    default: break;
+  }
+}
+
+void CDialogFirmwareUpdate::Pause(int nMs) {
+  if (m_pClock != nullptr) {
+    m_pClock->Sleep(nMs);
+  } else {
+    std::this_thread::sleep_for(std::chrono::milliseconds(nMs));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Page operations
+
+void CDialogFirmwareUpdate::ActivateUpdatePage() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  pMain->m_nProgress = -1;
+  m_nActiveEngine = 0;
+  m_bEngine1Created = 0;
+  m_bEngine2Created = 0;
+  m_bAutoUpdate = 0;
+  m_job.Reset(3);
+  m_editFirmwarePath->clear();
+  m_comboVoicePrompt->clear();
+  pMain->m_bBusy = 1;
+  pMain->UpdateUI();
+  RefreshUpdatePage();
+  SetTimer(IDT_FW_SERVERCHECK, 500);
+}
+
+void CDialogFirmwareUpdate::RestartServerCheck() {
+  g_bOfferNewFirmware = 0;
+  m_job.Reset(3);
+  m_comboVoicePrompt->clear();
+  SetTimer(IDT_FW_SERVERCHECK, 10);
+}
+
+void CDialogFirmwareUpdate::RefreshUpdatePage() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  const int nLanguage = pMain->m_nLanguage;
+  const int nTarget = pMain->m_nDeviceTarget;
+  setUpdatesEnabled(false);
+
+  m_staticFirmwareToUpdate->setText(Q(GetStrFirmwareToUpdate(nLanguage)));
+  m_btnBrowse->setText(Q(GetStrBrowse(nLanguage)));
+  m_btnDownload->setText(Q(GetStrDownload(nLanguage)));
+  m_staticGuide->setText(Q(GetStrVoicePromptSteps(nLanguage)));
+
+  const bool bIdle = pMain->m_bBusy == 0;
+  m_btnBrowse->setEnabled(bIdle);
+  m_btnDownload->setEnabled(bIdle);
+  m_comboVoicePrompt->setEnabled(bIdle);
+  if (bIdle) {
+    unsetCursor();
+  } else {
+    setCursor(Qt::WaitCursor);
+  }
+
+  const FirmwareVersion server = JobVersion(m_job);
+  bool bListShown = false;
+  std::string label;
+  if (HasVersion(server)) {
+    const bool bVariants = m_comboVoicePrompt->count() >= 2;
+    if (bVariants) {
+      const int nSelected = m_comboVoicePrompt->currentIndex();
+      m_comboVoicePrompt->clear();
+      for (int i = 0; i < m_job.GetCount(); ++i) {
+        m_comboVoicePrompt->addItem(Q(TranslateLanguageName(m_job.GetLanguage(i), nLanguage)));
+      }
+      m_comboVoicePrompt->setCurrentIndex(nSelected);
+      m_staticVoicePrompt->setText(Q(g_strSettingVoicePrompt[nLanguage]));
+      bListShown = true;
+    }
+    label = FormatLatestVersionLabel(GetStrLatestVersion(nLanguage), nTarget, server, bVariants,
+                                     m_job.GetServerFile());
+  } else {
+    m_btnDownload->setEnabled(false);
+    label = GetStrCannotConnectServer(nLanguage);
+  }
+  m_comboVoicePrompt->setVisible(bListShown);
+  m_staticVoicePrompt->setVisible(bListShown);
+  m_staticGuide->setVisible(bListShown);
+
+  // The Download button stands beside the version label, or below the
+  // variant list while that is shown.
+  const QRect list = m_comboVoicePrompt->geometry();
+  const QRect browse = m_btnBrowse->geometry();
+  QRect download = m_btnDownload->geometry();
+  int top = list.top() + (list.height() - browse.height()) / 2;
+  if (bListShown) top += list.bottom() - browse.bottom();
+  download.setRect(download.left(), top, download.width(), browse.height());
+  m_btnDownload->setGeometry(download);
+
+  m_staticLatestVersion->setText(Q(label));
+  setUpdatesEnabled(true);
+  update();
+}
+
+std::string CDialogFirmwareUpdate::StartFolder() const {
+  const CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain != nullptr && !pMain->m_strCurrentPath.empty()) return pMain->m_strCurrentPath;
+  std::string folder = platform::GetDataFolder().string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+void CDialogFirmwareUpdate::SetPathEdit(const std::string& path) {
+  m_editFirmwarePath->setText(Q(path));
+  m_editFirmwarePath->end(false);
+}
+
+void CDialogFirmwareUpdate::OnBnClickedBrowse() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr || pMain->m_bBusy) return;
+  if (m_pFileChooser == nullptr && !m_pQtFileChooser) m_pQtFileChooser = std::make_unique<CQtFileChooser>();
+  IFileChooser& chooser = m_pFileChooser != nullptr ? *m_pFileChooser : *m_pQtFileChooser;
+  const std::optional<std::string> path = chooser.ChoosePackage(this, StartFolder());
+  if (!path || path->empty()) return;
+  pMain->m_strCurrentPath = FolderOf(*path);
+  SetPathEdit(*path);
+  for (int i = 0; i < kUiLanguageCount; ++i) pMain->SetStatusText(GetStrPressUpdate(i), i);
+  pMain->ShowStatus(pMain->GetStatusText(), false);
+  m_job.m_nProgress = -1;
+  m_job.m_bFinished = 0;
+  pMain->UpdateUI();
+  RefreshUpdatePage();
+}
+
+void CDialogFirmwareUpdate::OnBnClickedDownload() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr || pMain->m_bBusy) return;
+  if (m_comboVoicePrompt->count() > 0) m_job.SetServerFile(m_job.GetFileName(m_comboVoicePrompt->currentIndex()));
+  const std::string serverFile = m_job.GetServerFile();
+  if (!IsSafeServerFileName(serverFile)) return;  // nothing the server named
+  m_job.m_nStep = FWSTEP_DOWNLOADING;
+  pMain->m_bBusy = 1;
+  pMain->UpdateUI();
+  RefreshUpdatePage();
+
+  if (m_pFileChooser == nullptr && !m_pQtFileChooser) m_pQtFileChooser = std::make_unique<CQtFileChooser>();
+  IFileChooser& chooser = m_pFileChooser != nullptr ? *m_pFileChooser : *m_pQtFileChooser;
+  const std::optional<std::string> path =
+      chooser.ChooseSaveFile(this, StartFolder(), serverFile, GetStrFileFilter(pMain->m_nLanguage));
+  if (!path || path->empty()) {
+    m_bAutoUpdate = 0;
+    pMain->m_bBusy = 0;
+    pMain->UpdateUI();
+    RefreshUpdatePage();
+    return;
+  }
+  pMain->m_strCurrentPath = FolderOf(*path);
+  m_job.SetPackagePath(*path);
+  for (int i = 0; i < kUiLanguageCount; ++i) {
+    const std::string text =
+        FormatText("%s %s", {GetStrOperationRunning(pMain->m_nPage, pMain->m_nUsbStatus, i), GetStrDownloadingLatest(i)});
+    m_job.SetStatus(i, text);
+    pMain->SetStatusText(text, i);
+  }
+  pMain->ShowStatus(pMain->GetStatusText(), false);
+  SetTimer(IDT_FW_DOWNLOAD, 500);
+}
+
+// The download runs on a thread of its own into a file beside the target,
+// which replaces the target only when the whole body has arrived.
+void CDialogFirmwareUpdate::OnDownloadTimer() {
+  KillTimer(IDT_FW_DOWNLOAD);
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr || m_bDownloading) return;
+  if (m_downloadThread.joinable()) m_downloadThread.join();
+  const std::string url = ServerFileUrl(pMain->m_strServerBase, m_job.GetServerFile());
+  const std::filesystem::path target = m_job.GetPackagePath();
+  m_downloadProgress.nTotal = 0;
+  m_downloadProgress.nDone = 0;
+  m_downloadProgress.bCancel = false;
+  m_bDownloading = true;
+  pMain->m_nProgress = 0;
+  pMain->UpdateUI();
+  m_pDownloadProgressTimer->start();
+  m_downloadThread = std::thread([this, url, target] {
+    std::filesystem::path partial = target;
+    partial += ".part";
+    std::int64_t nResult = DownloadUrl(url, partial, &m_downloadProgress);
+    std::error_code ec;
+    if (nResult > 0) {
+      std::filesystem::rename(partial, target, ec);
+      if (ec) nResult = kDownloadFileFailed;
+    }
+    if (nResult <= 0) std::filesystem::remove(partial, ec);
+    if (m_downloadProgress.bCancel) return;  // the page is going away
+    QMetaObject::invokeMethod(this, [this, nResult] { OnDownloadDone(nResult); }, Qt::QueuedConnection);
+  });
+}
+
+void CDialogFirmwareUpdate::OnDownloadDone(std::int64_t nResult) {
+  if (m_downloadThread.joinable()) m_downloadThread.join();
+  m_bDownloading = false;
+  m_pDownloadProgressTimer->stop();
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  const bool bDone = nResult > 0;
+  if (!bDone) {
+    for (int i = 0; i < kUiLanguageCount; ++i) {
+      const std::string reason = nResult == kDownloadFileFailed ? GetStrCannotOpenFile(i) : GetStrCannotConnectServer(i);
+      pMain->SetStatusText(FormatText("%s. %s", {GetStrDownloadFailed(i), reason}), i);
+    }
+  } else {
+    if (!m_bAutoUpdate) {
+      for (int i = 0; i < kUiLanguageCount; ++i) pMain->SetStatusText(GetStrPressUpdate(i), i);
+    } else {
+      pMain->SetOperationStatus();
+    }
+    m_strDownloadedPath = m_job.GetPackagePath();
+    m_downloadedVersion = JobVersion(m_job);
+    SetPathEdit(m_strDownloadedPath);
+  }
+  m_job.TakeStatus();
+  m_job.m_nStep = FWSTEP_IDLE;
+  pMain->m_bBusy = 0;
+  pMain->m_nProgress = -1;
+  pMain->UpdateUI();
+  RefreshUpdatePage();
+  pMain->ShowStatus(pMain->GetStatusText(), !bDone);
+  if (m_bAutoUpdate) {
+    if (bDone) {
+      QMetaObject::invokeMethod(pMain, [pMain] { pMain->OnBnClickedAction(); }, Qt::QueuedConnection);
+    } else {
+      // Nothing to install: a file already at the path is not the offered one.
+      m_bAutoUpdate = 0;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Server check and offer
+
+void CDialogFirmwareUpdate::OnServerCheck() {
+  KillTimer(IDT_FW_SERVERCHECK);
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  const int nTarget = pMain->m_nDeviceTarget;
+  std::string index;
+  const std::int64_t nRead = DownloadUrl(pMain->m_strServerBase + "Firmware", &index);
+  m_bPartnerAddress.reset();
+  if (nRead < 1) {
+    for (auto& v : m_job.m_nVersion) v = 0;
+  } else {
+    FirmwareIndexQuery query;
+    if (nTarget == kPartnerModel) {
+      m_bPartnerAddress = ReadPartnerAddressFlag();
+      if (m_bPartnerAddress) {
+        query.modelName = GetModelName(*m_bPartnerAddress ? kPartnerVariantModel : kPartnerModel, kPlainHidFileForm);
+      }
+    } else {
+      query.modelName = GetModelName(nTarget, kPlainHidFileForm);
+    }
+    query.bFourNumberVersion = nTarget == kFourNumberCamera;
+    query.firmwareLanguage = pMain->m_strFirmwareLanguage;
+    if (pMain->m_bApplyToFirmwareLanguage) query.applyLanguage = GetStrLanguageName(pMain->m_nLanguage, 0);
+    const FirmwareIndexResult result = ParseFirmwareIndex(index, query);
+    ApplyFirmwareIndex(result, m_job);
+    for (const FirmwareIndexVariant& v : result.variants) {
+      m_comboVoicePrompt->addItem(Q(TranslateLanguageName(v.language, pMain->m_nLanguage)));
+    }
+    if (result.nSelected >= 0) m_comboVoicePrompt->setCurrentIndex(result.nSelected);
+  }
+
+  if (g_bOfferNewFirmware == 1) {
+    m_bAutoUpdate = IsServerVersionNewer() ? 1 : 0;
+    if (m_bAutoUpdate) {
+      CDialogNewUpdateFound box(pMain, this);
+      if (box.DoModal() == IDOK) {
+        QMetaObject::invokeMethod(this, [this] { OnBnClickedDownload(); }, Qt::QueuedConnection);
+      } else {
+        m_bAutoUpdate = 0;
+      }
+    }
+  } else {
+    g_bOfferNewFirmware = 1;
+  }
+  m_job.m_nStep = FWSTEP_IDLE;
+  pMain->m_bBusy = 0;
+  pMain->UpdateUI();
+  RefreshUpdatePage();
+}
+
+bool CDialogFirmwareUpdate::IsServerVersionNewer() {
+  const CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return false;
+  return ShouldOfferUpdate(pMain->m_nDeviceTarget, ProfileVersion(pMain->m_deviceProfile), JobVersion(m_job),
+                           m_bPartnerAddress);
+}
+
+// ---------------------------------------------------------------------------
+// Update start and dispatch
+
+void CDialogFirmwareUpdate::PrepareUpdate() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (m_nWaitTimerId != 0) {
+    KillTimer(m_nWaitTimerId);
+    m_nWaitTimerId = 0;
+  }
+  m_bRestartSeen = 0;
+  m_pActiveJob = nullptr;
+  m_pSavedProfile = nullptr;
+  m_job.m_nStep = FWSTEP_REQUESTED;
+  m_job.TakeStatus();
+  pMain->m_bBusy = 1;
+  pMain->UpdateUI();
+  RefreshUpdatePage();
+  const int nSelected = m_comboVoicePrompt->currentIndex();
+  if (m_comboVoicePrompt->count() > 0 && nSelected >= 0) pMain->m_strFirmwareLanguage = m_job.GetLanguage(nSelected);
+  const std::string path = m_editFirmwarePath->text().toStdString();
+  m_job.SetPackagePath(path);
+  m_expectedVersion.reset();
+  if (!path.empty() && path == m_strDownloadedPath && HasVersion(m_downloadedVersion)) {
+    m_expectedVersion = m_downloadedVersion;
+  }
+}
+
+void CDialogFirmwareUpdate::StartUpdate() {
+  if (GetMainDialog() == nullptr) return;
+  PrepareUpdate();
+  DispatchUpdate();
+  SetTimer(IDT_FW_MONITOR, 1000);
+}
+
+void CDialogFirmwareUpdate::StartUpdateConfirmed() {
+  if (GetMainDialog() == nullptr) return;
+  PrepareUpdate();
+  DispatchConfirmedUpdate();
+  SetTimer(IDT_FW_MONITOR, 1000);
+}
+
+void CDialogFirmwareUpdate::DispatchRestore(CFirmwareJob& job, CDeviceProfile* pArchived) {
+  if (m_nWaitTimerId != 0) {
+    KillTimer(m_nWaitTimerId);
+    m_nWaitTimerId = 0;
+  }
+  m_bRestartSeen = 0;
+  m_pActiveJob = &job;
+  m_pSavedProfile = pArchived;
+  m_expectedVersion.reset();
+  if (HasVersion(JobVersion(job))) m_expectedVersion = JobVersion(job);
+  DispatchUpdate();
+  SetTimer(IDT_FW_MONITOR, 1000);
+}
+
+CFirmwareJob& CDialogFirmwareUpdate::BeginDispatch() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  CFirmwareJob& job = ActiveJob();
+  const int nPage = pMain->m_nPage;
+  const int nUsbStatus = pMain->m_nUsbStatus;
+  job.m_nError = 0;
+  job.SetStatusAll([&](int i) {
+    return FormatText("%s %s", {GetStrOperationRunning(nPage, nUsbStatus, i),
+                                nPage == 3 ? GetStrCheckingFirmware(i) : GetStrCheckingBackup(i)});
+  });
+  job.m_nProgress = 0;
+  job.m_bFinished = 0;
+  job.m_bHoldPrompt = 0;
+  job.ClosePopup();
+  job.m_nError = 1;
+  m_monitor.Reset();
+  m_nWaitTicks = 0;
+  return job;
+}
+
+void CDialogFirmwareUpdate::FailDispatch(CFirmwareJob& job, std::string (*reason)(int nLanguage)) {
+  const CUpdaterDlg* pMain = GetMainDialog();
+  const int nPage = pMain->m_nPage;
+  const int nUsbStatus = pMain->m_nUsbStatus;
+  job.m_nError = 1;
+  job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, reason(i), "", i); });
+  job.m_bFinished = 1;
+  m_bAutoUpdate = 0;
+}
+
+void CDialogFirmwareUpdate::DispatchUpdate() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  CFirmwareJob& job = BeginDispatch();
+  const int nTarget = pMain->m_nDeviceTarget;
+  const UpdatePath path = GetUpdatePath(nTarget);
+  const UpdateWorkerFn worker = GetUpdateWorker(path);
+  if (worker == nullptr) return FailDispatch(job, GetStrUpdateNotSupported);
+
+  if (path == UpdatePath::kHidChecked) {
+    if (!CheckHidIdentity()) return FailDispatch(job, GetStrNotRecognizedDevice);
+  } else if (!pMain->m_hHidDevice) {
+    // The device was identified without its HID interfaces: open them.
+    OpenUpdateInterfaces(nTarget, pMain->m_hHidDevice, pMain->m_hHidDevice2);
+  }
+  StartWorker(job, worker);
+}
+
+void CDialogFirmwareUpdate::DispatchConfirmedUpdate() {
+  if (GetMainDialog() == nullptr) return;
+  CFirmwareJob& job = BeginDispatch();
+  // Every model of this road takes the DFU engine, which this build lacks.
+  FailDispatch(job, GetStrUpdateNotSupported);
+}
+
+bool CDialogFirmwareUpdate::CheckHidIdentity() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  CHidRequest request;
+  request.SetCommand(HIDCMD_PART_DATA_LAST);
+  CHidReply reply;
+  ExchangeHidReport(pMain->m_hHidDevice, request, reply);  // the device reopens its interface
+  pMain->ResetHidHandles();
+  Pause(kIdentitySwitchPauseMs);
+  if (!OpenUpdateInterfaces(pMain->m_nDeviceTarget, pMain->m_hHidDevice, pMain->m_hHidDevice2)) return false;
+  const FirmwareVersion v = QueryHidFirmwareVersion(pMain->m_hHidDevice).value_or(FirmwareVersion{1, 0, 0, 0});
+  const CDeviceProfile& p = pMain->m_deviceProfile;
+  return CompareVersion4(p.m_nVersionMajor, p.m_nVersionMinor, p.m_nSecondaryVersionType, p.m_nSecondaryVersion,
+                         v[0], v[1], v[2], v[3], false) == 0;
+}
+
+void CDialogFirmwareUpdate::StartWorker(CFirmwareJob& job, UpdateWorkerFn worker) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  UpdateRequest request;
+  request.nPage = pMain->m_nPage;
+  request.nUsbStatus = pMain->m_nUsbStatus;
+  request.nDeviceTarget = pMain->m_nDeviceTarget;
+  request.packagePath = job.GetPackagePath();
+  request.hHidDevice = pMain->m_hHidDevice;
+  request.hHidDevice2 = pMain->m_hHidDevice2;
+  request.profile = pMain->m_deviceProfile;
+  request.archivePath = SettingsArchivePath(GetModelName(request.nDeviceTarget, kPlainHidFileForm));
+  std::atomic<int>* pWaitingForOk = &pMain->m_bWaitingForOk;
+  CFirmwareJob* pJob = &job;
+  m_worker.SetClock(m_pClock);
+  const bool bStarted = m_worker.Start([this, request, pJob, pWaitingForOk, worker](CUpdateWorkerThread& thread) {
+    CUpdateWorker w(request, *pJob, *this, *pWaitingForOk, *this, thread);
+    worker(w);
+  });
+  if (!bStarted) FailDispatch(job, GetStrCannotUpdate);
+}
+
+void CDialogFirmwareUpdate::RequestDeviceWait() {
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (m_nWaitTimerId != 0) return;
+        m_nWaitTicks = 0;
+        SetTimer(IDT_FW_WAITDEVICE, 500);
+        m_nWaitTimerId = IDT_FW_WAITDEVICE;
+      },
+      Qt::QueuedConnection);
+}
+
+void CDialogFirmwareUpdate::ArchiveWritten(std::int64_t time) {
+  QMetaObject::invokeMethod(
+      this,
+      [this, time] {
+        if (CUpdaterDlg* pMain = GetMainDialog()) pMain->m_deviceProfile.m_timeArchived = time;
+      },
+      Qt::QueuedConnection);
+}
+
+// ---------------------------------------------------------------------------
+// Monitor
+
+void CDialogFirmwareUpdate::OnMonitorTick() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  CFirmwareJob& job = ActiveJob();
+  MonitorContext context;
+  context.nTarget = pMain->m_nDeviceTarget;
+  context.nPage = pMain->m_nPage;
+  context.nUsbStatus = pMain->m_nUsbStatus;
+  context.nActiveEngine = m_nActiveEngine;
+  context.bEstimateProgress = m_bEstimateProgress != 0;
+  const MonitorTick tick = m_monitor.Tick(job, context);
+  if (tick.bJobEnded) {
+    EndJob(job);
+  } else {
+    if (tick.bDeviceLost && m_nWaitTimerId != 0) {
+      KillTimer(m_nWaitTimerId);
+      m_nWaitTimerId = 0;
+      m_bRestartSeen = 0;
+    }
+    if (tick.bToolTimedOut) OnUpdateTimeout();
+    if (tick.bStopMonitor) KillTimer(IDT_FW_MONITOR);
+    if (tick.popup != MonitorPopup::kNone) ShowPopup(job, tick.popup);
+    if (tick.nMainProgress >= 0) pMain->m_nProgress = tick.nMainProgress;
+  }
+  HandOverStatus(job);
+}
+
+void CDialogFirmwareUpdate::HandOverStatus(CFirmwareJob& job) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  const StatusTexts texts = job.TakeStatus();
+  for (int i = 0; i < kUiLanguageCount; ++i) {
+    if (!texts[std::size_t(i)].empty()) pMain->SetStatusText(texts[std::size_t(i)], i);
+  }
+  pMain->ShowStatus(pMain->GetStatusText(), job.m_nError != 0);
+  pMain->UpdateUI();
+}
+
+void CDialogFirmwareUpdate::ShowPopup(CFirmwareJob& job, MonitorPopup popup) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  const int nLanguage = pMain->m_nLanguage;
+  const int nTarget = pMain->m_nDeviceTarget;
+  auto* pBox = new CDialogMessageBox(pMain);
+  if (popup == MonitorPopup::kBackupFailed) {
+    pBox->Setup(GetStrBackupFailed(nLanguage), 1, std::nullopt, GetStrOk(nLanguage), {500, 180});
+  } else {
+    const std::string text = popup == MonitorPopup::kHoldTwoButtons ? GetStrHoldTwoButtons(nTarget, nLanguage)
+                                                                    : GetStrHoldButton(nTarget, nLanguage);
+    pBox->Setup(text, 1, std::nullopt, std::nullopt, {400, 110});
+  }
+  pBox->Create();
+  const QRect frame = pMain->frameGeometry();
+  pBox->move(frame.left() + (frame.width() - pBox->width()) / 2, frame.top() + (frame.height() - pBox->height()) / 2);
+  job.SetPopup(std::make_unique<CPopupBox>(pBox));
+}
+
+void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  m_bAutoUpdate = 0;
+  KillTimer(IDT_FW_MONITOR);
+  m_bEngine1Created = 0;
+  m_bEngine2Created = 0;
+  job.m_nStep = FWSTEP_IDLE;
+  pMain->m_bBusy = 0;
+  pMain->UpdateUI();
+  const int nPage = pMain->m_nPage;
+  if (nPage == 3) {
+    RefreshUpdatePage();
+  } else {
+    pMain->m_dlgFirmwareRestore.RefreshRestorePage();
+  }
+  job.m_nTicks1 = 0;
+  job.m_nTicks2 = 0;
+  job.m_nTicks3 = 0;
+  CDeviceProfile* pSaved = nPage == 3 ? nullptr : m_pSavedProfile;
+  m_pActiveJob = nullptr;
+  m_pSavedProfile = nullptr;
+
+  if (job.m_nProgress == 100) {
+    const int nUsbStatus = pMain->m_nUsbStatus;
+    job.SetStatusAll([&](int i) { return GetStrOperationSucceeded(nPage, nUsbStatus, i); });
+    pMain->m_nProgress = 100;
+    ShowFinalBox(job);
+    pMain->GoToRecognitionPage(false, pSaved, nPage);
+  } else if (job.m_nError == 2) {
+    CDialogMessageBox box(pMain);
+    box.Setup(GetStrDeviceNotSame(pMain->m_nLanguage), 1, std::nullopt, GetStrOk(pMain->m_nLanguage), {400, 165});
+    box.DoModal();
+    pMain->GoToWelcomePage();
+  }
+}
+
+void CDialogFirmwareUpdate::ShowFinalBox(CFirmwareJob& job) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  const int nLanguage = pMain->m_nLanguage;
+  const int nTarget = pMain->m_nDeviceTarget;
+  CDialogMessageBox box(pMain);
+  switch (nTarget) {
+    case 0x4D10:
+    case 0x4D30:
+    case 0x4D40:
+    case 0x5010:
+    case 0x5011:
+    case 0x5020:
+    case 0x5060:
+    case 0x5061:
+    case 0x5070:
+      box.Setup(GetStrRepairNotice(nLanguage), 1, std::nullopt, GetStrOk(nLanguage), {530, 160});
+      break;
+    case kTwoDeviceModel:
+      box.Setup(FormatText(GetStrPowerCycleNotice(nLanguage), {job.GetStatus(nLanguage)}), 0, std::nullopt,
+                GetStrOk(nLanguage), {380, 145});
+      break;
+    case kFourNumberCamera:
+      pMain->m_bDelayNextOk = 1;
+      box.Setup(GetStrCameraReplugSteps(nLanguage), 1, std::nullopt, GetStrOk(nLanguage), {550, 180});
+      break;
+    default:
+      return;
+  }
+  box.DoModal();
+}
+
+void CDialogFirmwareUpdate::OnUpdateTimeout() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  CFirmwareJob& job = ActiveJob();
+  const int nPage = pMain->m_nPage;
+  const int nUsbStatus = pMain->m_nUsbStatus;
+  job.m_nError = 1;
+  job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrCannotGetStatus(i), "[26]", i); });
+  job.m_bFinished = 1;
+  m_bAutoUpdate = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Device wait
+
+DeviceBack CDialogFirmwareUpdate::IsDeviceBack() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return DeviceBack::kNotYet;
+  const int nTarget = pMain->m_nDeviceTarget;
+  if (GetMonitorRow(nTarget).back != DeviceBackRule::kHid) return DeviceBack::kNotYet;
+  pMain->CloseHidHandles();
+  const bool bFound = IsRecognitionHidModel(nTarget)
+                          ? pMain->m_dlgDeviceRecognition.FindHidDevice(true, nullptr, nullptr)
+                          : OpenUpdateInterfaces(nTarget, pMain->m_hHidDevice, pMain->m_hHidDevice2);
+  if (!bFound) {
+    pMain->CloseHidHandles();
+    return DeviceBack::kNotYet;
+  }
+  const DeviceBack back = JudgeReturnedDevice(QueryHidFirmwareVersion(pMain->m_hHidDevice), m_expectedVersion);
+  if (back == DeviceBack::kNotYet) pMain->CloseHidHandles();
+  return back;
+}
+
+void CDialogFirmwareUpdate::OnDeviceWait() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  CFirmwareJob& job = ActiveJob();
+  const DeviceBack back = IsDeviceBack();
+  if (back == DeviceBack::kNotYet && ++m_nWaitTicks <= DeviceWaitLimitTicks(GetMonitorRow(pMain->m_nDeviceTarget))) {
+    return;
+  }
+  KillTimer(IDT_FW_WAITDEVICE);
+  m_nWaitTimerId = 0;
+  m_bRestartSeen = 0;
+  job.ClosePopup();
+  switch (back) {
+    case DeviceBack::kNotYet:
+      WriteDeviceLostFailure(job, pMain->m_nPage, pMain->m_nUsbStatus);
+      break;
+    case DeviceBack::kOtherVersion:
+      WriteOtherVersionFailure(job, pMain->m_nPage, pMain->m_nUsbStatus);
+      break;
+    case DeviceBack::kBack:
+      job.m_nError = 0;
+      job.m_nProgress = 100;
+      break;
+  }
+  job.m_bFinished = 1;
+  if (job.m_nProgress >= 0) pMain->m_nProgress = job.m_nProgress.load();
+  pMain->UpdateUI();
+}

@@ -1,32 +1,218 @@
 #pragma once
-// Page 3: firmware update.
+// Page 3: firmware update, and the home of the update machinery.
+//
+// The user sees the package to install (Browse), the latest firmware the
+// update server offers for the device (Download) and, when the server has it
+// in several voice-prompt languages, the list of variants. ACTION (UPDATE)
+// starts the update through StartUpdate.
+//
+// Everything here runs on the user-interface thread. The page's timers do
+// the work between the user's clicks:
+//   IDT_FW_SERVERCHECK  reads the server's firmware index (once, 500 ms after
+//                       the page is shown) and may offer a newer firmware;
+//   IDT_FW_DOWNLOAD     starts the download of the chosen server file, which
+//                       runs on a thread of its own with progress;
+//   IDT_FW_MONITOR      every second turns the job record into progress,
+//                       pop-ups and, at the end, the final box and the
+//                       re-identification of the device;
+//   IDT_FW_WAITDEVICE   every 500 ms after the transfer looks for the device
+//                       until it is back with its new firmware.
+// The dispatcher (DispatchUpdate) starts one worker thread per update
+// (firmware/UpdateWorker.h); workers report only through the job record and
+// ask this page for the rest (IUpdateHost, carried out here on the
+// user-interface thread). The page stops and joins its threads when it is
+// destroyed.
+
+#include <QPointer>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
 
 #include "app/PageDialog.h"
+#include "firmware/FirmwareJob.h"
+#include "firmware/UpdateDevice.h"
+#include "firmware/UpdateMonitor.h"
+#include "firmware/UpdateOffer.h"
+#include "firmware/UpdatePaths.h"
+#include "firmware/UpdateWorker.h"
+#include "platform/WebDownload.h"
 
-class QLineEdit;
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class CDeviceProfile;
 
-class CDialogFirmwareUpdate : public CPageDialog {
+// Whether the server check offers a newer firmware: 1 at start; the main
+// window's language switch sets 0 before it runs the check again, and the
+// check sets it back to 1.
+extern int g_bOfferNewFirmware;
+
+// Chooses the files of the page: the package Browse installs, the file a
+// download is saved to. The page uses the toolkit's file dialogs unless
+// another chooser is set (tests).
+class IFileChooser {
+ public:
+  virtual ~IFileChooser() = default;
+  // A package to open, starting in folder; nullopt when cancelled.
+  virtual std::optional<std::string> ChoosePackage(QWidget* pParent, const std::string& folder) = 0;
+  // Where to save a download, starting in folder with name proposed;
+  // nullopt when cancelled.
+  virtual std::optional<std::string> ChooseSaveFile(QWidget* pParent, const std::string& folder,
+                                                    const std::string& name, const std::string& filter) = 0;
+};
+
+class CDialogFirmwareUpdate : public CPageDialog, public CUpdatePageState, private IUpdateHost {
   Q_OBJECT
  public:
-  explicit CDialogFirmwareUpdate(QWidget* parent = nullptr);
+  static constexpr int IDT_FW_SERVERCHECK = 201;
+  static constexpr int IDT_FW_MONITOR = 203;
+  static constexpr int IDT_FW_WAITDEVICE = 205;
+  static constexpr int IDT_FW_DOWNLOAD = 206;
 
+  explicit CDialogFirmwareUpdate(QWidget* parent = nullptr);
+  ~CDialogFirmwareUpdate() override;
+
+  // --- what the main window calls ---
+  // Page 3 is shown: job reset, path and variants emptied, busy until the
+  // server check has run.
   void ActivateUpdatePage();
+  // Lays out and labels the page from its state in the UI language.
   void RefreshUpdatePage();
+  // ACTION on page 3: the update of the package in the path edit.
   void StartUpdate();
+  // The same after the user confirmed an instruction box of the engine path.
   void StartUpdateConfirmed();
   // After a change of language: no new-firmware offer on the repeated check,
   // the job reset, the voice-prompt list emptied, the server check again in
   // 10 ms (it fills the list in the new language).
   void RestartServerCheck();
 
-  // Controls the main window reads: firmware path (1028), voice-prompt
-  // languages (1032), guide text (1207).
-  QLineEdit* m_editFirmwarePath = nullptr;
-  QComboBox* m_comboVoicePrompt = nullptr;
-  QLabel* m_staticGuide = nullptr;
+  // --- the restore page runs its restores through here ---
+  // Installs the restore page's downloaded backup: job is its job record
+  // (package path set, step 3, the server's version of the backup, if any),
+  // pArchived the archived settings the re-identification writes back after
+  // a successful restore (may be null). Dispatches and starts the monitor.
+  void DispatchRestore(CFirmwareJob& job, CDeviceProfile* pArchived);
+
+  // --- the update machinery ---
+  // Hands the active job to the path of the target model: a worker thread,
+  // or a failure the monitor shows ("not supported" for the paths this
+  // build lacks). The caller has set the busy flag and arms the monitor.
+  void DispatchUpdate();
+  // The engine path after a confirmed instruction box.
+  void DispatchConfirmedUpdate();
+  // Whether the server's version is newer than the device's (the offer rule).
+  bool IsServerVersionNewer();
+  // Looks for the updated device: back with the firmware it was given, back
+  // with another one, or not yet.
+  DeviceBack IsDeviceBack();
+  // The two-chip updater's flash tool never started: the job fails ([26]).
+  void OnUpdateTimeout();
+
+  void OnBnClickedBrowse();
+  void OnBnClickedDownload();
+  void OnTimer(int nIdEvent);
+
+  // --- timers: SetTimer arms (or re-arms) a timer of the page ---
+  void SetTimer(int nIdEvent, int nMs);
+  void KillTimer(int nIdEvent);
+  bool IsTimerSet(int nIdEvent) const;
+  // Tests: timers are only recorded, and the test fires them with OnTimer.
+  void SetManualTimers(bool bManual) { m_bManualTimers = bManual; }
+  // Tests: the clock of the workers' and the dispatcher's waits.
+  void SetUpdateClock(IUpdateClock* pClock) { m_pClock = pClock; }
+  // Tests: the file chooser (null: the toolkit's dialogs).
+  void SetFileChooser(IFileChooser* pChooser) { m_pFileChooser = pChooser; }
+  // Whether a worker or a download thread runs.
+  bool IsWorkerRunning() const { return m_worker.IsRunning(); }
+  bool IsDownloading() const { return m_bDownloading; }
+  // Stops the threads of the page and joins them (the window closes).
+  void StopThreads();
+
+  // The job the update machinery works on: the page's own, or the restore
+  // page's while a restore runs.
+  CFirmwareJob& ActiveJob() { return m_pActiveJob != nullptr ? *m_pActiveJob : m_job; }
+
+  // --- state ---
+  CFirmwareJob m_job;                  // the update page's job record
+  int m_nActiveEngine = 0;             // engine path: which engine runs (1 or 2), 0 before
+  int m_bEngine1Created = 0;
+  int m_bEngine2Created = 0;
+  int m_nWaitTimerId = 0;              // IDT_FW_WAITDEVICE while the device wait runs, else 0
+  std::string m_strToolLog;            // log of the last flash-tool run
+
+  // --- controls (object names are the control ids) ---
+  QLabel* m_staticFirmwareToUpdate = nullptr;  // 1027
+  QLineEdit* m_editFirmwarePath = nullptr;     // 1028, the package to install
+  QPushButton* m_btnBrowse = nullptr;          // 1029
+  QLabel* m_staticLatestVersion = nullptr;     // 1030
+  QPushButton* m_btnDownload = nullptr;        // 1031
+  QComboBox* m_comboVoicePrompt = nullptr;     // 1032, the variants (one per job pair)
+  QLabel* m_staticVoicePrompt = nullptr;       // 1035
+  QLabel* m_staticGuide = nullptr;             // 1207, the numbered instructions
 
  protected:
   void OnInitPage() override;
+
+ private:
+  // IUpdateHost (called on the worker thread; queued to this thread).
+  void RequestDeviceWait() override;
+  void ArchiveWritten(std::int64_t time) override;
+
+  void OnServerCheck();
+  void OnMonitorTick();
+  void OnDeviceWait();
+  void OnDownloadTimer();
+  void OnDownloadDone(std::int64_t nResult);
+  void EndJob(CFirmwareJob& job);
+  void HandOverStatus(CFirmwareJob& job);
+  void ShowPopup(CFirmwareJob& job, MonitorPopup popup);
+  void ShowFinalBox(CFirmwareJob& job);
+
+  // The start of StartUpdate and StartUpdateConfirmed.
+  void PrepareUpdate();
+  // Dispatch steps 1 to 3: job chosen, first texts, job started.
+  CFirmwareJob& BeginDispatch();
+  // The failure exit of the dispatcher with reason (and no code).
+  void FailDispatch(CFirmwareJob& job, std::string (*reason)(int nLanguage));
+  // The identity check of the plain HID family: the device's interface
+  // opened afresh and its version compared with the recognised one.
+  bool CheckHidIdentity();
+  void StartWorker(CFirmwareJob& job, UpdateWorkerFn worker);
+  // Waits on the user-interface thread (the dispatcher's fixed pauses).
+  void Pause(int nMs);
+  std::string StartFolder() const;
+  void SetPathEdit(const std::string& path);
+
+  CUpdateMonitor m_monitor;
+  CUpdateWorkerThread m_worker;
+  CFirmwareJob* m_pActiveJob = nullptr;
+  CDeviceProfile* m_pSavedProfile = nullptr;  // written back after a restore
+  // The firmware the device must come back with, when it is known (a
+  // download of the server's firmware, or a backup of a known version).
+  std::optional<FirmwareVersion> m_expectedVersion;
+  // The last successful download of a server file and its version.
+  std::string m_strDownloadedPath;
+  FirmwareVersion m_downloadedVersion{};
+  // Model 0x5060: the partner-batch address flag read by the server check.
+  std::optional<bool> m_bPartnerAddress;
+  int m_nWaitTicks = 0;  // device-wait ticks of the current wait
+
+  // The download thread.
+  std::thread m_downloadThread;
+  DownloadProgress m_downloadProgress;
+  bool m_bDownloading = false;
+  QTimer* m_pDownloadProgressTimer = nullptr;
+
+  std::map<int, QTimer*> m_timers;
+  std::map<int, int> m_manualTimers;
+  bool m_bManualTimers = false;
+  IUpdateClock* m_pClock = nullptr;
+  IFileChooser* m_pFileChooser = nullptr;
+  std::unique_ptr<IFileChooser> m_pQtFileChooser;
 };

@@ -1,0 +1,43 @@
+#pragma once
+// The new-firmware offer: the device's version, the server's newer one and,
+// when the server has several voice-prompt variants, the variant to take.
+// YES (IDOK) takes the offer, NO (IDCANCEL, also Esc and closing) declines.
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class CDialogFirmwareUpdate;
+
+class CDialogNewUpdateFound : public QDialog {
+  Q_OBJECT
+ public:
+  // pMain: the main window (parent and source of the state shown); pPage:
+  // the update page whose job and variant list the box shows.
+  CDialogNewUpdateFound(QWidget* pMain, CDialogFirmwareUpdate* pPage);
+
+  // Fills the box and runs it modally: IDOK or IDCANCEL.
+  int DoModal();
+  // YES: the page's variant list takes the variant chosen here.
+  void OnOK();
+
+  QLabel* m_staticPicture = nullptr;         // 1025
+  QLabel* m_staticQuestion = nullptr;        // 1026
+  QLabel* m_staticCurrentCaption = nullptr;  // 1027
+  QLabel* m_staticNewCaption = nullptr;      // 1028
+  QLabel* m_staticCurrentVersion = nullptr;  // 1029
+  QLabel* m_staticNewVersion = nullptr;      // 1030
+  QComboBox* m_comboVoicePrompt = nullptr;   // 1032
+  QLabel* m_staticVoicePrompt = nullptr;     // 1168
+  QPushButton* m_btnYes = nullptr;           // 1 (IDOK)
+  QPushButton* m_btnNo = nullptr;            // 2 (IDCANCEL)
+
+ public:
+  void accept() override { OnOK(); }
+
+ private:
+  void OnInitDialog();
+
+  CDialogFirmwareUpdate* m_pPage;
+};
