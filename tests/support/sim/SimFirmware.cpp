@@ -73,17 +73,25 @@ void SimFirmwareTransfer::OnFirst(SimTransferStep step, std::function<void()> ac
   m_onFirst[step] = std::move(action);
 }
 
+void SimFirmwareTransfer::OnRestart(std::function<void(const std::array<uint8_t, 4>& version)> action) {
+  std::lock_guard lock(m_mutex);
+  m_onRestart = std::move(action);
+}
+
 void SimFirmwareTransfer::ComeBack() {
   std::shared_ptr<SimHidDevice> device = m_device.lock();
   if (!device) return;
   std::array<uint8_t, 4> version;
+  std::function<void(const std::array<uint8_t, 4>&)> onRestart;
   {
     std::lock_guard lock(m_mutex);
     version = m_newVersion;
     m_bRestarted = true;
+    onRestart = m_onRestart;
   }
   std::copy(version.begin(), version.end(), device->State().version.begin());
   device->Plug();
+  if (onRestart) onRestart(version);
 }
 
 std::vector<SimReceivedPart> SimFirmwareTransfer::Parts() const {
@@ -191,6 +199,11 @@ void SimFirmwareTransfer::Restart(SimHidDevice& device) {
   }
   m_bRestarted = true;
   device.Plug();
+  if (m_onRestart) {
+    std::array<uint8_t, 4> version;
+    std::copy_n(device.State().version.begin(), 4, version.begin());
+    m_onRestart(version);
+  }
 }
 
 }  // namespace sim

@@ -72,6 +72,10 @@ class SimFirmwareTransfer {
   void FailAt(SimTransferStep step, int nOccurrence, SimTransferFault fault);
   // Runs action at the first request of a step, before the device answers.
   void OnFirst(SimTransferStep step, std::function<void()> action);
+  // Runs action whenever the device comes back after its restart, with the
+  // version it reports now (a test can mirror it elsewhere, such as the
+  // chip's persistent store). Runs under the device's lock.
+  void OnRestart(std::function<void(const std::array<uint8_t, 4>& version)> action);
   // A device that stayed away comes back now, with the new version.
   void ComeBack();
 
@@ -96,6 +100,7 @@ class SimFirmwareTransfer {
   int m_nNotReady = 0;
   std::map<std::pair<SimTransferStep, int>, SimTransferFault> m_faults;
   std::map<SimTransferStep, std::function<void()>> m_onFirst;
+  std::function<void(const std::array<uint8_t, 4>&)> m_onRestart;
   std::map<SimTransferStep, int> m_counts;
   int m_nCurrent = 0;  // occurrence of the request being answered
   std::vector<SimReceivedPart> m_parts;

@@ -1,0 +1,545 @@
+// The firmware update page end to end, in the real main window: the server's
+// index from a local update server, the offer, the download, the update of a
+// simulated device over HID, the wait for its return and its
+// re-identification; and every way this can fail.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/DialogMessageBox.h"
+#include "firmware/UpdatePageTexts.h"
+#include "firmware/ui/DialogNewUpdateFound.h"
+#include "platform/RealWeb.h"
+#include "support/DialogFixture.h"
+#include "support/PackageBuilder.h"
+#include "support/TestServer.h"
+#include "support/sim/SimFirmware.h"
+#include "support/sim/SimHid.h"
+#include "text/Texts.h"
+#include "transport/BlueCorePath.h"
+#include "transport/HidReports.h"
+
+namespace {
+
+using sim::SimTransferFault;
+using sim::SimTransferStep;
+using testsupport::DialogFixture;
+
+// Plain HID transfer after an identity check; compact name "Quessa".
+constexpr int kModel = 0x6010;
+const std::string kServerFile = "Quessa v2.0 (en).img";
+
+class InstantClock : public IUpdateClock {
+ public:
+  void Sleep(int ms) override {
+    m_nTotalMs += ms;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  std::atomic<long long> m_nTotalMs{0};
+};
+
+class ScriptedChooser : public IFileChooser {
+ public:
+  std::optional<std::string> ChoosePackage(QWidget*, const std::string&) override { return m_open; }
+  std::optional<std::string> ChooseSaveFile(QWidget*, const std::string&, const std::string& name,
+                                            const std::string&) override {
+    m_proposedNames.push_back(name);
+    return m_save;
+  }
+  std::optional<std::string> m_open;
+  std::optional<std::string> m_save;
+  std::vector<std::string> m_proposedNames;
+};
+
+// Answers the offer box (YES or NO) and confirms every modal message box.
+class BoxAnswerer : public QObject {
+ public:
+  BoxAnswerer() {
+    connect(&m_timer, &QTimer::timeout, this, [this] { Answer(); });
+    m_timer.start(2);
+  }
+  bool m_bTakeOffer = false;
+  int m_nOffers = 0;
+  std::vector<std::string> m_boxes;
+
+ private:
+  void Answer() {
+    QWidget* w = QApplication::activeModalWidget();
+    if (auto* offer = qobject_cast<CDialogNewUpdateFound*>(w)) {
+      ++m_nOffers;
+      (m_bTakeOffer ? offer->m_btnYes : offer->m_btnNo)->click();
+    } else if (auto* box = qobject_cast<CDialogMessageBox*>(w)) {
+      m_boxes.push_back(box->m_strText);
+      box->OnOK();
+    }
+  }
+  QTimer m_timer;
+};
+
+// Identification of the device as its chip reports it: its model and the
+// firmware the device announces. (Identification itself is tested with the
+// recognition page; here it only has to tell what the device now runs.)
+class DeviceChipPath : public IBlueCorePath {
+ public:
+  explicit DeviceChipPath(std::shared_ptr<sim::SimHidDevice> device) : m_device(std::move(device)) {}
+  BlueCoreOutcome Identify(IRecognitionHost& host, const CDeviceProfile*) override {
+    ++m_nCalls;
+    host.CloseHidHandles();
+    BlueCoreOutcome outcome;
+    if (!m_device->IsPresent()) return outcome;
+    CDeviceProfile& p = host.Profile();
+    p.m_nModel = kModel;
+    p.m_nVersionMajor = m_device->State().version[0];
+    p.m_nVersionMinor = m_device->State().version[1];
+    p.m_nSecondaryVersionType = m_device->State().version[2];
+    p.m_nSecondaryVersion = m_device->State().version[3];
+    host.SetValue(SharedValue::DeviceTarget, kModel);
+    host.SetValue(SharedValue::UsbStatus, kModel);
+    host.SetValue(SharedValue::Recognized, 1);
+    outcome.nResult = RR_RECOGNIZED;
+    outcome.report.counters.nPresent = 1;
+    outcome.report.counters.nId1 = kModel;
+    outcome.report.counters.n = 1;
+    outcome.report.counters.nConnected = 1;
+    return outcome;
+  }
+  int m_nCalls = 0;
+
+ private:
+  std::shared_ptr<sim::SimHidDevice> m_device;
+};
+
+template <typename Pred>
+bool Pump(Pred pred) {
+  for (int i = 0; i < 20000; ++i) {
+    QCoreApplication::processEvents();
+    if (pred()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return pred();
+}
+
+class UpdatePage : public ::testing::Test {
+ protected:
+  platform::Layers MakeLayers() {
+    platform::Layers layers = m_bus.Layers();
+    layers.web = m_web.get();
+    return layers;
+  }
+  CUpdaterDlg& Dlg() { return m_fixture.Dlg(); }
+  CDialogFirmwareUpdate& Page() { return Dlg().m_dlgFirmwareUpdate; }
+  std::string Status() { return Dlg().m_staticStatus->text().toStdString(); }
+  std::string Label() { return Page().m_staticLatestVersion->text().toStdString(); }
+
+  void SetUp() override {
+    m_hid = m_bus.AddHidDevice(kModel);
+    m_hid->State().version = {1, 2, 0, 0, 0, 0, 0, 0};
+    auto chip = std::make_unique<DeviceChipPath>(m_hid);
+    m_pChip = chip.get();
+    Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::move(chip));
+    m_transfer = sim::SimFirmwareTransfer::Attach(m_hid);
+    m_transfer->SetNewVersion({2, 0, 0, 0});
+    m_part1 = testsupport::PatternBytes(2500, 7);
+    m_part2 = testsupport::PatternBytes(300, 8);
+    testsupport::PackageBuilder b;
+    b.Model(kModel).AddPart(0, 1, m_part1).AddPart(0, 2, m_part2);
+    m_package = b.Build().bytes;
+    m_transfer->ExpectParts({{1, m_part1}, {2, m_part2}});
+
+    m_server.SetBody("Firmware", "Other:v9.0:other.img\nQuessa:v2.0:" + kServerFile + "\n");
+    m_server.SetBody(kServerFile, m_package);
+
+    Dlg().m_strServerBase = m_server.BaseUrl();
+    Page().SetManualTimers(true);
+    Page().SetUpdateClock(&m_clock);
+    Page().SetFileChooser(&m_chooser);
+    m_fixture.RunStartTimer();
+  }
+
+  // NEXT on page 2 identifies the device and shows page 3.
+  void ReachUpdatePage() {
+    Dlg().m_nDeviceTarget = kModel;
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().OnBnClickedNext();
+    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+    ASSERT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 1);
+    ASSERT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, 2);
+    ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK));
+  }
+
+  void RunServerCheck() {
+    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK);
+    QCoreApplication::processEvents();
+  }
+
+  // Download into target (the user's choice in the save dialog).
+  void Download(const std::filesystem::path& target) {
+    m_chooser.m_save = target.string();
+    Page().OnBnClickedDownload();
+    RunDownload();
+  }
+  void RunDownload() {
+    ASSERT_TRUE(Pump([&] { return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD); }));
+    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD);
+    ASSERT_TRUE(Pump([&] { return !Page().IsDownloading(); }));
+    QCoreApplication::processEvents();
+  }
+
+  // A local package chosen with Browse.
+  void Browse() {
+    const std::filesystem::path path = m_fixture.Data().File("local.img");
+    testsupport::WriteFile(path, m_package);
+    m_chooser.m_open = path.string();
+    Page().OnBnClickedBrowse();
+  }
+
+  // Runs the page's timers as time would: the device wait twice a second,
+  // the monitor once, until the monitor has ended the job.
+  void RunUntilTheJobEnds() {
+    for (int i = 0; i < 4000 && Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR); ++i) {
+      Pump([&] { return !Page().IsWorkerRunning() || Dlg().m_bWaitingForOk == 1; });
+      if (Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) {
+        Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+      }
+      if (i % 2 == 1 && Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR)) {
+        Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
+      }
+    }
+    ASSERT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR));
+  }
+
+  // The device was not identified again and its firmware is still shown as
+  // it was: nothing reported success.
+  void ExpectFailureShown(const std::string& english) {
+    EXPECT_EQ(Status(), english);
+    EXPECT_EQ(Dlg().m_bStatusOk, 0) << "a failure is painted as an error";
+    EXPECT_EQ(Dlg().m_nPage, 3);
+    EXPECT_EQ(Dlg().m_bBusy, 0);
+    EXPECT_NE(Dlg().m_nProgress, 100);
+    EXPECT_NE(Page().m_job.m_nProgress, 100);
+    EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 1);
+    EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, 2);
+    EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE));
+    EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK));
+    EXPECT_EQ(m_pChip->m_nCalls, 1) << "no re-identification";
+  }
+
+  sim::SimBus m_bus;
+  std::unique_ptr<platform::IWebClient> m_web = platform::MakeCurlWebClient({});
+  testsupport::TestServer m_server;
+  DialogFixture m_fixture{MakeLayers()};
+  BoxAnswerer m_answers;
+  InstantClock m_clock;
+  ScriptedChooser m_chooser;
+  std::shared_ptr<sim::SimHidDevice> m_hid;
+  DeviceChipPath* m_pChip = nullptr;
+  std::shared_ptr<sim::SimFirmwareTransfer> m_transfer;
+  std::string m_part1, m_part2, m_package;
+};
+
+TEST_F(UpdatePage, OfferTakenDownloadsUpdatesAndShowsTheNewVersion) {
+  ReachUpdatePage();
+  const std::filesystem::path archive = m_fixture.Data().File("Quessa.ovmgrarch");
+  bool bArchiveBeforeFirstPart = false;
+  m_transfer->OnFirst(SimTransferStep::kBegin, [&] { bArchiveBeforeFirstPart = std::filesystem::exists(archive); });
+  const std::filesystem::path target = m_fixture.Data().File("saved.img");
+  m_chooser.m_save = target.string();
+
+  m_answers.m_bTakeOffer = true;
+  BoxAnswerer& answers = m_answers;
+  RunServerCheck();
+  EXPECT_EQ(answers.m_nOffers, 1);
+  EXPECT_EQ(Label(), "Latest Version: v2.0 (" + kServerFile + ")");
+  ASSERT_EQ(m_chooser.m_proposedNames.size(), 1u) << "YES starts the download";
+  EXPECT_EQ(m_chooser.m_proposedNames[0], kServerFile);
+  RunDownload();
+  EXPECT_EQ(m_server.RequestCount(kServerFile), 1);
+  EXPECT_EQ(testsupport::ReadFile(target), m_package);
+  EXPECT_EQ(Page().m_editFirmwarePath->text().toStdString(), target.string());
+
+  // The download starts the update by itself.
+  ASSERT_TRUE(Pump([&] { return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR); }));
+  EXPECT_EQ(Dlg().m_bBusy, 1);
+  RunUntilTheJobEnds();
+
+  EXPECT_TRUE(bArchiveBeforeFirstPart);
+  for (const auto& part : m_transfer->Parts()) EXPECT_TRUE(part.bAccepted);
+  EXPECT_EQ(m_transfer->Finishes(), 1);
+  // Identified again: the new firmware is what the window shows.
+  EXPECT_EQ(Dlg().m_nPage, 3);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 2);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, 0);
+  EXPECT_NE(Dlg().m_staticVersion->text().toStdString().find("2.0"), std::string::npos)
+      << Dlg().m_staticVersion->text().toStdString();
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(Dlg().m_bStatusOk, 1);
+  EXPECT_TRUE(answers.m_boxes.empty()) << "this model has no final box";
+}
+
+TEST_F(UpdatePage, NoOfferWithoutANewerServerVersion) {
+  ReachUpdatePage();
+  m_answers.m_bTakeOffer = true;
+  BoxAnswerer& answers = m_answers;
+
+  m_server.SetBody("Firmware", "Quessa:v1.2:q.img\n");
+  RunServerCheck();
+  EXPECT_EQ(answers.m_nOffers, 0);
+  EXPECT_EQ(Label(), "Latest Version: v1.2 (q.img)");
+  EXPECT_TRUE(Page().m_btnDownload->isEnabled());
+  EXPECT_EQ(Dlg().m_bBusy, 0);
+
+  // An unreachable index: no version, no offer, nothing to download.
+  m_server.SetStatus("Firmware", 404);
+  Page().ActivateUpdatePage();
+  RunServerCheck();
+  EXPECT_EQ(answers.m_nOffers, 0);
+  EXPECT_EQ(Label(), "Cannot connect to the server");
+  EXPECT_FALSE(Page().m_btnDownload->isEnabled());
+  EXPECT_EQ(Dlg().m_bBusy, 0);
+}
+
+TEST_F(UpdatePage, PageTimersRunOnTheirOwn) {
+  Page().SetManualTimers(false);
+  m_server.SetBody("Firmware", "Quessa:v1.2:q.img\n");
+  ReachUpdatePage();
+  EXPECT_EQ(Dlg().m_bBusy, 1) << "busy until the server check has run";
+  ASSERT_TRUE(Pump([&] { return Dlg().m_bBusy == 0; }));
+  EXPECT_EQ(Label(), "Latest Version: v1.2 (q.img)");
+  EXPECT_EQ(m_server.RequestCount("Firmware"), 1);
+}
+
+TEST_F(UpdatePage, VariantsAreListedAndALanguageSwitchDoesNotOfferAgain) {
+  m_server.SetBody("Firmware", "Quessa:v2.0:English:q-en.img\nQuessa:v2.0:French:q-fr.img\nQuessa:1\n");
+  ReachUpdatePage();
+  BoxAnswerer& answers = m_answers;
+  RunServerCheck();
+  EXPECT_EQ(answers.m_nOffers, 1);
+  ASSERT_EQ(Page().m_comboVoicePrompt->count(), 2);
+  EXPECT_TRUE(Page().m_comboVoicePrompt->isVisibleTo(&Page()));
+  EXPECT_EQ(Label(), "Latest Version: v2.0.1");
+  EXPECT_EQ(Page().m_comboVoicePrompt->currentIndex(), 0);
+
+  Dlg().SetLanguage(LANG_FRENCH, 1);  // the list follows the language, the French variant with it
+  RunServerCheck();
+  EXPECT_EQ(answers.m_nOffers, 1) << "a language change does not repeat the offer";
+  EXPECT_EQ(Page().m_comboVoicePrompt->itemText(1).toStdString(), "Français");
+  EXPECT_EQ(Page().m_comboVoicePrompt->currentIndex(), 1);
+
+  Page().ActivateUpdatePage();
+  RunServerCheck();
+  EXPECT_EQ(answers.m_nOffers, 2) << "the next visit offers again";
+
+  // Download takes the file of the chosen variant.
+  Download(m_fixture.Data().File("fr.img"));
+  EXPECT_EQ(m_server.RequestCount("q-fr.img"), 1);
+  EXPECT_EQ(m_chooser.m_proposedNames.back(), "q-fr.img");
+}
+
+TEST_F(UpdatePage, FailedDownloadKeepsTheFileAndStartsNoUpdate) {
+  ReachUpdatePage();
+  m_server.SetStatus(kServerFile, 404);
+  const std::filesystem::path target = m_fixture.Data().File("saved.img");
+  testsupport::WriteFile(target, "an older package");
+  m_chooser.m_save = target.string();
+
+  m_answers.m_bTakeOffer = true;  // the offer is taken: the update would follow the download
+  RunServerCheck();
+  RunDownload();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Status(), "Failed to download latest firmware. Cannot connect to the server");
+  EXPECT_EQ(Dlg().m_bStatusOk, 0);
+  EXPECT_EQ(testsupport::ReadFile(target), "an older package") << "nothing saved from a failed download";
+  EXPECT_FALSE(std::filesystem::exists(target.string() + ".part"));
+  EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR)) << "the old file is not installed";
+  EXPECT_TRUE(m_hid->Requests().empty());
+  EXPECT_EQ(Page().m_bAutoUpdate, 0);
+  EXPECT_EQ(Dlg().m_bBusy, 0);
+
+  // A file that cannot be created.
+  m_server.SetBody(kServerFile, m_package);
+  Download(m_fixture.Data().File("no-such-folder") / "saved.img");
+  EXPECT_EQ(Status(), "Failed to download latest firmware. Cannot open file");
+
+  // And a good one, chosen by hand.
+  Download(target);
+  EXPECT_EQ(Status(), "Press the [UPDATE] button");
+  EXPECT_EQ(Dlg().m_bStatusOk, 1);
+  EXPECT_EQ(testsupport::ReadFile(target), m_package);
+  EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR));
+}
+
+struct PageFault {
+  const char* name;
+  SimTransferStep step;
+  int nOccurrence;
+  SimTransferFault fault;
+  const char* english;
+};
+
+class UpdatePageFault : public UpdatePage, public ::testing::WithParamInterface<PageFault> {};
+
+TEST_P(UpdatePageFault, EndsAsAFailureWithItsText) {
+  const PageFault& c = GetParam();
+  ReachUpdatePage();
+  RunServerCheck();
+  Browse();
+  m_transfer->FailAt(c.step, c.nOccurrence, c.fault);
+  Dlg().OnBnClickedAction();
+  RunUntilTheJobEnds();
+  ExpectFailureShown(c.english);
+  EXPECT_EQ(m_transfer->Finishes(), 0);
+}
+
+const PageFault kPageFaults[] = {
+    {"Begin", SimTransferStep::kBegin, 0, SimTransferFault::kNoAck, "Failed to update firmware. Cannot get status"},
+    {"ChunkNotSent", SimTransferStep::kData, 1, SimTransferFault::kWriteRefused,
+     "Failed to update firmware. Cannot get status[9][0]"},
+    {"ChunkRefused", SimTransferStep::kData, 2, SimTransferFault::kWrongAck,
+     "Failed to update firmware. Cannot get status[9][1]"},
+    {"UnpluggedDuringData", SimTransferStep::kData, 0, SimTransferFault::kDisconnect,
+     "Failed to update firmware. Cannot get status[9][1]"},
+    {"End", SimTransferStep::kEnd, 1, SimTransferFault::kNoAck, "Failed to update firmware. Cannot get status[9][2]"},
+    {"Ready", SimTransferStep::kReady, 0, SimTransferFault::kDisconnect,
+     "Failed to update firmware. Cannot get status[9][7]"},
+    {"Finish", SimTransferStep::kFinish, 0, SimTransferFault::kWrongAck,
+     "Failed to update firmware. Cannot get status[9][3]"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, UpdatePageFault, ::testing::ValuesIn(kPageFaults),
+                         [](const ::testing::TestParamInfo<PageFault>& info) { return info.param.name; });
+
+TEST_F(UpdatePage, DeviceThatNeverReturnsIsAFailure) {
+  ReachUpdatePage();
+  RunServerCheck();
+  Browse();
+  m_transfer->SetRestart(sim::SimRestart::kNever);
+  Dlg().OnBnClickedAction();
+  RunUntilTheJobEnds();
+  ExpectFailureShown("Failed to update firmware. Cannot get device[9][8]");
+  EXPECT_EQ(m_transfer->Finishes(), 1);
+}
+
+TEST_F(UpdatePage, DeviceBackWithItsOldFirmwareIsAFailure) {
+  ReachUpdatePage();
+  RunServerCheck();
+  Download(m_fixture.Data().File("saved.img"));  // the server's version 2.0 is expected
+  m_transfer->SetRestart(sim::SimRestart::kOldVersion);
+  Dlg().OnBnClickedAction();
+  RunUntilTheJobEnds();
+  ExpectFailureShown("Failed to update firmware. Cannot update firmware[9][9]");
+}
+
+TEST_F(UpdatePage, FailedSettingsArchiveWaitsForOkAndGoesOn) {
+  ReachUpdatePage();
+  RunServerCheck();
+  Browse();
+  // A folder where the archive file should be: it cannot be written.
+  std::filesystem::create_directories(m_fixture.Data().File("Quessa.ovmgrarch"));
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return Dlg().m_bWaitingForOk == 1; }));
+  EXPECT_TRUE(m_transfer->Parts().empty()) << "nothing is sent before the user's OK";
+
+  // The monitor shows the box; its OK lets the transfer go on.
+  CDialogMessageBox* pBox = nullptr;
+  for (int i = 0; i < 10 && pBox == nullptr; ++i) {
+    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* box = qobject_cast<CDialogMessageBox*>(w);
+      if (box != nullptr && box->isVisible() && box->m_bHasOk) pBox = box;
+    }
+  }
+  ASSERT_NE(pBox, nullptr);
+  EXPECT_EQ(pBox->m_strText, GetStrBackupFailed(0));
+  pBox->OnOK();
+  EXPECT_EQ(Dlg().m_bWaitingForOk, 0);
+  RunUntilTheJobEnds();
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 2);
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+}
+
+TEST_F(UpdatePage, DeviceThatIsNotTheRecognisedOneIsNotUpdated) {
+  ReachUpdatePage();
+  RunServerCheck();
+  Browse();
+  m_hid->State().version = {1, 3, 0, 0, 0, 0, 0, 0};  // another firmware than the one recognised
+  Dlg().OnBnClickedAction();
+  RunUntilTheJobEnds();
+  ExpectFailureShown("Failed to update firmware. Not the recognized device");
+  EXPECT_TRUE(m_transfer->Parts().empty());
+}
+
+TEST_F(UpdatePage, ModelsWithoutTheirTransferFailAsNotSupported) {
+  for (int nModel : {0x3340, 0x4D10, 0x6020}) {
+    SCOPED_TRACE(nModel);
+    Dlg().m_nDeviceTarget = nModel;
+    Dlg().m_bRecognized = 1;
+    Dlg().m_nUsbStatus = nModel;
+    Dlg().GoToPage(3);
+    RunServerCheck();
+    Browse();
+    Dlg().OnBnClickedAction();
+    RunUntilTheJobEnds();
+    EXPECT_EQ(Status(), "Failed to update firmware. Updating this model is not supported yet");
+    EXPECT_EQ(Dlg().m_bStatusOk, 0);
+    EXPECT_EQ(Dlg().m_bBusy, 0);
+    EXPECT_NE(Dlg().m_nProgress, 100);
+  }
+  EXPECT_TRUE(m_hid->Requests().empty());
+}
+
+TEST_F(UpdatePage, ClosingTheWindowStopsARunningUpdate) {
+  // A two-interface model, recognised earlier; its worker waits 5 s of real
+  // time for the restart after the finish.
+  auto device = m_bus.AddHidDevice(0x4310);
+  auto transfer = sim::SimFirmwareTransfer::Attach(device);
+  Dlg().m_nDeviceTarget = 0x4310;
+  Dlg().m_bRecognized = 1;
+  Dlg().m_nUsbStatus = 0x4310;
+  Dlg().GoToPage(3);
+  RunServerCheck();
+  Browse();
+  Page().SetUpdateClock(nullptr);
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return transfer->Finishes() == 1; }));
+  const auto start = std::chrono::steady_clock::now();
+  m_fixture.DestroyDialog();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "the worker is stopped, not awaited";
+}
+
+TEST(UpdatePageTexts, EveryLanguageHasItsOwnText) {
+  using TextFn = std::string (*)(int);
+  const TextFn texts[] = {GetStrBrowse,       GetStrDownload,        GetStrFirmwareToUpdate, GetStrLatestVersion,
+                          GetStrVoicePromptSteps, GetStrRepairNotice, GetStrCameraReplugSteps, GetStrPowerCycleNotice,
+                          GetStrNewFirmware,  GetStrCurrentVersion,  GetStrNewVersion,       GetStrUpdateNotSupported};
+  for (TextFn fn : texts) {
+    const std::string english = fn(0);
+    EXPECT_EQ(fn(13), english);
+    EXPECT_EQ(fn(-1), english);
+    for (int lang = 1; lang < kUiLanguageCount; ++lang) {
+      const std::string text = fn(lang);
+      if (fn == GetStrDownload && lang == LANG_ITALIAN) {
+        EXPECT_EQ(text, english) << "Italian keeps the English word";
+        continue;
+      }
+      EXPECT_NE(text, english) << english << " in language " << lang;
+      // Slots and line structure survive the translation.
+      EXPECT_EQ(text.find("%s") != std::string::npos, english.find("%s") != std::string::npos) << english << lang;
+      EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), std::count(english.begin(), english.end(), '\n'))
+          << english << " in language " << lang;
+    }
+  }
+  EXPECT_EQ(GetStrFileFilter(5), "Firmware Files(*.img)");
+}
+
+}  // namespace
