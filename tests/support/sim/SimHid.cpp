@@ -189,6 +189,18 @@ bool SimHidDevice::IsPresent() const {
   return m_present;
 }
 
+void SimHidDevice::SetLinkModel(int packetBytes, int frameMs) {
+  std::lock_guard lock(m_mutex);
+  m_linkPacketBytes = std::max(packetBytes, 0);
+  m_linkFrameMs = std::max(frameMs, 0);
+}
+
+void SimHidDevice::AddLinkTimeLocked(size_t n) {
+  if (m_linkPacketBytes <= 0 || n == 0) return;
+  const long long packets = (static_cast<long long>(n) + m_linkPacketBytes - 1) / m_linkPacketBytes;
+  m_elapsedMs += packets * m_linkFrameMs;
+}
+
 void SimHidDevice::SetWriteFilter(std::function<bool(const std::vector<uint8_t>& request)> filter) {
   std::lock_guard lock(m_mutex);
   m_writeFilter = std::move(filter);
@@ -310,6 +322,7 @@ int SimHidDevice::HandleWrite(int generation, const uint8_t* data, size_t length
   std::optional<SimFault> fault;
   bool gone = false;
   if (!TakeRequestLocked(data, length, fault, gone)) return gone ? platform::kHidGone : platform::kHidIoError;
+  AddLinkTimeLocked(length);
   if (m_family == SimFamily::Control) return int(length);  // not its pipe: taken, never answered
 
   const std::vector<uint8_t> request(data, data + length);
@@ -358,6 +371,7 @@ int SimHidDevice::HandleRead(int generation, uint8_t* data, size_t length, int t
   ++m_repliesRead;
   const size_t n = std::min(length, report->size());
   std::memcpy(data, report->data(), n);
+  AddLinkTimeLocked(report->size());
   if (report != &m_busyReply && m_afterReply) {
     auto action = std::move(m_afterReply);
     m_afterReply = nullptr;

@@ -148,6 +148,10 @@ class SimHidDevice {
   // empty input reports the device gives before the first chunk (default 0).
   void SetControlChunkSize(int bytes);
   void SetControlDelayPolls(int polls);
+  // A USB link of packetBytes-byte packets, one packet per frameMs-millisecond
+  // frame: every report sent or read moves the device's clock (ElapsedMs) on
+  // by the frames it takes. 0 (default): reports take no time.
+  void SetLinkModel(int packetBytes, int frameMs);
   // Opening fails with this error while it is not None.
   void SetOpenError(platform::HidOpenError error);
   // Replaces the answer to one command.
@@ -195,6 +199,8 @@ class SimHidDevice {
   int OpenGeneration();  // -1 while unplugged
 
   bool GoneLocked(int generation) const;
+  // Moves the clock on by the link time of a report of n bytes.
+  void AddLinkTimeLocked(size_t n);
   bool TakeRequestLocked(const uint8_t* data, size_t length, std::optional<SimFault>& fault, bool& gone);
   SimAnswer AnswerLocked(const std::vector<uint8_t>& request);
   SimAnswer StandardAnswer(const std::vector<uint8_t>& request);
@@ -220,6 +226,8 @@ class SimHidDevice {
   int m_disconnectAfter = -1;
   int m_controlChunk = 60;
   int m_controlDelayPolls = 0;
+  int m_linkPacketBytes = 0;
+  int m_linkFrameMs = 0;
   platform::HidOpenError m_openError = platform::HidOpenError::None;
   std::map<uint8_t, SimHandler> m_handlers;
   std::function<bool(const std::vector<uint8_t>&)> m_writeFilter;
