@@ -9,9 +9,10 @@ namespace {
 
 DfuResult NoDevice() { return DfuResult(kDfuNoDevice, "no DFU engine is installed"); }
 
-class NoTransport final : public IBccmdTransport {
+class RefusingTransport final : public IBccmdTransport {
  public:
-  DfuResult ConnectDevice(const std::string&) override { return NoDevice(); }
+  explicit RefusingTransport(DfuResult refusal) : m_refusal(std::move(refusal)) {}
+  DfuResult ConnectDevice(const std::string&) override { return m_refusal; }
   DfuResult BCCMDGetPS(std::uint16_t, std::uint8_t* pBuffer, std::size_t nBytes, std::uint16_t* pBytesRead) override {
     if (pBuffer != nullptr) std::fill(pBuffer, pBuffer + nBytes, std::uint8_t(0));
     if (pBytesRead != nullptr) *pBytesRead = 0;
@@ -20,16 +21,23 @@ class NoTransport final : public IBccmdTransport {
   DfuResult BCCMDSetPS(std::uint16_t, const std::uint8_t*, std::size_t) override {
     return DfuResult(kDfuNotConnected, "no connection");
   }
+
+ private:
+  DfuResult m_refusal;
 };
 
-class NoSession final : public IDfuSession {
+class RefusingSession final : public IDfuSession {
  public:
-  DfuResult CreateUSB(const std::string&) override { return NoDevice(); }
+  explicit RefusingSession(DfuResult refusal) : m_refusal(std::move(refusal)) {}
+  DfuResult CreateUSB(const std::string&) override { return m_refusal; }
   void SetCallback(IDfuCallback*) override {}
   bool StartReconfigure(bool, bool, const std::string&) override { return false; }
   bool StartDownload(const std::string&) override { return false; }
   bool StartManifest() override { return false; }
   void Destroy() override {}
+
+ private:
+  DfuResult m_refusal;
 };
 
 // What the program sees while no engine is installed: no device at all.
@@ -39,16 +47,24 @@ class NoDfu final : public IDfuEngine {
   void Deinit() override {}
   std::vector<std::string> EnumerateDevices() override { return {}; }
   std::string PathInternal(const std::string&) override { return {}; }
-  std::unique_ptr<IBccmdTransport> NewTransport() override { return std::make_unique<NoTransport>(); }
+  std::unique_ptr<IBccmdTransport> NewTransport() override { return MakeRefusingTransport(NoDevice()); }
   int GetUSBDeviceNames(std::vector<std::string>& names) override {
     names.clear();
     return 0;
   }
-  std::unique_ptr<IDfuSession> NewSession() override { return std::make_unique<NoSession>(); }
+  std::unique_ptr<IDfuSession> NewSession() override { return MakeRefusingSession(NoDevice()); }
   bool IsDFUFileValid(const std::string&) override { return false; }
 };
 
 }  // namespace
+
+std::unique_ptr<IBccmdTransport> MakeRefusingTransport(DfuResult refusal) {
+  return std::make_unique<RefusingTransport>(std::move(refusal));
+}
+
+std::unique_ptr<IDfuSession> MakeRefusingSession(DfuResult refusal) {
+  return std::make_unique<RefusingSession>(std::move(refusal));
+}
 
 IDfuEngine& Dfu() {
   static NoDfu none;

@@ -154,4 +154,10 @@ class IDfuEngine {
 // The installed engine, or one that lists no device while none is installed.
 IDfuEngine& Dfu();
 
+// A transport and a session that reach no device: every connection (and every
+// session's device) is refused with the given result, and nothing transfers.
+// They serve the empty system and engines that cannot speak to the chip.
+std::unique_ptr<IBccmdTransport> MakeRefusingTransport(DfuResult refusal);
+std::unique_ptr<IDfuSession> MakeRefusingSession(DfuResult refusal);
+
 }  // namespace platform

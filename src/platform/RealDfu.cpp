@@ -13,29 +13,6 @@ const char* const kNotSupported = "the persistent store and DFU transfers are no
 
 DfuResult NotSupported() { return DfuResult(kDfuNotSupported, kNotSupported); }
 
-class LinuxTransport final : public IBccmdTransport {
- public:
-  DfuResult ConnectDevice(const std::string&) override { return NotSupported(); }
-  DfuResult BCCMDGetPS(std::uint16_t, std::uint8_t* pBuffer, std::size_t nBytes, std::uint16_t* pBytesRead) override {
-    if (pBuffer != nullptr) std::fill(pBuffer, pBuffer + nBytes, std::uint8_t(0));
-    if (pBytesRead != nullptr) *pBytesRead = 0;
-    return DfuResult(kDfuNotConnected, "no connection");
-  }
-  DfuResult BCCMDSetPS(std::uint16_t, const std::uint8_t*, std::size_t) override {
-    return DfuResult(kDfuNotConnected, "no connection");
-  }
-};
-
-class LinuxSession final : public IDfuSession {
- public:
-  DfuResult CreateUSB(const std::string&) override { return NotSupported(); }
-  void SetCallback(IDfuCallback*) override {}
-  bool StartReconfigure(bool, bool, const std::string&) override { return false; }
-  bool StartDownload(const std::string&) override { return false; }
-  bool StartManifest() override { return false; }
-  void Destroy() override {}
-};
-
 class LinuxDfu final : public IDfuEngine {
  public:
   void Init() override {}
@@ -53,14 +30,14 @@ class LinuxDfu final : public IDfuEngine {
     return std::find(m_listed.begin(), m_listed.end(), strName) != m_listed.end() ? strName : std::string();
   }
 
-  std::unique_ptr<IBccmdTransport> NewTransport() override { return std::make_unique<LinuxTransport>(); }
+  std::unique_ptr<IBccmdTransport> NewTransport() override { return MakeRefusingTransport(NotSupported()); }
 
   int GetUSBDeviceNames(std::vector<std::string>& names) override {
     List(names);
     return int(names.size());
   }
 
-  std::unique_ptr<IDfuSession> NewSession() override { return std::make_unique<LinuxSession>(); }
+  std::unique_ptr<IDfuSession> NewSession() override { return MakeRefusingSession(NotSupported()); }
 
   bool IsDFUFileValid(const std::string&) override { return false; }
 
