@@ -3,16 +3,9 @@
 #include <climits>
 
 #include "device/Version.h"
+#include "text/TextUtil.h"
 
 namespace {
-
-std::string_view Trim(std::string_view s) {
-  const char* blanks = " \t\r\n\v\f";
-  const size_t first = s.find_first_not_of(blanks);
-  if (first == std::string_view::npos) return {};
-  const size_t last = s.find_last_not_of(blanks);
-  return s.substr(first, last - first + 1);
-}
 
 // Leading blanks, an optional sign and the digits up to the first other
 // character; 0 without digits. Values beyond an int are held at its limits.
@@ -45,7 +38,7 @@ AppVersionEntry ParseVersionList(std::string_view text) {
 
     const size_t colon = line.find(':');
     if (colon != std::string_view::npos && colon != 0) {
-      const std::string_view key = Trim(line.substr(0, colon));
+      const std::string_view key = TrimBlanks(line.substr(0, colon));
       const std::string_view fields = line.substr(colon + 1);
       const size_t colon2 = fields.find(':');
       const bool bTwoFields = colon2 != std::string_view::npos && colon2 != 0;
@@ -56,10 +49,10 @@ AppVersionEntry ParseVersionList(std::string_view text) {
           break;  // a second version line ends the search
         } else {
           entry.bVersionLineFound = true;
-          std::string_view version = Trim(fields.substr(0, colon2));
+          std::string_view version = TrimBlanks(fields.substr(0, colon2));
           if (!version.empty()) version.remove_prefix(1);  // the "v"
           ParseVersion(version, &entry.nMajor, &entry.nMinor);
-          entry.strInstallerFile = std::string(Trim(fields.substr(colon2 + 1)));
+          entry.strInstallerFile = std::string(TrimBlanks(fields.substr(colon2 + 1)));
           continue;  // the next line may still hold the build
         }
       }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include "text/TextUtil.h"
 
 namespace {
 
@@ -15,21 +16,11 @@ int Difference(int a, int b) {
   return static_cast<int>(d);
 }
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsSpace(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsSpace(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // Leading decimal integer of s: white space, an optional sign, then digits up
 // to the first other character. No digits give 0; values beyond the int range
 // are clamped to it.
 int LeadingInt(std::string_view s) {
-  s = Trim(s);
+  s = TrimBlanks(s);
   bool negative = false;
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
     negative = s.front() == '-';
@@ -104,9 +95,9 @@ bool ParseVersion4(std::string_view text, int* p1, int* p2, int* p3, int* p4) {
   std::string_view head, rest;
   if (!SplitAtDot(text, head, rest)) return false;
   *p1 = LeadingInt(head);
-  if (!SplitAtDot(Trim(rest), head, rest)) return false;
+  if (!SplitAtDot(TrimBlanks(rest), head, rest)) return false;
   *p2 = LeadingInt(head);
-  if (!SplitAtDot(Trim(rest), head, rest)) return false;
+  if (!SplitAtDot(TrimBlanks(rest), head, rest)) return false;
   *p3 = LeadingInt(head);
   *p4 = LeadingInt(rest);
   return true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "firmware/FirmwarePackage.h"
+#include "text/TextUtil.h"
 
 namespace {
 
@@ -43,13 +44,7 @@ constexpr std::array<SiblingRow, 12> kSiblings = {{
     {0x5050, 0x5040},
 }};
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
@@ -79,7 +74,7 @@ bool CarriesTag(const std::vector<char>& header, const std::string& tag) {
   auto textAt = [&](std::size_t offset) {
     if (offset >= header.size()) return std::string_view();
     std::size_t length = std::min(tag.size(), header.size() - offset);
-    return Trim(std::string_view(header.data() + offset, length));
+    return TrimBlanks(std::string_view(header.data() + offset, length));
   };
   if (textAt(kDfuTagOffset) == tag) return true;
   return header[kDfuTagOffset] == ' ' && StartsWith(tag, "Korvan") && textAt(kDfuTagOffset + 1) == tag;

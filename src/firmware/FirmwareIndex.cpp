@@ -2,26 +2,13 @@
 
 #include "device/Version.h"
 #include "firmware/FirmwareJob.h"
+#include "text/TextUtil.h"
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 bool IsValidUtf8(std::string_view s) {
   std::size_t i = 0;
@@ -79,11 +66,11 @@ IndexLine ClassifyLine(std::string_view line) {
   while (out.nSeparators < 3) {
     const std::size_t at = rest.find(':');
     if (at == std::string_view::npos || at == 0) break;
-    out.fields[out.nSeparators] = Trim(rest.substr(0, at));
+    out.fields[out.nSeparators] = TrimBlanks(rest.substr(0, at));
     rest = rest.substr(at + 1);
     ++out.nSeparators;
   }
-  out.fields[out.nSeparators] = Trim(rest);
+  out.fields[out.nSeparators] = TrimBlanks(rest);
   return out;
 }
 
@@ -120,7 +107,7 @@ int ReadNumber(std::string_view s) {
 
 int IndexOfLanguage(const std::vector<FirmwareIndexVariant>& variants, std::string_view language) {
   for (std::size_t i = 0; i < variants.size(); ++i) {
-    if (EqualNoCase(variants[i].language, language)) return int(i);
+    if (EqualNoCaseAscii(variants[i].language, language)) return int(i);
   }
   return -1;
 }
@@ -175,7 +162,7 @@ FirmwareIndexResult ParseFirmwareIndex(std::string_view raw, const FirmwareIndex
         ReadVersion(line.fields[1], query.bFourNumberVersion, result.version);
         result.nSelected = nIndex;
         result.serverFile = std::string(file);
-      } else if (EqualNoCase(language, query.firmwareLanguage)) {
+      } else if (EqualNoCaseAscii(language, query.firmwareLanguage)) {
         result.nSelected = nIndex;
         result.serverFile = std::string(file);
       }

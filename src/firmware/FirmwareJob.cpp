@@ -1,20 +1,13 @@
 #include "firmware/FirmwareJob.h"
 
 #include "device/Version.h"
+#include "text/TextUtil.h"
 
 namespace {
 
 constexpr int kPairGrowth = 50;
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -146,7 +139,7 @@ std::string CFirmwareJob::GetLanguage(int i) const {
 int CFirmwareJob::IndexOfValue(std::string_view language) const {
   std::lock_guard lock(m_mutex);
   for (std::size_t i = 0; i < m_languages.size(); ++i) {
-    if (EqualNoCase(m_languages[i], language)) return int(i);
+    if (EqualNoCaseAscii(m_languages[i], language)) return int(i);
   }
   return -1;
 }

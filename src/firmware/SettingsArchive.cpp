@@ -12,6 +12,7 @@
 #include "device/Version.h"
 #include "firmware/AtomicFile.h"
 #include "platform/DataFolder.h"
+#include "text/TextUtil.h"
 
 namespace {
 
@@ -115,13 +116,7 @@ int BitOf(ArchiveField field, int nIndex) {
   return kBitBases[std::size_t(field)] + nIndex;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -129,7 +124,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // other character; 0 without digits; clamped to the int range.
 int ReadInt(std::string_view text) {
   std::size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) ++i;
+  while (i < text.size() && IsAsciiBlank(text[i])) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   long long value = 0;
@@ -379,8 +374,8 @@ SettingsArchiveContent DecodeSettingsArchive(std::string_view bytes) {
 
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos || eq == 0) continue;
-    const std::string_view key = Trim(line.substr(0, eq));
-    const std::string_view value = Trim(line.substr(eq + 1));
+    const std::string_view key = TrimBlanks(line.substr(0, eq));
+    const std::string_view value = TrimBlanks(line.substr(eq + 1));
 
     const KeyRow* row = nullptr;
     int index = 0;
