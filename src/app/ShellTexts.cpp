@@ -100,6 +100,13 @@ constexpr TextRow kOpenFolder = {
     "AVAA KANSIO",     "OTEVŘÍT SLOŽKU", "OTWÓRZ FOLDER",
 };
 
+// Every text exists in all 13 languages.
+static_assert(AllRowsComplete(kAppUpdatePrompt,
+                              kDownloadingUpdate,
+                              kDownloadedUpdate,
+                              kUpdateSavedAs,
+                              kOpenFolder));
+
 }  // namespace
 
 std::string GetStrAppUpdatePrompt(int nLanguage) { return GetText(kAppUpdatePrompt, nLanguage); }

@@ -313,6 +313,27 @@ constexpr TextRow kCannotUpdate = {
     "Nie można zaktualizować oprogramowania sprzętowego",
 };
 
+// Every text exists in all 13 languages.
+static_assert(AllRowsComplete(kNoBackupFirmware,
+                              kNoBackupOnServer,
+                              kCheckingFirmware,
+                              kCheckingBackup,
+                              kCannotGetStatus,
+                              kFirmwareCorrupted,
+                              kFirmwareNotFor,
+                              kWithoutBackup,
+                              kMakingBackup,
+                              kCannotGetDevice,
+                              kCannotConnectServer,
+                              kPressButton,
+                              kAfterLanguage,
+                              kDownloadFailed,
+                              kCannotOpenFile,
+                              kDownloadingLatest,
+                              kDownloadingBackup,
+                              kUsbNotMatch,
+                              kCannotUpdate));
+
 }  // namespace
 
 std::string GetStrNoBackupFirmware(int nLanguage) { return GetText(kNoBackupFirmware, nLanguage); }

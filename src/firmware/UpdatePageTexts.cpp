@@ -337,6 +337,20 @@ constexpr TextRow kUpdateNotSupported = {
     "Aktualizacja tego modelu nie jest jeszcze obsługiwana",
 };
 
+// Every text exists in all 13 languages.
+static_assert(AllRowsComplete(kBrowse,
+                              kDownload,
+                              kFirmwareToUpdate,
+                              kLatestVersion,
+                              kVoicePromptSteps,
+                              kRepairNotice,
+                              kCameraReplugSteps,
+                              kPowerCycleNotice,
+                              kNewFirmware,
+                              kCurrentVersion,
+                              kNewVersion,
+                              kUpdateNotSupported));
+
 }  // namespace
 
 std::string GetStrBrowse(int nLanguage) { return GetText(kBrowse, nLanguage); }

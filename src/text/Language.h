@@ -42,5 +42,19 @@ const char* PickText(const TextRow& row, int nLanguage);
 // Same as PickText, as a new string.
 inline std::string GetText(const TextRow& row, int nLanguage) { return PickText(row, nLanguage); }
 
+// True when every one of the 13 entries of row holds a text. Modules that
+// keep their own rows check them at compile time with AllRowsComplete.
+constexpr bool IsCompleteRow(const TextRow& row) {
+  for (const char* text : row) {
+    if (text == nullptr || text[0] == '\0') return false;
+  }
+  return true;
+}
+
+template <typename... Rows>
+constexpr bool AllRowsComplete(const Rows&... rows) {
+  return (IsCompleteRow(rows) && ...);
+}
+
 // True when row has its own text in nLanguage (1..12), or nLanguage is English.
 bool HasTranslation(const TextRow& row, int nLanguage);

@@ -14,7 +14,7 @@ std::string Hex4(uint16_t value) {
   return text;
 }
 
-const TextRow kHidAccessDenied = {
+constexpr TextRow kHidAccessDenied = {
     "The device was found but cannot be opened: permission denied. Install the device rules file "
     "%s, then unplug the device and connect it again.",
     "L'appareil a été trouvé mais ne peut pas être ouvert : autorisation refusée. Installez le "
@@ -41,6 +41,9 @@ const TextRow kHidAccessDenied = {
     "Urządzenie zostało znalezione, ale nie można go otworzyć: odmowa dostępu. Zainstaluj plik "
     "reguł urządzenia %s, a następnie odłącz urządzenie i podłącz je ponownie.",
 };
+
+// Every text exists in all 13 languages.
+static_assert(AllRowsComplete(kHidAccessDenied));
 
 }  // namespace
 

@@ -9,7 +9,7 @@ namespace {
 
 // Rows in UI language order: en, fr, de, it, ja, ko, es, nl, ru, zh, fi, cs, pl.
 
-const TextRow kNextStep = {
+constexpr TextRow kNextStep = {
     "%d. Press the [%s >] button.\r\n",
     "%d. Appuyez sur le bouton [%s >].\r\n",
     "%d. Klicken Sie auf die Schaltfläche [%s >].\r\n",
@@ -25,7 +25,7 @@ const TextRow kNextStep = {
     "%d. Naciśnij przycisk [%s >].\r\n",
 };
 
-const TextRow kConnectStep1 = {
+constexpr TextRow kConnectStep1 = {
     "1. Power off your product and connect it to your PC using the supplied USB cable.\n\n",
     "1. Éteignez votre produit et connectez-le à votre PC à l'aide du câble USB fourni.\n\n",
     "1. Schalten Sie Ihr Produkt aus und schließen Sie es mit dem mitgelieferten USB-Kabel an Ihren PC "
@@ -42,7 +42,7 @@ const TextRow kConnectStep1 = {
     "1. Wyłącz produkt i podłącz go do komputera za pomocą dołączonego kabla USB.\n\n",
 };
 
-const TextRow kStep1Unplug = {
+constexpr TextRow kStep1Unplug = {
     "1. Unplug the USB cable from PC.\n\n",
     "1. Débranchez le câble USB du PC.\n\n",
     "1. Ziehen Sie das USB-Kabel vom PC ab.\n\n",
@@ -58,7 +58,7 @@ const TextRow kStep1Unplug = {
     "1. Odłącz kabel USB od komputera.\n\n",
 };
 
-const TextRow kStep1Bluetooth = {
+constexpr TextRow kStep1Bluetooth = {
     "1. Disconnect all Bluetooth devices from PC.\n\n",
     "1. Déconnectez tous les appareils Bluetooth du PC.\n\n",
     "1. Trennen Sie alle Bluetooth-Geräte vom PC.\n\n",
@@ -75,7 +75,7 @@ const TextRow kStep1Bluetooth = {
 };
 
 // %s: the company name.
-const TextRow kStep2 = {
+constexpr TextRow kStep2 = {
     "2. Power off your %s product and connect it with PC \n    by the USB cable.\n\n",
     "2. Éteignez votre produit %s et connectez-le au PC\n    à l'aide du câble USB.\n\n",
     "2. Schalten Sie Ihr %s-Produkt aus und schließen Sie es\n    mit dem USB-Kabel an den PC an.\n\n",
@@ -92,7 +92,7 @@ const TextRow kStep2 = {
 };
 
 // %s: the company name.
-const TextRow kStep3 = {
+constexpr TextRow kStep3 = {
     "3. Power on your %s product.\n\n\n",
     "3. Allumez votre produit %s.\n\n\n",
     "3. Schalten Sie Ihr %s-Produkt ein.\n\n\n",
@@ -109,7 +109,7 @@ const TextRow kStep3 = {
 };
 
 // %s: the four connection steps.
-const TextRow kActivated = {
+constexpr TextRow kActivated = {
     "Device has successfully been activated upon recognition.\nFollow the instructions to recognize the "
     "device again.\n\n%s",
     "L'appareil a été activé avec succès lors de la reconnaissance.\nSuivez les instructions pour "
@@ -135,7 +135,7 @@ const TextRow kActivated = {
 };
 
 // %s: the support address, then the name of the "Diagnostic Log" menu.
-const TextRow kSupportMail = {
+constexpr TextRow kSupportMail = {
     "Send email to Technical Support (%s) with diagnostic log which can be created by pressing the right "
     "mouse button and selecting [%s] menu.\n",
     "Envoyez un e-mail au support technique (%s) avec le journal de diagnostic, que vous pouvez créer en "
@@ -165,7 +165,7 @@ const TextRow kSupportMail = {
 
 // %s: the comparative word and the verb word (in Russian and Chinese the
 // verb word first), then the support text.
-const TextRow kInterfaceCount = {
+constexpr TextRow kInterfaceCount = {
     "USB interface(s) %s than expected is(are) %s.\n%s",
     "Il y a %s d'interfaces USB %s que prévu.\n%s",
     "Es wurden %s USB-Schnittstellen als erwartet %s.\n%s",
@@ -181,28 +181,28 @@ const TextRow kInterfaceCount = {
     "Interfejsów USB jest %s niż oczekiwano (%s).\n%s",
 };
 
-const TextRow kWordLess = {
+constexpr TextRow kWordLess = {
     "less", "moins", "weniger", "minore", "少ない", "적은", "menos", "minder", "меньше", "少", "vähemmän", "méně",
     "mniej",
 };
 
-const TextRow kWordMore = {
+constexpr TextRow kWordMore = {
     "more", "plus", "mehr", "maggiore", "多い", "많은", "más", "meer", "больше", "多", "enemmän", "více",
     "więcej",
 };
 
-const TextRow kWordObtained = {
+constexpr TextRow kWordObtained = {
     "obtained", "obtenues", "ermittelt", "ottenute", "取得されました", "확인되었습니다", "obtenidas", "verkregen",
     "Получено", "获取", "saatu", "získáno", "uzyskano",
 };
 
-const TextRow kWordFound = {
+constexpr TextRow kWordFound = {
     "found", "trouvées", "gefunden", "trovate", "検出されました", "검색되었습니다", "encontradas", "gevonden",
     "Найдено", "找到", "löydetty", "nalezeno", "znaleziono",
 };
 
 // %s: the support text.
-const TextRow kUsbProblem = {
+constexpr TextRow kUsbProblem = {
     "There is problem in the USB interface.\n%s",
     "Un problème est survenu avec l'interface USB.\n%s",
     "Es liegt ein Problem mit der USB-Schnittstelle vor.\n%s",
@@ -219,7 +219,7 @@ const TextRow kUsbProblem = {
 };
 
 // %s: the display name of the target model.
-const TextRow kWrongDevice = {
+constexpr TextRow kWrongDevice = {
     "A device other than the %s is recognized. Select the appropriate device.\n",
     "Un appareil autre que le %s a été reconnu. Sélectionnez l'appareil approprié.\n",
     "Es wurde ein anderes Gerät als %s erkannt. Wählen Sie das passende Gerät aus.\n",
@@ -235,20 +235,20 @@ const TextRow kWrongDevice = {
     "Rozpoznano urządzenie inne niż %s. Wybierz właściwe urządzenie.\n",
 };
 
-const TextRow kDeviceActivated = {
+constexpr TextRow kDeviceActivated = {
     "Device activated", "Appareil activé", "Gerät aktiviert", "Dispositivo attivato",
     "デバイスがアクティベートされました", "장치가 활성화됨", "Dispositivo activado", "Apparaat geactiveerd",
     "Устройство активировано", "设备已激活", "Laite aktivoitu", "Zařízení aktivováno", "Urządzenie aktywowane",
 };
 
 // %s: the comparative word.
-const TextRow kUsbInterfaceCount = {
+constexpr TextRow kUsbInterfaceCount = {
     "%s USB interface(s)", "%s d'interfaces USB", "%s USB-Schnittstellen", "interfacce USB in numero %s",
     "USBインターフェースが%s", "%s USB 인터페이스", "%s interfaces USB", "%s USB-interfaces",
     "%s USB-интерфейсов", "USB 接口过%s", "%s USB-liitäntöjä", "%s rozhraní USB", "%s interfejsów USB",
 };
 
-const TextRow kOddUsbInterface = {
+constexpr TextRow kOddUsbInterface = {
     "odd USB interface(s)", "interface(s) USB anormale(s)", "ungewöhnliche USB-Schnittstelle(n)",
     "interfacce USB anomale", "異常なUSBインターフェース", "비정상적인 USB 인터페이스", "interfaces USB anómalas",
     "afwijkende USB-interface(s)", "нестандартные USB-интерфейсы", "USB 接口异常", "poikkeavia USB-liitäntöjä",
@@ -256,7 +256,7 @@ const TextRow kOddUsbInterface = {
 };
 
 // %s: the groups not read, joined with kListSeparator.
-const TextRow kSettingsNotRead = {
+constexpr TextRow kSettingsNotRead = {
     "Could not read from the device: %s. Default values are shown instead.",
     "Lecture impossible depuis l'appareil : %s. Les valeurs par défaut sont affichées à la place.",
     "Nicht vom Gerät gelesen: %s. Stattdessen werden Standardwerte angezeigt.",
@@ -272,29 +272,29 @@ const TextRow kSettingsNotRead = {
     "Nie udało się odczytać z urządzenia: %s. Zamiast nich wyświetlane są wartości domyślne.",
 };
 
-const TextRow kGroupSettings = {
+constexpr TextRow kGroupSettings = {
     "device settings", "réglages de l'appareil", "Geräteeinstellungen", "impostazioni del dispositivo",
     "デバイス設定", "장치 설정", "ajustes del dispositivo", "apparaatinstellingen", "настройки устройства",
     "设备设置", "laiteasetukset", "nastavení zařízení", "ustawienia urządzenia",
 };
 
-const TextRow kGroupFmRadio = {
+constexpr TextRow kGroupFmRadio = {
     "FM radio", "radio FM", "UKW-Radio", "radio FM", "FMラジオ", "FM 라디오", "radio FM", "FM-radio",
     "FM-радио", "FM 收音机", "FM-radio", "FM rádio", "radio FM",
 };
 
-const TextRow kGroupSpeedDial = {
+constexpr TextRow kGroupSpeedDial = {
     "speed-dial numbers", "numéros d'appel rapide", "Kurzwahlnummern", "numeri di selezione rapida",
     "短縮ダイヤル番号", "단축 다이얼 번호", "números de marcación rápida", "snelkiesnummers",
     "номера быстрого набора", "快速拨号号码", "pikavalintanumerot", "čísla rychlé volby",
     "numery szybkiego wybierania",
 };
 
-const TextRow kListSeparator = {
+constexpr TextRow kListSeparator = {
     ", ", ", ", ", ", ", ", "、", ", ", ", ", ", ", ", ", "、", ", ", ", ", ", ",
 };
 
-const TextRow kSavedForOtherModel = {
+constexpr TextRow kSavedForOtherModel = {
     "The saved settings belong to another model and were not written to the device.",
     "Les réglages sauvegardés appartiennent à un autre modèle et n'ont pas été écrits sur l'appareil.",
     "Die gesicherten Einstellungen gehören zu einem anderen Modell und wurden nicht auf das Gerät "
@@ -311,7 +311,7 @@ const TextRow kSavedForOtherModel = {
     "Zapisane ustawienia należą do innego modelu i nie zostały zapisane w urządzeniu.",
 };
 
-const TextRow kWriteBackIncomplete = {
+constexpr TextRow kWriteBackIncomplete = {
     "Not all saved settings could be written to the device.",
     "Certains réglages sauvegardés n'ont pas pu être écrits sur l'appareil.",
     "Nicht alle gesicherten Einstellungen konnten auf das Gerät geschrieben werden.",
@@ -327,7 +327,7 @@ const TextRow kWriteBackIncomplete = {
     "Nie wszystkie zapisane ustawienia udało się zapisać w urządzeniu.",
 };
 
-const TextRow kDeviceNotReadable = {
+constexpr TextRow kDeviceNotReadable = {
     "The device was found but cannot be read on this system",
     "L'appareil a été trouvé mais ne peut pas être lu sur ce système",
     "Das Gerät wurde gefunden, kann auf diesem System aber nicht gelesen werden",
@@ -343,13 +343,42 @@ const TextRow kDeviceNotReadable = {
     "Urządzenie zostało znalezione, ale nie można go odczytać w tym systemie",
 };
 
-const TextRow kActivationFailed = {
+constexpr TextRow kActivationFailed = {
     "The device could not be activated", "L'appareil n'a pas pu être activé",
     "Das Gerät konnte nicht aktiviert werden", "Impossibile attivare il dispositivo",
     "デバイスをアクティベートできませんでした", "장치를 활성화하지 못했습니다", "No se pudo activar el dispositivo",
     "Het apparaat kon niet worden geactiveerd", "Не удалось активировать устройство", "无法激活设备",
     "Laitetta ei voitu aktivoida", "Zařízení se nepodařilo aktivovat", "Nie udało się aktywować urządzenia",
 };
+
+// Every text exists in all 13 languages.
+static_assert(AllRowsComplete(kNextStep,
+                              kConnectStep1,
+                              kStep1Unplug,
+                              kStep1Bluetooth,
+                              kStep2,
+                              kStep3,
+                              kActivated,
+                              kSupportMail,
+                              kInterfaceCount,
+                              kWordLess,
+                              kWordMore,
+                              kWordObtained,
+                              kWordFound,
+                              kUsbProblem,
+                              kWrongDevice,
+                              kDeviceActivated,
+                              kUsbInterfaceCount,
+                              kOddUsbInterface,
+                              kSettingsNotRead,
+                              kGroupSettings,
+                              kGroupFmRadio,
+                              kGroupSpeedDial,
+                              kListSeparator,
+                              kSavedForOtherModel,
+                              kWriteBackIncomplete,
+                              kDeviceNotReadable,
+                              kActivationFailed));
 
 const TextRow* const kAllRows[] = {
     &kNextStep,      &kConnectStep1,       &kStep1Unplug,         &kStep1Bluetooth,   &kStep2,
