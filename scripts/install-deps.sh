@@ -9,6 +9,7 @@ PACKAGES=(
   libhidapi-dev libusb-1.0-0-dev libcurl4-openssl-dev libmd-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   stm32flash xvfb xauth fonts-noto-cjk fonts-dejavu-core fonts-liberation2
+  qt6-svg-dev desktop-file-utils appstream
 )
 
 SUDO=()

@@ -6,6 +6,8 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("OrvalisDeviceManager");
+  // Desktops find the program's menu entry and icon for its windows by this.
+  QGuiApplication::setDesktopFileName(ODM_APP_ID);
   platform::InstallRealLayers();
   return RunUpdaterApp();
 }

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QSvgRenderer>
 
 #include "app/DeviceHeader.h"
 
@@ -118,4 +119,20 @@ QPixmap DrawPicture(int nPictureId, const QSize& size) {
     case PictureFamily::Headset: DrawHeadset(p); break;
   }
   return pixmap;
+}
+
+QIcon ApplicationIcon() {
+  QIcon icon;
+  QSvgRenderer renderer(QStringLiteral(":/application-icon.svg"));
+  if (!renderer.isValid()) return icon;
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    renderer.render(&p);
+    p.end();
+    icon.addPixmap(pixmap);
+  }
+  return icon;
 }

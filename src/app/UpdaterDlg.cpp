@@ -79,6 +79,7 @@ CUpdaterDlg::CUpdaterDlg(QWidget* parent) : QDialog(parent), m_strServerBase(kDe
   setObjectName("102");
   CreateControls();
   InstallSkin();
+  m_hIcon = ApplicationIcon();
 }
 
 CUpdaterDlg::~CUpdaterDlg() {
@@ -231,6 +232,7 @@ CSettingsPageBase* CUpdaterDlg::GetSettingsPage(int nPage) {
 
 bool CUpdaterDlg::OnInitDialog() {
   setWindowTitle(Q(GetStrProductName(0)));
+  setWindowIcon(m_hIcon);
   std::setlocale(LC_ALL, "");
   // The pages, in page order, as children of the page area.
   for (int nPage = 1; nPage <= 7; ++nPage) GetPage(nPage)->Create(m_staticPageArea);

@@ -12,6 +12,7 @@
 // user-interface thread do.
 
 #include <QDialog>
+#include <QIcon>
 #include <QPixmap>
 #include <atomic>
 #include <filesystem>
@@ -107,6 +108,8 @@ class CUpdaterDlg : public QDialog {
 
   // Blank picture of the page area (shown behind the pages).
   QPixmap m_bmpPageArea;
+  // The window's icon (the program's icon).
+  QIcon m_hIcon;
 
   // --- the seven pages, in page order ---
   CDialogDeviceSelection m_dlgDeviceSelection;

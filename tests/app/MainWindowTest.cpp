@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -27,6 +29,24 @@ TEST(MainWindow, InitCreatesSevenPagesInOrderUnderThePageArea) {
   }
   EXPECT_EQ(dlg.GetPage(0), nullptr);
   EXPECT_EQ(dlg.GetPage(8), nullptr);
+}
+
+// The window carries the program's icon, drawn from the installed drawing at
+// every size a desktop asks for: a dark tile with rounded (clear) corners
+// and the white ring of the mark.
+TEST(MainWindow, InitSetsTheProgramIcon) {
+  DialogFixture f;
+  const QIcon icon = f.Dlg().windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  for (int size : {16, 32, 48, 256}) {
+    const QImage image = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(size, size));
+    const auto at = [&](double x, double y) { return image.pixelColor(int(x * size / 64), int(y * size / 64)); };
+    EXPECT_EQ(at(0, 0).alpha(), 0) << size;
+    EXPECT_EQ(at(32, 59).alpha(), 255) << size;
+    EXPECT_LT(at(32, 59).lightness(), 64) << size;
+    EXPECT_GT(at(14, 35).lightness(), 200) << size << ": the ring";
+  }
 }
 
 TEST(MainWindow, InitResetsTheSharedState) {

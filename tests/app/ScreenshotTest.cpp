@@ -1,7 +1,8 @@
-// The main window, the language chooser and the About box in Japanese,
-// Russian and Polish: every visible text has a glyph for each of its
-// characters (a missing one is glyph index 0). The pictures are saved in the
-// build folder for a look.
+// The main window, the language chooser and the About box in English,
+// Japanese, Russian and Polish: every visible text has a glyph for each of
+// its characters (a missing one is glyph index 0). The pictures are saved in
+// the build folder for a look; the English main window is the screenshot of
+// the software-catalogue description (data/screenshots).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -96,7 +97,7 @@ TEST_P(Screenshot, EveryVisibleTextHasItsGlyphs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Screenshot,
-                         ::testing::Values(std::pair{4, "ja"}, std::pair{8, "ru"}, std::pair{12, "pl"}),
+                         ::testing::Values(std::pair{0, "en"}, std::pair{4, "ja"}, std::pair{8, "ru"}, std::pair{12, "pl"}),
                          [](const auto& info) { return std::string(info.param.second); });
 
 }  // namespace
