@@ -1,5 +1,8 @@
 #include "app/PageDialog.h"
 
+#include <QLabel>
+#include <QTimer>
+
 #include "app/UpdaterDlg.h"
 
 CPageDialog::CPageDialog(int nTemplate, QWidget* parent) : QWidget(parent), m_nTemplate(nTemplate) {
@@ -17,6 +20,42 @@ bool CPageDialog::Create(QWidget* pParent) {
 }
 
 CUpdaterDlg* CPageDialog::GetMainDialog() const { return ::GetMainDialog(this); }
+
+QLabel* CPageDialog::CreateStatic(int nId, int x, int y, int cx, int cy, Qt::Alignment align) {
+  auto* w = new QLabel(this);
+  w->setObjectName(QString::number(nId));
+  w->setGeometry(CUpdaterDlg::DialogRect(x, y, cx, cy));
+  w->setAlignment(align | Qt::AlignVCenter);
+  w->setTextFormat(Qt::PlainText);
+  return w;
+}
+
+void CPageDialog::SetTimer(int nIdEvent, int nMs) {
+  if (m_bManualTimers) {
+    m_manualTimers[nIdEvent] = nMs;
+    return;
+  }
+  QTimer*& pTimer = m_timers[nIdEvent];
+  if (pTimer == nullptr) {
+    pTimer = new QTimer(this);
+    connect(pTimer, &QTimer::timeout, this, [this, nIdEvent] { OnTimer(nIdEvent); });
+  }
+  pTimer->start(nMs);
+}
+
+void CPageDialog::KillTimer(int nIdEvent) {
+  m_manualTimers.erase(nIdEvent);
+  auto it = m_timers.find(nIdEvent);
+  if (it != m_timers.end()) it->second->stop();
+}
+
+bool CPageDialog::IsTimerSet(int nIdEvent) const {
+  if (m_manualTimers.count(nIdEvent) != 0) return true;
+  auto it = m_timers.find(nIdEvent);
+  return it != m_timers.end() && it->second->isActive();
+}
+
+void CPageDialog::OnTimer(int) {}
 
 CUpdaterDlg* GetMainDialog(const QWidget* pPage) {
   if (pPage == nullptr || pPage->parentWidget() == nullptr) return nullptr;

@@ -3,8 +3,11 @@
 // area. A page reaches the main window as the parent of its parent.
 
 #include <QWidget>
+#include <map>
 
 class CUpdaterDlg;
+class QLabel;
+class QTimer;
 
 class CPageDialog : public QWidget {
   Q_OBJECT
@@ -21,12 +24,27 @@ class CPageDialog : public QWidget {
   // The main window seen from this page; null while the page is not created.
   CUpdaterDlg* GetMainDialog() const;
 
+  // --- timers of the page, by id: each tick calls OnTimer(id) ---
+  // Arms (or re-arms) timer nIdEvent with an interval of nMs.
+  void SetTimer(int nIdEvent, int nMs);
+  void KillTimer(int nIdEvent);
+  bool IsTimerSet(int nIdEvent) const;
+  // Tests: timers are only recorded, and the test fires them with OnTimer.
+  void SetManualTimers(bool bManual) { m_bManualTimers = bManual; }
+  virtual void OnTimer(int nIdEvent);
+
  protected:
   // Called once, after the page has been given its parent.
   virtual void OnInitPage() {}
+  // A plain-text static of the page: object name nId, the rectangle in
+  // dialog units, the alignment (vertically centred).
+  QLabel* CreateStatic(int nId, int x, int y, int cx, int cy, Qt::Alignment align);
 
  private:
   int m_nTemplate;
+  std::map<int, QTimer*> m_timers;
+  std::map<int, int> m_manualTimers;
+  bool m_bManualTimers = false;
 };
 
 // The main window of a widget placed on a page (parent of its parent), as

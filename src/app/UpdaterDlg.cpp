@@ -86,6 +86,7 @@ CUpdaterDlg::~CUpdaterDlg() {
   qApp->removeEventFilter(this);
   // No firmware thread may outlive the pages and the job records it uses.
   m_dlgFirmwareUpdate.StopThreads();
+  m_dlgFirmwareRestore.StopThreads();
 }
 
 void CUpdaterDlg::CreateControls() {

@@ -55,10 +55,7 @@ std::string IndexText(std::string_view raw) {
   return out;
 }
 
-struct IndexLine {
-  int nSeparators = 0;
-  std::string_view fields[4];
-};
+using IndexLine = ServerListLine;
 
 IndexLine ClassifyLine(std::string_view line) {
   IndexLine out;
@@ -216,4 +213,12 @@ std::string PercentEncode(std::string_view text) {
 
 std::string ServerFileUrl(std::string_view serverBase, std::string_view file) {
   return std::string(serverBase) + PercentEncode(file);
+}
+
+std::string ServerListText(std::string_view raw) { return IndexText(raw); }
+
+ServerListLine SplitServerListLine(std::string_view line) { return ClassifyLine(line); }
+
+void ReadServerListVersion(std::string_view field, bool bFourNumbers, std::array<int, 4>& version) {
+  ReadVersion(field, bFourNumbers, version);
 }

@@ -85,3 +85,22 @@ std::string PercentEncode(std::string_view text);
 // Address of a file of the update server: the base (ending in '/') followed
 // by the percent-encoded file name.
 std::string ServerFileUrl(std::string_view serverBase, std::string_view file);
+
+// --- the same text form serves the server's other lists (the backup list) ---
+
+// A list as downloaded, as UTF-8: kept when it is UTF-8 already, otherwise
+// read as a single-byte (Latin-1) text. A NUL ends the text.
+std::string ServerListText(std::string_view raw);
+
+// One line split at its separators as described above: nSeparators 0..3 and
+// the trimmed fields 0..nSeparators.
+struct ServerListLine {
+  int nSeparators = 0;
+  std::string_view fields[4];
+};
+ServerListLine SplitServerListLine(std::string_view line);
+
+// A version field ("v" and the numbers; its first character is not read)
+// into version: [0] major, [1] minor; with bFourNumbers a.b.c.d as [2] a,
+// [3] b, [0] c, [1] d.
+void ReadServerListVersion(std::string_view field, bool bFourNumbers, std::array<int, 4>& version);

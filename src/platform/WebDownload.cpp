@@ -42,16 +42,20 @@ class ReceiverBase : public IWebReceiver {
   int64_t m_nCount = 0;
 };
 
+// nMaxBytes: the largest body taken (negative: no limit); a longer one,
+// announced or received, stops the transfer.
 class MemoryReceiver final : public ReceiverBase {
  public:
-  using ReceiverBase::ReceiverBase;
+  MemoryReceiver(DownloadProgress* pProgress, int64_t nMaxBytes) : ReceiverBase(pProgress), m_nMaxBytes(nMaxBytes) {}
 
   bool OnStart(int64_t nLength) override {
     m_body.clear();
+    if (m_nMaxBytes >= 0 && nLength > m_nMaxBytes) return false;
     if (nLength > 0 && nLength <= kReserveLimit) m_body.reserve(static_cast<size_t>(nLength));
     return Started(nLength);
   }
   bool OnData(const char* pData, size_t nSize) override {
+    if (m_nMaxBytes >= 0 && static_cast<int64_t>(m_body.size() + nSize) > m_nMaxBytes) return false;
     m_body.append(pData, nSize);
     return Received(nSize);
   }
@@ -61,8 +65,19 @@ class MemoryReceiver final : public ReceiverBase {
  private:
   // An announced length is trusted for reserving only up to this size.
   static constexpr int64_t kReserveLimit = 16 * 1024 * 1024;
+  int64_t m_nMaxBytes;
   std::string m_body;
 };
+
+int64_t DownloadToMemory(const std::string& url, std::string* pBuffer, int64_t nMaxBytes, DownloadProgress* pProgress,
+                         WebResult* pDetail) {
+  MemoryReceiver receiver(pProgress, nMaxBytes);
+  WebResult result = platform::Web().Get(url, receiver);
+  if (pDetail != nullptr) *pDetail = result;
+  if (!result.Ok()) return kDownloadFailed;
+  if (pBuffer != nullptr) *pBuffer = std::move(receiver.Body());
+  return receiver.Count();
+}
 
 // Writes the body to a temporary file beside the target; Commit renames it
 // over the target. The destructor removes a temporary file not committed.
@@ -155,12 +170,11 @@ int DownloadProgress::Percent() const {
 }
 
 int64_t DownloadUrl(const std::string& url, std::string* pBuffer, DownloadProgress* pProgress, WebResult* pDetail) {
-  MemoryReceiver receiver(pProgress);
-  WebResult result = platform::Web().Get(url, receiver);
-  if (pDetail != nullptr) *pDetail = result;
-  if (!result.Ok()) return kDownloadFailed;
-  if (pBuffer != nullptr) *pBuffer = std::move(receiver.Body());
-  return receiver.Count();
+  return DownloadToMemory(url, pBuffer, -1, pProgress, pDetail);
+}
+
+int64_t DownloadUrlLimited(const std::string& url, std::string* pBuffer, int64_t nMaxBytes, WebResult* pDetail) {
+  return DownloadToMemory(url, pBuffer, nMaxBytes < 0 ? 0 : nMaxBytes, nullptr, pDetail);
 }
 
 int64_t DownloadUrl(const std::string& url, const std::filesystem::path& file, DownloadProgress* pProgress,

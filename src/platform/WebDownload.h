@@ -46,6 +46,12 @@ struct DownloadProgress {
 int64_t DownloadUrl(const std::string& url, std::string* pBuffer, DownloadProgress* pProgress = nullptr,
                     platform::WebResult* pDetail = nullptr);
 
+// Memory mode for lists of the server: a body longer than nMaxBytes
+// (announced or received) is not taken; the download then ends with
+// kDownloadFailed and *pBuffer is left as it was.
+int64_t DownloadUrlLimited(const std::string& url, std::string* pBuffer, int64_t nMaxBytes,
+                           platform::WebResult* pDetail = nullptr);
+
 // File mode: the body is written to file, replacing it only when complete.
 int64_t DownloadUrl(const std::string& url, const std::filesystem::path& file, DownloadProgress* pProgress = nullptr,
                     platform::WebResult* pDetail = nullptr);

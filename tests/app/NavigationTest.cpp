@@ -45,8 +45,10 @@ void Reach(CUpdaterDlg& dlg, int nPage, int nTarget, int nUsb = -1, int nMajor =
   dlg.m_deviceProfile.m_nVersionMinor = nMinor;
   dlg.UpdateUI();
   if (nPage > 2) dlg.GoToPage(nPage);
-  // The update page is busy until its server check has run (no server here).
+  // The update and restore pages are busy until their server lists have
+  // been asked for (no server here).
   if (dlg.m_nPage == 3) dlg.m_dlgFirmwareUpdate.OnTimer(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK);
+  if (dlg.m_nPage == 4) dlg.m_dlgFirmwareRestore.OnTimer(CDialogFirmwareRestore::IDT_RESTORE_LOAD);
 }
 
 // Exactly the page of m_nPage is shown.

@@ -138,14 +138,6 @@ void CDialogFirmwareUpdate::OnInitPage() {
   setPalette(pal);
   setAutoFillBackground(true);
 
-  auto label = [this](int id, int x, int y, int cx, int cy, Qt::Alignment align) {
-    auto* w = new QLabel(this);
-    w->setObjectName(QString::number(id));
-    w->setGeometry(CUpdaterDlg::DialogRect(x, y, cx, cy));
-    w->setAlignment(align);
-    w->setTextFormat(Qt::PlainText);
-    return w;
-  };
   auto button = [this](int id, int x, int y, int cx, int cy) {
     auto* w = new QPushButton(this);
     w->setObjectName(QString::number(id));
@@ -154,23 +146,24 @@ void CDialogFirmwareUpdate::OnInitPage() {
     return w;
   };
 
-  m_staticFirmwareToUpdate = label(1027, 6, 10, 222, 8, Qt::AlignLeft | Qt::AlignVCenter);
+  m_staticFirmwareToUpdate = CreateStatic(1027, 6, 10, 222, 8, Qt::AlignLeft);
   m_staticFirmwareToUpdate->setText(QStringLiteral("Firmware To Update :"));
   m_editFirmwarePath = new QLineEdit(this);
   m_editFirmwarePath->setObjectName("1028");
   m_editFirmwarePath->setGeometry(CUpdaterDlg::DialogRect(6, 20, 222, 12));
   m_editFirmwarePath->setReadOnly(true);
   m_btnBrowse = button(1029, 234, 20, 68, 12);
-  m_staticLatestVersion = label(1030, 6, 35, 222, 8, Qt::AlignLeft | Qt::AlignVCenter);
+  m_staticLatestVersion = CreateStatic(1030, 6, 35, 222, 8, Qt::AlignLeft);
   m_staticLatestVersion->setText(QStringLiteral("Latest Version : v1.0.0.0"));
   m_comboVoicePrompt = new QComboBox(this);
   m_comboVoicePrompt->setObjectName("1032");
   m_comboVoicePrompt->setGeometry(CUpdaterDlg::DialogRect(235, 33, 67, 12));
   m_comboVoicePrompt->hide();
   m_btnDownload = button(1031, 234, 46, 68, 12);
-  m_staticVoicePrompt = label(1035, 141, 35, 87, 8, Qt::AlignRight | Qt::AlignVCenter);
+  m_staticVoicePrompt = CreateStatic(1035, 141, 35, 87, 8, Qt::AlignRight);
   m_staticVoicePrompt->hide();
-  m_staticGuide = label(1207, 17, 63, 270, 60, Qt::AlignLeft | Qt::AlignTop);
+  m_staticGuide = CreateStatic(1207, 17, 63, 270, 60, Qt::AlignLeft);
+  m_staticGuide->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   QFont bold = font;
   bold.setBold(true);
@@ -196,31 +189,6 @@ void CDialogFirmwareUpdate::OnInitPage() {
 
 // ---------------------------------------------------------------------------
 // Timers
-
-void CDialogFirmwareUpdate::SetTimer(int nIdEvent, int nMs) {
-  if (m_bManualTimers) {
-    m_manualTimers[nIdEvent] = nMs;
-    return;
-  }
-  QTimer*& pTimer = m_timers[nIdEvent];
-  if (pTimer == nullptr) {
-    pTimer = new QTimer(this);
-    connect(pTimer, &QTimer::timeout, this, [this, nIdEvent] { OnTimer(nIdEvent); });
-  }
-  pTimer->start(nMs);
-}
-
-void CDialogFirmwareUpdate::KillTimer(int nIdEvent) {
-  m_manualTimers.erase(nIdEvent);
-  auto it = m_timers.find(nIdEvent);
-  if (it != m_timers.end()) it->second->stop();
-}
-
-bool CDialogFirmwareUpdate::IsTimerSet(int nIdEvent) const {
-  if (m_manualTimers.count(nIdEvent) != 0) return true;
-  auto it = m_timers.find(nIdEvent);
-  return it != m_timers.end() && it->second->isActive();
-}
 
 void CDialogFirmwareUpdate::OnTimer(int nIdEvent) {
   switch (nIdEvent) {

@@ -25,7 +25,6 @@
 
 #include <QPointer>
 #include <atomic>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,14 +115,8 @@ class CDialogFirmwareUpdate : public CPageDialog, public CUpdatePageState, priva
 
   void OnBnClickedBrowse();
   void OnBnClickedDownload();
-  void OnTimer(int nIdEvent);
+  void OnTimer(int nIdEvent) override;
 
-  // --- timers: SetTimer arms (or re-arms) a timer of the page ---
-  void SetTimer(int nIdEvent, int nMs);
-  void KillTimer(int nIdEvent);
-  bool IsTimerSet(int nIdEvent) const;
-  // Tests: timers are only recorded, and the test fires them with OnTimer.
-  void SetManualTimers(bool bManual) { m_bManualTimers = bManual; }
   // Tests: the clock of the workers' and the dispatcher's waits.
   void SetUpdateClock(IUpdateClock* pClock) { m_pClock = pClock; }
   // Tests: the file chooser (null: the toolkit's dialogs).
@@ -209,9 +202,6 @@ class CDialogFirmwareUpdate : public CPageDialog, public CUpdatePageState, priva
   bool m_bDownloading = false;
   QTimer* m_pDownloadProgressTimer = nullptr;
 
-  std::map<int, QTimer*> m_timers;
-  std::map<int, int> m_manualTimers;
-  bool m_bManualTimers = false;
   IUpdateClock* m_pClock = nullptr;
   IFileChooser* m_pFileChooser = nullptr;
   std::unique_ptr<IFileChooser> m_pQtFileChooser;

@@ -1,17 +1,397 @@
 #include "restore/ui/DialogFirmwareRestore.h"
 
 #include <QComboBox>
+#include <QLabel>
+
+#include "app/UpdaterDlg.h"
+#include "device/SubPages.h"
+#include "firmware/FirmwareIndex.h"
+#include "firmware/FirmwareTexts.h"
+#include "grid/ui/ConfigListView.h"
+#include "restore/BackupDownload.h"
+#include "restore/BackupInformation.h"
+#include "restore/BackupList.h"
+#include "restore/RestoreDisplay.h"
+#include "text/Format.h"
+#include "text/LanguageNames.h"
+#include "text/TextTables.h"
+#include "text/Texts.h"
+#include "transport/ModelNames.h"
+
+namespace {
+
+constexpr int kCompactNameForm = 1;
+constexpr int kLoadDelayMs = 500;
+constexpr int kReloadDelayMs = 10;
+// Widths of the list's label, ":" and value columns, in pixels.
+constexpr int kListColumnWidths[3] = {322, 11, 177};
+const QColor kTitleColour(56, 117, 215);
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+std::string CompactName(int nModel) { return GetModelName(nModel, kCompactNameForm); }
+
+}  // namespace
 
 CDialogFirmwareRestore::CDialogFirmwareRestore(QWidget* parent) : CPageDialog(186, parent) {}
 
-void CDialogFirmwareRestore::OnInitPage() {
-  m_comboVoicePrompt = new QComboBox(this);
-  m_comboVoicePrompt->setObjectName("1034");
-  m_comboVoicePrompt->hide();
+CDialogFirmwareRestore::~CDialogFirmwareRestore() { StopThreads(); }
+
+void CDialogFirmwareRestore::StopThreads() {
+  m_downloadControl.bCancel = true;
+  if (m_downloadThread.joinable()) m_downloadThread.join();
 }
 
-void CDialogFirmwareRestore::StartRestorePage(bool) {}
-void CDialogFirmwareRestore::RefreshRestorePage() {}
-void CDialogFirmwareRestore::ShowBackupInformation() {}
-void CDialogFirmwareRestore::StartBackupDownload() {}
-void CDialogFirmwareRestore::ReloadRestorePage() { m_comboVoicePrompt->clear(); }
+void CDialogFirmwareRestore::OnInitPage() {
+  QFont font("Arial");
+  font.setPointSize(10);
+  setFont(font);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  pal.setColor(QPalette::WindowText, Qt::black);
+  setPalette(pal);
+  setAutoFillBackground(true);
+
+  m_staticTitle = CreateStatic(1012, 1, 1, 299, 8, Qt::AlignHCenter);
+  QPalette titlePalette = m_staticTitle->palette();
+  titlePalette.setColor(QPalette::WindowText, kTitleColour);
+  m_staticTitle->setPalette(titlePalette);
+  m_staticVersionLabel = CreateStatic(1013, 48, 12, 139, 8, Qt::AlignRight);
+  m_staticVersion = CreateStatic(1014, 190, 12, 102, 8, Qt::AlignLeft);
+  m_comboVoicePrompt = new QComboBox(this);
+  m_comboVoicePrompt->setObjectName("1034");
+  m_comboVoicePrompt->setGeometry(CUpdaterDlg::DialogRect(245, 9, 59, 12));
+  m_staticDateLabel = CreateStatic(1015, 1, 22, 185, 8, Qt::AlignRight);
+  m_staticDate = CreateStatic(1016, 190, 22, 102, 8, Qt::AlignLeft);
+  for (int i = 0; i < kPairCount; ++i) {
+    m_staticInfoLabel[i] = CreateStatic(1017 + 2 * i, 1, 32 + 10 * i, 185, 8, Qt::AlignRight);
+    m_staticInfoValue[i] = CreateStatic(1018 + 2 * i, 190, 32 + 10 * i, 102, 8, Qt::AlignLeft);
+  }
+  m_staticVoicePromptLabel = CreateStatic(1167, 161, 12, 78, 8, Qt::AlignRight);
+
+  m_listSettings = new CConfigListView(this);
+  m_listSettings->setObjectName("1202");
+  m_listSettings->setGeometry(CUpdaterDlg::DialogRect(0, 31, 306, 90));
+  m_listSettings->setFrameShape(QFrame::NoFrame);
+  CConfigListCtrl& grid = m_listSettings->Grid();
+  grid.SetMainPageQuery([this] {
+    const CUpdaterDlg* pMain = GetMainDialog();
+    return pMain != nullptr ? int(pMain->m_nPage) : 0;
+  });
+  // Three text columns: label (right-aligned on this page), ":", value.
+  for (int nCol = 0; nCol < 3; ++nCol) {
+    grid.PrepareInsertColumn(nCol);
+    grid.InsertColumn(nCol, std::string(), kListColumnWidths[nCol]);
+    grid.CompleteInsertColumn(nCol);
+  }
+
+  QFont bold = font;
+  bold.setBold(true);
+  for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) w->setFont(bold);
+
+  // Template state: the title and the voice-prompt label shown, the rest hidden.
+  m_staticVoicePromptLabel->setText(QStringLiteral("Voice Prompt :"));
+  m_comboVoicePrompt->hide();
+  HideBackupInformation();
+  m_bArchiveLoaded = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Start and refresh
+
+void CDialogFirmwareRestore::OnTimer(int nIdEvent) {
+  if (nIdEvent == IDT_RESTORE_LOAD) OnLoadTimer();
+}
+
+void CDialogFirmwareRestore::ResetSubPages() {
+  ClearSubPages(&m_nSubPageCount, m_nSubPageKind, &m_nSubPage);
+  if (CUpdaterDlg* pMain = GetMainDialog()) pMain->m_bSubPageListOpen = 0;
+}
+
+int CDialogFirmwareRestore::TabKind() const {
+  const int nCount = m_nSubPageCount < kMaxSubPages ? m_nSubPageCount : kMaxSubPages;
+  if (m_nSubPage < 0 || m_nSubPage >= nCount) return 0;
+  return m_nSubPageKind[m_nSubPage];
+}
+
+void CDialogFirmwareRestore::StartRestorePage(bool bRefreshStatus) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  m_bArchiveLoaded = 0;
+  m_bRefreshStatus = bRefreshStatus ? 1 : 0;
+  pMain->m_nProgress = -1;
+  ResetSubPages();
+  m_job.Reset(4);
+  m_job.m_bShowSettingsList = 1;
+  m_comboVoicePrompt->clear();
+  pMain->m_bBusy = 1;
+  pMain->UpdateUI();
+  setUpdatesEnabled(false);
+  RefreshRestorePage();
+  SetTimer(IDT_RESTORE_LOAD, kLoadDelayMs);
+}
+
+void CDialogFirmwareRestore::ReloadRestorePage() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  m_job.Reset(4);
+  m_job.m_bShowSettingsList = 1;
+  m_comboVoicePrompt->clear();
+  // Nothing may start before the list is read again in the new language.
+  pMain->m_bBusy = 1;
+  pMain->UpdateUI();
+  SetTimer(IDT_RESTORE_LOAD, kReloadDelayMs);
+}
+
+void CDialogFirmwareRestore::HideBackupInformation() {
+  for (QWidget* w : {static_cast<QWidget*>(m_staticVersionLabel), static_cast<QWidget*>(m_staticVersion),
+                     static_cast<QWidget*>(m_staticDateLabel), static_cast<QWidget*>(m_staticDate)}) {
+    w->hide();
+  }
+  ShowInfoRows(false);
+  m_listSettings->hide();
+}
+
+void CDialogFirmwareRestore::ShowInfoRows(bool bShow) {
+  for (int i = 0; i < kPairCount; ++i) {
+    m_staticInfoLabel[i]->setVisible(bShow);
+    m_staticInfoValue[i]->setVisible(bShow);
+  }
+}
+
+void CDialogFirmwareRestore::ShowSettingsList() { m_listSettings->setVisible(m_job.m_bShowSettingsList != 0); }
+
+void CDialogFirmwareRestore::FillBackupSettingsList() {
+  // The rows of the archived settings come from the backed-up settings
+  // catalogue, which this version does not have yet: the list stays empty.
+  m_listSettings->Grid().DeleteAllItems();
+}
+
+void CDialogFirmwareRestore::ShowBackupInformation() {
+  const CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  BackupInfoRequest request;
+  request.nTarget = pMain->m_nDeviceTarget;
+  request.nTabKind = TabKind();
+  request.nLanguage = pMain->m_nLanguage;
+  request.nVoicePromptItems = m_comboVoicePrompt->count();
+  request.pArchived = &m_profileArchived;
+  request.pKeys = &m_archivedKeys;
+  const BackupInformation info = MakeBackupInformation(request);
+
+  m_staticTitle->setText(Q(info.title));
+  m_staticVersionLabel->setAlignment((info.bVersionInLabel ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter);
+  m_staticVersionLabel->setText(Q(info.versionLabel));
+  m_staticVersion->setText(Q(info.version));
+  m_staticDateLabel->setText(Q(info.dateLabel));
+  m_staticDate->setText(Q(info.date));
+  for (int i = 0; i < kPairCount; ++i) {
+    const BackupInfoPair& pair = info.pairs[std::size_t(i)];
+    m_staticInfoLabel[i]->setAlignment((pair.bLabelLeft ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+    m_staticInfoLabel[i]->setText(Q(pair.label));
+    m_staticInfoValue[i]->setText(Q(pair.value));
+  }
+  m_writtenPairs = info.WrittenPairs();
+}
+
+void CDialogFirmwareRestore::RefreshRestorePage() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  if (m_bArchiveLoaded == 0) {
+    HideBackupInformation();
+    return;
+  }
+  setUpdatesEnabled(false);
+  ShowBackupInformation();
+  m_comboVoicePrompt->setEnabled(pMain->m_bBusy == 0 && pMain->m_bSubPageListOpen == 0);
+  for (QWidget* w : {static_cast<QWidget*>(m_staticVersionLabel), static_cast<QWidget*>(m_staticVersion),
+                     static_cast<QWidget*>(m_staticDateLabel), static_cast<QWidget*>(m_staticDate)}) {
+    w->show();
+  }
+  // With the version in its label the value beside it would repeat it (and
+  // run into the voice-prompt choice).
+  if (m_comboVoicePrompt->count() >= 1) m_staticVersion->hide();
+  ShowInfoRows(true);
+  FillBackupSettingsList();
+  m_listSettings->hide();
+
+  // The voice-prompt choice, its entries in the UI language.
+  const int nLanguage = pMain->m_nLanguage;
+  if (m_comboVoicePrompt->count() >= 2) {
+    const int nSelected = m_comboVoicePrompt->currentIndex();
+    m_comboVoicePrompt->clear();
+    for (int i = 0; i < m_job.GetCount(); ++i) {
+      m_comboVoicePrompt->addItem(Q(TranslateLanguageName(m_job.GetLanguage(i), nLanguage)));
+    }
+    m_comboVoicePrompt->setCurrentIndex(nSelected);
+    m_staticVoicePromptLabel->setText(Q(g_strSettingVoicePrompt[nLanguage]));
+    m_comboVoicePrompt->show();
+    m_staticVoicePromptLabel->show();
+  } else {
+    m_comboVoicePrompt->hide();
+    m_staticVoicePromptLabel->hide();
+  }
+
+  if (m_job.m_bShowSettingsList == 0) {
+    // No backup to restore: the title alone.
+    m_comboVoicePrompt->hide();
+    m_staticVoicePromptLabel->hide();
+    HideBackupInformation();
+  } else {
+    ApplyDisplayRule();
+  }
+  setUpdatesEnabled(true);
+  update();
+}
+
+void CDialogFirmwareRestore::ApplyDisplayRule() {
+  const CUpdaterDlg* pMain = GetMainDialog();
+  const RestoreDisplay display = GetRestoreDisplay(pMain->m_nDeviceTarget, TabKind(), m_profileArchived);
+  // A pair this refresh did not write would show the texts of another model
+  // or tab: it is hidden as well.
+  const std::bitset<kPairCount> hidden = display.hidden | ~m_writtenPairs;
+  for (int i = 0; i < kPairCount; ++i) {
+    if (!hidden[std::size_t(i)]) continue;
+    m_staticInfoLabel[i]->hide();
+    m_staticInfoValue[i]->hide();
+  }
+  if (display.mode == RestoreDisplay::Mode::kList) ShowSettingsList();
+}
+
+// ---------------------------------------------------------------------------
+// Archive and backup list
+
+bool CDialogFirmwareRestore::LoadBackupArchive() {
+  const CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return false;
+  m_bArchiveLoaded = 1;
+  const int nTarget = pMain->m_nDeviceTarget;
+  const SettingsArchiveContent content =
+      LoadSettingsArchive(SettingsArchivePath(CompactName(nTarget)), nTarget, CompactName);
+  m_profileArchived = content.profile;
+  m_archivedKeys = content.keys;
+  return content.Accepted();
+}
+
+void CDialogFirmwareRestore::SetFailureStatus(std::string (*reason)(int nLanguage)) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  for (int i = 0; i < kUiLanguageCount; ++i) {
+    pMain->SetStatusText(
+        FormatText("%s. %s", {GetStrOperationFailed(pMain->m_nPage, pMain->m_nUsbStatus, i), reason(i)}), i);
+  }
+}
+
+void CDialogFirmwareRestore::OnLoadTimer() {
+  KillTimer(IDT_RESTORE_LOAD);
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  m_job.m_nStep = FWSTEP_IDLE;
+
+  const bool bArchive = LoadBackupArchive();
+  m_job.m_bShowSettingsList = bArchive ? 1 : 0;
+  if (!bArchive) {
+    SetFailureStatus(GetStrNoBackupFirmware);
+  } else {
+    m_job.m_bShowSettingsList = 0;
+    std::string list;
+    if (DownloadUrlLimited(pMain->m_strServerBase + "Revisions", &list, kMaxBackupListBytes) <= 0) {
+      SetFailureStatus(GetStrCannotConnectServer);
+    } else {
+      const int nTarget = pMain->m_nDeviceTarget;
+      BackupListQuery query;
+      query.modelName = CompactName(nTarget);
+      query.bFourNumberVersion = nTarget == kModelFourPartCamera;
+      query.firmwareLanguage = pMain->m_strFirmwareLanguage;
+      if (pMain->m_bApplyToFirmwareLanguage) query.applyLanguage = GetStrLanguageName(pMain->m_nLanguage, 0);
+      const BackupListResult result = ScanBackupList(list, query, m_profileArchived);
+      ApplyBackupList(result, m_job);
+      for (const BackupVariant& v : result.variants) {
+        m_comboVoicePrompt->addItem(Q(TranslateLanguageName(v.language, pMain->m_nLanguage)));
+      }
+      if (result.nSelected >= 0) m_comboVoicePrompt->setCurrentIndex(result.nSelected);
+      if (!result.bFound) SetFailureStatus(GetStrNoBackupOnServer);
+    }
+  }
+
+  const bool bAvailable = m_job.m_bShowSettingsList != 0;
+  if (bAvailable && m_bRefreshStatus) {
+    const bool bChoice = m_comboVoicePrompt->count() > 0;
+    for (int i = 0; i < kUiLanguageCount; ++i) {
+      pMain->SetStatusText(bChoice ? GetStrPressRestoreAfterLanguage(i) : GetStrPressRestore(i), i);
+    }
+  }
+  GetSubPages(m_profileArchived.m_nModel, m_profileArchived.m_nVersionMajor, m_profileArchived.m_nVersionMinor,
+              &m_nSubPageCount, m_nSubPageKind, &m_nSubPage, pMain->m_nHidVariant1);
+  pMain->ShowStatus(pMain->GetStatusText(), !bAvailable);
+  pMain->m_bBusy = 0;
+  pMain->UpdateUI();
+  RefreshRestorePage();
+  setUpdatesEnabled(true);
+  update();
+}
+
+// ---------------------------------------------------------------------------
+// Download and hand-over
+
+void CDialogFirmwareRestore::StartBackupDownload() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr || m_bDownloading || !IsReady()) return;
+  m_job.m_nStep = FWSTEP_REQUESTED;
+  m_job.TakeStatus();
+  pMain->m_bBusy = 1;
+  pMain->UpdateUI();
+  RefreshRestorePage();
+
+  // The chosen language, when the choice holds one of the job's variants.
+  const int nSelected = m_comboVoicePrompt->currentIndex();
+  if (m_comboVoicePrompt->count() > 0 && nSelected >= 0 && nSelected < m_job.GetCount()) {
+    pMain->m_strFirmwareLanguage = m_job.GetLanguage(nSelected);
+    m_job.SetServerFile(m_job.GetFileName(nSelected));
+  }
+  const int nPage = pMain->m_nPage;
+  const int nUsbStatus = pMain->m_nUsbStatus;
+  for (int i = 0; i < kUiLanguageCount; ++i) {
+    const std::string text =
+        FormatText("%s %s", {GetStrOperationRunning(nPage, nUsbStatus, i), GetStrDownloadingBackup(i)});
+    pMain->SetStatusText(text, i);
+    m_job.SetStatus(i, text);
+  }
+  pMain->ShowStatus(pMain->GetStatusText(), false);
+
+  // The thread gets what it needs by value and gives back one code.
+  const std::string serverFile = m_job.GetServerFile();
+  const bool bNameOk = IsSafeServerFileName(serverFile);
+  const std::string url = ServerFileUrl(pMain->m_strServerBase, serverFile);
+  const std::filesystem::path package = BackupPackagePath(CompactName(pMain->m_nDeviceTarget));
+  m_job.SetPackagePath(package.string());
+  m_job.m_nStep = FWSTEP_DOWNLOADING;
+  if (m_downloadThread.joinable()) m_downloadThread.join();
+  m_downloadControl.bCancel = false;
+  m_bDownloading = true;
+  m_downloadThread = std::thread([this, bNameOk, url, package] {
+    const int nResult = bNameOk ? DownloadBackup(url, package, &m_downloadControl) : BDR_NOCONNECTION;
+    if (m_downloadControl.bCancel) return;  // the page is going away
+    QMetaObject::invokeMethod(this, [this, nResult] { OnBackupDownloadDone(nResult); }, Qt::QueuedConnection);
+  });
+}
+
+void CDialogFirmwareRestore::OnBackupDownloadDone(int nResult) {
+  if (m_downloadThread.joinable()) m_downloadThread.join();
+  m_bDownloading = false;
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  if (nResult == BDR_OK) {
+    // The update machinery runs the restore; it ends the busy state.
+    pMain->m_dlgFirmwareUpdate.DispatchRestore(m_job, &m_profileArchived);
+    return;
+  }
+  for (int i = 0; i < kUiLanguageCount; ++i) {
+    const std::string reason = nResult == BDR_CANNOTOPENFILE ? GetStrCannotOpenFile(i) : GetStrCannotConnectServer(i);
+    pMain->SetStatusText(FormatText("%s. %s", {GetStrDownloadFailed(i), reason}), i);
+  }
+  pMain->ShowStatus(pMain->GetStatusText(), true);
+  pMain->m_bBusy = 0;
+  pMain->UpdateUI();
+  // The choice is open again for another try.
+  RefreshRestorePage();
+}

@@ -1,35 +1,122 @@
 #pragma once
 // Page 4: firmware restore.
+//
+// The page shows what the settings archive of the target model holds (the
+// archived firmware version, the date of the archive, the archived settings
+// per tab, as information pairs or as the backed-up settings list) and, when
+// the update server has that firmware in several voice-prompt languages, the
+// choice between them. ACTION (RESTORE) downloads the chosen backup firmware
+// and hands it to the firmware update, whose re-identification of the
+// device afterwards writes the archived settings back.
+//
+// Everything here runs on the user-interface thread, except the download:
+//   IDT_RESTORE_LOAD  (once, 500 ms after the page is started, 10 ms after
+//                     a language change) reads the archive and the server's
+//                     backup list, chooses the file and refreshes the page;
+//   StartBackupDownload starts a thread that downloads the file into the
+//                     data folder and reports back with one result code
+//                     (OnBackupDownloadDone), which hands the package to
+//                     the update page (CDialogFirmwareUpdate::DispatchRestore).
+// The page stops and joins its download thread when it is destroyed.
+
+#include <atomic>
+#include <bitset>
+#include <string>
+#include <thread>
 
 #include "app/PageDialog.h"
+#include "device/DeviceProfile.h"
+#include "firmware/FirmwareJob.h"
+#include "firmware/SettingsArchive.h"
+#include "platform/WebDownload.h"
 
 class QComboBox;
+class QLabel;
+class CConfigListView;
 
 class CDialogFirmwareRestore : public CPageDialog {
   Q_OBJECT
  public:
-  explicit CDialogFirmwareRestore(QWidget* parent = nullptr);
+  static constexpr int IDT_RESTORE_LOAD = 202;
+  static constexpr int kPairCount = 6;
 
+  explicit CDialogFirmwareRestore(QWidget* parent = nullptr);
+  ~CDialogFirmwareRestore() override;
+
+  // --- what the main window calls ---
+  // Page 4 is shown: job reset, choice emptied, busy until the load has run.
+  // bRefreshStatus: the load writes the guide to press RESTORE.
   void StartRestorePage(bool bRefreshStatus);
+  // Shows the page from the archive, the job and the current tab.
   void RefreshRestorePage();
+  // Writes the title, version, date and information pairs of the current tab.
   void ShowBackupInformation();
+  // ACTION on page 4: downloads the chosen backup and restores it.
   void StartBackupDownload();
   // After a change of language: the job reset, the voice-prompt list emptied,
-  // the archive and backup list loaded again in 10 ms.
+  // the archive and backup list loaded again in 10 ms (busy until then).
   void ReloadRestorePage();
-  // The page's ready flag (ACTION and the restore tabs are enabled only while set).
-  bool IsReady() const { return m_bReady; }
+  // Whether a restore can start: an archive was read and the server holds
+  // its firmware (ACTION and the restore tabs are enabled only while set).
+  bool IsReady() const { return m_job.m_bShowSettingsList != 0; }
 
-  // Groups of archived settings: kinds 1 basic settings, 2 speed dial, 3 FM radio.
+  void OnTimer(int nIdEvent) override;
+  // The download thread has ended with result (BackupDownloadResult).
+  void OnBackupDownloadDone(int nResult);
+  bool IsDownloading() const { return m_bDownloading; }
+  // Stops the download thread and joins it (the window closes).
+  void StopThreads();
+
+  // --- the parts of the page's work ---
+  // Reads the archive of the target model into m_profileArchived; true when
+  // it was read and may be restored on the target.
+  bool LoadBackupArchive();
+  void ResetSubPages();
+  // Hides version, date, the pairs and the list (not title or choice).
+  void HideBackupInformation();
+  void ShowInfoRows(bool bShow);
+  // The list is shown while a backup is available.
+  void ShowSettingsList();
+  // Fills the backed-up settings list for the current tab.
+  void FillBackupSettingsList();
+  // Kind of the current tab (1 Basic, 2 Speed Dial, 3 FM Radio), 0 without one.
+  int TabKind() const;
+
+  // --- state ---
+  // Tabs of the archived model: kinds 1 basic settings, 2 speed dial, 3 FM radio.
   int m_nSubPageCount = 0;
   int m_nSubPageKind[3] = {0, 0, 0};
   int m_nSubPage = 0;
+  int m_bArchiveLoaded = 0;  // a load of the archive was tried since the page started
+  int m_bRefreshStatus = 0;  // the last start asked for the guide in the status line
+  CFirmwareJob m_job;        // the restore job (m_bShowSettingsList: a backup is available)
+  CDeviceProfile m_profileArchived;
+  ArchiveKeys m_archivedKeys;  // the keys the archive held
 
-  QComboBox* m_comboVoicePrompt = nullptr;  // control 1034
+  // --- controls (object names are the control ids) ---
+  QLabel* m_staticTitle = nullptr;             // 1012
+  QLabel* m_staticVersionLabel = nullptr;      // 1013
+  QLabel* m_staticVersion = nullptr;           // 1014
+  QComboBox* m_comboVoicePrompt = nullptr;     // 1034
+  QLabel* m_staticVoicePromptLabel = nullptr;  // 1167
+  QLabel* m_staticDateLabel = nullptr;         // 1015
+  QLabel* m_staticDate = nullptr;              // 1016
+  QLabel* m_staticInfoLabel[kPairCount] = {};  // 1017, 1019, ... 1027
+  QLabel* m_staticInfoValue[kPairCount] = {};  // 1018, 1020, ... 1028
+  CConfigListView* m_listSettings = nullptr;   // 1202, the backed-up settings list
 
  protected:
   void OnInitPage() override;
 
  private:
-  bool m_bReady = true;
+  void OnLoadTimer();
+  // Status text of every UI language := "%s. %s" of the page's failure
+  // heading and reason.
+  void SetFailureStatus(std::string (*reason)(int nLanguage));
+  void ApplyDisplayRule();
+
+  std::bitset<kPairCount> m_writtenPairs;  // pairs the last ShowBackupInformation wrote
+  std::thread m_downloadThread;
+  DownloadProgress m_downloadControl;  // cancels the download when the page goes
+  bool m_bDownloading = false;
 };

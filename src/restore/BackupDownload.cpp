@@ -1,0 +1,20 @@
+#include "restore/BackupDownload.h"
+
+#include "firmware/FirmwareIndex.h"
+#include "platform/DataFolder.h"
+
+std::filesystem::path BackupPackagePath(std::string_view compactName) {
+  const std::string name = std::string(compactName) + ".img";
+  if (compactName.empty() || !IsSafeServerFileName(name)) return {};
+  const std::filesystem::path folder = platform::EnsureDataFolder();
+  if (folder.empty()) return {};
+  return folder / name;
+}
+
+BackupDownloadResult DownloadBackup(const std::string& url, const std::filesystem::path& file,
+                                    DownloadProgress* pProgress) {
+  if (file.empty()) return BDR_CANNOTOPENFILE;
+  const std::int64_t n = DownloadUrl(url, file, pProgress);
+  if (n > 0) return BDR_OK;
+  return n == kDownloadFileFailed ? BDR_CANNOTOPENFILE : BDR_NOCONNECTION;
+}

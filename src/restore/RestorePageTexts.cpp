@@ -1,0 +1,31 @@
+#include "restore/RestorePageTexts.h"
+
+#include "text/Language.h"
+
+// Columns: English, French, German, Italian, Japanese, Korean, Spanish,
+// Dutch, Russian, Chinese, Finnish, Czech, Polish. "Backup firmware" as the
+// firmware texts of the same language write it.
+namespace {
+
+constexpr TextRow kBackupInfoTitle = {
+    "Backup Firmware Information",
+    "Informations sur le firmware de sauvegarde",
+    "Informationen zur Sicherungs-Firmware",
+    "Informazioni sul firmware di backup",
+    "バックアップファームウェア情報",
+    "백업 펌웨어 정보",
+    "Información del firmware de copia de seguridad",
+    "Informatie over de back-upfirmware",
+    "Сведения о резервной прошивке",
+    "备份固件信息",
+    "Varmuuskopiolaiteohjelmiston tiedot",
+    "Informace o záložním firmwaru",
+    "Informacje o zapasowym oprogramowaniu sprzętowym",
+};
+
+// Every text exists in all 13 languages.
+static_assert(AllRowsComplete(kBackupInfoTitle));
+
+}  // namespace
+
+std::string GetStrBackupInfoTitle(int nLanguage) { return GetText(kBackupInfoTitle, nLanguage); }
