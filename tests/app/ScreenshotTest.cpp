@@ -5,70 +5,17 @@
 // the software-catalogue description (data/screenshots).
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
-#include <QDir>
-#include <QGroupBox>
-#include <QLabel>
-#include <QListWidget>
-#include <QTextLayout>
 #include <QTimer>
 
 #include "app/AboutDlg.h"
 #include "app/DialogLanguageManager.h"
 #include "support/DialogFixture.h"
+#include "support/GlyphCheck.h"
 
 namespace {
 
-struct VisibleText {
-  QString text;
-  QFont font;
-  QString where;
-};
-
-std::vector<VisibleText> VisibleTexts(QWidget* root) {
-  std::vector<VisibleText> texts;
-  QList<QWidget*> widgets = root->findChildren<QWidget*>();
-  widgets.prepend(root);
-  for (QWidget* w : widgets) {
-    if (w != root && !w->isVisibleTo(root)) continue;
-    const QString where = QString::fromLatin1(w->metaObject()->className()) + " " + w->objectName();
-    auto add = [&](const QString& t) {
-      if (!t.trimmed().isEmpty()) texts.push_back({t, w->font(), where});
-    };
-    if (auto* label = qobject_cast<QLabel*>(w)) add(label->text());
-    if (auto* button = qobject_cast<QAbstractButton*>(w)) add(button->text());
-    if (auto* group = qobject_cast<QGroupBox*>(w)) add(group->title());
-    if (auto* list = qobject_cast<QListWidget*>(w)) {
-      for (int i = 0; i < list->count(); ++i) add(list->item(i)->text());
-    }
-    add(w->toolTip());
-  }
-  return texts;
-}
-
-// Characters of text that no font of the fallback chain can show.
-int MissingGlyphs(const QString& text, const QFont& font) {
-  QTextLayout layout(text, font);
-  layout.beginLayout();
-  while (layout.createLine().isValid()) {
-  }
-  layout.endLayout();
-  int missing = 0;
-  for (const QGlyphRun& run : layout.glyphRuns()) {
-    for (quint32 index : run.glyphIndexes()) missing += index == 0 ? 1 : 0;
-  }
-  return missing;
-}
-
 void ExpectAllGlyphs(QWidget* root, const QString& picture) {
-  const std::vector<VisibleText> texts = VisibleTexts(root);
-  EXPECT_GE(texts.size(), 3u) << picture.toStdString();
-  for (const VisibleText& t : texts) {
-    EXPECT_EQ(MissingGlyphs(t.text, t.font), 0)
-        << picture.toStdString() << ": " << t.where.toStdString() << " \"" << t.text.toStdString() << "\"";
-  }
-  QDir().mkpath(ODM_SCREENSHOT_DIR);
-  EXPECT_TRUE(root->grab().save(QString(ODM_SCREENSHOT_DIR) + "/" + picture + ".png"));
+  testsupport::ExpectAllGlyphs(root, picture, ODM_SCREENSHOT_DIR);
 }
 
 class Screenshot : public ::testing::TestWithParam<std::pair<int, const char*>> {};

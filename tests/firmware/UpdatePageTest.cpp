@@ -24,6 +24,7 @@
 #include "support/DialogFixture.h"
 #include "support/PackageBuilder.h"
 #include "support/TestServer.h"
+#include "support/UpdateTestDoubles.h"
 #include "support/sim/SimFirmware.h"
 #include "support/sim/SimHid.h"
 #include "text/Texts.h"
@@ -34,20 +35,14 @@ namespace {
 
 using sim::SimTransferFault;
 using sim::SimTransferStep;
+using testsupport::DeviceChipPath;
 using testsupport::DialogFixture;
+using testsupport::InstantClock;
+using testsupport::Pump;
 
 // Plain HID transfer after an identity check; compact name "Quessa".
 constexpr int kModel = 0x6010;
 const std::string kServerFile = "Quessa v2.0 (en).img";
-
-class InstantClock : public IUpdateClock {
- public:
-  void Sleep(int ms) override {
-    m_nTotalMs += ms;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  std::atomic<long long> m_nTotalMs{0};
-};
 
 class ScriptedChooser : public IFileChooser {
  public:
@@ -87,49 +82,6 @@ class BoxAnswerer : public QObject {
   QTimer m_timer;
 };
 
-// Identification of the device as its chip reports it: its model and the
-// firmware the device announces. (Identification itself is tested with the
-// recognition page; here it only has to tell what the device now runs.)
-class DeviceChipPath : public IBlueCorePath {
- public:
-  explicit DeviceChipPath(std::shared_ptr<sim::SimHidDevice> device) : m_device(std::move(device)) {}
-  BlueCoreOutcome Identify(IRecognitionHost& host, const CDeviceProfile*) override {
-    ++m_nCalls;
-    host.CloseHidHandles();
-    BlueCoreOutcome outcome;
-    if (!m_device->IsPresent()) return outcome;
-    CDeviceProfile& p = host.Profile();
-    p.m_nModel = kModel;
-    p.m_nVersionMajor = m_device->State().version[0];
-    p.m_nVersionMinor = m_device->State().version[1];
-    p.m_nSecondaryVersionType = m_device->State().version[2];
-    p.m_nSecondaryVersion = m_device->State().version[3];
-    host.SetValue(SharedValue::DeviceTarget, kModel);
-    host.SetValue(SharedValue::UsbStatus, kModel);
-    host.SetValue(SharedValue::Recognized, 1);
-    outcome.nResult = RR_RECOGNIZED;
-    outcome.report.counters.nPresent = 1;
-    outcome.report.counters.nId1 = kModel;
-    outcome.report.counters.n = 1;
-    outcome.report.counters.nConnected = 1;
-    return outcome;
-  }
-  int m_nCalls = 0;
-
- private:
-  std::shared_ptr<sim::SimHidDevice> m_device;
-};
-
-template <typename Pred>
-bool Pump(Pred pred) {
-  for (int i = 0; i < 20000; ++i) {
-    QCoreApplication::processEvents();
-    if (pred()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return pred();
-}
-
 class UpdatePage : public ::testing::Test {
  protected:
   platform::Layers MakeLayers() {
@@ -145,7 +97,7 @@ class UpdatePage : public ::testing::Test {
   void SetUp() override {
     m_hid = m_bus.AddHidDevice(kModel);
     m_hid->State().version = {1, 2, 0, 0, 0, 0, 0, 0};
-    auto chip = std::make_unique<DeviceChipPath>(m_hid);
+    auto chip = std::make_unique<DeviceChipPath>(m_hid, kModel);
     m_pChip = chip.get();
     Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::move(chip));
     m_transfer = sim::SimFirmwareTransfer::Attach(m_hid);
@@ -204,20 +156,7 @@ class UpdatePage : public ::testing::Test {
     Page().OnBnClickedBrowse();
   }
 
-  // Runs the page's timers as time would: the device wait twice a second,
-  // the monitor once, until the monitor has ended the job.
-  void RunUntilTheJobEnds() {
-    for (int i = 0; i < 4000 && Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR); ++i) {
-      Pump([&] { return !Page().IsWorkerRunning() || Dlg().m_bWaitingForOk == 1; });
-      if (Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) {
-        Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
-      }
-      if (i % 2 == 1 && Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR)) {
-        Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
-      }
-    }
-    ASSERT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR));
-  }
+  void RunUntilTheJobEnds() { ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg())); }
 
   // The device was not identified again and its firmware is still shown as
   // it was: nothing reported success.

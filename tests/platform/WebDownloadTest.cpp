@@ -98,6 +98,20 @@ TEST_F(WebDownload, FileModeWritesTheWholeBodyWithProgressFromTheRealLength) {
   EXPECT_EQ(FilesIn(m_data.Path()).size(), 2u);  // pkg and download.img
 }
 
+TEST_F(WebDownload, MemoryModeWithALimitRefusesLongerBodies) {
+  m_server.SetBody("Revisions", std::string(1000, 'r'));
+  std::string buffer = "old";
+  EXPECT_EQ(DownloadUrlLimited(m_server.Url("Revisions"), &buffer, 1000), 1000);
+  EXPECT_EQ(buffer, std::string(1000, 'r'));
+
+  // One byte more than allowed: nothing is delivered.
+  buffer = "old";
+  platform::WebResult detail;
+  EXPECT_EQ(DownloadUrlLimited(m_server.Url("Revisions"), &buffer, 999, &detail), kDownloadFailed);
+  EXPECT_EQ(detail.error, WebError::Stopped);
+  EXPECT_EQ(buffer, "old");
+}
+
 TEST(DownloadProgressPercent, FollowsTheAnnouncedLength) {
   struct Case {
     int64_t total, done;

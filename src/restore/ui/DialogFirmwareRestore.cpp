@@ -67,7 +67,9 @@ void CDialogFirmwareRestore::OnInitPage() {
     m_staticInfoLabel[i] = CreateStatic(1017 + 2 * i, 1, 32 + 10 * i, 185, 8, Qt::AlignRight);
     m_staticInfoValue[i] = CreateStatic(1018 + 2 * i, 190, 32 + 10 * i, 102, 8, Qt::AlignLeft);
   }
-  m_staticVoicePromptLabel = CreateStatic(1167, 161, 12, 78, 8, Qt::AlignRight);
+  // Ten units wider to the left than the template, for the longer names of
+  // the setting (Russian); the right edge stays by the choice.
+  m_staticVoicePromptLabel = CreateStatic(1167, 151, 12, 88, 8, Qt::AlignRight);
 
   m_listSettings = new CConfigListView(this);
   m_listSettings->setObjectName("1202");

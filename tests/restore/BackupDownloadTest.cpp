@@ -1,0 +1,75 @@
+// The backup download against a local server: what each way of failing
+// reports, and that a failed download never leaves a package behind (nor
+// spoils the one there).
+#include <gtest/gtest.h>
+
+#include "platform/DataFolder.h"
+#include "platform/Platform.h"
+#include "platform/RealWeb.h"
+#include "restore/BackupDownload.h"
+#include "support/TempDataFolder.h"
+#include "support/TestServer.h"
+
+namespace {
+
+using testsupport::ServerAnswer;
+
+class BackupDownload : public ::testing::Test {
+ protected:
+  platform::Layers Layers() {
+    platform::Layers layers;
+    layers.web = m_client.get();
+    return layers;
+  }
+
+  testsupport::TempDataFolder m_data;
+  testsupport::TestServer m_server;
+  std::unique_ptr<platform::IWebClient> m_client = platform::MakeCurlWebClient({});
+  platform::ScopedLayers m_layers{Layers()};
+};
+
+TEST_F(BackupDownload, ResultOfEachAnswer) {
+  const std::string package(40000, 'p');
+  ServerAnswer truncated;
+  truncated.body = package.substr(0, 1000);
+  truncated.nAnnouncedLength = int64_t(package.size());
+  m_server.SetBody("ok.img", package);
+  m_server.SetAnswer("cut.img", truncated);
+  m_server.SetStatus("gone.img", 404);
+  m_server.SetBody("empty.img", "");
+
+  const std::filesystem::path target = BackupPackagePath("Quessa");
+  ASSERT_EQ(target, m_data.File("Quessa.img"));
+  testsupport::WriteFile(target, "the last backup");
+  struct Case {
+    const char* path;
+    BackupDownloadResult result;
+  } cases[] = {{"cut.img", BDR_NOCONNECTION}, {"gone.img", BDR_NOCONNECTION}, {"ok.img", BDR_OK}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(DownloadBackup(m_server.Url(c.path), target), c.result) << c.path;
+    // A failed download leaves the file as it was.
+    EXPECT_EQ(testsupport::ReadFile(target), c.result == BDR_OK ? package : "the last backup") << c.path;
+  }
+  EXPECT_EQ(DownloadBackup(m_server.Url("empty.img"), target), BDR_NOCONNECTION);
+  EXPECT_EQ(DownloadBackup("http://127.0.0.1:1/none.img", target), BDR_NOCONNECTION);
+}
+
+TEST_F(BackupDownload, PackageThatCannotBeWrittenIsCannotOpenFile) {
+  m_server.SetBody("ok.img", "package");
+  // Something that is no file stands where the package goes.
+  std::filesystem::create_directories(m_data.File("Quessa.img"));
+  EXPECT_EQ(DownloadBackup(m_server.Url("ok.img"), BackupPackagePath("Quessa")), BDR_CANNOTOPENFILE);
+
+  // No data folder can be made: no file is named and nothing is asked for.
+  testsupport::WriteFile(m_data.File("plain-file"), "x");
+  platform::SetDataFolderOverride(m_data.File("plain-file") / "IMG");
+  EXPECT_EQ(BackupPackagePath("Quessa"), std::filesystem::path());
+  EXPECT_EQ(DownloadBackup(m_server.Url("ok.img"), BackupPackagePath("Quessa")), BDR_CANNOTOPENFILE);
+  EXPECT_EQ(m_server.RequestCount("ok.img"), 1);
+  platform::SetDataFolderOverride(m_data.Path());
+
+  // Model names that are no plain file names name no file.
+  for (const char* name : {"", "..", "a/b", "../Quessa"}) EXPECT_EQ(BackupPackagePath(name), std::filesystem::path());
+}
+
+}  // namespace

@@ -1,0 +1,435 @@
+// The firmware restore page end to end, in the real main window: the
+// settings archive in the data folder, the backup list of a local update
+// server, the download of the chosen backup, its transfer to a simulated
+// device through the update machinery and the archived settings handed to
+// the re-identification; every way this can fail; what the page shows per
+// model and tab; and the page in every language.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <filesystem>
+
+#include "firmware/SettingsArchive.h"
+#include "grid/ui/ConfigListView.h"
+#include "platform/RealWeb.h"
+#include "restore/BackupList.h"
+#include "support/DialogFixture.h"
+#include "support/GlyphCheck.h"
+#include "support/MessageBoxWatcher.h"
+#include "support/PackageBuilder.h"
+#include "support/TestServer.h"
+#include "support/UpdateTestDoubles.h"
+#include "support/sim/SimFirmware.h"
+#include "support/sim/SimHid.h"
+#include "text/Texts.h"
+#include "transport/ModelNames.h"
+
+namespace {
+
+using testsupport::DeviceChipPath;
+using testsupport::DialogFixture;
+using testsupport::InstantClock;
+using testsupport::Pump;
+
+// Plain HID transfer after an identity check; compact name "Quessa".
+constexpr int kModel = 0x6010;
+const char* const kReady = "Press the [RESTORE] button after selecting voice prompt language";
+
+std::string FileName(int nModel) { return GetModelName(nModel, 1); }
+
+// The settings the device had before its last update, dated 21 December 2012.
+CDeviceProfile ArchivedSettings(int nModel, int nMajor, int nMinor) {
+  CDeviceProfile p;
+  p.m_nModel = nModel;
+  p.m_strDeviceName = "My headset";
+  p.m_nVersionMajor = nMajor;
+  p.m_nVersionMinor = nMinor;
+  p.m_nHandsfreeVox = 1;
+  p.m_nEdrOff = 1;
+  p.m_nSidetone = 1;
+  p.m_nBasicSetting = {0x1234, 0x0567, 0x0089, 3, 0, 0, 0, 0, 0, 0};
+  p.m_strSpeedDial = {"+4312345", "", "0800 1"};
+  p.m_nFmRegion = 4;
+  p.m_nFmPreset = {8750, 0, 9000, 0, 0, 0, 0, 0, 0, 10790};
+  p.m_nFmRds = 1;
+  return p;
+}
+
+class RestorePage : public ::testing::Test {
+ protected:
+  platform::Layers MakeLayers() {
+    platform::Layers layers = m_bus.Layers();
+    layers.web = m_web.get();
+    return layers;
+  }
+  CUpdaterDlg& Dlg() { return m_fixture.Dlg(); }
+  CDialogFirmwareRestore& Page() { return Dlg().m_dlgFirmwareRestore; }
+  std::string Status() { return Dlg().m_staticStatus->text().toStdString(); }
+  std::string Text(QLabel* label) { return label->text().toStdString(); }
+  bool Shown(QWidget* w) { return w->isVisibleTo(&Page()); }
+
+  void SetUp() override {
+    m_hid = m_bus.AddHidDevice(kModel);
+    m_hid->State().version = {2, 0, 0, 0, 0, 0, 0, 0};  // updated since the archive
+    auto chip = std::make_unique<DeviceChipPath>(m_hid, kModel);
+    m_pChip = chip.get();
+    Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::move(chip));
+    m_transfer = sim::SimFirmwareTransfer::Attach(m_hid);
+    m_transfer->SetNewVersion({1, 2, 0, 0});
+    m_part1 = testsupport::PatternBytes(2500, 3);
+    m_part2 = testsupport::PatternBytes(300, 4);
+    testsupport::PackageBuilder b;
+    b.Model(kModel).AddPart(0, 1, m_part1).AddPart(0, 2, m_part2);
+    m_package = b.Build().bytes;
+    m_transfer->ExpectParts({{1, m_part1}, {2, m_part2}});
+
+    WriteArchive(ArchivedSettings(kModel, 1, 2));
+    m_server.SetBody("Revisions",
+                     "Quessa:v1.0:q10.img\nQuessa:v1.2:English:q12-en.img\nQuessa:v1.2:French:q12-fr.img\n");
+    m_server.SetBody("q12-en.img", "not this one");
+    m_server.SetBody("q12-fr.img", m_package);
+
+    Dlg().m_strServerBase = m_server.BaseUrl();
+    Page().SetManualTimers(true);
+    Dlg().m_dlgFirmwareUpdate.SetManualTimers(true);
+    Dlg().m_dlgFirmwareUpdate.SetUpdateClock(&m_clock);
+    m_fixture.RunStartTimer();
+  }
+
+  void WriteArchive(CDeviceProfile profile) {
+    const int nModel = profile.m_nModel;
+    ASSERT_TRUE(WriteSettingsArchive(SettingsArchivePath(FileName(nModel)), profile, 1356107756));
+  }
+
+  // Identifies the simulated device (page 3 follows), then page 4.
+  void ReachRestorePage() {
+    Dlg().m_nDeviceTarget = kModel;
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().OnBnClickedNext();
+    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+    Dlg().m_dlgFirmwareUpdate.OnTimer(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK);
+    Dlg().OnBnClickedRestore();
+    ASSERT_EQ(Dlg().m_nPage, 4);
+  }
+
+  // A recognised device of model nTarget as identification leaves it, and page 4.
+  void ReachRestorePageOf(int nTarget) {
+    Dlg().m_nDeviceTarget = nTarget;
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().m_bRecognized = 1;
+    Dlg().m_nUsbStatus = nTarget;
+    Dlg().m_deviceProfile.m_nModel = nTarget;
+    Dlg().GoToFirmwareRestorePage(true);
+    ASSERT_EQ(Dlg().m_nPage, 4);
+  }
+
+  void RunLoad() {
+    ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareRestore::IDT_RESTORE_LOAD));
+    Page().OnTimer(CDialogFirmwareRestore::IDT_RESTORE_LOAD);
+    EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareRestore::IDT_RESTORE_LOAD));
+  }
+
+  void RunDownload() {
+    ASSERT_TRUE(Pump([&] { return !Page().IsDownloading(); }));
+    QCoreApplication::processEvents();
+  }
+
+  // Which information pairs are shown, as "010000" for pair 1 (pair 0 first).
+  std::string ShownPairs() {
+    std::string out;
+    for (int i = 0; i < CDialogFirmwareRestore::kPairCount; ++i) {
+      const bool bLabel = Shown(Page().m_staticInfoLabel[i]);
+      EXPECT_EQ(bLabel, Shown(Page().m_staticInfoValue[i])) << i;
+      out += bLabel ? '1' : '0';
+    }
+    return out;
+  }
+
+  // Nothing but the title: no backup to restore.
+  void ExpectOnlyTheTitle(const std::string& context) {
+    EXPECT_TRUE(Shown(Page().m_staticTitle)) << context;
+    for (QWidget* w : {static_cast<QWidget*>(Page().m_staticVersionLabel), static_cast<QWidget*>(Page().m_staticVersion),
+                       static_cast<QWidget*>(Page().m_staticDateLabel), static_cast<QWidget*>(Page().m_staticDate),
+                       static_cast<QWidget*>(Page().m_comboVoicePrompt),
+                       static_cast<QWidget*>(Page().m_staticVoicePromptLabel),
+                       static_cast<QWidget*>(Page().m_listSettings)}) {
+      EXPECT_FALSE(Shown(w)) << context << " " << w->objectName().toStdString();
+    }
+    EXPECT_EQ(ShownPairs(), "000000") << context;
+  }
+
+  sim::SimBus m_bus;
+  std::unique_ptr<platform::IWebClient> m_web = platform::MakeCurlWebClient({});
+  testsupport::TestServer m_server;
+  DialogFixture m_fixture{MakeLayers()};
+  testsupport::MessageBoxWatcher m_boxes{[](CDialogMessageBox& box, int) { testsupport::ClickOk(box); }};
+  InstantClock m_clock;
+  std::shared_ptr<sim::SimHidDevice> m_hid;
+  DeviceChipPath* m_pChip = nullptr;
+  std::shared_ptr<sim::SimFirmwareTransfer> m_transfer;
+  std::string m_part1, m_part2, m_package;
+};
+
+TEST_F(RestorePage, RestoresTheChosenBackupAndHandsTheArchivedSettingsBack) {
+  ReachRestorePage();
+  EXPECT_EQ(Dlg().m_bBusy, 1) << "busy until the archive and the list are read";
+  EXPECT_FALSE(Dlg().m_btnAction->isEnabled());
+  RunLoad();
+  EXPECT_EQ(Dlg().m_bBusy, 0);
+  EXPECT_EQ(Status(), kReady);
+  EXPECT_EQ(Dlg().m_bStatusOk, 1);
+  EXPECT_TRUE(Dlg().m_btnAction->isEnabled());
+  ASSERT_EQ(Page().m_comboVoicePrompt->count(), 2);
+  EXPECT_EQ(Page().m_comboVoicePrompt->itemText(1).toStdString(), "French");
+  EXPECT_TRUE(Shown(Page().m_comboVoicePrompt));
+  EXPECT_TRUE(Page().m_comboVoicePrompt->isEnabled());
+  EXPECT_EQ(Text(Page().m_staticVersionLabel), "Version: v1.2");
+  EXPECT_FALSE(Shown(Page().m_staticVersion)) << "the version stands in its label";
+  EXPECT_EQ(Text(Page().m_staticDate), FormatLocalDateTime(1356107756, 0));
+  // The Basic tab of this model shows the list in place of the pairs.
+  EXPECT_TRUE(Shown(Page().m_listSettings));
+  EXPECT_EQ(ShownPairs(), "000000");
+
+  Page().m_comboVoicePrompt->setCurrentIndex(1);
+  Dlg().OnBnClickedAction();
+  EXPECT_EQ(Dlg().m_bBusy, 1);
+  EXPECT_EQ(Status(), "On restoring firmware. about to download backup firmware");
+  EXPECT_FALSE(Page().m_comboVoicePrompt->isEnabled());
+  RunDownload();
+  EXPECT_EQ(m_server.RequestCount("q12-fr.img"), 1);
+  EXPECT_EQ(m_server.RequestCount("q12-en.img"), 0);
+  EXPECT_EQ(Dlg().m_strFirmwareLanguage, "French");
+  EXPECT_EQ(testsupport::ReadFile(m_fixture.Data().File("Quessa.img")), m_package);
+  ASSERT_TRUE(Dlg().m_dlgFirmwareUpdate.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR));
+  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg()));
+
+  // The backup went to the device, which came back with it.
+  ASSERT_EQ(m_transfer->Parts().size(), 2u);
+  for (const auto& part : m_transfer->Parts()) EXPECT_TRUE(part.bAccepted);
+  EXPECT_EQ(m_transfer->Finishes(), 1);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 1);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, 2);
+  EXPECT_EQ(Status(), "Firmware restored successfully");
+  EXPECT_EQ(Dlg().m_bStatusOk, 1);
+  // The re-identification was given the archived settings to write back.
+  ASSERT_EQ(m_pChip->m_nCalls, 2);
+  ASSERT_NE(m_pChip->m_saved.back(), nullptr);
+  const CDeviceProfile& saved = *m_pChip->m_saved.back();
+  const CDeviceProfile archived = ArchivedSettings(kModel, 1, 2);
+  EXPECT_EQ(saved.m_nModel, kModel);
+  EXPECT_EQ(saved.m_nBasicSetting, archived.m_nBasicSetting);
+  EXPECT_EQ(saved.m_strSpeedDial, archived.m_strSpeedDial);
+  EXPECT_EQ(saved.m_nFmPreset, archived.m_nFmPreset);
+  EXPECT_EQ(saved.m_nHandsfreeVox, 1);
+  // Back on the restore page, which reads the archive again.
+  EXPECT_EQ(Dlg().m_nPage, 4);
+  RunLoad();
+  EXPECT_EQ(Dlg().m_bBusy, 0);
+  EXPECT_EQ(Status(), "Firmware restored successfully") << "the success stays in the status line";
+  EXPECT_TRUE(m_boxes.Texts().empty()) << "this model has no final box";
+}
+
+TEST_F(RestorePage, SingleBackupFileNeedsNoLanguage) {
+  m_server.SetBody("Revisions", "Quessa:v1.2:q12.img\nQuessa:v1.2:English:q12-en.img\n");
+  m_server.SetBody("q12.img", m_package);
+  Dlg().m_strFirmwareLanguage = "Dutch";
+  ReachRestorePage();
+  RunLoad();
+  EXPECT_EQ(Status(), "Press the [RESTORE] button");
+  EXPECT_EQ(Page().m_comboVoicePrompt->count(), 0);
+  EXPECT_FALSE(Shown(Page().m_comboVoicePrompt));
+  EXPECT_FALSE(Shown(Page().m_staticVoicePromptLabel));
+  EXPECT_EQ(Text(Page().m_staticVersionLabel), "Version:");
+  EXPECT_EQ(Text(Page().m_staticVersion), "v1.2");
+  Dlg().OnBnClickedAction();
+  RunDownload();
+  EXPECT_EQ(m_server.RequestCount("q12.img"), 1);
+  EXPECT_EQ(Dlg().m_strFirmwareLanguage, "Dutch");
+  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg()));
+  EXPECT_EQ(Status(), "Firmware restored successfully");
+}
+
+TEST_F(RestorePage, NoBackupToRestoreLeavesOnlyTheTitle) {
+  struct Case {
+    const char* name;
+    bool bArchive;
+    int nListStatus;  // 200: the list below
+    std::string list;
+    std::string status;
+  };
+  const std::string tooLong = "Quessa:v1.2:q12.img\n" + std::string(kMaxBackupListBytes, '#');
+  const Case cases[] = {
+      {"no archive", false, 200, "Quessa:v1.2:q12.img\n", "Failed to restore firmware. NO backup firmware"},
+      {"list not reached", true, 404, "", "Failed to restore firmware. Cannot connect to the server"},
+      {"list beyond its size", true, 200, tooLong, "Failed to restore firmware. Cannot connect to the server"},
+      {"no backup of the archived version", true, 200, "Quessa:v1.0:q10.img\nQuessa:v2.0:English:q20.img\n",
+       "Failed to restore firmware. No backup firmware on the server"},
+  };
+  ReachRestorePage();
+  RunLoad();
+  for (const Case& c : cases) {
+    std::filesystem::remove(SettingsArchivePath("Quessa"));
+    if (c.bArchive) WriteArchive(ArchivedSettings(kModel, 1, 2));
+    if (c.nListStatus == 200) {
+      m_server.SetBody("Revisions", c.list);
+    } else {
+      m_server.SetStatus("Revisions", c.nListStatus);
+    }
+    m_server.ClearRequests();
+    Dlg().OnBnClickedRestore();
+    RunLoad();
+    EXPECT_EQ(Status(), c.status) << c.name;
+    EXPECT_EQ(Dlg().m_bStatusOk, 0) << c.name;
+    EXPECT_EQ(Dlg().m_bBusy, 0) << c.name;
+    EXPECT_FALSE(Dlg().m_btnAction->isEnabled()) << c.name;
+    EXPECT_FALSE(Dlg().m_btnSubPage1->isVisibleTo(&Dlg())) << c.name;
+    EXPECT_EQ(m_server.RequestCount("Revisions"), c.bArchive ? 1 : 0) << c.name << ": the server is asked only with an archive";
+    ExpectOnlyTheTitle(c.name);
+    Dlg().OnBnClickedAction();
+    EXPECT_FALSE(Page().IsDownloading()) << c.name;
+  }
+}
+
+TEST_F(RestorePage, FailedDownloadIsReportedAndCanBeTriedAgain) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string status;
+  };
+  testsupport::ServerAnswer cut;
+  cut.body = m_package.substr(0, 100);
+  cut.nAnnouncedLength = int64_t(m_package.size());
+  const std::string noConnection = "Failed to download latest firmware. Cannot connect to the server";
+  const Case cases[] = {
+      {"not on the server", [&] { m_server.SetStatus("q12-en.img", 404); }, noConnection},
+      {"cut short", [&] { m_server.SetAnswer("q12-en.img", cut); }, noConnection},
+      {"empty", [&] { m_server.SetBody("q12-en.img", ""); }, noConnection},
+      {"package cannot be written",
+       [&] {
+         m_server.SetBody("q12-en.img", m_package);
+         std::filesystem::remove(m_fixture.Data().File("Quessa.img"));
+         std::filesystem::create_directories(m_fixture.Data().File("Quessa.img"));
+       },
+       "Failed to download latest firmware. Cannot open file"},
+  };
+  ReachRestorePage();
+  RunLoad();
+  for (const Case& c : cases) {
+    c.arrange();
+    Dlg().OnBnClickedAction();
+    RunDownload();
+    EXPECT_EQ(Status(), c.status) << c.name;
+    EXPECT_EQ(Dlg().m_bStatusOk, 0) << c.name;
+    EXPECT_EQ(Dlg().m_bBusy, 0) << c.name;
+    EXPECT_TRUE(Dlg().m_btnAction->isEnabled()) << c.name;
+    EXPECT_TRUE(Page().m_comboVoicePrompt->isEnabled()) << c.name;
+    EXPECT_FALSE(Dlg().m_dlgFirmwareUpdate.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR)) << c.name;
+  }
+  EXPECT_TRUE(m_transfer->Parts().empty()) << "nothing went to the device";
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 2);
+}
+
+TEST_F(RestorePage, LanguageChangeKeepsThePageBusyUntilTheListIsReadAgain) {
+  ReachRestorePage();
+  RunLoad();
+  ASSERT_EQ(Page().m_comboVoicePrompt->currentIndex(), 0);
+  Dlg().SetLanguage(1, 1);  // French, applied to the voice prompts
+  EXPECT_EQ(Dlg().m_bBusy, 1);
+  EXPECT_FALSE(Dlg().m_btnAction->isEnabled());
+  Dlg().OnBnClickedAction();
+  EXPECT_FALSE(Page().IsDownloading()) << "no restore before the list is read again";
+  RunLoad();
+  EXPECT_EQ(Dlg().m_bBusy, 0);
+  ASSERT_EQ(Page().m_comboVoicePrompt->count(), 2);
+  EXPECT_EQ(Page().m_comboVoicePrompt->itemText(0).toStdString(), "Anglais");
+  EXPECT_EQ(Page().m_comboVoicePrompt->currentIndex(), 1) << "the UI language's variant";
+  EXPECT_EQ(Page().m_job.GetServerFile(), "q12-fr.img");
+
+  // Without the apply flag the page only shows itself in the new language.
+  Dlg().SetLanguage(2, 0);
+  EXPECT_EQ(Dlg().m_bBusy, 0);
+  EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareRestore::IDT_RESTORE_LOAD));
+  EXPECT_EQ(Page().m_comboVoicePrompt->itemText(0).toStdString(), "Englisch");
+  EXPECT_EQ(Page().m_comboVoicePrompt->currentIndex(), 1);
+}
+
+TEST_F(RestorePage, PairsFollowTheTabAndNoneShowsTextsOfAnotherModel) {
+  const int nTarget = 0x5040;  // Basic, Speed Dial and FM Radio from 4.3
+  WriteArchive(ArchivedSettings(nTarget, 4, 3));
+  m_server.SetBody("Revisions", FileName(nTarget) + ":v4.3:b.img\n");
+  ReachRestorePageOf(nTarget);
+  RunLoad();
+  ASSERT_EQ(Page().m_nSubPageCount, 3);
+  EXPECT_TRUE(Dlg().m_btnSubPage1->isVisibleTo(&Dlg()));
+  EXPECT_EQ(ShownPairs(), "111100");
+  EXPECT_EQ(Text(Page().m_staticInfoLabel[0]), "VOX Phone:");
+  EXPECT_EQ(Text(Page().m_staticInfoValue[2]), "Disabled");
+
+  auto chooseTab = [&](int nIndex) {
+    Dlg().OnBnClickedSubPage2();  // opens the list of three tabs
+    Dlg().m_listSubPage->setCurrentRow(nIndex);
+    Dlg().OnLbnSelchangeSubPageList();
+    ASSERT_EQ(Page().m_nSubPage, nIndex);
+  };
+  chooseTab(1);
+  EXPECT_EQ(ShownPairs(), "111000");
+  EXPECT_EQ(Text(Page().m_staticInfoLabel[1]), "Speed Dial 2:");
+  EXPECT_EQ(Text(Page().m_staticInfoValue[1]), "Empty");
+  chooseTab(2);
+  EXPECT_EQ(ShownPairs(), "111111");
+  EXPECT_EQ(Text(Page().m_staticDateLabel), "Radio Region:");
+  EXPECT_EQ(Text(Page().m_staticDate), "Europe");
+  EXPECT_EQ(Text(Page().m_staticInfoValue[4]), "10: 107.9 MHz");
+  EXPECT_TRUE(Page().m_staticInfoLabel[0]->alignment() & Qt::AlignLeft);
+  chooseTab(0);
+  EXPECT_EQ(Text(Page().m_staticDateLabel), "Date:");
+  EXPECT_TRUE(Page().m_staticInfoLabel[0]->alignment() & Qt::AlignRight);
+
+  // A model whose pairs write nothing on its Speed Dial tab shows none there.
+  const int nQuiet = 0x6800;
+  WriteArchive(ArchivedSettings(nQuiet, 1, 0));
+  m_server.SetBody("Revisions", FileName(nQuiet) + ":v1.0:c.img\n");
+  ReachRestorePageOf(nQuiet);
+  RunLoad();
+  ASSERT_EQ(Page().m_nSubPageCount, 2);
+  EXPECT_EQ(ShownPairs(), "000000");
+  EXPECT_TRUE(Shown(Page().m_listSettings)) << "its Basic tab shows the list";
+  Dlg().OnBnClickedSubPage2();
+  ASSERT_EQ(Page().m_nSubPage, 1);
+  EXPECT_EQ(ShownPairs(), "000000");
+  EXPECT_FALSE(Shown(Page().m_listSettings));
+}
+
+// Every text of the page fits its control and has its glyphs, in every
+// language and on both tabs; the pictures are saved for a look.
+TEST_F(RestorePage, EveryLanguageFitsAndShowsItsGlyphs) {
+  const int nTarget = 0x5040;  // at 4.1: five pairs on the Basic tab, then the FM Radio tab
+  WriteArchive(ArchivedSettings(nTarget, 4, 1));
+  const std::string name = FileName(nTarget);
+  m_server.SetBody("Revisions", name + ":v4.1:English:e.img\n" + name + ":v4.1:Japanese:j.img\n" + name +
+                                    ":v4.1:Russian:r.img\n");
+  Dlg().show();
+  const QStringList codes = QString::fromLatin1("en fr de it ja ko es nl ru zh fi cs pl").split(' ');
+  for (int nLanguage = 0; nLanguage < kUiLanguageCount; ++nLanguage) {
+    Dlg().SetLanguage(nLanguage, 0);
+    ReachRestorePageOf(nTarget);
+    RunLoad();
+    for (const char* tab : {"basic", "fm"}) {
+      if (std::string(tab) == "fm") Dlg().OnBnClickedSubPage2();
+      EXPECT_EQ(ShownPairs(), std::string(tab) == "fm" ? "111111" : "111110") << nLanguage;
+      for (QLabel* label : Page().findChildren<QLabel*>()) {
+        if (!Shown(label)) continue;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width())
+            << nLanguage << " " << tab << " " << label->objectName().toStdString() << " \""
+            << label->text().toStdString() << "\"";
+      }
+      testsupport::ExpectAllGlyphs(&Dlg(), "restore-page-" + codes[nLanguage] + "-" + tab, ODM_SCREENSHOT_DIR);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,17 @@
+#pragma once
+// Checks that a window shows every character of its visible texts (a missing
+// glyph is glyph index 0 in every font of the fallback chain) and saves its
+// picture for a look.
+
+#include <QString>
+
+class QWidget;
+
+namespace testsupport {
+
+// Every visible text of root (labels, buttons, group titles, list and combo
+// entries, tool tips) has its glyphs; the picture of root is saved as
+// "<folder>/<picture>.png".
+void ExpectAllGlyphs(QWidget* root, const QString& picture, const QString& folder);
+
+}  // namespace testsupport
