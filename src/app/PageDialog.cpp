@@ -21,6 +21,17 @@ bool CPageDialog::Create(QWidget* pParent) {
 
 CUpdaterDlg* CPageDialog::GetMainDialog() const { return ::GetMainDialog(this); }
 
+void CPageDialog::SetTemplateLook() {
+  QFont font("Arial");
+  font.setPointSize(10);
+  setFont(font);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  pal.setColor(QPalette::WindowText, Qt::black);
+  setPalette(pal);
+  setAutoFillBackground(true);
+}
+
 QLabel* CPageDialog::CreateStatic(int nId, int x, int y, int cx, int cy, Qt::Alignment align) {
   auto* w = new QLabel(this);
   w->setObjectName(QString::number(nId));

@@ -36,6 +36,8 @@ class CPageDialog : public QWidget {
  protected:
   // Called once, after the page has been given its parent.
   virtual void OnInitPage() {}
+  // The look of the dialog template: Arial 10, black on white.
+  void SetTemplateLook();
   // A plain-text static of the page: object name nId, the rectangle in
   // dialog units, the alignment (vertically centred).
   QLabel* CreateStatic(int nId, int x, int y, int cx, int cy, Qt::Alignment align);

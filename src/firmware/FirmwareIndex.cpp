@@ -118,16 +118,9 @@ FirmwareIndexResult ParseFirmwareIndex(std::string_view raw, const FirmwareIndex
   bool bSingleMatch = false;
   bool bVariantMatch = false;
 
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    if (text[pos] == '\n') {  // an empty line
-      ++pos;
-      continue;
-    }
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    const IndexLine line = ClassifyLine(std::string_view(text).substr(pos, end - pos));
-    pos = end + 1;
+  ServerListReader reader(text);
+  IndexLine line;
+  while (reader.Next(line)) {
     const bool bExpected = !model.empty() && line.fields[0] == model;
 
     if (line.nSeparators == 0) {
@@ -149,31 +142,38 @@ FirmwareIndexResult ParseFirmwareIndex(std::string_view raw, const FirmwareIndex
         if (bVariantMatch) break;
         continue;
       }
-      const std::string_view language = line.fields[2];
-      const std::string_view file = line.fields[3];
-      if (!IsSafeServerFileName(file) || IndexOfLanguage(result.variants, language) >= 0) continue;
-      result.variants.push_back({std::string(file), std::string(language)});
-      const int nIndex = int(result.variants.size()) - 1;
+      const int nIndex = AddServerListVariant(result, line);
+      if (nIndex < 0) continue;
       if (!bVariantMatch) {
         bVariantMatch = true;
         ReadVersion(line.fields[1], query.bFourNumberVersion, result.version);
-        result.nSelected = nIndex;
-        result.serverFile = std::string(file);
-      } else if (EqualNoCaseAscii(language, query.firmwareLanguage)) {
-        result.nSelected = nIndex;
-        result.serverFile = std::string(file);
+        SelectVariant(result, nIndex);
+      } else if (EqualNoCaseAscii(line.fields[2], query.firmwareLanguage)) {
+        SelectVariant(result, nIndex);
       }
     }
   }
 
-  if (!result.variants.empty() && !query.applyLanguage.empty()) {
-    const int nIndex = IndexOfLanguage(result.variants, query.applyLanguage);
-    if (nIndex >= 0) {
-      result.nSelected = nIndex;
-      result.serverFile = result.variants[std::size_t(nIndex)].file;
-    }
-  }
+  SelectVariantOfLanguage(result, query.applyLanguage);
   return result;
+}
+
+int AddServerListVariant(FirmwareIndexResult& result, const ServerListLine& line) {
+  const std::string_view language = line.fields[2];
+  const std::string_view file = line.fields[3];
+  if (!IsSafeServerFileName(file) || IndexOfLanguage(result.variants, language) >= 0) return -1;
+  result.variants.push_back({std::string(file), std::string(language)});
+  return int(result.variants.size()) - 1;
+}
+
+void SelectVariant(FirmwareIndexResult& result, int nIndex) {
+  if (nIndex < 0 || std::size_t(nIndex) >= result.variants.size()) return;
+  result.nSelected = nIndex;
+  result.serverFile = result.variants[std::size_t(nIndex)].file;
+}
+
+void SelectVariantOfLanguage(FirmwareIndexResult& result, std::string_view language) {
+  if (!language.empty()) SelectVariant(result, IndexOfLanguage(result.variants, language));
 }
 
 void ApplyFirmwareIndex(const FirmwareIndexResult& result, CFirmwareJob& job) {
@@ -217,7 +217,15 @@ std::string ServerFileUrl(std::string_view serverBase, std::string_view file) {
 
 std::string ServerListText(std::string_view raw) { return IndexText(raw); }
 
-ServerListLine SplitServerListLine(std::string_view line) { return ClassifyLine(line); }
+bool ServerListReader::Next(ServerListLine& line) {
+  while (m_nPos < m_text.size() && m_text[m_nPos] == '\n') ++m_nPos;  // empty lines
+  if (m_nPos >= m_text.size()) return false;
+  std::size_t end = m_text.find('\n', m_nPos);
+  if (end == std::string_view::npos) end = m_text.size();
+  line = ClassifyLine(m_text.substr(m_nPos, end - m_nPos));
+  m_nPos = end + 1;
+  return true;
+}
 
 void ReadServerListVersion(std::string_view field, bool bFourNumbers, std::array<int, 4>& version) {
   ReadVersion(field, bFourNumbers, version);

@@ -98,7 +98,29 @@ struct ServerListLine {
   int nSeparators = 0;
   std::string_view fields[4];
 };
-ServerListLine SplitServerListLine(std::string_view line);
+
+// The lines of a list text in order, empty lines passed over. The fields
+// point into the text, which must outlive them.
+class ServerListReader {
+ public:
+  explicit ServerListReader(std::string_view text) : m_text(text) {}
+  // The next line, split; false at the end of the text.
+  bool Next(ServerListLine& line);
+
+ private:
+  std::string_view m_text;
+  std::size_t m_nPos = 0;
+};
+
+// A variant line (model : version : language : file) added to the variants
+// of result: its index, or -1 when its file is no plain file name or its
+// language (letter case aside) is listed already.
+int AddServerListVariant(FirmwareIndexResult& result, const ServerListLine& line);
+// Variant nIndex (when there is one) becomes the selected file.
+void SelectVariant(FirmwareIndexResult& result, int nIndex);
+// The variant of language (English name), when listed, becomes the selected
+// file; nothing for an empty name.
+void SelectVariantOfLanguage(FirmwareIndexResult& result, std::string_view language);
 
 // A version field ("v" and the numbers; its first character is not read)
 // into version: [0] major, [1] minor; with bFourNumbers a.b.c.d as [2] a,

@@ -20,11 +20,10 @@
 // first line that does not continue it. A line whose file is not a plain file
 // name (IsSafeServerFileName) is passed over.
 
-#include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
+
+#include "firmware/FirmwareIndex.h"
 
 class CDeviceProfile;
 class CFirmwareJob;
@@ -32,37 +31,16 @@ class CFirmwareJob;
 // Largest backup list taken from the server.
 constexpr std::int64_t kMaxBackupListBytes = 1024 * 1024;
 
-struct BackupListQuery {
-  // Compact name of the target model; empty: no line matches.
-  std::string modelName;
-  // The target is the camera whose versions have four numbers.
-  bool bFourNumberVersion = false;
-  // The voice-prompt language last chosen (English name): a later variant of
-  // this language is selected while the run is read.
-  std::string firmwareLanguage;
-  // When not empty: the variant of this language (the English name of the UI
-  // language) is selected at the end, if the run has it.
-  std::string applyLanguage;
-};
+// What the scan looks for: the model, the last chosen language (a later
+// variant of it is selected while the run is read) and the UI language to
+// select at the end, as for the firmware index.
+using BackupListQuery = FirmwareIndexQuery;
 
-struct BackupVariant {
-  std::string file;
-  std::string language;  // English name, as the server writes it
-};
-
-struct BackupListResult {
-  // A backup of the archived version is on the server.
+struct BackupListResult : FirmwareIndexResult {
+  // A backup of the archived version is on the server (then version,
+  // serverFile, variants and nSelected describe it; otherwise they are
+  // empty).
   bool bFound = false;
-  // Its version: [0] major, [1] minor; for the four-number camera a.b.c.d
-  // as [2] a, [3] b, [0] c, [1] d (otherwise [2] and [3] are 0).
-  std::array<int, 4> version{};
-  // The file to download; empty when nothing was found.
-  std::string serverFile;
-  // The voice-prompt variants in list order, no language twice (empty for a
-  // single backup file).
-  std::vector<BackupVariant> variants;
-  // The selected variant, -1 without variants.
-  int nSelected = -1;
 };
 
 // Looks for the backup of the archived firmware (archived.m_nVersionMajor and

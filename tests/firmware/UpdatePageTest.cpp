@@ -15,29 +15,17 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "app/DialogMessageBox.h"
 #include "firmware/UpdatePageTexts.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
-#include "platform/RealWeb.h"
-#include "support/DialogFixture.h"
-#include "support/PackageBuilder.h"
-#include "support/TestServer.h"
-#include "support/UpdateTestDoubles.h"
-#include "support/sim/SimFirmware.h"
-#include "support/sim/SimHid.h"
+#include "support/UpdateWindowTest.h"
 #include "text/Texts.h"
-#include "transport/BlueCorePath.h"
-#include "transport/HidReports.h"
 
 namespace {
 
 using sim::SimTransferFault;
 using sim::SimTransferStep;
-using testsupport::DeviceChipPath;
-using testsupport::DialogFixture;
-using testsupport::InstantClock;
 using testsupport::Pump;
 
 // Plain HID transfer after an identity check; compact name "Quessa".
@@ -82,39 +70,16 @@ class BoxAnswerer : public QObject {
   QTimer m_timer;
 };
 
-class UpdatePage : public ::testing::Test {
+class UpdatePage : public testsupport::UpdateWindowTest {
  protected:
-  platform::Layers MakeLayers() {
-    platform::Layers layers = m_bus.Layers();
-    layers.web = m_web.get();
-    return layers;
-  }
-  CUpdaterDlg& Dlg() { return m_fixture.Dlg(); }
   CDialogFirmwareUpdate& Page() { return Dlg().m_dlgFirmwareUpdate; }
-  std::string Status() { return Dlg().m_staticStatus->text().toStdString(); }
   std::string Label() { return Page().m_staticLatestVersion->text().toStdString(); }
 
   void SetUp() override {
-    m_hid = m_bus.AddHidDevice(kModel);
-    m_hid->State().version = {1, 2, 0, 0, 0, 0, 0, 0};
-    auto chip = std::make_unique<DeviceChipPath>(m_hid, kModel);
-    m_pChip = chip.get();
-    Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::move(chip));
-    m_transfer = sim::SimFirmwareTransfer::Attach(m_hid);
-    m_transfer->SetNewVersion({2, 0, 0, 0});
-    m_part1 = testsupport::PatternBytes(2500, 7);
-    m_part2 = testsupport::PatternBytes(300, 8);
-    testsupport::PackageBuilder b;
-    b.Model(kModel).AddPart(0, 1, m_part1).AddPart(0, 2, m_part2);
-    m_package = b.Build().bytes;
-    m_transfer->ExpectParts({{1, m_part1}, {2, m_part2}});
-
+    AddDevice(kModel, {1, 2}, {2, 0});
     m_server.SetBody("Firmware", "Other:v9.0:other.img\nQuessa:v2.0:" + kServerFile + "\n");
     m_server.SetBody(kServerFile, m_package);
 
-    Dlg().m_strServerBase = m_server.BaseUrl();
-    Page().SetManualTimers(true);
-    Page().SetUpdateClock(&m_clock);
     Page().SetFileChooser(&m_chooser);
     m_fixture.RunStartTimer();
   }
@@ -174,17 +139,8 @@ class UpdatePage : public ::testing::Test {
     EXPECT_EQ(m_pChip->m_nCalls, 1) << "no re-identification";
   }
 
-  sim::SimBus m_bus;
-  std::unique_ptr<platform::IWebClient> m_web = platform::MakeCurlWebClient({});
-  testsupport::TestServer m_server;
-  DialogFixture m_fixture{MakeLayers()};
   BoxAnswerer m_answers;
-  InstantClock m_clock;
   ScriptedChooser m_chooser;
-  std::shared_ptr<sim::SimHidDevice> m_hid;
-  DeviceChipPath* m_pChip = nullptr;
-  std::shared_ptr<sim::SimFirmwareTransfer> m_transfer;
-  std::string m_part1, m_part2, m_package;
 };
 
 TEST_F(UpdatePage, OfferTakenDownloadsUpdatesAndShowsTheNewVersion) {

@@ -22,7 +22,7 @@ CDeviceProfile Archived(int nModel, int nMajor, int nMinor, int nType = 0, int n
 
 std::string Languages(const BackupListResult& r) {
   std::string out;
-  for (const BackupVariant& v : r.variants) out += (out.empty() ? "" : ",") + v.language + "=" + v.file;
+  for (const FirmwareIndexVariant& v : r.variants) out += (out.empty() ? "" : ",") + v.language + "=" + v.file;
   return out;
 }
 

@@ -15,24 +15,15 @@
 
 #include "firmware/SettingsArchive.h"
 #include "grid/ui/ConfigListView.h"
-#include "platform/RealWeb.h"
 #include "restore/BackupList.h"
-#include "support/DialogFixture.h"
 #include "support/GlyphCheck.h"
 #include "support/MessageBoxWatcher.h"
-#include "support/PackageBuilder.h"
-#include "support/TestServer.h"
-#include "support/UpdateTestDoubles.h"
-#include "support/sim/SimFirmware.h"
-#include "support/sim/SimHid.h"
+#include "support/UpdateWindowTest.h"
 #include "text/Texts.h"
 #include "transport/ModelNames.h"
 
 namespace {
 
-using testsupport::DeviceChipPath;
-using testsupport::DialogFixture;
-using testsupport::InstantClock;
 using testsupport::Pump;
 
 // Plain HID transfer after an identity check; compact name "Quessa".
@@ -59,44 +50,21 @@ CDeviceProfile ArchivedSettings(int nModel, int nMajor, int nMinor) {
   return p;
 }
 
-class RestorePage : public ::testing::Test {
+class RestorePage : public testsupport::UpdateWindowTest {
  protected:
-  platform::Layers MakeLayers() {
-    platform::Layers layers = m_bus.Layers();
-    layers.web = m_web.get();
-    return layers;
-  }
-  CUpdaterDlg& Dlg() { return m_fixture.Dlg(); }
   CDialogFirmwareRestore& Page() { return Dlg().m_dlgFirmwareRestore; }
-  std::string Status() { return Dlg().m_staticStatus->text().toStdString(); }
   std::string Text(QLabel* label) { return label->text().toStdString(); }
   bool Shown(QWidget* w) { return w->isVisibleTo(&Page()); }
 
   void SetUp() override {
-    m_hid = m_bus.AddHidDevice(kModel);
-    m_hid->State().version = {2, 0, 0, 0, 0, 0, 0, 0};  // updated since the archive
-    auto chip = std::make_unique<DeviceChipPath>(m_hid, kModel);
-    m_pChip = chip.get();
-    Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::move(chip));
-    m_transfer = sim::SimFirmwareTransfer::Attach(m_hid);
-    m_transfer->SetNewVersion({1, 2, 0, 0});
-    m_part1 = testsupport::PatternBytes(2500, 3);
-    m_part2 = testsupport::PatternBytes(300, 4);
-    testsupport::PackageBuilder b;
-    b.Model(kModel).AddPart(0, 1, m_part1).AddPart(0, 2, m_part2);
-    m_package = b.Build().bytes;
-    m_transfer->ExpectParts({{1, m_part1}, {2, m_part2}});
-
+    AddDevice(kModel, {2, 0}, {1, 2});  // updated since the archive
     WriteArchive(ArchivedSettings(kModel, 1, 2));
     m_server.SetBody("Revisions",
                      "Quessa:v1.0:q10.img\nQuessa:v1.2:English:q12-en.img\nQuessa:v1.2:French:q12-fr.img\n");
     m_server.SetBody("q12-en.img", "not this one");
     m_server.SetBody("q12-fr.img", m_package);
 
-    Dlg().m_strServerBase = m_server.BaseUrl();
     Page().SetManualTimers(true);
-    Dlg().m_dlgFirmwareUpdate.SetManualTimers(true);
-    Dlg().m_dlgFirmwareUpdate.SetUpdateClock(&m_clock);
     m_fixture.RunStartTimer();
   }
 
@@ -162,16 +130,7 @@ class RestorePage : public ::testing::Test {
     EXPECT_EQ(ShownPairs(), "000000") << context;
   }
 
-  sim::SimBus m_bus;
-  std::unique_ptr<platform::IWebClient> m_web = platform::MakeCurlWebClient({});
-  testsupport::TestServer m_server;
-  DialogFixture m_fixture{MakeLayers()};
   testsupport::MessageBoxWatcher m_boxes{[](CDialogMessageBox& box, int) { testsupport::ClickOk(box); }};
-  InstantClock m_clock;
-  std::shared_ptr<sim::SimHidDevice> m_hid;
-  DeviceChipPath* m_pChip = nullptr;
-  std::shared_ptr<sim::SimFirmwareTransfer> m_transfer;
-  std::string m_part1, m_part2, m_package;
 };
 
 TEST_F(RestorePage, RestoresTheChosenBackupAndHandsTheArchivedSettingsBack) {

@@ -129,14 +129,7 @@ void CDialogFirmwareUpdate::StopThreads() {
 }
 
 void CDialogFirmwareUpdate::OnInitPage() {
-  QFont font("Arial");
-  font.setPointSize(10);
-  setFont(font);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  pal.setColor(QPalette::WindowText, Qt::black);
-  setPalette(pal);
-  setAutoFillBackground(true);
+  SetTemplateLook();
 
   auto button = [this](int id, int x, int y, int cx, int cy) {
     auto* w = new QPushButton(this);
@@ -165,7 +158,7 @@ void CDialogFirmwareUpdate::OnInitPage() {
   m_staticGuide = CreateStatic(1207, 17, 63, 270, 60, Qt::AlignLeft);
   m_staticGuide->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-  QFont bold = font;
+  QFont bold = font();
   bold.setBold(true);
   for (QWidget* w : std::initializer_list<QWidget*>{m_staticFirmwareToUpdate, m_editFirmwarePath, m_btnBrowse,
                                                     m_staticLatestVersion, m_btnDownload, m_comboVoicePrompt,

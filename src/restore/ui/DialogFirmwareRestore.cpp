@@ -43,14 +43,7 @@ void CDialogFirmwareRestore::StopThreads() {
 }
 
 void CDialogFirmwareRestore::OnInitPage() {
-  QFont font("Arial");
-  font.setPointSize(10);
-  setFont(font);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  pal.setColor(QPalette::WindowText, Qt::black);
-  setPalette(pal);
-  setAutoFillBackground(true);
+  SetTemplateLook();
 
   m_staticTitle = CreateStatic(1012, 1, 1, 299, 8, Qt::AlignHCenter);
   QPalette titlePalette = m_staticTitle->palette();
@@ -87,7 +80,7 @@ void CDialogFirmwareRestore::OnInitPage() {
     grid.CompleteInsertColumn(nCol);
   }
 
-  QFont bold = font;
+  QFont bold = font();
   bold.setBold(true);
   for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) w->setFont(bold);
 
@@ -307,7 +300,7 @@ void CDialogFirmwareRestore::OnLoadTimer() {
       if (pMain->m_bApplyToFirmwareLanguage) query.applyLanguage = GetStrLanguageName(pMain->m_nLanguage, 0);
       const BackupListResult result = ScanBackupList(list, query, m_profileArchived);
       ApplyBackupList(result, m_job);
-      for (const BackupVariant& v : result.variants) {
+      for (const FirmwareIndexVariant& v : result.variants) {
         m_comboVoicePrompt->addItem(Q(TranslateLanguageName(v.language, pMain->m_nLanguage)));
       }
       if (result.nSelected >= 0) m_comboVoicePrompt->setCurrentIndex(result.nSelected);
