@@ -386,6 +386,14 @@ TEST_F(RestorePage, EveryLanguageFitsAndShowsItsGlyphs) {
             << nLanguage << " " << tab << " " << label->objectName().toStdString() << " \""
             << label->text().toStdString() << "\"";
       }
+      // The language names of the choice, beside its arrow.
+      QComboBox* pChoice = Page().m_comboVoicePrompt;
+      ASSERT_EQ(pChoice->count(), 3);
+      for (int i = 0; i < pChoice->count(); ++i) {
+        EXPECT_LE(pChoice->fontMetrics().horizontalAdvance(pChoice->itemText(i)) + pChoice->height(),
+                  pChoice->width())
+            << nLanguage << " \"" << pChoice->itemText(i).toStdString() << "\"";
+      }
       testsupport::ExpectAllGlyphs(&Dlg(), "restore-page-" + codes[nLanguage] + "-" + tab, ODM_SCREENSHOT_DIR);
     }
   }
