@@ -97,18 +97,21 @@ TEST_F(BackupInformationTest, BasicTabPairsFollowModelAndArchivedVersion) {
        vox + "EDR (Enhanced Data Rate): Disabled\nPLC (Packet Loss Concealment): Enabled\n"
              "High Quality A2DP: Disabled\nMicrophone Boosting: Enabled\n"},
       {0x4D20, 4, 1, kBasic,
-       vox + "EDR (Enhanced Data Rate): Disabled\nPLC (Packet Loss Concealment): Enabled\nHigh Quality A2DP: Disabled\n-\n"},
+       vox + "EDR (Enhanced Data Rate): Disabled\nPLC (Packet Loss Concealment): Enabled\n"
+             "High Quality A2DP: Disabled\n-\n"},
       {0x4D10, 4, 2, kBasic,
        vox + "EDR (Enhanced Data Rate): Disabled\nHigh Quality A2DP: Disabled\nMicrophone Boosting: Enabled\n-\n"},
       // The oldest firmware read the EDR flag the other way.
       {0x5010, 3, 9, kBasic, vox + "EDR (Enhanced Data Rate): Enabled\n-\n-\n-\n"},
-      {0x5010, 4, 0, kBasic, vox + "EDR (Enhanced Data Rate): Disabled\nPLC (Packet Loss Concealment): Enabled\n-\n-\n"},
+      {0x5010, 4, 0, kBasic,
+       vox + "EDR (Enhanced Data Rate): Disabled\nPLC (Packet Loss Concealment): Enabled\n-\n-\n"},
       {0x4D05, 1, 1, kBasic,
        "VOX Phone: Enabled\nEDR (Enhanced Data Rate): Disabled\nPLC (Packet Loss Concealment): Enabled\n-\n-\n-\n"},
       {0x4D05, 1, 2, kBasic,
        "VOX Phone: Enabled\nEDR (Enhanced Data Rate): Disabled\nHigh Quality A2DP: Disabled\n-\n-\n-\n"},
       {0x4D05, 2, 0, kBasic,
-       "VOX Phone: Enabled\nEDR (Enhanced Data Rate): Disabled\nHigh Quality A2DP: Disabled\nSidetone: Enabled\n-\n-\n"},
+       "VOX Phone: Enabled\nEDR (Enhanced Data Rate): Disabled\nHigh Quality A2DP: Disabled\n"
+       "Sidetone: Enabled\n-\n-\n"},
       {0x2020, 1, 1, kBasic,
        vox + "EDR (Enhanced Data Rate): Disabled\nHigh Quality A2DP: Disabled\nSidetone: Enabled\n"
              "Intercom Noise Shield™: Enabled\n"},

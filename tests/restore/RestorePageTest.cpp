@@ -28,6 +28,8 @@ using testsupport::Pump;
 
 // Plain HID transfer after an identity check; compact name "Quessa".
 constexpr int kModel = 0x6010;
+// A server name that must be encoded in the address.
+const std::string kFrenchFile = "Quessa v1.2 (fr).img";
 const char* const kReady = "Press the [RESTORE] button after selecting voice prompt language";
 
 std::string FileName(int nModel) { return GetModelName(nModel, 1); }
@@ -60,9 +62,9 @@ class RestorePage : public testsupport::UpdateWindowTest {
     AddDevice(kModel, {2, 0}, {1, 2});  // updated since the archive
     WriteArchive(ArchivedSettings(kModel, 1, 2));
     m_server.SetBody("Revisions",
-                     "Quessa:v1.0:q10.img\nQuessa:v1.2:English:q12-en.img\nQuessa:v1.2:French:q12-fr.img\n");
+                     "Quessa:v1.0:q10.img\nQuessa:v1.2:English:q12-en.img\nQuessa:v1.2:French:" + kFrenchFile + "\n");
     m_server.SetBody("q12-en.img", "not this one");
-    m_server.SetBody("q12-fr.img", m_package);
+    m_server.SetBody(kFrenchFile, m_package);
 
     Page().SetManualTimers(true);
     m_fixture.RunStartTimer();
@@ -120,11 +122,10 @@ class RestorePage : public testsupport::UpdateWindowTest {
   // Nothing but the title: no backup to restore.
   void ExpectOnlyTheTitle(const std::string& context) {
     EXPECT_TRUE(Shown(Page().m_staticTitle)) << context;
-    for (QWidget* w : {static_cast<QWidget*>(Page().m_staticVersionLabel), static_cast<QWidget*>(Page().m_staticVersion),
-                       static_cast<QWidget*>(Page().m_staticDateLabel), static_cast<QWidget*>(Page().m_staticDate),
-                       static_cast<QWidget*>(Page().m_comboVoicePrompt),
-                       static_cast<QWidget*>(Page().m_staticVoicePromptLabel),
-                       static_cast<QWidget*>(Page().m_listSettings)}) {
+    const CDialogFirmwareRestore& p = Page();
+    for (QWidget* w : std::initializer_list<QWidget*>{p.m_staticVersionLabel, p.m_staticVersion, p.m_staticDateLabel,
+                                                      p.m_staticDate, p.m_comboVoicePrompt, p.m_staticVoicePromptLabel,
+                                                      p.m_listSettings}) {
       EXPECT_FALSE(Shown(w)) << context << " " << w->objectName().toStdString();
     }
     EXPECT_EQ(ShownPairs(), "000000") << context;
@@ -159,7 +160,7 @@ TEST_F(RestorePage, RestoresTheChosenBackupAndHandsTheArchivedSettingsBack) {
   EXPECT_EQ(Status(), "On restoring firmware. about to download backup firmware");
   EXPECT_FALSE(Page().m_comboVoicePrompt->isEnabled());
   RunDownload();
-  EXPECT_EQ(m_server.RequestCount("q12-fr.img"), 1);
+  EXPECT_EQ(m_server.RequestCount(kFrenchFile), 1);
   EXPECT_EQ(m_server.RequestCount("q12-en.img"), 0);
   EXPECT_EQ(Dlg().m_strFirmwareLanguage, "French");
   EXPECT_EQ(testsupport::ReadFile(m_fixture.Data().File("Quessa.img")), m_package);
@@ -246,7 +247,8 @@ TEST_F(RestorePage, NoBackupToRestoreLeavesOnlyTheTitle) {
     EXPECT_EQ(Dlg().m_bBusy, 0) << c.name;
     EXPECT_FALSE(Dlg().m_btnAction->isEnabled()) << c.name;
     EXPECT_FALSE(Dlg().m_btnSubPage1->isVisibleTo(&Dlg())) << c.name;
-    EXPECT_EQ(m_server.RequestCount("Revisions"), c.bArchive ? 1 : 0) << c.name << ": the server is asked only with an archive";
+    EXPECT_EQ(m_server.RequestCount("Revisions"), c.bArchive ? 1 : 0)
+        << c.name << ": the server is asked only with an archive";
     ExpectOnlyTheTitle(c.name);
     Dlg().OnBnClickedAction();
     EXPECT_FALSE(Page().IsDownloading()) << c.name;
@@ -306,7 +308,7 @@ TEST_F(RestorePage, LanguageChangeKeepsThePageBusyUntilTheListIsReadAgain) {
   ASSERT_EQ(Page().m_comboVoicePrompt->count(), 2);
   EXPECT_EQ(Page().m_comboVoicePrompt->itemText(0).toStdString(), "Anglais");
   EXPECT_EQ(Page().m_comboVoicePrompt->currentIndex(), 1) << "the UI language's variant";
-  EXPECT_EQ(Page().m_job.GetServerFile(), "q12-fr.img");
+  EXPECT_EQ(Page().m_job.GetServerFile(), kFrenchFile);
 
   // Without the apply flag the page only shows itself in the new language.
   Dlg().SetLanguage(2, 0);

@@ -89,7 +89,9 @@ inline bool RunUntilTheJobEnds(CUpdaterDlg& dlg) {
   CDialogFirmwareUpdate& page = dlg.m_dlgFirmwareUpdate;
   for (int i = 0; i < 4000 && page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR); ++i) {
     Pump([&] { return !page.IsWorkerRunning() || dlg.m_bWaitingForOk == 1; });
-    if (page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) page.OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+    if (page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) {
+      page.OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+    }
     if (i % 2 == 1 && page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR)) {
       page.OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
     }

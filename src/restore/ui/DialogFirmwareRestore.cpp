@@ -138,11 +138,12 @@ void CDialogFirmwareRestore::ReloadRestorePage() {
   SetTimer(IDT_RESTORE_LOAD, kReloadDelayMs);
 }
 
+std::array<QWidget*, 4> CDialogFirmwareRestore::VersionAndDateRows() const {
+  return {m_staticVersionLabel, m_staticVersion, m_staticDateLabel, m_staticDate};
+}
+
 void CDialogFirmwareRestore::HideBackupInformation() {
-  for (QWidget* w : {static_cast<QWidget*>(m_staticVersionLabel), static_cast<QWidget*>(m_staticVersion),
-                     static_cast<QWidget*>(m_staticDateLabel), static_cast<QWidget*>(m_staticDate)}) {
-    w->hide();
-  }
+  for (QWidget* w : VersionAndDateRows()) w->hide();
   ShowInfoRows(false);
   m_listSettings->hide();
 }
@@ -199,10 +200,7 @@ void CDialogFirmwareRestore::RefreshRestorePage() {
   setUpdatesEnabled(false);
   ShowBackupInformation();
   m_comboVoicePrompt->setEnabled(pMain->m_bBusy == 0 && pMain->m_bSubPageListOpen == 0);
-  for (QWidget* w : {static_cast<QWidget*>(m_staticVersionLabel), static_cast<QWidget*>(m_staticVersion),
-                     static_cast<QWidget*>(m_staticDateLabel), static_cast<QWidget*>(m_staticDate)}) {
-    w->show();
-  }
+  for (QWidget* w : VersionAndDateRows()) w->show();
   // With the version in its label the value beside it would repeat it (and
   // run into the voice-prompt choice).
   if (m_comboVoicePrompt->count() >= 1) m_staticVersion->hide();

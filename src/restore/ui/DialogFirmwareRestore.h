@@ -19,7 +19,7 @@
 //                     the update page (CDialogFirmwareUpdate::DispatchRestore).
 // The page stops and joins its download thread when it is destroyed.
 
-#include <atomic>
+#include <array>
 #include <bitset>
 #include <string>
 #include <thread>
@@ -114,6 +114,8 @@ class CDialogFirmwareRestore : public CPageDialog {
   // heading and reason.
   void SetFailureStatus(std::string (*reason)(int nLanguage));
   void ApplyDisplayRule();
+  // Label and value of the version and of the date.
+  std::array<QWidget*, 4> VersionAndDateRows() const;
 
   std::bitset<kPairCount> m_writtenPairs;  // pairs the last ShowBackupInformation wrote
   std::thread m_downloadThread;
