@@ -20,6 +20,7 @@
 #include "app/ShellRules.h"
 #include "device/ProfileHelpers.h"
 #include "device/SubPages.h"
+#include "grid/ui/ConfigListView.h"
 #include "text/Format.h"
 #include "text/LanguageNames.h"
 #include "text/TextTables.h"

@@ -25,6 +25,7 @@
 #include "firmware/ui/DialogFirmwareUpdate.h"
 #include "platform/HidHandle.h"
 #include "restore/ui/DialogFirmwareRestore.h"
+#include "settings/ui/DialogDeviceSetting.h"
 #include "settings/ui/SettingsPages.h"
 #include "text/Language.h"
 #include "transport/ui/DialogDeviceRecognition.h"

@@ -1,6 +1,15 @@
 #include "text/Format.h"
 
 std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args) {
+  return FormatText(pattern, std::span<const std::string_view>(args.begin(), args.size()));
+}
+
+std::string FormatText(std::string_view pattern, const std::vector<std::string>& args) {
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  return FormatText(pattern, std::span<const std::string_view>(views));
+}
+
+std::string FormatText(std::string_view pattern, std::span<const std::string_view> args) {
   std::string out;
   out.reserve(pattern.size() + 32);
   auto next = args.begin();

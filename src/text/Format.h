@@ -9,10 +9,15 @@
 // never interpreted.
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args);
+std::string FormatText(std::string_view pattern, std::span<const std::string_view> args);
+// The same with arguments gathered at run time.
+std::string FormatText(std::string_view pattern, const std::vector<std::string>& args);
 
 // Decimal text of a number, for "%d" slots.
 std::string IntText(long long value);

@@ -35,6 +35,8 @@ const QPixmap& HelpSign() {
 
 }  // namespace
 
+QPixmap GridBitmap(unsigned nBitmapId) { return nBitmapId == kBitmapHelpButton ? HelpSign() : QPixmap(); }
+
 CQtGridPainter::CQtGridPainter(QPainter& painter, const QPalette& palette, const QFont& listFont)
     : m_painter(painter), m_palette(palette), m_listFont(listFont), m_cellFont(CellFont(listFont)) {}
 

@@ -9,6 +9,11 @@
 #include "grid/GridTypes.h"
 
 class QPainter;
+class QPixmap;
+
+// The picture of a bitmap id as the cells draw it (kBitmapHelpButton: the
+// 16 x 16 help sign); a null picture for an unknown id.
+QPixmap GridBitmap(unsigned nBitmapId);
 
 class CQtGridPainter : public IGridPainter {
  public:

@@ -29,16 +29,6 @@ void CSettingsPageBase::ReportWriteUnavailable(int nPage) {
   pMain->ShowStatus(pMain->GetStatusText(), true);
 }
 
-bool CDialogDeviceSetting::IsSettingsChanged() {
-  CUpdaterDlg* pMain = GetMainDialog();
-  return pMain != nullptr && pMain->m_deviceProfile.IsModified(m_profileEdited, false);
-}
-void CDialogDeviceSetting::WriteSettingsToDevice() { ReportWriteUnavailable(5); }
-void CDialogDeviceSetting::ActivateSettingsPage() { ActivatePage(5); }
-void CDialogDeviceSetting::SetBoldFonts() {}
-void CDialogDeviceSetting::RefreshSettingsTexts() {}
-void CDialogDeviceSetting::FillSettingsControls() {}
-
 bool CDialogDeviceSettingSecond::IsFmChanged() {
   CUpdaterDlg* pMain = GetMainDialog();
   return pMain != nullptr && pMain->m_deviceProfile.IsModified(m_profileEdited, true);

@@ -1,5 +1,6 @@
 #pragma once
-// Pages 5 (device settings), 6 (FM radio) and 7 (speed dial).
+// The settings pages: their common base and pages 6 (FM radio) and 7 (speed
+// dial). Page 5 (device settings) is settings/ui/DialogDeviceSetting.h.
 
 #include "app/PageDialog.h"
 #include "device/DeviceProfile.h"
@@ -30,26 +31,6 @@ class CSettingsPageBase : public CPageDialog {
   // The page's write is not available: the failure is reported on the status
   // line and nothing is written.
   void ReportWriteUnavailable(int nPage);
-};
-
-class CDialogDeviceSetting : public CSettingsPageBase {
-  Q_OBJECT
- public:
-  explicit CDialogDeviceSetting(QWidget* parent = nullptr) : CSettingsPageBase(187, parent) {}
-
-  int IsPageModified() override { return IsSettingsChanged() ? 1 : 0; }
-  bool IsSettingsChanged();
-  void WriteSettingsToDevice();
-  void ActivateSettingsPage();
-  // Fonts, texts and controls in the main window's UI language.
-  void SetBoldFonts();
-  void RefreshSettingsTexts();
-  void FillSettingsControls();
-
-  // Set while a drop-down pop-up of the page's grid is open.
-  int m_bPopupOpen = 0;
-  // The settings grid (control 1201): the settings step gives it the focus.
-  QWidget* m_listSettings = nullptr;
 };
 
 class CDialogDeviceSettingSecond : public CSettingsPageBase {

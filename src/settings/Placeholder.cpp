@@ -1,1 +1,0 @@
-// Core of this area; filled as the area is built.
