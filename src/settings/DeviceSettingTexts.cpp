@@ -19,9 +19,9 @@ constexpr TextRow kDefaultLabel = {
     "PREDEFINITO",
     "デフォルト",
     "기본값",
-    "PREDETERMINADO",
+    "ESTÁNDAR",
     "STANDAARD",
-    "ПО УМОЛЧАНИЮ",
+    "СТАНДАРТ",
     "默认",
     "OLETUS",
     "VÝCHOZÍ",
@@ -38,8 +38,8 @@ constexpr TextRow kNoteOnboardAudio = {
     "Bluetooth-Audiosystem eines Motorrads verwendet wird.",
     "Disattivare l'EDR quando l'auricolare viene utilizzato con il sistema audio Bluetooth di serie "
     "di una moto.",
-    "バイクに純正装備されたBluetoothオーディオシステムでヘッドセットを使用する場合は、EDRを無効にしてください。",
-    "오토바이에 기본 장착된 블루투스 오디오 시스템과 함께 헤드셋을 사용하는 경우 EDR을 비활성화하십시오.",
+    "バイク純正のBluetoothオーディオシステムと使う場合は、EDRを無効にしてください。",
+    "오토바이 순정 블루투스 오디오 시스템과 함께 사용할 때는 EDR을 비활성화하십시오.",
     "Desactive el EDR cuando utilice el auricular con el sistema de audio Bluetooth de serie de una "
     "motocicleta.",
     "Schakel EDR uit wanneer de headset wordt gebruikt met het af fabriek ingebouwde "
@@ -1864,19 +1864,19 @@ constexpr TextRow kHelpVoicePrompt = {
     "Si cette fonction est désactivée, les messages audio du système sont limités aux messages "
     "essentiels et nécessaires.",
     "[Sprachansagen]\n"
-    "Wenn diese Funktion deaktiviert ist, werden die Audiomeldungen des Systems auf die wesentlichen "
-    "und notwendigen Meldungen beschränkt.",
+    "Wenn diese Funktion deaktiviert ist, gibt das System nur noch die wesentlichen Audiomeldungen "
+    "aus.",
     "[Messaggi vocali]\n"
     "Se disattivata, i messaggi audio del sistema vengono ridotti a quelli essenziali e necessari.",
     "[音声プロンプト]\n"
-    "無効にすると、システムの音声メッセージが必要不可欠なものだけになります。",
+    "無効にすると、システムの音声案内が必要最小限になります。",
     "[음성 안내]\n"
     "비활성화하면 시스템의 음성 메시지가 꼭 필요한 메시지로만 줄어듭니다.",
     "[Avisos de voz]\n"
     "Si está desactivada, los mensajes de audio del sistema se reducen a los esenciales y necesarios.",
     "[Gesproken meldingen]\n"
-    "Als deze functie is uitgeschakeld, worden de gesproken meldingen van het systeem beperkt tot de "
-    "essentiële en noodzakelijke meldingen.",
+    "Als deze functie is uitgeschakeld, geeft het systeem alleen de noodzakelijke gesproken "
+    "meldingen.",
     "[Голосовые подсказки]\n"
     "Если эта функция отключена, звуковые сообщения системы ограничиваются самыми важными и "
     "необходимыми.",

@@ -55,6 +55,9 @@ CDialogDeviceSetting::CDialogDeviceSetting(QWidget* parent) : CSettingsPageBase(
 // Controls
 
 void CDialogDeviceSetting::OnInitPage() {
+  // The page keeps the size of its template (315 x 141 dialog units): its
+  // rows are laid out over that height, above the window's command buttons.
+  resize(CUpdaterDlg::DialogRect(0, 0, 315, 141).size());
   QFont font("Arial");
   font.setPointSize(10);
   setFont(font);

@@ -1,0 +1,587 @@
+// The device settings page in the real main window. The older models that
+// show fixed rows are reached through the chip's identification path, here
+// scripted with the profile the device would report; the rows, DEFAULT,
+// CANCEL, the help boxes, the save question and the page's look in several
+// languages are checked with real widgets.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTextLayout>
+#include <QToolButton>
+
+#include <functional>
+
+#include "device/SubPages.h"
+#include "grid/ui/ConfigListView.h"
+#include "settings/ui/SpinButtonCtrl.h"
+#include "support/DialogFixture.h"
+#include "support/MessageBoxWatcher.h"
+#include "support/RecordingDesktop.h"
+#include "text/Format.h"
+#include "text/TextTables.h"
+#include "text/Texts.h"
+#include "transport/BlueCorePath.h"
+#include "transport/ModelNames.h"
+
+using testsupport::ClickCancel;
+using testsupport::ClickOk;
+using testsupport::DialogFixture;
+using testsupport::MessageBoxWatcher;
+
+namespace {
+
+// The chip's identification as a device would answer it: the profile given
+// (model, firmware, settings) becomes the recognised device.
+class ScriptedChip : public IBlueCorePath {
+ public:
+  BlueCoreOutcome Identify(IRecognitionHost& host, const CDeviceProfile*) override {
+    host.CloseHidHandles();
+    host.Profile() = m_device;
+    host.SetValue(SharedValue::DeviceTarget, m_device.m_nModel);
+    host.SetValue(SharedValue::UsbStatus, m_device.m_nModel);
+    host.SetValue(SharedValue::Recognized, 1);
+    SubPageState pages;
+    GetSubPages(m_device.m_nModel, m_device.m_nVersionMajor, m_device.m_nVersionMinor, &pages.nCount, pages.anKinds,
+                &pages.nCurrent, 3);
+    host.SetSubPages(pages);
+    BlueCoreOutcome outcome;
+    outcome.nResult = RR_RECOGNIZED;
+    outcome.report.counters.nPresent = 1;
+    outcome.report.counters.nId1 = m_device.m_nModel;
+    outcome.report.counters.n = 1;
+    outcome.report.counters.nConnected = 1;
+    return outcome;
+  }
+  CDeviceProfile m_device;
+};
+
+// A box answered by the test, with what it showed.
+struct SeenBox {
+  std::string text;
+  BoxSize size;
+  std::string cancel;  // "" without a cancel button
+};
+
+class SettingsPage : public ::testing::Test {
+ protected:
+  platform::Layers MakeLayers() {
+    platform::Layers layers;
+    layers.desktop = &m_desktop;
+    return layers;
+  }
+  CUpdaterDlg& Dlg() { return m_fixture.Dlg(); }
+  CDialogDeviceSetting& Page() { return Dlg().m_dlgDeviceSetting; }
+  CDeviceProfile& Edited() { return Page().m_profileEdited; }
+
+  void SetUp() override {
+    auto chip = std::make_unique<ScriptedChip>();
+    m_pChip = chip.get();
+    Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::move(chip));
+    Dlg().m_dlgFirmwareUpdate.SetManualTimers(true);
+    m_fixture.RunStartTimer();
+  }
+
+  // Identifies a device of nModel at firmware nMajor.nMinor (set up further
+  // by setup) through the chip path and opens the settings page.
+  void Reach(int nModel, int nMajor, int nMinor, const std::function<void(CDeviceProfile&)>& setup = {}) {
+    CDeviceProfile& d = m_pChip->m_device;
+    d = CDeviceProfile();
+    d.m_nModel = nModel;
+    d.m_nVersionMajor = nMajor;
+    d.m_nVersionMinor = nMinor;
+    if (setup) setup(d);
+    Dlg().m_nDeviceTarget = nModel;
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().OnBnClickedNext();
+    ASSERT_EQ(Dlg().m_nPage, 3);
+    // The update page is busy until its server check has run (no server).
+    Dlg().m_dlgFirmwareUpdate.OnTimer(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK);
+    ASSERT_EQ(Dlg().m_bBusy, 0);
+    Dlg().OnBnClickedSettings();
+    ASSERT_EQ(Dlg().m_nPage, 5);
+  }
+
+  bool Shown(QWidget* w) { return w->isVisibleTo(&Page()); }
+  bool ActionEnabled() { return Dlg().m_btnAction->isEnabled(); }
+  static void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+  static bool On(QAbstractButton* b) { return b->isChecked(); }
+
+  // Answers every box with answer and records it.
+  std::unique_ptr<MessageBoxWatcher> Answer(bool bCancel) {
+    return std::make_unique<MessageBoxWatcher>([this, bCancel](CDialogMessageBox& box, int) {
+      m_boxes.push_back({box.m_strText, box.m_sizeBox, box.m_bHasCancel ? box.m_strCancelCaption : ""});
+      if (bCancel) ClickCancel(box);
+      else ClickOk(box);
+    });
+  }
+
+  testsupport::RecordingDesktop m_desktop;
+  DialogFixture m_fixture{MakeLayers()};
+  ScriptedChip* m_pChip = nullptr;
+  std::vector<SeenBox> m_boxes;
+};
+
+TEST_F(SettingsPage, FixedRowsShowTheDeviceAndEditOnlyTheCopy) {
+  Reach(0x4D10, 3, 9, [](CDeviceProfile& d) {
+    d.m_nHandsfreeVox = 1;
+    d.m_nIntercomVox = 0;
+    d.m_nEdrOff = 0;
+  });
+  CDialogDeviceSetting& p = Page();
+  for (QWidget* w : {static_cast<QWidget*>(p.m_stcVoxPhone), static_cast<QWidget*>(p.m_btnVoxIntercomEnable),
+                     static_cast<QWidget*>(p.m_btnEdrDisable), static_cast<QWidget*>(p.m_btnHelpEdr),
+                     static_cast<QWidget*>(p.m_stcNoteOnboardAudio), static_cast<QWidget*>(p.m_stcNoteRestart),
+                     static_cast<QWidget*>(p.m_btnDefault), static_cast<QWidget*>(p.m_btnCancelChanges)}) {
+    EXPECT_TRUE(Shown(w)) << w->objectName().toStdString();
+  }
+  for (QWidget* w : {static_cast<QWidget*>(p.m_listSettings), static_cast<QWidget*>(p.m_stcPlc),
+                     static_cast<QWidget*>(p.m_btnHighQualityA2dpEnable), static_cast<QWidget*>(p.m_btnTransmitGainLow),
+                     static_cast<QWidget*>(p.m_editTimeout), static_cast<QWidget*>(p.m_btnShowNote)}) {
+    EXPECT_FALSE(Shown(w)) << w->objectName().toStdString();
+  }
+  EXPECT_EQ(p.m_btnDefault->text().toStdString(), "DEFAULT");
+  EXPECT_EQ(p.m_btnVoxPhoneEnable->text().toStdString(), "Enable");
+  EXPECT_EQ(p.m_stcVoxPhone->text().toStdString(), "VOX Phone");
+  EXPECT_TRUE(On(p.m_btnVoxPhoneEnable) && !On(p.m_btnVoxPhoneDisable));
+  EXPECT_TRUE(!On(p.m_btnVoxIntercomEnable) && On(p.m_btnVoxIntercomDisable));
+  EXPECT_TRUE(On(p.m_btnEdrEnable) && !On(p.m_btnEdrDisable));
+  EXPECT_FALSE(ActionEnabled()) << "nothing to save yet";
+
+  Click(p.m_btnVoxPhoneDisable);
+  EXPECT_EQ(Edited().m_nHandsfreeVox, 0);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nHandsfreeVox, 1) << "the device's profile is never edited";
+  EXPECT_TRUE(!On(p.m_btnVoxPhoneEnable) && On(p.m_btnVoxPhoneDisable));
+  EXPECT_TRUE(ActionEnabled());
+  Click(p.m_btnVoxPhoneDisable);  // a second click keeps the choice
+  EXPECT_TRUE(On(p.m_btnVoxPhoneDisable));
+  EXPECT_EQ(Edited().m_nHandsfreeVox, 0);
+
+  Click(p.m_btnCancelChanges);
+  EXPECT_EQ(Edited().m_nHandsfreeVox, 1);
+  EXPECT_TRUE(On(p.m_btnVoxPhoneEnable) && !On(p.m_btnVoxPhoneDisable));
+  EXPECT_FALSE(ActionEnabled());
+
+  // The model's defaults below 4.0 have VOX Phone off.
+  Click(p.m_btnDefault);
+  EXPECT_EQ(Edited().m_nHandsfreeVox, 0);
+  EXPECT_TRUE(On(p.m_btnVoxPhoneDisable));
+  EXPECT_TRUE(ActionEnabled());
+
+  // Leaving with the change asks first; NO drops it and goes on.
+  auto watcher = Answer(true);
+  Dlg().OnBnClickedBack();
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].text, GetStrSaveChanges(LANG_ENGLISH));
+  EXPECT_EQ(Dlg().m_nPage, 3);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nHandsfreeVox, 1);
+}
+
+TEST_F(SettingsPage, LeavingWithoutChangesAsksNothing) {
+  Reach(0x4D10, 3, 9);
+  auto watcher = Answer(false);
+  Click(Page().m_btnEdrDisable);
+  Click(Page().m_btnEdrEnable);
+  Dlg().OnBnClickedBack();
+  EXPECT_TRUE(m_boxes.empty());
+  EXPECT_EQ(Dlg().m_nPage, 3);
+}
+
+TEST_F(SettingsPage, RowsMoveWithTheFirmware) {
+  auto top = [this](float fRows, int nMargin, float fRow, QWidget* w) {
+    return PlaceInRowTop(Page().height(), fRows, nMargin, fRow, w->height());
+  };
+  Reach(0x4D10, 3, 9);
+  CDialogDeviceSetting& p = Page();
+  EXPECT_EQ(p.m_stcVoxPhone->y(), top(8, 5, 1, p.m_stcVoxPhone));
+  EXPECT_EQ(p.m_btnEdrEnable->y(), top(8, 5, 3, p.m_btnEdrEnable));
+  EXPECT_EQ(p.m_stcNoteRestart->y(), top(8, 5, 7, p.m_stcNoteRestart));
+  EXPECT_EQ(p.m_btnDefault->y(), top(8, 5, 0, p.m_btnDefault));
+  const int edrAt39 = p.m_btnEdrEnable->y();
+
+  Reach(0x4D10, 4, 1);
+  EXPECT_TRUE(Shown(p.m_stcPlc) && Shown(p.m_btnHighQualityA2dpDisable) && Shown(p.m_btnHelpMicrophoneBoost));
+  EXPECT_EQ(p.m_btnPlcEnable->y(), top(9.5f, 2, 5.5f, p.m_btnPlcEnable));
+  EXPECT_EQ(p.m_stcMicrophoneBoost->y(), top(9.5f, 2, 7.5f, p.m_stcMicrophoneBoost));
+  EXPECT_EQ(p.m_stcNoteRestart->y(), top(9.5f, 2, 8.5f, p.m_stcNoteRestart));
+  EXPECT_LT(p.m_btnEdrEnable->y(), edrAt39) << "nine and a half rows stand closer together";
+
+  Reach(0x4D10, 5, 0);
+  EXPECT_FALSE(Shown(p.m_stcPlc));
+  EXPECT_FALSE(Shown(p.m_stcNoteOnboardAudio));
+  EXPECT_TRUE(Shown(p.m_btnSidetoneEnable));
+  EXPECT_EQ(p.m_btnSidetoneEnable->y(), top(8, 5, 5, p.m_btnSidetoneEnable));
+}
+
+TEST_F(SettingsPage, WordZeroModelsEditWordZero) {
+  Reach(0x4D76, 1, 0, [](CDeviceProfile& d) { d.m_nBasicSetting[0] = (1 << 0) | (1 << 1) | (1 << 5); });
+  CDialogDeviceSetting& p = Page();
+  EXPECT_TRUE(Shown(p.m_btnVoxIntercomEnable));
+  EXPECT_TRUE(On(p.m_btnVoxIntercomEnable) && On(p.m_btnHighQualityA2dpEnable) && On(p.m_btnEdrEnable));
+  Click(p.m_btnHighQualityA2dpDisable);
+  EXPECT_EQ(Edited().m_nBasicSetting[0], (1 << 0) | (1 << 1));
+  EXPECT_TRUE(p.IsSettingsChanged());
+  EXPECT_TRUE(ActionEnabled());
+  Click(p.m_btnHighQualityA2dpEnable);
+  EXPECT_FALSE(p.IsSettingsChanged());
+
+  Reach(0x4D06, 1, 0);
+  EXPECT_FALSE(Shown(p.m_btnVoxIntercomEnable)) << "this model has no VOX Intercom";
+  Click(p.m_btnVoxPhoneDisable);
+  EXPECT_EQ(Edited().m_nBasicSetting[0], 0);
+  Click(p.m_btnVoxPhoneEnable);
+  EXPECT_EQ(Edited().m_nBasicSetting[0], 1);
+}
+
+TEST_F(SettingsPage, GainAndTimeoutOfTheRadioModel) {
+  Reach(0x5210, 1, 0, [](CDeviceProfile& d) {
+    d.m_nRadioTransmitGain = 16;
+    d.m_nAudioChannelTimeout = 5;
+  });
+  CDialogDeviceSetting& p = Page();
+  EXPECT_TRUE(Shown(p.m_btnTransmitGainLow) && Shown(p.m_editTimeout) && Shown(p.m_stcTimeoutRange));
+  EXPECT_FALSE(Shown(p.m_btnVoxPhoneEnable));
+  EXPECT_TRUE(On(p.m_btnTransmitGainMedium) && !On(p.m_btnTransmitGainLow) && !On(p.m_btnTransmitGainHigh))
+      << "16 shows as Medium";
+  EXPECT_EQ(p.m_editTimeout->text().toStdString(), "5");
+  EXPECT_EQ(p.m_stcTimeoutRange->text().toStdString(), "seconds (3 ~ 60)");
+  EXPECT_EQ(Edited().m_nRadioTransmitGain, 16) << "showing the value changes nothing";
+  EXPECT_FALSE(ActionEnabled());
+
+  Click(p.m_btnTransmitGainMedium);
+  EXPECT_EQ(Edited().m_nRadioTransmitGain, 15);
+  EXPECT_TRUE(ActionEnabled());
+  Click(p.m_btnTransmitGainHigh);
+  EXPECT_EQ(Edited().m_nRadioTransmitGain, 17);
+  EXPECT_TRUE(On(p.m_btnTransmitGainHigh) && !On(p.m_btnTransmitGainMedium));
+
+  Click(p.m_spinTimeout->UpButton());
+  EXPECT_EQ(Edited().m_nAudioChannelTimeout, 6);
+  for (int i = 0; i < 70; ++i) QTest::keyClick(p.m_editTimeout, Qt::Key_Up);
+  EXPECT_EQ(p.m_editTimeout->text().toStdString(), "60");
+  EXPECT_EQ(Edited().m_nAudioChannelTimeout, 60);
+  for (int i = 0; i < 70; ++i) Click(p.m_spinTimeout->DownButton());
+  EXPECT_EQ(Edited().m_nAudioChannelTimeout, 3);
+
+  Click(p.m_btnCancelChanges);
+  EXPECT_EQ(Edited().m_nRadioTransmitGain, 16);
+  EXPECT_EQ(Edited().m_nAudioChannelTimeout, 5);
+  EXPECT_EQ(p.m_editTimeout->text().toStdString(), "5");
+  EXPECT_FALSE(ActionEnabled());
+}
+
+TEST_F(SettingsPage, ATimeoutOutsideTheRangeIsShownAndKept) {
+  Reach(0x5210, 1, 0, [](CDeviceProfile& d) { d.m_nAudioChannelTimeout = 0; });
+  CDialogDeviceSetting& p = Page();
+  EXPECT_EQ(p.m_editTimeout->text().toStdString(), "0");
+  EXPECT_EQ(Edited().m_nAudioChannelTimeout, 0);
+  EXPECT_FALSE(ActionEnabled());
+  Click(p.m_spinTimeout->UpButton());
+  EXPECT_EQ(Edited().m_nAudioChannelTimeout, 3) << "the first step enters the range";
+}
+
+TEST_F(SettingsPage, ABusyWindowGreysTheRowsAndIgnoresEveryButton) {
+  Reach(0x4120, 1, 0, [](CDeviceProfile& d) { d.m_nIntercomNoiseShield = 0; });
+  CDialogDeviceSetting& p = Page();
+  ASSERT_TRUE(On(p.m_btnNoiseShieldEnable)) << "a stored 0 shows Enable";
+  auto watcher = Answer(false);
+  Dlg().m_bBusy = 1;
+  p.RefreshSettingsTexts();
+  EXPECT_TRUE(Shown(p.m_btnNoiseShieldEnable)) << "visible rows stay visible";
+  EXPECT_FALSE(p.m_btnNoiseShieldEnable->isEnabled());
+  EXPECT_FALSE(p.m_btnHelpNoiseShield->isEnabled());
+
+  const CDeviceProfile before = Edited();
+  p.m_btnNoiseShieldDisable->setChecked(true);  // what a click would have done to the mark
+  p.OnBnClickedNoiseShieldDisable();
+  EXPECT_TRUE(On(p.m_btnNoiseShieldEnable) && !On(p.m_btnNoiseShieldDisable)) << "the marks show the copy";
+  p.OnBnClickedDefault();
+  p.OnBnClickedCancelChanges();
+  p.OnBnClickedHelpNoiseShield();
+  p.OnBnClickedTransmitGainHigh();
+  EXPECT_EQ(Edited(), before);
+  EXPECT_TRUE(m_boxes.empty());
+
+  Dlg().m_bBusy = 0;
+  p.RefreshSettingsTexts();
+  EXPECT_TRUE(p.m_btnNoiseShieldEnable->isEnabled());
+  Click(p.m_btnNoiseShieldDisable);
+  EXPECT_EQ(Edited().m_nIntercomNoiseShield, 1) << "Disable stores 1";
+}
+
+TEST_F(SettingsPage, HelpBoxes) {
+  Reach(0x4120, 1, 0);
+  CDialogDeviceSetting& p = Page();
+  {
+    auto watcher = Answer(false);
+    Click(p.m_btnHelpEdr);
+  }
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].text, p.GetStrHelpEdr());
+  EXPECT_NE(m_boxes[0].text.find("support@"), std::string::npos);
+  EXPECT_EQ(m_boxes[0].size.cx, 510);
+  EXPECT_EQ(m_boxes[0].size.cy, 200);
+  EXPECT_EQ(m_boxes[0].cancel, "SEND Email");
+  EXPECT_TRUE(m_desktop.urls.empty()) << "OK opens nothing";
+  {
+    auto watcher = Answer(true);
+    Click(p.m_btnHelpEdr);
+  }
+  ASSERT_EQ(m_desktop.urls.size(), 1u);
+  EXPECT_EQ(m_desktop.urls[0], std::string("mailto:") + kSupportEmailAddress);
+
+  // The noise shield's name in its Japanese help comes from the label table.
+  Dlg().SetLanguage(LANG_JAPANESE, 0);
+  m_boxes.clear();
+  {
+    auto watcher = Answer(false);
+    Click(p.m_btnHelpNoiseShield);
+    p.OnBnClickedHelpMicrophoneBoost();  // a row this model does not show
+    Click(p.m_btnHelpAutoGainControl);
+  }
+  ASSERT_EQ(m_boxes.size(), 3u);
+  EXPECT_EQ(m_boxes[0].text.rfind("[Intercom Noise Shield™]\n", 0), 0u) << m_boxes[0].text;
+  EXPECT_EQ(m_boxes[0].text.find("%s"), std::string::npos);
+  EXPECT_EQ(m_boxes[1].size.cx, 550) << "Japanese microphone help";
+  EXPECT_EQ(m_boxes[1].size.cy, 250);
+  EXPECT_EQ(m_boxes[2].text, p.GetStrHelpAutoGainControl());
+  EXPECT_EQ(m_boxes[2].cancel, "");
+
+  // The radio model's helps name the model twice.
+  Dlg().SetLanguage(LANG_ENGLISH, 0);
+  Reach(0x5210, 1, 0);
+  m_boxes.clear();
+  {
+    auto watcher = Answer(false);
+    Click(p.m_btnHelpTransmitGain);
+    Click(p.m_btnHelpAudioChannelTimeout);
+  }
+  ASSERT_EQ(m_boxes.size(), 2u);
+  const std::string model = GetModelName(0x5210, 0);
+  ASSERT_FALSE(model.empty());
+  for (const SeenBox& box : m_boxes) {
+    const size_t first = box.text.find(model);
+    ASSERT_NE(first, std::string::npos) << box.text;
+    EXPECT_NE(box.text.find(model, first + model.size()), std::string::npos) << box.text;
+    EXPECT_EQ(box.size.cy, 220);
+  }
+}
+
+TEST_F(SettingsPage, TheNoteButtonInFrenchDutchAndRussian) {
+  Reach(0x4D10, 4, 2);
+  CDialogDeviceSetting& p = Page();
+  EXPECT_FALSE(Shown(p.m_btnShowNote));
+  for (int nLanguage : {LANG_FRENCH, LANG_DUTCH, LANG_RUSSIAN}) {
+    Dlg().SetLanguage(nLanguage, 0);
+    EXPECT_TRUE(Shown(p.m_btnShowNote) && p.m_btnShowNote->isEnabled()) << nLanguage;
+  }
+  Dlg().SetLanguage(LANG_GERMAN, 0);
+  EXPECT_FALSE(Shown(p.m_btnShowNote));
+
+  Dlg().SetLanguage(LANG_FRENCH, 0);
+  auto watcher = Answer(false);
+  Click(p.m_btnShowNote);
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].text, "[" + GetStrPageTitle(5, LANG_FRENCH) + "]\n" + NoteRestartText(LANG_FRENCH));
+  EXPECT_EQ(m_boxes[0].size.cx, 510);
+  EXPECT_EQ(m_boxes[0].size.cy, 160);
+}
+
+TEST_F(SettingsPage, AGridModelShowsOnlyTheGrid) {
+  Reach(0x5510, 1, 0);
+  CDialogDeviceSetting& p = Page();
+  EXPECT_TRUE(Shown(p.m_listSettings) && p.m_listSettings->isEnabled());
+  for (QWidget* w : p.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (w == p.m_listSettings || w == p.m_btnDefault || w == p.m_btnCancelChanges) continue;
+    EXPECT_FALSE(Shown(w)) << w->objectName().toStdString();
+  }
+  EXPECT_EQ(p.m_listSettings->Grid().GetColumnCount(), 3);
+  EXPECT_EQ(p.m_listSettings->Grid().GetColumnWidth(1), 310);
+  EXPECT_EQ(p.m_listSettings->Grid().GetItemCount(), 0) << "no catalogue rows yet";
+  EXPECT_EQ(p.m_btnDefault->y(), PlaceInRowTop(p.height(), 7, 5, 0, p.m_btnDefault->height()));
+
+  Dlg().SetLanguage(LANG_RUSSIAN, 0);
+  EXPECT_FALSE(Shown(p.m_btnShowNote));
+  EXPECT_EQ(p.m_listSettings->Grid().GetColumnWidth(0), 30);
+  EXPECT_EQ(p.m_listSettings->Grid().GetColumnWidth(1), 280);
+  EXPECT_EQ(p.m_listSettings->Grid().GetColumnWidth(2), 200);
+
+  // DEFAULT keeps a grid model on its grid.
+  Click(p.m_btnDefault);
+  EXPECT_TRUE(Shown(p.m_listSettings));
+  EXPECT_FALSE(Shown(p.m_btnVoxPhoneEnable));
+}
+
+TEST_F(SettingsPage, ALanguageChangeKeepsTheEdits) {
+  Reach(0x4D10, 4, 2, [](CDeviceProfile& d) { d.m_nHandsfreeVox = 1; });
+  CDialogDeviceSetting& p = Page();
+  Click(p.m_btnVoxPhoneDisable);
+  Dlg().SetLanguage(LANG_GERMAN, 0);
+  EXPECT_EQ(p.m_btnDefault->text().toStdString(), DefaultLabel(LANG_GERMAN));
+  EXPECT_EQ(p.m_btnVoxPhoneDisable->text().toStdString(), GetStrDisable(LANG_GERMAN));
+  EXPECT_EQ(p.m_stcVoxPhone->text().toStdString(), g_strSettingVoxPhone[LANG_GERMAN]);
+  EXPECT_TRUE(On(p.m_btnVoxPhoneDisable));
+  EXPECT_EQ(Edited().m_nHandsfreeVox, 0);
+  EXPECT_TRUE(ActionEnabled());
+}
+
+// --- the look of the page ---------------------------------------------------
+
+// Characters of text that no font can show (glyph index 0).
+int MissingGlyphs(const QString& text, const QFont& font) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  while (layout.createLine().isValid()) {
+  }
+  layout.endLayout();
+  int missing = 0;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    for (quint32 index : run.glyphIndexes()) missing += index == 0 ? 1 : 0;
+  }
+  return missing;
+}
+
+// The page's own captions fit their controls: one line for the buttons and
+// the restart note (where no "..." button shows it whole), two for the EDR
+// note.
+void ExpectOwnTextsFit(CDialogDeviceSetting& p, int nLanguage) {
+  auto width = [](QWidget* w) { return QFontMetrics(w->font()).horizontalAdvance(w->property("text").toString()); };
+  for (QPushButton* b : {p.m_btnDefault, p.m_btnCancelChanges}) {
+    EXPECT_LE(width(b), b->width() - 4) << nLanguage << " \"" << b->text().toStdString() << "\"";
+  }
+  if (!HasNoteButton(nLanguage)) {
+    EXPECT_LE(width(p.m_stcNoteRestart), p.m_stcNoteRestart->width()) << nLanguage;
+  }
+  const QRect needed = QFontMetrics(p.m_stcNoteOnboardAudio->font())
+                           .boundingRect(QRect(0, 0, p.m_stcNoteOnboardAudio->width(), 1000),
+                                         Qt::TextWordWrap | Qt::AlignHCenter, p.m_stcNoteOnboardAudio->text());
+  EXPECT_LE(needed.height(), p.m_stcNoteOnboardAudio->height() + 2) << nLanguage;
+  EXPECT_LE(width(p.m_stcTimeoutRange), p.m_stcTimeoutRange->width()) << nLanguage;
+}
+
+TEST_F(SettingsPage, PicturesInThreeLanguages) {
+  QDir().mkpath(ODM_SCREENSHOT_DIR);
+  const struct {
+    int nModel, nMajor, nMinor;
+    const char* name;
+  } pages[] = {{0x4D10, 4, 1, "fixed-rows"}, {0x5210, 1, 0, "radio"}, {0x4120, 1, 0, "capture"}};
+  for (const auto& pg : pages) {
+    Reach(pg.nModel, pg.nMajor, pg.nMinor);
+    for (const auto& [nLanguage, code] : {std::pair{LANG_ENGLISH, "en"}, std::pair{LANG_RUSSIAN, "ru"},
+                                          std::pair{LANG_JAPANESE, "ja"}}) {
+      Dlg().SetLanguage(nLanguage, 0);
+      CDialogDeviceSetting& p = Page();
+      for (QWidget* w : p.findChildren<QWidget*>()) {
+        if (!Shown(w)) continue;
+        const QString text = w->property("text").toString();
+        EXPECT_EQ(MissingGlyphs(text, w->font()), 0) << code << " " << text.toStdString();
+      }
+      ExpectOwnTextsFit(p, nLanguage);
+      const QString file = QString("%1/settings-%2-%3.png").arg(ODM_SCREENSHOT_DIR, pg.name, code);
+      EXPECT_TRUE(Dlg().grab().save(file));
+    }
+    Dlg().SetLanguage(LANG_ENGLISH, 0);
+  }
+}
+
+TEST(SettingsPageTexts, OwnCaptionsFitInEveryLanguage) {
+  DialogFixture f;
+  f.RunStartTimer();
+  CDialogDeviceSetting& p = f.Dlg().m_dlgDeviceSetting;
+  for (int nLanguage = 0; nLanguage < kUiLanguageCount; ++nLanguage) {
+    f.Dlg().m_nLanguage = nLanguage;
+    p.RefreshSettingsTexts();
+    ExpectOwnTextsFit(p, nLanguage);
+  }
+}
+
+// Every help text of the fixed rows fits its box in every language: the
+// box's text area is the box less 124 pixels across and 84 down.
+TEST(SettingsPageTexts, HelpTextsFitTheirBoxes) {
+  DialogFixture f;
+  f.RunStartTimer();
+  CDialogMessageBox box(&f.Dlg());
+  QFont bold = box.font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  const struct {
+    SettingHelp help;
+    BoxSize size;
+  } boxes[] = {
+      {SettingHelp::Edr, {510, 200}},         {SettingHelp::Plc, {510, 260}},
+      {SettingHelp::HighQualityA2dp, {520, 160}}, {SettingHelp::MicrophoneBoost, {510, 210}},
+      {SettingHelp::Sidetone, {520, 160}},    {SettingHelp::NoiseShield, {520, 160}},
+      {SettingHelp::AutoGainControl, {510, 260}}, {SettingHelp::RadioTransmitGain, {510, 220}},
+      {SettingHelp::AudioChannelTimeout, {510, 220}},
+  };
+  const CDeviceProfile device;
+  for (const auto& b : boxes) {
+    for (int l = 0; l < kUiLanguageCount; ++l) {
+      BoxSize size = b.size;
+      if (b.help == SettingHelp::MicrophoneBoost && l == LANG_JAPANESE) size = {550, 250};
+      const std::string text =
+          FormatText(SettingHelpText(b.help, l, device), {GetModelName(0x5210, 0), GetModelName(0x5210, 0)});
+      const QRect needed = metrics.boundingRect(QRect(0, 0, size.cx - 124, 10000), Qt::TextWordWrap,
+                                                QString::fromStdString(text));
+      EXPECT_LE(needed.height(), size.cy - 84) << SettingHelpNameOf(b.help) << " in language " << l;
+    }
+  }
+}
+
+// The help boxes of the settings grid are 520 pixels wide; their heights
+// are those the grid's click rules give each text. Every text fits in every
+// language.
+TEST(SettingsPageTexts, HelpTextsFitTheGridsBoxes) {
+  DialogFixture f;
+  f.RunStartTimer();
+  CDialogMessageBox box(&f.Dlg());
+  QFont bold = box.font();
+  bold.setBold(true);
+  const QFontMetrics metrics(bold);
+  const struct {
+    const char* name;
+    int cy;
+  } boxes[] = {
+      {"GetStrHelpAdaptiveVolume", 170},       {"GetStrHelpAdvancedFeatures", 240},
+      {"GetStrHelpAudioBoost", 150},           {"GetStrHelpAudioMixing", 280},
+      {"GetStrHelpAudioMixingShort", 260},     {"GetStrHelpAudioSourcePriority", 230},
+      {"GetStrHelpAutoOff", 180},              {"GetStrHelpAutoOnOff", 180},
+      {"GetStrHelpBackgroundAudio", 280},      {"GetStrHelpBackgroundAudioMusicGps", 280},
+      {"GetStrHelpBackgroundAudioVolume", 220}, {"GetStrHelpEqualizerBands", 270},
+      {"GetStrHelpEqualizerPresets", 310},     {"GetStrHelpEqualizerPresetsShort", 270},
+      {"GetStrHelpEssConfiguration", 200},     {"GetStrHelpEssSensitivity", 200},
+      {"GetStrHelpFmStationGuide", 190},       {"GetStrHelpGuestMode", 260},
+      {"GetStrHelpHdIntercom", 160},           {"GetStrHelpHdSpeakerAccessory", 180},
+      {"GetStrHelpHdVoice", 160},              {"GetStrHelpHeadsetLanguage", 180},
+      {"GetStrHelpHeadsetLanguageCommand", 180}, {"GetStrHelpHighQualityA2dp", 160},
+      {"GetStrHelpIntercomAudioMixing", 280},  {"GetStrHelpMicrophoneSensitivity", 240},
+      {"GetStrHelpMicrophoneType", 150},       {"GetStrHelpNavigationSystem", 180},
+      {"GetStrHelpNoiseControl", 160},         {"GetStrHelpOverlaySensitivity", 240},
+      {"GetStrHelpSidetone", 160},             {"GetStrHelpSimpleUserInterface", 130},
+      {"GetStrHelpSpeakers", 180},             {"GetStrHelpUnitLanguage", 180},
+      {"GetStrHelpVoiceAssistant", 240},       {"GetStrHelpVoiceCommand", 180},
+      {"GetStrHelpVoicePrompt", 130},          {"GetStrHelpVoxIntercom", 230},
+      {"GetStrHelpVoxPhone", 150},             {"GetStrHelpVoxPhoneSensitivity", 180},
+      {"GetStrHelpVoxSensitivity", 180},       {"GetStrHelpVoxSensitivityLevels", 180},
+      {"GetStrHelpVoxSensitivityShort", 180},
+  };
+  const CDeviceProfile device;
+  for (const auto& b : boxes) {
+    const std::optional<SettingHelp> help = FindSettingHelp(b.name);
+    ASSERT_TRUE(help.has_value()) << b.name;
+    for (int l = 0; l < kUiLanguageCount; ++l) {
+      const std::string text = FormatText(SettingHelpText(*help, l, device), HelpLabelArguments(*help, l));
+      const QRect needed =
+          metrics.boundingRect(QRect(0, 0, 520 - 124, 10000), Qt::TextWordWrap, QString::fromStdString(text));
+      EXPECT_LE(needed.height(), b.cy - 84) << b.name << " in language " << l;
+    }
+  }
+}
+
+}  // namespace
