@@ -192,6 +192,20 @@ void CopyWord(P& d, const P& device, int n) { d.m_nBasicSetting[n] = device.m_nB
 void SetBit(P& d, int n, int bit) { d.m_nBasicSetting[n] |= 1 << bit; }
 void ClearBit(P& d, int n, int bit) { d.m_nBasicSetting[n] &= ~(1 << bit); }
 
+// The adjustments several rows share. Word 3 of the 0x31xx to 0x33xx
+// headsets: the device's word with the equaliser off and bit 10 set.
+void KeepWord3EqualizerOff(const P& device, P& d) {
+  CopyWord(d, device, 3);
+  d.SetAudioEqualizer(0);
+  SetBit(d, 3, 10);
+}
+// Word 1 of the models with the third equaliser: the device's word with the
+// equaliser off.
+void KeepWord1EqualizerOff(const P& device, P& d) {
+  CopyWord(d, device, 1);
+  d.SetAudioEqualizer3(0);
+}
+
 // One row of the DEFAULT table: what the defaults copy keeps of the device
 // for the models of the row (the first matching row applies).
 struct DefaultRow {
@@ -199,7 +213,7 @@ struct DefaultRow {
   void (*adjust)(int nTarget, const P& device, P& d);
 };
 
-const DefaultRow kDefaultRows[] = {
+constexpr DefaultRow kDefaultRows[] = {
     {"0x3110 0x3116 0x3118 0x3124 0x3126 0x3128 0x3130 0x3136 0x3140 0x3142 0x3144 0x3146 0x3152",
      [](int nTarget, const P& device, P& d) {
        CopyWord(d, device, 3);
@@ -216,18 +230,11 @@ const DefaultRow kDefaultRows[] = {
        d.SetAudioEqualizer2(0);
        ClearBit(d, 3, 10);
      }},
-    {"0x3170",
-     [](int, const P& device, P& d) {
-       CopyWord(d, device, 3);
-       d.SetAudioEqualizer(0);
-       SetBit(d, 3, 10);
-     }},
+    {"0x3170 0x3310 0x3320 0x3330", [](int, const P& device, P& d) { KeepWord3EqualizerOff(device, d); }},
     {"0x3132 0x3134 0x3210 0x3211 0x3212 0x3214 0x3216 0x3217 0x3218 0x3221 0x3232 0x3260 0x3264",
      [](int nTarget, const P& device, P& d) {
-       CopyWord(d, device, 3);
        CopyWord(d, device, 4);
-       d.SetAudioEqualizer(0);
-       SetBit(d, 3, 10);
+       KeepWord3EqualizerOff(device, d);
        if (!device_rules::ListHasModel("0x3211 0x3214 0x3217 0x3260", nTarget)) {
          ClearBit(d, 0, 10);
          SetBit(d, 4, 8);
@@ -235,36 +242,24 @@ const DefaultRow kDefaultRows[] = {
      }},
     {"0x3215",
      [](int, const P& device, P& d) {
-       CopyWord(d, device, 3);
        CopyWord(d, device, 4);
-       d.SetAudioEqualizer(0);
+       KeepWord3EqualizerOff(device, d);
        d.SetSpeakers3(0);
-       SetBit(d, 3, 10);
      }},
     {"0x3148 0x3154 0x3156 0x3162 0x3213 0x3240 0x3900",
      [](int nTarget, const P& device, P& d) {
-       CopyWord(d, device, 3);
-       d.SetAudioEqualizer(0);
-       SetBit(d, 3, 10);
+       KeepWord3EqualizerOff(device, d);
        if (nTarget == 0x3148 || nTarget == 0x3154) ClearBit(d, 0, 10);
-     }},
-    {"0x3310 0x3320 0x3330",
-     [](int, const P& device, P& d) {
-       CopyWord(d, device, 3);
-       d.SetAudioEqualizer(0);
-       SetBit(d, 3, 10);
      }},
     {"0x5552 0x5553",
      [](int, const P& device, P& d) {
-       CopyWord(d, device, 1);
-       d.SetAudioEqualizer3(0);
+       KeepWord1EqualizerOff(device, d);
        SetBit(d, 0, 13);
      }},
     {"0x3052 0x3072 0x3082 0x3085 0x3300 0x3350 0x3360 0x3370 0x4023 0x5440 0x5441 0x5442 0x5443 0x5444 "
      "0x5445 0x5534 0x5590 0x5591 0x5592 0x5593 0x5594 0x5595 0x6038 0x6039 0x6322 0x6900",
      [](int nTarget, const P& device, P& d) {
-       CopyWord(d, device, 1);
-       d.SetAudioEqualizer3(0);
+       KeepWord1EqualizerOff(device, d);
        d.SetBasicWord1Bit11(1);
        d.SetBasicWord1Bit10(0);
        if (nTarget == 0x6038 || nTarget == 0x6039) {
@@ -274,49 +269,33 @@ const DefaultRow kDefaultRows[] = {
          d.m_nVoxSensitivity[0] = 2;
        }
      }},
-    {"0x3340 0x3341",
+    {"0x3340 0x3341 0x3400",
      [](int, const P& device, P& d) {
-       CopyWord(d, device, 1);
-       d.SetAudioEqualizer3(0);
+       KeepWord1EqualizerOff(device, d);
        ClearBit(d, 1, 12);
      }},
-    {"0x3400",
-     [](int, const P& device, P& d) {
-       CopyWord(d, device, 1);
-       ClearBit(d, 1, 12);
-       d.SetAudioEqualizer3(0);
-     }},
-    {"0x5570 0x5580",
-     [](int, const P& device, P& d) {
-       CopyWord(d, device, 1);
-       d.SetAudioEqualizer3(0);
-     }},
-    {"0x3070 0x3080 0x4050 0x5564 0x6310 0x6320 0x6330 0x6335 0x6340",
+    {"0x5570 0x5580", [](int, const P& device, P& d) { KeepWord1EqualizerOff(device, d); }},
+    {"0x3070 0x3080 0x3150 0x4050 0x5564 0x6310 0x6320 0x6330 0x6335 0x6340",
      [](int, const P& device, P& d) { CopyWord(d, device, 1); }},
-    {"0x4D06 0x4D16 0x4D86",
-     [](int, const P& device, P& d) {
+    // The word-0 models: VOX Phone and high-quality A2DP on, EDR on,
+    // sidetone off (and for 0x4D76 VOX Intercom off).
+    {"0x4D06 0x4D16 0x4D76 0x4D86",
+     [](int nTarget, const P& device, P& d) {
        CopyWord(d, device, 0);
        CopyWord(d, device, 1);
        SetBit(d, 0, 0);
        ClearBit(d, 0, 2);
        SetBit(d, 0, 5);
        ClearBit(d, 0, 8);
+       if (nTarget == 0x4D76) ClearBit(d, 0, 1);
      }},
-    {"0x4D76",
-     [](int, const P& device, P& d) {
-       CopyWord(d, device, 0);
-       CopyWord(d, device, 1);
-       SetBit(d, 0, 0);
-       ClearBit(d, 0, 2);
-       SetBit(d, 0, 5);
-       ClearBit(d, 0, 8);
-       ClearBit(d, 0, 1);
-     }},
-    {"0x3150", [](int, const P& device, P& d) { CopyWord(d, device, 1); }},
     {"0x4210", [](int, const P& device, P& d) { CopyWord(d, device, 4); }},
     {"0x6800 0x6801 0x6802 0x6803 0x6804 0x6805 0x6810 0x6811 0x6812 0x6815",
      [](int, const P& device, P& d) { CopyWord(d, device, 2); }},
 };
+
+static_assert(device_rules::ListedOnce(kDefaultRows, [](const DefaultRow& r) { return r.models; }),
+              "a model is listed twice in the DEFAULT table");
 
 }  // namespace
 

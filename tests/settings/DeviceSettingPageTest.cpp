@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTextLayout>
 #include <QToolButton>
 
 #include <functional>
@@ -22,6 +21,7 @@
 #include "grid/ui/ConfigListView.h"
 #include "settings/ui/SpinButtonCtrl.h"
 #include "support/DialogFixture.h"
+#include "support/GlyphCheck.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/RecordingDesktop.h"
 #include "text/Format.h"
@@ -34,6 +34,7 @@ using testsupport::ClickCancel;
 using testsupport::ClickOk;
 using testsupport::DialogFixture;
 using testsupport::MessageBoxWatcher;
+using testsupport::MissingGlyphs;
 
 namespace {
 
@@ -433,20 +434,6 @@ TEST_F(SettingsPage, ALanguageChangeKeepsTheEdits) {
 
 // --- the look of the page ---------------------------------------------------
 
-// Characters of text that no font can show (glyph index 0).
-int MissingGlyphs(const QString& text, const QFont& font) {
-  QTextLayout layout(text, font);
-  layout.beginLayout();
-  while (layout.createLine().isValid()) {
-  }
-  layout.endLayout();
-  int missing = 0;
-  for (const QGlyphRun& run : layout.glyphRuns()) {
-    for (quint32 index : run.glyphIndexes()) missing += index == 0 ? 1 : 0;
-  }
-  return missing;
-}
-
 // The page's own captions fit their controls: one line for the buttons and
 // the restart note (where no "..." button shows it whole), two for the EDR
 // note.
@@ -501,15 +488,19 @@ TEST(SettingsPageTexts, OwnCaptionsFitInEveryLanguage) {
   }
 }
 
-// Every help text of the fixed rows fits its box in every language: the
-// box's text area is the box less 124 pixels across and 84 down.
-TEST(SettingsPageTexts, HelpTextsFitTheirBoxes) {
-  DialogFixture f;
-  f.RunStartTimer();
-  CDialogMessageBox box(&f.Dlg());
+// Whether text fits a message box of size: the box's text area is the box
+// less 124 pixels across and 84 down, in the box's bold font.
+bool FitsBox(const std::string& text, BoxSize size) {
+  CDialogMessageBox box;
   QFont bold = box.font();
   bold.setBold(true);
-  const QFontMetrics metrics(bold);
+  const QRect needed = QFontMetrics(bold).boundingRect(QRect(0, 0, size.cx - 124, 10000), Qt::TextWordWrap,
+                                                        QString::fromStdString(text));
+  return needed.height() <= size.cy - 84;
+}
+
+// Every help text of the fixed rows fits its box in every language.
+TEST(SettingsPageTexts, HelpTextsFitTheirBoxes) {
   const struct {
     SettingHelp help;
     BoxSize size;
@@ -527,9 +518,7 @@ TEST(SettingsPageTexts, HelpTextsFitTheirBoxes) {
       if (b.help == SettingHelp::MicrophoneBoost && l == LANG_JAPANESE) size = {550, 250};
       const std::string text =
           FormatText(SettingHelpText(b.help, l, device), {GetModelName(0x5210, 0), GetModelName(0x5210, 0)});
-      const QRect needed = metrics.boundingRect(QRect(0, 0, size.cx - 124, 10000), Qt::TextWordWrap,
-                                                QString::fromStdString(text));
-      EXPECT_LE(needed.height(), size.cy - 84) << SettingHelpNameOf(b.help) << " in language " << l;
+      EXPECT_TRUE(FitsBox(text, size)) << SettingHelpNameOf(b.help) << " in language " << l;
     }
   }
 }
@@ -538,12 +527,6 @@ TEST(SettingsPageTexts, HelpTextsFitTheirBoxes) {
 // are those the grid's click rules give each text. Every text fits in every
 // language.
 TEST(SettingsPageTexts, HelpTextsFitTheGridsBoxes) {
-  DialogFixture f;
-  f.RunStartTimer();
-  CDialogMessageBox box(&f.Dlg());
-  QFont bold = box.font();
-  bold.setBold(true);
-  const QFontMetrics metrics(bold);
   const struct {
     const char* name;
     int cy;
@@ -577,9 +560,7 @@ TEST(SettingsPageTexts, HelpTextsFitTheGridsBoxes) {
     ASSERT_TRUE(help.has_value()) << b.name;
     for (int l = 0; l < kUiLanguageCount; ++l) {
       const std::string text = FormatText(SettingHelpText(*help, l, device), HelpLabelArguments(*help, l));
-      const QRect needed =
-          metrics.boundingRect(QRect(0, 0, 520 - 124, 10000), Qt::TextWordWrap, QString::fromStdString(text));
-      EXPECT_LE(needed.height(), b.cy - 84) << b.name << " in language " << l;
+      EXPECT_TRUE(FitsBox(text, {520, b.cy})) << b.name << " in language " << l;
     }
   }
 }

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QGlyphRun>
 #include <QTextLayout>
 
 #include <vector>
@@ -45,7 +46,8 @@ std::vector<VisibleText> VisibleTexts(QWidget* root) {
   return texts;
 }
 
-// Characters of text that no font of the fallback chain can show.
+}  // namespace
+
 int MissingGlyphs(const QString& text, const QFont& font) {
   QTextLayout layout(text, font);
   layout.beginLayout();
@@ -58,8 +60,6 @@ int MissingGlyphs(const QString& text, const QFont& font) {
   }
   return missing;
 }
-
-}  // namespace
 
 void ExpectAllGlyphs(QWidget* root, const QString& picture, const QString& folder) {
   const std::vector<VisibleText> texts = VisibleTexts(root);

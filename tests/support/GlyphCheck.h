@@ -3,6 +3,7 @@
 // glyph is glyph index 0 in every font of the fallback chain) and saves its
 // picture for a look.
 
+#include <QFont>
 #include <QString>
 
 class QWidget;
@@ -13,5 +14,8 @@ namespace testsupport {
 // entries, tool tips) has its glyphs; the picture of root is saved as
 // "<folder>/<picture>.png".
 void ExpectAllGlyphs(QWidget* root, const QString& picture, const QString& folder);
+
+// Characters of text that no font of the fallback chain can show.
+int MissingGlyphs(const QString& text, const QFont& font);
 
 }  // namespace testsupport

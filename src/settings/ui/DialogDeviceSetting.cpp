@@ -58,15 +58,8 @@ void CDialogDeviceSetting::OnInitPage() {
   // The page keeps the size of its template (315 x 141 dialog units): its
   // rows are laid out over that height, above the window's command buttons.
   resize(CUpdaterDlg::DialogRect(0, 0, 315, 141).size());
-  QFont font("Arial");
-  font.setPointSize(10);
-  setFont(font);
   // The page and its notes on the main window's white ground, in black.
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  pal.setColor(QPalette::WindowText, Qt::black);
-  setPalette(pal);
-  setAutoFillBackground(true);
+  SetTemplateLook();
 
   CreateControls();
   SetBoldFonts();
