@@ -19,6 +19,7 @@
 
 #include "device/SubPages.h"
 #include "grid/ui/ConfigListView.h"
+#include "settings/SettingsCatalogue.h"
 #include "settings/ui/SpinButtonCtrl.h"
 #include "support/DialogFixture.h"
 #include "support/GlyphCheck.h"
@@ -417,6 +418,63 @@ TEST_F(SettingsPage, AGridModelShowsOnlyTheGrid) {
   Click(p.m_btnDefault);
   EXPECT_TRUE(Shown(p.m_listSettings));
   EXPECT_FALSE(Shown(p.m_btnVoxPhoneEnable));
+}
+
+// The grid shows the catalogue's rows of the recognised model, its values
+// from the edited profile, in the UI language; its look in three languages.
+TEST_F(SettingsPage, TheGridShowsTheModelsRows) {
+  Reach(0x5520, 2, 0, [](CDeviceProfile& d) {
+    d.m_nBackdropAudio = 1;
+    d.m_nAudioSourcePriority = 1;
+    d.m_nVoxSensitivity[0] = 3;
+  });
+  CDialogDeviceSetting& p = Page();
+  CConfigListCtrl& grid = p.m_listSettings->Grid();
+  auto expectRowsOfTheCatalogue = [&]() {
+    SettingsGridContext context;
+    context.nDeviceTarget = Dlg().m_nDeviceTarget;
+    context.nLanguage = Dlg().m_nLanguage;
+    context.nHidVariant1 = Dlg().m_nHidVariant1;
+    context.pDevice = &Dlg().m_deviceProfile;
+    context.pEdited = &Edited();
+    const std::vector<SettingsGridRow> rows = SettingsGridRows(context);
+    ASSERT_EQ(grid.GetItemCount(), static_cast<int>(rows.size()));
+    for (int r = 0; r < grid.GetItemCount(); ++r) {
+      const SettingsGridRow& row = rows[static_cast<size_t>(r)];
+      EXPECT_EQ(grid.GetItemText(r, 1), row.label);
+      const std::string value = row.kind == CellKind::Check ? std::to_string(row.nCheck)
+                                : row.nSelection < 0    ? std::string()
+                                                        : row.options[static_cast<size_t>(row.nSelection)];
+      EXPECT_EQ(grid.GetItemText(r, 2), value) << r;
+    }
+  };
+  ASSERT_EQ(grid.GetItemCount(), 12);
+  expectRowsOfTheCatalogue();
+  EXPECT_EQ(grid.GetItemText(4, 2), "Music");
+  EXPECT_EQ(grid.GetItemText(7, 2), "Level 3");
+
+  // An edit shows once the grid is filled again, under the same rows.
+  Edited().m_nBackdropAudio = 0;
+  p.FillSettingsGrid();
+  expectRowsOfTheCatalogue();
+  EXPECT_EQ(grid.GetItemText(3, 2), "1");
+
+  QDir().mkpath(ODM_SCREENSHOT_DIR);
+  Edited().m_nBackdropAudio = 1;
+  for (const auto& [nLanguage, code] : {std::pair{LANG_ENGLISH, "en"}, std::pair{LANG_RUSSIAN, "ru"},
+                                        std::pair{LANG_JAPANESE, "ja"}}) {
+    Dlg().SetLanguage(nLanguage, 0);
+    expectRowsOfTheCatalogue();
+    for (int r = 0; r < grid.GetItemCount(); ++r) {
+      for (int c : {1, 2}) {
+        const QString text = QString::fromStdString(grid.GetItemText(r, c));
+        EXPECT_EQ(MissingGlyphs(text, p.m_listSettings->font()), 0) << code << " " << text.toStdString();
+      }
+    }
+    const QString file = QString("%1/settings-grid-%2.png").arg(ODM_SCREENSHOT_DIR, code);
+    EXPECT_TRUE(Dlg().grab().save(file));
+  }
+  Dlg().SetLanguage(LANG_ENGLISH, 0);
 }
 
 TEST_F(SettingsPage, ALanguageChangeKeepsTheEdits) {

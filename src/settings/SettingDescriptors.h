@@ -1,0 +1,155 @@
+#pragma once
+// The settings that the rows of the settings grid show, one descriptor per
+// way of showing a setting: its name, where its value is read in a profile,
+// its cell (an on/off check box or a choice among options), when a check box
+// is on and which option a choice selects.
+//
+// SettingId is a row's identity. The catalogue's row sets
+// (settings/SettingsCatalogue.h), the click rules of the grid and the list of
+// backed-up settings all name a setting by it, so it is kept here and only
+// here. Two rows that show the same setting the same way share one id; the
+// same setting read from another place, with another polarity, under another
+// name or with other options has an id of its own (the names say where the
+// value sits: Word n is configuration word n, Field a member of the profile,
+// Camera the camera words).
+//
+// Nothing here knows a toolkit or a grid.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "device/DeviceProfile.h"
+#include "text/TextIds.h"
+
+enum class SettingId : std::uint8_t {
+  // Configuration word 2 read through its flag getters (on while the flag is 0).
+  VoxPhoneWord2,
+  SidetoneWord2,
+  ConcurrentAudioWord2,
+  NavigationAppWord2,
+  BackdropVolumeWord2,  // the navigation-app bit under the backdrop volume name
+  AudioBoostWord2,
+  HdIntercomWord2,
+  EightWayWord2,
+  VoicePromptWord2,
+  NoiseShieldWord2,
+  StationGuideWord2,
+  VoiceCommandWord2,
+  SmartVolumeWord2,
+  // Whole configuration words 0 and 3.
+  BackdropSensitivityWord0,  // 10 - word 0
+  MotionSensorWord3,         // word 3 - 1
+  // Configuration word 4 (the 0x4210 and 0x43xx families).
+  SpeakersWord4,
+  HdSpeakerWord4,
+  WhiteLedWord4,  // the HD speaker bit under the white LED name
+  EqualizerWord4,
+  EqualizerMusicWord4,
+  // Members of the profile.
+  AudioBoostField,
+  VoxPhoneField,
+  VoxIntercomField,
+  ConcurrentAudioField,  // the backdrop audio member under the concurrent audio name
+  SourcePriorityField,
+  HdVoiceField,
+  HdIntercomField,
+  VoicePromptField,
+  StationGuideField,
+  SidetoneField,
+  NoiseShieldField,
+  HighQualityA2dpField,
+  // The VOX sensitivity and smart volume words of the persistent-store models.
+  VoxSensitivityLevel,  // word - 1 as "Level 1" to "Level 5"
+  SmartVolumeLevel,
+  // Configuration word 1.
+  UnitLanguageWord1,
+  UnitLanguagePackWord1,  // languages by the device's language pack
+  HeadsetLanguageWord1,
+  EqualizerWord1,
+  HdSpeakerWord1Bit13,
+  AdvancedFeaturesWord1,
+  kCount,
+};
+
+constexpr int kSettingCount = static_cast<int>(SettingId::kCount);
+
+enum class CellKind : std::uint8_t { Check, Choice };
+
+// Where a value is read in a profile: a getter, a member, or bits of a
+// configuration word (low 16 bits).
+struct ValueSource {
+  enum class Kind : std::uint8_t { None, Getter, Field, Bits };
+  Kind kind = Kind::None;
+  int (CDeviceProfile::*pGetter)() const = nullptr;
+  int CDeviceProfile::*pField = nullptr;
+  int nWord = 0;
+  int nLowBit = 0;
+  int nBits = 0;
+
+  int Read(const CDeviceProfile& profile) const;
+};
+
+constexpr ValueSource Getter(int (CDeviceProfile::*p)() const) { return {ValueSource::Kind::Getter, p, nullptr}; }
+constexpr ValueSource Field(int CDeviceProfile::*p) { return {ValueSource::Kind::Field, nullptr, p}; }
+// nBits bits of configuration word nWord from bit nLowBit on.
+constexpr ValueSource Bits(int nWord, int nLowBit, int nBits = 1) {
+  return {ValueSource::Kind::Bits, nullptr, nullptr, nWord, nLowBit, nBits};
+}
+
+// A test of a value: equal to nValue (bEqual) or not. A test without a
+// source never holds.
+struct ValueTest {
+  ValueSource source;
+  bool bEqual = true;
+  int nValue = 0;
+
+  bool Holds(const CDeviceProfile& profile) const;
+};
+
+constexpr ValueTest Is(ValueSource s, int n) { return {s, true, n}; }
+constexpr ValueTest IsNot(ValueSource s, int n) { return {s, false, n}; }
+
+// The option lists of the choice rows.
+enum class OptionList : std::uint8_t {
+  None,
+  Levels10,         // "Level 1" ... "Level 10"
+  Levels5,          // "Level 1" ... "Level 5"
+  DisableLowHigh,   // "Disable", "Low", "High"
+  SmartVolume,      // "Disable", "Low", "Medium", "High"
+  IntercomMusic,    // "Intercom", "Music"
+  SpeakersTwo,      // "Basic Speakers", "K-V Audio Vela Spkrs"
+  EqBasic,          // "Off", "Balance", "Bass Boost", "Mid Boost", "Treble Boost"
+  EqMusic,          // "Music Balance", "Music Enhanced", "Voice", "Bass Boost", "Treble Boost"
+  Languages11,      // voice-prompt languages 0-10, "English" ... "Finnish"
+  LanguagesByPack,  // by the device's language pack: 0-5 and 7-11; 0 and 13-21; 6 and 13-21
+};
+
+struct SettingDescriptor {
+  SettingId id;
+  const char* name;  // the id's name, for messages and tests
+  TextId label;
+  CellKind kind;
+  ValueSource source;
+  // Check rows: the cell text is "1" (the row is on) while this holds. The
+  // cell draws "1" with "Disable" chosen and "0" with "Enable" chosen.
+  ValueTest on;
+  // Choice rows: the selected option is nSelectSign x value + nSelectOffset.
+  int nSelectSign = 1;
+  int nSelectOffset = 0;
+  OptionList options = OptionList::None;
+};
+
+const SettingDescriptor& DescribeSetting(SettingId id);
+const char* SettingName(SettingId id);
+
+// A check row's cell value for profile: 1 (text "1") or 0.
+int CheckValue(const SettingDescriptor& setting, const CDeviceProfile& profile);
+// A choice row's option index for profile as its rule gives it; it may lie
+// outside the options, and then no option is selected.
+long long ChoiceIndex(const SettingDescriptor& setting, const CDeviceProfile& profile);
+
+// The texts of an option list in nLanguage; nLanguagePack chooses among the
+// language lists that depend on the device's language set.
+std::vector<std::string> OptionTexts(OptionList list, int nLanguage, int nLanguagePack);

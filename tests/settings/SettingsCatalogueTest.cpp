@@ -1,0 +1,634 @@
+// The catalogue of the settings grid without a grid: how many row sets and
+// rows each family of models has, that every model code has one block, the
+// rows of chosen models at each firmware threshold and variant, and the
+// value, selection and greying rules of the rows.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "device/ModelList.h"
+#include "settings/DeviceSettingRules.h"
+#include "settings/SettingsCatalogue.h"
+#include "text/Language.h"
+#include "text/TextTables.h"
+#include "text/Texts.h"
+
+namespace {
+
+using Setup = std::function<void(CDeviceProfile&)>;
+
+// A recognised device of a model at a firmware version, the page's edited
+// copy of its profile and the main window's variants.
+struct Device {
+  int nModel = 0;
+  int nMajor = 1, nMinor = 0, nType = 0, nNumber = 0;
+  int nVariant1 = 3, nVariant2 = 5, nVariant3 = 0, nSpeakerType = 0;
+  int nLanguagePack = 0;
+  int nLanguage = LANG_ENGLISH;
+  CDeviceProfile device{};
+  CDeviceProfile edited{};
+
+  // The device's profile (set up by setup) and an edited copy of it.
+  Device& Make(const Setup& setup = {}) {
+    device = CDeviceProfile();
+    device.m_nModel = nModel;
+    device.m_nVersionMajor = nMajor;
+    device.m_nVersionMinor = nMinor;
+    device.m_nSecondaryVersionType = nType;
+    device.m_nSecondaryVersion = nNumber;
+    device.m_nLanguagePack = nLanguagePack;
+    if (setup) setup(device);
+    edited = device;
+    return *this;
+  }
+  SettingsGridContext Context() const {
+    SettingsGridContext c;
+    c.nDeviceTarget = nModel;
+    c.nLanguage = nLanguage;
+    c.nHidVariant1 = nVariant1;
+    c.nHidVariant2 = nVariant2;
+    c.nHidVariant3 = nVariant3;
+    c.nSpeakerType = nSpeakerType;
+    c.pDevice = &device;
+    c.pEdited = &edited;
+    return c;
+  }
+  std::vector<SettingsGridRow> Rows() const { return SettingsGridRows(Context()); }
+};
+
+// The rows as "Name:value", the value being a check row's 1 or 0 and a
+// choice row's selected index or "-", with "#" for a greyed cell.
+std::string Golden(const std::vector<SettingsGridRow>& rows) {
+  std::string text;
+  for (const SettingsGridRow& row : rows) {
+    if (!text.empty()) text += ' ';
+    text += SettingName(row.id);
+    text += ':';
+    if (row.kind == CellKind::Check) text += std::to_string(row.nCheck);
+    else text += row.nSelection < 0 ? "-" : std::to_string(row.nSelection);
+    if (row.bGreyed) text += '#';
+  }
+  return text;
+}
+
+// The same text with its blanks and line breaks made single blanks.
+std::string Squeeze(const std::string& text) {
+  std::istringstream in(text);
+  std::string word, out;
+  while (in >> word) out += (out.empty() ? "" : " ") + word;
+  return out;
+}
+
+const SettingsGridRow* FindRow(const std::vector<SettingsGridRow>& rows, SettingId id) {
+  for (const SettingsGridRow& row : rows) {
+    if (row.id == id) return &row;
+  }
+  return nullptr;
+}
+
+// The row of id; an empty row (and a failure) when there is none.
+const SettingsGridRow& RowOf(const std::vector<SettingsGridRow>& rows, SettingId id) {
+  static const SettingsGridRow kMissing;
+  const SettingsGridRow* row = FindRow(rows, id);
+  if (row == nullptr) ADD_FAILURE() << "no row " << SettingName(id);
+  return row != nullptr ? *row : kMissing;
+}
+
+std::vector<std::string> English(std::initializer_list<const char*> texts) { return {texts.begin(), texts.end()}; }
+
+// --- counts -----------------------------------------------------------------
+
+struct FamilyCounts {
+  const char* models;
+  int nRowSets, nRows, nChecks, nChoices;
+};
+
+// The families of models as the catalogue is written, with the number of
+// their row sets and rows (check and choice rows).
+const FamilyCounts kFamilies[] = {
+    {"0x4210", 14, 154, 115, 39},
+    {"0x4310 0x4330 0x4350 0x4510 0x4530 0x4610 0x2030 0x4410 0x4430", 6, 78, 66, 12},
+    {"0x5424 0x5428 0x5430 0x5432 0x5434 0x5426 0x5520 0x6112 0x6114", 11, 122, 98, 24},
+    {"0x3300 0x5534 0x3340 0x3341 0x3400 0x4023 0x6322 0x3052 0x3072 0x3082", 8, 71, 52, 19},
+};
+
+std::vector<int> Codes(const char* list) {
+  std::vector<int> codes;
+  device_rules::ForEachModel(list, [&](int code) { codes.push_back(code); });
+  return codes;
+}
+
+TEST(SettingsCatalogue, EachFamilyHasItsRowSetsAndRows) {
+  std::map<const FamilyCounts*, FamilyCounts> derived;
+  for (const CatalogueBlock& block : SettingsCatalogueBlocks()) {
+    const FamilyCounts* family = nullptr;
+    for (const FamilyCounts& f : kFamilies) {
+      if (device_rules::ListHasModel(f.models, Codes(block.models).front())) family = &f;
+    }
+    ASSERT_NE(family, nullptr) << "block " << block.models << " belongs to no family";
+    for (int code : Codes(block.models)) {
+      EXPECT_TRUE(device_rules::ListHasModel(family->models, code)) << block.models << " spans two families";
+    }
+    FamilyCounts& counts = derived.try_emplace(family, FamilyCounts{family->models, 0, 0, 0, 0}).first->second;
+    for (const RowSetCase& rowSet : block.cases) {
+      ++counts.nRowSets;
+      for (const RowEntry& entry : rowSet.rows) {
+        ++counts.nRows;
+        const CellKind kind = DescribeSetting(entry.id).kind;
+        if (entry.altWhen.source.kind != ValueSource::Kind::None) {
+          EXPECT_EQ(DescribeSetting(entry.alternative).kind, kind) << "the two settings of a row differ in kind";
+        }
+        ++(kind == CellKind::Check ? counts.nChecks : counts.nChoices);
+      }
+    }
+  }
+  for (const FamilyCounts& f : kFamilies) {
+    const FamilyCounts& d = derived[&f];
+    EXPECT_EQ(d.nRowSets, f.nRowSets) << f.models;
+    EXPECT_EQ(d.nRows, f.nRows) << f.models;
+    EXPECT_EQ(d.nChecks, f.nChecks) << f.models;
+    EXPECT_EQ(d.nChoices, f.nChoices) << f.models;
+  }
+}
+
+TEST(SettingsCatalogue, EveryModelCodeHasExactlyOneBlockAndIsAGridModel) {
+  for (const FamilyCounts& f : kFamilies) {
+    for (int code : Codes(f.models)) {
+      int nBlocks = 0;
+      for (const CatalogueBlock& block : SettingsCatalogueBlocks()) nBlocks += device_rules::ListHasModel(block.models, code);
+      EXPECT_EQ(nBlocks, 1) << std::hex << code;
+      EXPECT_TRUE(IsSettingsGridModel(code)) << std::hex << code;
+      const CatalogueBlock* block = FindCatalogueBlock(code);
+      ASSERT_NE(block, nullptr) << std::hex << code;
+      EXPECT_TRUE(device_rules::ListHasModel(block->models, code));
+    }
+  }
+  EXPECT_EQ(FindCatalogueBlock(0x4D10), nullptr) << "a model with fixed rows";
+  EXPECT_EQ(FindCatalogueBlock(0), nullptr);
+}
+
+// --- rows of chosen models at their thresholds ------------------------------
+
+struct GoldenCase {
+  int nModel;
+  int nMajor, nMinor, nType, nNumber;
+  int nVariant1, nVariant2, nVariant3;
+  const char* rows;
+};
+
+// Every model's rows on a profile whose words and members are all 0.
+const GoldenCase kGoldenRows[] = {
+    // Model 0x4210, m_nHidVariant3 = 1.
+    {0x4210, 1, 0, 0, 0, 3, 5, 1,
+     "VoxPhoneWord2:1 SidetoneWord2:1 ConcurrentAudioWord2:1 BackdropSensitivityWord0:-#"},
+    {0x4210, 1, 1, 0, 0, 3, 5, 1,
+     "VoxPhoneWord2:1 SidetoneWord2:1 MotionSensorWord3:- ConcurrentAudioWord2:1 BackdropSensitivityWord0:-#"
+     " NavigationAppWord2:1#"},
+    {0x4210, 1, 4, 0, 0, 3, 5, 1,
+     "ConcurrentAudioWord2:1 BackdropSensitivityWord0:-# NavigationAppWord2:1# AudioBoostWord2:1 MotionSensorWord3:-"
+     " VoxPhoneWord2:1 HdIntercomWord2:1 EightWayWord2:1 VoicePromptWord2:1 SidetoneWord2:1 NoiseShieldWord2:1"},
+    {0x4210, 2, 1, 0, 0, 3, 5, 1,
+     "ConcurrentAudioWord2:1 BackdropSensitivityWord0:-# NavigationAppWord2:1# AudioBoostWord2:1 SmartVolumeWord2:0"
+     " MotionSensorWord3:- VoxPhoneWord2:1 HdIntercomWord2:1 EightWayWord2:1 VoicePromptWord2:1 StationGuideWord2:1"
+     " SidetoneWord2:1 NoiseShieldWord2:1"},
+    {0x4210, 2, 5, 0, 0, 3, 5, 1,
+     "ConcurrentAudioWord2:1 BackdropSensitivityWord0:-# NavigationAppWord2:1# SmartVolumeWord2:0 MotionSensorWord3:-"
+     " VoxPhoneWord2:1 HdIntercomWord2:1 EightWayWord2:1 VoicePromptWord2:1 StationGuideWord2:1 SidetoneWord2:1"
+     " NoiseShieldWord2:1 AudioBoostWord2:1 SpeakersWord4:0 EqualizerMusicWord4:0#"},
+    // Model 0x4210, any other m_nHidVariant3.
+    {0x4210, 1, 0, 0, 0, 3, 5, 0,
+     "VoxPhoneWord2:1 SidetoneWord2:1 ConcurrentAudioWord2:1 BackdropSensitivityWord0:-#"},
+    {0x4210, 1, 1, 0, 0, 3, 5, 6,
+     "VoxPhoneWord2:1 SidetoneWord2:1 MotionSensorWord3:- ConcurrentAudioWord2:1 BackdropSensitivityWord0:-#"
+     " NavigationAppWord2:1#"},
+    {0x4210, 1, 2, 0, 0, 3, 5, 0,
+     "ConcurrentAudioWord2:1 BackdropSensitivityWord0:-# NavigationAppWord2:1# AudioBoostWord2:1 MotionSensorWord3:-"
+     " VoxPhoneWord2:1 HdIntercomWord2:1 EightWayWord2:1 VoicePromptWord2:1 SidetoneWord2:1 NoiseShieldWord2:1"},
+    {0x4210, 2, 0, 2, 2, 3, 5, 0,
+     "ConcurrentAudioWord2:1 BackdropSensitivityWord0:-# NavigationAppWord2:1# AudioBoostWord2:1 SmartVolumeWord2:0"
+     " MotionSensorWord3:- VoxPhoneWord2:1 HdIntercomWord2:1 EightWayWord2:1 VoicePromptWord2:1 StationGuideWord2:1"
+     " SidetoneWord2:1 NoiseShieldWord2:1"},
+    {0x4210, 2, 0, 2, 3, 3, 5, 0,
+     "ConcurrentAudioWord2:1 BackdropSensitivityWord0:-# NavigationAppWord2:1# SmartVolumeWord2:0 MotionSensorWord3:-"
+     " VoxPhoneWord2:1 HdIntercomWord2:1 EightWayWord2:1 VoicePromptWord2:1 StationGuideWord2:1 SidetoneWord2:1"
+     " NoiseShieldWord2:1 AudioBoostWord2:1 HdSpeakerWord4:1 EqualizerWord4:0#"},
+    {0x4210, 2, 1, 0, 0, 4, 6, 0,
+     "ConcurrentAudioWord2:1 BackdropSensitivityWord0:-# NavigationAppWord2:1# SmartVolumeWord2:0 MotionSensorWord3:-#"
+     " VoxPhoneWord2:1 HdIntercomWord2:1 EightWayWord2:1 VoicePromptWord2:1 StationGuideWord2:1 SidetoneWord2:1"
+     " NoiseShieldWord2:1 AudioBoostWord2:1 HdSpeakerWord4:1 EqualizerWord4:0#"},
+    {0x4210, 2, 2, 0, 0, 4, 5, 2,
+     "ConcurrentAudioWord2:1 BackdropSensitivityWord0:-# NavigationAppWord2:1# SmartVolumeWord2:0 MotionSensorWord3:-"
+     " VoxPhoneWord2:1 HdIntercomWord2:1 EightWayWord2:1 VoicePromptWord2:1 SidetoneWord2:1 NoiseShieldWord2:1"
+     " AudioBoostWord2:1# HdSpeakerWord4:1# EqualizerWord4:0#"},
+    {0x4210, 2, 2, 0, 0, 4, 6, 7,
+     "ConcurrentAudioWord2:1 BackdropSensitivityWord0:-# NavigationAppWord2:1# SmartVolumeWord2:0 VoxPhoneWord2:1"
+     " HdIntercomWord2:1 EightWayWord2:1 VoicePromptWord2:1 SidetoneWord2:1 NoiseShieldWord2:1 AudioBoostWord2:1#"
+     " HdSpeakerWord4:1# EqualizerWord4:0#"},
+    {0x4210, 3, 0, 0, 0, 3, 6, 0,
+     "ConcurrentAudioWord2:1 BackdropSensitivityWord0:-# NavigationAppWord2:1# SmartVolumeWord2:0 VoxPhoneWord2:1"
+     " HdIntercomWord2:1 EightWayWord2:1 VoicePromptWord2:1 StationGuideWord2:1 SidetoneWord2:1 NoiseShieldWord2:1"
+     " AudioBoostWord2:1 HdSpeakerWord4:1 EqualizerWord4:0#"},
+    {0x4210, 2, 2, 0, 0, 3, 5, 6,
+     "ConcurrentAudioWord2:1 BackdropSensitivityWord0:-# NavigationAppWord2:1# SmartVolumeWord2:0 MotionSensorWord3:-"
+     " VoxPhoneWord2:1 HdIntercomWord2:1 EightWayWord2:1 VoicePromptWord2:1 StationGuideWord2:1 SidetoneWord2:1"
+     " NoiseShieldWord2:1 AudioBoostWord2:1 HdSpeakerWord4:1 EqualizerWord4:0#"},
+    // Models 0x4310 to 0x4610 and 0x2030: one set whatever the firmware.
+    {0x4330, 1, 0, 0, 0, 3, 5, 0,
+     "ConcurrentAudioWord2:1 BackdropSensitivityWord0:-# BackdropVolumeWord2:1# AudioBoostWord2:1 SmartVolumeWord2:0"
+     " VoxPhoneWord2:1 HdIntercomWord2:1 EightWayWord2:1 VoicePromptWord2:1 StationGuideWord2:1 SidetoneWord2:1"
+     " NoiseShieldWord2:1 VoiceCommandWord2:1"},
+    {0x2030, 9, 9, 2, 9, 4, 6, 1,
+     "ConcurrentAudioWord2:1 BackdropSensitivityWord0:-# BackdropVolumeWord2:1# AudioBoostWord2:1 SmartVolumeWord2:0"
+     " VoxPhoneWord2:1 HdIntercomWord2:1 EightWayWord2:1 VoicePromptWord2:1 StationGuideWord2:1 SidetoneWord2:1"
+     " NoiseShieldWord2:1 VoiceCommandWord2:1"},
+    {0x4610, 1, 0, 0, 0, 3, 5, 0,
+     "ConcurrentAudioWord2:1 BackdropSensitivityWord0:-# BackdropVolumeWord2:1# AudioBoostWord2:1 SmartVolumeWord2:0"
+     " VoxPhoneWord2:1 HdIntercomWord2:1 EightWayWord2:1 VoicePromptWord2:1 StationGuideWord2:1 SidetoneWord2:1"
+     " NoiseShieldWord2:1 VoiceCommandWord2:1 WhiteLedWord4:1"},
+    {0x4430, 1, 0, 0, 0, 3, 5, 0,
+     "ConcurrentAudioWord2:1 BackdropSensitivityWord0:-# BackdropVolumeWord2:1# AudioBoostWord2:1 SmartVolumeWord2:0"
+     " HdIntercomWord2:1 EightWayWord2:1 VoicePromptWord2:1 StationGuideWord2:1 SidetoneWord2:1 NoiseShieldWord2:1"
+     " VoiceCommandWord2:1"},
+    // The 0x5424 group, 0x5426, 0x5520, 0x6112 and 0x6114.
+    {0x5432, 1, 0, 0, 0, 4, 5, 0,
+     "UnitLanguageWord1:0 AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1"
+     " SourcePriorityField:0 HdVoiceField:1 HdIntercomField:1 VoxSensitivityLevel:- SmartVolumeLevel:0"
+     " VoicePromptField:0 SidetoneField:1 NoiseShieldField:0"},
+    {0x5428, 1, 0, 0, 0, 3, 5, 0,
+     "UnitLanguageWord1:0 AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1"
+     " SourcePriorityField:0 HdVoiceField:1 HdIntercomField:1 VoxSensitivityLevel:- SmartVolumeLevel:0"
+     " VoicePromptField:0 StationGuideField:1 SidetoneField:1 NoiseShieldField:0"},
+    {0x5426, 1, 0, 0, 0, 4, 5, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0"
+     " HdVoiceField:1 HdIntercomField:1 VoxSensitivityLevel:- SmartVolumeLevel:0 VoicePromptField:0 SidetoneField:1"
+     " NoiseShieldField:0"},
+    {0x5520, 1, 0, 0, 0, 3, 5, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 VoxSensitivityLevel:- VoicePromptField:0"
+     " HighQualityA2dpField:1 SidetoneField:1 NoiseShieldField:0"},
+    {0x5520, 1, 2, 0, 0, 3, 5, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 HdIntercomField:1 VoxSensitivityLevel:- VoicePromptField:0"
+     " HighQualityA2dpField:1 SidetoneField:1 NoiseShieldField:0"},
+    {0x5520, 1, 3, 0, 0, 4, 5, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 HdIntercomField:1 VoxSensitivityLevel:- VoicePromptField:0"
+     " StationGuideField:1 HighQualityA2dpField:1 SidetoneField:1 NoiseShieldField:0"},
+    {0x5520, 2, 0, 0, 0, 4, 5, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0"
+     " HdVoiceField:1 HdIntercomField:1 VoxSensitivityLevel:- VoicePromptField:0 SidetoneField:1 NoiseShieldField:0"},
+    {0x6112, 1, 0, 0, 0, 4, 5, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0"
+     " HdVoiceField:1 HdIntercomField:1 VoxSensitivityLevel:- VoicePromptField:0 StationGuideField:1"
+     " SidetoneField:1 NoiseShieldField:0"},
+    {0x6114, 1, 0, 0, 0, 3, 5, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 VoxSensitivityLevel:- VoicePromptField:0"
+     " StationGuideField:1 SidetoneField:1 NoiseShieldField:0"},
+    // Models 0x3300, 0x5534, 0x3340, 0x3341, 0x3400, 0x4023, 0x6322 and the 0x3052 group.
+    {0x3300, 1, 0, 0, 0, 3, 5, 0,
+     "UnitLanguageWord1:0 EqualizerWord1:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1"
+     " SourcePriorityField:0 HdVoiceField:1 HdIntercomField:1 VoicePromptField:0 SidetoneField:1 NoiseShieldField:0"},
+    {0x5534, 1, 0, 0, 0, 4, 5, 0,
+     "EqualizerWord1:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0"
+     " HdVoiceField:1 HdIntercomField:1 HeadsetLanguageWord1:0 VoicePromptField:0 SidetoneField:1 NoiseShieldField:0"},
+    {0x5534, 1, 0, 0, 0, 3, 5, 0,
+     "EqualizerWord1:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0"
+     " HdVoiceField:1 HdIntercomField:1 HeadsetLanguageWord1:0 VoicePromptField:0 StationGuideField:1"
+     " SidetoneField:1 NoiseShieldField:0"},
+    {0x3340, 1, 0, 0, 0, 3, 5, 0,
+     "HdSpeakerWord1Bit13:1 EqualizerWord1:0# VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1"
+     " SourcePriorityField:0 HdVoiceField:1 HdIntercomField:1 UnitLanguagePackWord1:0 VoicePromptField:0"
+     " AdvancedFeaturesWord1:1"},
+    {0x3341, 1, 0, 0, 0, 3, 5, 0,
+     "EqualizerWord1:0# VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0"
+     " HdVoiceField:1 HdIntercomField:1 UnitLanguagePackWord1:0 VoicePromptField:0 AdvancedFeaturesWord1:1"},
+    {0x3400, 1, 0, 0, 0, 3, 5, 0,
+     "EqualizerWord1:0 VoxPhoneField:1 HdVoiceField:1 HdIntercomField:1 HeadsetLanguageWord1:0 VoicePromptField:0"},
+    {0x6322, 1, 0, 0, 0, 3, 5, 0,
+     "VoxPhoneField:1 HdVoiceField:1 HdIntercomField:1 HeadsetLanguageWord1:0 VoicePromptField:0"},
+    {0x3072, 1, 0, 0, 0, 3, 5, 0,
+     "VoxPhoneField:1 HdVoiceField:1 HdIntercomField:1 HeadsetLanguageWord1:0 VoicePromptField:0"},
+};
+
+TEST(SettingsCatalogue, RowsOfChosenModelsAtEachThreshold) {
+  for (const GoldenCase& g : kGoldenRows) {
+    Device d;
+    d.nModel = g.nModel;
+    d.nMajor = g.nMajor;
+    d.nMinor = g.nMinor;
+    d.nType = g.nType;
+    d.nNumber = g.nNumber;
+    d.nVariant1 = g.nVariant1;
+    d.nVariant2 = g.nVariant2;
+    d.nVariant3 = g.nVariant3;
+    d.Make();
+    EXPECT_EQ(Golden(d.Rows()), Squeeze(g.rows))
+        << std::hex << g.nModel << std::dec << " at " << g.nMajor << "." << g.nMinor << "." << g.nType << "."
+        << g.nNumber << " variants " << g.nVariant1 << g.nVariant2 << g.nVariant3;
+  }
+}
+
+// Firmware 2.0 without a secondary version, as a release candidate or as
+// update 2 is below 2.0.2.3; update 3 and later, or 2.1, are not.
+TEST(SettingsCatalogue, TheFourPartThresholdOfModel4210) {
+  const struct {
+    int nMinor, nType, nNumber;
+    size_t nRows;
+  } cases[] = {{0, 0, 0, 13}, {0, 1, 9, 13}, {0, 2, 2, 13}, {0, 2, 3, 15}, {0, 2, 40, 15}, {1, 0, 0, 15}, {1, 1, 0, 15}};
+  for (const auto& c : cases) {
+    Device d{.nModel = 0x4210, .nMajor = 2, .nMinor = c.nMinor, .nType = c.nType, .nNumber = c.nNumber};
+    EXPECT_EQ(d.Make().Rows().size(), c.nRows) << c.nMinor << " " << c.nType << " " << c.nNumber;
+  }
+}
+
+// --- values -------------------------------------------------------------------
+
+struct ValueCase {
+  int nModel, nMajor, nMinor;
+  Setup setup;
+  SettingId id;
+  int nExpected;  // a check row's value or a choice row's selection (-1: none)
+};
+
+int ValueOf(const SettingsGridRow& row) { return row.kind == CellKind::Check ? row.nCheck : row.nSelection; }
+
+void ExpectValues(const std::vector<ValueCase>& cases) {
+  int n = 0;
+  for (const ValueCase& c : cases) {
+    Device d{.nModel = c.nModel, .nMajor = c.nMajor, .nMinor = c.nMinor};
+    const std::vector<SettingsGridRow> rows = d.Make(c.setup).Rows();
+    const SettingsGridRow* row = FindRow(rows, c.id);
+    ASSERT_NE(row, nullptr) << "case " << n << ": " << SettingName(c.id);
+    EXPECT_EQ(ValueOf(*row), c.nExpected) << "case " << n << ": " << SettingName(c.id);
+    ++n;
+  }
+}
+
+// Each row tests its own value its own way: some are on for a stored 0,
+// some for anything else, and a choice's index is the value, the value less
+// one or ten less the value.
+TEST(SettingsCatalogue, ValueRulesOfTheRows) {
+  auto word = [](int n, int value) { return [=](CDeviceProfile& p) { p.m_nBasicSetting[n] = value; }; };
+  auto none = [](CDeviceProfile&) {};
+  ExpectValues({
+      // Configuration word 2 of model 0x4210: on while the bit is 0.
+      {0x4210, 2, 1, word(2, 1 << 11), SettingId::ConcurrentAudioWord2, 0},
+      {0x4210, 2, 1, word(2, 0x7FFF), SettingId::ConcurrentAudioWord2, 0},
+      {0x4210, 2, 1, word(2, 1 << 15), SettingId::VoxPhoneWord2, 0},
+      {0x4210, 2, 1, word(2, ~(1 << 15)), SettingId::VoxPhoneWord2, 1},
+      {0x4210, 2, 1, word(2, 1 << 7), SettingId::AudioBoostWord2, 0},
+      // Ten levels from word 0: 10 is "Level 1", 1 "Level 10", 0 and 11 none.
+      {0x4210, 1, 0, word(0, 10), SettingId::BackdropSensitivityWord0, 0},
+      {0x4210, 1, 0, word(0, 1), SettingId::BackdropSensitivityWord0, 9},
+      {0x4210, 1, 0, word(0, 0), SettingId::BackdropSensitivityWord0, -1},
+      {0x4210, 1, 0, word(0, 11), SettingId::BackdropSensitivityWord0, -1},
+      {0x4210, 1, 0, word(0, INT_MIN), SettingId::BackdropSensitivityWord0, -1},
+      // Motion sensor: word 3 is 1 "Disable", 2 "Low", 3 "High".
+      {0x4210, 1, 1, word(3, 1), SettingId::MotionSensorWord3, 0},
+      {0x4210, 1, 1, word(3, 3), SettingId::MotionSensorWord3, 2},
+      {0x4210, 1, 1, word(3, 4), SettingId::MotionSensorWord3, -1},
+      {0x4210, 1, 1, word(3, INT_MIN), SettingId::MotionSensorWord3, -1},
+      // Smart volume in bits 1-2 of word 2, read as 0 while bit 3 or 4 is set.
+      {0x4210, 2, 1, word(2, 3 << 1), SettingId::SmartVolumeWord2, 3},
+      {0x4210, 2, 1, word(2, (3 << 1) | (1 << 4)), SettingId::SmartVolumeWord2, 0},
+      {0x4210, 2, 1, word(4, 4 << 12), SettingId::EqualizerWord4, 4},
+      {0x4210, 2, 1, word(4, 5 << 12), SettingId::EqualizerWord4, 0},
+      {0x4610, 1, 0, word(4, 1 << 15), SettingId::WhiteLedWord4, 0},
+      // Members: audio boost, voice prompt and noise shield are on for 1.
+      {0x5424, 1, 0, [](CDeviceProfile& p) { p.m_nAudioBoost = 1; }, SettingId::AudioBoostField, 1},
+      {0x5424, 1, 0, [](CDeviceProfile& p) { p.m_nHandsfreeVox = 1; }, SettingId::VoxPhoneField, 0},
+      {0x5424, 1, 0, [](CDeviceProfile& p) { p.m_nVoicePrompt = 1; }, SettingId::VoicePromptField, 1},
+      {0x5424, 1, 0, [](CDeviceProfile& p) { p.m_nIntercomNoiseShield = 2; }, SettingId::NoiseShieldField, 1},
+      {0x5424, 1, 0, [](CDeviceProfile& p) { p.m_nBackdropAudio = 1; }, SettingId::ConcurrentAudioField, 0},
+      {0x5520, 1, 0, [](CDeviceProfile& p) { p.m_nBitpoolRate = 1; }, SettingId::HighQualityA2dpField, 0},
+      // Source priority: 0 "Intercom", 1 "Music", anything else none.
+      {0x5424, 1, 0, [](CDeviceProfile& p) { p.m_nAudioSourcePriority = 1; }, SettingId::SourcePriorityField, 1},
+      {0x5424, 1, 0, [](CDeviceProfile& p) { p.m_nAudioSourcePriority = 2; }, SettingId::SourcePriorityField, -1},
+      // The VOX sensitivity word: 1 "Level 1", 5 "Level 5", 0 and 6 none.
+      {0x5424, 1, 0, [](CDeviceProfile& p) { p.m_nVoxSensitivity[0] = 1; }, SettingId::VoxSensitivityLevel, 0},
+      {0x5424, 1, 0, [](CDeviceProfile& p) { p.m_nVoxSensitivity[0] = 5; }, SettingId::VoxSensitivityLevel, 4},
+      {0x5424, 1, 0, [](CDeviceProfile& p) { p.m_nVoxSensitivity[0] = 6; }, SettingId::VoxSensitivityLevel, -1},
+      {0x5424, 1, 0, [](CDeviceProfile& p) { p.m_nSmartVolumeControl[0] = 3; }, SettingId::SmartVolumeLevel, 3},
+      {0x5424, 1, 0, [](CDeviceProfile& p) { p.m_nSmartVolumeControl[0] = 4; }, SettingId::SmartVolumeLevel, -1},
+      // Word 1: the language in bits 0-3 (11 languages), the equaliser in
+      // bits 5-8, the HD speaker and advanced features bits 13 and 12.
+      {0x5424, 1, 0, word(1, 10), SettingId::UnitLanguageWord1, 10},
+      {0x5424, 1, 0, word(1, 11), SettingId::UnitLanguageWord1, -1},
+      {0x5424, 1, 0, word(1, 14), SettingId::UnitLanguageWord1, 0},
+      {0x3300, 1, 0, word(1, 4 << 5), SettingId::EqualizerWord1, 4},
+      {0x3300, 1, 0, word(1, 9 << 5), SettingId::EqualizerWord1, 0},
+      {0x3340, 1, 0, word(1, 1 << 13), SettingId::HdSpeakerWord1Bit13, 0},
+      {0x3340, 1, 0, word(1, 1 << 12), SettingId::AdvancedFeaturesWord1, 0},
+      {0x3340, 1, 0, word(1, 1 << 13), SettingId::AdvancedFeaturesWord1, 1},
+      // Without a language pack, 0x3340 reads the stored codes above 5 one
+      // lower: 7 is the sixth language of its list ("Chinese").
+      {0x3340, 1, 0, word(1, 7), SettingId::UnitLanguagePackWord1, 6},
+      {0x3400, 1, 0, none, SettingId::HeadsetLanguageWord1, 0},
+  });
+}
+
+// Greyed cells follow the edited profile and the main window's variants.
+TEST(SettingsCatalogue, GreyingOfTheConcurrentAudioDependants) {
+  for (int nModel : {0x4210, 0x4310, 0x4410}) {
+    for (bool bBitSet : {false, true}) {
+      Device d{.nModel = nModel, .nMajor = 2, .nMinor = 1};
+      d.Make([&](CDeviceProfile& p) { p.m_nBasicSetting[2] = bBitSet ? 1 << 11 : 0; });
+      const std::vector<SettingsGridRow> rows = d.Rows();
+      ASSERT_GE(rows.size(), 3u);
+      EXPECT_EQ(rows[0].nCheck, bBitSet ? 0 : 1);
+      EXPECT_FALSE(rows[0].bGreyed);
+      EXPECT_EQ(rows[1].bGreyed, !bBitSet) << std::hex << nModel;
+      EXPECT_EQ(rows[2].bGreyed, !bBitSet) << std::hex << nModel;
+    }
+  }
+}
+
+TEST(SettingsCatalogue, HdSpeakerGreyingsOfModel4210) {
+  // (m_nHidVariant3, HD speaker bit) -> audio boost, HD speaker, equaliser greyed.
+  const struct {
+    int nVariant3;
+    bool bSpeaker;
+    bool bBoost, bSpeakerRow, bEqualizer;
+  } cases[] = {
+      {0, false, false, false, true}, {0, true, true, false, false},  {2, false, true, true, true},
+      {7, true, true, true, false},   {6, true, false, false, false}, {6, false, false, false, true},
+  };
+  for (const auto& c : cases) {
+    Device d{.nModel = 0x4210, .nMajor = 2, .nMinor = 1, .nVariant3 = c.nVariant3};
+    d.Make([&](CDeviceProfile& p) { p.m_nBasicSetting[4] = c.bSpeaker ? 1 << 15 : 0; });
+    const std::vector<SettingsGridRow> rows = d.Rows();
+    ASSERT_EQ(rows.size(), 15u);
+    EXPECT_EQ(rows[12].bGreyed, c.bBoost) << c.nVariant3 << c.bSpeaker;
+    EXPECT_EQ(rows[13].bGreyed, c.bSpeakerRow) << c.nVariant3 << c.bSpeaker;
+    EXPECT_EQ(rows[14].bGreyed, c.bEqualizer) << c.nVariant3 << c.bSpeaker;
+  }
+  // From firmware 2.5 with m_nHidVariant3 = 1 the two speakers decide.
+  for (int nSpeakers : {0, 1, 2, 3}) {
+    Device d{.nModel = 0x4210, .nMajor = 2, .nMinor = 5, .nVariant3 = 1};
+    d.Make([&](CDeviceProfile& p) { p.m_nBasicSetting[4] = nSpeakers << 10; });
+    const std::vector<SettingsGridRow> rows = d.Rows();
+    ASSERT_EQ(rows.size(), 15u);
+    EXPECT_EQ(rows[12].bGreyed, nSpeakers != 0);
+    EXPECT_EQ(rows[13].nSelection, nSpeakers < 2 ? nSpeakers : -1);
+    EXPECT_EQ(rows[14].bGreyed, nSpeakers == 0);
+  }
+}
+
+// The backdrop member greys its dependants, also where no row shows it.
+TEST(SettingsCatalogue, GreyingByTheBackdropMember) {
+  const struct {
+    int nModel, nMajor, nVariant1;
+    std::set<SettingId> greyed;
+  } cases[] = {
+      {0x5424, 1, 4, {SettingId::SourcePriorityField, SettingId::HdVoiceField, SettingId::HdIntercomField}},
+      {0x5520, 2, 3, {SettingId::SourcePriorityField, SettingId::HdVoiceField, SettingId::HdIntercomField}},
+      {0x5520, 1, 3, {}},
+      {0x3340, 1, 3,
+       {SettingId::SourcePriorityField, SettingId::HdVoiceField, SettingId::HdIntercomField, SettingId::EqualizerWord1}},
+      {0x3400, 1, 3, {SettingId::HdVoiceField, SettingId::HdIntercomField}},
+      {0x3052, 1, 3, {SettingId::HdVoiceField, SettingId::HdIntercomField}},
+  };
+  for (const auto& c : cases) {
+    for (int nBackdrop : {0, 1}) {
+      Device d{.nModel = c.nModel, .nMajor = c.nMajor, .nVariant1 = c.nVariant1};
+      d.Make([&](CDeviceProfile& p) { p.m_nBackdropAudio = nBackdrop; });
+      std::set<SettingId> greyed;
+      for (const SettingsGridRow& row : d.Rows()) {
+        if (row.bGreyed) greyed.insert(row.id);
+      }
+      std::set<SettingId> expected = nBackdrop != 0 ? c.greyed : std::set<SettingId>{};
+      if (c.nModel == 0x3340) expected.insert(SettingId::EqualizerWord1);  // HD speaker bit 13 clear
+      EXPECT_EQ(greyed, expected) << std::hex << c.nModel << " backdrop " << nBackdrop;
+    }
+  }
+}
+
+TEST(SettingsCatalogue, TheEqualizerOfModels3340And3341FollowsBit13) {
+  for (int nModel : {0x3340, 0x3341}) {
+    for (bool bSet : {false, true}) {
+      Device d{.nModel = nModel};
+      d.Make([&](CDeviceProfile& p) { p.m_nBasicSetting[1] = bSet ? 1 << 13 : 0; });
+      const std::vector<SettingsGridRow> rows = d.Rows();
+      const SettingsGridRow* eq = FindRow(rows, SettingId::EqualizerWord1);
+      ASSERT_NE(eq, nullptr);
+      EXPECT_EQ(eq->bGreyed, !bSet) << std::hex << nModel;
+      if (nModel == 0x3340) EXPECT_EQ(rows[0].nCheck, bSet ? 0 : 1);
+      else EXPECT_EQ(FindRow(rows, SettingId::HdSpeakerWord1Bit13), nullptr);
+    }
+  }
+}
+
+// --- texts ----------------------------------------------------------------------
+
+TEST(SettingsCatalogue, LanguageListsByTheDevicesLanguagePack) {
+  const std::vector<std::string> pack0 = English({"English", "French", "Spanish", "Italian", "German", "Dutch",
+                                                  "Chinese", "Korean", "Japanese", "Finnish", "Czech"});
+  const std::vector<std::string> pack1 = English({"English", "Danish", "Norwegian", "Swedish", "Polish", "Turkish",
+                                                  "Hungarian", "European Portuguese", "Hebrew", "Greek"});
+  std::vector<std::string> packOther = pack1;
+  packOther[0] = "Russian";
+  for (int nModel : {0x3340, 0x3341}) {
+    for (const auto& [nPack, expected] : {std::pair{0, pack0}, std::pair{1, pack1}, std::pair{2, packOther},
+                                          std::pair{-1, packOther}}) {
+      Device d{.nModel = nModel, .nLanguagePack = nPack};
+      d.Make();
+      d.edited.m_nLanguagePack = nPack == 0 ? 1 : 0;  // the device's pack decides, not the edited copy's
+      const std::vector<SettingsGridRow> rows = d.Rows();
+      EXPECT_EQ(RowOf(rows, SettingId::UnitLanguagePackWord1).options, expected)
+          << std::hex << nModel << " pack " << nPack;
+    }
+  }
+  // The other language rows offer eleven languages whatever the pack.
+  Device d{.nModel = 0x5424, .nLanguagePack = 1};
+  const std::vector<SettingsGridRow> rows = d.Make().Rows();
+  EXPECT_EQ(RowOf(rows, SettingId::UnitLanguageWord1).options, English({"English", "French", "Spanish", "Italian", "German", "Dutch", "Russian", "Chinese",
+                                   "Korean", "Japanese", "Finnish"}));
+}
+
+TEST(SettingsCatalogue, OptionTextsOfTheChoiceRows) {
+  Device d{.nModel = 0x4210, .nMajor = 2, .nMinor = 1};
+  const std::vector<SettingsGridRow> rows = d.Make().Rows();
+  EXPECT_EQ(RowOf(rows, SettingId::MotionSensorWord3).options, English({"Disable", "Low", "High"}));
+  EXPECT_EQ(RowOf(rows, SettingId::SmartVolumeWord2).options, English({"Disable", "Low", "Medium", "High"}));
+  EXPECT_EQ(RowOf(rows, SettingId::EqualizerWord4).options,
+            English({"Off", "Balance", "Bass Boost", "Mid Boost", "Treble Boost"}));
+  const std::vector<std::string>& levels = RowOf(rows, SettingId::BackdropSensitivityWord0).options;
+  ASSERT_EQ(levels.size(), 10u);
+  EXPECT_EQ(levels.front(), "Level 1");
+  EXPECT_EQ(levels.back(), "Level 10");
+
+  Device s{.nModel = 0x4210, .nMajor = 2, .nMinor = 5, .nVariant3 = 1};
+  const std::vector<SettingsGridRow> speakerRows = s.Make().Rows();
+  EXPECT_EQ(RowOf(speakerRows, SettingId::SpeakersWord4).options,
+            English({"Basic Speakers", "K-V Audio Vela Spkrs"}));
+  EXPECT_EQ(RowOf(speakerRows, SettingId::EqualizerMusicWord4).options,
+            English({"Music Balance", "Music Enhanced", "Voice", "Bass Boost", "Treble Boost"}));
+
+  Device f{.nModel = 0x5424, .nVariant1 = 4};
+  const std::vector<SettingsGridRow> fieldRows = f.Make().Rows();
+  EXPECT_EQ(RowOf(fieldRows, SettingId::SourcePriorityField).options, English({"Intercom", "Music"}));
+  EXPECT_EQ(RowOf(fieldRows, SettingId::VoxSensitivityLevel).options,
+            English({"Level 1", "Level 2", "Level 3", "Level 4", "Level 5"}));
+}
+
+// Names and options are those of the UI language; the rows stay the same.
+TEST(SettingsCatalogue, RowsInEveryUiLanguage) {
+  for (int nLanguage = 0; nLanguage < kUiLanguageCount; ++nLanguage) {
+    Device d{.nModel = 0x4210, .nMajor = 2, .nMinor = 5, .nVariant3 = 1, .nLanguage = nLanguage};
+    const std::vector<SettingsGridRow> rows = d.Make().Rows();
+    ASSERT_EQ(rows.size(), 15u);
+    EXPECT_EQ(rows[0].label, g_strSettingAudioMixing[nLanguage]);
+    EXPECT_EQ(rows[1].label, g_strSettingIntercomBackgroundSensitivity[nLanguage]);
+    EXPECT_EQ(rows[3].options[0], GetStrDisable(nLanguage));
+    EXPECT_EQ(rows[3].options[3], g_strLowMediumHigh.At(nLanguage, 2));
+    EXPECT_EQ(rows[11].label, g_strSettingNoiseReduction[nLanguage]);
+    EXPECT_EQ(rows[14].options[0], g_strEqMusicBalance[nLanguage]);
+    for (const SettingsGridRow& row : rows) EXPECT_FALSE(row.label.empty());
+  }
+}
+
+// --- what the rows read ---------------------------------------------------------
+
+// Conditions read the device's profile and the main window, values the
+// edited profile: an edit changes values, never the set of rows.
+TEST(SettingsCatalogue, ConditionsReadTheDeviceAndValuesTheEditedProfile) {
+  Device d{.nModel = 0x5520, .nMajor = 1, .nMinor = 3};
+  d.Make();
+  d.edited.m_nVersionMajor = 2;  // the edited copy's version is not the device's
+  d.edited.m_nHandsfreeVox = 1;
+  std::vector<SettingsGridRow> rows = d.Rows();
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(rows[1].id, SettingId::VoxPhoneField);
+  EXPECT_EQ(rows[1].nCheck, 0);
+  EXPECT_EQ(d.device.m_nHandsfreeVox, 0);
+}
+
+TEST(SettingsCatalogue, NoRowsWithoutABlockOrAProfile) {
+  Device unknown{.nModel = 0x1234};
+  EXPECT_TRUE(unknown.Make().Rows().empty());
+  Device legacy{.nModel = 0x4D10};
+  EXPECT_TRUE(legacy.Make().Rows().empty());
+  Device d{.nModel = 0x5520};
+  d.Make();
+  SettingsGridContext c = d.Context();
+  c.pEdited = nullptr;
+  EXPECT_TRUE(SettingsGridRows(c).empty());
+  c = d.Context();
+  c.pDevice = nullptr;
+  EXPECT_TRUE(SettingsGridRows(c).empty());
+  EXPECT_EQ(SelectRowSet(c), nullptr);
+}
+
+TEST(SettingsCatalogue, EveryRowHasItsHelpButton) {
+  for (const FamilyCounts& f : kFamilies) {
+    for (int code : Codes(f.models)) {
+      Device d{.nModel = code};
+      for (const SettingsGridRow& row : d.Make().Rows()) EXPECT_TRUE(row.bHelpButton) << std::hex << code;
+    }
+  }
+}
+
+}  // namespace
