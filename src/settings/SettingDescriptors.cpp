@@ -80,6 +80,91 @@ constexpr SettingDescriptor kSettings[] = {
     ODM_CHOICE(EqualizerWord1, SettingAudioEqualizer, Getter(&P::GetAudioEqualizer3), OptionList::EqBasic),
     ODM_CHECK(HdSpeakerWord1Bit13, SettingHdSpeakerAccessory, OnWhenZero(Bits(1, 13))),
     ODM_CHECK(AdvancedFeaturesWord1, SettingAdvancedFeatures, OnWhenZero(Bits(1, 12))),
+    ODM_CHECK(HdSpeakerWord1Bit9, SettingHdSpeakerAccessory, OnWhenZero(Getter(&P::GetHdSpeakerAccessory))),
+    ODM_CHECK(AutoOffWord1, SettingAutoOff, OnWhenZero(Bits(1, 11))),
+    ODM_CHECK(SimpleInterfaceWord1, SettingSimpleUserInterface, OnWhenZero(Bits(1, 10))),
+    ODM_CHOICE(HeadsetLanguageNibbleWord1, SettingHeadsetLanguage, Bits(1, 4, 4), OptionList::LanguagesEight),
+    ODM_CHOICE(VolumeWord1, SettingVolume, Getter(&P::GetVolume), OptionList::VolumeNumbers, 1, -8),
+    ODM_CHOICE(HeadsetLanguageWord2, SettingHeadsetLanguage, Getter(&P::GetUnitLanguage4), OptionList::Languages11),
+    ODM_CHECK(AutoRecordingField, SettingAutoStartRecording, OnWhenNonZero(Field(&P::m_nAutoStartRecording))),
+    ODM_CHECK(RoutePromptField, SettingNavigationSystem, OnWhenZero(Field(&P::m_nRoutePromptPriority))),
+    ODM_CHOICE(ChannelWord0, SettingChannel, Getter(&P::GetIntercomBackdropSensitivityWord),
+               OptionList::ChannelNumbers, 1, -1),
+
+    ODM_CHOICE(PhotoModeCamera, SettingPhotoMode, Getter(&P::GetPhotoMode), OptionList::PhotoModes),
+    ODM_CHOICE(VideoModeTwoCamera, SettingVideoMode, Getter(&P::GetVideoMode), OptionList::VideoModesTwo),
+    ODM_CHOICE(VideoModeCamera, SettingVideoMode, Getter(&P::GetVideoMode), OptionList::VideoModes),
+    ODM_CHOICE(VideoResolutionCamera, SettingVideoResolution, Getter(&P::GetVideoResolution),
+               OptionList::VideoResolutions),
+    ODM_CHOICE(TimelapseIntervalCamera, SettingTimelapseInterval, Getter(&P::GetTimelapseInterval),
+               OptionList::TimelapseIntervals),
+    ODM_CHOICE(TaggingIntervalCamera, SettingVideoTaggingInterval, Getter(&P::GetVideoTaggingInterval),
+               OptionList::Minutes),
+    ODM_CHOICE(LoopIntervalCamera, SettingLoopRecordingInterval, Getter(&P::GetLoopRecordingInterval),
+               OptionList::Minutes),
+    ODM_CHOICE(VideoMicGainCamera, SettingVideoMicGain, Getter(&P::GetVideoMicrophoneGain), OptionList::LowMediumHigh),
+    ODM_CHECK(DateCaptionCamera, SettingDateCaption, OnWhenZero(Getter(&P::GetDateCaption))),
+    ODM_CHECK(SoundRecordingCamera, SettingSpeakerSoundRecording, OnWhenZero(Getter(&P::GetSpeakerSoundRecording))),
+    ODM_CHECK(RecordMusicCamera, PriorityMusic, OnWhenZero(Getter(&P::GetRecordMusic))),
+    ODM_CHECK(RecordFmRadioCamera, PriorityFmRadio, OnWhenZero(Getter(&P::GetRecordFmRadio))),
+    ODM_CHECK(RecordIntercomCamera, PriorityIntercom, OnWhenZero(Getter(&P::GetRecordIntercom))),
+    ODM_CHECK(RecordPhoneCamera, PriorityPhone, OnWhenZero(Getter(&P::GetRecordPhone))),
+    ODM_CHECK(CameraSleepCamera, SettingAutoCameraSleep, OnWhenZero(Getter(&P::GetAutoCameraSleep))),
+
+    ODM_CHECK(AudioBoostWord0, SettingAudioBoost, Is(Bits(0, 10), 1)),
+    ODM_CHECK(VoxPhoneWord0, SettingVoxPhone, OnWhenZero(Bits(0, 0))),
+    ODM_CHECK(VoxIntercomWord0, SettingVoxIntercom, OnWhenZero(Bits(0, 1))),
+    ODM_CHECK(HdIntercomWord0, SettingHdIntercom, OnWhenZero(Bits(0, 11))),
+    ODM_CHECK(VoicePromptWord0, SettingVoicePrompt, Is(Bits(0, 3), 1)),
+    ODM_CHECK(HighQualityA2dpWord0, SettingHighQualityA2dp, OnWhenZero(Bits(0, 5))),
+    ODM_CHECK(SidetoneWord0, SettingSidetone, OnWhenZero(Bits(0, 8))),
+    ODM_CHECK(NoiseShieldWord0, SettingNoiseReduction, Is(Bits(0, 9), 1)),
+    ODM_CHECK(StationGuideWord0, SettingFmStationGuide, OnWhenZero(Bits(0, 12))),
+    ODM_CHECK(GuestModeWord0, SettingGuestMode, OnWhenZero(Bits(0, 15))),
+    ODM_CHECK(IntercomConcurrentAudioWord1, SettingIntercomAudioMixing, OnWhenZero(Bits(1, 11))),
+    ODM_CHECK(BackdropVolumeWord1, SettingBackgroundAudioVolume, OnWhenZero(Bits(1, 6))),
+    ODM_CHECK(VoiceCommandWord1, SettingVoiceCommand, OnWhenZero(Bits(1, 10))),
+    ODM_CHOICE(VoxSensitivityWord1, SettingVoxSensitivity, Getter(&P::GetVoxSensitivity), OptionList::Levels5, 1,
+               -1),
+    ODM_CHOICE(SmartVolumeWord1, SettingSmartVolumeControl, Getter(&P::GetSmartVolumeControl),
+               OptionList::SmartVolume),
+    ODM_CHOICE(BackdropSensitivityWord1, SettingIntercomBackgroundSensitivity,
+               Getter(&P::GetIntercomBackdropSensitivity), OptionList::Levels5, 1, -1),
+    ODM_CHOICE(UnitLanguageHighWord1, SettingUnitLanguage, Getter(&P::GetUnitLanguage), OptionList::Languages11),
+    ODM_CHECK(HdVoiceWord3, SettingHdVoice, OnWhenZero(Bits(3, 10))),
+    ODM_CHECK(HdSpeakerWord3, SettingHdSpeakerAccessory, OnWhenZero(Bits(3, 10))),
+    ODM_CHOICE(UnitLanguageWord3, SettingUnitLanguage, Getter(&P::GetUnitLanguage2), OptionList::Languages11),
+    ODM_CHOICE(HeadsetLanguageWord3, SettingHeadsetLanguage, Getter(&P::GetUnitLanguage2), OptionList::Languages11),
+    ODM_CHOICE(HeadsetLanguageAltWord3, SettingHeadsetLanguage, Getter(&P::GetUnitLanguage2),
+               OptionList::LanguagesAlt),
+    ODM_CHOICE(EqualizerWord3, SettingAudioEqualizer, Getter(&P::GetAudioEqualizer2), OptionList::EqBasic),
+    ODM_CHOICE(EqualizerMusicWord3, SettingAudioEqualizer, Getter(&P::GetAudioEqualizer2), OptionList::EqMusic),
+    ODM_CHOICE(EqualizerWideWord3, SettingAudioEqualizer, Getter(&P::GetAudioEqualizer), OptionList::EqBasic),
+    ODM_CHOICE(EqualizerMusicWideWord3, SettingAudioEqualizer, Getter(&P::GetAudioEqualizer), OptionList::EqMusic),
+    ODM_CHOICE(SpeakersWord3, SettingSpeakers, Getter(&P::GetSpeakers), OptionList::SpeakersThree),
+    ODM_CHOICE(ChannelSettingWord3, SettingChannelSetting, Getter(&P::GetChannelSetting), OptionList::Channels9, 1,
+               -1),
+    ODM_CHECK(VoiceAssistantWord4, SettingVoiceAssistant, OnWhenZero(Bits(4, 8))),
+
+    ODM_CHOICE(HeadsetLanguageWholeWord2, SettingHeadsetLanguage, Getter(&P::GetUnitLanguageWord),
+               OptionList::Languages11),
+    ODM_CHOICE(UnitLanguagePackWholeWord2, SettingUnitLanguage, Getter(&P::GetUnitLanguageWord),
+               OptionList::LanguagesByPack),
+    ODM_CHOICE(EqualizerNibbleWord1, SettingAudioEqualizer, Getter(&P::GetAudioEqualizerNibble), OptionList::EqBasic),
+    ODM_CHECK(VoicePromptBit1Word0, SettingVoicePrompt, OnWhenZero(Getter(&P::GetVoicePrompt2))),
+    ODM_CHOICE(VoxSensitivityNibbleWord1, SettingVoxSensitivity, Getter(&P::GetVoxSensitivityNibble),
+               OptionList::Levels5),
+    ODM_CHECK(BackdropVolumeWord0, SettingBackgroundAudioVolume,
+              OnWhenZero(Getter(&P::GetBackdropAudioVolumeManagement))),
+    ODM_CHOICE(BackdropSensitivityNibbleWord1, SettingIntercomBackgroundSensitivity,
+               Getter(&P::GetIntercomBackdropSensitivityNibble), OptionList::Levels5),
+    ODM_CHOICE(EqualizerBits4Word1, SettingAudioEqualizer, Getter(&P::GetAudioEqualizer4), OptionList::EqBasic),
+    ODM_CHECK(HdVoiceWord0, SettingHdVoice, OnWhenZero(Bits(0, 13))),
+    ODM_CHOICE(VoxSensitivityBits7Word1, SettingVoxSensitivity, Getter(&P::GetIntercomBackdropSensitivity),
+               OptionList::Levels5, 1, -1),
+    ODM_CHECK(BackdropVolumeBit10Word1, SettingBackgroundAudioVolume, OnWhenZero(Bits(1, 10))),
+    ODM_CHOICE(BackdropSensitivityBits11Word1, SettingIntercomBackgroundSensitivity,
+               Getter(&P::GetIntercomBackdropSensitivity2), OptionList::Levels5, 1, -1),
 };
 
 #undef ODM_CHECK
@@ -96,15 +181,22 @@ static_assert(InIdOrder(), "one descriptor per setting id, in the order of the i
 
 // --- option lists ---
 
+// An option: a text of a table, "Disable" of the text functions, a text
+// that is the same in every language, or a table's text followed by a
+// blank and a number.
 struct OptionText {
-  enum class Kind : std::uint8_t { Table, Disable };
+  enum class Kind : std::uint8_t { Table, Disable, Literal, Numbered };
   Kind kind = Kind::Table;
   TextId id = TextId::Empty;
+  const char* literal = "";
+  int nNumber = 0;
 };
 
 constexpr OptionText Text(TextId id) { return {OptionText::Kind::Table, id}; }
 constexpr OptionText Column(const TextColumnTable& table, int nColumn) { return Text(table.Id(nColumn)); }
 constexpr OptionText kDisable{OptionText::Kind::Disable};
+constexpr OptionText Literal(const char* text) { return {OptionText::Kind::Literal, TextId::Empty, text}; }
+constexpr OptionText Numbered(TextId id, int n) { return {OptionText::Kind::Numbered, id, "", n}; }
 
 // Columns first..last of a table, in order.
 template <int First, int Last>
@@ -139,6 +231,30 @@ constexpr auto kPackLanguages1 = Join(Columns<0, 0>(g_strVoicePromptLanguages), 
 constexpr auto kPackLanguagesOther =
     Join(Columns<6, 6>(g_strVoicePromptLanguages), Columns<13, 21>(g_strVoicePromptLanguages));
 
+constexpr auto kLanguagesAlt = Join(Columns<0, 8>(g_strVoicePromptLanguages), Columns<11, 12>(g_strVoicePromptLanguages));
+constexpr std::array kLanguagesEight{
+    Column(g_strVoicePromptLanguages, 0), Column(g_strVoicePromptLanguages, 3), Column(g_strVoicePromptLanguages, 1),
+    Column(g_strVoicePromptLanguages, 4), Column(g_strVoicePromptLanguages, 2), Column(g_strVoicePromptLanguages, 5),
+    Column(g_strVoicePromptLanguages, 16), Column(g_strVoicePromptLanguages, 22)};
+constexpr auto kLowMediumHigh = Columns<0, 2>(g_strLowMediumHigh);
+constexpr std::array kSpeakersThree{Text(TextId::SettingBasicSpeakers), Text(TextId::SettingBikeMakerSpeakers),
+                                    Text(TextId::SettingBrandHdSpeakers)};
+constexpr auto kChannels9 = Columns<0, 8>(g_strChannels1To9);
+constexpr auto kChannelNumbers = [] {
+  std::array<OptionText, 9> texts{};
+  for (int n = 1; n <= 9; ++n) texts[n - 1] = Numbered(TextId::SettingChannel, n);
+  return texts;
+}();
+constexpr std::array kVolumeNumbers{Literal("1"), Literal("2"), Literal("3"), Literal("4"), Literal("5")};
+constexpr std::array kPhotoModes{Text(TextId::PhotoSingleShot), Text(TextId::PhotoBurstShot)};
+constexpr std::array kVideoModesTwo{Text(TextId::SettingVideoMode), Text(TextId::SettingTimelapseMode)};
+constexpr std::array kVideoModes{Text(TextId::SettingVideoMode), Text(TextId::SettingTimelapseMode),
+                                 Text(TextId::SettingLoopRecordingMode)};
+constexpr std::array kVideoResolutions{Text(TextId::Video1080p30), Text(TextId::Video720p60),
+                                       Text(TextId::Video720p30)};
+constexpr std::array kTimelapseIntervals{Text(TextId::OneSecond), Text(TextId::TenSeconds)};
+constexpr std::array kMinutes{Text(TextId::OneMinute), Text(TextId::ThreeMinutes), Text(TextId::FiveMinutes)};
+
 std::span<const OptionText> OptionsOf(OptionList list, int nLanguagePack) {
   switch (list) {
     case OptionList::None: return {};
@@ -155,6 +271,19 @@ std::span<const OptionText> OptionsOf(OptionList list, int nLanguagePack) {
       if (nLanguagePack == 0) return kPackLanguages0;
       if (nLanguagePack == 1) return kPackLanguages1;
       return kPackLanguagesOther;
+    case OptionList::LanguagesAlt: return kLanguagesAlt;
+    case OptionList::LanguagesEight: return kLanguagesEight;
+    case OptionList::LowMediumHigh: return kLowMediumHigh;
+    case OptionList::SpeakersThree: return kSpeakersThree;
+    case OptionList::Channels9: return kChannels9;
+    case OptionList::ChannelNumbers: return kChannelNumbers;
+    case OptionList::VolumeNumbers: return kVolumeNumbers;
+    case OptionList::PhotoModes: return kPhotoModes;
+    case OptionList::VideoModesTwo: return kVideoModesTwo;
+    case OptionList::VideoModes: return kVideoModes;
+    case OptionList::VideoResolutions: return kVideoResolutions;
+    case OptionList::TimelapseIntervals: return kTimelapseIntervals;
+    case OptionList::Minutes: return kMinutes;
   }
   return {};
 }
@@ -194,8 +323,14 @@ long long ChoiceIndex(const SettingDescriptor& setting, const CDeviceProfile& pr
 std::vector<std::string> OptionTexts(OptionList list, int nLanguage, int nLanguagePack) {
   std::vector<std::string> texts;
   for (const OptionText& option : OptionsOf(list, nLanguagePack)) {
-    texts.push_back(option.kind == OptionText::Kind::Disable ? GetStrDisable(nLanguage)
-                                                             : std::string(LookupText(option.id, nLanguage)));
+    switch (option.kind) {
+      case OptionText::Kind::Table: texts.emplace_back(LookupText(option.id, nLanguage)); break;
+      case OptionText::Kind::Disable: texts.push_back(GetStrDisable(nLanguage)); break;
+      case OptionText::Kind::Literal: texts.emplace_back(option.literal); break;
+      case OptionText::Kind::Numbered:
+        texts.push_back(FormatText("%s %d", {LookupText(option.id, nLanguage), IntText(option.nNumber)}));
+        break;
+    }
   }
   return texts;
 }

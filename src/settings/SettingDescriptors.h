@@ -70,6 +70,78 @@ enum class SettingId : std::uint8_t {
   EqualizerWord1,
   HdSpeakerWord1Bit13,
   AdvancedFeaturesWord1,
+  HdSpeakerWord1Bit9,
+  AutoOffWord1,
+  SimpleInterfaceWord1,
+  HeadsetLanguageNibbleWord1,  // bits 4-7 as eight languages of their own order
+  VolumeWord1,                 // word 1 - 8 as "1" to "5"
+  // Configuration word 2 read as a language.
+  HeadsetLanguageWord2,
+  // Members of the profile.
+  AutoRecordingField,
+  RoutePromptField,
+  // Whole configuration word 0 as a channel.
+  ChannelWord0,  // word 0 - 1 as "Channel 1" to "Channel 9"
+  // The camera words.
+  PhotoModeCamera,
+  VideoModeTwoCamera,  // two modes (firmware below 2.0)
+  VideoModeCamera,
+  VideoResolutionCamera,
+  TimelapseIntervalCamera,
+  TaggingIntervalCamera,
+  LoopIntervalCamera,
+  VideoMicGainCamera,
+  DateCaptionCamera,
+  SoundRecordingCamera,
+  RecordMusicCamera,
+  RecordFmRadioCamera,
+  RecordIntercomCamera,
+  RecordPhoneCamera,
+  CameraSleepCamera,
+  // Bits of configuration words 0, 1, 3 and 4 (the 0x31xx to 0x33xx
+  // intercoms and headsets).
+  AudioBoostWord0,  // on while bit 10 is 1
+  VoxPhoneWord0,
+  VoxIntercomWord0,
+  HdIntercomWord0,
+  VoicePromptWord0,  // on while bit 3 is 1
+  HighQualityA2dpWord0,
+  SidetoneWord0,
+  NoiseShieldWord0,  // on while bit 9 is 1
+  StationGuideWord0,
+  GuestModeWord0,
+  IntercomConcurrentAudioWord1,
+  BackdropVolumeWord1,
+  VoiceCommandWord1,
+  VoxSensitivityWord1,
+  SmartVolumeWord1,
+  BackdropSensitivityWord1,
+  UnitLanguageHighWord1,  // bits 4-7
+  HdVoiceWord3,
+  HdSpeakerWord3,  // the HD voice bit under the HD speaker name
+  UnitLanguageWord3,
+  HeadsetLanguageWord3,
+  HeadsetLanguageAltWord3,  // Czech and Brazilian Portuguese in place of Japanese and Finnish
+  EqualizerWord3,           // bits 11-13
+  EqualizerMusicWord3,
+  EqualizerWideWord3,  // bits 11-14
+  EqualizerMusicWideWord3,
+  SpeakersWord3,
+  ChannelSettingWord3,
+  VoiceAssistantWord4,
+  // The 0x68xx models, 0x5553, 0x6500 and 0x6510.
+  HeadsetLanguageWholeWord2,     // the whole of word 2 as the language
+  UnitLanguagePackWholeWord2,    // the same by the device's language pack
+  EqualizerNibbleWord1,          // bits 4-7 as stored
+  VoicePromptBit1Word0,          // on while bit 1 is 0
+  VoxSensitivityNibbleWord1,     // bits 8-11 as stored
+  BackdropVolumeWord0,           // bit 4
+  BackdropSensitivityNibbleWord1,  // bits 12-15 as stored
+  EqualizerBits4Word1,           // bits 4-6
+  HdVoiceWord0,                  // bit 13
+  VoxSensitivityBits7Word1,      // bits 7-9 under the VOX sensitivity name
+  BackdropVolumeBit10Word1,
+  BackdropSensitivityBits11Word1,  // bits 11-13
   kCount,
 };
 
@@ -124,6 +196,19 @@ enum class OptionList : std::uint8_t {
   EqMusic,          // "Music Balance", "Music Enhanced", "Voice", "Bass Boost", "Treble Boost"
   Languages11,      // voice-prompt languages 0-10, "English" ... "Finnish"
   LanguagesByPack,  // by the device's language pack: 0-5 and 7-11; 0 and 13-21; 6 and 13-21
+  LanguagesAlt,     // voice-prompt languages 0-8, 11 and 12
+  LanguagesEight,   // voice-prompt languages 0, 3, 1, 4, 2, 5, 16 and 22
+  LowMediumHigh,    // "Low", "Medium", "High"
+  SpeakersThree,    // "Basic Speakers", "K-V Audio Vela Spkrs", "Tolka HD Speakers"
+  Channels9,        // "CH 1 (Common)" ... "CH 9"
+  ChannelNumbers,   // the channel name with the numbers 1 to 9
+  VolumeNumbers,    // "1" ... "5"
+  PhotoModes,       // "Single Shot", "Burst Shot"
+  VideoModesTwo,    // "Video Mode", "Timelapse Mode"
+  VideoModes,       // "Video Mode", "Timelapse Mode", "Loop Recording Mode"
+  VideoResolutions,  // "1080p/30fps", "720p/60fps", "720p/30fps"
+  TimelapseIntervals,  // "1 sec", "10 secs"
+  Minutes,             // "1 min", "3 mins", "5 mins"
 };
 
 struct SettingDescriptor {

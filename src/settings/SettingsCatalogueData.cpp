@@ -192,7 +192,259 @@ constexpr RowSetCase k3341[] = {{{}, k3341Rows}};
 constexpr RowSetCase k3400[] = {{{}, k3400Rows}};
 constexpr RowSetCase k4023[] = {{{}, k4023Rows}};
 
+// --- the intercoms with two device layouts ---
+// m_nHidVariant1 = 4 or not; the second layout adds the station guide.
+
+constexpr auto kTwoLayoutsVariant4 = Cat(Rows(EqualizerWord1), kVoxBackdrop, Rows(HeadsetLanguageWord1, VoicePromptField));
+constexpr auto kTwoLayoutsGuide = Cat(kTwoLayoutsVariant4, Rows(StationGuideField));
+constexpr auto k5592Variant4 = Cat(kVoxBackdrop, Rows(HeadsetLanguageWord1, VoicePromptField));
+constexpr auto k5592Guide = Cat(k5592Variant4, Rows(StationGuideField));
+// Model 0x5552 greys its HD voice row by the backdrop member it does not
+// show, and reads its language from word 2 in the second layout.
+constexpr auto k5552Variant4 =
+    Rows(EqualizerWord1, Grey(HdVoiceField, kGreyBackdrop), HeadsetLanguageWord1, VoicePromptField);
+constexpr auto k5552Guide =
+    Rows(EqualizerWord1, Grey(HdVoiceField, kGreyBackdrop), HeadsetLanguageWord2, VoicePromptField, StationGuideField);
+
+constexpr RowSetCase kTwoLayouts[] = {{{HidVariant1(4)}, kTwoLayoutsVariant4}, {{}, kTwoLayoutsGuide}};
+constexpr RowSetCase k5552[] = {{{HidVariant1(4)}, k5552Variant4}, {{}, k5552Guide}};
+constexpr RowSetCase k5592[] = {{{HidVariant1(4)}, k5592Variant4}, {{}, k5592Guide}};
+
+// --- the intercom and camera model 0x5510 ---
+// Intercom rows, then the camera words: photo and video modes, intervals,
+// microphone gain, date caption, the sound recording switch with its four
+// sources and the camera sleep.
+
+// Greyed while the sound recording row shows on (its bit is 0).
+constexpr Greying kGreySoundRecording = GreyWhile(Is(Getter(&P::GetSpeakerSoundRecording), 0));
+constexpr auto kRecording = Rows(DateCaptionCamera, SoundRecordingCamera, Grey(RecordMusicCamera, kGreySoundRecording),
+                                 Grey(RecordFmRadioCamera, kGreySoundRecording),
+                                 Grey(RecordIntercomCamera, kGreySoundRecording),
+                                 Grey(RecordPhoneCamera, kGreySoundRecording), CameraSleepCamera);
+constexpr auto kCameraModes = Rows(PhotoModeCamera, VideoModeCamera, VideoResolutionCamera, TimelapseIntervalCamera,
+                                   TaggingIntervalCamera, LoopIntervalCamera, VideoMicGainCamera);
+constexpr auto kA2dpSidetoneShield = Rows(HighQualityA2dpField, SidetoneField, NoiseShieldField);
+
+constexpr auto k5510Early = Cat(kBoostVox, Rows(VoicePromptField), kA2dpSidetoneShield,
+                                Rows(PhotoModeCamera, VideoModeTwoCamera, VideoResolutionCamera, TimelapseIntervalCamera),
+                                kRecording);
+constexpr auto k5510Modes = Cat(kBoostVox, Rows(HdIntercomField, VoicePromptField), kA2dpSidetoneShield, kCameraModes,
+                                kRecording);
+constexpr auto k5510Guide = Cat(kBoostVox, Rows(HdIntercomField, VoicePromptField, StationGuideField),
+                                kA2dpSidetoneShield, kCameraModes, kRecording);
+constexpr auto k5510Backdrop = Cat(kBoostVox, kBackdropGroup, Rows(VoicePromptField, StationGuideField, SidetoneField,
+                                                                   NoiseShieldField),
+                                   kCameraModes, kRecording);
+
+constexpr RowSetCase k5510[] = {
+    {{FirmwareBelow(2, 0)}, k5510Early},
+    {{FirmwareBelow(2, 2)}, k5510Modes},
+    {{FirmwareBelow(3, 0)}, k5510Guide},
+    {{}, k5510Backdrop},
+};
+
+// --- the intercoms with firmware-dependent rows ---
+
+constexpr auto kListA = Cat(kBoostVox, Rows(HdIntercomField, VoxSensitivityLevel, VoicePromptField, StationGuideField),
+                            kA2dpSidetoneShield);
+constexpr auto kListC = Cat(kBoostVox, kBackdropGroup, Rows(VoicePromptField, StationGuideField, SidetoneField,
+                                                            NoiseShieldField));
+constexpr auto kListH = Cat(kBoostVox, Rows(HdIntercomField, VoicePromptField), kA2dpSidetoneShield);
+
+// The HD speaker of word 1 bit 9: audio boost greyed while the accessory is
+// off, the equaliser while it is on.
+constexpr Greying kGreyBoostBySpeaker = GreyWhile(IsNot(Getter(&P::GetHdSpeakerAccessory), 0));
+constexpr Greying kGreyEqualizerBySpeaker = GreyWhile(Is(Getter(&P::GetHdSpeakerAccessory), 0));
+// Model 0x5570: by the accessory on variant 0, always on variant 2.
+constexpr Greying kGreyBoost5570{HidVariant3(0), IsNot(Getter(&P::GetHdSpeakerAccessory), 0), HidVariant3(2)};
+constexpr Greying kGreySpeaker5570{kNever, {}, HidVariant3(2)};
+
+constexpr auto k5526Backdrop = Cat(kBoostVox, kBackdropGroup, Rows(VoxSensitivityLevel, VoicePromptField,
+                                                                   StationGuideField, SidetoneField, NoiseShieldField));
+constexpr auto k5610Early = Cat(kBoostVox, Rows(VoicePromptField), kA2dpSidetoneShield);
+constexpr auto k5580Early = Cat(kBoostVox, Rows(HdIntercomField, VoicePromptField, StationGuideField),
+                                kA2dpSidetoneShield);
+constexpr auto k5580Speaker = Cat(kVoxBackdrop, Rows(VoicePromptField, StationGuideField, SidetoneField, NoiseShieldField,
+                                                     Grey(AudioBoostField, kGreyBoostBySpeaker), HdSpeakerWord1Bit9,
+                                                     Grey(EqualizerWord1, kGreyEqualizerBySpeaker)));
+constexpr auto k5570Tail = Rows(Grey(AudioBoostField, kGreyBoost5570), Grey(HdSpeakerWord1Bit9, kGreySpeaker5570),
+                                Grey(EqualizerWord1, kGreyEqualizerBySpeaker));
+constexpr auto k5570Variant4 = Cat(kVoxBackdrop, Rows(VoicePromptField, SidetoneField, NoiseShieldField), k5570Tail);
+constexpr auto k5570Guide =
+    Cat(kVoxBackdrop, Rows(VoicePromptField, StationGuideField, SidetoneField, NoiseShieldField), k5570Tail);
+constexpr auto k5576Rows = Cat(Rows(AutoRecordingField), kListC);
+constexpr auto k5530HdVoice = Cat(kBoostVox, Rows(HdVoiceField, HdIntercomField, VoicePromptField, StationGuideField),
+                                  kA2dpSidetoneShield);
+constexpr auto k5530Variant4 = Cat(kBoostVox, kBackdropGroup, Rows(VoicePromptField, SidetoneField, NoiseShieldField));
+constexpr auto k5550Hd = Rows(AudioBoostField, HdIntercomField, VoicePromptField, StationGuideField, HighQualityA2dpField,
+                              NoiseShieldField);
+constexpr auto k5550Early =
+    Rows(AudioBoostField, VoicePromptField, StationGuideField, HighQualityA2dpField, NoiseShieldField);
+constexpr auto k5550Backdrop =
+    Rows(AudioBoostField, ConcurrentAudioField, Grey(SourcePriorityField, kGreyBackdrop),
+         Grey(HdVoiceField, kGreyBackdrop), VoicePromptField, StationGuideField, NoiseShieldField);
+
+constexpr RowSetCase k5526[] = {{{FirmwareBelow(2, 0)}, kListA}, {{}, k5526Backdrop}};
+constexpr RowSetCase k5720[] = {{{}, kListA}};
+constexpr RowSetCase k5610[] = {{{FirmwareBelow(1, 1)}, k5610Early}, {{FirmwareBelow(2, 0)}, kListH}, {{}, kListC}};
+constexpr RowSetCase k5580[] = {{{FirmwareBelow(2, 0)}, k5580Early}, {{FirmwareBelow(2, 6)}, kListC}, {{}, k5580Speaker}};
+constexpr RowSetCase k5570[] = {
+    {{FirmwareBelow(1, 4)}, kListC}, {{HidVariant1(4)}, k5570Variant4}, {{}, k5570Guide}};
+constexpr RowSetCase k5576[] = {{{}, k5576Rows}};
+constexpr RowSetCase k5530[] = {
+    {{FirmwareBelow(1, 4)}, kListH},
+    {{FirmwareBelow(2, 0)}, k5530HdVoice},
+    {{FirmwareBelow(2, 1)}, kListC},
+    {{HidVariant1(4)}, k5530Variant4},
+    {{}, kListC},
+};
+constexpr RowSetCase k5532[] = {{{}, k5530HdVoice}};
+constexpr RowSetCase k5550[] = {{{FirmwareBelow(1, 2)}, k5550Hd}, {{FirmwareBelow(2, 0)}, k5550Early}, {{}, k5550Backdrop}};
+
+// --- small units and models without rows ---
+
+// Model 0x6038 greys HD intercom by the backdrop member it does not show.
+constexpr auto k6038Rows = Rows(AudioBoostField, Grey(HdIntercomField, kGreyBackdrop), SidetoneField, NoiseShieldField,
+                                RoutePromptField, AutoOffWord1, SimpleInterfaceWord1, VoxPhoneField, VoxSensitivityLevel,
+                                VoicePromptField, HeadsetLanguageNibbleWord1);
+constexpr auto k3085Rows = Rows(HeadsetLanguageWord1, VoicePromptField);
+constexpr auto k6310Rows = Rows(UnitLanguageWord1, VoicePromptField);
+constexpr auto k3080Rows = Rows(UnitLanguageWord1, VoicePromptField, SidetoneField);
+constexpr auto k3070Guide = Rows(UnitLanguageWord1, VoicePromptField, StationGuideField, SidetoneField);
+constexpr auto k6320Rows =
+    Rows(UnitLanguageWord1, VoxPhoneField, HdVoiceField, HdIntercomField, VoicePromptField, NoiseShieldField);
+constexpr auto k3560Rows = Rows(ChannelWord0, VolumeWord1);
+constexpr auto k3570Rows = Rows(ChannelWord0);
+
+constexpr RowSetCase k6038[] = {{{}, k6038Rows}};
+constexpr RowSetCase k3085[] = {{{}, k3085Rows}};
+constexpr RowSetCase k6310[] = {{{}, k6310Rows}};
+constexpr RowSetCase k3080[] = {{{}, k3080Rows}};
+constexpr RowSetCase k3070[] = {{{HidVariant1(4)}, k3080Rows}, {{}, k3070Guide}};
+constexpr RowSetCase k6320[] = {{{}, k6320Rows}};
+// The channel units' rows have no help button.
+constexpr RowSetCase k3560[] = {{{}, k3560Rows, false}};
+constexpr RowSetCase k3570[] = {{{}, k3570Rows, false}};
+
+// --- the 0x3110 intercom family ---
+// Bits and small fields of words 0, 1, 3 and 4.
+
+// Greyed while bit 11 of word 1 is 1 (concurrent audio shows off).
+constexpr Greying kGreyIntercomMixOff = GreyWhile(IsNot(Bits(1, 11), 0));
+constexpr RowEntry kHdIntercomGreyed = Grey(HdIntercomWord0, kGreyIntercomMixOff);
+constexpr auto kVoxPhoneIntercom = Rows(VoxPhoneWord0, VoxIntercomWord0);
+constexpr auto kPromptToShield = Rows(VoicePromptWord0, HighQualityA2dpWord0, SidetoneWord0, NoiseShieldWord0);
+constexpr auto kVolumeTail = Rows(VoxSensitivityWord1, SmartVolumeWord1, BackdropVolumeWord1, BackdropSensitivityWord1);
+constexpr auto kLevelsCommand = Cat(kVolumeTail, Rows(VoiceCommandWord1));
+
+constexpr auto kBase15 = Cat(Rows(AudioBoostWord0), kVoxPhoneIntercom, Rows(HdIntercomWord0), kPromptToShield,
+                             Rows(StationGuideWord0, GuestModeWord0), kLevelsCommand);
+constexpr auto kBase16 = Cat(Rows(AudioBoostWord0), kVoxPhoneIntercom, Rows(IntercomConcurrentAudioWord1, kHdIntercomGreyed),
+                             kPromptToShield, Rows(StationGuideWord0, GuestModeWord0), kLevelsCommand);
+constexpr auto kBase16NoGuest = Cat(Rows(AudioBoostWord0), kVoxPhoneIntercom,
+                                    Rows(IntercomConcurrentAudioWord1, kHdIntercomGreyed), kPromptToShield,
+                                    Rows(StationGuideWord0), kLevelsCommand);
+constexpr auto kLanguageBase16 = Cat(Rows(UnitLanguageWord3), kBase16);
+constexpr auto kLanguageBase16NoGuest = Cat(Rows(UnitLanguageWord3), kBase16NoGuest);
+constexpr auto kMixedIntercom = Cat(kVoxPhoneIntercom, Rows(IntercomConcurrentAudioWord1, kHdIntercomGreyed),
+                                    kPromptToShield);
+
+// From firmware 3.1 the HD speaker rows: audio boost greyed by bit 10 of
+// word 3 on variant 0 and always on variant 2; the HD speaker row greyed on
+// variant 2; the equaliser greyed while bit 10 of word 3 is 0.
+constexpr Greying kGreyBoost3110{HidVariant3(0), IsNot(Bits(3, 10), 0), HidVariant3(2)};
+constexpr Greying kGreySpeaker3110{kNever, {}, HidVariant3(2)};
+constexpr Greying kGreyEqualizerBit10 = GreyWhile(Is(Bits(3, 10), 0));
+constexpr auto k3110SpeakerTail = Rows(Grey(AudioBoostWord0, kGreyBoost3110), Grey(HdSpeakerWord3, kGreySpeaker3110),
+                                       Grey(EqualizerWord3, kGreyEqualizerBit10));
+constexpr auto k3110Variant4 = Cat(Rows(UnitLanguageWord3), kMixedIntercom, kLevelsCommand, k3110SpeakerTail);
+constexpr auto k3110Guide =
+    Cat(Rows(UnitLanguageWord3), kMixedIntercom, Rows(StationGuideWord0), kLevelsCommand, k3110SpeakerTail);
+
+constexpr auto k3146Tail = Rows(Grey(AudioBoostWord0, GreyWhile(IsNot(Bits(3, 10), 0))), HdSpeakerWord3,
+                                Grey(EqualizerWord3, kGreyEqualizerBit10));
+constexpr auto k3112Speaker = Cat(kMixedIntercom, Rows(StationGuideWord0), kLevelsCommand, k3146Tail);
+constexpr auto k3146Rows = Cat(Rows(UnitLanguageWord3), k3112Speaker);
+// From 3.3 model 0x3112 chooses its speakers: audio boost greyed and the
+// equaliser enabled with any but the basic ones, the music equaliser with
+// the first accessory.
+constexpr ValueSource kSpeakers = Getter(&P::GetSpeakers);
+constexpr auto k3112Speakers =
+    Cat(kMixedIntercom, Rows(StationGuideWord0), kLevelsCommand,
+        Rows(Grey(AudioBoostWord0, GreyWhile(IsNot(kSpeakers, 0))), SpeakersWord3,
+             Either(EqualizerWord3, EqualizerMusicWord3, Is(kSpeakers, 1), GreyWhile(Is(kSpeakers, 0)))));
+
+constexpr auto k3170Rows = Cat(Rows(HeadsetLanguageAltWord3, EqualizerWideWord3), kVoxPhoneIntercom,
+                               Rows(IntercomConcurrentAudioWord1, HdIntercomWord0, HdVoiceWord3, VoicePromptWord0,
+                                    SidetoneWord0, NoiseShieldWord0, StationGuideWord0),
+                               kVolumeTail);
+constexpr auto k3264Rows =
+    Cat(Rows(HeadsetLanguageWord3, EqualizerMusicWideWord3, AudioBoostWord0), kVoxPhoneIntercom,
+        Rows(IntercomConcurrentAudioWord1, HdIntercomWord0, HdVoiceWord3, VoiceAssistantWord4, VoicePromptWord0,
+             SidetoneWord0, NoiseShieldWord0, StationGuideWord0),
+        kVolumeTail);
+
+constexpr RowSetCase k3110[] = {
+    {{FirmwareBelow(1, 1)}, kBase15},
+    {{FirmwareBelow(2, 1)}, kBase16},
+    {{FirmwareBelow(3, 0)}, kLanguageBase16},
+    {{FirmwareBelow(3, 1)}, kLanguageBase16NoGuest},
+    {{HidVariant1(4)}, k3110Variant4},
+    {{}, k3110Guide},
+};
+constexpr RowSetCase k3146[] = {{{}, k3146Rows}};
+constexpr RowSetCase k3140[] = {{{}, kLanguageBase16NoGuest}};
+constexpr RowSetCase k3112[] = {
+    {{FirmwareBelow(1, 1)}, kBase15},
+    {{FirmwareBelow(3, 0)}, kBase16},
+    {{FirmwareBelow(3, 1)}, kBase16NoGuest},
+    {{FirmwareBelow(3, 3)}, k3112Speaker},
+    {{}, k3112Speakers},
+};
+constexpr RowSetCase k3114[] = {{{FirmwareBelow(1, 1)}, kBase15}, {{FirmwareBelow(3, 0)}, kBase16}, {{}, kBase16NoGuest}};
+constexpr RowSetCase k3127[] = {{{}, kBase16}};
+constexpr RowSetCase k3170[] = {{{}, k3170Rows}};
+constexpr RowSetCase k3264[] = {{{}, k3264Rows}};
+
+// --- the compact 0x3124 to 0x3152 models ---
+// The station guide only where m_nHidVariant1 is not 4.
+
+constexpr auto k3128Variant4 = Rows(ChannelSettingWord3, VoicePromptWord0, SidetoneWord0, NoiseShieldWord0);
+constexpr auto k3128Guide = Cat(k3128Variant4, Rows(StationGuideWord0));
+constexpr auto k3124Variant4 = Rows(UnitLanguageWord3, VoicePromptWord0, SidetoneWord0, VoiceCommandWord1);
+constexpr auto k3124Guide = Rows(UnitLanguageWord3, VoicePromptWord0, SidetoneWord0, StationGuideWord0, VoiceCommandWord1);
+constexpr auto k3150Variant4 = Rows(UnitLanguageHighWord1, VoicePromptWord0);
+constexpr auto k3150Guide = Cat(k3150Variant4, Rows(StationGuideWord0));
+
+constexpr RowSetCase k3128[] = {{{HidVariant1(4)}, k3128Variant4}, {{}, k3128Guide}};
+constexpr RowSetCase k3124[] = {{{HidVariant1(4)}, k3124Variant4}, {{}, k3124Guide}};
+constexpr RowSetCase k3152[] = {{{}, k3124Variant4}};
+constexpr RowSetCase k3150[] = {{{HidVariant1(4)}, k3150Variant4}, {{}, k3150Guide}};
+
+// --- the 0x6800 family, 0x6500, 0x6510 and 0x5553 ---
+// Flags, nibbles and the whole word 2 of the 0x68xx models; bits and small
+// fields of words 0 to 2 of the others.
+
+constexpr auto k6801Rows = Rows(HeadsetLanguageWholeWord2, VoicePromptBit1Word0);
+constexpr auto k6804Tail = Rows(VoxPhoneWord0, VoicePromptBit1Word0, VoxSensitivityNibbleWord1, BackdropVolumeWord0,
+                                BackdropSensitivityNibbleWord1);
+constexpr auto k6804Rows = Cat(Rows(HeadsetLanguageWholeWord2), k6804Tail);
+constexpr auto k6800Rows = Cat(Rows(HeadsetLanguageWholeWord2, EqualizerNibbleWord1), k6804Tail);
+constexpr auto k6811Rows = Cat(Rows(UnitLanguagePackWholeWord2, EqualizerNibbleWord1), k6804Tail);
+constexpr auto k5553Rows = Rows(EqualizerBits4Word1, HdVoiceWord0, VoicePromptWord0, StationGuideWord0, HeadsetLanguageWord2);
+constexpr auto k6510Rows = Rows(EqualizerBits4Word1, VoxPhoneWord0, HdVoiceWord0, VoicePromptWord0, VoxSensitivityBits7Word1,
+                                BackdropVolumeBit10Word1, BackdropSensitivityBits11Word1);
+
+constexpr RowSetCase k6801[] = {{{}, k6801Rows}};
+constexpr RowSetCase k6804[] = {{{}, k6804Rows}};
+constexpr RowSetCase k6800[] = {{{}, k6800Rows}};
+constexpr RowSetCase k6811[] = {{{}, k6811Rows}};
+constexpr RowSetCase k5553[] = {{{}, k5553Rows}};
+constexpr RowSetCase k6510[] = {{{}, k6510Rows}};
+
 // --- the chain of blocks ---
+// Each model code is named by one block only, so the order of the blocks
+// decides nothing.
 
 constexpr CatalogueBlock kCatalogue[] = {
     {"0x4210", k4210},
@@ -214,6 +466,53 @@ constexpr CatalogueBlock kCatalogue[] = {
     {"0x3400", k3400},
     {"0x4023 0x6322", k4023},
     {"0x3052 0x3072 0x3082", k4023},
+    {"0x5590", kTwoLayouts},
+    {"0x5552", k5552},
+    {"0x6900 0x5440 0x5441 0x5442 0x5443 0x5444 0x5445", kTwoLayouts},
+    {"0x5591 0x5595 0x5593", kTwoLayouts},
+    {"0x5592 0x5594", k5592},
+    {"0x5510", k5510},
+    {"0x5526", k5526},
+    {"0x5720", k5720},
+    {"0x5610 0x5611 0x5612 0x5620 0x5621", k5610},
+    {"0x5580", k5580},
+    {"0x5570", k5570},
+    {"0x5576", k5576},
+    {"0x5530", k5530},
+    {"0x5532", k5532},
+    {"0x5550", k5550},
+    {"0x6038 0x6039", k6038},
+    {"0x3085", k3085},
+    {"0x3350 0x3360 0x3370", {}},  // no rows: the grid stays empty
+    {"0x6310 0x6340", k6310},
+    {"0x3080", k3080},
+    {"0x3070", k3070},
+    {"0x6320", k6320},
+    {"0x6335", k6320},
+    {"0x6330", k6320},
+    {"0x3560", k3560},
+    {"0x3570 0x3540 0x3500", k3570},
+    {"0x3110", k3110},
+    {"0x3146", k3146},
+    {"0x3140", k3140},
+    {"0x3112", k3112},
+    {"0x3114", k3114},
+    {"0x3127", k3127},
+    {"0x3170", k3170},
+    {"0x3264", k3264},
+    {"0x3128", k3128},
+    {"0x3124 0x3126", k3124},
+    {"0x3152", k3152},
+    {"0x3144", k3124},
+    {"0x3150", k3150},
+    {"0x6801 0x6805 0x6802 0x6803", k6801},
+    {"0x6804", k6804},
+    {"0x6800 0x6810", k6800},
+    {"0x6815", k6801},
+    {"0x6811", k6811},
+    {"0x6812", k6804},
+    {"0x5553", k5553},
+    {"0x6510 0x6500", k6510},
 };
 
 static_assert(device_rules::ListedOnce(kCatalogue, [](const CatalogueBlock& b) { return b.models; }),

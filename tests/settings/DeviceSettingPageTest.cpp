@@ -405,7 +405,7 @@ TEST_F(SettingsPage, AGridModelShowsOnlyTheGrid) {
   }
   EXPECT_EQ(p.m_listSettings->Grid().GetColumnCount(), 3);
   EXPECT_EQ(p.m_listSettings->Grid().GetColumnWidth(1), 310);
-  EXPECT_EQ(p.m_listSettings->Grid().GetItemCount(), 0) << "no catalogue rows yet";
+  EXPECT_EQ(p.m_listSettings->Grid().GetItemCount(), 18);
   EXPECT_EQ(p.m_btnDefault->y(), PlaceInRowTop(p.height(), 7, 5, 0, p.m_btnDefault->height()));
 
   Dlg().SetLanguage(LANG_RUSSIAN, 0);
@@ -413,6 +413,10 @@ TEST_F(SettingsPage, AGridModelShowsOnlyTheGrid) {
   EXPECT_EQ(p.m_listSettings->Grid().GetColumnWidth(0), 30);
   EXPECT_EQ(p.m_listSettings->Grid().GetColumnWidth(1), 280);
   EXPECT_EQ(p.m_listSettings->Grid().GetColumnWidth(2), 200);
+  EXPECT_EQ(p.m_listSettings->Grid().GetItemText(17, 1), g_strSettingAutoCameraSleep[LANG_RUSSIAN]);
+  p.m_listSettings->Grid().EnsureVisible(17);  // the camera rows
+  QDir().mkpath(ODM_SCREENSHOT_DIR);
+  EXPECT_TRUE(Dlg().grab().save(QString("%1/settings-grid-camera-ru.png").arg(ODM_SCREENSHOT_DIR)));
 
   // DEFAULT keeps a grid model on its grid.
   Click(p.m_btnDefault);

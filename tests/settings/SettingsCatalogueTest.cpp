@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <tuple>
 #include <functional>
 #include <map>
 #include <set>
@@ -107,6 +108,7 @@ std::vector<std::string> English(std::initializer_list<const char*> texts) { ret
 struct FamilyCounts {
   const char* models;
   int nRowSets, nRows, nChecks, nChoices;
+  int nBlocks = 0;  // 0: not counted for the family
 };
 
 // The families of models as the catalogue is written, with the number of
@@ -116,7 +118,20 @@ const FamilyCounts kFamilies[] = {
     {"0x4310 0x4330 0x4350 0x4510 0x4530 0x4610 0x2030 0x4410 0x4430", 6, 78, 66, 12},
     {"0x5424 0x5428 0x5430 0x5432 0x5434 0x5426 0x5520 0x6112 0x6114", 11, 122, 98, 24},
     {"0x3300 0x5534 0x3340 0x3341 0x3400 0x4023 0x6322 0x3052 0x3072 0x3082", 8, 71, 52, 19},
+    {"0x5590 0x5552 0x6900 0x5440 0x5441 0x5442 0x5443 0x5444 0x5445 0x5591 0x5593 0x5595 0x5592 0x5594", 10, 83, 57,
+     26},
+    {"0x5510", 4, 88, 62, 26},
+    {"0x5526 0x5720 0x5610 0x5611 0x5612 0x5620 0x5621 0x5580 0x5570 0x5576 0x5530 0x5532 0x5550", 22, 217, 199, 18},
+    {"0x6038 0x6039 0x3085 0x6310 0x6340 0x3080 0x3070 0x6320 0x6335 0x6330 0x3560 0x3570 0x3540 0x3500 0x3350 0x3360"
+     " 0x3370",
+     11, 46, 33, 13},
+    {"0x3110 0x3146 0x3140 0x3112 0x3114 0x3127 0x3170 0x3264", 19, 307, 234, 73, 8},
+    {"0x3128 0x3124 0x3126 0x3152 0x3144 0x3150", 9, 36, 27, 9, 5},
+    {"0x6800 0x6801 0x6802 0x6803 0x6804 0x6805 0x6810 0x6811 0x6812 0x6815 0x5553 0x6510 0x6500", 8, 42, 21, 21, 8},
 };
+
+// The models whose block builds no rows.
+const std::set<int> kModelsWithoutRows = {0x3350, 0x3360, 0x3370};
 
 std::vector<int> Codes(const char* list) {
   std::vector<int> codes;
@@ -136,6 +151,7 @@ TEST(SettingsCatalogue, EachFamilyHasItsRowSetsAndRows) {
       EXPECT_TRUE(device_rules::ListHasModel(family->models, code)) << block.models << " spans two families";
     }
     FamilyCounts& counts = derived.try_emplace(family, FamilyCounts{family->models, 0, 0, 0, 0}).first->second;
+    ++counts.nBlocks;
     for (const RowSetCase& rowSet : block.cases) {
       ++counts.nRowSets;
       for (const RowEntry& entry : rowSet.rows) {
@@ -154,6 +170,9 @@ TEST(SettingsCatalogue, EachFamilyHasItsRowSetsAndRows) {
     EXPECT_EQ(d.nRows, f.nRows) << f.models;
     EXPECT_EQ(d.nChecks, f.nChecks) << f.models;
     EXPECT_EQ(d.nChoices, f.nChoices) << f.models;
+    if (f.nBlocks != 0) {
+      EXPECT_EQ(d.nBlocks, f.nBlocks) << f.models;
+    }
   }
 }
 
@@ -169,6 +188,13 @@ TEST(SettingsCatalogue, EveryModelCodeHasExactlyOneBlockAndIsAGridModel) {
       EXPECT_TRUE(device_rules::ListHasModel(block->models, code));
     }
   }
+  std::set<int> withoutRows;
+  for (const CatalogueBlock& block : SettingsCatalogueBlocks()) {
+    if (block.cases.empty()) {
+      for (int code : Codes(block.models)) withoutRows.insert(code);
+    }
+  }
+  EXPECT_EQ(withoutRows, kModelsWithoutRows);
   EXPECT_EQ(FindCatalogueBlock(0x4D10), nullptr) << "a model with fixed rows";
   EXPECT_EQ(FindCatalogueBlock(0), nullptr);
 }
@@ -311,6 +337,206 @@ const GoldenCase kGoldenRows[] = {
      "VoxPhoneField:1 HdVoiceField:1 HdIntercomField:1 HeadsetLanguageWord1:0 VoicePromptField:0"},
     {0x3072, 1, 0, 0, 0, 3, 5, 0,
      "VoxPhoneField:1 HdVoiceField:1 HdIntercomField:1 HeadsetLanguageWord1:0 VoicePromptField:0"},
+    // The intercoms with two device layouts.
+    {0x5590, 1, 0, 0, 0, 4, 5, 0,
+     "EqualizerWord1:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0 HdVoiceField:1"
+     " HdIntercomField:1 HeadsetLanguageWord1:0 VoicePromptField:0"},
+    {0x5443, 9, 0, 0, 0, 3, 5, 0,
+     "EqualizerWord1:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0 HdVoiceField:1"
+     " HdIntercomField:1 HeadsetLanguageWord1:0 VoicePromptField:0 StationGuideField:1"},
+    {0x5552, 1, 0, 0, 0, 4, 5, 0, "EqualizerWord1:0 HdVoiceField:1 HeadsetLanguageWord1:0 VoicePromptField:0"},
+    {0x5552, 1, 0, 0, 0, 3, 5, 0,
+     "EqualizerWord1:0 HdVoiceField:1 HeadsetLanguageWord2:0 VoicePromptField:0 StationGuideField:1"},
+    {0x5594, 1, 0, 0, 0, 3, 5, 0,
+     "VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0 HdVoiceField:1 HdIntercomField:1"
+     " HeadsetLanguageWord1:0 VoicePromptField:0 StationGuideField:1"},
+    // The intercom and camera model 0x5510.
+    {0x5510, 1, 9, 0, 0, 3, 5, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 VoicePromptField:0 HighQualityA2dpField:1 SidetoneField:1"
+     " NoiseShieldField:0 PhotoModeCamera:0 VideoModeTwoCamera:0 VideoResolutionCamera:0 TimelapseIntervalCamera:0"
+     " DateCaptionCamera:1 SoundRecordingCamera:1 RecordMusicCamera:1# RecordFmRadioCamera:1# RecordIntercomCamera:1#"
+     " RecordPhoneCamera:1# CameraSleepCamera:1"},
+    {0x5510, 2, 1, 0, 0, 3, 5, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 HdIntercomField:1 VoicePromptField:0"
+     " HighQualityA2dpField:1 SidetoneField:1 NoiseShieldField:0 PhotoModeCamera:0 VideoModeCamera:0"
+     " VideoResolutionCamera:0 TimelapseIntervalCamera:0 TaggingIntervalCamera:0 LoopIntervalCamera:0"
+     " VideoMicGainCamera:0 DateCaptionCamera:1 SoundRecordingCamera:1 RecordMusicCamera:1# RecordFmRadioCamera:1#"
+     " RecordIntercomCamera:1# RecordPhoneCamera:1# CameraSleepCamera:1"},
+    {0x5510, 2, 9, 0, 0, 4, 5, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 HdIntercomField:1 VoicePromptField:0 StationGuideField:1"
+     " HighQualityA2dpField:1 SidetoneField:1 NoiseShieldField:0 PhotoModeCamera:0 VideoModeCamera:0"
+     " VideoResolutionCamera:0 TimelapseIntervalCamera:0 TaggingIntervalCamera:0 LoopIntervalCamera:0"
+     " VideoMicGainCamera:0 DateCaptionCamera:1 SoundRecordingCamera:1 RecordMusicCamera:1# RecordFmRadioCamera:1#"
+     " RecordIntercomCamera:1# RecordPhoneCamera:1# CameraSleepCamera:1"},
+    {0x5510, 3, 0, 0, 0, 3, 5, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0 HdVoiceField:1"
+     " HdIntercomField:1 VoicePromptField:0 StationGuideField:1 SidetoneField:1 NoiseShieldField:0 PhotoModeCamera:0"
+     " VideoModeCamera:0 VideoResolutionCamera:0 TimelapseIntervalCamera:0 TaggingIntervalCamera:0"
+     " LoopIntervalCamera:0 VideoMicGainCamera:0 DateCaptionCamera:1 SoundRecordingCamera:1 RecordMusicCamera:1#"
+     " RecordFmRadioCamera:1# RecordIntercomCamera:1# RecordPhoneCamera:1# CameraSleepCamera:1"},
+    // The intercoms with firmware-dependent rows.
+    {0x5526, 1, 9, 0, 0, 3, 5, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 HdIntercomField:1 VoxSensitivityLevel:- VoicePromptField:0"
+     " StationGuideField:1 HighQualityA2dpField:1 SidetoneField:1 NoiseShieldField:0"},
+    {0x5526, 2, 0, 0, 0, 3, 5, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0 HdVoiceField:1"
+     " HdIntercomField:1 VoxSensitivityLevel:- VoicePromptField:0 StationGuideField:1 SidetoneField:1"
+     " NoiseShieldField:0"},
+    {0x5610, 1, 0, 0, 0, 3, 5, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 VoicePromptField:0 HighQualityA2dpField:1 SidetoneField:1"
+     " NoiseShieldField:0"},
+    {0x5621, 1, 9, 0, 0, 3, 5, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 HdIntercomField:1 VoicePromptField:0"
+     " HighQualityA2dpField:1 SidetoneField:1 NoiseShieldField:0"},
+    {0x5612, 2, 0, 0, 0, 4, 5, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0 HdVoiceField:1"
+     " HdIntercomField:1 VoicePromptField:0 StationGuideField:1 SidetoneField:1 NoiseShieldField:0"},
+    {0x5580, 1, 9, 0, 0, 3, 5, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 HdIntercomField:1 VoicePromptField:0 StationGuideField:1"
+     " HighQualityA2dpField:1 SidetoneField:1 NoiseShieldField:0"},
+    {0x5580, 2, 6, 0, 0, 3, 5, 0,
+     "VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0 HdVoiceField:1 HdIntercomField:1"
+     " VoicePromptField:0 StationGuideField:1 SidetoneField:1 NoiseShieldField:0 AudioBoostField:0"
+     " HdSpeakerWord1Bit9:1 EqualizerWord1:0#"},
+    {0x5570, 1, 3, 0, 0, 4, 5, 2,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0 HdVoiceField:1"
+     " HdIntercomField:1 VoicePromptField:0 StationGuideField:1 SidetoneField:1 NoiseShieldField:0"},
+    {0x5570, 1, 4, 0, 0, 4, 5, 2,
+     "VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0 HdVoiceField:1 HdIntercomField:1"
+     " VoicePromptField:0 SidetoneField:1 NoiseShieldField:0 AudioBoostField:0# HdSpeakerWord1Bit9:1#"
+     " EqualizerWord1:0#"},
+    {0x5570, 1, 4, 0, 0, 3, 5, 0,
+     "VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0 HdVoiceField:1 HdIntercomField:1"
+     " VoicePromptField:0 StationGuideField:1 SidetoneField:1 NoiseShieldField:0 AudioBoostField:0"
+     " HdSpeakerWord1Bit9:1 EqualizerWord1:0#"},
+    {0x5576, 1, 0, 0, 0, 4, 5, 0,
+     "AutoRecordingField:0 AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1"
+     " SourcePriorityField:0 HdVoiceField:1 HdIntercomField:1 VoicePromptField:0 StationGuideField:1 SidetoneField:1"
+     " NoiseShieldField:0"},
+    {0x5530, 1, 4, 0, 0, 3, 5, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 HdVoiceField:1 HdIntercomField:1 VoicePromptField:0"
+     " StationGuideField:1 HighQualityA2dpField:1 SidetoneField:1 NoiseShieldField:0"},
+    {0x5530, 2, 0, 0, 0, 4, 5, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0 HdVoiceField:1"
+     " HdIntercomField:1 VoicePromptField:0 StationGuideField:1 SidetoneField:1 NoiseShieldField:0"},
+    {0x5530, 2, 1, 0, 0, 4, 5, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0 HdVoiceField:1"
+     " HdIntercomField:1 VoicePromptField:0 SidetoneField:1 NoiseShieldField:0"},
+    {0x5532, 1, 0, 0, 0, 4, 5, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 HdVoiceField:1 HdIntercomField:1 VoicePromptField:0"
+     " StationGuideField:1 HighQualityA2dpField:1 SidetoneField:1 NoiseShieldField:0"},
+    {0x5550, 1, 1, 0, 0, 3, 5, 0,
+     "AudioBoostField:0 HdIntercomField:1 VoicePromptField:0 StationGuideField:1 HighQualityA2dpField:1"
+     " NoiseShieldField:0"},
+    {0x5550, 1, 9, 0, 0, 3, 5, 0,
+     "AudioBoostField:0 VoicePromptField:0 StationGuideField:1 HighQualityA2dpField:1 NoiseShieldField:0"},
+    {0x5550, 2, 0, 0, 0, 3, 5, 0,
+     "AudioBoostField:0 ConcurrentAudioField:1 SourcePriorityField:0 HdVoiceField:1 VoicePromptField:0"
+     " StationGuideField:1 NoiseShieldField:0"},
+    // Small units and models without rows.
+    {0x6039, 1, 0, 0, 0, 3, 5, 0,
+     "AudioBoostField:0 HdIntercomField:1 SidetoneField:1 NoiseShieldField:0 RoutePromptField:1 AutoOffWord1:1"
+     " SimpleInterfaceWord1:1 VoxPhoneField:1 VoxSensitivityLevel:- VoicePromptField:0 HeadsetLanguageNibbleWord1:0"},
+    {0x3085, 1, 0, 0, 0, 3, 5, 0, "HeadsetLanguageWord1:0 VoicePromptField:0"},
+    {0x6340, 1, 0, 0, 0, 3, 5, 0, "UnitLanguageWord1:0 VoicePromptField:0"},
+    {0x3080, 1, 0, 0, 0, 4, 5, 0, "UnitLanguageWord1:0 VoicePromptField:0 SidetoneField:1"},
+    {0x3070, 1, 0, 0, 0, 4, 5, 0, "UnitLanguageWord1:0 VoicePromptField:0 SidetoneField:1"},
+    {0x3070, 1, 0, 0, 0, 3, 5, 0, "UnitLanguageWord1:0 VoicePromptField:0 StationGuideField:1 SidetoneField:1"},
+    {0x6335, 1, 0, 0, 0, 3, 5, 0,
+     "UnitLanguageWord1:0 VoxPhoneField:1 HdVoiceField:1 HdIntercomField:1 VoicePromptField:0 NoiseShieldField:0"},
+    {0x3560, 1, 0, 0, 0, 3, 5, 0, "ChannelWord0:- VolumeWord1:-"},
+    {0x3540, 1, 0, 0, 0, 3, 5, 0, "ChannelWord0:-"},
+    {0x3360, 1, 0, 0, 0, 3, 5, 0, ""},
+    // The 0x3110 intercom family.
+    {0x3110, 1, 0, 0, 0, 3, 5, 0,
+     "AudioBoostWord0:0 VoxPhoneWord0:1 VoxIntercomWord0:1 HdIntercomWord0:1 VoicePromptWord0:0 HighQualityA2dpWord0:1"
+     " SidetoneWord0:1 NoiseShieldWord0:0 StationGuideWord0:1 GuestModeWord0:1 VoxSensitivityWord1:- SmartVolumeWord1:0"
+     " BackdropVolumeWord1:1 BackdropSensitivityWord1:- VoiceCommandWord1:1"},
+    {0x3110, 2, 0, 0, 0, 3, 5, 0,
+     "AudioBoostWord0:0 VoxPhoneWord0:1 VoxIntercomWord0:1 IntercomConcurrentAudioWord1:1 HdIntercomWord0:1"
+     " VoicePromptWord0:0 HighQualityA2dpWord0:1 SidetoneWord0:1 NoiseShieldWord0:0 StationGuideWord0:1"
+     " GuestModeWord0:1 VoxSensitivityWord1:- SmartVolumeWord1:0 BackdropVolumeWord1:1 BackdropSensitivityWord1:-"
+     " VoiceCommandWord1:1"},
+    {0x3110, 2, 1, 0, 0, 3, 5, 0,
+     "UnitLanguageWord3:0 AudioBoostWord0:0 VoxPhoneWord0:1 VoxIntercomWord0:1 IntercomConcurrentAudioWord1:1"
+     " HdIntercomWord0:1 VoicePromptWord0:0 HighQualityA2dpWord0:1 SidetoneWord0:1 NoiseShieldWord0:0"
+     " StationGuideWord0:1 GuestModeWord0:1 VoxSensitivityWord1:- SmartVolumeWord1:0 BackdropVolumeWord1:1"
+     " BackdropSensitivityWord1:- VoiceCommandWord1:1"},
+    {0x3110, 3, 0, 0, 0, 3, 5, 0,
+     "UnitLanguageWord3:0 AudioBoostWord0:0 VoxPhoneWord0:1 VoxIntercomWord0:1 IntercomConcurrentAudioWord1:1"
+     " HdIntercomWord0:1 VoicePromptWord0:0 HighQualityA2dpWord0:1 SidetoneWord0:1 NoiseShieldWord0:0"
+     " StationGuideWord0:1 VoxSensitivityWord1:- SmartVolumeWord1:0 BackdropVolumeWord1:1 BackdropSensitivityWord1:-"
+     " VoiceCommandWord1:1"},
+    {0x3110, 3, 1, 0, 0, 4, 5, 2,
+     "UnitLanguageWord3:0 VoxPhoneWord0:1 VoxIntercomWord0:1 IntercomConcurrentAudioWord1:1 HdIntercomWord0:1"
+     " VoicePromptWord0:0 HighQualityA2dpWord0:1 SidetoneWord0:1 NoiseShieldWord0:0 VoxSensitivityWord1:-"
+     " SmartVolumeWord1:0 BackdropVolumeWord1:1 BackdropSensitivityWord1:- VoiceCommandWord1:1 AudioBoostWord0:0#"
+     " HdSpeakerWord3:1# EqualizerWord3:0#"},
+    {0x3110, 3, 1, 0, 0, 3, 5, 0,
+     "UnitLanguageWord3:0 VoxPhoneWord0:1 VoxIntercomWord0:1 IntercomConcurrentAudioWord1:1 HdIntercomWord0:1"
+     " VoicePromptWord0:0 HighQualityA2dpWord0:1 SidetoneWord0:1 NoiseShieldWord0:0 StationGuideWord0:1"
+     " VoxSensitivityWord1:- SmartVolumeWord1:0 BackdropVolumeWord1:1 BackdropSensitivityWord1:- VoiceCommandWord1:1"
+     " AudioBoostWord0:0 HdSpeakerWord3:1 EqualizerWord3:0#"},
+    {0x3146, 1, 0, 0, 0, 4, 5, 2,
+     "UnitLanguageWord3:0 VoxPhoneWord0:1 VoxIntercomWord0:1 IntercomConcurrentAudioWord1:1 HdIntercomWord0:1"
+     " VoicePromptWord0:0 HighQualityA2dpWord0:1 SidetoneWord0:1 NoiseShieldWord0:0 StationGuideWord0:1"
+     " VoxSensitivityWord1:- SmartVolumeWord1:0 BackdropVolumeWord1:1 BackdropSensitivityWord1:- VoiceCommandWord1:1"
+     " AudioBoostWord0:0 HdSpeakerWord3:1 EqualizerWord3:0#"},
+    {0x3140, 1, 0, 0, 0, 3, 5, 0,
+     "UnitLanguageWord3:0 AudioBoostWord0:0 VoxPhoneWord0:1 VoxIntercomWord0:1 IntercomConcurrentAudioWord1:1"
+     " HdIntercomWord0:1 VoicePromptWord0:0 HighQualityA2dpWord0:1 SidetoneWord0:1 NoiseShieldWord0:0"
+     " StationGuideWord0:1 VoxSensitivityWord1:- SmartVolumeWord1:0 BackdropVolumeWord1:1 BackdropSensitivityWord1:-"
+     " VoiceCommandWord1:1"},
+    {0x3112, 3, 2, 0, 0, 3, 5, 0,
+     "VoxPhoneWord0:1 VoxIntercomWord0:1 IntercomConcurrentAudioWord1:1 HdIntercomWord0:1 VoicePromptWord0:0"
+     " HighQualityA2dpWord0:1 SidetoneWord0:1 NoiseShieldWord0:0 StationGuideWord0:1 VoxSensitivityWord1:-"
+     " SmartVolumeWord1:0 BackdropVolumeWord1:1 BackdropSensitivityWord1:- VoiceCommandWord1:1 AudioBoostWord0:0"
+     " HdSpeakerWord3:1 EqualizerWord3:0#"},
+    {0x3112, 3, 3, 0, 0, 3, 5, 0,
+     "VoxPhoneWord0:1 VoxIntercomWord0:1 IntercomConcurrentAudioWord1:1 HdIntercomWord0:1 VoicePromptWord0:0"
+     " HighQualityA2dpWord0:1 SidetoneWord0:1 NoiseShieldWord0:0 StationGuideWord0:1 VoxSensitivityWord1:-"
+     " SmartVolumeWord1:0 BackdropVolumeWord1:1 BackdropSensitivityWord1:- VoiceCommandWord1:1 AudioBoostWord0:0"
+     " SpeakersWord3:0 EqualizerWord3:0#"},
+    {0x3114, 3, 0, 0, 0, 3, 5, 0,
+     "AudioBoostWord0:0 VoxPhoneWord0:1 VoxIntercomWord0:1 IntercomConcurrentAudioWord1:1 HdIntercomWord0:1"
+     " VoicePromptWord0:0 HighQualityA2dpWord0:1 SidetoneWord0:1 NoiseShieldWord0:0 StationGuideWord0:1"
+     " VoxSensitivityWord1:- SmartVolumeWord1:0 BackdropVolumeWord1:1 BackdropSensitivityWord1:- VoiceCommandWord1:1"},
+    {0x3170, 1, 0, 0, 0, 3, 5, 0,
+     "HeadsetLanguageAltWord3:0 EqualizerWideWord3:0 VoxPhoneWord0:1 VoxIntercomWord0:1 IntercomConcurrentAudioWord1:1"
+     " HdIntercomWord0:1 HdVoiceWord3:1 VoicePromptWord0:0 SidetoneWord0:1 NoiseShieldWord0:0 StationGuideWord0:1"
+     " VoxSensitivityWord1:- SmartVolumeWord1:0 BackdropVolumeWord1:1 BackdropSensitivityWord1:-"},
+    {0x3264, 1, 0, 0, 0, 3, 5, 0,
+     "HeadsetLanguageWord3:0 EqualizerMusicWideWord3:0 AudioBoostWord0:0 VoxPhoneWord0:1 VoxIntercomWord0:1"
+     " IntercomConcurrentAudioWord1:1 HdIntercomWord0:1 HdVoiceWord3:1 VoiceAssistantWord4:1 VoicePromptWord0:0"
+     " SidetoneWord0:1 NoiseShieldWord0:0 StationGuideWord0:1 VoxSensitivityWord1:- SmartVolumeWord1:0"
+     " BackdropVolumeWord1:1 BackdropSensitivityWord1:-"},
+    // The compact 0x3124 to 0x3152 models.
+    {0x3128, 1, 0, 0, 0, 4, 5, 0, "ChannelSettingWord3:- VoicePromptWord0:0 SidetoneWord0:1 NoiseShieldWord0:0"},
+    {0x3128, 1, 0, 0, 0, 3, 5, 0,
+     "ChannelSettingWord3:- VoicePromptWord0:0 SidetoneWord0:1 NoiseShieldWord0:0 StationGuideWord0:1"},
+    {0x3126, 1, 0, 0, 0, 3, 5, 0,
+     "UnitLanguageWord3:0 VoicePromptWord0:0 SidetoneWord0:1 StationGuideWord0:1 VoiceCommandWord1:1"},
+    {0x3144, 1, 0, 0, 0, 4, 5, 0, "UnitLanguageWord3:0 VoicePromptWord0:0 SidetoneWord0:1 VoiceCommandWord1:1"},
+    {0x3152, 1, 0, 0, 0, 3, 5, 0, "UnitLanguageWord3:0 VoicePromptWord0:0 SidetoneWord0:1 VoiceCommandWord1:1"},
+    {0x3150, 1, 0, 0, 0, 4, 5, 0, "UnitLanguageHighWord1:0 VoicePromptWord0:0"},
+    {0x3150, 1, 0, 0, 0, 3, 5, 0, "UnitLanguageHighWord1:0 VoicePromptWord0:0 StationGuideWord0:1"},
+    // The 0x6800 family, 0x6500, 0x6510 and 0x5553.
+    {0x6805, 1, 0, 0, 0, 3, 5, 0, "HeadsetLanguageWholeWord2:0 VoicePromptBit1Word0:1"},
+    {0x6815, 1, 0, 0, 0, 3, 5, 0, "HeadsetLanguageWholeWord2:0 VoicePromptBit1Word0:1"},
+    {0x6812, 1, 0, 0, 0, 3, 5, 0,
+     "HeadsetLanguageWholeWord2:0 VoxPhoneWord0:1 VoicePromptBit1Word0:1 VoxSensitivityNibbleWord1:0"
+     " BackdropVolumeWord0:1 BackdropSensitivityNibbleWord1:0"},
+    {0x6810, 1, 0, 0, 0, 3, 5, 0,
+     "HeadsetLanguageWholeWord2:0 EqualizerNibbleWord1:0 VoxPhoneWord0:1 VoicePromptBit1Word0:1"
+     " VoxSensitivityNibbleWord1:0 BackdropVolumeWord0:1 BackdropSensitivityNibbleWord1:0"},
+    {0x6811, 1, 0, 0, 0, 3, 5, 0,
+     "UnitLanguagePackWholeWord2:0 EqualizerNibbleWord1:0 VoxPhoneWord0:1 VoicePromptBit1Word0:1"
+     " VoxSensitivityNibbleWord1:0 BackdropVolumeWord0:1 BackdropSensitivityNibbleWord1:0"},
+    {0x5553, 1, 0, 0, 0, 3, 5, 0,
+     "EqualizerBits4Word1:0 HdVoiceWord0:1 VoicePromptWord0:0 StationGuideWord0:1 HeadsetLanguageWord2:0"},
+    {0x6500, 1, 0, 0, 0, 3, 5, 0,
+     "EqualizerBits4Word1:0 VoxPhoneWord0:1 HdVoiceWord0:1 VoicePromptWord0:0 VoxSensitivityBits7Word1:-"
+     " BackdropVolumeBit10Word1:1 BackdropSensitivityBits11Word1:-"},
 };
 
 TEST(SettingsCatalogue, RowsOfChosenModelsAtEachThreshold) {
@@ -351,6 +577,7 @@ struct ValueCase {
   Setup setup;
   SettingId id;
   int nExpected;  // a check row's value or a choice row's selection (-1: none)
+  int nVariant1 = 3;
 };
 
 int ValueOf(const SettingsGridRow& row) { return row.kind == CellKind::Check ? row.nCheck : row.nSelection; }
@@ -358,7 +585,7 @@ int ValueOf(const SettingsGridRow& row) { return row.kind == CellKind::Check ? r
 void ExpectValues(const std::vector<ValueCase>& cases) {
   int n = 0;
   for (const ValueCase& c : cases) {
-    Device d{.nModel = c.nModel, .nMajor = c.nMajor, .nMinor = c.nMinor};
+    Device d{.nModel = c.nModel, .nMajor = c.nMajor, .nMinor = c.nMinor, .nVariant1 = c.nVariant1};
     const std::vector<SettingsGridRow> rows = d.Make(c.setup).Rows();
     const SettingsGridRow* row = FindRow(rows, c.id);
     ASSERT_NE(row, nullptr) << "case " << n << ": " << SettingName(c.id);
@@ -427,6 +654,135 @@ TEST(SettingsCatalogue, ValueRulesOfTheRows) {
       // lower: 7 is the sixth language of its list ("Chinese").
       {0x3340, 1, 0, word(1, 7), SettingId::UnitLanguagePackWord1, 6},
       {0x3400, 1, 0, none, SettingId::HeadsetLanguageWord1, 0},
+  });
+}
+
+TEST(SettingsCatalogue, ValueRulesOfTheCameraAndTheSmallUnits) {
+  auto camera = [](int n, int value) { return [=](CDeviceProfile& p) { p.m_nCameraSetting[n] = value; }; };
+  auto word = [](int n, int value) { return [=](CDeviceProfile& p) { p.m_nBasicSetting[n] = value; }; };
+  ExpectValues({
+      // Camera word 0 of model 0x5510: switches on while their bit is 0.
+      {0x5510, 1, 0, camera(0, 1 << 0), SettingId::PhotoModeCamera, 1},
+      {0x5510, 1, 0, camera(0, 1 << 4), SettingId::TimelapseIntervalCamera, 1},
+      {0x5510, 1, 0, camera(0, 1 << 5), SettingId::DateCaptionCamera, 0},
+      {0x5510, 1, 0, camera(0, 1 << 6), SettingId::SoundRecordingCamera, 0},
+      {0x5510, 1, 0, camera(0, 1 << 7), SettingId::CameraSleepCamera, 0},
+      {0x5510, 1, 0, camera(0, 1 << 8), SettingId::RecordMusicCamera, 0},
+      {0x5510, 1, 0, camera(0, 1 << 9), SettingId::RecordFmRadioCamera, 0},
+      {0x5510, 1, 0, camera(0, 1 << 10), SettingId::RecordIntercomCamera, 0},
+      {0x5510, 1, 0, camera(0, 1 << 11), SettingId::RecordPhoneCamera, 0},
+      // Resolution: bit 2 alone, bit 3 alone; both read as the first.
+      {0x5510, 1, 0, camera(0, 1 << 2), SettingId::VideoResolutionCamera, 1},
+      {0x5510, 1, 0, camera(0, 1 << 3), SettingId::VideoResolutionCamera, 2},
+      {0x5510, 1, 0, camera(0, 3 << 2), SettingId::VideoResolutionCamera, 0},
+      // The video mode: below 2.0 bit 1 of camera word 0, from 2.0 bits 6-7
+      // of camera word 2.
+      {0x5510, 1, 9, camera(0, 1 << 1), SettingId::VideoModeTwoCamera, 1},
+      {0x5510, 2, 0, camera(0, 1 << 1), SettingId::VideoModeCamera, 0},
+      {0x5510, 2, 0, camera(2, 1 << 6), SettingId::VideoModeCamera, 1},
+      {0x5510, 2, 0, camera(2, 1 << 7), SettingId::VideoModeCamera, 2},
+      {0x5510, 2, 0, camera(2, 3 << 6), SettingId::VideoModeCamera, 0},
+      {0x5510, 2, 0, camera(2, 2), SettingId::TaggingIntervalCamera, 2},
+      {0x5510, 2, 0, camera(2, 1 << 2), SettingId::LoopIntervalCamera, 1},
+      {0x5510, 2, 0, camera(2, 2 << 4), SettingId::VideoMicGainCamera, 2},
+      {0x5576, 1, 0, [](CDeviceProfile& p) { p.m_nAutoStartRecording = 1; }, SettingId::AutoRecordingField, 1},
+      {0x5580, 2, 6, word(1, 1 << 9), SettingId::HdSpeakerWord1Bit9, 0},
+      {0x5526, 1, 0, [](CDeviceProfile& p) { p.m_nVoxSensitivity[0] = 5; }, SettingId::VoxSensitivityLevel, 4},
+      // Model 0x5552 reads its language from word 1 on variant 4, else from word 2.
+      {0x5552, 1, 0, [](CDeviceProfile& p) { p.m_nBasicSetting[1] = 2, p.m_nBasicSetting[2] = 3; },
+       SettingId::HeadsetLanguageWord1, 2, 4},
+      {0x5552, 1, 0, [](CDeviceProfile& p) { p.m_nBasicSetting[1] = 2, p.m_nBasicSetting[2] = 3; },
+       SettingId::HeadsetLanguageWord2, 3},
+      {0x5590, 1, 0, word(1, 12), SettingId::HeadsetLanguageWord1, -1},
+      // Model 0x6038: the language in bits 4-7 of word 1 in an order of its
+      // own, bits 11 and 10 for the two switches.
+      {0x6038, 1, 0, word(1, 1 << 4), SettingId::HeadsetLanguageNibbleWord1, 1},
+      {0x6038, 1, 0, word(1, 6 << 4), SettingId::HeadsetLanguageNibbleWord1, 6},
+      {0x6038, 1, 0, word(1, 8 << 4), SettingId::HeadsetLanguageNibbleWord1, -1},
+      {0x6038, 1, 0, word(1, 15 << 4), SettingId::HeadsetLanguageNibbleWord1, -1},
+      {0x6038, 1, 0, word(1, 1 << 11), SettingId::AutoOffWord1, 0},
+      {0x6038, 1, 0, word(1, 1 << 10), SettingId::SimpleInterfaceWord1, 0},
+      {0x6038, 1, 0, word(1, 1 << 10), SettingId::AutoOffWord1, 1},
+      {0x6038, 1, 0, [](CDeviceProfile& p) { p.m_nRoutePromptPriority = 1; }, SettingId::RoutePromptField, 0},
+      // The channel units: channel = word 0 - 1, volume = word 1 - 8.
+      {0x3560, 1, 0, word(1, 8), SettingId::VolumeWord1, 0},
+      {0x3560, 1, 0, word(1, 12), SettingId::VolumeWord1, 4},
+      {0x3560, 1, 0, word(1, 7), SettingId::VolumeWord1, -1},
+      {0x3560, 1, 0, word(1, 13), SettingId::VolumeWord1, -1},
+      {0x3500, 1, 0, word(0, 1), SettingId::ChannelWord0, 0},
+      {0x3500, 1, 0, word(0, 9), SettingId::ChannelWord0, 8},
+      {0x3500, 1, 0, word(0, 10), SettingId::ChannelWord0, -1},
+      {0x6320, 1, 0, word(1, 11), SettingId::UnitLanguageWord1, -1},
+  });
+}
+
+TEST(SettingsCatalogue, ValueRulesOfTheWordBitModels) {
+  auto word = [](int n, int value) { return [=](CDeviceProfile& p) { p.m_nBasicSetting[n] = value; }; };
+  ExpectValues({
+      // Word 0: on while the bit is 1 for audio boost, voice prompt and
+      // noise shield, while it is 0 for the others.
+      {0x3110, 1, 0, word(0, 1 << 10), SettingId::AudioBoostWord0, 1},
+      {0x3110, 1, 0, word(0, 1 << 3), SettingId::VoicePromptWord0, 1},
+      {0x3110, 1, 0, word(0, 1 << 9), SettingId::NoiseShieldWord0, 1},
+      {0x3110, 1, 0, word(0, 1 << 0), SettingId::VoxPhoneWord0, 0},
+      {0x3110, 1, 0, word(0, 1 << 1), SettingId::VoxIntercomWord0, 0},
+      {0x3110, 1, 0, word(0, 1 << 11), SettingId::HdIntercomWord0, 0},
+      {0x3110, 1, 0, word(0, 1 << 5), SettingId::HighQualityA2dpWord0, 0},
+      {0x3110, 1, 0, word(0, 1 << 8), SettingId::SidetoneWord0, 0},
+      {0x3110, 1, 0, word(0, 1 << 12), SettingId::StationGuideWord0, 0},
+      {0x3110, 1, 0, word(0, 1 << 15), SettingId::GuestModeWord0, 0},
+      {0x3110, 1, 0, word(0, ~(1 << 15)), SettingId::GuestModeWord0, 1},
+      // Word 1: levels less one, smart volume from bits 3-5.
+      {0x3110, 1, 0, word(1, 0), SettingId::VoxSensitivityWord1, -1},
+      {0x3110, 1, 0, word(1, 5), SettingId::VoxSensitivityWord1, 4},
+      {0x3110, 1, 0, word(1, 7), SettingId::VoxSensitivityWord1, 2},
+      {0x3110, 1, 0, word(1, 1 << 7), SettingId::BackdropSensitivityWord1, 0},
+      {0x3110, 1, 0, word(1, 0), SettingId::SmartVolumeWord1, 0},
+      {0x3110, 1, 0, word(1, 1 << 5), SettingId::SmartVolumeWord1, 3},
+      {0x3110, 1, 0, word(1, 1 << 6), SettingId::BackdropVolumeWord1, 0},
+      {0x3110, 1, 0, word(1, 1 << 10), SettingId::VoiceCommandWord1, 0},
+      {0x3110, 2, 0, word(1, 1 << 11), SettingId::IntercomConcurrentAudioWord1, 0},
+      // Languages of word 3: 0x3170 reads 11 and 12 as its tenth and
+      // eleventh options; other models select nothing for 11 to 15.
+      {0x3170, 1, 0, word(3, 11), SettingId::HeadsetLanguageAltWord3, 9},
+      {0x3170, 1, 0, word(3, 12), SettingId::HeadsetLanguageAltWord3, 10},
+      {0x3124, 1, 0, word(3, 11), SettingId::UnitLanguageWord3, -1},
+      {0x3124, 1, 0, word(3, 15), SettingId::UnitLanguageWord3, -1},
+      {0x3124, 1, 0, word(3, 10), SettingId::UnitLanguageWord3, 10},
+      // Equalisers of word 3: bits 11-14 with patterns 5-15 read 0.
+      {0x3264, 1, 0, word(3, 4 << 11), SettingId::EqualizerMusicWideWord3, 4},
+      {0x3264, 1, 0, word(3, 9 << 11), SettingId::EqualizerMusicWideWord3, 0},
+      {0x3264, 1, 0, word(3, 1 << 10), SettingId::HdVoiceWord3, 0},
+      {0x3264, 1, 0, word(4, 1 << 8), SettingId::VoiceAssistantWord4, 0},
+      // Channel of word 3 bits 6-9 less one.
+      {0x3128, 1, 0, word(3, 1 << 6), SettingId::ChannelSettingWord3, 0},
+      {0x3128, 1, 0, word(3, 9 << 6), SettingId::ChannelSettingWord3, 8},
+      {0x3128, 1, 0, word(3, 10 << 6), SettingId::ChannelSettingWord3, -1},
+      // The language in bits 4-7 of word 1 reads 11 to 15 as English.
+      {0x3150, 1, 0, word(1, 10 << 4), SettingId::UnitLanguageHighWord1, 10},
+      {0x3150, 1, 0, word(1, 11 << 4), SettingId::UnitLanguageHighWord1, 0},
+      // The 0x68xx nibbles are the index themselves.
+      {0x6800, 1, 0, word(1, 5 << 4), SettingId::EqualizerNibbleWord1, -1},
+      {0x6800, 1, 0, word(1, 4 << 8), SettingId::VoxSensitivityNibbleWord1, 4},
+      {0x6800, 1, 0, word(1, 5 << 8), SettingId::VoxSensitivityNibbleWord1, -1},
+      {0x6800, 1, 0, word(1, 15 << 12), SettingId::BackdropSensitivityNibbleWord1, -1},
+      {0x6800, 1, 0, word(0, 1 << 1), SettingId::VoicePromptBit1Word0, 0},
+      {0x6800, 1, 0, word(0, 1 << 0), SettingId::VoxPhoneWord0, 0},
+      {0x6800, 1, 0, word(0, 1 << 4), SettingId::BackdropVolumeWord0, 0},
+      {0x6800, 1, 0, word(2, 10), SettingId::HeadsetLanguageWholeWord2, 10},
+      {0x6800, 1, 0, word(2, 11), SettingId::HeadsetLanguageWholeWord2, -1},
+      // 0x6510 and 0x6500: bits 7-9 and 11-13 of word 1 less one.
+      {0x6510, 1, 0, word(1, 0), SettingId::VoxSensitivityBits7Word1, -1},
+      {0x6510, 1, 0, word(1, 1 << 7), SettingId::VoxSensitivityBits7Word1, 0},
+      {0x6510, 1, 0, word(1, 5 << 11), SettingId::BackdropSensitivityBits11Word1, 4},
+      {0x6510, 1, 0, word(1, 6 << 11), SettingId::BackdropSensitivityBits11Word1, 2},
+      {0x6510, 1, 0, word(1, 5 << 4), SettingId::EqualizerBits4Word1, -1},
+      {0x6510, 1, 0, word(1, 6 << 4), SettingId::EqualizerBits4Word1, 3},
+      {0x6510, 1, 0, word(0, 1 << 13), SettingId::HdVoiceWord0, 0},
+      {0x6510, 1, 0, word(1, 1 << 10), SettingId::BackdropVolumeBit10Word1, 0},
+      // 0x5553: word 2 bits 0-3, codes 13 to 15 read 0, 11 and 12 select nothing.
+      {0x5553, 1, 0, word(2, 13), SettingId::HeadsetLanguageWord2, 0},
+      {0x5553, 1, 0, word(2, 11), SettingId::HeadsetLanguageWord2, -1},
   });
 }
 
@@ -506,6 +862,110 @@ TEST(SettingsCatalogue, GreyingByTheBackdropMember) {
   }
 }
 
+// The HD speaker rows of models 0x5580, 0x5570 and 0x3110 (from 3.1) and
+// 0x3146: audio boost, HD speaker and equaliser greyed by the accessory bit
+// and, on 0x5570 and 0x3110, by m_nHidVariant3.
+TEST(SettingsCatalogue, HdSpeakerGreyingsOfTheIntercoms) {
+  const struct {
+    int nModel, nMajor, nMinor, nVariant3;
+    bool bAccessoryBit;                   // word 1 bit 9, or word 3 bit 10 for the 0x31xx models
+    bool bBoost, bSpeaker, bEqualizer;   // greyed
+  } cases[] = {
+      {0x5580, 2, 6, 0, false, false, false, true}, {0x5580, 2, 6, 2, true, true, false, false},
+      {0x5570, 1, 4, 0, false, false, false, true}, {0x5570, 1, 4, 0, true, true, false, false},
+      {0x5570, 1, 4, 2, false, true, true, true},   {0x5570, 1, 4, 2, true, true, true, false},
+      {0x5570, 1, 4, 7, true, false, false, false}, {0x5570, 1, 4, 1, false, false, false, true},
+      {0x3110, 3, 1, 0, false, false, false, true}, {0x3110, 3, 1, 0, true, true, false, false},
+      {0x3110, 3, 1, 2, false, true, true, true},   {0x3110, 3, 1, 1, true, false, false, false},
+      {0x3146, 1, 0, 2, true, true, false, false},  {0x3146, 1, 0, 2, false, false, false, true},
+  };
+  for (const auto& c : cases) {
+    Device d{.nModel = c.nModel, .nMajor = c.nMajor, .nMinor = c.nMinor, .nVariant3 = c.nVariant3};
+    d.Make([&](CDeviceProfile& p) {
+      if (c.bAccessoryBit) p.m_nBasicSetting[c.nModel >= 0x5000 ? 1 : 3] = c.nModel >= 0x5000 ? 1 << 9 : 1 << 10;
+    });
+    const std::vector<SettingsGridRow> rows = d.Rows();
+    ASSERT_GE(rows.size(), 3u);
+    const size_t n = rows.size();
+    const std::string what = std::to_string(c.nModel) + " variant " + std::to_string(c.nVariant3) + " bit " +
+                             std::to_string(c.bAccessoryBit);
+    EXPECT_EQ(rows[n - 3].bGreyed, c.bBoost) << what;
+    EXPECT_EQ(rows[n - 2].bGreyed, c.bSpeaker) << what;
+    EXPECT_EQ(rows[n - 1].bGreyed, c.bEqualizer) << what;
+    EXPECT_EQ(rows[n - 2].nCheck, c.bAccessoryBit ? 0 : 1) << what;
+  }
+}
+
+TEST(SettingsCatalogue, TheSpeakersOfModel3112) {
+  // bits 14-15 of word 3 -> audio boost greyed, speakers selection, equaliser and its grey state
+  const struct {
+    int nSpeakers;
+    bool bBoostGreyed;
+    int nSelection;
+    SettingId equalizer;
+    bool bEqualizerGreyed;
+  } cases[] = {
+      {0, false, 0, SettingId::EqualizerWord3, true},
+      {1, true, 1, SettingId::EqualizerMusicWord3, false},
+      {2, true, 2, SettingId::EqualizerWord3, false},
+      {3, true, -1, SettingId::EqualizerWord3, false},
+  };
+  for (const auto& c : cases) {
+    Device d{.nModel = 0x3112, .nMajor = 3, .nMinor = 3};
+    d.Make([&](CDeviceProfile& p) { p.m_nBasicSetting[3] = c.nSpeakers << 14; });
+    const std::vector<SettingsGridRow> rows = d.Rows();
+    ASSERT_EQ(rows.size(), 17u);
+    EXPECT_EQ(rows[14].bGreyed, c.bBoostGreyed) << c.nSpeakers;
+    EXPECT_EQ(rows[15].nSelection, c.nSelection) << c.nSpeakers;
+    EXPECT_EQ(rows[16].id, c.equalizer) << c.nSpeakers;
+    EXPECT_EQ(rows[16].bGreyed, c.bEqualizerGreyed) << c.nSpeakers;
+  }
+  Device d{.nModel = 0x3112, .nMajor = 3, .nMinor = 3};
+  const std::vector<SettingsGridRow> rows = d.Make().Rows();
+  EXPECT_EQ(RowOf(rows, SettingId::SpeakersWord3).options,
+            English({"Basic Speakers", "K-V Audio Vela Spkrs", "Tolka HD Speakers"}));
+}
+
+// Bit 6 of camera word 0 clear shows sound recording on and greys its four
+// sources; set, it shows off and the sources are enabled.
+TEST(SettingsCatalogue, TheRecordingSourcesOfModel5510) {
+  for (int nMajor : {1, 2, 3}) {
+    for (bool bSet : {false, true}) {
+      Device d{.nModel = 0x5510, .nMajor = nMajor};
+      d.Make([&](CDeviceProfile& p) { p.m_nCameraSetting[0] = bSet ? 1 << 6 : 0; });
+      const std::vector<SettingsGridRow> rows = d.Rows();
+      int nSources = 0;
+      for (const SettingsGridRow& row : rows) {
+        if (row.id == SettingId::SoundRecordingCamera) {
+          EXPECT_EQ(row.nCheck, bSet ? 0 : 1);
+        }
+        const bool bSource = row.id == SettingId::RecordMusicCamera || row.id == SettingId::RecordFmRadioCamera ||
+                             row.id == SettingId::RecordIntercomCamera || row.id == SettingId::RecordPhoneCamera;
+        if (bSource) {
+          ++nSources;
+          EXPECT_EQ(row.bGreyed, !bSet) << nMajor;
+          EXPECT_EQ(row.nCheck, 1);
+        } else {
+          EXPECT_EQ(row.bGreyed, false) << nMajor << " " << SettingName(row.id);
+        }
+      }
+      EXPECT_EQ(nSources, 4);
+    }
+  }
+}
+
+// Concurrent audio of word 1 greys HD intercom while it shows off.
+TEST(SettingsCatalogue, HdIntercomOfThe3110FamilyFollowsConcurrentAudio) {
+  for (const auto& [nModel, nMajor, bGreys] :
+       {std::tuple{0x3110, 2, true}, std::tuple{0x3127, 1, true}, std::tuple{0x3146, 1, true},
+        std::tuple{0x3170, 1, false}, std::tuple{0x3264, 1, false}}) {
+    Device d{.nModel = nModel, .nMajor = nMajor};
+    const std::vector<SettingsGridRow> rows = d.Make([](CDeviceProfile& p) { p.m_nBasicSetting[1] = 1 << 11; }).Rows();
+    EXPECT_EQ(RowOf(rows, SettingId::IntercomConcurrentAudioWord1).nCheck, 0);
+    EXPECT_EQ(RowOf(rows, SettingId::HdIntercomWord0).bGreyed, bGreys) << std::hex << nModel;
+  }
+}
+
 TEST(SettingsCatalogue, TheEqualizerOfModels3340And3341FollowsBit13) {
   for (int nModel : {0x3340, 0x3341}) {
     for (bool bSet : {false, true}) {
@@ -546,6 +1006,69 @@ TEST(SettingsCatalogue, LanguageListsByTheDevicesLanguagePack) {
   const std::vector<SettingsGridRow> rows = d.Make().Rows();
   EXPECT_EQ(RowOf(rows, SettingId::UnitLanguageWord1).options, English({"English", "French", "Spanish", "Italian", "German", "Dutch", "Russian", "Chinese",
                                    "Korean", "Japanese", "Finnish"}));
+}
+
+// Model 0x6811 offers the languages of the device's pack for the same
+// stored index.
+TEST(SettingsCatalogue, TheLanguagesOfModel6811) {
+  const struct {
+    int nWord2, nPack;
+    const char* selected;
+  } cases[] = {{6, 0, "Chinese"}, {6, 1, "Hungarian"}, {6, 2, "Hungarian"}, {0, 0, "English"},
+               {0, 1, "English"}, {0, 7, "Russian"},   {10, 0, "Czech"},    {10, 1, ""}};
+  for (const auto& c : cases) {
+    Device d{.nModel = 0x6811, .nLanguagePack = c.nPack};
+    const std::vector<SettingsGridRow> rows = d.Make([&](CDeviceProfile& p) { p.m_nBasicSetting[2] = c.nWord2; }).Rows();
+    const SettingsGridRow& row = RowOf(rows, SettingId::UnitLanguagePackWholeWord2);
+    EXPECT_EQ(row.nSelection < 0 ? std::string() : row.options[static_cast<size_t>(row.nSelection)], c.selected)
+        << c.nWord2 << " pack " << c.nPack;
+  }
+  // The other 0x68xx models offer eleven languages whatever the pack.
+  Device d{.nModel = 0x6801, .nLanguagePack = 1};
+  const std::vector<SettingsGridRow> rows = d.Make().Rows();
+  EXPECT_EQ(RowOf(rows, SettingId::HeadsetLanguageWholeWord2).options.size(), 11u);
+}
+
+TEST(SettingsCatalogue, OptionTextsOfTheSmallUnitsAndTheCamera) {
+  Device unit{.nModel = 0x3560};
+  const std::vector<SettingsGridRow> rows = unit.Make().Rows();
+  EXPECT_EQ(RowOf(rows, SettingId::ChannelWord0).options,
+            English({"Channel 1", "Channel 2", "Channel 3", "Channel 4", "Channel 5", "Channel 6", "Channel 7",
+                     "Channel 8", "Channel 9"}));
+  EXPECT_EQ(RowOf(rows, SettingId::VolumeWord1).options, English({"1", "2", "3", "4", "5"}));
+  Device german{.nModel = 0x3560, .nLanguage = LANG_GERMAN};
+  const std::vector<SettingsGridRow> germanRows = german.Make().Rows();
+  EXPECT_EQ(RowOf(germanRows, SettingId::ChannelWord0).options[8], g_strSettingChannel[LANG_GERMAN] + " 9");
+  EXPECT_EQ(RowOf(germanRows, SettingId::VolumeWord1).options[0], "1");
+
+  Device nibble{.nModel = 0x6038};
+  EXPECT_EQ(RowOf(nibble.Make().Rows(), SettingId::HeadsetLanguageNibbleWord1).options,
+            English({"English", "Italian", "French", "German", "Spanish", "Dutch", "Polish", "Slovene"}));
+  Device alt{.nModel = 0x3170};
+  EXPECT_EQ(RowOf(alt.Make().Rows(), SettingId::HeadsetLanguageAltWord3).options,
+            English({"English", "French", "Spanish", "Italian", "German", "Dutch", "Russian", "Chinese", "Korean",
+                     "Czech", "Brazilian Portuguese"}));
+  Device channels{.nModel = 0x3128};
+  const std::vector<SettingsGridRow> channelRows = channels.Make().Rows();
+  const std::vector<std::string>& nine = RowOf(channelRows, SettingId::ChannelSettingWord3).options;
+  ASSERT_EQ(nine.size(), 9u);
+  EXPECT_EQ(nine.front(), "CH 1 (Common)");
+  EXPECT_EQ(nine.back(), "CH 9");
+
+  Device early{.nModel = 0x5510, .nMajor = 1};
+  EXPECT_EQ(RowOf(early.Make().Rows(), SettingId::VideoModeTwoCamera).options,
+            English({"Video Mode", "Timelapse Mode"}));
+  Device camera{.nModel = 0x5510, .nMajor = 2};
+  const std::vector<SettingsGridRow> cameraRows = camera.Make().Rows();
+  EXPECT_EQ(RowOf(cameraRows, SettingId::VideoModeCamera).options,
+            English({"Video Mode", "Timelapse Mode", "Loop Recording Mode"}));
+  EXPECT_EQ(RowOf(cameraRows, SettingId::PhotoModeCamera).options, English({"Single Shot", "Burst Shot"}));
+  EXPECT_EQ(RowOf(cameraRows, SettingId::VideoResolutionCamera).options,
+            English({"1080p/30fps", "720p/60fps", "720p/30fps"}));
+  EXPECT_EQ(RowOf(cameraRows, SettingId::TimelapseIntervalCamera).options, English({"1 sec", "10 secs"}));
+  EXPECT_EQ(RowOf(cameraRows, SettingId::LoopIntervalCamera).options, English({"1 min", "3 mins", "5 mins"}));
+  EXPECT_EQ(RowOf(cameraRows, SettingId::VideoMicGainCamera).options, English({"Low", "Medium", "High"}));
+  EXPECT_EQ(RowOf(cameraRows, SettingId::RecordMusicCamera).label, "▶ Music");
 }
 
 TEST(SettingsCatalogue, OptionTextsOfTheChoiceRows) {
@@ -622,11 +1145,15 @@ TEST(SettingsCatalogue, NoRowsWithoutABlockOrAProfile) {
   EXPECT_EQ(SelectRowSet(c), nullptr);
 }
 
-TEST(SettingsCatalogue, EveryRowHasItsHelpButton) {
+// Every row has its help button except those of the channel units.
+TEST(SettingsCatalogue, EveryRowHasItsHelpButtonButTheChannelUnits) {
+  const std::set<int> channelUnits = {0x3500, 0x3540, 0x3560, 0x3570};
   for (const FamilyCounts& f : kFamilies) {
     for (int code : Codes(f.models)) {
       Device d{.nModel = code};
-      for (const SettingsGridRow& row : d.Make().Rows()) EXPECT_TRUE(row.bHelpButton) << std::hex << code;
+      for (const SettingsGridRow& row : d.Make().Rows()) {
+        EXPECT_EQ(row.bHelpButton, !channelUnits.contains(code)) << std::hex << code;
+      }
     }
   }
 }

@@ -136,6 +136,28 @@ TEST_F(SettingsGrid, AnEditShowsAfterTheNextBuild) {
   EXPECT_TRUE(Greyed(5) && Greyed(6) && Greyed(7));
 }
 
+// The channel units' rows have no help button; their choices get no
+// captions.
+TEST_F(SettingsGrid, TheChannelUnitsHaveNoHelpButtons) {
+  Build(0x3560, 1, 0, [](CDeviceProfile& p) {
+    p.m_nBasicSetting[0] = 3;
+    p.m_nBasicSetting[1] = 9;
+  });
+  ASSERT_EQ(m_grid.GetItemCount(), 2);
+  EXPECT_EQ(m_grid.GetCellKeys().size(), 2u);
+  for (int r = 0; r < 2; ++r) {
+    EXPECT_EQ(m_grid.GetCell(r, 0), nullptr);
+    EXPECT_NE(CellAt<CCellComboBox>(r, 2), nullptr);
+  }
+  EXPECT_EQ(m_grid.GetItemText(0, 2), "Channel 3");
+  EXPECT_EQ(m_grid.GetItemText(1, 2), "2");
+
+  // The models without rows leave the grid empty.
+  Build(0x3350, 1, 0);
+  EXPECT_EQ(m_grid.GetItemCount(), 0);
+  EXPECT_TRUE(m_grid.GetCellKeys().empty());
+}
+
 TEST_F(SettingsGrid, CaptionsAndNamesInTheUiLanguage) {
   m_context.nLanguage = LANG_GERMAN;
   Build(0x3340, 1, 0);
