@@ -56,7 +56,7 @@ class CUpdaterDlg : public QDialog {
   std::atomic<int> m_nDeviceTarget{0}; // target model code, 0 = none
   int m_nHidVariant1 = 3;              // 3 or 4
   int m_nHidVariant2 = 5;              // 5 or 6
-  int m_nSpeakerType = 0;              // 0..7
+  int m_nSpeakerType = 0;              // speaker accessory 0..15 of the models that have one
   int m_nHidVariant3 = 0;              // 0, 1, 2, 6 or 7
   std::atomic<int> m_bDelayNextOk{0};  // next message box keeps OK disabled 10 s
   std::atomic<int> m_bWaitingForOk{0}; // a firmware worker waits for the user's OK

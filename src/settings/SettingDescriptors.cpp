@@ -165,6 +165,23 @@ constexpr SettingDescriptor kSettings[] = {
     ODM_CHECK(BackdropVolumeBit10Word1, SettingBackgroundAudioVolume, OnWhenZero(Bits(1, 10))),
     ODM_CHOICE(BackdropSensitivityBits11Word1, SettingIntercomBackgroundSensitivity,
                Getter(&P::GetIntercomBackdropSensitivity2), OptionList::Levels5, 1, -1),
+
+    ODM_CHECK(PartnerMicWord4, SettingPartnerMic, Is(Getter(&P::GetPremiumPartnerMic), 8)),
+    ODM_CHOICE(PartnerSpeakersWord4, SettingSpeakers, Getter(&P::GetSpeakers3), OptionList::PartnerSpeakers, 1, -8),
+    ODM_CHECK(HdSpeakerTypeWord4, SettingHdSpeakerAccessory, IsNot(Getter(&P::GetSpeakers3), 8)),
+    ODM_CHOICE(UnitLanguagePackWord3, SettingUnitLanguage, Getter(&P::GetUnitLanguage2), OptionList::LanguagesByPack),
+    ODM_CHECK(BackdropVolumeSetWord1, SettingBackgroundAudioVolume, Is(Bits(1, 6), 1)),
+    ODM_CHOICE(MicSensitivityWord1, SettingMicSensitivity, Getter(&P::GetIntercomBackdropSensitivity),
+               OptionList::Levels5, 1, -1),
+    ODM_CHOICE(VoxSensitivityLowHigh, SettingVoxSensitivity, Getter(&P::GetVoxSensitivityWord),
+               OptionList::LowMediumHigh, 1, -1),
+    ODM_CHECK(BackdropAudioField, SettingBackgroundAudio, OnWhenZero(Field(&P::m_nBackdropAudio))),
+    ODM_CHECK(ConcurrentAudioNoMarkField, SettingAudioMixingNoMark, OnWhenZero(Field(&P::m_nBackdropAudio))),
+    ODM_CHECK(AutoOnOffField, SettingAutoOnOff, OnWhenZero(Field(&P::m_nAutoOnOff))),
+    ODM_CHOICE(EssConfigurationWord2, SettingEssConfiguration, Getter(&P::GetEssConfiguration),
+               OptionList::EssConfigurations),
+    ODM_CHOICE(EssSensitivityWord2, SettingEssSensitivity, Getter(&P::GetEssSensitivity), OptionList::LowMediumHigh, 1,
+               -1),
 };
 
 #undef ODM_CHECK
@@ -254,6 +271,9 @@ constexpr std::array kVideoResolutions{Text(TextId::Video1080p30), Text(TextId::
                                        Text(TextId::Video720p30)};
 constexpr std::array kTimelapseIntervals{Text(TextId::OneSecond), Text(TextId::TenSeconds)};
 constexpr std::array kMinutes{Text(TextId::OneMinute), Text(TextId::ThreeMinutes), Text(TextId::FiveMinutes)};
+constexpr std::array kPartnerSpeakers{Text(TextId::SettingBrandHdSpeakers), Text(TextId::SettingPartnerSpeakers)};
+constexpr std::array kEssConfigurations{Text(TextId::EssLight), Text(TextId::EssHeadlight),
+                                        Text(TextId::EssFlashingLight), Text(TextId::EssDisabled)};
 
 std::span<const OptionText> OptionsOf(OptionList list, int nLanguagePack) {
   switch (list) {
@@ -284,6 +304,8 @@ std::span<const OptionText> OptionsOf(OptionList list, int nLanguagePack) {
     case OptionList::VideoResolutions: return kVideoResolutions;
     case OptionList::TimelapseIntervals: return kTimelapseIntervals;
     case OptionList::Minutes: return kMinutes;
+    case OptionList::PartnerSpeakers: return kPartnerSpeakers;
+    case OptionList::EssConfigurations: return kEssConfigurations;
   }
   return {};
 }

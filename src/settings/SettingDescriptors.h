@@ -142,6 +142,21 @@ enum class SettingId : std::uint8_t {
   VoxSensitivityBits7Word1,      // bits 7-9 under the VOX sensitivity name
   BackdropVolumeBit10Word1,
   BackdropSensitivityBits11Word1,  // bits 11-13
+  // The headsets with speaker accessories and language packs (word 4 bits
+  // 0-3 the speakers, bits 4-7 the microphone).
+  PartnerMicWord4,         // on while the microphone is 8
+  PartnerSpeakersWord4,    // speakers - 8
+  HdSpeakerTypeWord4,      // on while the speakers are not 8
+  UnitLanguagePackWord3,   // languages by the device's language pack
+  BackdropVolumeSetWord1,  // on while bit 6 is 1
+  MicSensitivityWord1,     // bits 7-9 under the microphone name
+  // Members and words of the persistent-store headsets.
+  VoxSensitivityLowHigh,  // word - 1 as "Low", "Medium", "High"
+  BackdropAudioField,     // the backdrop audio member under its own name
+  ConcurrentAudioNoMarkField,
+  AutoOnOffField,
+  EssConfigurationWord2,
+  EssSensitivityWord2,
   kCount,
 };
 
@@ -209,6 +224,8 @@ enum class OptionList : std::uint8_t {
   VideoResolutions,  // "1080p/30fps", "720p/60fps", "720p/30fps"
   TimelapseIntervals,  // "1 sec", "10 secs"
   Minutes,             // "1 min", "3 mins", "5 mins"
+  PartnerSpeakers,     // "Tolka HD Speakers", "Premium Partner Speakers"
+  EssConfigurations,   // "ESS LIGHT", "Headlight + ESS", "Flashing light + ESS", "Disabled function."
 };
 
 struct SettingDescriptor {

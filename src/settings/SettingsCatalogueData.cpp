@@ -442,6 +442,221 @@ constexpr RowSetCase k6811[] = {{{}, k6811Rows}};
 constexpr RowSetCase k5553[] = {{{}, k5553Rows}};
 constexpr RowSetCase k6510[] = {{{}, k6510Rows}};
 
+// --- the 0x3211 headset family with speaker accessories ---
+// The speaker type that recognition read (m_nSpeakerType) chooses between
+// the sets without accessory rows (0..7) and with them (8..15); the
+// speakers stored in the edited profile choose the equaliser's options.
+
+constexpr auto kCore8 = Cat(kVoxPhoneIntercom, Rows(IntercomConcurrentAudioWord1, HdIntercomWord0, HdVoiceWord3),
+                            Rows(VoicePromptWord0, SidetoneWord0, NoiseShieldWord0));
+constexpr auto kCore9 = Cat(kVoxPhoneIntercom, Rows(IntercomConcurrentAudioWord1, HdIntercomWord0, HdVoiceWord3),
+                            Rows(VoiceAssistantWord4, VoicePromptWord0, SidetoneWord0, NoiseShieldWord0));
+constexpr auto kGuideTail = Cat(Rows(StationGuideWord0), kVolumeTail);
+constexpr ValueSource kSpeakers3 = Getter(&P::GetSpeakers3);
+constexpr auto kEqByType1 = Rows(Either(EqualizerWideWord3, EqualizerMusicWideWord3, Is(kSpeakers3, 1)));
+constexpr auto kAccessory3 =
+    Rows(PartnerMicWord4, PartnerSpeakersWord4, Either(EqualizerWideWord3, EqualizerMusicWideWord3, Is(kSpeakers3, 9)));
+constexpr Condition kTypeBasic = SpeakerType(0, 7);
+constexpr Condition kTypeAccessory = SpeakerType(8, 15);
+
+constexpr auto k3211Variant4 = Cat(Rows(HeadsetLanguageWord3), kEqByType1, kCore8, kVolumeTail);
+constexpr auto k3211Variant4Accessory = Cat(Rows(HeadsetLanguageWord3), kAccessory3, kCore8, kVolumeTail);
+constexpr auto k3211Guide = Cat(Rows(HeadsetLanguageWord3), kEqByType1, kCore8, kGuideTail);
+constexpr auto k3211GuideAccessory = Cat(Rows(HeadsetLanguageWord3), kAccessory3, kCore8, kGuideTail);
+// Exactly one of audio boost and the equaliser is greyed, by bit 10 of word 3.
+constexpr auto k3215Rows = Cat(Rows(HeadsetLanguageWord3, Grey(AudioBoostWord0, GreyWhile(IsNot(Bits(3, 10), 0))),
+                                    HdSpeakerTypeWord4, Grey(EqualizerWideWord3, kGreyEqualizerBit10)),
+                               kVoxPhoneIntercom,
+                               Rows(IntercomConcurrentAudioWord1, kHdIntercomGreyed, VoicePromptWord0, SidetoneWord0,
+                                    NoiseShieldWord0),
+                               kGuideTail);
+constexpr auto k3212Basic = Cat(Rows(HeadsetLanguageWord3), kEqByType1, Rows(AudioBoostWord0), kCore9, kGuideTail);
+constexpr auto k3212Accessory = Cat(Rows(HeadsetLanguageWord3), kAccessory3, Rows(AudioBoostWord0), kCore9, kGuideTail);
+constexpr auto k3221Rows = Cat(Rows(HeadsetLanguageWord3), kAccessory3, Rows(AudioBoostField), kCore9, kGuideTail);
+constexpr auto k3134Early = Cat(Rows(HeadsetLanguageWord3, EqualizerWideWord3), kCore8, kGuideTail);
+// With the accessory speakers, audio boost is greyed for the first of them.
+constexpr auto k3134Accessory = Cat(Rows(HeadsetLanguageWord3), kAccessory3,
+                                    Rows(Grey(AudioBoostWord0, GreyWhile(Is(kSpeakers3, 8)))), kCore9, kGuideTail);
+constexpr auto k3217Basic = Cat(Rows(HeadsetLanguageAltWord3), kEqByType1, kCore8, kGuideTail);
+constexpr auto k3217Accessory = Cat(Rows(HeadsetLanguageAltWord3), kAccessory3, kCore8, kGuideTail);
+
+constexpr RowSetCase k3211[] = {
+    {{HidVariant1(4), kTypeBasic}, k3211Variant4},
+    {{HidVariant1(4), kTypeAccessory}, k3211Variant4Accessory},
+    {{kTypeBasic}, k3211Guide},
+    {{kTypeAccessory}, k3211GuideAccessory},
+};
+constexpr RowSetCase k3215[] = {{{}, k3215Rows}};
+constexpr RowSetCase k3212[] = {{{kTypeBasic}, k3212Basic}, {{kTypeAccessory}, k3212Accessory}};
+constexpr RowSetCase k3221[] = {{{}, k3221Rows}};
+constexpr RowSetCase k3134[] = {
+    {{FirmwareBelow(1, 1)}, k3134Early},
+    {{kTypeBasic}, k3212Basic},
+    {{kTypeAccessory}, k3134Accessory},
+};
+constexpr RowSetCase k3217[] = {{{kTypeBasic}, k3217Basic}, {{kTypeAccessory}, k3217Accessory}};
+constexpr RowSetCase k3214[] = {{{kTypeBasic}, k3211Guide}, {{kTypeAccessory}, k3211GuideAccessory}};
+
+// --- the 0x3310 headset family with language packs ---
+
+constexpr auto kPackTail = Cat(kCore8, kGuideTail, Rows(AdvancedFeaturesWord1));
+constexpr auto k3320Rows = Cat(Rows(UnitLanguagePackWord3, EqualizerWideWord3), kPackTail);
+constexpr auto k3310Rows =
+    Cat(Rows(UnitLanguagePackWord3, HdSpeakerWord1Bit13, Grey(EqualizerWideWord3, kGreySpeakerBit13)), kPackTail);
+
+constexpr RowSetCase k3320[] = {{{}, k3320Rows}};
+constexpr RowSetCase k3310[] = {{{}, k3310Rows}};
+
+// --- the headsets without accessory or language-pack variants ---
+
+constexpr auto k3232Rows = Cat(Rows(HeadsetLanguageWord3, EqualizerMusicWideWord3, AudioBoostWord0), kCore9, kGuideTail);
+constexpr auto k3162Rows = Cat(Rows(HeadsetLanguageWord3, EqualizerWideWord3), kCore8, kGuideTail);
+constexpr auto k3260Rows = Cat(Rows(HeadsetLanguageWord3, EqualizerWideWord3), kVoxPhoneIntercom,
+                               Rows(HdIntercomWord0, HdVoiceWord3, VoicePromptWord0, SidetoneWord0, NoiseShieldWord0),
+                               kGuideTail);
+constexpr auto k3156Rows = Cat(Rows(HeadsetLanguageWord3, EqualizerMusicWideWord3), kCore8, kGuideTail);
+constexpr auto k3148Rows = Cat(Rows(UnitLanguageWord3, EqualizerWideWord3, AudioBoostWord0), kCore9, kGuideTail);
+constexpr auto k3118Rows = Rows(UnitLanguageWord3, AudioBoostWord0, VoxPhoneWord0, HdIntercomWord0, VoicePromptWord0,
+                                NoiseShieldWord0, StationGuideWord0, VoxSensitivityWord1, BackdropVolumeWord1,
+                                BackdropSensitivityWord1);
+constexpr auto k3136Rows = Rows(UnitLanguageWord3, HdIntercomWord0, VoicePromptWord0, SidetoneWord0, StationGuideWord0,
+                                BackdropVolumeWord1, BackdropSensitivityWord1);
+// Model 0x3142 shows the backdrop volume on while its bit is 1, and the
+// level of bits 7-9 of word 1 as the microphone sensitivity.
+constexpr auto k3142Rows =
+    Rows(UnitLanguageWord3, SidetoneWord0, StationGuideWord0, BackdropVolumeSetWord1, MicSensitivityWord1);
+
+constexpr RowSetCase k3232[] = {{{}, k3232Rows}};
+constexpr RowSetCase k3162[] = {{{}, k3162Rows}};
+constexpr RowSetCase k3260[] = {{{}, k3260Rows}};
+constexpr RowSetCase k3156[] = {{{}, k3156Rows}};
+constexpr RowSetCase k3148[] = {{{}, k3148Rows}};
+constexpr RowSetCase k3116[] = {{{FirmwareBelow(2, 0)}, kLanguageBase16}, {{}, kLanguageBase16NoGuest}};
+constexpr RowSetCase k3118[] = {{{}, k3118Rows}};
+constexpr RowSetCase k3136[] = {{{}, k3136Rows}};
+constexpr RowSetCase k3142[] = {{{}, k3142Rows}};
+
+// --- models 0x5522 to 0x5710, 0x5910, 0x5920, 0x6210 and 0x6400 ---
+// Members of the profile; the VOX sensitivity word as three levels.
+
+constexpr auto k5623Vox = Cat(kBoostVox, Rows(HdIntercomField, VoxSensitivityLowHigh, VoicePromptField),
+                              kA2dpSidetoneShield);
+constexpr auto k5623Backdrop = Cat(kBoostVox, kBackdropGroup, Rows(VoxSensitivityLowHigh, VoicePromptField,
+                                                                   SidetoneField, NoiseShieldField));
+constexpr auto kBoostVolumeVox = Rows(AudioBoostField, SmartVolumeLevel, VoxPhoneField, VoxIntercomField);
+constexpr auto k5622Early =
+    Cat(kBoostVolumeVox, Rows(HdIntercomField, VoicePromptField, HighQualityA2dpField, NoiseShieldField));
+constexpr auto k5622Vox = Cat(kBoostVolumeVox, Rows(HdIntercomField, VoxSensitivityLowHigh, VoicePromptField,
+                                                    HighQualityA2dpField, NoiseShieldField));
+constexpr auto k5622Backdrop = Cat(kBoostVolumeVox, kBackdropGroup,
+                                   Rows(VoxSensitivityLowHigh, VoicePromptField, StationGuideField, NoiseShieldField));
+// Model 0x5624 greys its three rows by the backdrop member it does not show.
+constexpr auto k5624Backdrop = Cat(kBoostVolumeVox,
+                                   Rows(Grey(SourcePriorityField, kGreyBackdrop), Grey(HdVoiceField, kGreyBackdrop),
+                                        Grey(HdIntercomField, kGreyBackdrop), VoxSensitivityLowHigh, VoicePromptField,
+                                        NoiseShieldField));
+constexpr auto k5524Early = Rows(AudioBoostField, VoicePromptField, HighQualityA2dpField, NoiseShieldField);
+constexpr auto k6210Early = Cat(kBoostVox, Rows(HdIntercomField, VoicePromptField, StationGuideField,
+                                                HighQualityA2dpField, NoiseShieldField));
+constexpr auto k6210Backdrop =
+    Cat(kBoostVox, kBackdropGroup, Rows(VoicePromptField, StationGuideField, NoiseShieldField));
+constexpr auto k6400Rows =
+    Cat(kBoostVox, kBackdropGroup, Rows(VoxSensitivityLowHigh, VoicePromptField, StationGuideField, NoiseShieldField));
+
+constexpr RowSetCase k5710[] = {{{FirmwareBelow(1, 2)}, kListH}, {{}, k5580Early}};
+constexpr RowSetCase k5623[] = {{{FirmwareBelow(1, 1)}, kListH}, {{FirmwareBelow(2, 0)}, k5623Vox}, {{}, k5623Backdrop}};
+constexpr RowSetCase k5622[] = {
+    {{FirmwareBelow(1, 1)}, k5622Early},
+    {{FirmwareBelow(2, 0)}, k5622Vox},
+    {{ModelIs(0x5622)}, k5622Backdrop},
+    {{}, k5624Backdrop},
+};
+constexpr RowSetCase k5524[] = {{{FirmwareBelow(1, 1)}, k5524Early}, {{FirmwareBelow(2, 0)}, k5550Early}, {{}, k5550Backdrop}};
+constexpr RowSetCase k5536[] = {{{}, k5550Early}};
+constexpr RowSetCase k6210[] = {{{FirmwareBelow(2, 0)}, k6210Early}, {{}, k6210Backdrop}};
+constexpr RowSetCase k6400[] = {{{}, k6400Rows}};
+constexpr RowSetCase k5910[] = {{{FirmwareBelow(1, 1)}, kListH}, {{}, k5580Early}};
+
+// --- models 0x5410 to 0x5420 ---
+// The backdrop audio member under its own name.
+
+constexpr auto kOwnBackdropGroup = Rows(BackdropAudioField, Grey(SourcePriorityField, kGreyBackdrop),
+                                        Grey(HdVoiceField, kGreyBackdrop), Grey(HdIntercomField, kGreyBackdrop));
+constexpr auto kFull = Cat(kBoostVolumeVox, kOwnBackdropGroup,
+                           Rows(VoxSensitivityLevel, VoicePromptField, StationGuideField, SidetoneField, NoiseShieldField));
+constexpr auto kFullWithoutGuide =
+    Cat(kBoostVolumeVox, kOwnBackdropGroup, Rows(VoxSensitivityLevel, VoicePromptField, SidetoneField, NoiseShieldField));
+constexpr auto kFullWithoutHdVoice =
+    Cat(kBoostVolumeVox,
+        Rows(BackdropAudioField, Grey(SourcePriorityField, kGreyBackdrop), Grey(HdIntercomField, kGreyBackdrop)),
+        Rows(VoxSensitivityLevel, VoicePromptField, StationGuideField, SidetoneField, NoiseShieldField));
+constexpr auto k5410Early = Rows(AudioBoostField, SmartVolumeLevel, VoxPhoneField, BackdropAudioField,
+                                 VoxSensitivityLevel, VoicePromptField, SidetoneField);
+constexpr auto k5410HdVoice = Rows(AudioBoostField, SmartVolumeLevel, VoxPhoneField, BackdropAudioField,
+                                   Grey(HdVoiceField, kGreyBackdrop), VoxSensitivityLevel, VoicePromptField, SidetoneField);
+constexpr auto k5416Early = Cat(kBoostVolumeVox, Rows(SourcePriorityField, HdIntercomField, VoxSensitivityLevel,
+                                                      VoicePromptField, StationGuideField, SidetoneField,
+                                                      NoiseShieldField));
+
+constexpr RowSetCase k5410[] = {
+    {{FirmwareBelow(1, 1)}, k5410Early}, {{FirmwareBelow(2, 0)}, k5410HdVoice}, {{}, kFullWithoutGuide}};
+constexpr RowSetCase k5412[] = {
+    {{FirmwareBelow(1, 1)}, kFullWithoutHdVoice},
+    {{FirmwareBelow(1, 2)}, kFull},
+    {{HidVariant1(4)}, kFullWithoutGuide},
+    {{}, kFull},
+};
+constexpr RowSetCase k5414[] = {{{FirmwareBelow(1, 1)}, kFullWithoutHdVoice}, {{}, kFull}};
+constexpr RowSetCase k5420[] = {{{}, kFull}};
+constexpr RowSetCase k5418[] = {{{HidVariant1(4)}, kFullWithoutGuide}, {{}, kFull}};
+constexpr RowSetCase k5416[] = {
+    {{FirmwareBelow(1, 1)}, k5416Early}, {{FirmwareBelow(1, 2)}, kFullWithoutHdVoice}, {{}, kFull}};
+
+// --- models 0x6010 to 0x6036 ---
+// Members of the profile; the emergency-stop-signal rows of word 2.
+
+constexpr auto k6014Early = Cat(kBoostVox, Rows(HdIntercomField, VoxSensitivityLevel, VoicePromptField),
+                                kA2dpSidetoneShield);
+constexpr auto k6014Route = Cat(Rows(RoutePromptField), k6014Early);
+constexpr auto kEss = Rows(EssConfigurationWord2, EssSensitivityWord2);
+constexpr auto k6010Early = Cat(k6014Early, kEss);
+constexpr auto k6010Route = Cat(Rows(RoutePromptField), k6010Early);
+constexpr auto k6028Rows = Cat(Rows(ConcurrentAudioNoMarkField, Grey(RoutePromptField, kGreyBackdrop), AutoOnOffField),
+                               kBoostVox,
+                               Rows(Grey(HdIntercomField, kGreyBackdrop), VoxSensitivityLevel, VoicePromptField,
+                                    SidetoneField, NoiseShieldField));
+constexpr auto k6034Rows = Cat(k6028Rows, kEss);
+constexpr auto k6020Rows =
+    Rows(RoutePromptField, VoxPhoneField, VoxSensitivityLevel, VoicePromptField, SidetoneField, NoiseShieldField);
+
+constexpr RowSetCase k6010[] = {{{FirmwareBelow(1, 2)}, k6010Early}, {{}, k6010Route}};
+constexpr RowSetCase k6014[] = {{{FirmwareBelow(1, 2)}, k6014Early}, {{}, k6014Route}};
+constexpr RowSetCase k6026[] = {{{}, k6014Route}};
+constexpr RowSetCase k6028[] = {{{}, k6028Rows}};
+constexpr RowSetCase k6034[] = {{{}, k6034Rows}};
+constexpr RowSetCase k6018[] = {{{FirmwareBelow(1, 1)}, k6014Early}, {{}, k6014Route}};
+constexpr RowSetCase k6020[] = {{{}, k6020Rows}};
+
+// --- models 0x3030 to 0x3060, 0x4050 and 0x5560 to 0x5564 ---
+
+constexpr auto k3030Rows = Rows(VoicePromptField, StationGuideField, NoiseShieldField);
+constexpr auto kPromptShield = Rows(VoicePromptField, NoiseShieldField);
+constexpr auto kPromptOnly = Rows(VoicePromptField);
+constexpr auto kPromptGuide = Rows(VoicePromptField, StationGuideField);
+constexpr auto kGuideOnly = Rows(StationGuideField);
+constexpr auto kLanguageOnly = Rows(UnitLanguageWord1);
+
+constexpr RowSetCase k3030[] = {{{}, k3030Rows}};
+constexpr RowSetCase k3032[] = {{{HidVariant1(4)}, kPromptShield}, {{}, k3030Rows}};
+constexpr RowSetCase k3050[] = {
+    {{HidVariant1(4), FirmwareBelow(1, 4)}, kPromptShield},
+    {{HidVariant1(4)}, kPromptOnly},
+    {{FirmwareBelow(1, 4)}, k3030Rows},
+    {{}, kPromptGuide},
+};
+constexpr RowSetCase k5560[] = {{{}, kGuideOnly}};
+constexpr RowSetCase k5564[] = {{{}, kLanguageOnly}};
+
 // --- the chain of blocks ---
 // Each model code is named by one block only, so the order of the blocks
 // decides nothing.
@@ -513,6 +728,57 @@ constexpr CatalogueBlock kCatalogue[] = {
     {"0x6812", k6804},
     {"0x5553", k5553},
     {"0x6510 0x6500", k6510},
+    {"0x3211", k3211},
+    {"0x3215", k3215},
+    {"0x3212 0x3216", k3212},
+    {"0x3221", k3221},
+    {"0x3134 0x3210 0x3218 0x3132", k3134},
+    {"0x3217", k3217},
+    {"0x3214", k3214},
+    {"0x3320", k3320},
+    {"0x3310", k3310},
+    {"0x3330", k3310},
+    {"0x3232", k3232},
+    {"0x3162 0x3900", k3162},
+    {"0x3260", k3260},
+    {"0x3156 0x3213 0x3240", k3156},
+    {"0x3148 0x3154", k3148},
+    {"0x3116", k3116},
+    {"0x3130", {}},  // no rows: the grid stays empty
+    {"0x3118", k3118},
+    {"0x3136", k3136},
+    {"0x3142", k3142},
+    {"0x5710", k5710},
+    {"0x5623", k5623},
+    {"0x5622 0x5624", k5622},
+    {"0x5524", k5524},
+    {"0x5536", k5536},
+    {"0x5522", k5536},
+    {"0x6210", k6210},
+    {"0x6400", k6400},
+    {"0x5910 0x5920", k5910},
+    {"0x5410", k5410},
+    {"0x5412", k5412},
+    {"0x5414", k5414},
+    {"0x5420", k5420},
+    {"0x5418", k5418},
+    {"0x5416", k5416},
+    {"0x6010 0x6012", k6010},
+    {"0x6014 0x6016", k6014},
+    {"0x6026", k6026},
+    {"0x6028 0x6030 0x6032 0x6036", k6028},
+    {"0x6034", k6034},
+    {"0x6018", k6018},
+    {"0x6020 0x6022 0x6024", k6020},
+    {"0x3030", k3030},
+    {"0x3032", k3032},
+    {"0x3050", k3050},
+    {"0x3060", k3030},
+    {"0x3040", k3030},
+    {"0x5560", k5560},
+    {"0x5562", k5560},
+    {"0x5564", k5564},
+    {"0x4050", k5564},
 };
 
 static_assert(device_rules::ListedOnce(kCatalogue, [](const CatalogueBlock& b) { return b.models; }),

@@ -25,6 +25,11 @@ constexpr int kGroupB[] = {0x6510, 0x5590, 0x3085, 0x5553, 0x5552, 0x5600, 0x560
                            0x5592, 0x5593, 0x5594, 0x4023, 0x6322, 0x3052, 0x3072, 0x3082, 0x6038,
                            0x6039, 0x3340, 0x3341, 0x3400, 0x6500, 0x3150};
 
+// Models with speaker accessories: their settings show different rows for
+// the speakers the device reports (bits 0-3 of configuration word 4).
+constexpr int kSpeakerTypeModels[] = {0x3132, 0x3134, 0x3210, 0x3211, 0x3212, 0x3214, 0x3215,
+                                      0x3216, 0x3217, 0x3218, 0x3221, 0x3232, 0x3264};
+
 // Box sizes in pixels.
 constexpr int kActivatedBox[] = {550, 290};
 constexpr int kCountBox[] = {520, 180};
@@ -219,6 +224,17 @@ class CPresentation {
   const Outcome& m_o;
 };
 
+// The speaker type of a model with speaker accessories, once the device's
+// configuration words have been read; 0 when they could not be. Other
+// models keep the value.
+void SetSpeakerType(IRecognitionHost& host) {
+  const int nTarget = host.Value(SharedValue::DeviceTarget);
+  if (std::ranges::find(kSpeakerTypeModels, nTarget) == std::end(kSpeakerTypeModels)) return;
+  const CDeviceProfile& p = host.Profile();
+  const bool bRead = p.m_nModel == nTarget && (p.m_nUnreadSettings & kUnreadConfiguration) == 0;
+  host.SetValue(SharedValue::SpeakerType, bRead ? p.GetSpeakers3() : 0);
+}
+
 }  // namespace
 
 bool IsStateQueryGroupA(int nModel) { return std::ranges::find(kGroupA, nModel) != std::end(kGroupA); }
@@ -277,6 +293,7 @@ int IdentifyDevice(IRecognitionHost& host, IBlueCorePath& blueCore, const CDevic
     outcome.bActivationFailed = bc.report.bActivationFailed;
   }
 
+  SetSpeakerType(host);
   CPresentation(host, outcome).Run();
   return outcome.nResult;
 }

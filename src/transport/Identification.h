@@ -7,9 +7,11 @@
 // query for the models that need it), identifies such a device over HID
 // (transport/HidIdentification.h), and hands every other device to the
 // BlueCore path (transport/BlueCorePath.h), whose result it checks against
-// the device counts. It then presents the result: the status line in all UI
-// languages, a message box where the user must act, and the next wizard
-// page. The main window is reached through IRecognitionHost only.
+// the device counts. For the models with speaker accessories it takes the
+// speaker type from the configuration words read. It then presents the
+// result: the status line in all UI languages, a message box where the user
+// must act, and the next wizard page. The main window is reached through
+// IRecognitionHost only.
 
 #include "transport/BlueCorePath.h"
 #include "transport/RecognitionHost.h"

@@ -481,6 +481,19 @@ TEST_F(SettingsPage, TheGridShowsTheModelsRows) {
   Dlg().SetLanguage(LANG_ENGLISH, 0);
 }
 
+// The speakers a headset reports at recognition choose its rows: with the
+// accessory speakers the grid begins with their two rows.
+TEST_F(SettingsPage, TheRecognisedSpeakersChooseTheRows) {
+  for (const auto& [nSpeakers, nRows] : {std::pair{3, 15}, std::pair{9, 17}}) {
+    Reach(0x3211, 1, 0, [nSpeakers = nSpeakers](CDeviceProfile& d) { d.m_nBasicSetting[4] = nSpeakers; });
+    EXPECT_EQ(Dlg().m_nSpeakerType, nSpeakers);
+    CConfigListCtrl& grid = Page().m_listSettings->Grid();
+    ASSERT_EQ(grid.GetItemCount(), nRows);
+    EXPECT_EQ(grid.GetItemText(1, 1), nSpeakers >= 8 ? g_strSettingPartnerMic[LANG_ENGLISH]
+                                                     : g_strSettingAudioEqualizer[LANG_ENGLISH]);
+  }
+}
+
 TEST_F(SettingsPage, ALanguageChangeKeepsTheEdits) {
   Reach(0x4D10, 4, 2, [](CDeviceProfile& d) { d.m_nHandsfreeVox = 1; });
   CDialogDeviceSetting& p = Page();

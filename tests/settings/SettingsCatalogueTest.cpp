@@ -128,10 +128,23 @@ const FamilyCounts kFamilies[] = {
     {"0x3110 0x3146 0x3140 0x3112 0x3114 0x3127 0x3170 0x3264", 19, 307, 234, 73, 8},
     {"0x3128 0x3124 0x3126 0x3152 0x3144 0x3150", 9, 36, 27, 9, 5},
     {"0x6800 0x6801 0x6802 0x6803 0x6804 0x6805 0x6810 0x6811 0x6812 0x6815 0x5553 0x6510 0x6500", 8, 42, 21, 21, 8},
+    {"0x3211 0x3215 0x3212 0x3216 0x3221 0x3132 0x3134 0x3210 0x3218 0x3217 0x3214", 15, 248, 166, 82, 7},
+    {"0x3320 0x3310 0x3330", 3, 50, 35, 15, 3},
+    {"0x3232 0x3162 0x3900 0x3260 0x3156 0x3213 0x3240 0x3148 0x3154 0x3116 0x3130 0x3118 0x3136 0x3142", 10, 133, 93,
+     40, 10},
+    // Families whose check and choice rows are not counted (-1).
+    {"0x5710 0x5623 0x5622 0x5624 0x5524 0x5536 0x5522 0x6210 0x6400 0x5910 0x5920", 19, 156, -1, -1, 9},
+    {"0x5410 0x5412 0x5414 0x5420 0x5418 0x5416", 15, 176, -1, -1, 6},
+    {"0x6010 0x6012 0x6014 0x6016 0x6026 0x6028 0x6030 0x6032 0x6036 0x6034 0x6018 0x6020 0x6022 0x6024", 10, 101, -1,
+     -1, 7},
+    {"0x3030 0x3032 0x3050 0x3060 0x3040 0x5560 0x5562 0x5564 0x4050", 13, 26, -1, -1, 9},
 };
 
 // The models whose block builds no rows.
-const std::set<int> kModelsWithoutRows = {0x3350, 0x3360, 0x3370};
+const std::set<int> kModelsWithoutRows = {0x3130, 0x3350, 0x3360, 0x3370};
+// Models that show the grid but have no block in the catalogue: their grid
+// stays empty.
+const std::set<int> kGridModelsWithoutBlock = {0x6461, 0x6481, 0x6491, 0x6600, 0x6610, 0x6700};
 
 std::vector<int> Codes(const char* list) {
   std::vector<int> codes;
@@ -168,8 +181,10 @@ TEST(SettingsCatalogue, EachFamilyHasItsRowSetsAndRows) {
     const FamilyCounts& d = derived[&f];
     EXPECT_EQ(d.nRowSets, f.nRowSets) << f.models;
     EXPECT_EQ(d.nRows, f.nRows) << f.models;
-    EXPECT_EQ(d.nChecks, f.nChecks) << f.models;
-    EXPECT_EQ(d.nChoices, f.nChoices) << f.models;
+    if (f.nChecks >= 0) {
+      EXPECT_EQ(d.nChecks, f.nChecks) << f.models;
+      EXPECT_EQ(d.nChoices, f.nChoices) << f.models;
+    }
     if (f.nBlocks != 0) {
       EXPECT_EQ(d.nBlocks, f.nBlocks) << f.models;
     }
@@ -195,6 +210,16 @@ TEST(SettingsCatalogue, EveryModelCodeHasExactlyOneBlockAndIsAGridModel) {
     }
   }
   EXPECT_EQ(withoutRows, kModelsWithoutRows);
+  // Every grid model but six has its block, and every block's models show
+  // the grid.
+  std::set<int> gridWithoutBlock;
+  for (int code = 0; code <= 0xFFFF; ++code) {
+    if (IsSettingsGridModel(code) && FindCatalogueBlock(code) == nullptr) gridWithoutBlock.insert(code);
+  }
+  EXPECT_EQ(gridWithoutBlock, kGridModelsWithoutBlock);
+  for (const CatalogueBlock& block : SettingsCatalogueBlocks()) {
+    for (int code : Codes(block.models)) EXPECT_TRUE(IsSettingsGridModel(code)) << std::hex << code;
+  }
   EXPECT_EQ(FindCatalogueBlock(0x4D10), nullptr) << "a model with fixed rows";
   EXPECT_EQ(FindCatalogueBlock(0), nullptr);
 }
@@ -554,6 +579,210 @@ TEST(SettingsCatalogue, RowsOfChosenModelsAtEachThreshold) {
     EXPECT_EQ(Golden(d.Rows()), Squeeze(g.rows))
         << std::hex << g.nModel << std::dec << " at " << g.nMajor << "." << g.nMinor << "." << g.nType << "."
         << g.nNumber << " variants " << g.nVariant1 << g.nVariant2 << g.nVariant3;
+  }
+}
+
+// The headsets whose rows also depend on the speaker type or the language
+// pack, and the persistent-store headsets, on a profile of zeros.
+struct HeadsetGolden {
+  int nModel, nMajor, nMinor, nVariant1, nSpeakerType, nLanguagePack;
+  std::string rows;
+};
+
+const std::string kCore8 =
+    " VoxPhoneWord0:1 VoxIntercomWord0:1 IntercomConcurrentAudioWord1:1 HdIntercomWord0:1 HdVoiceWord3:1"
+    " VoicePromptWord0:0 SidetoneWord0:1 NoiseShieldWord0:0 ";
+const std::string kCore9 =
+    " VoxPhoneWord0:1 VoxIntercomWord0:1 IntercomConcurrentAudioWord1:1 HdIntercomWord0:1 HdVoiceWord3:1"
+    " VoiceAssistantWord4:1 VoicePromptWord0:0 SidetoneWord0:1 NoiseShieldWord0:0 ";
+const std::string kTail4 =
+    " VoxSensitivityWord1:- SmartVolumeWord1:0 BackdropVolumeWord1:1 BackdropSensitivityWord1:- ";
+const std::string kGuideTail4 = " StationGuideWord0:1 " + kTail4;
+const std::string kAccessory3 = " PartnerMicWord4:0 PartnerSpeakersWord4:- EqualizerWideWord3:0 ";
+const std::string kFieldsFull =
+    "AudioBoostField:0 SmartVolumeLevel:0 VoxPhoneField:1 VoxIntercomField:1 BackdropAudioField:1"
+    " SourcePriorityField:0 HdVoiceField:1 HdIntercomField:1 VoxSensitivityLevel:- VoicePromptField:0"
+    " StationGuideField:1 SidetoneField:1 NoiseShieldField:0";
+const std::string kFieldsWithoutGuide =
+    "AudioBoostField:0 SmartVolumeLevel:0 VoxPhoneField:1 VoxIntercomField:1 BackdropAudioField:1"
+    " SourcePriorityField:0 HdVoiceField:1 HdIntercomField:1 VoxSensitivityLevel:- VoicePromptField:0"
+    " SidetoneField:1 NoiseShieldField:0";
+const std::string kListH =
+    "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 HdIntercomField:1 VoicePromptField:0"
+    " HighQualityA2dpField:1 SidetoneField:1 NoiseShieldField:0";
+const std::string kListHGuide =
+    "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 HdIntercomField:1 VoicePromptField:0 StationGuideField:1"
+    " HighQualityA2dpField:1 SidetoneField:1 NoiseShieldField:0";
+const std::string k6014 =
+    " AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 HdIntercomField:1 VoxSensitivityLevel:- VoicePromptField:0"
+    " HighQualityA2dpField:1 SidetoneField:1 NoiseShieldField:0 ";
+const std::string kEss = " EssConfigurationWord2:0 EssSensitivityWord2:1 ";
+const std::string k6028 =
+    "ConcurrentAudioNoMarkField:1 RoutePromptField:1 AutoOnOffField:1 AudioBoostField:0 VoxPhoneField:1"
+    " VoxIntercomField:1 HdIntercomField:1 VoxSensitivityLevel:- VoicePromptField:0 SidetoneField:1"
+    " NoiseShieldField:0";
+
+const HeadsetGolden kHeadsetRows[] = {
+    // The 0x3211 family with speaker accessories.
+    {0x3211, 1, 0, 4, 7, 0, "HeadsetLanguageWord3:0 EqualizerWideWord3:0" + kCore8 + kTail4},
+    {0x3211, 1, 0, 4, 8, 0, "HeadsetLanguageWord3:0" + kAccessory3 + kCore8 + kTail4},
+    {0x3211, 1, 0, 3, 0, 0, "HeadsetLanguageWord3:0 EqualizerWideWord3:0" + kCore8 + kGuideTail4},
+    {0x3211, 1, 0, 3, 15, 0, "HeadsetLanguageWord3:0" + kAccessory3 + kCore8 + kGuideTail4},
+    {0x3211, 1, 0, 4, 16, 0, ""},
+    {0x3211, 1, 0, 3, -1, 0, ""},
+    {0x3215, 1, 0, 3, 9, 0,
+     "HeadsetLanguageWord3:0 AudioBoostWord0:0 HdSpeakerTypeWord4:1 EqualizerWideWord3:0# VoxPhoneWord0:1"
+     " VoxIntercomWord0:1 IntercomConcurrentAudioWord1:1 HdIntercomWord0:1 VoicePromptWord0:0 SidetoneWord0:1"
+     " NoiseShieldWord0:0" +
+         kGuideTail4},
+    {0x3216, 1, 0, 4, 3, 0, "HeadsetLanguageWord3:0 EqualizerWideWord3:0 AudioBoostWord0:0" + kCore9 + kGuideTail4},
+    {0x3212, 1, 0, 3, 8, 0, "HeadsetLanguageWord3:0" + kAccessory3 + "AudioBoostWord0:0" + kCore9 + kGuideTail4},
+    {0x3212, 1, 0, 3, 16, 0, ""},
+    {0x3221, 1, 0, 3, 2, 0, "HeadsetLanguageWord3:0" + kAccessory3 + "AudioBoostField:0" + kCore9 + kGuideTail4},
+    {0x3221, 1, 0, 3, 99, 0, "HeadsetLanguageWord3:0" + kAccessory3 + "AudioBoostField:0" + kCore9 + kGuideTail4},
+    {0x3132, 1, 0, 3, 9, 0, "HeadsetLanguageWord3:0 EqualizerWideWord3:0" + kCore8 + kGuideTail4},
+    {0x3218, 1, 1, 3, 3, 0, "HeadsetLanguageWord3:0 EqualizerWideWord3:0 AudioBoostWord0:0" + kCore9 + kGuideTail4},
+    {0x3210, 1, 1, 3, 8, 0, "HeadsetLanguageWord3:0" + kAccessory3 + "AudioBoostWord0:0" + kCore9 + kGuideTail4},
+    {0x3134, 1, 1, 3, 16, 0, ""},
+    {0x3217, 1, 0, 4, 0, 0, "HeadsetLanguageAltWord3:0 EqualizerWideWord3:0" + kCore8 + kGuideTail4},
+    {0x3217, 1, 0, 4, 12, 0, "HeadsetLanguageAltWord3:0" + kAccessory3 + kCore8 + kGuideTail4},
+    {0x3214, 1, 0, 4, 7, 0, "HeadsetLanguageWord3:0 EqualizerWideWord3:0" + kCore8 + kGuideTail4},
+    {0x3214, 1, 0, 4, 8, 0, "HeadsetLanguageWord3:0" + kAccessory3 + kCore8 + kGuideTail4},
+    // The 0x3310 family with language packs.
+    {0x3320, 1, 0, 3, 0, 0,
+     "UnitLanguagePackWord3:0 EqualizerWideWord3:0" + kCore8 + kGuideTail4 + "AdvancedFeaturesWord1:1"},
+    {0x3330, 1, 0, 3, 0, 2,
+     "UnitLanguagePackWord3:0 HdSpeakerWord1Bit13:1 EqualizerWideWord3:0#" + kCore8 + kGuideTail4 +
+         "AdvancedFeaturesWord1:1"},
+    // The headsets without accessory or language-pack variants.
+    {0x3232, 1, 0, 3, 9, 0,
+     "HeadsetLanguageWord3:0 EqualizerMusicWideWord3:0 AudioBoostWord0:0" + kCore9 + kGuideTail4},
+    {0x3900, 1, 0, 3, 0, 0, "HeadsetLanguageWord3:0 EqualizerWideWord3:0" + kCore8 + kGuideTail4},
+    {0x3260, 1, 0, 3, 0, 0,
+     "HeadsetLanguageWord3:0 EqualizerWideWord3:0 VoxPhoneWord0:1 VoxIntercomWord0:1 HdIntercomWord0:1 HdVoiceWord3:1"
+     " VoicePromptWord0:0 SidetoneWord0:1 NoiseShieldWord0:0" +
+         kGuideTail4},
+    {0x3240, 1, 0, 3, 0, 0, "HeadsetLanguageWord3:0 EqualizerMusicWideWord3:0" + kCore8 + kGuideTail4},
+    {0x3154, 1, 0, 3, 0, 0, "UnitLanguageWord3:0 EqualizerWideWord3:0 AudioBoostWord0:0" + kCore9 + kGuideTail4},
+    {0x3116, 1, 9, 3, 0, 0,
+     "UnitLanguageWord3:0 AudioBoostWord0:0 VoxPhoneWord0:1 VoxIntercomWord0:1 IntercomConcurrentAudioWord1:1"
+     " HdIntercomWord0:1 VoicePromptWord0:0 HighQualityA2dpWord0:1 SidetoneWord0:1 NoiseShieldWord0:0"
+     " StationGuideWord0:1 GuestModeWord0:1" +
+         kTail4 + "VoiceCommandWord1:1"},
+    {0x3116, 2, 0, 3, 0, 0,
+     "UnitLanguageWord3:0 AudioBoostWord0:0 VoxPhoneWord0:1 VoxIntercomWord0:1 IntercomConcurrentAudioWord1:1"
+     " HdIntercomWord0:1 VoicePromptWord0:0 HighQualityA2dpWord0:1 SidetoneWord0:1 NoiseShieldWord0:0"
+     " StationGuideWord0:1" +
+         kTail4 + "VoiceCommandWord1:1"},
+    {0x3130, 1, 0, 3, 0, 0, ""},
+    {0x3118, 1, 0, 3, 0, 0,
+     "UnitLanguageWord3:0 AudioBoostWord0:0 VoxPhoneWord0:1 HdIntercomWord0:1 VoicePromptWord0:0 NoiseShieldWord0:0"
+     " StationGuideWord0:1 VoxSensitivityWord1:- BackdropVolumeWord1:1 BackdropSensitivityWord1:-"},
+    {0x3136, 1, 0, 3, 0, 0,
+     "UnitLanguageWord3:0 HdIntercomWord0:1 VoicePromptWord0:0 SidetoneWord0:1 StationGuideWord0:1"
+     " BackdropVolumeWord1:1 BackdropSensitivityWord1:-"},
+    {0x3142, 1, 0, 3, 0, 0,
+     "UnitLanguageWord3:0 SidetoneWord0:1 StationGuideWord0:1 BackdropVolumeSetWord1:0 MicSensitivityWord1:-"},
+    // Models 0x5522 to 0x5710, 0x5910, 0x5920, 0x6210 and 0x6400.
+    {0x5710, 1, 1, 3, 0, 0, kListH},
+    {0x5710, 1, 2, 3, 0, 0, kListHGuide},
+    {0x5623, 1, 0, 3, 0, 0, kListH},
+    {0x5623, 1, 1, 3, 0, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 HdIntercomField:1 VoxSensitivityLowHigh:-"
+     " VoicePromptField:0 HighQualityA2dpField:1 SidetoneField:1 NoiseShieldField:0"},
+    {0x5623, 2, 0, 3, 0, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0"
+     " HdVoiceField:1 HdIntercomField:1 VoxSensitivityLowHigh:- VoicePromptField:0 SidetoneField:1 NoiseShieldField:0"},
+    {0x5622, 1, 0, 3, 0, 0,
+     "AudioBoostField:0 SmartVolumeLevel:0 VoxPhoneField:1 VoxIntercomField:1 HdIntercomField:1 VoicePromptField:0"
+     " HighQualityA2dpField:1 NoiseShieldField:0"},
+    {0x5624, 1, 1, 3, 0, 0,
+     "AudioBoostField:0 SmartVolumeLevel:0 VoxPhoneField:1 VoxIntercomField:1 HdIntercomField:1"
+     " VoxSensitivityLowHigh:- VoicePromptField:0 HighQualityA2dpField:1 NoiseShieldField:0"},
+    {0x5622, 2, 0, 3, 0, 0,
+     "AudioBoostField:0 SmartVolumeLevel:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1"
+     " SourcePriorityField:0 HdVoiceField:1 HdIntercomField:1 VoxSensitivityLowHigh:- VoicePromptField:0"
+     " StationGuideField:1 NoiseShieldField:0"},
+    {0x5624, 2, 0, 3, 0, 0,
+     "AudioBoostField:0 SmartVolumeLevel:0 VoxPhoneField:1 VoxIntercomField:1 SourcePriorityField:0 HdVoiceField:1"
+     " HdIntercomField:1 VoxSensitivityLowHigh:- VoicePromptField:0 NoiseShieldField:0"},
+    {0x5524, 1, 0, 3, 0, 0, "AudioBoostField:0 VoicePromptField:0 HighQualityA2dpField:1 NoiseShieldField:0"},
+    {0x5524, 1, 1, 3, 0, 0,
+     "AudioBoostField:0 VoicePromptField:0 StationGuideField:1 HighQualityA2dpField:1 NoiseShieldField:0"},
+    {0x5524, 2, 0, 3, 0, 0,
+     "AudioBoostField:0 ConcurrentAudioField:1 SourcePriorityField:0 HdVoiceField:1 VoicePromptField:0"
+     " StationGuideField:1 NoiseShieldField:0"},
+    {0x5522, 3, 0, 4, 0, 0,
+     "AudioBoostField:0 VoicePromptField:0 StationGuideField:1 HighQualityA2dpField:1 NoiseShieldField:0"},
+    {0x6210, 1, 9, 3, 0, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 HdIntercomField:1 VoicePromptField:0 StationGuideField:1"
+     " HighQualityA2dpField:1 NoiseShieldField:0"},
+    {0x6210, 2, 0, 3, 0, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0"
+     " HdVoiceField:1 HdIntercomField:1 VoicePromptField:0 StationGuideField:1 NoiseShieldField:0"},
+    {0x6400, 1, 0, 3, 0, 0,
+     "AudioBoostField:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0"
+     " HdVoiceField:1 HdIntercomField:1 VoxSensitivityLowHigh:- VoicePromptField:0 StationGuideField:1"
+     " NoiseShieldField:0"},
+    {0x5920, 1, 0, 3, 0, 0, kListH},
+    {0x5910, 1, 1, 3, 0, 0, kListHGuide},
+    // Models 0x5410 to 0x5420.
+    {0x5410, 1, 0, 3, 0, 0,
+     "AudioBoostField:0 SmartVolumeLevel:0 VoxPhoneField:1 BackdropAudioField:1 VoxSensitivityLevel:-"
+     " VoicePromptField:0 SidetoneField:1"},
+    {0x5410, 1, 1, 3, 0, 0,
+     "AudioBoostField:0 SmartVolumeLevel:0 VoxPhoneField:1 BackdropAudioField:1 HdVoiceField:1 VoxSensitivityLevel:-"
+     " VoicePromptField:0 SidetoneField:1"},
+    {0x5410, 2, 0, 3, 0, 0, kFieldsWithoutGuide},
+    {0x5412, 1, 0, 4, 0, 0,
+     "AudioBoostField:0 SmartVolumeLevel:0 VoxPhoneField:1 VoxIntercomField:1 BackdropAudioField:1"
+     " SourcePriorityField:0 HdIntercomField:1 VoxSensitivityLevel:- VoicePromptField:0 StationGuideField:1"
+     " SidetoneField:1 NoiseShieldField:0"},
+    {0x5412, 1, 1, 4, 0, 0, kFieldsFull},
+    {0x5412, 1, 2, 4, 0, 0, kFieldsWithoutGuide},
+    {0x5412, 1, 2, 3, 0, 0, kFieldsFull},
+    {0x5414, 1, 1, 4, 0, 0, kFieldsFull},
+    {0x5420, 1, 0, 4, 0, 0, kFieldsFull},
+    {0x5418, 1, 0, 4, 0, 0, kFieldsWithoutGuide},
+    {0x5418, 1, 0, 3, 0, 0, kFieldsFull},
+    {0x5416, 1, 0, 3, 0, 0,
+     "AudioBoostField:0 SmartVolumeLevel:0 VoxPhoneField:1 VoxIntercomField:1 SourcePriorityField:0 HdIntercomField:1"
+     " VoxSensitivityLevel:- VoicePromptField:0 StationGuideField:1 SidetoneField:1 NoiseShieldField:0"},
+    {0x5416, 1, 2, 3, 0, 0, kFieldsFull},
+    // Models 0x6010 to 0x6036.
+    {0x6012, 1, 1, 3, 0, 0, k6014 + kEss},
+    {0x6012, 1, 2, 3, 0, 0, "RoutePromptField:1" + k6014 + kEss},
+    {0x6016, 1, 1, 3, 0, 0, k6014},
+    {0x6016, 1, 2, 3, 0, 0, "RoutePromptField:1" + k6014},
+    {0x6026, 1, 0, 3, 0, 0, "RoutePromptField:1" + k6014},
+    {0x6018, 1, 0, 3, 0, 0, k6014},
+    {0x6018, 1, 1, 3, 0, 0, "RoutePromptField:1" + k6014},
+    {0x6030, 1, 0, 3, 0, 0, k6028},
+    {0x6034, 1, 0, 3, 0, 0, k6028 + kEss},
+    {0x6022, 1, 0, 3, 0, 0,
+     "RoutePromptField:1 VoxPhoneField:1 VoxSensitivityLevel:- VoicePromptField:0 SidetoneField:1 NoiseShieldField:0"},
+    // Models 0x3030 to 0x3060, 0x4050 and 0x5560 to 0x5564.
+    {0x3030, 1, 0, 4, 0, 0, "VoicePromptField:0 StationGuideField:1 NoiseShieldField:0"},
+    {0x3032, 1, 0, 4, 0, 0, "VoicePromptField:0 NoiseShieldField:0"},
+    {0x3032, 1, 4, 3, 0, 0, "VoicePromptField:0 StationGuideField:1 NoiseShieldField:0"},
+    {0x3050, 1, 3, 4, 0, 0, "VoicePromptField:0 NoiseShieldField:0"},
+    {0x3050, 1, 4, 4, 0, 0, "VoicePromptField:0"},
+    {0x3050, 1, 3, 3, 0, 0, "VoicePromptField:0 StationGuideField:1 NoiseShieldField:0"},
+    {0x3050, 1, 4, 3, 0, 0, "VoicePromptField:0 StationGuideField:1"},
+    {0x3060, 1, 0, 4, 0, 0, "VoicePromptField:0 StationGuideField:1 NoiseShieldField:0"},
+    {0x3040, 1, 0, 4, 0, 0, "VoicePromptField:0 StationGuideField:1 NoiseShieldField:0"},
+    {0x5562, 1, 0, 3, 0, 0, "StationGuideField:1"},
+    {0x5564, 1, 0, 3, 0, 0, "UnitLanguageWord1:0"},
+    {0x4050, 1, 0, 3, 0, 0, "UnitLanguageWord1:0"},
+};
+
+TEST(SettingsCatalogue, RowsOfTheHeadsetsAtEachThresholdAndType) {
+  for (const HeadsetGolden& g : kHeadsetRows) {
+    Device d{.nModel = g.nModel, .nMajor = g.nMajor, .nMinor = g.nMinor, .nVariant1 = g.nVariant1,
+             .nSpeakerType = g.nSpeakerType, .nLanguagePack = g.nLanguagePack};
+    EXPECT_EQ(Golden(d.Make().Rows()), Squeeze(g.rows))
+        << std::hex << g.nModel << std::dec << " at " << g.nMajor << "." << g.nMinor << " variant " << g.nVariant1
+        << " speakers " << g.nSpeakerType << " pack " << g.nLanguagePack;
   }
 }
 
@@ -1154,6 +1383,197 @@ TEST(SettingsCatalogue, EveryRowHasItsHelpButtonButTheChannelUnits) {
       for (const SettingsGridRow& row : d.Make().Rows()) {
         EXPECT_EQ(row.bHelpButton, !channelUnits.contains(code)) << std::hex << code;
       }
+    }
+  }
+}
+
+// Each boundary of the speaker type: below 0 and above 15 no row set.
+TEST(SettingsCatalogue, TheSpeakerTypeRanges) {
+  const struct {
+    int nModel, nMinor;
+    size_t nBasic, nAccessory;  // rows for types 0..7 and 8..15; 0 for none
+  } models[] = {
+      {0x3211, 0, 15, 17}, {0x3212, 0, 17, 19}, {0x3216, 0, 17, 19}, {0x3134, 1, 17, 19},
+      {0x3217, 0, 15, 17}, {0x3214, 0, 15, 17}, {0x3215, 0, 16, 16}, {0x3221, 0, 19, 19},
+  };
+  const bool bTested[] = {true, true, true, true, true, true, false, false};  // 0x3215 and 0x3221 ignore the type
+  for (size_t m = 0; m < std::size(models); ++m) {
+    const auto& c = models[m];
+    for (int nType : {-1, 0, 7, 8, 15, 16}) {
+      Device d{.nModel = c.nModel, .nMajor = 1, .nMinor = c.nMinor, .nSpeakerType = nType};
+      const size_t nExpected =
+          nType >= 0 && nType <= 7 ? c.nBasic : nType >= 8 && nType <= 15 ? c.nAccessory : bTested[m] ? 0 : c.nBasic;
+      EXPECT_EQ(d.Make().Rows().size(), nExpected) << std::hex << c.nModel << std::dec << " type " << nType;
+    }
+  }
+  // Before 1.1 the 0x3134 group ignores the type.
+  for (int nType : {-1, 3, 12, 99}) {
+    Device d{.nModel = 0x3210, .nMajor = 1, .nMinor = 0, .nSpeakerType = nType};
+    EXPECT_EQ(d.Make().Rows().size(), 15u) << nType;
+  }
+}
+
+// The speakers stored in the edited profile choose the equaliser's options
+// and the selected speakers; the type from recognition chooses the rows.
+TEST(SettingsCatalogue, TheAccessoryRowsFollowTheEditedSpeakers) {
+  const struct {
+    int nType, nStored;
+    SettingId equalizer;
+    int nSpeakers;  // selection of the speakers row (type 8..15 sets)
+    int nPartnerMic;
+  } cases[] = {
+      {3, 1, SettingId::EqualizerMusicWideWord3, 0, 0}, {3, 9, SettingId::EqualizerWideWord3, 0, 0},
+      {3, 0, SettingId::EqualizerWideWord3, 0, 0},      {8, 9, SettingId::EqualizerMusicWideWord3, 1, 0},
+      {8, 1, SettingId::EqualizerWideWord3, -1, 0},     {8, 8, SettingId::EqualizerWideWord3, 0, 0},
+      {12, 0x88, SettingId::EqualizerWideWord3, 0, 1},  {12, 0x79, SettingId::EqualizerMusicWideWord3, 1, 0},
+  };
+  for (const auto& c : cases) {
+    Device d{.nModel = 0x3211, .nSpeakerType = c.nType};
+    d.Make([&](CDeviceProfile& p) {
+      p.m_nBasicSetting[4] = c.nStored;
+      p.m_nBasicSetting[3] = 3 << 11;  // equaliser value 3
+    });
+    const std::vector<SettingsGridRow> rows = d.Rows();
+    const size_t at = c.nType < 8 ? 1 : 3;
+    ASSERT_GT(rows.size(), at);
+    EXPECT_EQ(rows[at].id, c.equalizer) << c.nType << " " << c.nStored;
+    EXPECT_EQ(rows[at].nSelection, 3);
+    if (c.nType >= 8) {
+      EXPECT_EQ(rows[1].nCheck, c.nPartnerMic) << c.nStored;
+      EXPECT_EQ(rows[2].nSelection, c.nSpeakers) << c.nStored;
+    }
+  }
+  // An edit of the speakers never changes which set is built.
+  Device d{.nModel = 0x3211, .nSpeakerType = 3};
+  d.Make();
+  d.edited.m_nBasicSetting[4] = 9;
+  EXPECT_EQ(d.Rows().size(), 15u);
+}
+
+TEST(SettingsCatalogue, HdSpeakerRowsOfModels3215And3134) {
+  for (int nStored : {0, 7, 8, 9, 15}) {
+    for (bool bBit10 : {false, true}) {
+      Device d{.nModel = 0x3215, .nSpeakerType = 8};
+      d.Make([&](CDeviceProfile& p) {
+        p.m_nBasicSetting[4] = nStored;
+        p.m_nBasicSetting[3] = bBit10 ? 1 << 10 : 0;
+      });
+      const std::vector<SettingsGridRow> rows = d.Rows();
+      ASSERT_EQ(rows.size(), 16u);
+      EXPECT_EQ(rows[2].nCheck, nStored != 8 ? 1 : 0) << nStored;
+      EXPECT_EQ(rows[1].bGreyed, bBit10);
+      EXPECT_EQ(rows[3].bGreyed, !bBit10);
+    }
+  }
+  // From 1.1 with the accessory speakers, audio boost is greyed for the first of them.
+  for (int nStored : {0, 8, 9}) {
+    Device d{.nModel = 0x3134, .nMajor = 1, .nMinor = 1, .nSpeakerType = 9};
+    const std::vector<SettingsGridRow> rows = d.Make([&](CDeviceProfile& p) { p.m_nBasicSetting[4] = nStored; }).Rows();
+    EXPECT_EQ(RowOf(rows, SettingId::AudioBoostWord0).bGreyed, nStored == 8) << nStored;
+  }
+  // Model 0x3221's audio boost is the member, not bit 10 of word 0.
+  Device d{.nModel = 0x3221};
+  const std::vector<SettingsGridRow> rows = d.Make([](CDeviceProfile& p) {
+                                               p.m_nAudioBoost = 1;
+                                               p.m_nBasicSetting[0] = 0;
+                                             }).Rows();
+  EXPECT_EQ(RowOf(rows, SettingId::AudioBoostField).nCheck, 1);
+}
+
+// The language packs of the 0x3310 family: the device's pack chooses the
+// list, the edited profile's stored code (read one lower above 5 without a
+// pack) the selection.
+TEST(SettingsCatalogue, TheLanguagePacksOfThe3310Family) {
+  const struct {
+    int nModel, nPack, nStored;
+    const char* selected;  // "" for none
+  } cases[] = {
+      {0x3310, 0, 7, "Chinese"}, {0x3320, 0, 11, "Czech"},  {0x3330, 0, 12, ""},         {0x3310, 0, 5, "Dutch"},
+      {0x3310, 1, 1, "Danish"},  {0x3310, 1, 10, ""},        {0x3320, 2, 0, "Russian"},   {0x3320, 5, 9, "Greek"},
+  };
+  for (const auto& c : cases) {
+    Device d{.nModel = c.nModel, .nLanguagePack = c.nPack};
+    const std::vector<SettingsGridRow> rows =
+        d.Make([&](CDeviceProfile& p) { p.m_nBasicSetting[3] = c.nStored; }).Rows();
+    const SettingsGridRow& row = RowOf(rows, SettingId::UnitLanguagePackWord3);
+    EXPECT_EQ(row.nSelection < 0 ? std::string() : row.options[static_cast<size_t>(row.nSelection)], c.selected)
+        << std::hex << c.nModel << std::dec << " pack " << c.nPack << " stored " << c.nStored;
+    EXPECT_EQ(row.options.size(), c.nPack == 0 ? 11u : 10u);
+    EXPECT_EQ(rows.back().id, SettingId::AdvancedFeaturesWord1);
+  }
+  for (int nModel : {0x3310, 0x3330, 0x3320}) {
+    for (bool bSet : {false, true}) {
+      Device d{.nModel = nModel};
+      const std::vector<SettingsGridRow> rows =
+          d.Make([&](CDeviceProfile& p) { p.m_nBasicSetting[1] = bSet ? 1 << 13 : 0; }).Rows();
+      EXPECT_EQ(RowOf(rows, SettingId::EqualizerWideWord3).bGreyed, nModel != 0x3320 && !bSet) << std::hex << nModel;
+    }
+  }
+}
+
+TEST(SettingsCatalogue, ValueRulesOfThePersistentStoreHeadsets) {
+  auto word = [](int n, int value) { return [=](CDeviceProfile& p) { p.m_nBasicSetting[n] = value; }; };
+  auto vox = [](int value) { return [=](CDeviceProfile& p) { p.m_nVoxSensitivity[0] = value; }; };
+  ExpectValues({
+      // Three VOX levels: words 1, 2 and 3; 0 and 4 select nothing.
+      {0x5623, 2, 0, vox(1), SettingId::VoxSensitivityLowHigh, 0},
+      {0x5623, 2, 0, vox(3), SettingId::VoxSensitivityLowHigh, 2},
+      {0x5623, 2, 0, vox(0), SettingId::VoxSensitivityLowHigh, -1},
+      {0x5623, 2, 0, vox(4), SettingId::VoxSensitivityLowHigh, -1},
+      {0x5622, 2, 0, [](CDeviceProfile& p) { p.m_nSmartVolumeControl[0] = 4; }, SettingId::SmartVolumeLevel, -1},
+      {0x5410, 2, 0, [](CDeviceProfile& p) { p.m_nBackdropAudio = 1; }, SettingId::BackdropAudioField, 0},
+      {0x6030, 1, 0, [](CDeviceProfile& p) { p.m_nAutoOnOff = 1; }, SettingId::AutoOnOffField, 0},
+      {0x6030, 1, 0, [](CDeviceProfile& p) { p.m_nBackdropAudio = 1; }, SettingId::ConcurrentAudioNoMarkField, 0},
+      // The emergency stop signal of word 2: bits 0-1, and bits 2-3 (bit 2
+      // alone low, both high, bit 2 clear medium).
+      {0x6034, 1, 0, word(2, 3), SettingId::EssConfigurationWord2, 3},
+      {0x6010, 1, 0, word(2, 1 << 2), SettingId::EssSensitivityWord2, 0},
+      {0x6010, 1, 0, word(2, 3 << 2), SettingId::EssSensitivityWord2, 2},
+      {0x6010, 1, 0, word(2, 1 << 3), SettingId::EssSensitivityWord2, 1},
+      // Models 0x3142: backdrop volume on while bit 6 is set, the microphone
+      // level from bits 7-9.
+      {0x3142, 1, 0, word(1, 1 << 6), SettingId::BackdropVolumeSetWord1, 1},
+      {0x3142, 1, 0, word(1, 2 << 7), SettingId::MicSensitivityWord1, 1},
+      {0x3162, 1, 0, word(1, 1 << 6), SettingId::BackdropVolumeWord1, 0},
+      {0x5564, 1, 0, word(1, 11), SettingId::UnitLanguageWord1, -1},
+      {0x5564, 1, 0, word(1, 13), SettingId::UnitLanguageWord1, 0},
+      {0x3217, 1, 0, word(3, 12), SettingId::HeadsetLanguageAltWord3, 10},
+      {0x3217, 1, 0, word(3, 10), SettingId::HeadsetLanguageAltWord3, 10},
+      {0x3232, 1, 0, word(3, 11), SettingId::HeadsetLanguageWord3, -1},
+  });
+  Device ess{.nModel = 0x6034};
+  EXPECT_EQ(RowOf(ess.Make().Rows(), SettingId::EssConfigurationWord2).options,
+            English({"ESS LIGHT", "Headlight + ESS", "Flashing light + ESS", "Disabled function."}));
+  Device partner{.nModel = 0x3211, .nSpeakerType = 8};
+  EXPECT_EQ(RowOf(partner.Make().Rows(), SettingId::PartnerSpeakersWord4).options,
+            English({"Tolka HD Speakers", "Premium Partner Speakers"}));
+}
+
+// The backdrop member greys the rows of the persistent-store headsets, also
+// where none of their rows shows it; 0x5416 below 1.1 greys nothing.
+TEST(SettingsCatalogue, GreyingByTheBackdropMemberOfTheHeadsets) {
+  const struct {
+    int nModel, nMajor, nMinor;
+    std::set<SettingId> greyed;
+  } cases[] = {
+      {0x5624, 2, 0, {SettingId::SourcePriorityField, SettingId::HdVoiceField, SettingId::HdIntercomField}},
+      {0x5622, 2, 0, {SettingId::SourcePriorityField, SettingId::HdVoiceField, SettingId::HdIntercomField}},
+      {0x5524, 2, 0, {SettingId::SourcePriorityField, SettingId::HdVoiceField}},
+      {0x5412, 1, 1, {SettingId::SourcePriorityField, SettingId::HdVoiceField, SettingId::HdIntercomField}},
+      {0x5410, 1, 1, {SettingId::HdVoiceField}},
+      {0x5416, 1, 0, {}},
+      {0x5416, 1, 1, {SettingId::SourcePriorityField, SettingId::HdIntercomField}},
+      {0x6032, 1, 0, {SettingId::RoutePromptField, SettingId::HdIntercomField}},
+      {0x6012, 1, 2, {}},
+  };
+  for (const auto& c : cases) {
+    for (int nBackdrop : {0, 1}) {
+      Device d{.nModel = c.nModel, .nMajor = c.nMajor, .nMinor = c.nMinor};
+      std::set<SettingId> greyed;
+      for (const SettingsGridRow& row : d.Make([&](CDeviceProfile& p) { p.m_nBackdropAudio = nBackdrop; }).Rows()) {
+        if (row.bGreyed) greyed.insert(row.id);
+      }
+      EXPECT_EQ(greyed, nBackdrop != 0 ? c.greyed : std::set<SettingId>{}) << std::hex << c.nModel;
     }
   }
 }

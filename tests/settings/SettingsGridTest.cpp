@@ -158,6 +158,19 @@ TEST_F(SettingsGrid, TheChannelUnitsHaveNoHelpButtons) {
   EXPECT_TRUE(m_grid.GetCellKeys().empty());
 }
 
+// A single check row has its captions; a single choice row has none.
+TEST_F(SettingsGrid, OneRowGrids) {
+  Build(0x5560, 1, 0);
+  ASSERT_EQ(m_grid.GetItemCount(), 1);
+  ASSERT_NE(CellAt<CCellCheckBox>(0, 2), nullptr);
+  EXPECT_EQ(CellAt<CCellCheckBox>(0, 2)->GetOnCaption(), "Enable");
+  Build(0x4050, 1, 0);
+  ASSERT_EQ(m_grid.GetItemCount(), 1);
+  EXPECT_EQ(CellAt<CCellCheckBox>(0, 2), nullptr);
+  ASSERT_NE(CellAt<CCellComboBox>(0, 2), nullptr);
+  EXPECT_EQ(m_grid.GetItemText(0, 2), "English");
+}
+
 TEST_F(SettingsGrid, CaptionsAndNamesInTheUiLanguage) {
   m_context.nLanguage = LANG_GERMAN;
   Build(0x3340, 1, 0);

@@ -675,6 +675,41 @@ TEST_F(Presentation, RecognizedByProductIdInManagementMode) {
   EXPECT_TRUE(m_host.shownError);
 }
 
+// The models with speaker accessories take their speaker type from bits
+// 0-3 of configuration word 4 as read from the device; 0 when the words
+// could not be read. Every other model keeps the value it had.
+TEST_F(Presentation, TheSpeakerTypeOfTheModelsWithSpeakerAccessories) {
+  const struct {
+    int nModel, nWord4, nUnread, nBefore, nExpected;
+  } cases[] = {
+      {0x3211, 9, 0, 0, 9},     {0x3264, 0x0F0F, 0, 0, 15}, {0x3132, 0x1238, 0, 3, 8},
+      {0x3221, 7, 0, 12, 7},    {0x3232, 0, 0, 9, 0},       {0x3212, 9, kUnreadConfiguration, 5, 0},
+      {0x3110, 9, 0, 4, 4},     {0x5510, 9, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    Found(RR_RECOGNIZED, c.nModel, c.nModel, {1, c.nModel, 0, 1, 1, 0, 0});
+    m_blueCore.fill = [&c](IRecognitionHost& host) {
+      host.Profile().m_nModel = c.nModel;
+      host.Profile().m_nBasicSetting[4] = c.nWord4;
+      host.Profile().m_nUnreadSettings = c.nUnread;
+      host.SetValue(SharedValue::DeviceTarget, c.nModel);
+      host.SetValue(SharedValue::UsbStatus, c.nModel);
+      host.SetValue(SharedValue::Recognized, 1);
+    };
+    m_host.Set(SharedValue::SpeakerType, c.nBefore);
+    EXPECT_EQ(Identify(), RR_RECOGNIZED) << std::hex << c.nModel;
+    EXPECT_EQ(m_host.Get(SharedValue::SpeakerType), c.nExpected) << std::hex << c.nModel;
+  }
+  // A device that was not found leaves nothing to read: the type is 0.
+  m_host.Set(SharedValue::SpeakerType, 9);
+  m_host.Set(SharedValue::DeviceTarget, 0x3211);
+  m_blueCore.outcome.nResult = RR_NOT_FOUND;
+  m_blueCore.outcome.report.counters = {};
+  m_blueCore.fill = {};
+  Identify();
+  EXPECT_EQ(m_host.Get(SharedValue::SpeakerType), 0);
+}
+
 TEST_F(Presentation, AutoRunValues) {
   // Back after a firmware update: page 3 shows its own status.
   m_host.Set(SharedValue::AutoRun, 103);
