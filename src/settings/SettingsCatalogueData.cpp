@@ -18,12 +18,12 @@ constexpr std::array<RowEntry, sizeof...(Entries)> Rows(Entries... entries) {
   return {RowEntry(entries)...};
 }
 
-// The rows of several pieces, one after the other.
+// The rows of several lists, one after the other.
 template <std::size_t... N>
-constexpr std::array<RowEntry, (N + ...)> Cat(const std::array<RowEntry, N>&... pieces) {
+constexpr std::array<RowEntry, (N + ...)> Cat(const std::array<RowEntry, N>&... lists) {
   std::array<RowEntry, (N + ...)> rows{};
   std::size_t at = 0;
-  ((std::copy(pieces.begin(), pieces.end(), rows.begin() + static_cast<std::ptrdiff_t>(at)), at += N), ...);
+  ((std::copy(lists.begin(), lists.end(), rows.begin() + static_cast<std::ptrdiff_t>(at)), at += N), ...);
   return rows;
 }
 
