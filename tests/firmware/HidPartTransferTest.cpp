@@ -84,7 +84,11 @@ class HidPartTransferTest : public ::testing::Test {
     m_thread.SetClock(&m_clock);
   }
 
-  void WritePackage() { testsupport::WriteFile(m_request.packagePath, m_builder.Build().bytes); }
+  // Writes the package, and tells the device what it must receive.
+  void WritePackage() {
+    testsupport::WriteFile(m_request.packagePath, m_builder.Build().bytes);
+    m_transfer->ExpectParts(m_builder.PartsFor(0));
+  }
 
   void Run(UpdateWorkerFn fn) {
     CUpdateWorker worker(m_request, m_job, m_page, m_waitingForOk, m_host, m_thread);
@@ -246,6 +250,7 @@ TEST_F(HidPartTransferTest, ReadinessAskedAgainAfterAMissedAnswerButNotForEver) 
   m_device->ClearRequests();
   m_request.hHidDevice = OpenHidDevice(kModel);  // the device has restarted
   auto transfer = sim::SimFirmwareTransfer::Attach(m_device);
+  transfer->ExpectParts(m_builder.PartsFor(0));
   for (int i = 0; i < kReadyFailedExchanges; ++i) transfer->FailAt(SimTransferStep::kReady, i, SimTransferFault::kNoAck);
   m_job.m_nStep = FWSTEP_REQUESTED;
   m_host.m_nWaits = 0;
@@ -255,10 +260,12 @@ TEST_F(HidPartTransferTest, ReadinessAskedAgainAfterAMissedAnswerButNotForEver) 
 }
 
 TEST_F(HidPartTransferTest, PartTheDeviceRefusesEndsAtItsEnd) {
-  m_transfer->ExpectParts({{0x01, m_part1}, {0x02, m_part2}, {0x03, "something else"}});
   WritePackage();
+  m_transfer->ExpectParts({{0x01, m_part1}, {0x02, m_part2}, {0x03, "something else"}});
+  m_device->SetRefusalsExpected(true);
   Run(HidUpdateThread);
   ExpectFailure("Failed to update firmware. Cannot get status[9][2]");
+  EXPECT_EQ(m_device->Refusals(), (std::vector<std::string>{"PART_END: part 3 ends after 1019 of its 14 bytes"}));
 }
 
 TEST_F(HidPartTransferTest, DamagedPackageSendsNothing) {
@@ -330,6 +337,8 @@ TEST_F(HidPartTransferTest, DualInterfacesFinishEachMarkedInterface) {
   // Another model's package: the dual worker does not compare the model.
   b.Model(0x1234).AddPart(0, 1, m_part1).AddPart(1, 2, m_part3).AddPart(2, 3, m_part3).AddPart(3, 4, m_part3);
   testsupport::WriteFile(m_request.packagePath, b.Build().bytes);
+  m_transfer->ExpectParts(b.PartsFor(0));
+  secondTransfer->ExpectParts(b.PartsFor(1));
   m_transfer->SetRestart(sim::SimRestart::kNever);
   secondTransfer->SetRestart(sim::SimRestart::kNever);
 
@@ -360,6 +369,7 @@ TEST_F(HidPartTransferTest, PartForTheFirstInterfaceWithoutMarkGetsNoFinish) {
   PackageBuilder b;
   b.Model(kModel).AddPart(2, 1, m_part1);
   testsupport::WriteFile(m_request.packagePath, b.Build().bytes);
+  m_transfer->ExpectParts(b.PartsFor(0));
   Run(HidUpdateThread);
   EXPECT_EQ(m_transfer->Parts().size(), 1u);
   EXPECT_TRUE(Sent(HIDCMD_FINISH).empty());
@@ -396,6 +406,7 @@ TEST_F(HidPartTransferTest, RevisionModelRefusesOldPackagesOnNewHardware) {
   PackageBuilder b;
   b.Model(0x4210).AddPart(0, 1, m_part1);
   const std::string package = b.Build().bytes;
+  transfer->ExpectParts(b.PartsFor(0));
 
   struct Case {
     int nRevision;

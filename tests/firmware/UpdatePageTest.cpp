@@ -398,6 +398,7 @@ TEST_F(UpdatePage, ClosingTheWindowStopsARunningUpdate) {
   // time for the restart after the finish.
   auto device = m_bus.AddHidDevice(0x4310);
   auto transfer = sim::SimFirmwareTransfer::Attach(device);
+  transfer->ExpectParts({{1, m_part1}, {2, m_part2}});
   Dlg().m_nDeviceTarget = 0x4310;
   Dlg().m_bRecognized = 1;
   Dlg().m_nUsbStatus = 0x4310;

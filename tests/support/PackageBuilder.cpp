@@ -76,6 +76,15 @@ PackageBuilder& PackageBuilder::Trailer(std::string bytes) {
   return *this;
 }
 
+std::vector<std::pair<std::uint8_t, std::string>> PackageBuilder::PartsFor(int nInterface) const {
+  std::vector<std::pair<std::uint8_t, std::string>> parts;
+  for (const PackagePartContent& part : m_parts) {
+    const int nTo = (part.target == 0 || part.target == 2) ? 0 : 1;
+    if (nTo == nInterface) parts.emplace_back(std::uint8_t(part.partId & 0xFF), part.data);
+  }
+  return parts;
+}
+
 PackageImage PackageBuilder::Build() const {
   PackageImage img;
   img.parts = std::uint32_t(m_parts.size());

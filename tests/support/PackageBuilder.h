@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -66,6 +67,11 @@ class PackageBuilder {
   PackageBuilder& Trailer(std::string bytes);
 
   PackageImage Build() const;
+
+  // The parts one HID interface of a device receives from this package, in
+  // order, as (low byte of the part id, data): interface 0 takes the targets
+  // 0 and 2, interface 1 every other target.
+  std::vector<std::pair<std::uint8_t, std::string>> PartsFor(int nInterface) const;
 
  private:
   std::array<char, 24> m_tag{};

@@ -32,7 +32,9 @@ TEST(Simulator, DevicesAnswerFromTheirOwnState) {
   EXPECT_EQ(ReadName(OpenHidDevice(0x3310), HIDPARAM_NAME2), "Quil of Ana");
   EXPECT_EQ(ReadName(OpenHidDevice(0x3340), HIDPARAM_NAME), "Vey of Ben");
   // Each family keeps its name under its own parameter only.
+  vey->SetRefusalsExpected(true);
   EXPECT_EQ(ReadName(OpenHidDevice(0x3340), HIDPARAM_NAME2), "?");
+  EXPECT_EQ(vey->Refusals(), (std::vector<std::string>{"GET_PARAM 0x1D: a parameter this device does not keep"}));
 }
 
 TEST(Simulator, SpeedDialAndFmBlockRoundTrip) {

@@ -8,11 +8,13 @@
 
 namespace {
 
+constexpr uint16_t kFillWord = uint16_t(sim::kSimReplyFill << 8 | sim::kSimReplyFill);
+
 struct Case {
   const char* what;
   bool v5;
   int words;                  // block size the device reports
-  std::array<uint16_t, 10> config;
+  decltype(sim::SimDeviceState::config) config;
   int language;
   bool ok;                    // result and whether a write went out
   int writtenCount;           // word count of the write
@@ -20,11 +22,13 @@ struct Case {
 };
 
 TEST(VoicePromptLanguage, BlockSizesAndTheLanguageField) {
-  const std::array<uint16_t, 10> ten = {0x0101, 0x0202, 0x0303, 0xABE3, 5, 6, 7, 8, 9, 10};
+  const decltype(sim::SimDeviceState::config) ten = {0x0101, 0x0202, 0x0303, 0xABE3, 5, 6, 7, 8, 9, 10};
   const Case cases[] = {
       {"three words: left alone", false, 3, ten, 9, false, 0, {0x0101, 0x0202, 0x0303, 0xABE3}},
       {"one word: left alone", false, 1, ten, 9, false, 0, {0x0101, 0x0202, 0x0303, 0xABE3}},
-      {"two words become four", false, 2, ten, 9, true, 4, {0x0101, 0x0202, 0x0000, 0x0029}},
+      // Words 2 and 3 go back as the device sent them past its count (the
+      // simulator's fill), the language and bit 5 in word 3's low byte.
+      {"two words become four", false, 2, ten, 9, true, 4, {0x0101, 0x0202, kFillWord, (kFillWord & 0xFFE0) | 0x29}},
       {"ten words: only the field", false, 10, ten, 9, true, 10, {0x0101, 0x0202, 0x0303, 0xABE9}},
       {"language 0 clears the field", false, 4, {1, 2, 3, 0x001F}, 0, true, 4, {1, 2, 3, 0x0000}},
       {"language cut to five bits", false, 4, {1, 2, 3, 0x00E0}, 40, true, 4, {1, 2, 3, 0x00E8}},

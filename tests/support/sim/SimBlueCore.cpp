@@ -1,9 +1,12 @@
 #include "support/sim/SimBlueCore.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "transport/UsbVendor.h"
 
@@ -18,7 +21,35 @@ bool IsNormalModel(uint16_t productId) { return productId > 0x0001 && productId 
 
 platform::DfuResult Gone() { return platform::DfuResult(platform::kDfuNoDevice, "the device is gone"); }
 
+std::string KeyText(uint16_t key) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%04X", unsigned(key));
+  return text;
+}
+
 }  // namespace
+
+size_t SimPsKeyBytes(uint16_t key) {
+  switch (key) {
+    case 0x0001: return 8;    // Bluetooth address
+    case 0x0108: return 256;  // device name
+    case 0x02A3: return 2;    // model code
+    case 0x02A4: return 4;    // firmware version
+    case 0x0293: return 4;    // alternative firmware version
+    case 0x028E: return 4;    // feature word and a spare word
+    case 0x0298: return 2;    // intercom VOX
+    case 0x0299: return 2;    // hands-free VOX
+    case 0x00EF: return 8;    // feature mask
+    case 0x2280: case 0x2281: case 0x2282: return 40;  // speed-dial numbers
+    case 0x029F: return 30;   // FM record
+    case 0x02AC: return 2;    // radio transmit gain
+    case 0x02AA: return 2;    // audio channel time-out
+    case 0x02BE: case 0x02BF: case 0x02CB: return 2;              // USB identity
+    case 0x02BD: case 0x02C7: case 0x02D4: return 6;              // USB identity
+    case 0x0017: case 0x0021: case 0x002D: case 0x01F6: case 0x0209: case 0x0242: return 2;  // patches
+    default: return 0;
+  }
+}
 
 // --- SimBlueCoreDevice ---
 
@@ -70,6 +101,11 @@ void SimBlueCoreDevice::SetPath(std::string path) {
 }
 
 void SimBlueCoreDevice::SetKey(uint16_t key, std::vector<uint16_t> words) {
+  const size_t bytes = SimPsKeyBytes(key);
+  if (bytes != 0) {
+    EXPECT_LE(words.size() * 2, bytes) << "key " << KeyText(key) << " holds " << bytes << " bytes";
+    words.resize(bytes / 2, 0);
+  }
   std::lock_guard lock(m_mutex);
   m_store[key] = std::move(words);
 }
@@ -133,6 +169,32 @@ void SimBlueCoreDevice::FailAllSets(bool fail) {
   m_failAllSets = fail;
 }
 
+void SimBlueCoreDevice::SetRefusalsExpected(bool expected) {
+  std::lock_guard lock(m_mutex);
+  m_refusalsExpected = expected;
+}
+
+std::vector<std::string> SimBlueCoreDevice::Refusals() const {
+  std::lock_guard lock(m_mutex);
+  return m_refusals;
+}
+
+std::optional<platform::DfuResult> SimBlueCoreDevice::CheckLengthLocked(const char* what, uint16_t key,
+                                                                        size_t bytes) {
+  size_t length = SimPsKeyBytes(key);
+  if (length == 0 && std::string_view(what) == "read") {
+    auto it = m_store.find(key);
+    if (it != m_store.end()) length = it->second.size() * 2;
+  }
+  const bool fits = length != 0 ? bytes == length : (bytes != 0 && bytes % 2 == 0 && bytes <= platform::kPsMaxBytes);
+  if (fits) return std::nullopt;
+  const std::string reason = std::string("a ") + what + " of " + std::to_string(bytes) + " bytes of key " +
+                             KeyText(key) + (length != 0 ? ", which holds " + std::to_string(length) : std::string());
+  m_refusals.push_back(reason);
+  if (!m_refusalsExpected) ADD_FAILURE() << "the simulated BlueCore device refused " << reason;
+  return platform::DfuResult(platform::kDfuBadLength, reason);
+}
+
 bool SimBlueCoreDevice::IsPresent() const {
   std::lock_guard lock(m_mutex);
   return m_present;
@@ -188,26 +250,28 @@ platform::DfuResult SimBlueCoreDevice::Get(uint16_t key, uint8_t* buffer, size_t
   std::lock_guard lock(m_mutex);
   m_reads.push_back(key);
   if (!m_present) return Gone();
-  if (buffer == nullptr || bytes == 0 || bytes % 2 != 0 || bytes > platform::kPsMaxBytes) {
-    return platform::DfuResult(platform::kDfuBadLength, "bad length");
-  }
+  if (buffer == nullptr) return platform::DfuResult(platform::kDfuBadLength, "no buffer");
   if (m_failAllGets || m_failGets.count(key) != 0) {
     return platform::DfuResult(platform::kDfuRefused, "read refused");
   }
   auto it = m_store.find(key);
   if (it == m_store.end()) return platform::DfuResult(platform::kDfuNoSuchKey, "no such key");
-  const size_t copied = std::min(bytes, it->second.size() * 2);
-  std::memcpy(buffer, it->second.data(), copied);
-  if (pRead != nullptr) *pRead = uint16_t(copied);
+  if (auto refused = CheckLengthLocked("read", key, bytes)) return *refused;
+  std::memcpy(buffer, it->second.data(), bytes);
+  if (pRead != nullptr) *pRead = uint16_t(bytes);
   return {};
 }
 
 platform::DfuResult SimBlueCoreDevice::Set(uint16_t key, const uint8_t* buffer, size_t bytes) {
   std::lock_guard lock(m_mutex);
   if (!m_present) return Gone();
-  if (buffer == nullptr || bytes == 0 || bytes % 2 != 0 || bytes > platform::kPsMaxBytes) {
+  if (buffer == nullptr) {
     m_refused.push_back(key);
-    return platform::DfuResult(platform::kDfuBadLength, "bad length");
+    return platform::DfuResult(platform::kDfuBadLength, "no buffer");
+  }
+  if (auto refused = CheckLengthLocked("write", key, bytes)) {
+    m_refused.push_back(key);
+    return *refused;
   }
   if (m_failAllSets || m_failSets.count(key) != 0) {
     m_refused.push_back(key);

@@ -22,6 +22,13 @@
 // FailSet / FailAllSets, Unplug. A read of a key the store does not hold
 // fails as well.
 //
+// Key lengths: every key the program knows has its length on a device
+// (SimPsKeyBytes); the device answers it with exactly that many bytes and
+// refuses a read or write of any other length. A key of no fixed length
+// (such as the radio table 0x0031) is read at the length last stored. A
+// refusal of a length is a failure of the running test unless announced
+// with SetRefusalsExpected; Refusals() lists them.
+//
 // Firmware transfers are not simulated yet: sessions bind to listed devices,
 // but no activity starts and no file counts as valid.
 //
@@ -47,6 +54,10 @@ namespace sim {
 // "5B0002[00A1C3]".
 inline constexpr std::array<uint8_t, 8> kSimBlueCoreAddress = {0x00, 0x00, 0xC3, 0xA1, 0x02, 0x00, 0x00, 0x5B};
 
+// The length in bytes of a persistent-store key on a device; 0 for a key of
+// no fixed length.
+size_t SimPsKeyBytes(uint16_t key);
+
 class SimBlueCoreDevice {
  public:
   // A device listed with the maker's vendor id and productId. A normal-mode
@@ -67,6 +78,8 @@ class SimBlueCoreDevice {
   void SetPath(std::string path);
 
   // --- persistent store ---
+  // A value shorter than the key's length is padded with zero words; a
+  // longer one is a mistake of the test.
   void SetKey(uint16_t key, std::vector<uint16_t> words);
   // Bytes as the words hold them in host order (an odd count gets a zero
   // byte).
@@ -85,6 +98,8 @@ class SimBlueCoreDevice {
   void FailAllGets(bool fail);
   void FailSet(uint16_t key);
   void FailAllSets(bool fail);
+  // The test asks for lengths the device refuses on purpose.
+  void SetRefusalsExpected(bool expected);
 
   // --- presence ---
   bool IsPresent() const;
@@ -104,6 +119,8 @@ class SimBlueCoreDevice {
   std::vector<uint16_t> RefusedWrites() const;
   // Keys of every read asked for, in order.
   std::vector<uint16_t> Reads() const;
+  // Why the device refused reads and writes of a wrong length, in order.
+  std::vector<std::string> Refusals() const;
   void ClearLog();
   int ConnectAttempts() const;
 
@@ -114,6 +131,9 @@ class SimBlueCoreDevice {
   bool Connect();
   platform::DfuResult Get(uint16_t key, uint8_t* buffer, size_t bytes, uint16_t* pRead);
   platform::DfuResult Set(uint16_t key, const uint8_t* buffer, size_t bytes);
+  // Nothing when a read or write of bytes fits the key; else the refusal,
+  // recorded (and reported to the running test unless expected).
+  std::optional<platform::DfuResult> CheckLengthLocked(const char* what, uint16_t key, size_t bytes);
 
   mutable std::mutex m_mutex;
   int m_serial;
@@ -130,6 +150,8 @@ class SimBlueCoreDevice {
   std::vector<PsWrite> m_writes;
   std::vector<uint16_t> m_refused;
   std::vector<uint16_t> m_reads;
+  bool m_refusalsExpected = false;
+  std::vector<std::string> m_refusals;
   int m_connectAttempts = 0;
 };
 

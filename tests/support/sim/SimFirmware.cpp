@@ -8,8 +8,6 @@ namespace sim {
 
 namespace {
 
-constexpr uint8_t kStatusRefused = 3;
-
 std::optional<SimTransferStep> StepOf(const std::vector<uint8_t>& request) {
   if (request.size() < 2) return std::nullopt;
   switch (request[1]) {
@@ -42,10 +40,9 @@ std::shared_ptr<SimFirmwareTransfer> SimFirmwareTransfer::Attach(const std::shar
   return transfer;
 }
 
-void SimFirmwareTransfer::ExpectParts(std::map<uint8_t, std::string> parts) {
+void SimFirmwareTransfer::ExpectParts(std::vector<std::pair<uint8_t, std::string>> parts) {
   std::lock_guard lock(m_mutex);
   m_expected = std::move(parts);
-  m_bCheckParts = true;
 }
 
 void SimFirmwareTransfer::SetNewVersion(std::array<uint8_t, 4> version) {
@@ -140,7 +137,7 @@ SimAnswer SimFirmwareTransfer::Answer(SimHidDevice& device, SimTransferStep step
   if (fault != m_faults.end()) {
     switch (fault->second) {
       case SimTransferFault::kNoAck: return SimAnswer::Silent();
-      case SimTransferFault::kWrongAck: return SimAnswer::Status(kStatusRefused);
+      case SimTransferFault::kWrongAck: return SimAnswer::Status(kSimStatusRefused);
       case SimTransferFault::kDisconnect:
         device.Unplug();
         return SimAnswer::Silent();
@@ -148,31 +145,42 @@ SimAnswer SimFirmwareTransfer::Answer(SimHidDevice& device, SimTransferStep step
     }
   }
 
+  const bool open = !m_parts.empty() && !m_parts.back().bEnded;
+  auto refuse = [this](std::string reason) {
+    m_bRefused = true;
+    return SimAnswer::Refused(std::move(reason));
+  };
   switch (step) {
-    case SimTransferStep::kBegin:
-      m_parts.push_back({request.size() > 2 ? request[2] : uint8_t(0), {}, false, false});
-      return SimAnswer::Status(0);
-    case SimTransferStep::kData: {
-      const size_t length = request.size() > 3 ? (size_t(request[2]) << 8) | request[3] : 0;
-      if (m_parts.empty() || m_parts.back().bEnded || length == 0 || length > CHidRequest::kMaxPartData ||
-          request.size() < 4 + length) {
-        m_bRefused = true;
-        return SimAnswer::Status(kStatusRefused);
+    case SimTransferStep::kBegin: {
+      const uint8_t partId = request[2];
+      if (open) return refuse("begun while part " + std::to_string(m_parts.back().partId) + " is open");
+      if (m_nAccepted >= m_expected.size()) return refuse("a part beyond the firmware");
+      if (m_expected[m_nAccepted].first != partId) {
+        return refuse("where part " + std::to_string(m_expected[m_nAccepted].first) + " comes next");
       }
+      m_parts.push_back({partId, {}, false, false});
+      return SimAnswer::Status(0);
+    }
+    case SimTransferStep::kData: {
+      // The request rules have checked the length against the report.
+      const size_t length = (size_t(request[2]) << 8) | request[3];
+      if (!open) return refuse("data outside a part");
       m_parts.back().data.append(request.begin() + 4, request.begin() + 4 + long(length));
       return SimAnswer::Status(0);
     }
     case SimTransferStep::kEnd: {
-      if (m_parts.empty() || m_parts.back().bEnded) {
-        m_bRefused = true;
-        return SimAnswer::Status(kStatusRefused);
-      }
+      if (!open) return refuse("no part is open");
       SimReceivedPart& part = m_parts.back();
       part.bEnded = true;
-      auto expected = m_expected.find(part.partId);
-      part.bAccepted = !m_bCheckParts || (expected != m_expected.end() && expected->second == part.data);
-      if (!part.bAccepted) m_bRefused = true;
-      return SimAnswer::Status(part.bAccepted ? 0 : kStatusRefused);
+      const std::string& expected = m_expected[m_nAccepted].second;
+      if (part.data.size() != expected.size()) {
+        return refuse("part " + std::to_string(part.partId) + " ends after " + std::to_string(part.data.size()) +
+                      " of its " + std::to_string(expected.size()) + " bytes");
+      }
+      if (part.data != expected) return refuse("part " + std::to_string(part.partId) + " differs from the firmware");
+      part.bAccepted = true;
+      ++m_nAccepted;
+      return SimAnswer::Status(0);
     }
     case SimTransferStep::kReady: {
       SimAnswer answer;
@@ -181,12 +189,19 @@ SimAnswer SimFirmwareTransfer::Answer(SimHidDevice& device, SimTransferStep step
       return answer;
     }
     case SimTransferStep::kFinish:
-      if (request.size() < 3 || request[2] != 0 || m_bRefused) return SimAnswer::Status(kStatusRefused);
+      if (open) return refuse("finish while part " + std::to_string(m_parts.back().partId) + " is open");
+      if (m_expected.empty()) return refuse("finish of a transfer that brought no firmware");
+      if (m_nAccepted < m_expected.size()) {
+        return refuse("finish after " + std::to_string(m_nAccepted) + " of " + std::to_string(m_expected.size()) +
+                      " parts");
+      }
+      if (m_bRefused) return SimAnswer::Refused("finish of a transfer with refused requests");
       ++m_nFinishes;
+      m_nAccepted = 0;  // the next transfer starts afresh
       device.AfterNextReply([this](SimHidDevice& d) { Restart(d); });
       return SimAnswer::Status(0);
   }
-  return SimAnswer::Status(kStatusRefused);
+  return SimAnswer::Refused("not a request of the transfer");
 }
 
 // Runs under the device's lock, right after the finish reply was read.

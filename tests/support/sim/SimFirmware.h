@@ -5,15 +5,18 @@
 //
 //   auto headset = bus.AddHidDevice(0x6010);
 //   auto transfer = sim::SimFirmwareTransfer::Attach(headset);
-//   transfer->ExpectParts({{1, partBytes}});         // refuse anything else
+//   transfer->ExpectParts({{1, part1}, {2, part2}});  // the package, in order
 //   transfer->SetNewVersion({2, 1, 0, 0});           // what it reports after
 //   transfer->FailAt(sim::SimTransferStep::kData, 2, sim::SimTransferFault::kNoAck);
 //
-// The device checks what it receives: a data chunk must announce 1 to 1019
-// bytes and come inside a part; at a part's end its bytes must equal the
-// expected part of that id (when expected parts are set); a finish needs
-// byte 2 = 0 and no refused part. A refused request is answered with a
-// failure status.
+// The device judges the image it receives as a whole against the parts it
+// expects: each part must begin while no other is open, with the part id that
+// comes next; its data chunks (1 to 1019 bytes each, the device's request
+// rules) must add up to exactly the expected bytes by its end; and the finish
+// is taken only once every expected part has arrived whole and in order, and
+// nothing was refused on the way. A device that was told to expect nothing
+// takes no finish. A request it refuses is answered with a failure status and
+// recorded as a refusal of the device (SimHidDevice::Refusals).
 //
 // After a successful finish, once its reply has been read, the device
 // restarts: it leaves the bus (open handles become gone) and comes back with
@@ -51,7 +54,7 @@ struct SimReceivedPart {
   uint8_t partId = 0;
   std::string data;
   bool bEnded = false;
-  bool bAccepted = false;  // ended and equal to the expected part
+  bool bAccepted = false;  // ended, and the expected part in its place
 };
 
 class SimFirmwareTransfer {
@@ -60,8 +63,9 @@ class SimFirmwareTransfer {
   // device's handlers (the returned pointer may be dropped).
   static std::shared_ptr<SimFirmwareTransfer> Attach(const std::shared_ptr<SimHidDevice>& device);
 
-  // The parts the device accepts, by part id; unset: any content.
-  void ExpectParts(std::map<uint8_t, std::string> parts);
+  // The parts the device must receive, in order: the low byte of each part
+  // id and the part's bytes.
+  void ExpectParts(std::vector<std::pair<uint8_t, std::string>> parts);
   // Version numbers reported after the restart (major, minor, secondary
   // type, secondary number).
   void SetNewVersion(std::array<uint8_t, 4> version);
@@ -93,8 +97,7 @@ class SimFirmwareTransfer {
 
   mutable std::mutex m_mutex;
   std::weak_ptr<SimHidDevice> m_device;
-  std::map<uint8_t, std::string> m_expected;
-  bool m_bCheckParts = false;
+  std::vector<std::pair<uint8_t, std::string>> m_expected;
   std::array<uint8_t, 4> m_newVersion = {1, 0, 0, 0};
   SimRestart m_restart = SimRestart::kNewVersion;
   int m_nNotReady = 0;
@@ -104,6 +107,7 @@ class SimFirmwareTransfer {
   std::map<SimTransferStep, int> m_counts;
   int m_nCurrent = 0;  // occurrence of the request being answered
   std::vector<SimReceivedPart> m_parts;
+  size_t m_nAccepted = 0;  // expected parts received whole, in order
   bool m_bRefused = false;
   int m_nFinishes = 0;
   bool m_bRestarted = false;

@@ -1,16 +1,20 @@
 #include "support/sim/SimHid.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
-#include "transport/HidReports.h"
 #include "transport/UsbVendor.h"
 
 namespace sim {
 namespace {
 
-constexpr uint8_t kStatusRefused = 0x02;  // what the device answers to what it does not know
 constexpr size_t kControlReportSize = 62;
+constexpr size_t kSpeedDialWords = 20;
+constexpr size_t kFmWords = 15;
+constexpr size_t kFeatureWords = 2;
 
 std::vector<uint16_t> TextWords(const std::string& text, size_t maxChars) {
   std::vector<uint16_t> words;
@@ -116,8 +120,11 @@ class SimHidHandle final : public platform::IHidDevice {
 // --- SimHidDevice ---
 
 SimHidDevice::SimHidDevice(uint16_t productId, SimFamily family)
-    : m_vendorId(GetMakerUsbVendorId()), m_productId(productId), m_family(family),
-      m_collections{{0xFF00, 1}} {}
+    : m_vendorId(GetMakerUsbVendorId()),
+      m_productId(productId),
+      m_family(family),
+      m_collections{{0xFF00, 1}},
+      m_rules(SimRequestRules::ForFamily(family)) {}
 
 uint16_t SimHidDevice::VendorId() const {
   std::lock_guard lock(m_mutex);
@@ -199,6 +206,25 @@ void SimHidDevice::AddLinkTimeLocked(size_t n) {
   if (m_linkPacketBytes <= 0 || n == 0) return;
   const long long packets = (static_cast<long long>(n) + m_linkPacketBytes - 1) / m_linkPacketBytes;
   m_elapsedMs += packets * m_linkFrameMs;
+}
+
+void SimHidDevice::SetRefusalsExpected(bool expected) {
+  std::lock_guard lock(m_mutex);
+  m_refusalsExpected = expected;
+}
+
+std::vector<std::string> SimHidDevice::Refusals() const {
+  std::lock_guard lock(m_mutex);
+  return m_refusals;
+}
+
+void SimHidDevice::RefuseLocked(const std::string& reason) {
+  m_refusals.push_back(reason);
+  if (!m_refusalsExpected) {
+    char id[8];
+    std::snprintf(id, sizeof id, "%04X", unsigned(m_productId));
+    ADD_FAILURE() << "the simulated HID device " << id << " refused " << reason;
+  }
 }
 
 void SimHidDevice::SetWriteFilter(std::function<bool(const std::vector<uint8_t>& request)> filter) {
@@ -319,26 +345,39 @@ bool SimHidDevice::TakeRequestLocked(const uint8_t* data, size_t length, std::op
 int SimHidDevice::HandleWrite(int generation, const uint8_t* data, size_t length) {
   std::lock_guard lock(m_mutex);
   if (GoneLocked(generation)) return platform::kHidGone;
+  const std::vector<uint8_t> request(data, data + length);
+  std::optional<SimRefusal> refusal = m_rules.Check(request);
+  if (m_family == SimFamily::Control) {
+    // Its requests go over the control pipe: a report on the interrupt pipe
+    // is taken and never answered.
+    refusal = SimRefusal{SimRefusalKind::kSilent,
+                         DescribeRequest(request, m_rules.CommandAt()) + ": an interrupt report to a control device"};
+  } else if (refusal && refusal->kind == SimRefusalKind::kWriteFails) {
+    RefuseLocked(refusal->reason);
+    return platform::kHidIoError;
+  }
   std::optional<SimFault> fault;
   bool gone = false;
   if (!TakeRequestLocked(data, length, fault, gone)) return gone ? platform::kHidGone : platform::kHidIoError;
   AddLinkTimeLocked(length);
-  if (m_family == SimFamily::Control) return int(length);  // not its pipe: taken, never answered
 
-  const std::vector<uint8_t> request(data, data + length);
-  SimAnswer answer = AnswerLocked(request);
+  SimAnswer answer = AnswerLocked(request, refusal);
   m_pendingBusy = 0;
   if (!answer.reply || (fault && fault->kind == SimFaultKind::NoReply)) return int(length);
 
-  std::vector<uint8_t> reply(ReplySize(), 0);
+  std::vector<uint8_t> reply(ReplySize(), kSimReplyFill);
   reply[0] = HID_REPORT_ID_REQUEST;
   reply[1] = request.size() > 1 ? request[1] : 0;
   reply[2] = answer.status;
-  std::copy_n(answer.body.begin(), std::min(answer.body.size(), reply.size() - 3), reply.begin() + 3);
+  const size_t bodyEnd = 3 + std::min(answer.body.size(), reply.size() - 3);
+  std::copy(answer.body.begin(), answer.body.begin() + long(bodyEnd - 3), reply.begin() + 3);
   if (fault) {
     switch (fault->kind) {
       case SimFaultKind::WrongStatus: reply[2] = uint8_t(fault->value); break;
-      case SimFaultKind::CountOverflow: reply[4] = uint8_t(fault->value); break;
+      case SimFaultKind::CountOverflow:
+        reply[4] = uint8_t(fault->value);
+        std::fill(reply.begin() + long(bodyEnd), reply.end(), uint8_t(0));
+        break;
       case SimFaultKind::ShortReply: reply.resize(std::min(reply.size(), size_t(std::max(fault->value, 0)))); break;
       default: break;
     }
@@ -382,13 +421,22 @@ int SimHidDevice::HandleRead(int generation, uint8_t* data, size_t length, int t
 
 bool SimHidDevice::HandleSetOutputReport(int generation, const uint8_t* data, size_t length) {
   std::lock_guard lock(m_mutex);
-  if (GoneLocked(generation) || m_family != SimFamily::Control) return false;
+  if (GoneLocked(generation)) return false;
+  const std::vector<uint8_t> request(data, data + length);
+  if (m_family != SimFamily::Control) {
+    RefuseLocked(DescribeRequest(request, 2) + ": a control report to a device of interrupt reports");
+    return false;
+  }
+  const std::optional<SimRefusal> refusal = m_rules.Check(request);
+  if (refusal && refusal->kind == SimRefusalKind::kWriteFails) {
+    RefuseLocked(refusal->reason);
+    return false;
+  }
   std::optional<SimFault> fault;
   bool gone = false;
   if (!TakeRequestLocked(data, length, fault, gone)) return false;
 
-  const std::vector<uint8_t> request(data, data + length);
-  SimAnswer answer = AnswerLocked(request);
+  SimAnswer answer = AnswerLocked(request, refusal);
   if (!answer.reply || (fault && fault->kind == SimFaultKind::NoReply)) return true;
 
   const uint8_t command = request.size() > 2 ? request[2] : 0;
@@ -443,13 +491,18 @@ int SimHidDevice::HandleGetInputReport(int generation, uint8_t* data, size_t len
   return int(n);
 }
 
-SimAnswer SimHidDevice::AnswerLocked(const std::vector<uint8_t>& request) {
-  const size_t commandAt = m_family == SimFamily::Control ? 2 : 1;
-  if (request.size() > commandAt) {
-    auto it = m_handlers.find(request[commandAt]);
-    if (it != m_handlers.end()) return it->second(*this, request);
+SimAnswer SimHidDevice::AnswerLocked(const std::vector<uint8_t>& request, const std::optional<SimRefusal>& refusal) {
+  SimAnswer answer;
+  if (refusal) {
+    answer = refusal->kind == SimRefusalKind::kSilent ? SimAnswer::Silent() : SimAnswer::Status(kSimStatusRefused);
+    answer.refusal = refusal->reason;
+  } else {
+    auto it = m_handlers.find(request[m_rules.CommandAt()]);
+    answer = it != m_handlers.end() ? it->second(*this, request) : DefaultAnswer(request);
+    if (!answer.refusal.empty()) answer.refusal = DescribeRequest(request, m_rules.CommandAt()) + ": " + answer.refusal;
   }
-  return DefaultAnswer(request);
+  if (!answer.refusal.empty()) RefuseLocked(answer.refusal);
+  return answer;
 }
 
 SimAnswer SimHidDevice::DefaultAnswer(const std::vector<uint8_t>& request) {
@@ -458,11 +511,7 @@ SimAnswer SimHidDevice::DefaultAnswer(const std::vector<uint8_t>& request) {
 }
 
 SimAnswer SimHidDevice::StandardAnswer(const std::vector<uint8_t>& request) {
-  SimAnswer answer;
-  if (request.size() < 4) {
-    answer.status = kStatusRefused;
-    return answer;
-  }
+  if (request.size() < 4) return SimAnswer::Refused("too short to hold a command");
   const uint8_t command = request[1];
   const uint8_t param = request[2];
   const bool featureFamily = m_family == SimFamily::FeatureWord;
@@ -471,7 +520,9 @@ SimAnswer SimHidDevice::StandardAnswer(const std::vector<uint8_t>& request) {
   const uint8_t nameParam = featureFamily ? HIDPARAM_NAME : HIDPARAM_NAME2;
   const uint8_t speedDialParam = featureFamily ? HIDPARAM_SPEED_DIAL : HIDPARAM_SPEED_DIAL2;
   const bool speedDial = settingsFamily && param >= speedDialParam && param < speedDialParam + 3;
+  const size_t configWords = size_t(std::clamp(m_state.configWordCount, 0, int(m_state.config.size())));
 
+  SimAnswer answer;
   switch (command) {
     case HIDCMD_GET_VERSION:
       answer.body.assign(m_state.version.begin(), m_state.version.end());
@@ -489,6 +540,10 @@ SimAnswer SimHidDevice::StandardAnswer(const std::vector<uint8_t>& request) {
     case HIDCMD_ENABLE_SECOND_UNIT:
     case 0x30:
       return answer;
+    case HIDCMD_PART_DATA_LAST:
+      // Without data: the request that precedes an update, taken as it is.
+      if (request[2] == 0 && request[3] == 0) return answer;
+      return SimAnswer::Refused("a data chunk outside a firmware transfer");
     case HIDCMD_GET_PARAM: {
       std::vector<uint16_t> words;
       if (param == HIDPARAM_HW_REVISION) {
@@ -496,8 +551,7 @@ SimAnswer SimHidDevice::StandardAnswer(const std::vector<uint8_t>& request) {
       } else if (featureFamily && param == HIDPARAM_FEATURES) {
         words = {m_state.featureWord, m_state.config[1]};
       } else if (configFamily && param == HIDPARAM_CONFIG) {
-        words.assign(m_state.config.begin(),
-                     m_state.config.begin() + std::clamp(m_state.configWordCount, 0, 10));
+        words.assign(m_state.config.begin(), m_state.config.begin() + long(configWords));
       } else if (settingsFamily && param == HIDPARAM_FM) {
         words.assign(m_state.fm.begin(), m_state.fm.end());
       } else if (settingsFamily && param == nameParam) {
@@ -505,10 +559,19 @@ SimAnswer SimHidDevice::StandardAnswer(const std::vector<uint8_t>& request) {
       } else if (speedDial) {
         words = SpeedDialWords(m_state.speedDial[param - speedDialParam]);
       } else {
-        answer.status = kStatusRefused;
+        answer = SimAnswer::Refused("a parameter this device does not keep");
         answer.body = {param, 0};
         return answer;
       }
+      // Byte 3 is the number of words wanted: 0 for all of them.
+      const size_t wanted = request[3];
+      if (wanted > words.size()) {
+        answer = SimAnswer::Refused("asks for " + std::to_string(wanted) + " words; the parameter holds " +
+                                    std::to_string(words.size()));
+        answer.body = {param, 0};
+        return answer;
+      }
+      if (wanted != 0) words.resize(wanted);
       const size_t fit = (ReplySize() - CHidReply::kWordsAt) / 2;
       words.resize(std::min(words.size(), fit));
       answer.body = {param, uint8_t(words.size())};
@@ -520,32 +583,46 @@ SimAnswer SimHidDevice::StandardAnswer(const std::vector<uint8_t>& request) {
     }
     case HIDCMD_SET_PARAM: {
       const std::vector<uint16_t> words = RequestWords(request);
+      size_t capacity = 0;
       if (featureFamily && param == HIDPARAM_FEATURES) {
-        if (words.size() > 0) m_state.featureWord = words[0];
+        capacity = kFeatureWords;
+      } else if (configFamily && param == HIDPARAM_CONFIG) {
+        capacity = m_state.config.size();  // a short block may be written wider
+      } else if (settingsFamily && param == HIDPARAM_FM) {
+        capacity = kFmWords;
+      } else if (speedDial) {
+        capacity = kSpeedDialWords;
+      } else {
+        return SimAnswer::Refused("a parameter this device does not keep");
+      }
+      if (words.size() > capacity) {
+        return SimAnswer::Refused(std::to_string(words.size()) + " words; the parameter holds " +
+                                  std::to_string(capacity));
+      }
+      if (featureFamily && param == HIDPARAM_FEATURES) {
+        m_state.featureWord = words[0];
         if (words.size() > 1) m_state.config[1] = words[1];
       } else if (configFamily && param == HIDPARAM_CONFIG) {
-        for (size_t k = 0; k < words.size() && k < m_state.config.size(); ++k) m_state.config[k] = words[k];
+        std::copy(words.begin(), words.end(), m_state.config.begin());
       } else if (settingsFamily && param == HIDPARAM_FM) {
-        for (size_t k = 0; k < words.size() && k < m_state.fm.size(); ++k) m_state.fm[k] = words[k];
-      } else if (speedDial) {
-        m_state.speedDial[param - speedDialParam] = TextFromWords(words, 20);
+        std::copy(words.begin(), words.end(), m_state.fm.begin());
       } else {
-        answer.status = kStatusRefused;
+        m_state.speedDial[param - speedDialParam] = TextFromWords(words, kSpeedDialWords);
       }
       return answer;
     }
+    case HIDCMD_PART_BEGIN:
+    case HIDCMD_PART_DATA:
+    case HIDCMD_PART_END:
+    case HIDCMD_FINISH:
+      return SimAnswer::Refused("no firmware transfer on this device");
     default:
-      answer.status = kStatusRefused;
-      return answer;
+      return SimAnswer::Refused("a command this device does not know");
   }
 }
 
 SimAnswer SimHidDevice::ControlAnswer(const std::vector<uint8_t>& request) {
-  SimAnswer answer;
-  if (request.size() < kControlReportSize) {
-    answer.status = kStatusRefused;
-    return answer;
-  }
+  if (request.size() < kControlReportSize) return SimAnswer::Refused("too short to hold a command");
   const uint8_t command = request[2];
   const uint8_t param = request[3];
   const uint8_t* data = request.data() + CHidControlReport::kPayloadAt;
@@ -553,7 +630,9 @@ SimAnswer SimHidDevice::ControlAnswer(const std::vector<uint8_t>& request) {
   auto textBytes = [](const std::string& text) {
     return std::vector<uint8_t>(text.begin(), text.begin() + long(std::min(text.size(), size_t(58))));
   };
+  const bool speedDial = param >= HIDCTL_PARAM_SPEED_DIAL && param < HIDCTL_PARAM_SPEED_DIAL + 3;
 
+  SimAnswer answer;
   switch (command) {
     case HIDCMD_GET_VERSION:
       if (param == HIDCTL_VERSION_FIRMWARE) {
@@ -561,7 +640,7 @@ SimAnswer SimHidDevice::ControlAnswer(const std::vector<uint8_t>& request) {
       } else if (param == HIDCTL_VERSION_INFO) {
         answer.body = {m_state.version[6], m_state.version[7], 0, 0, m_state.version[5]};
       } else {
-        answer.status = kStatusRefused;
+        return SimAnswer::Refused("a version sub-code this device does not know");
       }
       return answer;
     case HIDCMD_GET_ADDRESS:
@@ -575,24 +654,23 @@ SimAnswer SimHidDevice::ControlAnswer(const std::vector<uint8_t>& request) {
           answer.body.push_back(uint8_t(m_state.config[k] & 0xFF));
           answer.body.push_back(uint8_t(m_state.config[k] >> 8));
         }
-      } else if (param >= HIDCTL_PARAM_SPEED_DIAL && param < HIDCTL_PARAM_SPEED_DIAL + 3) {
+      } else if (speedDial) {
         answer.body = textBytes(m_state.speedDial[param - HIDCTL_PARAM_SPEED_DIAL]);
       } else {
-        answer.status = kStatusRefused;
+        return SimAnswer::Refused("a parameter this device does not keep");
       }
       return answer;
     case HIDCMD_SET_PARAM:
       if (param == HIDCTL_PARAM_CONFIG) {
         for (int k = 0; k < 3; ++k) m_state.config[k] = uint16_t(data[2 * k] | (data[2 * k + 1] << 8));
-      } else if (param >= HIDCTL_PARAM_SPEED_DIAL && param < HIDCTL_PARAM_SPEED_DIAL + 3) {
+      } else if (speedDial) {
         m_state.speedDial[param - HIDCTL_PARAM_SPEED_DIAL] = TextFromBytes(data, dataSize);
       } else {
-        answer.status = kStatusRefused;
+        return SimAnswer::Refused("a parameter this device does not keep");
       }
       return answer;
     default:
-      answer.status = kStatusRefused;
-      return answer;
+      return SimAnswer::Refused("a command this device does not know");
   }
 }
 

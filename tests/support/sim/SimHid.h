@@ -15,9 +15,20 @@
 //   ... code under test finds and talks to the headset ...
 //   EXPECT_EQ(headset->Requests().size(), 3u);
 //
+// Strictness: a device takes only what a real one takes. Every request
+// passes the family's rules first (SimRequestRules: size, report id, the
+// bytes each command fixes); what it asks for is then judged by its answer
+// (a parameter the family does not keep, more words than it holds, a part
+// out of order). A refused request gets what a real device gives - a failed
+// write, silence or a failure status - and is recorded in Refusals(). A
+// refusal the test did not announce with SetRefusalsExpected is also a
+// failure of the running test, so a host that sends a wrong byte fails every
+// test that exercises it, whatever the host makes of the refusal.
+//
 // Extending: SetHandler(command, fn) replaces the answer to one command
 // (firmware transfers, second units, device restarts); the handler sees the
 // device, so it can change state, Unplug/Plug it or plug in another device.
+// Rules().SetRule gives a new command its form.
 //
 // Time: a simulated interface never sleeps. Read time-outs and Pause() move
 // the device's own clock (ElapsedMs), so bounded waits run at once in tests.
@@ -41,17 +52,10 @@
 #include "platform/Platform.h"
 #include "platform/UsbPresence.h"
 #include "support/sim/SimBlueCore.h"
+#include "support/sim/SimRequests.h"
+#include "transport/HidReports.h"
 
 namespace sim {
-
-// How a device speaks, and which parameter ids it keeps its state under.
-enum class SimFamily {
-  FeatureWord,  // 1023/67-byte reports; feature word 0x36, name 0x3C, speed dial 0x37..0x39
-  ConfigWord,   // 1023/67-byte reports; configuration 0x04, name 0x1D, speed dial 0x5A..0x5C
-  Standard,     // 1023/67-byte reports; version, address, state, revision only
-  Short,        // 65-byte reports both ways, as Standard
-  Control,      // 62-byte control reports; version, address, name 2, config 3, speed dial 5..7
-};
 
 // The family a model code speaks (Standard for codes without a family of
 // their own).
@@ -64,7 +68,9 @@ struct SimDeviceState {
   std::array<uint8_t, 8> version = {1, 2, 0, 0, 0, 0, 0, 0};
   std::array<uint8_t, 6> address = {0x00, 0x1A, 0x7D, 0x2C, 0x9B, 0xD2};
   std::string name = "Sim Headset";              // UTF-8
-  std::array<uint16_t, 10> config = {};          // configuration words
+  // Configuration words: up to as many as one reply carries, so that a host
+  // that reads past its own bound meets words it must not take.
+  std::array<uint16_t, CHidReply::kMaxWords> config = {};
   int configWordCount = 4;                       // words the device sends for 0x04
   uint16_t featureWord = 0;                      // FeatureWord family, word 0 of 0x36
   std::array<uint16_t, 15> fm = {};              // FM block, as parameter 0x15 carries it
@@ -83,7 +89,7 @@ enum class SimFaultKind {
   ExtraBytes,     // control: value bytes more than the command's reply length
   WrongEcho,      // control: the command echo differs from the command
   WrongReportId,  // control: the input reports carry report id value
-  CountOverflow,  // standard/short: the announced word count (byte 4) is value
+  CountOverflow,  // standard/short: the announced word count (byte 4) is value, the bytes past the words zero
   ChunkCount,     // control: the first input report with data claims value data bytes
 };
 
@@ -95,14 +101,22 @@ struct SimFault {
 // What a command handler gives back. For standard and short devices: body
 // goes from reply byte 3 on; for control devices: body is the payload from
 // reply byte 4 (padded or cut to the command's reply length).
+// Standard and short replies carry a fill pattern past their body, as a
+// device's buffer does, rather than zeros a host could take for an answer.
 struct SimAnswer {
   bool reply = true;  // false: the device stays silent
   uint8_t status = 0;
   std::vector<uint8_t> body;
+  std::string refusal;  // why the device refused the request (recorded by the device)
 
-  static SimAnswer Silent() { return {false, 0, {}}; }
-  static SimAnswer Status(uint8_t status) { return {true, status, {}}; }
+  static SimAnswer Silent() { return {false, 0, {}, {}}; }
+  static SimAnswer Status(uint8_t status) { return {true, status, {}, {}}; }
+  // A request the device does not take: failure status, with the reason.
+  static SimAnswer Refused(std::string reason) { return {true, kSimStatusRefused, {}, std::move(reason)}; }
 };
+
+// The pattern past the body of standard and short replies.
+constexpr uint8_t kSimReplyFill = 0xA5;
 
 class SimHidDevice;
 using SimHandler = std::function<SimAnswer(SimHidDevice& device, const std::vector<uint8_t>& request)>;
@@ -156,6 +170,12 @@ class SimHidDevice {
   void SetOpenError(platform::HidOpenError error);
   // Replaces the answer to one command.
   void SetHandler(uint8_t command, SimHandler handler);
+  // The form the device's requests must have (the family's rules unless
+  // changed). Change it only while no exchange runs.
+  SimRequestRules& Rules() { return m_rules; }
+  // The test sends requests the device refuses on purpose: they are recorded
+  // but are no failure of the test.
+  void SetRefusalsExpected(bool expected);
   // Every output report passes filter before the device takes it; false
   // refuses it (the write fails, nothing is recorded). Runs under the
   // device's lock. Null: no filter.
@@ -175,6 +195,8 @@ class SimHidDevice {
   // --- observation ---
   // Every output report received, standard, short and control alike.
   std::vector<std::vector<uint8_t>> Requests() const;
+  // Why the device refused what it refused, in order.
+  std::vector<std::string> Refusals() const;
   void ClearRequests();
   int OpenHandles() const;   // handles now open
   int OpensTotal() const;    // handles ever opened
@@ -202,7 +224,10 @@ class SimHidDevice {
   // Moves the clock on by the link time of a report of n bytes.
   void AddLinkTimeLocked(size_t n);
   bool TakeRequestLocked(const uint8_t* data, size_t length, std::optional<SimFault>& fault, bool& gone);
-  SimAnswer AnswerLocked(const std::vector<uint8_t>& request);
+  // The answer to a request that passed (or broke, see refusal) the rules.
+  SimAnswer AnswerLocked(const std::vector<uint8_t>& request, const std::optional<SimRefusal>& refusal);
+  // Records a refusal (and reports it to the running test unless expected).
+  void RefuseLocked(const std::string& reason);
   SimAnswer StandardAnswer(const std::vector<uint8_t>& request);
   SimAnswer ControlAnswer(const std::vector<uint8_t>& request);
   size_t ReplySize() const;
@@ -232,6 +257,9 @@ class SimHidDevice {
   std::map<uint8_t, SimHandler> m_handlers;
   std::function<bool(const std::vector<uint8_t>&)> m_writeFilter;
   std::function<void(SimHidDevice&)> m_afterReply;
+  SimRequestRules m_rules;
+  bool m_refusalsExpected = false;
+  std::vector<std::string> m_refusals;
 
   bool m_present = true;
   int m_generation = 0;  // grows at each Plug: handles of an earlier one are gone
