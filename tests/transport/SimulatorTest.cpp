@@ -1,8 +1,14 @@
 // The device simulator as later tests use it: devices answering from their
-// own state side by side, and commands added with handlers.
+// own state side by side, commands added with handlers, and requests refused
+// as a real device refuses them.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/Platform.h"
+#include "support/sim/SimFirmware.h"
 #include "support/sim/SimHid.h"
 #include "transport/HidChannel.h"
 #include "transport/HidDiscovery.h"
@@ -97,6 +103,228 @@ TEST(Simulator, HandlersAddCommandsAndRestarts) {
   EXPECT_TRUE(OpenHidDevice(0xB320));
   int ids[2] = {};
   EXPECT_EQ(EnumKnownUsbDevices(ids, 2), 0);  // 0xB320 is not a known USB id
+}
+
+}  // namespace
+
+namespace {
+
+// One request a real device refuses, and how it refuses it.
+struct RefusedRequest {
+  const char* what;
+  uint16_t productId;
+  std::function<HidResult(const HidHandle&)> send;
+  HidError error;      // what the host sees
+  const char* reason;  // what the device records
+};
+
+CHidRequest Standard(uint8_t command, uint8_t b2 = 0, uint8_t b3 = 0) {
+  CHidRequest request;
+  request.SetCommand(command);
+  request[2] = b2;
+  request[3] = b3;
+  return request;
+}
+
+HidResult Exchange(const HidHandle& handle, const CHidRequest& request) {
+  CHidReply reply;
+  return ExchangeHidReport(handle, request, reply);
+}
+
+HidResult Control(const HidHandle& handle, uint8_t command, uint8_t param, uint8_t byte1 = 60) {
+  CHidControlReport request;
+  request.SetCommand(command, param);
+  CHidControlReport reply;
+  if (byte1 == 60) return ExchangeHidControlReport(handle, request, reply);
+  // The exchange always sets byte 1: a host that does not goes past it.
+  request[1] = byte1;
+  return handle->SetOutputReport(request.Data(), CHidControlReport::kSize) ? HidResult()
+                                                                          : HidResult(HidError::WriteFailed);
+}
+
+TEST(Simulator, RefusesWhatARealDeviceRefuses) {
+  const RefusedRequest cases[] = {
+      {"a report one byte short", 0x3310,
+       [](const HidHandle& h) {
+         const CHidRequest request = Standard(HIDCMD_GET_VERSION);
+         return h->Write(request.Data(), CHidRequest::kSize - 1) < 0 ? HidResult(HidError::WriteFailed) : HidResult();
+       },
+       HidError::WriteFailed, "GET_VERSION: a report of 1022 bytes; the interface takes 1023"},
+      {"another report id", 0x3310,
+       [](const HidHandle& h) {
+         CHidRequest request = Standard(HIDCMD_GET_VERSION);
+         request[0] = 2;
+         return Exchange(h, request);
+       },
+       HidError::WriteFailed, "GET_VERSION: report id 0x02, not 1"},
+      {"a parameter of the other family", 0x3340,
+       [](const HidHandle& h) { return Exchange(h, Standard(HIDCMD_GET_PARAM, HIDPARAM_CONFIG)); },
+       HidError::DeviceFailed, "GET_PARAM 0x04: a parameter this device does not keep"},
+      {"more words than the parameter holds", 0x3310,
+       [](const HidHandle& h) { return Exchange(h, Standard(HIDCMD_GET_PARAM, HIDPARAM_FM, 16)); },
+       HidError::DeviceFailed, "GET_PARAM 0x15: asks for 16 words; the parameter holds 15"},
+      {"a write without words", 0x3310,
+       [](const HidHandle& h) { return Exchange(h, Standard(HIDCMD_SET_PARAM, HIDPARAM_CONFIG, 0)); },
+       HidError::DeviceFailed, "SET_PARAM 0x04: no words to set"},
+      {"a speed-dial number of 21 words", 0x3340,
+       [](const HidHandle& h) { return Exchange(h, Standard(HIDCMD_SET_PARAM, HIDPARAM_SPEED_DIAL, 21)); },
+       HidError::DeviceFailed, "SET_PARAM 0x37: 21 words; the parameter holds 20"},
+      {"a finish with byte 2 set", 0x6010,
+       [](const HidHandle& h) { return Exchange(h, Standard(HIDCMD_FINISH, 1)); }, HidError::DeviceFailed,
+       "FINISH: byte 2 is 0x01, not 0"},
+      {"a chunk longer than a report holds", 0x6010,
+       [](const HidHandle& h) { return Exchange(h, Standard(HIDCMD_PART_DATA, 0x03, 0xFC)); },
+       HidError::DeviceFailed, "PART_DATA: a chunk of 1020 bytes (1 to 1019 are taken)"},
+      {"a command the device does not know", 0x3310,
+       [](const HidHandle& h) { return Exchange(h, Standard(0x47)); }, HidError::DeviceFailed,
+       "command 0x47: a command this device does not know"},
+      {"a transfer without a transfer", 0x3310,
+       [](const HidHandle& h) { return Exchange(h, Standard(HIDCMD_PART_BEGIN, 1)); }, HidError::DeviceFailed,
+       "PART_BEGIN 0x01: no firmware transfer on this device"},
+      {"a control report without its length byte", 0x6811,
+       [](const HidHandle& h) { return Control(h, HIDCMD_GET_ADDRESS, 0, 0); }, HidError::None,
+       "GET_ADDRESS: byte 1 is 0, not 60"},
+      {"a control version sub-code that does not exist", 0x6811,
+       [](const HidHandle& h) { return Control(h, HIDCMD_GET_VERSION, 2); }, HidError::DeviceFailed,
+       "GET_VERSION: a version sub-code this device does not know"},
+      {"an interrupt report to a control device", 0x6811,
+       [](const HidHandle& h) { return Exchange(h, Standard(HIDCMD_GET_VERSION)); }, HidError::NoReply,
+       "GET_VERSION: an interrupt report to a control device"},
+      {"a control report to a device of interrupt reports", 0x3310,
+       [](const HidHandle& h) { return Control(h, HIDCMD_GET_ADDRESS, 0); }, HidError::WriteFailed,
+       "GET_ADDRESS: a control report to a device of interrupt reports"},
+  };
+  for (const RefusedRequest& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    auto device = bus.AddHidDevice(c.productId);
+    device->SetRefusalsExpected(true);
+    const HidResult result = c.send(OpenHidDevice(c.productId));
+    EXPECT_EQ(result.Error(), c.error);
+    if (c.error == HidError::DeviceFailed) {
+      EXPECT_EQ(result.Status(), sim::kSimStatusRefused);
+    }
+    EXPECT_EQ(device->Refusals(), (std::vector<std::string>{c.reason}));
+  }
+}
+
+TEST(Simulator, WordsWantedAndTheBytesPastTheWords) {
+  sim::SimBus bus;
+  platform::ScopedLayers layers(bus.Layers());
+  auto device = bus.AddHidDevice(0x3310);
+  device->State().configWordCount = 6;
+  for (int k = 0; k < 6; ++k) device->State().config[size_t(k)] = uint16_t(0x1100 * (k + 1));
+  HidHandle handle = OpenHidDevice(0x3310);
+  CHidReply reply;
+
+  // 0 asks for every word, n for the first n.
+  ASSERT_TRUE(ExchangeHidReport(handle, Standard(HIDCMD_GET_PARAM, HIDPARAM_CONFIG, 0), reply));
+  EXPECT_EQ(reply.WordCount(), 6);
+  ASSERT_TRUE(ExchangeHidReport(handle, Standard(HIDCMD_GET_PARAM, HIDPARAM_CONFIG, 2), reply));
+  EXPECT_EQ(reply.WordCount(), 2);
+  // What lies past the words is no answer.
+  for (size_t i = CHidReply::kWordsAt + 4; i < CHidReply::kSize; ++i) EXPECT_EQ(reply[i], sim::kSimReplyFill) << i;
+}
+
+// A transfer is judged as a whole: each case sends its requests in order and
+// ends with a finish, which a device takes only after the whole firmware.
+TEST(Simulator, FirmwareTransferIsJudgedAsAWhole) {
+  struct Step {
+    uint8_t command;
+    uint8_t partId;       // PART_BEGIN
+    std::string data;     // PART_DATA
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    const char* refusal;  // the first one; nullptr: the finish is taken
+  };
+  const std::string a = "part one", b = "second part";
+  auto part = [](uint8_t id, const std::string& data) {
+    return std::vector<Step>{{HIDCMD_PART_BEGIN, id, {}}, {HIDCMD_PART_DATA, 0, data}, {HIDCMD_PART_END, 0, {}}};
+  };
+  auto join = [](std::vector<Step> x, const std::vector<Step>& y) {
+    x.insert(x.end(), y.begin(), y.end());
+    return x;
+  };
+  const Case cases[] = {
+      {"both parts in order", join(part(1, a), part(2, b)), nullptr},
+      {"a part left out", part(1, a), "FINISH: finish after 1 of 2 parts"},
+      {"parts swapped", join(part(2, b), part(1, a)), "PART_BEGIN 0x02: where part 1 comes next"},
+      {"a part begun while another is open",
+       {{HIDCMD_PART_BEGIN, 1, {}}, {HIDCMD_PART_DATA, 0, a}, {HIDCMD_PART_BEGIN, 2, {}}},
+       "PART_BEGIN 0x02: begun while part 1 is open"},
+      {"a part cut short", join(part(1, a.substr(0, 5)), part(2, b)), "PART_END: part 1 ends after 5 of its 8 bytes"},
+      {"a part with other bytes", join(part(1, "part 0ne"), part(2, b)), "PART_END: part 1 differs from the firmware"},
+      {"data outside a part", {{HIDCMD_PART_DATA, 0, a}}, "PART_DATA: data outside a part"},
+      {"a part too many", join(join(part(1, a), part(2, b)), part(3, a)), "PART_BEGIN 0x03: a part beyond the firmware"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    auto device = bus.AddHidDevice(0x6010);
+    device->SetRefusalsExpected(true);
+    auto transfer = sim::SimFirmwareTransfer::Attach(device);
+    transfer->ExpectParts({{1, a}, {2, b}});
+    HidHandle handle = OpenHidDevice(0x6010);
+    for (const Step& step : c.steps) {
+      CHidRequest request = Standard(step.command, step.partId);
+      if (step.command == HIDCMD_PART_DATA) {
+        request[2] = uint8_t(step.data.size() >> 8);
+        request[3] = uint8_t(step.data.size() & 0xFF);
+        std::copy(step.data.begin(), step.data.end(), request.Data() + 4);
+      }
+      Exchange(handle, request);
+    }
+    const HidResult finish = Exchange(handle, Standard(HIDCMD_FINISH));
+    EXPECT_EQ(finish.Ok(), c.refusal == nullptr);
+    EXPECT_EQ(transfer->Finishes(), c.refusal == nullptr ? 1 : 0);
+    const std::vector<std::string> refusals = device->Refusals();
+    if (c.refusal == nullptr) {
+      EXPECT_TRUE(refusals.empty());
+    } else {
+      ASSERT_FALSE(refusals.empty());
+      EXPECT_EQ(refusals.front(), c.refusal);
+    }
+  }
+}
+
+// Every key the program reads has its length on the device: a read or
+// write of another length is refused, so that a host asking for one word
+// too few or too many is caught.
+TEST(Simulator, PersistentStoreKeysHaveTheirLengths) {
+  sim::SimBus bus;
+  auto device = bus.AddBlueCoreDevice(0x5060);
+  device->SetRefusalsExpected(true);
+  device->SetKey(0x029F, {0x56E9, 10110});  // an FM record, padded to its 15 words
+  platform::ScopedLayers layers(bus.Layers());
+  auto transport = bus.Dfu().NewTransport();
+  ASSERT_TRUE(transport->ConnectDevice(device->Path()));
+
+  std::vector<uint8_t> buffer(platform::kPsMaxBytes, 0xEE);
+  uint16_t read = 0;
+  EXPECT_TRUE(transport->BCCMDGetPS(0x029F, buffer.data(), 30, &read));
+  EXPECT_EQ(read, 30);
+  EXPECT_EQ(buffer[2], 0x7E);  // 10110, low byte first
+  EXPECT_EQ(buffer[29], 0);
+  EXPECT_EQ(transport->BCCMDGetPS(0x029F, buffer.data(), 28, &read).GetCode(), platform::kDfuBadLength);
+  EXPECT_TRUE(transport->BCCMDGetPS(0x0108, buffer.data(), 256, &read));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data())), "Sim BlueCore");
+  EXPECT_FALSE(transport->BCCMDGetPS(0x0108, buffer.data(), 254, &read));
+  EXPECT_FALSE(transport->BCCMDSetPS(0x02A3, buffer.data(), 4));
+  // The radio table has no length of its own: it is read as it was written.
+  EXPECT_TRUE(transport->BCCMDSetPS(0x0031, buffer.data(), 38));
+  EXPECT_TRUE(transport->BCCMDGetPS(0x0031, buffer.data(), 38, &read));
+  EXPECT_FALSE(transport->BCCMDGetPS(0x0031, buffer.data(), 60, &read));
+  EXPECT_EQ(device->Refusals(), (std::vector<std::string>{
+                                    "a read of 28 bytes of key 0x029F, which holds 30",
+                                    "a read of 254 bytes of key 0x0108, which holds 256",
+                                    "a write of 4 bytes of key 0x02A3, which holds 2",
+                                    "a read of 60 bytes of key 0x0031, which holds 38",
+                                }));
+  EXPECT_EQ(device->RefusedWrites(), (std::vector<uint16_t>{0x02A3}));
 }
 
 }  // namespace

@@ -351,7 +351,7 @@ int SimHidDevice::HandleWrite(int generation, const uint8_t* data, size_t length
     // Its requests go over the control pipe: a report on the interrupt pipe
     // is taken and never answered.
     refusal = SimRefusal{SimRefusalKind::kSilent,
-                         DescribeRequest(request, m_rules.CommandAt()) + ": an interrupt report to a control device"};
+                         DescribeRequest(request, 1) + ": an interrupt report to a control device"};
   } else if (refusal && refusal->kind == SimRefusalKind::kWriteFails) {
     RefuseLocked(refusal->reason);
     return platform::kHidIoError;
