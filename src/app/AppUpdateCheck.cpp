@@ -1,28 +1,7 @@
 #include "app/AppUpdateCheck.h"
 
-#include <climits>
-
 #include "device/Version.h"
 #include "text/TextUtil.h"
-
-namespace {
-
-// Leading blanks, an optional sign and the digits up to the first other
-// character; 0 without digits. Values beyond an int are held at its limits.
-int LeadingInt(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  bool bNegative = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) bNegative = s[i++] == '-';
-  long long value = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    value = value * 10 + (s[i] - '0');
-    if (value > INT_MAX) value = INT_MAX;
-  }
-  return static_cast<int>(bNegative ? -value : value);
-}
-
-}  // namespace
 
 AppVersionEntry ParseVersionList(std::string_view text) {
   AppVersionEntry entry;
@@ -68,35 +47,13 @@ bool IsNewerThanCurrent(int nMajor, int nMinor, int nBuild) {
   return nBuild > kAppVersionBuild;
 }
 
-bool IsPlainFileName(std::string_view name) {
-  if (name.empty() || name.size() > 255 || name[0] == '.' || name[0] == '-') return false;
-  if (name.find("..") != std::string_view::npos) return false;
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
-  }
-  return true;
-}
-
 bool IsOfferableUpdate(const AppVersionEntry& entry) {
   return entry.bVersionLineFound && IsNewerThanCurrent(entry.nMajor, entry.nMinor, entry.nBuild) &&
-         IsPlainFileName(entry.strInstallerFile);
+         IsSafeServerFileName(entry.strInstallerFile);
 }
 
 std::string InstallerUrl(const std::string& strServerBase, std::string_view file) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string url = strServerBase;
-  for (unsigned char c : file) {
-    const bool bPlain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                        c == '.' || c == '_' || c == '~';
-    if (bPlain) {
-      url += static_cast<char>(c);
-    } else {
-      url += '%';
-      url += hex[c >> 4];
-      url += hex[c & 15];
-    }
-  }
-  return url;
+  return strServerBase + PercentEncode(file);
 }
 
 std::string VersionListUrl(const std::string& strServerBase) { return strServerBase + "x64/Software"; }

@@ -44,18 +44,14 @@ AppVersionEntry ParseVersionList(std::string_view text);
 // order of significance.
 bool IsNewerThanCurrent(int nMajor, int nMinor, int nBuild);
 
-// True for a plain file name that may be created in the data folder: not
-// empty, at most 255 bytes, no "/" or "\", no "..", no control characters,
-// not starting with "." or "-".
-bool IsPlainFileName(std::string_view name);
-
-// The version to offer: a newer version with a plain installer file name.
+// The version to offer: a newer version with a plain installer file name
+// (IsSafeServerFileName of text/TextUtil.h), one that may be created in the
+// data folder.
 // False for everything else (no version line, not newer, unusable name).
 bool IsOfferableUpdate(const AppVersionEntry& entry);
 
 // The installer's address: the server base (ending in "/") followed by the
-// file name, with every byte outside letters, digits and "-._~" written as
-// %XX.
+// percent-encoded file name.
 std::string InstallerUrl(const std::string& strServerBase, std::string_view file);
 
 // The version list's address: the server base followed by "x64/Software".

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "platform/DataFolder.h"
 #include "text/Format.h"
 #include "text/LanguageNames.h"
+#include "text/TextUtil.h"
 #include "transport/UsbVendor.h"
 
 const char* const kDefaultServerBase = "https://updates.example.com/tolkabluetoothmanager/";
@@ -32,30 +32,6 @@ constexpr std::string_view kKeyFirmwareLanguage = "keyFirmwareLanguage";
 constexpr std::string_view kKeyCurrentPath = "keyCurrentPath";
 constexpr std::string_view kKeyUsbVendorId = "keyUsbVendorId";
 constexpr std::string_view kKeyServerBase = "keyServerBase";
-
-std::string_view Trim(std::string_view s) {
-  const char* const kBlanks = " \t\r";
-  size_t first = s.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  size_t last = s.find_last_not_of(kBlanks);
-  return s.substr(first, last - first + 1);
-}
-
-// The leading decimal number of a value (optional sign, then digits); 0 when
-// there is none or it does not fit an int.
-int LeadingInt(std::string_view s) {
-  size_t i = 0;
-  bool bNegative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) bNegative = s[i++] == '-';
-  long long value = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    value = value * 10 + (s[i] - '0');
-    if (value > static_cast<long long>(INT_MAX) + 1) return 0;
-  }
-  if (bNegative) value = -value;
-  if (value > INT_MAX || value < INT_MIN) return 0;
-  return static_cast<int>(value);
-}
 
 // A USB vendor id: "0x" and hex digits, or decimal digits; 1..0xFFFF, else 0.
 int ParseVendorId(std::string_view s) {
@@ -98,34 +74,7 @@ std::string ParseServerBase(std::string_view s) {
 }
 
 // True when the bytes are well-formed UTF-8 without NUL characters.
-bool IsCleanUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c == 0) return false;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    int nMore;
-    unsigned int nCode;
-    if ((c & 0xE0) == 0xC0) nMore = 1, nCode = c & 0x1F;
-    else if ((c & 0xF0) == 0xE0) nMore = 2, nCode = c & 0x0F;
-    else if ((c & 0xF8) == 0xF0) nMore = 3, nCode = c & 0x07;
-    else return false;
-    if (i + nMore >= s.size()) return false;
-    for (int k = 1; k <= nMore; ++k) {
-      unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      nCode = (nCode << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and values beyond Unicode are not UTF-8.
-    static constexpr unsigned int kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (nCode < kMin[nMore] || nCode > 0x10FFFF || (nCode >= 0xD800 && nCode <= 0xDFFF)) return false;
-    i += nMore + 1;
-  }
-  return true;
-}
+bool IsCleanUtf8(std::string_view s) { return s.find('\0') == std::string_view::npos && IsValidUtf8(s); }
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -133,8 +82,8 @@ void ApplyLine(std::string_view line, ManagerSettings& st) {
   if (!IsCleanUtf8(line)) return;
   size_t q = line.find('=');
   if (q == std::string_view::npos || q == 0) return;
-  std::string_view key = Trim(line.substr(0, q));
-  std::string_view value = Trim(line.substr(q + 1));
+  std::string_view key = TrimBlanks(line.substr(0, q));
+  std::string_view value = TrimBlanks(line.substr(q + 1));
   if (key == kKeyManagerVersion) {
     st.strManagerVersion = value;
   } else if (key == kKeyManagerLanguage) {

@@ -4,6 +4,7 @@
 
 #include "device/SubPages.h"
 #include "text/TextTables.h"
+#include "text/TextUtil.h"
 
 int CheckFmFrequency(int nRegion, int nFrequency) {
   if (!IsValidFmRegion(nRegion)) return kFmRegionUnknown;
@@ -26,59 +27,23 @@ std::string GetPageTitle(int nKind, int nLanguage) {
 }
 
 int WordsToText(std::string& strText, std::span<const std::uint16_t> words) {
-  strText.clear();
-  int count = 0;
+  std::string bytes;
   for (std::size_t i = 0; i < static_cast<std::size_t>(kTextWordCount) && i < words.size(); ++i) {
-    const unsigned byte = words[i] & 0xFFu;
+    const auto byte = static_cast<char>(words[i] & 0xFFu);
     if (byte == 0) break;
-    // Latin-1 to UTF-8.
-    if (byte < 0x80) {
-      strText += static_cast<char>(byte);
-    } else {
-      strText += static_cast<char>(0xC0 | (byte >> 6));
-      strText += static_cast<char>(0x80 | (byte & 0x3F));
-    }
-    ++count;
+    bytes += byte;
   }
-  return count;
+  strText = Windows1252ToUtf8(bytes);
+  return static_cast<int>(bytes.size());
 }
-
-namespace {
-
-// Next code point of UTF-8 text at pos; a malformed sequence gives U+FFFD and
-// skips one byte.
-char32_t NextCodePoint(std::string_view text, std::size_t& pos) {
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  int length = 0;
-  char32_t cp = 0;
-  if (lead < 0x80) { ++pos; return lead; }
-  if ((lead & 0xE0) == 0xC0) { length = 2; cp = lead & 0x1F; }
-  else if ((lead & 0xF0) == 0xE0) { length = 3; cp = lead & 0x0F; }
-  else if ((lead & 0xF8) == 0xF0) { length = 4; cp = lead & 0x07; }
-  else { ++pos; return 0xFFFD; }
-  if (pos + static_cast<std::size_t>(length) > text.size()) { ++pos; return 0xFFFD; }
-  for (int i = 1; i < length; ++i) {
-    const auto c = static_cast<unsigned char>(text[pos + static_cast<std::size_t>(i)]);
-    if ((c & 0xC0) != 0x80) { ++pos; return 0xFFFD; }
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  const char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < minimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++pos;
-    return 0xFFFD;
-  }
-  pos += static_cast<std::size_t>(length);
-  return cp;
-}
-
-}  // namespace
 
 int TextToWords(std::span<std::uint16_t> words, std::string_view text) {
   const std::size_t capacity = std::min(words.size(), static_cast<std::size_t>(kTextWordCount));
   std::size_t stored = 0;
-  std::size_t pos = 0;
-  while (pos < text.size() && stored < capacity) {
-    const char32_t cp = NextCodePoint(text, pos);
+  while (!text.empty() && stored < capacity) {
+    char32_t cp = kReplacementCharacter;
+    const std::size_t length = DecodeUtf8(text, cp);
+    text.remove_prefix(length != 0 ? length : 1);  // a malformed byte counts as U+FFFD
     if (cp < 0x10000) {
       words[stored++] = static_cast<std::uint16_t>(cp);
     } else {

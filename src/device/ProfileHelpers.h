@@ -37,7 +37,8 @@ std::string GetPageTitle(int nKind, int nLanguage);
 constexpr int kTextWordCount = 20;
 
 // Reads the low byte of each word (at most 20) up to the first zero byte as
-// 8-bit (Latin-1) text into strText; returns the number of characters read.
+// 8-bit text (windows-1252) into strText as UTF-8; returns the number of
+// characters read.
 // High bytes are ignored. Words missing from a short span read as 0.
 int WordsToText(std::string& strText, std::span<const std::uint16_t> words);
 

@@ -16,27 +16,6 @@ int Difference(int a, int b) {
   return static_cast<int>(d);
 }
 
-// Leading decimal integer of s: white space, an optional sign, then digits up
-// to the first other character. No digits give 0; values beyond the int range
-// are clamped to it.
-int LeadingInt(std::string_view s) {
-  s = TrimBlanks(s);
-  bool negative = false;
-  if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-    negative = s.front() == '-';
-    s.remove_prefix(1);
-  }
-  std::int64_t value = 0;
-  constexpr std::int64_t kLimit = static_cast<std::int64_t>(std::numeric_limits<int>::max()) + 1;
-  for (char c : s) {
-    if (c < '0' || c > '9') break;
-    value = value * 10 + (c - '0');
-    if (value > kLimit) value = kLimit;
-  }
-  if (negative) return static_cast<int>(-value);
-  return value >= kLimit ? std::numeric_limits<int>::max() : static_cast<int>(value);
-}
-
 // Splits text at its first '.': head before it, rest after it. False when
 // there is no '.' or the text starts with it.
 bool SplitAtDot(std::string_view text, std::string_view& head, std::string_view& rest) {

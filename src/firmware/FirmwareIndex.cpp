@@ -6,53 +6,13 @@
 
 namespace {
 
-
-
-
-
-bool IsValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    std::size_t extra = 0;
-    if (c < 0x80) {
-      extra = 0;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size() + (extra == 0 ? 1 : 0)) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
-// The index as UTF-8: kept when it is UTF-8 already, otherwise read as a
-// single-byte (Latin-1) text. A NUL ends the text.
+// The index as UTF-8: kept when it is UTF-8 already, otherwise read as 8-bit
+// text. A NUL ends the text.
 std::string IndexText(std::string_view raw) {
   const std::size_t nul = raw.find('\0');
   if (nul != std::string_view::npos) raw = raw.substr(0, nul);
   if (IsValidUtf8(raw)) return std::string(raw);
-  std::string out;
-  out.reserve(raw.size() * 2);
-  for (char ch : raw) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x80) {
-      out.push_back(ch);
-    } else {
-      out.push_back(char(0xC0 | (c >> 6)));
-      out.push_back(char(0x80 | (c & 0x3F)));
-    }
-  }
-  return out;
+  return Windows1252ToUtf8(raw);
 }
 
 using IndexLine = ServerListLine;
@@ -89,19 +49,6 @@ void ReadVersion(std::string_view field, bool bFourNumbers, std::array<int, 4>& 
   }
 }
 
-// A decimal number as the index writes it (leading digits; none read as 0).
-int ReadNumber(std::string_view s) {
-  bool negative = false;
-  std::size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-  long long value = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    value = value * 10 + (s[i] - '0');
-    if (value > 0x7FFFFFFF) value = 0x7FFFFFFF;
-  }
-  return int(negative ? -value : value);
-}
-
 int IndexOfLanguage(const std::vector<FirmwareIndexVariant>& variants, std::string_view language) {
   for (std::size_t i = 0; i < variants.size(); ++i) {
     if (EqualNoCaseAscii(variants[i].language, language)) return int(i);
@@ -127,7 +74,7 @@ FirmwareIndexResult ParseFirmwareIndex(std::string_view raw, const FirmwareIndex
       if (bSingleMatch || bVariantMatch) break;
     } else if (line.nSeparators == 1) {
       if (bSingleMatch || bVariantMatch) {
-        if (bExpected) result.version[3] = ReadNumber(line.fields[1]);
+        if (bExpected) result.version[3] = LeadingInt(line.fields[1]);
         break;
       }
     } else if (line.nSeparators == 2) {
@@ -180,35 +127,6 @@ void ApplyFirmwareIndex(const FirmwareIndexResult& result, CFirmwareJob& job) {
   for (int i = 0; i < 4; ++i) job.m_nVersion[std::size_t(i)] = result.version[std::size_t(i)];
   job.SetServerFile(result.serverFile);
   for (const FirmwareIndexVariant& v : result.variants) job.AddPair(v.file, v.language);
-}
-
-bool IsSafeServerFileName(std::string_view name) {
-  if (name.empty() || name.size() > 255) return false;
-  if (name.find("..") != std::string_view::npos) return false;
-  for (char ch : name) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F || ch == '/' || ch == '\\') return false;
-  }
-  return true;
-}
-
-std::string PercentEncode(std::string_view text) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                            c == '-' || c == '.' || c == '_' || c == '~';
-    if (unreserved) {
-      out.push_back(ch);
-    } else {
-      out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 0x0F]);
-    }
-  }
-  return out;
 }
 
 std::string ServerFileUrl(std::string_view serverBase, std::string_view file) {

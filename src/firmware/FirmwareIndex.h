@@ -22,13 +22,15 @@
 //
 // The file field comes from the server: it is used in a download address
 // only percent-encoded and as a local file name only when it is a plain
-// file name (IsSafeServerFileName). A line of the model whose file is not is
-// left out.
+// file name (IsSafeServerFileName of text/TextUtil.h). A line of the model
+// whose file is not is left out.
 
 #include <array>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "text/TextUtil.h"
 
 class CFirmwareJob;
 
@@ -73,14 +75,6 @@ FirmwareIndexResult ParseFirmwareIndex(std::string_view text, const FirmwareInde
 // Puts a scan result into the update page's job: version, server file and
 // the (file, language) pairs.
 void ApplyFirmwareIndex(const FirmwareIndexResult& result, CFirmwareJob& job);
-
-// True for a name that can be used as a file name in a folder as it is: not
-// empty, at most 255 bytes, no '/' or '\\', no "..", no control characters.
-bool IsSafeServerFileName(std::string_view name);
-
-// Percent-encodes every byte except the unreserved characters of an address
-// (A-Z a-z 0-9 - . _ ~).
-std::string PercentEncode(std::string_view text);
 
 // Address of a file of the update server: the base (ending in '/') followed
 // by the percent-encoded file name.

@@ -8,6 +8,7 @@
 #include "firmware/FirmwarePackage.h"
 #include "firmware/FirmwareTexts.h"
 #include "text/Format.h"
+#include "text/TextUtil.h"
 #include "text/Texts.h"
 #include "transport/HidChannel.h"
 #include "transport/HidDiscovery.h"
@@ -205,14 +206,6 @@ class CHidPartTransfer {
 
 bool IsTrimmedTail(char c) { return c == '.' || c == 'i' || c == 'm' || c == 'g'; }
 
-int LeadingNumber(std::string_view s) {
-  long long value = 0;
-  for (std::size_t i = 0; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    value = std::min<long long>(value * 10 + (s[i] - '0'), 0x7FFFFFFF);
-  }
-  return int(value);
-}
-
 }  // namespace
 
 bool PackageVersionFromName(std::string_view path, int& a, int& b, int& c) {
@@ -233,7 +226,7 @@ bool PackageVersionFromName(std::string_view path, int& a, int& b, int& c) {
   int* fields[3] = {&a, &b, &c};
   for (int* field : fields) {
     const std::size_t dot = name.find('.');
-    *field = LeadingNumber(name.substr(0, dot));
+    *field = LeadingInt(name.substr(0, dot));
     if (dot == std::string_view::npos) break;
     name = name.substr(dot + 1);
   }

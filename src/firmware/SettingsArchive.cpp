@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -116,27 +115,7 @@ int BitOf(ArchiveField field, int nIndex) {
   return kBitBases[std::size_t(field)] + nIndex;
 }
 
-
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Leading decimal integer: blanks, an optional sign, digits up to the first
-// other character; 0 without digits; clamped to the int range.
-int ReadInt(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && IsAsciiBlank(text[i])) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long long value = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > 1LL + INT_MAX) value = 1LL + INT_MAX;
-  }
-  if (negative) value = -value;
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return int(value);
-}
 
 // A value as written: CR and LF removed so that it cannot start a line.
 std::string OneLine(const std::string& text) {
@@ -144,70 +123,6 @@ std::string OneLine(const std::string& text) {
   out.reserve(text.size());
   for (char c : text) {
     if (c != '\r' && c != '\n') out.push_back(c);
-  }
-  return out;
-}
-
-bool IsValidUtf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t extra = 0;
-    unsigned int cp = 0;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      extra = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      extra = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      extra = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= s.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const unsigned char cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))) {
-      return false;
-    }
-    i += extra + 1;
-  }
-  return true;
-}
-
-void AppendUtf8(std::string& out, unsigned int cp) {
-  if (cp < 0x80) {
-    out.push_back(char(cp));
-  } else if (cp < 0x800) {
-    out.push_back(char(0xC0 | (cp >> 6)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(char(0xE0 | (cp >> 12)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  }
-}
-
-// Archives of earlier versions were written in the Western single-byte code
-// page (windows-1252).
-std::string FromWindows1252(std::string_view text) {
-  static constexpr unsigned short kHigh[32] = {
-      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-  std::string out;
-  out.reserve(text.size() + text.size() / 4);
-  for (char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    AppendUtf8(out, (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : c);
   }
   return out;
 }
@@ -285,7 +200,7 @@ bool ParseArchiveDate(std::string_view text, std::int64_t& time) {
   for (std::size_t i = 0; i < kShape.size(); ++i) {
     if (kShape[i] == '0' ? !IsDigit(text[i]) : text[i] != kShape[i]) return false;
   }
-  auto num = [&](std::size_t at, std::size_t n) { return ReadInt(text.substr(at, n)); };
+  auto num = [&](std::size_t at, std::size_t n) { return LeadingInt(text.substr(at, n)); };
   std::tm tm{};
   tm.tm_mon = num(0, 2) - 1;
   tm.tm_mday = num(3, 2);
@@ -362,7 +277,8 @@ SettingsArchiveContent DecodeSettingsArchive(std::string_view bytes) {
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
   std::string converted;
   if (!IsValidUtf8(bytes)) {
-    converted = FromWindows1252(bytes);
+    // Archives of earlier versions were written in the Western code page.
+    converted = Windows1252ToUtf8(bytes);
     bytes = converted;
   }
 
@@ -386,7 +302,7 @@ SettingsArchiveContent DecodeSettingsArchive(std::string_view bytes) {
     }
     switch (row->kind) {
       case Kind::kInt:
-        row->intRef(p, index) = ReadInt(value);
+        row->intRef(p, index) = LeadingInt(value);
         break;
       case Kind::kVersion: {
         int nMajor = 0;

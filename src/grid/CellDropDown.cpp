@@ -5,18 +5,18 @@
 
 #include "grid/ConfigListCtrl.h"
 #include "grid/PopUpScrollList.h"
+#include "text/TextUtil.h"
 
 int CCellDropDown::s_nPressedState = 0;
 
 namespace {
 
-// Next code point of a UTF-8 text; malformed bytes count as themselves.
+// Next code point of a UTF-8 text; a malformed byte counts as itself.
 char32_t NextCodePoint(const std::string& s, size_t& i) {
-  const unsigned char c = static_cast<unsigned char>(s[i++]);
-  const int nMore = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-  if (i + nMore > s.size()) return c;
-  char32_t cp = nMore == 0 ? c : (c & (0x3F >> nMore));
-  for (int k = 0; k < nMore; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i++]) & 0x3F);
+  char32_t cp = 0;
+  const size_t length = DecodeUtf8(std::string_view(s).substr(i), cp);
+  if (length == 0) return static_cast<unsigned char>(s[i++]);
+  i += length;
   return cp;
 }
 

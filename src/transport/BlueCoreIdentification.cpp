@@ -13,6 +13,7 @@
 #include "transport/KnownDevices.h"
 #include "transport/PsAccess.h"
 #include "transport/PsSettings.h"
+#include "transport/TextBytes.h"
 #include "transport/UsbVendor.h"
 
 namespace {
@@ -75,21 +76,6 @@ struct DeviceValues {
   int secondary = 0;
   PsSettingValues settings;
 };
-
-// The device name: bytes up to the first zero, 8-bit text to UTF-8.
-std::string NameFromBytes(const std::array<std::uint8_t, 256>& bytes) {
-  std::string name;
-  for (std::uint8_t byte : bytes) {
-    if (byte == 0) break;
-    if (byte < 0x80) {
-      name += char(byte);
-    } else {
-      name += char(0xC0 | (byte >> 6));
-      name += char(0x80 | (byte & 0x3F));
-    }
-  }
-  return name;
-}
 
 class CBlueCorePath {
  public:
@@ -191,7 +177,7 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
 
   std::array<std::uint8_t, 256> name{};
   if (store.ReadBytes(kPsKeyName, name)) {
-    values.name = NameFromBytes(name);
+    values.name = Decode8BitBytes(name.data(), name.size());
     if (!modelByKey) {
       if (values.name.find("Korvan") != std::string::npos) {
         values.model = 0x4D10;

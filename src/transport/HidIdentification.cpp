@@ -267,7 +267,7 @@ class CHidPath {
         Checked(ControlExchange());
         for (int i = 0; i < kSpeedDialCount; ++i) {
           BeginControlSet(uint8_t(HIDCTL_PARAM_SPEED_DIAL + i));
-          EncodeLatin1(saved.m_strSpeedDial[size_t(i)], crq.Data() + CHidControlReport::kPayloadAt,
+          Encode8Bit(saved.m_strSpeedDial[size_t(i)], crq.Data() + CHidControlReport::kPayloadAt,
                        kControlTextBytes);
           Checked(ControlExchange());
         }
@@ -397,7 +397,7 @@ class CHidPath {
     number.clear();
     if (m_family == HidModelFamily::Control) {
       if (!ControlGet(uint8_t(HIDCTL_PARAM_SPEED_DIAL + k - 1))) return false;
-      number = DecodeLatin1Bytes(m_b.controlReply.Data() + CHidControlReport::kPayloadAt, kControlTextBytes);
+      number = Decode8BitBytes(m_b.controlReply.Data() + CHidControlReport::kPayloadAt, kControlTextBytes);
       return true;
     }
     const uint8_t first = m_family == HidModelFamily::FeatureWord ? HIDPARAM_SPEED_DIAL : HIDPARAM_SPEED_DIAL2;

@@ -79,18 +79,6 @@ TEST(AppUpdateCheck, NewerThanCurrentIsOrderedByMajorMinorBuild) {
   EXPECT_FALSE(IsNewerThanCurrent(0, 99, 99));
 }
 
-TEST(AppUpdateCheck, PlainFileNames) {
-  for (const char* good : {"setup.bin", "OrvalisDeviceManager-1.5.tar.gz", "a", "odm_1.5~rc1.AppImage"}) {
-    EXPECT_TRUE(IsPlainFileName(good)) << good;
-  }
-  for (const char* bad : {"", ".", "..", "../x", "a/b", "a\\b", "..hidden", "a..b", ".bashrc", "-rf", "a\nb",
-                          "a\tb", "/etc/passwd"}) {
-    EXPECT_FALSE(IsPlainFileName(bad)) << bad;
-  }
-  EXPECT_TRUE(IsPlainFileName(std::string(255, 'a')));
-  EXPECT_FALSE(IsPlainFileName(std::string(256, 'a')));
-}
-
 TEST(AppUpdateCheck, Addresses) {
   const std::string base = "https://updates.example.com/tolkabluetoothmanager/";
   EXPECT_EQ(VersionListUrl(base), base + "x64/Software");

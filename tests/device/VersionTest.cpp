@@ -117,7 +117,7 @@ TEST(VersionParse, MajorMinorFromText) {
       {"v4.2", true, 0, 2},   // leading non-digit reads 0
       {"-1.5", true, -1, 5},
       {"1.10rc2", true, 1, 10},
-      {"99999999999.1", true, INT_MAX, 1},
+      {"99999999999.1", true, 0, 1},  // a number past an int is none
       {".5", false, 0, 0},
       {"7", false, 0, 0},
       {"", false, 0, 0},

@@ -112,16 +112,6 @@ TEST(FirmwareIndexTest, ResultGoesIntoTheJob) {
   EXPECT_EQ(job.GetLanguage(1), "French");
 }
 
-TEST(FirmwareIndexTest, ServerFileNames) {
-  for (const char* good : {"a.img", "Wendle v1.2 (fr).img", "w:en.img", "caf\xC3\xA9.img"}) {
-    EXPECT_TRUE(IsSafeServerFileName(good)) << good;
-  }
-  for (const char* bad : {"", "..", "a/b.img", "a\\b.img", "x..img", "tab\there", "del\x7F"}) {
-    EXPECT_FALSE(IsSafeServerFileName(bad)) << bad;
-  }
-  EXPECT_FALSE(IsSafeServerFileName(std::string(256, 'a')));
-}
-
 TEST(FirmwareIndexTest, FileNamesArePercentEncodedInAddresses) {
   EXPECT_EQ(ServerFileUrl("https://h/p/", "Wendle v1.2 (fr)#1?.img"), "https://h/p/Wendle%20v1.2%20%28fr%29%231%3F.img");
   EXPECT_EQ(ServerFileUrl("https://h/p/", "w:en%.img"), "https://h/p/w%3Aen%25.img");

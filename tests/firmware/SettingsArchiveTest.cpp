@@ -253,7 +253,7 @@ TEST_F(SettingsArchiveTest, ReaderToleratesLineEndsAndStrayLines) {
     EXPECT_EQ(p.m_nSmartVolumeControl, (std::array<int, 2>{5, 7}));
     EXPECT_EQ(p.m_nFmMagicCode, 12);
     EXPECT_EQ(p.m_nFmCurrentPreset, 0);
-    EXPECT_EQ(p.m_nFmCurrentFrequency, INT_MAX);
+    EXPECT_EQ(p.m_nFmCurrentFrequency, 0);  // past an int: no number
     EXPECT_EQ(p.m_nAudioBoost, 1);
     EXPECT_EQ(p.m_nAutoGainControl, 0);
     EXPECT_TRUE(read.keys.Has(ArchiveField::kFmRds));

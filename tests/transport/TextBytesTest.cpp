@@ -24,16 +24,16 @@ TEST(TextBytes, Utf8FromADevice) {
   EXPECT_EQ(Utf8Of("\xE2\x9C" "x"), "\xEF\xBF\xBD\xEF\xBF\xBD" "x");
 }
 
-TEST(TextBytes, Latin1BothWays) {
-  const uint8_t bytes[] = {'0', '4', 0xE9, 0};
-  EXPECT_EQ(DecodeLatin1Bytes(bytes, sizeof bytes), "04\xC3\xA9");
+TEST(TextBytes, EightBitTextBothWays) {
+  const uint8_t bytes[] = {'0', '4', 0xE9, 0x80, 0};
+  EXPECT_EQ(Decode8BitBytes(bytes, sizeof bytes), "04\xC3\xA9\xE2\x82\xAC");
 
   uint8_t out[8] = {};
-  EXPECT_EQ(EncodeLatin1("04\xC3\xA9\xE2\x9C\x93", out, sizeof out), 4u);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 4), "04\xE9?");
+  EXPECT_EQ(Encode8Bit("04\xC3\xA9\xE2\x82\xAC\xE2\x9C\x93", out, sizeof out), 5u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 5), "04\xE9\x80?");
   uint8_t small[3] = {};
-  EXPECT_EQ(EncodeLatin1("123456", small, sizeof small), 3u);  // never past the buffer
-  EXPECT_EQ(EncodeLatin1("\xFF", out, sizeof out), 1u);
+  EXPECT_EQ(Encode8Bit("123456", small, sizeof small), 3u);  // never past the buffer
+  EXPECT_EQ(Encode8Bit("\xFF", out, sizeof out), 1u);
   EXPECT_EQ(out[0], '?');
 }
 
