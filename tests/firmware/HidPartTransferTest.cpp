@@ -17,6 +17,7 @@
 #include "support/TempDataFolder.h"
 #include "support/sim/SimFirmware.h"
 #include "support/sim/SimHid.h"
+#include "text/Language.h"
 #include "transport/HidDiscovery.h"
 #include "transport/HidReports.h"
 
@@ -104,13 +105,24 @@ class HidPartTransferTest : public ::testing::Test {
     return out;
   }
 
-  void ExpectFailure(const std::string& english) {
+  // The failure as the user reads it, in English and in German.
+  void ExpectFailure(const std::string& english, const std::string& german) {
     EXPECT_EQ(m_job.m_bFinished, 1);
     EXPECT_EQ(m_job.m_nError, 1);
     EXPECT_EQ(m_page.m_bAutoUpdate, 0);
-    EXPECT_EQ(m_job.GetStatus(0), english);
+    EXPECT_EQ(m_job.GetStatus(LANG_ENGLISH), english);
+    EXPECT_EQ(m_job.GetStatus(LANG_GERMAN), german);
     EXPECT_EQ(m_host.m_nWaits, 0) << "a failed transfer never waits for the device";
     EXPECT_NE(m_job.m_nStep, FWSTEP_RESTARTING);
+  }
+  // "Cannot get status" with the step code of the failure.
+  void ExpectNoStatus(const std::string& code) {
+    ExpectFailure("Failed to update firmware. Cannot get status" + code,
+                  "Firmware konnte nicht aktualisiert werden. Status kann nicht abgerufen werden" + code);
+  }
+  void ExpectCorrupted() {
+    ExpectFailure("Failed to update firmware. Firmware corrupted",
+                  "Firmware konnte nicht aktualisiert werden. Firmware beschädigt");
   }
 
   testsupport::TempDataFolder m_data;
@@ -185,7 +197,7 @@ struct FaultCase {
   SimTransferStep step;
   int nOccurrence;
   SimTransferFault fault;
-  const char* english;
+  const char* code;  // after "Cannot get status"
 };
 
 class HidPartTransferFaultTest : public HidPartTransferTest, public ::testing::WithParamInterface<FaultCase> {};
@@ -195,7 +207,7 @@ TEST_P(HidPartTransferFaultTest, EndsAsAFailureWithTheStepCode) {
   WritePackage();
   m_transfer->FailAt(c.step, c.nOccurrence, c.fault);
   Run(HidUpdateThread);
-  ExpectFailure(c.english);
+  ExpectNoStatus(c.code);
   EXPECT_EQ(m_transfer->Finishes(), 0);
   EXPECT_FALSE(m_transfer->Restarted());
   if (c.step != SimTransferStep::kFinish) {
@@ -204,28 +216,17 @@ TEST_P(HidPartTransferFaultTest, EndsAsAFailureWithTheStepCode) {
 }
 
 const FaultCase kFaults[] = {
-    {"BeginUnanswered", SimTransferStep::kBegin, 0, SimTransferFault::kNoAck,
-     "Failed to update firmware. Cannot get status"},
-    {"BeginRefused", SimTransferStep::kBegin, 1, SimTransferFault::kWrongAck,
-     "Failed to update firmware. Cannot get status"},
-    {"ChunkNotSent", SimTransferStep::kData, 1, SimTransferFault::kWriteRefused,
-     "Failed to update firmware. Cannot get status[9][0]"},
-    {"ChunkUnanswered", SimTransferStep::kData, 0, SimTransferFault::kNoAck,
-     "Failed to update firmware. Cannot get status[9][1]"},
-    {"ChunkRefused", SimTransferStep::kData, 2, SimTransferFault::kWrongAck,
-     "Failed to update firmware. Cannot get status[9][1]"},
-    {"UnpluggedDuringData", SimTransferStep::kData, 1, SimTransferFault::kDisconnect,
-     "Failed to update firmware. Cannot get status[9][1]"},
-    {"EndRefused", SimTransferStep::kEnd, 1, SimTransferFault::kWrongAck,
-     "Failed to update firmware. Cannot get status[9][2]"},
-    {"EndUnanswered", SimTransferStep::kEnd, 2, SimTransferFault::kNoAck,
-     "Failed to update firmware. Cannot get status[9][2]"},
-    {"UnpluggedWhileAskedIfReady", SimTransferStep::kReady, 0, SimTransferFault::kDisconnect,
-     "Failed to update firmware. Cannot get status[9][7]"},
-    {"FinishRefused", SimTransferStep::kFinish, 0, SimTransferFault::kWrongAck,
-     "Failed to update firmware. Cannot get status[9][3]"},
-    {"FinishUnanswered", SimTransferStep::kFinish, 0, SimTransferFault::kNoAck,
-     "Failed to update firmware. Cannot get status[9][3]"},
+    {"BeginUnanswered", SimTransferStep::kBegin, 0, SimTransferFault::kNoAck, ""},
+    {"BeginRefused", SimTransferStep::kBegin, 1, SimTransferFault::kWrongAck, ""},
+    {"ChunkNotSent", SimTransferStep::kData, 1, SimTransferFault::kWriteRefused, "[9][0]"},
+    {"ChunkUnanswered", SimTransferStep::kData, 0, SimTransferFault::kNoAck, "[9][1]"},
+    {"ChunkRefused", SimTransferStep::kData, 2, SimTransferFault::kWrongAck, "[9][1]"},
+    {"UnpluggedDuringData", SimTransferStep::kData, 1, SimTransferFault::kDisconnect, "[9][1]"},
+    {"EndRefused", SimTransferStep::kEnd, 1, SimTransferFault::kWrongAck, "[9][2]"},
+    {"EndUnanswered", SimTransferStep::kEnd, 2, SimTransferFault::kNoAck, "[9][2]"},
+    {"UnpluggedWhileAskedIfReady", SimTransferStep::kReady, 0, SimTransferFault::kDisconnect, "[9][7]"},
+    {"FinishRefused", SimTransferStep::kFinish, 0, SimTransferFault::kWrongAck, "[9][3]"},
+    {"FinishUnanswered", SimTransferStep::kFinish, 0, SimTransferFault::kNoAck, "[9][3]"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, HidPartTransferFaultTest, ::testing::ValuesIn(kFaults),
@@ -235,7 +236,7 @@ TEST_F(HidPartTransferTest, DeviceThatNeverBecomesReadyFails) {
   WritePackage();
   m_transfer->SetNotReadyAnswers(1 << 30);
   Run(HidUpdateThread);
-  ExpectFailure("Failed to update firmware. Cannot get status[9][7]");
+  ExpectNoStatus("[9][7]");
   EXPECT_GE(m_clock.m_nTotalMs, kReadyWaitMs);
   EXPECT_TRUE(Sent(HIDCMD_FINISH).empty());
 }
@@ -255,7 +256,7 @@ TEST_F(HidPartTransferTest, ReadinessAskedAgainAfterAMissedAnswerButNotForEver) 
   m_job.m_nStep = FWSTEP_REQUESTED;
   m_host.m_nWaits = 0;
   Run(HidUpdateThread);
-  ExpectFailure("Failed to update firmware. Cannot get status[9][7]");
+  ExpectNoStatus("[9][7]");
   EXPECT_EQ(transfer->Requests(SimTransferStep::kReady), kReadyFailedExchanges);
 }
 
@@ -264,7 +265,7 @@ TEST_F(HidPartTransferTest, PartTheDeviceRefusesEndsAtItsEnd) {
   m_transfer->ExpectParts({{0x01, m_part1}, {0x02, m_part2}, {0x03, "something else"}});
   m_device->SetRefusalsExpected(true);
   Run(HidUpdateThread);
-  ExpectFailure("Failed to update firmware. Cannot get status[9][2]");
+  ExpectNoStatus("[9][2]");
   EXPECT_EQ(m_device->Refusals(), (std::vector<std::string>{"PART_END: part 3 ends after 1019 of its 14 bytes"}));
 }
 
@@ -273,14 +274,14 @@ TEST_F(HidPartTransferTest, DamagedPackageSendsNothing) {
   image.FlipDataByte(2, 5);  // the third part no longer matches its digest
   testsupport::WriteFile(m_request.packagePath, image.bytes);
   Run(HidUpdateThread);
-  ExpectFailure("Failed to update firmware. Firmware corrupted");
+  ExpectCorrupted();
   EXPECT_TRUE(m_device->Requests().empty());
 
   m_builder.Model(0x6012);  // built for another model
   WritePackage();
   m_job.m_bFinished = 0;
   Run(HidUpdateThread);
-  ExpectFailure("Failed to update firmware. Firmware corrupted");
+  ExpectCorrupted();
   EXPECT_TRUE(m_device->Requests().empty());
 }
 
@@ -310,7 +311,8 @@ TEST_F(HidPartTransferTest, RestoreWritesNoArchiveAndSpeaksOfRestoring) {
   m_transfer->FailAt(SimTransferStep::kEnd, 0, SimTransferFault::kWrongAck);
   Run(HidUpdateThread);
   EXPECT_FALSE(std::filesystem::exists(m_request.archivePath));
-  ExpectFailure("Failed to restore firmware. Cannot get status[9][2]");
+  ExpectFailure("Failed to restore firmware. Cannot get status[9][2]",
+                "Firmware konnte nicht wiederhergestellt werden. Status kann nicht abgerufen werden[9][2]");
 }
 
 TEST_F(HidPartTransferTest, StoppingTheWorkerEndsItWithoutAReport) {
@@ -362,7 +364,7 @@ TEST_F(HidPartTransferTest, DualFailuresCarryNoCode) {
   WritePackage();
   m_transfer->FailAt(SimTransferStep::kData, 0, SimTransferFault::kWrongAck);
   Run(DualHidUpdateThread);
-  ExpectFailure("Failed to update firmware. Cannot get status");
+  ExpectNoStatus("");
 }
 
 TEST_F(HidPartTransferTest, PartForTheFirstInterfaceWithoutMarkGetsNoFinish) {
@@ -430,6 +432,9 @@ TEST_F(HidPartTransferTest, RevisionModelRefusesOldPackagesOnNewHardware) {
       EXPECT_EQ(m_job.GetStatus(0),
                 "Firmware version is not supported by the Mirkal NOVA. Update to the latest version of Mirkal NOVA "
                 "firmware..[0]");
+      EXPECT_EQ(m_job.GetStatus(LANG_GERMAN),
+                "Diese Firmware-Version wird vom Mirkal NOVA nicht unterstützt. Aktualisieren Sie die Firmware des "
+                "Mirkal NOVA auf die neueste Version..[0]");
       for (const auto& r : device->Requests()) EXPECT_EQ(r[1], HIDCMD_GET_PARAM) << "only the revision is asked";
     } else {
       EXPECT_EQ(m_job.m_bFinished, 0);

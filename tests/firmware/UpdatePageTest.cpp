@@ -125,8 +125,9 @@ class UpdatePage : public testsupport::UpdateWindowTest {
 
   // The device was not identified again and its firmware is still shown as
   // it was: nothing reported success.
-  void ExpectFailureShown(const std::string& english) {
+  void ExpectFailureShown(const std::string& english, const std::string& german) {
     EXPECT_EQ(Status(), english);
+    EXPECT_EQ(Dlg().m_strStatus[LANG_GERMAN], german);
     EXPECT_EQ(Dlg().m_bStatusOk, 0) << "a failure is painted as an error";
     EXPECT_EQ(Dlg().m_nPage, 3);
     EXPECT_EQ(Dlg().m_bBusy, 0);
@@ -178,6 +179,7 @@ TEST_F(UpdatePage, OfferTakenDownloadsUpdatesAndShowsTheNewVersion) {
   EXPECT_NE(Dlg().m_staticVersion->text().toStdString().find("2.0"), std::string::npos)
       << Dlg().m_staticVersion->text().toStdString();
   EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(Dlg().m_strStatus[LANG_GERMAN], "Firmware erfolgreich aktualisiert");
   EXPECT_EQ(Dlg().m_bStatusOk, 1);
   EXPECT_TRUE(answers.m_boxes.empty()) << "this model has no final box";
 }
@@ -279,7 +281,7 @@ struct PageFault {
   SimTransferStep step;
   int nOccurrence;
   SimTransferFault fault;
-  const char* english;
+  const char* code;  // after "Cannot get status"
 };
 
 class UpdatePageFault : public UpdatePage, public ::testing::WithParamInterface<PageFault> {};
@@ -292,48 +294,76 @@ TEST_P(UpdatePageFault, EndsAsAFailureWithItsText) {
   m_transfer->FailAt(c.step, c.nOccurrence, c.fault);
   Dlg().OnBnClickedAction();
   RunUntilTheJobEnds();
-  ExpectFailureShown(c.english);
+  ExpectFailureShown(std::string("Failed to update firmware. Cannot get status") + c.code,
+                     std::string("Firmware konnte nicht aktualisiert werden. Status kann nicht abgerufen werden") +
+                         c.code);
   EXPECT_EQ(m_transfer->Finishes(), 0);
 }
 
 const PageFault kPageFaults[] = {
-    {"Begin", SimTransferStep::kBegin, 0, SimTransferFault::kNoAck, "Failed to update firmware. Cannot get status"},
-    {"ChunkNotSent", SimTransferStep::kData, 1, SimTransferFault::kWriteRefused,
-     "Failed to update firmware. Cannot get status[9][0]"},
-    {"ChunkRefused", SimTransferStep::kData, 2, SimTransferFault::kWrongAck,
-     "Failed to update firmware. Cannot get status[9][1]"},
-    {"UnpluggedDuringData", SimTransferStep::kData, 0, SimTransferFault::kDisconnect,
-     "Failed to update firmware. Cannot get status[9][1]"},
-    {"End", SimTransferStep::kEnd, 1, SimTransferFault::kNoAck, "Failed to update firmware. Cannot get status[9][2]"},
-    {"Ready", SimTransferStep::kReady, 0, SimTransferFault::kDisconnect,
-     "Failed to update firmware. Cannot get status[9][7]"},
-    {"Finish", SimTransferStep::kFinish, 0, SimTransferFault::kWrongAck,
-     "Failed to update firmware. Cannot get status[9][3]"},
+    {"Begin", SimTransferStep::kBegin, 0, SimTransferFault::kNoAck, ""},
+    {"ChunkNotSent", SimTransferStep::kData, 1, SimTransferFault::kWriteRefused, "[9][0]"},
+    {"ChunkRefused", SimTransferStep::kData, 2, SimTransferFault::kWrongAck, "[9][1]"},
+    {"UnpluggedDuringData", SimTransferStep::kData, 0, SimTransferFault::kDisconnect, "[9][1]"},
+    {"End", SimTransferStep::kEnd, 1, SimTransferFault::kNoAck, "[9][2]"},
+    {"Ready", SimTransferStep::kReady, 0, SimTransferFault::kDisconnect, "[9][7]"},
+    {"Finish", SimTransferStep::kFinish, 0, SimTransferFault::kWrongAck, "[9][3]"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, UpdatePageFault, ::testing::ValuesIn(kPageFaults),
                          [](const ::testing::TestParamInfo<PageFault>& info) { return info.param.name; });
 
-TEST_F(UpdatePage, DeviceThatNeverReturnsIsAFailure) {
+// The transfer is not where it fails: the device does not come back, comes
+// back unchanged, or was not the one recognised in the first place.
+struct DeviceOutcome {
+  const char* name;
+  enum class Setup { kNeverBack, kOldFirmware, kOtherFirmware } setup;
+  const char* english;
+  const char* german;
+  int nFinishes;
+};
+
+class UpdatePageDevice : public UpdatePage, public ::testing::WithParamInterface<DeviceOutcome> {};
+
+TEST_P(UpdatePageDevice, IsAFailure) {
+  const DeviceOutcome& c = GetParam();
   ReachUpdatePage();
   RunServerCheck();
-  Browse();
-  m_transfer->SetRestart(sim::SimRestart::kNever);
+  switch (c.setup) {
+    case DeviceOutcome::Setup::kNeverBack:
+      Browse();
+      m_transfer->SetRestart(sim::SimRestart::kNever);
+      break;
+    case DeviceOutcome::Setup::kOldFirmware:
+      Download(m_fixture.Data().File("saved.img"));  // the server's version 2.0 is expected
+      m_transfer->SetRestart(sim::SimRestart::kOldVersion);
+      break;
+    case DeviceOutcome::Setup::kOtherFirmware:
+      Browse();
+      m_hid->State().version = {1, 3, 0, 0, 0, 0, 0, 0};  // another firmware than the one recognised
+      break;
+  }
   Dlg().OnBnClickedAction();
   RunUntilTheJobEnds();
-  ExpectFailureShown("Failed to update firmware. Cannot get device[9][8]");
-  EXPECT_EQ(m_transfer->Finishes(), 1);
+  ExpectFailureShown(c.english, c.german);
+  EXPECT_EQ(m_transfer->Finishes(), c.nFinishes);
+  if (c.nFinishes == 0) {
+    EXPECT_TRUE(m_transfer->Parts().empty());
+  }
 }
 
-TEST_F(UpdatePage, DeviceBackWithItsOldFirmwareIsAFailure) {
-  ReachUpdatePage();
-  RunServerCheck();
-  Download(m_fixture.Data().File("saved.img"));  // the server's version 2.0 is expected
-  m_transfer->SetRestart(sim::SimRestart::kOldVersion);
-  Dlg().OnBnClickedAction();
-  RunUntilTheJobEnds();
-  ExpectFailureShown("Failed to update firmware. Cannot update firmware[9][9]");
-}
+const DeviceOutcome kDeviceOutcomes[] = {
+    {"NeverReturns", DeviceOutcome::Setup::kNeverBack, "Failed to update firmware. Cannot get device[9][8]",
+     "Firmware konnte nicht aktualisiert werden. Gerät kann nicht angesprochen werden[9][8]", 1},
+    {"BackWithItsOldFirmware", DeviceOutcome::Setup::kOldFirmware,
+     "Failed to update firmware. Cannot update firmware[9][9]",
+     "Firmware konnte nicht aktualisiert werden. Firmware kann nicht aktualisiert werden[9][9]", 1},
+    {"NotTheRecognisedOne", DeviceOutcome::Setup::kOtherFirmware, "Failed to update firmware. Not the recognized device",
+     "Firmware konnte nicht aktualisiert werden. Nicht das erkannte Gerät", 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, UpdatePageDevice, ::testing::ValuesIn(kDeviceOutcomes),
+                         [](const ::testing::TestParamInfo<DeviceOutcome>& info) { return info.param.name; });
 
 TEST_F(UpdatePage, FailedSettingsArchiveWaitsForOkAndGoesOn) {
   ReachUpdatePage();
@@ -363,17 +393,6 @@ TEST_F(UpdatePage, FailedSettingsArchiveWaitsForOkAndGoesOn) {
   EXPECT_EQ(Status(), "Firmware updated successfully");
 }
 
-TEST_F(UpdatePage, DeviceThatIsNotTheRecognisedOneIsNotUpdated) {
-  ReachUpdatePage();
-  RunServerCheck();
-  Browse();
-  m_hid->State().version = {1, 3, 0, 0, 0, 0, 0, 0};  // another firmware than the one recognised
-  Dlg().OnBnClickedAction();
-  RunUntilTheJobEnds();
-  ExpectFailureShown("Failed to update firmware. Not the recognized device");
-  EXPECT_TRUE(m_transfer->Parts().empty());
-}
-
 TEST_F(UpdatePage, ModelsWithoutTheirTransferFailAsNotSupported) {
   for (int nModel : {0x3340, 0x4D10, 0x6020}) {
     SCOPED_TRACE(nModel);
@@ -386,6 +405,8 @@ TEST_F(UpdatePage, ModelsWithoutTheirTransferFailAsNotSupported) {
     Dlg().OnBnClickedAction();
     RunUntilTheJobEnds();
     EXPECT_EQ(Status(), "Failed to update firmware. Updating this model is not supported yet");
+    EXPECT_EQ(Dlg().m_strStatus[LANG_GERMAN],
+              "Firmware konnte nicht aktualisiert werden. Das Update dieses Modells wird noch nicht unterstützt");
     EXPECT_EQ(Dlg().m_bStatusOk, 0);
     EXPECT_EQ(Dlg().m_bBusy, 0);
     EXPECT_NE(Dlg().m_nProgress, 100);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "device/SubPages.h"
+#include "platform/RealDfu.h"
 #include "support/RecordingDesktop.h"
 #include "support/sim/SimHid.h"
 #include "text/Texts.h"
@@ -22,6 +23,7 @@ using sim::SimFaultKind;
 using testsupport::FakeRecognitionHost;
 
 constexpr const char* kRecognizedStatus = "Device recognized successfully. Ready for FIRMWARE UPDATE";
+constexpr const char* kRecognizedStatusDe = "Gerät erfolgreich erkannt. Bereit für FIRMWARE-UPDATE";
 
 class Identification : public ::testing::Test {
  protected:
@@ -289,6 +291,7 @@ TEST_F(Identification, FailedSettingsReadsKeepFallbacksAndSaySo) {
     int unread;
     std::function<void(const CDeviceProfile&)> check;
     const char* note;
+    const char* noteDe;
   };
   const Case cases[] = {
       {"feature word", 0x3341, HIDPARAM_FEATURES, kUnreadConfiguration,
@@ -302,20 +305,23 @@ TEST_F(Identification, FailedSettingsReadsKeepFallbacksAndSaySo) {
          EXPECT_EQ(p.m_nBasicSetting[1], 0x20);
          EXPECT_EQ(p.m_nBasicSetting[0], 0);
        },
-       "Could not read from the device: device settings. Default values are shown instead."},
+       "Could not read from the device: device settings. Default values are shown instead.",
+       "Nicht vom Gerät gelesen: Geräteeinstellungen. Stattdessen werden Standardwerte angezeigt."},
       {"configuration words", 0x3330, HIDPARAM_CONFIG, kUnreadConfiguration,
        [](const CDeviceProfile& p) {
          EXPECT_EQ(p.m_nBasicSetting[0], 0x1C21);
          EXPECT_EQ(p.m_nBasicSetting[1], 0x0583);
          EXPECT_EQ(p.m_nBasicSetting[2], 0);
        },
-       "Could not read from the device: device settings. Default values are shown instead."},
+       "Could not read from the device: device settings. Default values are shown instead.",
+       "Nicht vom Gerät gelesen: Geräteeinstellungen. Stattdessen werden Standardwerte angezeigt."},
       {"control configuration", 0x6811, HIDCTL_PARAM_CONFIG, kUnreadConfiguration,
        [](const CDeviceProfile& p) {
          EXPECT_EQ(p.m_nBasicSetting[0], 3);
          EXPECT_EQ(p.m_nBasicSetting[1], 0x2200);
        },
-       "Could not read from the device: device settings. Default values are shown instead."},
+       "Could not read from the device: device settings. Default values are shown instead.",
+       "Nicht vom Gerät gelesen: Geräteeinstellungen. Stattdessen werden Standardwerte angezeigt."},
       {"FM block", 0x3310, HIDPARAM_FM, kUnreadFmRadio,
        [](const CDeviceProfile& p) {
          EXPECT_EQ(p.m_nFmMagicCode, 0x56E9);
@@ -323,12 +329,14 @@ TEST_F(Identification, FailedSettingsReadsKeepFallbacksAndSaySo) {
          EXPECT_EQ(p.m_nFmPreset[0], 0);
          EXPECT_EQ(p.m_nFmRegion, 0);
        },
-       "Could not read from the device: FM radio. Default values are shown instead."},
+       "Could not read from the device: FM radio. Default values are shown instead.",
+       "Nicht vom Gerät gelesen: UKW-Radio. Stattdessen werden Standardwerte angezeigt."},
       {"second speed-dial number", 0x3340, HIDPARAM_SPEED_DIAL + 1, kUnreadSpeedDial1 << 1,
        [](const CDeviceProfile& p) {
          EXPECT_EQ(p.m_strSpeedDial, (std::array<std::string, 3>{"111", "", "333"}));
        },
-       "Could not read from the device: speed-dial numbers. Default values are shown instead."},
+       "Could not read from the device: speed-dial numbers. Default values are shown instead.",
+       "Nicht vom Gerät gelesen: Kurzwahlnummern. Stattdessen werden Standardwerte angezeigt."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -347,7 +355,8 @@ TEST_F(Identification, FailedSettingsReadsKeepFallbacksAndSaySo) {
     EXPECT_EQ(host.profile.m_nUnreadSettings, c.unread);
     EXPECT_EQ(host.Get(SharedValue::Recognized), 1);
     EXPECT_EQ(host.Get(SharedValue::UsbStatus), c.model);
-    EXPECT_EQ(host.status[0], std::string(kRecognizedStatus) + "\n" + c.note);
+    EXPECT_EQ(host.status[LANG_ENGLISH], std::string(kRecognizedStatus) + "\n" + c.note);
+    EXPECT_EQ(host.status[LANG_GERMAN], std::string(kRecognizedStatusDe) + "\n" + c.noteDe);
     EXPECT_TRUE(host.shownError);
     EXPECT_EQ(host.pages, (std::vector<int>{3}));
   }
@@ -562,12 +571,64 @@ TEST_F(Identification, UnknownProductIdGoesToTheBlueCorePath) {
   EXPECT_EQ(m_host.Get(SharedValue::Recognized), 0);
 }
 
-TEST_F(Identification, DeniedAccessIsNamedInsteadOfNotFound) {
-  auto headset = m_bus.AddHidDevice(0x3310);
-  headset->SetOpenError(platform::HidOpenError::PermissionDenied);
+// A device that is not identified is reported with the reason the paths
+// found, in every language.
+TEST_F(Identification, NotFoundSaysWhy) {
+  struct Case {
+    const char* what;
+    std::function<void(sim::SimBus&, platform::Layers&)> setup;
+    std::string english;
+    std::string german;
+  };
+  const std::string rules = GetDeviceRulesPath();
+  const Case cases[] = {
+      {"nothing connected at all", [](sim::SimBus&, platform::Layers&) {},
+       "Failed to recognize device. Cannot open USB", "Gerät konnte nicht erkannt werden. " + GetStrCannotOpenUsb(2)},
+      {"a HID device the user may not open",
+       [](sim::SimBus& bus, platform::Layers&) {
+         bus.AddHidDevice(0x3310)->SetOpenError(platform::HidOpenError::PermissionDenied);
+       },
+       "Failed to recognize device. The device was found but cannot be opened: permission denied. Install the "
+       "device rules file " + rules + ", then unplug the device and connect it again.",
+       "Gerät konnte nicht erkannt werden. Das Gerät wurde gefunden, kann aber nicht geöffnet werden: Zugriff "
+       "verweigert. Installieren Sie die Geräteregeldatei " + rules +
+           ", trennen Sie dann das Gerät und schließen Sie es erneut an."},
+      {"a device in normal mode this system cannot read",
+       [](sim::SimBus& bus, platform::Layers& layers) {
+         bus.AddUsbDevice(0x4D10);
+         layers.dfu = platform::RealDfuEngine();
+       },
+       "Failed to recognize device. The device was found but cannot be read on this system",
+       "Gerät konnte nicht erkannt werden. Das Gerät wurde gefunden, kann auf diesem System aber nicht gelesen "
+       "werden"},
+      {"an unprogrammed device that refuses its identity",
+       [](sim::SimBus& bus, platform::Layers&) {
+         auto device = bus.AddBlueCoreDevice(0x0001);
+         device->SetModel(0x5010);
+         device->SetName("Tevlo");
+         device->FailSet(0x02CB);
+       },
+       "Failed to recognize device. The device could not be activated",
+       "Gerät konnte nicht erkannt werden. Das Gerät konnte nicht aktiviert werden"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    platform::Layers layers = bus.Layers();
+    c.setup(bus, layers);
+    platform::ScopedLayers scoped(layers);
+    FakeRecognitionHost host;
+    auto path = MakeBlueCorePath();
 
-  EXPECT_EQ(Identify(), RR_NOT_FOUND);
-  EXPECT_EQ(m_host.status[0], "Failed to recognize device. " + GetStrHidAccessDenied(0));
+    EXPECT_EQ(IdentifyDevice(host, *path, nullptr, true), RR_NOT_FOUND);
+    EXPECT_EQ(host.status[LANG_ENGLISH], c.english);
+    EXPECT_EQ(host.status[LANG_GERMAN], c.german);
+    EXPECT_EQ(host.shown, c.english);
+    EXPECT_TRUE(host.shownError);
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_TRUE(host.pages.empty());
+    EXPECT_EQ(host.Get(SharedValue::Recognized), 0);
+  }
 }
 
 TEST_F(Identification, TheProgramsBlueCorePathIdentifiesABlueCoreDevice) {
@@ -607,13 +668,6 @@ TEST_F(Identification, TheProgramsBlueCorePathReportsARefusedWriteBack) {
   EXPECT_EQ(m_host.status[0],
             std::string(kRecognizedStatus) + "\nNot all saved settings could be written to the device.");
   EXPECT_TRUE(m_host.shownError);
-}
-
-TEST_F(Identification, NothingConnectedAtAll) {
-  auto path = MakeBlueCorePath();
-  EXPECT_EQ(IdentifyDevice(m_host, *path, nullptr, true), RR_NOT_FOUND);
-  EXPECT_EQ(m_host.status[0], "Failed to recognize device. Cannot open USB");
-  EXPECT_EQ(m_host.Get(SharedValue::Recognized), 0);
 }
 
 // --- state query ---
