@@ -379,16 +379,25 @@ TEST_F(Identification, FailedVersionAndAddressReads) {
 }
 
 TEST_F(Identification, ConfigurationWordCountIsBoundedByReplyAndProfile) {
-  auto headset = m_bus.AddHidDevice(0x3310);
-  headset->State().config = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-  headset->State().configWordCount = 10;
-  headset->InjectFaultOn(HIDCMD_GET_PARAM, HIDPARAM_CONFIG, {SimFaultKind::CountOverflow, 200});
+  // A device may report as many words as a reply carries, or announce more
+  // than it sends; the profile keeps ten and nothing past them is touched.
+  for (bool bCountOverflow : {false, true}) {
+    SCOPED_TRACE(bCountOverflow ? "count 200" : "31 words");
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    auto headset = bus.AddHidDevice(0x3310);
+    for (size_t k = 0; k < headset->State().config.size(); ++k) headset->State().config[k] = uint16_t(k + 1);
+    headset->State().configWordCount = int(headset->State().config.size());
+    if (bCountOverflow) headset->InjectFaultOn(HIDCMD_GET_PARAM, HIDPARAM_CONFIG, {SimFaultKind::CountOverflow, 200});
+    FakeRecognitionHost host;
+    testsupport::ScriptedBlueCorePath blueCore;
 
-  EXPECT_EQ(Identify(), RR_RECOGNIZED);
-  const CDeviceProfile& p = m_host.profile;
-  EXPECT_EQ(p.m_nBasicSetting, (std::array<int, 10>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
-  EXPECT_EQ(p.m_nCameraSetting, (std::array<int, 4>{}));
-  EXPECT_EQ(p.m_nVoxSensitivity, (std::array<int, 2>{}));
+    EXPECT_EQ(IdentifyDevice(host, blueCore, nullptr, true), RR_RECOGNIZED);
+    const CDeviceProfile& p = host.profile;
+    EXPECT_EQ(p.m_nBasicSetting, (std::array<int, 10>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(p.m_nCameraSetting, (std::array<int, 4>{}));
+    EXPECT_EQ(p.m_nVoxSensitivity, (std::array<int, 2>{}));
+  }
 }
 
 // --- nothing of an earlier device carries over ---
