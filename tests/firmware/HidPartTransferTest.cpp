@@ -343,6 +343,9 @@ TEST_F(HidPartTransferTest, DualInterfacesFinishEachMarkedInterface) {
   secondTransfer->ExpectParts(b.PartsFor(1));
   m_transfer->SetRestart(sim::SimRestart::kNever);
   secondTransfer->SetRestart(sim::SimRestart::kNever);
+  std::vector<int> finishOrder;
+  m_transfer->OnFirst(SimTransferStep::kFinish, [&] { finishOrder.push_back(1); });
+  secondTransfer->OnFirst(SimTransferStep::kFinish, [&] { finishOrder.push_back(2); });
 
   Run(DualHidUpdateThread);
 
@@ -353,6 +356,7 @@ TEST_F(HidPartTransferTest, DualInterfacesFinishEachMarkedInterface) {
   EXPECT_EQ(secondTransfer->Parts()[0].partId, 2);
   EXPECT_EQ(m_transfer->Finishes(), 1);
   EXPECT_EQ(secondTransfer->Finishes(), 1);
+  EXPECT_EQ(finishOrder, (std::vector<int>{1, 2})) << "the first interface first";
   EXPECT_TRUE(Sent(HIDCMD_QUERY_READY).empty());
   EXPECT_EQ(m_job.m_nStep, FWSTEP_RESTARTING);
   EXPECT_EQ(m_job.m_bHoldPrompt, 0);
