@@ -72,6 +72,7 @@ void BM_HidPartTransferOverFullSpeedLink(benchmark::State& state) {
   for (int k = 0; k < kParts; ++k) builder.AddPart(0, std::uint32_t(k + 1), testsupport::PatternBytes(kPartBytes, k + 1));
   const auto packagePath = data.File("bench.img");
   testsupport::WriteFile(packagePath, builder.Build().bytes);
+  transfer->ExpectParts(builder.PartsFor(0));
   const double payload = double(kParts) * double(kPartBytes);
 
   CFirmwareJob job;

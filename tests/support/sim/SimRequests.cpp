@@ -75,29 +75,26 @@ SimRequestRules SimRequestRules::ForFamily(SimFamily family) {
 void SimRequestRules::SetRule(uint8_t command, Rule rule) { m_rules[command] = std::move(rule); }
 
 std::optional<SimRefusal> SimRequestRules::Check(const std::vector<uint8_t>& request) const {
-  const std::string what = DescribeRequest(request, m_commandAt);
+  auto refuse = [&](SimRefusalKind kind, const std::string& why) {
+    return SimRefusal{kind, DescribeRequest(request, m_commandAt) + ": " + why};
+  };
   if (request.size() != m_requestSize) {
-    return SimRefusal{SimRefusalKind::kWriteFails, what + ": a report of " + std::to_string(request.size()) +
-                                                       " bytes; the interface takes " +
-                                                       std::to_string(m_requestSize)};
+    return refuse(SimRefusalKind::kWriteFails, "a report of " + std::to_string(request.size()) +
+                                                   " bytes; the interface takes " + std::to_string(m_requestSize));
   }
   if (request[0] != HID_REPORT_ID_REQUEST) {
-    return SimRefusal{SimRefusalKind::kWriteFails, what + ": report id " + Hex(request[0]) + ", not 1"};
+    return refuse(SimRefusalKind::kWriteFails, "report id " + Hex(request[0]) + ", not 1");
   }
   const uint8_t command = request[m_commandAt];
   if (m_control) {
     if (request[1] != CHidControlReport::kRequestLength) {
-      return SimRefusal{SimRefusalKind::kStatus, what + ": byte 1 is " + std::to_string(request[1]) + ", not 60"};
+      return refuse(SimRefusalKind::kStatus, "byte 1 is " + std::to_string(request[1]) + ", not 60");
     }
-    if (HidControlReplyLength(command) < 0) {
-      return SimRefusal{SimRefusalKind::kStatus, what + ": not a command of the control reports"};
-    }
+    if (HidControlReplyLength(command) < 0) return refuse(SimRefusalKind::kStatus, "not a command of the control reports");
   }
   auto rule = m_rules.find(command);
   if (rule != m_rules.end()) {
-    if (std::optional<std::string> why = rule->second(request)) {
-      return SimRefusal{SimRefusalKind::kStatus, what + ": " + *why};
-    }
+    if (std::optional<std::string> why = rule->second(request)) return refuse(SimRefusalKind::kStatus, *why);
   }
   return std::nullopt;
 }
