@@ -6,6 +6,7 @@
 
 #include "platform/Platform.h"
 #include "support/sim/SimHid.h"
+#include "transport/ChannelRequests.h"
 #include "transport/HidChannel.h"
 #include "transport/HidDiscovery.h"
 
@@ -30,19 +31,11 @@ class ChannelTest : public ::testing::Test {
   std::shared_ptr<sim::SimHidDevice> m_device;
 };
 
-CHidRequest Request(uint8_t command, uint8_t param = 0, uint8_t count = 0) {
-  CHidRequest request;
-  request.SetCommand(command);
-  request[2] = param;
-  request[3] = count;
-  return request;
-}
-
 TEST_F(ChannelTest, VersionQueryWritesTheWholeRequestAndReadsTheAnswer) {
   HidHandle handle = Open(0x3310, SimFamily::ConfigWord);
   m_device->State().version = {4, 3, 2, 1, 9, 7, 5, 6};
   CHidReply reply;
-  ASSERT_TRUE(ExchangeHidReport(handle, Request(HIDCMD_GET_VERSION), reply));
+  ASSERT_TRUE(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_VERSION), reply));
 
   const auto requests = m_device->Requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -57,7 +50,7 @@ TEST_F(ChannelTest, WordsTravelBigEndianAndSwapToHostOrder) {
   HidHandle handle = Open(0x3310, SimFamily::ConfigWord);
 
   // Write four configuration words: host order in the buffer, swapped once.
-  CHidRequest set = Request(HIDCMD_SET_PARAM, HIDPARAM_CONFIG, 4);
+  CHidRequest set = MakeRequest(HIDCMD_SET_PARAM, HIDPARAM_CONFIG, 4);
   const uint16_t words[] = {0x1C21, 0x0583, 0x1234, 0xABCD};
   for (int k = 0; k < 4; ++k) set.SetWord(k, words[k]);
   SwapRequestWords(set);
@@ -68,7 +61,7 @@ TEST_F(ChannelTest, WordsTravelBigEndianAndSwapToHostOrder) {
   for (int k = 0; k < 4; ++k) EXPECT_EQ(m_device->State().config[k], words[k]);
 
   // Read them back.
-  ASSERT_TRUE(ExchangeHidReport(handle, Request(HIDCMD_GET_PARAM, HIDPARAM_CONFIG, 4), reply));
+  ASSERT_TRUE(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_PARAM, HIDPARAM_CONFIG, 4), reply));
   EXPECT_EQ(reply[3], HIDPARAM_CONFIG);
   ASSERT_EQ(reply.WordCount(), 4);
   SwapReplyWords(reply);
@@ -78,7 +71,7 @@ TEST_F(ChannelTest, WordsTravelBigEndianAndSwapToHostOrder) {
 TEST_F(ChannelTest, CommitRequestCarriesTheWordsInHostOrder) {
   // The commit goes out in the buffer of the write, its words swapped back.
   HidHandle handle = Open(0x3340, SimFamily::FeatureWord);
-  CHidRequest request = Request(HIDCMD_SET_PARAM, HIDPARAM_FEATURES, 2);
+  CHidRequest request = MakeRequest(HIDCMD_SET_PARAM, HIDPARAM_FEATURES, 2);
   request.SetWord(0, 0x0401);
   request.SetWord(1, 0x0020);
   SwapRequestWords(request);
@@ -112,7 +105,7 @@ TEST_F(ChannelTest, BusyRepliesAreReadAgainUpToTheBound) {
     device->SetBusyReplies(c.busy);
     HidHandle handle = OpenHidDevice(0x3330);
     CHidReply reply;
-    HidResult result = ExchangeHidReport(handle, Request(HIDCMD_GET_VERSION), reply);
+    HidResult result = ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_VERSION), reply);
     EXPECT_EQ(result.Ok(), c.ok);
     if (c.ok) {
       EXPECT_EQ(device->RepliesRead(), c.busy + 1);
@@ -130,7 +123,7 @@ TEST_F(ChannelTest, DataChunkIsWrittenThenAcknowledgedThroughBusy) {
     return sim::SimAnswer::Status(0);
   });
   m_device->SetBusyReplies(3);
-  CHidRequest chunk = Request(HIDCMD_PART_DATA);
+  CHidRequest chunk = MakeRequest(HIDCMD_PART_DATA);
   chunk[2] = 0x03;  // 1019 bytes, high byte first
   chunk[3] = 0xFB;
   ASSERT_TRUE(WriteHidReport(handle, chunk));
@@ -184,7 +177,7 @@ TEST_F(ChannelTest, StandardFaults) {
     device->InjectFault(c.fault);
     HidHandle handle = OpenHidDevice(0x3310);
     CHidReply reply;
-    HidResult result = ExchangeHidReport(handle, Request(HIDCMD_GET_VERSION), reply);
+    HidResult result = ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_VERSION), reply);
     EXPECT_FALSE(result);
     EXPECT_EQ(result.Error(), c.error);
     EXPECT_EQ(reply[2], c.status);
@@ -201,7 +194,7 @@ TEST_F(ChannelTest, NoReplyWaitsOnlyTheReplyTimeOut) {
   HidHandle handle = Open(0x3310, SimFamily::ConfigWord);
   m_device->InjectFault({SimFaultKind::NoReply});
   CHidReply reply;
-  EXPECT_TRUE(ExchangeHidReport(handle, Request(HIDCMD_GET_VERSION), reply).TimedOut());
+  EXPECT_TRUE(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_VERSION), reply).TimedOut());
   EXPECT_EQ(m_device->ElapsedMs(), kHidReplyTimeoutMs);
 }
 
@@ -210,7 +203,7 @@ TEST_F(ChannelTest, ShortReplyLeavesNothingOfTheEarlierReply) {
   CHidReply reply;
   std::memset(reply.Data(), 0xAA, CHidReply::kSize);
   m_device->InjectFault({SimFaultKind::ShortReply, 9});  // status, id, count and two words
-  ASSERT_TRUE(ExchangeHidReport(handle, Request(HIDCMD_GET_PARAM, HIDPARAM_CONFIG, 4), reply));
+  ASSERT_TRUE(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_PARAM, HIDPARAM_CONFIG, 4), reply));
   EXPECT_EQ(reply.WordCount(), 4);
   for (size_t i = 9; i < CHidReply::kSize; ++i) EXPECT_EQ(reply[i], 0) << i;
 }
@@ -224,7 +217,7 @@ TEST_F(ChannelTest, WordCountIsNotTrustedPastTheReply) {
     uint8_t guard[8];
   } buffer;
   std::memset(buffer.guard, 0x5A, sizeof buffer.guard);
-  ASSERT_TRUE(ExchangeHidReport(handle, Request(HIDCMD_GET_PARAM, HIDPARAM_CONFIG, 4), buffer.reply));
+  ASSERT_TRUE(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_PARAM, HIDPARAM_CONFIG, 4), buffer.reply));
   EXPECT_EQ(buffer.reply[4], 200);
   EXPECT_EQ(buffer.reply.WordCount(), CHidReply::kMaxWords);
   SwapReplyWords(buffer.reply);
@@ -236,15 +229,15 @@ TEST_F(ChannelTest, DeviceUnpluggedMidwayFailsAsDisconnected) {
   HidHandle handle = Open(0x3310, SimFamily::ConfigWord);
   m_device->DisconnectAfter(1);
   CHidReply reply;
-  ASSERT_TRUE(ExchangeHidReport(handle, Request(HIDCMD_GET_VERSION), reply));
-  EXPECT_EQ(ExchangeHidReport(handle, Request(HIDCMD_GET_VERSION), reply).Error(), HidError::Disconnected);
+  ASSERT_TRUE(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_VERSION), reply));
+  EXPECT_EQ(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_VERSION), reply).Error(), HidError::Disconnected);
   EXPECT_EQ(ReadHidAck(handle).Error(), HidError::Disconnected);
   EXPECT_FALSE(OpenHidDevice(0x3310));
 
   // Plugged in again, the old handle stays dead and a new one works.
   m_device->Plug();
-  EXPECT_EQ(ExchangeHidReport(handle, Request(HIDCMD_GET_VERSION), reply).Error(), HidError::Disconnected);
-  EXPECT_TRUE(ExchangeHidReport(OpenHidDevice(0x3310), Request(HIDCMD_GET_VERSION), reply));
+  EXPECT_EQ(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_VERSION), reply).Error(), HidError::Disconnected);
+  EXPECT_TRUE(ExchangeHidReport(OpenHidDevice(0x3310), MakeRequest(HIDCMD_GET_VERSION), reply));
 }
 
 TEST_F(ChannelTest, EmptyHandleFailsWithoutDevice) {
@@ -253,9 +246,9 @@ TEST_F(ChannelTest, EmptyHandleFailsWithoutDevice) {
   CHidShortReport shortReply;
   CHidControlReport control, controlReply;
   control.SetCommand(HIDCMD_GET_VERSION);
-  EXPECT_EQ(ExchangeHidReport(none, Request(HIDCMD_GET_VERSION), reply).Error(), HidError::NoDevice);
+  EXPECT_EQ(ExchangeHidReport(none, MakeRequest(HIDCMD_GET_VERSION), reply).Error(), HidError::NoDevice);
   EXPECT_EQ(reply[2], 0xFF);
-  EXPECT_EQ(WriteHidReport(none, Request(HIDCMD_PART_END)).Error(), HidError::NoDevice);
+  EXPECT_EQ(WriteHidReport(none, MakeRequest(HIDCMD_PART_END)).Error(), HidError::NoDevice);
   EXPECT_EQ(ReadHidAck(none).Error(), HidError::NoDevice);
   EXPECT_EQ(ExchangeShortHidReport(none, CHidShortReport(), shortReply).Error(), HidError::NoDevice);
   EXPECT_EQ(ExchangeHidControlReport(none, control, controlReply).Error(), HidError::NoDevice);

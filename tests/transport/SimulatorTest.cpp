@@ -10,6 +10,7 @@
 #include "platform/Platform.h"
 #include "support/sim/SimFirmware.h"
 #include "support/sim/SimHid.h"
+#include "transport/ChannelRequests.h"
 #include "transport/HidChannel.h"
 #include "transport/HidDiscovery.h"
 #include "transport/KnownDevices.h"
@@ -118,14 +119,6 @@ struct RefusedRequest {
   const char* reason;  // what the device records
 };
 
-CHidRequest Standard(uint8_t command, uint8_t b2 = 0, uint8_t b3 = 0) {
-  CHidRequest request;
-  request.SetCommand(command);
-  request[2] = b2;
-  request[3] = b3;
-  return request;
-}
-
 HidResult Exchange(const HidHandle& handle, const CHidRequest& request) {
   CHidReply reply;
   return ExchangeHidReport(handle, request, reply);
@@ -146,40 +139,40 @@ TEST(Simulator, RefusesWhatARealDeviceRefuses) {
   const RefusedRequest cases[] = {
       {"a report one byte short", 0x3310,
        [](const HidHandle& h) {
-         const CHidRequest request = Standard(HIDCMD_GET_VERSION);
+         const CHidRequest request = MakeRequest(HIDCMD_GET_VERSION);
          return h->Write(request.Data(), CHidRequest::kSize - 1) < 0 ? HidResult(HidError::WriteFailed) : HidResult();
        },
        HidError::WriteFailed, "GET_VERSION: a report of 1022 bytes; the interface takes 1023"},
       {"another report id", 0x3310,
        [](const HidHandle& h) {
-         CHidRequest request = Standard(HIDCMD_GET_VERSION);
+         CHidRequest request = MakeRequest(HIDCMD_GET_VERSION);
          request[0] = 2;
          return Exchange(h, request);
        },
        HidError::WriteFailed, "GET_VERSION: report id 0x02, not 1"},
       {"a parameter of the other family", 0x3340,
-       [](const HidHandle& h) { return Exchange(h, Standard(HIDCMD_GET_PARAM, HIDPARAM_CONFIG)); },
+       [](const HidHandle& h) { return Exchange(h, MakeRequest(HIDCMD_GET_PARAM, HIDPARAM_CONFIG)); },
        HidError::DeviceFailed, "GET_PARAM 0x04: a parameter this device does not keep"},
       {"more words than the parameter holds", 0x3310,
-       [](const HidHandle& h) { return Exchange(h, Standard(HIDCMD_GET_PARAM, HIDPARAM_FM, 16)); },
+       [](const HidHandle& h) { return Exchange(h, MakeRequest(HIDCMD_GET_PARAM, HIDPARAM_FM, 16)); },
        HidError::DeviceFailed, "GET_PARAM 0x15: asks for 16 words; the parameter holds 15"},
       {"a write without words", 0x3310,
-       [](const HidHandle& h) { return Exchange(h, Standard(HIDCMD_SET_PARAM, HIDPARAM_CONFIG, 0)); },
+       [](const HidHandle& h) { return Exchange(h, MakeRequest(HIDCMD_SET_PARAM, HIDPARAM_CONFIG, 0)); },
        HidError::DeviceFailed, "SET_PARAM 0x04: no words to set"},
       {"a speed-dial number of 21 words", 0x3340,
-       [](const HidHandle& h) { return Exchange(h, Standard(HIDCMD_SET_PARAM, HIDPARAM_SPEED_DIAL, 21)); },
+       [](const HidHandle& h) { return Exchange(h, MakeRequest(HIDCMD_SET_PARAM, HIDPARAM_SPEED_DIAL, 21)); },
        HidError::DeviceFailed, "SET_PARAM 0x37: 21 words; the parameter holds 20"},
       {"a finish with byte 2 set", 0x6010,
-       [](const HidHandle& h) { return Exchange(h, Standard(HIDCMD_FINISH, 1)); }, HidError::DeviceFailed,
+       [](const HidHandle& h) { return Exchange(h, MakeRequest(HIDCMD_FINISH, 1)); }, HidError::DeviceFailed,
        "FINISH: byte 2 is 0x01, not 0"},
       {"a chunk longer than a report holds", 0x6010,
-       [](const HidHandle& h) { return Exchange(h, Standard(HIDCMD_PART_DATA, 0x03, 0xFC)); },
+       [](const HidHandle& h) { return Exchange(h, MakeRequest(HIDCMD_PART_DATA, 0x03, 0xFC)); },
        HidError::DeviceFailed, "PART_DATA: a chunk of 1020 bytes (1 to 1019 are taken)"},
       {"a command the device does not know", 0x3310,
-       [](const HidHandle& h) { return Exchange(h, Standard(0x47)); }, HidError::DeviceFailed,
+       [](const HidHandle& h) { return Exchange(h, MakeRequest(0x47)); }, HidError::DeviceFailed,
        "command 0x47: a command this device does not know"},
       {"a transfer without a transfer", 0x3310,
-       [](const HidHandle& h) { return Exchange(h, Standard(HIDCMD_PART_BEGIN, 1)); }, HidError::DeviceFailed,
+       [](const HidHandle& h) { return Exchange(h, MakeRequest(HIDCMD_PART_BEGIN, 1)); }, HidError::DeviceFailed,
        "PART_BEGIN 0x01: no firmware transfer on this device"},
       {"a control report without its length byte", 0x6811,
        [](const HidHandle& h) { return Control(h, HIDCMD_GET_ADDRESS, 0, 0); }, HidError::None,
@@ -188,7 +181,7 @@ TEST(Simulator, RefusesWhatARealDeviceRefuses) {
        [](const HidHandle& h) { return Control(h, HIDCMD_GET_VERSION, 2); }, HidError::DeviceFailed,
        "GET_VERSION: a version sub-code this device does not know"},
       {"an interrupt report to a control device", 0x6811,
-       [](const HidHandle& h) { return Exchange(h, Standard(HIDCMD_GET_VERSION)); }, HidError::NoReply,
+       [](const HidHandle& h) { return Exchange(h, MakeRequest(HIDCMD_GET_VERSION)); }, HidError::NoReply,
        "GET_VERSION: an interrupt report to a control device"},
       {"a control report to a device of interrupt reports", 0x3310,
        [](const HidHandle& h) { return Control(h, HIDCMD_GET_ADDRESS, 0); }, HidError::WriteFailed,
@@ -219,9 +212,9 @@ TEST(Simulator, WordsWantedAndTheBytesPastTheWords) {
   CHidReply reply;
 
   // 0 asks for every word, n for the first n.
-  ASSERT_TRUE(ExchangeHidReport(handle, Standard(HIDCMD_GET_PARAM, HIDPARAM_CONFIG, 0), reply));
+  ASSERT_TRUE(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_PARAM, HIDPARAM_CONFIG, 0), reply));
   EXPECT_EQ(reply.WordCount(), 6);
-  ASSERT_TRUE(ExchangeHidReport(handle, Standard(HIDCMD_GET_PARAM, HIDPARAM_CONFIG, 2), reply));
+  ASSERT_TRUE(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_PARAM, HIDPARAM_CONFIG, 2), reply));
   EXPECT_EQ(reply.WordCount(), 2);
   // What lies past the words is no answer.
   for (size_t i = CHidReply::kWordsAt + 4; i < CHidReply::kSize; ++i) EXPECT_EQ(reply[i], sim::kSimReplyFill) << i;
@@ -270,7 +263,7 @@ TEST(Simulator, FirmwareTransferIsJudgedAsAWhole) {
     transfer->ExpectParts({{1, a}, {2, b}});
     HidHandle handle = OpenHidDevice(0x6010);
     for (const Step& step : c.steps) {
-      CHidRequest request = Standard(step.command, step.partId);
+      CHidRequest request = MakeRequest(step.command, step.partId);
       if (step.command == HIDCMD_PART_DATA) {
         request[2] = uint8_t(step.data.size() >> 8);
         request[3] = uint8_t(step.data.size() & 0xFF);
@@ -278,7 +271,7 @@ TEST(Simulator, FirmwareTransferIsJudgedAsAWhole) {
       }
       Exchange(handle, request);
     }
-    const HidResult finish = Exchange(handle, Standard(HIDCMD_FINISH));
+    const HidResult finish = Exchange(handle, MakeRequest(HIDCMD_FINISH));
     EXPECT_EQ(finish.Ok(), c.refusal == nullptr);
     EXPECT_EQ(transfer->Finishes(), c.refusal == nullptr ? 1 : 0);
     const std::vector<std::string> refusals = device->Refusals();

@@ -171,12 +171,12 @@ void SimBlueCoreDevice::FailAllSets(bool fail) {
 
 void SimBlueCoreDevice::SetRefusalsExpected(bool expected) {
   std::lock_guard lock(m_mutex);
-  m_refusalsExpected = expected;
+  m_refusals.SetExpected(expected);
 }
 
 std::vector<std::string> SimBlueCoreDevice::Refusals() const {
   std::lock_guard lock(m_mutex);
-  return m_refusals;
+  return m_refusals.Entries();
 }
 
 std::optional<platform::DfuResult> SimBlueCoreDevice::CheckLengthLocked(const char* what, uint16_t key,
@@ -190,8 +190,9 @@ std::optional<platform::DfuResult> SimBlueCoreDevice::CheckLengthLocked(const ch
   if (fits) return std::nullopt;
   const std::string reason = std::string("a ") + what + " of " + std::to_string(bytes) + " bytes of key " +
                              KeyText(key) + (length != 0 ? ", which holds " + std::to_string(length) : std::string());
-  m_refusals.push_back(reason);
-  if (!m_refusalsExpected) ADD_FAILURE() << "the simulated BlueCore device refused " << reason;
+  char device[32];
+  std::snprintf(device, sizeof device, "BlueCore device %04X", unsigned(m_productId));
+  m_refusals.Record(device, reason);
   return platform::DfuResult(platform::kDfuBadLength, reason);
 }
 

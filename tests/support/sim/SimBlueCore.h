@@ -47,6 +47,7 @@
 
 #include "platform/DfuEngine.h"
 #include "platform/RemovableDrives.h"
+#include "support/sim/SimRequests.h"
 
 namespace sim {
 
@@ -150,8 +151,7 @@ class SimBlueCoreDevice {
   std::vector<PsWrite> m_writes;
   std::vector<uint16_t> m_refused;
   std::vector<uint16_t> m_reads;
-  bool m_refusalsExpected = false;
-  std::vector<std::string> m_refusals;
+  SimRefusalLog m_refusals;
   int m_connectAttempts = 0;
 };
 

@@ -1,7 +1,5 @@
 #include "support/sim/SimHid.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -210,21 +208,18 @@ void SimHidDevice::AddLinkTimeLocked(size_t n) {
 
 void SimHidDevice::SetRefusalsExpected(bool expected) {
   std::lock_guard lock(m_mutex);
-  m_refusalsExpected = expected;
+  m_refusals.SetExpected(expected);
 }
 
 std::vector<std::string> SimHidDevice::Refusals() const {
   std::lock_guard lock(m_mutex);
-  return m_refusals;
+  return m_refusals.Entries();
 }
 
 void SimHidDevice::RefuseLocked(const std::string& reason) {
-  m_refusals.push_back(reason);
-  if (!m_refusalsExpected) {
-    char id[8];
-    std::snprintf(id, sizeof id, "%04X", unsigned(m_productId));
-    ADD_FAILURE() << "the simulated HID device " << id << " refused " << reason;
-  }
+  char device[24];
+  std::snprintf(device, sizeof device, "HID device %04X", unsigned(m_productId));
+  m_refusals.Record(device, reason);
 }
 
 void SimHidDevice::SetWriteFilter(std::function<bool(const std::vector<uint8_t>& request)> filter) {

@@ -258,8 +258,7 @@ class SimHidDevice {
   std::function<bool(const std::vector<uint8_t>&)> m_writeFilter;
   std::function<void(SimHidDevice&)> m_afterReply;
   SimRequestRules m_rules;
-  bool m_refusalsExpected = false;
-  std::vector<std::string> m_refusals;
+  SimRefusalLog m_refusals;
 
   bool m_present = true;
   int m_generation = 0;  // grows at each Plug: handles of an earlier one are gone

@@ -1,5 +1,7 @@
 #include "support/sim/SimRequests.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 
 #include "transport/HidReports.h"
@@ -97,6 +99,11 @@ std::optional<SimRefusal> SimRequestRules::Check(const std::vector<uint8_t>& req
     if (std::optional<std::string> why = rule->second(request)) return refuse(SimRefusalKind::kStatus, *why);
   }
   return std::nullopt;
+}
+
+void SimRefusalLog::Record(const std::string& device, const std::string& reason) {
+  m_entries.push_back(reason);
+  if (!m_expected) ADD_FAILURE() << "the simulated " << device << " refused " << reason;
 }
 
 std::string DescribeRequest(const std::vector<uint8_t>& request, size_t commandAt) {

@@ -77,6 +77,22 @@ class SimRequestRules {
   std::map<uint8_t, Rule> m_rules;
 };
 
+// The refusals of one simulated device, in order. Each is also a failure of
+// the running test unless the test announced it (SetExpected): a host that
+// sends what a real device refuses fails whatever it makes of the refusal.
+// Not locked: the device's own lock covers it.
+class SimRefusalLog {
+ public:
+  void SetExpected(bool expected) { m_expected = expected; }
+  const std::vector<std::string>& Entries() const { return m_entries; }
+  // device names the device in the failure message ("HID device 3310").
+  void Record(const std::string& device, const std::string& reason);
+
+ private:
+  bool m_expected = false;
+  std::vector<std::string> m_entries;
+};
+
 // A short description of a request for refusal messages: "GET_PARAM 0x1D".
 std::string DescribeRequest(const std::vector<uint8_t>& request, size_t commandAt);
 
