@@ -107,6 +107,14 @@ static_assert(AllRowsComplete(kAppUpdatePrompt,
                               kUpdateSavedAs,
                               kOpenFolder));
 
+const TextRow* const kAllRows[] = {
+    &kAppUpdatePrompt,
+    &kDownloadingUpdate,
+    &kDownloadedUpdate,
+    &kUpdateSavedAs,
+    &kOpenFolder,
+};
+
 }  // namespace
 
 std::string GetStrAppUpdatePrompt(int nLanguage) { return GetText(kAppUpdatePrompt, nLanguage); }
@@ -114,3 +122,5 @@ std::string GetStrDownloadingUpdate(int nLanguage) { return GetText(kDownloading
 std::string GetStrDownloadedUpdate(int nLanguage) { return GetText(kDownloadedUpdate, nLanguage); }
 std::string GetStrUpdateSavedAs(int nLanguage) { return GetText(kUpdateSavedAs, nLanguage); }
 std::string GetStrOpenFolder(int nLanguage) { return GetText(kOpenFolder, nLanguage); }
+
+std::span<const TextRow* const> ShellTextRows() { return kAllRows; }

@@ -3,7 +3,10 @@
 // UI language index last; 1..12 give that language, every other value
 // English.
 
+#include <span>
 #include <string>
+
+#include "text/Language.h"
 
 // The update question, a pattern with these slots in order: product name,
 // product name, major, minor, build part (".2", or nothing), the YES word,
@@ -16,3 +19,6 @@ std::string GetStrDownloadedUpdate(int nLanguage);    // "Successfully downloade
 // installing the update." with the file's path in the slot.
 std::string GetStrUpdateSavedAs(int nLanguage);
 std::string GetStrOpenFolder(int nLanguage);          // "OPEN FOLDER"
+
+// Every text row of this file, for the checks of the translations.
+std::span<const TextRow* const> ShellTextRows();

@@ -11,7 +11,7 @@ namespace {
 
 constexpr TextRow kNoBackupFirmware = {
     "NO backup firmware",
-    "AUCUN firmware de sauvegarde",
+    "AUCUN micrologiciel de sauvegarde",
     "KEINE Sicherungs-Firmware",
     "NESSUN firmware di backup",
     "バックアップファームウェアがありません",
@@ -27,7 +27,7 @@ constexpr TextRow kNoBackupFirmware = {
 
 constexpr TextRow kNoBackupOnServer = {
     "No backup firmware on the server",
-    "Aucun firmware de sauvegarde sur le serveur",
+    "Aucun micrologiciel de sauvegarde sur le serveur",
     "Keine Sicherungs-Firmware auf dem Server",
     "Nessun firmware di backup sul server",
     "サーバーにバックアップファームウェアがありません",
@@ -43,7 +43,7 @@ constexpr TextRow kNoBackupOnServer = {
 
 constexpr TextRow kCheckingFirmware = {
     "Checking firmware",
-    "Vérification du firmware",
+    "Vérification du micrologiciel",
     "Firmware wird überprüft",
     "Verifica del firmware",
     "ファームウェアを確認しています",
@@ -59,7 +59,7 @@ constexpr TextRow kCheckingFirmware = {
 
 constexpr TextRow kCheckingBackup = {
     "Checking backup firmware",
-    "Vérification du firmware de sauvegarde",
+    "Vérification du micrologiciel de sauvegarde",
     "Sicherungs-Firmware wird überprüft",
     "Verifica del firmware di backup",
     "バックアップファームウェアを確認しています",
@@ -91,7 +91,7 @@ constexpr TextRow kCannotGetStatus = {
 
 constexpr TextRow kFirmwareCorrupted = {
     "Firmware corrupted",
-    "Firmware corrompu",
+    "Micrologiciel corrompu",
     "Firmware beschädigt",
     "Firmware danneggiato",
     "ファームウェアが破損しています",
@@ -107,7 +107,7 @@ constexpr TextRow kFirmwareCorrupted = {
 
 constexpr TextRow kFirmwareNotFor = {
     "Firmware not for %s",
-    "Firmware non destiné au %s",
+    "Micrologiciel non destiné au %s",
     "Firmware nicht für %s",
     "Firmware non destinato a %s",
     "%s 用のファームウェアではありません",
@@ -123,7 +123,7 @@ constexpr TextRow kFirmwareNotFor = {
 
 constexpr TextRow kWithoutBackup = {
     "without backup firmware",
-    "sans firmware de sauvegarde",
+    "sans micrologiciel de sauvegarde",
     "ohne Sicherungs-Firmware",
     "senza firmware di backup",
     "ファームウェアのバックアップなし",
@@ -139,7 +139,7 @@ constexpr TextRow kWithoutBackup = {
 
 constexpr TextRow kMakingBackup = {
     "about to make backup firmware",
-    "sur le point de créer le firmware de sauvegarde",
+    "sur le point de créer le micrologiciel de sauvegarde",
     "Sicherungs-Firmware wird gleich erstellt",
     "in procinto di creare il firmware di backup",
     "バックアップファームウェアを作成しようとしています",
@@ -203,12 +203,12 @@ constexpr TextRow kPressButton = {
 
 constexpr TextRow kAfterLanguage = {
     "%s after selecting voice prompt language",
-    "%s après avoir sélectionné la langue des messages vocaux",
+    "%s après avoir sélectionné la langue des annonces vocales",
     "%s, nachdem Sie die Sprache der Sprachansagen ausgewählt haben",
     "%s dopo aver selezionato la lingua dei messaggi vocali",
     "音声プロンプトの言語を選択した後、%s",
     "음성 안내 언어를 선택한 후 %s",
-    "%s después de seleccionar el idioma de las indicaciones de voz",
+    "%s después de seleccionar el idioma de los avisos de voz",
     "%s na het selecteren van de taal van de gesproken meldingen",
     "%s после выбора языка голосовых подсказок",
     "选择语音提示语言后，%s",
@@ -219,7 +219,7 @@ constexpr TextRow kAfterLanguage = {
 
 constexpr TextRow kDownloadFailed = {
     "Failed to download latest firmware",
-    "Échec du téléchargement du dernier firmware",
+    "Échec du téléchargement du dernier micrologiciel",
     "Die neueste Firmware konnte nicht heruntergeladen werden",
     "Impossibile scaricare l'ultimo firmware",
     "最新のファームウェアをダウンロードできませんでした",
@@ -251,7 +251,7 @@ constexpr TextRow kCannotOpenFile = {
 
 constexpr TextRow kDownloadingLatest = {
     "about to download latest firmware",
-    "sur le point de télécharger le dernier firmware",
+    "sur le point de télécharger le dernier micrologiciel",
     "neueste Firmware wird gleich heruntergeladen",
     "in procinto di scaricare l'ultimo firmware",
     "最新のファームウェアをダウンロードしようとしています",
@@ -267,7 +267,7 @@ constexpr TextRow kDownloadingLatest = {
 
 constexpr TextRow kDownloadingBackup = {
     "about to download backup firmware",
-    "sur le point de télécharger le firmware de sauvegarde",
+    "sur le point de télécharger le micrologiciel de sauvegarde",
     "Sicherungs-Firmware wird gleich heruntergeladen",
     "in procinto di scaricare il firmware di backup",
     "バックアップファームウェアをダウンロードしようとしています",
@@ -299,7 +299,7 @@ constexpr TextRow kUsbNotMatch = {
 
 constexpr TextRow kCannotUpdate = {
     "Cannot update firmware",
-    "Impossible de mettre à jour le firmware",
+    "Impossible de mettre à jour le micrologiciel",
     "Firmware kann nicht aktualisiert werden",
     "Impossibile aggiornare il firmware",
     "ファームウェアを更新できません",
@@ -333,6 +333,28 @@ static_assert(AllRowsComplete(kNoBackupFirmware,
                               kDownloadingBackup,
                               kUsbNotMatch,
                               kCannotUpdate));
+
+const TextRow* const kAllRows[] = {
+    &kNoBackupFirmware,
+    &kNoBackupOnServer,
+    &kCheckingFirmware,
+    &kCheckingBackup,
+    &kCannotGetStatus,
+    &kFirmwareCorrupted,
+    &kFirmwareNotFor,
+    &kWithoutBackup,
+    &kMakingBackup,
+    &kCannotGetDevice,
+    &kCannotConnectServer,
+    &kPressButton,
+    &kAfterLanguage,
+    &kDownloadFailed,
+    &kCannotOpenFile,
+    &kDownloadingLatest,
+    &kDownloadingBackup,
+    &kUsbNotMatch,
+    &kCannotUpdate,
+};
 
 }  // namespace
 
@@ -374,3 +396,5 @@ std::string GetStrPressUpdate(int nLanguage) {
 std::string GetStrPressRestoreAfterLanguage(int nLanguage) {
   return FormatText(PickText(kAfterLanguage, nLanguage), {GetStrPressRestore(nLanguage)});
 }
+
+std::span<const TextRow* const> FirmwareTextRows() { return kAllRows; }

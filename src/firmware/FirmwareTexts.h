@@ -5,8 +5,11 @@
 // English. The texts that begin with a lower-case letter follow a running
 // heading that ends in a full stop ("%s %s").
 
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "text/Language.h"
 
 std::string GetStrNoBackupFirmware(int nLanguage);    // "NO backup firmware"
 std::string GetStrNoBackupOnServer(int nLanguage);    // "No backup firmware on the server"
@@ -41,3 +44,6 @@ std::string GetStrPressUpdate(int nLanguage);
 
 // "%s after selecting voice prompt language" filled with GetStrPressRestore.
 std::string GetStrPressRestoreAfterLanguage(int nLanguage);
+
+// Every text row of this file, for the checks of the translations.
+std::span<const TextRow* const> FirmwareTextRows();

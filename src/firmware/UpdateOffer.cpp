@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "device/Version.h"
+#include "firmware/UpdatePageTexts.h"
+#include "text/Format.h"
 
 namespace {
 
@@ -79,9 +81,10 @@ std::string FormatDeviceVersion(int nTarget, const FirmwareVersion& v) {
   }
 }
 
-std::string FormatLatestVersionLabel(const std::string& caption, int nTarget, const FirmwareVersion& server,
-                                     bool bVariants, const std::string& serverFile) {
-  std::string label = caption + ": v" + FormatServerVersion(nTarget, server);
+std::string FormatLatestVersionLabel(int nTarget, const FirmwareVersion& server, bool bVariants,
+                                     const std::string& serverFile, int nLanguage) {
+  std::string label =
+      GetStrLatestVersion(nLanguage) + LabelSeparator(nLanguage) + "v" + FormatServerVersion(nTarget, server);
   if (!bVariants) label += " (" + serverFile + ")";
   return label;
 }

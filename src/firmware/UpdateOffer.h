@@ -43,7 +43,8 @@ std::string FormatServerVersion(int nTarget, const FirmwareVersion& server);
 // update, or by nothing.
 std::string FormatDeviceVersion(int nTarget, const FirmwareVersion& device);
 
-// Label 1030 of the update page: "<caption>: v<version>", followed by
+// Label 1030 of the update page: "Latest Version: v<version>" in UI
+// language nLanguage (the language's own label separator), followed by
 // " (<server file>)" when the server has a single firmware (no variants).
-std::string FormatLatestVersionLabel(const std::string& caption, int nTarget, const FirmwareVersion& server,
-                                     bool bVariants, const std::string& serverFile);
+std::string FormatLatestVersionLabel(int nTarget, const FirmwareVersion& server, bool bVariants,
+                                     const std::string& serverFile, int nLanguage);

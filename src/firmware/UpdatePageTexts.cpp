@@ -281,7 +281,7 @@ constexpr TextRow kNewFirmware = {
     "新しいファームウェアが利用可能です。\nサーバーからダウンロードして更新しますか？",
     "새 펌웨어를 사용할 수 있습니다.\n서버에서 다운로드하여 업데이트하시겠습니까?",
     "Hay un nuevo firmware disponible.\n¿Desea descargarlo del servidor y realizar la actualización?",
-    "Er is nieuwe firmware beschikbaar.\nWilt u deze van de server downloaden en ermee bijwerken?",
+    "Er is nieuwe firmware beschikbaar.\nWilt u deze van de server downloaden en installeren?",
     "Доступна новая прошивка.\nЗагрузить её с сервера и выполнить обновление?",
     "有新固件可用。\n是否要从服务器下载并更新到该固件？",
     "Uusi laiteohjelmisto on saatavilla.\nHaluatko ladata sen palvelimelta ja päivittää siihen?",
@@ -294,7 +294,7 @@ constexpr TextRow kCurrentVersion = {
     "Version actuelle\u00A0: v",
     "Aktuelle Version: v",
     "Versione attuale: v",
-    "現在のバージョン: v",
+    "現在のバージョン：v",
     "현재 버전: v",
     "Versión actual: v",
     "Huidige versie: v",
@@ -310,7 +310,7 @@ constexpr TextRow kNewVersion = {
     "Nouvelle version\u00A0: v",
     "Neue Version: v",
     "Nuova versione: v",
-    "新しいバージョン: v",
+    "新しいバージョン：v",
     "새 버전: v",
     "Nueva versión: v",
     "Nieuwe versie: v",
@@ -328,7 +328,7 @@ constexpr TextRow kUpdateNotSupported = {
     "L'aggiornamento di questo modello non è ancora supportato",
     "このモデルの更新にはまだ対応していません",
     "이 모델의 업데이트는 아직 지원되지 않습니다",
-    "La actualización de este modelo aún no es compatible",
+    "La actualización de este modelo aún no se admite",
     "Het bijwerken van dit model wordt nog niet ondersteund",
     "Обновление этой модели пока не поддерживается",
     "尚不支持更新此型号",
@@ -351,6 +351,21 @@ static_assert(AllRowsComplete(kBrowse,
                               kNewVersion,
                               kUpdateNotSupported));
 
+const TextRow* const kAllRows[] = {
+    &kBrowse,
+    &kDownload,
+    &kFirmwareToUpdate,
+    &kLatestVersion,
+    &kVoicePromptSteps,
+    &kRepairNotice,
+    &kCameraReplugSteps,
+    &kPowerCycleNotice,
+    &kNewFirmware,
+    &kCurrentVersion,
+    &kNewVersion,
+    &kUpdateNotSupported,
+};
+
 }  // namespace
 
 std::string GetStrBrowse(int nLanguage) { return GetText(kBrowse, nLanguage); }
@@ -366,3 +381,5 @@ std::string GetStrNewFirmware(int nLanguage) { return GetText(kNewFirmware, nLan
 std::string GetStrCurrentVersion(int nLanguage) { return GetText(kCurrentVersion, nLanguage); }
 std::string GetStrNewVersion(int nLanguage) { return GetText(kNewVersion, nLanguage); }
 std::string GetStrUpdateNotSupported(int nLanguage) { return GetText(kUpdateNotSupported, nLanguage); }
+
+std::span<const TextRow* const> UpdatePageTextRows() { return kAllRows; }

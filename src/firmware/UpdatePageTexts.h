@@ -3,7 +3,10 @@
 // function takes the UI language index last (1..12 that language, every
 // other value English).
 
+#include <span>
 #include <string>
+
+#include "text/Language.h"
 
 // Page controls.
 std::string GetStrBrowse(int nLanguage);           // "Browse..."
@@ -33,3 +36,6 @@ std::string GetStrNewVersion(int nLanguage);       // "New version: v"
 // Reason of a failed update of a model whose transfer this version of the
 // program does not have: "Updating this model is not supported yet".
 std::string GetStrUpdateNotSupported(int nLanguage);
+
+// Every text row of this file, for the checks of the translations.
+std::span<const TextRow* const> UpdatePageTextRows();

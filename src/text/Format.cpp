@@ -1,5 +1,7 @@
 #include "text/Format.h"
 
+#include "text/Language.h"
+
 std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args) {
   return FormatText(pattern, std::span<const std::string_view>(args.begin(), args.size()));
 }
@@ -37,3 +39,12 @@ std::string FormatText(std::string_view pattern, std::span<const std::string_vie
 }
 
 std::string IntText(long long value) { return std::to_string(value); }
+
+const char* LabelSeparator(int nLanguage) {
+  switch (UiLanguageIndex(nLanguage)) {
+    case LANG_FRENCH: return "\u00A0: ";
+    case LANG_JAPANESE:
+    case LANG_CHINESE: return "\uFF1A";
+    default: return ": ";
+  }
+}

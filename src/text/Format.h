@@ -21,3 +21,8 @@ std::string FormatText(std::string_view pattern, const std::vector<std::string>&
 
 // Decimal text of a number, for "%d" slots.
 std::string IntText(long long value);
+
+// What stands between a label and its value in UI language nLanguage: ": ",
+// in French "\u00A0: " (a no-break space before the colon), in Japanese and
+// Chinese the full-width "\uFF1A" with no blank.
+const char* LabelSeparator(int nLanguage);

@@ -17,13 +17,13 @@ std::string Hex4(uint16_t value) {
 constexpr TextRow kHidAccessDenied = {
     "The device was found but cannot be opened: permission denied. Install the device rules file "
     "%s, then unplug the device and connect it again.",
-    "L'appareil a été trouvé mais ne peut pas être ouvert : autorisation refusée. Installez le "
-    "fichier de règles de périphérique %s, puis débranchez l'appareil et reconnectez-le.",
+    "L'appareil a été trouvé mais ne peut pas être ouvert\u00A0: autorisation refusée. Installez le "
+    "fichier de règles des appareils %s, puis débranchez l'appareil et reconnectez-le.",
     "Das Gerät wurde gefunden, kann aber nicht geöffnet werden: Zugriff verweigert. Installieren "
     "Sie die Geräteregeldatei %s, trennen Sie dann das Gerät und schließen Sie es erneut an.",
     "Il dispositivo è stato trovato ma non può essere aperto: autorizzazione negata. Installare il "
     "file di regole del dispositivo %s, quindi scollegare il dispositivo e ricollegarlo.",
-    "デバイスは見つかりましたが、開けません: アクセスが拒否されました。デバイスのルールファイル "
+    "デバイスは見つかりましたが、開けません：アクセスが拒否されました。デバイスのルールファイル "
     "%s をインストールしてから、デバイスを取り外して再度接続してください。",
     "장치를 찾았지만 열 수 없습니다: 권한이 거부되었습니다. 장치 규칙 파일 %s을(를) 설치한 다음 "
     "장치를 분리했다가 다시 연결하십시오.",
@@ -44,6 +44,10 @@ constexpr TextRow kHidAccessDenied = {
 
 // Every text exists in all 13 languages.
 static_assert(AllRowsComplete(kHidAccessDenied));
+
+const TextRow* const kAllRows[] = {
+    &kHidAccessDenied,
+};
 
 }  // namespace
 
@@ -74,3 +78,5 @@ std::string BuildDeviceRules(uint16_t vendorId) {
 std::string GetStrHidAccessDenied(int nLanguage) {
   return FormatText(PickText(kHidAccessDenied, nLanguage), {GetDeviceRulesPath()});
 }
+
+std::span<const TextRow* const> DeviceRulesTextRows() { return kAllRows; }

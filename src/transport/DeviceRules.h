@@ -9,7 +9,10 @@
 // them. No mode is set: nobody else gains access.
 
 #include <cstdint>
+#include <span>
 #include <string>
+
+#include "text/Language.h"
 
 constexpr const char* kDeviceRulesFileName = "70-orvalis-device-manager.rules";
 
@@ -22,3 +25,6 @@ std::string BuildDeviceRules(uint16_t vendorId);
 // "The device was found but cannot be opened: permission denied. ..." in
 // the UI language nLanguage, naming the rules file to install.
 std::string GetStrHidAccessDenied(int nLanguage);
+
+// Every text row of this file, for the checks of the translations.
+std::span<const TextRow* const> DeviceRulesTextRows();

@@ -258,7 +258,7 @@ constexpr TextRow kOddUsbInterface = {
 // %s: the groups not read, joined with kListSeparator.
 constexpr TextRow kSettingsNotRead = {
     "Could not read from the device: %s. Default values are shown instead.",
-    "Lecture impossible depuis l'appareil : %s. Les valeurs par défaut sont affichées à la place.",
+    "Lecture impossible depuis l'appareil\u00A0: %s. Les valeurs par défaut sont affichées à la place.",
     "Nicht vom Gerät gelesen: %s. Stattdessen werden Standardwerte angezeigt.",
     "Impossibile leggere dal dispositivo: %s. Vengono mostrati i valori predefiniti.",
     "デバイスから読み取れませんでした：%s。代わりに既定値を表示しています。",

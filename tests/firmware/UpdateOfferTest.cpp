@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "firmware/UpdateOffer.h"
+#include "text/Language.h"
 
 namespace {
 
@@ -69,9 +70,13 @@ TEST(UpdateOfferTest, VersionTexts) {
   EXPECT_EQ(FormatDeviceVersion(0x6010, {1, 2, 0, 5}), "1.2");
   EXPECT_EQ(FormatDeviceVersion(0x3020, {3, 4, 1, 0}), "1.0.3.4");
 
-  EXPECT_EQ(FormatLatestVersionLabel("Latest Version", 0x6010, {3, 1, 0, 2}, false, "w.img"),
+  EXPECT_EQ(FormatLatestVersionLabel(0x6010, {3, 1, 0, 2}, false, "w.img", LANG_ENGLISH),
             "Latest Version: v3.1.2 (w.img)");
-  EXPECT_EQ(FormatLatestVersionLabel("Latest Version", 0x6010, {3, 1, 0, 0}, true, "w.img"), "Latest Version: v3.1");
+  EXPECT_EQ(FormatLatestVersionLabel(0x6010, {3, 1, 0, 0}, true, "w.img", -1), "Latest Version: v3.1");
+  // The label separator of the language, as in the offer box's own labels.
+  EXPECT_EQ(FormatLatestVersionLabel(0x6010, {3, 1, 0, 0}, true, "w.img", LANG_FRENCH),
+            "Dernière version\u00A0: v3.1");
+  EXPECT_EQ(FormatLatestVersionLabel(0x6010, {3, 1, 0, 0}, true, "w.img", LANG_CHINESE), "最新版本：v3.1");
 }
 
 }  // namespace

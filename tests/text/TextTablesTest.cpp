@@ -132,7 +132,10 @@ TEST(TextTables, TextsKeptInTheirLanguages) {
       {g_strSettingEssSensitivity, "ESS Sensitivity", {0, 4, 5, 8, 9, 10, 11, 12}},
       {g_strBasic, "Basic", {0, 2}},
       {g_strDate, "Date", {0, 1}},
-      {g_strFirmwareTitle, "Firmware", {0, 7, 11}},
+      {g_strFirmwareTitle, "Firmware", {0, 7}},
+      // Czech splits the header as the other languages do: "Správa" / "firmwaru".
+      {g_strFirmwareTitle, "Spr\u00E1va", {11}},
+      {g_strManagementTitle, "firmwaru", {11}},
       {g_strManagementTitle, "Management", {0, 2}},
       {g_strEqBalance, "Balance", {0, 1, 2, 6}},
       {g_strEqBassBoost, "Bass Boost", {0, 2}},

@@ -38,7 +38,11 @@ TEST(TextFunctions, TextsKeptOrFixedPerLanguage) {
   EXPECT_EQ(GetStrNo(3), "NO");
   EXPECT_EQ(GetStrNo(6), "NO");
   EXPECT_EQ(GetStrUpdate(2), "UPDATE");
-  for (int lang : {2, 3, 6, 7}) EXPECT_EQ(GetStrFirmware(lang), "firmware") << lang;
+  for (int lang : {3, 6, 7}) EXPECT_EQ(GetStrFirmware(lang), "firmware") << lang;
+  // German writes the noun with a capital inside sentences and compounds
+  // ("Firmware-Datei").
+  EXPECT_EQ(GetStrFirmware(2), "Firmware");
+  EXPECT_NE(GetStrBackupFailed(2).find("vorherige Firmware-Datei"), std::string::npos);
   EXPECT_EQ(GetStrVersion(1), "Version");
   EXPECT_EQ(GetStrVersion(2), "Version");
   EXPECT_EQ(GetStrOnlineHelpMenu(7), "Online Help");

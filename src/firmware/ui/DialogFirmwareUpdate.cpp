@@ -265,8 +265,7 @@ void CDialogFirmwareUpdate::RefreshUpdatePage() {
       m_staticVoicePrompt->setText(Q(g_strSettingVoicePrompt[nLanguage]));
       bListShown = true;
     }
-    label = FormatLatestVersionLabel(GetStrLatestVersion(nLanguage), nTarget, server, bVariants,
-                                     m_job.GetServerFile());
+    label = FormatLatestVersionLabel(nTarget, server, bVariants, m_job.GetServerFile(), nLanguage);
   } else {
     m_btnDownload->setEnabled(false);
     label = GetStrCannotConnectServer(nLanguage);

@@ -81,8 +81,8 @@ TextList CzechTexts() {
       // Device header title words
       {NoDevice, "Žádné zařízení"},  // "No device"
       {Recognized, "nebylo rozpoznáno"},  // "recognized"
-      {FirmwareTitle, "Firmware"},  // fixed
-      {ManagementTitle, "Správa"},  // "Management"
+      {FirmwareTitle, "Správa"},  // "Firmware"
+      {ManagementTitle, "firmwaru"},  // "Management"
       // Language names (index 0 to 21)
       {LanguageName_0, "Angličtina"},  // "English"
       {LanguageName_1, "Francouzština"},  // "French"

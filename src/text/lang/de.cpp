@@ -34,7 +34,7 @@ TextList GermanTexts() {
       {CameraUpdateFailed, "Firmware-Update der Kamera fehlgeschlagen"},  // "Camera firmware update failed"
       {NotRecognizedDevice, "Nicht das erkannte Gerät"},  // "Not the recognized device"
       {CannotMakeBackup, "Firmware-Sicherung nicht möglich"},  // "Cannot make backup firmware"
-      {Firmware, "firmware"},  // fixed
+      {Firmware, "Firmware"},  // fixed
       {DateTimeFormat, "%d.%m.%Y %H:%M:%S"},  // fixed
       {Enable, "Aktivieren"},  // "Enable"
       {Disable, "Deaktivieren"},  // "Disable"

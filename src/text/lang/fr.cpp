@@ -15,7 +15,7 @@ TextList FrenchTexts() {
       {No, "NON"},  // "NO"
       {Back, "RETOUR"},  // "BACK"
       {Next, "SUIVANT"},  // "NEXT"
-      {NewDevice, "NOUVEAU"},  // "NEW DEVICE"
+      {NewDevice, "NOUV. APPAR."},  // "NEW DEVICE"
       {Update, "METTRE À JOUR"},  // "UPDATE"
       {Restore, "RESTAURER"},  // "RESTORE"
       {JogDial, "bouton rotatif"},  // "Jog Dial"

@@ -204,7 +204,7 @@ TextList ItalianTexts() {
       {SettingIntercomBackgroundSensitivity, "Sensibilità Backdrop audio intercom"},  // "Intercom-audio Backdrop Sensitivity"
       {SettingBackgroundAudioVolume, "Gestione del volume Backdrop Audio"},  // "Backdrop Audio Volume Management"
       {SettingSmartVolumeControl, "Controllo intelligente del volume"},  // "Smart Volume Control"
-      {SettingHighQualityA2dp, "A2DP alta qualità"},  // "High Quality A2DP"
+      {SettingHighQualityA2dp, "A2DP ad alta qualità"},  // "High Quality A2DP"
       {SettingEdr, "EDR (velocità dati migliorata)"},  // "EDR (Enhanced Data Rate)"
       {SettingPlc, "PLC (Packet Loss Concealment)"},  // fixed
       {SettingAudioChannelTimeout, "Timeout canale audio"},  // "Audio Channel Timeout"

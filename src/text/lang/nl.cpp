@@ -15,7 +15,7 @@ TextList DutchTexts() {
       {No, "NEE"},  // "NO"
       {Back, "TERUG"},  // "BACK"
       {Next, "VOLGENDE"},  // "NEXT"
-      {NewDevice, "NIEUW TOESTEL"},  // "NEW DEVICE"
+      {NewDevice, "NIEUW APP."},  // "NEW DEVICE"
       {Update, "BIJWERKEN"},  // "UPDATE"
       {Restore, "HERSTELLEN"},  // "RESTORE"
       {JogDial, "draaiknop"},  // "Jog Dial"

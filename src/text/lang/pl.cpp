@@ -15,7 +15,7 @@ TextList PolishTexts() {
       {No, "NIE"},  // "NO"
       {Back, "WSTECZ"},  // "BACK"
       {Next, "DALEJ"},  // "NEXT"
-      {NewDevice, "NOWY SPRZĘT"},  // "NEW DEVICE"
+      {NewDevice, "NOWE URZ."},  // "NEW DEVICE"
       {Update, "AKTUALIZUJ"},  // "UPDATE"
       {Restore, "PRZYWRÓĆ"},  // "RESTORE"
       {JogDial, "pokrętło"},  // "Jog Dial"

@@ -246,7 +246,7 @@ TextList RussianTexts() {
       {SettingVideoMicGain, "Усиление микрофона при видео"},  // "Video Microphone Gain"
       {SettingDateCaption, "Отметка даты"},  // "Date Caption"
       {SettingSpeakerSoundRecording, "Запись звука динамиков"},  // "Speaker Sound Recording"
-      {SettingAutoCameraSleep, "Автопереход камеры в сон"},  // "Auto Camera Sleep"
+      {SettingAutoCameraSleep, "Автоматический спящий режим камеры"},  // "Auto Camera Sleep"
       {SettingEssConfiguration, "ESS STATUS"},  // fixed
       {SettingEssSensitivity, "ESS Sensitivity"},  // fixed
   };

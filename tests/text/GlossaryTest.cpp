@@ -1,0 +1,220 @@
+// Every translation keeps to its language's glossary (src/text/lang/glossary):
+// one word per term in every text of the language, the catalogue and the
+// tables kept beside their modules alike; and texts the program joins use the
+// language's punctuation.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/ShellTexts.h"
+#include "device/DeviceProfile.h"
+#include "firmware/FirmwareTexts.h"
+#include "firmware/UpdateOffer.h"
+#include "firmware/UpdatePageTexts.h"
+#include "text/Format.h"
+#include "text/TextCatalog.h"
+#include "transport/DeviceRules.h"
+#include "transport/RecognitionTexts.h"
+
+namespace {
+
+struct Translation {
+  int nLanguage;
+  std::string where;
+  std::string text;
+};
+
+// Every text of languages 1..12 that is a translation (texts kept as in
+// English, such as fixed words and brand names, are not).
+std::vector<Translation> EveryTranslation() {
+  std::vector<Translation> all;
+  const TextCatalog& catalog = TextCatalog::Program();
+  for (std::size_t i = 0; i < kTextIdCount; ++i) {
+    const auto id = static_cast<TextId>(i);
+    for (int l = 1; l < kUiLanguageCount; ++l) {
+      const std::string text = catalog.Text(id, l);
+      if (catalog.HasText(id, l) && text != catalog.Text(id, LANG_ENGLISH)) all.push_back({l, TextIdName(id), text});
+    }
+  }
+  struct Table {
+    const char* name;
+    std::span<const TextRow* const> rows;
+  } tables[] = {{"ShellTexts", ShellTextRows()},
+                {"FirmwareTexts", FirmwareTextRows()},
+                {"UpdatePageTexts", UpdatePageTextRows()},
+                {"RecognitionTexts", RecognitionTextRows()},
+                {"DeviceRules", DeviceRulesTextRows()}};
+  for (const Table& table : tables) {
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+      const TextRow& row = *table.rows[r];
+      for (int l = 1; l < kUiLanguageCount; ++l) {
+        if (std::string_view(row[l]) != row[LANG_ENGLISH]) {
+          all.push_back({l, std::string(table.name) + " row " + std::to_string(r), row[l]});
+        }
+      }
+    }
+  }
+  return all;
+}
+
+// Letters of words: ASCII letters and digits, and every byte of a non-ASCII
+// character (enough for the Latin and Cyrillic scripts here).
+bool IsWordByte(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b >= 0x80 || (b >= '0' && b <= '9') || ((b | 0x20) >= 'a' && (b | 0x20) <= 'z');
+}
+
+bool UsesWordSpaces(int nLanguage) {
+  return nLanguage != LANG_JAPANESE && nLanguage != LANG_CHINESE && nLanguage != LANG_KOREAN;
+}
+
+// word stands in text as a word of its own (in languages written without
+// spaces between words: anywhere).
+bool ContainsWord(std::string_view text, std::string_view word, bool bWholeWords) {
+  for (std::size_t at = text.find(word); at != std::string_view::npos; at = text.find(word, at + 1)) {
+    if (!bWholeWords) return true;
+    const bool bStart = at == 0 || !IsWordByte(text[at - 1]);
+    const bool bEnd = at + word.size() == text.size() || !IsWordByte(text[at + word.size()]);
+    if (bStart && bEnd) return true;
+  }
+  return false;
+}
+
+// The glossary's word for a term, and renderings that contradict it.
+struct Term {
+  int nLanguage;
+  const char* term;
+  std::vector<const char*> forbidden;
+};
+
+const Term kTerms[] = {
+    {LANG_FRENCH, "device: appareil", {"périphérique", "périphériques", "dispositif"}},
+    {LANG_FRENCH, "firmware: micrologiciel", {"firmware", "Firmware", "FIRMWARE"}},
+    {LANG_FRENCH, "voice prompt: annonces vocales", {"messages vocaux", "invites vocales"}},
+    {LANG_FRENCH, "settings: réglages", {"paramètres", "Paramètres"}},
+    {LANG_GERMAN, "firmware: Firmware, also inside compounds", {"firmware"}},
+    {LANG_GERMAN, "backup: Sicherung", {"Backup", "Back-up"}},
+    {LANG_GERMAN, "voice prompt: Sprachansagen", {"Sprachhinweise", "Sprachmeldungen"}},
+    {LANG_ITALIAN, "device: dispositivo", {"apparecchio", "apparecchi"}},
+    {LANG_ITALIAN, "voice prompt: messaggi vocali", {"prompt vocali", "avvisi vocali"}},
+    {LANG_SPANISH, "voice prompt: avisos de voz", {"indicaciones de voz", "mensajes de voz"}},
+    {LANG_SPANISH, "device: dispositivo", {"aparato", "equipo"}},
+    {LANG_DUTCH, "device: apparaat", {"toestel", "Toestel", "TOESTEL"}},
+    {LANG_DUTCH, "backup: back-up", {"reservekopie"}},
+    {LANG_RUSSIAN, "firmware: прошивка", {"микропрограмма", "микропрограммы", "микропрограммой"}},
+    {LANG_RUSSIAN, "voice prompt: голосовые подсказки", {"голосовых сообщений", "голосовые сообщения"}},
+    {LANG_FINNISH, "firmware: laiteohjelmisto", {"firmware", "Firmware"}},
+    {LANG_CZECH, "device: zařízení", {"přístroj", "přístroje", "PŘÍSTROJ"}},
+    {LANG_POLISH, "device: urządzenie", {"sprzęt", "Sprzęt", "SPRZĘT"}},
+    {LANG_POLISH, "firmware: oprogramowanie sprzętowe", {"firmware", "oprogramowanie układowe"}},
+    {LANG_JAPANESE, "device: デバイス", {"機器", "装置"}},
+    {LANG_JAPANESE, "voice prompt: 音声プロンプト", {"音声ガイド", "音声案内"}},
+    {LANG_KOREAN, "device: 장치", {"기기", "디바이스"}},
+    {LANG_KOREAN, "voice prompt: 음성 안내", {"음성 프롬프트"}},
+    {LANG_CHINESE, "device: 设备", {"装置"}},
+    {LANG_CHINESE, "voice prompt: 语音提示", {"语音指示"}},
+};
+
+TEST(Glossary, EveryTextOfALanguageUsesTheGlossaryWord) {
+  const std::vector<Translation> all = EveryTranslation();
+  ASSERT_GT(all.size(), 1000u);
+  for (const Term& term : kTerms) {
+    for (const Translation& t : all) {
+      if (t.nLanguage != term.nLanguage) continue;
+      for (const char* word : term.forbidden) {
+        EXPECT_FALSE(ContainsWord(t.text, word, UsesWordSpaces(t.nLanguage)))
+            << UiLanguageCode(t.nLanguage) << " " << t.where << " says \"" << word << "\" (" << term.term
+            << "): " << t.text;
+      }
+    }
+  }
+}
+
+// --- punctuation ---
+
+// The code point that starts at text[i] (no validation: the texts are
+// checked for valid UTF-8 elsewhere).
+char32_t CodePointAt(std::string_view text, std::size_t i) {
+  const auto b = static_cast<unsigned char>(text[i]);
+  if (b < 0x80) return b;
+  const int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+  char32_t c = b & (0x3F >> extra);
+  for (int k = 1; k <= extra && i + std::size_t(k) < text.size(); ++k) c = (c << 6) | (text[i + std::size_t(k)] & 0x3F);
+  return c;
+}
+
+bool IsCjk(char32_t c) { return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF); }
+
+// Faults of text against the punctuation of nLanguage: French sets a no-break
+// space before ":", ";", "?" and "!"; Japanese and Chinese sentences use the
+// full-width marks, so no ASCII mark and no ". " follows a CJK character.
+std::vector<std::string> PunctuationFaults(std::string_view text, int nLanguage) {
+  std::vector<std::string> faults;
+  const std::string_view nbsp = "\u00A0", narrowNbsp = "\u202F";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (nLanguage == LANG_FRENCH) {
+      const bool bEndsClause = i + 1 == text.size() || text[i + 1] == ' ' || text[i + 1] == '\n';
+      const bool bMark = c == '?' || c == '!' || ((c == ':' || c == ';') && bEndsClause);
+      const std::string_view before = text.substr(0, i);
+      if (bMark && !before.ends_with(nbsp) && !before.ends_with(narrowNbsp)) {
+        faults.push_back(std::string("no no-break space before \"") + c + "\"");
+      }
+    }
+    if (nLanguage == LANG_JAPANESE || nLanguage == LANG_CHINESE) {
+      if ((c == ',' || c == ':' || c == ';' || c == '?' || c == '!' ||
+           (c == '.' && i + 1 < text.size() && text[i + 1] == ' ')) &&
+          i > 0) {
+        std::size_t start = i - 1;
+        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        if (IsCjk(CodePointAt(text, start))) faults.push_back(std::string("ASCII \"") + c + "\" after a CJK character");
+      }
+    }
+  }
+  return faults;
+}
+
+TEST(Glossary, PunctuationMarksOfEachLanguage) {
+  // The rule itself, on a few samples.
+  EXPECT_TRUE(PunctuationFaults("Version actuelle\u00A0: v", LANG_FRENCH).empty());
+  EXPECT_EQ(PunctuationFaults("Version actuelle : v", LANG_FRENCH).size(), 1u);
+  EXPECT_EQ(PunctuationFaults("Voulez-vous continuer?", LANG_FRENCH).size(), 1u);
+  EXPECT_TRUE(PunctuationFaults("%d/%m/%Y %H:%M:%S", LANG_FRENCH).empty());
+  EXPECT_EQ(PunctuationFaults("最新版本: v1.0", LANG_CHINESE).size(), 1u);
+  EXPECT_EQ(PunctuationFaults("失敗しました. 次へ", LANG_JAPANESE).size(), 1u);
+  EXPECT_TRUE(PunctuationFaults("1. USBケーブル", LANG_JAPANESE).empty());
+
+  for (const Translation& t : EveryTranslation()) {
+    for (const std::string& fault : PunctuationFaults(t.text, t.nLanguage)) {
+      ADD_FAILURE() << UiLanguageCode(t.nLanguage) << " " << t.where << ": " << fault << ": " << t.text;
+    }
+  }
+}
+
+// Texts the program puts together from parts follow the same rules, and a
+// label it joins to a value uses the separator of the language's own labels.
+TEST(Glossary, JoinedTextsUseTheLanguagesPunctuation) {
+  for (int l = 0; l < kUiLanguageCount; ++l) {
+    const std::string separator = LabelSeparator(l);
+    for (const std::string& label : {GetStrCurrentVersion(l), GetStrNewVersion(l)}) {
+      EXPECT_TRUE(label.ends_with(separator + "v")) << UiLanguageCode(l) << ": " << label;
+    }
+    const std::string latest = FormatLatestVersionLabel(0x6010, {3, 1, 0, 2}, false, "w.img", l);
+    EXPECT_EQ(latest, GetStrLatestVersion(l) + separator + "v3.1.2 (w.img)");
+
+    const std::string joined[] = {latest, GetStrSettingsNotRead(kUnreadConfiguration | kUnreadFmRadio, l),
+                                  GetStrHidAccessDenied(l), GetStrPressRestoreAfterLanguage(l)};
+    for (const std::string& text : joined) {
+      for (const std::string& fault : PunctuationFaults(text, l)) {
+        ADD_FAILURE() << UiLanguageCode(l) << ": " << fault << ": " << text;
+      }
+    }
+  }
+  EXPECT_STREQ(LabelSeparator(-1), ": ");
+  EXPECT_STREQ(LabelSeparator(LANG_FRENCH), "\u00A0: ");
+  EXPECT_STREQ(LabelSeparator(LANG_CHINESE), "\uFF1A");
+}
+
+}  // namespace
