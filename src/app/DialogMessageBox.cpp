@@ -1,6 +1,7 @@
 #include "app/DialogMessageBox.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -126,7 +127,15 @@ void CDialogMessageBox::OnInitDialog() {
   setAutoFillBackground(true);
 
   const int cx = m_sizeBox.cx;
-  const int cy = m_sizeBox.cy;
+  // A text that needs more lines than the caller's size gives it (the
+  // fonts of a script can be taller here than where the sizes were chosen)
+  // makes the box taller, so that none of it is cut off.
+  const int nTextRoom = bAnyButton ? m_sizeBox.cy - 84 : m_sizeBox.cy - 40;
+  const int nTextNeeded = QFontMetrics(bold)
+                              .boundingRect(QRect(0, 0, cx - 124, QWIDGETSIZE_MAX), Qt::TextWordWrap | Qt::AlignLeft,
+                                            m_staticText->text())
+                              .height();
+  const int cy = m_sizeBox.cy + qMax(0, nTextNeeded - nTextRoom);
   setFixedSize(cx, cy);
   m_staticPicture->setGeometry(20, 20, 64, 64);
   m_staticText->setGeometry(104, 20, cx - 124, bAnyButton ? cy - 84 : cy - 40);

@@ -1,7 +1,7 @@
 #pragma once
 // CDialogMessageBox: the program's only message box. A picture, a text and up
 // to two buttons whose captions the caller gives, at a size in pixels the
-// caller chooses.
+// caller chooses (taller when the text needs more lines than that gives).
 //
 // Modal use:
 //   CDialogMessageBox box(pMain);

@@ -97,7 +97,7 @@ constexpr TextRow kUpdateSavedAs = {
 constexpr TextRow kOpenFolder = {
     "OPEN FOLDER",     "OUVRIR DOSSIER", "ORDNER ÖFFNEN", "APRI CARTELLA", "フォルダーを開く",
     "폴더 열기",       "ABRIR CARPETA",  "MAP OPENEN",    "ОТКРЫТЬ ПАПКУ", "打开文件夹",
-    "AVAA KANSIO",     "OTEVŘÍT SLOŽKU", "OTWÓRZ FOLDER",
+    "AVAA KANSIO",     "OTEVŘÍT SLOŽKU", "POKAŻ FOLDER",
 };
 
 // Every text exists in all 13 languages.

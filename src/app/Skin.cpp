@@ -202,13 +202,33 @@ QPixmap DrawWelcomePicture(const QSize& size) {
   return pixmap;
 }
 
+namespace {
+
+// The pill of a command button: its rect shrunk by 5 pixels on every side,
+// and the radius of its rounded ends.
+QRect PillRect(const QRect& rect) { return rect.adjusted(5, 5, -5, -5); }
+qreal PillRadius(const QRect& pill) { return qMax(0, pill.height() - 3) / 2.0; }
+
+// Flat buttons keep their text a pixel clear of their 2-pixel edge (or of
+// the frame strips of tabs).
+constexpr int kFlatEdge = 3;
+
+}  // namespace
+
+QRect SkinButtonTextRect(const QRect& rect, bool bPill) {
+  if (!bPill) return rect.adjusted(kFlatEdge, 0, -kFlatEdge, 0);
+  const QRect pill = PillRect(rect);
+  const int inset = int(PillRadius(pill) / 2);
+  return pill.adjusted(inset, 0, -inset, 0);
+}
+
 void PaintSkinButton(QPainter& p, const QRect& rect, const skin::ButtonLook& look, const QString& text,
                      int alignment) {
   p.save();
-  QRect textRect = rect;
+  const QRect textRect = SkinButtonTextRect(rect, look.bPill);
   if (look.bPill) {
-    const QRect pill = rect.adjusted(5, 5, -5, -5);
-    const qreal radius = qMax(0, pill.height() - 3) / 2.0;
+    const QRect pill = PillRect(rect);
+    const qreal radius = PillRadius(pill);
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setPen(QPen(Rgb(look.outline), 3));
     p.setBrush(Rgb(look.fill));
@@ -219,7 +239,6 @@ void PaintSkinButton(QPainter& p, const QRect& rect, const skin::ButtonLook& loo
       p.drawRoundedRect(QRectF(pill).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     }
     p.setRenderHint(QPainter::Antialiasing, false);
-    textRect = pill.adjusted(radius / 2, 0, -radius / 2, 0);
   } else {
     p.fillRect(rect, Rgb(look.fill));
     DrawEdge(p, rect.adjusted(0, 0, -1, -1), look.edge);

@@ -22,6 +22,10 @@ QPixmap DrawFlag(int nLanguage, const QSize& size);
 // The welcome page's picture: the application's mark and the product name.
 QPixmap DrawWelcomePicture(const QSize& size);
 
+// The part of an owner-drawn button's rect its text is drawn in: a pill
+// keeps clear of its rounded ends, a flat button of its edges.
+QRect SkinButtonTextRect(const QRect& rect, bool bPill);
+
 // Paints an owner-drawn button of kind in rect: look decides colours and
 // edges; text is drawn on one line, centred vertically, with alignment
 // (Qt::AlignLeft, AlignRight or AlignHCenter), blanks kept.

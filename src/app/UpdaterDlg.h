@@ -204,6 +204,9 @@ class CUpdaterDlg : public QDialog {
   // --- skin and window behaviour ---
   // Paints an owner-drawn button (steps, commands, tabs and "...").
   void OnDrawItem(QPushButton* pButton);
+  // Where an owner-drawn button of the window draws its caption (its own
+  // coordinates); an empty rect for every other widget.
+  QRect CaptionRect(const QWidget* w) const;
   // Filters a left button press before it is delivered; true drops it.
   bool PreTranslateMessage(QWidget* pTarget, QMouseEvent* pEvent);
 

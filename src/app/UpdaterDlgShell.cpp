@@ -41,6 +41,28 @@ constexpr const char* kLogFilter = "Diagnostic Log Files(*.ovmgrlog)";
 
 int ControlId(const QWidget* w) { return w->objectName().toInt(); }
 
+// The kind of an owner-drawn button of the window by its control id, and
+// where its caption stands.
+struct DrawnButton {
+  skin::ButtonKind kind = skin::ButtonKind::Command;
+  int alignment = Qt::AlignHCenter;
+};
+
+DrawnButton DrawnButtonOf(int id) {
+  using skin::ButtonKind;
+  switch (id) {
+    case 1007: case 1008: case 1009: case 1010: case 1011: return {ButtonKind::Step, Qt::AlignHCenter};
+    case 1025: case 1027: return {ButtonKind::Tab, Qt::AlignHCenter};
+    case 1015: return {ButtonKind::StatusDetail, Qt::AlignHCenter};
+    case 1019: return {ButtonKind::Action, Qt::AlignHCenter};
+    case 1017: case 1020: return {ButtonKind::Command, Qt::AlignLeft};
+    case 1018: case 1024: return {ButtonKind::Command, Qt::AlignRight};
+    default: return {};
+  }
+}
+
+bool IsPill(skin::ButtonKind kind) { return kind == skin::ButtonKind::Command || kind == skin::ButtonKind::Action; }
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -71,27 +93,18 @@ void CUpdaterDlg::ApplyFlagAndCursor() {
 }
 
 void CUpdaterDlg::OnDrawItem(QPushButton* b) {
-  using skin::ButtonKind;
-  const int id = ControlId(b);
-  ButtonKind kind = ButtonKind::Command;
-  int alignment = Qt::AlignHCenter;
-  bool bPushed = b->isDown();
-  switch (id) {
-    case 1007: case 1008: case 1009: case 1010: case 1011:
-      kind = ButtonKind::Step;
-      bPushed = bPushed || b->isChecked();
-      break;
-    case 1025: case 1027: kind = ButtonKind::Tab; break;
-    case 1015: kind = ButtonKind::StatusDetail; break;
-    case 1019: kind = ButtonKind::Action; break;
-    case 1017: case 1020: alignment = Qt::AlignLeft; break;
-    case 1018: case 1024: alignment = Qt::AlignRight; break;
-    default: break;
-  }
-  const skin::ButtonLook look = skin::DecideButtonLook(kind, bPushed, b->isEnabled(), b->hasFocus());
+  const DrawnButton drawn = DrawnButtonOf(ControlId(b));
+  const bool bPushed = b->isDown() || (drawn.kind == skin::ButtonKind::Step && b->isChecked());
+  const skin::ButtonLook look = skin::DecideButtonLook(drawn.kind, bPushed, b->isEnabled(), b->hasFocus());
   QPainter painter(b);
   painter.setFont(b->font());
-  PaintSkinButton(painter, b->rect(), look, b->text().left(260), alignment);
+  PaintSkinButton(painter, b->rect(), look, b->text().left(260), drawn.alignment);
+}
+
+QRect CUpdaterDlg::CaptionRect(const QWidget* w) const {
+  auto* b = qobject_cast<const QPushButton*>(w);
+  if (b == nullptr || b->parentWidget() != this) return {};
+  return SkinButtonTextRect(b->rect(), IsPill(DrawnButtonOf(ControlId(b)).kind));
 }
 
 bool CUpdaterDlg::eventFilter(QObject* watched, QEvent* event) {

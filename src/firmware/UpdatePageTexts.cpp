@@ -83,7 +83,7 @@ constexpr TextRow kVoicePromptSteps = {
     "    déroulant et sélectionnez la langue souhaitée.\n"
     "2. Appuyez sur [TÉLÉCHARGER] pour télécharger sur votre ordinateur le\n"
     "    micrologiciel dans la langue d'annonces vocales souhaitée.\n"
-    "3. Appuyez sur [METTRE À JOUR] pour lancer la mise à jour du micrologiciel.",
+    "3. Appuyez sur [METTRE À JOUR] pour mettre à jour le micrologiciel.",
 
     "1. Um die Sprache der Sprachansagen zu ändern, klicken Sie auf das\n"
     "    Dropdown-Menü und wählen Sie die gewünschte Sprache aus.\n"
@@ -121,8 +121,8 @@ constexpr TextRow kVoicePromptSteps = {
     "    gewenste taal naar uw computer te downloaden.\n"
     "3. Druk op [BIJWERKEN] om de firmware-update uit te voeren.",
 
-    "1. Чтобы изменить язык голосовых подсказок, откройте раскрывающийся\n"
-    "    список и выберите нужный язык.\n"
+    "1. Чтобы изменить язык голосовых подсказок, откройте\n"
+    "    раскрывающийся список и выберите нужный язык.\n"
     "2. Нажмите [ЗАГРУЗИТЬ], чтобы загрузить на компьютер прошивку\n"
     "    с голосовыми подсказками на нужном языке.\n"
     "3. Нажмите [ОБНОВИТЬ], чтобы начать обновление прошивки.",
@@ -149,7 +149,7 @@ constexpr TextRow kVoicePromptSteps = {
     "    i wybierz żądany język.\n"
     "2. Naciśnij [POBIERZ], aby pobrać na komputer oprogramowanie sprzętowe\n"
     "    z komunikatami głosowymi w wybranym języku.\n"
-    "3. Naciśnij [AKTUALIZUJ], aby przeprowadzić aktualizację oprogramowania sprzętowego.",
+    "3. Naciśnij [AKTUALIZUJ], aby zaktualizować oprogramowanie sprzętowe.",
 };
 
 constexpr const char* kFileFilter = "Firmware Files(*.img)";

@@ -30,26 +30,7 @@ using testsupport::PressKey;
 
 namespace {
 
-// The window on page nPage for target nTarget, with a recognised device
-// (pages 2 to 7) whose USB status and firmware are given.
-void Reach(CUpdaterDlg& dlg, int nPage, int nTarget, int nUsb = -1, int nMajor = 4, int nMinor = 3) {
-  dlg.m_nDeviceTarget = nTarget;
-  dlg.GoToWelcomePage();
-  if (nPage == 1) return;
-  dlg.GoToRecognitionPage(true, nullptr, 0);
-  // What identification fills in.
-  dlg.m_bRecognized = 1;
-  dlg.m_nUsbStatus = nUsb < 0 ? nTarget : nUsb;
-  dlg.m_deviceProfile.m_nModel = nTarget;
-  dlg.m_deviceProfile.m_nVersionMajor = nMajor;
-  dlg.m_deviceProfile.m_nVersionMinor = nMinor;
-  dlg.UpdateUI();
-  if (nPage > 2) dlg.GoToPage(nPage);
-  // The update and restore pages are busy until their server lists have
-  // been asked for (no server here).
-  if (dlg.m_nPage == 3) dlg.m_dlgFirmwareUpdate.OnTimer(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK);
-  if (dlg.m_nPage == 4) dlg.m_dlgFirmwareRestore.OnTimer(CDialogFirmwareRestore::IDT_RESTORE_LOAD);
-}
+using testsupport::ReachPage;
 
 // Exactly the page of m_nPage is shown.
 void ExpectShown(CUpdaterDlg& dlg, int nPage, const std::string& context) {
@@ -125,7 +106,7 @@ TEST(Navigation, CommandTable) {
     DialogFixture f;
     CUpdaterDlg& dlg = f.Dlg();
     f.RunStartTimer();
-    Reach(dlg, c.from, c.target, c.usb, c.major, c.minor);
+    ReachPage(dlg, c.from, c.target, c.usb, c.major, c.minor);
     ASSERT_EQ(dlg.m_nPage, c.from) << c.name;
     if (c.edited) EditPage(dlg, c.from);
     MessageBoxWatcher watcher([](CDialogMessageBox& box, int) { ClickCancel(box); });
@@ -143,7 +124,7 @@ TEST(Navigation, EnteringWelcomeOrRecognitionForgetsTheDevice) {
     DialogFixture f;
     CUpdaterDlg& dlg = f.Dlg();
     f.RunStartTimer();
-    Reach(dlg, 3, 0x4D10);
+    ReachPage(dlg, 3, 0x4D10);
     dlg.m_nSubPageCount = 2;
     dlg.m_nSubPageKind[0] = 1;
     dlg.m_hHidDevice = std::shared_ptr<platform::IHidDevice>(reinterpret_cast<platform::IHidDevice*>(1), [](auto*) {});
@@ -163,7 +144,7 @@ TEST(Navigation, SaveQuestionAnswers) {
     DialogFixture f;
     CUpdaterDlg& dlg = f.Dlg();
     f.RunStartTimer();
-    Reach(dlg, 7, 0x4112, -1, 1, 0);
+    ReachPage(dlg, 7, 0x4112, -1, 1, 0);
     EditSpeedDial(dlg);
     MessageBoxWatcher watcher([&](CDialogMessageBox& box, int) {
       EXPECT_EQ(box.m_strOkCaption, GetStrYes(0));
@@ -198,7 +179,7 @@ TEST(Navigation, PendingPageIsRecordedWithoutChanges) {
   DialogFixture f;
   CUpdaterDlg& dlg = f.Dlg();
   f.RunStartTimer();
-  Reach(dlg, 7, 0x4112, -1, 1, 0);
+  ReachPage(dlg, 7, 0x4112, -1, 1, 0);
   dlg.OnBnClickedRestore();
   EXPECT_EQ(dlg.m_nPage, 4);
   EXPECT_EQ(dlg.m_dlgDeviceSettingSpeedDial.m_nPendingPage, 4);
@@ -217,7 +198,7 @@ TEST(Navigation, BusyAndOpenListRefuseEveryCommand) {
     DialogFixture f;
     CUpdaterDlg& dlg = f.Dlg();
     f.RunStartTimer();
-    Reach(dlg, 6, 0x4D10);
+    ReachPage(dlg, 6, 0x4D10);
     if (busy) dlg.m_bBusy = 1;
     else dlg.m_bSubPageListOpen = 1;
     for (const auto& command : commands) command(dlg);
@@ -233,7 +214,7 @@ TEST(Navigation, BusyRefreshDisablesEveryButton) {
   CUpdaterDlg& dlg = f.Dlg();
   dlg.show();
   f.RunStartTimer();
-  Reach(dlg, 3, 0x4D10);
+  ReachPage(dlg, 3, 0x4D10);
   dlg.m_dlgFirmwareUpdate.m_editFirmwarePath->setText("/tmp/fw.img");
   dlg.UpdateUI();
   EXPECT_TRUE(dlg.m_btnAction->isEnabled());
@@ -268,7 +249,7 @@ TEST(Navigation, PushedStepSurvivesAClickThatGoesNowhere) {
   CUpdaterDlg& dlg = f.Dlg();
   dlg.show();
   f.RunStartTimer();
-  Reach(dlg, 3, 0x3010, -1, 1, 0);  // no settings pages
+  ReachPage(dlg, 3, 0x3010, -1, 1, 0);  // no settings pages
   QTest::mouseClick(dlg.m_btnSettings, Qt::LeftButton);
   EXPECT_EQ(dlg.m_nPage, 3);
   EXPECT_FALSE(dlg.m_btnSettings->isEnabled());
@@ -279,18 +260,14 @@ TEST(Navigation, PushedStepSurvivesAClickThatGoesNowhere) {
   EXPECT_TRUE(dlg.m_btnUpdate->isChecked());
 }
 
-void SetSubPages(CUpdaterDlg& dlg, std::initializer_list<int> kinds) {
-  dlg.m_nSubPageCount = static_cast<int>(kinds.size());
-  int i = 0;
-  for (int kind : kinds) dlg.m_nSubPageKind[i++] = kind;
-}
+using testsupport::SetSubPages;
 
 TEST(Navigation, TwoSubPagesSwitchWithTheTabs) {
   DialogFixture f;
   CUpdaterDlg& dlg = f.Dlg();
   dlg.show();
   f.RunStartTimer();
-  Reach(dlg, 2, 0x4D10);
+  ReachPage(dlg, 2, 0x4D10);
   SetSubPages(dlg, {SUBPAGE_SETTINGS, SUBPAGE_SPEED_DIAL});
   dlg.GoToDeviceSettingPage(true);
   EXPECT_EQ(dlg.m_nSubPage, 0);
@@ -318,7 +295,7 @@ TEST(Navigation, ThreeSubPagesOpenTheList) {
   CUpdaterDlg& dlg = f.Dlg();
   dlg.show();
   f.RunStartTimer();
-  Reach(dlg, 2, 0x5040);
+  ReachPage(dlg, 2, 0x5040);
   SetSubPages(dlg, {SUBPAGE_SETTINGS, SUBPAGE_SPEED_DIAL, SUBPAGE_FM_RADIO});
   dlg.GoToDeviceSettingPage(true);
   EXPECT_FALSE(dlg.m_btnSubPage1->isEnabled()) << "with three sub-pages tab 1 only names the shown one";
@@ -406,7 +383,7 @@ TEST(Language, SwitchRelabelsTheWindowOnlyWhenSomethingChanged) {
   DialogFixture f;
   CUpdaterDlg& dlg = f.Dlg();
   f.RunStartTimer();
-  Reach(dlg, 3, 0x4D10);
+  ReachPage(dlg, 3, 0x4D10);
   const int basePoint = dlg.m_btnUpdate->font().pointSize();
 
   dlg.SetLanguage(LANG_FRENCH, 1);
@@ -440,7 +417,7 @@ TEST(Language, SwitchOnTheUpdatePageChecksTheServerAgainOnlyWithAFilledList) {
   DialogFixture f;
   CUpdaterDlg& dlg = f.Dlg();
   f.RunStartTimer();
-  Reach(dlg, 3, 0x4D10);
+  ReachPage(dlg, 3, 0x4D10);
   QComboBox* list = dlg.m_dlgFirmwareUpdate.m_comboVoicePrompt;
   list->addItem("English");
   dlg.SetLanguage(LANG_ITALIAN, 0);  // apply flag clear: only a refresh
@@ -457,7 +434,7 @@ TEST(DeviceHeaderInWindow, ShowsWordsOrTheDevice) {
   EXPECT_EQ(dlg.m_staticVersion->text().toStdString(), g_strRecognized[0]);
   EXPECT_FALSE(dlg.m_staticPicture->pixmap().isNull());
 
-  Reach(dlg, 2, 0x4D10);
+  ReachPage(dlg, 2, 0x4D10);
   dlg.m_deviceProfile.m_strDeviceName = "Bike Set 2.1";
   dlg.m_deviceProfile.m_nVersionMajor = 1;
   dlg.m_deviceProfile.m_nVersionMinor = 2;
@@ -480,7 +457,7 @@ TEST(DeviceHeaderInWindow, HardwareRevisionIsReadOncePerIdentification) {
   DialogFixture f(bus.Layers());
   CUpdaterDlg& dlg = f.Dlg();
   f.RunStartTimer();
-  Reach(dlg, 2, 0x4210);
+  ReachPage(dlg, 2, 0x4210);
   dlg.m_hHidDevice = OpenHidDevice(0x4210);
   ASSERT_TRUE(dlg.m_hHidDevice);
   device->ClearRequests();

@@ -16,4 +16,29 @@ void DialogFixture::RunStartTimer() {
   if (m_dlg->StartTimer() != nullptr && m_dlg->StartTimer()->isActive()) m_dlg->OnTimer(1);
 }
 
+void ReachPage(CUpdaterDlg& dlg, int nPage, int nTarget, int nUsb, int nMajor, int nMinor) {
+  dlg.m_nDeviceTarget = nTarget;
+  dlg.GoToWelcomePage();
+  if (nPage == 1) return;
+  dlg.GoToRecognitionPage(true, nullptr, 0);
+  // What identification fills in.
+  dlg.m_bRecognized = 1;
+  dlg.m_nUsbStatus = nUsb < 0 ? nTarget : nUsb;
+  dlg.m_deviceProfile.m_nModel = nTarget;
+  dlg.m_deviceProfile.m_nVersionMajor = nMajor;
+  dlg.m_deviceProfile.m_nVersionMinor = nMinor;
+  dlg.UpdateUI();
+  if (nPage > 2) dlg.GoToPage(nPage);
+  // The update and restore pages are busy until their server lists have
+  // been asked for (no server here).
+  if (dlg.m_nPage == 3) dlg.m_dlgFirmwareUpdate.OnTimer(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK);
+  if (dlg.m_nPage == 4) dlg.m_dlgFirmwareRestore.OnTimer(CDialogFirmwareRestore::IDT_RESTORE_LOAD);
+}
+
+void SetSubPages(CUpdaterDlg& dlg, std::initializer_list<int> kinds) {
+  dlg.m_nSubPageCount = static_cast<int>(kinds.size());
+  int i = 0;
+  for (int kind : kinds) dlg.m_nSubPageKind[i++] = kind;
+}
+
 }  // namespace testsupport

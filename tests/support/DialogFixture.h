@@ -3,6 +3,7 @@
 // platform layers (simulated devices, a local server), and the window
 // initialised as the program does it.
 
+#include <initializer_list>
 #include <memory>
 
 #include "app/UpdaterDlg.h"
@@ -35,5 +36,13 @@ class DialogFixture {
   platform::ScopedLayers m_layers;
   std::unique_ptr<CUpdaterDlg> m_dlg;
 };
+
+// The window on page nPage for target nTarget, with a recognised device
+// (pages 2 to 7) whose USB status (default: the target) and firmware are
+// given, as identification leaves them.
+void ReachPage(CUpdaterDlg& dlg, int nPage, int nTarget, int nUsb = -1, int nMajor = 4, int nMinor = 3);
+
+// The settings sub-pages of the recognised model, by kind.
+void SetSubPages(CUpdaterDlg& dlg, std::initializer_list<int> kinds);
 
 }  // namespace testsupport

@@ -15,7 +15,7 @@ TextList CzechTexts() {
       {No, "NE"},  // "NO"
       {Back, "ZPĚT"},  // "BACK"
       {Next, "DALŠÍ"},  // "NEXT"
-      {NewDevice, "NOVÉ ZAŘÍZENÍ"},  // "NEW DEVICE"
+      {NewDevice, "NOVÉ ZAŘÍZ."},  // "NEW DEVICE"
       {Update, "AKTUALIZOVAT"},  // "UPDATE"
       {Restore, "OBNOVIT"},  // "RESTORE"
       {JogDial, "otočný ovladač"},  // "Jog Dial"

@@ -15,9 +15,9 @@ TextList GermanTexts() {
       {No, "NEIN"},  // "NO"
       {Back, "ZURÜCK"},  // "BACK"
       {Next, "WEITER"},  // "NEXT"
-      {NewDevice, "NEUES GERÄT"},  // "NEW DEVICE"
+      {NewDevice, "GERÄTEWAHL"},  // "NEW DEVICE"
       {Update, "UPDATE"},  // fixed
-      {Restore, "WIEDERHERSTELLEN"},  // "RESTORE"
+      {Restore, "WIEDERHERST."},  // "RESTORE"
       {JogDial, "Drehrad"},  // "Jog Dial"
       {PhoneButton, "Telefontaste"},  // "Phone Button"
       {CenterButton, "Mitteltaste"},  // "Center Button"
@@ -48,7 +48,7 @@ TextList GermanTexts() {
       {PageTitle_2, "GERÄTEERKENNUNG"},  // "DEVICE RECOGNITION"
       {PageTitle_3, "FIRMWARE-UPDATE"},  // "FIRMWARE UPDATE"
       {PageTitle_4, "WIEDERHERSTELLUNG"},  // "FIRMWARE RESTORE"
-      {PageTitle_5, "GERÄTEEINSTELLUNGEN"},  // "DEVICE SETTING"
+      {PageTitle_5, "EINSTELLUNGEN"},  // "DEVICE SETTING"
       // Status line: page guide and operation sentences
       {PageGuidePressNext, "Klicken Sie auf %s, um fortzufahren."},  // "Press %s to proceed."
       {PageGuideReadyFor, "Bereit für %s"},  // "Ready for %s"

@@ -9,7 +9,7 @@ TextList FinnishTexts() {
       // Buttons, captions and short phrases
       {ManagerLanguage, "Hallintaohjelmiston kieli"},  // "Manager Software Language"
       {Ok, "OK"},  // fixed
-      {SendEmail, "LÄHETÄ SÄHKÖPOSTI"},  // "SEND Email"
+      {SendEmail, "LÄHETÄ VIESTI"},  // "SEND Email"
       {Cancel, "PERUUTA"},  // "CANCEL"
       {Yes, "KYLLÄ"},  // "YES"
       {No, "EI"},  // "NO"

@@ -9,7 +9,7 @@ TextList FrenchTexts() {
       // Buttons, captions and short phrases
       {ManagerLanguage, "Langue du logiciel"},  // "Manager Software Language"
       {Ok, "OK"},  // fixed
-      {SendEmail, "ENVOYER un e-mail"},  // "SEND Email"
+      {SendEmail, "ENVOYER E-MAIL"},  // "SEND Email"
       {Cancel, "ANNULER"},  // "CANCEL"
       {Yes, "OUI"},  // "YES"
       {No, "NON"},  // "NO"

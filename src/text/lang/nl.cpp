@@ -14,7 +14,7 @@ TextList DutchTexts() {
       {Yes, "JA"},  // "YES"
       {No, "NEE"},  // "NO"
       {Back, "TERUG"},  // "BACK"
-      {Next, "VOLGENDE"},  // "NEXT"
+      {Next, "VERDER"},  // "NEXT"
       {NewDevice, "NIEUW APP."},  // "NEW DEVICE"
       {Update, "BIJWERKEN"},  // "UPDATE"
       {Restore, "HERSTELLEN"},  // "RESTORE"

@@ -107,7 +107,7 @@ TextList PolishTexts() {
       {LanguageName_20, "Grecki"},  // "Greek"
       // Settings sub-pages and page words
       {Basic, "Podstawowe"},  // "Basic"
-      {SpeedDial, "Szybkie wybieranie"},  // "Speed Dial"
+      {SpeedDial, "Szybkie wybier."},  // "Speed Dial"
       {FmRadio, "Radio FM"},  // "FM Radio"
       {More, "Więcej..."},  // "More..."
       {Date, "Data"},  // "Date"

@@ -9,7 +9,7 @@ TextList RussianTexts() {
       // Buttons, captions and short phrases
       {ManagerLanguage, "Язык программы"},  // "Manager Software Language"
       {Ok, "OK"},  // fixed
-      {SendEmail, "ОТПРАВИТЬ e-mail"},  // "SEND Email"
+      {SendEmail, "НАПИСАТЬ"},  // "SEND Email"
       {Cancel, "ОТМЕНА"},  // "CANCEL"
       {Yes, "ДА"},  // "YES"
       {No, "НЕТ"},  // "NO"
@@ -47,7 +47,7 @@ TextList RussianTexts() {
       {PageTitle_1, "ДОБРО ПОЖАЛОВАТЬ"},  // "WELCOME"
       {PageTitle_2, "РАСПОЗНАВАНИЕ"},  // "DEVICE RECOGNITION"
       {PageTitle_3, "ОБНОВЛЕНИЕ ПО"},  // "FIRMWARE UPDATE"
-      {PageTitle_4, "ВОССТАНОВЛЕНИЕ ПО"},  // "FIRMWARE RESTORE"
+      {PageTitle_4, "ВОССТАНОВЛЕНИЕ"},  // "FIRMWARE RESTORE"
       {PageTitle_5, "НАСТРОЙКИ"},  // "DEVICE SETTING"
       // Status line: page guide and operation sentences
       {PageGuidePressNext, "Нажмите %s, чтобы продолжить."},  // "Press %s to proceed."

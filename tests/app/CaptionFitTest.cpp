@@ -1,0 +1,188 @@
+// Every caption, label, tab, list entry and message fits its control, on
+// every page of the window and in every dialog and message box, in all 13
+// UI languages. Pages and dialogs built later are added here.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QTimer>
+
+#include "app/AboutDlg.h"
+#include "app/DialogLanguageManager.h"
+#include "app/DialogMessageBox.h"
+#include "app/ShellTexts.h"
+#include "app/ShellRules.h"
+#include "firmware/UpdatePageTexts.h"
+#include "firmware/ui/DialogNewUpdateFound.h"
+#include "platform/RealWeb.h"
+#include "support/CaptionFit.h"
+#include "support/DialogFixture.h"
+#include "support/TestServer.h"
+#include "text/Format.h"
+#include "text/Texts.h"
+#include "transport/RecognitionResult.h"
+#include "transport/RecognitionTexts.h"
+
+namespace {
+
+using testsupport::DescribeOverflows;
+using testsupport::FindOverflowingTexts;
+
+class CaptionFit : public ::testing::TestWithParam<int> {
+ protected:
+  int Language() const { return GetParam(); }
+  std::string Code() const { return UiLanguageCode(GetParam()); }
+
+  // The pictures are kept in the build folder for a look.
+  void Expect(QWidget* w, const std::string& what, const testsupport::CaptionRoom& room = {}) {
+    const std::vector<testsupport::OverflowingText> texts = FindOverflowingTexts(w, room);
+    EXPECT_TRUE(texts.empty()) << what << " in " << Code() << ":\n" << DescribeOverflows(texts);
+    QDir().mkpath(ODM_SCREENSHOT_DIR);
+    w->grab().save(QString::fromStdString(std::string(ODM_SCREENSHOT_DIR) + "/fit-" + what + "-" + Code() + ".png"));
+  }
+
+  void ExpectWindow(CUpdaterDlg& dlg, const std::string& what) {
+    QCoreApplication::processEvents();
+    Expect(&dlg, what, [&dlg](const QWidget* w) { return dlg.CaptionRect(w); });
+  }
+};
+
+TEST_P(CaptionFit, EveryPageOfTheWindow) {
+  // The update server lists two voice-prompt variants of the device's model,
+  // so that the update page shows its variant list and instructions.
+  testsupport::TestServer server;
+  server.SetBody("Firmware", "Quessa:v2.0:English:q-en.img\nQuessa:v2.0:French:q-fr.img\n");
+  std::unique_ptr<platform::IWebClient> web = platform::MakeCurlWebClient({});
+  platform::Layers layers;
+  layers.web = web.get();
+  testsupport::DialogFixture f(layers);
+  CUpdaterDlg& dlg = f.Dlg();
+  dlg.m_strServerBase = server.BaseUrl();
+  dlg.show();
+  f.RunStartTimer();
+  dlg.SetLanguage(Language(), 1);
+  const int l = Language();
+
+  ExpectWindow(dlg, "welcome");
+  testsupport::ReachPage(dlg, 2, 0x6010);
+  ExpectWindow(dlg, "recognition");
+  // The version the server has: no offer interrupts the page.
+  testsupport::ReachPage(dlg, 3, 0x6010, -1, 2, 0);
+  ASSERT_TRUE(dlg.m_dlgFirmwareUpdate.m_comboVoicePrompt->isVisible());
+  ExpectWindow(dlg, "update");
+  // The offer box of a newer firmware, with its variant list.
+  dlg.m_deviceProfile.m_nVersionMajor = 1;
+  CDialogNewUpdateFound offer(&dlg, &dlg.m_dlgFirmwareUpdate);
+  QTimer::singleShot(0, &offer, [&] {
+    Expect(&offer, "offer");
+    offer.reject();
+  });
+  offer.DoModal();
+  // A device without settings offers NEW DEVICE; in firmware-management
+  // mode the header shows its two title words.
+  testsupport::ReachPage(dlg, 3, 0x5310, 0x5310 | 0x8000);
+  EXPECT_EQ(dlg.m_btnNext->text().toStdString(), GetStrNewDeviceCaption(l));
+  ExpectWindow(dlg, "update-no-settings");
+  testsupport::ReachPage(dlg, 4, 0x6010);
+  ExpectWindow(dlg, "restore");
+  testsupport::ReachPage(dlg, 2, 0x4D10);
+  testsupport::SetSubPages(dlg, {SUBPAGE_SETTINGS, SUBPAGE_SPEED_DIAL});
+  for (int nPage : {5, 7}) {
+    dlg.GoToPage(nPage);
+    ExpectWindow(dlg, "settings-tabs-" + std::to_string(nPage));
+  }
+  testsupport::SetSubPages(dlg, {SUBPAGE_SETTINGS, SUBPAGE_SPEED_DIAL, SUBPAGE_FM_RADIO});
+  dlg.GoToPage(6);
+  ExpectWindow(dlg, "settings-more");
+  dlg.OnBnClickedSubPage2();
+  ASSERT_EQ(dlg.m_bSubPageListOpen, 1);
+  ExpectWindow(dlg, "settings-list");
+  dlg.OnBnClickedSubPage2();
+
+  // A failed identification on the status line, and an operation running
+  // with its progress.
+  testsupport::ReachPage(dlg, 1, 0x4D10);
+  dlg.GoToRecognitionPage(true, nullptr, 3);
+  ASSERT_EQ(dlg.m_bStatusOk, 0);
+  ExpectWindow(dlg, "recognition-failed");
+  dlg.ShowStatus(dlg.SetOperationStatus(), false);
+  dlg.m_bBusy = 1;
+  dlg.m_nProgress = 100;
+  dlg.UpdateUI();
+  ExpectWindow(dlg, "busy");
+  dlg.m_bBusy = 0;
+  dlg.m_nProgress = -1;
+}
+
+TEST_P(CaptionFit, LanguageChooserAndAboutBox) {
+  testsupport::DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  f.RunStartTimer();
+  dlg.SetLanguage(Language(), 1);
+  CDialogLanguageManager chooser(&dlg);
+  chooser.m_nSelectedLanguage = Language();
+  QTimer::singleShot(0, &chooser, [&] {
+    Expect(&chooser, "language-chooser");
+    chooser.reject();
+  });
+  chooser.exec();
+  CAboutDlg about(&dlg);
+  about.show();
+  Expect(&about, "about");
+}
+
+// Every message box the program shows, with its text and size as its caller
+// gives them.
+TEST_P(CaptionFit, MessageBoxes) {
+  testsupport::DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  f.RunStartTimer();
+  dlg.SetLanguage(Language(), 1);
+  const int l = Language();
+  const std::string longPath = "/home/rider/.local/share/OrvalisDeviceManager/IMG/OrvalisDeviceManagerSetup_v1.5.exe";
+  struct Box {
+    const char* name;
+    std::string text;
+    int nSymbolKind;
+    std::optional<std::string> cancel;
+    std::optional<std::string> ok;
+    BoxSize size;
+  };
+  const Box boxes[] = {
+      {"save-question", GetStrSaveChanges(l), 0, GetStrNo(l), GetStrYes(l), {400, 130}},
+      {"status", FormatText("[%s]\n%s", {GetStrPageTitle(3, l), GetStrPageGuide(3, 0xD510, l)}), 0, std::nullopt,
+       GetStrOk(l), {510, 160}},
+      {"app-update", dlg.m_dlgDeviceSelection.AppUpdatePromptText(1, 5, 2), 0, GetStrNo(l), GetStrYes(l), {530, 230}},
+      {"app-update-saved", FormatText(GetStrUpdateSavedAs(l), {longPath}), 0, GetStrOpenFolder(l), GetStrOk(l),
+       {530, 200}},
+      {"device-not-same", GetStrDeviceNotSame(l), 1, std::nullopt, GetStrOk(l), {400, 165}},
+      {"repair", GetStrRepairNotice(l), 1, std::nullopt, GetStrOk(l), {530, 160}},
+      {"power-cycle", FormatText(GetStrPowerCycleNotice(l), {GetStrOperationSucceeded(3, 0, l)}), 0, std::nullopt,
+       GetStrOk(l), {380, 145}},
+      {"camera-replug", GetStrCameraReplugSteps(l), 1, std::nullopt, GetStrOk(l), {550, 180}},
+      {"backup-failed", GetStrBackupFailed(l), 1, std::nullopt, GetStrOk(l), {500, 180}},
+      {"hold-button", GetStrHoldButton(0x5210, l), 1, std::nullopt, std::nullopt, {400, 110}},
+      {"hold-two-buttons", GetStrHoldTwoButtons(0x4D10, l), 1, std::nullopt, std::nullopt, {400, 110}},
+      {"activated", FormatText(ActivatedText(l), {ConnectStepsText4(1, l)}), 0, std::nullopt, GetStrOk(l),
+       {550, 290}},
+      {"interface-count", InterfaceCountText(true, RR_TOO_MANY_DEVICES, l), 1, GetStrSendEmail(l), GetStrOk(l),
+       {520, 180}},
+      {"usb-problem", UsbProblemText(l), 1, GetStrSendEmail(l), GetStrOk(l), {520, 180}},
+      {"wrong-device", FormatText(WrongDeviceText(l), {"Mirkal NOVA"}), 1, std::nullopt, GetStrOk(l), {440, 130}},
+  };
+  for (const Box& b : boxes) {
+    CDialogMessageBox box(&dlg);
+    box.Setup(b.text, b.nSymbolKind, b.cancel, b.ok, b.size);
+    box.Create();
+    Expect(&box, b.name);
+    box.close();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CaptionFit, ::testing::Range(0, kUiLanguageCount),
+                         [](const auto& info) { return std::string(UiLanguageCode(info.param)); });
+
+}  // namespace
