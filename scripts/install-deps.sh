@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   stm32flash xvfb xauth fonts-noto-cjk fonts-dejavu-core fonts-liberation2
   qt6-svg-dev desktop-file-utils appstream
+  qt6-translations-l10n openbox xdotool
 )
 
 SUDO=()

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +12,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <clocale>
@@ -285,6 +288,19 @@ void CUpdaterDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CUpdaterDlg::reject() { OnCancel(); }
+
+void CUpdaterDlg::setVisible(bool bVisible) {
+  if (bVisible && !isVisible() && !testAttribute(Qt::WA_Moved)) {
+    QScreen* pScreen = QGuiApplication::screenAt(QCursor::pos());
+    if (pScreen == nullptr) pScreen = QGuiApplication::primaryScreen();
+    if (pScreen != nullptr) {
+      const QRect area = pScreen->availableGeometry();
+      const QPoint centred = area.center() - QPoint(width() / 2, height() / 2);
+      move(qMax(area.left(), centred.x()), qMax(area.top(), centred.y()));
+    }
+  }
+  QDialog::setVisible(bVisible);
+}
 
 void CUpdaterDlg::accept() { OnOK(); }
 

@@ -254,6 +254,10 @@ class CUpdaterDlg : public QDialog {
   // Esc and the dialog's own reject/accept paths map to OnCancel and OnOK.
   void reject() override;
   void accept() override;
+  // Before its first show the window places itself in the middle of the
+  // screen: its position is then known from the start, and dialogs placed
+  // relative to it open where they belong.
+  void setVisible(bool bVisible) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -308,5 +312,6 @@ class CUpdaterDlg : public QDialog {
   bool m_bServerBaseStored = false;
   int m_nFlagLanguage = -1;      // language of the flag shown
   bool m_bDragging = false;      // a drag without the window system's help
-  QPoint m_dragOffset;
+  QPoint m_dragStartPointer;     // where the pointer was when the drag began
+  QPoint m_dragStartWindow;      // where the window was then
 };

@@ -3,6 +3,7 @@
 // online help.
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -166,13 +167,17 @@ void CUpdaterDlg::mousePressEvent(QMouseEvent* event) {
     }
   }
   if (windowHandle() != nullptr && windowHandle()->startSystemMove()) return;
+  // Without the window system's help the window follows the pointer's
+  // travel, measured on the screen (not from where the window believes it
+  // is), so that it never jumps.
   m_bDragging = true;
-  m_dragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+  m_dragStartPointer = QCursor::pos();
+  m_dragStartWindow = pos();
 }
 
 void CUpdaterDlg::mouseMoveEvent(QMouseEvent* event) {
   if (m_bDragging && (event->buttons() & Qt::LeftButton)) {
-    move(event->globalPosition().toPoint() - m_dragOffset);
+    move(m_dragStartWindow + (QCursor::pos() - m_dragStartPointer));
     return;
   }
   QDialog::mouseMoveEvent(event);
