@@ -100,12 +100,50 @@ constexpr TextRow kOpenFolder = {
     "AVAA KANSIO",     "OTEVŘÍT SLOŽKU", "POKAŻ FOLDER",
 };
 
+constexpr TextRow kLogSaved = {
+    "The diagnostic log has been saved as:\n%s",
+    "Le journal de diagnostic a été enregistré sous\u00A0:\n%s",
+    "Das Diagnoseprotokoll wurde gespeichert unter:\n%s",
+    "Il registro diagnostico è stato salvato come:\n%s",
+    "診断ログを次の場所に保存しました：\n%s",
+    "진단 로그를 다음 위치에 저장했습니다.\n%s",
+    "El registro de diagnóstico se ha guardado como:\n%s",
+    "Het diagnoselogboek is opgeslagen als:\n%s",
+    "Журнал диагностики сохранён как:\n%s",
+    "诊断日志已保存为：\n%s",
+    "Diagnostiikkaloki on tallennettu nimellä:\n%s",
+    "Diagnostický protokol byl uložen jako:\n%s",
+    "Dziennik diagnostyczny został zapisany jako:\n%s",
+};
+
+constexpr TextRow kLogNotSaved = {
+    "The diagnostic log could not be saved as:\n%s\n\nChoose a folder in which you may create files.",
+    "Impossible d'enregistrer le journal de diagnostic sous\u00A0:\n%s\n\n"
+    "Choisissez un dossier dans lequel vous pouvez créer des fichiers.",
+    "Das Diagnoseprotokoll konnte nicht gespeichert werden unter:\n%s\n\n"
+    "Wählen Sie einen Ordner, in dem Sie Dateien anlegen dürfen.",
+    "Impossibile salvare il registro diagnostico come:\n%s\n\n"
+    "Selezionare una cartella in cui è possibile creare file.",
+    "診断ログを次の場所に保存できませんでした：\n%s\n\nファイルを作成できるフォルダーを選択してください。",
+    "진단 로그를 다음 위치에 저장하지 못했습니다.\n%s\n\n파일을 만들 수 있는 폴더를 선택하십시오.",
+    "No se ha podido guardar el registro de diagnóstico como:\n%s\n\n"
+    "Seleccione una carpeta en la que pueda crear archivos.",
+    "Het diagnoselogboek kon niet worden opgeslagen als:\n%s\n\nKies een map waarin u bestanden mag maken.",
+    "Не удалось сохранить журнал диагностики как:\n%s\n\nВыберите папку, в которой можно создавать файлы.",
+    "无法将诊断日志保存为：\n%s\n\n请选择可以创建文件的文件夹。",
+    "Diagnostiikkalokia ei voitu tallentaa nimellä:\n%s\n\nValitse kansio, johon voit luoda tiedostoja.",
+    "Diagnostický protokol se nepodařilo uložit jako:\n%s\n\nVyberte složku, do které můžete vytvářet soubory.",
+    "Nie udało się zapisać dziennika diagnostycznego jako:\n%s\n\nWybierz folder, w którym możesz tworzyć pliki.",
+};
+
 // Every text exists in all 13 languages.
 static_assert(AllRowsComplete(kAppUpdatePrompt,
                               kDownloadingUpdate,
                               kDownloadedUpdate,
                               kUpdateSavedAs,
-                              kOpenFolder));
+                              kOpenFolder,
+                              kLogSaved,
+                              kLogNotSaved));
 
 const TextRow* const kAllRows[] = {
     &kAppUpdatePrompt,
@@ -113,6 +151,8 @@ const TextRow* const kAllRows[] = {
     &kDownloadedUpdate,
     &kUpdateSavedAs,
     &kOpenFolder,
+    &kLogSaved,
+    &kLogNotSaved,
 };
 
 }  // namespace
@@ -122,5 +162,7 @@ std::string GetStrDownloadingUpdate(int nLanguage) { return GetText(kDownloading
 std::string GetStrDownloadedUpdate(int nLanguage) { return GetText(kDownloadedUpdate, nLanguage); }
 std::string GetStrUpdateSavedAs(int nLanguage) { return GetText(kUpdateSavedAs, nLanguage); }
 std::string GetStrOpenFolder(int nLanguage) { return GetText(kOpenFolder, nLanguage); }
+std::string GetStrDiagnosticLogSaved(int nLanguage) { return GetText(kLogSaved, nLanguage); }
+std::string GetStrDiagnosticLogNotSaved(int nLanguage) { return GetText(kLogNotSaved, nLanguage); }
 
 std::span<const TextRow* const> ShellTextRows() { return kAllRows; }

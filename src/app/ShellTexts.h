@@ -1,7 +1,7 @@
 #pragma once
-// Texts of the welcome page's application update. Every function takes the
-// UI language index last; 1..12 give that language, every other value
-// English.
+// Texts of the welcome page's application update and of the diagnostic log.
+// Every function takes the UI language index last; 1..12 give that
+// language, every other value English.
 
 #include <span>
 #include <string>
@@ -19,6 +19,11 @@ std::string GetStrDownloadedUpdate(int nLanguage);    // "Successfully downloade
 // installing the update." with the file's path in the slot.
 std::string GetStrUpdateSavedAs(int nLanguage);
 std::string GetStrOpenFolder(int nLanguage);          // "OPEN FOLDER"
+// "The diagnostic log has been saved as:\n%s", and the failure "The
+// diagnostic log could not be saved as:\n%s\n\nChoose a folder in which you
+// may create files.", the file's path in the slot.
+std::string GetStrDiagnosticLogSaved(int nLanguage);
+std::string GetStrDiagnosticLogNotSaved(int nLanguage);
 
 // Every text row of this file, for the checks of the translations.
 std::span<const TextRow* const> ShellTextRows();

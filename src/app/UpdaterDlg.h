@@ -200,6 +200,9 @@ class CUpdaterDlg : public QDialog {
   // Writes the diagnostic report to path and remembers its folder; false
   // when the file could not be written (the folder is remembered anyway).
   bool WriteDiagnosticLog(const std::filesystem::path& path);
+  // The same for the file the user chose, then tells the user where the
+  // report is, or that it could not be written there.
+  void SaveDiagnosticLog(const std::filesystem::path& path);
 
   // --- skin and window behaviour ---
   // Paints an owner-drawn button (steps, commands, tabs and "...").

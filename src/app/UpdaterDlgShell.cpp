@@ -19,6 +19,7 @@
 #include "app/DiagnosticReport.h"
 #include "app/DialogLanguageManager.h"
 #include "app/DialogMessageBox.h"
+#include "app/ShellTexts.h"
 #include "app/Skin.h"
 #include "app/UpdaterDlg.h"
 #include "grid/ui/ConfigListView.h"
@@ -275,7 +276,17 @@ void CUpdaterDlg::OnMenuDiagnosticLog() {
   if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder.string()));
   dialog.selectFile(Q(DiagnosticLogFileName(std::time(nullptr))));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  WriteDiagnosticLog(dialog.selectedFiles().first().toStdString());
+  SaveDiagnosticLog(dialog.selectedFiles().first().toStdString());
+}
+
+void CUpdaterDlg::SaveDiagnosticLog(const std::filesystem::path& path) {
+  const bool bWritten = WriteDiagnosticLog(path);
+  const int l = m_nLanguage;
+  const std::string text =
+      FormatText(bWritten ? GetStrDiagnosticLogSaved(l) : GetStrDiagnosticLogNotSaved(l), {path.string()});
+  CDialogMessageBox box(this);
+  box.Setup(text, bWritten ? 0 : 1, std::nullopt, GetStrOk(l), {510, 160});
+  box.DoModal();
 }
 
 bool CUpdaterDlg::WriteDiagnosticLog(const std::filesystem::path& path) {

@@ -172,6 +172,9 @@ TEST_P(CaptionFit, MessageBoxes) {
        {520, 180}},
       {"usb-problem", UsbProblemText(l), 1, GetStrSendEmail(l), GetStrOk(l), {520, 180}},
       {"wrong-device", FormatText(WrongDeviceText(l), {"Mirkal NOVA"}), 1, std::nullopt, GetStrOk(l), {440, 130}},
+      {"log-saved", FormatText(GetStrDiagnosticLogSaved(l), {longPath}), 0, std::nullopt, GetStrOk(l), {510, 160}},
+      {"log-not-saved", FormatText(GetStrDiagnosticLogNotSaved(l), {longPath}), 1, std::nullopt, GetStrOk(l),
+       {510, 160}},
   };
   for (const Box& b : boxes) {
     CDialogMessageBox box(&dlg);

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -23,10 +24,12 @@
 #include "app/AboutDlg.h"
 #include "app/DialogLanguageManager.h"
 #include "app/ShellRules.h"
+#include "app/ShellTexts.h"
 #include "support/DialogFixture.h"
 #include "support/RecordingDesktop.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/sim/SimHid.h"
+#include "text/Format.h"
 #include "text/LanguageNames.h"
 #include "text/TextTables.h"
 #include "text/Texts.h"
@@ -196,8 +199,17 @@ TEST_F(Periphery, DiagnosticLogThroughTheSaveDialog) {
       d.selectFile(QString::fromStdString(chosen.string()));
       QMetaObject::invokeMethod(&d, "accept");
     });
+    // The user is told where the report is.
+    int nKind = -1;
+    testsupport::MessageBoxWatcher boxes([&](CDialogMessageBox& box, int) {
+      nKind = box.m_nSymbolKind;
+      testsupport::ClickOk(box);
+    });
     m_dlg.OnMenuDiagnosticLog();
     EXPECT_TRUE(dialog.Seen());
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Texts()[0], "The diagnostic log has been saved as:\n" + chosen.string());
+    EXPECT_EQ(nKind, 0);
   }
   EXPECT_TRUE(QRegularExpression("/\\d{14}_DiagnosticLog\\.ovmgrlog$")
                   .match(QString::fromStdString(defaultName))
@@ -232,6 +244,25 @@ TEST_F(Periphery, DiagnosticLogThroughTheSaveDialog) {
   }
   EXPECT_EQ(startFolder, folder.string());
   EXPECT_EQ(m_dlg.m_strCurrentPath, folder.string() + "/");
+
+  // A folder that cannot be written to is reported in the UI language, as a
+  // warning.
+  {
+    m_dlg.SetLanguage(LANG_GERMAN, 1);
+    int nKind = -1;
+    testsupport::MessageBoxWatcher boxes([&](CDialogMessageBox& box, int) {
+      nKind = box.m_nSymbolKind;
+      testsupport::ClickOk(box);
+    });
+    const auto unwritable = m_fixture.Data().Path() / "missing" / "support.ovmgrlog";
+    m_dlg.SaveDiagnosticLog(unwritable);
+    ASSERT_EQ(boxes.Count(), 1);
+    EXPECT_EQ(boxes.Texts()[0], FormatText(GetStrDiagnosticLogNotSaved(LANG_GERMAN), {unwritable.string()}));
+    EXPECT_NE(boxes.Texts()[0].find("Das Diagnoseprotokoll konnte nicht gespeichert werden"), std::string::npos);
+    EXPECT_EQ(nKind, 1);
+    EXPECT_FALSE(std::filesystem::exists(unwritable));
+    m_dlg.SetLanguage(LANG_ENGLISH, 1);
+  }
 
   // A file that cannot be written still moves the next dialog's folder.
   m_usb.SetUnavailable(true);
@@ -424,7 +455,10 @@ TEST_F(Periphery, WaitCursorWhileBusyAndTheFlagOfTheLanguage) {
 TEST_F(Periphery, WindowIsDraggedByItsBackgroundOnly) {
   m_dlg.move(100, 100);
   const QPoint before = m_dlg.pos();
+  // The window follows the pointer's travel on the screen.
+  QCursor::setPos(m_dlg.mapToGlobal(QPoint(400, 30)));
   QTest::mousePress(m_dlg.m_staticBackground, Qt::LeftButton, {}, QPoint(400, 30));
+  QCursor::setPos(m_dlg.mapToGlobal(QPoint(440, 60)));
   QMouseEvent move(QEvent::MouseMove, QPointF(440, 60), m_dlg.mapToGlobal(QPointF(440, 60)), Qt::NoButton,
                    Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&m_dlg, &move);
