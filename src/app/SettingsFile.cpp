@@ -21,8 +21,11 @@ const char* const kDefaultServerBase = "https://updates.example.com/tolkabluetoo
 namespace {
 
 constexpr const char* kFileName = "OrvalisDeviceManager.ovmgrconf";
-// A settings file is a few hundred bytes; anything beyond this is not ours.
-constexpr std::uintmax_t kMaxFileSize = 64 * 1024;
+// A settings file is a few hundred bytes; of a larger one no more than this
+// is read (and kept).
+constexpr std::size_t kMaxFileSize = 64 * 1024;
+// Reading gives up after this much, whatever was kept of it.
+constexpr std::size_t kMaxReadSize = 4 * 1024 * 1024;
 
 constexpr std::string_view kKeyManagerVersion = "keyManagerVersion";
 constexpr std::string_view kKeyManagerLanguage = "keyManagerLanguage";
@@ -78,10 +81,11 @@ bool IsCleanUtf8(std::string_view s) { return s.find('\0') == std::string_view::
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-void ApplyLine(std::string_view line, ManagerSettings& st) {
-  if (!IsCleanUtf8(line)) return;
+// True when the line was one of the program's keys with a usable value.
+bool ApplyLine(std::string_view line, ManagerSettings& st) {
+  if (!IsCleanUtf8(line)) return false;
   size_t q = line.find('=');
-  if (q == std::string_view::npos || q == 0) return;
+  if (q == std::string_view::npos || q == 0) return false;
   std::string_view key = TrimBlanks(line.substr(0, q));
   std::string_view value = TrimBlanks(line.substr(q + 1));
   if (key == kKeyManagerVersion) {
@@ -101,13 +105,20 @@ void ApplyLine(std::string_view line, ManagerSettings& st) {
     if (int nId = ParseVendorId(value); nId != 0) {
       st.nUsbVendorId = nId;
       st.bUsbVendorIdStored = true;
+    } else {
+      return false;
     }
   } else if (key == kKeyServerBase) {
     if (std::string base = ParseServerBase(value); !base.empty()) {
       st.strServerBase = base;
       st.bServerBaseStored = true;
+    } else {
+      return false;
     }
+  } else {
+    return false;
   }
+  return true;
 }
 
 void AppendLine(std::string& out, std::string_view key, std::string_view value) {
@@ -145,7 +156,10 @@ void ParseSettingsText(std::string_view text, ManagerSettings& st) {
       line = text.substr(0, p);
       text.remove_prefix(p + 1);
     }
-    ApplyLine(line, st);
+    if (line.size() > kMaxSettingsLineLength) continue;
+    if (ApplyLine(line, st)) continue;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (!line.empty()) st.keptLines.emplace_back(line);
   }
 }
 
@@ -174,20 +188,51 @@ std::string FormatSettingsText(const ManagerSettings& st) {
   if (st.bServerBaseStored || st.strServerBase != kDefaultServerBase) {
     if (!ParseServerBase(st.strServerBase).empty()) AppendLine(out, kKeyServerBase, st.strServerBase);
   }
+  for (const std::string& line : st.keptLines) {
+    if (HasLineBreak(line)) continue;
+    out += line;
+    out += "\r\n";
+  }
   return out;
 }
 
 bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return false;
-  std::uintmax_t nSize = std::filesystem::file_size(path, ec);
-  if (ec || nSize > kMaxFileSize) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::string text(static_cast<size_t>(nSize), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<size_t>(in.gcount()));
+  // The file's lines, up to kMaxFileSize bytes of them; a line that is too
+  // long is dropped while it is read, so that a huge one costs no memory.
+  std::string text, line;
+  bool bOverlong = false, bFull = false;
+  auto endLine = [&] {
+    if (!bOverlong) {
+      if (text.size() + line.size() <= kMaxFileSize) text += line;
+      else bFull = true;
+    }
+    line.clear();
+    bOverlong = false;
+  };
+  char block[4096];
+  std::size_t nRead = 0;
+  while (!bFull && nRead < kMaxReadSize && in) {
+    in.read(block, sizeof block);
+    const std::string_view got(block, static_cast<size_t>(in.gcount()));
+    nRead += got.size();
+    for (char c : got) {
+      if (!bOverlong) line += c;
+      if (c == '\n') {
+        endLine();
+      } else if (line.size() > kMaxSettingsLineLength) {
+        bOverlong = true;
+        line.clear();
+      }
+    }
+  }
   if (in.bad()) return false;
+  // The last line needs no line feed, but a line cut off by the limits is
+  // no line.
+  if (in.eof()) endLine();
   ParseSettingsText(text, st);
   return true;
 }

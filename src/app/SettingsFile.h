@@ -14,13 +14,16 @@
 // address). They are written only when the file held them or their value
 // differs from the built-in one.
 //
-// Reading never fails the program: a missing, unreadable or oversized file
-// leaves the defaults, and a line that is not a known key with a usable value
-// is skipped.
+// Reading never fails the program: a missing or unreadable file leaves the
+// defaults, and a line that is not a known key with a usable value is
+// skipped. Such lines (other keys, notes, values the program refuses) are
+// kept as they are and written back after the program's own lines; only a
+// line too long for a settings file is dropped, alone.
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The update server's base address used when the settings file names none.
 extern const char* const kDefaultServerBase;
@@ -39,20 +42,30 @@ struct ManagerSettings {
   bool bUsbVendorIdStored = false;
   std::string strServerBase;
   bool bServerBaseStored = false;
+
+  // Lines of the file the program does not use, as they were (without
+  // their line end), in their order.
+  std::vector<std::string> keptLines;
 };
+
+// The longest line a settings file may hold (a key and a path).
+constexpr std::size_t kMaxSettingsLineLength = 8192;
 
 // The file's place: the data folder (platform::GetDataFolder) and its name.
 std::filesystem::path SettingsFilePath();
 
 // Applies every usable line of text to settings (keys absent from the text
-// keep their values; a key given twice takes its last value).
+// keep their values; a key given twice takes its last value) and keeps the
+// others; lines longer than kMaxSettingsLineLength are skipped.
 void ParseSettingsText(std::string_view text, ManagerSettings& settings);
 
-// The file's content for settings, lines ended with CR LF.
+// The file's content for settings, lines ended with CR LF: the program's
+// keys, then the kept lines.
 std::string FormatSettingsText(const ManagerSettings& settings);
 
 // Reads the file into settings. False, with settings untouched, when the file
-// is missing, unreadable or larger than a settings file can be.
+// is missing or unreadable. Of a file larger than a settings file can be, the
+// beginning is read; an overlong line is skipped without the rest.
 bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& settings);
 
 // Replaces the file with settings: written to a temporary file in the same

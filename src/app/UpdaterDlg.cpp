@@ -327,6 +327,7 @@ void CUpdaterDlg::LoadSettings() {
 
   ManagerSettings settings;
   ReadSettingsFile(SettingsFilePath(), settings);
+  m_savedSettings = settings;
   m_strManagerVersion = settings.strManagerVersion;
   m_nLanguage = settings.nLanguage;
   m_bApplyToFirmwareLanguage = settings.bApplyToFirmwareLanguage;
@@ -342,7 +343,13 @@ void CUpdaterDlg::LoadSettings() {
 int CUpdaterDlg::SaveSettings() {
   if (m_bBusy || m_bSubPageListOpen) return 0;
   CloseHidHandles();
-  ManagerSettings settings;
+  WriteCurrentSettings();
+  return 1;
+}
+
+ManagerSettings CUpdaterDlg::CurrentSettings() const {
+  // Lines of the file the program does not use go back into it unchanged.
+  ManagerSettings settings = m_savedSettings;
   settings.nLanguage = m_nLanguage;
   settings.bApplyToFirmwareLanguage = m_bApplyToFirmwareLanguage;
   settings.nDeviceTarget = m_nDeviceTarget;
@@ -352,8 +359,17 @@ int CUpdaterDlg::SaveSettings() {
   settings.bUsbVendorIdStored = m_bUsbVendorIdStored;
   settings.strServerBase = m_strServerBase;
   settings.bServerBaseStored = m_bServerBaseStored;
-  WriteSettingsFile(SettingsFilePath(), settings);
-  return 1;
+  return settings;
+}
+
+void CUpdaterDlg::WriteCurrentSettings() {
+  const ManagerSettings settings = CurrentSettings();
+  if (WriteSettingsFile(SettingsFilePath(), settings)) m_savedSettings = settings;
+}
+
+void CUpdaterDlg::SaveSettingsOnChange() {
+  const ManagerSettings settings = CurrentSettings();
+  if (FormatSettingsText(settings) != FormatSettingsText(m_savedSettings)) WriteCurrentSettings();
 }
 
 void CUpdaterDlg::CloseHidHandles() {
@@ -780,6 +796,9 @@ WindowState CUpdaterDlg::CollectWindowState() {
 void CUpdaterDlg::UpdateUI() {
   UpdateStepCaptions();
   ApplyWindowView(DecideWindowView(CollectWindowState()));
+  // Every change of shared state ends here: a value of the settings file
+  // that changed is written at once, not only when the window closes.
+  SaveSettingsOnChange();
 }
 
 void CUpdaterDlg::UpdateStepCaptions() {

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "app/DialogDeviceSelection.h"
+#include "app/SettingsFile.h"
 #include "app/WindowView.h"
 #include "device/DeviceProfile.h"
 #include "firmware/ui/DialogFirmwareUpdate.h"
@@ -144,6 +145,9 @@ class CUpdaterDlg : public QDialog {
   // HID handles, rewrites the settings file and returns 1 (also when the
   // file could not be written).
   int SaveSettings();
+  // Writes the settings file when one of its values differs from what was
+  // last read or written (called with every refresh of the window).
+  void SaveSettingsOnChange();
   void CloseHidHandles();
   void ResetHidHandles();
 
@@ -313,6 +317,11 @@ class CUpdaterDlg : public QDialog {
   // Whether the settings file held the two optional keys.
   bool m_bUsbVendorIdStored = false;
   bool m_bServerBaseStored = false;
+  // The settings as last read from or written to the file, with the file's
+  // lines the program does not use.
+  ManagerSettings m_savedSettings;
+  ManagerSettings CurrentSettings() const;
+  void WriteCurrentSettings();
   int m_nFlagLanguage = -1;      // language of the flag shown
   bool m_bDragging = false;      // a drag without the window system's help
   QPoint m_dragStartPointer;     // where the pointer was when the drag began

@@ -11,8 +11,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <csignal>
 #include <functional>
 
+#include "app/CloseOnSignals.h"
 #include "app/ShellRules.h"
 #include "support/DialogFixture.h"
 #include "support/MessageBoxWatcher.h"
@@ -204,6 +206,9 @@ TEST(Navigation, BusyAndOpenListRefuseEveryCommand) {
     for (const auto& command : commands) command(dlg);
     EXPECT_EQ(dlg.m_nPage, 6);
     EXPECT_EQ(dlg.m_bStatusOk, 1) << "ACTION did not run";
+    // (The target chosen on the way was saved at once; a refused close
+    // writes nothing.)
+    std::filesystem::remove(f.Data().File("OrvalisDeviceManager.ovmgrconf"));
     EXPECT_EQ(dlg.SaveSettings(), 0);
     EXPECT_FALSE(std::filesystem::exists(f.Data().File("OrvalisDeviceManager.ovmgrconf")));
   }
@@ -290,14 +295,21 @@ TEST(Navigation, TwoSubPagesSwitchWithTheTabs) {
   ExpectShown(dlg, 5, "tab 1");
 }
 
-TEST(Navigation, ThreeSubPagesOpenTheList) {
-  DialogFixture f;
+// The window shown on the device settings page of a model with three
+// sub-pages.
+void ReachThreeSubPages(DialogFixture& f) {
   CUpdaterDlg& dlg = f.Dlg();
   dlg.show();
   f.RunStartTimer();
   ReachPage(dlg, 2, 0x5040);
   SetSubPages(dlg, {SUBPAGE_SETTINGS, SUBPAGE_SPEED_DIAL, SUBPAGE_FM_RADIO});
   dlg.GoToDeviceSettingPage(true);
+}
+
+TEST(Navigation, ThreeSubPagesOpenTheList) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  ReachThreeSubPages(f);
   EXPECT_FALSE(dlg.m_btnSubPage1->isEnabled()) << "with three sub-pages tab 1 only names the shown one";
   EXPECT_EQ(dlg.m_btnSubPage2->text().toStdString(), g_strMore[0]);
   dlg.OnBnClickedSubPage1();
@@ -526,6 +538,68 @@ TEST(SettingsInWindow, LoadedAtStartAndWrittenOnClose) {
   std::filesystem::remove(file);
   std::filesystem::create_directories(file / "x");
   EXPECT_EQ(dlg.SaveSettings(), 1);
+}
+
+// A value that changes is in the file at once, with the file's lines the
+// program does not use; a refresh without a change writes nothing.
+TEST(SettingsInWindow, ValuesAreWrittenWhenTheyChange) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  const auto file = f.Data().File("OrvalisDeviceManager.ovmgrconf");
+  testsupport::WriteFile(file, "keyManagerLanguage=Polish\r\n# my note\r\nkeyServerBase=http://plain.example.com/\r\n");
+  dlg.LoadSettings();
+  f.RunStartTimer();
+  EXPECT_EQ(testsupport::ReadFile(file),
+            "keyManagerLanguage=Polish\r\n# my note\r\nkeyServerBase=http://plain.example.com/\r\n")
+      << "nothing changed yet";
+
+  dlg.SetLanguage(LANG_GERMAN, 1);
+  const std::string written = testsupport::ReadFile(file);
+  EXPECT_NE(written.find("keyManagerLanguage=German\r\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("# my note\r\nkeyServerBase=http://plain.example.com/\r\n"), std::string::npos) << written;
+
+  std::filesystem::remove(file);
+  dlg.UpdateUI();
+  EXPECT_FALSE(std::filesystem::exists(file)) << "written only when a value changes";
+  dlg.OnBnClickedNext();  // the welcome page chooses its target
+  EXPECT_NE(testsupport::ReadFile(file).find("keyDeviceTarget=19728\r\n"), std::string::npos);
+}
+
+// SIGTERM, SIGINT and SIGHUP end the program as the "X" button does: the
+// settings are written and the devices let go; while an operation runs the
+// window waits until it may close.
+TEST(Shutdown, SignalsCloseTheWindowThroughItsNormalClose) {
+  for (int nSignal : {SIGTERM, SIGINT, SIGHUP}) {
+    DialogFixture f;
+    CUpdaterDlg& dlg = f.Dlg();
+    f.RunStartTimer();
+    dlg.show();
+    CCloseOnSignals closer(dlg);
+    dlg.m_nLanguage = LANG_FINNISH;  // not yet refreshed, so not yet saved
+    dlg.m_hHidDevice = std::shared_ptr<platform::IHidDevice>(reinterpret_cast<platform::IHidDevice*>(1), [](auto*) {});
+    dlg.m_bBusy = 1;
+    ASSERT_EQ(::raise(nSignal), 0);
+    QTest::qWait(50);
+    EXPECT_TRUE(dlg.isVisible()) << "an operation runs: " << nSignal;
+    EXPECT_TRUE(closer.IsPending());
+    EXPECT_TRUE(dlg.m_hHidDevice);
+
+    dlg.m_bBusy = 0;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 3000)) << nSignal;
+    EXPECT_FALSE(closer.IsPending());
+    EXPECT_FALSE(dlg.m_hHidDevice);
+    EXPECT_NE(testsupport::ReadFile(f.Data().File("OrvalisDeviceManager.ovmgrconf")).find("keyManagerLanguage=Finnish"),
+              std::string::npos);
+  }
+  // An open sub-page list is closed first.
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  ReachThreeSubPages(f);
+  dlg.OnBnClickedSubPage2();
+  ASSERT_EQ(dlg.m_bSubPageListOpen, 1);
+  CCloseOnSignals closer(dlg);
+  ASSERT_EQ(::raise(SIGTERM), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 3000));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "app/SettingsFile.h"
 #include "support/TempDataFolder.h"
+#include "text/Language.h"
 #include "transport/UsbVendor.h"
 
 using testsupport::ReadFile;
@@ -170,17 +171,68 @@ TEST(SettingsFile, DamagedFilesKeepWhatIsUsable) {
   EXPECT_EQ(g.nDeviceTarget, 0);
   EXPECT_EQ(g.nLanguage, 0);
 
-  // Larger than a settings file can be: not read at all.
-  WriteFile(path, "keyDeviceTarget=7\n" + std::string(200000, '#'));
+  // A line longer than a settings file can hold is skipped alone (and not
+  // kept); the lines around it count.
+  WriteFile(path, "keyDeviceTarget=7\n" + std::string(200000, '#') + "\nkeyManagerLanguage=German\n# note\n");
   ManagerSettings big;
-  EXPECT_FALSE(ReadSettingsFile(path, big));
-  EXPECT_EQ(big.nDeviceTarget, 0);
+  ASSERT_TRUE(ReadSettingsFile(path, big));
+  EXPECT_EQ(big.nDeviceTarget, 7);
+  EXPECT_EQ(big.nLanguage, LANG_GERMAN);
+  EXPECT_EQ(big.keptLines, std::vector<std::string>{"# note"});
+  // The same in text handed over whole, and at the end of a file.
+  EXPECT_EQ(Parse("keyDeviceTarget=7\nkeyCurrentPath=/" + std::string(9000, 'a') + "\n").strCurrentPath, "");
+  WriteFile(path, "keyDeviceTarget=7\n" + std::string(9000, '#'));
+  ManagerSettings tail;
+  ASSERT_TRUE(ReadSettingsFile(path, tail));
+  EXPECT_EQ(tail.nDeviceTarget, 7);
+  EXPECT_TRUE(tail.keptLines.empty());
+  // Of a file far larger than a settings file, the beginning is read.
+  std::string many = "keyDeviceTarget=8\n";
+  while (many.size() < 200000) many += "# a note the user wrote\n";
+  WriteFile(path, many);
+  ManagerSettings huge;
+  ASSERT_TRUE(ReadSettingsFile(path, huge));
+  EXPECT_EQ(huge.nDeviceTarget, 8);
+  EXPECT_LT(FormatSettingsText(huge).size(), 70000u);
 
   // Missing, or a folder in its place.
   std::filesystem::remove(path);
   EXPECT_FALSE(ReadSettingsFile(path, big));
   std::filesystem::create_directory(path);
   EXPECT_FALSE(ReadSettingsFile(path, big));
+}
+
+// Lines the program does not use (other keys, notes, values it refuses) go
+// back into the file as they were when it is rewritten, after its own lines.
+TEST(SettingsFile, LinesNotUsedAreKeptWhenTheFileIsRewritten) {
+  const std::string text =
+      "# written by hand\r\n"
+      "keyServerBase=http://insecure.example.com/\r\n"
+      "keyManagerLanguage=French\r\n"
+      "keyFutureOption=on\r\n"
+      "keyUsbVendorId=0xZZ\r\n"
+      "\r\n"
+      "keyapplytofirmwarelanguage=0\n";
+  ManagerSettings s = Parse(text);
+  EXPECT_EQ(s.nLanguage, LANG_FRENCH);
+  EXPECT_FALSE(s.bServerBaseStored);
+  const std::vector<std::string> kept = {"# written by hand", "keyServerBase=http://insecure.example.com/",
+                                         "keyFutureOption=on", "keyUsbVendorId=0xZZ",
+                                         "keyapplytofirmwarelanguage=0"};
+  EXPECT_EQ(s.keptLines, kept);
+  s.nLanguage = LANG_GERMAN;
+  const std::string written = FormatSettingsText(s);
+  EXPECT_EQ(written,
+            "keyManagerVersion=v1.4\r\nkeyManagerLanguage=German\r\nkeyApplyToFirmwareLanguage=1\r\n"
+            "keyDeviceTarget=0\r\nkeyFirmwareLanguage=English\r\n"
+            "# written by hand\r\nkeyServerBase=http://insecure.example.com/\r\nkeyFutureOption=on\r\n"
+            "keyUsbVendorId=0xZZ\r\nkeyapplytofirmwarelanguage=0\r\n");
+
+  // Reading and writing again changes nothing: no line is lost or doubled.
+  ManagerSettings again = Parse(written);
+  EXPECT_EQ(again.keptLines, kept);
+  EXPECT_EQ(FormatSettingsText(again), written);
+  EXPECT_FALSE(again.bServerBaseStored) << "a refused value stays refused";
 }
 
 TEST(SettingsFile, WriteCreatesTheFolderAndNeverLeavesHalfAFile) {

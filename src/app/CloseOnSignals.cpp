@@ -1,0 +1,82 @@
+#include "app/CloseOnSignals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QSocketNotifier>
+#include <QTimer>
+#include <cerrno>
+
+#include "app/UpdaterDlg.h"
+
+namespace {
+
+constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+// How often a close that had to wait is tried again.
+constexpr int kRetryMs = 500;
+
+// The handler only wakes the event loop: one byte into a pipe.
+int g_pipe[2] = {-1, -1};
+struct sigaction g_previous[std::size(kSignals)];
+
+void OnSignalCaught(int nSignal) {
+  const int nSavedErrno = errno;
+  const char byte = static_cast<char>(nSignal);
+  if (g_pipe[1] >= 0) {
+    const ssize_t n = ::write(g_pipe[1], &byte, 1);
+    (void)n;  // a full pipe already holds a wake-up
+  }
+  errno = nSavedErrno;
+}
+
+}  // namespace
+
+CCloseOnSignals::CCloseOnSignals(CUpdaterDlg& dlg) : m_dlg(dlg) {
+  if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_pipe[0] = g_pipe[1] = -1;
+    return;
+  }
+  m_pNotifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+  connect(m_pNotifier, &QSocketNotifier::activated, this, [this] { OnSignal(); });
+  m_pRetry = new QTimer(this);
+  m_pRetry->setInterval(kRetryMs);
+  connect(m_pRetry, &QTimer::timeout, this, [this] { TryClose(); });
+
+  struct sigaction action {};
+  action.sa_handler = OnSignalCaught;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &action, &g_previous[i]);
+}
+
+CCloseOnSignals::~CCloseOnSignals() {
+  if (g_pipe[0] < 0) return;
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &g_previous[i], nullptr);
+  delete m_pNotifier;
+  ::close(g_pipe[0]);
+  ::close(g_pipe[1]);
+  g_pipe[0] = g_pipe[1] = -1;
+}
+
+void CCloseOnSignals::OnSignal() {
+  char bytes[16];
+  while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
+  }
+  m_bPending = true;
+  TryClose();
+}
+
+void CCloseOnSignals::TryClose() {
+  if (!m_bPending) return;
+  // An open sub-page list would refuse the close: it is closed first, as a
+  // click beside it would.
+  if (m_dlg.m_bSubPageListOpen && !m_dlg.m_bBusy) m_dlg.OnBnClickedSubPage2();
+  m_dlg.OnOK();
+  if (m_dlg.isVisible()) {
+    m_pRetry->start();
+    return;
+  }
+  m_bPending = false;
+  m_pRetry->stop();
+}
