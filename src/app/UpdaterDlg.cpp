@@ -19,6 +19,7 @@
 
 #include "app/DialogMessageBox.h"
 #include "app/Pictures.h"
+#include "app/QtTranslations.h"
 #include "app/SettingsFile.h"
 #include "app/ShellRules.h"
 #include "device/ProfileHelpers.h"
@@ -330,6 +331,7 @@ void CUpdaterDlg::LoadSettings() {
   m_savedSettings = settings;
   m_strManagerVersion = settings.strManagerVersion;
   m_nLanguage = settings.nLanguage;
+  InstallQtTranslations(m_nLanguage);
   m_bApplyToFirmwareLanguage = settings.bApplyToFirmwareLanguage;
   m_nDeviceTarget = settings.nDeviceTarget;
   m_strFirmwareLanguage = settings.strFirmwareLanguage;
@@ -916,6 +918,7 @@ void CUpdaterDlg::SetLanguage(int nSelectedLanguage, int bApplyToVoicePrompt) {
   const int nLanguage = UiLanguageIndex(nSelectedLanguage);
   const int bApply = bApplyToVoicePrompt ? 1 : 0;
   if (nLanguage == m_nLanguage && bApply == m_bApplyToFirmwareLanguage) return;
+  if (nLanguage != m_nLanguage) InstallQtTranslations(nLanguage);
   m_nLanguage = nLanguage;
   m_bApplyToFirmwareLanguage = bApply;
   UpdateFonts();

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QCursor>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -489,6 +490,33 @@ TEST_F(Periphery, OwnerDrawnButtonsFollowTheSkinColours) {
   // The status area turns orange on an error.
   m_dlg.ShowStatus("failed", true);
   EXPECT_EQ(pixel(m_dlg.m_staticStatusBox, QPoint(3, 3)), QColor(0xFF, 0x8E, 0x00));
+}
+
+// Qt's own dialogs and buttons speak the UI language too.
+TEST_F(Periphery, QtsOwnDialogsFollowTheLanguage) {
+  auto cancelText = [] {
+    QDialogButtonBox buttons(QDialogButtonBox::Cancel);
+    return buttons.button(QDialogButtonBox::Cancel)->text().remove('&').toStdString();
+  };
+  EXPECT_EQ(cancelText(), "Cancel");
+  const std::pair<int, const char*> cases[] = {
+      {LANG_GERMAN, "Abbrechen"}, {LANG_FRENCH, "Annuler"}, {LANG_CHINESE, "取消"}, {LANG_POLISH, "Anuluj"}};
+  for (const auto& [nLanguage, expected] : cases) {
+    m_dlg.SetLanguage(nLanguage, 1);
+    EXPECT_EQ(cancelText(), expected) << nLanguage;
+  }
+  // The file dialog of the diagnostic log.
+  m_dlg.SetLanguage(LANG_GERMAN, 1);
+  std::string saveText;
+  WhenShown<QFileDialog> dialog([&](QFileDialog& d) {
+    saveText = d.labelText(QFileDialog::Accept).remove('&').toStdString();
+    d.reject();
+  });
+  m_dlg.OnMenuDiagnosticLog();
+  EXPECT_TRUE(dialog.Seen());
+  EXPECT_EQ(saveText, "Speichern");
+  m_dlg.SetLanguage(LANG_ENGLISH, 1);
+  EXPECT_EQ(cancelText(), "Cancel");
 }
 
 }  // namespace
