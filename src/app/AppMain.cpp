@@ -1,12 +1,25 @@
 #include "app/AppMain.h"
 
+#include <cstdio>
+
 #include "app/CloseOnSignals.h"
+#include "app/RaiseOnKnock.h"
 #include "app/UpdaterDlg.h"
+#include "platform/InstanceLock.h"
 
 int RunUpdaterApp() {
+  // One program per user: a later start brings the running one to the
+  // front and ends. (Where no lock can be kept the program runs unguarded.)
+  platform::InstanceLock lock;
+  if (lock.Acquire() == platform::InstanceLock::Result::Running) {
+    if (lock.KnockOnRunning()) return 0;
+    std::fprintf(stderr, "The Orvalis Device Manager is already running, but does not answer.\n");
+    return 1;
+  }
   CUpdaterDlg dlg;
   dlg.OnInitDialog();
   CCloseOnSignals closer(dlg);
+  CRaiseOnKnock raiser(lock, dlg);
   dlg.exec();
   return 0;
 }

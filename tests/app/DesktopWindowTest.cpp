@@ -1,10 +1,12 @@
 // The window on a real X server with a window manager, as a user meets it:
 // its position is known from its first show, dialogs open where they
-// belong, and dragging moves it by the pointer's travel. Runs under
+// belong, dragging moves it by the pointer's travel, a second start brings
+// it to the front, and a logout's SIGTERM closes it cleanly. Runs under
 // tests/support/run-under-window-manager.sh (Xvfb and openbox); the pointer
 // is moved with xdotool, and xdotool also tells where the X server has the
 // windows, which is what the test compares the program's idea with.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QFileDialog>
@@ -17,7 +19,10 @@
 #include "app/AboutDlg.h"
 #include "app/DialogLanguageManager.h"
 #include "app/DialogMessageBox.h"
+#include "app/RaiseOnKnock.h"
+#include "platform/InstanceLock.h"
 #include "support/DialogFixture.h"
+#include "support/TempDataFolder.h"
 
 namespace {
 
@@ -27,6 +32,9 @@ QString Xdotool(const QStringList& args) {
   p.waitForFinished(5000);
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
+
+// The window that has the keyboard focus.
+WId ActiveWindow() { return Xdotool({"getactivewindow"}).toULongLong(); }
 
 // Where the X server has the window's own area (without the window
 // manager's decorations), in screen coordinates.
@@ -162,6 +170,78 @@ TEST_F(DesktopWindow, DraggingMovesTheWindowByThePointersTravel) {
   // A dialog afterwards opens at the window's new place.
   WhileModal([&] { dlg.OnManagerLanguage(); },
              [&](QWidget* chooser) { EXPECT_EQ(XGeometry(chooser).topLeft(), expected.topLeft()); });
+}
+
+// The program's own window answers a later start's knock by coming to the
+// front.
+TEST_F(DesktopWindow, KnockBringsTheWindowToTheFront) {
+  testsupport::DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  f.RunStartTimer();
+  const auto folder = f.Data().Path() / "run";
+  std::filesystem::create_directory(folder);
+  ::chmod(folder.c_str(), 0700);
+  platform::InstanceLock lock(folder);
+  ASSERT_EQ(lock.Acquire(), platform::InstanceLock::Result::First);
+  CRaiseOnKnock raiser(lock, dlg);
+  ShowOnScreen(&dlg);
+
+  // Another window in front of it.
+  QWidget other;
+  other.resize(900, 700);
+  ShowOnScreen(&other);
+  Xdotool({"windowactivate", "--sync", QString::number(other.winId())});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == other.winId(); }, 3000));
+
+  platform::InstanceLock later(folder);
+  EXPECT_EQ(later.Acquire(), platform::InstanceLock::Result::Running);
+  EXPECT_TRUE(later.KnockOnRunning());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return raiser.RaisedCount() == 1; }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == dlg.winId(); }, 3000));
+}
+
+// The program itself, as a user starts it: a second start ends at once and
+// leaves one window; SIGTERM (a logout) ends it through its normal close.
+TEST_F(DesktopWindow, TheProgramRunsOnceAndEndsCleanlyOnSigterm) {
+  testsupport::TempDataFolder home;
+  const auto runtime = home.Path() / "run";
+  std::filesystem::create_directory(runtime);
+  ::chmod(runtime.c_str(), 0700);
+  const auto settings = home.Path() / "data" / "OrvalisDeviceManager" / "IMG" / "OrvalisDeviceManager.ovmgrconf";
+  std::filesystem::create_directories(settings.parent_path());
+  // No update server to ask; a note the program keeps.
+  testsupport::WriteFile(settings, "keyManagerLanguage=French\r\nkeyServerBase=https://127.0.0.1:9/\r\n# note\r\n");
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
+  env.insert("XDG_DATA_HOME", QString::fromStdString((home.Path() / "data").string()));
+  env.insert("QT_QPA_PLATFORM", "xcb");
+  auto start = [&](QProcess& p) {
+    p.setProcessEnvironment(env);
+    p.start(ODM_PROGRAM_PATH, {});
+    return p.waitForStarted(5000);
+  };
+  auto windows = [] { return Xdotool({"search", "--onlyvisible", "--name", "Orvalis Device Manager"}); };
+
+  QProcess first;
+  ASSERT_TRUE(start(first));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !windows().isEmpty(); }, 10000)) << "no window";
+  const QString window = windows();
+
+  QProcess second;
+  ASSERT_TRUE(start(second));
+  ASSERT_TRUE(second.waitForFinished(10000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(windows(), window) << "one window only";
+  EXPECT_EQ(first.state(), QProcess::Running);
+
+  first.terminate();  // SIGTERM
+  ASSERT_TRUE(first.waitForFinished(10000));
+  EXPECT_EQ(first.exitStatus(), QProcess::NormalExit) << "ended by its own close, not by the signal";
+  EXPECT_EQ(first.exitCode(), 0);
+  const std::string written = testsupport::ReadFile(settings);
+  EXPECT_EQ(written.rfind("keyManagerVersion=v1.4\r\nkeyManagerLanguage=French\r\n", 0), 0u) << written;
+  EXPECT_NE(written.find("# note\r\n"), std::string::npos) << written;
 }
 
 }  // namespace
