@@ -104,6 +104,9 @@ void CDialogDeviceSelection::EndBusy() {
   pMain->m_nProgress = -1;
   pMain->UpdateUI();
   RefreshWelcomePage();
+  // NEXT lost the focus while the check kept it disabled; the welcome page
+  // gives it back.
+  if (pMain->m_nPage == 1) pMain->m_btnNext->setFocus();
 }
 
 void CDialogDeviceSelection::ShowStatusInEveryLanguage(std::string (*text)(int), bool bError) {

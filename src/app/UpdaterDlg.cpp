@@ -111,7 +111,8 @@ void CUpdaterDlg::CreateControls() {
     w->setObjectName(QString::number(id));
     w->setGeometry(DialogRect(x, y, cx, cy));
     w->setFocusPolicy(Qt::TabFocus);
-    w->setAutoDefault(false);
+    // Return presses the button that has the focus.
+    w->setAutoDefault(true);
     return w;
   };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QCloseEvent>
 #include <QIcon>
 #include <QImage>
@@ -116,6 +118,24 @@ TEST(MainWindow, EscapeNeverCloses) {
   EXPECT_TRUE(dlg.isVisible());
   static_cast<QDialog&>(dlg).reject();
   EXPECT_TRUE(dlg.isVisible());
+}
+
+// The welcome page gives NEXT the keyboard focus, and Return presses the
+// button that has it.
+TEST(MainWindow, NextHasTheFocusAtStartAndReturnPressesIt) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+  f.RunStartTimer();
+  ASSERT_EQ(dlg.m_nPage, 1);
+  EXPECT_EQ(QApplication::focusWidget(), dlg.m_btnNext);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(dlg.m_nPage, 2) << "NEXT on the welcome page";
+  // BACK with the focus: Return goes back.
+  dlg.m_btnBack->setFocus();
+  QTest::keyClick(dlg.m_btnBack, Qt::Key_Enter);
+  EXPECT_EQ(dlg.m_nPage, 1);
 }
 
 TEST(MainWindow, WindowManagerCloseBehavesLikeTheCloseButton) {

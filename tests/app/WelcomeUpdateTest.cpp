@@ -122,11 +122,14 @@ TEST_F(WelcomeUpdate, QuestionNamesTheOfferedVersion) {
 TEST_F(WelcomeUpdate, UnreachableListIsSilentAndCheckedAgainNextTime) {
   m_server.SetStatus(kList, 404, "OrvalisDeviceManagerForWindows:v9.9:error-page.bin\n");
   testsupport::MessageBoxWatcher watcher([](CDialogMessageBox& box, int) { testsupport::ClickCancel(box); });
+  m_dlg.show();
   ShowWelcomeAndCheck();
   EXPECT_EQ(watcher.Count(), 0) << "an error page is no version list";
   EXPECT_EQ(Page().m_bUpdateChecked, 0);
   EXPECT_EQ(m_dlg.m_bBusy, 0);
   EXPECT_EQ(m_dlg.m_bStatusOk, 1);
+  // NEXT, disabled during the check, has the keyboard focus again.
+  EXPECT_EQ(m_dlg.focusWidget(), m_dlg.m_btnNext);
 
   m_server.SetBody(kList, "OrvalisDeviceManagerForWindows:v1.4:same.bin\n");
   ShowWelcomeAndCheck();
