@@ -1025,8 +1025,8 @@ void CUpdaterDlg::RefreshPageStatus() {
   const int nAutoRun = m_dlgDeviceRecognition.m_nAutoRun;
   if (m_nPage == PAGE_RECOGNITION && nAutoRun != 0) {
     for (int i = 0; i < kUiLanguageCount; ++i) {
-      m_strStatus[i] = FormatText("%s. %s", {GetStrOperationSucceeded(nAutoRun, m_nUsbStatus, i),
-                                             GetStrPageGuide(m_nPage, m_nUsbStatus, i)});
+      m_strStatus[i] = JoinSentences(GetStrOperationSucceeded(nAutoRun, m_nUsbStatus, i),
+                                     GetStrPageGuide(m_nPage, m_nUsbStatus, i), i);
     }
   } else {
     SetGuideStatus();

@@ -67,7 +67,7 @@ bool CUpdateWorkerThread::Sleep(int ms) {
 
 std::string UpdateFailureText(int nPage, int nUsbStatus, const std::string& reason, const std::string& code,
                               int nLanguage) {
-  return FormatText("%s. %s", {GetStrOperationFailed(nPage, nUsbStatus, nLanguage), reason}) + code;
+  return JoinSentences(GetStrOperationFailed(nPage, nUsbStatus, nLanguage), reason, nLanguage) + code;
 }
 
 CUpdateWorker::CUpdateWorker(UpdateRequest request, CFirmwareJob& job, CUpdatePageState& page,
@@ -87,7 +87,7 @@ void CUpdateWorker::SetFailure(std::string (*reason)(int nLanguage), const std::
 void CUpdateWorker::SetRunning(std::string (*reason)(int nLanguage)) {
   m_job.SetStatusAll([&](int i) {
     const std::string heading = GetStrOperationRunning(m_request.nPage, m_request.nUsbStatus, i);
-    return reason == nullptr ? heading : FormatText("%s %s", {heading, reason(i)});
+    return reason == nullptr ? heading : JoinAfterSentence(heading, reason(i), i);
   });
 }
 

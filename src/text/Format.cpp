@@ -48,3 +48,27 @@ const char* LabelSeparator(int nLanguage) {
     default: return ": ";
   }
 }
+
+namespace {
+
+bool WritesWithoutBlanks(int nLanguage) {
+  const int l = UiLanguageIndex(nLanguage);
+  return l == LANG_JAPANESE || l == LANG_CHINESE;
+}
+
+std::string Joined(std::string_view first, std::string_view between, std::string_view second) {
+  std::string text;
+  text.reserve(first.size() + between.size() + second.size());
+  text.append(first).append(between).append(second);
+  return text;
+}
+
+}  // namespace
+
+std::string JoinSentences(std::string_view first, std::string_view second, int nLanguage) {
+  return Joined(first, WritesWithoutBlanks(nLanguage) ? "\u3002" : ". ", second);
+}
+
+std::string JoinAfterSentence(std::string_view sentence, std::string_view more, int nLanguage) {
+  return Joined(sentence, WritesWithoutBlanks(nLanguage) ? "" : " ", more);
+}

@@ -22,6 +22,16 @@ std::string FormatText(std::string_view pattern, const std::vector<std::string>&
 // Decimal text of a number, for "%d" slots.
 std::string IntText(long long value);
 
+// Two sentences of UI language nLanguage as one text: "first. second", in
+// Japanese and Chinese "first\u3002second" (the full-width full stop, no
+// blank).
+std::string JoinSentences(std::string_view first, std::string_view second, int nLanguage);
+
+// A sentence that ends in its full stop, and the words that carry it on
+// ("On updating firmware." "about to ..."): joined by a blank, in Japanese
+// and Chinese directly.
+std::string JoinAfterSentence(std::string_view sentence, std::string_view more, int nLanguage);
+
 // What stands between a label and its value in UI language nLanguage: ": ",
 // in French "\u00A0: " (a no-break space before the colon), in Japanese and
 // Chinese the full-width "\uFF1A" with no blank.

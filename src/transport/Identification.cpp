@@ -60,11 +60,11 @@ class CPresentation {
         break;
       case RR_NOT_FOUND:
         SetStatus(
-            [&](int l) { return FormatText("%s. %s", {Failed(l), NotFoundReason(l)}); },
+            [&](int l) { return JoinSentences(Failed(l), NotFoundReason(l), l); },
             true);
         break;
       case RR_NO_CARD_FILE:
-        SetStatus([&](int l) { return FormatText("%s. %s", {Failed(l), GetStrCheckSdCard(l)}); }, true);
+        SetStatus([&](int l) { return JoinSentences(Failed(l), GetStrCheckSdCard(l), l); }, true);
         break;
       case RR_ACTIVATED:
         Activated();
@@ -130,7 +130,7 @@ class CPresentation {
       const std::string guide = GetStrPageGuide(Page() + 1, 0, l);
       const std::string text = m_o.nResult == RR_RECOGNIZED
                                    ? FormatText(GetStrOperationSucceeded(Page(), UsbStatus(), l), {guide})
-                                   : GetStrFirmwareManagementMode(l) + ". " + guide;
+                                   : JoinSentences(GetStrFirmwareManagementMode(l), guide, l);
       m_host.SetStatusText(text, l);
     }
     m_host.SwitchToPage(3);
@@ -161,7 +161,7 @@ class CPresentation {
 
   void Activated() {
     if (!m_o.bInteractive) return;
-    SetStatus([&](int l) { return FormatText("%s. %s", {GetStrDeviceActivated(l), GetStrPageGuide(2, 1, l)}); },
+    SetStatus([&](int l) { return JoinSentences(GetStrDeviceActivated(l), GetStrPageGuide(2, 1, l), l); },
               false);
     m_host.EnterRecognitionPage(1);
     const int l = Language();
@@ -176,8 +176,9 @@ class CPresentation {
 
   // The warning box with "SEND Email", then the welcome page with the
   // failure on the status line.
+  // pszCode follows the failure text on the status line.
   void FailureBox(const std::string& strText, const std::function<std::string(int)>& reason,
-                  const char* pszFormat) {
+                  const char* pszCode) {
     const int l = Language();
     RecognitionBox box;
     box.strText = strText;
@@ -191,7 +192,7 @@ class CPresentation {
     // The heading names the recognition page: build the texts before the
     // welcome page is shown, and show them once it is.
     std::string texts[kUiLanguageCount];
-    for (int i = 0; i < kUiLanguageCount; ++i) texts[i] = FormatText(pszFormat, {Failed(i), reason(i)});
+    for (int i = 0; i < kUiLanguageCount; ++i) texts[i] = JoinSentences(Failed(i), reason(i), i) + pszCode;
     m_host.GoToWelcomePage();
     SetStatus([&](int i) { return texts[i]; }, true);
   }
@@ -201,11 +202,11 @@ class CPresentation {
     const bool bObtained = nResult == RR_TOO_FEW_DEVICES || nResult == RR_TOO_MANY_DEVICES;
     FailureBox(InterfaceCountText(bObtained, nResult, Language()),
                [nResult](int l) { return GetStrUsbInterfaceCount(nResult, l); },
-               bObtained ? "%s. %s" : "%s. %s [2]");
+               bObtained ? "" : " [2]");
   }
 
   void ModeMismatch() {
-    FailureBox(UsbProblemText(Language()), [](int l) { return GetStrOddUsbInterface(l); }, "%s. %s");
+    FailureBox(UsbProblemText(Language()), [](int l) { return GetStrOddUsbInterface(l); }, "");
   }
 
   void OtherModel() {

@@ -10,6 +10,8 @@
 #include "firmware/Md5.h"
 #include "support/PackageBuilder.h"
 #include "support/TempDataFolder.h"
+#include "text/Format.h"
+#include "text/Texts.h"
 
 using testsupport::PackageBuilder;
 using testsupport::PackageImage;
@@ -221,8 +223,12 @@ TEST(PackageFileTest, FailureTextsWithAndWithoutStepCode) {
   WritePackageFailure(job, 4, 0x5345, PackageFailure::kBounds, true);
   EXPECT_EQ(job.GetStatus(0), "Failed to restore firmware. Firmware corrupted[7]");
   for (int i = 1; i < kUiLanguageCount; ++i) {
-    EXPECT_TRUE(job.GetStatus(i).ends_with(". " + GetStrFirmwareCorrupted(i) + "[7]")) << i;
+    EXPECT_EQ(job.GetStatus(i), JoinSentences(GetStrOperationFailed(4, 0, i), GetStrFirmwareCorrupted(i), i) + "[7]")
+        << i;
   }
+  // Japanese and Chinese join the two sentences with their own full stop.
+  EXPECT_EQ(job.GetStatus(LANG_JAPANESE), GetStrOperationFailed(4, 0, LANG_JAPANESE) + "\u3002" +
+                                              GetStrFirmwareCorrupted(LANG_JAPANESE) + "[7]");
   EXPECT_EQ(job.m_bFinished, 0);
 }
 

@@ -15,6 +15,7 @@
 #include "firmware/UpdatePageTexts.h"
 #include "text/Format.h"
 #include "text/TextCatalog.h"
+#include "text/Texts.h"
 #include "transport/DeviceRules.h"
 #include "transport/RecognitionTexts.h"
 
@@ -149,7 +150,8 @@ bool IsCjk(char32_t c) { return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF00 && 
 
 // Faults of text against the punctuation of nLanguage: French sets a no-break
 // space before ":", ";", "?" and "!"; Japanese and Chinese sentences use the
-// full-width marks, so no ASCII mark and no ". " follows a CJK character.
+// full-width marks, so no ASCII mark and no ". " follows a CJK character, and
+// no blank follows a full-width mark.
 std::vector<std::string> PunctuationFaults(std::string_view text, int nLanguage) {
   std::vector<std::string> faults;
   const std::string_view nbsp = "\u00A0", narrowNbsp = "\u202F";
@@ -171,6 +173,11 @@ std::vector<std::string> PunctuationFaults(std::string_view text, int nLanguage)
         while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
         if (IsCjk(CodePointAt(text, start))) faults.push_back(std::string("ASCII \"") + c + "\" after a CJK character");
       }
+      for (std::string_view mark : {"\u3002", "\uFF0C", "\uFF1A", "\uFF1F", "\uFF01", "\u3001"}) {
+        if (text.substr(i).starts_with(mark) && i + mark.size() < text.size() && text[i + mark.size()] == ' ') {
+          faults.push_back("a blank after a full-width mark");
+        }
+      }
     }
   }
   return faults;
@@ -185,6 +192,7 @@ TEST(Glossary, PunctuationMarksOfEachLanguage) {
   EXPECT_EQ(PunctuationFaults("最新版本: v1.0", LANG_CHINESE).size(), 1u);
   EXPECT_EQ(PunctuationFaults("失敗しました. 次へ", LANG_JAPANESE).size(), 1u);
   EXPECT_TRUE(PunctuationFaults("1. USBケーブル", LANG_JAPANESE).empty());
+  EXPECT_EQ(PunctuationFaults("更新しています。 確認", LANG_JAPANESE).size(), 1u);
 
   for (const Translation& t : EveryTranslation()) {
     for (const std::string& fault : PunctuationFaults(t.text, t.nLanguage)) {
@@ -204,8 +212,14 @@ TEST(Glossary, JoinedTextsUseTheLanguagesPunctuation) {
     const std::string latest = FormatLatestVersionLabel(0x6010, {3, 1, 0, 2}, false, "w.img", l);
     EXPECT_EQ(latest, GetStrLatestVersion(l) + separator + "v3.1.2 (w.img)");
 
-    const std::string joined[] = {latest, GetStrSettingsNotRead(kUnreadConfiguration | kUnreadFmRadio, l),
-                                  GetStrHidAccessDenied(l), GetStrPressRestoreAfterLanguage(l)};
+    // Status lines: a failure and its reason, a running operation and its
+    // step.
+    const std::string joined[] = {latest,
+                                  GetStrSettingsNotRead(kUnreadConfiguration | kUnreadFmRadio, l),
+                                  GetStrHidAccessDenied(l),
+                                  GetStrPressRestoreAfterLanguage(l),
+                                  JoinSentences(GetStrOperationFailed(2, 0, l), GetStrCannotOpenUsb(l), l),
+                                  JoinAfterSentence(GetStrOperationRunning(3, 0, l), GetStrDownloadingLatest(l), l)};
     for (const std::string& text : joined) {
       for (const std::string& fault : PunctuationFaults(text, l)) {
         ADD_FAILURE() << UiLanguageCode(l) << ": " << fault << ": " << text;

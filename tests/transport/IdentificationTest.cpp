@@ -10,6 +10,7 @@
 #include "platform/RealDfu.h"
 #include "support/RecordingDesktop.h"
 #include "support/sim/SimHid.h"
+#include "text/Format.h"
 #include "text/Texts.h"
 #include "transport/DeviceRules.h"
 #include "transport/FakeRecognitionHost.h"
@@ -571,8 +572,9 @@ TEST_F(Identification, UnknownProductIdGoesToTheBlueCorePath) {
   EXPECT_FALSE(m_host.hid);
   EXPECT_EQ(m_host.status[0], "Failed to recognize device. Cannot open USB");
   for (int l = 1; l < kUiLanguageCount; ++l) {
-    EXPECT_EQ(m_host.status[l], GetStrOperationFailed(2, 0, l) + ". " + GetStrCannotOpenUsb(l));
+    EXPECT_EQ(m_host.status[l], JoinSentences(GetStrOperationFailed(2, 0, l), GetStrCannotOpenUsb(l), l));
   }
+  EXPECT_EQ(m_host.status[LANG_CHINESE], "\u8BBE\u5907\u8BC6\u522B\u5931\u8D25\u3002\u65E0\u6CD5\u6253\u5F00 USB");
   EXPECT_TRUE(m_host.shownError);
   EXPECT_TRUE(m_host.boxes.empty());
   EXPECT_TRUE(m_host.pages.empty());

@@ -344,8 +344,8 @@ void CDialogFirmwareUpdate::OnBnClickedDownload() {
   pMain->m_strCurrentPath = FolderOf(*path);
   m_job.SetPackagePath(*path);
   for (int i = 0; i < kUiLanguageCount; ++i) {
-    const std::string text =
-        FormatText("%s %s", {GetStrOperationRunning(pMain->m_nPage, pMain->m_nUsbStatus, i), GetStrDownloadingLatest(i)});
+    const std::string text = JoinAfterSentence(GetStrOperationRunning(pMain->m_nPage, pMain->m_nUsbStatus, i),
+                                               GetStrDownloadingLatest(i), i);
     m_job.SetStatus(i, text);
     pMain->SetStatusText(text, i);
   }
@@ -394,7 +394,7 @@ void CDialogFirmwareUpdate::OnDownloadDone(std::int64_t nResult) {
   if (!bDone) {
     for (int i = 0; i < kUiLanguageCount; ++i) {
       const std::string reason = nResult == kDownloadFileFailed ? GetStrCannotOpenFile(i) : GetStrCannotConnectServer(i);
-      pMain->SetStatusText(FormatText("%s. %s", {GetStrDownloadFailed(i), reason}), i);
+      pMain->SetStatusText(JoinSentences(GetStrDownloadFailed(i), reason, i), i);
     }
   } else {
     if (!m_bAutoUpdate) {
@@ -545,8 +545,8 @@ CFirmwareJob& CDialogFirmwareUpdate::BeginDispatch() {
   const int nUsbStatus = pMain->m_nUsbStatus;
   job.m_nError = 0;
   job.SetStatusAll([&](int i) {
-    return FormatText("%s %s", {GetStrOperationRunning(nPage, nUsbStatus, i),
-                                nPage == 3 ? GetStrCheckingFirmware(i) : GetStrCheckingBackup(i)});
+    return JoinAfterSentence(GetStrOperationRunning(nPage, nUsbStatus, i),
+                             nPage == 3 ? GetStrCheckingFirmware(i) : GetStrCheckingBackup(i), i);
   });
   job.m_nProgress = 0;
   job.m_bFinished = 0;
