@@ -99,6 +99,24 @@ TEST(MessageBox, LayoutFollowsTheButtonsAndKeepsAmpersands) {
   delete popup;
 }
 
+// A text that needs more lines than the size given makes the box taller by
+// what it lacks; the buttons stay at the bottom and the width is kept.
+TEST(MessageBox, BoxGrowsUntilItsWholeTextShows) {
+  DialogFixture f;
+  std::string text;
+  for (int i = 1; i <= 12; ++i) text += "Line " + std::to_string(i) + " of a long message.\n";
+  CDialogMessageBox box(&f.Dlg());
+  box.Setup(text, 0, std::nullopt, std::string("OK"), {400, 130});
+  ASSERT_TRUE(box.Create());
+  EXPECT_EQ(box.width(), 400);
+  EXPECT_GT(box.height(), 130);
+  const QRect needed = box.m_staticText->fontMetrics().boundingRect(
+      QRect(0, 0, box.m_staticText->width(), 10000), Qt::TextWordWrap, box.m_staticText->text());
+  EXPECT_EQ(box.m_staticText->height(), needed.height());
+  EXPECT_EQ(box.m_btnOk->geometry(), QRect(400 - 135, box.height() - 44, 115, 24));
+  box.close();
+}
+
 TEST(MessageBox, CameraConfirmationHoldsOkWithTheWindowBusy) {
   DialogFixture f;
   CUpdaterDlg& dlg = f.Dlg();
