@@ -96,6 +96,12 @@ class DesktopWindow : public ::testing::Test {
   void SetUp() override {
     if (!IsXcb()) GTEST_SKIP() << "needs an X server (run under run-under-window-manager.sh)";
   }
+  // The fixture's window on its first page, shown and placed.
+  static CUpdaterDlg& Shown(testsupport::DialogFixture& f) {
+    f.RunStartTimer();
+    ShowOnScreen(&f.Dlg());
+    return f.Dlg();
+  }
 };
 
 TEST_F(DesktopWindow, PositionIsKnownFromTheFirstShow) {
@@ -115,9 +121,7 @@ TEST_F(DesktopWindow, PositionIsKnownFromTheFirstShow) {
 
 TEST_F(DesktopWindow, DialogsOpenWhereTheyBelong) {
   testsupport::DialogFixture f;
-  CUpdaterDlg& dlg = f.Dlg();
-  f.RunStartTimer();
-  ShowOnScreen(&dlg);
+  CUpdaterDlg& dlg = Shown(f);
   const QRect main = XGeometry(&dlg);
 
   // The message box and the language chooser open at the window's top-left
@@ -147,9 +151,7 @@ TEST_F(DesktopWindow, DialogsOpenWhereTheyBelong) {
 
 TEST_F(DesktopWindow, DraggingMovesTheWindowByThePointersTravel) {
   testsupport::DialogFixture f;
-  CUpdaterDlg& dlg = f.Dlg();
-  f.RunStartTimer();
-  ShowOnScreen(&dlg);
+  CUpdaterDlg& dlg = Shown(f);
   const QRect before = XGeometry(&dlg);
   // A point of the window's own background, above the device header.
   const QPoint grip = before.topLeft() + QPoint(300, 20);
