@@ -26,6 +26,10 @@ constexpr TextRow kBackupInfoTitle = {
 // Every text exists in all 13 languages.
 static_assert(AllRowsComplete(kBackupInfoTitle));
 
+const TextRow* const kAllRows[] = {&kBackupInfoTitle};
+
 }  // namespace
 
 std::string GetStrBackupInfoTitle(int nLanguage) { return GetText(kBackupInfoTitle, nLanguage); }
+
+std::span<const TextRow* const> RestorePageTextRows() { return kAllRows; }

@@ -2,7 +2,13 @@
 // Texts of the firmware restore page. The UI language index comes last
 // (1..12 that language, every other value English).
 
+#include <span>
 #include <string>
+
+#include "text/Language.h"
 
 // Title of the page: "Backup Firmware Information".
 std::string GetStrBackupInfoTitle(int nLanguage);
+
+// Every text row of the page, for checks over all languages.
+std::span<const TextRow* const> RestorePageTextRows();

@@ -14,6 +14,7 @@
 // gives; the other languages write the name into the text.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -217,3 +218,6 @@ constexpr bool HelpRowShapeMatches(const TextRow& row, int nLabelSlots) {
   }
   return true;
 }
+
+// Every text row of the page, for checks over all languages.
+std::span<const TextRow* const> DeviceSettingTextRows();

@@ -13,6 +13,8 @@
 #include "firmware/FirmwareTexts.h"
 #include "firmware/UpdateOffer.h"
 #include "firmware/UpdatePageTexts.h"
+#include "restore/RestorePageTexts.h"
+#include "settings/DeviceSettingTexts.h"
 #include "text/Format.h"
 #include "text/TextCatalog.h"
 #include "text/Texts.h"
@@ -46,7 +48,9 @@ std::vector<Translation> EveryTranslation() {
                 {"FirmwareTexts", FirmwareTextRows()},
                 {"UpdatePageTexts", UpdatePageTextRows()},
                 {"RecognitionTexts", RecognitionTextRows()},
-                {"DeviceRules", DeviceRulesTextRows()}};
+                {"DeviceRules", DeviceRulesTextRows()},
+                {"DeviceSettingTexts", DeviceSettingTextRows()},
+                {"RestorePageTexts", RestorePageTextRows()}};
   for (const Table& table : tables) {
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
       const TextRow& row = *table.rows[r];

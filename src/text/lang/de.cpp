@@ -36,8 +36,8 @@ TextList GermanTexts() {
       {CannotMakeBackup, "Firmware-Sicherung nicht möglich"},  // "Cannot make backup firmware"
       {Firmware, "Firmware"},  // fixed
       {DateTimeFormat, "%d.%m.%Y %H:%M:%S"},  // fixed
-      {Enable, "Aktivieren"},  // "Enable"
-      {Disable, "Deaktivieren"},  // "Disable"
+      {Enable, "Ein"},  // "Enable"
+      {Disable, "Aus"},  // "Disable"
       {Enabled, "Aktiviert"},  // "Enabled"
       {Disabled, "Deaktiviert"},  // "Disabled"
       {Seconds, "Sekunden"},  // "seconds"

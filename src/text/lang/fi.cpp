@@ -36,8 +36,8 @@ TextList FinnishTexts() {
       {CannotMakeBackup, "Laiteohjelmistosta ei voi tehdä varmuuskopiota"},  // "Cannot make backup firmware"
       {Firmware, "laiteohjelmisto"},  // "firmware"
       {DateTimeFormat, "%m/%d/%Y %H:%M:%S"},  // fixed
-      {Enable, "Ota käyttöön"},  // "Enable"
-      {Disable, "Poista käytöstä"},  // "Disable"
+      {Enable, "Päällä"},  // "Enable"
+      {Disable, "Pois"},  // "Disable"
       {Enabled, "Käytössä"},  // "Enabled"
       {Disabled, "Ei käytössä"},  // "Disabled"
       {Seconds, "sekuntia"},  // "seconds"

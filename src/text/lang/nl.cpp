@@ -36,8 +36,8 @@ TextList DutchTexts() {
       {CannotMakeBackup, "Kan geen back-upfirmware maken"},  // "Cannot make backup firmware"
       {Firmware, "firmware"},  // fixed
       {DateTimeFormat, "%m/%d/%Y %H:%M:%S"},  // fixed
-      {Enable, "Inschakelen"},  // "Enable"
-      {Disable, "Uitschakelen"},  // "Disable"
+      {Enable, "Aan"},  // "Enable"
+      {Disable, "Uit"},  // "Disable"
       {Enabled, "Ingeschakeld"},  // "Enabled"
       {Disabled, "Uitgeschakeld"},  // "Disabled"
       {Seconds, "seconden"},  // "seconds"
