@@ -9,7 +9,7 @@ namespace {
 
 constexpr TextRow kBackupInfoTitle = {
     "Backup Firmware Information",
-    "Informations sur le firmware de sauvegarde",
+    "Informations sur le micrologiciel de sauvegarde",
     "Informationen zur Sicherungs-Firmware",
     "Informazioni sul firmware di backup",
     "バックアップファームウェア情報",

@@ -57,7 +57,7 @@ constexpr TextRow kNoteRestart = {
     "REMARQUE\u00A0: les modifications seront appliquées après le redémarrage de l'appareil.",
     "HINWEIS: Die Änderungen werden nach dem Neustart des Geräts wirksam.",
     "NOTA: le modifiche verranno applicate al riavvio del dispositivo.",
-    "注: 変更はデバイスの再起動後に適用されます。",
+    "注：変更はデバイスの再起動後に適用されます。",
     "참고: 변경 사항은 장치를 다시 시작한 후에 적용됩니다.",
     "NOTA: los cambios se aplicarán cuando se reinicie el dispositivo.",
     "OPMERKING: wijzigingen gelden na het herstarten van het apparaat.",
@@ -400,7 +400,7 @@ constexpr TextRow kHelpAutoGainControl = {
     "il microfono Bluetooth rispetto al dispositivo di registrazione.",
     "[自動ゲイン制御]\n"
     "自動ゲイン制御を使用すると、音の大きさにかかわらず録音音声の音量を一定に保つことができます。自動ゲイン制御は、BluetoothマイクがTolka Bluetooth Capture "
-    "KitまたはTolka QELTRAに接続されると作動します。Bluetoothマイクを着けたまま録音機器から離れて大きく動く場合に便利です。",
+    "KitまたはTolka QELTRAに接続されると作動します。Bluetoothマイクを着けたまま録音デバイスから離れて大きく動く場合に便利です。",
     "[자동 게인 제어]\n"
     "자동 게인 제어를 사용하면 소리의 크기와 관계없이 녹음되는 소리의 볼륨을 일정하게 유지할 수 있습니다. 자동 게인 제어는 블루투스 마이크가 톨카 Bluetooth "
     "Capture Kit 또는 톨카 QELTRA에 연결되면 작동합니다. 블루투스 마이크를 착용한 채 녹음 장치에서 멀리 많이 움직일 때 유용합니다.",
@@ -1564,7 +1564,7 @@ constexpr TextRow kHelpVoxSensitivity = {
     "Predefinito: 3",
     "[VOX感度]\n"
     "この機能は、VOX電話とVOXインターコムの感度レベルを決めます。レベル5が最も高い感度で、1が最も低い感度です。\n"
-    "初期値: 3",
+    "初期値：3",
     "[VOX 감도]\n"
     "이 기능은 VOX 전화와 VOX 인터콤의 감도 레벨을 결정합니다. 레벨 5가 가장 높은 감도이고 1이 가장 낮은 감도입니다.\n"
     "기본값: 3",
@@ -1616,7 +1616,7 @@ constexpr TextRow kHelpVoxPhoneSensitivity = {
     "Predefinito: 3.",
     "[VOX感度]\n"
     "この機能は、VOX電話の感度レベルを決めます。レベル1が最も低い感度で、レベル5が最も高い感度です。\n"
-    "初期値: 3",
+    "初期値：3",
     "[VOX 감도]\n"
     "이 기능은 VOX 전화의 감도 레벨을 결정합니다. 레벨 1이 가장 낮은 감도이고 레벨 5가 가장 높은 감도입니다.\n"
     "기본값: 3",
@@ -1702,7 +1702,7 @@ constexpr TextRow kHelpVoxSensitivityLevels = {
     "Impostazione predefinita: Medio",
     "[VOX感度]\n"
     "この機能は、VOX電話とVOXインターコムの感度レベルを決めます。感度レベルは高、中、低から設定できます。\n"
-    "初期設定: 中",
+    "初期設定：中",
     "[VOX 감도]\n"
     "이 기능은 VOX 전화와 VOX 인터콤의 감도 레벨을 결정합니다. 감도 레벨은 높음, 중간, 낮음으로 설정할 수 있습니다.\n"
     "기본 설정: 중간",
@@ -1869,7 +1869,7 @@ constexpr TextRow kHelpVoicePrompt = {
     "[Messaggi vocali]\n"
     "Se disattivata, i messaggi audio del sistema vengono ridotti a quelli essenziali e necessari.",
     "[音声プロンプト]\n"
-    "無効にすると、システムの音声案内が必要最小限になります。",
+    "無効にすると、音声メッセージが必要最小限になります。",
     "[음성 안내]\n"
     "비활성화하면 시스템의 음성 메시지가 꼭 필요한 메시지로만 줄어듭니다.",
     "[Avisos de voz]\n"

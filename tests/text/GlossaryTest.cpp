@@ -122,19 +122,65 @@ const Term kTerms[] = {
     {LANG_CHINESE, "voice prompt: 语音提示", {"语音指示"}},
 };
 
+// Phrases where a forbidden word means something other than the term, with
+// the reason; only the phrase itself is let through.
+struct ContextualUse {
+  int nLanguage;
+  const char* phrase;
+  const char* reason;
+};
+
+const ContextualUse kContextualUses[] = {
+    {LANG_JAPANESE, "GPSアプリの音声案内", "the spoken directions of a phone's navigation app, not the headset's"},
+    {LANG_CHINESE, "GPS 应用的语音指示", "the spoken directions of a phone's navigation app, not the headset's"},
+};
+
+// text without the phrases its language lets through.
+std::string WithoutContextualUses(std::string text, int nLanguage) {
+  for (const ContextualUse& use : kContextualUses) {
+    if (use.nLanguage != nLanguage) continue;
+    const std::string_view phrase = use.phrase;
+    for (std::size_t at = text.find(phrase); at != std::string::npos; at = text.find(phrase, at)) {
+      text.replace(at, phrase.size(), "\n");
+    }
+  }
+  return text;
+}
+
 TEST(Glossary, EveryTextOfALanguageUsesTheGlossaryWord) {
   const std::vector<Translation> all = EveryTranslation();
   ASSERT_GT(all.size(), 1000u);
   for (const Term& term : kTerms) {
     for (const Translation& t : all) {
       if (t.nLanguage != term.nLanguage) continue;
+      const std::string text = WithoutContextualUses(t.text, t.nLanguage);
       for (const char* word : term.forbidden) {
-        EXPECT_FALSE(ContainsWord(t.text, word, UsesWordSpaces(t.nLanguage)))
+        EXPECT_FALSE(ContainsWord(text, word, UsesWordSpaces(t.nLanguage)))
             << UiLanguageCode(t.nLanguage) << " " << t.where << " says \"" << word << "\" (" << term.term
             << "): " << t.text;
       }
     }
   }
+}
+
+// A phrase let through still stands in a text (an exception outlives no
+// correction), and only its phrase is let through: the same word elsewhere
+// in the text is still found.
+TEST(Glossary, ContextualUsesAreCurrentAndNarrow) {
+  const std::vector<Translation> all = EveryTranslation();
+  for (const ContextualUse& use : kContextualUses) {
+    bool bFound = false;
+    for (const Translation& t : all) {
+      bFound = bFound || (t.nLanguage == use.nLanguage && t.text.find(use.phrase) != std::string::npos);
+    }
+    EXPECT_TRUE(bFound) << UiLanguageCode(use.nLanguage) << " \"" << use.phrase << "\" (" << use.reason
+                        << ") is in no text any more";
+  }
+  const std::string_view word = "音声案内";
+  EXPECT_FALSE(ContainsWord(WithoutContextualUses("GPSアプリの音声案内", LANG_JAPANESE), word, false));
+  EXPECT_TRUE(ContainsWord(WithoutContextualUses("GPSアプリの音声案内と、システムの音声案内", LANG_JAPANESE), word, false));
+  EXPECT_TRUE(ContainsWord(WithoutContextualUses("GPSアプリの音声案内", LANG_CHINESE), word, false))
+      << "a phrase is let through only in its language";
 }
 
 // --- punctuation ---
