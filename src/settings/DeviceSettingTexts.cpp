@@ -5,6 +5,9 @@
 
 #include "settings/DeviceSettingTexts.h"
 
+#include <array>
+#include <cstddef>
+
 #include "device/DeviceProfile.h"
 #include "text/Format.h"
 #include "text/TextTables.h"
@@ -473,7 +476,7 @@ constexpr TextRow kHelpRadioTransmitGain = {
     "conectada. Cambiar la ganancia de transmisión de radio no afecta al volumen del teléfono móvil "
     "con o sin cable conectado a %s.",
     "[Zendversterking radio]\n"
-    "Met de zendversterking radio stelt u de microfoonversterking (Laag, Gemiddeld, Hoog) in voor de "
+    "Met de zendversterking radio stelt u de microfoonversterking (Laag, Middel, Hoog) in voor de "
     "radio-uitgang, het geluid dat %s naar de aangesloten portofoon stuurt. Het wijzigen van de "
     "zendversterking heeft geen invloed op het volume van een bedrade of draadloze mobiele telefoon "
     "die met %s is verbonden.",
@@ -484,7 +487,7 @@ constexpr TextRow kHelpRadioTransmitGain = {
     "[无线电发射增益]\n"
     "无线电发射增益用于调整麦克风增益 (低、中、高)，以放大从 %s 输出到所连接对讲机的音频。更改无线电发射增益不会影响连接到 %s 的有线或无线手机的音量。",
     "[Radiolähetyksen vahvistus]\n"
-    "Radiolähetyksen vahvistuksella säädetään mikrofonin vahvistus (Matala, Keskitaso, Korkea) "
+    "Radiolähetyksen vahvistuksella säädetään mikrofonin vahvistus (Matala, Keski, Korkea) "
     "radiolähtöä varten eli ääntä, joka lähtee laitteesta %s liitettyyn radiopuhelimeen. "
     "Radiolähetyksen vahvistuksen muuttaminen ei vaikuta laitteeseen %s liitetyn langallisen tai "
     "langattoman matkapuhelimen äänenvoimakkuuteen.",
@@ -1712,8 +1715,8 @@ constexpr TextRow kHelpVoxSensitivityLevels = {
     "Ajuste predeterminado: Medio",
     "[VOX-gevoeligheid]\n"
     "Deze functie bepaalt het gevoeligheidsniveau voor VOX-telefoon en VOX-intercom. Het "
-    "gevoeligheidsniveau kan worden ingesteld op Hoog, Gemiddeld of Laag.\n"
-    "Standaardinstelling: Gemiddeld",
+    "gevoeligheidsniveau kan worden ingesteld op Hoog, Middel of Laag.\n"
+    "Standaardinstelling: Middel",
     "[Чувствительность VOX]\n"
     "Эта функция определяет уровень чувствительности для функций «VOX для телефона» и «VOX для "
     "интеркома». Можно выбрать уровень «Высокая», «Средняя» или «Низкая».\n"
@@ -1723,8 +1726,8 @@ constexpr TextRow kHelpVoxSensitivityLevels = {
     "默认设置：中",
     "[VOX-herkkyys]\n"
     "Tämä toiminto määrää VOX-puhelimen ja VOX-intercomin herkkyystason. Herkkyystasoksi voi valita "
-    "Korkea, Keskitaso tai Matala.\n"
-    "Oletusasetus: Keskitaso",
+    "Korkea, Keski tai Matala.\n"
+    "Oletusasetus: Keski",
     "[Citlivost VOX]\n"
     "Tato funkce určuje úroveň citlivosti pro VOX pro telefon a VOX pro interkom. Úroveň citlivosti "
     "lze nastavit na Vysoká, Střední nebo Nízká.\n"
@@ -3388,6 +3391,29 @@ const SettingHelpName kSettingHelpNames[kSettingHelpCount] = {
 };
 
 std::string DefaultLabel(int nLanguage) { return GetText(kDefaultLabel, nLanguage); }
+
+namespace {
+
+// Gain level words of the languages whose option words are too wide for the
+// radio model's gain buttons.
+struct ShortGainLevels {
+  int nLanguage;
+  std::array<const char*, 3> words;
+};
+
+constexpr ShortGainLevels kShortGainLevels[] = {
+    {LANG_RUSSIAN, {"Низк.", "Средн.", "Высок."}},
+    {LANG_POLISH, {"Niski", "Średni", "Wysoki"}},  // of the level (poziom)
+};
+
+}  // namespace
+
+std::string GainButtonCaption(int nIndex, int nLanguage) {
+  for (const ShortGainLevels& s : kShortGainLevels) {
+    if (s.nLanguage == UiLanguageIndex(nLanguage) && nIndex >= 0 && nIndex < 3) return s.words[std::size_t(nIndex)];
+  }
+  return g_strLowMediumHigh.At(nLanguage, nIndex);
+}
 
 std::string TimeoutRangeLabel(int nLanguage) { return FormatText("%s (3 ~ 60)", {GetStrSeconds(nLanguage)}); }
 

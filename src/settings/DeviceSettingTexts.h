@@ -1,6 +1,6 @@
 #pragma once
 // Texts of the device settings page in the 13 UI languages: the DEFAULT
-// caption, the unit of the time-out field, the two notes of the page and the
+// caption, the gain buttons' words, the unit of the time-out field, the two notes of the page and the
 // help text of every setting, shown in a message box by the help buttons of
 // the fixed rows and of the settings grid.
 //
@@ -30,6 +30,9 @@ inline constexpr const char* kSupportEmailAddress = "support@brenvik.com";
 // --- captions and notes ---
 std::string DefaultLabel(int nLanguage);           // "DEFAULT"
 std::string TimeoutRangeLabel(int nLanguage);      // "seconds (3 ~ 60)"
+// The radio model's gain button nIndex (0 Low, 1 Medium, 2 High): the
+// language's option word, or a shorter form where that does not fit.
+std::string GainButtonCaption(int nIndex, int nLanguage);
 std::string NoteOnboardAudioText(int nLanguage);   // the note below EDR (two lines)
 std::string NoteRestartText(int nLanguage);        // "NOTE: Changes will be applied after device restarts."
 

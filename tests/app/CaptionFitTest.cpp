@@ -15,14 +15,17 @@
 #include "app/DialogMessageBox.h"
 #include "app/ShellTexts.h"
 #include "app/ShellRules.h"
+#include "device/SubPages.h"
 #include "firmware/UpdatePageTexts.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
 #include "platform/RealWeb.h"
 #include "support/CaptionFit.h"
 #include "support/DialogFixture.h"
 #include "support/TestServer.h"
+#include "support/UpdateWindowTest.h"
 #include "text/Format.h"
 #include "text/Texts.h"
+#include "transport/ModelNames.h"
 #include "transport/RecognitionResult.h"
 #include "transport/RecognitionTexts.h"
 
@@ -31,23 +34,29 @@ namespace {
 using testsupport::DescribeOverflows;
 using testsupport::FindOverflowingTexts;
 
+// Every text of w fits in nLanguage; the pictures are kept in the build
+// folder for a look.
+void ExpectFits(QWidget* w, const std::string& what, int nLanguage, const testsupport::CaptionRoom& room = {}) {
+  const std::string code = UiLanguageCode(nLanguage);
+  const std::vector<testsupport::OverflowingText> texts = FindOverflowingTexts(w, room);
+  EXPECT_TRUE(texts.empty()) << what << " in " << code << ":\n" << DescribeOverflows(texts);
+  QDir().mkpath(ODM_SCREENSHOT_DIR);
+  w->grab().save(QString::fromStdString(std::string(ODM_SCREENSHOT_DIR) + "/fit-" + what + "-" + code + ".png"));
+}
+
+// The main window, whose step and command buttons draw their captions where
+// the window says.
+void ExpectWindowFits(CUpdaterDlg& dlg, const std::string& what, int nLanguage) {
+  QCoreApplication::processEvents();
+  ExpectFits(&dlg, what, nLanguage, [&dlg](const QWidget* w) { return dlg.CaptionRect(w); });
+}
+
 class CaptionFit : public ::testing::TestWithParam<int> {
  protected:
   int Language() const { return GetParam(); }
-  std::string Code() const { return UiLanguageCode(GetParam()); }
 
-  // The pictures are kept in the build folder for a look.
-  void Expect(QWidget* w, const std::string& what, const testsupport::CaptionRoom& room = {}) {
-    const std::vector<testsupport::OverflowingText> texts = FindOverflowingTexts(w, room);
-    EXPECT_TRUE(texts.empty()) << what << " in " << Code() << ":\n" << DescribeOverflows(texts);
-    QDir().mkpath(ODM_SCREENSHOT_DIR);
-    w->grab().save(QString::fromStdString(std::string(ODM_SCREENSHOT_DIR) + "/fit-" + what + "-" + Code() + ".png"));
-  }
-
-  void ExpectWindow(CUpdaterDlg& dlg, const std::string& what) {
-    QCoreApplication::processEvents();
-    Expect(&dlg, what, [&dlg](const QWidget* w) { return dlg.CaptionRect(w); });
-  }
+  void Expect(QWidget* w, const std::string& what) { ExpectFits(w, what, Language()); }
+  void ExpectWindow(CUpdaterDlg& dlg, const std::string& what) { ExpectWindowFits(dlg, what, Language()); }
 };
 
 TEST_P(CaptionFit, EveryPageOfTheWindow) {
@@ -115,6 +124,35 @@ TEST_P(CaptionFit, EveryPageOfTheWindow) {
   ExpectWindow(dlg, "busy");
   dlg.m_bBusy = 0;
   dlg.m_nProgress = -1;
+}
+
+// The settings page of models whose fixed rows between them show every kind
+// of row (the switches with the EDR and restart notes, the nine and a half
+// rows of a later firmware, the capture kit's rows, the radio model's gain
+// and seconds field), and of a grid model, which shows only DEFAULT and
+// CANCEL above its grid.
+TEST_P(CaptionFit, SettingsPageOfEachLayout) {
+  testsupport::DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  dlg.show();
+  f.RunStartTimer();
+  dlg.SetLanguage(Language(), 1);
+  const struct {
+    int nModel, nMajor, nMinor;
+    const char* name;
+  } devices[] = {{0x4D10, 3, 9, "notes"},
+                 {0x4D10, 4, 1, "nine-rows"},
+                 {0x4120, 1, 0, "capture"},
+                 {0x5210, 1, 0, "radio"},
+                 {0x5510, 1, 0, "grid"}};
+  for (const auto& d : devices) {
+    testsupport::ReachPage(dlg, 2, d.nModel, -1, d.nMajor, d.nMinor);
+    GetSubPages(d.nModel, d.nMajor, d.nMinor, &dlg.m_nSubPageCount, dlg.m_nSubPageKind, &dlg.m_nSubPage, 3);
+    dlg.GoToPage(5);
+    ASSERT_EQ(dlg.m_nPage, 5) << d.name;
+    ASSERT_TRUE(dlg.m_dlgDeviceSetting.m_btnDefault->isVisibleTo(&dlg)) << d.name;
+    ExpectWindow(dlg, std::string("settings-") + d.name);
+  }
 }
 
 TEST_P(CaptionFit, LanguageChooserAndAboutBox) {
@@ -185,7 +223,45 @@ TEST_P(CaptionFit, MessageBoxes) {
   }
 }
 
+// The restore page with a settings archive loaded from the data folder and
+// the backup list of a local update server.
+class RestorePageFit : public testsupport::UpdateWindowTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override {
+    PrepareRestorePage();
+    Dlg().show();
+    Dlg().SetLanguage(GetParam(), 0);
+  }
+};
+
+// Every tab of the page with its information pairs: at 4.1 the Basic tab's
+// pairs and the FM Radio tab, with the choice of three voice-prompt
+// languages beside the version; at 4.3 three tabs, the speed-dial numbers
+// among them, and one backup file.
+TEST_P(RestorePageFit, EveryTabWithItsInformation) {
+  const int nTarget = 0x5040;
+  const std::string name = GetModelName(nTarget, 1);
+  m_server.SetBody("Revisions", name + ":v4.1:English:e.img\n" + name + ":v4.1:Japanese:j.img\n" + name +
+                                    ":v4.1:Russian:r.img\n" + name + ":v4.3:b.img\n");
+  for (const auto& [nMinor, nTabs] : {std::pair{1, 2}, std::pair{3, 3}}) {
+    WriteArchive(testsupport::ArchivedSettings(nTarget, 4, nMinor));
+    ReachRestorePageOf(nTarget);
+    RunRestoreLoad();
+    ASSERT_EQ(FirmwareRestore().m_nSubPageCount, nTabs);
+    EXPECT_EQ(FirmwareRestore().m_comboVoicePrompt->isVisibleTo(&Dlg()), nMinor == 1);
+    for (int nTab = 0; nTab < nTabs; ++nTab) {
+      if (nTab > 0 && nTabs == 2) Dlg().OnBnClickedSubPage2();
+      if (nTab > 0 && nTabs == 3) ChooseRestoreTab(nTab);
+      ASSERT_EQ(FirmwareRestore().m_nSubPage, nTab);
+      EXPECT_TRUE(FirmwareRestore().m_staticInfoLabel[0]->isVisibleTo(&Dlg())) << "4." << nMinor << " tab " << nTab;
+      ExpectWindowFits(Dlg(), "restore-4." + std::to_string(nMinor) + "-tab" + std::to_string(nTab), GetParam());
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, CaptionFit, ::testing::Range(0, kUiLanguageCount),
+                         [](const auto& info) { return std::string(UiLanguageCode(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Languages, RestorePageFit, ::testing::Range(0, kUiLanguageCount),
                          [](const auto& info) { return std::string(UiLanguageCode(info.param)); });
 
 }  // namespace

@@ -24,6 +24,7 @@
 
 namespace {
 
+using testsupport::ArchivedSettings;
 using testsupport::Pump;
 
 // Plain HID transfer after an identity check; compact name "Quessa".
@@ -34,27 +35,9 @@ const char* const kReady = "Press the [RESTORE] button after selecting voice pro
 
 std::string FileName(int nModel) { return GetModelName(nModel, 1); }
 
-// The settings the device had before its last update, dated 21 December 2012.
-CDeviceProfile ArchivedSettings(int nModel, int nMajor, int nMinor) {
-  CDeviceProfile p;
-  p.m_nModel = nModel;
-  p.m_strDeviceName = "My headset";
-  p.m_nVersionMajor = nMajor;
-  p.m_nVersionMinor = nMinor;
-  p.m_nHandsfreeVox = 1;
-  p.m_nEdrOff = 1;
-  p.m_nSidetone = 1;
-  p.m_nBasicSetting = {0x1234, 0x0567, 0x0089, 3, 0, 0, 0, 0, 0, 0};
-  p.m_strSpeedDial = {"+4312345", "", "0800 1"};
-  p.m_nFmRegion = 4;
-  p.m_nFmPreset = {8750, 0, 9000, 0, 0, 0, 0, 0, 0, 10790};
-  p.m_nFmRds = 1;
-  return p;
-}
-
 class RestorePage : public testsupport::UpdateWindowTest {
  protected:
-  CDialogFirmwareRestore& Page() { return Dlg().m_dlgFirmwareRestore; }
+  CDialogFirmwareRestore& Page() { return FirmwareRestore(); }
   std::string Text(QLabel* label) { return label->text().toStdString(); }
   bool Shown(QWidget* w) { return w->isVisibleTo(&Page()); }
 
@@ -66,13 +49,7 @@ class RestorePage : public testsupport::UpdateWindowTest {
     m_server.SetBody("q12-en.img", "not this one");
     m_server.SetBody(kFrenchFile, m_package);
 
-    Page().SetManualTimers(true);
-    m_fixture.RunStartTimer();
-  }
-
-  void WriteArchive(CDeviceProfile profile) {
-    const int nModel = profile.m_nModel;
-    ASSERT_TRUE(WriteSettingsArchive(SettingsArchivePath(FileName(nModel)), profile, 1356107756));
+    PrepareRestorePage();
   }
 
   // Identifies the simulated device (page 3 follows), then page 4.
@@ -84,23 +61,6 @@ class RestorePage : public testsupport::UpdateWindowTest {
     Dlg().m_dlgFirmwareUpdate.OnTimer(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK);
     Dlg().OnBnClickedRestore();
     ASSERT_EQ(Dlg().m_nPage, 4);
-  }
-
-  // A recognised device of model nTarget as identification leaves it, and page 4.
-  void ReachRestorePageOf(int nTarget) {
-    Dlg().m_nDeviceTarget = nTarget;
-    Dlg().GoToRecognitionPage(true, nullptr, 0);
-    Dlg().m_bRecognized = 1;
-    Dlg().m_nUsbStatus = nTarget;
-    Dlg().m_deviceProfile.m_nModel = nTarget;
-    Dlg().GoToFirmwareRestorePage(true);
-    ASSERT_EQ(Dlg().m_nPage, 4);
-  }
-
-  void RunLoad() {
-    ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareRestore::IDT_RESTORE_LOAD));
-    Page().OnTimer(CDialogFirmwareRestore::IDT_RESTORE_LOAD);
-    EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareRestore::IDT_RESTORE_LOAD));
   }
 
   void RunDownload() {
@@ -138,7 +98,7 @@ TEST_F(RestorePage, RestoresTheChosenBackupAndHandsTheArchivedSettingsBack) {
   ReachRestorePage();
   EXPECT_EQ(Dlg().m_bBusy, 1) << "busy until the archive and the list are read";
   EXPECT_FALSE(Dlg().m_btnAction->isEnabled());
-  RunLoad();
+  RunRestoreLoad();
   EXPECT_EQ(Dlg().m_bBusy, 0);
   EXPECT_EQ(Status(), kReady);
   EXPECT_EQ(Dlg().m_bStatusOk, 1);
@@ -187,7 +147,7 @@ TEST_F(RestorePage, RestoresTheChosenBackupAndHandsTheArchivedSettingsBack) {
   EXPECT_EQ(saved.m_nHandsfreeVox, 1);
   // Back on the restore page, which reads the archive again.
   EXPECT_EQ(Dlg().m_nPage, 4);
-  RunLoad();
+  RunRestoreLoad();
   EXPECT_EQ(Dlg().m_bBusy, 0);
   EXPECT_EQ(Status(), "Firmware restored successfully") << "the success stays in the status line";
   EXPECT_TRUE(m_boxes.Texts().empty()) << "this model has no final box";
@@ -198,7 +158,7 @@ TEST_F(RestorePage, SingleBackupFileNeedsNoLanguage) {
   m_server.SetBody("q12.img", m_package);
   Dlg().m_strFirmwareLanguage = "Dutch";
   ReachRestorePage();
-  RunLoad();
+  RunRestoreLoad();
   EXPECT_EQ(Status(), "Press the [RESTORE] button");
   EXPECT_EQ(Page().m_comboVoicePrompt->count(), 0);
   EXPECT_FALSE(Shown(Page().m_comboVoicePrompt));
@@ -230,7 +190,7 @@ TEST_F(RestorePage, NoBackupToRestoreLeavesOnlyTheTitle) {
        "Failed to restore firmware. No backup firmware on the server"},
   };
   ReachRestorePage();
-  RunLoad();
+  RunRestoreLoad();
   for (const Case& c : cases) {
     std::filesystem::remove(SettingsArchivePath("Quessa"));
     if (c.bArchive) WriteArchive(ArchivedSettings(kModel, 1, 2));
@@ -241,7 +201,7 @@ TEST_F(RestorePage, NoBackupToRestoreLeavesOnlyTheTitle) {
     }
     m_server.ClearRequests();
     Dlg().OnBnClickedRestore();
-    RunLoad();
+    RunRestoreLoad();
     EXPECT_EQ(Status(), c.status) << c.name;
     EXPECT_EQ(Dlg().m_bStatusOk, 0) << c.name;
     EXPECT_EQ(Dlg().m_bBusy, 0) << c.name;
@@ -278,7 +238,7 @@ TEST_F(RestorePage, FailedDownloadIsReportedAndCanBeTriedAgain) {
        "Failed to download latest firmware. Cannot open file"},
   };
   ReachRestorePage();
-  RunLoad();
+  RunRestoreLoad();
   for (const Case& c : cases) {
     c.arrange();
     Dlg().OnBnClickedAction();
@@ -296,14 +256,14 @@ TEST_F(RestorePage, FailedDownloadIsReportedAndCanBeTriedAgain) {
 
 TEST_F(RestorePage, LanguageChangeKeepsThePageBusyUntilTheListIsReadAgain) {
   ReachRestorePage();
-  RunLoad();
+  RunRestoreLoad();
   ASSERT_EQ(Page().m_comboVoicePrompt->currentIndex(), 0);
   Dlg().SetLanguage(1, 1);  // French, applied to the voice prompts
   EXPECT_EQ(Dlg().m_bBusy, 1);
   EXPECT_FALSE(Dlg().m_btnAction->isEnabled());
   Dlg().OnBnClickedAction();
   EXPECT_FALSE(Page().IsDownloading()) << "no restore before the list is read again";
-  RunLoad();
+  RunRestoreLoad();
   EXPECT_EQ(Dlg().m_bBusy, 0);
   ASSERT_EQ(Page().m_comboVoicePrompt->count(), 2);
   EXPECT_EQ(Page().m_comboVoicePrompt->itemText(0).toStdString(), "Anglais");
@@ -323,30 +283,24 @@ TEST_F(RestorePage, PairsFollowTheTabAndNoneShowsTextsOfAnotherModel) {
   WriteArchive(ArchivedSettings(nTarget, 4, 3));
   m_server.SetBody("Revisions", FileName(nTarget) + ":v4.3:b.img\n");
   ReachRestorePageOf(nTarget);
-  RunLoad();
+  RunRestoreLoad();
   ASSERT_EQ(Page().m_nSubPageCount, 3);
   EXPECT_TRUE(Dlg().m_btnSubPage1->isVisibleTo(&Dlg()));
   EXPECT_EQ(ShownPairs(), "111100");
   EXPECT_EQ(Text(Page().m_staticInfoLabel[0]), "VOX Phone:");
   EXPECT_EQ(Text(Page().m_staticInfoValue[2]), "Disabled");
 
-  auto chooseTab = [&](int nIndex) {
-    Dlg().OnBnClickedSubPage2();  // opens the list of three tabs
-    Dlg().m_listSubPage->setCurrentRow(nIndex);
-    Dlg().OnLbnSelchangeSubPageList();
-    ASSERT_EQ(Page().m_nSubPage, nIndex);
-  };
-  chooseTab(1);
+  ChooseRestoreTab(1);
   EXPECT_EQ(ShownPairs(), "111000");
   EXPECT_EQ(Text(Page().m_staticInfoLabel[1]), "Speed Dial 2:");
   EXPECT_EQ(Text(Page().m_staticInfoValue[1]), "Empty");
-  chooseTab(2);
+  ChooseRestoreTab(2);
   EXPECT_EQ(ShownPairs(), "111111");
   EXPECT_EQ(Text(Page().m_staticDateLabel), "Radio Region:");
   EXPECT_EQ(Text(Page().m_staticDate), "Europe");
   EXPECT_EQ(Text(Page().m_staticInfoValue[4]), "10: 107.9 MHz");
   EXPECT_TRUE(Page().m_staticInfoLabel[0]->alignment() & Qt::AlignLeft);
-  chooseTab(0);
+  ChooseRestoreTab(0);
   EXPECT_EQ(Text(Page().m_staticDateLabel), "Date:");
   EXPECT_TRUE(Page().m_staticInfoLabel[0]->alignment() & Qt::AlignRight);
 
@@ -355,7 +309,7 @@ TEST_F(RestorePage, PairsFollowTheTabAndNoneShowsTextsOfAnotherModel) {
   WriteArchive(ArchivedSettings(nQuiet, 1, 0));
   m_server.SetBody("Revisions", FileName(nQuiet) + ":v1.0:c.img\n");
   ReachRestorePageOf(nQuiet);
-  RunLoad();
+  RunRestoreLoad();
   ASSERT_EQ(Page().m_nSubPageCount, 2);
   EXPECT_EQ(ShownPairs(), "000000");
   EXPECT_TRUE(Shown(Page().m_listSettings)) << "its Basic tab shows the list";
@@ -378,7 +332,7 @@ TEST_F(RestorePage, EveryLanguageFitsAndShowsItsGlyphs) {
   for (int nLanguage = 0; nLanguage < kUiLanguageCount; ++nLanguage) {
     Dlg().SetLanguage(nLanguage, 0);
     ReachRestorePageOf(nTarget);
-    RunLoad();
+    RunRestoreLoad();
     for (const char* tab : {"basic", "fm"}) {
       if (std::string(tab) == "fm") Dlg().OnBnClickedSubPage2();
       EXPECT_EQ(ShownPairs(), std::string(tab) == "fm" ? "111111" : "111110") << nLanguage;

@@ -2,17 +2,21 @@
 // Base of the tests that run a firmware update or restore in the real main
 // window: simulated devices on a bus, a local update server reached over the
 // real web layer, update waits that take no time, and one plain HID device
-// that takes a two-part package and comes back with the firmware given.
+// that takes a two-part package and comes back with the firmware given; and
+// the restore page loaded from a settings archive in the data folder.
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QListWidget>
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "device/DeviceProfile.h"
+#include "firmware/SettingsArchive.h"
 #include "platform/RealWeb.h"
 #include "support/DialogFixture.h"
 #include "support/PackageBuilder.h"
@@ -20,8 +24,28 @@
 #include "support/UpdateTestDoubles.h"
 #include "support/sim/SimFirmware.h"
 #include "support/sim/SimHid.h"
+#include "transport/ModelNames.h"
 
 namespace testsupport {
+
+// The settings a device of nModel had before its last update, at firmware
+// nMajor.nMinor: a few switches, speed-dial numbers, FM region and presets.
+inline CDeviceProfile ArchivedSettings(int nModel, int nMajor, int nMinor) {
+  CDeviceProfile p;
+  p.m_nModel = nModel;
+  p.m_strDeviceName = "My headset";
+  p.m_nVersionMajor = nMajor;
+  p.m_nVersionMinor = nMinor;
+  p.m_nHandsfreeVox = 1;
+  p.m_nEdrOff = 1;
+  p.m_nSidetone = 1;
+  p.m_nBasicSetting = {0x1234, 0x0567, 0x0089, 3, 0, 0, 0, 0, 0, 0};
+  p.m_strSpeedDial = {"+4312345", "", "0800 1"};
+  p.m_nFmRegion = 4;
+  p.m_nFmPreset = {8750, 0, 9000, 0, 0, 0, 0, 0, 0, 10790};
+  p.m_nFmRds = 1;
+  return p;
+}
 
 class UpdateWindowTest : public ::testing::Test {
  protected:
@@ -53,6 +77,50 @@ class UpdateWindowTest : public ::testing::Test {
     Dlg().m_strServerBase = m_server.BaseUrl();
     Dlg().m_dlgFirmwareUpdate.SetManualTimers(true);
     Dlg().m_dlgFirmwareUpdate.SetUpdateClock(&m_clock);
+  }
+
+  // --- the restore page ---
+  CDialogFirmwareRestore& FirmwareRestore() { return Dlg().m_dlgFirmwareRestore; }
+
+  // The update server is m_server, the restore page loads only when
+  // RunRestoreLoad says so, and the window is past its start timer.
+  void PrepareRestorePage() {
+    Dlg().m_strServerBase = m_server.BaseUrl();
+    FirmwareRestore().SetManualTimers(true);
+    m_fixture.RunStartTimer();
+  }
+
+  // profile as its model's settings archive, dated 21 December 2012.
+  void WriteArchive(CDeviceProfile profile) {
+    const std::string name = GetModelName(profile.m_nModel, 1);
+    ASSERT_TRUE(WriteSettingsArchive(SettingsArchivePath(name), profile, 1356107756));
+  }
+
+  // Page 4 for a recognised device of model nTarget, as identification
+  // leaves it (no device on the bus).
+  void ReachRestorePageOf(int nTarget) {
+    Dlg().m_nDeviceTarget = nTarget;
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().m_bRecognized = 1;
+    Dlg().m_nUsbStatus = nTarget;
+    Dlg().m_deviceProfile.m_nModel = nTarget;
+    Dlg().GoToFirmwareRestorePage(true);
+    ASSERT_EQ(Dlg().m_nPage, 4);
+  }
+
+  // The page's load (archive and backup list), now.
+  void RunRestoreLoad() {
+    ASSERT_TRUE(FirmwareRestore().IsTimerSet(CDialogFirmwareRestore::IDT_RESTORE_LOAD));
+    FirmwareRestore().OnTimer(CDialogFirmwareRestore::IDT_RESTORE_LOAD);
+    EXPECT_FALSE(FirmwareRestore().IsTimerSet(CDialogFirmwareRestore::IDT_RESTORE_LOAD));
+  }
+
+  // Tab nIndex of a restore page of three tabs, through the sub-page list.
+  void ChooseRestoreTab(int nIndex) {
+    Dlg().OnBnClickedSubPage2();
+    Dlg().m_listSubPage->setCurrentRow(nIndex);
+    Dlg().OnLbnSelchangeSubPageList();
+    ASSERT_EQ(FirmwareRestore().m_nSubPage, nIndex);
   }
 
   sim::SimBus m_bus;

@@ -420,9 +420,9 @@ void CDialogDeviceSetting::RefreshSettingsTexts() {
       static_cast<QAbstractButton*>(c.values[1])->setText(Q(GetStrDisable(nLanguage)));
     }
   }
-  m_btnTransmitGainLow->setText(Q(g_strLowMediumHigh.At(nLanguage, 0)));
-  m_btnTransmitGainMedium->setText(Q(g_strLowMediumHigh.At(nLanguage, 1)));
-  m_btnTransmitGainHigh->setText(Q(g_strLowMediumHigh.At(nLanguage, 2)));
+  m_btnTransmitGainLow->setText(Q(GainButtonCaption(0, nLanguage)));
+  m_btnTransmitGainMedium->setText(Q(GainButtonCaption(1, nLanguage)));
+  m_btnTransmitGainHigh->setText(Q(GainButtonCaption(2, nLanguage)));
 
   const SettingsPageView view =
       ComputeSettingsPageView(pMain->m_nDeviceTarget, pMain->m_deviceProfile, nLanguage, pMain->IsCommandRefused());

@@ -114,7 +114,7 @@ TextList FinnishTexts() {
       {Empty, "Tyhjä"},  // "Empty"
       // Option lists (one row of texts per language)
       {LowMediumHigh_0, "Matala"},  // "Low"
-      {LowMediumHigh_1, "Keskitaso"},  // "Medium"
+      {LowMediumHigh_1, "Keski"},  // "Medium"
       {LowMediumHigh_2, "Korkea"},  // "High"
       {Levels_0, "Taso 1"},  // "Level 1"
       {Levels_1, "Taso 2"},  // "Level 2"

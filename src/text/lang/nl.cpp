@@ -114,7 +114,7 @@ TextList DutchTexts() {
       {Empty, "Leeg"},  // "Empty"
       // Option lists (one row of texts per language)
       {LowMediumHigh_0, "Laag"},  // "Low"
-      {LowMediumHigh_1, "Gemiddeld"},  // "Medium"
+      {LowMediumHigh_1, "Middel"},  // "Medium"
       {LowMediumHigh_2, "Hoog"},  // "High"
       {Levels_0, "Niveau 1"},  // "Level 1"
       {Levels_1, "Niveau 2"},  // "Level 2"
