@@ -4,6 +4,7 @@
 #include <charconv>
 #include <initializer_list>
 #include <span>
+#include <string_view>
 
 #include "device/DeviceProfile.h"
 #include "device/ProfileHelpers.h"
@@ -207,7 +208,12 @@ const InfoKey* FindInfoKey(int nTarget) {
 
 bool IsMicBoostModel(int nTarget) { return nTarget == 0x4D10 || nTarget == 0x4D30 || nTarget == 0x4D40; }
 
-std::string Labelled(const std::string& name) { return FormatText("%s:", {name}); }
+// name as the label of a value, with the colon of nLanguage; bSpaced: the
+// plain colon after a blank.
+std::string Labelled(const std::string& name, int nLanguage, bool bSpaced = false) {
+  const std::string_view colon = LabelColon(nLanguage);
+  return name + (bSpaced && colon == ":" ? " :" : std::string(colon));
+}
 
 std::string OnOff(bool bEnabled, int nLanguage) {
   return bEnabled ? GetStrEnabled(nLanguage) : GetStrDisabled(nLanguage);
@@ -228,7 +234,7 @@ class CInfoWriter {
       BackupInfoPair& pair = m_info.pairs[i];
       pair.bWritten = true;
       const std::string name = row.label[m_nLanguage];
-      pair.label = row.bSpacedColon ? FormatText("%s :", {name}) : Labelled(name);
+      pair.label = Labelled(name, m_nLanguage, row.bSpacedColon);
       pair.value = Value(row);
     }
   }
@@ -247,14 +253,14 @@ class CInfoWriter {
       if (!Held(ArchiveField::kSpeedDial, i)) continue;
       BackupInfoPair& pair = m_info.pairs[std::size_t(i)];
       pair.bWritten = true;
-      pair.label = FormatText("%s %d:", {g_strSpeedDial[m_nLanguage], IntText(i + 1)});
+      pair.label = Labelled(FormatText("%s %d", {g_strSpeedDial[m_nLanguage], IntText(i + 1)}), m_nLanguage);
       const std::string& number = m_p.m_strSpeedDial[std::size_t(i)];
       pair.value = number.empty() ? g_strEmpty[m_nLanguage] : number;
     }
   }
 
   void WriteFmTexts() {
-    m_info.dateLabel = Labelled(g_strSettingRadioRegion[m_nLanguage]);
+    m_info.dateLabel = Labelled(g_strSettingRadioRegion[m_nLanguage], m_nLanguage);
     m_info.date = Held(ArchiveField::kFmRegion) ? g_strRegionNames.At(m_nLanguage, m_p.m_nFmRegion) : std::string();
     for (int n = 1; n <= 10; n += 2) {
       const int i = n - 1;  // presets n and n + 1 share pair i / 2
@@ -268,7 +274,7 @@ class CInfoWriter {
     if (Held(ArchiveField::kFmRds)) {
       BackupInfoPair& pair = m_info.pairs[5];
       pair.bWritten = true;
-      pair.label = Labelled(g_strSettingRdsAf[m_nLanguage]);
+      pair.label = Labelled(g_strSettingRdsAf[m_nLanguage], m_nLanguage);
       pair.value = OnOff(m_p.m_nFmRds != 0, m_nLanguage);
     }
   }
@@ -336,12 +342,12 @@ BackupInformation MakeBackupInformation(const BackupInfoRequest& request) {
   }
   info.bVersionInLabel = request.nVoicePromptItems >= 1;
   if (info.bVersionInLabel) {
-    info.versionLabel = FormatText("%s: v%s", {GetStrVersion(nLanguage),
-                                               nTarget == kModelFourPartCamera ? fourNumbers : majorMinor});
+    info.versionLabel = GetStrVersion(nLanguage) + LabelSeparator(nLanguage) + "v" +
+                        (nTarget == kModelFourPartCamera ? fourNumbers : majorMinor);
   } else {
-    info.versionLabel = Labelled(GetStrVersion(nLanguage));
+    info.versionLabel = Labelled(GetStrVersion(nLanguage), nLanguage);
   }
-  info.dateLabel = Labelled(g_strDate[nLanguage]);
+  info.dateLabel = Labelled(g_strDate[nLanguage], nLanguage);
   const bool bDated = request.pKeys == nullptr || request.pKeys->Has(ArchiveField::kDateArchived);
   info.date = bDated ? std::string(TrimBlanks(FormatLocalDateTime(std::time_t(p.m_timeArchived), nLanguage))) : "";
 

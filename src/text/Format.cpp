@@ -40,14 +40,29 @@ std::string FormatText(std::string_view pattern, std::span<const std::string_vie
 
 std::string IntText(long long value) { return std::to_string(value); }
 
-const char* LabelSeparator(int nLanguage) {
+namespace {
+
+// The colon of a language before a value in the same text and at the end of
+// a label.
+struct Colon {
+  const char* separator;
+  const char* end;
+};
+
+Colon ColonOf(int nLanguage) {
   switch (UiLanguageIndex(nLanguage)) {
-    case LANG_FRENCH: return "\u00A0: ";
+    case LANG_FRENCH: return {"\u00A0: ", "\u00A0:"};
     case LANG_JAPANESE:
-    case LANG_CHINESE: return "\uFF1A";
-    default: return ": ";
+    case LANG_CHINESE: return {"\uFF1A", "\uFF1A"};
+    default: return {": ", ":"};
   }
 }
+
+}  // namespace
+
+const char* LabelSeparator(int nLanguage) { return ColonOf(nLanguage).separator; }
+
+const char* LabelColon(int nLanguage) { return ColonOf(nLanguage).end; }
 
 namespace {
 

@@ -36,3 +36,6 @@ std::string JoinAfterSentence(std::string_view sentence, std::string_view more, 
 // in French "\u00A0: " (a no-break space before the colon), in Japanese and
 // Chinese the full-width "\uFF1A" with no blank.
 const char* LabelSeparator(int nLanguage);
+// The same colon at the end of a label whose value stands in a control of
+// its own: ":", in French "\u00A0:", in Japanese and Chinese "\uFF1A".
+const char* LabelColon(int nLanguage);

@@ -10,9 +10,11 @@
 
 #include "app/ShellTexts.h"
 #include "device/DeviceProfile.h"
+#include "device/SubPages.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/UpdateOffer.h"
 #include "firmware/UpdatePageTexts.h"
+#include "restore/BackupInformation.h"
 #include "restore/RestorePageTexts.h"
 #include "settings/DeviceSettingTexts.h"
 #include "text/Format.h"
@@ -275,6 +277,31 @@ TEST(Glossary, JoinedTextsUseTheLanguagesPunctuation) {
     for (const std::string& text : joined) {
       for (const std::string& fault : PunctuationFaults(text, l)) {
         ADD_FAILURE() << UiLanguageCode(l) << ": " << fault << ": " << text;
+      }
+    }
+
+    // The restore page's labels on each tab of a headset and of the radio
+    // model (its time-out label has a blank before the colon), the version
+    // alone and with the voice-prompt choice (the FM presets are columns of
+    // numbers).
+    for (int nModel : {0x5040, 0x5210}) {
+      CDeviceProfile archived;
+      archived.m_nModel = nModel;
+      archived.m_nVersionMajor = 4;
+      archived.m_nVersionMinor = 3;
+      for (int nTab : {kSubPageDeviceSettings, kSubPageSpeedDial, kSubPageFmRadio}) {
+        for (int nItems : {0, 2}) {
+          const BackupInformation info = MakeBackupInformation({nModel, nTab, l, nItems, &archived, nullptr});
+          std::vector<std::string> labels = {info.versionLabel, info.dateLabel};
+          for (const BackupInfoPair& pair : info.pairs) {
+            if (pair.bWritten && !pair.bLabelLeft) labels.push_back(pair.label);
+          }
+          for (const std::string& label : labels) {
+            for (const std::string& fault : PunctuationFaults(label, l)) {
+              ADD_FAILURE() << UiLanguageCode(l) << " restore page of " << nModel << ": " << fault << ": " << label;
+            }
+          }
+        }
       }
     }
   }
