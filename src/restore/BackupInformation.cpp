@@ -365,3 +365,8 @@ BackupInformation MakeBackupInformation(const BackupInfoRequest& request) {
   }
   return info;
 }
+
+void WriteBackupSpeedDials(const BackupInfoRequest& request, BackupInformation& info) {
+  if (request.pArchived == nullptr) return;
+  CInfoWriter(request, info).WriteSpeedDials();
+}

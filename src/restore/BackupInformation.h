@@ -57,3 +57,8 @@ struct BackupInfoRequest {
 };
 
 BackupInformation MakeBackupInformation(const BackupInfoRequest& request);
+
+// Pairs 0 to 2 of the Speed Dial tab, the three speed-dial numbers, for the
+// models whose backed-up settings list hands that tab to the pairs; a
+// number the archive did not hold is not written.
+void WriteBackupSpeedDials(const BackupInfoRequest& request, BackupInformation& info);

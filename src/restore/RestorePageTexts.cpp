@@ -23,13 +23,30 @@ constexpr TextRow kBackupInfoTitle = {
     "Informacje o zapasowym oprogramowaniu sprzętowym",
 };
 
-// Every text exists in all 13 languages.
-static_assert(AllRowsComplete(kBackupInfoTitle));
+constexpr TextRow kNotBackedUp = {
+    "Not backed up",
+    "Non sauvegardé",
+    "Nicht gesichert",
+    "Non incluso nel backup",
+    "バックアップなし",
+    "백업되지 않음",
+    "Sin copia de seguridad",
+    "Geen back-up",
+    "Нет в резервной копии",
+    "未备份",
+    "Ei varmuuskopioitu",
+    "Nezálohováno",
+    "Brak kopii zapasowej",
+};
 
-const TextRow* const kAllRows[] = {&kBackupInfoTitle};
+// Every text exists in all 13 languages.
+static_assert(AllRowsComplete(kBackupInfoTitle, kNotBackedUp));
+
+const TextRow* const kAllRows[] = {&kBackupInfoTitle, &kNotBackedUp};
 
 }  // namespace
 
 std::string GetStrBackupInfoTitle(int nLanguage) { return GetText(kBackupInfoTitle, nLanguage); }
+std::string GetStrNotBackedUp(int nLanguage) { return GetText(kNotBackedUp, nLanguage); }
 
 std::span<const TextRow* const> RestorePageTextRows() { return kAllRows; }

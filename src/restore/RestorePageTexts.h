@@ -10,5 +10,7 @@
 // Title of the page: "Backup Firmware Information".
 std::string GetStrBackupInfoTitle(int nLanguage);
 
+// Value of a setting that the settings archive did not hold: "Not backed up".
+std::string GetStrNotBackedUp(int nLanguage);
 // Every text row of the page, for checks over all languages.
 std::span<const TextRow* const> RestorePageTextRows();

@@ -16,9 +16,11 @@
 #include "firmware/SettingsArchive.h"
 #include "grid/ui/ConfigListView.h"
 #include "restore/BackupList.h"
+#include "restore/RestorePageTexts.h"
 #include "support/GlyphCheck.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/UpdateWindowTest.h"
+#include "text/TextTables.h"
 #include "text/Texts.h"
 #include "transport/ModelNames.h"
 
@@ -317,6 +319,136 @@ TEST_F(RestorePage, PairsFollowTheTabAndNoneShowsTextsOfAnotherModel) {
   ASSERT_EQ(Page().m_nSubPage, 1);
   EXPECT_EQ(ShownPairs(), "000000");
   EXPECT_FALSE(Shown(Page().m_listSettings));
+}
+
+// The rows of the backed-up settings list as "label|:|value" lines.
+std::vector<std::string> ListRows(const CDialogFirmwareRestore& page) {
+  const CConfigListCtrl& grid = page.m_listSettings->Grid();
+  std::vector<std::string> rows;
+  for (int r = 0; r < grid.GetItemCount(); ++r) {
+    rows.push_back(grid.GetItemText(r, 0) + "|" + grid.GetItemText(r, 1) + "|" + grid.GetItemText(r, 2));
+  }
+  return rows;
+}
+
+TEST_F(RestorePage, BasicTabListsTheArchivedSettings) {
+  const int nTarget = 0x5510;  // intercom and camera: Basic, Speed Dial and FM Radio
+  CDeviceProfile archived = ArchivedSettings(nTarget, 3, 0);
+  archived.m_nAudioBoost = 1;
+  archived.m_nCameraSetting = {1 << 2, 0, 0, 0};  // 720p/60fps
+  WriteArchive(archived);
+  m_server.SetBody("Revisions", FileName(nTarget) + ":v3.0:c.img\n");
+  ReachRestorePageOf(nTarget);
+  // The connected device's own settings differ: the list shows the archive's.
+  Dlg().m_deviceProfile.m_nAudioBoost = 0;
+  Dlg().m_deviceProfile.m_nHandsfreeVox = 0;
+  RunLoad();
+  ASSERT_EQ(Page().m_nSubPageCount, 3);
+  EXPECT_TRUE(Shown(Page().m_listSettings));
+  EXPECT_EQ(ShownPairs(), "000000");
+  std::vector<std::string> rows = ListRows(Page());
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[0], "Audio Boost|:|Disabled");
+  EXPECT_EQ(rows[1], "VOX Phone|:|Enabled");
+  EXPECT_EQ(rows[2], "VOX Intercom|:|Disabled");
+  EXPECT_EQ(rows[13], "Video Resolution|:|720p/60fps");
+  EXPECT_EQ(rows[24], "Auto Camera Sleep|:|Disabled");
+  // A refresh writes the rows again, once.
+  Page().RefreshRestorePage();
+  EXPECT_EQ(ListRows(Page()), rows);
+
+  auto chooseTab = [&](int nIndex) {
+    Dlg().OnBnClickedSubPage2();
+    Dlg().m_listSubPage->setCurrentRow(nIndex);
+    Dlg().OnLbnSelchangeSubPageList();
+    ASSERT_EQ(Page().m_nSubPage, nIndex);
+  };
+  chooseTab(1);
+  EXPECT_FALSE(Shown(Page().m_listSettings));
+  EXPECT_EQ(Page().m_listSettings->Grid().GetItemCount(), 0);
+  EXPECT_EQ(ShownPairs(), "111000");
+  EXPECT_EQ(Text(Page().m_staticInfoLabel[0]), "Speed Dial 1:");
+  chooseTab(2);
+  EXPECT_FALSE(Shown(Page().m_listSettings));
+  EXPECT_EQ(Page().m_listSettings->Grid().GetItemCount(), 0);
+  chooseTab(0);
+  EXPECT_TRUE(Shown(Page().m_listSettings));
+  EXPECT_EQ(ListRows(Page()), rows);
+
+  // Another language: the same rows in its words.
+  Dlg().SetLanguage(LANG_GERMAN, 0);
+  rows = ListRows(Page());
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[0], g_strSettingAudioBoost[LANG_GERMAN] + "|:|" + GetStrDisabled(LANG_GERMAN));
+}
+
+TEST_F(RestorePage, SettingsTheArchiveDidNotHoldReadNotBackedUp) {
+  const int nTarget = 0x5520;
+  CDeviceProfile archived = ArchivedSettings(nTarget, 2, 0);
+  archived.m_nAudioBoost = 1;
+  archived.m_nAudioSourcePriority = 1;
+  std::string text = EncodeSettingsArchive(archived);
+  // Written by an older version that kept neither of these.
+  for (const char* key : {"keyAudioBoost=", "keyAudioSourcePriority="}) {
+    const std::size_t at = text.find(key);
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, text.find('\n', at) + 1 - at);
+  }
+  testsupport::WriteFile(SettingsArchivePath(FileName(nTarget)), text);
+  m_server.SetBody("Revisions", FileName(nTarget) + ":v2.0:b.img\n");
+  ReachRestorePageOf(nTarget);
+  RunLoad();
+  const std::vector<std::string> rows = ListRows(Page());
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows[0], "Audio Boost|:|Not backed up");
+  EXPECT_EQ(rows[1], "VOX Phone|:|Enabled");
+  EXPECT_EQ(rows[4], "Audio Source Priority|:|Not backed up");
+  Dlg().show();
+  Dlg().SetLanguage(LANG_GERMAN, 0);
+  EXPECT_EQ(ListRows(Page())[0], g_strSettingAudioBoost[LANG_GERMAN] + "|:|" + GetStrNotBackedUp(LANG_GERMAN));
+  testsupport::ExpectAllGlyphs(&Dlg(), "restore-list-not-backed-up-de", ODM_SCREENSHOT_DIR);
+}
+
+// The list's labels and values fit their columns and have their glyphs in
+// every language, for models with long rows; the pictures are saved.
+TEST_F(RestorePage, BackedUpSettingsFitInEveryLanguage) {
+  struct Listed {
+    int nModel, nMajor, nMinor;
+  };
+  const Listed models[] = {{0x5510, 3, 0}, {0x4210, 1, 5}, {0x4610, 1, 0}, {0x5580, 2, 6}, {0x5424, 1, 0}};
+  const QStringList codes = QString::fromLatin1("en fr de it ja ko es nl ru zh fi cs pl").split(' ');
+  Dlg().show();
+  for (const Listed& m : models) {
+    CDeviceProfile archived = ArchivedSettings(m.nModel, m.nMajor, m.nMinor);
+    archived.m_nBasicSetting[0] = 4;  // a backdrop sensitivity of 7
+    WriteArchive(archived);
+    m_server.SetBody("Revisions", FileName(m.nModel) + ":v" + std::to_string(m.nMajor) + "." +
+                                      std::to_string(m.nMinor) + ":l.img\n");
+    for (int nLanguage = 0; nLanguage < kUiLanguageCount; ++nLanguage) {
+      Dlg().SetLanguage(nLanguage, 0);
+      ReachRestorePageOf(m.nModel);
+      RunLoad();
+      const CConfigListCtrl& grid = Page().m_listSettings->Grid();
+      ASSERT_GT(grid.GetItemCount(), 0) << m.nModel;
+      const QFontMetrics metrics(Page().m_listSettings->font());
+      std::vector<std::string> values{GetStrNotBackedUp(nLanguage)};
+      for (int r = 0; r < grid.GetItemCount(); ++r) {
+        const std::string label = grid.GetItemText(r, 0);
+        EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(label)), grid.GetColumnWidth(0))
+            << codes[nLanguage].toStdString() << " \"" << label << "\"";
+        EXPECT_EQ(testsupport::MissingGlyphs(QString::fromStdString(label), Page().m_listSettings->font()), 0) << label;
+        values.push_back(grid.GetItemText(r, 2));
+      }
+      for (const std::string& value : values) {
+        EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(value)), grid.GetColumnWidth(2))
+            << codes[nLanguage].toStdString() << " \"" << value << "\"";
+        EXPECT_EQ(testsupport::MissingGlyphs(QString::fromStdString(value), Page().m_listSettings->font()), 0) << value;
+      }
+      if (m.nModel == 0x4210 && (nLanguage == LANG_ENGLISH || nLanguage == LANG_JAPANESE || nLanguage == LANG_RUSSIAN)) {
+        testsupport::ExpectAllGlyphs(&Dlg(), "restore-list-" + codes[nLanguage], ODM_SCREENSHOT_DIR);
+      }
+    }
+  }
 }
 
 // Every text of the page fits its control and has its glyphs, in every

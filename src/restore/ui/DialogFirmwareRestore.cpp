@@ -8,6 +8,7 @@
 #include "firmware/FirmwareIndex.h"
 #include "firmware/FirmwareTexts.h"
 #include "grid/ui/ConfigListView.h"
+#include "restore/BackedUpSettings.h"
 #include "restore/BackupDownload.h"
 #include "restore/BackupInformation.h"
 #include "restore/BackupList.h"
@@ -158,14 +159,38 @@ void CDialogFirmwareRestore::ShowInfoRows(bool bShow) {
 void CDialogFirmwareRestore::ShowSettingsList() { m_listSettings->setVisible(m_job.m_bShowSettingsList != 0); }
 
 void CDialogFirmwareRestore::FillBackupSettingsList() {
-  // The rows of the archived settings come from the backed-up settings
-  // catalogue, which this version does not have yet: the list stays empty.
-  m_listSettings->Grid().DeleteAllItems();
-}
-
-void CDialogFirmwareRestore::ShowBackupInformation() {
+  CConfigListCtrl& grid = m_listSettings->Grid();
+  if (grid.GetItemCount() > 0) grid.DeleteAllItems();
   const CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return;
+  BackedUpSettingsRequest request;
+  request.nTarget = pMain->m_nDeviceTarget;
+  request.nTabKind = TabKind();
+  request.nLanguage = pMain->m_nLanguage;
+  request.nHidVariant1 = pMain->m_nHidVariant1;
+  request.pArchived = &m_profileArchived;
+  request.pKeys = &m_archivedKeys;
+  request.pDevice = &pMain->m_deviceProfile;
+  const BackedUpSettingsList list = MakeBackedUpSettingsList(request);
+  switch (list.effect) {
+    case BackedUpSettingsList::Effect::kUntouched: break;
+    case BackedUpSettingsList::Effect::kHidden: m_listSettings->hide(); return;
+    case BackedUpSettingsList::Effect::kSpeedDials: ShowBackupSpeedDials(); return;
+  }
+  const int nRows = static_cast<int>(list.rows.size());
+  for (int i = 0; i < nRows; ++i) {
+    grid.InsertItem(i, std::string());
+    grid.SetItem(i, 1, LVIF_TEXT, ":", 0, 0, 0, 0);
+  }
+  for (int i = 0; i < nRows; ++i) {
+    const BackedUpSettingRow& row = list.rows[std::size_t(i)];
+    grid.SetItem(i, 0, LVIF_TEXT, row.label, 0, 0, 0, 0);
+    grid.SetItem(i, 2, LVIF_TEXT, row.value, 0, 0, 0, 0);
+  }
+}
+
+BackupInfoRequest CDialogFirmwareRestore::InfoRequest() const {
+  const CUpdaterDlg* pMain = GetMainDialog();
   BackupInfoRequest request;
   request.nTarget = pMain->m_nDeviceTarget;
   request.nTabKind = TabKind();
@@ -173,7 +198,26 @@ void CDialogFirmwareRestore::ShowBackupInformation() {
   request.nVoicePromptItems = m_comboVoicePrompt->count();
   request.pArchived = &m_profileArchived;
   request.pKeys = &m_archivedKeys;
-  const BackupInformation info = MakeBackupInformation(request);
+  return request;
+}
+
+void CDialogFirmwareRestore::ShowBackupSpeedDials() {
+  if (GetMainDialog() == nullptr) return;
+  BackupInformation info;
+  WriteBackupSpeedDials(InfoRequest(), info);
+  for (int i = 0; i < kPairCount; ++i) {
+    const BackupInfoPair& pair = info.pairs[std::size_t(i)];
+    if (!pair.bWritten) continue;
+    m_staticInfoLabel[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_staticInfoLabel[i]->setText(Q(pair.label));
+    m_staticInfoValue[i]->setText(Q(pair.value));
+  }
+  m_writtenPairs |= info.WrittenPairs();
+}
+
+void CDialogFirmwareRestore::ShowBackupInformation() {
+  if (GetMainDialog() == nullptr) return;
+  const BackupInformation info = MakeBackupInformation(InfoRequest());
 
   m_staticTitle->setText(Q(info.title));
   m_staticVersionLabel->setAlignment((info.bVersionInLabel ? Qt::AlignHCenter : Qt::AlignRight) | Qt::AlignVCenter);

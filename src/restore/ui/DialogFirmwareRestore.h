@@ -29,6 +29,7 @@
 #include "firmware/FirmwareJob.h"
 #include "firmware/SettingsArchive.h"
 #include "platform/WebDownload.h"
+#include "restore/BackupInformation.h"
 
 class QComboBox;
 class QLabel;
@@ -79,6 +80,9 @@ class CDialogFirmwareRestore : public CPageDialog {
   void ShowSettingsList();
   // Fills the backed-up settings list for the current tab.
   void FillBackupSettingsList();
+  // Writes the three speed-dial numbers into pairs 0 to 2 (the Speed Dial
+  // tab of the models whose list hands that tab to the pairs).
+  void ShowBackupSpeedDials();
   // Kind of the current tab (1 Basic, 2 Speed Dial, 3 FM Radio), 0 without one.
   int TabKind() const;
 
@@ -110,6 +114,8 @@ class CDialogFirmwareRestore : public CPageDialog {
 
  private:
   void OnLoadTimer();
+  // What the backup information of the current tab is made from.
+  BackupInfoRequest InfoRequest() const;
   // Status text of every UI language := "%s. %s" of the page's failure
   // heading and reason.
   void SetFailureStatus(std::string (*reason)(int nLanguage));
