@@ -127,8 +127,7 @@ constexpr int kVideoModeWordFrom = 2;
 
 bool ArchiveSlotOf(const ValueSource& source, const CDeviceProfile& profile, ArchiveField& field, int& nIndex) {
   switch (source.kind) {
-    case ValueSource::Kind::None:
-      return false;
+    case ValueSource::Kind::None: return false;
     case ValueSource::Kind::Bits:
       field = F::kBasicSetting;
       nIndex = source.nWord;
@@ -164,18 +163,12 @@ bool ArchiveSlotOf(const ValueSource& source, const CDeviceProfile& profile, Arc
 
 std::string ListText::In(int nLanguage) const {
   switch (kind) {
-    case Kind::None:
-      return {};
-    case Kind::Table:
-      return LookupText(id, nLanguage);
-    case Kind::Enabled:
-      return GetStrEnabled(nLanguage);
-    case Kind::Disabled:
-      return GetStrDisabled(nLanguage);
-    case Kind::Disable:
-      return GetStrDisable(nLanguage);
-    case Kind::Literal:
-      return literal;
+    case Kind::None: return {};
+    case Kind::Table: return LookupText(id, nLanguage);
+    case Kind::Enabled: return GetStrEnabled(nLanguage);
+    case Kind::Disabled: return GetStrDisabled(nLanguage);
+    case Kind::Disable: return GetStrDisable(nLanguage);
+    case Kind::Literal: return literal;
   }
   return {};
 }
@@ -183,14 +176,10 @@ std::string ListText::In(int nLanguage) const {
 std::string ListRule::Text(long long x, int nLanguage) const {
   const long long e = static_cast<long long>(nSign) * x + nOffset;
   switch (word) {
-    case Word::EnabledIfSet:
-      return x != 0 ? GetStrEnabled(nLanguage) : GetStrDisabled(nLanguage);
-    case Word::DisabledIfSet:
-      return x != 0 ? GetStrDisabled(nLanguage) : GetStrEnabled(nLanguage);
-    case Word::DisabledIfOne:
-      return x == 1 ? GetStrDisabled(nLanguage) : GetStrEnabled(nLanguage);
-    case Word::Number:
-      return IntText(e);
+    case Word::EnabledIfSet: return x != 0 ? GetStrEnabled(nLanguage) : GetStrDisabled(nLanguage);
+    case Word::DisabledIfSet: return x != 0 ? GetStrDisabled(nLanguage) : GetStrEnabled(nLanguage);
+    case Word::DisabledIfOne: return x == 1 ? GetStrDisabled(nLanguage) : GetStrEnabled(nLanguage);
+    case Word::Number: return IntText(e);
     case Word::Entry:
       if (e >= 0 && e < nEntries) return LookupText(NextTextId(firstEntry, static_cast<int>(e)), nLanguage);
       return otherwise.In(nLanguage);
@@ -209,27 +198,25 @@ const ValueSource& ListRow::Source() const {
   return setting == SettingId::kCount ? source : DescribeSetting(setting).source;
 }
 
-bool ListCondition::Holds(const CDeviceProfile& archived, const CDeviceProfile& device, int nHidVariant1) const {
+const ListRow& ListRow::Shown(const CDeviceProfile& archived) const {
+  return pAlternative != nullptr && altWhen.Holds(archived) ? *pAlternative : *this;
+}
+
+bool ListCondition::Holds(const ListContext& context) const {
   bool bHolds = true;
   switch (kind) {
-    case Kind::Always:
-      return true;
-    case Kind::ArchivedBelow:
-      bHolds = archived.CompareVersion(a, b) < 0;
-      break;
-    case Kind::DeviceBelow:
-      bHolds = device.CompareVersion(a, b) < 0;
-      break;
-    case Kind::Variant4:
-      bHolds = nHidVariant1 == 4;
-      break;
+    case Kind::Always: return true;
+    case Kind::ArchivedBelow: bHolds = context.archived.CompareVersion(a, b) < 0; break;
+    case Kind::DeviceBelow: bHolds = context.device.CompareVersion(a, b) < 0; break;
+    case Kind::Variant4: bHolds = context.nHidVariant1 == 4; break;
+    case Kind::SpeakerTypeIn: bHolds = context.nSpeakerType >= a && context.nSpeakerType <= b; break;
   }
   return bHolds != bNot;
 }
 
-bool ListRowSet::Holds(const CDeviceProfile& archived, const CDeviceProfile& device, int nHidVariant1) const {
+bool ListRowSet::Holds(const ListContext& context) const {
   return std::all_of(when.begin(), when.end(),
-                     [&](const ListCondition& condition) { return condition.Holds(archived, device, nHidVariant1); });
+                     [&](const ListCondition& condition) { return condition.Holds(context); });
 }
 
 const ListKey* FindBackedUpSettingsKey(int nModel) {
@@ -257,12 +244,14 @@ BackedUpSettingsList MakeBackedUpSettingsList(const BackedUpSettingsRequest& req
   // Without a connected device's profile its firmware counts as the oldest.
   const CDeviceProfile noDevice;
   const CDeviceProfile& device = request.pDevice != nullptr ? *request.pDevice : noDevice;
-  const auto set = std::find_if(pKey->sets.begin(), pKey->sets.end(),
-                                [&](const ListRowSet& s) { return s.Holds(archived, device, request.nHidVariant1); });
+  const ListContext context{archived, device, request.nHidVariant1, request.nSpeakerType};
+  const auto set =
+      std::find_if(pKey->sets.begin(), pKey->sets.end(), [&](const ListRowSet& s) { return s.Holds(context); });
   if (set == pKey->sets.end()) return list;
 
   const int nLanguage = request.nLanguage;
-  for (const ListRow& row : set->rows) {
+  for (const ListRow& each : set->rows) {
+    const ListRow& row = each.Shown(archived);
     BackedUpSettingRow& out = list.rows.emplace_back();
     out.id = row.setting;
     out.label = LookupText(row.Label(), nLanguage);

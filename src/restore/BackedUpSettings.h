@@ -25,6 +25,7 @@ struct BackedUpSettingsRequest {
   int nTabKind = 0;                           // kind of the page's current tab (1 Basic), 0 without one
   int nLanguage = 0;                          // UI language
   int nHidVariant1 = 3;                       // the main window's variant of the device connected now
+  int nSpeakerType = 0;  // the main window\'s speaker accessory of that device
   const CDeviceProfile* pArchived = nullptr;  // every value; the archived version
   const ArchiveKeys* pKeys = nullptr;         // the keys the archive held; null: all
   const CDeviceProfile* pDevice = nullptr;    // the connected device, for its version

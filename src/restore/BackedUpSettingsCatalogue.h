@@ -63,15 +63,30 @@ struct ListRule {
 };
 
 // One row: a grid setting (label and source from its descriptor), or a label
-// and source of its own (setting kCount).
+// and source of its own (setting kCount). A row with an alternative shows
+// the alternative while the archived profile passes altWhen, as the grid
+// names the equaliser's presets by the speakers a headset was set up with.
 struct ListRow {
   SettingId setting = SettingId::kCount;
   TextId label = TextId::Empty;
   ValueSource source;
   ListRule rule;
+  const ListRow* pAlternative = nullptr;
+  ValueTest altWhen{};
 
   TextId Label() const;
   const ValueSource& Source() const;
+  // This row or its alternative, for the archived profile.
+  const ListRow& Shown(const CDeviceProfile& archived) const;
+};
+
+// What the conditions of a row set read: the archived profile, the
+// connected device's profile and the main window's variant and speaker type.
+struct ListContext {
+  const CDeviceProfile& archived;
+  const CDeviceProfile& device;
+  int nHidVariant1 = 3;
+  int nSpeakerType = 0;
 };
 
 // A condition of a row set.
@@ -81,13 +96,14 @@ struct ListCondition {
     ArchivedBelow,  // the archived firmware below a.b
     DeviceBelow,    // the connected device's firmware below a.b
     Variant4,       // m_nHidVariant1 is 4
+    SpeakerTypeIn,  // a <= m_nSpeakerType <= b
   };
   Kind kind = Kind::Always;
   int a = 0;
   int b = 0;
   bool bNot = false;  // the opposite
 
-  bool Holds(const CDeviceProfile& archived, const CDeviceProfile& device, int nHidVariant1) const;
+  bool Holds(const ListContext& context) const;
 };
 
 constexpr ListCondition ArchivedBelow(int nMajor, int nMinor) {
@@ -102,6 +118,7 @@ constexpr ListCondition DeviceBelow(int nMajor, int nMinor) {
 constexpr ListCondition DeviceFrom(int nMajor, int nMinor) {
   return {ListCondition::Kind::DeviceBelow, nMajor, nMinor, true};
 }
+constexpr ListCondition SpeakerTypes(int nLow, int nHigh) { return {ListCondition::Kind::SpeakerTypeIn, nLow, nHigh}; }
 constexpr ListCondition kVariant4{ListCondition::Kind::Variant4};
 constexpr ListCondition kVariantNot4{ListCondition::Kind::Variant4, 0, 0, true};
 
@@ -111,13 +128,13 @@ struct ListRowSet {
   std::array<ListCondition, 3> when{};
   std::span<const ListRow> rows;
 
-  bool Holds(const CDeviceProfile& archived, const CDeviceProfile& device, int nHidVariant1) const;
+  bool Holds(const ListContext& context) const;
 };
 
 // The models of a key ("0x5610 0x5611 ...") and its row sets in the order
 // of their tests. A key without row sets names models that show no list and
 // leave it as it is on every tab; a key with row sets hides the list on every
-// tab but Basic, where the Speed Dial tab of bSpeedDials shows the
+// tab but Basic, except that with bSpeedDials its Speed Dial tab shows the
 // speed-dial numbers in the information pairs instead.
 struct ListKey {
   const char* models;

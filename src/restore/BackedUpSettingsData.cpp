@@ -43,7 +43,13 @@ constexpr ListRule Options(std::span<const ListOption> options, ListText otherwi
 }
 
 // A row of a grid setting, written by rule.
-constexpr ListRow Row(SettingId setting, ListRule rule) { return {setting, TextId::Empty, {}, rule}; }
+constexpr ListRow Row(SettingId setting, ListRule rule) { return {setting, TextId::Empty, {}, rule, nullptr, {}}; }
+// row, or alternative while the archived profile passes test.
+constexpr ListRow Either(ListRow row, const ListRow& alternative, ValueTest test) {
+  row.pAlternative = &alternative;
+  row.altWhen = test;
+  return row;
+}
 
 // The rows of several items (rows or lists of rows), one after the other.
 template <typename T>
@@ -173,6 +179,108 @@ constexpr ListRow kChannel = Row(ChannelWord0, Number(1, 0));
 constexpr ListOption kVolumeOptions[] = {
     {8, Literal("1")}, {9, Literal("2")}, {10, Literal("3")}, {11, Literal("4")}, {12, Literal("5")}};
 constexpr ListRow kVolume = Row(VolumeWord1, Options(kVolumeOptions, Literal("3")));
+
+// --- bits and fields of words 0, 1 and 3 (the 0x31xx to 0x33xx headsets) ---
+
+constexpr ListRow kAudioBoostW0 = Row(AudioBoostWord0, kOff);
+constexpr ListRow kVoxPhoneW0 = Row(VoxPhoneWord0, kOn);
+constexpr ListRow kVoxIntercomW0 = Row(VoxIntercomWord0, kOn);
+constexpr ListRow kHdIntercomW0 = Row(HdIntercomWord0, kOn);
+constexpr ListRow kVoicePromptW0 = Row(VoicePromptWord0, kOff);
+constexpr ListRow kA2dpW0 = Row(HighQualityA2dpWord0, kOn);
+constexpr ListRow kSidetoneW0 = Row(SidetoneWord0, kOn);
+constexpr ListRow kNoiseShieldW0 = Row(NoiseShieldWord0, kOff);
+constexpr ListRow kStationGuideW0 = Row(StationGuideWord0, kOn);
+constexpr ListRow kGuestW0 = Row(GuestModeWord0, kOn);
+constexpr ListRow kMixingW1 = Row(IntercomConcurrentAudioWord1, kOn);
+constexpr ListRow kBackdropVolumeW1 = Row(BackdropVolumeWord1, kOn);
+constexpr ListRow kVoiceCommandW1 = Row(VoiceCommandWord1, kOn);
+constexpr ListRow kVoxSensitivityW1 = Row(VoxSensitivityWord1, kLevelRule);
+constexpr ListRow kSmartVolumeW1 = Row(SmartVolumeWord1, kSmartVolumeRule);
+constexpr ListRow kBackdropSensitivityW1 = Row(BackdropSensitivityWord1, Number(1, 0));
+constexpr ListRow kAdvancedW1 = Row(AdvancedFeaturesWord1, kOn);
+constexpr ListRow kHdSpeakerW1 = Row(HdSpeakerWord1Bit13, kOn);
+constexpr ListRow kUnitLanguageW3 = Row(UnitLanguageWord3, kLanguageRule);
+constexpr ListRow kHeadsetLanguageW3 = Row(HeadsetLanguageWord3, kLanguageRule);
+constexpr ListRow kHdSpeakerW3 = Row(HdSpeakerWord3, kOn);
+constexpr ListRow kHdVoiceW3 = Row(HdVoiceWord3, kOn);
+constexpr ListRow kEqualizerW3 = Row(EqualizerWord3, kEqualizerRule);
+constexpr ListRow kEqualizerWideW3 = Row(EqualizerWideWord3, kEqualizerRule);
+constexpr ListOption kMusicEqualizerOptions[] = {{0, Table(g_strEqMusicBalance)},
+                                                 {1, Table(g_strEqMusicEnhanced)},
+                                                 {2, Table(g_strEqVoice)},
+                                                 {3, Table(g_strEqBassBoost2)},
+                                                 {4, Table(g_strEqTrebleBoost2)}};
+constexpr ListRow kMusicEqualizerW3 =
+    Row(EqualizerMusicWideWord3, Options(kMusicEqualizerOptions, Table(g_strEqMusicBalance)));
+constexpr ListRow kMusicEqualizerNarrowW3 =
+    Row(EqualizerMusicWord3, Options(kMusicEqualizerOptions, Table(g_strEqMusicBalance)));
+// The music presets for the first speaker accessory of a headset without
+// partner accessories (speaker type below 8), for the second of one with.
+constexpr ValueSource kSpeakers3 = Getter(&P::GetSpeakers3);
+constexpr ListRow kEqualizerBySpeakers = Either(kEqualizerWideW3, kMusicEqualizerW3, Is(kSpeakers3, 1));
+constexpr ListRow kEqualizerByPartnerSpeakers = Either(kEqualizerWideW3, kMusicEqualizerW3, Is(kSpeakers3, 9));
+constexpr ListRow kChannelSettingW3 = Row(ChannelSettingWord3, Entry(g_strChannels1To9, 9, -1));
+
+// Languages numbered by entries of the voice-prompt list: value n shows
+// entry entries[n], any other value the first entry.
+template <std::size_t N>
+constexpr std::array<ListOption, N> Languages(const std::array<int, N>& entries) {
+  std::array<ListOption, N> options{};
+  for (std::size_t n = 0; n < N; ++n) options[n] = {static_cast<int>(n), Column(g_strVoicePromptLanguages, entries[n])};
+  return options;
+}
+// The languages of the headsets without Russian (value 6 is Chinese), as the
+// language accessors give them for a device without a language pack.
+constexpr auto kPackLanguageOptions = Languages(std::array{0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11});
+constexpr ListRule kPackLanguageRule = Options(kPackLanguageOptions, Column(g_strVoicePromptLanguages, 0));
+// Model 0x3170 reads its stored Czech and Brazilian Portuguese as 9 and 10;
+// an archive of a model that shares its name keeps them as 11 and 12.
+constexpr ListOption kAltLanguageOptions[] = {
+    {0, Column(g_strVoicePromptLanguages, 0)},   {1, Column(g_strVoicePromptLanguages, 1)},
+    {2, Column(g_strVoicePromptLanguages, 2)},   {3, Column(g_strVoicePromptLanguages, 3)},
+    {4, Column(g_strVoicePromptLanguages, 4)},   {5, Column(g_strVoicePromptLanguages, 5)},
+    {6, Column(g_strVoicePromptLanguages, 6)},   {7, Column(g_strVoicePromptLanguages, 7)},
+    {8, Column(g_strVoicePromptLanguages, 8)},   {9, Column(g_strVoicePromptLanguages, 11)},
+    {10, Column(g_strVoicePromptLanguages, 12)}, {11, Column(g_strVoicePromptLanguages, 11)},
+    {12, Column(g_strVoicePromptLanguages, 12)}};
+constexpr ListRow kAltLanguageW3 =
+    Row(HeadsetLanguageAltWord3, Options(kAltLanguageOptions, Column(g_strVoicePromptLanguages, 0)));
+constexpr ListRow kPackLanguageW3 = Row(UnitLanguagePackWord3, kPackLanguageRule);
+constexpr ListRow kPackLanguageW1 = Row(UnitLanguagePackWord1, kPackLanguageRule);
+constexpr ListRow kUnitLanguageHighW1 = Row(UnitLanguageHighWord1, kLanguageRule);
+
+// --- whole words and nibbles (the 0x68xx models, 0x6500, 0x6510, 0x5553) ---
+
+constexpr ListRow kHeadsetLanguageWholeW2 = Row(HeadsetLanguageWholeWord2, kLanguageRule);
+constexpr ListRow kVoicePromptBit1W0 = Row(VoicePromptBit1Word0, kOn);
+constexpr ListRow kEqualizerNibbleW1 = Row(EqualizerNibbleWord1, kEqualizerRule);
+constexpr ListRow kBackdropVolumeW0 = Row(BackdropVolumeWord0, kOn);
+// The level of the nibble: 0 is "Level 1".
+constexpr ListRow kVoxSensitivityNibbleW1 = Row(VoxSensitivityNibbleWord1, Entry(g_strLevels, 10, 0));
+constexpr ListRow kBackdropSensitivityNibbleW1 = Row(BackdropSensitivityNibbleWord1, Number(1, 1));
+constexpr ListRow kEqualizerBits4W1 = Row(EqualizerBits4Word1, kEqualizerRule);
+constexpr ListRow kHdVoiceW0 = Row(HdVoiceWord0, kOn);
+constexpr ListRow kVoxSensitivityBits7W1 = Row(VoxSensitivityBits7Word1, kLevelRule);
+constexpr ListRow kBackdropVolumeBit10W1 = Row(BackdropVolumeBit10Word1, kOn);
+constexpr ListRow kBackdropSensitivityBits11W1 = Row(BackdropSensitivityBits11Word1, Number(1, 0));
+
+// --- members of the later headsets ---
+
+constexpr ListRow kRoutePrompt = Row(RoutePromptField, kOn);
+constexpr ListRow kAutoOffW1 = Row(AutoOffWord1, kOn);
+constexpr ListRow kBackdropAudio = Row(BackdropAudioField, kOn);
+constexpr ListRow kMixingNoMark = Row(ConcurrentAudioNoMarkField, kOn);
+constexpr ListRow kAutoOnOff = Row(AutoOnOffField, kOn);
+constexpr ListRow kVoxLowHigh = Row(VoxSensitivityLowHigh, Entry(g_strLowMediumHigh, 3, -1));
+constexpr ListOption kEssConfigurationOptions[] = {{0, Table(g_strEssLight)},
+                                                   {1, Table(g_strEssHeadlight)},
+                                                   {2, Table(g_strEssFlashingLight)},
+                                                   {3, Table(g_strEssDisabled)}};
+constexpr ListOption kEssSensitivityOptions[] = {
+    {1, Column(g_strLowMediumHigh, 0)}, {2, Column(g_strLowMediumHigh, 1)}, {3, Column(g_strLowMediumHigh, 2)}};
+constexpr auto kEss = Rows(Row(EssConfigurationWord2, Options(kEssConfigurationOptions, Table(g_strEssLight))),
+                           Row(EssSensitivityWord2, Options(kEssSensitivityOptions, Column(g_strLowMediumHigh, 1))));
 
 // ===========================================================================
 // Row sets
@@ -344,6 +452,286 @@ constexpr ListRowSet k3570[] = {{{ArchivedFrom(1, 1)}, k3570Rows}};
 constexpr ListRowSet k3500[] = {{{ArchivedFrom(2, 2)}, k3570Rows}};
 constexpr ListRowSet k3540[] = {{{}, k3570Rows}};
 
+// --- models 0x3110, 0x3146, 0x3140 and 0x3112 ---
+
+constexpr auto kPromptToShieldW0 = Rows(kVoicePromptW0, kA2dpW0, kSidetoneW0, kNoiseShieldW0);
+constexpr auto kVolumeTailW1 = Rows(kVoxSensitivityW1, kSmartVolumeW1, kBackdropVolumeW1, kBackdropSensitivityW1);
+constexpr auto kLevelsCommand = Rows(kVolumeTailW1, kVoiceCommandW1);
+// Also the rows of 0x3114 below 1.1.
+constexpr auto kBase15 = Rows(kAudioBoostW0, kVoxPhoneW0, kVoxIntercomW0, kHdIntercomW0, kPromptToShieldW0,
+                              kStationGuideW0, kGuestW0, kLevelsCommand);
+// Also the rows of 0x3114 from 1.1 to below 3.0 and of 0x3127.
+constexpr auto kBase16 = Rows(kAudioBoostW0, kVoxPhoneW0, kVoxIntercomW0, kMixingW1, kHdIntercomW0, kPromptToShieldW0,
+                              kStationGuideW0, kGuestW0, kLevelsCommand);
+// Also the rows of 0x3114 from 3.0.
+constexpr auto kBase15NoGuest = Rows(kAudioBoostW0, kVoxPhoneW0, kVoxIntercomW0, kMixingW1, kHdIntercomW0,
+                                     kPromptToShieldW0, kStationGuideW0, kLevelsCommand);
+constexpr auto kLanguageBase17 = Rows(kUnitLanguageW3, kBase16);
+constexpr auto kLanguageBase16 = Rows(kUnitLanguageW3, kBase15NoGuest);
+constexpr auto kMixedIntercomW0 = Rows(kVoxPhoneW0, kVoxIntercomW0, kMixingW1, kHdIntercomW0, kPromptToShieldW0);
+constexpr auto kSpeakerTailW3 = Rows(kAudioBoostW0, kHdSpeakerW3, kEqualizerW3);
+constexpr auto k3112Speaker = Rows(kMixedIntercomW0, kLevelsCommand, kSpeakerTailW3);
+constexpr auto k3112SpeakerGuide = Rows(kMixedIntercomW0, kStationGuideW0, kLevelsCommand, kSpeakerTailW3);
+// From 3.3 model 0x3112 names the presets by the speakers of word 3.
+constexpr auto k3112Speakers = Rows(kMixedIntercomW0, kStationGuideW0, kLevelsCommand, kAudioBoostW0, kHdSpeakerW3,
+                                    Either(kEqualizerW3, kMusicEqualizerNarrowW3, Is(Getter(&P::GetSpeakers), 1)));
+
+constexpr auto k3110Variant4 = Rows(kUnitLanguageW3, k3112Speaker);
+constexpr auto k3146Rows = Rows(kUnitLanguageW3, k3112SpeakerGuide);
+
+constexpr ListRowSet k3110[] = {
+    {{ArchivedBelow(1, 1)}, kBase15},
+    {{ArchivedBelow(2, 1)}, kBase16},
+    {{ArchivedBelow(3, 0)}, kLanguageBase17},
+    {{ArchivedBelow(3, 1)}, kLanguageBase16},
+    {{kVariant4}, k3110Variant4},
+    {{kVariantNot4}, k3146Rows},
+};
+constexpr ListRowSet k3146[] = {{{}, k3146Rows}};
+constexpr ListRowSet k3140[] = {{{}, kLanguageBase16}};
+constexpr ListRowSet k3112[] = {
+    {{ArchivedBelow(1, 1)}, kBase15},
+    {{ArchivedBelow(3, 0)}, kBase16},
+    {{ArchivedBelow(3, 1)}, kBase15NoGuest},
+    {{ArchivedBelow(3, 3)}, k3112SpeakerGuide},
+    {{}, k3112Speakers},
+};
+
+// --- models 0x3114, 0x3128, 0x3124, 0x3126, 0x3152, 0x3144, 0x3127 and 0x3150 ---
+
+constexpr ListRowSet k3114[] = {
+    {{ArchivedBelow(1, 1)}, kBase15},
+    {{ArchivedBelow(3, 0)}, kBase16},
+    {{}, kBase15NoGuest},
+};
+constexpr auto k3128Variant4 = Rows(kChannelSettingW3, kVoicePromptW0, kSidetoneW0, kNoiseShieldW0);
+constexpr auto k3128Guide = Rows(k3128Variant4, kStationGuideW0);
+constexpr auto k3124Variant4 = Rows(kUnitLanguageW3, kVoicePromptW0, kSidetoneW0, kVoiceCommandW1);
+constexpr auto k3124Guide = Rows(kUnitLanguageW3, kVoicePromptW0, kSidetoneW0, kStationGuideW0, kVoiceCommandW1);
+constexpr auto k3150Rows = Rows(kUnitLanguageHighW1, kVoicePromptW0, kStationGuideW0);
+
+constexpr ListRowSet k3128[] = {{{kVariantNot4}, k3128Guide}, {{kVariant4}, k3128Variant4}};
+constexpr ListRowSet k3124[] = {{{kVariantNot4}, k3124Guide}, {{kVariant4}, k3124Variant4}};
+constexpr ListRowSet k3152[] = {{{}, k3124Variant4}};
+constexpr ListRowSet k3127[] = {{{}, kBase16}};
+constexpr ListRowSet k3150[] = {{{}, k3150Rows}};
+
+// --- models 0x3340, 0x3341, 0x3400, the 0x5590 and 0x3052 keys, 0x6038 ---
+
+constexpr auto kMembersOf3340 = Rows(kVoxPhone, kVoxIntercom, kMixingGroup);
+constexpr auto k3340Rows =
+    Rows(kHdSpeakerW1, kEqualizer, kMembersOf3340, kPackLanguageW1, kVoicePrompt, Row(AdvancedFeaturesWord1, kOn));
+constexpr auto k3400Rows = Rows(kMembersOf3340, kHeadsetLanguage, kVoicePrompt, Row(AdvancedFeaturesWord1, kOn));
+constexpr auto k5590Variant4 = Rows(kEqualizer, kMembersOf3340, kHeadsetLanguage, kVoicePrompt);
+constexpr auto k5590Guide = Rows(k5590Variant4, kStationGuide);
+// Model 0x5552 keeps its language in word 2 in its second layout.
+constexpr auto k5552Guide =
+    Rows(kEqualizer, kMembersOf3340, Row(HeadsetLanguageWord2, kLanguageRule), kVoicePrompt, kStationGuide);
+// Models 0x6038 and 0x6039 keep their language in bits 4-7 of word 1, one
+// of eight; the settings grid offers no other.
+constexpr auto kEightLanguageOptions = Languages(std::array{0, 3, 1, 4, 2, 5, 16, 22});
+constexpr ListRow kEightLanguagesW1 = Row(HeadsetLanguageNibbleWord1, Options(kEightLanguageOptions, {}));
+constexpr auto k6038Rows = Rows(kAudioBoost, kRoutePrompt, kAutoOffW1, kEightLanguagesW1, kVoicePrompt);
+
+constexpr ListRowSet kNoRows[] = {{{}, {}}};
+constexpr ListRowSet k3340[] = {{{}, k3340Rows}};
+constexpr ListRowSet k3400[] = {{{}, k3400Rows}};
+constexpr ListRowSet k5590[] = {{{kVariant4}, k5590Variant4}, {{kVariantNot4}, k5590Guide}};
+constexpr ListRowSet k5552[] = {{{kVariant4}, k5590Variant4}, {{kVariantNot4}, k5552Guide}};
+constexpr ListRowSet k6038[] = {{{}, k6038Rows}};
+
+// --- the 0x4D16, 0x6801, 0x6800 and 0x6510 keys ---
+
+constexpr ListRow kEdrW0 = {SettingId::kCount, TextId::SettingEdr, Bits(0, 2), kOff};
+constexpr auto k4D16Rows = Rows(kVoxPhoneW0, kEdrW0, kA2dpW0, kSidetoneW0);
+constexpr auto k6801Rows = Rows(kHeadsetLanguageWholeW2, kVoicePromptBit1W0);
+constexpr auto k6800Rows = Rows(kHeadsetLanguageWholeW2, kEqualizerNibbleW1, kVoxPhoneW0, kVoicePromptBit1W0,
+                                kVoxSensitivityNibbleW1, kBackdropVolumeW0, kBackdropSensitivityNibbleW1);
+constexpr auto k6510Rows = Rows(kEqualizerBits4W1, kVoxPhoneW0, kHdVoiceW0, kVoicePromptW0, kVoxSensitivityBits7W1,
+                                kBackdropVolumeBit10W1, kBackdropSensitivityBits11W1);
+
+constexpr ListRowSet k4D16[] = {{{}, k4D16Rows}};
+constexpr ListRowSet k6801[] = {{{}, k6801Rows}};
+constexpr ListRowSet k6800[] = {{{}, k6800Rows}};
+constexpr ListRowSet k6510[] = {{{}, k6510Rows}};
+
+// --- models 0x3170, the 0x3134, 0x3211, 0x3156 and 0x3148 keys, 0x3320 ---
+
+constexpr auto kCoreW0 = Rows(kVoxPhoneW0, kVoxIntercomW0, kMixingW1, kHdIntercomW0, kHdVoiceW3, kVoicePromptW0,
+                              kSidetoneW0, kNoiseShieldW0);
+constexpr auto kGuideTailW1 = Rows(kStationGuideW0, kVolumeTailW1);
+// The equaliser presets as the settings grid names them: by the speakers
+// and the speaker type of the headsets with speaker accessories, fixed for
+// the others.
+constexpr auto k3134Rows = Rows(kHeadsetLanguageW3, kEqualizerWideW3, kCoreW0, kGuideTailW1);
+constexpr auto k3134Speakers = Rows(kHeadsetLanguageW3, kEqualizerBySpeakers, kCoreW0, kGuideTailW1);
+constexpr auto k3134PartnerSpeakers = Rows(kHeadsetLanguageW3, kEqualizerByPartnerSpeakers, kCoreW0, kGuideTailW1);
+// Models 0x3170 and 0x3217 read their stored Czech and Brazilian Portuguese
+// as 9 and 10.
+constexpr auto k3170Rows = Rows(kAltLanguageW3, kEqualizerWideW3, kCoreW0, kGuideTailW1);
+constexpr auto k3217Speakers = Rows(kAltLanguageW3, kEqualizerBySpeakers, kCoreW0, kGuideTailW1);
+constexpr auto k3217PartnerSpeakers = Rows(kAltLanguageW3, kEqualizerByPartnerSpeakers, kCoreW0, kGuideTailW1);
+constexpr auto k3211Speakers = Rows(kHeadsetLanguageW3, kEqualizerBySpeakers, kCoreW0, kVolumeTailW1);
+constexpr auto k3211PartnerSpeakers = Rows(kHeadsetLanguageW3, kEqualizerByPartnerSpeakers, kCoreW0, kVolumeTailW1);
+constexpr auto k3215Rows = Rows(kHeadsetLanguageW3, kEqualizerWideW3, kCoreW0, kVolumeTailW1);
+// Also the rows of 0x3264.
+constexpr auto k3156Rows = Rows(kHeadsetLanguageW3, kMusicEqualizerW3, kCoreW0, kGuideTailW1);
+constexpr auto k3148Rows = Rows(kUnitLanguageW3, kEqualizerWideW3, kCoreW0, kGuideTailW1);
+constexpr auto k3320Rows = Rows(kPackLanguageW3, kEqualizerWideW3, kCoreW0, kGuideTailW1, kAdvancedW1);
+
+constexpr ListRowSet k3170[] = {{{}, k3170Rows}};
+constexpr ListRowSet k3134[] = {
+    {{ArchivedBelow(1, 1)}, k3134Rows},
+    {{SpeakerTypes(0, 7)}, k3134Speakers},
+    {{SpeakerTypes(8, 15)}, k3134PartnerSpeakers},
+};
+constexpr ListRowSet k3212[] = {{{SpeakerTypes(0, 7)}, k3134Speakers}, {{SpeakerTypes(8, 15)}, k3134PartnerSpeakers}};
+constexpr ListRowSet k3221[] = {{{}, k3134PartnerSpeakers}};
+constexpr ListRowSet k3217[] = {{{SpeakerTypes(0, 7)}, k3217Speakers}, {{SpeakerTypes(8, 15)}, k3217PartnerSpeakers}};
+constexpr ListRowSet k3162[] = {{{}, k3134Rows}};
+constexpr ListRowSet k3211[] = {{{SpeakerTypes(0, 7)}, k3211Speakers}, {{SpeakerTypes(8, 15)}, k3211PartnerSpeakers}};
+constexpr ListRowSet k3215[] = {{{}, k3215Rows}};
+constexpr ListRowSet k3156[] = {{{}, k3156Rows}};
+constexpr ListRowSet k3148[] = {{{}, k3148Rows}};
+constexpr ListRowSet k3320[] = {{{}, k3320Rows}};
+
+// --- models 0x3310, 0x3330, 0x3116, 0x3118, 0x3136 and 0x3142 ---
+
+constexpr auto k3310Rows = Rows(kPackLanguageW3, kHdSpeakerW1, kEqualizerWideW3, kCoreW0, kGuideTailW1, kAdvancedW1);
+constexpr auto k3118Rows =
+    Rows(kUnitLanguageW3, kAudioBoostW0, kVoxPhoneW0, kHdIntercomW0, kVoicePromptW0, kNoiseShieldW0, kStationGuideW0,
+         kVoxSensitivityW1, kBackdropVolumeW1, kBackdropSensitivityW1);
+// The backdrop volume bit of 0x3142 reads the other way, and its level of
+// bits 7-9 of word 1 is the microphone sensitivity.
+constexpr auto k3142Rows = Rows(kUnitLanguageW3, kSidetoneW0, kStationGuideW0, Row(BackdropVolumeSetWord1, kOff),
+                                Row(MicSensitivityWord1, Number(1, 0)));
+
+constexpr ListRowSet k3310[] = {{{}, k3310Rows}};
+// The firmware of the connected device chooses, not the archive's.
+constexpr ListRowSet k3116[] = {{{DeviceBelow(2, 0)}, kLanguageBase17}, {{}, kLanguageBase16}};
+constexpr ListRowSet k3118[] = {{{}, k3118Rows}};
+constexpr ListRowSet k3142[] = {{{}, k3142Rows}};
+
+// --- models 0x5710, 0x5623, 0x5622, 0x5624, 0x5524, 0x5536, 0x5522, 0x6210,
+// 0x6400, 0x5910 and 0x5920 ---
+
+constexpr auto k5623Vox = Rows(kBoostVox, kHdIntercom, kVoxLowHigh, kVoicePrompt, kA2dpSidetoneShield);
+constexpr auto k5623Mixing = Rows(kBoostVox, kMixingGroup, kVoxLowHigh, kVoicePrompt, kSidetone, kNoiseShield);
+constexpr auto kBoostVolumeVox = Rows(kAudioBoost, kSmartVolume, kVoxPhone, kVoxIntercom);
+constexpr auto k5622Early = Rows(kBoostVolumeVox, kHdIntercom, kVoicePrompt, kA2dp, kNoiseShield);
+constexpr auto k5622Vox = Rows(kBoostVolumeVox, kHdIntercom, kVoxLowHigh, kVoicePrompt, kA2dp, kNoiseShield);
+constexpr auto k5622Mixing =
+    Rows(kBoostVolumeVox, kMixingGroup, kVoxLowHigh, kVoicePrompt, kStationGuide, kNoiseShield);
+constexpr auto k5624Mixing =
+    Rows(kBoostVolumeVox, kSourcePriority, kHdVoice, kHdIntercom, kVoxLowHigh, kVoicePrompt, kNoiseShield);
+constexpr auto k5524Early = Rows(kAudioBoost, kVoicePrompt, kA2dp, kNoiseShield);
+constexpr auto k6210Early = Rows(kBoostVox, kHdIntercom, kVoicePrompt, kStationGuide, kA2dp, kNoiseShield);
+constexpr auto k6210Mixing = Rows(kBoostVox, kMixingGroup, kVoicePrompt, kStationGuide, kNoiseShield);
+constexpr auto k6400Rows = Rows(kBoostVox, kMixingGroup, kVoxLowHigh, kVoicePrompt, kStationGuide, kNoiseShield);
+
+constexpr ListRowSet k5710[] = {{{ArchivedBelow(1, 2)}, k5610Hd}, {{}, k5580Early}};
+constexpr ListRowSet k5623[] = {
+    {{ArchivedBelow(1, 1)}, k5610Hd},
+    {{ArchivedBelow(2, 0)}, k5623Vox},
+    {{}, k5623Mixing},
+};
+constexpr ListRowSet k5622[] = {
+    {{ArchivedBelow(1, 1)}, k5622Early},
+    {{ArchivedBelow(2, 0)}, k5622Vox},
+    {{}, k5622Mixing},
+};
+constexpr ListRowSet k5624[] = {
+    {{ArchivedBelow(1, 1)}, k5622Early},
+    {{ArchivedBelow(2, 0)}, k5622Vox},
+    {{}, k5624Mixing},
+};
+constexpr ListRowSet k5524[] = {
+    {{ArchivedBelow(1, 1)}, k5524Early},
+    {{ArchivedBelow(2, 0)}, k5550Early},
+    {{}, k5550Mixing},
+};
+constexpr ListRowSet k5536[] = {{{}, k5550Early}};
+constexpr ListRowSet k6210[] = {{{ArchivedBelow(2, 0)}, k6210Early}, {{}, k6210Mixing}};
+constexpr ListRowSet k6400[] = {{{}, k6400Rows}};
+constexpr ListRowSet k5910[] = {{{ArchivedBelow(1, 1)}, k5610Hd}, {{}, k5580Early}};
+
+// --- models 0x3030 to 0x3060 ---
+
+constexpr auto k3030Rows = Rows(kVoicePrompt, kStationGuide, kNoiseShield);
+constexpr auto kPromptShield = Rows(kVoicePrompt, kNoiseShield);
+constexpr auto kPromptGuide = Rows(kVoicePrompt, kStationGuide);
+constexpr auto kPromptOnly = Rows(kVoicePrompt);
+
+constexpr ListRowSet k3030[] = {{{}, k3030Rows}};
+constexpr ListRowSet k3032[] = {{{kVariantNot4}, k3030Rows}, {{kVariant4}, kPromptShield}};
+constexpr ListRowSet k3050[] = {
+    {{ArchivedBelow(1, 4), kVariantNot4}, k3030Rows},
+    {{ArchivedBelow(1, 4), kVariant4}, kPromptShield},
+    {{kVariant4}, kPromptOnly},
+    {{kVariantNot4}, kPromptGuide},
+};
+
+// --- models 0x5560 to 0x5416 ---
+// One order of settings, each row set leaving out what it lacks.
+
+constexpr auto k5410Early =
+    Rows(kAudioBoost, kSmartVolume, kVoxPhone, kBackdropAudio, kVoxLevel, kVoicePrompt, kSidetone);
+constexpr auto k5410HdVoice =
+    Rows(kAudioBoost, kSmartVolume, kVoxPhone, kBackdropAudio, kHdVoice, kVoxLevel, kVoicePrompt, kSidetone);
+constexpr auto kOwnBackdropHead = Rows(kBoostVolumeVox, kBackdropAudio, kSourcePriority);
+constexpr auto k5410Full =
+    Rows(kOwnBackdropHead, kHdVoice, kHdIntercom, kVoxLevel, kVoicePrompt, kSidetone, kNoiseShield);
+constexpr auto k5412Early = Rows(kOwnBackdropHead, kHdIntercom, kVoxLevel, kVoicePrompt, kGuideSidetoneShield);
+constexpr auto k5412Full = Rows(kOwnBackdropHead, kHdVoice, kHdIntercom, kVoxLevel, kVoicePrompt, kGuideSidetoneShield);
+constexpr auto k5416Early =
+    Rows(kBoostVolumeVox, kSourcePriority, kHdIntercom, kVoxLevel, kVoicePrompt, kGuideSidetoneShield);
+
+constexpr auto k5560Rows = Rows(kStationGuide);
+constexpr auto k5564Rows = Rows(kUnitLanguage);
+
+constexpr ListRowSet k5560[] = {{{}, k5560Rows}};
+constexpr ListRowSet k5564[] = {{{}, k5564Rows}};
+constexpr ListRowSet k5410[] = {
+    {{ArchivedBelow(1, 1)}, k5410Early},
+    {{ArchivedBelow(2, 0)}, k5410HdVoice},
+    {{}, k5410Full},
+};
+constexpr ListRowSet k5412[] = {
+    {{ArchivedBelow(1, 1)}, k5412Early},
+    {{ArchivedBelow(1, 2)}, k5412Full},
+    {{kVariant4}, k5410Full},
+    {{kVariantNot4}, k5412Full},
+};
+constexpr ListRowSet k5414[] = {{{ArchivedBelow(1, 1)}, k5412Early}, {{}, k5412Full}};
+constexpr ListRowSet k5420[] = {{{}, k5412Full}};
+constexpr ListRowSet k5418[] = {{{kVariant4}, k5410Full}, {{kVariantNot4}, k5412Full}};
+// The firmware of the connected device chooses, not the archive's.
+constexpr ListRowSet k5416[] = {
+    {{DeviceBelow(1, 1)}, k5416Early},
+    {{DeviceBelow(1, 2)}, k5412Early},
+    {{}, k5412Full},
+};
+
+// --- models 0x6010 to 0x6024 ---
+// The firmware of the connected device chooses, not the archive's.
+
+constexpr auto k6014Early = Rows(kBoostVox, kHdIntercom, kVoxLevel, kVoicePrompt, kA2dpSidetoneShield);
+constexpr auto k6014Route = Rows(kRoutePrompt, k6014Early);
+constexpr auto k6010Early = Rows(k6014Early, kEss);
+constexpr auto k6010Route = Rows(kRoutePrompt, k6010Early);
+constexpr auto k6028Rows = Rows(kMixingNoMark, kRoutePrompt, kAutoOnOff, kBoostVox, kHdIntercom, kVoxLevel,
+                                kVoicePrompt, kSidetone, kNoiseShield);
+constexpr auto k6034Rows = Rows(k6028Rows, kEss);
+constexpr auto k6020Rows = Rows(kRoutePrompt, kVoxPhone, kVoxLevel, kVoicePrompt, kSidetone, kNoiseShield);
+
+constexpr ListRowSet k6010[] = {{{DeviceBelow(1, 2)}, k6010Early}, {{}, k6010Route}};
+constexpr ListRowSet k6014[] = {{{DeviceBelow(1, 2)}, k6014Early}, {{}, k6014Route}};
+constexpr ListRowSet k6026[] = {{{}, k6014Route}};
+constexpr ListRowSet k6028[] = {{{}, k6028Rows}};
+constexpr ListRowSet k6034[] = {{{}, k6034Rows}};
+constexpr ListRowSet k6018[] = {{{DeviceBelow(1, 1)}, k6014Early}, {{}, k6014Route}};
+constexpr ListRowSet k6020[] = {{{}, k6020Rows}};
+
 // ===========================================================================
 // The keys, in the order they are tried. The first models show their
 // archived settings in the information pairs and have no list.
@@ -403,6 +791,83 @@ constexpr ListKey kKeys[] = {
     {"0x3570", k3570},
     {"0x3500", k3500},
     {"0x3540", k3540},
+    {"0x3110", k3110},
+    {"0x3146", k3146},
+    {"0x3140", k3140},
+    {"0x3112", k3112},
+    {"0x3114", k3114},
+    {"0x3128", k3128},
+    {"0x3124 0x3126", k3124},
+    {"0x3152", k3152},
+    {"0x3144", k3124},
+    {"0x3127", k3127},
+    {"0x6461 0x6481 0x6700 0x6600 0x6610 0x6491", kNoRows},
+    {"0x3340 0x3341", k3340, true},
+    {"0x3400", k3400, true},
+    // 0x5552 stands here first; the key of 0x6510 names it again in vain.
+    {"0x5590 0x6900 0x3350 0x3360 0x3370 0x5440 0x5441 0x5442 0x5443 0x5444 0x5445 0x3085", k5590},
+    {"0x5552", k5552},
+    {"0x5595 0x5591 0x5592 0x5593 0x5594 0x4023 0x6322", k5590},
+    {"0x3052 0x3082 0x3072", k5590},
+    {"0x6038 0x6039", k6038},
+    {"0x4D16 0x4D86 0x4D76 0x4D06", k4D16},
+    {"0x3150", k3150},
+    {"0x6801 0x6805 0x6810 0x6815 0x6811 0x6812 0x6802 0x6803", k6801},
+    {"0x6800 0x6804", k6800},
+    {"0x6510 0x6500 0x5553", k6510},
+    {"0x3170", k3170},
+    // The models of one set of rows whose equaliser presets the settings
+    // grid names in three ways, and 0x3217 with its languages; 0x3264
+    // stands here first, and the key of 0x3156 names it again in vain.
+    {"0x3134 0x3210 0x3218 0x3132", k3134},
+    {"0x3162 0x3900 0x3260", k3162},
+    {"0x3212 0x3216 0x3214", k3212},
+    {"0x3264", k3156},
+    {"0x3221", k3221},
+    {"0x3217", k3217},
+    {"0x3211", k3211},
+    {"0x3215", k3215},
+    {"0x3156 0x3213 0x3232 0x3240", k3156},
+    {"0x3148 0x3154", k3148},
+    {"0x3320", k3320},
+    {"0x3310", k3310},
+    {"0x3330", k3310},
+    {"0x3116", k3116},
+    {"0x3130", {}},
+    {"0x3118 0x3136", k3118},
+    {"0x3142", k3142},
+    {"0x5710", k5710},
+    {"0x5623", k5623},
+    {"0x5622", k5622},
+    {"0x5624", k5624},
+    {"0x5524", k5524},
+    {"0x5536", k5536},
+    {"0x5522", k5536},
+    {"0x3030", k3030},
+    {"0x3032", k3032},
+    {"0x3050", k3050},
+    {"0x3060", k3030},
+    {"0x3040", k3030},
+    {"0x6210", k6210},
+    {"0x6400", k6400},
+    {"0x5910 0x5920", k5910},
+    {"0x5560", k5560},
+    {"0x5562", k5560},
+    {"0x5564", k5564},
+    {"0x4050", k5564},
+    {"0x5410", k5410},
+    {"0x5412", k5412},
+    {"0x5414", k5414},
+    {"0x5420", k5420},
+    {"0x5418", k5418},
+    {"0x5416", k5416},
+    {"0x6010 0x6012", k6010},
+    {"0x6014 0x6016", k6014},
+    {"0x6026", k6026},
+    {"0x6028 0x6030 0x6032 0x6036", k6028},
+    {"0x6034", k6034},
+    {"0x6018", k6018},
+    {"0x6020 0x6022 0x6024", k6020},
 };
 
 static_assert(device_rules::ListedOnce(kKeys, [](const ListKey& key) { return key.models; }),

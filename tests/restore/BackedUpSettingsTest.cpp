@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,18 +50,24 @@ struct Listing {
   int nTab = kBasic;
   int nVariant1 = 3;
   int nLanguage = LANG_ENGLISH;
+  int nSpeakerType = 0;
+  // The connected device's firmware; the archived one when not set.
+  int nDeviceMajor = -1, nDeviceMinor = 0;
   Arrange setup;
 
   BackedUpSettingsList Make(const ArchiveKeys* pKeys = nullptr, const CDeviceProfile* pDevice = nullptr) const {
     const CDeviceProfile archived = Profile(nModel, nMajor, nMinor, setup);
+    const CDeviceProfile device =
+        nDeviceMajor < 0 ? Profile(nModel, nMajor, nMinor) : Profile(nModel, nDeviceMajor, nDeviceMinor);
     BackedUpSettingsRequest r;
     r.nTarget = nModel;
     r.nTabKind = nTab;
     r.nLanguage = nLanguage;
     r.nHidVariant1 = nVariant1;
+    r.nSpeakerType = nSpeakerType;
     r.pArchived = &archived;
     r.pKeys = pKeys;
-    r.pDevice = pDevice;
+    r.pDevice = pDevice != nullptr ? pDevice : &device;
     return MakeBackedUpSettingsList(r);
   }
 };
@@ -85,6 +92,26 @@ std::string ValueOf(const BackedUpSettingsList& list, const std::string& label) 
     if (row.label == label) value = value == "?" ? row.value : "??";
   }
   return value;
+}
+
+// A value of the list: the model and archived version, the archived
+// settings, the row's label and the text it must show.
+struct ValueCase {
+  const char* name;
+  int nModel, nMajor, nMinor;
+  Arrange setup;
+  const char* label;
+  const char* value;
+  int nSpeakerType = 0;
+};
+
+void ExpectValues(std::span<const ValueCase> cases) {
+  for (const ValueCase& c : cases) {
+    Listing listing{c.nModel, c.nMajor, c.nMinor};
+    listing.setup = c.setup;
+    listing.nSpeakerType = c.nSpeakerType;
+    EXPECT_EQ(ValueOf(listing.Make(), c.label), c.value) << c.name;
+  }
 }
 
 // --- the builder ---
@@ -197,15 +224,8 @@ TEST(BackedUpSettingsList, RowsMovedOrAddedByTheThresholds) {
 }
 
 TEST(BackedUpSettingsList, ValueWords) {
-  struct Case {
-    const char* name;
-    int nModel, nMajor, nMinor;
-    Arrange setup;
-    const char* label;
-    const char* value;
-  };
   using P = CDeviceProfile&;
-  const Case cases[] = {
+  const ValueCase cases[] = {
       // The backdrop sensitivity of word 0 counts down from 10.
       {"sensitivity 4", 0x4210, 1, 0, [](P p) { p.m_nBasicSetting[0] = 4; }, "Intercom-audio Backdrop Sensitivity",
        "7"},
@@ -303,11 +323,7 @@ TEST(BackedUpSettingsList, ValueWords) {
       {"volume 13", 0x3560, 1, 1, [](P p) { p.m_nBasicSetting[1] = 13; }, "Volume", "3"},
       {"volume 0", 0x3560, 1, 1, [](P p) { p.m_nBasicSetting[1] = 0; }, "Volume", "3"},
   };
-  for (const Case& c : cases) {
-    Listing listing{c.nModel, c.nMajor, c.nMinor};
-    listing.setup = c.setup;
-    EXPECT_EQ(ValueOf(listing.Make(), c.label), c.value) << c.name;
-  }
+  ExpectValues(cases);
 }
 
 TEST(BackedUpSettingsList, LanguageChangesTheTextsButNotTheRows) {
@@ -382,6 +398,309 @@ TEST(BackedUpSettingsList, ValuesTheArchiveDidNotHoldReadNotBackedUp) {
   }
 }
 
+// The row counts of the headsets that keep their settings in bits of the
+// configuration words and of the later member-field models, at each
+// threshold of the archived and the connected firmware, m_nHidVariant1 and
+// the speaker type.
+TEST(BackedUpSettingsList, RowCountsOfTheLaterModels) {
+  struct Case {
+    int nModel, nMajor, nMinor, nVariant;
+    std::size_t nRows;
+    int nDeviceMajor = -1, nDeviceMinor = 0, nSpeakerType = 0;
+  };
+  const Case cases[] = {
+      {0x3110, 1, 0, 3, 15},
+      {0x3110, 1, 1, 3, 16},
+      {0x3110, 2, 0, 3, 16},
+      {0x3110, 2, 1, 3, 17},
+      {0x3110, 3, 0, 3, 16},
+      {0x3110, 3, 1, 4, 17},
+      {0x3110, 3, 1, 3, 18},
+      {0x3146, 1, 0, 4, 18},
+      {0x3140, 5, 0, 3, 16},
+      {0x3112, 1, 0, 3, 15},
+      {0x3112, 1, 1, 3, 16},
+      {0x3112, 2, 9, 3, 16},
+      {0x3112, 3, 0, 3, 15},
+      {0x3112, 3, 1, 3, 17},
+      {0x3112, 3, 3, 4, 17},
+      {0x3114, 1, 0, 3, 15},
+      {0x3114, 1, 1, 3, 16},
+      {0x3114, 2, 9, 3, 16},
+      {0x3114, 3, 0, 3, 15},
+      {0x3128, 1, 0, 4, 4},
+      {0x3128, 1, 0, 3, 5},
+      {0x3124, 1, 0, 4, 4},
+      {0x3126, 1, 0, 3, 5},
+      {0x3144, 1, 0, 3, 5},
+      {0x3144, 1, 0, 4, 4},
+      {0x3152, 1, 0, 3, 4},
+      {0x3127, 9, 0, 3, 16},
+      {0x3150, 1, 0, 4, 3},
+      {0x6461, 1, 0, 3, 0},
+      {0x6700, 2, 0, 4, 0},
+      {0x3340, 1, 0, 3, 11},
+      {0x3341, 1, 0, 4, 11},
+      {0x3400, 1, 0, 3, 9},
+      {0x5590, 1, 0, 4, 9},
+      {0x5590, 1, 0, 3, 10},
+      {0x3085, 1, 0, 3, 10},
+      {0x5552, 1, 0, 4, 9},
+      {0x5552, 1, 0, 3, 10},
+      {0x6322, 1, 0, 3, 10},
+      {0x3350, 1, 0, 4, 9},
+      {0x3052, 1, 0, 4, 9},
+      {0x3072, 1, 0, 3, 10},
+      {0x6038, 1, 0, 3, 5},
+      {0x6039, 1, 0, 4, 5},
+      {0x4D16, 1, 0, 3, 4},
+      {0x4D06, 1, 0, 3, 4},
+      {0x6801, 1, 0, 3, 2},
+      {0x6815, 1, 0, 3, 2},
+      {0x6800, 1, 0, 3, 7},
+      {0x6804, 1, 0, 3, 7},
+      {0x6510, 1, 0, 3, 7},
+      {0x5553, 1, 0, 3, 7},
+      {0x3170, 1, 0, 3, 15},
+      {0x3134, 1, 0, 3, 15},
+      {0x3134, 2, 0, 3, 15, -1, 0, 9},
+      {0x3264, 1, 0, 3, 15},
+      {0x3217, 1, 0, 3, 15},
+      {0x3211, 1, 0, 4, 14},
+      {0x3215, 1, 0, 3, 14},
+      {0x3156, 1, 0, 3, 15},
+      {0x3240, 1, 0, 3, 15},
+      {0x3148, 1, 0, 3, 15},
+      {0x3154, 1, 0, 3, 15},
+      {0x3320, 1, 0, 3, 16},
+      {0x3310, 1, 0, 3, 17},
+      {0x3330, 1, 0, 3, 17},
+      {0x3116, 3, 0, 3, 17, 1, 9},
+      {0x3116, 1, 0, 3, 16, 2, 0},
+      {0x3130, 1, 0, 3, 0},
+      {0x3118, 1, 0, 3, 10},
+      {0x3136, 1, 0, 3, 10},
+      {0x3142, 1, 0, 3, 5},
+      {0x5710, 1, 1, 3, 8},
+      {0x5710, 1, 2, 3, 9},
+      {0x5623, 1, 0, 3, 8},
+      {0x5623, 1, 10, 3, 9},
+      {0x5623, 2, 0, 3, 11},
+      {0x5622, 1, 0, 3, 8},
+      {0x5622, 1, 1, 3, 9},
+      {0x5622, 2, 0, 3, 12},
+      {0x5624, 1, 9, 3, 9},
+      {0x5624, 2, 0, 3, 10},
+      {0x5524, 1, 0, 3, 4},
+      {0x5524, 1, 1, 3, 5},
+      {0x5524, 2, 0, 3, 7},
+      {0x5536, 1, 0, 3, 5},
+      {0x5522, 3, 0, 3, 5},
+      {0x6210, 1, 9, 3, 8},
+      {0x6210, 2, 0, 3, 10},
+      {0x6400, 1, 0, 3, 11},
+      {0x5910, 1, 0, 3, 8},
+      {0x5920, 1, 1, 3, 9},
+      {0x3030, 1, 0, 4, 3},
+      {0x3032, 1, 0, 3, 3},
+      {0x3032, 1, 0, 4, 2},
+      {0x3050, 1, 3, 3, 3},
+      {0x3050, 1, 3, 4, 2},
+      {0x3050, 1, 4, 4, 1},
+      {0x3050, 1, 4, 3, 2},
+      {0x3060, 1, 0, 4, 3},
+      {0x3040, 1, 0, 3, 3},
+      {0x5560, 1, 0, 3, 1},
+      {0x5562, 1, 0, 3, 1},
+      {0x5564, 1, 0, 3, 1},
+      {0x4050, 1, 0, 3, 1},
+      {0x5410, 1, 0, 3, 7},
+      {0x5410, 1, 1, 3, 8},
+      {0x5410, 1, 9, 3, 8},
+      {0x5410, 2, 0, 3, 12},
+      {0x5412, 1, 0, 3, 12},
+      {0x5412, 1, 1, 4, 13},
+      {0x5412, 1, 2, 4, 12},
+      {0x5412, 1, 2, 3, 13},
+      {0x5414, 1, 0, 3, 12},
+      {0x5414, 1, 1, 3, 13},
+      {0x5420, 1, 0, 3, 13},
+      {0x5418, 1, 0, 4, 12},
+      {0x5418, 1, 0, 3, 13},
+      {0x5416, 1, 2, 3, 11, 1, 0},
+      {0x5416, 1, 0, 3, 12, 1, 1},
+      {0x5416, 1, 0, 3, 13, 1, 2},
+      {0x6010, 1, 5, 3, 11, 1, 1},
+      {0x6012, 1, 0, 3, 12, 1, 2},
+      {0x6014, 1, 0, 3, 9, 1, 1},
+      {0x6016, 1, 0, 3, 10, 1, 2},
+      {0x6018, 1, 0, 3, 9, 1, 0},
+      {0x6018, 1, 0, 3, 10, 1, 1},
+      {0x6026, 1, 0, 3, 10, 1, 0},
+      {0x6028, 1, 0, 3, 11},
+      {0x6030, 1, 0, 3, 11},
+      {0x6032, 1, 0, 3, 11},
+      {0x6036, 1, 0, 3, 11},
+      {0x6034, 1, 0, 3, 13},
+      {0x6020, 1, 0, 3, 6},
+      {0x6022, 1, 0, 3, 6},
+      {0x6024, 1, 0, 3, 6},
+  };
+  for (const Case& c : cases) {
+    Listing listing{c.nModel, c.nMajor, c.nMinor, kBasic, c.nVariant};
+    listing.nDeviceMajor = c.nDeviceMajor;
+    listing.nDeviceMinor = c.nDeviceMinor;
+    listing.nSpeakerType = c.nSpeakerType;
+    const BackedUpSettingsList list = listing.Make();
+    EXPECT_EQ(list.effect, Effect::kUntouched);
+    EXPECT_EQ(list.rows.size(), c.nRows) << Hex(c.nModel) << " at " << c.nMajor << "." << c.nMinor << " variant "
+                                         << c.nVariant << " device " << c.nDeviceMajor << "." << c.nDeviceMinor;
+  }
+}
+
+TEST(BackedUpSettingsList, SpeedDialTabOfTheModelsThatHandItToThePairs) {
+  for (int nModel : {0x3340, 0x3341, 0x3400}) {
+    EXPECT_EQ(Listing(nModel, 1, 0, kSubPageSpeedDial).Make().effect, Effect::kSpeedDials) << Hex(nModel);
+    EXPECT_EQ(Listing(nModel, 1, 0, kSubPageFmRadio).Make().effect, Effect::kHidden) << Hex(nModel);
+    EXPECT_EQ(Listing(nModel, 1, 0, 0).Make().effect, Effect::kHidden) << Hex(nModel);
+  }
+  EXPECT_EQ(Listing(0x5590, 1, 0, kSubPageSpeedDial).Make().effect, Effect::kHidden);
+  // A key whose Basic tab has no rows still hides the list elsewhere; a model
+  // tested without rows leaves it alone.
+  EXPECT_EQ(Listing(0x6461, 1, 0, kSubPageSpeedDial).Make().effect, Effect::kHidden);
+  EXPECT_EQ(Listing(0x6461, 1, 0).Make().effect, Effect::kUntouched);
+  EXPECT_EQ(Listing(0x3130, 1, 0, kSubPageSpeedDial).Make().effect, Effect::kUntouched);
+}
+
+TEST(BackedUpSettingsList, ValueWordsOfTheLaterModels) {
+  using P = CDeviceProfile&;
+  const ValueCase cases[] = {
+      // Bits of word 0: audio boost, voice prompt and noise shield are off while set.
+      {"boost bit", 0x3110, 1, 0, [](P p) { p.m_nBasicSetting[0] = 1 << 10; }, "Audio Boost", "Disabled"},
+      {"boost clear", 0x3114, 3, 0, [](P p) { p.m_nBasicSetting[0] = 0; }, "Audio Boost", "Enabled"},
+      {"vox clear", 0x3110, 1, 0, [](P p) { p.m_nBasicSetting[0] = 0xFFFE; }, "VOX Phone", "Disabled"},
+      {"prompt bit", 0x3118, 1, 0, [](P p) { p.m_nBasicSetting[0] = 1 << 3; }, "Voice Prompt", "Disabled"},
+      {"shield clear", 0x3128, 1, 0, [](P p) { p.m_nBasicSetting[0] = 0; }, "Intercom Noise Shield™", "Enabled"},
+      {"edr bit", 0x4D16, 1, 0, [](P p) { p.m_nBasicSetting[0] = 1 << 2; }, "EDR (Enhanced Data Rate)", "Disabled"},
+      {"guest", 0x3127, 1, 0, [](P p) { p.m_nBasicSetting[0] = 1 << 15; }, "Guest Mode", "Enabled"},
+      {"mixing", 0x3114, 2, 0, [](P p) { p.m_nBasicSetting[1] = 1 << 11; }, "Bluetooth Intercom Concurrent Audio™",
+       "Enabled"},
+      // 0x3142 shows its backdrop volume bit the other way.
+      {"volume bit 0x3142", 0x3142, 1, 0, [](P p) { p.m_nBasicSetting[1] = 1 << 6; },
+       "Backdrop Audio Volume Management", "Disabled"},
+      {"volume bit 0x3118", 0x3118, 1, 0, [](P p) { p.m_nBasicSetting[1] = 1 << 6; },
+       "Backdrop Audio Volume Management", "Enabled"},
+      {"mic sensitivity", 0x3142, 1, 0, [](P p) { p.m_nBasicSetting[1] = 1 << 8; }, "Microphone sensitivity", "2"},
+      // Levels and numbers of word 1.
+      {"vox level 1", 0x3110, 1, 0, [](P p) { p.m_nBasicSetting[1] = 1; }, "VOX Sensitivity", "Level 1"},
+      {"vox level none", 0x3146, 1, 0, [](P p) { p.m_nBasicSetting[1] = 0; }, "VOX Sensitivity", ""},
+      {"smart volume 3", 0x3110, 1, 0, [](P p) { p.m_nBasicSetting[1] = 1 << 5; }, "Smart Volume Control", "High"},
+      {"smart volume 0", 0x3134, 1, 0, [](P p) { p.m_nBasicSetting[1] = 0; }, "Smart Volume Control", "Disabled"},
+      {"backdrop 1", 0x3110, 1, 0, [](P p) { p.m_nBasicSetting[1] = 1 << 7; }, "Intercom-audio Backdrop Sensitivity",
+       "1"},
+      // Languages of word 3.
+      {"language 10", 0x3110, 2, 1, [](P p) { p.m_nBasicSetting[3] = 10; }, "Unit Language", "Finnish"},
+      {"language 11", 0x3146, 1, 0, [](P p) { p.m_nBasicSetting[3] = 11; }, "Unit Language", "English"},
+      {"languages without Russian", 0x3320, 1, 0, [](P p) { p.m_nBasicSetting[3] = 7; }, "Unit Language",
+       "Chinese"},
+      {"languages without Russian 11", 0x3310, 1, 0, [](P p) { p.m_nBasicSetting[3] = 11; }, "Unit Language",
+       "Czech"},
+      {"languages B", 0x3116, 1, 0, [](P p) { p.m_nBasicSetting[3] = 6; }, "Unit Language", "Russian"},
+      {"Czech of 0x3170", 0x3170, 1, 0, [](P p) { p.m_nBasicSetting[3] = 11; }, "Headset Language", "Czech"},
+      {"Portuguese of 0x3217", 0x3217, 1, 0, [](P p) { p.m_nBasicSetting[3] = 12; }, "Headset Language",
+       "Brazilian Portuguese"},
+      {"Japanese of 0x3134", 0x3134, 1, 0, [](P p) { p.m_nBasicSetting[3] = 9; }, "Headset Language", "Japanese"},
+      {"channel 3", 0x3128, 1, 0, [](P p) { p.m_nBasicSetting[3] = 3 << 6; }, "Channel Setting", "CH 3"},
+      {"channel none", 0x3128, 1, 0, [](P p) { p.m_nBasicSetting[3] = 0; }, "Channel Setting", ""},
+      {"language of word 1 bits 4-7", 0x3150, 1, 0, [](P p) { p.m_nBasicSetting[1] = 4 << 4; }, "Unit Language",
+       "German"},
+      // Equaliser presets as the grid names them.
+      {"eq word 3", 0x3110, 3, 1, [](P p) { p.m_nBasicSetting[3] = 1 << 12; }, "Audio Equalizer", "Bass Boost"},
+      {"eq word 3 bits 11 13", 0x3146, 1, 0, [](P p) { p.m_nBasicSetting[3] = 5 << 11; }, "Audio Equalizer", "Off"},
+      {"eq basic speakers", 0x3134, 1, 1, [](P p) { p.m_nBasicSetting[3] = 1 << 11; }, "Audio Equalizer",
+       "Balance"},
+      {"eq first speakers", 0x3134, 1, 1,
+       [](P p) {
+         p.m_nBasicSetting[3] = 1 << 11;
+         p.m_nBasicSetting[4] = 1;
+       },
+       "Audio Equalizer", "Music Enhanced"},
+      {"eq partner speakers", 0x3211, 1, 0,
+       [](P p) {
+         p.m_nBasicSetting[3] = 0;
+         p.m_nBasicSetting[4] = 9;
+       },
+       "Audio Equalizer", "Music Balance", 8},
+      {"eq first speakers of a partner type", 0x3211, 1, 0, [](P p) { p.m_nBasicSetting[4] = 1; },
+       "Audio Equalizer", "Off", 8},
+      {"eq 0x3215", 0x3215, 1, 0, [](P p) { p.m_nBasicSetting[4] = 1; }, "Audio Equalizer", "Off"},
+      {"eq 0x3264", 0x3264, 1, 0, [](P p) { p.m_nBasicSetting[3] = 0; }, "Audio Equalizer", "Music Balance"},
+      {"eq 0x3156", 0x3156, 1, 0, [](P p) { p.m_nBasicSetting[3] = 2 << 11; }, "Audio Equalizer", "Voice"},
+      {"eq 0x3112 speakers", 0x3112, 3, 3,
+       [](P p) { p.m_nBasicSetting[3] = (1 << 14) | (1 << 11); }, "Audio Equalizer", "Music Enhanced"},
+      // Models 0x3340 and 0x3341 as their grid reads them.
+      {"eq 0x3340 word 1", 0x3340, 1, 0,
+       [](P p) {
+         p.m_nBasicSetting[1] = 1 << 5;
+         p.m_nBasicSetting[3] = 2 << 11;
+       },
+       "Audio Equalizer", "Balance"},
+      {"language 0x3341", 0x3341, 1, 0, [](P p) { p.m_nBasicSetting[1] = 7; }, "Unit Language", "Chinese"},
+      {"language 0x3400", 0x3400, 1, 0, [](P p) { p.m_nBasicSetting[1] = 7; }, "Headset Language", "Chinese"},
+      {"hd speaker 0x3340", 0x3340, 1, 0, [](P p) { p.m_nBasicSetting[1] = 1 << 13; }, "HD Speaker Accessory",
+       "Enabled"},
+      {"advanced 0x3400", 0x3400, 1, 0, [](P p) { p.m_nBasicSetting[1] = 1 << 12; }, "Advanced features", "Enabled"},
+      {"language 0x5590", 0x5590, 1, 0, [](P p) { p.m_nBasicSetting[1] = 12; }, "Headset Language", "English"},
+      {"language 0x5552", 0x5552, 1, 0,
+       [](P p) {
+         p.m_nBasicSetting[1] = 1;
+         p.m_nBasicSetting[2] = 4;
+       },
+       "Headset Language", "German"},
+      {"priority 2", 0x3340, 1, 0, [](P p) { p.m_nAudioSourcePriority = 2; }, "Audio Source Priority", "Music"},
+      {"language 0x6038", 0x6038, 1, 0, [](P p) { p.m_nBasicSetting[1] = 1 << 4; }, "Headset Language", "Italian"},
+      {"language 0x6039", 0x6039, 1, 0, [](P p) { p.m_nBasicSetting[1] = 6 << 4; }, "Headset Language", "Polish"},
+      {"language 0x6038 none", 0x6038, 1, 0, [](P p) { p.m_nBasicSetting[1] = 9 << 4; }, "Headset Language", ""},
+      {"auto off", 0x6038, 1, 0, [](P p) { p.m_nBasicSetting[1] = 1 << 11; }, "Auto Off", "Enabled"},
+      {"route prompt", 0x6039, 1, 0, [](P p) { p.m_nRoutePromptPriority = 1; }, "Route Prompt Priority", "Enabled"},
+      // Nibbles and words of the 0x68xx models, 0x6510.
+      {"language word 10", 0x6801, 1, 0, [](P p) { p.m_nBasicSetting[2] = 10; }, "Headset Language", "Finnish"},
+      {"language word 11", 0x6805, 1, 0, [](P p) { p.m_nBasicSetting[2] = 11; }, "Headset Language", "English"},
+      {"prompt bit 1", 0x6801, 1, 0, [](P p) { p.m_nBasicSetting[0] = 2; }, "Voice Prompt", "Enabled"},
+      {"vox nibble 0", 0x6800, 1, 0, [](P p) { p.m_nBasicSetting[1] = 0; }, "VOX Sensitivity", "Level 1"},
+      {"vox nibble 9", 0x6800, 1, 0, [](P p) { p.m_nBasicSetting[1] = 9 << 8; }, "VOX Sensitivity", "Level 10"},
+      {"vox nibble 10", 0x6804, 1, 0, [](P p) { p.m_nBasicSetting[1] = 10 << 8; }, "VOX Sensitivity", ""},
+      {"backdrop nibble 0", 0x6800, 1, 0, [](P p) { p.m_nBasicSetting[1] = 0; },
+       "Intercom-audio Backdrop Sensitivity", "1"},
+      {"backdrop nibble 4", 0x6800, 1, 0, [](P p) { p.m_nBasicSetting[1] = 4 << 12; },
+       "Intercom-audio Backdrop Sensitivity", "5"},
+      {"eq nibble 5", 0x6804, 1, 0, [](P p) { p.m_nBasicSetting[1] = 5 << 4; }, "Audio Equalizer", "Off"},
+      {"backdrop 0x6510", 0x6510, 1, 0, [](P p) { p.m_nBasicSetting[1] = 1 << 11; },
+       "Intercom-audio Backdrop Sensitivity", "1"},
+      {"vox 0x6510", 0x6500, 1, 0, [](P p) { p.m_nBasicSetting[1] = 1 << 7; }, "VOX Sensitivity", "Level 1"},
+      {"eq 0x6510", 0x5553, 1, 0, [](P p) { p.m_nBasicSetting[1] = 7 << 4; }, "Audio Equalizer", "Mid Boost"},
+      {"hd voice bit 13", 0x6510, 1, 0, [](P p) { p.m_nBasicSetting[0] = 1 << 13; }, "HD Voice", "Enabled"},
+      // Members of the later models.
+      {"vox low", 0x5623, 2, 0, [](P p) { p.m_nVoxSensitivity[0] = 1; }, "VOX Sensitivity", "Low"},
+      {"vox medium", 0x5622, 1, 5, [](P p) { p.m_nVoxSensitivity[0] = 2; }, "VOX Sensitivity", "Medium"},
+      {"vox 4", 0x6400, 1, 0, [](P p) { p.m_nVoxSensitivity[0] = 4; }, "VOX Sensitivity", ""},
+      {"smart volume -1", 0x5410, 1, 0, [](P p) { p.m_nSmartVolumeControl[0] = -1; }, "Smart Volume Control",
+       "High"},
+      {"backdrop audio", 0x5410, 1, 0, [](P p) { p.m_nBackdropAudio = 1; }, "Backdrop Audio™", "Enabled"},
+      {"priority 5", 0x5412, 1, 1, [](P p) { p.m_nAudioSourcePriority = 5; }, "Audio Source Priority", "Music"},
+      {"unit language 12", 0x4050, 1, 0, [](P p) { p.m_nBasicSetting[1] = 12; }, "Unit Language", "English"},
+      {"guide 2", 0x3040, 1, 0, [](P p) { p.m_nFmStationGuide = 2; }, "FM Station Guide", "Enabled"},
+      {"shield 2", 0x3030, 1, 0, [](P p) { p.m_nIntercomNoiseShield = 2; }, "Intercom Noise Shield™", "Enabled"},
+      {"ess 3", 0x6034, 1, 0, [](P p) { p.m_nBasicSetting[2] = 3; }, "ESS Configuration", "Disabled function."},
+      {"ess light", 0x6010, 1, 0, [](P p) { p.m_nBasicSetting[2] = 0; }, "ESS Configuration", "ESS LIGHT"},
+      {"ess sensitivity none", 0x6012, 1, 0, [](P p) { p.m_nBasicSetting[2] = 0; }, "ESS Sensitivity", "Medium"},
+      {"ess sensitivity bit 2", 0x6034, 1, 0, [](P p) { p.m_nBasicSetting[2] = 1 << 2; }, "ESS Sensitivity", "Low"},
+      {"auto on-off 2", 0x6028, 1, 0, [](P p) { p.m_nAutoOnOff = 2; }, "Auto On-Off", "Enabled"},
+      {"mixing without mark", 0x6036, 1, 0, [](P p) { p.m_nBackdropAudio = 0; }, "Concurrent Audio", "Disabled"},
+  };
+  ExpectValues(cases);
+}
+
 // --- the catalogue as data ---
 
 // Every source a row reads has the archive key that holds it, and that key
@@ -430,7 +749,13 @@ TEST(BackedUpSettingsCatalogue, EachValueComesFromTheArchiveKeyNamedForIt) {
   int nChecked = 0;
   for (const ListKey& key : BackedUpSettingsKeys()) {
     for (const ListRowSet& set : key.sets) {
+      std::vector<const ListRow*> rows;
       for (const ListRow& row : set.rows) {
+        rows.push_back(&row);
+        if (row.pAlternative != nullptr) rows.push_back(row.pAlternative);
+      }
+      for (const ListRow* pRow : rows) {
+        const ListRow& row = *pRow;
         for (int nMajor : {1, 2}) {
           CDeviceProfile base = Profile(0x5510, nMajor, 0);
           ArchiveField field{};
@@ -509,12 +834,14 @@ TEST(BackedUpSettingsVersusGrid, SharedSettingsShowTheSameValue) {
                              {2, 1}, {2, 2}, {2, 5}, {2, 6}, {2, 9}, {3, 0}, {3, 1}, {3, 5}, {5, 0}};
   int nCompared = 0;
   std::vector<int> modelsCompared;
+  std::vector<int> modelsWithBoth;
   for (const ListKey& key : BackedUpSettingsKeys()) {
     if (key.sets.empty()) continue;
     device_rules::ForEachModel(key.models, [&](int nModel) {
       for (const auto& version : versions) {
         for (int nVariant : {3, 4}) {
           for (int nSample = 0; nSample < 12; ++nSample) {
+            const int nSpeakerType = nSample % 4 < 2 ? 0 : 8;
             CDeviceProfile archived = Profile(nModel, version[0], version[1], [&](CDeviceProfile& p) {
               // Every bit pattern, or the small numbers of the settings
               // that take a whole word.
@@ -535,12 +862,13 @@ TEST(BackedUpSettingsVersusGrid, SharedSettingsShowTheSameValue) {
             r.nTabKind = kBasic;
             r.nLanguage = nLanguage;
             r.nHidVariant1 = nVariant;
+            r.nSpeakerType = nSpeakerType;
             r.pArchived = &archived;
             r.pDevice = &archived;
             const BackedUpSettingsList list = MakeBackedUpSettingsList(r);
             const ListRowSet* pSet = nullptr;
             for (const ListRowSet& set : key.sets) {
-              if (set.Holds(archived, archived, nVariant)) {
+              if (set.Holds({archived, archived, nVariant, nSpeakerType})) {
                 pSet = &set;
                 break;
               }
@@ -552,19 +880,22 @@ TEST(BackedUpSettingsVersusGrid, SharedSettingsShowTheSameValue) {
             grid.nDeviceTarget = nModel;
             grid.nLanguage = nLanguage;
             grid.nHidVariant1 = nVariant;
+            grid.nSpeakerType = nSpeakerType;
             grid.pDevice = &archived;
             grid.pEdited = &archived;
             const std::vector<SettingsGridRow> gridRows = SettingsGridRows(grid);
+            if (!list.rows.empty() && !gridRows.empty()) modelsWithBoth.push_back(nModel);
             for (std::size_t i = 0; i < list.rows.size(); ++i) {
               const BackedUpSettingRow& listed = list.rows[i];
-              if (listed.id == SettingId::kCount) continue;
               for (const SettingsGridRow& g : gridRows) {
-                if (g.id != listed.id || (g.kind == CellKind::Choice && g.nSelection < 0)) continue;
-                const std::string context = SettingName(listed.id) + std::string(" of ") + Hex(nModel) + " at " +
-                                            std::to_string(version[0]) + "." + std::to_string(version[1]) +
-                                            " variant " + std::to_string(nVariant);
+                // The same setting, or a setting under the same name.
+                if (g.id != listed.id && g.label != listed.label) continue;
+                if (g.kind == CellKind::Choice && g.nSelection < 0) continue;
+                const std::string context = listed.label + " of " + Hex(nModel) + " at " + std::to_string(version[0]) +
+                                            "." + std::to_string(version[1]) + " variant " + std::to_string(nVariant) +
+                                            " speakers " + std::to_string(nSpeakerType);
                 EXPECT_EQ(listed.label, g.label) << context;
-                EXPECT_TRUE(SameValue(pSet->rows[i], listed, g, nLanguage, context))
+                EXPECT_TRUE(SameValue(pSet->rows[i].Shown(archived), listed, g, nLanguage, context))
                     << context << ": list \"" << listed.value << "\", grid "
                     << (g.kind == CellKind::Check ? std::to_string(g.nCheck) : g.options[std::size_t(g.nSelection)]);
                 ++nCompared;
@@ -577,14 +908,11 @@ TEST(BackedUpSettingsVersusGrid, SharedSettingsShowTheSameValue) {
     });
   }
   EXPECT_GT(nCompared, 0);
-  // Every model with rows shares settings with its grid.
+  // Every model with rows in both shares settings with its grid.
   std::sort(modelsCompared.begin(), modelsCompared.end());
-  for (const ListKey& key : BackedUpSettingsKeys()) {
-    if (key.sets.empty()) continue;
-    device_rules::ForEachModel(key.models, [&](int nModel) {
-      EXPECT_TRUE(std::binary_search(modelsCompared.begin(), modelsCompared.end(), nModel))
-          << Hex(nModel) << " was never compared";
-    });
+  for (int nModel : modelsWithBoth) {
+    EXPECT_TRUE(std::binary_search(modelsCompared.begin(), modelsCompared.end(), nModel))
+        << Hex(nModel) << " was never compared";
   }
 }
 

@@ -321,6 +321,8 @@ TEST_F(RestorePage, PairsFollowTheTabAndNoneShowsTextsOfAnotherModel) {
   EXPECT_FALSE(Shown(Page().m_listSettings));
 }
 
+QString Hex4(int nModel) { return QString::number(nModel, 16); }
+
 // The rows of the backed-up settings list as "label|:|value" lines.
 std::vector<std::string> ListRows(const CDialogFirmwareRestore& page) {
   const CConfigListCtrl& grid = page.m_listSettings->Grid();
@@ -382,6 +384,54 @@ TEST_F(RestorePage, BasicTabListsTheArchivedSettings) {
   EXPECT_EQ(rows[0], g_strSettingAudioBoost[LANG_GERMAN] + "|:|" + GetStrDisabled(LANG_GERMAN));
 }
 
+// Models 0x3340, 0x3341 and 0x3400 show the speed dials of their archive in
+// the pairs, beside the list of their Basic tab.
+TEST_F(RestorePage, SpeedDialTabOfAListModelShowsTheArchivedNumbers) {
+  const int nTarget = 0x3340;  // Basic and Speed Dial
+  CDeviceProfile archived = ArchivedSettings(nTarget, 1, 0);
+  archived.m_nBasicSetting[1] = (1 << 13) | (1 << 5);  // HD speaker, "Balance"
+  WriteArchive(archived);
+  m_server.SetBody("Revisions", FileName(nTarget) + ":v1.0:d.img\n");
+  ReachRestorePageOf(nTarget);
+  RunLoad();
+  ASSERT_EQ(Page().m_nSubPageCount, 2);
+  const std::vector<std::string> rows = ListRows(Page());
+  ASSERT_EQ(rows.size(), 11u);
+  EXPECT_EQ(rows[0], "HD Speaker Accessory|:|Enabled");
+  EXPECT_EQ(rows[1], "Audio Equalizer|:|Balance");
+  EXPECT_TRUE(Shown(Page().m_listSettings));
+  EXPECT_EQ(ShownPairs(), "000000");
+
+  Dlg().OnBnClickedSubPage2();
+  ASSERT_EQ(Page().m_nSubPage, 1);
+  EXPECT_FALSE(Shown(Page().m_listSettings));
+  EXPECT_EQ(ShownPairs(), "111000");
+  EXPECT_EQ(Text(Page().m_staticInfoLabel[0]), "Speed Dial 1:");
+  EXPECT_EQ(Text(Page().m_staticInfoValue[0]), "+4312345");
+  EXPECT_EQ(Text(Page().m_staticInfoValue[1]), "Empty");
+  EXPECT_EQ(Text(Page().m_staticInfoValue[2]), "0800 1");
+  Dlg().OnBnClickedSubPage1();
+  EXPECT_TRUE(Shown(Page().m_listSettings));
+  EXPECT_EQ(ListRows(Page()), rows);
+}
+
+// The rows of some models follow the firmware of the device connected now.
+TEST_F(RestorePage, ListFollowsTheConnectedFirmwareWhereItsModelSaysSo) {
+  ReachRestorePage();  // 0x6010 running 2.0, archived at 1.2
+  RunLoad();
+  std::vector<std::string> rows = ListRows(Page());
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows[0], "Route Prompt Priority|:|Disabled");
+  EXPECT_EQ(rows[2], "VOX Phone|:|Enabled");
+  Dlg().m_deviceProfile.m_nVersionMinor = 1;
+  Dlg().m_deviceProfile.m_nVersionMajor = 1;
+  Page().RefreshRestorePage();
+  rows = ListRows(Page());
+  ASSERT_EQ(rows.size(), 11u);
+  EXPECT_EQ(rows[0], "Audio Boost|:|Enabled");
+  EXPECT_EQ(rows[10], "ESS Sensitivity|:|Medium");
+}
+
 TEST_F(RestorePage, SettingsTheArchiveDidNotHoldReadNotBackedUp) {
   const int nTarget = 0x5520;
   CDeviceProfile archived = ArchivedSettings(nTarget, 2, 0);
@@ -415,7 +465,8 @@ TEST_F(RestorePage, BackedUpSettingsFitInEveryLanguage) {
   struct Listed {
     int nModel, nMajor, nMinor;
   };
-  const Listed models[] = {{0x5510, 3, 0}, {0x4210, 1, 5}, {0x4610, 1, 0}, {0x5580, 2, 6}, {0x5424, 1, 0}};
+  const Listed models[] = {{0x5510, 3, 0}, {0x4210, 1, 5}, {0x4610, 1, 0}, {0x5580, 2, 6}, {0x5424, 1, 0},
+                           {0x3110, 3, 1}, {0x3310, 1, 0}, {0x6034, 1, 0}, {0x5410, 2, 0}, {0x6800, 1, 0}};
   const QStringList codes = QString::fromLatin1("en fr de it ja ko es nl ru zh fi cs pl").split(' ');
   Dlg().show();
   for (const Listed& m : models) {
@@ -444,8 +495,10 @@ TEST_F(RestorePage, BackedUpSettingsFitInEveryLanguage) {
             << codes[nLanguage].toStdString() << " \"" << value << "\"";
         EXPECT_EQ(testsupport::MissingGlyphs(QString::fromStdString(value), Page().m_listSettings->font()), 0) << value;
       }
-      if (m.nModel == 0x4210 && (nLanguage == LANG_ENGLISH || nLanguage == LANG_JAPANESE || nLanguage == LANG_RUSSIAN)) {
-        testsupport::ExpectAllGlyphs(&Dlg(), "restore-list-" + codes[nLanguage], ODM_SCREENSHOT_DIR);
+      const bool bPicture = nLanguage == LANG_ENGLISH || nLanguage == LANG_JAPANESE || nLanguage == LANG_RUSSIAN;
+      if (bPicture && (m.nModel == 0x4210 || m.nModel == 0x3310)) {
+        testsupport::ExpectAllGlyphs(&Dlg(), "restore-list-" + Hex4(m.nModel) + "-" + codes[nLanguage],
+                                     ODM_SCREENSHOT_DIR);
       }
     }
   }

@@ -168,6 +168,7 @@ void CDialogFirmwareRestore::FillBackupSettingsList() {
   request.nTabKind = TabKind();
   request.nLanguage = pMain->m_nLanguage;
   request.nHidVariant1 = pMain->m_nHidVariant1;
+  request.nSpeakerType = pMain->m_nSpeakerType;
   request.pArchived = &m_profileArchived;
   request.pKeys = &m_archivedKeys;
   request.pDevice = &pMain->m_deviceProfile;
