@@ -344,7 +344,7 @@ TEST_F(RestorePage, BasicTabListsTheArchivedSettings) {
   // The connected device's own settings differ: the list shows the archive's.
   Dlg().m_deviceProfile.m_nAudioBoost = 0;
   Dlg().m_deviceProfile.m_nHandsfreeVox = 0;
-  RunLoad();
+  RunRestoreLoad();
   ASSERT_EQ(Page().m_nSubPageCount, 3);
   EXPECT_TRUE(Shown(Page().m_listSettings));
   EXPECT_EQ(ShownPairs(), "000000");
@@ -393,7 +393,7 @@ TEST_F(RestorePage, SpeedDialTabOfAListModelShowsTheArchivedNumbers) {
   WriteArchive(archived);
   m_server.SetBody("Revisions", FileName(nTarget) + ":v1.0:d.img\n");
   ReachRestorePageOf(nTarget);
-  RunLoad();
+  RunRestoreLoad();
   ASSERT_EQ(Page().m_nSubPageCount, 2);
   const std::vector<std::string> rows = ListRows(Page());
   ASSERT_EQ(rows.size(), 11u);
@@ -418,7 +418,7 @@ TEST_F(RestorePage, SpeedDialTabOfAListModelShowsTheArchivedNumbers) {
 // The rows of some models follow the firmware of the device connected now.
 TEST_F(RestorePage, ListFollowsTheConnectedFirmwareWhereItsModelSaysSo) {
   ReachRestorePage();  // 0x6010 running 2.0, archived at 1.2
-  RunLoad();
+  RunRestoreLoad();
   std::vector<std::string> rows = ListRows(Page());
   ASSERT_EQ(rows.size(), 12u);
   EXPECT_EQ(rows[0], "Route Prompt Priority|:|Disabled");
@@ -447,7 +447,7 @@ TEST_F(RestorePage, SettingsTheArchiveDidNotHoldReadNotBackedUp) {
   testsupport::WriteFile(SettingsArchivePath(FileName(nTarget)), text);
   m_server.SetBody("Revisions", FileName(nTarget) + ":v2.0:b.img\n");
   ReachRestorePageOf(nTarget);
-  RunLoad();
+  RunRestoreLoad();
   const std::vector<std::string> rows = ListRows(Page());
   ASSERT_EQ(rows.size(), 12u);
   EXPECT_EQ(rows[0], "Audio Boost|:|Not backed up");
@@ -478,7 +478,7 @@ TEST_F(RestorePage, BackedUpSettingsFitInEveryLanguage) {
     for (int nLanguage = 0; nLanguage < kUiLanguageCount; ++nLanguage) {
       Dlg().SetLanguage(nLanguage, 0);
       ReachRestorePageOf(m.nModel);
-      RunLoad();
+      RunRestoreLoad();
       const CConfigListCtrl& grid = Page().m_listSettings->Grid();
       ASSERT_GT(grid.GetItemCount(), 0) << m.nModel;
       const QFontMetrics metrics(Page().m_listSettings->font());
