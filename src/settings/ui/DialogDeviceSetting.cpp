@@ -47,6 +47,29 @@ class CHelpButton final : public QAbstractButton {
 // The width of the page's grid columns before a model sets them.
 constexpr int kDefaultColumnWidth = 0;
 
+// What the grid's click rules read and change of the page and the main
+// window.
+class CPageRuleHost final : public IClickRuleHost {
+ public:
+  explicit CPageRuleHost(CDialogDeviceSetting& page) : m_page(page) {}
+  int MainPage() const override {
+    const CUpdaterDlg* pMain = m_page.GetMainDialog();
+    return pMain != nullptr ? int(pMain->m_nPage) : 0;
+  }
+  SettingsGridContext Context() override { return m_page.GridContext(); }
+  CDeviceProfile& Edited() override { return m_page.m_profileEdited; }
+  CConfigListCtrl& Grid() override { return m_page.m_listSettings->Grid(); }
+  void ShowSettingHelp(const SettingHelpBox& box) override { m_page.ShowSettingHelp(box); }
+  void FillSettingsGrid() override { m_page.FillSettingsGrid(); }
+  void Refresh() override {
+    m_page.RefreshSettingsTexts();
+    if (CUpdaterDlg* pMain = m_page.GetMainDialog()) pMain->UpdateUI();
+  }
+
+ private:
+  CDialogDeviceSetting& m_page;
+};
+
 }  // namespace
 
 CDialogDeviceSetting::CDialogDeviceSetting(QWidget* parent) : CSettingsPageBase(187, parent) {}
@@ -66,6 +89,10 @@ void CDialogDeviceSetting::OnInitPage() {
 
   CConfigListCtrl& grid = m_listSettings->Grid();
   grid.SetPopupOpenFlag(&m_bPopupOpen);
+  grid.SetClickHandler([this](CConfigListCtrl&, int nRow, int nCol, unsigned, GridPoint) {
+    OnSettingsGridClick(nRow, nCol);
+  });
+  grid.SetCellPopupHandler([this](CConfigListCtrl&, unsigned, long) { OnSettingsGridPopup(); });
   grid.SetMainPageQuery([this] {
     const CUpdaterDlg* pMain = GetMainDialog();
     return pMain != nullptr ? int(pMain->m_nPage) : 0;
@@ -339,10 +366,10 @@ void CDialogDeviceSetting::FillSettingsControls() {
   FillSettingsGrid();
 }
 
-void CDialogDeviceSetting::FillSettingsGrid() {
-  const CUpdaterDlg* pMain = GetMainDialog();
-  if (pMain == nullptr) return;
+SettingsGridContext CDialogDeviceSetting::GridContext() {
   SettingsGridContext context;
+  const CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return context;
   context.nDeviceTarget = pMain->m_nDeviceTarget;
   context.nLanguage = pMain->m_nLanguage;
   context.nHidVariant1 = pMain->m_nHidVariant1;
@@ -351,7 +378,24 @@ void CDialogDeviceSetting::FillSettingsGrid() {
   context.nSpeakerType = pMain->m_nSpeakerType;
   context.pDevice = &pMain->m_deviceProfile;
   context.pEdited = &m_profileEdited;
-  BuildSettingsGrid(m_listSettings->Grid(), context);
+  return context;
+}
+
+void CDialogDeviceSetting::FillSettingsGrid() {
+  if (GetMainDialog() == nullptr) return;
+  BuildSettingsGrid(m_listSettings->Grid(), GridContext());
+}
+
+void CDialogDeviceSetting::OnSettingsGridClick(int nRow, int nCol) {
+  if (GetMainDialog() == nullptr) return;
+  CPageRuleHost host(*this);
+  RunGridClickRules(host, nRow, nCol);
+}
+
+void CDialogDeviceSetting::OnSettingsGridPopup() {
+  if (GetMainDialog() == nullptr) return;
+  CPageRuleHost host(*this);
+  RunGridChoiceRules(host);
 }
 
 void CDialogDeviceSetting::SetGridColumnWidths() {
@@ -516,6 +560,11 @@ int CDialogDeviceSetting::ShowHelpBox(const std::string& text, const std::vector
   CDialogMessageBox box(pMain != nullptr ? static_cast<QWidget*>(pMain) : this);
   box.Setup(args.empty() ? text : FormatText(text, args), 0, cancel, GetStrOk(Language()), size);
   return box.DoModal();
+}
+
+void CDialogDeviceSetting::ShowSettingHelp(const SettingHelpBox& box) {
+  // The text is complete: its slots are already filled.
+  ShowHelpBox(box.text, {}, {box.cx, box.cy});
 }
 
 void CDialogDeviceSetting::ShowRowHelp(SettingHelp help, const std::vector<std::string>& args, BoxSize size) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/DialogMessageBox.h"
+#include "settings/ClickRules.h"
 #include "settings/DeviceSettingRules.h"
 #include "settings/DeviceSettingTexts.h"
 #include "settings/ui/SettingsPages.h"
@@ -58,6 +59,16 @@ class CDialogDeviceSetting : public CSettingsPageBase {
   // --- the settings grid ---
   // Empties the grid and builds the rows of the model (BuildSettingsGrid).
   void FillSettingsGrid();
+  // What the grid's rows show: the main window's target, language and
+  // recognition variants, the device's profile and the edited copy.
+  SettingsGridContext GridContext();
+  // A click in the grid after the grid's own handling of it, and a choice
+  // from a choice cell's list: the click rules of the model
+  // (settings/ClickRules.h).
+  void OnSettingsGridClick(int nRow, int nCol);
+  void OnSettingsGridPopup();
+  // The help box of a grid row, modal over the main window.
+  void ShowSettingHelp(const SettingHelpBox& box);
   void SetGridColumnWidths();
   // bAll: every fixed row shown and enabled (bShowEnable) or hidden and
   // disabled; otherwise only the buttons of the rows are enabled or disabled.
