@@ -13,6 +13,9 @@
 #include "text/Texts.h"
 #include "transport/ModelNames.h"
 
+// The families of models, each in a file of its own.
+std::span<const ClickRuleBlock> ClickRules4210To3082();
+
 namespace {
 
 // Models the rules name only to say that they have none.
@@ -273,6 +276,7 @@ bool ClickRuleCase::Holds(const SettingsGridContext& context) const {
 std::span<const std::span<const ClickRuleBlock>> ClickRuleFamilies() {
   static const std::span<const ClickRuleBlock> families[] = {
       kNoRuleBlocks,
+      ClickRules4210To3082(),
   };
   return families;
 }

@@ -18,7 +18,10 @@
 #include <functional>
 
 #include "device/SubPages.h"
+#include "grid/CellCheckBox.h"
+#include "grid/CellDropDown.h"
 #include "grid/ui/ConfigListView.h"
+#include "settings/ClickRules.h"
 #include "settings/SettingsCatalogue.h"
 #include "settings/ui/SpinButtonCtrl.h"
 #include "support/DialogFixture.h"
@@ -26,6 +29,7 @@
 #include "support/MessageBoxWatcher.h"
 #include "support/RecordingDesktop.h"
 #include "text/Format.h"
+#include "text/TextCatalog.h"
 #include "text/TextTables.h"
 #include "text/Texts.h"
 #include "transport/BlueCorePath.h"
@@ -69,6 +73,7 @@ struct SeenBox {
   std::string text;
   BoxSize size;
   std::string cancel;  // "" without a cancel button
+  std::string ok;
 };
 
 class SettingsPage : public ::testing::Test {
@@ -118,10 +123,33 @@ class SettingsPage : public ::testing::Test {
   // Answers every box with answer and records it.
   std::unique_ptr<MessageBoxWatcher> Answer(bool bCancel) {
     return std::make_unique<MessageBoxWatcher>([this, bCancel](CDialogMessageBox& box, int) {
-      m_boxes.push_back({box.m_strText, box.m_sizeBox, box.m_bHasCancel ? box.m_strCancelCaption : ""});
+      m_boxes.push_back(
+          {box.m_strText, box.m_sizeBox, box.m_bHasCancel ? box.m_strCancelCaption : "", box.m_strOkCaption});
       if (bCancel) ClickCancel(box);
       else ClickOk(box);
     });
+  }
+
+  // --- the settings grid, clicked as the user does ---
+  CConfigListCtrl& Grid() { return Page().m_listSettings->Grid(); }
+  // Shows the window, so that the grid has its size and takes clicks.
+  void ShowWindow() {
+    Dlg().show();
+    QApplication::processEvents();
+  }
+  QPoint CellPoint(int nRow, int nCol) {
+    GridRect rc;
+    Grid().GetSubItemRect(nRow, nCol, &rc);
+    return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+  }
+  void ClickGrid(QPoint p) { QTest::mouseClick(Page().m_listSettings->viewport(), Qt::LeftButton, {}, p); }
+  // A click on the face of a check box: the half not chosen.
+  void ToggleGridCheck(int nRow) {
+    Page().m_listSettings->viewport()->repaint();
+    auto* pCheck = dynamic_cast<CCellCheckBox*>(Grid().GetCell(nRow, 2));
+    ASSERT_NE(pCheck, nullptr);
+    const GridRect face = pCheck->GetRect();
+    ClickGrid({(face.left + face.right) / 2, (face.top + face.bottom) / 2});
   }
 
   testsupport::RecordingDesktop m_desktop;
@@ -507,6 +535,87 @@ TEST_F(SettingsPage, ALanguageChangeKeepsTheEdits) {
   EXPECT_TRUE(ActionEnabled());
 }
 
+// --- clicks in the settings grid --------------------------------------------
+
+// A help button shows the row's box over the main window, in the UI
+// language, at the rule's size, and changes nothing.
+TEST_F(SettingsPage, GridHelpButtonsShowTheRowsBox) {
+  Reach(0x5520, 2, 0);
+  ShowWindow();
+  QDir().mkpath(ODM_SCREENSHOT_DIR);
+  for (const auto& [nLanguage, code] : {std::pair{LANG_ENGLISH, "en"}, std::pair{LANG_KOREAN, "ko"},
+                                        std::pair{LANG_JAPANESE, "ja"}}) {
+    Dlg().SetLanguage(nLanguage, 0);
+    m_boxes.clear();
+    const std::string file = std::string(ODM_SCREENSHOT_DIR) + "/settings-grid-help-" + code + ".png";
+    MessageBoxWatcher watcher([this, file](CDialogMessageBox& box, int) {
+      m_boxes.push_back({box.m_strText, box.m_sizeBox, "", box.m_strOkCaption});
+      EXPECT_TRUE(box.grab().save(QString::fromStdString(file)));
+      ClickOk(box);
+    });
+    ClickGrid(CellPoint(2, 0));  // VOX Intercom, its name in the text in some languages
+    ASSERT_EQ(m_boxes.size(), 1u) << code;
+    const std::optional<SettingHelpBox> expected = HelpFor(Page().GridContext(), 2);
+    ASSERT_TRUE(expected.has_value());
+    EXPECT_EQ(m_boxes[0].text, expected->text);
+    EXPECT_EQ(m_boxes[0].size.cx, 520);
+    EXPECT_EQ(m_boxes[0].size.cy, 230);
+    EXPECT_EQ(m_boxes[0].ok, GetStrOk(nLanguage));
+    EXPECT_EQ(MissingGlyphs(QString::fromStdString(m_boxes[0].text), Page().font()), 0) << code;
+  }
+  EXPECT_FALSE(Dlg().m_deviceProfile.IsModified(Edited(), false));
+  EXPECT_FALSE(ActionEnabled());
+  Dlg().SetLanguage(LANG_ENGLISH, 0);
+}
+
+// A check box edits the copy; the save button follows whether the copy
+// differs from the device; dependent rows grey.
+TEST_F(SettingsPage, GridCheckClicksEditTheCopy) {
+  Reach(0x5520, 2, 0);
+  ShowWindow();
+  ASSERT_EQ(Grid().GetItemCount(), 12);
+  ToggleGridCheck(1);  // VOX Phone
+  EXPECT_EQ(Edited().m_nHandsfreeVox, 1);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nHandsfreeVox, 0);
+  EXPECT_TRUE(ActionEnabled());
+  ToggleGridCheck(1);
+  EXPECT_EQ(Edited().m_nHandsfreeVox, 0);
+  EXPECT_FALSE(ActionEnabled());
+
+  ToggleGridCheck(3);  // audio mixing on: the rows it overrides grey
+  EXPECT_EQ(Edited().m_nBackdropAudio, 1);
+  for (int r : {4, 5, 6}) EXPECT_NE(Grid().GetCell(r, 2)->GetStyle() & CCS_DISABLED, 0u) << r;
+  EXPECT_TRUE(ActionEnabled());
+}
+
+// A choice from a list edits the copy; while a list is open, the next click
+// only closes it.
+TEST_F(SettingsPage, GridChoicesAndTheOpenList) {
+  Reach(0x5520, 2, 0);
+  ShowWindow();
+  ClickGrid(CellPoint(7, 2));  // VOX Sensitivity opens its list
+  ASSERT_EQ(Page().m_bPopupOpen, 1);
+  ClickGrid(CellPoint(1, 2));  // taken by the open list
+  EXPECT_EQ(Page().m_bPopupOpen, 0);
+  EXPECT_EQ(Edited().m_nHandsfreeVox, 0);
+
+  ClickGrid(CellPoint(7, 2));
+  Grid().OnCellPopup(CPN_SELECT, 2);  // the list reports "Level 3"
+  EXPECT_EQ(Edited().GetVoxSensitivityWord(), 3);
+  EXPECT_TRUE(ActionEnabled());
+}
+
+TEST_F(SettingsPage, GridClicksRunNoRuleOnAnotherPage) {
+  Reach(0x5520, 2, 0);
+  auto watcher = Answer(false);
+  Dlg().m_nPage = 4;
+  Page().OnSettingsGridClick(2, 0);
+  Page().OnSettingsGridClick(1, 2);
+  Dlg().m_nPage = 5;
+  EXPECT_TRUE(m_boxes.empty());
+  EXPECT_FALSE(Dlg().m_deviceProfile.IsModified(Edited(), false));
+}
+
 // --- the look of the page ---------------------------------------------------
 
 // The page's own captions fit their controls: one line for the buttons and
@@ -636,6 +745,37 @@ TEST(SettingsPageTexts, HelpTextsFitTheGridsBoxes) {
     for (int l = 0; l < kUiLanguageCount; ++l) {
       const std::string text = FormatText(SettingHelpText(*help, l, device), HelpLabelArguments(*help, l));
       EXPECT_TRUE(FitsBox(text, {520, b.cy})) << b.name << " in language " << l;
+    }
+  }
+}
+
+// Every help box of the grid's rules holds its text in every language.
+TEST(SettingsPageTexts, GridHelpTextsFitTheirRulesBoxes) {
+  const CDeviceProfile device;
+  for (std::span<const ClickRuleBlock> family : ClickRuleFamilies()) {
+    for (const ClickRuleBlock& block : family) {
+      const int nModel = std::stoi(std::string(block.models).substr(0, 6), nullptr, 16);
+      for (const ClickRuleCase& ruleCase : block.cases) {
+        for (const HelpRule& rule : ruleCase.help) {
+          const HelpUnit& unit = rule.unit;
+          const bool bPair = unit.kind == HelpUnit::Kind::EqualizerPair;
+          for (SettingHelp help : bPair ? std::vector{SettingHelp::EqualizerPresets, SettingHelp::EqualizerBands}
+                                        : std::vector{unit.help}) {
+            for (int l = 0; l < kUiLanguageCount; ++l) {
+              std::vector<std::string> args;
+              for (int i = 0; i < unit.nArgs; ++i) {
+                const HelpArgument& a = unit.args[static_cast<std::size_t>(i)];
+                args.push_back(a.kind == HelpArgument::Kind::ModelName ? GetModelName(nModel, 0)
+                                                                       : LookupText(a.label, l));
+              }
+              const std::string text = unit.bFormat ? FormatText(SettingHelpText(help, l, device), args)
+                                                    : SettingHelpText(help, l, device);
+              EXPECT_TRUE(FitsBox(text, {520, unit.nHeight}))
+                  << block.models << ": " << SettingHelpNameOf(help) << " at " << unit.nHeight << " in language " << l;
+            }
+          }
+        }
+      }
     }
   }
 }
