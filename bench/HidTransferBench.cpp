@@ -42,6 +42,7 @@ class NoHost : public IUpdateHost {
  public:
   void RequestDeviceWait() override {}
   void ArchiveWritten(std::int64_t) override {}
+  void CloseHidHandles(std::function<void()> done) override { done(); }
 };
 
 // The device's own waits (readiness, restart) are not part of the link.

@@ -1,12 +1,11 @@
 #include "firmware/HidPartTransfer.h"
 
-#include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "device/Version.h"
 #include "firmware/FirmwarePackage.h"
 #include "firmware/FirmwareTexts.h"
+#include "firmware/HidWorkerSteps.h"
 #include "text/Format.h"
 #include "text/TextUtil.h"
 #include "text/Texts.h"
@@ -97,16 +96,10 @@ class CHidPartTransfer {
   }
 
   bool LoadPackage() {
-    const UpdateRequest& r = m_w.Request();
     const PackageReader reader = m_family == Family::kHid        ? PackageReader::kHid
                                  : m_family == Family::kDualHid ? PackageReader::kDualHid
                                                                 : PackageReader::kHidRevision;
-    const PackageFailure failure = m_package.Load(r.packagePath, GetPackageRules(reader, r.nDeviceTarget), &m_w.Job());
-    if (failure != PackageFailure::kNone) {
-      m_w.Job().m_nError = 1;
-      WritePackageFailure(m_w.Job(), r.nPage, r.nUsbStatus, failure, false);
-      return false;
-    }
+    if (!LoadWorkerPackage(m_w, m_package, reader)) return false;
     for (std::uint32_t k = 0; k < m_package.PartCount(); ++k) {
       if (m_family == Family::kRevision) {
         const CPackageEntry e = m_package.Entry(k);
@@ -124,39 +117,12 @@ class CHidPartTransfer {
   }
 
   bool SendPart(const PartRecord& part) {
-    const HidHandle& device = Interface(part.nTarget);
     const FailureCodes& codes = Codes();
-    m_request[0] = HID_REPORT_ID_REQUEST;
-    m_request[1] = HIDCMD_PART_BEGIN;
-    m_request[2] = std::uint8_t(part.nPartId & 0xFF);
-    if (!ExchangeHidReport(device, m_request, m_reply)) {
-      Fail("");
-      return false;
-    }
-    std::size_t sent = 0;
-    while (sent < part.data.size()) {
-      if (m_w.Stopping()) return false;
-      const std::size_t chunk = std::min<std::size_t>(part.data.size() - sent, CHidRequest::kMaxPartData);
-      m_request[1] = HIDCMD_PART_DATA;
-      m_request[2] = std::uint8_t(chunk >> 8);
-      m_request[3] = std::uint8_t(chunk & 0xFF);
-      std::memcpy(m_request.Data() + 4, part.data.data() + sent, chunk);
-      if (!WriteHidReport(device, m_request)) {
-        Fail(codes.chunkWrite);
-        return false;
-      }
-      if (!ReadHidAck(device)) {
-        Fail(codes.chunkAck);
-        return false;
-      }
-      sent += chunk;
-    }
-    m_request[1] = HIDCMD_PART_END;
-    if (!ExchangeHidReport(device, m_request, m_reply)) {
-      Fail(codes.partEnd);
-      return false;
-    }
-    return true;
+    HidImageForm form;
+    form.nBeginByte = std::uint8_t(part.nPartId & 0xFF);
+    form.bClear = false;
+    return SendHidImage(m_w, Interface(part.nTarget), m_request, part.data, form,
+                        {"", codes.chunkWrite, codes.chunkAck, codes.partEnd});
   }
 
   // Asks the first interface whether the device is ready until it is, for a
@@ -164,26 +130,11 @@ class CHidPartTransfer {
   // ready, stops answering or is gone; false without a text when the window
   // closes.
   bool WaitUntilReady() {
-    const HidHandle& device = m_w.Request().hHidDevice;
-    int nWaitedMs = 0;
-    int nFailed = 0;
-    for (;;) {
-      m_request[1] = HIDCMD_QUERY_READY;
-      const HidResult result = ExchangeHidReport(device, m_request, m_reply);
-      if (result) {
-        nFailed = 0;
-        if (m_reply[3] != 0) return true;
-        if (nWaitedMs >= kReadyWaitMs) break;
-        if (!m_w.Sleep(kReadyPollMs)) return false;
-        nWaitedMs += kReadyPollMs;
-      } else if (result.Error() == HidError::Disconnected || result.Error() == HidError::NoDevice ||
-                 ++nFailed >= kReadyFailedExchanges) {
-        break;
-      }
-      if (m_w.Stopping()) return false;
-    }
-    Fail(kNotReadyCode);
-    return false;
+    const HidReadiness readiness =
+        WaitUntilHidReady(m_w, m_w.Request().hHidDevice, m_request, m_reply,
+                          {HIDCMD_QUERY_READY, kReadyPollMs, kReadyWaitMs, kReadyFailedExchanges});
+    if (readiness == HidReadiness::kNotReady) Fail(kNotReadyCode);
+    return readiness == HidReadiness::kReady;
   }
 
   bool Finish(const HidHandle& device, const char* code) {

@@ -30,15 +30,13 @@
 
 #include <string_view>
 
+#include "firmware/HidWorkerSteps.h"
 #include "firmware/UpdateWorker.h"
 
-// How long the device may take to become ready after the parts (it waits for
-// the user to press and hold its button): readiness questions every
-// kReadyPollMs, kReadyWaitMs in all; at most kReadyFailedExchanges failed
-// exchanges in a row.
+// The device may take kReadyWaitMs to become ready after the parts (it waits
+// for the user to press and hold its button; HidWorkerSteps.h), asked every
+// kReadyPollMs.
 constexpr int kReadyPollMs = 500;
-constexpr int kReadyWaitMs = 5 * 60 * 1000;
-constexpr int kReadyFailedExchanges = 5;
 
 // Restart waits after the finish.
 constexpr int kHidRestartWaitMs = 65000;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "firmware/UpdatePaths.h"
 #include "platform/DfuEngine.h"
 #include "platform/HidBackend.h"
 #include "transport/HidChannel.h"
@@ -32,7 +33,15 @@ bool OpenUpdateInterfaces(int nTarget, HidHandle& first, HidHandle& second) {
   return first != nullptr;
 }
 
-std::optional<FirmwareVersion> QueryHidFirmwareVersion(const HidHandle& device) {
+std::optional<FirmwareVersion> QueryHidFirmwareVersion(const HidHandle& device, int nTarget) {
+  if (GetUpdatePath(nTarget) == UpdatePath::kHidAi) {
+    CHidControlReport control;
+    control.SetCommand(HIDCMD_GET_VERSION, HIDCTL_VERSION_FIRMWARE);
+    CHidControlReport answer;
+    if (!ExchangeHidControlReport(device, control, answer)) return std::nullopt;
+    const std::size_t at = CHidControlReport::kPayloadAt;
+    return FirmwareVersion{answer[at], answer[at + 1], answer[at + 2], answer[at + 3]};
+  }
   CHidRequest request;
   request.SetCommand(HIDCMD_GET_VERSION);
   CHidReply reply;

@@ -16,8 +16,9 @@ bool OpenUpdateInterfaces(int nTarget, HidHandle& first, HidHandle& second);
 
 // The firmware version the device reports (HIDCMD_GET_VERSION, reply bytes 3
 // to 6: major, minor, secondary type, secondary number); nullopt when it does
-// not answer.
-std::optional<FirmwareVersion> QueryHidFirmwareVersion(const HidHandle& device);
+// not answer. A model of the control-report transfer (nTarget) is asked in a
+// control report (its firmware's version, payload bytes 0 to 3).
+std::optional<FirmwareVersion> QueryHidFirmwareVersion(const HidHandle& device, int nTarget = 0);
 
 // Whether a version the device reports is the one expected after an update:
 // the same major and minor, and the same secondary number when the expected

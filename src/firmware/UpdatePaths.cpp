@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
+#include "firmware/ControlReportTransfer.h"
+#include "firmware/HidAuxPartsTransfer.h"
+#include "firmware/HidImageTransfer.h"
 #include "firmware/HidPartTransfer.h"
+#include "firmware/HidTwoStageTransfer.h"
 
 namespace {
 
@@ -88,6 +92,11 @@ UpdateWorkerFn GetUpdateWorker(UpdatePath path) {
     case UpdatePath::kHidRevision: return HidUpdateThreadRevision;
     case UpdatePath::kDualHid: return DualHidUpdateThread;
     case UpdatePath::kHidChecked: return HidUpdateThread;
+    case UpdatePath::kHidQb: return HidUpdateThreadQb;
+    case UpdatePath::kHidAiQb: return HidUpdateThreadAiQb;
+    case UpdatePath::kHidAi: return HidUpdateThreadAi;
+    case UpdatePath::kHidQm: return HidUpdateThreadQm;
+    case UpdatePath::kHidAi50: return HidUpdateThreadAi50;
     default: return nullptr;
   }
 }

@@ -9,6 +9,7 @@
 #include "firmware/SettingsArchive.h"
 #include "text/Format.h"
 #include "text/Texts.h"
+#include "transport/HidDiscovery.h"
 
 namespace {
 
@@ -59,6 +60,16 @@ bool CUpdateWorkerThread::Sleep(int ms) {
   }
   std::unique_lock lock(m_mutex);
   m_wake.wait_for(lock, std::chrono::milliseconds(ms < 0 ? 0 : ms), [this] { return m_bStop.load(); });
+  return !m_bStop;
+}
+
+bool CUpdateWorkerThread::WaitUntil(const std::function<bool()>& done, int nLimitMs) {
+  constexpr auto kPoll = std::chrono::milliseconds(5);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nLimitMs);
+  std::unique_lock lock(m_mutex);
+  while (!m_bStop && !done() && std::chrono::steady_clock::now() < deadline) {
+    m_wake.wait_for(lock, kPoll, [this] { return m_bStop.load(); });
+  }
   return !m_bStop;
 }
 
@@ -114,6 +125,28 @@ bool CUpdateWorker::ArchiveSettings(bool bWaitAlways) {
     if (!Sleep(kConfirmPollMs)) return false;
   }
   return true;
+}
+
+bool CUpdateWorker::CloseHidHandles() {
+  auto closed = std::make_shared<std::atomic<bool>>(false);
+  m_host.CloseHidHandles([closed] { *closed = true; });
+  const bool bGoOn = m_thread.WaitUntil([&] { return closed->load(); }, kCloseHandlesLimitMs);
+  m_request.hHidDevice.reset();
+  m_request.hHidDevice2.reset();
+  return bGoOn;
+}
+
+HidHandle CUpdateWorker::OpenHidDeviceRetrying(int nProductId, int nTries) {
+  for (int nTry = 0; nTry < nTries; ++nTry) {
+    if (nTry > 0 && !Sleep(kReopenPauseMs)) break;
+    if (HidHandle handle = OpenHidDevice(nProductId)) return handle;
+  }
+  return {};
+}
+
+void CUpdateWorker::HandOverToDeviceWait() {
+  m_job.m_nStep = FWSTEP_RESTARTING;
+  m_host.RequestDeviceWait();
 }
 
 void CUpdateWorker::BeginTransfer() {

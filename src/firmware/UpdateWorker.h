@@ -60,6 +60,10 @@ class IUpdateHost {
   // The settings archive was written at time: the main window's profile
   // keeps it as its archive time.
   virtual void ArchiveWritten(std::int64_t time) = 0;
+  // Closes the main window's HID handles (its copies only: a worker keeps
+  // the handles it holds until it lets them go); done runs on the
+  // user-interface thread once they are closed.
+  virtual void CloseHidHandles(std::function<void()> done) = 0;
 };
 
 // Time as the workers see it. The real clock sleeps; a test clock lets the
@@ -104,6 +108,9 @@ class CUpdateWorkerThread {
 
   // Lets ms milliseconds pass on the worker; false when it was asked to stop.
   bool Sleep(int ms);
+  // Waits until done() holds (polled every few milliseconds of real time),
+  // for at most nLimitMs; false when it was asked to stop.
+  bool WaitUntil(const std::function<bool()>& done, int nLimitMs);
 
   // A clock for the workers' sleeps (tests); null: real time.
   void SetClock(IUpdateClock* pClock) { m_pClock = pClock; }
@@ -154,6 +161,22 @@ class CUpdateWorker {
   // estimate on, tick counters 0, step 7.
   void BeginTransfer();
 
+  // Has the user-interface thread close the main window's HID handles and
+  // waits until it has (a device about to restart, or an interface about to
+  // be opened afresh), then lets go of the request's own copies, so that
+  // nothing holds the old interfaces any longer. False when the window
+  // closes meanwhile.
+  bool CloseHidHandles();
+
+  // Opens the interface with nProductId (OpenHidDevice), up to nTries times:
+  // the first try at once, kReopenPauseMs after each that fails. Empty when
+  // none succeeds or the window closes meanwhile.
+  HidHandle OpenHidDeviceRetrying(int nProductId, int nTries);
+
+  // The transfer is done: step 9, the device wait asked for. The job stays
+  // unfinished: the device wait finishes it when the device is back.
+  void HandOverToDeviceWait();
+
  private:
   UpdateRequest m_request;
   CFirmwareJob& m_job;
@@ -162,6 +185,13 @@ class CUpdateWorker {
   IUpdateHost& m_host;
   CUpdateWorkerThread& m_thread;
 };
+
+// Pause between two attempts to open an interface that is not there (yet).
+constexpr int kReopenPauseMs = 1000;
+// How long a worker waits for the user-interface thread to close the main
+// window's handles before it goes on without (it holds none of them itself
+// by then).
+constexpr int kCloseHandlesLimitMs = 10000;
 
 // Failure text of one language: "<failed heading>. <reason><code>".
 std::string UpdateFailureText(int nPage, int nUsbStatus, const std::string& reason, const std::string& code,

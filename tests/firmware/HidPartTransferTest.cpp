@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "firmware/FirmwareJob.h"
 #include "firmware/HidPartTransfer.h"
@@ -15,6 +13,7 @@
 #include "platform/Platform.h"
 #include "support/PackageBuilder.h"
 #include "support/TempDataFolder.h"
+#include "support/WorkerTestDoubles.h"
 #include "support/sim/SimFirmware.h"
 #include "support/sim/SimHid.h"
 #include "text/Language.h"
@@ -28,30 +27,9 @@ using sim::SimTransferStep;
 using testsupport::PackageBuilder;
 using testsupport::PatternBytes;
 
-class FakeHost : public IUpdateHost {
- public:
-  void RequestDeviceWait() override { ++m_nWaits; }
-  void ArchiveWritten(std::int64_t time) override { m_archived = time; }
-  std::atomic<int> m_nWaits{0};
-  std::atomic<std::int64_t> m_archived{0};
-};
-
-// Lets time pass at once, adding it up.
-class InstantClock : public IUpdateClock {
- public:
-  void Sleep(int ms) override {
-    m_nTotalMs += ms;
-    std::this_thread::yield();
-  }
-  std::atomic<long long> m_nTotalMs{0};
-};
-
-// Waits (in real time, with a generous bound) until pred holds.
-template <typename Pred>
-bool WaitFor(Pred pred) {
-  for (int i = 0; i < 20000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return pred();
-}
+using testsupport::FakeHost;
+using testsupport::WaitFor;
+using InstantClock = testsupport::WorkerClock;
 
 class HidPartTransferTest : public ::testing::Test {
  protected:

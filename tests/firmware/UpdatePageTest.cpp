@@ -394,7 +394,7 @@ TEST_F(UpdatePage, FailedSettingsArchiveWaitsForOkAndGoesOn) {
 }
 
 TEST_F(UpdatePage, ModelsWithoutTheirTransferFailAsNotSupported) {
-  for (int nModel : {0x3340, 0x4D10, 0x6020}) {
+  for (int nModel : {0x3110, 0x4D10, 0x6020}) {
     SCOPED_TRACE(nModel);
     Dlg().m_nDeviceTarget = nModel;
     Dlg().m_bRecognized = 1;

@@ -650,6 +650,16 @@ void CDialogFirmwareUpdate::ArchiveWritten(std::int64_t time) {
       Qt::QueuedConnection);
 }
 
+void CDialogFirmwareUpdate::CloseHidHandles(std::function<void()> done) {
+  QMetaObject::invokeMethod(
+      this,
+      [this, done = std::move(done)] {
+        if (CUpdaterDlg* pMain = GetMainDialog()) pMain->CloseHidHandles();
+        done();
+      },
+      Qt::QueuedConnection);
+}
+
 // ---------------------------------------------------------------------------
 // Monitor
 
@@ -803,7 +813,7 @@ DeviceBack CDialogFirmwareUpdate::IsDeviceBack() {
     pMain->CloseHidHandles();
     return DeviceBack::kNotYet;
   }
-  const DeviceBack back = JudgeReturnedDevice(QueryHidFirmwareVersion(pMain->m_hHidDevice), m_expectedVersion);
+  const DeviceBack back = JudgeReturnedDevice(QueryHidFirmwareVersion(pMain->m_hHidDevice, nTarget), m_expectedVersion);
   if (back == DeviceBack::kNotYet) pMain->CloseHidHandles();
   return back;
 }

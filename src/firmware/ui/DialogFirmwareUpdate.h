@@ -156,6 +156,7 @@ class CDialogFirmwareUpdate : public CPageDialog, public CUpdatePageState, priva
   // IUpdateHost (called on the worker thread; queued to this thread).
   void RequestDeviceWait() override;
   void ArchiveWritten(std::int64_t time) override;
+  void CloseHidHandles(std::function<void()> done) override;
 
   void OnServerCheck();
   void OnMonitorTick();

@@ -1,0 +1,94 @@
+#pragma once
+// Steps the HID update workers share: the start of a transfer (package,
+// settings archive, transfer start) and one image sent as begin, data chunks
+// and end over the standard (1023-byte) or the short (65-byte) reports.
+//
+// Every failure is written as the worker's failure text: "Cannot get
+// status" followed by the step code the caller gives. A worker asked to stop
+// (the window closes) leaves without a text.
+
+#include <cstdint>
+#include <span>
+
+#include "firmware/FirmwarePackage.h"
+#include "firmware/UpdateWorker.h"
+#include "transport/HidChannel.h"
+#include "transport/HidReports.h"
+
+// Reads and checks the package of the job by the rules of reader for the
+// request's target (the job's step becomes 4). A refused package writes the
+// package failure ("Firmware corrupted") and sets the error flag; the job is
+// not finished here.
+bool LoadWorkerPackage(CUpdateWorker& w, CFirmwarePackage& package, PackageReader reader);
+
+// The start of a transfer: the package (LoadWorkerPackage), step 5, the
+// settings archive (CUpdateWorker::ArchiveSettings with bWaitAlways), the
+// running heading and the transfer start (step 7). False when the package
+// was refused (the job then ends through the failure exit) or the window
+// closes.
+bool StartHidTransfer(CUpdateWorker& w, CFirmwarePackage& package, PackageReader reader, bool bWaitAlways = false);
+
+// The step codes of one image's failures.
+struct HidImageCodes {
+  const char* begin;       // the begin was not taken
+  const char* chunkWrite;  // a chunk could not be sent
+  const char* chunkAck;    // a chunk was not acknowledged
+  const char* end;         // the end was not taken
+};
+
+// How an image goes out.
+struct HidImageForm {
+  std::uint8_t nBeginByte = 0;  // byte 2 of the begin: the part id's low byte, or 0
+  // The chunk that ends the image goes as HIDCMD_PART_DATA_LAST (0x0E), the
+  // others as HIDCMD_PART_DATA; without it every chunk is HIDCMD_PART_DATA.
+  bool bMarkLastChunk = false;
+  // Every request is zero-filled before its bytes are set, except an end
+  // that keeps the last chunk's bytes (bEndKeepsChunk): it rewrites bytes 0
+  // and 1 only. Without bClear the buffer is never cleared and the bytes a
+  // request does not name keep what the one before left there.
+  bool bClear = true;
+  bool bEndKeepsChunk = false;
+};
+
+// Sends one image on device: HIDCMD_PART_BEGIN, the data in chunks of at
+// most the report's chunk size (1019 bytes in standard, 61 in short reports;
+// length high byte first in bytes 2-3, the bytes from byte 4), each written
+// and then acknowledged before the next, and HIDCMD_PART_END. An image of no
+// bytes sends begin and end only. request is the worker's buffer. False with
+// the failure written when a step fails, without a text when the window
+// closes.
+bool SendHidImage(CUpdateWorker& w, const HidHandle& device, CHidRequest& request, std::span<const std::uint8_t> data,
+                  const HidImageForm& form, const HidImageCodes& codes);
+bool SendHidImage(CUpdateWorker& w, const HidHandle& device, CHidShortReport& request,
+                  std::span<const std::uint8_t> data, const HidImageForm& form, const HidImageCodes& codes);
+
+// How long a device may take to become ready while it waits for the user
+// (press and hold its button): kReadyWaitMs in all, and at most
+// kReadyFailedExchanges failed exchanges in a row.
+constexpr int kReadyWaitMs = 5 * 60 * 1000;
+constexpr int kReadyFailedExchanges = 5;
+
+// A question the device answers with a flag in reply byte 3: 0 not yet,
+// anything else ready.
+struct HidReadyQuestion {
+  std::uint8_t command;  // request byte 1; the other bytes of the buffer are left as they are
+  int nPollMs;           // pause after a "not yet"
+  int nLimitMs;          // time a device may answer "not yet"
+  int nFailedLimit;      // failed exchanges in a row, each asked again at once
+};
+
+enum class HidReadiness {
+  kReady,
+  kNotReady,  // "not yet" past the limit, too many failed exchanges, or the device is gone
+  kStopped,   // the window closes
+};
+
+// Asks device the question until it answers ready, within the question's
+// bounds; a device that is gone ends the wait at once.
+HidReadiness WaitUntilHidReady(CUpdateWorker& w, const HidHandle& device, CHidRequest& request, CHidReply& reply,
+                               const HidReadyQuestion& question);
+
+// One request with no further bytes than command (and byte 2 = nByte2) in a
+// zero-filled standard report; true when the device answered with success.
+// reply receives its answer.
+HidResult ExchangeHidCommand(const HidHandle& device, std::uint8_t command, CHidReply& reply, std::uint8_t nByte2 = 0);

@@ -1,0 +1,49 @@
+#pragma once
+// Stand-ins for the tests that run an update worker on its own, without the
+// window: a host that records what the worker asks of the user-interface
+// thread, and a clock whose waits take no time.
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+#include "firmware/UpdateWorker.h"
+
+namespace testsupport {
+
+class FakeHost : public IUpdateHost {
+ public:
+  void RequestDeviceWait() override { ++m_nWaits; }
+  void ArchiveWritten(std::int64_t time) override { m_archived = time; }
+  void CloseHidHandles(std::function<void()> done) override {
+    ++m_nCloses;
+    if (m_onClose) m_onClose();
+    done();
+  }
+  std::atomic<int> m_nWaits{0};
+  std::atomic<std::int64_t> m_archived{0};
+  std::atomic<int> m_nCloses{0};
+  // Runs when the worker asks for the main window's handles to be closed.
+  std::function<void()> m_onClose;
+};
+
+// Lets time pass at once, adding it up.
+class WorkerClock : public IUpdateClock {
+ public:
+  void Sleep(int ms) override {
+    m_nTotalMs += ms;
+    std::this_thread::yield();
+  }
+  std::atomic<long long> m_nTotalMs{0};
+};
+
+// Waits (in real time, with a generous bound) until pred holds.
+template <typename Pred>
+bool WaitFor(Pred pred) {
+  for (int i = 0; i < 20000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return pred();
+}
+
+}  // namespace testsupport
