@@ -13,7 +13,7 @@
 #include "platform/Platform.h"
 #include "support/PackageBuilder.h"
 #include "support/TempDataFolder.h"
-#include "support/WorkerTestDoubles.h"
+#include "support/WorkerTest.h"
 #include "support/sim/SimFirmware.h"
 #include "support/sim/SimHid.h"
 #include "text/Language.h"
@@ -27,15 +27,11 @@ using sim::SimTransferStep;
 using testsupport::PackageBuilder;
 using testsupport::PatternBytes;
 
-using testsupport::FakeHost;
 using testsupport::WaitFor;
-using InstantClock = testsupport::WorkerClock;
 
-class HidPartTransferTest : public ::testing::Test {
+class HidPartTransferTest : public testsupport::WorkerTest {
  protected:
   static constexpr int kModel = 0x6010;
-
-  HidPartTransferTest() : m_layers(m_bus.Layers()) {}
 
   void SetUp() override {
     m_device = m_bus.AddHidDevice(kModel);
@@ -46,77 +42,22 @@ class HidPartTransferTest : public ::testing::Test {
     m_part3 = PatternBytes(1019, 3);  // one chunk
     m_builder.Model(kModel).AddPart(0, 0x101, m_part1).AddPart(0, 2, m_part2).AddPart(0, 3, m_part3);
     m_transfer->SetNewVersion({2, 0, 0, 0});
-
-    m_request.nPage = 3;
-    m_request.nUsbStatus = kModel;
-    m_request.nDeviceTarget = kModel;
-    m_request.packagePath = m_data.File("Wendle-v2.0.img");
-    m_request.hHidDevice = OpenHidDevice(kModel);
-    m_request.profile.m_nModel = kModel;
-    m_request.profile.m_strDeviceName = "Rider";
-    m_request.archivePath = m_data.File("Wendle.ovmgrarch");
-    m_job.Reset(3);
-    m_job.m_nStep = FWSTEP_REQUESTED;
-    m_job.m_nProgress = 0;
-    m_job.m_nError = 1;
-    m_page.m_bAutoUpdate = 1;
-    m_thread.SetClock(&m_clock);
+    Prepare(kModel);
   }
 
   // Writes the package, and tells the device what it must receive.
   void WritePackage() {
-    testsupport::WriteFile(m_request.packagePath, m_builder.Build().bytes);
+    WorkerTest::WritePackage(m_builder);
     m_transfer->ExpectParts(m_builder.PartsFor(0));
   }
 
-  void Run(UpdateWorkerFn fn) {
-    CUpdateWorker worker(m_request, m_job, m_page, m_waitingForOk, m_host, m_thread);
-    fn(worker);
-  }
-
   // The reports of one command the device received, in order.
-  std::vector<std::vector<uint8_t>> Sent(uint8_t command) const {
-    std::vector<std::vector<uint8_t>> out;
-    for (const auto& r : m_device->Requests()) {
-      if (r.size() > 1 && r[1] == command) out.push_back(r);
-    }
-    return out;
-  }
+  std::vector<std::vector<uint8_t>> Sent(uint8_t command) const { return WorkerTest::Sent(*m_device, command); }
 
-  // The failure as the user reads it, in English and in German.
-  void ExpectFailure(const std::string& english, const std::string& german) {
-    EXPECT_EQ(m_job.m_bFinished, 1);
-    EXPECT_EQ(m_job.m_nError, 1);
-    EXPECT_EQ(m_page.m_bAutoUpdate, 0);
-    EXPECT_EQ(m_job.GetStatus(LANG_ENGLISH), english);
-    EXPECT_EQ(m_job.GetStatus(LANG_GERMAN), german);
-    EXPECT_EQ(m_host.m_nWaits, 0) << "a failed transfer never waits for the device";
-    EXPECT_NE(m_job.m_nStep, FWSTEP_RESTARTING);
-  }
-  // "Cannot get status" with the step code of the failure.
-  void ExpectNoStatus(const std::string& code) {
-    ExpectFailure("Failed to update firmware. Cannot get status" + code,
-                  "Firmware konnte nicht aktualisiert werden. Status kann nicht abgerufen werden" + code);
-  }
-  void ExpectCorrupted() {
-    ExpectFailure("Failed to update firmware. Firmware corrupted",
-                  "Firmware konnte nicht aktualisiert werden. Firmware beschädigt");
-  }
-
-  testsupport::TempDataFolder m_data;
-  sim::SimBus m_bus;
-  platform::ScopedLayers m_layers;
   std::shared_ptr<sim::SimHidDevice> m_device;
   std::shared_ptr<sim::SimFirmwareTransfer> m_transfer;
   std::string m_part1, m_part2, m_part3;
   PackageBuilder m_builder;
-  UpdateRequest m_request;
-  CFirmwareJob m_job;
-  CUpdatePageState m_page;
-  std::atomic<int> m_waitingForOk{0};
-  FakeHost m_host;
-  InstantClock m_clock;
-  CUpdateWorkerThread m_thread;
 };
 
 TEST_F(HidPartTransferTest, SendsEveryPartByteForByteAndHandsOverToTheDeviceWait) {

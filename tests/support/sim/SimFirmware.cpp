@@ -6,9 +6,9 @@
 
 namespace sim {
 
-namespace {
+SimFirmwareTransfer::SimFirmwareTransfer(std::weak_ptr<SimHidDevice> device) : m_device(std::move(device)) {}
 
-std::optional<SimTransferStep> StepOf(const std::vector<uint8_t>& request) {
+std::optional<SimTransferStep> SimFirmwareTransfer::StepOf(const std::vector<uint8_t>& request) const {
   if (request.size() < 2) return std::nullopt;
   switch (request[1]) {
     case HIDCMD_PART_BEGIN: return SimTransferStep::kBegin;
@@ -16,13 +16,15 @@ std::optional<SimTransferStep> StepOf(const std::vector<uint8_t>& request) {
     case HIDCMD_PART_END: return SimTransferStep::kEnd;
     case HIDCMD_QUERY_READY: return SimTransferStep::kReady;
     case HIDCMD_FINISH: return SimTransferStep::kFinish;
+    case HIDCMD_PART_DATA_LAST:
+      if (m_form.bMarkedLastChunk) return SimTransferStep::kData;
+      return std::nullopt;
+    case kSimResumeCommand:
+      if (m_form.bResumeAfterRestart) return SimTransferStep::kResume;
+      return std::nullopt;
     default: return std::nullopt;
   }
 }
-
-}  // namespace
-
-SimFirmwareTransfer::SimFirmwareTransfer(std::weak_ptr<SimHidDevice> device) : m_device(std::move(device)) {}
 
 std::shared_ptr<SimFirmwareTransfer> SimFirmwareTransfer::Attach(const std::shared_ptr<SimHidDevice>& device) {
   std::shared_ptr<SimFirmwareTransfer> transfer(new SimFirmwareTransfer(device));
@@ -30,7 +32,8 @@ std::shared_ptr<SimFirmwareTransfer> SimFirmwareTransfer::Attach(const std::shar
   const std::pair<uint8_t, SimTransferStep> steps[] = {
       {HIDCMD_PART_BEGIN, SimTransferStep::kBegin}, {HIDCMD_PART_DATA, SimTransferStep::kData},
       {HIDCMD_PART_END, SimTransferStep::kEnd},     {HIDCMD_QUERY_READY, SimTransferStep::kReady},
-      {HIDCMD_FINISH, SimTransferStep::kFinish},
+      {HIDCMD_FINISH, SimTransferStep::kFinish},    {HIDCMD_PART_DATA_LAST, SimTransferStep::kData},
+      {kSimResumeCommand, SimTransferStep::kResume},
   };
   for (const auto& [command, step] : steps) {
     device->SetHandler(command, [transfer, step = step](SimHidDevice& d, const std::vector<uint8_t>& request) {
@@ -53,6 +56,20 @@ void SimFirmwareTransfer::SetNewVersion(std::array<uint8_t, 4> version) {
 void SimFirmwareTransfer::SetRestart(SimRestart restart) {
   std::lock_guard lock(m_mutex);
   m_restart = restart;
+}
+
+void SimFirmwareTransfer::SetForm(SimTransferForm form) {
+  std::lock_guard lock(m_mutex);
+  m_form = form;
+}
+
+void SimFirmwareTransfer::TakeCommand(uint8_t command, std::function<void(SimHidDevice& device)> action) {
+  std::shared_ptr<SimHidDevice> device = m_device.lock();
+  if (!device) return;
+  device->SetHandler(command, [action = std::move(action)](SimHidDevice& d, const std::vector<uint8_t>&) {
+    if (action) action(d);
+    return SimAnswer::Status(0);
+  });
 }
 
 void SimFirmwareTransfer::SetNotReadyAnswers(int n) {
@@ -84,6 +101,7 @@ void SimFirmwareTransfer::ComeBack() {
     std::lock_guard lock(m_mutex);
     version = m_newVersion;
     m_bRestarted = true;
+    m_bAwaitingResume = m_form.bResumeAfterRestart;
     onRestart = m_onRestart;
   }
   std::copy(version.begin(), version.end(), device->State().version.begin());
@@ -115,12 +133,12 @@ bool SimFirmwareTransfer::Restarted() const {
 // Counts every request of the transfer as it is sent; a refused one never
 // reaches the device.
 bool SimFirmwareTransfer::Filter(const std::vector<uint8_t>& request) {
-  const std::optional<SimTransferStep> step = StepOf(request);
-  if (!step) return true;
   std::function<void()> first;
   bool bRefuse = false;
   {
     std::lock_guard lock(m_mutex);
+    const std::optional<SimTransferStep> step = StepOf(request);
+    if (!step) return true;
     m_nCurrent = m_counts[*step]++;
     if (m_nCurrent == 0) first = m_onFirst[*step];
     auto it = m_faults.find({*step, m_nCurrent});
@@ -133,6 +151,8 @@ bool SimFirmwareTransfer::Filter(const std::vector<uint8_t>& request) {
 SimAnswer SimFirmwareTransfer::Answer(SimHidDevice& device, SimTransferStep step,
                                       const std::vector<uint8_t>& request) {
   std::lock_guard lock(m_mutex);
+  // Requests of a form the device was not given get its own answer.
+  if (!StepOf(request)) return device.DefaultAnswer(request);
   auto fault = m_faults.find({step, m_nCurrent});
   if (fault != m_faults.end()) {
     switch (fault->second) {
@@ -153,6 +173,7 @@ SimAnswer SimFirmwareTransfer::Answer(SimHidDevice& device, SimTransferStep step
   switch (step) {
     case SimTransferStep::kBegin: {
       const uint8_t partId = request[2];
+      if (m_bAwaitingResume) return refuse("begun before the resume after the restart");
       if (open) return refuse("begun while part " + std::to_string(m_parts.back().partId) + " is open");
       if (m_nAccepted >= m_expected.size()) return refuse("a part beyond the firmware");
       if (m_expected[m_nAccepted].first != partId) {
@@ -165,9 +186,20 @@ SimAnswer SimFirmwareTransfer::Answer(SimHidDevice& device, SimTransferStep step
       // The request rules have checked the length against the report.
       const size_t length = (size_t(request[2]) << 8) | request[3];
       if (!open) return refuse("data outside a part");
-      m_parts.back().data.append(request.begin() + 4, request.begin() + 4 + long(length));
+      std::string& data = m_parts.back().data;
+      data.append(request.begin() + 4, request.begin() + 4 + long(length));
+      if (m_form.bMarkedLastChunk) {
+        const bool bEnds = data.size() >= m_expected[m_nAccepted].second.size();
+        const bool bMarked = request[1] == HIDCMD_PART_DATA_LAST;
+        if (bEnds && !bMarked) return refuse("the chunk that ends the part is not marked as the last");
+        if (!bEnds && bMarked) return refuse("a chunk marked as the last before the end of the part");
+      }
       return SimAnswer::Status(0);
     }
+    case SimTransferStep::kResume:
+      if (!m_bAwaitingResume) return refuse("a resume without a restart");
+      m_bAwaitingResume = false;
+      return SimAnswer::Status(0);
     case SimTransferStep::kEnd: {
       if (!open) return refuse("no part is open");
       SimReceivedPart& part = m_parts.back();
@@ -189,6 +221,7 @@ SimAnswer SimFirmwareTransfer::Answer(SimHidDevice& device, SimTransferStep step
       return answer;
     }
     case SimTransferStep::kFinish:
+      if (m_bAwaitingResume) return refuse("finish before the resume after the restart");
       if (open) return refuse("finish while part " + std::to_string(m_parts.back().partId) + " is open");
       if (m_expected.empty()) return refuse("finish of a transfer that brought no firmware");
       if (m_nAccepted < m_expected.size()) {
@@ -213,6 +246,7 @@ void SimFirmwareTransfer::Restart(SimHidDevice& device) {
     std::copy(m_newVersion.begin(), m_newVersion.end(), device.State().version.begin());
   }
   m_bRestarted = true;
+  m_bAwaitingResume = m_form.bResumeAfterRestart;
   device.Plug();
   if (m_onRestart) {
     std::array<uint8_t, 4> version;

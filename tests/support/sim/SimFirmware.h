@@ -21,6 +21,13 @@
 // After a successful finish, once its reply has been read, the device
 // restarts: it leaves the bus (open handles become gone) and comes back with
 // the new version, with the old one, or not at all (SetRestart).
+//
+// Other forms of the same transfer (SetForm): the chunk that ends a part
+// comes as PART_DATA_LAST (0x0E) and only that one; after its restart the
+// device wants the resume request (0x0A) before anything of a new transfer,
+// and takes it only then. Commands that carry no firmware (the opening
+// request of an auxiliary interface, the switch that opens it) are taught
+// with TakeCommand.
 
 #include <array>
 #include <cstdint>
@@ -28,6 +35,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +43,11 @@
 
 namespace sim {
 
-enum class SimTransferStep { kBegin, kData, kEnd, kReady, kFinish };
+// The request a device wants first after its restart, in the forms that
+// have one.
+constexpr uint8_t kSimResumeCommand = 0x0A;
+
+enum class SimTransferStep { kBegin, kData, kEnd, kReady, kFinish, kResume };
 
 enum class SimTransferFault {
   kNoAck,         // the request is taken and never answered
@@ -50,6 +62,16 @@ enum class SimRestart {
   kNever,       // stays away (ComeBack brings it back later)
 };
 
+// How the device takes the transfer; the plain part transfer by default.
+struct SimTransferForm {
+  // The chunk that ends a part is PART_DATA_LAST (0x0E), every other chunk
+  // PART_DATA; either one in the other's place is refused.
+  bool bMarkedLastChunk = false;
+  // After the restart the device takes the resume request (0x0A) once, and
+  // nothing of a new transfer before it.
+  bool bResumeAfterRestart = false;
+};
+
 struct SimReceivedPart {
   uint8_t partId = 0;
   std::string data;
@@ -57,7 +79,7 @@ struct SimReceivedPart {
   bool bAccepted = false;  // ended, and the expected part in its place
 };
 
-class SimFirmwareTransfer {
+class SimFirmwareTransfer : public std::enable_shared_from_this<SimFirmwareTransfer> {
  public:
   // Teaches the device the transfer. The object lives as long as the
   // device's handlers (the returned pointer may be dropped).
@@ -70,6 +92,10 @@ class SimFirmwareTransfer {
   // type, secondary number).
   void SetNewVersion(std::array<uint8_t, 4> version);
   void SetRestart(SimRestart restart);
+  void SetForm(SimTransferForm form);
+  // The device takes command with success; action, when given, runs as it
+  // arrives (under the device's lock).
+  void TakeCommand(uint8_t command, std::function<void(SimHidDevice& device)> action = {});
   // Readiness answers "not ready" this many times before "ready".
   void SetNotReadyAnswers(int n);
   // A fault at the nth request (from 0) of one step.
@@ -91,6 +117,7 @@ class SimFirmwareTransfer {
 
  private:
   explicit SimFirmwareTransfer(std::weak_ptr<SimHidDevice> device);
+  std::optional<SimTransferStep> StepOf(const std::vector<uint8_t>& request) const;
   bool Filter(const std::vector<uint8_t>& request);
   SimAnswer Answer(SimHidDevice& device, SimTransferStep step, const std::vector<uint8_t>& request);
   void Restart(SimHidDevice& device);
@@ -100,6 +127,8 @@ class SimFirmwareTransfer {
   std::vector<std::pair<uint8_t, std::string>> m_expected;
   std::array<uint8_t, 4> m_newVersion = {1, 0, 0, 0};
   SimRestart m_restart = SimRestart::kNewVersion;
+  SimTransferForm m_form;
+  bool m_bAwaitingResume = false;
   int m_nNotReady = 0;
   std::map<std::pair<SimTransferStep, int>, SimTransferFault> m_faults;
   std::map<SimTransferStep, std::function<void()>> m_onFirst;

@@ -477,12 +477,19 @@ int SimHidDevice::HandleGetInputReport(int generation, uint8_t* data, size_t len
   const uint8_t wantedId = data[0];
   std::vector<uint8_t> report(kControlReportSize, 0);
   report[0] = wantedId;  // nothing to say: a report with no data bytes
+  bool bReplyComplete = false;
   if (!m_control.empty()) {
     report = std::move(m_control.front());
     m_control.pop_front();
+    bReplyComplete = m_control.empty();
   }
   const size_t n = std::min(length, report.size());
   std::memcpy(data, report.data(), n);
+  if (bReplyComplete && m_afterReply) {
+    auto action = std::move(m_afterReply);
+    m_afterReply = nullptr;
+    action(*this);
+  }
   return int(n);
 }
 

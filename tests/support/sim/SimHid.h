@@ -181,8 +181,9 @@ class SimHidDevice {
   // device's lock. Null: no filter.
   void SetWriteFilter(std::function<bool(const std::vector<uint8_t>& request)> filter);
   // Runs action once, right after the next reply that is not a busy one has
-  // been read (a device that restarts once it has answered). Runs under the
-  // device's lock.
+  // been read, or the last input report of the next control reply fetched
+  // (a device that restarts once it has answered). Runs under the device's
+  // lock.
   void AfterNextReply(std::function<void(SimHidDevice& device)> action);
 
   // --- presence ---

@@ -1,0 +1,114 @@
+#pragma once
+// Base of the tests that run one update worker against simulated devices,
+// without the window: the bus, the request the dispatcher would hand over
+// (update page, the device's own interface open), the job, the page's flags
+// and a clock whose waits take no time; and the failures as the user reads
+// them.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "firmware/FirmwareJob.h"
+#include "firmware/UpdatePaths.h"
+#include "firmware/UpdateWorker.h"
+#include "platform/Platform.h"
+#include "support/PackageBuilder.h"
+#include "support/TempDataFolder.h"
+#include "support/WorkerTestDoubles.h"
+#include "support/sim/SimHid.h"
+#include "text/Language.h"
+#include "transport/HidDiscovery.h"
+
+namespace testsupport {
+
+class WorkerTest : public ::testing::Test {
+ protected:
+  WorkerTest() : m_layers(m_bus.Layers()) {}
+
+  // The request of an update of nModel started on the update page, with the
+  // device's interface opened as the dispatcher leaves it (when it is
+  // there); the main window's handles are let go when the worker asks.
+  void Prepare(int nModel) {
+    m_request.nPage = 3;
+    m_request.nUsbStatus = nModel;
+    m_request.nDeviceTarget = nModel;
+    m_request.packagePath = m_data.File("Wendle-v2.0.img");
+    m_request.hHidDevice = OpenHidDevice(nModel);
+    m_request.profile.m_nModel = nModel;
+    m_request.profile.m_strDeviceName = "Rider";
+    m_request.archivePath = m_data.File("Wendle.ovmgrarch");
+    m_job.Reset(3);
+    m_job.m_nStep = FWSTEP_REQUESTED;
+    m_job.m_nProgress = 0;
+    m_job.m_nError = 1;
+    m_page.m_bAutoUpdate = 1;
+    m_thread.SetClock(&m_clock);
+    m_host.m_onClose = [this] {
+      m_request.hHidDevice.reset();
+      m_request.hHidDevice2.reset();
+    };
+  }
+
+  void WritePackage(const PackageBuilder& builder) { WriteFile(m_request.packagePath, builder.Build().bytes); }
+
+  void Run(UpdateWorkerFn fn) {
+    CUpdateWorker worker(m_request, m_job, m_page, m_waitingForOk, m_host, m_thread);
+    fn(worker);
+  }
+
+  // The failure as the user reads it, in English and in German.
+  void ExpectFailure(const std::string& english, const std::string& german) {
+    EXPECT_EQ(m_job.m_bFinished, 1);
+    EXPECT_EQ(m_job.m_nError, 1);
+    EXPECT_EQ(m_page.m_bAutoUpdate, 0);
+    EXPECT_EQ(m_job.GetStatus(LANG_ENGLISH), english);
+    EXPECT_EQ(m_job.GetStatus(LANG_GERMAN), german);
+    EXPECT_EQ(m_host.m_nWaits, 0) << "a failed transfer never waits for the device";
+    EXPECT_NE(m_job.m_nStep, FWSTEP_RESTARTING);
+  }
+  // "Cannot get status" with the step code of the failure.
+  void ExpectNoStatus(const std::string& code) {
+    ExpectFailure("Failed to update firmware. Cannot get status" + code,
+                  "Firmware konnte nicht aktualisiert werden. Status kann nicht abgerufen werden" + code);
+  }
+  void ExpectCorrupted() {
+    ExpectFailure("Failed to update firmware. Firmware corrupted",
+                  "Firmware konnte nicht aktualisiert werden. Firmware beschädigt");
+  }
+  // The transfer is done and the device wait takes over.
+  void ExpectHandedOver() {
+    EXPECT_EQ(m_job.m_nStep, FWSTEP_RESTARTING) << m_job.GetStatus(LANG_ENGLISH);
+    EXPECT_EQ(m_job.m_bFinished, 0) << "only the device wait finishes a transfer";
+    EXPECT_EQ(m_job.m_nError, 0);
+    EXPECT_EQ(m_host.m_nWaits, 1);
+    EXPECT_EQ(m_job.GetStatus(LANG_ENGLISH), "On updating firmware.");
+  }
+
+  // The reports of one command a device received, in order (command at
+  // byte commandAt: 1 for standard and short, 2 for control reports).
+  static std::vector<std::vector<uint8_t>> Sent(const sim::SimHidDevice& device, uint8_t command,
+                                                size_t commandAt = 1) {
+    std::vector<std::vector<uint8_t>> out;
+    for (const auto& r : device.Requests()) {
+      if (r.size() > commandAt && r[commandAt] == command) out.push_back(r);
+    }
+    return out;
+  }
+
+  TempDataFolder m_data;
+  sim::SimBus m_bus;
+  platform::ScopedLayers m_layers;
+  UpdateRequest m_request;
+  CFirmwareJob m_job;
+  CUpdatePageState m_page;
+  std::atomic<int> m_waitingForOk{0};
+  FakeHost m_host;
+  WorkerClock m_clock;
+  CUpdateWorkerThread m_thread;
+};
+
+}  // namespace testsupport
