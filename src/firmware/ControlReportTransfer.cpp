@@ -77,9 +77,9 @@ class CControlImageTransfer {
   const std::string m_tag;
 };
 
-class CHidAiTransfer {
+class CHidAiTransfer : CHidWorkerRun {
  public:
-  explicit CHidAiTransfer(CUpdateWorker& w) : m_w(w) {}
+  explicit CHidAiTransfer(CUpdateWorker& w) : CHidWorkerRun(w) {}
 
   void Run() {
     if (!StartHidTransfer(m_w, m_package, PackageReader::kHidAi)) return;
@@ -106,9 +106,7 @@ class CHidAiTransfer {
       }
     }
     m_w.Job().m_bHoldPrompt = 0;
-    m_device.reset();
-    m_package.Release();
-    m_w.HandOverToDeviceWait();
+    Done();
   }
 
  private:
@@ -119,21 +117,6 @@ class CHidAiTransfer {
     }
     return true;
   }
-
-  void Fail(const std::string& code) {
-    if (!m_w.Stopping()) m_w.SetFailure(GetStrCannotGetStatus, code);
-    Exit();
-  }
-
-  void Exit() {
-    m_device.reset();
-    m_package.Release();
-    if (!m_w.Stopping()) m_w.FailureExit();
-  }
-
-  CUpdateWorker& m_w;
-  CFirmwarePackage m_package;
-  HidHandle m_device;
 };
 
 }  // namespace

@@ -22,26 +22,23 @@ bool Failed(CUpdateWorker& w, const char* code) {
   return false;
 }
 
-void AuxPartsTransfer(CUpdateWorker& w) {
-  CFirmwarePackage package;
-  if (!StartHidTransfer(w, package, PackageReader::kHidAi50)) return;
-  HidHandle aux = w.OpenHidDeviceRetrying(kAuxInterfaceProductId, kReopenTries);
-  HidHandle reopened;
-  const CPackagePart auxPart = package.Part(kAuxImageRecord);
-  const bool bDone = (aux || Failed(w, "[7][50]")) &&
-                     TransferControlReportImage(w, aux, kAuxInterfaceProductId,
-                                                {auxPart.nTarget, package.PartData(kAuxImageRecord)}, false) &&
-                     SendMainPartsAndRestart(w, w.Request().hHidDevice, package, reopened);
-  aux.reset();
-  reopened.reset();
-  package.Release();
-  if (w.Stopping()) return;
-  if (bDone) {
-    w.HandOverToDeviceWait();
-  } else {
-    w.FailureExit();
+class CAuxPartsTransfer : CHidWorkerRun {
+ public:
+  explicit CAuxPartsTransfer(CUpdateWorker& w) : CHidWorkerRun(w) {}
+
+  void Run() {
+    if (!StartHidTransfer(m_w, m_package, PackageReader::kHidAi50)) return;
+    m_aux = m_w.OpenHidDeviceRetrying(kAuxInterfaceProductId, kReopenTries);
+    if (!m_aux) return Fail("[7][50]");
+    const CPackagePart auxPart = m_package.Part(kAuxImageRecord);
+    if (!TransferControlReportImage(m_w, m_aux, kAuxInterfaceProductId,
+                                    {auxPart.nTarget, m_package.PartData(kAuxImageRecord)}, false) ||
+        !SendMainPartsAndRestart(m_w, m_w.Request().hHidDevice, m_package, m_device)) {
+      return Exit();
+    }
+    Done();
   }
-}
+};
 
 }  // namespace
 
@@ -63,4 +60,4 @@ bool SendMainPartsAndRestart(CUpdateWorker& w, const HidHandle& device, const CF
   return reopened || Failed(w, "[5][50]");
 }
 
-void HidUpdateThreadAi50(CUpdateWorker& worker) { AuxPartsTransfer(worker); }
+void HidUpdateThreadAi50(CUpdateWorker& worker) { CAuxPartsTransfer(worker).Run(); }

@@ -18,9 +18,9 @@ constexpr std::uint32_t kAuxImageRecord = 1;
 
 constexpr HidImageCodes kImageCodes = {"[0][qb]", "[1][qb]", "[2][qb]", "[3][qb]"};
 
-class CHidImageTransfer {
+class CHidImageTransfer : CHidWorkerRun {
  public:
-  CHidImageTransfer(CUpdateWorker& w, bool bAuxImage) : m_w(w), m_bAuxImage(bAuxImage) {}
+  CHidImageTransfer(CUpdateWorker& w, bool bAuxImage) : CHidWorkerRun(w), m_bAuxImage(bAuxImage) {}
 
   void Run() {
     if (!StartHidTransfer(m_w, m_package, m_bAuxImage ? PackageReader::kHidAiQb : PackageReader::kHidQb)) return;
@@ -68,21 +68,22 @@ class CHidImageTransfer {
       if (!AskUntilReady(m_device, HIDCMD_QUERY_STATE, 1, "[7][qb]")) return Exit();
     }
     job.m_bHoldPrompt = 0;
-
-    m_device.reset();
-    m_package.Release();
-    m_w.HandOverToDeviceWait();
+    Done();
   }
 
  private:
   // The auxiliary image on the auxiliary interface, which is closed again
   // afterwards.
   bool SendAuxImage() {
-    HidHandle aux = m_w.OpenHidDeviceRetrying(kAuxInterfaceProductId, kReopenTries);
-    if (!aux) return Failed("[7][50]");
+    m_aux = m_w.OpenHidDeviceRetrying(kAuxInterfaceProductId, kReopenTries);
+    if (!m_aux) return Failed("[7][50]");
     const CPackagePart part = m_package.Part(kAuxImageRecord);
-    return TransferControlReportImage(m_w, aux, kAuxInterfaceProductId,
-                                      {part.nTarget, m_package.PartData(kAuxImageRecord)}, false);
+    if (!TransferControlReportImage(m_w, m_aux, kAuxInterfaceProductId,
+                                    {part.nTarget, m_package.PartData(kAuxImageRecord)}, false)) {
+      return false;
+    }
+    m_aux.reset();
+    return true;
   }
 
   // The question asked until the device answers it with a non-zero byte 3;
@@ -93,26 +94,7 @@ class CHidImageTransfer {
     return readiness == HidReadiness::kReady || (readiness == HidReadiness::kNotReady && Failed(code));
   }
 
-  // The failure text of code (none when the window closes); false.
-  bool Failed(const char* code) {
-    if (!m_w.Stopping()) m_w.SetFailure(GetStrCannotGetStatus, code);
-    return false;
-  }
-  void Fail(const char* code) {
-    Failed(code);
-    Exit();
-  }
-
-  void Exit() {
-    m_device.reset();
-    m_package.Release();
-    if (!m_w.Stopping()) m_w.FailureExit();
-  }
-
-  CUpdateWorker& m_w;
   const bool m_bAuxImage;
-  CFirmwarePackage m_package;
-  HidHandle m_device;
   CHidRequest m_request;
   CHidReply m_reply;
 };

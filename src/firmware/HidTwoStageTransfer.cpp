@@ -21,9 +21,9 @@ constexpr std::uint32_t kAuxEntry = 1;
 constexpr HidImageCodes kAuxCodes = {"[8][qm]", "[9][1][qm]", "[10][1][qm]", "[11][qm]"};
 constexpr HidImageCodes kMainCodes = {"[0][qm]", "[1][qm]", "[2][qm]", "[3][qm]"};
 
-class CTwoStageTransfer {
+class CTwoStageTransfer : CHidWorkerRun {
  public:
-  explicit CTwoStageTransfer(CUpdateWorker& w) : m_w(w) {}
+  explicit CTwoStageTransfer(CUpdateWorker& w) : CHidWorkerRun(w) {}
 
   void Run() {
     if (!StartHidTransfer(m_w, m_package, PackageReader::kHidQm)) return;
@@ -66,30 +66,11 @@ class CTwoStageTransfer {
     if (!ExchangeHidCommand(first, HIDCMD_FINISH, reply)) return Fail("[4][qm]");
 
     if (!m_w.CloseHidHandles() || !m_w.Sleep(kQmRestartWaitMs)) return;
-    HidHandle device = m_w.OpenHidDeviceRetrying(nTarget, kReopenTries);
-    if (!device) return Fail("[5][qm]");
-    if (!ExchangeHidCommand(device, kCmdResume, reply)) return Fail("[13][qm]");
-    device.reset();
-
-    m_package.Release();
-    m_w.HandOverToDeviceWait();
+    m_device = m_w.OpenHidDeviceRetrying(nTarget, kReopenTries);
+    if (!m_device) return Fail("[5][qm]");
+    if (!ExchangeHidCommand(m_device, kCmdResume, reply)) return Fail("[13][qm]");
+    Done();
   }
-
- private:
-  void Fail(const char* code) {
-    if (!m_w.Stopping()) m_w.SetFailure(GetStrCannotGetStatus, code);
-    Exit();
-  }
-
-  void Exit() {
-    m_aux.reset();
-    m_package.Release();
-    if (!m_w.Stopping()) m_w.FailureExit();
-  }
-
-  CUpdateWorker& m_w;
-  CFirmwarePackage m_package;
-  HidHandle m_aux;
 };
 
 }  // namespace

@@ -82,6 +82,30 @@ bool StartHidTransfer(CUpdateWorker& w, CFirmwarePackage& package, PackageReader
   return true;
 }
 
+bool CHidWorkerRun::Failed(const std::string& code) {
+  if (!m_w.Stopping()) m_w.SetFailure(GetStrCannotGetStatus, code);
+  return false;
+}
+
+void CHidWorkerRun::Fail(const std::string& code) {
+  Failed(code);
+  Exit();
+}
+
+void CHidWorkerRun::Exit() {
+  m_device.reset();
+  m_aux.reset();
+  m_package.Release();
+  if (!m_w.Stopping()) m_w.FailureExit();
+}
+
+void CHidWorkerRun::Done() {
+  m_device.reset();
+  m_aux.reset();
+  m_package.Release();
+  m_w.HandOverToDeviceWait();
+}
+
 bool SendHidImage(CUpdateWorker& w, const HidHandle& device, CHidRequest& request, std::span<const std::uint8_t> data,
                   const HidImageForm& form, const HidImageCodes& codes) {
   return SendImage<StandardReports>(w, device, request, data, form, codes);

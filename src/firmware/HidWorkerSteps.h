@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "firmware/FirmwarePackage.h"
 #include "firmware/UpdateWorker.h"
@@ -27,6 +28,30 @@ bool LoadWorkerPackage(CUpdateWorker& w, CFirmwarePackage& package, PackageReade
 // was refused (the job then ends through the failure exit) or the window
 // closes.
 bool StartHidTransfer(CUpdateWorker& w, CFirmwarePackage& package, PackageReader reader, bool bWaitAlways = false);
+
+// One run of a HID worker: the package it holds and the interfaces it
+// opened itself, let go on every way out.
+class CHidWorkerRun {
+ protected:
+  explicit CHidWorkerRun(CUpdateWorker& w) : m_w(w) {}
+
+  // Writes the failure "Cannot get status" with code (nothing when the
+  // window closes); false.
+  bool Failed(const std::string& code);
+  // Failed, then Exit.
+  void Fail(const std::string& code);
+  // Lets go of the package and the interfaces, and ends the job through the
+  // failure exit (not when the window closes: the worker leaves quietly).
+  void Exit();
+  // The transfer is done: lets go of everything and hands over to the device
+  // wait.
+  void Done();
+
+  CUpdateWorker& m_w;
+  CFirmwarePackage m_package;
+  HidHandle m_device;  // the device's interface, opened by the worker
+  HidHandle m_aux;     // its auxiliary interface
+};
 
 // The step codes of one image's failures.
 struct HidImageCodes {
