@@ -306,7 +306,9 @@ const AuxPartsFault kAuxPartsFaults[] = {
      },
      "[0][50]"},
     {"ChunkUnanswered",
-     [](AuxPartsTransferTest& t) { t.m_transfer->FailAt(sim::SimTransferStep::kData, 2, sim::SimTransferFault::kNoAck); },
+     [](AuxPartsTransferTest& t) {
+       t.m_transfer->FailAt(sim::SimTransferStep::kData, 2, sim::SimTransferFault::kNoAck);
+     },
      "[2][50]"},
     {"UnpluggedMidPart",
      [](AuxPartsTransferTest& t) {

@@ -20,6 +20,7 @@
 #include "firmware/UpdatePageTexts.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
 #include "support/UpdateWindowTest.h"
+#include "support/sim/SimControlTransfer.h"
 #include "text/Texts.h"
 
 namespace {
@@ -413,6 +414,61 @@ TEST_F(UpdatePage, ModelsWithoutTheirTransferFailAsNotSupported) {
   }
   EXPECT_TRUE(m_hid->Requests().empty());
 }
+
+// Models the recognition page finds over HID, each updated through its own
+// transfer: the single image with restart (0x3340) and the control reports
+// with CRC (0x6811), identified again over HID once they are back.
+class UpdatePageRecognisedModel : public UpdatePage, public ::testing::WithParamInterface<int> {};
+
+TEST_P(UpdatePageRecognisedModel, UpdatesThroughItsOwnTransfer) {
+  const int nModel = GetParam();
+  const std::string image = testsupport::PatternBytes(2100, 4);
+  auto device = m_bus.AddHidDevice(uint16_t(nModel));
+  device->State().version = {1, 2, 0, 0, 0, 0, 0, 0};
+  std::shared_ptr<sim::SimFirmwareTransfer> transfer;
+  std::shared_ptr<sim::SimControlTransfer> control;
+  if (nModel == 0x3340) {
+    transfer = sim::SimFirmwareTransfer::Attach(device);
+    transfer->SetForm({true, true});
+    transfer->SetNewVersion({2, 1, 0, 0});
+    transfer->ExpectParts({{0, image}});
+  } else {
+    control = sim::SimControlTransfer::Attach(device);
+    control->SetNewVersion({2, 1, 0, 0});
+    control->ExpectImages({image});
+  }
+  testsupport::PackageBuilder b;
+  b.Model(std::uint32_t(nModel)).AddPart(0, 2, image);
+  const std::filesystem::path path = m_fixture.Data().File("model.img");
+  testsupport::WriteFile(path, b.Build().bytes);
+
+  Dlg().m_nDeviceTarget = nModel;
+  Dlg().GoToRecognitionPage(true, nullptr, 0);
+  Dlg().OnBnClickedNext();
+  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+  RunServerCheck();
+  m_chooser.m_open = path.string();
+  Page().OnBnClickedBrowse();
+  Dlg().OnBnClickedAction();
+  RunUntilTheJobEnds();
+
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(Dlg().m_strStatus[LANG_GERMAN], "Firmware erfolgreich aktualisiert");
+  EXPECT_EQ(Dlg().m_nPage, 3);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 2);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, 1);
+  if (transfer) {
+    EXPECT_EQ(transfer->Requests(SimTransferStep::kResume), 1);
+  } else {
+    EXPECT_EQ(control->Images().size(), 1u);
+  }
+  EXPECT_TRUE(m_hid->Requests().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, UpdatePageRecognisedModel, ::testing::Values(0x3340, 0x6811),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 0x3340 ? std::string("SingleImage") : std::string("ControlReports");
+                         });
 
 TEST_F(UpdatePage, ClosingTheWindowStopsARunningUpdate) {
   // A two-interface model, recognised earlier; its worker waits 5 s of real
