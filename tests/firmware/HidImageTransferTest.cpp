@@ -239,7 +239,7 @@ TEST_F(ImageTransferTest, AuxiliaryImageGoesFirstThenTheImage) {
   m_device->ClearRequests();
   m_job.m_nStep = FWSTEP_REQUESTED;
   m_host.m_nWaits = 0;
-  auxTransfer->ExpectImages({auxImage, auxImage});
+  auxTransfer->ExpectImages({auxImage});
   auxTransfer->FailAt(sim::SimControlStep::kChunk, 1, sim::SimControlFault::kWrongCrc);  // its first chunk
   Run(HidUpdateThreadAiQb);
   ExpectNoStatus("[1][ai][0]_Write CRC Check Fail");

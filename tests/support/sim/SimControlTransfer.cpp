@@ -70,6 +70,7 @@ std::shared_ptr<SimControlTransfer> SimControlTransfer::Attach(const std::shared
 void SimControlTransfer::ExpectImages(std::vector<std::string> images) {
   std::lock_guard lock(m_mutex);
   m_expected = std::move(images);
+  m_images.clear();
 }
 
 void SimControlTransfer::SetPartVersion(uint8_t part, std::array<uint8_t, 5> version) {

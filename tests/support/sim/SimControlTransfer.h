@@ -53,7 +53,8 @@ class SimControlTransfer {
  public:
   static std::shared_ptr<SimControlTransfer> Attach(const std::shared_ptr<SimHidDevice>& device);
 
-  // The images the device must receive, in order.
+  // The images the device must receive from now on, in order (the images it
+  // took before are forgotten: a new firmware).
   void ExpectImages(std::vector<std::string> images);
   // The five version numbers command 0x01 answers for a part number (byte 3);
   // other numbers are answered as the device's own version questions.

@@ -430,6 +430,7 @@ bool SimHidDevice::HandleSetOutputReport(int generation, const uint8_t* data, si
   std::optional<SimFault> fault;
   bool gone = false;
   if (!TakeRequestLocked(data, length, fault, gone)) return false;
+  AddLinkTimeLocked(length);
 
   SimAnswer answer = AnswerLocked(request, refusal);
   if (!answer.reply || (fault && fault->kind == SimFaultKind::NoReply)) return true;
@@ -485,6 +486,7 @@ int SimHidDevice::HandleGetInputReport(int generation, uint8_t* data, size_t len
   }
   const size_t n = std::min(length, report.size());
   std::memcpy(data, report.data(), n);
+  AddLinkTimeLocked(report.size());  // a fetch moves the whole report, with data or without
   if (bReplyComplete && m_afterReply) {
     auto action = std::move(m_afterReply);
     m_afterReply = nullptr;

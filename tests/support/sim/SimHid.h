@@ -163,7 +163,8 @@ class SimHidDevice {
   void SetControlChunkSize(int bytes);
   void SetControlDelayPolls(int polls);
   // A USB link of packetBytes-byte packets, one packet per frameMs-millisecond
-  // frame: every report sent or read moves the device's clock (ElapsedMs) on
+  // frame: every report sent or read (control reports too, each fetch of one
+  // whether it carries data or not) moves the device's clock (ElapsedMs) on
   // by the frames it takes. 0 (default): reports take no time.
   void SetLinkModel(int packetBytes, int frameMs);
   // Opening fails with this error while it is not None.
