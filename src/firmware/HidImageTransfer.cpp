@@ -67,7 +67,7 @@ class CHidImageTransfer : CHidWorkerRun {
       job.m_bHoldPrompt = 1;  // now both buttons
       if (!AskUntilReady(m_device, HIDCMD_QUERY_STATE, 1, "[7][qb]")) return Exit();
     }
-    job.m_bHoldPrompt = 0;
+    if (!m_bAuxImage) job.m_bHoldPrompt = 0;  // the auxiliary-image worker leaves the hold flags alone
     Done();
   }
 
