@@ -7,12 +7,12 @@
 namespace sim {
 namespace {
 
-constexpr uint8_t kBegin = 0x05;
-constexpr uint8_t kChunk = 0x06;
-constexpr uint8_t kImageCrc = 0x5B;
-constexpr uint8_t kFinish = 0x08;
-constexpr uint8_t kVersion = 0x01;
-constexpr size_t kMaxChunk = 58;
+constexpr uint8_t kBegin = HIDCMD_PART_BEGIN;
+constexpr uint8_t kChunk = HIDCMD_PART_DATA;
+constexpr uint8_t kImageCrc = HIDCMD_AUX_PART_CRC;
+constexpr uint8_t kFinish = HIDCMD_FINISH;
+constexpr uint8_t kVersion = HIDCMD_GET_VERSION;
+constexpr size_t kMaxChunk = CHidControlReport::kMaxPayload;
 constexpr size_t kDataAt = 4;
 
 std::string Hex4(unsigned value) {
