@@ -15,6 +15,7 @@
 
 // The families of models, each in a file of its own.
 std::span<const ClickRuleBlock> ClickRules4210To3082();
+std::span<const ClickRuleBlock> ClickRules5710To4050();
 
 namespace {
 
@@ -277,6 +278,7 @@ std::span<const std::span<const ClickRuleBlock>> ClickRuleFamilies() {
   static const std::span<const ClickRuleBlock> families[] = {
       kNoRuleBlocks,
       ClickRules4210To3082(),
+      ClickRules5710To4050(),
   };
   return families;
 }
