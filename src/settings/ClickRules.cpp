@@ -16,6 +16,7 @@
 // The families of models, each in a file of its own.
 std::span<const ClickRuleBlock> ClickRules4210To3082();
 std::span<const ClickRuleBlock> ClickRules5710To4050();
+std::span<const ClickRuleBlock> ClickRules3110To6500();
 
 namespace {
 
@@ -279,6 +280,7 @@ std::span<const std::span<const ClickRuleBlock>> ClickRuleFamilies() {
       kNoRuleBlocks,
       ClickRules4210To3082(),
       ClickRules5710To4050(),
+      ClickRules3110To6500(),
   };
   return families;
 }

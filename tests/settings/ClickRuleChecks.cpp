@@ -151,7 +151,8 @@ std::vector<SweepPoint> DistinctLayouts(const std::vector<int>& models) {
     int nMajor, nMinor, nType, nNumber;
   } versions[] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 0, 0}, {1, 3, 0, 0}, {1, 4, 0, 0}, {1, 5, 0, 0},
                   {1, 9, 0, 0}, {2, 0, 0, 0}, {2, 0, 1, 4}, {2, 0, 2, 2}, {2, 0, 2, 3}, {2, 1, 0, 0},
-                  {2, 2, 0, 0}, {2, 4, 0, 0}, {2, 5, 0, 0}, {2, 6, 0, 0}, {3, 0, 0, 0}};
+                  {2, 2, 0, 0}, {2, 4, 0, 0}, {2, 5, 0, 0}, {2, 6, 0, 0}, {3, 0, 0, 0}, {3, 1, 0, 0},
+                  {3, 3, 0, 0}};
   std::vector<SweepPoint> points;
   std::set<std::pair<std::vector<int>, const void*>> seen;
   for (int nModel : models) {
@@ -266,11 +267,15 @@ void ExpectChoicesRoundTrip(const SweepPoint& point) {
     SCOPED_TRACE(SettingName(row.id));
     for (int nOption = 0; nOption < static_cast<int>(row.options.size()); ++nOption) {
       point.ConnectTo(h);
+      const auto effects = ChoiceRuleFor(h.Context(), r);
+      ASSERT_TRUE(effects.has_value());
+      const int nStores = std::max(1, Stores(*effects));
       const CDeviceProfile before = h.m_edited;
       const bool bWasGreyed = h.Greyed(r);
       h.m_grid.SetCellDisabled(r, 2, 0);  // a greyed choice does not open
       h.Choose(r, nOption);
-      EXPECT_LE(Differences(before, h.m_edited, true), 1) << "option " << nOption << " changed more than one place";
+      EXPECT_LE(Differences(before, h.m_edited, true), nStores)
+          << "option " << nOption << " changed more places than its rule writes";
       std::vector<bool> greyed = GreyedRows(h);
       if (bWasGreyed) greyed[static_cast<std::size_t>(r)] = true;
       h.Rebuild();

@@ -22,7 +22,7 @@ struct SweepPoint {
   void ConnectTo(ClickRuleTestHost& host) const;
 };
 
-// The models over firmware thresholds (1.0 to 3.0, the 2.0 updates and
+// The models over firmware thresholds (1.0 to 3.3, the 2.0 updates and
 // release candidate), every variant and the speaker types 0 to 15; one
 // point per distinct grid layout of each model (the first that builds it).
 std::vector<SweepPoint> DistinctLayouts(const std::vector<int>& models);
@@ -40,8 +40,8 @@ void ExpectRulesCoverTheGrid(const SweepPoint& point);
 void ExpectChecksRoundTrip(const SweepPoint& point, bool bCompareGreying = true);
 
 // Each option of each choice row chosen: the rebuilt grid shows it chosen,
-// one place of the profile changed, and rows greyed as the rebuilt grid
-// greys them.
+// no more words of the profile changed than the rule writes (one for most),
+// and rows greyed as the rebuilt grid greys them.
 void ExpectChoicesRoundTrip(const SweepPoint& point);
 
 // How many places of two profiles differ: one per differing bit of the
