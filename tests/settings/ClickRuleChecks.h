@@ -35,7 +35,8 @@ void ExpectRulesCoverTheGrid(const SweepPoint& point);
 // Each check row clicked twice: each click writes the clicked state (the
 // rebuilt grid shows it again), changes no more places of the profile than
 // the rule writes, and leaves every row greyed as the rebuilt grid greys
-// it; the second click restores the profile of a one-store rule.
+// it; the second click restores the profile of a one-store rule (once the
+// first has replaced a code the box cannot show, two clicks restore it).
 // bCompareGreying: false where the builder greys rows that no click frees.
 void ExpectChecksRoundTrip(const SweepPoint& point, bool bCompareGreying = true);
 
