@@ -17,7 +17,7 @@
 std::span<const ClickRuleBlock> ClickRules4210To3082();
 std::span<const ClickRuleBlock> ClickRules5710To4050();
 std::span<const ClickRuleBlock> ClickRules3110To6500();
-std::span<const ClickRuleBlock> ClickRules3211To3214();
+std::span<const ClickRuleBlock> ClickRules3211To3142();
 
 namespace {
 
@@ -282,7 +282,7 @@ std::span<const std::span<const ClickRuleBlock>> ClickRuleFamilies() {
       ClickRules4210To3082(),
       ClickRules5710To4050(),
       ClickRules3110To6500(),
-      ClickRules3211To3214(),
+      ClickRules3211To3142(),
   };
   return families;
 }

@@ -1,11 +1,12 @@
-// The click rules of the headsets 0x3211 to 0x3214 against the catalogue's
+// The click rules of the headsets 0x3211 to 0x3142 against the catalogue's
 // grids: over firmware, variants and speaker types every row has its help,
 // every check and choice its rule, a click writes what the rebuilt grid
 // shows again; and the couplings: intercom audio mixing with the HD
-// settings, the HD speaker accessory of 0x3215, the speakers with the
-// equalizer.
+// settings, the HD speaker accessories, the speakers with the equalizer.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "settings/ClickRuleChecks.h"
@@ -17,8 +18,9 @@ using clickrules::SweepPoint;
 
 namespace {
 
-const std::vector<int> kModels = {0x3211, 0x3215, 0x3212, 0x3216, 0x3221, 0x3132,
-                                  0x3134, 0x3210, 0x3218, 0x3217, 0x3214};
+const std::vector<int> kModels = {0x3211, 0x3215, 0x3212, 0x3216, 0x3221, 0x3132, 0x3134, 0x3210, 0x3218,
+                                  0x3217, 0x3214, 0x3320, 0x3310, 0x3330, 0x3232, 0x3162, 0x3900, 0x3260,
+                                  0x3156, 0x3213, 0x3240, 0x3148, 0x3154, 0x3116, 0x3118, 0x3136, 0x3142};
 
 const std::vector<SweepPoint>& Layouts() {
   static const std::vector<SweepPoint> points = clickrules::DistinctLayouts(kModels);
@@ -37,34 +39,46 @@ int Word(const ClickRuleTestHost& h, int n) {
 
 }  // namespace
 
-TEST(ClickRules3211To3214, EveryModelHasItsBlockAndEveryLayoutIsSwept) {
+TEST(ClickRules3211To3142, EveryModelHasItsBlockAndEveryLayoutIsSwept) {
   for (int nModel : kModels) {
     const ClickRuleBlock* pBlock = FindClickRuleBlock(nModel);
     ASSERT_NE(pBlock, nullptr) << std::hex << nModel;
     EXPECT_FALSE(pBlock->cases.empty()) << std::hex << nModel;
   }
-  // Two to four layouts per model (0x3215 and 0x3221 one each).
+  // Up to four layouts per model, most of them one.
   EXPECT_GT(Layouts().size(), kModels.size() + 10);
+  // 0x3130 builds no rows and has no rules, which is told apart from no
+  // entry at all.
+  const ClickRuleBlock* pBlock = FindClickRuleBlock(0x3130);
+  ASSERT_NE(pBlock, nullptr);
+  EXPECT_TRUE(pBlock->cases.empty());
+  ClickRuleTestHost h;
+  At(0x3130).ConnectTo(h);
+  EXPECT_EQ(h.m_grid.GetItemCount(), 0);
+  h.ClickHelp(0);
+  h.ClickBelowRows(2);
+  EXPECT_TRUE(h.m_boxes.empty());
+  EXPECT_EQ(h.m_nRefreshes, 0);
 }
 
-TEST(ClickRules3211To3214, RulesCoverEveryGrid) {
+TEST(ClickRules3211To3142, RulesCoverEveryGrid) {
   for (const SweepPoint& p : Layouts()) clickrules::ExpectRulesCoverTheGrid(p);
 }
 
 // Model 0x3215 greys audio boost and the equalizer by the clicked HD speaker
 // accessory, while its grid greys them by the HD voice bit of word 3.
-TEST(ClickRules3211To3214, ChecksWriteWhatTheRebuiltGridShows) {
+TEST(ClickRules3211To3142, ChecksWriteWhatTheRebuiltGridShows) {
   for (const SweepPoint& p : Layouts()) clickrules::ExpectChecksRoundTrip(p, p.nModel != 0x3215);
 }
 
-TEST(ClickRules3211To3214, EveryOptionIsChosenAgainAfterARebuild) {
+TEST(ClickRules3211To3142, EveryOptionIsChosenAgainAfterARebuild) {
   for (const SweepPoint& p : Layouts()) clickrules::ExpectChoicesRoundTrip(p);
 }
 
 // A speaker type outside 0 to 15 gives the models that test it no rows and
 // no rules; 0x3215, 0x3221 and the 0x3134 group below 1.1 do not test it.
-TEST(ClickRules3211To3214, SpeakerTypesOutsideTheRangesGiveNoRules) {
-  for (int nModel : kModels) {
+TEST(ClickRules3211To3142, SpeakerTypesOutsideTheRangesGiveNoRules) {
+  for (int nModel : {0x3211, 0x3215, 0x3212, 0x3216, 0x3221, 0x3132, 0x3134, 0x3210, 0x3218, 0x3217, 0x3214}) {
     for (int nType : {-1, 16}) {
       for (int nMinor : {0, 1}) {
         SCOPED_TRACE(At(nModel, nType, 3, 1, nMinor).Name());
@@ -85,7 +99,7 @@ TEST(ClickRules3211To3214, SpeakerTypesOutsideTheRangesGiveNoRules) {
 
 // Help boxes whose row, text or height differ between models, layouts and
 // the edited speakers.
-TEST(ClickRules3211To3214, HelpBoxesOfTheLayouts) {
+TEST(ClickRules3211To3142, HelpBoxesOfTheLayouts) {
   const struct {
     SweepPoint point;
     int nSpeakers3;  // bits 0-3 of word 4 of the edited profile
@@ -130,6 +144,31 @@ TEST(ClickRules3211To3214, HelpBoxesOfTheLayouts) {
       {At(0x3217, 8), 9, 3, SettingHelp::EqualizerPresets, 310},
       {At(0x3214, 5), 0, 10, SettingHelp::FmStationGuide, 190},
       {At(0x3214, 15), 0, 16, SettingHelp::BackdropSensitivity, 240},
+      // The headsets without speaker accessories: one equalizer text each.
+      {At(0x3232, 9), 0, 0, SettingHelp::HeadsetLanguageCommand, 180},
+      {At(0x3232, 9), 0, 1, SettingHelp::EqualizerPresets, 310},
+      {At(0x3232), 9, 8, SettingHelp::VoiceAssistant, 240},
+      {At(0x3162), 1, 0, SettingHelp::HeadsetLanguage, 180},
+      {At(0x3900), 1, 1, SettingHelp::EqualizerBands, 270},
+      {At(0x3260), 0, 4, SettingHelp::HdIntercom, 160},
+      {At(0x3260), 0, 13, SettingHelp::BackdropSensitivity, 240},
+      {At(0x3213), 9, 0, SettingHelp::HeadsetLanguageCommand, 180},
+      {At(0x3240), 1, 1, SettingHelp::EqualizerPresetsShort, 270},
+      {At(0x3154), 0, 0, SettingHelp::UnitLanguage, 180},
+      {At(0x3148), 0, 1, SettingHelp::EqualizerBands, 270},
+      {At(0x3148), 0, 2, SettingHelp::AudioBoost, 150},
+      {At(0x3320), 0, 1, SettingHelp::EqualizerBands, 270},
+      {At(0x3320), 0, 15, SettingHelp::AdvancedFeatures, 240},
+      {At(0x3330), 0, 1, SettingHelp::HdSpeakerAccessory, 180},
+      {At(0x3310), 0, 16, SettingHelp::AdvancedFeatures, 240},
+      {At(0x3116, 0, 3, 1, 9), 0, 7, SettingHelp::HighQualityA2dp, 160},
+      {At(0x3116, 0, 3, 1, 9), 0, 11, SettingHelp::GuestMode, 260},
+      {At(0x3116, 0, 3, 2, 0), 0, 11, SettingHelp::VoxSensitivity, 180},
+      {At(0x3116, 0, 3, 2, 0), 0, 15, SettingHelp::VoiceCommand, 180},
+      {At(0x3118), 0, 3, SettingHelp::HdIntercom, 160},
+      {At(0x3136), 0, 6, SettingHelp::BackdropSensitivity, 240},
+      {At(0x3142), 0, 3, SettingHelp::BackgroundAudioVolume, 220},
+      {At(0x3142), 0, 4, SettingHelp::MicrophoneSensitivity, 240},
   };
   for (const auto& b : boxes) {
     SCOPED_TRACE(b.point.Name() + " speakers " + std::to_string(b.nSpeakers3) + " row " + std::to_string(b.nRow));
@@ -144,7 +183,10 @@ TEST(ClickRules3211To3214, HelpBoxesOfTheLayouts) {
   // Past the last row of each layout: nothing.
   for (const auto& [point, nPast] : {std::pair{At(0x3211, 0, 4), 14}, std::pair{At(0x3211, 8, 3), 17},
                                      std::pair{At(0x3215), 16}, std::pair{At(0x3212, 8), 19},
-                                     std::pair{At(0x3134, 0, 3, 1, 0), 15}, std::pair{At(0x3217, 0), 15}}) {
+                                     std::pair{At(0x3134, 0, 3, 1, 0), 15}, std::pair{At(0x3217, 0), 15},
+                                     std::pair{At(0x3260), 14}, std::pair{At(0x3310), 17},
+                                     std::pair{At(0x3116, 0, 3, 1, 9), 17}, std::pair{At(0x3116, 0, 3, 2, 0), 16},
+                                     std::pair{At(0x3142), 5}}) {
     ClickRuleTestHost h;
     point.ConnectTo(h);
     EXPECT_EQ(h.m_grid.GetItemCount(), nPast) << point.Name();
@@ -155,7 +197,7 @@ TEST(ClickRules3211To3214, HelpBoxesOfTheLayouts) {
 // Switching intercom audio mixing off switches HD intercom and HD voice on
 // and rebuilds the grid; switching it on touches nothing else. Switching an
 // HD setting off switches mixing on.
-TEST(ClickRules3211To3214, MixingAndTheHdSettingsHoldEachOther) {
+TEST(ClickRules3211To3142, MixingAndTheHdSettingsHoldEachOther) {
   ClickRuleTestHost h;
   At(0x3212, 8).ConnectTo(h);  // mixing 7, HD intercom 8, HD voice 9
   h.m_edited.m_nBasicSetting[0] |= 0x800;
@@ -195,7 +237,7 @@ TEST(ClickRules3211To3214, MixingAndTheHdSettingsHoldEachOther) {
 
 // Model 0x3215 has no HD voice row: its mixing leaves word 3 alone, and
 // greys HD intercom while off.
-TEST(ClickRules3211To3214, MixingOf3215GreysHdIntercom) {
+TEST(ClickRules3211To3142, MixingOf3215GreysHdIntercom) {
   ClickRuleTestHost h;
   At(0x3215).ConnectTo(h);  // mixing 6, HD intercom 7
   h.m_edited.m_nBasicSetting[0] |= 0x800;
@@ -218,7 +260,7 @@ TEST(ClickRules3211To3214, MixingOf3215GreysHdIntercom) {
 // greys audio boost (switched on, its row made anew) and frees the
 // equalizer; switched on it stores 10, frees audio boost with its value and
 // greys the equalizer.
-TEST(ClickRules3211To3214, TheHdSpeakerAccessoryOf3215) {
+TEST(ClickRules3211To3142, TheHdSpeakerAccessoryOf3215) {
   ClickRuleTestHost h;
   h.m_context.nLanguage = LANG_GERMAN;
   At(0x3215).ConnectTo(h);  // audio boost 1, accessory 2, equalizer 3
@@ -251,7 +293,7 @@ TEST(ClickRules3211To3214, TheHdSpeakerAccessoryOf3215) {
 // A choice of speakers rebuilds the equalizer with the options that suit
 // them, on the option the profile holds; the 0x3134 group also greys audio
 // boost with the first speakers.
-TEST(ClickRules3211To3214, SpeakersRebuildTheEqualizer) {
+TEST(ClickRules3211To3142, SpeakersRebuildTheEqualizer) {
   const struct {
     SweepPoint point;
     bool bGreysBoost;
@@ -285,7 +327,7 @@ TEST(ClickRules3211To3214, SpeakersRebuildTheEqualizer) {
 
 // The audio boost of 0x3221 shows the profile's member; the headset keeps
 // it in word 0, and a click writes both.
-TEST(ClickRules3211To3214, AudioBoostOf3221WritesTheMemberAndTheWord) {
+TEST(ClickRules3211To3142, AudioBoostOf3221WritesTheMemberAndTheWord) {
   ClickRuleTestHost h;
   At(0x3221).ConnectTo(h);  // audio boost 4
   ASSERT_EQ(h.Check(4)->GetCheck(), 0);
@@ -300,7 +342,7 @@ TEST(ClickRules3211To3214, AudioBoostOf3221WritesTheMemberAndTheWord) {
 }
 
 // Choices with a transform and the partner microphone's offset of 8.
-TEST(ClickRules3211To3214, ChoicesAndThePartnerMicStoreTheirCoding) {
+TEST(ClickRules3211To3142, ChoicesAndThePartnerMicStoreTheirCoding) {
   ClickRuleTestHost h;
   At(0x3214, 8).ConnectTo(h);  // partner mic 1, VOX sensitivity 13, smart volume 14, backdrop sensitivity 16
   h.Choose(13, 2);
@@ -320,4 +362,95 @@ TEST(ClickRules3211To3214, ChoicesAndThePartnerMicStoreTheirCoding) {
   EXPECT_EQ(h.Choice(0)->GetCurSel(), 10);
   h.Rebuild();
   EXPECT_EQ(h.Choice(0)->GetCurSel(), 10);
+}
+
+// The headsets without a mixing row still switch it on with an HD setting
+// off: 0x3260 clears the bit no row shows and rebuilds the grid.
+TEST(ClickRules3211To3142, HdSettingsWithoutAMixingRow) {
+  ClickRuleTestHost h;
+  At(0x3260).ConnectTo(h);  // HD intercom 4, HD voice 5
+  h.m_edited.m_nBasicSetting[1] |= 0x800;
+  h.Rebuild();
+  h.Toggle(4);
+  EXPECT_EQ(Word(h, 0) & 0x800, 0x800);
+  EXPECT_EQ(Word(h, 1) & 0x800, 0);
+  EXPECT_EQ(h.m_nRebuilds, 1);
+  h.Toggle(5);
+  EXPECT_EQ(Word(h, 3) & 0x400, 0x400);
+  EXPECT_EQ(Word(h, 0) & 0x800, 0x800);
+  EXPECT_EQ(h.m_nRebuilds, 2);
+}
+
+// The older intercoms: mixing greys HD intercom while off, and neither
+// switches the other; nothing is rebuilt.
+TEST(ClickRules3211To3142, MixingOfTheOlderIntercomsGreysHdIntercomOnly) {
+  for (const SweepPoint& point : {At(0x3116, 0, 3, 1, 9), At(0x3116, 0, 3, 2, 0)}) {
+    SCOPED_TRACE(point.Name());
+    ClickRuleTestHost h;
+    point.ConnectTo(h);  // mixing 4, HD intercom 5
+    h.Toggle(5);
+    EXPECT_EQ(Word(h, 0) & 0x800, 0x800);
+    EXPECT_EQ(Word(h, 1) & 0x800, 0);
+    h.Toggle(4);
+    EXPECT_EQ(Word(h, 1) & 0x800, 0x800);
+    EXPECT_EQ(Word(h, 0) & 0x800, 0x800);
+    EXPECT_TRUE(h.Greyed(5));
+    EXPECT_EQ(h.Check(5)->GetCheck(), 0);
+    h.Toggle(4);
+    EXPECT_FALSE(h.Greyed(5));
+    EXPECT_EQ(h.m_nRebuilds, 0);
+  }
+}
+
+// The HD speaker accessory of 0x3310 and 0x3330 greys the equalizer while
+// on, and the grid greys it the same way.
+TEST(ClickRules3211To3142, TheHdSpeakerAccessoryOf3310GreysTheEqualizer) {
+  for (int nModel : {0x3310, 0x3330}) {
+    ClickRuleTestHost h;
+    At(nModel).ConnectTo(h);  // accessory 1, equalizer 2
+    ASSERT_EQ(h.Check(1)->GetCheck(), 1);
+    ASSERT_TRUE(h.Greyed(2));
+    h.Toggle(1);
+    EXPECT_EQ(Word(h, 1) & 0x2000, 0x2000);
+    EXPECT_FALSE(h.Greyed(2));
+    h.Toggle(1);
+    EXPECT_EQ(Word(h, 1) & 0x2000, 0);
+    EXPECT_TRUE(h.Greyed(2));
+    EXPECT_EQ(h.m_edited.m_nBasicSetting[1] & ~0xFFFF, static_cast<int>(0xABCD0000u));
+  }
+}
+
+// Model 0x3142 shows its backdrop volume on while the bit is set, the others
+// while it is clear; each click writes the bit its grid reads.
+TEST(ClickRules3211To3142, TheBackdropVolumeOf3142HasItsOwnPolarity) {
+  for (const auto& [point, nRow, nSetWhenChecked] :
+       {std::tuple{At(0x3142), 3, 1}, std::tuple{At(0x3136), 5, 0}, std::tuple{At(0x3118), 8, 0}}) {
+    SCOPED_TRACE(point.Name());
+    ClickRuleTestHost h;
+    point.ConnectTo(h);
+    h.Toggle(nRow);
+    const int nChecked = h.Check(nRow)->GetCheck();
+    EXPECT_EQ((Word(h, 1) >> 6) & 1, nChecked == 1 ? nSetWhenChecked : 1 - nSetWhenChecked);
+  }
+}
+
+// The language of the language-pack headsets: every option of every pack's
+// list is chosen again after a rebuild.
+TEST(ClickRules3211To3142, EveryLanguageOfEveryPackIsChosenAgain) {
+  for (int nModel : {0x3320, 0x3310}) {
+    for (int nPack : {0, 1, 2}) {
+      ClickRuleTestHost h;
+      At(nModel).ConnectTo(h);
+      h.m_device.m_nLanguagePack = nPack;
+      h.m_edited.m_nLanguagePack = nPack;
+      h.Rebuild();
+      const int nOptions = static_cast<int>(h.Choice(0)->GetOptions().size());
+      EXPECT_EQ(nOptions, nPack == 0 ? 11 : 10);
+      for (int nOption = 0; nOption < nOptions; ++nOption) {
+        h.Choose(0, nOption);
+        h.Rebuild();
+        EXPECT_EQ(h.Choice(0)->GetCurSel(), nOption) << std::hex << nModel << " pack " << nPack;
+      }
+    }
+  }
 }
