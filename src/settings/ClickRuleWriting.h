@@ -22,9 +22,26 @@
 // rule descriptions), Formatted one that goes through the formatter, with
 // no argument ("none") or with label tables and the model's name.
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
 #include "settings/ClickRules.h"
 
 namespace click_rules {
+
+// --- lists ---
+
+// Rule lists one after the other, as one list: where two of them have a
+// rule for the same setting, the earlier list's rule is found first.
+// Written lists join with std::to_array(list).
+template <typename T, std::size_t... N>
+constexpr std::array<T, (N + ...)> Joined(const std::array<T, N>&... lists) {
+  std::array<T, (N + ...)> all{};
+  std::size_t at = 0;
+  ((std::copy(lists.begin(), lists.end(), all.begin() + static_cast<std::ptrdiff_t>(at)), at += N), ...);
+  return all;
+}
 
 // --- help ---
 

@@ -18,6 +18,7 @@ std::span<const ClickRuleBlock> ClickRules4210To3082();
 std::span<const ClickRuleBlock> ClickRules5710To4050();
 std::span<const ClickRuleBlock> ClickRules3110To6500();
 std::span<const ClickRuleBlock> ClickRules3211To3142();
+std::span<const ClickRuleBlock> ClickRules5590To3370();
 
 namespace {
 
@@ -283,6 +284,7 @@ std::span<const std::span<const ClickRuleBlock>> ClickRuleFamilies() {
       ClickRules5710To4050(),
       ClickRules3110To6500(),
       ClickRules3211To3142(),
+      ClickRules5590To3370(),
   };
   return families;
 }

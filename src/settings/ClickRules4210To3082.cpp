@@ -10,9 +10,11 @@
 // every model that shows it, and every help text has one box, so each kind
 // has one set of rules for every model, firmware and variant: the rules
 // name the settings, and each layout of the catalogue brings its own rows.
+// The member kind's rules serve other families too
+// (settings/ClickRuleMemberRules.h).
 #include <array>
 
-#include "settings/ClickRuleWriting.h"
+#include "settings/ClickRuleMemberRules.h"
 
 namespace {
 
@@ -103,65 +105,7 @@ constexpr ClickRuleCase kWordRules[] = {{{}, kWordHelp, kWordChecks, kWordChoice
 
 // --- the models with members of the profile ---
 
-constexpr HelpRule kMemberHelp[] = {
-    {UnitLanguageWord1, AsIs(H::UnitLanguage, 180)},
-    {EqualizerWord1, AsIs(H::EqualizerBands, 270)},
-    {HdSpeakerWord1Bit13, AsIs(H::HdSpeakerAccessory, 180)},
-    {AudioBoostField, Formatted(H::AudioBoost, 150, Label(TextId::SettingAudioBoost))},
-    {VoxPhoneField, Formatted(H::VoxPhone, 150)},
-    {VoxIntercomField,
-     Formatted(H::VoxIntercom, 230, Label(TextId::SettingVoxIntercom), Label(TextId::SettingVoxIntercom))},
-    {ConcurrentAudioField, Formatted(H::AudioMixing, 280)},
-    {SourcePriorityField, Formatted(H::AudioSourcePriority, 230)},
-    {HdVoiceField, AsIs(H::HdVoice, 160)},
-    {HdIntercomField, Formatted(H::HdIntercom, 160, Label(TextId::SettingHdIntercom))},
-    {VoxSensitivityLevel, Formatted(H::VoxSensitivity, 180)},
-    {SmartVolumeLevel, AsIs(H::AdaptiveVolume, 170)},
-    {HeadsetLanguageWord1, AsIs(H::HeadsetLanguageCommand, 180)},
-    {UnitLanguagePackWord1, AsIs(H::HeadsetLanguageCommand, 180)},
-    {VoicePromptField, AsIs(H::VoicePrompt, 130)},
-    {StationGuideField, AsIs(H::FmStationGuide, 190)},
-    {HighQualityA2dpField, AsIs(H::HighQualityA2dp, 160)},
-    {SidetoneField, AsIs(H::Sidetone, 160)},
-    {NoiseShieldField, Formatted(H::NoiseShield, 160, Label(TextId::SettingNoiseReduction))},
-    {AdvancedFeaturesWord1, AsIs(H::AdvancedFeatures, 240)},
-};
-
-constexpr ValueTest kBackdropOn = IsNot(Field(&P::m_nBackdropAudio), 0);
-
-constexpr ClickEffect kMemberChecks[] = {
-    On(AudioBoostField), Put(&P::m_nAudioBoost, kChecked),
-    On(VoxPhoneField), Put(&P::m_nHandsfreeVox, kUnchecked),
-    On(VoxIntercomField), Put(&P::m_nIntercomVox, kUnchecked),
-    // The backdrop audio (audio mixing) greys what it overrides.
-    On(ConcurrentAudioField), Put(&P::m_nBackdropAudio, kUnchecked),
-        Grey(SourcePriorityField, While(kBackdropOn)),
-        Grey(HdVoiceField, While(kBackdropOn)),
-        Grey(HdIntercomField, While(kBackdropOn)),
-    On(HdVoiceField), Put(&P::m_nHdVoice, kUnchecked),
-    On(HdIntercomField), Put(&P::m_nHdIntercom, kUnchecked),
-    On(VoicePromptField), Put(&P::m_nVoicePrompt, kChecked),
-    On(StationGuideField), Put(&P::m_nFmStationGuide, kUnchecked),
-    On(HighQualityA2dpField), Put(&P::m_nBitpoolRate, kUnchecked),
-    On(SidetoneField), Put(&P::m_nSidetone, kUnchecked),
-    On(NoiseShieldField), Put(&P::m_nIntercomNoiseShield, kChecked),
-    // The HD speaker accessory frees the equalizer.
-    On(HdSpeakerWord1Bit13), PutBit(1, 13, kUnchecked),
-        Grey(EqualizerWord1, While(Is(Bits(1, 13), 0))),
-    On(AdvancedFeaturesWord1), PutBit(1, 12, kUnchecked),
-};
-
-constexpr ClickEffect kMemberChoices[] = {
-    On(UnitLanguageWord1), Set(&P::SetUnitLanguage3, Sel()),
-    On(HeadsetLanguageWord1), Set(&P::SetUnitLanguage3, Sel()),
-    On(UnitLanguagePackWord1), Set(&P::SetUnitLanguage3, Sel()),
-    On(EqualizerWord1), Set(&P::SetAudioEqualizer3, Sel()),
-    On(SourcePriorityField), Put(&P::m_nAudioSourcePriority, Sel()),
-    On(VoxSensitivityLevel), Set(&P::SetVoxSensitivityWord, Sel(1, 1)),
-    On(SmartVolumeLevel), Set(&P::SetSmartVolumeControlWord, Sel()),
-};
-
-constexpr ClickRuleCase kMemberRules[] = {{{}, kMemberHelp, kMemberChecks, kMemberChoices}};
+constexpr ClickRuleCase kMemberRules[] = {{{}, member_rules::kHelp, member_rules::kChecks, member_rules::kChoices}};
 
 // --- the blocks ---
 
