@@ -71,6 +71,11 @@ const std::map<TextId, std::set<SettingHelp>>& HelpOfLabels() {
       {TextId::SettingAutoCameraSleep, {H::AutoCameraSleep}},
       {TextId::SettingEssConfiguration, {H::EssConfiguration}},
       {TextId::SettingEssSensitivity, {H::EssSensitivity}},
+      // Rows that no help text explains: the recording sources.
+      {TextId::PriorityMusic, {}},
+      {TextId::PriorityFmRadio, {}},
+      {TextId::PriorityIntercom, {}},
+      {TextId::PriorityPhone, {}},
   };
   return table;
 }
@@ -188,17 +193,23 @@ void ExpectRulesCoverTheGrid(const SweepPoint& point) {
   const SettingsGridContext context = h.Context();
   const std::vector<SettingsGridRow> rows = SettingsGridRows(context);
   for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
-    SCOPED_TRACE(SettingName(rows[static_cast<std::size_t>(r)].id));
-    const SettingDescriptor& setting = DescribeSetting(rows[static_cast<std::size_t>(r)].id);
+    const SettingsGridRow& row = rows[static_cast<std::size_t>(r)];
+    SCOPED_TRACE(SettingName(row.id));
+    const SettingDescriptor& setting = DescribeSetting(row.id);
     const std::optional<SettingHelpBox> box = HelpFor(context, r);
-    ASSERT_TRUE(box.has_value()) << "row " << r << " has no help";
     const auto allowed = HelpOfLabels().find(setting.label);
-    ASSERT_NE(allowed, HelpOfLabels().end()) << "row " << r << ": no help texts known for its label";
-    EXPECT_TRUE(allowed->second.count(box->help) != 0)
-        << "row " << r << " shows " << SettingHelpNameOf(box->help) << " for " << TextIdName(setting.label);
-    EXPECT_EQ(box->cx, 520);
-    EXPECT_GE(box->cy, 130);
-    EXPECT_LE(box->cy, 310);
+    if (!row.bHelpButton || (allowed != HelpOfLabels().end() && allowed->second.empty())) {
+      // No help button, or nothing to explain: no box.
+      EXPECT_FALSE(box.has_value()) << "row " << r << " shows a help box";
+    } else {
+      ASSERT_TRUE(box.has_value()) << "row " << r << " has no help";
+      ASSERT_NE(allowed, HelpOfLabels().end()) << "row " << r << ": no help texts known for its label";
+      EXPECT_TRUE(allowed->second.count(box->help) != 0)
+          << "row " << r << " shows " << SettingHelpNameOf(box->help) << " for " << TextIdName(setting.label);
+      EXPECT_EQ(box->cx, 520);
+      EXPECT_GE(box->cy, 130);
+      EXPECT_LE(box->cy, 310);
+    }
     if (setting.kind == CellKind::Check) {
       const auto effects = CheckRuleFor(context, r);
       EXPECT_TRUE(effects && Writes(*effects)) << "check row " << r << " writes nothing";

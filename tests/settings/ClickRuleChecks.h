@@ -28,7 +28,9 @@ struct SweepPoint {
 std::vector<SweepPoint> DistinctLayouts(const std::vector<int>& models);
 
 // Every row of the point's grid has a help rule whose text explains the
-// row's setting (by its label); a check row has a check rule that writes,
+// row's setting (by its label), but for rows without a help button or
+// without a text for their setting, which have none; a check row has a
+// check rule that writes,
 // a choice row a choice rule that writes; no rule answers past the last row.
 void ExpectRulesCoverTheGrid(const SweepPoint& point);
 

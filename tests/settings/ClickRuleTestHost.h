@@ -22,7 +22,8 @@ class ClickRuleTestHost : public IClickRuleHost {
     m_grid.InsertColumn(0, "", 30);
     m_grid.InsertColumn(1, "", 310);
     m_grid.InsertColumn(2, "", 170);
-    m_grid.SetClientSize(510, 600);
+    // Tall enough to show every row of the longest grid (25 rows).
+    m_grid.SetClientSize(510, 800);
     m_grid.SetPopupOpenFlag(&m_bPopupOpen);
     m_grid.SetClickHandler([this](CConfigListCtrl&, int nRow, int nCol, unsigned, GridPoint) {
       RunGridClickRules(*this, nRow, nCol);
