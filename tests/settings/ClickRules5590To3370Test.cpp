@@ -236,6 +236,13 @@ TEST(ClickRules5590To3370, SoundRecordingAndItsSourcesKeepEachOtherConsistent) {
   EXPECT_EQ(greyed(), std::vector<bool>(4, true));
   EXPECT_GT(wholeRepaints(), nRepaints);
 
+  // A click on a greyed source does not toggle it; its rule finds no source
+  // chosen and leaves recording off, its row showing so.
+  h.Click(h.Center(h.Label(13, 2)));
+  EXPECT_EQ(h.m_edited.GetSpeakerSoundRecording(), 0);
+  EXPECT_EQ(checks(), (std::vector<int>{1, 1, 1, 1, 1}));
+  EXPECT_EQ(greyed(), std::vector<bool>(4, true));
+
   // Recording on while a source is chosen: the sources are only freed;
   // recording off greys them and keeps them.
   h.m_edited.SetRecordPhone(1);
