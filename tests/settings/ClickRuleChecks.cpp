@@ -304,6 +304,18 @@ void ExpectChoicesRoundTrip(const SweepPoint& point) {
   }
 }
 
+void ExpectHelpBoxes(std::span<const HelpBoxCase> boxes) {
+  for (const HelpBoxCase& b : boxes) {
+    SCOPED_TRACE(b.point.Name() + " row " + std::to_string(b.nRow));
+    ClickRuleTestHost h;
+    b.point.ConnectTo(h);
+    const std::optional<SettingHelpBox> box = HelpFor(h.Context(), b.nRow);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->help, b.help);
+    EXPECT_EQ(box->cy, b.cy);
+  }
+}
+
 int ProfileDifferences(const CDeviceProfile& a, const CDeviceProfile& b) { return Differences(a, b, false); }
 
 }  // namespace clickrules

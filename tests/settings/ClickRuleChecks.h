@@ -5,6 +5,7 @@
 // it again after a rebuild, and greys what the grid greys; every option of
 // a choice is chosen again after a rebuild.
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,15 @@ void ExpectChecksRoundTrip(const SweepPoint& point, bool bCompareGreying = true)
 // no more words of the profile changed than the rule writes (one for most),
 // and rows greyed as the rebuilt grid greys them.
 void ExpectChoicesRoundTrip(const SweepPoint& point);
+
+// A help box a row of a point's grid shows: its text and height.
+struct HelpBoxCase {
+  SweepPoint point;
+  int nRow;
+  SettingHelp help;
+  int cy;
+};
+void ExpectHelpBoxes(std::span<const HelpBoxCase> boxes);
 
 // How many places of two profiles differ: one per differing bit of the
 // configuration and camera words, one per differing member.

@@ -57,12 +57,7 @@ TEST(ClickRules4210To3082, EveryOptionIsChosenAgainAfterARebuild) {
 
 // Help boxes whose row, text or height differ between models and layouts.
 TEST(ClickRules4210To3082, HelpBoxesOfTheLayouts) {
-  const struct {
-    SweepPoint point;
-    int nRow;
-    SettingHelp help;
-    int cy;
-  } boxes[] = {
+  const clickrules::HelpBoxCase boxes[] = {
       {{0x4210, 1, 0}, 3, SettingHelp::BackdropSensitivityFormat, 240},
       {{0x4210, 1, 1}, 2, SettingHelp::MotionSensorSensitivity, 170},
       {{0x4210, 1, 2}, 0, SettingHelp::AudioMixingFormat, 260},
@@ -89,15 +84,7 @@ TEST(ClickRules4210To3082, HelpBoxesOfTheLayouts) {
       {{0x3341}, 7, SettingHelp::HeadsetLanguageCommand, 180},
       {{0x3082}, 3, SettingHelp::HeadsetLanguageCommand, 180},
   };
-  for (const auto& b : boxes) {
-    SCOPED_TRACE(b.point.Name() + " row " + std::to_string(b.nRow));
-    ClickRuleTestHost h;
-    b.point.ConnectTo(h);
-    const std::optional<SettingHelpBox> box = HelpFor(h.Context(), b.nRow);
-    ASSERT_TRUE(box.has_value());
-    EXPECT_EQ(box->help, b.help);
-    EXPECT_EQ(box->cy, b.cy);
-  }
+  clickrules::ExpectHelpBoxes(boxes);
 }
 
 // Audio mixing greys the rows that need it (the 0x4210 family: while off;

@@ -69,12 +69,7 @@ TEST(ClickRules5590To3370, EveryOptionIsChosenAgainAfterARebuild) {
 
 // Help boxes whose row, text or height differ between models and layouts.
 TEST(ClickRules5590To3370, HelpBoxesOfTheLayouts) {
-  const struct {
-    SweepPoint point;
-    int nRow;
-    SettingHelp help;
-    int cy;
-  } boxes[] = {
+  const clickrules::HelpBoxCase boxes[] = {
       {{0x5590, 1, 0, 0, 0, 3}, 9, SettingHelp::FmStationGuide, 190},
       {{0x5594, 1, 0, 0, 0, 4}, 0, SettingHelp::VoxPhone, 150},
       {{0x5594, 1, 0, 0, 0, 4}, 6, SettingHelp::HeadsetLanguageCommand, 180},
@@ -113,15 +108,7 @@ TEST(ClickRules5590To3370, HelpBoxesOfTheLayouts) {
       {{0x3070, 1, 0, 0, 0, 4}, 2, SettingHelp::Sidetone, 160},
       {{0x6335}, 5, SettingHelp::NoiseShield, 160},
   };
-  for (const auto& b : boxes) {
-    SCOPED_TRACE(b.point.Name() + " row " + std::to_string(b.nRow));
-    ClickRuleTestHost h;
-    b.point.ConnectTo(h);
-    const std::optional<SettingHelpBox> box = HelpFor(h.Context(), b.nRow);
-    ASSERT_TRUE(box.has_value());
-    EXPECT_EQ(box->help, b.help);
-    EXPECT_EQ(box->cy, b.cy);
-  }
+  clickrules::ExpectHelpBoxes(boxes);
 }
 
 // The help boxes that take setting names show them in the UI language.
