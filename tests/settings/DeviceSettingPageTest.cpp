@@ -749,6 +749,19 @@ TEST(SettingsPageTexts, HelpTextsFitTheGridsBoxes) {
   }
 }
 
+// The video mode help describes loop recording from firmware 2.0 on, in a
+// taller box: both texts fit their boxes in every language.
+TEST(SettingsPageTexts, TheVideoModeHelpFitsItsBoxBeforeAndFromFirmware2) {
+  CDeviceProfile device;
+  for (const auto& [nMajor, cy] : {std::pair{1, 190}, std::pair{2, 250}}) {
+    device.m_nVersionMajor = nMajor;
+    for (int l = 0; l < kUiLanguageCount; ++l) {
+      EXPECT_TRUE(FitsBox(SettingHelpText(SettingHelp::VideoMode, l, device), {520, cy}))
+          << "firmware " << nMajor << " in language " << l;
+    }
+  }
+}
+
 // Every help box of the grid's rules holds its text in every language.
 TEST(SettingsPageTexts, GridHelpTextsFitTheirRulesBoxes) {
   const CDeviceProfile device;
