@@ -32,10 +32,7 @@ using H = SettingHelp;
 
 constexpr HelpRule kOwnHelp[] = {
     // 0x5552.
-    {HdVoiceWord0, AsIs(H::HdVoice, 160)},
     {HeadsetLanguageWord2, AsIs(H::HeadsetLanguageCommand, 180)},
-    {VoicePromptWord0, AsIs(H::VoicePrompt, 130)},
-    {StationGuideWord0, AsIs(H::FmStationGuide, 190)},
     // 0x5580, 0x5570 and 0x5576.
     {HdSpeakerWord1Bit9, AsIs(H::HdSpeakerAccessory, 160)},
     {AutoRecordingField, AsIs(H::AutoStartRecording, 160)},
@@ -78,10 +75,6 @@ constexpr ValueTest kAccessoryOn = IsNot(Getter(&P::GetHdSpeakerAccessory), 0);
 constexpr ValueTest kAudioBoostOff = Is(Field(&P::m_nAudioBoost), 0);
 
 constexpr ClickEffect kOwnChecks[] = {
-    // 0x5552: bits of word 0.
-    On(HdVoiceWord0), PutBit(0, 13, kUnchecked),
-    On(VoicePromptWord0), PutBit(0, 3, kChecked),
-    On(StationGuideWord0), PutBit(0, 12, kUnchecked),
     // The HD speaker accessory excludes audio boost and frees the
     // equalizer; switching it on while audio boost is off switches that on
     // and shows its row anew.
@@ -152,6 +145,16 @@ constexpr auto kChecks =
            SourceRule(RecordIntercomCamera, &P::SetRecordIntercom), SourceRule(RecordPhoneCamera, &P::SetRecordPhone),
            std::to_array(member_rules::kChecks));
 
+// 0x5552 keeps HD voice, voice prompt and station guide in bits 13, 3 and
+// 12 of word 0, where its changes are looked for, while its grid shows the
+// members of the same names: a click writes both.
+constexpr ClickEffect k5552Checks[] = {
+    On(HdVoiceField), Put(&P::m_nHdVoice, kUnchecked), PutBit(0, 13, kUnchecked),
+    On(VoicePromptField), Put(&P::m_nVoicePrompt, kChecked), PutBit(0, 3, kChecked),
+    On(StationGuideField), Put(&P::m_nFmStationGuide, kUnchecked), PutBit(0, 12, kUnchecked),
+};
+constexpr auto kChecks5552 = Joined(std::to_array(k5552Checks), kChecks);
+
 // --- choice rules ---
 
 constexpr ClickEffect kOwnChoices[] = {
@@ -185,6 +188,7 @@ constexpr ClickRuleCase kRulesInRows[] = {{{}, kHelp, kChecks, kChoices, CheckGu
 // Also, a help click on a row without help refreshes the page.
 constexpr ClickRuleCase kRulesInRowsRefreshing[] = {{{}, kHelp, kChecks, kChoices, CheckGuard::RowRange, true}};
 constexpr ClickRuleCase kRulesRefreshing[] = {{{}, kHelp, kChecks, kChoices, CheckGuard::ChoiceRows, true}};
+constexpr ClickRuleCase k5552Rules[] = {{{}, kHelp, kChecks5552, kChoices}};
 constexpr ClickRuleCase k6038Rules[] = {{{}, kHelp6038, kChecks, kChoices}};
 // The channel units' rows are choices without help buttons: only their
 // option lists do something.
@@ -194,7 +198,7 @@ constexpr ClickRuleCase kChannelRules[] = {{{}, {}, {}, kChoices, CheckGuard::No
 
 constexpr ClickRuleBlock kBlocks[] = {
     {"0x5590", kRules},
-    {"0x5552", kRules},
+    {"0x5552", k5552Rules},
     {"0x6900 0x5440 0x5441 0x5442 0x5443 0x5444 0x5445", kRules},
     {"0x5591 0x5595 0x5593", kRules},
     {"0x5592 0x5594", kRules},

@@ -200,14 +200,11 @@ constexpr auto kTwoLayoutsGuide = Cat(kTwoLayoutsVariant4, Rows(StationGuideFiel
 constexpr auto k5592Variant4 = Cat(kVoxBackdrop, Rows(HeadsetLanguageWord1, VoicePromptField));
 constexpr auto k5592Guide = Cat(k5592Variant4, Rows(StationGuideField));
 // Model 0x5552 greys its HD voice row by the backdrop member it does not
-// show, and reads its language from word 2 in the second layout. Its HD
-// voice, voice prompt and station guide rows show the bits of word 0 that
-// its click rules write and that its changes are looked for in (the
-// configuration words), not the members of the same names.
+// show, and reads its language from word 2 in the second layout.
 constexpr auto k5552Variant4 =
-    Rows(EqualizerWord1, Grey(HdVoiceWord0, kGreyBackdrop), HeadsetLanguageWord1, VoicePromptWord0);
+    Rows(EqualizerWord1, Grey(HdVoiceField, kGreyBackdrop), HeadsetLanguageWord1, VoicePromptField);
 constexpr auto k5552Guide =
-    Rows(EqualizerWord1, Grey(HdVoiceWord0, kGreyBackdrop), HeadsetLanguageWord2, VoicePromptWord0, StationGuideWord0);
+    Rows(EqualizerWord1, Grey(HdVoiceField, kGreyBackdrop), HeadsetLanguageWord2, VoicePromptField, StationGuideField);
 
 constexpr RowSetCase kTwoLayouts[] = {{{HidVariant1(4)}, kTwoLayoutsVariant4}, {{}, kTwoLayoutsGuide}};
 constexpr RowSetCase k5552[] = {{{HidVariant1(4)}, k5552Variant4}, {{}, k5552Guide}};

@@ -291,9 +291,9 @@ TEST(ClickRules5590To3370, TheHdSpeakerAccessorySwitchesAudioBoostOn) {
 }
 
 // 0x5552 keeps HD voice, voice prompt and station guide in bits 13, 3 and
-// 12 of word 0, the equalizer in word 1 and its language in word 1 or 2 by
-// layout.
-TEST(ClickRules5590To3370, The5552WritesItsWordsAndNotTheMembers) {
+// 12 of word 0 (its grid shows the members of the same names, which follow),
+// the equalizer in word 1 and its language in word 1 or 2 by layout.
+TEST(ClickRules5590To3370, The5552WritesItsWordBitsAndTheMembersItShows) {
   ClickRuleTestHost h;
   SweepPoint{0x5552, 1, 0, 0, 0, 3}.ConnectTo(h);  // equalizer 0, HD voice 1, language 2, prompt 3, guide 4
   h.m_edited.m_nBasicSetting[0] = static_cast<int>(0x12340000u);
@@ -302,7 +302,12 @@ TEST(ClickRules5590To3370, The5552WritesItsWordsAndNotTheMembers) {
   h.Toggle(3);  // voice prompt on
   h.Toggle(4);  // station guide off
   EXPECT_EQ(static_cast<unsigned>(h.m_edited.m_nBasicSetting[0]), 0x12340000u | 1u << 13 | 1u << 3 | 1u << 12);
-  EXPECT_EQ(h.m_edited.m_nHdVoice + h.m_edited.m_nVoicePrompt + h.m_edited.m_nFmStationGuide, 0);
+  EXPECT_EQ(h.m_edited.m_nHdVoice + h.m_edited.m_nVoicePrompt + h.m_edited.m_nFmStationGuide, 3);
+  // Their changes are found: the model's changes are looked for in the words.
+  EXPECT_TRUE(h.m_device.IsModified(h.m_edited, false));
+  h.Toggle(1);
+  EXPECT_EQ(h.m_edited.m_nBasicSetting[0] & 1 << 13, 0);
+  EXPECT_EQ(h.m_edited.m_nHdVoice, 0);
 
   // The language of word 2 (word 1 keeps its own), the equalizer of word 1.
   const int nWord1 = h.m_edited.m_nBasicSetting[1];

@@ -369,9 +369,9 @@ const GoldenCase kGoldenRows[] = {
     {0x5443, 9, 0, 0, 0, 3, 5, 0,
      "EqualizerWord1:0 VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0 HdVoiceField:1"
      " HdIntercomField:1 HeadsetLanguageWord1:0 VoicePromptField:0 StationGuideField:1"},
-    {0x5552, 1, 0, 0, 0, 4, 5, 0, "EqualizerWord1:0 HdVoiceWord0:1 HeadsetLanguageWord1:0 VoicePromptWord0:0"},
+    {0x5552, 1, 0, 0, 0, 4, 5, 0, "EqualizerWord1:0 HdVoiceField:1 HeadsetLanguageWord1:0 VoicePromptField:0"},
     {0x5552, 1, 0, 0, 0, 3, 5, 0,
-     "EqualizerWord1:0 HdVoiceWord0:1 HeadsetLanguageWord2:0 VoicePromptWord0:0 StationGuideWord0:1"},
+     "EqualizerWord1:0 HdVoiceField:1 HeadsetLanguageWord2:0 VoicePromptField:0 StationGuideField:1"},
     {0x5594, 1, 0, 0, 0, 3, 5, 0,
      "VoxPhoneField:1 VoxIntercomField:1 ConcurrentAudioField:1 SourcePriorityField:0 HdVoiceField:1 HdIntercomField:1"
      " HeadsetLanguageWord1:0 VoicePromptField:0 StationGuideField:1"},
