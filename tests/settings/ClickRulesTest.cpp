@@ -106,6 +106,22 @@ TEST(ClickRuleLookup, EachModelIsNamedByOneBlockOnly) {
   }
 }
 
+// Every model with catalogue rows has its click rules (or an explicit "no
+// rule"), and a model the rules name without catalogue rows is only ever a
+// "no rule": a model that lost its rules, or rules left behind for a model
+// the builder does not build, show here.
+TEST(ClickRuleLookup, RulesAndCatalogueNameTheSameModels) {
+  for (int nModel = 0; nModel <= 0xFFFF; ++nModel) {
+    const bool bCatalogue = FindCatalogueBlock(nModel) != nullptr;
+    const ClickRuleBlock* pRules = FindClickRuleBlock(nModel);
+    if (bCatalogue) {
+      EXPECT_NE(pRules, nullptr) << std::hex << "model 0x" << nModel << " has rows but no click rules";
+    } else if (pRules != nullptr) {
+      EXPECT_TRUE(pRules->cases.empty()) << std::hex << "model 0x" << nModel << " has click rules but no rows";
+    }
+  }
+}
+
 // The table of the frame: for each click, the box shown, the refresh and
 // whether the edited profile changed.
 TEST_F(ClickRules, FrameCases) {
