@@ -86,6 +86,8 @@ class CUpdateMonitor {
  public:
   // A new job: the counters of the monitor start again.
   void Reset();
+  // The device announced its restart: the ticks at 98 % count from 0.
+  void ResetWaitOverrun() { m_nWaitOverrun = 0; }
   // One tick of the monitor on the active job. Pop-ups it closes are closed
   // here (the job owns them); the failure of a lost device is written into
   // the job.

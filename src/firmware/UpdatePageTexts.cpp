@@ -337,6 +337,22 @@ constexpr TextRow kUpdateNotSupported = {
     "Aktualizacja tego modelu nie jest jeszcze obsługiwana",
 };
 
+constexpr TextRow kUpdateNotSupportedOnSystem = {
+    "Updating this model is not supported on this system yet",
+    "La mise à jour de ce modèle n'est pas encore prise en charge sur ce système",
+    "Das Update dieses Modells wird auf diesem System noch nicht unterstützt",
+    "L'aggiornamento di questo modello non è ancora supportato su questo sistema",
+    "このシステムでは、このモデルの更新にはまだ対応していません",
+    "이 시스템에서는 이 모델의 업데이트가 아직 지원되지 않습니다",
+    "La actualización de este modelo aún no se admite en este sistema",
+    "Het bijwerken van dit model wordt op dit systeem nog niet ondersteund",
+    "Обновление этой модели в этой системе пока не поддерживается",
+    "此系统尚不支持更新此型号",
+    "Tämän mallin päivitystä ei vielä tueta tässä järjestelmässä",
+    "Aktualizace tohoto modelu zatím není v tomto systému podporována",
+    "Aktualizacja tego modelu nie jest jeszcze obsługiwana w tym systemie",
+};
+
 // Every text exists in all 13 languages.
 static_assert(AllRowsComplete(kBrowse,
                               kDownload,
@@ -349,7 +365,8 @@ static_assert(AllRowsComplete(kBrowse,
                               kNewFirmware,
                               kCurrentVersion,
                               kNewVersion,
-                              kUpdateNotSupported));
+                              kUpdateNotSupported,
+                              kUpdateNotSupportedOnSystem));
 
 const TextRow* const kAllRows[] = {
     &kBrowse,
@@ -364,6 +381,7 @@ const TextRow* const kAllRows[] = {
     &kCurrentVersion,
     &kNewVersion,
     &kUpdateNotSupported,
+    &kUpdateNotSupportedOnSystem,
 };
 
 }  // namespace
@@ -381,5 +399,8 @@ std::string GetStrNewFirmware(int nLanguage) { return GetText(kNewFirmware, nLan
 std::string GetStrCurrentVersion(int nLanguage) { return GetText(kCurrentVersion, nLanguage); }
 std::string GetStrNewVersion(int nLanguage) { return GetText(kNewVersion, nLanguage); }
 std::string GetStrUpdateNotSupported(int nLanguage) { return GetText(kUpdateNotSupported, nLanguage); }
+std::string GetStrUpdateNotSupportedOnSystem(int nLanguage) {
+  return GetText(kUpdateNotSupportedOnSystem, nLanguage);
+}
 
 std::span<const TextRow* const> UpdatePageTextRows() { return kAllRows; }

@@ -36,6 +36,10 @@ std::string GetStrNewVersion(int nLanguage);       // "New version: v"
 // Reason of a failed update of a model whose transfer this version of the
 // program does not have: "Updating this model is not supported yet".
 std::string GetStrUpdateNotSupported(int nLanguage);
+// Reason of a failed update of a model whose transfer this system cannot do
+// yet (the chip's DFU engine): "Updating this model is not supported on this
+// system yet".
+std::string GetStrUpdateNotSupportedOnSystem(int nLanguage);
 
 // Every text row of this file, for the checks of the translations.
 std::span<const TextRow* const> UpdatePageTextRows();

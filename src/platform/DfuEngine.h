@@ -32,9 +32,7 @@ namespace platform {
 // Longest persistent-store value a call takes: the callers' buffer.
 constexpr std::size_t kPsMaxBytes = 512;
 
-// Result codes of the engine's calls. The firmware transfer adds its own
-// codes when it is built; 7 and 28 are kept for it (the update page tests
-// them when a download ends).
+// Result codes of the engine's calls and of a session's activities.
 constexpr int kDfuSuccess = 0;
 constexpr int kDfuFailed = 1;        // failed for a reason without a code of its own
 constexpr int kDfuNotSupported = 2;  // this engine cannot do that on this system
@@ -42,7 +40,22 @@ constexpr int kDfuNoDevice = 3;      // no such device, or it has been unplugged
 constexpr int kDfuNotConnected = 4;  // the transport has no BCCMD connection
 constexpr int kDfuBadLength = 5;     // a length the call does not take
 constexpr int kDfuNoSuchKey = 6;     // the persistent store holds no value under the key
+constexpr int kDfuNoResponse = 7;    // the device did not answer in firmware-management mode
 constexpr int kDfuRefused = 8;       // the device answered the request with an error
+constexpr int kDfuBadImage = 9;      // the device refused the DFU image (another device's, or damaged)
+constexpr int kDfuOtherDevice = 28;  // the device that answered is not the one the session is bound to
+
+// Activities of a session (DfuStatus::activity): what a Start call began.
+constexpr int kDfuActivityReconfigure = 2;  // a device in normal mode is switched to firmware-management mode
+constexpr int kDfuActivityTakeOver = 3;     // a device already in that mode is taken over as it is
+constexpr int kDfuActivityDownload = 4;     // the image is sent in blocks
+constexpr int kDfuActivityManifest = 5;     // the device applies the image and restarts
+
+// States of the device (DfuStatus::state) as a session sees it.
+constexpr int kDfuStateWaiting = 16;     // waiting for the device to answer (its button may have to be held)
+constexpr int kDfuStateConnected = 17;   // the device answers in firmware-management mode
+constexpr int kDfuStateApplying = 18;    // the device applies the image and will restart
+constexpr int kDfuStateRestarting = 19;  // the device has left the bus to restart
 
 // The outcome of an engine call: a code and a text for diagnostics. A
 // default-made result is a success with an empty text.
@@ -71,6 +84,12 @@ struct DfuStatus {
 
 // Notifications of a session. Called on the engine's own threads: an
 // implementation only records what it needs and returns.
+//
+// OnDfuEvent and OnDfuProgress report the device's state while an activity
+// runs. A receiver may drop progress reports it cannot keep up with, so a
+// session repeats the current state in each of them for as long as the state
+// lasts. OnDfuComplete reports the end of an activity, successful or not,
+// exactly once per activity that started.
 class IDfuCallback {
  public:
   virtual ~IDfuCallback() = default;
@@ -108,7 +127,11 @@ class IBccmdTransport {
 // One firmware transfer into one device. Made without a device; CreateUSB
 // binds it to one (a later CreateUSB binds it to another). The Start calls
 // return true when the activity has started; its end is reported through
-// OnDfuComplete. Destroy releases the device; the session may be bound again.
+// OnDfuComplete. A session runs one activity at a time: a Start call made
+// before the running activity has reported its end returns false, and so
+// does every Start call of a session bound to no device. Destroy stops what
+// runs and releases the device: once it has returned, the callback is not
+// called any more. The session may be bound again.
 class IDfuSession {
  public:
   virtual ~IDfuSession() = default;
@@ -149,6 +172,10 @@ class IDfuEngine {
   virtual std::unique_ptr<IDfuSession> NewSession() = 0;
   // True when the file is a DFU file the engine can transfer.
   virtual bool IsDFUFileValid(const std::string& strPath) = 0;
+  // True when this engine can transfer firmware into devices on this system.
+  // An engine that cannot lists devices all the same, but refuses every
+  // session; the firmware update then ends before anything is sent.
+  virtual bool CanTransfer() = 0;
 };
 
 // The installed engine, or one that lists no device while none is installed.

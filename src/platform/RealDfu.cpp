@@ -41,6 +41,8 @@ class LinuxDfu final : public IDfuEngine {
 
   bool IsDFUFileValid(const std::string&) override { return false; }
 
+  bool CanTransfer() override { return false; }
+
  private:
   // One name per present USB device: "usb#VID_vvvv&PID_pppp#i", i its place
   // in the USB layer's list.

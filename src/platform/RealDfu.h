@@ -3,8 +3,8 @@
 // each under a path that carries its vendor and product id, so that a
 // device's model is known from its product id. Reaching a device's
 // persistent store over BCCMD and transferring DFU files are not supported
-// yet: ConnectDevice answers kDfuNotSupported, no transfer starts and no file
-// counts as valid.
+// yet: ConnectDevice answers kDfuNotSupported, CanTransfer is false, no
+// transfer starts and no file counts as valid.
 
 #include "platform/DfuEngine.h"
 

@@ -44,17 +44,6 @@ const std::vector<DefaultVersionRow> kDefaultVersions = {
     {52, {0x5061}},
 };
 
-// Models whose version may sit in the alternative key, with the version
-// taken when neither key answers.
-int AlternativeKeyFallback(int nModel) {
-  switch (nModel) {
-    case 0x4D10: return 30;
-    case 0x4D30: return 42;
-    case 0x4D40: return 43;
-    default: return 0;
-  }
-}
-
 template <typename List>
 bool Contains(const List& list, int value) {
   return std::find(list.begin(), list.end(), value) != list.end();
@@ -258,7 +247,7 @@ void CBlueCorePath::ReadVersion(CPsStore& store, DeviceValues& values, bool* pRe
     return;
   }
 
-  const int fallback = AlternativeKeyFallback(values.model);
+  const int fallback = GetAlternativeKeyFallback(values.model);
   std::array<std::uint8_t, 4> alternative{};
   int v = 0;
   if (versionRead && version[0] != 0) {
@@ -361,6 +350,15 @@ void CBlueCorePath::Fill(const DeviceValues& values) {
 }
 
 }  // namespace
+
+int GetAlternativeKeyFallback(int nModel) {
+  switch (nModel) {
+    case 0x4D10: return 30;
+    case 0x4D30: return 42;
+    case 0x4D40: return 43;
+    default: return 0;
+  }
+}
 
 int GetDefaultPsVersion(int nModel) {
   for (const DefaultVersionRow& row : kDefaultVersions) {

@@ -395,7 +395,7 @@ TEST_F(UpdatePage, FailedSettingsArchiveWaitsForOkAndGoesOn) {
 }
 
 TEST_F(UpdatePage, ModelsWithoutTheirTransferFailAsNotSupported) {
-  for (int nModel : {0x3110, 0x4D10, 0x6020}) {
+  for (int nModel : {0x3110}) {
     SCOPED_TRACE(nModel);
     Dlg().m_nDeviceTarget = nModel;
     Dlg().m_bRecognized = 1;
@@ -494,7 +494,8 @@ TEST(UpdatePageTexts, EveryLanguageHasItsOwnText) {
   using TextFn = std::string (*)(int);
   const TextFn texts[] = {GetStrBrowse,       GetStrDownload,        GetStrFirmwareToUpdate, GetStrLatestVersion,
                           GetStrVoicePromptSteps, GetStrRepairNotice, GetStrCameraReplugSteps, GetStrPowerCycleNotice,
-                          GetStrNewFirmware,  GetStrCurrentVersion,  GetStrNewVersion,       GetStrUpdateNotSupported};
+                          GetStrNewFirmware,  GetStrCurrentVersion,  GetStrNewVersion,       GetStrUpdateNotSupported,
+                          GetStrUpdateNotSupportedOnSystem};
   for (TextFn fn : texts) {
     const std::string english = fn(0);
     EXPECT_EQ(fn(13), english);

@@ -1,19 +1,20 @@
 #include "firmware/ui/DialogFirmwareUpdate.h"
 
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
-#include <chrono>
 #include <filesystem>
 #include <system_error>
 
 #include "app/DialogMessageBox.h"
 #include "app/UpdaterDlg.h"
 #include "device/Version.h"
+#include "firmware/DfuChecks.h"
 #include "firmware/FirmwareIndex.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/SettingsArchive.h"
@@ -123,6 +124,7 @@ CDialogFirmwareUpdate::CDialogFirmwareUpdate(QWidget* parent) : CPageDialog(185,
 CDialogFirmwareUpdate::~CDialogFirmwareUpdate() { StopThreads(); }
 
 void CDialogFirmwareUpdate::StopThreads() {
+  m_dfu.DestroyEngines();
   m_worker.Stop();
   m_downloadProgress.bCancel = true;
   if (m_downloadThread.joinable()) m_downloadThread.join();
@@ -196,9 +198,14 @@ void CDialogFirmwareUpdate::OnTimer(int nIdEvent) {
 void CDialogFirmwareUpdate::Pause(int nMs) {
   if (m_pClock != nullptr) {
     m_pClock->Sleep(nMs);
-  } else {
-    std::this_thread::sleep_for(std::chrono::milliseconds(nMs));
+    return;
   }
+  // The waits of the engine route add up to minutes: the window goes on
+  // painting meanwhile, and what the user does waits until they are over
+  // (the busy flag refuses it then).
+  QEventLoop loop;
+  QTimer::singleShot(nMs, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 // ---------------------------------------------------------------------------
@@ -208,9 +215,7 @@ void CDialogFirmwareUpdate::ActivateUpdatePage() {
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return;
   pMain->m_nProgress = -1;
-  m_nActiveEngine = 0;
-  m_bEngine1Created = 0;
-  m_bEngine2Created = 0;
+  m_dfu.DestroyEngines();
   m_bAutoUpdate = 0;
   m_job.Reset(3);
   m_editFirmwarePath->clear();
@@ -558,12 +563,13 @@ CFirmwareJob& CDialogFirmwareUpdate::BeginDispatch() {
   return job;
 }
 
-void CDialogFirmwareUpdate::FailDispatch(CFirmwareJob& job, std::string (*reason)(int nLanguage)) {
+void CDialogFirmwareUpdate::FailDispatch(CFirmwareJob& job, const std::function<std::string(int nLanguage)>& reason,
+                                         const std::string& code, int nError) {
   const CUpdaterDlg* pMain = GetMainDialog();
   const int nPage = pMain->m_nPage;
   const int nUsbStatus = pMain->m_nUsbStatus;
-  job.m_nError = 1;
-  job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, reason(i), "", i); });
+  job.m_nError = nError;
+  job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, reason(i), code, i); });
   job.m_bFinished = 1;
   m_bAutoUpdate = 0;
 }
@@ -574,6 +580,7 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
   CFirmwareJob& job = BeginDispatch();
   const int nTarget = pMain->m_nDeviceTarget;
   const UpdatePath path = GetUpdatePath(nTarget);
+  if (!IsWorkerPath(path)) return DispatchToEngine(job, false);
   const UpdateWorkerFn worker = GetUpdateWorker(path);
   if (worker == nullptr) return FailDispatch(job, GetStrUpdateNotSupported);
 
@@ -589,18 +596,27 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
 void CDialogFirmwareUpdate::DispatchConfirmedUpdate() {
   if (GetMainDialog() == nullptr) return;
   CFirmwareJob& job = BeginDispatch();
-  // Every model of this road takes the DFU engine, which this build lacks.
-  FailDispatch(job, GetStrUpdateNotSupported);
+  // Every model of this road takes the DFU engine.
+  DispatchToEngine(job, true);
 }
 
-bool CDialogFirmwareUpdate::CheckHidIdentity() {
+void CDialogFirmwareUpdate::SendHidSwitch() {
   CUpdaterDlg* pMain = GetMainDialog();
   CHidRequest request;
   request.SetCommand(HIDCMD_PART_DATA_LAST);
   CHidReply reply;
-  ExchangeHidReport(pMain->m_hHidDevice, request, reply);  // the device reopens its interface
-  pMain->ResetHidHandles();
+  ExchangeHidReport(pMain->m_hHidDevice, request, reply);  // answered or not, the device goes on
+}
+
+bool CDialogFirmwareUpdate::CheckHidIdentity() {
+  SendHidSwitch();  // the device reopens its interface
+  GetMainDialog()->ResetHidHandles();
   Pause(kIdentitySwitchPauseMs);
+  return HasRecognisedHidVersion();
+}
+
+bool CDialogFirmwareUpdate::HasRecognisedHidVersion() {
+  CUpdaterDlg* pMain = GetMainDialog();
   if (!OpenUpdateInterfaces(pMain->m_nDeviceTarget, pMain->m_hHidDevice, pMain->m_hHidDevice2)) return false;
   const FirmwareVersion v = QueryHidFirmwareVersion(pMain->m_hHidDevice).value_or(FirmwareVersion{1, 0, 0, 0});
   const CDeviceProfile& p = pMain->m_deviceProfile;
@@ -630,15 +646,14 @@ void CDialogFirmwareUpdate::StartWorker(CFirmwareJob& job, UpdateWorkerFn worker
 }
 
 void CDialogFirmwareUpdate::RequestDeviceWait() {
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (m_nWaitTimerId != 0) return;
-        m_nWaitTicks = 0;
-        SetTimer(IDT_FW_WAITDEVICE, 500);
-        m_nWaitTimerId = IDT_FW_WAITDEVICE;
-      },
-      Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [this] { ArmDeviceWait(); }, Qt::QueuedConnection);
+}
+
+void CDialogFirmwareUpdate::ArmDeviceWait() {
+  if (m_nWaitTimerId != 0) return;
+  m_nWaitTicks = 0;
+  SetTimer(IDT_FW_WAITDEVICE, 500);
+  m_nWaitTimerId = IDT_FW_WAITDEVICE;
 }
 
 void CDialogFirmwareUpdate::ArchiveWritten(std::int64_t time) {
@@ -671,7 +686,7 @@ void CDialogFirmwareUpdate::OnMonitorTick() {
   context.nTarget = pMain->m_nDeviceTarget;
   context.nPage = pMain->m_nPage;
   context.nUsbStatus = pMain->m_nUsbStatus;
-  context.nActiveEngine = m_nActiveEngine;
+  context.nActiveEngine = m_dfu.m_nActiveEngine;
   context.bEstimateProgress = m_bEstimateProgress != 0;
   const MonitorTick tick = m_monitor.Tick(job, context);
   if (tick.bJobEnded) {
@@ -722,8 +737,7 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
   CUpdaterDlg* pMain = GetMainDialog();
   m_bAutoUpdate = 0;
   KillTimer(IDT_FW_MONITOR);
-  m_bEngine1Created = 0;
-  m_bEngine2Created = 0;
+  m_dfu.DestroyEngines();
   job.m_nStep = FWSTEP_IDLE;
   pMain->m_bBusy = 0;
   pMain->UpdateUI();
@@ -804,7 +818,11 @@ DeviceBack CDialogFirmwareUpdate::IsDeviceBack() {
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return DeviceBack::kNotYet;
   const int nTarget = pMain->m_nDeviceTarget;
-  if (GetMonitorRow(nTarget).back != DeviceBackRule::kHid) return DeviceBack::kNotYet;
+  const DeviceBackRule rule = GetMonitorRow(nTarget).back;
+  if (rule == DeviceBackRule::kUsb || rule == DeviceBackRule::kUsbTwo) {
+    return JudgeEngineDeviceBack(nTarget, m_dfu.m_nActiveEngine, m_expectedVersion);
+  }
+  if (rule != DeviceBackRule::kHid) return DeviceBack::kNotYet;
   pMain->CloseHidHandles();
   const bool bFound = IsRecognitionHidModel(nTarget)
                           ? pMain->m_dlgDeviceRecognition.FindHidDevice(true, nullptr, nullptr)
@@ -838,8 +856,18 @@ void CDialogFirmwareUpdate::OnDeviceWait() {
       WriteOtherVersionFailure(job, pMain->m_nPage, pMain->m_nUsbStatus);
       break;
     case DeviceBack::kBack:
-      job.m_nError = 0;
-      job.m_nProgress = 100;
+      switch (ContinueAfterDeviceBack(job)) {
+        case AfterBack::kGoesOn:
+          pMain->m_nProgress = job.m_nProgress.load();
+          pMain->UpdateUI();
+          return;
+        case AfterBack::kFailed:
+          break;
+        case AfterBack::kDone:
+          job.m_nError = 0;
+          job.m_nProgress = 100;
+          break;
+      }
       break;
   }
   job.m_bFinished = 1;

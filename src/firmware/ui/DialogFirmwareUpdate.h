@@ -20,17 +20,23 @@
 // The dispatcher (DispatchUpdate) starts one worker thread per update
 // (firmware/UpdateWorker.h); workers report only through the job record and
 // ask this page for the rest (IUpdateHost, carried out here on the
-// user-interface thread). The page stops and joins its threads when it is
+// user-interface thread). The BlueCore models, the four-number camera and
+// the models switched over HID take the chip's DFU engine instead
+// (firmware/DfuUpdate.h): the dispatcher checks device and package, and the
+// engine's callbacks come back to this thread as queued records. The page
+// stops and joins its threads, and releases the engine, when it is
 // destroyed.
 
 #include <QPointer>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "app/PageDialog.h"
+#include "firmware/DfuUpdate.h"
 #include "firmware/FirmwareJob.h"
 #include "firmware/UpdateDevice.h"
 #include "firmware/UpdateMonitor.h"
@@ -65,9 +71,15 @@ class IFileChooser {
                                                     const std::string& name, const std::string& filter) = 0;
 };
 
-class CDialogFirmwareUpdate : public CPageDialog, public CUpdatePageState, private IUpdateHost {
+class CDialogFirmwareUpdate : public CPageDialog,
+                              public CUpdatePageState,
+                              private IUpdateHost,
+                              private IDfuPathHost {
   Q_OBJECT
  public:
+  // One callback of the DFU engine, queued for the user-interface thread.
+  using CCallbackData = CDfuCallbackData;
+
   static constexpr int IDT_FW_SERVERCHECK = 201;
   static constexpr int IDT_FW_MONITOR = 203;
   static constexpr int IDT_FW_WAITDEVICE = 205;
@@ -100,8 +112,9 @@ class CDialogFirmwareUpdate : public CPageDialog, public CUpdatePageState, priva
 
   // --- the update machinery ---
   // Hands the active job to the path of the target model: a worker thread,
-  // or a failure the monitor shows ("not supported" for the paths this
-  // build lacks). The caller has set the busy flag and arms the monitor.
+  // the DFU engine, or a failure the monitor shows ("not supported" for the
+  // paths this build lacks). The caller has set the busy flag and arms the
+  // monitor.
   void DispatchUpdate();
   // The engine path after a confirmed instruction box.
   void DispatchConfirmedUpdate();
@@ -133,9 +146,7 @@ class CDialogFirmwareUpdate : public CPageDialog, public CUpdatePageState, priva
 
   // --- state ---
   CFirmwareJob m_job;                  // the update page's job record
-  int m_nActiveEngine = 0;             // engine path: which engine runs (1 or 2), 0 before
-  int m_bEngine1Created = 0;
-  int m_bEngine2Created = 0;
+  CDfuUpdate m_dfu{*this, *this};      // the engine path: sessions, active engine, callback queue
   int m_nWaitTimerId = 0;              // IDT_FW_WAITDEVICE while the device wait runs, else 0
   std::string m_strToolLog;            // log of the last flash-tool run
 
@@ -158,6 +169,33 @@ class CDialogFirmwareUpdate : public CPageDialog, public CUpdatePageState, priva
   void ArchiveWritten(std::int64_t time) override;
   void CloseHidHandles(std::function<void()> done) override;
 
+  // IDfuPathHost (PostDfuCallback on the engine's threads, the rest here).
+  void PostDfuCallback() override;
+  void ShowHoldPopup(CFirmwareJob& job, bool bTwoButtons) override;
+  void ArmDeviceWait() override;
+  void ResetWaitOverrun() override;
+
+  // --- the engine route (DialogFirmwareUpdateDfu.cpp) ---
+  // Dispatch steps 6 to 11: the HID switch (not after a confirmed box), the
+  // device present, its persistent store, the package, the key resets, the
+  // settings archive (not after a confirmed box), the engine started. A
+  // confirmed dispatch writes its failures without codes.
+  void DispatchToEngine(CFirmwareJob& job, bool bConfirmed);
+  // Models switched over HID: the recognised device is put into
+  // firmware-management mode. False when it is not the recognised device.
+  bool SwitchToFirmwareManagement();
+  // The settings archive of the engine route; a failure is shown, and the
+  // update goes on after its OK.
+  void ArchiveBeforeEngine();
+  // One queued engine record, on this thread.
+  void OnDfuCallbackMessage();
+  DfuJobContext DfuContext() const;
+  // The engine route's device is back: the second device of 0x5310 starts
+  // (kGoesOn), the camera's card receives its image; kDone or kFailed (the
+  // failure written) end the job.
+  enum class AfterBack { kDone, kGoesOn, kFailed };
+  AfterBack ContinueAfterDeviceBack(CFirmwareJob& job);
+
   void OnServerCheck();
   void OnMonitorTick();
   void OnDeviceWait();
@@ -172,14 +210,23 @@ class CDialogFirmwareUpdate : public CPageDialog, public CUpdatePageState, priva
   void PrepareUpdate();
   // Dispatch steps 1 to 3: job chosen, first texts, job started.
   CFirmwareJob& BeginDispatch();
-  // The failure exit of the dispatcher with reason (and no code).
-  void FailDispatch(CFirmwareJob& job, std::string (*reason)(int nLanguage));
+  // The failure exit of the dispatcher: reason followed by code, and the
+  // job's error flag (2: not the recognised device).
+  void FailDispatch(CFirmwareJob& job, const std::function<std::string(int nLanguage)>& reason,
+                    const std::string& code = {}, int nError = 1);
   // The identity check of the plain HID family: the device's interface
   // opened afresh and its version compared with the recognised one.
   bool CheckHidIdentity();
+  // The device's interfaces opened afresh; true when it answers with the
+  // recognised firmware version (1.0 when it does not answer).
+  bool HasRecognisedHidVersion();
+  // The request after which the device reopens its interface (or, for the
+  // models switched over HID, restarts in firmware-management mode).
+  void SendHidSwitch();
   void StartWorker(CFirmwareJob& job, UpdateWorkerFn worker);
-  // Waits on the user-interface thread (the dispatcher's fixed pauses).
-  void Pause(int nMs);
+  // Waits on the user-interface thread (the dispatcher's fixed pauses); the
+  // window keeps painting, input waits.
+  void Pause(int nMs) override;
   std::string StartFolder() const;
   void SetPathEdit(const std::string& path);
 

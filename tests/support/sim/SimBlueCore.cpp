@@ -321,30 +321,6 @@ class SimBccmdTransport final : public platform::IBccmdTransport {
   std::weak_ptr<SimBlueCoreDevice> m_device;
 };
 
-namespace {
-
-class SimDfuSession final : public platform::IDfuSession {
- public:
-  explicit SimDfuSession(const SimDfuEngine& engine) : m_engine(engine) {}
-
-  platform::DfuResult CreateUSB(const std::string& strName) override {
-    m_device = m_engine.FindByName(strName);
-    if (m_device.expired()) return platform::DfuResult(platform::kDfuNoDevice, "no device " + strName);
-    return {};
-  }
-  void SetCallback(platform::IDfuCallback*) override {}
-  bool StartReconfigure(bool, bool, const std::string&) override { return false; }
-  bool StartDownload(const std::string&) override { return false; }
-  bool StartManifest() override { return false; }
-  void Destroy() override { m_device.reset(); }
-
- private:
-  const SimDfuEngine& m_engine;
-  std::weak_ptr<SimBlueCoreDevice> m_device;
-};
-
-}  // namespace
-
 // --- SimDfuEngine ---
 
 void SimDfuEngine::Add(const std::shared_ptr<SimBlueCoreDevice>& device) {
@@ -399,10 +375,6 @@ int SimDfuEngine::GetUSBDeviceNames(std::vector<std::string>& names) {
   names = EnumerateDevices();
   return int(names.size());
 }
-
-std::unique_ptr<platform::IDfuSession> SimDfuEngine::NewSession() { return std::make_unique<SimDfuSession>(*this); }
-
-bool SimDfuEngine::IsDFUFileValid(const std::string&) { return false; }
 
 std::shared_ptr<SimBlueCoreDevice> SimDfuEngine::FindByName(const std::string& name) const {
   std::lock_guard lock(m_mutex);

@@ -29,14 +29,38 @@
 // refusal of a length is a failure of the running test unless announced
 // with SetRefusalsExpected; Refusals() lists them.
 //
-// Firmware transfers are not simulated yet: sessions bind to listed devices,
-// but no activity starts and no file counts as valid.
+// Firmware transfers: a session of the engine binds to a listed device and
+// runs one activity at a time on a thread of its own, reporting as a real
+// engine does (states through OnDfuEvent and OnDfuProgress, each activity's
+// end through OnDfuComplete):
+//
+//   reconfigure  a device in normal mode waits for its button (state 16),
+//                switches to firmware-management mode (its product id gets
+//                bit 15, it leaves the bus and comes back) and answers
+//                (state 17); one already in that mode is taken over as it is
+//                (activity 3, state 17);
+//   download     the file must be a DFU file for this device (the standard
+//                DFU suffix with its CRC, and this device's vendor and
+//                product id or 0xFFFF); it is taken in blocks of
+//                kSimDfuBlockBytes (state 17 with the percent done);
+//   manifest     only after a whole image; the device applies it (state 18),
+//                leaves the bus (state 19) and comes back in normal mode
+//                with the new version (SetNewVersion), with the old one, or
+//                not at all (SetReturn).
+//
+// The device refuses what a real one refuses: an image for another device or
+// with a broken suffix, a download or manifest while it is in normal mode, a
+// manifest without a whole image. Such a refusal ends the activity with an
+// error and fails the running test unless announced with
+// SetRefusalsExpected. Faults: FailActivity (an activity ends with a code),
+// RefuseStart (a Start call returns false), SetButtonWaits, SetReturn.
 //
 // Thread safety: every call may come from any thread.
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,6 +74,21 @@
 #include "support/sim/SimRequests.h"
 
 namespace sim {
+
+// Bytes of a DFU image a simulated device takes per block.
+inline constexpr size_t kSimDfuBlockBytes = 1024;
+
+// body followed by the standard 16-byte DFU suffix naming the device the
+// image is for (0xFFFF: any), with its CRC: the form of a DFU file the
+// simulated engine takes.
+std::string WithDfuSuffix(std::string body, uint16_t vendorId, uint16_t productId);
+
+// How a device comes back after it has applied an image.
+enum class SimDfuReturn {
+  kNewVersion,  // in normal mode, with the version set by SetNewVersion
+  kOldVersion,  // in normal mode, with the version it had
+  kNever,       // stays away (ComeBack brings it back later)
+};
 
 // Address bytes b0..b7 of key 0x0001 a new device carries: display text
 // "5B0002[00A1C3]".
@@ -108,6 +147,30 @@ class SimBlueCoreDevice {
   void Unplug();
   void Plug();
 
+  // --- firmware transfer ---
+  // Version key bytes (0x02A4) the device holds after it has applied an image.
+  void SetNewVersion(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
+  void SetReturn(SimDfuReturn how);
+  // A device that stayed away comes back now, as after applying its image.
+  void ComeBack();
+  // State-16 reports a device in normal mode gives before its button is
+  // taken as held (default 2).
+  void SetButtonWaits(int n);
+  // The activity (kDfuActivity...) ends with code instead of succeeding;
+  // for a download, after nBlock blocks have arrived.
+  void FailActivity(int activity, int code, int nBlock = 0);
+  // Start calls of the activity return false.
+  void RefuseStart(int activity);
+  // Runs action whenever the device has come back after applying an image
+  // (after its product id and version are set). Runs on the engine's thread.
+  void OnReturn(std::function<void(SimBlueCoreDevice& device)> action);
+
+  // The image received by the last download (whole or not), the activities
+  // started on the device in order, and the images applied.
+  std::string ReceivedImage() const;
+  std::vector<int> Activities() const;
+  int Manifests() const;
+
   // --- observation ---
   struct PsWrite {
     uint16_t key;
@@ -128,6 +191,8 @@ class SimBlueCoreDevice {
  private:
   friend class SimDfuEngine;
   friend class SimBccmdTransport;
+
+  friend class SimDfuSession;
 
   bool Connect();
   platform::DfuResult Get(uint16_t key, uint8_t* buffer, size_t bytes, uint16_t* pRead);
@@ -153,6 +218,31 @@ class SimBlueCoreDevice {
   std::vector<uint16_t> m_reads;
   SimRefusalLog m_refusals;
   int m_connectAttempts = 0;
+
+  // Firmware transfer (SimDfuSession.cpp).
+  // The device leaves the bus and comes back with productId (connectable in
+  // normal mode only).
+  void Reenumerate(uint16_t productId);
+  // Records a refusal of the transfer and gives the result that ends the
+  // activity.
+  platform::DfuResult RefuseTransferLocked(const std::string& reason);
+  void ReturnAfterManifest();
+
+  std::vector<uint16_t> m_newVersion = {42, 0};  // 0x02A4 as words
+  SimDfuReturn m_return = SimDfuReturn::kNewVersion;
+  int m_nButtonWaits = 2;
+  struct ActivityFault {
+    int code = 0;
+    int nBlock = 0;
+  };
+  std::map<int, ActivityFault> m_activityFaults;
+  std::set<int> m_refusedStarts;
+  std::function<void(SimBlueCoreDevice&)> m_onReturn;
+  std::string m_image;
+  bool m_bImageWhole = false;
+  std::vector<int> m_activities;
+  int m_nManifests = 0;
+  bool m_bAwayAfterManifest = false;
 };
 
 // The DFU engine of a test: the devices added, in the order added.
@@ -172,7 +262,9 @@ class SimDfuEngine final : public platform::IDfuEngine {
   std::unique_ptr<platform::IBccmdTransport> NewTransport() override;
   int GetUSBDeviceNames(std::vector<std::string>& names) override;
   std::unique_ptr<platform::IDfuSession> NewSession() override;
+  // A file that ends in a DFU suffix whose CRC holds.
   bool IsDFUFileValid(const std::string& strPath) override;
+  bool CanTransfer() override { return true; }
 
   // The present device listed under name, or null.
   std::shared_ptr<SimBlueCoreDevice> FindByName(const std::string& name) const;

@@ -1,0 +1,126 @@
+#pragma once
+// The DFU engine route around the transfer itself: which USB devices take
+// part, the checks the dispatcher makes before the engine starts (the device
+// present, the persistent store's identity, the camera package), the keys it
+// resets once every check has passed, and how the device is found again
+// after its restart.
+//
+// The devices are reached through the installed DFU engine
+// (platform::Dfu()) and the USB presence layer.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "firmware/UpdateDevice.h"
+#include "firmware/UpdateOffer.h"
+
+class CDeviceProfile;
+class CPsStore;
+struct DfuDeviceEntry;
+
+// The product id a model of the HID switch (0x6020, 0x6022, 0x6024) shows in
+// firmware-management mode: its model code with bit 15 set. These ids are not
+// among the known USB ids; the engine route takes them for these models.
+int SwitchedProductId(int nTarget);
+
+// Whether a USB product id takes part in the engine route of target: a known
+// USB id, or for the models of the HID switch their own code in either mode.
+bool IsEngineUsbId(int nProductId, int nTarget);
+// Whether an entry of the engine's list does (the maker's vendor id too).
+bool IsEngineDfuDevice(const DfuDeviceEntry& device, int nTarget);
+
+// EnumKnownUsbDevices with the ids of IsEngineUsbId: counts the present
+// devices of the maker that take part, in the USB layer's order, and stores
+// the product ids of the first nMax of them.
+int EnumEngineUsbDevices(int nTarget, int* pProductIds, int nMax);
+
+enum class EnginePresence {
+  kPresent,
+  kPairIncomplete,  // the two-device model without both devices ([9][1])
+  kNotTheDevice,    // no device, or the first is not in the recognised mode ([9][2])
+};
+
+// The devices the update is for are on USB: for the two-device model 0x5310
+// two devices, each 0x5310 or 0xD310; for every other model the first
+// device's id equals nUsbStatus.
+EnginePresence CheckEnginePresence(int nTarget, int nUsbStatus);
+
+// The firmware version the persistent store gives for nModel, read as the
+// dispatcher reads it: key 0x02A4 (camera 0x3020: major b3, minor b2,
+// secondary b1 and b0; 1.0 with release candidate 0 when it cannot be read);
+// for other models b0 as major * 10 + minor with the secondary type b3 and
+// number b2, or, when the key cannot be read or b0 is 0, the model's default
+// version (0x4D10, 0x4D30 and 0x4D40 read key 0x0293 first, else 3.0, 4.2 and
+// 4.3), without a secondary version.
+FirmwareVersion ReadStoreFirmwareVersion(CPsStore& store, int nModel);
+
+enum class StoreIdentity {
+  kSame,
+  kOtherModel,    // a device's model key is not the recognised model ([9][3])
+  kOtherVersion,  // a device's firmware is not the recognised one ([9][4])
+};
+
+// What the identity check found, and the key resets it plans: the devices'
+// engine paths whose VOX keys (0x0298, 0x0299) are cleared before the
+// update, and whether their version key (0x02A4) is cleared too.
+struct StoreIdentityCheck {
+  StoreIdentity result = StoreIdentity::kSame;
+  std::vector<std::string> resetPaths;
+  bool bResetVersionKey = false;
+};
+
+// Reads model and firmware version of every known device in normal mode the
+// engine can connect to, in list order, and compares them with the
+// recognised profile; the first difference ends the check. Nothing is
+// written. The models 0x4D10, 0x4D30, 0x4D40, 0x5010, 0x5060, 0x5061, 0x5020
+// and 0x5070 plan the reset of the VOX keys of every device checked (their
+// settings pages keep the VOX switches of firmware older than 4.0 there),
+// and of the version key when the recognised firmware is 3.2.
+StoreIdentityCheck CheckStoreIdentity(int nTarget, const CDeviceProfile& recognised);
+
+// Carries out the resets the check planned; false at the first device that
+// cannot be connected or refuses a write.
+bool ResetStoreKeys(const StoreIdentityCheck& check);
+
+// The two images of the camera model 0x3020's package, extracted into the
+// data folder: the Bluetooth DFU image the engine sends, and the image the
+// camera takes from its memory card.
+struct CameraImages {
+  std::filesystem::path dfu;
+  std::filesystem::path card;
+};
+CameraImages GetCameraImagePaths();
+
+enum class CameraExtraction {
+  kDone,
+  kCorrupted,     // the package is unreadable or not a valid camera package
+  kCannotWrite,   // an image could not be written
+};
+
+// Checks the camera package (table A, every part's digest, model 0x3020) and
+// writes its part 0 and part 1 to the image paths.
+CameraExtraction ExtractCameraPackage(const std::filesystem::path& package, const CameraImages& images);
+
+enum class CameraCardCopy {
+  kCopied,   // the card holds the camera image; the extracted images are removed
+  kNoCard,   // no memory card of the camera is mounted
+  kFailed,   // the image could not be read or written to the card
+};
+
+// After the Bluetooth update: the camera image goes onto the camera's memory
+// card (the first mounted removable drive whose root holds the marker file)
+// as "dorvex_100.bin", replacing an earlier one whole. The extracted images
+// are removed only once the card holds the new one.
+CameraCardCopy CopyCameraCardImage(const CameraImages& images);
+
+// Whether the device updated through the engine is back on USB in normal
+// mode: the first device of the engine route (for 0x5310 the device of
+// nActiveEngine among two present). When the firmware the device must come
+// back with is known and its model's version is read from the persistent
+// store, the store must report it (kOtherVersion otherwise); a device the
+// engine cannot read yet is not back yet, and one this system cannot read
+// at all counts as back.
+DeviceBack JudgeEngineDeviceBack(int nTarget, int nActiveEngine, const std::optional<FirmwareVersion>& expected);

@@ -1,0 +1,298 @@
+#include "firmware/DfuUpdate.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "firmware/DfuChecks.h"
+#include "firmware/FirmwareTexts.h"
+#include "firmware/UpdatePaths.h"
+#include "transport/PsAccess.h"
+
+namespace {
+
+constexpr int kPairModel = 0x5310;
+constexpr int kStartPauseMs = 3000;
+constexpr int kSwitchedDeviceTries = 600;
+constexpr int kSwitchedDevicePollMs = 1000;
+// State-16 reports that make the press-and-hold pop-up appear while the
+// device is already in firmware-management mode.
+constexpr int kHoldReportsBeforePopup = 20;
+
+constexpr std::array<int, 16> kModelsWithoutPopups = {
+    0x3010, 0x3020, 0x4120, 0x5310, 0x6000, 0x6020, 0x6022, 0x6024,
+    0x6420, 0x6430, 0x6440, 0x6450, 0x6460, 0x6470, 0x6480, 0x6490,
+};
+
+bool IsInNormalMode(int nUsbStatus) { return nUsbStatus > 0 && nUsbStatus < 0x8000; }
+
+// The failure code of an activity that ended unsuccessfully.
+const char* ActivityFailureCode(int nActivity) {
+  switch (nActivity) {
+    case platform::kDfuActivityReconfigure:
+    case platform::kDfuActivityTakeOver: return "[8][4]";
+    case platform::kDfuActivityDownload: return "[8][5]";
+    default: return "[8][6]";
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// CDfuCallbackQueue
+
+void CDfuCallbackQueue::Push(CDfuCallbackData record) {
+  std::lock_guard lock(m_mutex);
+  m_records.push_back(std::move(record));
+}
+
+bool CDfuCallbackQueue::PushIfEmpty(CDfuCallbackData record) {
+  std::lock_guard lock(m_mutex);
+  if (!m_records.empty()) return false;
+  m_records.push_back(std::move(record));
+  return true;
+}
+
+std::optional<CDfuCallbackData> CDfuCallbackQueue::Take() {
+  std::lock_guard lock(m_mutex);
+  if (m_records.empty()) return std::nullopt;
+  CDfuCallbackData record = std::move(m_records.front());
+  m_records.pop_front();
+  return record;
+}
+
+std::size_t CDfuCallbackQueue::Size() const {
+  std::lock_guard lock(m_mutex);
+  return m_records.size();
+}
+
+void CDfuCallbackQueue::Clear() {
+  std::lock_guard lock(m_mutex);
+  m_records.clear();
+}
+
+// ---------------------------------------------------------------------------
+// CDfuUpdate
+
+bool IsWithoutEnginePopups(int nTarget) {
+  return std::find(kModelsWithoutPopups.begin(), kModelsWithoutPopups.end(), nTarget) != kModelsWithoutPopups.end();
+}
+
+CDfuUpdate::CDfuUpdate(CUpdatePageState& page, IDfuPathHost& host) : m_page(page), m_host(host) {}
+
+CDfuUpdate::~CDfuUpdate() { DestroyEngines(); }
+
+void CDfuUpdate::QueueCallback(int nKind, int nValue, const platform::DfuStatus& status) {
+  m_listCallbacks.Push({nKind, nValue, status});
+  m_host.PostDfuCallback();
+}
+
+void CDfuUpdate::OnDfuEvent(int nValue, const platform::DfuStatus& status) { QueueCallback(0, nValue, status); }
+
+void CDfuUpdate::OnDfuProgress(int nValue, const platform::DfuStatus& status) {
+  if (m_listCallbacks.PushIfEmpty({1, nValue, status})) m_host.PostDfuCallback();
+}
+
+void CDfuUpdate::OnDfuComplete(int nValue, const platform::DfuStatus& status) { QueueCallback(2, nValue, status); }
+
+void CDfuUpdate::Fail(CFirmwareJob& job, const DfuJobContext& context, std::string (*reason)(int nLanguage),
+                      const std::string& code) {
+  job.m_nError = 1;
+  job.SetStatusAll([&](int i) { return UpdateFailureText(context.nPage, context.nUsbStatus, reason(i), code, i); });
+  job.ClosePopup();
+  job.m_bFinished = 1;
+  m_page.m_bAutoUpdate = 0;
+}
+
+platform::IDfuSession* CDfuUpdate::ActiveSession() {
+  return m_nActiveEngine == 2 ? m_engine2.get() : m_engine1.get();
+}
+
+void CDfuUpdate::StartDfu(CFirmwareJob& job, const DfuJobContext& context) {
+  DestroyEngines();
+  m_host.Pause(kStartPauseMs);
+  const int nTarget = context.nDeviceTarget;
+  const bool bSwitched = GetUpdatePath(nTarget) == UpdatePath::kDfuAfterHidSwitch;
+  platform::IDfuEngine& engine = platform::Dfu();
+
+  // The device the dispatcher has just switched needs time to appear.
+  std::vector<std::string> names;
+  int n = engine.GetUSBDeviceNames(names);
+  for (int i = 1; bSwitched && n != 1 && i < kSwitchedDeviceTries; ++i) {
+    m_host.Pause(kSwitchedDevicePollMs);
+    n = engine.GetUSBDeviceNames(names);
+  }
+  if (n == 0) return Fail(job, context, GetStrCannotGetDevice, bSwitched ? "[8][0]" : "[8][2]");
+
+  int nMatched = 0;
+  for (const std::string& name : names) {
+    DfuDeviceEntry device;
+    device.name = name;
+    device.path = engine.PathInternal(name);
+    ParseDfuDevicePath(device.path, &device.vendorId, &device.productId);
+    if (!IsEngineDfuDevice(device, nTarget)) continue;
+    ++nMatched;
+    std::unique_ptr<platform::IDfuSession>& session = nMatched == 1 ? m_engine1 : m_engine2;
+    if (!session) session = engine.NewSession();
+    session->CreateUSB(name);  // a session that is not bound refuses its start
+    (nMatched == 1 ? m_bEngine1Created : m_bEngine2Created) = 1;
+    session->SetCallback(this);
+  }
+  const int nRequired = nTarget == kPairModel ? 2 : 1;
+  if (nMatched != nRequired) {
+    const std::string count = "(" + std::to_string(nMatched) + ")";
+    return Fail(job, context, GetStrUsbNotMatch, count);
+  }
+  if (!m_engine1->StartReconfigure(false, true, job.GetPackagePath())) {
+    return Fail(job, context, GetStrCannotGetDevice, bSwitched ? "[8][1]" : "[8][3]");
+  }
+  m_nActiveEngine = 1;
+}
+
+void CDfuUpdate::OnDfuCallback(CFirmwareJob& job, const DfuJobContext& context) {
+  const std::optional<CDfuCallbackData> record = m_listCallbacks.Take();
+  // What an engine reports once its job has ended changes nothing.
+  if (!record || m_nActiveEngine == 0 || job.m_bFinished) return;
+  switch (record->m_nKind) {
+    case 0:
+      // An event counts as a progress report when nothing else waits.
+      OnDfuProgress(record->m_nValue, record->m_status);
+      break;
+    case 1:
+      OnState(job, record->m_status, context);
+      break;
+    default:
+      OnActivityEnded(job, *record, context);
+      break;
+  }
+}
+
+void CDfuUpdate::RestartSeen(CFirmwareJob& job) {
+  m_page.m_bRestartSeen = 1;
+  job.m_nStep = FWSTEP_RESTARTING;
+  m_host.ResetWaitOverrun();
+}
+
+void CDfuUpdate::OnState(CFirmwareJob& job, const platform::DfuStatus& status, const DfuJobContext& context) {
+  const bool bQuiet = IsWithoutEnginePopups(context.nDeviceTarget);
+  switch (status.state) {
+    case platform::kDfuStateWaiting:
+      job.m_nStep = FWSTEP_TRANSFERRING;
+      if (IsInNormalMode(context.nUsbStatus) && job.GetPopup() == nullptr) {
+        // The device switches to firmware-management mode while its button
+        // is held.
+        if (!bQuiet) m_host.ShowHoldPopup(job, false);
+      } else {
+        m_page.m_bEstimateProgress = 0;
+        m_page.m_nHoldCount = m_page.m_nHoldCount + 1;
+        if (!bQuiet && m_page.m_nHoldCount > kHoldReportsBeforePopup) {
+          m_page.m_nHoldCount = 0;
+          if (job.GetPopup() == nullptr) m_host.ShowHoldPopup(job, false);
+        }
+      }
+      job.m_nTicks2 = 0;
+      job.m_nTicks1 = 0;
+      break;
+    case platform::kDfuStateConnected:
+      if (context.nDeviceTarget != kPairModel) job.ClosePopup();
+      break;
+    case platform::kDfuStateApplying:
+      RestartSeen(job);
+      if (!bQuiet && job.GetPopup() == nullptr) m_host.ShowHoldPopup(job, true);
+      job.m_nTicks2 = 0;
+      job.m_nTicks1 = 0;
+      break;
+    case platform::kDfuStateRestarting:
+      m_host.ArmDeviceWait();
+      break;
+    default:
+      break;
+  }
+}
+
+void CDfuUpdate::OnActivityEnded(CFirmwareJob& job, const CDfuCallbackData& record, const DfuJobContext& context) {
+  const platform::DfuStatus& status = record.m_status;
+  if (status.result) return ContinueDfu(job, status, context);
+  const int nCode = status.result.GetCode();
+  const bool bOtherDevice = nCode == platform::kDfuOtherDevice || nCode == platform::kDfuNoResponse;
+  if (status.activity != platform::kDfuActivityTakeOver || !bOtherDevice) {
+    return Fail(job, context, GetStrCannotUpdate, ActivityFailureCode(status.activity));
+  }
+  // The device engine 1 was taken over by did not answer as its own: the
+  // other engine's device may be the one in firmware-management mode.
+  if (context.nDeviceTarget == kPairModel || m_nActiveEngine == 2) return Fail(job, context, GetStrCannotUpdate, "");
+  job.m_nError = 1;
+  job.SetStatusAll(
+      [&](int i) { return UpdateFailureText(context.nPage, context.nUsbStatus, GetStrCannotUpdate(i), "", i); });
+  SwitchToSecondEngine(job, context);
+}
+
+void CDfuUpdate::SwitchToSecondEngine(CFirmwareJob& job, const DfuJobContext& context) {
+  // No second device was bound: there is no engine to switch to.
+  if (!m_bEngine2Created || !m_engine2 || !m_engine2->StartReconfigure(false, true, job.GetPackagePath())) {
+    return Fail(job, context, GetStrCannotGetDevice, "");
+  }
+  BeginSecondEngine(job);
+}
+
+void CDfuUpdate::BeginSecondEngine(CFirmwareJob& job) {
+  m_nActiveEngine = 2;
+  job.m_nError = 0;
+  m_page.m_nHoldCount = 0;
+  m_page.m_bEstimateProgress = 1;
+  job.m_nTicks1 = 0;
+  job.m_nTicks2 = 0;
+  job.m_nTicks3 = 0;
+  job.m_nProgress = 50;
+  job.m_nStep = FWSTEP_RECONFIGURE;
+}
+
+bool CDfuUpdate::StartSecondDevice(CFirmwareJob& job, const DfuJobContext& context) {
+  if (!m_bEngine2Created || !m_engine2 || !m_engine2->StartReconfigure(false, true, job.GetPackagePath())) {
+    Fail(job, context, GetStrCannotGetDevice, "");
+    return false;
+  }
+  BeginSecondEngine(job);
+  return true;
+}
+
+void CDfuUpdate::ContinueDfu(CFirmwareJob& job, const platform::DfuStatus& status, const DfuJobContext& context) {
+  m_page.m_nHoldCount = 0;
+  m_page.m_bEstimateProgress = 1;
+  platform::IDfuSession* session = ActiveSession();
+  const std::string path = job.GetPackagePath();
+  bool bStarted = true;
+  switch (status.activity) {
+    case platform::kDfuActivityReconfigure:
+      job.ClosePopup();
+      bStarted = session != nullptr && session->StartDownload(path);
+      break;
+    case platform::kDfuActivityTakeOver:
+      bStarted = session != nullptr && session->StartDownload(path);
+      break;
+    case platform::kDfuActivityDownload:
+      bStarted = session != nullptr && session->StartManifest();
+      break;
+    default:
+      // A manifest that has ended means a restart, even when the report of
+      // the restart itself did not come through.
+      if (status.activity == platform::kDfuActivityManifest && m_page.m_bRestartSeen == 0) RestartSeen(job);
+      if (m_page.m_bRestartSeen == 1) m_host.ArmDeviceWait();
+      break;
+  }
+  if (!bStarted) Fail(job, context, GetStrCannotUpdate, "");
+}
+
+void CDfuUpdate::DestroyEngines() {
+  for (std::unique_ptr<platform::IDfuSession>* session : {&m_engine1, &m_engine2}) {
+    if (*session) {
+      (*session)->Destroy();
+      session->reset();
+    }
+  }
+  m_bEngine1Created = 0;
+  m_bEngine2Created = 0;
+  m_nActiveEngine = 0;
+  m_listCallbacks.Clear();
+}

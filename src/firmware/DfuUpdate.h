@@ -1,0 +1,141 @@
+#pragma once
+// The DFU engine path of a firmware update: after the dispatcher's checks it
+// binds one engine session per matching device, starts the reconfigure of the
+// first, and chains the activities (reconfigure, download, manifest) as each
+// one ends, until the device restarts and the update page's device wait
+// takes over. The two-device model 0x5310 is updated one device after the
+// other, the second started by the device wait.
+//
+// The engine reports on threads of its own. Its callbacks only queue a
+// record (CDfuCallbackData) under the queue's lock and ask the host to call
+// OnDfuCallback once on the user-interface thread; everything else (the job
+// record, the pop-ups, the device wait, the next activity) happens there,
+// one record per call, in the engine's order.
+//
+// Failures end the job: the failure texts in the 13 languages, the error
+// flag, the job finished. Every activity that ends unsuccessfully ends the
+// job this way, so the window is never left waiting for an activity that
+// will not come.
+
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "firmware/FirmwareJob.h"
+#include "firmware/UpdateWorker.h"
+#include "platform/DfuEngine.h"
+
+// One engine callback as it was made; never changed once queued.
+struct CDfuCallbackData {
+  int m_nKind = 0;  // 0 event, 1 progress, 2 an activity ended
+  int m_nValue = 0;
+  platform::DfuStatus m_status;
+};
+
+// The records between the engine's threads and the user-interface thread,
+// first in, first out.
+class CDfuCallbackQueue {
+ public:
+  void Push(CDfuCallbackData record);
+  // Appends only while the queue is empty (progress reports are coalesced);
+  // false when the record was dropped.
+  bool PushIfEmpty(CDfuCallbackData record);
+  // The head record, taken out; nothing when the queue is empty.
+  std::optional<CDfuCallbackData> Take();
+  std::size_t Size() const;
+  void Clear();
+
+ private:
+  mutable std::mutex m_mutex;
+  std::deque<CDfuCallbackData> m_records;
+};
+
+// What the engine path asks of the update page.
+class IDfuPathHost {
+ public:
+  virtual ~IDfuPathHost() = default;
+  // Any thread: CDfuUpdate::OnDfuCallback is to run once on the
+  // user-interface thread (one call per record queued).
+  virtual void PostDfuCallback() = 0;
+  // User-interface thread: the press-and-hold pop-up of the job, naming one
+  // button or two.
+  virtual void ShowHoldPopup(CFirmwareJob& job, bool bTwoButtons) = 0;
+  // User-interface thread: the device wait (IDT_FW_WAITDEVICE) starts unless
+  // it runs already.
+  virtual void ArmDeviceWait() = 0;
+  // User-interface thread: the monitor's count of ticks at 98 % starts again.
+  virtual void ResetWaitOverrun() = 0;
+  // A fixed wait on the user-interface thread.
+  virtual void Pause(int nMs) = 0;
+};
+
+// The main window's state the texts and rules of a job depend on.
+struct DfuJobContext {
+  int nPage = 3;
+  int nUsbStatus = 0;
+  int nDeviceTarget = 0;
+};
+
+// Models that never get an instruction pop-up from the engine path.
+bool IsWithoutEnginePopups(int nTarget);
+
+class CDfuUpdate final : public platform::IDfuCallback {
+ public:
+  CDfuUpdate(CUpdatePageState& page, IDfuPathHost& host);
+  ~CDfuUpdate() override;
+  CDfuUpdate(const CDfuUpdate&) = delete;
+  CDfuUpdate& operator=(const CDfuUpdate&) = delete;
+
+  // Binds a session to every matching device of the engine's list (the
+  // first device to engine 1, the others to engine 2) and starts the
+  // reconfigure of engine 1 with the job's package. The job is at step 5;
+  // a failure is written into it and finishes it.
+  void StartDfu(CFirmwareJob& job, const DfuJobContext& context);
+
+  // User-interface thread: handles the head record of the queue. Records
+  // that arrive while no engine runs (the job has ended) are dropped.
+  void OnDfuCallback(CFirmwareJob& job, const DfuJobContext& context);
+
+  // The device wait found the first device of 0x5310 back: the second one is
+  // reconfigured. False (the job failed) when it cannot be started.
+  bool StartSecondDevice(CFirmwareJob& job, const DfuJobContext& context);
+
+  // The job has ended: every session bound is destroyed (no callback
+  // follows), the queue emptied and no engine is active.
+  void DestroyEngines();
+
+  // The engine that runs the current activity: 1 or 2, 0 while none runs.
+  int m_nActiveEngine = 0;
+  int m_bEngine1Created = 0;
+  int m_bEngine2Created = 0;
+  CDfuCallbackQueue m_listCallbacks;
+
+  // --- the engine's callback slots (engine threads) ---
+  void OnDfuEvent(int nValue, const platform::DfuStatus& status) override;
+  void OnDfuProgress(int nValue, const platform::DfuStatus& status) override;
+  void OnDfuComplete(int nValue, const platform::DfuStatus& status) override;
+
+ private:
+  void QueueCallback(int nKind, int nValue, const platform::DfuStatus& status);
+  void OnState(CFirmwareJob& job, const platform::DfuStatus& status, const DfuJobContext& context);
+  void OnActivityEnded(CFirmwareJob& job, const CDfuCallbackData& record, const DfuJobContext& context);
+  // Starts the next activity after a successful one.
+  void ContinueDfu(CFirmwareJob& job, const platform::DfuStatus& status, const DfuJobContext& context);
+  // The second engine takes over after the first could not reach its device.
+  void SwitchToSecondEngine(CFirmwareJob& job, const DfuJobContext& context);
+  // Reconfigure started on the second engine: the job goes on from step 6.
+  void BeginSecondEngine(CFirmwareJob& job);
+  // The device restarts: the job waits for it.
+  void RestartSeen(CFirmwareJob& job);
+  void Fail(CFirmwareJob& job, const DfuJobContext& context, std::string (*reason)(int nLanguage),
+            const std::string& code);
+  platform::IDfuSession* ActiveSession();
+
+  CUpdatePageState& m_page;
+  IDfuPathHost& m_host;
+  std::unique_ptr<platform::IDfuSession> m_engine1;
+  std::unique_ptr<platform::IDfuSession> m_engine2;
+};

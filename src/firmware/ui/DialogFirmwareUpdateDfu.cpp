@@ -1,0 +1,194 @@
+// The update page's DFU engine route: the dispatcher's checks before the
+// engine starts, the engine's callbacks brought to this thread, and what the
+// device wait does once the device is back.
+#include <QMetaObject>
+
+#include <ctime>
+
+#include "app/DialogMessageBox.h"
+#include "app/UpdaterDlg.h"
+#include "firmware/DfuChecks.h"
+#include "firmware/DfuFileCheck.h"
+#include "firmware/DfuStoreConnector.h"
+#include "firmware/FirmwareTexts.h"
+#include "firmware/SettingsArchive.h"
+#include "firmware/UpdatePageTexts.h"
+#include "firmware/ui/DialogFirmwareUpdate.h"
+#include "platform/DfuEngine.h"
+#include "text/Format.h"
+#include "text/Texts.h"
+#include "transport/HidDiscovery.h"
+#include "transport/KnownDevices.h"
+#include "transport/ModelNames.h"
+
+namespace {
+
+constexpr int kFourNumberCamera = 0x3020;
+constexpr int kPairModel = 0x5310;
+constexpr int kFileForm = 1;
+// The waits of the HID switch: the device leaves normal mode and comes back
+// in firmware-management mode.
+constexpr int kSwitchPausesMs[] = {3000, 4000, 3000};
+constexpr int kSettlePauseMs = 1000;
+
+bool IsInNormalMode(int nUsbStatus) { return nUsbStatus > 0 && nUsbStatus < kUsbModeFirmwareManagement; }
+
+}  // namespace
+
+DfuJobContext CDialogFirmwareUpdate::DfuContext() const {
+  const CUpdaterDlg* pMain = GetMainDialog();
+  DfuJobContext context;
+  context.nPage = pMain->m_nPage;
+  context.nUsbStatus = pMain->m_nUsbStatus;
+  context.nDeviceTarget = pMain->m_nDeviceTarget;
+  return context;
+}
+
+bool CDialogFirmwareUpdate::SwitchToFirmwareManagement() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (IsInNormalMode(pMain->m_nUsbStatus)) {
+    if (!HasRecognisedHidVersion()) return false;
+    SendHidSwitch();
+    pMain->ResetHidHandles();  // the interface goes with the device's restart
+    for (int nMs : kSwitchPausesMs) Pause(nMs);
+    pMain->m_nUsbStatus = SwitchedProductId(pMain->m_nDeviceTarget);
+  } else {
+    Pause(kSettlePauseMs);
+  }
+  Pause(kSettlePauseMs);
+  return true;
+}
+
+void CDialogFirmwareUpdate::DispatchToEngine(CFirmwareJob& job, bool bConfirmed) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  const int nTarget = pMain->m_nDeviceTarget;
+  const auto code = [bConfirmed](const char* text) { return bConfirmed ? std::string() : std::string(text); };
+  platform::IDfuEngine& engine = platform::Dfu();
+  // An engine that cannot transfer on this system: the device is not touched.
+  if (!engine.CanTransfer()) return FailDispatch(job, GetStrUpdateNotSupportedOnSystem);
+
+  // The settings can be archived only while the device runs its firmware.
+  const bool bNormalMode = IsInNormalMode(pMain->m_nUsbStatus);
+  if (!bConfirmed && GetUpdatePath(nTarget) == UpdatePath::kDfuAfterHidSwitch && !SwitchToFirmwareManagement()) {
+    return FailDispatch(job, GetStrNotRecognizedDevice);
+  }
+
+  switch (CheckEnginePresence(nTarget, pMain->m_nUsbStatus)) {
+    case EnginePresence::kPresent: break;
+    case EnginePresence::kPairIncomplete: return FailDispatch(job, GetStrNotRecognizedDevice, code("[9][1]"), 2);
+    case EnginePresence::kNotTheDevice: return FailDispatch(job, GetStrNotRecognizedDevice, code("[9][2]"), 2);
+  }
+
+  // Reads only: the keys it plans to reset are written once every check has
+  // passed.
+  StoreIdentityCheck identity;
+  if (IsInNormalMode(pMain->m_nUsbStatus)) {
+    identity = CheckStoreIdentity(nTarget, pMain->m_deviceProfile);
+    switch (identity.result) {
+      case StoreIdentity::kSame: break;
+      case StoreIdentity::kOtherModel: return FailDispatch(job, GetStrNotRecognizedDevice, code("[9][3]"), 2);
+      case StoreIdentity::kOtherVersion: return FailDispatch(job, GetStrNotRecognizedDevice, code("[9][4]"), 2);
+    }
+  }
+
+  const bool bCamera = nTarget == kFourNumberCamera;
+  if (bCamera) {
+    // The package carries the Bluetooth DFU image and the camera's own.
+    const CameraImages images = GetCameraImagePaths();
+    switch (ExtractCameraPackage(job.GetPackagePath(), images)) {
+      case CameraExtraction::kDone: break;
+      case CameraExtraction::kCorrupted: return FailDispatch(job, GetStrFirmwareCorrupted);
+      case CameraExtraction::kCannotWrite: return FailDispatch(job, GetStrCannotOpenFile);
+    }
+    job.SetPackagePath(images.dfu.string());
+  }
+  if (!engine.IsDFUFileValid(job.GetPackagePath())) {
+    return FailDispatch(job, GetStrCannotGetStatus, bCamera ? std::string() : code("[9][5]"));
+  }
+  DfuCheckRequest request;
+  request.path = job.GetPackagePath();
+  request.nProfileModel = pMain->m_deviceProfile.m_nModel;
+  request.nDeviceTarget = nTarget;
+  CDfuStoreConnector store;
+  DfuCheckServices services;
+  services.compactName = [](int nModel) { return GetModelName(nModel, kFileForm); };
+  services.isPartnerAddress = [nTarget](const std::string& lap) { return IsAddressInRangeA(nTarget, lap); };
+  services.pStore = &store;
+  switch (CheckDfuFile(request, services)) {
+    case DfuCheckResult::kAccepted: break;
+    case DfuCheckResult::kRefused:
+      return FailDispatch(job, [nTarget](int i) { return GetStrFirmwareNotFor(nTarget, i); },
+                          bCamera ? std::string() : code("[9][6]"));
+    case DfuCheckResult::kRewriteFailed: return FailDispatch(job, GetStrCannotUpdate, code("[9][10]"));
+  }
+  job.m_nStep = FWSTEP_CHECKING;
+  if (!ResetStoreKeys(identity)) return FailDispatch(job, GetStrCannotUpdate, code("[9][10]"));
+
+  const int nPage = pMain->m_nPage;
+  const int nUsbStatus = pMain->m_nUsbStatus;
+  if (nPage == 3) {
+    job.SetStatusAll([&](int i) {
+      return JoinAfterSentence(GetStrOperationRunning(nPage, nUsbStatus, i),
+                               bNormalMode ? GetStrMakingBackup(i) : GetStrWithoutBackup(i), i);
+    });
+    if (!bConfirmed && bNormalMode) ArchiveBeforeEngine();
+  }
+
+  job.m_nStep = FWSTEP_PREPARED;
+  job.SetStatusAll([&](int i) { return GetStrOperationRunning(nPage, nUsbStatus, i); });
+  job.m_nError = 0;
+  m_nHoldCount = 0;
+  m_bEstimateProgress = 1;
+  job.m_nTicks1 = 0;
+  job.m_nTicks2 = 0;
+  job.m_nTicks3 = 0;
+  m_dfu.StartDfu(job, DfuContext());
+  job.m_nStep = FWSTEP_RECONFIGURE;
+}
+
+void CDialogFirmwareUpdate::ArchiveBeforeEngine() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  CDeviceProfile profile = pMain->m_deviceProfile;
+  const std::filesystem::path archive = SettingsArchivePath(GetModelName(pMain->m_nDeviceTarget, kFileForm));
+  if (!archive.empty() && WriteSettingsArchive(archive, profile, std::time(nullptr))) {
+    pMain->m_deviceProfile.m_timeArchived = profile.m_timeArchived;
+    return;
+  }
+  // The update clears the device's settings: the user learns that they
+  // were not saved before it goes on.
+  const int nLanguage = pMain->m_nLanguage;
+  CDialogMessageBox box(pMain);
+  box.Setup(GetStrBackupFailed(nLanguage), 1, std::nullopt, GetStrOk(nLanguage), {500, 180});
+  box.DoModal();
+}
+
+void CDialogFirmwareUpdate::PostDfuCallback() {
+  QMetaObject::invokeMethod(this, [this] { OnDfuCallbackMessage(); }, Qt::QueuedConnection);
+}
+
+void CDialogFirmwareUpdate::OnDfuCallbackMessage() {
+  if (GetMainDialog() == nullptr) return;
+  m_dfu.OnDfuCallback(ActiveJob(), DfuContext());
+}
+
+void CDialogFirmwareUpdate::ShowHoldPopup(CFirmwareJob& job, bool bTwoButtons) {
+  ShowPopup(job, bTwoButtons ? MonitorPopup::kHoldTwoButtons : MonitorPopup::kHoldOneButton);
+}
+
+void CDialogFirmwareUpdate::ResetWaitOverrun() { m_monitor.ResetWaitOverrun(); }
+
+CDialogFirmwareUpdate::AfterBack CDialogFirmwareUpdate::ContinueAfterDeviceBack(CFirmwareJob& job) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  const int nTarget = pMain->m_nDeviceTarget;
+  if (nTarget == kPairModel && m_dfu.m_nActiveEngine != 2) {
+    return m_dfu.StartSecondDevice(job, DfuContext()) ? AfterBack::kGoesOn : AfterBack::kFailed;
+  }
+  if (nTarget == kFourNumberCamera && m_dfu.m_nActiveEngine != 0) {
+    // The camera takes its own firmware from its memory card.
+    if (CopyCameraCardImage(GetCameraImagePaths()) != CameraCardCopy::kCopied) {
+      FailDispatch(job, GetStrCameraUpdateFailed, "[9][11]");
+      return AfterBack::kFailed;
+    }
+  }
+  return AfterBack::kDone;
+}
