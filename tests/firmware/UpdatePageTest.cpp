@@ -27,62 +27,20 @@ namespace {
 
 using sim::SimTransferFault;
 using sim::SimTransferStep;
+using testsupport::BoxAnswerer;
 using testsupport::Pump;
 
 // Plain HID transfer after an identity check; compact name "Quessa".
 constexpr int kModel = 0x6010;
 const std::string kServerFile = "Quessa v2.0 (en).img";
 
-class ScriptedChooser : public IFileChooser {
- public:
-  std::optional<std::string> ChoosePackage(QWidget*, const std::string&) override { return m_open; }
-  std::optional<std::string> ChooseSaveFile(QWidget*, const std::string&, const std::string& name,
-                                            const std::string&) override {
-    m_proposedNames.push_back(name);
-    return m_save;
-  }
-  std::optional<std::string> m_open;
-  std::optional<std::string> m_save;
-  std::vector<std::string> m_proposedNames;
-};
-
-// Answers the offer box (YES or NO) and confirms every modal message box.
-class BoxAnswerer : public QObject {
- public:
-  BoxAnswerer() {
-    connect(&m_timer, &QTimer::timeout, this, [this] { Answer(); });
-    m_timer.start(2);
-  }
-  bool m_bTakeOffer = false;
-  int m_nOffers = 0;
-  std::vector<std::string> m_boxes;
-
- private:
-  void Answer() {
-    QWidget* w = QApplication::activeModalWidget();
-    if (auto* offer = qobject_cast<CDialogNewUpdateFound*>(w)) {
-      ++m_nOffers;
-      (m_bTakeOffer ? offer->m_btnYes : offer->m_btnNo)->click();
-    } else if (auto* box = qobject_cast<CDialogMessageBox*>(w)) {
-      m_boxes.push_back(box->m_strText);
-      box->OnOK();
-    }
-  }
-  QTimer m_timer;
-};
-
-class UpdatePage : public testsupport::UpdateWindowTest {
+class UpdatePage : public testsupport::UpdatePageWindowTest {
  protected:
-  CDialogFirmwareUpdate& Page() { return Dlg().m_dlgFirmwareUpdate; }
-  std::string Label() { return Page().m_staticLatestVersion->text().toStdString(); }
-
   void SetUp() override {
     AddDevice(kModel, {1, 2}, {2, 0});
     m_server.SetBody("Firmware", "Other:v9.0:other.img\nQuessa:v2.0:" + kServerFile + "\n");
     m_server.SetBody(kServerFile, m_package);
-
-    Page().SetFileChooser(&m_chooser);
-    m_fixture.RunStartTimer();
+    PreparePage();
   }
 
   // NEXT on page 2 identifies the device and shows page 3.
@@ -95,34 +53,6 @@ class UpdatePage : public testsupport::UpdateWindowTest {
     ASSERT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, 2);
     ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK));
   }
-
-  void RunServerCheck() {
-    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK);
-    QCoreApplication::processEvents();
-  }
-
-  // Download into target (the user's choice in the save dialog).
-  void Download(const std::filesystem::path& target) {
-    m_chooser.m_save = target.string();
-    Page().OnBnClickedDownload();
-    RunDownload();
-  }
-  void RunDownload() {
-    ASSERT_TRUE(Pump([&] { return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD); }));
-    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD);
-    ASSERT_TRUE(Pump([&] { return !Page().IsDownloading(); }));
-    QCoreApplication::processEvents();
-  }
-
-  // A local package chosen with Browse.
-  void Browse() {
-    const std::filesystem::path path = m_fixture.Data().File("local.img");
-    testsupport::WriteFile(path, m_package);
-    m_chooser.m_open = path.string();
-    Page().OnBnClickedBrowse();
-  }
-
-  void RunUntilTheJobEnds() { ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg())); }
 
   // The device was not identified again and its firmware is still shown as
   // it was: nothing reported success.
@@ -140,9 +70,6 @@ class UpdatePage : public testsupport::UpdateWindowTest {
     EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK));
     EXPECT_EQ(m_pChip->m_nCalls, 1) << "no re-identification";
   }
-
-  BoxAnswerer m_answers;
-  ScriptedChooser m_chooser;
 };
 
 TEST_F(UpdatePage, OfferTakenDownloadsUpdatesAndShowsTheNewVersion) {
@@ -291,7 +218,7 @@ TEST_P(UpdatePageFault, EndsAsAFailureWithItsText) {
   const PageFault& c = GetParam();
   ReachUpdatePage();
   RunServerCheck();
-  Browse();
+  Browse(m_package);
   m_transfer->FailAt(c.step, c.nOccurrence, c.fault);
   Dlg().OnBnClickedAction();
   RunUntilTheJobEnds();
@@ -332,7 +259,7 @@ TEST_P(UpdatePageDevice, IsAFailure) {
   RunServerCheck();
   switch (c.setup) {
     case DeviceOutcome::Setup::kNeverBack:
-      Browse();
+      Browse(m_package);
       m_transfer->SetRestart(sim::SimRestart::kNever);
       break;
     case DeviceOutcome::Setup::kOldFirmware:
@@ -340,7 +267,7 @@ TEST_P(UpdatePageDevice, IsAFailure) {
       m_transfer->SetRestart(sim::SimRestart::kOldVersion);
       break;
     case DeviceOutcome::Setup::kOtherFirmware:
-      Browse();
+      Browse(m_package);
       m_hid->State().version = {1, 3, 0, 0, 0, 0, 0, 0};  // another firmware than the one recognised
       break;
   }
@@ -369,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, UpdatePageDevice, ::testing::ValuesIn(kDevice
 TEST_F(UpdatePage, FailedSettingsArchiveWaitsForOkAndGoesOn) {
   ReachUpdatePage();
   RunServerCheck();
-  Browse();
+  Browse(m_package);
   // A folder where the archive file should be: it cannot be written.
   std::filesystem::create_directories(m_fixture.Data().File("Quessa.ovmgrarch"));
   Dlg().OnBnClickedAction();
@@ -402,7 +329,7 @@ TEST_F(UpdatePage, ModelsWithoutTheirTransferFailAsNotSupported) {
     Dlg().m_nUsbStatus = nModel;
     Dlg().GoToPage(3);
     RunServerCheck();
-    Browse();
+    Browse(m_package);
     Dlg().OnBnClickedAction();
     RunUntilTheJobEnds();
     EXPECT_EQ(Status(), "Failed to update firmware. Updating this model is not supported yet");
@@ -481,7 +408,7 @@ TEST_F(UpdatePage, ClosingTheWindowStopsARunningUpdate) {
   Dlg().m_nUsbStatus = 0x4310;
   Dlg().GoToPage(3);
   RunServerCheck();
-  Browse();
+  Browse(m_package);
   Page().SetUpdateClock(nullptr);
   Dlg().OnBnClickedAction();
   ASSERT_TRUE(Pump([&] { return transfer->Finishes() == 1; }));

@@ -1,18 +1,26 @@
 #pragma once
 // Stand-ins shared by the tests that run a firmware update or restore in the
 // real main window: a clock whose waits take no time, an identification of
-// a simulated device by what its chip reports, and the event pump that lets
+// a simulated device by what its chip reports, the page's file dialogs and
+// the program's boxes answered by script, and the event pump that lets
 // threads report back.
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPushButton>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "app/DialogMessageBox.h"
 #include "app/UpdaterDlg.h"
+#include "firmware/ui/DialogNewUpdateFound.h"
 #include "device/DeviceProfile.h"
 #include "firmware/UpdateWorker.h"
 #include "support/sim/SimHid.h"
@@ -71,6 +79,48 @@ class DeviceChipPath : public IBlueCorePath {
   int m_nModel;
 };
 
+// The update page's file dialogs: Browse opens m_open, Download saves to
+// m_save (nullopt: the dialog is cancelled); the names Download proposed are
+// kept.
+class ScriptedChooser : public IFileChooser {
+ public:
+  std::optional<std::string> ChoosePackage(QWidget*, const std::string&) override { return m_open; }
+  std::optional<std::string> ChooseSaveFile(QWidget*, const std::string&, const std::string& name,
+                                            const std::string&) override {
+    m_proposedNames.push_back(name);
+    return m_save;
+  }
+  std::optional<std::string> m_open;
+  std::optional<std::string> m_save;
+  std::vector<std::string> m_proposedNames;
+};
+
+// Answers the offer box (YES or NO) and confirms every modal message box,
+// keeping their texts.
+class BoxAnswerer : public QObject {
+ public:
+  BoxAnswerer() {
+    connect(&m_timer, &QTimer::timeout, this, [this] { Answer(); });
+    m_timer.start(2);
+  }
+  bool m_bTakeOffer = false;
+  int m_nOffers = 0;
+  std::vector<std::string> m_boxes;
+
+ private:
+  void Answer() {
+    QWidget* w = QApplication::activeModalWidget();
+    if (auto* offer = qobject_cast<CDialogNewUpdateFound*>(w)) {
+      ++m_nOffers;
+      (m_bTakeOffer ? offer->m_btnYes : offer->m_btnNo)->click();
+    } else if (auto* box = qobject_cast<CDialogMessageBox*>(w)) {
+      m_boxes.push_back(box->m_strText);
+      box->OnOK();
+    }
+  }
+  QTimer m_timer;
+};
+
 // Runs the event loop until pred holds (at most about 20 s); returns pred.
 template <typename Pred>
 bool Pump(Pred pred) {
@@ -83,12 +133,19 @@ bool Pump(Pred pred) {
 }
 
 // Runs the update page's timers as time would, until its monitor has ended
-// the job: the device wait twice a second, the monitor once. False when the
-// monitor is still running after many ticks.
-inline bool RunUntilTheJobEnds(CUpdaterDlg& dlg) {
+// the job: the device wait twice a second, the monitor once. Time passes
+// only while the device side has settled: the worker has ended or waits for
+// the user's OK, and (with pEngine) no engine activity runs and every engine
+// report has been handled. False when the monitor is still running after
+// many ticks.
+inline bool RunUntilTheJobEnds(CUpdaterDlg& dlg, const sim::SimDfuEngine* pEngine = nullptr) {
   CDialogFirmwareUpdate& page = dlg.m_dlgFirmwareUpdate;
+  const auto settled = [&] {
+    const bool bWorker = !page.IsWorkerRunning() || dlg.m_bWaitingForOk == 1;
+    return bWorker && (pEngine == nullptr || (pEngine->IsIdle() && page.m_dfu.m_listCallbacks.Size() == 0));
+  };
   for (int i = 0; i < 4000 && page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR); ++i) {
-    Pump([&] { return !page.IsWorkerRunning() || dlg.m_bWaitingForOk == 1; });
+    Pump(settled);
     if (page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) {
       page.OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
     }

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -132,6 +133,57 @@ class UpdateWindowTest : public ::testing::Test {
   DeviceChipPath* m_pChip = nullptr;
   std::shared_ptr<sim::SimFirmwareTransfer> m_transfer;
   std::string m_part1, m_part2, m_package;
+};
+
+// Base of the tests of the update page itself: its file dialogs and the
+// program's boxes answered by script, and the page's steps run as the user
+// and time would run them.
+class UpdatePageWindowTest : public UpdateWindowTest {
+ protected:
+  CDialogFirmwareUpdate& Page() { return Dlg().m_dlgFirmwareUpdate; }
+  std::string Label() { return Page().m_staticLatestVersion->text().toStdString(); }
+
+  // The page's file dialogs are scripted, its timers run by the test, its
+  // waits take no time, and the window is past its start timer.
+  void PreparePage() {
+    Dlg().m_strServerBase = m_server.BaseUrl();
+    Page().SetFileChooser(&m_chooser);
+    Page().SetManualTimers(true);
+    Page().SetUpdateClock(&m_clock);
+    m_fixture.RunStartTimer();
+  }
+
+  void RunServerCheck() {
+    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK);
+    QCoreApplication::processEvents();
+  }
+
+  // Download into target (the user's choice in the save dialog).
+  void Download(const std::filesystem::path& target) {
+    m_chooser.m_save = target.string();
+    Page().OnBnClickedDownload();
+    RunDownload();
+  }
+  void RunDownload() {
+    ASSERT_TRUE(Pump([&] { return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD); }));
+    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD);
+    ASSERT_TRUE(Pump([&] { return !Page().IsDownloading(); }));
+    QCoreApplication::processEvents();
+  }
+
+  // A local package holding content, chosen with Browse.
+  void Browse(const std::string& content) {
+    const std::filesystem::path path = m_fixture.Data().File("local.img");
+    WriteFile(path, content);
+    m_chooser.m_open = path.string();
+    Page().OnBnClickedBrowse();
+  }
+
+  // The job runs to its end (with the bus's engine settled between ticks).
+  void RunUntilTheJobEnds() { ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu())); }
+
+  BoxAnswerer m_answers;
+  ScriptedChooser m_chooser;
 };
 
 }  // namespace testsupport

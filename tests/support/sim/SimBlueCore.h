@@ -58,6 +58,7 @@
 // Thread safety: every call may come from any thread.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -254,6 +255,9 @@ class SimDfuEngine final : public platform::IDfuEngine {
   // Init calls not yet matched by Deinit.
   int OpenCount() const;
   int InitCalls() const;
+  // No activity of any session runs (a device that restarts after its
+  // manifest is back, or stays away, before its activity counts as ended).
+  bool IsIdle() const { return m_nRunning.load() == 0; }
 
   void Init() override;
   void Deinit() override;
@@ -276,6 +280,8 @@ class SimDfuEngine final : public platform::IDfuEngine {
   std::vector<std::shared_ptr<SimBlueCoreDevice>> m_devices;
   int m_initCalls = 0;
   int m_deinitCalls = 0;
+  friend class SimDfuSession;
+  mutable std::atomic<int> m_nRunning{0};
 };
 
 // Removable drives of a test: folders that stand for mounted drives.

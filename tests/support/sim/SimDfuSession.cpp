@@ -233,7 +233,11 @@ class SimDfuSession final : public platform::IDfuSession {
     }
     if (m_thread.joinable()) m_thread.join();  // the previous activity has reported its end
     m_bRunning = true;
-    m_thread = std::thread([this, device, body = std::move(body)] { body(*device); });
+    ++m_engine.m_nRunning;
+    m_thread = std::thread([this, device, body = std::move(body)] {
+      body(*device);
+      --m_engine.m_nRunning;
+    });
     return true;
   }
 
