@@ -154,7 +154,6 @@ void SimBlueCoreDevice::ReturnAfterManifest() {
     m_productId = uint16_t(m_productId & ~kManagementBit);
     m_connectable = true;
     m_present = true;
-    m_image.clear();
     m_bImageWhole = false;
     action = m_onReturn;
   }
