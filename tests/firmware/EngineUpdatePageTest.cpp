@@ -14,9 +14,11 @@
 #include "firmware/DfuFileCheck.h"
 #include "firmware/SettingsArchive.h"
 #include "firmware/UpdatePageTexts.h"
+#include "platform/DataFolder.h"
 #include "platform/RealDfu.h"
 #include "support/UpdateWindowTest.h"
 #include "text/Texts.h"
+#include "transport/HidReports.h"
 #include "transport/UsbVendor.h"
 
 namespace {
@@ -351,6 +353,90 @@ TEST_F(EngineUpdate, ThisSystemsEngineRefusesAtOnce) {
   EXPECT_TRUE(headset->Activities().empty());
   EXPECT_TRUE(headset->Writes().empty());
   EXPECT_TRUE(headset->Reads().empty()) << "the device is not even asked";
+}
+
+TEST_F(EngineUpdate, ModelSwitchedOverHidIsUpdatedInFirmwareManagementMode) {
+  // In normal mode the headset speaks HID; the request that switches it
+  // makes it leave the bus and come back to the engine as 0xE020.
+  constexpr int kSwitched = 0x6020;
+  auto hid = m_bus.AddHidDevice(kSwitched);
+  hid->State().version = {4, 2, 0, 0, 0, 0, 0, 0};
+  auto chip = std::make_unique<testsupport::DeviceChipPath>(hid, kSwitched);
+  testsupport::DeviceChipPath* pChip = chip.get();
+  Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::move(chip));
+  auto dfu = m_bus.AddBlueCoreDevice(0xE020);
+  dfu->Unplug();
+  hid->SetHandler(HIDCMD_PART_DATA_LAST, [dfu](sim::SimHidDevice& device, const std::vector<uint8_t>& request) {
+    device.AfterNextReply([dfu](sim::SimHidDevice& d) {
+      d.Unplug();
+      dfu->Plug();
+    });
+    return device.DefaultAnswer(request);
+  });
+  // Back in normal mode it is the HID device again, with its new firmware.
+  dfu->OnReturn([hid](sim::SimBlueCoreDevice& d) {
+    d.Unplug();
+    hid->State().version = {4, 3, 0, 0, 0, 0, 0, 0};
+    hid->Plug();
+  });
+  ReachUpdatePage(kSwitched);
+  const std::string file = DfuFileFor(kSwitched, kSwitched);
+  UpdateWith(file);
+
+  const auto requests = hid->Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0][1], HIDCMD_GET_VERSION) << "the recognised device first";
+  EXPECT_EQ(requests[1][1], HIDCMD_PART_DATA_LAST);
+  EXPECT_EQ(dfu->Activities(),
+            (std::vector<int>{platform::kDfuActivityTakeOver, platform::kDfuActivityDownload,
+                              platform::kDfuActivityManifest}));
+  EXPECT_EQ(dfu->ReceivedImage(), file);
+  EXPECT_TRUE(std::filesystem::exists(SettingsArchivePath("Wexo_T"))) << "archived while it ran its firmware";
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(pChip->m_nCalls, 2);
+  EXPECT_EQ(Version(), "4.3");
+}
+
+TEST_F(EngineUpdate, CameraTakesTheBluetoothImageAndItsCardTheCameraImage) {
+  constexpr int kCamera = 0x3020;
+  const std::filesystem::path card = m_fixture.Data().File("card");
+  std::filesystem::create_directories(card);
+  testsupport::WriteFile(card / "qeltra.bin", "marker");
+  testsupport::WriteFile(card / "dorvex_100.bin", "an earlier camera image");
+  m_bus.Drives().Add(card);
+  auto camera = m_bus.AddBlueCoreDevice(kCamera);
+  camera->SetVersion(0, 0, 2, 1);
+  camera->SetNewVersion(0, 0, 2, 1);  // its version follows the card
+  ReachUpdatePage(kCamera);
+
+  const std::string bluetooth = DfuFileFor(kCamera, kCamera);
+  const std::string cameraImage = testsupport::PatternBytes(3000, 5);
+  testsupport::PackageBuilder b;
+  b.Model(kCamera).AddPart(0, 1, bluetooth).AddPart(0, 2, cameraImage);
+  UpdateWith(b.Build().bytes);
+
+  EXPECT_EQ(camera->ReceivedImage(), bluetooth);
+  EXPECT_EQ(testsupport::ReadFile(card / "dorvex_100.bin"), cameraImage);
+  EXPECT_FALSE(std::filesystem::exists(platform::GetDataFolder() / "__qeltra_firmware__.bin"));
+  EXPECT_FALSE(std::filesystem::exists(platform::GetDataFolder() / "__qeltra_dfu_bluetooth__.img"));
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(m_answers.m_boxes, std::vector<std::string>{GetStrCameraReplugSteps(0)});
+  EXPECT_EQ(m_answers.m_nHeldOks, 1) << "its OK is held while the camera updates itself";
+
+  // Without its card the camera would not get its image: that is no success,
+  // and the image stays for the next attempt.
+  std::filesystem::remove(card / "qeltra.bin");
+  UpdateWith(b.Build().bytes);
+  ExpectFailure("Failed to update firmware. Camera firmware update failed[9][11]");
+  EXPECT_EQ(testsupport::ReadFile(platform::GetDataFolder() / "__qeltra_firmware__.bin"), cameraImage);
+
+  // A package that is not the camera's reaches nothing.
+  testsupport::PackageImage broken = b.Build();
+  broken.FlipDataByte(1, 0);
+  camera->ClearLog();
+  UpdateWith(broken.bytes);
+  ExpectFailure("Failed to update firmware. Firmware corrupted");
+  EXPECT_TRUE(camera->Activities().empty());
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ class ScriptedChooser : public IFileChooser {
 };
 
 // Answers the offer box (YES or NO) and confirms every modal message box,
-// keeping their texts.
+// keeping their texts. A box that holds its OK for seconds is not waited
+// for: its hold is ended at once, and counted.
 class BoxAnswerer : public QObject {
  public:
   BoxAnswerer() {
@@ -105,6 +106,7 @@ class BoxAnswerer : public QObject {
   }
   bool m_bTakeOffer = false;
   int m_nOffers = 0;
+  int m_nHeldOks = 0;
   std::vector<std::string> m_boxes;
 
  private:
@@ -116,6 +118,10 @@ class BoxAnswerer : public QObject {
     } else if (auto* box = qobject_cast<CDialogMessageBox*>(w)) {
       m_boxes.push_back(box->m_strText);
       box->OnOK();
+      if (box->OkDelayTimer() != nullptr && box->OkDelayTimer()->isActive()) {
+        ++m_nHeldOks;
+        box->OnOkDelayElapsed();
+      }
     }
   }
   QTimer m_timer;

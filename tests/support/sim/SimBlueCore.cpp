@@ -232,6 +232,8 @@ void SimBlueCoreDevice::ClearLog() {
   m_refused.clear();
   m_reads.clear();
   m_connectAttempts = 0;
+  m_activities.clear();
+  m_nManifests = 0;
 }
 
 int SimBlueCoreDevice::ConnectAttempts() const {

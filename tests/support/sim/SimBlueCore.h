@@ -184,8 +184,10 @@ class SimBlueCoreDevice {
   std::vector<uint16_t> RefusedWrites() const;
   // Keys of every read asked for, in order.
   std::vector<uint16_t> Reads() const;
-  // Why the device refused reads and writes of a wrong length, in order.
+  // Why the device refused reads and writes of a wrong length, and
+  // transfers, in order.
   std::vector<std::string> Refusals() const;
+  // Forgets writes, reads, connection attempts, activities and manifests.
   void ClearLog();
   int ConnectAttempts() const;
 
