@@ -52,6 +52,7 @@ TEST_F(LinuxDfuTest, ListsUsbDevicesWithoutAConnection) {
   EXPECT_FALSE(session->StartDownload("/tmp/firmware.dfu"));
   EXPECT_FALSE(session->StartManifest());
   EXPECT_FALSE(engine.IsDFUFileValid("/tmp/firmware.dfu"));
+  EXPECT_FALSE(engine.CanTransfer()) << "the update refuses before it touches the device";
 }
 
 TEST_F(LinuxDfuTest, IdentificationByProductId) {

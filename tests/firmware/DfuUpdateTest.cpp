@@ -1,0 +1,578 @@
+// The DFU engine path without a window: the simulated engine that judges
+// what it is sent, the queue that carries the engine's callbacks across
+// threads, the page's reactions to the device's states and to activities
+// that end, and the dispatcher's checks of device and persistent store.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "device/DeviceProfile.h"
+#include "firmware/DfuChecks.h"
+#include "firmware/DfuUpdate.h"
+#include "firmware/FirmwareJob.h"
+#include "platform/Platform.h"
+#include "support/PackageBuilder.h"
+#include "support/TempDataFolder.h"
+#include "support/sim/SimHid.h"
+#include "transport/KnownDevices.h"
+#include "transport/PsAccess.h"
+#include "transport/UsbVendor.h"
+
+namespace {
+
+using platform::DfuResult;
+using platform::DfuStatus;
+
+std::string DfuImage(uint16_t productId, std::size_t nBytes = 2500) {
+  return sim::WithDfuSuffix(testsupport::PatternBytes(nBytes, 3), GetMakerUsbVendorId(), productId);
+}
+
+// Waits (at most about 5 s) until pred holds; returns pred.
+template <typename Pred>
+bool WaitUntil(Pred pred) {
+  for (int i = 0; i < 5000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return pred();
+}
+
+// --- the simulated engine ---
+
+// Records a session's reports as the engine's threads make them.
+class RecordingCallback : public platform::IDfuCallback {
+ public:
+  struct Report {
+    char slot;  // 'e' event, 'p' progress, 'c' complete
+    DfuStatus status;
+  };
+  void OnDfuEvent(int, const DfuStatus& s) override { Add('e', s); }
+  void OnDfuProgress(int, const DfuStatus& s) override { Add('p', s); }
+  void OnDfuComplete(int, const DfuStatus& s) override { Add('c', s); }
+
+  // Waits for the end of the next activity.
+  DfuStatus WaitForCompletion() {
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_nCompletions > m_nWaited; });
+    ++m_nWaited;
+    for (auto it = m_reports.rbegin(); it != m_reports.rend(); ++it) {
+      if (it->slot == 'c') return it->status;
+    }
+    return {};
+  }
+  std::vector<Report> Reports() {
+    std::lock_guard lock(m_mutex);
+    return m_reports;
+  }
+  // The states reported, in order, without repeats.
+  std::vector<int> States() {
+    std::vector<int> states;
+    for (const Report& r : Reports()) {
+      if (r.slot != 'c' && (states.empty() || states.back() != r.status.state)) states.push_back(r.status.state);
+    }
+    return states;
+  }
+
+ private:
+  void Add(char slot, const DfuStatus& status) {
+    std::lock_guard lock(m_mutex);
+    m_reports.push_back({slot, status});
+    if (slot == 'c') ++m_nCompletions;
+    m_changed.notify_all();
+  }
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<Report> m_reports;
+  int m_nCompletions = 0;
+  int m_nWaited = 0;
+};
+
+class SimulatedEngine : public ::testing::Test {
+ protected:
+  std::unique_ptr<platform::IDfuSession> SessionFor(const std::shared_ptr<sim::SimBlueCoreDevice>& device) {
+    std::vector<std::string> names;
+    bus.Dfu().GetUSBDeviceNames(names);
+    auto session = bus.Dfu().NewSession();
+    for (const std::string& name : names) {
+      if (bus.Dfu().FindByName(name) == device) {
+        EXPECT_TRUE(session->CreateUSB(name));
+      }
+    }
+    session->SetCallback(&callback);
+    return session;
+  }
+  std::filesystem::path Write(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path path = folder.File(name);
+    testsupport::WriteFile(path, bytes);
+    return path;
+  }
+
+  sim::SimBus bus;
+  platform::ScopedLayers layers{bus.Layers()};
+  testsupport::TempDataFolder folder;
+  RecordingCallback callback;
+};
+
+TEST_F(SimulatedEngine, TransfersAnImageAndComesBackWithTheNewVersion) {
+  auto device = bus.AddBlueCoreDevice(0x4D10);
+  device->SetNewVersion(43, 0, 0, 0);
+  const std::string image = DfuImage(0x4D10, 2 * sim::kSimDfuBlockBytes + 10);
+  const std::string path = Write("k.dfu", image).string();
+  EXPECT_TRUE(bus.Dfu().IsDFUFileValid(path));
+  auto session = SessionFor(device);
+
+  ASSERT_TRUE(session->StartReconfigure(false, true, path));
+  EXPECT_FALSE(session->StartDownload(path)) << "one activity at a time";
+  DfuStatus end = callback.WaitForCompletion();
+  EXPECT_EQ(end.activity, platform::kDfuActivityReconfigure);
+  EXPECT_TRUE(end.result);
+  EXPECT_EQ(device->ProductId(), 0xCD10) << "in firmware-management mode";
+  int ids[2] = {};
+  EXPECT_EQ(EnumKnownUsbDevices(ids, 2), 1);
+  EXPECT_EQ(ids[0], 0xCD10) << "and seen so on USB";
+
+  ASSERT_TRUE(session->StartDownload(path));
+  end = callback.WaitForCompletion();
+  EXPECT_EQ(end.activity, platform::kDfuActivityDownload);
+  EXPECT_TRUE(end.result);
+  EXPECT_EQ(device->ReceivedImage(), image);
+
+  ASSERT_TRUE(session->StartManifest());
+  end = callback.WaitForCompletion();
+  EXPECT_EQ(end.activity, platform::kDfuActivityManifest);
+  EXPECT_TRUE(end.result);
+  ASSERT_TRUE(WaitUntil([&] { return bus.Dfu().IsIdle(); })) << "back after its restart";
+  EXPECT_EQ(device->ProductId(), 0x4D10);
+  EXPECT_EQ(device->Key(0x02A4), (std::vector<uint16_t>{43, 0}));
+  EXPECT_EQ(callback.States(),
+            (std::vector<int>{platform::kDfuStateWaiting, platform::kDfuStateConnected, platform::kDfuStateApplying,
+                              platform::kDfuStateRestarting}));
+  session->Destroy();
+  EXPECT_FALSE(session->StartManifest()) << "a destroyed session is bound to nothing";
+}
+
+TEST_F(SimulatedEngine, RefusesWhatARealDeviceRefuses) {
+  struct Case {
+    const char* name;
+    bool bSwitchFirst;  // reconfigured before the download
+    std::string file;
+    bool bManifestOnly;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"download in normal mode", false, DfuImage(0x4D10), false, "a download while in normal mode"},
+      {"another device's image", true, DfuImage(0x5010), false, "an image for 2F7B:5010"},
+      {"no DFU suffix", true, testsupport::PatternBytes(3000), false, "an image without a valid DFU suffix"},
+      {"manifest without an image", true, "", true, "a manifest without a whole image"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto device = bus.AddBlueCoreDevice(0x4D10);
+    device->SetRefusalsExpected(true);
+    auto session = SessionFor(device);
+    if (c.bSwitchFirst) {
+      ASSERT_TRUE(session->StartReconfigure(false, true, ""));
+      ASSERT_TRUE(callback.WaitForCompletion().result);
+    }
+    const std::string path = Write("f.dfu", c.file).string();
+    ASSERT_TRUE(c.bManifestOnly ? session->StartManifest() : session->StartDownload(path));
+    const DfuStatus end = callback.WaitForCompletion();
+    EXPECT_FALSE(end.result);
+    EXPECT_EQ(device->Refusals(), std::vector<std::string>{c.refusal});
+    EXPECT_EQ(device->Manifests(), 0);
+    session->Destroy();
+    bus.Dfu().Remove(device);
+  }
+}
+
+TEST_F(SimulatedEngine, DestroyEndsTheReports) {
+  auto device = bus.AddBlueCoreDevice(0x4D10);
+  device->SetButtonWaits(1000);
+  auto session = SessionFor(device);
+  ASSERT_TRUE(session->StartReconfigure(false, true, ""));
+  session->Destroy();
+  const std::size_t reports = callback.Reports().size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(callback.Reports().size(), reports);
+  EXPECT_EQ(device->ProductId(), 0x4D10) << "stopped before it switched";
+}
+
+// --- the engine path ---
+
+class CountingPopup : public IInstructionPopup {
+ public:
+  explicit CountingPopup(int* pClosed) : m_pClosed(pClosed) {}
+  void DestroyWindow() override { ++*m_pClosed; }
+
+ private:
+  int* m_pClosed;
+};
+
+// The update page as the engine path sees it.
+class RecordingHost : public IDfuPathHost {
+ public:
+  void PostDfuCallback() override { ++m_nPosts; }
+  void ShowHoldPopup(CFirmwareJob& job, bool bTwoButtons) override {
+    ++(bTwoButtons ? m_nTwoButtonPopups : m_nOneButtonPopups);
+    job.SetPopup(std::make_unique<CountingPopup>(&m_nPopupsClosed));
+  }
+  void ArmDeviceWait() override { ++m_nWaits; }
+  void ResetWaitOverrun() override { ++m_nOverrunResets; }
+  void Pause(int) override {}
+
+  std::atomic<int> m_nPosts{0};
+  int m_nOneButtonPopups = 0;
+  int m_nTwoButtonPopups = 0;
+  int m_nPopupsClosed = 0;
+  int m_nWaits = 0;
+  int m_nOverrunResets = 0;
+};
+
+DfuStatus State(int nState, int nActivity = platform::kDfuActivityDownload) {
+  DfuStatus status;
+  status.activity = nActivity;
+  status.state = nState;
+  return status;
+}
+
+DfuStatus Ended(int nActivity, int nCode) {
+  DfuStatus status;
+  status.activity = nActivity;
+  status.result = DfuResult(nCode, nCode == 0 ? "" : "failed");
+  return status;
+}
+
+class EnginePath : public ::testing::Test {
+ protected:
+  EnginePath() {
+    job.Reset(3);
+    job.m_nProgress = 0;
+    job.m_nStep = FWSTEP_RECONFIGURE;
+    context.nDeviceTarget = 0x4D10;
+    context.nUsbStatus = 0x4D10;
+    dfu.m_nActiveEngine = 1;  // as after a started reconfigure
+  }
+  // Handles every queued record, as the posted calls would.
+  void HandleAll() {
+    for (int i = 0; i < 1000 && dfu.m_listCallbacks.Size() > 0; ++i) dfu.OnDfuCallback(job, context);
+  }
+  void Report(const DfuStatus& status) {
+    dfu.OnDfuProgress(0, status);
+    HandleAll();
+  }
+
+  CUpdatePageState page;
+  RecordingHost host;
+  CDfuUpdate dfu{page, host};
+  CFirmwareJob job;
+  DfuJobContext context;
+};
+
+TEST_F(EnginePath, CallbacksFromManyThreadsArriveInOrderAndOnePostPerRecord) {
+  constexpr int kThreads = 4;
+  constexpr int kEvents = 300;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEvents; ++i) {
+        dfu.OnDfuEvent(t * kEvents + i, State(platform::kDfuStateConnected));
+        dfu.OnDfuProgress(-1, State(platform::kDfuStateConnected));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::map<int, int> lastOfThread;
+  int nEvents = 0;
+  int nProgress = 0;
+  const int nPosts = host.m_nPosts;
+  while (auto record = dfu.m_listCallbacks.Take()) {
+    if (record->m_nKind == 0) {
+      ++nEvents;
+      const int thread = record->m_nValue / kEvents;
+      EXPECT_LT(lastOfThread.count(thread) ? lastOfThread[thread] : -1, record->m_nValue) << "each thread's order";
+      lastOfThread[thread] = record->m_nValue;
+    } else {
+      ++nProgress;
+    }
+  }
+  EXPECT_EQ(nEvents, kThreads * kEvents) << "no event is lost";
+  EXPECT_EQ(nPosts, nEvents + nProgress) << "one call on the user-interface thread per record";
+  EXPECT_LT(nProgress, kThreads * kEvents) << "progress reports are coalesced while records wait";
+}
+
+TEST_F(EnginePath, ProgressIsQueuedOnlyIntoAnEmptyQueueAndAnEventBecomesProgress) {
+  dfu.OnDfuProgress(1, State(platform::kDfuStateConnected));
+  dfu.OnDfuProgress(2, State(platform::kDfuStateConnected));
+  EXPECT_EQ(dfu.m_listCallbacks.Size(), 1u);
+  dfu.OnDfuEvent(3, State(platform::kDfuStateWaiting));
+  EXPECT_EQ(dfu.m_listCallbacks.Size(), 2u) << "an event is always queued";
+  dfu.OnDfuCallback(job, context);  // the progress record
+  dfu.OnDfuCallback(job, context);  // the event, now alone: queued again as progress
+  ASSERT_EQ(dfu.m_listCallbacks.Size(), 1u);
+  EXPECT_EQ(dfu.m_listCallbacks.Take()->m_nKind, 1);
+  EXPECT_EQ(host.m_nPosts, 3);
+}
+
+TEST_F(EnginePath, WaitingDeviceAsksForItsButton) {
+  // In normal mode at once, with one pop-up at a time.
+  Report(State(platform::kDfuStateWaiting, platform::kDfuActivityReconfigure));
+  EXPECT_EQ(job.m_nStep, FWSTEP_TRANSFERRING);
+  EXPECT_EQ(host.m_nOneButtonPopups, 1);
+  Report(State(platform::kDfuStateWaiting, platform::kDfuActivityReconfigure));
+  EXPECT_EQ(host.m_nOneButtonPopups, 1);
+  EXPECT_EQ(page.m_bEstimateProgress, 0) << "the estimate waits with the pop-up open";
+  Report(State(platform::kDfuStateConnected));
+  EXPECT_EQ(job.GetPopup(), nullptr) << "the device answers: the button may go";
+
+  // In firmware-management mode only after 20 reports (counted from the end
+  // of the reconfigure).
+  page.m_nHoldCount = 0;
+  context.nUsbStatus = 0xCD10;
+  for (int i = 0; i < 20; ++i) Report(State(platform::kDfuStateWaiting));
+  EXPECT_EQ(host.m_nOneButtonPopups, 1);
+  Report(State(platform::kDfuStateWaiting));
+  EXPECT_EQ(host.m_nOneButtonPopups, 2);
+  EXPECT_EQ(page.m_nHoldCount, 0);
+}
+
+TEST_F(EnginePath, RestartWaitsForTheDevice) {
+  job.m_nTicks2 = 7;
+  Report(State(platform::kDfuStateApplying, platform::kDfuActivityManifest));
+  EXPECT_EQ(job.m_nStep, FWSTEP_RESTARTING);
+  EXPECT_EQ(page.m_bRestartSeen, 1);
+  EXPECT_EQ(host.m_nOverrunResets, 1);
+  EXPECT_EQ(host.m_nTwoButtonPopups, 1);
+  EXPECT_EQ(job.m_nTicks2, 0);
+  Report(State(platform::kDfuStateRestarting, platform::kDfuActivityManifest));
+  EXPECT_EQ(host.m_nWaits, 1);
+}
+
+TEST_F(EnginePath, ModelsWithoutPopupsGetNone) {
+  for (int nModel : {0x3020, 0x5310, 0x6020, 0x6490}) {
+    SCOPED_TRACE(nModel);
+    context.nDeviceTarget = nModel;
+    context.nUsbStatus = nModel;
+    Report(State(platform::kDfuStateWaiting));
+    context.nUsbStatus = nModel | 0x8000;
+    for (int i = 0; i < 25; ++i) Report(State(platform::kDfuStateWaiting));
+    Report(State(platform::kDfuStateApplying));
+  }
+  EXPECT_EQ(host.m_nOneButtonPopups + host.m_nTwoButtonPopups, 0);
+}
+
+TEST_F(EnginePath, ManifestThatEndsRestartsEvenWhenTheRestartReportWasDropped) {
+  dfu.OnDfuComplete(0, Ended(platform::kDfuActivityManifest, 0));
+  HandleAll();
+  EXPECT_EQ(job.m_nStep, FWSTEP_RESTARTING);
+  EXPECT_EQ(page.m_bRestartSeen, 1);
+  EXPECT_EQ(host.m_nWaits, 1);
+  EXPECT_EQ(job.m_bFinished, 0);
+}
+
+TEST_F(EnginePath, ActivityThatEndsUnsuccessfullyEndsTheJob) {
+  struct Case {
+    int nTarget;
+    int nActivity;
+    int nCode;
+    const char* english;
+  };
+  const Case cases[] = {
+      {0x4D10, platform::kDfuActivityReconfigure, platform::kDfuFailed, "Failed to update firmware. Cannot update firmware[8][4]"},
+      {0x4D10, platform::kDfuActivityDownload, platform::kDfuNoResponse, "Failed to update firmware. Cannot update firmware[8][5]"},
+      {0x4D10, platform::kDfuActivityManifest, platform::kDfuRefused, "Failed to update firmware. Cannot update firmware[8][6]"},
+      // No second engine was made for a single device: none to switch to.
+      {0x4D10, platform::kDfuActivityTakeOver, platform::kDfuOtherDevice, "Failed to update firmware. Cannot get device"},
+      {0x5310, platform::kDfuActivityTakeOver, platform::kDfuNoResponse, "Failed to update firmware. Cannot update firmware"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.english);
+    job.m_bFinished = 0;
+    job.m_nError = 0;
+    page.m_bAutoUpdate = 1;
+    context.nDeviceTarget = c.nTarget;
+    host.ShowHoldPopup(job, false);
+    dfu.OnDfuComplete(0, Ended(c.nActivity, c.nCode));
+    HandleAll();
+    EXPECT_EQ(job.m_bFinished, 1);
+    EXPECT_EQ(job.m_nError, 1);
+    EXPECT_EQ(job.GetStatus(0), c.english);
+    EXPECT_EQ(job.GetPopup(), nullptr);
+    EXPECT_EQ(page.m_bAutoUpdate, 0);
+    EXPECT_EQ(dfu.m_listCallbacks.Size(), 0u) << "not turned into a progress report";
+  }
+}
+
+TEST_F(EnginePath, ReportsAfterTheJobHasEndedChangeNothing) {
+  job.m_bFinished = 1;
+  Report(State(platform::kDfuStateWaiting));
+  EXPECT_EQ(job.m_nStep, FWSTEP_RECONFIGURE);
+  EXPECT_EQ(host.m_nOneButtonPopups, 0);
+
+  job.m_bFinished = 0;
+  dfu.OnDfuComplete(0, Ended(platform::kDfuActivityManifest, 0));
+  dfu.DestroyEngines();
+  HandleAll();
+  dfu.OnDfuCallback(job, context);  // the call posted for the record
+  EXPECT_EQ(host.m_nWaits, 0);
+  EXPECT_EQ(job.m_nStep, FWSTEP_RECONFIGURE);
+}
+
+TEST_F(EnginePath, StartsOnlyWithTheDevicesItNeeds) {
+  sim::SimBus bus;
+  platform::ScopedLayers layers(bus.Layers());
+  job.SetPackagePath("unused.dfu");
+  context.nPage = 3;
+  struct Case {
+    int nTarget;
+    int nDevices;
+    const char* english;
+  };
+  const Case cases[] = {
+      {0x4D10, 0, "Failed to update firmware. Cannot get device[8][2]"},
+      {0x4D10, 2, "Failed to update firmware. USB not match(2)"},
+      {0x5310, 1, "Failed to update firmware. USB not match(1)"},
+      {0x5310, 3, "Failed to update firmware. USB not match(3)"},
+  };
+  std::vector<std::shared_ptr<sim::SimBlueCoreDevice>> devices;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.english);
+    for (auto& d : devices) bus.Dfu().Remove(d);
+    devices.clear();
+    for (int i = 0; i < c.nDevices; ++i) devices.push_back(bus.AddBlueCoreDevice(uint16_t(c.nTarget)));
+    job.m_bFinished = 0;
+    context.nDeviceTarget = c.nTarget;
+    dfu.StartDfu(job, context);
+    EXPECT_EQ(job.m_bFinished, 1);
+    EXPECT_EQ(job.GetStatus(0), c.english);
+    EXPECT_EQ(dfu.m_nActiveEngine, 0);
+    for (auto& d : devices) EXPECT_TRUE(d->Activities().empty());
+  }
+
+  // A device that refuses the reconfigure.
+  for (auto& d : devices) bus.Dfu().Remove(d);
+  auto device = bus.AddBlueCoreDevice(0x4D10);
+  device->RefuseStart(platform::kDfuActivityReconfigure);
+  job.m_bFinished = 0;
+  context.nDeviceTarget = 0x4D10;
+  dfu.StartDfu(job, context);
+  EXPECT_EQ(job.GetStatus(0), "Failed to update firmware. Cannot get device[8][3]");
+  EXPECT_EQ(dfu.m_bEngine1Created, 1) << "released when the job ends";
+  dfu.DestroyEngines();
+  EXPECT_EQ(dfu.m_bEngine1Created, 0);
+}
+
+// --- the dispatcher's checks ---
+
+class EngineChecks : public ::testing::Test {
+ protected:
+  CDeviceProfile Recognised(int nModel, int nMajor, int nMinor) {
+    CDeviceProfile p;
+    p.m_nModel = nModel;
+    p.m_nVersionMajor = nMajor;
+    p.m_nVersionMinor = nMinor;
+    return p;
+  }
+  sim::SimBus bus;
+};
+
+TEST_F(EngineChecks, StoreVersionAsTheDispatcherReadsIt) {
+  struct Case {
+    const char* name;
+    int nModel;
+    std::optional<std::array<uint8_t, 4>> key;  // 0x02A4
+    std::optional<uint8_t> alternative;         // first byte of 0x0293
+    FirmwareVersion expected;
+  };
+  const Case cases[] = {
+      {"from the key", 0x5010, std::array<uint8_t, 4>{43, 0, 2, 1}, {}, {4, 3, 1, 2}},
+      {"key of zero: the model's default", 0x5010, std::array<uint8_t, 4>{0, 0, 2, 1}, {}, {3, 2, 0, 0}},
+      {"no key: the model's default", 0x2010, {}, {}, {1, 0, 0, 0}},
+      {"alternative key", 0x4D30, {}, uint8_t(27), {2, 7, 0, 0}},
+      {"neither key", 0x4D40, {}, {}, {4, 3, 0, 0}},
+      {"camera", 0x3020, std::array<uint8_t, 4>{4, 3, 2, 1}, {}, {1, 2, 3, 4}},
+      {"camera without its key", 0x3020, {}, {}, {1, 0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto device = std::make_shared<sim::SimBlueCoreDevice>(uint16_t(c.nModel));
+    bus.Dfu().Add(device);
+    device->EraseKey(0x02A4);
+    if (c.key) device->SetVersion((*c.key)[0], (*c.key)[1], (*c.key)[2], (*c.key)[3]);
+    if (c.alternative) device->SetKeyBytes(0x0293, {*c.alternative, 0, 0, 0});
+    platform::ScopedLayers layers(bus.Layers());
+    auto transport = bus.Dfu().NewTransport();
+    ASSERT_TRUE(transport->ConnectDevice(device->Path()));
+    CPsStore store(*transport);
+    EXPECT_EQ(ReadStoreFirmwareVersion(store, c.nModel), c.expected);
+    bus.Dfu().Remove(device);
+  }
+}
+
+TEST_F(EngineChecks, IdentityIsReadBeforeAnyKeyIsWritten) {
+  auto first = bus.AddBlueCoreDevice(0x5310);
+  auto second = bus.AddBlueCoreDevice(0x5310);
+  platform::ScopedLayers layers(bus.Layers());
+  EXPECT_EQ(CheckEnginePresence(0x5310, 0x5310), EnginePresence::kPresent);
+
+  // Both devices are compared; a VOX model of firmware 3.2 plans its resets.
+  first->SetModel(0x5010);
+  second->SetModel(0x5010);
+  first->SetVersion(32, 0, 0, 0);
+  second->SetVersion(32, 0, 0, 0);
+  StoreIdentityCheck check = CheckStoreIdentity(0x5010, Recognised(0x5010, 3, 2));
+  EXPECT_EQ(check.result, StoreIdentity::kSame);
+  EXPECT_EQ(check.resetPaths, (std::vector<std::string>{first->Path(), second->Path()}));
+  EXPECT_TRUE(check.bResetVersionKey);
+  EXPECT_TRUE(first->Writes().empty());
+
+  ASSERT_TRUE(ResetStoreKeys(check));
+  using Write = sim::SimBlueCoreDevice::PsWrite;
+  EXPECT_EQ(second->Writes(), (std::vector<Write>{{0x02A4, {0, 0}}, {0x0298, {0}}, {0x0299, {0}}}));
+
+  // The second device differs: nothing is planned.
+  second->SetVersion(33, 0, 0, 0);
+  first->SetVersion(32, 0, 0, 0);
+  check = CheckStoreIdentity(0x5010, Recognised(0x5010, 3, 2));
+  EXPECT_EQ(check.result, StoreIdentity::kOtherVersion);
+  EXPECT_TRUE(check.resetPaths.empty());
+  first->SetModel(0x5020);
+  EXPECT_EQ(CheckStoreIdentity(0x5010, Recognised(0x5010, 3, 2)).result, StoreIdentity::kOtherModel);
+
+  // Other models reset nothing.
+  first->SetModel(0x2010);
+  second->Unplug();
+  first->SetVersion(42, 0, 0, 0);
+  check = CheckStoreIdentity(0x2010, Recognised(0x2010, 4, 2));
+  EXPECT_EQ(check.result, StoreIdentity::kSame);
+  EXPECT_TRUE(check.resetPaths.empty());
+  EXPECT_EQ(CheckEnginePresence(0x5310, 0x5310), EnginePresence::kPairIncomplete);
+  EXPECT_EQ(CheckEnginePresence(0x2010, 0x2010), EnginePresence::kNotTheDevice) << "the device on USB is a 0x5310";
+}
+
+TEST_F(EngineChecks, DeviceIsBackInNormalModeWithTheFirmwareItWasGiven) {
+  auto device = bus.AddBlueCoreDevice(0xCD10);
+  platform::ScopedLayers layers(bus.Layers());
+  const FirmwareVersion v43 = {4, 3, 0, 0};
+  EXPECT_EQ(JudgeEngineDeviceBack(0x4D10, 1, v43), DeviceBack::kNotYet) << "still in firmware-management mode";
+  device->SetProductId(0x4D10);
+  device->SetConnectable(true);
+  device->SetModel(0x4D10);
+  device->SetVersion(42, 0, 0, 0);
+  EXPECT_EQ(JudgeEngineDeviceBack(0x4D10, 1, v43), DeviceBack::kOtherVersion);
+  EXPECT_EQ(JudgeEngineDeviceBack(0x4D10, 1, std::nullopt), DeviceBack::kBack) << "a local file: any firmware";
+  device->SetVersion(43, 0, 0, 0);
+  EXPECT_EQ(JudgeEngineDeviceBack(0x4D10, 1, v43), DeviceBack::kBack);
+  device->SetConnectable(false);
+  EXPECT_EQ(JudgeEngineDeviceBack(0x4D10, 1, v43), DeviceBack::kNotYet) << "not answering yet";
+
+  // The models switched over HID come back under their own code.
+  device->SetProductId(0x6020);
+  EXPECT_EQ(JudgeEngineDeviceBack(0x6020, 1, v43), DeviceBack::kBack);
+  EXPECT_EQ(JudgeEngineDeviceBack(0x4D10, 1, v43), DeviceBack::kNotYet);
+}
+
+}  // namespace
