@@ -225,30 +225,18 @@ void CDfuUpdate::OnActivityEnded(CFirmwareJob& job, const CDfuCallbackData& reco
   job.m_nError = 1;
   job.SetStatusAll(
       [&](int i) { return UpdateFailureText(context.nPage, context.nUsbStatus, GetStrCannotUpdate(i), "", i); });
-  SwitchToSecondEngine(job, context);
-}
-
-void CDfuUpdate::SwitchToSecondEngine(CFirmwareJob& job, const DfuJobContext& context) {
-  // No second device was bound: there is no engine to switch to.
-  if (!m_bEngine2Created || !m_engine2 || !m_engine2->StartReconfigure(false, true, job.GetPackagePath())) {
-    return Fail(job, context, GetStrCannotGetDevice, "");
-  }
-  BeginSecondEngine(job);
+  StartSecondDevice(job, context);
 }
 
 void CDfuUpdate::BeginSecondEngine(CFirmwareJob& job) {
   m_nActiveEngine = 2;
-  job.m_nError = 0;
-  m_page.m_nHoldCount = 0;
-  m_page.m_bEstimateProgress = 1;
-  job.m_nTicks1 = 0;
-  job.m_nTicks2 = 0;
-  job.m_nTicks3 = 0;
+  BeginJobPhase(job, m_page);
   job.m_nProgress = 50;
   job.m_nStep = FWSTEP_RECONFIGURE;
 }
 
 bool CDfuUpdate::StartSecondDevice(CFirmwareJob& job, const DfuJobContext& context) {
+  // Without a second device bound there is no engine to start.
   if (!m_bEngine2Created || !m_engine2 || !m_engine2->StartReconfigure(false, true, job.GetPackagePath())) {
     Fail(job, context, GetStrCannotGetDevice, "");
     return false;

@@ -99,8 +99,9 @@ class CDfuUpdate final : public platform::IDfuCallback {
   // that arrive while no engine runs (the job has ended) are dropped.
   void OnDfuCallback(CFirmwareJob& job, const DfuJobContext& context);
 
-  // The device wait found the first device of 0x5310 back: the second one is
-  // reconfigured. False (the job failed) when it cannot be started.
+  // The second engine's device is reconfigured: after the device wait found
+  // the first device of 0x5310 back, or when the first engine's device did
+  // not answer as its own. False (the job failed) when it cannot be started.
   bool StartSecondDevice(CFirmwareJob& job, const DfuJobContext& context);
 
   // The job has ended: every session bound is destroyed (no callback
@@ -124,8 +125,6 @@ class CDfuUpdate final : public platform::IDfuCallback {
   void OnActivityEnded(CFirmwareJob& job, const CDfuCallbackData& record, const DfuJobContext& context);
   // Starts the next activity after a successful one.
   void ContinueDfu(CFirmwareJob& job, const platform::DfuStatus& status, const DfuJobContext& context);
-  // The second engine takes over after the first could not reach its device.
-  void SwitchToSecondEngine(CFirmwareJob& job, const DfuJobContext& context);
   // Reconfigure started on the second engine: the job goes on from step 6.
   void BeginSecondEngine(CFirmwareJob& job);
   // The device restarts: the job waits for it.

@@ -149,12 +149,16 @@ void CUpdateWorker::HandOverToDeviceWait() {
   m_host.RequestDeviceWait();
 }
 
+void BeginJobPhase(CFirmwareJob& job, CUpdatePageState& page) {
+  job.m_nError = 0;
+  page.m_nHoldCount = 0;
+  page.m_bEstimateProgress = 1;
+  job.m_nTicks1 = 0;
+  job.m_nTicks2 = 0;
+  job.m_nTicks3 = 0;
+}
+
 void CUpdateWorker::BeginTransfer() {
-  m_job.m_nError = 0;
-  m_page.m_nHoldCount = 0;
-  m_page.m_bEstimateProgress = 1;
-  m_job.m_nTicks1 = 0;
-  m_job.m_nTicks2 = 0;
-  m_job.m_nTicks3 = 0;
+  BeginJobPhase(m_job, m_page);
   m_job.m_nStep = FWSTEP_TRANSFERRING;
 }

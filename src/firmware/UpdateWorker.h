@@ -193,6 +193,10 @@ constexpr int kReopenPauseMs = 1000;
 // by then).
 constexpr int kCloseHandlesLimitMs = 10000;
 
+// A new phase of the job begins (the transfer, or the engine started): no
+// error, hold count 0, the progress estimate on, the tick counters 0.
+void BeginJobPhase(CFirmwareJob& job, CUpdatePageState& page);
+
 // Failure text of one language: "<failed heading>. <reason><code>".
 std::string UpdateFailureText(int nPage, int nUsbStatus, const std::string& reason, const std::string& code,
                               int nLanguage);

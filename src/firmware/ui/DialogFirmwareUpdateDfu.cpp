@@ -136,12 +136,7 @@ void CDialogFirmwareUpdate::DispatchToEngine(CFirmwareJob& job, bool bConfirmed)
 
   job.m_nStep = FWSTEP_PREPARED;
   job.SetStatusAll([&](int i) { return GetStrOperationRunning(nPage, nUsbStatus, i); });
-  job.m_nError = 0;
-  m_nHoldCount = 0;
-  m_bEstimateProgress = 1;
-  job.m_nTicks1 = 0;
-  job.m_nTicks2 = 0;
-  job.m_nTicks3 = 0;
+  BeginJobPhase(job, *this);
   m_dfu.StartDfu(job, DfuContext());
   job.m_nStep = FWSTEP_RECONFIGURE;
 }
