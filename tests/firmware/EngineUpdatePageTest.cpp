@@ -258,6 +258,17 @@ const EngineFault kEngineFaults[] = {
 INSTANTIATE_TEST_SUITE_P(Phases, EngineUpdateFault, ::testing::ValuesIn(kEngineFaults),
                          [](const ::testing::TestParamInfo<EngineFault>& info) { return info.param.name; });
 
+TEST_F(EngineUpdate, SettingsThatCannotBeArchivedAreReportedBeforeTheUpdate) {
+  auto headset = AddHeadset(kModel);
+  ReachUpdatePage(kModel);
+  // A folder where the archive file should be: it cannot be written.
+  std::filesystem::create_directories(SettingsArchivePath("Korvan"));
+  UpdateWith(DfuFileFor(kModel, kModel));
+  EXPECT_EQ(m_answers.m_boxes, (std::vector<std::string>{GetStrBackupFailed(0), GetStrRepairNotice(0)}));
+  EXPECT_EQ(headset->Manifests(), 1) << "the update goes on after the box";
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+}
+
 TEST_F(EngineUpdate, ConfirmedDispatchWritesNoCodesAndNoArchive) {
   auto headset = AddHeadset(kModel);
   ReachUpdatePage(kModel);
