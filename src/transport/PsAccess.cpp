@@ -58,30 +58,35 @@ bool IsKnownDfuDevice(const DfuDeviceEntry& device) {
   return device.vendorId == GetMakerUsbVendorId() && IsKnownUsbProductId(device.productId);
 }
 
-bool CPsStore::ReadBytes(std::uint16_t nKey, std::span<std::uint8_t> bytes) {
+bool CPsStore::ReadBytes(std::uint16_t nKey, std::span<std::uint8_t> bytes, platform::DfuResult* pResult) {
   std::fill(bytes.begin(), bytes.end(), std::uint8_t(0));
-  if (bytes.empty() || bytes.size() > platform::kPsMaxBytes) return false;
+  if (bytes.empty() || bytes.size() > platform::kPsMaxBytes) {
+    if (pResult != nullptr) *pResult = platform::DfuResult(platform::kDfuBadLength, "no room for the value");
+    return false;
+  }
   std::uint16_t nRead = 0;
-  const bool ok = bool(m_transport.BCCMDGetPS(nKey, bytes.data(), bytes.size(), &nRead));
-  if (!ok) std::fill(bytes.begin(), bytes.end(), std::uint8_t(0));
-  return ok;
+  const platform::DfuResult result = m_transport.BCCMDGetPS(nKey, bytes.data(), bytes.size(), &nRead);
+  if (!result) std::fill(bytes.begin(), bytes.end(), std::uint8_t(0));
+  if (pResult != nullptr) *pResult = result;
+  return bool(result);
 }
 
-bool CPsStore::ReadWords(std::uint16_t nKey, std::span<std::uint16_t> words) {
+bool CPsStore::ReadWords(std::uint16_t nKey, std::span<std::uint16_t> words, platform::DfuResult* pResult) {
   std::array<std::uint8_t, platform::kPsMaxBytes> buffer{};
   const std::size_t nBytes = words.size() * 2;
   if (nBytes == 0 || nBytes > buffer.size()) {
     std::fill(words.begin(), words.end(), std::uint16_t(0));
+    if (pResult != nullptr) *pResult = platform::DfuResult(platform::kDfuBadLength, "no room for the value");
     return false;
   }
-  const bool ok = ReadBytes(nKey, std::span(buffer.data(), nBytes));
+  const bool ok = ReadBytes(nKey, std::span(buffer.data(), nBytes), pResult);
   std::memcpy(words.data(), buffer.data(), nBytes);
   return ok;
 }
 
-bool CPsStore::ReadWord(std::uint16_t nKey, std::uint16_t* pWord) {
+bool CPsStore::ReadWord(std::uint16_t nKey, std::uint16_t* pWord, platform::DfuResult* pResult) {
   std::uint16_t word = 0;
-  const bool ok = ReadWords(nKey, std::span(&word, 1));
+  const bool ok = ReadWords(nKey, std::span(&word, 1), pResult);
   if (pWord != nullptr) *pWord = word;
   return ok;
 }

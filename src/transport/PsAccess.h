@@ -57,12 +57,13 @@ class CPsStore {
   explicit CPsStore(platform::IBccmdTransport& transport) : m_transport(transport) {}
 
   // Reads bytes.size() bytes of the key into bytes (cleared first); true when
-  // the engine reports the value read.
-  bool ReadBytes(std::uint16_t nKey, std::span<std::uint8_t> bytes);
+  // the engine reports the value read. The engine's result goes to *pResult
+  // unless it is null (platform::kDfuNoSuchKey: the store holds no such key).
+  bool ReadBytes(std::uint16_t nKey, std::span<std::uint8_t> bytes, platform::DfuResult* pResult = nullptr);
   // Reads words.size() words of the key (2 bytes each) into words.
-  bool ReadWords(std::uint16_t nKey, std::span<std::uint16_t> words);
+  bool ReadWords(std::uint16_t nKey, std::span<std::uint16_t> words, platform::DfuResult* pResult = nullptr);
   // Reads one word.
-  bool ReadWord(std::uint16_t nKey, std::uint16_t* pWord);
+  bool ReadWord(std::uint16_t nKey, std::uint16_t* pWord, platform::DfuResult* pResult = nullptr);
 
   // Writes the words (at most kPsMaxBytes / 2) as the key's value; true when
   // the device took it. A failed write is noted in FailedWrites.

@@ -149,6 +149,10 @@ TEST(Navigation, SaveQuestionAnswers) {
     ReachPage(dlg, 7, 0x4112, -1, 1, 0);
     EditSpeedDial(dlg);
     MessageBoxWatcher watcher([&](CDialogMessageBox& box, int) {
+      if (box.m_strText != GetStrSaveChanges(0)) {
+        ClickOk(box);  // what followed YES
+        return;
+      }
       EXPECT_EQ(box.m_strOkCaption, GetStrYes(0));
       EXPECT_EQ(box.m_strCancelCaption, GetStrNo(0));
       EXPECT_EQ(box.m_sizeBox.cx, 400);
@@ -158,18 +162,22 @@ TEST(Navigation, SaveQuestionAnswers) {
       else PressKey(box, Qt::Key_Escape);
     });
     dlg.OnBnClickedUpdate();
-    ASSERT_EQ(watcher.Count(), 1);
+    ASSERT_GE(watcher.Count(), 1);
     EXPECT_EQ(watcher.Texts()[0], GetStrSaveChanges(0));
     CDialogDeviceSettingSpeedDial& page = dlg.m_dlgDeviceSettingSpeedDial;
     if (answer == Answer::Yes) {
-      // The page writes; without a device the write fails, says so, and the
-      // page stays with its edit and the page it was leaving for.
-      ExpectShown(dlg, 7, "yes");
-      EXPECT_EQ(page.m_nPendingPage, 3);
-      EXPECT_TRUE(page.IsSpeedDialChanged());
+      // The page writes; with no device connected it is not the device
+      // recognised: the box says so, the edit is dropped and the welcome
+      // page follows, the failure on the status line.
+      ASSERT_EQ(watcher.Count(), 2);
+      EXPECT_EQ(watcher.Texts()[1], GetStrDeviceNotSame(0));
+      ExpectShown(dlg, 1, "yes");
+      EXPECT_FALSE(page.IsSpeedDialChanged());
       EXPECT_EQ(dlg.m_bStatusOk, 0);
-      EXPECT_EQ(dlg.m_staticStatus->text().toStdString(), GetStrOperationFailed(7, 0, 0));
+      EXPECT_EQ(dlg.m_staticStatus->text().toStdString(),
+                GetStrOperationFailed(7, 0, 0) + ". " + GetStrNotRecognizedDevice(0));
     } else {
+      EXPECT_EQ(watcher.Count(), 1);
       ExpectShown(dlg, 3, "no");
       EXPECT_FALSE(page.IsSpeedDialChanged()) << "the edit is dropped";
       EXPECT_EQ(dlg.m_bStatusOk, 1);
@@ -200,7 +208,7 @@ TEST(Navigation, BusyAndOpenListRefuseEveryCommand) {
     DialogFixture f;
     CUpdaterDlg& dlg = f.Dlg();
     f.RunStartTimer();
-    ReachPage(dlg, 6, 0x4D10);
+    ReachPage(dlg, 6, 0x4D15);
     if (busy) dlg.m_bBusy = 1;
     else dlg.m_bSubPageListOpen = 1;
     for (const auto& command : commands) command(dlg);

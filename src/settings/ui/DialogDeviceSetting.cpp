@@ -284,7 +284,16 @@ bool CDialogDeviceSetting::IsSettingsChanged() {
   return pMain != nullptr && pMain->m_deviceProfile.IsModified(m_profileEdited, false);
 }
 
-void CDialogDeviceSetting::WriteSettingsToDevice() { ReportWriteUnavailable(5); }
+void CDialogDeviceSetting::WriteSettingsToDevice() {
+  RunDeviceWrite(DeviceWriteKind::kSettings, [this] { RefreshSettingsTexts(); }, [this] {
+    // CANCEL as the write's failure needs it: also while the window is busy.
+    CUpdaterDlg* pMain = GetMainDialog();
+    ApplyCancelButton(pMain->m_deviceProfile, m_profileEdited);
+    pMain->UpdateUI();
+    FillSettingsControls();
+    RefreshSettingsTexts();
+  });
+}
 
 void CDialogDeviceSetting::ActivateSettingsPage() {
   CUpdaterDlg* pMain = GetMainDialog();

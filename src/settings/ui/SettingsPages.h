@@ -1,11 +1,35 @@
 #pragma once
 // The settings pages: their common base and pages 6 (FM radio) and 7 (speed
 // dial). Page 5 (device settings) is settings/ui/DialogDeviceSetting.h.
+//
+// Each page edits a copy of the recognised device's profile
+// (m_profileEdited) and keeps its defaults beside it (m_profileDefaults).
+// DEFAULT puts the defaults into the copy, CANCEL the device's values; the
+// main window's ACTION (and YES in its save question) writes the copy into
+// the device through the write frame of the base (RunDeviceWrite), and its
+// page changes ask first while the copy differs from the device. What the
+// FM and speed-dial pages decide is in settings/SettingsPagesRules.h, what
+// a write sends in settings/DeviceWrite.h. Every command of a page is
+// ignored while the main window is busy or its sub-page list is open.
+
+#include <array>
+#include <functional>
+#include <string>
 
 #include "app/PageDialog.h"
 #include "device/DeviceProfile.h"
+#include "settings/DeviceWrite.h"
+#include "settings/SettingsPagesRules.h"
 
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
 class QWidget;
+class CSpinButtonCtrl;
 
 class CSettingsPageBase : public CPageDialog {
   Q_OBJECT
@@ -28,23 +52,121 @@ class CSettingsPageBase : public CPageDialog {
   // The page is shown: the edited copy starts from the device's profile, the
   // main window's sub-page index follows the page, no progress is shown.
   void ActivatePage(int nPage);
-  // The page's write is not available: the failure is reported on the status
-  // line and nothing is written.
-  void ReportWriteUnavailable(int nPage);
+
+  // The write of the page's edits (kind) into the device, as ACTION and YES
+  // in the save question run it; refresh is the page's own refresh, cancel
+  // its CANCEL without the busy test.
+  //
+  // When the settings the page writes could not all be read at recognition,
+  // the user is asked first. The main window is busy while the device is
+  // written. Then:
+  // - written: the device's profile takes the edits and the device is
+  //   identified again, which goes on to the current page (or the page the
+  //   user was leaving for);
+  // - not the device recognised (or gone): nothing was written; the edits
+  //   are dropped, the failure is reported and the welcome page follows;
+  // - the device did not answer or refused: the failure and its reason are
+  //   reported and the page stays with the edits, to be written again.
+  void RunDeviceWrite(DeviceWriteKind kind, const std::function<void()>& refresh,
+                      const std::function<void()>& cancel);
+
+  // The main window's UI language (English without a main window).
+  int MainLanguage() const;
+  // True while the main window refuses the page's commands (or is absent).
+  bool IsMainRefusing() const;
 };
 
+// Page 6: region, ten (or six) preset frequencies and RDS alternative
+// frequencies of the device's FM radio. A preset's edit shows its frequency
+// in MHz; a typed one is checked when the edit is left, the spin beside it
+// steps through the region's channels.
 class CDialogDeviceSettingSecond : public CSettingsPageBase {
   Q_OBJECT
  public:
   explicit CDialogDeviceSettingSecond(QWidget* parent = nullptr) : CSettingsPageBase(189, parent) {}
 
-  int IsPageModified() override { return IsFmChanged() ? 1 : 0; }
+  // --- what the main window calls ---
+  // Commits a typed preset first (as leaving its edit does).
+  int IsPageModified() override;
   bool IsFmChanged();
   void WriteFmRadioToDevice();
   void ActivateFmPage();
   void RefreshFmTexts();
+
+  // Puts the edited FM data into the controls; false when the model has no
+  // FM data and the device settings page has been shown instead.
+  bool FillFmPresets();
+  // Presets 7 to 10 are shown only for the models that keep ten.
+  void HideExtraPresetRows();
+
+  // --- commands ---
+  void OnBnClickedDefault();
+  void OnBnClickedCancelChanges();
+  void OnCbnSelchangeRegion();
+  // The box of preset i was ticked or cleared.
+  void OnPresetCheck(int i);
+  // The spin position of preset i changed: the preset follows.
+  void OnPresetSpin(int i);
+  // The edit of preset i got the focus: its whole text is selected.
+  void SelectPresetText(int i);
+  // The edit of preset i was left: its text is taken as the preset, or
+  // refused with a box; false when refused.
+  bool ValidatePresetEdit(int i);
+  void OnBnClickedEnableRds();
+  void OnBnClickedDisableRds();
+  void OnBnClickedHelpRds();
+
+  // --- texts in the main window's UI language ---
+  std::string GetStrPresetRange() const;    // with its two "%s" unfilled
+  std::string GetStrPresetInvalid() const;
+  std::string GetStrHelpRdsAf() const;
+
+  // The FM defaults of the model, the source of DEFAULT.
+  CDeviceProfile m_profileDefaults;
+
+  // --- controls (object names are the control ids) ---
+  QPushButton* m_btnDefault = nullptr;        // 1082
+  QPushButton* m_btnCancelChanges = nullptr;  // 1083
+  QLabel* m_stcRegion = nullptr;              // 1139
+  QComboBox* m_comboRegion = nullptr;         // 1142
+  QLabel* m_stcPresets = nullptr;             // 1112
+  QLabel* m_stcRdsAf = nullptr;               // 1085
+  QAbstractButton* m_btnHelpRds = nullptr;    // 1084
+  QRadioButton* m_btnEnableRds = nullptr;     // 1088
+  QRadioButton* m_btnDisableRds = nullptr;    // 1087
+  // The five controls of each preset, each group in preset order: 0-9 the
+  // check boxes, 10-19 the edits, 20-29 the hidden number fields, 30-39 the
+  // spins, 40-49 the "MHz" labels.
+  std::array<QWidget*, 5 * kFmPresetCount> m_pPresetCtrl{};
+
+  QCheckBox* PresetCheck(int i) const;
+  QLineEdit* PresetEdit(int i) const;
+  QLineEdit* PresetNumber(int i) const;
+  CSpinButtonCtrl* PresetSpin(int i) const;
+
+ protected:
+  void OnInitPage() override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  int Region() const;
+  // The spin of preset i takes nPosition, and the preset follows it.
+  void SetSpinPosition(int i, int nPosition);
+  // The edit of preset i shows the stored frequency, or the word for empty.
+  void ShowPreset(int i);
+  // Edit, number field and spin of preset i follow its box.
+  void EnablePreset(int i);
+  // The preset whose text was typed and not yet taken, if any, is taken.
+  bool CommitTypedPreset();
+  void CreateControls();
+
+  // Preset edits typed into since they were last shown.
+  std::array<bool, kFmPresetCount> m_bTyped{};
+  bool m_bValidating = false;
 };
 
+// Page 7: the three speed-dial numbers of the device, each at most 20 of
+// "0123456789#*+".
 class CDialogDeviceSettingSpeedDial : public CSettingsPageBase {
   Q_OBJECT
  public:
@@ -55,5 +177,24 @@ class CDialogDeviceSettingSpeedDial : public CSettingsPageBase {
   bool IsSpeedDialChanged();
   void WriteSpeedDialToDevice();
   void ActivateSpeedDialPage();
+  void ShowSpeedDialNumbers();
   void RefreshSpeedDialTexts();
+
+  void OnBnClickedDefault();
+  void OnBnClickedCancelChanges();
+  // Number i changed (typed, pasted or shown): characters it may not hold
+  // are dropped and it is cut to its length, the caret kept in place.
+  void FilterSpeedDialInput(int i);
+
+  // The numbers emptied, the source of DEFAULT.
+  CDeviceProfile m_profileDefaults;
+
+  // --- controls (object names are the control ids) ---
+  QPushButton* m_btnDefault = nullptr;        // 1172
+  QPushButton* m_btnCancelChanges = nullptr;  // 1173
+  std::array<QLabel*, 3> m_stcNumber{};       // 1174, 1176, 1178
+  std::array<QLineEdit*, 3> m_editNumber{};   // 1175, 1177, 1179
+
+ protected:
+  void OnInitPage() override;
 };

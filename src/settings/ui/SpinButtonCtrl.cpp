@@ -13,14 +13,29 @@ CSpinButtonCtrl::CSpinButtonCtrl(QLineEdit* pBuddy, QWidget* parent)
     b->setAutoRepeat(true);
     b->setFocusPolicy(Qt::NoFocus);
   }
-  connect(m_pUp, &QToolButton::clicked, this, [this] { Step(1); });
-  connect(m_pDown, &QToolButton::clicked, this, [this] { Step(-1); });
+  // How long an arrow is held counts from the mouse press (the auto-repeat
+  // presses the button again and again).
+  m_pUp->installEventFilter(this);
+  m_pDown->installEventFilter(this);
+  connect(m_pUp, &QToolButton::clicked, this, [this] { Step(ClickStep()); });
+  connect(m_pDown, &QToolButton::clicked, this, [this] { Step(-ClickStep()); });
   if (m_pBuddy != nullptr) m_pBuddy->installEventFilter(this);
 }
 
 void CSpinButtonCtrl::SetRange(int nLower, int nUpper) {
   m_nLower = std::min(nLower, nUpper);
   m_nUpper = std::max(nLower, nUpper);
+}
+
+void CSpinButtonCtrl::SetSteps(int nStep, int nFastStep, int nFastAfterMs) {
+  m_nStep = std::max(nStep, 1);
+  m_nFastStep = std::max(nFastStep, 1);
+  m_nFastAfterMs = nFastAfterMs;
+}
+
+int CSpinButtonCtrl::ClickStep() const {
+  const bool bFast = m_nFastAfterMs > 0 && m_held.isValid() && m_held.elapsed() >= m_nFastAfterMs;
+  return bFast ? m_nFastStep : m_nStep;
 }
 
 std::optional<int> CSpinButtonCtrl::GetPos() const {
@@ -45,10 +60,14 @@ void CSpinButtonCtrl::Step(int nDelta) {
 }
 
 bool CSpinButtonCtrl::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_pUp || watched == m_pDown) {
+    if (event->type() == QEvent::MouseButtonPress) m_held.start();
+    if (event->type() == QEvent::MouseButtonRelease) m_held.invalidate();
+  }
   if (watched == m_pBuddy && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
-      Step(key == Qt::Key_Up ? 1 : -1);
+      Step(key == Qt::Key_Up ? m_nStep : -m_nStep);
       return true;
     }
   }

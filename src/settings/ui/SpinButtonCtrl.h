@@ -4,6 +4,7 @@
 // within a range. Every step writes the new number into the field, so the
 // field's change is the one notice of a new value.
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <optional>
 
@@ -15,6 +16,9 @@ class CSpinButtonCtrl : public QWidget {
   CSpinButtonCtrl(QLineEdit* pBuddy, QWidget* parent);
 
   void SetRange(int nLower, int nUpper);
+  // A click (or key) steps nStep; an arrow held down for nFastAfterMs
+  // milliseconds steps nFastStep from then on. The default steps 1.
+  void SetSteps(int nStep, int nFastStep, int nFastAfterMs);
   // The field's number when it is one within the range; none otherwise.
   std::optional<int> GetPos() const;
   // Steps the field's number by nDelta, staying within the range; a number
@@ -32,6 +36,13 @@ class CSpinButtonCtrl : public QWidget {
   QLineEdit* m_pBuddy;
   QToolButton* m_pUp;
   QToolButton* m_pDown;
+  // The step of an arrow click, by how long the arrow has been held.
+  int ClickStep() const;
+
   int m_nLower = 0;
   int m_nUpper = 100;
+  int m_nStep = 1;
+  int m_nFastStep = 1;
+  int m_nFastAfterMs = 0;
+  QElapsedTimer m_held;  // since the arrow now down was pressed
 };

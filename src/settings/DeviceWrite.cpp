@@ -1,0 +1,259 @@
+// The frame of a write to the device: the identity check of the device
+// connected now, then the plan's requests or keys, each one checked.
+
+#include "settings/DeviceWrite.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "device/Version.h"
+#include "platform/DfuEngine.h"
+#include "transport/BlueCoreIdentification.h"
+#include "transport/HidChannel.h"
+#include "transport/HidDiscovery.h"
+#include "transport/KnownDevices.h"
+#include "transport/PsAccess.h"
+#include "transport/PsSettings.h"
+
+namespace {
+
+// --- HID ---
+
+// How a failed exchange ends the write: a device that is gone is no longer
+// the one recognised; one that answered with a failure refused the request;
+// anything else is a device that stopped answering.
+DeviceWriteResult ResultOf(const HidResult& result) {
+  switch (result.Error()) {
+    case HidError::None: return DeviceWriteResult::kWritten;
+    case HidError::NoDevice:
+    case HidError::Disconnected: return DeviceWriteResult::kNotSameDevice;
+    case HidError::DeviceFailed:
+    case HidError::UnknownCommand: return DeviceWriteResult::kRefused;
+    default: return DeviceWriteResult::kNoAnswer;
+  }
+}
+
+// The models the recognition search finds over HID; every other HID model
+// is looked for by its own product id.
+bool IsRecognitionSearchModel(int nModel) {
+  switch (nModel) {
+    case 0x3310: case 0x3320: case 0x3330: case 0x3340: case 0x3341: case 0x6811: return true;
+    default: return false;
+  }
+}
+
+// The recognised model is still connected. The interface the search opens
+// only tells the model; it is closed again at once.
+bool IsRecognisedModelPresent(int nTarget) {
+  if (!IsRecognitionSearchModel(nTarget)) return FindHidDevicePath(nullptr, nTarget);
+  HidHandle handles[2];
+  int nModel = 0;
+  return FindRecognitionHidDevice(handles[0], handles[1], nModel) && nModel == nTarget;
+}
+
+// The version interface reports, compared with a record of the profile
+// (major, minor, secondary type, secondary number).
+DeviceWriteResult CheckVersion(const HidHandle& device, int nMajor, int nMinor, int nType, int nNumber) {
+  CHidRequest request;
+  request.SetCommand(HIDCMD_GET_VERSION);
+  CHidReply reply;
+  const HidResult result = ExchangeHidReport(device, request, reply);
+  if (!result) return ResultOf(result);
+  const bool bSame = CompareVersion4(reply[3], reply[4], reply[5], reply[6], nMajor, nMinor, nType, nNumber, false) == 0;
+  return bSame ? DeviceWriteResult::kWritten : DeviceWriteResult::kNotSameDevice;
+}
+
+DeviceWriteResult CheckHidIdentity(HidIdentityCheck check, const DeviceWriteTarget& t) {
+  const CDeviceProfile& p = *t.pDevice;
+  if (check == HidIdentityCheck::kNone) return DeviceWriteResult::kWritten;
+  if (check == HidIdentityCheck::kState) {
+    CHidRequest request;
+    request.SetCommand(HIDCMD_QUERY_STATE);
+    CHidReply reply;
+    const HidResult result = ExchangeHidReport(t.hid1, request, reply);
+    if (!result) return ResultOf(result);
+    return reply[3] == 0 ? DeviceWriteResult::kWritten : DeviceWriteResult::kNotSameDevice;
+  }
+  if (!IsRecognisedModelPresent(t.nDeviceTarget)) return DeviceWriteResult::kNotSameDevice;
+  if (check == HidIdentityCheck::kRecordM) {
+    return CheckVersion(t.hid1, p.m_nVersionMajor, p.m_nVersionMinor, p.m_nSecondaryVersionType,
+                        p.m_nSecondaryVersion);
+  }
+  const DeviceWriteResult first = CheckVersion(t.hid1, p.m_nVersion01Major, p.m_nVersion01Minor,
+                                               p.m_nVersion01SecondaryType, p.m_nVersion01Secondary);
+  if (first != DeviceWriteResult::kWritten || check == HidIdentityCheck::kRecord01) return first;
+  return CheckVersion(t.hid2, p.m_nVersion02Major, p.m_nVersion02Minor, p.m_nVersion02SecondaryType,
+                      p.m_nVersion02Secondary);
+}
+
+DeviceWriteResult RunHidPlan(const HidWritePlan& plan, const DeviceWriteTarget& t) {
+  if (const DeviceWriteResult identity = CheckHidIdentity(plan.check, t); identity != DeviceWriteResult::kWritten) {
+    return identity;
+  }
+  // One buffer for every request of the write: a commit and a request built
+  // in place find the request before them there.
+  CHidRequest request;
+  CHidReply reply;
+  for (const HidWriteRequest& r : plan.requests) {
+    const HidHandle& device = r.nInterface == 2 ? t.hid2 : t.hid1;
+    HidResult result;
+    switch (r.kind) {
+      case HidWriteRequest::Kind::kSet:
+        if (!r.bKeepBuffer) request.ClearFrom(2);
+        request.SetCommand(HIDCMD_SET_PARAM);
+        request[2] = r.nParam;
+        request[3] = static_cast<std::uint8_t>(r.nCount);
+        for (std::size_t k = 0; k < r.words.size(); ++k) request.SetWord(static_cast<int>(k), r.words[k]);
+        SwapRequestWords(request);
+        result = ExchangeHidReport(device, request, reply);
+        break;
+      case HidWriteRequest::Kind::kCommit:
+        // The same parameter and count, the words back in host order: low
+        // byte first on the wire.
+        request[1] = HIDCMD_COMMIT_PARAM;
+        request[2] = r.nParam;
+        SwapRequestWords(request);
+        result = ExchangeHidReport(device, request, reply);
+        break;
+      case HidWriteRequest::Kind::kControl: {
+        CHidControlReport control;
+        CHidControlReport answer;
+        control.SetCommand(HIDCMD_SET_PARAM, r.nParam);
+        for (std::size_t k = 0; k < r.payload.size() && k < CHidControlReport::kMaxPayload; ++k) {
+          control[CHidControlReport::kPayloadAt + k] = r.payload[k];
+        }
+        result = ExchangeHidControlReport(device, control, answer);
+        break;
+      }
+    }
+    if (!result) return ResultOf(result);
+  }
+  return DeviceWriteResult::kWritten;
+}
+
+// --- BlueCore ---
+
+constexpr int kPairModel = 0x5310;        // one device seen as two USB devices
+constexpr int kNoConnectionId = 0xFFFF;   // listed, never connected
+constexpr int kModelWithoutKey = 0x4D10;  // a device that keeps no model key
+constexpr int kCameraModel = 0x3020;
+
+// A read that failed because the store holds no such key (the older
+// firmware of some models keeps none) rather than for want of an answer.
+bool IsMissingKey(const platform::DfuResult& result) { return result.GetCode() == platform::kDfuNoSuchKey; }
+
+// The version taken when the version key gives none: major * 10 + minor.
+int FallbackVersion(int nModel) {
+  switch (nModel) {
+    case 0x4D10: return 30;
+    case 0x4D30: return 42;
+    case 0x4D40: return 43;
+    default: return GetDefaultPsVersion(nModel);
+  }
+}
+
+// The identity of the connected device against the recognised profile:
+// its model key, then its firmware version.
+DeviceWriteResult CheckPsIdentity(CPsStore& store, const CDeviceProfile& recognised) {
+  platform::DfuResult read;
+  std::uint16_t nModelWord = 0;
+  int nModel = 0;
+  if (store.ReadWord(kPsKeyModel, &nModelWord, &read)) {
+    nModel = nModelWord;
+  } else if (IsMissingKey(read)) {
+    nModel = kModelWithoutKey;
+  } else {
+    return DeviceWriteResult::kNoAnswer;
+  }
+  if (nModel != recognised.m_nModel) return DeviceWriteResult::kNotSameDevice;
+
+  std::array<std::uint8_t, 4> b{};
+  const bool bRead = store.ReadBytes(kPsKeyVersion, b, &read);
+  if (!bRead && !IsMissingKey(read)) return DeviceWriteResult::kNoAnswer;
+  int nMajor = 0;
+  int nMinor = 0;
+  int nType = 0;
+  int nNumber = 0;
+  if (nModel == kCameraModel) {
+    // The camera keeps its four numbers in reverse; one without them
+    // counts as 1.0 release candidate 0.
+    nMajor = bRead ? b[3] : 1;
+    nMinor = bRead ? b[2] : 0;
+    nType = bRead ? b[1] : 1;
+    nNumber = bRead ? b[0] : 0;
+  } else {
+    int x = 0;
+    if (bRead && b[0] != 0) {
+      x = b[0];
+      nType = b[3];
+      nNumber = b[2];
+    } else {
+      x = FallbackVersion(nModel);
+      if (nModel == 0x4D10 || nModel == 0x4D30 || nModel == 0x4D40) {
+        std::array<std::uint8_t, 4> alternative{};
+        if (store.ReadBytes(kPsKeyVersionAlt, alternative, &read)) {
+          x = alternative[0];
+        } else if (!IsMissingKey(read)) {
+          return DeviceWriteResult::kNoAnswer;
+        }
+      }
+    }
+    nMajor = x / 10;
+    nMinor = x % 10;
+  }
+  return recognised.CompareFullVersion(nMajor, nMinor, nType, nNumber) == 0 ? DeviceWriteResult::kWritten
+                                                                             : DeviceWriteResult::kNotSameDevice;
+}
+
+DeviceWriteResult RunPsWrite(DeviceWriteKind kind, const DeviceWriteTarget& t) {
+  const bool bPair = t.nDeviceTarget == kPairModel;
+  int ids[2] = {0, 0};
+  const int nPresent = EnumKnownUsbDevices(ids, 2);
+  const bool bPresent = bPair ? nPresent >= 2 && ids[0] == t.nUsbStatus && ids[1] == t.nUsbStatus
+                              : nPresent >= 1 && ids[0] == t.nUsbStatus;
+  if (!bPresent) return DeviceWriteResult::kNotSameDevice;
+
+  const std::vector<PsKeyWrite> keys = PlanPsWrites(kind, t.nDeviceTarget, *t.pDevice, *t.pEdited);
+  platform::IDfuEngine& engine = platform::Dfu();
+  CDfuUsbScope usb(engine);
+  const std::vector<DfuDeviceEntry> devices = ListDfuDevices(engine);
+  const std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
+  const int nMaxMatches = bPair ? 2 : 1;
+  int nMatches = 0;
+  int nWritten = 0;
+  bool bUnsupported = false;
+  for (const DfuDeviceEntry& entry : devices) {
+    if (!IsKnownDfuDevice(entry)) continue;
+    // A further device of the maker is not touched.
+    if (++nMatches > nMaxMatches) break;
+    if (entry.productId == kNoConnectionId || transport == nullptr) continue;
+    const platform::DfuResult connection = transport->ConnectDevice(entry.path);
+    if (!connection) {
+      bUnsupported = bUnsupported || connection.GetCode() == platform::kDfuNotSupported;
+      continue;
+    }
+    CPsStore store(*transport);
+    if (const DeviceWriteResult identity = CheckPsIdentity(store, *t.pDevice); identity != DeviceWriteResult::kWritten) {
+      return identity;
+    }
+    for (const PsKeyWrite& key : keys) {
+      if (!store.WriteBytes(key.nKey, key.bytes)) return DeviceWriteResult::kRefused;
+    }
+    ++nWritten;
+  }
+  // Success needs a device that took the keys: a device that could not be
+  // reached has not been written.
+  if (nWritten > 0) return DeviceWriteResult::kWritten;
+  return bUnsupported || nMatches == 0 ? DeviceWriteResult::kNotReadable : DeviceWriteResult::kNoAnswer;
+}
+
+}  // namespace
+
+DeviceWriteResult WriteToDevice(DeviceWriteKind kind, const DeviceWriteTarget& target) {
+  if (target.pDevice == nullptr || target.pEdited == nullptr) return DeviceWriteResult::kNotSameDevice;
+  if (const std::optional<HidWritePlan> plan = PlanHidWrite(kind, target.nDeviceTarget, *target.pDevice, *target.pEdited)) {
+    return RunHidPlan(*plan, target);
+  }
+  return RunPsWrite(kind, target);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The rules of the FM radio page (page 6) and of the speed-dial page (page 7),
+// without any toolkit: which models have FM data and how many presets, how a
+// typed preset is read, how the preset spins step through a region's
+// channels, and what a speed-dial number may hold. The pages
+// (settings/ui/SettingsPages.h) only apply them.
+//
+// Frequencies are in units of 10 kHz (8750 = 87.5 MHz); regions as
+// CDeviceProfile::m_nFmRegion (0 Worldwide .. 5 Japan).
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "device/ProfileHelpers.h"
+
+class CDeviceProfile;
+
+// --- FM radio ---
+
+constexpr int kFmPresetCount = 10;
+constexpr int kFmShortPresetCount = 6;
+
+// A model with FM data: the FM radio page shows it (others see the device
+// settings page instead).
+bool IsFmRadioModel(int nModel);
+// A model that keeps six presets: presets 7 to 10 are hidden.
+bool HasSixFmPresets(int nModel);
+// A model whose region is fixed: the region choice and its label are hidden.
+bool HidesFmRegion(int nModel);
+
+// The region's lowest and highest frequency and its channel step; a region
+// out of range reads as Worldwide.
+int FmRegionMin(int nRegion);
+int FmRegionMax(int nRegion);
+int FmRegionStep(int nRegion);
+
+// A frequency as the page shows it: MHz with one decimal ("87.5").
+std::string FormatFmFrequency(int nFrequency);
+
+// The frequency a typed preset gives: the leading decimal number of MHz of
+// text (after blanks; "." or "," before the decimals), read exactly and
+// rounded to the nearest 100 kHz, halves up (88.45 gives 8850). 0 when the
+// text starts with no number; numbers too large to be a frequency give
+// 999999.
+int ParseFmPresetText(std::string_view text);
+
+// Where the spin of preset i starts when its box is ticked: the first
+// non-zero frequency of the ticked presets i-1 down to 0, else of the
+// ticked presets i+1 up to 9, else the region's lowest frequency.
+int FirstPresetPosition(const std::array<int, kFmPresetCount>& presets,
+                        const std::array<bool, kFmPresetCount>& ticked, int i, int nRegion);
+
+// A spin step of a ticked preset from nStored to nPosition: on a region with
+// a 200 kHz step a position off its channels goes on by 100 kHz in the
+// direction of the step; a position still outside the region wraps around
+// (below the lowest to the highest, above the highest to the lowest).
+int AdjustSpinPosition(int nRegion, int nPosition, int nStored);
+
+// The region of the edited profile becomes nRegion; every preset not valid
+// there is emptied.
+void ChangeFmRegion(CDeviceProfile& edited, int nRegion);
+
+// --- speed dial ---
+
+// The characters a number may hold, and its length.
+inline constexpr std::string_view kSpeedDialCharacters = "0123456789#*+";
+constexpr int kSpeedDialMaxLength = 20;
+
+bool IsSpeedDialCharacter(char32_t c);

@@ -1,0 +1,158 @@
+#include "settings/SettingsPagesTexts.h"
+
+// Columns: English, French, German, Italian, Japanese, Korean, Spanish,
+// Dutch, Russian, Chinese, Finnish, Czech, Polish. "MHz" is the unit the
+// page shows beside every preset, the same in every language.
+namespace {
+
+constexpr TextRow kPresetRange = {
+    "FM Radio preset should be between %s MHz and %s MHz. Enter valid value again.",
+    "La présélection radio FM doit être comprise entre %s MHz et %s MHz. Entrez à nouveau une valeur valide.",
+    "Der UKW-Senderspeicher muss zwischen %s MHz und %s MHz liegen. Geben Sie erneut einen gültigen Wert ein.",
+    "La preselezione radio FM deve essere compresa tra %s MHz e %s MHz. Inserire di nuovo un valore valido.",
+    "FMラジオのプリセットは %s MHz から %s MHz の範囲で指定してください。有効な値を入力し直してください。",
+    "FM 라디오 프리셋은 %s MHz에서 %s MHz 사이여야 합니다. 올바른 값을 다시 입력하십시오.",
+    "La presintonía de radio FM debe estar entre %s MHz y %s MHz. Vuelva a introducir un valor válido.",
+    "De voorkeuzezender van de FM-radio moet tussen %s MHz en %s MHz liggen. Voer opnieuw een geldige waarde in.",
+    "Предустановка FM-радио должна быть в диапазоне от %s MHz до %s MHz. Введите допустимое значение ещё раз.",
+    "FM 收音机预设必须介于 %s MHz 和 %s MHz 之间。请重新输入有效值。",
+    "FM-radion esiasetuksen on oltava välillä %s MHz – %s MHz. Anna kelvollinen arvo uudelleen.",
+    "Předvolba FM rádia musí být v rozsahu %s MHz až %s MHz. Zadejte znovu platnou hodnotu.",
+    "Zaprogramowana stacja radia FM musi mieścić się w zakresie od %s MHz do %s MHz. Wprowadź ponownie "
+    "prawidłową wartość.",
+};
+
+constexpr TextRow kPresetInvalid = {
+    "FM Radio preset is not valid. Enter valid value again.",
+    "La présélection radio FM n'est pas valide. Entrez à nouveau une valeur valide.",
+    "Der UKW-Senderspeicher ist ungültig. Geben Sie erneut einen gültigen Wert ein.",
+    "La preselezione radio FM non è valida. Inserire di nuovo un valore valido.",
+    "FMラジオのプリセットが無効です。有効な値を入力し直してください。",
+    "FM 라디오 프리셋이 올바르지 않습니다. 올바른 값을 다시 입력하십시오.",
+    "La presintonía de radio FM no es válida. Vuelva a introducir un valor válido.",
+    "De voorkeuzezender van de FM-radio is ongeldig. Voer opnieuw een geldige waarde in.",
+    "Недопустимая предустановка FM-радио. Введите допустимое значение ещё раз.",
+    "FM 收音机预设无效。请重新输入有效值。",
+    "FM-radion esiasetus ei kelpaa. Anna kelvollinen arvo uudelleen.",
+    "Předvolba FM rádia není platná. Zadejte znovu platnou hodnotu.",
+    "Zaprogramowana stacja radia FM jest nieprawidłowa. Wprowadź ponownie prawidłową wartość.",
+};
+
+constexpr TextRow kHelpRdsAf = {
+    "[RDS (Radio Data System) AF (Alternative Frequencies)]\n"
+    "RDS AF (Radio Data System Alternative Frequencies) enables the headset to re-tune to an alternative "
+    "frequency for the same radio station if the primary frequency loses signal strength. Please check that your "
+    "local radio stations support the RDS AF feature.",
+    "[RDS (Radio Data System) AF (fréquences alternatives)]\n"
+    "La fonction RDS AF (fréquences alternatives du Radio Data System) permet au casque de se régler sur une autre "
+    "fréquence de la même station de radio lorsque le signal de la fréquence principale faiblit. Vérifiez que vos "
+    "stations de radio locales prennent en charge la fonction RDS AF.",
+    "[RDS (Radio Data System) AF (Alternativfrequenzen)]\n"
+    "Mit RDS AF (Alternativfrequenzen des Radio Data System) stellt sich das Headset auf eine andere Frequenz "
+    "desselben Senders ein, wenn das Signal der Hauptfrequenz schwächer wird. Prüfen Sie, ob Ihre örtlichen "
+    "Radiosender die Funktion RDS AF unterstützen.",
+    "[RDS (Radio Data System) AF (frequenze alternative)]\n"
+    "La funzione RDS AF (frequenze alternative del Radio Data System) consente all'auricolare di sintonizzarsi su "
+    "una frequenza alternativa della stessa stazione radio quando il segnale della frequenza principale si "
+    "indebolisce. Verificare che le stazioni radio locali supportino la funzione RDS AF.",
+    "[RDS (Radio Data System) AF (代替周波数)]\n"
+    "RDS AF (Radio Data System の代替周波数) を使用すると、受信中の周波数の電波が弱くなったときに、ヘッドセットが同じ"
+    "ラジオ局の別の周波数に自動的に切り替わります。お住まいの地域のラジオ局が RDS AF 機能に対応しているかご確認ください。",
+    "[RDS (Radio Data System) AF (대체 주파수)]\n"
+    "RDS AF(Radio Data System 대체 주파수)를 사용하면 기본 주파수의 신호가 약해질 때 헤드셋이 같은 라디오 방송국의 "
+    "대체 주파수로 다시 맞춰집니다. 지역 라디오 방송국이 RDS AF 기능을 지원하는지 확인하십시오.",
+    "[RDS (Radio Data System) AF (frecuencias alternativas)]\n"
+    "La función RDS AF (frecuencias alternativas del Radio Data System) permite que el auricular se sintonice en "
+    "una frecuencia alternativa de la misma emisora de radio cuando la señal de la frecuencia principal se debilita. "
+    "Compruebe que sus emisoras de radio locales admiten la función RDS AF.",
+    "[RDS (Radio Data System) AF (alternatieve frequenties)]\n"
+    "Met RDS AF (alternatieve frequenties van het Radio Data System) stemt de headset af op een andere frequentie "
+    "van dezelfde zender wanneer het signaal van de hoofdfrequentie zwakker wordt. Controleer of uw lokale zenders "
+    "de functie RDS AF ondersteunen.",
+    "[RDS (Radio Data System) AF (альтернативные частоты)]\n"
+    "Функция RDS AF (альтернативные частоты Radio Data System) позволяет гарнитуре перестроиться на другую частоту "
+    "той же радиостанции, если сигнал основной частоты ослабевает. Убедитесь, что местные радиостанции "
+    "поддерживают функцию RDS AF.",
+    "[RDS (Radio Data System) AF (备选频率)]\n"
+    "RDS AF（Radio Data System 备选频率）可在主频率信号变弱时让耳机重新调谐到同一电台的备选频率。请确认您当地的电台"
+    "支持 RDS AF 功能。",
+    "[RDS (Radio Data System) AF (vaihtoehtoiset taajuudet)]\n"
+    "RDS AF (Radio Data Systemin vaihtoehtoiset taajuudet) virittää kuulokkeen saman radioaseman toiselle "
+    "taajuudelle, kun päätaajuuden signaali heikkenee. Tarkista, että paikalliset radioasemat tukevat RDS AF "
+    "-toimintoa.",
+    "[RDS (Radio Data System) AF (alternativní frekvence)]\n"
+    "Funkce RDS AF (alternativní frekvence systému Radio Data System) umožňuje headsetu přeladit na jinou frekvenci "
+    "téže rozhlasové stanice, když signál hlavní frekvence zeslábne. Ověřte, zda místní rozhlasové stanice funkci "
+    "RDS AF podporují.",
+    "[RDS (Radio Data System) AF (częstotliwości alternatywne)]\n"
+    "Funkcja RDS AF (częstotliwości alternatywne systemu Radio Data System) pozwala zestawowi słuchawkowemu "
+    "przestroić się na inną częstotliwość tej samej stacji radiowej, gdy sygnał częstotliwości podstawowej słabnie. "
+    "Sprawdź, czy lokalne stacje radiowe obsługują funkcję RDS AF.",
+};
+
+constexpr TextRow kDeviceNoAnswer = {
+    "The device did not answer",
+    "L'appareil n'a pas répondu",
+    "Das Gerät hat nicht geantwortet",
+    "Il dispositivo non ha risposto",
+    "デバイスから応答がありませんでした",
+    "장치가 응답하지 않았습니다",
+    "El dispositivo no respondió",
+    "Het apparaat gaf geen antwoord",
+    "Устройство не ответило",
+    "设备没有响应",
+    "Laite ei vastannut",
+    "Zařízení neodpovědělo",
+    "Urządzenie nie odpowiedziało",
+};
+
+constexpr TextRow kDeviceRefusedSettings = {
+    "The device refused the new settings",
+    "L'appareil a refusé les nouveaux réglages",
+    "Das Gerät hat die neuen Einstellungen abgelehnt",
+    "Il dispositivo ha rifiutato le nuove impostazioni",
+    "デバイスが新しい設定を受け付けませんでした",
+    "장치가 새 설정을 거부했습니다",
+    "El dispositivo rechazó los nuevos ajustes",
+    "Het apparaat heeft de nieuwe instellingen geweigerd",
+    "Устройство отклонило новые настройки",
+    "设备拒绝了新设置",
+    "Laite hylkäsi uudet asetukset",
+    "Zařízení odmítlo nové nastavení",
+    "Urządzenie odrzuciło nowe ustawienia",
+};
+
+constexpr TextRow kOverwriteUnread = {
+    "Saving writes the values shown over the device's own. Save them anyway?",
+    "L'enregistrement remplace les valeurs de l'appareil par celles affichées. Les enregistrer quand même\u00A0?",
+    "Beim Speichern werden die Werte des Geräts durch die angezeigten ersetzt. Trotzdem speichern?",
+    "Il salvataggio sostituisce i valori del dispositivo con quelli mostrati. Salvarli comunque?",
+    "保存すると、デバイスの値が表示中の値で上書きされます。それでも保存しますか？",
+    "저장하면 장치의 값이 표시된 값으로 덮어쓰여집니다. 그래도 저장하시겠습니까?",
+    "Al guardar, los valores del dispositivo se sustituyen por los mostrados. ¿Guardarlos de todos modos?",
+    "Bij opslaan worden de waarden van het apparaat vervangen door de getoonde waarden. Toch opslaan?",
+    "При сохранении значения устройства будут заменены показанными. Всё равно сохранить?",
+    "保存后，设备中的值将被显示的值覆盖。仍要保存吗？",
+    "Tallennus korvaa laitteen omat arvot näytetyillä arvoilla. Tallennetaanko silti?",
+    "Uložením se hodnoty zařízení přepíší zobrazenými hodnotami. Přesto uložit?",
+    "Zapisanie zastąpi wartości urządzenia wyświetlanymi wartościami. Zapisać mimo to?",
+};
+
+// Every text exists in all 13 languages.
+static_assert(AllRowsComplete(kPresetRange, kPresetInvalid, kHelpRdsAf, kDeviceNoAnswer, kDeviceRefusedSettings,
+                              kOverwriteUnread));
+
+const TextRow* const kAllRows[] = {
+    &kPresetRange, &kPresetInvalid, &kHelpRdsAf, &kDeviceNoAnswer, &kDeviceRefusedSettings, &kOverwriteUnread,
+};
+
+}  // namespace
+
+std::string GetStrPresetRange(int nLanguage) { return GetText(kPresetRange, nLanguage); }
+std::string GetStrPresetInvalid(int nLanguage) { return GetText(kPresetInvalid, nLanguage); }
+std::string GetStrHelpRdsAf(int nLanguage) { return GetText(kHelpRdsAf, nLanguage); }
+std::string GetStrDeviceNoAnswer(int nLanguage) { return GetText(kDeviceNoAnswer, nLanguage); }
+std::string GetStrDeviceRefusedSettings(int nLanguage) { return GetText(kDeviceRefusedSettings, nLanguage); }
+std::string GetStrOverwriteUnread(int nLanguage) { return GetText(kOverwriteUnread, nLanguage); }
+
+std::span<const TextRow* const> SettingsPagesTextRows() { return kAllRows; }

@@ -1,0 +1,33 @@
+#pragma once
+// Texts of the FM radio and speed-dial pages and of the writes of the three
+// settings pages, in the 13 UI languages (nLanguage by the language rule:
+// 1..12 that language, everything else English). Texts that hold a "%s" for
+// the caller say so; the caller fills them with FormatText.
+
+#include <span>
+#include <string>
+
+#include "text/Language.h"
+
+// A typed preset out of the region's range: "FM Radio preset should be
+// between %s MHz and %s MHz. Enter valid value again." with the region's
+// lowest and highest frequency.
+std::string GetStrPresetRange(int nLanguage);
+// A typed preset off the region's channel grid.
+std::string GetStrPresetInvalid(int nLanguage);
+// The help of RDS alternative frequencies (title in brackets, a line feed,
+// the explanation).
+std::string GetStrHelpRdsAf(int nLanguage);
+
+// Reasons of a failed write, after "Failed to save device setting. ": the
+// device stopped answering (or could not be read), and the device refused
+// what was sent.
+std::string GetStrDeviceNoAnswer(int nLanguage);
+std::string GetStrDeviceRefusedSettings(int nLanguage);
+// Asked before a write when the page shows default values in place of
+// settings that could not be read from the device (after the note that
+// names them).
+std::string GetStrOverwriteUnread(int nLanguage);
+
+// Every text row of this file, for the checks of the translations.
+std::span<const TextRow* const> SettingsPagesTextRows();
