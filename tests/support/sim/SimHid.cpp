@@ -13,6 +13,17 @@ constexpr size_t kControlReportSize = 62;
 constexpr size_t kSpeedDialWords = 20;
 constexpr size_t kFmWords = 15;
 constexpr size_t kFeatureWords = 2;
+constexpr uint8_t kFeatureVoxParam = 0x17;  // the VOX level of the FeatureWord family
+
+// The words of a request read low byte first (as a commit carries them).
+std::vector<uint16_t> CommitWords(const std::vector<uint8_t>& request) {
+  std::vector<uint16_t> words;
+  if (request.size() < 4) return words;
+  for (size_t k = 0; k < request[3] && 4 + 2 * k + 1 < request.size(); ++k) {
+    words.push_back(uint16_t(request[4 + 2 * k] | (request[5 + 2 * k] << 8)));
+  }
+  return words;
+}
 
 std::vector<uint16_t> TextWords(const std::string& text, size_t maxChars) {
   std::vector<uint16_t> words;
@@ -122,7 +133,9 @@ SimHidDevice::SimHidDevice(uint16_t productId, SimFamily family)
       m_productId(productId),
       m_family(family),
       m_collections{{0xFF00, 1}},
-      m_rules(SimRequestRules::ForFamily(family)) {}
+      m_rules(SimRequestRules::ForFamily(family)) {
+  if (family == SimFamily::FeatureWord) m_state.params[kFeatureVoxParam] = {0};
+}
 
 uint16_t SimHidDevice::VendorId() const {
   std::lock_guard lock(m_mutex);
@@ -540,7 +553,14 @@ SimAnswer SimHidDevice::StandardAnswer(const std::vector<uint8_t>& request) {
     case HIDCMD_QUERY_READY:
       answer.body = {m_state.readyByte};
       return answer;
-    case HIDCMD_COMMIT_PARAM:
+    case HIDCMD_COMMIT_PARAM: {
+      // It repeats the settings request just taken, words low byte first.
+      const bool bRepeats = m_lastSet && request[2] == (*m_lastSet)[2] && request[3] == (*m_lastSet)[3] &&
+                            CommitWords(request) == RequestWords(*m_lastSet);
+      if (!bRepeats) return SimAnswer::Refused("a commit that does not repeat the settings request just taken");
+      m_lastSet.reset();
+      return answer;
+    }
     case HIDCMD_ENABLE_SECOND_UNIT:
     case 0x30:
       return answer;
@@ -562,6 +582,8 @@ SimAnswer SimHidDevice::StandardAnswer(const std::vector<uint8_t>& request) {
         words = NameWords(m_state.name);
       } else if (speedDial) {
         words = SpeedDialWords(m_state.speedDial[param - speedDialParam]);
+      } else if (auto kept = m_state.params.find(param); kept != m_state.params.end()) {
+        words = kept->second;
       } else {
         answer = SimAnswer::Refused("a parameter this device does not keep");
         answer.body = {param, 0};
@@ -596,6 +618,8 @@ SimAnswer SimHidDevice::StandardAnswer(const std::vector<uint8_t>& request) {
         capacity = kFmWords;
       } else if (speedDial) {
         capacity = kSpeedDialWords;
+      } else if (auto kept = m_state.params.find(param); kept != m_state.params.end()) {
+        capacity = kept->second.size();
       } else {
         return SimAnswer::Refused("a parameter this device does not keep");
       }
@@ -610,9 +634,12 @@ SimAnswer SimHidDevice::StandardAnswer(const std::vector<uint8_t>& request) {
         std::copy(words.begin(), words.end(), m_state.config.begin());
       } else if (settingsFamily && param == HIDPARAM_FM) {
         std::copy(words.begin(), words.end(), m_state.fm.begin());
-      } else {
+      } else if (speedDial) {
         m_state.speedDial[param - speedDialParam] = TextFromWords(words, kSpeedDialWords);
+      } else {
+        std::copy(words.begin(), words.end(), m_state.params[param].begin());
       }
+      m_lastSet = request;
       return answer;
     }
     case HIDCMD_PART_BEGIN:

@@ -25,6 +25,12 @@
 // failure of the running test, so a host that sends a wrong byte fails every
 // test that exercises it, whatever the host makes of the refusal.
 //
+// Settings: a device takes SET_PARAM for the parameters it keeps (its
+// family's, and State().params), at most as many words as a parameter holds,
+// and stores them. A COMMIT_PARAM must repeat the settings request just
+// taken - the same parameter and count, its words low byte first - and is
+// refused otherwise.
+//
 // Extending: SetHandler(command, fn) replaces the answer to one command
 // (firmware transfers, second units, device restarts); the handler sees the
 // device, so it can change state, Unplug/Plug it or plug in another device.
@@ -75,6 +81,11 @@ struct SimDeviceState {
   uint16_t featureWord = 0;                      // FeatureWord family, word 0 of 0x36
   std::array<uint16_t, 15> fm = {};              // FM block, as parameter 0x15 carries it
   std::array<std::string, 3> speedDial;          // 8-bit text (standard devices keep 20 characters)
+  // Settings parameters the device keeps besides its family's own: id ->
+  // the words it holds (as many as the parameter takes). A FeatureWord
+  // device keeps its VOX level (0x17, one word); a Standard device keeps
+  // what the test gives it.
+  std::map<uint8_t, std::vector<uint16_t>> params;
   uint8_t hardwareRevision = 0;                  // parameter 0x05, low byte of word 0
   uint8_t stateByte = 0;                         // HIDCMD_QUERY_STATE, reply byte 3
   uint8_t readyByte = 1;                         // HIDCMD_QUERY_READY, reply byte 3
@@ -268,6 +279,9 @@ class SimHidDevice {
   std::vector<uint8_t> m_busyReply;
   std::deque<std::vector<uint8_t>> m_input;    // interrupt-pipe reports waiting to be read
   std::deque<std::vector<uint8_t>> m_control;  // control input reports waiting to be fetched
+  // The last settings request taken (its bytes 2 to the end), until a
+  // commit repeats it.
+  std::optional<std::vector<uint8_t>> m_lastSet;
   std::vector<std::vector<uint8_t>> m_requests;
   int m_openHandles = 0;
   int m_opensTotal = 0;
