@@ -1,0 +1,485 @@
+// The FM radio and speed-dial pages in the real main window, and the writes
+// of all three settings pages from ACTION and from the save question: a
+// headset recognised over HID (simulated) is edited, written, identified
+// again; a device that fails, refuses or is another keeps the user informed
+// and, where it can be written again, keeps the edits.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "device/SubPages.h"
+#include "settings/SettingsPagesTexts.h"
+#include "settings/ui/SpinButtonCtrl.h"
+#include "support/DialogFixture.h"
+#include "support/MessageBoxWatcher.h"
+#include "support/sim/SimHid.h"
+#include "text/Format.h"
+#include "text/TextTables.h"
+#include "text/Texts.h"
+#include "transport/RecognitionTexts.h"
+
+using testsupport::ClickCancel;
+using testsupport::ClickOk;
+using testsupport::DialogFixture;
+using testsupport::MessageBoxWatcher;
+
+namespace {
+
+constexpr int kEurope = 4;
+constexpr int kAmericas = 1;
+
+// A box the test answered, with what it showed.
+struct SeenBox {
+  std::string text;
+  BoxSize size;
+  bool bCancel = false;
+};
+
+class SettingsWrite : public ::testing::Test {
+ protected:
+  CUpdaterDlg& Dlg() { return m_fixture.Dlg(); }
+  CDialogDeviceSettingSecond& Fm() { return Dlg().m_dlgDeviceSettingSecond; }
+  CDialogDeviceSettingSpeedDial& SpeedDial() { return Dlg().m_dlgDeviceSettingSpeedDial; }
+  std::string Status() { return Dlg().m_staticStatus->text().toStdString(); }
+  bool ActionEnabled() { return Dlg().m_btnAction->isEnabled(); }
+  static void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+  void SetUp() override {
+    Dlg().m_dlgFirmwareUpdate.SetManualTimers(true);
+    m_fixture.RunStartTimer();
+  }
+
+  // A headset of the configuration-word family: firmware 3.2, FM radio in
+  // Europe with three presets, two speed-dial numbers.
+  std::shared_ptr<sim::SimHidDevice> AddHeadset() {
+    auto headset = m_bus.AddHidDevice(0x3310);
+    sim::SimDeviceState& s = headset->State();
+    s.version = {3, 2, 0, 0, 0, 0, 0, 0};
+    s.config[0] = 0x0011;
+    s.config[1] = 0x0022;
+    s.fm = {0x66E9, 9000, 1, 8810, 0, 9500, 0, 0, 0, 0, 0, 0, 10800, 0, kEurope};
+    s.speedDial = {"+4312345", "112", ""};
+    return headset;
+  }
+
+  // Identifies the device (NEXT on the recognition page), then shows page
+  // nPage.
+  void Recognise(int nModel, int nPage) {
+    Dlg().m_nDeviceTarget = nModel;
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().OnBnClickedNext();
+    ASSERT_EQ(Dlg().m_nPage, 3);
+    ASSERT_EQ(Dlg().m_bRecognized, 1);
+    // The update page is busy until its server check has run (no server).
+    Dlg().m_dlgFirmwareUpdate.OnTimer(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK);
+    Dlg().GoToPage(nPage);
+    ASSERT_EQ(Dlg().m_nPage, nPage);
+  }
+
+  // Answers every box (OK, or Cancel when bCancel) and records it.
+  std::unique_ptr<MessageBoxWatcher> Answer(bool bCancel = false) {
+    return std::make_unique<MessageBoxWatcher>([this, bCancel](CDialogMessageBox& box, int) {
+      m_boxes.push_back({box.m_strText, box.m_sizeBox, box.m_bHasCancel != 0});
+      if (bCancel && box.m_bHasCancel) ClickCancel(box);
+      else ClickOk(box);
+    });
+  }
+
+  // Types text into preset i's edit and leaves it with Return.
+  void TypePreset(int i, const QString& text) {
+    QLineEdit* edit = Fm().PresetEdit(i);
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+  }
+
+  sim::SimBus m_bus;
+  DialogFixture m_fixture{m_bus.Layers()};
+  std::vector<SeenBox> m_boxes;
+};
+
+// --- FM radio page ---
+
+TEST_F(SettingsWrite, TheFmPageShowsTheDevicesRadio) {
+  AddHeadset();
+  Recognise(0x3310, 6);
+  CDialogDeviceSettingSecond& p = Fm();
+  EXPECT_EQ(p.m_comboRegion->currentIndex(), kEurope);
+  EXPECT_EQ(p.m_comboRegion->currentText().toStdString(), "Europe");
+  EXPECT_TRUE(p.m_comboRegion->isVisibleTo(&p));
+  EXPECT_EQ(p.PresetEdit(0)->text().toStdString(), "88.1");
+  EXPECT_EQ(p.PresetEdit(1)->text().toStdString(), "Empty");
+  EXPECT_EQ(p.PresetEdit(2)->text().toStdString(), "95.0");
+  EXPECT_EQ(p.PresetEdit(9)->text().toStdString(), "108.0");
+  EXPECT_TRUE(p.PresetCheck(0)->isChecked() && !p.PresetCheck(1)->isChecked());
+  EXPECT_TRUE(p.PresetEdit(0)->isEnabled() && p.PresetSpin(0)->isEnabled());
+  EXPECT_FALSE(p.PresetEdit(1)->isEnabled() || p.PresetSpin(1)->isEnabled());
+  EXPECT_TRUE(p.PresetCheck(9)->isVisibleTo(&p)) << "this model keeps ten presets";
+  EXPECT_TRUE(p.m_btnDisableRds->isChecked() && !p.m_btnEnableRds->isChecked());
+  EXPECT_EQ(p.m_stcRdsAf->text().toStdString(), "RDS AF (Alternative Frequencies)");
+  EXPECT_FALSE(ActionEnabled()) << "nothing to save yet";
+}
+
+TEST_F(SettingsWrite, TypedPresetsAreCheckedWhenTheEditIsLeft) {
+  AddHeadset();
+  Recognise(0x3310, 6);
+  const struct {
+    const char* typed;
+    int nRegion;
+    int nStored;        // 0: refused
+    std::string box;    // the box of a refused text
+    const char* shown;  // the edit afterwards
+  } cases[] = {
+      {"87.55", kEurope, 8760, "", "87.6"},
+      {"87.54", kEurope, 8750, "", "87.5"},
+      {"88.45", kEurope, 8850, "", "88.5"},
+      {"76.0", kEurope, 0, "FM Radio preset should be between 87.5 MHz and 108.0 MHz. Enter valid value again.",
+       "88.1"},
+      {"88.0", kAmericas, 0, "FM Radio preset is not valid. Enter valid value again.", "88.1"},
+      {"FM", kEurope, 0, "FM Radio preset should be between 87.5 MHz and 108.0 MHz. Enter valid value again.",
+       "88.1"},
+  };
+  auto watcher = Answer();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Click(Fm().m_btnCancelChanges);
+    if (c.nRegion != kEurope) {
+      Fm().m_comboRegion->setCurrentIndex(c.nRegion);
+      Fm().OnCbnSelchangeRegion();
+      Fm().PresetCheck(0)->setChecked(true);
+      Fm().OnPresetCheck(0);
+      TypePreset(0, "88.1");  // on the Americas' grid
+      ASSERT_EQ(Fm().m_profileEdited.m_nFmPreset[0], 8810);
+    }
+    m_boxes.clear();
+    TypePreset(0, c.typed);
+    if (c.box.empty()) {
+      EXPECT_TRUE(m_boxes.empty());
+      EXPECT_EQ(Fm().m_profileEdited.m_nFmPreset[0], c.nStored);
+      EXPECT_TRUE(ActionEnabled());
+    } else {
+      ASSERT_EQ(m_boxes.size(), 1u);
+      EXPECT_EQ(m_boxes[0].text, c.box);
+      EXPECT_EQ(m_boxes[0].size.cx, 415);
+      EXPECT_EQ(Fm().m_profileEdited.m_nFmPreset[0], 8810) << "the preset keeps its value";
+    }
+    EXPECT_EQ(Fm().PresetEdit(0)->text().toStdString(), c.shown);
+  }
+}
+
+TEST_F(SettingsWrite, LeavingAPresetTakesItsTextAndSoDoesTheWrite) {
+  auto headset = AddHeadset();
+  Recognise(0x3310, 6);
+  Dlg().show();
+  QApplication::setActiveWindow(&Dlg());
+  QLineEdit* edit = Fm().PresetEdit(0);
+  edit->setFocus();
+  ASSERT_TRUE(edit->hasFocus());
+  edit->selectAll();
+  QTest::keyClicks(edit, "99.95");
+  EXPECT_EQ(Fm().m_profileEdited.m_nFmPreset[0], 8810) << "not yet";
+  Fm().PresetEdit(2)->setFocus();
+  EXPECT_EQ(Fm().m_profileEdited.m_nFmPreset[0], 10000);
+  EXPECT_EQ(edit->text().toStdString(), "100.0");
+
+  // A text typed and not left yet goes with the write.
+  QLineEdit* other = Fm().PresetEdit(2);
+  other->selectAll();
+  QTest::keyClicks(other, "101.7");
+  Dlg().OnBnClickedAction();
+  EXPECT_EQ(headset->State().fm[3], 10000);
+  EXPECT_EQ(headset->State().fm[5], 10170);
+}
+
+TEST_F(SettingsWrite, SpinsChecksAndRegionOfTheFmPage) {
+  AddHeadset();
+  Recognise(0x3310, 6);
+  CDialogDeviceSettingSecond& p = Fm();
+  // Up from 108.0 MHz wraps to 87.5; down from there back to 108.0.
+  Click(p.PresetSpin(9)->UpButton());
+  EXPECT_EQ(p.m_profileEdited.m_nFmPreset[9], 8750);
+  EXPECT_EQ(p.PresetEdit(9)->text().toStdString(), "87.5");
+  Click(p.PresetSpin(9)->DownButton());
+  EXPECT_EQ(p.m_profileEdited.m_nFmPreset[9], 10800);
+  Click(p.PresetSpin(0)->UpButton());
+  EXPECT_EQ(p.m_profileEdited.m_nFmPreset[0], 8820) << "one step is 100 kHz";
+
+  // A preset ticked starts at the nearest ticked one below it.
+  Click(p.PresetCheck(3));
+  EXPECT_EQ(p.m_profileEdited.m_nFmPreset[3], 9500);
+  EXPECT_TRUE(p.PresetEdit(3)->isEnabled());
+  Click(p.PresetCheck(3));
+  EXPECT_EQ(p.m_profileEdited.m_nFmPreset[3], 0);
+  EXPECT_EQ(p.PresetEdit(3)->text().toStdString(), "Empty");
+  EXPECT_FALSE(p.PresetEdit(3)->isEnabled());
+
+  // Japan keeps what lies on its band.
+  p.m_comboRegion->setCurrentIndex(5);
+  p.OnCbnSelchangeRegion();
+  EXPECT_EQ(p.m_profileEdited.m_nFmRegion, 5);
+  EXPECT_EQ(p.m_profileEdited.m_nFmPreset[0], 8820);
+  EXPECT_EQ(p.m_profileEdited.m_nFmPreset[2], 9500);
+  EXPECT_EQ(p.m_profileEdited.m_nFmPreset[9], 0);
+  EXPECT_FALSE(p.PresetCheck(9)->isChecked());
+
+  Click(p.m_btnEnableRds);
+  EXPECT_EQ(p.m_profileEdited.m_nFmRds, 1);
+  EXPECT_TRUE(p.m_btnEnableRds->isChecked() && !p.m_btnDisableRds->isChecked());
+  EXPECT_TRUE(ActionEnabled());
+
+  Click(p.m_btnCancelChanges);
+  EXPECT_EQ(p.m_profileEdited.m_nFmRegion, kEurope);
+  EXPECT_EQ(p.PresetEdit(9)->text().toStdString(), "108.0");
+  EXPECT_FALSE(ActionEnabled());
+  Click(p.m_btnDefault);
+  EXPECT_EQ(p.m_profileEdited.m_nFmPreset[0], 0);
+  EXPECT_EQ(p.PresetEdit(0)->text().toStdString(), "Empty");
+}
+
+TEST_F(SettingsWrite, WhatTheFmPageShowsFollowsTheModel) {
+  CDialogDeviceSettingSecond& p = Fm();
+  // Six presets: the rows of presets 7 to 10 are hidden, and come back for
+  // a model with ten.
+  testsupport::ReachPage(Dlg(), 6, 0x6010);
+  EXPECT_FALSE(p.PresetCheck(6)->isVisibleTo(&p));
+  EXPECT_FALSE(p.PresetEdit(9)->isVisibleTo(&p));
+  EXPECT_TRUE(p.PresetEdit(5)->isVisibleTo(&p));
+  testsupport::ReachPage(Dlg(), 6, 0x3310);
+  EXPECT_TRUE(p.PresetCheck(6)->isVisibleTo(&p));
+  EXPECT_TRUE(p.PresetSpin(9)->isVisibleTo(&p));
+  // A model whose region is fixed shows no region.
+  testsupport::ReachPage(Dlg(), 6, 0x3128);
+  EXPECT_FALSE(p.m_comboRegion->isVisibleTo(&p));
+  EXPECT_FALSE(p.m_stcRegion->isVisibleTo(&p));
+  // A model without FM data gets the device settings page.
+  testsupport::ReachPage(Dlg(), 6, 0x4D10);
+  EXPECT_EQ(Dlg().m_nPage, 5);
+  EXPECT_TRUE(Dlg().m_dlgDeviceSetting.isVisibleTo(&Dlg()));
+}
+
+TEST_F(SettingsWrite, ABusyWindowGreysTheFmPageAndIgnoresIt) {
+  AddHeadset();
+  Recognise(0x3310, 6);
+  CDialogDeviceSettingSecond& p = Fm();
+  Dlg().m_bBusy = 1;
+  p.RefreshFmTexts();
+  EXPECT_FALSE(p.m_comboRegion->isEnabled() || p.PresetCheck(0)->isEnabled() || p.PresetEdit(0)->isEnabled());
+  EXPECT_FALSE(p.m_btnEnableRds->isEnabled() || p.m_btnHelpRds->isEnabled());
+  p.OnBnClickedDefault();
+  p.OnBnClickedEnableRds();
+  EXPECT_EQ(p.m_profileEdited.m_nFmPreset[0], 8810);
+  EXPECT_EQ(p.m_profileEdited.m_nFmRds, 0);
+  Dlg().m_bBusy = 0;
+  p.RefreshFmTexts();
+  EXPECT_TRUE(p.PresetEdit(0)->isEnabled());
+  EXPECT_FALSE(p.PresetEdit(1)->isEnabled()) << "an empty preset's edit stays off";
+}
+
+TEST_F(SettingsWrite, TheRdsHelpBox) {
+  AddHeadset();
+  Recognise(0x3310, 6);
+  auto watcher = Answer();
+  Click(Fm().m_btnHelpRds);
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].text, GetStrHelpRdsAf(LANG_ENGLISH));
+  EXPECT_EQ(m_boxes[0].size.cx, 540);
+  EXPECT_EQ(m_boxes[0].size.cy, 195);
+}
+
+// --- speed-dial page ---
+
+TEST_F(SettingsWrite, SpeedDialNumbersKeepToTheirAlphabetAndLength) {
+  AddHeadset();
+  Recognise(0x3310, 7);
+  CDialogDeviceSettingSpeedDial& p = SpeedDial();
+  EXPECT_EQ(p.m_stcNumber[1]->text().toStdString(), "Speed Dial 2");
+  EXPECT_EQ(p.m_editNumber[0]->text().toStdString(), "+4312345");
+  QLineEdit* edit = p.m_editNumber[2];
+
+  QTest::keyClicks(edit, "123a");
+  EXPECT_EQ(edit->text().toStdString(), "123");
+  EXPECT_EQ(edit->cursorPosition(), 3);
+  EXPECT_EQ(p.m_profileEdited.m_strSpeedDial[2], "123");
+  EXPECT_TRUE(ActionEnabled());
+
+  // A typed letter in the middle leaves the caret where it was typed.
+  edit->setCursorPosition(1);
+  QTest::keyClicks(edit, "x");
+  EXPECT_EQ(edit->text().toStdString(), "123");
+  EXPECT_EQ(edit->cursorPosition(), 1);
+
+  // A pasted number keeps its plus sign and digits.
+  edit->clear();
+  edit->insert("+1 (555) 123-4567");
+  EXPECT_EQ(edit->text().toStdString(), "+15551234567");
+  EXPECT_EQ(edit->cursorPosition(), 12);
+
+  // A 21st digit is cut; so is a long paste, after its filtering.
+  edit->setText("12345678901234567890");
+  QTest::keyClicks(edit, "1");
+  EXPECT_EQ(p.m_profileEdited.m_strSpeedDial[2], "12345678901234567890");
+  edit->clear();
+  edit->insert("+44 (0) 20 7946 0958 ext 123");
+  EXPECT_EQ(edit->text().toStdString(), "+4402079460958123");
+  edit->insert("99999");
+  EXPECT_EQ(edit->text().toStdString(), "+4402079460958123999");
+
+  // Back to the device's number: nothing to save.
+  edit->clear();
+  EXPECT_FALSE(p.IsSpeedDialChanged());
+  EXPECT_FALSE(ActionEnabled());
+
+  Click(p.m_btnDefault);
+  EXPECT_EQ(p.m_profileEdited.m_strSpeedDial, (std::array<std::string, 3>{"", "", ""}));
+  EXPECT_EQ(p.m_editNumber[0]->text().toStdString(), "");
+  Click(p.m_btnCancelChanges);
+  EXPECT_EQ(p.m_editNumber[0]->text().toStdString(), "+4312345");
+
+  // DEFAULT does nothing while the device is written to; the numbers are
+  // greyed.
+  Dlg().m_bBusy = 1;
+  p.RefreshSpeedDialTexts();
+  EXPECT_FALSE(p.m_editNumber[0]->isEnabled());
+  Click(p.m_btnDefault);
+  EXPECT_EQ(p.m_profileEdited.m_strSpeedDial[0], "+4312345");
+  Dlg().m_bBusy = 0;
+}
+
+// --- writes ---
+
+TEST_F(SettingsWrite, ActionWritesEachPageAndIdentifiesTheDeviceAgain) {
+  auto headset = AddHeadset();
+  Recognise(0x3310, 6);
+
+  // FM radio: an empty preset ticked and typed, RDS on.
+  Click(Fm().PresetCheck(1));
+  TypePreset(1, "91.2");
+  Click(Fm().m_btnEnableRds);
+  ASSERT_TRUE(ActionEnabled());
+  Dlg().OnBnClickedAction();
+  EXPECT_EQ(headset->State().fm[4], 9120);
+  EXPECT_EQ(headset->State().fm[13], 1);
+  EXPECT_EQ(Dlg().m_nPage, 6) << "identified again, back on the page";
+  EXPECT_EQ(Dlg().m_bBusy, 0);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nFmPreset[1], 9120) << "read back from the device";
+  EXPECT_EQ(Fm().PresetEdit(1)->text().toStdString(), "91.2");
+  EXPECT_FALSE(ActionEnabled());
+  EXPECT_EQ(Dlg().m_bStatusOk, 1);
+
+  // Speed dial.
+  Dlg().GoToPage(7);
+  QTest::keyClicks(SpeedDial().m_editNumber[2], "*99#");
+  Dlg().OnBnClickedAction();
+  EXPECT_EQ(headset->State().speedDial[2], "*99#");
+  EXPECT_EQ(Dlg().m_nPage, 7);
+  EXPECT_EQ(SpeedDial().m_editNumber[2]->text().toStdString(), "*99#");
+
+  // Device settings: the configuration words.
+  Dlg().GoToPage(5);
+  Dlg().m_dlgDeviceSetting.m_profileEdited.m_nBasicSetting[1] = 0x0123;
+  Dlg().UpdateUI();
+  Dlg().OnBnClickedAction();
+  EXPECT_EQ(headset->State().config[1], 0x0123);
+  EXPECT_EQ(Dlg().m_nPage, 5);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nBasicSetting[1], 0x0123);
+}
+
+TEST_F(SettingsWrite, YesInTheSaveQuestionWritesAndGoesOn) {
+  auto headset = AddHeadset();
+  Recognise(0x3310, 7);
+  QTest::keyClicks(SpeedDial().m_editNumber[2], "5");
+  auto watcher = Answer();
+  Dlg().OnBnClickedRestore();
+  ASSERT_GE(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].text, GetStrSaveChanges(LANG_ENGLISH));
+  EXPECT_EQ(headset->State().speedDial[2], "5");
+  EXPECT_EQ(Dlg().m_nPage, 4) << "the page the user was leaving for, after identification";
+  EXPECT_EQ(Dlg().m_deviceProfile.m_strSpeedDial[2], "5");
+}
+
+TEST_F(SettingsWrite, ADeviceThatFailsKeepsTheEditsForAnotherTry) {
+  auto headset = AddHeadset();
+  Recognise(0x3310, 6);
+  Click(Fm().PresetCheck(1));
+  TypePreset(1, "91.2");
+  const struct {
+    const char* name;
+    sim::SimFault fault;
+    std::string reason;
+  } cases[] = {
+      {"refused", {sim::SimFaultKind::WrongStatus, 0x05}, GetStrDeviceRefusedSettings(LANG_ENGLISH)},
+      {"silent", {sim::SimFaultKind::NoReply, 0}, GetStrDeviceNoAnswer(LANG_ENGLISH)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_boxes.clear();
+    headset->InjectFaultOn(HIDCMD_SET_PARAM, HIDPARAM_FM, c.fault);
+    auto watcher = Answer();
+    Dlg().OnBnClickedAction();
+    const std::string failure = GetStrOperationFailed(6, 0, LANG_ENGLISH) + ". " + c.reason;
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, failure);
+    EXPECT_EQ(Status(), failure);
+    EXPECT_EQ(Dlg().m_bStatusOk, 0);
+    EXPECT_EQ(Dlg().m_nPage, 6);
+    EXPECT_EQ(Dlg().m_bBusy, 0);
+    EXPECT_EQ(Fm().m_profileEdited.m_nFmPreset[1], 9120) << "the edit is kept";
+    EXPECT_EQ(Fm().PresetEdit(1)->text().toStdString(), "91.2");
+    EXPECT_TRUE(ActionEnabled());
+  }
+  // The next try goes through, and the device is identified again.
+  headset->State().fm[4] = 0;
+  Dlg().OnBnClickedAction();
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nFmPreset[1], 9120);
+  EXPECT_EQ(headset->State().fm[4], 9120);
+  EXPECT_EQ(Dlg().m_bStatusOk, 1);
+}
+
+TEST_F(SettingsWrite, AnotherDeviceIsNotWrittenAndTheUserStartsAgain) {
+  auto headset = AddHeadset();
+  Recognise(0x3310, 7);
+  QTest::keyClicks(SpeedDial().m_editNumber[2], "5");
+  headset->State().version[1] = 3;  // another firmware since recognition
+  auto watcher = Answer();
+  Dlg().OnBnClickedAction();
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].text, GetStrDeviceNotSame(LANG_ENGLISH));
+  EXPECT_EQ(m_boxes[0].size.cy, 165);
+  EXPECT_EQ(headset->State().speedDial[2], "");
+  EXPECT_EQ(Dlg().m_nPage, 1);
+  EXPECT_EQ(Dlg().m_bStatusOk, 0);
+  EXPECT_EQ(Status(), GetStrOperationFailed(7, 0, LANG_ENGLISH) + ". " + GetStrNotRecognizedDevice(LANG_ENGLISH));
+}
+
+TEST_F(SettingsWrite, DefaultValuesShownForUnreadSettingsAreWrittenOnlyOnRequest) {
+  auto headset = AddHeadset();
+  // The FM block does not answer at recognition: the page shows defaults.
+  headset->InjectFaultOn(HIDCMD_GET_PARAM, HIDPARAM_FM, {sim::SimFaultKind::WrongStatus, 0x05});
+  Recognise(0x3310, 6);
+  ASSERT_NE(Dlg().m_deviceProfile.m_nUnreadSettings & kUnreadFmRadio, 0);
+  Click(Fm().m_btnEnableRds);
+  for (bool bYes : {false, true}) {
+    SCOPED_TRACE(bYes ? "yes" : "no");
+    m_boxes.clear();
+    headset->ClearRequests();
+    auto watcher = Answer(!bYes);
+    Dlg().OnBnClickedAction();
+    ASSERT_GE(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text,
+              GetStrSettingsNotRead(kUnreadFmRadio, LANG_ENGLISH) + "\n" + GetStrOverwriteUnread(LANG_ENGLISH));
+    EXPECT_TRUE(m_boxes[0].bCancel);
+    EXPECT_EQ(headset->Requests().empty(), !bYes);
+    EXPECT_EQ(headset->State().fm[13], bYes ? 1 : 0);
+  }
+}
+
+}  // namespace
