@@ -245,7 +245,7 @@ DeviceWriteResult RunPsWrite(DeviceWriteKind kind, const DeviceWriteTarget& t) {
   // Success needs a device that took the keys: a device that could not be
   // reached has not been written.
   if (nWritten > 0) return DeviceWriteResult::kWritten;
-  return bUnsupported || nMatches == 0 ? DeviceWriteResult::kNotReadable : DeviceWriteResult::kNoAnswer;
+  return bUnsupported || nMatches == 0 ? DeviceWriteResult::kUnreachable : DeviceWriteResult::kNoAnswer;
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ enum class DeviceWriteResult {
   kNotSameDevice,  // the device connected is not the one recognised, or it has gone
   kNoAnswer,       // the device stopped answering, or could not be read
   kRefused,        // the device refused a request or a key
-  kNotReadable,    // the device's persistent store cannot be reached on this system
+  kUnreachable,    // the device's persistent store cannot be reached on this system
 };
 
 // What a write needs of the main window.

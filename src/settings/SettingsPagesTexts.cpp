@@ -122,6 +122,22 @@ constexpr TextRow kDeviceRefusedSettings = {
     "Urządzenie odrzuciło nowe ustawienia",
 };
 
+constexpr TextRow kDeviceNotWritable = {
+    "The device was found but cannot be written on this system",
+    "L'appareil a été trouvé mais il est impossible d'y écrire sur ce système",
+    "Das Gerät wurde gefunden, kann auf diesem System aber nicht beschrieben werden",
+    "Il dispositivo è stato trovato ma non è possibile scriverci su questo sistema",
+    "デバイスは見つかりましたが、このシステムでは書き込めません",
+    "장치를 찾았지만 이 시스템에서는 쓸 수 없습니다",
+    "Se encontró el dispositivo, pero no se puede escribir en él en este sistema",
+    "Het apparaat is gevonden, maar kan op dit systeem niet worden beschreven",
+    "Устройство найдено, но записать на него в этой системе не удаётся",
+    "已找到设备，但无法在此系统上写入",
+    "Laite löytyi, mutta siihen ei voi kirjoittaa tässä järjestelmässä",
+    "Zařízení bylo nalezeno, ale v tomto systému do něj nelze zapisovat",
+    "Urządzenie zostało znalezione, ale nie można w nim zapisywać w tym systemie",
+};
+
 constexpr TextRow kOverwriteUnread = {
     "Saving writes the values shown over the device's own. Save them anyway?",
     "L'enregistrement remplace les valeurs de l'appareil par celles affichées. Les enregistrer quand même\u00A0?",
@@ -140,10 +156,11 @@ constexpr TextRow kOverwriteUnread = {
 
 // Every text exists in all 13 languages.
 static_assert(AllRowsComplete(kPresetRange, kPresetInvalid, kHelpRdsAf, kDeviceNoAnswer, kDeviceRefusedSettings,
-                              kOverwriteUnread));
+                              kDeviceNotWritable, kOverwriteUnread));
 
 const TextRow* const kAllRows[] = {
-    &kPresetRange, &kPresetInvalid, &kHelpRdsAf, &kDeviceNoAnswer, &kDeviceRefusedSettings, &kOverwriteUnread,
+    &kPresetRange,           &kPresetInvalid,     &kHelpRdsAf,       &kDeviceNoAnswer,
+    &kDeviceRefusedSettings, &kDeviceNotWritable, &kOverwriteUnread,
 };
 
 }  // namespace
@@ -153,6 +170,7 @@ std::string GetStrPresetInvalid(int nLanguage) { return GetText(kPresetInvalid, 
 std::string GetStrHelpRdsAf(int nLanguage) { return GetText(kHelpRdsAf, nLanguage); }
 std::string GetStrDeviceNoAnswer(int nLanguage) { return GetText(kDeviceNoAnswer, nLanguage); }
 std::string GetStrDeviceRefusedSettings(int nLanguage) { return GetText(kDeviceRefusedSettings, nLanguage); }
+std::string GetStrDeviceNotWritable(int nLanguage) { return GetText(kDeviceNotWritable, nLanguage); }
 std::string GetStrOverwriteUnread(int nLanguage) { return GetText(kOverwriteUnread, nLanguage); }
 
 std::span<const TextRow* const> SettingsPagesTextRows() { return kAllRows; }

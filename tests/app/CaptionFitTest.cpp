@@ -19,6 +19,7 @@
 #include "firmware/UpdatePageTexts.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
 #include "platform/RealWeb.h"
+#include "settings/SettingsPagesTexts.h"
 #include "support/CaptionFit.h"
 #include "support/DialogFixture.h"
 #include "support/TestServer.h"
@@ -103,8 +104,10 @@ TEST_P(CaptionFit, EveryPageOfTheWindow) {
     dlg.GoToPage(nPage);
     ExpectWindow(dlg, "settings-tabs-" + std::to_string(nPage));
   }
+  testsupport::ReachPage(dlg, 2, 0x4D15);
   testsupport::SetSubPages(dlg, {SUBPAGE_SETTINGS, SUBPAGE_SPEED_DIAL, SUBPAGE_FM_RADIO});
   dlg.GoToPage(6);
+  ASSERT_EQ(dlg.m_nPage, 6);
   ExpectWindow(dlg, "settings-more");
   dlg.OnBnClickedSubPage2();
   ASSERT_EQ(dlg.m_bSubPageListOpen, 1);
@@ -153,6 +156,31 @@ TEST_P(CaptionFit, SettingsPageOfEachLayout) {
     ASSERT_TRUE(dlg.m_dlgDeviceSetting.m_btnDefault->isVisibleTo(&dlg)) << d.name;
     ExpectWindow(dlg, std::string("settings-") + d.name);
   }
+}
+
+// The FM radio page with ten presets (filled and empty) and with six, and
+// the speed-dial page with numbers of full length.
+TEST_P(CaptionFit, FmRadioAndSpeedDialPages) {
+  testsupport::DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  dlg.show();
+  f.RunStartTimer();
+  dlg.SetLanguage(Language(), 1);
+  for (int nModel : {0x3310, 0x6010}) {
+    testsupport::ReachPage(dlg, 2, nModel, -1, 3, 2);
+    CDeviceProfile& p = dlg.m_deviceProfile;
+    p.m_nFmRegion = 4;
+    p.m_nFmPreset = {8750, 0, 10170, 9990, 0, 10800, 8810, 0, 9500, 10550};
+    p.m_nFmRds = 1;
+    p.m_strSpeedDial = {"+4312345678901234567", "*31#0123456789012345", ""};
+    GetSubPages(nModel, 3, 2, &dlg.m_nSubPageCount, dlg.m_nSubPageKind, &dlg.m_nSubPage, 3);
+    dlg.GoToPage(6);
+    ASSERT_EQ(dlg.m_nPage, 6);
+    ExpectWindow(dlg, "fm-radio-" + std::to_string(nModel == 0x3310 ? 10 : 6));
+  }
+  dlg.GoToPage(7);
+  ASSERT_EQ(dlg.m_nPage, 7);
+  ExpectWindow(dlg, "speed-dial");
 }
 
 TEST_P(CaptionFit, LanguageChooserAndAboutBox) {
@@ -213,6 +241,18 @@ TEST_P(CaptionFit, MessageBoxes) {
       {"log-saved", FormatText(GetStrDiagnosticLogSaved(l), {longPath}), 0, std::nullopt, GetStrOk(l), {510, 160}},
       {"log-not-saved", FormatText(GetStrDiagnosticLogNotSaved(l), {longPath}), 1, std::nullopt, GetStrOk(l),
        {510, 160}},
+      {"preset-range", FormatText(GetStrPresetRange(l), {"87.5", "108.0"}), 1, std::nullopt, GetStrOk(l), {415, 130}},
+      {"preset-invalid", GetStrPresetInvalid(l), 1, std::nullopt, GetStrOk(l), {415, 130}},
+      {"rds-help", GetStrHelpRdsAf(l), 0, std::nullopt, GetStrOk(l), {540, 195}},
+      {"write-no-answer", JoinSentences(GetStrOperationFailed(6, 0, l), GetStrDeviceNoAnswer(l), l), 1, std::nullopt,
+       GetStrOk(l), {400, 165}},
+      {"write-refused", JoinSentences(GetStrOperationFailed(6, 0, l), GetStrDeviceRefusedSettings(l), l), 1,
+       std::nullopt, GetStrOk(l), {400, 165}},
+      {"write-not-readable", JoinSentences(GetStrOperationFailed(6, 0, l), GetStrDeviceNotWritable(l), l), 1,
+       std::nullopt, GetStrOk(l), {400, 165}},
+      {"write-unread", GetStrSettingsNotRead(kUnreadConfiguration | kUnreadFmRadio | kUnreadSpeedDialAll, l) + "\n" +
+                           GetStrOverwriteUnread(l),
+       1, GetStrNo(l), GetStrYes(l), {480, 175}},
   };
   for (const Box& b : boxes) {
     CDialogMessageBox box(&dlg);

@@ -537,7 +537,7 @@ TEST(DeviceWrite, PersistentStoreIdentityAndFailures) {
        DeviceWriteResult::kNoAnswer},
       {"the engine does not list it",
        [](sim::SimBlueCoreDevice& d, sim::SimBus& bus) { bus.Dfu().Remove(bus.Dfu().FindByPath(d.Path())); },
-       DeviceWriteResult::kNotReadable},
+       DeviceWriteResult::kUnreachable},
       {"another device on USB", [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.SetProductId(0x4D20); },
        DeviceWriteResult::kNotSameDevice},
   };

@@ -17,6 +17,7 @@
 #include "restore/BackupInformation.h"
 #include "restore/RestorePageTexts.h"
 #include "settings/DeviceSettingTexts.h"
+#include "settings/SettingsPagesTexts.h"
 #include "text/Format.h"
 #include "text/TextCatalog.h"
 #include "text/Texts.h"
@@ -52,6 +53,7 @@ std::vector<Translation> EveryTranslation() {
                 {"RecognitionTexts", RecognitionTextRows()},
                 {"DeviceRules", DeviceRulesTextRows()},
                 {"DeviceSettingTexts", DeviceSettingTextRows()},
+                {"SettingsPagesTexts", SettingsPagesTextRows()},
                 {"RestorePageTexts", RestorePageTextRows()}};
   for (const Table& table : tables) {
     for (std::size_t r = 0; r < table.rows.size(); ++r) {

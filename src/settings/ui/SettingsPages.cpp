@@ -67,7 +67,7 @@ std::string WriteFailureReason(DeviceWriteResult result, int nLanguage) {
   switch (result) {
     case DeviceWriteResult::kNoAnswer: return GetStrDeviceNoAnswer(nLanguage);
     case DeviceWriteResult::kRefused: return GetStrDeviceRefusedSettings(nLanguage);
-    case DeviceWriteResult::kNotReadable: return GetStrDeviceNotReadable(nLanguage);
+    case DeviceWriteResult::kUnreachable: return GetStrDeviceNotWritable(nLanguage);
     default: return GetStrNotRecognizedDevice(nLanguage);
   }
 }
