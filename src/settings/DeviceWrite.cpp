@@ -38,7 +38,12 @@ DeviceWriteResult ResultOf(const HidResult& result) {
 // is looked for by its own product id.
 bool IsRecognitionSearchModel(int nModel) {
   switch (nModel) {
-    case 0x3310: case 0x3320: case 0x3330: case 0x3340: case 0x3341: case 0x6811: return true;
+    case 0x3310:
+    case 0x3320:
+    case 0x3330:
+    case 0x3340:
+    case 0x3341:
+    case 0x6811: return true;
     default: return false;
   }
 }
@@ -60,7 +65,8 @@ DeviceWriteResult CheckVersion(const HidHandle& device, int nMajor, int nMinor, 
   CHidReply reply;
   const HidResult result = ExchangeHidReport(device, request, reply);
   if (!result) return ResultOf(result);
-  const bool bSame = CompareVersion4(reply[3], reply[4], reply[5], reply[6], nMajor, nMinor, nType, nNumber, false) == 0;
+  const bool bSame =
+      CompareVersion4(reply[3], reply[4], reply[5], reply[6], nMajor, nMinor, nType, nNumber, false) == 0;
   return bSame ? DeviceWriteResult::kWritten : DeviceWriteResult::kNotSameDevice;
 }
 
@@ -77,8 +83,7 @@ DeviceWriteResult CheckHidIdentity(HidIdentityCheck check, const DeviceWriteTarg
   }
   if (!IsRecognisedModelPresent(t.nDeviceTarget)) return DeviceWriteResult::kNotSameDevice;
   if (check == HidIdentityCheck::kRecordM) {
-    return CheckVersion(t.hid1, p.m_nVersionMajor, p.m_nVersionMinor, p.m_nSecondaryVersionType,
-                        p.m_nSecondaryVersion);
+    return CheckVersion(t.hid1, p.m_nVersionMajor, p.m_nVersionMinor, p.m_nSecondaryVersionType, p.m_nSecondaryVersion);
   }
   const DeviceWriteResult first = CheckVersion(t.hid1, p.m_nVersion01Major, p.m_nVersion01Minor,
                                                p.m_nVersion01SecondaryType, p.m_nVersion01Secondary);
@@ -203,7 +208,7 @@ DeviceWriteResult CheckPsIdentity(CPsStore& store, const CDeviceProfile& recogni
     nMinor = x % 10;
   }
   return recognised.CompareFullVersion(nMajor, nMinor, nType, nNumber) == 0 ? DeviceWriteResult::kWritten
-                                                                             : DeviceWriteResult::kNotSameDevice;
+                                                                            : DeviceWriteResult::kNotSameDevice;
 }
 
 DeviceWriteResult RunPsWrite(DeviceWriteKind kind, const DeviceWriteTarget& t) {
@@ -234,7 +239,8 @@ DeviceWriteResult RunPsWrite(DeviceWriteKind kind, const DeviceWriteTarget& t) {
       continue;
     }
     CPsStore store(*transport);
-    if (const DeviceWriteResult identity = CheckPsIdentity(store, *t.pDevice); identity != DeviceWriteResult::kWritten) {
+    if (const DeviceWriteResult identity = CheckPsIdentity(store, *t.pDevice);
+        identity != DeviceWriteResult::kWritten) {
       return identity;
     }
     for (const PsKeyWrite& key : keys) {
@@ -252,7 +258,8 @@ DeviceWriteResult RunPsWrite(DeviceWriteKind kind, const DeviceWriteTarget& t) {
 
 DeviceWriteResult WriteToDevice(DeviceWriteKind kind, const DeviceWriteTarget& target) {
   if (target.pDevice == nullptr || target.pEdited == nullptr) return DeviceWriteResult::kNotSameDevice;
-  if (const std::optional<HidWritePlan> plan = PlanHidWrite(kind, target.nDeviceTarget, *target.pDevice, *target.pEdited)) {
+  if (const std::optional<HidWritePlan> plan =
+          PlanHidWrite(kind, target.nDeviceTarget, *target.pDevice, *target.pEdited)) {
     return RunHidPlan(*plan, target);
   }
   return RunPsWrite(kind, target);

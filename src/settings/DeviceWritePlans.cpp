@@ -103,13 +103,19 @@ std::optional<HidWritePlan> PlanSettings(int nTarget, const CDeviceProfile& devi
   if (In({0x2030, 0x4310, 0x4330, 0x4350, 0x4410, 0x4430, 0x4510, 0x4530, 0x4610}, nTarget)) {
     return HidWritePlan{C::kTwoInterfaces, {Set(HIDPARAM_CONFIG, Words(e, 10), 2)}};
   }
-  if (nTarget == 0x3560) return HidWritePlan{C::kRecord01, {Set(0x20, Words(e, 1)), Set(0x1F, {Low16(e.m_nBasicSetting[1])})}};
+  if (nTarget == 0x3560) {
+    return HidWritePlan{C::kRecord01, {Set(0x20, Words(e, 1)), Set(0x1F, {Low16(e.m_nBasicSetting[1])})}};
+  }
   if (In({0x3500, 0x3540, 0x3570}, nTarget)) return HidWritePlan{C::kRecord01, {Set(0x20, Words(e, 1))}};
-  if (const int n = FamilyWordCount(nTarget, device)) return HidWritePlan{C::kRecord01, {Set(HIDPARAM_CONFIG, Words(e, n))}};
+  if (const int n = FamilyWordCount(nTarget, device)) {
+    return HidWritePlan{C::kRecord01, {Set(HIDPARAM_CONFIG, Words(e, n))}};
+  }
   if (In({0x3112, 0x3114}, nTarget)) {
     return HidWritePlan{C::kRecord01, {Set(HIDPARAM_CONFIG, Words(e, AtLeast(device, 3, 0) ? 4 : 3))}};
   }
-  if (In({0x4D06, 0x4D16, 0x4D76, 0x4D86}, nTarget)) return HidWritePlan{C::kNone, {Set(HIDPARAM_FEATURES, Words(e, 2))}};
+  if (In({0x4D06, 0x4D16, 0x4D76, 0x4D86}, nTarget)) {
+    return HidWritePlan{C::kNone, {Set(HIDPARAM_FEATURES, Words(e, 2))}};
+  }
   if (In({0x3052, 0x3072, 0x3082, 0x3085, 0x3340, 0x3341, 0x3350, 0x3360, 0x3370, 0x3400, 0x4023, 0x5440, 0x5441,
           0x5442, 0x5443, 0x5444, 0x5445, 0x5590, 0x5591, 0x5592, 0x5593, 0x5594, 0x5595, 0x6038, 0x6039, 0x6322,
           0x6900},
@@ -132,7 +138,8 @@ std::optional<HidWritePlan> PlanSettings(int nTarget, const CDeviceProfile& devi
     return HidWritePlan{C::kRecordM, {Set(HIDPARAM_CONFIG, {fw, w1})}};
   }
   if (In({0x5424, 0x5426, 0x5428, 0x5430, 0x5432, 0x5434}, nTarget)) {
-    return HidWritePlan{C::kRecordM, {Set(HIDPARAM_CONFIG, {fw, w1}), Set(0x14, {Vox(e)}), Set(0x03, {SmartVolume(e)})}};
+    return HidWritePlan{C::kRecordM,
+                        {Set(HIDPARAM_CONFIG, {fw, w1}), Set(0x14, {Vox(e)}), Set(0x03, {SmartVolume(e)})}};
   }
   if (In({0x3030, 0x3032, 0x3040, 0x3050, 0x3060, 0x5510, 0x5520, 0x5522, 0x5524, 0x5526, 0x5530, 0x5532, 0x5536,
           0x5550, 0x5576, 0x5610, 0x5611, 0x5612, 0x5620, 0x5621, 0x5622, 0x5623, 0x5624, 0x5710, 0x5720, 0x5910,
@@ -151,8 +158,12 @@ std::optional<HidWritePlan> PlanSettings(int nTarget, const CDeviceProfile& devi
     if (nTarget == 0x5623 && AtLeast(device, 1, 1)) plan.requests.push_back(Set(0x14, {Vox(e)}));
     return plan;
   }
-  if (In({0x5560, 0x5562}, nTarget)) return HidWritePlan{C::kRecordM, {Set(HIDPARAM_CONFIG, {fw, 0}), Commit(HIDPARAM_CONFIG)}};
-  if (In({0x4050, 0x5564}, nTarget)) return HidWritePlan{C::kRecordM, {Set(HIDPARAM_CONFIG, {fw, w1}), Commit(HIDPARAM_CONFIG)}};
+  if (In({0x5560, 0x5562}, nTarget)) {
+    return HidWritePlan{C::kRecordM, {Set(HIDPARAM_CONFIG, {fw, 0}), Commit(HIDPARAM_CONFIG)}};
+  }
+  if (In({0x4050, 0x5564}, nTarget)) {
+    return HidWritePlan{C::kRecordM, {Set(HIDPARAM_CONFIG, {fw, w1}), Commit(HIDPARAM_CONFIG)}};
+  }
   if (In({0x5410, 0x5412, 0x5414, 0x5416, 0x5418, 0x5420}, nTarget)) {
     return HidWritePlan{C::kRecordM,
                         {Set(HIDPARAM_CONFIG, {fw, 0}), Commit(HIDPARAM_CONFIG), SetInPlace(0x14, {Vox(e)}),

@@ -80,8 +80,8 @@ int ParseFmPresetText(std::string_view text) {
   return static_cast<int>(f);
 }
 
-int FirstPresetPosition(const std::array<int, kFmPresetCount>& presets,
-                        const std::array<bool, kFmPresetCount>& ticked, int i, int nRegion) {
+int FirstPresetPosition(const std::array<int, kFmPresetCount>& presets, const std::array<bool, kFmPresetCount>& ticked,
+                        int i, int nRegion) {
   for (int k = i - 1; k >= 0; --k) {
     if (ticked[static_cast<std::size_t>(k)] && presets[static_cast<std::size_t>(k)] != 0) {
       return presets[static_cast<std::size_t>(k)];
@@ -101,8 +101,10 @@ int AdjustSpinPosition(int nRegion, int nPosition, int nStored) {
     q += q > nStored ? 10 : -10;
   }
   if (CheckFmFrequency(Region(nRegion), q) != kFmFrequencyValid) {
-    if (q < FmRegionMin(nRegion)) q = FmRegionMax(nRegion);
-    else if (q > FmRegionMax(nRegion)) q = FmRegionMin(nRegion);
+    if (q < FmRegionMin(nRegion))
+      q = FmRegionMax(nRegion);
+    else if (q > FmRegionMax(nRegion))
+      q = FmRegionMin(nRegion);
   }
   return q;
 }

@@ -124,8 +124,8 @@ void CSettingsPageBase::RunDeviceWrite(DeviceWriteKind kind, const std::function
   // the device's own: only on the user's word.
   if (const int nUnread = pMain->m_deviceProfile.m_nUnreadSettings & UnreadBitsOf(kind)) {
     CDialogMessageBox question(pMain);
-    question.Setup(GetStrSettingsNotRead(nUnread, l) + "\n" + GetStrOverwriteUnread(l), 1, GetStrNo(l),
-                   GetStrYes(l), kUnreadQuestionSize);
+    question.Setup(GetStrSettingsNotRead(nUnread, l) + "\n" + GetStrOverwriteUnread(l), 1, GetStrNo(l), GetStrYes(l),
+                   kUnreadQuestionSize);
     if (question.DoModal() != IDOK) return;
   }
 
@@ -309,12 +309,9 @@ bool CDialogDeviceSettingSecond::IsFmChanged() {
 void CDialogDeviceSettingSecond::WriteFmRadioToDevice() {
   // A preset typed and not yet taken goes with the write, or stops it.
   if (!CommitTypedPreset()) return;
-  RunDeviceWrite(DeviceWriteKind::kFmRadio, [this] { RefreshFmTexts(); }, [this] {
-    CUpdaterDlg* pMain = GetMainDialog();
-    m_profileEdited.CopyFrom(pMain->m_deviceProfile, false);
-    pMain->UpdateUI();
-    if (FillFmPresets()) RefreshFmTexts();
-  });
+  RunDeviceWrite(
+      DeviceWriteKind::kFmRadio, [this] { RefreshFmTexts(); },
+      [this] { TakeProfile(GetMainDialog()->m_deviceProfile); });
 }
 
 void CDialogDeviceSettingSecond::ActivateFmPage() {
@@ -406,17 +403,17 @@ void CDialogDeviceSettingSecond::RefreshFmTexts() {
 // --- commands ---
 
 void CDialogDeviceSettingSecond::OnBnClickedDefault() {
-  if (IsMainRefusing()) return;
-  CUpdaterDlg* pMain = GetMainDialog();
-  m_profileEdited.CopyFrom(m_profileDefaults, false);
-  pMain->UpdateUI();
-  if (FillFmPresets()) RefreshFmTexts();
+  if (!IsMainRefusing()) TakeProfile(m_profileDefaults);
 }
 
 void CDialogDeviceSettingSecond::OnBnClickedCancelChanges() {
-  if (IsMainRefusing()) return;
+  if (!IsMainRefusing()) TakeProfile(GetMainDialog()->m_deviceProfile);
+}
+
+void CDialogDeviceSettingSecond::TakeProfile(const CDeviceProfile& source) {
   CUpdaterDlg* pMain = GetMainDialog();
-  m_profileEdited.CopyFrom(pMain->m_deviceProfile, false);
+  if (pMain == nullptr) return;
+  m_profileEdited.CopyFrom(source, false);
   pMain->UpdateUI();
   if (FillFmPresets()) RefreshFmTexts();
 }
@@ -492,10 +489,10 @@ bool CDialogDeviceSettingSecond::ValidatePresetEdit(int i) {
   if (nCheck != kFmFrequencyValid) {
     m_bValidating = true;
     const int l = pMain->m_nLanguage;
-    const std::string text =
-        nCheck == kFmFrequencyOffRaster
-            ? ::GetStrPresetInvalid(l)
-            : FormatText(::GetStrPresetRange(l), {FormatFmFrequency(FmRegionMin(nRegion)), FormatFmFrequency(FmRegionMax(nRegion))});
+    const std::string text = nCheck == kFmFrequencyOffRaster
+                                 ? ::GetStrPresetInvalid(l)
+                                 : FormatText(::GetStrPresetRange(l), {FormatFmFrequency(FmRegionMin(nRegion)),
+                                                                       FormatFmFrequency(FmRegionMax(nRegion))});
     CDialogMessageBox box(this);
     box.Setup(text, 1, std::nullopt, GetStrOk(l), {415, 130});
     box.DoModal();
@@ -509,19 +506,20 @@ bool CDialogDeviceSettingSecond::ValidatePresetEdit(int i) {
   return true;
 }
 
-void CDialogDeviceSettingSecond::OnBnClickedEnableRds() {
-  if (IsMainRefusing()) return;
-  m_profileEdited.m_nFmRds = 1;
-  m_btnEnableRds->setChecked(true);
-  m_btnDisableRds->setChecked(false);
-  GetMainDialog()->UpdateUI();
-}
+void CDialogDeviceSettingSecond::OnBnClickedEnableRds() { SetRds(true); }
 
-void CDialogDeviceSettingSecond::OnBnClickedDisableRds() {
-  if (IsMainRefusing()) return;
-  m_profileEdited.m_nFmRds = 0;
-  m_btnEnableRds->setChecked(false);
-  m_btnDisableRds->setChecked(true);
+void CDialogDeviceSettingSecond::OnBnClickedDisableRds() { SetRds(false); }
+
+void CDialogDeviceSettingSecond::SetRds(bool bOn) {
+  if (IsMainRefusing()) {
+    // The click changes nothing, not even the marks.
+    m_btnEnableRds->setChecked(m_profileEdited.m_nFmRds != 0);
+    m_btnDisableRds->setChecked(m_profileEdited.m_nFmRds == 0);
+    return;
+  }
+  m_profileEdited.m_nFmRds = bOn ? 1 : 0;
+  m_btnEnableRds->setChecked(bOn);
+  m_btnDisableRds->setChecked(!bOn);
   GetMainDialog()->UpdateUI();
 }
 
@@ -599,13 +597,8 @@ bool CDialogDeviceSettingSpeedDial::IsSpeedDialChanged() {
 }
 
 void CDialogDeviceSettingSpeedDial::WriteSpeedDialToDevice() {
-  RunDeviceWrite(DeviceWriteKind::kSpeedDial, [this] { RefreshSpeedDialTexts(); }, [this] {
-    CUpdaterDlg* pMain = GetMainDialog();
-    m_profileEdited.CopyFrom(pMain->m_deviceProfile, false);
-    pMain->UpdateUI();
-    ShowSpeedDialNumbers();
-    RefreshSpeedDialTexts();
-  });
+  RunDeviceWrite(
+      DeviceWriteKind::kSpeedDial, [this] { RefreshSpeedDialTexts(); }, [this] { OnBnClickedCancelChanges(); });
 }
 
 void CDialogDeviceSettingSpeedDial::ActivateSpeedDialPage() {
@@ -631,24 +624,24 @@ void CDialogDeviceSettingSpeedDial::RefreshSpeedDialTexts() {
   m_btnDefault->setText(Q(DefaultLabel(l)));
   m_btnCancelChanges->setText(Q(GetStrCancel(l)));
   for (int i = 0; i < 3; ++i) {
-    m_stcNumber[static_cast<std::size_t>(i)]->setText(Q(FormatText("%s %d", {g_strSpeedDial[l], std::to_string(i + 1)})));
+    m_stcNumber[static_cast<std::size_t>(i)]->setText(
+        Q(FormatText("%s %d", {g_strSpeedDial[l], std::to_string(i + 1)})));
     m_editNumber[static_cast<std::size_t>(i)]->setEnabled(!pMain->IsCommandRefused());
   }
 }
 
 void CDialogDeviceSettingSpeedDial::OnBnClickedDefault() {
-  if (IsMainRefusing()) return;
-  m_profileEdited.CopyFrom(m_profileDefaults, false);
-  GetMainDialog()->UpdateUI();
-  ShowSpeedDialNumbers();
-  RefreshSpeedDialTexts();
+  if (!IsMainRefusing()) TakeProfile(m_profileDefaults);
 }
 
+// Also while the window is busy: the write's failure runs it.
 void CDialogDeviceSettingSpeedDial::OnBnClickedCancelChanges() {
-  CUpdaterDlg* pMain = GetMainDialog();
-  if (pMain == nullptr) return;
-  m_profileEdited.CopyFrom(pMain->m_deviceProfile, false);
-  pMain->UpdateUI();
+  if (CUpdaterDlg* pMain = GetMainDialog()) TakeProfile(pMain->m_deviceProfile);
+}
+
+void CDialogDeviceSettingSpeedDial::TakeProfile(const CDeviceProfile& source) {
+  m_profileEdited.CopyFrom(source, false);
+  GetMainDialog()->UpdateUI();
   ShowSpeedDialNumbers();
   RefreshSpeedDialTexts();
 }

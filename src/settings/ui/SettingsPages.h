@@ -67,8 +67,7 @@ class CSettingsPageBase : public CPageDialog {
   //   are dropped, the failure is reported and the welcome page follows;
   // - the device did not answer or refused: the failure and its reason are
   //   reported and the page stays with the edits, to be written again.
-  void RunDeviceWrite(DeviceWriteKind kind, const std::function<void()>& refresh,
-                      const std::function<void()>& cancel);
+  void RunDeviceWrite(DeviceWriteKind kind, const std::function<void()>& refresh, const std::function<void()>& cancel);
 
   // The main window's UI language (English without a main window).
   int MainLanguage() const;
@@ -117,7 +116,7 @@ class CDialogDeviceSettingSecond : public CSettingsPageBase {
   void OnBnClickedHelpRds();
 
   // --- texts in the main window's UI language ---
-  std::string GetStrPresetRange() const;    // with its two "%s" unfilled
+  std::string GetStrPresetRange() const;  // with its two "%s" unfilled
   std::string GetStrPresetInvalid() const;
   std::string GetStrHelpRdsAf() const;
 
@@ -150,6 +149,11 @@ class CDialogDeviceSettingSecond : public CSettingsPageBase {
 
  private:
   int Region() const;
+  // The edited copy takes source's values (versions kept), and the page
+  // shows them.
+  void TakeProfile(const CDeviceProfile& source);
+  // RDS on or off, both radios set.
+  void SetRds(bool bOn);
   // The spin of preset i takes nPosition, and the preset follows it.
   void SetSpinPosition(int i, int nPosition);
   // The edit of preset i shows the stored frequency, or the word for empty.
@@ -197,4 +201,9 @@ class CDialogDeviceSettingSpeedDial : public CSettingsPageBase {
 
  protected:
   void OnInitPage() override;
+
+ private:
+  // The edited copy takes source's values (versions kept), and the page
+  // shows them.
+  void TakeProfile(const CDeviceProfile& source);
 };
