@@ -55,6 +55,7 @@ class SettingsWrite : public ::testing::Test {
 
   void SetUp() override {
     Dlg().m_dlgFirmwareUpdate.SetManualTimers(true);
+    Dlg().m_dlgFirmwareRestore.SetManualTimers(true);
     m_fixture.RunStartTimer();
   }
 
@@ -404,6 +405,19 @@ TEST_F(SettingsWrite, YesInTheSaveQuestionWritesAndGoesOn) {
   EXPECT_EQ(headset->State().speedDial[2], "5");
   EXPECT_EQ(Dlg().m_nPage, 4) << "the page the user was leaving for, after identification";
   EXPECT_EQ(Dlg().m_deviceProfile.m_strSpeedDial[2], "5");
+
+  // When the write fails the page stays, and a later write stays there too.
+  Dlg().m_dlgFirmwareRestore.OnTimer(CDialogFirmwareRestore::IDT_RESTORE_LOAD);  // no server: not busy
+  ASSERT_EQ(Dlg().m_bBusy, 0);
+  Dlg().GoToPage(7);
+  QTest::keyClicks(SpeedDial().m_editNumber[2], "6");
+  headset->InjectFaultOn(HIDCMD_SET_PARAM, -1, {sim::SimFaultKind::NoReply, 0});
+  Dlg().OnBnClickedRestore();
+  EXPECT_EQ(Dlg().m_nPage, 7);
+  EXPECT_EQ(SpeedDial().m_profileEdited.m_strSpeedDial[2], "56");
+  Dlg().OnBnClickedAction();
+  EXPECT_EQ(headset->State().speedDial[2], "56");
+  EXPECT_EQ(Dlg().m_nPage, 7);
 }
 
 TEST_F(SettingsWrite, ADeviceThatFailsKeepsTheEditsForAnotherTry) {

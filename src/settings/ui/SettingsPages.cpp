@@ -160,6 +160,8 @@ void CSettingsPageBase::RunDeviceWrite(DeviceWriteKind kind, const std::function
   // keeps the edits on the page, to be written again.
   const bool bNotSame = result == DeviceWriteResult::kNotSameDevice;
   if (bNotSame) cancel();
+  // The page the user was leaving for is not reached: a later write stays.
+  m_nPendingPage = 0;
   for (int i = 0; i < kUiLanguageCount; ++i) {
     pMain->SetStatusText(
         JoinSentences(GetStrOperationFailed(pMain->m_nPage, pMain->m_nUsbStatus, i), WriteFailureReason(result, i), i),
