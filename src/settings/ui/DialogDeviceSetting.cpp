@@ -14,6 +14,7 @@
 #include "grid/ui/GridPainter.h"
 #include "platform/Desktop.h"
 #include "settings/SettingsGrid.h"
+#include "settings/ui/HelpBitmapButton.h"
 #include "settings/ui/SpinButtonCtrl.h"
 #include "text/Format.h"
 #include "text/TextTables.h"
@@ -23,26 +24,6 @@
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-// The "?" button of a fixed row: the help sign at its own size, the same on
-// every face.
-class CHelpButton final : public QAbstractButton {
- public:
-  explicit CHelpButton(QWidget* parent) : QAbstractButton(parent), m_sign(GridBitmap(kBitmapHelpButton)) {
-    setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
-  }
-  QSize sizeHint() const override { return m_sign.size(); }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, m_sign);
-  }
-
- private:
-  QPixmap m_sign;
-};
 
 // The width of the page's grid columns before a model sets them.
 constexpr int kDefaultColumnWidth = 0;
@@ -133,7 +114,7 @@ void CDialogDeviceSetting::CreateControls() {
     return w;
   };
   auto help = [&](int id, int x, int y) {
-    auto* w = new CHelpButton(this);
+    auto* w = new CHelpBitmapButton(this);
     w->setObjectName(QString::number(id));
     const QRect r = rect(x, y, 9, 8);
     w->setGeometry(r.x(), r.y(), w->sizeHint().width(), w->sizeHint().height());
@@ -268,7 +249,7 @@ void CDialogDeviceSetting::SetBoldFonts() {
   QFont bold = font();
   bold.setBold(true);
   for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (dynamic_cast<CHelpButton*>(w) == nullptr) w->setFont(bold);
+    if (dynamic_cast<CHelpBitmapButton*>(w) == nullptr) w->setFont(bold);
   }
   // The enhanced-data-rate note's two lines of Japanese need one pixel less.
   QFont note = bold;
