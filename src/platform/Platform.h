@@ -13,6 +13,7 @@ class IDfuEngine;        // the Bluetooth chip's DFU engine and persistent store
 class IWebClient;        // HTTP(S) downloads (libcurl)
 class IRemovableDrives;  // mounted removable drives (mount table and sysfs)
 class IProcessRunner;    // external programs started with an argument list
+class ISerialPorts;      // serial converters built into devices (sysfs)
 class IDesktop;          // opening addresses, folders and mail in the desktop
 
 struct Layers {
@@ -22,6 +23,7 @@ struct Layers {
   IWebClient* web = nullptr;
   IRemovableDrives* drives = nullptr;
   IProcessRunner* process = nullptr;
+  ISerialPorts* serial = nullptr;
   IDesktop* desktop = nullptr;
 };
 

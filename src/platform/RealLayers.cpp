@@ -1,10 +1,12 @@
 #include "platform/Desktop.h"
 #include "platform/Platform.h"
+#include "platform/ProcessRunner.h"
 #include "platform/RealDfu.h"
 #include "platform/RealDrives.h"
 #include "platform/RealHid.h"
 #include "platform/RealUsb.h"
 #include "platform/RealWeb.h"
+#include "platform/SerialPorts.h"
 
 namespace platform {
 
@@ -17,6 +19,8 @@ void InstallRealLayers() {
   layers.dfu = RealDfuEngine();
   layers.drives = RealRemovableDrives();
   layers.desktop = RealDesktop();
+  layers.process = RealProcessRunner();
+  layers.serial = RealSerialPorts();
 }
 
 }  // namespace platform
