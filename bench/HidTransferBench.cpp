@@ -57,6 +57,7 @@ class NoHost : public IUpdateHost {
  public:
   void RequestDeviceWait() override {}
   void ArchiveWritten(std::int64_t) override {}
+  void KeepToolLog(std::string) override {}
   void CloseHidHandles(std::function<void()> done) override { done(); }
 };
 

@@ -35,6 +35,7 @@ void CFirmwareJob::Reset(int nMode) {
   }
   m_nProgress = -10;
   m_bFinished = 0;
+  m_bSucceeded = 0;
   ClosePopup();
 }
 

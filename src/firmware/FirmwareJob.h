@@ -65,10 +65,17 @@ class CFirmwareJob {
   // Restore page only: whether it shows the backed-up settings as a list
   // (and whether the server holds a backup of the archived version).
   std::atomic<int> m_bShowSettingsList{1};
-  // Percent of the running job; negative: no job running.
+  // Percent of the running job; negative: no job running. At most 100,
+  // which alone does not mean success (m_bSucceeded does).
   std::atomic<int> m_nProgress{-10};
+  // The microcontroller's flash loader has started writing (two-chip
+  // updater); and its own progress in hundredths of a percent while it runs,
+  // -1 while it does not.
   std::atomic<int> m_bToolDownloading{0};
+  std::atomic<int> m_nToolProgress{-1};
   std::atomic<int> m_bFinished{0};
+  // The finished job succeeded: the device is back with its firmware.
+  std::atomic<int> m_bSucceeded{0};
   // 0 no error, 1 failed, 2 the connected device is not the recognised one.
   std::atomic<int> m_nError{0};
   std::atomic<int> m_bHoldPrompt{0};

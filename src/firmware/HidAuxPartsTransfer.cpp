@@ -15,9 +15,9 @@ constexpr std::uint32_t kAuxImageRecord = 2;
 // The target of a main part that asks for the finish.
 constexpr std::uint32_t kFinishTarget = 0;
 
-constexpr HidImageCodes kMainCodes = {"[0][50]", "[1][50]", "[2][50]", "[3][50]"};
+constexpr const char* kTag = "[50]";
 
-bool Failed(CUpdateWorker& w, const char* code) {
+bool Failed(CUpdateWorker& w, const std::string& code) {
   if (!w.Stopping()) w.SetFailure(GetStrCannotGetStatus, code);
   return false;
 }
@@ -33,7 +33,7 @@ class CAuxPartsTransfer : CHidWorkerRun {
     const CPackagePart auxPart = m_package.Part(kAuxImageRecord);
     if (!TransferControlReportImage(m_w, m_aux, kAuxInterfaceProductId,
                                     {auxPart.nTarget, m_package.PartData(kAuxImageRecord)}, false) ||
-        !SendMainPartsAndRestart(m_w, m_w.Request().hHidDevice, m_package, m_device)) {
+        !SendMainPartsAndRestart(m_w, m_w.Request().hHidDevice, m_package, kMainParts, kTag, m_device)) {
       return Exit();
     }
     Done();
@@ -43,21 +43,23 @@ class CAuxPartsTransfer : CHidWorkerRun {
 }  // namespace
 
 bool SendMainPartsAndRestart(CUpdateWorker& w, const HidHandle& device, const CFirmwarePackage& package,
-                             HidHandle& reopened) {
+                             std::uint32_t nMainParts, const std::string& tag, HidHandle& reopened) {
+  const std::string begin = "[0]" + tag, chunkWrite = "[1]" + tag, chunkAck = "[2]" + tag, end = "[3]" + tag;
+  const HidImageCodes codes = {begin.c_str(), chunkWrite.c_str(), chunkAck.c_str(), end.c_str()};
   bool bFinish = false;
   CHidRequest request;
-  for (std::uint32_t k = 0; k < std::min(kMainParts, package.PartCount()); ++k) {
+  for (std::uint32_t k = 0; k < std::min(nMainParts, package.PartCount()); ++k) {
     const CPackagePart part = package.Part(k);
     if (part.nTarget == kFinishTarget) bFinish = true;
     HidImageForm form;
     form.nBeginByte = std::uint8_t(part.nPartId & 0xFF);
-    if (!SendHidImage(w, device, request, package.PartData(k), form, kMainCodes)) return false;
+    if (!SendHidImage(w, device, request, package.PartData(k), form, codes)) return false;
   }
   CHidReply reply;
-  if (bFinish && !ExchangeHidCommand(device, HIDCMD_FINISH, reply)) return Failed(w, "[4][50]");
-  if (!w.Sleep(kAi50RestartWaitMs)) return false;
+  if (bFinish && !ExchangeHidCommand(device, HIDCMD_FINISH, reply)) return Failed(w, "[4]" + tag);
+  if (!w.Sleep(kMainPartsRestartWaitMs)) return false;
   reopened = w.OpenHidDeviceRetrying(w.Request().nDeviceTarget, kReopenTries);
-  return reopened || Failed(w, "[5][50]");
+  return reopened || Failed(w, "[5]" + tag);
 }
 
 void HidUpdateThreadAi50(CUpdateWorker& worker) { CAuxPartsTransfer(worker).Run(); }

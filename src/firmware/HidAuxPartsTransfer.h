@@ -10,20 +10,25 @@
 // [2] not acknowledged, [3] end, [4] finish, [5] the device not back after
 // its restart.
 
+#include <cstdint>
+#include <string>
+
 #include "firmware/FirmwarePackage.h"
 #include "firmware/UpdateWorker.h"
 
 // The wait for the device's restart after the main parts.
-constexpr int kAi50RestartWaitMs = 65000;
+constexpr int kMainPartsRestartWaitMs = 65000;
 
-// The main parts and the restart: table-B records 0 and 1 (fewer when the
-// package has fewer) to device, each as begin (the part id's low byte),
-// chunks of at most 1019 bytes and end; a sent part with target 0 asks for
-// the finish, which then follows; kAi50RestartWaitMs; then the device is
-// looked for by the target's product id (kReopenTries, kReopenPauseMs
-// apart). True with the device's interface opened into reopened; false with
-// the failure written (nothing when the window closes).
+// The main parts and the restart: the first nMainParts table-B records
+// (fewer when the package has fewer) to device, each as begin (the part id's
+// low byte), chunks of at most 1019 bytes and end; a sent part with target 0
+// asks for the finish, which then follows; kMainPartsRestartWaitMs; then the
+// device is looked for by the target's product id (kReopenTries,
+// kReopenPauseMs apart). Failure codes [0] begin, [1] chunk not sent, [2]
+// not acknowledged, [3] end, [4] finish, [5] the device not back, each
+// followed by tag. True with the device's interface opened into reopened;
+// false with the failure written (nothing when the window closes).
 bool SendMainPartsAndRestart(CUpdateWorker& w, const HidHandle& device, const CFirmwarePackage& package,
-                             HidHandle& reopened);
+                             std::uint32_t nMainParts, const std::string& tag, HidHandle& reopened);
 
 void HidUpdateThreadAi50(CUpdateWorker& worker);

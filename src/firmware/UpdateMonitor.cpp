@@ -5,6 +5,7 @@
 #include <span>
 
 #include "firmware/FirmwareTexts.h"
+#include "firmware/TwoChipTransfer.h"
 #include "firmware/UpdateWorker.h"
 
 namespace {
@@ -83,6 +84,12 @@ constexpr int kHoldRowTwoButtons = 5;      // row whose transfer pop-up may name
 constexpr int kWaitOverrunLimit = 10;      // ticks at 98 % before the device counts as lost
 constexpr int kDeviceWaitExtraSeconds = 60;
 constexpr int kTwoDeviceModel = 0x5310;
+// The flash-tool rule: never beyond 98 % by itself (only the device's return
+// makes 100); the loader's progress in hundredths; the ticks a running loader
+// may go without progress.
+constexpr int kFlashToolCap = 98;
+constexpr int kToolProgressFull = 10000;
+constexpr int kToolQuietTicks = 60;
 
 bool IsCamera(int nTarget) { return nTarget == 0x3010 || nTarget == 0x3020; }
 
@@ -110,6 +117,8 @@ void WriteOtherVersionFailure(CFirmwareJob& job, int nPage, int nUsbStatus) {
 void CUpdateMonitor::Reset() {
   m_nWaitOverrun = 0;
   m_nCameraSkipTicks = 0;
+  m_nLastToolProgress = -1;
+  m_nToolQuietTicks = 0;
 }
 
 MonitorTick CUpdateMonitor::Tick(CFirmwareJob& job, const MonitorContext& context) {
@@ -167,10 +176,29 @@ MonitorTick CUpdateMonitor::Tick(CFirmwareJob& job, const MonitorContext& contex
             tick.popup = holdPopup(true);
           }
           break;
-        case TransferRule::kFlashTool:
-          ++p;
-          if (p >= 50 && p <= 55 && job.m_bToolDownloading == 0) tick.bToolTimedOut = true;
+        case TransferRule::kFlashTool: {
+          const int nTool = job.m_nToolProgress;
+          if (nTool < 0) {
+            // The loader has not started yet, or is done: one percent a
+            // tick; by 50 % it must have started writing.
+            m_nLastToolProgress = -1;
+            m_nToolQuietTicks = 0;
+            p = std::min(p + 1, kFlashToolCap);
+            if (p >= 50 && p <= 55 && job.m_bToolDownloading == 0) tick.bToolTimedOut = true;
+          } else {
+            // The loader runs: the bar follows its own progress, and a loader
+            // that makes none for a minute has hung.
+            if (nTool != m_nLastToolProgress) {
+              m_nLastToolProgress = nTool;
+              m_nToolQuietTicks = 0;
+            } else if (++m_nToolQuietTicks >= kToolQuietTicks) {
+              tick.bToolTimedOut = true;
+            }
+            p = std::max(p, row.nPreparedProgress +
+                                nTool * (kTwoChipLoadedProgress - row.nPreparedProgress) / kToolProgressFull);
+          }
           break;
+        }
         case TransferRule::kDfu:
           if (!bPopup && context.bEstimateProgress) {
             int t = job.m_nTicks2;

@@ -23,7 +23,8 @@
 enum class TransferRule {
   kEstimate,   // estimate up to the row's cap
   kHold,       // estimate while the device does not wait for its button; else the pop-up
-  kFlashTool,  // one percent a tick; the flash tool must have started by 50 %
+  kFlashTool,  // one percent a tick; the flash tool must have started by 50 %, and
+               // while it runs the bar follows it and it must go on making progress
   kDfu,        // the engine's estimate, held while a pop-up is open
 };
 
@@ -77,7 +78,7 @@ struct MonitorTick {
   bool bJobEnded = false;       // the job is finished: the page ends it
   MonitorPopup popup = MonitorPopup::kNone;  // to be shown (the job has none)
   bool bStopMonitor = false;    // step 11 of the engine families
-  bool bToolTimedOut = false;   // the flash tool never started downloading
+  bool bToolTimedOut = false;   // the flash tool never started writing, or stopped making progress
   bool bDeviceLost = false;     // the device did not come back: the job failed, the wait ends
   int nMainProgress = -1;       // the window's progress, -1: leave it
 };
@@ -96,6 +97,8 @@ class CUpdateMonitor {
  private:
   int m_nWaitOverrun = 0;
   int m_nCameraSkipTicks = 0;
+  int m_nLastToolProgress = -1;  // the flash tool's progress at the last tick
+  int m_nToolQuietTicks = 0;     // ticks since it last changed
 };
 
 // The job fails because the device did not come back after its restart

@@ -6,8 +6,10 @@
 #include "firmware/ControlReportTransfer.h"
 #include "firmware/HidAuxPartsTransfer.h"
 #include "firmware/HidImageTransfer.h"
+#include "firmware/HidLanguageTransfer.h"
 #include "firmware/HidPartTransfer.h"
 #include "firmware/HidTwoStageTransfer.h"
+#include "firmware/TwoChipTransfer.h"
 
 namespace {
 
@@ -97,6 +99,8 @@ UpdateWorkerFn GetUpdateWorker(UpdatePath path) {
     case UpdatePath::kHidAi: return HidUpdateThreadAi;
     case UpdatePath::kHidQm: return HidUpdateThreadQm;
     case UpdatePath::kHidAi50: return HidUpdateThreadAi50;
+    case UpdatePath::kHidLanguage: return HidUpdateThreadLanguage;
+    case UpdatePath::kTwoChip: return TwoChipUpdateThread;
     default: return nullptr;
   }
 }

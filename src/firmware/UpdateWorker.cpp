@@ -40,12 +40,16 @@ bool CUpdateWorkerThread::Start(Body body) {
 }
 
 void CUpdateWorkerThread::Stop() {
+  Cancel();
+  Join();
+}
+
+void CUpdateWorkerThread::Cancel() {
   {
     std::lock_guard lock(m_mutex);
     m_bStop = true;
   }
   m_wake.notify_all();
-  Join();
 }
 
 void CUpdateWorkerThread::Join() {

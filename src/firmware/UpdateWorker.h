@@ -33,6 +33,7 @@
 
 #include "device/DeviceProfile.h"
 #include "firmware/FirmwareJob.h"
+#include "firmware/FlashLoader.h"
 #include "platform/HidHandle.h"
 
 // Members of the update page that the workers write (the page derives from
@@ -60,6 +61,8 @@ class IUpdateHost {
   // The settings archive was written at time: the main window's profile
   // keeps it as its archive time.
   virtual void ArchiveWritten(std::int64_t time) = 0;
+  // The log of the last run of the flash loader (kept by the page).
+  virtual void KeepToolLog(std::string log) = 0;
   // Closes the main window's HID handles (its copies only: a worker keeps
   // the handles it holds until it lets them go); done runs on the
   // user-interface thread once they are closed.
@@ -83,6 +86,9 @@ struct UpdateRequest {
   HidHandle hHidDevice;    // first and second HID interface of the device
   HidHandle hHidDevice2;
   CDeviceProfile profile;  // the recognised device, for the settings archive
+  // The voice-prompt language chosen on the update page (its English name).
+  std::string firmwareLanguage;
+  FlashLoaderSettings flashLoader;  // the microcontroller's flash loader (two-chip updater)
   std::filesystem::path archivePath;  // settings archive of the model; empty: none can be named
 };
 
@@ -102,6 +108,10 @@ class CUpdateWorkerThread {
   bool Start(Body body);
   // Asks the running body to stop, wakes its sleep and joins the thread.
   void Stop();
+  // Asks the running body to stop and wakes its sleep, without waiting for
+  // it (a job given up while its worker is busy: the worker leaves quietly
+  // as soon as it can).
+  void Cancel();
   // True from Start until the body has returned.
   bool IsRunning() const { return m_bRunning.load(); }
   bool Stopping() const { return m_bStop.load(); }

@@ -261,7 +261,7 @@ TEST_F(AuxPartsTransferTest, AuxiliaryImageThenTheMainPartsThenTheRestart) {
   ASSERT_EQ(chunks.size(), 4u);
   EXPECT_EQ((chunks[2][2] << 8) | chunks[2][3], 962);
   EXPECT_TRUE(Sent(*m_device, HIDCMD_PART_DATA_LAST).empty());
-  EXPECT_EQ(m_clock.m_nTotalMs, kControlRestartWaitMs + kAi50RestartWaitMs);
+  EXPECT_EQ(m_clock.m_nTotalMs, kControlRestartWaitMs + kMainPartsRestartWaitMs);
   EXPECT_EQ(m_host.m_nCloses, 0) << "the main window keeps its handles";
   EXPECT_EQ(m_aux->OpenHandles(), 0);
 }
@@ -275,7 +275,7 @@ TEST_F(AuxPartsTransferTest, WithoutATargetZeroPartNoFinishIsSentButTheDeviceIsA
   ExpectHandedOver();
   EXPECT_EQ(m_transfer->Parts().size(), 2u);
   EXPECT_TRUE(Sent(*m_device, HIDCMD_FINISH).empty());
-  EXPECT_EQ(m_clock.m_nTotalMs, kControlRestartWaitMs + kAi50RestartWaitMs);
+  EXPECT_EQ(m_clock.m_nTotalMs, kControlRestartWaitMs + kMainPartsRestartWaitMs);
 }
 
 struct AuxPartsFault {

@@ -322,7 +322,7 @@ TEST_F(UpdatePage, FailedSettingsArchiveWaitsForOkAndGoesOn) {
 }
 
 TEST_F(UpdatePage, ModelsWithoutTheirTransferFailAsNotSupported) {
-  for (int nModel : {0x3110}) {
+  for (int nModel : {0x3132}) {
     SCOPED_TRACE(nModel);
     Dlg().m_nDeviceTarget = nModel;
     Dlg().m_bRecognized = 1;

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "firmware/UpdateWorker.h"
@@ -17,6 +19,14 @@ class FakeHost : public IUpdateHost {
  public:
   void RequestDeviceWait() override { ++m_nWaits; }
   void ArchiveWritten(std::int64_t time) override { m_archived = time; }
+  void KeepToolLog(std::string log) override {
+    std::lock_guard lock(m_mutex);
+    m_toolLog = std::move(log);
+  }
+  std::string ToolLog() const {
+    std::lock_guard lock(m_mutex);
+    return m_toolLog;
+  }
   void CloseHidHandles(std::function<void()> done) override {
     ++m_nCloses;
     if (m_onClose) m_onClose();
@@ -27,6 +37,10 @@ class FakeHost : public IUpdateHost {
   std::atomic<int> m_nCloses{0};
   // Runs when the worker asks for the main window's handles to be closed.
   std::function<void()> m_onClose;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::string m_toolLog;
 };
 
 // Lets time pass at once, adding it up.

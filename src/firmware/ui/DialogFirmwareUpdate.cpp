@@ -28,6 +28,7 @@
 #include "text/TextTables.h"
 #include "text/Texts.h"
 #include "transport/HidChannel.h"
+#include "transport/HidDiscovery.h"
 #include "transport/ModelNames.h"
 
 int g_bOfferNewFirmware = 1;
@@ -555,6 +556,9 @@ CFirmwareJob& CDialogFirmwareUpdate::BeginDispatch() {
   });
   job.m_nProgress = 0;
   job.m_bFinished = 0;
+  job.m_bSucceeded = 0;
+  job.m_bToolDownloading = 0;
+  job.m_nToolProgress = -1;
   job.m_bHoldPrompt = 0;
   job.ClosePopup();
   job.m_nError = 1;
@@ -634,6 +638,8 @@ void CDialogFirmwareUpdate::StartWorker(CFirmwareJob& job, UpdateWorkerFn worker
   request.hHidDevice = pMain->m_hHidDevice;
   request.hHidDevice2 = pMain->m_hHidDevice2;
   request.profile = pMain->m_deviceProfile;
+  request.firmwareLanguage = pMain->m_strFirmwareLanguage;
+  request.flashLoader = m_flashLoader;
   request.archivePath = SettingsArchivePath(GetModelName(request.nDeviceTarget, kPlainHidFileForm));
   std::atomic<int>* pWaitingForOk = &pMain->m_bWaitingForOk;
   CFirmwareJob* pJob = &job;
@@ -663,6 +669,11 @@ void CDialogFirmwareUpdate::ArchiveWritten(std::int64_t time) {
         if (CUpdaterDlg* pMain = GetMainDialog()) pMain->m_deviceProfile.m_timeArchived = time;
       },
       Qt::QueuedConnection);
+}
+
+void CDialogFirmwareUpdate::KeepToolLog(std::string log) {
+  QMetaObject::invokeMethod(
+      this, [this, log = std::move(log)]() mutable { m_strToolLog = std::move(log); }, Qt::QueuedConnection);
 }
 
 void CDialogFirmwareUpdate::CloseHidHandles(std::function<void()> done) {
@@ -754,7 +765,7 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
   m_pActiveJob = nullptr;
   m_pSavedProfile = nullptr;
 
-  if (job.m_nProgress == 100) {
+  if (job.m_bSucceeded) {
     const int nUsbStatus = pMain->m_nUsbStatus;
     job.SetStatusAll([&](int i) { return GetStrOperationSucceeded(nPage, nUsbStatus, i); });
     pMain->m_nProgress = 100;
@@ -809,6 +820,9 @@ void CDialogFirmwareUpdate::OnUpdateTimeout() {
   job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrCannotGetStatus(i), "[26]", i); });
   job.m_bFinished = 1;
   m_bAutoUpdate = 0;
+  // The worker may be waiting on the loader: it stops it and leaves without
+  // a word (the job is over).
+  m_worker.Cancel();
 }
 
 // ---------------------------------------------------------------------------
@@ -822,16 +836,23 @@ DeviceBack CDialogFirmwareUpdate::IsDeviceBack() {
   if (rule == DeviceBackRule::kUsb || rule == DeviceBackRule::kUsbTwo) {
     return JudgeEngineDeviceBack(nTarget, m_dfu.m_nActiveEngine, m_expectedVersion);
   }
-  if (rule != DeviceBackRule::kHid) return DeviceBack::kNotYet;
   pMain->CloseHidHandles();
-  const bool bFound = IsRecognitionHidModel(nTarget)
-                          ? pMain->m_dlgDeviceRecognition.FindHidDevice(true, nullptr, nullptr)
-                          : OpenUpdateInterfaces(nTarget, pMain->m_hHidDevice, pMain->m_hHidDevice2);
-  if (!bFound) {
-    pMain->CloseHidHandles();
-    return DeviceBack::kNotYet;
+  std::optional<FirmwareVersion> reported;
+  if (rule == DeviceBackRule::kBothHid) {
+    // Both Bluetooth chips back; the version is the first one's, read as
+    // the recognition reads it.
+    DualHidVersions versions;
+    if (FindDualHidDevice(pMain->m_hHidDevice, pMain->m_hHidDevice2, versions) && versions.hasFirst) {
+      const HidVersionRecord& v = versions.first;
+      reported = FirmwareVersion{v.major, v.minor, v.secondaryType, v.secondary};
+    }
+  } else {
+    const bool bFound = IsRecognitionHidModel(nTarget)
+                            ? pMain->m_dlgDeviceRecognition.FindHidDevice(true, nullptr, nullptr)
+                            : OpenUpdateInterfaces(nTarget, pMain->m_hHidDevice, pMain->m_hHidDevice2);
+    if (bFound) reported = QueryHidFirmwareVersion(pMain->m_hHidDevice, nTarget);
   }
-  const DeviceBack back = JudgeReturnedDevice(QueryHidFirmwareVersion(pMain->m_hHidDevice, nTarget), m_expectedVersion);
+  const DeviceBack back = JudgeReturnedDevice(reported, m_expectedVersion);
   if (back == DeviceBack::kNotYet) pMain->CloseHidHandles();
   return back;
 }
@@ -866,6 +887,7 @@ void CDialogFirmwareUpdate::OnDeviceWait() {
         case AfterBack::kDone:
           job.m_nError = 0;
           job.m_nProgress = 100;
+          job.m_bSucceeded = 1;
           break;
       }
       break;

@@ -123,7 +123,8 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // Looks for the updated device: back with the firmware it was given, back
   // with another one, or not yet.
   DeviceBack IsDeviceBack();
-  // The two-chip updater's flash tool never started: the job fails ([26]).
+  // The two-chip updater's flash loader never started, or stopped making
+  // progress: the job fails ([26]) and the worker is asked to stop.
   void OnUpdateTimeout();
 
   void OnBnClickedBrowse();
@@ -132,6 +133,8 @@ class CDialogFirmwareUpdate : public CPageDialog,
 
   // Tests: the clock of the workers' and the dispatcher's waits.
   void SetUpdateClock(IUpdateClock* pClock) { m_pClock = pClock; }
+  // Tests: the microcontroller's flash loader of the two-chip updater.
+  void SetFlashLoaderSettings(FlashLoaderSettings settings) { m_flashLoader = std::move(settings); }
   // Tests: the file chooser (null: the toolkit's dialogs).
   void SetFileChooser(IFileChooser* pChooser) { m_pFileChooser = pChooser; }
   // Whether a worker or a download thread runs.
@@ -167,6 +170,7 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // IUpdateHost (called on the worker thread; queued to this thread).
   void RequestDeviceWait() override;
   void ArchiveWritten(std::int64_t time) override;
+  void KeepToolLog(std::string log) override;
   void CloseHidHandles(std::function<void()> done) override;
 
   // IDfuPathHost (PostDfuCallback on the engine's threads, the rest here).
@@ -251,6 +255,7 @@ class CDialogFirmwareUpdate : public CPageDialog,
   QTimer* m_pDownloadProgressTimer = nullptr;
 
   IUpdateClock* m_pClock = nullptr;
+  FlashLoaderSettings m_flashLoader;
   IFileChooser* m_pFileChooser = nullptr;
   std::unique_ptr<IFileChooser> m_pQtFileChooser;
 };
