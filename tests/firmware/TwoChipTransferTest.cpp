@@ -1,0 +1,437 @@
+// The two-chip updater against two simulated Bluetooth interfaces and the
+// real flash loader, which writes the microcontroller through an emulator of
+// its serial bootloader on a pseudo-terminal; the converter is found in a
+// small sysfs tree. Also the loader's output as it comes, and a loader that
+// is stopped.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "firmware/FlashLoader.h"
+#include "firmware/TwoChipTransfer.h"
+#include "platform/ProcessRunner.h"
+#include "platform/SerialPorts.h"
+#include "support/FakeSysfs.h"
+#include "support/PackageBuilder.h"
+#include "support/ScriptedProcessRunner.h"
+#include "support/WorkerTest.h"
+#include "support/sim/SimFirmware.h"
+#include "support/sim/SimStmBootloader.h"
+#include "transport/HidReports.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::PackageBuilder;
+using testsupport::PatternBytes;
+
+constexpr uint8_t kCmdHello = 0x30;
+constexpr uint8_t kCmdWhoControls = 0x32;
+constexpr uint8_t kCmdBootloader = 0x33;
+constexpr uint8_t kCmdRunApplication = 0x34;
+
+// bytes as an Intel hex file for address (16 bytes a record).
+std::string IntelHex(const std::string& bytes, std::uint32_t address) {
+  auto record = [](int type, int offset, const std::string& payload) {
+    std::vector<int> b = {int(payload.size()), (offset >> 8) & 0xFF, offset & 0xFF, type};
+    for (char c : payload) b.push_back(static_cast<unsigned char>(c));
+    int sum = 0;
+    std::string line = ":";
+    char hex[4];
+    for (int v : b) {
+      sum += v;
+      std::snprintf(hex, sizeof hex, "%02X", v);
+      line += hex;
+    }
+    std::snprintf(hex, sizeof hex, "%02X", (-sum) & 0xFF);
+    return line + hex + "\n";
+  };
+  std::string text = record(4, 0, std::string{char(address >> 24), char((address >> 16) & 0xFF)});
+  for (std::size_t at = 0; at < bytes.size(); at += 16) text += record(0, int(at), bytes.substr(at, 16));
+  return text + record(1, 0, "");
+}
+
+// --- the loader's output --------------------------------------------------------
+
+TEST(FlashLoaderTest, ArgumentsAreOneEachWithThePortLast) {
+  FlashLoaderSettings settings;
+  EXPECT_EQ(FlashLoaderArguments(settings, "/tmp/odm-flash-x/__orel_can_fw__.hex", "/dev/ttyUSB3"),
+            (std::vector<std::string>{"stm32flash", "-b", "115200", "-m", "8e1", "-w",
+                                      "/tmp/odm-flash-x/__orel_can_fw__.hex", "-v", "/dev/ttyUSB3"}));
+}
+
+TEST(FlashLoaderTest, ProgressIsReadFromPiecesAsTheyCome) {
+  CFlashLoaderProgress progress;
+  progress.Feed("stm32flash 0.7\n\nInterface serial_posix: 115200 8E1\nWrite to memory\nErasing memory\n");
+  EXPECT_EQ(progress.Hundredths(), -1);
+  progress.Feed("\rWrote and verified address 0x08000100 (1.");
+  EXPECT_EQ(progress.Hundredths(), -1) << "half a report";
+  progress.Feed("28%) ");
+  EXPECT_EQ(progress.Hundredths(), 128);
+  progress.Feed("\rWrote address 0x08000200 (2.5%) \rWrote and verified address 0x08000300 (3%)");
+  EXPECT_EQ(progress.Hundredths(), 300);
+  for (const char* junk : {"\rWrote and verified address 0x08000400 (101.00%)\r", "\rWrote address 0x0800 (x%)\r",
+                           "\rWrote something (50.00%)\r", "\rFailed to write memory at address 0x08000400\r"}) {
+    progress.Feed(junk);
+    EXPECT_EQ(progress.Hundredths(), 300) << junk;
+  }
+  progress.Feed("\rWrote and verified address 0x08000bb8 (100.00%) Done.\n");
+  EXPECT_EQ(progress.Hundredths(), 10000);
+}
+
+// --- the worker -------------------------------------------------------------
+
+// Members are public: the fault tables reach the devices and the sysfs tree.
+class TwoChipTest : public testsupport::WorkerTest {
+ public:
+  static constexpr int kModel = 0x5345;
+
+  void SetUp() override {
+    m_tmp = m_data.Path() / "tmp";
+    fs::create_directories(m_tmp);
+    const char* tmp = std::getenv("TMPDIR");
+    if (tmp != nullptr) m_oldTmp = tmp;
+    ::setenv("TMPDIR", m_tmp.c_str(), 1);
+
+    m_first = m_bus.AddHidDevice(0x5345);
+    m_second = m_bus.AddHidDevice(0x5346);
+    for (auto& [device, transfer] : {std::pair{m_first, &m_firstTransfer}, std::pair{m_second, &m_secondTransfer}}) {
+      *transfer = sim::SimFirmwareTransfer::Attach(device);
+      (*transfer)->SetNewVersion({2, 1, 0, 0});
+      (*transfer)->ExpectParts({{0x21, m_bluetooth}});
+      device->SetHandler(kCmdWhoControls, [this, d = device.get()](sim::SimHidDevice&, const std::vector<uint8_t>&) {
+        sim::SimAnswer answer;
+        answer.body = {uint8_t(m_nController == 2 || d == Controller() ? 1 : 0)};
+        return answer;
+      });
+      device->SetHandler(kCmdBootloader, [this, d = device.get()](sim::SimHidDevice&, const std::vector<uint8_t>&) {
+        m_bootloaderAskedOf.push_back(d == m_first.get() ? 0 : 1);
+        if (d != Controller() || m_bRefuseBootloader) return sim::SimAnswer::Status(sim::kSimStatusRefused);
+        m_mcu.SetBootloaderMode(true);
+        return sim::SimAnswer::Status(0);
+      });
+      device->SetHandler(kCmdRunApplication, [this, d = device.get()](sim::SimHidDevice&, const std::vector<uint8_t>&) {
+        if (d != Controller()) return sim::SimAnswer::Refused("not the interface of the microcontroller");
+        m_mcu.SetBootloaderMode(false);
+        return sim::SimAnswer::Status(0);
+      });
+    }
+    m_sysfs.AddUsbDevice("1-2", 0x05E3, 0x0608);
+    m_sysfs.AddUsbDevice("1-2.1", 0x2F7B, 0x5345);
+    m_sysfs.AddHidNode("1-2.1", fs::path(m_first->Path()).filename().string());
+    m_sysfs.AddUsbDevice("1-2.2", 0x2F7B, 0x5346);
+    m_sysfs.AddHidNode("1-2.2", fs::path(m_second->Path()).filename().string());
+
+    Prepare(kModel);
+    m_request.flashLoader.serialMode = "8n1";  // a pseudo-terminal has no parity
+    m_microcontroller = PatternBytes(3000, 5);
+  }
+
+  void TearDown() override {
+    if (m_oldTmp.empty()) {
+      ::unsetenv("TMPDIR");
+    } else {
+      ::setenv("TMPDIR", m_oldTmp.c_str(), 1);
+    }
+  }
+
+  // The headset's converter, behind its hub, its terminal the emulator's.
+  void AddOwnConverter(bool bNode = true) {
+    m_sysfs.AddUsbDevice("1-2.3", platform::kSerialConverterVendorId, 0x6001);
+    m_sysfs.AddTerminal("1-2.3", "ttyUSB1", m_mcu.PortPath(), bNode);
+  }
+
+  void WriteParts() {
+    PackageBuilder b;
+    b.Model(kModel).AddPart(0, 0x21, m_bluetooth).AddPart(1, 0x31, IntelHex(m_microcontroller, 0x08000000));
+    WritePackage(b);
+  }
+
+  // The interface that controls the microcontroller and says so (-1:
+  // neither says so, 2: both do, the second being it).
+  sim::SimHidDevice* Controller() const {
+    if (m_nController < 0) return nullptr;
+    return m_nController == 0 ? m_first.get() : m_second.get();
+  }
+
+  // The temporary folder of the run is gone with everything in it.
+  void ExpectNoFilesLeft() { EXPECT_TRUE(fs::is_empty(m_tmp)) << "temporary files left behind"; }
+
+  void ExpectAwaitingTheDevice() {
+    EXPECT_EQ(m_job.m_bFinished, 0) << m_job.GetStatus(LANG_ENGLISH);
+    EXPECT_EQ(m_job.m_nError, 0);
+    EXPECT_EQ(m_host.m_nWaits, 1);
+    EXPECT_EQ(m_job.m_nStep, FWSTEP_TRANSFERRING) << "the monitor goes on estimating";
+    EXPECT_EQ(m_job.GetStatus(LANG_ENGLISH), "On updating firmware.");
+  }
+
+  fs::path m_tmp;
+  std::string m_oldTmp;
+  sim::SimStmBootloader m_mcu;
+  testsupport::FakeSysfs m_sysfs{m_data.Path() / "sysfs"};
+  std::unique_ptr<platform::ISerialPorts> m_ports = platform::MakeLinuxSerialPorts(m_sysfs.Sys(), m_sysfs.Dev());
+  testsupport::ScriptedProcessRunner m_scripted;
+  platform::ScopedLayers m_loaderLayers{[this] {
+    platform::Layers layers = m_bus.Layers();
+    layers.process = platform::RealProcessRunner();
+    layers.serial = m_ports.get();
+    return layers;
+  }()};
+
+  void UseScriptedLoader() {
+    platform::Current().process = &m_scripted;
+  }
+
+  std::shared_ptr<sim::SimHidDevice> m_first, m_second;
+  std::shared_ptr<sim::SimFirmwareTransfer> m_firstTransfer, m_secondTransfer;
+  int m_nController = 1;
+  bool m_bRefuseBootloader = false;
+  std::vector<int> m_bootloaderAskedOf;
+  std::string m_bluetooth = PatternBytes(2500, 4);
+  std::string m_microcontroller;
+};
+
+TEST_F(TwoChipTest, MicrocontrollerThroughTheLoaderThenBothBluetoothChips) {
+  AddOwnConverter();
+  // Another converter on the PC, which a search of all of them finds first.
+  m_sysfs.AddUsbDevice("1-1", platform::kSerialConverterVendorId, 0x6001);
+  m_sysfs.AddTerminal("1-1", "ttyUSB0");
+  WriteParts();
+
+  Run(TwoChipUpdateThread);
+
+  ExpectAwaitingTheDevice();
+  EXPECT_EQ(m_mcu.FlashBytes(sim::kSimStmFlashStart, m_microcontroller.size()), m_microcontroller);
+  EXPECT_FALSE(m_mcu.InBootloaderMode()) << "the microcontroller runs its new firmware";
+  EXPECT_TRUE(m_mcu.Refusals().empty());
+  EXPECT_EQ(m_bootloaderAskedOf, (std::vector<int>{1}));
+  for (const auto& transfer : {m_firstTransfer, m_secondTransfer}) {
+    ASSERT_EQ(transfer->Parts().size(), 1u);
+    EXPECT_TRUE(transfer->Parts()[0].bAccepted);
+    EXPECT_EQ(transfer->Finishes(), 1);
+    EXPECT_TRUE(transfer->Restarted());
+  }
+  EXPECT_EQ(m_job.m_nProgress, kTwoChipDoneProgress);
+  EXPECT_EQ(m_job.m_bToolDownloading, 1);
+  EXPECT_EQ(m_job.m_nToolProgress, -1);
+  const std::string log = m_host.ToolLog();
+  EXPECT_EQ(log.rfind("[SUCCESS]\r\n", 0), 0u) << log;
+  EXPECT_NE(log.find("Wrote and verified address 0x08000bb8 (100.00%)"), std::string::npos) << log;
+  EXPECT_EQ(m_clock.m_nTotalMs, 22000) << "the fixed pauses of a run";
+  EXPECT_EQ(m_first->OpenHandles() + m_second->OpenHandles(), 0);
+  ExpectNoFilesLeft();
+}
+
+TEST_F(TwoChipTest, ABootloaderThatStopsAnsweringFailsTheUpdateBeforeTheBluetoothChips) {
+  AddOwnConverter();
+  m_mcu.StopAnsweringAfterWrites(3);
+  WriteParts();
+  Run(TwoChipUpdateThread);
+  ExpectNoStatus("[25]");
+  EXPECT_EQ(m_mcu.Writes(), 3);
+  EXPECT_NE(m_host.ToolLog().find("Failed"), std::string::npos) << m_host.ToolLog();
+  EXPECT_TRUE(m_firstTransfer->Parts().empty());
+  EXPECT_TRUE(m_secondTransfer->Parts().empty());
+  ExpectNoFilesLeft();
+}
+
+TEST_F(TwoChipTest, NoSerialPortOrAConverterOfAnotherDeviceRunsNoLoader) {
+  struct Case {
+    const char* name;
+    std::function<void(TwoChipTest&)> arrange;
+    const char* code;
+  };
+  const Case cases[] = {
+      {"only another device's converter",
+       [](TwoChipTest& t) {
+         t.m_sysfs.AddUsbDevice("1-1", platform::kSerialConverterVendorId, 0x6001);
+         t.m_sysfs.AddTerminal("1-1", "ttyUSB0", t.m_mcu.PortPath());
+       },
+       "[24]"},
+      // (the other device's converter stays)
+      {"the port's node is missing", [](TwoChipTest& t) { t.AddOwnConverter(false); }, "[23]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.arrange(*this);
+    WriteParts();
+    Run(TwoChipUpdateThread);
+    ExpectNoStatus(c.code);
+    EXPECT_TRUE(m_mcu.Commands().empty()) << "nothing reached the microcontroller";
+    EXPECT_EQ(m_mcu.FlashBytes(sim::kSimStmFlashStart, 4), std::string(4, '\xFF'));
+    EXPECT_TRUE(m_firstTransfer->Parts().empty());
+    ExpectNoFilesLeft();
+  }
+}
+
+TEST_F(TwoChipTest, ALoaderThatIsNotInstalledFails) {
+  AddOwnConverter();
+  m_request.flashLoader.program = (m_data.Path() / "no-such-loader").string();
+  WriteParts();
+  Run(TwoChipUpdateThread);
+  ExpectNoStatus("[25]");
+  EXPECT_EQ(m_host.ToolLog(), "[FAIL]\r\n");
+  ExpectNoFilesLeft();
+}
+
+TEST_F(TwoChipTest, ThePackageIsCheckedWithItsStepCodesBeforeAnyFileIsWritten) {
+  PackageBuilder b;
+  b.Model(kModel).AddPart(0, 0x21, m_bluetooth).AddPart(1, 0x31, IntelHex(m_microcontroller, 0x08000000));
+  testsupport::PackageImage image = b.Build();
+  image.FlipDataByte(1, 7);
+  testsupport::WriteFile(m_request.packagePath, image.bytes);
+  Run(TwoChipUpdateThread);
+  ExpectFailure("Failed to update firmware. Firmware corrupted[8]",
+                "Firmware konnte nicht aktualisiert werden. Firmware beschädigt[8]");
+  EXPECT_TRUE(m_first->Requests().empty());
+  ExpectNoFilesLeft();
+
+  // One part only: too few records.
+  m_job.m_bFinished = 0;
+  PackageBuilder one;
+  one.Model(kModel).AddPart(0, 0x21, m_bluetooth);
+  WritePackage(one);
+  Run(TwoChipUpdateThread);
+  EXPECT_EQ(m_job.GetStatus(LANG_ENGLISH), "Failed to update firmware. Firmware corrupted[7]");
+}
+
+// Which interface controls the microcontroller: the one whose answer to
+// 0x32 is not 0, the second when both say so, and the one of the update
+// before when neither does.
+TEST_F(TwoChipTest, TheControlInterfaceFollowsItsAnswerAndIsKeptWhenNoneAnswers) {
+  WriteParts();
+  m_bRefuseBootloader = true;  // each run ends at the request
+  struct Step {
+    int nController;  // -1: neither answers, 2: both
+    int nAsked;
+  };
+  for (const Step& s : {Step{1, 1}, Step{-1, 1}, Step{0, 0}, Step{-1, 0}, Step{2, 1}}) {
+    m_nController = s.nController;
+    m_bootloaderAskedOf.clear();
+    m_job.m_bFinished = 0;
+    Run(TwoChipUpdateThread);
+    ExpectNoStatus("[21]");
+    EXPECT_EQ(m_bootloaderAskedOf, (std::vector<int>{s.nAsked})) << s.nController;
+  }
+}
+
+TEST_F(TwoChipTest, MissingInterfacesAreWaitedForThenFail) {
+  m_bus.Hid().Remove(m_second);
+  WriteParts();
+  Run(TwoChipUpdateThread);
+  ExpectNoStatus("[16]");
+  EXPECT_EQ(m_clock.m_nTotalMs, (kTwoChipOpenTries - 1) * kReopenPauseMs);
+  ExpectNoFilesLeft();
+}
+
+// The loader's progress reaches the job while it runs; a loader stopped
+// (the monitor gave the job up) ends the worker without a word.
+TEST_F(TwoChipTest, TheLoadersProgressIsFollowedAndAStoppedLoaderEndsTheWorkerQuietly) {
+  AddOwnConverter();
+  UseScriptedLoader();
+  m_scripted.SetScript({true,
+                        {"Write to memory\nErasing memory\n", "\rWrote and verified address 0x08000100 (25.",
+                         "00%) \rWrote and verified address 0x08000200 (50.00%)"},
+                        0,
+                        true});
+  WriteParts();
+  m_thread.Start([this](CUpdateWorkerThread& thread) {
+    CUpdateWorker worker(m_request, m_job, m_page, m_waitingForOk, m_host, thread);
+    TwoChipUpdateThread(worker);
+  });
+  ASSERT_TRUE(testsupport::WaitFor([&] { return m_scripted.IsWaiting(); }));
+  EXPECT_EQ(m_job.m_nToolProgress, 5000);
+  EXPECT_EQ(m_job.m_bToolDownloading, 1);
+  EXPECT_FALSE(fs::is_empty(m_tmp)) << "the hex file is there while the loader runs";
+  const auto runs = m_scripted.Runs();
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].back(), (m_sysfs.Dev() / "ttyUSB1").string());
+  EXPECT_EQ(testsupport::ReadFile(runs[0][6]), IntelHex(m_microcontroller, 0x08000000));
+
+  m_thread.Cancel();
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !m_thread.IsRunning(); }));
+  EXPECT_TRUE(m_scripted.WasStopped());
+  EXPECT_EQ(m_job.m_bFinished, 0) << "the job was ended by whoever stopped it";
+  EXPECT_EQ(m_job.GetStatus(LANG_ENGLISH), "On updating firmware.");
+  EXPECT_EQ(m_job.m_nToolProgress, -1);
+  EXPECT_EQ(m_host.m_nWaits, 0);
+  EXPECT_TRUE(m_firstTransfer->Parts().empty());
+  ExpectNoFilesLeft();
+}
+
+// Faults after the loader; each run writes the microcontroller afresh.
+struct TwoChipFault {
+  const char* name;
+  std::function<void(TwoChipTest&)> inject;
+  const char* code;
+};
+
+class TwoChipFaultTest : public TwoChipTest, public ::testing::WithParamInterface<TwoChipFault> {};
+
+TEST_P(TwoChipFaultTest, EndsAsAFailureWithTheStepCode) {
+  AddOwnConverter();
+  WriteParts();
+  GetParam().inject(*this);
+  Run(TwoChipUpdateThread);
+  ExpectNoStatus(GetParam().code);
+  EXPECT_EQ(m_mcu.FlashBytes(sim::kSimStmFlashStart, m_microcontroller.size()), m_microcontroller);
+  EXPECT_EQ(m_first->OpenHandles() + m_second->OpenHandles(), 0);
+  ExpectNoFilesLeft();
+}
+
+using sim::SimTransferFault;
+using sim::SimTransferStep;
+
+// The nth 0x30 a device receives (from 0) is refused.
+void RefuseHello(sim::SimHidDevice& device, int n) {
+  auto count = std::make_shared<int>(0);
+  device.SetHandler(kCmdHello, [count, n](sim::SimHidDevice&, const std::vector<uint8_t>&) {
+    return (*count)++ == n ? sim::SimAnswer::Status(sim::kSimStatusRefused) : sim::SimAnswer::Status(0);
+  });
+}
+
+const TwoChipFault kTwoChipFaults[] = {
+    {"FirstSilentAfterTheLoader", [](TwoChipTest& t) { RefuseHello(*t.m_first, 1); }, "[27]"},
+    {"SecondSilentAfterTheLoader", [](TwoChipTest& t) { RefuseHello(*t.m_second, 1); }, "[28]"},
+    {"BeginRefusedOnTheSecond",
+     [](TwoChipTest& t) { t.m_secondTransfer->FailAt(SimTransferStep::kBegin, 0, SimTransferFault::kWrongAck); },
+     "[29]"},
+    {"ChunkNotSent",
+     [](TwoChipTest& t) { t.m_firstTransfer->FailAt(SimTransferStep::kData, 1, SimTransferFault::kWriteRefused); },
+     "[30]"},
+    {"ChunkNotAcknowledged",
+     [](TwoChipTest& t) { t.m_firstTransfer->FailAt(SimTransferStep::kData, 2, SimTransferFault::kNoAck); }, "[31]"},
+    {"EndRefused",
+     [](TwoChipTest& t) { t.m_secondTransfer->FailAt(SimTransferStep::kEnd, 0, SimTransferFault::kWrongAck); },
+     "[32]"},
+    {"FirstFinishRefused",
+     [](TwoChipTest& t) { t.m_firstTransfer->FailAt(SimTransferStep::kFinish, 0, SimTransferFault::kWrongAck); },
+     "[33]"},
+    {"SecondFinishRefused",
+     [](TwoChipTest& t) { t.m_secondTransfer->FailAt(SimTransferStep::kFinish, 0, SimTransferFault::kWrongAck); },
+     "[34]"},
+    {"NotBackAfterTheRestart", [](TwoChipTest& t) { t.m_secondTransfer->SetRestart(sim::SimRestart::kNever); },
+     "[35]"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, TwoChipFaultTest, ::testing::ValuesIn(kTwoChipFaults),
+                         [](const ::testing::TestParamInfo<TwoChipFault>& info) { return info.param.name; });
+
+TEST_F(TwoChipTest, AFailureOnTheSecondChipLeavesTheFirstUpdated) {
+  AddOwnConverter();
+  WriteParts();
+  m_secondTransfer->FailAt(SimTransferStep::kData, 0, SimTransferFault::kWrongAck);
+  Run(TwoChipUpdateThread);
+  ExpectNoStatus("[31]");
+  ASSERT_EQ(m_firstTransfer->Parts().size(), 1u);
+  EXPECT_TRUE(m_firstTransfer->Parts()[0].bAccepted);
+  EXPECT_EQ(m_firstTransfer->Finishes(), 0) << "no finish before both chips have their part";
+}
+
+}  // namespace
