@@ -23,6 +23,7 @@
 #include "support/WorkerTest.h"
 #include "support/sim/SimFirmware.h"
 #include "support/sim/SimStmBootloader.h"
+#include "support/sim/SimTwoChipHeadset.h"
 #include "transport/HidReports.h"
 
 namespace {
@@ -32,9 +33,6 @@ using testsupport::PackageBuilder;
 using testsupport::PatternBytes;
 
 constexpr uint8_t kCmdHello = 0x30;
-constexpr uint8_t kCmdWhoControls = 0x32;
-constexpr uint8_t kCmdBootloader = 0x33;
-constexpr uint8_t kCmdRunApplication = 0x34;
 
 // bytes as an Intel hex file for address (16 bytes a record).
 std::string IntelHex(const std::string& bytes, std::uint32_t address) {
@@ -98,36 +96,7 @@ class TwoChipTest : public testsupport::WorkerTest {
     const char* tmp = std::getenv("TMPDIR");
     if (tmp != nullptr) m_oldTmp = tmp;
     ::setenv("TMPDIR", m_tmp.c_str(), 1);
-
-    m_first = m_bus.AddHidDevice(0x5345);
-    m_second = m_bus.AddHidDevice(0x5346);
-    for (auto& [device, transfer] : {std::pair{m_first, &m_firstTransfer}, std::pair{m_second, &m_secondTransfer}}) {
-      *transfer = sim::SimFirmwareTransfer::Attach(device);
-      (*transfer)->SetNewVersion({2, 1, 0, 0});
-      (*transfer)->ExpectParts({{0x21, m_bluetooth}});
-      device->SetHandler(kCmdWhoControls, [this, d = device.get()](sim::SimHidDevice&, const std::vector<uint8_t>&) {
-        sim::SimAnswer answer;
-        answer.body = {uint8_t(m_nController == 2 || d == Controller() ? 1 : 0)};
-        return answer;
-      });
-      device->SetHandler(kCmdBootloader, [this, d = device.get()](sim::SimHidDevice&, const std::vector<uint8_t>&) {
-        m_bootloaderAskedOf.push_back(d == m_first.get() ? 0 : 1);
-        if (d != Controller() || m_bRefuseBootloader) return sim::SimAnswer::Status(sim::kSimStatusRefused);
-        m_mcu.SetBootloaderMode(true);
-        return sim::SimAnswer::Status(0);
-      });
-      device->SetHandler(kCmdRunApplication, [this, d = device.get()](sim::SimHidDevice&, const std::vector<uint8_t>&) {
-        if (d != Controller()) return sim::SimAnswer::Refused("not the interface of the microcontroller");
-        m_mcu.SetBootloaderMode(false);
-        return sim::SimAnswer::Status(0);
-      });
-    }
-    m_sysfs.AddUsbDevice("1-2", 0x05E3, 0x0608);
-    m_sysfs.AddUsbDevice("1-2.1", 0x2F7B, 0x5345);
-    m_sysfs.AddHidNode("1-2.1", fs::path(m_first->Path()).filename().string());
-    m_sysfs.AddUsbDevice("1-2.2", 0x2F7B, 0x5346);
-    m_sysfs.AddHidNode("1-2.2", fs::path(m_second->Path()).filename().string());
-
+    m_headset.ExpectBluetooth(0x21, m_bluetooth);
     Prepare(kModel);
     m_request.flashLoader.serialMode = "8n1";  // a pseudo-terminal has no parity
     m_microcontroller = PatternBytes(3000, 5);
@@ -141,23 +110,10 @@ class TwoChipTest : public testsupport::WorkerTest {
     }
   }
 
-  // The headset's converter, behind its hub, its terminal the emulator's.
-  void AddOwnConverter(bool bNode = true) {
-    m_sysfs.AddUsbDevice("1-2.3", platform::kSerialConverterVendorId, 0x6001);
-    m_sysfs.AddTerminal("1-2.3", "ttyUSB1", m_mcu.PortPath(), bNode);
-  }
-
   void WriteParts() {
     PackageBuilder b;
     b.Model(kModel).AddPart(0, 0x21, m_bluetooth).AddPart(1, 0x31, IntelHex(m_microcontroller, 0x08000000));
     WritePackage(b);
-  }
-
-  // The interface that controls the microcontroller and says so (-1:
-  // neither says so, 2: both do, the second being it).
-  sim::SimHidDevice* Controller() const {
-    if (m_nController < 0) return nullptr;
-    return m_nController == 0 ? m_first.get() : m_second.get();
   }
 
   // The temporary folder of the run is gone with everything in it.
@@ -171,34 +127,25 @@ class TwoChipTest : public testsupport::WorkerTest {
     EXPECT_EQ(m_job.GetStatus(LANG_ENGLISH), "On updating firmware.");
   }
 
+  void UseScriptedLoader() { platform::Current().process = &m_scripted; }
+
   fs::path m_tmp;
   std::string m_oldTmp;
-  sim::SimStmBootloader m_mcu;
-  testsupport::FakeSysfs m_sysfs{m_data.Path() / "sysfs"};
-  std::unique_ptr<platform::ISerialPorts> m_ports = platform::MakeLinuxSerialPorts(m_sysfs.Sys(), m_sysfs.Dev());
+  sim::SimTwoChipHeadset m_headset{m_bus, m_data.Path() / "sysfs"};
+  sim::SimStmBootloader& m_mcu = m_headset.mcu;
+  testsupport::FakeSysfs& m_sysfs = m_headset.sysfs;
+  std::shared_ptr<sim::SimHidDevice>& m_first = m_headset.first;
+  std::shared_ptr<sim::SimHidDevice>& m_second = m_headset.second;
+  std::shared_ptr<sim::SimFirmwareTransfer>& m_firstTransfer = m_headset.firstTransfer;
+  std::shared_ptr<sim::SimFirmwareTransfer>& m_secondTransfer = m_headset.secondTransfer;
   testsupport::ScriptedProcessRunner m_scripted;
-  platform::ScopedLayers m_loaderLayers{[this] {
-    platform::Layers layers = m_bus.Layers();
-    layers.process = platform::RealProcessRunner();
-    layers.serial = m_ports.get();
-    return layers;
-  }()};
-
-  void UseScriptedLoader() {
-    platform::Current().process = &m_scripted;
-  }
-
-  std::shared_ptr<sim::SimHidDevice> m_first, m_second;
-  std::shared_ptr<sim::SimFirmwareTransfer> m_firstTransfer, m_secondTransfer;
-  int m_nController = 1;
-  bool m_bRefuseBootloader = false;
-  std::vector<int> m_bootloaderAskedOf;
+  platform::ScopedLayers m_loaderLayers{m_headset.WithLoader(m_bus.Layers())};
   std::string m_bluetooth = PatternBytes(2500, 4);
   std::string m_microcontroller;
 };
 
 TEST_F(TwoChipTest, MicrocontrollerThroughTheLoaderThenBothBluetoothChips) {
-  AddOwnConverter();
+  m_headset.AddOwnConverter();
   // Another converter on the PC, which a search of all of them finds first.
   m_sysfs.AddUsbDevice("1-1", platform::kSerialConverterVendorId, 0x6001);
   m_sysfs.AddTerminal("1-1", "ttyUSB0");
@@ -210,7 +157,7 @@ TEST_F(TwoChipTest, MicrocontrollerThroughTheLoaderThenBothBluetoothChips) {
   EXPECT_EQ(m_mcu.FlashBytes(sim::kSimStmFlashStart, m_microcontroller.size()), m_microcontroller);
   EXPECT_FALSE(m_mcu.InBootloaderMode()) << "the microcontroller runs its new firmware";
   EXPECT_TRUE(m_mcu.Refusals().empty());
-  EXPECT_EQ(m_bootloaderAskedOf, (std::vector<int>{1}));
+  EXPECT_EQ(m_headset.bootloaderAskedOf, (std::vector<int>{1}));
   for (const auto& transfer : {m_firstTransfer, m_secondTransfer}) {
     ASSERT_EQ(transfer->Parts().size(), 1u);
     EXPECT_TRUE(transfer->Parts()[0].bAccepted);
@@ -229,7 +176,7 @@ TEST_F(TwoChipTest, MicrocontrollerThroughTheLoaderThenBothBluetoothChips) {
 }
 
 TEST_F(TwoChipTest, ABootloaderThatStopsAnsweringFailsTheUpdateBeforeTheBluetoothChips) {
-  AddOwnConverter();
+  m_headset.AddOwnConverter();
   m_mcu.StopAnsweringAfterWrites(3);
   WriteParts();
   Run(TwoChipUpdateThread);
@@ -255,7 +202,7 @@ TEST_F(TwoChipTest, NoSerialPortOrAConverterOfAnotherDeviceRunsNoLoader) {
        },
        "[24]"},
       // (the other device's converter stays)
-      {"the port's node is missing", [](TwoChipTest& t) { t.AddOwnConverter(false); }, "[23]"},
+      {"the port's node is missing", [](TwoChipTest& t) { t.m_headset.AddOwnConverter(false); }, "[23]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -271,7 +218,7 @@ TEST_F(TwoChipTest, NoSerialPortOrAConverterOfAnotherDeviceRunsNoLoader) {
 }
 
 TEST_F(TwoChipTest, ALoaderThatIsNotInstalledFails) {
-  AddOwnConverter();
+  m_headset.AddOwnConverter();
   m_request.flashLoader.program = (m_data.Path() / "no-such-loader").string();
   WriteParts();
   Run(TwoChipUpdateThread);
@@ -306,18 +253,18 @@ TEST_F(TwoChipTest, ThePackageIsCheckedWithItsStepCodesBeforeAnyFileIsWritten) {
 // before when neither does.
 TEST_F(TwoChipTest, TheControlInterfaceFollowsItsAnswerAndIsKeptWhenNoneAnswers) {
   WriteParts();
-  m_bRefuseBootloader = true;  // each run ends at the request
+  m_headset.bRefuseBootloader = true;  // each run ends at the request
   struct Step {
     int nController;  // -1: neither answers, 2: both
     int nAsked;
   };
   for (const Step& s : {Step{1, 1}, Step{-1, 1}, Step{0, 0}, Step{-1, 0}, Step{2, 1}}) {
-    m_nController = s.nController;
-    m_bootloaderAskedOf.clear();
+    m_headset.nController = s.nController;
+    m_headset.bootloaderAskedOf.clear();
     m_job.m_bFinished = 0;
     Run(TwoChipUpdateThread);
     ExpectNoStatus("[21]");
-    EXPECT_EQ(m_bootloaderAskedOf, (std::vector<int>{s.nAsked})) << s.nController;
+    EXPECT_EQ(m_headset.bootloaderAskedOf, (std::vector<int>{s.nAsked})) << s.nController;
   }
 }
 
@@ -333,7 +280,7 @@ TEST_F(TwoChipTest, MissingInterfacesAreWaitedForThenFail) {
 // The loader's progress reaches the job while it runs; a loader stopped
 // (the monitor gave the job up) ends the worker without a word.
 TEST_F(TwoChipTest, TheLoadersProgressIsFollowedAndAStoppedLoaderEndsTheWorkerQuietly) {
-  AddOwnConverter();
+  m_headset.AddOwnConverter();
   UseScriptedLoader();
   m_scripted.SetScript({true,
                         {"Write to memory\nErasing memory\n", "\rWrote and verified address 0x08000100 (25.",
@@ -375,7 +322,7 @@ struct TwoChipFault {
 class TwoChipFaultTest : public TwoChipTest, public ::testing::WithParamInterface<TwoChipFault> {};
 
 TEST_P(TwoChipFaultTest, EndsAsAFailureWithTheStepCode) {
-  AddOwnConverter();
+  m_headset.AddOwnConverter();
   WriteParts();
   GetParam().inject(*this);
   Run(TwoChipUpdateThread);
@@ -424,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, TwoChipFaultTest, ::testing::ValuesIn(kTwoChipFa
                          [](const ::testing::TestParamInfo<TwoChipFault>& info) { return info.param.name; });
 
 TEST_F(TwoChipTest, AFailureOnTheSecondChipLeavesTheFirstUpdated) {
-  AddOwnConverter();
+  m_headset.AddOwnConverter();
   WriteParts();
   m_secondTransfer->FailAt(SimTransferStep::kData, 0, SimTransferFault::kWrongAck);
   Run(TwoChipUpdateThread);

@@ -115,6 +115,46 @@ TEST(UpdateMonitorTest, FlashToolThatNeverStartsTimesOutAtFiftyPercent) {
   EXPECT_FALSE(r.Tick().bToolTimedOut);
 }
 
+// While the loader runs the bar follows its progress (from the prepared 5 %
+// to 28 % at its end), never the clock; a loader that stops making progress
+// for a minute is given up, one that keeps going never is.
+TEST(UpdateMonitorTest, RunningFlashToolIsFollowedAndGivenUpWhenItHangs) {
+  Running r(0x5345, FWSTEP_TRANSFERRING);
+  r.job.m_nProgress = 12;
+  r.job.m_nToolProgress = 0;
+  EXPECT_EQ(r.Tick().nMainProgress, 12) << "not below what was shown";
+  r.job.m_nToolProgress = 5000;
+  EXPECT_EQ(r.Tick().nMainProgress, 5 + 23 / 2);
+  // A slow loader that goes on: hours of ticks, no time-out, and the clock
+  // adds nothing while it runs.
+  for (int i = 0; i < 3000; ++i) {
+    r.job.m_nToolProgress = 5000 + i / 30;
+    const MonitorTick t = r.Tick();
+    ASSERT_FALSE(t.bToolTimedOut) << i;
+    ASSERT_LE(t.nMainProgress, 28);
+  }
+  // Stuck after one more report: 59 quiet ticks pass, the 60th gives up.
+  r.job.m_nToolProgress = 9000;
+  for (int i = 0; i < 60; ++i) ASSERT_FALSE(r.Tick().bToolTimedOut) << i;
+  EXPECT_TRUE(r.Tick().bToolTimedOut);
+
+  // Past the 50 % deadline but running and moving: no time-out either.
+  Running late(0x5345, FWSTEP_TRANSFERRING);
+  late.job.m_nProgress = 52;
+  late.job.m_nToolProgress = 100;
+  EXPECT_FALSE(late.Tick().bToolTimedOut);
+  EXPECT_EQ(late.job.m_nProgress, 52);
+}
+
+TEST(UpdateMonitorTest, FlashToolEstimateNeverReachesAHundred) {
+  Running r(0x5345, FWSTEP_TRANSFERRING);
+  r.job.m_bToolDownloading = 1;
+  r.job.m_nProgress = 88;
+  for (int i = 0; i < 200; ++i) ASSERT_LE(r.Tick().nMainProgress, 98);
+  EXPECT_EQ(r.job.m_nProgress, 98);
+  EXPECT_EQ(r.job.m_bFinished, 0) << "the device wait decides";
+}
+
 TEST(UpdateMonitorTest, ArchiveFailureShowsTheBoxForWorkersAndStopsTheEngineMonitor) {
   Running worker(0x6010, FWSTEP_ARCHIVE_FAILED);
   EXPECT_EQ(worker.Tick().popup, MonitorPopup::kBackupFailed);

@@ -1,0 +1,134 @@
+// The two-chip headset updated from the update page in the real main window:
+// the worker with the real flash loader, the monitor, the wait until both
+// Bluetooth interfaces are back and the re-identification; and a loader that
+// hangs, which the monitor gives up and stops.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/Platform.h"
+#include "support/ScriptedProcessRunner.h"
+#include "support/UpdateWindowTest.h"
+#include "support/sim/SimTwoChipHeadset.h"
+#include "text/Language.h"
+
+namespace {
+
+using testsupport::Pump;
+
+constexpr int kModel = 0x5345;
+
+std::string IntelHexOf(const std::string& bytes) {
+  std::string text = ":020000040800F2\n";
+  for (std::size_t at = 0; at < bytes.size(); at += 16) {
+    const std::string payload = bytes.substr(at, 16);
+    int sum = int(payload.size()) + int((at >> 8) & 0xFF) + int(at & 0xFF);
+    char head[16];
+    std::snprintf(head, sizeof head, ":%02X%04X00", unsigned(payload.size()), unsigned(at));
+    text += head;
+    for (char c : payload) {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(c));
+      text += hex;
+      sum += static_cast<unsigned char>(c);
+    }
+    char check[8];
+    std::snprintf(check, sizeof check, "%02X\n", unsigned((-sum) & 0xFF));
+    text += check;
+  }
+  return text + ":00000001FF\n";
+}
+
+class TwoChipPage : public testsupport::UpdatePageWindowTest {
+ protected:
+  void SetUp() override {
+    PreparePage();
+    m_headset.ExpectBluetooth(0x21, m_bluetooth, {2, 1, 0, 0});
+    m_headset.AddOwnConverter();
+    Page().SetFlashLoaderSettings({"stm32flash", 115200, "8n1"});  // a pseudo-terminal has no parity
+    auto chip = std::make_unique<testsupport::DeviceChipPath>(m_headset.first, kModel);
+    m_pTwoChip = chip.get();
+    Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::move(chip));
+    Dlg().m_nDeviceTarget = kModel;
+    Dlg().m_bRecognized = 1;
+    Dlg().m_nUsbStatus = kModel;
+    Dlg().m_deviceProfile.m_nModel = kModel;
+    Dlg().m_deviceProfile.m_nVersionMajor = 1;
+    Dlg().m_deviceProfile.m_nVersionMinor = 2;
+    Dlg().GoToPage(3);
+    RunServerCheck();
+    testsupport::PackageBuilder b;
+    b.Model(kModel).AddPart(0, 0x21, m_bluetooth).AddPart(1, 0x31, IntelHexOf(m_microcontroller));
+    Browse(b.Build().bytes);
+  }
+
+  sim::SimTwoChipHeadset m_headset{m_bus, m_fixture.Data().Path() / "sysfs"};
+  platform::ScopedLayers m_loaderLayers{m_headset.WithLoader(platform::Current())};
+  std::string m_bluetooth = testsupport::PatternBytes(3000, 2);
+  std::string m_microcontroller = testsupport::PatternBytes(1500, 3);
+  testsupport::DeviceChipPath* m_pTwoChip = nullptr;
+};
+
+TEST_F(TwoChipPage, UpdatesTheMicrocontrollerAndBothChipsAndWaitsForBothInterfaces) {
+  Dlg().OnBnClickedAction();
+  RunUntilTheJobEnds();
+
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(Dlg().m_strStatus[LANG_GERMAN], "Firmware erfolgreich aktualisiert");
+  EXPECT_EQ(Dlg().m_nPage, 3);
+  EXPECT_EQ(m_pTwoChip->m_nCalls, 1) << "identified again once both were back";
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 2);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, 1);
+  EXPECT_EQ(m_headset.mcu.FlashBytes(sim::kSimStmFlashStart, m_microcontroller.size()), m_microcontroller);
+  EXPECT_EQ(m_headset.firstTransfer->Finishes(), 1);
+  EXPECT_EQ(m_headset.secondTransfer->Finishes(), 1);
+  EXPECT_EQ(Page().m_strToolLog.rfind("[SUCCESS]\r\n", 0), 0u);
+}
+
+// Only one of the two chips is there once the worker is done: the device is
+// not back.
+TEST_F(TwoChipPage, OneInterfaceBackIsNotTheDeviceBack) {
+  // The second leaves after the worker's last greeting (its third 0x30).
+  auto hellos = std::make_shared<int>(0);
+  m_headset.second->SetHandler(0x30, [hellos](sim::SimHidDevice& device, const std::vector<uint8_t>&) {
+    if (++*hellos == 3) device.AfterNextReply([](sim::SimHidDevice& d) { d.Unplug(); });
+    return sim::SimAnswer::Status(0);
+  });
+  Dlg().OnBnClickedAction();
+  RunUntilTheJobEnds();
+  EXPECT_EQ(*hellos, 3);
+  EXPECT_EQ(Status(), "Failed to update firmware. Cannot get device[9][8]");
+  EXPECT_EQ(Dlg().m_bStatusOk, 0);
+  EXPECT_NE(Dlg().m_nProgress, 100);
+  EXPECT_EQ(m_pTwoChip->m_nCalls, 0);
+}
+
+TEST_F(TwoChipPage, ALoaderThatHangsIsGivenUpAndStopped) {
+  testsupport::ScriptedProcessRunner loader;
+  loader.SetScript({true, {"Interface serial_posix: 115200 8N1\n"}, 0, true});
+  platform::Current().process = &loader;
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return loader.IsWaiting(); }));
+  // The monitor's seconds, while the loader makes no progress.
+  int nTicks = 0;
+  for (; nTicks < 200 && Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR); ++nTicks) {
+    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
+  }
+  EXPECT_GE(nTicks, 60) << "a minute without progress";
+  EXPECT_LT(nTicks, 200);
+  ASSERT_TRUE(Pump([&] { return !Page().IsWorkerRunning(); })) << "the worker ended once the loader was stopped";
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(loader.WasStopped());
+  EXPECT_EQ(Status(), "Failed to update firmware. Cannot get status[26]");
+  EXPECT_EQ(Dlg().m_bStatusOk, 0);
+  EXPECT_EQ(Dlg().m_bBusy, 0);
+  EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE));
+  EXPECT_TRUE(m_headset.firstTransfer->Parts().empty());
+  EXPECT_EQ(m_pTwoChip->m_nCalls, 0);
+}
+
+}  // namespace
