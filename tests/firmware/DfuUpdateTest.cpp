@@ -50,9 +50,25 @@ class RecordingCallback : public platform::IDfuCallback {
     char slot;  // 'e' event, 'p' progress, 'c' complete
     DfuStatus status;
   };
-  void OnDfuEvent(int, const DfuStatus& s) override { Add('e', s); }
+  void OnDfuEvent(int, const DfuStatus& s) override {
+    Add('e', s);
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return !m_bHoldEvent; });
+  }
   void OnDfuProgress(int, const DfuStatus& s) override { Add('p', s); }
   void OnDfuComplete(int, const DfuStatus& s) override { Add('c', s); }
+
+  // The next event keeps the engine's thread (and so its activity running)
+  // until Release.
+  void HoldNextEvent() {
+    std::lock_guard lock(m_mutex);
+    m_bHoldEvent = true;
+  }
+  void Release() {
+    std::lock_guard lock(m_mutex);
+    m_bHoldEvent = false;
+    m_changed.notify_all();
+  }
 
   // Waits for the end of the next activity.
   DfuStatus WaitForCompletion() {
@@ -89,6 +105,7 @@ class RecordingCallback : public platform::IDfuCallback {
   std::vector<Report> m_reports;
   int m_nCompletions = 0;
   int m_nWaited = 0;
+  bool m_bHoldEvent = false;
 };
 
 class SimulatedEngine : public ::testing::Test {
@@ -125,8 +142,10 @@ TEST_F(SimulatedEngine, TransfersAnImageAndComesBackWithTheNewVersion) {
   EXPECT_TRUE(bus.Dfu().IsDFUFileValid(path));
   auto session = SessionFor(device);
 
+  callback.HoldNextEvent();
   ASSERT_TRUE(session->StartReconfigure(false, true, path));
   EXPECT_FALSE(session->StartDownload(path)) << "one activity at a time";
+  callback.Release();
   DfuStatus end = callback.WaitForCompletion();
   EXPECT_EQ(end.activity, platform::kDfuActivityReconfigure);
   EXPECT_TRUE(end.result);
