@@ -55,6 +55,7 @@ class NoDfu final : public IDfuEngine {
   std::unique_ptr<IDfuSession> NewSession() override { return MakeRefusingSession(NoDevice()); }
   bool IsDFUFileValid(const std::string&) override { return false; }
   bool CanTransfer() override { return false; }
+  bool WritesEnabled() override { return false; }
 };
 
 }  // namespace

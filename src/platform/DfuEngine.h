@@ -43,6 +43,9 @@ constexpr int kDfuNoSuchKey = 6;     // the persistent store holds no value unde
 constexpr int kDfuNoResponse = 7;    // the device did not answer in firmware-management mode
 constexpr int kDfuRefused = 8;       // the device answered the request with an error
 constexpr int kDfuBadImage = 9;      // the device refused the DFU image (another device's, or damaged)
+constexpr int kDfuNotEnabled = 10;   // a change to the device that the user has not enabled (WritesEnabled)
+constexpr int kDfuAccessDenied = 11; // the system denied access to the device (device rules not installed)
+constexpr int kDfuTimedOut = 12;     // the device did not answer in time
 constexpr int kDfuOtherDevice = 28;  // the device that answered is not the one the session is bound to
 
 // Activities of a session (DfuStatus::activity): what a Start call began.
@@ -176,6 +179,15 @@ class IDfuEngine {
   // An engine that cannot lists devices all the same, but refuses every
   // session; the firmware update then ends before anything is sent.
   virtual bool CanTransfer() = 0;
+
+  // --- changes to a device ---
+
+  // True when the engine may change a device: persistent-store writes and
+  // firmware transfers. While false, BCCMDSetPS answers kDfuNotEnabled
+  // without sending anything and no session activity starts; reads work as
+  // ever. An engine that has not been proven on real devices keeps changes
+  // off until the user enables them.
+  virtual bool WritesEnabled() = 0;
 };
 
 // The installed engine, or one that lists no device while none is installed.

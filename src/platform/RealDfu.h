@@ -1,10 +1,6 @@
 #pragma once
-// The DFU engine on Linux. It lists the USB devices of the USB presence layer,
-// each under a path that carries its vendor and product id, so that a
-// device's model is known from its product id. Reaching a device's
-// persistent store over BCCMD and transferring DFU files are not supported
-// yet: ConnectDevice answers kDfuNotSupported, CanTransfer is false, no
-// transfer starts and no file counts as valid.
+// The DFU engine on Linux: the chip's engine (platform/ChipDfuEngine.h) over
+// the process's libusb layer.
 
 #include "platform/DfuEngine.h"
 
@@ -12,5 +8,10 @@ namespace platform {
 
 // The process-wide engine.
 IDfuEngine* RealDfuEngine();
+
+// Persistent-store writes and firmware transfers through the process-wide
+// engine: off until the settings file enables them (keyEnableChipWrites).
+void EnableRealDfuWrites(bool bEnabled);
+bool RealDfuWritesEnabled();
 
 }  // namespace platform

@@ -26,9 +26,10 @@ TEST(DfuStoreConnector, ReachesTheFirstKnownDevice) {
     ASSERT_TRUE(store->ReadKey(0x0001, address, sizeof address));
     EXPECT_EQ(address[7], 0x5B);
     uint8_t name[16] = {};
+    device->SetName("A name of thirty-two characters");
     device->SetRefusalsExpected(true);
     EXPECT_FALSE(store->ReadKey(0x0108, name, sizeof name)) << "the name key is longer than asked";
-    EXPECT_EQ(device->Refusals(), (std::vector<std::string>{"a read of 16 bytes of key 0x0108, which holds 256"}));
+    EXPECT_EQ(device->Refusals(), (std::vector<std::string>{"a read of 16 bytes of key 0x0108, which holds 32"}));
     const uint8_t model[2] = {0x11, 0x50};
     EXPECT_TRUE(store->WriteKey(0x02A3, model, sizeof model));
     device->FailSet(0x02BF);

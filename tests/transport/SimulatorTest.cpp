@@ -303,19 +303,25 @@ TEST(Simulator, PersistentStoreKeysHaveTheirLengths) {
   EXPECT_EQ(buffer[2], 0x7E);  // 10110, low byte first
   EXPECT_EQ(buffer[29], 0);
   EXPECT_EQ(transport->BCCMDGetPS(0x029F, buffer.data(), 28, &read).GetCode(), platform::kDfuBadLength);
+  // The name is kept at its own length (13 bytes and a zero): a longer
+  // buffer takes it, a shorter one does not.
   EXPECT_TRUE(transport->BCCMDGetPS(0x0108, buffer.data(), 256, &read));
+  EXPECT_EQ(read, 14);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(buffer.data())), "Sim BlueCore");
-  EXPECT_FALSE(transport->BCCMDGetPS(0x0108, buffer.data(), 254, &read));
+  EXPECT_EQ(buffer[255], 0);
+  EXPECT_FALSE(transport->BCCMDGetPS(0x0108, buffer.data(), 12, &read));
   EXPECT_FALSE(transport->BCCMDSetPS(0x02A3, buffer.data(), 4));
   // The radio table has no length of its own: it is read as it was written.
   EXPECT_TRUE(transport->BCCMDSetPS(0x0031, buffer.data(), 38));
   EXPECT_TRUE(transport->BCCMDGetPS(0x0031, buffer.data(), 38, &read));
-  EXPECT_FALSE(transport->BCCMDGetPS(0x0031, buffer.data(), 60, &read));
+  EXPECT_TRUE(transport->BCCMDGetPS(0x0031, buffer.data(), 60, &read));
+  EXPECT_EQ(read, 38);
+  EXPECT_FALSE(transport->BCCMDGetPS(0x0031, buffer.data(), 30, &read));
   EXPECT_EQ(device->Refusals(), (std::vector<std::string>{
                                     "a read of 28 bytes of key 0x029F, which holds 30",
-                                    "a read of 254 bytes of key 0x0108, which holds 256",
+                                    "a read of 12 bytes of key 0x0108, which holds 14",
                                     "a write of 4 bytes of key 0x02A3, which holds 2",
-                                    "a read of 60 bytes of key 0x0031, which holds 38",
+                                    "a read of 30 bytes of key 0x0031, which holds 38",
                                 }));
   EXPECT_EQ(device->RefusedWrites(), (std::vector<uint16_t>{0x02A3}));
 }

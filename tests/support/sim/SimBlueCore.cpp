@@ -32,7 +32,6 @@ std::string KeyText(uint16_t key) {
 size_t SimPsKeyBytes(uint16_t key) {
   switch (key) {
     case 0x0001: return 8;    // Bluetooth address
-    case 0x0108: return 256;  // device name
     case 0x02A3: return 2;    // model code
     case 0x02A4: return 4;    // firmware version
     case 0x0293: return 4;    // alternative firmware version
@@ -182,11 +181,16 @@ std::vector<std::string> SimBlueCoreDevice::Refusals() const {
 std::optional<platform::DfuResult> SimBlueCoreDevice::CheckLengthLocked(const char* what, uint16_t key,
                                                                         size_t bytes) {
   size_t length = SimPsKeyBytes(key);
-  if (length == 0 && std::string_view(what) == "read") {
+  const bool fixed = length != 0;
+  const bool read = std::string_view(what) == "read";
+  if (!fixed && read) {
     auto it = m_store.find(key);
     if (it != m_store.end()) length = it->second.size() * 2;
   }
-  const bool fits = length != 0 ? bytes == length : (bytes != 0 && bytes % 2 == 0 && bytes <= platform::kPsMaxBytes);
+  // A key of no fixed length is read into a buffer that holds its value.
+  const bool fits = fixed ? bytes == length
+                  : read  ? bytes >= length && bytes <= platform::kPsMaxBytes
+                          : bytes != 0 && bytes % 2 == 0 && bytes <= platform::kPsMaxBytes;
   if (fits) return std::nullopt;
   const std::string reason = std::string("a ") + what + " of " + std::to_string(bytes) + " bytes of key " +
                              KeyText(key) + (length != 0 ? ", which holds " + std::to_string(length) : std::string());
@@ -260,8 +264,9 @@ platform::DfuResult SimBlueCoreDevice::Get(uint16_t key, uint8_t* buffer, size_t
   auto it = m_store.find(key);
   if (it == m_store.end()) return platform::DfuResult(platform::kDfuNoSuchKey, "no such key");
   if (auto refused = CheckLengthLocked("read", key, bytes)) return *refused;
-  std::memcpy(buffer, it->second.data(), bytes);
-  if (pRead != nullptr) *pRead = uint16_t(bytes);
+  const size_t stored = it->second.size() * 2;
+  std::memcpy(buffer, it->second.data(), std::min(bytes, stored));
+  if (pRead != nullptr) *pRead = uint16_t(stored);
   return {};
 }
 
@@ -291,7 +296,7 @@ platform::DfuResult SimBlueCoreDevice::Set(uint16_t key, const uint8_t* buffer, 
 
 class SimBccmdTransport final : public platform::IBccmdTransport {
  public:
-  explicit SimBccmdTransport(const SimDfuEngine& engine) : m_engine(engine) {}
+  explicit SimBccmdTransport(SimDfuEngine& engine) : m_engine(engine) {}
 
   platform::DfuResult ConnectDevice(const std::string& path) override {
     m_device.reset();
@@ -313,13 +318,16 @@ class SimBccmdTransport final : public platform::IBccmdTransport {
   }
 
   platform::DfuResult BCCMDSetPS(uint16_t nKey, const uint8_t* pBuffer, size_t nBytes) override {
+    if (!m_engine.WritesEnabled()) {
+      return platform::DfuResult(platform::kDfuNotEnabled, "changes to the device are not enabled");
+    }
     auto device = m_device.lock();
     if (!device) return platform::DfuResult(platform::kDfuNotConnected, "no connection");
     return device->Set(nKey, pBuffer, nBytes);
   }
 
  private:
-  const SimDfuEngine& m_engine;
+  SimDfuEngine& m_engine;
   std::weak_ptr<SimBlueCoreDevice> m_device;
 };
 

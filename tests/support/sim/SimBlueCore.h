@@ -25,7 +25,9 @@
 // Key lengths: every key the program knows has its length on a device
 // (SimPsKeyBytes); the device answers it with exactly that many bytes and
 // refuses a read or write of any other length. A key of no fixed length
-// (such as the radio table 0x0031) is read at the length last stored. A
+// (such as the radio table 0x0031, or the name 0x0108, which the device
+// keeps at the name's own length) is read into a buffer at least as long as
+// the value last stored; the value fills its start. A
 // refusal of a length is a failure of the running test unless announced
 // with SetRefusalsExpected; Refusals() lists them.
 //
@@ -83,6 +85,8 @@ inline constexpr size_t kSimDfuBlockBytes = 1024;
 // image is for (0xFFFF: any), with its CRC: the form of a DFU file the
 // simulated engine takes.
 std::string WithDfuSuffix(std::string body, uint16_t vendorId, uint16_t productId);
+// Whether bytes end in a DFU suffix whose CRC holds.
+bool IsDfuSuffixed(const std::string& bytes);
 
 // How a device comes back after it has applied an image.
 enum class SimDfuReturn {
@@ -130,7 +134,7 @@ class SimBlueCoreDevice {
   // The usual identity keys.
   void SetModel(uint16_t model);                            // 0x02A3
   void SetAddress(const std::array<uint8_t, 8>& bytes);     // 0x0001
-  void SetName(const std::string& name);                    // 0x0108, 8-bit text, zero-ended
+  void SetName(const std::string& name);                    // 0x0108, 8-bit text, zero-ended, its own length
   void SetVersion(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);  // 0x02A4
 
   // --- faults ---
@@ -196,6 +200,7 @@ class SimBlueCoreDevice {
   friend class SimBccmdTransport;
 
   friend class SimDfuSession;
+  friend class SimUsbChip;
 
   bool Connect();
   platform::DfuResult Get(uint16_t key, uint8_t* buffer, size_t bytes, uint16_t* pRead);
@@ -271,6 +276,11 @@ class SimDfuEngine final : public platform::IDfuEngine {
   // A file that ends in a DFU suffix whose CRC holds.
   bool IsDFUFileValid(const std::string& strPath) override;
   bool CanTransfer() override { return true; }
+  // Changes to devices: on unless a test turns them off, when persistent-
+  // store writes answer kDfuNotEnabled and no session starts, as on an
+  // engine whose changes the user has not enabled.
+  bool WritesEnabled() override { return m_bWritesEnabled.load(); }
+  void SetWritesEnabled(bool enabled) { m_bWritesEnabled = enabled; }
 
   // The present device listed under name, or null.
   std::shared_ptr<SimBlueCoreDevice> FindByName(const std::string& name) const;
@@ -284,6 +294,7 @@ class SimDfuEngine final : public platform::IDfuEngine {
   int m_deinitCalls = 0;
   friend class SimDfuSession;
   mutable std::atomic<int> m_nRunning{0};
+  std::atomic<bool> m_bWritesEnabled{true};
 };
 
 // Removable drives of a test: folders that stand for mounted drives.

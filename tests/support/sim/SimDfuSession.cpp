@@ -82,6 +82,8 @@ std::string WithDfuSuffix(std::string body, uint16_t vendorId, uint16_t productI
   return body;
 }
 
+bool IsDfuSuffixed(const std::string& bytes) { return ReadSuffix(bytes).has_value(); }
+
 // --- the device's side ---
 
 void SimBlueCoreDevice::SetNewVersion(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
@@ -173,7 +175,7 @@ void SimBlueCoreDevice::ComeBack() {
 
 class SimDfuSession final : public platform::IDfuSession {
  public:
-  explicit SimDfuSession(const SimDfuEngine& engine) : m_engine(engine) {}
+  explicit SimDfuSession(SimDfuEngine& engine) : m_engine(engine) {}
   ~SimDfuSession() override { Destroy(); }
 
   platform::DfuResult CreateUSB(const std::string& strName) override {
@@ -218,6 +220,7 @@ class SimDfuSession final : public platform::IDfuSession {
   using Body = std::function<void(SimBlueCoreDevice& device)>;
 
   bool Start(int activity, Body body) {
+    if (!m_engine.WritesEnabled()) return false;
     std::shared_ptr<SimBlueCoreDevice> device;
     {
       std::lock_guard lock(m_mutex);
@@ -390,7 +393,7 @@ class SimDfuSession final : public platform::IDfuSession {
     device.ReturnAfterManifest();
   }
 
-  const SimDfuEngine& m_engine;
+  SimDfuEngine& m_engine;
   std::mutex m_mutex;
   std::weak_ptr<SimBlueCoreDevice> m_device;
   platform::IDfuCallback* m_pCallback = nullptr;

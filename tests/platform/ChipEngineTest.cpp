@@ -1,0 +1,571 @@
+// The Linux DFU engine over the USB seam, against the simulated chip: device
+// lists, the persistent store over BCCMD with the chip's status codes and
+// faults, and firmware transfers through the DFU state machine with the
+// chip's faults.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "platform/Bccmd.h"
+#include "platform/ChipDfuEngine.h"
+#include "platform/DfuClass.h"
+#include "support/TempDataFolder.h"
+#include "support/sim/SimUsbChip.h"
+#include "transport/PsAccess.h"
+#include "transport/UsbVendor.h"
+
+namespace {
+
+using platform::DfuStatus;
+
+// What a session reported, and a wait for the end of its activity.
+class Recorder final : public platform::IDfuCallback {
+ public:
+  void OnDfuEvent(int, const DfuStatus& status) override { Add(status, false); }
+  void OnDfuProgress(int nValue, const DfuStatus& status) override {
+    Add(status, false);
+    std::lock_guard lock(m_mutex);
+    m_lastProgress = nValue;
+  }
+  void OnDfuComplete(int, const DfuStatus& status) override { Add(status, true); }
+
+  // The report that ended the activity (a failure of the test after 10 s).
+  DfuStatus WaitEnd() {
+    std::unique_lock lock(m_mutex);
+    const bool ended = m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_end.has_value(); });
+    EXPECT_TRUE(ended) << "the activity did not end";
+    DfuStatus end = m_end.value_or(DfuStatus{});
+    m_end.reset();
+    return end;
+  }
+  // Waits for a report of state.
+  bool WaitState(int state) {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::seconds(10), [&] {
+      return std::any_of(m_states.begin(), m_states.end(), [&](int s) { return s == state; });
+    });
+  }
+  std::vector<int> States() {
+    std::lock_guard lock(m_mutex);
+    return m_states;
+  }
+  int Count(int state) {
+    std::lock_guard lock(m_mutex);
+    return int(std::count(m_states.begin(), m_states.end(), state));
+  }
+  int LastProgress() {
+    std::lock_guard lock(m_mutex);
+    return m_lastProgress;
+  }
+  int Reports() {
+    std::lock_guard lock(m_mutex);
+    return m_reports;
+  }
+
+ private:
+  void Add(const DfuStatus& status, bool bEnd) {
+    std::lock_guard lock(m_mutex);
+    ++m_reports;
+    if (m_states.empty() || m_states.back() != status.state) m_states.push_back(status.state);
+    if (bEnd) m_end = status;
+    m_changed.notify_all();
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<int> m_states;
+  std::optional<DfuStatus> m_end;
+  int m_lastProgress = -1;
+  int m_reports = 0;
+};
+
+std::string Body(std::size_t n) {
+  std::string body(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) body[i] = char(i * 7 + 3);
+  return body;
+}
+
+class ChipEngineTest : public ::testing::Test {
+ protected:
+  ChipEngineTest() : engine(bus, sim::FastChipTimings()) { engine.SetWritesEnabled(true); }
+
+  std::string WriteFile(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path path = folder.Path() / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+  // A DFU file of body for the model (0xFFFF: any).
+  std::string DfuFile(const std::string& body, std::uint16_t productId) {
+    return WriteFile("firmware.dfu", sim::WithDfuSuffix(body, GetMakerUsbVendorId(), productId));
+  }
+  std::string NameOf(const sim::SimUsbChip& chip) {
+    std::vector<std::string> names;
+    engine.GetUSBDeviceNames(names);
+    for (const std::string& name : names) {
+      if (name.ends_with("#" + chip.Place())) return name;
+    }
+    ADD_FAILURE() << "no name for the chip on " << chip.Place();
+    return {};
+  }
+  // A session bound to chip, reporting to recorder.
+  std::unique_ptr<platform::IDfuSession> Session(const sim::SimUsbChip& chip, Recorder& recorder) {
+    std::unique_ptr<platform::IDfuSession> session = engine.NewSession();
+    EXPECT_TRUE(session->CreateUSB(NameOf(chip)));
+    session->SetCallback(&recorder);
+    return session;
+  }
+
+  testsupport::TempDataFolder folder;
+  sim::SimUsbChipBus bus;
+  platform::ChipDfuEngine engine;
+};
+
+// --- devices ---
+
+TEST_F(ChipEngineTest, ListsTheDevicesOfTheChipWithTheirPlaces) {
+  auto normal = bus.AddChip(0x5060);
+  bus.AddOther(0x046D, 0xC52B);
+  auto managed = bus.AddChip(0xCD10);
+
+  const std::vector<DfuDeviceEntry> devices = ListDfuDevices(engine);
+  ASSERT_EQ(devices.size(), 2u) << "the mouse offers neither BCCMD nor DFU";
+  EXPECT_EQ(devices[0].path, "usb#VID_2F7B&PID_5060#1-1");
+  EXPECT_EQ(devices[0].productId, 0x5060);
+  EXPECT_TRUE(IsKnownDfuDevice(devices[0]));
+  EXPECT_EQ(devices[1].productId, 0xCD10);
+  EXPECT_EQ(devices[1].path, "usb#VID_2F7B&PID_CD10#1-3");
+  std::vector<std::string> names;
+  EXPECT_EQ(engine.GetUSBDeviceNames(names), 2);
+  EXPECT_EQ(engine.PathInternal("usb#VID_2F7B"), "");
+}
+
+// --- persistent store ---
+
+TEST_F(ChipEngineTest, ReadsAKeyAtItsStoredLengthAndGivesTheInterfaceBack) {
+  auto chip = bus.AddChip(0x5060);
+  auto transport = engine.NewTransport();
+  ASSERT_TRUE(transport->ConnectDevice(NameOf(*chip)));
+  EXPECT_FALSE(chip->KernelDriverBound()) << "detached while the transport addresses the chip";
+
+  std::uint8_t model[2] = {};
+  std::uint16_t read = 0;
+  ASSERT_TRUE(transport->BCCMDGetPS(0x02A3, model, sizeof model, &read));
+  EXPECT_EQ(model[0] | model[1] << 8, 0x5060);
+  EXPECT_EQ(read, 2);
+
+  // The name is kept at its own length: a longer buffer is zero behind it.
+  std::vector<std::uint8_t> name(256, 0xEE);
+  ASSERT_TRUE(transport->BCCMDGetPS(0x0108, name.data(), name.size(), &read));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.data())), "Sim BlueCore");
+  EXPECT_EQ(read, 14);
+  EXPECT_EQ(name[255], 0);
+  // The address, cut to the room given.
+  std::uint8_t address[4] = {};
+  ASSERT_TRUE(transport->BCCMDGetPS(0x0001, address, sizeof address, &read));
+  EXPECT_EQ(address[2], sim::kSimBlueCoreAddress[2]);
+  EXPECT_EQ(read, 8);
+
+  EXPECT_EQ(chip->Commands(), (std::vector<std::string>{"get 0x3006 0x02A3", "get 0x7003 0x02A3", "get 0x3006 0x0108",
+                                                        "get 0x7003 0x0108", "get 0x3006 0x0001",
+                                                        "get 0x7003 0x0001"}));
+  transport.reset();
+  EXPECT_TRUE(chip->KernelDriverBound()) << "the kernel's driver has its interface back";
+}
+
+TEST_F(ChipEngineTest, ConnectionsTheChipDoesNotOffer) {
+  auto managed = bus.AddChip(0xCD10);
+  auto denied = bus.AddChip(0x5060);
+  denied->SetAccessDenied(true);
+  auto busy = bus.AddChip(0x5060);
+  busy->SetInterfaceBusy(true);
+  auto transport = engine.NewTransport();
+  EXPECT_EQ(transport->ConnectDevice(NameOf(*managed)).GetCode(), platform::kDfuNotConnected);
+  EXPECT_EQ(transport->ConnectDevice(NameOf(*denied)).GetCode(), platform::kDfuAccessDenied);
+  EXPECT_EQ(transport->ConnectDevice(NameOf(*busy)).GetCode(), platform::kDfuRefused);
+  EXPECT_TRUE(busy->KernelDriverBound());
+  EXPECT_EQ(transport->ConnectDevice("usb#VID_2F7B&PID_5060#9-9").GetCode(), platform::kDfuNoDevice);
+  std::uint8_t word[2] = {1, 1};
+  EXPECT_EQ(transport->BCCMDGetPS(0x02A3, word, 2, nullptr).GetCode(), platform::kDfuNotConnected);
+  EXPECT_EQ(word[0] | word[1], 0);
+}
+
+TEST_F(ChipEngineTest, EachStatusOfTheChipIsAResult) {
+  struct Case {
+    std::uint16_t status;
+    int code;
+  } cases[] = {
+      {platform::bccmd::kNoSuchVariable, platform::kDfuRefused},
+      {platform::bccmd::kTooBig, platform::kDfuBadLength},
+      {platform::bccmd::kNoValue, platform::kDfuNoSuchKey},
+      {platform::bccmd::kBadRequest, platform::kDfuRefused},
+      {platform::bccmd::kNoAccess, platform::kDfuRefused},
+      {platform::bccmd::kReadOnly, platform::kDfuRefused},
+      {platform::bccmd::kWriteOnly, platform::kDfuRefused},
+      {platform::bccmd::kError, platform::kDfuRefused},
+      {platform::bccmd::kPermissionDenied, platform::kDfuRefused},
+      {platform::bccmd::kTimeOut, platform::kDfuTimedOut},
+      {0x4711, platform::kDfuFailed},
+  };
+  auto chip = bus.AddChip(0x5060);
+  auto transport = engine.NewTransport();
+  ASSERT_TRUE(transport->ConnectDevice(NameOf(*chip)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    chip->SetPsStatus(0x028E, c.status);
+    std::uint8_t value[4] = {9, 9, 9, 9};
+    const platform::DfuResult read = transport->BCCMDGetPS(0x028E, value, sizeof value, nullptr);
+    EXPECT_EQ(read.GetCode(), c.code) << read.GetText();
+    EXPECT_EQ(value[0] | value[1] | value[2] | value[3], 0) << "a failed read leaves the buffer zero";
+    EXPECT_EQ(transport->BCCMDSetPS(0x028E, value, sizeof value).GetCode(), c.code);
+  }
+  EXPECT_TRUE(chip->Device().Writes().empty());
+  // A key the store does not hold.
+  std::uint8_t value[2] = {};
+  EXPECT_EQ(transport->BCCMDGetPS(0x02AC, value, 2, nullptr).GetCode(), platform::kDfuNoSuchKey);
+}
+
+TEST_F(ChipEngineTest, AnswersOfOtherCommandsArePassedOver) {
+  auto chip = bus.AddChip(0x5060);
+  auto transport = engine.NewTransport();
+  ASSERT_TRUE(transport->ConnectDevice(NameOf(*chip)));
+  chip->SetStaleAnswers(2);
+  std::uint8_t model[2] = {};
+  ASSERT_TRUE(transport->BCCMDGetPS(0x02A3, model, 2, nullptr));
+  EXPECT_EQ(model[0] | model[1] << 8, 0x5060);
+
+  chip->SetStaleAnswers(0);
+  chip->SetSilent(true);
+  EXPECT_EQ(transport->BCCMDGetPS(0x02A3, model, 2, nullptr).GetCode(), platform::kDfuTimedOut);
+  EXPECT_EQ(model[0] | model[1], 0);
+}
+
+TEST_F(ChipEngineTest, WritesGoToTheDefaultStoreOnlyOnceEnabled) {
+  auto chip = bus.AddChip(0x5060);
+  auto transport = engine.NewTransport();
+  ASSERT_TRUE(transport->ConnectDevice(NameOf(*chip)));
+  const std::uint16_t words[2] = {0x1234, 0};
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(words);
+
+  engine.SetWritesEnabled(false);
+  EXPECT_EQ(transport->BCCMDSetPS(0x028E, bytes, 4).GetCode(), platform::kDfuNotEnabled);
+  EXPECT_TRUE(chip->Commands().empty()) << "nothing is sent";
+
+  engine.SetWritesEnabled(true);
+  ASSERT_TRUE(transport->BCCMDSetPS(0x028E, bytes, 4));
+  EXPECT_EQ(chip->Device().Writes(), (std::vector<sim::SimBlueCoreDevice::PsWrite>{{0x028E, {0x1234, 0}}}));
+  EXPECT_EQ(chip->Commands(), (std::vector<std::string>{"set 0x7003 0x028E"}));
+  // Lengths the store does not take are not sent either.
+  EXPECT_EQ(transport->BCCMDSetPS(0x028E, bytes, 3).GetCode(), platform::kDfuBadLength);
+  std::vector<std::uint8_t> tooLong(2 * (platform::bccmd::kMaxValueWords + 1), 0);
+  EXPECT_EQ(transport->BCCMDSetPS(0x0031, tooLong.data(), tooLong.size()).GetCode(), platform::kDfuBadLength);
+  EXPECT_EQ(chip->Commands().size(), 1u);
+}
+
+TEST_F(ChipEngineTest, AValueLongerThanOneCommandIsNotRead) {
+  auto chip = bus.AddChip(0x5060);
+  chip->Device().SetKey(0x0031, std::vector<std::uint16_t>(platform::bccmd::kMaxValueWords + 1, 7));
+  chip->Device().SetKey(0x0032, std::vector<std::uint16_t>(platform::bccmd::kMaxValueWords, 7));
+  auto transport = engine.NewTransport();
+  ASSERT_TRUE(transport->ConnectDevice(NameOf(*chip)));
+  std::vector<std::uint8_t> buffer(platform::kPsMaxBytes);
+  EXPECT_EQ(transport->BCCMDGetPS(0x0031, buffer.data(), buffer.size(), nullptr).GetCode(), platform::kDfuBadLength);
+  EXPECT_TRUE(transport->BCCMDGetPS(0x0032, buffer.data(), buffer.size(), nullptr));
+  EXPECT_EQ(chip->Commands(),
+            (std::vector<std::string>{"get 0x3006 0x0031", "get 0x3006 0x0032", "get 0x7003 0x0032"}));
+}
+
+// --- firmware transfer ---
+
+// How the chip leaves the bus: by itself after DETACH or by the host's
+// reset, and whether it answers after manifestation.
+struct UpdateCase {
+  bool willDetach;
+  bool tolerant;
+  int resets;  // resets the host sends in all
+};
+
+class ChipUpdate : public ChipEngineTest, public ::testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(ChipUpdate, ANormalModeDeviceIsUpdatedAndComesBackWithItsNewFirmware) {
+  auto chip = bus.AddChip(0x5060);
+  chip->SetWillDetach(GetParam().willDetach);
+  chip->SetManifestationTolerant(GetParam().tolerant);
+  chip->SetAbsentLooks(2);  // the chip takes a moment to show in its other mode
+  chip->Device().SetNewVersion(43, 0, 0, 0);
+  const std::string body = Body(3000);
+  const std::string file = DfuFile(body, 0x5060);
+  Recorder recorder;
+  auto session = Session(*chip, recorder);
+
+  ASSERT_TRUE(session->StartReconfigure(false, true, file));
+  DfuStatus end = recorder.WaitEnd();
+  EXPECT_EQ(end.activity, platform::kDfuActivityReconfigure);
+  ASSERT_TRUE(end.result) << end.result.GetText();
+  EXPECT_EQ(end.state, platform::kDfuStateConnected);
+  EXPECT_EQ(chip->Device().ProductId(), 0xD060);
+  EXPECT_EQ(chip->DfuState(), platform::dfu::kDfuIdle);
+
+  ASSERT_TRUE(session->StartDownload(file));
+  end = recorder.WaitEnd();
+  EXPECT_EQ(end.activity, platform::kDfuActivityDownload);
+  ASSERT_TRUE(end.result) << end.result.GetText();
+  EXPECT_EQ(recorder.LastProgress(), 100);
+  EXPECT_EQ(chip->Device().ReceivedImage(), body) << "the image without its suffix";
+
+  ASSERT_TRUE(session->StartManifest());
+  end = recorder.WaitEnd();
+  EXPECT_EQ(end.activity, platform::kDfuActivityManifest);
+  ASSERT_TRUE(end.result) << end.result.GetText();
+  EXPECT_EQ(end.state, platform::kDfuStateRestarting);
+  EXPECT_EQ(recorder.States(), (std::vector<int>{16, 17, 18, 19}));
+
+  EXPECT_EQ(chip->Device().ProductId(), 0x5060);
+  EXPECT_EQ(chip->Device().Manifests(), 1);
+  EXPECT_EQ(chip->Device().Key(0x02A4), (std::vector<std::uint16_t>{43, 0}));
+  EXPECT_EQ(chip->Resets(), GetParam().resets);
+  const std::vector<std::string> requests = chip->DfuRequests();
+  EXPECT_EQ(requests.front(), "GETSTATUS");
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "DNLOAD 2 952"), 1);
+  EXPECT_EQ(std::count(requests.begin(), requests.end(), "DNLOAD 3 0"), 1)
+      << "three blocks of 1024 bytes at most, then the zero-length one";
+  EXPECT_TRUE(chip->Device().Refusals().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ChipUpdate,
+                         ::testing::Values(UpdateCase{false, false, 2}, UpdateCase{true, false, 1},
+                                           UpdateCase{false, true, 2}, UpdateCase{true, true, 1}));
+
+TEST_F(ChipEngineTest, TheFileIsCheckedBeforeTheDeviceIsTouched) {
+  const std::string body = Body(600);
+  std::string damaged = sim::WithDfuSuffix(body, GetMakerUsbVendorId(), 0x5060);
+  damaged[10] ^= 1;
+  struct Case {
+    const char* what;
+    std::string file;
+  } cases[] = {
+      {"damaged", WriteFile("damaged.dfu", damaged)},
+      {"other vendor", WriteFile("vendor.dfu", sim::WithDfuSuffix(body, 0x0A12, 0x5060))},
+      {"other model", WriteFile("model.dfu", sim::WithDfuSuffix(body, GetMakerUsbVendorId(), 0x5050))},
+      {"no suffix", WriteFile("plain.dfu", body)},
+      {"missing", (folder.Path() / "none.dfu").string()},
+  };
+  auto chip = bus.AddChip(0x5060);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(engine.IsDFUFileValid(c.file), std::string(c.what) == "other vendor" || std::string(c.what) == "other model");
+    Recorder recorder;
+    auto session = Session(*chip, recorder);
+    ASSERT_TRUE(session->StartReconfigure(false, true, c.file));
+    const DfuStatus end = recorder.WaitEnd();
+    EXPECT_EQ(end.result.GetCode(), platform::kDfuBadImage) << end.result.GetText();
+    EXPECT_EQ(chip->Detaches(), 0);
+    EXPECT_EQ(chip->Device().ProductId(), 0x5060);
+  }
+  // Files for any device, and for the device's own firmware-management id.
+  EXPECT_TRUE(engine.IsDFUFileValid(DfuFile(body, 0xFFFF)));
+  for (std::uint16_t productId : {std::uint16_t(0xFFFF), std::uint16_t(0xD060)}) {
+    auto fresh = bus.AddChip(0x5060);
+    Recorder recorder;
+    auto session = Session(*fresh, recorder);
+    ASSERT_TRUE(session->StartReconfigure(false, true, DfuFile(body, productId)));
+    EXPECT_TRUE(recorder.WaitEnd().result);
+  }
+}
+
+TEST_F(ChipEngineTest, DetachIsRepeatedUntilTheButtonIsHeld) {
+  auto chip = bus.AddChip(0x4D10);
+  chip->IgnoreDetaches(3);
+  Recorder recorder;
+  auto session = Session(*chip, recorder);
+  ASSERT_TRUE(session->StartReconfigure(false, true, DfuFile(Body(100), 0x4D10)));
+  const DfuStatus end = recorder.WaitEnd();
+  ASSERT_TRUE(end.result) << end.result.GetText();
+  EXPECT_EQ(chip->Detaches(), 4);
+  EXPECT_EQ(chip->Device().ProductId(), 0xCD10);
+  EXPECT_GT(recorder.Reports(), 3) << "the waiting state is repeated while it lasts";
+}
+
+TEST_F(ChipEngineTest, ADeviceThatNeverSwitchesOrRefusesEndsTheReconfigure) {
+  auto waiting = bus.AddChip(0x4D10);
+  waiting->IgnoreDetaches(1000000);
+  auto refusing = bus.AddChip(0x4D10);
+  refusing->StallDetach(true);
+  const std::string file = DfuFile(Body(100), 0x4D10);
+  struct Case {
+    std::shared_ptr<sim::SimUsbChip> chip;
+    int code;
+    bool resetAfterDetach;  // as a device that does not leave the bus by itself needs
+  } cases[] = {{waiting, platform::kDfuNoResponse, true}, {refusing, platform::kDfuRefused, false}};
+  for (const Case& c : cases) {
+    Recorder recorder;
+    auto session = Session(*c.chip, recorder);
+    ASSERT_TRUE(session->StartReconfigure(false, true, file));
+    const DfuStatus end = recorder.WaitEnd();
+    EXPECT_EQ(end.activity, platform::kDfuActivityReconfigure);
+    EXPECT_EQ(end.result.GetCode(), c.code) << end.result.GetText();
+    EXPECT_EQ(end.state, platform::kDfuStateWaiting);
+    EXPECT_EQ(c.chip->Device().ProductId(), 0x4D10);
+    EXPECT_GE(c.chip->Detaches(), 1);
+    EXPECT_EQ(c.chip->Resets(), c.resetAfterDetach ? c.chip->Detaches() : 0);
+  }
+}
+
+// A fault of the chip during the download, what the engine makes of it, and
+// the chip left ready for a new download.
+struct DownloadFault {
+  const char* what;
+  std::function<void(sim::SimUsbChip&)> apply;
+  int code;
+};
+
+class ChipDownloadFault : public ChipEngineTest, public ::testing::WithParamInterface<DownloadFault> {};
+
+TEST_P(ChipDownloadFault, EndsTheDownloadAndTheDeviceTakesANewOne) {
+  auto chip = bus.AddChip(0xD060);  // found in firmware-management mode
+  GetParam().apply(*chip);
+  const std::string body = Body(4000);
+  const std::string file = DfuFile(body, 0x5060);
+  {
+    Recorder recorder;
+    auto session = Session(*chip, recorder);
+    ASSERT_TRUE(session->StartReconfigure(false, true, file));
+    DfuStatus end = recorder.WaitEnd();
+    EXPECT_EQ(end.activity, platform::kDfuActivityTakeOver);
+    ASSERT_TRUE(end.result) << end.result.GetText();
+    ASSERT_TRUE(session->StartDownload(file));
+    end = recorder.WaitEnd();
+    EXPECT_EQ(end.activity, platform::kDfuActivityDownload);
+    EXPECT_EQ(end.result.GetCode(), GetParam().code) << end.result.GetText();
+    EXPECT_FALSE(session->StartManifest()) << "no manifest without a whole image";
+  }
+  EXPECT_EQ(chip->Resets(), 0);
+  if (GetParam().code == platform::kDfuNoDevice) return;
+
+  // The device, still in firmware-management mode, is taken over again and
+  // takes the whole image.
+  chip->ClearDownloadFaults();
+  Recorder recorder;
+  auto session = Session(*chip, recorder);
+  ASSERT_TRUE(session->StartReconfigure(false, true, file));
+  ASSERT_TRUE(recorder.WaitEnd().result);
+  ASSERT_TRUE(session->StartDownload(file));
+  ASSERT_TRUE(recorder.WaitEnd().result);
+  ASSERT_TRUE(session->StartManifest());
+  ASSERT_TRUE(recorder.WaitEnd().result);
+  EXPECT_EQ(chip->Device().ReceivedImage(), body);
+  EXPECT_EQ(chip->Device().ProductId(), 0x5060);
+}
+
+const DownloadFault kDownloadFaults[] = {
+    {"a stalled block", [](sim::SimUsbChip& c) { c.StallBlock(2, platform::dfu::kErrWrite); }, platform::kDfuRefused},
+    {"a block that does not verify", [](sim::SimUsbChip& c) { c.FailBlock(1, platform::dfu::kErrVerify); },
+     platform::kDfuBadImage},
+    {"an image for another target", [](sim::SimUsbChip& c) { c.FailBlock(0, platform::dfu::kErrTarget); },
+     platform::kDfuBadImage},
+    {"an erase that fails", [](sim::SimUsbChip& c) { c.FailBlock(3, platform::dfu::kErrErase); },
+     platform::kDfuRefused},
+    {"an unplug", [](sim::SimUsbChip& c) { c.UnplugAtBlock(1); }, platform::kDfuNoDevice},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, ChipDownloadFault, ::testing::ValuesIn(kDownloadFaults),
+                         [](const auto& info) { return "Fault" + std::to_string(info.index); });
+
+TEST_F(ChipEngineTest, TheDevicesPollTimeIsHonouredWithinBounds) {
+  auto chip = bus.AddChip(0xD060);
+  chip->SetPollTimeout(40, 1);
+  const std::string file = DfuFile(Body(3000), 0x5060);
+  Recorder recorder;
+  auto session = Session(*chip, recorder);
+  ASSERT_TRUE(session->StartReconfigure(false, true, file));
+  ASSERT_TRUE(recorder.WaitEnd().result);
+  ASSERT_TRUE(session->StartDownload(file));
+  EXPECT_TRUE(recorder.WaitEnd().result) << "no poll before the device's time";
+  EXPECT_TRUE(chip->Device().Refusals().empty());
+
+  // A device that asks for an hour is given up after the engine's bound,
+  // and not reset.
+  auto slow = bus.AddChip(0xD060);
+  slow->SetPollTimeout(3600 * 1000);
+  slow->Device().SetRefusalsExpected(true);
+  Recorder slowRecorder;
+  auto slowSession = Session(*slow, slowRecorder);
+  ASSERT_TRUE(slowSession->StartReconfigure(false, true, file));
+  ASSERT_TRUE(slowRecorder.WaitEnd().result);
+  ASSERT_TRUE(slowSession->StartDownload(file));
+  const DfuStatus end = slowRecorder.WaitEnd();
+  EXPECT_EQ(end.result.GetCode(), platform::kDfuTimedOut) << end.result.GetText();
+  EXPECT_EQ(slow->Resets(), 0);
+}
+
+TEST_F(ChipEngineTest, NothingResetsTheDeviceWhileItAppliesTheImage) {
+  auto chip = bus.AddChip(0xD060);
+  chip->SetManifestPollTimeout(400);
+  chip->Device().SetRefusalsExpected(true);  // a reset now would be one
+  const std::string file = DfuFile(Body(500), 0x5060);
+  Recorder recorder;
+  auto session = Session(*chip, recorder);
+  ASSERT_TRUE(session->StartReconfigure(false, true, file));
+  ASSERT_TRUE(recorder.WaitEnd().result);
+  ASSERT_TRUE(session->StartDownload(file));
+  ASSERT_TRUE(recorder.WaitEnd().result);
+  ASSERT_TRUE(session->StartManifest());
+  ASSERT_TRUE(recorder.WaitState(platform::kDfuStateApplying));
+  for (int i = 0; i < 1000 && chip->DfuState() != platform::dfu::kManifest; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_EQ(chip->DfuState(), platform::dfu::kManifest);
+  session->Destroy();
+  const int reports = recorder.Reports();
+  EXPECT_EQ(chip->Resets(), 0);
+  EXPECT_TRUE(chip->Device().Refusals().empty()) << chip->Device().Refusals().front();
+  EXPECT_EQ(chip->DfuState(), platform::dfu::kManifest);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(recorder.Reports(), reports) << "no report after Destroy";
+}
+
+TEST_F(ChipEngineTest, StartsThatCannotRun) {
+  auto chip = bus.AddChip(0x5060);
+  const std::string file = DfuFile(Body(100), 0x5060);
+  Recorder recorder;
+  auto unbound = engine.NewSession();
+  EXPECT_FALSE(unbound->StartReconfigure(false, true, file));
+  EXPECT_FALSE(unbound->CreateUSB("usb#VID_2F7B&PID_5060#4-4"));
+
+  auto session = Session(*chip, recorder);
+  EXPECT_FALSE(session->StartDownload(file)) << "the device is not in firmware-management mode";
+  EXPECT_FALSE(session->StartManifest());
+  engine.SetWritesEnabled(false);
+  EXPECT_FALSE(session->StartReconfigure(false, true, file));
+  engine.SetWritesEnabled(true);
+  ASSERT_TRUE(session->StartReconfigure(false, true, file));
+  EXPECT_FALSE(session->StartReconfigure(false, true, file)) << "one activity at a time";
+  ASSERT_TRUE(recorder.WaitEnd().result);
+  EXPECT_FALSE(session->StartManifest()) << "no image yet";
+  EXPECT_EQ(chip->Detaches(), 1);
+}
+
+TEST_F(ChipEngineTest, TakeOverOfAnotherDeviceOrNone) {
+  auto chip = bus.AddChip(0xD060);
+  const std::string file = DfuFile(Body(100), 0x5060);
+  Recorder recorder;
+  auto session = Session(*chip, recorder);
+  chip->Device().SetProductId(0xD050);  // another device on the port
+  ASSERT_TRUE(session->StartReconfigure(false, true, file));
+  DfuStatus end = recorder.WaitEnd();
+  EXPECT_EQ(end.activity, platform::kDfuActivityTakeOver);
+  EXPECT_EQ(end.result.GetCode(), platform::kDfuOtherDevice);
+
+  chip->Device().SetProductId(0xD060);
+  chip->Device().Unplug();
+  ASSERT_TRUE(session->StartReconfigure(false, true, file));
+  end = recorder.WaitEnd();
+  EXPECT_EQ(end.activity, platform::kDfuActivityTakeOver);
+  EXPECT_EQ(end.result.GetCode(), platform::kDfuNoResponse);
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+#pragma once
+// A simulated Bluetooth chip of the maker's headsets on USB, as the real
+// engine (platform/ChipDfuEngine.h) reaches it: through the USB seam
+// (platform::IUsbDevices), with its descriptors, its BCCMD command channel
+// and its USB DFU state machine. The chip keeps its identity and its
+// persistent store in a SimBlueCoreDevice, so that a test sets it up as
+// for the simulated engine (SimBlueCore.h):
+//
+//   sim::SimUsbChipBus bus;
+//   auto chip = bus.AddChip(0x5060);           // a 0x5060 in normal mode on port 1-1
+//   chip->Device().SetVersion(42, 0, 1, 3);
+//   platform::ChipDfuEngine engine(bus, sim::FastChipTimings());
+//   platform::ScopedLayers layers(bus.Layers(engine));
+//   ... identification, a settings write or an update through the engine ...
+//
+// Normal mode: interface 0 is the Bluetooth HCI interface (a kernel driver
+// holds it until the interface is claimed), with its event endpoint 0x81 of
+// 16-byte packets; interface 2 is the DFU run-time interface. A command is
+// an HCI vendor command in a class control transfer; the answer waits on
+// the event endpoint. The chip answers the persistent store (0x7003) and a
+// key's stored length (0x3006) from the device's store: a read must ask for
+// exactly the stored length, as a real chip takes it.
+//
+// Firmware-management mode: after DETACH (and a reset, unless the chip
+// leaves the bus by itself) the chip comes back on the same port with its
+// product id | 0x8000 and the DFU interface alone; it takes an image in
+// numbered DNLOAD blocks, each followed by a busy time (bwPollTimeout),
+// then a zero-length DNLOAD and the manifestation, after which it waits for
+// a reset (or, manifestation-tolerant, answers dfuIDLE first) and comes
+// back in normal mode as SimBlueCoreDevice::SetReturn says.
+//
+// The chip refuses what a real one refuses, and records each refusal in the
+// device's log (a failure of the running test unless announced with
+// SimBlueCoreDevice::SetRefusalsExpected): a malformed command, a read of
+// another length than stored, a write to the volatile store, a DFU request
+// out of its state, a poll before the poll time is over, an image that
+// still carries its DFU suffix, a reset during manifestation.
+//
+// Faults: SetPsStatus, SetStaleAnswers, SetSilent, SetAccessDenied,
+// SetInterfaceBusy, IgnoreDetaches, StallDetach, StallBlock, FailBlock,
+// UnplugAtBlock, SetPollTimeout, SetManifestPollTimeout, SetWillDetach,
+// SetManifestationTolerant, SetAbsentLooks; and Unplug on the device.
+//
+// Thread safety: every call may come from any thread.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/ChipDfuEngine.h"
+#include "platform/Platform.h"
+#include "platform/UsbDevices.h"
+#include "platform/UsbPresence.h"
+#include "support/sim/SimBlueCore.h"
+
+namespace sim {
+
+// Timings of the real engine for tests: short waits, so that a time-out is
+// reached in a fraction of a second.
+platform::ChipEngineTimings FastChipTimings();
+
+class SimUsbChip {
+ public:
+  SimUsbChip(std::shared_ptr<SimBlueCoreDevice> device, std::string place);
+  SimUsbChip(const SimUsbChip&) = delete;
+  SimUsbChip& operator=(const SimUsbChip&) = delete;
+
+  SimBlueCoreDevice& Device() { return *m_device; }
+  const std::shared_ptr<SimBlueCoreDevice>& DevicePtr() const { return m_device; }
+  const std::string& Place() const { return m_place; }
+
+  // --- on the bus ---
+  bool IsListed() const;
+  // The descriptors as the system holds them (device, then configuration).
+  std::vector<std::uint8_t> DescriptorBytes() const;
+  platform::UsbDeviceInfo Info() const;
+  // Counts the times the chip left the bus and came back.
+  int Generation() const;
+
+  // --- USB requests (what a host's transfers reach) ---
+  platform::UsbError Open() const;
+  platform::UsbError Claim(std::uint8_t nInterface);
+  void Release(std::uint8_t nInterface);
+  platform::UsbError Control(std::uint8_t requestType, std::uint8_t request, std::uint16_t value,
+                             std::uint16_t index, std::span<std::uint8_t> data, std::size_t* pTransferred);
+  // One interrupt transfer: at most one event, cut to data's size; kTimeout
+  // when no event waits.
+  platform::UsbError InterruptIn(std::uint8_t endpoint, std::span<std::uint8_t> data, std::size_t* pTransferred);
+  platform::UsbError Reset();
+
+  // --- faults ---
+  // Reads, lengths and writes of key are answered with this BCCMD status.
+  void SetPsStatus(std::uint16_t key, std::uint16_t status);
+  // Each answer is preceded by n answers with other sequence numbers.
+  void SetStaleAnswers(int n);
+  // Commands are taken but never answered.
+  void SetSilent(bool silent);
+  void SetAccessDenied(bool denied);
+  void SetInterfaceBusy(bool busy);
+  // The first n DETACH requests change nothing (the button is not held).
+  void IgnoreDetaches(int n);
+  void StallDetach(bool stall);
+  // DNLOAD of block n stalls (the chip then reports status).
+  void StallBlock(int nBlock, std::uint8_t status);
+  // Block n is taken, and its busy time ends in dfuERROR with status.
+  void FailBlock(int nBlock, std::uint8_t status);
+  // The chip is unplugged when block n arrives.
+  void UnplugAtBlock(int nBlock);
+  // The busy time after a block (bwPollTimeout), from block nFrom on.
+  void SetPollTimeout(std::uint32_t ms, int nFrom = 0);
+  void SetManifestPollTimeout(std::uint32_t ms);
+  void SetWillDetach(bool willDetach);
+  void SetManifestationTolerant(bool tolerant);
+  void SetTransferSize(std::uint16_t bytes);
+  // Forgets the faults of the download (stalls, failures, unplug, poll time).
+  void ClearDownloadFaults();
+  // After each re-enumeration the chip is missing from the next n listings.
+  void SetAbsentLooks(int n);
+
+  // --- observation ---
+  bool KernelDriverBound() const;
+  int Detaches() const;
+  int Resets() const;
+  // BCCMD commands taken, in order ("get 0x3006 0x02A3", "set 0x7003 0x028E").
+  std::vector<std::string> Commands() const;
+  // DFU requests taken in firmware-management mode, in order ("DNLOAD 3 1024",
+  // "GETSTATUS", "ABORT", ...).
+  std::vector<std::string> DfuRequests() const;
+  std::uint8_t DfuState() const;
+
+  // The listing hook of the bus: false while the chip is to look absent.
+  bool ConsumeListing();
+
+ private:
+  enum class Mode { kNormal, kDfu };
+
+  // Records a refusal of the device.
+  void RefuseLocked(const std::string& reason);
+  void ReenumerateLocked(Mode mode);
+  bool GoneLocked() const;
+
+  platform::UsbError BccmdLocked(std::span<const std::uint8_t> command);
+  void AnswerLocked(std::uint16_t sequence, std::uint16_t variable, std::uint16_t status,
+                    const std::vector<std::uint16_t>& payload);
+  platform::UsbError RuntimeLocked(std::uint8_t requestType, std::uint8_t request, std::uint16_t value,
+                                   std::uint16_t index, std::span<std::uint8_t> data, std::size_t* pTransferred);
+  platform::UsbError DfuLocked(std::uint8_t requestType, std::uint8_t request, std::uint16_t value,
+                               std::uint16_t index, std::span<std::uint8_t> data, std::size_t* pTransferred);
+  platform::UsbError StallLocked(std::uint8_t status);
+  void StatusLocked(std::span<std::uint8_t> data, std::size_t* pTransferred, std::uint32_t poll);
+
+  std::shared_ptr<SimBlueCoreDevice> m_device;
+  std::string m_place;
+  mutable std::mutex m_mutex;
+
+  Mode m_mode = Mode::kNormal;
+  int m_generation = 0;
+  int m_absentLooks = 0;
+  int m_absentLooksLeft = 0;
+  bool m_kernelDriver = true;
+  std::map<std::uint8_t, bool> m_claimed;
+
+  // BCCMD
+  std::vector<std::vector<std::uint8_t>> m_events;
+  std::map<std::uint16_t, std::uint16_t> m_psStatus;
+  int m_staleAnswers = 0;
+  bool m_silent = false;
+  bool m_accessDenied = false;
+  bool m_interfaceBusy = false;
+  std::vector<std::string> m_commands;
+
+  // DFU
+  bool m_detachPending = false;  // appDETACH: waits for a reset
+  int m_ignoreDetaches = 0;
+  bool m_stallDetach = false;
+  int m_detaches = 0;
+  int m_resets = 0;
+  bool m_willDetach = false;
+  bool m_tolerant = false;
+  std::uint16_t m_transferSize = 1024;
+  std::uint8_t m_state = 0;
+  std::uint8_t m_status = 0;
+  int m_nextBlock = 0;
+  std::string m_image;
+  bool m_applied = false;
+  std::uint32_t m_pollMs = 1;
+  int m_pollFrom = 0;
+  std::uint32_t m_manifestPollMs = 5;
+  std::chrono::steady_clock::time_point m_busyUntil;
+  int m_busyBlock = -1;
+  std::map<int, std::uint8_t> m_stallBlocks;
+  std::map<int, std::uint8_t> m_failBlocks;
+  int m_unplugAtBlock = -1;
+  std::vector<std::string> m_dfuRequests;
+};
+
+// A USB system of simulated chips and other devices, for the real engine.
+// Also its presence layer, so that the device counts agree with it.
+class SimUsbChipBus final : public platform::IUsbDevices, public platform::IUsbPresence {
+ public:
+  // A chip with the maker's vendor id and productId (identity keys as
+  // SimBlueCoreDevice gives them) on place, or on the next free port.
+  std::shared_ptr<SimUsbChip> AddChip(std::uint16_t productId, std::string place = {});
+  // A device of no interest to the engine (a mouse, a hub).
+  void AddOther(std::uint16_t vendorId, std::uint16_t productId);
+  void Remove(const std::shared_ptr<SimUsbChip>& chip);
+
+  bool ListDevices(std::vector<platform::UsbDeviceInfo>& devices) override;
+  std::unique_ptr<platform::IUsbDeviceHandle> Open(const std::string& place, platform::UsbError* pError) override;
+  bool ListDevices(std::vector<platform::UsbDeviceIds>& devices) override;
+
+  // Layers with this bus as the USB presence layer and engine as the DFU
+  // engine.
+  platform::Layers Layers(platform::IDfuEngine& engine);
+
+ private:
+  std::mutex m_mutex;
+  std::vector<std::shared_ptr<SimUsbChip>> m_chips;
+  std::vector<platform::UsbDeviceInfo> m_others;
+  int m_nextPort = 1;
+};
+
+}  // namespace sim
