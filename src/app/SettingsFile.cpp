@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "platform/DataFolder.h"
+#include "platform/RealDfu.h"
 #include "text/Format.h"
 #include "text/LanguageNames.h"
 #include "text/TextUtil.h"
@@ -35,6 +36,7 @@ constexpr std::string_view kKeyFirmwareLanguage = "keyFirmwareLanguage";
 constexpr std::string_view kKeyCurrentPath = "keyCurrentPath";
 constexpr std::string_view kKeyUsbVendorId = "keyUsbVendorId";
 constexpr std::string_view kKeyServerBase = "keyServerBase";
+constexpr std::string_view kKeyEnableChipWrites = platform::kChipWritesSettingsKey;
 
 // A USB vendor id: "0x" and hex digits, or decimal digits; 1..0xFFFF, else 0.
 int ParseVendorId(std::string_view s) {
@@ -115,6 +117,11 @@ bool ApplyLine(std::string_view line, ManagerSettings& st) {
     } else {
       return false;
     }
+  } else if (key == kKeyEnableChipWrites) {
+    // Only a plain 1 enables the changes; any other value is no choice.
+    if (value != "0" && value != "1") return false;
+    st.bEnableChipWrites = value == "1";
+    st.bEnableChipWritesStored = true;
   } else {
     return false;
   }
@@ -187,6 +194,9 @@ std::string FormatSettingsText(const ManagerSettings& st) {
   }
   if (st.bServerBaseStored || st.strServerBase != kDefaultServerBase) {
     if (!ParseServerBase(st.strServerBase).empty()) AppendLine(out, kKeyServerBase, st.strServerBase);
+  }
+  if (st.bEnableChipWritesStored || st.bEnableChipWrites) {
+    AppendLine(out, kKeyEnableChipWrites, st.bEnableChipWrites ? "1" : "0");
   }
   for (const std::string& line : st.keptLines) {
     if (HasLineBreak(line)) continue;

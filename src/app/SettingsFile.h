@@ -9,10 +9,12 @@
 //   keyFirmwareLanguage=English
 //   keyCurrentPath=/home/rider/Downloads/
 //
-// Two further keys are optional: keyUsbVendorId (the maker's USB vendor id,
-// "0x" and four hex digits) and keyServerBase (the update server's https base
-// address). They are written only when the file held them or their value
-// differs from the built-in one.
+// Three further keys are optional: keyUsbVendorId (the maker's USB vendor id,
+// "0x" and four hex digits), keyServerBase (the update server's https base
+// address) and keyEnableChipWrites (1: persistent-store writes and firmware
+// transfers through the Bluetooth chip's engine, which are off until the
+// user enables them; 0 or absent: off). They are written only when the file
+// held them or their value differs from the built-in one.
 //
 // Reading never fails the program: a missing or unreadable file leaves the
 // defaults, and a line that is not a known key with a usable value is
@@ -42,6 +44,8 @@ struct ManagerSettings {
   bool bUsbVendorIdStored = false;
   std::string strServerBase;
   bool bServerBaseStored = false;
+  bool bEnableChipWrites = false;
+  bool bEnableChipWritesStored = false;
 
   // Lines of the file the program does not use, as they were (without
   // their line end), in their order.

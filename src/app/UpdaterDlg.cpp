@@ -29,6 +29,8 @@
 #include "text/LanguageNames.h"
 #include "text/TextTables.h"
 #include "text/Texts.h"
+#include "platform/RealDfu.h"
+#include "transport/ChipWritesTexts.h"
 #include "transport/UsbVendor.h"
 
 namespace {
@@ -341,6 +343,7 @@ void CUpdaterDlg::LoadSettings() {
   m_bUsbVendorIdStored = settings.bUsbVendorIdStored;
   m_strServerBase = settings.strServerBase;
   m_bServerBaseStored = settings.bServerBaseStored;
+  platform::EnableRealDfuWrites(settings.bEnableChipWrites);
 }
 
 int CUpdaterDlg::SaveSettings() {
@@ -368,6 +371,13 @@ ManagerSettings CUpdaterDlg::CurrentSettings() const {
 void CUpdaterDlg::WriteCurrentSettings() {
   const ManagerSettings settings = CurrentSettings();
   if (WriteSettingsFile(SettingsFilePath(), settings)) m_savedSettings = settings;
+}
+
+void CUpdaterDlg::ExplainChipWritesNotEnabled() {
+  CDialogMessageBox box(this);
+  box.Setup(GetStrChipWritesHowToEnable(SettingsFilePath().string(), m_nLanguage), 1, std::nullopt,
+            GetStrOk(m_nLanguage), {kChipWritesBoxWidth, kChipWritesBoxHeight});
+  box.DoModal();
 }
 
 void CUpdaterDlg::SaveSettingsOnChange() {

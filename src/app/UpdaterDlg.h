@@ -150,6 +150,10 @@ class CUpdaterDlg : public QDialog {
   void SaveSettingsOnChange();
   void CloseHidHandles();
   void ResetHidHandles();
+  // The box that tells what is not enabled when a change through the
+  // Bluetooth chip's engine was refused, why, and the line of the settings
+  // file that enables it (modal).
+  void ExplainChipWritesNotEnabled();
 
   // --- navigation ---
   // 1..7 through the page's own operation; any other value does nothing.

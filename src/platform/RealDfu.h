@@ -9,8 +9,12 @@ namespace platform {
 // The process-wide engine.
 IDfuEngine* RealDfuEngine();
 
+// The settings-file key that enables persistent-store writes and firmware
+// transfers through the process-wide engine ("keyEnableChipWrites=1").
+constexpr const char* kChipWritesSettingsKey = "keyEnableChipWrites";
+
 // Persistent-store writes and firmware transfers through the process-wide
-// engine: off until the settings file enables them (keyEnableChipWrites).
+// engine: off until the settings file enables them.
 void EnableRealDfuWrites(bool bEnabled);
 bool RealDfuWritesEnabled();
 

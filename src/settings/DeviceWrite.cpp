@@ -221,6 +221,9 @@ DeviceWriteResult RunPsWrite(DeviceWriteKind kind, const DeviceWriteTarget& t) {
 
   const std::vector<PsKeyWrite> keys = PlanPsWrites(kind, t.nDeviceTarget, *t.pDevice, *t.pEdited);
   platform::IDfuEngine& engine = platform::Dfu();
+  // Nothing is sent when the keys could not be written anyway; a write of
+  // no key needs nothing enabled.
+  if (!keys.empty() && !engine.WritesEnabled()) return DeviceWriteResult::kNotEnabled;
   CDfuUsbScope usb(engine);
   const std::vector<DfuDeviceEntry> devices = ListDfuDevices(engine);
   const std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();

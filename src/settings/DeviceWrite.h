@@ -110,6 +110,7 @@ enum class DeviceWriteResult {
   kNoAnswer,       // the device stopped answering, or could not be read
   kRefused,        // the device refused a request or a key
   kUnreachable,    // the device's persistent store cannot be reached on this system
+  kNotEnabled,     // the keys would be written through the chip's engine, whose changes are not enabled
 };
 
 // What a write needs of the main window.

@@ -135,9 +135,12 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
   CPsStore store(transport);
   struct WriteLog {
     CPsStore& store;
-    std::vector<std::uint16_t>& log;
-    ~WriteLog() { log.insert(log.end(), store.FailedWrites().begin(), store.FailedWrites().end()); }
-  } writeLog{store, m_report.failedWrites};
+    BlueCoreReport& report;
+    ~WriteLog() {
+      report.failedWrites.insert(report.failedWrites.end(), store.FailedWrites().begin(), store.FailedWrites().end());
+      report.bWritesNotEnabled = report.bWritesNotEnabled || store.WritesNotEnabled();
+    }
+  } writeLog{store, m_report};
 
   // Model: from its key, else from the name below.
   bool modelByKey = true;
@@ -306,10 +309,13 @@ CBlueCorePath::Step CBlueCorePath::UnconnectedDevice(const platform::DfuResult& 
     m_result = RR_RECOGNIZED_BY_PID;
     return Step::kFill;
   }
-  // A device in normal mode that this system cannot connect to has not
-  // shown another model: it could not be read at all.
+  // A device in normal mode that this system cannot connect to, or may not
+  // open, has not shown another model: it could not be read at all.
   if (connection.GetCode() == platform::kDfuNotSupported) {
     m_report.bConnectionUnsupported = true;
+    m_result = RR_NOT_FOUND;
+  } else if (connection.GetCode() == platform::kDfuAccessDenied) {
+    m_report.bAccessDenied = true;
     m_result = RR_NOT_FOUND;
   } else {
     m_result = RR_OTHER_MODEL;

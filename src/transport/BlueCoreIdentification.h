@@ -71,6 +71,12 @@ struct BlueCoreReport {
   // The engine cannot open BCCMD connections on this system, and a device in
   // normal mode could therefore not be read: the result is RR_NOT_FOUND.
   bool bConnectionUnsupported = false;
+  // The system denied access to a device in normal mode (its device rules
+  // are not installed): the result is RR_NOT_FOUND.
+  bool bAccessDenied = false;
+  // Writes were refused because changes through the engine are not enabled
+  // on this system: the device was read, and left as it was.
+  bool bWritesNotEnabled = false;
 };
 
 // Runs the BlueCore identification over the installed DFU engine, USB layer

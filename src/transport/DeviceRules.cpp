@@ -67,11 +67,14 @@ std::string BuildDeviceRules(uint16_t vendorId) {
     rules += "SUBSYSTEM==\"hidraw\", ATTRS{idVendor}==\"" + vendor + "\", ATTRS{idProduct}==\"" +
              Hex4(productId) + "\", TAG+=\"uaccess\"\n";
   }
+  const auto usbRule = [&vendor](uint16_t productId) {
+    return "SUBSYSTEM==\"usb\", ENV{DEVTYPE}==\"usb_device\", ATTR{idVendor}==\"" + vendor +
+           "\", ATTR{idProduct}==\"" + Hex4(productId) + "\", TAG+=\"uaccess\"\n";
+  };
   rules += "\n# USB devices\n";
-  for (uint16_t productId : KnownUsbProductIds()) {
-    rules += "SUBSYSTEM==\"usb\", ENV{DEVTYPE}==\"usb_device\", ATTR{idVendor}==\"" + vendor +
-             "\", ATTR{idProduct}==\"" + Hex4(productId) + "\", TAG+=\"uaccess\"\n";
-  }
+  for (uint16_t productId : KnownUsbProductIds()) rules += usbRule(productId);
+  rules += "\n# USB devices switched to firmware-management mode over HID\n";
+  for (uint16_t productId : KnownSwitchedUsbProductIds()) rules += usbRule(productId);
   return rules;
 }
 

@@ -4,9 +4,10 @@
 // present but may not be opened.
 //
 // The rules tag every HID interface of KnownHidProductIds and every USB
-// device of KnownUsbProductIds (normal and firmware-management mode) of the
-// maker's vendor id with "uaccess", so that the user at the seat may open
-// them. No mode is set: nobody else gains access.
+// device of KnownUsbProductIds (normal and firmware-management mode) and
+// KnownSwitchedUsbProductIds of the maker's vendor id with "uaccess", so
+// that the user at the seat may open them. No mode is set: nobody else
+// gains access.
 
 #include <cstdint>
 #include <span>

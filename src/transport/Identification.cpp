@@ -8,6 +8,7 @@
 #include "platform/Desktop.h"
 #include "text/Format.h"
 #include "text/Texts.h"
+#include "transport/ChipWritesTexts.h"
 #include "transport/DeviceRules.h"
 #include "transport/HidChannel.h"
 #include "transport/HidDiscovery.h"
@@ -45,6 +46,9 @@ struct Outcome {
   // activation that failed.
   bool bNotReadable = false;
   bool bActivationFailed = false;
+  // Changes the identification would have made were refused: changes
+  // through the chip's engine are not enabled on this system.
+  bool bWritesNotEnabled = false;
 };
 
 class CPresentation {
@@ -91,7 +95,9 @@ class CPresentation {
   std::string Failed(int nLanguage) const { return GetStrOperationFailed(Page(), UsbStatus(), nLanguage); }
   // Why nothing was found, as precisely as the paths could tell.
   std::string NotFoundReason(int nLanguage) const {
-    if (m_o.bActivationFailed) return GetStrActivationFailed(nLanguage);
+    if (m_o.bActivationFailed) {
+      return m_o.bWritesNotEnabled ? GetStrChipWritesNotEnabled(nLanguage) : GetStrActivationFailed(nLanguage);
+    }
     if (m_o.bNotReadable) return GetStrDeviceNotReadable(nLanguage);
     if (m_o.bAccessDenied) return GetStrHidAccessDenied(nLanguage);
     return GetStrCannotOpenUsb(nLanguage);
@@ -141,7 +147,9 @@ class CPresentation {
   // after the success text, in the error colour.
   void AddNotes() {
     const HidIdentificationNotes& n = m_o.notes;
-    if (n.nUnreadSettings == 0 && !n.bSavedForOtherModel && n.nWriteBackFailures == 0) return;
+    if (n.nUnreadSettings == 0 && !n.bSavedForOtherModel && n.nWriteBackFailures == 0 && !m_o.bWritesNotEnabled) {
+      return;
+    }
     SetStatus(
         [&](int l) {
           std::string notes;
@@ -152,6 +160,7 @@ class CPresentation {
           };
           if (n.bSavedForOtherModel) add(GetStrSavedForOtherModel(l));
           if (n.nWriteBackFailures > 0) add(GetStrWriteBackIncomplete(l));
+          if (m_o.bWritesNotEnabled) add(ChipWritesNotEnabledSentence(l));
           add(GetStrSettingsNotRead(n.nUnreadSettings, l));
           const std::string text = m_host.StatusText(l);
           return text.empty() ? notes : text + "\n" + notes;
@@ -291,7 +300,9 @@ int IdentifyDevice(IRecognitionHost& host, IBlueCorePath& blueCore, const CDevic
     outcome.nResult = CheckDeviceCounts(bc.nResult, host.Value(SharedValue::DeviceTarget), bc.report.counters);
     if (bc.report.bWriteBackFailed) ++outcome.notes.nWriteBackFailures;
     outcome.bNotReadable = bc.report.bConnectionUnsupported;
+    outcome.bAccessDenied = outcome.bAccessDenied || bc.report.bAccessDenied;
     outcome.bActivationFailed = bc.report.bActivationFailed;
+    outcome.bWritesNotEnabled = bc.report.bWritesNotEnabled;
   }
 
   SetSpeakerType(host);

@@ -51,9 +51,13 @@ constexpr uint16_t kHidIds[] = {
     0x6803, 0x6804, 0x6805, 0x6810, 0x6811, 0x6812, 0x6815, 0x6900, 0xD340,
 };
 
+constexpr uint16_t kSwitchedIds[] = {0xE020, 0xE022, 0xE024};
+
 }  // namespace
 
 std::span<const uint16_t> KnownUsbModelCodes() { return kModelCodes; }
+
+std::span<const uint16_t> KnownSwitchedUsbProductIds() { return kSwitchedIds; }
 
 std::span<const uint16_t> KnownUsbProductIds() { return kKnownIds; }
 

@@ -33,6 +33,12 @@ std::span<const uint16_t> KnownUsbProductIds();
 // The product ids of HID interfaces the program opens, ascending.
 std::span<const uint16_t> KnownHidProductIds();
 
+// The product ids in firmware-management mode of the models that their HID
+// interface switches there (0x6020, 0x6022, 0x6024): the model codes with
+// bit 15 set. They are not among the known USB ids; the firmware update
+// follows the device to them, and the device rules grant access to them.
+std::span<const uint16_t> KnownSwitchedUsbProductIds();
+
 // Counts the present USB devices that carry the maker's vendor id and a known
 // product id, in the order the USB layer lists them, and stores the product
 // ids of the first nMax of them (as they are, bit 15 included) into

@@ -100,7 +100,9 @@ bool CPsStore::WriteBytes(std::uint16_t nKey, std::span<const std::uint8_t> byte
   bool ok = !bytes.empty() && bytes.size() <= buffer.size() && bytes.size() % 2 == 0;
   if (ok) {
     std::copy(bytes.begin(), bytes.end(), buffer.begin());
-    ok = bool(m_transport.BCCMDSetPS(nKey, buffer.data(), bytes.size()));
+    const platform::DfuResult result = m_transport.BCCMDSetPS(nKey, buffer.data(), bytes.size());
+    ok = bool(result);
+    if (result.GetCode() == platform::kDfuNotEnabled) m_bWritesNotEnabled = true;
   }
   if (!ok) m_failedWrites.push_back(nKey);
   return ok;

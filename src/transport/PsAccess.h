@@ -72,8 +72,12 @@ class CPsStore {
   bool WriteBytes(std::uint16_t nKey, std::span<const std::uint8_t> bytes);
 
   const std::vector<std::uint16_t>& FailedWrites() const { return m_failedWrites; }
+  // A write was refused because changes through the engine are not enabled
+  // (platform::kDfuNotEnabled).
+  bool WritesNotEnabled() const { return m_bWritesNotEnabled; }
 
  private:
   platform::IBccmdTransport& m_transport;
   std::vector<std::uint16_t> m_failedWrites;
+  bool m_bWritesNotEnabled = false;
 };

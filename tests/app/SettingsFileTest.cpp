@@ -74,11 +74,20 @@ TEST(SettingsFile, OptionalKeys) {
   EXPECT_EQ(s.strServerBase, "https://fw.example.org/base/");
   EXPECT_TRUE(s.bServerBaseStored);
 
-  // Values that are no vendor id or no https address are ignored.
+  EXPECT_FALSE(s.bEnableChipWrites) << "changes through the chip's engine are off by default";
+  EXPECT_FALSE(s.bEnableChipWritesStored);
+  EXPECT_TRUE(Parse("keyEnableChipWrites=1\n").bEnableChipWrites);
+  EXPECT_TRUE(Parse("keyEnableChipWrites=0\n").bEnableChipWritesStored);
+
+  // Values that are no vendor id or no https address are ignored, and so is
+  // anything but 0 or 1 for the chip's writes (the line is kept as it is).
   for (const char* text : {"keyUsbVendorId=0x10000\n", "keyUsbVendorId=0\n", "keyUsbVendorId=0xZZ\n",
                            "keyServerBase=http://fw.example.org/\n", "keyServerBase=https:///x\n",
-                           "keyServerBase=https://a b/\n", "keyServerBase=file:///etc/\n"}) {
+                           "keyServerBase=https://a b/\n", "keyServerBase=file:///etc/\n",
+                           "keyEnableChipWrites=yes\n", "keyEnableChipWrites=10\n"}) {
     ManagerSettings bad = Parse(text);
+    EXPECT_FALSE(bad.bEnableChipWrites) << text;
+    EXPECT_FALSE(bad.bEnableChipWritesStored) << text;
     EXPECT_FALSE(bad.bUsbVendorIdStored) << text;
     EXPECT_FALSE(bad.bServerBaseStored) << text;
     EXPECT_EQ(bad.strServerBase, kDefaultServerBase) << text;
@@ -119,9 +128,14 @@ TEST(SettingsFile, OptionalKeysWrittenOnlyWhenStoredOrChanged) {
   EXPECT_NE(text.find("keyServerBase=https://other.example.net/\r\n"), std::string::npos);
   EXPECT_NE(text.find("keyUsbVendorId=0x0ABC\r\n"), std::string::npos);
 
-  ManagerSettings stored = Parse(std::string("keyServerBase=") + kDefaultServerBase + "\n");
+  EXPECT_EQ(text.find("keyEnableChipWrites"), std::string::npos);
+  s.bEnableChipWrites = true;
+  EXPECT_NE(FormatSettingsText(s).find("keyEnableChipWrites=1\r\n"), std::string::npos);
+
+  ManagerSettings stored = Parse(std::string("keyServerBase=") + kDefaultServerBase + "\nkeyEnableChipWrites=0\n");
   EXPECT_NE(FormatSettingsText(stored).find("keyServerBase="), std::string::npos)
       << "a key the user wrote stays even with the built-in value";
+  EXPECT_NE(FormatSettingsText(stored).find("keyEnableChipWrites=0\r\n"), std::string::npos);
 }
 
 TEST(SettingsFile, RoundTripThroughTheFile) {

@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/SettingsFile.h"
 #include "firmware/DfuFileCheck.h"
 #include "firmware/SettingsArchive.h"
 #include "firmware/UpdatePageTexts.h"
 #include "platform/DataFolder.h"
-#include "platform/RealDfu.h"
 #include "support/UpdateWindowTest.h"
 #include "text/Texts.h"
 #include "transport/HidReports.h"
@@ -348,22 +348,51 @@ TEST_F(EngineUpdate, TwoDeviceModelNeedsBothDevices) {
   EXPECT_TRUE(first->Activities().empty());
 }
 
-TEST_F(EngineUpdate, ThisSystemsEngineRefusesAtOnce) {
+// An engine that cannot transfer on this system, and one whose changes the
+// user has not enabled in the settings file: the update ends before the
+// device is touched, and the second says how to enable it.
+TEST_F(EngineUpdate, AnEngineThatMayNotTransferRefusesAtOnce) {
+  struct Case {
+    const char* what;
+    bool bNoEngine;
+    std::string english;
+    std::string german;
+  } cases[] = {
+      {"no engine that can transfer", true,
+       "Failed to update firmware. Updating this model is not supported on this system yet",
+       "Firmware konnte nicht aktualisiert werden. Das Update dieses Modells wird auf diesem System noch nicht "
+       "unterstützt"},
+      {"changes not enabled", false,
+       "Failed to update firmware. Writing to this device through its Bluetooth chip is not enabled",
+       "Firmware konnte nicht aktualisiert werden. Das Schreiben auf dieses Gerät über seinen Bluetooth-Chip ist "
+       "nicht aktiviert"},
+  };
   auto headset = AddHeadset(kModel);
   ReachUpdatePage(kModel);
-  headset->ClearLog();
-  platform::Layers layers = MakeLayers();
-  layers.dfu = platform::RealDfuEngine();
-  platform::ScopedLayers linux(layers);
-  UpdateWith(DfuFileFor(kModel, kModel));
-  ExpectFailure("Failed to update firmware. Updating this model is not supported on this system yet");
-  EXPECT_EQ(Dlg().m_strStatus[LANG_GERMAN],
-            "Firmware konnte nicht aktualisiert werden. Das Update dieses Modells wird auf diesem System noch nicht "
-            "unterstützt");
-  EXPECT_EQ(Page().m_job.m_nError, 1);
-  EXPECT_TRUE(headset->Activities().empty());
-  EXPECT_TRUE(headset->Writes().empty());
-  EXPECT_TRUE(headset->Reads().empty()) << "the device is not even asked";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    headset->ClearLog();
+    m_answers.m_boxes.clear();
+    platform::Layers layers = MakeLayers();
+    if (c.bNoEngine) layers.dfu = nullptr;
+    m_bus.Dfu().SetWritesEnabled(c.bNoEngine);
+    platform::ScopedLayers scoped(layers);
+    UpdateWith(DfuFileFor(kModel, kModel));
+    ExpectFailure(c.english);
+    EXPECT_EQ(Dlg().m_strStatus[LANG_GERMAN], c.german);
+    EXPECT_EQ(Page().m_job.m_nError, 1);
+    EXPECT_TRUE(headset->Activities().empty());
+    EXPECT_TRUE(headset->Writes().empty());
+    EXPECT_TRUE(headset->Reads().empty()) << "the device is not even asked";
+    if (c.bNoEngine) {
+      EXPECT_TRUE(m_answers.m_boxes.empty());
+    } else {
+      ASSERT_EQ(m_answers.m_boxes.size(), 1u);
+      EXPECT_NE(m_answers.m_boxes[0].find("\nkeyEnableChipWrites=1\n"), std::string::npos) << m_answers.m_boxes[0];
+      EXPECT_NE(m_answers.m_boxes[0].find(SettingsFilePath().string()), std::string::npos);
+    }
+  }
+  m_bus.Dfu().SetWritesEnabled(true);
 }
 
 TEST_F(EngineUpdate, ModelSwitchedOverHidIsUpdatedInFirmwareManagementMode) {

@@ -540,6 +540,10 @@ TEST(DeviceWrite, PersistentStoreIdentityAndFailures) {
        DeviceWriteResult::kUnreachable},
       {"another device on USB", [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.SetProductId(0x4D20); },
        DeviceWriteResult::kNotSameDevice},
+      // Changes through the engine the user has not enabled: the device is
+      // not even asked.
+      {"changes not enabled", [](sim::SimBlueCoreDevice&, sim::SimBus& bus) { bus.Dfu().SetWritesEnabled(false); },
+       DeviceWriteResult::kNotEnabled},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -549,6 +553,9 @@ TEST(DeviceWrite, PersistentStoreIdentityAndFailures) {
     b.edited.m_nIntercomVox = 1;
     EXPECT_EQ(b.Write(DeviceWriteKind::kSettings), c.result);
     EXPECT_EQ(device->Writes().empty(), c.result != DeviceWriteResult::kWritten);
+    if (c.result == DeviceWriteResult::kNotEnabled) {
+      EXPECT_TRUE(device->Reads().empty());
+    }
   }
 }
 

@@ -21,6 +21,7 @@
 #include "text/Format.h"
 #include "text/TextCatalog.h"
 #include "text/Texts.h"
+#include "transport/ChipWritesTexts.h"
 #include "transport/DeviceRules.h"
 #include "transport/RecognitionTexts.h"
 
@@ -54,7 +55,8 @@ std::vector<Translation> EveryTranslation() {
                 {"DeviceRules", DeviceRulesTextRows()},
                 {"DeviceSettingTexts", DeviceSettingTextRows()},
                 {"SettingsPagesTexts", SettingsPagesTextRows()},
-                {"RestorePageTexts", RestorePageTextRows()}};
+                {"RestorePageTexts", RestorePageTextRows()},
+                {"ChipWritesTexts", ChipWritesTextRows()}};
   for (const Table& table : tables) {
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
       const TextRow& row = *table.rows[r];

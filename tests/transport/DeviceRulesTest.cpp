@@ -61,8 +61,11 @@ TEST(DeviceRules, EveryKnownIdIsGrantedToTheSeatOnly) {
   }
   for (uint16_t id : KnownHidProductIds()) EXPECT_TRUE(hid.count(id)) << std::hex << id;
   for (uint16_t id : KnownUsbProductIds()) EXPECT_TRUE(usb.count(id)) << std::hex << id;
+  // The ids a device switched over HID comes back with, which the update
+  // follows it to.
+  for (uint16_t id : KnownSwitchedUsbProductIds()) EXPECT_TRUE(usb.count(id)) << std::hex << id;
   EXPECT_EQ(hid.size(), KnownHidProductIds().size());
-  EXPECT_EQ(usb.size(), KnownUsbProductIds().size());
+  EXPECT_EQ(usb.size(), KnownUsbProductIds().size() + KnownSwitchedUsbProductIds().size());
 
   // The HID ids of the recognition searches are among them.
   for (int id : {0x3310, 0x3320, 0x3330, 0x3340, 0x3341, 0x6811, 0x5345, 0x5346, 0xD340, 0x3120, 0x3220}) {

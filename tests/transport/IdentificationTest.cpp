@@ -7,9 +7,10 @@
 #include <string>
 
 #include "device/SubPages.h"
-#include "platform/RealDfu.h"
+#include "platform/ChipDfuEngine.h"
 #include "support/RecordingDesktop.h"
 #include "support/sim/SimHid.h"
+#include "support/sim/SimUsbChip.h"
 #include "text/Format.h"
 #include "text/Texts.h"
 #include "transport/DeviceRules.h"
@@ -592,6 +593,8 @@ TEST_F(Identification, NotFoundSaysWhy) {
     std::string german;
   };
   const std::string rules = GetDeviceRulesPath();
+  sim::SimUsbChipBus chips;
+  platform::ChipDfuEngine chipEngine(chips, sim::FastChipTimings());
   const Case cases[] = {
       {"nothing connected at all", [](sim::SimBus&, platform::Layers&) {},
        "Failed to recognize device. Cannot open USB", "Gerät konnte nicht erkannt werden. " + GetStrCannotOpenUsb(2)},
@@ -604,14 +607,17 @@ TEST_F(Identification, NotFoundSaysWhy) {
        "Gerät konnte nicht erkannt werden. Das Gerät wurde gefunden, kann aber nicht geöffnet werden: Zugriff "
        "verweigert. Installieren Sie die Geräteregeldatei " + rules +
            ", trennen Sie dann das Gerät und schließen Sie es erneut an."},
-      {"a device in normal mode this system cannot read",
-       [](sim::SimBus& bus, platform::Layers& layers) {
-         bus.AddUsbDevice(0x4D10);
-         layers.dfu = platform::RealDfuEngine();
+      {"a chip in normal mode the user may not open",
+       [&](sim::SimBus&, platform::Layers& layers) {
+         chips.AddChip(0x4D10)->SetAccessDenied(true);
+         layers.usb = &chips;
+         layers.dfu = &chipEngine;
        },
-       "Failed to recognize device. The device was found but cannot be read on this system",
-       "Gerät konnte nicht erkannt werden. Das Gerät wurde gefunden, kann auf diesem System aber nicht gelesen "
-       "werden"},
+       "Failed to recognize device. The device was found but cannot be opened: permission denied. Install the "
+       "device rules file " + rules + ", then unplug the device and connect it again.",
+       "Gerät konnte nicht erkannt werden. Das Gerät wurde gefunden, kann aber nicht geöffnet werden: Zugriff "
+       "verweigert. Installieren Sie die Geräteregeldatei " + rules +
+           ", trennen Sie dann das Gerät und schließen Sie es erneut an."},
       {"an unprogrammed device that refuses its identity",
        [](sim::SimBus& bus, platform::Layers&) {
          auto device = bus.AddBlueCoreDevice(0x0001);

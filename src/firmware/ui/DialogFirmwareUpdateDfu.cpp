@@ -17,6 +17,7 @@
 #include "platform/DfuEngine.h"
 #include "text/Format.h"
 #include "text/Texts.h"
+#include "transport/ChipWritesTexts.h"
 #include "transport/HidDiscovery.h"
 #include "transport/KnownDevices.h"
 #include "transport/ModelNames.h"
@@ -64,8 +65,14 @@ void CDialogFirmwareUpdate::DispatchToEngine(CFirmwareJob& job, bool bConfirmed)
   const int nTarget = pMain->m_nDeviceTarget;
   const auto code = [bConfirmed](const char* text) { return bConfirmed ? std::string() : std::string(text); };
   platform::IDfuEngine& engine = platform::Dfu();
-  // An engine that cannot transfer on this system: the device is not touched.
+  // An engine that cannot transfer on this system, or whose changes the user
+  // has not enabled: the device is not touched.
   if (!engine.CanTransfer()) return FailDispatch(job, GetStrUpdateNotSupportedOnSystem);
+  if (!engine.WritesEnabled()) {
+    FailDispatch(job, GetStrChipWritesNotEnabled);
+    pMain->ExplainChipWritesNotEnabled();
+    return;
+  }
 
   // The settings can be archived only while the device runs its firmware.
   const bool bNormalMode = IsInNormalMode(pMain->m_nUsbStatus);

@@ -19,6 +19,7 @@
 #include "text/Format.h"
 #include "text/TextTables.h"
 #include "text/Texts.h"
+#include "transport/ChipWritesTexts.h"
 #include "transport/RecognitionTexts.h"
 
 namespace {
@@ -68,6 +69,7 @@ std::string WriteFailureReason(DeviceWriteResult result, int nLanguage) {
     case DeviceWriteResult::kNoAnswer: return GetStrDeviceNoAnswer(nLanguage);
     case DeviceWriteResult::kRefused: return GetStrDeviceRefusedSettings(nLanguage);
     case DeviceWriteResult::kUnreachable: return GetStrDeviceNotWritable(nLanguage);
+    case DeviceWriteResult::kNotEnabled: return GetStrChipWritesNotEnabled(nLanguage);
     default: return GetStrNotRecognizedDevice(nLanguage);
   }
 }
@@ -171,6 +173,10 @@ void CSettingsPageBase::RunDeviceWrite(DeviceWriteKind kind, const std::function
   pMain->m_bBusy = 0;
   pMain->UpdateUI();
   refresh();
+  if (result == DeviceWriteResult::kNotEnabled) {
+    pMain->ExplainChipWritesNotEnabled();
+    return;
+  }
   CDialogMessageBox box(pMain);
   box.Setup(bNotSame ? GetStrDeviceNotSame(l) : pMain->GetStatusText(), 1, std::nullopt, GetStrOk(l), kWriteBoxSize);
   box.DoModal();
