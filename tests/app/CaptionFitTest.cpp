@@ -26,6 +26,7 @@
 #include "support/UpdateWindowTest.h"
 #include "text/Format.h"
 #include "text/Texts.h"
+#include "transport/ChipWritesTexts.h"
 #include "transport/ModelNames.h"
 #include "transport/RecognitionResult.h"
 #include "transport/RecognitionTexts.h"
@@ -250,6 +251,9 @@ TEST_P(CaptionFit, MessageBoxes) {
        std::nullopt, GetStrOk(l), {400, 165}},
       {"write-not-readable", JoinSentences(GetStrOperationFailed(6, 0, l), GetStrDeviceNotWritable(l), l), 1,
        std::nullopt, GetStrOk(l), {400, 165}},
+      {"chip-writes-not-enabled",
+       GetStrChipWritesHowToEnable("/home/rider/.local/share/OrvalisDeviceManager/OrvalisDeviceManager.ovmgrconf", l),
+       1, std::nullopt, GetStrOk(l), {kChipWritesBoxWidth, kChipWritesBoxHeight}},
       {"write-unread", GetStrSettingsNotRead(kUnreadConfiguration | kUnreadFmRadio | kUnreadSpeedDialAll, l) + "\n" +
                            GetStrOverwriteUnread(l),
        1, GetStrNo(l), GetStrYes(l), {480, 175}},
