@@ -11,6 +11,7 @@ PACKAGES=(
   stm32flash xvfb xauth fonts-noto-cjk fonts-dejavu-core fonts-liberation2
   qt6-svg-dev desktop-file-utils appstream
   qt6-translations-l10n openbox xdotool
+  umockdev libumockdev-dev
 )
 
 SUDO=()
