@@ -419,7 +419,7 @@ TEST_F(LibusbUnderUmockdev, ReadsThePersistentStoreAndGivesTheInterfaceBack) {
   EXPECT_TRUE(chip->Device().Refusals().empty());
 }
 
-TEST_F(LibusbUnderUmockdev, DetachFollowsTheDeviceThroughItsReEnumeration) {
+TEST_F(LibusbUnderUmockdev, AnUpdateFollowsTheDeviceThroughBothReEnumerations) {
   auto chip = Plug(0x5060);
   const std::string file = DfuFile(std::string(1500, 'x'), 0x5060);
   Ends ends;
@@ -438,6 +438,27 @@ TEST_F(LibusbUnderUmockdev, DetachFollowsTheDeviceThroughItsReEnumeration) {
   ASSERT_EQ(devices.size(), 1u);
   EXPECT_EQ(devices[0].place, "1-1") << "the same port";
   EXPECT_EQ(devices[0].productId, 0xD060);
+
+  // The image, its manifestation and the reset after it: the chip comes
+  // back in normal mode with its new firmware.
+  chip->Device().SetNewVersion(43, 0, 0, 0);
+  ASSERT_TRUE(session->StartDownload(file));
+  ASSERT_TRUE(ends.Wait().result);
+  ASSERT_TRUE(session->StartManifest());
+  const platform::DfuStatus applied = ends.Wait();
+  ASSERT_TRUE(applied.result) << applied.result.GetText();
+  EXPECT_EQ(applied.state, platform::kDfuStateRestarting);
+  EXPECT_EQ(chip->Device().Manifests(), 1);
+  EXPECT_EQ(chip->Device().ReceivedImage(), std::string(1500, 'x'));
+  // libusb learns of the new address from the kernel's events, a moment later.
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(usb->ListDevices(devices));
+    if (devices.size() == 1 && devices[0].productId == 0x5060) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_EQ(devices[0].place, "1-1");
+  EXPECT_EQ(devices[0].productId, 0x5060);
   EXPECT_TRUE(chip->Device().Refusals().empty());
 }
 
