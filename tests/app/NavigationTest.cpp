@@ -16,6 +16,7 @@
 
 #include "app/CloseOnSignals.h"
 #include "app/ShellRules.h"
+#include "platform/RealDfu.h"
 #include "support/DialogFixture.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/sim/SimHid.h"
@@ -541,6 +542,17 @@ TEST(SettingsInWindow, LoadedAtStartAndWrittenOnClose) {
   EXPECT_EQ(dlg.SaveSettings(), 1);
   EXPECT_NE(testsupport::ReadFile(file).find("keyUsbVendorId=0x1209\r\n"), std::string::npos);
   SetMakerUsbVendorId(0);
+
+  // The consent to changes through the chip's engine goes to the process's
+  // engine and stays in the file; without the line they are off again.
+  testsupport::WriteFile(file, "keyEnableChipWrites=1\n");
+  dlg.LoadSettings();
+  EXPECT_TRUE(platform::RealDfuWritesEnabled());
+  EXPECT_EQ(dlg.SaveSettings(), 1);
+  EXPECT_NE(testsupport::ReadFile(file).find("keyEnableChipWrites=1\r\n"), std::string::npos);
+  testsupport::WriteFile(file, "keyManagerLanguage=Polish\n");
+  dlg.LoadSettings();
+  EXPECT_FALSE(platform::RealDfuWritesEnabled());
 
   // An unwritable place does not stop the window from closing.
   std::filesystem::remove(file);
