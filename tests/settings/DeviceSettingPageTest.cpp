@@ -28,11 +28,13 @@
 #include "support/GlyphCheck.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/RecordingDesktop.h"
+#include "support/sim/SimHid.h"
 #include "text/Format.h"
 #include "text/TextCatalog.h"
 #include "text/TextTables.h"
 #include "text/Texts.h"
 #include "transport/BlueCorePath.h"
+#include "transport/ChipWritesTexts.h"
 #include "transport/ModelNames.h"
 
 using testsupport::ClickCancel;
@@ -221,6 +223,33 @@ TEST_F(SettingsPage, LeavingWithoutChangesAsksNothing) {
   Dlg().OnBnClickedBack();
   EXPECT_TRUE(m_boxes.empty());
   EXPECT_EQ(Dlg().m_nPage, 3);
+}
+
+// A model whose settings live in its chip's persistent store: until the
+// user has enabled changes through the chip's engine, saving sends nothing,
+// keeps the edit and says how to enable it.
+TEST_F(SettingsPage, SavingThroughTheChipWaitsForTheUsersConsent) {
+  sim::SimBus bus;
+  bus.Dfu().SetWritesEnabled(false);
+  auto chip = bus.AddBlueCoreDevice(0x4D10);
+  chip->SetVersion(39, 0, 0, 0);
+  platform::Layers layers = bus.Layers();
+  layers.desktop = &m_desktop;
+  platform::ScopedLayers scoped(layers);
+  Reach(0x4D10, 3, 9, [](CDeviceProfile& d) { d.m_nHandsfreeVox = 1; });
+  Click(Page().m_btnVoxPhoneDisable);
+  auto watcher = Answer(false);
+  Dlg().OnBnClickedAction();
+
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_NE(m_boxes[0].text.find("\nkeyEnableChipWrites=1\n"), std::string::npos) << m_boxes[0].text;
+  EXPECT_EQ(Dlg().GetStatusText(), GetStrOperationFailed(5, 0, LANG_ENGLISH) + ". " +
+                                        GetStrChipWritesNotEnabled(LANG_ENGLISH));
+  EXPECT_EQ(Dlg().m_nPage, 5);
+  EXPECT_EQ(Edited().m_nHandsfreeVox, 0) << "the edit is kept";
+  EXPECT_TRUE(ActionEnabled());
+  EXPECT_TRUE(chip->Writes().empty());
+  EXPECT_TRUE(chip->Reads().empty()) << "the device is not even asked";
 }
 
 TEST_F(SettingsPage, RowsMoveWithTheFirmware) {
