@@ -542,11 +542,14 @@ TEST_F(ChipEngineTest, StartsThatCannotRun) {
   engine.SetWritesEnabled(false);
   EXPECT_FALSE(session->StartReconfigure(false, true, file));
   engine.SetWritesEnabled(true);
+  chip->IgnoreDetaches(1000000);  // the reconfiguration waits for the button meanwhile
   ASSERT_TRUE(session->StartReconfigure(false, true, file));
+  ASSERT_TRUE(recorder.WaitState(platform::kDfuStateWaiting));
   EXPECT_FALSE(session->StartReconfigure(false, true, file)) << "one activity at a time";
+  chip->IgnoreDetaches(0);
   ASSERT_TRUE(recorder.WaitEnd().result);
   EXPECT_FALSE(session->StartManifest()) << "no image yet";
-  EXPECT_EQ(chip->Detaches(), 1);
+  EXPECT_GE(chip->Detaches(), 1);
 }
 
 TEST_F(ChipEngineTest, TakeOverOfAnotherDeviceOrNone) {
