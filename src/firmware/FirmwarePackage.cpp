@@ -9,11 +9,14 @@
 #include <system_error>
 #include <thread>
 #include <vector>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "firmware/FirmwareJob.h"
 #include "firmware/FirmwareTexts.h"
+#include "platform/DataFolder.h"
 #include "text/Format.h"
 #include "text/Texts.h"
 
@@ -36,19 +39,25 @@ std::uint64_t PartOffset(std::uint32_t nParts, std::uint32_t k) {
   return kPackageHeaderSize + std::uint64_t(kPackageEntrySize) * nParts + std::uint64_t(kPackagePartSize) * k;
 }
 
-// Reads a whole file into a block, on a thread of its own for large files,
-// and tells how far it has got. The file descriptor is closed by Finish.
-class BlockReader {
+constexpr std::size_t kChunk = std::size_t(1) << 20;
+
+// Copies a whole file into a package's bytes, on a thread of its own for
+// large files, and tells how far it has got. Into a private copy the bytes
+// go file to file inside the system (or through one bounded buffer where
+// the system cannot); into a block they are read directly.
+class BytesReader {
  public:
-  BlockReader(int fd, std::uint8_t* pBlock, std::size_t nSize) : m_fd(fd), m_pBlock(pBlock), m_nSize(nSize) {}
-  ~BlockReader() { Finish(); }
-  BlockReader(const BlockReader&) = delete;
-  BlockReader& operator=(const BlockReader&) = delete;
+  enum class Outcome { kDone, kSourceFailed, kCopyFailed };
+
+  BytesReader(int fd, CPackageBytes& bytes) : m_fd(fd), m_bytes(bytes), m_nSize(bytes.Size()) {}
+  ~BytesReader() { Finish(); }
+  BytesReader(const BytesReader&) = delete;
+  BytesReader& operator=(const BytesReader&) = delete;
 
   void Start() {
     if (m_nSize >= kThreadedSize) {
       try {
-        m_thread = std::thread(&BlockReader::Run, this);
+        m_thread = std::thread(&BytesReader::Run, this);
         return;
       } catch (const std::system_error&) {
         // No thread to be had: read here instead.
@@ -57,8 +66,8 @@ class BlockReader {
     Run();
   }
 
-  // Waits until the first nBytes are in the block; false when the reading
-  // failed before.
+  // Waits until the first nBytes are in; false when the reading failed
+  // before.
   bool WaitFor(std::size_t nBytes) {
     std::uint64_t done = m_done.load(std::memory_order_acquire);
     while (done != kFailed && done < nBytes) {
@@ -68,26 +77,55 @@ class BlockReader {
     return done != kFailed;
   }
 
-  // Ends the reading; true when the whole file was read.
-  bool Finish() {
+  // Ends the reading.
+  Outcome Finish() {
     if (m_thread.joinable()) m_thread.join();
-    if (m_fd >= 0) {
-      ::close(m_fd);
-      m_fd = -1;
-    }
-    return m_done.load(std::memory_order_acquire) == m_nSize;
+    if (m_done.load(std::memory_order_acquire) == m_nSize) return Outcome::kDone;
+    return m_bCopyFailed ? Outcome::kCopyFailed : Outcome::kSourceFailed;
   }
 
  private:
   static constexpr std::uint64_t kFailed = ~std::uint64_t(0);
   static constexpr std::size_t kThreadedSize = std::size_t(4) << 20;
-  static constexpr std::size_t kBlock = std::size_t(1) << 20;
+
+  // Moves up to nLength bytes at offset; the bytes moved, 0 at the end of
+  // the file, -1 on failure (m_bCopyFailed set when the copy failed).
+  ssize_t Move(std::size_t offset, std::size_t nLength) {
+    if (!m_bytes.IsCopy()) return ::pread(m_fd, m_bytes.Block() + offset, nLength, off_t(offset));
+    if (m_bSystemCopy) {
+      off_t in = off_t(offset);
+      off_t out = off_t(offset);
+      ssize_t n = -1;
+      do {
+        n = ::copy_file_range(m_fd, &in, m_bytes.CopyFile(), &out, nLength, 0);
+      } while (n < 0 && errno == EINTR);
+      if (n > 0) return n;
+      // Not between these two files (another file system, an old system, a
+      // file system that copies nothing), the end of the file, or a
+      // failure: the buffer tells which.
+      m_bSystemCopy = false;
+    }
+    if (m_buffer.empty()) m_buffer.resize(kChunk);
+    const ssize_t n = ::pread(m_fd, m_buffer.data(), std::min(nLength, m_buffer.size()), off_t(offset));
+    if (n <= 0) return n;
+    for (std::size_t written = 0; written < std::size_t(n);) {
+      const ssize_t w = ::pwrite(m_bytes.CopyFile(), m_buffer.data() + written, std::size_t(n) - written,
+                                 off_t(offset + written));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        m_bCopyFailed = true;
+        return -1;
+      }
+      written += std::size_t(w);
+    }
+    return n;
+  }
 
   void Run() {
     std::size_t done = 0;
     while (done < m_nSize) {
-      ssize_t n = ::read(m_fd, m_pBlock + done, std::min(kBlock, m_nSize - done));
-      if (n < 0 && errno == EINTR) continue;
+      const ssize_t n = Move(done, std::min(kChunk, m_nSize - done));
+      if (n < 0 && errno == EINTR && !m_bCopyFailed) continue;  // an interrupted read
       if (n <= 0) {
         m_done.store(kFailed, std::memory_order_release);
         m_done.notify_all();
@@ -100,8 +138,11 @@ class BlockReader {
   }
 
   int m_fd;
-  std::uint8_t* m_pBlock;
+  CPackageBytes& m_bytes;
   std::size_t m_nSize;
+  bool m_bSystemCopy = true;
+  bool m_bCopyFailed = false;
+  std::vector<std::uint8_t> m_buffer;
   std::atomic<std::uint64_t> m_done{0};
   std::thread m_thread;
 };
@@ -203,40 +244,20 @@ bool CheckRevisionTag(const CPackageHeader& header) {
   return header.nModel == 0 || header.nModel == 0x4210 || header.nModel == 0x4220;
 }
 
-PackageFailure CFirmwarePackage::Load(const std::filesystem::path& path, const PackageRules& rules,
-                                      CFirmwareJob* pJob) {
-  Release();
+namespace {
 
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return PackageFailure::kOpen;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return PackageFailure::kOpen;
-  }
-  const std::uint64_t size = std::uint64_t(st.st_size);
-  if (size < kPackageHeaderSize) {
-    ::close(fd);
-    return PackageFailure::kSize;
-  }
-  if (size > std::uint64_t(SIZE_MAX)) {
-    ::close(fd);
-    return PackageFailure::kAllocate;
-  }
-  std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[std::size_t(size)]);
-  if (!data) {
-    ::close(fd);
-    return PackageFailure::kAllocate;
-  }
-
-  // The file is read into the block while the digests are computed behind
-  // the reading; the verdict is taken in the check's order once the whole
-  // file is in memory.
-  BlockReader reader(fd, data.get(), std::size_t(size));
+// Reads the open file into bytes (sized to the file) and checks it by the
+// rules. bCopyFailed tells a failure of the private copy from one of the
+// file.
+PackageFailure ReadAndCheck(int fd, CPackageBytes& bytes, const PackageRules& rules, CFirmwareJob* pJob,
+                            CPackageHeader& header, bool& bCopyFailed) {
+  const std::uint64_t size = bytes.Size();
+  // The file is copied while the digests are taken behind the copying; the
+  // verdict is given in the check's order once the whole file is read.
+  BytesReader reader(fd, bytes);
   reader.Start();
-  const std::uint8_t* block = data.get();
+  const std::uint8_t* block = bytes.Data();
 
-  CPackageHeader header;
   const std::uint32_t n = reader.WaitFor(kPackageHeaderSize) ? ReadU32(block + 32) : 0;
   const std::uint64_t descriptorEnd = rules.table == PackageTable::kParts ? PartOffset(n, n) : EntryOffset(n);
   const bool bTablesInside = n >= rules.nMinParts && descriptorEnd <= size;
@@ -250,32 +271,37 @@ PackageFailure CFirmwarePackage::Load(const std::filesystem::path& path, const P
   if (bTablesInside && reader.WaitFor(std::size_t(descriptorEnd))) {
     records.resize(n);
     for (std::uint32_t i = 0; i < n; ++i) {
-      const std::uint8_t* rec =
-          block + (rules.table == PackageTable::kParts ? PartOffset(n, i) : EntryOffset(i));
-      const std::uint32_t nOffset = ReadU32(rec + 8);
-      const std::uint32_t nLength = ReadU32(rec + 12);
-      const std::uint8_t* pDigest = rec + (rules.table == PackageTable::kParts ? 296 : 16);
+      const std::size_t rec = rules.table == PackageTable::kParts ? PartOffset(n, i) : EntryOffset(i);
+      const std::uint32_t nOffset = ReadU32(block + rec + 8);
+      const std::uint32_t nLength = ReadU32(block + rec + 12);
+      Md5Digest expected;
+      std::memcpy(expected.data(), block + rec + (rules.table == PackageTable::kParts ? 296 : 16), expected.size());
       if (!RangeInside(nOffset, nLength, size)) break;
       records[i].bInside = true;
       CMd5 md5;
-      constexpr std::size_t kChunk = std::size_t(1) << 20;
       bool bRead = true;
       for (std::size_t at = nOffset, end = std::size_t(nOffset) + nLength; at < end;) {
-        const std::size_t next = std::min(end, at + kChunk);
+        // Steps end on whole chunks of the file, so that the pages read are
+        // given back whole.
+        const std::size_t next = std::min(end, (at / kChunk + 1) * kChunk);
         if (!reader.WaitFor(next)) {
           bRead = false;
           break;
         }
         md5.Update(block + at, next - at);
+        bytes.DropPages(at, next - at);
         at = next;
       }
       if (!bRead) break;
-      const Md5Digest digest = md5.Final();
-      records[i].bDigestMatches = std::memcmp(digest.data(), pDigest, digest.size()) == 0;
+      records[i].bDigestMatches = md5.Final() == expected;
     }
   }
 
-  if (!reader.Finish()) return PackageFailure::kRead;
+  switch (reader.Finish()) {
+    case BytesReader::Outcome::kDone: break;
+    case BytesReader::Outcome::kCopyFailed: bCopyFailed = true; return PackageFailure::kRead;
+    case BytesReader::Outcome::kSourceFailed: return PackageFailure::kRead;
+  }
 
   if (pJob != nullptr && rules.bSetsCheckingStep) pJob->m_nStep = FWSTEP_CHECKING;
 
@@ -305,24 +331,128 @@ PackageFailure CFirmwarePackage::Load(const std::filesystem::path& path, const P
   if (rules.modelRule == PackageModelRule::kTargetAfterDigests && !modelMatches()) {
     return PackageFailure::kModel;
   }
+  return PackageFailure::kNone;
+}
 
-  m_pData = std::move(data);
-  m_nSize = std::size_t(size);
+}  // namespace
+
+PackageFailure CFirmwarePackage::Load(const std::filesystem::path& path, const PackageRules& rules,
+                                      CFirmwareJob* pJob) {
+  Release();
+
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return PackageFailure::kOpen;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return PackageFailure::kOpen;
+  }
+  const std::uint64_t size = std::uint64_t(st.st_size);
+  if (size < kPackageHeaderSize) {
+    ::close(fd);
+    return PackageFailure::kSize;
+  }
+  if (size > std::uint64_t(SIZE_MAX)) {
+    ::close(fd);
+    return PackageFailure::kAllocate;
+  }
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+
+  CPackageBytes bytes;
+  CPackageHeader header;
+  PackageFailure failure = PackageFailure::kAllocate;
+  bool bCopyFailed = true;
+  const std::filesystem::path folder = platform::EnsureDataFolder();
+  if (!folder.empty() && bytes.MakeCopy(folder, std::size_t(size))) {
+    bCopyFailed = false;
+    failure = ReadAndCheck(fd, bytes, rules, pJob, header, bCopyFailed);
+  }
+  // No private copy (or it could not be written whole): into memory.
+  if (bCopyFailed) {
+    bytes = CPackageBytes();
+    bCopyFailed = false;
+    failure = bytes.MakeBlock(std::size_t(size)) ? ReadAndCheck(fd, bytes, rules, pJob, header, bCopyFailed)
+                                                 : PackageFailure::kAllocate;
+  }
+  ::close(fd);
+  if (failure != PackageFailure::kNone) return failure;
+
+  m_bytes = std::move(bytes);
   m_header = header;
   return PackageFailure::kNone;
 }
 
 void CFirmwarePackage::Release() {
-  m_pData.reset();
-  m_nSize = 0;
+  m_bytes = CPackageBytes();
   m_header = CPackageHeader{};
+}
+
+CPackageBytes::~CPackageBytes() { Reset(); }
+
+CPackageBytes::CPackageBytes(CPackageBytes&& other) noexcept { *this = std::move(other); }
+
+CPackageBytes& CPackageBytes::operator=(CPackageBytes&& other) noexcept {
+  if (this != &other) {
+    Reset();
+    m_pData = std::exchange(other.m_pData, nullptr);
+    m_nSize = std::exchange(other.m_nSize, 0);
+    m_nCopy = std::exchange(other.m_nCopy, -1);
+    m_pBlock = std::move(other.m_pBlock);
+  }
+  return *this;
+}
+
+void CPackageBytes::Reset() {
+  if (m_nCopy >= 0) {
+    if (m_pData != nullptr) ::munmap(const_cast<std::uint8_t*>(m_pData), m_nSize);
+    ::close(m_nCopy);
+  }
+  m_pData = nullptr;
+  m_nSize = 0;
+  m_nCopy = -1;
+  m_pBlock.reset();
+}
+
+bool CPackageBytes::MakeCopy(const std::filesystem::path& folder, std::size_t nSize) {
+  Reset();
+  // Unnamed: no other program can open it, and it is gone with the last
+  // descriptor, also when the program ends abruptly.
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  void* map = MAP_FAILED;
+  if (::ftruncate(fd, off_t(nSize)) == 0) map = ::mmap(nullptr, nSize, PROT_READ, MAP_SHARED, fd, 0);
+  if (map == MAP_FAILED) {
+    ::close(fd);
+    return false;
+  }
+  m_nCopy = fd;
+  m_pData = static_cast<const std::uint8_t*>(map);
+  m_nSize = nSize;
+  return true;
+}
+
+bool CPackageBytes::MakeBlock(std::size_t nSize) {
+  Reset();
+  m_pBlock.reset(new (std::nothrow) std::uint8_t[nSize]);
+  if (!m_pBlock) return false;
+  m_pData = m_pBlock.get();
+  m_nSize = nSize;
+  return true;
+}
+
+void CPackageBytes::DropPages(std::size_t nOffset, std::size_t nLength) const {
+  if (m_nCopy < 0 || m_pData == nullptr || nLength == 0) return;
+  static const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+  const std::size_t first = nOffset / page * page;
+  const std::size_t end = std::min(m_nSize, (nOffset + nLength + page - 1) / page * page);
+  ::madvise(const_cast<std::uint8_t*>(m_pData) + first, end - first, MADV_DONTNEED);
 }
 
 CPackageEntry CFirmwarePackage::Entry(std::uint32_t i) const {
   CPackageEntry entry;
   const std::uint64_t at = EntryOffset(i);
-  if (i >= PartCount() || !RangeInside(at, kPackageEntrySize, m_nSize)) return entry;
-  const std::uint8_t* rec = m_pData.get() + at;
+  if (i >= PartCount() || !RangeInside(at, kPackageEntrySize, Size())) return entry;
+  const std::uint8_t* rec = m_bytes.Data() + at;
   entry.nTarget = ReadU32(rec);
   entry.nPartId = ReadU32(rec + 4);
   entry.nOffset = ReadU32(rec + 8);
@@ -334,8 +464,8 @@ CPackageEntry CFirmwarePackage::Entry(std::uint32_t i) const {
 CPackagePart CFirmwarePackage::Part(std::uint32_t k) const {
   CPackagePart part;
   const std::uint64_t at = PartOffset(PartCount(), k);
-  if (k >= PartCount() || !RangeInside(at, kPackagePartSize, m_nSize)) return part;
-  const std::uint8_t* rec = m_pData.get() + at;
+  if (k >= PartCount() || !RangeInside(at, kPackagePartSize, Size())) return part;
+  const std::uint8_t* rec = m_bytes.Data() + at;
   part.nTarget = ReadU32(rec);
   part.nPartId = ReadU32(rec + 4);
   part.nOffset = ReadU32(rec + 8);
@@ -347,12 +477,12 @@ CPackagePart CFirmwarePackage::Part(std::uint32_t k) const {
 
 std::span<const std::uint8_t> CFirmwarePackage::EntryData(std::uint32_t i) const {
   CPackageEntry entry = Entry(i);
-  if (i >= PartCount() || !RangeInside(entry.nOffset, entry.nLength, m_nSize)) return {};
-  return {m_pData.get() + entry.nOffset, entry.nLength};
+  if (i >= PartCount() || !RangeInside(entry.nOffset, entry.nLength, Size())) return {};
+  return {Data() + entry.nOffset, entry.nLength};
 }
 
 std::span<const std::uint8_t> CFirmwarePackage::PartData(std::uint32_t k) const {
   CPackagePart part = Part(k);
-  if (k >= PartCount() || !RangeInside(part.nOffset, part.nLength, m_nSize)) return {};
-  return {m_pData.get() + part.nOffset, part.nLength};
+  if (k >= PartCount() || !RangeInside(part.nOffset, part.nLength, Size())) return {};
+  return {Data() + part.nOffset, part.nLength};
 }

@@ -13,8 +13,18 @@
 //            numbers, 260 bytes not read, MD5 (16 bytes)
 //
 // All integers are unsigned 32-bit little-endian. A package is read whole
-// into memory and checked before anything is sent to a device; every record
-// and every part must lie inside the file.
+// and checked before anything is sent to a device; every record and every
+// part must lie inside the file.
+//
+// What is sent is what was checked: while a package is read, its bytes go
+// into a copy of the program's own, an unnamed file in the data folder that
+// no other program can reach and that is gone once the package is released,
+// and the digests are taken from that copy. The original file may then
+// change or vanish (a drive pulled out during an update) without effect.
+// The copy is mapped into memory and read from there, a few pages at a
+// time, so the memory a check takes does not grow with the package. Where
+// no such file can be made (no data folder, a full disk) the package is
+// read into memory instead.
 
 #include <array>
 #include <cstdint>
@@ -135,8 +145,44 @@ std::int64_t CountFileBytes(const std::filesystem::path& path);
 // 0x4210 or 0x4220.
 bool CheckRevisionTag(const CPackageHeader& header);
 
-// One package, read whole into memory and checked. Not copyable; the block
-// is released by Release or the destructor.
+// The bytes of a loaded package: a read-only mapping of its private copy, or
+// a block of memory. Moves, does not copy; gives its memory or mapping back
+// when destroyed.
+class CPackageBytes {
+ public:
+  CPackageBytes() = default;
+  ~CPackageBytes();
+  CPackageBytes(CPackageBytes&& other) noexcept;
+  CPackageBytes& operator=(CPackageBytes&& other) noexcept;
+
+  // A private copy of nSize bytes in folder, mapped; false when it cannot
+  // be made.
+  bool MakeCopy(const std::filesystem::path& folder, std::size_t nSize);
+  // A block of memory of nSize bytes; false when there is no memory.
+  bool MakeBlock(std::size_t nSize);
+
+  bool IsCopy() const { return m_nCopy >= 0; }
+  // The private copy's file (-1 for a block).
+  int CopyFile() const { return m_nCopy; }
+  const std::uint8_t* Data() const { return m_pData; }
+  std::uint8_t* Block() { return m_pBlock.get(); }
+  std::size_t Size() const { return m_nSize; }
+  // Gives back the pages of [nOffset, nOffset + nLength) that reading has
+  // brought into memory (a copy is read again from its file when needed;
+  // a block keeps its bytes).
+  void DropPages(std::size_t nOffset, std::size_t nLength) const;
+
+ private:
+  void Reset();
+
+  const std::uint8_t* m_pData = nullptr;
+  std::size_t m_nSize = 0;
+  int m_nCopy = -1;
+  std::unique_ptr<std::uint8_t[]> m_pBlock;
+};
+
+// One package, read whole and checked. Not copyable; its bytes are released
+// by Release or the destructor.
 class CFirmwarePackage {
  public:
   CFirmwarePackage() = default;
@@ -147,16 +193,17 @@ class CFirmwarePackage {
   // at least the header, memory, one whole read, (job step 4), model rule,
   // tables inside the file and at least nMinParts records, then each record
   // of the rules' table in order: its bytes inside the file, then its digest.
-  // On success the package holds the file's bytes; on failure it is empty.
-  // pJob, when given, receives step 4 as the rules say.
+  // The digests are taken while the file is read. On success the package
+  // holds the file's bytes; on failure it is empty. pJob, when given,
+  // receives step 4 as the rules say.
   PackageFailure Load(const std::filesystem::path& path, const PackageRules& rules,
                       CFirmwareJob* pJob = nullptr);
 
   void Release();
 
-  bool IsLoaded() const { return m_pData != nullptr; }
-  const std::uint8_t* Data() const { return m_pData.get(); }
-  std::size_t Size() const { return m_nSize; }
+  bool IsLoaded() const { return m_bytes.Data() != nullptr; }
+  const std::uint8_t* Data() const { return m_bytes.Data(); }
+  std::size_t Size() const { return m_bytes.Size(); }
   const CPackageHeader& Header() const { return m_header; }
   std::uint32_t PartCount() const { return m_header.nParts; }
 
@@ -167,7 +214,6 @@ class CFirmwarePackage {
   std::span<const std::uint8_t> PartData(std::uint32_t k) const;
 
  private:
-  std::unique_ptr<std::uint8_t[]> m_pData;
-  std::size_t m_nSize = 0;
+  CPackageBytes m_bytes;
   CPackageHeader m_header;
 };

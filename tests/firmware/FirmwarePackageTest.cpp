@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "firmware/FirmwareJob.h"
 #include "firmware/FirmwarePackage.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/Md5.h"
+#include "platform/DataFolder.h"
 #include "support/PackageBuilder.h"
 #include "support/TempDataFolder.h"
 #include "text/Format.h"
@@ -302,6 +306,61 @@ TEST(PackageFileTest, LargePackagesWithPartsInAnyOrder) {
   EXPECT_EQ(package.Part(0).nPartId, 3u);
   auto data = package.PartData(2);
   EXPECT_EQ(std::string(data.begin(), data.end()), PatternBytes(3 << 20, 1));
+}
+
+// Mappings of this process of files in folder (the package's private copy).
+int MappingsIn(const std::filesystem::path& folder) {
+  std::ifstream maps("/proc/self/maps");
+  int n = 0;
+  for (std::string line; std::getline(maps, line);) {
+    if (line.find(folder.string() + "/") != std::string::npos) ++n;
+  }
+  return n;
+}
+
+// A loaded package holds the bytes it checked: the file may be rewritten,
+// cut or removed (a drive pulled out) while its parts are sent. The bytes
+// live in an unnamed copy in the data folder, or in memory where there is
+// no data folder to be had.
+TEST(PackageFileTest, LoadedBytesStayWhateverBecomesOfTheFile) {
+  const std::string big = PatternBytes(5 << 20, 1);  // read on a thread of its own
+  const std::string small = PatternBytes(300, 2);
+  const PackageImage img = PackageBuilder().Model(0x6010).AddPart(0, 1, big).AddPart(1, 2, small).Build();
+  const PackageRules rules = GetPackageRules(PackageReader::kHid, 0x6010);
+
+  for (const bool bDataFolder : {true, false}) {
+    SCOPED_TRACE(bDataFolder ? "private copy" : "memory");
+    testsupport::TempDataFolder folder;
+    const std::filesystem::path original = folder.File("package.img");
+    testsupport::WriteFile(original, img.bytes);
+    // A data folder below a plain file cannot be made.
+    const std::filesystem::path blocked = folder.File("file") / "IMG";
+    if (!bDataFolder) {
+      testsupport::WriteFile(folder.File("file"), "x");
+      platform::SetDataFolderOverride(blocked);
+    }
+
+    CFirmwarePackage package;
+    ASSERT_EQ(package.Load(original, rules), PackageFailure::kNone);
+    EXPECT_EQ(MappingsIn(folder.Path()), bDataFolder ? 1 : 0);
+    // The copy has no name: the folder holds what it held.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), bDataFolder ? 1 : 2);
+
+    testsupport::WriteFile(original, std::string(img.bytes.size(), '\xEE'));
+    std::filesystem::resize_file(original, 10);
+    std::filesystem::remove(original);
+
+    auto first = package.PartData(0);
+    auto second = package.PartData(1);
+    EXPECT_TRUE(std::string(first.begin(), first.end()) == big);
+    EXPECT_EQ(std::string(second.begin(), second.end()), small);
+    EXPECT_EQ(package.Part(1).nPartId, 2u);
+    EXPECT_EQ(package.Size(), img.bytes.size());
+
+    package.Release();
+    EXPECT_EQ(MappingsIn(folder.Path()), 0);
+    EXPECT_FALSE(std::filesystem::exists(blocked));
+  }
 }
 
 TEST(PackageFileTest, CheckingStepIsWrittenOnceTheFileIsInMemory) {
