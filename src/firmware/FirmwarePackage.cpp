@@ -41,109 +41,130 @@ std::uint64_t PartOffset(std::uint32_t nParts, std::uint32_t k) {
 
 constexpr std::size_t kChunk = std::size_t(1) << 20;
 
-// Copies a whole file into a package's bytes, on a thread of its own for
-// large files, and tells how far it has got. Into a private copy the bytes
-// go file to file inside the system (or through one bounded buffer where
-// the system cannot); into a block they are read directly.
-class BytesReader {
+// Reads a file into a package's bytes chunk by chunk, in file order, and
+// hands each chunk to the checker. Into a private copy the chunks pass
+// through a few buffers (read, written to the copy, then handed over and
+// given back); into a block they are read in place. Large files are read on
+// a thread of their own while the checker works on the chunks before; small
+// ones as the checker asks.
+class ChunkReader {
  public:
   enum class Outcome { kDone, kSourceFailed, kCopyFailed };
+  struct Chunk {
+    const std::uint8_t* pData = nullptr;
+    std::size_t nOffset = 0;
+    std::size_t nLength = 0;
+  };
 
-  BytesReader(int fd, CPackageBytes& bytes) : m_fd(fd), m_bytes(bytes), m_nSize(bytes.Size()) {}
-  ~BytesReader() { Finish(); }
-  BytesReader(const BytesReader&) = delete;
-  BytesReader& operator=(const BytesReader&) = delete;
+  ChunkReader(int fd, CPackageBytes& bytes)
+      : m_fd(fd), m_bytes(bytes), m_nChunks((bytes.Size() + kChunk - 1) / kChunk) {}
+  ~ChunkReader() { Finish(); }
+  ChunkReader(const ChunkReader&) = delete;
+  ChunkReader& operator=(const ChunkReader&) = delete;
 
   void Start() {
-    if (m_nSize >= kThreadedSize) {
-      try {
-        m_thread = std::thread(&BytesReader::Run, this);
-        return;
-      } catch (const std::system_error&) {
-        // No thread to be had: read here instead.
+    if (m_bytes.IsCopy()) m_buffers.resize((m_bytes.Size() >= kThreadedSize ? kBuffers : 1) * kChunk);
+    if (m_bytes.Size() < kThreadedSize) return;
+    try {
+      m_thread = std::thread(&ChunkReader::Run, this);
+    } catch (const std::system_error&) {
+      // No thread to be had: read as the checker asks.
+      if (m_bytes.IsCopy()) m_buffers.resize(kChunk);
+    }
+  }
+
+  // The next chunk in file order; false at the end or when reading failed.
+  // The chunk stays valid until Release.
+  bool Next(Chunk& chunk) {
+    if (m_nTaken >= m_nChunks || m_bFailed) return false;
+    if (!m_thread.joinable()) {
+      m_bFailed = !Read(m_nTaken);
+    } else {
+      std::uint64_t ready = m_nReady.load(std::memory_order_acquire);
+      while (ready != kFailed && ready <= m_nTaken) {
+        m_nReady.wait(ready, std::memory_order_acquire);
+        ready = m_nReady.load(std::memory_order_acquire);
       }
+      m_bFailed = ready == kFailed;
     }
-    Run();
+    if (m_bFailed) return false;
+    chunk.nOffset = m_nTaken * kChunk;
+    chunk.nLength = std::min(kChunk, m_bytes.Size() - chunk.nOffset);
+    chunk.pData = m_bytes.IsCopy() ? Buffer(m_nTaken) : m_bytes.Data() + chunk.nOffset;
+    return true;
   }
 
-  // Waits until the first nBytes are in; false when the reading failed
-  // before.
-  bool WaitFor(std::size_t nBytes) {
-    std::uint64_t done = m_done.load(std::memory_order_acquire);
-    while (done != kFailed && done < nBytes) {
-      m_done.wait(done, std::memory_order_acquire);
-      done = m_done.load(std::memory_order_acquire);
-    }
-    return done != kFailed;
+  // Gives the chunk taken last back.
+  void Release() {
+    m_nTaken += 1;
+    m_nReleased.store(m_nTaken, std::memory_order_release);
+    m_nReleased.notify_all();
   }
 
-  // Ends the reading.
+  // Ends the reading (the chunks not taken are still read).
   Outcome Finish() {
+    Chunk chunk;
+    while (Next(chunk)) Release();
     if (m_thread.joinable()) m_thread.join();
-    if (m_done.load(std::memory_order_acquire) == m_nSize) return Outcome::kDone;
+    if (m_nTaken == m_nChunks && !m_bFailed) return Outcome::kDone;
     return m_bCopyFailed ? Outcome::kCopyFailed : Outcome::kSourceFailed;
   }
 
  private:
   static constexpr std::uint64_t kFailed = ~std::uint64_t(0);
   static constexpr std::size_t kThreadedSize = std::size_t(4) << 20;
+  static constexpr std::size_t kBuffers = 4;
 
-  // Moves up to nLength bytes at offset; the bytes moved, 0 at the end of
-  // the file, -1 on failure (m_bCopyFailed set when the copy failed).
-  ssize_t Move(std::size_t offset, std::size_t nLength) {
-    if (!m_bytes.IsCopy()) return ::pread(m_fd, m_bytes.Block() + offset, nLength, off_t(offset));
-    if (m_bSystemCopy) {
-      off_t in = off_t(offset);
-      off_t out = off_t(offset);
-      ssize_t n = -1;
-      do {
-        n = ::copy_file_range(m_fd, &in, m_bytes.CopyFile(), &out, nLength, 0);
-      } while (n < 0 && errno == EINTR);
-      if (n > 0) return n;
-      // Not between these two files (another file system, an old system, a
-      // file system that copies nothing), the end of the file, or a
-      // failure: the buffer tells which.
-      m_bSystemCopy = false;
+  std::uint8_t* Buffer(std::size_t nIndex) { return m_buffers.data() + (nIndex % (m_buffers.size() / kChunk)) * kChunk; }
+
+  // Reads chunk nIndex into its place (and writes it to the copy).
+  bool Read(std::size_t nIndex) {
+    const std::size_t offset = nIndex * kChunk;
+    const std::size_t length = std::min(kChunk, m_bytes.Size() - offset);
+    std::uint8_t* into = m_bytes.IsCopy() ? Buffer(nIndex) : m_bytes.Block() + offset;
+    for (std::size_t done = 0; done < length;) {
+      const ssize_t n = ::pread(m_fd, into + done, length - done, off_t(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;  // a failure, or the file got shorter
+      done += std::size_t(n);
     }
-    if (m_buffer.empty()) m_buffer.resize(kChunk);
-    const ssize_t n = ::pread(m_fd, m_buffer.data(), std::min(nLength, m_buffer.size()), off_t(offset));
-    if (n <= 0) return n;
-    for (std::size_t written = 0; written < std::size_t(n);) {
-      const ssize_t w = ::pwrite(m_bytes.CopyFile(), m_buffer.data() + written, std::size_t(n) - written,
-                                 off_t(offset + written));
-      if (w < 0 && errno == EINTR) continue;
-      if (w <= 0) {
+    for (std::size_t done = 0; m_bytes.IsCopy() && done < length;) {
+      const ssize_t n = ::pwrite(m_bytes.CopyFile(), into + done, length - done, off_t(offset + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
         m_bCopyFailed = true;
-        return -1;
+        return false;
       }
-      written += std::size_t(w);
+      done += std::size_t(n);
     }
-    return n;
+    return true;
   }
 
   void Run() {
-    std::size_t done = 0;
-    while (done < m_nSize) {
-      const ssize_t n = Move(done, std::min(kChunk, m_nSize - done));
-      if (n < 0 && errno == EINTR && !m_bCopyFailed) continue;  // an interrupted read
-      if (n <= 0) {
-        m_done.store(kFailed, std::memory_order_release);
-        m_done.notify_all();
-        return;
+    const std::size_t nBuffers = m_buffers.size() / kChunk;
+    for (std::size_t i = 0; i < m_nChunks; ++i) {
+      // A buffer is used again once the checker has given it back.
+      std::uint64_t released = m_nReleased.load(std::memory_order_acquire);
+      while (m_bytes.IsCopy() && i >= released + nBuffers) {
+        m_nReleased.wait(released, std::memory_order_acquire);
+        released = m_nReleased.load(std::memory_order_acquire);
       }
-      done += std::size_t(n);
-      m_done.store(done, std::memory_order_release);
-      m_done.notify_all();
+      const bool bRead = Read(i);
+      m_nReady.store(bRead ? i + 1 : kFailed, std::memory_order_release);
+      m_nReady.notify_all();
+      if (!bRead) return;
     }
   }
 
   int m_fd;
   CPackageBytes& m_bytes;
-  std::size_t m_nSize;
-  bool m_bSystemCopy = true;
-  bool m_bCopyFailed = false;
-  std::vector<std::uint8_t> m_buffer;
-  std::atomic<std::uint64_t> m_done{0};
+  std::size_t m_nChunks;
+  std::vector<std::uint8_t> m_buffers;  // copies only
+  std::size_t m_nTaken = 0;             // the checker's side
+  bool m_bFailed = false;               // the checker's side
+  bool m_bCopyFailed = false;           // read after the thread has ended
+  std::atomic<std::uint64_t> m_nReady{0};
+  std::atomic<std::uint64_t> m_nReleased{0};
   std::thread m_thread;
 };
 
@@ -249,65 +270,124 @@ namespace {
 // Reads the open file into bytes (sized to the file) and checks it by the
 // rules. bCopyFailed tells a failure of the private copy from one of the
 // file.
+//
+// The digests are taken from the chunks as they are read: the records are
+// followed in file order, each from the chunk its bytes begin in, a few at
+// a time. Records whose bytes begin before the tables end (or lie in a part
+// of the file already passed, or beyond the few at a time) are digested
+// afterwards from the bytes kept, a chunk at a time.
 PackageFailure ReadAndCheck(int fd, CPackageBytes& bytes, const PackageRules& rules, CFirmwareJob* pJob,
                             CPackageHeader& header, bool& bCopyFailed) {
   const std::uint64_t size = bytes.Size();
-  // The file is copied while the digests are taken behind the copying; the
-  // verdict is given in the check's order once the whole file is read.
-  BytesReader reader(fd, bytes);
-  reader.Start();
   const std::uint8_t* block = bytes.Data();
+  ChunkReader reader(fd, bytes);
+  reader.Start();
 
-  const std::uint32_t n = reader.WaitFor(kPackageHeaderSize) ? ReadU32(block + 32) : 0;
-  const std::uint64_t descriptorEnd = rules.table == PackageTable::kParts ? PartOffset(n, n) : EntryOffset(n);
-  const bool bTablesInside = n >= rules.nMinParts && descriptorEnd <= size;
-
-  // Digest of every record up to the first one that lies outside the file.
+  // Records up to the first one that lies outside the file.
   struct RecordCheck {
-    bool bInside = false;
+    std::uint32_t nOffset = 0;
+    std::uint32_t nLength = 0;
     bool bDigestMatches = false;
   };
   std::vector<RecordCheck> records;
-  if (bTablesInside && reader.WaitFor(std::size_t(descriptorEnd))) {
-    records.resize(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-      const std::size_t rec = rules.table == PackageTable::kParts ? PartOffset(n, i) : EntryOffset(i);
-      const std::uint32_t nOffset = ReadU32(block + rec + 8);
-      const std::uint32_t nLength = ReadU32(block + rec + 12);
-      Md5Digest expected;
-      std::memcpy(expected.data(), block + rec + (rules.table == PackageTable::kParts ? 296 : 16), expected.size());
-      if (!RangeInside(nOffset, nLength, size)) break;
-      records[i].bInside = true;
-      CMd5 md5;
-      bool bRead = true;
-      for (std::size_t at = nOffset, end = std::size_t(nOffset) + nLength; at < end;) {
-        // Steps end on whole chunks of the file, so that the pages read are
-        // given back whole.
-        const std::size_t next = std::min(end, (at / kChunk + 1) * kChunk);
-        if (!reader.WaitFor(next)) {
-          bRead = false;
-          break;
-        }
-        md5.Update(block + at, next - at);
-        bytes.DropPages(at, next - at);
-        at = next;
+  const std::size_t digestAt = rules.table == PackageTable::kParts ? 296 : 16;
+  auto recordAt = [&](std::uint32_t n, std::uint32_t i) -> std::size_t {
+    return rules.table == PackageTable::kParts ? PartOffset(n, i) : EntryOffset(i);
+  };
+  auto settle = [&](std::uint32_t i, CMd5& md5) {
+    const std::uint8_t* stored = block + recordAt(header.nParts, i) + digestAt;
+    const Md5Digest digest = md5.Final();
+    records[i].bDigestMatches = std::memcmp(digest.data(), stored, digest.size()) == 0;
+  };
+
+  std::uint32_t n = 0;
+  bool bTablesInside = false;
+  bool bRecordsKnown = false;
+  std::vector<std::uint32_t> order;     // records by offset
+  std::size_t nNext = 0;                // next in order to begin
+  std::vector<std::uint32_t> later;     // digested once the file is read
+  struct Open {
+    std::uint32_t nIndex;
+    std::size_t nEnd;
+    std::unique_ptr<CMd5> md5;
+  };
+  std::vector<Open> open;
+  constexpr std::size_t kOpenAtOnce = 8;
+
+  ChunkReader::Chunk chunk;
+  for (bool bFirst = true; reader.Next(chunk); bFirst = false, reader.Release()) {
+    const std::size_t chunkEnd = chunk.nOffset + chunk.nLength;
+    if (bFirst) {
+      n = ReadU32(chunk.pData + 32);
+      header.nParts = n;
+      const std::uint64_t descriptorEnd = rules.table == PackageTable::kParts ? PartOffset(n, n) : EntryOffset(n);
+      bTablesInside = n >= rules.nMinParts && descriptorEnd <= size;
+      if (!bTablesInside) bRecordsKnown = true;  // nothing to digest
+    }
+    if (!bRecordsKnown) {
+      const std::uint64_t descriptorEnd = recordAt(n, n);
+      if (chunkEnd < descriptorEnd) continue;
+      // The tables are whole in the bytes kept: the records in file order.
+      for (std::uint32_t i = 0; i < n; ++i) {
+        RecordCheck record;
+        record.nOffset = ReadU32(block + recordAt(n, i) + 8);
+        record.nLength = ReadU32(block + recordAt(n, i) + 12);
+        if (!RangeInside(record.nOffset, record.nLength, size)) break;
+        records.push_back(record);
       }
-      if (!bRead) break;
-      records[i].bDigestMatches = md5.Final() == expected;
+      bytes.DropPages(0, descriptorEnd);
+      order.resize(records.size());
+      for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::stable_sort(order.begin(), order.end(),
+                       [&](std::uint32_t x, std::uint32_t y) { return records[x].nOffset < records[y].nOffset; });
+      bRecordsKnown = true;
+    }
+    // Records that begin in this chunk.
+    for (; nNext < order.size() && records[order[nNext]].nOffset < chunkEnd; ++nNext) {
+      const RecordCheck& record = records[order[nNext]];
+      if (record.nOffset >= chunk.nOffset && open.size() < kOpenAtOnce) {
+        open.push_back({order[nNext], std::size_t(record.nOffset) + record.nLength, std::make_unique<CMd5>()});
+      } else {
+        later.push_back(order[nNext]);
+      }
+    }
+    for (auto it = open.begin(); it != open.end();) {
+      const std::size_t from = std::max<std::size_t>(chunk.nOffset, records[it->nIndex].nOffset);
+      const std::size_t to = std::min(chunkEnd, it->nEnd);
+      if (to > from) it->md5->Update(chunk.pData + (from - chunk.nOffset), to - from);
+      if (it->nEnd > chunkEnd) {
+        ++it;
+        continue;
+      }
+      settle(it->nIndex, *it->md5);
+      it = open.erase(it);
     }
   }
 
   switch (reader.Finish()) {
-    case BytesReader::Outcome::kDone: break;
-    case BytesReader::Outcome::kCopyFailed: bCopyFailed = true; return PackageFailure::kRead;
-    case BytesReader::Outcome::kSourceFailed: return PackageFailure::kRead;
+    case ChunkReader::Outcome::kDone: break;
+    case ChunkReader::Outcome::kCopyFailed: bCopyFailed = true; return PackageFailure::kRead;
+    case ChunkReader::Outcome::kSourceFailed: return PackageFailure::kRead;
+  }
+
+  // Records left: empty ones at the very end of the file, and those put off.
+  for (; nNext < order.size(); ++nNext) later.push_back(order[nNext]);
+  for (const std::uint32_t i : later) {
+    CMd5 md5;
+    for (std::size_t at = records[i].nOffset, end = at + records[i].nLength; at < end;) {
+      const std::size_t next = std::min(end, (at / kChunk + 1) * kChunk);
+      md5.Update(block + at, next - at);
+      bytes.DropPages(at, next - at);
+      at = next;
+    }
+    settle(i, md5);
   }
 
   if (pJob != nullptr && rules.bSetsCheckingStep) pJob->m_nStep = FWSTEP_CHECKING;
 
   std::memcpy(header.szTag.data(), block, kPackageTagSize);
   header.nModel = ReadU32(block + 28);
-  header.nParts = n;
+  bytes.DropPages(0, kPackageHeaderSize);
 
   auto modelMatches = [&] { return header.nModel == std::uint32_t(rules.nExpectedModel); };
   switch (rules.modelRule) {
@@ -324,9 +404,10 @@ PackageFailure ReadAndCheck(int fd, CPackageBytes& bytes, const PackageRules& ru
 
   if (!bTablesInside) return PackageFailure::kBounds;
   for (const RecordCheck& record : records) {
-    if (!record.bInside) return PackageFailure::kBounds;
     if (!record.bDigestMatches) return PackageFailure::kDigest;
   }
+  // The record after the last one kept lies outside the file.
+  if (records.size() < n) return PackageFailure::kBounds;
 
   if (rules.modelRule == PackageModelRule::kTargetAfterDigests && !modelMatches()) {
     return PackageFailure::kModel;

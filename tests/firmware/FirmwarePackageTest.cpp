@@ -308,6 +308,42 @@ TEST(PackageFileTest, LargePackagesWithPartsInAnyOrder) {
   EXPECT_EQ(std::string(data.begin(), data.end()), PatternBytes(3 << 20, 1));
 }
 
+// Records that share their bytes, cover the header or come out of the
+// file's order are digested all the same while a large package is read.
+TEST(PackageFileTest, RecordsSharingBytesOrCoveringTheHeader) {
+  testsupport::TempDataFolder folder;
+  const std::string big = PatternBytes(5 << 20, 1);
+  PackageBuilder builder;
+  builder.Model(0x6010).AddPart(0, 0, big);
+  for (std::uint32_t k = 1; k < 12; ++k) builder.AddPart(0, k, PatternBytes(10, k));
+  PackageImage img = builder.Build();
+  auto point = [](PackageImage& image, std::uint32_t k, std::size_t offset, const std::string& bytes) {
+    image.SetOffset(PackageTableId::kB, k, std::uint32_t(offset));
+    image.SetLength(PackageTableId::kB, k, std::uint32_t(bytes.size()));
+    const auto digest = testsupport::Md5Of(bytes);
+    std::memcpy(image.bytes.data() + image.RecordB(k) + 296, digest.data(), digest.size());
+  };
+  // Records 1 to 9 are the first part again, record 10 the header.
+  for (std::uint32_t k = 1; k < 10; ++k) point(img, k, img.dataOffsets[0], big);
+  point(img, 10, 0, img.bytes.substr(0, 36));
+  PackageImage damaged = img;
+  damaged.FlipDataByte(0, big.size() / 2);
+  PackageImage wrongHeaderDigest = img;
+  wrongHeaderDigest.FlipDigestByte(PackageTableId::kB, 10);
+
+  const PackageRules rules = GetPackageRules(PackageReader::kHid, 0x6010);
+  const std::pair<const PackageImage*, PackageFailure> cases[] = {
+      {&img, PackageFailure::kNone},
+      {&damaged, PackageFailure::kDigest},
+      {&wrongHeaderDigest, PackageFailure::kDigest},
+  };
+  for (const auto& [image, expected] : cases) {
+    testsupport::WriteFile(folder.File("shared.img"), image->bytes);
+    CFirmwarePackage package;
+    EXPECT_EQ(package.Load(folder.File("shared.img"), rules), expected);
+  }
+}
+
 // Mappings of this process of files in folder (the package's private copy).
 int MappingsIn(const std::filesystem::path& folder) {
   std::ifstream maps("/proc/self/maps");
