@@ -19,12 +19,13 @@
 // What is sent is what was checked: while a package is read, its bytes go
 // into a copy of the program's own, an unnamed file in the data folder that
 // no other program can reach and that is gone once the package is released,
-// and the digests are taken from that copy. The original file may then
-// change or vanish (a drive pulled out during an update) without effect.
-// The copy is mapped into memory and read from there, a few pages at a
-// time, so the memory a check takes does not grow with the package. Where
-// no such file can be made (no data folder, a full disk) the package is
-// read into memory instead.
+// and the digests are taken from the very buffers written to that copy. The
+// original file may then change or vanish (a drive pulled out during an
+// update) without effect. The file passes through a few buffers, and the
+// copy is mapped into memory and read from there a few pages at a time, so
+// the memory a check takes does not grow with the package. Where no such
+// file can be made (no data folder, a full disk) the package is read into
+// memory instead.
 
 #include <array>
 #include <cstdint>
