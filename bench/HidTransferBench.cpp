@@ -2,7 +2,11 @@
 // behind a modelled USB full-speed link: interrupt and control transfers of
 // 64-byte packets, one packet per 1 ms frame (each device keeps its own link
 // clock). One benchmark per transfer protocol, each reporting in one run:
-//   link_Bps      payload bytes per second of link time achieved
+//   link_Bps      payload bytes per second of modelled link time: the link
+//                 is not clocked, its frames are counted (every report sent
+//                 or read takes its packets' frames, every wait its time),
+//                 so this tells what the transfer's requests, replies and
+//                 waits cost on such a link, not how fast anything ran
 //   limit_Bps     what the protocol allows on that link:
 //                   standard reports: 1019 payload bytes per 1023-byte report
 //                   (16 packets) and its 67-byte acknowledgement (2 packets)
@@ -11,23 +15,29 @@
 //                   control reports: 58 bytes per 62-byte request (1
 //                   packet), the 1 ms poll interval of the exchange and the
 //                   62-byte reply (1 packet)
-//   of_limit      link_Bps / limit_Bps (the cost of begins, ends, CRC
-//                 checks, finishes and resumes)
-//   cpu_ns_per_MiB  host CPU time of the transfer (package check included)
-//   md5_ns_per_MiB  MD5 of the same amount of data on the same thread
-//   cpu_per_md5   the ratio of the two
-// Transfers with two stages report each stage's link (aux_* for the
-// auxiliary interface) against its own protocol's limit. The device's own
-// waits (readiness, restarts) are not part of the link.
+//   of_limit      link_Bps / limit_Bps: the share of the frames that carry
+//                 payload (the rest: begins, ends, CRC checks, finishes,
+//                 resumes and polls the program sends or waits for)
+//   host_ns_per_MiB  CPU time of the program per MiB sent (the process's
+//                 CPU time, every thread, package check included, less the
+//                 time the simulated devices spent answering)
+//   sim_ns_per_MiB   the simulated devices' time per MiB (left out above)
+//   md5_ns_per_MiB   MD5 of the same amount of data, in this process
+//   host_per_md5  host_ns_per_MiB / md5_ns_per_MiB
+// The simulated devices compare what they receive with what they expect as
+// it comes and keep neither the data nor the requests. Transfers with two
+// stages report each stage's link (aux_* for the auxiliary interface)
+// against its own protocol's limit. The device's own waits (readiness,
+// restarts) are not part of the link. ODM_BENCH_SHORT=1 sends each package
+// once.
 #include <benchmark/benchmark.h>
-
-#include <time.h>
 
 #include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "firmware/ControlReportTransfer.h"
 #include "firmware/FirmwareJob.h"
 #include "firmware/HidAuxPartsTransfer.h"
@@ -66,12 +76,6 @@ class NoWaits : public IUpdateClock {
   void Sleep(int) override {}
 };
 
-double ThreadCpuSeconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
 long long Packets(std::size_t bytes) { return (static_cast<long long>(bytes) + kPacketBytes - 1) / kPacketBytes; }
 
 // Payload bytes per second one chunk of chunkBytes allows when it costs
@@ -85,16 +89,16 @@ const double kShortLimit = LinkLimit(CHidShortReport::kMaxPartData, CHidShortRep
 const double kControlLimit =
     LinkLimit(kControlChunkBytes, CHidControlReport::kSize, CHidControlReport::kSize, kHidControlPollMs);
 
-// MD5 CPU seconds per MiB on this thread.
+// MD5 CPU seconds per MiB in this process.
 double Md5SecondsPerMiB() {
   std::vector<std::uint8_t> block(4 * 256 * 1024, 0x5A);
-  const double start = ThreadCpuSeconds();
+  const double start = bench::ProcessCpuSeconds();
   constexpr int kRounds = 8;
   for (int i = 0; i < kRounds; ++i) {
     Md5Digest digest = ComputeMd5(block.data(), block.size());
     benchmark::DoNotOptimize(digest);
   }
-  return (ThreadCpuSeconds() - start) / (kRounds * double(block.size()) / kMiB);
+  return (bench::ProcessCpuSeconds() - start) / (kRounds * double(block.size()) / kMiB);
 }
 
 // One link whose payload is measured: a device and the bytes it receives
@@ -123,6 +127,9 @@ class TransferBench {
   std::shared_ptr<sim::SimHidDevice> AddDevice(int nProductId) {
     auto device = m_bus.AddHidDevice(std::uint16_t(nProductId));
     device->SetLinkModel(kPacketBytes, kFrameMs);
+    device->SetKeepRequests(false);
+    device->SetOwnTimeMeasured(true);
+    m_devices.push_back(device);
     return device;
   }
   void WritePackage(const testsupport::PackageBuilder& builder) {
@@ -134,6 +141,7 @@ class TransferBench {
 
   void Run(benchmark::State& state, UpdateWorkerFn worker) {
     double cpuSeconds = 0;
+    double simSeconds = 0;
     std::int64_t transfers = 0;
     double payload = 0;
     for (const MeasuredLink& link : m_links) payload += link.payload;
@@ -147,10 +155,13 @@ class TransferBench {
       for (MeasuredLink& link : m_links) link.start = link.device->ElapsedMs();
       state.ResumeTiming();
 
-      const double cpuStart = ThreadCpuSeconds();
+      const double cpuStart = bench::ProcessCpuSeconds();
+      const double simStart = SimSeconds();
       CUpdateWorker w(m_request, m_job, m_page, m_waitingForOk, m_host, m_thread);
       worker(w);
-      cpuSeconds += ThreadCpuSeconds() - cpuStart;
+      const double simSpent = SimSeconds() - simStart;
+      cpuSeconds += bench::ProcessCpuSeconds() - cpuStart - simSpent;
+      simSeconds += simSpent;
 
       state.PauseTiming();
       for (MeasuredLink& link : m_links) link.seconds += double(link.device->ElapsedMs() - link.start) / 1000.0;
@@ -166,11 +177,13 @@ class TransferBench {
       state.counters[p + "limit_Bps"] = link.limit;
       state.counters[p + "of_limit"] = achieved / link.limit;
     }
-    const double cpuPerMiB = cpuSeconds / (double(transfers) * payload / kMiB);
+    const double mib = double(transfers) * payload / kMiB;
+    const double cpuPerMiB = cpuSeconds / mib;
     const double md5PerMiB = Md5SecondsPerMiB();
-    state.counters["cpu_ns_per_MiB"] = cpuPerMiB * 1e9;
+    state.counters["host_ns_per_MiB"] = cpuPerMiB * 1e9;
+    state.counters["sim_ns_per_MiB"] = simSeconds / mib * 1e9;
     state.counters["md5_ns_per_MiB"] = md5PerMiB * 1e9;
-    state.counters["cpu_per_md5"] = md5PerMiB > 0 ? cpuPerMiB / md5PerMiB : 0.0;
+    state.counters["host_per_md5"] = md5PerMiB > 0 ? cpuPerMiB / md5PerMiB : 0.0;
     state.SetBytesProcessed(std::int64_t(payload) * transfers);
   }
 
@@ -178,11 +191,18 @@ class TransferBench {
   std::function<void()> m_beforeEach;
 
  private:
+  double SimSeconds() const {
+    double seconds = 0;
+    for (const auto& device : m_devices) seconds += device->OwnSeconds();
+    return seconds;
+  }
+
   int m_nModel;
   testsupport::TempDataFolder m_data;
   sim::SimBus m_bus;
   platform::ScopedLayers m_layers;
   std::vector<MeasuredLink> m_links;
+  std::vector<std::shared_ptr<sim::SimHidDevice>> m_devices;
   UpdateRequest m_request;
   CFirmwareJob m_job;
   CUpdatePageState m_page;
@@ -199,6 +219,7 @@ void BM_HidPartTransferOverFullSpeedLink(benchmark::State& state) {
   TransferBench bench(kModel);
   auto device = bench.AddDevice(kModel);
   auto transfer = sim::SimFirmwareTransfer::Attach(device);
+  transfer->SetKeepData(false);
   transfer->SetRestart(sim::SimRestart::kOldVersion);
   testsupport::PackageBuilder builder;
   builder.Model(kModel);
@@ -216,6 +237,7 @@ void BM_SingleImageTransferOverFullSpeedLink(benchmark::State& state) {
   TransferBench bench(kModel);
   auto device = bench.AddDevice(kModel);
   auto transfer = sim::SimFirmwareTransfer::Attach(device);
+  transfer->SetKeepData(false);
   transfer->SetForm({true, true});
   const std::string image = testsupport::PatternBytes(kImageBytes, 1);
   testsupport::PackageBuilder builder;
@@ -253,10 +275,12 @@ void BM_TwoStageTransferOverFullSpeedLink(benchmark::State& state) {
   auto device = bench.AddDevice(kModel);
   auto aux = bench.AddDevice(TwoStageAuxProductId(kModel));
   auto transfer = sim::SimFirmwareTransfer::Attach(device);
+  transfer->SetKeepData(false);
   transfer->SetForm({true, true});
   transfer->TakeCommand(0x0F);
   transfer->TakeCommand(0x10);
   auto auxTransfer = sim::SimFirmwareTransfer::Attach(aux);
+  auxTransfer->SetKeepData(false);
   auxTransfer->TakeCommand(0x00);
   const std::string mainImage = testsupport::PatternBytes(kMainBytes, 1);
   const std::string auxImage = testsupport::PatternBytes(kAuxBytes, 2);
@@ -280,6 +304,7 @@ void BM_AuxPartsTransferOverFullSpeedLink(benchmark::State& state) {
   auto device = bench.AddDevice(kModel);
   auto aux = bench.AddDevice(kAuxInterfaceProductId);
   auto transfer = sim::SimFirmwareTransfer::Attach(device);
+  transfer->SetKeepData(false);
   auto auxTransfer = sim::SimControlTransfer::Attach(aux);
   const std::string auxImage = testsupport::PatternBytes(kAuxBytes, 3);
   testsupport::PackageBuilder builder;
@@ -295,12 +320,22 @@ void BM_AuxPartsTransferOverFullSpeedLink(benchmark::State& state) {
   bench.Run(state, HidUpdateThreadAi50);
 }
 
-BENCHMARK(BM_HidPartTransferOverFullSpeedLink)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SingleImageTransferOverFullSpeedLink)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ControlReportTransferOverFullSpeedLink)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TwoStageTransferOverFullSpeedLink)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_AuxPartsTransferOverFullSpeedLink)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const std::pair<const char*, void (*)(benchmark::State&)> transfers[] = {
+      {"BM_HidPartTransferOverFullSpeedLink", BM_HidPartTransferOverFullSpeedLink},
+      {"BM_SingleImageTransferOverFullSpeedLink", BM_SingleImageTransferOverFullSpeedLink},
+      {"BM_ControlReportTransferOverFullSpeedLink", BM_ControlReportTransferOverFullSpeedLink},
+      {"BM_TwoStageTransferOverFullSpeedLink", BM_TwoStageTransferOverFullSpeedLink},
+      {"BM_AuxPartsTransferOverFullSpeedLink", BM_AuxPartsTransferOverFullSpeedLink},
+  };
+  for (const auto& [name, fn] : transfers) {
+    auto* b = benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond);
+    if (bench::ShortMode()) b->Iterations(1);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

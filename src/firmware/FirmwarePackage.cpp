@@ -478,20 +478,18 @@ CPackageBytes& CPackageBytes::operator=(CPackageBytes&& other) noexcept {
     m_pData = std::exchange(other.m_pData, nullptr);
     m_nSize = std::exchange(other.m_nSize, 0);
     m_nCopy = std::exchange(other.m_nCopy, -1);
-    m_pBlock = std::move(other.m_pBlock);
+    m_pBlock = std::exchange(other.m_pBlock, nullptr);
   }
   return *this;
 }
 
 void CPackageBytes::Reset() {
-  if (m_nCopy >= 0) {
-    if (m_pData != nullptr) ::munmap(const_cast<std::uint8_t*>(m_pData), m_nSize);
-    ::close(m_nCopy);
-  }
+  if (m_pData != nullptr) ::munmap(const_cast<std::uint8_t*>(m_pData), m_nSize);
+  if (m_nCopy >= 0) ::close(m_nCopy);
   m_pData = nullptr;
   m_nSize = 0;
   m_nCopy = -1;
-  m_pBlock.reset();
+  m_pBlock = nullptr;
 }
 
 bool CPackageBytes::MakeCopy(const std::filesystem::path& folder, std::size_t nSize) {
@@ -514,9 +512,11 @@ bool CPackageBytes::MakeCopy(const std::filesystem::path& folder, std::size_t nS
 
 bool CPackageBytes::MakeBlock(std::size_t nSize) {
   Reset();
-  m_pBlock.reset(new (std::nothrow) std::uint8_t[nSize]);
-  if (!m_pBlock) return false;
-  m_pData = m_pBlock.get();
+  // Mapped whole at once: one call rather than one fault per page.
+  void* map = ::mmap(nullptr, nSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (map == MAP_FAILED) return false;
+  m_pBlock = static_cast<std::uint8_t*>(map);
+  m_pData = m_pBlock;
   m_nSize = nSize;
   return true;
 }

@@ -166,7 +166,7 @@ class CPackageBytes {
   // The private copy's file (-1 for a block).
   int CopyFile() const { return m_nCopy; }
   const std::uint8_t* Data() const { return m_pData; }
-  std::uint8_t* Block() { return m_pBlock.get(); }
+  std::uint8_t* Block() { return m_pBlock; }
   std::size_t Size() const { return m_nSize; }
   // Gives back the pages of [nOffset, nOffset + nLength) that reading has
   // brought into memory (a copy is read again from its file when needed;
@@ -179,7 +179,7 @@ class CPackageBytes {
   const std::uint8_t* m_pData = nullptr;
   std::size_t m_nSize = 0;
   int m_nCopy = -1;
-  std::unique_ptr<std::uint8_t[]> m_pBlock;
+  std::uint8_t* m_pBlock = nullptr;  // a block: its writable bytes
 };
 
 // One package, read whole and checked. Not copyable; its bytes are released

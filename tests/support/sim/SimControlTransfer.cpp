@@ -1,5 +1,6 @@
 #include "support/sim/SimControlTransfer.h"
 
+#include <array>
 #include <cstdio>
 
 #include "transport/HidReports.h"
@@ -31,12 +32,23 @@ SimRequestRules::Rule ByteIs(size_t at, uint8_t value) {
 
 }  // namespace
 
-uint16_t SimCrc16(const std::string& bytes, uint16_t crc) {
-  for (char c : bytes) {
-    crc = uint16_t(crc ^ (uint8_t(c) << 8));
-    for (int bit = 0; bit < 8; ++bit) crc = uint16_t((crc & 0x8000) != 0 ? (crc << 1) ^ 0x1021 : crc << 1);
-  }
+uint16_t SimCrc16(const uint8_t* bytes, size_t length, uint16_t crc) {
+  // The CRC of each byte value, from the polynomial bit by bit.
+  static const std::array<uint16_t, 256> table = [] {
+    std::array<uint16_t, 256> t{};
+    for (unsigned value = 0; value < 256; ++value) {
+      uint16_t c = uint16_t(value << 8);
+      for (int bit = 0; bit < 8; ++bit) c = uint16_t((c & 0x8000) != 0 ? (c << 1) ^ 0x1021 : c << 1);
+      t[value] = c;
+    }
+    return t;
+  }();
+  for (size_t i = 0; i < length; ++i) crc = uint16_t((crc << 8) ^ table[((crc >> 8) ^ bytes[i]) & 0xFF]);
   return crc;
+}
+
+uint16_t SimCrc16(const std::string& bytes, uint16_t crc) {
+  return SimCrc16(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), crc);
 }
 
 SimControlTransfer::SimControlTransfer(std::weak_ptr<SimHidDevice> device) : m_device(std::move(device)) {}
@@ -137,12 +149,14 @@ SimAnswer SimControlTransfer::Answer(SimHidDevice& device, SimControlStep step, 
       m_bOpen = true;
       m_bVerified = false;
       m_received.clear();
+      m_nReceivedCrc = 0;
       return answer;
     case SimControlStep::kChunk: {
       if (!m_bOpen || m_bVerified) return SimAnswer::Refused("a chunk outside an image");
-      const std::string chunk(request.begin() + kDataAt, request.begin() + long(kDataAt + byte3));
-      m_received += chunk;
-      uint16_t crc = SimCrc16(chunk);
+      const uint8_t* chunk = request.data() + kDataAt;
+      m_received.append(reinterpret_cast<const char*>(chunk), byte3);
+      m_nReceivedCrc = SimCrc16(chunk, byte3, m_nReceivedCrc);
+      uint16_t crc = SimCrc16(chunk, byte3);
       if (fault == SimControlFault::kWrongCrc) crc = uint16_t(crc ^ 0x0101);
       answer.body = {uint8_t(crc & 0xFF), uint8_t(crc >> 8)};
       return answer;
@@ -150,7 +164,7 @@ SimAnswer SimControlTransfer::Answer(SimHidDevice& device, SimControlStep step, 
     case SimControlStep::kImageCrc: {
       if (!m_bOpen) return SimAnswer::Refused("an image CRC outside an image");
       const unsigned sent = request[5] | (request[6] << 8);
-      const unsigned own = SimCrc16(m_received);
+      const unsigned own = m_nReceivedCrc;
       if (sent != own) return SimAnswer::Refused("image CRC " + Hex4(sent) + " for bytes of CRC " + Hex4(own));
       m_bVerified = true;
       return answer;

@@ -16,8 +16,8 @@
 // accepted image CRC and only when the image is the one expected next, whole;
 // the resume request only after a restart, and no new image before it. A
 // request it refuses gets a failure status and is recorded as a refusal of
-// the device. Its CRC is computed here, bit by bit, independently of the
-// host's.
+// the device. Its CRC is computed here, from the polynomial, independently
+// of the host's.
 //
 // After an accepted finish, once its reply has been fetched, the interface
 // restarts: it leaves the bus and comes back (SetRestart), reporting the new
@@ -48,6 +48,7 @@ enum class SimControlFault {
 // The CRC-16 the device computes (polynomial 0x1021, initial 0, no
 // reflection, no final XOR).
 uint16_t SimCrc16(const std::string& bytes, uint16_t crc = 0);
+uint16_t SimCrc16(const uint8_t* bytes, size_t length, uint16_t crc = 0);
 
 class SimControlTransfer {
  public:
@@ -87,6 +88,7 @@ class SimControlTransfer {
   bool m_bOpen = false;          // an image has begun
   bool m_bVerified = false;      // its CRC was accepted
   std::string m_received;        // the open image's bytes
+  uint16_t m_nReceivedCrc = 0;   // and their CRC
   bool m_bAwaitingResume = false;
   std::vector<std::string> m_images;
   int m_nRestarts = 0;

@@ -1,5 +1,6 @@
 #include "support/sim/SimFirmware.h"
 
+#include <cstring>
 #include <optional>
 
 #include "transport/HidReports.h"
@@ -109,6 +110,11 @@ void SimFirmwareTransfer::ComeBack() {
   if (onRestart) onRestart(version);
 }
 
+void SimFirmwareTransfer::SetKeepData(bool keep) {
+  std::lock_guard lock(m_mutex);
+  m_bKeepData = keep;
+}
+
 std::vector<SimReceivedPart> SimFirmwareTransfer::Parts() const {
   std::lock_guard lock(m_mutex);
   return m_parts;
@@ -179,17 +185,23 @@ SimAnswer SimFirmwareTransfer::Answer(SimHidDevice& device, SimTransferStep step
       if (m_expected[m_nAccepted].first != partId) {
         return refuse("where part " + std::to_string(m_expected[m_nAccepted].first) + " comes next");
       }
-      m_parts.push_back({partId, {}, false, false});
+      m_parts.push_back({partId, {}, 0, false, false});
+      m_bOpenMatches = true;
       return SimAnswer::Status(0);
     }
     case SimTransferStep::kData: {
       // The request rules have checked the length against the report.
       const size_t length = (size_t(request[2]) << 8) | request[3];
       if (!open) return refuse("data outside a part");
-      std::string& data = m_parts.back().data;
-      data.append(request.begin() + 4, request.begin() + 4 + long(length));
+      SimReceivedPart& part = m_parts.back();
+      const std::string& expected = m_expected[m_nAccepted].second;
+      const uint8_t* chunk = request.data() + 4;
+      m_bOpenMatches = m_bOpenMatches && part.nBytes + length <= expected.size() &&
+                       std::memcmp(expected.data() + part.nBytes, chunk, length) == 0;
+      if (m_bKeepData) part.data.append(reinterpret_cast<const char*>(chunk), length);
+      part.nBytes += length;
       if (m_form.bMarkedLastChunk) {
-        const bool bEnds = data.size() >= m_expected[m_nAccepted].second.size();
+        const bool bEnds = part.nBytes >= expected.size();
         const bool bMarked = request[1] == HIDCMD_PART_DATA_LAST;
         if (bEnds && !bMarked) return refuse("the chunk that ends the part is not marked as the last");
         if (!bEnds && bMarked) return refuse("a chunk marked as the last before the end of the part");
@@ -205,11 +217,11 @@ SimAnswer SimFirmwareTransfer::Answer(SimHidDevice& device, SimTransferStep step
       SimReceivedPart& part = m_parts.back();
       part.bEnded = true;
       const std::string& expected = m_expected[m_nAccepted].second;
-      if (part.data.size() != expected.size()) {
-        return refuse("part " + std::to_string(part.partId) + " ends after " + std::to_string(part.data.size()) +
+      if (part.nBytes != expected.size()) {
+        return refuse("part " + std::to_string(part.partId) + " ends after " + std::to_string(part.nBytes) +
                       " of its " + std::to_string(expected.size()) + " bytes");
       }
-      if (part.data != expected) return refuse("part " + std::to_string(part.partId) + " differs from the firmware");
+      if (!m_bOpenMatches) return refuse("part " + std::to_string(part.partId) + " differs from the firmware");
       part.bAccepted = true;
       ++m_nAccepted;
       return SimAnswer::Status(0);

@@ -74,7 +74,8 @@ struct SimTransferForm {
 
 struct SimReceivedPart {
   uint8_t partId = 0;
-  std::string data;
+  std::string data;  // empty unless the device keeps the data
+  size_t nBytes = 0;  // bytes received
   bool bEnded = false;
   bool bAccepted = false;  // ended, and the expected part in its place
 };
@@ -108,6 +109,10 @@ class SimFirmwareTransfer : public std::enable_shared_from_this<SimFirmwareTrans
   void OnRestart(std::function<void(const std::array<uint8_t, 4>& version)> action);
   // A device that stayed away comes back now, with the new version.
   void ComeBack();
+  // Whether the received parts keep their bytes (default). Without, each
+  // chunk is compared with the part expected as it arrives and dropped, so
+  // that a long run holds no more than the expected parts.
+  void SetKeepData(bool keep);
 
   // --- observation ---
   std::vector<SimReceivedPart> Parts() const;
@@ -136,6 +141,8 @@ class SimFirmwareTransfer : public std::enable_shared_from_this<SimFirmwareTrans
   std::map<SimTransferStep, int> m_counts;
   int m_nCurrent = 0;  // occurrence of the request being answered
   std::vector<SimReceivedPart> m_parts;
+  bool m_bKeepData = true;
+  bool m_bOpenMatches = true;  // the open part's bytes so far are the expected ones
   size_t m_nAccepted = 0;  // expected parts received whole, in order
   bool m_bRefused = false;
   int m_nFinishes = 0;

@@ -1,6 +1,7 @@
 #include "support/sim/SimHid.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -107,15 +108,19 @@ class SimHidHandle final : public platform::IHidDevice {
   ~SimHidHandle() override { m_device->HandleClosed(); }
 
   int Write(const uint8_t* data, size_t length) override {
+    SimHidDevice::OwnTime time(*m_device);
     return m_device->HandleWrite(m_generation, data, length);
   }
   int Read(uint8_t* data, size_t length, int timeoutMs) override {
+    SimHidDevice::OwnTime time(*m_device);
     return m_device->HandleRead(m_generation, data, length, timeoutMs);
   }
   bool SetOutputReport(const uint8_t* data, size_t length) override {
+    SimHidDevice::OwnTime time(*m_device);
     return m_device->HandleSetOutputReport(m_generation, data, length);
   }
   int GetInputReport(uint8_t* data, size_t length) override {
+    SimHidDevice::OwnTime time(*m_device);
     return m_device->HandleGetInputReport(m_generation, data, length);
   }
   void Pause(int ms) override { m_device->HandlePause(ms); }
@@ -266,6 +271,33 @@ std::vector<std::vector<uint8_t>> SimHidDevice::Requests() const {
   return m_requests;
 }
 
+void SimHidDevice::SetKeepRequests(bool keep) {
+  std::lock_guard lock(m_mutex);
+  m_bKeepRequests = keep;
+  if (!keep) m_requests.clear();
+}
+
+void SimHidDevice::SetOwnTimeMeasured(bool measured) { m_bOwnTimeMeasured = measured; }
+
+double SimHidDevice::OwnSeconds() const { return double(m_nOwnNanoseconds.load()) * 1e-9; }
+
+namespace {
+
+long long SteadyNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+SimHidDevice::OwnTime::OwnTime(SimHidDevice& device) : m_device(device) {
+  if (device.m_bOwnTimeMeasured.load(std::memory_order_relaxed)) m_nStart = SteadyNanoseconds();
+}
+
+SimHidDevice::OwnTime::~OwnTime() {
+  if (m_nStart >= 0) m_device.m_nOwnNanoseconds += SteadyNanoseconds() - m_nStart;
+}
+
 void SimHidDevice::ClearRequests() {
   std::lock_guard lock(m_mutex);
   m_requests.clear();
@@ -346,7 +378,7 @@ bool SimHidDevice::TakeRequestLocked(const uint8_t* data, size_t length, std::op
   if (fault && fault->kind == SimFaultKind::WriteFails) return false;
   if (m_writeFilter && !m_writeFilter(std::vector<uint8_t>(data, data + length))) return false;
   if (m_disconnectAfter > 0) --m_disconnectAfter;
-  m_requests.emplace_back(data, data + length);
+  if (m_bKeepRequests) m_requests.emplace_back(data, data + length);
   return true;
 }
 

@@ -44,6 +44,7 @@
 // call back into the same device's handle.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -206,8 +207,17 @@ class SimHidDevice {
   void Plug();
 
   // --- observation ---
-  // Every output report received, standard, short and control alike.
+  // Every output report received, standard, short and control alike (while
+  // the device keeps them: SetKeepRequests).
   std::vector<std::vector<uint8_t>> Requests() const;
+  // Whether the device keeps every request it receives (default); a long
+  // run keeps none.
+  void SetKeepRequests(bool keep);
+  // Whether the device measures the time it spends answering its handles
+  // (off by default), and that time so far: what the simulated device, not
+  // its host, costs a benchmark.
+  void SetOwnTimeMeasured(bool measured);
+  double OwnSeconds() const;
   // Why the device refused what it refused, in order.
   std::vector<std::string> Refusals() const;
   void ClearRequests();
@@ -234,6 +244,16 @@ class SimHidDevice {
   int OpenGeneration();  // -1 while unplugged
 
   bool GoneLocked(int generation) const;
+  // Counts the time of one call of a handle while the device measures it.
+  class OwnTime {
+   public:
+    explicit OwnTime(SimHidDevice& device);
+    ~OwnTime();
+
+   private:
+    SimHidDevice& m_device;
+    long long m_nStart = -1;
+  };
   // Moves the clock on by the link time of a report of n bytes.
   void AddLinkTimeLocked(size_t n);
   bool TakeRequestLocked(const uint8_t* data, size_t length, std::optional<SimFault>& fault, bool& gone);
@@ -283,6 +303,9 @@ class SimHidDevice {
   // commit repeats it.
   std::optional<std::vector<uint8_t>> m_lastSet;
   std::vector<std::vector<uint8_t>> m_requests;
+  bool m_bKeepRequests = true;
+  std::atomic<bool> m_bOwnTimeMeasured{false};
+  std::atomic<long long> m_nOwnNanoseconds{0};
   int m_openHandles = 0;
   int m_opensTotal = 0;
   int m_repliesRead = 0;
