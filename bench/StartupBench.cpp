@@ -1,77 +1,171 @@
-// Start-up cost: from process start to the main window first shown, against a
-// bare dialog started the same way, in one run. Each iteration starts this
-// executable again in a child mode that shows the window and exits as soon as
-// it has been painted once.
+// Start-up and idle memory of the program against a bare dialog of the same
+// size, in one run. Each iteration starts the two in turn as processes of
+// their own (built the same way, next to this executable: the program from
+// its own main(), so with the real platform layers and settings, and the
+// bare dialog), each in a new temporary home and data folder, never the
+// user's. Both report through a probe built into them (StartupProbe.cpp).
+// Reported (medians over the iterations, times from the process start):
+//   bare_ms, first_ms        the window first painted
+//   welcome_ms               the program's welcome page painted (the page
+//                            comes with the window's first timer tick)
+//   first_x_bare             first_ms against bare_ms, pair by pair
+//   welcome_x_bare           welcome_ms against bare_ms, pair by pair
+//   bare_rss_MiB, rss_MiB    resident memory once idle (after the welcome
+//                            page's update check, which fails at once
+//                            against a closed local port)
+//   rss_x_bare               rss_MiB against bare_rss_MiB, pair by pair
+//   pss_x_bare               the same for proportional memory (shared
+//                            pages divided among the processes using them)
+//   libraries, bare_libraries  shared libraries mapped when idle
+// The windows are drawn by the platform QT_QPA_PLATFORM names (offscreen
+// when unset). ODM_BENCH_MAPS=1 prints both processes' resident memory by
+// mapping after the run. ODM_BENCH_SHORT=1 starts each once.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QDialog>
-#include <QTimer>
-#include <cstdlib>
-#include <cstring>
-#include <spawn.h>
-#include <string>
-#include <sys/wait.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/UpdaterDlg.h"
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
 
-extern char** environ;
+#include "BenchSupport.h"
 
 namespace {
 
-std::string g_self;
+std::filesystem::path g_folder;  // where this executable and the children are
 
-// Child mode: show one window, quit after the first event-loop turn.
-int RunChild(int argc, char** argv, bool bMainWindow) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QApplication app(argc, argv);
-  if (bMainWindow) {
-    CUpdaterDlg dlg;
-    dlg.OnInitDialog();
-    dlg.show();
-    QTimer::singleShot(0, &app, &QApplication::quit);
-    return app.exec();
+// Idle time before the memory is read: past the update check that follows
+// the welcome page by 100 ms.
+constexpr int kIdleMs = 1500;
+
+struct StartReport {
+  bool bOk = false;
+  double firstMs = 0;
+  double widgetMs = 0;
+  double rssMiB = 0;
+  double pssMiB = 0;
+  double libraries = 0;
+  std::string maps;
+};
+
+// Starts one child in a home of its own and reads its probe's report.
+StartReport Start(const char* program, const char* widget, bool bMaps) {
+  StartReport report;
+  bench::TempFolder home("odm-bench-start");
+  const std::filesystem::path data = home.Path() / "data";
+  const std::filesystem::path runtime = home.Path() / "run";
+  std::filesystem::create_directories(data / "OrvalisDeviceManager" / "IMG");
+  std::filesystem::create_directories(runtime);
+  ::chmod(runtime.c_str(), 0700);
+  // The update check goes to a closed local port rather than the network.
+  std::ofstream(data / "OrvalisDeviceManager" / "IMG" / "OrvalisDeviceManager.ovmgrconf")
+      << "keyServerBase=https://127.0.0.1:1/\n";
+
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return report;
+  bench::ChildOptions options;
+  options.args = {(g_folder / program).string()};
+  options.nOutputFd = fds[1];
+  options.env = {"HOME=" + home.Path().string(),
+                 "XDG_DATA_HOME=" + data.string(),
+                 "XDG_CONFIG_HOME=" + (home.Path() / "config").string(),
+                 "XDG_CACHE_HOME=" + (home.Path() / "cache").string(),
+                 "XDG_RUNTIME_DIR=" + runtime.string(),
+                 "ODM_PROBE_FD=" + std::to_string(fds[1]),
+                 "ODM_PROBE_IDLE_MS=" + std::to_string(bench::ShortMode() ? 200 : kIdleMs),
+                 std::string("ODM_PROBE_MAPS=") + (bMaps ? "1" : "0")};
+  if (widget != nullptr) options.env.push_back(std::string("ODM_PROBE_WIDGET=") + widget);
+  if (std::getenv("QT_QPA_PLATFORM") == nullptr) options.env.push_back("QT_QPA_PLATFORM=offscreen");
+  double startSeconds = 0;
+  const pid_t pid = bench::StartChild(options, startSeconds);
+  ::close(fds[1]);
+  std::string text;
+  char buf[4096];
+  ssize_t n = 0;
+  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) text.append(buf, std::size_t(n));
+  ::close(fds[0]);
+  const bench::ChildRun run = bench::Reap(pid, startSeconds);
+  if (!run.Succeeded()) return report;
+
+  std::istringstream lines(text);
+  std::string first;
+  std::getline(lines, first);
+  std::map<std::string, double> values;
+  std::istringstream pairs(first);
+  for (std::string pair; pairs >> pair;) {
+    const std::size_t eq = pair.find('=');
+    if (eq != std::string::npos) values[pair.substr(0, eq)] = std::atof(pair.c_str() + eq + 1);
   }
-  QDialog dlg;
-  dlg.resize(728, 484);
-  dlg.show();
-  QTimer::singleShot(0, &app, &QApplication::quit);
-  return app.exec();
+  if (values["first_paint"] <= 0 || values["widget_paint"] <= 0) return report;
+  report.firstMs = (values["first_paint"] - startSeconds) * 1e3;
+  report.widgetMs = (values["widget_paint"] - startSeconds) * 1e3;
+  report.rssMiB = values["rss_kib"] / 1024.0;
+  report.pssMiB = values["pss_kib"] / 1024.0;
+  report.libraries = values["libraries"];
+  report.maps = text.substr(std::min(text.size(), first.size() + 1));
+  report.bOk = true;
+  return report;
 }
 
-void SpawnChild(benchmark::State& state, const char* mode) {
+void BM_Startup(benchmark::State& state) {
+  const bool bMaps = std::getenv("ODM_BENCH_MAPS") != nullptr;
+  std::vector<double> bare, first, welcome, bareRss, rss, xFirst, xWelcome, xRss, xPss, libs, bareLibs;
+  std::string bareMaps, maps;
   for (auto _ : state) {
-    pid_t pid = 0;
-    char* args[] = {g_self.data(), const_cast<char*>(mode), nullptr};
-    if (posix_spawn(&pid, g_self.c_str(), nullptr, nullptr, args, environ) != 0) {
-      state.SkipWithError("spawn failed");
+    const StartReport b = Start("odm_startup_bare", nullptr, bMaps);
+    const StartReport p = Start("odm_startup_program", "1032", bMaps);
+    if (!b.bOk || !p.bOk) {
+      state.SkipWithError(b.bOk ? "the program did not report" : "the bare dialog did not report");
       return;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      state.SkipWithError("child failed");
-      return;
-    }
+    bare.push_back(b.firstMs);
+    first.push_back(p.firstMs);
+    welcome.push_back(p.widgetMs);
+    bareRss.push_back(b.rssMiB);
+    rss.push_back(p.rssMiB);
+    xFirst.push_back(p.firstMs / b.firstMs);
+    xWelcome.push_back(p.widgetMs / b.firstMs);
+    xRss.push_back(p.rssMiB / b.rssMiB);
+    xPss.push_back(p.pssMiB / b.pssMiB);
+    libs.push_back(p.libraries);
+    bareLibs.push_back(b.libraries);
+    bareMaps = b.maps;
+    maps = p.maps;
+    state.SetIterationTime(p.widgetMs / 1e3);
   }
+  using bench::Median;
+  state.counters["bare_ms"] = Median(bare);
+  state.counters["first_ms"] = Median(first);
+  state.counters["welcome_ms"] = Median(welcome);
+  state.counters["first_x_bare"] = Median(xFirst);
+  state.counters["welcome_x_bare"] = Median(xWelcome);
+  state.counters["bare_rss_MiB"] = Median(bareRss);
+  state.counters["rss_MiB"] = Median(rss);
+  state.counters["rss_x_bare"] = Median(xRss);
+  state.counters["pss_x_bare"] = Median(xPss);
+  state.counters["libraries"] = Median(libs);
+  state.counters["bare_libraries"] = Median(bareLibs);
+  if (bMaps) std::printf("bare dialog, resident KiB by mapping:\n%s\nprogram:\n%s\n", bareMaps.c_str(), maps.c_str());
 }
-
-void BM_StartBareDialog(benchmark::State& state) { SpawnChild(state, "--child-bare"); }
-void BM_StartMainWindow(benchmark::State& state) { SpawnChild(state, "--child-main"); }
-
-BENCHMARK(BM_StartBareDialog)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_StartMainWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--child-main") == 0) return RunChild(argc, argv, true);
-  if (argc > 1 && std::strcmp(argv[1], "--child-bare") == 0) return RunChild(argc, argv, false);
   char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   if (n <= 0) return 1;
-  g_self.assign(buf, size_t(n));
+  g_folder = std::filesystem::path(std::string(buf, std::size_t(n))).parent_path();
+  benchmark::RegisterBenchmark("BM_Startup", BM_Startup)
+      ->Iterations(bench::ShortMode() ? 1 : 15)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
