@@ -16,6 +16,9 @@
 //   rss_x_bare               rss_MiB against bare_rss_MiB, pair by pair
 //   pss_x_bare               the same for proportional memory (shared
 //                            pages divided among the processes using them)
+//   loaded_ms, bare_loaded_ms  the executable's own initialisation reached
+//                            (the shared libraries loaded and linked)
+//   app_ms, bare_app_ms      the application object made
 //   libraries, bare_libraries  shared libraries mapped when idle
 // The windows are drawn by the platform QT_QPA_PLATFORM names (offscreen
 // when unset). ODM_BENCH_MAPS=1 prints both processes' resident memory by
@@ -47,6 +50,8 @@ constexpr int kIdleMs = 1500;
 
 struct StartReport {
   bool bOk = false;
+  double loadedMs = 0;
+  double appMs = 0;
   double firstMs = 0;
   double widgetMs = 0;
   double rssMiB = 0;
@@ -104,6 +109,8 @@ StartReport Start(const char* program, const char* widget, bool bMaps) {
     if (eq != std::string::npos) values[pair.substr(0, eq)] = std::atof(pair.c_str() + eq + 1);
   }
   if (values["first_paint"] <= 0 || values["widget_paint"] <= 0) return report;
+  report.loadedMs = (values["loaded"] - startSeconds) * 1e3;
+  report.appMs = (values["app"] - startSeconds) * 1e3;
   report.firstMs = (values["first_paint"] - startSeconds) * 1e3;
   report.widgetMs = (values["widget_paint"] - startSeconds) * 1e3;
   report.rssMiB = values["rss_kib"] / 1024.0;
@@ -116,6 +123,7 @@ StartReport Start(const char* program, const char* widget, bool bMaps) {
 
 void BM_Startup(benchmark::State& state) {
   const bool bMaps = std::getenv("ODM_BENCH_MAPS") != nullptr;
+  std::vector<double> loaded, bareLoaded, app, bareApp;
   std::vector<double> bare, first, welcome, bareRss, rss, xFirst, xWelcome, xRss, xPss, libs, bareLibs;
   std::string bareMaps, maps;
   for (auto _ : state) {
@@ -125,6 +133,10 @@ void BM_Startup(benchmark::State& state) {
       state.SkipWithError(b.bOk ? "the program did not report" : "the bare dialog did not report");
       return;
     }
+    loaded.push_back(p.loadedMs);
+    bareLoaded.push_back(b.loadedMs);
+    app.push_back(p.appMs);
+    bareApp.push_back(b.appMs);
     bare.push_back(b.firstMs);
     first.push_back(p.firstMs);
     welcome.push_back(p.widgetMs);
@@ -141,6 +153,10 @@ void BM_Startup(benchmark::State& state) {
     state.SetIterationTime(p.widgetMs / 1e3);
   }
   using bench::Median;
+  state.counters["loaded_ms"] = Median(loaded);
+  state.counters["bare_loaded_ms"] = Median(bareLoaded);
+  state.counters["app_ms"] = Median(app);
+  state.counters["bare_app_ms"] = Median(bareApp);
   state.counters["bare_ms"] = Median(bare);
   state.counters["first_ms"] = Median(first);
   state.counters["welcome_ms"] = Median(welcome);

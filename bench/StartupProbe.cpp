@@ -14,7 +14,9 @@
 //   ODM_PROBE_MAPS=1   the report also lists resident memory by mapping
 //
 // The report: one line of "name=value" pairs (times in seconds on the
-// monotonic clock, memory in KiB), then with ODM_PROBE_MAPS one line per
+// monotonic clock: "loaded" when the executable's own initialisation ran,
+// after the shared libraries were loaded; "app" when the application
+// object was made; then the paintings; memory in KiB), then with ODM_PROBE_MAPS one line per
 // mapping, "map <KiB> <name>", largest first.
 #include <QCoreApplication>
 #include <QEvent>
@@ -89,10 +91,13 @@ std::map<std::string, long> ResidentByMapping(int& nLibraries) {
   return rss;
 }
 
+// Taken when the executable's static objects are made.
+const double g_loaded = Now();
+
 class StartupProbe : public QObject {
  public:
   StartupProbe(int fd, QString widget, int idleMs, bool bMaps)
-      : m_fd(fd), m_widget(std::move(widget)), m_idleMs(idleMs), m_bMaps(bMaps) {}
+      : m_fd(fd), m_widget(std::move(widget)), m_idleMs(idleMs), m_bMaps(bMaps), m_app(Now()) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
@@ -118,8 +123,8 @@ class StartupProbe : public QObject {
     std::string out;
     char buf[512];
     std::snprintf(buf, sizeof buf,
-                  "first_paint=%.6f widget_paint=%.6f rss_kib=%ld anon_kib=%ld file_kib=%ld pss_kib=%ld libraries=%d\n",
-                  m_firstPaint, m_widgetPaint, ProcKiB("/proc/self/status", "VmRSS"),
+                  "loaded=%.6f app=%.6f first_paint=%.6f widget_paint=%.6f rss_kib=%ld anon_kib=%ld file_kib=%ld pss_kib=%ld libraries=%d\n",
+                  g_loaded, m_app, m_firstPaint, m_widgetPaint, ProcKiB("/proc/self/status", "VmRSS"),
                   ProcKiB("/proc/self/status", "RssAnon"), ProcKiB("/proc/self/status", "RssFile"),
                   ProcKiB("/proc/self/smaps_rollup", "Pss"), nLibraries);
     out += buf;
@@ -146,6 +151,7 @@ class StartupProbe : public QObject {
   bool m_bMaps;
   bool m_bFirstPending = false;
   bool m_bWidgetPending = false;
+  double m_app;
   double m_firstPaint = 0;
   double m_widgetPaint = 0;
 };
