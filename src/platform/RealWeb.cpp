@@ -1,6 +1,7 @@
 #include "platform/RealWeb.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <mutex>
@@ -16,12 +17,49 @@ const std::string& UserAgent() {
   return agent;
 }
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    std::atexit(curl_global_cleanup);
-  });
+// libcurl and the libraries it brings (TLS, HTTP/2, name lookup: a few
+// dozen) are loaded when the first transfer starts, not with the program:
+// most starts never download anything before the window is up.
+struct CurlLibrary {
+  bool bLoaded = false;
+  CURLcode (*global_init)(long) = nullptr;
+  void (*global_cleanup)() = nullptr;
+  CURL* (*easy_init)() = nullptr;
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+  CURLcode (*easy_perform)(CURL*) = nullptr;
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+  void (*easy_cleanup)(CURL*) = nullptr;
+  const char* (*easy_strerror)(CURLcode) = nullptr;
+};
+
+template <typename F>
+bool Resolve(void* handle, const char* name, F& f) {
+  f = reinterpret_cast<F>(::dlsym(handle, name));
+  return f != nullptr;
+}
+
+// The library, loaded and started once; bLoaded false when it is missing.
+const CurlLibrary& Curl() {
+  static const CurlLibrary lib = [] {
+    CurlLibrary l;
+    void* handle = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return l;
+    l.bLoaded = Resolve(handle, "curl_global_init", l.global_init) &&
+                Resolve(handle, "curl_global_cleanup", l.global_cleanup) &&
+                Resolve(handle, "curl_easy_init", l.easy_init) &&
+                Resolve(handle, "curl_easy_setopt", l.easy_setopt) &&
+                Resolve(handle, "curl_easy_perform", l.easy_perform) &&
+                Resolve(handle, "curl_easy_getinfo", l.easy_getinfo) &&
+                Resolve(handle, "curl_easy_cleanup", l.easy_cleanup) &&
+                Resolve(handle, "curl_easy_strerror", l.easy_strerror);
+    if (!l.bLoaded || l.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+      l.bLoaded = false;
+      return l;
+    }
+    std::atexit([] { Curl().global_cleanup(); });
+    return l;
+  }();
+  return lib;
 }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
@@ -47,13 +85,13 @@ struct Transfer {
   bool Start() {
     if (bStarted) return !bBadStatus && !bStopped;
     bStarted = true;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &nStatus);
+    Curl().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &nStatus);
     if (nStatus < 200 || nStatus > 299) {
       bBadStatus = true;
       return false;
     }
     curl_off_t nLength = -1;
-    if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nLength) != CURLE_OK) nLength = -1;
+    if (Curl().easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &nLength) != CURLE_OK) nLength = -1;
     if (!receiver->OnStart(nLength < 0 ? -1 : static_cast<int64_t>(nLength))) {
       bStopped = true;
       return false;
@@ -110,7 +148,7 @@ WebError ErrorOfCurl(CURLcode code, bool bStarted) {
 
 class CurlWebClient final : public IWebClient {
  public:
-  explicit CurlWebClient(const CurlWebOptions& options) : m_options(options) { InitCurlOnce(); }
+  explicit CurlWebClient(const CurlWebOptions& options) : m_options(options) {}
 
   WebResult Get(const std::string& url, IWebReceiver& receiver) override {
     WebResult result;
@@ -119,7 +157,12 @@ class CurlWebClient final : public IWebClient {
       result.message = "not an http or https address";
       return result;
     }
-    CURL* curl = curl_easy_init();
+    const CurlLibrary& lib = Curl();
+    if (!lib.bLoaded) {
+      result.message = "the transfer library (libcurl.so.4) cannot be loaded";
+      return result;
+    }
+    CURL* curl = lib.easy_init();
     if (curl == nullptr) {
       result.message = "cannot start a transfer";
       return result;
@@ -129,30 +172,30 @@ class CurlWebClient final : public IWebClient {
     t.receiver = &receiver;
     char errorText[CURL_ERROR_SIZE] = {};
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, UserAgent().c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, m_options.nMaxRedirects);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!m_options.strCaFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, m_options.strCaFile.c_str());
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_options.nConnectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, m_options.nLowSpeedBytes);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_options.nLowSpeedSeconds);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::Write);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::Progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib.easy_setopt(curl, CURLOPT_URL, url.c_str());
+    lib.easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
+    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM
+    lib.easy_setopt(curl, CURLOPT_USERAGENT, UserAgent().c_str());
+    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib.easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    lib.easy_setopt(curl, CURLOPT_MAXREDIRS, m_options.nMaxRedirects);
+    lib.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!m_options.strCaFile.empty()) lib.easy_setopt(curl, CURLOPT_CAINFO, m_options.strCaFile.c_str());
+    lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_options.nConnectTimeoutMs);
+    lib.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, m_options.nLowSpeedBytes);
+    lib.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, m_options.nLowSpeedSeconds);
+    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Transfer::Write);
+    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::Progress);
+    lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
-    CURLcode code = curl_easy_perform(curl);
+    CURLcode code = lib.easy_perform(curl);
     // An answer without a body reaches no write callback: decide on it here.
     if (code == CURLE_OK) t.Start();
-    if (t.nStatus == 0) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &t.nStatus);
+    if (t.nStatus == 0) lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &t.nStatus);
     result.httpStatus = static_cast<int>(t.nStatus);
 
     if (t.bBadStatus) {
@@ -165,9 +208,9 @@ class CurlWebClient final : public IWebClient {
       result.error = WebError::None;
     } else {
       result.error = ErrorOfCurl(code, t.bStarted);
-      result.message = errorText[0] != '\0' ? errorText : curl_easy_strerror(code);
+      result.message = errorText[0] != '\0' ? errorText : lib.easy_strerror(code);
     }
-    curl_easy_cleanup(curl);
+    lib.easy_cleanup(curl);
     return result;
   }
 
