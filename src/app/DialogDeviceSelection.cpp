@@ -1,5 +1,6 @@
 #include "app/DialogDeviceSelection.h"
 
+#include <QPainter>
 #include <QTimer>
 
 #include "app/AppUpdateCheck.h"
@@ -24,6 +25,19 @@ std::string CannotConnectText(int nLanguage) {
 
 std::string CannotWriteText(int nLanguage) { return FormatText("%s.", {GetStrCannotOpenFile(nLanguage)}); }
 
+// The picture covering the page, a button without a frame: drawn when it is
+// painted rather than kept as a page-sized image.
+class CPictureButton final : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    PaintWelcomePicture(p, size());
+  }
+};
+
 }  // namespace
 
 CDialogDeviceSelection::CDialogDeviceSelection(QWidget* parent) : CPageDialog(182, parent) {
@@ -43,14 +57,11 @@ CDialogDeviceSelection::~CDialogDeviceSelection() {
 
 void CDialogDeviceSelection::OnInitPage() {
   m_bUpdateChecked = 0;
-  m_btnStart = new QPushButton(this);
+  m_btnStart = new CPictureButton(this);
   m_btnStart->setObjectName("1032");
   m_btnStart->setGeometry(rect());
   m_btnStart->setFlat(true);
   m_btnStart->setFocusPolicy(Qt::NoFocus);
-  m_btnStart->setStyleSheet("QPushButton { border: none; background: white; }");
-  m_btnStart->setIconSize(size());
-  m_btnStart->setIcon(QIcon(DrawWelcomePicture(size())));
   connect(m_btnStart, &QPushButton::clicked, this, [this] { OnBnClickedStart(); });
 }
 

@@ -178,13 +178,12 @@ QPixmap DrawSkin(const QSize& size) {
   return pixmap;
 }
 
-QPixmap DrawWelcomePicture(const QSize& size) {
-  QPixmap pixmap(size.isValid() ? size : QSize(551, 273));
-  pixmap.fill(Qt::white);
-  QPainter p(&pixmap);
+void PaintWelcomePicture(QPainter& p, const QSize& size) {
+  p.save();
+  p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
   p.setRenderHint(QPainter::Antialiasing, true);
   // The lowest fifth stays free for the command buttons over the page.
-  const int w = pixmap.width(), h = pixmap.height() * 4 / 5;
+  const int w = size.width(), h = size.height() * 4 / 5;
   const int mark = qMin(h / 2, w / 3);
   const QRect markRect((w - mark) / 2, h / 10, mark, mark);
   p.drawPixmap(markRect, DrawPicture(PICTURE_LOGO, markRect.size()));
@@ -199,7 +198,7 @@ QPixmap DrawWelcomePicture(const QSize& size) {
   p.setPen(Qt::black);
   p.drawText(QRect(0, road + h / 20, w, h - road), Qt::AlignHCenter | Qt::AlignTop,
              QStringLiteral("Orvalis Device Manager"));
-  return pixmap;
+  p.restore();
 }
 
 namespace {

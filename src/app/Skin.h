@@ -19,8 +19,9 @@ QPixmap DrawSkin(const QSize& size);
 // The flag of UI language nLanguage (0..12; other values: English) at size.
 QPixmap DrawFlag(int nLanguage, const QSize& size);
 
-// The welcome page's picture: the application's mark and the product name.
-QPixmap DrawWelcomePicture(const QSize& size);
+// The welcome page's picture, the application's mark and the product name,
+// on white, drawn into a rect of the given size at the painter's origin.
+void PaintWelcomePicture(QPainter& p, const QSize& size);
 
 // The part of an owner-drawn button's rect its text is drawn in: a pill
 // keeps clear of its rounded ends, a flat button of its edges.
