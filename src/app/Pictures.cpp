@@ -1,5 +1,6 @@
 #include "app/Pictures.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSvgRenderer>
@@ -121,18 +122,38 @@ QPixmap DrawPicture(int nPictureId, const QSize& size) {
   return pixmap;
 }
 
-QIcon ApplicationIcon() {
-  QIcon icon;
-  QSvgRenderer renderer(QStringLiteral(":/application-icon.svg"));
-  if (!renderer.isValid()) return icon;
-  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-    QPixmap pixmap(size, size);
+namespace {
+
+// The icon drawing rendered at the size asked for, when it is asked for:
+// nothing is drawn or kept while no one shows the icon.
+class CApplicationIconEngine final : public QIconEngine {
+ public:
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+    QSvgRenderer renderer(QStringLiteral(":/application-icon.svg"));
+    if (!renderer.isValid()) return;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    renderer.render(painter, rect);
+    painter->restore();
+  }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    QPixmap pixmap(size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    renderer.render(&p);
-    p.end();
-    icon.addPixmap(pixmap);
+    paint(&p, QRect(QPoint(0, 0), size), mode, state);
+    return pixmap;
   }
-  return icon;
-}
+
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    QList<QSize> sizes;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) sizes.append(QSize(size, size));
+    return sizes;
+  }
+
+  QIconEngine* clone() const override { return new CApplicationIconEngine; }
+};
+
+}  // namespace
+
+QIcon ApplicationIcon() { return QIcon(new CApplicationIconEngine); }
