@@ -152,10 +152,9 @@ QPixmap DrawFlag(int nLanguage, const QSize& size) {
   return pixmap;
 }
 
-QPixmap DrawSkin(const QSize& size) {
-  QPixmap pixmap(size);
-  pixmap.fill(Qt::white);
-  QPainter p(&pixmap);
+void PaintSkin(QPainter& p, const QSize& size) {
+  p.save();
+  p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
   const int w = size.width(), h = size.height();
   // Header band: pale face fading to white, closed by a grey rule.
   const int header = h * 38 / 242;
@@ -175,7 +174,7 @@ QPixmap DrawSkin(const QSize& size) {
   // A frame around the captionless window.
   p.setPen(Rgb(skin::kGreyText));
   p.drawRect(QRect(0, 0, w - 1, h - 1));
-  return pixmap;
+  p.restore();
 }
 
 void PaintWelcomePicture(QPainter& p, const QSize& size) {

@@ -13,8 +13,9 @@ class QPushButton;
 class QRect;
 class QString;
 
-// The background of the whole window (control 1001) at the window's size.
-QPixmap DrawSkin(const QSize& size);
+// The background of the whole window (control 1001) at the window's size,
+// drawn at the painter's origin.
+void PaintSkin(QPainter& p, const QSize& size);
 
 // The flag of UI language nLanguage (0..12; other values: English) at size.
 QPixmap DrawFlag(int nLanguage, const QSize& size);

@@ -181,8 +181,12 @@ void CUpdaterDlg::CreateControls() {
   m_staticTabBar->setPalette(tabBar);
   m_staticTabBar->setAutoFillBackground(true);
 
-  m_bmpPageArea = QPixmap(m_staticPageArea->size());
-  m_bmpPageArea.fill(Qt::white);
+  // The page area is white behind the pages (its picture is only a page's
+  // snapshot while the page is away).
+  QPalette pageArea = m_staticPageArea->palette();
+  pageArea.setColor(QPalette::Window, Qt::white);
+  m_staticPageArea->setPalette(pageArea);
+  m_staticPageArea->setAutoFillBackground(true);
 
   // The step button of the current page stays pushed.
   for (QPushButton* step : {m_btnWelcome, m_btnRecognition, m_btnUpdate, m_btnRestore, m_btnSettings}) {
@@ -526,13 +530,13 @@ void CUpdaterDlg::ShowCurrentPage() {
   for (int nPage = 1; nPage <= 7; ++nPage) GetPage(nPage)->hide();
   CPageDialog* pPage = GetPage(m_nPage);
   if (pPage == nullptr) return;
-  m_staticPageArea->setPixmap(m_bmpPageArea);
+  m_staticPageArea->clear();
   pPage->setEnabled(true);
   pPage->show();
 }
 
 void CUpdaterDlg::RestoreCurrentPage() {
-  m_staticPageArea->setPixmap(m_bmpPageArea);
+  m_staticPageArea->clear();
   if (CPageDialog* pPage = GetPage(m_nPage)) {
     pPage->setEnabled(true);
     pPage->show();

@@ -108,8 +108,6 @@ class CUpdaterDlg : public QDialog {
   QListWidget* m_listSubPage = nullptr;  // 1171
   QPushButton* m_btnStatusDetail = nullptr; // 1015
 
-  // Blank picture of the page area (shown behind the pages).
-  QPixmap m_bmpPageArea;
   // The window's icon (the program's icon).
   QIcon m_hIcon;
 

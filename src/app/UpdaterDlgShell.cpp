@@ -71,7 +71,8 @@ bool IsPill(skin::ButtonKind kind) { return kind == skin::ButtonKind::Command ||
 // Skin
 
 void CUpdaterDlg::InstallSkin() {
-  m_staticBackground->setPixmap(DrawSkin(m_staticBackground->size()));
+  // The background is drawn where it is painted, never kept as an image.
+  m_staticBackground->installEventFilter(this);
   QPushButton* drawn[] = {m_btnWelcome,    m_btnRecognition, m_btnUpdate, m_btnRestore,     m_btnSettings,
                           m_btnBack,       m_btnUpdateLink,  m_btnNext,   m_btnRestoreLink, m_btnAction,
                           m_btnAbout,      m_btnClose,       m_btnSubPage1, m_btnSubPage2,  m_btnStatusDetail};
@@ -112,6 +113,11 @@ QRect CUpdaterDlg::CaptionRect(const QWidget* w) const {
 bool CUpdaterDlg::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::Paint:
+      if (watched == m_staticBackground) {
+        QPainter painter(m_staticBackground);
+        PaintSkin(painter, m_staticBackground->size());
+        return true;
+      }
       if (auto* b = qobject_cast<QPushButton*>(watched); b != nullptr && b->parentWidget() == this) {
         OnDrawItem(b);
         return true;
