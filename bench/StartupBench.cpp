@@ -26,9 +26,12 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +50,7 @@ std::filesystem::path g_folder;  // where this executable and the children are
 // Idle time before the memory is read: past the update check that follows
 // the welcome page by 100 ms.
 constexpr int kIdleMs = 1500;
+constexpr double kGiveUpSeconds = 30;
 
 struct StartReport {
   bool bOk = false;
@@ -91,10 +95,22 @@ StartReport Start(const char* program, const char* widget, bool bMaps) {
   double startSeconds = 0;
   const pid_t pid = bench::StartChild(options, startSeconds);
   ::close(fds[1]);
+  // The report, until the child ends; a child that has not ended after
+  // kGiveUpSeconds is ended.
   std::string text;
   char buf[4096];
-  ssize_t n = 0;
-  while ((n = ::read(fds[0], buf, sizeof buf)) > 0) text.append(buf, std::size_t(n));
+  for (;;) {
+    pollfd pfd{fds[0], POLLIN, 0};
+    const int ready = ::poll(&pfd, 1, int(kGiveUpSeconds * 1e3));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) {
+      if (pid > 0) ::kill(pid, SIGKILL);
+      break;
+    }
+    const ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    text.append(buf, std::size_t(n));
+  }
   ::close(fds[0]);
   const bench::ChildRun run = bench::Reap(pid, startSeconds);
   if (!run.Succeeded()) return report;
