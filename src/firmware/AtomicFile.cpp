@@ -1,6 +1,7 @@
 #include "firmware/AtomicFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <system_error>
 #include <unistd.h>
@@ -43,5 +44,17 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
     return false;
   }
   SyncFolder(file.parent_path());
+  return true;
+}
+
+bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace rename: look first.
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(to, ec)) || ec) return false;
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  }
+  SyncFolder(to.parent_path());
   return true;
 }

@@ -10,3 +10,8 @@
 // Writes content to file (created or replaced). False when any step fails;
 // the previous file is then left as it was and the temporary file removed.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content);
+
+// Gives file `from` the name `to` unless a file of that name exists, then
+// makes the rename durable. False (nothing renamed) when `to` exists or the
+// rename fails.
+bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);

@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::uint8_t kCmdBeforeFinish = 0x52;
 constexpr std::uint8_t kCmdAfterRestart = 0x53;
+// Ends the second image of the camera family.
+constexpr std::uint8_t kCmdSecondImageDone = 0x47;
 // Byte 3 of the checksum requests: the checksum's bytes that follow.
 constexpr std::uint8_t kCrcBytes = 2;
 
@@ -53,13 +55,39 @@ class CAuxChipTransfer {
     return aux || Fail("[14]");
   }
 
+  // The second image: part 1, always checksummed; any step of a chunk that
+  // fails ends the pass at once, and the image's checksum decides.
+  bool RunSecond(const HidHandle& aux) {
+    CHidReply reply;
+    ExchangeHidCommand(aux, HIDCMD_PART_BEGIN, reply, 1);  // its answer says nothing
+    bool bTaken = false;
+    for (int nPass = 0; nPass < kAuxCrcTries && !bTaken; ++nPass) {
+      std::uint16_t imageCrc = 0;
+      for (std::size_t at = 0; at < m_image.size();) {
+        const std::span<const std::uint8_t> chunk = ChunkAt(at);
+        if (!SendChunk(aux, chunk, nullptr, nullptr) ||
+            !SendChecksum(aux, HIDCMD_AUX_CHUNK_CRC, CalcCrc16(chunk.data(), int(chunk.size())))) {
+          break;
+        }
+        imageCrc = UpdateCrc16(imageCrc, chunk.data(), int(chunk.size()));
+        at += chunk.size();
+      }
+      if (m_w.Stopping()) return false;
+      bTaken = SendChecksum(aux, HIDCMD_AUX_PART_CRC, imageCrc);
+    }
+    if (!bTaken) return Fail("[15]");
+    ExchangeHidCommand(aux, kCmdSecondImageDone, reply);  // its answer says nothing
+    return true;
+  }
+
  private:
   bool Fail(const std::string& code) {
     if (!m_w.Stopping()) m_w.SetFailure(GetStrCannotGetStatus, code + m_tag);
     return false;
   }
 
-  // One chunk as a data request, written and acknowledged.
+  // One chunk as a data request, written and acknowledged (the failure
+  // written with its code when one is given).
   bool SendChunk(const HidHandle& aux, std::span<const std::uint8_t> chunk, const char* writeCode,
                  const char* ackCode) {
     if (m_w.Stopping()) return false;
@@ -68,8 +96,8 @@ class CAuxChipTransfer {
     m_request[2] = std::uint8_t(chunk.size() >> 8);
     m_request[3] = std::uint8_t(chunk.size() & 0xFF);
     std::memcpy(m_request.Data() + 4, chunk.data(), chunk.size());
-    if (!WriteHidReport(aux, m_request)) return Fail(writeCode);
-    if (!ReadHidAck(aux)) return Fail(ackCode);
+    if (!WriteHidReport(aux, m_request)) return writeCode != nullptr && Fail(writeCode);
+    if (!ReadHidAck(aux)) return ackCode != nullptr && Fail(ackCode);
     return true;
   }
 
@@ -131,4 +159,9 @@ bool AuxChipTakesChecksums(int nMajor, int nMinor, int nType, int nNumber) {
 bool TransferAuxChipImage(CUpdateWorker& w, const HidHandle& main, std::span<const std::uint8_t> image,
                           const std::string& tag, HidHandle& aux) {
   return CAuxChipTransfer(w, main, image, tag).Run(aux);
+}
+
+bool TransferSecondAuxImage(CUpdateWorker& w, const HidHandle& aux, std::span<const std::uint8_t> image,
+                            const std::string& tag) {
+  return CAuxChipTransfer(w, aux, image, tag).RunSecond(aux);
 }

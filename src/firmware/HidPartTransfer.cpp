@@ -3,18 +3,37 @@
 #include <vector>
 
 #include "device/Version.h"
+#include "firmware/CameraCardPhase.h"
 #include "firmware/FirmwarePackage.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/HidWorkerSteps.h"
+#include "firmware/PromptLanguage.h"
 #include "text/Format.h"
 #include "text/TextUtil.h"
 #include "text/Texts.h"
 #include "transport/HidChannel.h"
 #include "transport/HidDiscovery.h"
+#include "transport/VoicePromptLanguage.h"
 
 namespace {
 
-enum class Family { kHid, kDualHid, kRevision };
+enum class Family { kHid, kDualHid, kRevision, kCard };
+
+// Card-capable models that finish without the press-and-hold prompt and
+// without the readiness question. Sorted.
+constexpr int kQuietFinishModels[] = {
+    0x3050, 0x3060, 0x3070, 0x3080, 0x3310, 0x3330, 0x4050, 0x5424, 0x5426, 0x5428, 0x5430, 0x5432, 0x5434,
+    0x5534, 0x5564, 0x5570, 0x5576, 0x5720, 0x6112, 0x6114, 0x6310, 0x6320, 0x6330, 0x6335, 0x6340, 0x6400,
+};
+// Card-capable models told the page's voice-prompt language after the parts.
+constexpr int kCardLanguageModels[] = {0x3310, 0x3330};
+// The quiet finish's pause before the restart wait.
+constexpr int kQuietFinishPauseMs = 500;
+
+template <typename Table>
+bool Contains(const Table& table, int nModel) {
+  return std::binary_search(std::begin(table), std::end(table), nModel);
+}
 
 // One part as the transfer sends it.
 struct PartRecord {
@@ -47,9 +66,12 @@ class CHidPartTransfer {
     if (m_family == Family::kRevision && !CheckRevisionRule()) return m_w.FailureExit();
     if (!LoadPackage()) return m_w.FailureExit();
     m_w.Job().m_nStep = FWSTEP_PREPARED;
-    if (!m_w.ArchiveSettings(m_family != Family::kHid)) return;  // the window closes
+    if (!m_w.ArchiveSettings(m_family == Family::kDualHid || m_family == Family::kRevision)) return;  // the window closes
     m_w.SetRunning();
     m_w.BeginTransfer();
+    if (m_bCardModel && !RunCardPhase(m_w, m_w.Request().hHidDevice, m_package, CardSequence::kHidCard)) {
+      return m_w.Stopping() ? void() : m_w.FailureExit();
+    }
     bool bFinishFirst = false;
     bool bFinishSecond = false;
     for (const PartRecord& part : m_parts) {
@@ -59,7 +81,17 @@ class CHidPartTransfer {
       if (!SendPart(part)) return m_w.FailureExit();
     }
     const FailureCodes& codes = Codes();
-    if (m_family == Family::kHid) {
+    const int nModel = m_w.Request().nDeviceTarget;
+    if (m_family == Family::kCard && Contains(kCardLanguageModels, nModel)) {
+      // Not looked at: the firmware is in either way.
+      SetVoicePromptLanguage(m_w.Request().hHidDevice, GetPromptLanguageIdByNameEx(m_w.Request().firmwareLanguage));
+    }
+    if (m_family == Family::kCard && Contains(kQuietFinishModels, nModel)) {
+      if (bFinishFirst && !Finish(m_w.Request().hHidDevice, codes.finish)) return m_w.FailureExit();
+      if (!m_w.Sleep(kQuietFinishPauseMs) || !m_w.Sleep(kHidRestartWaitMs)) return;
+      m_w.Job().m_nStep = FWSTEP_RESTARTING;
+      m_w.Job().m_bHoldPrompt = 0;
+    } else if (m_family == Family::kHid || m_family == Family::kCard) {
       m_w.Job().m_bHoldPrompt = 1;
       if (!WaitUntilReady()) return m_w.Stopping() ? void() : m_w.FailureExit();
       if (bFinishFirst && !Finish(m_w.Request().hHidDevice, codes.finish)) return m_w.FailureExit();
@@ -79,6 +111,7 @@ class CHidPartTransfer {
 
  private:
   const FailureCodes& Codes() const { return m_family == Family::kHid ? kHidCodes : kNoCodes; }
+  const char* NotReadyCode() const { return m_family == Family::kHid ? kNotReadyCode : ""; }
 
   void Fail(const char* code) { m_w.SetFailure(GetStrCannotGetStatus, code); }
 
@@ -98,9 +131,13 @@ class CHidPartTransfer {
   bool LoadPackage() {
     const PackageReader reader = m_family == Family::kHid        ? PackageReader::kHid
                                  : m_family == Family::kDualHid ? PackageReader::kDualHid
+                                 : m_family == Family::kCard    ? PackageReader::kHidCard
                                                                 : PackageReader::kHidRevision;
     if (!LoadWorkerPackage(m_w, m_package, reader)) return false;
-    for (std::uint32_t k = 0; k < m_package.PartCount(); ++k) {
+    // A card model's third part goes to its memory card, and what follows
+    // it nowhere.
+    const std::uint32_t nParts = m_bCardModel ? std::min(m_package.PartCount(), kCardPartRecord) : m_package.PartCount();
+    for (std::uint32_t k = 0; k < nParts; ++k) {
       if (m_family == Family::kRevision) {
         const CPackageEntry e = m_package.Entry(k);
         m_parts.push_back({e.nTarget, e.nPartId, m_package.EntryData(k)});
@@ -120,7 +157,7 @@ class CHidPartTransfer {
     const FailureCodes& codes = Codes();
     HidImageForm form;
     form.nBeginByte = std::uint8_t(part.nPartId & 0xFF);
-    form.bClear = false;
+    form.bClear = m_family == Family::kCard;
     return SendHidImage(m_w, Interface(part.nTarget), m_request, part.data, form,
                         {"", codes.chunkWrite, codes.chunkAck, codes.partEnd});
   }
@@ -133,7 +170,7 @@ class CHidPartTransfer {
     const HidReadiness readiness =
         WaitUntilHidReady(m_w, m_w.Request().hHidDevice, m_request, m_reply,
                           {HIDCMD_QUERY_READY, kReadyPollMs, kReadyWaitMs, kReadyFailedExchanges});
-    if (readiness == HidReadiness::kNotReady) Fail(kNotReadyCode);
+    if (readiness == HidReadiness::kNotReady) Fail(NotReadyCode());
     return readiness == HidReadiness::kReady;
   }
 
@@ -147,6 +184,7 @@ class CHidPartTransfer {
 
   CUpdateWorker& m_w;
   Family m_family;
+  bool m_bCardModel = m_family == Family::kCard && FindCardFileSet(m_w.Request().nDeviceTarget) != nullptr;
   CFirmwarePackage m_package;
   std::vector<PartRecord> m_parts;
   // One request and one reply, reused for every report: the bytes a request
@@ -189,3 +227,5 @@ void HidUpdateThread(CUpdateWorker& worker) { CHidPartTransfer(worker, Family::k
 void DualHidUpdateThread(CUpdateWorker& worker) { CHidPartTransfer(worker, Family::kDualHid).Run(); }
 
 void HidUpdateThreadRevision(CUpdateWorker& worker) { CHidPartTransfer(worker, Family::kRevision).Run(); }
+
+void HidCardUpdateThread(CUpdateWorker& worker) { CHidPartTransfer(worker, Family::kCard).Run(); }

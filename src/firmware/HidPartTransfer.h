@@ -16,6 +16,14 @@
 //   HidUpdateThreadRevision  as the dual one with table-A parts and the tag
 //                            rule; devices of hardware revision 16 and 27
 //                            refuse packages older than 1.7.5 (by file name).
+//   HidCardUpdateThread      as HidUpdateThread with every request cleared
+//                            first and no step codes; the camera models run
+//                            the memory-card phase first (CameraCardPhase.h)
+//                            and send only their first two parts over HID;
+//                            two models are told the page's voice-prompt
+//                            language after the parts; the quiet-finish
+//                            models are finished without the readiness
+//                            question and the press-and-hold prompt.
 //
 // Part targets: 0 and 2 go to the first interface, every other value to the
 // second; target 0 marks the first and target 1 the second interface for the
@@ -45,6 +53,7 @@ constexpr int kDualHidRestartWaitMs = 5000;
 void HidUpdateThread(CUpdateWorker& worker);
 void DualHidUpdateThread(CUpdateWorker& worker);
 void HidUpdateThreadRevision(CUpdateWorker& worker);
+void HidCardUpdateThread(CUpdateWorker& worker);
 
 // The hardware-revision model's version of a package, read from its file
 // name: the name after the last '/' or '\\', trailing characters of ".img"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "firmware/CameraUpdate.h"
 #include "firmware/ControlReportTransfer.h"
 #include "firmware/HidAuxPartsTransfer.h"
 #include "firmware/HidImageTransfer.h"
@@ -101,6 +102,8 @@ UpdateWorkerFn GetUpdateWorker(UpdatePath path) {
     case UpdatePath::kHidAi50: return HidUpdateThreadAi50;
     case UpdatePath::kHidLanguage: return HidUpdateThreadLanguage;
     case UpdatePath::kTwoChip: return TwoChipUpdateThread;
+    case UpdatePath::kCamera: return CameraUpdateThread;
+    case UpdatePath::kHidCard: return HidCardUpdateThread;
     default: return nullptr;
   }
 }

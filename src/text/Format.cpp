@@ -84,6 +84,10 @@ std::string JoinSentences(std::string_view first, std::string_view second, int n
   return Joined(first, WritesWithoutBlanks(nLanguage) ? "\u3002" : ". ", second);
 }
 
+std::string EndSentence(std::string_view sentence, int nLanguage) {
+  return Joined(sentence, WritesWithoutBlanks(nLanguage) ? "\u3002" : ".", "");
+}
+
 std::string JoinAfterSentence(std::string_view sentence, std::string_view more, int nLanguage) {
   return Joined(sentence, WritesWithoutBlanks(nLanguage) ? "" : " ", more);
 }

@@ -32,6 +32,10 @@ std::string JoinSentences(std::string_view first, std::string_view second, int n
 // and Chinese directly.
 std::string JoinAfterSentence(std::string_view sentence, std::string_view more, int nLanguage);
 
+// A sentence with its full stop: "sentence.", in Japanese and Chinese
+// "sentence\u3002".
+std::string EndSentence(std::string_view sentence, int nLanguage);
+
 // What stands between a label and its value in UI language nLanguage: ": ",
 // in French "\u00A0: " (a no-break space before the colon), in Japanese and
 // Chinese the full-width "\uFF1A" with no blank.
