@@ -20,6 +20,15 @@ constexpr std::uint8_t kCmdSecondImageDone = 0x47;
 // Byte 3 of the checksum requests: the checksum's bytes that follow.
 constexpr std::uint8_t kCrcBytes = 2;
 
+// The codes of a checksummed image's failures.
+struct ChecksummedCodes {
+  const char* chunkWrite;
+  const char* chunkAck;
+  const char* checksum;  // refused kAuxCrcTries times
+};
+constexpr ChecksummedCodes kFirstImageCodes = {"[9][2]", "[10][2]", "[10][3]"};
+constexpr ChecksummedCodes kSecondImageCodes = {"[15]", "[15]", "[15]"};
+
 class CAuxChipTransfer {
  public:
   CAuxChipTransfer(CUpdateWorker& w, const HidHandle& main, std::span<const std::uint8_t> image,
@@ -38,7 +47,7 @@ class CAuxChipTransfer {
                                 ? AuxChipTakesChecksums(version[3], version[4], version[5], version[6])
                                 : AuxChipTakesChecksums(1, 0, 0, 0);
     if (!ExchangeHidCommand(aux, HIDCMD_PART_BEGIN, reply)) return Fail("[8]");
-    if (!(bChecksums ? SendChecksummed(aux) : SendPlain(aux))) return false;
+    if (!(bChecksums ? SendChecksummed(aux, kFirstImageCodes) : SendPlain(aux))) return false;
     if (!ExchangeHidCommand(aux, HIDCMD_PART_END, reply)) return Fail("[11]");
 
     if (!m_w.Sleep(kAuxFinishPauseMs)) return false;
@@ -55,27 +64,11 @@ class CAuxChipTransfer {
     return aux || Fail("[14]");
   }
 
-  // The second image: part 1, always checksummed; any step of a chunk that
-  // fails ends the pass at once, and the image's checksum decides.
+  // The second image: part 1, always checksummed, no end.
   bool RunSecond(const HidHandle& aux) {
     CHidReply reply;
     ExchangeHidCommand(aux, HIDCMD_PART_BEGIN, reply, 1);  // its answer says nothing
-    bool bTaken = false;
-    for (int nPass = 0; nPass < kAuxCrcTries && !bTaken; ++nPass) {
-      std::uint16_t imageCrc = 0;
-      for (std::size_t at = 0; at < m_image.size();) {
-        const std::span<const std::uint8_t> chunk = ChunkAt(at);
-        if (!SendChunk(aux, chunk, nullptr, nullptr) ||
-            !SendChecksum(aux, HIDCMD_AUX_CHUNK_CRC, CalcCrc16(chunk.data(), int(chunk.size())))) {
-          break;
-        }
-        imageCrc = UpdateCrc16(imageCrc, chunk.data(), int(chunk.size()));
-        at += chunk.size();
-      }
-      if (m_w.Stopping()) return false;
-      bTaken = SendChecksum(aux, HIDCMD_AUX_PART_CRC, imageCrc);
-    }
-    if (!bTaken) return Fail("[15]");
+    if (!SendChecksummed(aux, kSecondImageCodes)) return false;
     ExchangeHidCommand(aux, kCmdSecondImageDone, reply);  // its answer says nothing
     return true;
   }
@@ -86,8 +79,7 @@ class CAuxChipTransfer {
     return false;
   }
 
-  // One chunk as a data request, written and acknowledged (the failure
-  // written with its code when one is given).
+  // One chunk as a data request, written and acknowledged.
   bool SendChunk(const HidHandle& aux, std::span<const std::uint8_t> chunk, const char* writeCode,
                  const char* ackCode) {
     if (m_w.Stopping()) return false;
@@ -96,8 +88,8 @@ class CAuxChipTransfer {
     m_request[2] = std::uint8_t(chunk.size() >> 8);
     m_request[3] = std::uint8_t(chunk.size() & 0xFF);
     std::memcpy(m_request.Data() + 4, chunk.data(), chunk.size());
-    if (!WriteHidReport(aux, m_request)) return writeCode != nullptr && Fail(writeCode);
-    if (!ReadHidAck(aux)) return ackCode != nullptr && Fail(ackCode);
+    if (!WriteHidReport(aux, m_request)) return Fail(writeCode);
+    if (!ReadHidAck(aux)) return Fail(ackCode);
     return true;
   }
 
@@ -123,7 +115,7 @@ class CAuxChipTransfer {
     return true;
   }
 
-  bool SendChecksummed(const HidHandle& aux) {
+  bool SendChecksummed(const HidHandle& aux, const ChecksummedCodes& codes) {
     for (int nPass = 0; nPass < kAuxCrcTries; ++nPass) {
       std::uint16_t imageCrc = 0;
       for (std::size_t at = 0; at < m_image.size();) {
@@ -131,8 +123,8 @@ class CAuxChipTransfer {
         const std::uint16_t crc = CalcCrc16(chunk.data(), int(chunk.size()));
         int nTry = 0;
         do {
-          if (nTry++ == kAuxCrcTries) return Fail("[10][3]");
-          if (!SendChunk(aux, chunk, "[9][2]", "[10][2]")) return false;
+          if (nTry++ == kAuxCrcTries) return Fail(codes.checksum);
+          if (!SendChunk(aux, chunk, codes.chunkWrite, codes.chunkAck)) return false;
         } while (!SendChecksum(aux, HIDCMD_AUX_CHUNK_CRC, crc));
         imageCrc = UpdateCrc16(imageCrc, chunk.data(), int(chunk.size()));
         at += chunk.size();
@@ -140,7 +132,7 @@ class CAuxChipTransfer {
       if (SendChecksum(aux, HIDCMD_AUX_PART_CRC, imageCrc)) return true;
       if (m_w.Stopping()) return false;
     }
-    return Fail("[10][3]");
+    return Fail(codes.checksum);
   }
 
   CUpdateWorker& m_w;

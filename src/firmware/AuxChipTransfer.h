@@ -53,11 +53,9 @@ bool TransferAuxChipImage(CUpdateWorker& w, const HidHandle& main, std::span<con
 
 // The camera family's second image, on the auxiliary interface that
 // TransferAuxChipImage left open: begin with part 1 (its answer not looked
-// at), then passes of checksummed chunks as above, except that a chunk any
-// step of which fails ends the pass at once; a pass ends with the image's
-// checksum, refused kAuxCrcTries times: failure [15] followed by tag. Then
-// 0x47, whose answer says nothing. False with the failure written (nothing
-// when the window closes).
+// at), the chunks checksummed as above whatever the chip's version, no end,
+// then 0x47 (its answer says nothing). Every failure is [15] followed by
+// tag. False with the failure written (nothing when the window closes).
 bool TransferSecondAuxImage(CUpdateWorker& w, const HidHandle& aux, std::span<const std::uint8_t> image,
                             const std::string& tag);
 

@@ -21,9 +21,8 @@
 //
 // Failure codes ("Cannot get status", tag [50]): [0][50][0] / [0][50][1]
 // the announcement of record 0 / 1; the codes of the card phase; [6][50] to
-// [14][50] of the first auxiliary image, [15][50] the second one's checksum
-// refused in every pass; [0][50] to [5][50] of the main parts and the
-// restart; [9][7][50] never ready.
+// [14][50] of the first auxiliary image, [15][50] of the second; [0][50] to
+// [5][50] of the main parts and the restart; [9][7][50] never ready.
 
 #include "firmware/UpdateWorker.h"
 

@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint8_t kCmdBeforeFinish = 0x52;
 constexpr uint8_t kCmdAfterRestart = 0x53;
+constexpr uint8_t kCmdSecondImageDone = 0x47;
 constexpr size_t kMaxChunk = 58;
 
 // The rank of a version's type: a release candidate (1) below none (0),
@@ -41,7 +42,7 @@ std::shared_ptr<SimAuxChip> SimAuxChip::Attach(const std::shared_ptr<SimHidDevic
   aux->Rules().SetRule(HIDCMD_AUX_CHUNK_CRC, ChecksumRule());
   aux->Rules().SetRule(HIDCMD_AUX_PART_CRC, ChecksumRule());
   for (uint8_t command : {HIDCMD_PART_BEGIN, HIDCMD_PART_DATA, HIDCMD_AUX_CHUNK_CRC, HIDCMD_AUX_PART_CRC,
-                          HIDCMD_PART_END, HIDCMD_FINISH}) {
+                          HIDCMD_PART_END, HIDCMD_FINISH, kCmdSecondImageDone}) {
     aux->SetHandler(command, [chip](SimHidDevice& d, const std::vector<uint8_t>& r) { return chip->AnswerAux(d, r); });
   }
   for (uint8_t command : {HIDCMD_AUX_ATTACH, kCmdBeforeFinish, kCmdAfterRestart}) {
@@ -55,6 +56,11 @@ std::shared_ptr<SimAuxChip> SimAuxChip::Attach(const std::shared_ptr<SimHidDevic
 void SimAuxChip::ExpectImage(std::string image) {
   std::lock_guard lock(m_mutex);
   m_expected = std::move(image);
+}
+
+void SimAuxChip::ExpectSecondImage(std::string image) {
+  std::lock_guard lock(m_mutex);
+  m_expectedSecond = std::move(image);
 }
 
 void SimAuxChip::SetNewVersion(std::array<uint8_t, 4> version) {
@@ -145,16 +151,21 @@ SimAnswer SimAuxChip::AnswerAux(SimHidDevice& aux, const std::vector<uint8_t>& r
   std::lock_guard lock(m_mutex);
   const bool bChecksums = TakesChecksums(aux);
   switch (request[1]) {
-    case HIDCMD_PART_BEGIN:
-      Event("aux begin");
-      if (request[2] != 0) return SimAnswer::Refused("an image that is not part 0");
+    case HIDCMD_PART_BEGIN: {
+      const bool bSecond = request[2] == 1 && !m_expectedSecond.empty();
+      Event(bSecond ? "aux begin 1" : "aux begin");
+      if (request[2] != 0 && !bSecond) return SimAnswer::Refused("an image that is not part 0");
+      if (bSecond && !TakesChecksums(aux)) return SimAnswer::Refused("a second image to a chip that takes plain chunks");
+      if (bSecond && m_nRestarts == 0) return SimAnswer::Refused("a second image before the chip's restart");
       if (m_bOpen) return SimAnswer::Refused("begun while an image is open");
       m_bOpen = true;
+      m_bSecond = bSecond;
       m_bEnded = m_bVerified = m_bPending = false;
       m_received.clear();
       m_nChunkInPass = 0;
       m_nPasses = 1;
       return SimAnswer::Status(0);
+    }
     case HIDCMD_PART_DATA: {
       if (!m_bOpen) return SimAnswer::Refused("a chunk outside an image");
       if (m_bPending) return SimAnswer::Refused("a chunk before the checksum of the one before");
@@ -200,8 +211,17 @@ SimAnswer SimAuxChip::AnswerAux(SimHidDevice& aux, const std::vector<uint8_t>& r
       if (!bRight) return SimAnswer::Refused("an image checksum that is not the image's");
       return SimAnswer::Status(kSimStatusRefused);
     }
+    case kCmdSecondImageDone:
+      Event("aux 0x47");
+      if (!m_bOpen || !m_bSecond) return SimAnswer::Refused("0x47 without a second image");
+      m_bOpen = m_bSecond = false;
+      if (!m_bVerified) return SimAnswer::Refused("0x47 before the second image's checksum");
+      if (m_received != m_expectedSecond) return SimAnswer::Refused("a second image that is not the one expected");
+      m_images.push_back(m_received);
+      return SimAnswer::Status(0);
     case HIDCMD_PART_END:
       Event("aux end");
+      if (m_bSecond) return SimAnswer::Refused("an end of the second image");
       if (!m_bOpen) return SimAnswer::Refused("an end without an image");
       m_bOpen = false;
       if (m_received != m_expected) {

@@ -26,6 +26,10 @@
 //
 // After its finish, once the reply has been read, the chip restarts: its
 // interface leaves the bus until the headset asks for it again.
+//
+// A chip of the camera family takes a second image after its restart
+// (ExpectSecondImage): begun as part 1, always checksummed, and ended by
+// 0x47 once its checksum was taken, without an end or a finish.
 
 #include <array>
 #include <cstdint>
@@ -49,6 +53,7 @@ class SimAuxChip {
                                             const std::shared_ptr<SimHidDevice>& main);
 
   void ExpectImage(std::string image);
+  void ExpectSecondImage(std::string image);
   // The version the chip reports after its restart.
   void SetNewVersion(std::array<uint8_t, 4> version);
   // The chip finds the checksum of chunk n (from 0, counted in the pass) wrong
@@ -61,7 +66,7 @@ class SimAuxChip {
   void StayAwayAfterRestart();
 
   // --- observation ---
-  std::vector<std::string> Images() const;  // images ended whole, in order
+  std::vector<std::string> Images() const;  // images ended whole (the second by 0x47), in order
   int Passes() const;                       // passes over the image (1 without a refused image checksum)
   int ChunkChecksums() const;               // 0x5A requests taken
   int Restarts() const;
@@ -81,6 +86,8 @@ class SimAuxChip {
   std::weak_ptr<SimHidDevice> m_aux;
   std::weak_ptr<SimHidDevice> m_main;
   std::string m_expected;
+  std::string m_expectedSecond;
+  bool m_bSecond = false;         // the open image is the second one
   std::array<uint8_t, 4> m_newVersion = {1, 0, 2, 1};
   std::map<int, int> m_chunkRefusals;
   int m_imageRefusals = 0;

@@ -406,7 +406,12 @@ std::shared_ptr<SimBlueCoreDevice> SimDfuEngine::FindByPath(const std::string& p
 
 void SimRemovableDrives::Add(const std::filesystem::path& root) {
   std::lock_guard lock(m_mutex);
-  m_roots.push_back(root);
+  if (std::find(m_roots.begin(), m_roots.end(), root) == m_roots.end()) m_roots.push_back(root);
+}
+
+void SimRemovableDrives::Remove(const std::filesystem::path& root) {
+  std::lock_guard lock(m_mutex);
+  m_roots.erase(std::remove(m_roots.begin(), m_roots.end(), root), m_roots.end());
 }
 
 std::vector<std::filesystem::path> SimRemovableDrives::ListRemovableDrives() {

@@ -300,7 +300,10 @@ class SimDfuEngine final : public platform::IDfuEngine {
 // Removable drives of a test: folders that stand for mounted drives.
 class SimRemovableDrives final : public platform::IRemovableDrives {
  public:
+  // Listed after the drives added before it (once, however often added).
   void Add(const std::filesystem::path& root);
+  // No longer listed (a card taken back by its camera, a drive unplugged).
+  void Remove(const std::filesystem::path& root);
   std::vector<std::filesystem::path> ListRemovableDrives() override;
 
  private:

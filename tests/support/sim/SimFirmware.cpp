@@ -1,5 +1,6 @@
 #include "support/sim/SimFirmware.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -126,6 +127,11 @@ int SimFirmwareTransfer::Requests(SimTransferStep step) const {
   return it == m_counts.end() ? 0 : it->second;
 }
 
+int SimFirmwareTransfer::Announcements() const {
+  std::lock_guard lock(m_mutex);
+  return m_nAnnouncements;
+}
+
 int SimFirmwareTransfer::Finishes() const {
   std::lock_guard lock(m_mutex);
   return m_nFinishes;
@@ -171,6 +177,11 @@ SimAnswer SimFirmwareTransfer::Answer(SimHidDevice& device, SimTransferStep step
     }
   }
 
+  if (step == SimTransferStep::kBegin && m_form.bAnnouncedParts && m_nAccepted == 0 && !m_parts.empty() &&
+      !m_parts.back().bEnded && m_parts.back().data.empty()) {
+    m_parts.pop_back();  // an announcement
+    ++m_nAnnouncements;
+  }
   const bool open = !m_parts.empty() && !m_parts.back().bEnded;
   auto refuse = [this](std::string reason) {
     m_bRefused = true;
@@ -182,7 +193,10 @@ SimAnswer SimFirmwareTransfer::Answer(SimHidDevice& device, SimTransferStep step
       if (m_bAwaitingResume) return refuse("begun before the resume after the restart");
       if (open) return refuse("begun while part " + std::to_string(m_parts.back().partId) + " is open");
       if (m_nAccepted >= m_expected.size()) return refuse("a part beyond the firmware");
-      if (m_expected[m_nAccepted].first != partId) {
+      const bool bAnnounced = m_form.bAnnouncedParts && m_nAccepted == 0 &&
+                              std::any_of(m_expected.begin(), m_expected.end(),
+                                          [partId](const auto& part) { return part.first == partId; });
+      if (m_expected[m_nAccepted].first != partId && !bAnnounced) {
         return refuse("where part " + std::to_string(m_expected[m_nAccepted].first) + " comes next");
       }
       m_parts.push_back({partId, {}, 0, false, false});
@@ -193,6 +207,10 @@ SimAnswer SimFirmwareTransfer::Answer(SimHidDevice& device, SimTransferStep step
       // The request rules have checked the length against the report.
       const size_t length = (size_t(request[2]) << 8) | request[3];
       if (!open) return refuse("data outside a part");
+      if (m_parts.back().partId != m_expected[m_nAccepted].first) {
+        return refuse("data to part " + std::to_string(m_parts.back().partId) + " where part " +
+                      std::to_string(m_expected[m_nAccepted].first) + " comes next");
+      }
       SimReceivedPart& part = m_parts.back();
       const std::string& expected = m_expected[m_nAccepted].second;
       const uint8_t* chunk = request.data() + 4;

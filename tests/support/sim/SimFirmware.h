@@ -70,6 +70,10 @@ struct SimTransferForm {
   // After the restart the device takes the resume request (0x0A) once, and
   // nothing of a new transfer before it.
   bool bResumeAfterRestart = false;
+  // Before the transfer the parts are announced: a begin of each, with no
+  // data (a begin that follows an empty part replaces it). Data must then
+  // go to the part that comes next.
+  bool bAnnouncedParts = false;
 };
 
 struct SimReceivedPart {
@@ -118,6 +122,7 @@ class SimFirmwareTransfer : public std::enable_shared_from_this<SimFirmwareTrans
   std::vector<SimReceivedPart> Parts() const;
   int Requests(SimTransferStep step) const;
   int Finishes() const;
+  int Announcements() const;  // begins replaced without data (announcement form)
   bool Restarted() const;
 
  private:
@@ -144,6 +149,7 @@ class SimFirmwareTransfer : public std::enable_shared_from_this<SimFirmwareTrans
   bool m_bKeepData = true;
   bool m_bOpenMatches = true;  // the open part's bytes so far are the expected ones
   size_t m_nAccepted = 0;  // expected parts received whole, in order
+  int m_nAnnouncements = 0;
   bool m_bRefused = false;
   int m_nFinishes = 0;
   bool m_bRestarted = false;

@@ -1,0 +1,461 @@
+// The camera family and the card-capable HID models against simulated
+// devices: the memory card written, checked and installed, and left without
+// a half-checked file after any failure; the two auxiliary images; the
+// deferred attempts of a device that is not ready; the models' language
+// writes and finishes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "firmware/AuxChipTransfer.h"
+#include "firmware/CameraCardPhase.h"
+#include "firmware/CameraUpdate.h"
+#include "firmware/HidPartTransfer.h"
+#include "support/PackageBuilder.h"
+#include "support/WorkerTest.h"
+#include "support/sim/SimAuxChip.h"
+#include "support/sim/SimCameraCard.h"
+#include "support/sim/SimFirmware.h"
+#include "transport/HidReports.h"
+
+namespace {
+
+using testsupport::PackageBuilder;
+using testsupport::PatternBytes;
+namespace fs = std::filesystem;
+
+constexpr std::uint8_t kCmdReady = 0x80;
+constexpr std::uint8_t kLanguageWord = 3;
+
+TEST(CardFiles, MarkerVersionsAndFileSets) {
+  struct Case {
+    const char* text;
+    int nMajor, nMinor;
+  };
+  const Case cases[] = {{"1.6", 1, 6},    {"1.6.2", 1, 6}, {" 2.10", 2, 10}, {"3", 3, 0},
+                        {"v1.6", 0, 6},   {"", 0, 0},      {"+4.-1", 4, -1}, {"1.x", 1, 0}};
+  for (const Case& c : cases) {
+    int nMajor = -9, nMinor = -9;
+    ParseCardVersion(c.text, nMajor, nMinor);
+    EXPECT_EQ(nMajor, c.nMajor) << c.text;
+    EXPECT_EQ(nMinor, c.nMinor) << c.text;
+  }
+  for (int nModel : {0x5510, 0x5580, 0x5570, 0x5576, 0x3060, 0x3232, 0x3240}) {
+    EXPECT_NE(FindCardFileSet(nModel), nullptr) << std::hex << nModel;
+  }
+  for (int nModel : {0x3020, 0x3132, 0x5520, 0}) EXPECT_EQ(FindCardFileSet(nModel), nullptr) << std::hex << nModel;
+  EXPECT_STREQ(FindCardFileSet(0x5580)->szCard, "SD_VARNOKAPEX.bin");
+  EXPECT_STREQ(FindCardFileSet(0x3240)->szTransfer, "__kvlumbra_firmware__.bin");
+}
+
+// A device of a camera or card-capable model, its auxiliary chip (camera
+// family) and its memory card (card models), and a package for it.
+class CameraTest : public testsupport::WorkerTest {
+ protected:
+  void Arrange(int nModel, bool bAuxChip = true) {
+    m_nModel = nModel;
+    m_device = m_bus.AddHidDevice(uint16_t(nModel), sim::SimFamily::ConfigWord);
+    m_device->State().configWordCount = 5;
+    m_transfer = sim::SimFirmwareTransfer::Attach(m_device);
+    m_transfer->SetNewVersion({2, 1, 0, 0});
+    if (bAuxChip) {
+      m_aux = m_bus.AddHidDevice(sim::kSimAuxChipProductId);
+      m_aux->State().version = {1, 0, 2, 1, 0, 0, 0, 0};
+      m_chip = sim::SimAuxChip::Attach(m_aux, m_device);
+    }
+    if (const CardFileSet* set = FindCardFileSet(nModel)) {
+      m_card = sim::SimCameraCard::Attach(m_device, m_bus.Drives(), m_data.Path() / "card", set->szMarker,
+                                          set->szCard, "1.0\n");
+      m_transferFile = m_card->Root() / set->szTransfer;
+    }
+    Prepare(nModel);
+    m_request.firmwareLanguage = "German";
+  }
+
+  // Main parts (records 0 and 1, the first one asking for the finish), the
+  // card part of version 1.6 (card models), the two auxiliary images
+  // (camera family), and then a record no device receives.
+  void WriteParts(std::uint32_t nFirstTarget = 0) {
+    PackageBuilder b;
+    b.Model(std::uint32_t(m_nModel)).AddPart(nFirstTarget, 0x11, m_main1).AddPart(2, 0x12, m_main2);
+    if (m_card) b.AddPart({9, 0x21, m_cardPart, {1, 6, 0, 0, 0}});
+    if (m_chip) b.AddPart(7, 0x31, m_aux1).AddPart(7, 0x32, m_aux2);
+    if (m_card || m_chip) b.AddPart(0, 0x13, PatternBytes(10, 9));
+    WritePackage(b);
+    m_transfer->ExpectParts({{0x11, m_main1}, {0x12, m_main2}});
+    if (m_chip) {
+      m_chip->ExpectImage(m_aux1);
+      m_chip->ExpectSecondImage(m_aux2);
+    }
+    if (m_card) m_card->ExpectCardFile(m_cardPart, "1.6");
+  }
+
+  // The device answers the readiness question (0x80) from answers, one per
+  // question: true ready, false "not ready" (a failed exchange with byte 3
+  // 0); ready once they run out.
+  void AnswerReadiness(std::vector<bool> answers) {
+    m_transfer->SetForm({false, false, true});
+    m_readyAnswers = std::move(answers);
+    m_device->SetHandler(kCmdReady, [this](sim::SimHidDevice&, const std::vector<uint8_t>&) {
+      const std::size_t n = m_nReadyQuestions++;
+      m_jobFinishedAtQuestion.push_back(m_job.m_bFinished.load());
+      if (n < m_readyAnswers.size() && !m_readyAnswers[n]) return sim::SimAnswer{true, sim::kSimStatusRefused, {0}, {}};
+      return sim::SimAnswer::Status(0);
+    });
+  }
+
+  int ConfigLanguage() const { return m_device->State().config[kLanguageWord] & 0x1F; }
+  bool OnCard(const fs::path& path) const { return fs::exists(path); }
+
+  // "<heading>. <reason> <code>. Try again." in English and German.
+  void ExpectCardFailure(const std::string& code, bool bCameraFailed = false) {
+    ExpectFailure("Failed to update firmware. " +
+                      std::string(bCameraFailed ? "Camera firmware update failed" : "Cannot get status") + " " + code +
+                      ". Try again.",
+                  "Firmware konnte nicht aktualisiert werden. " +
+                      std::string(bCameraFailed ? "Firmware-Update der Kamera fehlgeschlagen"
+                                                : "Status kann nicht abgerufen werden") +
+                      " " + code + ". Versuchen Sie es erneut.");
+  }
+
+ public:  // the fault tables reach the devices
+  int m_nModel = 0;
+  std::shared_ptr<sim::SimHidDevice> m_device, m_aux;
+  std::shared_ptr<sim::SimFirmwareTransfer> m_transfer;
+  std::shared_ptr<sim::SimAuxChip> m_chip;
+  std::shared_ptr<sim::SimCameraCard> m_card;
+  fs::path m_transferFile;
+  std::string m_main1 = PatternBytes(2100, 1);
+  std::string m_main2 = PatternBytes(400, 2);
+  std::string m_cardPart = PatternBytes(5000, 5);
+  std::string m_aux1 = PatternBytes(300, 3);
+  std::string m_aux2 = PatternBytes(130, 4);  // chunks of 58, 58 and 14
+  std::vector<bool> m_readyAnswers;
+  std::size_t m_nReadyQuestions = 0;
+  std::vector<int> m_jobFinishedAtQuestion;
+};
+
+// --- the camera family ----------------------------------------------------------
+
+class CameraFamily : public CameraTest {
+  void SetUp() override { Arrange(0x3232); }
+};
+
+TEST_F(CameraFamily, WritesTheCardThenBothAuxiliaryImagesThenTheMainParts) {
+  WriteParts();
+  Run(CameraUpdateThread);
+
+  ExpectHandedOver();
+  // The card: written under its card name, installed by the camera on its
+  // way back, checked as the new version, and closed again.
+  EXPECT_EQ(testsupport::ReadFile(m_card->CardFile()), m_cardPart);
+  EXPECT_FALSE(OnCard(m_transferFile));
+  EXPECT_EQ(testsupport::ReadFile(m_card->Marker()), "1.6");
+  EXPECT_EQ(m_card->Events(), (std::vector<std::string>{"open", "close", "install", "open", "close"}));
+  EXPECT_FALSE(m_card->IsOpen());
+  // Both images to the chip, the second one as part 1 with checksums.
+  EXPECT_EQ(m_chip->Images(), (std::vector<std::string>{m_aux1, m_aux2}));
+  const std::vector<std::string> events = m_chip->Events();
+  ASSERT_GE(events.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(events.end() - 3, events.end()),
+            (std::vector<std::string>{"aux begin 1", "aux image checksum", "aux 0x47"}));
+  // The main parts over HID; the card part and the auxiliary images never.
+  const auto parts = m_transfer->Parts();
+  ASSERT_EQ(parts.size(), 2u);
+  for (const auto& p : parts) EXPECT_TRUE(p.bAccepted) << int(p.partId);
+  EXPECT_EQ(m_transfer->Finishes(), 1);
+  EXPECT_EQ(ConfigLanguage(), 4) << "German, as the configuration words number it";
+  EXPECT_EQ(m_clock.m_nTotalMs, 45000 + 18000 + 65000) << "the card's pauses, the chip's and the restart";
+  EXPECT_EQ(m_aux->OpenHandles(), 0);
+}
+
+TEST_F(CameraFamily, ACardWithThePackagesVersionIsOnlyClosed) {
+  testsupport::WriteFile(m_card->Marker(), "1.6");
+  testsupport::WriteFile(m_transferFile, "left by an earlier attempt");
+  WriteParts();
+  Run(CameraUpdateThread);
+  ExpectHandedOver();
+  EXPECT_EQ(m_card->Events(), (std::vector<std::string>{"open", "close"}));
+  EXPECT_FALSE(OnCard(m_card->CardFile()));
+  EXPECT_FALSE(OnCard(m_transferFile)) << "a leftover transfer file goes as soon as the card is found";
+  EXPECT_EQ(m_chip->Images().size(), 2u);
+}
+
+// Each failure ends the job, and leaves on the card nothing the camera could
+// install that was not checked whole.
+struct CardFault {
+  const char* name;
+  std::function<void(CameraTest&)> inject;
+  const char* code;  // empty: the card was not found
+  bool bCameraFailed;
+  bool bCardFileStays;  // the checked card file stays for the camera
+};
+
+class CameraCardFault : public CameraFamily, public ::testing::WithParamInterface<CardFault> {};
+
+TEST_P(CameraCardFault, EndsAsAFailureAndLeavesTheCardConsistent) {
+  const CardFault& f = GetParam();
+  WriteParts();
+  f.inject(*this);
+  Run(CameraUpdateThread);
+  if (std::string(f.code).empty()) {
+    ExpectFailure("Failed to update firmware. Check your SD Card.",
+                  "Firmware konnte nicht aktualisiert werden. Überprüfen Sie Ihre SD-Karte.");
+  } else {
+    ExpectCardFailure(f.code, f.bCameraFailed);
+  }
+  EXPECT_FALSE(OnCard(m_transferFile));
+  if (f.bCardFileStays) {
+    EXPECT_EQ(testsupport::ReadFile(m_card->CardFile()), m_cardPart);
+  } else {
+    EXPECT_TRUE(!OnCard(m_card->CardFile()) || m_card->Installs() == 0) << "nothing unchecked is installed";
+  }
+  EXPECT_TRUE(m_chip->Images().empty());
+  EXPECT_TRUE(m_transfer->Parts().empty());
+}
+
+using F = sim::SimFaultKind;
+
+const CardFault kCardFaults[] = {
+    {"OpenRefused", [](CameraTest& t) { t.m_card->FailFrom(HIDCMD_CARD_OPEN, 0); }, "[50][C][0]", false, false},
+    {"StateUnanswered",
+     [](CameraTest& t) { t.m_device->InjectFaultOn(HIDCMD_CARD_STATE, -1, {F::NoReply, 0}); }, "[50][C][1]", false,
+     false},
+    {"NoMarker", [](CameraTest& t) { fs::remove(t.m_card->Marker()); }, "", false, false},
+    // A transfer file that cannot be written ends the update before the
+    // camera takes its card back: an older card file is never installed.
+    {"TransferFileCannotBeCreated",
+     [](CameraTest& t) {
+       fs::create_directories(fs::path(t.m_transferFile.string() + ".tmp"));
+       testsupport::WriteFile(t.m_card->CardFile(), "an older card file");
+     },
+     "[50][c][3]", false, false},
+    {"CardNameTaken",
+     [](CameraTest& t) { testsupport::WriteFile(t.m_card->CardFile(), "an older card file"); }, "[50][c][4]", true,
+     false},
+    {"CloseRefused", [](CameraTest& t) { t.m_card->FailFrom(HIDCMD_CARD_CLOSE, 0); }, "[50][c][8]", false, false},
+    {"ReopenRefused", [](CameraTest& t) { t.m_card->FailFrom(HIDCMD_CARD_OPEN, 1); }, "[50][c][9]", false, false},
+    {"OtherVersionInstalled", [](CameraTest& t) { t.m_card->ExpectCardFile(t.m_cardPart, "1.5"); }, "[50][c][10]",
+     true, true},
+    {"FinalCloseRefused", [](CameraTest& t) { t.m_card->FailFrom(HIDCMD_CARD_CLOSE, 1); }, "[50][c][11]", false,
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, CameraCardFault, ::testing::ValuesIn(kCardFaults),
+                         [](const ::testing::TestParamInfo<CardFault>& info) { return info.param.name; });
+
+// --- readiness and deferred attempts ----------------------------------------------
+
+class ReadyModel : public CameraTest {
+  void SetUp() override { Arrange(0x3148); }
+};
+
+TEST_F(ReadyModel, AnnouncesItsPartsAndWritesTheLanguageInFiveWords) {
+  AnswerReadiness({});
+  WriteParts();
+  Run(CameraUpdateThread);
+  ExpectHandedOver();
+  const auto begins = Sent(*m_device, HIDCMD_PART_BEGIN);
+  ASSERT_EQ(begins.size(), 4u) << "two announced, two sent";
+  EXPECT_EQ((std::vector<int>{begins[0][2], begins[1][2]}), (std::vector<int>{0x11, 0x12}));
+  EXPECT_EQ(m_nReadyQuestions, 2u) << "before the chip and after the restart";
+  EXPECT_EQ(ConfigLanguage(), 4);
+}
+
+TEST_F(ReadyModel, NotReadyFiveTimesFailsWithoutEverEndingTheJobEarly) {
+  AnswerReadiness({false, false, false, false, false, false});
+  WriteParts();
+  Run(CameraUpdateThread);
+  ExpectNoStatus("[9][7][50]");
+  EXPECT_NE(m_job.m_nProgress, 100);
+  EXPECT_EQ(m_nReadyQuestions, std::size_t(kCameraAttempts));
+  EXPECT_EQ(m_jobFinishedAtQuestion, (std::vector<int>(kCameraAttempts, 0))) << "the job runs through every attempt";
+  EXPECT_GE(m_clock.m_nTotalMs, kCameraAttempts * kCameraDeferralPauseMs);
+  EXPECT_TRUE(m_chip->Images().empty());
+  EXPECT_EQ(m_transfer->Requests(sim::SimTransferStep::kData), 0);
+}
+
+TEST_F(ReadyModel, ADeferredAttemptIsRepeatedFromThePackageOn) {
+  // Ready before the chip, not ready after the restart, then ready twice.
+  AnswerReadiness({true, false});
+  WriteParts();
+  Run(CameraUpdateThread);
+  ExpectHandedOver();
+  EXPECT_EQ(m_nReadyQuestions, 4u);
+  EXPECT_EQ(m_transfer->Finishes(), 2) << "the whole firmware again";
+  EXPECT_EQ(m_chip->Images().size(), 4u);
+  EXPECT_EQ(m_jobFinishedAtQuestion, (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST_F(ReadyModel, AFailedAnnouncementSendsNothingToTheChip) {
+  AnswerReadiness({});
+  WriteParts();
+  m_transfer->SetForm({false, false, false});  // takes no second begin
+  m_device->SetRefusalsExpected(true);
+  Run(CameraUpdateThread);
+  ExpectNoStatus("[0][50][1]");
+  EXPECT_TRUE(m_aux->Requests().empty());
+  EXPECT_EQ(m_nReadyQuestions, 0u);
+}
+
+// --- the second auxiliary image -----------------------------------------------
+
+class SecondImage : public CameraTest {
+  void SetUp() override { Arrange(0x3162); }
+};
+
+// Faults of the chip that begin with its second image.
+void FromTheSecondImage(CameraTest& t, std::function<void()> fault) {
+  t.m_aux->SetWriteFilter([fault = std::move(fault)](const std::vector<uint8_t>& r) {
+    if (r[1] == HIDCMD_PART_BEGIN && r[2] == 1) fault();
+    return true;
+  });
+}
+
+TEST_F(SecondImage, ARefusedChunkIsSentAgainAndTheImageIsWhole) {
+  WriteParts();
+  FromTheSecondImage(*this, [this] { m_chip->RefuseChunkCrc(1, kAuxCrcTries - 1); });
+  Run(CameraUpdateThread);
+  ExpectHandedOver();
+  EXPECT_EQ(m_chip->Images(), (std::vector<std::string>{m_aux1, m_aux2}));
+  EXPECT_EQ(ConfigLanguage(), 0) << "this model is told no language";
+  EXPECT_TRUE(Sent(*m_device, HIDCMD_GET_PARAM).empty());
+}
+
+TEST_F(SecondImage, ItsChecksumRefusedSixTimesFailsTheJob) {
+  WriteParts();
+  FromTheSecondImage(*this, [this] { m_chip->RefuseImageCrc(kAuxCrcTries); });
+  Run(CameraUpdateThread);
+  ExpectNoStatus("[15][50]");
+  EXPECT_EQ(m_chip->Images(), (std::vector<std::string>{m_aux1}));
+  EXPECT_TRUE(m_transfer->Parts().empty()) << "the main parts never follow a second image that was not taken";
+  EXPECT_TRUE(Sent(*m_aux, 0x47).empty());
+}
+
+// --- the models' language writes ------------------------------------------------
+
+TEST_F(CameraTest, TheNumberingsOfTheLanguageModels) {
+  struct Case {
+    int nModel;
+    const char* language;
+    int nWritten;
+  };
+  for (const Case& c : {Case{0x3320, "Polish", 4}, Case{0x3134, "Polish", 0}, Case{0x3134, "Korean", 8}}) {
+    SCOPED_TRACE(c.nModel);
+    if (m_device) m_bus.Hid().Remove(m_device);
+    if (m_aux) m_bus.Hid().Remove(m_aux);
+    Arrange(c.nModel);
+    m_request.firmwareLanguage = c.language;
+    m_device->State().config[kLanguageWord] = 0x1F;
+    WriteParts();
+    Run(CameraUpdateThread);
+    ExpectHandedOver();
+    EXPECT_EQ(ConfigLanguage(), c.nWritten);
+    m_host.m_nWaits = 0;
+  }
+}
+
+// --- the card-capable HID models ------------------------------------------------
+
+class CardHid : public CameraTest {
+ protected:
+  void ArrangeCard(int nModel) { Arrange(nModel, false); }
+};
+
+TEST_F(CardHid, CardPhaseWithPollsThenTwoPartsAndThePressAndHoldPrompt) {
+  ArrangeCard(0x5510);
+  WriteParts();
+  Run(HidCardUpdateThread);
+  ExpectHandedOver();
+  EXPECT_EQ(m_job.m_bHoldPrompt, 1);
+  EXPECT_EQ(testsupport::ReadFile(m_card->CardFile()), m_cardPart);
+  EXPECT_FALSE(OnCard(m_transferFile));
+  EXPECT_EQ(m_card->Installs(), 1);
+  EXPECT_FALSE(m_card->IsOpen());
+  const auto parts = m_transfer->Parts();
+  ASSERT_EQ(parts.size(), 2u) << "the card part and what follows it never go over HID";
+  EXPECT_EQ(m_transfer->Finishes(), 1);
+  EXPECT_GE(Sent(*m_device, HIDCMD_QUERY_READY).size(), 1u);
+  // Every request of the parts is cleared first: nothing of a chunk stays
+  // in the end.
+  for (const auto& end : Sent(*m_device, HIDCMD_PART_END)) {
+    EXPECT_TRUE(std::all_of(end.begin() + 2, end.end(), [](uint8_t b) { return b == 0; }));
+  }
+}
+
+TEST_F(CardHid, TheLongInstallModelWaitsForItsCardTwiceMore) {
+  ArrangeCard(0x5580);
+  m_card->ReclaimsAfterInstall();
+  WriteParts();
+  Run(HidCardUpdateThread);
+  ExpectHandedOver();
+  EXPECT_EQ(m_card->Installs(), 1);
+  const std::vector<std::string> events = m_card->Events();
+  EXPECT_NE(std::find(events.begin(), events.end(), "reclaim"), events.end());
+  EXPECT_FALSE(m_card->IsOpen());
+}
+
+TEST_F(CardHid, QuietFinishWithoutAClosingPart) {
+  ArrangeCard(0x5570);
+  WriteParts(2);
+  Run(HidCardUpdateThread);
+  EXPECT_EQ(m_job.m_nStep, FWSTEP_RESTARTING);
+  EXPECT_EQ(m_job.m_bFinished, 0);
+  EXPECT_EQ(m_job.m_bHoldPrompt, 0);
+  EXPECT_EQ(m_transfer->Finishes(), 0);
+  EXPECT_TRUE(Sent(*m_device, HIDCMD_QUERY_READY).empty());
+}
+
+TEST_F(CardHid, CardStateThatNeverAnswersIsNotTakenForOpen) {
+  ArrangeCard(0x5576);
+  WriteParts();
+  for (int i = 0; i < 30; ++i) m_device->InjectFaultOn(HIDCMD_CARD_STATE, -1, {F::WrongStatus, 2});
+  Run(HidCardUpdateThread);
+  ExpectCardFailure("[4][1]");
+  EXPECT_EQ(Sent(*m_device, HIDCMD_CARD_STATE).size(), 30u);
+  EXPECT_FALSE(OnCard(m_card->CardFile()));
+  EXPECT_TRUE(m_transfer->Parts().empty());
+}
+
+TEST_F(CardHid, AnotherVersionAfterTheInstallFailsAtOnce) {
+  ArrangeCard(0x3060);
+  WriteParts();
+  m_card->ExpectCardFile(m_cardPart, "1.5");
+  Run(HidCardUpdateThread);
+  ExpectCardFailure("[2][2]", true);
+  EXPECT_TRUE(m_transfer->Parts().empty());
+}
+
+TEST_F(CardHid, ACardNameTakenRemovesBothNames) {
+  ArrangeCard(0x5510);
+  WriteParts();
+  testsupport::WriteFile(m_card->CardFile(), "an older card file");
+  Run(HidCardUpdateThread);
+  ExpectCardFailure("[2][1]", true);
+  EXPECT_FALSE(OnCard(m_card->CardFile()));
+  EXPECT_FALSE(OnCard(m_transferFile));
+  EXPECT_EQ(m_card->Installs(), 0);
+}
+
+TEST_F(CardHid, PartFailuresCarryNoCodeAndTheLanguageModelsAreToldTheirLanguage) {
+  ArrangeCard(0x5520);
+  WriteParts();
+  m_transfer->FailAt(sim::SimTransferStep::kData, 3, sim::SimTransferFault::kWriteRefused);
+  Run(HidCardUpdateThread);
+  ExpectNoStatus("");
+
+  m_bus.Hid().Remove(m_device);
+  ArrangeCard(0x3310);
+  m_request.firmwareLanguage = "Polish";
+  WriteParts();
+  Run(HidCardUpdateThread);
+  EXPECT_EQ(m_job.m_nStep, FWSTEP_RESTARTING);
+  EXPECT_EQ(ConfigLanguage(), 4) << "Polish in the second group";
+  EXPECT_EQ(m_job.m_bHoldPrompt, 0);
+}
+
+}  // namespace
