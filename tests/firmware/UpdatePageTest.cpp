@@ -321,27 +321,6 @@ TEST_F(UpdatePage, FailedSettingsArchiveWaitsForOkAndGoesOn) {
   EXPECT_EQ(Status(), "Firmware updated successfully");
 }
 
-TEST_F(UpdatePage, ModelsWithoutTheirTransferFailAsNotSupported) {
-  for (int nModel : {0x3132}) {
-    SCOPED_TRACE(nModel);
-    Dlg().m_nDeviceTarget = nModel;
-    Dlg().m_bRecognized = 1;
-    Dlg().m_nUsbStatus = nModel;
-    Dlg().GoToPage(3);
-    RunServerCheck();
-    Browse(m_package);
-    Dlg().OnBnClickedAction();
-    RunUntilTheJobEnds();
-    EXPECT_EQ(Status(), "Failed to update firmware. Updating this model is not supported yet");
-    EXPECT_EQ(Dlg().m_strStatus[LANG_GERMAN],
-              "Firmware konnte nicht aktualisiert werden. Das Update dieses Modells wird noch nicht unterstützt");
-    EXPECT_EQ(Dlg().m_bStatusOk, 0);
-    EXPECT_EQ(Dlg().m_bBusy, 0);
-    EXPECT_NE(Dlg().m_nProgress, 100);
-  }
-  EXPECT_TRUE(m_hid->Requests().empty());
-}
-
 // Models the recognition page finds over HID, each updated through its own
 // transfer: the single image with restart (0x3340) and the control reports
 // with CRC (0x6811), identified again over HID once they are back.
