@@ -45,17 +45,7 @@ class CameraPage : public testsupport::UpdatePageWindowTest {
       b.AddPart({9, 3, m_cardPart, {2, 1, 0, 0, 0}});
     }
     b.AddPart(7, 4, m_aux1).AddPart(7, 5, m_aux2);
-    auto path = std::make_unique<testsupport::DeviceChipPath>(m_camera, nModel);
-    m_pPath = path.get();
-    Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::move(path));
-    Dlg().m_nDeviceTarget = nModel;
-    Dlg().m_bRecognized = 1;
-    Dlg().m_nUsbStatus = nModel;
-    Dlg().m_deviceProfile.m_nModel = nModel;
-    Dlg().m_deviceProfile.m_nVersionMajor = 1;
-    Dlg().m_deviceProfile.m_nVersionMinor = 2;
-    Dlg().GoToPage(3);
-    RunServerCheck();
+    m_pPath = ReachUpdatePageOf(m_camera, nModel);
     Browse(b.Build().bytes);
   }
 

@@ -50,17 +50,7 @@ class TwoChipPage : public testsupport::UpdatePageWindowTest {
     m_headset.ExpectBluetooth(0x21, m_bluetooth, {2, 1, 0, 0});
     m_headset.AddOwnConverter();
     Page().SetFlashLoaderSettings({"stm32flash", 115200, "8n1"});  // a pseudo-terminal has no parity
-    auto chip = std::make_unique<testsupport::DeviceChipPath>(m_headset.first, kModel);
-    m_pTwoChip = chip.get();
-    Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::move(chip));
-    Dlg().m_nDeviceTarget = kModel;
-    Dlg().m_bRecognized = 1;
-    Dlg().m_nUsbStatus = kModel;
-    Dlg().m_deviceProfile.m_nModel = kModel;
-    Dlg().m_deviceProfile.m_nVersionMajor = 1;
-    Dlg().m_deviceProfile.m_nVersionMinor = 2;
-    Dlg().GoToPage(3);
-    RunServerCheck();
+    m_pTwoChip = ReachUpdatePageOf(m_headset.first, kModel);
     testsupport::PackageBuilder b;
     b.Model(kModel).AddPart(0, 0x21, m_bluetooth).AddPart(1, 0x31, IntelHexOf(m_microcontroller));
     Browse(b.Build().bytes);

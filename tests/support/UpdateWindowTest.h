@@ -158,6 +158,23 @@ class UpdatePageWindowTest : public UpdateWindowTest {
     QCoreApplication::processEvents();
   }
 
+  // Page 3 for device, recognised as nModel at firmware 1.2 and identified
+  // again through its chip (returned), after the server check.
+  DeviceChipPath* ReachUpdatePageOf(const std::shared_ptr<sim::SimHidDevice>& device, int nModel) {
+    auto chip = std::make_unique<DeviceChipPath>(device, nModel);
+    DeviceChipPath* pChip = chip.get();
+    Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::move(chip));
+    Dlg().m_nDeviceTarget = nModel;
+    Dlg().m_bRecognized = 1;
+    Dlg().m_nUsbStatus = nModel;
+    Dlg().m_deviceProfile.m_nModel = nModel;
+    Dlg().m_deviceProfile.m_nVersionMajor = 1;
+    Dlg().m_deviceProfile.m_nVersionMinor = 2;
+    Dlg().GoToPage(3);
+    RunServerCheck();
+    return pChip;
+  }
+
   // Download into target (the user's choice in the save dialog).
   void Download(const std::filesystem::path& target) {
     m_chooser.m_save = target.string();
