@@ -58,3 +58,11 @@ bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesy
   SyncFolder(to.parent_path());
   return true;
 }
+
+void ForgetCachedContent(const std::filesystem::path& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}

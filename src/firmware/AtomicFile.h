@@ -15,3 +15,8 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
 // makes the rename durable. False (nothing renamed) when `to` exists or the
 // rename fails.
 bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Asks the system to forget the file's content it holds in memory (written
+// through already), so that the next read of it comes from the medium: a
+// read-back that checks what the medium holds.
+void ForgetCachedContent(const std::filesystem::path& file);

@@ -197,7 +197,8 @@ class CCardPhase {
 
   // Writes the card part onto the card a fresh search finds: checked and
   // flushed under the transfer name, renamed to the card file name (never
-  // over a file of that name), read back against its digest and size.
+  // over a file of that name), read back from the card against its digest
+  // and size.
   bool WriteCardFile(const WriteCodes& codes) {
     if (!FindCard(m_root)) {
       m_root.clear();
@@ -215,6 +216,7 @@ class CCardPhase {
       return Fail(codes.rename, GetStrCameraUpdateFailed);
     }
     Md5Digest digest{};
+    ForgetCachedContent(card);
     if (!ComputeFileMd5(card, digest)) {
       Remove(m_set.szCard);  // not known to be whole: the camera must not install it
       return Fail(codes.readBack);
