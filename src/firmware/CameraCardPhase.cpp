@@ -128,11 +128,7 @@ class CCardPhase {
   }
 
  private:
-  HidResult Exchange(std::uint8_t command) {
-    CHidRequest request;
-    request.SetCommand(command);
-    return ExchangeHidReport(m_device, request, m_reply);
-  }
+  HidResult Exchange(std::uint8_t command) { return ExchangeHidCommand(m_device, command, m_reply); }
 
   // "<heading>. <reason> <code>. Try again." in every language.
   bool Fail(const std::string& code, std::string (*reason)(int) = GetStrCannotGetStatus) {

@@ -139,13 +139,18 @@ class CCameraAttempt : CHidWorkerRun {
   CHidReply m_reply;
 };
 
+// One attempt on the device's interface main.
+Attempt RunCameraUpdate(CUpdateWorker& w, const HidHandle& main, const CameraModel& model) {
+  return CCameraAttempt(w, main, model).Run();
+}
+
 }  // namespace
 
 void CameraUpdateThread(CUpdateWorker& w) {
   const CameraModel model = FindCameraModel(w.Request().nDeviceTarget);
   HidHandle main = w.Request().hHidDevice;
   for (int nAttempt = 1;; ++nAttempt) {
-    if (CCameraAttempt(w, main, model).Run() != Attempt::kDeferred) return;
+    if (RunCameraUpdate(w, main, model) != Attempt::kDeferred) return;
     if (!w.Sleep(kCameraDeferralPauseMs)) return;
     if (nAttempt == kCameraAttempts) break;
     // The device may have restarted meanwhile: it is found afresh.
