@@ -241,6 +241,7 @@ const CardFault kCardFaults[] = {
     {"ReopenRefused", [](CameraTest& t) { t.m_card->FailFrom(HIDCMD_CARD_OPEN, 1); }, "[50][c][9]", false, false},
     {"OtherVersionInstalled", [](CameraTest& t) { t.m_card->ExpectCardFile(t.m_cardPart, "1.5"); }, "[50][c][10]",
      true, true},
+    {"NewVersionNeverShows", [](CameraTest& t) { t.m_card->HidesAfterInstall(); }, "[50][c][12]", true, true},
     {"FinalCloseRefused", [](CameraTest& t) { t.m_card->FailFrom(HIDCMD_CARD_CLOSE, 1); }, "[50][c][11]", false,
      true},
 };

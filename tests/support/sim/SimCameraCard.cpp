@@ -34,6 +34,11 @@ void SimCameraCard::ReclaimsAfterInstall() {
   m_bReclaims = true;
 }
 
+void SimCameraCard::HidesAfterInstall() {
+  std::lock_guard lock(m_mutex);
+  m_bHides = true;
+}
+
 void SimCameraCard::FailFrom(uint8_t command, int n) {
   std::lock_guard lock(m_mutex);
   m_failFrom[command] = n;
@@ -57,7 +62,7 @@ std::vector<std::string> SimCameraCard::Events() const {
 void SimCameraCard::OpenLocked() {
   m_events.push_back("open");
   m_bOpen = true;
-  m_drives.Add(m_root);
+  if (!(m_bHides && m_nInstalls > 0)) m_drives.Add(m_root);
 }
 
 void SimCameraCard::CloseLocked(SimAnswer& answer) {

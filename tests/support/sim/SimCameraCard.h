@@ -41,6 +41,9 @@ class SimCameraCard {
   // it back by itself at the next question of its state (a model that
   // restarts its card).
   void ReclaimsAfterInstall();
+  // Once it has installed its card file, the camera no longer shows its
+  // card to the PC.
+  void HidesAfterInstall();
   // The camera answers command (0x20 or 0x21) with a failure status from its
   // nth request of it on (from 0), and does nothing.
   void FailFrom(uint8_t command, int n);
@@ -69,6 +72,7 @@ class SimCameraCard {
   std::string m_newVersion;
   bool m_bReclaims = false;
   bool m_bReclaimDue = false;
+  bool m_bHides = false;
   bool m_bOpen = false;
   int m_nInstalls = 0;
   std::map<uint8_t, int> m_failFrom;
