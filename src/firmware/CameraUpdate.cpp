@@ -99,8 +99,9 @@ class CCameraAttempt : CHidWorkerRun {
     return ExchangeHidReport(m_main, m_request, m_reply) || Failed(code);
   }
 
-  // Not ready only when the device says so: a failed exchange leaves the
-  // reply of the request before it, whose byte 3 then decides.
+  // Ready unless the exchange fails with reply byte 3 at 0. An exchange that
+  // read no reply leaves the reply of the request before it, whose byte 3
+  // then decides.
   bool IsReady(const HidHandle& device) {
     m_request.Clear();
     m_request.SetCommand(kCmdReady);
