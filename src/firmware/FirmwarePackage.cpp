@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "firmware/CameraCardPhase.h"
 #include "firmware/FirmwareJob.h"
 #include "firmware/FirmwareTexts.h"
 #include "platform/DataFolder.h"
@@ -198,7 +199,7 @@ PackageRules GetPackageRules(PackageReader reader, int nDeviceTarget) {
     case PackageReader::kCamera:
       // main parts, then two auxiliary images; the cameras carry their card
       // part before them
-      rules.nMinParts = IsOneOf(nDeviceTarget, {0x3232, 0x3240}) ? 5 : 4;
+      rules.nMinParts = FindCardFileSet(nDeviceTarget) != nullptr ? 5 : 4;
       break;
     case PackageReader::kHidLanguage:
       // the auxiliary part follows one main part on these models, two on the
@@ -207,7 +208,7 @@ PackageRules GetPackageRules(PackageReader reader, int nDeviceTarget) {
       break;
     case PackageReader::kHidCard:
       // the card models carry their card part as the third part
-      rules.nMinParts = IsOneOf(nDeviceTarget, {0x5510, 0x5580, 0x5570, 0x5576, 0x3060}) ? 3 : 0;
+      rules.nMinParts = FindCardFileSet(nDeviceTarget) != nullptr ? kCardPartRecord + 1 : 0;
       break;
     case PackageReader::kHidQm:
       rules.table = PackageTable::kEntries;
