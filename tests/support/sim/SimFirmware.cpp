@@ -178,7 +178,7 @@ SimAnswer SimFirmwareTransfer::Answer(SimHidDevice& device, SimTransferStep step
   }
 
   if (step == SimTransferStep::kBegin && m_form.bAnnouncedParts && m_nAccepted == 0 && !m_parts.empty() &&
-      !m_parts.back().bEnded && m_parts.back().data.empty()) {
+      !m_parts.back().bEnded && m_parts.back().nBytes == 0) {
     m_parts.pop_back();  // an announcement
     ++m_nAnnouncements;
   }
