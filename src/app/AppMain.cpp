@@ -7,7 +7,7 @@
 #include "app/UpdaterDlg.h"
 #include "platform/InstanceLock.h"
 
-int RunUpdaterApp() {
+int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare) {
   // One program per user: a later start brings the running one to the
   // front and ends. (Where no lock can be kept the program runs unguarded.)
   platform::InstanceLock lock;
@@ -18,6 +18,7 @@ int RunUpdaterApp() {
   }
   CUpdaterDlg dlg;
   dlg.OnInitDialog();
+  if (prepare) prepare(dlg);
   CCloseOnSignals closer(dlg);
   CRaiseOnKnock raiser(lock, dlg);
   dlg.exec();

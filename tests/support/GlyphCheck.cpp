@@ -61,12 +61,20 @@ int MissingGlyphs(const QString& text, const QFont& font) {
   return missing;
 }
 
+std::vector<TextWithoutGlyphs> FindTextsWithoutGlyphs(QWidget* root) {
+  std::vector<TextWithoutGlyphs> found;
+  for (const VisibleText& t : VisibleTexts(root)) {
+    const int nMissing = MissingGlyphs(t.text, t.font);
+    if (nMissing > 0) found.push_back({t.where.toStdString(), t.text.toStdString(), nMissing});
+  }
+  return found;
+}
+
 void ExpectAllGlyphs(QWidget* root, const QString& picture, const QString& folder) {
-  const std::vector<VisibleText> texts = VisibleTexts(root);
-  EXPECT_GE(texts.size(), 3u) << picture.toStdString();
-  for (const VisibleText& t : texts) {
-    EXPECT_EQ(MissingGlyphs(t.text, t.font), 0)
-        << picture.toStdString() << ": " << t.where.toStdString() << " \"" << t.text.toStdString() << "\"";
+  EXPECT_GE(VisibleTexts(root).size(), 3u) << picture.toStdString();
+  for (const TextWithoutGlyphs& t : FindTextsWithoutGlyphs(root)) {
+    ADD_FAILURE() << picture.toStdString() << ": " << t.where << " \"" << t.text << "\" lacks " << t.nMissing
+                  << " glyphs";
   }
   QDir().mkpath(folder);
   EXPECT_TRUE(root->grab().save(folder + "/" + picture + ".png"));

@@ -6,9 +6,23 @@
 #include <QFont>
 #include <QString>
 
+#include <string>
+#include <vector>
+
 class QWidget;
 
 namespace testsupport {
+
+// A visible text with characters no font can show.
+struct TextWithoutGlyphs {
+  std::string where;  // class and object name of the control
+  std::string text;
+  int nMissing = 0;
+};
+
+// Every visible text of root (labels, buttons, group titles, list and combo
+// entries, tool tips) that lacks glyphs.
+std::vector<TextWithoutGlyphs> FindTextsWithoutGlyphs(QWidget* root);
 
 // Every visible text of root (labels, buttons, group titles, list and combo
 // entries, tool tips) has its glyphs; the picture of root is saved as

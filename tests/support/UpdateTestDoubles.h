@@ -8,10 +8,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QPointer>
 #include <QTimer>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -95,9 +97,11 @@ class ScriptedChooser : public IFileChooser {
   std::vector<std::string> m_proposedNames;
 };
 
-// Answers the offer box (YES or NO) and confirms every modal message box,
-// keeping their texts. A box that holds its OK for seconds is not waited
-// for: its hold is ended at once, and counted.
+// Answers the offer box (YES or NO) and every modal message box (OK, or
+// the negative answer of a question when told so), keeping their texts;
+// any other modal dialog is closed. A box that holds its OK for seconds is
+// not waited for: its hold is ended at once, and counted. m_onBox, when
+// set, sees each box once before it is answered.
 class BoxAnswerer : public QObject {
  public:
   BoxAnswerer() {
@@ -105,26 +109,40 @@ class BoxAnswerer : public QObject {
     m_timer.start(2);
   }
   bool m_bTakeOffer = false;
+  bool m_bDeclineQuestions = false;
   int m_nOffers = 0;
   int m_nHeldOks = 0;
   std::vector<std::string> m_boxes;
+  std::function<void(QWidget* box)> m_onBox;
 
  private:
   void Answer() {
     QWidget* w = QApplication::activeModalWidget();
+    if (w == nullptr) return;
+    if (m_onBox && w != m_seen) {
+      m_seen = w;
+      m_onBox(w);
+    }
     if (auto* offer = qobject_cast<CDialogNewUpdateFound*>(w)) {
       ++m_nOffers;
       (m_bTakeOffer ? offer->m_btnYes : offer->m_btnNo)->click();
     } else if (auto* box = qobject_cast<CDialogMessageBox*>(w)) {
       m_boxes.push_back(box->m_strText);
+      if (m_bDeclineQuestions && box->m_bHasCancel) {
+        box->OnCancel();
+        return;
+      }
       box->OnOK();
       if (box->OkDelayTimer() != nullptr && box->OkDelayTimer()->isActive()) {
         ++m_nHeldOks;
         box->OnOkDelayElapsed();
       }
+    } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
+      dialog->reject();
     }
   }
   QTimer m_timer;
+  QPointer<QWidget> m_seen;
 };
 
 // Runs the event loop until pred holds (at most about 20 s); returns pred.

@@ -155,6 +155,10 @@ class SimBlueCoreDevice {
   // --- firmware transfer ---
   // Version key bytes (0x02A4) the device holds after it has applied an image.
   void SetNewVersion(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
+  // The version key bytes the device holds after it has applied this image
+  // (in place of SetNewVersion's): a device that knows several firmwares
+  // reports the one it was sent.
+  void SetImageVersion(const std::string& image, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
   void SetReturn(SimDfuReturn how);
   // A device that stayed away comes back now, as after applying its image.
   void ComeBack();
@@ -169,6 +173,10 @@ class SimBlueCoreDevice {
   // Runs action whenever the device has come back after applying an image
   // (after its product id and version are set). Runs on the engine's thread.
   void OnReturn(std::function<void(SimBlueCoreDevice& device)> action);
+  // Runs action once, on the engine's thread, when block nBlock (from 1) of
+  // a download has arrived and its progress has been reported: a test can
+  // look at a transfer under way (the action may wait for it).
+  void OnDownloadBlock(int nBlock, std::function<void()> action);
 
   // The image received by the last download (whole or not), the activities
   // started on the device in order, and the images applied.
@@ -237,6 +245,7 @@ class SimBlueCoreDevice {
   void ReturnAfterManifest();
 
   std::vector<uint16_t> m_newVersion = {42, 0};  // 0x02A4 as words
+  std::map<std::string, std::vector<uint16_t>> m_imageVersions;
   SimDfuReturn m_return = SimDfuReturn::kNewVersion;
   int m_nButtonWaits = 2;
   struct ActivityFault {
@@ -246,6 +255,7 @@ class SimBlueCoreDevice {
   std::map<int, ActivityFault> m_activityFaults;
   std::set<int> m_refusedStarts;
   std::function<void(SimBlueCoreDevice&)> m_onReturn;
+  std::map<int, std::function<void()>> m_blockActions;
   std::string m_image;
   bool m_bImageWhole = false;
   std::vector<int> m_activities;

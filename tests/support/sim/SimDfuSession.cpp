@@ -91,6 +91,11 @@ void SimBlueCoreDevice::SetNewVersion(uint8_t b0, uint8_t b1, uint8_t b2, uint8_
   m_newVersion = {uint16_t(b0 | b1 << 8), uint16_t(b2 | b3 << 8)};
 }
 
+void SimBlueCoreDevice::SetImageVersion(const std::string& image, uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3) {
+  std::lock_guard lock(m_mutex);
+  m_imageVersions[image] = {uint16_t(b0 | b1 << 8), uint16_t(b2 | b3 << 8)};
+}
+
 void SimBlueCoreDevice::SetReturn(SimDfuReturn how) {
   std::lock_guard lock(m_mutex);
   m_return = how;
@@ -114,6 +119,11 @@ void SimBlueCoreDevice::RefuseStart(int activity) {
 void SimBlueCoreDevice::OnReturn(std::function<void(SimBlueCoreDevice& device)> action) {
   std::lock_guard lock(m_mutex);
   m_onReturn = std::move(action);
+}
+
+void SimBlueCoreDevice::OnDownloadBlock(int nBlock, std::function<void()> action) {
+  std::lock_guard lock(m_mutex);
+  m_blockActions[nBlock] = std::move(action);
 }
 
 std::string SimBlueCoreDevice::ReceivedImage() const {
@@ -152,7 +162,10 @@ void SimBlueCoreDevice::ReturnAfterManifest() {
       return;
     }
     m_bAwayAfterManifest = false;
-    if (m_return == SimDfuReturn::kNewVersion) m_store[0x02A4] = m_newVersion;
+    if (m_return == SimDfuReturn::kNewVersion) {
+      const auto known = m_imageVersions.find(m_image);
+      m_store[0x02A4] = known != m_imageVersions.end() ? known->second : m_newVersion;
+    }
     m_productId = uint16_t(m_productId & ~kManagementBit);
     m_connectable = true;
     m_present = true;
@@ -355,6 +368,15 @@ class SimDfuSession final : public platform::IDfuSession {
         device.m_image += file->substr(i * kSimDfuBlockBytes, kSimDfuBlockBytes);
       }
       Progress(activity, int((i + 1) * 100 / blocks), platform::kDfuStateConnected);
+      std::function<void()> action;
+      {
+        std::lock_guard lock(device.m_mutex);
+        if (auto it = device.m_blockActions.find(int(i + 1)); it != device.m_blockActions.end()) {
+          action = std::move(it->second);
+          device.m_blockActions.erase(it);
+        }
+      }
+      if (action) action();
       if (!Pace()) return;
     }
     {

@@ -1,0 +1,340 @@
+#include "launcher/LaunchOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+
+#include "text/Language.h"
+#include "text/TextCatalog.h"
+
+namespace launcher {
+
+namespace {
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> parts;
+  std::string::size_type start = 0;
+  while (true) {
+    const std::string::size_type end = text.find(separator, start);
+    parts.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return parts;
+    start = end + 1;
+  }
+}
+
+// A whole number in decimal, or in hexadecimal after "0x".
+std::optional<long> ParseNumber(const std::string& text, bool bHexDefault = false) {
+  std::string digits = text;
+  int base = bHexDefault ? 16 : 10;
+  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+    digits = digits.substr(2);
+    base = 16;
+  }
+  if (digits.empty()) return std::nullopt;
+  long value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+  if (ec != std::errc() || end != digits.data() + digits.size() || value < 0) return std::nullopt;
+  return value;
+}
+
+std::optional<std::uint16_t> ParseWord(const std::string& text) {
+  const std::optional<long> value = ParseNumber(text);
+  if (!value || *value > 0xFFFF) return std::nullopt;
+  return std::uint16_t(*value);
+}
+
+std::optional<std::vector<std::uint16_t>> ParseWords(const std::string& text) {
+  std::vector<std::uint16_t> words;
+  for (const std::string& part : Split(text, ',')) {
+    const std::optional<std::uint16_t> word = ParseWord(part);
+    if (!word) return std::nullopt;
+    words.push_back(*word);
+  }
+  return words;
+}
+
+std::optional<Version> ParseVersion(const std::string& text) {
+  const std::vector<std::string> parts = Split(text, '.');
+  if (parts.size() != 2) return std::nullopt;
+  const std::optional<long> major = ParseNumber(parts[0]);
+  const std::optional<long> minor = ParseNumber(parts[1]);
+  if (!major || !minor || *major > 255 || *minor > 255) return std::nullopt;
+  return Version{int(*major), int(*minor)};
+}
+
+// A frequency in MHz ("87.5", "101.75") in units of 10 kHz; "" or "0" for an
+// empty preset.
+std::optional<int> ParseFrequency(const std::string& text) {
+  if (text.empty() || text == "0") return 0;
+  char* end = nullptr;
+  const double mhz = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0' || !(mhz > 0.0) || mhz > 200.0) return std::nullopt;
+  return int(std::lround(mhz * 100.0));
+}
+
+std::optional<int> ParseLanguage(const std::string& text) {
+  for (int i = 0; i < kUiLanguageCount; ++i) {
+    if (text == UiLanguageCode(i)) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<DeviceFault> ParseFault(const std::string& text) {
+  if (text == "permission-denied") return DeviceFault::kPermissionDenied;
+  if (text == "no-reply") return DeviceFault::kNoReply;
+  if (text == "disconnect-during-update") return DeviceFault::kDisconnectDuringUpdate;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& args, std::string* pError) {
+  LaunchOptions options;
+  std::string error;
+  size_t i = 0;
+  // The value of the option at args[i - 1].
+  auto value = [&](std::string* pValue) {
+    if (i >= args.size()) {
+      error = args[i - 1] + " needs a value";
+      return false;
+    }
+    *pValue = args[i++];
+    return true;
+  };
+  auto device = [&]() -> DeviceOptions* {
+    if (options.devices.empty()) {
+      error = args[i - 1] + " describes a device: give --device first";
+      return nullptr;
+    }
+    return &options.devices.back();
+  };
+  auto wrong = [&](const std::string& what) {
+    error = args[i - 2] + ": " + what + " \"" + args[i - 1] + "\"";
+    return false;
+  };
+
+  // Each handler reads its values and reports false on a mistake.
+  using Handler = std::function<bool()>;
+  const std::map<std::string, Handler> handlers = {
+      {"--device",
+       [&] {
+         std::string v;
+         if (!value(&v)) return false;
+         const std::optional<long> model = ParseNumber(v, true);
+         if (!model || *model == 0 || *model > 0x7FFF) return wrong("not a model code");
+         options.devices.push_back({});
+         options.devices.back().nModel = int(*model);
+         return true;
+       }},
+      {"--version",
+       [&] {
+         std::string v;
+         DeviceOptions* d = device();
+         if (d == nullptr || !value(&v)) return false;
+         const std::optional<Version> version = ParseVersion(v);
+         if (!version) return wrong("not a version MAJOR.MINOR");
+         d->version = *version;
+         return true;
+       }},
+      {"--name",
+       [&] {
+         std::string v;
+         DeviceOptions* d = device();
+         if (d == nullptr || !value(&v)) return false;
+         d->name = v;
+         return true;
+       }},
+      {"--firmware-mode",
+       [&] {
+         DeviceOptions* d = device();
+         if (d == nullptr) return false;
+         d->bFirmwareManagement = true;
+         return true;
+       }},
+      {"--speed-dial",
+       [&] {
+         std::string v;
+         DeviceOptions* d = device();
+         if (d == nullptr || !value(&v)) return false;
+         const std::vector<std::string> numbers = Split(v, ',');
+         if (numbers.size() > 3) return wrong("more than three numbers in");
+         std::array<std::string, 3> dial;
+         for (size_t n = 0; n < numbers.size(); ++n) {
+           if (numbers[n].find_first_not_of("0123456789#*+") != std::string::npos) {
+             return wrong("a number holds only 0-9, #, * and + in");
+           }
+           dial[n] = numbers[n];
+         }
+         d->speedDial = dial;
+         return true;
+       }},
+      {"--fm",
+       [&] {
+         std::string v;
+         DeviceOptions* d = device();
+         if (d == nullptr || !value(&v)) return false;
+         const std::string::size_type colon = v.find(':');
+         const std::optional<long> region = ParseNumber(v.substr(0, colon));
+         if (!region || *region > 15) return wrong("not REGION:MHZ,MHZ,...");
+         d->fmRegion = int(*region);
+         if (colon == std::string::npos) return true;
+         const std::vector<std::string> list = Split(v.substr(colon + 1), ',');
+         if (list.size() > 10) return wrong("more than ten presets in");
+         std::array<int, 10> presets{};
+         for (size_t n = 0; n < list.size(); ++n) {
+           const std::optional<int> frequency = ParseFrequency(list[n]);
+           if (!frequency) return wrong("not a frequency in MHz in");
+           presets[n] = *frequency;
+         }
+         d->fmPresets = presets;
+         return true;
+       }},
+      {"--rds",
+       [&] {
+         std::string v;
+         DeviceOptions* d = device();
+         if (d == nullptr || !value(&v)) return false;
+         if (v != "on" && v != "off") return wrong("not on or off");
+         d->rds = v == "on";
+         return true;
+       }},
+      {"--config",
+       [&] {
+         std::string v;
+         DeviceOptions* d = device();
+         if (d == nullptr || !value(&v)) return false;
+         const std::optional<std::vector<std::uint16_t>> words = ParseWords(v);
+         if (!words || words->size() > 10) return wrong("not up to ten 16-bit words in");
+         d->config = *words;
+         return true;
+       }},
+      {"--ps",
+       [&] {
+         std::string v;
+         DeviceOptions* d = device();
+         if (d == nullptr || !value(&v)) return false;
+         const std::string::size_type equals = v.find('=');
+         const std::optional<std::uint16_t> key = ParseWord(v.substr(0, equals));
+         if (!key || equals == std::string::npos) return wrong("not KEY=WORD,WORD,...");
+         const std::optional<std::vector<std::uint16_t>> words = ParseWords(v.substr(equals + 1));
+         if (!words) return wrong("not KEY=WORD,WORD,...");
+         d->psKeys[*key] = *words;
+         return true;
+       }},
+      {"--fault",
+       [&] {
+         std::string v;
+         DeviceOptions* d = device();
+         if (d == nullptr || !value(&v)) return false;
+         const std::optional<DeviceFault> fault = ParseFault(v);
+         if (!fault) return wrong("not a fault (permission-denied, no-reply, disconnect-during-update):");
+         d->faults.push_back(*fault);
+         return true;
+       }},
+      {"--server",
+       [&] {
+         options.bServer = true;
+         return true;
+       }},
+      {"--server-version",
+       [&] {
+         std::string v;
+         if (!value(&v)) return false;
+         options.serverVersion = ParseVersion(v);
+         if (!options.serverVersion) return wrong("not a version MAJOR.MINOR");
+         options.bServer = true;
+         return true;
+       }},
+      {"--backup-version",
+       [&] {
+         std::string v;
+         if (!value(&v)) return false;
+         options.backupVersion = ParseVersion(v);
+         if (!options.backupVersion) return wrong("not a version MAJOR.MINOR");
+         options.bServer = true;
+         return true;
+       }},
+      {"--card",
+       [&] {
+         options.bCard = true;
+         return true;
+       }},
+      {"--language",
+       [&] {
+         std::string v;
+         if (!value(&v)) return false;
+         const std::optional<int> language = ParseLanguage(v);
+         if (!language) return wrong("not a language code (en fr de it ja ko es nl ru zh fi cs pl):");
+         options.nLanguage = *language;
+         return true;
+       }},
+      {"--data",
+       [&] {
+         if (!value(&options.dataFolder)) return false;
+         if (options.dataFolder.empty()) return wrong("not a folder");
+         return true;
+       }},
+      {"--tour",
+       [&] {
+         if (!value(&options.tourFolder)) return false;
+         if (options.tourFolder.empty()) return wrong("not a folder");
+         return true;
+       }},
+      {"--help",
+       [&] {
+         options.bHelp = true;
+         return true;
+       }},
+  };
+
+  while (i < args.size()) {
+    const std::string& name = args[i++];
+    const auto it = handlers.find(name);
+    if (it == handlers.end()) {
+      error = "unknown option \"" + name + "\" (see --help)";
+    } else if (it->second()) {
+      continue;
+    }
+    if (pError != nullptr) *pError = error;
+    return std::nullopt;
+  }
+  if (!options.tourFolder.empty() && (!options.devices.empty() || options.bServer || options.bCard)) {
+    if (pError != nullptr) *pError = "--tour brings its own devices and server: give only --language with it";
+    return std::nullopt;
+  }
+  return options;
+}
+
+std::string LauncherUsage() {
+  return R"(odm_launcher: the program's window with simulated devices and a local update server.
+
+Devices (each option after --device describes that device):
+  --device MODEL             a device of this model code (hexadecimal: 0x4D15)
+  --version MAJOR.MINOR      its firmware version (default 4.2)
+  --name TEXT                its name
+  --firmware-mode            listed in firmware-management mode
+  --speed-dial A,B,C         its speed-dial numbers
+  --fm REGION:MHZ,...        its FM region and presets (an empty entry: no preset)
+  --rds on|off               its FM alternative frequencies
+  --config WORD,...          its configuration words
+  --ps KEY=WORD,...          a persistent-store key of a BlueCore model
+  --fault KIND               permission-denied, no-reply or disconnect-during-update
+Around them:
+  --server                   a local update server offering each model's next
+                             firmware, and the one it runs as the backup
+  --server-version X.Y       the firmware the server offers (implies --server)
+  --backup-version X.Y       the backup the server lists (implies --server)
+  --card                     a removable card holding the camera's marker file
+  --language CODE            en fr de it ja ko es nl ru zh fi cs pl
+  --data DIR                 the data folder (default: a temporary one, removed)
+  --tour DIR                 take the screenshot tour into DIR and check every
+                             picture (exit status 1 when a check fails)
+)";
+}
+
+Version NextVersion(Version v) { return v.nMinor >= 9 ? Version{v.nMajor + 1, 0} : Version{v.nMajor, v.nMinor + 1}; }
+
+std::string VersionText(Version v) { return std::to_string(v.nMajor) + "." + std::to_string(v.nMinor); }
+
+}  // namespace launcher

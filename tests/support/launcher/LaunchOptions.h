@@ -1,0 +1,73 @@
+#pragma once
+// The launcher's command line: the simulated devices present (each with its
+// firmware, name, settings and faults), the local update server, a removable
+// card, the UI language, the data folder, and the screenshot tour.
+//
+//   odm_launcher --device 0x4D15 --version 4.2 --name Rider --server --language de
+//
+// Options that describe a device apply to the last --device before them.
+// LauncherUsage() is the help text; the README's testing section repeats it.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace launcher {
+
+// A misbehaviour of one device.
+enum class DeviceFault {
+  kPermissionDenied,        // the device is present, but this user may not open it
+  kNoReply,                 // the device takes its next request and never answers it
+  kDisconnectDuringUpdate,  // the device leaves the bus in the middle of a firmware transfer
+};
+
+struct Version {
+  int nMajor = 0;
+  int nMinor = 0;
+  friend bool operator==(const Version&, const Version&) = default;
+};
+
+struct DeviceOptions {
+  int nModel = 0;
+  Version version{4, 2};
+  std::optional<std::string> name;
+  bool bFirmwareManagement = false;  // listed in firmware-management mode
+  std::optional<std::array<std::string, 3>> speedDial;
+  std::optional<int> fmRegion;
+  std::optional<std::array<int, 10>> fmPresets;  // 10 kHz units, 0 = empty
+  std::optional<bool> rds;
+  std::vector<std::uint16_t> config;  // configuration words
+  std::map<std::uint16_t, std::vector<std::uint16_t>> psKeys;
+  std::vector<DeviceFault> faults;
+};
+
+struct LaunchOptions {
+  std::vector<DeviceOptions> devices;
+  bool bServer = false;
+  // What the server offers for every device's model: the newer firmware
+  // (default: one step above the version the device runs) and the backup
+  // of the firmware it runs (a restore after an update brings it back).
+  std::optional<Version> serverVersion;
+  std::optional<Version> backupVersion;
+  bool bCard = false;  // a removable card holding the camera's marker file
+  int nLanguage = 0;
+  std::string dataFolder;  // empty: a temporary folder, removed at the end
+  std::string tourFolder;  // not empty: take the screenshot tour into it
+  bool bHelp = false;
+};
+
+// Reads the arguments (without the program's name). On a mistake returns
+// nothing and says why in *pError.
+std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& args, std::string* pError);
+
+// The help text.
+std::string LauncherUsage();
+
+// The version one minor step above (4.2 -> 4.3, 4.9 -> 5.0).
+Version NextVersion(Version v);
+std::string VersionText(Version v);
+
+}  // namespace launcher

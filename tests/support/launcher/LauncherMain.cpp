@@ -1,0 +1,126 @@
+// odm_launcher: the program's own window against simulated devices and a
+// local update server, for looking at it without a device, and the
+// screenshot tour (--tour). Built with the tests, never installed. See
+// LauncherUsage() and the README's testing section.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppMain.h"
+#include "app/UpdaterDlg.h"
+#include "launcher/LaunchOptions.h"
+#include "launcher/SimWorld.h"
+#include "launcher/Tour.h"
+#include "platform/DataFolder.h"
+#include "platform/Desktop.h"
+#include "platform/Platform.h"
+#include "support/TempDataFolder.h"
+
+namespace {
+
+// What a simulated device refused that the program should never have sent
+// (the simulators report it as a failure of the running test).
+std::vector<std::string> SimulatorRefusals() {
+  std::vector<std::string> lines;
+  const testing::TestResult& result = testing::UnitTest::GetInstance()->ad_hoc_test_result();
+  for (int i = 0; i < result.total_part_count(); ++i) {
+    const testing::TestPartResult& part = result.GetTestPartResult(i);
+    if (part.failed()) lines.push_back(part.message());
+  }
+  return lines;
+}
+
+// A folder of its own for the program's lock and socket, so that the
+// launcher never meets a program the user runs.
+class RuntimeFolder {
+ public:
+  RuntimeFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "odm-launcher-run-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) {
+      m_path = pattern;
+      setenv("XDG_RUNTIME_DIR", m_path.c_str(), 1);
+    }
+  }
+  ~RuntimeFolder() {
+    std::error_code ec;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+  }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+int RunTourMode(const launcher::LaunchOptions& options) {
+  const launcher::TourResult result = launcher::RunTour(options);
+  std::vector<std::string> problems = result.problems;
+  for (const std::string& refusal : SimulatorRefusals()) problems.push_back("simulator: " + refusal);
+  for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
+  std::printf("%d views checked, %d pictures in %s, %zu problems\n", result.nViews, result.nPictures,
+              options.tourFolder.c_str(), problems.size());
+  return problems.empty() ? 0 : 1;
+}
+
+int RunWindowMode(const launcher::LaunchOptions& options) {
+  RuntimeFolder runtime;
+  std::unique_ptr<testsupport::TempDataFolder> temporary;
+  if (options.dataFolder.empty()) {
+    temporary = std::make_unique<testsupport::TempDataFolder>();
+  } else {
+    platform::SetDataFolderOverride(options.dataFolder);
+    if (platform::EnsureDataFolder().empty()) {
+      std::fprintf(stderr, "odm_launcher: cannot create the data folder %s\n", options.dataFolder.c_str());
+      return 2;
+    }
+  }
+  std::string error;
+  std::unique_ptr<launcher::SimWorld> world = launcher::SimWorld::Make(options, &error);
+  if (!world) {
+    std::fprintf(stderr, "odm_launcher: %s\n", error.c_str());
+    return 2;
+  }
+  platform::Layers layers = world->Layers();
+  layers.desktop = platform::RealDesktop();
+  platform::ScopedLayers installed(layers);
+  if (!world->WriteSettingsFile()) {
+    std::fprintf(stderr, "odm_launcher: cannot write the settings file in %s\n",
+                 platform::GetDataFolder().c_str());
+    return 2;
+  }
+  std::printf("data folder: %s\n", platform::GetDataFolder().c_str());
+  for (const std::string& line : world->Describe()) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  const int status = RunUpdaterApp([&](CUpdaterDlg& dlg) { world->PrepareWindow(dlg); });
+  for (const std::string& refusal : SimulatorRefusals()) std::fprintf(stderr, "simulator: %s\n", refusal.c_str());
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string error;
+  const std::optional<launcher::LaunchOptions> options =
+      launcher::ParseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
+  if (!options) {
+    std::fprintf(stderr, "odm_launcher: %s\n", error.c_str());
+    return 2;
+  }
+  if (options->bHelp) {
+    std::fputs(launcher::LauncherUsage().c_str(), stdout);
+    return 0;
+  }
+  // The tour needs no display; a window to look at does.
+  if (!options->tourFolder.empty() && std::getenv("QT_QPA_PLATFORM") == nullptr) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("OrvalisDeviceManager");
+  QGuiApplication::setDesktopFileName(ODM_APP_ID);
+  return options->tourFolder.empty() ? RunWindowMode(*options) : RunTourMode(*options);
+}

@@ -1,0 +1,461 @@
+#include "launcher/SimWorld.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <cstdio>
+
+#include "app/SettingsFile.h"
+#include "app/UpdaterDlg.h"
+#include "device/ProfileHelpers.h"
+#include "device/SubPages.h"
+#include "firmware/DfuFileCheck.h"
+#include "firmware/UpdatePaths.h"
+#include "platform/RealWeb.h"
+#include "support/PackageBuilder.h"
+#include "support/TempDataFolder.h"
+#include "transport/BlueCorePath.h"
+#include "transport/CameraCard.h"
+#include "transport/HidIdentification.h"
+#include "transport/KnownDevices.h"
+#include "transport/ModelNames.h"
+#include "transport/UsbVendor.h"
+
+namespace launcher {
+
+namespace {
+
+constexpr int kCameraModel = 0x3020;          // BlueCore camera: version bytes of its own, a memory card
+constexpr int kTwoDeviceModel = 0x5310;       // two BlueCore devices updated one after the other
+constexpr int kSecondUnitOf3320 = 0x3120;     // the second unit of the HID model 0x3320
+
+std::string Hex4(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%04X", unsigned(n));
+  return text;
+}
+
+// How the launcher feeds a model's firmware: what the server's file holds
+// and which simulated transfer takes it.
+enum class Feed {
+  kNone,     // the launcher has no transfer for the model: the server offers nothing
+  kDfu,      // a DFU file through the chip's DFU engine
+  kParts,    // a two-part package over the plain HID part transfer
+  kImage,    // a one-image package, sent as one image with a restart
+  kControl,  // a one-image package in control reports with CRC
+};
+
+Feed FeedOf(int nModel, DeviceKind kind) {
+  const UpdatePath path = GetUpdatePath(nModel);
+  switch (kind) {
+    case DeviceKind::kBlueCore:
+      return path == UpdatePath::kDfu && nModel != kCameraModel && nModel != kTwoDeviceModel ? Feed::kDfu
+                                                                                           : Feed::kNone;
+    case DeviceKind::kHid:
+      if (path == UpdatePath::kHidQb) return Feed::kImage;
+      if (path == UpdatePath::kHidAi) return Feed::kControl;
+      return Feed::kNone;
+    case DeviceKind::kStandIn:
+      return path == UpdatePath::kHidChecked ? Feed::kParts : Feed::kNone;
+  }
+  return Feed::kNone;
+}
+
+// One firmware as the server serves it and the device takes it.
+struct Firmware {
+  std::string file;   // name on the server
+  std::string bytes;  // the file
+  std::vector<std::pair<uint8_t, std::string>> parts;  // what a HID part transfer receives
+  std::string image;  // what a control transfer or the DFU engine receives
+};
+
+Firmware MakeFirmware(int nModel, Feed feed, Version v, uint32_t seed) {
+  Firmware f;
+  const std::string name = GetModelName(nModel, 1);
+  f.file = name + " v" + VersionText(v) + (feed == Feed::kDfu ? ".dfu" : ".img");
+  testsupport::PackageBuilder b;
+  b.Model(uint32_t(nModel));
+  switch (feed) {
+    case Feed::kNone: break;
+    case Feed::kDfu: {
+      const std::string tag = MakeDfuModelTag(name, nModel);
+      f.image = sim::WithDfuSuffix(testsupport::MakeDfuFile(tag, 60000, char('a' + seed % 26)),
+                                   GetMakerUsbVendorId(), uint16_t(nModel));
+      f.bytes = f.image;
+      break;
+    }
+    case Feed::kParts: {
+      const std::string p1 = testsupport::PatternBytes(25000, seed);
+      const std::string p2 = testsupport::PatternBytes(3000, seed + 1);
+      f.parts = {{1, p1}, {2, p2}};
+      f.bytes = b.AddPart(0, 1, p1).AddPart(0, 2, p2).Build().bytes;
+      break;
+    }
+    case Feed::kImage:
+    case Feed::kControl:
+      f.image = testsupport::PatternBytes(21000, seed);
+      f.parts = {{0, f.image}};
+      f.bytes = b.AddPart(0, 2, f.image).Build().bytes;
+      break;
+  }
+  return f;
+}
+
+// The version key of a BlueCore device (0x02A4): major and minor as one
+// number in the first byte, or, for the camera, minor and major in the last
+// two.
+std::array<uint8_t, 4> BlueCoreVersionBytes(int nModel, Version v) {
+  if (nModel == kCameraModel) return {0, 0, uint8_t(v.nMinor), uint8_t(v.nMajor)};
+  return {uint8_t(v.nMajor * 10 + v.nMinor), 0, 0, 0};
+}
+
+std::array<uint16_t, 15> FmRecord(const DeviceOptions& o) {
+  std::array<uint16_t, 15> words{};
+  words[0] = uint16_t(kFmMagicCode);
+  const std::array<int, 10> presets = o.fmPresets.value_or(std::array<int, 10>{8750, 9010, 0, 10170, 10790});
+  for (int i = 0; i < 10; ++i) words[3 + i] = uint16_t(presets[i]);
+  words[1] = words[3];
+  words[13] = uint16_t(o.rds.value_or(true) ? 1 : 0);
+  words[14] = uint16_t(o.fmRegion.value_or(0));
+  return words;
+}
+
+std::array<std::string, 3> SpeedDial(const DeviceOptions& o) {
+  return o.speedDial.value_or(std::array<std::string, 3>{"+4312345678", "0800123", ""});
+}
+
+// The stand-in identification: a device the program cannot find on USB is
+// taken as the model it announces; every other device goes the program's
+// own way.
+class StandInPath : public IBlueCorePath {
+ public:
+  explicit StandInPath(std::vector<SimDevice>& devices) : m_devices(devices), m_real(MakeBlueCorePath()) {}
+
+  BlueCoreOutcome Identify(IRecognitionHost& host, const CDeviceProfile* pSaved) override {
+    for (SimDevice& d : m_devices) {
+      if (d.kind != DeviceKind::kStandIn || !d.hid->IsPresent()) continue;
+      host.CloseHidHandles();
+      if (pSaved != nullptr && pSaved->m_nModel == d.options.nModel) TakeSettings(d.settings, *pSaved);
+      CDeviceProfile& p = host.Profile();
+      p = d.settings;
+      const sim::SimDeviceState& state = d.hid->State();
+      p.m_nModel = d.options.nModel;
+      p.m_nVersionMajor = state.version[0];
+      p.m_nVersionMinor = state.version[1];
+      p.m_nSecondaryVersionType = state.version[2];
+      p.m_nSecondaryVersion = state.version[3];
+      p.m_strDeviceName = state.name;
+      const auto& a = state.address;
+      char text[32];
+      std::snprintf(text, sizeof text, "%02X%02X%02X[%02X%02X%02X]", a[0], a[1], a[2], a[3], a[4], a[5]);
+      p.m_strBdAddress = text;
+      std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X", a[0], a[1], a[2], a[3], a[4], a[5]);
+      p.m_strBdAddressHex = text;
+      host.SetValue(SharedValue::DeviceTarget, d.options.nModel);
+      host.SetValue(SharedValue::UsbStatus, d.options.nModel);
+      host.SetValue(SharedValue::Recognized, 1);
+      SubPageState pages;
+      GetSubPages(p.m_nModel, p.m_nVersionMajor, p.m_nVersionMinor, &pages.nCount, pages.anKinds, &pages.nCurrent,
+                  host.Value(SharedValue::HidVariant1));
+      host.SetSubPages(pages);
+      BlueCoreOutcome outcome;
+      outcome.nResult = RR_RECOGNIZED;
+      outcome.report.counters = {1, d.options.nModel, 0, 1, 1, 0, 0};
+      return outcome;
+    }
+    return m_real->Identify(host, pSaved);
+  }
+
+ private:
+  // A restore writes the archived settings back: the device keeps them.
+  static void TakeSettings(CDeviceProfile& settings, const CDeviceProfile& saved) {
+    const CDeviceProfile identity = settings;
+    settings = saved;
+    settings.m_nModel = identity.m_nModel;
+    settings.m_strDeviceName = identity.m_strDeviceName;
+  }
+
+  std::vector<SimDevice>& m_devices;
+  std::unique_ptr<IBlueCorePath> m_real;
+};
+
+// The firmware a HID device takes next: after a restart with the server's
+// version the backup, else the server's firmware. Changed on the
+// user-interface thread (the transfer's own thread holds its locks when it
+// reports the restart); the next transfer cannot start before that.
+void ArmAfterRestart(const std::shared_ptr<sim::SimFirmwareTransfer>& transfer, const Firmware& update,
+                     Version updateVersion, const Firmware& backup, Version backupVersion) {
+  std::weak_ptr<sim::SimFirmwareTransfer> weak = transfer;
+  transfer->OnRestart([=](const std::array<uint8_t, 4>& now) {
+    const bool bUpdated = now[0] == updateVersion.nMajor && now[1] == updateVersion.nMinor;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [=] {
+          const std::shared_ptr<sim::SimFirmwareTransfer> t = weak.lock();
+          if (!t) return;
+          const Firmware& next = bUpdated ? backup : update;
+          const Version v = bUpdated ? backupVersion : updateVersion;
+          t->ExpectParts(next.parts);
+          t->SetNewVersion({uint8_t(v.nMajor), uint8_t(v.nMinor), 0, 0});
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+}  // namespace
+
+DeviceKind KindOfModel(int nModel) {
+  if (GetHidModelFamily(nModel) != HidModelFamily::None) return DeviceKind::kHid;
+  for (uint16_t code : KnownUsbModelCodes()) {
+    if (code == nModel) return DeviceKind::kBlueCore;
+  }
+  return DeviceKind::kStandIn;
+}
+
+SimWorld::SimWorld(const LaunchOptions& options) : m_options(options) {}
+
+SimWorld::~SimWorld() {
+  // The devices' handlers hold the transfers; drop the server before the
+  // card folder goes.
+  m_server.reset();
+  if (!m_cardFolder.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(m_cardFolder, ec);
+  }
+}
+
+std::unique_ptr<SimWorld> SimWorld::Make(const LaunchOptions& options, std::string* pError) {
+  std::unique_ptr<SimWorld> world(new SimWorld(options));
+  for (const DeviceOptions& d : options.devices) {
+    if (!world->AddDevice(d, pError)) return nullptr;
+  }
+  if (options.bCard) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "odm-card-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      *pError = "no folder for the removable card";
+      return nullptr;
+    }
+    world->m_cardFolder = pattern;
+    testsupport::WriteFile(world->m_cardFolder / kCameraCardMarker, "card");
+    world->m_bus.Drives().Add(world->m_cardFolder);
+  }
+  if (options.bServer) world->Serve();
+  return world;
+}
+
+bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
+  SimDevice d;
+  d.options = o;
+  d.kind = KindOfModel(o.nModel);
+  const std::string model = Hex4(o.nModel);
+  auto fail = [&](const std::string& why) {
+    *pError = model + ": " + why;
+    return false;
+  };
+  if (o.bFirmwareManagement && d.kind != DeviceKind::kBlueCore) {
+    return fail("the program finds only the models it reads through their chip in firmware-management mode");
+  }
+  const Feed feed = FeedOf(o.nModel, d.kind);
+  for (DeviceFault fault : o.faults) {
+    if (fault == DeviceFault::kPermissionDenied && d.kind == DeviceKind::kBlueCore) {
+      return fail("permission-denied concerns HID interfaces; this model is reached through its chip");
+    }
+    if (fault == DeviceFault::kDisconnectDuringUpdate && feed == Feed::kNone) {
+      return fail("the launcher has no firmware transfer for this model, so no update to disconnect from");
+    }
+  }
+
+  if (d.kind == DeviceKind::kBlueCore) {
+    if (o.version.nMinor > 9 || o.version.nMajor * 10 + o.version.nMinor > 255) {
+      return fail("a BlueCore firmware version is at most 25.5, with one digit after the point");
+    }
+    const int nProductId = o.bFirmwareManagement ? (o.nModel | kUsbModeFirmwareManagement) : o.nModel;
+    d.chip = m_bus.AddBlueCoreDevice(uint16_t(nProductId));
+    if (!o.bFirmwareManagement) {
+      const std::array<uint8_t, 4> v = BlueCoreVersionBytes(o.nModel, o.version);
+      d.chip->SetVersion(v[0], v[1], v[2], v[3]);
+      if (o.name) d.chip->SetName(*o.name);
+      // Every settings key the program may read, so that nothing is reported
+      // as unreadable.
+      d.chip->SetKey(0x028E, {o.config.empty() ? uint16_t(0) : o.config[0], 0});
+      d.chip->SetKey(0x0298, {0});
+      d.chip->SetKey(0x0299, {0});
+      d.chip->SetKey(0x00EF, {0, 0, 0, 0});
+      const std::array<uint16_t, 15> fm = FmRecord(o);
+      d.chip->SetKey(0x029F, std::vector<uint16_t>(fm.begin(), fm.end()));
+      const std::array<std::string, 3> dial = SpeedDial(o);
+      for (int i = 0; i < 3; ++i) {
+        std::array<uint16_t, kTextWordCount> words{};
+        TextToWords(words, dial[i]);
+        d.chip->SetKey(uint16_t(0x2280 + i), std::vector<uint16_t>(words.begin(), words.end()));
+      }
+      d.chip->SetKey(0x02AC, {15});
+      d.chip->SetKey(0x02AA, {5000});
+    }
+    for (const auto& [key, words] : o.psKeys) {
+      const size_t bytes = sim::SimPsKeyBytes(key);
+      if (bytes != 0 && words.size() * 2 > bytes) {
+        return fail("key " + Hex4(key) + " holds " + std::to_string(bytes / 2) + " words");
+      }
+      d.chip->SetKey(key, words);
+    }
+    for (DeviceFault fault : o.faults) {
+      if (fault == DeviceFault::kNoReply) d.chip->FailGet(0x0108);
+      if (fault == DeviceFault::kDisconnectDuringUpdate) {
+        d.chip->FailActivity(platform::kDfuActivityDownload, platform::kDfuNoDevice, 3);
+      }
+    }
+    m_devices.push_back(std::move(d));
+    return true;
+  }
+
+  // A HID interface: the program's own HID models and the stand-ins.
+  d.hid = m_bus.AddHidDevice(uint16_t(o.nModel));
+  sim::SimDeviceState& state = d.hid->State();
+  state.version = {uint8_t(o.version.nMajor), uint8_t(o.version.nMinor), 0, 0, 0, 0, 0, 0};
+  if (o.name) state.name = *o.name;
+  state.speedDial = SpeedDial(o);
+  const std::array<uint16_t, 15> fm = FmRecord(o);
+  std::copy(fm.begin(), fm.end(), state.fm.begin());
+  if (d.hid->Family() == sim::SimFamily::FeatureWord && !o.config.empty()) state.featureWord = o.config[0];
+  if (d.hid->Family() != sim::SimFamily::FeatureWord) {
+    std::copy(o.config.begin(), o.config.end(), state.config.begin());
+    state.configWordCount = std::max<int>(state.configWordCount, int(o.config.size()));
+  }
+  if (o.nModel == 0x3320) m_bus.Hid().Add(kSecondUnitOf3320);
+  if (d.kind == DeviceKind::kStandIn) {
+    // What the device announces: its model's factory settings, with the
+    // words, presets and numbers of the command line.
+    CDeviceProfile device;
+    device.m_nModel = o.nModel;
+    device.m_nVersionMajor = o.version.nMajor;
+    device.m_nVersionMinor = o.version.nMinor;
+    MakeBasicDefaults(&d.settings, &device);
+    for (size_t i = 0; i < o.config.size(); ++i) d.settings.m_nBasicSetting[i] = o.config[i];
+    d.settings.m_nFmMagicCode = fm[0];
+    d.settings.m_nFmCurrentFrequency = fm[1];
+    for (int i = 0; i < 10; ++i) d.settings.m_nFmPreset[i] = fm[3 + i];
+    d.settings.m_nFmRds = fm[13];
+    d.settings.m_nFmRegion = fm[14];
+    d.settings.m_strSpeedDial = state.speedDial;
+  }
+  if (feed == Feed::kParts || feed == Feed::kImage) {
+    d.transfer = sim::SimFirmwareTransfer::Attach(d.hid);
+    if (feed == Feed::kImage) d.transfer->SetForm({true, true});
+  }
+  if (feed == Feed::kControl) d.control = sim::SimControlTransfer::Attach(d.hid);
+  for (DeviceFault fault : o.faults) {
+    switch (fault) {
+      case DeviceFault::kPermissionDenied: d.hid->SetOpenError(platform::HidOpenError::PermissionDenied); break;
+      case DeviceFault::kNoReply: d.hid->InjectFault({sim::SimFaultKind::NoReply}); break;
+      case DeviceFault::kDisconnectDuringUpdate:
+        if (d.transfer) d.transfer->FailAt(sim::SimTransferStep::kData, 1, sim::SimTransferFault::kDisconnect);
+        if (d.control) d.control->FailAt(sim::SimControlStep::kChunk, 3, sim::SimControlFault::kDisconnect);
+        break;
+    }
+  }
+  m_devices.push_back(std::move(d));
+  return true;
+}
+
+void SimWorld::Serve() {
+  m_server = std::make_unique<testsupport::TestServer>(std::filesystem::path(),
+                                                       testsupport::TestServer::Scheme::Https);
+  platform::CurlWebOptions web;
+  web.strCaFile = m_server->CertificateFile().string();
+  m_web = platform::MakeCurlWebClient(web);
+  // This program's own version: nothing newer to offer.
+  m_server->SetBody("x64/Software", "OrvalisDeviceManagerForWindows:v1.4:OrvalisDeviceManager-1.4.tar.gz\n");
+  std::string index;
+  std::string revisions;
+  uint32_t seed = 1;
+  for (SimDevice& d : m_devices) {
+    const Feed feed = FeedOf(d.options.nModel, d.kind);
+    if (feed == Feed::kNone) continue;
+    const std::string name = GetModelName(d.options.nModel, 1);
+    const Version updateVersion = m_options.serverVersion.value_or(NextVersion(d.options.version));
+    const Version backupVersion = m_options.backupVersion.value_or(d.options.version);
+    const Firmware update = MakeFirmware(d.options.nModel, feed, updateVersion, seed++);
+    const Firmware backup = MakeFirmware(d.options.nModel, feed, backupVersion, seed++);
+    m_server->SetBody(update.file, update.bytes);
+    index += name + ":v" + VersionText(updateVersion) + ":" + update.file + "\n";
+    if (feed != Feed::kControl) {
+      m_server->SetBody(backup.file, backup.bytes);
+      revisions += name + ":v" + VersionText(backupVersion) + ":" + backup.file + "\n";
+    }
+    switch (feed) {
+      case Feed::kNone: break;
+      case Feed::kDfu: {
+        const std::array<uint8_t, 4> u = BlueCoreVersionBytes(d.options.nModel, updateVersion);
+        const std::array<uint8_t, 4> b = BlueCoreVersionBytes(d.options.nModel, backupVersion);
+        d.chip->SetNewVersion(u[0], u[1], u[2], u[3]);
+        d.chip->SetImageVersion(update.image, u[0], u[1], u[2], u[3]);
+        d.chip->SetImageVersion(backup.image, b[0], b[1], b[2], b[3]);
+        break;
+      }
+      case Feed::kParts:
+      case Feed::kImage:
+        d.transfer->ExpectParts(update.parts);
+        d.transfer->SetNewVersion({uint8_t(updateVersion.nMajor), uint8_t(updateVersion.nMinor), 0, 0});
+        ArmAfterRestart(d.transfer, update, updateVersion, backup, backupVersion);
+        break;
+      case Feed::kControl:
+        d.control->ExpectImages({update.image});
+        d.control->SetNewVersion({uint8_t(updateVersion.nMajor), uint8_t(updateVersion.nMinor), 0, 0});
+        break;
+    }
+  }
+  m_server->SetBody("Firmware", index);
+  m_server->SetBody("Revisions", revisions);
+}
+
+platform::Layers SimWorld::Layers() {
+  platform::Layers layers = m_bus.Layers();
+  layers.web = m_web.get();
+  return layers;
+}
+
+bool SimWorld::WriteSettingsFile() const {
+  ManagerSettings settings;
+  settings.nLanguage = m_options.nLanguage;
+  if (m_server) {
+    settings.strServerBase = m_server->BaseUrl();
+    settings.bServerBaseStored = true;
+  }
+  return ::WriteSettingsFile(SettingsFilePath(), settings);
+}
+
+void SimWorld::PrepareWindow(CUpdaterDlg& dlg) {
+  for (const SimDevice& d : m_devices) {
+    if (d.kind == DeviceKind::kStandIn) {
+      dlg.m_dlgDeviceRecognition.SetBlueCorePath(std::make_unique<StandInPath>(m_devices));
+      return;
+    }
+  }
+}
+
+std::string SimWorld::ServerBase() const { return m_server ? m_server->BaseUrl() : std::string(); }
+
+std::vector<std::string> SimWorld::Describe() const {
+  std::vector<std::string> lines;
+  for (const SimDevice& d : m_devices) {
+    std::string line = Hex4(d.options.nModel) + " " + GetModelName(d.options.nModel, 0) + ", firmware " +
+                       VersionText(d.options.version);
+    switch (d.kind) {
+      case DeviceKind::kHid: line += ": found over HID"; break;
+      case DeviceKind::kBlueCore:
+        line += d.options.bFirmwareManagement ? ": on USB in firmware-management mode" : ": on USB, read through its chip";
+        break;
+      case DeviceKind::kStandIn:
+        line += ": not found by the program on USB; identified by the launcher (its settings cannot be written)";
+        break;
+    }
+    if (FeedOf(d.options.nModel, d.kind) == Feed::kNone && m_server) line += "; no firmware on the server";
+    lines.push_back(line);
+  }
+  if (m_server) lines.push_back("update server: " + m_server->BaseUrl());
+  if (!m_cardFolder.empty()) lines.push_back("removable card: " + m_cardFolder.string());
+  return lines;
+}
+
+}  // namespace launcher

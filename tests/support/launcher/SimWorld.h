@@ -1,0 +1,98 @@
+#pragma once
+// The simulated system the launcher runs the program against: the devices
+// of the command line on a simulated bus, a removable card, and the local
+// update server with its firmware index, packages and backup list.
+//
+// How a device is made depends on how the program finds its model:
+// - the models found over HID get a simulated HID interface, identified by
+//   the program's own HID identification;
+// - the models found on USB through their chip's DFU engine get a simulated
+//   BlueCore device with a persistent store holding their settings, in
+//   normal or firmware-management mode;
+// - every other model cannot be found on USB by the program: it gets a HID
+//   interface and is identified by the launcher's stand-in, which tells the
+//   program the model, firmware, name and settings the device announces (so
+//   that its pages can be looked at; its settings cannot be written).
+// A device whose model the program updates through a transfer the
+// simulators speak takes the server's firmware and its backup, and comes
+// back with the version of the one it was sent.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/DeviceProfile.h"
+#include "launcher/LaunchOptions.h"
+#include "platform/Platform.h"
+#include "platform/WebClient.h"
+#include "support/TestServer.h"
+#include "support/sim/SimControlTransfer.h"
+#include "support/sim/SimFirmware.h"
+#include "support/sim/SimHid.h"
+
+class CUpdaterDlg;
+
+namespace launcher {
+
+enum class DeviceKind {
+  kHid,       // found by the program over HID
+  kBlueCore,  // found by the program on USB, read through the DFU engine
+  kStandIn,   // not found by the program; identified by the launcher
+};
+
+DeviceKind KindOfModel(int nModel);
+
+// One device of the world.
+struct SimDevice {
+  DeviceOptions options;
+  DeviceKind kind = DeviceKind::kHid;
+  std::shared_ptr<sim::SimHidDevice> hid;
+  std::shared_ptr<sim::SimBlueCoreDevice> chip;
+  std::shared_ptr<sim::SimFirmwareTransfer> transfer;
+  std::shared_ptr<sim::SimControlTransfer> control;
+  // The settings a stand-in device announces.
+  CDeviceProfile settings;
+};
+
+class SimWorld {
+ public:
+  // The world of options; null with the reason in *pError when a device
+  // cannot be made as asked.
+  static std::unique_ptr<SimWorld> Make(const LaunchOptions& options, std::string* pError);
+  ~SimWorld();
+  SimWorld(const SimWorld&) = delete;
+  SimWorld& operator=(const SimWorld&) = delete;
+
+  // The simulated bus, the card and the web layer that reaches the local
+  // server only (no network at all without a server); desktop is left to
+  // the caller.
+  platform::Layers Layers();
+  // The settings file of the current data folder names the UI language and
+  // the local server (nothing ever reaches the maker's server).
+  bool WriteSettingsFile() const;
+  // Gives the window the stand-in identification (when a stand-in device is
+  // present). Call after OnInitDialog.
+  void PrepareWindow(CUpdaterDlg& dlg);
+  // What the world holds, one line each, for the user.
+  std::vector<std::string> Describe() const;
+
+  std::vector<SimDevice>& Devices() { return m_devices; }
+  sim::SimBus& Bus() { return m_bus; }
+  // The server's base address ("" without a server).
+  std::string ServerBase() const;
+
+ private:
+  explicit SimWorld(const LaunchOptions& options);
+  bool AddDevice(const DeviceOptions& options, std::string* pError);
+  void Serve();
+
+  LaunchOptions m_options;
+  sim::SimBus m_bus;
+  std::vector<SimDevice> m_devices;
+  std::filesystem::path m_cardFolder;
+  std::unique_ptr<testsupport::TestServer> m_server;
+  std::unique_ptr<platform::IWebClient> m_web;
+};
+
+}  // namespace launcher

@@ -1,0 +1,560 @@
+#include "launcher/Tour.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <tuple>
+
+#include "app/DialogMessageBox.h"
+#include "app/UpdaterDlg.h"
+#include "device/SubPages.h"
+#include "grid/CellPushButton.h"
+#include "grid/ui/ConfigListView.h"
+#include "launcher/SimWorld.h"
+#include "settings/DeviceSettingRules.h"
+#include "settings/SettingsCatalogue.h"
+#include "settings/ui/HelpBitmapButton.h"
+#include "support/CaptionFit.h"
+#include "support/DialogFixture.h"
+#include "support/GlyphCheck.h"
+#include "support/GridTextFit.h"
+#include "support/RecordingDesktop.h"
+#include "support/TempDataFolder.h"
+#include "support/UpdateTestDoubles.h"
+#include "text/TextCatalog.h"
+
+namespace launcher {
+
+namespace {
+
+using testsupport::Pump;
+
+// Checks views and saves their pictures, numbered in the order taken.
+class Camera {
+ public:
+  Camera(std::filesystem::path folder, TourResult& result) : m_folder(std::move(folder)), m_result(result) {
+    std::filesystem::create_directories(m_folder);
+  }
+
+  // Checks every text of w's window; saves its picture as name when bKeep,
+  // or when a check fails.
+  void Shoot(QWidget* w, const std::string& name, const testsupport::CaptionRoom& room = {}, bool bKeep = true) {
+    QCoreApplication::processEvents();
+    ++m_result.nViews;
+    std::vector<std::string> problems;
+    for (const testsupport::OverflowingText& t : testsupport::FindOverflowingTexts(w, room)) {
+      problems.push_back(Describe(t, "does not fit"));
+    }
+    for (const testsupport::OverflowingText& t : testsupport::FindClippedGridTexts(w)) {
+      problems.push_back(Describe(t, t.nRoom == 0 ? "lacks glyphs" : "is cut in its cell"));
+    }
+    for (const testsupport::TextWithoutGlyphs& t : testsupport::FindTextsWithoutGlyphs(w)) {
+      problems.push_back(t.where + ": \"" + t.text + "\" lacks " + std::to_string(t.nMissing) + " glyphs");
+    }
+    if (!bKeep && problems.empty()) return;
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d-", ++m_result.nPictures);
+    const std::string file = number + name + ".png";
+    if (!w->grab().save(QString::fromStdString((m_folder / file).string()))) {
+      problems.push_back("the picture could not be saved");
+    }
+    for (const std::string& p : problems) m_result.problems.push_back(file + ": " + p);
+  }
+
+  // A failure of the tour itself (a page not reached, a flow that did not end).
+  void Fail(const std::string& what) { m_result.problems.push_back(what); }
+
+  // True the first time a box of this text is seen in the tour (later ones
+  // are only checked).
+  bool FirstBox(const std::string& text) { return m_boxTexts.insert(text).second; }
+
+ private:
+  static std::string Describe(const testsupport::OverflowingText& t, const std::string& how) {
+    std::string line = t.where + ": \"" + t.text + "\" " + how;
+    if (t.nRoom > 0) {
+      line += " (needs " + std::to_string(t.nNeeded) + " px" + (t.bHeight ? " of height" : "") + ", has " +
+              std::to_string(t.nRoom) + ")";
+    }
+    return line;
+  }
+
+  std::filesystem::path m_folder;
+  TourResult& m_result;
+  std::set<std::string> m_boxTexts;
+};
+
+// A transfer held under way by its device, until the tour has looked at it.
+class Hold {
+ public:
+  // On the device's thread.
+  void Wait() {
+    m_bHeld = true;
+    std::unique_lock lock(m_mutex);
+    m_released.wait(lock, [this] { return m_bReleased; });
+  }
+  void Release() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_bReleased = true;
+    }
+    m_released.notify_all();
+  }
+  bool IsHeld() const { return m_bHeld; }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_released;
+  bool m_bReleased = false;
+  std::atomic<bool> m_bHeld{false};
+};
+
+// One run of the program: a data folder of its own, the world of a command
+// line, the window started as the program starts it. Its waits take no
+// time, its timers run when the tour says, its file dialogs and boxes are
+// answered by the tour; every box is checked and saved before its answer.
+class Scene {
+ public:
+  Scene(Camera& camera, int nLanguage, std::vector<std::string> args) : m_camera(camera) {
+    args.push_back("--language");
+    args.push_back(UiLanguageCode(nLanguage));
+    std::string error;
+    const std::optional<LaunchOptions> options = ParseLaunchOptions(args, &error);
+    if (options) m_world = SimWorld::Make(*options, &error);
+    if (!m_world) throw std::runtime_error("the tour's own devices: " + error);
+    platform::Layers layers = m_world->Layers();
+    layers.desktop = &m_desktop;
+    m_layers.emplace(layers);
+    m_world->WriteSettingsFile();
+    m_dlg = std::make_unique<CUpdaterDlg>();
+    m_dlg->OnInitDialog();
+    m_world->PrepareWindow(*m_dlg);
+    m_dlg->m_dlgDeviceSelection.m_bUpdateChecked = 1;
+    Update().SetManualTimers(true);
+    Update().SetUpdateClock(&m_clock);
+    Update().SetFileChooser(&m_chooser);
+    Restore().SetManualTimers(true);
+    m_chooser.m_save = m_data.File("download.img").string();
+    m_answers.m_onBox = [this](QWidget* box) { OnBox(box); };
+    m_dlg->show();
+    m_dlg->OnTimer(1);
+  }
+
+  ~Scene() {
+    if (m_hold) m_hold->Release();
+  }
+
+  CUpdaterDlg& Dlg() { return *m_dlg; }
+  SimWorld& World() { return *m_world; }
+  CDialogFirmwareUpdate& Update() { return m_dlg->m_dlgFirmwareUpdate; }
+  CDialogFirmwareRestore& Restore() { return m_dlg->m_dlgFirmwareRestore; }
+  testsupport::BoxAnswerer& Answers() { return m_answers; }
+
+  void Shoot(const std::string& name, bool bKeep = true) {
+    m_camera.Shoot(m_dlg.get(), name, [this](const QWidget* w) { return m_dlg->CaptionRect(w); }, bKeep);
+  }
+
+  // The boxes that open from now on are saved as name, name-2, ...; a box
+  // whose text has been saved before is only checked.
+  void NameBoxes(std::string name) {
+    m_boxName = std::move(name);
+    m_nBoxes = 0;
+  }
+
+  // A click on a button of the window, and what the page's timers do next
+  // (the update page reads the server's index, the restore page its archive
+  // and backup list) as time would run them.
+  void Click(QPushButton* button) {
+    button->click();
+    Settle();
+  }
+  void Settle() {
+    for (int i = 0; i < 4; ++i) {
+      QCoreApplication::processEvents();
+      if (m_dlg->m_nPage == 3 && Update().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK)) {
+        Update().OnTimer(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK);
+      } else if (m_dlg->m_nPage == 4 && Restore().IsTimerSet(CDialogFirmwareRestore::IDT_RESTORE_LOAD)) {
+        Restore().OnTimer(CDialogFirmwareRestore::IDT_RESTORE_LOAD);
+      } else {
+        return;
+      }
+    }
+  }
+
+  // NEXT on the welcome page and on the recognition page, as the user goes.
+  void Identify() {
+    if (m_dlg->m_nPage != 1) Click(m_dlg->m_btnWelcome);
+    Click(m_dlg->m_btnNext);
+    Click(m_dlg->m_btnNext);
+  }
+
+  // The next transfer of every device stops under way until the tour has
+  // looked at it (RunJob).
+  void HoldNextTransfer() {
+    if (m_hold) m_hold->Release();
+    m_hold = std::make_shared<Hold>();
+    std::weak_ptr<Hold> hold = m_hold;
+    auto wait = [hold] {
+      if (std::shared_ptr<Hold> h = hold.lock()) h->Wait();
+    };
+    for (SimDevice& d : m_world->Devices()) {
+      if (d.chip) d.chip->OnDownloadBlock(20, wait);
+      if (d.transfer) d.transfer->OnFirst(sim::SimTransferStep::kEnd, wait);
+    }
+  }
+
+  // The offer taken: its download runs to its end, and so does the update
+  // it starts, saved once under way.
+  bool RunOfferedUpdate(const std::string& progressName) {
+    HoldNextTransfer();
+    Answers().m_bTakeOffer = true;
+    Settle();
+    Answers().m_bTakeOffer = false;
+    if (!Pump([&] { return Update().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD); })) return false;
+    Update().OnTimer(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD);
+    if (!Pump([&] { return !Update().IsDownloading(); })) return false;
+    QCoreApplication::processEvents();
+    return RunJob(progressName);
+  }
+
+  // The update job runs to its end, saved once while its device holds the
+  // transfer under way (HoldNextTransfer before it started).
+  bool RunJob(const std::string& progressName) {
+    if (!Pump([&] { return Update().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR); })) return false;
+    const std::shared_ptr<Hold> hold = m_hold;
+    if (hold) {
+      Pump([&] { return hold->IsHeld() || (!Update().IsWorkerRunning() && m_world->Bus().Dfu().IsIdle()); });
+      if (hold->IsHeld()) {
+        QCoreApplication::processEvents();
+        Update().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
+        Shoot(progressName);
+      }
+      hold->Release();
+    }
+    const bool bEnded = testsupport::RunUntilTheJobEnds(*m_dlg, &m_world->Bus().Dfu());
+    Settle();
+    return bEnded;
+  }
+
+  // Every tab of the settings or restore page now shown, through the tab
+  // buttons and, with three tabs, the list they open.
+  void VisitTabs(const std::string& name, const std::function<void()>& onEachTab = {}) {
+    const bool bRestore = m_dlg->m_nPage == 4;
+    const int nCount = bRestore ? Restore().m_nSubPageCount : m_dlg->m_nSubPageCount;
+    auto tab = [&](int i) {
+      Shoot(name + "-tab" + std::to_string(i + 1));
+      if (onEachTab) onEachTab();
+    };
+    tab(0);
+    if (nCount == 2) {
+      m_dlg->m_btnSubPage2->click();
+      tab(1);
+      m_dlg->m_btnSubPage1->click();
+    }
+    for (int i = 1; nCount >= 3 && i < nCount; ++i) {
+      m_dlg->m_btnSubPage2->click();
+      if (i == 1) Shoot(name + "-tab-list");
+      m_dlg->m_listSubPage->setCurrentRow(i);
+      m_dlg->OnLbnSelchangeSubPageList();
+      tab(i);
+    }
+  }
+
+  // The help buttons of the settings page shown, each with its box: the
+  // buttons beside fixed rows, and the help cells of the grid.
+  void OpenHelpBoxes(const std::string& name) {
+    CPageDialog* pPage = m_dlg->GetPage(m_dlg->m_nPage);
+    NameBoxes(name);
+    for (QAbstractButton* b : pPage->findChildren<QAbstractButton*>()) {
+      if (dynamic_cast<CHelpBitmapButton*>(b) != nullptr && b->isVisibleTo(m_dlg.get()) && b->isEnabled()) b->click();
+    }
+    for (CConfigListView* view : pPage->findChildren<CConfigListView*>()) {
+      if (!view->isVisibleTo(m_dlg.get())) continue;
+      CConfigListCtrl& grid = view->Grid();
+      for (int nRow = 0; nRow < grid.GetItemCount(); ++nRow) {
+        if (dynamic_cast<CCellPushButton*>(grid.GetCell(nRow, 0)) == nullptr) continue;
+        grid.EnsureVisible(nRow);
+        GridRect rc;
+        grid.GetSubItemRect(nRow, 0, &rc);
+        const QPoint centre((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+      }
+      view->verticalScrollBar()->setValue(0);
+    }
+  }
+
+  // The grid of the page shown, one picture per screenful.
+  void ScrollGrid(const std::string& name) {
+    CPageDialog* pPage = m_dlg->GetPage(m_dlg->m_nPage);
+    for (CConfigListView* view : pPage->findChildren<CConfigListView*>()) {
+      if (!view->isVisibleTo(m_dlg.get())) continue;
+      QScrollBar* bar = view->verticalScrollBar();
+      for (int n = 2; bar->value() < bar->maximum(); ++n) {
+        bar->setValue(bar->value() + bar->pageStep());
+        Shoot(name + "-more" + std::to_string(n));
+      }
+      bar->setValue(0);
+    }
+  }
+
+ private:
+  void OnBox(QWidget* box) {
+    auto* messageBox = qobject_cast<CDialogMessageBox*>(box);
+    const std::string text = messageBox != nullptr ? messageBox->m_strText : box->metaObject()->className();
+    const bool bNew = m_camera.FirstBox(text);
+    const std::string name = m_boxName + (m_nBoxes++ > 0 ? "-" + std::to_string(m_nBoxes) : std::string());
+    m_camera.Shoot(box, name, {}, bNew);
+  }
+
+  Camera& m_camera;
+  testsupport::TempDataFolder m_data;
+  std::unique_ptr<SimWorld> m_world;
+  testsupport::RecordingDesktop m_desktop;
+  std::optional<platform::ScopedLayers> m_layers;
+  testsupport::InstantClock m_clock;
+  testsupport::ScriptedChooser m_chooser;
+  std::unique_ptr<CUpdaterDlg> m_dlg;
+  testsupport::BoxAnswerer m_answers;
+  std::shared_ptr<Hold> m_hold;
+  std::string m_boxName = "box";
+  int m_nBoxes = 0;
+};
+
+// --- the scenes ---
+
+// No device yet: the welcome page, the language chooser, the About box, the
+// recognition page, and an identification that finds nothing.
+void StartWithoutDevice(Camera& camera, int nLanguage) {
+  Scene s(camera, nLanguage, {});
+  s.Shoot("welcome");
+  s.NameBoxes("language-chooser");
+  s.Dlg().OnManagerLanguage();
+  s.NameBoxes("about");
+  s.Dlg().OnBnClickedAbout();
+  s.Click(s.Dlg().m_btnNext);
+  s.Shoot("recognition");
+  s.NameBoxes("recognition-not-found-box");
+  s.Click(s.Dlg().m_btnNext);
+  s.Shoot("recognition-not-found");
+}
+
+// A headset of fixed settings rows read through its chip, whose newer
+// firmware the server offers: the update with its offer and progress, the
+// restore of the previous firmware, the settings, FM radio and speed-dial
+// tabs with their help, and the save question.
+void HeadsetThroughItsChip(Camera& camera, int nLanguage) {
+  Scene s(camera, nLanguage, {"--device", "0x4D15", "--version", "4.2", "--name", "Rider", "--server"});
+  // Identified: the update page before it has read the server's index.
+  s.Dlg().m_btnWelcome->click();
+  s.Dlg().m_btnNext->click();
+  s.Dlg().m_btnNext->click();
+  if (s.Dlg().m_nPage != 3) return camera.Fail("headset: not identified");
+  s.Shoot("update");
+  s.NameBoxes("update-offer");
+  if (!s.RunOfferedUpdate("update-progress")) return camera.Fail("headset: the update did not end");
+  s.Shoot("update-done");
+
+  s.Click(s.Dlg().m_btnRestore);
+  if (s.Dlg().m_nPage != 4) return camera.Fail("headset: no restore page");
+  s.VisitTabs("restore");
+  s.NameBoxes("restore-box");
+  s.HoldNextTransfer();
+  s.Dlg().m_btnAction->click();
+  Pump([&] { return !s.Restore().IsDownloading(); });
+  QCoreApplication::processEvents();
+  if (!s.RunJob("restore-progress")) return camera.Fail("headset: the restore did not end");
+  s.Shoot("restore-done");
+
+  s.Click(s.Dlg().m_btnSettings);
+  if (s.Dlg().m_nPage < 5) return camera.Fail("headset: no settings page");
+  int nTab = 0;
+  s.VisitTabs("settings", [&] { s.OpenHelpBoxes("settings-help-" + std::to_string(++nTab)); });
+  if (s.Dlg().m_dlgDeviceSetting.m_btnShowNote->isVisible()) {
+    s.NameBoxes("settings-note");
+    s.Dlg().m_dlgDeviceSetting.m_btnShowNote->click();
+  }
+  // A changed speed-dial number, and a page change: the save question.
+  s.Dlg().GoToSpeedDialPage(true);
+  s.Dlg().m_dlgDeviceSettingSpeedDial.m_editNumber[2]->setText("112");
+  s.NameBoxes("save-question");
+  s.Answers().m_bDeclineQuestions = true;
+  s.Click(s.Dlg().m_btnWelcome);
+}
+
+// A model found over HID with a grid of settings: the update sent as one
+// image with a restart, and its settings grid with the help of every row.
+void GridModelOverHid(Camera& camera, int nLanguage) {
+  Scene s(camera, nLanguage, {"--device", "0x3340", "--version", "1.2", "--server"});
+  s.Dlg().m_btnNext->click();
+  s.Dlg().m_btnNext->click();
+  if (s.Dlg().m_nPage != 3) return camera.Fail("0x3340: not identified");
+  s.NameBoxes("hid-update-offer");
+  if (!s.RunOfferedUpdate("hid-update-progress")) return camera.Fail("0x3340: the update did not end");
+  s.Shoot("hid-update-done");
+  s.Click(s.Dlg().m_btnSettings);
+  int nTab = 0;
+  s.VisitTabs("hid-settings", [&] {
+    s.ScrollGrid("hid-settings-tab" + std::to_string(nTab + 1));
+    s.OpenHelpBoxes("hid-settings-help-" + std::to_string(++nTab));
+  });
+}
+
+// Grid models of every part of the catalogue, which the program cannot find
+// on USB (the launcher identifies them): each settings tab with its rows
+// and their help.
+void GridModelsOfTheCatalogue(Camera& camera, int nLanguage) {
+  const std::vector<std::pair<const char*, const char*>> models = {
+      {"0x4310", "1.0"}, {"0x5424", "2.1"}, {"0x4023", "1.3"}, {"0x5590", "1.1"}, {"0x5610", "2.0"},
+      {"0x6310", "1.2"}, {"0x3110", "1.4"}, {"0x3170", "1.0"}, {"0x6801", "1.1"}, {"0x3211", "1.2"},
+      {"0x3162", "1.0"}, {"0x5710", "1.0"}, {"0x6010", "2.3"}, {"0x3030", "1.1"},
+  };
+  for (const auto& [model, version] : models) {
+    Scene s(camera, nLanguage, {"--device", model, "--version", version});
+    s.Identify();
+    const std::string name = std::string("grid-") + model;
+    if (s.Dlg().m_nPage != 3) {
+      camera.Fail(name + ": not identified");
+      continue;
+    }
+    s.Click(s.Dlg().m_btnSettings);
+    if (s.Dlg().m_nPage < 5) continue;  // a model without settings
+    int nTab = 0;
+    s.VisitTabs(name, [&] {
+      s.ScrollGrid(name + "-tab" + std::to_string(nTab + 1));
+      s.OpenHelpBoxes(name + "-help-" + std::to_string(++nTab));
+    });
+  }
+}
+
+// What the user sees when something goes wrong: a device this user may not
+// open, a device that does not answer, a device that leaves during an
+// update; a device in firmware-management mode; the camera with and
+// without its memory card.
+void FaultsAndModes(Camera& camera, int nLanguage) {
+  {
+    Scene s(camera, nLanguage, {"--device", "0x3340", "--fault", "permission-denied"});
+    s.NameBoxes("permission-denied-box");
+    s.Identify();
+    s.Shoot("permission-denied");
+  }
+  {
+    Scene s(camera, nLanguage, {"--device", "0x6811", "--fault", "no-reply"});
+    s.NameBoxes("no-reply-box");
+    s.Identify();
+    s.Shoot("no-reply");
+  }
+  {
+    Scene s(camera, nLanguage, {"--device", "0x4D10", "--server", "--fault", "disconnect-during-update"});
+    s.Dlg().m_btnNext->click();
+    s.Dlg().m_btnNext->click();
+    s.NameBoxes("disconnect-box");
+    if (!s.RunOfferedUpdate("disconnect-progress")) camera.Fail("disconnect: the update did not end");
+    s.Shoot("disconnect");
+  }
+  {
+    Scene s(camera, nLanguage, {"--device", "0x4D10", "--firmware-mode", "--server"});
+    s.NameBoxes("firmware-mode-box");
+    s.Identify();
+    s.Shoot("firmware-mode");
+  }
+  {
+    Scene s(camera, nLanguage, {"--device", "0x3020", "--card"});
+    s.NameBoxes("camera-box");
+    s.Identify();
+    s.Shoot("camera");
+  }
+  {
+    Scene s(camera, nLanguage, {"--device", "0x3020"});
+    s.NameBoxes("camera-no-card-box");
+    s.Identify();
+    s.Shoot("camera-no-card");
+  }
+}
+
+// Firmware versions at which the row sets of a block change: just below
+// each firmware bound its cases test, and a late version.
+std::vector<std::pair<int, int>> VersionsOf(const CatalogueBlock& block) {
+  std::set<std::pair<int, int>> versions = {{9, 9}};
+  for (const RowSetCase& c : block.cases) {
+    for (const Condition& when : c.when) {
+      if (when.kind != Condition::Kind::FirmwareBelow && when.kind != Condition::Kind::FirmwareBelowFour) continue;
+      versions.insert(when.b > 0 ? std::pair{when.a, when.b - 1} : std::pair{when.a - 1, 9});
+    }
+  }
+  return {versions.begin(), versions.end()};
+}
+
+// The grid of every block of the catalogue, at each firmware version that
+// changes its rows, for each column layout of its models: checked, saved
+// only when a check fails.
+void EveryGridOfTheCatalogue(Camera& camera, int nLanguage) {
+  Scene s(camera, nLanguage, {});
+  CUpdaterDlg& dlg = s.Dlg();
+  std::set<std::tuple<const RowSetCase*, std::array<int, 3>>> seen;
+  for (const CatalogueBlock& block : SettingsCatalogueBlocks()) {
+    std::vector<int> codes;
+    for (const char* p = block.models; *p != '\0';) {
+      char* end = nullptr;
+      codes.push_back(int(std::strtol(p, &end, 16)));
+      p = end;
+      while (*p == ' ') ++p;
+    }
+    for (int nModel : codes) {
+      for (const auto& [nMajor, nMinor] : VersionsOf(block)) {
+        CDeviceProfile device;
+        device.m_nModel = nModel;
+        device.m_nVersionMajor = nMajor;
+        device.m_nVersionMinor = nMinor;
+        SettingsGridContext context;
+        context.nDeviceTarget = nModel;
+        context.nLanguage = nLanguage;
+        context.pDevice = &device;
+        context.pEdited = &device;
+        const RowSetCase* rows = SelectRowSet(context);
+        if (rows == nullptr || !seen.insert({rows, SettingsGridColumnWidths(nModel, nLanguage)}).second) continue;
+        testsupport::ReachPage(dlg, 2, nModel, -1, nMajor, nMinor);
+        GetSubPages(nModel, nMajor, nMinor, &dlg.m_nSubPageCount, dlg.m_nSubPageKind, &dlg.m_nSubPage, 3);
+        dlg.GoToPage(5);
+        if (dlg.m_nPage != 5) continue;
+        char name[48];
+        std::snprintf(name, sizeof name, "catalogue-0x%04X-%d.%d", unsigned(nModel), nMajor, nMinor);
+        s.Shoot(name, false);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+TourResult RunTour(const LaunchOptions& options) {
+  TourResult result;
+  Camera camera(options.tourFolder, result);
+  const int nLanguage = options.nLanguage;
+  try {
+    StartWithoutDevice(camera, nLanguage);
+    HeadsetThroughItsChip(camera, nLanguage);
+    GridModelOverHid(camera, nLanguage);
+    GridModelsOfTheCatalogue(camera, nLanguage);
+    FaultsAndModes(camera, nLanguage);
+    EveryGridOfTheCatalogue(camera, nLanguage);
+  } catch (const std::exception& e) {
+    camera.Fail(e.what());
+  }
+  return result;
+}
+
+}  // namespace launcher
