@@ -1,5 +1,7 @@
 #include "grid/CellCheckBox.h"
 
+#include <algorithm>
+
 #include "grid/ConfigListCtrl.h"
 
 namespace {
@@ -33,6 +35,12 @@ int CCellCheckBox::OnClick(unsigned, GridPoint) {
 }
 
 int CCellCheckBox::GetPreferredWidth() {
+  if (!m_strOnCaption.empty()) {
+    // Two halves of one width, each a mark and its caption.
+    const int nCaption = std::max(Host().TextWidth(m_strOnCaption + "i", GridFont::Cell),
+                                  Host().TextWidth(m_strOffCaption + "i", GridFont::Cell));
+    return 2 * (kMarkSize + nCaption);
+  }
   if (m_strText.empty()) return kMarkSize;
   return Host().TextWidth(GetCaption() + "i", GridFont::Cell) + kMarkSize;
 }

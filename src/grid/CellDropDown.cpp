@@ -306,7 +306,12 @@ void CCellComboBox::Draw(IGridPainter& dc, const GridRect& R, unsigned nItemStat
 
 int CCellComboBox::GetPreferredWidth() {
   if (m_hWndList == nullptr) return 0;
-  return Host().TextWidth(m_strText + "i", GridFont::Cell) + m_nButtonWidth;
+  // Room for the widest option, since any of them may become the value,
+  // inside the frame and beside the drop button (as Draw places it).
+  int nText = Host().TextWidth(m_strText + "i", GridFont::Cell);
+  for (const std::string& option : m_arrOptions) nText = std::max(nText, Host().TextWidth(option + "i", GridFont::Cell));
+  const GridMetrics& m = Host().Metrics();
+  return nText + 2 * m.cxDlgFrame + std::max(m.cxVScroll, m_nButtonWidth);
 }
 
 int CCellComboBox::OnMouseMove(unsigned, GridPoint point) {

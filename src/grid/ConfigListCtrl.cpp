@@ -118,6 +118,11 @@ int CConfigListCtrl::GetContentWidth() const {
 
 void CConfigListCtrl::AutoSizeColumn(int nCol) {
   if (nCol < 0 || nCol >= GetColumnCount()) return;
+  SetColumnWidth(nCol, GetPreferredColumnWidth(nCol) & 0xFFFF);
+}
+
+int CConfigListCtrl::GetPreferredColumnWidth(int nCol) const {
+  if (nCol < 0 || nCol >= GetColumnCount()) return 0;
   int nWidth = 0;
   for (int nRow = 0; nRow < GetItemCount(); ++nRow) {
     CCellCtrl* pCell = GetCell(nRow, nCol);
@@ -126,7 +131,7 @@ void CConfigListCtrl::AutoSizeColumn(int nCol) {
     nWidth = std::max(nWidth, cx);
   }
   if (nCol == 0) nWidth += m_pHost->Metrics().cxEdge;
-  SetColumnWidth(nCol, nWidth & 0xFFFF);
+  return nWidth;
 }
 
 // --------------------------------------------------------------------- rows

@@ -120,6 +120,8 @@ class CConfigListCtrl {
   // Widest content of the column (cells' preferred widths, item texts with
   // "i" appended) as the column width; the cells are then re-positioned.
   void AutoSizeColumn(int nCol);
+  // The width AutoSizeColumn would give the column.
+  int GetPreferredColumnWidth(int nCol) const;
 
   // ---- rows and item texts ----
   int GetItemCount() const { return static_cast<int>(m_rows.size()); }

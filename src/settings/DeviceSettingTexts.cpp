@@ -2724,7 +2724,7 @@ constexpr TextRow kHelpIntercomAudioMixing = {
     "[블루투스 인터콤 Concurrent Audio™]\n"
     "Concurrent Audio™를 사용하면 음악, FM 라디오 또는 스마트폰 GPS 앱의 안내를 들으면서 동시에 인터콤 통화를 할 수 있습니다. 인터콤 통화 중에는 겹쳐진 "
     "오디오가 낮은 볼륨으로 배경에서 재생되며, 통화가 끝나면 정상 볼륨으로 돌아갑니다.",
-    "[Concurrent Audio™ de intercomunicador Bluetooth]\n"
+    "[Intercomunicador Bluetooth Concurrent Audio™]\n"
     "Concurrent Audio™ le permite mantener una conversación por intercomunicador mientras escucha a "
     "la vez música, la radio FM o las indicaciones de la app GPS del smartphone. El audio "
     "superpuesto se reproduce de fondo a menor volumen durante cada conversación por "

@@ -788,4 +788,16 @@ TEST_F(GridFixture, AutoSizeTakesTheWidestContent) {
   EXPECT_EQ(grid.GetColumnWidth(0), 20 + 2);
 }
 
+// A value cell wants room for what it may come to show, not only for what it
+// shows now: every option of a choice (inside its frame, beside the drop
+// button), and both captions of a pair in halves of one width.
+TEST_F(GridFixture, PreferredWidthsCoverEveryOptionAndBothCaptions) {
+  CCellComboBox* pCombo = AddCombo(12, 0);  // shows "Option 0"; "Option 10" is wider
+  EXPECT_EQ(pCombo->GetPreferredWidth(), 7 * 10 + 2 * 3 + 19);
+  CCellCheckBox* pPair = AddCheck("1");  // "Enable" / "Disable"
+  EXPECT_EQ(pPair->GetPreferredWidth(), 2 * (20 + 7 * 8));
+  EXPECT_EQ(grid.GetPreferredColumnWidth(2), 2 * (20 + 7 * 8));
+  EXPECT_EQ(grid.GetColumnWidth(2), 200);  // asking changes nothing
+}
+
 }  // namespace

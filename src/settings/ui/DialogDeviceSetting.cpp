@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScrollBar>
 
 #include "app/UpdaterDlg.h"
 #include "grid/ui/ConfigListView.h"
@@ -374,6 +375,7 @@ SettingsGridContext CDialogDeviceSetting::GridContext() {
 void CDialogDeviceSetting::FillSettingsGrid() {
   if (GetMainDialog() == nullptr) return;
   BuildSettingsGrid(m_listSettings->Grid(), GridContext());
+  if (IsSettingsGridModel(Target())) SetGridColumnWidths();
 }
 
 void CDialogDeviceSetting::OnSettingsGridClick(int nRow, int nCol) {
@@ -389,8 +391,19 @@ void CDialogDeviceSetting::OnSettingsGridPopup() {
 }
 
 void CDialogDeviceSetting::SetGridColumnWidths() {
-  const std::array<int, 3> widths = SettingsGridColumnWidths(Target(), Language());
-  for (int nCol = 0; nCol < 3; ++nCol) m_listSettings->Grid().SetColumnWidth(nCol, widths[nCol]);
+  CConfigListCtrl& grid = m_listSettings->Grid();
+  std::array<int, 3> widths = SettingsGridColumnWidths(Target(), Language());
+  // The given widths, unless a text would be cut: the values (every option
+  // of a choice, both captions of a pair) get the room they need, taken from
+  // what the names leave unused, and the names take what is left over, all
+  // within the list's width (a scroll bar shown or not).
+  const int nRoom = m_listSettings->width() - 2 * m_listSettings->frameWidth() -
+                    m_listSettings->verticalScrollBar()->sizeHint().width();
+  const int nNameNeed = grid.GetPreferredColumnWidth(1);
+  const int nValueNeed = grid.GetPreferredColumnWidth(2);
+  widths[2] = std::max(widths[2], std::min(nValueNeed, nRoom - widths[0] - nNameNeed));
+  widths[1] = std::min(std::max(widths[1], nNameNeed), std::max(0, nRoom - widths[0] - widths[2]));
+  for (int nCol = 0; nCol < 3; ++nCol) grid.SetColumnWidth(nCol, widths[nCol]);
 }
 
 void CDialogDeviceSetting::SetRowEnabled(LegacyRow row, bool bEnabled) {

@@ -200,7 +200,7 @@ TextList SpanishTexts() {
       {SettingAudioEqualizer, "Ecualizador de audio"},  // "Audio Equalizer"
       {SettingAudioSourcePriority, "Prioridad de la fuente de audio"},  // "Audio Source Priority"
       {SettingAudioMixingNoMark, "Concurrent Audio"},  // fixed
-      {SettingIntercomAudioMixing, "Concurrent Audio™ de intercomunicador Bluetooth"},  // "Bluetooth Intercom Concurrent Audio™"
+      {SettingIntercomAudioMixing, "Intercomunicador Bluetooth Concurrent Audio™"},  // "Bluetooth Intercom Concurrent Audio™"
       {SettingIntercomBackgroundSensitivity, "Sensibilidad Backdrop del intercomunicador"},  // "Intercom-audio Backdrop Sensitivity"
       {SettingBackgroundAudioVolume, "Gestión del volumen de Backdrop Audio"},  // "Backdrop Audio Volume Management"
       {SettingSmartVolumeControl, "Control inteligente del volumen"},  // "Smart Volume Control"

@@ -1,0 +1,84 @@
+// The launcher's command line: what a device is given, and the mistakes it
+// refuses with a reason.
+#include <gtest/gtest.h>
+
+#include "launcher/LaunchOptions.h"
+
+namespace {
+
+using launcher::DeviceFault;
+using launcher::LaunchOptions;
+using launcher::ParseLaunchOptions;
+using launcher::Version;
+
+TEST(LaunchOptions, OptionsDescribeTheDeviceBeforeThem) {
+  std::string error;
+  const std::optional<LaunchOptions> o = ParseLaunchOptions(
+      {"--device", "0x4D15", "--version", "4.2", "--name", "Rider", "--speed-dial", "+4312,#31*,",
+       "--fm", "1:87.5,,101.75", "--rds", "off", "--config", "0x0012,7", "--fault", "no-reply",
+       "--device", "3340", "--firmware-mode", "--ps", "0x02A4=42,0", "--fault", "permission-denied",
+       "--fault", "disconnect-during-update", "--backup-version", "4.0", "--card", "--language", "ru"},
+      &error);
+  ASSERT_TRUE(o) << error;
+  ASSERT_EQ(o->devices.size(), 2u);
+  const launcher::DeviceOptions& a = o->devices[0];
+  EXPECT_EQ(a.nModel, 0x4D15);
+  EXPECT_EQ(a.version, (Version{4, 2}));
+  EXPECT_EQ(a.name, "Rider");
+  EXPECT_EQ(a.speedDial, (std::array<std::string, 3>{"+4312", "#31*", ""}));
+  EXPECT_EQ(a.fmRegion, 1);
+  EXPECT_EQ(a.fmPresets, (std::array<int, 10>{8750, 0, 10175}));
+  EXPECT_EQ(a.rds, false);
+  EXPECT_EQ(a.config, (std::vector<std::uint16_t>{0x12, 7}));
+  EXPECT_EQ(a.faults, (std::vector<DeviceFault>{DeviceFault::kNoReply}));
+  EXPECT_FALSE(a.bFirmwareManagement);
+  const launcher::DeviceOptions& b = o->devices[1];
+  EXPECT_EQ(b.nModel, 0x3340);  // model codes are hexadecimal without 0x too
+  EXPECT_EQ(b.version, (Version{4, 2}));
+  EXPECT_TRUE(b.bFirmwareManagement);
+  EXPECT_EQ(b.psKeys.at(0x02A4), (std::vector<std::uint16_t>{42, 0}));
+  EXPECT_EQ(b.faults.size(), 2u);
+  EXPECT_TRUE(o->bServer);  // a backup version implies the server
+  EXPECT_EQ(o->backupVersion, (Version{4, 0}));
+  EXPECT_TRUE(o->bCard);
+  EXPECT_EQ(o->nLanguage, 8);
+}
+
+TEST(LaunchOptions, MistakesAreRefusedWithTheirReason) {
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {{"--version", "1.0"}, "give --device first"},
+      {{"--device"}, "needs a value"},
+      {{"--device", "0"}, "not a model code"},
+      {{"--device", "0x10000"}, "not a model code"},
+      {{"--device", "zz"}, "not a model code"},
+      {{"--device", "0x4D15", "--version", "4"}, "not a version"},
+      {{"--device", "0x4D15", "--version", "4.x"}, "not a version"},
+      {{"--device", "0x4D15", "--speed-dial", "1,2,3,4"}, "more than three"},
+      {{"--device", "0x4D15", "--speed-dial", "12a"}, "only 0-9"},
+      {{"--device", "0x4D15", "--fm", "16:87.5"}, "not REGION"},
+      {{"--device", "0x4D15", "--fm", "0:abc"}, "not a frequency"},
+      {{"--device", "0x4D15", "--rds", "yes"}, "not on or off"},
+      {{"--device", "0x4D15", "--config", "1,70000"}, "16-bit words"},
+      {{"--device", "0x4D15", "--ps", "0x02A4"}, "KEY=WORD"},
+      {{"--device", "0x4D15", "--fault", "fire"}, "not a fault"},
+      {{"--language", "xx"}, "not a language code"},
+      {{"--tour", "/tmp/x", "--server"}, "brings its own devices"},
+      {{"--frobnicate"}, "unknown option"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseLaunchOptions(c.args, &error)) << c.args.back();
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.args.back() << ": " << error;
+  }
+}
+
+TEST(LaunchOptions, NextVersionStepsTheMinorNumber) {
+  EXPECT_EQ(launcher::NextVersion({4, 2}), (Version{4, 3}));
+  EXPECT_EQ(launcher::NextVersion({4, 9}), (Version{5, 0}));
+  EXPECT_EQ(launcher::VersionText({12, 0}), "12.0");
+}
+
+}  // namespace
