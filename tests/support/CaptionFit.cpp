@@ -68,7 +68,10 @@ class Walker {
     const QFontMetrics fm(label->font());
     if (label->wordWrap()) {
       const QRect needed = fm.boundingRect(r, int(label->alignment()) | Qt::TextWordWrap, text);
-      if (needed.width() > r.width()) Report(label, text, needed.width(), r.width());
+      // Wrapping lets a line end in a closing full-width mark that reaches
+      // a fraction of a pixel past the edge (the mark's ink sits on its
+      // left): a pixel of rounding is not a cut text.
+      if (needed.width() > r.width() + 1) Report(label, text, needed.width(), r.width());
       if (needed.height() > r.height()) Report(label, text, needed.height(), r.height(), true);
       return;
     }

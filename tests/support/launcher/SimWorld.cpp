@@ -140,10 +140,14 @@ class StandInPath : public IBlueCorePath {
       p = d.settings;
       const sim::SimDeviceState& state = d.hid->State();
       p.m_nModel = d.options.nModel;
-      p.m_nVersionMajor = state.version[0];
-      p.m_nVersionMinor = state.version[1];
-      p.m_nSecondaryVersionType = state.version[2];
-      p.m_nSecondaryVersion = state.version[3];
+      // As the program's own HID identification keeps a version.
+      p.m_nVersionMajor = p.m_nVersion01Major = state.version[0];
+      p.m_nVersionMinor = p.m_nVersion01Minor = state.version[1];
+      p.m_nSecondaryVersionType = p.m_nVersion01SecondaryType = state.version[2];
+      p.m_nSecondaryVersion = p.m_nVersion01Secondary = state.version[3];
+      // A model of two chips runs the same version on both.
+      p.m_nVersion02Major = state.version[0];
+      p.m_nVersion02Minor = state.version[1];
       p.m_strDeviceName = state.name;
       const auto& a = state.address;
       char text[32];

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -49,6 +50,16 @@ class Camera {
  public:
   Camera(std::filesystem::path folder, TourResult& result) : m_folder(std::move(folder)), m_result(result) {
     std::filesystem::create_directories(m_folder);
+    // The pictures of an earlier tour go (only they: "NNN-name.png").
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder, ec)) {
+      const std::string file = entry.path().filename().string();
+      if (file.size() > 8 && file.compare(file.size() - 4, 4, ".png") == 0 && file[3] == '-' &&
+          std::isdigit(static_cast<unsigned char>(file[0])) && std::isdigit(static_cast<unsigned char>(file[1])) &&
+          std::isdigit(static_cast<unsigned char>(file[2]))) {
+        std::filesystem::remove(entry.path(), ec);
+      }
+    }
   }
 
   // Checks every text of w's window; saves its picture as name when bKeep,
