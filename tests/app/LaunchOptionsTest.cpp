@@ -17,7 +17,7 @@ TEST(LaunchOptions, OptionsDescribeTheDeviceBeforeThem) {
       {"--device", "0x4D15", "--version", "4.2", "--name", "Rider", "--speed-dial", "+4312,#31*,",
        "--fm", "1:87.5,,101.75", "--rds", "off", "--config", "0x0012,7", "--fault", "no-reply",
        "--device", "3340", "--firmware-mode", "--ps", "0x02A4=42,0", "--fault", "permission-denied",
-       "--fault", "disconnect-during-update", "--backup-version", "4.0", "--card", "--language", "ru"},
+       "--fault", "disconnect-during-update", "--backup-version", "4.0", "--program-version", "2.0", "--card", "--language", "ru"},
       &error);
   ASSERT_TRUE(o) << error;
   ASSERT_EQ(o->devices.size(), 2u);
@@ -40,6 +40,7 @@ TEST(LaunchOptions, OptionsDescribeTheDeviceBeforeThem) {
   EXPECT_EQ(b.faults.size(), 2u);
   EXPECT_TRUE(o->bServer);  // a backup version implies the server
   EXPECT_EQ(o->backupVersion, (Version{4, 0}));
+  EXPECT_EQ(o->programVersion, (Version{2, 0}));
   EXPECT_TRUE(o->bCard);
   EXPECT_EQ(o->nLanguage, 8);
 }

@@ -255,6 +255,15 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          options.bServer = true;
          return true;
        }},
+      {"--program-version",
+       [&] {
+         std::string v;
+         if (!value(&v)) return false;
+         options.programVersion = ParseVersion(v);
+         if (!options.programVersion) return wrong("not a version MAJOR.MINOR");
+         options.bServer = true;
+         return true;
+       }},
       {"--card",
        [&] {
          options.bCard = true;
@@ -325,6 +334,8 @@ Around them:
                              firmware, and the one it runs as the backup
   --server-version X.Y       the firmware the server offers (implies --server)
   --backup-version X.Y       the backup the server lists (implies --server)
+  --program-version X.Y      the program version the server lists; a newer one
+                             is offered at start (implies --server)
   --card                     a removable card holding the camera's marker file
   --language CODE            en fr de it ja ko es nl ru zh fi cs pl
   --data DIR                 the data folder (default: a temporary one, removed)

@@ -52,6 +52,9 @@ struct LaunchOptions {
   // of the firmware it runs (a restore after an update brings it back).
   std::optional<Version> serverVersion;
   std::optional<Version> backupVersion;
+  // The program's version the server lists (default: the one running, so
+  // that no program update is offered).
+  std::optional<Version> programVersion;
   bool bCard = false;  // a removable card holding the camera's marker file
   int nLanguage = 0;
   std::string dataFolder;  // empty: a temporary folder, removed at the end

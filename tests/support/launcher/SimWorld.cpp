@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "app/AppUpdateCheck.h"
 #include "app/SettingsFile.h"
 #include "app/UpdaterDlg.h"
 #include "device/ProfileHelpers.h"
@@ -368,8 +369,10 @@ void SimWorld::Serve() {
   platform::CurlWebOptions web;
   web.strCaFile = m_server->CertificateFile().string();
   m_web = platform::MakeCurlWebClient(web);
-  // This program's own version: nothing newer to offer.
-  m_server->SetBody("x64/Software", "OrvalisDeviceManagerForWindows:v1.4:OrvalisDeviceManager-1.4.tar.gz\n");
+  // The program's own version (nothing newer to offer), or the one asked for.
+  const Version program = m_options.programVersion.value_or(Version{kAppVersionMajor, kAppVersionMinor});
+  m_server->SetBody("x64/Software", "OrvalisDeviceManagerForWindows:v" + VersionText(program) +
+                                        ":OrvalisDeviceManager-" + VersionText(program) + ".tar.gz\n");
   std::string index;
   std::string revisions;
   uint32_t seed = 1;

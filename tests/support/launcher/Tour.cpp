@@ -363,6 +363,17 @@ void StartWithoutDevice(Camera& camera, int nLanguage) {
   s.Shoot("recognition-not-found");
 }
 
+// A newer program on the server: the offer at start, declined.
+void ProgramUpdateOffer(Camera& camera, int nLanguage) {
+  Scene s(camera, nLanguage, {"--program-version", "9.0"});
+  CDialogDeviceSelection& welcome = s.Dlg().m_dlgDeviceSelection;
+  welcome.m_bUpdateChecked = 0;
+  s.NameBoxes("program-update-offer");
+  s.Answers().m_bDeclineQuestions = true;
+  welcome.OnTimer(CDialogDeviceSelection::IDT_APP_UPDATECHECK);
+  if (welcome.m_bUpdateChecked == 0) camera.Fail("program update: the server's list was not read");
+}
+
 // A headset of fixed settings rows read through its chip, whose newer
 // firmware the server offers: the update with its offer and progress, the
 // restore of the previous firmware, the settings, FM radio and speed-dial
@@ -557,6 +568,7 @@ TourResult RunTour(const LaunchOptions& options) {
   const int nLanguage = options.nLanguage;
   try {
     StartWithoutDevice(camera, nLanguage);
+    ProgramUpdateOffer(camera, nLanguage);
     HeadsetThroughItsChip(camera, nLanguage);
     GridModelOverHid(camera, nLanguage);
     GridModelsOfTheCatalogue(camera, nLanguage);
