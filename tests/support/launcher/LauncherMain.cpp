@@ -68,7 +68,6 @@ int RunTourMode(const launcher::LaunchOptions& options) {
 }
 
 int RunWindowMode(const launcher::LaunchOptions& options) {
-  RuntimeFolder runtime;
   std::unique_ptr<testsupport::TempDataFolder> temporary;
   if (options.dataFolder.empty()) {
     temporary = std::make_unique<testsupport::TempDataFolder>();
@@ -119,6 +118,7 @@ int main(int argc, char** argv) {
   if (!options->tourFolder.empty() && std::getenv("QT_QPA_PLATFORM") == nullptr) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
+  RuntimeFolder runtime;
   QApplication app(argc, argv);
   QApplication::setApplicationName("OrvalisDeviceManager");
   QGuiApplication::setDesktopFileName(ODM_APP_ID);
