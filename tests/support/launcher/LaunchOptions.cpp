@@ -116,6 +116,17 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
 
   // Each handler reads its values and reports false on a mistake.
   using Handler = std::function<bool()>;
+  // A version the server lists (the server is implied).
+  auto serverVersion = [&](std::optional<Version>& target) -> Handler {
+    return [&] {
+      std::string v;
+      if (!value(&v)) return false;
+      target = ParseVersion(v);
+      if (!target) return wrong("not a version MAJOR.MINOR");
+      options.bServer = true;
+      return true;
+    };
+  };
   const std::map<std::string, Handler> handlers = {
       {"--device",
        [&] {
@@ -237,33 +248,9 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          options.bServer = true;
          return true;
        }},
-      {"--server-version",
-       [&] {
-         std::string v;
-         if (!value(&v)) return false;
-         options.serverVersion = ParseVersion(v);
-         if (!options.serverVersion) return wrong("not a version MAJOR.MINOR");
-         options.bServer = true;
-         return true;
-       }},
-      {"--backup-version",
-       [&] {
-         std::string v;
-         if (!value(&v)) return false;
-         options.backupVersion = ParseVersion(v);
-         if (!options.backupVersion) return wrong("not a version MAJOR.MINOR");
-         options.bServer = true;
-         return true;
-       }},
-      {"--program-version",
-       [&] {
-         std::string v;
-         if (!value(&v)) return false;
-         options.programVersion = ParseVersion(v);
-         if (!options.programVersion) return wrong("not a version MAJOR.MINOR");
-         options.bServer = true;
-         return true;
-       }},
+      {"--server-version", serverVersion(options.serverVersion)},
+      {"--backup-version", serverVersion(options.backupVersion)},
+      {"--program-version", serverVersion(options.programVersion)},
       {"--card",
        [&] {
          options.bCard = true;
