@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "launcher/LaunchOptions.h"
+#include "launcher/SimWorld.h"
 
 namespace {
 
@@ -74,6 +75,39 @@ TEST(LaunchOptions, MistakesAreRefusedWithTheirReason) {
     EXPECT_FALSE(ParseLaunchOptions(c.args, &error)) << c.args.back();
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.args.back() << ": " << error;
   }
+}
+
+// A device the launcher cannot make as asked is refused, with the reason,
+// rather than started as something else.
+TEST(LaunchOptions, TheWorldRefusesDevicesItCannotMake) {
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {{"--device", "0x3340", "--firmware-mode"}, "firmware-management mode"},
+      {{"--device", "0x4D15", "--fault", "permission-denied"}, "permission-denied concerns HID"},
+      {{"--device", "0x3030", "--fault", "disconnect-during-update"}, "no firmware transfer"},
+      {{"--device", "0x3340", "--ps", "0x02A4=1"}, "give --config instead"},
+      {{"--device", "0x4D15", "--version", "4.12"}, "one digit after the point"},
+      {{"--device", "0x4D15", "--ps", "0x0298=1,2,3"}, "holds 1 words"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const std::optional<LaunchOptions> options = ParseLaunchOptions(c.args, &error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(launcher::SimWorld::Make(*options, &error), nullptr) << c.args.back();
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.args.back() << ": " << error;
+  }
+  std::string error;
+  const std::optional<LaunchOptions> options =
+      ParseLaunchOptions({"--device", "0x3340", "--device", "0x4D15", "--firmware-mode", "--card"}, &error);
+  const std::unique_ptr<launcher::SimWorld> world = launcher::SimWorld::Make(*options, &error);
+  ASSERT_NE(world, nullptr) << error;
+  const std::vector<std::string> lines = world->Describe();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_NE(lines[0].find("found over HID"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("firmware-management mode"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("removable card"), std::string::npos) << lines[2];
 }
 
 TEST(LaunchOptions, NextVersionStepsTheMinorNumber) {

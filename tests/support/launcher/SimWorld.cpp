@@ -260,6 +260,9 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
   if (o.bFirmwareManagement && d.kind != DeviceKind::kBlueCore) {
     return fail("the program finds only the models it reads through their chip in firmware-management mode");
   }
+  if (!o.psKeys.empty() && d.kind != DeviceKind::kBlueCore) {
+    return fail("persistent-store keys belong to the models read through their chip; give --config instead");
+  }
   const Feed feed = FeedOf(o.nModel, d.kind);
   for (DeviceFault fault : o.faults) {
     if (fault == DeviceFault::kPermissionDenied && d.kind == DeviceKind::kBlueCore) {
