@@ -480,6 +480,12 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     s.Shoot("no-reply");
   }
   {
+    Scene s(camera, nLanguage, {"--device", "0x4D10", "--fault", "no-reply"});
+    s.NameBoxes("no-reply-chip-box");
+    s.Identify();
+    s.Shoot("no-reply-chip");
+  }
+  {
     Scene s(camera, nLanguage, {"--device", "0x4D10", "--server", "--fault", "disconnect-during-update"});
     s.Dlg().m_btnNext->click();
     s.Dlg().m_btnNext->click();
