@@ -299,26 +299,33 @@ class Scene {
       for (int nRow = 0; nRow < grid.GetItemCount(); ++nRow) {
         if (dynamic_cast<CCellPushButton*>(grid.GetCell(nRow, 0)) == nullptr) continue;
         grid.EnsureVisible(nRow);
+        QCoreApplication::processEvents();
         GridRect rc;
         grid.GetSubItemRect(nRow, 0, &rc);
         const QPoint centre((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
       }
-      view->verticalScrollBar()->setValue(0);
+      view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
     }
   }
+
+  void Fail(const std::string& what) { m_camera.Fail(what); }
 
   // The grid of the page shown, one picture per screenful.
   void ScrollGrid(const std::string& name) {
     CPageDialog* pPage = m_dlg->GetPage(m_dlg->m_nPage);
     for (CConfigListView* view : pPage->findChildren<CConfigListView*>()) {
       if (!view->isVisibleTo(m_dlg.get())) continue;
+      // As the user pages down the scroll bar, up to the last row.
       QScrollBar* bar = view->verticalScrollBar();
-      for (int n = 2; bar->value() < bar->maximum(); ++n) {
-        bar->setValue(bar->value() + bar->pageStep());
+      CConfigListCtrl& grid = view->Grid();
+      for (int n = 2; grid.GetTopIndex() < grid.GetMaxTopIndex(); ++n) {
+        const int nTop = grid.GetTopIndex();
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        if (grid.GetTopIndex() == nTop) return Fail(name + ": the list does not scroll");
         Shoot(name + "-more" + std::to_string(n));
       }
-      bar->setValue(0);
+      bar->triggerAction(QAbstractSlider::SliderToMinimum);
     }
   }
 
@@ -427,6 +434,11 @@ void GridModelOverHid(Camera& camera, int nLanguage) {
   s.NameBoxes("hid-update-offer");
   if (!s.RunOfferedUpdate("hid-update-progress")) return camera.Fail("0x3340: the update did not end");
   s.Shoot("hid-update-done");
+  // The restore page of a grid model: its backed-up settings as a list.
+  s.Click(s.Dlg().m_btnRestore);
+  if (s.Dlg().m_nPage != 4) return camera.Fail("0x3340: no restore page");
+  int nRestoreTab = 0;
+  s.VisitTabs("hid-restore", [&] { s.ScrollGrid("hid-restore-tab" + std::to_string(++nRestoreTab)); });
   s.Click(s.Dlg().m_btnSettings);
   int nTab = 0;
   s.VisitTabs("hid-settings", [&] {
