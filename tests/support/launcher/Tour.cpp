@@ -109,6 +109,21 @@ class Camera {
   std::set<std::string> m_boxTexts;
 };
 
+// The user's answer to the save dialog of a download: the name proposed,
+// in the folder proposed (the program's data folder of the tour).
+class ProposedNameChooser : public IFileChooser {
+ public:
+  explicit ProposedNameChooser(std::filesystem::path fallback) : m_fallback(std::move(fallback)) {}
+  std::optional<std::string> ChoosePackage(QWidget*, const std::string&) override { return std::nullopt; }
+  std::optional<std::string> ChooseSaveFile(QWidget*, const std::string& folder, const std::string& name,
+                                            const std::string&) override {
+    return ((folder.empty() ? m_fallback : std::filesystem::path(folder)) / name).string();
+  }
+
+ private:
+  std::filesystem::path m_fallback;
+};
+
 // A transfer held under way by its device, until the tour has looked at it.
 class Hold {
  public:
@@ -159,7 +174,6 @@ class Scene {
     Update().SetUpdateClock(&m_clock);
     Update().SetFileChooser(&m_chooser);
     Restore().SetManualTimers(true);
-    m_chooser.m_save = m_data.File("download.img").string();
     m_answers.m_onBox = [this](QWidget* box) { OnBox(box); };
     m_dlg->show();
     m_dlg->OnTimer(1);
@@ -213,6 +227,10 @@ class Scene {
     Click(m_dlg->m_btnNext);
   }
 
+  // A chip's download is held at this block (from 1): one that fails
+  // earlier is held before its failure.
+  void HoldAtBlock(int nBlock) { m_nHoldBlock = nBlock; }
+
   // The next transfer of every device stops under way until the tour has
   // looked at it (RunJob).
   void HoldNextTransfer() {
@@ -223,7 +241,7 @@ class Scene {
       if (std::shared_ptr<Hold> h = hold.lock()) h->Wait();
     };
     for (SimDevice& d : m_world->Devices()) {
-      if (d.chip) d.chip->OnDownloadBlock(20, wait);
+      if (d.chip) d.chip->OnDownloadBlock(m_nHoldBlock, wait);
       if (d.transfer) d.transfer->OnFirst(sim::SimTransferStep::kEnd, wait);
     }
   }
@@ -344,10 +362,11 @@ class Scene {
   testsupport::RecordingDesktop m_desktop;
   std::optional<platform::ScopedLayers> m_layers;
   testsupport::InstantClock m_clock;
-  testsupport::ScriptedChooser m_chooser;
+  ProposedNameChooser m_chooser{m_data.File("")};
   std::unique_ptr<CUpdaterDlg> m_dlg;
   testsupport::BoxAnswerer m_answers;
   std::shared_ptr<Hold> m_hold;
+  int m_nHoldBlock = 20;
   std::string m_boxName = "box";
   int m_nBoxes = 0;
 };
@@ -502,6 +521,7 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     s.Dlg().m_btnNext->click();
     s.Dlg().m_btnNext->click();
     s.NameBoxes("disconnect-box");
+    s.HoldAtBlock(2);  // the device leaves at the third
     if (!s.RunOfferedUpdate("disconnect-progress")) camera.Fail("disconnect: the update did not end");
     s.Shoot("disconnect");
   }
