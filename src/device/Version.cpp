@@ -28,6 +28,18 @@ bool SplitAtDot(std::string_view text, std::string_view& head, std::string_view&
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
+// The order of the secondary version types at equal major.minor: a release
+// candidate (1) below the plain version (0) below a numbered update (2); a
+// type the devices do not define ranks below all three.
+int SecondaryTypeRank(int type) {
+  switch (type) {
+    case 1: return 1;
+    case 0: return 2;
+    case 2: return 3;
+    default: return 0;
+  }
+}
+
 }  // namespace
 
 int CompareVersionPair(int a1, int b1, int a2, int b2) {
@@ -49,9 +61,10 @@ int CompareVersion4(int major1, int minor1, int type1, int number1,
   const int pair = CompareVersionPair(major1, minor1, major2, minor2);
   if (pair != 0) return pair;
   if (type1 != type2) {
-    // A release candidate ranks below the plain version and the update.
-    const int rank1 = type1 == 1 ? -1 : type1;
-    const int rank2 = type2 == 1 ? -1 : type2;
+    const int rank1 = SecondaryTypeRank(type1);
+    const int rank2 = SecondaryTypeRank(type2);
+    // Two types outside the known ones rank by their codes.
+    if (rank1 == rank2) return type1 > type2 ? 1 : -1;
     return rank1 > rank2 ? 1 : -1;
   }
   return Sign(Difference(number1, number2));

@@ -17,8 +17,11 @@ int CompareVersion3(int a1, int b1, int c1, int a2, int b2, int c2);
 //
 // bTypePairFirst false: major.minor decides first; at equal major.minor a
 // release candidate (type 1) is older than the plain version (type 0), which
-// is older than a numbered update (type 2); at equal types the numbers decide.
-// The result is then -1, 0 or 1 unless major.minor already differ.
+// is older than a numbered update (type 2), and a type outside these three is
+// older than all of them (two such types rank by their codes); at equal types
+// the numbers decide. The result is then -1, 0 or 1 unless major.minor
+// already differ. Every input is ordered consistently: swapping the two
+// versions flips the sign, and the order is transitive.
 //
 // bTypePairFirst true (the four-number camera versions a.b.c.d, held with a
 // and b in the type and number places): the (type, number) pair decides

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "device/DeviceProfile.h"
 #include "device/ProfileFixtures.h"
@@ -77,6 +79,39 @@ TEST(VersionCompare, FourNumbersRankCandidatePlainAndUpdate) {
     const int swapped = CompareVersion4(c.v2[0], c.v2[1], c.v2[2], c.v2[3], c.v1[0], c.v1[1],
                                         c.v1[2], c.v1[3], c.typeFirst);
     EXPECT_EQ(Sign(swapped), -Sign(r));
+  }
+}
+
+// Versions read from devices and the server may carry any secondary type:
+// the comparison must still be an order (no version both below and above
+// another), or "newer" flips with the side a version is passed on.
+TEST(VersionCompare, FourNumbersAreATotalOrderForEveryType) {
+  std::vector<std::array<int, 4>> versions;
+  for (int minor : {2, 3}) {
+    for (int type : {-1, 0, 1, 2, 3, 7, 255}) {
+      for (int number : {0, 4}) versions.push_back({1, minor, type, number});
+    }
+  }
+  for (bool typeFirst : {false, true}) {
+    auto cmp = [typeFirst](const std::array<int, 4>& a, const std::array<int, 4>& b) {
+      return Sign(CompareVersion4(a[0], a[1], a[2], a[3], b[0], b[1], b[2], b[3], typeFirst));
+    };
+    for (const auto& a : versions) {
+      for (const auto& b : versions) {
+        ASSERT_EQ(cmp(a, b), -cmp(b, a)) << a[2] << "/" << b[2] << (typeFirst ? " type first" : "");
+        ASSERT_EQ(cmp(a, b) == 0, a == b);
+        for (const auto& c : versions) {
+          if (cmp(a, b) < 0 && cmp(b, c) < 0) {
+            ASSERT_LT(cmp(a, c), 0) << "not transitive";
+          }
+        }
+      }
+    }
+  }
+  // An unknown type is older than every known one of the same major.minor,
+  // the release candidate included.
+  for (int unknown : {-1, 3, 255}) {
+    for (int known : {0, 1, 2}) EXPECT_LT(CompareVersion4(1, 2, unknown, 9, 1, 2, known, 0, false), 0);
   }
 }
 
