@@ -3,8 +3,13 @@
 // as a real device refuses them.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -14,6 +19,7 @@
 #include "transport/HidChannel.h"
 #include "transport/HidDiscovery.h"
 #include "transport/KnownDevices.h"
+#include "transport/UsbVendor.h"
 
 namespace {
 
@@ -104,6 +110,57 @@ TEST(Simulator, HandlersAddCommandsAndRestarts) {
   EXPECT_TRUE(OpenHidDevice(0xB320));
   int ids[2] = {};
   EXPECT_EQ(EnumKnownUsbDevices(ids, 2), 0);  // 0xB320 is not a known USB id
+}
+
+// A handler plugs devices in and out (under its device's lock) while another
+// thread enumerates (the lists' locks, then each device's): with the two
+// locks taken in opposite orders the threads block each other for ever.
+TEST(Simulator, HandlersPlugDevicesWhileAnotherThreadEnumerates) {
+  sim::SimBus bus;
+  platform::ScopedLayers layers(bus.Layers());
+  auto device = bus.AddHidDevice(0x3320);
+  auto secondUnit = std::make_shared<sim::SimHidDevice>(0x3120, sim::SimFamily::Standard);
+  auto chip = std::make_shared<sim::SimBlueCoreDevice>(0x0001);
+  bool bPlugged = false;
+  device->SetHandler(HIDCMD_ENABLE_SECOND_UNIT, [&](sim::SimHidDevice&, const std::vector<uint8_t>&) {
+    if (bPlugged) {
+      bus.Hid().Remove(secondUnit);
+      bus.Usb().Remove(GetMakerUsbVendorId(), 0x3120);
+      bus.Dfu().Remove(chip);
+    } else {
+      bus.Hid().Add(secondUnit);
+      bus.Usb().Add(GetMakerUsbVendorId(), 0x3120);
+      bus.Dfu().Add(chip);
+    }
+    bPlugged = !bPlugged;
+    return sim::SimAnswer::Status(0);
+  });
+  bus.Usb().AddLinked(device);
+
+  std::atomic<bool> bDone{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 600 && !bDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!bDone) {
+      std::fprintf(stderr, "the simulator's locks block each other\n");
+      std::abort();
+    }
+  });
+  std::thread lister([&] {
+    std::vector<platform::UsbDeviceIds> ids;
+    while (!bDone) {
+      bus.Hid().Enumerate();
+      bus.Usb().ListDevices(ids);
+      bus.Dfu().EnumerateDevices();
+    }
+  });
+  HidHandle handle = OpenHidDevice(0x3320);
+  CHidRequest request;
+  request.SetCommand(HIDCMD_ENABLE_SECOND_UNIT);
+  CHidReply reply;
+  for (int i = 0; i < 2000; ++i) ASSERT_TRUE(ExchangeHidReport(handle, request, reply));
+  bDone = true;
+  lister.join();
+  watchdog.join();
 }
 
 }  // namespace

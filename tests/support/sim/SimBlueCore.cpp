@@ -363,10 +363,14 @@ void SimDfuEngine::Deinit() {
   ++m_deinitCalls;
 }
 
+std::vector<std::shared_ptr<SimBlueCoreDevice>> SimDfuEngine::Devices() const {
+  std::lock_guard lock(m_mutex);
+  return m_devices;
+}
+
 std::vector<std::string> SimDfuEngine::EnumerateDevices() {
   std::vector<std::string> names;
-  std::lock_guard lock(m_mutex);
-  for (const auto& device : m_devices) {
+  for (const auto& device : Devices()) {
     if (device->IsPresent()) names.push_back(NameOf(device->m_serial));
   }
   return names;
@@ -387,16 +391,14 @@ int SimDfuEngine::GetUSBDeviceNames(std::vector<std::string>& names) {
 }
 
 std::shared_ptr<SimBlueCoreDevice> SimDfuEngine::FindByName(const std::string& name) const {
-  std::lock_guard lock(m_mutex);
-  for (const auto& device : m_devices) {
+  for (const auto& device : Devices()) {
     if (device->IsPresent() && NameOf(device->m_serial) == name) return device;
   }
   return nullptr;
 }
 
 std::shared_ptr<SimBlueCoreDevice> SimDfuEngine::FindByPath(const std::string& path) const {
-  std::lock_guard lock(m_mutex);
-  for (const auto& device : m_devices) {
+  for (const auto& device : Devices()) {
     if (device->IsPresent() && device->Path() == path) return device;
   }
   return nullptr;

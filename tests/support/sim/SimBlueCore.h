@@ -298,6 +298,9 @@ class SimDfuEngine final : public platform::IDfuEngine {
   std::shared_ptr<SimBlueCoreDevice> FindByPath(const std::string& path) const;
 
  private:
+  // The devices added, copied under the engine's lock.
+  std::vector<std::shared_ptr<SimBlueCoreDevice>> Devices() const;
+
   mutable std::mutex m_mutex;
   std::vector<std::shared_ptr<SimBlueCoreDevice>> m_devices;
   int m_initCalls = 0;

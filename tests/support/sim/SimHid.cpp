@@ -770,9 +770,8 @@ void SimHidBackend::Remove(const std::shared_ptr<SimHidDevice>& device) {
 }
 
 std::vector<platform::HidInterfaceInfo> SimHidBackend::Enumerate() {
-  std::lock_guard lock(m_mutex);
   std::vector<platform::HidInterfaceInfo> list;
-  for (const auto& device : m_devices) {
+  for (const auto& device : Devices()) {
     if (!device->IsPresent()) continue;
     std::lock_guard deviceLock(device->m_mutex);
     for (const auto& [usagePage, usage] : device->m_collections) {
@@ -789,13 +788,15 @@ std::vector<platform::HidInterfaceInfo> SimHidBackend::Enumerate() {
   return list;
 }
 
+std::vector<std::shared_ptr<SimHidDevice>> SimHidBackend::Devices() {
+  std::lock_guard lock(m_mutex);
+  return m_devices;
+}
+
 platform::HidOpenResult SimHidBackend::Open(const std::string& path) {
   std::shared_ptr<SimHidDevice> device;
-  {
-    std::lock_guard lock(m_mutex);
-    for (const auto& candidate : m_devices) {
-      if (candidate->m_path == path && candidate->IsPresent()) device = candidate;
-    }
+  for (const auto& candidate : Devices()) {
+    if (candidate->m_path == path && candidate->IsPresent()) device = candidate;
   }
   platform::HidOpenResult result;
   if (!device) return result;  // NotFound
@@ -847,10 +848,14 @@ void SimUsbPresence::SetUnavailable(bool unavailable) {
 }
 
 bool SimUsbPresence::ListDevices(std::vector<platform::UsbDeviceIds>& devices) {
-  std::lock_guard lock(m_mutex);
   devices.clear();
-  if (m_unavailable) return false;
-  for (const Entry& entry : m_entries) {
+  std::vector<Entry> entries;
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_unavailable) return false;
+    entries = m_entries;
+  }
+  for (const Entry& entry : entries) {
     if (!entry.isLinked) {
       devices.push_back({entry.vendorId, entry.productId});
     } else if (auto device = entry.linked.lock(); device && device->IsPresent()) {

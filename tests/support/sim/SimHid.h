@@ -41,7 +41,11 @@
 //
 // Thread safety: every call may come from any thread; a device serialises
 // its calls with its own lock. Handlers run under that lock and must not
-// call back into the same device's handle.
+// call back into the same device's handle. Locks are taken in one order:
+// a device's lock, then the lock of a list (backend, USB presence, DFU
+// engine, firmware transfer). A list never holds its own lock while it asks
+// a device, so a handler may plug devices in or out while another thread
+// enumerates.
 
 #include <array>
 #include <atomic>
@@ -329,6 +333,9 @@ class SimHidBackend final : public platform::IHidBackend {
   platform::HidOpenResult Open(const std::string& path) override;
 
  private:
+  // The devices added, copied under the list's lock.
+  std::vector<std::shared_ptr<SimHidDevice>> Devices();
+
   std::mutex m_mutex;
   std::vector<std::shared_ptr<SimHidDevice>> m_devices;
   int m_nextPath = 0;
