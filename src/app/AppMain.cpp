@@ -5,16 +5,27 @@
 #include "app/CloseOnSignals.h"
 #include "app/RaiseOnKnock.h"
 #include "app/UpdaterDlg.h"
+#include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
 
 int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare) {
   // One program per user: a later start brings the running one to the
   // front and ends. (Where no lock can be kept the program runs unguarded.)
   platform::InstanceLock lock;
-  if (lock.Acquire() == platform::InstanceLock::Result::Running) {
+  const platform::InstanceLock::Result held = lock.Acquire();
+  if (held == platform::InstanceLock::Result::Running) {
     if (lock.KnockOnRunning()) return 0;
     std::fprintf(stderr, "The Orvalis Device Manager is already running, but does not answer.\n");
     return 1;
+  }
+  if (platform::GetDataFolder().empty()) {
+    std::fprintf(stderr,
+                 "The Orvalis Device Manager finds no home folder (HOME is not set): it keeps no settings, "
+                 "archives or downloads in this run.\n");
+  } else if (held == platform::InstanceLock::Result::First) {
+    // The only running program: whatever temporary files lie in the data
+    // folder were left by one that was killed while it wrote.
+    platform::RemoveLeftoverTemporaryFiles();
   }
   CUpdaterDlg dlg;
   dlg.OnInitDialog();

@@ -71,7 +71,7 @@ void CDialogDeviceSelection::ActivateWelcomePage() {
   pMain->m_nProgress = -1;
   RefreshWelcomePage();
   pMain->m_btnNext->setFocus();
-  if (m_bUpdateChecked || m_pUpdateCheckTimer->isActive() || IsDownloading()) return;
+  if (m_bUpdateChecked || m_pUpdateCheckTimer->isActive() || IsCheckingForUpdate() || IsDownloading()) return;
   pMain->m_bBusy = 1;
   pMain->UpdateUI();
   RefreshWelcomePage();
@@ -130,9 +130,15 @@ void CDialogDeviceSelection::OnUpdateCheckTimer() {
   m_pUpdateCheckTimer->stop();
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return;
+  // The list is read on a thread of its own; the page stays busy meanwhile.
+  m_listFetch.Start(VersionListUrl(pMain->m_strServerBase), kListDownloadLimits,
+                    [this](int64_t nResult, std::string list) { OnVersionList(nResult, list); });
+}
 
-  std::string list;
-  if (DownloadUrl(VersionListUrl(pMain->m_strServerBase), &list) <= 0) {
+void CDialogDeviceSelection::OnVersionList(int64_t nResult, const std::string& list) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  if (nResult <= 0) {
     // Nothing to read: tried again at the next showing of the page.
     EndBusy();
     return;
@@ -154,7 +160,7 @@ void CDialogDeviceSelection::OnUpdateCheckTimer() {
     return;
   }
 
-  const std::filesystem::path folder = platform::EnsureDataFolder();
+  const std::filesystem::path folder = platform::EnsureAppUpdateFolder();
   if (folder.empty()) {
     ShowStatusInEveryLanguage(&CannotWriteText, true);
     EndBusy();

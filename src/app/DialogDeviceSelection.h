@@ -3,9 +3,10 @@
 // NEXT, goes on to device recognition), and the application's own update:
 // the first showing of the page in a run reads the server's version list;
 // when it offers a newer version the user is asked, the file is downloaded
-// into the data folder on a thread of its own while the main window shows
-// the progress, and the user is told where it is. The downloaded file is
-// never run.
+// into the data folder's update folder (where no file of the program can be
+// replaced by it) on a thread of its own while the main window shows the
+// progress, and the user is told where it is. The downloaded file is never
+// run.
 
 #include <QPushButton>
 #include <atomic>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "app/PageDialog.h"
+#include "app/ServerListFetch.h"
 #include "platform/WebDownload.h"
 
 class QTimer;
@@ -34,7 +36,8 @@ class CDialogDeviceSelection : public CPageDialog {
   void RefreshWelcomePage();
   // A click on the picture: the default target, then device recognition.
   void OnBnClickedStart();
-  // IDT_APP_UPDATECHECK: reads the version list and may offer the update.
+  // IDT_APP_UPDATECHECK: starts reading the version list; once it is read
+  // the update may be offered.
   // IDT_APP_DOWNLOAD: follows the download and finishes it.
   void OnTimer(int nIdEvent);
 
@@ -44,6 +47,8 @@ class CDialogDeviceSelection : public CPageDialog {
   // Stops a running download: it ends as failed, leaving no file, and the
   // page reports it at its next tick. Nothing happens when none runs.
   void CancelAppDownload();
+  // The version list is being read.
+  bool IsCheckingForUpdate() const { return m_listFetch.IsRunning(); }
   // A download thread has been started and has not been finished by the page.
   bool IsDownloading() const { return m_thread.joinable(); }
   // The download thread has ended (its result is in m_nDownloadResult).
@@ -69,11 +74,14 @@ class CDialogDeviceSelection : public CPageDialog {
 
  private:
   void OnUpdateCheckTimer();
+  // The version list has been read (nResult as DownloadUrl gives it).
+  void OnVersionList(int64_t nResult, const std::string& list);
   void OnDownloadTimer();
   // Sets every language's status to a text of that language and shows it.
   void ShowStatusInEveryLanguage(std::string (*text)(int), bool bError);
   void EndBusy();
 
+  CServerListFetch m_listFetch;
   QTimer* m_pUpdateCheckTimer = nullptr;
   QTimer* m_pDownloadTimer = nullptr;
   std::thread m_thread;

@@ -1,15 +1,9 @@
 #include "app/SettingsFile.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <system_error>
 
+#include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
 #include "platform/RealDfu.h"
 #include "text/Format.h"
@@ -143,7 +137,10 @@ ManagerSettings::ManagerSettings()
       nUsbVendorId(kDefaultMakerUsbVendorId),
       strServerBase(kDefaultServerBase) {}
 
-std::filesystem::path SettingsFilePath() { return platform::GetDataFolder() / kFileName; }
+std::filesystem::path SettingsFilePath() {
+  const std::filesystem::path folder = platform::GetDataFolder();
+  return folder.empty() ? std::filesystem::path() : folder / kFileName;
+}
 
 void ParseSettingsText(std::string_view text, ManagerSettings& st) {
   // A byte-order mark some editors put first is not part of the first key.
@@ -248,35 +245,10 @@ bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st) {
 }
 
 bool WriteSettingsFile(const std::filesystem::path& path, const ManagerSettings& st) {
-  const std::string text = FormatSettingsText(st);
+  if (path.empty()) return false;
   std::error_code ec;
   const std::filesystem::path folder = path.parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   if (ec) return false;
-
-  std::string tmpl = (path.string() + ".XXXXXX");
-  int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) return false;
-  bool bOk = true;
-  size_t nDone = 0;
-  while (bOk && nDone < text.size()) {
-    ssize_t n = ::write(fd, text.data() + nDone, text.size() - nDone);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) bOk = false;
-    else nDone += static_cast<size_t>(n);
-  }
-  if (bOk && ::fsync(fd) != 0) bOk = false;
-  if (::close(fd) != 0) bOk = false;
-  if (bOk && std::rename(tmpl.c_str(), path.c_str()) != 0) bOk = false;
-  if (!bOk) {
-    ::unlink(tmpl.c_str());
-    return false;
-  }
-  // Make the rename itself durable.
-  int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
-  return true;
+  return platform::WriteFileAtomically(path, FormatSettingsText(st));
 }

@@ -55,7 +55,8 @@ struct ManagerSettings {
 // The longest line a settings file may hold (a key and a path).
 constexpr std::size_t kMaxSettingsLineLength = 8192;
 
-// The file's place: the data folder (platform::GetDataFolder) and its name.
+// The file's place: the data folder (platform::GetDataFolder) and its name;
+// empty without a data folder (reading and writing it then fail).
 std::filesystem::path SettingsFilePath();
 
 // Applies every usable line of text to settings (keys absent from the text
@@ -74,6 +75,6 @@ bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& settin
 
 // Replaces the file with settings: written to a temporary file in the same
 // folder (created when missing), flushed, then renamed over the old file, so
-// that a crash leaves either the old or the new file. False on any failure
-// (the old file is then unchanged).
+// that a crash leaves either the old or the new file (platform/AtomicFile.h).
+// False on any failure (the old file is then unchanged).
 bool WriteSettingsFile(const std::filesystem::path& path, const ManagerSettings& settings);

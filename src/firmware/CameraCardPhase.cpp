@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "device/Version.h"
-#include "firmware/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/HidWorkerSteps.h"
 #include "firmware/Md5.h"
@@ -202,17 +202,17 @@ class CCardPhase {
     }
     const std::filesystem::path transfer = m_root / m_set.szTransfer, card = m_root / m_set.szCard;
     const std::string_view bytes(reinterpret_cast<const char*>(m_data.data()), m_data.size());
-    if (!WriteFileAtomically(transfer, bytes)) {
+    if (!platform::WriteFileAtomically(transfer, bytes)) {
       Remove(m_set.szTransfer);
       return Fail(codes.write);
     }
-    if (!RenameWithoutReplacing(transfer, card)) {
+    if (!platform::RenameWithoutReplacing(transfer, card)) {
       Remove(m_set.szTransfer);
       Remove(m_set.szCard);
       return Fail(codes.rename, GetStrCameraUpdateFailed);
     }
     Md5Digest digest{};
-    ForgetCachedContent(card);
+    platform::ForgetCachedContent(card);
     if (!ComputeFileMd5(card, digest)) {
       Remove(m_set.szCard);  // not known to be whole: the camera must not install it
       return Fail(codes.readBack);

@@ -9,9 +9,9 @@
 #include <system_error>
 
 #include "device/DeviceProfile.h"
-#include "firmware/AtomicFile.h"
 #include "firmware/FirmwarePackage.h"
 #include "firmware/UpdatePaths.h"
+#include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
 #include "platform/DfuEngine.h"
 #include "platform/UsbPresence.h"
@@ -164,8 +164,8 @@ CameraExtraction ExtractCameraPackage(const std::filesystem::path& package, cons
   std::error_code error;
   std::filesystem::create_directories(images.dfu.parent_path(), error);
   std::filesystem::create_directories(images.card.parent_path(), error);
-  if (!WriteFileAtomically(images.dfu, text(file.EntryData(0))) ||
-      !WriteFileAtomically(images.card, text(file.EntryData(1)))) {
+  if (!platform::WriteFileAtomically(images.dfu, text(file.EntryData(0))) ||
+      !platform::WriteFileAtomically(images.card, text(file.EntryData(1)))) {
     return CameraExtraction::kCannotWrite;
   }
   return CameraExtraction::kDone;
@@ -177,7 +177,7 @@ CameraCardCopy CopyCameraCardImage(const CameraImages& images) {
   std::ifstream in(images.card, std::ios::binary);
   if (!in) return CameraCardCopy::kFailed;
   const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !WriteFileAtomically(card / kCameraCardTarget, image)) return CameraCardCopy::kFailed;
+  if (in.bad() || !platform::WriteFileAtomically(card / kCameraCardTarget, image)) return CameraCardCopy::kFailed;
   std::error_code error;
   std::filesystem::remove(images.card, error);
   std::filesystem::remove(images.dfu, error);

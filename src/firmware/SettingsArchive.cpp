@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "device/Version.h"
-#include "firmware/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
 #include "text/TextUtil.h"
 
@@ -181,7 +181,9 @@ std::filesystem::path SettingsArchivePath(std::string_view compactName) {
       compactName.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
     return {};
   }
-  return platform::GetDataFolder() / (std::string(compactName) + ".ovmgrarch");
+  const std::filesystem::path folder = platform::GetDataFolder();
+  if (folder.empty()) return {};
+  return folder / (std::string(compactName) + ".ovmgrarch");
 }
 
 std::string FormatArchiveDate(std::int64_t time) {
@@ -265,7 +267,7 @@ bool WriteSettingsArchive(const std::filesystem::path& file, CDeviceProfile& pro
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
   CDeviceProfile dated = profile;
   dated.m_timeArchived = std::int64_t(now);
-  if (!WriteFileAtomically(file, EncodeSettingsArchive(dated))) return false;
+  if (!platform::WriteFileAtomically(file, EncodeSettingsArchive(dated))) return false;
   profile.m_timeArchived = dated.m_timeArchived;
   return true;
 }

@@ -109,7 +109,7 @@ struct SettingsArchiveContent {
 };
 
 // The archive file of a model: the data folder and "<name>.ovmgrarch". Empty
-// when the name is empty or not a plain file name.
+// when the name is empty or not a plain file name, or without a data folder.
 std::filesystem::path SettingsArchivePath(std::string_view compactName);
 
 // The archive text of a profile; its date line is profile.m_timeArchived in

@@ -1,25 +1,54 @@
 #include "platform/DataFolder.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
+#include <vector>
+
+#include "platform/AtomicFile.h"
 
 namespace platform {
 namespace {
 
+constexpr const char* kAppUpdateFolderName = "Updates";
+
 std::mutex g_mutex;
 std::filesystem::path g_override;
+
+// $HOME when it is an absolute path, else the home folder of the user
+// database; empty when neither names one.
+std::filesystem::path HomeFolder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
+  long nSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(nSize > 0 ? std::size_t(nSize) : 16384);
+  struct passwd entry {};
+  struct passwd* pFound = nullptr;
+  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &pFound) != 0 || pFound == nullptr) return {};
+  if (pFound->pw_dir == nullptr || pFound->pw_dir[0] != '/') return {};
+  return pFound->pw_dir;
+}
 
 std::filesystem::path DefaultFolder() {
   std::filesystem::path base;
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
     base = xdg;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-    base = std::filesystem::path(home) / ".local" / "share";
+  } else if (std::filesystem::path home = HomeFolder(); !home.empty()) {
+    base = home / ".local" / "share";
   } else {
-    base = std::filesystem::temp_directory_path();
+    return {};
   }
   return base / "OrvalisDeviceManager" / "IMG";
+}
+
+std::filesystem::path EnsureFolder(const std::filesystem::path& folder) {
+  if (folder.empty()) return {};
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec || !std::filesystem::is_directory(folder, ec)) return {};
+  return folder;
 }
 
 }  // namespace
@@ -29,12 +58,17 @@ std::filesystem::path GetDataFolder() {
   return g_override.empty() ? DefaultFolder() : g_override;
 }
 
-std::filesystem::path EnsureDataFolder() {
-  std::filesystem::path folder = GetDataFolder();
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec || !std::filesystem::is_directory(folder, ec)) return {};
-  return folder;
+std::filesystem::path EnsureDataFolder() { return EnsureFolder(GetDataFolder()); }
+
+std::filesystem::path EnsureAppUpdateFolder() {
+  const std::filesystem::path data = GetDataFolder();
+  return data.empty() ? std::filesystem::path() : EnsureFolder(data / kAppUpdateFolderName);
+}
+
+int RemoveLeftoverTemporaryFiles() {
+  const std::filesystem::path data = GetDataFolder();
+  if (data.empty()) return 0;
+  return RemoveTemporaryFiles(data) + RemoveTemporaryFiles(data / kAppUpdateFolderName);
 }
 
 void SetDataFolderOverride(const std::filesystem::path& folder) {

@@ -1,21 +1,37 @@
 #pragma once
 // The program's data folder ("IMG"): settings file, settings archives,
-// downloaded packages and diagnostic reports live here.
+// downloaded packages and diagnostic reports live here, and application
+// updates in a folder of their own inside it.
 //
 // Default: $XDG_DATA_HOME/OrvalisDeviceManager/IMG, or
-// ~/.local/share/OrvalisDeviceManager/IMG when XDG_DATA_HOME is unset or not
-// absolute. Tests point it elsewhere with SetDataFolderOverride.
+// <home>/.local/share/OrvalisDeviceManager/IMG when XDG_DATA_HOME is unset or
+// not absolute; the home folder is $HOME, or the user's entry in the user
+// database when HOME is unset or not absolute. A user without a home folder has no data
+// folder: the program then keeps no files (nothing falls back to the shared
+// temporary folder, where another user could have made the folder first).
+// Tests point it elsewhere with SetDataFolderOverride.
 
 #include <filesystem>
 
 namespace platform {
 
-// The "IMG" folder. Does not create it.
+// The "IMG" folder; empty when there is none. Does not create it.
 std::filesystem::path GetDataFolder();
 
 // The "IMG" folder, created (with its parents) when missing. Returns an empty
-// path when it cannot be created.
+// path when there is none or it cannot be created.
 std::filesystem::path EnsureDataFolder();
+
+// The folder application updates are downloaded into, "Updates" in the data
+// folder, created when missing; empty when it cannot be. A file the update
+// server names lands here, never on a file the program keeps.
+std::filesystem::path EnsureAppUpdateFolder();
+
+// Removes what the program's writers leave behind when they are killed in
+// the middle of a write: their temporary files (platform/AtomicFile.h) in
+// the data folder and the update folder. Only for the one running instance
+// of the program, at its start. Returns how many were removed.
+int RemoveLeftoverTemporaryFiles();
 
 // Replaces the folder for this process (empty path: back to the default).
 void SetDataFolderOverride(const std::filesystem::path& folder);

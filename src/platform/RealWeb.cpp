@@ -79,6 +79,7 @@ struct Transfer {
   bool bStarted = false;   // OnStart has been called
   bool bBadStatus = false; // the answer was not 2xx: no data delivered
   bool bStopped = false;   // the receiver stopped the transfer
+  bool bFailedInside = false;  // the receiver failed (threw) in a callback
   long nStatus = 0;
 
   // Decides on the answer once its headers are in. False: stop.
@@ -99,22 +100,33 @@ struct Transfer {
     return true;
   }
 
-  static size_t Write(char* data, size_t size, size_t count, void* user) {
+  // libcurl's callbacks are C: nothing may be thrown through them. A
+  // receiver that throws (no memory for the body) ends the transfer.
+  static size_t Write(char* data, size_t size, size_t count, void* user) noexcept {
     auto* t = static_cast<Transfer*>(user);
-    const size_t n = size * count;
-    if (!t->Start()) return CURL_WRITEFUNC_ERROR;
-    if (n == 0) return 0;
-    if (!t->receiver->OnData(data, n)) {
-      t->bStopped = true;
+    try {
+      const size_t n = size * count;
+      if (!t->Start()) return CURL_WRITEFUNC_ERROR;
+      if (n == 0) return 0;
+      if (!t->receiver->OnData(data, n)) {
+        t->bStopped = true;
+        return CURL_WRITEFUNC_ERROR;
+      }
+      return n;
+    } catch (...) {
+      t->bFailedInside = true;
       return CURL_WRITEFUNC_ERROR;
     }
-    return n;
   }
 
-  static int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  static int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
     auto* t = static_cast<Transfer*>(user);
-    if (t->receiver->KeepGoing()) return 0;
-    t->bStopped = true;
+    try {
+      if (t->receiver->KeepGoing()) return 0;
+      t->bStopped = true;
+    } catch (...) {
+      t->bFailedInside = true;
+    }
     return 1;
   }
 };
@@ -194,11 +206,20 @@ class CurlWebClient final : public IWebClient {
 
     CURLcode code = lib.easy_perform(curl);
     // An answer without a body reaches no write callback: decide on it here.
-    if (code == CURLE_OK) t.Start();
+    if (code == CURLE_OK) {
+      try {
+        t.Start();
+      } catch (...) {
+        t.bFailedInside = true;
+      }
+    }
     if (t.nStatus == 0) lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &t.nStatus);
     result.httpStatus = static_cast<int>(t.nStatus);
 
-    if (t.bBadStatus) {
+    if (t.bFailedInside) {
+      result.error = WebError::Other;
+      result.message = "the receiver failed (no memory)";
+    } else if (t.bBadStatus) {
       result.error = WebError::HttpStatus;
       result.message = "HTTP status " + std::to_string(t.nStatus);
     } else if (t.bStopped) {

@@ -22,7 +22,8 @@ enum class WebError {
   Redirect,     // a redirect to a scheme other than https, or too many
   Timeout,      // connecting took too long, or the transfer stalled
   Truncated,    // the connection ended before the announced length
-  Stopped,      // the receiver stopped the transfer
+  Stopped,      // the receiver stopped the transfer (a cancel)
+  TooLarge,     // the body is longer than the receiver takes
   Other,        // anything else (the message tells)
 };
 

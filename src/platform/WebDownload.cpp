@@ -1,10 +1,11 @@
 #include "platform/WebDownload.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+
+#include "platform/AtomicFile.h"
 
 namespace {
 
@@ -12,24 +13,59 @@ using platform::IWebReceiver;
 using platform::WebError;
 using platform::WebResult;
 
-// Progress and cancel, shared by both modes.
+// Progress, cancel and the limits, shared by both modes.
 class ReceiverBase : public IWebReceiver {
  public:
-  explicit ReceiverBase(DownloadProgress* pProgress) : m_pProgress(pProgress) {
+  ReceiverBase(DownloadProgress* pProgress, const DownloadLimits& limits)
+      : m_pProgress(pProgress),
+        m_nMaxBytes(limits.nMaxBytes < 0 ? 0 : limits.nMaxBytes),
+        m_deadline(std::chrono::steady_clock::now() + limits.maxTime) {
     if (m_pProgress != nullptr) {
       m_pProgress->nTotal = 0;
       m_pProgress->nDone = 0;
     }
   }
 
-  bool KeepGoing() override { return m_pProgress == nullptr || !m_pProgress->bCancel; }
+  bool KeepGoing() override {
+    if (m_pProgress != nullptr && m_pProgress->bCancel) return false;
+    if (std::chrono::steady_clock::now() >= m_deadline) {
+      m_bTimedOut = true;
+      return false;
+    }
+    return true;
+  }
 
   int64_t Count() const { return m_nCount; }
 
+  // The outcome as the receiver saw it: a transfer it stopped for its
+  // limits ends as a time-out or as too large, not as a cancel.
+  void Explain(WebResult& result) const {
+    if (result.error != WebError::Stopped) return;
+    if (m_bTooLarge) {
+      result.error = WebError::TooLarge;
+      result.message = "the body is longer than " + std::to_string(m_nMaxBytes) + " bytes";
+    } else if (m_bTimedOut) {
+      result.error = WebError::Timeout;
+      result.message = "the download did not end in its time";
+    }
+  }
+
  protected:
   bool Started(int64_t nLength) {
+    if (nLength > m_nMaxBytes) {
+      m_bTooLarge = true;
+      return false;
+    }
     if (m_pProgress != nullptr) m_pProgress->nTotal = nLength < 0 ? -1 : nLength;
     return KeepGoing();
+  }
+  // False when nSize more bytes would pass the limit.
+  bool Fits(size_t nSize) {
+    if (static_cast<int64_t>(nSize) > m_nMaxBytes - m_nCount) {
+      m_bTooLarge = true;
+      return false;
+    }
+    return true;
   }
   bool Received(size_t nSize) {
     m_nCount += static_cast<int64_t>(nSize);
@@ -39,23 +75,25 @@ class ReceiverBase : public IWebReceiver {
 
  private:
   DownloadProgress* m_pProgress;
+  int64_t m_nMaxBytes;
+  std::chrono::steady_clock::time_point m_deadline;
   int64_t m_nCount = 0;
+  bool m_bTooLarge = false;
+  bool m_bTimedOut = false;
 };
 
-// nMaxBytes: the largest body taken (negative: no limit); a longer one,
-// announced or received, stops the transfer.
 class MemoryReceiver final : public ReceiverBase {
  public:
-  MemoryReceiver(DownloadProgress* pProgress, int64_t nMaxBytes) : ReceiverBase(pProgress), m_nMaxBytes(nMaxBytes) {}
+  using ReceiverBase::ReceiverBase;
 
   bool OnStart(int64_t nLength) override {
     m_body.clear();
-    if (m_nMaxBytes >= 0 && nLength > m_nMaxBytes) return false;
-    if (nLength > 0 && nLength <= kReserveLimit) m_body.reserve(static_cast<size_t>(nLength));
-    return Started(nLength);
+    if (!Started(nLength)) return false;
+    if (nLength > 0) m_body.reserve(static_cast<size_t>(nLength));
+    return true;
   }
   bool OnData(const char* pData, size_t nSize) override {
-    if (m_nMaxBytes >= 0 && static_cast<int64_t>(m_body.size() + nSize) > m_nMaxBytes) return false;
+    if (!Fits(nSize)) return false;
     m_body.append(pData, nSize);
     return Received(nSize);
   }
@@ -63,40 +101,30 @@ class MemoryReceiver final : public ReceiverBase {
   std::string& Body() { return m_body; }
 
  private:
-  // An announced length is trusted for reserving only up to this size.
-  static constexpr int64_t kReserveLimit = 16 * 1024 * 1024;
-  int64_t m_nMaxBytes;
   std::string m_body;
 };
-
-int64_t DownloadToMemory(const std::string& url, std::string* pBuffer, int64_t nMaxBytes, DownloadProgress* pProgress,
-                         WebResult* pDetail) {
-  MemoryReceiver receiver(pProgress, nMaxBytes);
-  WebResult result = platform::Web().Get(url, receiver);
-  if (pDetail != nullptr) *pDetail = result;
-  if (!result.Ok()) return kDownloadFailed;
-  if (pBuffer != nullptr) *pBuffer = std::move(receiver.Body());
-  return receiver.Count();
-}
 
 // Writes the body to a temporary file beside the target; Commit renames it
 // over the target. The destructor removes a temporary file not committed.
 class FileReceiver final : public ReceiverBase {
  public:
-  FileReceiver(const std::filesystem::path& target, DownloadProgress* pProgress)
-      : ReceiverBase(pProgress), m_target(target) {}
+  FileReceiver(const std::filesystem::path& target, DownloadProgress* pProgress, const DownloadLimits& limits)
+      : ReceiverBase(pProgress, limits), m_target(target) {}
 
   ~FileReceiver() override { Discard(); }
 
   bool OnStart(int64_t nLength) override {
-    if (!CreateTemporary()) {
+    if (!Started(nLength)) return false;
+    m_fd = platform::CreateTemporaryFile(m_target, &m_temporary);
+    if (m_fd < 0) {
       m_bFileFailed = true;
       return false;
     }
-    return Started(nLength);
+    return true;
   }
 
   bool OnData(const char* pData, size_t nSize) override {
+    if (!Fits(nSize)) return false;
     size_t nWritten = 0;
     while (nWritten < nSize) {
       const ssize_t n = ::write(m_fd, pData + nWritten, nSize - nWritten);
@@ -128,24 +156,6 @@ class FileReceiver final : public ReceiverBase {
   bool FileFailed() const { return m_bFileFailed; }
 
  private:
-  bool CreateTemporary() {
-    if (m_target.empty() || !m_target.has_filename()) return false;
-    static std::atomic<unsigned> s_nSerial{0};
-    const std::filesystem::path folder = m_target.parent_path().empty() ? "." : m_target.parent_path();
-    for (int nTry = 0; nTry < 100; ++nTry) {
-      const std::string name = "." + m_target.filename().string() + ".part-" + std::to_string(::getpid()) + "-" +
-                               std::to_string(s_nSerial++);
-      const std::filesystem::path path = folder / name;
-      m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (m_fd >= 0) {
-        m_temporary = path;
-        return true;
-      }
-      if (errno != EEXIST) return false;
-    }
-    return false;
-  }
-
   void Discard() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
@@ -169,18 +179,22 @@ int DownloadProgress::Percent() const {
   return static_cast<int>(nDoneNow * 100 / nTotalNow);
 }
 
-int64_t DownloadUrl(const std::string& url, std::string* pBuffer, DownloadProgress* pProgress, WebResult* pDetail) {
-  return DownloadToMemory(url, pBuffer, -1, pProgress, pDetail);
-}
-
-int64_t DownloadUrlLimited(const std::string& url, std::string* pBuffer, int64_t nMaxBytes, WebResult* pDetail) {
-  return DownloadToMemory(url, pBuffer, nMaxBytes < 0 ? 0 : nMaxBytes, nullptr, pDetail);
+int64_t DownloadUrl(const std::string& url, std::string* pBuffer, DownloadProgress* pProgress, WebResult* pDetail,
+                    const DownloadLimits& limits) {
+  MemoryReceiver receiver(pProgress, limits);
+  WebResult result = platform::Web().Get(url, receiver);
+  receiver.Explain(result);
+  if (pDetail != nullptr) *pDetail = result;
+  if (!result.Ok()) return kDownloadFailed;
+  if (pBuffer != nullptr) *pBuffer = std::move(receiver.Body());
+  return receiver.Count();
 }
 
 int64_t DownloadUrl(const std::string& url, const std::filesystem::path& file, DownloadProgress* pProgress,
-                    WebResult* pDetail) {
-  FileReceiver receiver(file, pProgress);
+                    WebResult* pDetail, const DownloadLimits& limits) {
+  FileReceiver receiver(file, pProgress, limits);
   WebResult result = platform::Web().Get(url, receiver);
+  receiver.Explain(result);
   if (result.Ok() && !receiver.Commit()) {
     result.error = WebError::Stopped;
     result.message = "the downloaded file cannot be completed";

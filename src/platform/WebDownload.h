@@ -6,7 +6,7 @@
 //   result >= 0  the number of body bytes received (memory) or written (file)
 //   result -1    kDownloadFailed: no connection, TLS failure, a status other
 //                than 2xx, a redirect to anything but https, a time-out, a
-//                truncated body, or a cancel
+//                truncated body, a body beyond its limits, or a cancel
 //   result -2    kDownloadFileFailed: file mode, the output file cannot be
 //                created or written
 //
@@ -14,8 +14,13 @@
 // a file download leaves no partial file (the body goes to a temporary file
 // in the same folder, renamed over the target only when complete; an
 // existing file of that name stays as it was until then).
+//
+// Every download is bounded (DownloadLimits): a body longer than its limit,
+// announced or received, is not taken, and a download that has not ended
+// when its time is up is given up, however slowly the server keeps sending.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -41,17 +46,26 @@ struct DownloadProgress {
   int Percent() const;
 };
 
+// The bounds of one download.
+struct DownloadLimits {
+  // The longest body taken, announced or received.
+  int64_t nMaxBytes;
+  // The longest the whole download may take, from the request on.
+  std::chrono::milliseconds maxTime;
+};
+
+// The server's text lists (firmware index, version lists): a few kilobytes
+// each in practice.
+inline constexpr DownloadLimits kListDownloadLimits{1024 * 1024, std::chrono::minutes(2)};
+// Files (firmware packages, application updates): no more than the length
+// the server announces, which is bounded here; a slow link has an hour.
+inline constexpr DownloadLimits kFileDownloadLimits{256LL * 1024 * 1024, std::chrono::minutes(60)};
+
 // Memory mode: on success *pBuffer holds the body (its c_str() is a
 // zero-terminated text).
 int64_t DownloadUrl(const std::string& url, std::string* pBuffer, DownloadProgress* pProgress = nullptr,
-                    platform::WebResult* pDetail = nullptr);
-
-// Memory mode for lists of the server: a body longer than nMaxBytes
-// (announced or received) is not taken; the download then ends with
-// kDownloadFailed and *pBuffer is left as it was.
-int64_t DownloadUrlLimited(const std::string& url, std::string* pBuffer, int64_t nMaxBytes,
-                           platform::WebResult* pDetail = nullptr);
+                    platform::WebResult* pDetail = nullptr, const DownloadLimits& limits = kListDownloadLimits);
 
 // File mode: the body is written to file, replacing it only when complete.
 int64_t DownloadUrl(const std::string& url, const std::filesystem::path& file, DownloadProgress* pProgress = nullptr,
-                    platform::WebResult* pDetail = nullptr);
+                    platform::WebResult* pDetail = nullptr, const DownloadLimits& limits = kFileDownloadLimits);

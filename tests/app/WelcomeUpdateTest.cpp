@@ -55,7 +55,9 @@ class WelcomeUpdate : public ::testing::Test {
   void ShowWelcomeAndCheck() {
     if (m_dlg.m_nPage == 0) m_fixture.RunStartTimer();
     else m_dlg.GoToWelcomePage();
-    if (Page().UpdateCheckTimer()->isActive()) Page().OnTimer(CDialogDeviceSelection::IDT_APP_UPDATECHECK);
+    if (Page().UpdateCheckTimer()->isActive()) {
+      ASSERT_TRUE(testsupport::RunAppUpdateCheck(m_dlg));
+    }
   }
 
   // Waits for the download thread, then lets the page's tick finish it.
@@ -93,7 +95,7 @@ TEST_F(WelcomeUpdate, OnlyANewerVersionWithAPlainFileIsOffered) {
     fixture.RunStartTimer();
     EXPECT_EQ(dlg.m_bBusy, 1) << c.name << ": the check runs under the busy flag";
     EXPECT_TRUE(dlg.m_dlgDeviceSelection.UpdateCheckTimer()->isActive()) << c.name;
-    dlg.m_dlgDeviceSelection.OnTimer(CDialogDeviceSelection::IDT_APP_UPDATECHECK);
+    ASSERT_TRUE(testsupport::RunAppUpdateCheck(dlg)) << c.name;
     EXPECT_EQ(watcher.Count(), c.bAsked ? 1 : 0) << c.name;
     EXPECT_EQ(dlg.m_bBusy, 0) << c.name;
     EXPECT_EQ(dlg.m_dlgDeviceSelection.m_bUpdateChecked, 1) << c.name;
@@ -137,7 +139,7 @@ TEST_F(WelcomeUpdate, UnreachableListIsSilentAndCheckedAgainNextTime) {
   EXPECT_EQ(Page().m_bUpdateChecked, 1);
 }
 
-TEST_F(WelcomeUpdate, YesDownloadsIntoTheDataFolderAndShowsWhere) {
+TEST_F(WelcomeUpdate, YesDownloadsIntoTheUpdateFolderAndShowsWhere) {
   const std::string installer = Pattern(300000);
   m_server.SetBody(kList, "OrvalisDeviceManagerForWindows:v1.5:OrvalisDeviceManager-1.5.tar.gz\n");
   m_server.SetBody("OrvalisDeviceManager-1.5.tar.gz", installer);
@@ -152,7 +154,7 @@ TEST_F(WelcomeUpdate, YesDownloadsIntoTheDataFolderAndShowsWhere) {
   EXPECT_EQ(m_dlg.GetStatusText(), GetStrDownloadingUpdate(0));
   FinishDownload();
 
-  const auto file = m_fixture.Data().File("OrvalisDeviceManager-1.5.tar.gz");
+  const auto file = m_fixture.Data().Path() / "Updates" / "OrvalisDeviceManager-1.5.tar.gz";
   EXPECT_EQ(testsupport::ReadFile(file), installer);
   EXPECT_EQ(m_dlg.m_bBusy, 0);
   EXPECT_EQ(m_dlg.m_nProgress, -1);
@@ -160,10 +162,32 @@ TEST_F(WelcomeUpdate, YesDownloadsIntoTheDataFolderAndShowsWhere) {
   for (int l = 0; l < kUiLanguageCount; ++l) EXPECT_EQ(m_dlg.m_strStatus[l], GetStrDownloadedUpdate(l)) << l;
   ASSERT_EQ(watcher.Count(), 2);
   EXPECT_NE(watcher.Texts()[1].find(file.string()), std::string::npos) << watcher.Texts()[1];
-  EXPECT_EQ(m_desktop.paths, std::vector<std::string>{m_fixture.Data().Path().string()});
+  EXPECT_EQ(m_desktop.paths, std::vector<std::string>{file.parent_path().string()});
   EXPECT_TRUE(m_desktop.urls.empty()) << "the downloaded file is never opened";
   EXPECT_FALSE(m_dlg.isHidden() && m_dlg.result() == QDialog::Accepted) << "the program stays open";
   EXPECT_TRUE(Page().m_btnStart->isVisibleTo(&Page()));
+}
+
+// The server chooses the installer's name: named after a file the program
+// keeps, it still lands beside the other updates and replaces nothing.
+TEST_F(WelcomeUpdate, AnUpdateNamedAfterAFileOfTheProgramReplacesNothing) {
+  const std::string settings = "keyManagerLanguage=German\r\n";
+  for (const char* name : {"OrvalisDeviceManager.ovmgrconf", "Quessa.ovmgrarch"}) {
+    SCOPED_TRACE(name);
+    testsupport::DialogFixture fixture(Layers(), true);
+    fixture.Dlg().m_strServerBase = m_server.BaseUrl();
+    testsupport::WriteFile(fixture.Data().File(name), settings);
+    m_server.SetBody(kList, std::string("OrvalisDeviceManagerForWindows:v2.0:") + name + "\n");
+    m_server.SetBody(name, "an installer");
+    testsupport::MessageBoxWatcher watcher([](CDialogMessageBox& box, int) { testsupport::ClickOk(box); });
+    fixture.RunStartTimer();
+    ASSERT_TRUE(testsupport::RunAppUpdateCheck(fixture.Dlg()));
+    CDialogDeviceSelection& page = fixture.Dlg().m_dlgDeviceSelection;
+    ASSERT_TRUE(QTest::qWaitFor([&page] { return page.IsDownloadThreadDone(); }, 20000));
+    page.OnTimer(CDialogDeviceSelection::IDT_APP_DOWNLOAD);
+    EXPECT_EQ(testsupport::ReadFile(fixture.Data().File(name)), settings);
+    EXPECT_EQ(testsupport::ReadFile(fixture.Data().Path() / "Updates" / name), "an installer");
+  }
 }
 
 TEST_F(WelcomeUpdate, ProgressFollowsTheRealLengthAndACancelLeavesNoFile) {
@@ -218,12 +242,38 @@ TEST_F(WelcomeUpdate, FailedDownloadsAreReported) {
   m_server.SetBody(kList, "OrvalisDeviceManagerForWindows:v2.0:short.bin\n");
   second.RunStartTimer();
   CDialogDeviceSelection& page = second.Dlg().m_dlgDeviceSelection;
-  page.OnTimer(CDialogDeviceSelection::IDT_APP_UPDATECHECK);
+  ASSERT_TRUE(testsupport::RunAppUpdateCheck(second.Dlg()));
   ASSERT_TRUE(QTest::qWaitFor([&page] { return page.IsDownloadThreadDone(); }, 20000));
   page.OnTimer(CDialogDeviceSelection::IDT_APP_DOWNLOAD);
   EXPECT_EQ(second.Dlg().m_bStatusOk, 0);
   EXPECT_FALSE(std::filesystem::exists(second.Data().File("short.bin")));
   EXPECT_EQ(watcher.Count(), 2) << "two questions, no success box";
+}
+
+// A server that does not answer keeps the check waiting, never the window:
+// it goes on painting and handling input, and closes at once.
+TEST_F(WelcomeUpdate, AStalledListLeavesTheWindowResponsiveAndClosable) {
+  ServerAnswer silent;
+  silent.body = "OrvalisDeviceManagerForWindows:v2.0:late.bin\n";
+  silent.headerDelay = std::chrono::seconds(300);
+  m_server.SetAnswer(kList, silent);
+  m_fixture.RunStartTimer();
+  const auto start = std::chrono::steady_clock::now();
+  Page().OnTimer(CDialogDeviceSelection::IDT_APP_UPDATECHECK);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return m_server.RequestCount(kList) == 1; }, 10000));
+  int nTicks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&nTicks] { ++nTicks; });
+  ticker.start(10);
+  QTest::qWait(300);
+  EXPECT_GT(nTicks, 10) << "the event loop runs while the list is awaited";
+  EXPECT_TRUE(Page().IsCheckingForUpdate());
+  EXPECT_EQ(m_dlg.m_bBusy, 1);
+
+  const auto closing = std::chrono::steady_clock::now();
+  m_fixture.DestroyDialog();
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(3));
 }
 
 TEST_F(WelcomeUpdate, ClosingDuringADownloadStopsAndJoinsIt) {

@@ -8,9 +8,18 @@
 #include <unistd.h>
 
 #include "firmware/SettingsArchive.h"
+#include "platform/AtomicFile.h"
 #include "support/TempDataFolder.h"
 
 namespace {
+
+// A temporary file of a writer left in folder.
+bool HasTemporaryFile(const std::filesystem::path& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (platform::IsTemporaryFileName(entry.path().filename().string())) return true;
+  }
+  return false;
+}
 
 std::string CompactName(int model) {
   static const std::map<int, std::string> names = {
@@ -367,7 +376,7 @@ TEST_F(SettingsArchiveTest, WriterCreatesAMissingFolderAndReplacesTheArchive) {
   CDeviceProfile second = FullProfile(0x4D10, 2);
   ASSERT_TRUE(WriteSettingsArchive(Archive(), second));
   EXPECT_EQ(LoadSettingsArchive(Archive(), 0x4D10, CompactName).profile, ArchivedPart(second));
-  EXPECT_FALSE(std::filesystem::exists(Archive().string() + ".tmp"));
+  EXPECT_FALSE(HasTemporaryFile(folder.Path()));
   EXPECT_FALSE(WriteSettingsArchive({}, second));
 }
 
@@ -395,6 +404,8 @@ TEST_F(SettingsArchiveTest, InterruptedWriteKeepsThePreviousArchive) {
       },
       ::testing::KilledBySignal(SIGXFSZ), "");
   EXPECT_EQ(testsupport::ReadFile(Archive()), before);
+  // The killed writer left its temporary file; the next start removes it.
+  EXPECT_EQ(platform::RemoveTemporaryFiles(folder.Path()), 1);
 
   EXPECT_EXIT(
       {
@@ -402,7 +413,7 @@ TEST_F(SettingsArchiveTest, InterruptedWriteKeepsThePreviousArchive) {
         limitFileSize();
         CDeviceProfile next = FullProfile(0x4D10, 2);
         const bool written = WriteSettingsArchive(path, next);
-        _exit(written || next.m_timeArchived != 0 || std::filesystem::exists(path.string() + ".tmp") ? 1 : 0);
+        _exit(written || next.m_timeArchived != 0 || HasTemporaryFile(path.parent_path()) ? 1 : 0);
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(testsupport::ReadFile(Archive()), before);

@@ -144,6 +144,26 @@ TEST_F(UpdatePage, PageTimersRunOnTheirOwn) {
   EXPECT_EQ(m_server.RequestCount("Firmware"), 1);
 }
 
+// The index is read on a thread of its own: a server that does not answer
+// keeps the page busy, not the window, which closes at once.
+TEST_F(UpdatePage, AStalledIndexLeavesTheWindowResponsiveAndClosable) {
+  testsupport::ServerAnswer silent;
+  silent.body = "Quessa:v2.0:q.img\n";
+  silent.headerDelay = std::chrono::seconds(300);
+  m_server.SetAnswer("Firmware", silent);
+  ReachUpdatePage();
+  const auto start = std::chrono::steady_clock::now();
+  Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  ASSERT_TRUE(Pump([&] { return m_server.RequestCount("Firmware") == 1; }));
+  EXPECT_TRUE(Page().IsCheckingServer());
+  EXPECT_EQ(Dlg().m_bBusy, 1);
+
+  const auto closing = std::chrono::steady_clock::now();
+  m_fixture.DestroyDialog();
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(3));
+}
+
 TEST_F(UpdatePage, VariantsAreListedAndALanguageSwitchDoesNotOfferAgain) {
   m_server.SetBody("Firmware", "Quessa:v2.0:English:q-en.img\nQuessa:v2.0:French:q-fr.img\nQuessa:1\n");
   ReachUpdatePage();

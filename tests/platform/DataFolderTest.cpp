@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/DataFolder.h"
 #include "support/TempDataFolder.h"
@@ -40,4 +43,34 @@ TEST(DataFolder, OverrideAndCreation) {
   EXPECT_FALSE(std::filesystem::exists(data.Path()));
   EXPECT_EQ(platform::EnsureDataFolder(), data.Path());
   EXPECT_TRUE(std::filesystem::is_directory(data.Path()));
+}
+
+// Without HOME the user database names the home folder. A user without any
+// gets no data folder at all, never one in the shared temporary folder,
+// where another user could have made it first.
+TEST(DataFolder, HomeFromTheUserDatabaseAndNoneWithoutAHome) {
+  EnvGuard xdg("XDG_DATA_HOME"), home("HOME");
+  unsetenv("XDG_DATA_HOME");
+  const passwd* entry = getpwuid(getuid());
+  ASSERT_NE(entry, nullptr);
+  const std::filesystem::path expected = std::filesystem::path(entry->pw_dir) / ".local/share/OrvalisDeviceManager/IMG";
+  unsetenv("HOME");
+  EXPECT_EQ(platform::GetDataFolder(), expected);
+  setenv("HOME", "relative/home", 1);
+  EXPECT_EQ(platform::GetDataFolder(), expected);
+
+  if (geteuid() != 0) GTEST_SKIP() << "a user without a home needs another user id";
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        unsetenv("HOME");
+        // A user id the user database does not know.
+        uid_t nUid = 61000;
+        while (getpwuid(nUid) != nullptr) ++nUid;
+        if (setuid(nUid) != 0) _exit(2);
+        const bool bNone = platform::GetDataFolder().empty() && platform::EnsureDataFolder().empty() &&
+                           platform::EnsureAppUpdateFolder().empty() && platform::RemoveLeftoverTemporaryFiles() == 0;
+        _exit(bNone ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }

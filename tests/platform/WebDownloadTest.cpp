@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <new>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/Platform.h"
@@ -98,18 +101,91 @@ TEST_F(WebDownload, FileModeWritesTheWholeBodyWithProgressFromTheRealLength) {
   EXPECT_EQ(FilesIn(m_data.Path()).size(), 2u);  // pkg and download.img
 }
 
-TEST_F(WebDownload, MemoryModeWithALimitRefusesLongerBodies) {
-  m_server.SetBody("Revisions", std::string(1000, 'r'));
-  std::string buffer = "old";
-  EXPECT_EQ(DownloadUrlLimited(m_server.Url("Revisions"), &buffer, 1000), 1000);
-  EXPECT_EQ(buffer, std::string(1000, 'r'));
+// A body is taken up to its limit, whether the server announces its length
+// or sends it in chunks; one byte more and nothing is delivered.
+TEST_F(WebDownload, BodiesBeyondTheirLimitAreNotTaken) {
+  const std::string body = Pattern(70000);
+  for (bool bChunked : {false, true}) {
+    ServerAnswer answer;
+    answer.body = body;
+    answer.bChunked = bChunked;
+    m_server.SetAnswer("Revisions", answer);
+    for (int64_t nLimit : {int64_t(body.size()), int64_t(body.size()) - 1}) {
+      SCOPED_TRACE(std::string(bChunked ? "chunked" : "announced") + ", limit " + std::to_string(nLimit));
+      const bool bFits = nLimit >= int64_t(body.size());
+      const DownloadLimits limits{nLimit, std::chrono::minutes(1)};
+      std::string buffer = "old";
+      platform::WebResult detail;
+      EXPECT_EQ(DownloadUrl(m_server.Url("Revisions"), &buffer, nullptr, &detail, limits),
+                bFits ? int64_t(body.size()) : kDownloadFailed);
+      EXPECT_EQ(buffer, bFits ? body : "old");
+      EXPECT_EQ(detail.error, bFits ? WebError::None : WebError::TooLarge) << detail.message;
 
-  // One byte more than allowed: nothing is delivered.
-  buffer = "old";
-  platform::WebResult detail;
-  EXPECT_EQ(DownloadUrlLimited(m_server.Url("Revisions"), &buffer, 999, &detail), kDownloadFailed);
-  EXPECT_EQ(detail.error, WebError::Stopped);
-  EXPECT_EQ(buffer, "old");
+      const auto target = m_data.File("backup.img");
+      EXPECT_EQ(DownloadUrl(m_server.Url("Revisions"), target, nullptr, &detail, limits),
+                bFits ? int64_t(body.size()) : kDownloadFailed);
+      EXPECT_EQ(detail.error, bFits ? WebError::None : WebError::TooLarge) << detail.message;
+      EXPECT_EQ(FilesIn(m_data.Path()), bFits ? std::vector<std::string>{"backup.img"} : std::vector<std::string>{});
+      std::filesystem::remove(target);
+    }
+  }
+  // Without limits of its own a list is small, a file is not.
+  m_server.SetBody("big", Pattern(size_t(kListDownloadLimits.nMaxBytes) + 1));
+  std::string buffer;
+  EXPECT_EQ(DownloadUrl(m_server.Url("big"), &buffer), kDownloadFailed);
+  EXPECT_EQ(DownloadUrl(m_server.Url("big"), m_data.File("big.img")), kListDownloadLimits.nMaxBytes + 1);
+}
+
+// A server that trickles a byte now and then never stalls the transfer, but
+// the download ends when its time is up.
+TEST_F(WebDownload, ATrickleEndsWhenTheTimeIsUp) {
+  ServerAnswer trickle;
+  trickle.body = Pattern(100000);
+  trickle.trickle = std::chrono::milliseconds(20);
+  m_server.SetAnswer("Firmware", trickle);
+  const DownloadLimits limits{1 << 20, std::chrono::milliseconds(700)};
+  for (bool bFile : {false, true}) {
+    SCOPED_TRACE(bFile ? "file" : "memory");
+    const auto start = std::chrono::steady_clock::now();
+    platform::WebResult detail;
+    std::string buffer;
+    const int64_t nResult = bFile ? DownloadUrl(m_server.Url("Firmware"), m_data.File("slow.img"), nullptr, &detail, limits)
+                                  : DownloadUrl(m_server.Url("Firmware"), &buffer, nullptr, &detail, limits);
+    EXPECT_EQ(nResult, kDownloadFailed);
+    EXPECT_EQ(detail.error, WebError::Timeout) << detail.message;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_EQ(FilesIn(m_data.Path()), std::vector<std::string>{});
+  }
+}
+
+// What a receiver throws (no memory for a body) never passes through
+// libcurl: the transfer ends as a failure.
+TEST_F(WebDownload, AReceiverThatThrowsEndsTheTransfer) {
+  class Throwing : public platform::IWebReceiver {
+   public:
+    explicit Throwing(int nAt) : m_nAt(nAt) {}
+    bool OnStart(int64_t) override {
+      if (m_nAt == 0) throw std::bad_alloc();
+      return true;
+    }
+    bool OnData(const char*, size_t) override {
+      if (m_nAt == 1) throw std::bad_alloc();
+      return true;
+    }
+    bool KeepGoing() override {
+      if (m_nAt == 2) throw std::runtime_error("progress");
+      return true;
+    }
+
+   private:
+    int m_nAt;
+  };
+  m_server.SetBody("Firmware", Pattern(50000));
+  for (int nAt : {0, 1, 2}) {
+    Throwing receiver(nAt);
+    const platform::WebResult result = m_client->Get(m_server.Url("Firmware"), receiver);
+    EXPECT_EQ(result.error, WebError::Other) << nAt << ": " << result.message;
+  }
 }
 
 TEST(DownloadProgressPercent, FollowsTheAnnouncedLength) {

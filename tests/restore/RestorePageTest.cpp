@@ -60,7 +60,7 @@ class RestorePage : public testsupport::UpdateWindowTest {
     Dlg().GoToRecognitionPage(true, nullptr, 0);
     Dlg().OnBnClickedNext();
     ASSERT_EQ(Dlg().m_nPage, 3) << Status();
-    Dlg().m_dlgFirmwareUpdate.OnTimer(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK);
+    ASSERT_TRUE(testsupport::RunFirmwareServerCheck(Dlg()));
     Dlg().OnBnClickedRestore();
     ASSERT_EQ(Dlg().m_nPage, 4);
   }

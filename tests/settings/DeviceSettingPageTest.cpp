@@ -111,7 +111,7 @@ class SettingsPage : public ::testing::Test {
     Dlg().OnBnClickedNext();
     ASSERT_EQ(Dlg().m_nPage, 3);
     // The update page is busy until its server check has run (no server).
-    Dlg().m_dlgFirmwareUpdate.OnTimer(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK);
+    ASSERT_TRUE(testsupport::RunFirmwareServerCheck(Dlg()));
     ASSERT_EQ(Dlg().m_bBusy, 0);
     Dlg().OnBnClickedSettings();
     ASSERT_EQ(Dlg().m_nPage, 5);

@@ -80,8 +80,8 @@ class SettingsWrite : public ::testing::Test {
     Dlg().OnBnClickedNext();
     ASSERT_EQ(Dlg().m_nPage, 3);
     ASSERT_EQ(Dlg().m_bRecognized, 1);
-    // The update page is busy until its server check has run (no server).
-    Dlg().m_dlgFirmwareUpdate.OnTimer(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK);
+    // The update page is busy until its server check has ended (no server).
+    ASSERT_TRUE(testsupport::RunFirmwareServerCheck(Dlg()));
     Dlg().GoToPage(nPage);
     ASSERT_EQ(Dlg().m_nPage, nPage);
   }

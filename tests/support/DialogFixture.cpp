@@ -1,5 +1,6 @@
 #include "support/DialogFixture.h"
 
+#include <QTest>
 #include <QTimer>
 
 namespace testsupport {
@@ -31,8 +32,36 @@ void ReachPage(CUpdaterDlg& dlg, int nPage, int nTarget, int nUsb, int nMajor, i
   if (nPage > 2) dlg.GoToPage(nPage);
   // The update and restore pages are busy until their server lists have
   // been asked for (no server here).
-  if (dlg.m_nPage == 3) dlg.m_dlgFirmwareUpdate.OnTimer(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK);
-  if (dlg.m_nPage == 4) dlg.m_dlgFirmwareRestore.OnTimer(CDialogFirmwareRestore::IDT_RESTORE_LOAD);
+  if (dlg.m_nPage == 3) RunFirmwareServerCheck(dlg);
+  if (dlg.m_nPage == 4) RunRestoreLoad(dlg);
+}
+
+namespace {
+
+// Runs the event loop until done holds, for at most 30 s.
+template <typename Done>
+bool WaitUntil(Done done) {
+  return QTest::qWaitFor([&] { return done(); }, 30000);
+}
+
+}  // namespace
+
+bool RunFirmwareServerCheck(CUpdaterDlg& dlg) {
+  CDialogFirmwareUpdate& page = dlg.m_dlgFirmwareUpdate;
+  page.OnTimer(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK);
+  return WaitUntil([&] { return !page.IsCheckingServer(); });
+}
+
+bool RunRestoreLoad(CUpdaterDlg& dlg) {
+  CDialogFirmwareRestore& page = dlg.m_dlgFirmwareRestore;
+  page.OnTimer(CDialogFirmwareRestore::IDT_RESTORE_LOAD);
+  return WaitUntil([&] { return !page.IsLoadingList(); });
+}
+
+bool RunAppUpdateCheck(CUpdaterDlg& dlg) {
+  CDialogDeviceSelection& page = dlg.m_dlgDeviceSelection;
+  page.OnTimer(CDialogDeviceSelection::IDT_APP_UPDATECHECK);
+  return WaitUntil([&] { return !page.IsCheckingForUpdate(); });
 }
 
 void SetSubPages(CUpdaterDlg& dlg, std::initializer_list<int> kinds) {

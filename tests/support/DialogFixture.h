@@ -42,6 +42,14 @@ class DialogFixture {
 // given, as identification leaves them.
 void ReachPage(CUpdaterDlg& dlg, int nPage, int nTarget, int nUsb = -1, int nMajor = 4, int nMinor = 3);
 
+// The server lists of the pages are read on threads of their own. These run
+// a page's timer now and wait until its list has been read and applied:
+// the update page's server check, the restore page's load, the welcome
+// page's update check (false when it did not end in time).
+bool RunFirmwareServerCheck(CUpdaterDlg& dlg);
+bool RunRestoreLoad(CUpdaterDlg& dlg);
+bool RunAppUpdateCheck(CUpdaterDlg& dlg);
+
 // The settings sub-pages of the recognised model, by kind.
 void SetSubPages(CUpdaterDlg& dlg, std::initializer_list<int> kinds);
 

@@ -94,20 +94,35 @@ struct TestServer::Impl {
     }
     auto shared = std::make_shared<ServerAnswer>(std::move(answer));
     auto paused = std::make_shared<bool>(false);
-    res.set_content_provider(
-        nLength, shared->contentType.c_str(),
-        [this, shared, paused](size_t offset, size_t length, httplib::DataSink& sink) {
-          const ServerAnswer& a = *shared;
-          if (!*paused && offset >= a.nBytesBeforePause) {
-            *paused = true;
-            if (!Sleep(a.pause)) return false;
-          }
-          // A truncated answer ends here: the connection is closed.
-          if (offset >= a.body.size()) return false;
-          size_t n = std::min({length, a.body.size() - offset, size_t{16384}});
-          if (!*paused && a.nBytesBeforePause > offset) n = std::min(n, a.nBytesBeforePause - offset);
-          return sink.write(a.body.data() + offset, n);
-        });
+    // The next piece of the body from offset, at most length bytes.
+    auto provide = [this, shared, paused](size_t offset, size_t length, httplib::DataSink& sink) {
+      const ServerAnswer& a = *shared;
+      if (!*paused && offset >= a.nBytesBeforePause) {
+        *paused = true;
+        if (!Sleep(a.pause)) return false;
+      }
+      // A truncated answer ends here: the connection is closed.
+      if (offset >= a.body.size()) return false;
+      size_t n = std::min({length, a.body.size() - offset, size_t{16384}});
+      if (!*paused && a.nBytesBeforePause > offset) n = std::min(n, a.nBytesBeforePause - offset);
+      if (a.trickle.count() > 0) {
+        if (!Sleep(a.trickle)) return false;
+        n = 1;
+      }
+      return sink.write(a.body.data() + offset, n);
+    };
+    if (shared->bChunked) {
+      res.set_chunked_content_provider(shared->contentType.c_str(),
+                                       [shared, provide](size_t offset, httplib::DataSink& sink) {
+                                         if (offset >= shared->body.size()) {
+                                           sink.done();
+                                           return true;
+                                         }
+                                         return provide(offset, shared->body.size() - offset, sink);
+                                       });
+      return;
+    }
+    res.set_content_provider(nLength, shared->contentType.c_str(), provide);
   }
 };
 

@@ -43,6 +43,11 @@ struct ServerAnswer {
   std::chrono::milliseconds headerDelay{0};
   size_t nBytesBeforePause = SIZE_MAX;
   std::chrono::milliseconds pause{0};
+  // A trickle: the body goes out one byte at a time, each after this wait
+  // (a server that keeps a transfer alive without ever ending it).
+  std::chrono::milliseconds trickle{0};
+  // No Content-Length: the body is sent in chunks (HTTP/1.1 chunked coding).
+  bool bChunked = false;
 };
 
 // One request as the server received it.

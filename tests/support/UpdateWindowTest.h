@@ -112,7 +112,7 @@ class UpdateWindowTest : public ::testing::Test {
   // The page's load (archive and backup list), now.
   void RunRestoreLoad() {
     ASSERT_TRUE(FirmwareRestore().IsTimerSet(CDialogFirmwareRestore::IDT_RESTORE_LOAD));
-    FirmwareRestore().OnTimer(CDialogFirmwareRestore::IDT_RESTORE_LOAD);
+    ASSERT_TRUE(testsupport::RunRestoreLoad(Dlg()));
     EXPECT_FALSE(FirmwareRestore().IsTimerSet(CDialogFirmwareRestore::IDT_RESTORE_LOAD));
   }
 
@@ -154,7 +154,7 @@ class UpdatePageWindowTest : public UpdateWindowTest {
   }
 
   void RunServerCheck() {
-    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK);
+    ASSERT_TRUE(RunFirmwareServerCheck(Dlg()));
     QCoreApplication::processEvents();
   }
 

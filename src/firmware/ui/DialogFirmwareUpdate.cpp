@@ -125,6 +125,7 @@ CDialogFirmwareUpdate::CDialogFirmwareUpdate(QWidget* parent) : CPageDialog(185,
 CDialogFirmwareUpdate::~CDialogFirmwareUpdate() { StopThreads(); }
 
 void CDialogFirmwareUpdate::StopThreads() {
+  m_indexFetch.Cancel();
   m_dfu.DestroyEngines();
   m_worker.Stop();
   m_downloadProgress.bCancel = true;
@@ -436,9 +437,15 @@ void CDialogFirmwareUpdate::OnServerCheck() {
   KillTimer(IDT_FW_SERVERCHECK);
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return;
+  // The index is read on a thread of its own; the page stays busy meanwhile.
+  m_indexFetch.Start(pMain->m_strServerBase + "Firmware", kListDownloadLimits,
+                     [this](std::int64_t nRead, std::string index) { OnFirmwareIndex(nRead, index); });
+}
+
+void CDialogFirmwareUpdate::OnFirmwareIndex(std::int64_t nRead, const std::string& index) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
   const int nTarget = pMain->m_nDeviceTarget;
-  std::string index;
-  const std::int64_t nRead = DownloadUrl(pMain->m_strServerBase + "Firmware", &index);
   m_bPartnerAddress.reset();
   if (nRead < 1) {
     for (auto& v : m_job.m_nVersion) v = 0;

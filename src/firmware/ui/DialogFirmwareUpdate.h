@@ -6,10 +6,12 @@
 // in several voice-prompt languages, the list of variants. ACTION (UPDATE)
 // starts the update through StartUpdate.
 //
-// Everything here runs on the user-interface thread. The page's timers do
-// the work between the user's clicks:
-//   IDT_FW_SERVERCHECK  reads the server's firmware index (once, 500 ms after
-//                       the page is shown) and may offer a newer firmware;
+// Everything here runs on the user-interface thread, except the network
+// and the update itself. The page's timers do the work between the user's
+// clicks:
+//   IDT_FW_SERVERCHECK  starts reading the server's firmware index (once,
+//                       500 ms after the page is shown, on a thread of its
+//                       own); once it is read a newer firmware may be offered;
 //   IDT_FW_DOWNLOAD     starts the download of the chosen server file, which
 //                       runs on a thread of its own with progress;
 //   IDT_FW_MONITOR      every second turns the job record into progress,
@@ -36,6 +38,7 @@
 #include <thread>
 
 #include "app/PageDialog.h"
+#include "app/ServerListFetch.h"
 #include "firmware/DfuUpdate.h"
 #include "firmware/FirmwareJob.h"
 #include "firmware/UpdateDevice.h"
@@ -140,6 +143,8 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // Whether a worker or a download thread runs.
   bool IsWorkerRunning() const { return m_worker.IsRunning(); }
   bool IsDownloading() const { return m_bDownloading; }
+  // Whether the server's index is being read.
+  bool IsCheckingServer() const { return m_indexFetch.IsRunning(); }
   // Stops the threads of the page and joins them (the window closes).
   void StopThreads();
 
@@ -201,6 +206,8 @@ class CDialogFirmwareUpdate : public CPageDialog,
   AfterBack ContinueAfterDeviceBack(CFirmwareJob& job);
 
   void OnServerCheck();
+  // The index has been read (nRead as DownloadUrl gives it).
+  void OnFirmwareIndex(std::int64_t nRead, const std::string& index);
   void OnMonitorTick();
   void OnDeviceWait();
   void OnDownloadTimer();
@@ -247,6 +254,8 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // Model 0x5060: the partner-batch address flag read by the server check.
   std::optional<bool> m_bPartnerAddress;
   int m_nWaitTicks = 0;  // device-wait ticks of the current wait
+
+  CServerListFetch m_indexFetch;
 
   // The download thread.
   std::thread m_downloadThread;

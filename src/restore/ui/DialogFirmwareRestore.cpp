@@ -39,6 +39,7 @@ CDialogFirmwareRestore::CDialogFirmwareRestore(QWidget* parent) : CPageDialog(18
 CDialogFirmwareRestore::~CDialogFirmwareRestore() { StopThreads(); }
 
 void CDialogFirmwareRestore::StopThreads() {
+  m_listFetch.Cancel();
   m_downloadControl.bCancel = true;
   if (m_downloadThread.joinable()) m_downloadThread.join();
 }
@@ -329,28 +330,40 @@ void CDialogFirmwareRestore::OnLoadTimer() {
   m_job.m_bShowSettingsList = bArchive ? 1 : 0;
   if (!bArchive) {
     SetFailureStatus(GetStrNoBackupFirmware);
-  } else {
-    m_job.m_bShowSettingsList = 0;
-    std::string list;
-    if (DownloadUrlLimited(pMain->m_strServerBase + "Revisions", &list, kMaxBackupListBytes) <= 0) {
-      SetFailureStatus(GetStrCannotConnectServer);
-    } else {
-      const int nTarget = pMain->m_nDeviceTarget;
-      BackupListQuery query;
-      query.modelName = CompactName(nTarget);
-      query.bFourNumberVersion = nTarget == kModelFourPartCamera;
-      query.firmwareLanguage = pMain->m_strFirmwareLanguage;
-      if (pMain->m_bApplyToFirmwareLanguage) query.applyLanguage = GetStrLanguageName(pMain->m_nLanguage, 0);
-      const BackupListResult result = ScanBackupList(list, query, m_profileArchived);
-      ApplyBackupList(result, m_job);
-      for (const FirmwareIndexVariant& v : result.variants) {
-        m_comboVoicePrompt->addItem(Q(TranslateLanguageName(v.language, pMain->m_nLanguage)));
-      }
-      if (result.nSelected >= 0) m_comboVoicePrompt->setCurrentIndex(result.nSelected);
-      if (!result.bFound) SetFailureStatus(GetStrNoBackupOnServer);
-    }
+    FinishLoad();
+    return;
   }
+  m_job.m_bShowSettingsList = 0;
+  // The list is read on a thread of its own; the page stays busy meanwhile.
+  m_listFetch.Start(pMain->m_strServerBase + "Revisions", {kMaxBackupListBytes, kListDownloadLimits.maxTime},
+                    [this](std::int64_t nRead, std::string list) { OnBackupList(nRead, list); });
+}
 
+void CDialogFirmwareRestore::OnBackupList(std::int64_t nRead, const std::string& list) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  if (nRead <= 0) {
+    SetFailureStatus(GetStrCannotConnectServer);
+  } else {
+    const int nTarget = pMain->m_nDeviceTarget;
+    BackupListQuery query;
+    query.modelName = CompactName(nTarget);
+    query.bFourNumberVersion = nTarget == kModelFourPartCamera;
+    query.firmwareLanguage = pMain->m_strFirmwareLanguage;
+    if (pMain->m_bApplyToFirmwareLanguage) query.applyLanguage = GetStrLanguageName(pMain->m_nLanguage, 0);
+    const BackupListResult result = ScanBackupList(list, query, m_profileArchived);
+    ApplyBackupList(result, m_job);
+    for (const FirmwareIndexVariant& v : result.variants) {
+      m_comboVoicePrompt->addItem(Q(TranslateLanguageName(v.language, pMain->m_nLanguage)));
+    }
+    if (result.nSelected >= 0) m_comboVoicePrompt->setCurrentIndex(result.nSelected);
+    if (!result.bFound) SetFailureStatus(GetStrNoBackupOnServer);
+  }
+  FinishLoad();
+}
+
+void CDialogFirmwareRestore::FinishLoad() {
+  CUpdaterDlg* pMain = GetMainDialog();
   const bool bAvailable = m_job.m_bShowSettingsList != 0;
   if (bAvailable && m_bRefreshStatus) {
     const bool bChoice = m_comboVoicePrompt->count() > 0;

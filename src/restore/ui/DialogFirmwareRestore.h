@@ -9,10 +9,12 @@
 // and hands it to the firmware update, whose re-identification of the
 // device afterwards writes the archived settings back.
 //
-// Everything here runs on the user-interface thread, except the download:
+// Everything here runs on the user-interface thread, except the network:
 //   IDT_RESTORE_LOAD  (once, 500 ms after the page is started, 10 ms after
-//                     a language change) reads the archive and the server's
-//                     backup list, chooses the file and refreshes the page;
+//                     a language change) reads the archive and starts
+//                     reading the server's backup list on a thread of its
+//                     own; once it is read (OnBackupList) the file is chosen
+//                     and the page refreshed;
 //   StartBackupDownload starts a thread that downloads the file into the
 //                     data folder and reports back with one result code
 //                     (OnBackupDownloadDone), which hands the package to
@@ -21,10 +23,12 @@
 
 #include <array>
 #include <bitset>
+#include <cstdint>
 #include <string>
 #include <thread>
 
 #include "app/PageDialog.h"
+#include "app/ServerListFetch.h"
 #include "device/DeviceProfile.h"
 #include "firmware/FirmwareJob.h"
 #include "firmware/SettingsArchive.h"
@@ -65,6 +69,8 @@ class CDialogFirmwareRestore : public CPageDialog {
   // The download thread has ended with result (BackupDownloadResult).
   void OnBackupDownloadDone(int nResult);
   bool IsDownloading() const { return m_bDownloading; }
+  // Whether the server's backup list is being read.
+  bool IsLoadingList() const { return m_listFetch.IsRunning(); }
   // Stops the download thread and joins it (the window closes).
   void StopThreads();
 
@@ -116,6 +122,10 @@ class CDialogFirmwareRestore : public CPageDialog {
   void OnLoadTimer();
   // What the backup information of the current tab is made from.
   BackupInfoRequest InfoRequest() const;
+  // The backup list has been read (nRead as DownloadUrl gives it).
+  void OnBackupList(std::int64_t nRead, const std::string& list);
+  // The end of every load: status, tabs, the end of the busy state.
+  void FinishLoad();
   // Status text of every UI language := "%s. %s" of the page's failure
   // heading and reason.
   void SetFailureStatus(std::string (*reason)(int nLanguage));
@@ -124,6 +134,7 @@ class CDialogFirmwareRestore : public CPageDialog {
   std::array<QWidget*, 4> VersionAndDateRows() const;
 
   std::bitset<kPairCount> m_writtenPairs;  // pairs the last ShowBackupInformation wrote
+  CServerListFetch m_listFetch;
   std::thread m_downloadThread;
   DownloadProgress m_downloadControl;  // cancels the download when the page goes
   bool m_bDownloading = false;

@@ -3,13 +3,32 @@
 // written: the content goes to a temporary file beside it, every write and
 // the close are checked, the data is flushed to disk, and only then does the
 // temporary file take the file's name.
+//
+// Every writer of the program that replaces a file this way names its
+// temporary file alike, ".<file name>.tmp-" and six letters or digits, so
+// that what a crash leaves behind is recognised and removed at the next
+// start (RemoveTemporaryFiles).
 
 #include <filesystem>
 #include <string_view>
 
+namespace platform {
+
 // Writes content to file (created or replaced). False when any step fails;
 // the previous file is then left as it was and the temporary file removed.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content);
+
+// A new temporary file beside target, created exclusively for writing
+// (permissions as for any new file of the user). Returns its descriptor and
+// sets *pPath; -1 when none can be created.
+int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::path* pPath);
+
+// True for the name of a temporary file made by CreateTemporaryFile.
+bool IsTemporaryFileName(std::string_view name);
+
+// Removes the temporary files in folder (not in its subfolders); only plain
+// files are touched. Returns how many were removed.
+int RemoveTemporaryFiles(const std::filesystem::path& folder);
 
 // Gives file `from` the name `to` unless a file of that name exists, then
 // makes the rename durable. False (nothing renamed) when `to` exists or the
@@ -20,3 +39,5 @@ bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesy
 // through already), so that the next read of it comes from the medium: a
 // read-back that checks what the medium holds.
 void ForgetCachedContent(const std::filesystem::path& file);
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+#include "app/ServerListFetch.h"
+
+CServerListFetch::CServerListFetch(QObject* parent) : QObject(parent) {}
+
+CServerListFetch::~CServerListFetch() { Cancel(); }
+
+void CServerListFetch::Start(const std::string& url, const DownloadLimits& limits, Completion done) {
+  Cancel();
+  m_control.bCancel = false;
+  m_done = std::move(done);
+  m_bRunning = true;
+  const unsigned nGeneration = ++m_nGeneration;
+  m_thread = std::thread([this, url, limits, nGeneration] {
+    std::string text;
+    const std::int64_t nResult = DownloadUrl(url, &text, &m_control, nullptr, limits);
+    if (m_control.bCancel) return;
+    // Queued to this object's thread; dropped by Qt when the object is gone
+    // (its destructor has joined this thread by then).
+    QMetaObject::invokeMethod(
+        this, [this, nGeneration, nResult, text = std::move(text)]() mutable { Finish(nGeneration, nResult, std::move(text)); },
+        Qt::QueuedConnection);
+  });
+}
+
+void CServerListFetch::Cancel() {
+  m_control.bCancel = true;
+  if (m_thread.joinable()) m_thread.join();
+  ++m_nGeneration;
+  m_bRunning = false;
+  m_done = nullptr;
+}
+
+void CServerListFetch::Finish(unsigned nGeneration, std::int64_t nResult, std::string text) {
+  if (nGeneration != m_nGeneration) return;
+  if (m_thread.joinable()) m_thread.join();
+  m_bRunning = false;
+  Completion done = std::move(m_done);
+  m_done = nullptr;
+  if (done) done(nResult, std::move(text));
+}

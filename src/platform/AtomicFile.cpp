@@ -1,0 +1,136 @@
+#include "platform/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <chrono>
+#include <random>
+#include <string>
+#include <system_error>
+
+namespace platform {
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kSuffixLength = 6;
+constexpr char kSuffixLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+bool IsSuffixLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Six letters or digits, different from call to call and from process to
+// process.
+std::string RandomSuffix() {
+  static std::atomic<unsigned> s_nSerial{0};
+  thread_local std::minstd_rand generator(static_cast<unsigned>(
+      std::random_device{}() ^ static_cast<unsigned>(::getpid()) ^
+      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count()) ^ s_nSerial++));
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof kSuffixLetters - 2);
+  std::string suffix;
+  for (std::size_t i = 0; i < kSuffixLength; ++i) suffix += kSuffixLetters[pick(generator)];
+  return suffix;
+}
+
+bool WriteAll(int fd, std::string_view content) {
+  while (!content.empty()) {
+    ssize_t n = ::write(fd, content.data(), content.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    content.remove_prefix(std::size_t(n));
+  }
+  return true;
+}
+
+// Makes the rename itself durable.
+void SyncFolder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::path* pPath) {
+  if (target.empty() || !target.has_filename()) return -1;
+  const std::filesystem::path folder = target.parent_path();
+  const std::string base = "." + target.filename().string() + std::string(kTemporaryMark);
+  for (int nTry = 0; nTry < 100; ++nTry) {
+    const std::filesystem::path path = folder / (base + RandomSuffix());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+      if (pPath != nullptr) *pPath = path;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+bool IsTemporaryFileName(std::string_view name) {
+  // "." + at least one character of the file's name + ".tmp-" + suffix.
+  if (name.size() < 2 + kTemporaryMark.size() + kSuffixLength || name[0] != '.') return false;
+  const std::string_view suffix = name.substr(name.size() - kSuffixLength);
+  for (char c : suffix) {
+    if (!IsSuffixLetter(c)) return false;
+  }
+  return name.substr(name.size() - kSuffixLength - kTemporaryMark.size(), kTemporaryMark.size()) == kTemporaryMark;
+}
+
+int RemoveTemporaryFiles(const std::filesystem::path& folder) {
+  if (folder.empty()) return 0;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  if (ec) return 0;
+  int nRemoved = 0;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    if (!IsTemporaryFileName(it->path().filename().string())) continue;
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
+    if (::unlink(it->path().c_str()) == 0) ++nRemoved;
+  }
+  return nRemoved;
+}
+
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content) {
+  std::filesystem::path temp;
+  const int fd = CreateTemporaryFile(file, &temp);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(temp.c_str(), file.c_str()) != 0) ok = false;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  SyncFolder(file.parent_path());
+  return true;
+}
+
+bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the no-replace rename: look first.
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(to, ec)) || ec) return false;
+    if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  }
+  SyncFolder(to.parent_path());
+  return true;
+}
+
+void ForgetCachedContent(const std::filesystem::path& file) {
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fdatasync(fd);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
+}  // namespace platform
