@@ -1,0 +1,128 @@
+// The program's files survive a kill at any moment of their writing: the
+// real writers of the settings file and of the settings archive are killed
+// (SIGKILL) at every step of a write and at random moments of writes in a
+// loop. Each time the file is the old one or the new one, whole, and what
+// the killed writer left beside it is removed at the next start.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <set>
+#include <string>
+
+#include "app/SettingsFile.h"
+#include "device/DeviceProfile.h"
+#include "firmware/SettingsArchive.h"
+#include "platform/DataFolder.h"
+#include "support/KillHarness.h"
+#include "support/TempDataFolder.h"
+
+namespace {
+
+using testsupport::ReadFile;
+
+std::set<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+ManagerSettings Settings(int nVersion) {
+  ManagerSettings s;
+  s.nLanguage = nVersion % 13;
+  s.nDeviceTarget = 0x4D10 + nVersion;
+  s.strCurrentPath = "/home/rider/firmware-" + std::to_string(nVersion) + "/";
+  // Lines of the user's own make the file long enough for several writes.
+  for (int i = 0; i < 40 * nVersion; ++i) s.keptLines.push_back("# note " + std::to_string(i) + std::string(100, 'n'));
+  return s;
+}
+
+CDeviceProfile Profile(int nVersion) {
+  CDeviceProfile p;
+  p.m_nModel = 0x4D10;
+  p.m_strDeviceName = "Headset " + std::to_string(nVersion);
+  p.m_nVersionMajor = nVersion;
+  p.m_nVersionMinor = 7;
+  p.m_strSpeedDial = {"+43 " + std::to_string(nVersion), "0800", ""};
+  p.m_nFmPreset = {8750, 9000 + nVersion, 0, 0, 0, 0, 0, 0, 0, 10790};
+  return p;
+}
+
+// One writer of the program: it writes version 1 (old) or 2 (new) of its
+// file.
+struct Writer {
+  const char* name;
+  std::function<std::filesystem::path()> file;
+  std::function<bool(const std::filesystem::path&, int nVersion)> write;
+};
+
+void PrintTo(const Writer& w, std::ostream* os) { *os << w.name; }
+
+const Writer kWriters[] = {
+    {"settings file", [] { return SettingsFilePath(); },
+     [](const std::filesystem::path& file, int nVersion) { return WriteSettingsFile(file, Settings(nVersion)); }},
+    {"settings archive", [] { return SettingsArchivePath("Korvan"); },
+     [](const std::filesystem::path& file, int nVersion) {
+       CDeviceProfile p = Profile(nVersion);
+       return WriteSettingsArchive(file, p, std::time_t(1356107756 + nVersion));
+     }},
+};
+
+class CrashSafety : public ::testing::TestWithParam<Writer> {
+ protected:
+  void SetUp() override {
+    m_file = GetParam().file();
+    for (int nVersion : {2, 1}) {
+      ASSERT_TRUE(GetParam().write(m_file, nVersion));
+      m_versions[nVersion - 1] = ReadFile(m_file);
+    }
+    ASSERT_NE(m_versions[0], m_versions[1]);
+  }
+
+  // After a kill: the old or the new file, whole; nothing else once the
+  // start has removed the killed writer's leftovers.
+  void CheckAfterKill() {
+    const std::string now = ReadFile(m_file);
+    EXPECT_TRUE(now == m_versions[0] || now == m_versions[1])
+        << GetParam().name << ": " << now.size() << " bytes, neither version";
+    m_nLeftovers += platform::RemoveLeftoverTemporaryFiles();
+    EXPECT_EQ(FilesIn(m_data.Path()), std::set<std::string>{m_file.filename().string()});
+  }
+
+  testsupport::TempDataFolder m_data;
+  std::filesystem::path m_file;
+  std::string m_versions[2];
+  int m_nLeftovers = 0;
+};
+
+TEST_P(CrashSafety, AKillAtEveryStepOfAWriteLeavesTheOldOrTheNewFile) {
+  const Writer& w = GetParam();
+  const testsupport::KillSweep sweep = testsupport::KillAtEveryStep([&] { w.write(m_file, 2); }, [&] {
+    CheckAfterKill();
+    ASSERT_TRUE(w.write(m_file, 1));  // the next run replaces the old file again
+  });
+  if (!sweep.bTraced) GTEST_SKIP() << sweep.strProblem;
+  EXPECT_GT(sweep.nKills, 5);
+  // Among the moments: before and after the flush and the rename.
+  EXPECT_EQ(sweep.calls.count("fsync"), 1u);
+  EXPECT_EQ(sweep.calls.count("rename") + sweep.calls.count("renameat") + sweep.calls.count("renameat2"), 1u);
+  EXPECT_GT(m_nLeftovers, 0) << "kills before the rename leave a temporary file";
+}
+
+TEST_P(CrashSafety, KillsAtRandomMomentsOfRepeatedWritesLeaveTheOldOrTheNewFile) {
+  const Writer& w = GetParam();
+  const int nKills = testsupport::KillAtRandom(
+      [&] {
+        for (int i = 0;; ++i) w.write(m_file, 1 + i % 2);
+      },
+      400, [&] { CheckAfterKill(); });
+  EXPECT_EQ(nKills, 400);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, CrashSafety, ::testing::ValuesIn(kWriters),
+                         [](const ::testing::TestParamInfo<Writer>& info) {
+                           return info.index == 0 ? std::string("SettingsFile") : std::string("SettingsArchive");
+                         });
+
+}  // namespace
