@@ -597,9 +597,12 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
 
   if (path == UpdatePath::kHidChecked) {
     if (!CheckHidIdentity()) return FailDispatch(job, GetStrNotRecognizedDevice);
-  } else if (!pMain->m_hHidDevice) {
-    // The device was identified without its HID interfaces: open them.
+  } else if (!pMain->m_hHidDevice || pMain->m_hHidDevice == m_updateInterface.lock()) {
+    // The device was identified without its HID interfaces: open them. The
+    // interfaces opened here are opened afresh for the next update, as the
+    // device may have left the bus and come back since.
     OpenUpdateInterfaces(nTarget, pMain->m_hHidDevice, pMain->m_hHidDevice2);
+    m_updateInterface = pMain->m_hHidDevice;
   }
   StartWorker(job, worker);
 }

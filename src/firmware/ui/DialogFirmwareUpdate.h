@@ -251,6 +251,8 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // The last successful download of a server file and its version.
   std::string m_strDownloadedPath;
   FirmwareVersion m_downloadedVersion{};
+  // The first interface the dispatcher opened itself for the last update.
+  std::weak_ptr<platform::IHidDevice> m_updateInterface;
   // Model 0x5060: the partner-batch address flag read by the server check.
   std::optional<bool> m_bPartnerAddress;
   int m_nWaitTicks = 0;  // device-wait ticks of the current wait

@@ -86,7 +86,7 @@ void SimFirmwareTransfer::FailAt(SimTransferStep step, int nOccurrence, SimTrans
 
 void SimFirmwareTransfer::OnFirst(SimTransferStep step, std::function<void()> action) {
   std::lock_guard lock(m_mutex);
-  m_onFirst[step] = std::move(action);
+  m_onFirst[step].push_back(std::move(action));
 }
 
 void SimFirmwareTransfer::OnRestart(std::function<void(const std::array<uint8_t, 4>& version)> action) {
@@ -114,6 +114,20 @@ void SimFirmwareTransfer::ComeBack() {
 void SimFirmwareTransfer::SetKeepData(bool keep) {
   std::lock_guard lock(m_mutex);
   m_bKeepData = keep;
+}
+
+void SimFirmwareTransfer::PowerCycle() {
+  std::shared_ptr<SimHidDevice> device = m_device.lock();
+  if (!device) return;
+  device->Unplug();
+  {
+    std::lock_guard lock(m_mutex);
+    m_nTransferStart = m_parts.size();
+    m_nAccepted = 0;
+    m_bRefused = false;
+    m_faults.clear();
+  }
+  device->Plug();
 }
 
 std::vector<SimReceivedPart> SimFirmwareTransfer::Parts() const {
@@ -145,7 +159,7 @@ bool SimFirmwareTransfer::Restarted() const {
 // Counts every request of the transfer as it is sent; a refused one never
 // reaches the device.
 bool SimFirmwareTransfer::Filter(const std::vector<uint8_t>& request) {
-  std::function<void()> first;
+  std::vector<std::function<void()>> first;
   bool bRefuse = false;
   {
     std::lock_guard lock(m_mutex);
@@ -156,7 +170,7 @@ bool SimFirmwareTransfer::Filter(const std::vector<uint8_t>& request) {
     auto it = m_faults.find({*step, m_nCurrent});
     bRefuse = it != m_faults.end() && it->second == SimTransferFault::kWriteRefused;
   }
-  if (first) first();
+  for (const auto& action : first) action();
   return !bRefuse;
 }
 
@@ -177,12 +191,12 @@ SimAnswer SimFirmwareTransfer::Answer(SimHidDevice& device, SimTransferStep step
     }
   }
 
-  if (step == SimTransferStep::kBegin && m_form.bAnnouncedParts && m_nAccepted == 0 && !m_parts.empty() &&
-      !m_parts.back().bEnded && m_parts.back().nBytes == 0) {
+  if (step == SimTransferStep::kBegin && m_form.bAnnouncedParts && m_nAccepted == 0 &&
+      m_parts.size() > m_nTransferStart && !m_parts.back().bEnded && m_parts.back().nBytes == 0) {
     m_parts.pop_back();  // an announcement
     ++m_nAnnouncements;
   }
-  const bool open = !m_parts.empty() && !m_parts.back().bEnded;
+  const bool open = m_parts.size() > m_nTransferStart && !m_parts.back().bEnded;
   auto refuse = [this](std::string reason) {
     m_bRefused = true;
     return SimAnswer::Refused(std::move(reason));
@@ -261,6 +275,7 @@ SimAnswer SimFirmwareTransfer::Answer(SimHidDevice& device, SimTransferStep step
       if (m_bRefused) return SimAnswer::Refused("finish of a transfer with refused requests");
       ++m_nFinishes;
       m_nAccepted = 0;  // the next transfer starts afresh
+      m_nTransferStart = m_parts.size();
       device.AfterNextReply([this](SimHidDevice& d) { Restart(d); });
       return SimAnswer::Status(0);
   }

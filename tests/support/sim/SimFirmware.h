@@ -105,7 +105,8 @@ class SimFirmwareTransfer : public std::enable_shared_from_this<SimFirmwareTrans
   void SetNotReadyAnswers(int n);
   // A fault at the nth request (from 0) of one step.
   void FailAt(SimTransferStep step, int nOccurrence, SimTransferFault fault);
-  // Runs action at the first request of a step, before the device answers.
+  // Runs action at the first request of a step, before the device answers
+  // (after the actions given earlier for that step).
   void OnFirst(SimTransferStep step, std::function<void()> action);
   // Runs action whenever the device comes back after its restart, with the
   // version it reports now (a test can mirror it elsewhere, such as the
@@ -117,6 +118,11 @@ class SimFirmwareTransfer : public std::enable_shared_from_this<SimFirmwareTrans
   // chunk is compared with the part expected as it arrives and dropped, so
   // that a long run holds no more than the expected parts.
   void SetKeepData(bool keep);
+  // The user switches the device off and on: it leaves the bus and comes
+  // back with the firmware it runs, having forgotten the transfer it was in
+  // (the parts received so far, its refusals) and the faults set with
+  // FailAt. A new transfer then starts afresh.
+  void PowerCycle();
 
   // --- observation ---
   std::vector<SimReceivedPart> Parts() const;
@@ -141,13 +147,14 @@ class SimFirmwareTransfer : public std::enable_shared_from_this<SimFirmwareTrans
   bool m_bAwaitingResume = false;
   int m_nNotReady = 0;
   std::map<std::pair<SimTransferStep, int>, SimTransferFault> m_faults;
-  std::map<SimTransferStep, std::function<void()>> m_onFirst;
+  std::map<SimTransferStep, std::vector<std::function<void()>>> m_onFirst;
   std::function<void(const std::array<uint8_t, 4>&)> m_onRestart;
   std::map<SimTransferStep, int> m_counts;
   int m_nCurrent = 0;  // occurrence of the request being answered
   std::vector<SimReceivedPart> m_parts;
   bool m_bKeepData = true;
   bool m_bOpenMatches = true;  // the open part's bytes so far are the expected ones
+  size_t m_nTransferStart = 0;  // the first of m_parts of the current transfer
   size_t m_nAccepted = 0;  // expected parts received whole, in order
   int m_nAnnouncements = 0;
   bool m_bRefused = false;

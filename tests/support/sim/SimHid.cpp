@@ -254,8 +254,10 @@ void SimHidDevice::Unplug() {
   std::lock_guard lock(m_mutex);
   m_present = false;
   m_pendingBusy = 0;
+  // What the device would have sent, and done after it, is lost with it.
   m_input.clear();
   m_control.clear();
+  m_afterReply = nullptr;
 }
 
 void SimHidDevice::Plug() {

@@ -206,6 +206,7 @@ class SimHidDevice {
   // --- presence ---
   bool IsPresent() const;
   // Unplugged: open handles fail as gone; the device is not enumerated.
+  // Replies not yet read and the AfterNextReply action are dropped.
   void Unplug();
   // Plugged in again: new opens work; handles from before stay gone.
   void Plug();

@@ -1,0 +1,329 @@
+// The fault sweep: every firmware transfer path the program has, every step
+// of it, every fault its simulated device can show there, in the real main
+// window. Each run must end as a failure with the path's text for that step
+// and fault, leave the window idle, keep the settings archive written before
+// the transfer began, and a second update from where the failure left
+// things must succeed (the user switches a misbehaving device off and on,
+// and identifies it again when its firmware changed).
+//
+// Adding a path: write a SweepDevice for its simulated device (how a fault
+// is injected at a step, how the device is brought back to work), and add a
+// row to kPaths with its model, its steps and the faults each step can show,
+// and its failure texts. The test cases are made from the rows: every path
+// with every step with every fault.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/MessageBoxWatcher.h"
+#include "support/UpdateWindowTest.h"
+
+namespace {
+
+using sim::SimTransferFault;
+using sim::SimTransferStep;
+using testsupport::Pump;
+
+// The faults a simulated device can show.
+enum class Fault {
+  kNoAck,         // takes the request, never answers
+  kWrongAck,      // answers with a failure status
+  kDisconnect,    // leaves the bus when it receives the request
+  kWriteRefused,  // the request cannot be sent
+  kBusyForEver,   // answers busy to every request from then on
+  kNeverBack,     // does not come back after its restart
+};
+
+const char* FaultName(Fault fault) {
+  switch (fault) {
+    case Fault::kNoAck: return "NoAck";
+    case Fault::kWrongAck: return "WrongAck";
+    case Fault::kDisconnect: return "Disconnect";
+    case Fault::kWriteRefused: return "WriteRefused";
+    case Fault::kBusyForEver: return "BusyForEver";
+    case Fault::kNeverBack: return "NeverBack";
+  }
+  return "?";
+}
+
+// The simulated device of one path, during one case.
+class SweepDevice {
+ public:
+  virtual ~SweepDevice() = default;
+  // From the first request of step nStep on (every request of that step),
+  // the device shows fault.
+  virtual void Inject(int nStep, Fault fault) = 0;
+  // The user brings the device back to work: switched off and on, it runs
+  // what it runs and takes a new transfer.
+  virtual void Recover() = 0;
+  // Runs action when the transfer's first part begins.
+  virtual void OnTransferStart(std::function<void()> action) = 0;
+  // The firmware the device runs now (major, minor).
+  virtual std::pair<int, int> Firmware() const = 0;
+};
+
+class FaultSweep;
+
+struct SweepStep {
+  const char* name;
+  std::vector<Fault> faults;
+};
+
+// One transfer path under the sweep.
+struct SweepPath {
+  const char* name;
+  int nModel;
+  std::vector<SweepStep> steps;
+  // The status line (English) after a failure at step nStep with fault.
+  std::string (*failureText)(int nStep, Fault fault);
+  // Puts the path's device on the bus: model nModel, running 1.2, taking the
+  // fixture's package and coming back with 2.0.
+  std::unique_ptr<SweepDevice> (*plug)(FaultSweep& test, int nModel);
+};
+
+// --- the plain HID part transfer ---
+
+// A device that takes the part transfer over its HID interface.
+class HidPartSweepDevice final : public SweepDevice {
+ public:
+  // steps: the transfer's steps in the order of the path's row (its restart,
+  // after them, has only Fault::kNeverBack).
+  HidPartSweepDevice(std::shared_ptr<sim::SimHidDevice> device, std::shared_ptr<sim::SimFirmwareTransfer> transfer,
+                     std::vector<SimTransferStep> steps)
+      : m_device(std::move(device)), m_transfer(std::move(transfer)), m_steps(std::move(steps)) {}
+
+  void Inject(int nStep, Fault fault) override {
+    if (fault == Fault::kNeverBack) {
+      m_transfer->SetRestart(sim::SimRestart::kNever);
+      m_bStayedAway = true;
+      return;
+    }
+    const SimTransferStep step = m_steps[size_t(nStep)];
+    if (fault == Fault::kBusyForEver) {
+      m_transfer->OnFirst(step, [device = std::weak_ptr<sim::SimHidDevice>(m_device)] {
+        if (auto d = device.lock()) d->SetBusyReplies(-1);
+      });
+      return;
+    }
+    const SimTransferFault simFault = fault == Fault::kNoAck       ? SimTransferFault::kNoAck
+                                      : fault == Fault::kWrongAck   ? SimTransferFault::kWrongAck
+                                      : fault == Fault::kDisconnect ? SimTransferFault::kDisconnect
+                                                                    : SimTransferFault::kWriteRefused;
+    // Every request of the step, however often the path asks again.
+    for (int n = 0; n < 16; ++n) m_transfer->FailAt(step, n, simFault);
+  }
+
+  void Recover() override {
+    m_device->SetBusyReplies(0);
+    if (m_bStayedAway) {
+      m_transfer->SetRestart(sim::SimRestart::kNewVersion);
+      m_transfer->ComeBack();
+      m_bStayedAway = false;
+    } else {
+      m_transfer->PowerCycle();
+    }
+  }
+
+  void OnTransferStart(std::function<void()> action) override {
+    m_transfer->OnFirst(SimTransferStep::kBegin, std::move(action));
+  }
+
+  std::pair<int, int> Firmware() const override { return {m_device->State().version[0], m_device->State().version[1]}; }
+
+ private:
+  std::shared_ptr<sim::SimHidDevice> m_device;
+  std::shared_ptr<sim::SimFirmwareTransfer> m_transfer;
+  std::vector<SimTransferStep> m_steps;
+  bool m_bStayedAway = false;
+};
+
+const std::vector<Fault> kRequestFaults = {Fault::kNoAck, Fault::kWrongAck, Fault::kDisconnect, Fault::kWriteRefused,
+                                           Fault::kBusyForEver};
+
+// --- the fixture ---
+
+class FaultSweep : public testsupport::UpdateWindowTest {
+ public:
+  // The device of a HID part-transfer path (UpdateWindowTest::AddDevice).
+  std::unique_ptr<SweepDevice> PlugHidPartDevice(int nModel, std::vector<SimTransferStep> steps) {
+    AddDevice(nModel, {1, 2}, {2, 0});
+    return std::make_unique<HidPartSweepDevice>(m_hid, m_transfer, std::move(steps));
+  }
+
+ protected:
+  // The path's device on the bus, identified; the package on disk.
+  void Start(const SweepPath& path) {
+    m_device = path.plug(*this, path.nModel);
+    m_fixture.RunStartTimer();
+    ASSERT_NO_FATAL_FAILURE(Identify(path.nModel));
+    m_packagePath = m_fixture.Data().File("package.img");
+    testsupport::WriteFile(m_packagePath, m_package);
+    m_chooser = std::make_unique<PackageChooser>(m_packagePath.string());
+    Dlg().m_dlgFirmwareUpdate.SetFileChooser(m_chooser.get());
+  }
+
+  // NEXT on page 2: the device is identified and page 3 shown.
+  void Identify(int nModel) {
+    Dlg().m_nDeviceTarget = nModel;
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().OnBnClickedNext();
+    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+    ASSERT_TRUE(testsupport::RunFirmwareServerCheck(Dlg()));
+  }
+
+  // Browse chooses the package, UPDATE runs it to its end.
+  void Update() {
+    Dlg().m_dlgFirmwareUpdate.OnBnClickedBrowse();
+    Dlg().OnBnClickedAction();
+    ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg()));
+    QCoreApplication::processEvents();
+  }
+
+  class PackageChooser final : public IFileChooser {
+   public:
+    explicit PackageChooser(std::string path) : m_path(std::move(path)) {}
+    std::optional<std::string> ChoosePackage(QWidget*, const std::string&) override { return m_path; }
+    std::optional<std::string> ChooseSaveFile(QWidget*, const std::string&, const std::string&,
+                                              const std::string&) override {
+      return std::nullopt;
+    }
+
+   private:
+    std::string m_path;
+  };
+
+  std::unique_ptr<SweepDevice> m_device;
+  std::unique_ptr<PackageChooser> m_chooser;
+  std::filesystem::path m_packagePath;
+  // Boxes a path shows at its end are confirmed.
+  testsupport::MessageBoxWatcher m_boxes{[](CDialogMessageBox& box, int) { box.OnOK(); }};
+};
+
+std::unique_ptr<SweepDevice> PlugHidChecked(FaultSweep& test, int nModel) {
+  return test.PlugHidPartDevice(nModel, {SimTransferStep::kBegin, SimTransferStep::kData, SimTransferStep::kEnd,
+                                         SimTransferStep::kReady, SimTransferStep::kFinish});
+}
+
+std::unique_ptr<SweepDevice> PlugHidNoReady(FaultSweep& test, int nModel) {
+  return test.PlugHidPartDevice(
+      nModel, {SimTransferStep::kBegin, SimTransferStep::kData, SimTransferStep::kEnd, SimTransferStep::kFinish});
+}
+
+// HidUpdateThread: a step code after each failure of the transfer.
+std::string HidCheckedFailure(int nStep, Fault fault) {
+  static const char* const kCodes[] = {"", "[9][1]", "[9][2]", "[9][7]", "[9][3]"};
+  if (fault == Fault::kNeverBack) return "Failed to update firmware. Cannot get device[9][8]";
+  const char* code = nStep == 1 && fault == Fault::kWriteRefused ? "[9][0]" : kCodes[nStep];
+  return std::string("Failed to update firmware. Cannot get status") + code;
+}
+
+// The two other HID part transfers report no step codes.
+std::string HidPlainFailure(int, Fault fault) {
+  if (fault == Fault::kNeverBack) return "Failed to update firmware. Cannot get device[9][8]";
+  return "Failed to update firmware. Cannot get status";
+}
+
+const SweepPath kPaths[] = {
+    {"HidChecked", 0x6010,
+     {{"Begin", kRequestFaults},
+      {"Data", kRequestFaults},
+      {"End", kRequestFaults},
+      {"Ready", kRequestFaults},
+      {"Finish", kRequestFaults},
+      {"Restart", {Fault::kNeverBack}}},
+     HidCheckedFailure, PlugHidChecked},
+    {"DualHid", 0x4310,
+     {{"Begin", kRequestFaults},
+      {"Data", kRequestFaults},
+      {"End", kRequestFaults},
+      {"Finish", kRequestFaults},
+      {"Restart", {Fault::kNeverBack}}},
+     HidPlainFailure, PlugHidNoReady},
+    {"HidRevision", 0x4210,
+     {{"Begin", kRequestFaults},
+      {"Data", kRequestFaults},
+      {"End", kRequestFaults},
+      {"Finish", kRequestFaults},
+      {"Restart", {Fault::kNeverBack}}},
+     HidPlainFailure, PlugHidNoReady},
+};
+
+struct SweepCase {
+  const SweepPath* path;
+  int nStep;
+  Fault fault;
+};
+
+void PrintTo(const SweepCase& c, std::ostream* os) {
+  *os << c.path->name << " " << c.path->steps[size_t(c.nStep)].name << " " << FaultName(c.fault);
+}
+
+std::vector<SweepCase> AllCases() {
+  std::vector<SweepCase> cases;
+  for (const SweepPath& path : kPaths) {
+    for (size_t nStep = 0; nStep < path.steps.size(); ++nStep) {
+      for (Fault fault : path.steps[nStep].faults) cases.push_back({&path, int(nStep), fault});
+    }
+  }
+  return cases;
+}
+
+class FaultSweepCase : public FaultSweep, public ::testing::WithParamInterface<SweepCase> {};
+
+TEST_P(FaultSweepCase, EndsAsAFailureAndTheNextUpdateSucceeds) {
+  const SweepCase& c = GetParam();
+  const SweepPath& path = *c.path;
+  ASSERT_NO_FATAL_FAILURE(Start(path));
+  const std::filesystem::path archive = m_fixture.Data().File(GetModelName(path.nModel, 1) + ".ovmgrarch");
+  std::string archived;
+  m_device->OnTransferStart([&] { archived = testsupport::ReadFile(archive); });
+  m_device->Inject(c.nStep, c.fault);
+
+  ASSERT_NO_FATAL_FAILURE(Update());
+  EXPECT_EQ(Status(), path.failureText(c.nStep, c.fault));
+  EXPECT_EQ(Dlg().m_bStatusOk, 0);
+  CDialogFirmwareUpdate& page = Dlg().m_dlgFirmwareUpdate;
+  // The window is idle again, and nothing waits for the device.
+  EXPECT_EQ(Dlg().m_bBusy, 0);
+  EXPECT_EQ(Dlg().m_nPage, 3);
+  EXPECT_FALSE(page.IsWorkerRunning());
+  EXPECT_FALSE(page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR));
+  EXPECT_FALSE(page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE));
+  EXPECT_TRUE(Dlg().m_btnAction->isEnabled());
+  // The archive the update wrote before its transfer is still there, whole.
+  ASSERT_FALSE(archived.empty()) << "no archive before the transfer";
+  EXPECT_EQ(testsupport::ReadFile(archive), archived);
+  EXPECT_TRUE(LoadSettingsArchive(archive, path.nModel, [](int n) { return GetModelName(n, 1); }).Accepted());
+
+  // The user gets the device working and updates again.
+  m_device->Recover();
+  if (m_device->Firmware() != std::make_pair(Dlg().m_deviceProfile.m_nVersionMajor,
+                                             Dlg().m_deviceProfile.m_nVersionMinor)) {
+    ASSERT_NO_FATAL_FAILURE(Identify(path.nModel));
+  }
+  ASSERT_NO_FATAL_FAILURE(Update());
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(Dlg().m_bStatusOk, 1);
+  // Identified again, the page reads the server's index once more.
+  if (page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK)) {
+    ASSERT_TRUE(testsupport::RunFirmwareServerCheck(Dlg()));
+  }
+  EXPECT_EQ(Dlg().m_bBusy, 0);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 2);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, FaultSweepCase, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<SweepCase>& info) {
+                           const SweepCase& c = info.param;
+                           return std::string(c.path->name) + "_" + c.path->steps[size_t(c.nStep)].name + "_" +
+                                  FaultName(c.fault);
+                         });
+
+}  // namespace
