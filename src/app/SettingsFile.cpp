@@ -94,6 +94,9 @@ bool ApplyLine(std::string_view line, ManagerSettings& st) {
   } else if (key == kKeyDeviceTarget) {
     st.nDeviceTarget = LeadingInt(value);
   } else if (key == kKeyFirmwareLanguage) {
+    // No language is no usable value: the file is written without the key,
+    // so it would read as the default next time.
+    if (value.empty()) return false;
     st.strFirmwareLanguage = value;
   } else if (key == kKeyCurrentPath) {
     st.strCurrentPath = value;

@@ -65,6 +65,11 @@ TEST(SettingsFile, LineRules) {
     EXPECT_EQ(s.nDeviceTarget, c.target) << c.text;
     EXPECT_EQ(s.strCurrentPath, c.path) << c.text;
   }
+  // An empty voice-prompt language keeps the default, this time as the next.
+  const ManagerSettings empty = Parse("keyFirmwareLanguage=\r\n");
+  EXPECT_EQ(empty.strFirmwareLanguage, "English");
+  EXPECT_EQ(Parse(FormatSettingsText(empty)).strFirmwareLanguage, "English");
+  EXPECT_EQ(empty.keptLines, std::vector<std::string>{"keyFirmwareLanguage="});
 }
 
 TEST(SettingsFile, OptionalKeys) {
