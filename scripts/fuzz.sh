@@ -21,7 +21,7 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_NOHASHDIR=1
 
 start=$(date +%s)
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Sanitize \
   -DODM_BUILD_FUZZ=ON -DODM_BUILD_TESTS=OFF -DODM_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target odm_fuzz_targets -j "$jobs"
 built=$(date +%s)
