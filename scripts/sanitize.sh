@@ -5,17 +5,8 @@
 # process that made it, so the test fails with the report in its output.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${SANITIZE_BUILD_DIR:-$root/build-sanitize}"
-start=$(date +%s)
-"$root/scripts/install-deps.sh"
-BUILD_DIR="$build" BUILD_TYPE=Sanitize "$root/scripts/build.sh" -DODM_BUILD_TESTS=ON -DODM_BUILD_BENCH=OFF
-built=$(date +%s)
-export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:detect_stack_use_after_return=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/support/lsan.supp:print_suppressions=0}"
-status=0
-ctest --test-dir "$build" --output-on-failure -j "${JOBS:-$(nproc)}" "$@" || status=$?
-done_=$(date +%s)
-echo "times: sanitizer build $((built - start)) s, tests $((done_ - built)) s"
-exit $status
+BUILD_DIR="${SANITIZE_BUILD_DIR:-$root/build-sanitize}" BUILD_TYPE=Sanitize BUILD_BENCH=OFF \
+  exec "$root/scripts/test.sh" "$@"

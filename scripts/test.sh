@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test.
+# BUILD_DIR, BUILD_TYPE (scripts/build.sh) and BUILD_BENCH=OFF choose another
+# build; arguments go to ctest.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-$root/build}"
 start=$(date +%s)
 "$root/scripts/install-deps.sh"
 deps=$(date +%s)
-"$root/scripts/build.sh" -DODM_BUILD_TESTS=ON -DODM_BUILD_BENCH=ON
+"$root/scripts/build.sh" -DODM_BUILD_TESTS=ON -DODM_BUILD_BENCH="${BUILD_BENCH:-ON}"
 built=$(date +%s)
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 status=0

@@ -19,6 +19,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/MessageBoxWatcher.h"
@@ -84,7 +85,7 @@ struct SweepPath {
   std::string (*failureText)(int nStep, Fault fault);
   // Puts the path's device on the bus: model nModel, running 1.2, taking the
   // fixture's package and coming back with 2.0.
-  std::unique_ptr<SweepDevice> (*plug)(FaultSweep& test, int nModel);
+  std::unique_ptr<SweepDevice> (*plug)(FaultSweep& test, const SweepPath& path);
 };
 
 // --- the plain HID part transfer ---
@@ -92,11 +93,24 @@ struct SweepPath {
 // A device that takes the part transfer over its HID interface.
 class HidPartSweepDevice final : public SweepDevice {
  public:
-  // steps: the transfer's steps in the order of the path's row (its restart,
-  // after them, has only Fault::kNeverBack).
+  // steps: the path's row (HidPartSteps).
   HidPartSweepDevice(std::shared_ptr<sim::SimHidDevice> device, std::shared_ptr<sim::SimFirmwareTransfer> transfer,
-                     std::vector<SimTransferStep> steps)
-      : m_device(std::move(device)), m_transfer(std::move(transfer)), m_steps(std::move(steps)) {}
+                     const std::vector<SweepStep>& steps)
+      : m_device(std::move(device)), m_transfer(std::move(transfer)) {
+    const std::pair<std::string_view, SimTransferStep> kNames[] = {{"Begin", SimTransferStep::kBegin},
+                                                                   {"Data", SimTransferStep::kData},
+                                                                   {"End", SimTransferStep::kEnd},
+                                                                   {"Ready", SimTransferStep::kReady},
+                                                                   {"Finish", SimTransferStep::kFinish}};
+    for (const SweepStep& step : steps) {
+      // The restart has no request of its own (Fault::kNeverBack only).
+      SimTransferStep simStep = SimTransferStep::kFinish;
+      for (const auto& [name, known] : kNames) {
+        if (name == step.name) simStep = known;
+      }
+      m_steps.push_back(simStep);
+    }
+  }
 
   void Inject(int nStep, Fault fault) override {
     if (fault == Fault::kNeverBack) {
@@ -146,20 +160,30 @@ class HidPartSweepDevice final : public SweepDevice {
 const std::vector<Fault> kRequestFaults = {Fault::kNoAck, Fault::kWrongAck, Fault::kDisconnect, Fault::kWriteRefused,
                                            Fault::kBusyForEver};
 
+// The steps of a HID part transfer, with the readiness question where the
+// path asks it, and the restart after the finish.
+std::vector<SweepStep> HidPartSteps(bool bAsksReady) {
+  std::vector<SweepStep> steps = {{"Begin", kRequestFaults}, {"Data", kRequestFaults}, {"End", kRequestFaults}};
+  if (bAsksReady) steps.push_back({"Ready", kRequestFaults});
+  steps.push_back({"Finish", kRequestFaults});
+  steps.push_back({"Restart", {Fault::kNeverBack}});
+  return steps;
+}
+
 // --- the fixture ---
 
 class FaultSweep : public testsupport::UpdateWindowTest {
  public:
   // The device of a HID part-transfer path (UpdateWindowTest::AddDevice).
-  std::unique_ptr<SweepDevice> PlugHidPartDevice(int nModel, std::vector<SimTransferStep> steps) {
-    AddDevice(nModel, {1, 2}, {2, 0});
-    return std::make_unique<HidPartSweepDevice>(m_hid, m_transfer, std::move(steps));
+  std::unique_ptr<SweepDevice> PlugHidPartDevice(const SweepPath& path) {
+    AddDevice(path.nModel, {1, 2}, {2, 0});
+    return std::make_unique<HidPartSweepDevice>(m_hid, m_transfer, path.steps);
   }
 
  protected:
   // The path's device on the bus, identified; the package on disk.
   void Start(const SweepPath& path) {
-    m_device = path.plug(*this, path.nModel);
+    m_device = path.plug(*this, path);
     m_fixture.RunStartTimer();
     ASSERT_NO_FATAL_FAILURE(Identify(path.nModel));
     m_packagePath = m_fixture.Data().File("package.img");
@@ -205,14 +229,8 @@ class FaultSweep : public testsupport::UpdateWindowTest {
   testsupport::MessageBoxWatcher m_boxes{[](CDialogMessageBox& box, int) { box.OnOK(); }};
 };
 
-std::unique_ptr<SweepDevice> PlugHidChecked(FaultSweep& test, int nModel) {
-  return test.PlugHidPartDevice(nModel, {SimTransferStep::kBegin, SimTransferStep::kData, SimTransferStep::kEnd,
-                                         SimTransferStep::kReady, SimTransferStep::kFinish});
-}
-
-std::unique_ptr<SweepDevice> PlugHidNoReady(FaultSweep& test, int nModel) {
-  return test.PlugHidPartDevice(
-      nModel, {SimTransferStep::kBegin, SimTransferStep::kData, SimTransferStep::kEnd, SimTransferStep::kFinish});
+std::unique_ptr<SweepDevice> PlugHidPart(FaultSweep& test, const SweepPath& path) {
+  return test.PlugHidPartDevice(path);
 }
 
 // HidUpdateThread: a step code after each failure of the transfer.
@@ -229,29 +247,11 @@ std::string HidPlainFailure(int, Fault fault) {
   return "Failed to update firmware. Cannot get status";
 }
 
+// Every transfer path the program has: add a row for each new one.
 const SweepPath kPaths[] = {
-    {"HidChecked", 0x6010,
-     {{"Begin", kRequestFaults},
-      {"Data", kRequestFaults},
-      {"End", kRequestFaults},
-      {"Ready", kRequestFaults},
-      {"Finish", kRequestFaults},
-      {"Restart", {Fault::kNeverBack}}},
-     HidCheckedFailure, PlugHidChecked},
-    {"DualHid", 0x4310,
-     {{"Begin", kRequestFaults},
-      {"Data", kRequestFaults},
-      {"End", kRequestFaults},
-      {"Finish", kRequestFaults},
-      {"Restart", {Fault::kNeverBack}}},
-     HidPlainFailure, PlugHidNoReady},
-    {"HidRevision", 0x4210,
-     {{"Begin", kRequestFaults},
-      {"Data", kRequestFaults},
-      {"End", kRequestFaults},
-      {"Finish", kRequestFaults},
-      {"Restart", {Fault::kNeverBack}}},
-     HidPlainFailure, PlugHidNoReady},
+    {"HidChecked", 0x6010, HidPartSteps(true), HidCheckedFailure, PlugHidPart},
+    {"DualHid", 0x4310, HidPartSteps(false), HidPlainFailure, PlugHidPart},
+    {"HidRevision", 0x4210, HidPartSteps(false), HidPlainFailure, PlugHidPart},
 };
 
 struct SweepCase {
