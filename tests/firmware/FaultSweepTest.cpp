@@ -20,13 +20,18 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "support/MessageBoxWatcher.h"
 #include "support/UpdateWindowTest.h"
+#include "support/sim/SimControlTransfer.h"
+#include "transport/HidReports.h"
 
 namespace {
 
+using sim::SimControlFault;
+using sim::SimControlStep;
 using sim::SimTransferFault;
 using sim::SimTransferStep;
 using testsupport::Pump;
@@ -35,6 +40,7 @@ using testsupport::Pump;
 enum class Fault {
   kNoAck,         // takes the request, never answers
   kWrongAck,      // answers with a failure status
+  kWrongCrc,      // answers a chunk with a CRC other than its own
   kDisconnect,    // leaves the bus when it receives the request
   kWriteRefused,  // the request cannot be sent
   kBusyForEver,   // answers busy to every request from then on
@@ -45,6 +51,7 @@ const char* FaultName(Fault fault) {
   switch (fault) {
     case Fault::kNoAck: return "NoAck";
     case Fault::kWrongAck: return "WrongAck";
+    case Fault::kWrongCrc: return "WrongCrc";
     case Fault::kDisconnect: return "Disconnect";
     case Fault::kWriteRefused: return "WriteRefused";
     case Fault::kBusyForEver: return "BusyForEver";
@@ -101,7 +108,8 @@ class HidPartSweepDevice final : public SweepDevice {
                                                                    {"Data", SimTransferStep::kData},
                                                                    {"End", SimTransferStep::kEnd},
                                                                    {"Ready", SimTransferStep::kReady},
-                                                                   {"Finish", SimTransferStep::kFinish}};
+                                                                   {"Finish", SimTransferStep::kFinish},
+                                                                   {"Resume", SimTransferStep::kResume}};
     for (const SweepStep& step : steps) {
       // The restart has no request of its own (Fault::kNeverBack only).
       SimTransferStep simStep = SimTransferStep::kFinish;
@@ -139,9 +147,8 @@ class HidPartSweepDevice final : public SweepDevice {
       m_transfer->SetRestart(sim::SimRestart::kNewVersion);
       m_transfer->ComeBack();
       m_bStayedAway = false;
-    } else {
-      m_transfer->PowerCycle();
     }
+    m_transfer->PowerCycle();
   }
 
   void OnTransferStart(std::function<void()> action) override {
@@ -170,6 +177,89 @@ std::vector<SweepStep> HidPartSteps(bool bAsksReady) {
   return steps;
 }
 
+// The steps of the single image with restart (not of the hold group): the
+// image, its finish, the restart and the resume after it.
+std::vector<SweepStep> HidImageSteps() {
+  return {{"Begin", kRequestFaults},  {"Data", kRequestFaults},   {"End", kRequestFaults},
+          {"Finish", kRequestFaults}, {"Restart", {Fault::kNeverBack}}, {"Resume", kRequestFaults}};
+}
+
+// --- the control reports with CRC ---
+
+// A device that takes its image in control reports on its own interface.
+class ControlSweepDevice final : public SweepDevice {
+ public:
+  ControlSweepDevice(std::shared_ptr<sim::SimHidDevice> device, std::shared_ptr<sim::SimControlTransfer> transfer)
+      : m_device(std::move(device)), m_transfer(std::move(transfer)) {}
+
+  // nStep: the row of ControlSteps.
+  void Inject(int nStep, Fault fault) override {
+    static const SimControlStep kSteps[] = {SimControlStep::kVersion, SimControlStep::kBegin,  SimControlStep::kChunk,
+                                            SimControlStep::kImageCrc, SimControlStep::kFinish, SimControlStep::kFinish,
+                                            SimControlStep::kResume};
+    static const int kCommands[] = {HIDCMD_GET_VERSION, HIDCMD_PART_BEGIN, HIDCMD_PART_DATA, HIDCMD_AUX_PART_CRC,
+                                    HIDCMD_FINISH,      HIDCMD_FINISH,     sim::kSimResumeCommand};
+    if (fault == Fault::kNeverBack) {
+      m_transfer->SetRestart(sim::SimRestart::kNever);
+      return;
+    }
+    if (fault == Fault::kWriteRefused) {
+      m_nRefused = kCommands[nStep];
+      Watch();
+      return;
+    }
+    const SimControlStep step = kSteps[nStep];
+    const SimControlFault simFault = fault == Fault::kNoAck      ? SimControlFault::kNoAnswer
+                                     : fault == Fault::kWrongAck ? SimControlFault::kRefused
+                                     : fault == Fault::kWrongCrc ? SimControlFault::kWrongCrc
+                                                                 : SimControlFault::kDisconnect;
+    // From the step's next request on (identification asked its version).
+    const int nFrom = m_transfer->Requests(step);
+    for (int n = 0; n < 16; ++n) m_transfer->FailAt(step, nFrom + n, simFault);
+  }
+
+  void Recover() override {
+    m_nRefused = -1;
+    Watch();
+    m_transfer->PowerCycle();
+  }
+
+  // The transfer starts with the version question of its first part.
+  void OnTransferStart(std::function<void()> action) override {
+    m_start = std::make_shared<std::function<void()>>(std::move(action));
+    Watch();
+  }
+
+  std::pair<int, int> Firmware() const override { return {m_device->State().version[0], m_device->State().version[1]}; }
+
+ private:
+  // Every request passes here before the device takes it: the first version
+  // question runs the start action, a request of the refused command cannot
+  // be sent.
+  void Watch() {
+    m_device->SetWriteFilter([start = m_start, nRefused = m_nRefused](const std::vector<uint8_t>& request) {
+      const int command = request.size() > 2 ? request[2] : -1;
+      if (start && *start && command == HIDCMD_GET_VERSION) std::exchange(*start, nullptr)();
+      return command != nRefused;
+    });
+  }
+
+  std::shared_ptr<sim::SimHidDevice> m_device;
+  std::shared_ptr<sim::SimControlTransfer> m_transfer;
+  std::shared_ptr<std::function<void()>> m_start;
+  int m_nRefused = -1;
+};
+
+// The version question of the image's part, the image, its finish, the
+// restart and the resume after it. The control device knows no busy answer.
+std::vector<SweepStep> ControlSteps() {
+  const std::vector<Fault> faults = {Fault::kNoAck, Fault::kWrongAck, Fault::kDisconnect, Fault::kWriteRefused};
+  std::vector<Fault> chunkFaults = faults;
+  chunkFaults.push_back(Fault::kWrongCrc);
+  return {{"Version", faults}, {"Begin", faults},   {"Chunk", chunkFaults},         {"ImageCrc", faults},
+          {"Finish", faults},  {"Restart", {Fault::kNeverBack}}, {"Resume", faults}};
+}
+
 // --- the fixture ---
 
 class FaultSweep : public testsupport::UpdateWindowTest {
@@ -178,6 +268,34 @@ class FaultSweep : public testsupport::UpdateWindowTest {
   std::unique_ptr<SweepDevice> PlugHidPartDevice(const SweepPath& path) {
     AddDevice(path.nModel, {1, 2}, {2, 0});
     return std::make_unique<HidPartSweepDevice>(m_hid, m_transfer, path.steps);
+  }
+
+  // The device of the single image with restart: the package's first part
+  // is its image.
+  std::unique_ptr<SweepDevice> PlugHidImageDevice(const SweepPath& path) {
+    AddDevice(path.nModel, {1, 2}, {2, 0});
+    m_transfer->SetForm({true, true});
+    m_transfer->ExpectParts({{0, m_part1}});
+    return std::make_unique<HidPartSweepDevice>(m_hid, m_transfer, path.steps);
+  }
+
+  // The device of the control reports, found over HID; the package holds its
+  // one image, as the part whose version the device is asked first.
+  std::unique_ptr<SweepDevice> PlugControlDevice(const SweepPath& path) {
+    m_hid = m_bus.AddHidDevice(uint16_t(path.nModel));
+    m_hid->State().version = {1, 2, 0, 0, 0, 0, 0, 0};
+    auto control = sim::SimControlTransfer::Attach(m_hid);
+    control->SetNewVersion({2, 0, 0, 0});
+    const std::string image = testsupport::PatternBytes(2100, 4);
+    control->ExpectImages({image});
+    control->SetPartVersion(1, {1, 2, 0, 0, 0});  // not the package's
+    testsupport::PackageBuilder b;
+    b.Model(std::uint32_t(path.nModel)).AddPart(1, 1, image);
+    m_package = b.Build().bytes;
+    Dlg().m_strServerBase = m_server.BaseUrl();
+    Dlg().m_dlgFirmwareUpdate.SetManualTimers(true);
+    Dlg().m_dlgFirmwareUpdate.SetUpdateClock(&m_clock);
+    return std::make_unique<ControlSweepDevice>(m_hid, std::move(control));
   }
 
  protected:
@@ -233,6 +351,14 @@ std::unique_ptr<SweepDevice> PlugHidPart(FaultSweep& test, const SweepPath& path
   return test.PlugHidPartDevice(path);
 }
 
+std::unique_ptr<SweepDevice> PlugHidImage(FaultSweep& test, const SweepPath& path) {
+  return test.PlugHidImageDevice(path);
+}
+
+std::unique_ptr<SweepDevice> PlugControl(FaultSweep& test, const SweepPath& path) {
+  return test.PlugControlDevice(path);
+}
+
 // HidUpdateThread: a step code after each failure of the transfer.
 std::string HidCheckedFailure(int nStep, Fault fault) {
   static const char* const kCodes[] = {"", "[9][1]", "[9][2]", "[9][7]", "[9][3]"};
@@ -247,11 +373,29 @@ std::string HidPlainFailure(int, Fault fault) {
   return "Failed to update firmware. Cannot get status";
 }
 
+// HidUpdateThreadQb: the code of the step (HidImageSteps).
+std::string HidImageFailure(int nStep, Fault fault) {
+  static const char* const kCodes[] = {"[0][qb]", "[2][qb]", "[3][qb]", "[4][qb]", "[5][qb]", "[6][qb]"};
+  const char* code = nStep == 1 && fault == Fault::kWriteRefused ? "[1][qb]" : kCodes[nStep];
+  return std::string("Failed to update firmware. Cannot get status") + code;
+}
+
+// HidUpdateThreadAi: the code of the step (ControlSteps) and the image's
+// part number.
+std::string ControlFailure(int nStep, Fault fault) {
+  static const char* const kCodes[] = {"[20][ai][1]", "[0][ai][1]", "[1][ai][1]", "[1][ai][1]_Verify All Fail",
+                                       "[4][ai][1]",  "[5][ai][1]", "[6][ai][1]"};
+  const std::string code = fault == Fault::kWrongCrc ? "[1][ai][1]_Write CRC Check Fail" : kCodes[nStep];
+  return "Failed to update firmware. Cannot get status" + code;
+}
+
 // Every transfer path the program has: add a row for each new one.
 const SweepPath kPaths[] = {
     {"HidChecked", 0x6010, HidPartSteps(true), HidCheckedFailure, PlugHidPart},
     {"DualHid", 0x4310, HidPartSteps(false), HidPlainFailure, PlugHidPart},
     {"HidRevision", 0x4210, HidPartSteps(false), HidPlainFailure, PlugHidPart},
+    {"SingleImage", 0x3340, HidImageSteps(), HidImageFailure, PlugHidImage},
+    {"ControlReports", 0x6811, ControlSteps(), ControlFailure, PlugControl},
 };
 
 struct SweepCase {

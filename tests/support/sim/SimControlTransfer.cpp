@@ -1,5 +1,6 @@
 #include "support/sim/SimControlTransfer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -119,6 +120,29 @@ int SimControlTransfer::Requests(SimControlStep step) const {
 int SimControlTransfer::Restarts() const {
   std::lock_guard lock(m_mutex);
   return m_nRestarts;
+}
+
+void SimControlTransfer::PowerCycle() {
+  std::shared_ptr<SimHidDevice> device = m_device.lock();
+  if (!device) return;
+  device->Unplug();
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_restart == SimRestart::kNever) {
+      // Stayed away after taking the whole firmware: it runs the new one.
+      if (!m_expected.empty() && m_images.size() == m_expected.size()) {
+        std::copy(m_newVersion.begin(), m_newVersion.end(), device->State().version.begin());
+      }
+      m_restart = SimRestart::kNewVersion;
+    }
+    m_faults.clear();
+    m_bOpen = false;
+    m_bVerified = false;
+    m_received.clear();
+    m_bAwaitingResume = false;
+    m_images.clear();
+  }
+  device->Plug();
 }
 
 SimAnswer SimControlTransfer::Answer(SimHidDevice& device, SimControlStep step, const std::vector<uint8_t>& request) {

@@ -65,6 +65,12 @@ class SimControlTransfer {
   void SetRestart(SimRestart restart);
   // A fault at the nth request (from 0) of one step.
   void FailAt(SimControlStep step, int nOccurrence, SimControlFault fault);
+  // The user switches the device off and on: it leaves the bus and comes
+  // back running what it runs (the new version when it stayed away after
+  // taking the whole firmware; it no longer stays away after a restart),
+  // having forgotten the transfer it was in and the faults set with FailAt.
+  // It then takes the firmware afresh.
+  void PowerCycle();
 
   // --- observation ---
   // The images taken (finished), in order.

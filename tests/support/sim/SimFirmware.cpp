@@ -125,6 +125,7 @@ void SimFirmwareTransfer::PowerCycle() {
     m_nTransferStart = m_parts.size();
     m_nAccepted = 0;
     m_bRefused = false;
+    m_bAwaitingResume = false;
     m_faults.clear();
   }
   device->Plug();

@@ -120,8 +120,8 @@ class SimFirmwareTransfer : public std::enable_shared_from_this<SimFirmwareTrans
   void SetKeepData(bool keep);
   // The user switches the device off and on: it leaves the bus and comes
   // back with the firmware it runs, having forgotten the transfer it was in
-  // (the parts received so far, its refusals) and the faults set with
-  // FailAt. A new transfer then starts afresh.
+  // (the parts received so far, its refusals, a resume it waited for) and
+  // the faults set with FailAt. A new transfer then starts afresh.
   void PowerCycle();
 
   // --- observation ---
