@@ -1,9 +1,9 @@
-// The fault sweep: every firmware transfer path the program has, every step
-// of it, every fault its simulated device can show there, in the real main
-// window. Each run must end as a failure with the path's text for that step
-// and fault, leave the window idle, keep the settings archive written before
-// the transfer began, and a second update from where the failure left
-// things must succeed (the user switches a misbehaving device off and on,
+// The fault sweep: the firmware transfer paths, every step of each, every
+// fault its simulated device can show there, in the real main window. Each
+// run must end as a failure with the path's text for that step and fault,
+// leave the window idle, keep the settings archive written before the
+// transfer began, and a second update from where the failure left things
+// must succeed (the user switches a misbehaving device off and on,
 // and identifies it again when its firmware changed).
 //
 // Adding a path: write a SweepDevice for its simulated device (how a fault
@@ -23,10 +23,13 @@
 #include <utility>
 #include <vector>
 
+#include "firmware/DfuFileCheck.h"
+#include "platform/DfuEngine.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/UpdateWindowTest.h"
 #include "support/sim/SimControlTransfer.h"
 #include "transport/HidReports.h"
+#include "transport/UsbVendor.h"
 
 namespace {
 
@@ -45,6 +48,8 @@ enum class Fault {
   kWriteRefused,  // the request cannot be sent
   kBusyForEver,   // answers busy to every request from then on
   kNeverBack,     // does not come back after its restart
+  kFails,         // an engine activity ends with an error code
+  kNotStarted,    // an engine activity cannot be started
 };
 
 const char* FaultName(Fault fault) {
@@ -56,6 +61,8 @@ const char* FaultName(Fault fault) {
     case Fault::kWriteRefused: return "WriteRefused";
     case Fault::kBusyForEver: return "BusyForEver";
     case Fault::kNeverBack: return "NeverBack";
+    case Fault::kFails: return "Fails";
+    case Fault::kNotStarted: return "NotStarted";
   }
   return "?";
 }
@@ -260,6 +267,47 @@ std::vector<SweepStep> ControlSteps() {
           {"Finish", faults},  {"Restart", {Fault::kNeverBack}}, {"Resume", faults}};
 }
 
+// --- the chip's DFU engine ---
+
+// A BlueCore headset updated through the DFU engine: switched to its
+// firmware-management mode, the image downloaded, the manifest applied.
+class EngineSweepDevice final : public SweepDevice {
+ public:
+  explicit EngineSweepDevice(std::shared_ptr<sim::SimBlueCoreDevice> device) : m_device(std::move(device)) {}
+
+  // nStep: the row of EngineSteps.
+  void Inject(int nStep, Fault fault) override {
+    static const int kActivities[] = {platform::kDfuActivityReconfigure, platform::kDfuActivityDownload,
+                                      platform::kDfuActivityManifest};
+    if (fault == Fault::kNeverBack) return m_device->SetReturn(sim::SimDfuReturn::kNever);
+    const int activity = kActivities[nStep];
+    if (fault == Fault::kNotStarted) return m_device->RefuseStart(activity);
+    // A download breaks off after two blocks.
+    m_device->FailActivity(activity, 1, activity == platform::kDfuActivityDownload ? 2 : 0);
+  }
+
+  void Recover() override { m_device->PowerCycle(); }
+
+  void OnTransferStart(std::function<void()> action) override {
+    m_device->OnStart(platform::kDfuActivityReconfigure, std::move(action));
+  }
+
+  // Version key 0x02A4 holds major and minor as one number (42: 4.2).
+  std::pair<int, int> Firmware() const override {
+    const std::optional<std::vector<uint16_t>> key = m_device->Key(0x02A4);
+    const int n = key && !key->empty() ? (*key)[0] & 0xFF : 0;
+    return {n / 10, n % 10};
+  }
+
+ private:
+  std::shared_ptr<sim::SimBlueCoreDevice> m_device;
+};
+
+std::vector<SweepStep> EngineSteps() {
+  const std::vector<Fault> faults = {Fault::kFails, Fault::kNotStarted};
+  return {{"Reconfigure", faults}, {"Download", faults}, {"Manifest", faults}, {"Return", {Fault::kNeverBack}}};
+}
+
 // --- the fixture ---
 
 class FaultSweep : public testsupport::UpdateWindowTest {
@@ -292,13 +340,31 @@ class FaultSweep : public testsupport::UpdateWindowTest {
     testsupport::PackageBuilder b;
     b.Model(std::uint32_t(path.nModel)).AddPart(1, 1, image);
     m_package = b.Build().bytes;
-    Dlg().m_strServerBase = m_server.BaseUrl();
-    Dlg().m_dlgFirmwareUpdate.SetManualTimers(true);
-    Dlg().m_dlgFirmwareUpdate.SetUpdateClock(&m_clock);
+    PreparePage();
     return std::make_unique<ControlSweepDevice>(m_hid, std::move(control));
   }
 
+  // A BlueCore headset identified through its persistent store, running 4.2;
+  // the package is a DFU file made for it.
+  std::unique_ptr<SweepDevice> PlugEngineDevice(const SweepPath& path) {
+    auto headset = m_bus.AddBlueCoreDevice(uint16_t(path.nModel));
+    headset->SetNewVersion(20, 0, 0, 0);
+    const std::string tag = MakeDfuModelTag(GetModelName(path.nModel, 1), path.nModel);
+    m_package = sim::WithDfuSuffix(testsupport::MakeDfuFile(tag, 5000, 'x'), GetMakerUsbVendorId(),
+                                   uint16_t(path.nModel));
+    PreparePage();
+    return std::make_unique<EngineSweepDevice>(std::move(headset));
+  }
+
  protected:
+  // The update page as AddDevice leaves it: this test's server, its timers
+  // run by the test, its waits taking no time.
+  void PreparePage() {
+    Dlg().m_strServerBase = m_server.BaseUrl();
+    Dlg().m_dlgFirmwareUpdate.SetManualTimers(true);
+    Dlg().m_dlgFirmwareUpdate.SetUpdateClock(&m_clock);
+  }
+
   // The path's device on the bus, identified; the package on disk.
   void Start(const SweepPath& path) {
     m_device = path.plug(*this, path);
@@ -359,6 +425,10 @@ std::unique_ptr<SweepDevice> PlugControl(FaultSweep& test, const SweepPath& path
   return test.PlugControlDevice(path);
 }
 
+std::unique_ptr<SweepDevice> PlugEngine(FaultSweep& test, const SweepPath& path) {
+  return test.PlugEngineDevice(path);
+}
+
 // HidUpdateThread: a step code after each failure of the transfer.
 std::string HidCheckedFailure(int nStep, Fault fault) {
   static const char* const kCodes[] = {"", "[9][1]", "[9][2]", "[9][7]", "[9][3]"};
@@ -389,13 +459,27 @@ std::string ControlFailure(int nStep, Fault fault) {
   return "Failed to update firmware. Cannot get status" + code;
 }
 
-// Every transfer path the program has: add a row for each new one.
+// The engine route: the code of the activity that failed; an activity that
+// could not be started has none, except the reconfigure.
+std::string EngineFailure(int nStep, Fault fault) {
+  static const char* const kCodes[] = {"[8][4]", "[8][5]", "[8][6]"};
+  if (fault == Fault::kNeverBack) return "Failed to update firmware. Cannot get device[9][8]";
+  if (fault == Fault::kNotStarted) {
+    return nStep == 0 ? "Failed to update firmware. Cannot get device[8][3]"
+                      : "Failed to update firmware. Cannot update firmware";
+  }
+  return std::string("Failed to update firmware. Cannot update firmware") + kCodes[nStep];
+}
+
+// The transfer paths under the sweep, one per form of transfer: add a row
+// for each new one.
 const SweepPath kPaths[] = {
     {"HidChecked", 0x6010, HidPartSteps(true), HidCheckedFailure, PlugHidPart},
     {"DualHid", 0x4310, HidPartSteps(false), HidPlainFailure, PlugHidPart},
     {"HidRevision", 0x4210, HidPartSteps(false), HidPlainFailure, PlugHidPart},
     {"SingleImage", 0x3340, HidImageSteps(), HidImageFailure, PlugHidImage},
     {"ControlReports", 0x6811, ControlSteps(), ControlFailure, PlugControl},
+    {"Engine", 0x4D10, EngineSteps(), EngineFailure, PlugEngine},
 };
 
 struct SweepCase {

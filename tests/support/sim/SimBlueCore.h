@@ -177,6 +177,15 @@ class SimBlueCoreDevice {
   // a download has arrived and its progress has been reported: a test can
   // look at a transfer under way (the action may wait for it).
   void OnDownloadBlock(int nBlock, std::function<void()> action);
+  // Runs action once, when the activity (kDfuActivity...) is next asked of
+  // the device (before it starts, or is refused with RefuseStart).
+  void OnStart(int activity, std::function<void()> action);
+  // The user switches the device off and on: it comes back in normal mode,
+  // running the image it applied last (the new version when it stayed away
+  // after its manifest; a download that broke off leaves the old one), and
+  // its planned faults (FailActivity, RefuseStart) and return (SetReturn)
+  // are gone.
+  void PowerCycle();
 
   // The image received by the last download (whole or not), the activities
   // started on the device in order, and the images applied.
@@ -256,6 +265,7 @@ class SimBlueCoreDevice {
   std::set<int> m_refusedStarts;
   std::function<void(SimBlueCoreDevice&)> m_onReturn;
   std::map<int, std::function<void()>> m_blockActions;
+  std::map<int, std::function<void()>> m_onStart;
   std::string m_image;
   bool m_bImageWhole = false;
   std::vector<int> m_activities;

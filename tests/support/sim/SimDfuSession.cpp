@@ -175,6 +175,28 @@ void SimBlueCoreDevice::ReturnAfterManifest() {
   if (action) action(*this);
 }
 
+void SimBlueCoreDevice::OnStart(int activity, std::function<void()> action) {
+  std::lock_guard lock(m_mutex);
+  m_onStart[activity] = std::move(action);
+}
+
+void SimBlueCoreDevice::PowerCycle() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_activityFaults.clear();
+    m_refusedStarts.clear();
+    if (!m_bAwayAfterManifest) {
+      m_return = SimDfuReturn::kNewVersion;
+      m_productId = uint16_t(m_productId & ~kManagementBit);
+      m_connectable = true;
+      m_present = true;
+      m_bImageWhole = false;
+      return;
+    }
+  }
+  ComeBack();
+}
+
 void SimBlueCoreDevice::ComeBack() {
   {
     std::lock_guard lock(m_mutex);
@@ -235,6 +257,8 @@ class SimDfuSession final : public platform::IDfuSession {
   bool Start(int activity, Body body) {
     if (!m_engine.WritesEnabled()) return false;
     std::shared_ptr<SimBlueCoreDevice> device;
+    std::function<void()> onStart;
+    bool bRefused = false;
     {
       std::lock_guard lock(m_mutex);
       if (m_bRunning) return false;
@@ -243,9 +267,15 @@ class SimDfuSession final : public platform::IDfuSession {
     if (!device || !device->IsPresent()) return false;
     {
       std::lock_guard lock(device->m_mutex);
-      if (device->m_refusedStarts.count(activity) != 0) return false;
-      device->m_activities.push_back(activity);
+      if (auto it = device->m_onStart.find(activity); it != device->m_onStart.end()) {
+        onStart = std::move(it->second);
+        device->m_onStart.erase(it);
+      }
+      bRefused = device->m_refusedStarts.count(activity) != 0;
+      if (!bRefused) device->m_activities.push_back(activity);
     }
+    if (onStart) onStart();
+    if (bRefused) return false;
     if (m_thread.joinable()) m_thread.join();  // the previous activity has reported its end
     m_bRunning = true;
     ++m_engine.m_nRunning;
