@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "app/SettingsFile.h"
 #include "firmware/DfuFileCheck.h"
@@ -414,10 +415,13 @@ TEST_F(EngineUpdate, ModelSwitchedOverHidIsUpdatedInFirmwareManagementMode) {
     return device.DefaultAnswer(request);
   });
   // Back in normal mode it is the HID device again, with its new firmware.
-  dfu->OnReturn([hid](sim::SimBlueCoreDevice& d) {
+  // (The HID device holds the engine's device: this holds it weakly.)
+  dfu->OnReturn([weakHid = std::weak_ptr<sim::SimHidDevice>(hid)](sim::SimBlueCoreDevice& d) {
     d.Unplug();
-    hid->State().version = {4, 3, 0, 0, 0, 0, 0, 0};
-    hid->Plug();
+    if (auto hid = weakHid.lock()) {
+      hid->State().version = {4, 3, 0, 0, 0, 0, 0, 0};
+      hid->Plug();
+    }
   });
   ReachUpdatePage(kSwitched);
   const std::string file = DfuFileFor(kSwitched, kSwitched);
