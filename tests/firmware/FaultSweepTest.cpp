@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -23,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "firmware/ControlReportTransfer.h"
 #include "firmware/DfuFileCheck.h"
 #include "platform/DfuEngine.h"
 #include "support/MessageBoxWatcher.h"
@@ -86,7 +88,7 @@ class SweepDevice {
 class FaultSweep;
 
 struct SweepStep {
-  const char* name;
+  std::string name;
   std::vector<Fault> faults;
 };
 
@@ -196,26 +198,44 @@ std::vector<SweepStep> HidImageSteps() {
 // A device that takes its image in control reports on its own interface.
 class ControlSweepDevice final : public SweepDevice {
  public:
-  ControlSweepDevice(std::shared_ptr<sim::SimHidDevice> device, std::shared_ptr<sim::SimControlTransfer> transfer)
-      : m_device(std::move(device)), m_transfer(std::move(transfer)) {}
+  // steps: the path's steps of this device (ControlSteps), by name; the
+  // transfer starts with the first one's request.
+  ControlSweepDevice(std::shared_ptr<sim::SimHidDevice> device, std::shared_ptr<sim::SimControlTransfer> transfer,
+                     const std::vector<SweepStep>& steps)
+      : m_device(std::move(device)), m_transfer(std::move(transfer)) {
+    struct Known {
+      std::string_view name;
+      SimControlStep step;
+      int command;
+    };
+    static const Known kKnown[] = {{"Version", SimControlStep::kVersion, HIDCMD_GET_VERSION},
+                                   {"Begin", SimControlStep::kBegin, HIDCMD_PART_BEGIN},
+                                   {"Chunk", SimControlStep::kChunk, HIDCMD_PART_DATA},
+                                   {"ImageCrc", SimControlStep::kImageCrc, HIDCMD_AUX_PART_CRC},
+                                   {"Finish", SimControlStep::kFinish, HIDCMD_FINISH},
+                                   {"Resume", SimControlStep::kResume, sim::kSimResumeCommand}};
+    for (const SweepStep& step : steps) {
+      // The restart has no request of its own (Fault::kNeverBack only).
+      Known found = {step.name, SimControlStep::kFinish, -1};
+      for (const Known& known : kKnown) {
+        if (step.name.ends_with(known.name)) found = known;
+      }
+      m_steps.push_back(found.step);
+      m_commands.push_back(found.command);
+    }
+  }
 
-  // nStep: the row of ControlSteps.
   void Inject(int nStep, Fault fault) override {
-    static const SimControlStep kSteps[] = {SimControlStep::kVersion, SimControlStep::kBegin,  SimControlStep::kChunk,
-                                            SimControlStep::kImageCrc, SimControlStep::kFinish, SimControlStep::kFinish,
-                                            SimControlStep::kResume};
-    static const int kCommands[] = {HIDCMD_GET_VERSION, HIDCMD_PART_BEGIN, HIDCMD_PART_DATA, HIDCMD_AUX_PART_CRC,
-                                    HIDCMD_FINISH,      HIDCMD_FINISH,     sim::kSimResumeCommand};
     if (fault == Fault::kNeverBack) {
       m_transfer->SetRestart(sim::SimRestart::kNever);
       return;
     }
     if (fault == Fault::kWriteRefused) {
-      m_nRefused = kCommands[nStep];
+      m_nRefused = m_commands[size_t(nStep)];
       Watch();
       return;
     }
-    const SimControlStep step = kSteps[nStep];
+    const SimControlStep step = m_steps[size_t(nStep)];
     const SimControlFault simFault = fault == Fault::kNoAck      ? SimControlFault::kNoAnswer
                                      : fault == Fault::kWrongAck ? SimControlFault::kRefused
                                      : fault == Fault::kWrongCrc ? SimControlFault::kWrongCrc
@@ -231,7 +251,6 @@ class ControlSweepDevice final : public SweepDevice {
     m_transfer->PowerCycle();
   }
 
-  // The transfer starts with the version question of its first part.
   void OnTransferStart(std::function<void()> action) override {
     m_start = std::make_shared<std::function<void()>>(std::move(action));
     Watch();
@@ -240,31 +259,76 @@ class ControlSweepDevice final : public SweepDevice {
   std::pair<int, int> Firmware() const override { return {m_device->State().version[0], m_device->State().version[1]}; }
 
  private:
-  // Every request passes here before the device takes it: the first version
-  // question runs the start action, a request of the refused command cannot
-  // be sent.
+  // Every request passes here before the device takes it: the first request
+  // of the transfer runs the start action, a request of the refused command
+  // cannot be sent.
   void Watch() {
-    m_device->SetWriteFilter([start = m_start, nRefused = m_nRefused](const std::vector<uint8_t>& request) {
-      const int command = request.size() > 2 ? request[2] : -1;
-      if (start && *start && command == HIDCMD_GET_VERSION) std::exchange(*start, nullptr)();
-      return command != nRefused;
-    });
+    m_device->SetWriteFilter(
+        [start = m_start, nFirst = m_commands.front(), nRefused = m_nRefused](const std::vector<uint8_t>& request) {
+          const int command = request.size() > 2 ? request[2] : -1;
+          if (start && *start && command == nFirst) std::exchange(*start, nullptr)();
+          return command != nRefused;
+        });
   }
 
   std::shared_ptr<sim::SimHidDevice> m_device;
   std::shared_ptr<sim::SimControlTransfer> m_transfer;
+  std::vector<SimControlStep> m_steps;
+  std::vector<int> m_commands;
   std::shared_ptr<std::function<void()>> m_start;
   int m_nRefused = -1;
 };
 
-// The version question of the image's part, the image, its finish, the
-// restart and the resume after it. The control device knows no busy answer.
-std::vector<SweepStep> ControlSteps() {
-  const std::vector<Fault> faults = {Fault::kNoAck, Fault::kWrongAck, Fault::kDisconnect, Fault::kWriteRefused};
-  std::vector<Fault> chunkFaults = faults;
+const std::vector<Fault> kControlFaults = {Fault::kNoAck, Fault::kWrongAck, Fault::kDisconnect, Fault::kWriteRefused};
+
+// The image in control reports, its finish, the restart and the resume
+// after it; prefix names the interface. The control device knows no busy
+// answer.
+std::vector<SweepStep> ControlImageSteps(const std::string& prefix = "") {
+  std::vector<Fault> chunkFaults = kControlFaults;
   chunkFaults.push_back(Fault::kWrongCrc);
-  return {{"Version", faults}, {"Begin", faults},   {"Chunk", chunkFaults},         {"ImageCrc", faults},
-          {"Finish", faults},  {"Restart", {Fault::kNeverBack}}, {"Resume", faults}};
+  return {{prefix + "Begin", kControlFaults},    {prefix + "Chunk", chunkFaults},
+          {prefix + "ImageCrc", kControlFaults}, {prefix + "Finish", kControlFaults},
+          {prefix + "Restart", {Fault::kNeverBack}}, {prefix + "Resume", kControlFaults}};
+}
+
+// The version question of the image's part, then the image.
+std::vector<SweepStep> ControlSteps() {
+  std::vector<SweepStep> steps = {{"Version", kControlFaults}};
+  for (SweepStep& step : ControlImageSteps()) steps.push_back(std::move(step));
+  return steps;
+}
+
+// --- the auxiliary image, then the main parts ---
+
+// A device with an auxiliary interface that takes its image in control
+// reports, then the main parts on its own interface.
+class AuxThenMainSweepDevice final : public SweepDevice {
+ public:
+  // nAuxSteps: how many of the path's steps are the auxiliary image's.
+  AuxThenMainSweepDevice(std::unique_ptr<SweepDevice> aux, std::unique_ptr<SweepDevice> main, int nAuxSteps)
+      : m_aux(std::move(aux)), m_main(std::move(main)), m_nAuxSteps(nAuxSteps) {}
+
+  void Inject(int nStep, Fault fault) override {
+    if (nStep < m_nAuxSteps) return m_aux->Inject(nStep, fault);
+    m_main->Inject(nStep - m_nAuxSteps, fault);
+  }
+  void Recover() override {
+    m_aux->Recover();
+    m_main->Recover();
+  }
+  void OnTransferStart(std::function<void()> action) override { m_aux->OnTransferStart(std::move(action)); }
+  std::pair<int, int> Firmware() const override { return m_main->Firmware(); }
+
+ private:
+  std::unique_ptr<SweepDevice> m_aux, m_main;
+  int m_nAuxSteps;
+};
+
+std::vector<SweepStep> AuxThenMainSteps() {
+  std::vector<SweepStep> steps = ControlImageSteps("Aux");
+  for (SweepStep& step : HidPartSteps(false)) steps.push_back(std::move(step));
+  return steps;
 }
 
 // --- the chip's DFU engine ---
@@ -341,7 +405,27 @@ class FaultSweep : public testsupport::UpdateWindowTest {
     b.Model(std::uint32_t(path.nModel)).AddPart(1, 1, image);
     m_package = b.Build().bytes;
     PreparePage();
-    return std::make_unique<ControlSweepDevice>(m_hid, std::move(control));
+    return std::make_unique<ControlSweepDevice>(m_hid, std::move(control), path.steps);
+  }
+
+  // The device of the auxiliary image and main parts: the package's two
+  // parts go to the device, its third, the auxiliary image, to the
+  // auxiliary interface.
+  std::unique_ptr<SweepDevice> PlugAuxThenMainDevice(const SweepPath& path) {
+    AddDevice(path.nModel, {1, 2}, {2, 0});
+    auto auxDevice = m_bus.AddHidDevice(kAuxInterfaceProductId);
+    auto aux = sim::SimControlTransfer::Attach(auxDevice);
+    const std::string auxImage = testsupport::PatternBytes(100, 3);
+    aux->ExpectImages({auxImage});
+    testsupport::PackageBuilder b;
+    b.Model(std::uint32_t(path.nModel)).AddPart(0, 1, m_part1).AddPart(0, 2, m_part2).AddPart(6, 0, auxImage);
+    m_package = b.Build().bytes;
+    const auto mainFrom = std::find_if(path.steps.begin(), path.steps.end(),
+                                       [](const SweepStep& step) { return !step.name.starts_with("Aux"); });
+    const std::vector<SweepStep> auxSteps(path.steps.begin(), mainFrom), mainSteps(mainFrom, path.steps.end());
+    return std::make_unique<AuxThenMainSweepDevice>(
+        std::make_unique<ControlSweepDevice>(std::move(auxDevice), std::move(aux), auxSteps),
+        std::make_unique<HidPartSweepDevice>(m_hid, m_transfer, mainSteps), int(auxSteps.size()));
   }
 
   // A BlueCore headset identified through its persistent store, running 4.2;
@@ -425,6 +509,10 @@ std::unique_ptr<SweepDevice> PlugControl(FaultSweep& test, const SweepPath& path
   return test.PlugControlDevice(path);
 }
 
+std::unique_ptr<SweepDevice> PlugAuxThenMain(FaultSweep& test, const SweepPath& path) {
+  return test.PlugAuxThenMainDevice(path);
+}
+
 std::unique_ptr<SweepDevice> PlugEngine(FaultSweep& test, const SweepPath& path) {
   return test.PlugEngineDevice(path);
 }
@@ -459,6 +547,19 @@ std::string ControlFailure(int nStep, Fault fault) {
   return "Failed to update firmware. Cannot get status" + code;
 }
 
+// HidUpdateThreadAi50: the auxiliary image's codes with its part's target,
+// then the main parts' codes with the path's tag.
+std::string AuxThenMainFailure(int nStep, Fault fault) {
+  static const char* const kCodes[] = {"[0][ai][6]", "[1][ai][6]", "[1][ai][6]_Verify All Fail",
+                                       "[4][ai][6]", "[5][ai][6]", "[6][ai][6]",
+                                       "[0][50]",    "[2][50]",    "[3][50]",
+                                       "[4][50]",    "[5][50]"};
+  std::string code = kCodes[nStep];
+  if (fault == Fault::kWrongCrc) code = "[1][ai][6]_Write CRC Check Fail";
+  if (nStep == 7 && fault == Fault::kWriteRefused) code = "[1][50]";
+  return "Failed to update firmware. Cannot get status" + code;
+}
+
 // The engine route: the code of the activity that failed; an activity that
 // could not be started has none, except the reconfigure.
 std::string EngineFailure(int nStep, Fault fault) {
@@ -479,6 +580,7 @@ const SweepPath kPaths[] = {
     {"HidRevision", 0x4210, HidPartSteps(false), HidPlainFailure, PlugHidPart},
     {"SingleImage", 0x3340, HidImageSteps(), HidImageFailure, PlugHidImage},
     {"ControlReports", 0x6811, ControlSteps(), ControlFailure, PlugControl},
+    {"AuxThenMain", 0x3210, AuxThenMainSteps(), AuxThenMainFailure, PlugAuxThenMain},
     {"Engine", 0x4D10, EngineSteps(), EngineFailure, PlugEngine},
 };
 
