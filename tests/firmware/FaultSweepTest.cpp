@@ -325,9 +325,10 @@ class AuxThenMainSweepDevice final : public SweepDevice {
   int m_nAuxSteps;
 };
 
-std::vector<SweepStep> AuxThenMainSteps() {
+// The auxiliary image's steps, then the device's.
+std::vector<SweepStep> AuxThenMainSteps(std::vector<SweepStep> mainSteps) {
   std::vector<SweepStep> steps = ControlImageSteps("Aux");
-  for (SweepStep& step : HidPartSteps(false)) steps.push_back(std::move(step));
+  for (SweepStep& step : mainSteps) steps.push_back(std::move(step));
   return steps;
 }
 
@@ -408,18 +409,30 @@ class FaultSweep : public testsupport::UpdateWindowTest {
     return std::make_unique<ControlSweepDevice>(m_hid, std::move(control), path.steps);
   }
 
-  // The device of the auxiliary image and main parts: the package's two
-  // parts go to the device, its third, the auxiliary image, to the
-  // auxiliary interface.
-  std::unique_ptr<SweepDevice> PlugAuxThenMainDevice(const SweepPath& path) {
+  // A device with an auxiliary interface: the auxiliary image is the
+  // package's record nAuxRecord, with target nAuxTarget; the other two
+  // records go to the device, as two parts or (bOneImage) the first as one
+  // image with restart.
+  std::unique_ptr<SweepDevice> PlugAuxThenMainDevice(const SweepPath& path, int nAuxRecord, int nAuxTarget,
+                                                      bool bOneImage) {
     AddDevice(path.nModel, {1, 2}, {2, 0});
     auto auxDevice = m_bus.AddHidDevice(kAuxInterfaceProductId);
     auto aux = sim::SimControlTransfer::Attach(auxDevice);
     const std::string auxImage = testsupport::PatternBytes(100, 3);
     aux->ExpectImages({auxImage});
+    std::vector<std::pair<std::uint32_t, std::string>> records = {{0, m_part1}, {0, m_part2}};
+    records.insert(records.begin() + nAuxRecord, {std::uint32_t(nAuxTarget), auxImage});
     testsupport::PackageBuilder b;
-    b.Model(std::uint32_t(path.nModel)).AddPart(0, 1, m_part1).AddPart(0, 2, m_part2).AddPart(6, 0, auxImage);
+    b.Model(std::uint32_t(path.nModel));
+    for (std::size_t n = 0; n < records.size(); ++n) b.AddPart(records[n].first, std::uint32_t(n + 1), records[n].second);
     m_package = b.Build().bytes;
+    if (bOneImage) {
+      m_transfer->SetForm({true, true});
+      m_transfer->ExpectParts({{0, m_part1}});
+    } else {
+      // Part ids count from 1 in record order.
+      m_transfer->ExpectParts({{1, m_part1}, {nAuxRecord == 1 ? 3 : 2, m_part2}});
+    }
     const auto mainFrom = std::find_if(path.steps.begin(), path.steps.end(),
                                        [](const SweepStep& step) { return !step.name.starts_with("Aux"); });
     const std::vector<SweepStep> auxSteps(path.steps.begin(), mainFrom), mainSteps(mainFrom, path.steps.end());
@@ -509,8 +522,12 @@ std::unique_ptr<SweepDevice> PlugControl(FaultSweep& test, const SweepPath& path
   return test.PlugControlDevice(path);
 }
 
-std::unique_ptr<SweepDevice> PlugAuxThenMain(FaultSweep& test, const SweepPath& path) {
-  return test.PlugAuxThenMainDevice(path);
+std::unique_ptr<SweepDevice> PlugAuxThenParts(FaultSweep& test, const SweepPath& path) {
+  return test.PlugAuxThenMainDevice(path, 2, 6, false);
+}
+
+std::unique_ptr<SweepDevice> PlugAuxThenImage(FaultSweep& test, const SweepPath& path) {
+  return test.PlugAuxThenMainDevice(path, 1, 0, true);
 }
 
 std::unique_ptr<SweepDevice> PlugEngine(FaultSweep& test, const SweepPath& path) {
@@ -547,17 +564,27 @@ std::string ControlFailure(int nStep, Fault fault) {
   return "Failed to update firmware. Cannot get status" + code;
 }
 
-// HidUpdateThreadAi50: the auxiliary image's codes with its part's target,
-// then the main parts' codes with the path's tag.
-std::string AuxThenMainFailure(int nStep, Fault fault) {
-  static const char* const kCodes[] = {"[0][ai][6]", "[1][ai][6]", "[1][ai][6]_Verify All Fail",
-                                       "[4][ai][6]", "[5][ai][6]", "[6][ai][6]",
-                                       "[0][50]",    "[2][50]",    "[3][50]",
-                                       "[4][50]",    "[5][50]"};
-  std::string code = kCodes[nStep];
-  if (fault == Fault::kWrongCrc) code = "[1][ai][6]_Write CRC Check Fail";
-  if (nStep == 7 && fault == Fault::kWriteRefused) code = "[1][50]";
-  return "Failed to update firmware. Cannot get status" + code;
+// The codes of the auxiliary image's steps (ControlImageSteps), tagged with
+// its part's target.
+std::string AuxImageCode(int nStep, Fault fault, const std::string& tag) {
+  static const char* const kCodes[] = {"[0]", "[1]", "[1]", "[4]", "[5]", "[6]"};
+  if (fault == Fault::kWrongCrc) return "[1]" + tag + "_Write CRC Check Fail";
+  return kCodes[nStep] + tag + (nStep == 2 ? "_Verify All Fail" : "");
+}
+
+// HidUpdateThreadAi50: the auxiliary image (target 6), then the main parts'
+// codes with the path's tag.
+std::string AuxThenPartsFailure(int nStep, Fault fault) {
+  static const char* const kCodes[] = {"[0][50]", "[2][50]", "[3][50]", "[4][50]", "[5][50]"};
+  if (nStep < 6) return "Failed to update firmware. Cannot get status" + AuxImageCode(nStep, fault, "[ai][6]");
+  const char* code = nStep == 7 && fault == Fault::kWriteRefused ? "[1][50]" : kCodes[nStep - 6];
+  return std::string("Failed to update firmware. Cannot get status") + code;
+}
+
+// HidUpdateThreadAiQb: the auxiliary image (target 0), then the image.
+std::string AuxThenImageFailure(int nStep, Fault fault) {
+  if (nStep < 6) return "Failed to update firmware. Cannot get status" + AuxImageCode(nStep, fault, "[ai][0]");
+  return HidImageFailure(nStep - 6, fault);
 }
 
 // The engine route: the code of the activity that failed; an activity that
@@ -580,7 +607,8 @@ const SweepPath kPaths[] = {
     {"HidRevision", 0x4210, HidPartSteps(false), HidPlainFailure, PlugHidPart},
     {"SingleImage", 0x3340, HidImageSteps(), HidImageFailure, PlugHidImage},
     {"ControlReports", 0x6811, ControlSteps(), ControlFailure, PlugControl},
-    {"AuxThenMain", 0x3210, AuxThenMainSteps(), AuxThenMainFailure, PlugAuxThenMain},
+    {"AuxThenParts", 0x3210, AuxThenMainSteps(HidPartSteps(false)), AuxThenPartsFailure, PlugAuxThenParts},
+    {"AuxThenImage", 0x5552, AuxThenMainSteps(HidImageSteps()), AuxThenImageFailure, PlugAuxThenImage},
     {"Engine", 0x4D10, EngineSteps(), EngineFailure, PlugEngine},
 };
 
