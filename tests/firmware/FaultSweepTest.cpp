@@ -26,6 +26,7 @@
 
 #include "firmware/ControlReportTransfer.h"
 #include "firmware/DfuFileCheck.h"
+#include "firmware/HidTwoStageTransfer.h"
 #include "platform/DfuEngine.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/UpdateWindowTest.h"
@@ -109,7 +110,8 @@ struct SweepPath {
 // A device that takes the part transfer over its HID interface.
 class HidPartSweepDevice final : public SweepDevice {
  public:
-  // steps: the path's row (HidPartSteps).
+  // steps: the path's steps of this device (HidPartSteps, HidImageSteps), by
+  // name.
   HidPartSweepDevice(std::shared_ptr<sim::SimHidDevice> device, std::shared_ptr<sim::SimFirmwareTransfer> transfer,
                      const std::vector<SweepStep>& steps)
       : m_device(std::move(device)), m_transfer(std::move(transfer)) {
@@ -123,7 +125,7 @@ class HidPartSweepDevice final : public SweepDevice {
       // The restart has no request of its own (Fault::kNeverBack only).
       SimTransferStep simStep = SimTransferStep::kFinish;
       for (const auto& [name, known] : kNames) {
-        if (name == step.name) simStep = known;
+        if (step.name.ends_with(name)) simStep = known;
       }
       m_steps.push_back(simStep);
     }
@@ -299,10 +301,11 @@ std::vector<SweepStep> ControlSteps() {
   return steps;
 }
 
-// --- the auxiliary image, then the main parts ---
+// --- an auxiliary interface first, then the device ---
 
-// A device with an auxiliary interface that takes its image in control
-// reports, then the main parts on its own interface.
+// A device with an auxiliary interface that takes its part of the firmware
+// first, then the device's own interface; the path's steps are the
+// auxiliary interface's, then the device's.
 class AuxThenMainSweepDevice final : public SweepDevice {
  public:
   // nAuxSteps: how many of the path's steps are the auxiliary image's.
@@ -325,10 +328,26 @@ class AuxThenMainSweepDevice final : public SweepDevice {
   int m_nAuxSteps;
 };
 
+// The path's steps of the auxiliary interface (named "Aux..."), and the
+// device's.
+std::pair<std::vector<SweepStep>, std::vector<SweepStep>> SplitAuxSteps(const std::vector<SweepStep>& steps) {
+  const auto mainFrom =
+      std::find_if(steps.begin(), steps.end(), [](const SweepStep& step) { return !step.name.starts_with("Aux"); });
+  return {{steps.begin(), mainFrom}, {mainFrom, steps.end()}};
+}
+
 // The auxiliary image's steps, then the device's.
 std::vector<SweepStep> AuxThenMainSteps(std::vector<SweepStep> mainSteps) {
   std::vector<SweepStep> steps = ControlImageSteps("Aux");
   for (SweepStep& step : mainSteps) steps.push_back(std::move(step));
+  return steps;
+}
+
+// The auxiliary interface's part and its restart, then the device's image.
+std::vector<SweepStep> TwoStageSteps() {
+  std::vector<SweepStep> steps;
+  for (SweepStep& step : HidPartSteps(false)) steps.push_back({"Aux" + step.name, std::move(step.faults)});
+  for (SweepStep& step : HidImageSteps()) steps.push_back(std::move(step));
   return steps;
 }
 
@@ -433,11 +452,35 @@ class FaultSweep : public testsupport::UpdateWindowTest {
       // Part ids count from 1 in record order.
       m_transfer->ExpectParts({{1, m_part1}, {nAuxRecord == 1 ? 3 : 2, m_part2}});
     }
-    const auto mainFrom = std::find_if(path.steps.begin(), path.steps.end(),
-                                       [](const SweepStep& step) { return !step.name.starts_with("Aux"); });
-    const std::vector<SweepStep> auxSteps(path.steps.begin(), mainFrom), mainSteps(mainFrom, path.steps.end());
+    const auto [auxSteps, mainSteps] = SplitAuxSteps(path.steps);
     return std::make_unique<AuxThenMainSweepDevice>(
         std::make_unique<ControlSweepDevice>(std::move(auxDevice), std::move(aux), auxSteps),
+        std::make_unique<HidPartSweepDevice>(m_hid, m_transfer, mainSteps), int(auxSteps.size()));
+  }
+
+  // The device of the two stages: asked to, it opens its auxiliary
+  // interface, which takes the package's second part in short reports and
+  // restarts; then the device takes the first part as one image.
+  std::unique_ptr<SweepDevice> PlugTwoStageDevice(const SweepPath& path) {
+    AddDevice(path.nModel, {1, 2}, {2, 0});
+    m_transfer->SetForm({true, true});
+    m_transfer->ExpectParts({{0, m_part1}});
+    auto auxDevice = m_bus.AddHidDevice(uint16_t(TwoStageAuxProductId(path.nModel)));
+    auxDevice->Unplug();
+    m_transfer->TakeCommand(0x0F, [aux = std::weak_ptr<sim::SimHidDevice>(auxDevice)](sim::SimHidDevice&) {
+      if (auto d = aux.lock()) d->Plug();
+    });
+    m_transfer->TakeCommand(0x10);
+    auto aux = sim::SimFirmwareTransfer::Attach(auxDevice);
+    aux->TakeCommand(0x00);
+    const std::string auxImage = testsupport::PatternBytes(130, 2);
+    aux->ExpectParts({{0, auxImage}});
+    testsupport::PackageBuilder b;
+    b.Model(std::uint32_t(path.nModel)).AddPart(5, 9, m_part1).AddPart(5, 9, auxImage);
+    m_package = b.Build().bytes;
+    const auto [auxSteps, mainSteps] = SplitAuxSteps(path.steps);
+    return std::make_unique<AuxThenMainSweepDevice>(
+        std::make_unique<HidPartSweepDevice>(std::move(auxDevice), std::move(aux), auxSteps),
         std::make_unique<HidPartSweepDevice>(m_hid, m_transfer, mainSteps), int(auxSteps.size()));
   }
 
@@ -486,7 +529,7 @@ class FaultSweep : public testsupport::UpdateWindowTest {
   void Update() {
     Dlg().m_dlgFirmwareUpdate.OnBnClickedBrowse();
     Dlg().OnBnClickedAction();
-    ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg()));
+    ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu()));
     QCoreApplication::processEvents();
   }
 
@@ -528,6 +571,10 @@ std::unique_ptr<SweepDevice> PlugAuxThenParts(FaultSweep& test, const SweepPath&
 
 std::unique_ptr<SweepDevice> PlugAuxThenImage(FaultSweep& test, const SweepPath& path) {
   return test.PlugAuxThenMainDevice(path, 1, 0, true);
+}
+
+std::unique_ptr<SweepDevice> PlugTwoStage(FaultSweep& test, const SweepPath& path) {
+  return test.PlugTwoStageDevice(path);
 }
 
 std::unique_ptr<SweepDevice> PlugEngine(FaultSweep& test, const SweepPath& path) {
@@ -587,6 +634,16 @@ std::string AuxThenImageFailure(int nStep, Fault fault) {
   return HidImageFailure(nStep - 6, fault);
 }
 
+// HidUpdateThreadQm: the code of the step, the auxiliary stage's first.
+std::string TwoStageFailure(int nStep, Fault fault) {
+  static const char* const kCodes[] = {"[8]", "[10][1]", "[11]", "[12]", "[14]",
+                                       "[0]", "[2]",     "[3]",  "[4]",  "[5]", "[13]"};
+  std::string code = kCodes[nStep];
+  if (fault == Fault::kWriteRefused && nStep == 1) code = "[9][1]";
+  if (fault == Fault::kWriteRefused && nStep == 6) code = "[1]";
+  return "Failed to update firmware. Cannot get status" + code + "[qm]";
+}
+
 // The engine route: the code of the activity that failed; an activity that
 // could not be started has none, except the reconfigure.
 std::string EngineFailure(int nStep, Fault fault) {
@@ -609,6 +666,7 @@ const SweepPath kPaths[] = {
     {"ControlReports", 0x6811, ControlSteps(), ControlFailure, PlugControl},
     {"AuxThenParts", 0x3210, AuxThenMainSteps(HidPartSteps(false)), AuxThenPartsFailure, PlugAuxThenParts},
     {"AuxThenImage", 0x5552, AuxThenMainSteps(HidImageSteps()), AuxThenImageFailure, PlugAuxThenImage},
+    {"TwoStage", 0x6510, TwoStageSteps(), TwoStageFailure, PlugTwoStage},
     {"Engine", 0x4D10, EngineSteps(), EngineFailure, PlugEngine},
 };
 
