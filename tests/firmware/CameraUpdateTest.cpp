@@ -208,7 +208,7 @@ TEST_P(CameraCardFault, EndsAsAFailureAndLeavesTheCardConsistent) {
   } else {
     ExpectCardFailure(f.code, f.bCameraFailed);
   }
-  EXPECT_FALSE(OnCard(m_transferFile));
+  EXPECT_FALSE(fs::is_regular_file(m_transferFile)) << "no transfer file is left";
   if (f.bCardFileStays) {
     EXPECT_EQ(testsupport::ReadFile(m_card->CardFile()), m_cardPart);
   } else {
@@ -226,11 +226,12 @@ const CardFault kCardFaults[] = {
      [](CameraTest& t) { t.m_device->InjectFaultOn(HIDCMD_CARD_STATE, -1, {F::NoReply, 0}); }, "[50][C][1]", false,
      false},
     {"NoMarker", [](CameraTest& t) { fs::remove(t.m_card->Marker()); }, "", false, false},
-    // A transfer file that cannot be written ends the update before the
-    // camera takes its card back: an older card file is never installed.
+    // A transfer file that cannot be written (a folder stands in its way)
+    // ends the update before the camera takes its card back: an older card
+    // file is never installed.
     {"TransferFileCannotBeCreated",
      [](CameraTest& t) {
-       fs::create_directories(fs::path(t.m_transferFile.string() + ".tmp"));
+       fs::create_directories(t.m_transferFile / "in the way");
        testsupport::WriteFile(t.m_card->CardFile(), "an older card file");
      },
      "[50][c][3]", false, false},

@@ -211,9 +211,9 @@ class Scene {
     for (int i = 0; i < 4; ++i) {
       QCoreApplication::processEvents();
       if (m_dlg->m_nPage == 3 && Update().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK)) {
-        Update().OnTimer(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK);
+        testsupport::RunFirmwareServerCheck(*m_dlg);  // the index is read on a thread of its own
       } else if (m_dlg->m_nPage == 4 && Restore().IsTimerSet(CDialogFirmwareRestore::IDT_RESTORE_LOAD)) {
-        Restore().OnTimer(CDialogFirmwareRestore::IDT_RESTORE_LOAD);
+        testsupport::RunRestoreLoad(*m_dlg);
       } else {
         return;
       }
@@ -396,7 +396,7 @@ void ProgramUpdateOffer(Camera& camera, int nLanguage) {
   welcome.m_bUpdateChecked = 0;
   s.NameBoxes("program-update-offer");
   s.Answers().m_bDeclineQuestions = true;
-  welcome.OnTimer(CDialogDeviceSelection::IDT_APP_UPDATECHECK);
+  testsupport::RunAppUpdateCheck(s.Dlg());
   if (welcome.m_bUpdateChecked == 0) camera.Fail("program update: the server's list was not read");
 }
 
