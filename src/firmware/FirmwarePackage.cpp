@@ -557,14 +557,47 @@ CPackagePart CFirmwarePackage::Part(std::uint32_t k) const {
   return part;
 }
 
-std::span<const std::uint8_t> CFirmwarePackage::EntryData(std::uint32_t i) const {
+CPackageData CFirmwarePackage::EntryData(std::uint32_t i) const {
   CPackageEntry entry = Entry(i);
-  if (i >= PartCount() || !RangeInside(entry.nOffset, entry.nLength, Size())) return {};
-  return {Data() + entry.nOffset, entry.nLength};
+  if (i >= PartCount()) return {};
+  return Bytes(entry.nOffset, entry.nLength);
 }
 
-std::span<const std::uint8_t> CFirmwarePackage::PartData(std::uint32_t k) const {
+CPackageData CFirmwarePackage::PartData(std::uint32_t k) const {
   CPackagePart part = Part(k);
-  if (k >= PartCount() || !RangeInside(part.nOffset, part.nLength, Size())) return {};
-  return {Data() + part.nOffset, part.nLength};
+  if (k >= PartCount()) return {};
+  return Bytes(part.nOffset, part.nLength);
+}
+
+CPackageData CFirmwarePackage::Bytes(std::uint32_t nOffset, std::uint32_t nLength) const {
+  if (!RangeInside(nOffset, nLength, Size())) return {};
+  return {{Data() + nOffset, nLength}, m_bytes.CopyFile(), nOffset};
+}
+
+const std::uint8_t* CPackageReader::Next(std::size_t nLength) {
+  if (nLength > kBlock || nLength > m_data.size() - m_nAt) return nullptr;
+  const std::size_t at = m_nAt;
+  m_nAt += nLength;
+  if (m_data.File() < 0) return m_data.data() + at;
+  if (at + nLength > m_nBlockEnd) {
+    // Keeps the bytes not yet taken and reads the next block after them.
+    if (!m_pBlock) m_pBlock = std::make_unique_for_overwrite<std::uint8_t[]>(kBlock);
+    const std::size_t kept = m_nBlockEnd - at;
+    std::memmove(m_pBlock.get(), m_pBlock.get() + (at - m_nBlockAt), kept);
+    m_nBlockAt = at;
+    const std::size_t want = std::min(kBlock, m_data.size() - at) - kept;
+    for (std::size_t done = 0; done < want;) {
+      const ssize_t n = ::pread(m_data.File(), m_pBlock.get() + kept + done, want - done,
+                                off_t(m_data.FileOffset() + m_nBlockEnd + done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        m_nAt = m_data.size();  // nothing more from this copy
+        m_nBlockAt = m_nBlockEnd = 0;
+        return nullptr;
+      }
+      done += std::size_t(n);
+    }
+    m_nBlockEnd += want;
+  }
+  return m_pBlock.get() + (at - m_nBlockAt);
 }

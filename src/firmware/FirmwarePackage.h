@@ -182,6 +182,52 @@ class CPackageBytes {
   std::uint8_t* m_pBlock = nullptr;  // a block: its writable bytes
 };
 
+// Bytes of a loaded package (a part's, usually), valid while the package
+// is: where they lie in memory and, in a private copy, where in its file.
+// Converts to and from a plain span (bytes in memory only).
+class CPackageData {
+ public:
+  CPackageData() = default;
+  CPackageData(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}  // NOLINT(google-explicit-constructor)
+  CPackageData(std::span<const std::uint8_t> bytes, int nFile, std::uint64_t nFileOffset)
+      : m_bytes(bytes), m_nFile(nFile), m_nFileOffset(nFileOffset) {}
+  operator std::span<const std::uint8_t>() const { return m_bytes; }  // NOLINT(google-explicit-constructor)
+
+  const std::uint8_t* data() const { return m_bytes.data(); }
+  std::size_t size() const { return m_bytes.size(); }
+  bool empty() const { return m_bytes.empty(); }
+  auto begin() const { return m_bytes.begin(); }
+  auto end() const { return m_bytes.end(); }
+  // The private copy's file (-1: memory only) and where the bytes begin in it.
+  int File() const { return m_nFile; }
+  std::uint64_t FileOffset() const { return m_nFileOffset; }
+
+ private:
+  std::span<const std::uint8_t> m_bytes;
+  int m_nFile = -1;
+  std::uint64_t m_nFileOffset = 0;
+};
+
+// Reads package bytes in order, as they are sent: from a private copy with
+// one read per block into a buffer of its own (the pages sent are never
+// mapped into this process), from memory in place.
+class CPackageReader {
+ public:
+  static constexpr std::size_t kBlock = std::size_t(64) * 1024;
+
+  explicit CPackageReader(const CPackageData& data) : m_data(data) {}
+  // The next nLength bytes (at most kBlock), valid until the next call;
+  // nullptr when fewer are left or the copy cannot be read.
+  const std::uint8_t* Next(std::size_t nLength);
+
+ private:
+  CPackageData m_data;
+  std::size_t m_nAt = 0;  // bytes taken
+  std::unique_ptr<std::uint8_t[]> m_pBlock;
+  std::size_t m_nBlockAt = 0;   // offset of the buffer's first byte
+  std::size_t m_nBlockEnd = 0;  // offset after its last byte read
+};
+
 // One package, read whole and checked. Not copyable; its bytes are released
 // by Release or the destructor.
 class CFirmwarePackage {
@@ -211,10 +257,12 @@ class CFirmwarePackage {
   // Records of the loaded package; the index must be below PartCount().
   CPackageEntry Entry(std::uint32_t i) const;
   CPackagePart Part(std::uint32_t k) const;
-  std::span<const std::uint8_t> EntryData(std::uint32_t i) const;
-  std::span<const std::uint8_t> PartData(std::uint32_t k) const;
+  CPackageData EntryData(std::uint32_t i) const;
+  CPackageData PartData(std::uint32_t k) const;
 
  private:
+  CPackageData Bytes(std::uint32_t nOffset, std::uint32_t nLength) const;
+
   CPackageBytes m_bytes;
   CPackageHeader m_header;
 };

@@ -39,7 +39,7 @@ bool Contains(const Table& table, int nModel) {
 struct PartRecord {
   std::uint32_t nTarget = 0;
   std::uint32_t nPartId = 0;
-  std::span<const std::uint8_t> data;
+  CPackageData data;
 };
 
 // Step codes of HidUpdateThread's failures; the other two report none.

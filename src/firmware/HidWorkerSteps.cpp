@@ -27,8 +27,9 @@ struct ShortReports {
 
 template <class Kind>
 bool SendImage(CUpdateWorker& w, const HidHandle& device, typename Kind::Request& request,
-               std::span<const std::uint8_t> data, const HidImageForm& form, const HidImageCodes& codes) {
+               const CPackageData& data, const HidImageForm& form, const HidImageCodes& codes) {
   typename Kind::Reply reply;
+  CPackageReader reader(data);
   auto fail = [&](const char* code) {
     if (!w.Stopping()) w.SetFailure(GetStrCannotGetStatus, code);
     return false;
@@ -47,7 +48,9 @@ bool SendImage(CUpdateWorker& w, const HidHandle& device, typename Kind::Request
     request.SetCommand(form.bMarkLastChunk && bLast ? HIDCMD_PART_DATA_LAST : HIDCMD_PART_DATA);
     request[2] = std::uint8_t(chunk >> 8);
     request[3] = std::uint8_t(chunk & 0xFF);
-    std::memcpy(request.Data() + 4, data.data() + sent, chunk);
+    const std::uint8_t* bytes = reader.Next(chunk);
+    if (bytes == nullptr) return fail(codes.chunkWrite);
+    std::memcpy(request.Data() + 4, bytes, chunk);
     if (!Kind::Write(device, request)) return fail(codes.chunkWrite);
     if (!Kind::Ack(device)) return fail(codes.chunkAck);
     sent += chunk;
@@ -106,13 +109,13 @@ void CHidWorkerRun::Done() {
   m_w.HandOverToDeviceWait();
 }
 
-bool SendHidImage(CUpdateWorker& w, const HidHandle& device, CHidRequest& request, std::span<const std::uint8_t> data,
+bool SendHidImage(CUpdateWorker& w, const HidHandle& device, CHidRequest& request, const CPackageData& data,
                   const HidImageForm& form, const HidImageCodes& codes) {
   return SendImage<StandardReports>(w, device, request, data, form, codes);
 }
 
-bool SendHidImage(CUpdateWorker& w, const HidHandle& device, CHidShortReport& request,
-                  std::span<const std::uint8_t> data, const HidImageForm& form, const HidImageCodes& codes) {
+bool SendHidImage(CUpdateWorker& w, const HidHandle& device, CHidShortReport& request, const CPackageData& data,
+                  const HidImageForm& form, const HidImageCodes& codes) {
   return SendImage<ShortReports>(w, device, request, data, form, codes);
 }
 

@@ -79,13 +79,14 @@ struct HidImageForm {
 // most the report's chunk size (1019 bytes in standard, 61 in short reports;
 // length high byte first in bytes 2-3, the bytes from byte 4), each written
 // and then acknowledged before the next, and HIDCMD_PART_END. An image of no
-// bytes sends begin and end only. request is the worker's buffer. False with
-// the failure written when a step fails, without a text when the window
-// closes.
-bool SendHidImage(CUpdateWorker& w, const HidHandle& device, CHidRequest& request, std::span<const std::uint8_t> data,
+// bytes sends begin and end only. request is the worker's buffer; the data
+// are read as they go (a private copy from its file). False with the failure
+// written when a step fails (a copy that cannot be read: the chunk's write
+// failure), without a text when the window closes.
+bool SendHidImage(CUpdateWorker& w, const HidHandle& device, CHidRequest& request, const CPackageData& data,
                   const HidImageForm& form, const HidImageCodes& codes);
-bool SendHidImage(CUpdateWorker& w, const HidHandle& device, CHidShortReport& request,
-                  std::span<const std::uint8_t> data, const HidImageForm& form, const HidImageCodes& codes);
+bool SendHidImage(CUpdateWorker& w, const HidHandle& device, CHidShortReport& request, const CPackageData& data,
+                  const HidImageForm& form, const HidImageCodes& codes);
 
 // How long a device may take to become ready while it waits for the user
 // (press and hold its button): kReadyWaitMs in all, and at most
