@@ -1,7 +1,10 @@
 // Reading and checking firmware packages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -354,6 +357,43 @@ int MappingsIn(const std::filesystem::path& folder) {
   return n;
 }
 
+// Bytes read through a CPackageReader in pieces of n (the last one shorter);
+// "<failed>" when a piece cannot be had.
+std::string ReadInPieces(const CPackageData& data, std::size_t n) {
+  CPackageReader reader(data);
+  std::string bytes;
+  while (bytes.size() < data.size()) {
+    const std::size_t piece = std::min(n, data.size() - bytes.size());
+    const std::uint8_t* p = reader.Next(piece);
+    if (p == nullptr) return "<failed>";
+    bytes.append(reinterpret_cast<const char*>(p), piece);
+  }
+  return bytes;
+}
+
+// A reader gives no more than its bytes, and a copy that cannot be read
+// whole (here: a file shorter than the bytes it should hold) gives nothing
+// rather than other bytes.
+TEST(PackageFileTest, ReaderStopsAtItsEndAndAtACopyThatCannotBeRead) {
+  testsupport::TempDataFolder folder;
+  const std::string bytes = PatternBytes(3 * CPackageReader::kBlock, 1);
+  testsupport::WriteFile(folder.File("copy"), bytes.substr(0, CPackageReader::kBlock + 10));
+  const int fd = ::open(folder.File("copy").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const std::span<const std::uint8_t> memory(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+
+  CPackageReader inMemory(memory.subspan(0, 100));
+  EXPECT_NE(inMemory.Next(60), nullptr);
+  EXPECT_EQ(inMemory.Next(41), nullptr);
+  EXPECT_EQ(ReadInPieces(CPackageData(memory.subspan(5, 10), fd, 5), 3), bytes.substr(5, 10));
+  EXPECT_EQ(ReadInPieces(CPackageData(memory, fd, 0), 1019), "<failed>");
+  CPackageReader shortCopy(CPackageData(memory, fd, 0));
+  EXPECT_NE(shortCopy.Next(CPackageReader::kBlock), nullptr);
+  EXPECT_EQ(shortCopy.Next(20), nullptr);
+  EXPECT_EQ(shortCopy.Next(1), nullptr);  // nothing more after a failure
+  ::close(fd);
+}
+
 // A loaded package holds the bytes it checked: the file may be rewritten,
 // cut or removed (a drive pulled out) while its parts are sent. The bytes
 // live in an unnamed copy in the data folder, or in memory where there is
@@ -390,6 +430,10 @@ TEST(PackageFileTest, LoadedBytesStayWhateverBecomesOfTheFile) {
     auto second = package.PartData(1);
     EXPECT_TRUE(std::string(first.begin(), first.end()) == big);
     EXPECT_EQ(std::string(second.begin(), second.end()), small);
+    // Read as they are sent, in report-sized pieces across the reader's blocks.
+    EXPECT_EQ(first.File() >= 0, bDataFolder);
+    EXPECT_TRUE(ReadInPieces(first, 1019) == big);
+    EXPECT_EQ(ReadInPieces(second, 61), small);
     EXPECT_EQ(package.Part(1).nPartId, 2u);
     EXPECT_EQ(package.Size(), img.bytes.size());
 
