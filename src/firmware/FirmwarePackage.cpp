@@ -64,13 +64,17 @@ class ChunkReader {
   ChunkReader& operator=(const ChunkReader&) = delete;
 
   void Start() {
-    if (m_bytes.IsCopy()) m_buffers.resize((m_bytes.Size() >= kThreadedSize ? kBuffers : 1) * kChunk);
-    if (m_bytes.Size() < kThreadedSize) return;
+    if (m_bytes.Size() < kThreadedSize) {
+      // One buffer, no larger than the file.
+      if (m_bytes.IsCopy()) MakeBuffers(1, std::min(kChunk, m_bytes.Size()));
+      return;
+    }
+    if (m_bytes.IsCopy()) MakeBuffers(kBuffers, kChunk);
     try {
       m_thread = std::thread(&ChunkReader::Run, this);
     } catch (const std::system_error&) {
       // No thread to be had: read as the checker asks.
-      if (m_bytes.IsCopy()) m_buffers.resize(kChunk);
+      if (m_bytes.IsCopy()) m_nBuffers = 1;
     }
   }
 
@@ -116,7 +120,12 @@ class ChunkReader {
   static constexpr std::size_t kThreadedSize = std::size_t(4) << 20;
   static constexpr std::size_t kBuffers = 4;
 
-  std::uint8_t* Buffer(std::size_t nIndex) { return m_buffers.data() + (nIndex % (m_buffers.size() / kChunk)) * kChunk; }
+  // Every byte is read before it is used: the buffers are not cleared.
+  void MakeBuffers(std::size_t nBuffers, std::size_t nBytes) {
+    m_pBuffers = std::make_unique_for_overwrite<std::uint8_t[]>(nBuffers * nBytes);
+    m_nBuffers = nBuffers;
+  }
+  std::uint8_t* Buffer(std::size_t nIndex) { return m_pBuffers.get() + (nIndex % m_nBuffers) * kChunk; }
 
   // Reads chunk nIndex into its place (and writes it to the copy).
   bool Read(std::size_t nIndex) {
@@ -142,7 +151,7 @@ class ChunkReader {
   }
 
   void Run() {
-    const std::size_t nBuffers = m_buffers.size() / kChunk;
+    const std::size_t nBuffers = m_nBuffers;
     for (std::size_t i = 0; i < m_nChunks; ++i) {
       // A buffer is used again once the checker has given it back.
       std::uint64_t released = m_nReleased.load(std::memory_order_acquire);
@@ -160,7 +169,8 @@ class ChunkReader {
   int m_fd;
   CPackageBytes& m_bytes;
   std::size_t m_nChunks;
-  std::vector<std::uint8_t> m_buffers;  // copies only
+  std::unique_ptr<std::uint8_t[]> m_pBuffers;  // copies only
+  std::size_t m_nBuffers = 0;
   std::size_t m_nTaken = 0;             // the checker's side
   bool m_bFailed = false;               // the checker's side
   bool m_bCopyFailed = false;           // read after the thread has ended
