@@ -346,7 +346,8 @@ PackageFailure ReadAndCheck(int fd, CPackageBytes& bytes, const PackageRules& ru
         if (!RangeInside(record.nOffset, record.nLength, size)) break;
         records.push_back(record);
       }
-      bytes.DropPages(0, descriptorEnd);
+      // Tables of less than a chunk stay: the transfer reads them again.
+      if (descriptorEnd >= kChunk) bytes.DropPages(0, descriptorEnd);
       order.resize(records.size());
       for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
       std::stable_sort(order.begin(), order.end(),
@@ -398,7 +399,6 @@ PackageFailure ReadAndCheck(int fd, CPackageBytes& bytes, const PackageRules& ru
 
   std::memcpy(header.szTag.data(), block, kPackageTagSize);
   header.nModel = ReadU32(block + 28);
-  bytes.DropPages(0, kPackageHeaderSize);
 
   auto modelMatches = [&] { return header.nModel == std::uint32_t(rules.nExpectedModel); };
   switch (rules.modelRule) {
