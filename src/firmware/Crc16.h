@@ -2,8 +2,8 @@
 // The CRC-16 that guards firmware chunks and whole images sent in control
 // reports and to the auxiliary chips: polynomial 0x1021, bits most
 // significant first, no reflection, initial value 0, no final XOR (the
-// CRC-16/XMODEM check value over "123456789" is 0x31C3). Table-driven, one
-// byte per step.
+// CRC-16/XMODEM check value over "123456789" is 0x31C3). Table-driven, eight
+// bytes per step.
 
 #include <cstdint>
 

@@ -42,17 +42,18 @@ TEST(Crc16Test, PublishedCheckValueAndEdges) {
 
 TEST(Crc16Test, ContinuesOverChunksAndAgreesWithABitwiseCrc) {
   const std::string data = PatternBytes(300, 9);
-  for (int split : {0, 1, 58, 299}) {
+  for (int split : {0, 1, 7, 58, 299}) {
     const std::uint16_t first = CalcCrc16(Bytes(data), split);
     EXPECT_EQ(UpdateCrc16(first, Bytes(data) + split, 300 - split), CalcCrc16(Bytes(data), 300)) << split;
   }
-  // Every byte value through every table entry, against the device's own
-  // bit-by-bit computation.
+  // Every byte value through every table entry, and every length up to a
+  // few steps of eight, against the device's own bit-by-bit computation.
   std::string all;
   for (int i = 0; i < 256; ++i) all += char(i);
-  for (std::size_t n : {std::size_t(1), std::size_t(2), std::size_t(58), all.size()}) {
+  for (std::size_t n = 0; n <= all.size(); n += n < 40 ? 1 : 27) {
     EXPECT_EQ(CalcCrc16(Bytes(all), int(n)), sim::SimCrc16(all.substr(0, n))) << n;
   }
+  EXPECT_EQ(CalcCrc16(Bytes(all), 256), sim::SimCrc16(all));
 }
 
 // --- the transfer on the device's own interface ------------------------------
