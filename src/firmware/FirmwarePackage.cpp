@@ -306,7 +306,7 @@ PackageFailure ReadAndCheck(int fd, CPackageBytes& bytes, const PackageRules& ru
     return rules.table == PackageTable::kParts ? PartOffset(n, i) : EntryOffset(i);
   };
   auto settle = [&](std::uint32_t i, CMd5& md5) {
-    const std::uint8_t* stored = block + recordAt(header.nParts, i) + digestAt;
+    const std::uint8_t* stored = bytes.At(recordAt(header.nParts, i) + digestAt, sizeof(Md5Digest));
     const Md5Digest digest = md5.Final();
     records[i].bDigestMatches = std::memcmp(digest.data(), stored, digest.size()) == 0;
   };
@@ -334,6 +334,10 @@ PackageFailure ReadAndCheck(int fd, CPackageBytes& bytes, const PackageRules& ru
       const std::uint64_t descriptorEnd = rules.table == PackageTable::kParts ? PartOffset(n, n) : EntryOffset(n);
       bTablesInside = n >= rules.nMinParts && descriptorEnd <= size;
       if (!bTablesInside) bRecordsKnown = true;  // nothing to digest
+      // The header, and the tables where this chunk holds them, in memory.
+      if (bytes.IsCopy()) {
+        bytes.KeepHead(chunk.pData, bTablesInside && descriptorEnd <= chunk.nLength ? descriptorEnd : kPackageHeaderSize);
+      }
     }
     if (!bRecordsKnown) {
       const std::uint64_t descriptorEnd = recordAt(n, n);
@@ -341,13 +345,14 @@ PackageFailure ReadAndCheck(int fd, CPackageBytes& bytes, const PackageRules& ru
       // The tables are whole in the bytes kept: the records in file order.
       for (std::uint32_t i = 0; i < n; ++i) {
         RecordCheck record;
-        record.nOffset = ReadU32(block + recordAt(n, i) + 8);
-        record.nLength = ReadU32(block + recordAt(n, i) + 12);
+        const std::uint8_t* at = bytes.At(recordAt(n, i), 16);
+        record.nOffset = ReadU32(at + 8);
+        record.nLength = ReadU32(at + 12);
         if (!RangeInside(record.nOffset, record.nLength, size)) break;
         records.push_back(record);
       }
-      // Tables of less than a chunk stay: the transfer reads them again.
-      if (descriptorEnd >= kChunk) bytes.DropPages(0, descriptorEnd);
+      // Tables read through the mapping give its pages back.
+      if (bytes.At(0, descriptorEnd) == block) bytes.DropPages(0, descriptorEnd);
       order.resize(records.size());
       for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
       std::stable_sort(order.begin(), order.end(),
@@ -397,8 +402,9 @@ PackageFailure ReadAndCheck(int fd, CPackageBytes& bytes, const PackageRules& ru
 
   if (pJob != nullptr && rules.bSetsCheckingStep) pJob->m_nStep = FWSTEP_CHECKING;
 
-  std::memcpy(header.szTag.data(), block, kPackageTagSize);
-  header.nModel = ReadU32(block + 28);
+  const std::uint8_t* head = bytes.At(0, kPackageHeaderSize);
+  std::memcpy(header.szTag.data(), head, kPackageTagSize);
+  header.nModel = ReadU32(head + 28);
 
   auto modelMatches = [&] { return header.nModel == std::uint32_t(rules.nExpectedModel); };
   switch (rules.modelRule) {
@@ -490,6 +496,7 @@ CPackageBytes& CPackageBytes::operator=(CPackageBytes&& other) noexcept {
     m_nSize = std::exchange(other.m_nSize, 0);
     m_nCopy = std::exchange(other.m_nCopy, -1);
     m_pBlock = std::exchange(other.m_pBlock, nullptr);
+    m_head = std::exchange(other.m_head, {});
   }
   return *this;
 }
@@ -501,6 +508,13 @@ void CPackageBytes::Reset() {
   m_nSize = 0;
   m_nCopy = -1;
   m_pBlock = nullptr;
+  m_head.clear();
+}
+
+void CPackageBytes::KeepHead(const std::uint8_t* pBytes, std::size_t nLength) { m_head.assign(pBytes, pBytes + nLength); }
+
+const std::uint8_t* CPackageBytes::At(std::uint64_t nOffset, std::size_t nLength) const {
+  return nOffset + nLength <= m_head.size() ? m_head.data() + nOffset : m_pData + nOffset;
 }
 
 bool CPackageBytes::MakeCopy(const std::filesystem::path& folder, std::size_t nSize) {
@@ -544,7 +558,7 @@ CPackageEntry CFirmwarePackage::Entry(std::uint32_t i) const {
   CPackageEntry entry;
   const std::uint64_t at = EntryOffset(i);
   if (i >= PartCount() || !RangeInside(at, kPackageEntrySize, Size())) return entry;
-  const std::uint8_t* rec = m_bytes.Data() + at;
+  const std::uint8_t* rec = m_bytes.At(at, kPackageEntrySize);
   entry.nTarget = ReadU32(rec);
   entry.nPartId = ReadU32(rec + 4);
   entry.nOffset = ReadU32(rec + 8);
@@ -557,7 +571,7 @@ CPackagePart CFirmwarePackage::Part(std::uint32_t k) const {
   CPackagePart part;
   const std::uint64_t at = PartOffset(PartCount(), k);
   if (k >= PartCount() || !RangeInside(at, kPackagePartSize, Size())) return part;
-  const std::uint8_t* rec = m_bytes.Data() + at;
+  const std::uint8_t* rec = m_bytes.At(at, kPackagePartSize);
   part.nTarget = ReadU32(rec);
   part.nPartId = ReadU32(rec + 4);
   part.nOffset = ReadU32(rec + 8);

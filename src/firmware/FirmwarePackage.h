@@ -21,9 +21,11 @@
 // no other program can reach and that is gone once the package is released,
 // and the digests are taken from the very buffers written to that copy. The
 // original file may then change or vanish (a drive pulled out during an
-// update) without effect. The file passes through a few buffers, and the
-// copy is mapped into memory and read from there a few pages at a time, so
-// the memory a check takes does not grow with the package. Where no such
+// update) without effect. The file passes through a few buffers; the
+// header and tables are kept in memory when they fit in one of them, images
+// are read from the copy's file as they are sent (CPackageReader), and the
+// copy is mapped for the rest, read a few pages at a time, so the memory a
+// check takes does not grow with the package. Where no such
 // file can be made (no data folder, a full disk) the package is read into
 // memory instead.
 
@@ -33,6 +35,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "firmware/Md5.h"
 
@@ -172,6 +175,12 @@ class CPackageBytes {
   // brought into memory (a copy is read again from its file when needed;
   // a block keeps its bytes).
   void DropPages(std::size_t nOffset, std::size_t nLength) const;
+  // Keeps a copy's first nLength bytes (header and tables) in memory as well:
+  // they are read there, and the mapping's pages are not touched for them.
+  void KeepHead(const std::uint8_t* pBytes, std::size_t nLength);
+  // Where the nLength bytes at nOffset are read: in the head kept, or else
+  // in Data().
+  const std::uint8_t* At(std::uint64_t nOffset, std::size_t nLength) const;
 
  private:
   void Reset();
@@ -180,6 +189,7 @@ class CPackageBytes {
   std::size_t m_nSize = 0;
   int m_nCopy = -1;
   std::uint8_t* m_pBlock = nullptr;  // a block: its writable bytes
+  std::vector<std::uint8_t> m_head;  // a copy: its first bytes, see KeepHead
 };
 
 // Bytes of a loaded package (a part's, usually), valid while the package

@@ -311,6 +311,27 @@ TEST(PackageFileTest, LargePackagesWithPartsInAnyOrder) {
   EXPECT_EQ(std::string(data.begin(), data.end()), PatternBytes(3 << 20, 1));
 }
 
+// Tables too long to be kept with the first chunk are read from the copy
+// itself; records and parts come out the same either way.
+TEST(PackageFileTest, TablesLongerThanAChunk) {
+  testsupport::TempDataFolder folder;
+  for (const std::uint32_t n : {3u, 3100u}) {  // 344 bytes of tables per part
+    SCOPED_TRACE(n);
+    PackageBuilder builder;
+    builder.Model(0x6010);
+    for (std::uint32_t k = 0; k < n; ++k) builder.AddPart(k % 3, k, PatternBytes(1 + k % 5, k));
+    testsupport::WriteFile(folder.File("p.img"), builder.Build().bytes);
+    CFirmwarePackage package;
+    ASSERT_EQ(package.Load(folder.File("p.img"), GetPackageRules(PackageReader::kHid, 0x6010)), PackageFailure::kNone);
+    for (const std::uint32_t k : {0u, n / 2, n - 1}) {
+      EXPECT_EQ(package.Part(k).nPartId, k);
+      EXPECT_EQ(package.Entry(k).nTarget, k % 3);
+      auto data = package.PartData(k);
+      EXPECT_EQ(std::string(data.begin(), data.end()), PatternBytes(1 + k % 5, k));
+    }
+  }
+}
+
 // Records that share their bytes, cover the header or come out of the
 // file's order are digested all the same while a large package is read.
 TEST(PackageFileTest, RecordsSharingBytesOrCoveringTheHeader) {
