@@ -43,11 +43,14 @@ class CControlImageTransfer {
     if (!ExchangeControl(device, kCtlBegin, 0, {}, reply)) return Fail("[0]");
 
     std::uint16_t crc = 0;
-    const std::span<const std::uint8_t> data = m_image.data;
-    for (std::size_t at = 0; at < data.size();) {
+    const std::size_t size = m_image.data.size();
+    CPackageReader reader(m_image.data);
+    for (std::size_t at = 0; at < size;) {
       if (m_w.Stopping()) return false;
-      const std::size_t n = std::min<std::size_t>(data.size() - at, kControlChunkBytes);
-      const std::span<const std::uint8_t> chunk = data.subspan(at, n);
+      const std::size_t n = std::min<std::size_t>(size - at, kControlChunkBytes);
+      const std::uint8_t* bytes = reader.Next(n);
+      if (bytes == nullptr) return Fail("[1]");  // the copy cannot be read
+      const std::span<const std::uint8_t> chunk(bytes, n);
       if (!ExchangeControl(device, kCtlChunk, std::uint8_t(n), chunk, reply)) return Fail("[1]");
       if (reply.PayloadWord(0) != CalcCrc16(chunk.data(), int(n))) return Fail("[1]", "_Write CRC Check Fail");
       crc = UpdateCrc16(crc, chunk.data(), int(n));

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <span>
 
+#include "firmware/FirmwarePackage.h"
 #include "firmware/UpdateWorker.h"
 
 // Product id of the auxiliary interface of the models with an auxiliary
@@ -48,7 +49,7 @@ constexpr int kAiOpenPauseMs = 1000;
 // field) and its bytes.
 struct ControlReportImage {
   std::uint32_t nPartNumber = 0;
-  std::span<const std::uint8_t> data;
+  CPackageData data;
 };
 
 // Writes image to the interface held by device and restarts it: begin,
