@@ -16,6 +16,8 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -24,12 +26,16 @@
 #include <utility>
 #include <vector>
 
+#include "firmware/AuxChipTransfer.h"
+#include "firmware/CameraCardPhase.h"
 #include "firmware/ControlReportTransfer.h"
 #include "firmware/DfuFileCheck.h"
 #include "firmware/HidTwoStageTransfer.h"
 #include "platform/DfuEngine.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/UpdateWindowTest.h"
+#include "support/sim/SimAuxChip.h"
+#include "support/sim/SimCameraCard.h"
 #include "support/sim/SimControlTransfer.h"
 #include "transport/HidReports.h"
 #include "transport/UsbVendor.h"
@@ -328,11 +334,11 @@ class AuxThenMainSweepDevice final : public SweepDevice {
   int m_nAuxSteps;
 };
 
-// The path's steps of the auxiliary interface (named "Aux..."), and the
-// device's.
-std::pair<std::vector<SweepStep>, std::vector<SweepStep>> SplitAuxSteps(const std::vector<SweepStep>& steps) {
-  const auto mainFrom =
-      std::find_if(steps.begin(), steps.end(), [](const SweepStep& step) { return !step.name.starts_with("Aux"); });
+// The path's first steps, named prefix..., and the others.
+std::pair<std::vector<SweepStep>, std::vector<SweepStep>> SplitAuxSteps(const std::vector<SweepStep>& steps,
+                                                                        std::string_view prefix = "Aux") {
+  const auto mainFrom = std::find_if(steps.begin(), steps.end(),
+                                     [&](const SweepStep& step) { return !step.name.starts_with(prefix); });
   return {{steps.begin(), mainFrom}, {mainFrom, steps.end()}};
 }
 
@@ -348,6 +354,137 @@ std::vector<SweepStep> TwoStageSteps() {
   std::vector<SweepStep> steps;
   for (SweepStep& step : HidPartSteps(false)) steps.push_back({"Aux" + step.name, std::move(step.faults)});
   for (SweepStep& step : HidImageSteps()) steps.push_back(std::move(step));
+  return steps;
+}
+
+// --- the auxiliary chip beside the main chip ---
+
+// The auxiliary chip of the voice-prompt language and camera paths: its own
+// interface, shown while the device asks for it, taking one image (two on
+// the cameras) in checksummed chunks. Switched off and on, the chip is a new
+// one: nothing of a broken transfer, and no fault, stays in it.
+class AuxChipSweepDevice final : public SweepDevice {
+ public:
+  // steps: the path's steps of the chip (AuxChipSteps); second: the camera's
+  // second image (empty: none).
+  AuxChipSweepDevice(sim::SimBus& bus, std::shared_ptr<sim::SimHidDevice> main, std::string image,
+                     std::string second, const std::vector<SweepStep>& steps)
+      : m_bus(bus), m_main(std::move(main)), m_image(std::move(image)), m_second(std::move(second)) {
+    for (const SweepStep& step : steps) m_steps.push_back(step.name);
+    PowerOn();
+  }
+
+  void Inject(int nStep, Fault fault) override {
+    using F = sim::SimFaultKind;
+    const std::string& step = m_steps[size_t(nStep)];
+    if (step == "AuxAttach") {  // the device's request
+      return m_main->InjectFaultOn(HIDCMD_AUX_ATTACH, -1, {fault == Fault::kNoAck ? F::NoReply : F::WrongStatus, 2});
+    }
+    if (step == "AuxShows") return m_bus.Hid().Remove(m_aux);
+    if (step == "AuxReattach") return m_chip->RefuseAttachFrom(1);
+    if (step == "AuxRestart") return m_chip->StayAwayAfterRestart();
+
+    // The second image's steps begin with its begin (part 1).
+    const bool bSecond = step.starts_with("Aux2");
+    if (fault == Fault::kWrongCrc) {
+      const auto refuse = [chip = m_chip, bImage = step.ends_with("ImageCrc")] {
+        if (bImage) return chip->RefuseImageCrc(kAuxCrcTries);
+        chip->RefuseChunkCrc(0, kAuxCrcTries);
+      };
+      if (!bSecond) return refuse();
+      return Filter(HIDCMD_PART_BEGIN, [refuse](sim::SimHidDevice&, const std::vector<uint8_t>& request) {
+        if (request[2] == 1) refuse();
+        return true;
+      });
+    }
+    const uint8_t command = step.ends_with("Begin")   ? HIDCMD_PART_BEGIN
+                            : step.ends_with("Chunk") ? HIDCMD_PART_DATA
+                            : step.ends_with("End")   ? HIDCMD_PART_END
+                                                      : HIDCMD_FINISH;
+    if (fault == Fault::kNoAck || fault == Fault::kWrongAck) {
+      // Every answer of the step lost or refused.
+      const sim::SimFault simFault = {fault == Fault::kNoAck ? F::NoReply : F::WrongStatus, 2};
+      const auto queue = [command, simFault](sim::SimHidDevice& aux) {
+        for (int n = 0; n < 16; ++n) aux.InjectFaultOn(command, -1, simFault);
+      };
+      if (!bSecond) return queue(*m_aux);
+      return Filter(HIDCMD_PART_BEGIN, [queue](sim::SimHidDevice& aux, const std::vector<uint8_t>& request) {
+        if (request[2] == 1) queue(aux);
+        return true;
+      });
+    }
+    // At the step's first request (of the second image: after its begin).
+    Filter(command, [command, fault, bArmed = !bSecond](sim::SimHidDevice& aux, const std::vector<uint8_t>& request) mutable {
+      if (request[1] == HIDCMD_PART_BEGIN && request[2] == 1) bArmed = true;
+      if (!bArmed || request[1] != command) return true;
+      if (fault == Fault::kBusyForEver) aux.SetBusyReplies(-1);
+      if (fault == Fault::kDisconnect) aux.Unplug();
+      return fault != Fault::kWriteRefused;
+    }, true);
+  }
+
+  void Recover() override { PowerOn(); }
+
+  void OnTransferStart(std::function<void()> action) override { m_chip->OnAttach(std::move(action)); }
+
+  // The device's firmware, not the chip's, is the path's.
+  std::pair<int, int> Firmware() const override { return {}; }
+
+ private:
+  void PowerOn() {
+    if (m_aux) m_bus.Hid().Remove(m_aux);
+    m_aux = m_bus.AddHidDevice(sim::kSimAuxChipProductId);
+    m_aux->State().version = {1, 0, 2, 1, 0, 0, 0, 0};  // takes checksums
+    m_chip = sim::SimAuxChip::Attach(m_aux, m_main);
+    m_chip->ExpectImage(m_image);
+    if (!m_second.empty()) m_chip->ExpectSecondImage(m_second);
+  }
+
+  // Every request of command (of every command: bAll) passes filter before
+  // the chip takes it.
+  void Filter(uint8_t command, std::function<bool(sim::SimHidDevice&, const std::vector<uint8_t>&)> filter,
+              bool bAll = false) {
+    m_aux->SetWriteFilter([aux = std::weak_ptr<sim::SimHidDevice>(m_aux), command, filter = std::move(filter),
+                           bAll](const std::vector<uint8_t>& request) mutable {
+      const std::shared_ptr<sim::SimHidDevice> device = aux.lock();
+      return !device || (!bAll && request[1] != command) || filter(*device, request);
+    });
+  }
+
+  sim::SimBus& m_bus;
+  std::shared_ptr<sim::SimHidDevice> m_main, m_aux;
+  std::shared_ptr<sim::SimAuxChip> m_chip;
+  std::string m_image, m_second;
+  std::vector<std::string> m_steps;
+};
+
+// The chip's steps: the attach, its interface shown, the image, the finish
+// and the restart. Every request fault on the chip's own requests, the
+// checksums found wrong, the device's attach lost or refused.
+std::vector<SweepStep> AuxChipSteps() {
+  return {{"AuxAttach", {Fault::kNoAck, Fault::kWrongAck}},
+          {"AuxShows", {Fault::kNeverBack}},
+          {"AuxBegin", kRequestFaults},
+          {"AuxChunk", kRequestFaults},
+          {"AuxChunkCrc", {Fault::kWrongCrc}},
+          {"AuxImageCrc", {Fault::kWrongCrc}},
+          {"AuxEnd", kRequestFaults},
+          {"AuxFinish", kRequestFaults},
+          {"AuxReattach", {Fault::kWrongAck}},
+          {"AuxRestart", {Fault::kNeverBack}}};
+}
+
+// The voice-prompt language path: the chip, then the device's two parts
+// (the plain part transfer, swept on its own path, with one fault of each
+// kind of its code).
+std::vector<SweepStep> LanguageSteps() {
+  std::vector<SweepStep> steps = AuxChipSteps();
+  const std::vector<SweepStep> main = {{"Begin", {Fault::kWrongAck}},
+                                       {"Data", {Fault::kWriteRefused, Fault::kDisconnect}},
+                                       {"End", {Fault::kNoAck}},
+                                       {"Finish", {Fault::kBusyForEver}},
+                                       {"Restart", {Fault::kNeverBack}}};
+  steps.insert(steps.end(), main.begin(), main.end());
   return steps;
 }
 
@@ -484,6 +621,23 @@ class FaultSweep : public testsupport::UpdateWindowTest {
         std::make_unique<HidPartSweepDevice>(m_hid, m_transfer, mainSteps), int(auxSteps.size()));
   }
 
+  // A headset of the voice-prompt language path: its auxiliary chip takes
+  // the package's third record; its two parts go to the device, which is
+  // then told its prompt language.
+  std::unique_ptr<SweepDevice> PlugLanguageDevice(const SweepPath& path) {
+    AddDevice(path.nModel, {1, 2}, {2, 0}, sim::SimFamily::ConfigWord);
+    m_hid->SetHandler(HIDCMD_SET_PROMPT_LANGUAGE,
+                      [](sim::SimHidDevice&, const std::vector<uint8_t>&) { return sim::SimAnswer::Status(0); });
+    const std::string auxImage = testsupport::PatternBytes(300, 3);
+    testsupport::PackageBuilder b;
+    b.Model(std::uint32_t(path.nModel)).AddPart(0, 1, m_part1).AddPart(0, 2, m_part2).AddPart(7, 3, auxImage);
+    m_package = b.Build().bytes;
+    const auto [auxSteps, mainSteps] = SplitAuxSteps(path.steps);
+    return std::make_unique<AuxThenMainSweepDevice>(
+        std::make_unique<AuxChipSweepDevice>(m_bus, m_hid, auxImage, "", auxSteps),
+        std::make_unique<HidPartSweepDevice>(m_hid, m_transfer, mainSteps), int(auxSteps.size()));
+  }
+
   // A BlueCore headset identified through its persistent store, running 4.2;
   // the package is a DFU file made for it.
   std::unique_ptr<SweepDevice> PlugEngineDevice(const SweepPath& path) {
@@ -577,6 +731,10 @@ std::unique_ptr<SweepDevice> PlugTwoStage(FaultSweep& test, const SweepPath& pat
   return test.PlugTwoStageDevice(path);
 }
 
+std::unique_ptr<SweepDevice> PlugLanguage(FaultSweep& test, const SweepPath& path) {
+  return test.PlugLanguageDevice(path);
+}
+
 std::unique_ptr<SweepDevice> PlugEngine(FaultSweep& test, const SweepPath& path) {
   return test.PlugEngineDevice(path);
 }
@@ -644,6 +802,35 @@ std::string TwoStageFailure(int nStep, Fault fault) {
   return "Failed to update firmware. Cannot get status" + code + "[qm]";
 }
 
+// The auxiliary chip's code of a step of AuxChipSteps and fault (tag after it).
+std::string AuxChipCode(const std::string& step, Fault fault) {
+  static const std::pair<std::string_view, std::string_view> kCodes[] = {
+      {"AuxAttach", "[6]"},        {"AuxShows", "[7]"},  {"AuxBegin", "[8]"},      {"AuxChunk", "[10][2]"},
+      {"AuxChunkCrc", "[10][3]"}, {"AuxImageCrc", "[10][3]"}, {"AuxEnd", "[11]"}, {"AuxFinish", "[12]"},
+      {"AuxReattach", "[13]"},    {"AuxRestart", "[14]"}};
+  if (step == "AuxChunk" && fault == Fault::kWriteRefused) return "[9][2]";
+  for (const auto& [name, code] : kCodes) {
+    if (step == name) return std::string(code);
+  }
+  return "?";
+}
+
+// The main parts' code of a step (Begin, Data, End, Finish, Restart) and fault.
+std::string MainPartsCode(const std::string& step, Fault fault) {
+  if (step == "Begin") return "[0]";
+  if (step == "Data") return fault == Fault::kWriteRefused ? "[1]" : "[2]";
+  if (step == "End") return "[3]";
+  if (step == "Finish") return "[4]";
+  return "[5]";
+}
+
+// HidUpdateThreadLanguage: the chip's codes, then the main parts', untagged.
+std::string LanguageFailure(int nStep, Fault fault) {
+  const std::string step = LanguageSteps()[size_t(nStep)].name;
+  const std::string code = step.starts_with("Aux") ? AuxChipCode(step, fault) : MainPartsCode(step, fault);
+  return "Failed to update firmware. Cannot get status" + code;
+}
+
 // The engine route: the code of the activity that failed; an activity that
 // could not be started has none, except the reconfigure.
 std::string EngineFailure(int nStep, Fault fault) {
@@ -668,6 +855,7 @@ const SweepPath kPaths[] = {
     {"AuxThenImage", 0x5552, AuxThenMainSteps(HidImageSteps()), AuxThenImageFailure, PlugAuxThenImage},
     {"TwoStage", 0x6510, TwoStageSteps(), TwoStageFailure, PlugTwoStage},
     {"Engine", 0x4D10, EngineSteps(), EngineFailure, PlugEngine},
+    {"Language", 0x3116, LanguageSteps(), LanguageFailure, PlugLanguage},
 };
 
 struct SweepCase {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "device/DeviceProfile.h"
@@ -60,9 +61,11 @@ class UpdateWindowTest : public ::testing::Test {
 
   // The device of model nModel, running firmware `running`; identified by
   // its chip (m_pChip); its transfer accepts exactly the parts of m_package
-  // and brings up `installed`. The update page's waits take no time.
-  void AddDevice(int nModel, std::array<uint8_t, 2> running, std::array<uint8_t, 2> installed) {
-    m_hid = m_bus.AddHidDevice(nModel);
+  // and brings up `installed`. The update page's waits take no time. The
+  // device speaks its model's family unless told another.
+  void AddDevice(int nModel, std::array<uint8_t, 2> running, std::array<uint8_t, 2> installed,
+                 std::optional<sim::SimFamily> family = std::nullopt) {
+    m_hid = m_bus.AddHidDevice(uint16_t(nModel), family.value_or(sim::FamilyOfModel(uint16_t(nModel))));
     m_hid->State().version = {running[0], running[1], 0, 0, 0, 0, 0, 0};
     auto chip = std::make_unique<DeviceChipPath>(m_hid, nModel);
     m_pChip = chip.get();

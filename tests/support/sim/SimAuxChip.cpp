@@ -1,6 +1,7 @@
 #include "support/sim/SimAuxChip.h"
 
 #include <tuple>
+#include <utility>
 
 #include "support/sim/SimControlTransfer.h"
 #include "transport/HidReports.h"
@@ -83,6 +84,11 @@ void SimAuxChip::StayAwayAfterRestart() {
   m_bStayAway = true;
 }
 
+void SimAuxChip::OnAttach(std::function<void()> action) {
+  std::lock_guard lock(m_mutex);
+  m_onAttach = std::move(action);
+}
+
 void SimAuxChip::RefuseAttachFrom(int n) {
   std::lock_guard lock(m_mutex);
   m_refuseAttachFrom = n;
@@ -123,6 +129,12 @@ bool SimAuxChip::TakesChecksums(SimHidDevice& aux) {
 // Runs under the headset's lock.
 SimAnswer SimAuxChip::AnswerMain(SimHidDevice&, const std::vector<uint8_t>& request) {
   std::shared_ptr<SimHidDevice> aux;
+  std::function<void()> onAttach;
+  {
+    std::lock_guard lock(m_mutex);
+    if (request[1] == HIDCMD_AUX_ATTACH) onAttach = std::exchange(m_onAttach, nullptr);
+  }
+  if (onAttach) onAttach();
   {
     std::lock_guard lock(m_mutex);
     switch (request[1]) {

@@ -33,6 +33,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -64,6 +65,9 @@ class SimAuxChip {
   void RefuseAttachFrom(int n);
   // After its restart the chip's interface does not show again.
   void StayAwayAfterRestart();
+  // Runs action once, when the headset receives its next attach (0x50),
+  // before it answers. Runs under the headset's lock.
+  void OnAttach(std::function<void()> action);
 
   // --- observation ---
   std::vector<std::string> Images() const;  // images ended whole (the second by 0x47), in order
@@ -94,6 +98,7 @@ class SimAuxChip {
   int m_refuseAttachFrom = -1;
   bool m_bStayAway = false;
   int m_attaches = 0;
+  std::function<void()> m_onAttach;
 
   bool m_bOpen = false;           // begun, not ended
   bool m_bEnded = false;          // ended whole, not finished

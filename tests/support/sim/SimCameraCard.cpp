@@ -1,6 +1,7 @@
 #include "support/sim/SimCameraCard.h"
 
 #include <system_error>
+#include <utility>
 
 #include "support/TempDataFolder.h"
 #include "transport/HidReports.h"
@@ -44,6 +45,21 @@ void SimCameraCard::FailFrom(uint8_t command, int n) {
   m_failFrom[command] = n;
 }
 
+void SimCameraCard::OnOpen(std::function<void()> action) {
+  std::lock_guard lock(m_mutex);
+  m_onOpen = std::move(action);
+}
+
+void SimCameraCard::PowerCycle() {
+  std::lock_guard lock(m_mutex);
+  m_bOpen = false;
+  m_drives.Remove(m_root);
+  m_failFrom.clear();
+  m_counts.clear();
+  m_bHides = false;
+  m_bReclaimDue = false;
+}
+
 bool SimCameraCard::IsOpen() const {
   std::lock_guard lock(m_mutex);
   return m_bOpen;
@@ -85,6 +101,12 @@ void SimCameraCard::CloseLocked(SimAnswer& answer) {
 
 // Runs under the camera's lock.
 SimAnswer SimCameraCard::Answer(SimHidDevice&, const std::vector<uint8_t>& request) {
+  std::function<void()> onOpen;
+  {
+    std::lock_guard lock(m_mutex);
+    if (request[1] == HIDCMD_CARD_OPEN) onOpen = std::exchange(m_onOpen, nullptr);
+  }
+  if (onOpen) onOpen();
   std::lock_guard lock(m_mutex);
   const int n = m_counts[request[1]]++;
   auto fail = m_failFrom.find(request[1]);

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,6 +48,13 @@ class SimCameraCard {
   // The camera answers command (0x20 or 0x21) with a failure status from its
   // nth request of it on (from 0), and does nothing.
   void FailFrom(uint8_t command, int n);
+  // Runs action once, when the camera receives its next 0x20, before it
+  // answers. Runs under the camera's lock.
+  void OnOpen(std::function<void()> action);
+  // The user switches the camera off and on: its card is closed to the PC,
+  // and the misbehaviour it was told to show (FailFrom, HidesAfterInstall)
+  // is gone.
+  void PowerCycle();
 
   // --- observation ---
   bool IsOpen() const;
@@ -77,6 +85,7 @@ class SimCameraCard {
   int m_nInstalls = 0;
   std::map<uint8_t, int> m_failFrom;
   std::map<uint8_t, int> m_counts;
+  std::function<void()> m_onOpen;
   std::vector<std::string> m_events;
 };
 
