@@ -488,6 +488,82 @@ std::vector<SweepStep> LanguageSteps() {
   return steps;
 }
 
+// --- the camera's memory card ---
+
+// A camera's memory card: opened to the PC, its card file written, taken
+// back and installed by the camera, opened again and checked, and closed.
+class CameraCardSweepDevice final : public SweepDevice {
+ public:
+  CameraCardSweepDevice(std::shared_ptr<sim::SimHidDevice> camera, std::shared_ptr<sim::SimCameraCard> card,
+                        const std::vector<SweepStep>& steps)
+      : m_camera(std::move(camera)), m_card(std::move(card)) {
+    for (const SweepStep& step : steps) m_steps.push_back(step.name);
+  }
+
+  void Inject(int nStep, Fault fault) override {
+    using F = sim::SimFaultKind;
+    const std::string& step = m_steps[size_t(nStep)];
+    if (step == "CardFound") return std::filesystem::remove(m_card->Marker()), void();
+    if (step == "CardInstall") return m_card->HidesAfterInstall();
+    // The command's first request of the update, then its second.
+    const auto [command, n] = step == "CardOpen"     ? std::pair{HIDCMD_CARD_OPEN, 0}
+                              : step == "CardState"  ? std::pair{HIDCMD_CARD_STATE, 0}
+                              : step == "CardClose"  ? std::pair{HIDCMD_CARD_CLOSE, 0}
+                              : step == "CardReopen" ? std::pair{HIDCMD_CARD_OPEN, 1}
+                                                     : std::pair{HIDCMD_CARD_CLOSE, 1};
+    if (fault == Fault::kNoAck) return m_camera->InjectFaultOn(command, -1, {F::NoReply, 0});
+    if (command == HIDCMD_CARD_STATE) return m_camera->InjectFaultOn(command, -1, {F::WrongStatus, 2});
+    m_card->FailFrom(command, n);
+  }
+
+  void Recover() override {
+    m_card->PowerCycle();
+    if (!std::filesystem::exists(m_card->Marker())) testsupport::WriteFile(m_card->Marker(), "1.0");
+  }
+
+  void OnTransferStart(std::function<void()> action) override { m_card->OnOpen(std::move(action)); }
+
+  // The device's firmware, not the card's, is the path's.
+  std::pair<int, int> Firmware() const override { return {}; }
+
+ private:
+  std::shared_ptr<sim::SimHidDevice> m_camera;
+  std::shared_ptr<sim::SimCameraCard> m_card;
+  std::vector<std::string> m_steps;
+};
+
+// The camera path: the card phase, then the chip's two images, then the
+// device's parts. The chip's image and the parts are swept with every fault
+// on their own paths: here one fault of each kind of their code, and the
+// second image.
+std::vector<SweepStep> CameraSteps() {
+  std::vector<SweepStep> steps = {{"CardOpen", {Fault::kNoAck, Fault::kWrongAck}},
+                                  {"CardState", {Fault::kNoAck, Fault::kWrongAck}},
+                                  {"CardFound", {Fault::kNeverBack}},
+                                  {"CardClose", {Fault::kNoAck, Fault::kWrongAck}},
+                                  {"CardReopen", {Fault::kWrongAck}},
+                                  {"CardInstall", {Fault::kNeverBack}},
+                                  {"CardFinalClose", {Fault::kWrongAck}},
+                                  {"AuxAttach", {Fault::kWrongAck}},
+                                  {"AuxShows", {Fault::kNeverBack}},
+                                  {"AuxBegin", {Fault::kNoAck}},
+                                  {"AuxChunk", {Fault::kWriteRefused, Fault::kDisconnect}},
+                                  {"AuxChunkCrc", {Fault::kWrongCrc}},
+                                  {"AuxImageCrc", {Fault::kWrongCrc}},
+                                  {"AuxEnd", {Fault::kWrongAck}},
+                                  {"AuxFinish", {Fault::kBusyForEver}},
+                                  {"AuxReattach", {Fault::kWrongAck}},
+                                  {"AuxRestart", {Fault::kNeverBack}},
+                                  {"Aux2Chunk", {Fault::kNoAck, Fault::kWriteRefused, Fault::kDisconnect}},
+                                  {"Aux2ChunkCrc", {Fault::kWrongCrc}},
+                                  {"Aux2ImageCrc", {Fault::kWrongCrc}},
+                                  {"Begin", {Fault::kWrongAck}},
+                                  {"Data", {Fault::kWriteRefused}},
+                                  {"Finish", {Fault::kNoAck}},
+                                  {"Restart", {Fault::kNeverBack}}};
+  return steps;
+}
+
 // --- the chip's DFU engine ---
 
 // A BlueCore headset updated through the DFU engine: switched to its
@@ -638,6 +714,31 @@ class FaultSweep : public testsupport::UpdateWindowTest {
         std::make_unique<HidPartSweepDevice>(m_hid, m_transfer, mainSteps), int(auxSteps.size()));
   }
 
+  // A camera with a memory card at card firmware 1.0: the package's third
+  // record is the card's (1.6), the fourth and fifth the auxiliary chip's.
+  std::unique_ptr<SweepDevice> PlugCameraDevice(const SweepPath& path) {
+    AddDevice(path.nModel, {1, 2}, {2, 0}, sim::SimFamily::ConfigWord);
+    m_hid->State().configWordCount = 5;
+    const CardFileSet* set = FindCardFileSet(path.nModel);
+    auto card = sim::SimCameraCard::Attach(m_hid, m_bus.Drives(), m_fixture.Data().Path() / "card", set->szMarker,
+                                           set->szCard, "1.0");
+    const std::string cardPart = testsupport::PatternBytes(4000, 5);
+    card->ExpectCardFile(cardPart, "1.6");
+    const std::string aux1 = testsupport::PatternBytes(200, 3), aux2 = testsupport::PatternBytes(130, 4);
+    testsupport::PackageBuilder b;
+    b.Model(std::uint32_t(path.nModel)).AddPart(0, 1, m_part1).AddPart(2, 2, m_part2);
+    b.AddPart({9, 3, cardPart, {1, 6, 0, 0, 0}}).AddPart(7, 4, aux1).AddPart(7, 5, aux2);
+    m_package = b.Build().bytes;
+    const auto [cardSteps, otherSteps] = SplitAuxSteps(path.steps, "Card");
+    const auto [auxSteps, mainSteps] = SplitAuxSteps(otherSteps);
+    return std::make_unique<AuxThenMainSweepDevice>(
+        std::make_unique<CameraCardSweepDevice>(m_hid, std::move(card), cardSteps),
+        std::make_unique<AuxThenMainSweepDevice>(
+            std::make_unique<AuxChipSweepDevice>(m_bus, m_hid, aux1, aux2, auxSteps),
+            std::make_unique<HidPartSweepDevice>(m_hid, m_transfer, mainSteps), int(auxSteps.size())),
+        int(cardSteps.size()));
+  }
+
   // A BlueCore headset identified through its persistent store, running 4.2;
   // the package is a DFU file made for it.
   std::unique_ptr<SweepDevice> PlugEngineDevice(const SweepPath& path) {
@@ -733,6 +834,10 @@ std::unique_ptr<SweepDevice> PlugTwoStage(FaultSweep& test, const SweepPath& pat
 
 std::unique_ptr<SweepDevice> PlugLanguage(FaultSweep& test, const SweepPath& path) {
   return test.PlugLanguageDevice(path);
+}
+
+std::unique_ptr<SweepDevice> PlugCamera(FaultSweep& test, const SweepPath& path) {
+  return test.PlugCameraDevice(path);
 }
 
 std::unique_ptr<SweepDevice> PlugEngine(FaultSweep& test, const SweepPath& path) {
@@ -831,6 +936,26 @@ std::string LanguageFailure(int nStep, Fault fault) {
   return "Failed to update firmware. Cannot get status" + code;
 }
 
+// CameraUpdateThread: the card phase's texts, then the chip's codes (of its
+// second image [15]) and the main parts', tagged [50].
+std::string CameraFailure(int nStep, Fault fault) {
+  static const std::pair<std::string_view, std::string_view> kCardCodes[] = {
+      {"CardOpen", "[50][C][0]"},  {"CardState", "[50][C][1]"},   {"CardClose", "[50][c][8]"},
+      {"CardReopen", "[50][c][9]"}, {"CardInstall", "[50][c][12]"}, {"CardFinalClose", "[50][c][11]"}};
+  const std::string step = CameraSteps()[size_t(nStep)].name;
+  const std::string heading = "Failed to update firmware. ";
+  if (step == "CardFound") return heading + "Check your SD Card.";
+  for (const auto& [name, code] : kCardCodes) {
+    if (step != name) continue;
+    const char* reason = step == "CardInstall" ? "Camera firmware update failed " : "Cannot get status ";
+    return heading + reason + std::string(code) + ". Try again.";
+  }
+  const std::string code = step.starts_with("Aux2")  ? "[15]"
+                           : step.starts_with("Aux") ? AuxChipCode(step, fault)
+                                                     : MainPartsCode(step, fault);
+  return heading + "Cannot get status" + code + "[50]";
+}
+
 // The engine route: the code of the activity that failed; an activity that
 // could not be started has none, except the reconfigure.
 std::string EngineFailure(int nStep, Fault fault) {
@@ -856,6 +981,7 @@ const SweepPath kPaths[] = {
     {"TwoStage", 0x6510, TwoStageSteps(), TwoStageFailure, PlugTwoStage},
     {"Engine", 0x4D10, EngineSteps(), EngineFailure, PlugEngine},
     {"Language", 0x3116, LanguageSteps(), LanguageFailure, PlugLanguage},
+    {"Camera", 0x3232, CameraSteps(), CameraFailure, PlugCamera},
 };
 
 struct SweepCase {
