@@ -494,9 +494,11 @@ std::vector<SweepStep> LanguageSteps() {
 // back and installed by the camera, opened again and checked, and closed.
 class CameraCardSweepDevice final : public SweepDevice {
  public:
+  // nStatePolls: how often the path asks the card's state before it gives
+  // up on it.
   CameraCardSweepDevice(std::shared_ptr<sim::SimHidDevice> camera, std::shared_ptr<sim::SimCameraCard> card,
-                        const std::vector<SweepStep>& steps)
-      : m_camera(std::move(camera)), m_card(std::move(card)) {
+                        const std::vector<SweepStep>& steps, int nStatePolls)
+      : m_camera(std::move(camera)), m_card(std::move(card)), m_nStatePolls(nStatePolls) {
     for (const SweepStep& step : steps) m_steps.push_back(step.name);
   }
 
@@ -511,8 +513,13 @@ class CameraCardSweepDevice final : public SweepDevice {
                               : step == "CardClose"  ? std::pair{HIDCMD_CARD_CLOSE, 0}
                               : step == "CardReopen" ? std::pair{HIDCMD_CARD_OPEN, 1}
                                                      : std::pair{HIDCMD_CARD_CLOSE, 1};
+    if (command == HIDCMD_CARD_STATE) {
+      // Every question of the first wait for the card.
+      const sim::SimFault simFault = {fault == Fault::kNoAck ? F::NoReply : F::WrongStatus, 2};
+      for (int nPoll = 0; nPoll < m_nStatePolls; ++nPoll) m_camera->InjectFaultOn(command, -1, simFault);
+      return;
+    }
     if (fault == Fault::kNoAck) return m_camera->InjectFaultOn(command, -1, {F::NoReply, 0});
-    if (command == HIDCMD_CARD_STATE) return m_camera->InjectFaultOn(command, -1, {F::WrongStatus, 2});
     m_card->FailFrom(command, n);
   }
 
@@ -530,21 +537,37 @@ class CameraCardSweepDevice final : public SweepDevice {
   std::shared_ptr<sim::SimHidDevice> m_camera;
   std::shared_ptr<sim::SimCameraCard> m_card;
   std::vector<std::string> m_steps;
+  int m_nStatePolls;
 };
+
+// The card phase's steps.
+std::vector<SweepStep> CardSteps() {
+  return {{"CardOpen", {Fault::kNoAck, Fault::kWrongAck}},   {"CardState", {Fault::kNoAck, Fault::kWrongAck}},
+          {"CardFound", {Fault::kNeverBack}},                 {"CardClose", {Fault::kNoAck, Fault::kWrongAck}},
+          {"CardReopen", {Fault::kWrongAck}},                 {"CardInstall", {Fault::kNeverBack}},
+          {"CardFinalClose", {Fault::kWrongAck}}};
+}
+
+// The card-capable HID models: the card phase with its polls, then the
+// plain part transfer (swept on its own path: one fault of each kind of its
+// code here).
+std::vector<SweepStep> HidCardSteps() {
+  std::vector<SweepStep> steps = CardSteps();
+  const std::vector<SweepStep> parts = {{"Data", {Fault::kWriteRefused}},
+                                        {"Ready", {Fault::kNoAck}},
+                                        {"Finish", {Fault::kWrongAck}},
+                                        {"Restart", {Fault::kNeverBack}}};
+  steps.insert(steps.end(), parts.begin(), parts.end());
+  return steps;
+}
 
 // The camera path: the card phase, then the chip's two images, then the
 // device's parts. The chip's image and the parts are swept with every fault
 // on their own paths: here one fault of each kind of their code, and the
 // second image.
 std::vector<SweepStep> CameraSteps() {
-  std::vector<SweepStep> steps = {{"CardOpen", {Fault::kNoAck, Fault::kWrongAck}},
-                                  {"CardState", {Fault::kNoAck, Fault::kWrongAck}},
-                                  {"CardFound", {Fault::kNeverBack}},
-                                  {"CardClose", {Fault::kNoAck, Fault::kWrongAck}},
-                                  {"CardReopen", {Fault::kWrongAck}},
-                                  {"CardInstall", {Fault::kNeverBack}},
-                                  {"CardFinalClose", {Fault::kWrongAck}},
-                                  {"AuxAttach", {Fault::kWrongAck}},
+  std::vector<SweepStep> steps = CardSteps();
+  const std::vector<SweepStep> others = {{"AuxAttach", {Fault::kWrongAck}},
                                   {"AuxShows", {Fault::kNeverBack}},
                                   {"AuxBegin", {Fault::kNoAck}},
                                   {"AuxChunk", {Fault::kWriteRefused, Fault::kDisconnect}},
@@ -561,6 +584,7 @@ std::vector<SweepStep> CameraSteps() {
                                   {"Data", {Fault::kWriteRefused}},
                                   {"Finish", {Fault::kNoAck}},
                                   {"Restart", {Fault::kNeverBack}}};
+  steps.insert(steps.end(), others.begin(), others.end());
   return steps;
 }
 
@@ -715,8 +739,10 @@ class FaultSweep : public testsupport::UpdateWindowTest {
   }
 
   // A camera with a memory card at card firmware 1.0: the package's third
-  // record is the card's (1.6), the fourth and fifth the auxiliary chip's.
-  std::unique_ptr<SweepDevice> PlugCameraDevice(const SweepPath& path) {
+  // record is the card's (1.6), the fourth and fifth the auxiliary chip's
+  // (bChip: a camera of the family, else a card-capable HID model, which asks
+  // its card's state nStatePolls times).
+  std::unique_ptr<SweepDevice> PlugCameraDevice(const SweepPath& path, bool bChip, int nStatePolls) {
     AddDevice(path.nModel, {1, 2}, {2, 0}, sim::SimFamily::ConfigWord);
     m_hid->State().configWordCount = 5;
     const CardFileSet* set = FindCardFileSet(path.nModel);
@@ -727,12 +753,19 @@ class FaultSweep : public testsupport::UpdateWindowTest {
     const std::string aux1 = testsupport::PatternBytes(200, 3), aux2 = testsupport::PatternBytes(130, 4);
     testsupport::PackageBuilder b;
     b.Model(std::uint32_t(path.nModel)).AddPart(0, 1, m_part1).AddPart(2, 2, m_part2);
-    b.AddPart({9, 3, cardPart, {1, 6, 0, 0, 0}}).AddPart(7, 4, aux1).AddPart(7, 5, aux2);
+    b.AddPart({9, 3, cardPart, {1, 6, 0, 0, 0}});
+    if (bChip) b.AddPart(7, 4, aux1).AddPart(7, 5, aux2);
     m_package = b.Build().bytes;
     const auto [cardSteps, otherSteps] = SplitAuxSteps(path.steps, "Card");
+    auto cardDevice = std::make_unique<CameraCardSweepDevice>(m_hid, std::move(card), cardSteps, nStatePolls);
+    if (!bChip) {
+      return std::make_unique<AuxThenMainSweepDevice>(
+          std::move(cardDevice), std::make_unique<HidPartSweepDevice>(m_hid, m_transfer, otherSteps),
+          int(cardSteps.size()));
+    }
     const auto [auxSteps, mainSteps] = SplitAuxSteps(otherSteps);
     return std::make_unique<AuxThenMainSweepDevice>(
-        std::make_unique<CameraCardSweepDevice>(m_hid, std::move(card), cardSteps),
+        std::move(cardDevice),
         std::make_unique<AuxThenMainSweepDevice>(
             std::make_unique<AuxChipSweepDevice>(m_bus, m_hid, aux1, aux2, auxSteps),
             std::make_unique<HidPartSweepDevice>(m_hid, m_transfer, mainSteps), int(auxSteps.size())),
@@ -837,7 +870,11 @@ std::unique_ptr<SweepDevice> PlugLanguage(FaultSweep& test, const SweepPath& pat
 }
 
 std::unique_ptr<SweepDevice> PlugCamera(FaultSweep& test, const SweepPath& path) {
-  return test.PlugCameraDevice(path);
+  return test.PlugCameraDevice(path, true, 1);
+}
+
+std::unique_ptr<SweepDevice> PlugHidCard(FaultSweep& test, const SweepPath& path) {
+  return test.PlugCameraDevice(path, false, 30);
 }
 
 std::unique_ptr<SweepDevice> PlugEngine(FaultSweep& test, const SweepPath& path) {
@@ -936,20 +973,39 @@ std::string LanguageFailure(int nStep, Fault fault) {
   return "Failed to update firmware. Cannot get status" + code;
 }
 
-// CameraUpdateThread: the card phase's texts, then the chip's codes (of its
-// second image [15]) and the main parts', tagged [50].
-std::string CameraFailure(int nStep, Fault fault) {
-  static const std::pair<std::string_view, std::string_view> kCardCodes[] = {
-      {"CardOpen", "[50][C][0]"},  {"CardState", "[50][C][1]"},   {"CardClose", "[50][c][8]"},
-      {"CardReopen", "[50][c][9]"}, {"CardInstall", "[50][c][12]"}, {"CardFinalClose", "[50][c][11]"}};
-  const std::string step = CameraSteps()[size_t(nStep)].name;
+using CardCodes = std::pair<std::string_view, std::string_view>[6];
+
+// The card phase's text of a step of CardSteps with the sequence's codes;
+// empty for another step.
+std::string CardFailure(const std::string& step, const CardCodes& codes) {
   const std::string heading = "Failed to update firmware. ";
   if (step == "CardFound") return heading + "Check your SD Card.";
-  for (const auto& [name, code] : kCardCodes) {
+  for (const auto& [name, code] : codes) {
     if (step != name) continue;
     const char* reason = step == "CardInstall" ? "Camera firmware update failed " : "Cannot get status ";
     return heading + reason + std::string(code) + ". Try again.";
   }
+  return "";
+}
+
+// HidCardUpdateThread: the card phase's texts (the state polled), then the
+// part transfer's, which carry no code.
+std::string HidCardFailure(int nStep, Fault fault) {
+  static const CardCodes kCodes = {{"CardOpen", "[1][0]"},   {"CardState", "[4][1]"},   {"CardClose", "[0][0]"},
+                                   {"CardReopen", "[3][3]"}, {"CardInstall", "[2][3]"}, {"CardFinalClose", "[3][4]"}};
+  const std::string text = CardFailure(HidCardSteps()[size_t(nStep)].name, kCodes);
+  return text.empty() ? HidPlainFailure(nStep, fault) : text;
+}
+
+// CameraUpdateThread: the card phase's texts, then the chip's codes (of its
+// second image [15]) and the main parts', tagged [50].
+std::string CameraFailure(int nStep, Fault fault) {
+  static const CardCodes kCodes = {{"CardOpen", "[50][C][0]"},  {"CardState", "[50][C][1]"},
+                                   {"CardClose", "[50][c][8]"}, {"CardReopen", "[50][c][9]"},
+                                   {"CardInstall", "[50][c][12]"}, {"CardFinalClose", "[50][c][11]"}};
+  const std::string step = CameraSteps()[size_t(nStep)].name;
+  if (std::string text = CardFailure(step, kCodes); !text.empty()) return text;
+  const std::string heading = "Failed to update firmware. ";
   const std::string code = step.starts_with("Aux2")  ? "[15]"
                            : step.starts_with("Aux") ? AuxChipCode(step, fault)
                                                      : MainPartsCode(step, fault);
@@ -982,6 +1038,7 @@ const SweepPath kPaths[] = {
     {"Engine", 0x4D10, EngineSteps(), EngineFailure, PlugEngine},
     {"Language", 0x3116, LanguageSteps(), LanguageFailure, PlugLanguage},
     {"Camera", 0x3232, CameraSteps(), CameraFailure, PlugCamera},
+    {"HidCard", 0x5510, HidCardSteps(), HidCardFailure, PlugHidCard},
 };
 
 struct SweepCase {
