@@ -36,6 +36,7 @@
 #include "support/UpdateWindowTest.h"
 #include "support/sim/SimAuxChip.h"
 #include "support/sim/SimCameraCard.h"
+#include "support/sim/SimTwoChipHeadset.h"
 #include "support/sim/SimControlTransfer.h"
 #include "transport/HidReports.h"
 #include "transport/UsbVendor.h"
@@ -414,13 +415,15 @@ class AuxChipSweepDevice final : public SweepDevice {
       });
     }
     // At the step's first request (of the second image: after its begin).
-    Filter(command, [command, fault, bArmed = !bSecond](sim::SimHidDevice& aux, const std::vector<uint8_t>& request) mutable {
+    const auto atRequest = [command, fault, bArmed = !bSecond](sim::SimHidDevice& aux,
+                                                               const std::vector<uint8_t>& request) mutable {
       if (request[1] == HIDCMD_PART_BEGIN && request[2] == 1) bArmed = true;
       if (!bArmed || request[1] != command) return true;
       if (fault == Fault::kBusyForEver) aux.SetBusyReplies(-1);
       if (fault == Fault::kDisconnect) aux.Unplug();
       return fault != Fault::kWriteRefused;
-    }, true);
+    };
+    Filter(command, atRequest, true);
   }
 
   void Recover() override { PowerOn(); }
@@ -586,6 +589,69 @@ std::vector<SweepStep> CameraSteps() {
                                   {"Restart", {Fault::kNeverBack}}};
   steps.insert(steps.end(), others.begin(), others.end());
   return steps;
+}
+
+// --- two Bluetooth chips and a microcontroller ---
+
+// The two-chip headset: its microcontroller put into its bootloader and
+// written by the flash loader over the headset's serial converter, then
+// the Bluetooth part to both chips' interfaces, a finish to each, and the
+// restart of both.
+class TwoChipSweepDevice final : public SweepDevice {
+ public:
+  // steps: the path's (TwoChipSteps); those named "Second..." are the second
+  // interface's, the Bluetooth part's others the first's.
+  TwoChipSweepDevice(std::unique_ptr<sim::SimTwoChipHeadset> headset, const std::vector<SweepStep>& steps)
+      : m_headset(std::move(headset)),
+        m_first(m_headset->first, m_headset->firstTransfer, steps),
+        m_second(m_headset->second, m_headset->secondTransfer, steps) {
+    for (const SweepStep& step : steps) m_steps.push_back(step.name);
+  }
+
+  void Inject(int nStep, Fault fault) override {
+    const std::string& step = m_steps[size_t(nStep)];
+    if (step == "Bootloader") {
+      m_headset->bRefuseBootloader = true;
+    } else if (step == "Loader") {
+      m_headset->mcu.StopAnsweringAfterWrites(1);
+    } else if (step.starts_with("Second")) {
+      m_second.Inject(nStep, fault);
+    } else {
+      m_first.Inject(nStep, fault);
+    }
+  }
+
+  void Recover() override {
+    m_headset->bRefuseBootloader = false;
+    m_headset->mcu.StopAnsweringAfterWrites(-1);
+    m_first.Recover();
+    m_second.Recover();
+  }
+
+  // The update's first request: its greeting to the first interface.
+  void OnTransferStart(std::function<void()> action) override {
+    m_headset->first->SetHandler(
+        0x30, [action = std::move(action)](sim::SimHidDevice&, const std::vector<uint8_t>&) mutable {
+          if (action) std::exchange(action, nullptr)();
+          return sim::SimAnswer::Status(0);
+        });
+  }
+
+  std::pair<int, int> Firmware() const override { return m_first.Firmware(); }
+
+ private:
+  std::unique_ptr<sim::SimTwoChipHeadset> m_headset;
+  HidPartSweepDevice m_first, m_second;
+  std::vector<std::string> m_steps;
+};
+
+// The microcontroller's steps, then the Bluetooth part's (the plain part
+// transfer, one fault of each kind of its code).
+std::vector<SweepStep> TwoChipSteps() {
+  return {{"Bootloader", {Fault::kWrongAck}}, {"Loader", {Fault::kNoAck}},
+          {"Begin", {Fault::kWrongAck}},      {"Data", {Fault::kWriteRefused, Fault::kNoAck}},
+          {"End", {Fault::kDisconnect}},      {"Finish", {Fault::kBusyForEver}},
+          {"Restart", {Fault::kNeverBack}},   {"SecondFinish", {Fault::kWrongAck}}};
 }
 
 // --- the chip's DFU engine ---
@@ -772,6 +838,25 @@ class FaultSweep : public testsupport::UpdateWindowTest {
         int(cardSteps.size()));
   }
 
+  // The two-chip headset with its own serial converter, the loader run for
+  // real against its microcontroller's bootloader.
+  std::unique_ptr<SweepDevice> PlugTwoChipDevice(const SweepPath& path) {
+    auto headset = std::make_unique<sim::SimTwoChipHeadset>(m_bus, m_fixture.Data().Path() / "sysfs");
+    const std::string bluetooth = testsupport::PatternBytes(3000, 2);
+    headset->ExpectBluetooth(0x21, bluetooth, {2, 0, 0, 0});
+    headset->AddOwnConverter();
+    m_loaderLayers = std::make_unique<platform::ScopedLayers>(headset->WithLoader(platform::Current()));
+    Dlg().m_dlgDeviceRecognition.SetBlueCorePath(
+        std::make_unique<testsupport::DeviceChipPath>(headset->first, path.nModel));
+    testsupport::PackageBuilder b;
+    b.Model(std::uint32_t(path.nModel)).AddPart(0, 0x21, bluetooth);
+    b.AddPart(1, 0x31, testsupport::IntelHexFile(testsupport::PatternBytes(1500, 3), 0x08000000));
+    m_package = b.Build().bytes;
+    PreparePage();
+    Dlg().m_dlgFirmwareUpdate.SetFlashLoaderSettings({"stm32flash", 115200, "8n1"});  // a pseudo-terminal has no parity
+    return std::make_unique<TwoChipSweepDevice>(std::move(headset), path.steps);
+  }
+
   // A BlueCore headset identified through its persistent store, running 4.2;
   // the package is a DFU file made for it.
   std::unique_ptr<SweepDevice> PlugEngineDevice(const SweepPath& path) {
@@ -835,6 +920,8 @@ class FaultSweep : public testsupport::UpdateWindowTest {
   };
 
   std::unique_ptr<SweepDevice> m_device;
+  // The two-chip headset's loader and sysfs tree, while its device lives.
+  std::unique_ptr<platform::ScopedLayers> m_loaderLayers;
   std::unique_ptr<PackageChooser> m_chooser;
   std::filesystem::path m_packagePath;
   // Boxes a path shows at its end are confirmed.
@@ -875,6 +962,10 @@ std::unique_ptr<SweepDevice> PlugCamera(FaultSweep& test, const SweepPath& path)
 
 std::unique_ptr<SweepDevice> PlugHidCard(FaultSweep& test, const SweepPath& path) {
   return test.PlugCameraDevice(path, false, 30);
+}
+
+std::unique_ptr<SweepDevice> PlugTwoChip(FaultSweep& test, const SweepPath& path) {
+  return test.PlugTwoChipDevice(path);
 }
 
 std::unique_ptr<SweepDevice> PlugEngine(FaultSweep& test, const SweepPath& path) {
@@ -1012,6 +1103,13 @@ std::string CameraFailure(int nStep, Fault fault) {
   return heading + "Cannot get status" + code + "[50]";
 }
 
+// TwoChipUpdateThread: the code of the step.
+std::string TwoChipFailure(int nStep, Fault fault) {
+  static const char* const kCodes[] = {"[21]", "[25]", "[29]", "[31]", "[32]", "[33]", "[35]", "[34]"};
+  const char* code = nStep == 3 && fault == Fault::kWriteRefused ? "[30]" : kCodes[nStep];
+  return std::string("Failed to update firmware. Cannot get status") + code;
+}
+
 // The engine route: the code of the activity that failed; an activity that
 // could not be started has none, except the reconfigure.
 std::string EngineFailure(int nStep, Fault fault) {
@@ -1039,6 +1137,7 @@ const SweepPath kPaths[] = {
     {"Language", 0x3116, LanguageSteps(), LanguageFailure, PlugLanguage},
     {"Camera", 0x3232, CameraSteps(), CameraFailure, PlugCamera},
     {"HidCard", 0x5510, HidCardSteps(), HidCardFailure, PlugHidCard},
+    {"TwoChip", 0x5345, TwoChipSteps(), TwoChipFailure, PlugTwoChip},
 };
 
 struct SweepCase {

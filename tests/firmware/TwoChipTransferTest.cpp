@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -29,31 +28,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::IntelHexFile;
 using testsupport::PackageBuilder;
 using testsupport::PatternBytes;
 
 constexpr uint8_t kCmdHello = 0x30;
-
-// bytes as an Intel hex file for address (16 bytes a record).
-std::string IntelHex(const std::string& bytes, std::uint32_t address) {
-  auto record = [](int type, int offset, const std::string& payload) {
-    std::vector<int> b = {int(payload.size()), (offset >> 8) & 0xFF, offset & 0xFF, type};
-    for (char c : payload) b.push_back(static_cast<unsigned char>(c));
-    int sum = 0;
-    std::string line = ":";
-    char hex[4];
-    for (int v : b) {
-      sum += v;
-      std::snprintf(hex, sizeof hex, "%02X", v);
-      line += hex;
-    }
-    std::snprintf(hex, sizeof hex, "%02X", (-sum) & 0xFF);
-    return line + hex + "\n";
-  };
-  std::string text = record(4, 0, std::string{char(address >> 24), char((address >> 16) & 0xFF)});
-  for (std::size_t at = 0; at < bytes.size(); at += 16) text += record(0, int(at), bytes.substr(at, 16));
-  return text + record(1, 0, "");
-}
 
 // --- the loader's output --------------------------------------------------------
 
@@ -112,7 +91,7 @@ class TwoChipTest : public testsupport::WorkerTest {
 
   void WriteParts() {
     PackageBuilder b;
-    b.Model(kModel).AddPart(0, 0x21, m_bluetooth).AddPart(1, 0x31, IntelHex(m_microcontroller, 0x08000000));
+    b.Model(kModel).AddPart(0, 0x21, m_bluetooth).AddPart(1, 0x31, IntelHexFile(m_microcontroller, 0x08000000));
     WritePackage(b);
   }
 
@@ -229,7 +208,7 @@ TEST_F(TwoChipTest, ALoaderThatIsNotInstalledFails) {
 
 TEST_F(TwoChipTest, ThePackageIsCheckedWithItsStepCodesBeforeAnyFileIsWritten) {
   PackageBuilder b;
-  b.Model(kModel).AddPart(0, 0x21, m_bluetooth).AddPart(1, 0x31, IntelHex(m_microcontroller, 0x08000000));
+  b.Model(kModel).AddPart(0, 0x21, m_bluetooth).AddPart(1, 0x31, IntelHexFile(m_microcontroller, 0x08000000));
   testsupport::PackageImage image = b.Build();
   image.FlipDataByte(1, 7);
   testsupport::WriteFile(m_request.packagePath, image.bytes);
@@ -299,7 +278,7 @@ TEST_F(TwoChipTest, TheLoadersProgressIsFollowedAndAStoppedLoaderEndsTheWorkerQu
   const auto runs = m_scripted.Runs();
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].back(), (m_sysfs.Dev() / "ttyUSB1").string());
-  EXPECT_EQ(testsupport::ReadFile(runs[0][6]), IntelHex(m_microcontroller, 0x08000000));
+  EXPECT_EQ(testsupport::ReadFile(runs[0][6]), IntelHexFile(m_microcontroller, 0x08000000));
 
   m_thread.Cancel();
   ASSERT_TRUE(testsupport::WaitFor([&] { return !m_thread.IsRunning(); }));

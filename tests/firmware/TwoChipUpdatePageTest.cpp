@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -18,30 +17,10 @@
 
 namespace {
 
+using testsupport::IntelHexFile;
 using testsupport::Pump;
 
 constexpr int kModel = 0x5345;
-
-std::string IntelHexOf(const std::string& bytes) {
-  std::string text = ":020000040800F2\n";
-  for (std::size_t at = 0; at < bytes.size(); at += 16) {
-    const std::string payload = bytes.substr(at, 16);
-    int sum = int(payload.size()) + int((at >> 8) & 0xFF) + int(at & 0xFF);
-    char head[16];
-    std::snprintf(head, sizeof head, ":%02X%04X00", unsigned(payload.size()), unsigned(at));
-    text += head;
-    for (char c : payload) {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(c));
-      text += hex;
-      sum += static_cast<unsigned char>(c);
-    }
-    char check[8];
-    std::snprintf(check, sizeof check, "%02X\n", unsigned((-sum) & 0xFF));
-    text += check;
-  }
-  return text + ":00000001FF\n";
-}
 
 class TwoChipPage : public testsupport::UpdatePageWindowTest {
  protected:
@@ -52,7 +31,7 @@ class TwoChipPage : public testsupport::UpdatePageWindowTest {
     Page().SetFlashLoaderSettings({"stm32flash", 115200, "8n1"});  // a pseudo-terminal has no parity
     m_pTwoChip = ReachUpdatePageOf(m_headset.first, kModel);
     testsupport::PackageBuilder b;
-    b.Model(kModel).AddPart(0, 0x21, m_bluetooth).AddPart(1, 0x31, IntelHexOf(m_microcontroller));
+    b.Model(kModel).AddPart(0, 0x21, m_bluetooth).AddPart(1, 0x31, IntelHexFile(m_microcontroller, 0x08000000));
     Browse(b.Build().bytes);
   }
 

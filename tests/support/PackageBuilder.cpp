@@ -3,6 +3,7 @@
 #include <md5.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -134,6 +135,26 @@ std::string PatternBytes(std::size_t n, std::uint32_t seed) {
     bytes[i] = char(x >> 24);
   }
   return bytes;
+}
+
+std::string IntelHexFile(const std::string& bytes, std::uint32_t address) {
+  auto record = [](int type, int offset, const std::string& payload) {
+    std::vector<int> b = {int(payload.size()), (offset >> 8) & 0xFF, offset & 0xFF, type};
+    for (char c : payload) b.push_back(static_cast<unsigned char>(c));
+    int sum = 0;
+    std::string line = ":";
+    char hex[4];
+    for (int v : b) {
+      sum += v;
+      std::snprintf(hex, sizeof hex, "%02X", v);
+      line += hex;
+    }
+    std::snprintf(hex, sizeof hex, "%02X", (-sum) & 0xFF);
+    return line + hex + "\n";
+  };
+  std::string text = record(4, 0, std::string{char(address >> 24), char((address >> 16) & 0xFF)});
+  for (std::size_t at = 0; at < bytes.size(); at += 16) text += record(0, int(at), bytes.substr(at, 16));
+  return text + record(1, 0, "");
 }
 
 std::array<std::uint8_t, 16> Md5Of(const std::string& bytes) {

@@ -83,6 +83,9 @@ class PackageBuilder {
 // n bytes of a repeatable pattern (seed picks the pattern).
 std::string PatternBytes(std::size_t n, std::uint32_t seed = 1);
 
+// bytes as an Intel hex file for address (16 bytes a record).
+std::string IntelHexFile(const std::string& bytes, std::uint32_t address);
+
 // MD5 of bytes, as 16 raw bytes.
 std::array<std::uint8_t, 16> Md5Of(const std::string& bytes);
 

@@ -84,6 +84,7 @@ void SimStmBootloader::SetBootloaderMode(bool bBootloader) {
   std::lock_guard lock(m_mutex);
   m_bBootloader = bBootloader;
   m_bInitialised = false;
+  m_bSilent = false;  // a reset ends a hang
 }
 
 bool SimStmBootloader::InBootloaderMode() const {

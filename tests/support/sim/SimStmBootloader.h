@@ -46,7 +46,7 @@ class SimStmBootloader {
   const std::string& PortPath() const { return m_portPath; }
 
   // Reset into the bootloader (true) or into the application (false). A
-  // reset forgets the init byte.
+  // reset forgets the init byte and ends a hang (StopAnsweringAfterWrites).
   void SetBootloaderMode(bool bBootloader);
   bool InBootloaderMode() const;
   // After n more WRITE MEMORY commands the chip stops answering anything
