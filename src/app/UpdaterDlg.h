@@ -1,6 +1,6 @@
 #pragma once
 // CUpdaterDlg: the program's only top-level window. A captionless dialog that
-// hosts the seven wizard pages in one page area and keeps every piece of
+// hosts the seven wizard pages in one page area and keeps all the
 // state the pages share. Pages read and write its members directly and call
 // its page operations; every change of shared state is followed by UpdateUI,
 // the one refresh of the window.

@@ -42,8 +42,8 @@ std::vector<std::string> FlashLoaderArguments(const FlashLoaderSettings& setting
           port};
 }
 
-void CFlashLoaderProgress::Feed(std::string_view piece) {
-  for (char c : piece) {
+void CFlashLoaderProgress::Feed(std::string_view chunk) {
+  for (char c : chunk) {
     if (c == '\r' || c == '\n') {
       TakeLine(m_line);
       m_line.clear();
@@ -76,11 +76,11 @@ FlashLoaderRun RunFlashLoader(const FlashLoaderSettings& settings, const std::st
   CFlashLoaderProgress progress;
   run.result = platform::Processes().Run(
       FlashLoaderArguments(settings, hexFile, port),
-      [&](std::string_view piece) {
-        output += piece;
+      [&](std::string_view chunk) {
+        output += chunk;
         if (output.size() > kFlashLoaderLogBytes) output.erase(0, output.size() - kFlashLoaderLogBytes);
         const int nBefore = progress.Hundredths();
-        progress.Feed(piece);
+        progress.Feed(chunk);
         if (progress.Hundredths() != nBefore && onProgress) onProgress(progress.Hundredths());
       },
       cancelled);

@@ -29,10 +29,10 @@ struct FlashLoaderSettings {
 std::vector<std::string> FlashLoaderArguments(const FlashLoaderSettings& settings, const std::string& hexFile,
                                               const std::string& port);
 
-// Follows the loader's output as it comes, in pieces of any size.
+// Follows the loader's output as it comes, in chunks of any size.
 class CFlashLoaderProgress {
  public:
-  void Feed(std::string_view piece);
+  void Feed(std::string_view chunk);
   // The last progress report in hundredths of a percent (0 to 10000); -1
   // before the first.
   int Hundredths() const { return m_nHundredths; }

@@ -32,8 +32,8 @@ struct ProcessResult {
 class IProcessRunner {
  public:
   // Receives the program's output (standard output and error as they
-  // interleave), in pieces as they arrive; on the thread that called Run.
-  using Output = std::function<void(std::string_view piece)>;
+  // interleave), in chunks as they arrive; on the thread that called Run.
+  using Output = std::function<void(std::string_view chunk)>;
   // Asked at least every kProcessPollMs while the program runs; true stops it.
   using Cancelled = std::function<bool()>;
 

@@ -1,6 +1,6 @@
 #pragma once
 // HTTP(S) requests to the update server: one GET at a time per call, the
-// body handed piecewise to a receiver. Callers normally use DownloadUrl
+// body handed chunk by chunk to a receiver. Callers normally use DownloadUrl
 // (platform/WebDownload.h), which builds memory and file downloads on this.
 //
 // The layer in use is platform::Current().web; Web() gives it, or a client
@@ -42,7 +42,7 @@ class IWebReceiver {
   // announced, -1 when it announced none. Called once, before any data, also
   // for an empty body. False stops the transfer (WebError::Stopped).
   virtual bool OnStart(int64_t nLength) = 0;
-  // The next piece of the body. False stops the transfer.
+  // The next chunk of the body. False stops the transfer.
   virtual bool OnData(const char* pData, size_t nSize) = 0;
   // Asked regularly while the transfer runs, also while no data comes.
   // False stops the transfer (a cancel from another thread).

@@ -152,7 +152,7 @@ struct ControlFault {
 
 class ControlReportFaultTest : public ControlReportTransferTest, public ::testing::WithParamInterface<ControlFault> {};
 
-// Part 7 (sent every time) and part 9 (version-checked, the device older).
+// Firmware part 7 (sent every time) and part 9 (version-checked, the device older).
 TEST_P(ControlReportFaultTest, EndsAsAFailureWithTheStepCode) {
   const ControlFault& c = GetParam();
   const std::string first = PatternBytes(130, 1);

@@ -378,16 +378,16 @@ int MappingsIn(const std::filesystem::path& folder) {
   return n;
 }
 
-// Bytes read through a CPackageReader in pieces of n (the last one shorter);
-// "<failed>" when a piece cannot be had.
-std::string ReadInPieces(const CPackageData& data, std::size_t n) {
+// Bytes read through a CPackageReader in chunks of n (the last one shorter);
+// "<failed>" when a chunk cannot be had.
+std::string ReadInChunks(const CPackageData& data, std::size_t n) {
   CPackageReader reader(data);
   std::string bytes;
   while (bytes.size() < data.size()) {
-    const std::size_t piece = std::min(n, data.size() - bytes.size());
-    const std::uint8_t* p = reader.Next(piece);
+    const std::size_t chunk = std::min(n, data.size() - bytes.size());
+    const std::uint8_t* p = reader.Next(chunk);
     if (p == nullptr) return "<failed>";
-    bytes.append(reinterpret_cast<const char*>(p), piece);
+    bytes.append(reinterpret_cast<const char*>(p), chunk);
   }
   return bytes;
 }
@@ -406,8 +406,8 @@ TEST(PackageFileTest, ReaderStopsAtItsEndAndAtACopyThatCannotBeRead) {
   CPackageReader inMemory(memory.subspan(0, 100));
   EXPECT_NE(inMemory.Next(60), nullptr);
   EXPECT_EQ(inMemory.Next(41), nullptr);
-  EXPECT_EQ(ReadInPieces(CPackageData(memory.subspan(5, 10), fd, 5), 3), bytes.substr(5, 10));
-  EXPECT_EQ(ReadInPieces(CPackageData(memory, fd, 0), 1019), "<failed>");
+  EXPECT_EQ(ReadInChunks(CPackageData(memory.subspan(5, 10), fd, 5), 3), bytes.substr(5, 10));
+  EXPECT_EQ(ReadInChunks(CPackageData(memory, fd, 0), 1019), "<failed>");
   CPackageReader shortCopy(CPackageData(memory, fd, 0));
   EXPECT_NE(shortCopy.Next(CPackageReader::kBlock), nullptr);
   EXPECT_EQ(shortCopy.Next(20), nullptr);
@@ -451,10 +451,10 @@ TEST(PackageFileTest, LoadedBytesStayWhateverBecomesOfTheFile) {
     auto second = package.PartData(1);
     EXPECT_TRUE(std::string(first.begin(), first.end()) == big);
     EXPECT_EQ(std::string(second.begin(), second.end()), small);
-    // Read as they are sent, in report-sized pieces across the reader's blocks.
+    // Read as they are sent, in report-sized chunks across the reader's blocks.
     EXPECT_EQ(first.File() >= 0, bDataFolder);
-    EXPECT_TRUE(ReadInPieces(first, 1019) == big);
-    EXPECT_EQ(ReadInPieces(second, 61), small);
+    EXPECT_TRUE(ReadInChunks(first, 1019) == big);
+    EXPECT_EQ(ReadInChunks(second, 61), small);
     EXPECT_EQ(package.Part(1).nPartId, 2u);
     EXPECT_EQ(package.Size(), img.bytes.size());
 

@@ -43,7 +43,7 @@ TEST(FlashLoaderTest, ArgumentsAreOneEachWithThePortLast) {
                                       "/tmp/odm-flash-x/__orel_can_fw__.hex", "-v", "/dev/ttyUSB3"}));
 }
 
-TEST(FlashLoaderTest, ProgressIsReadFromPiecesAsTheyCome) {
+TEST(FlashLoaderTest, ProgressIsReadFromChunksAsTheyCome) {
   CFlashLoaderProgress progress;
   progress.Feed("stm32flash 0.7\n\nInterface serial_posix: 115200 8E1\nWrite to memory\nErasing memory\n");
   EXPECT_EQ(progress.Hundredths(), -1);

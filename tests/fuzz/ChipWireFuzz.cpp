@@ -13,15 +13,15 @@
 
 namespace {
 
-std::span<const std::uint8_t> Bytes(std::string_view piece) {
-  return {reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()};
+std::span<const std::uint8_t> Bytes(std::string_view chunk) {
+  return {reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size()};
 }
 
 void Events(fuzz::Input& in) {
   platform::bccmd::EventAssembler assembler;
   std::size_t nAdded = 0, nTaken = 0;
   while (!in.Empty()) {
-    const std::string_view read = in.Piece();  // one interrupt transfer
+    const std::string_view read = in.Chunk();  // one interrupt transfer
     assembler.Add(Bytes(read));
     nAdded += read.size();
     while (auto event = assembler.Take()) {

@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   request.nDeviceTarget = kModels[in.Pick(std::size(kModels))];
   const std::uint8_t partner = in.Byte();
   // The device's side comes from the input's head, the file from the rest.
-  const std::string_view deviceBytes = in.Piece();
+  const std::string_view deviceBytes = in.Chunk();
   fuzz::Input deviceIn(reinterpret_cast<const std::uint8_t*>(deviceBytes.data()), deviceBytes.size());
   file.Write(in.Rest());
 

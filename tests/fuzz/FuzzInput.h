@@ -1,6 +1,6 @@
 #pragma once
 // What the fuzz targets share: the entry point every target defines, a
-// reader that takes choices and pieces from the fuzzer's bytes, and a file
+// reader that takes choices and chunks from the fuzzer's bytes, and a file
 // for the parsers that read from disk.
 //
 // A target is built twice: with libFuzzer in the fuzz build (clang, its own
@@ -36,12 +36,12 @@ class Input {
   std::size_t Pick(std::size_t n) { return Byte() % n; }
   // The next n bytes (fewer at the end).
   std::string_view Take(std::size_t n) {
-    const std::string_view piece = m_rest.substr(0, n);
-    m_rest.remove_prefix(piece.size());
-    return piece;
+    const std::string_view chunk = m_rest.substr(0, n);
+    m_rest.remove_prefix(chunk.size());
+    return chunk;
   }
-  // A piece as long as the next byte says.
-  std::string_view Piece() { return Take(Byte()); }
+  // A chunk as long as the next byte says.
+  std::string_view Chunk() { return Take(Byte()); }
   // Everything not read yet.
   std::string_view Rest() {
     const std::string_view rest = m_rest;

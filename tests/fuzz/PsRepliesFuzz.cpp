@@ -11,7 +11,7 @@
 
 namespace {
 
-// Every read gives the input's next piece (fewer bytes than asked is a
+// Every read gives the input's next chunk (fewer bytes than asked is a
 // short value); every call may fail.
 class FuzzTransport final : public platform::IBccmdTransport {
  public:
@@ -22,7 +22,7 @@ class FuzzTransport final : public platform::IBccmdTransport {
                                  std::uint16_t* pBytesRead) override {
     std::fill(pBuffer, pBuffer + nBytes, std::uint8_t(0));
     if ((m_in.Byte() & 7) == 0) return platform::DfuResult(platform::kDfuFailed, "fuzz");
-    const std::string_view bytes = m_in.Piece();
+    const std::string_view bytes = m_in.Chunk();
     const std::size_t n = std::min(nBytes, bytes.size());
     if (n > 0) std::memcpy(pBuffer, bytes.data(), n);
     if (pBytesRead != nullptr) *pBytesRead = std::uint16_t(n);

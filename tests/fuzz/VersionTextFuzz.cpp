@@ -15,7 +15,7 @@ int Sign(int v) { return (v > 0) - (v < 0); }
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Input in(data, size);
   const bool bFour = (in.Byte() & 1) != 0;
-  const std::string_view first = in.Piece();
+  const std::string_view first = in.Chunk();
   const std::string_view second = in.Rest();
 
   int major = 0, minor = 0;

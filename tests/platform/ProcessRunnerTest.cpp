@@ -22,20 +22,20 @@ using platform::ProcessResult;
 struct Ran {
   ProcessResult result;
   std::string output;
-  int nPieces = 0;
+  int nChunks = 0;
   long long nMs = 0;
 };
 
 Ran RunProgram(const std::vector<std::string>& argv, const platform::IProcessRunner::Cancelled& cancelled = {},
-        const std::function<void(const std::string& soFar)>& onPiece = {}) {
+        const std::function<void(const std::string& soFar)>& onChunk = {}) {
   Ran ran;
   const auto start = std::chrono::steady_clock::now();
   ran.result = platform::RealProcessRunner()->Run(
       argv,
-      [&](std::string_view piece) {
-        ran.output += piece;
-        ++ran.nPieces;
-        if (onPiece) onPiece(ran.output);
+      [&](std::string_view chunk) {
+        ran.output += chunk;
+        ++ran.nChunks;
+        if (onChunk) onChunk(ran.output);
       },
       cancelled);
   ran.nMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
@@ -98,7 +98,7 @@ TEST(ProcessRunnerTest, OutputArrivesWhileTheProgramRuns) {
   EXPECT_TRUE(ran.result.Succeeded());
   EXPECT_FALSE(ran.result.bCancelled);
   EXPECT_EQ(ran.output, "waiting\ndone\n");
-  EXPECT_GE(ran.nPieces, 2);
+  EXPECT_GE(ran.nChunks, 2);
 }
 
 TEST(ProcessRunnerTest, AStoppedProgramEndsWithWhatItStarted) {

@@ -85,7 +85,7 @@ TEST_F(WebDownload, MemoryModeDeliversTheBody) {
 }
 
 TEST_F(WebDownload, FileModeWritesTheWholeBodyWithProgressFromTheRealLength) {
-  // Served from the fixture folder, large enough for many pieces.
+  // Served from the fixture folder, large enough for many chunks.
   const std::string body = Pattern(700 * 1024 + 13);
   std::filesystem::create_directories(m_data.Path() / "pkg");
   testsupport::WriteFile(m_data.Path() / "pkg" / "a.img", body);

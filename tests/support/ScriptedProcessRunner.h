@@ -1,6 +1,6 @@
 #pragma once
 // A process runner for tests that plays a script instead of starting a
-// program: the output it gives (piece by piece), then its exit status; or a
+// program: the output it gives (chunk by chunk), then its exit status; or a
 // program that does not start, or one that runs until it is stopped. It
 // records the argument lists it was given.
 
@@ -19,7 +19,7 @@ class ScriptedProcessRunner final : public platform::IProcessRunner {
  public:
   struct Script {
     bool bStarts = true;
-    std::vector<std::string> output;  // the pieces, in order
+    std::vector<std::string> output;  // the chunks, in order
     int nExitStatus = 0;
     bool bRunsUntilStopped = false;   // after its output, it runs until asked to stop
   };
@@ -47,7 +47,7 @@ class ScriptedProcessRunner final : public platform::IProcessRunner {
     platform::ProcessResult result;
     if (!script.bStarts) return result;
     result.bStarted = true;
-    for (const std::string& piece : script.output) onOutput(piece);
+    for (const std::string& chunk : script.output) onOutput(chunk);
     if (script.bRunsUntilStopped) {
       m_bWaiting = true;
       while (!cancelled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

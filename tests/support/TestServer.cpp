@@ -94,7 +94,7 @@ struct TestServer::Impl {
     }
     auto shared = std::make_shared<ServerAnswer>(std::move(answer));
     auto paused = std::make_shared<bool>(false);
-    // The next piece of the body from offset, at most length bytes.
+    // The next chunk of the body from offset, at most length bytes.
     auto provide = [this, shared, paused](size_t offset, size_t length, httplib::DataSink& sink) {
       const ServerAnswer& a = *shared;
       if (!*paused && offset >= a.nBytesBeforePause) {
