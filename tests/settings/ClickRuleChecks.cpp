@@ -310,6 +310,10 @@ void ExpectHelpBoxes(std::span<const HelpBoxCase> boxes) {
     ClickRuleTestHost h;
     b.point.ConnectTo(h);
     const std::optional<SettingHelpBox> box = HelpFor(h.Context(), b.nRow);
+    if (b.help == SettingHelp::Count) {
+      EXPECT_FALSE(box.has_value());
+      continue;
+    }
     ASSERT_TRUE(box.has_value());
     EXPECT_EQ(box->help, b.help);
     EXPECT_EQ(box->cy, b.cy);

@@ -48,7 +48,8 @@ void ExpectChecksRoundTrip(const SweepPoint& point, bool bCompareGreying = true)
 // and rows greyed as the rebuilt grid greys them.
 void ExpectChoicesRoundTrip(const SweepPoint& point);
 
-// A help box a row of a point's grid shows: its text and height.
+// A help box a row of a point's grid shows: its text and height
+// (SettingHelp::Count: the row has no help box).
 struct HelpBoxCase {
   SweepPoint point;
   int nRow;

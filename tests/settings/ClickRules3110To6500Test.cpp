@@ -65,12 +65,7 @@ TEST(ClickRules3110To6500, EveryOptionIsChosenAgainAfterARebuild) {
 
 // Help boxes whose row, text or height differ between models and layouts.
 TEST(ClickRules3110To6500, HelpBoxesOfTheLayouts) {
-  const struct {
-    SweepPoint point;
-    int nRow;
-    SettingHelp help;
-    int cy;
-  } boxes[] = {
+  const clickrules::HelpBoxCase boxes[] = {
       // 0x3110 by firmware: the mixing row from 1.1, the language row from
       // 2.1, guest mode up to 3.0, the accessory rows from 3.1.
       {{0x3110, 1, 0}, 3, SettingHelp::HdIntercom, 160},
@@ -108,15 +103,7 @@ TEST(ClickRules3110To6500, HelpBoxesOfTheLayouts) {
       {{0x6500}, 2, SettingHelp::HdVoice, 160},
       {{0x6510}, 6, SettingHelp::BackdropSensitivity, 240},
   };
-  for (const auto& b : boxes) {
-    SCOPED_TRACE(b.point.Name() + " row " + std::to_string(b.nRow));
-    ClickRuleTestHost h;
-    b.point.ConnectTo(h);
-    const std::optional<SettingHelpBox> box = HelpFor(h.Context(), b.nRow);
-    ASSERT_TRUE(box.has_value());
-    EXPECT_EQ(box->help, b.help);
-    EXPECT_EQ(box->cy, b.cy);
-  }
+  clickrules::ExpectHelpBoxes(boxes);
   // The presets text of 0x3112 does not follow the speakers.
   ClickRuleTestHost h;
   SweepPoint{0x3112, 3, 3}.ConnectTo(h);

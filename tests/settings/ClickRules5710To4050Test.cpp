@@ -54,12 +54,7 @@ TEST(ClickRules5710To4050, EveryOptionIsChosenAgainAfterARebuild) {
 // Help boxes whose text or height tell the models and layouts apart; a
 // missing help is SettingHelp::Count.
 TEST(ClickRules5710To4050, HelpBoxesOfTheLayouts) {
-  const struct {
-    SweepPoint point;
-    int nRow;
-    SettingHelp help;
-    int cy;
-  } boxes[] = {
+  const clickrules::HelpBoxCase boxes[] = {
       // 0x5710 changes its rows at 1.2, 0x5910 at 1.1.
       {{0x5710, 1, 1}, 5, SettingHelp::HighQualityA2dp, 160},
       {{0x5710, 1, 2}, 5, SettingHelp::FmStationGuide, 190},
@@ -97,19 +92,7 @@ TEST(ClickRules5710To4050, HelpBoxesOfTheLayouts) {
       {{0x4050}, 0, SettingHelp::UnitLanguage, 180},
       {{0x4050}, 1, SettingHelp::Count, 0},
   };
-  for (const auto& b : boxes) {
-    SCOPED_TRACE(b.point.Name() + " row " + std::to_string(b.nRow));
-    ClickRuleTestHost h;
-    b.point.ConnectTo(h);
-    const std::optional<SettingHelpBox> box = HelpFor(h.Context(), b.nRow);
-    if (b.help == SettingHelp::Count) {
-      EXPECT_FALSE(box.has_value());
-      continue;
-    }
-    ASSERT_TRUE(box.has_value());
-    EXPECT_EQ(box->help, b.help);
-    EXPECT_EQ(box->cy, b.cy);
-  }
+  clickrules::ExpectHelpBoxes(boxes);
 }
 
 // The texts that take the setting's name take it in the label-slot
