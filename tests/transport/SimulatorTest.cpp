@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "support/sim/SimAuxChip.h"
+#include "support/sim/SimControlTransfer.h"
 #include "support/sim/SimFirmware.h"
 #include "support/sim/SimHid.h"
 #include "transport/ChannelRequests.h"
@@ -337,6 +339,120 @@ TEST(Simulator, FirmwareTransferIsJudgedAsAWhole) {
     } else {
       ASSERT_FALSE(refusals.empty());
       EXPECT_EQ(refusals.front(), c.refusal);
+    }
+  }
+}
+
+// The auxiliary chip takes its images only in step: a chunk inside an image
+// and of a length a report carries, each checksum over exactly the bytes
+// sent, the second image only after the restart and closed only once its
+// checksum covers all of it.
+TEST(Simulator, AuxiliaryChipTakesItsImagesOnlyInStep) {
+  enum Op { kBegin0, kBegin1, kChunk, kChunkCrc, kImageCrc, kEnd, kReady, kFinish, kClose, kRestart };
+  struct Step {
+    Op op;
+    std::string data;  // kChunk: its bytes; kChunkCrc, kImageCrc: the bytes the checksum is made over
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    const char* refusal;  // part of the first refusal; nullptr: none
+  };
+  const std::string first = "first image", second = "second image";
+  auto checked = [](const std::string& bytes) {
+    return std::vector<Step>{{kChunk, bytes}, {kChunkCrc, bytes}};
+  };
+  auto join = [](std::vector<std::vector<Step>> parts) {
+    std::vector<Step> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  const std::vector<Step> wholeFirst = join(
+      {{{kBegin0, {}}}, checked(first), {{kImageCrc, first}, {kEnd, {}}, {kReady, {}}, {kFinish, {}}, {kRestart, {}}}});
+  const Case cases[] = {
+      {"both images in step",
+       join({wholeFirst, {{kBegin1, {}}}, checked(second), {{kImageCrc, second}, {kClose, {}}}}), nullptr},
+      {"a chunk before the begin", checked(first), "a chunk outside an image"},
+      {"a chunk of 59 bytes", {{kBegin0, {}}, {kChunk, std::string(59, 'x')}}, "a chunk of 59 bytes"},
+      {"a chunk checksum over other bytes", {{kBegin0, {}}, {kChunk, first}, {kChunkCrc, "other bytes"}},
+       "a chunk checksum that is not the chunk's"},
+      {"two chunks before a checksum", {{kBegin0, {}}, {kChunk, first}, {kChunk, first}},
+       "a chunk before the checksum of the one before"},
+      {"an image checksum over other bytes", join({{{kBegin0, {}}}, checked(first), {{kImageCrc, second}}}),
+       "an image checksum that is not the image's"},
+      {"an end before the image checksum", join({{{kBegin0, {}}}, checked(first), {{kEnd, {}}}}),
+       "an end before the image's checksum"},
+      {"chunks after the image checksum",
+       join({{{kBegin0, {}}}, checked("first "), {{kImageCrc, "first "}}, checked("image"), {{kEnd, {}}}}),
+       "an end before the image's checksum"},
+      {"a finish before the headset is told", join({{{kBegin0, {}}}, checked(first), {{kImageCrc, first}, {kEnd, {}},
+                                                                                       {kFinish, {}}}}),
+       "a finish before the headset's 0x52"},
+      {"the second image before the restart", {{kBegin1, {}}}, "a second image before the chip's restart"},
+      {"a second-image chunk before its begin", join({wholeFirst, checked(second)}), "a chunk outside an image"},
+      {"the second image closed before its checksum",
+       join({wholeFirst, {{kBegin1, {}}}, checked(second), {{kClose, {}}}}), "0x47 before the second image's checksum"},
+      {"the second image checked half-way",
+       join({wholeFirst, {{kBegin1, {}}}, checked("second "), {{kImageCrc, "second "}}, checked("image"), {{kClose, {}}}}),
+       "0x47 before the second image's checksum"},
+      {"the second image ended like the first",
+       join({wholeFirst, {{kBegin1, {}}}, checked(second), {{kImageCrc, second}, {kEnd, {}}}}),
+       "an end of the second image"},
+      {"closed twice",
+       join({wholeFirst, {{kBegin1, {}}}, checked(second), {{kImageCrc, second}, {kClose, {}}, {kClose, {}}}}),
+       "0x47 without a second image"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    auto headset = bus.AddHidDevice(0x3116, sim::SimFamily::ConfigWord);
+    auto aux = bus.AddHidDevice(sim::kSimAuxChipProductId);
+    auto chip = sim::SimAuxChip::Attach(aux, headset);
+    chip->ExpectImage(first);
+    chip->ExpectSecondImage(second);
+    aux->State().version = {1, 0, 2, 1, 0, 0, 0, 0};
+    aux->SetRefusalsExpected(true);
+    HidHandle main = OpenHidDevice(0x3116);
+    ASSERT_TRUE(Exchange(main, MakeRequest(HIDCMD_AUX_ATTACH)).Ok());
+    HidHandle handle = OpenHidDevice(sim::kSimAuxChipProductId);
+    for (const Step& step : c.steps) {
+      CHidRequest request;
+      switch (step.op) {
+        case kBegin0: request = MakeRequest(HIDCMD_PART_BEGIN, 0); break;
+        case kBegin1: request = MakeRequest(HIDCMD_PART_BEGIN, 1); break;
+        case kChunk:
+          request = MakeRequest(HIDCMD_PART_DATA, uint8_t(step.data.size() >> 8));
+          request[3] = uint8_t(step.data.size() & 0xFF);
+          std::copy(step.data.begin(), step.data.end(), request.Data() + 4);
+          break;
+        case kChunkCrc:
+        case kImageCrc: {
+          request = MakeRequest(step.op == kChunkCrc ? HIDCMD_AUX_CHUNK_CRC : HIDCMD_AUX_PART_CRC, 0, 2);
+          const uint16_t crc = sim::SimCrc16(step.data);
+          request[4] = uint8_t(crc & 0xFF);
+          request[5] = uint8_t(crc >> 8);
+          break;
+        }
+        case kEnd: request = MakeRequest(HIDCMD_PART_END); break;
+        case kReady: request = MakeRequest(0x52); break;
+        case kFinish: request = MakeRequest(HIDCMD_FINISH); break;
+        case kClose: request = MakeRequest(0x47); break;
+        case kRestart:
+          ASSERT_EQ(chip->Restarts(), 1);
+          ASSERT_TRUE(Exchange(main, MakeRequest(HIDCMD_AUX_ATTACH)).Ok());
+          handle = OpenHidDevice(sim::kSimAuxChipProductId);
+          continue;
+      }
+      Exchange(step.op == kReady ? main : handle, request);
+    }
+    const std::vector<std::string> refusals = aux->Refusals();
+    if (c.refusal == nullptr) {
+      EXPECT_TRUE(refusals.empty()) << refusals.front();
+      EXPECT_EQ(chip->Images(), (std::vector<std::string>{first, second}));
+    } else {
+      ASSERT_FALSE(refusals.empty());
+      EXPECT_NE(refusals.front().find(c.refusal), std::string::npos) << refusals.front();
     }
   }
 }

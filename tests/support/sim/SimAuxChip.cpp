@@ -183,6 +183,7 @@ SimAnswer SimAuxChip::AnswerAux(SimHidDevice& aux, const std::vector<uint8_t>& r
       if (m_bPending) return SimAnswer::Refused("a chunk before the checksum of the one before");
       const size_t length = (size_t(request[2]) << 8) | request[3];
       const std::string chunk(request.begin() + 4, request.begin() + 4 + long(length));
+      m_bVerified = false;  // a checksum taken earlier does not cover these bytes
       if (!bChecksums) {
         m_received += chunk;
         return SimAnswer::Status(0);
