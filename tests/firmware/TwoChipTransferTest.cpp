@@ -3,8 +3,13 @@
 // its serial bootloader on a pseudo-terminal; the converter is found in a
 // small sysfs tree. Also the loader's output as it comes, and a loader that
 // is stopped.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -359,5 +364,153 @@ TEST_F(TwoChipTest, AFailureOnTheSecondChipLeavesTheFirstUpdated) {
   EXPECT_TRUE(m_firstTransfer->Parts()[0].bAccepted);
   EXPECT_EQ(m_firstTransfer->Finishes(), 0) << "no finish before both chips have their part";
 }
+
+// --- the bootloader emulator's refusals ----------------------------------------
+// What the microcontroller's serial bootloader refuses, spoken to it byte by
+// byte; the loader run above never sends any of it.
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Cmd(uint8_t code) { return {code, uint8_t(~code)}; }
+
+Bytes Address(uint32_t a) {
+  Bytes b{uint8_t(a >> 24), uint8_t(a >> 16), uint8_t(a >> 8), uint8_t(a)};
+  b.push_back(uint8_t(b[0] ^ b[1] ^ b[2] ^ b[3]));
+  return b;
+}
+
+Bytes Block(const Bytes& data, uint8_t spoil = 0) {
+  Bytes b{uint8_t(data.size() - 1)};
+  b.insert(b.end(), data.begin(), data.end());
+  uint8_t check = 0;
+  for (uint8_t x : b) check ^= x;
+  b.push_back(uint8_t(check ^ spoil));
+  return b;
+}
+
+Bytes WithBadChecksum(Bytes b) {
+  b.back() ^= 0x01;
+  return b;
+}
+
+constexpr uint8_t kAck = 0x79;
+constexpr uint8_t kNack = 0x1F;
+
+struct Exchange {
+  Bytes send;
+  Bytes answer;  // empty: the chip stays silent
+};
+
+struct BootloaderRefusal {
+  const char* name;
+  bool bInit;
+  std::vector<Exchange> exchanges;
+  std::string refusal;  // the last refusal recorded; empty: none
+  std::string flashAfter = std::string(4, '\xFF');
+};
+
+const BootloaderRefusal kBootloaderRefusals[] = {
+    {"CommandsBeforeTheInitByte", false, {{Cmd(0x00), {}}}, ""},
+    {"TheInitByteTwice", true, {{{0x7F}, {kNack}}}, ""},
+    {"AWrongComplement", true, {{{0x31, 0x31}, {kNack}}}, "complement"},
+    {"AnAddressWithAWrongChecksum", true, {{Cmd(0x31), {kAck}}, {WithBadChecksum(Address(0x08000000)), {kNack}}},
+     "checksum"},
+    {"AWriteOutsideFlash", true, {{Cmd(0x31), {kAck}}, {Address(0x08020000), {kNack}}}, "a write at 0x08020000"},
+    {"AWritePastTheEndOfFlash",
+     true,
+     {{Cmd(0x31), {kAck}}, {Address(0x0801FFFC), {kAck}}, {Block(Bytes(8, 0)), {kNack}}},
+     "past the memory"},
+    {"AWriteOfThreeBytes", true, {{Cmd(0x31), {kAck}}, {Address(0x08000000), {kAck}}, {Block({1, 2, 3}), {kNack}}},
+     "not a multiple of four"},
+    {"AWriteWithAWrongChecksum",
+     true,
+     {{Cmd(0x31), {kAck}}, {Address(0x08000000), {kAck}}, {Block({1, 2, 3, 4}, 0x01), {kNack}}},
+     "wrong checksum"},
+    {"AWriteOverFlashNotErased",
+     true,
+     {{Cmd(0x31), {kAck}},
+      {Address(0x08000000), {kAck}},
+      {Block({0, 0, 0, 0}), {kAck}},
+      {Cmd(0x31), {kAck}},
+      {Address(0x08000000), {kAck}},
+      {Block({0x12, 0x34, 0x56, 0x78}), {kNack}}},
+     "not erased",
+     std::string(4, '\0')},
+    {"AnEraseOfAPageOutsideFlash", true, {{Cmd(0x43), {kAck}}, {{0x01, 0x00, 0x80, 0x01 ^ 0x80}, {kNack}}}, "page 128"},
+    {"AnEraseWithAWrongChecksum", true, {{Cmd(0x43), {kAck}}, {{0x00, 0x00, 0x01}, {kNack}}}, "wrong checksum"},
+    {"AMassEraseWithAWrongChecksum", true, {{Cmd(0x43), {kAck}}, {{0xFF, 0xFF}, {kNack}}}, "wrong checksum"},
+    {"AnEraseCommandNotListed", true, {{Cmd(0x44), {kNack}}}, "does not list"},
+    {"AReadPastTheEndOfFlash",
+     true,
+     {{Cmd(0x11), {kAck}}, {Address(0x0801FFF0), {kAck}}, {{0x1F, 0xE0}, {kNack}}},
+     "past the memory"},
+    {"AReadLengthWithAWrongComplement",
+     true,
+     {{Cmd(0x11), {kAck}}, {Address(0x08000000), {kAck}}, {{0x0F, 0x0F}, {kNack}}},
+     "complement"},
+    {"AJumpOutsideFlashAndRam", true, {{Cmd(0x21), {kAck}}, {Address(0x00000000), {kNack}}}, "a jump to"},
+};
+
+class BootloaderRefusalTest : public ::testing::TestWithParam<BootloaderRefusal> {
+ protected:
+  void SetUp() override {
+    m_mcu.SetBootloaderMode(true);
+    m_fd = ::open(m_mcu.PortPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(m_fd, 0);
+    termios tio{};
+    ASSERT_EQ(::tcgetattr(m_fd, &tio), 0);
+    ::cfmakeraw(&tio);
+    ASSERT_EQ(::tcsetattr(m_fd, TCSANOW, &tio), 0);
+  }
+  void TearDown() override {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+
+  void Send(const Bytes& bytes) { ASSERT_EQ(::write(m_fd, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+
+  // Whatever the chip answers within the wait, up to n bytes.
+  Bytes Answer(size_t n, int waitMs) {
+    Bytes got;
+    while (got.size() < n || n == 0) {
+      pollfd fd{m_fd, POLLIN, 0};
+      if (::poll(&fd, 1, waitMs) <= 0) break;
+      uint8_t b[64];
+      const ssize_t r = ::read(m_fd, b, n == 0 ? sizeof b : std::min(sizeof b, n - got.size()));
+      if (r <= 0) break;
+      got.insert(got.end(), b, b + r);
+    }
+    return got;
+  }
+
+  sim::SimStmBootloader m_mcu;
+  int m_fd = -1;
+};
+
+TEST_P(BootloaderRefusalTest, IsAnsweredAsTheChipWould) {
+  const BootloaderRefusal& c = GetParam();
+  if (c.bInit) {
+    Send({0x7F});
+    ASSERT_EQ(Answer(1, 2000), Bytes{kAck});
+  }
+  for (size_t i = 0; i < c.exchanges.size(); ++i) {
+    Send(c.exchanges[i].send);
+    const Bytes& want = c.exchanges[i].answer;
+    EXPECT_EQ(Answer(want.empty() ? 0 : want.size(), want.empty() ? 200 : 2000), want) << "exchange " << i;
+  }
+  EXPECT_TRUE(Answer(0, 100).empty()) << "nothing more";
+  const std::vector<std::string> refusals = m_mcu.Refusals();
+  if (c.refusal.empty()) {
+    EXPECT_TRUE(refusals.empty());
+  } else {
+    ASSERT_FALSE(refusals.empty());
+    EXPECT_NE(refusals.back().find(c.refusal), std::string::npos) << refusals.back();
+  }
+  EXPECT_EQ(m_mcu.ErasedPages(), 0) << "a refused erase erases nothing";
+  EXPECT_EQ(m_mcu.FlashBytes(sim::kSimStmFlashStart, 4), c.flashAfter);
+  EXPECT_FALSE(m_mcu.Jumped());
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocol, BootloaderRefusalTest, ::testing::ValuesIn(kBootloaderRefusals),
+                         [](const ::testing::TestParamInfo<BootloaderRefusal>& info) { return info.param.name; });
 
 }  // namespace

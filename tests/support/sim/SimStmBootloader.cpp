@@ -349,14 +349,11 @@ void SimStmBootloader::Erase() {
     std::uint8_t check = count;
     for (std::size_t i = 0; i + 1 < pages.size(); ++i) check ^= pages[i];
     if (check != pages.back()) return Nack("a page erase with a wrong checksum");
+    // A page outside flash fails the whole command before any page is erased.
+    for (std::size_t i = 0; i + 1 < pages.size(); ++i)
+      if (pages[i] >= kSimStmFlashSize / kSimStmPageSize) return Nack("an erase of page " + std::to_string(pages[i]));
     std::lock_guard lock(m_mutex);
-    for (std::size_t i = 0; i + 1 < pages.size(); ++i) {
-      if (pages[i] >= kSimStmFlashSize / kSimStmPageSize) {
-        m_refusals.push_back("an erase of page " + std::to_string(pages[i]));
-        continue;
-      }
-      ErasePage(pages[i]);
-    }
+    for (std::size_t i = 0; i + 1 < pages.size(); ++i) ErasePage(pages[i]);
   }
   Send({kAck});
 }
@@ -378,15 +375,12 @@ void SimStmBootloader::ExtendedErase() {
     std::uint8_t check = std::uint8_t(head[0] ^ head[1]);
     for (std::size_t i = 0; i + 1 < pages.size(); ++i) check ^= pages[i];
     if (check != pages.back()) return Nack("a page erase with a wrong checksum");
-    std::lock_guard lock(m_mutex);
     for (std::size_t i = 0; i + 1 < pages.size(); i += 2) {
       const std::uint32_t page = (std::uint32_t(pages[i]) << 8) | pages[i + 1];
-      if (page >= kSimStmFlashSize / kSimStmPageSize) {
-        m_refusals.push_back("an erase of page " + std::to_string(page));
-        continue;
-      }
-      ErasePage(page);
+      if (page >= kSimStmFlashSize / kSimStmPageSize) return Nack("an erase of page " + std::to_string(page));
     }
+    std::lock_guard lock(m_mutex);
+    for (std::size_t i = 0; i + 1 < pages.size(); i += 2) ErasePage((std::uint32_t(pages[i]) << 8) | pages[i + 1]);
   }
   Send({kAck});
 }
