@@ -638,8 +638,12 @@ class ChipSession final : public IDfuSession {
         }
       }
       if (MsSince(start) >= m_t.busyLimitMs) return Failure(kDfuTimedOut, "the device stayed busy");
-      const unsigned wait = error == UsbError::kNone ? std::min<unsigned>(status.pollTimeoutMs, m_t.maxPollWaitMs)
-                                                     : m_t.pollStepMs;
+      // A poll before the device's time is one it stalls (and it drops the
+      // download): a device that asks for more than our bound is given up.
+      if (error == UsbError::kNone && status.pollTimeoutMs > m_t.maxPollWaitMs) {
+        return Failure(kDfuTimedOut, "the device asks for a wait of " + std::to_string(status.pollTimeoutMs) + " ms");
+      }
+      const unsigned wait = error == UsbError::kNone ? status.pollTimeoutMs : m_t.pollStepMs;
       if (!Sleep(wait)) return Failure(kDfuFailed, "stopped");
     }
   }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -487,11 +488,10 @@ TEST_F(ChipEngineTest, TheDevicesPollTimeIsHonouredWithinBounds) {
   EXPECT_TRUE(recorder.WaitEnd().result) << "no poll before the device's time";
   EXPECT_TRUE(chip->Device().Refusals().empty());
 
-  // A device that asks for an hour is given up after the engine's bound,
-  // and not reset.
+  // A device that asks for an hour is given up at once, without a poll
+  // before its time (which it would stall), and not reset.
   auto slow = bus.AddChip(0xD060);
   slow->SetPollTimeout(3600 * 1000);
-  slow->Device().SetRefusalsExpected(true);
   Recorder slowRecorder;
   auto slowSession = Session(*slow, slowRecorder);
   ASSERT_TRUE(slowSession->StartReconfigure(false, true, file));
@@ -500,6 +500,7 @@ TEST_F(ChipEngineTest, TheDevicesPollTimeIsHonouredWithinBounds) {
   const DfuStatus end = slowRecorder.WaitEnd();
   EXPECT_EQ(end.result.GetCode(), platform::kDfuTimedOut) << end.result.GetText();
   EXPECT_EQ(slow->Resets(), 0);
+  EXPECT_TRUE(slow->Device().Refusals().empty()) << slow->Device().Refusals().front();
 }
 
 TEST_F(ChipEngineTest, NothingResetsTheDeviceWhileItAppliesTheImage) {
@@ -569,6 +570,190 @@ TEST_F(ChipEngineTest, TakeOverOfAnotherDeviceOrNone) {
   end = recorder.WaitEnd();
   EXPECT_EQ(end.activity, platform::kDfuActivityTakeOver);
   EXPECT_EQ(end.result.GetCode(), platform::kDfuNoResponse);
+}
+
+// --- the simulated chip itself ---
+
+// What a real chip refuses, sent straight to the simulated one: each case
+// brings a fresh chip to a legal point and then sends one request it must
+// stall (a refusal in firmware-management mode also leaves it in dfuERROR).
+TEST(SimUsbChipTest, RefusesWhatTheRealChipRefuses) {
+  namespace dfu = platform::dfu;
+  using platform::UsbError;
+  using Handle = platform::IUsbDeviceHandle;
+  const auto out = [](Handle& h, std::uint8_t request, std::uint16_t value, std::vector<std::uint8_t> data = {}) {
+    return h.ControlTransfer(dfu::kRequestOut, request, value, 0, data, 100, nullptr);
+  };
+  const auto in = [](Handle& h, std::uint8_t request, std::size_t n) {
+    std::vector<std::uint8_t> data(n);
+    return h.ControlTransfer(dfu::kRequestIn, request, 0, 0, data, 100, nullptr);
+  };
+  const auto bccmd = [](Handle& h, std::vector<std::uint8_t> command) {
+    return h.ControlTransfer(platform::bccmd::kRequestType, platform::bccmd::kRequest, 0, 0, command, 100, nullptr);
+  };
+  // A read of the model's key, well formed.
+  const auto modelRead = [] {
+    platform::bccmd::Pdu pdu;
+    pdu.variable = platform::bccmd::kVarPersistentStore;
+    pdu.sequence = 1;
+    pdu.payload = {0x02A3, 1, platform::bccmd::kStoreDefault, 0};
+    return platform::bccmd::EncodeCommand(pdu);
+  };
+  const std::vector<std::uint8_t> block(64, 0x5A);
+  struct Case {
+    const char* what;
+    std::uint16_t productId;  // bit 15: firmware-management mode
+    std::function<UsbError(sim::SimUsbChip&, Handle&)> run;  // returns the refused step's outcome
+    UsbError refusal;
+  };
+  const Case cases[] = {
+      {"an event read on the unclaimed HCI interface", 0x5060,
+       [](sim::SimUsbChip&, Handle& h) {
+         std::uint8_t event[16];
+         return h.InterruptRead(0x81, event, 10, nullptr);
+       },
+       UsbError::kBusy},
+      {"a command on the unclaimed HCI interface", 0x5060,
+       [&](sim::SimUsbChip&, Handle& h) { return bccmd(h, modelRead()); }, UsbError::kStall},
+      {"a command whose length word is one word short", 0x5060,
+       [&](sim::SimUsbChip&, Handle& h) {
+         EXPECT_EQ(h.ClaimInterface(0), UsbError::kNone);
+         std::vector<std::uint8_t> command = modelRead();
+         command[6] = std::uint8_t(command[6] - 1);
+         return bccmd(h, command);
+       },
+       UsbError::kStall},
+      {"a command with the wrong request type", 0x5060,
+       [&](sim::SimUsbChip&, Handle& h) {
+         EXPECT_EQ(h.ClaimInterface(0), UsbError::kNone);
+         std::vector<std::uint8_t> command = modelRead();
+         return h.ControlTransfer(dfu::kRequestOut, 0, 0, 0, command, 100, nullptr);
+       },
+       UsbError::kStall},
+      {"DETACH with a data stage", 0x5060,
+       [&](sim::SimUsbChip&, Handle& h) {
+         std::vector<std::uint8_t> data(2);
+         return h.ControlTransfer(dfu::kRequestOut, dfu::kDetach, 1000, 2, data, 100, nullptr);
+       },
+       UsbError::kStall},
+      {"DETACH to the HCI interface", 0x5060,
+       [&](sim::SimUsbChip&, Handle& h) {
+         return h.ControlTransfer(dfu::kRequestOut, dfu::kDetach, 1000, 0, {}, 100, nullptr);
+       },
+       UsbError::kStall},
+      {"a second DETACH while waiting for the reset", 0x5060,
+       [&](sim::SimUsbChip&, Handle& h) {
+         EXPECT_EQ(h.ControlTransfer(dfu::kRequestOut, dfu::kDetach, 1000, 2, {}, 100, nullptr), UsbError::kNone);
+         return h.ControlTransfer(dfu::kRequestOut, dfu::kDetach, 1000, 2, {}, 100, nullptr);
+       },
+       UsbError::kStall},
+      {"a request to the unclaimed DFU interface", 0xD060,
+       [&](sim::SimUsbChip&, Handle& h) { return in(h, dfu::kGetStatus, 6); }, UsbError::kStall},
+      {"a request to another interface", 0xD060,
+       [&](sim::SimUsbChip&, Handle& h) {
+         std::uint8_t status[6];
+         return h.ControlTransfer(dfu::kRequestIn, dfu::kGetStatus, 0, 1, status, 100, nullptr);
+       },
+       UsbError::kStall},
+      {"GETSTATUS as an out request", 0xD060,
+       [&](sim::SimUsbChip&, Handle& h) { return out(h, dfu::kGetStatus, 0); }, UsbError::kStall},
+      {"a first block numbered 1", 0xD060,
+       [&](sim::SimUsbChip&, Handle& h) { return out(h, dfu::kDnload, 1, block); }, UsbError::kStall},
+      {"a block larger than the transfer size", 0xD060,
+       [&](sim::SimUsbChip& c, Handle& h) {
+         c.SetTransferSize(32);
+         return out(h, dfu::kDnload, 0, block);
+       },
+       UsbError::kStall},
+      {"a block before the last one's status", 0xD060,
+       [&](sim::SimUsbChip&, Handle& h) {
+         EXPECT_EQ(out(h, dfu::kDnload, 0, block), UsbError::kNone);
+         return out(h, dfu::kDnload, 1, block);
+       },
+       UsbError::kStall},
+      {"ABORT before the block's status", 0xD060,
+       [&](sim::SimUsbChip&, Handle& h) {
+         EXPECT_EQ(out(h, dfu::kDnload, 0, block), UsbError::kNone);
+         return out(h, dfu::kAbort, 0);
+       },
+       UsbError::kStall},
+      {"GETSTATUS before the poll time is over", 0xD060,
+       [&](sim::SimUsbChip& c, Handle& h) {
+         c.SetPollTimeout(60 * 1000);
+         EXPECT_EQ(out(h, dfu::kDnload, 0, block), UsbError::kNone);
+         EXPECT_EQ(in(h, dfu::kGetStatus, 6), UsbError::kNone);
+         return in(h, dfu::kGetStatus, 6);
+       },
+       UsbError::kStall},
+      {"GETSTATE while the block is written", 0xD060,
+       [&](sim::SimUsbChip& c, Handle& h) {
+         c.SetPollTimeout(60 * 1000);
+         EXPECT_EQ(out(h, dfu::kDnload, 0, block), UsbError::kNone);
+         EXPECT_EQ(in(h, dfu::kGetStatus, 6), UsbError::kNone);
+         return in(h, dfu::kGetState, 1);
+       },
+       UsbError::kStall},
+      {"a zero-length DNLOAD with nothing downloaded", 0xD060,
+       [&](sim::SimUsbChip&, Handle& h) { return out(h, dfu::kDnload, 0); }, UsbError::kStall},
+      {"CLRSTATUS with no error", 0xD060,
+       [&](sim::SimUsbChip&, Handle& h) { return out(h, dfu::kClrStatus, 0); }, UsbError::kStall},
+      {"ABORT with a data stage", 0xD060,
+       [&](sim::SimUsbChip&, Handle& h) { return out(h, dfu::kAbort, 0, {0}); }, UsbError::kStall},
+      {"UPLOAD, which the chip does not offer", 0xD060,
+       [&](sim::SimUsbChip&, Handle& h) { return in(h, dfu::kUpload, 64); }, UsbError::kStall},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimUsbChipBus bus;
+    auto chip = bus.AddChip(c.productId);
+    chip->Device().SetRefusalsExpected(true);
+    UsbError error = UsbError::kNone;
+    std::unique_ptr<Handle> handle = bus.Open(chip->Place(), &error);
+    ASSERT_TRUE(handle) << int(error);
+    const bool dfuMode = (c.productId & 0x8000) != 0;
+    const bool unclaimed = std::string(c.what).find("unclaimed") != std::string::npos;
+    if (dfuMode && !unclaimed) {
+      ASSERT_EQ(handle->ClaimInterface(0), UsbError::kNone);
+    }
+    EXPECT_EQ(c.run(*chip, *handle), c.refusal);
+    EXPECT_FALSE(chip->Device().Refusals().empty()) << "refused without a record";
+    if (dfuMode) {
+      EXPECT_EQ(chip->DfuState(), dfu::kError);
+    }
+  }
+}
+
+// A write of another length than the key's is answered, with the chip's
+// status for a bad request, and changes nothing.
+TEST(SimUsbChipTest, AWriteOfAnotherLengthIsAnsweredAsABadRequest) {
+  sim::SimUsbChipBus bus;
+  auto chip = bus.AddChip(0x5060);
+  chip->Device().SetRefusalsExpected(true);
+  std::unique_ptr<platform::IUsbDeviceHandle> handle = bus.Open(chip->Place(), nullptr);
+  ASSERT_TRUE(handle);
+  ASSERT_EQ(handle->ClaimInterface(0), platform::UsbError::kNone);
+  platform::bccmd::Pdu pdu;
+  pdu.type = platform::bccmd::kTypeSetRequest;
+  pdu.variable = platform::bccmd::kVarPersistentStore;
+  pdu.sequence = 7;
+  pdu.payload = {0x02A3, 2, platform::bccmd::kStoreDefault, 0x1234, 0x5678};  // the model is one word
+  std::vector<std::uint8_t> command = platform::bccmd::EncodeCommand(pdu);
+  ASSERT_EQ(handle->ControlTransfer(platform::bccmd::kRequestType, platform::bccmd::kRequest, 0, 0, command, 100,
+                                    nullptr),
+            platform::UsbError::kNone);
+  std::uint8_t bytes[64] = {};
+  std::size_t got = 0;
+  platform::bccmd::EventAssembler events;
+  while (handle->InterruptRead(0x81, bytes, 10, &got) == platform::UsbError::kNone) {
+    events.Add(std::span(bytes, got));
+  }
+  const std::optional<std::vector<std::uint8_t>> event = events.Take();
+  ASSERT_TRUE(event);
+  const std::optional<platform::bccmd::Pdu> answer = platform::bccmd::DecodeEvent(*event);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->sequence, 7);
+  EXPECT_EQ(answer->status, platform::bccmd::kBadRequest);
+  EXPECT_EQ(chip->Device().Key(0x02A3), (std::vector<std::uint16_t>{0x5060}));
 }
 
 }  // namespace

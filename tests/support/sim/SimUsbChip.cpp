@@ -273,6 +273,10 @@ platform::UsbError SimUsbChip::InterruptIn(std::uint8_t endpoint, std::span<std:
   std::lock_guard lock(m_mutex);
   if (GoneLocked()) return UsbError::kNoDevice;
   if (m_mode != Mode::kNormal || (endpoint | 0x80) != kEventEndpoint) return UsbError::kNotFound;
+  if (!m_claimed.count(kHciInterface)) {
+    RefuseLocked("an event read while the kernel's driver holds the chip's interface");
+    return UsbError::kBusy;
+  }
   if (m_events.empty()) return UsbError::kTimeout;
   std::vector<std::uint8_t>& event = m_events.front();
   // A transfer takes whole packets until the event's last, short one.
@@ -397,9 +401,17 @@ platform::UsbError SimUsbChip::BccmdLocked(std::span<const std::uint8_t> command
 // --- normal mode: the DFU run-time interface ---
 
 platform::UsbError SimUsbChip::RuntimeLocked(std::uint8_t requestType, std::uint8_t request, std::uint16_t value,
-                                             std::uint16_t index, std::span<std::uint8_t>, std::size_t*) {
+                                             std::uint16_t index, std::span<std::uint8_t> data, std::size_t*) {
   if (requestType != platform::dfu::kRequestOut || request != platform::dfu::kDetach || index != kRuntimeInterface) {
     RefuseLocked("a request " + std::to_string(request) + " of type " + Hex4(requestType) + " in normal mode");
+    return UsbError::kStall;
+  }
+  if (!data.empty()) {
+    RefuseLocked("DETACH with a data stage of " + std::to_string(data.size()) + " bytes");
+    return UsbError::kStall;
+  }
+  if (m_state != platform::dfu::kAppIdle) {
+    RefuseLocked(std::string("DETACH in state ") + platform::dfu::StateName(m_state));
     return UsbError::kStall;
   }
   ++m_detaches;
@@ -447,6 +459,11 @@ platform::UsbError SimUsbChip::DfuLocked(std::uint8_t requestType, std::uint8_t 
     RefuseLocked(entry + " not addressed to the claimed firmware-management interface");
     return StallLocked(dfu::kErrStalledPacket);
   }
+  const bool noData = request == dfu::kClrStatus || request == dfu::kAbort;
+  if (noData && !data.empty()) {
+    RefuseLocked(entry + " with a data stage of " + std::to_string(data.size()) + " bytes");
+    return StallLocked(dfu::kErrStalledPacket);
+  }
   const Clock::time_point now = Clock::now();
   const auto outOfState = [&] {
     RefuseLocked(entry + " in state " + dfu::StateName(m_state));
@@ -473,7 +490,7 @@ platform::UsbError SimUsbChip::DfuLocked(std::uint8_t requestType, std::uint8_t 
         case dfu::kDnBusy:
           if (now < m_busyUntil) {
             RefuseLocked("a poll before the poll time is over");
-            return UsbError::kStall;
+            return StallLocked(dfu::kErrStalledPacket);
           }
           m_state = dfu::kDnloadIdle;
           StatusLocked(data, pTransferred, 0);
@@ -510,7 +527,8 @@ platform::UsbError SimUsbChip::DfuLocked(std::uint8_t requestType, std::uint8_t 
       }
     }
     case dfu::kGetState:
-      if (!in || data.empty()) return outOfState();
+      // A busy chip (writing a block or the image) answers nothing.
+      if (!in || data.empty() || m_state == dfu::kDnBusy || m_state == dfu::kManifest) return outOfState();
       data[0] = m_state;
       if (pTransferred != nullptr) *pTransferred = 1;
       return UsbError::kNone;
@@ -522,10 +540,8 @@ platform::UsbError SimUsbChip::DfuLocked(std::uint8_t requestType, std::uint8_t 
       m_image.clear();
       return UsbError::kNone;
     case dfu::kAbort:
-      if (in || m_state == dfu::kDnBusy || m_state == dfu::kManifest || m_state == dfu::kError ||
-          m_state == dfu::kManifestWaitReset) {
-        return outOfState();
-      }
+      // Only between downloads and between blocks, after the block's status.
+      if (in || (m_state != dfu::kDfuIdle && m_state != dfu::kDnloadIdle)) return outOfState();
       m_state = dfu::kDfuIdle;
       m_nextBlock = 0;
       m_image.clear();

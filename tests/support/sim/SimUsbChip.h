@@ -31,10 +31,17 @@
 //
 // The chip refuses what a real one refuses, and records each refusal in the
 // device's log (a failure of the running test unless announced with
-// SimBlueCoreDevice::SetRefusalsExpected): a malformed command, a read of
-// another length than stored, a write to the volatile store, a DFU request
-// out of its state, a poll before the poll time is over, an image that
-// still carries its DFU suffix, a reset during manifestation.
+// SimBlueCoreDevice::SetRefusalsExpected): a malformed command, a command
+// or an event read while the kernel's driver holds the HCI interface, a read
+// of another length than stored, a write to the volatile store, a DETACH
+// other than one to the run-time interface in appIDLE, a DFU request to
+// another interface, of the wrong direction, with a data stage it does not
+// take or out of its state (ABORT only in dfuIDLE and dfuDNLOAD-IDLE,
+// nothing but GETSTATUS while busy), a block out of sequence or larger than
+// the transfer size, a poll before the poll time is over (a stall into
+// dfuERROR, as for every refused DFU request), an image that still carries
+// its DFU suffix, a reset during manifestation. A write of another length
+// than the key's is answered with the bad-request status.
 //
 // Faults: SetPsStatus, SetStaleAnswers, SetSilent, SetAccessDenied,
 // SetInterfaceBusy, IgnoreDetaches, StallDetach, StallBlock, FailBlock,
