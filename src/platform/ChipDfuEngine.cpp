@@ -721,7 +721,14 @@ class ChipSession final : public IDfuSession {
           case dfu::kDfuIdle: return Restart(true);
           case dfu::kManifestSync:
           case dfu::kManifest:
-            wait = std::min<unsigned>(status.pollTimeoutMs, m_t.maxPollWaitMs);
+            // The device is writing its flash: no poll before its time (it
+            // would stall one), and no reset either; a time beyond what is
+            // left of the limit is given up at once.
+            if (MsSince(start) + status.pollTimeoutMs > m_t.busyLimitMs) {
+              return Complete(activity, kDfuStateApplying,
+                              Failure(kDfuTimedOut, "the device asked to be left longer than it may take to apply the image"));
+            }
+            wait = status.pollTimeoutMs;
             if (status.state == dfu::kManifest) {
               resetFrom = Clock::now() + std::chrono::milliseconds(std::min<unsigned>(status.pollTimeoutMs, m_t.busyLimitMs));
             }

@@ -529,6 +529,40 @@ TEST_F(ChipEngineTest, NothingResetsTheDeviceWhileItAppliesTheImage) {
   EXPECT_EQ(recorder.Reports(), reports) << "no report after Destroy";
 }
 
+// Applying the image: a poll time longer than one ordinary wait is honoured
+// whole (an early poll would be stalled while the flash is written); one
+// longer than the manifestation may take is given up without a poll or a
+// reset.
+TEST_F(ChipEngineTest, TheManifestationsPollTimeIsHonouredWithinBounds) {
+  const std::string file = DfuFile(Body(500), 0x5060);
+  const struct {
+    std::uint32_t pollMs;
+    bool bApplied;
+  } cases[] = {{800, true}, {3600 * 1000, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pollMs);
+    auto chip = bus.AddChip(0xD060);
+    chip->Device().SetNewVersion(43, 0, 0, 0);
+    chip->SetManifestPollTimeout(c.pollMs);
+    Recorder recorder;
+    auto session = Session(*chip, recorder);
+    ASSERT_TRUE(session->StartReconfigure(false, true, file));
+    ASSERT_TRUE(recorder.WaitEnd().result);
+    ASSERT_TRUE(session->StartDownload(file));
+    ASSERT_TRUE(recorder.WaitEnd().result);
+    ASSERT_TRUE(session->StartManifest());
+    const DfuStatus end = recorder.WaitEnd();
+    if (c.bApplied) {
+      EXPECT_TRUE(end.result) << end.result.GetText();
+    } else {
+      EXPECT_EQ(end.result.GetCode(), platform::kDfuTimedOut) << end.result.GetText();
+      EXPECT_EQ(chip->Resets(), 0);
+    }
+    EXPECT_TRUE(chip->Device().Refusals().empty()) << chip->Device().Refusals().front();
+    session->Destroy();
+  }
+}
+
 TEST_F(ChipEngineTest, StartsThatCannotRun) {
   auto chip = bus.AddChip(0x5060);
   const std::string file = DfuFile(Body(100), 0x5060);
