@@ -60,6 +60,11 @@ class WelcomeUpdate : public ::testing::Test {
     }
   }
 
+  // For tests that open windows of their own: the fixture's window would
+  // otherwise run its own check when the event loop reaches its start timer,
+  // and its question would be counted against whichever case is running.
+  void KeepFixtureWindowQuiet() { Page().m_bUpdateChecked = 1; }
+
   // Waits for the download thread, then lets the page's tick finish it.
   void FinishDownload() {
     ASSERT_TRUE(QTest::qWaitFor([this] { return Page().IsDownloadThreadDone(); }, 20000));
@@ -86,6 +91,7 @@ TEST_F(WelcomeUpdate, OnlyANewerVersionWithAPlainFileIsOffered) {
       {"other keys only", "SomethingElse:v9.9:x.bin\nOrvalisDeviceManagerForWindowsX:v9.9:y.bin\n", false},
       {"unsafe file name", "OrvalisDeviceManagerForWindows:v2.0:../../../.profile\n", false},
   };
+  KeepFixtureWindowQuiet();
   for (const Case& c : cases) {
     testsupport::DialogFixture fixture(Layers(), true);
     CUpdaterDlg& dlg = fixture.Dlg();
@@ -172,6 +178,7 @@ TEST_F(WelcomeUpdate, YesDownloadsIntoTheUpdateFolderAndShowsWhere) {
 // keeps, it still lands beside the other updates and replaces nothing.
 TEST_F(WelcomeUpdate, AnUpdateNamedAfterAFileOfTheProgramReplacesNothing) {
   const std::string settings = "keyManagerLanguage=German\r\n";
+  KeepFixtureWindowQuiet();
   for (const char* name : {"OrvalisDeviceManager.ovmgrconf", "Quessa.ovmgrarch"}) {
     SCOPED_TRACE(name);
     testsupport::DialogFixture fixture(Layers(), true);
