@@ -66,6 +66,12 @@ int EnumEngineUsbDevices(int nTarget, int* pProductIds, int nMax) {
   return count;
 }
 
+bool IsSwitchedHeadsetInNormalMode(int nTarget) {
+  int id = 0;
+  return GetUpdatePath(nTarget) == UpdatePath::kDfuAfterHidSwitch && EnumEngineUsbDevices(nTarget, &id, 1) >= 1 &&
+         id == nTarget;
+}
+
 EnginePresence CheckEnginePresence(int nTarget, int nUsbStatus) {
   int ids[2] = {0, 0};
   const int n = EnumEngineUsbDevices(nTarget, ids, 2);

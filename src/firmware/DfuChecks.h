@@ -37,6 +37,13 @@ bool IsEngineDfuDevice(const DfuDeviceEntry& device, int nTarget);
 // the product ids of the first nMax of them.
 int EnumEngineUsbDevices(int nTarget, int* pProductIds, int nMax);
 
+// Whether the headset of the HID switch (target 0x6020, 0x6022, 0x6024) is
+// on USB in normal mode: the first device of its engine route shows its
+// model code. The window takes such a headset for switched from the moment
+// it was sent the switch until it is identified again; switched off and on
+// after an update that failed, it is in normal mode again.
+bool IsSwitchedHeadsetInNormalMode(int nTarget);
+
 enum class EnginePresence {
   kPresent,
   kPairIncomplete,  // the two-device model without both devices ([9][1])

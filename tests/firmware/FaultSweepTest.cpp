@@ -36,8 +36,10 @@
 #include "support/UpdateWindowTest.h"
 #include "support/sim/SimAuxChip.h"
 #include "support/sim/SimCameraCard.h"
+#include "support/sim/SimSwitchedHeadset.h"
 #include "support/sim/SimTwoChipHeadset.h"
 #include "support/sim/SimControlTransfer.h"
+#include "text/Texts.h"
 #include "transport/HidReports.h"
 #include "transport/UsbVendor.h"
 
@@ -98,6 +100,10 @@ class FaultSweep;
 struct SweepStep {
   std::string name;
   std::vector<Fault> faults;
+  // The step comes before the transfer begins: a failure there leaves the
+  // settings archive as it was before the update (none in a new data
+  // folder).
+  bool bBeforeTransfer = false;
 };
 
 // One transfer path under the sweep.
@@ -110,6 +116,10 @@ struct SweepPath {
   // Puts the path's device on the bus: model nModel, running 1.2, taking the
   // fixture's package and coming back with 2.0.
   std::unique_ptr<SweepDevice> (*plug)(FaultSweep& test, const SweepPath& path);
+  // Whether a failure at step nStep with fault finds the device not the
+  // recognised one: the window says so and goes back to its welcome page
+  // (null: never).
+  bool (*notTheDevice)(int nStep, Fault fault) = nullptr;
 };
 
 // --- the plain HID part transfer ---
@@ -657,15 +667,18 @@ std::vector<SweepStep> TwoChipSteps() {
 // --- the chip's DFU engine ---
 
 // A BlueCore headset updated through the DFU engine: switched to its
-// firmware-management mode, the image downloaded, the manifest applied.
+// firmware-management mode (or, already there, taken over), the image
+// downloaded, the manifest applied.
 class EngineSweepDevice final : public SweepDevice {
  public:
-  explicit EngineSweepDevice(std::shared_ptr<sim::SimBlueCoreDevice> device) : m_device(std::move(device)) {}
+  // firstActivity: the engine's first activity on the device.
+  explicit EngineSweepDevice(std::shared_ptr<sim::SimBlueCoreDevice> device,
+                             int firstActivity = platform::kDfuActivityReconfigure)
+      : m_device(std::move(device)), m_nFirstActivity(firstActivity) {}
 
   // nStep: the row of EngineSteps.
   void Inject(int nStep, Fault fault) override {
-    static const int kActivities[] = {platform::kDfuActivityReconfigure, platform::kDfuActivityDownload,
-                                      platform::kDfuActivityManifest};
+    const int kActivities[] = {m_nFirstActivity, platform::kDfuActivityDownload, platform::kDfuActivityManifest};
     if (fault == Fault::kNeverBack) return m_device->SetReturn(sim::SimDfuReturn::kNever);
     const int activity = kActivities[nStep];
     if (fault == Fault::kNotStarted) return m_device->RefuseStart(activity);
@@ -675,9 +688,7 @@ class EngineSweepDevice final : public SweepDevice {
 
   void Recover() override { m_device->PowerCycle(); }
 
-  void OnTransferStart(std::function<void()> action) override {
-    m_device->OnStart(platform::kDfuActivityReconfigure, std::move(action));
-  }
+  void OnTransferStart(std::function<void()> action) override { m_device->OnStart(m_nFirstActivity, std::move(action)); }
 
   // Version key 0x02A4 holds major and minor as one number (42: 4.2).
   std::pair<int, int> Firmware() const override {
@@ -688,11 +699,107 @@ class EngineSweepDevice final : public SweepDevice {
 
  private:
   std::shared_ptr<sim::SimBlueCoreDevice> m_device;
+  int m_nFirstActivity;
 };
 
-std::vector<SweepStep> EngineSteps() {
+// The engine's activities and the device's return; first names the first
+// activity.
+std::vector<SweepStep> EngineSteps(const std::string& first = "Reconfigure") {
   const std::vector<Fault> faults = {Fault::kFails, Fault::kNotStarted};
-  return {{"Reconfigure", faults}, {"Download", faults}, {"Manifest", faults}, {"Return", {Fault::kNeverBack}}};
+  return {{first, faults}, {"Download", faults}, {"Manifest", faults}, {"Return", {Fault::kNeverBack}}};
+}
+
+// --- two devices, one engine after the other ---
+
+// The two-device model: two BlueCore devices, each updated by an engine of
+// its own, the second once the first is back; the path's steps are the
+// first device's, then the second's.
+class TwoDeviceSweepDevice final : public SweepDevice {
+ public:
+  TwoDeviceSweepDevice(std::shared_ptr<sim::SimBlueCoreDevice> first, std::shared_ptr<sim::SimBlueCoreDevice> second)
+      : m_first(std::move(first)), m_second(std::move(second)) {}
+
+  // nStep: the row of TwoDeviceSteps.
+  void Inject(int nStep, Fault fault) override {
+    const int nEngineSteps = int(EngineSteps().size());
+    if (nStep < nEngineSteps) return m_first.Inject(nStep, fault);
+    m_second.Inject(nStep - nEngineSteps, fault);
+  }
+
+  // The user switches the headset off and on: both devices.
+  void Recover() override {
+    m_first.Recover();
+    m_second.Recover();
+  }
+
+  void OnTransferStart(std::function<void()> action) override { m_first.OnTransferStart(std::move(action)); }
+
+  // The firmware both devices run; none (-1.-1) while they run different
+  // ones.
+  std::pair<int, int> Firmware() const override {
+    const std::pair<int, int> first = m_first.Firmware();
+    return first == m_second.Firmware() ? first : std::make_pair(-1, -1);
+  }
+
+ private:
+  EngineSweepDevice m_first, m_second;
+};
+
+// The engine's steps on the first device, then on the second.
+std::vector<SweepStep> TwoDeviceSteps() {
+  std::vector<SweepStep> steps;
+  for (const char* device : {"First", "Second"}) {
+    for (SweepStep& step : EngineSteps()) steps.push_back({device + step.name, std::move(step.faults)});
+  }
+  return steps;
+}
+
+// --- the HID switch, then the chip's DFU engine ---
+
+// A headset switched over HID into firmware-management mode, where the DFU
+// engine takes it over; the path's steps are the switch's, then the
+// engine's. Switched off and on, it is the HID device in normal mode again.
+class SwitchedSweepDevice final : public SweepDevice {
+ public:
+  explicit SwitchedSweepDevice(std::unique_ptr<sim::SimSwitchedHeadset> headset)
+      : m_headset(std::move(headset)), m_engine(m_headset->engine, platform::kDfuActivityTakeOver) {}
+
+  // nStep: the row of SwitchedSteps.
+  void Inject(int nStep, Fault fault) override {
+    if (nStep > 0) return m_engine.Inject(nStep - 1, fault);
+    switch (fault) {
+      case Fault::kWrongAck: return m_headset->SetSwitch(sim::SimSwitch::kRefused);
+      case Fault::kNoAck: return m_headset->SetSwitch(sim::SimSwitch::kSilent);
+      case Fault::kNeverBack: return m_headset->SetSwitch(sim::SimSwitch::kStaysAway);
+      default:  // the request cannot be sent
+        m_headset->hid->SetWriteFilter(
+            [](const std::vector<uint8_t>& request) { return request.size() < 2 || request[1] != HIDCMD_PART_DATA_LAST; });
+    }
+  }
+
+  void Recover() override {
+    m_headset->hid->SetWriteFilter(nullptr);
+    m_headset->PowerCycle();
+  }
+
+  // The transfer begins once the engine takes the switched device over.
+  void OnTransferStart(std::function<void()> action) override { m_engine.OnTransferStart(std::move(action)); }
+
+  // Both devices report the chip's firmware.
+  std::pair<int, int> Firmware() const override { return m_engine.Firmware(); }
+
+ private:
+  std::unique_ptr<sim::SimSwitchedHeadset> m_headset;
+  EngineSweepDevice m_engine;
+};
+
+// The switch (before the transfer: nothing is archived or written yet), then
+// the engine's steps from its takeover.
+std::vector<SweepStep> SwitchedSteps() {
+  std::vector<SweepStep> steps = {
+      {"Switch", {Fault::kNoAck, Fault::kWrongAck, Fault::kWriteRefused, Fault::kNeverBack}, true}};
+  for (SweepStep& step : EngineSteps("TakeOver")) steps.push_back(std::move(step));
+  return steps;
 }
 
 // --- the fixture ---
@@ -869,6 +976,34 @@ class FaultSweep : public testsupport::UpdateWindowTest {
     return std::make_unique<EngineSweepDevice>(std::move(headset));
   }
 
+  // The two devices of the two-device model, each running 4.2 and coming
+  // back with 2.0; the package is a DFU file made for the model.
+  std::unique_ptr<SweepDevice> PlugTwoDevices(const SweepPath& path) {
+    auto first = m_bus.AddBlueCoreDevice(uint16_t(path.nModel));
+    auto second = m_bus.AddBlueCoreDevice(uint16_t(path.nModel));
+    for (const auto& device : {first, second}) device->SetNewVersion(20, 0, 0, 0);
+    const std::string tag = MakeDfuModelTag(GetModelName(path.nModel, 1), path.nModel);
+    m_package = sim::WithDfuSuffix(testsupport::MakeDfuFile(tag, 5000, 'x'), GetMakerUsbVendorId(),
+                                   uint16_t(path.nModel));
+    PreparePage();
+    return std::make_unique<TwoDeviceSweepDevice>(std::move(first), std::move(second));
+  }
+
+  // The headset switched over HID, running 1.2 and coming back with 2.0; the
+  // package is a DFU file made for it. Identified over HID as such a
+  // headset is.
+  std::unique_ptr<SweepDevice> PlugSwitchedDevice(const SweepPath& path) {
+    auto headset = std::make_unique<sim::SimSwitchedHeadset>(m_bus, uint16_t(path.nModel));
+    headset->SetNewVersion(2, 0);
+    Dlg().m_dlgDeviceRecognition.SetBlueCorePath(
+        std::make_unique<testsupport::DeviceChipPath>(headset->hid, path.nModel));
+    const std::string tag = MakeDfuModelTag(GetModelName(path.nModel, 1), path.nModel);
+    m_package = sim::WithDfuSuffix(testsupport::MakeDfuFile(tag, 5000, 'x'), GetMakerUsbVendorId(),
+                                   uint16_t(path.nModel));
+    PreparePage();
+    return std::make_unique<SwitchedSweepDevice>(std::move(headset));
+  }
+
  protected:
   // The update page as AddDevice leaves it: this test's server, its timers
   // run by the test, its waits taking no time.
@@ -970,6 +1105,12 @@ std::unique_ptr<SweepDevice> PlugTwoChip(FaultSweep& test, const SweepPath& path
 
 std::unique_ptr<SweepDevice> PlugEngine(FaultSweep& test, const SweepPath& path) {
   return test.PlugEngineDevice(path);
+}
+
+std::unique_ptr<SweepDevice> PlugPair(FaultSweep& test, const SweepPath& path) { return test.PlugTwoDevices(path); }
+
+std::unique_ptr<SweepDevice> PlugSwitched(FaultSweep& test, const SweepPath& path) {
+  return test.PlugSwitchedDevice(path);
 }
 
 // HidUpdateThread: a step code after each failure of the transfer.
@@ -1122,6 +1263,25 @@ std::string EngineFailure(int nStep, Fault fault) {
   return std::string("Failed to update firmware. Cannot update firmware") + kCodes[nStep];
 }
 
+// The engine route after the HID switch: a headset that has not shown up in
+// firmware-management mode is not the recognised device; then the engine's
+// codes, the takeover's as the reconfigure's.
+std::string SwitchedFailure(int nStep, Fault fault) {
+  if (nStep == 0) return "Failed to update firmware. Not the recognized device[9][2]";
+  if (nStep == 1 && fault == Fault::kNotStarted) return "Failed to update firmware. Cannot get device[8][1]";
+  return EngineFailure(nStep - 1, fault);
+}
+
+bool SwitchNotSeen(int nStep, Fault) { return nStep == 0; }
+
+// The two-device model: the engine's codes on the first device; on the
+// second the same, but a second engine that cannot be started has none.
+std::string TwoDeviceFailure(int nStep, Fault fault) {
+  const int nEngineSteps = int(EngineSteps().size());
+  if (nStep == nEngineSteps && fault == Fault::kNotStarted) return "Failed to update firmware. Cannot get device";
+  return EngineFailure(nStep % nEngineSteps, fault);
+}
+
 // The transfer paths under the sweep, one per form of transfer: add a row
 // for each new one.
 const SweepPath kPaths[] = {
@@ -1134,6 +1294,8 @@ const SweepPath kPaths[] = {
     {"AuxThenImage", 0x5552, AuxThenMainSteps(HidImageSteps()), AuxThenImageFailure, PlugAuxThenImage},
     {"TwoStage", 0x6510, TwoStageSteps(), TwoStageFailure, PlugTwoStage},
     {"Engine", 0x4D10, EngineSteps(), EngineFailure, PlugEngine},
+    {"TwoDevices", 0x5310, TwoDeviceSteps(), TwoDeviceFailure, PlugPair},
+    {"HidSwitch", 0x6020, SwitchedSteps(), SwitchedFailure, PlugSwitched, SwitchNotSeen},
     {"Language", 0x3116, LanguageSteps(), LanguageFailure, PlugLanguage},
     {"Camera", 0x3232, CameraSteps(), CameraFailure, PlugCamera},
     {"HidCard", 0x5510, HidCardSteps(), HidCardFailure, PlugHidCard},
@@ -1165,9 +1327,11 @@ class FaultSweepCase : public FaultSweep, public ::testing::WithParamInterface<S
 TEST_P(FaultSweepCase, EndsAsAFailureAndTheNextUpdateSucceeds) {
   const SweepCase& c = GetParam();
   const SweepPath& path = *c.path;
+  const SweepStep& step = path.steps[size_t(c.nStep)];
   ASSERT_NO_FATAL_FAILURE(Start(path));
   const std::filesystem::path archive = m_fixture.Data().File(GetModelName(path.nModel, 1) + ".ovmgrarch");
-  std::string archived;
+  const std::string before = testsupport::ReadFile(archive);
+  std::optional<std::string> archived;
   m_device->OnTransferStart([&] { archived = testsupport::ReadFile(archive); });
   m_device->Inject(c.nStep, c.fault);
 
@@ -1176,21 +1340,33 @@ TEST_P(FaultSweepCase, EndsAsAFailureAndTheNextUpdateSucceeds) {
   EXPECT_EQ(Dlg().m_bStatusOk, 0);
   CDialogFirmwareUpdate& page = Dlg().m_dlgFirmwareUpdate;
   // The window is idle again, and nothing waits for the device.
+  const bool bNotTheDevice = path.notTheDevice != nullptr && path.notTheDevice(c.nStep, c.fault);
   EXPECT_EQ(Dlg().m_bBusy, 0);
-  EXPECT_EQ(Dlg().m_nPage, 3);
+  EXPECT_EQ(Dlg().m_nPage, bNotTheDevice ? 1 : 3);
   EXPECT_FALSE(page.IsWorkerRunning());
   EXPECT_FALSE(page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR));
   EXPECT_FALSE(page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE));
-  EXPECT_TRUE(Dlg().m_btnAction->isEnabled());
-  // The archive the update wrote before its transfer is still there, whole.
-  ASSERT_FALSE(archived.empty()) << "no archive before the transfer";
-  EXPECT_EQ(testsupport::ReadFile(archive), archived);
-  EXPECT_TRUE(LoadSettingsArchive(archive, path.nModel, [](int n) { return GetModelName(n, 1); }).Accepted());
+  if (bNotTheDevice) {
+    ASSERT_FALSE(m_boxes.Texts().empty());
+    EXPECT_EQ(m_boxes.Texts().back(), GetStrDeviceNotSame(0));
+  } else {
+    EXPECT_TRUE(Dlg().m_btnAction->isEnabled());
+  }
+  if (step.bBeforeTransfer) {
+    // Nothing began: the archive is as it was.
+    EXPECT_FALSE(archived) << "the transfer began";
+    EXPECT_EQ(testsupport::ReadFile(archive), before);
+  } else {
+    // The archive the update wrote before its transfer is still there, whole.
+    ASSERT_TRUE(archived && !archived->empty()) << "no archive before the transfer";
+    EXPECT_EQ(testsupport::ReadFile(archive), *archived);
+    EXPECT_TRUE(LoadSettingsArchive(archive, path.nModel, [](int n) { return GetModelName(n, 1); }).Accepted());
+  }
 
   // The user gets the device working and updates again.
   m_device->Recover();
-  if (m_device->Firmware() != std::make_pair(Dlg().m_deviceProfile.m_nVersionMajor,
-                                             Dlg().m_deviceProfile.m_nVersionMinor)) {
+  if (Dlg().m_nPage != 3 || m_device->Firmware() != std::make_pair(Dlg().m_deviceProfile.m_nVersionMajor,
+                                                                   Dlg().m_deviceProfile.m_nVersionMinor)) {
     ASSERT_NO_FATAL_FAILURE(Identify(path.nModel));
   }
   ASSERT_NO_FATAL_FAILURE(Update());
@@ -1203,6 +1379,7 @@ TEST_P(FaultSweepCase, EndsAsAFailureAndTheNextUpdateSucceeds) {
   EXPECT_EQ(Dlg().m_bBusy, 0);
   EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 2);
   EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, 0);
+  EXPECT_EQ(m_device->Firmware(), std::make_pair(2, 0)) << "the device runs the new firmware";
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, FaultSweepCase, ::testing::ValuesIn(AllCases()),

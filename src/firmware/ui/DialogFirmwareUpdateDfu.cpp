@@ -74,11 +74,16 @@ void CDialogFirmwareUpdate::DispatchToEngine(CFirmwareJob& job, bool bConfirmed)
     return;
   }
 
+  const bool bSwitchRoute = !bConfirmed && GetUpdatePath(nTarget) == UpdatePath::kDfuAfterHidSwitch;
+  // A headset switched by an update that failed is taken for switched until
+  // it is identified again; switched off and on since, it runs its firmware
+  // in normal mode and is switched anew.
+  if (bSwitchRoute && !IsInNormalMode(pMain->m_nUsbStatus) && IsSwitchedHeadsetInNormalMode(nTarget)) {
+    pMain->m_nUsbStatus = nTarget;
+  }
   // The settings can be archived only while the device runs its firmware.
   const bool bNormalMode = IsInNormalMode(pMain->m_nUsbStatus);
-  if (!bConfirmed && GetUpdatePath(nTarget) == UpdatePath::kDfuAfterHidSwitch && !SwitchToFirmwareManagement()) {
-    return FailDispatch(job, GetStrNotRecognizedDevice);
-  }
+  if (bSwitchRoute && !SwitchToFirmwareManagement()) return FailDispatch(job, GetStrNotRecognizedDevice);
 
   switch (CheckEnginePresence(nTarget, pMain->m_nUsbStatus)) {
     case EnginePresence::kPresent: break;
