@@ -18,6 +18,7 @@
 #include "firmware/UpdatePageTexts.h"
 #include "platform/DataFolder.h"
 #include "support/UpdateWindowTest.h"
+#include "support/sim/SimSwitchedHeadset.h"
 #include "text/Texts.h"
 #include "transport/HidReports.h"
 #include "transport/UsbVendor.h"
@@ -400,45 +401,68 @@ TEST_F(EngineUpdate, ModelSwitchedOverHidIsUpdatedInFirmwareManagementMode) {
   // In normal mode the headset speaks HID; the request that switches it
   // makes it leave the bus and come back to the engine as 0xE020.
   constexpr int kSwitched = 0x6020;
-  auto hid = m_bus.AddHidDevice(kSwitched);
-  hid->State().version = {4, 2, 0, 0, 0, 0, 0, 0};
-  auto chip = std::make_unique<testsupport::DeviceChipPath>(hid, kSwitched);
+  sim::SimSwitchedHeadset headset(m_bus, kSwitched);
+  headset.SetVersion(4, 2);
+  headset.SetNewVersion(4, 3);
+  auto chip = std::make_unique<testsupport::DeviceChipPath>(headset.hid, kSwitched);
   testsupport::DeviceChipPath* pChip = chip.get();
   Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::move(chip));
-  auto dfu = m_bus.AddBlueCoreDevice(0xE020);
-  dfu->Unplug();
-  hid->SetHandler(HIDCMD_PART_DATA_LAST, [dfu](sim::SimHidDevice& device, const std::vector<uint8_t>& request) {
-    device.AfterNextReply([dfu](sim::SimHidDevice& d) {
-      d.Unplug();
-      dfu->Plug();
-    });
-    return device.DefaultAnswer(request);
-  });
-  // Back in normal mode it is the HID device again, with its new firmware.
-  // (The HID device holds the engine's device: this holds it weakly.)
-  dfu->OnReturn([weakHid = std::weak_ptr<sim::SimHidDevice>(hid)](sim::SimBlueCoreDevice& d) {
-    d.Unplug();
-    if (auto hid = weakHid.lock()) {
-      hid->State().version = {4, 3, 0, 0, 0, 0, 0, 0};
-      hid->Plug();
-    }
-  });
   ReachUpdatePage(kSwitched);
   const std::string file = DfuFileFor(kSwitched, kSwitched);
   UpdateWith(file);
 
-  const auto requests = hid->Requests();
+  const auto requests = headset.hid->Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0][1], HIDCMD_GET_VERSION) << "the recognised device first";
   EXPECT_EQ(requests[1][1], HIDCMD_PART_DATA_LAST);
-  EXPECT_EQ(dfu->Activities(),
+  EXPECT_EQ(headset.engine->Activities(),
             (std::vector<int>{platform::kDfuActivityTakeOver, platform::kDfuActivityDownload,
                               platform::kDfuActivityManifest}));
-  EXPECT_EQ(dfu->ReceivedImage(), file);
+  EXPECT_EQ(headset.engine->ReceivedImage(), file);
   EXPECT_TRUE(std::filesystem::exists(SettingsArchivePath("Wexo_T"))) << "archived while it ran its firmware";
   EXPECT_EQ(Status(), "Firmware updated successfully");
   EXPECT_EQ(pChip->m_nCalls, 2);
   EXPECT_EQ(Version(), "4.3");
+}
+
+// An update of a switched headset that failed leaves the window taking it
+// for switched. Still in firmware-management mode, the headset is taken
+// over as it is; switched off and on, it runs its firmware in normal mode
+// again and is switched anew, not refused as another device.
+TEST_F(EngineUpdate, SwitchedHeadsetIsUpdatedAgainInTheModeItIsIn) {
+  constexpr int kSwitched = 0x6022;
+  sim::SimSwitchedHeadset headset(m_bus, kSwitched);
+  headset.SetVersion(4, 2);
+  headset.SetNewVersion(4, 3);
+  Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::make_unique<testsupport::DeviceChipPath>(headset.hid, kSwitched));
+  ReachUpdatePage(kSwitched);
+  const std::string file = DfuFileFor(kSwitched, kSwitched);
+  const auto switches = [&] {
+    int n = 0;
+    for (const auto& request : headset.hid->Requests()) n += request[1] == HIDCMD_PART_DATA_LAST ? 1 : 0;
+    return n;
+  };
+
+  for (const bool bPowerCycled : {false, true}) {
+    SCOPED_TRACE(bPowerCycled ? "switched off and on" : "still switched");
+    headset.engine->FailActivity(platform::kDfuActivityDownload, 1, 2);
+    UpdateWith(file);
+    ExpectFailure("Failed to update firmware. Cannot update firmware[8][5]");
+    ASSERT_EQ(Dlg().m_nUsbStatus, 0xE022);
+    if (bPowerCycled) {
+      headset.PowerCycle();
+    } else {
+      headset.engine->FailActivity(platform::kDfuActivityDownload, 0);  // it takes the image now
+    }
+    const int nSwitches = switches();
+    headset.engine->ClearLog();
+    UpdateWith(file);
+    EXPECT_EQ(Status(), "Firmware updated successfully");
+    EXPECT_EQ(switches(), nSwitches + (bPowerCycled ? 1 : 0));
+    EXPECT_EQ(headset.engine->Manifests(), 1);
+    EXPECT_EQ(Version(), "4.3");
+    EXPECT_EQ(Dlg().m_nUsbStatus, kSwitched) << "identified again in normal mode";
+  }
 }
 
 TEST_F(EngineUpdate, CameraTakesTheBluetoothImageAndItsCardTheCameraImage) {

@@ -166,7 +166,8 @@ class SimBlueCoreDevice {
   // taken as held (default 2).
   void SetButtonWaits(int n);
   // The activity (kDfuActivity...) ends with code instead of succeeding;
-  // for a download, after nBlock blocks have arrived.
+  // for a download, after nBlock blocks have arrived. Code 0: it succeeds
+  // again.
   void FailActivity(int activity, int code, int nBlock = 0);
   // Start calls of the activity return false.
   void RefuseStart(int activity);

@@ -108,6 +108,10 @@ void SimBlueCoreDevice::SetButtonWaits(int n) {
 
 void SimBlueCoreDevice::FailActivity(int activity, int code, int nBlock) {
   std::lock_guard lock(m_mutex);
+  if (code == 0) {
+    m_activityFaults.erase(activity);
+    return;
+  }
   m_activityFaults[activity] = {code, nBlock};
 }
 

@@ -18,6 +18,13 @@ void ReportChipVersion(SimBlueCoreDevice& chip, SimHidDevice& hid) {
   hid.State().version[1] = uint8_t(n % 10);
 }
 
+// The chip on the bus in firmware-management mode, as the engine finds it.
+void ShowInManagementMode(SimBlueCoreDevice& chip, uint16_t model) {
+  chip.SetProductId(uint16_t(model | kManagementBit));
+  chip.SetConnectable(false);
+  chip.Plug();
+}
+
 }  // namespace
 
 struct SimSwitchedHeadset::Shared {
@@ -27,8 +34,7 @@ struct SimSwitchedHeadset::Shared {
 SimSwitchedHeadset::SimSwitchedHeadset(SimBus& bus, uint16_t model)
     : hid(bus.AddHidDevice(model)),
       engine(bus.AddBlueCoreDevice(uint16_t(model | kManagementBit))),
-      m_shared(std::make_shared<Shared>()),
-      m_model(model) {
+      m_shared(std::make_shared<Shared>()) {
   engine->Unplug();
   SetVersion(1, 2);
   // The devices hold each other weakly: the bus owns them.
@@ -39,9 +45,9 @@ SimSwitchedHeadset::SimSwitchedHeadset(SimBus& bus, uint16_t model)
       case SimSwitch::kSilent: return SimAnswer::Silent();
       case SimSwitch::kStaysAway: device.AfterNextReply([](SimHidDevice& d) { d.Unplug(); }); break;
       case SimSwitch::kSwitches:
-        device.AfterNextReply([weakEngine](SimHidDevice& d) {
+        device.AfterNextReply([weakEngine, model = device.ProductId()](SimHidDevice& d) {
           d.Unplug();
-          if (auto chip = weakEngine.lock()) chip->Plug();
+          if (auto chip = weakEngine.lock()) ShowInManagementMode(*chip, model);
         });
         break;
     }
@@ -73,8 +79,6 @@ void SimSwitchedHeadset::PowerCycle() {
   // image restarts with it (and shows the HID interface).
   engine->PowerCycle();
   engine->Unplug();
-  engine->SetProductId(uint16_t(m_model | kManagementBit));
-  engine->SetConnectable(false);
   m_shared->how = SimSwitch::kSwitches;
   hid->Unplug();
   ReportChipVersion(*engine, *hid);

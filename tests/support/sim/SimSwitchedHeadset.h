@@ -59,7 +59,6 @@ class SimSwitchedHeadset {
  private:
   struct Shared;
   std::shared_ptr<Shared> m_shared;
-  uint16_t m_model;
 };
 
 }  // namespace sim
