@@ -3,8 +3,9 @@
 // run must end as a failure with the path's text for that step and fault,
 // leave the window idle, keep the settings archive written before the
 // transfer began, and a second update from where the failure left things
-// must succeed (the user switches a misbehaving device off and on,
-// and identifies it again when its firmware changed).
+// must succeed (the user switches a misbehaving device off and on, and
+// identifies it again when its firmware changed or the window went back to
+// its welcome page).
 //
 // Adding a path: write a SweepDevice for its simulated device (how a fault
 // is injected at a step, how the device is brought back to work), and add a
@@ -688,7 +689,9 @@ class EngineSweepDevice final : public SweepDevice {
 
   void Recover() override { m_device->PowerCycle(); }
 
-  void OnTransferStart(std::function<void()> action) override { m_device->OnStart(m_nFirstActivity, std::move(action)); }
+  void OnTransferStart(std::function<void()> action) override {
+    m_device->OnStart(m_nFirstActivity, std::move(action));
+  }
 
   // Version key 0x02A4 holds major and minor as one number (42: 4.2).
   std::pair<int, int> Firmware() const override {
@@ -772,8 +775,9 @@ class SwitchedSweepDevice final : public SweepDevice {
       case Fault::kNoAck: return m_headset->SetSwitch(sim::SimSwitch::kSilent);
       case Fault::kNeverBack: return m_headset->SetSwitch(sim::SimSwitch::kStaysAway);
       default:  // the request cannot be sent
-        m_headset->hid->SetWriteFilter(
-            [](const std::vector<uint8_t>& request) { return request.size() < 2 || request[1] != HIDCMD_PART_DATA_LAST; });
+        m_headset->hid->SetWriteFilter([](const std::vector<uint8_t>& request) {
+          return request.size() < 2 || request[1] != HIDCMD_PART_DATA_LAST;
+        });
     }
   }
 
@@ -969,9 +973,7 @@ class FaultSweep : public testsupport::UpdateWindowTest {
   std::unique_ptr<SweepDevice> PlugEngineDevice(const SweepPath& path) {
     auto headset = m_bus.AddBlueCoreDevice(uint16_t(path.nModel));
     headset->SetNewVersion(20, 0, 0, 0);
-    const std::string tag = MakeDfuModelTag(GetModelName(path.nModel, 1), path.nModel);
-    m_package = sim::WithDfuSuffix(testsupport::MakeDfuFile(tag, 5000, 'x'), GetMakerUsbVendorId(),
-                                   uint16_t(path.nModel));
+    m_package = DfuFileFor(path.nModel);
     PreparePage();
     return std::make_unique<EngineSweepDevice>(std::move(headset));
   }
@@ -982,9 +984,7 @@ class FaultSweep : public testsupport::UpdateWindowTest {
     auto first = m_bus.AddBlueCoreDevice(uint16_t(path.nModel));
     auto second = m_bus.AddBlueCoreDevice(uint16_t(path.nModel));
     for (const auto& device : {first, second}) device->SetNewVersion(20, 0, 0, 0);
-    const std::string tag = MakeDfuModelTag(GetModelName(path.nModel, 1), path.nModel);
-    m_package = sim::WithDfuSuffix(testsupport::MakeDfuFile(tag, 5000, 'x'), GetMakerUsbVendorId(),
-                                   uint16_t(path.nModel));
+    m_package = DfuFileFor(path.nModel);
     PreparePage();
     return std::make_unique<TwoDeviceSweepDevice>(std::move(first), std::move(second));
   }
@@ -997,14 +997,18 @@ class FaultSweep : public testsupport::UpdateWindowTest {
     headset->SetNewVersion(2, 0);
     Dlg().m_dlgDeviceRecognition.SetBlueCorePath(
         std::make_unique<testsupport::DeviceChipPath>(headset->hid, path.nModel));
-    const std::string tag = MakeDfuModelTag(GetModelName(path.nModel, 1), path.nModel);
-    m_package = sim::WithDfuSuffix(testsupport::MakeDfuFile(tag, 5000, 'x'), GetMakerUsbVendorId(),
-                                   uint16_t(path.nModel));
+    m_package = DfuFileFor(path.nModel);
     PreparePage();
     return std::make_unique<SwitchedSweepDevice>(std::move(headset));
   }
 
  protected:
+  // A DFU file made for nModel's devices, as the engine route's package.
+  static std::string DfuFileFor(int nModel) {
+    const std::string tag = MakeDfuModelTag(GetModelName(nModel, 1), nModel);
+    return sim::WithDfuSuffix(testsupport::MakeDfuFile(tag, 5000, 'x'), GetMakerUsbVendorId(), uint16_t(nModel));
+  }
+
   // The update page as AddDevice leaves it: this test's server, its timers
   // run by the test, its waits taking no time.
   void PreparePage() {
