@@ -18,7 +18,8 @@ TEST(LaunchOptions, OptionsDescribeTheDeviceBeforeThem) {
       {"--device", "0x4D15", "--version", "4.2", "--name", "Rider", "--speed-dial", "+4312,#31*,",
        "--fm", "1:87.5,,101.75", "--rds", "off", "--config", "0x0012,7", "--fault", "no-reply",
        "--device", "3340", "--firmware-mode", "--ps", "0x02A4=42,0", "--fault", "permission-denied",
-       "--fault", "disconnect-during-update", "--backup-version", "4.0", "--program-version", "2.0", "--card", "--language", "ru"},
+       "--fault", "disconnect-during-update", "--backup-version", "4.0", "--program-version", "2.0", "--card",
+       "--chip-writes-disabled", "--language", "ru"},
       &error);
   ASSERT_TRUE(o) << error;
   ASSERT_EQ(o->devices.size(), 2u);
@@ -43,6 +44,7 @@ TEST(LaunchOptions, OptionsDescribeTheDeviceBeforeThem) {
   EXPECT_EQ(o->backupVersion, (Version{4, 0}));
   EXPECT_EQ(o->programVersion, (Version{2, 0}));
   EXPECT_TRUE(o->bCard);
+  EXPECT_TRUE(o->bChipWritesDisabled);
   EXPECT_EQ(o->nLanguage, 8);
 }
 
@@ -68,6 +70,7 @@ TEST(LaunchOptions, MistakesAreRefusedWithTheirReason) {
       {{"--device", "0x4D15", "--fault", "fire"}, "not a fault"},
       {{"--language", "xx"}, "not a language code"},
       {{"--tour", "/tmp/x", "--server"}, "brings its own devices"},
+      {{"--tour", "/tmp/x", "--chip-writes-disabled"}, "brings its own devices"},
       {{"--frobnicate"}, "unknown option"},
   };
   for (const auto& c : cases) {

@@ -256,6 +256,11 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          options.bCard = true;
          return true;
        }},
+      {"--chip-writes-disabled",
+       [&] {
+         options.bChipWritesDisabled = true;
+         return true;
+       }},
       {"--language",
        [&] {
          std::string v;
@@ -295,7 +300,8 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
     if (pError != nullptr) *pError = error;
     return std::nullopt;
   }
-  if (!options.tourFolder.empty() && (!options.devices.empty() || options.bServer || options.bCard)) {
+  if (!options.tourFolder.empty() && (!options.devices.empty() || options.bServer || options.bCard ||
+                                        options.bChipWritesDisabled)) {
     if (pError != nullptr) *pError = "--tour brings its own devices and server: give only --language with it";
     return std::nullopt;
   }
@@ -324,6 +330,9 @@ Around them:
   --program-version X.Y      the program version the server lists; a newer one
                              is offered at start (implies --server)
   --card                     a removable card holding the camera's marker file
+  --chip-writes-disabled     changes through a device's Bluetooth chip are not
+                             enabled, as in a settings file without the line
+                             that enables them
   --language CODE            en fr de it ja ko es nl ru zh fi cs pl
   --data DIR                 the data folder (default: a temporary one, removed)
   --tour DIR                 take the screenshot tour into DIR and check every

@@ -56,6 +56,9 @@ struct LaunchOptions {
   // that no program update is offered).
   std::optional<Version> programVersion;
   bool bCard = false;  // a removable card holding the camera's marker file
+  // Changes through a device's Bluetooth chip are refused as on a system
+  // whose settings file does not enable them (the launcher enables them).
+  bool bChipWritesDisabled = false;
   int nLanguage = 0;
   std::string dataFolder;  // empty: a temporary folder, removed at the end
   std::string tourFolder;  // not empty: take the screenshot tour into it

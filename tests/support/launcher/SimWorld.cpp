@@ -244,6 +244,7 @@ std::unique_ptr<SimWorld> SimWorld::Make(const LaunchOptions& options, std::stri
     testsupport::WriteFile(world->m_cardFolder / kCameraCardMarker, "card");
     world->m_bus.Drives().Add(world->m_cardFolder);
   }
+  if (options.bChipWritesDisabled) world->m_bus.Dfu().SetWritesEnabled(false);
   if (options.bServer) world->Serve();
   return world;
 }

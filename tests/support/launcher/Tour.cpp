@@ -250,6 +250,12 @@ class Scene {
   // it starts, saved once under way.
   bool RunOfferedUpdate(const std::string& progressName) {
     HoldNextTransfer();
+    return TakeOffer() && RunJob(progressName);
+  }
+
+  // The server's offer is taken and its package downloaded; the update
+  // starts from it.
+  bool TakeOffer() {
     Answers().m_bTakeOffer = true;
     Settle();
     Answers().m_bTakeOffer = false;
@@ -257,7 +263,7 @@ class Scene {
     Update().OnTimer(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD);
     if (!Pump([&] { return !Update().IsDownloading(); })) return false;
     QCoreApplication::processEvents();
-    return RunJob(progressName);
+    return true;
   }
 
   // The update job runs to its end, saved once while its device holds the
@@ -496,7 +502,8 @@ void GridModelsOfTheCatalogue(Camera& camera, int nLanguage) {
 // What the user sees when something goes wrong: a device this user may not
 // open, a device that does not answer, a device that leaves during an
 // update; a device in firmware-management mode; the camera with and
-// without its memory card.
+// without its memory card; an update through the chip on a system that has
+// not enabled changes through it.
 void FaultsAndModes(Camera& camera, int nLanguage) {
   {
     Scene s(camera, nLanguage, {"--device", "0x3340", "--fault", "permission-denied"});
@@ -542,6 +549,15 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     s.NameBoxes("camera-no-card-box");
     s.Identify();
     s.Shoot("camera-no-card");
+  }
+  {
+    Scene s(camera, nLanguage, {"--device", "0x4D10", "--server", "--chip-writes-disabled"});
+    s.Dlg().m_btnNext->click();
+    s.Dlg().m_btnNext->click();
+    s.NameBoxes("chip-writes-box");
+    // Refused before the device is touched: nothing is held, no progress.
+    if (!s.TakeOffer() || !s.RunJob("")) camera.Fail("chip writes: the update did not end");
+    s.Shoot("chip-writes-not-enabled");
   }
 }
 
