@@ -17,6 +17,7 @@
 #include "support/sim/SimControlTransfer.h"
 #include "support/sim/SimFirmware.h"
 #include "support/sim/SimHid.h"
+#include "support/sim/SimSwitchedHeadset.h"
 #include "transport/ChannelRequests.h"
 #include "transport/HidChannel.h"
 #include "transport/HidDiscovery.h"
@@ -258,6 +259,37 @@ TEST(Simulator, RefusesWhatARealDeviceRefuses) {
       EXPECT_EQ(result.Status(), sim::kSimStatusRefused);
     }
     EXPECT_EQ(device->Refusals(), (std::vector<std::string>{c.reason}));
+  }
+}
+
+// The switched headset leaves for firmware-management mode on the bare
+// switch request alone: one that carries data is refused and switches
+// nothing.
+TEST(Simulator, SwitchedHeadsetSwitchesOnTheBareRequestOnly) {
+  constexpr uint16_t kModel = 0x6020;
+  const struct {
+    const char* what;
+    uint8_t byte2, byte3;  // the chunk length, high byte first
+    HidError error;
+    bool bSwitches;
+  } cases[] = {
+      {"no data", 0, 0, HidError::None, true},
+      {"one byte of data", 0, 1, HidError::DeviceFailed, false},
+      {"a whole chunk", 0x03, 0xFB, HidError::DeviceFailed, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    sim::SimSwitchedHeadset headset(bus, kModel);
+    headset.hid->SetRefusalsExpected(true);
+    EXPECT_EQ(Exchange(OpenHidDevice(kModel), MakeRequest(HIDCMD_PART_DATA_LAST, c.byte2, c.byte3)).Error(), c.error);
+    EXPECT_EQ(headset.hid->Refusals().empty(), c.bSwitches);
+    EXPECT_EQ(headset.hid->IsPresent(), !c.bSwitches);
+    EXPECT_EQ(headset.engine->IsPresent(), c.bSwitches);
+    if (c.bSwitches) {
+      EXPECT_EQ(headset.engine->ProductId(), kModel | 0x8000);
+    }
   }
 }
 

@@ -40,18 +40,22 @@ SimSwitchedHeadset::SimSwitchedHeadset(SimBus& bus, uint16_t model)
   // The devices hold each other weakly: the bus owns them.
   hid->SetHandler(HIDCMD_PART_DATA_LAST, [shared = m_shared, weakEngine = std::weak_ptr<SimBlueCoreDevice>(engine)](
                                              SimHidDevice& device, const std::vector<uint8_t>& request) {
-    switch (shared->how.load()) {
-      case SimSwitch::kRefused: return SimAnswer::Status(kSimStatusRefused);
-      case SimSwitch::kSilent: return SimAnswer::Silent();
-      case SimSwitch::kStaysAway: device.AfterNextReply([](SimHidDevice& d) { d.Unplug(); }); break;
-      case SimSwitch::kSwitches:
-        device.AfterNextReply([weakEngine, model = device.ProductId()](SimHidDevice& d) {
-          d.Unplug();
-          if (auto chip = weakEngine.lock()) ShowInManagementMode(*chip, model);
-        });
-        break;
+    const SimSwitch how = shared->how.load();
+    if (how == SimSwitch::kRefused) return SimAnswer::Status(kSimStatusRefused);
+    if (how == SimSwitch::kSilent) return SimAnswer::Silent();
+    // Only the bare request switches: one that carries data is refused and
+    // leaves the headset as it is.
+    SimAnswer answer = device.DefaultAnswer(request);
+    if (!answer.refusal.empty()) return answer;
+    if (how == SimSwitch::kStaysAway) {
+      device.AfterNextReply([](SimHidDevice& d) { d.Unplug(); });
+    } else {
+      device.AfterNextReply([weakEngine, model = device.ProductId()](SimHidDevice& d) {
+        d.Unplug();
+        if (auto chip = weakEngine.lock()) ShowInManagementMode(*chip, model);
+      });
     }
-    return device.DefaultAnswer(request);
+    return answer;
   });
   // Restarted after its image, it is the HID interface again.
   engine->OnReturn([weakHid = std::weak_ptr<SimHidDevice>(hid)](SimBlueCoreDevice& chip) {

@@ -1,10 +1,11 @@
 #pragma once
 // The simulated headset of the models that are switched over HID into the
 // DFU engine's firmware-management mode. In normal mode it is its HID
-// interface (the model code); the switch request (HIDCMD_PART_DATA_LAST)
-// makes it leave the bus once it has answered and come back as a BlueCore
-// device in firmware-management mode (the model code with bit 15), which
-// the engine takes over. Once it has applied an image it restarts as the
+// interface (the model code); the switch request (HIDCMD_PART_DATA_LAST
+// without data) makes it leave the bus once it has answered and come back as
+// a BlueCore device in firmware-management mode (the model code with bit
+// 15), which the engine takes over. The request with data is refused, as
+// outside any firmware transfer, and switches nothing. Once it has applied an image it restarts as the
 // HID interface again, running the firmware its chip now holds.
 //
 //   sim::SimSwitchedHeadset headset(bus, 0x6020);
