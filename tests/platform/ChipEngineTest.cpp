@@ -4,6 +4,7 @@
 // chip's faults.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -757,6 +758,23 @@ TEST(SimUsbChipTest, RefusesWhatTheRealChipRefuses) {
   }
 }
 
+// One BCCMD command sent straight to the chip, and its answer.
+std::optional<platform::bccmd::Pdu> AskChip(platform::IUsbDeviceHandle& handle, const platform::bccmd::Pdu& pdu) {
+  std::vector<std::uint8_t> command = platform::bccmd::EncodeCommand(pdu);
+  EXPECT_EQ(handle.ControlTransfer(platform::bccmd::kRequestType, platform::bccmd::kRequest, 0, 0, command, 100,
+                                   nullptr),
+            platform::UsbError::kNone);
+  std::uint8_t bytes[64] = {};
+  std::size_t got = 0;
+  platform::bccmd::EventAssembler events;
+  while (handle.InterruptRead(0x81, bytes, 10, &got) == platform::UsbError::kNone) {
+    events.Add(std::span(bytes, got));
+  }
+  const std::optional<std::vector<std::uint8_t>> event = events.Take();
+  if (!event) return std::nullopt;
+  return platform::bccmd::DecodeEvent(*event);
+}
+
 // A write of another length than the key's is answered, with the chip's
 // status for a bad request, and changes nothing.
 TEST(SimUsbChipTest, AWriteOfAnotherLengthIsAnsweredAsABadRequest) {
@@ -771,23 +789,46 @@ TEST(SimUsbChipTest, AWriteOfAnotherLengthIsAnsweredAsABadRequest) {
   pdu.variable = platform::bccmd::kVarPersistentStore;
   pdu.sequence = 7;
   pdu.payload = {0x02A3, 2, platform::bccmd::kStoreDefault, 0x1234, 0x5678};  // the model is one word
-  std::vector<std::uint8_t> command = platform::bccmd::EncodeCommand(pdu);
-  ASSERT_EQ(handle->ControlTransfer(platform::bccmd::kRequestType, platform::bccmd::kRequest, 0, 0, command, 100,
-                                    nullptr),
-            platform::UsbError::kNone);
-  std::uint8_t bytes[64] = {};
-  std::size_t got = 0;
-  platform::bccmd::EventAssembler events;
-  while (handle->InterruptRead(0x81, bytes, 10, &got) == platform::UsbError::kNone) {
-    events.Add(std::span(bytes, got));
-  }
-  const std::optional<std::vector<std::uint8_t>> event = events.Take();
-  ASSERT_TRUE(event);
-  const std::optional<platform::bccmd::Pdu> answer = platform::bccmd::DecodeEvent(*event);
+  const std::optional<platform::bccmd::Pdu> answer = AskChip(*handle, pdu);
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->sequence, 7);
   EXPECT_EQ(answer->status, platform::bccmd::kBadRequest);
   EXPECT_EQ(chip->Device().Key(0x02A3), (std::vector<std::uint16_t>{0x5060}));
+}
+
+// A read must ask for the length the key holds (as 0x3006 gives it), also
+// for a key of no fixed length: anything else is answered as a bad request,
+// without the value, and recorded.
+TEST(SimUsbChipTest, AReadOfAnotherLengthThanStoredIsAnsweredAsABadRequest) {
+  const struct {
+    const char* what;
+    std::uint16_t key;
+    std::uint16_t words;
+  } cases[] = {
+      {"the name, one word more than stored", 0x0108, 8},
+      {"the name, one word less than stored", 0x0108, 6},
+      {"the model, two words", 0x02A3, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimUsbChipBus bus;
+    auto chip = bus.AddChip(0x5060);  // its name "Sim BlueCore" is stored in 7 words
+    chip->Device().SetRefusalsExpected(true);
+    std::unique_ptr<platform::IUsbDeviceHandle> handle = bus.Open(chip->Place(), nullptr);
+    ASSERT_TRUE(handle);
+    ASSERT_EQ(handle->ClaimInterface(0), platform::UsbError::kNone);
+    platform::bccmd::Pdu pdu;
+    pdu.variable = platform::bccmd::kVarPersistentStore;
+    pdu.sequence = 9;
+    pdu.payload = {c.key, c.words, platform::bccmd::kStoreDefault};
+    pdu.payload.resize(3u + c.words, 0);
+    const std::optional<platform::bccmd::Pdu> answer = AskChip(*handle, pdu);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, platform::bccmd::kBadRequest);
+    ASSERT_EQ(answer->payload.size(), 3u + c.words);
+    EXPECT_TRUE(std::all_of(answer->payload.begin() + 3, answer->payload.end(), [](std::uint16_t w) { return w == 0; }));
+    EXPECT_EQ(chip->Device().Refusals().size(), 1u);
+  }
 }
 
 }  // namespace

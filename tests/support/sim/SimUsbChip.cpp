@@ -377,7 +377,17 @@ platform::UsbError SimUsbChip::BccmdLocked(std::span<const std::uint8_t> command
   std::vector<std::uint16_t> value(words, 0);
   platform::DfuResult result;
   if (type == kGetRequest) {
-    result = m_device->Get(key, reinterpret_cast<std::uint8_t*>(value.data()), value.size() * 2, nullptr);
+    std::uint16_t stored = 0;
+    result = m_device->Get(key, reinterpret_cast<std::uint8_t*>(value.data()), value.size() * 2, &stored);
+    // The store alone fills a longer buffer for a key of no fixed length; the
+    // chip takes a read of the stored length only.
+    if (result && stored != value.size() * 2) {
+      const std::string reason = "a read of " + std::to_string(value.size() * 2) + " bytes of key " + Hex4(key) +
+                                 ", which holds " + std::to_string(stored);
+      RefuseLocked(reason);
+      result = platform::DfuResult(platform::kDfuBadLength, reason);
+      std::fill(value.begin(), value.end(), std::uint16_t(0));
+    }
   } else {
     if (store == kStoreRam) RefuseLocked("a write of key " + Hex4(key) + " to the volatile store");
     std::copy(payload.begin() + 3, payload.end(), value.begin());

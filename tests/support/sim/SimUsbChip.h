@@ -40,8 +40,9 @@
 // nothing but GETSTATUS while busy), a block out of sequence or larger than
 // the transfer size, a poll before the poll time is over (a stall into
 // dfuERROR, as for every refused DFU request), an image that still carries
-// its DFU suffix, a reset during manifestation. A write of another length
-// than the key's is answered with the bad-request status.
+// its DFU suffix, a reset during manifestation. A read of another length
+// than stored, and a write of another length than the key's, are answered
+// with the bad-request status.
 //
 // Faults: SetPsStatus, SetStaleAnswers, SetSilent, SetAccessDenied,
 // SetInterfaceBusy, IgnoreDetaches, StallDetach, StallBlock, FailBlock,
