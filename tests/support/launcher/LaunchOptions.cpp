@@ -127,6 +127,15 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
       return true;
     };
   };
+  // A value of the device given last.
+  auto deviceValue = [&](std::function<bool(DeviceOptions& d, const std::string& v)> take) -> Handler {
+    return [&, take = std::move(take)] {
+      std::string v;
+      DeviceOptions* d = device();
+      if (d == nullptr || !value(&v)) return false;
+      return take(*d, v);
+    };
+  };
   const std::map<std::string, Handler> handlers = {
       {"--device",
        [&] {
@@ -138,24 +147,16 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          options.devices.back().nModel = int(*model);
          return true;
        }},
-      {"--version",
-       [&] {
-         std::string v;
-         DeviceOptions* d = device();
-         if (d == nullptr || !value(&v)) return false;
+      {"--version", deviceValue([&](DeviceOptions& d, const std::string& v) {
          const std::optional<Version> version = ParseVersion(v);
          if (!version) return wrong("not a version MAJOR.MINOR");
-         d->version = *version;
+         d.version = *version;
          return true;
-       }},
-      {"--name",
-       [&] {
-         std::string v;
-         DeviceOptions* d = device();
-         if (d == nullptr || !value(&v)) return false;
-         d->name = v;
+       })},
+      {"--name", deviceValue([&](DeviceOptions& d, const std::string& v) {
+         d.name = v;
          return true;
-       }},
+       })},
       {"--firmware-mode",
        [&] {
          DeviceOptions* d = device();
@@ -163,11 +164,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          d->bFirmwareManagement = true;
          return true;
        }},
-      {"--speed-dial",
-       [&] {
-         std::string v;
-         DeviceOptions* d = device();
-         if (d == nullptr || !value(&v)) return false;
+      {"--speed-dial", deviceValue([&](DeviceOptions& d, const std::string& v) {
          const std::vector<std::string> numbers = Split(v, ',');
          if (numbers.size() > 3) return wrong("more than three numbers in");
          std::array<std::string, 3> dial;
@@ -177,18 +174,14 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
            }
            dial[n] = numbers[n];
          }
-         d->speedDial = dial;
+         d.speedDial = dial;
          return true;
-       }},
-      {"--fm",
-       [&] {
-         std::string v;
-         DeviceOptions* d = device();
-         if (d == nullptr || !value(&v)) return false;
+       })},
+      {"--fm", deviceValue([&](DeviceOptions& d, const std::string& v) {
          const std::string::size_type colon = v.find(':');
          const std::optional<long> region = ParseNumber(v.substr(0, colon));
          if (!region || *region > 15) return wrong("not REGION:MHZ,MHZ,...");
-         d->fmRegion = int(*region);
+         d.fmRegion = int(*region);
          if (colon == std::string::npos) return true;
          const std::vector<std::string> list = Split(v.substr(colon + 1), ',');
          if (list.size() > 10) return wrong("more than ten presets in");
@@ -198,51 +191,35 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
            if (!frequency) return wrong("not a frequency in MHz in");
            presets[n] = *frequency;
          }
-         d->fmPresets = presets;
+         d.fmPresets = presets;
          return true;
-       }},
-      {"--rds",
-       [&] {
-         std::string v;
-         DeviceOptions* d = device();
-         if (d == nullptr || !value(&v)) return false;
+       })},
+      {"--rds", deviceValue([&](DeviceOptions& d, const std::string& v) {
          if (v != "on" && v != "off") return wrong("not on or off");
-         d->rds = v == "on";
+         d.rds = v == "on";
          return true;
-       }},
-      {"--config",
-       [&] {
-         std::string v;
-         DeviceOptions* d = device();
-         if (d == nullptr || !value(&v)) return false;
+       })},
+      {"--config", deviceValue([&](DeviceOptions& d, const std::string& v) {
          const std::optional<std::vector<std::uint16_t>> words = ParseWords(v);
          if (!words || words->size() > 10) return wrong("not up to ten 16-bit words in");
-         d->config = *words;
+         d.config = *words;
          return true;
-       }},
-      {"--ps",
-       [&] {
-         std::string v;
-         DeviceOptions* d = device();
-         if (d == nullptr || !value(&v)) return false;
+       })},
+      {"--ps", deviceValue([&](DeviceOptions& d, const std::string& v) {
          const std::string::size_type equals = v.find('=');
          const std::optional<std::uint16_t> key = ParseWord(v.substr(0, equals));
          if (!key || equals == std::string::npos) return wrong("not KEY=WORD,WORD,...");
          const std::optional<std::vector<std::uint16_t>> words = ParseWords(v.substr(equals + 1));
          if (!words) return wrong("not KEY=WORD,WORD,...");
-         d->psKeys[*key] = *words;
+         d.psKeys[*key] = *words;
          return true;
-       }},
-      {"--fault",
-       [&] {
-         std::string v;
-         DeviceOptions* d = device();
-         if (d == nullptr || !value(&v)) return false;
+       })},
+      {"--fault", deviceValue([&](DeviceOptions& d, const std::string& v) {
          const std::optional<DeviceFault> fault = ParseFault(v);
          if (!fault) return wrong("not a fault (permission-denied, no-reply, disconnect-during-update):");
-         d->faults.push_back(*fault);
+         d.faults.push_back(*fault);
          return true;
-       }},
+       })},
       {"--server",
        [&] {
          options.bServer = true;
