@@ -538,14 +538,18 @@ class ChipSession final : public IDfuSession {
     if (DfuResult checked = ReadDfuImage(file, m_bound, nullptr); !checked) {
       return Complete(activity, kDfuStateWaiting, checked);
     }
-    if (inDfuMode) {
-      const DfuResult opened = OpenDfuMode(*device);
-      if (Stopping()) return;
-      if (!opened) return Complete(activity, kDfuStateWaiting, opened);
-      Event(activity, kDfuStateConnected);
-      return Complete(activity, kDfuStateConnected, {});
-    }
+    if (inDfuMode) return Connect(activity, *device);
     SwitchToDfuMode(*device);
+  }
+
+  // Ends the activity with the device in firmware-management mode opened
+  // and at dfuIDLE, or with why it is not.
+  void Connect(int activity, const UsbDeviceInfo& device) {
+    const DfuResult opened = OpenDfuMode(device);
+    if (Stopping()) return;
+    if (!opened) return Complete(activity, kDfuStateWaiting, opened);
+    Event(activity, kDfuStateConnected);
+    Complete(activity, kDfuStateConnected, {});
   }
 
   // DETACH on the run-time interface, and a reset unless the device leaves
@@ -581,14 +585,17 @@ class ChipSession final : public IDfuSession {
     std::optional<Clock::time_point> absentSince;
     while (true) {
       if (Stopping()) return;
-      std::optional<UsbDeviceInfo> now = FindAt(m_engine.Usb(), device.place);
+      const std::optional<UsbDeviceInfo> now = FindAt(m_engine.Usb(), device.place);
       if (now) {
         absentSince.reset();
         const bool sameVendor = now->vendorId == device.vendorId;
         if (sameVendor && dfu::FindDfuInterface(*now, dfu::kProtocolDfuMode) != nullptr) {
           const bool ownId = now->productId == (device.productId | kManagementBit) || now->productId == dfu::kAnyId;
-          if (!ownId) return Complete(activity, kDfuStateWaiting, Failure(kDfuOtherDevice, "another device came back on the port"));
-          break;
+          if (!ownId) {
+            return Complete(activity, kDfuStateWaiting,
+                            Failure(kDfuOtherDevice, "another device came back on the port"));
+          }
+          return Connect(activity, *now);
         }
         if (!sameVendor || now->productId != device.productId) {
           return Complete(activity, kDfuStateWaiting, Failure(kDfuOtherDevice, "another device sits on the port"));
@@ -610,12 +617,6 @@ class ChipSession final : public IDfuSession {
       Repeat(activity, kDfuStateWaiting, lastReport);
       if (!Sleep(m_t.pollStepMs)) return;
     }
-    const std::optional<UsbDeviceInfo> switched = FindAt(m_engine.Usb(), device.place);
-    const DfuResult opened = switched ? OpenDfuMode(*switched) : Failure(kDfuNoDevice, "the device has gone");
-    if (Stopping()) return;
-    if (!opened) return Complete(activity, kDfuStateWaiting, opened);
-    Event(activity, kDfuStateConnected);
-    Complete(activity, kDfuStateConnected, {});
   }
 
   // Polls until the device has taken the block (dfuDNLOAD-IDLE), waiting
