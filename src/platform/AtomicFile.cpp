@@ -36,16 +36,6 @@ std::string RandomSuffix() {
   return suffix;
 }
 
-bool WriteAll(int fd, std::string_view content) {
-  while (!content.empty()) {
-    ssize_t n = ::write(fd, content.data(), content.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    content.remove_prefix(std::size_t(n));
-  }
-  return true;
-}
-
 // Makes the rename itself durable.
 void SyncFolder(const std::filesystem::path& folder) {
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -70,6 +60,16 @@ int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::pa
     if (errno != EEXIST) return -1;
   }
   return -1;
+}
+
+bool WriteAllBytes(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(std::size_t(n));
+  }
+  return true;
 }
 
 bool IsTemporaryFileName(std::string_view name) {
@@ -102,7 +102,7 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
   std::filesystem::path temp;
   const int fd = CreateTemporaryFile(file, &temp);
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
+  bool ok = WriteAllBytes(fd, content) && ::fsync(fd) == 0;
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(temp.c_str(), file.c_str()) != 0) ok = false;
   if (!ok) {

@@ -23,6 +23,10 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
 // sets *pPath; -1 when none can be created.
 int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::path* pPath);
 
+// Writes all of bytes to the file descriptor fd, through short writes and
+// interrupted calls. False at the first failure.
+bool WriteAllBytes(int fd, std::string_view bytes);
+
 // True for the name of a temporary file made by CreateTemporaryFile.
 bool IsTemporaryFileName(std::string_view name);
 

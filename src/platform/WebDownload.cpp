@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 
 #include "platform/AtomicFile.h"
@@ -125,15 +124,9 @@ class FileReceiver final : public ReceiverBase {
 
   bool OnData(const char* pData, size_t nSize) override {
     if (!Fits(nSize)) return false;
-    size_t nWritten = 0;
-    while (nWritten < nSize) {
-      const ssize_t n = ::write(m_fd, pData + nWritten, nSize - nWritten);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        m_bFileFailed = true;
-        return false;
-      }
-      nWritten += static_cast<size_t>(n);
+    if (!platform::WriteAllBytes(m_fd, std::string_view(pData, nSize))) {
+      m_bFileFailed = true;
+      return false;
     }
     return Received(nSize);
   }
