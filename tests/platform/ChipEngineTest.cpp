@@ -349,17 +349,18 @@ TEST_F(ChipEngineTest, TheFileIsCheckedBeforeTheDeviceIsTouched) {
   struct Case {
     const char* what;
     std::string file;
+    bool bValidFile;  // a sound DFU file, only not for this device
   } cases[] = {
-      {"damaged", WriteFile("damaged.dfu", damaged)},
-      {"other vendor", WriteFile("vendor.dfu", sim::WithDfuSuffix(body, 0x0A12, 0x5060))},
-      {"other model", WriteFile("model.dfu", sim::WithDfuSuffix(body, GetMakerUsbVendorId(), 0x5050))},
-      {"no suffix", WriteFile("plain.dfu", body)},
-      {"missing", (folder.Path() / "none.dfu").string()},
+      {"damaged", WriteFile("damaged.dfu", damaged), false},
+      {"other vendor", WriteFile("vendor.dfu", sim::WithDfuSuffix(body, 0x0A12, 0x5060)), true},
+      {"other model", WriteFile("model.dfu", sim::WithDfuSuffix(body, GetMakerUsbVendorId(), 0x5050)), true},
+      {"no suffix", WriteFile("plain.dfu", body), false},
+      {"missing", (folder.Path() / "none.dfu").string(), false},
   };
   auto chip = bus.AddChip(0x5060);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(engine.IsDFUFileValid(c.file), std::string(c.what) == "other vendor" || std::string(c.what) == "other model");
+    EXPECT_EQ(engine.IsDFUFileValid(c.file), c.bValidFile);
     Recorder recorder;
     auto session = Session(*chip, recorder);
     ASSERT_TRUE(session->StartReconfigure(false, true, c.file));
