@@ -42,17 +42,17 @@ struct PartRecord {
   CPackageData data;
 };
 
-// Step codes of HidUpdateThread's failures; the other two report none.
+// Step codes of HidUpdateThread's failures; the others report none.
 struct FailureCodes {
   const char* chunkWrite;
   const char* chunkAck;
   const char* partEnd;
   const char* finish;
+  const char* notReady;
 };
 
-constexpr FailureCodes kHidCodes = {"[9][0]", "[9][1]", "[9][2]", "[9][3]"};
-constexpr FailureCodes kNoCodes = {"", "", "", ""};
-constexpr const char* kNotReadyCode = "[9][7]";
+constexpr FailureCodes kHidCodes = {"[9][0]", "[9][1]", "[9][2]", "[9][3]", "[9][7]"};
+constexpr FailureCodes kNoCodes = {"", "", "", "", ""};
 
 // Oldest package version the hardware revisions 16 and 27 of the revision
 // model take.
@@ -111,7 +111,6 @@ class CHidPartTransfer {
 
  private:
   const FailureCodes& Codes() const { return m_family == Family::kHid ? kHidCodes : kNoCodes; }
-  const char* NotReadyCode() const { return m_family == Family::kHid ? kNotReadyCode : ""; }
 
   void Fail(const char* code) { m_w.SetFailure(GetStrCannotGetStatus, code); }
 
@@ -170,7 +169,7 @@ class CHidPartTransfer {
     const HidReadiness readiness =
         WaitUntilHidReady(m_w, m_w.Request().hHidDevice, m_request, m_reply,
                           {HIDCMD_QUERY_READY, kReadyPollMs, kReadyWaitMs, kReadyFailedExchanges});
-    if (readiness == HidReadiness::kNotReady) Fail(NotReadyCode());
+    if (readiness == HidReadiness::kNotReady) Fail(Codes().notReady);
     return readiness == HidReadiness::kReady;
   }
 
