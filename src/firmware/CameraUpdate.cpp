@@ -32,26 +32,24 @@ enum class LanguageWrite {
 struct CameraModel {
   int nModel;
   bool bAsksReady;  // announces its main parts and is asked whether it is ready
-  bool bCard;       // the memory-card phase
-  std::uint32_t nFirstAuxRecord;
   LanguageWrite language;
 };
 
 // Sorted by model.
 constexpr CameraModel kCameraModels[] = {
-    {0x3132, false, false, 2, LanguageWrite::kByName},  {0x3134, false, false, 2, LanguageWrite::kByName},
-    {0x3148, true, false, 2, LanguageWrite::kByNameV5}, {0x3154, true, false, 2, LanguageWrite::kByNameV5},
-    {0x3162, false, false, 2, LanguageWrite::kNone},    {0x3170, false, false, 2, LanguageWrite::kNone},
-    {0x3232, false, true, 3, LanguageWrite::kByName},   {0x3240, false, true, 3, LanguageWrite::kByName},
-    {0x3260, false, false, 2, LanguageWrite::kNone},    {0x3264, false, false, 2, LanguageWrite::kNone},
-    {0x3320, false, false, 2, LanguageWrite::kByNameEx}, {0x3900, false, false, 2, LanguageWrite::kNone},
+    {0x3132, false, LanguageWrite::kByName},  {0x3134, false, LanguageWrite::kByName},
+    {0x3148, true, LanguageWrite::kByNameV5}, {0x3154, true, LanguageWrite::kByNameV5},
+    {0x3162, false, LanguageWrite::kNone},    {0x3170, false, LanguageWrite::kNone},
+    {0x3232, false, LanguageWrite::kByName},  {0x3240, false, LanguageWrite::kByName},
+    {0x3260, false, LanguageWrite::kNone},    {0x3264, false, LanguageWrite::kNone},
+    {0x3320, false, LanguageWrite::kByNameEx}, {0x3900, false, LanguageWrite::kNone},
 };
 
 CameraModel FindCameraModel(int nModel) {
   const auto* it = std::lower_bound(std::begin(kCameraModels), std::end(kCameraModels), nModel,
                                     [](const CameraModel& m, int n) { return m.nModel < n; });
   if (it != std::end(kCameraModels) && it->nModel == nModel) return *it;
-  return {nModel, false, false, 2, LanguageWrite::kNone};
+  return {nModel, false, LanguageWrite::kNone};
 }
 
 enum class Attempt { kDone, kFailed, kDeferred, kStopped };
@@ -64,12 +62,12 @@ class CCameraAttempt : CHidWorkerRun {
   Attempt Run() {
     if (!StartHidTransfer(m_w, m_package, PackageReader::kCamera)) return Left();
     if (m_model.bAsksReady && !(Announce(0, "[0][50][0]") && Announce(1, "[0][50][1]"))) return Leave();
-    if (m_model.bCard) {
+    if (m_bCard) {
       if (!RunCardPhase(m_w, m_main, m_package, CardSequence::kCameraFamily)) return Leave();
     } else if (m_model.bAsksReady && !IsReady(m_main)) {
       return Defer();
     }
-    const std::uint32_t nAux = m_model.nFirstAuxRecord;
+    const std::uint32_t nAux = m_bCard ? kCardPartRecord + 1 : kMainParts;
     if (!TransferAuxChipImage(m_w, m_main, m_package.PartData(nAux), kTag, m_aux) ||
         !TransferSecondAuxImage(m_w, m_aux, m_package.PartData(nAux + 1), kTag) ||
         !SendMainPartsAndRestart(m_w, m_main, m_package, kMainParts, kTag, m_device)) {
@@ -134,6 +132,9 @@ class CCameraAttempt : CHidWorkerRun {
 
   const HidHandle& m_main;
   const CameraModel m_model;
+  // A model with card file names runs the card phase, and its auxiliary
+  // images follow its card part (as the package check expects).
+  const bool m_bCard = FindCardFileSet(m_model.nModel) != nullptr;
   // One request and one reply for the announcement and the readiness
   // questions of an attempt.
   CHidRequest m_request;
