@@ -40,6 +40,20 @@ std::uint64_t PartOffset(std::uint32_t nParts, std::uint32_t k) {
   return kPackageHeaderSize + std::uint64_t(kPackageEntrySize) * nParts + std::uint64_t(kPackagePartSize) * k;
 }
 
+// Reads into p (io ::pread) or writes from it (io ::pwrite) all nLength
+// bytes at nOffset of fd, going on after an interruption; false on a
+// failure or, reading, at the file's end.
+template <typename Io, typename Byte>
+bool TransferAllAt(Io io, int fd, Byte* p, std::size_t nLength, std::uint64_t nOffset) {
+  for (std::size_t done = 0; done < nLength;) {
+    const ssize_t n = io(fd, p + done, nLength - done, off_t(nOffset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += std::size_t(n);
+  }
+  return true;
+}
+
 constexpr std::size_t kChunk = std::size_t(1) << 20;
 
 // Reads a file into a package's bytes chunk by chunk, in file order, and
@@ -132,20 +146,10 @@ class ChunkReader {
     const std::size_t offset = nIndex * kChunk;
     const std::size_t length = std::min(kChunk, m_bytes.Size() - offset);
     std::uint8_t* into = m_bytes.IsCopy() ? Buffer(nIndex) : m_bytes.Block() + offset;
-    for (std::size_t done = 0; done < length;) {
-      const ssize_t n = ::pread(m_fd, into + done, length - done, off_t(offset + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;  // a failure, or the file got shorter
-      done += std::size_t(n);
-    }
-    for (std::size_t done = 0; m_bytes.IsCopy() && done < length;) {
-      const ssize_t n = ::pwrite(m_bytes.CopyFile(), into + done, length - done, off_t(offset + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        m_bCopyFailed = true;
-        return false;
-      }
-      done += std::size_t(n);
+    if (!TransferAllAt(::pread, m_fd, into, length, offset)) return false;  // a failure, or the file got shorter
+    if (m_bytes.IsCopy() && !TransferAllAt(::pwrite, m_bytes.CopyFile(), into, length, offset)) {
+      m_bCopyFailed = true;
+      return false;
     }
     return true;
   }
@@ -302,7 +306,7 @@ PackageFailure ReadAndCheck(int fd, CPackageBytes& bytes, const PackageRules& ru
   };
   std::vector<RecordCheck> records;
   const std::size_t digestAt = rules.table == PackageTable::kParts ? 296 : 16;
-  auto recordAt = [&](std::uint32_t n, std::uint32_t i) -> std::size_t {
+  auto recordAt = [&](std::uint32_t n, std::uint32_t i) -> std::uint64_t {
     return rules.table == PackageTable::kParts ? PartOffset(n, i) : EntryOffset(i);
   };
   auto settle = [&](std::uint32_t i, CMd5& md5) {
@@ -312,6 +316,7 @@ PackageFailure ReadAndCheck(int fd, CPackageBytes& bytes, const PackageRules& ru
   };
 
   std::uint32_t n = 0;
+  std::uint64_t descriptorEnd = 0;  // where the tables end
   bool bTablesInside = false;
   bool bRecordsKnown = false;
   std::vector<std::uint32_t> order;     // records by offset
@@ -331,7 +336,7 @@ PackageFailure ReadAndCheck(int fd, CPackageBytes& bytes, const PackageRules& ru
     if (bFirst) {
       n = ReadU32(chunk.pData + 32);
       header.nParts = n;
-      const std::uint64_t descriptorEnd = rules.table == PackageTable::kParts ? PartOffset(n, n) : EntryOffset(n);
+      descriptorEnd = recordAt(n, n);
       bTablesInside = n >= rules.nMinParts && descriptorEnd <= size;
       if (!bTablesInside) bRecordsKnown = true;  // nothing to digest
       // The header, and the tables where this chunk holds them, in memory.
@@ -340,7 +345,6 @@ PackageFailure ReadAndCheck(int fd, CPackageBytes& bytes, const PackageRules& ru
       }
     }
     if (!bRecordsKnown) {
-      const std::uint64_t descriptorEnd = recordAt(n, n);
       if (chunkEnd < descriptorEnd) continue;
       // The tables are whole in the bytes kept: the records in file order.
       for (std::uint32_t i = 0; i < n; ++i) {
@@ -610,16 +614,10 @@ const std::uint8_t* CPackageReader::Next(std::size_t nLength) {
     std::memmove(m_pBlock.get(), m_pBlock.get() + (at - m_nBlockAt), kept);
     m_nBlockAt = at;
     const std::size_t want = std::min(kBlock, m_data.size() - at) - kept;
-    for (std::size_t done = 0; done < want;) {
-      const ssize_t n = ::pread(m_data.File(), m_pBlock.get() + kept + done, want - done,
-                                off_t(m_data.FileOffset() + m_nBlockEnd + done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        m_nAt = m_data.size();  // nothing more from this copy
-        m_nBlockAt = m_nBlockEnd = 0;
-        return nullptr;
-      }
-      done += std::size_t(n);
+    if (!TransferAllAt(::pread, m_data.File(), m_pBlock.get() + kept, want, m_data.FileOffset() + m_nBlockEnd)) {
+      m_nAt = m_data.size();  // nothing more from this copy
+      m_nBlockAt = m_nBlockEnd = 0;
+      return nullptr;
     }
     m_nBlockEnd += want;
   }
