@@ -92,12 +92,6 @@ const TextRow* const kAllRows[] = {&kNotEnabled, &kHowToEnable};
 
 std::string GetStrChipWritesNotEnabled(int nLanguage) { return GetText(kNotEnabled, nLanguage); }
 
-std::string ChipWritesNotEnabledSentence(int nLanguage) {
-  std::string sentence = JoinSentences(GetStrChipWritesNotEnabled(nLanguage), "", nLanguage);
-  while (!sentence.empty() && sentence.back() == ' ') sentence.pop_back();
-  return sentence;
-}
-
 std::string GetStrChipWritesHowToEnable(const std::string& strSettingsFile, int nLanguage) {
   const std::string line = std::string(platform::kChipWritesSettingsKey) + "=1";
   return FormatText(PickText(kHowToEnable, nLanguage), {line, strSettingsFile});

@@ -12,8 +12,6 @@
 // The reason, after a failure heading or as a note of identification:
 // "Writing to this device through its Bluetooth chip is not enabled".
 std::string GetStrChipWritesNotEnabled(int nLanguage);
-// The same as a sentence of its own, with the language's full stop.
-std::string ChipWritesNotEnabledSentence(int nLanguage);
 
 // The box: what is not enabled, why, and how to enable it: the line to add
 // to the settings file strSettingsFile.

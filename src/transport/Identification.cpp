@@ -160,7 +160,7 @@ class CPresentation {
           };
           if (n.bSavedForOtherModel) add(GetStrSavedForOtherModel(l));
           if (n.nWriteBackFailures > 0) add(GetStrWriteBackIncomplete(l));
-          if (m_o.bWritesNotEnabled) add(ChipWritesNotEnabledSentence(l));
+          if (m_o.bWritesNotEnabled) add(EndSentence(GetStrChipWritesNotEnabled(l), l));
           add(GetStrSettingsNotRead(n.nUnreadSettings, l));
           const std::string text = m_host.StatusText(l);
           return text.empty() ? notes : text + "\n" + notes;
