@@ -326,14 +326,13 @@ void CDialogFirmwareRestore::OnLoadTimer() {
   if (pMain == nullptr) return;
   m_job.m_nStep = FWSTEP_IDLE;
 
-  const bool bArchive = LoadBackupArchive();
-  m_job.m_bShowSettingsList = bArchive ? 1 : 0;
-  if (!bArchive) {
+  // The settings list shows only once the backup list has offered a file.
+  m_job.m_bShowSettingsList = 0;
+  if (!LoadBackupArchive()) {
     SetFailureStatus(GetStrNoBackupFirmware);
     FinishLoad();
     return;
   }
-  m_job.m_bShowSettingsList = 0;
   // The list is read on a thread of its own; the page stays busy meanwhile.
   m_listFetch.Start(pMain->m_strServerBase + "Revisions", {kMaxBackupListBytes, kListDownloadLimits.maxTime},
                     [this](std::int64_t nRead, std::string list) { OnBackupList(nRead, list); });
