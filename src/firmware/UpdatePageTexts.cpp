@@ -168,8 +168,8 @@ constexpr TextRow kRepairNotice = {
     "secondo le impostazioni originali.",
     "電話から既存のペアリング情報を削除し、Bluetoothペアリングをやり直すことを強くお勧めします。"
     "デバイスの設定も元の設定に合わせて再度行う必要があります。",
-    "전화기에서 기존 페어링 정보를 삭제하고 Bluetooth 페어링을 다시 수행할 것을 강력히 권장합니다. "
-    "장치 설정도 원래 설정에 맞게 다시 구성해야 합니다.",
+    "전화기에서 기존 페어링 정보를 삭제하고 블루투스 페어링을 다시 수행할 것을 강력히 권장합니다. 장치 설정도 원래 "
+    "설정에 맞게 다시 구성해야 합니다.",
     "Se recomienda encarecidamente borrar la información de emparejamiento existente del teléfono y volver a "
     "realizar el emparejamiento Bluetooth. Debe volver a configurar los ajustes del dispositivo según sus "
     "ajustes originales.",

@@ -1,6 +1,8 @@
 // The rows of the backed-up settings list, key by key in the order the keys
 // are tried. Each key lists its row sets in the order of their tests; the
-// first whose conditions hold is written. Rows are in list order.
+// first whose conditions hold is written. Rows are in list order. Where a
+// row reads a setting as the settings grid does rather than as the list was
+// described, the case and its reason are in BackedUpSettingsDecisions.md.
 #include <algorithm>
 #include <array>
 #include <type_traits>

@@ -158,7 +158,7 @@ constexpr TextRow kHelpPlc = {
     "[丢包隐藏]\n"
     "PLC (丢包隐藏) "
     "算法出厂时已启用。当蓝牙链路中出现数据包错误时，它可以改善对讲和手机免提通话的音质。建议始终启用此设置。但是，如果您觉得对讲或手机的声音在某些情况下失真，可以禁用此设置并检查效果。",
-    "[Pakettihäviön peittäminen]\n"
+    "[Packet Loss Concealment]\n"
     "PLC-algoritmi (Packet Loss Concealment) on otettu käyttöön tehtaalla. Se parantaa intercomin ja "
     "matkapuhelimen handsfree-puheluiden äänenlaatua, kun Bluetooth-yhteydessä esiintyy "
     "datapakettivirheitä. Tämä asetus kannattaa pitää aina käytössä. Jos intercomin tai "
@@ -188,7 +188,7 @@ constexpr TextRow kHelpHighQualityA2dp = {
     "[A2DP in hoher Qualität]\n"
     "Diese Option ist standardmäßig aktiviert. Deaktivieren Sie sie, wenn der Ton beim Musikhören "
     "häufig abbricht.",
-    "[A2DP alta qualità]\n"
+    "[A2DP ad alta qualità]\n"
     "Questa opzione è attivata per impostazione predefinita. Disattivarla se durante l'ascolto della "
     "musica l'audio si interrompe spesso.",
     "[高音質A2DP]\n"
@@ -214,7 +214,7 @@ constexpr TextRow kHelpHighQualityA2dp = {
     "přerušuje.",
     "[High Quality A2DP]\n"
     "Ta opcja jest domyślnie włączona. Wyłącz ją, jeśli podczas słuchania muzyki dźwięk często się "
-    "rozłącza.",
+    "przerywa.",
 };
 
 constexpr TextRow kHelpMicrophoneBoost = {
@@ -346,23 +346,24 @@ constexpr TextRow kHelpWhiteLed = {
     "When White LED Always On is enabled, the status LED will remain solid white. Enabling White LED "
     "Always On on the headset will reduces battery usage time.",
     "[LED blanche toujours allumée]\n"
-    "Lorsque l'option LED blanche toujours allumée est activée, le voyant d'état reste allumé en "
-    "blanc en continu. L'activation de cette option sur le casque réduit l'autonomie de la batterie.",
+    "Lorsque l'option «\u00A0LED blanche toujours allumée\u00A0» est activée, le voyant d'état reste "
+    "allumé en blanc en continu. L'activation de cette option sur le casque réduit l'autonomie de la "
+    "batterie.",
     "[Weiße LED immer an]\n"
     "Wenn „Weiße LED immer an“ aktiviert ist, leuchtet die Status-LED dauerhaft weiß. Die "
     "Aktivierung dieser Option am Headset verkürzt die Akkulaufzeit.",
     "[LED bianco sempre acceso]\n"
-    "Quando l'opzione LED bianco sempre acceso è attivata, il LED di stato rimane acceso con luce "
+    "Quando l'opzione “LED bianco sempre acceso” è attivata, il LED di stato rimane acceso con luce "
     "bianca fissa. L'attivazione di questa opzione sull'auricolare riduce l'autonomia della batteria.",
     "[白色LED常時点灯]\n"
     "白色LED常時点灯を有効にすると、ステータスLEDが白色で点灯し続けます。ヘッドセットで白色LED常時点灯を有効にすると、バッテリーの使用時間が短くなります。",
     "[흰색 LED 항상 켜기]\n"
     "흰색 LED 항상 켜기를 활성화하면 상태 LED가 흰색으로 계속 켜져 있습니다. 헤드셋에서 흰색 LED 항상 켜기를 활성화하면 배터리 사용 시간이 줄어듭니다.",
     "[LED blanco siempre encendido]\n"
-    "Cuando la opción LED blanco siempre encendido está activada, el LED de estado permanece "
+    "Cuando la opción «LED blanco siempre encendido» está activada, el LED de estado permanece "
     "encendido en blanco fijo. Activar esta opción en el auricular reduce la autonomía de la batería.",
     "[Witte led altijd aan]\n"
-    "Wanneer Witte led altijd aan is ingeschakeld, blijft de statusled continu wit branden. Als u "
+    "Wanneer ‘Witte led altijd aan’ is ingeschakeld, blijft de statusled continu wit branden. Als u "
     "deze optie op de headset inschakelt, gaat de batterij minder lang mee.",
     "[Белый светодиод всегда горит]\n"
     "Если включена функция «Белый светодиод всегда горит», индикатор состояния постоянно светится "
@@ -370,13 +371,13 @@ constexpr TextRow kHelpWhiteLed = {
     "[白色 LED 常亮]\n"
     "启用白色 LED 常亮后，状态 LED 将保持白色常亮。在耳机上启用白色 LED 常亮会缩短电池使用时间。",
     "[Valkoinen LED aina päällä]\n"
-    "Kun Valkoinen LED aina päällä on käytössä, tilan merkkivalo palaa jatkuvasti valkoisena. "
-    "Asetuksen ottaminen käyttöön kuulokkeessa lyhentää akun käyttöaikaa.",
+    "Kun asetus ”Valkoinen LED aina päällä” on käytössä, tilan merkkivalo palaa jatkuvasti "
+    "valkoisena. Asetuksen ottaminen käyttöön kuulokkeessa lyhentää akun käyttöaikaa.",
     "[Bílá LED vždy zapnutá]\n"
-    "Je-li zapnuta možnost Bílá LED vždy zapnutá, stavová LED trvale svítí bíle. Zapnutí této "
+    "Je-li zapnuta možnost „Bílá LED vždy zapnutá“, stavová LED trvale svítí bíle. Zapnutí této "
     "možnosti na headsetu zkracuje dobu provozu na baterii.",
     "[Biała dioda LED zawsze włączona]\n"
-    "Gdy opcja Biała dioda LED zawsze włączona jest włączona, dioda stanu świeci stale na biało. "
+    "Gdy opcja „Biała dioda LED zawsze włączona” jest aktywna, dioda stanu świeci stale na biało. "
     "Włączenie tej opcji w zestawie słuchawkowym skraca czas pracy baterii.",
 };
 
@@ -481,7 +482,7 @@ constexpr TextRow kHelpRadioTransmitGain = {
     "zendversterking heeft geen invloed op het volume van een bedrade of draadloze mobiele telefoon "
     "die met %s is verbonden.",
     "[Усиление радиопередатчика]\n"
-    "Усиление радиопередатчика регулирует усиление микрофона (Низкая, Средняя, Высокая) для звука, "
+    "Усиление радиопередатчика регулирует усиление микрофона (Низк., Средн., Высок.) для звука, "
     "который %s выводит на подключённую рацию. Изменение усиления радиопередатчика не влияет на "
     "громкость проводного или беспроводного мобильного телефона, подключённого к %s.",
     "[无线电发射增益]\n"
@@ -496,7 +497,7 @@ constexpr TextRow kHelpRadioTransmitGain = {
     "rádia, tedy zvuku, který zařízení %s posílá do připojené vysílačky. Změna zisku vysílače rádia "
     "nemá vliv na hlasitost drátového ani bezdrátového mobilního telefonu připojeného k zařízení %s.",
     "[Wzmocnienie nadajnika radia]\n"
-    "Wzmocnienie nadajnika radia służy do regulacji wzmocnienia mikrofonu (Niska, Średnia, Wysoka) "
+    "Wzmocnienie nadajnika radia służy do regulacji wzmocnienia mikrofonu (Niski, Średni, Wysoki) "
     "dla sygnału wysyłanego z urządzenia %s do podłączonego radiotelefonu. Zmiana wzmocnienia "
     "nadajnika radia nie wpływa na głośność przewodowego ani bezprzewodowego telefonu komórkowego "
     "podłączonego do urządzenia %s.",
@@ -705,8 +706,8 @@ constexpr TextRow kHelpAudioMixingFormat = {
     "volume. If this feature is disabled, any incoming or outgoing intercom transmissions will "
     "interrupt audio playback.",
     "[Concurrent Audio™]\n"
-    "%s vous permet d'avoir une conversation par intercom tout en écoutant de la musique, %s ou les "
-    "instructions GPS. Les autres sources audio sont diffusées en arrière-plan à un volume plus "
+    "%s vous permet d'avoir une conversation par intercom tout en écoutant de la musique, la %s ou "
+    "les instructions GPS. Les autres sources audio sont diffusées en arrière-plan à un volume plus "
     "faible dès qu'une conversation par intercom commence. À la fin de la conversation, les autres "
     "sources audio reprennent leur volume normal. Si cette fonction est désactivée, toute "
     "transmission par intercom entrante ou sortante interrompt la lecture audio.",
@@ -717,19 +718,19 @@ constexpr TextRow kHelpAudioMixingFormat = {
     "Lautstärke wiedergegeben. Ist diese Funktion deaktiviert, unterbricht jede ein- oder ausgehende "
     "Intercom-Übertragung die Audiowiedergabe.",
     "[Concurrent Audio™]\n"
-    "%s consente di avere una conversazione intercom mentre si ascolta musica, %s o le indicazioni "
-    "GPS. All'inizio di ogni conversazione intercom le altre sorgenti audio vengono riprodotte in "
-    "sottofondo a volume ridotto. Al termine della conversazione, l'altro audio riprende al volume "
-    "normale. Se questa funzione è disattivata, qualsiasi trasmissione intercom in entrata o in "
-    "uscita interrompe la riproduzione audio.",
+    "%s consente di avere una conversazione intercom mentre si ascolta musica, la %s o le "
+    "indicazioni GPS. All'inizio di ogni conversazione intercom le altre sorgenti audio vengono "
+    "riprodotte in sottofondo a volume ridotto. Al termine della conversazione, l'altro audio "
+    "riprende al volume normale. Se questa funzione è disattivata, qualsiasi trasmissione intercom "
+    "in entrata o in uscita interrompe la riproduzione audio.",
     "[Concurrent Audio™]\n"
     "%sを使用すると、音楽、%s、GPSの案内を聞きながらインターコムで会話できます。インターコムでの会話が始まるたびに、ほかの音声は小さな音量でバックグラウンド再生されます。会話が終わると、ほかの音声は通常の音量に戻ります。この機能が無効な場合、インターコムの送受信があるたびに音声の再生が中断されます。",
     "[Concurrent Audio™]\n"
     "%s을(를) 사용하면 음악, %s 또는 GPS 안내를 들으면서 인터콤 통화를 할 수 있습니다. 인터콤 통화가 시작될 때마다 다른 오디오 소스는 낮은 볼륨으로 배경에서 "
     "재생됩니다. 통화가 끝나면 다른 오디오는 정상 볼륨으로 돌아갑니다. 이 기능이 비활성화되어 있으면 인터콤 송수신이 있을 때마다 오디오 재생이 중단됩니다.",
     "[Concurrent Audio™]\n"
-    "%s le permite mantener una conversación por intercomunicador mientras escucha música, %s o las "
-    "indicaciones del GPS. Cada vez que empieza una conversación por intercomunicador, las demás "
+    "%s le permite mantener una conversación por intercomunicador mientras escucha música, la %s o "
+    "las indicaciones del GPS. Cada vez que empieza una conversación por intercomunicador, las demás "
     "fuentes de audio se reproducen de fondo a un volumen más bajo. Cuando termina la conversación, "
     "el resto del audio vuelve al volumen normal. Si esta función está desactivada, cualquier "
     "transmisión entrante o saliente del intercomunicador interrumpirá la reproducción de audio.",
@@ -749,21 +750,21 @@ constexpr TextRow kHelpAudioMixingFormat = {
     "%s 让您可以在收听音乐、%s 或 GPS "
     "指示的同时进行对讲通话。每当对讲通话开始时，其他音频源会以较低音量在后台播放。通话结束后，其他音频恢复正常音量。如果禁用此功能，任何传入或传出的对讲传输都会中断音频播放。",
     "[Concurrent Audio™]\n"
-    "%s mahdollistaa intercom-keskustelun samalla, kun kuuntelet musiikkia, %s tai GPS-ohjeita. Muut "
-    "äänilähteet soivat taustalla hiljaisemmalla äänellä aina, kun intercom-keskustelu alkaa. Kun "
-    "keskustelu päättyy, muu ääni palaa normaaliin voimakkuuteen. Jos tämä ominaisuus ei ole "
-    "käytössä, jokainen saapuva tai lähtevä intercom-lähetys keskeyttää äänen toiston.",
+    "%s mahdollistaa intercom-keskustelun samalla, kun kuuntelet musiikkia tai GPS-ohjeita tai kun "
+    "%s soi. Muut äänilähteet soivat taustalla hiljaisemmalla äänellä aina, kun intercom-keskustelu "
+    "alkaa. Kun keskustelu päättyy, muu ääni palaa normaaliin voimakkuuteen. Jos tämä ominaisuus ei "
+    "ole käytössä, jokainen saapuva tai lähtevä intercom-lähetys keskeyttää äänen toiston.",
     "[Concurrent Audio™]\n"
     "Funkce %s vám umožňuje vést hovor přes interkom a současně poslouchat hudbu, %s nebo pokyny "
     "GPS. Kdykoli začne hovor přes interkom, ostatní zdroje zvuku hrají na pozadí se sníženou "
     "hlasitostí. Po skončení hovoru se ostatní zvuk vrátí na normální hlasitost. Je-li tato funkce "
     "vypnutá, každý příchozí nebo odchozí přenos interkomu přeruší přehrávání zvuku.",
     "[Concurrent Audio™]\n"
-    "Funkcja %s pozwala prowadzić rozmowę przez interkom podczas słuchania muzyki, %s lub wskazówek "
-    "GPS. Gdy rozpoczyna się rozmowa przez interkom, inne źródła dźwięku są odtwarzane w tle z "
-    "mniejszą głośnością. Po zakończeniu rozmowy pozostały dźwięk wraca do normalnej głośności. "
-    "Jeśli ta funkcja jest wyłączona, każda przychodząca lub wychodząca transmisja interkomu "
-    "przerywa odtwarzanie dźwięku.",
+    "Funkcja %s pozwala prowadzić rozmowę przez interkom podczas słuchania muzyki lub wskazówek GPS "
+    "albo gdy gra %s. Gdy rozpoczyna się rozmowa przez interkom, inne źródła dźwięku są odtwarzane w "
+    "tle z mniejszą głośnością. Po zakończeniu rozmowy pozostały dźwięk wraca do normalnej "
+    "głośności. Jeśli ta funkcja jest wyłączona, każda przychodząca lub wychodząca transmisja "
+    "interkomu przerywa odtwarzanie dźwięku.",
 };
 
 // Own texts in French, German, Italian, Spanish and Dutch; English in the other languages.
@@ -913,8 +914,8 @@ constexpr TextRow kHelpVoiceAssistant = {
     "your voice, disable this feature.",
     "[Assistant vocal]\n"
     "Si l'assistant vocal est activé, vous pouvez réveiller Siri ou l'Assistant Google par une "
-    "commande vocale, comme « Dis Siri » ou « Hey Google ». Si vous ne souhaitez pas réveiller Siri "
-    "ou l'Assistant Google avec votre voix, désactivez cette fonction.",
+    "commande vocale, comme «\u00A0Dis Siri\u00A0» ou «\u00A0Hey Google\u00A0». Si vous ne souhaitez "
+    "pas réveiller Siri ou l'Assistant Google avec votre voix, désactivez cette fonction.",
     "[Sprachassistent]\n"
     "Wenn der Sprachassistent aktiviert ist, können Sie Siri oder Google Assistant per Sprachbefehl "
     "wecken, etwa mit „Hey Siri“ oder „Hey Google“. Wenn Sie Siri oder Google Assistant nicht mit "
@@ -935,7 +936,7 @@ constexpr TextRow kHelpVoiceAssistant = {
     "Google con la voz, desactive esta función.",
     "[Spraakassistent]\n"
     "Als de spraakassistent is ingeschakeld, kunt u Siri of de Google Assistent activeren met een "
-    "spraakopdracht, zoals 'Hé Siri' of 'Hey Google'. Als u Siri of de Google Assistent niet met uw "
+    "spraakopdracht, zoals ‘Hé Siri’ of ‘Hey Google’. Als u Siri of de Google Assistent niet met uw "
     "stem wilt activeren, schakelt u deze functie uit.",
     "[Голосовой ассистент]\n"
     "Если голосовой ассистент включён, можно вызвать Siri или Google Ассистент голосовой командой, "
@@ -1172,18 +1173,18 @@ constexpr TextRow kHelpAutoStartRecording = {
     "[録画の自動開始]\n"
     "録画の自動開始を有効にすると、VRN-DOXIの電源を入れたときにカメラが自動的にビデオの録画を開始します。",
     "[녹화 자동 시작]\n"
-    "녹화 자동 시작 설정을 활성화하면 VRN-DOXI의 전원을 켤 때 카메라가 자동으로 동영상 녹화를 시작합니다.",
+    "“녹화 자동 시작” 설정을 활성화하면 VRN-DOXI의 전원을 켤 때 카메라가 자동으로 동영상 녹화를 시작합니다.",
     "[Inicio automático de grabación]\n"
     "Cuando el inicio automático de grabación está activado, la cámara empieza a grabar vídeo "
     "automáticamente al encender el VRN-DOXI.",
     "[Opname automatisch starten]\n"
-    "Wanneer Opname automatisch starten is ingeschakeld, begint de camera automatisch video op te "
+    "Wanneer ‘Opname automatisch starten’ is ingeschakeld, begint de camera automatisch video op te "
     "nemen zodra de VRN-DOXI wordt ingeschakeld.",
     "[Автозапуск записи]\n"
     "Если включён автозапуск записи, камера автоматически начинает запись видео при включении "
     "VRN-DOXI.",
     "[自动开始录像]\n"
-    "启用自动开始录像设置后，VRN-DOXI 开机时相机将自动开始录制视频。",
+    "启用“自动开始录像”设置后，VRN-DOXI 开机时相机将自动开始录制视频。",
     "[Tallennuksen automaattinen aloitus]\n"
     "Kun tallennuksen automaattinen aloitus on käytössä, kamera aloittaa videon tallennuksen "
     "automaattisesti, kun VRN-DOXI käynnistetään.",
@@ -1203,7 +1204,7 @@ constexpr TextRow kHelpAudioBoost = {
     "[Amplification audio]\n"
     "Si cette fonction est activée, elle permet d'exploiter l'audio jusqu'aux niveaux maximaux.",
     "[Audioverstärkung]\n"
-    "Wenn diese Funktion aktiviert ist, wird der Ton bis zur maximalen Lautstärke ausgeschöpft.",
+    "Wenn diese Funktion aktiviert ist, kann die Lautstärke bis zum Maximum ausgeschöpft werden.",
     "[Potenziamento audio]\n"
     "Se attivata, questa funzione consente di sfruttare l'audio fino ai livelli massimi.",
     "[%s]\n"
@@ -1215,7 +1216,7 @@ constexpr TextRow kHelpAudioBoost = {
     "[Audioversterking]\n"
     "Als deze functie is ingeschakeld, wordt het geluid tot de maximale niveaus benut.",
     "[%s]\n"
-    "Если эта функция включена, звук используется до максимального уровня.",
+    "Если эта функция включена, звук можно усиливать до максимального уровня.",
     "[%s]\n"
     "启用后，此功能可将音频发挥到最高水平。",
     "[%s]\n"
@@ -1231,8 +1232,8 @@ constexpr TextRow kHelpHdSpeakerAccessory = {
     "If the “HD Speaker Accessory” setting is activated, you can hear optimal sound from the "
     "connected HD speakers.",
     "[Accessoire haut-parleurs HD]\n"
-    "Si le réglage « Accessoire haut-parleurs HD » est activé, vous profitez d'un son optimal avec "
-    "les haut-parleurs HD connectés.",
+    "Si le réglage «\u00A0Accessoire haut-parleurs HD\u00A0» est activé, vous profitez d'un son "
+    "optimal avec les haut-parleurs HD connectés.",
     "[HD-Lautsprecher-Zubehör]\n"
     "Wenn die Einstellung „HD-Lautsprecher-Zubehör“ aktiviert ist, hören Sie optimalen Klang über "
     "die angeschlossenen HD-Lautsprecher.",
@@ -1247,7 +1248,7 @@ constexpr TextRow kHelpHdSpeakerAccessory = {
     "Si el ajuste «Accesorio de altavoces HD» está activado, podrá oír un sonido óptimo con los "
     "altavoces HD conectados.",
     "[HD-luidsprekeraccessoire]\n"
-    "Als de instelling 'HD-luidsprekeraccessoire' is ingeschakeld, hoort u optimaal geluid via de "
+    "Als de instelling ‘HD-luidsprekeraccessoire’ is ingeschakeld, hoort u optimaal geluid via de "
     "aangesloten HD-luidsprekers.",
     "[Аксессуар: HD-динамики]\n"
     "Если настройка «Аксессуар: HD-динамики» включена, подключённые HD-динамики звучат оптимально.",
@@ -1656,23 +1657,23 @@ constexpr TextRow kHelpVoxPhoneSensitivity = {
 constexpr TextRow kHelpVoxSensitivityShort = {
     kHelpVoxSensitivityShortEn,
     "[Sensibilité VOX]\n"
-    "Réglage du niveau de sensibilité du VOX téléphone et du VOX intercom, de 5 (sensibilité la plus "
-    "élevée) à 1 (la plus faible).",
+    "Réglage du niveau de sensibilité du téléphone VOX et de l'intercom VOX, de 5 (sensibilité la "
+    "plus élevée) à 1 (la plus faible).",
     "[VOX-Empfindlichkeit]\n"
-    "Einstellung der Empfindlichkeitsstufe für Telefon-VOX und Intercom-VOX, von 5 (höchste "
+    "Einstellung der Empfindlichkeitsstufe für VOX-Telefon und VOX-Intercom, von 5 (höchste "
     "Empfindlichkeit) bis 1 (niedrigste).",
     "[Sensibilità VOX]\n"
-    "Impostazione del livello di sensibilità del VOX telefono e del VOX intercom, da 5 (sensibilità "
+    "Impostazione del livello di sensibilità del Telefono VOX e dell'Intercom VOX, da 5 (sensibilità "
     "massima) a 1 (minima).",
     "[VOX感度]\n"
     "電話VOXとインターコムVOXの感度レベルを、5 (最も高い感度) から1 (最も低い感度) までで設定します。",
     "[VOX 감도]\n"
     "전화 VOX와 인터콤 VOX의 감도 레벨을 5(가장 높은 감도)부터 1(가장 낮은 감도)까지 설정합니다.",
     "[Sensibilidad VOX]\n"
-    "Ajuste del nivel de sensibilidad del VOX del teléfono y del VOX del intercomunicador, de 5 "
+    "Ajuste del nivel de sensibilidad del teléfono VOX y del intercomunicador VOX, de 5 "
     "(sensibilidad más alta) a 1 (la más baja).",
     "[VOX-gevoeligheid]\n"
-    "Instelling van het gevoeligheidsniveau voor telefoon-VOX en intercom-VOX, van 5 (hoogste "
+    "Instelling van het gevoeligheidsniveau voor VOX-telefoon en VOX-intercom, van 5 (hoogste "
     "gevoeligheid) tot 1 (laagste).",
     "[Чувствительность VOX]\n"
     "Настройка уровня чувствительности VOX для телефона и интеркома: от 5 (самая высокая "
@@ -1680,8 +1681,7 @@ constexpr TextRow kHelpVoxSensitivityShort = {
     "[VOX 灵敏度]\n"
     "设置电话 VOX 和对讲 VOX 的灵敏度级别，从 5 (最高灵敏度) 到 1 (最低)。",
     "[VOX-herkkyys]\n"
-    "Puhelimen ja intercomin VOX-toiminnon herkkyystason asetus välillä 5 (suurin herkkyys) - 1 "
-    "(pienin).",
+    "VOX-puhelimen ja VOX-intercomin herkkyystason asetus välillä 5 (suurin herkkyys) – 1 (pienin).",
     kHelpVoxSensitivityShortEn,
     kHelpVoxSensitivityShortEn,
 };
@@ -1824,40 +1824,43 @@ constexpr TextRow kHelpEightWayIntercom = {
     "If %s is disabled, the default settings are optimized for four-way intercom transmission. When "
     "%s is enabled, the intercom settings are enhanced.",
     "[Intercom à huit voies]\n"
-    "Si %s est désactivé, les réglages par défaut sont optimisés pour une transmission par intercom "
-    "à quatre voies. Lorsque %s est activé, les réglages de l'intercom sont améliorés.",
+    "Si l'option «\u00A0%s\u00A0» est désactivée, les réglages par défaut sont optimisés pour une "
+    "transmission par intercom à quatre voies. Lorsque l'option «\u00A0%s\u00A0» est activée, les "
+    "réglages de l'intercom sont améliorés.",
     "[8-Wege-Intercom]\n"
-    "Wenn %s deaktiviert ist, sind die Standardeinstellungen für eine 4-Wege-Intercom-Übertragung "
-    "optimiert. Wenn %s aktiviert ist, werden die Intercom-Einstellungen erweitert.",
+    "Wenn „%s“ deaktiviert ist, sind die Standardeinstellungen für eine 4-Wege-Intercom-Übertragung "
+    "optimiert. Wenn „%s“ aktiviert ist, werden die Intercom-Einstellungen erweitert.",
     "[Intercom a otto vie]\n"
-    "Se %s è disattivato, le impostazioni predefinite sono ottimizzate per la trasmissione intercom "
-    "a quattro vie. Quando %s è attivato, le impostazioni dell'intercom vengono potenziate.",
+    "Se la funzione “%s” è disattivata, le impostazioni predefinite sono ottimizzate per la "
+    "trasmissione intercom a quattro vie. Quando la funzione “%s” è attivata, le impostazioni "
+    "dell'intercom vengono potenziate.",
     "[8人インターコム]\n"
     "%sが無効な場合、初期設定は4人でのインターコム通信に最適化されています。%sを有効にすると、インターコムの設定が強化されます。",
     "[8인 인터콤]\n"
     "%s이(가) 비활성화되어 있으면 기본 설정은 4인 인터콤 전송에 최적화되어 있습니다. %s을(를) 활성화하면 인터콤 설정이 향상됩니다.",
     "[Intercomunicador de ocho vías]\n"
-    "Si %s está desactivado, los ajustes predeterminados están optimizados para la transmisión por "
-    "intercomunicador de cuatro vías. Cuando %s está activado, los ajustes del intercomunicador se "
-    "mejoran.",
+    "Si la función «%s» está desactivada, los ajustes predeterminados están optimizados para la "
+    "transmisión por intercomunicador de cuatro vías. Cuando la función «%s» está activada, los "
+    "ajustes del intercomunicador se mejoran.",
     "[Intercom voor 8 personen]\n"
-    "Als %s is uitgeschakeld, zijn de standaardinstellingen geoptimaliseerd voor "
-    "intercomverbindingen met vier personen. Wanneer %s is ingeschakeld, worden de "
+    "Als ‘%s’ is uitgeschakeld, zijn de standaardinstellingen geoptimaliseerd voor "
+    "intercomverbindingen met vier personen. Wanneer ‘%s’ is ingeschakeld, worden de "
     "intercominstellingen uitgebreid.",
     "[Интерком на 8 участников]\n"
-    "Если функция %s отключена, настройки по умолчанию оптимизированы для интеркома на четырёх "
-    "участников. Если функция %s включена, настройки интеркома расширяются.",
+    "Если функция «%s» отключена, настройки по умолчанию оптимизированы для интеркома на четырёх "
+    "участников. Если функция «%s» включена, настройки интеркома расширяются.",
     "[八方对讲]\n"
     "如果禁用 %s，默认设置针对四方对讲传输进行了优化。启用 %s 后，对讲设置将得到增强。",
     "[8 hengen intercom]\n"
-    "Kun %s ei ole käytössä, oletusasetukset on optimoitu neljän hengen intercom-yhteydelle. Kun %s "
-    "on käytössä, intercom-asetuksia on tehostettu.",
+    "Kun toiminto ”%s” ei ole käytössä, oletusasetukset on optimoitu neljän hengen "
+    "intercom-yhteydelle. Kun toiminto ”%s” on käytössä, intercom-asetuksia on tehostettu.",
     "[Interkom pro 8 osob]\n"
-    "Je-li funkce %s vypnutá, výchozí nastavení je optimalizováno pro přenos interkomu pro čtyři "
-    "osoby. Když je funkce %s zapnutá, nastavení interkomu se rozšíří.",
+    "Je-li funkce „%s“ vypnutá, výchozí nastavení je optimalizováno pro přenos interkomu pro čtyři "
+    "osoby. Když je funkce „%s“ zapnutá, nastavení interkomu se rozšíří.",
     "[Interkom 8-osobowy]\n"
-    "Gdy funkcja %s jest wyłączona, ustawienia domyślne są zoptymalizowane pod kątem transmisji "
-    "interkomu dla czterech osób. Gdy funkcja %s jest włączona, ustawienia interkomu są rozszerzone.",
+    "Gdy funkcja „%s” jest wyłączona, ustawienia domyślne są zoptymalizowane pod kątem transmisji "
+    "interkomu dla czterech osób. Gdy funkcja „%s” jest włączona, ustawienia interkomu są "
+    "rozszerzone.",
 };
 
 constexpr TextRow kHelpVoicePrompt = {
@@ -1870,7 +1873,8 @@ constexpr TextRow kHelpVoicePrompt = {
     "Wenn diese Funktion deaktiviert ist, gibt das System nur noch die wesentlichen Audiomeldungen "
     "aus.",
     "[Messaggi vocali]\n"
-    "Se disattivata, i messaggi audio del sistema vengono ridotti a quelli essenziali e necessari.",
+    "Se questa funzione è disattivata, i messaggi audio del sistema vengono ridotti a quelli "
+    "essenziali e necessari.",
     "[音声プロンプト]\n"
     "無効にすると、音声メッセージが必要最小限になります。",
     "[음성 안내]\n"
@@ -1926,13 +1930,13 @@ constexpr TextRow kHelpVoxIntercom = {
     "[%s]\n"
     "启用 %s 且系统已配对时，只需足够大声地说出任意词语即可建立对讲连接。",
     "[%s]\n"
-    "Kun %s on käytössä ja järjestelmät on jo pariliitetty, intercom-yhteyden voi avata sanomalla "
-    "minkä tahansa sanan riittävän kovaa.",
+    "Kun toiminto ”%s” on käytössä ja järjestelmät on jo pariliitetty, intercom-yhteyden voi avata "
+    "sanomalla minkä tahansa sanan riittävän kovaa.",
     "[%s]\n"
-    "Je-li funkce %s zapnutá a systémy jsou již spárované, lze interkomové spojení navázat "
+    "Je-li funkce „%s“ zapnutá a systémy jsou již spárované, lze interkomové spojení navázat "
     "vyslovením libovolného slova dostatečně nahlas.",
     "[%s]\n"
-    "Gdy funkcja %s jest włączona, a systemy są już sparowane, połączenie interkomowe można "
+    "Gdy funkcja „%s” jest włączona, a systemy są już sparowane, połączenie interkomowe można "
     "nawiązać, wypowiadając dowolne słowo wystarczająco głośno.",
 };
 
@@ -2210,7 +2214,7 @@ constexpr TextRow kHelpVideoMicrophoneGain = {
     "[Ganancia del micrófono de vídeo]\n"
     "Puede ajustar la ganancia del micrófono de sus vídeos en bajo, medio o alto.",
     "[Microfoonversterking video]\n"
-    "U kunt de microfoonversterking van uw video's instellen op laag, gemiddeld of hoog.",
+    "U kunt de microfoonversterking van uw video's instellen op laag, middel of hoog.",
     "[Усиление микрофона при видео]\n"
     "Можно выбрать низкое, среднее или высокое усиление микрофона при записи видео.",
     "[视频麦克风增益]\n"
@@ -2247,8 +2251,8 @@ constexpr TextRow kHelpDateCaption = {
     "U kunt tijdens het opnemen van video een datumstempel opnemen of verbergen. Schakel de Varnok "
     "Camera in, dan wordt de datum automatisch met uw telefoon gesynchroniseerd.",
     "[Отметка даты]\n"
-    "Во время записи видео отметку даты можно записывать или скрыть. Включите Varnok Camera, и дата "
-    "автоматически синхронизируется с вашим телефоном.",
+    "Во время записи видео отметку даты можно записывать или скрывать. Включите Varnok Camera, и "
+    "дата автоматически синхронизируется с вашим телефоном.",
     "[日期水印]\n"
     "您可以在录像时记录或隐藏日期水印。打开 Varnok Camera，日期将自动与您的手机同步。",
     "[Päivämääräleima]\n"
@@ -2258,7 +2262,7 @@ constexpr TextRow kHelpDateCaption = {
     "Během nahrávání videa můžete datumové razítko nahrávat nebo skrýt. Zapněte Varnok Camera a "
     "datum se automaticky synchronizuje s vaším telefonem.",
     "[Znacznik daty]\n"
-    "Podczas nagrywania wideo możesz nagrywać lub ukryć znacznik daty. Włącz Varnok Camera, a data "
+    "Podczas nagrywania wideo możesz nagrywać lub ukrywać znacznik daty. Włącz Varnok Camera, a data "
     "zostanie automatycznie zsynchronizowana z telefonem.",
 };
 
@@ -2268,41 +2272,43 @@ constexpr TextRow kHelpSpeakerSoundRecording = {
     "You can choose to turn on %s and record everything you hear through your speakers as well as "
     "your voice during video recording. Turn off %s if you want to record your voice only.",
     "[Enregistrement du son des haut-parleurs]\n"
-    "Vous pouvez activer %s pour enregistrer tout ce que vous entendez dans vos haut-parleurs ainsi "
-    "que votre voix pendant l'enregistrement vidéo. Désactivez %s si vous souhaitez enregistrer "
-    "uniquement votre voix.",
+    "Vous pouvez activer l'option «\u00A0%s\u00A0» pour enregistrer tout ce que vous entendez dans "
+    "vos haut-parleurs ainsi que votre voix pendant l'enregistrement vidéo. Désactivez l'option "
+    "«\u00A0%s\u00A0» si vous souhaitez enregistrer uniquement votre voix.",
     "[Aufnahme des Lautsprechertons]\n"
-    "Sie können %s einschalten, um während der Videoaufnahme alles aufzunehmen, was Sie über Ihre "
-    "Lautsprecher hören, und dazu Ihre Stimme. Schalten Sie %s aus, wenn Sie nur Ihre Stimme "
+    "Sie können „%s“ einschalten, um während der Videoaufnahme alles aufzunehmen, was Sie über Ihre "
+    "Lautsprecher hören, und dazu Ihre Stimme. Schalten Sie „%s“ aus, wenn Sie nur Ihre Stimme "
     "aufnehmen möchten.",
     "[Registrazione audio altoparlanti]\n"
-    "È possibile attivare %s per registrare, durante la registrazione video, tutto ciò che si sente "
-    "dagli altoparlanti oltre alla propria voce. Disattivare %s per registrare solo la propria voce.",
+    "È possibile attivare la funzione “%s” per registrare, durante la registrazione video, tutto ciò "
+    "che si sente dagli altoparlanti oltre alla propria voce. Disattivare la funzione “%s” per "
+    "registrare solo la propria voce.",
     "[スピーカー音の録音]\n"
     "%sをオンにすると、ビデオの録画中に自分の声に加えてスピーカーから聞こえるすべての音を録音できます。自分の声だけを録音したい場合は%sをオフにしてください。",
     "[스피커 소리 녹음]\n"
     "%s을(를) 켜면 동영상 녹화 중 자신의 목소리와 함께 스피커로 들리는 모든 소리를 녹음할 수 있습니다. 자신의 목소리만 녹음하려면 %s을(를) 끄십시오.",
     "[Grabación del sonido de los altavoces]\n"
-    "Puede activar %s para grabar todo lo que oye por los altavoces además de su voz durante la "
-    "grabación de vídeo. Desactive %s si solo quiere grabar su voz.",
+    "Puede activar la función «%s» para grabar todo lo que oye por los altavoces además de su voz "
+    "durante la grabación de vídeo. Desactive la función «%s» si solo quiere grabar su voz.",
     "[Luidsprekergeluid opnemen]\n"
-    "U kunt %s inschakelen om tijdens het opnemen van video alles wat u via de luidsprekers hoort "
-    "samen met uw stem op te nemen. Schakel %s uit als u alleen uw stem wilt opnemen.",
+    "U kunt ‘%s’ inschakelen om tijdens het opnemen van video alles wat u via de luidsprekers hoort "
+    "samen met uw stem op te nemen. Schakel ‘%s’ uit als u alleen uw stem wilt opnemen.",
     "[Запись звука динамиков]\n"
-    "Можно включить функцию %s, чтобы во время записи видео записывалось всё, что вы слышите в "
-    "динамиках, вместе с вашим голосом. Отключите функцию %s, если хотите записывать только свой "
+    "Можно включить функцию «%s», чтобы во время записи видео записывалось всё, что вы слышите в "
+    "динамиках, вместе с вашим голосом. Отключите функцию «%s», если хотите записывать только свой "
     "голос.",
     "[扬声器声音录制]\n"
     "您可以开启 %s，在录像时录下您从扬声器中听到的所有声音以及您的声音。如果只想录制您的声音，请关闭 %s。",
     "[Kaiutinäänen tallennus]\n"
-    "Voit ottaa toiminnon %s käyttöön, jolloin videotallennuksen aikana tallentuu äänesi lisäksi "
-    "kaikki, mitä kuulet kaiuttimista. Poista %s käytöstä, jos haluat tallentaa vain oman äänesi.",
+    "Voit ottaa toiminnon ”%s” käyttöön, jolloin videotallennuksen aikana tallentuu äänesi lisäksi "
+    "kaikki, mitä kuulet kaiuttimista. Poista toiminto ”%s” käytöstä, jos haluat tallentaa vain oman "
+    "äänesi.",
     "[Nahrávání zvuku reproduktoru]\n"
-    "Můžete zapnout funkci %s a během nahrávání videa nahrávat vše, co slyšíte z reproduktorů, spolu "
-    "se svým hlasem. Pokud chcete nahrávat jen svůj hlas, funkci %s vypněte.",
+    "Můžete zapnout funkci „%s“ a během nahrávání videa nahrávat vše, co slyšíte z reproduktorů, "
+    "spolu se svým hlasem. Pokud chcete nahrávat jen svůj hlas, funkci „%s“ vypněte.",
     "[Nagrywanie dźwięku z głośnika]\n"
-    "Możesz włączyć funkcję %s, aby podczas nagrywania wideo rejestrować wszystko, co słyszysz w "
-    "głośnikach, razem z twoim głosem. Wyłącz funkcję %s, jeśli chcesz nagrywać tylko swój głos.",
+    "Możesz włączyć funkcję „%s”, aby podczas nagrywania wideo rejestrować wszystko, co słyszysz w "
+    "głośnikach, razem ze swoim głosem. Wyłącz funkcję „%s”, jeśli chcesz nagrywać tylko swój głos.",
 };
 
 // "%s": the setting's name, twice.
@@ -2311,38 +2317,41 @@ constexpr TextRow kHelpAutoCameraSleep = {
     "You can choose to turn on %s and set the camera to automatically power off after five minutes "
     "of inactivity. Turn off %s if you do not want your camera to turn off automatically.",
     "[Mise en veille auto de la caméra]\n"
-    "Vous pouvez activer %s pour que la caméra s'éteigne automatiquement après cinq minutes "
-    "d'inactivité. Désactivez %s si vous ne souhaitez pas que la caméra s'éteigne automatiquement.",
+    "Vous pouvez activer l'option «\u00A0%s\u00A0» pour que la caméra s'éteigne automatiquement "
+    "après cinq minutes d'inactivité. Désactivez l'option «\u00A0%s\u00A0» si vous ne souhaitez pas "
+    "que la caméra s'éteigne automatiquement.",
     "[Automatischer Kamera-Ruhemodus]\n"
-    "Sie können %s einschalten, damit sich die Kamera nach fünf Minuten ohne Aktivität automatisch "
-    "ausschaltet. Schalten Sie %s aus, wenn sich die Kamera nicht automatisch ausschalten soll.",
+    "Sie können „%s“ einschalten, damit sich die Kamera nach fünf Minuten ohne Aktivität automatisch "
+    "ausschaltet. Schalten Sie „%s“ aus, wenn sich die Kamera nicht automatisch ausschalten soll.",
     "[Sospensione automatica videocamera]\n"
-    "È possibile attivare %s per far spegnere automaticamente la videocamera dopo cinque minuti di "
-    "inattività. Disattivare %s se non si desidera che la videocamera si spenga automaticamente.",
+    "È possibile attivare la funzione “%s” per far spegnere automaticamente la videocamera dopo "
+    "cinque minuti di inattività. Disattivare la funzione “%s” se non si desidera che la videocamera "
+    "si spenga automaticamente.",
     "[カメラの自動スリープ]\n"
     "%sをオンにすると、5分間操作がないとカメラの電源が自動的に切れるように設定できます。カメラの電源が自動的に切れないようにするには、%sをオフにしてください。",
     "[카메라 자동 절전]\n"
     "%s을(를) 켜면 5분 동안 사용하지 않을 때 카메라가 자동으로 꺼지도록 설정할 수 있습니다. 카메라가 자동으로 꺼지지 않게 하려면 %s을(를) 끄십시오.",
     "[Reposo automático de la cámara]\n"
-    "Puede activar %s para que la cámara se apague automáticamente tras cinco minutos de "
-    "inactividad. Desactive %s si no quiere que la cámara se apague automáticamente.",
+    "Puede activar la función «%s» para que la cámara se apague automáticamente tras cinco minutos "
+    "de inactividad. Desactive la función «%s» si no quiere que la cámara se apague automáticamente.",
     "[Automatische slaapstand camera]\n"
-    "U kunt %s inschakelen zodat de camera na vijf minuten zonder activiteit automatisch wordt "
-    "uitgeschakeld. Schakel %s uit als u niet wilt dat de camera automatisch wordt uitgeschakeld.",
-    "[Автопереход камеры в сон]\n"
-    "Можно включить функцию %s, чтобы камера автоматически выключалась после пяти минут бездействия. "
-    "Отключите функцию %s, если не хотите, чтобы камера выключалась автоматически.",
+    "U kunt ‘%s’ inschakelen zodat de camera na vijf minuten zonder activiteit automatisch wordt "
+    "uitgeschakeld. Schakel ‘%s’ uit als u niet wilt dat de camera automatisch wordt uitgeschakeld.",
+    "[Автоматический спящий режим камеры]\n"
+    "Можно включить функцию «%s», чтобы камера автоматически выключалась после пяти минут "
+    "бездействия. Отключите функцию «%s», если не хотите, чтобы камера выключалась автоматически.",
     "[相机自动休眠]\n"
     "您可以开启 %s，将相机设为闲置五分钟后自动关机。如果不希望相机自动关机，请关闭 %s。",
     "[Kameran automaattinen lepotila]\n"
-    "Voit ottaa toiminnon %s käyttöön, jolloin kamera sammuu automaattisesti viiden minuutin "
-    "käyttämättömyyden jälkeen. Poista %s käytöstä, jos et halua kameran sammuvan automaattisesti.",
+    "Voit ottaa toiminnon ”%s” käyttöön, jolloin kamera sammuu automaattisesti viiden minuutin "
+    "käyttämättömyyden jälkeen. Poista toiminto ”%s” käytöstä, jos et halua kameran sammuvan "
+    "automaattisesti.",
     "[Automatický spánek kamery]\n"
-    "Můžete zapnout funkci %s a nastavit kameru tak, aby se po pěti minutách nečinnosti automaticky "
-    "vypnula. Pokud nechcete, aby se kamera automaticky vypínala, funkci %s vypněte.",
+    "Můžete zapnout funkci „%s“ a nastavit kameru tak, aby se po pěti minutách nečinnosti "
+    "automaticky vypnula. Pokud nechcete, aby se kamera automaticky vypínala, funkci „%s“ vypněte.",
     "[Automatyczne uśpienie kamery]\n"
-    "Możesz włączyć funkcję %s, aby kamera wyłączała się automatycznie po pięciu minutach "
-    "bezczynności. Wyłącz funkcję %s, jeśli nie chcesz, aby kamera wyłączała się automatycznie.",
+    "Możesz włączyć funkcję „%s”, aby kamera wyłączała się automatycznie po pięciu minutach "
+    "bezczynności. Wyłącz funkcję „%s”, jeśli nie chcesz, aby kamera wyłączała się automatycznie.",
 };
 
 constexpr TextRow kHelpAdaptiveVolume = {
@@ -2900,9 +2909,9 @@ constexpr TextRow kHelpGuestMode = {
     "información de conexión a la red Lattice. El invitado debe estar dentro del alcance del Lattice "
     "para escuchar la conversación Lattice cerrada.",
     "[Gastmodus]\n"
-    "Met de gastmodus kan een gast meeluisteren met een gesloten Lattice-gesprek. De maker van het "
-    "Lattice moet de gastmodus inschakelen voordat het Lattice wordt gemaakt om gasten toe te laten. "
-    "De gastmodus kan worden ingeschakeld wanneer de gast in de openbare modus is en de "
+    "Met de gastmodus kan een gast meeluisteren met een gesloten Lattice-gesprek. Om gasten toe te "
+    "laten, moet de maker van het Lattice de gastmodus inschakelen voordat het Lattice wordt "
+    "gemaakt. De gastmodus kan worden ingeschakeld wanneer de gast in de openbare modus is en de "
     "verbindingsgegevens van het Lattice-netwerk zijn verwijderd. De gast moet binnen het bereik van "
     "het Lattice zijn om met het gesloten Lattice-gesprek mee te luisteren.",
     "[Гостевой режим]\n"
@@ -2965,8 +2974,8 @@ constexpr TextRow kHelpBackgroundAudioVolume = {
     "overlappende audio tijdens een intercomgesprek niet verlaagd.",
     "[Громкость Backdrop Audio]\n"
     "Во время разговора по интеркому громкость наложенного звука музыки, FM-радио и GPS снижается. "
-    "Если функция управления громкостью Backdrop Audio включена, громкость наложенного звука во "
-    "время разговора по интеркому не снижается.",
+    "Если функция «Громкость Backdrop Audio» включена, громкость наложенного звука во время "
+    "разговора по интеркому не снижается.",
     "[Backdrop Audio 音量管理]\n"
     "每当正在进行对讲通话时，叠加播放的音乐、FM 收音机和 GPS 音频的音量都会降低。如果启用 Backdrop Audio 音量管理，对讲通话期间叠加音频的音量将不会降低。",
     "[Backdrop Audio -voimakkuuden hallinta]\n"
@@ -3011,7 +3020,7 @@ constexpr TextRow kHelpVoiceCommand = {
     "stem. Dankzij de spraakherkenning bedient u de headset volledig handsfree.",
     "[Голосовые команды]\n"
     "Голосовые команды гарнитуры позволяют выполнять некоторые действия только с помощью голоса. "
-    "Благодаря распознаванию речи гарнитурой можно управлять полностью без рук.",
+    "Благодаря распознаванию речи можно управлять гарнитурой полностью без помощи рук.",
     "[语音命令]\n"
     "耳机的语音命令让您只需用声音即可执行某些操作。借助语音识别，您可以完全免提地控制耳机。",
     "[Äänikomennot]\n"

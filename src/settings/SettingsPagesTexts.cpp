@@ -10,7 +10,7 @@ constexpr TextRow kPresetRange = {
     "La présélection radio FM doit être comprise entre %s MHz et %s MHz. Entrez à nouveau une valeur valide.",
     "Der UKW-Senderspeicher muss zwischen %s MHz und %s MHz liegen. Geben Sie erneut einen gültigen Wert ein.",
     "La preselezione radio FM deve essere compresa tra %s MHz e %s MHz. Inserire di nuovo un valore valido.",
-    "FMラジオのプリセットは %s MHz から %s MHz の範囲で指定してください。有効な値を入力し直してください。",
+    "FMラジオのプリセットは%s MHzから%s MHzの範囲で指定してください。有効な値を入力し直してください。",
     "FM 라디오 프리셋은 %s MHz에서 %s MHz 사이여야 합니다. 올바른 값을 다시 입력하십시오.",
     "La presintonía de radio FM debe estar entre %s MHz y %s MHz. Vuelva a introducir un valor válido.",
     "De voorkeuzezender van de FM-radio moet tussen %s MHz en %s MHz liggen. Voer opnieuw een geldige waarde in.",
@@ -56,8 +56,9 @@ constexpr TextRow kHelpRdsAf = {
     "una frequenza alternativa della stessa stazione radio quando il segnale della frequenza principale si "
     "indebolisce. Verificare che le stazioni radio locali supportino la funzione RDS AF.",
     "[RDS (Radio Data System) AF (代替周波数)]\n"
-    "RDS AF (Radio Data System の代替周波数) を使用すると、受信中の周波数の電波が弱くなったときに、ヘッドセットが同じ"
-    "ラジオ局の別の周波数に自動的に切り替わります。お住まいの地域のラジオ局が RDS AF 機能に対応しているかご確認ください。",
+    "RDS AF (Radio Data Systemの代替周波数) を使用すると、受信中の周波数の電波が弱くなったときに、ヘッドセットが同"
+    "じラジオ局の別の周波数に自動的に切り替わります。お住まいの地域のラジオ局がRDS AF機能に対応しているかご確認くだ"
+    "さい。",
     "[RDS (Radio Data System) AF (대체 주파수)]\n"
     "RDS AF(Radio Data System 대체 주파수)를 사용하면 기본 주파수의 신호가 약해질 때 헤드셋이 같은 라디오 방송국의 "
     "대체 주파수로 다시 맞춰집니다. 지역 라디오 방송국이 RDS AF 기능을 지원하는지 확인하십시오.",
@@ -74,7 +75,7 @@ constexpr TextRow kHelpRdsAf = {
     "той же радиостанции, если сигнал основной частоты ослабевает. Убедитесь, что местные радиостанции "
     "поддерживают функцию RDS AF.",
     "[RDS (Radio Data System) AF (备选频率)]\n"
-    "RDS AF（Radio Data System 备选频率）可在主频率信号变弱时让耳机重新调谐到同一电台的备选频率。请确认您当地的电台"
+    "RDS AF (Radio Data System 备选频率) 可在主频率信号变弱时让耳机重新调谐到同一电台的备选频率。请确认您当地的电台"
     "支持 RDS AF 功能。",
     "[RDS (Radio Data System) AF (vaihtoehtoiset taajuudet)]\n"
     "RDS AF (Radio Data Systemin vaihtoehtoiset taajuudet) virittää kuulokkeen saman radioaseman toiselle "
@@ -97,7 +98,7 @@ constexpr TextRow kDeviceNoAnswer = {
     "Il dispositivo non ha risposto",
     "デバイスから応答がありませんでした",
     "장치가 응답하지 않았습니다",
-    "El dispositivo no respondió",
+    "El dispositivo no ha respondido",
     "Het apparaat gaf geen antwoord",
     "Устройство не ответило",
     "设备没有响应",
@@ -113,7 +114,7 @@ constexpr TextRow kDeviceRefusedSettings = {
     "Il dispositivo ha rifiutato le nuove impostazioni",
     "デバイスが新しい設定を受け付けませんでした",
     "장치가 새 설정을 거부했습니다",
-    "El dispositivo rechazó los nuevos ajustes",
+    "El dispositivo ha rechazado los nuevos ajustes",
     "Het apparaat heeft de nieuwe instellingen geweigerd",
     "Устройство отклонило новые настройки",
     "设备拒绝了新设置",
@@ -126,9 +127,9 @@ constexpr TextRow kDeviceNotWritable = {
     "The device was found but cannot be written on this system",
     "L'appareil a été trouvé mais il est impossible d'y écrire sur ce système",
     "Das Gerät wurde gefunden, kann auf diesem System aber nicht beschrieben werden",
-    "Il dispositivo è stato trovato ma non è possibile scriverci su questo sistema",
+    "Il dispositivo è stato trovato, ma su questo sistema non è possibile scrivervi",
     "デバイスは見つかりましたが、このシステムでは書き込めません",
-    "장치를 찾았지만 이 시스템에서는 쓸 수 없습니다",
+    "장치를 찾았지만 이 시스템에서는 장치에 기록할 수 없습니다",
     "Se encontró el dispositivo, pero no se puede escribir en él en este sistema",
     "Het apparaat is gevonden, maar kan op dit systeem niet worden beschreven",
     "Устройство найдено, но записать на него в этой системе не удаётся",
@@ -144,7 +145,7 @@ constexpr TextRow kOverwriteUnread = {
     "Beim Speichern werden die Werte des Geräts durch die angezeigten ersetzt. Trotzdem speichern?",
     "Il salvataggio sostituisce i valori del dispositivo con quelli mostrati. Salvarli comunque?",
     "保存すると、デバイスの値が表示中の値で上書きされます。それでも保存しますか？",
-    "저장하면 장치의 값이 표시된 값으로 덮어쓰여집니다. 그래도 저장하시겠습니까?",
+    "저장하면 표시된 값으로 장치의 값을 덮어씁니다. 그래도 저장하시겠습니까?",
     "Al guardar, los valores del dispositivo se sustituyen por los mostrados. ¿Guardarlos de todos modos?",
     "Bij opslaan worden de waarden van het apparaat vervangen door de getoonde waarden. Toch opslaan?",
     "При сохранении значения устройства будут заменены показанными. Всё равно сохранить?",

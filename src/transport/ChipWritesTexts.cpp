@@ -11,7 +11,7 @@ constexpr TextRow kNotEnabled = {
     "Das Schreiben auf dieses Gerät über seinen Bluetooth-Chip ist nicht aktiviert",
     "La scrittura su questo dispositivo tramite il suo chip Bluetooth non è attivata",
     "Bluetoothチップを介したこのデバイスへの書き込みは有効になっていません",
-    "Bluetooth 칩을 통한 이 장치 쓰기가 활성화되어 있지 않습니다",
+    "블루투스 칩을 통해 이 장치에 기록하는 기능이 활성화되어 있지 않습니다",
     "La escritura en este dispositivo a través de su chip Bluetooth no está activada",
     "Schrijven naar dit apparaat via de Bluetooth-chip is niet ingeschakeld",
     "Запись в это устройство через его Bluetooth-чип не включена",
@@ -45,10 +45,10 @@ constexpr TextRow kHowToEnable = {
     "まだテストされていないため、このシステムでは有効になっていません。デバイスの読み取りは引き続き可能です。\n\n"
     "自己責任で有効にするには、プログラムを終了し、次の行\n%s\nを設定ファイル\n%s\nに追加してから、"
     "プログラムを再起動してください。",
-    "이 모델의 펌웨어 업데이트와 설정 변경은 Bluetooth 칩을 통해 기록됩니다. 이 방식은 아직 실제 장치에서 "
+    "이 모델의 펌웨어 업데이트와 설정 변경은 블루투스 칩을 통해 기록됩니다. 이 방식은 아직 실제 장치에서 "
     "테스트되지 않았으므로 이 시스템에서는 활성화되어 있지 않습니다. 장치 읽기는 계속 가능합니다.\n\n"
-    "본인 책임 하에 활성화하려면 프로그램을 닫고 다음 줄\n%s\n을(를) 설정 파일\n%s\n에 추가한 다음 프로그램을 "
-    "다시 시작하십시오.",
+    "본인 책임 하에 활성화하려면 프로그램을 닫고 다음 줄\n%s\n을(를) 설정 파일\n%s\n에 추가한 다음 프로그램을 다시 "
+    "시작하십시오.",
     "Las actualizaciones del firmware y los cambios de ajustes de este modelo se escriben a través de su chip "
     "Bluetooth. Esto aún no se ha probado en dispositivos reales, por lo que no está activado en este sistema; "
     "el dispositivo se puede seguir leyendo.\n\n"
@@ -72,10 +72,10 @@ constexpr TextRow kHowToEnable = {
     "voi silti lukea.\n\n"
     "Jos haluat ottaa sen käyttöön omalla vastuullasi, sulje ohjelma, lisää rivi\n%s\nasetustiedostoon\n%s\nja "
     "käynnistä ohjelma uudelleen.",
-    "Aktualizace firmwaru a změny nastavení tohoto modelu se zapisují přes jeho čip Bluetooth. To zatím nebylo "
-    "vyzkoušeno na skutečných zařízeních, proto to v tomto systému není zapnuto; zařízení lze nadále číst.\n\n"
-    "Chcete-li zápis zapnout na vlastní riziko, zavřete program, přidejte řádek\n%s\ndo souboru nastavení\n%s\n"
-    "a program znovu spusťte.",
+    "Aktualizace firmwaru a změny nastavení tohoto modelu se zapisují přes jeho čip Bluetooth. Zatím to nebylo "
+    "vyzkoušeno na skutečných zařízeních, a proto je zápis v tomto systému vypnutý; zařízení lze nadále číst.\n\n"
+    "Chcete-li zápis zapnout na vlastní riziko, zavřete program, přidejte řádek\n%s\ndo souboru nastavení\n%s\na "
+    "program znovu spusťte.",
     "Aktualizacje oprogramowania sprzętowego i zmiany ustawień tego modelu są zapisywane przez jego chip "
     "Bluetooth. Nie zostało to jeszcze przetestowane na prawdziwych urządzeniach, dlatego w tym systemie nie "
     "jest włączone; urządzenie można nadal odczytywać.\n\n"

@@ -64,7 +64,7 @@ constexpr TextRow kStep1Bluetooth = {
     "1. Trennen Sie alle Bluetooth-Geräte vom PC.\n\n",
     "1. Scollegare tutti i dispositivi Bluetooth dal PC.\n\n",
     "1. すべてのBluetoothデバイスをPCから切断してください。\n\n",
-    "1. PC에서 모든 Bluetooth 장치의 연결을 해제하십시오.\n\n",
+    "1. PC에서 모든 블루투스 장치의 연결을 해제하십시오.\n\n",
     "1. Desconecte todos los dispositivos Bluetooth del PC.\n\n",
     "1. Verbreek de verbinding van alle Bluetooth-apparaten met de pc.\n\n",
     "1. Отключите от ПК все устройства Bluetooth.\n\n",
@@ -259,17 +259,17 @@ constexpr TextRow kOddUsbInterface = {
 constexpr TextRow kSettingsNotRead = {
     "Could not read from the device: %s. Default values are shown instead.",
     "Lecture impossible depuis l'appareil\u00A0: %s. Les valeurs par défaut sont affichées à la place.",
-    "Nicht vom Gerät gelesen: %s. Stattdessen werden Standardwerte angezeigt.",
+    "Vom Gerät konnte nicht gelesen werden: %s. Stattdessen werden Standardwerte angezeigt.",
     "Impossibile leggere dal dispositivo: %s. Vengono mostrati i valori predefiniti.",
-    "デバイスから読み取れませんでした：%s。代わりに既定値を表示しています。",
+    "デバイスから読み取れませんでした：%s。代わりに初期値を表示しています。",
     "장치에서 읽지 못했습니다: %s. 대신 기본값이 표시됩니다.",
     "No se pudo leer del dispositivo: %s. Se muestran los valores predeterminados.",
-    "Niet gelezen van het apparaat: %s. In plaats daarvan worden standaardwaarden getoond.",
-    "Не удалось прочитать с устройства: %s. Вместо них показаны значения по умолчанию.",
+    "Lezen van het apparaat is mislukt: %s. In plaats daarvan worden standaardwaarden getoond.",
+    "Не удалось прочитать с устройства: %s. Вместо этого показаны значения по умолчанию.",
     "无法从设备读取：%s。当前显示的是默认值。",
-    "Laitteesta ei voitu lukea: %s. Niiden sijaan näytetään oletusarvot.",
-    "Ze zařízení se nepodařilo načíst: %s. Místo nich se zobrazují výchozí hodnoty.",
-    "Nie udało się odczytać z urządzenia: %s. Zamiast nich wyświetlane są wartości domyślne.",
+    "Laitteesta ei voitu lukea: %s. Sen sijaan näytetään oletusarvot.",
+    "Ze zařízení se nepodařilo načíst: %s. Místo toho se zobrazují výchozí hodnoty.",
+    "Nie udało się odczytać z urządzenia: %s. Zamiast tego wyświetlane są wartości domyślne.",
 };
 
 constexpr TextRow kGroupSettings = {
@@ -308,7 +308,7 @@ constexpr TextRow kSavedForOtherModel = {
     "保存的设置属于其他型号，未写入设备。",
     "Tallennetut asetukset kuuluvat toiselle mallille, eikä niitä kirjoitettu laitteeseen.",
     "Uložená nastavení patří k jinému modelu a nebyla do zařízení zapsána.",
-    "Zapisane ustawienia należą do innego modelu i nie zostały zapisane w urządzeniu.",
+    "Zachowane ustawienia należą do innego modelu i nie zostały wgrane do urządzenia.",
 };
 
 constexpr TextRow kWriteBackIncomplete = {
@@ -324,7 +324,7 @@ constexpr TextRow kWriteBackIncomplete = {
     "部分保存的设置未能写入设备。",
     "Kaikkia tallennettuja asetuksia ei voitu kirjoittaa laitteeseen.",
     "Ne všechna uložená nastavení se podařilo zapsat do zařízení.",
-    "Nie wszystkie zapisane ustawienia udało się zapisać w urządzeniu.",
+    "Nie wszystkie zachowane ustawienia udało się wgrać do urządzenia.",
 };
 
 constexpr TextRow kDeviceNotReadable = {

@@ -4,6 +4,7 @@
 // language's punctuation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -114,7 +115,7 @@ const Term kTerms[] = {
     {LANG_SPANISH, "device: dispositivo", {"aparato", "equipo"}},
     {LANG_DUTCH, "device: apparaat", {"toestel", "Toestel", "TOESTEL"}},
     {LANG_DUTCH, "backup: back-up", {"reservekopie"}},
-    {LANG_DUTCH, "Medium: Middel", {"Gemiddeld"}},
+    {LANG_DUTCH, "Medium: Middel", {"Gemiddeld", "gemiddeld"}},
     {LANG_RUSSIAN, "firmware: прошивка", {"микропрограмма", "микропрограммы", "микропрограммой"}},
     {LANG_RUSSIAN, "voice prompt: голосовые подсказки", {"голосовых сообщений", "голосовые сообщения"}},
     {LANG_FINNISH, "firmware: laiteohjelmisto", {"firmware", "Firmware"}},
@@ -122,10 +123,13 @@ const Term kTerms[] = {
     {LANG_CZECH, "device: zařízení", {"přístroj", "přístroje", "PŘÍSTROJ"}},
     {LANG_POLISH, "device: urządzenie", {"sprzęt", "Sprzęt", "SPRZĘT"}},
     {LANG_POLISH, "firmware: oprogramowanie sprzętowe", {"firmware", "oprogramowanie układowe"}},
+    {LANG_POLISH, "saved settings: zachowane ustawienia", {"zapisane ustawienia", "Zapisane ustawienia"}},
     {LANG_JAPANESE, "device: デバイス", {"機器", "装置"}},
     {LANG_JAPANESE, "voice prompt: 音声プロンプト", {"音声ガイド", "音声案内"}},
+    {LANG_JAPANESE, "default value: 初期値", {"既定値"}},
     {LANG_KOREAN, "device: 장치", {"기기", "디바이스"}},
     {LANG_KOREAN, "voice prompt: 음성 안내", {"음성 프롬프트"}},
+    {LANG_KOREAN, "Bluetooth: 블루투스", {"Bluetooth"}},
     {LANG_CHINESE, "device: 设备", {"装置"}},
     {LANG_CHINESE, "voice prompt: 语音提示", {"语音指示"}},
 };
@@ -141,6 +145,7 @@ struct ContextualUse {
 const ContextualUse kContextualUses[] = {
     {LANG_JAPANESE, "GPSアプリの音声案内", "the spoken directions of a phone's navigation app, not the headset's"},
     {LANG_CHINESE, "GPS 应用的语音指示", "the spoken directions of a phone's navigation app, not the headset's"},
+    {LANG_KOREAN, "Bluetooth Capture Kit", "a product's name, kept in Latin letters"},
 };
 
 // text without the phrases its language lets through.
@@ -207,7 +212,7 @@ char32_t CodePointAt(std::string_view text, std::size_t i) {
 bool IsCjk(char32_t c) { return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF); }
 
 // Faults of text against the punctuation of nLanguage: French sets a no-break
-// space before ":", ";", "?" and "!"; Japanese and Chinese sentences use the
+// space before ":", ";", "?" and "!" and inside « »; Japanese and Chinese sentences use the
 // full-width marks, so no ASCII mark and no ". " follows a CJK character, and
 // no blank follows a full-width mark.
 std::vector<std::string> PunctuationFaults(std::string_view text, int nLanguage) {
@@ -222,6 +227,10 @@ std::vector<std::string> PunctuationFaults(std::string_view text, int nLanguage)
       if (bMark && !before.ends_with(nbsp) && !before.ends_with(narrowNbsp)) {
         faults.push_back(std::string("no no-break space before \"") + c + "\"");
       }
+      if (text.substr(i).starts_with("«") && text.substr(i + 2).starts_with(" ")) {
+        faults.push_back("an ordinary space after \"«\"");
+      }
+      if (text.substr(i).starts_with("»") && before.ends_with(" ")) faults.push_back("an ordinary space before \"»\"");
     }
     if (nLanguage == LANG_JAPANESE || nLanguage == LANG_CHINESE) {
       if ((c == ',' || c == ':' || c == ';' || c == '?' || c == '!' ||
@@ -246,6 +255,8 @@ TEST(Glossary, PunctuationMarksOfEachLanguage) {
   EXPECT_TRUE(PunctuationFaults("Version actuelle\u00A0: v", LANG_FRENCH).empty());
   EXPECT_EQ(PunctuationFaults("Version actuelle : v", LANG_FRENCH).size(), 1u);
   EXPECT_EQ(PunctuationFaults("Voulez-vous continuer?", LANG_FRENCH).size(), 1u);
+  EXPECT_EQ(PunctuationFaults("l'option « Intercom »", LANG_FRENCH).size(), 2u);
+  EXPECT_TRUE(PunctuationFaults("l'option «\u00A0Intercom\u202F»", LANG_FRENCH).empty());
   EXPECT_TRUE(PunctuationFaults("%d/%m/%Y %H:%M:%S", LANG_FRENCH).empty());
   EXPECT_EQ(PunctuationFaults("最新版本: v1.0", LANG_CHINESE).size(), 1u);
   EXPECT_EQ(PunctuationFaults("失敗しました. 次へ", LANG_JAPANESE).size(), 1u);
@@ -255,6 +266,50 @@ TEST(Glossary, PunctuationMarksOfEachLanguage) {
   for (const Translation& t : EveryTranslation()) {
     for (const std::string& fault : PunctuationFaults(t.text, t.nLanguage)) {
       ADD_FAILURE() << UiLanguageCode(t.nLanguage) << " " << t.where << ": " << fault << ": " << t.text;
+    }
+  }
+}
+
+// A text written in English, shown in another language on purpose (some
+// help texts have only English wordings): ASCII, English quotes and marks.
+bool IsEnglishText(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = CodePointAt(text, i);
+    if (c >= 0x80 && c != U'“' && c != U'”' && c != U'’' && c != U'™' && c != U'–') return false;
+    while (i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) ++i;
+  }
+  return true;
+}
+
+// Names and quoted speech stand in the one pair of quotation marks each
+// glossary gives; a mark of another language's pair is a fault (the closing
+// single quote doubles as an apostrophe, so only Dutch reserves it).
+TEST(Glossary, QuotationMarksOfEachLanguage) {
+  EXPECT_TRUE(IsEnglishText("goes into “deep sleep” mode"));
+  EXPECT_FALSE(IsEnglishText("Kun toiminto ”%s” on käytössä"));
+  struct Marks {
+    int nLanguage;
+    std::vector<std::string_view> own;
+  };
+  const Marks kMarks[] = {
+      {LANG_FRENCH, {"«", "»"}},  {LANG_GERMAN, {"„", "“"}},  {LANG_ITALIAN, {"“", "”"}},
+      {LANG_JAPANESE, {"「", "」"}}, {LANG_KOREAN, {"“", "”"}},  {LANG_SPANISH, {"«", "»"}},
+      {LANG_DUTCH, {"‘", "’"}},  {LANG_RUSSIAN, {"«", "»"}},  {LANG_CHINESE, {"“", "”"}},
+      {LANG_FINNISH, {"”"}},     {LANG_CZECH, {"„", "“"}},   {LANG_POLISH, {"„", "”"}},
+  };
+  const std::string_view kEveryMark[] = {"«", "»", "„", "“", "”", "‘", "’", "「", "」", "『", "』"};
+  for (const Marks& marks : kMarks) {
+    std::vector<std::string_view> foreign;
+    for (std::string_view mark : kEveryMark) {
+      const bool bOwn = std::find(marks.own.begin(), marks.own.end(), mark) != marks.own.end();
+      if (!bOwn && (mark != "’" || marks.nLanguage == LANG_DUTCH)) foreign.push_back(mark);
+    }
+    for (const Translation& t : EveryTranslation()) {
+      if (t.nLanguage != marks.nLanguage || IsEnglishText(t.text)) continue;
+      for (std::string_view mark : foreign) {
+        EXPECT_EQ(t.text.find(mark), std::string::npos)
+            << UiLanguageCode(t.nLanguage) << " " << t.where << " quotes with \"" << mark << "\": " << t.text;
+      }
     }
   }
 }

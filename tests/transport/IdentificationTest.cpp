@@ -308,7 +308,7 @@ TEST_F(Identification, FailedSettingsReadsKeepFallbacksAndSaySo) {
          EXPECT_EQ(p.m_nBasicSetting[0], 0);
        },
        "Could not read from the device: device settings. Default values are shown instead.",
-       "Nicht vom Gerät gelesen: Geräteeinstellungen. Stattdessen werden Standardwerte angezeigt."},
+       "Vom Gerät konnte nicht gelesen werden: Geräteeinstellungen. Stattdessen werden Standardwerte angezeigt."},
       {"configuration words", 0x3330, HIDPARAM_CONFIG, kUnreadConfiguration,
        [](const CDeviceProfile& p) {
          EXPECT_EQ(p.m_nBasicSetting[0], 0x1C21);
@@ -316,14 +316,14 @@ TEST_F(Identification, FailedSettingsReadsKeepFallbacksAndSaySo) {
          EXPECT_EQ(p.m_nBasicSetting[2], 0);
        },
        "Could not read from the device: device settings. Default values are shown instead.",
-       "Nicht vom Gerät gelesen: Geräteeinstellungen. Stattdessen werden Standardwerte angezeigt."},
+       "Vom Gerät konnte nicht gelesen werden: Geräteeinstellungen. Stattdessen werden Standardwerte angezeigt."},
       {"control configuration", 0x6811, HIDCTL_PARAM_CONFIG, kUnreadConfiguration,
        [](const CDeviceProfile& p) {
          EXPECT_EQ(p.m_nBasicSetting[0], 3);
          EXPECT_EQ(p.m_nBasicSetting[1], 0x2200);
        },
        "Could not read from the device: device settings. Default values are shown instead.",
-       "Nicht vom Gerät gelesen: Geräteeinstellungen. Stattdessen werden Standardwerte angezeigt."},
+       "Vom Gerät konnte nicht gelesen werden: Geräteeinstellungen. Stattdessen werden Standardwerte angezeigt."},
       {"FM block", 0x3310, HIDPARAM_FM, kUnreadFmRadio,
        [](const CDeviceProfile& p) {
          EXPECT_EQ(p.m_nFmMagicCode, 0x56E9);
@@ -332,13 +332,13 @@ TEST_F(Identification, FailedSettingsReadsKeepFallbacksAndSaySo) {
          EXPECT_EQ(p.m_nFmRegion, 0);
        },
        "Could not read from the device: FM radio. Default values are shown instead.",
-       "Nicht vom Gerät gelesen: UKW-Radio. Stattdessen werden Standardwerte angezeigt."},
+       "Vom Gerät konnte nicht gelesen werden: UKW-Radio. Stattdessen werden Standardwerte angezeigt."},
       {"second speed-dial number", 0x3340, HIDPARAM_SPEED_DIAL + 1, kUnreadSpeedDial1 << 1,
        [](const CDeviceProfile& p) {
          EXPECT_EQ(p.m_strSpeedDial, (std::array<std::string, 3>{"111", "", "333"}));
        },
        "Could not read from the device: speed-dial numbers. Default values are shown instead.",
-       "Nicht vom Gerät gelesen: Kurzwahlnummern. Stattdessen werden Standardwerte angezeigt."},
+       "Vom Gerät konnte nicht gelesen werden: Kurzwahlnummern. Stattdessen werden Standardwerte angezeigt."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
