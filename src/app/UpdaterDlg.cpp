@@ -793,6 +793,7 @@ WindowState CUpdaterDlg::CollectWindowState() {
   s.bRestoreReady = m_dlgFirmwareRestore.IsReady();
   s.bFirmwarePathEmpty =
       m_dlgFirmwareUpdate.m_editFirmwarePath == nullptr || m_dlgFirmwareUpdate.m_editFirmwarePath->text().isEmpty();
+  s.bFirmwareVariants = m_dlgFirmwareUpdate.ShowsVariantList();
   switch (s.nPage) {
     case PAGE_DEVICE_SETTING: s.bSettingsPageChanged = m_dlgDeviceSetting.IsSettingsChanged(); break;
     case PAGE_FM_RADIO: s.bSettingsPageChanged = m_dlgDeviceSettingSecond.IsFmChanged(); break;

@@ -76,7 +76,7 @@ WindowView DecideWindowView(const WindowState& s) {
     v.next = Enabled();
     v.restoreLink = Enabled();
     v.progress = Visibility::Hidden;
-    v.firmwareGuide = Visibility::Shown;
+    v.firmwareGuide = s.bFirmwareVariants ? Visibility::Shown : Visibility::Hidden;
 
     using Action = WindowView::ActionCaption;
     switch (s.nPage) {

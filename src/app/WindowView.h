@@ -26,6 +26,7 @@ struct WindowState {
   SubPageSet restoreSubPages;  // the restore page's
   bool bRestoreReady = true;   // the restore page's ready flag
   bool bFirmwarePathEmpty = true;     // the firmware page's package path
+  bool bFirmwareVariants = false;     // the firmware page lists voice-prompt variants
   bool bSettingsPageChanged = false;  // the shown settings page has unsaved changes
   int nProgress = -1;
   HeaderState header;
@@ -74,7 +75,8 @@ struct WindowView {
   ControlView subPageList;
 
   // Progress bar with its value and "%" sign; the firmware page's guide text
-  // shares its place.
+  // shares its place. The guide explains the voice-prompt variants: it is
+  // shown only while the page lists them.
   Visibility progress = Visibility::Unchanged;
   int nProgressValue = 0;  // when shown
   Visibility firmwareGuide = Visibility::Unchanged;

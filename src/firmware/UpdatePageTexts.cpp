@@ -1,5 +1,7 @@
 #include "firmware/UpdatePageTexts.h"
 
+#include "firmware/UpdatePaths.h"
+#include "text/Format.h"
 #include "text/Language.h"
 
 // Columns: English, French, German, Italian, Japanese, Korean, Spanish,
@@ -152,7 +154,23 @@ constexpr TextRow kVoicePromptSteps = {
     "3. Naciśnij [AKTUALIZUJ], aby zaktualizować oprogramowanie sprzętowe.",
 };
 
-constexpr const char* kFileFilter = "Firmware Files(*.img)";
+// %s: the file patterns, space-separated. The patterns stand in ASCII
+// parentheses at the end in every language: the file dialogs read them there.
+constexpr TextRow kFileFilter = {
+    "Firmware Files (%s)",
+    "Fichiers de micrologiciel (%s)",
+    "Firmware-Dateien (%s)",
+    "File del firmware (%s)",
+    "ファームウェア ファイル (%s)",
+    "펌웨어 파일 (%s)",
+    "Archivos de firmware (%s)",
+    "Firmwarebestanden (%s)",
+    "Файлы прошивки (%s)",
+    "固件文件 (%s)",
+    "Laiteohjelmistotiedostot (%s)",
+    "Soubory firmwaru (%s)",
+    "Pliki oprogramowania sprzętowego (%s)",
+};
 
 constexpr TextRow kRepairNotice = {
     "It is strongly recommended to clear the existing pairing information from the phone and to perform a "
@@ -353,12 +371,45 @@ constexpr TextRow kUpdateNotSupportedOnSystem = {
     "Aktualizacja tego modelu nie jest jeszcze obsługiwana w tym systemie",
 };
 
+constexpr TextRow kCheckingServer = {
+    "Checking the server for the latest firmware...",
+    "Recherche du dernier micrologiciel sur le serveur...",
+    "Neueste Firmware wird auf dem Server gesucht...",
+    "Ricerca dell'ultimo firmware sul server...",
+    "サーバーで最新のファームウェアを確認しています...",
+    "서버에서 최신 펌웨어를 확인하는 중...",
+    "Buscando el firmware más reciente en el servidor...",
+    "Server wordt gecontroleerd op de nieuwste firmware...",
+    "Поиск последней прошивки на сервере...",
+    "正在服务器上检查最新固件...",
+    "Tarkistetaan uusinta laiteohjelmistoa palvelimelta...",
+    "Vyhledávání nejnovějšího firmwaru na serveru...",
+    "Wyszukiwanie oprogramowania sprzętowego na serwerze...",
+};
+
+constexpr TextRow kNoFirmwareForModel = {
+    "No firmware for this model on the server",
+    "Aucun micrologiciel pour ce modèle sur le serveur",
+    "Keine Firmware für dieses Modell auf dem Server",
+    "Nessun firmware per questo modello sul server",
+    "サーバーにこのモデルのファームウェアがありません",
+    "서버에 이 모델의 펌웨어가 없습니다",
+    "No hay firmware para este modelo en el servidor",
+    "Geen firmware voor dit model op de server",
+    "На сервере нет прошивки для этой модели",
+    "服务器上没有此型号的固件",
+    "Palvelimella ei ole laiteohjelmistoa tälle mallille",
+    "Na serveru není žádný firmware pro tento model",
+    "Brak oprogramowania sprzętowego tego modelu na serwerze",
+};
+
 // Every text exists in all 13 languages.
 static_assert(AllRowsComplete(kBrowse,
                               kDownload,
                               kFirmwareToUpdate,
                               kLatestVersion,
                               kVoicePromptSteps,
+                              kFileFilter,
                               kRepairNotice,
                               kCameraReplugSteps,
                               kPowerCycleNotice,
@@ -366,7 +417,9 @@ static_assert(AllRowsComplete(kBrowse,
                               kCurrentVersion,
                               kNewVersion,
                               kUpdateNotSupported,
-                              kUpdateNotSupportedOnSystem));
+                              kUpdateNotSupportedOnSystem,
+                              kCheckingServer,
+                              kNoFirmwareForModel));
 
 const TextRow* const kAllRows[] = {
     &kBrowse,
@@ -374,6 +427,7 @@ const TextRow* const kAllRows[] = {
     &kFirmwareToUpdate,
     &kLatestVersion,
     &kVoicePromptSteps,
+    &kFileFilter,
     &kRepairNotice,
     &kCameraReplugSteps,
     &kPowerCycleNotice,
@@ -382,6 +436,8 @@ const TextRow* const kAllRows[] = {
     &kNewVersion,
     &kUpdateNotSupported,
     &kUpdateNotSupportedOnSystem,
+    &kCheckingServer,
+    &kNoFirmwareForModel,
 };
 
 }  // namespace
@@ -391,7 +447,11 @@ std::string GetStrDownload(int nLanguage) { return GetText(kDownload, nLanguage)
 std::string GetStrFirmwareToUpdate(int nLanguage) { return GetText(kFirmwareToUpdate, nLanguage); }
 std::string GetStrLatestVersion(int nLanguage) { return GetText(kLatestVersion, nLanguage); }
 std::string GetStrVoicePromptSteps(int nLanguage) { return GetText(kVoicePromptSteps, nLanguage); }
-std::string GetStrFileFilter(int) { return kFileFilter; }
+std::string GetStrFileFilter(int nLanguage) { return GetText(kFileFilter, nLanguage); }
+
+std::string GetStrPackageFilter(int nTarget, int nLanguage) {
+  return FormatText(PickText(kFileFilter, nLanguage), {PackageFilePatterns(nTarget)});
+}
 std::string GetStrRepairNotice(int nLanguage) { return GetText(kRepairNotice, nLanguage); }
 std::string GetStrCameraReplugSteps(int nLanguage) { return GetText(kCameraReplugSteps, nLanguage); }
 std::string GetStrPowerCycleNotice(int nLanguage) { return GetText(kPowerCycleNotice, nLanguage); }
@@ -402,5 +462,8 @@ std::string GetStrUpdateNotSupported(int nLanguage) { return GetText(kUpdateNotS
 std::string GetStrUpdateNotSupportedOnSystem(int nLanguage) {
   return GetText(kUpdateNotSupportedOnSystem, nLanguage);
 }
+
+std::string GetStrCheckingServer(int nLanguage) { return GetText(kCheckingServer, nLanguage); }
+std::string GetStrNoFirmwareForModel(int nLanguage) { return GetText(kNoFirmwareForModel, nLanguage); }
 
 std::span<const TextRow* const> UpdatePageTextRows() { return kAllRows; }

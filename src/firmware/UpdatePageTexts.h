@@ -15,9 +15,18 @@ std::string GetStrFirmwareToUpdate(int nLanguage); // "Firmware To Update"
 std::string GetStrLatestVersion(int nLanguage);    // "Latest Version"
 // The numbered instructions shown with the voice-prompt variants.
 std::string GetStrVoicePromptSteps(int nLanguage);
-// Filter of the save dialog of Download: "Firmware Files(*.img)" in every
-// language.
+// What the version label says while the server's firmware index is read:
+// "Checking the server for the latest firmware...".
+std::string GetStrCheckingServer(int nLanguage);
+// ... and when the index was read but lists no firmware for the model:
+// "No firmware for this model on the server".
+std::string GetStrNoFirmwareForModel(int nLanguage);
+// The filter of the file dialogs of Browse and Download, unformatted:
+// "Firmware Files (%s)", %s the file patterns.
 std::string GetStrFileFilter(int nLanguage);
+// That filter with the package kinds target model nTarget takes
+// (PackageFilePatterns), e.g. "Firmware Files (*.img *.dfu)".
+std::string GetStrPackageFilter(int nTarget, int nLanguage);
 
 // Final boxes after a successful update.
 // Re-pairing advice of the models whose pairing the update clears.

@@ -107,3 +107,10 @@ UpdateWorkerFn GetUpdateWorker(UpdatePath path) {
     default: return nullptr;
   }
 }
+
+bool TakesDfuFile(int nTarget) {
+  constexpr int kFourNumberCamera = 0x3020;
+  return !IsWorkerPath(GetUpdatePath(nTarget)) && nTarget != kFourNumberCamera;
+}
+
+std::string PackageFilePatterns(int nTarget) { return TakesDfuFile(nTarget) ? "*.img *.dfu" : "*.img"; }

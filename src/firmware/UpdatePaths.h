@@ -3,6 +3,8 @@
 // picks a path by the target model, and each path is one worker function
 // run on the update page's worker thread, or the chip vendor's DFU engine.
 
+#include <string>
+
 #include "firmware/UpdateWorker.h"
 
 enum class UpdatePath {
@@ -35,3 +37,13 @@ using UpdateWorkerFn = void (*)(CUpdateWorker& worker);
 // The worker of a path; null for a path this build cannot run yet (the
 // dispatcher then fails the job as not supported) and for the engine paths.
 UpdateWorkerFn GetUpdateWorker(UpdatePath path);
+
+// Whether the firmware the model takes is a BlueCore DFU file: the models of
+// the DFU engine, but the four-number camera, whose package only carries
+// one. Such a file comes from the server as "<name>.dfu" and from the
+// backups (and older downloads) as "<name>.img".
+bool TakesDfuFile(int nTarget);
+
+// The file patterns of the firmware a model takes, space-separated:
+// "*.img *.dfu" for a model that takes a DFU file, else "*.img".
+std::string PackageFilePatterns(int nTarget);

@@ -84,6 +84,14 @@ TEST_P(CaptionFit, EveryPageOfTheWindow) {
   testsupport::ReachPage(dlg, 3, 0x6010, -1, 2, 0);
   ASSERT_TRUE(dlg.m_dlgFirmwareUpdate.m_comboVoicePrompt->isVisible());
   ExpectWindow(dlg, "update");
+  // While the index is read, and once it is read without the model.
+  dlg.m_dlgFirmwareUpdate.ActivateUpdatePage();
+  ASSERT_EQ(dlg.m_dlgFirmwareUpdate.m_staticLatestVersion->text().toStdString(), GetStrCheckingServer(l));
+  ExpectWindow(dlg, "update-checking");
+  dlg.m_nDeviceTarget = 0x6012;
+  testsupport::RunFirmwareServerCheck(dlg);
+  ASSERT_EQ(dlg.m_dlgFirmwareUpdate.m_staticLatestVersion->text().toStdString(), GetStrNoFirmwareForModel(l));
+  ExpectWindow(dlg, "update-no-firmware");
   // The offer box of a newer firmware, with its variant list.
   dlg.m_deviceProfile.m_nVersionMajor = 1;
   CDialogNewUpdateFound offer(&dlg, &dlg.m_dlgFirmwareUpdate);

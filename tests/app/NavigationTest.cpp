@@ -253,7 +253,7 @@ TEST(Navigation, BusyRefreshDisablesEveryButton) {
   dlg.m_nProgress = -1;
   dlg.UpdateUI();
   EXPECT_FALSE(dlg.m_progress->isVisible());
-  EXPECT_TRUE(dlg.m_dlgFirmwareUpdate.m_staticGuide->isVisible());
+  EXPECT_FALSE(dlg.m_dlgFirmwareUpdate.m_staticGuide->isVisible()) << "no voice-prompt list: no instructions";
   EXPECT_TRUE(dlg.m_btnUpdate->isChecked()) << "the current step is shown pushed";
   EXPECT_FALSE(dlg.m_btnWelcome->isChecked());
 }

@@ -28,6 +28,7 @@
 #include "app/ShellTexts.h"
 #include "support/DialogFixture.h"
 #include "support/RecordingDesktop.h"
+#include "support/WhenShown.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/sim/SimHid.h"
 #include "text/Format.h"
@@ -38,32 +39,7 @@
 namespace {
 
 using testsupport::DialogFixture;
-
-// Runs fn once on the first pop-up menu or modal window of type T that
-// shows up while the object lives.
-template <typename T>
-class WhenShown {
- public:
-  explicit WhenShown(std::function<void(T&)> fn) : m_fn(std::move(fn)) {
-    m_timer.setInterval(0);
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-      QWidget* w = QApplication::activePopupWidget();
-      if (w == nullptr) w = QApplication::activeModalWidget();
-      T* t = qobject_cast<T*>(w);
-      if (t == nullptr || !t->isVisible()) return;
-      m_timer.stop();
-      m_bSeen = true;
-      m_fn(*t);
-    });
-    m_timer.start();
-  }
-  bool Seen() const { return m_bSeen; }
-
- private:
-  std::function<void(T&)> m_fn;
-  QTimer m_timer;
-  bool m_bSeen = false;
-};
+using testsupport::WhenShown;
 
 // The layers of these tests: a recording desktop and a USB bus.
 class Periphery : public ::testing::Test {

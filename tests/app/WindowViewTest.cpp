@@ -189,7 +189,7 @@ TEST(WindowView, WelcomePage) {
   }
   EXPECT_TRUE(Hidden(v.statusDetail));
   EXPECT_EQ(v.progress, Visibility::Hidden);
-  EXPECT_EQ(v.firmwareGuide, Visibility::Shown);
+  EXPECT_EQ(v.firmwareGuide, Visibility::Hidden);
 }
 
 TEST(WindowView, RecognitionPageOffersTheOperationsOnlyForARecognisedDevice) {
@@ -214,6 +214,14 @@ TEST(WindowView, FirmwarePages) {
   EXPECT_TRUE(Shown(v.restoreLink) && v.restoreLink.bEnabled);
   EXPECT_EQ(v.nextCaption, WindowView::NextCaption::Next);
   EXPECT_TRUE(v.steps[4].bEnabled);
+  // The instructions explain the voice-prompt list: only with it, and not
+  // where the progress bar stands.
+  EXPECT_EQ(v.firmwareGuide, Visibility::Hidden);
+  s.bFirmwareVariants = true;
+  EXPECT_EQ(DecideWindowView(s).firmwareGuide, Visibility::Shown);
+  s.nProgress = 0;
+  EXPECT_EQ(DecideWindowView(s).firmwareGuide, Visibility::Hidden);
+  s.nProgress = -1;
 
   s.bFirmwarePathEmpty = false;
   s.nUsbStatus = 0xCD10;  // firmware-management mode: no settings from here

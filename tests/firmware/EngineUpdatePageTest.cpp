@@ -102,6 +102,7 @@ class EngineUpdate : public testsupport::UpdatePageWindowTest {
     EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE));
     EXPECT_EQ(Page().m_job.GetPopup(), nullptr);
     EXPECT_EQ(Page().m_dfu.m_nActiveEngine, 0) << "the engine is released";
+    EXPECT_TRUE(Page().m_staticGuide->isHidden()) << "no voice-prompt list: no instructions that name it";
   }
 };
 

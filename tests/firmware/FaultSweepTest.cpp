@@ -1048,7 +1048,9 @@ class FaultSweep : public testsupport::UpdateWindowTest {
   class PackageChooser final : public IFileChooser {
    public:
     explicit PackageChooser(std::string path) : m_path(std::move(path)) {}
-    std::optional<std::string> ChoosePackage(QWidget*, const std::string&) override { return m_path; }
+    std::optional<std::string> ChoosePackage(QWidget*, const std::string&, const std::string&) override {
+      return m_path;
+    }
     std::optional<std::string> ChooseSaveFile(QWidget*, const std::string&, const std::string&,
                                               const std::string&) override {
       return std::nullopt;

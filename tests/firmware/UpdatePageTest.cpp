@@ -7,21 +7,29 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <set>
+#include <string_view>
 
 #include "app/DialogMessageBox.h"
 #include "firmware/UpdatePageTexts.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
 #include "support/UpdateWindowTest.h"
+#include "support/WhenShown.h"
 #include "support/sim/SimControlTransfer.h"
 #include "text/Texts.h"
+#include "transport/ModelNames.h"
 
 namespace {
 
@@ -69,7 +77,11 @@ class UpdatePage : public testsupport::UpdatePageWindowTest {
     EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE));
     EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK));
     EXPECT_EQ(m_pChip->m_nCalls, 1) << "no re-identification";
+    EXPECT_TRUE(Page().m_staticGuide->isHidden()) << "no voice-prompt list: no instructions that name it";
   }
+
+  bool GuideShown() { return !Page().m_staticGuide->isHidden(); }
+  bool ListShown() { return !Page().m_comboVoicePrompt->isHidden(); }
 };
 
 TEST_F(UpdatePage, OfferTakenDownloadsUpdatesAndShowsTheNewVersion) {
@@ -82,8 +94,11 @@ TEST_F(UpdatePage, OfferTakenDownloadsUpdatesAndShowsTheNewVersion) {
 
   m_answers.m_bTakeOffer = true;
   BoxAnswerer& answers = m_answers;
+  std::string labelBehindOffer;
+  answers.m_onBox = [&](QWidget*) { labelBehindOffer = Label(); };
   RunServerCheck();
   EXPECT_EQ(answers.m_nOffers, 1);
+  EXPECT_EQ(labelBehindOffer, "Latest Version: v2.0 (" + kServerFile + ")") << "what the server said, not a wait";
   EXPECT_EQ(Label(), "Latest Version: v2.0 (" + kServerFile + ")");
   ASSERT_EQ(m_chooser.m_proposedNames.size(), 1u) << "YES starts the download";
   EXPECT_EQ(m_chooser.m_proposedNames[0], kServerFile);
@@ -139,6 +154,7 @@ TEST_F(UpdatePage, PageTimersRunOnTheirOwn) {
   m_server.SetBody("Firmware", "Quessa:v1.2:q.img\n");
   ReachUpdatePage();
   EXPECT_EQ(Dlg().m_bBusy, 1) << "busy until the server check has run";
+  EXPECT_EQ(Label(), "Checking the server for the latest firmware...");
   ASSERT_TRUE(Pump([&] { return Dlg().m_bBusy == 0; }));
   EXPECT_EQ(Label(), "Latest Version: v1.2 (q.img)");
   EXPECT_EQ(m_server.RequestCount("Firmware"), 1);
@@ -158,6 +174,9 @@ TEST_F(UpdatePage, AStalledIndexLeavesTheWindowResponsiveAndClosable) {
   ASSERT_TRUE(Pump([&] { return m_server.RequestCount("Firmware") == 1; }));
   EXPECT_TRUE(Page().IsCheckingServer());
   EXPECT_EQ(Dlg().m_bBusy, 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Label(), "Checking the server for the latest firmware...") << "a wait, not a failure";
+  EXPECT_FALSE(Page().m_btnDownload->isEnabled());
 
   const auto closing = std::chrono::steady_clock::now();
   m_fixture.DestroyDialog();
@@ -176,6 +195,8 @@ TEST_F(UpdatePage, VariantsAreListedAndALanguageSwitchDoesNotOfferAgain) {
   EXPECT_EQ(Page().m_comboVoicePrompt->currentIndex(), 0);
 
   Dlg().SetLanguage(LANG_FRENCH, 1);  // the list follows the language, the French variant with it
+  EXPECT_EQ(Label(), GetStrCheckingServer(LANG_FRENCH)) << "the index is read again";
+  EXPECT_FALSE(GuideShown()) << "no list yet";
   RunServerCheck();
   EXPECT_EQ(answers.m_nOffers, 1) << "a language change does not repeat the offer";
   EXPECT_EQ(Page().m_comboVoicePrompt->itemText(1).toStdString(), "Français");
@@ -222,6 +243,194 @@ TEST_F(UpdatePage, FailedDownloadKeepsTheFileAndStartsNoUpdate) {
   EXPECT_EQ(Dlg().m_bStatusOk, 1);
   EXPECT_EQ(testsupport::ReadFile(target), m_package);
   EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR));
+}
+
+// What the version label says of the server's answer: a wait is not a
+// failure, and an index that lists no firmware of the model is no failure to
+// connect. Download is there only for a firmware the server named.
+struct IndexAnswer {
+  const char* name;
+  int nStatus;  // of the index; 0: nothing listens at the server's address
+  const char* body;
+  const char* english;
+  const char* german;
+};
+
+class UpdatePageIndex : public UpdatePage, public ::testing::WithParamInterface<IndexAnswer> {};
+
+TEST_P(UpdatePageIndex, LabelSaysWhatTheServerSaid) {
+  const IndexAnswer& c = GetParam();
+  ReachUpdatePage();
+  EXPECT_EQ(Label(), "Checking the server for the latest firmware...");
+  EXPECT_FALSE(Page().m_btnDownload->isEnabled());
+  if (c.nStatus == 0) {
+    Dlg().m_strServerBase = "http://127.0.0.1:1/";
+  } else {
+    m_server.SetStatus("Firmware", c.nStatus, c.body);
+  }
+  RunServerCheck();
+  const bool bListed = std::string_view(c.english).starts_with("Latest Version");
+  EXPECT_EQ(Label(), c.english);
+  EXPECT_EQ(Page().m_btnDownload->isEnabled(), bListed);
+  EXPECT_EQ(Dlg().m_bBusy, 0);
+  EXPECT_EQ(m_answers.m_nOffers, bListed ? 1 : 0);
+  Dlg().SetLanguage(LANG_GERMAN, 0);
+  EXPECT_EQ(Label(), c.german);
+}
+
+const IndexAnswer kIndexAnswers[] = {
+    {"ListsTheModel", 200, "Other:v9.0:other.img\nQuessa:v2.0:q.img\n", "Latest Version: v2.0 (q.img)",
+     "Neueste Version: v2.0 (q.img)"},
+    {"ListsOtherModelsOnly", 200, "Other:v9.0:other.img\nQuessa2:v2.0:q.img\n",
+     "No firmware for this model on the server", "Keine Firmware für dieses Modell auf dem Server"},
+    {"NamesNoPlainFileForTheModel", 200, "Quessa:v2.0:../q.img\n", "No firmware for this model on the server",
+     "Keine Firmware für dieses Modell auf dem Server"},
+    {"IsNoIndex", 200, "<html>Down for maintenance</html>\n", "No firmware for this model on the server",
+     "Keine Firmware für dieses Modell auf dem Server"},
+    {"IsEmpty", 200, "", "Cannot connect to the server", "Verbindung zum Server nicht möglich"},
+    {"IsMissing", 404, "Quessa:v2.0:q.img\n", "Cannot connect to the server", "Verbindung zum Server nicht möglich"},
+    {"ServerError", 500, "Quessa:v2.0:q.img\n", "Cannot connect to the server",
+     "Verbindung zum Server nicht möglich"},
+    {"NoServer", 0, "", "Cannot connect to the server", "Verbindung zum Server nicht möglich"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, UpdatePageIndex, ::testing::ValuesIn(kIndexAnswers),
+                         [](const ::testing::TestParamInfo<IndexAnswer>& info) { return info.param.name; });
+
+// The instructions explain the voice-prompt list: they show with it and never
+// without it, after the server check and after a failed update alike.
+TEST_F(UpdatePage, InstructionsShowOnlyWithTheVoicePromptList) {
+  const struct {
+    const char* index;
+    bool bList;
+  } cases[] = {
+      {"Quessa:v1.2:English:q-en.img\nQuessa:v1.2:French:q-fr.img\n", true},
+      {"Quessa:v1.2:q.img\n", false},
+      {"Other:v1.2:o.img\n", false},
+  };
+  ReachUpdatePage();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    m_server.SetBody("Firmware", c.index);
+    Page().ActivateUpdatePage();
+    EXPECT_FALSE(GuideShown()) << "while the index is read";
+    RunServerCheck();
+    EXPECT_EQ(ListShown(), c.bList);
+    EXPECT_EQ(GuideShown(), c.bList);
+
+    Browse("not a package");
+    Dlg().OnBnClickedAction();
+    RunUntilTheJobEnds();
+    ASSERT_EQ(Dlg().m_bStatusOk, 0) << Status();
+    EXPECT_EQ(ListShown(), c.bList);
+    EXPECT_EQ(GuideShown(), c.bList);
+  }
+}
+
+// Browse and Download offer the files the model takes, under one translated
+// wording: a package (.img), and for the models of the chip's DFU engine a
+// DFU file too, as the server names it (.dfu) or as an older download or a
+// backup is named (.img).
+TEST_F(UpdatePage, FileDialogsOfferThePackageKindsOfTheModel) {
+  const struct {
+    int nModel;
+    const char* english;
+    const char* german;
+  } cases[] = {
+      {kModel, "Firmware Files (*.img)", "Firmware-Dateien (*.img)"},
+      {0x4D15, "Firmware Files (*.img *.dfu)", "Firmware-Dateien (*.img *.dfu)"},
+      {0x6020, "Firmware Files (*.img *.dfu)", "Firmware-Dateien (*.img *.dfu)"},
+      {0x3020, "Firmware Files (*.img)", "Firmware-Dateien (*.img)"},
+      {0x5345, "Firmware Files (*.img)", "Firmware-Dateien (*.img)"},
+  };
+  ReachUpdatePage();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nModel);
+    const std::string name = GetModelName(c.nModel, 1);
+    m_server.SetBody("Firmware", name + ":v1.2:" + name + " v1.2.dfu\n");
+    Dlg().m_nDeviceTarget = c.nModel;
+    for (int nLanguage : {LANG_ENGLISH, LANG_GERMAN}) {
+      Dlg().SetLanguage(nLanguage, 0);
+      Page().ActivateUpdatePage();
+      RunServerCheck();
+      ASSERT_TRUE(Page().m_btnDownload->isEnabled()) << Label();
+      m_chooser.m_filters.clear();
+      m_chooser.m_open.reset();
+      m_chooser.m_save.reset();
+      Page().OnBnClickedBrowse();
+      Page().OnBnClickedDownload();
+      const std::string expected = nLanguage == LANG_ENGLISH ? c.english : c.german;
+      EXPECT_EQ(m_chooser.m_filters, (std::vector<std::string>{expected, expected}));
+    }
+  }
+}
+
+// The real file dialogs for a model of the chip's DFU engine: Save As
+// proposes the server's ".dfu" under the filter that takes it, and Browse
+// then opens in the data folder showing the file just downloaded and the
+// packages there, not the other files.
+TEST_F(UpdatePage, BrowseShowsTheDfuFileJustDownloaded) {
+  constexpr int kDfuModel = 0x4D15;
+  const std::string name = GetModelName(kDfuModel, 1);
+  const std::string file = name + " v4.3.dfu";
+  m_server.SetBody("Firmware", name + ":v4.3:" + file + "\n");
+  m_server.SetBody(file, "the DFU file");
+  const std::filesystem::path folder = m_fixture.Data().Path();
+  testsupport::WriteFile(folder / (name + ".img"), "a backup");
+  testsupport::WriteFile(folder / "OLDER.IMG", "an older package");
+  testsupport::WriteFile(folder / "notes.txt", "not firmware");
+  ReachUpdatePage();
+  Dlg().m_nDeviceTarget = kDfuModel;
+  Page().ActivateUpdatePage();
+  RunServerCheck();
+  Page().SetFileChooser(nullptr);  // the toolkit's dialogs
+
+  std::string proposed, saveFilter, saveFolder;
+  {
+    testsupport::WhenShown<QFileDialog> dialog([&](QFileDialog& d) {
+      proposed = QFileInfo(d.selectedFiles().value(0)).fileName().toStdString();
+      saveFilter = d.selectedNameFilter().toStdString();
+      saveFolder = d.directory().absolutePath().toStdString();
+      d.selectFile(QString::fromStdString((folder / proposed).string()));
+      QMetaObject::invokeMethod(&d, "accept");
+    });
+    Page().OnBnClickedDownload();
+    ASSERT_TRUE(dialog.Seen());
+  }
+  EXPECT_EQ(proposed, file);
+  EXPECT_EQ(saveFilter, "Firmware Files (*.img *.dfu)");
+  EXPECT_EQ(saveFolder, folder.string());
+  RunDownload();
+  ASSERT_EQ(testsupport::ReadFile(folder / file), "the DFU file");
+
+  std::set<std::string> listed;
+  std::string openFilter, openFolder;
+  {
+    testsupport::WhenShown<QFileDialog> dialog([&](QFileDialog& d) {
+      openFilter = d.selectedNameFilter().toStdString();
+      openFolder = d.directory().absolutePath().toStdString();
+      auto* view = d.findChild<QListView*>("listView");
+      if (view == nullptr) return d.reject();
+      // The folder is read in the background: its files as they are listed.
+      auto filesShown = [&] {
+        listed.clear();
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < view->model()->rowCount(root); ++r) {
+          const std::string shown = view->model()->index(r, 0, root).data().toString().toStdString();
+          if (std::filesystem::is_regular_file(folder / shown)) listed.insert(shown);
+        }
+        return listed.size() >= 3;
+      };
+      static_cast<void>(QTest::qWaitFor(filesShown, 5000));  // what is listed then is checked below
+      d.reject();
+    });
+    Page().OnBnClickedBrowse();
+    ASSERT_TRUE(dialog.Seen());
+  }
+  EXPECT_EQ(openFilter, "Firmware Files (*.img *.dfu)");
+  EXPECT_EQ(openFolder, folder.string());
+  EXPECT_EQ(listed, (std::set<std::string>{file, name + ".img", "OLDER.IMG"}));
+  EXPECT_EQ(Page().m_editFirmwarePath->text().toStdString(), (folder / file).string()) << "cancelled: as it was";
 }
 
 struct PageFault {
@@ -421,7 +630,8 @@ TEST(UpdatePageTexts, EveryLanguageHasItsOwnText) {
   const TextFn texts[] = {GetStrBrowse,       GetStrDownload,        GetStrFirmwareToUpdate, GetStrLatestVersion,
                           GetStrVoicePromptSteps, GetStrRepairNotice, GetStrCameraReplugSteps, GetStrPowerCycleNotice,
                           GetStrNewFirmware,  GetStrCurrentVersion,  GetStrNewVersion,       GetStrUpdateNotSupported,
-                          GetStrUpdateNotSupportedOnSystem};
+                          GetStrUpdateNotSupportedOnSystem, GetStrCheckingServer, GetStrNoFirmwareForModel,
+                          GetStrFileFilter};
   for (TextFn fn : texts) {
     const std::string english = fn(0);
     EXPECT_EQ(fn(13), english);
@@ -439,7 +649,12 @@ TEST(UpdatePageTexts, EveryLanguageHasItsOwnText) {
           << english << " in language " << lang;
     }
   }
-  EXPECT_EQ(GetStrFileFilter(5), "Firmware Files(*.img)");
+  // The file dialogs read the patterns from the parentheses at the end.
+  for (int lang = 0; lang < kUiLanguageCount; ++lang) {
+    const std::string filter = GetStrPackageFilter(0x4D15, lang);
+    EXPECT_TRUE(filter.ends_with(" (*.img *.dfu)")) << filter;
+    EXPECT_EQ(filter.find('('), filter.size() - 13) << filter;
+  }
 }
 
 }  // namespace

@@ -82,19 +82,24 @@ class DeviceChipPath : public IBlueCorePath {
 };
 
 // The update page's file dialogs: Browse opens m_open, Download saves to
-// m_save (nullopt: the dialog is cancelled); the names Download proposed are
-// kept.
+// m_save (nullopt: the dialog is cancelled); the names Download proposed and
+// the filters of both are kept.
 class ScriptedChooser : public IFileChooser {
  public:
-  std::optional<std::string> ChoosePackage(QWidget*, const std::string&) override { return m_open; }
+  std::optional<std::string> ChoosePackage(QWidget*, const std::string&, const std::string& filter) override {
+    m_filters.push_back(filter);
+    return m_open;
+  }
   std::optional<std::string> ChooseSaveFile(QWidget*, const std::string&, const std::string& name,
-                                            const std::string&) override {
+                                            const std::string& filter) override {
     m_proposedNames.push_back(name);
+    m_filters.push_back(filter);
     return m_save;
   }
   std::optional<std::string> m_open;
   std::optional<std::string> m_save;
   std::vector<std::string> m_proposedNames;
+  std::vector<std::string> m_filters;
 };
 
 // Answers the offer box (YES or NO) and every modal message box (OK, or

@@ -89,8 +89,9 @@ class CPopupBox final : public IInstructionPopup {
 
 class CQtFileChooser final : public IFileChooser {
  public:
-  std::optional<std::string> ChoosePackage(QWidget* pParent, const std::string& folder) override {
-    QFileDialog dialog(pParent, QString(), Q(folder), QStringLiteral("*.img (*.img *.IMG)"));
+  std::optional<std::string> ChoosePackage(QWidget* pParent, const std::string& folder,
+                                           const std::string& filter) override {
+    QFileDialog dialog(pParent, QString(), Q(folder), Q(filter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::ReadOnly, false);
@@ -220,6 +221,7 @@ void CDialogFirmwareUpdate::ActivateUpdatePage() {
   m_dfu.DestroyEngines();
   m_bAutoUpdate = 0;
   m_job.Reset(3);
+  m_serverIndex = ServerIndex::kAsking;
   m_editFirmwarePath->clear();
   m_comboVoicePrompt->clear();
   pMain->m_bBusy = 1;
@@ -231,8 +233,14 @@ void CDialogFirmwareUpdate::ActivateUpdatePage() {
 void CDialogFirmwareUpdate::RestartServerCheck() {
   g_bOfferNewFirmware = 0;
   m_job.Reset(3);
+  m_serverIndex = ServerIndex::kAsking;
   m_comboVoicePrompt->clear();
+  RefreshUpdatePage();
   SetTimer(IDT_FW_SERVERCHECK, 10);
+}
+
+bool CDialogFirmwareUpdate::ShowsVariantList() const {
+  return m_comboVoicePrompt != nullptr && m_comboVoicePrompt->count() >= 2 && HasVersion(JobVersion(m_job));
 }
 
 void CDialogFirmwareUpdate::RefreshUpdatePage() {
@@ -258,11 +266,10 @@ void CDialogFirmwareUpdate::RefreshUpdatePage() {
   }
 
   const FirmwareVersion server = JobVersion(m_job);
-  bool bListShown = false;
+  const bool bListShown = ShowsVariantList();
   std::string label;
   if (HasVersion(server)) {
-    const bool bVariants = m_comboVoicePrompt->count() >= 2;
-    if (bVariants) {
+    if (bListShown) {
       const int nSelected = m_comboVoicePrompt->currentIndex();
       m_comboVoicePrompt->clear();
       for (int i = 0; i < m_job.GetCount(); ++i) {
@@ -270,12 +277,16 @@ void CDialogFirmwareUpdate::RefreshUpdatePage() {
       }
       m_comboVoicePrompt->setCurrentIndex(nSelected);
       m_staticVoicePrompt->setText(Q(g_strSettingVoicePrompt[nLanguage]));
-      bListShown = true;
     }
-    label = FormatLatestVersionLabel(nTarget, server, bVariants, m_job.GetServerFile(), nLanguage);
+    label = FormatLatestVersionLabel(nTarget, server, bListShown, m_job.GetServerFile(), nLanguage);
   } else {
     m_btnDownload->setEnabled(false);
-    label = GetStrCannotConnectServer(nLanguage);
+    switch (m_serverIndex) {
+      case ServerIndex::kAsking: label = GetStrCheckingServer(nLanguage); break;
+      case ServerIndex::kWithoutModel: label = GetStrNoFirmwareForModel(nLanguage); break;
+      case ServerIndex::kUnread:
+      case ServerIndex::kRead: label = GetStrCannotConnectServer(nLanguage); break;
+    }
   }
   m_comboVoicePrompt->setVisible(bListShown);
   m_staticVoicePrompt->setVisible(bListShown);
@@ -314,7 +325,8 @@ void CDialogFirmwareUpdate::OnBnClickedBrowse() {
   if (pMain == nullptr || pMain->m_bBusy) return;
   if (m_pFileChooser == nullptr && !m_pQtFileChooser) m_pQtFileChooser = std::make_unique<CQtFileChooser>();
   IFileChooser& chooser = m_pFileChooser != nullptr ? *m_pFileChooser : *m_pQtFileChooser;
-  const std::optional<std::string> path = chooser.ChoosePackage(this, StartFolder());
+  const std::optional<std::string> path =
+      chooser.ChoosePackage(this, StartFolder(), GetStrPackageFilter(pMain->m_nDeviceTarget, pMain->m_nLanguage));
   if (!path || path->empty()) return;
   pMain->m_strCurrentPath = FolderOf(*path);
   SetPathEdit(*path);
@@ -340,7 +352,8 @@ void CDialogFirmwareUpdate::OnBnClickedDownload() {
   if (m_pFileChooser == nullptr && !m_pQtFileChooser) m_pQtFileChooser = std::make_unique<CQtFileChooser>();
   IFileChooser& chooser = m_pFileChooser != nullptr ? *m_pFileChooser : *m_pQtFileChooser;
   const std::optional<std::string> path =
-      chooser.ChooseSaveFile(this, StartFolder(), serverFile, GetStrFileFilter(pMain->m_nLanguage));
+      chooser.ChooseSaveFile(this, StartFolder(), serverFile,
+                             GetStrPackageFilter(pMain->m_nDeviceTarget, pMain->m_nLanguage));
   if (!path || path->empty()) {
     m_bAutoUpdate = 0;
     pMain->m_bBusy = 0;
@@ -449,6 +462,7 @@ void CDialogFirmwareUpdate::OnFirmwareIndex(std::int64_t nRead, const std::strin
   m_bPartnerAddress.reset();
   if (nRead < 1) {
     for (auto& v : m_job.m_nVersion) v = 0;
+    m_serverIndex = ServerIndex::kUnread;
   } else {
     FirmwareIndexQuery query;
     if (nTarget == kPartnerModel) {
@@ -468,7 +482,10 @@ void CDialogFirmwareUpdate::OnFirmwareIndex(std::int64_t nRead, const std::strin
       m_comboVoicePrompt->addItem(Q(TranslateLanguageName(v.language, pMain->m_nLanguage)));
     }
     if (result.nSelected >= 0) m_comboVoicePrompt->setCurrentIndex(result.nSelected);
+    m_serverIndex = result.HasVersion() ? ServerIndex::kRead : ServerIndex::kWithoutModel;
   }
+  // What the server said shows behind the offer too.
+  RefreshUpdatePage();
 
   if (g_bOfferNewFirmware == 1) {
     m_bAutoUpdate = IsServerVersionNewer() ? 1 : 0;

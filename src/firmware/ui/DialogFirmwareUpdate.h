@@ -66,10 +66,12 @@ extern int g_bOfferNewFirmware;
 class IFileChooser {
  public:
   virtual ~IFileChooser() = default;
-  // A package to open, starting in folder; nullopt when cancelled.
-  virtual std::optional<std::string> ChoosePackage(QWidget* pParent, const std::string& folder) = 0;
-  // Where to save a download, starting in folder with name proposed;
-  // nullopt when cancelled.
+  // A package to open, starting in folder, among the files filter names
+  // ("<words> (<patterns>)"); nullopt when cancelled.
+  virtual std::optional<std::string> ChoosePackage(QWidget* pParent, const std::string& folder,
+                                                   const std::string& filter) = 0;
+  // Where to save a download, starting in folder with name proposed, under
+  // filter; nullopt when cancelled.
   virtual std::optional<std::string> ChooseSaveFile(QWidget* pParent, const std::string& folder,
                                                     const std::string& name, const std::string& filter) = 0;
 };
@@ -145,6 +147,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   bool IsDownloading() const { return m_bDownloading; }
   // Whether the server's index is being read.
   bool IsCheckingServer() const { return m_indexFetch.IsRunning(); }
+  // Whether the page lists the server's voice-prompt variants (with their
+  // instructions, which name the list).
+  bool ShowsVariantList() const;
   // Stops the threads of the page and joins them (the window closes).
   void StopThreads();
 
@@ -253,6 +258,12 @@ class CDialogFirmwareUpdate : public CPageDialog,
   FirmwareVersion m_downloadedVersion{};
   // The first interface the dispatcher opened itself for the last update.
   std::weak_ptr<platform::IHidDevice> m_updateInterface;
+  // What the page knows of the server's firmware index: asked for (from the
+  // page's activation until it has been read), not read (no connection,
+  // server error, empty answer), read without a firmware of the model, or
+  // read with one (the job holds its version).
+  enum class ServerIndex { kAsking, kUnread, kWithoutModel, kRead };
+  ServerIndex m_serverIndex = ServerIndex::kUnread;
   // Model 0x5060: the partner-batch address flag read by the server check.
   std::optional<bool> m_bPartnerAddress;
   int m_nWaitTicks = 0;  // device-wait ticks of the current wait

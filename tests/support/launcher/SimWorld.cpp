@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/AppUpdateCheck.h"
@@ -415,6 +416,17 @@ void SimWorld::Serve() {
         d.control->SetNewVersion({uint8_t(updateVersion.nMajor), uint8_t(updateVersion.nMinor), 0, 0});
         break;
     }
+  }
+  // The maker's index lists every model; so does this one list a model that
+  // is not here: a model the launcher has no firmware for meets an index
+  // without its line, not an empty answer.
+  for (int nOther : {0x6010, 0x4D10}) {
+    const bool bHere = std::any_of(m_devices.begin(), m_devices.end(),
+                                   [nOther](const SimDevice& d) { return d.options.nModel == nOther; });
+    if (bHere) continue;
+    const std::string name = GetModelName(nOther, 1);
+    index += name + ":v9.9:" + name + " v9.9.img\n";
+    break;
   }
   m_server->SetBody("Firmware", index);
   m_server->SetBody("Revisions", revisions);

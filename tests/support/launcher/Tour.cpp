@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -24,6 +25,7 @@
 #include "app/DialogMessageBox.h"
 #include "app/UpdaterDlg.h"
 #include "device/SubPages.h"
+#include "firmware/UpdatePageTexts.h"
 #include "grid/CellPushButton.h"
 #include "grid/ui/ConfigListView.h"
 #include "launcher/SimWorld.h"
@@ -114,7 +116,9 @@ class Camera {
 class ProposedNameChooser : public IFileChooser {
  public:
   explicit ProposedNameChooser(std::filesystem::path fallback) : m_fallback(std::move(fallback)) {}
-  std::optional<std::string> ChoosePackage(QWidget*, const std::string&) override { return std::nullopt; }
+  std::optional<std::string> ChoosePackage(QWidget*, const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
   std::optional<std::string> ChooseSaveFile(QWidget*, const std::string& folder, const std::string& name,
                                             const std::string&) override {
     return ((folder.empty() ? m_fallback : std::filesystem::path(folder)) / name).string();
@@ -549,6 +553,16 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     s.NameBoxes("camera-no-card-box");
     s.Identify();
     s.Shoot("camera-no-card");
+  }
+  {
+    // The server answers, but has no firmware for the camera.
+    Scene s(camera, nLanguage, {"--device", "0x3020", "--card", "--server"});
+    s.NameBoxes("no-firmware-box");
+    s.Identify();
+    s.Shoot("no-firmware-for-model");
+    if (s.Update().m_staticLatestVersion->text().toStdString() != GetStrNoFirmwareForModel(nLanguage)) {
+      camera.Fail("no firmware for the model: the update page does not say so");
+    }
   }
   {
     Scene s(camera, nLanguage, {"--device", "0x4D10", "--server", "--chip-writes-disabled"});
