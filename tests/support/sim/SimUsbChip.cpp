@@ -320,19 +320,35 @@ platform::UsbError SimUsbChip::Reset() {
 
 void SimUsbChip::AnswerLocked(std::uint16_t sequence, std::uint16_t variable, std::uint16_t status,
                               const std::vector<std::uint16_t>& payload) {
-  const auto event = [&](std::uint16_t seq) {
+  const auto event = [](std::uint16_t seq, std::uint16_t var, std::uint16_t st,
+                        const std::vector<std::uint16_t>& words) {
     std::vector<std::uint8_t> bytes = {0xFF, 0, 0xC2};
     Add16(bytes, kResponse);
-    Add16(bytes, std::uint16_t(5 + payload.size()));
+    Add16(bytes, std::uint16_t(5 + words.size()));
     Add16(bytes, seq);
-    Add16(bytes, variable);
-    Add16(bytes, status);
-    for (std::uint16_t w : payload) Add16(bytes, w);
+    Add16(bytes, var);
+    Add16(bytes, st);
+    for (std::uint16_t w : words) Add16(bytes, w);
     bytes[1] = std::uint8_t(bytes.size() - 2);
     return bytes;
   };
-  for (int i = 0; i < m_staleAnswers; ++i) m_events.push_back(event(std::uint16_t(sequence - 1 - i)));
-  m_events.push_back(event(sequence));
+  // An earlier request's answer holds another value: the words of the
+  // value (a stored length, or the words stored) inverted, with success.
+  std::vector<std::uint16_t> other = payload;
+  if (variable == kVarPsSize) {
+    if (other.size() > 1) other[1] = std::uint16_t(~other[1]);
+  } else {
+    for (std::size_t i = 3; i < other.size(); ++i) other[i] = std::uint16_t(~other[i]);
+  }
+  const std::uint16_t otherVariable = variable == kVarPs ? kVarPsSize : kVarPs;
+  for (int i = 0; i < m_staleAnswers; ++i) {
+    if (i % 2 == 0) {
+      m_events.push_back(event(std::uint16_t(sequence - 1 - i / 2), variable, 0, other));
+    } else {
+      m_events.push_back(event(sequence, otherVariable, 0, other));
+    }
+  }
+  if (m_answerAfterStale) m_events.push_back(event(sequence, variable, status, payload));
 }
 
 platform::UsbError SimUsbChip::BccmdLocked(std::span<const std::uint8_t> command) {
@@ -606,9 +622,10 @@ void SimUsbChip::SetPsStatus(std::uint16_t key, std::uint16_t status) {
   m_psStatus[key] = status;
 }
 
-void SimUsbChip::SetStaleAnswers(int n) {
+void SimUsbChip::SetStaleAnswers(int n, bool bThenTheAnswer) {
   std::lock_guard lock(m_mutex);
   m_staleAnswers = n;
+  m_answerAfterStale = bThenTheAnswer;
 }
 
 void SimUsbChip::SetSilent(bool silent) {

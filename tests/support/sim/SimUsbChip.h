@@ -104,8 +104,13 @@ class SimUsbChip {
   // --- faults ---
   // Reads, lengths and writes of key are answered with this BCCMD status.
   void SetPsStatus(std::uint16_t key, std::uint16_t status);
-  // Each answer is preceded by n answers with other sequence numbers.
-  void SetStaleAnswers(int n);
+  // Each answer is preceded by n answers of earlier requests, which hold
+  // other values than the one due (a stored length or the words stored,
+  // inverted) with success: in turn one of an earlier sequence number to the
+  // same variable, and one of the same sequence number to the other
+  // persistent-store variable (a request made 65536 commands before). With
+  // bThenTheAnswer false the answer due never comes.
+  void SetStaleAnswers(int n, bool bThenTheAnswer = true);
   // Commands are taken but never answered.
   void SetSilent(bool silent);
   void SetAccessDenied(bool denied);
@@ -177,6 +182,7 @@ class SimUsbChip {
   std::vector<std::vector<std::uint8_t>> m_events;
   std::map<std::uint16_t, std::uint16_t> m_psStatus;
   int m_staleAnswers = 0;
+  bool m_answerAfterStale = true;
   bool m_silent = false;
   bool m_accessDenied = false;
   bool m_interfaceBusy = false;
