@@ -649,6 +649,17 @@ class ChipSession final : public IDfuSession {
     }
   }
 
+  // The device took part of block i only, without refusing it: the image it
+  // holds would be cut short. Once it has settled what it took, the
+  // download is dropped (ABORT), so that it takes a new one.
+  DfuResult TakenShort(std::size_t i, std::size_t moved, std::size_t size) {
+    const DfuResult settled = WaitForBlock();
+    if (settled.GetCode() == kDfuNoDevice) return settled;
+    if (settled) Recover();
+    return Failure(kDfuFailed, "block " + std::to_string(i) + " reached the device short: " + std::to_string(moved) +
+                                   " of " + std::to_string(size) + " bytes");
+  }
+
   void Download(const std::string& file) {
     constexpr int activity = kDfuActivityDownload;
     m_bImageWhole = false;
@@ -663,12 +674,15 @@ class ChipSession final : public IDfuSession {
       if (Stopping()) return;
       const std::size_t at = i * blockBytes;
       std::span<std::uint8_t> block(image.data() + at, std::min(blockBytes, image.size() - at));
-      const UsbError error = Request(dfu::kDnload, std::uint16_t(i), block, nullptr);
+      std::size_t moved = 0;
+      const UsbError error = Request(dfu::kDnload, std::uint16_t(i), block, &moved);
       DfuResult result;
       if (error == UsbError::kStall) {
         result = Refused("block " + std::to_string(i));
       } else if (error != UsbError::kNone) {
         result = FromUsb(error, "block " + std::to_string(i) + " did not reach the device");
+      } else if (moved != block.size()) {
+        result = TakenShort(i, moved, block.size());
       } else {
         result = WaitForBlock();
       }

@@ -39,7 +39,9 @@
 //               out of any other state), ready for a new download.
 //   activity 4  download: the image in blocks of wTransferSize (DNLOAD with
 //               the block number), each followed by GETSTATUS polls that wait
-//               bwPollTimeout until dfuDNLOAD-IDLE.
+//               bwPollTimeout until dfuDNLOAD-IDLE. A block whose data stage
+//               the device takes short (without a stall) ends the download
+//               (kDfuFailed), the device brought back to dfuIDLE.
 //   activity 5  manifest: a zero-length DNLOAD, then GETSTATUS polls through
 //               dfuMANIFEST-SYNC and dfuMANIFEST; the device is reset only
 //               once it waits for it (dfuMANIFEST-WAIT-RESET, dfuIDLE, or a

@@ -493,6 +493,7 @@ const DownloadFault kDownloadFaults[] = {
     {"an erase that fails", [](sim::SimUsbChip& c) { c.FailBlock(3, platform::dfu::kErrErase); },
      platform::kDfuRefused},
     {"an unplug", [](sim::SimUsbChip& c) { c.UnplugAtBlock(1); }, platform::kDfuNoDevice},
+    {"a block taken short", [](sim::SimUsbChip& c) { c.TakeBlockShort(2, 1000); }, platform::kDfuFailed},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, ChipDownloadFault, ::testing::ValuesIn(kDownloadFaults),

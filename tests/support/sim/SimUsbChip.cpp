@@ -600,7 +600,10 @@ platform::UsbError SimUsbChip::DfuLocked(std::uint8_t requestType, std::uint8_t 
         return UsbError::kNoDevice;
       }
       if (auto stall = m_stallBlocks.find(value); stall != m_stallBlocks.end()) return StallLocked(stall->second);
-      m_image.append(reinterpret_cast<const char*>(data.data()), data.size());
+      std::size_t taken = data.size();
+      if (auto cut = m_shortBlocks.find(value); cut != m_shortBlocks.end()) taken = std::min(taken, cut->second);
+      m_image.append(reinterpret_cast<const char*>(data.data()), taken);
+      if (pTransferred != nullptr) *pTransferred = taken;
       {
         std::lock_guard device(m_device->m_mutex);
         m_device->m_image = m_image;
@@ -668,6 +671,11 @@ void SimUsbChip::UnplugAtBlock(int nBlock) {
   m_unplugAtBlock = nBlock;
 }
 
+void SimUsbChip::TakeBlockShort(int nBlock, std::size_t nBytes) {
+  std::lock_guard lock(m_mutex);
+  m_shortBlocks[nBlock] = nBytes;
+}
+
 void SimUsbChip::SetPollTimeout(std::uint32_t ms, int nFrom) {
   std::lock_guard lock(m_mutex);
   m_pollMs = ms;
@@ -699,6 +707,7 @@ void SimUsbChip::ClearDownloadFaults() {
   m_stallBlocks.clear();
   m_failBlocks.clear();
   m_unplugAtBlock = -1;
+  m_shortBlocks.clear();
   m_pollMs = 1;
 }
 

@@ -46,8 +46,9 @@
 //
 // Faults: SetPsStatus, SetStaleAnswers, SetSilent, SetAccessDenied,
 // SetInterfaceBusy, IgnoreDetaches, StallDetach, StallBlock, FailBlock,
-// UnplugAtBlock, SetPollTimeout, SetManifestPollTimeout, SetWillDetach,
-// SetManifestationTolerant, SetAbsentLooks; and Unplug on the device.
+// UnplugAtBlock, TakeBlockShort, SetPollTimeout, SetManifestPollTimeout,
+// SetWillDetach, SetManifestationTolerant, SetAbsentLooks; and Unplug on the
+// device.
 //
 // Thread safety: every call may come from any thread.
 
@@ -124,13 +125,17 @@ class SimUsbChip {
   void FailBlock(int nBlock, std::uint8_t status);
   // The chip is unplugged when block n arrives.
   void UnplugAtBlock(int nBlock);
+  // The data stage of block n ends after nBytes without a stall: the chip
+  // takes those bytes as the whole block and reports them moved.
+  void TakeBlockShort(int nBlock, std::size_t nBytes);
   // The busy time after a block (bwPollTimeout), from block nFrom on.
   void SetPollTimeout(std::uint32_t ms, int nFrom = 0);
   void SetManifestPollTimeout(std::uint32_t ms);
   void SetWillDetach(bool willDetach);
   void SetManifestationTolerant(bool tolerant);
   void SetTransferSize(std::uint16_t bytes);
-  // Forgets the faults of the download (stalls, failures, unplug, poll time).
+  // Forgets the faults of the download (stalls, failures, unplug, short
+  // blocks, poll time).
   void ClearDownloadFaults();
   // After each re-enumeration the chip is missing from the next n listings.
   void SetAbsentLooks(int n);
@@ -210,6 +215,7 @@ class SimUsbChip {
   std::map<int, std::uint8_t> m_stallBlocks;
   std::map<int, std::uint8_t> m_failBlocks;
   int m_unplugAtBlock = -1;
+  std::map<int, std::size_t> m_shortBlocks;
   std::vector<std::string> m_dfuRequests;
 };
 
