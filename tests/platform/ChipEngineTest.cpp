@@ -266,6 +266,30 @@ TEST_F(ChipEngineTest, AnswersOfOtherCommandsArePassedOver) {
   }
 }
 
+// The wait for an answer ends at its bound, also when the thread is held up
+// just at the deadline (the clock jumps past it before one of its readings,
+// whichever it is): no wait asked of the bus is longer than the bound.
+TEST_F(ChipEngineTest, TheWaitForAnAnswerStaysBoundedWhenTheClockJumpsPastItsEnd) {
+  const unsigned bound = sim::FastChipTimings().bccmdAnswerMs;
+  for (int reading = 2; reading <= 12; ++reading) {
+    SCOPED_TRACE("the clock jumps before reading " + std::to_string(reading));
+    sim::SimUsbChipBus usb;
+    sim::SimChipClock clock;
+    usb.SetClock(&clock);
+    platform::ChipDfuEngine clocked(usb, sim::FastChipTimings(), clock.Reader());
+    auto chip = usb.AddChip(0x5060);
+    chip->SetStaleAnswers(3, false);  // a few turns, each with an answer to pass over, then silence
+    clock.JumpBeforeReading(reading, bound + 5);
+    auto transport = clocked.NewTransport();
+    ASSERT_TRUE(transport->ConnectDevice("usb#VID_2F7B&PID_5060#" + chip->Place()));
+    std::uint8_t model[2] = {};
+    EXPECT_EQ(transport->BCCMDGetPS(0x02A3, model, 2, nullptr).GetCode(), platform::kDfuTimedOut);
+    EXPECT_LE(clock.LongestWaitMs(), bound);
+    EXPECT_LE(clock.WaitedMs(), bound);
+    EXPECT_EQ(chip->Commands(), (std::vector<std::string>{"get 0x3006 0x02A3"}));
+  }
+}
+
 TEST_F(ChipEngineTest, WritesGoToTheDefaultStoreOnlyOnceEnabled) {
   auto chip = bus.AddChip(0x5060);
   auto transport = engine.NewTransport();

@@ -127,6 +127,39 @@ platform::ChipEngineTimings FastChipTimings() {
 }
 
 // ---------------------------------------------------------------------------
+// SimChipClock
+
+platform::ChipClock SimChipClock::Reader() {
+  return [this] {
+    std::lock_guard lock(m_mutex);
+    if (auto jump = m_jumps.find(++m_readings); jump != m_jumps.end()) m_now += std::chrono::milliseconds(jump->second);
+    return m_now;
+  };
+}
+
+void SimChipClock::JumpBeforeReading(int n, unsigned ms) {
+  std::lock_guard lock(m_mutex);
+  m_jumps[n] = ms;
+}
+
+void SimChipClock::Wait(unsigned ms) {
+  std::lock_guard lock(m_mutex);
+  m_now += std::chrono::milliseconds(ms);
+  m_waitedMs += ms;
+  m_longestWaitMs = std::max(m_longestWaitMs, ms);
+}
+
+unsigned long long SimChipClock::WaitedMs() const {
+  std::lock_guard lock(m_mutex);
+  return m_waitedMs;
+}
+
+unsigned SimChipClock::LongestWaitMs() const {
+  std::lock_guard lock(m_mutex);
+  return m_longestWaitMs;
+}
+
+// ---------------------------------------------------------------------------
 // SimUsbChip
 
 SimUsbChip::SimUsbChip(std::shared_ptr<SimBlueCoreDevice> device, std::string place)
@@ -755,7 +788,8 @@ namespace {
 // back as another device.
 class SimUsbHandle final : public platform::IUsbDeviceHandle {
  public:
-  explicit SimUsbHandle(std::shared_ptr<SimUsbChip> chip) : m_chip(std::move(chip)), m_generation(m_chip->Generation()) {}
+  SimUsbHandle(std::shared_ptr<SimUsbChip> chip, SimChipClock* clock)
+      : m_chip(std::move(chip)), m_generation(m_chip->Generation()), m_clock(clock) {}
   ~SimUsbHandle() override {
     for (std::uint8_t n : std::set<std::uint8_t>(m_claimed)) ReleaseInterface(n);
   }
@@ -775,11 +809,13 @@ class SimUsbHandle final : public platform::IUsbDeviceHandle {
     if (Stale()) return UsbError::kNoDevice;
     return m_chip->Control(requestType, request, value, index, data, pTransferred);
   }
-  UsbError InterruptRead(std::uint8_t endpoint, std::span<std::uint8_t> data, unsigned,
+  UsbError InterruptRead(std::uint8_t endpoint, std::span<std::uint8_t> data, unsigned timeoutMs,
                          std::size_t* pTransferred) override {
     if (pTransferred != nullptr) *pTransferred = 0;
     if (Stale()) return UsbError::kNoDevice;
-    return m_chip->InterruptIn(endpoint, data, pTransferred);
+    const UsbError error = m_chip->InterruptIn(endpoint, data, pTransferred);
+    if (error == UsbError::kTimeout && m_clock != nullptr) m_clock->Wait(timeoutMs);
+    return error;
   }
   UsbError Reset() override {
     if (Stale()) return UsbError::kNoDevice;
@@ -791,6 +827,7 @@ class SimUsbHandle final : public platform::IUsbDeviceHandle {
 
   std::shared_ptr<SimUsbChip> m_chip;
   int m_generation;
+  SimChipClock* m_clock;
   std::set<std::uint8_t> m_claimed;
 };
 
@@ -834,16 +871,18 @@ bool SimUsbChipBus::ListDevices(std::vector<platform::UsbDeviceInfo>& devices) {
 
 std::unique_ptr<platform::IUsbDeviceHandle> SimUsbChipBus::Open(const std::string& place, platform::UsbError* pError) {
   std::shared_ptr<SimUsbChip> found;
+  SimChipClock* clock = nullptr;
   {
     std::lock_guard lock(m_mutex);
     for (const auto& chip : m_chips) {
       if (chip->Place() == place && chip->IsListed()) found = chip;
     }
+    clock = m_clock;
   }
   UsbError error = found ? found->Open() : UsbError::kNotFound;
   if (pError != nullptr) *pError = error;
   if (error != UsbError::kNone) return nullptr;
-  return std::make_unique<SimUsbHandle>(found);
+  return std::make_unique<SimUsbHandle>(found, clock);
 }
 
 bool SimUsbChipBus::ListDevices(std::vector<platform::UsbDeviceIds>& devices) {
@@ -854,6 +893,11 @@ bool SimUsbChipBus::ListDevices(std::vector<platform::UsbDeviceIds>& devices) {
   }
   for (const platform::UsbDeviceInfo& other : m_others) devices.push_back({other.vendorId, other.productId});
   return true;
+}
+
+void SimUsbChipBus::SetClock(SimChipClock* clock) {
+  std::lock_guard lock(m_mutex);
+  m_clock = clock;
 }
 
 platform::Layers SimUsbChipBus::Layers(platform::IDfuEngine& engine) {

@@ -52,6 +52,7 @@
 //
 // Thread safety: every call may come from any thread.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -72,6 +73,32 @@ namespace sim {
 // Timings of the real engine for tests: short waits, so that a time-out is
 // reached in a fraction of a second.
 platform::ChipEngineTimings FastChipTimings();
+
+// A clock for the real engine (its ChipClock) that moves only as time passes
+// on a simulated bus: an event read that finds no event waits out its whole
+// time-out. A test can make it jump forward just before one of its
+// readings, as a thread held up at that moment would find it.
+class SimChipClock {
+ public:
+  // What the engine reads.
+  platform::ChipClock Reader();
+  // Just before reading n (from 1) the clock moves ms forward.
+  void JumpBeforeReading(int n, unsigned ms);
+  // A wait of ms on the bus.
+  void Wait(unsigned ms);
+
+  // Milliseconds the bus waited, in all and at most at once (jumps apart).
+  unsigned long long WaitedMs() const;
+  unsigned LongestWaitMs() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::chrono::steady_clock::time_point m_now = std::chrono::steady_clock::time_point(std::chrono::hours(1));
+  int m_readings = 0;
+  std::map<int, unsigned> m_jumps;
+  unsigned long long m_waitedMs = 0;
+  unsigned m_longestWaitMs = 0;
+};
 
 class SimUsbChip {
  public:
@@ -238,8 +265,13 @@ class SimUsbChipBus final : public platform::IUsbDevices, public platform::IUsbP
   // engine.
   platform::Layers Layers(platform::IDfuEngine& engine);
 
+  // The clock the waits of devices opened from now on pass on; none (the
+  // default): a read that finds no event ends at once.
+  void SetClock(SimChipClock* clock);
+
  private:
   std::mutex m_mutex;
+  SimChipClock* m_clock = nullptr;
   std::vector<std::shared_ptr<SimUsbChip>> m_chips;
   std::vector<platform::UsbDeviceInfo> m_others;
   int m_nextPort = 1;
