@@ -745,7 +745,8 @@ class ChipSession final : public IDfuSession {
             }
             wait = status.pollTimeoutMs;
             if (status.state == dfu::kManifest) {
-              resetFrom = m_engine.Now() + std::chrono::milliseconds(std::min<unsigned>(status.pollTimeoutMs, m_t.busyLimitMs));
+              resetFrom =
+                  m_engine.Now() + std::chrono::milliseconds(std::min<unsigned>(status.pollTimeoutMs, m_t.busyLimitMs));
             }
             break;
           default:
