@@ -271,14 +271,14 @@ TEST_F(ChipEngineTest, AnswersOfOtherCommandsArePassedOver) {
 // whichever it is): no wait asked of the bus is longer than the bound.
 TEST_F(ChipEngineTest, TheWaitForAnAnswerStaysBoundedWhenTheClockJumpsPastItsEnd) {
   const unsigned bound = sim::FastChipTimings().bccmdAnswerMs;
-  for (int reading = 2; reading <= 12; ++reading) {
+  for (int reading = 2; reading <= 24; ++reading) {
     SCOPED_TRACE("the clock jumps before reading " + std::to_string(reading));
     sim::SimUsbChipBus usb;
     sim::SimChipClock clock;
     usb.SetClock(&clock);
     platform::ChipDfuEngine clocked(usb, sim::FastChipTimings(), clock.Reader());
     auto chip = usb.AddChip(0x5060);
-    chip->SetStaleAnswers(3, false);  // a few turns, each with an answer to pass over, then silence
+    chip->SetStaleAnswers(2, false);  // a few turns, each with (part of) an answer to pass over, then silence
     clock.JumpBeforeReading(reading, bound + 5);
     auto transport = clocked.NewTransport();
     ASSERT_TRUE(transport->ConnectDevice("usb#VID_2F7B&PID_5060#" + chip->Place()));
