@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -27,10 +28,6 @@ constexpr std::uint8_t kBccmdInterface = 0;
 constexpr std::uint16_t kManagementBit = 0x8000;
 // A DFU file larger than this is no firmware of these devices.
 constexpr std::size_t kMaxDfuFileBytes = 16u << 20;
-
-unsigned MsSince(Clock::time_point start) {
-  return unsigned(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
 
 // --- names ---
 
@@ -302,10 +299,13 @@ class ChipTransport final : public IBccmdTransport {
 
     bccmd::EventAssembler events;
     std::vector<std::uint8_t> packet(m_packetBytes);
-    const Clock::time_point start = Clock::now();
-    while (MsSince(start) < t.bccmdAnswerMs) {
+    const Clock::time_point start = m_engine.Now();
+    // The clock is read once a turn, for the deadline and the time left
+    // alike: read twice, a thread held up in between just at the deadline
+    // would be given a time left below 0, which is weeks in milliseconds.
+    for (unsigned left; (left = m_engine.MsLeft(start, t.bccmdAnswerMs)) > 0;) {
       std::size_t got = 0;
-      error = m_handle->InterruptRead(m_eventEndpoint, packet, t.bccmdAnswerMs - MsSince(start) + 1, &got);
+      error = m_handle->InterruptRead(m_eventEndpoint, packet, left, &got);
       events.Add(std::span(packet.data(), got));
       while (std::optional<std::vector<std::uint8_t>> event = events.Take()) {
         std::optional<bccmd::Pdu> answer = bccmd::DecodeEvent(*event);
@@ -415,8 +415,8 @@ class ChipSession final : public IDfuSession {
   }
   // Repeats the state while it lasts, every progressEveryMs.
   void Repeat(int activity, int state, Clock::time_point& last) {
-    if (MsSince(last) < m_t.progressEveryMs) return;
-    last = Clock::now();
+    if (m_engine.MsSince(last) < m_t.progressEveryMs) return;
+    last = m_engine.Now();
     Progress(activity, 0, state);
   }
   void Complete(int activity, int state, DfuResult result) {
@@ -493,10 +493,10 @@ class ChipSession final : public IDfuSession {
       return Failure(kDfuRefused, "the device does not take downloads");
     }
     CloseLink();
-    const Clock::time_point start = Clock::now();
+    const Clock::time_point start = m_engine.Now();
     UsbError error = UsbError::kNone;
     std::unique_ptr<IUsbDeviceHandle> handle;
-    while (!(handle = m_engine.Usb().Open(device.place, &error)) && MsSince(start) < m_t.absentMs) {
+    while (!(handle = m_engine.Usb().Open(device.place, &error)) && m_engine.MsSince(start) < m_t.absentMs) {
       if (error != UsbError::kAccess && error != UsbError::kNotFound) break;
       if (!Sleep(m_t.pollStepMs)) return Failure(kDfuFailed, "stopped");
     }
@@ -579,7 +579,7 @@ class ChipSession final : public IDfuSession {
       return Complete(activity, kDfuStateWaiting, Failure(kDfuRefused, "the device offers no firmware download"));
     }
     Event(activity, kDfuStateWaiting);
-    const Clock::time_point start = Clock::now();
+    const Clock::time_point start = m_engine.Now();
     Clock::time_point lastReport = start;
     std::optional<Clock::time_point> lastDetach;
     std::optional<Clock::time_point> absentSince;
@@ -601,16 +601,16 @@ class ChipSession final : public IDfuSession {
           return Complete(activity, kDfuStateWaiting, Failure(kDfuOtherDevice, "another device sits on the port"));
         }
         // Still in normal mode: DETACH (again, while its button is not held).
-        if (!lastDetach || MsSince(*lastDetach) >= m_t.detachRetryMs) {
-          lastDetach = Clock::now();
+        if (!lastDetach || m_engine.MsSince(*lastDetach) >= m_t.detachRetryMs) {
+          lastDetach = m_engine.Now();
           if (DfuResult sent = Detach(*now, *runtime, *functional); !sent) return Complete(activity, kDfuStateWaiting, sent);
         }
       } else if (!absentSince) {
-        absentSince = Clock::now();
-      } else if (MsSince(*absentSince) >= m_t.absentMs) {
+        absentSince = m_engine.Now();
+      } else if (m_engine.MsSince(*absentSince) >= m_t.absentMs) {
         return Complete(activity, kDfuStateWaiting, Failure(kDfuNoDevice, "the device did not come back"));
       }
-      if (MsSince(start) >= m_t.buttonWaitMs) {
+      if (m_engine.MsSince(start) >= m_t.buttonWaitMs) {
         return Complete(activity, kDfuStateWaiting,
                         Failure(kDfuNoResponse, "the device did not switch to firmware-management mode"));
       }
@@ -622,7 +622,7 @@ class ChipSession final : public IDfuSession {
   // Polls until the device has taken the block (dfuDNLOAD-IDLE), waiting
   // bwPollTimeout between polls, for at most busyLimitMs.
   DfuResult WaitForBlock() {
-    const Clock::time_point start = Clock::now();
+    const Clock::time_point start = m_engine.Now();
     while (true) {
       dfu::DeviceStatus status;
       const UsbError error = GetStatus(&status);
@@ -638,7 +638,7 @@ class ChipSession final : public IDfuSession {
           return Failure(kDfuRefused, std::string("the device went to ") + dfu::StateName(status.state));
         }
       }
-      if (MsSince(start) >= m_t.busyLimitMs) return Failure(kDfuTimedOut, "the device stayed busy");
+      if (m_engine.MsSince(start) >= m_t.busyLimitMs) return Failure(kDfuTimedOut, "the device stayed busy");
       // A poll before the device's time is one it stalls (and it drops the
       // download): a device that asks for more than our bound is given up.
       if (error == UsbError::kNone && status.pollTimeoutMs > m_t.maxPollWaitMs) {
@@ -647,6 +647,17 @@ class ChipSession final : public IDfuSession {
       const unsigned wait = error == UsbError::kNone ? status.pollTimeoutMs : m_t.pollStepMs;
       if (!Sleep(wait)) return Failure(kDfuFailed, "stopped");
     }
+  }
+
+  // The device took part of block i only, without refusing it: the image it
+  // holds would be cut short. Once it has settled what it took, the
+  // download is dropped (ABORT), so that it takes a new one.
+  DfuResult TakenShort(std::size_t i, std::size_t moved, std::size_t size) {
+    const DfuResult settled = WaitForBlock();
+    if (settled.GetCode() == kDfuNoDevice) return settled;
+    if (settled) Recover();
+    return Failure(kDfuFailed, "block " + std::to_string(i) + " reached the device short: " + std::to_string(moved) +
+                                   " of " + std::to_string(size) + " bytes");
   }
 
   void Download(const std::string& file) {
@@ -663,12 +674,15 @@ class ChipSession final : public IDfuSession {
       if (Stopping()) return;
       const std::size_t at = i * blockBytes;
       std::span<std::uint8_t> block(image.data() + at, std::min(blockBytes, image.size() - at));
-      const UsbError error = Request(dfu::kDnload, std::uint16_t(i), block, nullptr);
+      std::size_t moved = 0;
+      const UsbError error = Request(dfu::kDnload, std::uint16_t(i), block, &moved);
       DfuResult result;
       if (error == UsbError::kStall) {
         result = Refused("block " + std::to_string(i));
       } else if (error != UsbError::kNone) {
         result = FromUsb(error, "block " + std::to_string(i) + " did not reach the device");
+      } else if (moved != block.size()) {
+        result = TakenShort(i, moved, block.size());
       } else {
         result = WaitForBlock();
       }
@@ -701,7 +715,7 @@ class ChipSession final : public IDfuSession {
     if (sent == UsbError::kStall) return Complete(activity, kDfuStateApplying, Refused("the end of the download"));
     if (sent != UsbError::kNone) return Complete(activity, kDfuStateApplying, FromUsb(sent, "the end of the download"));
 
-    const Clock::time_point start = Clock::now();
+    const Clock::time_point start = m_engine.Now();
     Clock::time_point lastReport = start;
     // A device that cannot answer after manifestation waits for a reset once
     // the poll time of its manifestation is over; not before.
@@ -725,13 +739,14 @@ class ChipSession final : public IDfuSession {
             // The device is writing its flash: no poll before its time (it
             // would stall one), and no reset either; a time beyond what is
             // left of the limit is given up at once.
-            if (MsSince(start) + status.pollTimeoutMs > m_t.busyLimitMs) {
+            if (status.pollTimeoutMs > m_engine.MsLeft(start, m_t.busyLimitMs)) {
               return Complete(activity, kDfuStateApplying,
                               Failure(kDfuTimedOut, "the device asked to be left longer than it may take to apply the image"));
             }
             wait = status.pollTimeoutMs;
             if (status.state == dfu::kManifest) {
-              resetFrom = Clock::now() + std::chrono::milliseconds(std::min<unsigned>(status.pollTimeoutMs, m_t.busyLimitMs));
+              resetFrom =
+                  m_engine.Now() + std::chrono::milliseconds(std::min<unsigned>(status.pollTimeoutMs, m_t.busyLimitMs));
             }
             break;
           default:
@@ -739,10 +754,10 @@ class ChipSession final : public IDfuSession {
             return Complete(activity, kDfuStateApplying,
                             Failure(kDfuRefused, std::string("the device went to ") + dfu::StateName(status.state)));
         }
-      } else if (resetFrom && !m_functional.manifestationTolerant && Clock::now() >= *resetFrom) {
+      } else if (resetFrom && !m_functional.manifestationTolerant && m_engine.Now() >= *resetFrom) {
         return Restart(true);
       }
-      if (MsSince(start) >= m_t.busyLimitMs) {
+      if (m_engine.MsSince(start) >= m_t.busyLimitMs) {
         return Complete(activity, kDfuStateApplying, Failure(kDfuTimedOut, "the device did not finish applying the image"));
       }
       Repeat(activity, kDfuStateApplying, lastReport);
@@ -773,7 +788,20 @@ class ChipSession final : public IDfuSession {
 
 }  // namespace
 
-ChipDfuEngine::ChipDfuEngine(IUsbDevices& usb, const ChipEngineTimings& timings) : m_usb(usb), m_timings(timings) {}
+ChipDfuEngine::ChipDfuEngine(IUsbDevices& usb, const ChipEngineTimings& timings, ChipClock clock)
+    : m_usb(usb), m_timings(timings), m_clock(std::move(clock)) {}
+
+Clock::time_point ChipDfuEngine::Now() const { return m_clock ? m_clock() : Clock::now(); }
+
+unsigned ChipDfuEngine::MsSince(Clock::time_point start) const {
+  const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(Now() - start).count();
+  return unsigned(std::clamp<long long>(ms, 0, std::numeric_limits<unsigned>::max()));
+}
+
+unsigned ChipDfuEngine::MsLeft(Clock::time_point start, unsigned limitMs) const {
+  const unsigned since = MsSince(start);
+  return since < limitMs ? limitMs - since : 0;
+}
 
 std::vector<std::string> ChipDfuEngine::List(bool bDfuOnly) {
   std::vector<std::string> names;

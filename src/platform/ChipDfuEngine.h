@@ -39,7 +39,9 @@
 //               out of any other state), ready for a new download.
 //   activity 4  download: the image in blocks of wTransferSize (DNLOAD with
 //               the block number), each followed by GETSTATUS polls that wait
-//               bwPollTimeout until dfuDNLOAD-IDLE.
+//               bwPollTimeout until dfuDNLOAD-IDLE. A block whose data stage
+//               the device takes short (without a stall) ends the download
+//               (kDfuFailed), the device brought back to dfuIDLE.
 //   activity 5  manifest: a zero-length DNLOAD, then GETSTATUS polls through
 //               dfuMANIFEST-SYNC and dfuMANIFEST; the device is reset only
 //               once it waits for it (dfuMANIFEST-WAIT-RESET, dfuIDLE, or a
@@ -70,6 +72,8 @@
 //   28, and ends the job at every other failure.
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 
 #include "platform/DfuEngine.h"
 #include "platform/UsbDevices.h"
@@ -89,9 +93,13 @@ struct ChipEngineTimings {
   unsigned busyLimitMs = 120000;      // the longest a block or the manifestation may keep the device busy
 };
 
+// Where the engine reads the time: the steady clock, unless a test gives
+// one of its own. The engine's pauses are real time either way.
+using ChipClock = std::function<std::chrono::steady_clock::time_point()>;
+
 class ChipDfuEngine final : public IDfuEngine {
  public:
-  explicit ChipDfuEngine(IUsbDevices& usb, const ChipEngineTimings& timings = {});
+  explicit ChipDfuEngine(IUsbDevices& usb, const ChipEngineTimings& timings = {}, ChipClock clock = {});
 
   // Persistent-store writes and firmware transfers: off until enabled.
   void SetWritesEnabled(bool bEnabled) { m_bWritesEnabled = bEnabled; }
@@ -110,11 +118,19 @@ class ChipDfuEngine final : public IDfuEngine {
   IUsbDevices& Usb() { return m_usb; }
   const ChipEngineTimings& Timings() const { return m_timings; }
 
+  std::chrono::steady_clock::time_point Now() const;
+  // Milliseconds since start.
+  unsigned MsSince(std::chrono::steady_clock::time_point start) const;
+  // What is left of a wait of limitMs begun at start, from one reading of
+  // the clock: 1 to limitMs, or 0 once the wait is over.
+  unsigned MsLeft(std::chrono::steady_clock::time_point start, unsigned limitMs) const;
+
  private:
   std::vector<std::string> List(bool bDfuOnly);
 
   IUsbDevices& m_usb;
   ChipEngineTimings m_timings;
+  ChipClock m_clock;
   std::atomic<bool> m_bWritesEnabled{false};
 };
 

@@ -142,6 +142,37 @@ TEST_F(ControlReportTransferTest, ADeviceThatHoldsEveryPartIsNotWrittenNorRestar
   EXPECT_EQ(m_device->OpenHandles(), 0);
 }
 
+// A part is left out only when all five of its numbers are the device's: a
+// device whose version differs in one of them alone (the fifth as much as
+// the first, or in the bits above the byte it answers with) is sent it.
+struct VersionCase {
+  const char* name;
+  std::array<std::uint32_t, 5> part;  // the device answers 1, 2, 3, 4, 5
+};
+
+class ControlReportVersionTest : public ControlReportTransferTest,
+                                 public ::testing::WithParamInterface<VersionCase> {};
+
+TEST_P(ControlReportVersionTest, APartIsSentUnlessAllFiveNumbersMatch) {
+  const std::string data = PatternBytes(70, 1);
+  WriteParts({Part(6, 1, data, GetParam().part)});
+  m_transfer->SetPartVersion(6, {1, 2, 3, 4, 5});
+  m_transfer->ExpectImages({data});
+  Run(HidUpdateThreadAi);
+  ExpectHandedOver();
+  EXPECT_EQ(Sent(HIDCMD_GET_VERSION).size(), 1u);
+  EXPECT_EQ(m_transfer->Images(), std::vector<std::string>{data});
+  EXPECT_EQ(m_transfer->Restarts(), 1);
+}
+
+const VersionCase kVersionCases[] = {
+    {"First", {2, 2, 3, 4, 5}},  {"Second", {1, 1, 3, 4, 5}}, {"Third", {1, 2, 0, 4, 5}},
+    {"Fourth", {1, 2, 3, 5, 5}}, {"Fifth", {1, 2, 3, 4, 6}},  {"FifthAboveItsByte", {1, 2, 3, 4, 0x105}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Numbers, ControlReportVersionTest, ::testing::ValuesIn(kVersionCases),
+                         [](const ::testing::TestParamInfo<VersionCase>& info) { return info.param.name; });
+
 struct ControlFault {
   const char* name;
   SimControlStep step;

@@ -17,10 +17,13 @@
 #include "firmware/DfuChecks.h"
 #include "firmware/DfuUpdate.h"
 #include "firmware/FirmwareJob.h"
+#include "platform/ChipDfuEngine.h"
+#include "platform/DfuClass.h"
 #include "platform/Platform.h"
 #include "support/PackageBuilder.h"
 #include "support/TempDataFolder.h"
 #include "support/sim/SimHid.h"
+#include "support/sim/SimUsbChip.h"
 #include "transport/KnownDevices.h"
 #include "transport/PsAccess.h"
 #include "transport/UsbVendor.h"
@@ -423,6 +426,40 @@ TEST_F(EnginePath, ActivityThatEndsUnsuccessfullyEndsTheJob) {
     EXPECT_EQ(page.m_bAutoUpdate, 0);
     EXPECT_EQ(dfu.m_listCallbacks.Size(), 0u) << "not turned into a progress report";
   }
+}
+
+// A block the chip takes short, on the way through the real engine: the job
+// ends with the download's failure, no block follows the short one and
+// nothing is applied.
+TEST_F(EnginePath, ABlockTheChipTakesShortEndsTheUpdateBeforeAnythingIsApplied) {
+  sim::SimUsbChipBus usb;
+  platform::ChipDfuEngine engine(usb, sim::FastChipTimings());
+  engine.SetWritesEnabled(true);
+  platform::ScopedLayers layers(usb.Layers(engine));
+  auto chip = usb.AddChip(0x4D10);
+  chip->TakeBlockShort(1, 600);
+  testsupport::TempDataFolder folder;
+  const std::filesystem::path file = folder.File("k.dfu");
+  testsupport::WriteFile(file, DfuImage(0x4D10, 2500));  // blocks 0 to 2 of 1024 bytes at most
+  job.SetPackagePath(file.string());
+
+  dfu.StartDfu(job, context);
+  ASSERT_TRUE(WaitUntil([&] {
+    HandleAll();
+    return job.m_bFinished == 1;
+  }));
+  dfu.DestroyEngines();
+
+  EXPECT_EQ(job.GetStatus(0), "Failed to update firmware. Cannot update firmware[8][5]");
+  EXPECT_EQ(job.m_nError, 1);
+  std::vector<std::string> downloads;
+  for (const std::string& request : chip->DfuRequests()) {
+    if (request.starts_with("DNLOAD")) downloads.push_back(request);
+  }
+  EXPECT_EQ(downloads, (std::vector<std::string>{"DNLOAD 0 1024", "DNLOAD 1 1024"}));
+  EXPECT_EQ(chip->Device().Manifests(), 0);
+  EXPECT_EQ(chip->DfuState(), platform::dfu::kDfuIdle) << "the download dropped";
+  EXPECT_EQ(chip->Resets(), 1) << "the switch to firmware-management mode's only";
 }
 
 TEST_F(EnginePath, ReportsAfterTheJobHasEndedChangeNothing) {

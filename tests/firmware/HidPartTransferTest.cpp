@@ -179,6 +179,29 @@ TEST_F(HidPartTransferTest, ReadinessAskedAgainAfterAMissedAnswerButNotForEver) 
   EXPECT_EQ(transfer->Requests(SimTransferStep::kReady), kReadyFailedExchanges);
 }
 
+// The count of missed answers starts again whenever the device answers: a
+// device that misses more answers than the limit in all, but never the limit
+// in a row, and is then ready is updated.
+TEST_F(HidPartTransferTest, AnswersMissedHereAndThereDoNotEndTheReadinessWait) {
+  WritePackage();
+  constexpr int kRun = kReadyFailedExchanges - 1;
+  // Each answer (not ready, not ready, ready) comes after a run of misses.
+  for (int answer = 0; answer < 3; ++answer) {
+    for (int i = 0; i < kRun; ++i) {
+      m_transfer->FailAt(SimTransferStep::kReady, answer * (kRun + 1) + i, SimTransferFault::kNoAck);
+    }
+  }
+  m_transfer->SetNotReadyAnswers(2);
+  Run(HidUpdateThread);
+  EXPECT_EQ(m_transfer->Requests(SimTransferStep::kReady), 3 * (kRun + 1));
+  EXPECT_EQ(Sent(HIDCMD_FINISH).size(), 1u);
+  EXPECT_TRUE(m_transfer->Restarted());
+  EXPECT_EQ(m_job.m_nStep, FWSTEP_RESTARTING);
+  EXPECT_EQ(m_job.m_bFinished, 0);
+  EXPECT_EQ(m_job.GetStatus(0), "On updating firmware.");
+  EXPECT_EQ(m_clock.m_nTotalMs, 2 * kReadyPollMs + kHidRestartWaitMs);
+}
+
 TEST_F(HidPartTransferTest, PartTheDeviceRefusesEndsAtItsEnd) {
   WritePackage();
   m_transfer->ExpectParts({{0x01, m_part1}, {0x02, m_part2}, {0x03, "something else"}});

@@ -231,19 +231,63 @@ TEST_F(ChipEngineTest, EachStatusOfTheChipIsAResult) {
   EXPECT_EQ(transport->BCCMDGetPS(0x02AC, value, 2, nullptr).GetCode(), platform::kDfuNoSuchKey);
 }
 
+// Answers of earlier requests hold other values (another stored length,
+// other words, a success where the chip now refuses): none is taken for the
+// answer due.
 TEST_F(ChipEngineTest, AnswersOfOtherCommandsArePassedOver) {
   auto chip = bus.AddChip(0x5060);
   auto transport = engine.NewTransport();
   ASSERT_TRUE(transport->ConnectDevice(NameOf(*chip)));
-  chip->SetStaleAnswers(2);
+  chip->SetStaleAnswers(4);
   std::uint8_t model[2] = {};
   ASSERT_TRUE(transport->BCCMDGetPS(0x02A3, model, 2, nullptr));
   EXPECT_EQ(model[0] | model[1] << 8, 0x5060);
+  std::vector<std::uint8_t> name(64, 0xEE);
+  std::uint16_t read = 0;
+  ASSERT_TRUE(transport->BCCMDGetPS(0x0108, name.data(), name.size(), &read));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.data())), "Sim BlueCore");
+  EXPECT_EQ(read, 14);
+  EXPECT_EQ(chip->Commands(), (std::vector<std::string>{"get 0x3006 0x02A3", "get 0x7003 0x02A3",
+                                                        "get 0x3006 0x0108", "get 0x7003 0x0108"}));
 
-  chip->SetStaleAnswers(0);
-  chip->SetSilent(true);
-  EXPECT_EQ(transport->BCCMDGetPS(0x02A3, model, 2, nullptr).GetCode(), platform::kDfuTimedOut);
-  EXPECT_EQ(model[0] | model[1], 0);
+  chip->SetPsStatus(0x028E, platform::bccmd::kError);
+  const std::uint16_t words[2] = {0x1234, 0};
+  EXPECT_EQ(transport->BCCMDSetPS(0x028E, reinterpret_cast<const std::uint8_t*>(words), 4).GetCode(),
+            platform::kDfuRefused);
+  EXPECT_TRUE(chip->Device().Writes().empty());
+
+  // Only answers of earlier requests come, or none.
+  for (const bool silent : {false, true}) {
+    SCOPED_TRACE(silent ? "silent" : "stale answers only");
+    chip->SetStaleAnswers(silent ? 0 : 4, false);
+    model[0] = model[1] = 1;
+    EXPECT_EQ(transport->BCCMDGetPS(0x02A3, model, 2, nullptr).GetCode(), platform::kDfuTimedOut);
+    EXPECT_EQ(model[0] | model[1], 0);
+  }
+}
+
+// The wait for an answer ends at its bound, also when the thread is held up
+// just at the deadline (the clock jumps past it before one of its readings,
+// whichever it is): no wait asked of the bus is longer than the bound.
+TEST_F(ChipEngineTest, TheWaitForAnAnswerStaysBoundedWhenTheClockJumpsPastItsEnd) {
+  const unsigned bound = sim::FastChipTimings().bccmdAnswerMs;
+  for (int reading = 2; reading <= 24; ++reading) {
+    SCOPED_TRACE("the clock jumps before reading " + std::to_string(reading));
+    sim::SimUsbChipBus usb;
+    sim::SimChipClock clock;
+    usb.SetClock(&clock);
+    platform::ChipDfuEngine clocked(usb, sim::FastChipTimings(), clock.Reader());
+    auto chip = usb.AddChip(0x5060);
+    chip->SetStaleAnswers(2, false);  // a few turns, each with (part of) an answer to pass over, then silence
+    clock.JumpBeforeReading(reading, bound + 5);
+    auto transport = clocked.NewTransport();
+    ASSERT_TRUE(transport->ConnectDevice("usb#VID_2F7B&PID_5060#" + chip->Place()));
+    std::uint8_t model[2] = {};
+    EXPECT_EQ(transport->BCCMDGetPS(0x02A3, model, 2, nullptr).GetCode(), platform::kDfuTimedOut);
+    EXPECT_LE(clock.LongestWaitMs(), bound);
+    EXPECT_LE(clock.WaitedMs(), bound);
+    EXPECT_EQ(chip->Commands(), (std::vector<std::string>{"get 0x3006 0x02A3"}));
+  }
 }
 
 TEST_F(ChipEngineTest, WritesGoToTheDefaultStoreOnlyOnceEnabled) {
@@ -473,6 +517,7 @@ const DownloadFault kDownloadFaults[] = {
     {"an erase that fails", [](sim::SimUsbChip& c) { c.FailBlock(3, platform::dfu::kErrErase); },
      platform::kDfuRefused},
     {"an unplug", [](sim::SimUsbChip& c) { c.UnplugAtBlock(1); }, platform::kDfuNoDevice},
+    {"a block taken short", [](sim::SimUsbChip& c) { c.TakeBlockShort(2, 1000); }, platform::kDfuFailed},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, ChipDownloadFault, ::testing::ValuesIn(kDownloadFaults),

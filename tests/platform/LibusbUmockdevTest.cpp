@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <list>
 #include <map>
 #include <mutex>
@@ -462,29 +463,46 @@ TEST_F(LibusbUnderUmockdev, AnUpdateFollowsTheDeviceThroughBothReEnumerations) {
   EXPECT_TRUE(chip->Device().Refusals().empty());
 }
 
-TEST_F(LibusbUnderUmockdev, AStalledBlockEndsTheDownloadAndTheDeviceTakesANewOne) {
-  auto chip = Plug(0xD060);
-  chip->StallBlock(1, platform::dfu::kErrWrite);
-  const std::string body(2500, 'y');
-  const std::string file = DfuFile(body, 0x5060);
-  Ends ends;
-  auto session = Session(*chip, ends);
-  ASSERT_TRUE(session->StartReconfigure(false, true, file));
-  ASSERT_TRUE(ends.Wait().result);
-  ASSERT_TRUE(session->StartDownload(file));
-  const platform::DfuStatus end = ends.Wait();
-  EXPECT_EQ(end.activity, platform::kDfuActivityDownload);
-  EXPECT_EQ(end.result.GetCode(), platform::kDfuRefused) << end.result.GetText();
-  EXPECT_EQ(chip->DfuState(), platform::dfu::kDfuIdle) << "brought back for a new download";
+// A block the chip stalls, or takes short (the bytes moved reach the engine
+// through libusb), ends the download; the chip then takes a new one.
+TEST_F(LibusbUnderUmockdev, ABlockStalledOrTakenShortEndsTheDownloadAndTheDeviceTakesANewOne) {
+  struct Case {
+    const char* what;
+    std::function<void(sim::SimUsbChip&)> apply;
+    int code;
+    std::shared_ptr<sim::SimUsbChip> chip;  // one each, on the bus before libusb starts
+  };
+  Case cases[] = {
+      {"stalled", [](sim::SimUsbChip& c) { c.StallBlock(1, platform::dfu::kErrWrite); }, platform::kDfuRefused,
+       Plug(0xD060)},
+      {"taken short", [](sim::SimUsbChip& c) { c.TakeBlockShort(1, 1000); }, platform::kDfuFailed, Plug(0xD060)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::shared_ptr<sim::SimUsbChip>& chip = c.chip;
+    c.apply(*chip);
+    const std::string body(2500, 'y');
+    const std::string file = DfuFile(body, 0x5060);
+    Ends ends;
+    auto session = Session(*chip, ends);
+    ASSERT_TRUE(session->StartReconfigure(false, true, file));
+    ASSERT_TRUE(ends.Wait().result);
+    ASSERT_TRUE(session->StartDownload(file));
+    const platform::DfuStatus end = ends.Wait();
+    EXPECT_EQ(end.activity, platform::kDfuActivityDownload);
+    EXPECT_EQ(end.result.GetCode(), c.code) << end.result.GetText();
+    EXPECT_EQ(chip->DfuState(), platform::dfu::kDfuIdle) << "brought back for a new download";
+    EXPECT_FALSE(session->StartManifest());
 
-  chip->ClearDownloadFaults();
-  ASSERT_TRUE(session->StartReconfigure(false, true, file));
-  ASSERT_TRUE(ends.Wait().result);
-  ASSERT_TRUE(session->StartDownload(file));
-  const platform::DfuStatus again = ends.Wait();
-  ASSERT_TRUE(again.result) << again.result.GetText();
-  EXPECT_EQ(chip->Device().ReceivedImage(), body);
-  EXPECT_EQ(chip->Resets(), 0);
+    chip->ClearDownloadFaults();
+    ASSERT_TRUE(session->StartReconfigure(false, true, file));
+    ASSERT_TRUE(ends.Wait().result);
+    ASSERT_TRUE(session->StartDownload(file));
+    const platform::DfuStatus again = ends.Wait();
+    ASSERT_TRUE(again.result) << again.result.GetText();
+    EXPECT_EQ(chip->Device().ReceivedImage(), body);
+    EXPECT_EQ(chip->Resets(), 0);
+  }
 }
 
 }  // namespace

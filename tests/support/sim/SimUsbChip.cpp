@@ -127,6 +127,39 @@ platform::ChipEngineTimings FastChipTimings() {
 }
 
 // ---------------------------------------------------------------------------
+// SimChipClock
+
+platform::ChipClock SimChipClock::Reader() {
+  return [this] {
+    std::lock_guard lock(m_mutex);
+    if (auto jump = m_jumps.find(++m_readings); jump != m_jumps.end()) m_now += std::chrono::milliseconds(jump->second);
+    return m_now;
+  };
+}
+
+void SimChipClock::JumpBeforeReading(int n, unsigned ms) {
+  std::lock_guard lock(m_mutex);
+  m_jumps[n] = ms;
+}
+
+void SimChipClock::Wait(unsigned ms) {
+  std::lock_guard lock(m_mutex);
+  m_now += std::chrono::milliseconds(ms);
+  m_waitedMs += ms;
+  m_longestWaitMs = std::max(m_longestWaitMs, ms);
+}
+
+unsigned long long SimChipClock::WaitedMs() const {
+  std::lock_guard lock(m_mutex);
+  return m_waitedMs;
+}
+
+unsigned SimChipClock::LongestWaitMs() const {
+  std::lock_guard lock(m_mutex);
+  return m_longestWaitMs;
+}
+
+// ---------------------------------------------------------------------------
 // SimUsbChip
 
 SimUsbChip::SimUsbChip(std::shared_ptr<SimBlueCoreDevice> device, std::string place)
@@ -320,19 +353,35 @@ platform::UsbError SimUsbChip::Reset() {
 
 void SimUsbChip::AnswerLocked(std::uint16_t sequence, std::uint16_t variable, std::uint16_t status,
                               const std::vector<std::uint16_t>& payload) {
-  const auto event = [&](std::uint16_t seq) {
+  const auto event = [](std::uint16_t seq, std::uint16_t var, std::uint16_t st,
+                        const std::vector<std::uint16_t>& words) {
     std::vector<std::uint8_t> bytes = {0xFF, 0, 0xC2};
     Add16(bytes, kResponse);
-    Add16(bytes, std::uint16_t(5 + payload.size()));
+    Add16(bytes, std::uint16_t(5 + words.size()));
     Add16(bytes, seq);
-    Add16(bytes, variable);
-    Add16(bytes, status);
-    for (std::uint16_t w : payload) Add16(bytes, w);
+    Add16(bytes, var);
+    Add16(bytes, st);
+    for (std::uint16_t w : words) Add16(bytes, w);
     bytes[1] = std::uint8_t(bytes.size() - 2);
     return bytes;
   };
-  for (int i = 0; i < m_staleAnswers; ++i) m_events.push_back(event(std::uint16_t(sequence - 1 - i)));
-  m_events.push_back(event(sequence));
+  // An earlier request's answer holds another value: the words of the
+  // value (a stored length, or the words stored) inverted, with success.
+  std::vector<std::uint16_t> other = payload;
+  if (variable == kVarPsSize) {
+    if (other.size() > 1) other[1] = std::uint16_t(~other[1]);
+  } else {
+    for (std::size_t i = 3; i < other.size(); ++i) other[i] = std::uint16_t(~other[i]);
+  }
+  const std::uint16_t otherVariable = variable == kVarPs ? kVarPsSize : kVarPs;
+  for (int i = 0; i < m_staleAnswers; ++i) {
+    if (i % 2 == 0) {
+      m_events.push_back(event(std::uint16_t(sequence - 1 - i / 2), variable, 0, other));
+    } else {
+      m_events.push_back(event(sequence, otherVariable, 0, other));
+    }
+  }
+  if (m_answerAfterStale) m_events.push_back(event(sequence, variable, status, payload));
 }
 
 platform::UsbError SimUsbChip::BccmdLocked(std::span<const std::uint8_t> command) {
@@ -584,7 +633,10 @@ platform::UsbError SimUsbChip::DfuLocked(std::uint8_t requestType, std::uint8_t 
         return UsbError::kNoDevice;
       }
       if (auto stall = m_stallBlocks.find(value); stall != m_stallBlocks.end()) return StallLocked(stall->second);
-      m_image.append(reinterpret_cast<const char*>(data.data()), data.size());
+      std::size_t taken = data.size();
+      if (auto cut = m_shortBlocks.find(value); cut != m_shortBlocks.end()) taken = std::min(taken, cut->second);
+      m_image.append(reinterpret_cast<const char*>(data.data()), taken);
+      if (pTransferred != nullptr) *pTransferred = taken;
       {
         std::lock_guard device(m_device->m_mutex);
         m_device->m_image = m_image;
@@ -606,9 +658,10 @@ void SimUsbChip::SetPsStatus(std::uint16_t key, std::uint16_t status) {
   m_psStatus[key] = status;
 }
 
-void SimUsbChip::SetStaleAnswers(int n) {
+void SimUsbChip::SetStaleAnswers(int n, bool bThenTheAnswer) {
   std::lock_guard lock(m_mutex);
   m_staleAnswers = n;
+  m_answerAfterStale = bThenTheAnswer;
 }
 
 void SimUsbChip::SetSilent(bool silent) {
@@ -651,6 +704,11 @@ void SimUsbChip::UnplugAtBlock(int nBlock) {
   m_unplugAtBlock = nBlock;
 }
 
+void SimUsbChip::TakeBlockShort(int nBlock, std::size_t nBytes) {
+  std::lock_guard lock(m_mutex);
+  m_shortBlocks[nBlock] = nBytes;
+}
+
 void SimUsbChip::SetPollTimeout(std::uint32_t ms, int nFrom) {
   std::lock_guard lock(m_mutex);
   m_pollMs = ms;
@@ -682,6 +740,7 @@ void SimUsbChip::ClearDownloadFaults() {
   m_stallBlocks.clear();
   m_failBlocks.clear();
   m_unplugAtBlock = -1;
+  m_shortBlocks.clear();
   m_pollMs = 1;
 }
 
@@ -729,7 +788,8 @@ namespace {
 // back as another device.
 class SimUsbHandle final : public platform::IUsbDeviceHandle {
  public:
-  explicit SimUsbHandle(std::shared_ptr<SimUsbChip> chip) : m_chip(std::move(chip)), m_generation(m_chip->Generation()) {}
+  SimUsbHandle(std::shared_ptr<SimUsbChip> chip, SimChipClock* clock)
+      : m_chip(std::move(chip)), m_generation(m_chip->Generation()), m_clock(clock) {}
   ~SimUsbHandle() override {
     for (std::uint8_t n : std::set<std::uint8_t>(m_claimed)) ReleaseInterface(n);
   }
@@ -749,11 +809,13 @@ class SimUsbHandle final : public platform::IUsbDeviceHandle {
     if (Stale()) return UsbError::kNoDevice;
     return m_chip->Control(requestType, request, value, index, data, pTransferred);
   }
-  UsbError InterruptRead(std::uint8_t endpoint, std::span<std::uint8_t> data, unsigned,
+  UsbError InterruptRead(std::uint8_t endpoint, std::span<std::uint8_t> data, unsigned timeoutMs,
                          std::size_t* pTransferred) override {
     if (pTransferred != nullptr) *pTransferred = 0;
     if (Stale()) return UsbError::kNoDevice;
-    return m_chip->InterruptIn(endpoint, data, pTransferred);
+    const UsbError error = m_chip->InterruptIn(endpoint, data, pTransferred);
+    if (error == UsbError::kTimeout && m_clock != nullptr) m_clock->Wait(timeoutMs);
+    return error;
   }
   UsbError Reset() override {
     if (Stale()) return UsbError::kNoDevice;
@@ -765,6 +827,7 @@ class SimUsbHandle final : public platform::IUsbDeviceHandle {
 
   std::shared_ptr<SimUsbChip> m_chip;
   int m_generation;
+  SimChipClock* m_clock;
   std::set<std::uint8_t> m_claimed;
 };
 
@@ -808,16 +871,18 @@ bool SimUsbChipBus::ListDevices(std::vector<platform::UsbDeviceInfo>& devices) {
 
 std::unique_ptr<platform::IUsbDeviceHandle> SimUsbChipBus::Open(const std::string& place, platform::UsbError* pError) {
   std::shared_ptr<SimUsbChip> found;
+  SimChipClock* clock = nullptr;
   {
     std::lock_guard lock(m_mutex);
     for (const auto& chip : m_chips) {
       if (chip->Place() == place && chip->IsListed()) found = chip;
     }
+    clock = m_clock;
   }
   UsbError error = found ? found->Open() : UsbError::kNotFound;
   if (pError != nullptr) *pError = error;
   if (error != UsbError::kNone) return nullptr;
-  return std::make_unique<SimUsbHandle>(found);
+  return std::make_unique<SimUsbHandle>(found, clock);
 }
 
 bool SimUsbChipBus::ListDevices(std::vector<platform::UsbDeviceIds>& devices) {
@@ -828,6 +893,11 @@ bool SimUsbChipBus::ListDevices(std::vector<platform::UsbDeviceIds>& devices) {
   }
   for (const platform::UsbDeviceInfo& other : m_others) devices.push_back({other.vendorId, other.productId});
   return true;
+}
+
+void SimUsbChipBus::SetClock(SimChipClock* clock) {
+  std::lock_guard lock(m_mutex);
+  m_clock = clock;
 }
 
 platform::Layers SimUsbChipBus::Layers(platform::IDfuEngine& engine) {

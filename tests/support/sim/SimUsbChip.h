@@ -46,11 +46,13 @@
 //
 // Faults: SetPsStatus, SetStaleAnswers, SetSilent, SetAccessDenied,
 // SetInterfaceBusy, IgnoreDetaches, StallDetach, StallBlock, FailBlock,
-// UnplugAtBlock, SetPollTimeout, SetManifestPollTimeout, SetWillDetach,
-// SetManifestationTolerant, SetAbsentLooks; and Unplug on the device.
+// UnplugAtBlock, TakeBlockShort, SetPollTimeout, SetManifestPollTimeout,
+// SetWillDetach, SetManifestationTolerant, SetAbsentLooks; and Unplug on the
+// device.
 //
 // Thread safety: every call may come from any thread.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -71,6 +73,32 @@ namespace sim {
 // Timings of the real engine for tests: short waits, so that a time-out is
 // reached in a fraction of a second.
 platform::ChipEngineTimings FastChipTimings();
+
+// A clock for the real engine (its ChipClock) that moves only as time passes
+// on a simulated bus: an event read that finds no event waits out its whole
+// time-out. A test can make it jump forward just before one of its
+// readings, as a thread held up at that moment would find it.
+class SimChipClock {
+ public:
+  // What the engine reads.
+  platform::ChipClock Reader();
+  // Just before reading n (from 1) the clock moves ms forward.
+  void JumpBeforeReading(int n, unsigned ms);
+  // A wait of ms on the bus.
+  void Wait(unsigned ms);
+
+  // Milliseconds the bus waited, in all and at most at once (jumps apart).
+  unsigned long long WaitedMs() const;
+  unsigned LongestWaitMs() const;
+
+ private:
+  mutable std::mutex m_mutex;
+  std::chrono::steady_clock::time_point m_now = std::chrono::steady_clock::time_point(std::chrono::hours(1));
+  int m_readings = 0;
+  std::map<int, unsigned> m_jumps;
+  unsigned long long m_waitedMs = 0;
+  unsigned m_longestWaitMs = 0;
+};
 
 class SimUsbChip {
  public:
@@ -104,8 +132,13 @@ class SimUsbChip {
   // --- faults ---
   // Reads, lengths and writes of key are answered with this BCCMD status.
   void SetPsStatus(std::uint16_t key, std::uint16_t status);
-  // Each answer is preceded by n answers with other sequence numbers.
-  void SetStaleAnswers(int n);
+  // Each answer is preceded by n answers of earlier requests, which hold
+  // other values than the one due (a stored length or the words stored,
+  // inverted) with success: in turn one of an earlier sequence number to the
+  // same variable, and one of the same sequence number to the other
+  // persistent-store variable (a request made 65536 commands before). With
+  // bThenTheAnswer false the answer due never comes.
+  void SetStaleAnswers(int n, bool bThenTheAnswer = true);
   // Commands are taken but never answered.
   void SetSilent(bool silent);
   void SetAccessDenied(bool denied);
@@ -119,13 +152,17 @@ class SimUsbChip {
   void FailBlock(int nBlock, std::uint8_t status);
   // The chip is unplugged when block n arrives.
   void UnplugAtBlock(int nBlock);
+  // The data stage of block n ends after nBytes without a stall: the chip
+  // takes those bytes as the whole block and reports them moved.
+  void TakeBlockShort(int nBlock, std::size_t nBytes);
   // The busy time after a block (bwPollTimeout), from block nFrom on.
   void SetPollTimeout(std::uint32_t ms, int nFrom = 0);
   void SetManifestPollTimeout(std::uint32_t ms);
   void SetWillDetach(bool willDetach);
   void SetManifestationTolerant(bool tolerant);
   void SetTransferSize(std::uint16_t bytes);
-  // Forgets the faults of the download (stalls, failures, unplug, poll time).
+  // Forgets the faults of the download (stalls, failures, unplug, short
+  // blocks, poll time).
   void ClearDownloadFaults();
   // After each re-enumeration the chip is missing from the next n listings.
   void SetAbsentLooks(int n);
@@ -177,6 +214,7 @@ class SimUsbChip {
   std::vector<std::vector<std::uint8_t>> m_events;
   std::map<std::uint16_t, std::uint16_t> m_psStatus;
   int m_staleAnswers = 0;
+  bool m_answerAfterStale = true;
   bool m_silent = false;
   bool m_accessDenied = false;
   bool m_interfaceBusy = false;
@@ -204,6 +242,7 @@ class SimUsbChip {
   std::map<int, std::uint8_t> m_stallBlocks;
   std::map<int, std::uint8_t> m_failBlocks;
   int m_unplugAtBlock = -1;
+  std::map<int, std::size_t> m_shortBlocks;
   std::vector<std::string> m_dfuRequests;
 };
 
@@ -226,8 +265,13 @@ class SimUsbChipBus final : public platform::IUsbDevices, public platform::IUsbP
   // engine.
   platform::Layers Layers(platform::IDfuEngine& engine);
 
+  // The clock the waits of devices opened from now on pass on; none (the
+  // default): a read that finds no event ends at once.
+  void SetClock(SimChipClock* clock);
+
  private:
   std::mutex m_mutex;
+  SimChipClock* m_clock = nullptr;
   std::vector<std::shared_ptr<SimUsbChip>> m_chips;
   std::vector<platform::UsbDeviceInfo> m_others;
   int m_nextPort = 1;
