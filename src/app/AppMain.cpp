@@ -18,6 +18,11 @@ int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare) {
     std::fprintf(stderr, "The Orvalis Device Manager is already running, but does not answer.\n");
     return 1;
   }
+  if (held == platform::InstanceLock::Result::Unavailable) {
+    std::fprintf(stderr,
+                 "The Orvalis Device Manager finds no private folder for its lock: a second start is not "
+                 "prevented in this run.\n");
+  }
   if (platform::GetDataFolder().empty()) {
     std::fprintf(stderr,
                  "The Orvalis Device Manager finds no home folder (HOME is not set): it keeps no settings, "

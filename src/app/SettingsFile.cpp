@@ -125,6 +125,19 @@ bool ApplyLine(std::string_view line, ManagerSettings& st) {
   return true;
 }
 
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// Takes the first line off text and returns it without its end. A line ends
+// with a line feed or a carriage return (editors of each kind write one or the
+// other, or both): CR LF gives an empty line between the two, which the
+// reader skips as it skips every empty line.
+std::string_view NextLine(std::string_view& text) {
+  const size_t p = text.find_first_of("\r\n");
+  const std::string_view line = text.substr(0, p);
+  text.remove_prefix(p == std::string_view::npos ? text.size() : p + 1);
+  return line;
+}
+
 void AppendLine(std::string& out, std::string_view key, std::string_view value) {
   out.append(key);
   out += '=';
@@ -149,24 +162,9 @@ void ParseSettingsText(std::string_view text, ManagerSettings& st) {
   // A byte-order mark some editors put first is not part of the first key.
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   while (!text.empty()) {
-    size_t p = text.find('\n');
-    if (p == 0) {
-      if (text.size() < 2) break;
-      text.remove_prefix(1);
-      continue;
-    }
-    std::string_view line;
-    if (p == std::string_view::npos) {
-      line = text;
-      text = {};
-    } else {
-      line = text.substr(0, p);
-      text.remove_prefix(p + 1);
-    }
-    if (line.size() > kMaxSettingsLineLength) continue;
-    if (ApplyLine(line, st)) continue;
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (!line.empty()) st.keptLines.emplace_back(line);
+    const std::string_view line = NextLine(text);
+    if (line.empty() || line.size() > kMaxSettingsLineLength) continue;
+    if (!ApplyLine(line, st)) st.keptLines.emplace_back(line);
   }
 }
 
@@ -199,6 +197,8 @@ std::string FormatSettingsText(const ManagerSettings& st) {
     AppendLine(out, kKeyEnableChipWrites, st.bEnableChipWrites ? "1" : "0");
   }
   for (const std::string& line : st.keptLines) {
+    // Lines read from the file hold no line end; one that did would come
+    // back as more than one line.
     if (HasLineBreak(line)) continue;
     out += line;
     out += "\r\n";
@@ -231,7 +231,7 @@ bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st) {
     nRead += got.size();
     for (char c : got) {
       if (!bOverlong) line += c;
-      if (c == '\n') {
+      if (IsLineEnd(c)) {
         endLine();
       } else if (line.size() > kMaxSettingsLineLength) {
         bOverlong = true;

@@ -1,6 +1,7 @@
 #pragma once
 // The program's settings file "OrvalisDeviceManager.ovmgrconf" in the data
-// folder: key=value lines, read whole as UTF-8 and written atomically.
+// folder: key=value lines, read whole as UTF-8 and written atomically. Lines
+// are written with CR LF; read, they may end with LF, CR LF or a CR alone.
 //
 //   keyManagerVersion=v1.4
 //   keyManagerLanguage=German
@@ -48,7 +49,7 @@ struct ManagerSettings {
   bool bEnableChipWritesStored = false;
 
   // Lines of the file the program does not use, as they were (without
-  // their line end), in their order.
+  // their line end, so without CR or LF), in their order.
   std::vector<std::string> keptLines;
 };
 

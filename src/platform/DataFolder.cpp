@@ -18,8 +18,8 @@ constexpr const char* kAppUpdateFolderName = "Updates";
 std::mutex g_mutex;
 std::filesystem::path g_override;
 
-// $HOME when it is an absolute path, else the home folder of the user
-// database; empty when neither names one.
+}  // namespace
+
 std::filesystem::path HomeFolder() {
   if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
   long nSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
@@ -30,6 +30,8 @@ std::filesystem::path HomeFolder() {
   if (pFound->pw_dir == nullptr || pFound->pw_dir[0] != '/') return {};
   return pFound->pw_dir;
 }
+
+namespace {
 
 std::filesystem::path DefaultFolder() {
   std::filesystem::path base;

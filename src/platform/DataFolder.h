@@ -15,6 +15,10 @@
 
 namespace platform {
 
+// The user's home folder: $HOME when it is an absolute path, else the home
+// folder of the user database; empty when neither names one.
+std::filesystem::path HomeFolder();
+
 // The "IMG" folder; empty when there is none. Does not create it.
 std::filesystem::path GetDataFolder();
 

@@ -15,6 +15,8 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/DataFolder.h"
+
 namespace platform {
 namespace {
 
@@ -29,6 +31,13 @@ bool IsPrivateFolder(const std::filesystem::path& folder) {
   return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
+// The folder, made private when it is missing; empty when what is there is
+// not a private folder of this user's.
+std::filesystem::path MakePrivateFolder(const std::filesystem::path& folder) {
+  ::mkdir(folder.c_str(), 0700);
+  return IsPrivateFolder(folder) ? folder : std::filesystem::path();
+}
+
 bool SocketAddress(const std::filesystem::path& path, sockaddr_un& address) {
   address = {};
   address.sun_family = AF_UNIX;
@@ -41,12 +50,30 @@ bool SocketAddress(const std::filesystem::path& path, sockaddr_un& address) {
 }  // namespace
 
 std::filesystem::path RuntimeFolder() {
-  if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg != nullptr && xdg[0] == '/') return xdg;
+  if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg != nullptr && xdg[0] == '/' && IsPrivateFolder(xdg)) {
+    return xdg;
+  }
+  // The shared temporary folder, where another user may have made the
+  // folder first or the folder named may be missing ...
   std::error_code ec;
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path(ec) / ("OrvalisDeviceManager-" + std::to_string(::getuid()));
-  ::mkdir(folder.c_str(), 0700);
-  return folder;
+  if (const std::filesystem::path temp = std::filesystem::temp_directory_path(ec); !ec && temp.is_absolute()) {
+    if (std::filesystem::path folder = MakePrivateFolder(temp / ("OrvalisDeviceManager-" + std::to_string(::getuid())));
+        !folder.empty()) {
+      return folder;
+    }
+  }
+  // ... and then the user's cache folder, which no one else can take.
+  std::filesystem::path cache;
+  if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] == '/') {
+    cache = xdg;
+  } else if (const std::filesystem::path home = HomeFolder(); !home.empty()) {
+    cache = home / ".cache";
+  } else {
+    return {};
+  }
+  std::filesystem::create_directories(cache, ec);
+  ::mkdir((cache / "OrvalisDeviceManager").c_str(), 0700);
+  return MakePrivateFolder(cache / "OrvalisDeviceManager" / "run");
 }
 
 InstanceLock::InstanceLock(std::filesystem::path folder) : m_folder(std::move(folder)) {}

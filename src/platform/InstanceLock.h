@@ -13,8 +13,13 @@
 
 namespace platform {
 
-// $XDG_RUNTIME_DIR when it is set to an absolute path, else a folder of the
-// user's own under the temporary folder (created private when missing).
+// The folder of the lock, always absolute and private (this user's, and no
+// one else may write to it): $XDG_RUNTIME_DIR when it names such a folder;
+// else "OrvalisDeviceManager-<uid>" in the temporary folder ($TMPDIR, or
+// /tmp), created private when missing; else, when the temporary folder is
+// missing or the folder there is not private (another user made it first),
+// "OrvalisDeviceManager/run" in the user's cache folder ($XDG_CACHE_HOME, or
+// ~/.cache), created private when missing. Empty when none can be had.
 std::filesystem::path RuntimeFolder();
 
 class InstanceLock {

@@ -92,6 +92,21 @@ struct PsKeyWrite {
 std::vector<PsKeyWrite> PlanPsWrites(DeviceWriteKind kind, int nTarget, const CDeviceProfile& device,
                                      const CDeviceProfile& edited);
 
+// A firmware version from which what a model is written changes: below it
+// the device is written one way, from it on (by
+// CDeviceProfile::CompareVersion of the recognised profile) another.
+struct WriteFirmwareStep {
+  DeviceWriteKind kind = DeviceWriteKind::kSettings;
+  int nModel = 0;
+  int nMajor = 0;
+  int nMinor = 0;
+
+  bool operator==(const WriteFirmwareStep&) const = default;
+};
+
+// Every such version the write plans hold, model by model.
+std::vector<WriteFirmwareStep> WriteFirmwareSteps();
+
 // The device's FM record of the edited profile: magic word, current
 // frequency, current preset, the presets (ten, or six in the short record),
 // RDS and region.

@@ -19,6 +19,9 @@ using Kind = HidWriteRequest::Kind;
 using Models = std::initializer_list<int>;
 
 bool In(Models models, int nModel) { return std::find(models.begin(), models.end(), nModel) != models.end(); }
+bool In(const std::vector<int>& models, int nModel) {
+  return std::find(models.begin(), models.end(), nModel) != models.end();
+}
 
 std::uint16_t Low16(int value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
 
@@ -68,36 +71,106 @@ std::uint16_t Vox(const CDeviceProfile& p) { return Low16(p.m_nVoxSensitivity[0]
 std::uint16_t SmartVolume(const CDeviceProfile& p) { return Low16(p.m_nSmartVolumeControl[0]); }
 std::uint16_t Camera(const CDeviceProfile& p, int k) { return Low16(p.m_nCameraSetting[static_cast<std::size_t>(k)]); }
 
+// --- what changes with the firmware ---
+//
+// Everything a model is written that depends on its firmware version is in
+// the three tables below, and only there: the plans read them, and
+// WriteFirmwareSteps lists every version they hold.
+
 // Firmware at least nMajor.nMinor (the recognised device's version).
 bool AtLeast(const CDeviceProfile& device, int nMajor, int nMinor) {
   return device.CompareVersion(nMajor, nMinor) >= 0;
 }
 
-// --- device settings ---
+// A count that holds from firmware nMajor.nMinor on.
+struct CountFrom {
+  int nMajor;
+  int nMinor;
+  int nCount;
+};
 
-// Words written by the 0x31xx family (parameter 4, W0 upward); 0 for a model
-// outside it.
-int FamilyWordCount(int nTarget, const CDeviceProfile& device) {
-  const bool b11 = AtLeast(device, 1, 1);
-  if (nTarget == 0x3127) return 2;
-  if (nTarget == 0x3110) return AtLeast(device, 2, 1) ? 4 : 2;
-  if (In({0x3116, 0x3118, 0x3124, 0x3126, 0x3128, 0x3130, 0x3136, 0x3140, 0x3142, 0x3144, 0x3146, 0x3152, 0x3156,
-          0x3162, 0x3170, 0x3213, 0x3240, 0x3310, 0x3320, 0x3330, 0x3900},
-         nTarget)) {
-    return 4;
+// How many configuration words (W0 upward) a row of models writes: nWords,
+// or the count of the last step its firmware has reached.
+struct ConfigWordRow {
+  std::vector<int> models;
+  int nWords;
+  std::vector<CountFrom> steps;  // in rising order
+};
+
+const std::vector<ConfigWordRow>& ConfigWordRows() {
+  static const std::vector<ConfigWordRow> rows = {
+      // On the second interface, in a request that holds all ten words.
+      {{0x4210}, 3, {{1, 1, 4}, {1, 2, 10}}},
+      // The 0x31xx family, and two models of its own row.
+      {{0x3127}, 2, {}},
+      {{0x3110}, 2, {{2, 1, 4}}},
+      {{0x3116, 0x3118, 0x3124, 0x3126, 0x3128, 0x3130, 0x3136, 0x3140, 0x3142, 0x3144, 0x3146, 0x3152, 0x3156,
+        0x3162, 0x3170, 0x3213, 0x3240, 0x3310, 0x3320, 0x3330, 0x3900},
+       4,
+       {}},
+      {{0x3132, 0x3134, 0x3210, 0x3211, 0x3215, 0x3218}, 4, {{1, 1, 5}}},
+      {{0x3148, 0x3154, 0x3212, 0x3214, 0x3216, 0x3217, 0x3221, 0x3232, 0x3260, 0x3264}, 5, {}},
+      {{0x3112, 0x3114}, 3, {{3, 0, 4}}},
+  };
+  return rows;
+}
+
+// Requests a row of models sends after its others from firmware
+// nMajor.nMinor on.
+struct LaterRequestRow {
+  std::vector<int> models;
+  int nMajor;
+  int nMinor;
+  HidWriteRequest (*make)(const CDeviceProfile& edited);
+};
+
+const std::vector<LaterRequestRow>& LaterRequestRows() {
+  static const std::vector<LaterRequestRow> rows = {
+      {{0x5510}, 2, 0, [](const CDeviceProfile& e) { return Set(0x1C, {Camera(e, 2), Camera(e, 3)}); }},
+      {{0x5622, 0x5623, 0x5624}, 1, 1, [](const CDeviceProfile& e) { return Set(0x14, {Vox(e)}); }},
+  };
+  return rows;
+}
+
+// The models on the BlueCore path whose settings keys change at a firmware:
+// below it the two VOX keys, from it the feature word.
+struct FeatureWordKeyRow {
+  std::vector<int> models;
+  int nMajor;
+  int nMinor;
+};
+
+const FeatureWordKeyRow& FeatureWordKeyFrom() {
+  static const FeatureWordKeyRow row = {{0x4D10, 0x4D20, 0x4D30, 0x4D40, 0x4D50, 0x5010, 0x5020, 0x5030, 0x5040,
+                                         0x5050, 0x5060, 0x5061, 0x5070, 0x5080},
+                                        4,
+                                        0};
+  return row;
+}
+
+// The configuration words the model writes at the device's firmware; 0 for
+// a model in no row.
+int ConfigWordCount(int nTarget, const CDeviceProfile& device) {
+  for (const ConfigWordRow& row : ConfigWordRows()) {
+    if (!In(row.models, nTarget)) continue;
+    int n = row.nWords;
+    for (const CountFrom& step : row.steps) {
+      if (AtLeast(device, step.nMajor, step.nMinor)) n = step.nCount;
+    }
+    return n;
   }
-  if (In({0x3132, 0x3134, 0x3210, 0x3211, 0x3215, 0x3218}, nTarget)) return b11 ? 5 : 4;
-  if (In({0x3148, 0x3154, 0x3212, 0x3214, 0x3216, 0x3217, 0x3221, 0x3232, 0x3260, 0x3264}, nTarget)) return 5;
   return 0;
 }
 
-std::optional<HidWritePlan> PlanSettings(int nTarget, const CDeviceProfile& device, const CDeviceProfile& e) {
+// --- device settings ---
+
+std::optional<HidWritePlan> PlanSettingsRow(int nTarget, const CDeviceProfile& device, const CDeviceProfile& e) {
   using C = HidIdentityCheck;
   const std::uint16_t fw = e.PackFeatureWord();
   if (nTarget == 0x4210) {
     // The request holds all ten words; only the first n are counted.
     HidWriteRequest r = Set(HIDPARAM_CONFIG, Words(e, 10), 2);
-    r.nCount = !AtLeast(device, 1, 1) ? 3 : !AtLeast(device, 1, 2) ? 4 : 10;
+    r.nCount = ConfigWordCount(nTarget, device);
     return HidWritePlan{C::kTwoInterfaces, {r}};
   }
   if (In({0x2030, 0x4310, 0x4330, 0x4350, 0x4410, 0x4430, 0x4510, 0x4530, 0x4610}, nTarget)) {
@@ -107,11 +180,8 @@ std::optional<HidWritePlan> PlanSettings(int nTarget, const CDeviceProfile& devi
     return HidWritePlan{C::kRecord01, {Set(0x20, Words(e, 1)), Set(0x1F, {Low16(e.m_nBasicSetting[1])})}};
   }
   if (In({0x3500, 0x3540, 0x3570}, nTarget)) return HidWritePlan{C::kRecord01, {Set(0x20, Words(e, 1))}};
-  if (const int n = FamilyWordCount(nTarget, device)) {
+  if (const int n = ConfigWordCount(nTarget, device)) {
     return HidWritePlan{C::kRecord01, {Set(HIDPARAM_CONFIG, Words(e, n))}};
-  }
-  if (In({0x3112, 0x3114}, nTarget)) {
-    return HidWritePlan{C::kRecord01, {Set(HIDPARAM_CONFIG, Words(e, AtLeast(device, 3, 0) ? 4 : 3))}};
   }
   if (In({0x4D06, 0x4D16, 0x4D76, 0x4D86}, nTarget)) {
     return HidWritePlan{C::kNone, {Set(HIDPARAM_FEATURES, Words(e, 2))}};
@@ -147,15 +217,8 @@ std::optional<HidWritePlan> PlanSettings(int nTarget, const CDeviceProfile& devi
          nTarget)) {
     HidWritePlan plan{C::kRecordM, {Set(HIDPARAM_CONFIG, {fw, e.PackExtraFeatureWord()})}};
     if (In({0x5520, 0x5526, 0x5720, 0x6112, 0x6114, 0x6400}, nTarget)) plan.requests.push_back(Set(0x14, {Vox(e)}));
-    if (nTarget == 0x5510) {
-      plan.requests.push_back(Set(0x07, {Camera(e, 0), Camera(e, 1)}));
-      if (AtLeast(device, 2, 0)) plan.requests.push_back(Set(0x1C, {Camera(e, 2), Camera(e, 3)}));
-    }
-    if (In({0x5622, 0x5624}, nTarget)) {
-      plan.requests.push_back(Set(0x03, {SmartVolume(e)}));
-      if (AtLeast(device, 1, 1)) plan.requests.push_back(Set(0x14, {Vox(e)}));
-    }
-    if (nTarget == 0x5623 && AtLeast(device, 1, 1)) plan.requests.push_back(Set(0x14, {Vox(e)}));
+    if (nTarget == 0x5510) plan.requests.push_back(Set(0x07, {Camera(e, 0), Camera(e, 1)}));
+    if (In({0x5622, 0x5624}, nTarget)) plan.requests.push_back(Set(0x03, {SmartVolume(e)}));
     return plan;
   }
   if (In({0x5560, 0x5562}, nTarget)) {
@@ -181,6 +244,15 @@ std::optional<HidWritePlan> PlanSettings(int nTarget, const CDeviceProfile& devi
                          Commit(0x14)}};
   }
   return std::nullopt;
+}
+
+std::optional<HidWritePlan> PlanSettings(int nTarget, const CDeviceProfile& device, const CDeviceProfile& e) {
+  std::optional<HidWritePlan> plan = PlanSettingsRow(nTarget, device, e);
+  if (!plan) return plan;
+  for (const LaterRequestRow& row : LaterRequestRows()) {
+    if (In(row.models, nTarget) && AtLeast(device, row.nMajor, row.nMinor)) plan->requests.push_back(row.make(e));
+  }
+  return plan;
 }
 
 // --- FM radio ---
@@ -319,10 +391,8 @@ std::vector<PsKeyWrite> PsSettingsKeys(int nTarget, const CDeviceProfile& device
     keys.push_back({kPsKeyFeatureMask, std::vector<std::uint8_t>(mask.begin(), mask.end())});
   }
   const bool bFeatureWordChanged = e.PackFeatureWord() != device.PackFeatureWord();
-  if (In({0x4D10, 0x4D20, 0x4D30, 0x4D40, 0x4D50, 0x5010, 0x5020, 0x5030, 0x5040, 0x5050, 0x5060, 0x5061, 0x5070,
-          0x5080},
-         nTarget)) {
-    if (!AtLeast(device, 4, 0)) {
+  if (const FeatureWordKeyRow& row = FeatureWordKeyFrom(); In(row.models, nTarget)) {
+    if (!AtLeast(device, row.nMajor, row.nMinor)) {
       if (e.m_nIntercomVox != device.m_nIntercomVox) {
         keys.push_back(KeyOfWords(kPsKeyIntercomVox, {Low16(e.m_nIntercomVox)}, 2));
       }
@@ -375,6 +445,23 @@ std::optional<HidWritePlan> PlanHidWrite(DeviceWriteKind kind, int nTarget, cons
     case DeviceWriteKind::kSpeedDial: return PlanSpeedDial(nTarget, edited);
   }
   return std::nullopt;
+}
+
+std::vector<WriteFirmwareStep> WriteFirmwareSteps() {
+  std::vector<WriteFirmwareStep> steps;
+  for (const ConfigWordRow& row : ConfigWordRows()) {
+    for (int nModel : row.models) {
+      for (const CountFrom& step : row.steps) {
+        steps.push_back({DeviceWriteKind::kSettings, nModel, step.nMajor, step.nMinor});
+      }
+    }
+  }
+  for (const LaterRequestRow& row : LaterRequestRows()) {
+    for (int nModel : row.models) steps.push_back({DeviceWriteKind::kSettings, nModel, row.nMajor, row.nMinor});
+  }
+  const FeatureWordKeyRow& keys = FeatureWordKeyFrom();
+  for (int nModel : keys.models) steps.push_back({DeviceWriteKind::kSettings, nModel, keys.nMajor, keys.nMinor});
+  return steps;
 }
 
 std::vector<PsKeyWrite> PlanPsWrites(DeviceWriteKind kind, int nTarget, const CDeviceProfile& device,

@@ -560,6 +560,26 @@ TEST(SettingsInWindow, LoadedAtStartAndWrittenOnClose) {
   EXPECT_EQ(dlg.SaveSettings(), 1);
 }
 
+// A file whose lines end with a CR alone (as some editors write them): the
+// window starts in its language with its target, and its notes come back
+// line by line when it is written.
+TEST(SettingsInWindow, AFileWithCarriageReturnLineEndsIsReadLineByLine) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  const auto file = f.Data().File("OrvalisDeviceManager.ovmgrconf");
+  testsupport::WriteFile(file, "keyManagerLanguage=Polish\r# my note\rkeyDeviceTarget=20496\r# another\r");
+  dlg.LoadSettings();
+  f.RunStartTimer();
+  EXPECT_EQ(dlg.m_nLanguage, LANG_POLISH);
+  EXPECT_EQ(dlg.m_nDeviceTarget, 0x5010);
+  EXPECT_EQ(dlg.m_btnWelcome->text().toStdString(), GetStrPageTitle(1, LANG_POLISH));
+  EXPECT_EQ(dlg.SaveSettings(), 1);
+  const std::string written = testsupport::ReadFile(file);
+  EXPECT_NE(written.find("keyManagerLanguage=Polish\r\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("keyDeviceTarget=20496\r\n"), std::string::npos) << written;
+  EXPECT_EQ(written.substr(written.find("# my note")), "# my note\r\n# another\r\n");
+}
+
 // A value that changes is in the file at once, with the file's lines the
 // program does not use; a refresh without a change writes nothing.
 TEST(SettingsInWindow, ValuesAreWrittenWhenTheyChange) {

@@ -119,6 +119,10 @@ TEST(SettingsFile, WrittenFormat) {
   EXPECT_EQ(text.find("keyFirmwareLanguage"), std::string::npos);
   EXPECT_EQ(text.find("keyCurrentPath"), std::string::npos);
   EXPECT_EQ(Parse(text).nDeviceTarget, 0x4D10);
+  // So does a kept line given one.
+  s.keptLines = {"# note", "# note\rkeyDeviceTarget=1"};
+  text = FormatSettingsText(s);
+  EXPECT_EQ(text.substr(text.find("# note")), "# note\r\n");
 }
 
 TEST(SettingsFile, OptionalKeysWrittenOnlyWhenStoredOrChanged) {
@@ -252,6 +256,62 @@ TEST(SettingsFile, LinesNotUsedAreKeptWhenTheFileIsRewritten) {
   EXPECT_EQ(again.keptLines, kept);
   EXPECT_EQ(FormatSettingsText(again), written);
   EXPECT_FALSE(again.bServerBaseStored) << "a refused value stays refused";
+}
+
+// A line may end with LF, CR LF or a CR alone (as editors of each kind
+// write them), in any mix: the settings are read alike, and the lines the
+// program does not use come back one by one, with CR LF.
+TEST(SettingsFile, EveryKindOfLineEndIsALineEnd) {
+  TempDataFolder data;
+  const auto path = SettingsFilePath();
+  const std::vector<std::string> kept = {"# note", "keyFutureOption=on", "# last"};
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"LF", "keyManagerLanguage=Czech\n# note\nkeyDeviceTarget=19728\nkeyFutureOption=on\n# last"},
+      {"CR LF", "keyManagerLanguage=Czech\r\n# note\r\nkeyDeviceTarget=19728\r\nkeyFutureOption=on\r\n# last\r\n"},
+      {"CR", "keyManagerLanguage=Czech\r# note\rkeyDeviceTarget=19728\rkeyFutureOption=on\r# last\r"},
+      {"mixed, empty lines",
+       "\r\rkeyManagerLanguage=Czech\n\n# note\r\n\r\nkeyDeviceTarget=19728\rkeyFutureOption=on\r# last"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(path, c.text);
+    ManagerSettings s;
+    ASSERT_TRUE(ReadSettingsFile(path, s));
+    EXPECT_EQ(s.nLanguage, LANG_CZECH);
+    EXPECT_EQ(s.nDeviceTarget, 19728);
+    EXPECT_EQ(s.keptLines, kept);
+    ASSERT_TRUE(WriteSettingsFile(path, s));
+    const std::string written = ReadFile(path);
+    EXPECT_NE(written.find("keyManagerLanguage=Czech\r\n"), std::string::npos) << written;
+    EXPECT_EQ(written.substr(written.find("# note")), "# note\r\nkeyFutureOption=on\r\n# last\r\n");
+  }
+
+  // A line the CR splits from the one before it is a line of its own: a key
+  // of the program is taken, and a note kept, not lost with its neighbour.
+  ManagerSettings split = Parse("# my note\rkeyDeviceTarget=5\r\n# one\r# two\r\n");
+  EXPECT_EQ(split.nDeviceTarget, 5);
+  EXPECT_EQ(split.keptLines, (std::vector<std::string>{"# my note", "# one", "# two"}));
+  const std::string written = FormatSettingsText(split);
+  EXPECT_EQ(written.substr(written.find("# my")), "# my note\r\n# one\r\n# two\r\n");
+  // No value holds a line end either.
+  EXPECT_EQ(Parse("keyCurrentPath=/a\rb/\n").strCurrentPath, "/a");
+
+  // The bound on a line's length counts to any line end: short lines ended
+  // by CR alone are no overlong line, and an overlong one among them is
+  // skipped alone.
+  std::string many = "keyDeviceTarget=7\r";
+  for (int i = 0; i < 1000; ++i) many += "# note " + std::to_string(i) + "\r";
+  many += std::string(9000, '#') + "\rkeyManagerLanguage=German\r";
+  WriteFile(path, many);
+  ManagerSettings big;
+  ASSERT_TRUE(ReadSettingsFile(path, big));
+  EXPECT_EQ(big.nDeviceTarget, 7);
+  EXPECT_EQ(big.nLanguage, LANG_GERMAN);
+  ASSERT_EQ(big.keptLines.size(), 1000u);
+  EXPECT_EQ(big.keptLines.back(), "# note 999");
 }
 
 TEST(SettingsFile, WriteCreatesTheFolderAndNeverLeavesHalfAFile) {

@@ -7,12 +7,6 @@
 #include "app/SettingsFile.h"
 #include "fuzz/FuzzInput.h"
 
-namespace {
-
-bool HasCarriageReturn(const std::string& s) { return s.find('\r') != std::string::npos; }
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzz::ScratchFile file("OrvalisDeviceManager.ovmgrconf");
   fuzz::Input in(data, size);
@@ -31,17 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Require(again.nDeviceTarget == read.nDeviceTarget, "the target changes when written");
   fuzz::Require(again.nUsbVendorId == read.nUsbVendorId, "the vendor id changes when written");
   fuzz::Require(again.strServerBase == read.strServerBase, "the server base changes when written");
-  // A value with a line break of its own cannot be written on its line.
-  if (!HasCarriageReturn(read.strFirmwareLanguage)) {
-    fuzz::Require(again.strFirmwareLanguage == read.strFirmwareLanguage, "the voice-prompt language changes");
-  }
-  if (!HasCarriageReturn(read.strCurrentPath)) {
-    fuzz::Require(again.strCurrentPath == read.strCurrentPath, "the last folder changes when written");
-  }
-  std::vector<std::string> kept;
-  for (const std::string& line : read.keptLines) {
-    if (!HasCarriageReturn(line)) kept.push_back(line);
-  }
-  fuzz::Require(again.keptLines == kept, "lines the program does not use are not kept as they were");
+  // Every line end ends a line: no value and no kept line holds one, so all
+  // of them are written back as they were read.
+  fuzz::Require(again.strFirmwareLanguage == read.strFirmwareLanguage, "the voice-prompt language changes");
+  fuzz::Require(again.strCurrentPath == read.strCurrentPath, "the last folder changes when written");
+  fuzz::Require(again.keptLines == read.keptLines, "lines the program does not use are not kept as they were");
   return 0;
 }

@@ -1,12 +1,21 @@
 // One program per user: the first start holds the lock, a later one knocks
 // and is heard; a lock left by a crashed program is taken over; a folder
-// others may write to holds no lock.
+// that is not private holds no lock; the folder of the lock is always an
+// absolute private one.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "platform/InstanceLock.h"
 #include "support/TempDataFolder.h"
@@ -73,18 +82,231 @@ TEST(InstanceLock, NoAnswerWithoutARunningProgram) {
   EXPECT_FALSE(alone.KnockOnRunning(100));
 }
 
+// A socket planted where the program would knock: a listener of its own
+// that tells whether anyone connected.
+class PlantedSocket {
+ public:
+  explicit PlantedSocket(const std::filesystem::path& folder) {
+    m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = (folder / "OrvalisDeviceManager.socket").string();
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    m_bListening = ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                   ::listen(m_fd, 4) == 0;
+  }
+  ~PlantedSocket() { ::close(m_fd); }
+  bool Listening() const { return m_bListening; }
+  bool Knocked() const {
+    const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0;
+  }
+
+ private:
+  int m_fd = -1;
+  bool m_bListening = false;
+};
+
+// A folder that is not private holds no lock, and a socket found there is
+// never knocked on: another user could have made the folder, or put the
+// socket there, to take the place of the program.
+void ExpectRefused(const std::filesystem::path& folder, const std::filesystem::path& inside) {
+  PlantedSocket planted(inside);
+  ASSERT_TRUE(planted.Listening());
+  InstanceLock lock(folder);
+  EXPECT_EQ(lock.Acquire(), Result::Unavailable);
+  EXPECT_EQ(lock.ListenFd(), -1);
+  EXPECT_FALSE(lock.KnockOnRunning(100));
+  EXPECT_FALSE(planted.Knocked()) << "the planted socket was knocked on";
+  EXPECT_FALSE(std::filesystem::exists(inside / "OrvalisDeviceManager.lock")) << "a lock file was made";
+}
+
 TEST(InstanceLock, OnlyAPrivateFolderHoldsTheLock) {
   testsupport::TempDataFolder data;
-  const auto shared = data.Path() / "shared";
-  std::filesystem::create_directory(shared);
-  ::chmod(shared.c_str(), 0777);
-  InstanceLock lock(shared);
-  EXPECT_EQ(lock.Acquire(), Result::Unavailable);
-  EXPECT_FALSE(lock.KnockOnRunning(100));
-  EXPECT_FALSE(std::filesystem::exists(shared / "OrvalisDeviceManager.lock"));
+  const struct {
+    const char* name;
+    mode_t mode;
+  } modes[] = {
+      {"group may write", 0770},
+      {"group may write, others read", 0775},
+      {"everyone may write", 0777},
+      {"everyone may write, sticky like the temporary folder", 01777},
+      {"others may write", 0703},
+  };
+  for (const auto& c : modes) {
+    SCOPED_TRACE(c.name);
+    const auto folder = data.Path() / c.name;
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+    ExpectRefused(folder, folder);
+  }
+
+  // A link, even to a private folder of this user's: whoever made the link
+  // chooses where it goes.
+  const auto target = PrivateFolder(data);
+  const auto link = data.Path() / "link";
+  std::filesystem::create_directory_symlink(target, link);
+  {
+    SCOPED_TRACE("a link");
+    ExpectRefused(link, target);
+  }
 
   InstanceLock missing(data.Path() / "missing");
   EXPECT_EQ(missing.Acquire(), Result::Unavailable);
+  InstanceLock none{std::filesystem::path()};
+  EXPECT_EQ(none.Acquire(), Result::Unavailable);
+
+  // The same folders once private hold the lock.
+  ASSERT_EQ(::chmod((data.Path() / "group may write").c_str(), 0700), 0);
+  InstanceLock mended(data.Path() / "group may write");
+  EXPECT_EQ(mended.Acquire(), Result::First);
+}
+
+// A private folder of another user's is not this user's to lock in. The
+// test must be able to give a folder away (it can as root).
+TEST(InstanceLock, AFolderOfAnotherUserHoldsNoLock) {
+  testsupport::TempDataFolder data;
+  const auto folder = PrivateFolder(data);
+  if (::chown(folder.c_str(), 65534, 65534) != 0) {
+    GTEST_SKIP() << "cannot give a folder to another user here (needs root): " << std::strerror(errno);
+  }
+  ExpectRefused(folder, folder);
+}
+
+// Sets an environment variable for a scope (nullptr: unset), and puts the
+// old value back.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : m_name(name) {
+    if (const char* old = std::getenv(name)) m_old = old;
+    value != nullptr ? ::setenv(name, value, 1) : ::unsetenv(name);
+  }
+  ~ScopedEnv() { m_old ? ::setenv(m_name, m_old->c_str(), 1) : ::unsetenv(m_name); }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* m_name;
+  std::optional<std::string> m_old;
+};
+
+// True when the folder is a folder (no link) of this user's that no one
+// else may write to.
+bool IsPrivate(const std::filesystem::path& folder) {
+  struct stat st {};
+  return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+// Where the lock goes: $XDG_RUNTIME_DIR when it is private, else a folder of
+// the user's own in the temporary folder, else one in the user's cache
+// folder; always an absolute path, and always private.
+TEST(InstanceLock, TheRuntimeFolderIsAlwaysAbsoluteAndPrivate) {
+  testsupport::TempDataFolder data;
+  const auto root = data.Path();
+  const auto runtime = PrivateFolder(data);
+  const auto shared = root / "tmp";
+  std::filesystem::create_directory(shared);
+  ::chmod(shared.c_str(), 01777);
+  const auto home = root / "home";
+  const auto cache = root / "cache";
+  std::filesystem::create_directories(home);
+  const std::string own = "OrvalisDeviceManager-" + std::to_string(::getuid());
+  const auto inTemp = shared / own;
+  const auto inCache = cache / "OrvalisDeviceManager" / "run";
+  const auto inHomeCache = home / ".cache" / "OrvalisDeviceManager" / "run";
+  const auto open = root / "open";
+  std::filesystem::create_directory(open);
+  ::chmod(open.c_str(), 0775);
+  const auto link = root / "runtime-link";
+  std::filesystem::create_directory_symlink(runtime, link);
+
+  const auto cwd = std::filesystem::current_path();
+  std::filesystem::current_path(root);  // a relative folder would land here
+
+  using Path = std::filesystem::path;
+  const struct {
+    const char* name;
+    const char* xdgRuntime;
+    std::string tmp;
+    const char* xdgCache;
+    std::function<void()> prepare;
+    Path expected;
+  } cases[] = {
+      {"the runtime folder", runtime.c_str(), shared, nullptr, [] {}, runtime},
+      {"a relative runtime folder", "run", shared, nullptr, [] {}, inTemp},
+      {"a runtime folder others may write to", open.c_str(), shared, nullptr, [] {}, inTemp},
+      {"a link as the runtime folder", link.c_str(), shared, nullptr, [] {}, inTemp},
+      {"no runtime folder", nullptr, shared, nullptr, [] {}, inTemp},
+      // TMPDIR that names no folder, or a relative one.
+      {"no temporary folder", nullptr, (root / "missing").string(), cache.c_str(), [] {}, inCache},
+      {"a file as the temporary folder", nullptr, (runtime / "file").string(), cache.c_str(),
+       [&] { testsupport::WriteFile(runtime / "file", ""); }, inCache},
+      {"a relative temporary folder", nullptr, "tmp", cache.c_str(), [] {}, inCache},
+      {"no temporary folder, no cache folder named", nullptr, (root / "missing").string(), nullptr, [] {},
+       inHomeCache},
+      // The folder in the temporary folder is taken.
+      {"the folder in the temporary folder open to others", nullptr, shared, cache.c_str(),
+       [&] {
+         std::filesystem::create_directory(inTemp);
+         ::chmod(inTemp.c_str(), 0777);
+       },
+       inCache},
+      {"a link in the temporary folder", nullptr, shared, cache.c_str(),
+       [&] { std::filesystem::create_directory_symlink(runtime, inTemp); }, inCache},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv xdgRuntime("XDG_RUNTIME_DIR", c.xdgRuntime);
+    ScopedEnv tmp("TMPDIR", c.tmp.c_str());
+    ScopedEnv xdgCache("XDG_CACHE_HOME", c.xdgCache);
+    ScopedEnv homeEnv("HOME", home.c_str());
+    std::filesystem::remove_all(inTemp);
+    std::filesystem::remove_all(cache);
+    std::filesystem::remove_all(home / ".cache");
+    c.prepare();
+
+    const Path folder = platform::RuntimeFolder();
+    EXPECT_EQ(folder, c.expected);
+    EXPECT_TRUE(folder.is_absolute()) << folder;
+    EXPECT_TRUE(IsPrivate(folder)) << folder;
+    InstanceLock lock(folder);
+    EXPECT_EQ(lock.Acquire(), Result::First);
+    EXPECT_TRUE(std::filesystem::exists(folder / "OrvalisDeviceManager.lock"));
+    EXPECT_FALSE(std::filesystem::exists(root / own)) << "nothing lands in the working folder";
+  }
+  std::filesystem::current_path(cwd);
+}
+
+// The folder in the shared temporary folder made first by another user:
+// the lock goes to the cache folder, and that folder is left alone.
+TEST(InstanceLock, AFolderTakenInTheTemporaryFolderIsPassedOver) {
+  testsupport::TempDataFolder data;
+  const auto shared = data.Path() / "tmp";
+  std::filesystem::create_directory(shared);
+  ::chmod(shared.c_str(), 01777);
+  const auto taken = shared / ("OrvalisDeviceManager-" + std::to_string(::getuid()));
+  std::filesystem::create_directory(taken);
+  ::chmod(taken.c_str(), 0700);
+  if (::chown(taken.c_str(), 65534, 65534) != 0) {
+    GTEST_SKIP() << "cannot give a folder to another user here (needs root): " << std::strerror(errno);
+  }
+  const auto cache = data.Path() / "cache";
+  ScopedEnv xdgRuntime("XDG_RUNTIME_DIR", nullptr);
+  ScopedEnv tmp("TMPDIR", shared.c_str());
+  ScopedEnv xdgCache("XDG_CACHE_HOME", cache.c_str());
+
+  const std::filesystem::path folder = platform::RuntimeFolder();
+  EXPECT_EQ(folder, cache / "OrvalisDeviceManager" / "run");
+  EXPECT_TRUE(IsPrivate(folder));
+  InstanceLock first(folder);
+  ASSERT_EQ(first.Acquire(), Result::First);
+  InstanceLock second(platform::RuntimeFolder());
+  EXPECT_EQ(second.Acquire(), Result::Running) << "the guard holds";
+  EXPECT_TRUE(second.KnockOnRunning());
+  EXPECT_TRUE(first.TakeKnocks());
+  EXPECT_TRUE(std::filesystem::is_empty(taken));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // exchange.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -218,6 +220,159 @@ TEST(DeviceWrite, TwoInterfaceModelCountsOnlyTheWordsOfItsFirmware) {
   changed->State().version[1] = 8;
   EXPECT_EQ(other.Write(DeviceWriteKind::kSettings), DeviceWriteResult::kNotSameDevice);
   ExpectReports(*changed, {{kVersionQuery}});
+}
+
+// --- firmware versions ---
+
+std::string Hex(int value, int nDigits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%0*X", nDigits, value);
+  return text;
+}
+
+// What a device was sent by a write, in order, past its identity check: a
+// settings request as "<interface>: <parameter> x<count>", a commit as
+// "<interface>: commit <parameter>" (a persistent-store key as "key <id>").
+void AddSent(std::vector<std::string>& sent, int nInterface, const sim::SimHidDevice& device) {
+  for (const Bytes& r : device.Requests()) {
+    const std::string at = std::to_string(nInterface) + ": ";
+    if (r[1] == HIDCMD_SET_PARAM) sent.push_back(at + Hex(r[2], 2) + " x" + std::to_string(r[3]));
+    if (r[1] == HIDCMD_COMMIT_PARAM) sent.push_back(at + "commit " + Hex(r[2], 2));
+  }
+}
+
+// The firmware versions at which what a model is written changes, as the
+// settings writer is to do it: below the version the device is sent
+// `below`, from it on `from`.
+struct FirmwareStepCase {
+  DeviceWriteKind kind;
+  std::vector<int> models;
+  int nMajor;
+  int nMinor;
+  std::vector<std::string> below;
+  std::vector<std::string> from;
+};
+
+const std::vector<FirmwareStepCase>& FirmwareStepCases() {
+  using K = DeviceWriteKind;
+  static const std::vector<FirmwareStepCase> cases = {
+      // Model 0x4210 counts three, four, then all ten words it sends on its
+      // second interface.
+      {K::kSettings, {0x4210}, 1, 1, {"2: 04 x3"}, {"2: 04 x4"}},
+      {K::kSettings, {0x4210}, 1, 2, {"2: 04 x4"}, {"2: 04 x10"}},
+      {K::kSettings, {0x3110}, 2, 1, {"1: 04 x2"}, {"1: 04 x4"}},
+      {K::kSettings, {0x3132, 0x3134, 0x3210, 0x3211, 0x3215, 0x3218}, 1, 1, {"1: 04 x4"}, {"1: 04 x5"}},
+      {K::kSettings, {0x3112, 0x3114}, 3, 0, {"1: 04 x3"}, {"1: 04 x4"}},
+      {K::kSettings, {0x5510}, 2, 0, {"1: 04 x2", "1: 07 x2"}, {"1: 04 x2", "1: 07 x2", "1: 1C x2"}},
+      {K::kSettings, {0x5622, 0x5624}, 1, 1, {"1: 04 x2", "1: 03 x1"}, {"1: 04 x2", "1: 03 x1", "1: 14 x1"}},
+      {K::kSettings, {0x5623}, 1, 1, {"1: 04 x2"}, {"1: 04 x2", "1: 14 x1"}},
+      // The BlueCore models whose VOX levels move into the feature word.
+      {K::kSettings,
+       {0x4D10, 0x4D20, 0x4D30, 0x4D40, 0x4D50, 0x5010, 0x5020, 0x5030, 0x5040, 0x5050, 0x5060, 0x5061, 0x5070, 0x5080},
+       4,
+       0,
+       {"key 0298", "key 0299"},
+       {"key 028E"}},
+  };
+  return cases;
+}
+
+bool VersionAtLeast(int nMajor, int nMinor, int nStepMajor, int nStepMinor) {
+  return nMajor != nStepMajor ? nMajor > nStepMajor : nMinor >= nStepMinor;
+}
+
+// What the cases above say model nModel is sent at firmware nMajor.nMinor.
+std::vector<std::string> ExpectedAt(DeviceWriteKind kind, int nModel, int nMajor, int nMinor) {
+  std::vector<const FirmwareStepCase*> steps;
+  for (const FirmwareStepCase& c : FirmwareStepCases()) {
+    if (c.kind == kind && std::find(c.models.begin(), c.models.end(), nModel) != c.models.end()) steps.push_back(&c);
+  }
+  std::sort(steps.begin(), steps.end(), [](const FirmwareStepCase* a, const FirmwareStepCase* b) {
+    return std::pair(a->nMajor, a->nMinor) < std::pair(b->nMajor, b->nMinor);
+  });
+  std::vector<std::string> expected = steps.front()->below;
+  for (const FirmwareStepCase* step : steps) {
+    if (VersionAtLeast(nMajor, nMinor, step->nMajor, step->nMinor)) expected = step->from;
+  }
+  return expected;
+}
+
+// A model the cases above describe by its persistent-store keys.
+bool IsBlueCoreModel(int nModel) {
+  for (const FirmwareStepCase& c : FirmwareStepCases()) {
+    if (std::find(c.models.begin(), c.models.end(), nModel) != c.models.end()) {
+      return c.below.front().starts_with("key");
+    }
+  }
+  return false;
+}
+
+// Writes kind into a device of nModel at firmware nMajor.nMinor, with every
+// value edited, and tells what the device was sent.
+std::vector<std::string> SentAt(DeviceWriteKind kind, int nModel, int nMajor, int nMinor) {
+  Bench b;
+  std::vector<std::string> sent;
+  if (!IsBlueCoreModel(nModel)) {
+    auto first = b.AddHid(uint16_t(nModel), uint8_t(nMajor), uint8_t(nMinor));
+    std::shared_ptr<sim::SimHidDevice> second;
+    if (nModel == 0x4210) second = b.AddSecondInterface(2, 7);
+    for (sim::SimHidDevice* d : {first.get(), second.get()}) {
+      if (d != nullptr) {
+        d->State().params = {
+            {0x04, std::vector<uint16_t>(10)}, {0x03, {0}}, {0x07, {0, 0}}, {0x14, {0}}, {0x1C, {0, 0}}};
+      }
+    }
+    for (int k = 0; k < 10; ++k) b.edited.m_nBasicSetting[size_t(k)] = 0x0101 * (k + 1);
+    b.edited.m_nVoxSensitivity[0] = 3;
+    b.edited.m_nSmartVolumeControl[0] = 2;
+    b.edited.m_nCameraSetting = {1, 2, 3, 4};
+    EXPECT_EQ(b.Write(kind), DeviceWriteResult::kWritten);
+    AddSent(sent, 1, *first);
+    if (second) AddSent(sent, 2, *second);
+  } else {
+    auto device = b.AddBlueCore(uint16_t(nModel), nMajor, nMinor);
+    b.edited.m_nIntercomVox = 1;
+    b.edited.m_nHandsfreeVox = 1;
+    EXPECT_EQ(b.Write(kind), DeviceWriteResult::kWritten);
+    for (const Write& w : device->Writes()) sent.push_back("key " + Hex(w.key, 4));
+  }
+  return sent;
+}
+
+TEST(DeviceWrite, EveryFirmwareStepOfTheWritePlansHoldsFromItsVersionOn) {
+  // The plans' own list of versions, each of them described above: a new
+  // one fails here until it is.
+  auto name = [](DeviceWriteKind kind, int nModel, int nMajor, int nMinor) {
+    return std::to_string(int(kind)) + ": " + Hex(nModel, 4) + " " + std::to_string(nMajor) + "." +
+           std::to_string(nMinor);
+  };
+  std::vector<std::string> described, listed;
+  for (const FirmwareStepCase& c : FirmwareStepCases()) {
+    for (int nModel : c.models) described.push_back(name(c.kind, nModel, c.nMajor, c.nMinor));
+  }
+  const std::vector<WriteFirmwareStep> steps = WriteFirmwareSteps();
+  for (const WriteFirmwareStep& step : steps) listed.push_back(name(step.kind, step.nModel, step.nMajor, step.nMinor));
+  std::sort(described.begin(), described.end());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, described);
+
+  // Each version of the list, at the version just below it, at it and just
+  // above it. Below x.0 is the last minor number of x-1 a device can tell:
+  // 255 over HID, 9 in a BlueCore version key (ten times major plus minor).
+  for (const WriteFirmwareStep& step : steps) {
+    const std::string stepName = name(step.kind, step.nModel, step.nMajor, step.nMinor);
+    if (!std::binary_search(described.begin(), described.end(), stepName)) continue;  // failed above
+    const int nLastMinor = IsBlueCoreModel(step.nModel) ? 9 : 255;
+    const std::pair<int, int> versions[] = {
+        step.nMinor > 0 ? std::pair{step.nMajor, step.nMinor - 1} : std::pair{step.nMajor - 1, nLastMinor},
+        {step.nMajor, step.nMinor},
+        {step.nMajor, step.nMinor + 1},
+    };
+    for (const auto& [nMajor, nMinor] : versions) {
+      SCOPED_TRACE("model " + Hex(step.nModel, 4) + " at " + std::to_string(nMajor) + "." + std::to_string(nMinor));
+      EXPECT_EQ(SentAt(step.kind, step.nModel, nMajor, nMinor), ExpectedAt(step.kind, step.nModel, nMajor, nMinor));
+    }
+  }
 }
 
 // --- FM radio ---

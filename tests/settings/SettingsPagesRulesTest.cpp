@@ -115,6 +115,15 @@ TEST(SpeedDial, DigitsHashStarAndPlusOnly) {
   // Letters, blanks, brackets, a zero character and the digits of other
   // scripts are not.
   for (char32_t c : U" -()aA.,p\0\u0660\uFF11"sv) EXPECT_FALSE(IsSpeedDialCharacter(c)) << unsigned(c);
+  // Nor is any character beyond ASCII whose low byte is one of the number's
+  // characters (0x0130 ends in '0', 0x0123 in '#'): a check of the low byte
+  // alone would take it. A UTF-16 half (0xDD30, of U+1F130) and a value past
+  // Unicode likewise.
+  const std::initializer_list<char32_t> lookAlikes = {0x0130, 0x0139, 0x0123, 0x012A, 0x012B, 0x2030,
+                                                      0xFF23, 0xDD30, 0x1F130, 0x10023, 0x80000035};
+  for (char32_t c : lookAlikes) {
+    EXPECT_FALSE(IsSpeedDialCharacter(c)) << std::hex << unsigned(c);
+  }
 }
 
 }  // namespace

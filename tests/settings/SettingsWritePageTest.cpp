@@ -355,6 +355,33 @@ TEST_F(SettingsWrite, SpeedDialNumbersKeepToTheirAlphabetAndLength) {
   Dlg().m_bBusy = 0;
 }
 
+// Characters beyond ASCII whose low byte is a digit, '#', '*' or '+' are no
+// digits: typed or pasted, they are dropped like letters, and the device
+// receives the number without them.
+TEST_F(SettingsWrite, SpeedDialDropsCharactersThatOnlyEndLikeDigits) {
+  auto headset = AddHeadset();
+  Recognise(0x3310, 7);
+  QLineEdit* edit = SpeedDial().m_editNumber[2];
+  // U+0130 and U+0139 end in '0' and '9', U+0123 in '#', U+012A in '*',
+  // U+012B in '+'.
+  for (QChar c : QString::fromUtf16(u"1\u01302\u01233\u012A4\u012B5\u0139")) {
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+  }
+  EXPECT_EQ(edit->text().toStdString(), "12345");
+  EXPECT_EQ(edit->cursorPosition(), 5);
+  // Pasted: U+1F130 is sent as D83C DD30, whose second half ends in '0';
+  // U+FF23 ends in '#'.
+  edit->insert(QString::fromUtf16(u"6\U0001F1307\uFF23"));
+  EXPECT_EQ(edit->text().toStdString(), "1234567");
+  EXPECT_EQ(edit->cursorPosition(), 7);
+  EXPECT_EQ(SpeedDial().m_profileEdited.m_strSpeedDial[2], "1234567");
+
+  Dlg().OnBnClickedAction();
+  EXPECT_EQ(headset->State().speedDial[2], "1234567");
+  EXPECT_EQ(Dlg().m_bStatusOk, 1);
+  EXPECT_EQ(SpeedDial().m_editNumber[2]->text().toStdString(), "1234567") << "as read back from the device";
+}
+
 // --- writes ---
 
 TEST_F(SettingsWrite, ActionWritesEachPageAndIdentifiesTheDeviceAgain) {

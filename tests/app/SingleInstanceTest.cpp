@@ -1,0 +1,192 @@
+// The program as a user starts it (its own main(), on Qt's offscreen
+// platform), in a home of the test's own, where the folder for its lock
+// cannot be the runtime folder: a second start still finds the first and
+// ends, whatever working folder either was started from, and the first still
+// removes what a killed program left in the data folder.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempDataFolder.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto kStartTime = 30s;  // for a start on a loaded machine
+
+// Waits until ready() or the time is up; the last answer of ready().
+template <typename Ready>
+bool WaitFor(Ready ready, std::chrono::milliseconds time) {
+  const auto end = std::chrono::steady_clock::now() + time;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= end) return ready();
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// One start of the program, from a working folder, with an environment of
+// the test's; killed if the test leaves it running.
+class Start {
+ public:
+  Start(const fs::path& cwd, const std::map<std::string, std::optional<std::string>>& changes,
+        const fs::path& errors) {
+    std::map<std::string, std::string> env;
+    for (char** p = environ; *p != nullptr; ++p) {
+      const std::string entry = *p;
+      const size_t eq = entry.find('=');
+      if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+    for (const auto& [name, value] : changes) {
+      if (value) env[name] = *value;
+      else env.erase(name);
+    }
+    std::vector<std::string> entries;
+    for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : entries) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    m_pid = ::fork();
+    if (m_pid == 0) {
+      if (::chdir(cwd.c_str()) != 0) ::_exit(120);
+      if (!std::freopen(errors.c_str(), "w", stderr)) ::_exit(121);
+      char* argv[] = {const_cast<char*>(ODM_PROGRAM_PATH), nullptr};
+      ::execve(ODM_PROGRAM_PATH, argv, envp.data());
+      ::_exit(122);
+    }
+  }
+  ~Start() {
+    if (Running()) {
+      ::kill(m_pid, SIGKILL);
+      ::waitpid(m_pid, nullptr, 0);
+    }
+  }
+  Start(const Start&) = delete;
+  Start& operator=(const Start&) = delete;
+
+  bool Running() {
+    if (m_status) return false;
+    int status = 0;
+    if (m_pid <= 0 || ::waitpid(m_pid, &status, WNOHANG) == 0) return m_pid > 0;
+    m_status = status;
+    return false;
+  }
+  // The exit code once it has ended by itself within time; -1 when it has
+  // not, or ended by a signal.
+  int ExitCode(std::chrono::milliseconds time) {
+    if (!WaitFor([this] { return !Running(); }, time) || !m_status || !WIFEXITED(*m_status)) return -1;
+    return WEXITSTATUS(*m_status);
+  }
+  void Terminate() { ::kill(m_pid, SIGTERM); }
+
+ private:
+  pid_t m_pid = -1;
+  std::optional<int> m_status;
+};
+
+class SingleInstance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_img = m_root.Path().parent_path() / "data" / "OrvalisDeviceManager" / "IMG";
+    fs::create_directories(m_img);
+    // No update server to ask.
+    testsupport::WriteFile(m_img / "OrvalisDeviceManager.ovmgrconf", "keyServerBase=https://127.0.0.1:9/\r\n");
+    fs::create_directories(Home());
+  }
+
+  fs::path Root() const { return m_root.Path().parent_path(); }
+  fs::path Home() const { return Root() / "home"; }
+  fs::path Cache() const { return Root() / "cache"; }
+  // Where the lock goes when the temporary folder cannot hold it.
+  fs::path CacheLockFolder() const { return Cache() / "OrvalisDeviceManager" / "run"; }
+
+  std::map<std::string, std::optional<std::string>> Environment(const fs::path& tmp) const {
+    return {{"HOME", Home().string()},
+            {"XDG_DATA_HOME", (Root() / "data").string()},
+            {"XDG_CONFIG_HOME", (Root() / "config").string()},
+            {"XDG_CACHE_HOME", Cache().string()},
+            {"XDG_RUNTIME_DIR", std::nullopt},
+            {"TMPDIR", tmp.string()},
+            {"QT_QPA_PLATFORM", "offscreen"}};
+  }
+
+  // The first start holds the lock in folder (its socket is there); a
+  // second one, from cwdSecond, knocks on it and ends at once with success,
+  // and the first goes on until SIGTERM ends it normally.
+  void ExpectOneRunning(Start& first, const fs::path& folder, const fs::path& cwdSecond, const fs::path& tmp) {
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(folder / "OrvalisDeviceManager.socket") || !first.Running(); },
+                        kStartTime));
+    ASSERT_TRUE(first.Running()) << testsupport::ReadFile(Root() / "first.err");
+    ASSERT_TRUE(fs::exists(folder / "OrvalisDeviceManager.lock"));
+    {
+      Start second(cwdSecond, Environment(tmp), Root() / "second.err");
+      EXPECT_EQ(second.ExitCode(kStartTime), 0) << testsupport::ReadFile(Root() / "second.err");
+    }
+    EXPECT_TRUE(first.Running()) << "the first start goes on";
+    first.Terminate();
+    EXPECT_EQ(first.ExitCode(kStartTime), 0);
+    EXPECT_EQ(testsupport::ReadFile(Root() / "first.err").find("no private folder"), std::string::npos)
+        << "the guard was kept";
+  }
+
+  testsupport::TempDataFolder m_root;  // its parent folder is the test's
+  fs::path m_img;
+};
+
+// TMPDIR names no folder and there is no runtime folder: two starts from
+// two working folders keep their lock in the same absolute folder, and
+// leave nothing in either working folder.
+TEST_F(SingleInstance, NoTemporaryFolderTwoWorkingFolders) {
+  const fs::path tmp = Root() / "no-such-folder";
+  const fs::path a = Root() / "a", b = Root() / "b";
+  fs::create_directories(a);
+  fs::create_directories(b);
+  Start first(a, Environment(tmp), Root() / "first.err");
+  ExpectOneRunning(first, CacheLockFolder(), b, tmp);
+  EXPECT_TRUE(fs::is_empty(a));
+  EXPECT_TRUE(fs::is_empty(b));
+}
+
+// The program's folder in the shared temporary folder was made first by
+// another user: the lock goes to the user's cache folder, the guard holds,
+// the leftovers of a killed program are removed, and the other user's
+// folder is left alone.
+TEST_F(SingleInstance, FolderTakenInTheTemporaryFolder) {
+  const fs::path tmp = Root() / "tmp";
+  fs::create_directories(tmp);
+  ::chmod(tmp.c_str(), 01777);
+  const fs::path taken = tmp / ("OrvalisDeviceManager-" + std::to_string(::getuid()));
+  fs::create_directory(taken);
+  ::chmod(taken.c_str(), 0755);
+  if (::chown(taken.c_str(), 65534, 65534) != 0) {
+    GTEST_SKIP() << "cannot give a folder to another user here (needs root): " << std::strerror(errno);
+  }
+  const fs::path leftover = m_img / ".OrvalisDeviceManager.ovmgrconf.tmp-a1B2c3";
+  testsupport::WriteFile(leftover, "keyManagerLanguage=Ger");
+
+  Start first(Root(), Environment(tmp), Root() / "first.err");
+  EXPECT_TRUE(WaitFor([&] { return !fs::exists(leftover); }, kStartTime)) << "the leftover is removed";
+  ExpectOneRunning(first, CacheLockFolder(), Root(), tmp);
+  EXPECT_TRUE(fs::is_empty(taken));
+  EXPECT_TRUE(fs::exists(m_img / "OrvalisDeviceManager.ovmgrconf"));
+}
+
+}  // namespace
