@@ -438,12 +438,7 @@ void ApplyCancelButton(const CDeviceProfile& device, CDeviceProfile& edited) { e
 // ---------------------------------------------------------------------------
 // What the page shows
 
-bool HasNoteButton(int nLanguage) {
-  const int n = UiLanguageIndex(nLanguage);
-  return n == LANG_FRENCH || n == LANG_DUTCH || n == LANG_RUSSIAN;
-}
-
-SettingsPageView ComputeSettingsPageView(int nTarget, const CDeviceProfile& device, int nLanguage, bool bRefused) {
+SettingsPageView ComputeSettingsPageView(int nTarget, const CDeviceProfile& device, bool bRefused) {
   SettingsPageView view;
   if (bRefused) {
     // Only the buttons go grey; what is shown stays shown.
@@ -456,7 +451,7 @@ SettingsPageView ComputeSettingsPageView(int nTarget, const CDeviceProfile& devi
   if (const std::optional<LegacyLayout> layout = FindLegacyLayout(nTarget, device)) {
     for (int r = 0; r < kLegacyRowCount; ++r) view.bRowShown[r] = layout->Lists(static_cast<LegacyRow>(r));
     view.bRowsEnabled = true;
-    view.bNoteButtonShown = view.bNoteButtonEnabled = view.bRowShown[kLegacyNote] && HasNoteButton(nLanguage);
+    view.bNoteButtonEnabled = view.bRowShown[kLegacyNote];
     return view;
   }
   if (IsSettingsGridModel(nTarget)) {

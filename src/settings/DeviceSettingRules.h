@@ -110,7 +110,8 @@ struct SettingsPageView {
   std::array<bool, kLegacyRowCount> bRowShown{};
   // The buttons, edit and spin of the shown rows (hidden rows are disabled).
   bool bRowsEnabled = false;
-  bool bNoteButtonShown = false;
+  // The "..." button of the restart note, which the page shows where it
+  // had to shorten the note to its line.
   bool bNoteButtonEnabled = false;
   bool bGridShown = false;
   bool bGridEnabled = false;
@@ -118,13 +119,11 @@ struct SettingsPageView {
   bool bSetGridWidths = false;
 };
 
-// What the page shows for nTarget in nLanguage; bRefused: the main window is
-// busy or its sub-page list is open.
-SettingsPageView ComputeSettingsPageView(int nTarget, const CDeviceProfile& device, int nLanguage, bool bRefused);
+// What the page shows for nTarget (the same in every language: the page
+// itself measures whether the restart note needs its "..." button);
+// bRefused: the main window is busy or its sub-page list is open.
+SettingsPageView ComputeSettingsPageView(int nTarget, const CDeviceProfile& device, bool bRefused);
 
 // Widths of the grid's three columns in pixels.
 std::array<int, 3> SettingsGridColumnWidths(int nTarget, int nLanguage);
 
-// The languages whose restart note is longer than its line: the "..."
-// button beside it shows the whole note.
-bool HasNoteButton(int nLanguage);

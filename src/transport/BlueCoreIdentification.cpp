@@ -186,6 +186,11 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
 
   bool resetVersionKey = false;
   ReadVersion(store, values, &resetVersionKey);
+  if (!store.DeviceAnswered()) {
+    m_report.bSilent = true;
+    m_result = RR_NOT_FOUND;
+    return Step::kLeave;
+  }
 
   // Nothing is written to a device of another model.
   if (!Matches(values.model)) {

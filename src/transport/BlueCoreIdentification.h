@@ -77,6 +77,10 @@ struct BlueCoreReport {
   // Writes were refused because changes through the engine are not enabled
   // on this system: the device was read, and left as it was.
   bool bWritesNotEnabled = false;
+  // A connected device in normal mode answered none of the reads of its
+  // identity (model, address, name, version): nothing is made up for it or
+  // written to it, and the result is RR_NOT_FOUND.
+  bool bSilent = false;
 };
 
 // Runs the BlueCore identification over the installed DFU engine, USB layer

@@ -66,6 +66,10 @@ class CHidPath {
 
     ReadName();
     ReadVersions();
+    if (!m_bAnswered) {
+      GiveUp();
+      return m_notes;
+    }
     if (pSaved != nullptr) WriteBack(*pSaved);
     ReadAddress();
     ReadSettings();
@@ -77,10 +81,18 @@ class CHidPath {
   CDeviceProfile& Profile() { return m_host.Profile(); }
   CDeviceProfile& Work() { return m_work.values; }
 
-  bool Exchange(const HidHandle& device) { return ExchangeHidReport(device, m_b.request, m_b.reply).Ok(); }
+  bool Exchange(const HidHandle& device) { return Noted(ExchangeHidReport(device, m_b.request, m_b.reply)); }
   bool Exchange() { return Exchange(m_host.HidDevice()); }
   bool ControlExchange() {
-    return ExchangeHidControlReport(m_host.HidDevice(), m_b.controlRequest, m_b.controlReply).Ok();
+    return Noted(ExchangeHidControlReport(m_host.HidDevice(), m_b.controlRequest, m_b.controlReply));
+  }
+  // Whether the exchange succeeded; notes whether the device gave a reply at
+  // all (one with a failure status or a malformed one counts).
+  bool Noted(const HidResult& result) {
+    if (result.Ok() || result.Error() == HidError::DeviceFailed || result.Error() == HidError::BadReply) {
+      m_bAnswered = true;
+    }
+    return result.Ok();
   }
 
   // A parameter request in a cleared buffer.
@@ -423,6 +435,18 @@ class CHidPath {
 
   // --- completion ---
 
+  // The device answered neither its name nor its version: it is not taken
+  // as recognised, and nothing made up for it stays in the profile.
+  void GiveUp() {
+    m_notes.bSilent = true;
+    m_host.CloseHidHandles();
+    m_host.Profile() = CDeviceProfile();
+    m_host.SetValue(SharedValue::DeviceTarget, 0);
+    m_host.SetValue(SharedValue::Busy, 0);
+    m_host.UpdateUI();
+    m_host.ShowConnectInstructions();
+  }
+
   void Complete() {
     const CDeviceProfile& p = Profile();
     m_host.SetValue(SharedValue::Recognized, 1);
@@ -442,6 +466,7 @@ class CHidPath {
   const int m_nModel;
   const HidModelFamily m_family;
   HidIdentificationNotes m_notes;
+  bool m_bAnswered = false;  // the device has replied to a request
 };
 
 }  // namespace

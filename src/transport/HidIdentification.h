@@ -11,9 +11,11 @@
 //   configuration words 0x04 (0x3320 has a second unit, product id 0x3120);
 // - control-report model 0x6811: 62-byte control reports.
 //
-// A read that fails never stops the identification: the profile takes the
+// A read that fails does not stop the identification: the profile takes the
 // model's fallback values and the failure is recorded (HidIdentificationNotes
 // and the profile's m_nUnreadSettings), so that the status line can say so.
+// A device that replies to neither its name nor its version request does not
+// answer at all: the identification stops there (bSilent).
 
 #include "transport/HidReports.h"
 #include "transport/RecognitionHost.h"
@@ -44,6 +46,10 @@ struct HidIdentificationNotes {
   int nUnreadSettings = 0;           // kUnread* bits (also in the profile)
   bool bSavedForOtherModel = false;  // the saved settings were not written: other model
   int nWriteBackFailures = 0;        // write-back requests refused or unanswered
+  // The device replied to none of the name and version requests: it is not
+  // recognised (no Recognized flag, an empty profile, target 0, its
+  // handles closed).
+  bool bSilent = false;
 };
 
 // Runs the HID path for host's DeviceTarget (one of the six HID models) on
@@ -51,6 +57,6 @@ struct HidIdentificationNotes {
 // pSaved (when not null and of the same model), the address, the settings
 // read-back, then recognised flag, USB status, HID variants, sub-pages and
 // the end of the busy state. The identification result is RR_RECOGNIZED
-// whatever the device answers.
+// whatever the device answers, unless it does not answer at all (bSilent).
 HidIdentificationNotes RunHidIdentification(IRecognitionHost& host, HidIdentificationBuffers& buffers,
                                             ProfileWorkValues& work, const CDeviceProfile* pSaved);

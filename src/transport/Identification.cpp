@@ -49,6 +49,8 @@ struct Outcome {
   // Changes the identification would have made were refused: changes
   // through the chip's engine are not enabled on this system.
   bool bWritesNotEnabled = false;
+  // The device was found but answered none of the requests of its identity.
+  bool bSilent = false;
 };
 
 class CPresentation {
@@ -98,6 +100,7 @@ class CPresentation {
     if (m_o.bActivationFailed) {
       return m_o.bWritesNotEnabled ? GetStrChipWritesNotEnabled(nLanguage) : GetStrActivationFailed(nLanguage);
     }
+    if (m_o.bSilent) return GetStrDeviceSilent(nLanguage);
     if (m_o.bNotReadable) return GetStrDeviceNotReadable(nLanguage);
     if (m_o.bAccessDenied) return GetStrHidAccessDenied(nLanguage);
     return GetStrCannotOpenUsb(nLanguage);
@@ -292,6 +295,10 @@ int IdentifyDevice(IRecognitionHost& host, IBlueCorePath& blueCore, const CDevic
     outcome.nResult = RR_RECOGNIZED;
     ProfileWorkValues work;
     outcome.notes = RunHidIdentification(host, buffers, work, pSaved);
+    if (outcome.notes.bSilent) {
+      outcome.nResult = RR_NOT_FOUND;
+      outcome.bSilent = true;
+    }
   } else {
     const BlueCoreOutcome bc = blueCore.Identify(host, pSaved);
     host.SetValue(SharedValue::Busy, 0);
@@ -303,6 +310,7 @@ int IdentifyDevice(IRecognitionHost& host, IBlueCorePath& blueCore, const CDevic
     outcome.bAccessDenied = outcome.bAccessDenied || bc.report.bAccessDenied;
     outcome.bActivationFailed = bc.report.bActivationFailed;
     outcome.bWritesNotEnabled = bc.report.bWritesNotEnabled;
+    outcome.bSilent = bc.report.bSilent;
   }
 
   SetSpeakerType(host);

@@ -343,6 +343,24 @@ constexpr TextRow kDeviceNotReadable = {
     "Urządzenie zostało znalezione, ale nie można go odczytać w tym systemie",
 };
 
+constexpr TextRow kDeviceSilent = {
+    "The device was found but does not answer. Switch it off and on, then connect it again",
+    "L'appareil a été trouvé mais ne répond pas. Éteignez-le et rallumez-le, puis reconnectez-le",
+    "Das Gerät wurde gefunden, antwortet aber nicht. Schalten Sie es aus und wieder ein und schließen Sie es "
+    "erneut an",
+    "Il dispositivo è stato trovato ma non risponde. Spegnerlo e riaccenderlo, quindi ricollegarlo",
+    "デバイスは見つかりましたが、応答しません。電源を切って入れ直してから、もう一度接続してください",
+    "장치를 찾았지만 응답하지 않습니다. 전원을 껐다가 다시 켠 후 다시 연결하십시오",
+    "Se encontró el dispositivo, pero no responde. Apáguelo y vuelva a encenderlo, y después conéctelo de nuevo",
+    "Het apparaat is gevonden, maar reageert niet. Zet het uit en weer aan en sluit het opnieuw aan",
+    "Устройство найдено, но не отвечает. Выключите и снова включите его, затем подключите заново",
+    "已找到设备，但设备没有响应。请关闭设备并重新打开，然后重新连接",
+    "Laite löytyi, mutta se ei vastaa. Sammuta laite ja käynnistä se uudelleen ja liitä se sitten uudelleen",
+    "Zařízení bylo nalezeno, ale neodpovídá. Vypněte je a znovu zapněte a poté je znovu připojte",
+    "Urządzenie zostało znalezione, ale nie odpowiada. Wyłącz je i włącz ponownie, a następnie podłącz je jeszcze "
+    "raz",
+};
+
 constexpr TextRow kActivationFailed = {
     "The device could not be activated", "L'appareil n'a pas pu être activé",
     "Das Gerät konnte nicht aktiviert werden", "Impossibile attivare il dispositivo",
@@ -378,6 +396,7 @@ static_assert(AllRowsComplete(kNextStep,
                               kSavedForOtherModel,
                               kWriteBackIncomplete,
                               kDeviceNotReadable,
+                              kDeviceSilent,
                               kActivationFailed));
 
 const TextRow* const kAllRows[] = {
@@ -386,7 +405,7 @@ const TextRow* const kAllRows[] = {
     &kWordMore,      &kWordObtained,       &kWordFound,           &kUsbProblem,       &kWrongDevice,
     &kDeviceActivated, &kUsbInterfaceCount, &kOddUsbInterface,    &kSettingsNotRead,  &kGroupSettings,
     &kGroupFmRadio,  &kGroupSpeedDial,     &kListSeparator,       &kSavedForOtherModel, &kWriteBackIncomplete,
-    &kDeviceNotReadable, &kActivationFailed,
+    &kDeviceNotReadable, &kDeviceSilent, &kActivationFailed,
 };
 
 std::string Pick(const TextRow& row, int nLanguage) { return PickText(row, nLanguage); }
@@ -463,6 +482,7 @@ std::string GetStrSavedForOtherModel(int nLanguage) { return Pick(kSavedForOther
 std::string GetStrWriteBackIncomplete(int nLanguage) { return Pick(kWriteBackIncomplete, nLanguage); }
 
 std::string GetStrDeviceNotReadable(int nLanguage) { return Pick(kDeviceNotReadable, nLanguage); }
+std::string GetStrDeviceSilent(int nLanguage) { return Pick(kDeviceSilent, nLanguage); }
 
 std::string GetStrActivationFailed(int nLanguage) { return Pick(kActivationFailed, nLanguage); }
 

@@ -59,9 +59,11 @@ std::string GetStrSavedForOtherModel(int nLanguage);
 std::string GetStrWriteBackIncomplete(int nLanguage);
 
 // Reasons of a failed identification, after "Failed to recognize device. ":
-// a device whose persistent store cannot be reached on this system, and a
-// blank device that refused its USB identity.
+// a device whose persistent store cannot be reached on this system, a device
+// that does not answer, and a blank device that refused its USB identity.
 std::string GetStrDeviceNotReadable(int nLanguage);
+// A device that was found but does not answer, with what to do.
+std::string GetStrDeviceSilent(int nLanguage);
 std::string GetStrActivationFailed(int nLanguage);
 
 // Every text row of this file, for the checks of the translations.

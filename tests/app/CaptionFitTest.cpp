@@ -19,6 +19,7 @@
 #include "firmware/UpdatePageTexts.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
 #include "platform/RealWeb.h"
+#include "settings/DeviceSettingTexts.h"
 #include "settings/SettingsPagesTexts.h"
 #include "support/CaptionFit.h"
 #include "support/DialogFixture.h"
@@ -164,6 +165,13 @@ TEST_P(CaptionFit, SettingsPageOfEachLayout) {
     ASSERT_EQ(dlg.m_nPage, 5) << d.name;
     ASSERT_TRUE(dlg.m_dlgDeviceSetting.m_btnDefault->isVisibleTo(&dlg)) << d.name;
     ExpectWindow(dlg, std::string("settings-") + d.name);
+    // The restart note shows whole, or shortened with its "..." button
+    // beside it (which the walk above keeps off the text).
+    const CDialogDeviceSetting& page = dlg.m_dlgDeviceSetting;
+    if (page.m_stcNoteRestart->isVisibleTo(&dlg)) {
+      const bool bWhole = page.m_stcNoteRestart->text().toStdString() == NoteRestartText(Language());
+      EXPECT_NE(bWhole, page.m_btnShowNote->isVisibleTo(&dlg)) << d.name;
+    }
   }
 }
 

@@ -17,7 +17,7 @@ TEST(LaunchOptions, OptionsDescribeTheDeviceBeforeThem) {
   const std::optional<LaunchOptions> o = ParseLaunchOptions(
       {"--device", "0x4D15", "--version", "4.2", "--name", "Rider", "--speed-dial", "+4312,#31*,",
        "--fm", "1:87.5,,101.75", "--rds", "off", "--config", "0x0012,7", "--fault", "no-reply",
-       "--device", "3340", "--firmware-mode", "--ps", "0x02A4=42,0", "--fault", "permission-denied",
+       "--device", "3340", "--firmware-mode", "--ps", "0x02A4=42,0", "--fault", "no-reply:3", "--fault", "permission-denied",
        "--fault", "disconnect-during-update", "--backup-version", "4.0", "--program-version", "2.0", "--card",
        "--chip-writes-disabled", "--language", "ru"},
       &error);
@@ -33,13 +33,15 @@ TEST(LaunchOptions, OptionsDescribeTheDeviceBeforeThem) {
   EXPECT_EQ(a.rds, false);
   EXPECT_EQ(a.config, (std::vector<std::uint16_t>{0x12, 7}));
   EXPECT_EQ(a.faults, (std::vector<DeviceFault>{DeviceFault::kNoReply}));
+  EXPECT_EQ(a.nRepliesBeforeSilence, 0);  // silent from its first request
   EXPECT_FALSE(a.bFirmwareManagement);
   const launcher::DeviceOptions& b = o->devices[1];
   EXPECT_EQ(b.nModel, 0x3340);  // model codes are hexadecimal without 0x too
   EXPECT_EQ(b.version, (Version{4, 2}));
   EXPECT_TRUE(b.bFirmwareManagement);
   EXPECT_EQ(b.psKeys.at(0x02A4), (std::vector<std::uint16_t>{42, 0}));
-  EXPECT_EQ(b.faults.size(), 2u);
+  EXPECT_EQ(b.faults.size(), 3u);
+  EXPECT_EQ(b.nRepliesBeforeSilence, 3);
   EXPECT_TRUE(o->bServer);  // a backup version implies the server
   EXPECT_EQ(o->backupVersion, (Version{4, 0}));
   EXPECT_EQ(o->programVersion, (Version{2, 0}));
@@ -68,6 +70,9 @@ TEST(LaunchOptions, MistakesAreRefusedWithTheirReason) {
       {{"--device", "0x4D15", "--config", "1,70000"}, "16-bit words"},
       {{"--device", "0x4D15", "--ps", "0x02A4"}, "KEY=WORD"},
       {{"--device", "0x4D15", "--fault", "fire"}, "not a fault"},
+      {{"--device", "0x4D15", "--fault", "no-reply:"}, "not a fault"},
+      {{"--device", "0x4D15", "--fault", "no-reply:-1"}, "not a fault"},
+      {{"--device", "0x4D15", "--fault", "no-replyx"}, "not a fault"},
       {{"--language", "xx"}, "not a language code"},
       {{"--tour", "/tmp/x", "--server"}, "brings its own devices"},
       {{"--tour", "/tmp/x", "--chip-writes-disabled"}, "brings its own devices"},
@@ -90,6 +95,7 @@ TEST(LaunchOptions, TheWorldRefusesDevicesItCannotMake) {
       {{"--device", "0x3340", "--firmware-mode"}, "firmware-management mode"},
       {{"--device", "0x4D15", "--fault", "permission-denied"}, "permission-denied concerns HID"},
       {{"--device", "0x3030", "--fault", "disconnect-during-update"}, "no firmware transfer"},
+      {{"--device", "0x3030", "--fault", "no-reply"}, "the launcher identifies this one"},
       {{"--device", "0x3340", "--ps", "0x02A4=1"}, "give --config instead"},
       {{"--device", "0x4D15", "--version", "4.12"}, "one digit after the point"},
       {{"--device", "0x4D15", "--ps", "0x0298=1,2,3"}, "holds 1 words"},

@@ -280,6 +280,40 @@ TEST_F(RestorePage, LanguageChangeKeepsThePageBusyUntilTheListIsReadAgain) {
   EXPECT_EQ(Page().m_comboVoicePrompt->currentIndex(), 1);
 }
 
+// The date of the backup in each language's order of day, month and year;
+// the 13th of December cannot be read as a month.
+TEST_F(RestorePage, DateLineInTheOrderOfEachLanguage) {
+  std::tm local{};
+  local.tm_year = 2026 - 1900;
+  local.tm_mon = 11;
+  local.tm_mday = 13;
+  local.tm_hour = 5;
+  local.tm_min = 26;
+  local.tm_sec = 41;
+  local.tm_isdst = -1;
+  CDeviceProfile archived = ArchivedSettings(kModel, 1, 2);
+  ASSERT_TRUE(WriteSettingsArchive(SettingsArchivePath(FileName(kModel)), archived, std::mktime(&local)));
+  ReachRestorePage();
+  RunRestoreLoad();
+  struct Case { int nLanguage; const char* date; };
+  const Case cases[] = {
+      {LANG_ENGLISH, "12/13/2026 05:26:41"},  {LANG_FRENCH, "13/12/2026 05:26:41"},
+      {LANG_GERMAN, "13.12.2026 05:26:41"},   {LANG_ITALIAN, "13/12/2026 05:26:41"},
+      {LANG_JAPANESE, "2026/12/13 05:26:41"}, {LANG_KOREAN, "2026.12.13 05:26:41"},
+      {LANG_SPANISH, "13/12/2026 05:26:41"},  {LANG_DUTCH, "13-12-2026 05:26:41"},
+      {LANG_RUSSIAN, "13.12.2026 05:26:41"},  {LANG_CHINESE, "2026/12/13 05:26:41"},
+      {LANG_FINNISH, "13.12.2026 05:26:41"},  {LANG_CZECH, "13/12/2026 05:26:41"},
+      {LANG_POLISH, "13/12/2026 05:26:41"},
+  };
+  for (const Case& c : cases) {
+    Dlg().SetLanguage(c.nLanguage, 0);
+    EXPECT_EQ(Text(Page().m_staticDate), c.date) << c.nLanguage;
+    EXPECT_TRUE(Shown(Page().m_staticDate)) << c.nLanguage;
+    EXPECT_TRUE(Shown(Page().m_staticDateLabel)) << c.nLanguage;
+    EXPECT_EQ(Text(Page().m_staticDateLabel).rfind(g_strDate[c.nLanguage], 0), 0u) << c.nLanguage;
+  }
+}
+
 TEST_F(RestorePage, PairsFollowTheTabAndNoneShowsTextsOfAnotherModel) {
   const int nTarget = 0x5040;  // Basic, Speed Dial and FM Radio from 4.3
   WriteArchive(ArchivedSettings(nTarget, 4, 3));

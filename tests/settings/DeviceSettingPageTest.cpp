@@ -432,24 +432,53 @@ TEST_F(SettingsPage, HelpBoxes) {
   }
 }
 
-TEST_F(SettingsPage, TheNoteButtonInFrenchDutchAndRussian) {
+// The restart note on its line: whole where it fits, with no "..." button;
+// otherwise cut where a line may break, closed with an ellipsis, in the room
+// left of the button, which shows the note whole. In every language with the
+// page's own font, and with one so large that no note fits its line.
+TEST_F(SettingsPage, TheNoteFitsItsLineOrIsShortenedBesideItsButton) {
   Reach(0x4D10, 4, 2);
   CDialogDeviceSetting& p = Page();
-  EXPECT_FALSE(Shown(p.m_btnShowNote));
-  for (int nLanguage : {LANG_FRENCH, LANG_DUTCH, LANG_RUSSIAN}) {
-    Dlg().SetLanguage(nLanguage, 0);
-    EXPECT_TRUE(Shown(p.m_btnShowNote) && p.m_btnShowNote->isEnabled()) << nLanguage;
-  }
-  Dlg().SetLanguage(LANG_GERMAN, 0);
-  EXPECT_FALSE(Shown(p.m_btnShowNote));
+  const QString ellipsis(QChar(0x2026));
+  for (bool bLarge : {false, true}) {
+    if (bLarge) {
+      QFont large = p.font();
+      large.setPixelSize(3 * QFontInfo(large).pixelSize());
+      p.setFont(large);
+    }
+    for (int nLanguage = 0; nLanguage < kUiLanguageCount; ++nLanguage) {
+      Dlg().SetLanguage(nLanguage, 0);
+      const QString whole = QString::fromStdString(NoteRestartText(nLanguage));
+      const QString shown = p.m_stcNoteRestart->text();
+      const std::string where = std::string(bLarge ? "large " : "") + UiLanguageCode(nLanguage) + " \"" +
+                                shown.toStdString() + "\"";
+      ASSERT_TRUE(Shown(p.m_stcNoteRestart)) << where;
+      EXPECT_LE(QFontMetrics(p.m_stcNoteRestart->font()).horizontalAdvance(shown), p.m_stcNoteRestart->width())
+          << where;
+      if (!Shown(p.m_btnShowNote)) {
+        EXPECT_FALSE(bLarge) << where;
+        EXPECT_EQ(shown, whole) << where;
+        continue;
+      }
+      EXPECT_TRUE(p.m_btnShowNote->isEnabled()) << where;
+      EXPECT_LT(p.m_stcNoteRestart->geometry().right(), p.m_btnShowNote->x()) << where;
+      ASSERT_TRUE(shown.endsWith(ellipsis)) << where;
+      const QString head = shown.chopped(1);
+      ASSERT_TRUE(whole.startsWith(head)) << where;
+      ASSERT_LT(head.size(), whole.size()) << where;
+      // Not inside a word: before a blank, or between two ideographs.
+      const QChar next = whole[head.size()];
+      EXPECT_TRUE(next.isSpace() || (next.unicode() >= 0x2E80 && head.back().unicode() >= 0x2E80)) << where;
 
-  Dlg().SetLanguage(LANG_FRENCH, 0);
-  auto watcher = Answer(false);
-  Click(p.m_btnShowNote);
-  ASSERT_EQ(m_boxes.size(), 1u);
-  EXPECT_EQ(m_boxes[0].text, "[" + GetStrPageTitle(5, LANG_FRENCH) + "]\n" + NoteRestartText(LANG_FRENCH));
-  EXPECT_EQ(m_boxes[0].size.cx, 510);
-  EXPECT_EQ(m_boxes[0].size.cy, 160);
+      auto watcher = Answer(false);
+      Click(p.m_btnShowNote);
+      ASSERT_EQ(m_boxes.size(), 1u) << where;
+      EXPECT_EQ(m_boxes[0].text, "[" + GetStrPageTitle(5, nLanguage) + "]\n" + whole.toStdString());
+      EXPECT_EQ(m_boxes[0].size.cx, 510);
+      EXPECT_EQ(m_boxes[0].size.cy, 160);
+      m_boxes.clear();
+    }
+  }
 }
 
 TEST_F(SettingsPage, AGridModelShowsOnlyTheGrid) {
@@ -648,15 +677,16 @@ TEST_F(SettingsPage, GridClicksRunNoRuleOnAnotherPage) {
 // --- the look of the page ---------------------------------------------------
 
 // The page's own captions fit their controls: one line for the buttons and
-// the restart note (where no "..." button shows it whole), two for the EDR
-// note.
+// the restart note (left of its "..." button where that shows), two for the
+// EDR note.
 void ExpectOwnTextsFit(CDialogDeviceSetting& p, int nLanguage) {
   auto width = [](QWidget* w) { return QFontMetrics(w->font()).horizontalAdvance(w->property("text").toString()); };
   for (QPushButton* b : {p.m_btnDefault, p.m_btnCancelChanges}) {
     EXPECT_LE(width(b), b->width() - 4) << nLanguage << " \"" << b->text().toStdString() << "\"";
   }
-  if (!HasNoteButton(nLanguage)) {
-    EXPECT_LE(width(p.m_stcNoteRestart), p.m_stcNoteRestart->width()) << nLanguage;
+  EXPECT_LE(width(p.m_stcNoteRestart), p.m_stcNoteRestart->width()) << nLanguage;
+  if (p.m_btnShowNote->isVisibleTo(&p)) {
+    EXPECT_LT(p.m_stcNoteRestart->geometry().right(), p.m_btnShowNote->x()) << nLanguage;
   }
   const QRect needed = QFontMetrics(p.m_stcNoteOnboardAudio->font())
                            .boundingRect(QRect(0, 0, p.m_stcNoteOnboardAudio->width(), 1000),

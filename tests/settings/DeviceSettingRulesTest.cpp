@@ -330,19 +330,14 @@ TEST_F(DefaultButton, RepeatsAndCancelsCleanly) {
 }
 
 TEST(PageView, WhatEachKindOfModelShows) {
-  // A fixed-row model: its rows, the "..." button in French, Dutch and
-  // Russian only, no grid.
+  // A fixed-row model: its rows with the restart note (whose "..." button
+  // the page shows where it shortens the note), no grid.
   const CDeviceProfile old = Device(0x4D10, 3, 9);
-  for (int nLanguage = -1; nLanguage <= kUiLanguageCount; ++nLanguage) {
-    const SettingsPageView v = ComputeSettingsPageView(0x4D10, old, nLanguage, false);
-    const bool bNoteButton = nLanguage == LANG_FRENCH || nLanguage == LANG_DUTCH || nLanguage == LANG_RUSSIAN;
-    EXPECT_EQ(v.bNoteButtonShown, bNoteButton) << nLanguage;
-    EXPECT_EQ(v.bNoteButtonEnabled, bNoteButton) << nLanguage;
-    EXPECT_FALSE(v.bGridShown);
-  }
-  SettingsPageView v = ComputeSettingsPageView(0x4D10, old, LANG_ENGLISH, false);
+  SettingsPageView v = ComputeSettingsPageView(0x4D10, old, false);
   EXPECT_TRUE(v.bSetVisibility);
   EXPECT_TRUE(v.bRowsEnabled);
+  EXPECT_TRUE(v.bNoteButtonEnabled);
+  EXPECT_FALSE(v.bGridShown);
   for (int r = 0; r < kLegacyRowCount; ++r) {
     const bool bListed = r == kLegacyVoxPhone || r == kLegacyVoxIntercom || r == kLegacyEdr ||
                          r == kLegacyEdrNote || r == kLegacyNote;
@@ -350,19 +345,19 @@ TEST(PageView, WhatEachKindOfModelShows) {
   }
 
   // A grid model: the grid and no fixed row, not even the "..." button.
-  v = ComputeSettingsPageView(0x3110, Device(0x3110, 1, 0), LANG_RUSSIAN, false);
+  v = ComputeSettingsPageView(0x3110, Device(0x3110, 1, 0), false);
   EXPECT_TRUE(v.bGridShown && v.bGridEnabled && v.bSetGridWidths);
   for (bool b : v.bRowShown) EXPECT_FALSE(b);
-  EXPECT_FALSE(v.bNoteButtonShown);
+  EXPECT_FALSE(v.bNoteButtonEnabled);
 
   // An unknown model: neither.
-  v = ComputeSettingsPageView(0x1234, Device(0x1234, 1, 0), LANG_FRENCH, false);
+  v = ComputeSettingsPageView(0x1234, Device(0x1234, 1, 0), false);
   EXPECT_FALSE(v.bGridShown);
   for (bool b : v.bRowShown) EXPECT_FALSE(b);
-  EXPECT_FALSE(v.bNoteButtonShown);
+  EXPECT_FALSE(v.bNoteButtonEnabled);
 
   // Busy: nothing changes its visibility, every button goes grey.
-  v = ComputeSettingsPageView(0x4D10, old, LANG_FRENCH, true);
+  v = ComputeSettingsPageView(0x4D10, old, true);
   EXPECT_FALSE(v.bSetVisibility);
   EXPECT_FALSE(v.bRowsEnabled || v.bNoteButtonEnabled || v.bGridEnabled);
 }

@@ -76,9 +76,34 @@ class Walker {
       return;
     }
     const QStringList lines = text.split('\n');
-    for (const QString& line : lines) CheckWidth(label, line, label->font(), r.width());
+    int nWidth = 0;
+    for (const QString& line : lines) {
+      CheckWidth(label, line, label->font(), r.width());
+      nWidth = qMax(nWidth, fm.horizontalAdvance(line));
+    }
     const int nHeight = fm.height() + int(lines.size() - 1) * fm.lineSpacing();
     if (nHeight > r.height()) Report(label, text, nHeight, r.height(), true);
+    const QRect drawn = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                            QSize(qMin(nWidth, r.width()), qMin(nHeight, r.height())), r);
+    CheckUncovered(label, text, drawn);
+  }
+
+  // A text that a control stacked above it hides in part is cut as much as
+  // one too wide: the siblings painted after w must leave its text free.
+  void CheckUncovered(QWidget* w, const QString& text, const QRect& drawn) {
+    const QWidget* parent = w->parentWidget();
+    if (parent == nullptr) return;
+    const QRect onParent = drawn.translated(w->pos()).intersected(w->geometry());
+    const QObjectList& siblings = parent->children();
+    for (qsizetype i = siblings.indexOf(w) + 1; i < siblings.size(); ++i) {
+      const auto* above = qobject_cast<const QWidget*>(siblings[i]);
+      if (above == nullptr || above->isWindow() || !above->isVisibleTo(parent)) continue;
+      const QRect covered = onParent.intersected(above->geometry());
+      if (covered.isEmpty()) continue;
+      m_found.push_back({Where(w) + " under " + above->metaObject()->className() + " " +
+                             above->objectName().toStdString(),
+                         text.toStdString(), onParent.width(), onParent.width() - covered.width()});
+    }
   }
 
   void CheckButton(QAbstractButton* button) {

@@ -55,13 +55,10 @@ TEST(TextFunctions, PageTitlesInEnglish) {
   for (int page = 0; page <= 8; ++page) EXPECT_EQ(GetStrPageTitle(page, 0), expected[page]) << page;
 }
 
+// The date pattern is a fixed entry of every language file: each language
+// writes day, month and year in its own order, and a day up to the 12th must
+// not read as a month. 7 March 2024 shows the order.
 TEST(DateTime, PatternPerLanguageAndFormatting) {
-  const char* mdy = "%m/%d/%Y %H:%M:%S";
-  const char* dmy = "%d/%m/%Y %H:%M:%S";
-  const char* patterns[] = {mdy, dmy, "%d.%m.%Y %H:%M:%S", dmy, "%Y/%m/%d %H:%M:%S", "%Y.%m.%d %H:%M:%S",
-                            dmy, mdy, mdy, mdy, mdy, dmy, dmy};
-  for (int lang = 0; lang < kUiLanguageCount; ++lang) EXPECT_EQ(GetStrDateTimeFormat(lang), patterns[lang]) << lang;
-
   std::tm t{};
   t.tm_year = 2024 - 1900;
   t.tm_mon = 2;  // March
@@ -69,11 +66,28 @@ TEST(DateTime, PatternPerLanguageAndFormatting) {
   t.tm_hour = 9;
   t.tm_min = 5;
   t.tm_sec = 3;
-  struct Case { int nLanguage; const char* expected; };
-  const Case cases[] = {{0, "03/07/2024 09:05:03"}, {-1, "03/07/2024 09:05:03"}, {1, "07/03/2024 09:05:03"},
-                        {2, "07.03.2024 09:05:03"}, {4, "2024/03/07 09:05:03"}, {5, "2024.03.07 09:05:03"},
-                        {7, "03/07/2024 09:05:03"}, {12, "07/03/2024 09:05:03"}};
-  for (const Case& c : cases) EXPECT_EQ(FormatDateTime(t, c.nLanguage), c.expected) << c.nLanguage;
+  struct Case { int nLanguage; const char* pattern; const char* expected; };
+  const Case cases[] = {
+      {0, "%m/%d/%Y %H:%M:%S", "03/07/2024 09:05:03"},   // en
+      {1, "%d/%m/%Y %H:%M:%S", "07/03/2024 09:05:03"},   // fr
+      {2, "%d.%m.%Y %H:%M:%S", "07.03.2024 09:05:03"},   // de
+      {3, "%d/%m/%Y %H:%M:%S", "07/03/2024 09:05:03"},   // it
+      {4, "%Y/%m/%d %H:%M:%S", "2024/03/07 09:05:03"},   // ja
+      {5, "%Y.%m.%d %H:%M:%S", "2024.03.07 09:05:03"},   // ko
+      {6, "%d/%m/%Y %H:%M:%S", "07/03/2024 09:05:03"},   // es
+      {7, "%d-%m-%Y %H:%M:%S", "07-03-2024 09:05:03"},   // nl
+      {8, "%d.%m.%Y %H:%M:%S", "07.03.2024 09:05:03"},   // ru
+      {9, "%Y/%m/%d %H:%M:%S", "2024/03/07 09:05:03"},   // zh
+      {10, "%d.%m.%Y %H:%M:%S", "07.03.2024 09:05:03"},  // fi
+      {11, "%d/%m/%Y %H:%M:%S", "07/03/2024 09:05:03"},  // cs
+      {12, "%d/%m/%Y %H:%M:%S", "07/03/2024 09:05:03"},  // pl
+      {-1, "%m/%d/%Y %H:%M:%S", "03/07/2024 09:05:03"},  // outside the languages: English
+      {13, "%m/%d/%Y %H:%M:%S", "03/07/2024 09:05:03"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(GetStrDateTimeFormat(c.nLanguage), c.pattern) << c.nLanguage;
+    EXPECT_EQ(FormatDateTime(t, c.nLanguage), c.expected) << c.nLanguage;
+  }
 
   const std::time_t now = std::time(nullptr);
   std::tm local{};

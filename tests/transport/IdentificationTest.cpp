@@ -17,6 +17,7 @@
 #include "transport/FakeRecognitionHost.h"
 #include "transport/HidReports.h"
 #include "transport/Identification.h"
+#include "transport/RecognitionTexts.h"
 
 namespace {
 
@@ -595,6 +596,8 @@ TEST_F(Identification, NotFoundSaysWhy) {
   const std::string rules = GetDeviceRulesPath();
   sim::SimUsbChipBus chips;
   platform::ChipDfuEngine chipEngine(chips, sim::FastChipTimings());
+  sim::SimUsbChipBus silentChips;
+  platform::ChipDfuEngine silentChipEngine(silentChips, sim::FastChipTimings());
   const Case cases[] = {
       {"nothing connected at all", [](sim::SimBus&, platform::Layers&) {},
        "Failed to recognize device. Cannot open USB", "Gerät konnte nicht erkannt werden. " + GetStrCannotOpenUsb(2)},
@@ -618,6 +621,20 @@ TEST_F(Identification, NotFoundSaysWhy) {
        "Gerät konnte nicht erkannt werden. Das Gerät wurde gefunden, kann aber nicht geöffnet werden: Zugriff "
        "verweigert. Installieren Sie die Geräteregeldatei " + rules +
            ", trennen Sie dann das Gerät und schließen Sie es erneut an."},
+      {"a HID device that does not answer",
+       [](sim::SimBus& bus, platform::Layers&) { bus.AddHidDevice(0x6811)->FallSilentAfter(0); },
+       "Failed to recognize device. " + GetStrDeviceSilent(LANG_ENGLISH),
+       "Gerät konnte nicht erkannt werden. Das Gerät wurde gefunden, antwortet aber nicht. Schalten Sie es aus und "
+       "wieder ein und schließen Sie es erneut an"},
+      {"a chip in normal mode that does not answer",
+       [&](sim::SimBus&, platform::Layers& layers) {
+         silentChips.AddChip(0x4D10)->SetSilent(true);
+         layers.usb = &silentChips;
+         layers.dfu = &silentChipEngine;
+       },
+       "Failed to recognize device. The device was found but does not answer. Switch it off and on, then connect "
+       "it again",
+       "Gerät konnte nicht erkannt werden. " + GetStrDeviceSilent(LANG_GERMAN)},
       {"an unprogrammed device that refuses its identity",
        [](sim::SimBus& bus, platform::Layers&) {
          auto device = bus.AddBlueCoreDevice(0x0001);
@@ -645,6 +662,65 @@ TEST_F(Identification, NotFoundSaysWhy) {
     EXPECT_TRUE(host.boxes.empty());
     EXPECT_TRUE(host.pages.empty());
     EXPECT_EQ(host.Get(SharedValue::Recognized), 0);
+    EXPECT_EQ(host.profile.m_nModel, 0) << "nothing made up for a device not recognised";
+    EXPECT_EQ(host.profile.m_strDeviceName, "");
+    EXPECT_FALSE(host.hid);
+  }
+}
+
+// A device that stops answering: from its first request it is not
+// recognised, and nothing is written to it; once it has told its identity
+// (over HID its name, through the chip its model), what it leaves unanswered
+// afterwards takes fallback values as any failed read does.
+TEST_F(Identification, ADeviceSilentFromItsFirstRequestIsNotRecognized) {
+  CDeviceProfile saved;
+  saved.m_nModel = 0x3310;
+  saved.m_nVersionMajor = 4;
+  saved.m_nVersionMinor = 2;
+  struct Case {
+    const char* what;
+    int nAnswered;
+    int nResult;
+  };
+  const Case cases[] = {{"HID, silent at once", 0, RR_NOT_FOUND}, {"HID, after its name", 1, RR_RECOGNIZED}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    platform::ScopedLayers scoped(bus.Layers());
+    auto headset = bus.AddHidDevice(0x3310);
+    headset->State().name = "Rider";
+    headset->FallSilentAfter(c.nAnswered);
+    FakeRecognitionHost host;
+    EXPECT_EQ(IdentifyDevice(host, m_blueCore, &saved, true), c.nResult);
+    EXPECT_EQ(host.Get(SharedValue::Recognized), c.nResult == RR_RECOGNIZED ? 1 : 0);
+    EXPECT_TRUE(host.shownError);
+    if (c.nResult == RR_NOT_FOUND) {
+      EXPECT_EQ(headset->Requests().size(), 2u) << "the name and the version asked, nothing written";
+      EXPECT_EQ(host.Get(SharedValue::DeviceTarget), 0);
+    } else {
+      EXPECT_EQ(host.profile.m_strDeviceName, "Rider");
+      EXPECT_NE(host.status[LANG_ENGLISH].find(kRecognizedStatus), std::string::npos);
+    }
+  }
+  const Case chipCases[] = {{"chip, silent at once", 0, RR_NOT_FOUND}, {"chip, after its model", 1, RR_RECOGNIZED}};
+  saved.m_nModel = 0x5060;
+  for (const Case& c : chipCases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    platform::ScopedLayers scoped(bus.Layers());
+    auto headset = bus.AddBlueCoreDevice(0x5060);
+    headset->FallSilentAfter(c.nAnswered);
+    FakeRecognitionHost host;
+    auto path = MakeBlueCorePath();
+    EXPECT_EQ(IdentifyDevice(host, *path, &saved, true), c.nResult);
+    EXPECT_EQ(host.Get(SharedValue::Recognized), c.nResult == RR_RECOGNIZED ? 1 : 0);
+    EXPECT_TRUE(headset->Writes().empty());
+    if (c.nResult == RR_NOT_FOUND) {
+      EXPECT_EQ(host.status[LANG_ENGLISH], "Failed to recognize device. " + GetStrDeviceSilent(LANG_ENGLISH));
+      EXPECT_EQ(host.profile.m_nModel, 0);
+    } else {
+      EXPECT_EQ(host.profile.m_nModel, 0x5060);
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QTextBoundaryFinder>
 
 #include "app/UpdaterDlg.h"
 #include "grid/ui/ConfigListView.h"
@@ -28,6 +29,26 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 // The width of the page's grid columns before a model sets them.
 constexpr int kDefaultColumnWidth = 0;
+
+// The restart note's line (dialog units): the note is centred on it, and the
+// "..." button stands at its right end when the note is shortened.
+constexpr int kNoteLineX = 0, kNoteLineY = 88, kNoteLineWidth = 303, kNoteLineHeight = 8;
+constexpr int kNoteButtonGap = 2;
+
+// text cut at its last line-break opportunity (a blank, or between two
+// ideographs) at which it still fits nRoom pixels with a closing ellipsis;
+// a text without one is cut at a character.
+QString ShortenedAtBreak(const QString& text, const QFontMetrics& fm, int nRoom) {
+  const QString ellipsis(QChar(0x2026));
+  QString shortened;
+  QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+  for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < text.size(); at = breaks.toNextBoundary()) {
+    const QString head = text.left(at).trimmed() + ellipsis;
+    if (fm.horizontalAdvance(head) > nRoom) break;
+    shortened = head;
+  }
+  return shortened.isEmpty() ? fm.elidedText(text, Qt::ElideRight, nRoom) : shortened;
+}
 
 // What the grid's click rules read and change of the page and the main
 // window.
@@ -183,7 +204,8 @@ void CDialogDeviceSetting::CreateControls() {
   m_spinTimeout->setObjectName("1068");
   m_spinTimeout->setGeometry(rect(224, 29, 10, 12));
   m_stcTimeoutRange = label(1070, 236, 30, 71, 8, Qt::AlignLeft | Qt::AlignVCenter);
-  m_stcNoteRestart = label(1069, 0, 88, 303, 8, Qt::AlignHCenter | Qt::AlignVCenter);
+  m_stcNoteRestart = label(1069, kNoteLineX, kNoteLineY, kNoteLineWidth, kNoteLineHeight,
+                            Qt::AlignHCenter | Qt::AlignVCenter);
   m_btnShowNote = push(1075, 290, 90, 12, 8);
   m_btnShowNote->setText(QStringLiteral("..."));
 
@@ -429,13 +451,26 @@ void CDialogDeviceSetting::ShowLegacyGroups(bool bShowEnable, bool bAll) {
       SetRowEnabled(static_cast<LegacyRow>(r), bShowEnable);
     }
   }
-  if (bAll) {
-    const bool bNoteButton = bShowEnable && HasNoteButton(Language());
-    m_btnShowNote->setVisible(bNoteButton);
-    m_btnShowNote->setEnabled(bNoteButton);
-  } else {
-    m_btnShowNote->setEnabled(bShowEnable);
+  ShowNoteButton(bShowEnable);
+}
+
+void CDialogDeviceSetting::ShowNoteButton(bool bEnabled) {
+  const bool bShown = m_bNoteShortened && !m_stcNoteRestart->isHidden();
+  m_btnShowNote->setVisible(bShown);
+  m_btnShowNote->setEnabled(bShown && bEnabled);
+}
+
+void CDialogDeviceSetting::FitNoteRestart() {
+  const QString note = Q(NoteRestartText(Language()));
+  const QRect line = CUpdaterDlg::DialogRect(kNoteLineX, kNoteLineY, kNoteLineWidth, kNoteLineHeight);
+  const QFontMetrics fm(m_stcNoteRestart->font());
+  QRect r(line.x(), m_stcNoteRestart->y(), line.width(), m_stcNoteRestart->height());
+  m_bNoteShortened = fm.horizontalAdvance(note) > r.width();
+  if (m_bNoteShortened) {
+    r.setRight(m_btnShowNote->x() - CUpdaterDlg::DialogRect(0, 0, kNoteButtonGap, 0).width() - 1);
   }
+  m_stcNoteRestart->setGeometry(r);
+  m_stcNoteRestart->setText(m_bNoteShortened ? ShortenedAtBreak(note, fm, r.width()) : note);
 }
 
 void CDialogDeviceSetting::RefreshSettingsTexts() {
@@ -460,7 +495,7 @@ void CDialogDeviceSetting::RefreshSettingsTexts() {
   m_stcTransmitGain->setText(Q(g_strSettingRadioTransmitGain[nLanguage]));
   m_stcAudioChannelTimeout->setText(Q(g_strSettingAudioChannelTimeout[nLanguage]));
   m_stcTimeoutRange->setText(Q(TimeoutRangeLabel(nLanguage)));
-  m_stcNoteRestart->setText(Q(NoteRestartText(nLanguage)));
+  FitNoteRestart();
   for (const LegacyRowControls& c : m_rows) {
     if (c.values.size() == 2 && c.values[0] != m_editTimeout) {
       static_cast<QAbstractButton*>(c.values[0])->setText(Q(GetStrEnable(nLanguage)));
@@ -472,7 +507,7 @@ void CDialogDeviceSetting::RefreshSettingsTexts() {
   m_btnTransmitGainHigh->setText(Q(GainButtonCaption(2, nLanguage)));
 
   const SettingsPageView view =
-      ComputeSettingsPageView(pMain->m_nDeviceTarget, pMain->m_deviceProfile, nLanguage, pMain->IsCommandRefused());
+      ComputeSettingsPageView(pMain->m_nDeviceTarget, pMain->m_deviceProfile, pMain->IsCommandRefused());
   if (!view.bSetVisibility) {
     ShowLegacyGroups(false, false);
     m_listSettings->setEnabled(false);
@@ -480,8 +515,7 @@ void CDialogDeviceSetting::RefreshSettingsTexts() {
     for (int r = 0; r < kLegacyRowCount; ++r) {
       SetRowShown(static_cast<LegacyRow>(r), view.bRowShown[r], view.bRowsEnabled);
     }
-    m_btnShowNote->setVisible(view.bNoteButtonShown);
-    m_btnShowNote->setEnabled(view.bNoteButtonEnabled);
+    ShowNoteButton(view.bNoteButtonEnabled);
     if (view.bSetGridWidths) SetGridColumnWidths();
     m_listSettings->setVisible(view.bGridShown);
     m_listSettings->setEnabled(view.bGridEnabled);
@@ -514,8 +548,7 @@ void CDialogDeviceSetting::OnBnClickedCancelChanges() {
 void CDialogDeviceSetting::OnBnClickedShowNote() {
   if (IsRefused()) return;
   CUpdaterDlg* pMain = GetMainDialog();
-  const std::string text =
-      FormatText("[%s]\n%s", {GetStrPageTitle(pMain->m_nPage, Language()), m_stcNoteRestart->text().toStdString()});
+  const std::string text = FormatText("[%s]\n%s", {GetStrPageTitle(pMain->m_nPage, Language()), GetStrNoteRestart()});
   ShowHelpBox(text, {}, {510, 160});
 }
 

@@ -77,7 +77,8 @@ class CDialogDeviceSetting : public CSettingsPageBase {
   // --- buttons ---
   void OnBnClickedDefault();
   void OnBnClickedCancelChanges();
-  // "...": the restart note in a box (French, Dutch and Russian).
+  // "...": the whole restart note in a box (shown where the note is
+  // shortened to its line).
   void OnBnClickedShowNote();
   // Enable (bEnable) or Disable of a two-button row.
   void OnBnClickedLegacyChoice(LegacyRow row, bool bEnable);
@@ -288,8 +289,17 @@ class CDialogDeviceSetting : public CSettingsPageBase {
   void PlaceRow(LegacyRow row, float fRows, int nMargin, float fRow);
   void SetRowShown(LegacyRow row, bool bShown, bool bEnabled);
   void SetRowEnabled(LegacyRow row, bool bEnabled);
+  // The restart note of the UI language on its line, in the page's font:
+  // whole where it fits, else shortened (ending in an ellipsis) to the room
+  // left of the "..." button (m_bNoteShortened).
+  void FitNoteRestart();
+  // The "..." button beside the note where the note is shown and shortened.
+  void ShowNoteButton(bool bEnabled);
   // A help button's box: the text with its slots filled, the size.
   void ShowRowHelp(SettingHelp help, const std::vector<std::string>& args, BoxSize size);
 
   std::array<LegacyRowControls, kLegacyRowCount> m_rows;
+  // The restart note is too long for its line: it shows shortened, and the
+  // "..." button beside it shows it whole.
+  bool m_bNoteShortened = false;
 };

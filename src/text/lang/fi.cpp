@@ -35,7 +35,7 @@ TextList FinnishTexts() {
       {NotRecognizedDevice, "Ei sama kuin tunnistettu laite"},  // "Not the recognized device"
       {CannotMakeBackup, "Laiteohjelmistosta ei voi tehdä varmuuskopiota"},  // "Cannot make backup firmware"
       {Firmware, "laiteohjelmisto"},  // "firmware"
-      {DateTimeFormat, "%m/%d/%Y %H:%M:%S"},  // fixed
+      {DateTimeFormat, "%d.%m.%Y %H:%M:%S"},  // fixed
       {Enable, "Päällä"},  // "Enable"
       {Disable, "Pois"},  // "Disable"
       {Enabled, "Käytössä"},  // "Enabled"

@@ -35,7 +35,7 @@ TextList DutchTexts() {
       {NotRecognizedDevice, "Niet het herkende apparaat"},  // "Not the recognized device"
       {CannotMakeBackup, "Kan geen back-upfirmware maken"},  // "Cannot make backup firmware"
       {Firmware, "firmware"},  // fixed
-      {DateTimeFormat, "%m/%d/%Y %H:%M:%S"},  // fixed
+      {DateTimeFormat, "%d-%m-%Y %H:%M:%S"},  // fixed
       {Enable, "Aan"},  // "Enable"
       {Disable, "Uit"},  // "Disable"
       {Enabled, "Ingeschakeld"},  // "Enabled"

@@ -35,7 +35,7 @@ TextList RussianTexts() {
       {NotRecognizedDevice, "Это не распознанное устройство"},  // "Not the recognized device"
       {CannotMakeBackup, "Не удаётся создать резервную прошивку"},  // "Cannot make backup firmware"
       {Firmware, "прошивки"},  // "firmware"
-      {DateTimeFormat, "%m/%d/%Y %H:%M:%S"},  // fixed
+      {DateTimeFormat, "%d.%m.%Y %H:%M:%S"},  // fixed
       {Enable, "Включить"},  // "Enable"
       {Disable, "Отключить"},  // "Disable"
       {Enabled, "Включено"},  // "Enabled"

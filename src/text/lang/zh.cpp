@@ -35,7 +35,7 @@ TextList ChineseTexts() {
       {NotRecognizedDevice, "不是已识别的设备"},  // "Not the recognized device"
       {CannotMakeBackup, "无法创建备份固件"},  // "Cannot make backup firmware"
       {Firmware, "固件"},  // "firmware"
-      {DateTimeFormat, "%m/%d/%Y %H:%M:%S"},  // fixed
+      {DateTimeFormat, "%Y/%m/%d %H:%M:%S"},  // fixed
       {Enable, "启用"},  // "Enable"
       {Disable, "禁用"},  // "Disable"
       {Enabled, "已启用"},  // "Enabled"

@@ -80,11 +80,21 @@ std::optional<int> ParseLanguage(const std::string& text) {
   return std::nullopt;
 }
 
-std::optional<DeviceFault> ParseFault(const std::string& text) {
+// A fault; "no-reply:N" also gives the requests answered before the silence.
+std::optional<DeviceFault> ParseFault(const std::string& text, int* pRepliesBeforeSilence) {
   if (text == "permission-denied") return DeviceFault::kPermissionDenied;
-  if (text == "no-reply") return DeviceFault::kNoReply;
   if (text == "disconnect-during-update") return DeviceFault::kDisconnectDuringUpdate;
-  return std::nullopt;
+  const std::string noReply = "no-reply";
+  if (text.compare(0, noReply.size(), noReply) != 0) return std::nullopt;
+  if (text.size() == noReply.size()) {
+    *pRepliesBeforeSilence = 0;
+    return DeviceFault::kNoReply;
+  }
+  if (text[noReply.size()] != ':') return std::nullopt;
+  const std::optional<long> n = ParseNumber(text.substr(noReply.size() + 1));
+  if (!n || *n > 1000000) return std::nullopt;
+  *pRepliesBeforeSilence = int(*n);
+  return DeviceFault::kNoReply;
 }
 
 }  // namespace
@@ -215,8 +225,8 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          return true;
        })},
       {"--fault", deviceValue([&](DeviceOptions& d, const std::string& v) {
-         const std::optional<DeviceFault> fault = ParseFault(v);
-         if (!fault) return wrong("not a fault (permission-denied, no-reply, disconnect-during-update):");
+         const std::optional<DeviceFault> fault = ParseFault(v, &d.nRepliesBeforeSilence);
+         if (!fault) return wrong("not a fault (permission-denied, no-reply[:N], disconnect-during-update):");
          d.faults.push_back(*fault);
          return true;
        })},
@@ -298,7 +308,9 @@ Devices (each option after --device describes that device):
   --rds on|off               its FM alternative frequencies
   --config WORD,...          its configuration words
   --ps KEY=WORD,...          a persistent-store key of a BlueCore model
-  --fault KIND               permission-denied, no-reply or disconnect-during-update
+  --fault KIND               permission-denied, no-reply[:N] (silent from its first
+                             request on, or after answering N) or
+                             disconnect-during-update
 Around them:
   --server                   a local update server offering each model's next
                              firmware, and the one it runs as the backup

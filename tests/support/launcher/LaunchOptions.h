@@ -20,7 +20,7 @@ namespace launcher {
 // A misbehaviour of one device.
 enum class DeviceFault {
   kPermissionDenied,        // the device is present, but this user may not open it
-  kNoReply,                 // the device takes its next request and never answers it
+  kNoReply,                 // the device falls silent: from a chosen request on it answers none
   kDisconnectDuringUpdate,  // the device leaves the bus in the middle of a firmware transfer
 };
 
@@ -42,6 +42,9 @@ struct DeviceOptions {
   std::vector<std::uint16_t> config;  // configuration words
   std::map<std::uint16_t, std::vector<std::uint16_t>> psKeys;
   std::vector<DeviceFault> faults;
+  // kNoReply: the requests the device answers before it falls silent
+  // ("no-reply:N"; 0: it answers none).
+  int nRepliesBeforeSilence = 0;
 };
 
 struct LaunchOptions {

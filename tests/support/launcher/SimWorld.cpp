@@ -273,6 +273,9 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     if (fault == DeviceFault::kDisconnectDuringUpdate && feed == Feed::kNone) {
       return fail("the launcher has no firmware transfer for this model, so no update to disconnect from");
     }
+    if (fault == DeviceFault::kNoReply && d.kind == DeviceKind::kStandIn) {
+      return fail("no-reply needs a model the program identifies itself; the launcher identifies this one");
+    }
   }
 
   if (d.kind == DeviceKind::kBlueCore) {
@@ -310,7 +313,7 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
       d.chip->SetKey(key, words);
     }
     for (DeviceFault fault : o.faults) {
-      if (fault == DeviceFault::kNoReply) d.chip->FailGet(0x0108);
+      if (fault == DeviceFault::kNoReply) d.chip->FallSilentAfter(o.nRepliesBeforeSilence);
       if (fault == DeviceFault::kDisconnectDuringUpdate) {
         d.chip->FailActivity(platform::kDfuActivityDownload, platform::kDfuNoDevice, 3);
       }
@@ -357,7 +360,7 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
   for (DeviceFault fault : o.faults) {
     switch (fault) {
       case DeviceFault::kPermissionDenied: d.hid->SetOpenError(platform::HidOpenError::PermissionDenied); break;
-      case DeviceFault::kNoReply: d.hid->InjectFault({sim::SimFaultKind::NoReply}); break;
+      case DeviceFault::kNoReply: d.hid->FallSilentAfter(o.nRepliesBeforeSilence); break;
       case DeviceFault::kDisconnectDuringUpdate:
         if (d.transfer) d.transfer->FailAt(sim::SimTransferStep::kData, 1, sim::SimTransferFault::kDisconnect);
         if (d.control) d.control->FailAt(sim::SimControlStep::kChunk, 3, sim::SimControlFault::kDisconnect);

@@ -197,6 +197,19 @@ class Scene {
     m_camera.Shoot(m_dlg.get(), name, [this](const QWidget* w) { return m_dlg->CaptionRect(w); }, bKeep);
   }
 
+  // A view the tour takes as a failure: saved as any other, and a failure of
+  // the tour when it shows a success instead - a status line not in the
+  // error colour or, where recognition is to fail, a device taken as
+  // recognised.
+  void ShootFailure(const std::string& name, bool bRecognitionFails) {
+    Shoot(name);
+    const std::string status = m_dlg->m_staticStatus->text().toStdString();
+    if (m_dlg->m_bStatusOk != 0) m_camera.Fail(name + ": a failure shown as a success: \"" + status + "\"");
+    if (bRecognitionFails && m_dlg->m_bRecognized != 0) {
+      m_camera.Fail(name + ": the device was taken as recognised: \"" + status + "\"");
+    }
+  }
+
   // The boxes that open from now on are saved as name, name-2, ...; a box
   // whose text has been saved before is only checked.
   void NameBoxes(std::string name) {
@@ -513,19 +526,19 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     Scene s(camera, nLanguage, {"--device", "0x3340", "--fault", "permission-denied"});
     s.NameBoxes("permission-denied-box");
     s.Identify();
-    s.Shoot("permission-denied");
+    s.ShootFailure("permission-denied", true);
   }
   {
     Scene s(camera, nLanguage, {"--device", "0x6811", "--fault", "no-reply"});
     s.NameBoxes("no-reply-box");
     s.Identify();
-    s.Shoot("no-reply");
+    s.ShootFailure("no-reply", true);
   }
   {
     Scene s(camera, nLanguage, {"--device", "0x4D10", "--fault", "no-reply"});
     s.NameBoxes("no-reply-chip-box");
     s.Identify();
-    s.Shoot("no-reply-chip");
+    s.ShootFailure("no-reply-chip", true);
   }
   {
     Scene s(camera, nLanguage, {"--device", "0x4D10", "--server", "--fault", "disconnect-during-update"});
@@ -534,7 +547,7 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     s.NameBoxes("disconnect-box");
     s.HoldAtBlock(2);  // the device leaves at the third
     if (!s.RunOfferedUpdate("disconnect-progress")) camera.Fail("disconnect: the update did not end");
-    s.Shoot("disconnect");
+    s.ShootFailure("disconnect", false);
   }
   {
     Scene s(camera, nLanguage, {"--device", "0x4D10", "--firmware-mode", "--server"});
@@ -552,7 +565,7 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     Scene s(camera, nLanguage, {"--device", "0x3020"});
     s.NameBoxes("camera-no-card-box");
     s.Identify();
-    s.Shoot("camera-no-card");
+    s.ShootFailure("camera-no-card", true);
   }
   {
     // The server answers, but has no firmware for the camera.
@@ -571,7 +584,7 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     s.NameBoxes("chip-writes-box");
     // Refused before the device is touched: nothing is held, no progress.
     if (!s.TakeOffer() || !s.RunJob("")) camera.Fail("chip writes: the update did not end");
-    s.Shoot("chip-writes-not-enabled");
+    s.ShootFailure("chip-writes-not-enabled", false);
   }
 }
 

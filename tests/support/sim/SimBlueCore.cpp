@@ -20,6 +20,9 @@ std::string NameOf(int serial) { return "sim-bluecore-" + std::to_string(serial)
 bool IsNormalModel(uint16_t productId) { return productId > 0x0001 && productId < 0x8000; }
 
 platform::DfuResult Gone() { return platform::DfuResult(platform::kDfuNoDevice, "the device is gone"); }
+platform::DfuResult NoAnswer() {
+  return platform::DfuResult(platform::kDfuTimedOut, "the device did not answer in time");
+}
 
 std::string KeyText(uint16_t key) {
   char text[8];
@@ -168,6 +171,17 @@ void SimBlueCoreDevice::FailAllSets(bool fail) {
   m_failAllSets = fail;
 }
 
+void SimBlueCoreDevice::FallSilentAfter(int n) {
+  std::lock_guard lock(m_mutex);
+  m_silentAfter = n;
+}
+
+bool SimBlueCoreDevice::SilentLocked() {
+  if (m_silentAfter == 0) return true;
+  if (m_silentAfter > 0) --m_silentAfter;
+  return false;
+}
+
 void SimBlueCoreDevice::SetRefusalsExpected(bool expected) {
   std::lock_guard lock(m_mutex);
   m_refusals.SetExpected(expected);
@@ -257,6 +271,7 @@ platform::DfuResult SimBlueCoreDevice::Get(uint16_t key, uint8_t* buffer, size_t
   std::lock_guard lock(m_mutex);
   m_reads.push_back(key);
   if (!m_present) return Gone();
+  if (SilentLocked()) return NoAnswer();
   if (buffer == nullptr) return platform::DfuResult(platform::kDfuBadLength, "no buffer");
   if (m_failAllGets || m_failGets.count(key) != 0) {
     return platform::DfuResult(platform::kDfuRefused, "read refused");
@@ -273,6 +288,7 @@ platform::DfuResult SimBlueCoreDevice::Get(uint16_t key, uint8_t* buffer, size_t
 platform::DfuResult SimBlueCoreDevice::Set(uint16_t key, const uint8_t* buffer, size_t bytes) {
   std::lock_guard lock(m_mutex);
   if (!m_present) return Gone();
+  if (SilentLocked()) return NoAnswer();
   if (buffer == nullptr) {
     m_refused.push_back(key);
     return platform::DfuResult(platform::kDfuBadLength, "no buffer");

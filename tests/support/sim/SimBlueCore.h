@@ -19,7 +19,7 @@
 // A device made with a product id in firmware-management mode (bit 15 set)
 // or 0xFFFF refuses BCCMD connections, as such devices do; SetConnectable
 // changes that. Faults: SetConnectable(false), FailGet / FailAllGets,
-// FailSet / FailAllSets, Unplug. A read of a key the store does not hold
+// FailSet / FailAllSets, FallSilentAfter, Unplug. A read of a key the store does not hold
 // fails as well.
 //
 // Key lengths: every key the program knows has its length on a device
@@ -143,6 +143,10 @@ class SimBlueCoreDevice {
   void FailAllGets(bool fail);
   void FailSet(uint16_t key);
   void FailAllSets(bool fail);
+  // After n more persistent-store reads and writes the device falls silent:
+  // every later one goes unanswered (kDfuTimedOut), as on a device whose
+  // firmware has stopped. -1 (the default): it answers.
+  void FallSilentAfter(int n);
   // The test asks for lengths the device refuses on purpose.
   void SetRefusalsExpected(bool expected);
 
@@ -226,6 +230,8 @@ class SimBlueCoreDevice {
   // Nothing when a read or write of bytes fits the key; else the refusal,
   // recorded (and reported to the running test unless expected).
   std::optional<platform::DfuResult> CheckLengthLocked(const char* what, uint16_t key, size_t bytes);
+  // Whether this read or write goes unanswered (FallSilentAfter); counts it.
+  bool SilentLocked();
 
   mutable std::mutex m_mutex;
   int m_serial;
@@ -238,6 +244,7 @@ class SimBlueCoreDevice {
   std::set<uint16_t> m_failSets;
   bool m_failAllGets = false;
   bool m_failAllSets = false;
+  int m_silentAfter = -1;
   bool m_present = true;
   std::vector<PsWrite> m_writes;
   std::vector<uint16_t> m_refused;

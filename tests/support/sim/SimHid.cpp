@@ -187,6 +187,17 @@ void SimHidDevice::DisconnectAfter(int n) {
   m_disconnectAfter = n;
 }
 
+void SimHidDevice::FallSilentAfter(int n) {
+  std::lock_guard lock(m_mutex);
+  m_silentAfter = n;
+}
+
+bool SimHidDevice::SilentLocked() {
+  if (m_silentAfter == 0) return true;
+  if (m_silentAfter > 0) --m_silentAfter;
+  return false;
+}
+
 void SimHidDevice::SetControlChunkSize(int bytes) {
   std::lock_guard lock(m_mutex);
   m_controlChunk = std::clamp(bytes, 1, 60);
@@ -402,6 +413,10 @@ int SimHidDevice::HandleWrite(int generation, const uint8_t* data, size_t length
   bool gone = false;
   if (!TakeRequestLocked(data, length, fault, gone)) return gone ? platform::kHidGone : platform::kHidIoError;
   AddLinkTimeLocked(length);
+  if (SilentLocked()) {
+    m_pendingBusy = 0;
+    return int(length);
+  }
 
   SimAnswer answer = AnswerLocked(request, refusal);
   m_pendingBusy = 0;
@@ -478,6 +493,7 @@ bool SimHidDevice::HandleSetOutputReport(int generation, const uint8_t* data, si
   bool gone = false;
   if (!TakeRequestLocked(data, length, fault, gone)) return false;
   AddLinkTimeLocked(length);
+  if (SilentLocked()) return true;
 
   SimAnswer answer = AnswerLocked(request, refusal);
   if (!answer.reply || (fault && fault->kind == SimFaultKind::NoReply)) return true;

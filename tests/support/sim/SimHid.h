@@ -3,7 +3,7 @@
 //
 // A SimHidDevice is one HID interface of one device: it answers the requests
 // of the report channel from its own state (SimDeviceState), can answer busy,
-// and can be told to misbehave (SimFault, DisconnectAfter). A SimHidBackend
+// and can be told to misbehave (SimFault, DisconnectAfter, FallSilentAfter). A SimHidBackend
 // holds any number of them (and interfaces of other vendors) and stands in
 // for the platform's HID layer; SimUsbPresence stands in for the USB
 // presence layer. SimBus ties the two together:
@@ -174,6 +174,10 @@ class SimHidDevice {
   // After n more requests the device is unplugged: the (n+1)th fails as
   // gone, and so does everything after it.
   void DisconnectAfter(int n);
+  // After n more requests the device falls silent: the (n+1)th request and
+  // every one after it is taken and never answered, as by a device whose
+  // firmware has stopped. -1 (the default): it answers.
+  void FallSilentAfter(int n);
   // Control devices: data bytes per input report (1..60, default 60), and
   // empty input reports the device gives before the first chunk (default 0).
   void SetControlChunkSize(int bytes);
@@ -262,6 +266,9 @@ class SimHidDevice {
   // Moves the clock on by the link time of a report of n bytes.
   void AddLinkTimeLocked(size_t n);
   bool TakeRequestLocked(const uint8_t* data, size_t length, std::optional<SimFault>& fault, bool& gone);
+  // Whether this request goes unanswered and untaken by a device fallen
+  // silent (FallSilentAfter); counts it.
+  bool SilentLocked();
   // The answer to a request that passed (or broke, see refusal) the rules.
   SimAnswer AnswerLocked(const std::vector<uint8_t>& request, const std::optional<SimRefusal>& refusal);
   // Records a refusal (and reports it to the running test unless expected).
@@ -287,6 +294,7 @@ class SimHidDevice {
   };
   std::deque<TargetedFault> m_targetedFaults;
   int m_disconnectAfter = -1;
+  int m_silentAfter = -1;
   int m_controlChunk = 60;
   int m_controlDelayPolls = 0;
   int m_linkPacketBytes = 0;
