@@ -15,6 +15,8 @@ class IRemovableDrives;  // mounted removable drives (mount table and sysfs)
 class IProcessRunner;    // external programs started with an argument list
 class ISerialPorts;      // serial converters built into devices (sysfs)
 class IDesktop;          // opening addresses, folders and mail in the desktop
+class IFileReads;        // reading back files written for a device (the real
+                         // file system while none is installed)
 
 struct Layers {
   IHidBackend* hid = nullptr;
@@ -25,6 +27,7 @@ struct Layers {
   IProcessRunner* process = nullptr;
   ISerialPorts* serial = nullptr;
   IDesktop* desktop = nullptr;
+  IFileReads* files = nullptr;
 };
 
 // The layers in use. Set up on the user-interface thread before any worker
