@@ -3,7 +3,8 @@
 // Linux implementation and a simulated one for tests; the program installs
 // the real ones at start-up (InstallRealLayers), tests install their own with
 // ScopedLayers. A layer that is not installed behaves as an empty system
-// (no devices, no network): see each interface's accessor.
+// (no devices, no network), the file reads excepted, which go to the real
+// files: see each interface's accessor.
 
 namespace platform {
 
@@ -15,8 +16,7 @@ class IRemovableDrives;  // mounted removable drives (mount table and sysfs)
 class IProcessRunner;    // external programs started with an argument list
 class ISerialPorts;      // serial converters built into devices (sysfs)
 class IDesktop;          // opening addresses, folders and mail in the desktop
-class IFileReads;        // reading back files written for a device (the real
-                         // file system while none is installed)
+class IFileReads;        // reading back files written for a device
 
 struct Layers {
   IHidBackend* hid = nullptr;
