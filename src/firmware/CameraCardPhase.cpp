@@ -8,6 +8,7 @@
 
 #include "device/Version.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileReads.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/HidWorkerSteps.h"
 #include "firmware/Md5.h"
@@ -176,9 +177,11 @@ class CCardPhase {
                : CardVersion::kDifferent;
   }
 
-  // Looks for the card in up to nPasses passes, 1 s apart; a transfer file
-  // left by an earlier attempt is removed. Empty with the failure written
-  // when no card shows (or the window closes).
+  // Looks for the card in up to nPasses passes, 1 s apart; what an earlier
+  // attempt left of the transfer file is removed: the file, and the
+  // temporary files of its write that a crash leaves (".<transfer
+  // name>.tmp-" and six letters or digits; no other file). Empty with the
+  // failure written when no card shows (or the window closes).
   std::optional<CardVersion> FindCardVersion(int nPasses) {
     std::filesystem::path root;
     for (int nPass = 0; !FindCard(root); ++nPass) {
@@ -187,6 +190,7 @@ class CCardPhase {
     }
     std::error_code ec;
     std::filesystem::remove(root / m_set.szTransfer, ec);
+    platform::RemoveTemporaryFilesOf(root / m_set.szTransfer);
     const CardVersion version = ReadVersion(root);
     return version == CardVersion::kUnreadable ? CardVersion::kDifferent : version;
   }
@@ -222,8 +226,7 @@ class CCardPhase {
       Remove(m_set.szCard);
       return Fail(codes.digest);
     }
-    std::error_code ec;
-    if (std::filesystem::file_size(card, ec) != m_data.size() || ec) {
+    if (platform::FileReads().FileSize(card) != std::int64_t(m_data.size())) {
       Remove(m_set.szCard);
       return Fail(codes.size);
     }

@@ -18,6 +18,7 @@
 #include "firmware/FirmwareJob.h"
 #include "firmware/FirmwareTexts.h"
 #include "platform/DataFolder.h"
+#include "platform/FileReads.h"
 #include "text/Format.h"
 #include "text/Texts.h"
 
@@ -262,15 +263,7 @@ void WritePackageFailure(CFirmwareJob& job, int nPage, int nUsbStatus, PackageFa
   });
 }
 
-std::int64_t CountFileBytes(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat st {};
-  std::int64_t size = -1;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) size = std::int64_t(st.st_size);
-  ::close(fd);
-  return size;
-}
+std::int64_t CountFileBytes(const std::filesystem::path& path) { return platform::RealFileReads()->FileSize(path); }
 
 bool CheckRevisionTag(const CPackageHeader& header) {
   std::size_t length = header.TagText().size();

@@ -2,10 +2,7 @@
 
 #include <md5.h>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-#include <vector>
+#include "platform/FileReads.h"
 
 struct CMd5::Context {
   MD5_CTX ctx;
@@ -32,22 +29,12 @@ Md5Digest ComputeMd5(const std::uint8_t* pData, std::size_t nLength) {
 }
 
 bool ComputeFileMd5(const std::filesystem::path& path, Md5Digest& digest) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  std::vector<std::uint8_t> block(1 << 20);
   CMd5 md5;
-  bool ok = true;
-  for (;;) {
-    ssize_t n = ::read(fd, block.data(), block.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ok = false;
-      break;
-    }
-    if (n == 0) break;
-    md5.Update(block.data(), std::size_t(n));
+  if (!platform::FileReads().ReadFile(path, [&](const std::uint8_t* pData, std::size_t nLength) {
+        md5.Update(pData, nLength);
+      })) {
+    return false;
   }
-  ::close(fd);
-  if (ok) digest = md5.Final();
-  return ok;
+  digest = md5.Final();
+  return true;
 }

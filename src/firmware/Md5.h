@@ -29,6 +29,6 @@ class CMd5 {
 // Digest of one byte range.
 Md5Digest ComputeMd5(const std::uint8_t* pData, std::size_t nLength);
 
-// Digest of a whole file, read in large blocks. False when the file cannot be
-// opened or read to its end.
+// Digest of a whole file as the file layer reads it back (platform
+// FileReads). False when the file cannot be opened or read to its end.
 bool ComputeFileMd5(const std::filesystem::path& path, Md5Digest& digest);

@@ -13,6 +13,7 @@
 #include "firmware/FlashLoader.h"
 #include "firmware/HidWorkerSteps.h"
 #include "firmware/Md5.h"
+#include "platform/FileReads.h"
 #include "platform/HidBackend.h"
 #include "platform/SerialPorts.h"
 #include "transport/HidDiscovery.h"
@@ -195,7 +196,7 @@ class CTwoChipTransfer {
     Md5Digest digest{};
     if (!ComputeFileMd5(file, digest)) return failed("[12]");
     if (digest != part.md5) return failed("[13]");
-    if (CountFileBytes(file) != std::int64_t(part.nLength)) return failed("[14]");
+    if (platform::FileReads().FileSize(file) != std::int64_t(part.nLength)) return failed("[14]");
     return true;
   }
 

@@ -44,12 +44,39 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+// ".<file name>.tmp-": the temporary files of target begin with it.
+std::string TemporaryPrefix(const std::filesystem::path& target) {
+  return "." + target.filename().string() + std::string(kTemporaryMark);
+}
+
+// Removes the plain files in folder (not in its subfolders) with the names of
+// temporary files, those of one target when prefix is not empty.
+int RemoveTemporaryFilesIf(const std::filesystem::path& folder, const std::string& prefix) {
+  if (folder.empty()) return 0;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  if (ec) return 0;
+  int nRemoved = 0;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::string name = it->path().filename().string();
+    if (!IsTemporaryFileName(name)) continue;
+    if (!prefix.empty() && (name.size() != prefix.size() + kSuffixLength || name.compare(0, prefix.size(), prefix) != 0)) {
+      continue;
+    }
+    std::error_code typeError;
+    if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
+    if (::unlink(it->path().c_str()) == 0) ++nRemoved;
+  }
+  return nRemoved;
+}
+
 }  // namespace
 
 int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::path* pPath) {
   if (target.empty() || !target.has_filename()) return -1;
   const std::filesystem::path folder = target.parent_path();
-  const std::string base = "." + target.filename().string() + std::string(kTemporaryMark);
+  const std::string base = TemporaryPrefix(target);
   for (int nTry = 0; nTry < 100; ++nTry) {
     const std::filesystem::path path = folder / (base + RandomSuffix());
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
@@ -82,20 +109,11 @@ bool IsTemporaryFileName(std::string_view name) {
   return name.substr(name.size() - kSuffixLength - kTemporaryMark.size(), kTemporaryMark.size()) == kTemporaryMark;
 }
 
-int RemoveTemporaryFiles(const std::filesystem::path& folder) {
-  if (folder.empty()) return 0;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder, ec);
-  if (ec) return 0;
-  int nRemoved = 0;
-  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    if (!IsTemporaryFileName(it->path().filename().string())) continue;
-    std::error_code typeError;
-    if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
-    if (::unlink(it->path().c_str()) == 0) ++nRemoved;
-  }
-  return nRemoved;
+int RemoveTemporaryFiles(const std::filesystem::path& folder) { return RemoveTemporaryFilesIf(folder, {}); }
+
+int RemoveTemporaryFilesOf(const std::filesystem::path& target) {
+  if (target.empty() || !target.has_filename()) return 0;
+  return RemoveTemporaryFilesIf(target.parent_path(), TemporaryPrefix(target));
 }
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content) {

@@ -34,6 +34,11 @@ bool IsTemporaryFileName(std::string_view name);
 // files are touched. Returns how many were removed.
 int RemoveTemporaryFiles(const std::filesystem::path& folder);
 
+// Removes the temporary files that writers of target left beside it (the
+// names CreateTemporaryFile gives for target, not those of any other file);
+// only plain files are touched. Returns how many were removed.
+int RemoveTemporaryFilesOf(const std::filesystem::path& target);
+
 // Gives file `from` the name `to` unless a file of that name exists, then
 // makes the rename durable. False (nothing renamed) when `to` exists or the
 // rename fails.

@@ -3,7 +3,8 @@
 // Linux implementation and a simulated one for tests; the program installs
 // the real ones at start-up (InstallRealLayers), tests install their own with
 // ScopedLayers. A layer that is not installed behaves as an empty system
-// (no devices, no network): see each interface's accessor.
+// (no devices, no network), the file reads excepted, which go to the real
+// files: see each interface's accessor.
 
 namespace platform {
 
@@ -15,6 +16,7 @@ class IRemovableDrives;  // mounted removable drives (mount table and sysfs)
 class IProcessRunner;    // external programs started with an argument list
 class ISerialPorts;      // serial converters built into devices (sysfs)
 class IDesktop;          // opening addresses, folders and mail in the desktop
+class IFileReads;        // reading back files written for a device
 
 struct Layers {
   IHidBackend* hid = nullptr;
@@ -25,6 +27,7 @@ struct Layers {
   IProcessRunner* process = nullptr;
   ISerialPorts* serial = nullptr;
   IDesktop* desktop = nullptr;
+  IFileReads* files = nullptr;
 };
 
 // The layers in use. Set up on the user-interface thread before any worker

@@ -111,6 +111,7 @@ class LinuxProcessRunner final : public IProcessRunner {
 
     using Clock = std::chrono::steady_clock;
     bool bEnded = false;   // reaped
+    bool bLost = false;    // reaped by someone else: how it ended is unknown
     bool bEof = false;     // the pipe's last writer has gone
     int status = 0;
     Clock::time_point stopAt{};  // when SIGKILL follows a SIGTERM (or an ended program's pipe is let go)
@@ -133,7 +134,10 @@ class LinuxProcessRunner final : public IProcessRunner {
       }
       if (!bEnded) {
         const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        if (r == pid || (r < 0 && errno == ECHILD)) {
+        // No such child any more: someone else took its status (another
+        // wait, or SIGCHLD set to be ignored).
+        bLost = r < 0 && errno == ECHILD;
+        if (r == pid || bLost) {
           bEnded = true;
           // Whatever it left running may hold the pipe: its output is taken
           // for a little while longer.
@@ -152,7 +156,7 @@ class LinuxProcessRunner final : public IProcessRunner {
         if (bEnded) break;  // only its leftovers hold the pipe
       }
     }
-    result.bExited = WIFEXITED(status);
+    result.bExited = !bLost && WIFEXITED(status);
     result.nExitStatus = result.bExited ? WEXITSTATUS(status) : -1;
     return result;
   }

@@ -22,7 +22,10 @@ namespace platform {
 struct ProcessResult {
   bool bStarted = false;    // the program could be started
   bool bCancelled = false;  // stopped because the caller asked for it
-  bool bExited = false;     // it ended by itself (not by a signal) with nExitStatus
+  // It ended by itself (not by a signal) with nExitStatus; false too when
+  // how it ended is unknown (its status was taken by someone else): it did
+  // not finish as far as this program can tell.
+  bool bExited = false;
   int nExitStatus = -1;
 
   // Started, ended by itself with status 0, not stopped.

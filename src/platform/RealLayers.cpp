@@ -1,4 +1,5 @@
 #include "platform/Desktop.h"
+#include "platform/FileReads.h"
 #include "platform/Platform.h"
 #include "platform/ProcessRunner.h"
 #include "platform/RealDfu.h"
@@ -21,6 +22,7 @@ void InstallRealLayers() {
   layers.desktop = RealDesktop();
   layers.process = RealProcessRunner();
   layers.serial = RealSerialPorts();
+  layers.files = RealFileReads();
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,27 @@ class CameraTest : public testsupport::WorkerTest {
   int ConfigLanguage() const { return m_device->State().config[kLanguageWord] & 0x1F; }
   bool OnCard(const fs::path& path) const { return fs::exists(path); }
 
+  // Every file on the card (relative to its root) with its content; folders
+  // with "/" after their name.
+  std::map<std::string, std::string> CardContents() const {
+    std::map<std::string, std::string> contents;
+    for (const auto& entry : fs::recursive_directory_iterator(m_card->Root())) {
+      const std::string name = entry.path().lexically_relative(m_card->Root()).string();
+      if (entry.is_directory()) {
+        contents[name + "/"] = "";
+      } else {
+        contents[name] = testsupport::ReadFile(entry.path());
+      }
+    }
+    return contents;
+  }
+  // The card as it was before the update: its marker with the old version.
+  std::map<std::string, std::string> UntouchedCard() const {
+    std::map<std::string, std::string> contents{{FindCardFileSet(m_nModel)->szMarker, "1.0\n"}};
+    if (std::string(FindCardFileSet(m_nModel)->szMarker).find('/') != std::string::npos) contents["MISC/"] = "";
+    return contents;
+  }
+
   // "<heading>. <reason> <code>. Try again." in English and German.
   void ExpectCardFailure(const std::string& code, bool bCameraFailed = false) {
     ExpectFailure("Failed to update firmware. " +
@@ -123,6 +145,14 @@ class CameraTest : public testsupport::WorkerTest {
   }
 
  public:  // the fault tables reach the devices
+  sim::SimFileReads& Files() { return m_bus.Files(); }
+  static bool IsFamilyModel(int nModel) { return nModel == 0x3232 || nModel == 0x3240; }
+  // The worker of a card model, with its auxiliary chip for the camera family.
+  UpdateWorkerFn ArrangeCardModel(int nModel) {
+    Arrange(nModel, IsFamilyModel(nModel));
+    return IsFamilyModel(nModel) ? CameraUpdateThread : HidCardUpdateThread;
+  }
+
   int m_nModel = 0;
   std::shared_ptr<sim::SimHidDevice> m_device, m_aux;
   std::shared_ptr<sim::SimFirmwareTransfer> m_transfer;
@@ -185,6 +215,15 @@ TEST_F(CameraFamily, ACardWithThePackagesVersionIsOnlyClosed) {
   EXPECT_EQ(m_chip->Images().size(), 2u);
 }
 
+constexpr const char* kOlderCardFile = "an older card file";
+
+// What a failed update leaves under the card file name.
+enum class CardFileLeft {
+  kNone,
+  kChecked,  // the card part, checked whole, stays for the camera
+  kOlder,    // the file that was there before the update, untouched
+};
+
 // Each failure ends the job, and leaves on the card nothing the camera could
 // install that was not checked whole.
 struct CardFault {
@@ -192,7 +231,7 @@ struct CardFault {
   std::function<void(CameraTest&)> inject;
   const char* code;  // empty: the card was not found
   bool bCameraFailed;
-  bool bCardFileStays;  // the checked card file stays for the camera
+  CardFileLeft left;
 };
 
 class CameraCardFault : public CameraFamily, public ::testing::WithParamInterface<CardFault> {};
@@ -209,10 +248,10 @@ TEST_P(CameraCardFault, EndsAsAFailureAndLeavesTheCardConsistent) {
     ExpectCardFailure(f.code, f.bCameraFailed);
   }
   EXPECT_FALSE(fs::is_regular_file(m_transferFile)) << "no transfer file is left";
-  if (f.bCardFileStays) {
-    EXPECT_EQ(testsupport::ReadFile(m_card->CardFile()), m_cardPart);
-  } else {
-    EXPECT_TRUE(!OnCard(m_card->CardFile()) || m_card->Installs() == 0) << "nothing unchecked is installed";
+  switch (f.left) {
+    case CardFileLeft::kNone: EXPECT_FALSE(OnCard(m_card->CardFile())) << "nothing unchecked is left to install"; break;
+    case CardFileLeft::kChecked: EXPECT_EQ(testsupport::ReadFile(m_card->CardFile()), m_cardPart); break;
+    case CardFileLeft::kOlder: EXPECT_EQ(testsupport::ReadFile(m_card->CardFile()), kOlderCardFile); break;
   }
   EXPECT_TRUE(m_chip->Images().empty());
   EXPECT_TRUE(m_transfer->Parts().empty());
@@ -221,30 +260,30 @@ TEST_P(CameraCardFault, EndsAsAFailureAndLeavesTheCardConsistent) {
 using F = sim::SimFaultKind;
 
 const CardFault kCardFaults[] = {
-    {"OpenRefused", [](CameraTest& t) { t.m_card->FailFrom(HIDCMD_CARD_OPEN, 0); }, "[50][C][0]", false, false},
+    {"OpenRefused", [](CameraTest& t) { t.m_card->FailFrom(HIDCMD_CARD_OPEN, 0); }, "[50][C][0]", false, CardFileLeft::kNone},
     {"StateUnanswered",
      [](CameraTest& t) { t.m_device->InjectFaultOn(HIDCMD_CARD_STATE, -1, {F::NoReply, 0}); }, "[50][C][1]", false,
-     false},
-    {"NoMarker", [](CameraTest& t) { fs::remove(t.m_card->Marker()); }, "", false, false},
+     CardFileLeft::kNone},
+    {"NoMarker", [](CameraTest& t) { fs::remove(t.m_card->Marker()); }, "", false, CardFileLeft::kNone},
     // A transfer file that cannot be written (a folder stands in its way)
     // ends the update before the camera takes its card back: an older card
     // file is never installed.
     {"TransferFileCannotBeCreated",
      [](CameraTest& t) {
        fs::create_directories(t.m_transferFile / "in the way");
-       testsupport::WriteFile(t.m_card->CardFile(), "an older card file");
+       testsupport::WriteFile(t.m_card->CardFile(), kOlderCardFile);
      },
-     "[50][c][3]", false, false},
+     "[50][c][3]", false, CardFileLeft::kOlder},
     {"CardNameTaken",
-     [](CameraTest& t) { testsupport::WriteFile(t.m_card->CardFile(), "an older card file"); }, "[50][c][4]", true,
-     false},
-    {"CloseRefused", [](CameraTest& t) { t.m_card->FailFrom(HIDCMD_CARD_CLOSE, 0); }, "[50][c][8]", false, false},
-    {"ReopenRefused", [](CameraTest& t) { t.m_card->FailFrom(HIDCMD_CARD_OPEN, 1); }, "[50][c][9]", false, false},
+     [](CameraTest& t) { testsupport::WriteFile(t.m_card->CardFile(), kOlderCardFile); }, "[50][c][4]", true,
+     CardFileLeft::kNone},
+    {"CloseRefused", [](CameraTest& t) { t.m_card->FailFrom(HIDCMD_CARD_CLOSE, 0); }, "[50][c][8]", false, CardFileLeft::kNone},
+    {"ReopenRefused", [](CameraTest& t) { t.m_card->FailFrom(HIDCMD_CARD_OPEN, 1); }, "[50][c][9]", false, CardFileLeft::kNone},
     {"OtherVersionInstalled", [](CameraTest& t) { t.m_card->ExpectCardFile(t.m_cardPart, "1.5"); }, "[50][c][10]",
-     true, true},
-    {"NewVersionNeverShows", [](CameraTest& t) { t.m_card->HidesAfterInstall(); }, "[50][c][12]", true, true},
+     true, CardFileLeft::kChecked},
+    {"NewVersionNeverShows", [](CameraTest& t) { t.m_card->HidesAfterInstall(); }, "[50][c][12]", true, CardFileLeft::kChecked},
     {"FinalCloseRefused", [](CameraTest& t) { t.m_card->FailFrom(HIDCMD_CARD_CLOSE, 1); }, "[50][c][11]", false,
-     true},
+     CardFileLeft::kChecked},
 };
 
 INSTANTIATE_TEST_SUITE_P(Steps, CameraCardFault, ::testing::ValuesIn(kCardFaults),
@@ -458,6 +497,163 @@ TEST_F(CardHid, PartFailuresCarryNoCodeAndTheLanguageModelsAreToldTheirLanguage)
   EXPECT_EQ(m_job.m_nStep, FWSTEP_RESTARTING);
   EXPECT_EQ(ConfigLanguage(), 4) << "Polish in the second group";
   EXPECT_EQ(m_job.m_bHoldPrompt, 0);
+}
+
+// --- the card file between its write and the camera taking the card back -------
+
+// A failure after the card file was written: its read-back (a medium that
+// gives back other bytes, a read that breaks off, a file that has grown
+// before its size is taken), or a camera that will not take its card back.
+// The card is left as it was before the update and the camera installs
+// nothing.
+struct AfterWriteFault {
+  const char* name;
+  int nModel;
+  std::function<void(CameraTest&)> inject;
+  const char* code;
+};
+
+void PrintTo(const AfterWriteFault& f, std::ostream* os) { *os << f.name; }
+
+class CardAfterWriteFault : public CameraTest, public ::testing::WithParamInterface<AfterWriteFault> {};
+
+TEST_P(CardAfterWriteFault, LeavesTheCardAsItWasAndNothingIsInstalled) {
+  const AfterWriteFault& f = GetParam();
+  const UpdateWorkerFn worker = ArrangeCardModel(f.nModel);
+  WriteParts();
+  f.inject(*this);
+  Run(worker);
+  ExpectCardFailure(f.code);
+  EXPECT_EQ(CardContents(), UntouchedCard()) << "no card file, no transfer file, nothing half written";
+  EXPECT_EQ(m_card->Events(), (std::vector<std::string>{"open"})) << "the camera never took its card back";
+  EXPECT_EQ(m_card->Installs(), 0);
+  EXPECT_TRUE(m_transfer->Parts().empty());
+}
+
+// The next read-back of the card file meets fault.
+std::function<void(CameraTest&)> ReadBack(sim::SimReadFault fault) {
+  return [fault](CameraTest& t) { t.Files().FaultNext(FindCardFileSet(t.m_nModel)->szCard, fault); };
+}
+
+using sim::SimReadFault;
+
+const AfterWriteFault kAfterWriteFaults[] = {
+    {"FamilyReadBackFails", 0x3232, ReadBack(SimReadFault::kReadFails), "[50][c][5]"},
+    {"FamilyBytesDiffer", 0x3240, ReadBack(SimReadFault::kBytesDiffer), "[50][c][6]"},
+    {"FamilySizeDiffers", 0x3232, ReadBack(SimReadFault::kGrowsAfterRead), "[50][c][7]"},
+    {"HidReadBackFails", 0x5576, ReadBack(SimReadFault::kReadFails), "[2][9]"},
+    {"HidBytesDiffer", 0x5510, ReadBack(SimReadFault::kBytesDiffer), "[2][10]"},
+    {"HidSizeDiffers", 0x3060, ReadBack(SimReadFault::kGrowsAfterRead), "[2][4]"},
+    // The camera will not take its card back once the card file is there.
+    {"HidCloseRefused", 0x5510, [](CameraTest& t) { t.m_card->FailFrom(HIDCMD_CARD_CLOSE, 0); }, "[0][0]"},
+    {"HidCloseNotSent", 0x5570,
+     [](CameraTest& t) { t.m_device->InjectFaultOn(HIDCMD_CARD_CLOSE, -1, {F::WriteFails, 0}); }, "[0][0]"},
+    {"HidStateLostAfterTheWrite", 0x5580,
+     [](CameraTest& t) {
+       t.m_device->SetWriteFilter([card = t.m_card->CardFile()](const std::vector<uint8_t>& r) {
+         return r[1] != HIDCMD_CARD_STATE || !fs::exists(card);
+       });
+     },
+     "[4][2]"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, CardAfterWriteFault, ::testing::ValuesIn(kAfterWriteFaults),
+                         [](const ::testing::TestParamInfo<AfterWriteFault>& info) { return info.param.name; });
+
+// --- the card search ------------------------------------------------------------
+
+// The card is looked for in passes 1 s apart: 20 for the camera family, 70
+// for the card-capable HID models. A card that shows in time for the last
+// pass is written; one that shows a second later is no longer looked for,
+// and the user is asked to check the card.
+struct SearchCase {
+  const char* name;
+  int nModel;
+  long long nLastPassMs;  // the worker's time at the last pass
+  bool bInTime;
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os) { *os << c.name; }
+
+class CardSearch : public CameraTest, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(CardSearch, EndsAfterItsLastPass) {
+  const SearchCase& c = GetParam();
+  const UpdateWorkerFn worker = ArrangeCardModel(c.nModel);
+  WriteParts();
+  fs::remove(m_card->Marker());  // not yet readable on the PC
+  const long long nShowsAtMs = c.nLastPassMs + (c.bInTime ? 0 : 1000);
+  m_clock.m_onTime = [this, nShowsAtMs, bShown = false](long long nNowMs) mutable {
+    if (bShown || nNowMs < nShowsAtMs) return;
+    testsupport::WriteFile(m_card->Marker(), "1.0\n");
+    bShown = true;
+  };
+  Run(worker);
+  if (c.bInTime) {
+    ExpectHandedOver();
+    EXPECT_EQ(m_card->Installs(), 1);
+    return;
+  }
+  ExpectFailure("Failed to update firmware. Check your SD Card.",
+                "Firmware konnte nicht aktualisiert werden. Überprüfen Sie Ihre SD-Karte.");
+  EXPECT_EQ(m_clock.m_nTotalMs, c.nLastPassMs) << "the search ends with its last pass";
+  EXPECT_FALSE(OnCard(m_card->CardFile()));
+  EXPECT_EQ(m_card->Events(), (std::vector<std::string>{"open"}));
+  EXPECT_TRUE(m_transfer->Parts().empty());
+}
+
+// The search begins after the card was opened (2 s and 10 s for the camera
+// family; 1 s, the first card-state poll and 10 s for the HID models).
+constexpr long long kFamilyLastPassMs = 12000 + 19 * 1000;
+constexpr long long kHidLastPassMs = 11000 + 69 * 1000;
+
+const SearchCase kSearchCases[] = {
+    {"FamilyLastPass", 0x3232, kFamilyLastPassMs, true},
+    {"FamilyOnePassLate", 0x3240, kFamilyLastPassMs, false},
+    {"HidLastPass", 0x5510, kHidLastPassMs, true},
+    {"HidOnePassLate", 0x5576, kHidLastPassMs, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Passes, CardSearch, ::testing::ValuesIn(kSearchCases),
+                         [](const ::testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
+
+// --- leftovers on the card ------------------------------------------------------
+
+// What a crash in an earlier card write left (the temporary files of the
+// transfer file's write) goes as soon as the card is found; files that only
+// look alike stay, and so does everything else on the card.
+TEST_F(CameraFamily, LeftoversOfAnEarlierWriteGoAndFilesThatLookAlikeStay) {
+  const fs::path root = m_card->Root();
+  const std::string transfer = FindCardFileSet(m_nModel)->szTransfer;
+  const std::vector<std::string> leftovers = {"." + transfer + ".tmp-a1B2c3", "." + transfer + ".tmp-ZZZZZZ"};
+  std::map<std::string, std::string> stays = {
+      {"." + transfer + ".tmp-a1B2c", "five letters"},
+      {"." + transfer + ".tmp-a1B2c3d", "seven"},
+      {"." + transfer + ".tmp-a1B2_3", "not only letters and digits"},
+      {"." + transfer + ".tmp-a1B2c3.txt", "more after the six"},
+      {"." + transfer + ".tmp-a1.tmp-a1B2c3", "a temporary file of a longer name"},
+      {transfer + ".tmp-a1B2c3", "no dot in front"},
+      // The card file is never written under a temporary name of its own.
+      {std::string(".") + FindCardFileSet(m_nModel)->szCard + ".tmp-a1B2c3", "another name's"},
+      {".CLIP0001.MP4.tmp-a1B2c3", "another program's"},
+      {"MISC/." + transfer + ".tmp-a1B2c3", "in a folder of the card"},
+      {"DCIM/100MEDIA/CLIP0001.MP4", "a video"},
+  };
+  const std::string folder = "." + transfer + ".tmp-q1w2e3";
+  fs::create_directories(root / "DCIM/100MEDIA");
+  fs::create_directories(root / folder);
+  stays[folder + "/inside"] = "a file in a folder of a temporary name";
+  for (const auto& [name, content] : stays) testsupport::WriteFile(root / name, content);
+  for (const std::string& name : leftovers) testsupport::WriteFile(root / name, "half a card part");
+
+  WriteParts();
+  Run(CameraUpdateThread);
+
+  ExpectHandedOver();
+  std::map<std::string, std::string> expected = stays;
+  expected.insert({{"MISC/", ""}, {"MISC/version.conf", "1.6"}, {m_card->CardFile().filename().string(), m_cardPart},
+                   {"DCIM/", ""}, {"DCIM/100MEDIA/", ""}, {folder + "/", ""}});
+  EXPECT_EQ(CardContents(), expected);
 }
 
 }  // namespace

@@ -6,14 +6,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,6 +72,24 @@ TEST(FlashLoaderTest, ProgressIsReadFromChunksAsTheyCome) {
 }
 
 // --- the worker -------------------------------------------------------------
+
+// The process is gone, or only its exit status is left for its parent.
+bool ProcessGone(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(in, line)) return true;
+  const std::size_t name = line.rfind(')');
+  return name != std::string::npos && name + 2 < line.size() && (line[name + 2] == 'Z' || line[name + 2] == 'X');
+}
+
+// The process ignores SIGTERM.
+bool IgnoresTerm(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("SigIgn:", 0) == 0) return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+  }
+  return false;
+}
 
 // Members are public: the fault tables reach the devices and the sysfs tree.
 class TwoChipTest : public testsupport::WorkerTest {
@@ -292,6 +314,105 @@ TEST_F(TwoChipTest, TheLoadersProgressIsFollowedAndAStoppedLoaderEndsTheWorkerQu
   EXPECT_EQ(m_job.GetStatus(LANG_ENGLISH), "On updating firmware.");
   EXPECT_EQ(m_job.m_nToolProgress, -1);
   EXPECT_EQ(m_host.m_nWaits, 0);
+  EXPECT_TRUE(m_firstTransfer->Parts().empty());
+  ExpectNoFilesLeft();
+}
+
+// Both parts are read back from the run's folder before they are used: a
+// medium that gives back other bytes, a read that breaks off or a file that
+// has grown stops the update before the flash loader starts, with nothing
+// sent to the chips.
+TEST_F(TwoChipTest, APartThatDoesNotReadBackAsWrittenStopsTheUpdateBeforeTheLoader) {
+  m_headset.AddOwnConverter();
+  UseScriptedLoader();
+  WriteParts();
+  struct Case {
+    const char* file;
+    sim::SimReadFault fault;
+    std::string code;
+  };
+  const Case cases[] = {
+      {"__orel_bluetooth_fw__.dfu", sim::SimReadFault::kBytesDiffer, "[13]"},
+      {"__orel_can_fw__.hex", sim::SimReadFault::kBytesDiffer, "[13]"},
+      {"__orel_can_fw__.hex", sim::SimReadFault::kReadFails, "[12]"},
+      {"__orel_can_fw__.hex", sim::SimReadFault::kGrowsAfterRead, "[14]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + c.code);
+    m_job.m_bFinished = 0;
+    m_bus.Files().FaultNext(c.file, c.fault);
+    Run(TwoChipUpdateThread);
+    ExpectFailure("Failed to update firmware. Firmware corrupted" + c.code,
+                  "Firmware konnte nicht aktualisiert werden. Firmware beschädigt" + c.code);
+    EXPECT_TRUE(m_scripted.Runs().empty()) << "the loader never started";
+    EXPECT_TRUE(m_first->Requests().empty());
+    EXPECT_TRUE(m_second->Requests().empty());
+    ExpectNoFilesLeft();
+  }
+}
+
+// A loader that ignores the request to stop, and has started a helper that
+// ignores it too: once the grace time has passed both are killed, and the
+// worker ends quietly with the run's files removed.
+TEST_F(TwoChipTest, AStoppedLoaderThatIgnoresTheRequestIsKilledWithItsHelper) {
+  m_headset.AddOwnConverter();
+  const fs::path loader = m_data.File("stubborn-loader");
+  const fs::path pids = m_data.File("stubborn-loader.pids");
+  testsupport::WriteFile(loader,
+                         "#!/bin/sh\n"
+                         "trap '' TERM\n"
+                         "sleep 30 &\n"
+                         "echo \"$$ $!\" > \"$0.pids.tmp\" && mv \"$0.pids.tmp\" \"$0.pids\"\n"
+                         "wait\n");
+  fs::permissions(loader, fs::perms::owner_all);
+  m_request.flashLoader.program = loader.string();
+  WriteParts();
+  m_thread.Start([this](CUpdateWorkerThread& thread) {
+    CUpdateWorker worker(m_request, m_job, m_page, m_waitingForOk, m_host, thread);
+    TwoChipUpdateThread(worker);
+  });
+  ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(pids); }));
+  pid_t nLoader = 0, nHelper = 0;
+  std::istringstream(testsupport::ReadFile(pids)) >> nLoader >> nHelper;
+  ASSERT_GT(nLoader, 0);
+  ASSERT_GT(nHelper, 0);
+  EXPECT_TRUE(IgnoresTerm(nLoader));
+  EXPECT_TRUE(IgnoresTerm(nHelper));
+
+  const auto start = std::chrono::steady_clock::now();
+  m_thread.Cancel();
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !m_thread.IsRunning(); }));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(platform::kProcessStopGraceMs))
+      << "killed only after the grace time";
+  EXPECT_TRUE(testsupport::WaitFor([&] { return ProcessGone(nLoader) && ProcessGone(nHelper); }))
+      << "loader " << (ProcessGone(nLoader) ? "gone" : "left") << ", helper " << (ProcessGone(nHelper) ? "gone" : "left");
+  if (!ProcessGone(nHelper)) ::kill(nHelper, SIGKILL);
+
+  EXPECT_EQ(m_job.m_bFinished, 0) << "the job was ended by whoever stopped it";
+  EXPECT_EQ(m_job.GetStatus(LANG_ENGLISH), "On updating firmware.");
+  EXPECT_EQ(m_host.m_nWaits, 0);
+  EXPECT_TRUE(m_firstTransfer->Parts().empty());
+  ExpectNoFilesLeft();
+}
+
+// A loader whose end this program could not see (its status taken by
+// someone else: here SIGCHLD is set to be ignored, so the system reaps it)
+// did not finish as far as anyone can tell: the update fails, though the
+// loader ended with status 0.
+TEST_F(TwoChipTest, ALoaderWhoseEndWasTakenBySomeoneElseFailsTheUpdate) {
+  m_headset.AddOwnConverter();
+  m_request.flashLoader.program = "/bin/true";
+  WriteParts();
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &previous), 0);
+  Run(TwoChipUpdateThread);
+  ::sigaction(SIGCHLD, &previous, nullptr);
+  ExpectNoStatus("[25]");
+  EXPECT_EQ(m_host.ToolLog(), "[SUCCESS]\r\n") << "it started";
+  EXPECT_TRUE(m_mcu.Commands().empty());
   EXPECT_TRUE(m_firstTransfer->Parts().empty());
   ExpectNoFilesLeft();
 }

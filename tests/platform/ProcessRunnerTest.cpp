@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -123,6 +124,27 @@ TEST(ProcessRunnerTest, AStoppedProgramEndsWithWhatItStarted) {
   EXPECT_FALSE(stubborn.result.bExited);
   EXPECT_GE(stubborn.nMs, platform::kProcessStopGraceMs);
   EXPECT_LT(stubborn.nMs, 10000);
+}
+
+// A program whose status another wait took ended in a way this runner
+// cannot know: it did not finish, although it exited with 0.
+TEST(ProcessRunnerTest, AProgramReapedBySomeoneElseDidNotFinish) {
+  testsupport::TempDataFolder folder;
+  const std::filesystem::path go = folder.File("go");
+  int nReapedStatus = -1;
+  const Ran ran = RunProgram(
+      {"/bin/sh", "-c", "echo $$; while [ ! -e \"$1\" ]; do sleep 0.01; done; exit 0", "sh", go.string()}, {},
+      [&](const std::string& soFar) {
+        if (nReapedStatus != -1 || soFar.empty() || soFar.back() != '\n') return;
+        const pid_t pid = std::stoi(soFar);
+        testsupport::WriteFile(go, "");
+        int status = 0;
+        if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status)) nReapedStatus = WEXITSTATUS(status);
+      });
+  ASSERT_EQ(nReapedStatus, 0) << "the other wait saw it exit with 0";
+  EXPECT_TRUE(ran.result.bStarted);
+  EXPECT_FALSE(ran.result.bExited);
+  EXPECT_FALSE(ran.result.Succeeded());
 }
 
 TEST(ProcessRunnerTest, AProgramThatLeavesAHelperRunningIsNotWaitedForLong) {

@@ -48,9 +48,13 @@ class WorkerClock : public IUpdateClock {
  public:
   void Sleep(int ms) override {
     m_nTotalMs += ms;
+    if (m_onTime) m_onTime(m_nTotalMs);
     std::this_thread::yield();
   }
   std::atomic<long long> m_nTotalMs{0};
+  // Runs on the worker at the end of each wait with the time passed so far:
+  // what happens in the world while the worker waits.
+  std::function<void(long long nTotalMs)> m_onTime;
 };
 
 // Waits (in real time, with a generous bound) until pred holds.

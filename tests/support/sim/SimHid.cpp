@@ -912,6 +912,7 @@ platform::Layers SimBus::Layers() {
   layers.usb = &m_usb;
   layers.dfu = &m_dfu;
   layers.drives = &m_drives;
+  layers.files = &m_files;
   return layers;
 }
 

@@ -63,6 +63,7 @@
 #include "platform/Platform.h"
 #include "platform/UsbPresence.h"
 #include "support/sim/SimBlueCore.h"
+#include "support/sim/SimFileReads.h"
 #include "support/sim/SimRequests.h"
 #include "transport/HidReports.h"
 
@@ -394,8 +395,9 @@ class SimBus {
   SimUsbPresence& Usb() { return m_usb; }
   SimDfuEngine& Dfu() { return m_dfu; }
   SimRemovableDrives& Drives() { return m_drives; }
-  // Layers with this bus's HID, USB, DFU engine and removable-drives layers
-  // set, the rest empty.
+  SimFileReads& Files() { return m_files; }
+  // Layers with this bus's HID, USB, DFU engine, removable-drives and file
+  // layers set, the rest empty.
   platform::Layers Layers();
 
  private:
@@ -403,6 +405,7 @@ class SimBus {
   SimUsbPresence m_usb;
   SimDfuEngine m_dfu;
   SimRemovableDrives m_drives;
+  SimFileReads m_files;
 };
 
 }  // namespace sim
