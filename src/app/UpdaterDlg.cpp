@@ -738,9 +738,11 @@ void CUpdaterDlg::OnLbnSelchangeSubPageList() {
   if (!m_bSubPageListOpen) return;
   const int nSelected = m_listSubPage->currentRow();
   m_bSubPageListOpen = 0;
-  // The page comes back before anything else happens, so that a page that
-  // stays (a question answered with a failed write) is not left hidden.
+  // The page comes back and the list goes before anything else happens: a
+  // save question must not open over the list, and a page that stays (a
+  // question answered with a failed write) must not be left hidden.
   RestoreCurrentPage();
+  UpdateUI();
 
   if (IsSettingsPage(m_nPage)) {
     if (nSelected >= 0 && nSelected < m_nSubPageCount && nSelected != m_nSubPage) {
