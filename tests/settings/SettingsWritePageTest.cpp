@@ -420,6 +420,58 @@ TEST_F(SettingsWrite, YesInTheSaveQuestionWritesAndGoesOn) {
   EXPECT_EQ(Dlg().m_nPage, 7);
 }
 
+// Both ways of saving end with the same status on each settings page: SAVE,
+// and YES in the save question on the way to another page.
+TEST_F(SettingsWrite, YesInTheSaveQuestionEndsWithTheStatusOfSave) {
+  auto headset = AddHeadset();
+  Recognise(0x3310, 5);
+  // An edit of page nPage, different for each n; true once the device holds it.
+  auto edit = [&](int nPage, int n) -> std::function<bool()> {
+    switch (nPage) {
+      case 5: {
+        const int nWord = 0x0100 + n;
+        Dlg().m_dlgDeviceSetting.m_profileEdited.m_nBasicSetting[1] = nWord;
+        Dlg().UpdateUI();
+        return [&headset, nWord] { return headset->State().config[1] == nWord; };
+      }
+      case 6: {
+        const int nPreset = 9000 + 10 * n;
+        TypePreset(0, QString::number(nPreset / 100.0, 'f', 1));
+        return [&headset, nPreset] { return headset->State().fm[3] == nPreset; };
+      }
+      default: {
+        const std::string number = std::to_string(n);
+        SpeedDial().m_editNumber[2]->clear();
+        QTest::keyClicks(SpeedDial().m_editNumber[2], QString::fromStdString(number));
+        return [&headset, number] { return headset->State().speedDial[2] == number; };
+      }
+    }
+  };
+  for (int nPage : {5, 6, 7}) {
+    SCOPED_TRACE(nPage);
+    Dlg().GoToPage(nPage);
+    ASSERT_EQ(Dlg().m_nPage, nPage);
+    auto savedBySave = edit(nPage, 1);
+    Dlg().OnBnClickedAction();
+    ASSERT_TRUE(savedBySave());
+    const std::string afterSave = Status();
+    EXPECT_EQ(afterSave, GetStrOperationSucceeded(nPage, 0, LANG_ENGLISH));
+
+    auto savedByYes = edit(nPage, 2);
+    m_boxes.clear();
+    auto watcher = Answer();
+    Dlg().OnBnClickedUpdate();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, GetStrSaveChanges(LANG_ENGLISH));
+    EXPECT_TRUE(savedByYes());
+    EXPECT_EQ(Dlg().m_nPage, 3);
+    EXPECT_EQ(Status(), afterSave);
+    EXPECT_EQ(Dlg().m_bStatusOk, 1);
+    // The update page is busy until its server check has ended (no server).
+    ASSERT_TRUE(testsupport::RunFirmwareServerCheck(Dlg()));
+  }
+}
+
 TEST_F(SettingsWrite, ADeviceThatFailsKeepsTheEditsForAnotherTry) {
   auto headset = AddHeadset();
   Recognise(0x3310, 6);
