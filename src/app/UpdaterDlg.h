@@ -344,7 +344,11 @@ class CUpdaterDlg : public QDialog {
   ManagerSettings CurrentSettings() const;
   void WriteCurrentSettings();
   int m_nFlagLanguage = -1;      // language of the flag shown
-  bool m_bDragging = false;      // a drag without the window system's help
+  // Dragging: a press on the background arms a drag, the first move with the
+  // button down starts it; it ends whenever the button is up.
+  void EndDrag();
+  bool m_bDragArmed = false;     // pressed on the background, not moved yet
+  bool m_bDragging = false;      // the window follows the pointer
   QPoint m_dragStartPointer;     // where the pointer was when the drag began
   QPoint m_dragStartWindow;      // where the window was then
 };

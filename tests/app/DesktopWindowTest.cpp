@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
@@ -172,6 +173,47 @@ TEST_F(DesktopWindow, DraggingMovesTheWindowByThePointersTravel) {
   // A dialog afterwards opens at the window's new place.
   WhileModal([&] { dlg.OnManagerLanguage(); },
              [&](QWidget* chooser) { EXPECT_EQ(XGeometry(chooser).topLeft(), expected.topLeft()); });
+}
+
+// A zero-length click on the flag (press and release in the same instant,
+// as a touchpad tap gives) opens the language chooser and starts no drag:
+// once the chooser is closed, the window stays where it is however the
+// pointer moves. The same for a zero-length click on the background.
+TEST_F(DesktopWindow, AZeroLengthClickStartsNoDrag) {
+  testsupport::DialogFixture f;
+  CUpdaterDlg& dlg = Shown(f);
+  const QRect before = XGeometry(&dlg);
+  const QPoint flag = dlg.m_staticFlag->mapToGlobal(dlg.m_staticFlag->rect().center());
+  const QPoint background = before.topLeft() + QPoint(300, 20);
+  for (const QPoint& at : {flag, background, flag}) {
+    SCOPED_TRACE(at == flag ? "flag" : "background");
+    Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    QTest::qWait(50);
+    bool bChooser = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (auto* chooser = qobject_cast<CDialogLanguageManager*>(QApplication::activeModalWidget())) {
+        bChooser = true;
+        chooser->reject();
+      }
+    });
+    closer.start(50);
+    Xdotool({"click", "1"});
+    QTest::qWait(400);
+    closer.stop();
+    EXPECT_EQ(bChooser, at == flag);
+    for (int step = 0; step < 5; ++step) {
+      Xdotool({"mousemove_relative", "--", "17", "11"});
+      QTest::qWait(40);
+    }
+    QTest::qWait(200);
+    EXPECT_EQ(XGeometry(&dlg), before) << "moved to " << XGeometry(&dlg).x() << "," << XGeometry(&dlg).y();
+    if (XGeometry(&dlg) != before) {
+      // A drag left running follows the pointer until the next click.
+      Xdotool({"click", "1"});
+      return;
+    }
+  }
 }
 
 // The program's own window answers a later start's knock by coming to the
