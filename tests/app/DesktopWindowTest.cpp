@@ -24,6 +24,7 @@
 #include "platform/InstanceLock.h"
 #include "support/DialogFixture.h"
 #include "support/TempDataFolder.h"
+#include "text/Texts.h"
 
 namespace {
 
@@ -214,6 +215,52 @@ TEST_F(DesktopWindow, AZeroLengthClickStartsNoDrag) {
       return;
     }
   }
+}
+
+// Alt+F4 through the window manager on a settings page with unsaved edits
+// asks to save them first: Esc puts the question aside and the window
+// stays; NO closes it.
+TEST_F(DesktopWindow, AltF4WithUnsavedEditsAsksFirst) {
+  testsupport::DialogFixture f;
+  CUpdaterDlg& dlg = Shown(f);
+  testsupport::ReachPage(dlg, 7, 0x4112, -1, 1, 0);
+  CDialogDeviceSettingSpeedDial& page = dlg.m_dlgDeviceSettingSpeedDial;
+  page.m_profileEdited.m_strSpeedDial[0] = "+4312345";
+  ASSERT_EQ(page.IsPageModified(), 1);
+
+  int nQuestions = 0;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<CDialogMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible() || box->property("answered").toBool()) return;
+    box->setProperty("answered", true);
+    EXPECT_EQ(box->m_strText, GetStrSaveChanges(0));
+    ShowOnScreen(box);
+    if (++nQuestions == 1) {
+      Xdotool({"key", "Escape"});
+    } else {
+      const QPoint no = box->m_btnCancel->mapToGlobal(box->m_btnCancel->rect().center());
+      Xdotool({"mousemove", QString::number(no.x()), QString::number(no.y())});
+      QTest::qWait(50);
+      Xdotool({"click", "1"});
+    }
+  });
+  answerer.start(50);
+
+  for (int nTry = 1; nTry <= 2; ++nTry) {
+    Xdotool({"windowactivate", "--sync", QString::number(dlg.winId())});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == dlg.winId(); }, 3000));
+    Xdotool({"key", "alt+F4"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nQuestions == nTry && QApplication::activeModalWidget() == nullptr; },
+                                5000))
+        << "try " << nTry;
+    QTest::qWait(200);
+    if (nTry == 1) {
+      EXPECT_TRUE(dlg.isVisible()) << "Esc keeps the window";
+      EXPECT_EQ(page.IsPageModified(), 1) << "and the edits";
+    }
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 3000)) << "NO closes the window";
 }
 
 // The program's own window answers a later start's knock by coming to the
