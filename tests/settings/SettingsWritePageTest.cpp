@@ -557,6 +557,23 @@ TEST_F(SettingsWrite, DefaultValuesShownForUnreadSettingsAreWrittenOnlyOnRequest
 
 // --- closing the window ---
 
+// A window of its own with the headset recognised, for the tests that close
+// it: Open shows it on page nPage.
+struct HeadsetWindow {
+  HeadsetWindow() : headset(AddHeadsetTo(bus)), fixture(bus.Layers()) {}
+  void Open(int nPage) {
+    CUpdaterDlg& dlg = fixture.Dlg();
+    dlg.m_dlgFirmwareUpdate.SetManualTimers(true);
+    dlg.m_dlgFirmwareRestore.SetManualTimers(true);
+    fixture.RunStartTimer();
+    dlg.show();
+    RecogniseIn(dlg, 0x3310, nPage);
+  }
+  sim::SimBus bus;
+  std::shared_ptr<sim::SimHidDevice> headset;
+  DialogFixture fixture;
+};
+
 // Closing the window while a settings page holds unsaved edits asks as
 // leaving the page does, whichever way the window is closed: YES writes the
 // edits and closes, NO closes without writing them, and the question put
@@ -582,15 +599,10 @@ TEST(SettingsClose, UnsavedEditsAreAskedForWhenTheWindowCloses) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    sim::SimBus bus;
-    auto headset = AddHeadsetTo(bus);
-    DialogFixture fixture(bus.Layers());
-    CUpdaterDlg& dlg = fixture.Dlg();
-    dlg.m_dlgFirmwareUpdate.SetManualTimers(true);
-    dlg.m_dlgFirmwareRestore.SetManualTimers(true);
-    fixture.RunStartTimer();
-    dlg.show();
-    RecogniseIn(dlg, 0x3310, c.nPage);
+    HeadsetWindow window;
+    window.Open(c.nPage);
+    CUpdaterDlg& dlg = window.fixture.Dlg();
+    auto& headset = window.headset;
     // One edit per page, and whether the device holds it.
     std::function<bool()> written;
     switch (c.nPage) {
@@ -657,15 +669,10 @@ TEST(SettingsClose, UnsavedEditsAreAskedForWhenTheWindowCloses) {
 TEST(SettingsClose, ASessionThatEndsClosesWithoutWritingTheEdits) {
   for (bool bQuestionOpen : {false, true}) {
     SCOPED_TRACE(bQuestionOpen ? "question open" : "no question");
-    sim::SimBus bus;
-    auto headset = AddHeadsetTo(bus);
-    DialogFixture fixture(bus.Layers());
-    CUpdaterDlg& dlg = fixture.Dlg();
-    dlg.m_dlgFirmwareUpdate.SetManualTimers(true);
-    dlg.m_dlgFirmwareRestore.SetManualTimers(true);
-    fixture.RunStartTimer();
-    dlg.show();
-    RecogniseIn(dlg, 0x3310, 7);
+    HeadsetWindow window;
+    window.Open(7);
+    CUpdaterDlg& dlg = window.fixture.Dlg();
+    auto& headset = window.headset;
     QTest::keyClicks(dlg.m_dlgDeviceSettingSpeedDial.m_editNumber[2], "5");
     CCloseOnSignals closer(dlg);
     int nQuestions = 0;
