@@ -72,7 +72,9 @@ void CCloseOnSignals::TryClose() {
   // An open sub-page list would refuse the close: it is closed first, as a
   // click beside it would.
   if (m_dlg.m_bSubPageListOpen && !m_dlg.m_bBusy) m_dlg.OnBnClickedSubPage2();
-  m_dlg.OnOK();
+  // Nothing can be asked now: a settings page's unsaved edits are not
+  // written.
+  m_dlg.CloseWithoutQuestion();
   if (m_dlg.isVisible()) {
     m_pRetry->start();
     return;

@@ -2,9 +2,10 @@
 // Ends the program the way the user does when the session ends or the
 // process is asked to stop (SIGTERM, SIGINT, SIGHUP: a logout, kill, Ctrl+C
 // in a terminal): through the main window's normal close, so that the
-// settings are saved, threads joined and devices released. While an
-// operation runs the window may not close; the request then waits until it
-// may.
+// settings are saved, threads joined and devices released. Nothing can be
+// asked then: unsaved edits of a settings page are not written to the
+// device. While an operation runs the window may not close; the request then
+// waits until it may.
 
 #include <QObject>
 

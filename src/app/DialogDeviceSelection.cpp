@@ -25,6 +25,19 @@ std::string CannotConnectText(int nLanguage) {
 
 std::string CannotWriteText(int nLanguage) { return FormatText("%s.", {GetStrCannotOpenFile(nLanguage)}); }
 
+// What the status line says of a download of the update file that failed
+// (nResult as DownloadNonEmptyFile gives it), in language l: a server that
+// answered is not a connection that failed.
+std::string DownloadFailureText(int64_t nResult, const platform::WebResult& detail, int l) {
+  if (nResult == kDownloadFileFailed) return CannotWriteText(l);
+  if (nResult == kDownloadEmpty) return GetStrUpdateEmpty(l);
+  if (detail.error == platform::WebError::HttpStatus) {
+    if (detail.httpStatus == 404 || detail.httpStatus == 410) return GetStrUpdateNotOnServer(l);
+    return FormatText(GetStrUpdateRefused(l), {IntText(detail.httpStatus)});
+  }
+  return CannotConnectText(l);
+}
+
 // The picture covering the page, a button without a frame: drawn when it is
 // painted rather than kept as a page-sized image.
 class CPictureButton final : public QPushButton {
@@ -180,7 +193,7 @@ void CDialogDeviceSelection::OnVersionList(int64_t nResult, const std::string& l
   const std::string url = InstallerUrl(pMain->m_strServerBase, m_strInstallerFile);
   const std::filesystem::path target = m_strInstallerPath;
   m_thread = std::thread([this, url, target] {
-    m_nDownloadResult = DownloadUrl(url, target, &m_download);
+    m_nDownloadResult = DownloadNonEmptyFile(url, target, &m_download, &m_downloadDetail);
     m_bDownloadFinished = true;
   });
   m_pDownloadTimer->start();
@@ -202,7 +215,10 @@ void CDialogDeviceSelection::OnDownloadTimer() {
   m_thread.join();
   const int64_t nResult = m_nDownloadResult;
   if (nResult < 0) {
-    ShowStatusInEveryLanguage(nResult == kDownloadFileFailed ? &CannotWriteText : &CannotConnectText, true);
+    for (int l = 0; l < kUiLanguageCount; ++l) {
+      pMain->SetStatusText(DownloadFailureText(nResult, m_downloadDetail, l), l);
+    }
+    pMain->ShowStatus(pMain->GetStatusText(), true);
     EndBusy();
     return;
   }

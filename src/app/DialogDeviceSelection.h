@@ -64,6 +64,9 @@ class CDialogDeviceSelection : public CPageDialog {
   std::filesystem::path m_strInstallerPath;  // where the download goes
   DownloadProgress m_download;         // written by the download thread
   std::atomic<int64_t> m_nDownloadResult{0};
+  // How the download ended, as the web layer tells it; written by the
+  // download thread before it ends, read once it has been joined.
+  platform::WebResult m_downloadDetail;
   QPushButton* m_btnStart = nullptr;   // 1032: the picture covering the page
 
   QTimer* UpdateCheckTimer() const { return m_pUpdateCheckTimer; }

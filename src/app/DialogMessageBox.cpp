@@ -152,7 +152,13 @@ void CDialogMessageBox::OnInitDialog() {
 int CDialogMessageBox::DoModal() {
   OnInitDialog();
   const int nResult = exec();
-  return nResult == IDOK ? IDOK : IDCANCEL;
+  if (nResult == IDOK || nResult == IDCLOSE) return nResult;
+  return IDCANCEL;
+}
+
+void CDialogMessageBox::Dismiss() {
+  if (m_bOkDelayRunning) return;
+  done(IDCLOSE);
 }
 
 bool CDialogMessageBox::Create() {
@@ -214,7 +220,8 @@ void CDialogMessageBox::keyPressEvent(QKeyEvent* event) {
       return;
     case Qt::Key_Escape:
       event->accept();
-      OnCancel();
+      if (m_bDismissible) Dismiss();
+      else OnCancel();
       return;
     default:
       QDialog::keyPressEvent(event);
@@ -222,9 +229,11 @@ void CDialogMessageBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void CDialogMessageBox::closeEvent(QCloseEvent* event) {
-  // Closing by the window manager counts as Cancel (ignored without one).
+  // Closing by the window manager counts as Cancel (ignored without one),
+  // or puts a dismissible question aside.
   event->ignore();
-  OnCancel();
+  if (m_bDismissible) Dismiss();
+  else OnCancel();
 }
 
 void CDialogMessageBox::paintEvent(QPaintEvent* event) {

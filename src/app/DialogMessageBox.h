@@ -9,7 +9,9 @@
 //   if (box.DoModal() == IDOK) ...
 // A question puts its affirmative answer on OK (right) and the negative one
 // on Cancel; DoModal returns IDOK or IDCANCEL. Enter means OK and Esc means
-// Cancel, each only while that button exists.
+// Cancel, each only while that button exists. A question that may be put
+// aside unanswered (SetDismissible) returns IDCLOSE for Esc and its window's
+// close instead.
 //
 // Modeless use (the instruction pop-up of a firmware job): set up without
 // captions, Create() shows it; the owner closes it by deleting the box.
@@ -30,6 +32,7 @@ class CUpdaterDlg;
 // Results of DoModal.
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+constexpr int IDCLOSE = 8;
 
 // Outer width and height of a box in pixels.
 struct BoxSize {
@@ -59,7 +62,13 @@ class CDialogMessageBox : public QDialog {
                              const std::optional<std::string>& cancel, const std::optional<std::string>& ok,
                              BoxSize size, int bOwnerIsGrandparent);
 
-  // Shows the box modally; IDOK or IDCANCEL.
+  // Esc and the window's close answer neither button: DoModal returns
+  // IDCLOSE for them. Set before DoModal.
+  void SetDismissible() { m_bDismissible = true; }
+  // Ends a modal box unanswered (IDCLOSE), whatever it was set up for.
+  void Dismiss();
+
+  // Shows the box modally; IDOK or IDCANCEL (or IDCLOSE, see SetDismissible).
   int DoModal();
   // Shows the box without waiting (the instruction pop-up).
   bool Create();
@@ -113,5 +122,6 @@ class CDialogMessageBox : public QDialog {
 
   QTimer* m_pOkDelayTimer = nullptr;
   bool m_bOkDelayRunning = false;
+  bool m_bDismissible = false;
   int m_nBusyBefore = 0;  // the window's busy flag before the hold
 };

@@ -94,6 +94,56 @@ constexpr TextRow kUpdateSavedAs = {
     "Plik aktualizacji został zapisany jako:\n%s\n\nZamknij ten program przed zainstalowaniem aktualizacji.",
 };
 
+// Why the update file could not be downloaded, when the server answered.
+constexpr TextRow kUpdateNotOnServer = {
+    "The update file is not on the server.",
+    "Le fichier de mise à jour n'est pas sur le serveur.",
+    "Die Update-Datei liegt nicht auf dem Server.",
+    "Il file di aggiornamento non è presente sul server.",
+    "更新ファイルがサーバーにありません。",
+    "업데이트 파일이 서버에 없습니다.",
+    "El archivo de actualización no está en el servidor.",
+    "Het updatebestand staat niet op de server.",
+    "Файла обновления нет на сервере.",
+    "服务器上没有更新文件。",
+    "Päivitystiedostoa ei ole palvelimella.",
+    "Soubor aktualizace na serveru není.",
+    "Pliku aktualizacji nie ma na serwerze.",
+};
+
+// The slot is the server's HTTP status code.
+constexpr TextRow kUpdateRefused = {
+    "The server refused to send the update file (HTTP %s).",
+    "Le serveur a refusé d'envoyer le fichier de mise à jour (HTTP %s).",
+    "Der Server hat das Senden der Update-Datei abgelehnt (HTTP %s).",
+    "Il server ha rifiutato di inviare il file di aggiornamento (HTTP %s).",
+    "サーバーが更新ファイルの送信を拒否しました（HTTP %s）。",
+    "서버가 업데이트 파일 전송을 거부했습니다(HTTP %s).",
+    "El servidor se negó a enviar el archivo de actualización (HTTP %s).",
+    "De server weigerde het updatebestand te verzenden (HTTP %s).",
+    "Сервер отказался передать файл обновления (HTTP %s).",
+    "服务器拒绝发送更新文件（HTTP %s）。",
+    "Palvelin kieltäytyi lähettämästä päivitystiedostoa (HTTP %s).",
+    "Server odmítl odeslat soubor aktualizace (HTTP %s).",
+    "Serwer odmówił wysłania pliku aktualizacji (HTTP %s).",
+};
+
+constexpr TextRow kUpdateEmpty = {
+    "The update file on the server is empty.",
+    "Le fichier de mise à jour sur le serveur est vide.",
+    "Die Update-Datei auf dem Server ist leer.",
+    "Il file di aggiornamento sul server è vuoto.",
+    "サーバー上の更新ファイルが空です。",
+    "서버의 업데이트 파일이 비어 있습니다.",
+    "El archivo de actualización del servidor está vacío.",
+    "Het updatebestand op de server is leeg.",
+    "Файл обновления на сервере пуст.",
+    "服务器上的更新文件为空。",
+    "Palvelimella oleva päivitystiedosto on tyhjä.",
+    "Soubor aktualizace na serveru je prázdný.",
+    "Plik aktualizacji na serwerze jest pusty.",
+};
+
 constexpr TextRow kOpenFolder = {
     "OPEN FOLDER",     "OUVRIR DOSSIER", "ORDNER ÖFFNEN", "APRI CARTELLA", "フォルダーを開く",
     "폴더 열기",       "ABRIR CARPETA",  "MAP OPENEN",    "ОТКРЫТЬ ПАПКУ", "打开文件夹",
@@ -141,6 +191,9 @@ static_assert(AllRowsComplete(kAppUpdatePrompt,
                               kDownloadingUpdate,
                               kDownloadedUpdate,
                               kUpdateSavedAs,
+                              kUpdateNotOnServer,
+                              kUpdateRefused,
+                              kUpdateEmpty,
                               kOpenFolder,
                               kLogSaved,
                               kLogNotSaved));
@@ -150,6 +203,9 @@ const TextRow* const kAllRows[] = {
     &kDownloadingUpdate,
     &kDownloadedUpdate,
     &kUpdateSavedAs,
+    &kUpdateNotOnServer,
+    &kUpdateRefused,
+    &kUpdateEmpty,
     &kOpenFolder,
     &kLogSaved,
     &kLogNotSaved,
@@ -161,6 +217,9 @@ std::string GetStrAppUpdatePrompt(int nLanguage) { return GetText(kAppUpdateProm
 std::string GetStrDownloadingUpdate(int nLanguage) { return GetText(kDownloadingUpdate, nLanguage); }
 std::string GetStrDownloadedUpdate(int nLanguage) { return GetText(kDownloadedUpdate, nLanguage); }
 std::string GetStrUpdateSavedAs(int nLanguage) { return GetText(kUpdateSavedAs, nLanguage); }
+std::string GetStrUpdateNotOnServer(int nLanguage) { return GetText(kUpdateNotOnServer, nLanguage); }
+std::string GetStrUpdateRefused(int nLanguage) { return GetText(kUpdateRefused, nLanguage); }
+std::string GetStrUpdateEmpty(int nLanguage) { return GetText(kUpdateEmpty, nLanguage); }
 std::string GetStrOpenFolder(int nLanguage) { return GetText(kOpenFolder, nLanguage); }
 std::string GetStrDiagnosticLogSaved(int nLanguage) { return GetText(kLogSaved, nLanguage); }
 std::string GetStrDiagnosticLogNotSaved(int nLanguage) { return GetText(kLogNotSaved, nLanguage); }

@@ -18,6 +18,13 @@ std::string GetStrDownloadedUpdate(int nLanguage);    // "Successfully downloade
 // "The update file has been saved as:\n%s\n\nClose this program before
 // installing the update." with the file's path in the slot.
 std::string GetStrUpdateSavedAs(int nLanguage);
+// Why the download of the update file failed when the server answered:
+// "The update file is not on the server.", "The server refused to send the
+// update file (HTTP %s)." (the status code in the slot) and "The update file
+// on the server is empty.".
+std::string GetStrUpdateNotOnServer(int nLanguage);
+std::string GetStrUpdateRefused(int nLanguage);
+std::string GetStrUpdateEmpty(int nLanguage);
 std::string GetStrOpenFolder(int nLanguage);          // "OPEN FOLDER"
 // "The diagnostic log has been saved as:\n%s", and the failure "The
 // diagnostic log could not be saved as:\n%s\n\nChoose a folder in which you

@@ -267,9 +267,30 @@ void CUpdaterDlg::OnTimer(int nIdEvent) {
 }
 
 void CUpdaterDlg::OnOK() {
+  if (IsCommandRefused()) return;
+  if (!SaveEditsBeforeClose()) return;
+  CloseWithoutQuestion();
+}
+
+void CUpdaterDlg::CloseWithoutQuestion() {
   if (SaveSettings() == 0) return;
+  if (m_pCloseQuestion) m_pCloseQuestion->Dismiss();
   m_bEnding = true;
   done(QDialog::Accepted);
+}
+
+bool CUpdaterDlg::SaveEditsBeforeClose() {
+  CSettingsPageBase* pPage = GetSettingsPage(m_nPage);
+  if (pPage == nullptr) return true;
+  switch (AskToSaveChanges(pPage, true)) {
+    case SaveAnswer::kNoEdits:
+    case SaveAnswer::kNo: return true;
+    case SaveAnswer::kPutAside: return false;
+    case SaveAnswer::kYes: break;
+  }
+  // A session that ended while the question was open has closed the window.
+  if (m_bEnding) return false;
+  return pPage->WriteBeforeClose();
 }
 
 void CUpdaterDlg::OnCancel() {}
@@ -417,21 +438,26 @@ bool CUpdaterDlg::LeaveSettingsPage(int nTarget) {
   CSettingsPageBase* pPage = GetSettingsPage(nCurrent);
   if (pPage == nullptr || nCurrent == nTarget) return false;
   pPage->m_nPendingPage = nTarget;
-  if (pPage->IsPageModified() != 1) return false;
+  const SaveAnswer answer = AskToSaveChanges(pPage, false);
+  if (answer == SaveAnswer::kNoEdits) return false;
+  // A successful write identifies the device again and goes on itself.
+  if (answer == SaveAnswer::kYes) pPage->WritePageToDevice();
+  else pPage->DiscardChangesAndSwitch();
+  return true;
+}
 
+CUpdaterDlg::SaveAnswer CUpdaterDlg::AskToSaveChanges(CSettingsPageBase* pPage, bool bDismissible) {
+  if (pPage->IsPageModified() != 1) return SaveAnswer::kNoEdits;
   CDialogMessageBox box(this);
   box.Setup(GetStrSaveChanges(m_nLanguage), 0, GetStrNo(m_nLanguage), GetStrYes(m_nLanguage), {400, 130});
-  if (box.DoModal() == IDOK) {
-    // A successful write identifies the device again and goes on itself.
-    switch (nCurrent) {
-      case PAGE_DEVICE_SETTING: m_dlgDeviceSetting.WriteSettingsToDevice(); break;
-      case PAGE_FM_RADIO: m_dlgDeviceSettingSecond.WriteFmRadioToDevice(); break;
-      default: m_dlgDeviceSettingSpeedDial.WriteSpeedDialToDevice(); break;
-    }
-  } else {
-    pPage->DiscardChangesAndSwitch();
+  if (bDismissible) {
+    box.SetDismissible();
+    m_pCloseQuestion = &box;
   }
-  return true;
+  const int nResult = box.DoModal();
+  m_pCloseQuestion = nullptr;
+  if (nResult == IDOK) return SaveAnswer::kYes;
+  return nResult == IDCLOSE ? SaveAnswer::kPutAside : SaveAnswer::kNo;
 }
 
 void CUpdaterDlg::ResetDeviceState() {
@@ -738,9 +764,11 @@ void CUpdaterDlg::OnLbnSelchangeSubPageList() {
   if (!m_bSubPageListOpen) return;
   const int nSelected = m_listSubPage->currentRow();
   m_bSubPageListOpen = 0;
-  // The page comes back before anything else happens, so that a page that
-  // stays (a question answered with a failed write) is not left hidden.
+  // The page comes back and the list goes before anything else happens: a
+  // save question must not open over the list, and a page that stays (a
+  // question answered with a failed write) must not be left hidden.
   RestoreCurrentPage();
+  UpdateUI();
 
   if (IsSettingsPage(m_nPage)) {
     if (nSelected >= 0 && nSelected < m_nSubPageCount && nSelected != m_nSubPage) {

@@ -14,12 +14,14 @@
 #include <QDialog>
 #include <QIcon>
 #include <QPixmap>
+#include <QPointer>
 #include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "app/DialogDeviceSelection.h"
+#include "app/DialogMessageBox.h"
 #include "app/SettingsFile.h"
 #include "app/WindowView.h"
 #include "device/DeviceProfile.h"
@@ -129,12 +131,20 @@ class CUpdaterDlg : public QDialog {
   bool OnInitDialog();
   void OnTimer(int nIdEvent);
   // The "X" button and every accept: saves the settings and ends the window,
-  // unless an operation runs or the sub-page list is open.
+  // unless an operation runs or the sub-page list is open. A settings page
+  // with unsaved edits asks first, as leaving the page does: YES writes the
+  // edits and closes (a write that fails keeps the window), NO closes, and
+  // the question put aside (Esc, its close) keeps the window.
   void OnOK();
   // Esc: nothing.
   void OnCancel();
   // The window manager's close (Alt+F4): the same as the "X" button.
   void OnClose();
+  // The close of a session that ends (logout, SIGTERM): as OnOK, but nothing
+  // can be asked, so unsaved edits of a settings page are not written (an
+  // open save question of a close is put aside). Refused, as OnOK, while an
+  // operation runs or the sub-page list is open.
+  void CloseWithoutQuestion();
 
   // --- settings file and HID handles ---
   // Resets the shared state and reads the settings file.
@@ -286,6 +296,14 @@ class CUpdaterDlg : public QDialog {
   // The save question before a settings page is left for nTarget. True when
   // the page has taken over the navigation (the caller stops).
   bool LeaveSettingsPage(int nTarget);
+  // The save question of settings page pPage when it holds unsaved edits
+  // (kNoEdits without a question). bDismissible: Esc and the question's
+  // close answer kPutAside rather than NO.
+  enum class SaveAnswer { kNoEdits, kYes, kNo, kPutAside };
+  SaveAnswer AskToSaveChanges(CSettingsPageBase* pPage, bool bDismissible);
+  // Before the window closes: the save question of the current settings
+  // page and its answer. True when the window may close.
+  bool SaveEditsBeforeClose();
   // The common road into pages 3 to 7: the save question, the page number,
   // the fall-backs without a target or a recognised device, the page shown.
   // False when the road went elsewhere.
@@ -310,6 +328,7 @@ class CUpdaterDlg : public QDialog {
 
   QTimer* m_pStartTimer = nullptr;
   bool m_bEnding = false;  // OnOK accepted: the window may close
+  QPointer<CDialogMessageBox> m_pCloseQuestion;  // the save question of a close, while open
   int m_nPushedStep = 0;   // step shown pushed by the last refresh, 0 none
   int m_nHeaderPictureId = -1;
   // Hardware revision of the model 0x4210 and the interface it was read on.
@@ -325,7 +344,11 @@ class CUpdaterDlg : public QDialog {
   ManagerSettings CurrentSettings() const;
   void WriteCurrentSettings();
   int m_nFlagLanguage = -1;      // language of the flag shown
-  bool m_bDragging = false;      // a drag without the window system's help
+  // Dragging: a press on the background arms a drag, the first move with the
+  // button down starts it; it ends whenever the button is up.
+  void EndDrag();
+  bool m_bDragArmed = false;     // pressed on the background, not moved yet
+  bool m_bDragging = false;      // the window follows the pointer
   QPoint m_dragStartPointer;     // where the pointer was when the drag began
   QPoint m_dragStartWindow;      // where the window was then
 };

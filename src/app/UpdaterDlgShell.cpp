@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -124,13 +125,20 @@ bool CUpdaterDlg::eventFilter(QObject* watched, QEvent* event) {
       }
       break;
     case QEvent::MouseButtonRelease:
-      if (watched == m_staticFlag && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
+      // Whatever the release is delivered to, and whatever it opens, a drag
+      // of the window ends with it.
+      EndDrag();
+      if (watched == m_staticFlag) {
         OnManagerLanguage();
         return true;
       }
       break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
+      // A press anywhere begins afresh: what a lost release may have left of
+      // an earlier drag goes (the background arms a new one).
+      EndDrag();
       if (auto* w = qobject_cast<QWidget*>(watched); w != nullptr && w->window() == this) {
         if (PreTranslateMessage(w, static_cast<QMouseEvent*>(event))) return true;
       }
@@ -166,24 +174,45 @@ bool CUpdaterDlg::PreTranslateMessage(QWidget* pTarget, QMouseEvent* pEvent) {
 void CUpdaterDlg::mousePressEvent(QMouseEvent* event) {
   QDialog::mousePressEvent(event);
   if (event->button() != Qt::LeftButton) return;
-  // Only the window's own background drags, not a page.
+  // Only the window's own background drags: not a page, and not the flag,
+  // which takes clicks.
   if (QWidget* hit = childAt(event->position().toPoint())) {
+    if (hit == m_staticFlag) return;
     for (int nPage = 1; nPage <= 7; ++nPage) {
       QWidget* page = GetPage(nPage);
       if (hit == page || page->isAncestorOf(hit)) return;
     }
   }
-  if (windowHandle() != nullptr && windowHandle()->startSystemMove()) return;
-  // Without the window system's help the window follows the pointer's
-  // travel, measured on the screen (not from where the window believes it
-  // is), so that it never jumps.
-  m_bDragging = true;
+  // The drag starts when the pointer moves with the button still down, not
+  // at the press: a drag must never outlive the button, and a press may be
+  // released at once (a tap) or open a dialog before the pointer moves.
+  m_bDragArmed = true;
   m_dragStartPointer = QCursor::pos();
   m_dragStartWindow = pos();
 }
 
 void CUpdaterDlg::mouseMoveEvent(QMouseEvent* event) {
-  if (m_bDragging && (event->buttons() & Qt::LeftButton)) {
+  if (!(event->buttons() & Qt::LeftButton)) {
+    // The button is up: no drag goes on, whatever opened in between.
+    EndDrag();
+    QDialog::mouseMoveEvent(event);
+    return;
+  }
+  if (m_bDragArmed) {
+    m_bDragArmed = false;
+    // Where the program may place its window (X11), it moves it itself and
+    // so ends the drag with the button's release however quickly that
+    // comes. A window system handed a drag at a moment the button is already
+    // up keeps it going until the next click. Elsewhere (Wayland) only the
+    // window system can move the window, and it checks the button itself.
+    if (!QGuiApplication::platformName().startsWith("wayland") || windowHandle() == nullptr ||
+        !windowHandle()->startSystemMove()) {
+      m_bDragging = true;
+    }
+  }
+  if (m_bDragging) {
+    // The window follows the pointer's travel, measured on the screen (not
+    // from where the window believes it is), so that it never jumps.
     move(m_dragStartWindow + (QCursor::pos() - m_dragStartPointer));
     return;
   }
@@ -191,8 +220,13 @@ void CUpdaterDlg::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void CUpdaterDlg::mouseReleaseEvent(QMouseEvent* event) {
-  m_bDragging = false;
+  EndDrag();
   QDialog::mouseReleaseEvent(event);
+}
+
+void CUpdaterDlg::EndDrag() {
+  m_bDragArmed = false;
+  m_bDragging = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -183,11 +183,21 @@ int64_t DownloadUrl(const std::string& url, std::string* pBuffer, DownloadProgre
   return receiver.Count();
 }
 
-int64_t DownloadUrl(const std::string& url, const std::filesystem::path& file, DownloadProgress* pProgress,
-                    WebResult* pDetail, const DownloadLimits& limits) {
+namespace {
+
+int64_t DownloadFile(const std::string& url, const std::filesystem::path& file, DownloadProgress* pProgress,
+                     WebResult* pDetail, const DownloadLimits& limits, bool bEmptyRefused) {
   FileReceiver receiver(file, pProgress, limits);
   WebResult result = platform::Web().Get(url, receiver);
   receiver.Explain(result);
+  if (bEmptyRefused && result.Ok() && receiver.Count() == 0) {
+    // The temporary file goes with the receiver; the target is not touched.
+    if (pDetail != nullptr) {
+      *pDetail = result;
+      pDetail->message = "the server sent an empty body";
+    }
+    return kDownloadEmpty;
+  }
   if (result.Ok() && !receiver.Commit()) {
     result.error = WebError::Stopped;
     result.message = "the downloaded file cannot be completed";
@@ -196,4 +206,16 @@ int64_t DownloadUrl(const std::string& url, const std::filesystem::path& file, D
   if (receiver.FileFailed()) return kDownloadFileFailed;
   if (!result.Ok()) return kDownloadFailed;
   return receiver.Count();
+}
+
+}  // namespace
+
+int64_t DownloadUrl(const std::string& url, const std::filesystem::path& file, DownloadProgress* pProgress,
+                    WebResult* pDetail, const DownloadLimits& limits) {
+  return DownloadFile(url, file, pProgress, pDetail, limits, false);
+}
+
+int64_t DownloadNonEmptyFile(const std::string& url, const std::filesystem::path& file, DownloadProgress* pProgress,
+                             WebResult* pDetail, const DownloadLimits& limits) {
+  return DownloadFile(url, file, pProgress, pDetail, limits, true);
 }

@@ -9,6 +9,8 @@
 //                truncated body, a body beyond its limits, or a cancel
 //   result -2    kDownloadFileFailed: file mode, the output file cannot be
 //                created or written
+//   result -3    kDownloadEmpty: DownloadNonEmptyFile only, the server
+//                answered with an empty body
 //
 // Nothing is delivered on failure: the caller's buffer keeps its content, and
 // a file download leaves no partial file (the body goes to a temporary file
@@ -29,6 +31,7 @@
 
 constexpr int64_t kDownloadFailed = -1;
 constexpr int64_t kDownloadFileFailed = -2;
+constexpr int64_t kDownloadEmpty = -3;
 
 // Progress of one download, written by the downloading thread and read by any
 // other; each field is atomic.
@@ -69,3 +72,10 @@ int64_t DownloadUrl(const std::string& url, std::string* pBuffer, DownloadProgre
 // File mode: the body is written to file, replacing it only when complete.
 int64_t DownloadUrl(const std::string& url, const std::filesystem::path& file, DownloadProgress* pProgress = nullptr,
                     platform::WebResult* pDetail = nullptr, const DownloadLimits& limits = kFileDownloadLimits);
+
+// File mode for a file that is nothing when empty (an installer): an empty
+// body is refused with kDownloadEmpty and leaves no file; a file already at
+// that path stays as it was.
+int64_t DownloadNonEmptyFile(const std::string& url, const std::filesystem::path& file,
+                             DownloadProgress* pProgress = nullptr, platform::WebResult* pDetail = nullptr,
+                             const DownloadLimits& limits = kFileDownloadLimits);

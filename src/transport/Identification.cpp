@@ -19,6 +19,9 @@
 namespace {
 
 constexpr int kManagementModeBit = 0x8000;
+// An auto-run value above 100 comes from a write of a settings page (pages 5
+// to 7 share their success sentence).
+constexpr int kSettingsWritePage = 5;
 
 constexpr int kGroupA[] = {0x4D16, 0x4D06, 0x4D76, 0x4D86};
 constexpr int kGroupB[] = {0x6510, 0x5590, 0x3085, 0x5553, 0x5552, 0x5600, 0x5601, 0x5441, 0x5442,
@@ -118,15 +121,10 @@ class CPresentation {
   void Recognized() {
     const int nAutoRun = m_host.Value(SharedValue::AutoRun);
     if (nAutoRun > 100) {
+      // Settings written on the way to another page (YES in the save
+      // question): that page, and the same status as SAVE leaves.
       m_host.GoToPage(nAutoRun - 100);
-      if (UsbStatus() >= kManagementModeBit) {
-        SetStatus(
-            [&](int l) {
-              return FormatText(GetStrOperationSucceeded(Page(), UsbStatus(), l),
-                                {GetStrPageGuide(Page() + 1, UsbStatus(), l)});
-            },
-            true);
-      }
+      SetStatus([&](int l) { return GetStrOperationSucceeded(kSettingsWritePage, UsbStatus(), l); }, false);
       return;
     }
     if (nAutoRun >= 3 && nAutoRun <= 7) {

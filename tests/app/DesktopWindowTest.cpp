@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include "platform/InstanceLock.h"
 #include "support/DialogFixture.h"
 #include "support/TempDataFolder.h"
+#include "text/Texts.h"
 
 namespace {
 
@@ -172,6 +174,93 @@ TEST_F(DesktopWindow, DraggingMovesTheWindowByThePointersTravel) {
   // A dialog afterwards opens at the window's new place.
   WhileModal([&] { dlg.OnManagerLanguage(); },
              [&](QWidget* chooser) { EXPECT_EQ(XGeometry(chooser).topLeft(), expected.topLeft()); });
+}
+
+// A zero-length click on the flag (press and release in the same instant,
+// as a touchpad tap gives) opens the language chooser and starts no drag:
+// once the chooser is closed, the window stays where it is however the
+// pointer moves. The same for a zero-length click on the background.
+TEST_F(DesktopWindow, AZeroLengthClickStartsNoDrag) {
+  testsupport::DialogFixture f;
+  CUpdaterDlg& dlg = Shown(f);
+  const QRect before = XGeometry(&dlg);
+  const QPoint flag = dlg.m_staticFlag->mapToGlobal(dlg.m_staticFlag->rect().center());
+  const QPoint background = before.topLeft() + QPoint(300, 20);
+  for (const QPoint& at : {flag, background, flag}) {
+    SCOPED_TRACE(at == flag ? "flag" : "background");
+    Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
+    QTest::qWait(50);
+    bool bChooser = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (auto* chooser = qobject_cast<CDialogLanguageManager*>(QApplication::activeModalWidget())) {
+        bChooser = true;
+        chooser->reject();
+      }
+    });
+    closer.start(50);
+    Xdotool({"click", "1"});
+    QTest::qWait(400);
+    closer.stop();
+    EXPECT_EQ(bChooser, at == flag);
+    for (int step = 0; step < 5; ++step) {
+      Xdotool({"mousemove_relative", "--", "17", "11"});
+      QTest::qWait(40);
+    }
+    QTest::qWait(200);
+    EXPECT_EQ(XGeometry(&dlg), before) << "moved to " << XGeometry(&dlg).x() << "," << XGeometry(&dlg).y();
+    if (XGeometry(&dlg) != before) {
+      // A drag left running follows the pointer until the next click.
+      Xdotool({"click", "1"});
+      return;
+    }
+  }
+}
+
+// Alt+F4 through the window manager on a settings page with unsaved edits
+// asks to save them first: Esc puts the question aside and the window
+// stays; NO closes it.
+TEST_F(DesktopWindow, AltF4WithUnsavedEditsAsksFirst) {
+  testsupport::DialogFixture f;
+  CUpdaterDlg& dlg = Shown(f);
+  testsupport::ReachPage(dlg, 7, 0x4112, -1, 1, 0);
+  CDialogDeviceSettingSpeedDial& page = dlg.m_dlgDeviceSettingSpeedDial;
+  page.m_profileEdited.m_strSpeedDial[0] = "+4312345";
+  ASSERT_EQ(page.IsPageModified(), 1);
+
+  int nQuestions = 0;
+  QTimer answerer;
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<CDialogMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible() || box->property("answered").toBool()) return;
+    box->setProperty("answered", true);
+    EXPECT_EQ(box->m_strText, GetStrSaveChanges(0));
+    ShowOnScreen(box);
+    if (++nQuestions == 1) {
+      Xdotool({"key", "Escape"});
+    } else {
+      const QPoint no = box->m_btnCancel->mapToGlobal(box->m_btnCancel->rect().center());
+      Xdotool({"mousemove", QString::number(no.x()), QString::number(no.y())});
+      QTest::qWait(50);
+      Xdotool({"click", "1"});
+    }
+  });
+  answerer.start(50);
+
+  for (int nTry = 1; nTry <= 2; ++nTry) {
+    Xdotool({"windowactivate", "--sync", QString::number(dlg.winId())});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == dlg.winId(); }, 3000));
+    Xdotool({"key", "alt+F4"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nQuestions == nTry && QApplication::activeModalWidget() == nullptr; },
+                                5000))
+        << "try " << nTry;
+    QTest::qWait(200);
+    if (nTry == 1) {
+      EXPECT_TRUE(dlg.isVisible()) << "Esc keeps the window";
+      EXPECT_EQ(page.IsPageModified(), 1) << "and the edits";
+    }
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 3000)) << "NO closes the window";
 }
 
 // The program's own window answers a later start's knock by coming to the

@@ -358,6 +358,31 @@ TEST(Navigation, ThreeSubPagesOpenTheList) {
   ExpectShown(dlg, 6, "current entry");
 }
 
+// An entry of the list chosen while the page holds edits: the list is gone
+// and the page is back before the save question opens over them.
+TEST(Navigation, TheListClosesBeforeTheSaveQuestion) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  ReachThreeSubPages(f);
+  EditPage(dlg, 5);
+  QTest::mouseClick(dlg.m_btnSubPage2, Qt::LeftButton);
+  ASSERT_TRUE(dlg.m_listSubPage->isVisible());
+  bool bAsked = false;
+  MessageBoxWatcher watcher([&](CDialogMessageBox& box, int) {
+    bAsked = true;
+    EXPECT_FALSE(dlg.m_listSubPage->isVisible()) << "the list behind the question";
+    EXPECT_EQ(dlg.m_bSubPageListOpen, 0);
+    EXPECT_FALSE(dlg.GetPage(5)->isHidden()) << "the page behind the question";
+    EXPECT_TRUE(dlg.m_staticPageArea->pixmap().isNull()) << "no picture of the page under it";
+    ClickCancel(box);
+  });
+  QListWidget* list = dlg.m_listSubPage;
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+  EXPECT_TRUE(bAsked);
+  ExpectShown(dlg, 6, "NO: the chosen page");
+  EXPECT_FALSE(dlg.m_listSubPage->isVisible());
+}
+
 TEST(Navigation, AutomaticIdentificationReportsTheFinishedOperation) {
   DialogFixture f;
   CUpdaterDlg& dlg = f.Dlg();

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <optional>
 
 #include "app/ShellTexts.h"
 #include "firmware/FirmwareTexts.h"
@@ -15,6 +17,7 @@
 #include "support/RecordingDesktop.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/TestServer.h"
+#include "text/Format.h"
 #include "text/Texts.h"
 
 namespace {
@@ -228,33 +231,58 @@ TEST_F(WelcomeUpdate, ProgressFollowsTheRealLengthAndACancelLeavesNoFile) {
   EXPECT_TRUE(Page().m_btnStart->isVisibleTo(&Page()));
 }
 
-TEST_F(WelcomeUpdate, FailedDownloadsAreReported) {
-  m_server.SetBody(kList, "OrvalisDeviceManagerForWindows:v2.0:gone.bin\n");
-  ServerAnswer truncated;
-  truncated.body = Pattern(1000);
+// A download that fails says why: a server that answered is not a
+// connection that failed. Nothing is left in the update folder, and a file
+// of the same name already there stays as it was.
+TEST_F(WelcomeUpdate, FailedDownloadsSayWhy) {
+  KeepFixtureWindowQuiet();
+  auto answer = [](int nStatus, std::string body = {}) {
+    ServerAnswer a;
+    a.nStatus = nStatus;
+    a.body = std::move(body);
+    return a;
+  };
+  ServerAnswer truncated = answer(200, Pattern(1000));
   truncated.nAnnouncedLength = 5000;
-  m_server.SetAnswer("short.bin", truncated);
-  testsupport::MessageBoxWatcher watcher([](CDialogMessageBox& box, int) { testsupport::ClickOk(box); });
+  const struct {
+    const char* name;
+    std::optional<ServerAnswer> answer;  // none: the server has no such file
+    std::function<std::string(int)> status;
+  } cases[] = {
+      {"missing", std::nullopt, &GetStrUpdateNotOnServer},
+      {"gone", answer(410), &GetStrUpdateNotOnServer},
+      {"forbidden", answer(403), [](int l) { return FormatText(GetStrUpdateRefused(l), {"403"}); }},
+      {"server-error", answer(500), [](int l) { return FormatText(GetStrUpdateRefused(l), {"500"}); }},
+      {"empty", answer(200), &GetStrUpdateEmpty},
+      {"truncated", truncated, [](int l) { return GetStrCannotConnectServer(l) + "."; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = std::string(c.name) + ".bin";
+    m_server.SetBody(kList, "OrvalisDeviceManagerForWindows:v2.0:" + file + "\n");
+    if (c.answer) m_server.SetAnswer(file, *c.answer);
+    testsupport::DialogFixture fixture(Layers(), true);
+    CUpdaterDlg& dlg = fixture.Dlg();
+    dlg.m_strServerBase = m_server.BaseUrl();
+    const auto updates = fixture.Data().Path() / "Updates";
+    std::filesystem::create_directories(updates);
+    testsupport::WriteFile(updates / file, "an earlier download");
+    testsupport::MessageBoxWatcher watcher([](CDialogMessageBox& box, int) { testsupport::ClickOk(box); });
+    fixture.RunStartTimer();
+    ASSERT_TRUE(testsupport::RunAppUpdateCheck(dlg));
+    CDialogDeviceSelection& page = dlg.m_dlgDeviceSelection;
+    ASSERT_TRUE(page.IsDownloading());
+    ASSERT_TRUE(QTest::qWaitFor([&page] { return page.IsDownloadThreadDone(); }, 20000));
+    page.OnTimer(CDialogDeviceSelection::IDT_APP_DOWNLOAD);
 
-  // The installer is missing on the server.
-  ShowWelcomeAndCheck();
-  FinishDownload();
-  EXPECT_EQ(m_dlg.m_bStatusOk, 0);
-  EXPECT_EQ(m_dlg.GetStatusText(), GetStrCannotConnectServer(0) + ".");
-  EXPECT_EQ(m_dlg.m_bBusy, 0);
-
-  // A body shorter than announced.
-  testsupport::DialogFixture second(Layers(), true);
-  second.Dlg().m_strServerBase = m_server.BaseUrl();
-  m_server.SetBody(kList, "OrvalisDeviceManagerForWindows:v2.0:short.bin\n");
-  second.RunStartTimer();
-  CDialogDeviceSelection& page = second.Dlg().m_dlgDeviceSelection;
-  ASSERT_TRUE(testsupport::RunAppUpdateCheck(second.Dlg()));
-  ASSERT_TRUE(QTest::qWaitFor([&page] { return page.IsDownloadThreadDone(); }, 20000));
-  page.OnTimer(CDialogDeviceSelection::IDT_APP_DOWNLOAD);
-  EXPECT_EQ(second.Dlg().m_bStatusOk, 0);
-  EXPECT_FALSE(std::filesystem::exists(second.Data().File("short.bin")));
-  EXPECT_EQ(watcher.Count(), 2) << "two questions, no success box";
+    for (int l = 0; l < kUiLanguageCount; ++l) EXPECT_EQ(dlg.m_strStatus[l], c.status(l)) << l;
+    EXPECT_EQ(dlg.m_bStatusOk, 0);
+    EXPECT_EQ(dlg.m_bBusy, 0);
+    EXPECT_EQ(dlg.m_nProgress, -1);
+    EXPECT_EQ(watcher.Count(), 1) << "the question only, no success box";
+    EXPECT_EQ(testsupport::ReadFile(updates / file), "an earlier download");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(updates), {}), 1) << "nothing else left";
+  }
 }
 
 // A server that does not answer keeps the check waiting, never the window:

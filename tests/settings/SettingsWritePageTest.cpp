@@ -16,6 +16,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <csignal>
+#include <functional>
+
+#include "app/CloseOnSignals.h"
 #include "device/SubPages.h"
 #include "settings/SettingsPagesTexts.h"
 #include "settings/ui/SpinButtonCtrl.h"
@@ -36,6 +40,33 @@ namespace {
 
 constexpr int kEurope = 4;
 constexpr int kAmericas = 1;
+
+// A headset of the configuration-word family: firmware 3.2, FM radio in
+// Europe with three presets, two speed-dial numbers.
+std::shared_ptr<sim::SimHidDevice> AddHeadsetTo(sim::SimBus& bus) {
+  auto headset = bus.AddHidDevice(0x3310);
+  sim::SimDeviceState& s = headset->State();
+  s.version = {3, 2, 0, 0, 0, 0, 0, 0};
+  s.config[0] = 0x0011;
+  s.config[1] = 0x0022;
+  s.fm = {0x66E9, 9000, 1, 8810, 0, 9500, 0, 0, 0, 0, 0, 0, 10800, 0, kEurope};
+  s.speedDial = {"+4312345", "112", ""};
+  return headset;
+}
+
+// Identifies the device (NEXT on the recognition page), then shows page
+// nPage.
+void RecogniseIn(CUpdaterDlg& dlg, int nModel, int nPage) {
+  dlg.m_nDeviceTarget = nModel;
+  dlg.GoToRecognitionPage(true, nullptr, 0);
+  dlg.OnBnClickedNext();
+  ASSERT_EQ(dlg.m_nPage, 3);
+  ASSERT_EQ(dlg.m_bRecognized, 1);
+  // The update page is busy until its server check has ended (no server).
+  ASSERT_TRUE(testsupport::RunFirmwareServerCheck(dlg));
+  dlg.GoToPage(nPage);
+  ASSERT_EQ(dlg.m_nPage, nPage);
+}
 
 // A box the test answered, with what it showed.
 struct SeenBox {
@@ -59,32 +90,8 @@ class SettingsWrite : public ::testing::Test {
     m_fixture.RunStartTimer();
   }
 
-  // A headset of the configuration-word family: firmware 3.2, FM radio in
-  // Europe with three presets, two speed-dial numbers.
-  std::shared_ptr<sim::SimHidDevice> AddHeadset() {
-    auto headset = m_bus.AddHidDevice(0x3310);
-    sim::SimDeviceState& s = headset->State();
-    s.version = {3, 2, 0, 0, 0, 0, 0, 0};
-    s.config[0] = 0x0011;
-    s.config[1] = 0x0022;
-    s.fm = {0x66E9, 9000, 1, 8810, 0, 9500, 0, 0, 0, 0, 0, 0, 10800, 0, kEurope};
-    s.speedDial = {"+4312345", "112", ""};
-    return headset;
-  }
-
-  // Identifies the device (NEXT on the recognition page), then shows page
-  // nPage.
-  void Recognise(int nModel, int nPage) {
-    Dlg().m_nDeviceTarget = nModel;
-    Dlg().GoToRecognitionPage(true, nullptr, 0);
-    Dlg().OnBnClickedNext();
-    ASSERT_EQ(Dlg().m_nPage, 3);
-    ASSERT_EQ(Dlg().m_bRecognized, 1);
-    // The update page is busy until its server check has ended (no server).
-    ASSERT_TRUE(testsupport::RunFirmwareServerCheck(Dlg()));
-    Dlg().GoToPage(nPage);
-    ASSERT_EQ(Dlg().m_nPage, nPage);
-  }
+  std::shared_ptr<sim::SimHidDevice> AddHeadset() { return AddHeadsetTo(m_bus); }
+  void Recognise(int nModel, int nPage) { RecogniseIn(Dlg(), nModel, nPage); }
 
   // Answers every box (OK, or Cancel when bCancel) and records it.
   std::unique_ptr<MessageBoxWatcher> Answer(bool bCancel = false) {
@@ -447,6 +454,58 @@ TEST_F(SettingsWrite, YesInTheSaveQuestionWritesAndGoesOn) {
   EXPECT_EQ(Dlg().m_nPage, 7);
 }
 
+// Both ways of saving end with the same status on each settings page: SAVE,
+// and YES in the save question on the way to another page.
+TEST_F(SettingsWrite, YesInTheSaveQuestionEndsWithTheStatusOfSave) {
+  auto headset = AddHeadset();
+  Recognise(0x3310, 5);
+  // An edit of page nPage, different for each n; true once the device holds it.
+  auto edit = [&](int nPage, int n) -> std::function<bool()> {
+    switch (nPage) {
+      case 5: {
+        const int nWord = 0x0100 + n;
+        Dlg().m_dlgDeviceSetting.m_profileEdited.m_nBasicSetting[1] = nWord;
+        Dlg().UpdateUI();
+        return [&headset, nWord] { return headset->State().config[1] == nWord; };
+      }
+      case 6: {
+        const int nPreset = 9000 + 10 * n;
+        TypePreset(0, QString::number(nPreset / 100.0, 'f', 1));
+        return [&headset, nPreset] { return headset->State().fm[3] == nPreset; };
+      }
+      default: {
+        const std::string number = std::to_string(n);
+        SpeedDial().m_editNumber[2]->clear();
+        QTest::keyClicks(SpeedDial().m_editNumber[2], QString::fromStdString(number));
+        return [&headset, number] { return headset->State().speedDial[2] == number; };
+      }
+    }
+  };
+  for (int nPage : {5, 6, 7}) {
+    SCOPED_TRACE(nPage);
+    Dlg().GoToPage(nPage);
+    ASSERT_EQ(Dlg().m_nPage, nPage);
+    auto savedBySave = edit(nPage, 1);
+    Dlg().OnBnClickedAction();
+    ASSERT_TRUE(savedBySave());
+    const std::string afterSave = Status();
+    EXPECT_EQ(afterSave, GetStrOperationSucceeded(nPage, 0, LANG_ENGLISH));
+
+    auto savedByYes = edit(nPage, 2);
+    m_boxes.clear();
+    auto watcher = Answer();
+    Dlg().OnBnClickedUpdate();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, GetStrSaveChanges(LANG_ENGLISH));
+    EXPECT_TRUE(savedByYes());
+    EXPECT_EQ(Dlg().m_nPage, 3);
+    EXPECT_EQ(Status(), afterSave);
+    EXPECT_EQ(Dlg().m_bStatusOk, 1);
+    // The update page is busy until its server check has ended (no server).
+    ASSERT_TRUE(testsupport::RunFirmwareServerCheck(Dlg()));
+  }
+}
+
 TEST_F(SettingsWrite, ADeviceThatFailsKeepsTheEditsForAnotherTry) {
   auto headset = AddHeadset();
   Recognise(0x3310, 6);
@@ -520,6 +579,141 @@ TEST_F(SettingsWrite, DefaultValuesShownForUnreadSettingsAreWrittenOnlyOnRequest
     EXPECT_TRUE(m_boxes[0].bCancel);
     EXPECT_EQ(headset->Requests().empty(), !bYes);
     EXPECT_EQ(headset->State().fm[13], bYes ? 1 : 0);
+  }
+}
+
+// --- closing the window ---
+
+// A window of its own with the headset recognised, for the tests that close
+// it: Open shows it on page nPage.
+struct HeadsetWindow {
+  HeadsetWindow() : headset(AddHeadsetTo(bus)), fixture(bus.Layers()) {}
+  void Open(int nPage) {
+    CUpdaterDlg& dlg = fixture.Dlg();
+    dlg.m_dlgFirmwareUpdate.SetManualTimers(true);
+    dlg.m_dlgFirmwareRestore.SetManualTimers(true);
+    fixture.RunStartTimer();
+    dlg.show();
+    RecogniseIn(dlg, 0x3310, nPage);
+  }
+  sim::SimBus bus;
+  std::shared_ptr<sim::SimHidDevice> headset;
+  DialogFixture fixture;
+};
+
+// Closing the window while a settings page holds unsaved edits asks as
+// leaving the page does, whichever way the window is closed: YES writes the
+// edits and closes, NO closes without writing them, and the question put
+// aside (Esc, its own close) keeps the window with the edits; so does a
+// write that fails.
+TEST(SettingsClose, UnsavedEditsAreAskedForWhenTheWindowCloses) {
+  enum class Reply { Yes, YesFails, No, Escape, CloseQuestion };
+  enum class Way { XButton, WindowClose, MenuClose };
+  const struct {
+    const char* name;
+    int nPage;
+    Way way;
+    Reply reply;
+    bool bCloses;
+  } cases[] = {
+      {"yes-x-speed-dial", 7, Way::XButton, Reply::Yes, true},
+      {"yes-alt-f4-settings", 5, Way::WindowClose, Reply::Yes, true},
+      {"yes-menu-fm", 6, Way::MenuClose, Reply::Yes, true},
+      {"yes-write-fails", 7, Way::XButton, Reply::YesFails, false},
+      {"no", 6, Way::WindowClose, Reply::No, true},
+      {"escape", 7, Way::XButton, Reply::Escape, false},
+      {"question-closed", 5, Way::WindowClose, Reply::CloseQuestion, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadsetWindow window;
+    window.Open(c.nPage);
+    CUpdaterDlg& dlg = window.fixture.Dlg();
+    auto& headset = window.headset;
+    // One edit per page, and whether the device holds it.
+    std::function<bool()> written;
+    switch (c.nPage) {
+      case 5:
+        dlg.m_dlgDeviceSetting.m_profileEdited.m_nBasicSetting[1] = 0x0123;
+        dlg.UpdateUI();
+        written = [&headset] { return headset->State().config[1] == 0x0123; };
+        break;
+      case 6:
+        QTest::mouseClick(dlg.m_dlgDeviceSettingSecond.m_btnEnableRds, Qt::LeftButton);
+        written = [&headset] { return headset->State().fm[13] == 1; };
+        break;
+      default:
+        QTest::keyClicks(dlg.m_dlgDeviceSettingSpeedDial.m_editNumber[2], "5");
+        written = [&headset] { return headset->State().speedDial[2] == "5"; };
+        break;
+    }
+    CSettingsPageBase* page = dlg.GetSettingsPage(c.nPage);
+    ASSERT_EQ(page->IsPageModified(), 1);
+    if (c.reply == Reply::YesFails) headset->InjectFaultOn(HIDCMD_SET_PARAM, -1, {sim::SimFaultKind::NoReply, 0});
+
+    std::vector<std::string> texts;
+    MessageBoxWatcher watcher([&](CDialogMessageBox& box, int) {
+      texts.push_back(box.m_strText);
+      if (box.m_strText != GetStrSaveChanges(LANG_ENGLISH)) {
+        ClickOk(box);  // the failure of the write
+        return;
+      }
+      switch (c.reply) {
+        case Reply::Yes:
+        case Reply::YesFails: ClickOk(box); break;
+        case Reply::No: ClickCancel(box); break;
+        case Reply::Escape: testsupport::PressKey(box, Qt::Key_Escape); break;
+        case Reply::CloseQuestion: box.close(); break;
+      }
+    });
+    switch (c.way) {
+      case Way::XButton: QTest::mouseClick(dlg.m_btnClose, Qt::LeftButton); break;
+      case Way::WindowClose: dlg.close(); break;
+      case Way::MenuClose:
+        dlg.OnMenuClose();
+        QTest::qWait(50);
+        break;
+    }
+    ASSERT_GE(texts.size(), 1u);
+    EXPECT_EQ(texts[0], GetStrSaveChanges(LANG_ENGLISH));
+    EXPECT_EQ(!dlg.isVisible(), c.bCloses);
+    EXPECT_EQ(written(), c.reply == Reply::Yes);
+    if (!c.bCloses) {
+      EXPECT_EQ(page->IsPageModified(), 1) << "the edits stay";
+      EXPECT_EQ(dlg.m_nPage, c.nPage);
+      EXPECT_EQ(dlg.m_bBusy, 0);
+    }
+    if (c.reply == Reply::YesFails) {
+      ASSERT_EQ(texts.size(), 2u);
+      EXPECT_EQ(dlg.m_bStatusOk, 0);
+    }
+  }
+}
+
+// A session that ends (SIGTERM, a logout) cannot ask: the window closes as
+// before and the edits are not written, also when the question of a close
+// is open at that moment.
+TEST(SettingsClose, ASessionThatEndsClosesWithoutWritingTheEdits) {
+  for (bool bQuestionOpen : {false, true}) {
+    SCOPED_TRACE(bQuestionOpen ? "question open" : "no question");
+    HeadsetWindow window;
+    window.Open(7);
+    CUpdaterDlg& dlg = window.fixture.Dlg();
+    auto& headset = window.headset;
+    QTest::keyClicks(dlg.m_dlgDeviceSettingSpeedDial.m_editNumber[2], "5");
+    CCloseOnSignals closer(dlg);
+    int nQuestions = 0;
+    MessageBoxWatcher watcher([&](CDialogMessageBox&, int nTurn) {
+      if (nTurn != 0) return;
+      ++nQuestions;
+      ASSERT_EQ(::raise(SIGTERM), 0);
+    });
+    if (bQuestionOpen) QTest::mouseClick(dlg.m_btnClose, Qt::LeftButton);
+    else ASSERT_EQ(::raise(SIGTERM), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 3000));
+    EXPECT_EQ(nQuestions, bQuestionOpen ? 1 : 0);
+    EXPECT_EQ(headset->State().speedDial[2], "");
+    EXPECT_FALSE(closer.IsPending());
   }
 }
 

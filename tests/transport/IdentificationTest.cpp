@@ -858,20 +858,20 @@ TEST_F(Presentation, TheSpeakerTypeOfTheModelsWithSpeakerAccessories) {
 }
 
 TEST_F(Presentation, AutoRunValues) {
-  // Back after a firmware update: page 3 shows its own status.
+  // Settings written on the way to page 3 (YES in the save question): page
+  // 3, with the status SAVE leaves, also for a device in management mode.
   m_host.Set(SharedValue::AutoRun, 103);
-  Found(RR_RECOGNIZED, 0x4D10, 0x4D10);
-  EXPECT_EQ(Identify(nullptr, false), RR_RECOGNIZED);
-  EXPECT_EQ(m_host.pages, (std::vector<int>{3}));
-  EXPECT_EQ(m_host.status[0], "page 3");
-
-  // Still in management mode: the status says so in the error colour.
-  m_host.pages.clear();
-  Found(RR_RECOGNIZED, 0x4D10, 0xCD10, {1, 0xCD10, 0, 1, 0, 1, 0});
-  Identify(nullptr, false);
-  EXPECT_EQ(m_host.pages, (std::vector<int>{3}));
-  EXPECT_EQ(m_host.status[0], "Firmware updated successfully");
-  EXPECT_TRUE(m_host.shownError);
+  for (int nUsb : {0x4D10, 0xCD10}) {
+    SCOPED_TRACE(nUsb);
+    m_host.pages.clear();
+    const bool bManagement = nUsb >= 0x8000;
+    Found(RR_RECOGNIZED, 0x4D10, nUsb, {1, nUsb, 0, 1, bManagement ? 0 : 1, bManagement ? 1 : 0, 0});
+    EXPECT_EQ(Identify(nullptr, false), RR_RECOGNIZED);
+    EXPECT_EQ(m_host.pages, (std::vector<int>{3}));
+    EXPECT_EQ(m_host.status[0], "Device setting saved successfully");
+    EXPECT_EQ(m_host.status[LANG_GERMAN], GetStrOperationSucceeded(5, 0, LANG_GERMAN));
+    EXPECT_FALSE(m_host.shownError);
+  }
 
   // After a settings write: that page again, with its success sentence.
   m_host.pages.clear();

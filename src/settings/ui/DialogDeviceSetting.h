@@ -41,6 +41,7 @@ class CDialogDeviceSetting : public CSettingsPageBase {
 
   // --- what the main window calls ---
   int IsPageModified() override { return IsSettingsChanged() ? 1 : 0; }
+  void WritePageToDevice() override { WriteSettingsToDevice(); }
   // True while the edited copy differs from the device in what the model
   // stores.
   bool IsSettingsChanged();

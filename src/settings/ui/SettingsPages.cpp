@@ -98,6 +98,14 @@ void CSettingsPageBase::DiscardChangesAndSwitch() {
   pMain->GoToPage(nPage > 100 ? nPage - 100 : nPage);
 }
 
+bool CSettingsPageBase::WriteBeforeClose() {
+  m_bWritingBeforeClose = true;
+  m_bWrittenBeforeClose = false;
+  WritePageToDevice();
+  m_bWritingBeforeClose = false;
+  return m_bWrittenBeforeClose;
+}
+
 void CSettingsPageBase::ActivatePage(int nPage) {
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return;
@@ -150,6 +158,11 @@ void CSettingsPageBase::RunDeviceWrite(DeviceWriteKind kind, const std::function
     pMain->UpdateUI();
     refresh();
     pMain->m_deviceProfile.CopyFrom(m_profileEdited, false);
+    if (m_bWritingBeforeClose) {
+      // The window closes: nothing to identify again.
+      m_bWrittenBeforeClose = true;
+      return;
+    }
     // Identified again at once; then the page the user is on, or the one he
     // was leaving for.
     const int nAutoRun = m_nPendingPage == 0 ? int(pMain->m_nPage) : m_nPendingPage + 100;

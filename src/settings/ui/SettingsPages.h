@@ -45,8 +45,15 @@ class CSettingsPageBase : public CPageDialog {
 
   // 1 when the page holds edits not yet written to the device, else 0.
   virtual int IsPageModified() = 0;
+  // The page's write, as ACTION and YES in the save question run it.
+  virtual void WritePageToDevice() = 0;
   // Drops the page's edits and goes to the pending page.
   void DiscardChangesAndSwitch();
+  // The page's write when the window is about to close: as ACTION, except
+  // that a successful write does not identify the device again (the window
+  // goes). True when the edits were written; otherwise the page stays with
+  // them, as after a failed write.
+  bool WriteBeforeClose();
 
  protected:
   // The page is shown: the edited copy starts from the device's profile, the
@@ -73,6 +80,10 @@ class CSettingsPageBase : public CPageDialog {
   int MainLanguage() const;
   // True while the main window refuses the page's commands (or is absent).
   bool IsMainRefusing() const;
+
+ private:
+  bool m_bWritingBeforeClose = false;  // WriteBeforeClose runs
+  bool m_bWrittenBeforeClose = false;  // and its write went through
 };
 
 // Page 6: region, ten (or six) preset frequencies and RDS alternative
@@ -87,6 +98,7 @@ class CDialogDeviceSettingSecond : public CSettingsPageBase {
   // --- what the main window calls ---
   // Commits a typed preset first (as leaving its edit does).
   int IsPageModified() override;
+  void WritePageToDevice() override { WriteFmRadioToDevice(); }
   bool IsFmChanged();
   void WriteFmRadioToDevice();
   void ActivateFmPage();
@@ -177,6 +189,7 @@ class CDialogDeviceSettingSpeedDial : public CSettingsPageBase {
   explicit CDialogDeviceSettingSpeedDial(QWidget* parent = nullptr) : CSettingsPageBase(193, parent) {}
 
   int IsPageModified() override { return IsSpeedDialChanged() ? 1 : 0; }
+  void WritePageToDevice() override { WriteSpeedDialToDevice(); }
   // The three numbers compared as texts with the device's.
   bool IsSpeedDialChanged();
   void WriteSpeedDialToDevice();

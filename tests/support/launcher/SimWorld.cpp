@@ -379,8 +379,13 @@ void SimWorld::Serve() {
   m_web = platform::MakeCurlWebClient(web);
   // The program's own version (nothing newer to offer), or the one asked for.
   const Version program = m_options.programVersion.value_or(Version{kAppVersionMajor, kAppVersionMinor});
-  m_server->SetBody("x64/Software", "OrvalisDeviceManagerForWindows:v" + VersionText(program) +
-                                        ":OrvalisDeviceManager-" + VersionText(program) + ".tar.gz\n");
+  const std::string installer = "OrvalisDeviceManager-" + VersionText(program) + ".tar.gz";
+  m_server->SetBody("x64/Software", "OrvalisDeviceManagerForWindows:v" + VersionText(program) + ":" + installer + "\n");
+  // The installer the list names, where the program fetches it: beside the
+  // firmware, not in "x64/". A megabyte of stand-in bytes (it is never run).
+  std::string installerBytes(1024 * 1024, '\0');
+  for (size_t i = 0; i < installerBytes.size(); ++i) installerBytes[i] = static_cast<char>((i * 131 + 7) >> 3);
+  m_server->SetBody(installer, std::move(installerBytes));
   std::string index;
   std::string revisions;
   uint32_t seed = 1;
