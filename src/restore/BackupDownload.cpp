@@ -14,7 +14,8 @@ std::filesystem::path BackupPackagePath(std::string_view compactName) {
 BackupDownloadResult DownloadBackup(const std::string& url, const std::filesystem::path& file,
                                     DownloadProgress* pProgress) {
   if (file.empty()) return BDR_CANNOTOPENFILE;
-  const std::int64_t n = DownloadUrl(url, file, pProgress);
+  // An empty answer is no backup: the file already there stays as it was.
+  const std::int64_t n = DownloadNonEmptyFile(url, file, pProgress);
   if (n > 0) return BDR_OK;
   return n == kDownloadFileFailed ? BDR_CANNOTOPENFILE : BDR_NOCONNECTION;
 }

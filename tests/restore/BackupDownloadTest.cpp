@@ -44,13 +44,15 @@ TEST_F(BackupDownload, ResultOfEachAnswer) {
   struct Case {
     const char* path;
     BackupDownloadResult result;
-  } cases[] = {{"cut.img", BDR_NOCONNECTION}, {"gone.img", BDR_NOCONNECTION}, {"ok.img", BDR_OK}};
+  } cases[] = {{"cut.img", BDR_NOCONNECTION},
+               {"gone.img", BDR_NOCONNECTION},
+               {"empty.img", BDR_NOCONNECTION},
+               {"ok.img", BDR_OK}};
   for (const Case& c : cases) {
     EXPECT_EQ(DownloadBackup(m_server.Url(c.path), target), c.result) << c.path;
     // A failed download leaves the file as it was.
     EXPECT_EQ(testsupport::ReadFile(target), c.result == BDR_OK ? package : "the last backup") << c.path;
   }
-  EXPECT_EQ(DownloadBackup(m_server.Url("empty.img"), target), BDR_NOCONNECTION);
   EXPECT_EQ(DownloadBackup("http://127.0.0.1:1/none.img", target), BDR_NOCONNECTION);
 }
 
