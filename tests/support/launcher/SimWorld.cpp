@@ -29,6 +29,9 @@ namespace {
 constexpr int kCameraModel = 0x3020;          // BlueCore camera: version bytes of its own, a memory card
 constexpr int kTwoDeviceModel = 0x5310;       // two BlueCore devices updated one after the other
 constexpr int kSecondUnitOf3320 = 0x3120;     // the second unit of the HID model 0x3320
+// On a link at full speed, a chip waits for its button as long as a user
+// takes to press it (its reports come kSimButtonPollMs apart).
+constexpr int kButtonWaitReports = 30;
 
 std::string Hex4(int n) {
   char text[16];
@@ -391,7 +394,10 @@ void SimWorld::ClockLinks(const std::shared_ptr<sim::SimLinkClock>& clock) {
   };
   for (SimDevice& d : m_devices) {
     if (d.hid) clockHid(d.hid);
-    if (d.chip) d.chip->SetLinkModel(sim::kFullSpeedPacketBytes, sim::kFullSpeedFrameMs, clock);
+    if (d.chip) {
+      d.chip->SetLinkModel(sim::kFullSpeedPacketBytes, sim::kFullSpeedFrameMs, clock);
+      d.chip->SetButtonWaits(kButtonWaitReports);
+    }
   }
   for (const std::shared_ptr<sim::SimHidDevice>& hid : m_extraInterfaces) clockHid(hid);
 }

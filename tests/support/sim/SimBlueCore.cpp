@@ -257,15 +257,23 @@ long long SimBlueCoreDevice::ElapsedMs() const {
 }
 
 void SimBlueCoreDevice::PassLinkTime(std::initializer_list<size_t> transfers) {
-  std::shared_ptr<SimLinkClock> clock;
   long long ms = 0;
   {
     std::lock_guard lock(m_mutex);
     for (size_t bytes : transfers) ms += LinkPackets(bytes, m_linkPacketBytes) * m_linkFrameMs;
+  }
+  PassLinkWait(ms);
+}
+
+void SimBlueCoreDevice::PassLinkWait(long long ms) {
+  std::shared_ptr<SimLinkClock> clock;
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_linkFrameMs <= 0 || ms <= 0) return;
     m_elapsedMs += ms;
     clock = m_linkClock;
   }
-  if (clock && ms > 0) clock->Pass(ms);
+  if (clock) clock->Pass(ms);
 }
 
 int SimBlueCoreDevice::ConnectAttempts() const {

@@ -61,7 +61,8 @@
 // packets and the two of the status request that follows it (the request
 // and the device's answer); a persistent-store read or write takes the
 // packets of its command and of the answer, each a message header and the
-// value.
+// value; a device that waits for its button reports so once per
+// kSimButtonPollMs.
 //
 // Thread safety: every call may come from any thread.
 
@@ -88,6 +89,9 @@ namespace sim {
 
 // Bytes of a DFU image a simulated device takes per block.
 inline constexpr size_t kSimDfuBlockBytes = 1024;
+// With a link model: the time between two reports of a device that waits
+// for its button (the engine's polls of its state).
+inline constexpr int kSimButtonPollMs = 100;
 
 // body followed by the standard 16-byte DFU suffix naming the device the
 // image is for (0xFFFF: any), with its CRC: the form of a DFU file the
@@ -247,6 +251,8 @@ class SimBlueCoreDevice {
   // device's clock moves on and the link clock is handed the time. Called
   // without the device's lock.
   void PassLinkTime(std::initializer_list<size_t> transfers);
+  // ms pass on a device with a link model (none without one).
+  void PassLinkWait(long long ms);
 
   mutable std::mutex m_mutex;
   int m_serial;

@@ -343,6 +343,7 @@ class SimDfuSession final : public platform::IDfuSession {
     }
     for (int i = 0; i < nWaits; ++i) {
       Event(activity, platform::kDfuStateWaiting);
+      device.PassLinkWait(kSimButtonPollMs);
       if (!Pace()) return;
     }
     if (auto fault = FaultOf(device, activity)) {
