@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
@@ -334,6 +335,11 @@ TEST_F(UpdatePage, FailedSettingsArchiveWaitsForOkAndGoesOn) {
   }
   ASSERT_NE(pBox, nullptr);
   EXPECT_EQ(pBox->m_strText, GetStrBackupFailed(0));
+  // The bar stays in sight beside the box.
+  const QRect bar(Dlg().m_progress->mapToGlobal(QPoint(0, 0)), Dlg().m_progress->size());
+  EXPECT_TRUE(Dlg().m_progress->isVisibleTo(&Dlg()));
+  EXPECT_FALSE(pBox->frameGeometry().intersects(bar)) << "box " << pBox->frameGeometry().top() << " to "
+                                                      << pBox->frameGeometry().bottom() << ", bar at " << bar.top();
   pBox->OnOK();
   EXPECT_EQ(Dlg().m_bWaitingForOk, 0);
   RunUntilTheJobEnds();
