@@ -272,7 +272,12 @@ class Scene {
     if (!Pump([&] { return Update().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR); })) return false;
     const std::shared_ptr<Hold> hold = m_hold;
     if (hold) {
-      Pump([&] { return hold->IsHeld() || (!Update().IsWorkerRunning() && m_world->Bus().Dfu().IsIdle()); });
+      // Between two activities of the engine its end is still to be handled
+      // (the next one starts from there): only then is nothing to come.
+      Pump([&] {
+        return hold->IsHeld() || (!Update().IsWorkerRunning() && m_world->Bus().Dfu().IsIdle() &&
+                                  Update().m_dfu.m_listCallbacks.Size() == 0);
+      });
       if (hold->IsHeld()) {
         QCoreApplication::processEvents();
         Update().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
