@@ -162,16 +162,7 @@ class TransferProgressTest : public ::testing::TestWithParam<PathCase> {
     button->click();
     Settle();
   }
-  void Settle() {
-    for (int i = 0; i < 4; ++i) {
-      QCoreApplication::processEvents();
-      if (m_dlg->m_nPage == 3 && Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK)) {
-        ASSERT_TRUE(testsupport::RunFirmwareServerCheck(*m_dlg));
-      } else if (m_dlg->m_nPage == 4 && m_dlg->m_dlgFirmwareRestore.IsTimerSet(CDialogFirmwareRestore::IDT_RESTORE_LOAD)) {
-        ASSERT_TRUE(testsupport::RunRestoreLoad(*m_dlg));
-      }
-    }
-  }
+  void Settle() { ASSERT_TRUE(testsupport::RunPageLoads(*m_dlg)); }
 
   // The server's offer taken: its download, then the update it starts.
   void TakeOffer() {

@@ -207,18 +207,7 @@ class Scene {
     button->click();
     Settle();
   }
-  void Settle() {
-    for (int i = 0; i < 4; ++i) {
-      QCoreApplication::processEvents();
-      if (m_dlg->m_nPage == 3 && Update().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK)) {
-        testsupport::RunFirmwareServerCheck(*m_dlg);  // the index is read on a thread of its own
-      } else if (m_dlg->m_nPage == 4 && Restore().IsTimerSet(CDialogFirmwareRestore::IDT_RESTORE_LOAD)) {
-        testsupport::RunRestoreLoad(*m_dlg);
-      } else {
-        return;
-      }
-    }
-  }
+  void Settle() { testsupport::RunPageLoads(*m_dlg); }
 
   // NEXT on the welcome page and on the recognition page, as the user goes.
   void Identify() {
