@@ -55,6 +55,7 @@ class CControlImageTransfer {
       if (reply.PayloadWord(0) != CalcCrc16(chunk.data(), int(n))) return Fail("[1]", "_Write CRC Check Fail");
       crc = UpdateCrc16(crc, chunk.data(), int(n));
       at += n;
+      m_w.CountSentBytes(n);
     }
     const std::uint8_t crcBytes[] = {kImageCrcBytes, std::uint8_t(crc & 0xFF), std::uint8_t(crc >> 8)};
     if (!ExchangeControl(device, kCtlImageCrc, 0, crcBytes, reply)) return Fail("[1]", "_Verify All Fail");
@@ -94,6 +95,9 @@ class CHidAiTransfer : CHidWorkerRun {
     m_device = m_w.OpenHidDeviceRetrying(nTarget, kReopenTries);
     if (!m_device) return Fail("[13][ai]");
 
+    std::uint64_t nBytes = 0;
+    for (std::uint32_t k = 0; k < m_package.PartCount(); ++k) nBytes += m_package.PartData(k).size();
+    m_w.PlanTransferBytes(nBytes);
     for (std::uint32_t k = 0; k < m_package.PartCount(); ++k) {
       if (m_w.Stopping()) return;
       const CPackagePart part = m_package.Part(k);
@@ -102,7 +106,10 @@ class CHidAiTransfer : CHidWorkerRun {
         if (!ExchangeControl(m_device, kCtlPartVersion, std::uint8_t(part.nTarget & 0xFF), {}, reply)) {
           return Fail("[20][ai][" + std::to_string(part.nTarget) + "]");
         }
-        if (DeviceHolds(part, reply)) continue;
+        if (DeviceHolds(part, reply)) {
+          m_w.CountSentBytes(m_package.PartData(k).size());
+          continue;
+        }
       }
       if (!TransferControlReportImage(m_w, m_device, nTarget, {part.nTarget, m_package.PartData(k)}, true)) {
         return Exit();

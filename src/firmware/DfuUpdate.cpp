@@ -160,7 +160,7 @@ void CDfuUpdate::OnDfuCallback(CFirmwareJob& job, const DfuJobContext& context) 
       OnDfuProgress(record->m_nValue, record->m_status);
       break;
     case 1:
-      OnState(job, record->m_status, context);
+      OnState(job, *record, context);
       break;
     default:
       OnActivityEnded(job, *record, context);
@@ -174,8 +174,10 @@ void CDfuUpdate::RestartSeen(CFirmwareJob& job) {
   m_host.ResetWaitOverrun();
 }
 
-void CDfuUpdate::OnState(CFirmwareJob& job, const platform::DfuStatus& status, const DfuJobContext& context) {
+void CDfuUpdate::OnState(CFirmwareJob& job, const CDfuCallbackData& record, const DfuJobContext& context) {
+  const platform::DfuStatus& status = record.m_status;
   const bool bQuiet = IsWithoutEnginePopups(context.nDeviceTarget);
+  if (status.activity == platform::kDfuActivityDownload) TakeDownloadShare(job, record.m_nValue);
   switch (status.state) {
     case platform::kDfuStateWaiting:
       job.m_nStep = FWSTEP_TRANSFERRING;
@@ -209,6 +211,15 @@ void CDfuUpdate::OnState(CFirmwareJob& job, const platform::DfuStatus& status, c
     default:
       break;
   }
+}
+
+void CDfuUpdate::TakeDownloadShare(CFirmwareJob& job, int nPercent) {
+  // A device taken over in firmware-management mode never waited for its
+  // button: its download is the transfer all the same.
+  if (job.m_nStep < FWSTEP_TRANSFERRING) job.m_nStep = FWSTEP_TRANSFERRING;
+  // Repeated states carry no percentage: the share only grows.
+  const int nShare = std::clamp(nPercent, 0, 100) * (kTransferShareFull / 100);
+  if (nShare > job.m_nTransferShare) job.m_nTransferShare = nShare;
 }
 
 void CDfuUpdate::OnActivityEnded(CFirmwareJob& job, const CDfuCallbackData& record, const DfuJobContext& context) {

@@ -121,7 +121,10 @@ class CDfuUpdate final : public platform::IDfuCallback {
 
  private:
   void QueueCallback(int nKind, int nValue, const platform::DfuStatus& status);
-  void OnState(CFirmwareJob& job, const platform::DfuStatus& status, const DfuJobContext& context);
+  void OnState(CFirmwareJob& job, const CDfuCallbackData& record, const DfuJobContext& context);
+  // A report of the download: the percentage of the image sent so far is
+  // the job's share of the transfer.
+  void TakeDownloadShare(CFirmwareJob& job, int nPercent);
   void OnActivityEnded(CFirmwareJob& job, const CDfuCallbackData& record, const DfuJobContext& context);
   // Starts the next activity after a successful one.
   void ContinueDfu(CFirmwareJob& job, const platform::DfuStatus& status, const DfuJobContext& context);

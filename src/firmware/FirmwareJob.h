@@ -73,6 +73,11 @@ class CFirmwareJob {
   // -1 while it does not.
   std::atomic<int> m_bToolDownloading{0};
   std::atomic<int> m_nToolProgress{-1};
+  // The share of the firmware's bytes that have reached the device, in
+  // hundredths of a percent, while a transfer that counts them runs (the
+  // HID workers' and the DFU engine's); -1 while none does (the monitor
+  // then estimates the progress from the time).
+  std::atomic<int> m_nTransferShare{-1};
   std::atomic<int> m_bFinished{0};
   // The finished job succeeded: the device is back with its firmware.
   std::atomic<int> m_bSucceeded{0};

@@ -28,6 +28,11 @@ class CAuxPartsTransfer : CHidWorkerRun {
 
   void Run() {
     if (!StartHidTransfer(m_w, m_package, PackageReader::kHidAi50)) return;
+    std::uint64_t nBytes = m_package.PartData(kAuxImageRecord).size();
+    for (std::uint32_t k = 0; k < std::min(kMainParts, m_package.PartCount()); ++k) {
+      nBytes += m_package.PartData(k).size();
+    }
+    m_w.PlanTransferBytes(nBytes);
     m_aux = m_w.OpenHidDeviceRetrying(kAuxInterfaceProductId, kReopenTries);
     if (!m_aux) return Fail("[7][50]");
     const CPackagePart auxPart = m_package.Part(kAuxImageRecord);

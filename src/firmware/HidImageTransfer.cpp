@@ -26,6 +26,8 @@ class CHidImageTransfer : CHidWorkerRun {
     if (!StartHidTransfer(m_w, m_package, m_bAuxImage ? PackageReader::kHidAiQb : PackageReader::kHidQb)) return;
     const bool bHoldGroup = !m_bAuxImage && IsHoldGroupModel(m_w.Request().nDeviceTarget);
     CFirmwareJob& job = m_w.Job();
+    m_w.PlanTransferBytes(m_package.PartData(kImageRecord).size() +
+                          (m_bAuxImage ? m_package.PartData(kAuxImageRecord).size() : 0));
 
     if (m_bAuxImage) {
       if (!SendAuxImage()) return Exit();

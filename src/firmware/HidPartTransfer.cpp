@@ -72,6 +72,11 @@ class CHidPartTransfer {
     if (m_bCardModel && !RunCardPhase(m_w, m_w.Request().hHidDevice, m_package, CardSequence::kHidCard)) {
       return m_w.Stopping() ? void() : m_w.FailureExit();
     }
+    // The parts' bytes make the progress from here on (the card phase, its
+    // file written to the card, keeps the estimate).
+    std::uint64_t nBytes = 0;
+    for (const PartRecord& part : m_parts) nBytes += part.data.size();
+    m_w.PlanTransferBytes(nBytes);
     bool bFinishFirst = false;
     bool bFinishSecond = false;
     for (const PartRecord& part : m_parts) {

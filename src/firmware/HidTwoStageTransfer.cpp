@@ -27,6 +27,7 @@ class CTwoStageTransfer : CHidWorkerRun {
 
   void Run() {
     if (!StartHidTransfer(m_w, m_package, PackageReader::kHidQm)) return;
+    m_w.PlanTransferBytes(m_package.EntryData(kAuxEntry).size() + m_package.EntryData(kMainEntry).size());
     // The device's own interface through the main window's handle, until the
     // handles are closed for its restart.
     const HidHandle& first = m_w.Request().hHidDevice;

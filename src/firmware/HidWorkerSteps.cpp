@@ -54,6 +54,7 @@ bool SendImage(CUpdateWorker& w, const HidHandle& device, typename Kind::Request
     if (!Kind::Write(device, request)) return fail(codes.chunkWrite);
     if (!Kind::Ack(device)) return fail(codes.chunkAck);
     sent += chunk;
+    w.CountSentBytes(chunk);
   }
 
   if (form.bClear && !form.bEndKeepsChunk) request.Clear();

@@ -82,7 +82,8 @@ struct HidImageForm {
 // bytes sends begin and end only. request is the worker's buffer; the data
 // are read as they go (a private copy from its file). False with the failure
 // written when a step fails (a copy that cannot be read: the chunk's write
-// failure), without a text when the window closes.
+// failure), without a text when the window closes. Every chunk acknowledged
+// counts as sent (CUpdateWorker::CountSentBytes).
 bool SendHidImage(CUpdateWorker& w, const HidHandle& device, CHidRequest& request, const CPackageData& data,
                   const HidImageForm& form, const HidImageCodes& codes);
 bool SendHidImage(CUpdateWorker& w, const HidHandle& device, CHidShortReport& request, const CPackageData& data,

@@ -90,8 +90,27 @@ constexpr int kTwoDeviceModel = 0x5310;
 constexpr int kFlashToolCap = 98;
 constexpr int kToolProgressFull = 10000;
 constexpr int kToolQuietTicks = 60;
+// Where the engine rows' reconfigure phase ends and their transfer ends at
+// the latest.
+constexpr int kReconfigureEnd = 15;
+constexpr int kDfuTransferCap = 90;
 
 bool IsCamera(int nTarget) { return nTarget == 0x3010 || nTarget == 0x3020; }
+
+// The least progress of a job that has got as far as its step: once the
+// package is prepared the row's step-5 value, whether or not a tick fell
+// into that step.
+int StepFloor(const CFirmwareJob& job, const MonitorRow& row) {
+  switch (job.m_nStep.load()) {
+    case FWSTEP_PREPARED:
+    case FWSTEP_RECONFIGURE:
+    case FWSTEP_TRANSFERRING:
+    case FWSTEP_RESTARTING:
+      return row.nPreparedProgress;
+    default:
+      return 0;
+  }
+}
 
 }  // namespace
 
@@ -103,6 +122,30 @@ const MonitorRow& GetMonitorRow(int nTarget) {
 }
 
 int DeviceWaitLimitTicks(const MonitorRow& row) { return 2 * (row.t3 + kDeviceWaitExtraSeconds); }
+
+int TransferShareProgress(const MonitorRow& row, int nShare) {
+  // The transfer phase's estimate at its last tick (T2 = t2) is where the
+  // restart phase of the row takes over.
+  const int nEnd = row.t2 * 100 / (row.t2 + row.t3);
+  int nFrom = row.nPreparedProgress;
+  int nTo = 0;
+  switch (row.transfer) {
+    case TransferRule::kEstimate: nTo = std::min(nEnd + 2, row.nEstimateCap); break;
+    case TransferRule::kHold: nTo = nEnd + 2; break;
+    case TransferRule::kDfu:
+      nFrom = kReconfigureEnd;
+      nTo = std::min(nEnd + kReconfigureEnd, kDfuTransferCap);
+      break;
+    case TransferRule::kFlashTool: return -1;
+  }
+  const int nDone = std::clamp(nShare, 0, kTransferShareFull);
+  return nFrom + (nTo - nFrom) * nDone / kTransferShareFull;
+}
+
+int MainProgress(int p, const MonitorContext& context) {
+  if (context.nTarget != kTwoDeviceModel) return p;
+  return context.nActiveEngine == 2 ? p / 2 + 50 : p / 2;
+}
 
 void WriteDeviceLostFailure(CFirmwareJob& job, int nPage, int nUsbStatus) {
   job.m_nError = 1;
@@ -127,7 +170,8 @@ MonitorTick CUpdateMonitor::Tick(CFirmwareJob& job, const MonitorContext& contex
     tick.bJobEnded = true;
     return tick;
   }
-  int p = job.m_nProgress;
+  const int nShown = job.m_nProgress;
+  int p = nShown;
   if (p < 0) return tick;
 
   const MonitorRow& row = GetMonitorRow(context.nTarget);
@@ -216,6 +260,11 @@ MonitorTick CUpdateMonitor::Tick(CFirmwareJob& job, const MonitorContext& contex
           }
           break;
       }
+      // A transfer that counts its bytes shows how far it has come rather
+      // than how long it has taken.
+      if (const int nShare = job.m_nTransferShare; nShare >= 0 && row.transfer != TransferRule::kFlashTool) {
+        p = TransferShareProgress(row, nShare);
+      }
       break;
     case FWSTEP_RESTARTING: {
       const auto ruleA = [&] {
@@ -271,11 +320,26 @@ MonitorTick CUpdateMonitor::Tick(CFirmwareJob& job, const MonitorContext& contex
       break;
   }
 
+  // A phase's estimate may begin below where the phase before it ended: the
+  // bar stays where it was rather than go back.
+  p = std::max({p, nShown, StepFloor(job, row)});
   job.m_nProgress = p;
-  if (context.nTarget == kTwoDeviceModel) {
-    tick.nMainProgress = context.nActiveEngine == 2 ? p / 2 + 50 : p / 2;
-  } else {
-    tick.nMainProgress = p;
-  }
+  tick.nMainProgress = MainProgress(p, context);
   return tick;
+}
+
+int CUpdateMonitor::Refresh(CFirmwareJob& job, const MonitorContext& context) {
+  int nBefore = job.m_nProgress;
+  if (nBefore < 0 || job.m_bFinished) return -1;
+  int p = nBefore;
+  const MonitorRow& row = GetMonitorRow(context.nTarget);
+  p = std::max(p, StepFloor(job, row));
+  const int nShare = job.m_nTransferShare;
+  if (job.m_nStep == FWSTEP_TRANSFERRING && nShare >= 0 && row.transfer != TransferRule::kFlashTool) {
+    p = std::max(p, TransferShareProgress(row, nShare));
+  }
+  // A worker that has set the progress meanwhile (a new attempt, a phase of
+  // its own) is not overwritten.
+  if (p != nBefore && !job.m_nProgress.compare_exchange_strong(nBefore, p)) p = nBefore;
+  return MainProgress(p, context);
 }

@@ -11,10 +11,13 @@
 // phases, what a failed settings archive does (step 11), and how the device
 // is found again.
 //
-// Progress is estimated from tick counts only; it never ends a job by
-// itself: a device that does not come back in time ends the job as a
-// failure, and success needs the device back (CDialogFirmwareUpdate's device
-// wait).
+// Progress is estimated from tick counts, except while a transfer counts the
+// bytes that have reached the device (CFirmwareJob::m_nTransferShare): the
+// transfer phase then follows that share, and the page shows it between two
+// ticks as well (Refresh). What the bar has shown is never taken back while
+// a job runs. Progress never ends a job by itself: a device that does not
+// come back in time ends the job as a failure, and success needs the device
+// back (CDialogFirmwareUpdate's device wait).
 
 #include <string>
 
@@ -59,6 +62,12 @@ const MonitorRow& GetMonitorRow(int nTarget);
 // counts as lost: the row's restart phase and a minute more.
 int DeviceWaitLimitTicks(const MonitorRow& row);
 
+// The progress of a transfer of the row that has sent nShare hundredths of
+// a percent of its bytes: the row's transfer phase, from where the phases
+// before it end to where its restart phase begins, in proportion to the
+// share. -1 for the flash-tool rule, whose loader reports its own progress.
+int TransferShareProgress(const MonitorRow& row, int nShare);
+
 enum class MonitorPopup {
   kNone,
   kHoldOneButton,   // "Press and hold the %s until this message disappears."
@@ -83,6 +92,10 @@ struct MonitorTick {
   int nMainProgress = -1;       // the window's progress, -1: leave it
 };
 
+// The window's progress for the job's progress p (the two-device model
+// shows each device in one half).
+int MainProgress(int p, const MonitorContext& context);
+
 class CUpdateMonitor {
  public:
   // A new job: the counters of the monitor start again.
@@ -93,6 +106,10 @@ class CUpdateMonitor {
   // here (the job owns them); the failure of a lost device is written into
   // the job.
   MonitorTick Tick(CFirmwareJob& job, const MonitorContext& context);
+  // Between two ticks: the job's progress raised to the share its transfer
+  // has sent, as the window shows it; -1 (leave the window's progress
+  // alone) while no job runs or once it has finished.
+  int Refresh(CFirmwareJob& job, const MonitorContext& context);
 
  private:
   int m_nWaitOverrun = 0;

@@ -1,5 +1,6 @@
 #include "firmware/UpdateWorker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <system_error>
@@ -160,9 +161,22 @@ void BeginJobPhase(CFirmwareJob& job, CUpdatePageState& page) {
   job.m_nTicks1 = 0;
   job.m_nTicks2 = 0;
   job.m_nTicks3 = 0;
+  job.m_nTransferShare = -1;
 }
 
 void CUpdateWorker::BeginTransfer() {
   BeginJobPhase(m_job, m_page);
   m_job.m_nStep = FWSTEP_TRANSFERRING;
+}
+
+void CUpdateWorker::PlanTransferBytes(std::uint64_t nBytes) {
+  m_nPlannedBytes = nBytes;
+  m_nSentBytes = 0;
+  m_job.m_nTransferShare = 0;
+}
+
+void CUpdateWorker::CountSentBytes(std::uint64_t nBytes) {
+  if (m_nPlannedBytes == 0) return;
+  m_nSentBytes = std::min(m_nSentBytes + nBytes, m_nPlannedBytes);
+  m_job.m_nTransferShare = int(m_nSentBytes * kTransferShareFull / m_nPlannedBytes);
 }

@@ -171,6 +171,13 @@ class CUpdateWorker {
   // estimate on, tick counters 0, step 7.
   void BeginTransfer();
 
+  // The transfer will send nBytes of firmware in all: from now on the job's
+  // share of the transfer follows the bytes counted as sent.
+  void PlanTransferBytes(std::uint64_t nBytes);
+  // nBytes of firmware have reached the device (or need not be sent). Does
+  // nothing without a plan.
+  void CountSentBytes(std::uint64_t nBytes);
+
   // Has the user-interface thread close the main window's HID handles and
   // waits until it has (a device about to restart, or an interface about to
   // be opened afresh), then lets go of the request's own copies, so that
@@ -194,7 +201,12 @@ class CUpdateWorker {
   std::atomic<int>& m_waitingForOk;
   IUpdateHost& m_host;
   CUpdateWorkerThread& m_thread;
+  std::uint64_t m_nPlannedBytes = 0;
+  std::uint64_t m_nSentBytes = 0;
 };
+
+// A whole transfer in CFirmwareJob::m_nTransferShare.
+constexpr int kTransferShareFull = 10000;
 
 // Pause between two attempts to open an interface that is not there (yet).
 constexpr int kReopenPauseMs = 1000;
@@ -204,7 +216,8 @@ constexpr int kReopenPauseMs = 1000;
 constexpr int kCloseHandlesLimitMs = 10000;
 
 // A new phase of the job begins (the transfer, or the engine started): no
-// error, hold count 0, the progress estimate on, the tick counters 0.
+// error, hold count 0, the progress estimate on, the tick counters 0, no
+// share of a transfer counted yet.
 void BeginJobPhase(CFirmwareJob& job, CUpdatePageState& page);
 
 // Failure text of one language: "<failed heading>. <reason><code>".

@@ -19,7 +19,7 @@ TEST(LaunchOptions, OptionsDescribeTheDeviceBeforeThem) {
        "--fm", "1:87.5,,101.75", "--rds", "off", "--config", "0x0012,7", "--fault", "no-reply",
        "--device", "3340", "--firmware-mode", "--ps", "0x02A4=42,0", "--fault", "no-reply:3", "--fault", "permission-denied",
        "--fault", "disconnect-during-update", "--backup-version", "4.0", "--program-version", "2.0", "--card",
-       "--chip-writes-disabled", "--language", "ru"},
+       "--chip-writes-disabled", "--usb-full-speed", "--language", "ru"},
       &error);
   ASSERT_TRUE(o) << error;
   ASSERT_EQ(o->devices.size(), 2u);
@@ -47,6 +47,7 @@ TEST(LaunchOptions, OptionsDescribeTheDeviceBeforeThem) {
   EXPECT_EQ(o->programVersion, (Version{2, 0}));
   EXPECT_TRUE(o->bCard);
   EXPECT_TRUE(o->bChipWritesDisabled);
+  EXPECT_TRUE(o->bUsbFullSpeed);
   EXPECT_EQ(o->nLanguage, 8);
 }
 
@@ -76,6 +77,7 @@ TEST(LaunchOptions, MistakesAreRefusedWithTheirReason) {
       {{"--language", "xx"}, "not a language code"},
       {{"--tour", "/tmp/x", "--server"}, "brings its own devices"},
       {{"--tour", "/tmp/x", "--chip-writes-disabled"}, "brings its own devices"},
+      {{"--tour", "/tmp/x", "--usb-full-speed"}, "brings its own devices"},
       {{"--frobnicate"}, "unknown option"},
   };
   for (const auto& c : cases) {

@@ -361,6 +361,29 @@ TEST_F(EnginePath, WaitingDeviceAsksForItsButton) {
   EXPECT_EQ(page.m_nHoldCount, 0);
 }
 
+// The download's reports carry the percentage sent: the job's share of the
+// transfer, which the engine's repeated states (no percentage) never lower.
+// A device taken over in firmware-management mode never waited for its
+// button: its download is the transfer all the same.
+TEST_F(EnginePath, DownloadReportsAreTheShareOfTheTransfer) {
+  const auto download = [&](int nPercent) {
+    dfu.OnDfuProgress(nPercent, State(platform::kDfuStateConnected));
+    HandleAll();
+    return job.m_nTransferShare.load();
+  };
+  ASSERT_EQ(job.m_nStep, FWSTEP_RECONFIGURE);
+  EXPECT_EQ(download(0), 0);
+  EXPECT_EQ(job.m_nStep, FWSTEP_TRANSFERRING);
+  EXPECT_EQ(download(40), 4000);
+  EXPECT_EQ(download(0), 4000);
+  EXPECT_EQ(download(100), 10000);
+  Report(State(platform::kDfuStateApplying, platform::kDfuActivityManifest));
+  EXPECT_EQ(job.m_nTransferShare, 10000);
+  EXPECT_EQ(job.m_nStep, FWSTEP_RESTARTING) << "a late report does not take the restart back";
+  EXPECT_EQ(download(100), 10000);
+  EXPECT_EQ(job.m_nStep, FWSTEP_RESTARTING);
+}
+
 TEST_F(EnginePath, RestartWaitsForTheDevice) {
   job.m_nTicks2 = 7;
   Report(State(platform::kDfuStateApplying, platform::kDfuActivityManifest));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "firmware/FirmwareJob.h"
 #include "firmware/UpdateMonitor.h"
@@ -66,11 +67,82 @@ TEST(UpdateMonitorTest, TransferEstimates) {
   row4.job.m_nTicks2 = 1000;
   EXPECT_EQ(row4.Tick().nMainProgress, 90);
 
-  // The plain HID family (row 3, 5/250/10) is capped at 77.
+  // The plain HID family (row 3, 5/250/10) is capped at 77; its estimate
+  // begins below the prepared 5 % (1 * 100 / 260 + 2), which stays shown.
   Running row3(0x6010, FWSTEP_TRANSFERRING);
-  EXPECT_EQ(row3.Tick().nMainProgress, 1 * 100 / 260 + 2);
+  EXPECT_EQ(row3.Tick().nMainProgress, 5);
   row3.job.m_nTicks2 = 1000;
   EXPECT_EQ(row3.Tick().nMainProgress, 77);
+}
+
+// A transfer that counts its bytes shows the row's transfer phase in
+// proportion to the share sent, from where the phases before it end to
+// where its restart phase begins, at the tick and between ticks alike.
+TEST(UpdateMonitorTest, CountedTransferFollowsItsShare) {
+  const struct {
+    int nTarget;
+    int nShare;
+    int nBar;
+  } cases[] = {
+      {0x6010, 0, 5},     {0x6010, 5000, 41}, {0x6010, 10000, 77},  // row 3: 5 to its cap of 77
+      {0x3340, 10000, 90},                                           // row 4: 500 * 100 / 565 + 2, below its cap
+      {0x4D06, 10000, 90},                                           // the hold rule of row 5: no cap
+      {0x4D15, 0, 15},    {0x4D15, 2500, 33}, {0x4D15, 10000, 90},  // the engine: 15 to 90
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nTarget) + " at " + std::to_string(c.nShare));
+    Running tick(c.nTarget, FWSTEP_TRANSFERRING);
+    tick.job.m_nTransferShare = c.nShare;
+    EXPECT_EQ(tick.Tick().nMainProgress, c.nBar);
+    Running between(c.nTarget, FWSTEP_TRANSFERRING);
+    between.job.m_nTransferShare = c.nShare;
+    EXPECT_EQ(between.monitor.Refresh(between.job, between.context), c.nBar);
+    EXPECT_EQ(between.job.m_nProgress, c.nBar);
+  }
+  // The flash tool's own progress stands; a share means nothing to it.
+  Running tool(0x5345, FWSTEP_TRANSFERRING);
+  tool.job.m_nProgress = 20;
+  tool.job.m_nTransferShare = 10000;
+  EXPECT_EQ(tool.Tick().nMainProgress, 21);
+  EXPECT_EQ(tool.monitor.Refresh(tool.job, tool.context), 21);
+}
+
+// What the bar has shown stays: a phase's estimate that begins lower, or a
+// tick that never fell into the step that sets the prepared value, does not
+// take it back.
+TEST(UpdateMonitorTest, BarNeverGoesBack) {
+  Running r(0x3340, FWSTEP_PREPARED);
+  EXPECT_EQ(r.Tick().nMainProgress, 5);
+  r.job.m_nStep = FWSTEP_TRANSFERRING;  // the estimate's first tick: 1 * 100 / 565 + 2
+  EXPECT_EQ(r.Tick().nMainProgress, 5);
+
+  // The engine's first tick comes with the button's pop-up already open.
+  Running engine(0x4D15, FWSTEP_TRANSFERRING);
+  int nDestroyed = 0;
+  engine.job.SetPopup(std::make_unique<FakePopup>(&nDestroyed));
+  EXPECT_EQ(engine.Tick().nMainProgress, 5);
+
+  // Between ticks: the share only raises what is shown.
+  Running counted(0x3340, FWSTEP_TRANSFERRING);
+  counted.job.m_nProgress = 60;
+  counted.job.m_nTransferShare = 1000;
+  EXPECT_EQ(counted.monitor.Refresh(counted.job, counted.context), 60);
+}
+
+// Between ticks the window shows the job as it stands: nothing while no job
+// runs or once it has ended, the bar from the job's start on.
+TEST(UpdateMonitorTest, RefreshShowsARunningJobOnly) {
+  Running r(0x5310, FWSTEP_REQUESTED);
+  r.job.m_nProgress = -10;
+  EXPECT_EQ(r.monitor.Refresh(r.job, r.context), -1);
+  r.job.m_nProgress = 0;
+  EXPECT_EQ(r.monitor.Refresh(r.job, r.context), 0);
+  r.job.m_nStep = FWSTEP_TRANSFERRING;
+  r.job.m_nTransferShare = 10000;
+  r.context.nActiveEngine = 2;
+  EXPECT_EQ(r.monitor.Refresh(r.job, r.context), 90 / 2 + 50) << "the second device in the second half";
+  r.job.m_bFinished = 1;
+  EXPECT_EQ(r.monitor.Refresh(r.job, r.context), -1);
 }
 
 TEST(UpdateMonitorTest, HoldPopupNamesOneOrTwoButtonsAndClosesWhenReleased) {

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -543,6 +544,11 @@ TEST_F(UpdatePage, FailedSettingsArchiveWaitsForOkAndGoesOn) {
   }
   ASSERT_NE(pBox, nullptr);
   EXPECT_EQ(pBox->m_strText, GetStrBackupFailed(0));
+  // The bar stays in sight beside the box.
+  const QRect bar(Dlg().m_progress->mapToGlobal(QPoint(0, 0)), Dlg().m_progress->size());
+  EXPECT_TRUE(Dlg().m_progress->isVisibleTo(&Dlg()));
+  EXPECT_FALSE(pBox->frameGeometry().intersects(bar)) << "box " << pBox->frameGeometry().top() << " to "
+                                                      << pBox->frameGeometry().bottom() << ", bar at " << bar.top();
   pBox->OnOK();
   EXPECT_EQ(Dlg().m_bWaitingForOk, 0);
   RunUntilTheJobEnds();

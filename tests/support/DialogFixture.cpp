@@ -1,5 +1,6 @@
 #include "support/DialogFixture.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -62,6 +63,20 @@ bool RunAppUpdateCheck(CUpdaterDlg& dlg) {
   CDialogDeviceSelection& page = dlg.m_dlgDeviceSelection;
   page.OnTimer(CDialogDeviceSelection::IDT_APP_UPDATECHECK);
   return WaitUntil([&] { return !page.IsCheckingForUpdate(); });
+}
+
+bool RunPageLoads(CUpdaterDlg& dlg) {
+  for (int i = 0; i < 4; ++i) {
+    QCoreApplication::processEvents();
+    if (dlg.m_nPage == 3 && dlg.m_dlgFirmwareUpdate.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK)) {
+      if (!RunFirmwareServerCheck(dlg)) return false;
+    } else if (dlg.m_nPage == 4 && dlg.m_dlgFirmwareRestore.IsTimerSet(CDialogFirmwareRestore::IDT_RESTORE_LOAD)) {
+      if (!RunRestoreLoad(dlg)) return false;
+    } else {
+      break;
+    }
+  }
+  return true;
 }
 
 void SetSubPages(CUpdaterDlg& dlg, std::initializer_list<int> kinds) {

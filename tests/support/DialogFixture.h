@@ -49,6 +49,10 @@ void ReachPage(CUpdaterDlg& dlg, int nPage, int nTarget, int nUsb = -1, int nMaj
 bool RunFirmwareServerCheck(CUpdaterDlg& dlg);
 bool RunRestoreLoad(CUpdaterDlg& dlg);
 bool RunAppUpdateCheck(CUpdaterDlg& dlg);
+// What the page shown does next once its timer is due, as often as it sets
+// it again: the update page's server check, the restore page's load. False
+// when a read did not end in time.
+bool RunPageLoads(CUpdaterDlg& dlg);
 
 // The settings sub-pages of the recognised model, by kind.
 void SetSubPages(CUpdaterDlg& dlg, std::initializer_list<int> kinds);

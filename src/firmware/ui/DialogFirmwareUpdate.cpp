@@ -5,9 +5,11 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -41,6 +43,9 @@ constexpr int kPartnerVariantModel = 0x5011;
 constexpr int kTwoDeviceModel = 0x5310;
 constexpr int kIdentitySwitchPauseMs = 3000;
 constexpr int kDownloadProgressMs = 200;
+constexpr int kJobProgressMs = 200;
+// Room kept between an instruction pop-up and the progress bar below it.
+constexpr int kPopupAboveBarPx = 8;
 constexpr int kPlainHidFileForm = 1;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -192,6 +197,7 @@ void CDialogFirmwareUpdate::OnTimer(int nIdEvent) {
   switch (nIdEvent) {
     case IDT_FW_SERVERCHECK: OnServerCheck(); break;
     case IDT_FW_MONITOR: OnMonitorTick(); break;
+    case IDT_FW_PROGRESS: OnProgressRefresh(); break;
     case IDT_FW_WAITDEVICE: OnDeviceWait(); break;
     case IDT_FW_DOWNLOAD: OnDownloadTimer(); break;
     default: break;
@@ -583,11 +589,16 @@ CFirmwareJob& CDialogFirmwareUpdate::BeginDispatch() {
   job.m_bSucceeded = 0;
   job.m_bToolDownloading = 0;
   job.m_nToolProgress = -1;
+  job.m_nTransferShare = -1;
   job.m_bHoldPrompt = 0;
   job.ClosePopup();
   job.m_nError = 1;
   m_monitor.Reset();
   m_nWaitTicks = 0;
+  // The bar shows from the start of the job, through the dispatcher's own
+  // waits, and follows the transfer between the monitor's ticks.
+  SetTimer(IDT_FW_PROGRESS, kJobProgressMs);
+  OnProgressRefresh();
   return job;
 }
 
@@ -716,17 +727,31 @@ void CDialogFirmwareUpdate::CloseHidHandles(std::function<void()> done) {
 // ---------------------------------------------------------------------------
 // Monitor
 
-void CDialogFirmwareUpdate::OnMonitorTick() {
-  CUpdaterDlg* pMain = GetMainDialog();
-  if (pMain == nullptr) return;
-  CFirmwareJob& job = ActiveJob();
+MonitorContext CDialogFirmwareUpdate::MonitorState() const {
+  const CUpdaterDlg* pMain = GetMainDialog();
   MonitorContext context;
   context.nTarget = pMain->m_nDeviceTarget;
   context.nPage = pMain->m_nPage;
   context.nUsbStatus = pMain->m_nUsbStatus;
   context.nActiveEngine = m_dfu.m_nActiveEngine;
   context.bEstimateProgress = m_bEstimateProgress != 0;
-  const MonitorTick tick = m_monitor.Tick(job, context);
+  return context;
+}
+
+void CDialogFirmwareUpdate::OnProgressRefresh() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  const int nProgress = m_monitor.Refresh(ActiveJob(), MonitorState());
+  if (nProgress < 0 || nProgress == pMain->m_nProgress) return;
+  pMain->m_nProgress = nProgress;
+  pMain->UpdateUI();
+}
+
+void CDialogFirmwareUpdate::OnMonitorTick() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  CFirmwareJob& job = ActiveJob();
+  const MonitorTick tick = m_monitor.Tick(job, MonitorState());
   if (tick.bJobEnded) {
     EndJob(job);
   } else {
@@ -766,8 +791,13 @@ void CDialogFirmwareUpdate::ShowPopup(CFirmwareJob& job, MonitorPopup popup) {
     pBox->Setup(text, 1, std::nullopt, std::nullopt, {400, 110});
   }
   pBox->Create();
+  // Centred on the window, unless it would cover the progress bar, which the
+  // user watches while doing what the box asks: then it ends above the bar.
   const QRect frame = pMain->frameGeometry();
-  pBox->move(frame.left() + (frame.width() - pBox->width()) / 2, frame.top() + (frame.height() - pBox->height()) / 2);
+  QPoint at(frame.left() + (frame.width() - pBox->width()) / 2, frame.top() + (frame.height() - pBox->height()) / 2);
+  const int nBarTop = pMain->m_progress->mapToGlobal(QPoint(0, 0)).y() - kPopupAboveBarPx;
+  if (at.y() + pBox->height() > nBarTop) at.setY(std::max(frame.top(), nBarTop - pBox->height()));
+  pBox->move(at);
   job.SetPopup(std::make_unique<CPopupBox>(pBox));
 }
 
@@ -775,6 +805,7 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
   CUpdaterDlg* pMain = GetMainDialog();
   m_bAutoUpdate = 0;
   KillTimer(IDT_FW_MONITOR);
+  KillTimer(IDT_FW_PROGRESS);
   m_dfu.DestroyEngines();
   job.m_nStep = FWSTEP_IDLE;
   pMain->m_bBusy = 0;

@@ -17,6 +17,9 @@
 //   IDT_FW_MONITOR      every second turns the job record into progress,
 //                       pop-ups and, at the end, the final box and the
 //                       re-identification of the device;
+//   IDT_FW_PROGRESS     five times a second while a job runs shows the
+//                       job's progress, raised to the share of the firmware
+//                       its transfer has sent;
 //   IDT_FW_WAITDEVICE   every 500 ms after the transfer looks for the device
 //                       until it is back with its new firmware.
 // The dispatcher (DispatchUpdate) starts one worker thread per update
@@ -87,6 +90,7 @@ class CDialogFirmwareUpdate : public CPageDialog,
 
   static constexpr int IDT_FW_SERVERCHECK = 201;
   static constexpr int IDT_FW_MONITOR = 203;
+  static constexpr int IDT_FW_PROGRESS = 204;
   static constexpr int IDT_FW_WAITDEVICE = 205;
   static constexpr int IDT_FW_DOWNLOAD = 206;
 
@@ -214,6 +218,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // The index has been read (nRead as DownloadUrl gives it).
   void OnFirmwareIndex(std::int64_t nRead, const std::string& index);
   void OnMonitorTick();
+  // The window's bar follows the running job between two monitor ticks.
+  void OnProgressRefresh();
+  MonitorContext MonitorState() const;
   void OnDeviceWait();
   void OnDownloadTimer();
   void OnDownloadDone(std::int64_t nResult);

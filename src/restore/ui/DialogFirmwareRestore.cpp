@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QTimer>
 
 #include "app/UpdaterDlg.h"
 #include "device/SubPages.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr int kCompactNameForm = 1;
 constexpr int kLoadDelayMs = 500;
 constexpr int kReloadDelayMs = 10;
+constexpr int kDownloadProgressMs = 200;
 // Widths of the list's label, ":" and value columns, in pixels.
 constexpr int kListColumnWidths[3] = {322, 11, 177};
 const QColor kTitleColour(56, 117, 215);
@@ -91,6 +93,15 @@ void CDialogFirmwareRestore::OnInitPage() {
   m_comboVoicePrompt->hide();
   HideBackupInformation();
   m_bArchiveLoaded = 0;
+
+  m_pDownloadProgressTimer = new QTimer(this);
+  m_pDownloadProgressTimer->setInterval(kDownloadProgressMs);
+  connect(m_pDownloadProgressTimer, &QTimer::timeout, this, [this] {
+    if (CUpdaterDlg* pMain = GetMainDialog()) {
+      pMain->m_nProgress = m_downloadControl.Percent();
+      pMain->UpdateUI();
+    }
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -417,7 +428,12 @@ void CDialogFirmwareRestore::StartBackupDownload() {
   m_job.m_nStep = FWSTEP_DOWNLOADING;
   if (m_downloadThread.joinable()) m_downloadThread.join();
   m_downloadControl.bCancel = false;
+  m_downloadControl.nTotal = 0;
+  m_downloadControl.nDone = 0;
   m_bDownloading = true;
+  pMain->m_nProgress = 0;
+  pMain->UpdateUI();
+  m_pDownloadProgressTimer->start();
   m_downloadThread = std::thread([this, bNameOk, url, package] {
     const int nResult = bNameOk ? DownloadBackup(url, package, &m_downloadControl) : BDR_NOCONNECTION;
     if (m_downloadControl.bCancel) return;  // the page is going away
@@ -428,6 +444,7 @@ void CDialogFirmwareRestore::StartBackupDownload() {
 void CDialogFirmwareRestore::OnBackupDownloadDone(int nResult) {
   if (m_downloadThread.joinable()) m_downloadThread.join();
   m_bDownloading = false;
+  m_pDownloadProgressTimer->stop();
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return;
   if (nResult == BDR_OK) {
@@ -441,6 +458,7 @@ void CDialogFirmwareRestore::OnBackupDownloadDone(int nResult) {
   }
   pMain->ShowStatus(pMain->GetStatusText(), true);
   pMain->m_bBusy = 0;
+  pMain->m_nProgress = -1;
   pMain->UpdateUI();
   // The choice is open again for another try.
   RefreshRestorePage();

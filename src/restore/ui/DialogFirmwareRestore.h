@@ -16,9 +16,11 @@
 //                     own; once it is read (OnBackupList) the file is chosen
 //                     and the page refreshed;
 //   StartBackupDownload starts a thread that downloads the file into the
-//                     data folder and reports back with one result code
+//                     data folder, its progress on the window's bar, and
+//                     reports back with one result code
 //                     (OnBackupDownloadDone), which hands the package to
-//                     the update page (CDialogFirmwareUpdate::DispatchRestore).
+//                     the update page (CDialogFirmwareUpdate::DispatchRestore),
+//                     whose bar shows the restore as it shows an update.
 // The page stops and joins its download thread when it is destroyed.
 
 #include <array>
@@ -37,6 +39,7 @@
 
 class QComboBox;
 class QLabel;
+class QTimer;
 class CConfigListView;
 
 class CDialogFirmwareRestore : public CPageDialog {
@@ -136,6 +139,7 @@ class CDialogFirmwareRestore : public CPageDialog {
   std::bitset<kPairCount> m_writtenPairs;  // pairs the last ShowBackupInformation wrote
   CServerListFetch m_listFetch;
   std::thread m_downloadThread;
-  DownloadProgress m_downloadControl;  // cancels the download when the page goes
+  DownloadProgress m_downloadControl;  // cancels the download when the page goes; its progress
   bool m_bDownloading = false;
+  QTimer* m_pDownloadProgressTimer = nullptr;  // the download's progress onto the window's bar
 };

@@ -248,6 +248,11 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          options.bChipWritesDisabled = true;
          return true;
        }},
+      {"--usb-full-speed",
+       [&] {
+         options.bUsbFullSpeed = true;
+         return true;
+       }},
       {"--language",
        [&] {
          std::string v;
@@ -288,7 +293,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
     return std::nullopt;
   }
   if (!options.tourFolder.empty() && (!options.devices.empty() || options.bServer || options.bCard ||
-                                        options.bChipWritesDisabled)) {
+                                        options.bChipWritesDisabled || options.bUsbFullSpeed)) {
     if (pError != nullptr) *pError = "--tour brings its own devices and server: give only --language with it";
     return std::nullopt;
   }
@@ -322,6 +327,11 @@ Around them:
   --chip-writes-disabled     changes through a device's Bluetooth chip are not
                              enabled, as in a settings file without the line
                              that enables them
+  --usb-full-speed           every transfer to a simulated device takes as
+                             long as on a USB full-speed link (one 64-byte
+                             packet per 1 ms frame), and the server's firmware
+                             has a device's size: an update or restore takes
+                             as long as on a device
   --language CODE            en fr de it ja ko es nl ru zh fi cs pl
   --data DIR                 the data folder (default: a temporary one, removed)
   --tour DIR                 take the screenshot tour into DIR and check every

@@ -62,6 +62,10 @@ struct LaunchOptions {
   // Changes through a device's Bluetooth chip are refused as on a system
   // whose settings file does not enable them (the launcher enables them).
   bool bChipWritesDisabled = false;
+  // Every simulated transfer takes as long as on a USB full-speed link (one
+  // 64-byte packet per 1 ms frame), and the server's firmware has a
+  // device's size: an update takes as long as on a device.
+  bool bUsbFullSpeed = false;
   int nLanguage = 0;
   std::string dataFolder;  // empty: a temporary folder, removed at the end
   std::string tourFolder;  // not empty: take the screenshot tour into it

@@ -30,6 +30,9 @@ namespace {
 constexpr int kCameraModel = 0x3020;          // BlueCore camera: version bytes of its own, a memory card
 constexpr int kTwoDeviceModel = 0x5310;       // two BlueCore devices updated one after the other
 constexpr int kSecondUnitOf3320 = 0x3120;     // the second unit of the HID model 0x3320
+// On a link at full speed, a chip waits for its button as long as a user
+// takes to press it (its reports come kSimButtonPollMs apart).
+constexpr int kButtonWaitReports = 30;
 
 std::string Hex4(int n) {
   char text[16];
@@ -71,7 +74,20 @@ struct Firmware {
   std::string image;  // what a control transfer or the DFU engine receives
 };
 
-Firmware MakeFirmware(int nModel, Feed feed, Version v, uint32_t seed) {
+// The sizes of the firmware the server offers: small ones that the
+// simulators take at once, or a device's (the single images and DFU files of
+// the transfer benchmark's size; the control-report models' firmware is
+// smaller).
+struct FirmwareSizes {
+  size_t dfu;
+  size_t part1, part2;
+  size_t image;
+  size_t controlImage;
+};
+constexpr FirmwareSizes kQuickSizes = {60000, 25000, 3000, 21000, 21000};
+constexpr FirmwareSizes kDeviceSizes = {1024 * 1024, 768 * 1024, 256 * 1024, 1024 * 1024, 128 * 1024};
+
+Firmware MakeFirmware(int nModel, Feed feed, Version v, uint32_t seed, const FirmwareSizes& sizes) {
   Firmware f;
   const std::string name = GetModelName(nModel, 1);
   f.file = name + " v" + VersionText(v) + (feed == Feed::kDfu ? ".dfu" : ".img");
@@ -81,21 +97,21 @@ Firmware MakeFirmware(int nModel, Feed feed, Version v, uint32_t seed) {
     case Feed::kNone: break;
     case Feed::kDfu: {
       const std::string tag = MakeDfuModelTag(name, nModel);
-      f.image = sim::WithDfuSuffix(testsupport::MakeDfuFile(tag, 60000, char('a' + seed % 26)),
+      f.image = sim::WithDfuSuffix(testsupport::MakeDfuFile(tag, sizes.dfu, char('a' + seed % 26)),
                                    GetMakerUsbVendorId(), uint16_t(nModel));
       f.bytes = f.image;
       break;
     }
     case Feed::kParts: {
-      const std::string p1 = testsupport::PatternBytes(25000, seed);
-      const std::string p2 = testsupport::PatternBytes(3000, seed + 1);
+      const std::string p1 = testsupport::PatternBytes(sizes.part1, seed);
+      const std::string p2 = testsupport::PatternBytes(sizes.part2, seed + 1);
       f.parts = {{1, p1}, {2, p2}};
       f.bytes = b.AddPart(0, 1, p1).AddPart(0, 2, p2).Build().bytes;
       break;
     }
     case Feed::kImage:
     case Feed::kControl:
-      f.image = testsupport::PatternBytes(21000, seed);
+      f.image = testsupport::PatternBytes(feed == Feed::kImage ? sizes.image : sizes.controlImage, seed);
       f.parts = {{0, f.image}};
       f.bytes = b.AddPart(0, 2, f.image).Build().bytes;
       break;
@@ -230,10 +246,14 @@ SimWorld::~SimWorld() {
   }
 }
 
-std::unique_ptr<SimWorld> SimWorld::Make(const LaunchOptions& options, std::string* pError) {
+std::unique_ptr<SimWorld> SimWorld::Make(const LaunchOptions& options, std::string* pError,
+                                         std::shared_ptr<sim::SimLinkClock> linkClock) {
   std::unique_ptr<SimWorld> world(new SimWorld(options));
   for (const DeviceOptions& d : options.devices) {
     if (!world->AddDevice(d, pError)) return nullptr;
+  }
+  if (options.bUsbFullSpeed) {
+    world->ClockLinks(linkClock ? linkClock : std::make_shared<sim::SimRealTimeLinkClock>());
   }
   if (options.bCard) {
     std::string pattern = (std::filesystem::temp_directory_path() / "odm-card-XXXXXX").string();
@@ -335,7 +355,7 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     std::copy(o.config.begin(), o.config.end(), state.config.begin());
     state.configWordCount = std::max<int>(state.configWordCount, int(o.config.size()));
   }
-  if (o.nModel == 0x3320) m_bus.Hid().Add(kSecondUnitOf3320);
+  if (o.nModel == 0x3320) m_extraInterfaces.push_back(m_bus.Hid().Add(kSecondUnitOf3320));
   if (d.kind == DeviceKind::kStandIn) {
     // What the device announces: its model's factory settings, with the
     // words, presets and numbers of the command line.
@@ -371,6 +391,21 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
   return true;
 }
 
+void SimWorld::ClockLinks(const std::shared_ptr<sim::SimLinkClock>& clock) {
+  const auto clockHid = [&](const std::shared_ptr<sim::SimHidDevice>& hid) {
+    hid->SetLinkModel(sim::kFullSpeedPacketBytes, sim::kFullSpeedFrameMs);
+    hid->SetLinkClock(clock);
+  };
+  for (SimDevice& d : m_devices) {
+    if (d.hid) clockHid(d.hid);
+    if (d.chip) {
+      d.chip->SetLinkModel(sim::kFullSpeedPacketBytes, sim::kFullSpeedFrameMs, clock);
+      d.chip->SetButtonWaits(kButtonWaitReports);
+    }
+  }
+  for (const std::shared_ptr<sim::SimHidDevice>& hid : m_extraInterfaces) clockHid(hid);
+}
+
 void SimWorld::Serve() {
   m_server = std::make_unique<testsupport::TestServer>(std::filesystem::path(),
                                                        testsupport::TestServer::Scheme::Https);
@@ -395,8 +430,9 @@ void SimWorld::Serve() {
     const std::string name = GetModelName(d.options.nModel, 1);
     const Version updateVersion = m_options.serverVersion.value_or(NextVersion(d.options.version));
     const Version backupVersion = m_options.backupVersion.value_or(d.options.version);
-    const Firmware update = MakeFirmware(d.options.nModel, feed, updateVersion, seed++);
-    const Firmware backup = MakeFirmware(d.options.nModel, feed, backupVersion, seed++);
+    const FirmwareSizes& sizes = m_options.bUsbFullSpeed ? kDeviceSizes : kQuickSizes;
+    const Firmware update = MakeFirmware(d.options.nModel, feed, updateVersion, seed++, sizes);
+    const Firmware backup = MakeFirmware(d.options.nModel, feed, backupVersion, seed++, sizes);
     m_server->SetBody(update.file, update.bytes);
     index += name + ":v" + VersionText(updateVersion) + ":" + update.file + "\n";
     if (feed != Feed::kControl) {
@@ -486,6 +522,7 @@ std::vector<std::string> SimWorld::Describe() const {
   }
   if (m_server) lines.push_back("update server: " + m_server->BaseUrl());
   if (!m_cardFolder.empty()) lines.push_back("removable card: " + m_cardFolder.string());
+  if (m_options.bUsbFullSpeed) lines.push_back("transfers: USB full speed, one 64-byte packet per 1 ms frame");
   return lines;
 }
 

@@ -16,6 +16,10 @@
 // A device whose model the program updates through a transfer the
 // simulators speak takes the server's firmware and its backup, and comes
 // back with the version of the one it was sent.
+//
+// With --usb-full-speed every device has a USB full-speed link whose time is
+// handed to a link clock (SimLink.h; real time unless the caller gives
+// another), and the server's firmware has a device's size.
 
 #include <filesystem>
 #include <memory>
@@ -30,6 +34,7 @@
 #include "support/sim/SimControlTransfer.h"
 #include "support/sim/SimFirmware.h"
 #include "support/sim/SimHid.h"
+#include "support/sim/SimLink.h"
 
 class CUpdaterDlg;
 
@@ -58,8 +63,10 @@ struct SimDevice {
 class SimWorld {
  public:
   // The world of options; null with the reason in *pError when a device
-  // cannot be made as asked.
-  static std::unique_ptr<SimWorld> Make(const LaunchOptions& options, std::string* pError);
+  // cannot be made as asked. With options.bUsbFullSpeed the links' time
+  // goes to linkClock (null: real time).
+  static std::unique_ptr<SimWorld> Make(const LaunchOptions& options, std::string* pError,
+                                        std::shared_ptr<sim::SimLinkClock> linkClock = nullptr);
   ~SimWorld();
   SimWorld(const SimWorld&) = delete;
   SimWorld& operator=(const SimWorld&) = delete;
@@ -86,10 +93,15 @@ class SimWorld {
   explicit SimWorld(const LaunchOptions& options);
   bool AddDevice(const DeviceOptions& options, std::string* pError);
   void Serve();
+  // Every device's link at USB full speed, its time handed to clock.
+  void ClockLinks(const std::shared_ptr<sim::SimLinkClock>& clock);
 
   LaunchOptions m_options;
   sim::SimBus m_bus;
   std::vector<SimDevice> m_devices;
+  // Interfaces the program finds besides the devices' own (the second unit
+  // of a two-unit model).
+  std::vector<std::shared_ptr<sim::SimHidDevice>> m_extraInterfaces;
   std::filesystem::path m_cardFolder;
   std::unique_ptr<testsupport::TestServer> m_server;
   std::unique_ptr<platform::IWebClient> m_web;

@@ -224,18 +224,7 @@ class Scene {
     button->click();
     Settle();
   }
-  void Settle() {
-    for (int i = 0; i < 4; ++i) {
-      QCoreApplication::processEvents();
-      if (m_dlg->m_nPage == 3 && Update().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK)) {
-        testsupport::RunFirmwareServerCheck(*m_dlg);  // the index is read on a thread of its own
-      } else if (m_dlg->m_nPage == 4 && Restore().IsTimerSet(CDialogFirmwareRestore::IDT_RESTORE_LOAD)) {
-        testsupport::RunRestoreLoad(*m_dlg);
-      } else {
-        return;
-      }
-    }
-  }
+  void Settle() { testsupport::RunPageLoads(*m_dlg); }
 
   // NEXT on the welcome page and on the recognition page, as the user goes.
   void Identify() {
@@ -289,7 +278,12 @@ class Scene {
     if (!Pump([&] { return Update().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR); })) return false;
     const std::shared_ptr<Hold> hold = m_hold;
     if (hold) {
-      Pump([&] { return hold->IsHeld() || (!Update().IsWorkerRunning() && m_world->Bus().Dfu().IsIdle()); });
+      // Between two activities of the engine its end is still to be handled
+      // (the next one starts from there): only then is nothing to come.
+      Pump([&] {
+        return hold->IsHeld() || (!Update().IsWorkerRunning() && m_world->Bus().Dfu().IsIdle() &&
+                                  Update().m_dfu.m_listCallbacks.Size() == 0);
+      });
       if (hold->IsHeld()) {
         QCoreApplication::processEvents();
         Update().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);

@@ -24,6 +24,10 @@ platform::DfuResult NoAnswer() {
   return platform::DfuResult(platform::kDfuTimedOut, "the device did not answer in time");
 }
 
+// A persistent-store command or answer: the vendor command, channel and
+// message headers before the value.
+constexpr size_t kStoreMessageHeaderBytes = 20;
+
 std::string KeyText(uint16_t key) {
   char text[8];
   std::snprintf(text, sizeof text, "0x%04X", unsigned(key));
@@ -254,6 +258,38 @@ void SimBlueCoreDevice::ClearLog() {
   m_nManifests = 0;
 }
 
+void SimBlueCoreDevice::SetLinkModel(int packetBytes, int frameMs, std::shared_ptr<SimLinkClock> clock) {
+  std::lock_guard lock(m_mutex);
+  m_linkPacketBytes = std::max(packetBytes, 0);
+  m_linkFrameMs = std::max(frameMs, 0);
+  m_linkClock = std::move(clock);
+}
+
+long long SimBlueCoreDevice::ElapsedMs() const {
+  std::lock_guard lock(m_mutex);
+  return m_elapsedMs;
+}
+
+void SimBlueCoreDevice::PassLinkTime(std::initializer_list<size_t> transfers) {
+  long long ms = 0;
+  {
+    std::lock_guard lock(m_mutex);
+    for (size_t bytes : transfers) ms += LinkPackets(bytes, m_linkPacketBytes) * m_linkFrameMs;
+  }
+  PassLinkWait(ms);
+}
+
+void SimBlueCoreDevice::PassLinkWait(long long ms) {
+  std::shared_ptr<SimLinkClock> clock;
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_linkFrameMs <= 0 || ms <= 0) return;
+    m_elapsedMs += ms;
+    clock = m_linkClock;
+  }
+  if (clock) clock->Pass(ms);
+}
+
 int SimBlueCoreDevice::ConnectAttempts() const {
   std::lock_guard lock(m_mutex);
   return m_connectAttempts;
@@ -330,7 +366,9 @@ class SimBccmdTransport final : public platform::IBccmdTransport {
       if (pBytesRead != nullptr) *pBytesRead = 0;
       return platform::DfuResult(platform::kDfuNotConnected, "no connection");
     }
-    return device->Get(nKey, pBuffer, nBytes, pBytesRead);
+    const platform::DfuResult result = device->Get(nKey, pBuffer, nBytes, pBytesRead);
+    device->PassLinkTime({kStoreMessageHeaderBytes, kStoreMessageHeaderBytes + nBytes});
+    return result;
   }
 
   platform::DfuResult BCCMDSetPS(uint16_t nKey, const uint8_t* pBuffer, size_t nBytes) override {
@@ -339,7 +377,9 @@ class SimBccmdTransport final : public platform::IBccmdTransport {
     }
     auto device = m_device.lock();
     if (!device) return platform::DfuResult(platform::kDfuNotConnected, "no connection");
-    return device->Set(nKey, pBuffer, nBytes);
+    const platform::DfuResult result = device->Set(nKey, pBuffer, nBytes);
+    device->PassLinkTime({kStoreMessageHeaderBytes + nBytes, kStoreMessageHeaderBytes});
+    return result;
   }
 
  private:

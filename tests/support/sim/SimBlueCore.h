@@ -57,6 +57,13 @@
 // SetRefusalsExpected. Faults: FailActivity (an activity ends with a code),
 // RefuseStart (a Start call returns false), SetButtonWaits, SetReturn.
 //
+// Link time (SetLinkModel, SimLink.h): a block of a download takes its
+// packets and the two of the status request that follows it (the request
+// and the device's answer); a persistent-store read or write takes the
+// packets of its command and of the answer, each a message header and the
+// value; a device that waits for its button reports so once per
+// kSimButtonPollMs.
+//
 // Thread safety: every call may come from any thread.
 
 #include <array>
@@ -64,6 +71,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -74,12 +82,16 @@
 
 #include "platform/DfuEngine.h"
 #include "platform/RemovableDrives.h"
+#include "support/sim/SimLink.h"
 #include "support/sim/SimRequests.h"
 
 namespace sim {
 
 // Bytes of a DFU image a simulated device takes per block.
 inline constexpr size_t kSimDfuBlockBytes = 1024;
+// With a link model: the time between two reports of a device that waits
+// for its button (the engine's polls of its state).
+inline constexpr int kSimButtonPollMs = 100;
 
 // body followed by the standard 16-byte DFU suffix naming the device the
 // image is for (0xFFFF: any), with its CRC: the form of a DFU file the
@@ -136,6 +148,15 @@ class SimBlueCoreDevice {
   void SetAddress(const std::array<uint8_t, 8>& bytes);     // 0x0001
   void SetName(const std::string& name);                    // 0x0108, 8-bit text, zero-ended, its own length
   void SetVersion(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);  // 0x02A4
+
+  // --- link ---
+  // A USB link of packetBytes-byte packets, one per frameMs-millisecond
+  // frame: downloads and persistent-store reads and writes move the
+  // device's clock (ElapsedMs) on by the frames they take, and hand that
+  // time to clock (when one is set) on the thread that made the exchange.
+  // 0 (default): they take no time.
+  void SetLinkModel(int packetBytes, int frameMs, std::shared_ptr<SimLinkClock> clock = nullptr);
+  long long ElapsedMs() const;
 
   // --- faults ---
   void SetConnectable(bool connectable);
@@ -232,6 +253,12 @@ class SimBlueCoreDevice {
   std::optional<platform::DfuResult> CheckLengthLocked(const char* what, uint16_t key, size_t bytes);
   // Whether this read or write goes unanswered (FallSilentAfter); counts it.
   bool SilentLocked();
+  // An exchange of these transfers (bytes each) took place on the link: the
+  // device's clock moves on and the link clock is handed the time. Called
+  // without the device's lock.
+  void PassLinkTime(std::initializer_list<size_t> transfers);
+  // ms pass on a device with a link model (none without one).
+  void PassLinkWait(long long ms);
 
   mutable std::mutex m_mutex;
   int m_serial;
@@ -251,6 +278,10 @@ class SimBlueCoreDevice {
   std::vector<uint16_t> m_reads;
   SimRefusalLog m_refusals;
   int m_connectAttempts = 0;
+  int m_linkPacketBytes = 0;
+  int m_linkFrameMs = 0;
+  std::shared_ptr<SimLinkClock> m_linkClock;
+  long long m_elapsedMs = 0;
 
   // Firmware transfer (SimDfuSession.cpp).
   // The device leaves the bus and comes back with productId (connectable in

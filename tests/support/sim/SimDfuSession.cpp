@@ -20,6 +20,10 @@ constexpr size_t kSuffixBytes = 16;
 constexpr uint16_t kAnyId = 0xFFFF;
 constexpr uint16_t kManagementBit = 0x8000;
 constexpr int kApplyingReports = 2;
+// The status request after each block of a download: a setup packet out
+// and the device's six-byte answer back.
+constexpr size_t kStatusRequestBytes = 8;
+constexpr size_t kStatusAnswerBytes = 6;
 
 uint32_t SuffixCrc(const std::string& bytes, size_t length) {
   uint32_t crc = 0xFFFFFFFFu;
@@ -339,6 +343,7 @@ class SimDfuSession final : public platform::IDfuSession {
     }
     for (int i = 0; i < nWaits; ++i) {
       Event(activity, platform::kDfuStateWaiting);
+      device.PassLinkWait(kSimButtonPollMs);
       if (!Pace()) return;
     }
     if (auto fault = FaultOf(device, activity)) {
@@ -397,10 +402,12 @@ class SimDfuSession final : public platform::IDfuSession {
         return Complete(activity, platform::kDfuStateConnected, platform::DfuResult(fault->code, "download failed"));
       }
       if (i == blocks) break;
+      const std::string block = file->substr(i * kSimDfuBlockBytes, kSimDfuBlockBytes);
       {
         std::lock_guard lock(device.m_mutex);
-        device.m_image += file->substr(i * kSimDfuBlockBytes, kSimDfuBlockBytes);
+        device.m_image += block;
       }
+      device.PassLinkTime({block.size(), kStatusRequestBytes, kStatusAnswerBytes});
       Progress(activity, int((i + 1) * 100 / blocks), platform::kDfuStateConnected);
       std::function<void()> action;
       {

@@ -108,25 +108,36 @@ class SimHidHandle final : public platform::IHidDevice {
   ~SimHidHandle() override { m_device->HandleClosed(); }
 
   int Write(const uint8_t* data, size_t length) override {
-    SimHidDevice::OwnTime time(*m_device);
-    return m_device->HandleWrite(m_generation, data, length);
+    return Call([&] { return m_device->HandleWrite(m_generation, data, length); });
   }
   int Read(uint8_t* data, size_t length, int timeoutMs) override {
-    SimHidDevice::OwnTime time(*m_device);
-    return m_device->HandleRead(m_generation, data, length, timeoutMs);
+    return Call([&] { return m_device->HandleRead(m_generation, data, length, timeoutMs); });
   }
   bool SetOutputReport(const uint8_t* data, size_t length) override {
-    SimHidDevice::OwnTime time(*m_device);
-    return m_device->HandleSetOutputReport(m_generation, data, length);
+    return Call([&] { return m_device->HandleSetOutputReport(m_generation, data, length); });
   }
   int GetInputReport(uint8_t* data, size_t length) override {
-    SimHidDevice::OwnTime time(*m_device);
-    return m_device->HandleGetInputReport(m_generation, data, length);
+    return Call([&] { return m_device->HandleGetInputReport(m_generation, data, length); });
   }
-  void Pause(int ms) override { m_device->HandlePause(ms); }
+  void Pause(int ms) override {
+    m_device->HandlePause(ms);
+    m_device->PassLinkTime();
+  }
   std::string Path() const override { return m_device->Path(); }
 
  private:
+  // One call of the device, its own time measured; then the link time it
+  // took passes (outside the measured time and the device's lock).
+  template <typename Fn>
+  auto Call(Fn fn) -> decltype(fn()) {
+    auto result = [&] {
+      SimHidDevice::OwnTime time(*m_device);
+      return fn();
+    }();
+    m_device->PassLinkTime();
+    return result;
+  }
+
   std::shared_ptr<SimHidDevice> m_device;
   int m_generation;
 };
@@ -229,10 +240,25 @@ void SimHidDevice::SetLinkModel(int packetBytes, int frameMs) {
   m_linkFrameMs = std::max(frameMs, 0);
 }
 
-void SimHidDevice::AddLinkTimeLocked(size_t n) {
-  if (m_linkPacketBytes <= 0 || n == 0) return;
-  const long long packets = (static_cast<long long>(n) + m_linkPacketBytes - 1) / m_linkPacketBytes;
-  m_elapsedMs += packets * m_linkFrameMs;
+void SimHidDevice::SetLinkClock(std::shared_ptr<SimLinkClock> clock) {
+  std::lock_guard lock(m_mutex);
+  m_linkClock = std::move(clock);
+  m_passedMs = m_elapsedMs;
+}
+
+void SimHidDevice::AddLinkTimeLocked(size_t n) { m_elapsedMs += LinkPackets(n, m_linkPacketBytes) * m_linkFrameMs; }
+
+void SimHidDevice::PassLinkTime() {
+  std::shared_ptr<SimLinkClock> clock;
+  long long ms = 0;
+  {
+    std::lock_guard lock(m_mutex);
+    if (!m_linkClock) return;
+    clock = m_linkClock;
+    ms = m_elapsedMs - m_passedMs;
+    m_passedMs = m_elapsedMs;
+  }
+  if (ms > 0) clock->Pass(ms);
 }
 
 void SimHidDevice::SetRefusalsExpected(bool expected) {

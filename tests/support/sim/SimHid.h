@@ -37,7 +37,9 @@
 // Rules().SetRule gives a new command its form.
 //
 // Time: a simulated interface never sleeps. Read time-outs and Pause() move
-// the device's own clock (ElapsedMs), so bounded waits run at once in tests.
+// the device's own clock (ElapsedMs), so bounded waits run at once in tests;
+// so do the reports of a device with a link model. A link clock
+// (SetLinkClock, SimLink.h) is handed that time as it passes.
 //
 // Thread safety: every call may come from any thread; a device serialises
 // its calls with its own lock. Handlers run under that lock and must not
@@ -64,6 +66,7 @@
 #include "platform/UsbPresence.h"
 #include "support/sim/SimBlueCore.h"
 #include "support/sim/SimFileReads.h"
+#include "support/sim/SimLink.h"
 #include "support/sim/SimRequests.h"
 #include "transport/HidReports.h"
 
@@ -188,6 +191,10 @@ class SimHidDevice {
   // whether it carries data or not) moves the device's clock (ElapsedMs) on
   // by the frames it takes. 0 (default): reports take no time.
   void SetLinkModel(int packetBytes, int frameMs);
+  // The device's time (link frames, read time-outs, pauses) is handed to
+  // clock as it passes, after each call of a handle. Null (default): it is
+  // only counted.
+  void SetLinkClock(std::shared_ptr<SimLinkClock> clock);
   // Opening fails with this error while it is not None.
   void SetOpenError(platform::HidOpenError error);
   // Replaces the answer to one command.
@@ -251,6 +258,9 @@ class SimHidDevice {
   int HandleGetInputReport(int generation, uint8_t* data, size_t length);
   void HandlePause(int ms);
   void HandleClosed();
+  // Hands the time the device's clock moved since the last call to the link
+  // clock (none held: nothing); called without the device's lock.
+  void PassLinkTime();
   int OpenGeneration();  // -1 while unplugged
 
   bool GoneLocked(int generation) const;
@@ -300,6 +310,8 @@ class SimHidDevice {
   int m_controlDelayPolls = 0;
   int m_linkPacketBytes = 0;
   int m_linkFrameMs = 0;
+  std::shared_ptr<SimLinkClock> m_linkClock;
+  long long m_passedMs = 0;  // the part of m_elapsedMs handed to the link clock
   platform::HidOpenError m_openError = platform::HidOpenError::None;
   std::map<uint8_t, SimHandler> m_handlers;
   std::function<bool(const std::vector<uint8_t>&)> m_writeFilter;
