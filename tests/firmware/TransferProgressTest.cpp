@@ -94,7 +94,9 @@ class SecondStops final : public sim::SimLinkClock {
 // The user keeps the name and folder the save dialog of a download proposes.
 class ProposedName final : public IFileChooser {
  public:
-  std::optional<std::string> ChoosePackage(QWidget*, const std::string&) override { return std::nullopt; }
+  std::optional<std::string> ChoosePackage(QWidget*, const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
   std::optional<std::string> ChooseSaveFile(QWidget*, const std::string& folder, const std::string& name,
                                             const std::string&) override {
     return (std::filesystem::path(folder) / name).string();

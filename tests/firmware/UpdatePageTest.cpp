@@ -384,7 +384,8 @@ TEST_F(UpdatePage, BrowseShowsTheDfuFileJustDownloaded) {
   Dlg().m_nDeviceTarget = kDfuModel;
   Page().ActivateUpdatePage();
   RunServerCheck();
-  Page().SetFileChooser(nullptr);  // the toolkit's dialogs
+  Page().SetFileChooser(nullptr);  // the toolkit's dialogs, looked at here
+  m_answers.m_bLeaveOtherDialogs = true;
 
   std::string proposed, saveFilter, saveFolder;
   {

@@ -115,6 +115,9 @@ class BoxAnswerer : public QObject {
   }
   bool m_bTakeOffer = false;
   bool m_bDeclineQuestions = false;
+  // Dialogs other than boxes are left to the test (which looks at them and
+  // closes them itself).
+  bool m_bLeaveOtherDialogs = false;
   int m_nOffers = 0;
   int m_nHeldOks = 0;
   std::vector<std::string> m_boxes;
@@ -142,7 +145,7 @@ class BoxAnswerer : public QObject {
         ++m_nHeldOks;
         box->OnOkDelayElapsed();
       }
-    } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
+    } else if (auto* dialog = qobject_cast<QDialog*>(w); dialog != nullptr && !m_bLeaveOtherDialogs) {
       dialog->reject();
     }
   }

@@ -809,6 +809,9 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
   m_dfu.DestroyEngines();
   job.m_nStep = FWSTEP_IDLE;
   pMain->m_bBusy = 0;
+  // A job that failed takes its bar with it: the status line says what
+  // happened, and the page is ready for another try as before the job.
+  if (!job.m_bSucceeded) pMain->m_nProgress = -1;
   pMain->UpdateUI();
   const int nPage = pMain->m_nPage;
   if (nPage == 3) {
