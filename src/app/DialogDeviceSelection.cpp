@@ -31,8 +31,8 @@ std::string CannotWriteText(int nLanguage) { return FormatText("%s.", {GetStrCan
 std::string DownloadFailureText(int64_t nResult, const platform::WebResult& detail, int l) {
   if (nResult == kDownloadFileFailed) return CannotWriteText(l);
   if (nResult == kDownloadEmpty) return GetStrUpdateEmpty(l);
+  if (detail.NotOnServer()) return GetStrUpdateNotOnServer(l);
   if (detail.error == platform::WebError::HttpStatus) {
-    if (detail.httpStatus == 404 || detail.httpStatus == 410) return GetStrUpdateNotOnServer(l);
     return FormatText(GetStrUpdateRefused(l), {IntText(detail.httpStatus)});
   }
   return CannotConnectText(l);

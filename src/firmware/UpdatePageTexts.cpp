@@ -384,7 +384,7 @@ constexpr TextRow kCheckingServer = {
     "正在服务器上检查最新固件...",
     "Tarkistetaan uusinta laiteohjelmistoa palvelimelta...",
     "Vyhledávání nejnovějšího firmwaru na serveru...",
-    "Wyszukiwanie oprogramowania sprzętowego na serwerze...",
+    "Pytanie serwera o najnowsze oprogramowanie sprzętowe...",
 };
 
 constexpr TextRow kNoFirmwareForModel = {

@@ -32,6 +32,9 @@ struct WebResult {
   int httpStatus = 0;   // the final answer's status, 0 when none came
   std::string message;  // one line for logs and tests; never shown as is
   bool Ok() const { return error == WebError::None; }
+  // The server answered that what was asked for is not there (404 Not Found,
+  // 410 Gone): it was reached, and it has no such file.
+  bool NotOnServer() const { return error == WebError::HttpStatus && (httpStatus == 404 || httpStatus == 410); }
 };
 
 // Receives one answer. Called on the requesting thread only.

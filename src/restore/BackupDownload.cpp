@@ -15,7 +15,9 @@ BackupDownloadResult DownloadBackup(const std::string& url, const std::filesyste
                                     DownloadProgress* pProgress) {
   if (file.empty()) return BDR_CANNOTOPENFILE;
   // An empty answer is no backup: the file already there stays as it was.
-  const std::int64_t n = DownloadNonEmptyFile(url, file, pProgress);
+  platform::WebResult detail;
+  const std::int64_t n = DownloadNonEmptyFile(url, file, pProgress, &detail);
   if (n > 0) return BDR_OK;
-  return n == kDownloadFileFailed ? BDR_CANNOTOPENFILE : BDR_NOCONNECTION;
+  if (n == kDownloadFileFailed) return BDR_CANNOTOPENFILE;
+  return n == kDownloadFailed && detail.NotOnServer() ? BDR_NOTONSERVER : BDR_NOCONNECTION;
 }

@@ -13,6 +13,7 @@ enum BackupDownloadResult : int {
   BDR_OK = 0,              // the package was downloaded (more than 0 bytes)
   BDR_CANNOTOPENFILE = 1,  // the package file could not be created or written
   BDR_NOCONNECTION = 2,    // any other failure: no answer, an error, an empty or cut body
+  BDR_NOTONSERVER = 3,     // the server answered that it has no such file (404, 410)
 };
 
 // The file a backup of a model is downloaded to: "<compact name>.img" in the

@@ -84,7 +84,9 @@ class CBlueCorePath {
 
   Step ConnectedDevice(platform::IBccmdTransport& transport, DeviceValues& values);
   Step UnconnectedDevice(const platform::DfuResult& connection, DeviceValues& values);
-  void ReadVersion(CPsStore& store, DeviceValues& values, bool* pResetVersionKey);
+  // False when a read of the version got no answer.
+  bool ReadVersion(CPsStore& store, DeviceValues& values, bool* pResetVersionKey);
+  Step Silent();
   bool Activate(CPsStore& store, int nModel);
   void Fill(const DeviceValues& values);
 
@@ -142,13 +144,19 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
     }
   } writeLog{store, m_report};
 
+  // A read of the identity that gets no answer at all ends here, before
+  // anything is written: a key the device refuses or does not hold has its
+  // fallback, a device that has stopped answering has none.
+  platform::DfuResult read;
+
   // Model: from its key, else from the name below.
   bool modelByKey = true;
   bool modelKnown = true;
   std::uint16_t modelWord = 0;
-  if (store.ReadWord(kPsKeyModel, &modelWord)) {
+  if (store.ReadWord(kPsKeyModel, &modelWord, &read)) {
     values.model = modelWord;
   } else {
+    if (IsUnanswered(read)) return Silent();
     values.model = kModelUnread;
     modelByKey = false;
     modelKnown = false;
@@ -162,13 +170,15 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
 
   std::array<std::uint8_t, 8> address{};
   bool newRevision = false;
-  if (store.ReadBytes(kPsKeyAddress, address)) {
+  if (store.ReadBytes(kPsKeyAddress, address, &read)) {
     values.address = FormatPsAddress(address);
     newRevision = IsNewHardwareRevision(m_state.nDeviceTarget, FormatPsRevision(address));
+  } else if (IsUnanswered(read)) {
+    return Silent();
   }
 
   std::array<std::uint8_t, 256> name{};
-  if (store.ReadBytes(kPsKeyName, name)) {
+  if (store.ReadBytes(kPsKeyName, name, &read)) {
     values.name = Decode8BitBytes(name.data(), name.size());
     if (!modelByKey) {
       if (values.name.find("Korvan") != std::string::npos) {
@@ -180,17 +190,13 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
       }
     }
   } else {
+    if (IsUnanswered(read)) return Silent();
     values.name = "Korvan";
     modelKnown = false;
   }
 
   bool resetVersionKey = false;
-  ReadVersion(store, values, &resetVersionKey);
-  if (!store.DeviceAnswered()) {
-    m_report.bSilent = true;
-    m_result = RR_NOT_FOUND;
-    return Step::kLeave;
-  }
+  if (!ReadVersion(store, values, &resetVersionKey)) return Silent();
 
   // Nothing is written to a device of another model.
   if (!Matches(values.model)) {
@@ -237,9 +243,11 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
   return Step::kFill;
 }
 
-void CBlueCorePath::ReadVersion(CPsStore& store, DeviceValues& values, bool* pResetVersionKey) {
+bool CBlueCorePath::ReadVersion(CPsStore& store, DeviceValues& values, bool* pResetVersionKey) {
   std::array<std::uint8_t, 4> version{};
-  const bool versionRead = store.ReadBytes(kPsKeyVersion, version);
+  platform::DfuResult read;
+  const bool versionRead = store.ReadBytes(kPsKeyVersion, version, &read);
+  if (IsUnanswered(read)) return false;
   if (values.model == kCameraModel) {
     if (versionRead) {
       values.major = version[3];
@@ -252,7 +260,7 @@ void CBlueCorePath::ReadVersion(CPsStore& store, DeviceValues& values, bool* pRe
       values.secondaryType = 1;
       values.secondary = 0;
     }
-    return;
+    return true;
   }
 
   const int fallback = GetAlternativeKeyFallback(values.model);
@@ -262,7 +270,7 @@ void CBlueCorePath::ReadVersion(CPsStore& store, DeviceValues& values, bool* pRe
     v = version[0];
     values.secondaryType = version[3];
     values.secondary = version[2];
-    if (fallback != 0 && store.ReadBytes(kPsKeyVersionAlt, alternative)) {
+    if (fallback != 0 && store.ReadBytes(kPsKeyVersionAlt, alternative, &read)) {
       const int w = alternative[0];
       values.secondaryType = 0;
       values.secondary = 0;
@@ -272,7 +280,7 @@ void CBlueCorePath::ReadVersion(CPsStore& store, DeviceValues& values, bool* pRe
       }
     }
   } else if (fallback != 0) {
-    if (store.ReadBytes(kPsKeyVersionAlt, alternative)) {
+    if (store.ReadBytes(kPsKeyVersionAlt, alternative, &read)) {
       v = alternative[0];
       if (v >= 4 && v <= 31) *pResetVersionKey = true;
     } else {
@@ -281,8 +289,20 @@ void CBlueCorePath::ReadVersion(CPsStore& store, DeviceValues& values, bool* pRe
   } else {
     v = GetDefaultPsVersion(values.model);
   }
+  if (IsUnanswered(read)) return false;
   values.major = v / 10;
   values.minor = v % 10;
+  return true;
+}
+
+// The device stopped answering while it told its identity: nothing read from
+// it is kept, as for a device that was not found.
+CBlueCorePath::Step CBlueCorePath::Silent() {
+  m_report.bSilent = true;
+  m_state.bRecognized = 0;
+  m_state.profile = CDeviceProfile();
+  m_result = RR_NOT_FOUND;
+  return Step::kLeave;
 }
 
 bool CBlueCorePath::Activate(CPsStore& store, int nModel) {
@@ -353,6 +373,7 @@ void CBlueCorePath::Fill(const DeviceValues& values) {
   profile.m_nHardwareMajor = 0;
   profile.m_nHardwareMinor = 0;
   values.settings.CopyTo(profile);
+  m_report.nUnreadSettings = values.settings.nUnread;
 
   m_state.bRecognized = 1;
   m_state.nUsbStatus = IdN();

@@ -7,6 +7,12 @@
 // device that offers no connection (typically one in firmware-management
 // mode) is identified from its USB product id alone.
 //
+// A read that the device answers with a refusal, or for a key it does not
+// hold, gives the key's fallback value. A read that gets no answer at all
+// (a time-out) is a device that has stopped answering: during its identity
+// the identification ends there (bSilent); during its settings their group
+// is reported as unread (nUnreadSettings).
+//
 // Before anything is written to a device its model is checked against the
 // target: a device of another model is left exactly as it was. Then come the
 // writes: the patch set of a newer hardware revision, the reset of a stale
@@ -77,10 +83,13 @@ struct BlueCoreReport {
   // Writes were refused because changes through the engine are not enabled
   // on this system: the device was read, and left as it was.
   bool bWritesNotEnabled = false;
-  // A connected device in normal mode answered none of the reads of its
-  // identity (model, address, name, version): nothing is made up for it or
-  // written to it, and the result is RR_NOT_FOUND.
+  // A connected device in normal mode left a read of its identity (model,
+  // address, name, version) unanswered: nothing is made up for it or written
+  // to it, nothing read from it is kept, and the result is RR_NOT_FOUND.
   bool bSilent = false;
+  // Groups of settings whose reads got no answer (kUnread* bits, as in the
+  // filled profile's m_nUnreadSettings): they hold their fallback values.
+  int nUnreadSettings = 0;
 };
 
 // Runs the BlueCore identification over the installed DFU engine, USB layer

@@ -22,7 +22,8 @@
 // - released the chip vendor's USB transport, however its loop ended;
 // - filled the report: the counters the device-count checks read, and what
 //   it could not do (refused writes, an activation that failed, a device
-//   that cannot be read on this system).
+//   that cannot be read on this system or stopped answering, settings whose
+//   reads got no answer).
 // It must not touch the busy flag, the status line or the page, nor show a
 // box: IdentifyDevice ends the busy state, runs CheckDeviceCounts on the
 // counters and presents the result with the report's notes.

@@ -66,7 +66,6 @@ bool CPsStore::ReadBytes(std::uint16_t nKey, std::span<std::uint8_t> bytes, plat
   }
   std::uint16_t nRead = 0;
   const platform::DfuResult result = m_transport.BCCMDGetPS(nKey, bytes.data(), bytes.size(), &nRead);
-  NoteAnswer(result);
   if (!result) std::fill(bytes.begin(), bytes.end(), std::uint8_t(0));
   if (pResult != nullptr) *pResult = result;
   return bool(result);
@@ -102,14 +101,9 @@ bool CPsStore::WriteBytes(std::uint16_t nKey, std::span<const std::uint8_t> byte
   if (ok) {
     std::copy(bytes.begin(), bytes.end(), buffer.begin());
     const platform::DfuResult result = m_transport.BCCMDSetPS(nKey, buffer.data(), bytes.size());
-    NoteAnswer(result);
     ok = bool(result);
     if (result.GetCode() == platform::kDfuNotEnabled) m_bWritesNotEnabled = true;
   }
   if (!ok) m_failedWrites.push_back(nKey);
   return ok;
-}
-
-void CPsStore::NoteAnswer(const platform::DfuResult& result) {
-  if (result.GetCode() != platform::kDfuTimedOut) m_bAnswered = true;
 }

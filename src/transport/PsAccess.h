@@ -75,16 +75,14 @@ class CPsStore {
   // A write was refused because changes through the engine are not enabled
   // (platform::kDfuNotEnabled).
   bool WritesNotEnabled() const { return m_bWritesNotEnabled; }
-  // The device answered at least one read or write of this store, with its
-  // value or with a refusal; false while every one went unanswered
-  // (platform::kDfuTimedOut), as on a device that has stopped answering.
-  bool DeviceAnswered() const { return m_bAnswered; }
 
  private:
-  void NoteAnswer(const platform::DfuResult& result);
-
   platform::IBccmdTransport& m_transport;
   std::vector<std::uint16_t> m_failedWrites;
   bool m_bWritesNotEnabled = false;
-  bool m_bAnswered = false;
 };
+
+// Whether a read or write got no answer at all (platform::kDfuTimedOut), as
+// from a device that has stopped answering - unlike a key the device refuses
+// or does not hold, which it answers.
+inline bool IsUnanswered(const platform::DfuResult& result) { return result.GetCode() == platform::kDfuTimedOut; }

@@ -233,7 +233,9 @@ bool WriteFmRecord(CPsStore& store, const CDeviceProfile& saved) {
 
 void ReadFeatureBits(CPsStore& store, std::uint16_t bitsRead, int nModel, PsSettingValues& values) {
   std::array<std::uint16_t, 2> words{};
-  const bool ok = store.ReadWords(kPsKeyFeatureWord, words);
+  platform::DfuResult result;
+  const bool ok = store.ReadWords(kPsKeyFeatureWord, words, &result);
+  if (IsUnanswered(result)) values.nUnread |= kUnreadConfiguration;
   for (const FeatureBit& entry : kFeatureBits) {
     if ((bitsRead & (1u << entry.bit)) == 0) continue;
     int value = entry.unreadable;
@@ -247,7 +249,12 @@ void ReadSpeedDial(CPsStore& store, PsSettingValues& values) {
   for (int i = 0; i < 3; ++i) {
     std::array<std::uint16_t, kTextWordCount> words{};
     values.m_strSpeedDial[i].clear();
-    if (store.ReadWords(std::uint16_t(kPsKeySpeedDial0 + i), words)) WordsToText(values.m_strSpeedDial[i], words);
+    platform::DfuResult result;
+    if (store.ReadWords(std::uint16_t(kPsKeySpeedDial0 + i), words, &result)) {
+      WordsToText(values.m_strSpeedDial[i], words);
+    } else if (IsUnanswered(result)) {
+      values.nUnread |= kUnreadSpeedDial1 << i;
+    }
   }
 }
 
@@ -255,11 +262,13 @@ void ReadSpeedDial(CPsStore& store, PsSettingValues& values) {
 // on the device too. False when that write was refused.
 bool ReadFmRecord(CPsStore& store, PsSettingValues& values) {
   std::array<std::uint16_t, kPsFmRecordWords> words{};
-  if (store.ReadWords(kPsKeyFmRecord, words)) {
+  platform::DfuResult result;
+  if (store.ReadWords(kPsKeyFmRecord, words, &result)) {
     for (int i = 0; i < kPsFmRecordWords; ++i) values.fm[i] = words[i];
   } else {
     values.fm.fill(0);
     values.fm[0] = kFmMagicCode;
+    if (IsUnanswered(result)) values.nUnread |= kUnreadFmRadio;
   }
   if (values.fm[0] == kFmMagicCode || values.fm[0] == kFmMagicCodeAlt) return true;
   values.fm.fill(0);
@@ -281,7 +290,9 @@ bool ApplyOldRevisionTable(CPsStore& store, int nDeviceTarget, std::string* pAdd
 
 void ReadRadioKeys(CPsStore& store, PsSettingValues& values) {
   std::uint16_t gain = 0;
-  if (!store.ReadWord(kPsKeyTransmitGain, &gain)) {
+  platform::DfuResult result;
+  if (!store.ReadWord(kPsKeyTransmitGain, &gain, &result)) {
+    if (IsUnanswered(result)) values.nUnread |= kUnreadConfiguration;
     values.m_nRadioTransmitGain = 15;
   } else if (gain < 14) {
     values.m_nRadioTransmitGain = 12;
@@ -291,7 +302,8 @@ void ReadRadioKeys(CPsStore& store, PsSettingValues& values) {
     values.m_nRadioTransmitGain = 15;
   }
   std::uint16_t timeout = 0;
-  const int seconds = store.ReadWord(kPsKeyChannelTimeout, &timeout) ? timeout / 1000 : 0;
+  const int seconds = store.ReadWord(kPsKeyChannelTimeout, &timeout, &result) ? timeout / 1000 : 0;
+  if (IsUnanswered(result)) values.nUnread |= kUnreadConfiguration;
   values.m_nAudioChannelTimeout = (seconds < 3 || seconds > 60) ? 5 : seconds;
 }
 
@@ -329,6 +341,7 @@ void PsSettingValues::CopyTo(CDeviceProfile& profile) const {
   profile.m_nFmRds = fm[13];
   profile.m_nFmRegion = fm[14];
   profile.m_strSpeedDial = m_strSpeedDial;
+  profile.m_nUnreadSettings = nUnread;
 }
 
 bool ApplyPsPatches(CPsStore& store, int nDeviceTarget) {
@@ -382,10 +395,12 @@ bool ReadPsSettings(CPsStore& store, int nModel, int nMajor, int nMinor, int nDe
   if (row->featureBits != 0) ReadFeatureBits(store, row->featureBits, nModel, values);
   if (row->voxKeys) {
     std::uint16_t word = 0;
-    values.m_nIntercomVox = store.ReadWord(kPsKeyIntercomVox, &word) ? word : 0;
-    values.m_nHandsfreeVox = store.ReadWord(kPsKeyHandsfreeVox, &word) ? word : 0;
+    platform::DfuResult results[3];
+    values.m_nIntercomVox = store.ReadWord(kPsKeyIntercomVox, &word, &results[0]) ? word : 0;
+    values.m_nHandsfreeVox = store.ReadWord(kPsKeyHandsfreeVox, &word, &results[1]) ? word : 0;
     std::array<std::uint8_t, 8> mask{};
-    values.m_nEdrOff = store.ReadBytes(kPsKeyFeatureMask, mask) && mask == g_psFeatureMaskFull ? 1 : 0;
+    values.m_nEdrOff = store.ReadBytes(kPsKeyFeatureMask, mask, &results[2]) && mask == g_psFeatureMaskFull ? 1 : 0;
+    if (std::ranges::any_of(results, IsUnanswered)) values.nUnread |= kUnreadConfiguration;
   }
   if (std::find(row->oldRevisionModels.begin(), row->oldRevisionModels.end(), nModel) !=
       row->oldRevisionModels.end()) {

@@ -35,7 +35,10 @@ TEST_F(BackupDownload, ResultOfEachAnswer) {
   truncated.nAnnouncedLength = int64_t(package.size());
   m_server.SetBody("ok.img", package);
   m_server.SetAnswer("cut.img", truncated);
-  m_server.SetStatus("gone.img", 404);
+  m_server.SetStatus("missing.img", 404);
+  m_server.SetStatus("gone.img", 410);
+  m_server.SetStatus("refused.img", 403);
+  m_server.SetStatus("failing.img", 500);
   m_server.SetBody("empty.img", "");
 
   const std::filesystem::path target = BackupPackagePath("Quessa");
@@ -45,7 +48,10 @@ TEST_F(BackupDownload, ResultOfEachAnswer) {
     const char* path;
     BackupDownloadResult result;
   } cases[] = {{"cut.img", BDR_NOCONNECTION},
-               {"gone.img", BDR_NOCONNECTION},
+               {"missing.img", BDR_NOTONSERVER},
+               {"gone.img", BDR_NOTONSERVER},
+               {"refused.img", BDR_NOCONNECTION},
+               {"failing.img", BDR_NOCONNECTION},
                {"empty.img", BDR_NOCONNECTION},
                {"ok.img", BDR_OK}};
   for (const Case& c : cases) {

@@ -227,8 +227,11 @@ TEST_F(RestorePage, FailedDownloadIsReportedAndCanBeTriedAgain) {
   cut.body = m_package.substr(0, 100);
   cut.nAnnouncedLength = int64_t(m_package.size());
   const std::string noConnection = "Failed to download latest firmware. Cannot connect to the server";
+  const std::string notThere = "Failed to download latest firmware. No backup firmware on the server";
   const Case cases[] = {
-      {"not on the server", [&] { m_server.SetStatus("q12-en.img", 404); }, noConnection},
+      {"not on the server", [&] { m_server.SetStatus("q12-en.img", 404); }, notThere},
+      {"gone from the server", [&] { m_server.SetStatus("q12-en.img", 410); }, notThere},
+      {"refused by the server", [&] { m_server.SetStatus("q12-en.img", 403); }, noConnection},
       {"cut short", [&] { m_server.SetAnswer("q12-en.img", cut); }, noConnection},
       {"empty", [&] { m_server.SetBody("q12-en.img", ""); }, noConnection},
       {"package cannot be written",

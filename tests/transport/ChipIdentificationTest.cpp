@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
+#include "app/DeviceHeader.h"
 #include "platform/ChipDfuEngine.h"
 #include "support/sim/SimHid.h"
 #include "support/sim/SimUsbChip.h"
@@ -126,6 +128,111 @@ TEST_F(ChipIdentification, SavedSettingsAreNotWrittenBackUntilEnabled) {
   EXPECT_EQ(host.status[0], kRecognizedStatus);
   EXPECT_GT(Sets(*chip), 0);
   EXPECT_TRUE(chip->Device().Refusals().empty());
+}
+
+// A chip that stops answering partway: a request it leaves unanswered is not
+// taken for a refusal. Unanswered while it tells its identity, the device is
+// not recognised and nothing is written to it (the saved settings of a
+// restore included); unanswered while its settings are read, it is
+// recognised and the user is told which settings show their defaults. A key
+// the chip refuses or does not hold keeps its fallback value without a word.
+TEST_F(ChipIdentification, AChipThatFallsSilentIsNotTakenForOneThatRefuses) {
+  constexpr const char* kSilent =
+      "Failed to recognize device. The device was found but does not answer. Switch it off and on, then connect it "
+      "again";
+  const std::string recognized = std::string(kRecognizedStatus) + "\nCould not read from the device: ";
+  const std::string defaults = ". Default values are shown instead.";
+  // Model 0x5050 at 5.0 is asked for its model, address, name and version,
+  // is given back its five saved settings (feature word, three speed-dial
+  // numbers, FM record), then asked for its feature word, its three
+  // speed-dial numbers and its FM record. Model 0x4D10 is also asked for its
+  // alternative version after its version.
+  struct Case {
+    const char* what;
+    std::uint16_t model;
+    int nAnswered;               // requests answered before the silence (-1: never silent)
+    std::uint16_t firstUnanswered;
+    std::function<void(sim::SimUsbChip&)> otherwise;
+    std::string status;
+    const char* header;          // the version the header shows; null: no device
+  };
+  const auto nothing = [](sim::SimUsbChip&) {};
+  const Case cases[] = {
+      {"its model", 0x5050, 0, kPsKeyModel, nothing, kSilent, nullptr},
+      {"its address", 0x5050, 1, kPsKeyAddress, nothing, kSilent, nullptr},
+      {"its name", 0x5050, 2, kPsKeyName, nothing, kSilent, nullptr},
+      {"its version", 0x5050, 3, kPsKeyVersion, nothing, kSilent, nullptr},
+      {"its alternative version", 0x4D10, 4, kPsKeyVersionAlt, nothing, kSilent, nullptr},
+      {"its feature word", 0x5050, 9, kPsKeyFeatureWord, nothing,
+       recognized + "device settings, FM radio, speed-dial numbers" + defaults, "v5.0"},
+      {"its second speed-dial number", 0x5050, 11, uint16_t(kPsKeySpeedDial0 + 1), nothing,
+       recognized + "FM radio, speed-dial numbers" + defaults, "v5.0"},
+      {"its FM record", 0x5050, 13, kPsKeyFmRecord, nothing, recognized + "FM radio" + defaults, "v5.0"},
+      {"never, but it refuses its FM record", 0x5050, -1, 0,
+       [](sim::SimUsbChip& chip) { chip.Device().FailGet(kPsKeyFmRecord); }, kRecognizedStatus, "v5.0"},
+      {"never, but its version is unset and it holds no alternative", 0x4D10, -1, 0,
+       [](sim::SimUsbChip& chip) {
+         chip.Device().SetVersion(0, 0, 0, 0);
+         chip.Device().EraseKey(kPsKeyVersionAlt);
+       },
+       kRecognizedStatus, "v3.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimUsbChipBus bus;
+    platform::ChipDfuEngine writingEngine(bus, sim::FastChipTimings());
+    writingEngine.SetWritesEnabled(true);
+    auto chip = bus.AddChip(c.model);
+    chip->Device().SetVersion(c.model == 0x4D10 ? 42 : 50, 0, 0, 0);
+    for (uint16_t key : {kPsKeyFeatureWord, kPsKeyFmRecord, uint16_t(kPsKeySpeedDial0), uint16_t(kPsKeySpeedDial0 + 1),
+                         uint16_t(kPsKeySpeedDial0 + 2)}) {
+      chip->Device().SetKey(key, {0x56E9, 1});
+    }
+    chip->Device().SetKey(kPsKeyVersionAlt, {0});
+    c.otherwise(*chip);
+    chip->Device().FallSilentAfter(c.nAnswered);
+    CDeviceProfile saved;
+    saved.m_nModel = c.model;
+    saved.m_nVersionMajor = 5;
+    testsupport::FakeRecognitionHost user;
+    platform::Layers layers = hid.Layers();
+    layers.usb = &bus;
+    layers.dfu = &writingEngine;
+    platform::ScopedLayers scoped(layers);
+    auto path = MakeBlueCorePath();
+
+    const int nResult = IdentifyDevice(user, *path, &saved, true);
+    EXPECT_EQ(user.status[LANG_ENGLISH], c.status);
+    EXPECT_EQ(user.shown, c.status);
+    EXPECT_EQ(user.shownError, c.status != kRecognizedStatus);
+    HeaderState header = HeaderStateOfProfile(user.profile);
+    header.bRecognized = user.Get(SharedValue::Recognized) != 0;
+    header.nUsbStatus = user.Get(SharedValue::UsbStatus);
+    const HeaderView view = DecideDeviceHeader(header);
+    if (c.header == nullptr) {
+      EXPECT_EQ(nResult, RR_NOT_FOUND);
+      EXPECT_EQ(view.lines, HeaderView::Lines::NoDevice);
+      EXPECT_EQ(user.profile.m_nModel, 0) << "nothing read from the device is kept";
+      EXPECT_EQ(Sets(*chip), 0) << "nothing is written to the device";
+      EXPECT_TRUE(user.pages.empty());
+    } else {
+      EXPECT_EQ(nResult, RR_RECOGNIZED);
+      EXPECT_EQ(view.lines, HeaderView::Lines::Device);
+      EXPECT_EQ(view.strVersion, c.header);
+      EXPECT_FALSE(chip->Device().Writes().empty()) << "the saved settings are written back";
+      EXPECT_EQ(user.pages, (std::vector<int>{3}));
+    }
+    // The request the table names is the first the chip left unanswered.
+    if (c.nAnswered >= 0) {
+      const std::vector<std::string> commands = chip->Commands();
+      const size_t answered = 2 * chip->Device().Reads().size() + chip->Device().Writes().size();
+      ASSERT_LT(answered, commands.size());
+      char expected[32];
+      std::snprintf(expected, sizeof expected, "get 0x3006 0x%04X", unsigned(c.firstUnanswered));
+      EXPECT_EQ(commands[answered], expected);
+    }
+    EXPECT_TRUE(chip->Device().Refusals().empty());
+  }
 }
 
 }  // namespace

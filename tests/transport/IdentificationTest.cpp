@@ -668,10 +668,10 @@ TEST_F(Identification, NotFoundSaysWhy) {
   }
 }
 
-// A device that stops answering: from its first request it is not
-// recognised, and nothing is written to it; once it has told its identity
-// (over HID its name, through the chip its model), what it leaves unanswered
-// afterwards takes fallback values as any failed read does.
+// A HID device that stops answering: from its first request it is not
+// recognised, and nothing is written to it; once it has told its name, what
+// it leaves unanswered afterwards takes fallback values as any failed read
+// does. (A chip that falls silent: ChipIdentificationTest.cpp.)
 TEST_F(Identification, ADeviceSilentFromItsFirstRequestIsNotRecognized) {
   CDeviceProfile saved;
   saved.m_nModel = 0x3310;
@@ -702,26 +702,19 @@ TEST_F(Identification, ADeviceSilentFromItsFirstRequestIsNotRecognized) {
       EXPECT_NE(host.status[LANG_ENGLISH].find(kRecognizedStatus), std::string::npos);
     }
   }
-  const Case chipCases[] = {{"chip, silent at once", 0, RR_NOT_FOUND}, {"chip, after its model", 1, RR_RECOGNIZED}};
+  // Through the launcher's engine, a chip silent from its first request.
   saved.m_nModel = 0x5060;
-  for (const Case& c : chipCases) {
-    SCOPED_TRACE(c.what);
-    sim::SimBus bus;
-    platform::ScopedLayers scoped(bus.Layers());
-    auto headset = bus.AddBlueCoreDevice(0x5060);
-    headset->FallSilentAfter(c.nAnswered);
-    FakeRecognitionHost host;
-    auto path = MakeBlueCorePath();
-    EXPECT_EQ(IdentifyDevice(host, *path, &saved, true), c.nResult);
-    EXPECT_EQ(host.Get(SharedValue::Recognized), c.nResult == RR_RECOGNIZED ? 1 : 0);
-    EXPECT_TRUE(headset->Writes().empty());
-    if (c.nResult == RR_NOT_FOUND) {
-      EXPECT_EQ(host.status[LANG_ENGLISH], "Failed to recognize device. " + GetStrDeviceSilent(LANG_ENGLISH));
-      EXPECT_EQ(host.profile.m_nModel, 0);
-    } else {
-      EXPECT_EQ(host.profile.m_nModel, 0x5060);
-    }
-  }
+  sim::SimBus bus;
+  platform::ScopedLayers scoped(bus.Layers());
+  auto headset = bus.AddBlueCoreDevice(0x5060);
+  headset->FallSilentAfter(0);
+  FakeRecognitionHost host;
+  auto path = MakeBlueCorePath();
+  EXPECT_EQ(IdentifyDevice(host, *path, &saved, true), RR_NOT_FOUND);
+  EXPECT_EQ(host.Get(SharedValue::Recognized), 0);
+  EXPECT_TRUE(headset->Writes().empty());
+  EXPECT_EQ(host.status[LANG_ENGLISH], "Failed to recognize device. " + GetStrDeviceSilent(LANG_ENGLISH));
+  EXPECT_EQ(host.profile.m_nModel, 0);
 }
 
 TEST_F(Identification, TheProgramsBlueCorePathIdentifiesABlueCoreDevice) {

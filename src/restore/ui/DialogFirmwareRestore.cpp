@@ -453,7 +453,10 @@ void CDialogFirmwareRestore::OnBackupDownloadDone(int nResult) {
     return;
   }
   for (int i = 0; i < kUiLanguageCount; ++i) {
-    const std::string reason = nResult == BDR_CANNOTOPENFILE ? GetStrCannotOpenFile(i) : GetStrCannotConnectServer(i);
+    // A server that says the file is not there was reached.
+    const std::string reason = nResult == BDR_CANNOTOPENFILE  ? GetStrCannotOpenFile(i)
+                               : nResult == BDR_NOTONSERVER ? GetStrNoBackupOnServer(i)
+                                                            : GetStrCannotConnectServer(i);
     pMain->SetStatusText(FormatText("%s. %s", {GetStrDownloadFailed(i), reason}), i);
   }
   pMain->ShowStatus(pMain->GetStatusText(), true);

@@ -180,6 +180,11 @@ void SimBlueCoreDevice::FallSilentAfter(int n) {
   m_silentAfter = n;
 }
 
+bool SimBlueCoreDevice::IsSilent() const {
+  std::lock_guard lock(m_mutex);
+  return m_silentAfter == 0;
+}
+
 bool SimBlueCoreDevice::SilentLocked() {
   if (m_silentAfter == 0) return true;
   if (m_silentAfter > 0) --m_silentAfter;

@@ -166,7 +166,8 @@ class SimBlueCoreDevice {
   void FailAllSets(bool fail);
   // After n more persistent-store reads and writes the device falls silent:
   // every later one goes unanswered (kDfuTimedOut), as on a device whose
-  // firmware has stopped. -1 (the default): it answers.
+  // firmware has stopped; a USB chip (SimUsbChip.h) of the device then
+  // answers no command. -1 (the default): it answers.
   void FallSilentAfter(int n);
   // The test asks for lengths the device refuses on purpose.
   void SetRefusalsExpected(bool expected);
@@ -253,6 +254,9 @@ class SimBlueCoreDevice {
   std::optional<platform::DfuResult> CheckLengthLocked(const char* what, uint16_t key, size_t bytes);
   // Whether this read or write goes unanswered (FallSilentAfter); counts it.
   bool SilentLocked();
+  // Whether the device has fallen silent, without counting a request: the
+  // USB chip asks before it answers a key's length.
+  bool IsSilent() const;
   // An exchange of these transfers (bytes each) took place on the link: the
   // device's clock moves on and the link clock is handed the time. Called
   // without the device's lock.

@@ -397,7 +397,7 @@ platform::UsbError SimUsbChip::BccmdLocked(std::span<const std::uint8_t> command
   const std::vector<std::uint16_t> payload(w.begin() + 5, w.end());
   const std::uint16_t key = payload.empty() ? 0 : payload[0];
   m_commands.push_back(std::string(type == kSetRequest ? "set " : "get ") + Hex4(variable) + " " + Hex4(key));
-  if (m_silent) return UsbError::kNone;
+  if (m_silent || m_device->IsSilent()) return UsbError::kNone;
   if (variable != kVarPs && variable != kVarPsSize) {
     AnswerLocked(sequence, variable, kStatusNoSuchVariable, payload);
     return UsbError::kNone;
@@ -443,6 +443,7 @@ platform::UsbError SimUsbChip::BccmdLocked(std::span<const std::uint8_t> command
     result = m_device->Set(key, reinterpret_cast<const std::uint8_t*>(value.data()), value.size() * 2);
   }
   if (result.GetCode() == platform::kDfuNoDevice) return UsbError::kNoDevice;
+  if (result.GetCode() == platform::kDfuTimedOut) return UsbError::kNone;  // fallen silent: taken, never answered
   std::uint16_t status = 0;
   if (!result) {
     switch (result.GetCode()) {

@@ -44,7 +44,8 @@
 // than stored, and a write of another length than the key's, are answered
 // with the bad-request status.
 //
-// Faults: SetPsStatus, SetStaleAnswers, SetSilent, SetAccessDenied,
+// Faults: SetPsStatus, SetStaleAnswers, SetSilent (and the device's
+// FallSilentAfter, counted in keys read or written), SetAccessDenied,
 // SetInterfaceBusy, IgnoreDetaches, StallDetach, StallBlock, FailBlock,
 // UnplugAtBlock, TakeBlockShort, SetPollTimeout, SetManifestPollTimeout,
 // SetWillDetach, SetManifestationTolerant, SetAbsentLooks; and Unplug on the
