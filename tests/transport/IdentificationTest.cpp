@@ -625,7 +625,7 @@ TEST_F(Identification, NotFoundSaysWhy) {
        [](sim::SimBus& bus, platform::Layers&) { bus.AddHidDevice(0x6811)->FallSilentAfter(0); },
        "Failed to recognize device. " + GetStrDeviceSilent(LANG_ENGLISH),
        "Gerät konnte nicht erkannt werden. Das Gerät wurde gefunden, antwortet aber nicht. Schalten Sie es aus und "
-       "wieder ein und schließen Sie es erneut an"},
+       "wieder ein und schließen Sie es erneut an."},
       {"a chip in normal mode that does not answer",
        [&](sim::SimBus&, platform::Layers& layers) {
          silentChips.AddChip(0x4D10)->SetSilent(true);
@@ -633,7 +633,7 @@ TEST_F(Identification, NotFoundSaysWhy) {
          layers.dfu = &silentChipEngine;
        },
        "Failed to recognize device. The device was found but does not answer. Switch it off and on, then connect "
-       "it again",
+       "it again.",
        "Gerät konnte nicht erkannt werden. " + GetStrDeviceSilent(LANG_GERMAN)},
       {"an unprogrammed device that refuses its identity",
        [](sim::SimBus& bus, platform::Layers&) {
