@@ -19,11 +19,9 @@ namespace {
 // The target that the picture and NEXT choose.
 constexpr int kDefaultTarget = 0x4D10;
 
-std::string CannotConnectText(int nLanguage) {
-  return FormatText("%s.", {GetStrCannotConnectServer(nLanguage)});
-}
+std::string CannotConnectText(int nLanguage) { return EndSentence(GetStrCannotConnectServer(nLanguage), nLanguage); }
 
-std::string CannotWriteText(int nLanguage) { return FormatText("%s.", {GetStrCannotOpenFile(nLanguage)}); }
+std::string CannotWriteText(int nLanguage) { return EndSentence(GetStrCannotOpenFile(nLanguage), nLanguage); }
 
 // What the status line says of a download of the update file that failed
 // (nResult as DownloadNonEmptyFile gives it), in language l: a server that

@@ -17,9 +17,9 @@ constexpr TextRow kAppUpdatePrompt = {
     "È disponibile una versione più recente di %s. Aggiornare %s alla v%d.%d%s?\n\n"
     "Il pulsante [%s] scarica il file di aggiornamento e indica dove è stato salvato.\n"
     "Il pulsante [%s] avvia %s v%d.%d%s senza aggiornare.",
-    "%s の新しいバージョンがあります。%s を v%d.%d%s に更新しますか？\n\n"
-    "[%s] ボタンを押すと、更新ファイルをダウンロードして保存先を表示します。\n"
-    "[%s] ボタンを押すと、更新せずに %s v%d.%d%s を起動します。",
+    "%sの新しいバージョンがあります。%sをv%d.%d%sに更新しますか？\n\n"
+    "[%s]ボタンを押すと、更新ファイルをダウンロードして保存先を表示します。\n"
+    "[%s]ボタンを押すと、更新せずに%s v%d.%d%sを起動します。",
     "%s의 새 버전이 있습니다. %s을(를) v%d.%d%s(으)로 업데이트하시겠습니까?\n\n"
     "[%s] 버튼을 누르면 업데이트 파일을 다운로드하고 저장 위치를 표시합니다.\n"
     "[%s] 버튼을 누르면 업데이트하지 않고 %s v%d.%d%s을(를) 시작합니다.",
@@ -117,12 +117,12 @@ constexpr TextRow kUpdateRefused = {
     "Le serveur a refusé d'envoyer le fichier de mise à jour (HTTP %s).",
     "Der Server hat das Senden der Update-Datei abgelehnt (HTTP %s).",
     "Il server ha rifiutato di inviare il file di aggiornamento (HTTP %s).",
-    "サーバーが更新ファイルの送信を拒否しました（HTTP %s）。",
+    "サーバーが更新ファイルの送信を拒否しました (HTTP %s)。",
     "서버가 업데이트 파일 전송을 거부했습니다(HTTP %s).",
-    "El servidor se negó a enviar el archivo de actualización (HTTP %s).",
+    "El servidor se ha negado a enviar el archivo de actualización (HTTP %s).",
     "De server weigerde het updatebestand te verzenden (HTTP %s).",
     "Сервер отказался передать файл обновления (HTTP %s).",
-    "服务器拒绝发送更新文件（HTTP %s）。",
+    "服务器拒绝发送更新文件 (HTTP %s)。",
     "Palvelin kieltäytyi lähettämästä päivitystiedostoa (HTTP %s).",
     "Server odmítl odeslat soubor aktualizace (HTTP %s).",
     "Serwer odmówił wysłania pliku aktualizacji (HTTP %s).",

@@ -161,7 +161,7 @@ constexpr TextRow kFileFilter = {
     "Fichiers de micrologiciel (%s)",
     "Firmware-Dateien (%s)",
     "File del firmware (%s)",
-    "ファームウェア ファイル (%s)",
+    "ファームウェアファイル (%s)",
     "펌웨어 파일 (%s)",
     "Archivos de firmware (%s)",
     "Firmwarebestanden (%s)",
@@ -384,7 +384,7 @@ constexpr TextRow kCheckingServer = {
     "正在服务器上检查最新固件...",
     "Tarkistetaan uusinta laiteohjelmistoa palvelimelta...",
     "Vyhledávání nejnovějšího firmwaru na serveru...",
-    "Pytanie serwera o najnowsze oprogramowanie sprzętowe...",
+    "Wyszukiwanie najnowszego oprogramowania sprzętowego...",
 };
 
 constexpr TextRow kNoFirmwareForModel = {

@@ -576,8 +576,8 @@ constexpr TextRow kHelpAudioChannelTimeout = {
     "per [Timeout canale audio] secondi non ritorna alcun segnale audio da %s. Il valore predefinito "
     "è 5 secondi.",
     "[オーディオチャンネルのタイムアウト]\n"
-    "オーディオチャンネルのタイムアウトは、%sとBluetoothヘッドセットの間のBluetoothオーディオチャンネルを閉じるまでの、音声のない待ち時間です。%sから "
-    "[オーディオチャンネルのタイムアウト] 秒間音声信号が返ってこない場合、オーディオチャンネルは自動的に閉じます。初期値は5秒です。",
+    "オーディオチャンネルのタイムアウトは、%sとBluetoothヘッドセットの間のBluetoothオーディオチャンネルを閉じるまでの、音声のない待ち時間です。%sから"
+    "[オーディオチャンネルのタイムアウト]秒間音声信号が返ってこない場合、オーディオチャンネルは自動的に閉じます。初期値は5秒です。",
     "[오디오 채널 시간 초과]\n"
     "오디오 채널 시간 초과는 %s와(과) 블루투스 헤드셋 사이의 블루투스 오디오 채널을 닫기 위한 오디오 유휴 시간 조건입니다. [오디오 채널 시간 초과] 초 동안 %s에서 "
     "돌아오는 오디오 신호가 없으면 오디오 채널이 자동으로 닫힙니다. 기본값은 5초입니다.",
@@ -945,7 +945,7 @@ constexpr TextRow kHelpVoiceAssistant = {
     "[语音助手]\n"
     "启用语音助手后，您可以使用“嘿 Siri”或“Hey Google”等语音命令唤醒 Siri 或 Google 助理。如果您不想用声音唤醒 Siri 或 Google 助理，请禁用此功能。",
     "[Voice Assistant]\n"
-    "Kun Voice Assistant on käytössä, voit herättää Sirin tai Google Assistantin äänikomennolla, "
+    "Kun toiminto ”Voice Assistant” on käytössä, voit herättää Sirin tai Google Assistantin äänikomennolla, "
     "kuten ”Hei Siri” tai ”Hey Google”. Jos et halua herättää Siriä tai Google Assistantia "
     "äänelläsi, poista tämä ominaisuus käytöstä.",
     "[Hlasový asistent]\n"
@@ -1596,7 +1596,7 @@ constexpr TextRow kHelpVoxSensitivity = {
     "nejvyšší citlivost a 1 nejnižší.\n"
     "Výchozí: 3",
     "[Czułość VOX]\n"
-    "Ta funkcja określa poziom czułości dla funkcji Telefon VOX i Interkom VOX. Poziom 5 oznacza "
+    "Ta funkcja określa poziom czułości dla funkcji „Telefon VOX” i „Interkom VOX”. Poziom 5 oznacza "
     "najwyższą czułość, a 1 najniższą.\n"
     "Domyślnie: 3",
 };
@@ -1648,7 +1648,7 @@ constexpr TextRow kHelpVoxPhoneSensitivity = {
     "úroveň 5 nejvyšší.\n"
     "Výchozí: 3.",
     "[Czułość VOX]\n"
-    "Ta funkcja określa poziom czułości dla funkcji Telefon VOX. Poziom 1 oznacza najniższą czułość, "
+    "Ta funkcja określa poziom czułości dla funkcji „Telefon VOX”. Poziom 1 oznacza najniższą czułość, "
     "a poziom 5 najwyższą.\n"
     "Domyślnie: 3.",
 };
@@ -1733,7 +1733,7 @@ constexpr TextRow kHelpVoxSensitivityLevels = {
     "lze nastavit na Vysoká, Střední nebo Nízká.\n"
     "Výchozí nastavení: Střední",
     "[Czułość VOX]\n"
-    "Ta funkcja określa poziom czułości dla funkcji Telefon VOX i Interkom VOX. Poziom czułości "
+    "Ta funkcja określa poziom czułości dla funkcji „Telefon VOX” i „Interkom VOX”. Poziom czułości "
     "można ustawić na Wysoka, Średnia lub Niska.\n"
     "Ustawienie domyślne: Średnia",
 };
@@ -2448,7 +2448,7 @@ constexpr TextRow kHelpHdVoice = {
     "[HD Voice]\n"
     "HD Voice는 핸즈프리 통화 음질을 일반에서 HD로 바꿉니다.",
     "[Voz HD]\n"
-    "La función Voz HD cambia la calidad de audio del manos libres de normal a HD.",
+    "La función «Voz HD» cambia la calidad de audio del manos libres de normal a HD.",
     "[HD-spraak]\n"
     "HD-spraak verhoogt de audiokwaliteit van handsfree bellen van normaal naar HD.",
     "[HD Voice]\n"
@@ -2458,9 +2458,9 @@ constexpr TextRow kHelpHdVoice = {
     "[HD-puheääni]\n"
     "HD-puheääni nostaa handsfree-puheluiden äänenlaadun tavallisesta HD-tasolle.",
     "[HD hlas]\n"
-    "Funkce HD hlas zvýší kvalitu zvuku hovorů handsfree z běžné na HD.",
+    "Funkce „HD hlas“ zvýší kvalitu zvuku hovorů handsfree z běžné na HD.",
     "[Głos HD]\n"
-    "Funkcja Głos HD podnosi jakość dźwięku w trybie głośnomówiącym ze zwykłej do HD.",
+    "Funkcja „Głos HD” podnosi jakość dźwięku w trybie głośnomówiącym ze zwykłej do HD.",
 };
 
 constexpr TextRow kHelpAudioSourcePriority = {
@@ -2494,7 +2494,7 @@ constexpr TextRow kHelpAudioSourcePriority = {
     "intercomunicador. Si la música tiene prioridad, no podrá mantener una conversación por "
     "intercomunicador mientras se reproduce música.",
     "[Prioriteit audiobron]\n"
-    "Met Prioriteit audiobron kiest u of de intercom of de muziek voorrang krijgt. Als de intercom "
+    "Met ‘Prioriteit audiobron’ kiest u of de intercom of de muziek voorrang krijgt. Als de intercom "
     "voorrang heeft, wordt de muziek tijdens een intercomgesprek gedempt. Als de muziek voorrang "
     "heeft, kunt u geen intercomgesprek voeren terwijl er muziek speelt.",
     "[Приоритет источника звука]\n"
@@ -2727,7 +2727,7 @@ constexpr TextRow kHelpIntercomAudioMixing = {
     "musica, radio FM o le indicazioni dell'app GPS dello smartphone. L'audio sovrapposto viene "
     "riprodotto in sottofondo a volume ridotto durante ogni conversazione intercom e torna al volume "
     "normale al termine della conversazione.",
-    "[Bluetoothインターコム Concurrent Audio™]\n"
+    "[BluetoothインターコムConcurrent Audio™]\n"
     "Concurrent "
     "Audio™を使用すると、音楽、FMラジオ、スマートフォンのGPSアプリの案内を聞きながら、同時にインターコムで会話できます。インターコムでの会話中は重ねて再生される音声の音量が下がってバックグラウンドで再生され、会話が終わると通常の音量に戻ります。",
     "[블루투스 인터콤 Concurrent Audio™]\n"
@@ -2771,25 +2771,25 @@ constexpr TextRow kHelpIntercomAudioMixing = {
 constexpr TextRow kHelpRoutePromptPriority = {
     kHelpRoutePromptPriorityEn,
     "[Route Prompt Priority]\n"
-    "Si Route Prompt Priority est activé, l'audio de l'intercom ou de la radio FM est interrompu "
-    "pour diffuser les indications du navigateur du smartphone, puis reprend automatiquement à la "
-    "fin des indications.",
+    "Si l'option «\u00A0Route Prompt Priority\u00A0» est activée, l'audio de l'intercom ou de la radio FM "
+    "est interrompu pour diffuser les indications du navigateur du smartphone, puis reprend "
+    "automatiquement à la fin des indications.",
     "[Route Prompt Priority]\n"
-    "Wenn Route Prompt Priority aktiviert ist, wird der Ton von Intercom oder UKW-Radio für die "
+    "Wenn „Route Prompt Priority“ aktiviert ist, wird der Ton von Intercom oder UKW-Radio für die "
     "Anweisungen der Navigations-App des Smartphones unterbrochen und nach den Anweisungen "
     "automatisch fortgesetzt.",
     "[Route Prompt Priority]\n"
-    "Se Route Prompt Priority è attivato, l'audio dell'intercom o della radio FM viene interrotto "
-    "per consentire la trasmissione delle indicazioni del navigatore dello smartphone e riprende "
+    "Se la funzione “Route Prompt Priority” è attivata, l'audio dell'intercom o della radio FM viene "
+    "interrotto per consentire la trasmissione delle indicazioni del navigatore dello smartphone e riprende "
     "automaticamente al termine delle indicazioni.",
     kHelpRoutePromptPriorityEn,
     kHelpRoutePromptPriorityEn,
     "[Route Prompt Priority]\n"
-    "Si Route Prompt Priority está activado, el audio del intercomunicador o de la radio FM se "
+    "Si la función «Route Prompt Priority» está activada, el audio del intercomunicador o de la radio FM se "
     "interrumpe para transmitir las indicaciones del navegador del smartphone y se reanuda "
     "automáticamente cuando terminan las indicaciones.",
     "[Route Prompt Priority]\n"
-    "Als Route Prompt Priority is ingeschakeld, wordt de audio van de intercom of FM-radio "
+    "Als ‘Route Prompt Priority’ is ingeschakeld, wordt de audio van de intercom of FM-radio "
     "onderbroken voor de aanwijzingen van de navigatie-app op de smartphone en automatisch hervat "
     "wanneer de aanwijzingen klaar zijn.",
     kHelpRoutePromptPriorityEn,
@@ -2970,7 +2970,7 @@ constexpr TextRow kHelpBackgroundAudioVolume = {
     "intercomunicador.",
     "[Volumebeheer Backdrop Audio]\n"
     "Het volume van de overlappende muziek, FM-radio en gps-audio wordt verlaagd zolang er een "
-    "intercomgesprek loopt. Als Volumebeheer Backdrop Audio is ingeschakeld, wordt het volume van de "
+    "intercomgesprek loopt. Als ‘Volumebeheer Backdrop Audio’ is ingeschakeld, wordt het volume van de "
     "overlappende audio tijdens een intercomgesprek niet verlaagd.",
     "[Громкость Backdrop Audio]\n"
     "Во время разговора по интеркому громкость наложенного звука музыки, FM-радио и GPS снижается. "

@@ -130,7 +130,7 @@ constexpr TextRow kDeviceNotWritable = {
     "Il dispositivo è stato trovato, ma su questo sistema non è possibile scrivervi",
     "デバイスは見つかりましたが、このシステムでは書き込めません",
     "장치를 찾았지만 이 시스템에서는 장치에 기록할 수 없습니다",
-    "Se encontró el dispositivo, pero no se puede escribir en él en este sistema",
+    "Se ha encontrado el dispositivo, pero no se puede escribir en él en este sistema",
     "Het apparaat is gevonden, maar kan op dit systeem niet worden beschreven",
     "Устройство найдено, но записать на него в этой системе не удаётся",
     "已找到设备，但无法在此系统上写入",

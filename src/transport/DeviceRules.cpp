@@ -27,7 +27,7 @@ constexpr TextRow kHidAccessDenied = {
     "%s をインストールしてから、デバイスを取り外して再度接続してください。",
     "장치를 찾았지만 열 수 없습니다: 권한이 거부되었습니다. 장치 규칙 파일 %s을(를) 설치한 다음 "
     "장치를 분리했다가 다시 연결하십시오.",
-    "Se encontró el dispositivo, pero no se puede abrir: permiso denegado. Instale el archivo de "
+    "Se ha encontrado el dispositivo, pero no se puede abrir: permiso denegado. Instale el archivo de "
     "reglas de dispositivo %s y, a continuación, desconecte el dispositivo y vuelva a conectarlo.",
     "Het apparaat is gevonden, maar kan niet worden geopend: toegang geweigerd. Installeer het "
     "apparaatregelbestand %s, koppel het apparaat daarna los en sluit het opnieuw aan.",

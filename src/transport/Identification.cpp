@@ -154,10 +154,9 @@ class CPresentation {
     SetStatus(
         [&](int l) {
           std::string notes;
-          auto add = [&notes](const std::string& note) {
+          auto add = [&notes, l](const std::string& note) {
             if (note.empty()) return;
-            if (!notes.empty()) notes += ' ';
-            notes += note;
+            notes = notes.empty() ? note : JoinAfterSentence(notes, note, l);
           };
           if (n.bSavedForOtherModel) add(GetStrSavedForOtherModel(l));
           if (n.nWriteBackFailures > 0) add(GetStrWriteBackIncomplete(l));

@@ -144,7 +144,7 @@ constexpr TextRow kSupportMail = {
     "rechten Maustaste und dem Menü [%s] erstellen können.\n",
     "Inviare un'e-mail all'assistenza tecnica (%s) allegando il registro diagnostico, che si crea facendo "
     "clic con il pulsante destro del mouse e selezionando il menu [%s].\n",
-    "診断ログを添えてテクニカルサポート（%s）にメールでお問い合わせください。診断ログは、マウスの右ボタンを押して"
+    "診断ログを添えてテクニカルサポート (%s) にメールでお問い合わせください。診断ログは、マウスの右ボタンを押して"
     "[%s]メニューを選択すると作成できます。\n",
     "진단 로그를 첨부하여 기술 지원팀(%s)에 이메일을 보내십시오. 진단 로그는 마우스 오른쪽 버튼을 누르고 [%s] "
     "메뉴를 선택하여 만들 수 있습니다.\n",
@@ -154,7 +154,7 @@ constexpr TextRow kSupportMail = {
     "met de rechtermuisknop te klikken en het menu [%s] te kiezen.\n",
     "Отправьте письмо в службу технической поддержки (%s), приложив журнал диагностики. Чтобы создать "
     "его, нажмите правую кнопку мыши и выберите пункт меню [%s].\n",
-    "请将诊断日志通过电子邮件发送给技术支持（%s）。单击鼠标右键并选择 [%s] 菜单即可创建诊断日志。\n",
+    "请将诊断日志通过电子邮件发送给技术支持 (%s)。单击鼠标右键并选择 [%s] 菜单即可创建诊断日志。\n",
     "Lähetä sähköpostia tekniseen tukeen (%s) ja liitä mukaan diagnostiikkaloki, jonka voit luoda "
     "painamalla hiiren oikeaa painiketta ja valitsemalla valikosta [%s].\n",
     "Pošlete e-mail technické podpoře (%s) s diagnostickým protokolem, který vytvoříte stisknutím pravého "
@@ -263,7 +263,7 @@ constexpr TextRow kSettingsNotRead = {
     "Impossibile leggere dal dispositivo: %s. Vengono mostrati i valori predefiniti.",
     "デバイスから読み取れませんでした：%s。代わりに初期値を表示しています。",
     "장치에서 읽지 못했습니다: %s. 대신 기본값이 표시됩니다.",
-    "No se pudo leer del dispositivo: %s. Se muestran los valores predeterminados.",
+    "No se ha podido leer del dispositivo: %s. Se muestran los valores predeterminados.",
     "Lezen van het apparaat is mislukt: %s. In plaats daarvan worden standaardwaarden getoond.",
     "Не удалось прочитать с устройства: %s. Вместо этого показаны значения по умолчанию.",
     "无法从设备读取：%s。当前显示的是默认值。",
@@ -334,7 +334,7 @@ constexpr TextRow kDeviceNotReadable = {
     "Il dispositivo è stato trovato ma non può essere letto su questo sistema",
     "デバイスは見つかりましたが、このシステムでは読み取れません",
     "장치를 찾았지만 이 시스템에서는 읽을 수 없습니다",
-    "Se encontró el dispositivo, pero no se puede leer en este sistema",
+    "Se ha encontrado el dispositivo, pero no se puede leer en este sistema",
     "Het apparaat is gevonden, maar kan op dit systeem niet worden gelezen",
     "Устройство найдено, но его не удаётся прочитать в этой системе",
     "已找到设备，但无法在此系统上读取",
@@ -344,27 +344,28 @@ constexpr TextRow kDeviceNotReadable = {
 };
 
 constexpr TextRow kDeviceSilent = {
-    "The device was found but does not answer. Switch it off and on, then connect it again",
-    "L'appareil a été trouvé mais ne répond pas. Éteignez-le et rallumez-le, puis reconnectez-le",
+    "The device was found but does not answer. Switch it off and on, then connect it again.",
+    "L'appareil a été trouvé mais ne répond pas. Éteignez-le et rallumez-le, puis reconnectez-le.",
     "Das Gerät wurde gefunden, antwortet aber nicht. Schalten Sie es aus und wieder ein und schließen Sie es "
-    "erneut an",
-    "Il dispositivo è stato trovato ma non risponde. Spegnerlo e riaccenderlo, quindi ricollegarlo",
-    "デバイスは見つかりましたが、応答しません。電源を切って入れ直してから、もう一度接続してください",
-    "장치를 찾았지만 응답하지 않습니다. 전원을 껐다가 다시 켠 후 다시 연결하십시오",
-    "Se encontró el dispositivo, pero no responde. Apáguelo y vuelva a encenderlo, y después conéctelo de nuevo",
-    "Het apparaat is gevonden, maar reageert niet. Zet het uit en weer aan en sluit het opnieuw aan",
-    "Устройство найдено, но не отвечает. Выключите и снова включите его, затем подключите заново",
-    "已找到设备，但设备没有响应。请关闭设备并重新打开，然后重新连接",
-    "Laite löytyi, mutta se ei vastaa. Sammuta laite ja käynnistä se uudelleen ja liitä se sitten uudelleen",
-    "Zařízení bylo nalezeno, ale neodpovídá. Vypněte je a znovu zapněte a poté je znovu připojte",
+    "erneut an.",
+    "Il dispositivo è stato trovato ma non risponde. Spegnerlo e riaccenderlo, quindi ricollegarlo.",
+    "デバイスは見つかりましたが、応答しません。電源を切って入れ直してから、もう一度接続してください。",
+    "장치를 찾았지만 응답하지 않습니다. 전원을 껐다가 다시 켠 후 다시 연결하십시오.",
+    "Se ha encontrado el dispositivo, pero no responde. Apáguelo y vuelva a encenderlo, y después conéctelo de "
+    "nuevo.",
+    "Het apparaat is gevonden, maar reageert niet. Zet het uit en weer aan en sluit het opnieuw aan.",
+    "Устройство найдено, но не отвечает. Выключите и снова включите его, затем подключите заново.",
+    "已找到设备，但设备没有响应。请关闭设备并重新打开，然后重新连接。",
+    "Laite löytyi, mutta se ei vastaa. Sammuta laite, käynnistä se uudelleen ja liitä se sitten takaisin.",
+    "Zařízení bylo nalezeno, ale neodpovídá. Vypněte je a znovu zapněte a poté je znovu připojte.",
     "Urządzenie zostało znalezione, ale nie odpowiada. Wyłącz je i włącz ponownie, a następnie podłącz je jeszcze "
-    "raz",
+    "raz.",
 };
 
 constexpr TextRow kActivationFailed = {
     "The device could not be activated", "L'appareil n'a pas pu être activé",
     "Das Gerät konnte nicht aktiviert werden", "Impossibile attivare il dispositivo",
-    "デバイスをアクティベートできませんでした", "장치를 활성화하지 못했습니다", "No se pudo activar el dispositivo",
+    "デバイスをアクティベートできませんでした", "장치를 활성화하지 못했습니다", "No se ha podido activar el dispositivo",
     "Het apparaat kon niet worden geactiveerd", "Не удалось активировать устройство", "无法激活设备",
     "Laitetta ei voitu aktivoida", "Zařízení se nepodařilo aktivovat", "Nie udało się aktywować urządzenia",
 };

@@ -16,6 +16,7 @@
 #include "app/ShellTexts.h"
 #include "app/ShellRules.h"
 #include "device/SubPages.h"
+#include "firmware/FirmwareTexts.h"
 #include "firmware/UpdatePageTexts.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
 #include "platform/RealWeb.h"
@@ -28,6 +29,7 @@
 #include "text/Format.h"
 #include "text/Texts.h"
 #include "transport/ChipWritesTexts.h"
+#include "transport/DeviceRules.h"
 #include "transport/ModelNames.h"
 #include "transport/RecognitionResult.h"
 #include "transport/RecognitionTexts.h"
@@ -137,6 +139,36 @@ TEST_P(CaptionFit, EveryPageOfTheWindow) {
   ExpectWindow(dlg, "busy");
   dlg.m_bBusy = 0;
   dlg.m_nProgress = -1;
+}
+
+// The status line with the longest texts of each kind it shows: a failed
+// identification with its reason, the notes after a recognition, and a
+// failed download of the firmware or of the program's update.
+TEST_P(CaptionFit, StatusLine) {
+  testsupport::DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  dlg.show();
+  f.RunStartTimer();
+  dlg.SetLanguage(Language(), 1);
+  const int l = Language();
+  const std::string failed = GetStrOperationFailed(PAGE_RECOGNITION, 0, l);
+  const std::string recognized =
+      FormatText(GetStrOperationSucceeded(PAGE_RECOGNITION, 0, l), {GetStrPageGuide(PAGE_FIRMWARE_UPDATE, 0, l)});
+  const std::pair<const char*, std::string> lines[] = {
+      {"device-silent", JoinSentences(failed, GetStrDeviceSilent(l), l)},
+      {"device-not-readable", JoinSentences(failed, GetStrDeviceNotReadable(l), l)},
+      {"access-denied", JoinSentences(failed, GetStrHidAccessDenied(l), l)},
+      {"activation-failed", JoinSentences(failed, GetStrActivationFailed(l), l)},
+      {"settings-not-read",
+       recognized + "\n" + GetStrSettingsNotRead(kUnreadConfiguration | kUnreadFmRadio | kUnreadSpeedDialAll, l)},
+      {"download-failed", JoinSentences(GetStrDownloadFailed(l), GetStrCannotConnectServer(l), l)},
+      {"update-refused", FormatText(GetStrUpdateRefused(l), {"403"})},
+  };
+  for (const auto& [name, text] : lines) {
+    dlg.ShowStatus(text, true);
+    ASSERT_EQ(dlg.m_staticStatus->text().toStdString(), text);
+    ExpectWindow(dlg, std::string("status-") + name);
+  }
 }
 
 // The settings page of models whose fixed rows between them show every kind

@@ -224,7 +224,7 @@ TEST_F(WelcomeUpdate, ProgressFollowsTheRealLengthAndACancelLeavesNoFile) {
   EXPECT_EQ(m_dlg.m_nProgress, -1);
   EXPECT_EQ(m_dlg.m_bStatusOk, 0);
   for (int l = 0; l < kUiLanguageCount; ++l) {
-    EXPECT_EQ(m_dlg.m_strStatus[l], GetStrCannotConnectServer(l) + ".") << l;
+    EXPECT_EQ(m_dlg.m_strStatus[l], EndSentence(GetStrCannotConnectServer(l), l)) << l;
   }
   EXPECT_FALSE(std::filesystem::exists(m_fixture.Data().File("big.bin")));
   EXPECT_EQ(watcher.Count(), 1) << "no box after a failed download";
@@ -254,7 +254,7 @@ TEST_F(WelcomeUpdate, FailedDownloadsSayWhy) {
       {"forbidden", answer(403), [](int l) { return FormatText(GetStrUpdateRefused(l), {"403"}); }},
       {"server-error", answer(500), [](int l) { return FormatText(GetStrUpdateRefused(l), {"500"}); }},
       {"empty", answer(200), &GetStrUpdateEmpty},
-      {"truncated", truncated, [](int l) { return GetStrCannotConnectServer(l) + "."; }},
+      {"truncated", truncated, [](int l) { return EndSentence(GetStrCannotConnectServer(l), l); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 
+#include "firmware/FirmwareTexts.h"
 #include "firmware/SettingsArchive.h"
 #include "grid/ui/ConfigListView.h"
 #include "restore/BackupList.h"
@@ -205,6 +206,9 @@ TEST_F(RestorePage, NoBackupToRestoreLeavesOnlyTheTitle) {
     Dlg().OnBnClickedRestore();
     RunRestoreLoad();
     EXPECT_EQ(Status(), c.status) << c.name;
+    // Japanese joins the heading and the reason with its own full stop.
+    EXPECT_TRUE(Dlg().m_strStatus[LANG_JAPANESE].starts_with(GetStrOperationFailed(4, 0, LANG_JAPANESE) + "。"))
+        << Dlg().m_strStatus[LANG_JAPANESE];
     EXPECT_EQ(Dlg().m_bStatusOk, 0) << c.name;
     EXPECT_EQ(Dlg().m_bBusy, 0) << c.name;
     EXPECT_FALSE(Dlg().m_btnAction->isEnabled()) << c.name;
@@ -249,6 +253,8 @@ TEST_F(RestorePage, FailedDownloadIsReportedAndCanBeTriedAgain) {
     Dlg().OnBnClickedAction();
     RunDownload();
     EXPECT_EQ(Status(), c.status) << c.name;
+    EXPECT_TRUE(Dlg().m_strStatus[LANG_JAPANESE].starts_with(GetStrDownloadFailed(LANG_JAPANESE) + "。"))
+        << Dlg().m_strStatus[LANG_JAPANESE];
     EXPECT_EQ(Dlg().m_bStatusOk, 0) << c.name;
     EXPECT_EQ(Dlg().m_bBusy, 0) << c.name;
     EXPECT_TRUE(Dlg().m_btnAction->isEnabled()) << c.name;

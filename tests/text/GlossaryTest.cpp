@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,6 +148,7 @@ const ContextualUse kContextualUses[] = {
     {LANG_JAPANESE, "GPSアプリの音声案内", "the spoken directions of a phone's navigation app, not the headset's"},
     {LANG_CHINESE, "GPS 应用的语音指示", "the spoken directions of a phone's navigation app, not the headset's"},
     {LANG_KOREAN, "Bluetooth Capture Kit", "a product's name, kept in Latin letters"},
+    {LANG_JAPANESE, "ルールファイル %s を", "a file path stands apart, so that it is read and copied whole"},
 };
 
 // text without the phrases its language lets through.
@@ -211,6 +214,18 @@ char32_t CodePointAt(std::string_view text, std::size_t i) {
 
 bool IsCjk(char32_t c) { return (c >= 0x3000 && c <= 0x9FFF) || (c >= 0xFF00 && c <= 0xFFEF); }
 
+// An ordinary space inside French guillemets, at text[i].
+std::vector<std::string> GuillemetSpaceFaults(std::string_view text, std::size_t i) {
+  std::vector<std::string> faults;
+  if (text.substr(i).starts_with("«") && text.substr(i + 2).starts_with(" ")) {
+    faults.push_back("an ordinary space after \"«\"");
+  }
+  if (text.substr(i).starts_with("»") && text.substr(0, i).ends_with(" ")) {
+    faults.push_back("an ordinary space before \"»\"");
+  }
+  return faults;
+}
+
 // Faults of text against the punctuation of nLanguage: French sets a no-break
 // space before ":", ";", "?" and "!" and inside « »; Japanese and Chinese sentences use the
 // full-width marks, so no ASCII mark and no ". " follows a CJK character, and
@@ -227,10 +242,7 @@ std::vector<std::string> PunctuationFaults(std::string_view text, int nLanguage)
       if (bMark && !before.ends_with(nbsp) && !before.ends_with(narrowNbsp)) {
         faults.push_back(std::string("no no-break space before \"") + c + "\"");
       }
-      if (text.substr(i).starts_with("«") && text.substr(i + 2).starts_with(" ")) {
-        faults.push_back("an ordinary space after \"«\"");
-      }
-      if (text.substr(i).starts_with("»") && before.ends_with(" ")) faults.push_back("an ordinary space before \"»\"");
+      for (std::string& fault : GuillemetSpaceFaults(text, i)) faults.push_back(std::move(fault));
     }
     if (nLanguage == LANG_JAPANESE || nLanguage == LANG_CHINESE) {
       if ((c == ',' || c == ':' || c == ';' || c == '?' || c == '!' ||
@@ -270,6 +282,135 @@ TEST(Glossary, PunctuationMarksOfEachLanguage) {
   }
 }
 
+// --- blanks and parentheses beside kana, kanji and hanzi ---
+
+std::u32string CodePoints(std::string_view text) {
+  std::u32string points;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    points.push_back(CodePointAt(text, i));
+    while (i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) ++i;
+  }
+  return points;
+}
+
+// Kana, kanji and hanzi (not the full-width marks).
+bool IsCjkLetter(char32_t c) {
+  return (c >= 0x3040 && c <= 0x30FF) || (c >= 0x3400 && c <= 0x9FFF) || (c >= 0xFF66 && c <= 0xFF9F);
+}
+
+bool IsAsciiLetterOrDigit(char32_t c) { return c < 0x80 && IsWordByte(static_cast<char>(c)); }
+
+// Faults of a Japanese text: Latin words, numbers, slots and bracketed button
+// words join kana and kanji without a blank (a blank outside a parenthesis
+// is the parenthesis rule's own).
+std::vector<std::string> JapaneseBlankFaults(std::string_view text) {
+  const std::u32string c = CodePoints(text);
+  std::vector<std::string> faults;
+  for (std::size_t i = 1; i + 1 < c.size(); ++i) {
+    if (c[i] != U' ') continue;
+    const bool bLatinBefore = IsAsciiLetterOrDigit(c[i - 1]) || c[i - 1] == U']' || c[i - 1] == U'™';
+    const bool bLatinAfter = IsAsciiLetterOrDigit(c[i + 1]) || c[i + 1] == U'%' || c[i + 1] == U'[';
+    if ((bLatinBefore && IsCjkLetter(c[i + 1])) || (IsCjkLetter(c[i - 1]) && bLatinAfter)) {
+      faults.push_back("a blank between a Latin word or slot and kana or kanji");
+    }
+  }
+  return faults;
+}
+
+// Faults of a Japanese or Chinese text: parentheses are ASCII with a blank
+// outside them.
+std::vector<std::string> ParenthesisFaults(std::string_view text) {
+  const std::u32string c = CodePoints(text);
+  std::vector<std::string> faults;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    if (c[i] == U'（' || c[i] == U'）') faults.push_back("a full-width parenthesis");
+    if (c[i] == U'(' && i > 0 && IsCjkLetter(c[i - 1])) faults.push_back("no blank before \"(\"");
+    if (c[i] == U')' && i + 1 < c.size() && IsCjkLetter(c[i + 1])) faults.push_back("no blank after \")\"");
+  }
+  return faults;
+}
+
+TEST(Glossary, BlanksAndParenthesesBesideKanaAndHanzi) {
+  struct Case {
+    std::string_view text;
+    std::size_t nBlankFaults;
+    std::size_t nParenthesisFaults;
+  } const cases[] = {
+      {"%sの新しいバージョン", 0, 0},
+      {"%s の新しいバージョン", 1, 0},
+      {"[%s] ボタンを押してください", 1, 0},
+      {"USB が一致しません", 1, 0},
+      {"デバイスの %s", 1, 0},
+      {"CH 1 (共通)", 0, 0},
+      {"PLC (パケットロス隠蔽) アルゴリズム", 0, 0},
+      {"テクニカルサポート（%s）に", 0, 2},
+      {"テクニカルサポート(%s)に", 0, 2},
+      {"文件 (下载地址：%s)，然后", 0, 0},
+      {"1. 製品の電源を切り", 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(JapaneseBlankFaults(c.text).size(), c.nBlankFaults) << c.text;
+    EXPECT_EQ(ParenthesisFaults(c.text).size(), c.nParenthesisFaults) << c.text;
+  }
+  EXPECT_TRUE(JapaneseBlankFaults(WithoutContextualUses("ルールファイル %s をインストール", LANG_JAPANESE)).empty());
+
+  for (const Translation& t : EveryTranslation()) {
+    if (t.nLanguage != LANG_JAPANESE && t.nLanguage != LANG_CHINESE) continue;
+    std::vector<std::string> faults = ParenthesisFaults(t.text);
+    if (t.nLanguage == LANG_JAPANESE) {
+      for (std::string& fault : JapaneseBlankFaults(WithoutContextualUses(t.text, t.nLanguage))) {
+        faults.push_back(std::move(fault));
+      }
+    }
+    for (const std::string& fault : faults) {
+      ADD_FAILURE() << UiLanguageCode(t.nLanguage) << " " << t.where << ": " << fault << ": " << t.text;
+    }
+  }
+}
+
+// --- tenses ---
+
+// Words of a Spanish text in the preterite: a verb ending in -ó, -aron or
+// -ieron, or one of the irregular forms.
+std::vector<std::string> PreteriteWords(std::string_view text) {
+  static const std::string_view kIrregular[] = {"pudo", "pudieron", "fue", "fueron", "hizo", "hicieron",
+                                                "tuvo", "tuvieron", "dio",  "dieron",  "hubo", "puso",
+                                                "quiso", "supo",   "dijo", "estuvo", "vino"};
+  std::vector<std::string> words;
+  for (std::size_t i = 0; i < text.size();) {
+    if (!IsWordByte(text[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && IsWordByte(text[end])) ++end;
+    std::string word(text.substr(i, end - i));
+    i = end;
+    if (word[0] >= 'A' && word[0] <= 'Z') word[0] = static_cast<char>(word[0] - 'A' + 'a');
+    const bool bRegular = (word.size() > 3 && word.ends_with("ó")) || word.ends_with("aron") || word.ends_with("ieron");
+    if (bRegular || std::find(std::begin(kIrregular), std::end(kIrregular), word) != std::end(kIrregular)) {
+      words.push_back(word);
+    }
+  }
+  return words;
+}
+
+// What has just happened is told in the present perfect in Spanish.
+TEST(Glossary, SpanishTellsWhatHasHappenedInThePresentPerfect) {
+  EXPECT_EQ(PreteriteWords("Se encontró el dispositivo, pero no responde"), std::vector<std::string>{"encontró"});
+  EXPECT_EQ(PreteriteWords("No se pudo leer del dispositivo"), std::vector<std::string>{"pudo"});
+  EXPECT_EQ(PreteriteWords("Fue imposible; los servidores fallaron"), (std::vector<std::string>{"fue", "fallaron"}));
+  EXPECT_TRUE(PreteriteWords("Se ha encontrado el dispositivo. No se ha podido leer. Los avisos de voz").empty());
+  EXPECT_TRUE(PreteriteWords("la versión, la función «%s», el botón [%s]").empty());
+
+  for (const Translation& t : EveryTranslation()) {
+    if (t.nLanguage != LANG_SPANISH) continue;
+    for (const std::string& word : PreteriteWords(t.text)) {
+      ADD_FAILURE() << "es " << t.where << " says \"" << word << "\" (the preterite): " << t.text;
+    }
+  }
+}
+
 // A text written in English, shown in another language on purpose (some
 // help texts have only English wordings): ASCII, English quotes and marks.
 bool IsEnglishText(std::string_view text) {
@@ -281,23 +422,28 @@ bool IsEnglishText(std::string_view text) {
   return true;
 }
 
+// The one pair of quotation marks each glossary gives its language (Finnish
+// opens and closes with the same mark).
+struct Marks {
+  int nLanguage;
+  std::vector<std::string_view> own;
+};
+
+const Marks kMarks[] = {
+    {LANG_FRENCH, {"«", "»"}},  {LANG_GERMAN, {"„", "“"}},  {LANG_ITALIAN, {"“", "”"}},
+    {LANG_JAPANESE, {"「", "」"}}, {LANG_KOREAN, {"“", "”"}},  {LANG_SPANISH, {"«", "»"}},
+    {LANG_DUTCH, {"‘", "’"}},  {LANG_RUSSIAN, {"«", "»"}},  {LANG_CHINESE, {"“", "”"}},
+    {LANG_FINNISH, {"”"}},     {LANG_CZECH, {"„", "“"}},   {LANG_POLISH, {"„", "”"}},
+};
+
+const std::string_view kEveryMark[] = {"«", "»", "„", "“", "”", "‘", "’", "「", "」", "『", "』"};
+
 // Names and quoted speech stand in the one pair of quotation marks each
 // glossary gives; a mark of another language's pair is a fault (the closing
 // single quote doubles as an apostrophe, so only Dutch reserves it).
 TEST(Glossary, QuotationMarksOfEachLanguage) {
   EXPECT_TRUE(IsEnglishText("goes into “deep sleep” mode"));
   EXPECT_FALSE(IsEnglishText("Kun toiminto ”%s” on käytössä"));
-  struct Marks {
-    int nLanguage;
-    std::vector<std::string_view> own;
-  };
-  const Marks kMarks[] = {
-      {LANG_FRENCH, {"«", "»"}},  {LANG_GERMAN, {"„", "“"}},  {LANG_ITALIAN, {"“", "”"}},
-      {LANG_JAPANESE, {"「", "」"}}, {LANG_KOREAN, {"“", "”"}},  {LANG_SPANISH, {"«", "»"}},
-      {LANG_DUTCH, {"‘", "’"}},  {LANG_RUSSIAN, {"«", "»"}},  {LANG_CHINESE, {"“", "”"}},
-      {LANG_FINNISH, {"”"}},     {LANG_CZECH, {"„", "“"}},   {LANG_POLISH, {"„", "”"}},
-  };
-  const std::string_view kEveryMark[] = {"«", "»", "„", "“", "”", "‘", "’", "「", "」", "『", "』"};
   for (const Marks& marks : kMarks) {
     std::vector<std::string_view> foreign;
     for (std::string_view mark : kEveryMark) {
@@ -311,6 +457,57 @@ TEST(Glossary, QuotationMarksOfEachLanguage) {
             << UiLanguageCode(t.nLanguage) << " " << t.where << " quotes with \"" << mark << "\": " << t.text;
       }
     }
+  }
+}
+
+// Faults of text against a pair of quotation marks: each opening mark is
+// closed by its own closing mark before any other mark or ASCII double quote.
+std::vector<std::string> UnclosedQuoteFaults(std::string_view text, std::string_view open, std::string_view close) {
+  std::vector<std::string> faults;
+  for (std::size_t at = text.find(open); at != std::string_view::npos; at = text.find(open, at + open.size())) {
+    const std::size_t from = at + open.size();
+    std::size_t next = text.find('"', from);
+    std::string_view found = "\"";
+    for (std::string_view mark : kEveryMark) {
+      const std::size_t where = text.find(mark, from);
+      if (where < next) {
+        next = where;
+        found = mark;
+      }
+    }
+    if (next == std::string_view::npos || found != close) {
+      faults.push_back(std::string(open) + " not closed by " + std::string(close) + ": " +
+                       std::string(text.substr(at, 60)));
+    }
+  }
+  return faults;
+}
+
+// The glossaries' own examples follow the rules they give: every opening
+// mark closed by its pair, and French guillemets holding no-break spaces.
+TEST(Glossary, TheGlossariesWriteTheirExamplesWithTheirOwnMarks) {
+  EXPECT_EQ(UnclosedQuoteFaults("takes „die %s\" (every", "„", "“").size(), 1u);
+  EXPECT_EQ(UnclosedQuoteFaults("„Stufe 1", "„", "“").size(), 1u);
+  EXPECT_TRUE(UnclosedQuoteFaults("„Stufe 1“, \"Level 1\"", "„", "“").empty());
+  EXPECT_EQ(GuillemetSpaceFaults("« Niveau 1\u00A0»", 0).size(), 1u);
+
+  for (const Marks& marks : kMarks) {
+    const std::string code = UiLanguageCode(marks.nLanguage);
+    std::ifstream in(std::string(ODM_GLOSSARY_DIR) + "/" + code + ".md");
+    ASSERT_TRUE(in) << code << ".md is not in " << ODM_GLOSSARY_DIR;
+    std::stringstream read;
+    read << in.rdbuf();
+    const std::string text = read.str();
+    std::vector<std::string> faults;
+    if (marks.own.size() == 2) faults = UnclosedQuoteFaults(text, marks.own[0], marks.own[1]);
+    if (marks.nLanguage == LANG_FRENCH) {
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        for (const std::string& fault : GuillemetSpaceFaults(text, i)) {
+          faults.push_back(fault + ": " + text.substr(i < 20 ? 0 : i - 20, 50));
+        }
+      }
+    }
+    for (const std::string& fault : faults) ADD_FAILURE() << code << ".md: " << fault;
   }
 }
 

@@ -139,7 +139,7 @@ TEST_F(ChipIdentification, SavedSettingsAreNotWrittenBackUntilEnabled) {
 TEST_F(ChipIdentification, AChipThatFallsSilentIsNotTakenForOneThatRefuses) {
   constexpr const char* kSilent =
       "Failed to recognize device. The device was found but does not answer. Switch it off and on, then connect it "
-      "again";
+      "again.";
   const std::string recognized = std::string(kRecognizedStatus) + "\nCould not read from the device: ";
   const std::string defaults = ". Default values are shown instead.";
   // Model 0x5050 at 5.0 is asked for its model, address, name and version,

@@ -526,6 +526,24 @@ TEST_F(Identification, SavedSettingsOfAnotherModelAreNotWritten) {
   EXPECT_TRUE(m_host.shownError);
 }
 
+// Two notes after the success line are two sentences of the language: a
+// blank between them in English, none after the Japanese full stop.
+TEST_F(Identification, NotesJoinAsSentencesOfTheLanguage) {
+  auto headset = m_bus.AddHidDevice(0x3310);
+  headset->InjectFaultOn(HIDCMD_GET_PARAM, HIDPARAM_FM, {SimFaultKind::WrongStatus, 2});
+  CDeviceProfile saved;
+  saved.m_nModel = 0x3330;
+
+  EXPECT_EQ(Identify(&saved), RR_RECOGNIZED);
+  EXPECT_EQ(m_host.status[LANG_ENGLISH],
+            std::string(kRecognizedStatus) +
+                "\nThe saved settings belong to another model and were not written to the device. Could not read "
+                "from the device: FM radio. Default values are shown instead.");
+  EXPECT_TRUE(m_host.status[LANG_JAPANESE].ends_with(GetStrSavedForOtherModel(LANG_JAPANESE) +
+                                                     GetStrSettingsNotRead(kUnreadFmRadio, LANG_JAPANESE)))
+      << m_host.status[LANG_JAPANESE];
+}
+
 TEST_F(Identification, RefusedWriteBackIsReported) {
   auto headset = m_bus.AddHidDevice(0x3340);
   headset->State().speedDial = {"1", "2", "3"};
@@ -625,7 +643,7 @@ TEST_F(Identification, NotFoundSaysWhy) {
        [](sim::SimBus& bus, platform::Layers&) { bus.AddHidDevice(0x6811)->FallSilentAfter(0); },
        "Failed to recognize device. " + GetStrDeviceSilent(LANG_ENGLISH),
        "Gerät konnte nicht erkannt werden. Das Gerät wurde gefunden, antwortet aber nicht. Schalten Sie es aus und "
-       "wieder ein und schließen Sie es erneut an"},
+       "wieder ein und schließen Sie es erneut an."},
       {"a chip in normal mode that does not answer",
        [&](sim::SimBus&, platform::Layers& layers) {
          silentChips.AddChip(0x4D10)->SetSilent(true);
@@ -633,7 +651,7 @@ TEST_F(Identification, NotFoundSaysWhy) {
          layers.dfu = &silentChipEngine;
        },
        "Failed to recognize device. The device was found but does not answer. Switch it off and on, then connect "
-       "it again",
+       "it again.",
        "Gerät konnte nicht erkannt werden. " + GetStrDeviceSilent(LANG_GERMAN)},
       {"an unprogrammed device that refuses its identity",
        [](sim::SimBus& bus, platform::Layers&) {

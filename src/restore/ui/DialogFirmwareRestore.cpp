@@ -327,7 +327,7 @@ void CDialogFirmwareRestore::SetFailureStatus(std::string (*reason)(int nLanguag
   CUpdaterDlg* pMain = GetMainDialog();
   for (int i = 0; i < kUiLanguageCount; ++i) {
     pMain->SetStatusText(
-        FormatText("%s. %s", {GetStrOperationFailed(pMain->m_nPage, pMain->m_nUsbStatus, i), reason(i)}), i);
+        JoinSentences(GetStrOperationFailed(pMain->m_nPage, pMain->m_nUsbStatus, i), reason(i), i), i);
   }
 }
 
@@ -457,7 +457,7 @@ void CDialogFirmwareRestore::OnBackupDownloadDone(int nResult) {
     const std::string reason = nResult == BDR_CANNOTOPENFILE  ? GetStrCannotOpenFile(i)
                                : nResult == BDR_NOTONSERVER ? GetStrNoBackupOnServer(i)
                                                             : GetStrCannotConnectServer(i);
-    pMain->SetStatusText(FormatText("%s. %s", {GetStrDownloadFailed(i), reason}), i);
+    pMain->SetStatusText(JoinSentences(GetStrDownloadFailed(i), reason, i), i);
   }
   pMain->ShowStatus(pMain->GetStatusText(), true);
   pMain->m_bBusy = 0;

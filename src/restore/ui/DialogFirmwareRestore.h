@@ -129,8 +129,8 @@ class CDialogFirmwareRestore : public CPageDialog {
   void OnBackupList(std::int64_t nRead, const std::string& list);
   // The end of every load: status, tabs, the end of the busy state.
   void FinishLoad();
-  // Status text of every UI language := "%s. %s" of the page's failure
-  // heading and reason.
+  // Status text of every UI language := the page's failure heading and the
+  // reason, joined as sentences of the language.
   void SetFailureStatus(std::string (*reason)(int nLanguage));
   void ApplyDisplayRule();
   // Label and value of the version and of the date.

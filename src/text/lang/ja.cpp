@@ -200,7 +200,7 @@ TextList JapaneseTexts() {
       {SettingAudioEqualizer, "オーディオイコライザー"},  // "Audio Equalizer"
       {SettingAudioSourcePriority, "オーディオソースの優先順位"},  // "Audio Source Priority"
       {SettingAudioMixingNoMark, "Concurrent Audio"},  // fixed
-      {SettingIntercomAudioMixing, "Bluetoothインターコム Concurrent Audio™"},  // "Bluetooth Intercom Concurrent Audio™"
+      {SettingIntercomAudioMixing, "BluetoothインターコムConcurrent Audio™"},  // "Bluetooth Intercom Concurrent Audio™"
       {SettingIntercomBackgroundSensitivity, "インターコム音声のBackdrop感度"},  // "Intercom-audio Backdrop Sensitivity"
       {SettingBackgroundAudioVolume, "Backdrop Audioの音量管理"},  // "Backdrop Audio Volume Management"
       {SettingSmartVolumeControl, "スマート音量調整"},  // "Smart Volume Control"

@@ -77,7 +77,7 @@ TextList ChineseTexts() {
       {CloseMenu, "关闭"},  // "Close"
       {HoldButton, "请按住%s，直到此消息消失。"},  // "Press and hold the %s until this message disappears."
       {HoldTwoButtons, "请同时按住%s和%s，直到此消息消失。"},  // "Press and hold the %s and %s until this message disappears."
-      {BackupFailed, "无法为%s创建备份文件。如需进行%s，请下载以前的%s文件（下载地址：%s），然后使用 Device Manager 的%s功能手动更新该文件。要继续，请单击下方的 [%s] 按钮。"},  // "Creating a backup file for %s has failed. For %s, download the previous %s file from %s, and update the file manually using the Device Manager's %s. To continue, click the [%s] button below."
+      {BackupFailed, "无法为%s创建备份文件。如需进行%s，请下载以前的%s文件 (下载地址：%s)，然后使用 Device Manager 的%s功能手动更新该文件。要继续，请单击下方的 [%s] 按钮。"},  // "Creating a backup file for %s has failed. For %s, download the previous %s file from %s, and update the file manually using the Device Manager's %s. To continue, click the [%s] button below."
       // Device header title words
       {NoDevice, "设备"},  // "No device"
       {Recognized, "未识别"},  // "recognized"
