@@ -37,7 +37,7 @@ int ReadOneReply(IHidDevice& device, uint8_t* buf, size_t size) {
 HidResult ReadReply(IHidDevice& device, uint8_t* buf, size_t size) {
   int n = ReadOneReply(device, buf, size);
   if (n <= 0) return ReadFailure(n);
-  if (n < 3) return Fail(HidError::ReadFailed);
+  if (n < 3) return Fail(HidError::ShortReply);
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHidBusyLimitMs);
   int busyReplies = 0;
@@ -47,7 +47,7 @@ HidResult ReadReply(IHidDevice& device, uint8_t* buf, size_t size) {
     }
     n = ReadOneReply(device, buf, size);
     if (n <= 0) return ReadFailure(n);
-    if (n < 3) return Fail(HidError::ReadFailed);
+    if (n < 3) return Fail(HidError::ShortReply);
   }
   if (buf[2] != HID_STATUS_OK) return HidResult(HidError::DeviceFailed, buf[2]);
   return {};
@@ -139,5 +139,5 @@ HidResult ExchangeHidControlReport(const HidHandle& device, CHidControlReport& r
     if (reply[3] != HID_STATUS_OK) return HidResult(HidError::DeviceFailed, reply[3]);
     return {};
   }
-  return Fail(HidError::PollTimeout);
+  return Fail(gathered > 0 ? HidError::BadReply : HidError::PollTimeout);
 }

@@ -7,8 +7,10 @@
 // HidError::NoDevice) and keeps it; nothing here closes or reopens it.
 //
 // Every function returns a HidResult, true on success. On failure it tells
-// why, so that callers can report a device that stopped answering
-// (TimedOut) apart from one that refused a request (DeviceFailed).
+// why, and Answered() tells the two kinds of failure apart: the device
+// answered and refused (a failure status) or answered something malformed,
+// or no answer reached us at all (a time-out, a busy device that never
+// finished, a transfer that failed on the link, a device that is gone).
 //
 // Bounds: a reply read waits at most kHidReplyTimeoutMs; a device that keeps
 // answering busy is read again at most kHidMaxBusyReplies times and for at
@@ -35,14 +37,16 @@ enum class HidError : uint8_t {
   None,
   NoDevice,        // no open interface was given
   WriteFailed,     // the request could not be sent
-  ReadFailed,      // reading the reply failed, or it was too short to hold a status
+  ReadFailed,      // reading the reply failed on the link
+  ShortReply,      // a reply too short to hold a status
   NoReply,         // no reply within kHidReplyTimeoutMs
   BusyTimeout,     // the device was still busy at the busy limit
   DeviceFailed,    // the device answered with a failure status (see Status)
   Disconnected,    // the device was unplugged or restarted meanwhile
   UnknownCommand,  // control command not in g_hidControlCommands: nothing sent
   PollTimeout,     // control reply incomplete after kHidControlMaxPolls polls
-  BadReply,        // control reply too long, malformed, wrong report id or echo
+  BadReply,        // control reply too long, malformed, wrong report id or echo,
+                   // or one that stopped partway
 };
 
 class HidResult {
@@ -59,6 +63,13 @@ class HidResult {
   bool TimedOut() const {
     return m_error == HidError::NoReply || m_error == HidError::BusyTimeout ||
            m_error == HidError::PollTimeout;
+  }
+  // A reply reached us: a good one, one with a failure status, or a
+  // malformed one. False when nothing did: the request was not sent, or no
+  // reply came (time-out, I/O error, device gone).
+  bool Answered() const {
+    return m_error == HidError::None || m_error == HidError::DeviceFailed || m_error == HidError::ShortReply ||
+           m_error == HidError::BadReply;
   }
 
  private:
@@ -92,6 +103,8 @@ HidResult ExchangeShortHidReport(const HidHandle& device, const CHidShortReport&
 // gathers the reply from input reports with id 2 (byte 1 of each = its data
 // bytes, from its byte 2), polled about every millisecond. Succeeds on a
 // reply of exactly the command's length + 2 with report id 2, the command
-// echoed and status 0. reply is cleared first (byte 3 = 0xFF).
+// echoed and status 0. reply is cleared first (byte 3 = 0xFF). A reply that
+// began but was not complete at the poll limit is a BadReply; one that never
+// began is a PollTimeout.
 HidResult ExchangeHidControlReport(const HidHandle& device, CHidControlReport& request,
                                    CHidControlReport& reply);

@@ -64,14 +64,13 @@ class CHidPath {
     m_host.SetValue(SharedValue::SpeakerType, 0);
     m_host.SetValue(SharedValue::HidVariant3, 0);
 
-    ReadName();
-    ReadVersions();
-    if (!m_bAnswered) {
+    // The identity comes first, all of it read before anything is written:
+    // a read of it that gets no answer at all ends the identification there.
+    if (!ReadName() || !ReadVersions() || !ReadAddress()) {
       GiveUp();
       return m_notes;
     }
     if (pSaved != nullptr) WriteBack(*pSaved);
-    ReadAddress();
     ReadSettings();
     Complete();
     return m_notes;
@@ -81,17 +80,18 @@ class CHidPath {
   CDeviceProfile& Profile() { return m_host.Profile(); }
   CDeviceProfile& Work() { return m_work.values; }
 
-  bool Exchange(const HidHandle& device) { return Noted(ExchangeHidReport(device, m_b.request, m_b.reply)); }
-  bool Exchange() { return Exchange(m_host.HidDevice()); }
-  bool ControlExchange() {
-    return Noted(ExchangeHidControlReport(m_host.HidDevice(), m_b.controlRequest, m_b.controlReply));
+  HidResult Exchange(const HidHandle& device) { return ExchangeHidReport(device, m_b.request, m_b.reply); }
+  HidResult Exchange() { return Exchange(m_host.HidDevice()); }
+  HidResult ControlExchange() {
+    return ExchangeHidControlReport(m_host.HidDevice(), m_b.controlRequest, m_b.controlReply);
   }
-  // Whether the exchange succeeded; notes whether the device gave a reply at
-  // all (one with a failure status or a malformed one counts).
-  bool Noted(const HidResult& result) {
-    if (result.Ok() || result.Error() == HidError::DeviceFailed || result.Error() == HidError::BadReply) {
-      m_bAnswered = true;
-    }
+
+  // The outcome of one read of the identity: true when its reply can be
+  // used. A reply with a failure status or a malformed one leaves the
+  // read's fallback; a read that got no reply at all marks the device as
+  // silent (bSilent), and the identity steps stop at it.
+  bool IdentityRead(const HidResult& result) {
+    if (!result.Answered()) m_notes.bSilent = true;
     return result.Ok();
   }
 
@@ -107,7 +107,7 @@ class CHidPath {
   bool ControlGet(uint8_t param) {
     m_b.controlRequest.Clear();
     m_b.controlRequest.SetCommand(HIDCMD_GET_PARAM, param);
-    return ControlExchange();
+    return ControlExchange().Ok();
   }
 
   // The second unit of model 0x3320, looked for kSecondUnitAttempts times.
@@ -122,17 +122,18 @@ class CHidPath {
 
   // --- device name ---
 
-  void ReadName() {
+  // False when the device did not answer.
+  bool ReadName() {
     std::string name;
     if (m_family == HidModelFamily::Control) {
       m_b.controlRequest.SetCommand(HIDCMD_GET_PARAM, HIDCTL_PARAM_NAME);
-      if (ControlExchange() && m_b.controlReply[CHidControlReport::kPayloadAt] != 0) {
+      if (IdentityRead(ControlExchange()) && m_b.controlReply[CHidControlReport::kPayloadAt] != 0) {
         name = DecodeUtf8Bytes(m_b.controlReply.Data() + CHidControlReport::kPayloadAt, kControlTextBytes);
       }
     } else {
       m_b.request.SetCommand(HIDCMD_GET_PARAM);
       m_b.request[2] = m_family == HidModelFamily::FeatureWord ? HIDPARAM_NAME : HIDPARAM_NAME2;
-      if (Exchange() && m_b.reply[4] >= 1) {
+      if (IdentityRead(Exchange()) && m_b.reply[4] >= 1) {
         SwapReplyWords(m_b.reply);
         // One byte of UTF-8 text in the low byte of each word; word 0 is not
         // part of the name.
@@ -142,8 +143,10 @@ class CHidPath {
         name = DecodeUtf8Bytes(bytes, sizeof bytes);
       }
     }
+    if (m_notes.bSilent) return false;
     if (name.empty()) name = HidFallbackName(m_nModel);
     Profile().m_strDeviceName = name;
+    return true;
   }
 
   // --- firmware versions ---
@@ -170,24 +173,33 @@ class CHidPath {
     p.m_nVersionExtra3 = v[7];
   }
 
-  void ReadVersions() {
+  // A read of the second unit of model 0x3320: a unit that never showed up
+  // gives its fallbacks, one that is there and does not answer is silence.
+  bool SecondUnitRead(const HidHandle& unit) {
+    const HidResult result = Exchange(unit);
+    return unit ? IdentityRead(result) : false;
+  }
+
+  // False when the device did not answer.
+  bool ReadVersions() {
     CHidRequest& rq = m_b.request;
     switch (m_nModel) {
       case 0x3340:
       case 0x3341:
         rq.Clear();
         rq.SetCommand(HIDCMD_GET_VERSION);
-        StoreVersionAnswer(Exchange());
+        StoreVersionAnswer(IdentityRead(Exchange()));
         break;
       case 0x3320: {
         rq.SetCommand(HIDCMD_GET_VERSION);
-        StoreVersionAnswer(Exchange());
+        StoreVersionAnswer(IdentityRead(Exchange()));
+        if (m_notes.bSilent) return false;
         rq.SetCommand(HIDCMD_ENABLE_SECOND_UNIT);
         Exchange();  // the second unit shows up on its own, or not at all
         m_host.Pause(kSecondUnitStartMs);
         HidHandle unit = OpenSecondUnit(kSecondUnitVersionRetryMs);
         rq.SetCommand(HIDCMD_GET_VERSION);
-        const bool ok = Exchange(unit);
+        const bool ok = SecondUnitRead(unit);
         CDeviceProfile& p = Profile();
         p.m_nVersion02Major = ok ? m_b.reply[3] : 1;
         p.m_nVersion02Minor = ok ? m_b.reply[4] : 0;
@@ -202,12 +214,13 @@ class CHidPath {
         int v[8] = {1, 0, 0, 0, 0, 0, 0, 0};
         crq.Clear();
         crq.SetCommand(HIDCMD_GET_VERSION, HIDCTL_VERSION_FIRMWARE);
-        if (ControlExchange()) {
+        if (IdentityRead(ControlExchange())) {
           for (int i = 0; i < 5; ++i) v[i] = reply[4 + size_t(i)];
         }
+        if (m_notes.bSilent) return false;
         crq.Clear();
         crq.SetCommand(HIDCMD_GET_VERSION, HIDCTL_VERSION_INFO);
-        if (ControlExchange()) {
+        if (IdentityRead(ControlExchange())) {
           v[5] = reply[8];  // language set
           v[6] = reply[4];
           v[7] = reply[5];
@@ -217,15 +230,16 @@ class CHidPath {
       }
       default:  // 0x3310, 0x3330
         rq.SetCommand(HIDCMD_GET_VERSION);
-        StoreVersionAnswer(Exchange());
+        StoreVersionAnswer(IdentityRead(Exchange()));
         break;
     }
+    return !m_notes.bSilent;
   }
 
   // --- write-back of saved settings ---
 
-  void Checked(bool ok) {
-    if (!ok) ++m_notes.nWriteBackFailures;
+  void Checked(const HidResult& result) {
+    if (!result) ++m_notes.nWriteBackFailures;
   }
 
   // Starts a set-parameter request: report id, command and parameter in a
@@ -292,13 +306,14 @@ class CHidPath {
 
   // --- Bluetooth address ---
 
-  void ReadAddress() {
+  // False when the device did not answer.
+  bool ReadAddress() {
     CDeviceProfile& p = Profile();
     std::string text;
     if (m_family == HidModelFamily::Control) {
       m_b.controlRequest.Clear();
       m_b.controlRequest.SetCommand(HIDCMD_GET_ADDRESS);
-      if (ControlExchange()) {
+      if (IdentityRead(ControlExchange())) {
         const uint8_t* b = m_b.controlReply.Data() + CHidControlReport::kPayloadAt;
         p.m_strBdAddressHex = AddressHexText(b);
         text = AddressBracketText(b);
@@ -306,18 +321,21 @@ class CHidPath {
     } else {
       m_b.request.Clear();
       m_b.request.SetCommand(HIDCMD_GET_ADDRESS);
-      if (Exchange()) {
+      if (IdentityRead(Exchange())) {
         p.m_strBdAddressHex = AddressHexText(m_b.reply.Data() + 3);
         text = AddressBracketText(m_b.reply.Data() + 3);
       }
     }
+    if (m_notes.bSilent) return false;
     p.m_strBdAddress = text;
 
     if (m_nModel == 0x3320) {
       HidHandle unit = OpenSecondUnit(kSecondUnitAddressRetryMs);
-      const std::string second = Exchange(unit) ? AddressBracketText(m_b.reply.Data() + 3) : std::string();
+      const std::string second = SecondUnitRead(unit) ? AddressBracketText(m_b.reply.Data() + 3) : std::string();
+      if (m_notes.bSilent) return false;
       p.m_strBdAddress += " _ " + second;
     }
+    return true;
   }
 
   // --- settings read-back ---
@@ -435,8 +453,8 @@ class CHidPath {
 
   // --- completion ---
 
-  // The device answered neither its name nor its version: it is not taken
-  // as recognised, and nothing made up for it stays in the profile.
+  // A read of the identity got no answer: the device is not taken as
+  // recognised, and nothing made up for it stays in the profile.
   void GiveUp() {
     m_notes.bSilent = true;
     m_host.CloseHidHandles();
@@ -466,7 +484,6 @@ class CHidPath {
   const int m_nModel;
   const HidModelFamily m_family;
   HidIdentificationNotes m_notes;
-  bool m_bAnswered = false;  // the device has replied to a request
 };
 
 }  // namespace

@@ -11,11 +11,16 @@
 //   configuration words 0x04 (0x3320 has a second unit, product id 0x3120);
 // - control-report model 0x6811: 62-byte control reports.
 //
-// A read that fails does not stop the identification: the profile takes the
-// model's fallback values and the failure is recorded (HidIdentificationNotes
-// and the profile's m_nUnreadSettings), so that the status line can say so.
-// A device that replies to neither its name nor its version request does not
-// answer at all: the identification stops there (bSilent).
+// A read the device answers with a failure status, or with a malformed
+// reply, does not stop the identification: the profile takes the model's
+// fallback values, and for a settings read the failure is recorded
+// (HidIdentificationNotes and the profile's m_nUnreadSettings), so that the
+// status line can say so. A read that gets no reply at all (a time-out, a
+// transfer that fails on the link, a device gone) is decided per read: in
+// the identity - name, versions, address, of either unit of model 0x3320 -
+// the device does not answer and the identification stops there, before
+// anything is written to it (bSilent); in the settings it is recorded as any
+// failed settings read is.
 
 #include "transport/HidReports.h"
 #include "transport/RecognitionHost.h"
@@ -46,17 +51,18 @@ struct HidIdentificationNotes {
   int nUnreadSettings = 0;           // kUnread* bits (also in the profile)
   bool bSavedForOtherModel = false;  // the saved settings were not written: other model
   int nWriteBackFailures = 0;        // write-back requests refused or unanswered
-  // The device replied to none of the name and version requests: it is not
-  // recognised (no Recognized flag, an empty profile, target 0, its
-  // handles closed).
+  // A read of the identity got no reply at all: the device is not
+  // recognised (no Recognized flag, an empty profile, target 0, its handles
+  // closed) and nothing was written to it.
   bool bSilent = false;
 };
 
 // Runs the HID path for host's DeviceTarget (one of the six HID models) on
-// host.HidDevice(), which stays open: the name, versions, the write-back of
-// pSaved (when not null and of the same model), the address, the settings
+// host.HidDevice(), which stays open: the name, versions and address, the
+// write-back of pSaved (when not null and of the same model), the settings
 // read-back, then recognised flag, USB status, HID variants, sub-pages and
 // the end of the busy state. The identification result is RR_RECOGNIZED
-// whatever the device answers, unless it does not answer at all (bSilent).
+// whatever the device answers, unless a read of its identity got no answer
+// (bSilent).
 HidIdentificationNotes RunHidIdentification(IRecognitionHost& host, HidIdentificationBuffers& buffers,
                                             ProfileWorkValues& work, const CDeviceProfile* pSaved);

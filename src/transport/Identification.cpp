@@ -274,12 +274,18 @@ int IdentifyDevice(IRecognitionHost& host, IBlueCorePath& blueCore, const CDevic
   if (bHidFound) host.SetValue(SharedValue::DeviceTarget, nFound);
   outcome.bAccessDenied = access.denied;
 
-  // Some models tell over HID whether they may be identified that way.
+  // Some models tell over HID whether they may be identified that way. One
+  // whose interface does not answer the question goes to the chip's path as
+  // one that refuses it does; when nothing is found there either, it is the
+  // device that does not answer.
   const int nTarget = host.Value(SharedValue::DeviceTarget);
   const bool bGroupA = IsStateQueryGroupA(nTarget);
+  bool bStateUnanswered = false;
   if (bGroupA || IsStateQueryGroupB(nTarget)) {
     buffers.request.SetCommand(HIDCMD_QUERY_STATE);
-    const bool ok = ExchangeHidReport(host.HidDevice(), buffers.request, buffers.reply).Ok();
+    const HidResult state = ExchangeHidReport(host.HidDevice(), buffers.request, buffers.reply);
+    const bool ok = state.Ok();
+    bStateUnanswered = bHidFound && !state.Answered();
     const bool bStateZero = buffers.reply[3] == 0;
     if (!ok || (bGroupA && bStateZero) || (!bGroupA && !bStateZero)) {
       bHidFound = false;
@@ -308,7 +314,7 @@ int IdentifyDevice(IRecognitionHost& host, IBlueCorePath& blueCore, const CDevic
     outcome.bAccessDenied = outcome.bAccessDenied || bc.report.bAccessDenied;
     outcome.bActivationFailed = bc.report.bActivationFailed;
     outcome.bWritesNotEnabled = bc.report.bWritesNotEnabled;
-    outcome.bSilent = bc.report.bSilent;
+    outcome.bSilent = bc.report.bSilent || bStateUnanswered;
   }
 
   SetSpeakerType(host);

@@ -18,7 +18,7 @@ TEST(LaunchOptions, OptionsDescribeTheDeviceBeforeThem) {
       {"--device", "0x4D15", "--version", "4.2", "--name", "Rider", "--speed-dial", "+4312,#31*,",
        "--fm", "1:87.5,,101.75", "--rds", "off", "--config", "0x0012,7", "--fault", "no-reply",
        "--device", "3340", "--firmware-mode", "--ps", "0x02A4=42,0", "--fault", "no-reply:3", "--fault", "permission-denied",
-       "--fault", "disconnect-during-update", "--backup-version", "4.0", "--program-version", "2.0", "--card",
+       "--fault", "disconnect-during-update", "--fault", "link-error:5", "--backup-version", "4.0", "--program-version", "2.0", "--card",
        "--chip-writes-disabled", "--usb-full-speed", "--language", "ru"},
       &error);
   ASSERT_TRUE(o) << error;
@@ -40,8 +40,10 @@ TEST(LaunchOptions, OptionsDescribeTheDeviceBeforeThem) {
   EXPECT_EQ(b.version, (Version{4, 2}));
   EXPECT_TRUE(b.bFirmwareManagement);
   EXPECT_EQ(b.psKeys.at(0x02A4), (std::vector<std::uint16_t>{42, 0}));
-  EXPECT_EQ(b.faults.size(), 3u);
+  EXPECT_EQ(b.faults.size(), 4u);
+  EXPECT_EQ(b.faults.back(), DeviceFault::kLinkError);
   EXPECT_EQ(b.nRepliesBeforeSilence, 3);
+  EXPECT_EQ(b.nRequestsBeforeLinkError, 5);  // a count of its own
   EXPECT_TRUE(o->bServer);  // a backup version implies the server
   EXPECT_EQ(o->backupVersion, (Version{4, 0}));
   EXPECT_EQ(o->programVersion, (Version{2, 0}));
@@ -74,6 +76,9 @@ TEST(LaunchOptions, MistakesAreRefusedWithTheirReason) {
       {{"--device", "0x4D15", "--fault", "no-reply:"}, "not a fault"},
       {{"--device", "0x4D15", "--fault", "no-reply:-1"}, "not a fault"},
       {{"--device", "0x4D15", "--fault", "no-replyx"}, "not a fault"},
+      {{"--device", "0x4D15", "--fault", "link-error:"}, "not a fault"},
+      {{"--device", "0x4D15", "--fault", "link-error:x"}, "not a fault"},
+      {{"--device", "0x4D15", "--fault", "link-errors"}, "not a fault"},
       {{"--language", "xx"}, "not a language code"},
       {{"--tour", "/tmp/x", "--server"}, "brings its own devices"},
       {{"--tour", "/tmp/x", "--chip-writes-disabled"}, "brings its own devices"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "platform/Platform.h"
 #include "support/sim/SimHid.h"
@@ -156,30 +157,40 @@ TEST_F(ChannelTest, ShortPairUses65ByteReportsBothWays) {
   EXPECT_TRUE(ReadShortHidAck(handle));
 }
 
+// Every failure says whether a reply reached us: a refusal or a malformed
+// reply is the device's answer, a time-out or a failed transfer is none.
 TEST_F(ChannelTest, StandardFaults) {
   struct Case {
     const char* name;
-    SimFault fault;
+    std::function<void(sim::SimHidDevice&)> fault;
     HidError error;
     uint8_t status;  // reply byte 2 afterwards
+    bool answered;
   };
+  auto inject = [](SimFault fault) { return [fault](sim::SimHidDevice& d) { d.InjectFault(fault); }; };
   const Case cases[] = {
-      {"write fails", {SimFaultKind::WriteFails}, HidError::WriteFailed, 0xFF},
-      {"no reply", {SimFaultKind::NoReply}, HidError::NoReply, 0xFF},
-      {"failure status", {SimFaultKind::WrongStatus, 5}, HidError::DeviceFailed, 5},
-      {"reply without status", {SimFaultKind::ShortReply, 2}, HidError::ReadFailed, 0xFF},
+      {"write fails", inject({SimFaultKind::WriteFails}), HidError::WriteFailed, 0xFF, false},
+      {"read fails", inject({SimFaultKind::ReadFails}), HidError::ReadFailed, 0xFF, false},
+      {"link fails", [](sim::SimHidDevice& d) { d.LinkErrorAfter(0); }, HidError::WriteFailed, 0xFF, false},
+      {"no reply", inject({SimFaultKind::NoReply}), HidError::NoReply, 0xFF, false},
+      {"busy for ever", [](sim::SimHidDevice& d) { d.SetBusyReplies(-1); }, HidError::BusyTimeout,
+       HID_STATUS_BUSY, false},
+      {"unplugged", [](sim::SimHidDevice& d) { d.DisconnectAfter(0); }, HidError::Disconnected, 0xFF, false},
+      {"failure status", inject({SimFaultKind::WrongStatus, 5}), HidError::DeviceFailed, 5, true},
+      {"reply without status", inject({SimFaultKind::ShortReply, 2}), HidError::ShortReply, 0xFF, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sim::SimBus bus;
     platform::ScopedLayers layers(bus.Layers());
     auto device = bus.AddHidDevice(0x3310);
-    device->InjectFault(c.fault);
     HidHandle handle = OpenHidDevice(0x3310);
+    c.fault(*device);
     CHidReply reply;
     HidResult result = ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_VERSION), reply);
     EXPECT_FALSE(result);
     EXPECT_EQ(result.Error(), c.error);
+    EXPECT_EQ(result.Answered(), c.answered);
     EXPECT_EQ(reply[2], c.status);
     if (c.error == HidError::DeviceFailed) {
       EXPECT_EQ(result.Status(), c.status);
@@ -340,21 +351,24 @@ TEST_F(ControlTest, Faults) {
     uint8_t command;
     HidError error;
   };
+  // A reply that began is the device's answer, however malformed; a
+  // request that could not be sent, or a reply that never began, is none.
   const Case cases[] = {
       {"more bytes than the command has", {SimFaultKind::ExtraBytes, 1}, HIDCMD_GET_VERSION, HidError::BadReply},
       {"wrong echo", {SimFaultKind::WrongEcho}, HIDCMD_GET_VERSION, HidError::BadReply},
       {"wrong report id", {SimFaultKind::WrongReportId, 3}, HIDCMD_GET_VERSION, HidError::BadReply},
       {"failure status", {SimFaultKind::WrongStatus, 4}, HIDCMD_GET_VERSION, HidError::DeviceFailed},
       {"chunk larger than a report", {SimFaultKind::ChunkCount, 61}, HIDCMD_GET_VERSION, HidError::BadReply},
+      {"reply cut short", {SimFaultKind::ShortReply, 5}, HIDCMD_GET_ADDRESS, HidError::BadReply},
       {"output report refused", {SimFaultKind::WriteFails}, HIDCMD_GET_VERSION, HidError::WriteFailed},
       {"no reply", {SimFaultKind::NoReply}, HIDCMD_GET_ADDRESS, HidError::PollTimeout},
-      {"reply cut short", {SimFaultKind::ShortReply, 5}, HIDCMD_GET_ADDRESS, HidError::PollTimeout},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     m_device->InjectFault(c.fault);
     HidResult result = Send(c.command);
     EXPECT_EQ(result.Error(), c.error);
+    EXPECT_EQ(result.Answered(), c.error == HidError::BadReply || c.error == HidError::DeviceFailed);
     if (c.error == HidError::DeviceFailed) {
       EXPECT_EQ(result.Status(), c.fault.value);
     }
@@ -376,6 +390,15 @@ TEST_F(ControlTest, ChunkPastTheReplyIsNotCopied) {
   EXPECT_EQ(ExchangeHidControlReport(m_handle, m_request, buffer.reply).Error(), HidError::BadReply);
   EXPECT_EQ(buffer.reply[1], 59);
   for (uint8_t b : buffer.guard) EXPECT_EQ(b, 0x5A);
+}
+
+TEST_F(ControlTest, ALinkThatFailsIsNoAnswer) {
+  m_device->LinkErrorAfter(1);
+  EXPECT_TRUE(Send(HIDCMD_GET_VERSION));
+  const HidResult result = Send(HIDCMD_GET_VERSION);
+  EXPECT_EQ(result.Error(), HidError::WriteFailed);
+  EXPECT_FALSE(result.Answered());
+  EXPECT_EQ(m_device->Requests().size(), 1u);  // nothing reached the device
 }
 
 TEST_F(ControlTest, SilentDeviceGivesUpAfterThePollLimit) {

@@ -15,6 +15,7 @@
 #include "text/Texts.h"
 #include "transport/DeviceRules.h"
 #include "transport/FakeRecognitionHost.h"
+#include "transport/HidIdentification.h"
 #include "transport/HidReports.h"
 #include "transport/Identification.h"
 #include "transport/RecognitionTexts.h"
@@ -341,15 +342,18 @@ TEST_F(Identification, FailedSettingsReadsKeepFallbacksAndSaySo) {
        "Could not read from the device: speed-dial numbers. Default values are shown instead.",
        "Vom Gerät konnte nicht gelesen werden: Kurzwahlnummern. Stattdessen werden Standardwerte angezeigt."},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  // Refused, or left without any answer: the defaults are shown either way,
+  // and said to be.
+  for (const Case& c : cases) for (const SimFault fault : {SimFault{SimFaultKind::WrongStatus, 2},
+                                                            SimFault{SimFaultKind::NoReply}}) {
+    SCOPED_TRACE(std::string(c.what) + (fault.kind == SimFaultKind::NoReply ? ", no reply" : ", refused"));
     sim::SimBus bus;
     platform::ScopedLayers layers(bus.Layers());
     auto device = bus.AddHidDevice(uint16_t(c.model));
     device->State().config = {0x0A0A, 0x0B0B, 0x0C0C, 0x0D0D, 0, 0, 0, 0, 0, 0};
     device->State().fm[1] = 9000;
     device->State().speedDial = {"111", "222", "333"};
-    device->InjectFaultOn(HIDCMD_GET_PARAM, c.param, {SimFaultKind::WrongStatus, 2});
+    device->InjectFaultOn(HIDCMD_GET_PARAM, c.param, fault);
     FakeRecognitionHost host;
     testsupport::ScriptedBlueCorePath blueCore;
 
@@ -365,20 +369,147 @@ TEST_F(Identification, FailedSettingsReadsKeepFallbacksAndSaySo) {
   }
 }
 
-TEST_F(Identification, FailedVersionAndAddressReads) {
-  auto headset = m_bus.AddHidDevice(0x3340);
-  headset->State().version = {9, 9, 9, 9, 9, 9, 9, 9};
-  headset->InjectFaultOn(HIDCMD_GET_VERSION, -1, {SimFaultKind::NoReply});
-  headset->InjectFaultOn(HIDCMD_GET_ADDRESS, -1, {SimFaultKind::WrongStatus, 3});
+// A device that answers a read of its identity with a failure status, or
+// with a malformed reply, is there and refuses: it is recognised with the
+// read's fallback, and the saved settings are written to it.
+TEST_F(Identification, RefusedOrMalformedIdentityRepliesKeepTheirFallbacks) {
+  struct Case {
+    const char* what;
+    int model;
+    uint8_t command;
+    int param;
+    SimFault fault;
+    std::function<void(const CDeviceProfile&)> check;
+  };
+  const auto version10 = [](const CDeviceProfile& p) {
+    EXPECT_EQ((std::array{p.m_nVersionMajor, p.m_nVersionMinor, p.m_nSecondaryVersionType, p.m_nSecondaryVersion,
+                          p.m_nVersionExtra, p.m_nLanguagePack, p.m_nVersionExtra2, p.m_nVersionExtra3}),
+              (std::array{1, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(p.m_nVersion01Major, 1);
+    EXPECT_EQ(p.m_strBdAddress, "001A7D[2C9BD2]");
+  };
+  // The control model's firmware version without its version information,
+  // which came in a reply of its own.
+  const auto control10 = [](const CDeviceProfile& p) {
+    EXPECT_EQ((std::array{p.m_nVersionMajor, p.m_nVersionMinor, p.m_nSecondaryVersionType, p.m_nSecondaryVersion,
+                          p.m_nVersionExtra, p.m_nLanguagePack, p.m_nVersionExtra2, p.m_nVersionExtra3}),
+              (std::array{1, 0, 0, 0, 0, 9, 9, 9}));
+    EXPECT_EQ(p.m_strBdAddress, "001A7D[2C9BD2]");
+  };
+  const auto noAddress = [](const CDeviceProfile& p) {
+    EXPECT_EQ(p.m_strBdAddress, "");
+    EXPECT_EQ(p.m_nVersionMajor, 9);
+  };
+  const Case cases[] = {
+      {"version refused", 0x3340, HIDCMD_GET_VERSION, -1, {SimFaultKind::WrongStatus, 3}, version10},
+      {"version without status", 0x3310, HIDCMD_GET_VERSION, -1, {SimFaultKind::ShortReply, 2}, version10},
+      {"control version refused", 0x6811, HIDCMD_GET_VERSION, HIDCTL_VERSION_FIRMWARE,
+       {SimFaultKind::WrongStatus, 3}, control10},
+      {"control version with a wrong echo", 0x6811, HIDCMD_GET_VERSION, HIDCTL_VERSION_FIRMWARE,
+       {SimFaultKind::WrongEcho}, control10},
+      {"control version info cut short", 0x6811, HIDCMD_GET_VERSION, HIDCTL_VERSION_INFO,
+       {SimFaultKind::ShortReply, 4},
+       [](const CDeviceProfile& p) {
+         EXPECT_EQ((std::array{p.m_nVersionMajor, p.m_nLanguagePack, p.m_nVersionExtra2}), (std::array{9, 0, 0}));
+       }},
+      {"address refused", 0x3330, HIDCMD_GET_ADDRESS, -1, {SimFaultKind::WrongStatus, 3}, noAddress},
+      {"control address from another report", 0x6811, HIDCMD_GET_ADDRESS, -1, {SimFaultKind::WrongReportId, 3},
+       noAddress},
+      {"name refused", 0x3341, HIDCMD_GET_PARAM, HIDPARAM_NAME, {SimFaultKind::WrongStatus, 3},
+       [](const CDeviceProfile& p) { EXPECT_EQ(p.m_strDeviceName, "O-LINK Vey HD"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    auto headset = bus.AddHidDevice(uint16_t(c.model));
+    headset->State().version = {9, 9, 9, 9, 9, 9, 9, 9};
+    headset->InjectFaultOn(c.command, c.param, c.fault);
+    CDeviceProfile saved;
+    saved.m_nModel = c.model;
+    FakeRecognitionHost host;
+    testsupport::ScriptedBlueCorePath blueCore;
 
-  EXPECT_EQ(Identify(), RR_RECOGNIZED);
-  const CDeviceProfile& p = m_host.profile;
-  EXPECT_EQ((std::array{p.m_nVersionMajor, p.m_nVersionMinor, p.m_nSecondaryVersionType, p.m_nSecondaryVersion,
-                        p.m_nVersionExtra, p.m_nLanguagePack, p.m_nVersionExtra2, p.m_nVersionExtra3}),
-            (std::array{1, 0, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(p.m_nVersion01Major, 1);
-  EXPECT_EQ(p.m_strBdAddress, "");
-  EXPECT_EQ(m_host.status[0], kRecognizedStatus);  // identity reads add no note
+    ASSERT_EQ(IdentifyDevice(host, blueCore, &saved, true), RR_RECOGNIZED);
+    c.check(host.profile);
+    EXPECT_EQ(host.Get(SharedValue::Recognized), 1);
+    EXPECT_FALSE(RequestsOf(*headset, HIDCMD_SET_PARAM, -1, c.model == 0x6811).empty()) << "written back";
+    EXPECT_EQ(host.status[LANG_ENGLISH], kRecognizedStatus);  // identity reads add no note
+    EXPECT_FALSE(host.shownError);
+  }
+}
+
+// A read of the identity that gets no reply at all - none in time, a
+// transfer that fails on the link, a second unit that is there and silent -
+// ends the identification at that read: the device is not recognised,
+// nothing is written to it, nothing made up for it is kept, and the status
+// says it does not answer.
+TEST_F(Identification, AnIdentityReadWithoutAnswerEndsTheIdentification) {
+  struct Case {
+    const char* what;
+    int model;
+    std::function<void(sim::SimHidDevice& device, sim::SimHidDevice& second)> fault;
+    size_t requests;  // the requests the device received, the unanswered one last
+  };
+  const auto on = [](uint8_t command, int param, SimFaultKind kind) {
+    return [=](sim::SimHidDevice& d, sim::SimHidDevice&) { d.InjectFaultOn(command, param, {kind}); };
+  };
+  const Case cases[] = {
+      {"name", 0x3310, on(HIDCMD_GET_PARAM, HIDPARAM_NAME2, SimFaultKind::NoReply), 1},
+      {"version", 0x3330, on(HIDCMD_GET_VERSION, -1, SimFaultKind::NoReply), 2},
+      {"version, read fails", 0x3310, on(HIDCMD_GET_VERSION, -1, SimFaultKind::ReadFails), 2},
+      {"address", 0x3310, on(HIDCMD_GET_ADDRESS, -1, SimFaultKind::NoReply), 3},
+      {"feature-word version", 0x3341, on(HIDCMD_GET_VERSION, -1, SimFaultKind::NoReply), 2},
+      // State query, name and version go through; the address does not
+      // reach the device.
+      {"feature-word address, link fails", 0x3340,
+       [](sim::SimHidDevice& d, sim::SimHidDevice&) { d.LinkErrorAfter(3); }, 2},
+      {"control name", 0x6811, on(HIDCMD_GET_PARAM, HIDCTL_PARAM_NAME, SimFaultKind::NoReply), 1},
+      {"control version information", 0x6811, on(HIDCMD_GET_VERSION, HIDCTL_VERSION_INFO, SimFaultKind::NoReply),
+       3},
+      {"control address, link fails", 0x6811, [](sim::SimHidDevice& d, sim::SimHidDevice&) { d.LinkErrorAfter(3); },
+       3},
+      {"first unit version", 0x3320, on(HIDCMD_GET_VERSION, -1, SimFaultKind::NoReply), 2},
+      {"second unit version", 0x3320,
+       [](sim::SimHidDevice&, sim::SimHidDevice& second) {
+         second.InjectFaultOn(HIDCMD_GET_VERSION, -1, {SimFaultKind::NoReply});
+       },
+       3},
+      {"second unit address", 0x3320,
+       [](sim::SimHidDevice&, sim::SimHidDevice& second) {
+         second.InjectFaultOn(HIDCMD_GET_ADDRESS, -1, {SimFaultKind::NoReply});
+       },
+       5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    auto headset = bus.AddHidDevice(uint16_t(c.model));
+    auto second = bus.AddHidDevice(kSecondUnitProductId);
+    c.fault(*headset, *second);
+    CDeviceProfile saved;
+    saved.m_nModel = c.model;
+    FakeRecognitionHost host;
+    testsupport::ScriptedBlueCorePath blueCore;
+
+    EXPECT_EQ(IdentifyDevice(host, blueCore, &saved, true), RR_NOT_FOUND);
+    EXPECT_EQ(host.status[LANG_ENGLISH], "Failed to recognize device. " + GetStrDeviceSilent(LANG_ENGLISH));
+    EXPECT_TRUE(host.shownError);
+    EXPECT_EQ(host.Get(SharedValue::Recognized), 0);
+    EXPECT_EQ(host.Get(SharedValue::DeviceTarget), 0);
+    EXPECT_EQ(host.profile.m_nModel, 0) << "nothing made up for a device not recognised";
+    EXPECT_EQ(host.profile.m_strDeviceName, "");
+    EXPECT_FALSE(host.hid);
+    EXPECT_EQ(blueCore.calls, 0);
+    const size_t sent = headset->Requests().size() + second->Requests().size() -
+                        RequestsOf(*headset, HIDCMD_ENABLE_SECOND_UNIT).size() -
+                        (IsStateQueryGroupB(c.model) ? 1 : 0);  // the state query
+    EXPECT_EQ(sent, c.requests) << "the identity asked up to its unanswered read";
+    for (const sim::SimHidDevice* device : {headset.get(), second.get()}) {
+      EXPECT_TRUE(RequestsOf(*device, HIDCMD_SET_PARAM, -1, c.model == 0x6811).empty()) << "nothing written";
+    }
+  }
 }
 
 TEST_F(Identification, ConfigurationWordCountIsBoundedByReplyAndProfile) {
@@ -644,6 +775,10 @@ TEST_F(Identification, NotFoundSaysWhy) {
        "Failed to recognize device. " + GetStrDeviceSilent(LANG_ENGLISH),
        "Gerät konnte nicht erkannt werden. Das Gerät wurde gefunden, antwortet aber nicht. Schalten Sie es aus und "
        "wieder ein und schließen Sie es erneut an."},
+      {"a HID device silent at the question whether it may be identified over HID",
+       [](sim::SimBus& bus, platform::Layers&) { bus.AddHidDevice(0x3340)->FallSilentAfter(0); },
+       "Failed to recognize device. " + GetStrDeviceSilent(LANG_ENGLISH),
+       "Gerät konnte nicht erkannt werden. " + GetStrDeviceSilent(LANG_GERMAN)},
       {"a chip in normal mode that does not answer",
        [&](sim::SimBus&, platform::Layers& layers) {
          silentChips.AddChip(0x4D10)->SetSilent(true);
@@ -686,10 +821,11 @@ TEST_F(Identification, NotFoundSaysWhy) {
   }
 }
 
-// A HID device that stops answering: from its first request it is not
-// recognised, and nothing is written to it; once it has told its name, what
-// it leaves unanswered afterwards takes fallback values as any failed read
-// does. (A chip that falls silent: ChipIdentificationTest.cpp.)
+// A HID device that stops answering: while it tells its identity it is not
+// recognised, and nothing is written to it; once it has told all of it,
+// what it leaves unanswered afterwards takes fallback values as any failed
+// read does, and is said to. (A chip that falls silent:
+// ChipIdentificationTest.cpp.)
 TEST_F(Identification, ADeviceSilentFromItsFirstRequestIsNotRecognized) {
   CDeviceProfile saved;
   saved.m_nModel = 0x3310;
@@ -700,7 +836,10 @@ TEST_F(Identification, ADeviceSilentFromItsFirstRequestIsNotRecognized) {
     int nAnswered;
     int nResult;
   };
-  const Case cases[] = {{"HID, silent at once", 0, RR_NOT_FOUND}, {"HID, after its name", 1, RR_RECOGNIZED}};
+  const Case cases[] = {{"HID, silent at once", 0, RR_NOT_FOUND},
+                       {"HID, after its name", 1, RR_NOT_FOUND},
+                       {"HID, after its name and version", 2, RR_NOT_FOUND},
+                       {"HID, after its identity", 3, RR_RECOGNIZED}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     sim::SimBus bus;
@@ -713,11 +852,19 @@ TEST_F(Identification, ADeviceSilentFromItsFirstRequestIsNotRecognized) {
     EXPECT_EQ(host.Get(SharedValue::Recognized), c.nResult == RR_RECOGNIZED ? 1 : 0);
     EXPECT_TRUE(host.shownError);
     if (c.nResult == RR_NOT_FOUND) {
-      EXPECT_EQ(headset->Requests().size(), 2u) << "the name and the version asked, nothing written";
+      EXPECT_EQ(headset->Requests().size(), size_t(c.nAnswered) + 1) << "the identity asked, nothing written";
       EXPECT_EQ(host.Get(SharedValue::DeviceTarget), 0);
+      EXPECT_EQ(host.status[LANG_ENGLISH], "Failed to recognize device. " + GetStrDeviceSilent(LANG_ENGLISH));
     } else {
+      // Silent from the write-back on: what it was given and what it holds
+      // are both named.
       EXPECT_EQ(host.profile.m_strDeviceName, "Rider");
-      EXPECT_NE(host.status[LANG_ENGLISH].find(kRecognizedStatus), std::string::npos);
+      EXPECT_EQ(host.status[LANG_ENGLISH],
+                std::string(kRecognizedStatus) + "\nNot all saved settings could be written to the device. " +
+                    GetStrSettingsNotRead(host.profile.m_nUnreadSettings, LANG_ENGLISH));
+      EXPECT_EQ(host.profile.m_nUnreadSettings,
+                kUnreadConfiguration | kUnreadFmRadio | kUnreadSpeedDial1 | kUnreadSpeedDial1 << 1 |
+                    kUnreadSpeedDial1 << 2);
     }
   }
   // Through the launcher's engine, a chip silent from its first request.

@@ -5,7 +5,11 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPushButton>
 
+#include <functional>
+
+#include "settings/SettingsPagesTexts.h"
 #include "support/DialogFixture.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/RecordingDesktop.h"
@@ -13,6 +17,7 @@
 #include "text/Texts.h"
 #include "transport/FakeRecognitionHost.h"
 #include "transport/HidReports.h"
+#include "transport/RecognitionTexts.h"
 
 namespace {
 
@@ -120,6 +125,119 @@ TEST_F(RecognitionPage, RestoredSettingsAreWrittenBackOnReidentification) {
   EXPECT_EQ(Dlg().m_deviceProfile.m_nBasicSetting[2], 0x0C);
   QCoreApplication::processEvents();  // nothing further is posted
   EXPECT_EQ(Dlg().m_nPage, 4);
+}
+
+// A HID device that leaves a read unanswered, or refuses one, in the real
+// window. Silent while it tells its identity (whether it may be identified
+// over HID, its name, version or address), it is said not to answer and
+// nothing is written to it, not even the settings of a restore. Silent at a
+// settings read, it is recognised with the warning that names them, and
+// SAVE asks before their defaults replace what it holds. A version it
+// refuses or answers malformed is an answer: the device is recognised with
+// the version's fallback.
+TEST(RecognitionWindow, HidDevicesThatLeaveAReadUnansweredOrRefuseIt) {
+  enum class Shown { kSilent, kWarning, kRecognized };
+  struct Case {
+    const char* what;
+    int model;
+    std::function<void(sim::SimHidDevice&)> fault;
+    bool bAfterRestore;  // the identification after a restore, with settings to write back
+    Shown shown;
+  };
+  using sim::SimFaultKind;
+  const Case cases[] = {
+      {"silent at whether it may be identified over HID", 0x3340,
+       [](sim::SimHidDevice& d) { d.FallSilentAfter(0); }, false, Shown::kSilent},
+      {"silent at its name", 0x3310,
+       [](sim::SimHidDevice& d) { d.InjectFaultOn(HIDCMD_GET_PARAM, HIDPARAM_NAME2, {SimFaultKind::NoReply}); }, false,
+       Shown::kSilent},
+      {"silent at its version", 0x6811, [](sim::SimHidDevice& d) { d.FallSilentAfter(1); }, false, Shown::kSilent},
+      {"its link fails at its address, after a restore", 0x3341, [](sim::SimHidDevice& d) { d.LinkErrorAfter(3); },
+       true, Shown::kSilent},
+      {"silent at its address, after a restore", 0x6811,
+       [](sim::SimHidDevice& d) { d.InjectFaultOn(HIDCMD_GET_ADDRESS, -1, {SimFaultKind::NoReply}); }, true,
+       Shown::kSilent},
+      {"silent at its configuration words", 0x3310,
+       [](sim::SimHidDevice& d) { d.InjectFaultOn(HIDCMD_GET_PARAM, HIDPARAM_CONFIG, {SimFaultKind::NoReply}); },
+       false, Shown::kWarning},
+      {"version refused", 0x3340,
+       [](sim::SimHidDevice& d) { d.InjectFaultOn(HIDCMD_GET_VERSION, -1, {SimFaultKind::WrongStatus, 3}); }, false,
+       Shown::kRecognized},
+      {"version answered with a wrong echo", 0x6811,
+       [](sim::SimHidDevice& d) {
+         d.InjectFaultOn(HIDCMD_GET_VERSION, HIDCTL_VERSION_FIRMWARE, {SimFaultKind::WrongEcho});
+       },
+       false, Shown::kRecognized},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    auto headset = bus.AddHidDevice(uint16_t(c.model));
+    headset->State().name = "Rider";
+    headset->State().version = {4, 2, 0, 0, 0, 0, 0, 0};
+    c.fault(*headset);
+    DialogFixture fixture(bus.Layers());
+    CUpdaterDlg& dlg = fixture.Dlg();
+    dlg.m_dlgFirmwareUpdate.SetManualTimers(true);
+    dlg.m_dlgFirmwareRestore.SetManualTimers(true);
+    fixture.RunStartTimer();
+    CDeviceProfile saved;
+    saved.m_nModel = c.model;
+    if (c.bAfterRestore) {
+      dlg.m_nDeviceTarget = c.model;
+      dlg.GoToRecognitionPage(false, &saved, 104);
+    } else {
+      dlg.OnBnClickedNext();
+      ASSERT_EQ(dlg.m_nPage, 2);
+      dlg.OnBnClickedNext();
+    }
+    const std::string status = dlg.m_staticStatus->text().toStdString();
+    const bool control = c.model == 0x6811;
+    const size_t writes = [&] {
+      size_t n = 0;
+      for (const auto& rq : headset->Requests()) n += rq.size() > 2 && rq[control ? 2 : 1] == HIDCMD_SET_PARAM;
+      return n;
+    }();
+
+    if (c.shown == Shown::kSilent) {
+      EXPECT_EQ(status, GetStrOperationFailed(2, 0, LANG_ENGLISH) + ". " + GetStrDeviceSilent(LANG_ENGLISH));
+      EXPECT_EQ(dlg.m_bStatusOk, 0);
+      EXPECT_EQ(dlg.m_bRecognized, 0);
+      EXPECT_EQ(dlg.m_nPage, 2);
+      EXPECT_EQ(dlg.m_deviceProfile.m_strDeviceName, "");
+      EXPECT_EQ(dlg.m_staticVersion->text().toStdString().find("v1.0"), std::string::npos);
+      EXPECT_EQ(writes, 0u) << "nothing written";
+      continue;
+    }
+
+    ASSERT_EQ(dlg.m_bRecognized, 1);
+    ASSERT_EQ(dlg.m_nPage, 3);
+    EXPECT_EQ(dlg.m_deviceProfile.m_strDeviceName, "Rider");
+    if (c.shown == Shown::kRecognized) {
+      EXPECT_EQ(status, "Device recognized successfully. Ready for FIRMWARE UPDATE");
+      EXPECT_EQ(dlg.m_bStatusOk, 1);
+      EXPECT_EQ(dlg.m_staticVersion->text().toStdString(), "v1.0");
+      continue;
+    }
+    EXPECT_EQ(status, "Device recognized successfully. Ready for FIRMWARE UPDATE\n" +
+                          GetStrSettingsNotRead(kUnreadConfiguration, LANG_ENGLISH));
+    EXPECT_EQ(dlg.m_bStatusOk, 0);
+    EXPECT_EQ(dlg.m_staticVersion->text().toStdString(), "v4.2");
+    // SAVE on the settings page asks first; NO leaves the device as it is.
+    ASSERT_TRUE(testsupport::RunFirmwareServerCheck(dlg));
+    dlg.GoToPage(5);
+    ASSERT_EQ(dlg.m_nPage, 5);
+    headset->ClearRequests();
+    std::vector<std::string> asked;
+    MessageBoxWatcher watcher([&asked](CDialogMessageBox& box, int) {
+      asked.push_back(box.m_strText);
+      testsupport::ClickCancel(box);
+    });
+    dlg.OnBnClickedAction();
+    EXPECT_EQ(asked, (std::vector<std::string>{GetStrSettingsNotRead(kUnreadConfiguration, LANG_ENGLISH) + "\n" +
+                                                GetStrOverwriteUnread(LANG_ENGLISH)}));
+    EXPECT_TRUE(headset->Requests().empty()) << "nothing written without the user's word";
+  }
 }
 
 }  // namespace

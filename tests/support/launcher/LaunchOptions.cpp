@@ -80,21 +80,30 @@ std::optional<int> ParseLanguage(const std::string& text) {
   return std::nullopt;
 }
 
-// A fault; "no-reply:N" also gives the requests answered before the silence.
-std::optional<DeviceFault> ParseFault(const std::string& text, int* pRepliesBeforeSilence) {
+// A fault; "no-reply:N" also gives the requests answered before the silence,
+// "link-error:N" those that go through before the link fails.
+std::optional<DeviceFault> ParseFault(const std::string& text, DeviceOptions& d) {
   if (text == "permission-denied") return DeviceFault::kPermissionDenied;
   if (text == "disconnect-during-update") return DeviceFault::kDisconnectDuringUpdate;
-  const std::string noReply = "no-reply";
-  if (text.compare(0, noReply.size(), noReply) != 0) return std::nullopt;
-  if (text.size() == noReply.size()) {
-    *pRepliesBeforeSilence = 0;
-    return DeviceFault::kNoReply;
+  const struct {
+    std::string name;
+    DeviceFault fault;
+    int* pCount;
+  } counted[] = {{"no-reply", DeviceFault::kNoReply, &d.nRepliesBeforeSilence},
+                 {"link-error", DeviceFault::kLinkError, &d.nRequestsBeforeLinkError}};
+  for (const auto& c : counted) {
+    if (text.compare(0, c.name.size(), c.name) != 0) continue;
+    if (text.size() == c.name.size()) {
+      *c.pCount = 0;
+      return c.fault;
+    }
+    if (text[c.name.size()] != ':') return std::nullopt;
+    const std::optional<long> n = ParseNumber(text.substr(c.name.size() + 1));
+    if (!n || *n > 1000000) return std::nullopt;
+    *c.pCount = int(*n);
+    return c.fault;
   }
-  if (text[noReply.size()] != ':') return std::nullopt;
-  const std::optional<long> n = ParseNumber(text.substr(noReply.size() + 1));
-  if (!n || *n > 1000000) return std::nullopt;
-  *pRepliesBeforeSilence = int(*n);
-  return DeviceFault::kNoReply;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -225,8 +234,10 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          return true;
        })},
       {"--fault", deviceValue([&](DeviceOptions& d, const std::string& v) {
-         const std::optional<DeviceFault> fault = ParseFault(v, &d.nRepliesBeforeSilence);
-         if (!fault) return wrong("not a fault (permission-denied, no-reply[:N], disconnect-during-update):");
+         const std::optional<DeviceFault> fault = ParseFault(v, d);
+         if (!fault) {
+           return wrong("not a fault (permission-denied, no-reply[:N], link-error[:N], disconnect-during-update):");
+         }
          d.faults.push_back(*fault);
          return true;
        })},
@@ -314,8 +325,9 @@ Devices (each option after --device describes that device):
   --config WORD,...          its configuration words
   --ps KEY=WORD,...          a persistent-store key of a BlueCore model
   --fault KIND               permission-denied, no-reply[:N] (silent from its first
-                             request on, or after answering N) or
-                             disconnect-during-update
+                             request on, or after answering N), link-error[:N]
+                             (every request after the first N ends with a USB
+                             error) or disconnect-during-update
 Around them:
   --server                   a local update server offering each model's next
                              firmware, and the one it runs as the backup

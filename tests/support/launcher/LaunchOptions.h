@@ -22,6 +22,7 @@ enum class DeviceFault {
   kPermissionDenied,        // the device is present, but this user may not open it
   kNoReply,                 // the device falls silent: from a chosen request on it answers none
   kDisconnectDuringUpdate,  // the device leaves the bus in the middle of a firmware transfer
+  kLinkError,               // the USB link fails: from a chosen request on every transfer ends with an error
 };
 
 struct Version {
@@ -45,6 +46,9 @@ struct DeviceOptions {
   // kNoReply: the requests the device answers before it falls silent
   // ("no-reply:N"; 0: it answers none).
   int nRepliesBeforeSilence = 0;
+  // kLinkError: the requests that go through before the link fails
+  // ("link-error:N"; 0: none).
+  int nRequestsBeforeLinkError = 0;
 };
 
 struct LaunchOptions {

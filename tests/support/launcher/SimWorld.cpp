@@ -381,6 +381,7 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     switch (fault) {
       case DeviceFault::kPermissionDenied: d.hid->SetOpenError(platform::HidOpenError::PermissionDenied); break;
       case DeviceFault::kNoReply: d.hid->FallSilentAfter(o.nRepliesBeforeSilence); break;
+      case DeviceFault::kLinkError: d.hid->LinkErrorAfter(o.nRequestsBeforeLinkError); break;
       case DeviceFault::kDisconnectDuringUpdate:
         if (d.transfer) d.transfer->FailAt(sim::SimTransferStep::kData, 1, sim::SimTransferFault::kDisconnect);
         if (d.control) d.control->FailAt(sim::SimControlStep::kChunk, 3, sim::SimControlFault::kDisconnect);

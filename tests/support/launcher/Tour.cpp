@@ -511,8 +511,8 @@ void GridModelsOfTheCatalogue(Camera& camera, int nLanguage) {
 }
 
 // What the user sees when something goes wrong: a device this user may not
-// open, a device that does not answer, a device that leaves during an
-// update; a device in firmware-management mode; the camera with and
+// open, a device that does not answer, one whose USB link fails, a device
+// that leaves during an update; a device in firmware-management mode; the camera with and
 // without its memory card; an update through the chip on a system that has
 // not enabled changes through it.
 void FaultsAndModes(Camera& camera, int nLanguage) {
@@ -527,6 +527,13 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     s.NameBoxes("no-reply-box");
     s.Identify();
     s.ShootFailure("no-reply", true);
+  }
+  {
+    // It tells its name, then every transfer fails on the link.
+    Scene s(camera, nLanguage, {"--device", "0x3310", "--fault", "link-error:1"});
+    s.NameBoxes("link-error-box");
+    s.Identify();
+    s.ShootFailure("link-error", true);
   }
   {
     Scene s(camera, nLanguage, {"--device", "0x4D10", "--fault", "no-reply"});

@@ -203,6 +203,18 @@ void SimHidDevice::FallSilentAfter(int n) {
   m_silentAfter = n;
 }
 
+void SimHidDevice::LinkErrorAfter(int n) {
+  std::lock_guard lock(m_mutex);
+  m_linkErrorAfter = n;
+  m_bLinkFailed = false;
+}
+
+bool SimHidDevice::LinkFailsLocked() {
+  if (m_linkErrorAfter == 0) m_bLinkFailed = true;
+  if (m_linkErrorAfter > 0) --m_linkErrorAfter;
+  return m_bLinkFailed;
+}
+
 bool SimHidDevice::SilentLocked() {
   if (m_silentAfter == 0) return true;
   if (m_silentAfter > 0) --m_silentAfter;
@@ -295,6 +307,7 @@ void SimHidDevice::Unplug() {
   m_input.clear();
   m_control.clear();
   m_afterReply = nullptr;
+  m_bReadFails = false;
 }
 
 void SimHidDevice::Plug() {
@@ -424,6 +437,7 @@ bool SimHidDevice::TakeRequestLocked(const uint8_t* data, size_t length, std::op
 int SimHidDevice::HandleWrite(int generation, const uint8_t* data, size_t length) {
   std::lock_guard lock(m_mutex);
   if (GoneLocked(generation)) return platform::kHidGone;
+  if (LinkFailsLocked()) return platform::kHidIoError;
   const std::vector<uint8_t> request(data, data + length);
   std::optional<SimRefusal> refusal = m_rules.Check(request);
   if (m_family == SimFamily::Control) {
@@ -446,6 +460,10 @@ int SimHidDevice::HandleWrite(int generation, const uint8_t* data, size_t length
 
   SimAnswer answer = AnswerLocked(request, refusal);
   m_pendingBusy = 0;
+  if (fault && fault->kind == SimFaultKind::ReadFails) {
+    m_bReadFails = true;
+    return int(length);
+  }
   if (!answer.reply || (fault && fault->kind == SimFaultKind::NoReply)) return int(length);
 
   std::vector<uint8_t> reply(ReplySize(), kSimReplyFill);
@@ -477,6 +495,11 @@ int SimHidDevice::HandleWrite(int generation, const uint8_t* data, size_t length
 int SimHidDevice::HandleRead(int generation, uint8_t* data, size_t length, int timeoutMs) {
   std::lock_guard lock(m_mutex);
   if (GoneLocked(generation)) return platform::kHidGone;
+  if (m_bLinkFailed) return platform::kHidIoError;
+  if (m_bReadFails) {
+    m_bReadFails = false;
+    return platform::kHidIoError;
+  }
   const std::vector<uint8_t>* report = nullptr;
   std::vector<uint8_t> taken;
   if (m_pendingBusy != 0) {
@@ -505,6 +528,7 @@ int SimHidDevice::HandleRead(int generation, uint8_t* data, size_t length, int t
 bool SimHidDevice::HandleSetOutputReport(int generation, const uint8_t* data, size_t length) {
   std::lock_guard lock(m_mutex);
   if (GoneLocked(generation)) return false;
+  if (LinkFailsLocked()) return false;
   const std::vector<uint8_t> request(data, data + length);
   if (m_family != SimFamily::Control) {
     RefuseLocked(DescribeRequest(request, 2) + ": a control report to a device of interrupt reports");
@@ -522,6 +546,10 @@ bool SimHidDevice::HandleSetOutputReport(int generation, const uint8_t* data, si
   if (SilentLocked()) return true;
 
   SimAnswer answer = AnswerLocked(request, refusal);
+  if (fault && fault->kind == SimFaultKind::ReadFails) {
+    m_bReadFails = true;
+    return true;
+  }
   if (!answer.reply || (fault && fault->kind == SimFaultKind::NoReply)) return true;
 
   const uint8_t command = request.size() > 2 ? request[2] : 0;
@@ -563,6 +591,11 @@ bool SimHidDevice::HandleSetOutputReport(int generation, const uint8_t* data, si
 int SimHidDevice::HandleGetInputReport(int generation, uint8_t* data, size_t length) {
   std::lock_guard lock(m_mutex);
   if (GoneLocked(generation)) return platform::kHidGone;
+  if (m_bLinkFailed) return platform::kHidIoError;
+  if (m_bReadFails) {
+    m_bReadFails = false;
+    return platform::kHidIoError;
+  }
   if (length == 0) return platform::kHidIoError;
   const uint8_t wantedId = data[0];
   std::vector<uint8_t> report(kControlReportSize, 0);

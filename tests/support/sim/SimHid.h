@@ -3,7 +3,8 @@
 //
 // A SimHidDevice is one HID interface of one device: it answers the requests
 // of the report channel from its own state (SimDeviceState), can answer busy,
-// and can be told to misbehave (SimFault, DisconnectAfter, FallSilentAfter). A SimHidBackend
+// and can be told to misbehave (SimFault, DisconnectAfter, FallSilentAfter,
+// LinkErrorAfter). A SimHidBackend
 // holds any number of them (and interfaces of other vendors) and stands in
 // for the platform's HID layer; SimUsbPresence stands in for the USB
 // presence layer. SimBus ties the two together:
@@ -106,6 +107,7 @@ enum class SimFaultKind {
   ShortReply,     // the reply is cut to value bytes (control: echo, status and payload)
   WrongStatus,    // the final status byte is value
   WriteFails,     // the request cannot be sent
+  ReadFails,      // the request is taken; reading its reply fails on the link (an I/O error)
   ExtraBytes,     // control: value bytes more than the command's reply length
   WrongEcho,      // control: the command echo differs from the command
   WrongReportId,  // control: the input reports carry report id value
@@ -182,6 +184,11 @@ class SimHidDevice {
   // every one after it is taken and never answered, as by a device whose
   // firmware has stopped. -1 (the default): it answers.
   void FallSilentAfter(int n);
+  // After n more requests the link fails: the (n+1)th request and every one
+  // after it cannot be sent, and every read and fetch fails, each with an
+  // I/O error, while the device stays plugged in. -1 (the default): the
+  // link works.
+  void LinkErrorAfter(int n);
   // Control devices: data bytes per input report (1..60, default 60), and
   // empty input reports the device gives before the first chunk (default 0).
   void SetControlChunkSize(int bytes);
@@ -280,6 +287,8 @@ class SimHidDevice {
   // Whether this request goes unanswered and untaken by a device fallen
   // silent (FallSilentAfter); counts it.
   bool SilentLocked();
+  // Whether this request meets a failed link (LinkErrorAfter); counts it.
+  bool LinkFailsLocked();
   // The answer to a request that passed (or broke, see refusal) the rules.
   SimAnswer AnswerLocked(const std::vector<uint8_t>& request, const std::optional<SimRefusal>& refusal);
   // Records a refusal (and reports it to the running test unless expected).
@@ -306,6 +315,9 @@ class SimHidDevice {
   std::deque<TargetedFault> m_targetedFaults;
   int m_disconnectAfter = -1;
   int m_silentAfter = -1;
+  int m_linkErrorAfter = -1;
+  bool m_bLinkFailed = false;
+  bool m_bReadFails = false;  // the next read fails (ReadFails)
   int m_controlChunk = 60;
   int m_controlDelayPolls = 0;
   int m_linkPacketBytes = 0;
