@@ -10,8 +10,9 @@
 
 int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare) {
   // One program per user: a later start brings the running one to the
-  // front and ends. (Where no lock can be kept the program runs unguarded.)
-  platform::InstanceLock lock;
+  // front and ends, whatever environment it was given. (Where no lock can be
+  // kept the program runs unguarded.)
+  platform::InstanceLock lock(platform::RuntimeFolder(), platform::EnsureDataFolder());
   const platform::InstanceLock::Result held = lock.Acquire();
   if (held == platform::InstanceLock::Result::Running) {
     if (lock.KnockOnRunning()) return 0;
@@ -22,14 +23,18 @@ int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare) {
     std::fprintf(stderr,
                  "The Orvalis Device Manager finds no private folder for its lock: a second start is not "
                  "prevented in this run.\n");
+  } else if (lock.ListenFd() < 0) {
+    std::fprintf(stderr,
+                 "The Orvalis Device Manager finds no private folder for its socket: a second start ends "
+                 "without bringing this window to the front.\n");
   }
   if (platform::GetDataFolder().empty()) {
     std::fprintf(stderr,
                  "The Orvalis Device Manager finds no home folder (HOME is not set): it keeps no settings, "
                  "archives or downloads in this run.\n");
-  } else if (held == platform::InstanceLock::Result::First) {
-    // The only running program: whatever temporary files lie in the data
-    // folder were left by one that was killed while it wrote.
+  } else if (lock.HoldsDataFolder()) {
+    // The only program that uses the data folder: whatever temporary files
+    // lie there were left by one that was killed while it wrote.
     platform::RemoveLeftoverTemporaryFiles();
   }
   CUpdaterDlg dlg;

@@ -24,4 +24,6 @@ void CRaiseOnKnock::OnKnock() {
     modal->raise();
     modal->activateWindow();
   }
+  // The later starts end once told.
+  m_lock.AnswerKnocks();
 }

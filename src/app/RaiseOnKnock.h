@@ -1,7 +1,8 @@
 #pragma once
 // The running program's side of the one-program rule: when a later start
 // knocks (platform::InstanceLock), the window comes to the front, with the
-// dialog that is open on it, instead of a second window opening.
+// dialog that is open on it, instead of a second window opening, and the
+// later start is told so.
 
 #include <QObject>
 

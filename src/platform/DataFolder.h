@@ -33,8 +33,9 @@ std::filesystem::path EnsureAppUpdateFolder();
 
 // Removes what the program's writers leave behind when they are killed in
 // the middle of a write: their temporary files (platform/AtomicFile.h) in
-// the data folder and the update folder. Only for the one running instance
-// of the program, at its start. Returns how many were removed.
+// the data folder and the update folder. Only for the program that holds
+// the data folder's lock (platform::InstanceLock), at its start: another
+// one's files being written would go too. Returns how many were removed.
 int RemoveLeftoverTemporaryFiles();
 
 // Replaces the folder for this process (empty path: back to the default).

@@ -1,14 +1,16 @@
 #include "platform/InstanceLock.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,13 +24,33 @@ namespace {
 
 constexpr const char* kLockName = "OrvalisDeviceManager.lock";
 constexpr const char* kSocketName = "OrvalisDeviceManager.socket";
+// What the running program sends once its window is in front.
+constexpr char kAnswer = 'R';
+
+bool IsPrivate(const struct stat& st) {
+  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
 
 // Only a folder of this user's that nobody else may write to holds the lock:
 // elsewhere another user could take it first or plant a socket.
 bool IsPrivateFolder(const std::filesystem::path& folder) {
   struct stat st {};
-  if (::lstat(folder.c_str(), &st) != 0) return false;
-  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+  return ::lstat(folder.c_str(), &st) == 0 && IsPrivate(st);
+}
+
+// A handle of the folder when it is a private folder of this user's (not a
+// link to one); -1 otherwise. What is done through the handle happens in
+// the folder that was checked, whatever is renamed meanwhile.
+int OpenPrivateFolder(const std::filesystem::path& folder) {
+  if (folder.empty() || !folder.is_absolute()) return -1;
+  const int fd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !IsPrivate(st)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 // The folder, made private when it is missing; empty when what is there is
@@ -38,13 +60,45 @@ std::filesystem::path MakePrivateFolder(const std::filesystem::path& folder) {
   return IsPrivateFolder(folder) ? folder : std::filesystem::path();
 }
 
-bool SocketAddress(const std::filesystem::path& path, sockaddr_un& address) {
-  address = {};
+// The socket's address through the handle of its folder: short whatever the
+// folder's path.
+sockaddr_un SocketAddress(int nFolderFd) {
+  sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  const std::string text = path.string();
-  if (text.size() >= sizeof address.sun_path) return false;
+  const std::string text = "/proc/self/fd/" + std::to_string(nFolderFd) + "/" + kSocketName;
   std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-  return true;
+  return address;
+}
+
+enum class Lock { Taken, Held, Failed };
+
+// Takes the lock file; fd is its descriptor when taken.
+Lock TakeLock(int nFolderFd, const char* pszPath, int& fd) {
+  fd = ::openat(nFolderFd, pszPath, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) return Lock::Failed;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fd = -1;
+    return Lock::Failed;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::Taken;
+  const int nError = errno;
+  ::close(fd);
+  fd = -1;
+  return nError == EWOULDBLOCK ? Lock::Held : Lock::Failed;
+}
+
+void CloseFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// The data folder's lock file names the runtime folder of the program that
+// holds it, on one line; empty while it names none.
+bool WriteHolderFolder(int fd, const std::filesystem::path& folder) {
+  const std::string line = folder.string() + "\n";
+  return ::ftruncate(fd, 0) == 0 && ::pwrite(fd, line.data(), line.size(), 0) == ssize_t(line.size());
 }
 
 }  // namespace
@@ -76,42 +130,73 @@ std::filesystem::path RuntimeFolder() {
   return MakePrivateFolder(cache / "OrvalisDeviceManager" / "run");
 }
 
-InstanceLock::InstanceLock(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+InstanceLock::InstanceLock(std::filesystem::path folder, std::filesystem::path dataFolder)
+    : m_folder(std::move(folder)), m_dataFolder(std::move(dataFolder)) {}
 
-InstanceLock::~InstanceLock() {
+InstanceLock::~InstanceLock() { Release(); }
+
+void InstanceLock::Release() {
+  for (int& fd : m_knocks) CloseFd(fd);
+  m_knocks.clear();
   if (m_nListenFd >= 0) {
-    ::close(m_nListenFd);
+    CloseFd(m_nListenFd);
     // The socket is this process's while it holds the lock.
-    ::unlink((m_folder / kSocketName).c_str());
+    ::unlinkat(m_nFolderFd, kSocketName, 0);
   }
-  if (m_nLockFd >= 0) ::close(m_nLockFd);
+  CloseFd(m_nLockFd);
+  CloseFd(m_nFolderFd);
+  if (m_nDataLockFd >= 0) {
+    // The lock file names no program once none holds it (should this fail,
+    // the next holder writes its own line over it).
+    static_cast<void>(::ftruncate(m_nDataLockFd, 0) == 0);
+    CloseFd(m_nDataLockFd);
+  }
 }
 
 InstanceLock::Result InstanceLock::Acquire() {
-  if (m_nLockFd >= 0) return Result::First;
-  if (!IsPrivateFolder(m_folder)) return Result::Unavailable;
-  const int fd = ::open((m_folder / kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return Result::Unavailable;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int nError = errno;
-    ::close(fd);
-    return nError == EWOULDBLOCK ? Result::Running : Result::Unavailable;
-  }
-  m_nLockFd = fd;
+  if (m_nLockFd >= 0 || m_nDataLockFd >= 0) return Result::First;
+  m_bKnockViaDataFolder = false;
 
-  // A socket file left by a program that crashed is replaced.
-  const std::filesystem::path socketPath = m_folder / kSocketName;
-  sockaddr_un address;
-  if (!SocketAddress(socketPath, address)) return Result::First;
-  ::unlink(socketPath.c_str());
-  const int listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (listenFd < 0) return Result::First;
-  if (::bind(listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listenFd, 4) != 0) {
-    ::close(listenFd);
-    return Result::First;
+  // The data folder first: every start of the user's meets there, whatever
+  // its environment. (A data folder that cannot hold the lock leaves the
+  // guard to the runtime folder.)
+  if (!m_dataFolder.empty()) {
+    if (TakeLock(AT_FDCWD, (m_dataFolder / kLockName).c_str(), m_nDataLockFd) == Lock::Held) {
+      m_bKnockViaDataFolder = true;
+      return Result::Running;
+    }
   }
-  m_nListenFd = listenFd;
+
+  m_nFolderFd = OpenPrivateFolder(m_folder);
+  if (m_nFolderFd >= 0) {
+    switch (TakeLock(m_nFolderFd, kLockName, m_nLockFd)) {
+      case Lock::Taken:
+        break;
+      case Lock::Held:
+        Release();
+        return Result::Running;
+      case Lock::Failed:
+        CloseFd(m_nFolderFd);
+        break;
+    }
+  }
+  if (m_nLockFd < 0 && m_nDataLockFd < 0) return Result::Unavailable;
+
+  if (m_nLockFd >= 0) {
+    // A socket file left by a program that crashed is replaced.
+    const sockaddr_un address = SocketAddress(m_nFolderFd);
+    ::unlinkat(m_nFolderFd, kSocketName, 0);
+    const int listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (listenFd >= 0 && ::bind(listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::listen(listenFd, SOMAXCONN) == 0) {
+      m_nListenFd = listenFd;
+    } else if (listenFd >= 0) {
+      ::close(listenFd);
+    }
+  }
+  // A later start from another environment finds the socket through the
+  // data folder's lock file.
+  if (m_nDataLockFd >= 0) WriteHolderFolder(m_nDataLockFd, m_nListenFd >= 0 ? m_folder : std::filesystem::path());
   return Result::First;
 }
 
@@ -119,29 +204,83 @@ bool InstanceLock::TakeKnocks() {
   if (m_nListenFd < 0) return false;
   bool bKnocked = false;
   for (;;) {
-    const int fd = ::accept4(m_nListenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    const int fd = ::accept4(m_nListenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
     if (fd < 0) {
       if (errno == EINTR) continue;
       break;
     }
     bKnocked = true;
-    ::close(fd);
+    m_knocks.push_back(fd);
   }
   return bKnocked;
 }
 
+void InstanceLock::AnswerKnocks() {
+  for (int& fd : m_knocks) {
+    // A start that gave up waiting has gone: nothing to tell it, and no
+    // signal for writing to it.
+    static_cast<void>(::send(fd, &kAnswer, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1);
+    CloseFd(fd);
+  }
+  m_knocks.clear();
+}
+
+std::filesystem::path InstanceLock::HolderFolder() const {
+  const int fd = ::open((m_dataFolder / kLockName).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return {};
+  std::string text(PATH_MAX + 1, '\0');
+  struct stat st {};
+  ssize_t nRead = -1;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) nRead = ::pread(fd, text.data(), text.size(), 0);
+  ::close(fd);
+  // A line that is not whole is still being written.
+  if (nRead <= 1 || text[std::size_t(nRead) - 1] != '\n') return {};
+  text.resize(std::size_t(nRead) - 1);
+  return text;
+}
+
+bool InstanceLock::KnockOnce(std::chrono::steady_clock::time_point deadline) const {
+  // Only a private folder of this user's: a socket found anywhere else could
+  // be anyone's.
+  const int nFolderFd = OpenPrivateFolder(m_bKnockViaDataFolder ? HolderFolder() : m_folder);
+  if (nFolderFd < 0) return false;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    ::close(nFolderFd);
+    return false;
+  }
+  const sockaddr_un address = SocketAddress(nFolderFd);
+  // Never waits: a program that does not take the knock (stopped, or its
+  // window hung) leaves it in its queue or, with the queue full, refuses it.
+  const bool bConnected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(nFolderFd);
+  bool bAnswered = false;
+  while (bConnected) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    const int nReady = ::poll(&p, 1, int(std::min<long long>(left, 60'000)));
+    if (nReady < 0 && errno == EINTR) continue;
+    if (nReady < 0) break;
+    if (nReady == 0) continue;  // the time left is checked above
+    char c = 0;
+    bAnswered = ::recv(fd, &c, 1, 0) == 1 && c == kAnswer;
+    break;
+  }
+  ::close(fd);
+  return bAnswered;
+}
+
 bool InstanceLock::KnockOnRunning(int nWaitMs) {
-  sockaddr_un address;
-  if (!IsPrivateFolder(m_folder) || !SocketAddress(m_folder / kSocketName, address)) return false;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nWaitMs);
   for (;;) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    const bool bConnected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    if (bConnected) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (KnockOnce(deadline)) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    // Not listening yet, its queue full, or it ended meanwhile.
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(deadline - now,
+                                                                             std::chrono::milliseconds(50)));
   }
 }
 

@@ -1,15 +1,29 @@
 #pragma once
 // One running program per user. The first start holds a lock file in the
-// user's runtime folder and listens on a socket beside it; a second start
-// finds the lock taken, knocks on the socket (the first one then brings its
-// window to the front) and ends, so that two programs never talk to one
-// device at the same time.
+// user's runtime folder and listens on a socket beside it, and holds a lock
+// file in the data folder as well; a later start finds a lock taken, knocks
+// on the socket (the first one then brings its window to the front and
+// answers) and ends, so that two programs never talk to one device at the
+// same time and never touch each other's files.
 //
-// The lock is the system's file lock: it goes with the process that held it,
-// so a lock left by a program that crashed is simply taken over, and so is
-// the socket file it left.
+// The runtime folder depends on the environment a start is given
+// ($XDG_RUNTIME_DIR), the data folder is the same for every start of the
+// user's: the lock there keeps out a start from another environment too (a
+// login shell of `su`, `env -i`), which then finds the socket through the
+// runtime folder the first one wrote into that lock file.
+//
+// The locks are the system's file locks: they go with the process that held
+// them, so a lock left by a program that crashed is simply taken over, and
+// so is the socket file it left.
+//
+// The socket is named through an open handle of its folder, so that a
+// runtime folder of any length holds it (a socket's own address has room for
+// 107 bytes), and a knock goes only to a folder checked to be the user's
+// private one.
 
+#include <chrono>
 #include <filesystem>
+#include <vector>
 
 namespace platform {
 
@@ -24,35 +38,57 @@ std::filesystem::path RuntimeFolder();
 
 class InstanceLock {
  public:
-  // folder: where the lock and the socket live (the runtime folder).
-  explicit InstanceLock(std::filesystem::path folder = RuntimeFolder());
+  // folder: where the runtime lock and the socket live (the runtime folder);
+  // dataFolder: the data folder, whose lock keeps out a start from any
+  // environment (empty: none, only the runtime folder guards).
+  explicit InstanceLock(std::filesystem::path folder = RuntimeFolder(), std::filesystem::path dataFolder = {});
   ~InstanceLock();
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
 
   enum class Result {
-    First,        // this process holds the lock
-    Running,      // another start of the program holds it
-    Unavailable,  // the folder cannot hold a lock (missing, or not private)
+    First,        // this process holds every lock that can be had here
+    Running,      // another start of the program holds one of them
+    Unavailable,  // neither folder can hold a lock (missing, or not private)
   };
-  // Takes the lock when it is free and then listens for later starts.
+  // Takes the locks when they are free and then listens for later starts.
+  // Running leaves this process holding nothing.
   Result Acquire();
+
+  // This process holds the data folder's lock: it is the only program that
+  // uses the files there.
+  bool HoldsDataFolder() const { return m_nDataLockFd >= 0; }
 
   // The first start: the socket to watch (readable when a later start
   // knocks), -1 when there is none.
   int ListenFd() const { return m_nListenFd; }
-  // Answers the knocks that have arrived; true when there was one.
+  // Takes the knocks that have arrived; true when there was one. Each one
+  // waits for AnswerKnocks.
   bool TakeKnocks();
+  // Tells the starts whose knocks were taken that the window is in front;
+  // they end with success.
+  void AnswerKnocks();
 
-  // A later start: asks the running one to show its window, waiting up to
-  // nWaitMs for it to listen (it may be starting itself). False when no
-  // program answered.
+  // A later start: asks the running one to show its window and waits for its
+  // answer, up to nWaitMs in all (it may be starting itself, or be stopped).
+  // False when no program answered in that time.
   bool KnockOnRunning(int nWaitMs = 2000);
 
  private:
+  void Release();
+  bool KnockOnce(std::chrono::steady_clock::time_point deadline) const;
+  std::filesystem::path HolderFolder() const;
+
   std::filesystem::path m_folder;
+  std::filesystem::path m_dataFolder;
+  int m_nFolderFd = -1;  // the runtime folder, once it was found private
   int m_nLockFd = -1;
+  int m_nDataLockFd = -1;
   int m_nListenFd = -1;
+  std::vector<int> m_knocks;  // taken, not yet answered
+  // Where a knock goes: the socket of the program that holds the data
+  // folder's lock, else the one in the runtime folder.
+  bool m_bKnockViaDataFolder = false;
 };
 
 }  // namespace platform

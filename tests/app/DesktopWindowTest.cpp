@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <future>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -284,11 +286,14 @@ TEST_F(DesktopWindow, KnockBringsTheWindowToTheFront) {
   Xdotool({"windowactivate", "--sync", QString::number(other.winId())});
   ASSERT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == other.winId(); }, 3000));
 
+  // The later start waits for the answer, which the window's own thread
+  // gives once the window is in front.
   platform::InstanceLock later(folder);
   EXPECT_EQ(later.Acquire(), platform::InstanceLock::Result::Running);
-  EXPECT_TRUE(later.KnockOnRunning());
+  std::future<bool> answered = std::async(std::launch::async, [&] { return later.KnockOnRunning(5000); });
   EXPECT_TRUE(QTest::qWaitFor([&] { return raiser.RaisedCount() == 1; }, 3000));
   EXPECT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == dlg.winId(); }, 3000));
+  EXPECT_TRUE(answered.get()) << "the later start was told";
 }
 
 // The program itself, as a user starts it: a second start ends at once and

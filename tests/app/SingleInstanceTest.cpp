@@ -1,25 +1,30 @@
 // The program as a user starts it (its own main(), on Qt's offscreen
-// platform), in a home of the test's own, where the folder for its lock
-// cannot be the runtime folder: a second start still finds the first and
-// ends, whatever working folder either was started from, and the first still
-// removes what a killed program left in the data folder.
+// platform), in a home of the test's own: a second start finds the first and
+// ends, whatever working folder either was started from, whether or not
+// either was given a runtime folder, and however long that folder's path;
+// the first still removes what a killed program left in the data folder, and
+// a later start never does. A stopped program keeps no later start waiting
+// beyond its bound.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/InstanceLock.h"
 #include "support/TempDataFolder.h"
 
 extern char** environ;
@@ -95,7 +100,8 @@ class Start {
     if (!WaitFor([this] { return !Running(); }, time) || !m_status || !WIFEXITED(*m_status)) return -1;
     return WEXITSTATUS(*m_status);
   }
-  void Terminate() { ::kill(m_pid, SIGTERM); }
+  void Terminate() { Signal(SIGTERM); }
+  void Signal(int nSignal) { ::kill(m_pid, nSignal); }
 
  private:
   pid_t m_pid = -1;
@@ -117,27 +123,46 @@ class SingleInstance : public ::testing::Test {
   fs::path Cache() const { return Root() / "cache"; }
   // Where the lock goes when the temporary folder cannot hold it.
   fs::path CacheLockFolder() const { return Cache() / "OrvalisDeviceManager" / "run"; }
+  fs::path ErrorsOf(int nStart) const { return Root() / ("start-" + std::to_string(nStart) + ".err"); }
 
-  std::map<std::string, std::optional<std::string>> Environment(const fs::path& tmp) const {
+  // runtime: XDG_RUNTIME_DIR, unset when none.
+  std::map<std::string, std::optional<std::string>> Environment(const fs::path& tmp,
+                                                                const std::optional<fs::path>& runtime = {}) const {
     return {{"HOME", Home().string()},
             {"XDG_DATA_HOME", (Root() / "data").string()},
             {"XDG_CONFIG_HOME", (Root() / "config").string()},
             {"XDG_CACHE_HOME", Cache().string()},
-            {"XDG_RUNTIME_DIR", std::nullopt},
+            {"XDG_RUNTIME_DIR", runtime ? std::optional(runtime->string()) : std::nullopt},
             {"TMPDIR", tmp.string()},
             {"QT_QPA_PLATFORM", "offscreen"}};
+  }
+
+  // A private folder of the test's, as a runtime folder is.
+  fs::path PrivateFolder(const std::string& name) const {
+    const fs::path folder = Root() / name;
+    fs::create_directories(folder);
+    ::chmod(folder.c_str(), 0700);
+    return folder;
+  }
+
+  // Waits until the first start, listening in folder, answers a knock (its
+  // window is up).
+  void WaitUntilAnswering(Start& first, const fs::path& folder) {
+    platform::InstanceLock probe(folder);
+    ASSERT_TRUE(WaitFor([&] { return !first.Running() || probe.KnockOnRunning(); }, kStartTime));
+    ASSERT_TRUE(first.Running()) << testsupport::ReadFile(Root() / "first.err");
   }
 
   // The first start holds the lock in folder (its socket is there); a
   // second one, from cwdSecond, knocks on it and ends at once with success,
   // and the first goes on until SIGTERM ends it normally.
-  void ExpectOneRunning(Start& first, const fs::path& folder, const fs::path& cwdSecond, const fs::path& tmp) {
-    ASSERT_TRUE(WaitFor([&] { return fs::exists(folder / "OrvalisDeviceManager.socket") || !first.Running(); },
-                        kStartTime));
-    ASSERT_TRUE(first.Running()) << testsupport::ReadFile(Root() / "first.err");
+  void ExpectOneRunning(Start& first, const fs::path& folder, const fs::path& cwdSecond,
+                        const std::map<std::string, std::optional<std::string>>& secondEnvironment) {
+    WaitUntilAnswering(first, folder);
+    ASSERT_TRUE(fs::exists(folder / "OrvalisDeviceManager.socket"));
     ASSERT_TRUE(fs::exists(folder / "OrvalisDeviceManager.lock"));
     {
-      Start second(cwdSecond, Environment(tmp), Root() / "second.err");
+      Start second(cwdSecond, secondEnvironment, Root() / "second.err");
       EXPECT_EQ(second.ExitCode(kStartTime), 0) << testsupport::ReadFile(Root() / "second.err");
     }
     EXPECT_TRUE(first.Running()) << "the first start goes on";
@@ -160,7 +185,7 @@ TEST_F(SingleInstance, NoTemporaryFolderTwoWorkingFolders) {
   fs::create_directories(a);
   fs::create_directories(b);
   Start first(a, Environment(tmp), Root() / "first.err");
-  ExpectOneRunning(first, CacheLockFolder(), b, tmp);
+  ExpectOneRunning(first, CacheLockFolder(), b, Environment(tmp));
   EXPECT_TRUE(fs::is_empty(a));
   EXPECT_TRUE(fs::is_empty(b));
 }
@@ -184,9 +209,88 @@ TEST_F(SingleInstance, FolderTakenInTheTemporaryFolder) {
 
   Start first(Root(), Environment(tmp), Root() / "first.err");
   EXPECT_TRUE(WaitFor([&] { return !fs::exists(leftover); }, kStartTime)) << "the leftover is removed";
-  ExpectOneRunning(first, CacheLockFolder(), Root(), tmp);
+  ExpectOneRunning(first, CacheLockFolder(), Root(), Environment(tmp));
   EXPECT_TRUE(fs::is_empty(taken));
   EXPECT_TRUE(fs::exists(m_img / "OrvalisDeviceManager.ovmgrconf"));
+}
+
+// Two starts that differ only in XDG_RUNTIME_DIR (a login shell of `su`,
+// `env -i`) keep their runtime locks in different folders: the later one is
+// still kept out by the data folder, brings the first one's window to the
+// front and ends, and leaves alone the temporary files the first is writing.
+TEST_F(SingleInstance, StartsGivenDifferentRuntimeFolders) {
+  const fs::path tmp = Root() / "tmp";
+  fs::create_directories(tmp);
+  ::chmod(tmp.c_str(), 01777);
+  const fs::path runtime = PrivateFolder("run");
+  const fs::path inTemp = tmp / ("OrvalisDeviceManager-" + std::to_string(::getuid()));
+  const struct {
+    const char* name;
+    std::optional<fs::path> firstRuntime, secondRuntime;
+    fs::path firstFolder;
+  } cases[] = {
+      {"the first with a runtime folder", runtime, std::nullopt, runtime},
+      {"the second with a runtime folder", std::nullopt, runtime, inTemp},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start first(Root(), Environment(tmp, c.firstRuntime), Root() / "first.err");
+    WaitUntilAnswering(first, c.firstFolder);
+    // What the first one writes meanwhile, a download among them.
+    const fs::path settings = m_img / ".OrvalisDeviceManager.ovmgrconf.tmp-a1B2c3";
+    const fs::path download = m_img / "Updates" / ".OrvalisDeviceManager-setup.run.tmp-x9Y8z7";
+    testsupport::WriteFile(settings, "keyManagerLanguage=Ger");
+    fs::create_directories(download.parent_path());
+    testsupport::WriteFile(download, "half a download");
+
+    ExpectOneRunning(first, c.firstFolder, Root(), Environment(tmp, c.secondRuntime));
+    EXPECT_TRUE(fs::exists(settings));
+    EXPECT_TRUE(fs::exists(download));
+    fs::remove(settings);
+    fs::remove(download);
+  }
+}
+
+// A runtime folder whose path leaves no room for the socket's own address:
+// the program still listens there, and a later start brings it to the
+// front.
+TEST_F(SingleInstance, ALongRuntimeFolder) {
+  const std::string base = Root().string() + "/";
+  ASSERT_LT(base.size(), 120u);
+  const fs::path runtime = PrivateFolder(std::string(130 - base.size(), 'r'));
+  ASSERT_EQ(runtime.string().size(), 130u);
+  const fs::path tmp = Root() / "no-such-folder";
+  Start first(Root(), Environment(tmp, runtime), Root() / "first.err");
+  ExpectOneRunning(first, runtime, Root(), Environment(tmp, runtime));
+}
+
+// The first program stopped (Ctrl+Z in a terminal): 20 starts at once each
+// end within the bound of their knock, say that the running program does not
+// answer and fail; none waits for ever or ends as if it had been let in.
+// Once the program goes on, it is none the worse for the knocks it missed.
+TEST_F(SingleInstance, AStoppedProgramKeepsNoStartWaiting) {
+  const fs::path runtime = PrivateFolder("run");
+  const fs::path tmp = Root() / "no-such-folder";
+  Start first(Root(), Environment(tmp, runtime), Root() / "first.err");
+  WaitUntilAnswering(first, runtime);
+  first.Signal(SIGSTOP);
+
+  constexpr int kStarts = 20;
+  std::vector<std::unique_ptr<Start>> starts;
+  for (int i = 0; i < kStarts; ++i) {
+    starts.push_back(std::make_unique<Start>(Root(), Environment(tmp, runtime), ErrorsOf(i)));
+  }
+  const auto end = std::chrono::steady_clock::now() + kStartTime;  // for all of them
+  for (int i = 0; i < kStarts; ++i) {
+    SCOPED_TRACE(i);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    EXPECT_EQ(starts[i]->ExitCode(std::max(left, 0ms)), 1);
+    EXPECT_NE(testsupport::ReadFile(ErrorsOf(i)).find("already running, but does not answer"), std::string::npos)
+        << testsupport::ReadFile(ErrorsOf(i));
+  }
+
+  first.Signal(SIGCONT);
+  ExpectOneRunning(first, runtime, Root(), Environment(tmp, runtime));
 }
 
 }  // namespace

@@ -1,19 +1,26 @@
 // One program per user: the first start holds the lock, a later one knocks
-// and is heard; a lock left by a crashed program is taken over; a folder
-// that is not private holds no lock; the folder of the lock is always an
-// absolute private one.
+// and is answered, or gives up in time when no answer comes; a lock left by
+// a crashed program is taken over; a folder that is not private holds no
+// lock and is never knocked on; the folder of the lock is always an
+// absolute private one, of any length; the data folder's lock keeps out a
+// start given another runtime folder.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -33,6 +40,21 @@ std::filesystem::path PrivateFolder(const testsupport::TempDataFolder& data) {
   return folder;
 }
 
+// Waits (a bound of 5 seconds) until a knock has come to the first start.
+bool WaitForKnock(InstanceLock& first) {
+  if (first.ListenFd() < 0) return false;
+  pollfd p{first.ListenFd(), POLLIN, 0};
+  return ::poll(&p, 1, 5000) == 1 && first.TakeKnocks();
+}
+
+// A later start's knock, answered by the first as its window's thread does:
+// true when the later start was told.
+bool KnockAnswered(InstanceLock& later, InstanceLock& first) {
+  std::future<bool> knock = std::async(std::launch::async, [&] { return later.KnockOnRunning(5000); });
+  if (WaitForKnock(first)) first.AnswerKnocks();
+  return knock.get();
+}
+
 TEST(InstanceLock, LaterStartKnocksOnTheFirst) {
   testsupport::TempDataFolder data;
   const auto folder = PrivateFolder(data);
@@ -44,9 +66,8 @@ TEST(InstanceLock, LaterStartKnocksOnTheFirst) {
 
     InstanceLock second(folder);
     EXPECT_EQ(second.Acquire(), Result::Running);
-    EXPECT_TRUE(second.KnockOnRunning());
-    EXPECT_TRUE(first.TakeKnocks());
-    EXPECT_FALSE(first.TakeKnocks()) << "each knock is answered once";
+    EXPECT_TRUE(KnockAnswered(second, first));
+    EXPECT_FALSE(first.TakeKnocks()) << "each knock is taken once";
   }
   // Once the first has ended the next start is the first again.
   InstanceLock next(folder);
@@ -72,14 +93,61 @@ TEST(InstanceLock, LockOfACrashedProgramIsTakenOver) {
   ASSERT_EQ(first.Acquire(), Result::First);
   InstanceLock second(folder);
   EXPECT_EQ(second.Acquire(), Result::Running);
-  EXPECT_TRUE(second.KnockOnRunning());
-  EXPECT_TRUE(first.TakeKnocks());
+  EXPECT_TRUE(KnockAnswered(second, first));
 }
 
 TEST(InstanceLock, NoAnswerWithoutARunningProgram) {
   testsupport::TempDataFolder data;
   InstanceLock alone(PrivateFolder(data));
   EXPECT_FALSE(alone.KnockOnRunning(100));
+}
+
+// A program that does not answer (stopped, or its window's thread hung)
+// holds a later start no longer than the time the start gives it, whether
+// the knock waits in its queue or was taken and never answered; answering a
+// start that has given up costs the program nothing (no signal ends it).
+TEST(InstanceLock, AKnockNotAnsweredEndsInTime) {
+  testsupport::TempDataFolder data;
+  const auto folder = PrivateFolder(data);
+  InstanceLock first(folder);
+  ASSERT_EQ(first.Acquire(), Result::First);
+  InstanceLock second(folder);
+  ASSERT_EQ(second.Acquire(), Result::Running);
+
+  EXPECT_FALSE(second.KnockOnRunning(200)) << "a knock left in the queue is no answer";
+  ASSERT_TRUE(first.TakeKnocks());
+  first.AnswerKnocks();
+
+  std::future<bool> knock = std::async(std::launch::async, [&] { return second.KnockOnRunning(300); });
+  ASSERT_TRUE(WaitForKnock(first));
+  EXPECT_FALSE(knock.get()) << "a knock taken but not answered is no answer";
+  first.AnswerKnocks();
+
+  EXPECT_TRUE(KnockAnswered(second, first)) << "the program answers again";
+}
+
+// A runtime folder whose path leaves no room for the socket's own address
+// (107 bytes) still holds the socket, and the later start reaches it.
+TEST(InstanceLock, ARuntimeFolderOfAnyLengthHoldsTheSocket) {
+  testsupport::TempDataFolder data;
+  const std::string base = data.Path().string();
+  const auto exactly130 = data.Path() / std::string(std::max<int>(130 - int(base.size()) - 1, 1), 'r');
+  const auto deep = data.Path() / std::string(200, 'a') / std::string(200, 'b') / std::string(200, 'c');
+  for (const auto& folder : {exactly130, deep}) {
+    SCOPED_TRACE(folder.string().size());
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    {
+      InstanceLock first(folder);
+      ASSERT_EQ(first.Acquire(), Result::First);
+      EXPECT_GE(first.ListenFd(), 0);
+      EXPECT_TRUE(std::filesystem::exists(folder / "OrvalisDeviceManager.socket"));
+      InstanceLock second(folder);
+      ASSERT_EQ(second.Acquire(), Result::Running);
+      EXPECT_TRUE(KnockAnswered(second, first));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "OrvalisDeviceManager.socket")) << "removed at the end";
+  }
 }
 
 // A socket planted where the program would knock: a listener of its own
@@ -304,9 +372,103 @@ TEST(InstanceLock, AFolderTakenInTheTemporaryFolderIsPassedOver) {
   ASSERT_EQ(first.Acquire(), Result::First);
   InstanceLock second(platform::RuntimeFolder());
   EXPECT_EQ(second.Acquire(), Result::Running) << "the guard holds";
-  EXPECT_TRUE(second.KnockOnRunning());
-  EXPECT_TRUE(first.TakeKnocks());
+  EXPECT_TRUE(KnockAnswered(second, first));
   EXPECT_TRUE(std::filesystem::is_empty(taken));
+}
+
+// Starts given different runtime folders (one environment has
+// XDG_RUNTIME_DIR, another not) meet at the data folder's lock: the later
+// one holds nothing, and reaches the first through the folder the first
+// wrote there. Once the first has ended, a start from either is the first.
+TEST(InstanceLock, TheDataFolderKeepsOutAStartFromAnotherEnvironment) {
+  testsupport::TempDataFolder data;
+  const auto a = PrivateFolder(data);
+  const auto b = data.Path() / "other run";
+  std::filesystem::create_directory(b);
+  ::chmod(b.c_str(), 0700);
+  const auto shared = data.Path() / "IMG";
+  std::filesystem::create_directory(shared);
+
+  std::optional<InstanceLock> first(std::in_place, a, shared);
+  ASSERT_EQ(first->Acquire(), Result::First);
+  EXPECT_TRUE(first->HoldsDataFolder());
+  {
+    InstanceLock second(b, shared);
+    ASSERT_EQ(second.Acquire(), Result::Running);
+    EXPECT_FALSE(second.HoldsDataFolder());
+    EXPECT_FALSE(std::filesystem::exists(b / "OrvalisDeviceManager.socket"));
+    EXPECT_TRUE(KnockAnswered(second, *first));
+  }
+  {
+    InstanceLock again(b, shared);
+    EXPECT_EQ(again.Acquire(), Result::Running) << "the second took no lock of its own";
+  }
+  first.reset();
+  InstanceLock next(b, shared);
+  EXPECT_EQ(next.Acquire(), Result::First);
+  EXPECT_TRUE(next.HoldsDataFolder());
+}
+
+// Without a runtime folder the data folder still keeps a later start out,
+// which then has no socket to knock on.
+TEST(InstanceLock, TheDataFolderAloneGuardsWithoutARuntimeFolder) {
+  testsupport::TempDataFolder data;
+  const auto shared = data.Path() / "IMG";
+  std::filesystem::create_directory(shared);
+  InstanceLock first(data.Path() / "missing", shared);
+  ASSERT_EQ(first.Acquire(), Result::First);
+  EXPECT_TRUE(first.HoldsDataFolder());
+  EXPECT_EQ(first.ListenFd(), -1);
+  InstanceLock second(PrivateFolder(data), shared);
+  EXPECT_EQ(second.Acquire(), Result::Running);
+  EXPECT_FALSE(second.KnockOnRunning(100));
+}
+
+// The data folder's lock file names the folder to knock in; whoever wrote
+// it, a folder that is not this user's private one is never knocked on.
+TEST(InstanceLock, AFolderNamedInTheDataFolderIsKnockedOnOnlyWhenPrivate) {
+  testsupport::TempDataFolder data;
+  const auto shared = data.Path() / "IMG";
+  std::filesystem::create_directory(shared);
+  const auto open = data.Path() / "open";
+  std::filesystem::create_directory(open);
+  ::chmod(open.c_str(), 0777);
+  const auto target = PrivateFolder(data);
+  const auto link = data.Path() / "link";
+  std::filesystem::create_directory_symlink(target, link);
+  const auto other = data.Path() / "b";
+  std::filesystem::create_directory(other);
+  ::chmod(other.c_str(), 0700);
+
+  // The lock held by someone else, naming a folder.
+  const int fd = ::open((shared / "OrvalisDeviceManager.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  const auto name = [&](const std::string& line) {
+    ASSERT_EQ(::ftruncate(fd, 0), 0);
+    ASSERT_EQ(::pwrite(fd, line.data(), line.size(), 0), ssize_t(line.size()));
+  };
+  const struct {
+    const char* name;
+    std::filesystem::path named, inside;
+    bool bKnocked;
+  } cases[] = {
+      {"open to others", open, open, false},
+      {"a link to a private folder", link, target, false},
+      {"a private folder", target, target, true},  // (which does not answer)
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlantedSocket planted(c.inside);
+    ASSERT_TRUE(planted.Listening());
+    name(c.named.string() + "\n");
+    InstanceLock later(other, shared);
+    ASSERT_EQ(later.Acquire(), Result::Running);
+    EXPECT_FALSE(later.KnockOnRunning(100));
+    EXPECT_EQ(planted.Knocked(), c.bKnocked);
+    std::filesystem::remove(c.inside / "OrvalisDeviceManager.socket");
+  }
+  ::close(fd);
 }
 
 }  // namespace
