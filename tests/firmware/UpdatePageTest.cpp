@@ -286,6 +286,10 @@ const IndexAnswer kIndexAnswers[] = {
      "Neueste Version: v2.0 (q.img)"},
     {"ListsOtherModelsOnly", 200, "Other:v9.0:other.img\nQuessa2:v2.0:q.img\n",
      "No firmware for this model on the server", "Keine Firmware für dieses Modell auf dem Server"},
+    // The model's line is read as ever, though its version field is not
+    // written as the server writes it.
+    {"ListsTheModelInAnotherForm", 200, "Quessa:r2.0:q.img\n", "Latest Version: v2.0 (q.img)",
+     "Neueste Version: v2.0 (q.img)"},
     {"NamesNoPlainFileForTheModel", 200, "Quessa:v2.0:../q.img\n", "No firmware for this model on the server",
      "Keine Firmware für dieses Modell auf dem Server"},
     // An answer that is no index: the update server was not what answered.

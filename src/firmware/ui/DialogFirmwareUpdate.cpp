@@ -452,12 +452,9 @@ void CDialogFirmwareUpdate::OnFirmwareIndex(std::int64_t nRead, const std::strin
   if (pMain == nullptr) return;
   const int nTarget = pMain->m_nDeviceTarget;
   m_bPartnerAddress.reset();
-  if (nRead < 1 || !IsFirmwareIndex(index)) {
-    // No answer, or one that is no index (a portal's page, a maintenance
-    // notice): the server was not reached as the update server.
-    for (auto& v : m_job.m_nVersion) v = 0;
-    m_serverIndex = ServerIndexState::kUnread;
-  } else {
+  FirmwareIndexResult result;
+  bool bIndex = false;
+  if (nRead >= 1) {
     FirmwareIndexQuery query;
     if (nTarget == kPartnerModel) {
       m_bPartnerAddress = ReadPartnerAddressFlag();
@@ -470,7 +467,17 @@ void CDialogFirmwareUpdate::OnFirmwareIndex(std::int64_t nRead, const std::strin
     query.bFourNumberVersion = nTarget == kFourNumberCamera;
     query.firmwareLanguage = pMain->m_strFirmwareLanguage;
     if (pMain->m_bApplyToFirmwareLanguage) query.applyLanguage = GetStrLanguageName(pMain->m_nLanguage, 0);
-    const FirmwareIndexResult result = ParseFirmwareIndex(index, query);
+    result = ParseFirmwareIndex(index, query);
+    // An answer that holds no firmware line (a portal's page, a maintenance
+    // notice) is not the update server's; one the model's firmware was read
+    // from is, whatever else it holds.
+    bIndex = result.HasVersion() || IsFirmwareIndex(index);
+  }
+  if (!bIndex) {
+    for (auto& v : m_job.m_nVersion) v = 0;
+    m_bPartnerAddress.reset();
+    m_serverIndex = ServerIndexState::kUnread;
+  } else {
     ApplyFirmwareIndex(result, m_job);
     for (const FirmwareIndexVariant& v : result.variants) {
       m_comboVoicePrompt->addItem(Q(TranslateLanguageName(v.language, pMain->m_nLanguage)));
