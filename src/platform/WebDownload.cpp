@@ -185,10 +185,10 @@ int64_t DownloadUrl(const std::string& url, std::string* pBuffer, DownloadProgre
 
 namespace {
 
-// The file download of both ways; bEmptyRefused: an empty body is not taken
-// (kDownloadEmpty, no file).
+// An empty body that DownloadFile did not take (bEmptyRefused): no file.
 constexpr int64_t kDownloadEmpty = -3;
 
+// The file mode of DownloadUrl and of DownloadServerFile.
 int64_t DownloadFile(const std::string& url, const std::filesystem::path& file, DownloadProgress* pProgress,
                      WebResult* pDetail, const DownloadLimits& limits, bool bEmptyRefused) {
   FileReceiver receiver(file, pProgress, limits);
