@@ -23,15 +23,16 @@ std::string CannotConnectText(int nLanguage) { return EndSentence(GetStrCannotCo
 
 std::string CannotWriteText(int nLanguage) { return EndSentence(GetStrCannotOpenFile(nLanguage), nLanguage); }
 
-// What the status line says of a download of the update file that failed
-// (nResult as DownloadNonEmptyFile gives it), in language l: a server that
-// answered is not a connection that failed.
-std::string DownloadFailureText(int64_t nResult, const platform::WebResult& detail, int l) {
-  if (nResult == kDownloadFileFailed) return CannotWriteText(l);
-  if (nResult == kDownloadEmpty) return GetStrUpdateEmpty(l);
-  if (detail.NotOnServer()) return GetStrUpdateNotOnServer(l);
-  if (detail.error == platform::WebError::HttpStatus) {
-    return FormatText(GetStrUpdateRefused(l), {IntText(detail.httpStatus)});
+// What the status line says of a download of the update file that failed,
+// in language l: a server that answered is not a connection that failed.
+std::string DownloadFailureText(const FileDownloadResult& result, int l) {
+  switch (result.outcome) {
+    case DownloadOutcome::kCannotWrite: return CannotWriteText(l);
+    case DownloadOutcome::kEmpty: return GetStrUpdateEmpty(l);
+    case DownloadOutcome::kNotOnServer: return GetStrUpdateNotOnServer(l);
+    case DownloadOutcome::kRefused: return FormatText(GetStrUpdateRefused(l), {IntText(result.nHttpStatus)});
+    case DownloadOutcome::kDone:
+    case DownloadOutcome::kNoConnection: break;
   }
   return CannotConnectText(l);
 }
@@ -182,7 +183,7 @@ void CDialogDeviceSelection::OnVersionList(int64_t nResult, const std::string& l
   m_download.nTotal = 0;
   m_download.nDone = 0;
   m_download.bCancel = false;
-  m_nDownloadResult = 0;
+  m_downloadResult = {};
   m_bDownloadFinished = false;
   ShowStatusInEveryLanguage(&GetStrDownloadingUpdate, false);
   pMain->UpdateUI();
@@ -191,7 +192,7 @@ void CDialogDeviceSelection::OnVersionList(int64_t nResult, const std::string& l
   const std::string url = InstallerUrl(pMain->m_strServerBase, m_strInstallerFile);
   const std::filesystem::path target = m_strInstallerPath;
   m_thread = std::thread([this, url, target] {
-    m_nDownloadResult = DownloadNonEmptyFile(url, target, &m_download, &m_downloadDetail);
+    m_downloadResult = DownloadServerFile(url, target, &m_download);
     m_bDownloadFinished = true;
   });
   m_pDownloadTimer->start();
@@ -211,11 +212,8 @@ void CDialogDeviceSelection::OnDownloadTimer() {
   }
   m_pDownloadTimer->stop();
   m_thread.join();
-  const int64_t nResult = m_nDownloadResult;
-  if (nResult < 0) {
-    for (int l = 0; l < kUiLanguageCount; ++l) {
-      pMain->SetStatusText(DownloadFailureText(nResult, m_downloadDetail, l), l);
-    }
+  if (!m_downloadResult.Done()) {
+    for (int l = 0; l < kUiLanguageCount; ++l) pMain->SetStatusText(DownloadFailureText(m_downloadResult, l), l);
     pMain->ShowStatus(pMain->GetStatusText(), true);
     EndBusy();
     return;

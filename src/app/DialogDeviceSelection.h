@@ -51,7 +51,7 @@ class CDialogDeviceSelection : public CPageDialog {
   bool IsCheckingForUpdate() const { return m_listFetch.IsRunning(); }
   // A download thread has been started and has not been finished by the page.
   bool IsDownloading() const { return m_thread.joinable(); }
-  // The download thread has ended (its result is in m_nDownloadResult).
+  // The download thread has ended (its result is in m_downloadResult).
   bool IsDownloadThreadDone() const { return m_bDownloadFinished; }
 
   static constexpr int IDT_APP_UPDATECHECK = 101;
@@ -63,10 +63,9 @@ class CDialogDeviceSelection : public CPageDialog {
   std::string m_strInstallerFile;      // file name from the version list
   std::filesystem::path m_strInstallerPath;  // where the download goes
   DownloadProgress m_download;         // written by the download thread
-  std::atomic<int64_t> m_nDownloadResult{0};
-  // How the download ended, as the web layer tells it; written by the
-  // download thread before it ends, read once it has been joined.
-  platform::WebResult m_downloadDetail;
+  // How the download ended; written by the download thread before it ends,
+  // read once it has been joined.
+  FileDownloadResult m_downloadResult;
   QPushButton* m_btnStart = nullptr;   // 1032: the picture covering the page
 
   QTimer* UpdateCheckTimer() const { return m_pUpdateCheckTimer; }

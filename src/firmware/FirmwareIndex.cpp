@@ -56,7 +56,39 @@ int IndexOfLanguage(const std::vector<FirmwareIndexVariant>& variants, std::stri
   return -1;
 }
 
+// A version field as the server writes it: "v" (either case) and two to four
+// numbers separated by dots, nothing else.
+bool IsVersionField(std::string_view field) {
+  if (field.size() < 2 || (field[0] != 'v' && field[0] != 'V')) return false;
+  int nNumbers = 0;
+  std::size_t i = 1;
+  while (true) {
+    const std::size_t start = i;
+    while (i < field.size() && field[i] >= '0' && field[i] <= '9') ++i;
+    if (i == start) return false;
+    ++nNumbers;
+    if (i == field.size()) break;
+    if (field[i] != '.') return false;
+    ++i;
+  }
+  return nNumbers >= 2 && nNumbers <= 4;
+}
+
 }  // namespace
+
+bool IsFirmwareIndex(std::string_view raw) {
+  const std::string text = IndexText(raw);
+  ServerListReader reader(text);
+  IndexLine line;
+  while (reader.Next(line)) {
+    if (line.nSeparators < 2 || line.fields[0].empty() || !IsVersionField(line.fields[1])) continue;
+    if (line.nSeparators == 3 && line.fields[2].empty()) continue;
+    // A file the program does not take (no plain name) is still a line of
+    // an index: the index was read, and has no firmware of the model.
+    if (!line.fields[line.nSeparators].empty()) return true;
+  }
+  return false;
+}
 
 FirmwareIndexResult ParseFirmwareIndex(std::string_view raw, const FirmwareIndexQuery& query) {
   FirmwareIndexResult result;

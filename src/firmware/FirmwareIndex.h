@@ -72,6 +72,13 @@ struct FirmwareIndexResult {
 // code page) for the firmware of the query's model.
 FirmwareIndexResult ParseFirmwareIndex(std::string_view text, const FirmwareIndexQuery& query);
 
+// Whether an answer of the server is a firmware index at all: it holds at
+// least one well-formed firmware line, of any model (a model, a version
+// field of "v" and two to four numbers, a language for a variant line, and
+// a file). A portal's or a proxy's page, a maintenance notice, or bytes of
+// anything else are no index, however the server answered.
+bool IsFirmwareIndex(std::string_view text);
+
 // Puts a scan result into the update page's job: version, server file and
 // the (file, language) pairs.
 void ApplyFirmwareIndex(const FirmwareIndexResult& result, CFirmwareJob& job);

@@ -1,5 +1,7 @@
 #include "firmware/FirmwareTexts.h"
 
+#include "platform/WebDownload.h"
+
 #include "text/Format.h"
 #include "text/Language.h"
 #include "text/Texts.h"
@@ -217,7 +219,7 @@ constexpr TextRow kAfterLanguage = {
     "%s po wybraniu języka komunikatów głosowych",
 };
 
-constexpr TextRow kDownloadFailed = {
+constexpr TextRow kFailedToDownload = {
     "Failed to download latest firmware",
     "Échec du téléchargement du dernier micrologiciel",
     "Die neueste Firmware konnte nicht heruntergeladen werden",
@@ -247,6 +249,56 @@ constexpr TextRow kCannotOpenFile = {
     "Tiedostoa ei voi avata",
     "Soubor nelze otevřít",
     "Nie można otworzyć pliku",
+};
+
+// Why a firmware file could not be downloaded, when the server answered.
+constexpr TextRow kFirmwareFileNotOnServer = {
+    "The firmware file is not on the server",
+    "Le fichier de micrologiciel n'est pas sur le serveur",
+    "Die Firmware-Datei liegt nicht auf dem Server",
+    "Il file del firmware non è presente sul server",
+    "ファームウェア ファイルがサーバーにありません",
+    "펌웨어 파일이 서버에 없습니다",
+    "El archivo de firmware no está en el servidor",
+    "Het firmwarebestand staat niet op de server",
+    "Файла прошивки нет на сервере",
+    "服务器上没有固件文件",
+    "Laiteohjelmistotiedostoa ei ole palvelimella",
+    "Soubor firmwaru na serveru není",
+    "Pliku oprogramowania sprzętowego nie ma na serwerze",
+};
+
+// The slot is the server's HTTP status code.
+constexpr TextRow kFirmwareFileRefused = {
+    "The server refused to send the firmware file (HTTP %s)",
+    "Le serveur a refusé d'envoyer le fichier de micrologiciel (HTTP %s)",
+    "Der Server hat das Senden der Firmware-Datei abgelehnt (HTTP %s)",
+    "Il server ha rifiutato di inviare il file del firmware (HTTP %s)",
+    "サーバーがファームウェア ファイルの送信を拒否しました（HTTP %s）",
+    "서버가 펌웨어 파일 전송을 거부했습니다(HTTP %s)",
+    "El servidor se negó a enviar el archivo de firmware (HTTP %s)",
+    "De server weigerde het firmwarebestand te verzenden (HTTP %s)",
+    "Сервер отказался передать файл прошивки (HTTP %s)",
+    "服务器拒绝发送固件文件（HTTP %s）",
+    "Palvelin kieltäytyi lähettämästä laiteohjelmistotiedostoa (HTTP %s)",
+    "Server odmítl odeslat soubor firmwaru (HTTP %s)",
+    "Serwer odmówił wysłania pliku oprogramowania sprzętowego (HTTP %s)",
+};
+
+constexpr TextRow kFirmwareFileEmpty = {
+    "The firmware file on the server is empty",
+    "Le fichier de micrologiciel sur le serveur est vide",
+    "Die Firmware-Datei auf dem Server ist leer",
+    "Il file del firmware sul server è vuoto",
+    "サーバー上のファームウェア ファイルが空です",
+    "서버의 펌웨어 파일이 비어 있습니다",
+    "El archivo de firmware del servidor está vacío",
+    "Het firmwarebestand op de server is leeg",
+    "Файл прошивки на сервере пуст",
+    "服务器上的固件文件为空",
+    "Palvelimella oleva laiteohjelmistotiedosto on tyhjä",
+    "Soubor firmwaru na serveru je prázdný",
+    "Plik oprogramowania sprzętowego na serwerze jest pusty",
 };
 
 constexpr TextRow kDownloadingLatest = {
@@ -327,8 +379,11 @@ static_assert(AllRowsComplete(kNoBackupFirmware,
                               kCannotConnectServer,
                               kPressButton,
                               kAfterLanguage,
-                              kDownloadFailed,
+                              kFailedToDownload,
                               kCannotOpenFile,
+                              kFirmwareFileNotOnServer,
+                              kFirmwareFileRefused,
+                              kFirmwareFileEmpty,
                               kDownloadingLatest,
                               kDownloadingBackup,
                               kUsbNotMatch,
@@ -348,8 +403,11 @@ const TextRow* const kAllRows[] = {
     &kCannotConnectServer,
     &kPressButton,
     &kAfterLanguage,
-    &kDownloadFailed,
+    &kFailedToDownload,
     &kCannotOpenFile,
+    &kFirmwareFileNotOnServer,
+    &kFirmwareFileRefused,
+    &kFirmwareFileEmpty,
     &kDownloadingLatest,
     &kDownloadingBackup,
     &kUsbNotMatch,
@@ -368,8 +426,10 @@ std::string GetStrWithoutBackup(int nLanguage) { return GetText(kWithoutBackup, 
 std::string GetStrMakingBackup(int nLanguage) { return GetText(kMakingBackup, nLanguage); }
 std::string GetStrCannotGetDevice(int nLanguage) { return GetText(kCannotGetDevice, nLanguage); }
 std::string GetStrCannotConnectServer(int nLanguage) { return GetText(kCannotConnectServer, nLanguage); }
-std::string GetStrDownloadFailed(int nLanguage) { return GetText(kDownloadFailed, nLanguage); }
+std::string GetStrDownloadFailed(int nLanguage) { return GetText(kFailedToDownload, nLanguage); }
 std::string GetStrCannotOpenFile(int nLanguage) { return GetText(kCannotOpenFile, nLanguage); }
+std::string GetStrFirmwareFileNotOnServer(int nLanguage) { return GetText(kFirmwareFileNotOnServer, nLanguage); }
+std::string GetStrFirmwareFileEmpty(int nLanguage) { return GetText(kFirmwareFileEmpty, nLanguage); }
 std::string GetStrDownloadingLatest(int nLanguage) { return GetText(kDownloadingLatest, nLanguage); }
 std::string GetStrDownloadingBackup(int nLanguage) { return GetText(kDownloadingBackup, nLanguage); }
 std::string GetStrUsbNotMatch(int nLanguage) { return GetText(kUsbNotMatch, nLanguage); }
@@ -381,6 +441,22 @@ std::string GetStrFirmwareNotForName(std::string_view displayName, int nLanguage
 
 std::string GetStrFirmwareNotFor(int nModel, int nLanguage) {
   return GetStrFirmwareNotForName(GetModelName(nModel, 0), nLanguage);
+}
+
+std::string GetStrFirmwareFileRefused(int nHttpStatus, int nLanguage) {
+  return FormatText(PickText(kFirmwareFileRefused, nLanguage), {IntText(nHttpStatus)});
+}
+
+std::string FirmwareDownloadFailureReason(const FileDownloadResult& result, int nLanguage) {
+  switch (result.outcome) {
+    case DownloadOutcome::kCannotWrite: return GetStrCannotOpenFile(nLanguage);
+    case DownloadOutcome::kNotOnServer: return GetStrFirmwareFileNotOnServer(nLanguage);
+    case DownloadOutcome::kRefused: return GetStrFirmwareFileRefused(result.nHttpStatus, nLanguage);
+    case DownloadOutcome::kEmpty: return GetStrFirmwareFileEmpty(nLanguage);
+    case DownloadOutcome::kDone:
+    case DownloadOutcome::kNoConnection: break;
+  }
+  return GetStrCannotConnectServer(nLanguage);
 }
 
 std::string GetStrPressButton(int nLanguage) { return GetText(kPressButton, nLanguage); }

@@ -11,6 +11,8 @@
 
 #include "text/Language.h"
 
+struct FileDownloadResult;
+
 std::string GetStrNoBackupFirmware(int nLanguage);    // "NO backup firmware"
 std::string GetStrNoBackupOnServer(int nLanguage);    // "No backup firmware on the server"
 std::string GetStrCheckingFirmware(int nLanguage);    // "Checking firmware"
@@ -23,6 +25,8 @@ std::string GetStrCannotGetDevice(int nLanguage);     // "Cannot get device"
 std::string GetStrCannotConnectServer(int nLanguage); // "Cannot connect to the server"
 std::string GetStrDownloadFailed(int nLanguage);      // "Failed to download latest firmware"
 std::string GetStrCannotOpenFile(int nLanguage);      // "Cannot open file"
+std::string GetStrFirmwareFileNotOnServer(int nLanguage);  // "The firmware file is not on the server"
+std::string GetStrFirmwareFileEmpty(int nLanguage);   // "The firmware file on the server is empty"
 std::string GetStrDownloadingLatest(int nLanguage);   // "about to download latest firmware"
 std::string GetStrDownloadingBackup(int nLanguage);   // "about to download backup firmware"
 std::string GetStrUsbNotMatch(int nLanguage);         // "USB not match"
@@ -32,6 +36,14 @@ std::string GetStrCannotUpdate(int nLanguage);        // "Cannot update firmware
 std::string GetStrFirmwareNotForName(std::string_view displayName, int nLanguage);
 // The same with the display name of model nModel ("" for an unknown code).
 std::string GetStrFirmwareNotFor(int nModel, int nLanguage);
+
+// "The server refused to send the firmware file (HTTP %s)" with the status.
+std::string GetStrFirmwareFileRefused(int nHttpStatus, int nLanguage);
+
+// Why a download of a firmware file (the update page's package, the restore
+// page's backup) failed, the reason that follows GetStrDownloadFailed: a
+// server that answered is not a connection that failed.
+std::string FirmwareDownloadFailureReason(const FileDownloadResult& result, int nLanguage);
 
 // "Press the [%s] button", the slot left unfilled (it stands inside the
 // square brackets in every language).

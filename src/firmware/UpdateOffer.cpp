@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "device/Version.h"
+#include "firmware/FirmwareTexts.h"
 #include "firmware/UpdatePageTexts.h"
 #include "text/Format.h"
 
@@ -87,4 +88,16 @@ std::string FormatLatestVersionLabel(int nTarget, const FirmwareVersion& server,
       GetStrLatestVersion(nLanguage) + LabelSeparator(nLanguage) + "v" + FormatServerVersion(nTarget, server);
   if (!bVariants) label += " (" + serverFile + ")";
   return label;
+}
+
+std::string LatestVersionLabel(ServerIndexState state, int nTarget, const FirmwareVersion& server, bool bVariants,
+                               const std::string& serverFile, int nLanguage) {
+  switch (state) {
+    case ServerIndexState::kAsking: return GetStrCheckingServer(nLanguage);
+    case ServerIndexState::kUnread: return GetStrCannotConnectServer(nLanguage);
+    case ServerIndexState::kRead: break;
+  }
+  const bool bServerVersion = std::any_of(server.begin(), server.end(), [](int v) { return v != 0; });
+  if (!bServerVersion) return GetStrNoFirmwareForModel(nLanguage);
+  return FormatLatestVersionLabel(nTarget, server, bVariants, serverFile, nLanguage);
 }

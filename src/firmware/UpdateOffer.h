@@ -48,3 +48,16 @@ std::string FormatDeviceVersion(int nTarget, const FirmwareVersion& device);
 // " (<server file>)" when the server has a single firmware (no variants).
 std::string FormatLatestVersionLabel(int nTarget, const FirmwareVersion& server, bool bVariants,
                                      const std::string& serverFile, int nLanguage);
+
+// What the update page knows of the server's firmware index: being asked
+// (from the page's activation until the answer is in), not read (no
+// connection, a server error, or an answer that is no index), or read; once
+// read, the server version found for the model (none: 0.0) tells the rest.
+enum class ServerIndexState { kAsking, kUnread, kRead };
+
+// Label 1030 of the update page: while asking "Checking the server for the
+// latest firmware..."; not read "Cannot connect to the server"; read without
+// a version of the model "No firmware for this model on the server"; read
+// with one the latest version (FormatLatestVersionLabel).
+std::string LatestVersionLabel(ServerIndexState state, int nTarget, const FirmwareVersion& server, bool bVariants,
+                               const std::string& serverFile, int nLanguage);

@@ -185,6 +185,10 @@ int64_t DownloadUrl(const std::string& url, std::string* pBuffer, DownloadProgre
 
 namespace {
 
+// An empty body that DownloadFile did not take (bEmptyRefused): no file.
+constexpr int64_t kDownloadEmpty = -3;
+
+// The file mode of DownloadUrl and of DownloadServerFile.
 int64_t DownloadFile(const std::string& url, const std::filesystem::path& file, DownloadProgress* pProgress,
                      WebResult* pDetail, const DownloadLimits& limits, bool bEmptyRefused) {
   FileReceiver receiver(file, pProgress, limits);
@@ -215,7 +219,26 @@ int64_t DownloadUrl(const std::string& url, const std::filesystem::path& file, D
   return DownloadFile(url, file, pProgress, pDetail, limits, false);
 }
 
-int64_t DownloadNonEmptyFile(const std::string& url, const std::filesystem::path& file, DownloadProgress* pProgress,
-                             WebResult* pDetail, const DownloadLimits& limits) {
-  return DownloadFile(url, file, pProgress, pDetail, limits, true);
+FileDownloadResult DownloadServerFile(const std::string& url, const std::filesystem::path& file,
+                                      DownloadProgress* pProgress, const DownloadLimits& limits) {
+  WebResult detail;
+  const int64_t n = DownloadFile(url, file, pProgress, &detail, limits, true);
+  FileDownloadResult out;
+  out.nHttpStatus = detail.httpStatus;
+  out.message = detail.message;
+  if (n > 0) {
+    out.outcome = DownloadOutcome::kDone;
+    out.nBytes = n;
+  } else if (n == kDownloadEmpty) {
+    out.outcome = DownloadOutcome::kEmpty;
+  } else if (n == kDownloadFileFailed) {
+    out.outcome = DownloadOutcome::kCannotWrite;
+  } else if (detail.NotOnServer()) {
+    out.outcome = DownloadOutcome::kNotOnServer;
+  } else if (detail.error == WebError::HttpStatus) {
+    out.outcome = DownloadOutcome::kRefused;
+  } else {
+    out.outcome = DownloadOutcome::kNoConnection;
+  }
+  return out;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // DownloadUrl: the program's one way to fetch something from the update
-// server, into memory (the server's text lists) or into a file (installers,
-// firmware packages), over the installed web layer (platform::Web()).
+// server, into memory (the server's text lists) or into a file, over the
+// installed web layer (platform::Web()).
 //
 //   result >= 0  the number of body bytes received (memory) or written (file)
 //   result -1    kDownloadFailed: no connection, TLS failure, a status other
@@ -9,8 +9,6 @@
 //                truncated body, a body beyond its limits, or a cancel
 //   result -2    kDownloadFileFailed: file mode, the output file cannot be
 //                created or written
-//   result -3    kDownloadEmpty: DownloadNonEmptyFile only, the server
-//                answered with an empty body
 //
 // Nothing is delivered on failure: the caller's buffer keeps its content, and
 // a file download leaves no partial file (the body goes to a temporary file
@@ -20,6 +18,10 @@
 // Every download is bounded (DownloadLimits): a body longer than its limit,
 // announced or received, is not taken, and a download that has not ended
 // when its time is up is given up, however slowly the server keeps sending.
+//
+// DownloadServerFile is the way of the files the user is given (installers,
+// firmware packages, backups): the same file mode, an empty body refused, and
+// the end told as one DownloadOutcome that each page words its own way.
 
 #include <atomic>
 #include <chrono>
@@ -31,7 +33,6 @@
 
 constexpr int64_t kDownloadFailed = -1;
 constexpr int64_t kDownloadFileFailed = -2;
-constexpr int64_t kDownloadEmpty = -3;
 
 // Progress of one download, written by the downloading thread and read by any
 // other; each field is atomic.
@@ -73,9 +74,32 @@ int64_t DownloadUrl(const std::string& url, std::string* pBuffer, DownloadProgre
 int64_t DownloadUrl(const std::string& url, const std::filesystem::path& file, DownloadProgress* pProgress = nullptr,
                     platform::WebResult* pDetail = nullptr, const DownloadLimits& limits = kFileDownloadLimits);
 
-// File mode for a file that is nothing when empty (an installer): an empty
-// body is refused with kDownloadEmpty and leaves no file; a file already at
-// that path stays as it was.
-int64_t DownloadNonEmptyFile(const std::string& url, const std::filesystem::path& file,
-                             DownloadProgress* pProgress = nullptr, platform::WebResult* pDetail = nullptr,
-                             const DownloadLimits& limits = kFileDownloadLimits);
+// How the download of a file the user is given ended.
+enum class DownloadOutcome {
+  kDone,          // the whole body, not empty, stands at the target
+  kNoConnection,  // the server was not reached or did not finish: no
+                  // connection, TLS, a time-out, a cut body, a body beyond
+                  // its limit, a redirect not followed, a cancel
+  kNotOnServer,   // the server answered that it has no such file (404, 410)
+  kRefused,       // the server answered with another status (nHttpStatus)
+  kEmpty,         // the server answered with an empty body
+  kCannotWrite,   // the file cannot be created, written or put in place
+};
+
+struct FileDownloadResult {
+  DownloadOutcome outcome = DownloadOutcome::kNoConnection;
+  int nHttpStatus = 0;  // the server's final status, 0 when none came
+  int64_t nBytes = 0;   // kDone: the length of the file
+  std::string message;  // one line for logs and tests; never shown as is
+
+  bool Done() const { return outcome == DownloadOutcome::kDone; }
+};
+
+// Downloads url into file: the body goes to a temporary file beside it, which
+// takes the file's name only when the body is whole and not empty. On any
+// other end the file stays as it was (or absent) and nothing else is left in
+// its folder. The server's answer counts before the file: a 404 for a file
+// that could not have been written is kNotOnServer.
+FileDownloadResult DownloadServerFile(const std::string& url, const std::filesystem::path& file,
+                                      DownloadProgress* pProgress = nullptr,
+                                      const DownloadLimits& limits = kFileDownloadLimits);

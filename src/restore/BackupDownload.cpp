@@ -11,13 +11,13 @@ std::filesystem::path BackupPackagePath(std::string_view compactName) {
   return folder / name;
 }
 
-BackupDownloadResult DownloadBackup(const std::string& url, const std::filesystem::path& file,
-                                    DownloadProgress* pProgress) {
-  if (file.empty()) return BDR_CANNOTOPENFILE;
-  // An empty answer is no backup: the file already there stays as it was.
-  platform::WebResult detail;
-  const std::int64_t n = DownloadNonEmptyFile(url, file, pProgress, &detail);
-  if (n > 0) return BDR_OK;
-  if (n == kDownloadFileFailed) return BDR_CANNOTOPENFILE;
-  return n == kDownloadFailed && detail.NotOnServer() ? BDR_NOTONSERVER : BDR_NOCONNECTION;
+FileDownloadResult DownloadBackup(const std::string& url, const std::filesystem::path& file,
+                                  DownloadProgress* pProgress) {
+  if (file.empty()) {
+    FileDownloadResult result;
+    result.outcome = DownloadOutcome::kCannotWrite;
+    result.message = "no file to download the backup to";
+    return result;
+  }
+  return DownloadServerFile(url, file, pProgress);
 }

@@ -132,6 +132,13 @@ TEST_P(CaptionFit, EveryPageOfTheWindow) {
   dlg.GoToRecognitionPage(true, nullptr, 3);
   ASSERT_EQ(dlg.m_bStatusOk, 0);
   ExpectWindow(dlg, "recognition-failed");
+  // What a failed download of a firmware file says, the longest reasons.
+  const std::string reasons[] = {GetStrFirmwareFileRefused(503, l), GetStrFirmwareFileNotOnServer(l),
+                                 GetStrFirmwareFileEmpty(l)};
+  for (size_t n = 0; n < std::size(reasons); ++n) {
+    dlg.ShowStatus(JoinSentences(GetStrDownloadFailed(l), reasons[n], l), true);
+    ExpectWindow(dlg, "download-failed-" + std::to_string(n));
+  }
   dlg.ShowStatus(dlg.SetOperationStatus(), false);
   dlg.m_bBusy = 1;
   dlg.m_nProgress = 100;

@@ -92,6 +92,31 @@ TEST(LaunchOptions, MistakesAreRefusedWithTheirReason) {
   }
 }
 
+TEST(LaunchOptions, ServerAnswersStandInForItsFiles) {
+  using Answer = launcher::ServerAnswerOption;
+  std::string error;
+  const std::optional<LaunchOptions> o = ParseLaunchOptions(
+      {"--server-answer", "index=html", "--server-answer", "firmware=404", "--server-answer", "backup=cut",
+       "--server-answer", "installer=empty"},
+      &error);
+  ASSERT_TRUE(o) << error;
+  EXPECT_TRUE(o->bServer);
+  ASSERT_EQ(o->serverAnswers.size(), 4u);
+  EXPECT_EQ(o->serverAnswers[0].files, Answer::Files::kIndex);
+  EXPECT_EQ(o->serverAnswers[0].body, Answer::Body::kHtml);
+  EXPECT_EQ(o->serverAnswers[1].files, Answer::Files::kFirmware);
+  EXPECT_EQ(o->serverAnswers[1].nStatus, 404);
+  EXPECT_EQ(o->serverAnswers[1].body, Answer::Body::kAsIs);
+  EXPECT_EQ(o->serverAnswers[2].body, Answer::Body::kCut);
+  EXPECT_EQ(o->serverAnswers[3].files, Answer::Files::kInstaller);
+  EXPECT_EQ(o->serverAnswers[3].body, Answer::Body::kEmpty);
+
+  for (const char* wrong : {"index", "index=", "list=404", "firmware=200", "firmware=600", "firmware=teapot"}) {
+    EXPECT_FALSE(ParseLaunchOptions({"--server-answer", wrong}, &error)) << wrong;
+    EXPECT_NE(error.find("not WHAT=ANSWER"), std::string::npos) << wrong << ": " << error;
+  }
+}
+
 // A device the launcher cannot make as asked is refused, with the reason,
 // rather than started as something else.
 TEST(LaunchOptions, TheWorldRefusesDevicesItCannotMake) {

@@ -112,6 +112,39 @@ TEST(FirmwareIndexTest, ResultGoesIntoTheJob) {
   EXPECT_EQ(job.GetLanguage(1), "French");
 }
 
+// An answer is an index only when one of its lines is a firmware line, of
+// whichever model; what a portal, a proxy or a broken server sends is not.
+TEST(FirmwareIndexTest, OnlyAnAnswerWithAFirmwareLineIsAnIndex) {
+  const struct {
+    const char* name;
+    std::string text;
+    bool bIndex;
+  } cases[] = {
+      {"one firmware", "Other:v9.0:o.img\n", true},
+      {"a variant, blanks and CR LF", "Other : v9.0 : English : o (en).img\r\n", true},
+      {"four numbers", "QELTRA:V1.0.3.4:q.img", true},
+      {"a file the program does not take", "Quessa:v2.0:../q.img\n", true},
+      {"a firmware line after a notice", "Maintenance at 10:30 tonight\n\nOther:v9.0:o.img\n", true},
+      {"empty", "", false},
+      {"a line feed", "\n", false},
+      {"blank lines", " \r\n\t\n", false},
+      {"a portal page",
+       "<html><style>p { color: red; }</style><p>Sign in: <a href=\"http://portal:8080/x\">here</a></p></html>\n",
+       false},
+      {"a number line only", "Other:2\n", false},
+      {"a version without v", "Other:9.0:o.img\n", false},
+      {"one number", "Other:v9:o.img\n", false},
+      {"five numbers", "Other:v9.0.1.2.3:o.img\n", false},
+      {"letters in the version", "Other:v9.0b:o.img\n", false},
+      {"no model", " :v9.0:o.img\n", false},
+      {"no file", "Other:v9.0: \n", false},
+      {"a variant without a language", "Other:v9.0: :o.img\n", false},
+      {"the line after a NUL", std::string("junk\0Other:v9.0:o.img\n", 22), false},
+      {"bytes", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsFirmwareIndex(c.text), c.bIndex) << c.name;
+}
+
 TEST(FirmwareIndexTest, FileNamesArePercentEncodedInAddresses) {
   EXPECT_EQ(ServerFileUrl("https://h/p/", "Wendle v1.2 (fr)#1?.img"), "https://h/p/Wendle%20v1.2%20%28fr%29%231%3F.img");
   EXPECT_EQ(ServerFileUrl("https://h/p/", "w:en%.img"), "https://h/p/w%3Aen%25.img");

@@ -25,6 +25,9 @@ const PlainText kPlainTexts[] = {
     {"DownloadingBackup", GetStrDownloadingBackup}, {"UsbNotMatch", GetStrUsbNotMatch},
     {"CannotUpdate", GetStrCannotUpdate},           {"PressRestore", GetStrPressRestore},
     {"PressUpdate", GetStrPressUpdate},             {"PressRestoreAfterLanguage", GetStrPressRestoreAfterLanguage},
+    {"FirmwareFileNotOnServer", GetStrFirmwareFileNotOnServer},
+    {"FirmwareFileEmpty", GetStrFirmwareFileEmpty},
+    {"FirmwareFileRefused", [](int l) { return GetStrFirmwareFileRefused(403, l); }},
 };
 
 bool IsValidUtf8(const std::string& s) {
@@ -63,6 +66,13 @@ TEST(FirmwareTextsTest, LanguagesOutOfRangeGiveEnglish) {
   EXPECT_EQ(GetStrFirmwareCorrupted(0), "Firmware corrupted");
   EXPECT_EQ(GetStrMakingBackup(-1), "about to make backup firmware");
   EXPECT_EQ(GetStrUsbNotMatch(13), "USB not match");
+}
+
+TEST(FirmwareTextsTest, RefusalNamesTheServersStatus) {
+  EXPECT_EQ(GetStrFirmwareFileRefused(403, 0), "The server refused to send the firmware file (HTTP 403)");
+  for (int lang = 0; lang < kUiLanguageCount; ++lang) {
+    EXPECT_NE(GetStrFirmwareFileRefused(503, lang).find("HTTP 503"), std::string::npos) << lang;
+  }
 }
 
 TEST(FirmwareTextsTest, PressButtonKeepsItsSlotInsideBrackets) {

@@ -4,7 +4,9 @@
 
 #include <optional>
 
+#include "firmware/FirmwareTexts.h"
 #include "firmware/UpdateOffer.h"
+#include "firmware/UpdatePageTexts.h"
 #include "text/Language.h"
 
 namespace {
@@ -77,6 +79,37 @@ TEST(UpdateOfferTest, VersionTexts) {
   EXPECT_EQ(FormatLatestVersionLabel(0x6010, {3, 1, 0, 0}, true, "w.img", LANG_FRENCH),
             "Dernière version\u00A0: v3.1");
   EXPECT_EQ(FormatLatestVersionLabel(0x6010, {3, 1, 0, 0}, true, "w.img", LANG_CHINESE), "最新版本：v3.1");
+}
+
+// The page's version label from what it knows of the index: a wait is no
+// failure, an answer that is not an index is no answer, and an index without
+// the model is no failure to connect.
+TEST(UpdateOfferTest, LatestVersionLabelSaysWhatTheServerSaid) {
+  using enum ServerIndexState;
+  const FirmwareVersion none{};
+  const FirmwareVersion v20{2, 0, 0, 0};
+  const struct {
+    ServerIndexState state;
+    FirmwareVersion server;
+    bool bVariants;
+    std::string (*expected)(int);
+  } cases[] = {
+      {kAsking, none, false, GetStrCheckingServer},
+      {kUnread, none, false, GetStrCannotConnectServer},
+      {kRead, none, false, GetStrNoFirmwareForModel},
+      {kRead, v20, false, [](int l) { return FormatLatestVersionLabel(0x6010, {2, 0, 0, 0}, false, "q.img", l); }},
+      {kRead, v20, true, [](int l) { return FormatLatestVersionLabel(0x6010, {2, 0, 0, 0}, true, "q.img", l); }},
+  };
+  for (const auto& c : cases) {
+    for (int l = 0; l < kUiLanguageCount; ++l) {
+      EXPECT_EQ(LatestVersionLabel(c.state, 0x6010, c.server, c.bVariants, "q.img", l), c.expected(l))
+          << int(c.state) << " " << l;
+    }
+  }
+  EXPECT_EQ(LatestVersionLabel(kRead, 0x6010, v20, false, "q.img", LANG_ENGLISH), "Latest Version: v2.0 (q.img)");
+  EXPECT_EQ(LatestVersionLabel(kUnread, 0x6010, none, false, "", LANG_GERMAN), "Verbindung zum Server nicht möglich");
+  EXPECT_EQ(LatestVersionLabel(kRead, 0x6010, none, false, "", LANG_GERMAN),
+            "Keine Firmware für dieses Modell auf dem Server");
 }
 
 }  // namespace

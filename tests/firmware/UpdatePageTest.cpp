@@ -224,10 +224,12 @@ TEST_F(UpdatePage, FailedDownloadKeepsTheFileAndStartsNoUpdate) {
   RunServerCheck();
   RunDownload();
   QCoreApplication::processEvents();
-  EXPECT_EQ(Status(), "Failed to download latest firmware. Cannot connect to the server");
+  EXPECT_EQ(Status(), "Failed to download latest firmware. The firmware file is not on the server");
   EXPECT_EQ(Dlg().m_bStatusOk, 0);
   EXPECT_EQ(testsupport::ReadFile(target), "an older package") << "nothing saved from a failed download";
-  EXPECT_FALSE(std::filesystem::exists(target.string() + ".part"));
+  for (const auto& entry : std::filesystem::directory_iterator(target.parent_path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+  }
   EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR)) << "the old file is not installed";
   EXPECT_TRUE(m_hid->Requests().empty());
   EXPECT_EQ(Page().m_bAutoUpdate, 0);
@@ -284,10 +286,21 @@ const IndexAnswer kIndexAnswers[] = {
      "Neueste Version: v2.0 (q.img)"},
     {"ListsOtherModelsOnly", 200, "Other:v9.0:other.img\nQuessa2:v2.0:q.img\n",
      "No firmware for this model on the server", "Keine Firmware für dieses Modell auf dem Server"},
+    // The model's line is read as ever, though its version field is not
+    // written as the server writes it.
+    {"ListsTheModelInAnotherForm", 200, "Quessa:r2.0:q.img\n", "Latest Version: v2.0 (q.img)",
+     "Neueste Version: v2.0 (q.img)"},
     {"NamesNoPlainFileForTheModel", 200, "Quessa:v2.0:../q.img\n", "No firmware for this model on the server",
      "Keine Firmware für dieses Modell auf dem Server"},
-    {"IsNoIndex", 200, "<html>Down for maintenance</html>\n", "No firmware for this model on the server",
-     "Keine Firmware für dieses Modell auf dem Server"},
+    // An answer that is no index: the update server was not what answered.
+    {"IsAPortalPage", 200,
+     "<!DOCTYPE html>\n<html><head><meta http-equiv=\"refresh\" content=\"0; url=http://portal.example/login\">\n"
+     "<style>body { font: 12px sans-serif; color: #333; }</style></head>\n"
+     "<body>Sign in: <a href=\"http://portal.example:8080/login\">portal.example:8080</a></body></html>\n",
+     "Cannot connect to the server", "Verbindung zum Server nicht möglich"},
+    {"IsAMaintenanceNotice", 200, "Down for maintenance: back at 10:30\n", "Cannot connect to the server",
+     "Verbindung zum Server nicht möglich"},
+    {"IsANewline", 200, "\n", "Cannot connect to the server", "Verbindung zum Server nicht möglich"},
     {"IsEmpty", 200, "", "Cannot connect to the server", "Verbindung zum Server nicht möglich"},
     {"IsMissing", 404, "Quessa:v2.0:q.img\n", "Cannot connect to the server", "Verbindung zum Server nicht möglich"},
     {"ServerError", 500, "Quessa:v2.0:q.img\n", "Cannot connect to the server",

@@ -5,7 +5,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Input in(data, size);
   const FirmwareIndexQuery query = fuzz::ServerListQuery(in);
-  const FirmwareIndexResult result = ParseFirmwareIndex(in.Rest(), query);
+  const std::string_view text = in.Rest();
+  const FirmwareIndexResult result = ParseFirmwareIndex(text, query);
+  // Whether the answer is an index at all: one firmware line makes it one,
+  // whatever stands before it (up to a NUL, which ends the text).
+  const bool bIndex = IsFirmwareIndex(text);
+  if (text.find('\0') == std::string_view::npos) {
+    fuzz::Require(IsFirmwareIndex(std::string(text) + "\nQuessa:v1.0:q.img\n"), "a firmware line is not seen");
+    if (bIndex) fuzz::Require(IsFirmwareIndex(std::string(text) + "\n\xFF<html>"), "lines after an index undo it");
+  }
   fuzz::CheckServerListOffer(result);
   CFirmwareJob job;
   ApplyFirmwareIndex(result, job);

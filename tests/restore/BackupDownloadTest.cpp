@@ -28,7 +28,8 @@ class BackupDownload : public ::testing::Test {
   platform::ScopedLayers m_layers{Layers()};
 };
 
-TEST_F(BackupDownload, ResultOfEachAnswer) {
+// Each answer ends as one outcome; the refusal carries the server's status.
+TEST_F(BackupDownload, OutcomeOfEachAnswer) {
   const std::string package(40000, 'p');
   ServerAnswer truncated;
   truncated.body = package.substr(0, 1000);
@@ -38,41 +39,49 @@ TEST_F(BackupDownload, ResultOfEachAnswer) {
   m_server.SetStatus("missing.img", 404);
   m_server.SetStatus("gone.img", 410);
   m_server.SetStatus("refused.img", 403);
-  m_server.SetStatus("failing.img", 500);
+  m_server.SetStatus("failing.img", 500, "<html>Internal error</html>");
   m_server.SetBody("empty.img", "");
 
   const std::filesystem::path target = BackupPackagePath("Quessa");
   ASSERT_EQ(target, m_data.File("Quessa.img"));
   testsupport::WriteFile(target, "the last backup");
+  using enum DownloadOutcome;
   struct Case {
     const char* path;
-    BackupDownloadResult result;
-  } cases[] = {{"cut.img", BDR_NOCONNECTION},
-               {"missing.img", BDR_NOTONSERVER},
-               {"gone.img", BDR_NOTONSERVER},
-               {"refused.img", BDR_NOCONNECTION},
-               {"failing.img", BDR_NOCONNECTION},
-               {"empty.img", BDR_NOCONNECTION},
-               {"ok.img", BDR_OK}};
+    DownloadOutcome outcome;
+    int nHttpStatus;
+  } cases[] = {{"cut.img", kNoConnection, 200}, {"missing.img", kNotOnServer, 404}, {"gone.img", kNotOnServer, 410},
+               {"refused.img", kRefused, 403},  {"failing.img", kRefused, 500},     {"empty.img", kEmpty, 200},
+               {"ok.img", kDone, 200}};
   for (const Case& c : cases) {
-    EXPECT_EQ(DownloadBackup(m_server.Url(c.path), target), c.result) << c.path;
-    // A failed download leaves the file as it was.
-    EXPECT_EQ(testsupport::ReadFile(target), c.result == BDR_OK ? package : "the last backup") << c.path;
+    const FileDownloadResult result = DownloadBackup(m_server.Url(c.path), target);
+    EXPECT_EQ(result.outcome, c.outcome) << c.path << ": " << result.message;
+    EXPECT_EQ(result.nHttpStatus, c.nHttpStatus) << c.path;
+    EXPECT_EQ(result.nBytes, c.outcome == kDone ? int64_t(package.size()) : 0) << c.path;
+    // A failed download leaves the file as it was, and nothing beside it.
+    EXPECT_EQ(testsupport::ReadFile(target), c.outcome == kDone ? package : "the last backup") << c.path;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_data.Path()), {}), 1) << c.path;
   }
-  EXPECT_EQ(DownloadBackup("http://127.0.0.1:1/none.img", target), BDR_NOCONNECTION);
+  EXPECT_EQ(DownloadBackup("http://127.0.0.1:1/none.img", target).outcome, kNoConnection);
 }
 
-TEST_F(BackupDownload, PackageThatCannotBeWrittenIsCannotOpenFile) {
+TEST_F(BackupDownload, PackageThatCannotBeWrittenIsCannotWrite) {
   m_server.SetBody("ok.img", "package");
   // Something that is no file stands where the package goes.
   std::filesystem::create_directories(m_data.File("Quessa.img"));
-  EXPECT_EQ(DownloadBackup(m_server.Url("ok.img"), BackupPackagePath("Quessa")), BDR_CANNOTOPENFILE);
+  EXPECT_EQ(DownloadBackup(m_server.Url("ok.img"), BackupPackagePath("Quessa")).outcome,
+            DownloadOutcome::kCannotWrite);
+  // The server's answer counts first: it has no such file.
+  m_server.SetStatus("missing.img", 404);
+  EXPECT_EQ(DownloadBackup(m_server.Url("missing.img"), BackupPackagePath("Quessa")).outcome,
+            DownloadOutcome::kNotOnServer);
 
   // No data folder can be made: no file is named and nothing is asked for.
   testsupport::WriteFile(m_data.File("plain-file"), "x");
   platform::SetDataFolderOverride(m_data.File("plain-file") / "IMG");
   EXPECT_EQ(BackupPackagePath("Quessa"), std::filesystem::path());
-  EXPECT_EQ(DownloadBackup(m_server.Url("ok.img"), BackupPackagePath("Quessa")), BDR_CANNOTOPENFILE);
+  EXPECT_EQ(DownloadBackup(m_server.Url("ok.img"), BackupPackagePath("Quessa")).outcome,
+            DownloadOutcome::kCannotWrite);
   EXPECT_EQ(m_server.RequestCount("ok.img"), 1);
   platform::SetDataFolderOverride(m_data.Path());
 

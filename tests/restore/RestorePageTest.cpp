@@ -235,9 +235,11 @@ TEST_F(RestorePage, FailedDownloadIsReportedAndCanBeTriedAgain) {
   const Case cases[] = {
       {"not on the server", [&] { m_server.SetStatus("q12-en.img", 404); }, notThere},
       {"gone from the server", [&] { m_server.SetStatus("q12-en.img", 410); }, notThere},
-      {"refused by the server", [&] { m_server.SetStatus("q12-en.img", 403); }, noConnection},
+      {"refused by the server", [&] { m_server.SetStatus("q12-en.img", 403); },
+       "Failed to download latest firmware. The server refused to send the firmware file (HTTP 403)"},
       {"cut short", [&] { m_server.SetAnswer("q12-en.img", cut); }, noConnection},
-      {"empty", [&] { m_server.SetBody("q12-en.img", ""); }, noConnection},
+      {"empty", [&] { m_server.SetBody("q12-en.img", ""); },
+       "Failed to download latest firmware. The firmware file on the server is empty"},
       {"package cannot be written",
        [&] {
          m_server.SetBody("q12-en.img", m_package);

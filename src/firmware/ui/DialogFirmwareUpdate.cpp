@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
 
 #include "app/DialogMessageBox.h"
 #include "app/UpdaterDlg.h"
@@ -227,7 +226,7 @@ void CDialogFirmwareUpdate::ActivateUpdatePage() {
   m_dfu.DestroyEngines();
   m_bAutoUpdate = 0;
   m_job.Reset(3);
-  m_serverIndex = ServerIndex::kAsking;
+  m_serverIndex = ServerIndexState::kAsking;
   m_editFirmwarePath->clear();
   m_comboVoicePrompt->clear();
   pMain->m_bBusy = 1;
@@ -239,7 +238,7 @@ void CDialogFirmwareUpdate::ActivateUpdatePage() {
 void CDialogFirmwareUpdate::RestartServerCheck() {
   g_bOfferNewFirmware = 0;
   m_job.Reset(3);
-  m_serverIndex = ServerIndex::kAsking;
+  m_serverIndex = ServerIndexState::kAsking;
   m_comboVoicePrompt->clear();
   RefreshUpdatePage();
   SetTimer(IDT_FW_SERVERCHECK, 10);
@@ -273,7 +272,6 @@ void CDialogFirmwareUpdate::RefreshUpdatePage() {
 
   const FirmwareVersion server = JobVersion(m_job);
   const bool bListShown = ShowsVariantList();
-  std::string label;
   if (HasVersion(server)) {
     if (bListShown) {
       const int nSelected = m_comboVoicePrompt->currentIndex();
@@ -284,16 +282,11 @@ void CDialogFirmwareUpdate::RefreshUpdatePage() {
       m_comboVoicePrompt->setCurrentIndex(nSelected);
       m_staticVoicePrompt->setText(Q(g_strSettingVoicePrompt[nLanguage]));
     }
-    label = FormatLatestVersionLabel(nTarget, server, bListShown, m_job.GetServerFile(), nLanguage);
   } else {
     m_btnDownload->setEnabled(false);
-    switch (m_serverIndex) {
-      case ServerIndex::kAsking: label = GetStrCheckingServer(nLanguage); break;
-      case ServerIndex::kWithoutModel: label = GetStrNoFirmwareForModel(nLanguage); break;
-      case ServerIndex::kUnread:
-      case ServerIndex::kRead: label = GetStrCannotConnectServer(nLanguage); break;
-    }
   }
+  const std::string label =
+      LatestVersionLabel(m_serverIndex, nTarget, server, bListShown, m_job.GetServerFile(), nLanguage);
   m_comboVoicePrompt->setVisible(bListShown);
   m_staticVoicePrompt->setVisible(bListShown);
   m_staticGuide->setVisible(bListShown);
@@ -380,7 +373,8 @@ void CDialogFirmwareUpdate::OnBnClickedDownload() {
 }
 
 // The download runs on a thread of its own into a file beside the target,
-// which replaces the target only when the whole body has arrived.
+// which replaces the target only when the whole body has arrived and is not
+// empty.
 void CDialogFirmwareUpdate::OnDownloadTimer() {
   KillTimer(IDT_FW_DOWNLOAD);
   CUpdaterDlg* pMain = GetMainDialog();
@@ -396,31 +390,23 @@ void CDialogFirmwareUpdate::OnDownloadTimer() {
   pMain->UpdateUI();
   m_pDownloadProgressTimer->start();
   m_downloadThread = std::thread([this, url, target] {
-    std::filesystem::path partial = target;
-    partial += ".part";
-    std::int64_t nResult = DownloadUrl(url, partial, &m_downloadProgress);
-    std::error_code ec;
-    if (nResult > 0) {
-      std::filesystem::rename(partial, target, ec);
-      if (ec) nResult = kDownloadFileFailed;
-    }
-    if (nResult <= 0) std::filesystem::remove(partial, ec);
+    FileDownloadResult result = DownloadServerFile(url, target, &m_downloadProgress);
     if (m_downloadProgress.bCancel) return;  // the page is going away
-    QMetaObject::invokeMethod(this, [this, nResult] { OnDownloadDone(nResult); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, result = std::move(result)] { OnDownloadDone(result); }, Qt::QueuedConnection);
   });
 }
 
-void CDialogFirmwareUpdate::OnDownloadDone(std::int64_t nResult) {
+void CDialogFirmwareUpdate::OnDownloadDone(const FileDownloadResult& result) {
   if (m_downloadThread.joinable()) m_downloadThread.join();
   m_bDownloading = false;
   m_pDownloadProgressTimer->stop();
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return;
-  const bool bDone = nResult > 0;
+  const bool bDone = result.Done();
   if (!bDone) {
     for (int i = 0; i < kUiLanguageCount; ++i) {
-      const std::string reason = nResult == kDownloadFileFailed ? GetStrCannotOpenFile(i) : GetStrCannotConnectServer(i);
-      pMain->SetStatusText(JoinSentences(GetStrDownloadFailed(i), reason, i), i);
+      pMain->SetStatusText(JoinSentences(GetStrDownloadFailed(i), FirmwareDownloadFailureReason(result, i), i), i);
     }
   } else {
     if (!m_bAutoUpdate) {
@@ -466,10 +452,9 @@ void CDialogFirmwareUpdate::OnFirmwareIndex(std::int64_t nRead, const std::strin
   if (pMain == nullptr) return;
   const int nTarget = pMain->m_nDeviceTarget;
   m_bPartnerAddress.reset();
-  if (nRead < 1) {
-    for (auto& v : m_job.m_nVersion) v = 0;
-    m_serverIndex = ServerIndex::kUnread;
-  } else {
+  FirmwareIndexResult result;
+  bool bIndex = false;
+  if (nRead >= 1) {
     FirmwareIndexQuery query;
     if (nTarget == kPartnerModel) {
       m_bPartnerAddress = ReadPartnerAddressFlag();
@@ -482,13 +467,23 @@ void CDialogFirmwareUpdate::OnFirmwareIndex(std::int64_t nRead, const std::strin
     query.bFourNumberVersion = nTarget == kFourNumberCamera;
     query.firmwareLanguage = pMain->m_strFirmwareLanguage;
     if (pMain->m_bApplyToFirmwareLanguage) query.applyLanguage = GetStrLanguageName(pMain->m_nLanguage, 0);
-    const FirmwareIndexResult result = ParseFirmwareIndex(index, query);
+    result = ParseFirmwareIndex(index, query);
+    // An answer that holds no firmware line (a portal's page, a maintenance
+    // notice) is not the update server's; one the model's firmware was read
+    // from is, whatever else it holds.
+    bIndex = result.HasVersion() || IsFirmwareIndex(index);
+  }
+  if (!bIndex) {
+    for (auto& v : m_job.m_nVersion) v = 0;
+    m_bPartnerAddress.reset();
+    m_serverIndex = ServerIndexState::kUnread;
+  } else {
     ApplyFirmwareIndex(result, m_job);
     for (const FirmwareIndexVariant& v : result.variants) {
       m_comboVoicePrompt->addItem(Q(TranslateLanguageName(v.language, pMain->m_nLanguage)));
     }
     if (result.nSelected >= 0) m_comboVoicePrompt->setCurrentIndex(result.nSelected);
-    m_serverIndex = result.HasVersion() ? ServerIndex::kRead : ServerIndex::kWithoutModel;
+    m_serverIndex = ServerIndexState::kRead;
   }
   // What the server said shows behind the offer too.
   RefreshUpdatePage();

@@ -223,7 +223,7 @@ class CDialogFirmwareUpdate : public CPageDialog,
   MonitorContext MonitorState() const;
   void OnDeviceWait();
   void OnDownloadTimer();
-  void OnDownloadDone(std::int64_t nResult);
+  void OnDownloadDone(const FileDownloadResult& result);
   void EndJob(CFirmwareJob& job);
   void HandOverStatus(CFirmwareJob& job);
   void ShowPopup(CFirmwareJob& job, MonitorPopup popup);
@@ -265,12 +265,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   FirmwareVersion m_downloadedVersion{};
   // The first interface the dispatcher opened itself for the last update.
   std::weak_ptr<platform::IHidDevice> m_updateInterface;
-  // What the page knows of the server's firmware index: asked for (from the
-  // page's activation until it has been read), not read (no connection,
-  // server error, empty answer), read without a firmware of the model, or
-  // read with one (the job holds its version).
-  enum class ServerIndex { kAsking, kUnread, kWithoutModel, kRead };
-  ServerIndex m_serverIndex = ServerIndex::kUnread;
+  // What the page knows of the server's firmware index; once read, the job
+  // holds the version of the model (0.0 when the index lists none).
+  ServerIndexState m_serverIndex = ServerIndexState::kUnread;
   // Model 0x5060: the partner-batch address flag read by the server check.
   std::optional<bool> m_bPartnerAddress;
   int m_nWaitTicks = 0;  // device-wait ticks of the current wait

@@ -435,28 +435,30 @@ void CDialogFirmwareRestore::StartBackupDownload() {
   pMain->UpdateUI();
   m_pDownloadProgressTimer->start();
   m_downloadThread = std::thread([this, bNameOk, url, package] {
-    const int nResult = bNameOk ? DownloadBackup(url, package, &m_downloadControl) : BDR_NOCONNECTION;
+    FileDownloadResult result;  // a name that is no plain file name is not asked for
+    if (bNameOk) result = DownloadBackup(url, package, &m_downloadControl);
     if (m_downloadControl.bCancel) return;  // the page is going away
-    QMetaObject::invokeMethod(this, [this, nResult] { OnBackupDownloadDone(nResult); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, result = std::move(result)] { OnBackupDownloadDone(result); }, Qt::QueuedConnection);
   });
 }
 
-void CDialogFirmwareRestore::OnBackupDownloadDone(int nResult) {
+void CDialogFirmwareRestore::OnBackupDownloadDone(const FileDownloadResult& result) {
   if (m_downloadThread.joinable()) m_downloadThread.join();
   m_bDownloading = false;
   m_pDownloadProgressTimer->stop();
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return;
-  if (nResult == BDR_OK) {
+  if (result.Done()) {
     // The update machinery runs the restore; it ends the busy state.
     pMain->m_dlgFirmwareUpdate.DispatchRestore(m_job, &m_profileArchived);
     return;
   }
   for (int i = 0; i < kUiLanguageCount; ++i) {
-    // A server that says the file is not there was reached.
-    const std::string reason = nResult == BDR_CANNOTOPENFILE  ? GetStrCannotOpenFile(i)
-                               : nResult == BDR_NOTONSERVER ? GetStrNoBackupOnServer(i)
-                                                            : GetStrCannotConnectServer(i);
+    // A server that says the file is not there was reached: it has no backup.
+    const std::string reason = result.outcome == DownloadOutcome::kNotOnServer
+                                   ? GetStrNoBackupOnServer(i)
+                                   : FirmwareDownloadFailureReason(result, i);
     pMain->SetStatusText(JoinSentences(GetStrDownloadFailed(i), reason, i), i);
   }
   pMain->ShowStatus(pMain->GetStatusText(), true);

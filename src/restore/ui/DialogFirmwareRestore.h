@@ -69,8 +69,8 @@ class CDialogFirmwareRestore : public CPageDialog {
   bool IsReady() const { return m_job.m_bShowSettingsList != 0; }
 
   void OnTimer(int nIdEvent) override;
-  // The download thread has ended with result (BackupDownloadResult).
-  void OnBackupDownloadDone(int nResult);
+  // The download thread has ended with result.
+  void OnBackupDownloadDone(const FileDownloadResult& result);
   bool IsDownloading() const { return m_bDownloading; }
   // Whether the server's backup list is being read.
   bool IsLoadingList() const { return m_listFetch.IsRunning(); }

@@ -106,6 +106,31 @@ std::optional<DeviceFault> ParseFault(const std::string& text, DeviceOptions& d)
   return std::nullopt;
 }
 
+// "WHAT=ANSWER" of --server-answer.
+std::optional<ServerAnswerOption> ParseServerAnswer(const std::string& text) {
+  using Files = ServerAnswerOption::Files;
+  using Body = ServerAnswerOption::Body;
+  const std::string::size_type equals = text.find('=');
+  if (equals == std::string::npos) return std::nullopt;
+  const std::string what = text.substr(0, equals);
+  const std::string answer = text.substr(equals + 1);
+  ServerAnswerOption option{};
+  if (what == "index") option.files = Files::kIndex;
+  else if (what == "firmware") option.files = Files::kFirmware;
+  else if (what == "backup") option.files = Files::kBackup;
+  else if (what == "installer") option.files = Files::kInstaller;
+  else return std::nullopt;
+  if (answer == "empty") option.body = Body::kEmpty;
+  else if (answer == "html") option.body = Body::kHtml;
+  else if (answer == "cut") option.body = Body::kCut;
+  else if (const std::optional<long> status = ParseNumber(answer); status && *status >= 300 && *status <= 599) {
+    option.nStatus = int(*status);
+  } else {
+    return std::nullopt;
+  }
+  return option;
+}
+
 }  // namespace
 
 std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& args, std::string* pError) {
@@ -249,6 +274,18 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
       {"--server-version", serverVersion(options.serverVersion)},
       {"--backup-version", serverVersion(options.backupVersion)},
       {"--program-version", serverVersion(options.programVersion)},
+      {"--server-answer",
+       [&] {
+         std::string v;
+         if (!value(&v)) return false;
+         const std::optional<ServerAnswerOption> answer = ParseServerAnswer(v);
+         if (!answer) {
+           return wrong("not WHAT=ANSWER (index, firmware, backup or installer = a status 300-599, empty, html or cut):");
+         }
+         options.serverAnswers.push_back(*answer);
+         options.bServer = true;
+         return true;
+       }},
       {"--card",
        [&] {
          options.bCard = true;
@@ -335,6 +372,13 @@ Around them:
   --backup-version X.Y       the backup the server lists (implies --server)
   --program-version X.Y      the program version the server lists; a newer one
                              is offered at start (implies --server)
+  --server-answer WHAT=ANSWER
+                             what the server sends in place of the firmware
+                             index, the firmware files, the backup files or
+                             the installer (index, firmware, backup,
+                             installer): an HTTP status (404, 403, 500, ...),
+                             empty, html (a captive portal's page) or cut (the
+                             file cut short); implies --server
   --card                     a removable card holding the camera's marker file
   --chip-writes-disabled     changes through a device's Bluetooth chip are not
                              enabled, as in a settings file without the line

@@ -51,6 +51,17 @@ struct DeviceOptions {
   int nRequestsBeforeLinkError = 0;
 };
 
+// What the local server sends for one kind of its files in place of the
+// file: "--server-answer WHAT=ANSWER".
+struct ServerAnswerOption {
+  enum class Files { kIndex, kFirmware, kBackup, kInstaller } files;
+  // An HTTP status (200 with kAsIs serves the file as it is), or one of the
+  // 200 answers that are no file: an empty body, a captive portal's HTML
+  // page, the file cut short (its whole length announced).
+  int nStatus = 200;
+  enum class Body { kAsIs, kEmpty, kHtml, kCut } body = Body::kAsIs;
+};
+
 struct LaunchOptions {
   std::vector<DeviceOptions> devices;
   bool bServer = false;
@@ -62,6 +73,8 @@ struct LaunchOptions {
   // The program's version the server lists (default: the one running, so
   // that no program update is offered).
   std::optional<Version> programVersion;
+  // Answers of the server that are not the files (implies the server).
+  std::vector<ServerAnswerOption> serverAnswers;
   bool bCard = false;  // a removable card holding the camera's marker file
   // Changes through a device's Bluetooth chip are refused as on a system
   // whose settings file does not enable them (the launcher enables them).

@@ -421,6 +421,10 @@ void SimWorld::Serve() {
   // firmware, not in "x64/". A megabyte of stand-in bytes (it is never run).
   std::string installerBytes(1024 * 1024, '\0');
   for (size_t i = 0; i < installerBytes.size(); ++i) installerBytes[i] = static_cast<char>((i * 131 + 7) >> 3);
+  // The files served, by kind, for the answers asked for in their place.
+  using Files = ServerAnswerOption::Files;
+  std::vector<std::pair<Files, std::pair<std::string, std::string>>> served;
+  served.push_back({Files::kInstaller, {installer, installerBytes}});
   m_server->SetBody(installer, std::move(installerBytes));
   std::string index;
   std::string revisions;
@@ -435,9 +439,11 @@ void SimWorld::Serve() {
     const Firmware update = MakeFirmware(d.options.nModel, feed, updateVersion, seed++, sizes);
     const Firmware backup = MakeFirmware(d.options.nModel, feed, backupVersion, seed++, sizes);
     m_server->SetBody(update.file, update.bytes);
+    served.push_back({Files::kFirmware, {update.file, update.bytes}});
     index += name + ":v" + VersionText(updateVersion) + ":" + update.file + "\n";
     if (feed != Feed::kControl) {
       m_server->SetBody(backup.file, backup.bytes);
+      served.push_back({Files::kBackup, {backup.file, backup.bytes}});
       revisions += name + ":v" + VersionText(backupVersion) + ":" + backup.file + "\n";
     }
     switch (feed) {
@@ -475,6 +481,33 @@ void SimWorld::Serve() {
   }
   m_server->SetBody("Firmware", index);
   m_server->SetBody("Revisions", revisions);
+  served.push_back({Files::kIndex, {"Firmware", index}});
+
+  for (const ServerAnswerOption& option : m_options.serverAnswers) {
+    for (const auto& [files, file] : served) {
+      if (files != option.files) continue;
+      testsupport::ServerAnswer answer;
+      answer.nStatus = option.nStatus;
+      switch (option.body) {
+        case ServerAnswerOption::Body::kAsIs:
+          if (option.nStatus == 200) answer.body = file.second;
+          break;
+        case ServerAnswerOption::Body::kEmpty: break;
+        case ServerAnswerOption::Body::kHtml:
+          answer.contentType = "text/html";
+          answer.body =
+              "<!DOCTYPE html>\n<html><head><title>Sign in</title></head>\n"
+              "<body><p>Sign in to use this network: <a href=\"http://portal.invalid/login\">portal</a></p>"
+              "</body></html>\n";
+          break;
+        case ServerAnswerOption::Body::kCut:
+          answer.body = file.second.substr(0, file.second.size() / 2);
+          answer.nAnnouncedLength = int64_t(file.second.size());
+          break;
+      }
+      m_server->SetAnswer(file.first, std::move(answer));
+    }
+  }
 }
 
 platform::Layers SimWorld::Layers() {

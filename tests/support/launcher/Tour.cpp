@@ -25,6 +25,7 @@
 #include "app/DialogMessageBox.h"
 #include "app/UpdaterDlg.h"
 #include "device/SubPages.h"
+#include "firmware/FirmwareTexts.h"
 #include "firmware/UpdatePageTexts.h"
 #include "grid/CellPushButton.h"
 #include "grid/ui/ConfigListView.h"
@@ -576,6 +577,28 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     s.Shoot("no-firmware-for-model");
     if (s.Update().m_staticLatestVersion->text().toStdString() != GetStrNoFirmwareForModel(nLanguage)) {
       camera.Fail("no firmware for the model: the update page does not say so");
+    }
+  }
+  {
+    // A captive portal answers in place of the server: no index was read.
+    Scene s(camera, nLanguage, {"--device", "0x3340", "--version", "1.2", "--server-answer", "index=html"});
+    s.NameBoxes("index-not-read-box");
+    s.Identify();
+    s.Shoot("index-not-read");
+    if (s.Update().m_staticLatestVersion->text().toStdString() != GetStrCannotConnectServer(nLanguage)) {
+      camera.Fail("an answer that is no index: the update page does not say it cannot connect");
+    }
+  }
+  {
+    // The server refuses the firmware file its index lists.
+    Scene s(camera, nLanguage, {"--device", "0x3340", "--version", "1.2", "--server-answer", "firmware=403"});
+    s.Dlg().m_btnNext->click();
+    s.Dlg().m_btnNext->click();
+    s.NameBoxes("firmware-refused-box");
+    if (!s.TakeOffer()) camera.Fail("firmware refused: the download did not end");
+    s.ShootFailure("firmware-download-refused", false);
+    if (s.Dlg().m_strStatus[nLanguage].find("403") == std::string::npos) {
+      camera.Fail("firmware refused: the status does not name the server's answer");
     }
   }
   {
