@@ -79,13 +79,17 @@ class WorkerTest : public ::testing::Test {
     ExpectFailure("Failed to update firmware. Firmware corrupted",
                   "Firmware konnte nicht aktualisiert werden. Firmware beschädigt");
   }
-  // The transfer is done and the device wait takes over.
-  void ExpectHandedOver() {
+  // The transfer is done and the device wait takes over. The status line
+  // asks the user to keep the restarting device connected, or (a device
+  // that had nothing to restart) says only that the update runs.
+  void ExpectHandedOver(bool bRestarting = true) {
     EXPECT_EQ(m_job.m_nStep, FWSTEP_RESTARTING) << m_job.GetStatus(LANG_ENGLISH);
     EXPECT_EQ(m_job.m_bFinished, 0) << "only the device wait finishes a transfer";
     EXPECT_EQ(m_job.m_nError, 0);
     EXPECT_EQ(m_host.m_nWaits, 1);
-    EXPECT_EQ(m_job.GetStatus(LANG_ENGLISH), "On updating firmware.");
+    EXPECT_EQ(m_job.GetStatus(LANG_ENGLISH),
+              bRestarting ? "On updating firmware. The device is installing the firmware and restarting. Keep it connected."
+                          : "On updating firmware.");
   }
 
   // The reports of one command a device received, in order (command at
