@@ -115,8 +115,10 @@ class CHidPartTransfer {
     } else {
       if (bFinishFirst && !Finish(m_w.Request().hHidDevice, codes.finish)) return m_w.FailureExit();
       if (bFinishSecond && !Finish(m_w.Request().hHidDevice2, codes.finish)) return m_w.FailureExit();
-      m_w.Job().m_nStep = FWSTEP_RESTARTING;
+      // The job moves to the restart step once the wait is over, as on the
+      // other families: the bar follows the wait until then.
       if (!m_w.RestartWait(kDualHidRestartWaitMs)) return;
+      m_w.Job().m_nStep = FWSTEP_RESTARTING;
     }
     m_package.Release();
     m_w.Host().RequestDeviceWait();
