@@ -16,6 +16,7 @@
 #include "app/ShellTexts.h"
 #include "app/ShellRules.h"
 #include "device/SubPages.h"
+#include "firmware/FirmwareTexts.h"
 #include "firmware/UpdatePageTexts.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
 #include "platform/RealWeb.h"
@@ -135,6 +136,14 @@ TEST_P(CaptionFit, EveryPageOfTheWindow) {
   dlg.m_nProgress = 100;
   dlg.UpdateUI();
   ExpectWindow(dlg, "busy");
+  // The longest status of an update or a restore: the device restarting.
+  for (int nPage : {3, 4}) {
+    dlg.SetStatusText(JoinAfterSentence(GetStrOperationRunning(nPage, 0, l), GetStrDeviceRestarting(l), l), l);
+    dlg.ShowStatus(dlg.GetStatusText(), false);
+    dlg.UpdateUI();
+    ASSERT_NE(dlg.m_staticStatus->text().toStdString().find(GetStrDeviceRestarting(l)), std::string::npos);
+    ExpectWindow(dlg, "busy-restarting-" + std::to_string(nPage));
+  }
   dlg.m_bBusy = 0;
   dlg.m_nProgress = -1;
 }
