@@ -27,6 +27,10 @@ namespace testsupport {
 
 class WorkerTest : public ::testing::Test {
  protected:
+  // The status line while the device takes its firmware and restarts.
+  static constexpr const char* kRestartingStatus =
+      "On updating firmware. The device is installing the firmware and restarting. Keep it connected.";
+
   WorkerTest() : m_layers(m_bus.Layers()) {}
 
   // The request of an update of nModel started on the update page, with the
@@ -87,9 +91,7 @@ class WorkerTest : public ::testing::Test {
     EXPECT_EQ(m_job.m_bFinished, 0) << "only the device wait finishes a transfer";
     EXPECT_EQ(m_job.m_nError, 0);
     EXPECT_EQ(m_host.m_nWaits, 1);
-    EXPECT_EQ(m_job.GetStatus(LANG_ENGLISH),
-              bRestarting ? "On updating firmware. The device is installing the firmware and restarting. Keep it connected."
-                          : "On updating firmware.");
+    EXPECT_EQ(m_job.GetStatus(LANG_ENGLISH), bRestarting ? kRestartingStatus : "On updating firmware.");
   }
 
   // The reports of one command a device received, in order (command at
