@@ -38,7 +38,7 @@ class CAuxChipTransfer {
   bool Run(HidHandle& aux) {
     CHidReply reply;
     if (!ExchangeHidCommand(m_main, HIDCMD_AUX_ATTACH, reply)) return Fail("[6]");
-    if (!m_w.Sleep(kAuxAttachWaitMs)) return false;
+    if (!m_w.PlannedWait(kAuxAttachWaitMs)) return false;
     aux = m_w.OpenHidDeviceRetrying(kAuxChipProductId, kReopenTries);
     if (!aux) return Fail("[7]");
 
@@ -50,16 +50,16 @@ class CAuxChipTransfer {
     if (!(bChecksums ? SendChecksummed(aux, kFirstImageCodes) : SendPlain(aux))) return false;
     if (!ExchangeHidCommand(aux, HIDCMD_PART_END, reply)) return Fail("[11]");
 
-    if (!m_w.Sleep(kAuxFinishPauseMs)) return false;
+    if (!m_w.RestartWait(kAuxFinishPauseMs)) return false;
     ExchangeHidCommand(m_main, kCmdBeforeFinish, reply);  // its answer says nothing
-    if (!m_w.Sleep(kAuxFinishPauseMs)) return false;
+    if (!m_w.RestartWait(kAuxFinishPauseMs)) return false;
     if (!ExchangeHidCommand(aux, HIDCMD_FINISH, reply)) return Fail("[12]");
     aux.reset();  // the chip restarts
 
-    if (!m_w.Sleep(kAuxRestartWaitMs)) return false;
+    if (!m_w.RestartWait(kAuxRestartWaitMs)) return false;
     ExchangeHidCommand(m_main, kCmdAfterRestart, reply);  // its answer says nothing
     if (!ExchangeHidCommand(m_main, HIDCMD_AUX_ATTACH, reply)) return Fail("[13]");
-    if (!m_w.Sleep(kAuxAttachWaitMs)) return false;
+    if (!m_w.RestartWait(kAuxAttachWaitMs)) return false;
     aux = m_w.OpenHidDeviceRetrying(kAuxChipProductId, kReopenTries);
     return aux || Fail("[14]");
   }
@@ -111,6 +111,7 @@ class CAuxChipTransfer {
   bool SendPlain(const HidHandle& aux) {
     for (std::size_t at = 0; at < m_image.size(); at += kAuxChunkBytes) {
       if (!SendChunk(aux, ChunkAt(at), "[9][1]", "[10][1]")) return false;
+      m_w.CountSentBytes(ChunkAt(at).size(), LinkForm::kAuxChipReports);
     }
     return true;
   }
@@ -128,6 +129,7 @@ class CAuxChipTransfer {
         } while (!SendChecksum(aux, HIDCMD_AUX_CHUNK_CRC, crc));
         imageCrc = UpdateCrc16(imageCrc, chunk.data(), int(chunk.size()));
         at += chunk.size();
+        if (nPass == 0) m_w.CountSentBytes(chunk.size(), LinkForm::kAuxChipReports);
       }
       if (SendChecksum(aux, HIDCMD_AUX_PART_CRC, imageCrc)) return true;
       if (m_w.Stopping()) return false;

@@ -41,6 +41,8 @@ constexpr int kAuxCrcTries = 6;
 constexpr int kAuxAttachWaitMs = 3000;
 constexpr int kAuxFinishPauseMs = 1000;
 constexpr int kAuxRestartWaitMs = 10000;
+// All of them, for a worker's plan (each a planned wait).
+constexpr int kAuxChipWaitsMs = 2 * kAuxAttachWaitMs + 2 * kAuxFinishPauseMs + kAuxRestartWaitMs;
 
 // Runs the sequence above with image on the device whose own interface is
 // main, from the attach to the auxiliary interface shown again after the

@@ -55,7 +55,7 @@ class CControlImageTransfer {
       if (reply.PayloadWord(0) != CalcCrc16(chunk.data(), int(n))) return Fail("[1]", "_Write CRC Check Fail");
       crc = UpdateCrc16(crc, chunk.data(), int(n));
       at += n;
-      m_w.CountSentBytes(n);
+      m_w.CountSentBytes(n, LinkForm::kControlReports);
     }
     const std::uint8_t crcBytes[] = {kImageCrcBytes, std::uint8_t(crc & 0xFF), std::uint8_t(crc >> 8)};
     if (!ExchangeControl(device, kCtlImageCrc, 0, crcBytes, reply)) return Fail("[1]", "_Verify All Fail");
@@ -63,7 +63,7 @@ class CControlImageTransfer {
 
     if (bCloseMainHandles && !m_w.CloseHidHandles()) return false;
     device.reset();
-    if (!m_w.Sleep(kControlRestartWaitMs)) return false;
+    if (!m_w.RestartWait(kControlRestartWaitMs)) return false;
     device = m_w.OpenHidDeviceRetrying(nProductId, kReopenTries);
     if (!device) return Fail("[5]");
     if (!ExchangeControl(device, kCtlResume, 0, {}, reply)) return Fail("[6]");
@@ -95,9 +95,13 @@ class CHidAiTransfer : CHidWorkerRun {
     m_device = m_w.OpenHidDeviceRetrying(nTarget, kReopenTries);
     if (!m_device) return Fail("[13][ai]");
 
-    std::uint64_t nBytes = 0;
-    for (std::uint32_t k = 0; k < m_package.PartCount(); ++k) nBytes += m_package.PartData(k).size();
-    m_w.PlanTransferBytes(nBytes);
+    // Every part with its restart; a part the device holds counts as done
+    // when it is found there.
+    CTransferPlan plan;
+    for (std::uint32_t k = 0; k < m_package.PartCount(); ++k) {
+      plan.Bytes(m_package.PartData(k).size(), LinkForm::kControlReports).Wait(kControlRestartWaitMs);
+    }
+    m_w.PlanTransfer(plan);
     for (std::uint32_t k = 0; k < m_package.PartCount(); ++k) {
       if (m_w.Stopping()) return;
       const CPackagePart part = m_package.Part(k);
@@ -107,7 +111,8 @@ class CHidAiTransfer : CHidWorkerRun {
           return Fail("[20][ai][" + std::to_string(part.nTarget) + "]");
         }
         if (DeviceHolds(part, reply)) {
-          m_w.CountSentBytes(m_package.PartData(k).size());
+          m_w.CountSentBytes(m_package.PartData(k).size(), LinkForm::kControlReports);
+          m_w.SkipPlannedWait(kControlRestartWaitMs);
           continue;
         }
       }

@@ -76,8 +76,14 @@ class CFirmwareJob {
   // The share of the firmware's bytes that have reached the device, in
   // hundredths of a percent, while a transfer that counts them runs (the
   // HID workers' and the DFU engine's); -1 while none does (the monitor
-  // then estimates the progress from the time).
+  // then estimates the progress from the time). A worker's share is one of
+  // the time its transfer is expected to take (CTransferPlan).
   std::atomic<int> m_nTransferShare{-1};
+  // The share counts the device's restart as well: the workers count the
+  // fixed waits for the device to take its firmware and restart, up to
+  // their handover to the device wait, besides the bytes (1); the engine
+  // counts the bytes only (0).
+  std::atomic<int> m_bShareThroughRestart{0};
   std::atomic<int> m_bFinished{0};
   // The finished job succeeded: the device is back with its firmware.
   std::atomic<int> m_bSucceeded{0};

@@ -365,6 +365,22 @@ constexpr TextRow kCannotUpdate = {
     "Nie można zaktualizować oprogramowania sprzętowego",
 };
 
+constexpr TextRow kDeviceRestarting = {
+    "The device is installing the firmware and restarting. Keep it connected.",
+    "L'appareil installe le micrologiciel et redémarre. Laissez-le connecté.",
+    "Das Gerät installiert die Firmware und startet neu. Lassen Sie es angeschlossen.",
+    "Il dispositivo sta installando il firmware e si sta riavviando. Lasciarlo collegato.",
+    "デバイスがファームウェアをインストールして再起動しています。接続したままにしてください。",
+    "장치가 펌웨어를 설치하고 다시 시작하는 중입니다. 연결된 상태로 두십시오.",
+    "El dispositivo está instalando el firmware y reiniciándose. Manténgalo conectado.",
+    "Het apparaat installeert de firmware en start opnieuw op. Houd het aangesloten.",
+    "Устройство устанавливает прошивку и перезапускается. Не отключайте его.",
+    "设备正在安装固件并重新启动。请保持连接。",
+    "Laite asentaa laiteohjelmistoa ja käynnistyy uudelleen. Pidä se liitettynä.",
+    "Zařízení instaluje firmware a restartuje se. Nechte je připojené.",
+    "Urządzenie instaluje oprogramowanie sprzętowe i uruchamia się ponownie. Nie odłączaj go.",
+};
+
 // Every text exists in all 13 languages.
 static_assert(AllRowsComplete(kNoBackupFirmware,
                               kNoBackupOnServer,
@@ -387,7 +403,8 @@ static_assert(AllRowsComplete(kNoBackupFirmware,
                               kDownloadingLatest,
                               kDownloadingBackup,
                               kUsbNotMatch,
-                              kCannotUpdate));
+                              kCannotUpdate,
+                              kDeviceRestarting));
 
 const TextRow* const kAllRows[] = {
     &kNoBackupFirmware,
@@ -412,6 +429,7 @@ const TextRow* const kAllRows[] = {
     &kDownloadingBackup,
     &kUsbNotMatch,
     &kCannotUpdate,
+    &kDeviceRestarting,
 };
 
 }  // namespace
@@ -434,6 +452,7 @@ std::string GetStrDownloadingLatest(int nLanguage) { return GetText(kDownloading
 std::string GetStrDownloadingBackup(int nLanguage) { return GetText(kDownloadingBackup, nLanguage); }
 std::string GetStrUsbNotMatch(int nLanguage) { return GetText(kUsbNotMatch, nLanguage); }
 std::string GetStrCannotUpdate(int nLanguage) { return GetText(kCannotUpdate, nLanguage); }
+std::string GetStrDeviceRestarting(int nLanguage) { return GetText(kDeviceRestarting, nLanguage); }
 
 std::string GetStrFirmwareNotForName(std::string_view displayName, int nLanguage) {
   return FormatText(PickText(kFirmwareNotFor, nLanguage), {displayName});

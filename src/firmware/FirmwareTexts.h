@@ -31,6 +31,10 @@ std::string GetStrDownloadingLatest(int nLanguage);   // "about to download late
 std::string GetStrDownloadingBackup(int nLanguage);   // "about to download backup firmware"
 std::string GetStrUsbNotMatch(int nLanguage);         // "USB not match"
 std::string GetStrCannotUpdate(int nLanguage);        // "Cannot update firmware"
+// What the status line adds to the running heading while the device takes
+// its firmware and restarts: "The device is installing the firmware and
+// restarting. Keep it connected."
+std::string GetStrDeviceRestarting(int nLanguage);
 
 // "Firmware not for %s" filled with a model's display name.
 std::string GetStrFirmwareNotForName(std::string_view displayName, int nLanguage);

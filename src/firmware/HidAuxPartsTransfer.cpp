@@ -28,11 +28,10 @@ class CAuxPartsTransfer : CHidWorkerRun {
 
   void Run() {
     if (!StartHidTransfer(m_w, m_package, PackageReader::kHidAi50)) return;
-    std::uint64_t nBytes = m_package.PartData(kAuxImageRecord).size();
-    for (std::uint32_t k = 0; k < std::min(kMainParts, m_package.PartCount()); ++k) {
-      nBytes += m_package.PartData(k).size();
-    }
-    m_w.PlanTransferBytes(nBytes);
+    CTransferPlan plan;
+    plan.Bytes(m_package.PartData(kAuxImageRecord).size(), LinkForm::kControlReports).Wait(kControlRestartWaitMs);
+    PlanMainParts(plan, m_package, kMainParts);
+    m_w.PlanTransfer(plan);
     m_aux = m_w.OpenHidDeviceRetrying(kAuxInterfaceProductId, kReopenTries);
     if (!m_aux) return Fail("[7][50]");
     const CPackagePart auxPart = m_package.Part(kAuxImageRecord);
@@ -62,9 +61,16 @@ bool SendMainPartsAndRestart(CUpdateWorker& w, const HidHandle& device, const CF
   }
   CHidReply reply;
   if (bFinish && !ExchangeHidCommand(device, HIDCMD_FINISH, reply)) return Failed(w, "[4]" + tag);
-  if (!w.Sleep(kMainPartsRestartWaitMs)) return false;
+  if (!w.RestartWait(kMainPartsRestartWaitMs)) return false;
   reopened = w.OpenHidDeviceRetrying(w.Request().nDeviceTarget, kReopenTries);
   return reopened || Failed(w, "[5]" + tag);
+}
+
+void PlanMainParts(CTransferPlan& plan, const CFirmwarePackage& package, std::uint32_t nMainParts) {
+  for (std::uint32_t k = 0; k < std::min(nMainParts, package.PartCount()); ++k) {
+    plan.Bytes(package.PartData(k).size(), LinkForm::kStandardReports);
+  }
+  plan.Wait(kMainPartsRestartWaitMs);
 }
 
 void HidUpdateThreadAi50(CUpdateWorker& worker) { CAuxPartsTransfer(worker).Run(); }

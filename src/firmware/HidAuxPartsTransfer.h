@@ -31,4 +31,7 @@ constexpr int kMainPartsRestartWaitMs = 65000;
 bool SendMainPartsAndRestart(CUpdateWorker& w, const HidHandle& device, const CFirmwarePackage& package,
                              std::uint32_t nMainParts, const std::string& tag, HidHandle& reopened);
 
+// What SendMainPartsAndRestart does, added to a worker's plan.
+void PlanMainParts(CTransferPlan& plan, const CFirmwarePackage& package, std::uint32_t nMainParts);
+
 void HidUpdateThreadAi50(CUpdateWorker& worker);

@@ -26,8 +26,14 @@ class CHidImageTransfer : CHidWorkerRun {
     if (!StartHidTransfer(m_w, m_package, m_bAuxImage ? PackageReader::kHidAiQb : PackageReader::kHidQb)) return;
     const bool bHoldGroup = !m_bAuxImage && IsHoldGroupModel(m_w.Request().nDeviceTarget);
     CFirmwareJob& job = m_w.Job();
-    m_w.PlanTransferBytes(m_package.PartData(kImageRecord).size() +
-                          (m_bAuxImage ? m_package.PartData(kAuxImageRecord).size() : 0));
+    CTransferPlan plan;
+    if (m_bAuxImage) {
+      plan.Bytes(m_package.PartData(kAuxImageRecord).size(), LinkForm::kControlReports).Wait(kControlRestartWaitMs);
+    }
+    plan.Wait(kQbOpenWaitMs)
+        .Bytes(m_package.PartData(kImageRecord).size(), LinkForm::kStandardReports)
+        .Wait(kQbRestartWaitMs);
+    m_w.PlanTransfer(plan);
 
     if (m_bAuxImage) {
       if (!SendAuxImage()) return Exit();
@@ -45,7 +51,11 @@ class CHidImageTransfer : CHidWorkerRun {
       job.m_bHoldOneButton = 0;
     }
 
-    if (!m_w.CloseHidHandles() || !m_w.Sleep(kQbOpenWaitMs)) return;
+    // After the auxiliary image the device is still restarting that
+    // interface; otherwise it opens its own afresh.
+    if (!m_w.CloseHidHandles() || !(m_bAuxImage ? m_w.RestartWait(kQbOpenWaitMs) : m_w.PlannedWait(kQbOpenWaitMs))) {
+      return;
+    }
     const int nTarget = m_w.Request().nDeviceTarget;
     m_device = m_w.OpenHidDeviceRetrying(nTarget, kReopenTries);
     if (!m_device) return Fail("[10][qb]");
@@ -58,7 +68,7 @@ class CHidImageTransfer : CHidWorkerRun {
 
     if (!m_w.CloseHidHandles()) return;
     m_device.reset();
-    if (!m_w.Sleep(kQbRestartWaitMs)) return;
+    if (!m_w.RestartWait(kQbRestartWaitMs)) return;
     m_device = m_w.OpenHidDeviceRetrying(nTarget, kReopenTries);
     if (!m_device) return Fail("[5][qb]");
     m_request.Clear();

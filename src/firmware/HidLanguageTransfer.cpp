@@ -40,6 +40,10 @@ class CLanguageTransfer : CHidWorkerRun {
     const UpdateRequest& request = m_w.Request();
     const int nModel = request.nDeviceTarget;
     const unsigned nAuxRecord = LanguageAuxRecord(nModel);
+    CTransferPlan plan;
+    plan.Bytes(m_package.PartData(nAuxRecord).size(), LinkForm::kAuxChipReports).Wait(kAuxChipWaitsMs);
+    PlanMainParts(plan, m_package, nAuxRecord);
+    m_w.PlanTransfer(plan);
     if (!TransferAuxChipImage(m_w, request.hHidDevice, m_package.PartData(nAuxRecord), "", m_aux) ||
         !SendMainPartsAndRestart(m_w, request.hHidDevice, m_package, nAuxRecord, "", m_device)) {
       return Exit();

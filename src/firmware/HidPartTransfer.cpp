@@ -72,11 +72,20 @@ class CHidPartTransfer {
     if (m_bCardModel && !RunCardPhase(m_w, m_w.Request().hHidDevice, m_package, CardSequence::kHidCard)) {
       return m_w.Stopping() ? void() : m_w.FailureExit();
     }
-    // The parts' bytes make the progress from here on (the card phase, its
-    // file written to the card, keeps the estimate).
-    std::uint64_t nBytes = 0;
-    for (const PartRecord& part : m_parts) nBytes += part.data.size();
-    m_w.PlanTransferBytes(nBytes);
+    // The parts' bytes and the device's restart make the progress from here
+    // on (the card phase, its file written to the card, keeps the estimate).
+    const int nModel = m_w.Request().nDeviceTarget;
+    const bool bQuietFinish = m_family == Family::kCard && Contains(kQuietFinishModels, nModel);
+    CTransferPlan plan;
+    for (const PartRecord& part : m_parts) plan.Bytes(part.data.size(), LinkForm::kStandardReports);
+    if (bQuietFinish) {
+      plan.Wait(kQuietFinishPauseMs).Wait(kHidRestartWaitMs);
+    } else if (m_family == Family::kHid || m_family == Family::kCard) {
+      plan.Wait(kHidRestartWaitMs);
+    } else {
+      plan.Wait(kDualHidRestartWaitMs);
+    }
+    m_w.PlanTransfer(plan);
     bool bFinishFirst = false;
     bool bFinishSecond = false;
     for (const PartRecord& part : m_parts) {
@@ -86,14 +95,13 @@ class CHidPartTransfer {
       if (!SendPart(part)) return m_w.FailureExit();
     }
     const FailureCodes& codes = Codes();
-    const int nModel = m_w.Request().nDeviceTarget;
     if (m_family == Family::kCard && Contains(kCardLanguageModels, nModel)) {
       // Not looked at: the firmware is in either way.
       SetVoicePromptLanguage(m_w.Request().hHidDevice, GetPromptLanguageIdByNameEx(m_w.Request().firmwareLanguage));
     }
-    if (m_family == Family::kCard && Contains(kQuietFinishModels, nModel)) {
+    if (bQuietFinish) {
       if (bFinishFirst && !Finish(m_w.Request().hHidDevice, codes.finish)) return m_w.FailureExit();
-      if (!m_w.Sleep(kQuietFinishPauseMs) || !m_w.Sleep(kHidRestartWaitMs)) return;
+      if (!m_w.RestartWait(kQuietFinishPauseMs) || !m_w.RestartWait(kHidRestartWaitMs)) return;
       m_w.Job().m_nStep = FWSTEP_RESTARTING;
       m_w.Job().m_bHoldPrompt = 0;
     } else if (m_family == Family::kHid || m_family == Family::kCard) {
@@ -101,14 +109,16 @@ class CHidPartTransfer {
       if (!WaitUntilReady()) return m_w.Stopping() ? void() : m_w.FailureExit();
       if (bFinishFirst && !Finish(m_w.Request().hHidDevice, codes.finish)) return m_w.FailureExit();
       m_w.Job().m_bHoldPrompt = 0;
-      if (!m_w.Sleep(kHidRestartWaitMs)) return;
+      if (!m_w.RestartWait(kHidRestartWaitMs)) return;
       m_w.Job().m_nStep = FWSTEP_RESTARTING;
       m_w.Job().m_bHoldPrompt = 1;
     } else {
       if (bFinishFirst && !Finish(m_w.Request().hHidDevice, codes.finish)) return m_w.FailureExit();
       if (bFinishSecond && !Finish(m_w.Request().hHidDevice2, codes.finish)) return m_w.FailureExit();
+      // The job moves to the restart step once the wait is over, as on the
+      // other families: the bar follows the wait until then.
+      if (!m_w.RestartWait(kDualHidRestartWaitMs)) return;
       m_w.Job().m_nStep = FWSTEP_RESTARTING;
-      if (!m_w.Sleep(kDualHidRestartWaitMs)) return;
     }
     m_package.Release();
     m_w.Host().RequestDeviceWait();

@@ -27,7 +27,13 @@ class CTwoStageTransfer : CHidWorkerRun {
 
   void Run() {
     if (!StartHidTransfer(m_w, m_package, PackageReader::kHidQm)) return;
-    m_w.PlanTransferBytes(m_package.EntryData(kAuxEntry).size() + m_package.EntryData(kMainEntry).size());
+    CTransferPlan plan;
+    plan.Wait(kQmAuxOpenWaitMs)
+        .Bytes(m_package.EntryData(kAuxEntry).size(), LinkForm::kShortReports)
+        .Wait(kQmAuxRestartWaitMs)
+        .Bytes(m_package.EntryData(kMainEntry).size(), LinkForm::kStandardReports)
+        .Wait(kQmRestartWaitMs);
+    m_w.PlanTransfer(plan);
     // The device's own interface through the main window's handle, until the
     // handles are closed for its restart.
     const HidHandle& first = m_w.Request().hHidDevice;
@@ -38,7 +44,7 @@ class CTwoStageTransfer : CHidWorkerRun {
     if (!ExchangeHidCommand(first, HIDCMD_QUERY_STATE, reply)) return Fail("[01][qm]");
     if (reply[3] != 0) return Fail("[02][qm]");
     if (!ExchangeHidCommand(first, kCmdOpenAux, reply)) return Fail("[6][qm]");
-    if (!m_w.Sleep(kQmAuxOpenWaitMs)) return;
+    if (!m_w.PlannedWait(kQmAuxOpenWaitMs)) return;
 
     // The auxiliary stage.
     m_aux = m_w.OpenHidDeviceRetrying(nAux, kQmAuxOpenTries);
@@ -52,7 +58,7 @@ class CTwoStageTransfer : CHidWorkerRun {
     shortRequest.SetCommand(HIDCMD_FINISH);
     if (!ExchangeShortHidReport(m_aux, shortRequest, shortReply)) return Fail("[12][qm]");
     m_aux.reset();
-    if (!m_w.Sleep(kQmAuxRestartWaitMs)) return;
+    if (!m_w.RestartWait(kQmAuxRestartWaitMs)) return;
     m_aux = m_w.OpenHidDeviceRetrying(nAux, kReopenTries);
     if (!m_aux) return Fail("[14][qm]");
     m_aux.reset();
@@ -66,7 +72,7 @@ class CTwoStageTransfer : CHidWorkerRun {
     if (!SendHidImage(m_w, first, request, m_package.EntryData(kMainEntry), form, kMainCodes)) return Exit();
     if (!ExchangeHidCommand(first, HIDCMD_FINISH, reply)) return Fail("[4][qm]");
 
-    if (!m_w.CloseHidHandles() || !m_w.Sleep(kQmRestartWaitMs)) return;
+    if (!m_w.CloseHidHandles() || !m_w.RestartWait(kQmRestartWaitMs)) return;
     m_device = m_w.OpenHidDeviceRetrying(nTarget, kReopenTries);
     if (!m_device) return Fail("[5][qm]");
     if (!ExchangeHidCommand(m_device, kCmdResume, reply)) return Fail("[13][qm]");

@@ -12,6 +12,7 @@ namespace {
 struct StandardReports {
   using Request = CHidRequest;
   using Reply = CHidReply;
+  static constexpr LinkForm kForm = LinkForm::kStandardReports;
   static HidResult Exchange(const HidHandle& d, const Request& r, Reply& y) { return ExchangeHidReport(d, r, y); }
   static HidResult Write(const HidHandle& d, const Request& r) { return WriteHidReport(d, r); }
   static HidResult Ack(const HidHandle& d) { return ReadHidAck(d); }
@@ -20,6 +21,7 @@ struct StandardReports {
 struct ShortReports {
   using Request = CHidShortReport;
   using Reply = CHidShortReport;
+  static constexpr LinkForm kForm = LinkForm::kShortReports;
   static HidResult Exchange(const HidHandle& d, const Request& r, Reply& y) { return ExchangeShortHidReport(d, r, y); }
   static HidResult Write(const HidHandle& d, const Request& r) { return WriteShortHidReport(d, r); }
   static HidResult Ack(const HidHandle& d) { return ReadShortHidAck(d); }
@@ -54,7 +56,7 @@ bool SendImage(CUpdateWorker& w, const HidHandle& device, typename Kind::Request
     if (!Kind::Write(device, request)) return fail(codes.chunkWrite);
     if (!Kind::Ack(device)) return fail(codes.chunkAck);
     sent += chunk;
-    w.CountSentBytes(chunk);
+    w.CountSentBytes(chunk, Kind::kForm);
   }
 
   if (form.bClear && !form.bEndKeepsChunk) request.Clear();

@@ -140,7 +140,7 @@ class CTwoChipTransfer {
     if (!ExchangeHidCommand(m_first, HIDCMD_FINISH, reply)) return Fail(GetStrCannotGetStatus, "[33]");
     if (!ExchangeHidCommand(m_second, HIDCMD_FINISH, reply)) return Fail(GetStrCannotGetStatus, "[34]");
 
-    if (!m_w.Sleep(kTwoChipRestartWaitMs)) return;
+    if (!m_w.RestartWait(kTwoChipRestartWaitMs)) return;
     CloseBoth();
     if (!OpenBoth()) return FailDeleting("[35]");
     ExchangeHidCommand(m_first, kCmdHello, reply);

@@ -80,6 +80,17 @@ const RowModels kRows[] = {
 
 const MonitorRow kDefaultRow{18, 20, 420, 20, 5, TR::kDfu, 0, RR::kD, false, DB::kUsb};
 
+// The bar's fixed marks: the reconfigure phase runs from 5 % to 15 %, where
+// the engine rows' transfer begins; the engine's transfer ends by 90 %,
+// where rule D's restart begins; the estimates of the other rows begin 2 %
+// above their share of the time; only the device's return makes more than
+// 98 %.
+constexpr int kReconfigureBase = 5;
+constexpr int kReconfigureEnd = 15;
+constexpr int kEstimateBase = 2;
+constexpr int kDfuTransferCap = 90;
+constexpr int kRestartEnd = 98;
+
 constexpr int kHoldRowTwoButtons = 5;      // row whose transfer pop-up may name two buttons
 constexpr int kWaitOverrunLimit = 10;      // ticks at 98 % before the device counts as lost
 constexpr int kDeviceWaitExtraSeconds = 60;
@@ -87,13 +98,14 @@ constexpr int kTwoDeviceModel = 0x5310;
 // The flash-tool rule: never beyond 98 % by itself (only the device's return
 // makes 100); the loader's progress in hundredths; the ticks a running loader
 // may go without progress.
-constexpr int kFlashToolCap = 98;
+constexpr int kFlashToolCap = kRestartEnd;
 constexpr int kToolProgressFull = 10000;
 constexpr int kToolQuietTicks = 60;
-// Where the engine rows' reconfigure phase ends and their transfer ends at
-// the latest.
-constexpr int kReconfigureEnd = 15;
-constexpr int kDfuTransferCap = 90;
+
+// A phase's estimate after nTicks of its nSeconds.
+int Estimate(const PhaseRange& range, int nTicks, int nSeconds) {
+  return std::min(range.nBase + nTicks * 100 / nSeconds, range.nTo);
+}
 
 bool IsCamera(int nTarget) { return nTarget == 0x3010 || nTarget == 0x3020; }
 
@@ -112,6 +124,18 @@ int StepFloor(const CFirmwareJob& job, const MonitorRow& row) {
   }
 }
 
+// The progress a counted share makes of the job at its step: the transfer
+// step, and the restart step for a share that counts the device's restart
+// as well; -1 where none counts.
+int SharedProgress(const CFirmwareJob& job, const MonitorRow& row) {
+  const int nShare = job.m_nTransferShare;
+  if (nShare < 0) return -1;
+  const bool bThroughRestart = job.m_bShareThroughRestart != 0;
+  const int nStep = job.m_nStep;
+  if (nStep != FWSTEP_TRANSFERRING && !(nStep == FWSTEP_RESTARTING && bThroughRestart)) return -1;
+  return TransferShareProgress(row, nShare, bThroughRestart);
+}
+
 }  // namespace
 
 const MonitorRow& GetMonitorRow(int nTarget) {
@@ -123,21 +147,36 @@ const MonitorRow& GetMonitorRow(int nTarget) {
 
 int DeviceWaitLimitTicks(const MonitorRow& row) { return 2 * (row.t3 + kDeviceWaitExtraSeconds); }
 
-int TransferShareProgress(const MonitorRow& row, int nShare) {
-  // The transfer phase's estimate at its last tick (T2 = t2) is where the
-  // restart phase of the row takes over.
+PhaseRanges GetPhaseRanges(const MonitorRow& row) {
+  // The transfer estimate's value at its last tick (T2 = t2).
   const int nEnd = row.t2 * 100 / (row.t2 + row.t3);
-  int nFrom = row.nPreparedProgress;
-  int nTo = 0;
+  PhaseRanges r;
+  r.reconfigure = {kReconfigureBase, kReconfigureBase, kReconfigureEnd};
   switch (row.transfer) {
-    case TransferRule::kEstimate: nTo = std::min(nEnd + 2, row.nEstimateCap); break;
-    case TransferRule::kHold: nTo = nEnd + 2; break;
-    case TransferRule::kDfu:
-      nFrom = kReconfigureEnd;
-      nTo = std::min(nEnd + kReconfigureEnd, kDfuTransferCap);
+    case TransferRule::kEstimate:
+      r.transfer = {kEstimateBase, row.nPreparedProgress, std::min(nEnd + kEstimateBase, row.nEstimateCap)};
       break;
-    case TransferRule::kFlashTool: return -1;
+    case TransferRule::kHold:
+    case TransferRule::kFlashTool:
+      r.transfer = {kEstimateBase, row.nPreparedProgress, nEnd + kEstimateBase};
+      break;
+    case TransferRule::kDfu:
+      r.transfer = {kReconfigureEnd, kReconfigureEnd, std::min(nEnd + kReconfigureEnd, kDfuTransferCap)};
+      break;
   }
+  if (row.restart == RestartRule::kD) {
+    r.restart = {kDfuTransferCap, kDfuTransferCap, kRestartEnd};
+  } else {
+    r.restart = {kEstimateBase, nEnd + kEstimateBase, kRestartEnd};
+  }
+  return r;
+}
+
+int TransferShareProgress(const MonitorRow& row, int nShare, bool bThroughRestart) {
+  if (row.transfer == TransferRule::kFlashTool) return -1;
+  const PhaseRanges r = GetPhaseRanges(row);
+  const int nFrom = r.transfer.nFrom;
+  const int nTo = bThroughRestart ? r.restart.nTo : r.transfer.nTo;
   const int nDone = std::clamp(nShare, 0, kTransferShareFull);
   return nFrom + (nTo - nFrom) * nDone / kTransferShareFull;
 }
@@ -175,6 +214,7 @@ MonitorTick CUpdateMonitor::Tick(CFirmwareJob& job, const MonitorContext& contex
   if (p < 0) return tick;
 
   const MonitorRow& row = GetMonitorRow(context.nTarget);
+  const PhaseRanges ranges = GetPhaseRanges(row);
   const int t1 = row.t1, t2 = row.t2, t3 = row.t3;
   const bool bPopup = job.GetPopup() != nullptr;
   const bool bHold = job.m_bHoldPrompt != 0;
@@ -205,16 +245,16 @@ MonitorTick CUpdateMonitor::Tick(CFirmwareJob& job, const MonitorContext& contex
       break;
     case FWSTEP_RECONFIGURE:
       m_nCameraSkipTicks = 0;
-      if (!bPopup) p = std::min(advance(t1) * 100 / (t1 + t2 + t3) + 5, 15);
+      if (!bPopup) p = Estimate(ranges.reconfigure, advance(t1), t1 + t2 + t3);
       break;
     case FWSTEP_TRANSFERRING:
       switch (row.transfer) {
         case TransferRule::kEstimate:
-          p = std::min(advance(t2) * 100 / (t2 + t3) + 2, row.nEstimateCap);
+          p = Estimate(ranges.transfer, advance(t2), t2 + t3);
           break;
         case TransferRule::kHold:
           if (!bHold) {
-            p = advance(t2) * 100 / (t2 + t3) + 2;
+            p = Estimate(ranges.transfer, advance(t2), t2 + t3);
             job.ClosePopup();
           } else if (!bPopup) {
             tick.popup = holdPopup(true);
@@ -253,7 +293,7 @@ MonitorTick CUpdateMonitor::Tick(CFirmwareJob& job, const MonitorContext& contex
             }
             t = std::min(t, t2);
             job.m_nTicks2 = t;
-            p = std::min(t * 100 / (t2 + t3) + 15, 90);
+            p = Estimate(ranges.transfer, t, t2 + t3);
           } else {
             job.m_nTicks1 = job.m_nTicks1 + 1;
             if (job.m_nTicks1 > t2 * 3 / 2) job.ClosePopup();
@@ -262,16 +302,14 @@ MonitorTick CUpdateMonitor::Tick(CFirmwareJob& job, const MonitorContext& contex
       }
       // A transfer that counts its bytes shows how far it has come rather
       // than how long it has taken.
-      if (const int nShare = job.m_nTransferShare; nShare >= 0 && row.transfer != TransferRule::kFlashTool) {
-        p = TransferShareProgress(row, nShare);
-      }
+      if (const int nShared = SharedProgress(job, row); nShared >= 0) p = nShared;
       break;
     case FWSTEP_RESTARTING: {
       const auto ruleA = [&] {
         int t = job.m_nTicks2 + 1;
         t = std::clamp(t, t2, t2 + t3);
         job.m_nTicks2 = t;
-        p = std::min(t * 100 / (t2 + t3) + 2, 98);
+        p = Estimate(ranges.restart, t, t2 + t3);
       };
       if (row.restart == RestartRule::kA) {
         ruleA();
@@ -290,9 +328,9 @@ MonitorTick CUpdateMonitor::Tick(CFirmwareJob& job, const MonitorContext& contex
         }
         t = std::min(t, t3);
         job.m_nTicks2 = t;
-        p = t * 100 / t3 + 90;
-        if (p > 98) {
-          p = 98;
+        p = ranges.restart.nBase + t * 100 / t3;
+        if (p > ranges.restart.nTo) {
+          p = ranges.restart.nTo;
           if (++m_nWaitOverrun > kWaitOverrunLimit) {
             job.ClosePopup();
             WriteDeviceLostFailure(job, context.nPage, context.nUsbStatus);
@@ -307,6 +345,9 @@ MonitorTick CUpdateMonitor::Tick(CFirmwareJob& job, const MonitorContext& contex
           job.ClosePopup();
         }
       }
+      // A worker still waiting for the device's restart before it hands over
+      // (or meanwhile) shows how far its waits have come.
+      if (const int nShared = SharedProgress(job, row); nShared >= 0) p = std::max(p, nShared);
       break;
     }
     case FWSTEP_ARCHIVE_FAILED:
@@ -333,11 +374,7 @@ int CUpdateMonitor::Refresh(CFirmwareJob& job, const MonitorContext& context) {
   if (nBefore < 0 || job.m_bFinished) return -1;
   int p = nBefore;
   const MonitorRow& row = GetMonitorRow(context.nTarget);
-  p = std::max(p, StepFloor(job, row));
-  const int nShare = job.m_nTransferShare;
-  if (job.m_nStep == FWSTEP_TRANSFERRING && nShare >= 0 && row.transfer != TransferRule::kFlashTool) {
-    p = std::max(p, TransferShareProgress(row, nShare));
-  }
+  p = std::max({p, StepFloor(job, row), SharedProgress(job, row)});
   // A worker that has set the progress meanwhile (a new attempt, a phase of
   // its own) is not overwritten.
   if (p != nBefore && !job.m_nProgress.compare_exchange_strong(nBefore, p)) p = nBefore;

@@ -14,7 +14,9 @@
 // Progress is estimated from tick counts, except while a transfer counts the
 // bytes that have reached the device (CFirmwareJob::m_nTransferShare): the
 // transfer phase then follows that share, and the page shows it between two
-// ticks as well (Refresh). What the bar has shown is never taken back while
+// ticks as well (Refresh). A worker's share also counts its fixed waits for
+// the device's restarts, so that the bar moves on through them, and then
+// spans the restart phase too (CFirmwareJob::m_bShareThroughRestart). What the bar has shown is never taken back while
 // a job runs. Progress never ends a job by itself: a device that does not
 // come back in time ends the job as a failure, and success needs the device
 // back (CDialogFirmwareUpdate's device wait).
@@ -62,11 +64,35 @@ const MonitorRow& GetMonitorRow(int nTarget);
 // counts as lost: the row's restart phase and a minute more.
 int DeviceWaitLimitTicks(const MonitorRow& row);
 
-// The progress of a transfer of the row that has sent nShare hundredths of
-// a percent of its bytes: the row's transfer phase, from where the phases
-// before it end to where its restart phase begins, in proportion to the
-// share. -1 for the flash-tool rule, whose loader reports its own progress.
-int TransferShareProgress(const MonitorRow& row, int nShare);
+// Where each phase of a row shows on the bar. A phase's time estimate is
+// nBase plus its ticks in hundredths of its expected seconds, at most nTo;
+// a transfer that counts what it has done runs from nFrom to nTo in
+// proportion to its share.
+struct PhaseRange {
+  int nBase = 0;
+  int nFrom = 0;
+  int nTo = 0;
+};
+
+struct PhaseRanges {
+  PhaseRange reconfigure;  // step 6
+  PhaseRange transfer;     // step 7
+  PhaseRange restart;      // step 9
+};
+
+// The phases of a row on the bar. The transfer phase ends where its estimate
+// stands after t2 seconds (at most the row's cap), which is where the
+// restart phase of rows A and B begins; rule D restarts from 90 %. Nothing
+// but the device's return goes beyond 98 %.
+PhaseRanges GetPhaseRanges(const MonitorRow& row);
+
+// The progress of a transfer of the row that has done nShare hundredths of
+// a percent of its work: the row's transfer phase in proportion to the
+// share, or, for a transfer whose share counts the device's restart as well
+// (bThroughRestart: the worker's waits up to the device wait), the transfer
+// and the restart phase together. -1 for the flash-tool rule, whose loader
+// reports its own progress.
+int TransferShareProgress(const MonitorRow& row, int nShare, bool bThroughRestart = false);
 
 enum class MonitorPopup {
   kNone,

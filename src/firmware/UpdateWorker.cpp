@@ -169,14 +169,65 @@ void CUpdateWorker::BeginTransfer() {
   m_job.m_nStep = FWSTEP_TRANSFERRING;
 }
 
-void CUpdateWorker::PlanTransferBytes(std::uint64_t nBytes) {
-  m_nPlannedBytes = nBytes;
-  m_nSentBytes = 0;
+void CUpdateWorker::PlanTransfer(const CTransferPlan& plan) {
+  m_nPlannedUs = plan.TotalUs();
+  m_nDoneUs = 0;
+  m_job.m_bShareThroughRestart = 1;
   m_job.m_nTransferShare = 0;
 }
 
-void CUpdateWorker::CountSentBytes(std::uint64_t nBytes) {
-  if (m_nPlannedBytes == 0) return;
-  m_nSentBytes = std::min(m_nSentBytes + nBytes, m_nPlannedBytes);
-  m_job.m_nTransferShare = int(m_nSentBytes * kTransferShareFull / m_nPlannedBytes);
+void CUpdateWorker::ShowShare() {
+  if (m_nPlannedUs == 0) return;
+  m_nDoneUs = std::min(m_nDoneUs, m_nPlannedUs);
+  m_job.m_nTransferShare = int(m_nDoneUs * kTransferShareFull / m_nPlannedUs);
+}
+
+void CUpdateWorker::CountSentBytes(std::uint64_t nBytes, LinkForm form) {
+  if (m_bRestartShown) {
+    // The device is back from restarting an interface: the transfer goes on.
+    m_bRestartShown = false;
+    SetRunning();
+  }
+  m_nDoneUs += ExpectedLinkUs(nBytes, form);
+  ShowShare();
+}
+
+bool CUpdateWorker::PlannedWait(int nMs) {
+  for (int nLeft = nMs; nLeft > 0;) {
+    const int nStep = std::min(nLeft, kPlannedWaitStepMs);
+    if (!Sleep(nStep)) return false;
+    nLeft -= nStep;
+    m_nDoneUs += std::uint64_t(nStep) * 1000;
+    ShowShare();
+  }
+  return !Stopping();
+}
+
+void CUpdateWorker::SkipPlannedWait(int nMs) {
+  m_nDoneUs += std::uint64_t(nMs > 0 ? nMs : 0) * 1000;
+  ShowShare();
+}
+
+bool CUpdateWorker::RestartWait(int nMs) {
+  if (!m_bRestartShown && !Stopping()) {
+    m_bRestartShown = true;
+    SetRunning(GetStrDeviceRestarting);
+  }
+  return PlannedWait(nMs);
+}
+
+std::uint64_t ExpectedLinkUs(std::uint64_t nBytes, LinkForm form) {
+  // USB full speed: one packet of up to 64 bytes per 1 ms frame. A chunk
+  // takes its report's packets and those of its answer.
+  constexpr std::uint64_t kPacketBytes = 64;
+  const auto packets = [](std::uint64_t n) { return (n + kPacketBytes - 1) / kPacketBytes; };
+  std::uint64_t nChunk = 0;
+  std::uint64_t nFrames = 0;
+  switch (form) {
+    case LinkForm::kStandardReports: nChunk = 1019; nFrames = packets(1023) + packets(67); break;
+    case LinkForm::kShortReports: nChunk = 61; nFrames = packets(65) + packets(65); break;
+    case LinkForm::kControlReports: nChunk = 58; nFrames = packets(62) + 1 + packets(62); break;
+    case LinkForm::kAuxChipReports: nChunk = 58; nFrames = packets(1023) + packets(67); break;
+  }
+  return nBytes * nFrames * 1000 / nChunk;
 }

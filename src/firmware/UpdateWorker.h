@@ -136,6 +136,38 @@ class CUpdateWorkerThread {
   IUpdateClock* m_pClock = nullptr;
 };
 
+// How firmware travels to a device, for the time it takes on the link.
+enum class LinkForm {
+  kStandardReports,  // chunks of up to 1019 bytes in 1023-byte reports, each acknowledged (67 bytes)
+  kShortReports,     // up to 61 bytes in 65-byte reports, each acknowledged (65 bytes)
+  kControlReports,   // up to 58 bytes in 62-byte control reports, the reply after one poll
+  kAuxChipReports,   // up to 58 bytes in 1023-byte reports, each acknowledged
+};
+
+// The time nBytes of firmware take in form on a USB full-speed link (one
+// 64-byte packet per 1 ms frame), in microseconds.
+std::uint64_t ExpectedLinkUs(std::uint64_t nBytes, LinkForm form);
+
+// What a worker's transfer will do, in the time each step is expected to
+// take: the firmware's bytes on the link, and the fixed waits between and
+// after them (most of them the device's restarts) up to the handover to
+// the device wait. The bar shows the share of that time done.
+class CTransferPlan {
+ public:
+  CTransferPlan& Bytes(std::uint64_t nBytes, LinkForm form) {
+    m_nTotalUs += ExpectedLinkUs(nBytes, form);
+    return *this;
+  }
+  CTransferPlan& Wait(int nMs) {
+    m_nTotalUs += std::uint64_t(nMs > 0 ? nMs : 0) * 1000;
+    return *this;
+  }
+  std::uint64_t TotalUs() const { return m_nTotalUs; }
+
+ private:
+  std::uint64_t m_nTotalUs = 0;
+};
+
 // The services of a running worker.
 class CUpdateWorker {
  public:
@@ -171,12 +203,25 @@ class CUpdateWorker {
   // estimate on, tick counters 0, step 7.
   void BeginTransfer();
 
-  // The transfer will send nBytes of firmware in all: from now on the job's
-  // share of the transfer follows the bytes counted as sent.
-  void PlanTransferBytes(std::uint64_t nBytes);
-  // nBytes of firmware have reached the device (or need not be sent). Does
-  // nothing without a plan.
-  void CountSentBytes(std::uint64_t nBytes);
+  // The transfer about to run, step by step (CTransferPlan): from now on
+  // the job's share of the transfer follows the steps done, the device's
+  // restart included up to the handover to the device wait.
+  void PlanTransfer(const CTransferPlan& plan);
+  // nBytes of firmware have reached the device in form (or need not be
+  // sent). After a restart wait the status line speaks of the transfer
+  // again. Nothing is counted without a plan.
+  void CountSentBytes(std::uint64_t nBytes, LinkForm form);
+  // A fixed wait of the plan, nMs long: slept in steps of
+  // kPlannedWaitStepMs, each counted as done, so that the bar moves on
+  // through it. False when the window closes meanwhile.
+  bool PlannedWait(int nMs);
+  // A planned wait while the device takes its firmware and restarts (or
+  // restarts an interface): the status line asks the user to keep it
+  // connected until the transfer goes on or the device is back.
+  bool RestartWait(int nMs);
+  // A planned wait that is not needed (its step was found done): counted
+  // as done at once.
+  void SkipPlannedWait(int nMs);
 
   // Has the user-interface thread close the main window's HID handles and
   // waits until it has (a device about to restart, or an interface about to
@@ -201,12 +246,17 @@ class CUpdateWorker {
   std::atomic<int>& m_waitingForOk;
   IUpdateHost& m_host;
   CUpdateWorkerThread& m_thread;
-  std::uint64_t m_nPlannedBytes = 0;
-  std::uint64_t m_nSentBytes = 0;
+  void ShowShare();
+
+  std::uint64_t m_nPlannedUs = 0;  // the plan's expected time
+  std::uint64_t m_nDoneUs = 0;     // the expected time of the steps done
+  bool m_bRestartShown = false;    // the status line speaks of the restart
 };
 
 // A whole transfer in CFirmwareJob::m_nTransferShare.
 constexpr int kTransferShareFull = 10000;
+// The steps of a planned wait: the page shows the bar five times a second.
+constexpr int kPlannedWaitStepMs = 200;
 
 // Pause between two attempts to open an interface that is not there (yet).
 constexpr int kReopenPauseMs = 1000;

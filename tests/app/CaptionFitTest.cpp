@@ -144,6 +144,14 @@ TEST_P(CaptionFit, EveryPageOfTheWindow) {
   dlg.m_nProgress = 100;
   dlg.UpdateUI();
   ExpectWindow(dlg, "busy");
+  // The longest status of an update or a restore: the device restarting.
+  for (int nPage : {3, 4}) {
+    dlg.SetStatusText(JoinAfterSentence(GetStrOperationRunning(nPage, 0, l), GetStrDeviceRestarting(l), l), l);
+    dlg.ShowStatus(dlg.GetStatusText(), false);
+    dlg.UpdateUI();
+    ASSERT_NE(dlg.m_staticStatus->text().toStdString().find(GetStrDeviceRestarting(l)), std::string::npos);
+    ExpectWindow(dlg, "busy-restarting-" + std::to_string(nPage));
+  }
   dlg.m_bBusy = 0;
   dlg.m_nProgress = -1;
 }

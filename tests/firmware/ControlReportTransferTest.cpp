@@ -136,7 +136,8 @@ TEST_F(ControlReportTransferTest, ADeviceThatHoldsEveryPartIsNotWrittenNorRestar
   m_transfer->SetPartVersion(0, {1, 2, 0, 0, 0});
   m_transfer->SetPartVersion(1, {4, 0, 0, 0, 1});
   Run(HidUpdateThreadAi);
-  ExpectHandedOver();
+  ExpectHandedOver(false);
+  EXPECT_EQ(m_job.m_nTransferShare, kTransferShareFull) << "held parts count as sent";
   EXPECT_TRUE(Sent(HIDCMD_PART_BEGIN).empty());
   EXPECT_EQ(m_transfer->Restarts(), 0);
   EXPECT_EQ(m_device->OpenHandles(), 0);

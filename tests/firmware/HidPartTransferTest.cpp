@@ -108,7 +108,7 @@ TEST_F(HidPartTransferTest, SendsEveryPartByteForByteAndHandsOverToTheDeviceWait
   EXPECT_EQ(m_job.m_bHoldPrompt, 1);
   EXPECT_EQ(m_host.m_nWaits, 1);
   EXPECT_EQ(m_clock.m_nTotalMs, 2 * kReadyPollMs + kHidRestartWaitMs);
-  EXPECT_EQ(m_job.GetStatus(0), "On updating firmware.");
+  EXPECT_EQ(m_job.GetStatus(0), kRestartingStatus);
 }
 
 struct FaultCase {
@@ -198,7 +198,7 @@ TEST_F(HidPartTransferTest, AnswersMissedHereAndThereDoNotEndTheReadinessWait) {
   EXPECT_TRUE(m_transfer->Restarted());
   EXPECT_EQ(m_job.m_nStep, FWSTEP_RESTARTING);
   EXPECT_EQ(m_job.m_bFinished, 0);
-  EXPECT_EQ(m_job.GetStatus(0), "On updating firmware.");
+  EXPECT_EQ(m_job.GetStatus(0), kRestartingStatus);
   EXPECT_EQ(m_clock.m_nTotalMs, 2 * kReadyPollMs + kHidRestartWaitMs);
 }
 

@@ -25,12 +25,15 @@
 
 #include "app/DialogMessageBox.h"
 #include "app/UpdaterDlg.h"
+#include "firmware/FirmwareTexts.h"
 #include "launcher/LaunchOptions.h"
 #include "launcher/SimWorld.h"
 #include "support/DialogFixture.h"
 #include "support/RecordingDesktop.h"
 #include "support/TempDataFolder.h"
 #include "support/UpdateTestDoubles.h"
+#include "text/Format.h"
+#include "text/Texts.h"
 
 namespace {
 
@@ -91,6 +94,20 @@ class SecondStops final : public sim::SimLinkClock {
   long long m_nSeconds = 0;
 };
 
+// The worker's waits pass on the same clock as the links: a wait stops at
+// every whole second as a transfer does.
+class WaitsOnTheLinks final : public IUpdateClock {
+ public:
+  explicit WaitsOnTheLinks(std::shared_ptr<SecondStops> clock) : m_clock(std::move(clock)) {}
+  void Sleep(int ms) override {
+    m_clock->Pass(ms);
+    std::this_thread::yield();
+  }
+
+ private:
+  std::shared_ptr<SecondStops> m_clock;
+};
+
 // The user keeps the name and folder the save dialog of a download proposes.
 class ProposedName final : public IFileChooser {
  public:
@@ -106,7 +123,8 @@ class ProposedName final : public IFileChooser {
 // What the window showed at one second of link time.
 struct Sample {
   int nBar = -1;           // the bar's value
-  int nShare = -1;         // the share of the firmware sent (the job's count)
+  int nShare = -1;         // the share of the transfer done (the job's count)
+  bool bRestarting = false;  // the status line asks to keep the device connected
   bool bBarShown = false;
   bool bBoxShown = false;  // an instruction box is up
   bool bBoxOverBar = false;
@@ -117,8 +135,9 @@ struct PathCase {
   std::vector<std::string> device;
   bool bRestore;      // the restore after the update is sampled, not the update
   bool bButtonBox;    // the device waits for its button: a box is up while the bar shows
-  size_t nSamples;    // whole seconds of link time while the firmware goes out
-  int nFrom, nTo;     // the transfer phase on the bar
+  size_t nSamples;    // whole seconds while the firmware goes out and the device restarts
+  size_t nWaits;      // of them, seconds the device restarts
+  int nFrom, nTo;     // the transfer (and restart) phase on the bar
 };
 
 void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
@@ -193,6 +212,9 @@ class TransferProgressTest : public ::testing::TestWithParam<PathCase> {
     const QProgressBar* bar = m_dlg->m_progress;
     s.nBar = bar->value();
     s.nShare = Page().ActiveJob().m_nTransferShare;
+    s.bRestarting = m_dlg->m_staticStatus->text().toStdString() ==
+                    JoinAfterSentence(GetStrOperationRunning(m_dlg->m_nPage, 0, LANG_ENGLISH),
+                                      GetStrDeviceRestarting(LANG_ENGLISH), LANG_ENGLISH);
     s.bBarShown = bar->isVisible();
     const QRect barRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -244,7 +266,7 @@ class TransferProgressTest : public ::testing::TestWithParam<PathCase> {
   std::unique_ptr<launcher::SimWorld> m_world;
   testsupport::RecordingDesktop m_desktop;
   std::optional<platform::ScopedLayers> m_layers;
-  testsupport::InstantClock m_waits;
+  WaitsOnTheLinks m_waits{m_clock};
   testsupport::BoxAnswerer m_answers;
   ProposedName m_chooser;
   std::unique_ptr<CUpdaterDlg> m_dlg;
@@ -267,7 +289,8 @@ TEST_P(TransferProgressTest, BarRisesEverySecondOfTheTransferAndStaysInSight) {
   if (HasFatalFailure()) return;
   const std::vector<Sample> samples = RunSampled();
 
-  std::vector<int> transfer;  // the bar at each second while the firmware went out
+  std::vector<int> transfer;  // the bar at each second while the firmware went out and the device restarted
+  size_t nWaits = 0;
   int nBefore = 0;
   bool bBox = false;
   for (size_t i = 0; i < samples.size(); ++i) {
@@ -277,10 +300,13 @@ TEST_P(TransferProgressTest, BarRisesEverySecondOfTheTransferAndStaysInSight) {
     EXPECT_GE(s.nBar, nBefore) << "second " << i + 1 << ": the bar went back";
     nBefore = s.nBar;
     bBox = bBox || s.bBoxShown;
-    if (s.nShare >= 0) transfer.push_back(s.nBar);
+    if (s.nShare < 0) continue;
+    transfer.push_back(s.nBar);
+    if (s.bRestarting) ++nWaits;
   }
   EXPECT_EQ(bBox, c.bButtonBox);
   ASSERT_EQ(transfer.size(), c.nSamples);
+  EXPECT_EQ(nWaits, c.nWaits);
   EXPECT_GE(transfer.front(), c.nFrom);
   EXPECT_LE(transfer.back(), c.nTo);
   for (size_t i = 1; i < transfer.size(); ++i) {
@@ -299,15 +325,20 @@ TEST_P(TransferProgressTest, BarRisesEverySecondOfTheTransferAndStaysInSight) {
 // - DFU blocks: 1024 bytes and the status request and answer, 18 frames:
 //   1 MiB in 1025 blocks, 18.5 s, after the 3 s the device waits for its
 //   button.
-// The bar's transfer phase is the row's: 5 to 77 (plain HID parts), 5 to 90
-// (single image, control reports), 15 to 90 (the engine).
+// Then the seconds the workers wait for the device's restart, on the same
+// clock: 65 after the plain HID parts, 6 after a single image (whose
+// interface is opened 2 s before it) or a control-report part; the status
+// line asks to keep the device connected from the monitor's next tick on.
+// The bar's phase is the row's transfer phase for the engine (15 to 90);
+// for the workers, which count their waits as well, the transfer and the
+// restart phase together (5 to 98).
 const PathCase kPaths[] = {
-    {"HidParts", {"--device", "0x6010", "--version", "2.3"}, false, false, 18, 5, 77},
-    {"SingleImage", {"--device", "0x3340", "--version", "1.2"}, false, false, 18, 5, 90},
-    {"ControlReports", {"--device", "0x6811", "--version", "1.2"}, false, false, 6, 5, 90},
-    {"EngineThroughTheChip", {"--device", "0x4D15", "--version", "4.2"}, false, true, 18, 15, 90},
-    {"SingleImageRestore", {"--device", "0x3340", "--version", "1.2"}, true, false, 18, 5, 90},
-    {"EngineRestore", {"--device", "0x4D15", "--version", "4.2"}, true, true, 18, 15, 90},
+    {"HidParts", {"--device", "0x6010", "--version", "2.3"}, false, false, 83, 64, 5, 98},
+    {"SingleImage", {"--device", "0x3340", "--version", "1.2"}, false, false, 26, 5, 5, 98},
+    {"ControlReports", {"--device", "0x6811", "--version", "1.2"}, false, false, 12, 5, 5, 98},
+    {"EngineThroughTheChip", {"--device", "0x4D15", "--version", "4.2"}, false, true, 18, 0, 15, 90},
+    {"SingleImageRestore", {"--device", "0x3340", "--version", "1.2"}, true, false, 26, 5, 5, 98},
+    {"EngineRestore", {"--device", "0x4D15", "--version", "4.2"}, true, true, 18, 0, 15, 90},
 };
 
 INSTANTIATE_TEST_SUITE_P(Paths, TransferProgressTest, ::testing::ValuesIn(kPaths),

@@ -130,7 +130,7 @@ class TwoChipTest : public testsupport::WorkerTest {
     EXPECT_EQ(m_job.m_nError, 0);
     EXPECT_EQ(m_host.m_nWaits, 1);
     EXPECT_EQ(m_job.m_nStep, FWSTEP_TRANSFERRING) << "the monitor goes on estimating";
-    EXPECT_EQ(m_job.GetStatus(LANG_ENGLISH), "On updating firmware.");
+    EXPECT_EQ(m_job.GetStatus(LANG_ENGLISH), kRestartingStatus);
   }
 
   void UseScriptedLoader() { platform::Current().process = &m_scripted; }

@@ -107,6 +107,79 @@ TEST(UpdateMonitorTest, CountedTransferFollowsItsShare) {
   EXPECT_EQ(tool.monitor.Refresh(tool.job, tool.context), 21);
 }
 
+// A worker's share counts its waits for the device's restart as well: it
+// spans the transfer and the restart phase, at the transfer step and at the
+// restart step alike (the two-interface models wait there).
+TEST(UpdateMonitorTest, WorkerShareRunsThroughTheRestartPhase) {
+  const struct {
+    int nTarget;
+    int nStep;
+    int nShare;
+    int nBar;
+  } cases[] = {
+      {0x6010, FWSTEP_TRANSFERRING, 0, 5},    {0x6010, FWSTEP_TRANSFERRING, 5000, 51},  // row 3: 5 to 98
+      {0x6010, FWSTEP_TRANSFERRING, 10000, 98}, {0x4310, FWSTEP_TRANSFERRING, 5000, 50},  // row 1: 2 to 98
+      {0x4310, FWSTEP_RESTARTING, 10000, 98},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nTarget) + " at " + std::to_string(c.nShare));
+    Running tick(c.nTarget, c.nStep);
+    tick.job.m_nTransferShare = c.nShare;
+    tick.job.m_bShareThroughRestart = 1;
+    EXPECT_EQ(tick.Tick().nMainProgress, c.nBar);
+    Running between(c.nTarget, c.nStep);
+    between.job.m_nTransferShare = c.nShare;
+    between.job.m_bShareThroughRestart = 1;
+    EXPECT_EQ(between.monitor.Refresh(between.job, between.context), c.nBar);
+  }
+  // The engine's share ends with its transfer: its restart step keeps its
+  // own estimate.
+  Running engine(0x4D15, FWSTEP_RESTARTING);
+  engine.job.m_nTransferShare = 10000;
+  EXPECT_EQ(engine.Tick().nMainProgress, 95);  // rule D: 1 * 100 / 20 + 90
+}
+
+// One table of phase ranges serves the time estimates and the counted
+// shares: per row, the transfer estimate at its last tick is where a whole
+// share of the transfer ends, and a whole share through the restart ends
+// where the restart estimate does.
+TEST(UpdateMonitorTest, EstimatesAndSharesEndAtTheSameMarks) {
+  for (int nTarget : {0x4210, 0x3500, 0x6010, 0x3340, 0x4D06, 0x5610, 0x3300, 0x3030, 0x3060, 0xD340, 0x6020,
+                      0x5210, 0x3010, 0x5310, 0x2010, 0x1234}) {
+    SCOPED_TRACE(std::to_string(nTarget));
+    const MonitorRow& row = GetMonitorRow(nTarget);
+    Running estimate(nTarget, FWSTEP_TRANSFERRING);
+    estimate.job.m_nTicks2 = row.t2;
+    estimate.Tick();
+    const int nEstimated = estimate.job.m_nProgress;
+    Running counted(nTarget, FWSTEP_TRANSFERRING);
+    counted.job.m_nTransferShare = 10000;
+    counted.Tick();
+    EXPECT_EQ(counted.job.m_nProgress, nEstimated);
+    EXPECT_EQ(nEstimated, GetPhaseRanges(row).transfer.nTo);
+
+    Running restart(nTarget, FWSTEP_RESTARTING);
+    restart.job.m_nTicks2 = row.t2 + row.t3;
+    restart.Tick();
+    EXPECT_EQ(restart.job.m_nProgress, TransferShareProgress(row, 10000, true));
+  }
+}
+
+// The card-capable HID models estimate their card phase by the time; the
+// parts' count then begins at a share of 0, well below what the bar shows.
+// The tick keeps what was shown, as the refresh between ticks does.
+TEST(UpdateMonitorTest, CountStartingAfterAnEstimatedPhaseKeepsTheBar) {
+  Running r(0x3050, FWSTEP_TRANSFERRING);
+  r.job.m_nProgress = 30;
+  r.job.m_nTransferShare = 0;
+  r.job.m_bShareThroughRestart = 1;
+  EXPECT_EQ(r.Tick().nMainProgress, 30);
+  EXPECT_EQ(r.job.m_nProgress, 30);
+  EXPECT_EQ(r.monitor.Refresh(r.job, r.context), 30);
+  r.job.m_nTransferShare = 5000;  // past what was shown: the share leads again
+  EXPECT_EQ(r.Tick().nMainProgress, 5 + 93 / 2);
+}
+
 // What the bar has shown stays: a phase's estimate that begins lower, or a
 // tick that never fell into the step that sets the prepared value, does not
 // take it back.

@@ -27,6 +27,10 @@ namespace testsupport {
 
 class WorkerTest : public ::testing::Test {
  protected:
+  // The status line while the device takes its firmware and restarts.
+  static constexpr const char* kRestartingStatus =
+      "On updating firmware. The device is installing the firmware and restarting. Keep it connected.";
+
   WorkerTest() : m_layers(m_bus.Layers()) {}
 
   // The request of an update of nModel started on the update page, with the
@@ -79,13 +83,15 @@ class WorkerTest : public ::testing::Test {
     ExpectFailure("Failed to update firmware. Firmware corrupted",
                   "Firmware konnte nicht aktualisiert werden. Firmware beschädigt");
   }
-  // The transfer is done and the device wait takes over.
-  void ExpectHandedOver() {
+  // The transfer is done and the device wait takes over. The status line
+  // asks the user to keep the restarting device connected, or (a device
+  // that had nothing to restart) says only that the update runs.
+  void ExpectHandedOver(bool bRestarting = true) {
     EXPECT_EQ(m_job.m_nStep, FWSTEP_RESTARTING) << m_job.GetStatus(LANG_ENGLISH);
     EXPECT_EQ(m_job.m_bFinished, 0) << "only the device wait finishes a transfer";
     EXPECT_EQ(m_job.m_nError, 0);
     EXPECT_EQ(m_host.m_nWaits, 1);
-    EXPECT_EQ(m_job.GetStatus(LANG_ENGLISH), "On updating firmware.");
+    EXPECT_EQ(m_job.GetStatus(LANG_ENGLISH), bRestarting ? kRestartingStatus : "On updating firmware.");
   }
 
   // The reports of one command a device received, in order (command at

@@ -585,6 +585,7 @@ CFirmwareJob& CDialogFirmwareUpdate::BeginDispatch() {
   job.m_bToolDownloading = 0;
   job.m_nToolProgress = -1;
   job.m_nTransferShare = -1;
+  job.m_bShareThroughRestart = 0;
   job.m_bHoldPrompt = 0;
   job.ClosePopup();
   job.m_nError = 1;
