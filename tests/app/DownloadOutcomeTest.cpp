@@ -69,7 +69,7 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"cut short", CutShort(), false, false, [](int l) { return GetStrCannotConnectServer(l) + "."; },
+    {"cut short", CutShort(), false, false, [](int l) { return EndSentence(GetStrCannotConnectServer(l), l); },
      FirmwareFailure(GetStrCannotConnectServer), FirmwareFailure(GetStrCannotConnectServer)},
     {"not on the server", std::nullopt, false, false, GetStrUpdateNotOnServer,
      FirmwareFailure(GetStrFirmwareFileNotOnServer), FirmwareFailure(GetStrNoBackupOnServer)},
@@ -84,7 +84,7 @@ const Row kRows[] = {
      FirmwareFailure([](int l) { return GetStrFirmwareFileRefused(500, l); })},
     {"empty", Answer(200), false, false, GetStrUpdateEmpty, FirmwareFailure(GetStrFirmwareFileEmpty),
      FirmwareFailure(GetStrFirmwareFileEmpty)},
-    {"cannot be written", std::nullopt, true, false, [](int l) { return GetStrCannotOpenFile(l) + "."; },
+    {"cannot be written", std::nullopt, true, false, [](int l) { return EndSentence(GetStrCannotOpenFile(l), l); },
      FirmwareFailure(GetStrCannotOpenFile), FirmwareFailure(GetStrCannotOpenFile)},
     {"done", std::nullopt, false, true, GetStrDownloadedUpdate, GetStrPressUpdate,
      [](int l) { return GetStrOperationSucceeded(4, kModel, l); }},
