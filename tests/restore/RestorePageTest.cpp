@@ -191,6 +191,10 @@ TEST_F(RestorePage, NoBackupToRestoreLeavesOnlyTheTitle) {
       {"list beyond its size", true, 200, tooLong, "Failed to restore firmware. Cannot connect to the server"},
       {"no backup of the archived version", true, 200, "Quessa:v1.0:q10.img\nQuessa:v2.0:English:q20.img\n",
        "Failed to restore firmware. No backup firmware on the server"},
+      // A portal or maintenance page answered in the list's place is no list.
+      {"a web page instead of the list", true, 200, "<html><body>Sign in to continue</body></html>\n",
+       "Failed to restore firmware. Cannot connect to the server"},
+      {"a single line feed", true, 200, "\n", "Failed to restore firmware. Cannot connect to the server"},
   };
   ReachRestorePage();
   RunRestoreLoad();

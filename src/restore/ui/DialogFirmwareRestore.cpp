@@ -367,7 +367,9 @@ void CDialogFirmwareRestore::OnBackupList(std::int64_t nRead, const std::string&
       m_comboVoicePrompt->addItem(Q(TranslateLanguageName(v.language, pMain->m_nLanguage)));
     }
     if (result.nSelected >= 0) m_comboVoicePrompt->setCurrentIndex(result.nSelected);
-    if (!result.bFound) SetFailureStatus(GetStrNoBackupOnServer);
+    // An answer without one well-formed line (a portal or maintenance page)
+    // is not the list: the server was not really reached.
+    if (!result.bFound) SetFailureStatus(IsFirmwareIndex(list) ? GetStrNoBackupOnServer : GetStrCannotConnectServer);
   }
   FinishLoad();
 }
