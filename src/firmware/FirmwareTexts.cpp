@@ -313,6 +313,24 @@ constexpr TextRow kCannotUpdate = {
     "Nie można zaktualizować oprogramowania sprzętowego",
 };
 
+// The package chosen is something else than a file: a FIFO, a device, a
+// folder.
+constexpr TextRow kNotFirmwareFile = {
+    "Not a firmware file",
+    "Ce n'est pas un fichier de micrologiciel",
+    "Keine Firmware-Datei",
+    "Non è un file del firmware",
+    "ファームウェア ファイルではありません",
+    "펌웨어 파일이 아닙니다",
+    "No es un archivo de firmware",
+    "Geen firmwarebestand",
+    "Это не файл прошивки",
+    "不是固件文件",
+    "Ei ole laiteohjelmistotiedosto",
+    "Nejde o soubor firmwaru",
+    "To nie jest plik oprogramowania sprzętowego",
+};
+
 // Every text exists in all 13 languages.
 static_assert(AllRowsComplete(kNoBackupFirmware,
                               kNoBackupOnServer,
@@ -332,7 +350,8 @@ static_assert(AllRowsComplete(kNoBackupFirmware,
                               kDownloadingLatest,
                               kDownloadingBackup,
                               kUsbNotMatch,
-                              kCannotUpdate));
+                              kCannotUpdate,
+                              kNotFirmwareFile));
 
 const TextRow* const kAllRows[] = {
     &kNoBackupFirmware,
@@ -354,6 +373,7 @@ const TextRow* const kAllRows[] = {
     &kDownloadingBackup,
     &kUsbNotMatch,
     &kCannotUpdate,
+    &kNotFirmwareFile,
 };
 
 }  // namespace
@@ -374,6 +394,7 @@ std::string GetStrDownloadingLatest(int nLanguage) { return GetText(kDownloading
 std::string GetStrDownloadingBackup(int nLanguage) { return GetText(kDownloadingBackup, nLanguage); }
 std::string GetStrUsbNotMatch(int nLanguage) { return GetText(kUsbNotMatch, nLanguage); }
 std::string GetStrCannotUpdate(int nLanguage) { return GetText(kCannotUpdate, nLanguage); }
+std::string GetStrNotFirmwareFile(int nLanguage) { return GetText(kNotFirmwareFile, nLanguage); }
 
 std::string GetStrFirmwareNotForName(std::string_view displayName, int nLanguage) {
   return FormatText(PickText(kFirmwareNotFor, nLanguage), {displayName});

@@ -27,6 +27,7 @@ std::string GetStrDownloadingLatest(int nLanguage);   // "about to download late
 std::string GetStrDownloadingBackup(int nLanguage);   // "about to download backup firmware"
 std::string GetStrUsbNotMatch(int nLanguage);         // "USB not match"
 std::string GetStrCannotUpdate(int nLanguage);        // "Cannot update firmware"
+std::string GetStrNotFirmwareFile(int nLanguage);     // "Not a firmware file"
 
 // "Firmware not for %s" filled with a model's display name.
 std::string GetStrFirmwareNotForName(std::string_view displayName, int nLanguage);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 namespace testsupport {
 
@@ -17,5 +18,20 @@ bool MakeFifo(const std::filesystem::path& path);
 // that waits fails instead of hanging the run.
 bool ReturnsWithin(const std::function<void()>& call, const std::filesystem::path& fifo,
                    std::chrono::milliseconds bound = std::chrono::seconds(10));
+
+// While it lives, sets free whatever waits on fifo for longer than bound
+// (as ReturnsWithin does), for a test on the user-interface thread: a read
+// that waits then fails the test's checks instead of hanging the run.
+class FifoRelease {
+ public:
+  FifoRelease(std::filesystem::path fifo, std::chrono::milliseconds bound = std::chrono::seconds(10));
+  ~FifoRelease();
+  FifoRelease(const FifoRelease&) = delete;
+  FifoRelease& operator=(const FifoRelease&) = delete;
+
+ private:
+  struct State;
+  std::unique_ptr<State> m_state;
+};
 
 }  // namespace testsupport
