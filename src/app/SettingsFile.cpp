@@ -1,10 +1,14 @@
 #include "app/SettingsFile.h"
 
-#include <fstream>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
+#include "platform/FileReads.h"
 #include "platform/RealDfu.h"
 #include "text/Format.h"
 #include "text/LanguageNames.h"
@@ -16,11 +20,9 @@ const char* const kDefaultServerBase = "https://updates.example.com/tolkabluetoo
 namespace {
 
 constexpr const char* kFileName = "OrvalisDeviceManager.ovmgrconf";
-// A settings file is a few hundred bytes; of a larger one no more than this
-// is read (and kept).
-constexpr std::size_t kMaxFileSize = 64 * 1024;
-// Reading gives up after this much, whatever was kept of it.
-constexpr std::size_t kMaxReadSize = 4 * 1024 * 1024;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// The CR LF each kept line is written with.
+constexpr std::size_t kLineEndBytes = 2;
 
 constexpr std::string_view kKeyManagerVersion = "keyManagerVersion";
 constexpr std::string_view kKeyManagerLanguage = "keyManagerLanguage";
@@ -125,20 +127,36 @@ bool ApplyLine(std::string_view line, ManagerSettings& st) {
   return true;
 }
 
-bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
-
-// Takes the first line off text and returns it without its end. A line ends
-// with a line feed or a carriage return (editors of each kind write one or the
-// other, or both): CR LF gives an empty line between the two, which the
-// reader skips as it skips every empty line.
-std::string_view NextLine(std::string_view& text) {
-  const size_t p = text.find_first_of("\r\n");
+// Takes the first line off text and returns it with its end (none for a
+// last line without one); *pLength is the length without the end. A line
+// ends with a line feed, a carriage return, or both (editors of each kind
+// write one or the other, or both).
+std::string_view NextLine(std::string_view& text, std::size_t* pLength) {
+  std::size_t p = text.find_first_of("\r\n");
+  *pLength = std::min(p, text.size());
+  if (p != std::string_view::npos) p += text.compare(p, 2, "\r\n") == 0 ? 2 : 1;
   const std::string_view line = text.substr(0, p);
-  text.remove_prefix(p == std::string_view::npos ? text.size() : p + 1);
+  text.remove_prefix(line.size());
   return line;
 }
 
+// Reads the open file fd up to nMax bytes into bytes; false on a read error.
+bool ReadUpTo(int fd, std::size_t nMax, std::string& bytes) {
+  char block[65536];
+  while (bytes.size() < nMax) {
+    const ssize_t n = ::read(fd, block, std::min(sizeof block, nMax - bytes.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    bytes.append(block, std::size_t(n));
+  }
+  return true;
+}
+
 void AppendLine(std::string& out, std::string_view key, std::string_view value) {
+  // A line too long to be read as a setting would only be kept, again at
+  // every write.
+  if (key.size() + 1 + value.size() > kMaxSettingsLineLength) return;
   out.append(key);
   out += '=';
   out.append(value);
@@ -159,12 +177,27 @@ std::filesystem::path SettingsFilePath() {
 }
 
 void ParseSettingsText(std::string_view text, ManagerSettings& st) {
-  // A byte-order mark some editors put first is not part of the first key.
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // A byte-order mark some editors put first is no part of the first line:
+  // neither of its key nor of its length.
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  std::size_t nKeptBytes = 0;
+  for (const std::string& kept : st.keptLines) nKeptBytes += kept.size() + kLineEndBytes;
+  bool bRest = !st.keptRest.empty();
   while (!text.empty()) {
-    const std::string_view line = NextLine(text);
-    if (line.empty() || line.size() > kMaxSettingsLineLength) continue;
-    if (!ApplyLine(line, st)) st.keptLines.emplace_back(line);
+    std::size_t nLength = 0;
+    const std::string_view whole = NextLine(text, &nLength);
+    const std::string_view line = whole.substr(0, nLength);
+    if (!line.empty() && line.size() <= kMaxSettingsLineLength && ApplyLine(line, st)) continue;
+    if (!bRest) {
+      if (line.empty()) continue;  // between lines kept one by one, an empty line is no line
+      if (line.size() <= kMaxSettingsLineLength && nKeptBytes + line.size() + kLineEndBytes <= kMaxKeptLinesBytes) {
+        st.keptLines.emplace_back(line);
+        nKeptBytes += line.size() + kLineEndBytes;
+        continue;
+      }
+      bRest = true;
+    }
+    st.keptRest.append(whole);
   }
 }
 
@@ -203,52 +236,34 @@ std::string FormatSettingsText(const ManagerSettings& st) {
     out += line;
     out += "\r\n";
   }
+  // After a CR LF: it starts on a line of its own.
+  out += st.keptRest;
   return out;
 }
 
 bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  // The file's lines, up to kMaxFileSize bytes of them; a line that is too
-  // long is dropped while it is read, so that a huge one costs no memory.
-  std::string text, line;
-  bool bOverlong = false, bFull = false;
-  auto endLine = [&] {
-    if (!bOverlong) {
-      if (text.size() + line.size() <= kMaxFileSize) text += line;
-      else bFull = true;
-    }
-    line.clear();
-    bOverlong = false;
-  };
-  char block[4096];
-  std::size_t nRead = 0;
-  while (!bFull && nRead < kMaxReadSize && in) {
-    in.read(block, sizeof block);
-    const std::string_view got(block, static_cast<size_t>(in.gcount()));
-    nRead += got.size();
-    for (char c : got) {
-      if (!bOverlong) line += c;
-      if (IsLineEnd(c)) {
-        endLine();
-      } else if (line.size() > kMaxSettingsLineLength) {
-        bOverlong = true;
-        line.clear();
-      }
-    }
+  // Nothing but a plain file is read: a FIFO in its place would keep the
+  // start waiting.
+  const int fd = platform::OpenPlainFile(path);
+  if (fd < 0) return false;
+  std::string bytes;
+  const bool bRead = ReadUpTo(fd, kMaxSettingsFileSize + 1, bytes);
+  ::close(fd);
+  if (!bRead) return false;
+  const bool bTooLarge = bytes.size() > kMaxSettingsFileSize;
+  if (bTooLarge) {
+    // The line the bound cuts off is no line.
+    const std::size_t end = std::string_view(bytes).substr(0, kMaxSettingsFileSize).find_last_of("\r\n");
+    bytes.resize(end == std::string::npos ? 0 : end + 1);
   }
-  if (in.bad()) return false;
-  // The last line needs no line feed, but a line cut off by the limits is
-  // no line.
-  if (in.eof()) endLine();
-  ParseSettingsText(text, st);
+  ParseSettingsText(bytes, st);
+  st.bFileTooLarge = bTooLarge;
   return true;
 }
 
 bool WriteSettingsFile(const std::filesystem::path& path, const ManagerSettings& st) {
-  if (path.empty()) return false;
+  // Rewritten, the part of the file that was not read would be lost.
+  if (path.empty() || st.bFileTooLarge) return false;
   std::error_code ec;
   const std::filesystem::path folder = path.parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);

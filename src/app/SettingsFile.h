@@ -19,9 +19,19 @@
 //
 // Reading never fails the program: a missing or unreadable file leaves the
 // defaults, and a line that is not a known key with a usable value is
-// skipped. Such lines (other keys, notes, values the program refuses) are
-// kept as they are and written back after the program's own lines; only a
-// line too long for a settings file is dropped, alone.
+// skipped. Such lines (other keys, notes, values the program refuses, lines
+// too long to be a setting) are kept and written back after the program's
+// own lines, so that reading and writing the file never loses one of them:
+//
+// - line by line (keptLines), each ended with CR LF when written, as long as
+//   they come to no more than kMaxKeptLinesBytes as written and none is
+//   longer than kMaxSettingsLineLength;
+// - from the first line that does not fit on, byte for byte as they stand in
+//   the file (keptRest), less the lines of the program's own keys among
+//   them, whose values are taken as anywhere else.
+//
+// A file larger than kMaxSettingsFileSize is read for the settings in its
+// first kMaxSettingsFileSize bytes, and never rewritten.
 
 #include <filesystem>
 #include <string>
@@ -51,10 +61,22 @@ struct ManagerSettings {
   // Lines of the file the program does not use, as they were (without
   // their line end, so without CR or LF), in their order.
   std::vector<std::string> keptLines;
+  // The file from the first such line keptLines could not take on, as it
+  // was (line ends included), less the lines of the program's keys.
+  std::string keptRest;
+  // Read from a file larger than a settings file may be: its beginning was
+  // read, and the file is left as it is (WriteSettingsFile refuses).
+  bool bFileTooLarge = false;
 };
 
-// The longest line a settings file may hold (a key and a path).
+// The longest line that can be a setting (a key and a path). A byte-order
+// mark at the start of the text is no part of its first line.
 constexpr std::size_t kMaxSettingsLineLength = 8192;
+// Kept lines taken one by one: this many bytes of them as written (each
+// with its CR LF); the ones after go into keptRest.
+constexpr std::size_t kMaxKeptLinesBytes = 64 * 1024;
+// The largest settings file read whole and rewritten.
+constexpr std::size_t kMaxSettingsFileSize = 4 * 1024 * 1024;
 
 // The file's place: the data folder (platform::GetDataFolder) and its name;
 // empty without a data folder (reading and writing it then fail).
@@ -62,20 +84,24 @@ std::filesystem::path SettingsFilePath();
 
 // Applies every usable line of text to settings (keys absent from the text
 // keep their values; a key given twice takes its last value) and keeps the
-// others; lines longer than kMaxSettingsLineLength are skipped.
+// others, in keptLines and then in keptRest; a line longer than
+// kMaxSettingsLineLength is never applied.
 void ParseSettingsText(std::string_view text, ManagerSettings& settings);
 
-// The file's content for settings, lines ended with CR LF: the program's
-// keys, then the kept lines.
+// The file's content for settings: the program's keys and the kept lines,
+// each ended with CR LF, then keptRest as it is.
 std::string FormatSettingsText(const ManagerSettings& settings);
 
-// Reads the file into settings. False, with settings untouched, when the file
-// is missing or unreadable. Of a file larger than a settings file can be, the
-// beginning is read; an overlong line is skipped without the rest.
+// Reads the file into settings as ParseSettingsText reads its text. False,
+// with settings untouched, when the file is missing, unreadable or no plain
+// file (a FIFO or a device in its place is not waited on). Of a file larger
+// than kMaxSettingsFileSize, the whole lines in its first
+// kMaxSettingsFileSize bytes are read, and bFileTooLarge is set.
 bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& settings);
 
 // Replaces the file with settings: written to a temporary file in the same
 // folder (created when missing), flushed, then renamed over the old file, so
 // that a crash leaves either the old or the new file (platform/AtomicFile.h).
-// False on any failure (the old file is then unchanged).
+// False on any failure (the old file is then unchanged), and for settings
+// read from a file too large to be rewritten whole.
 bool WriteSettingsFile(const std::filesystem::path& path, const ManagerSettings& settings);

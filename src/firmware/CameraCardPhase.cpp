@@ -1,7 +1,6 @@
 #include "firmware/CameraCardPhase.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <system_error>
@@ -161,13 +160,25 @@ class CCardPhase {
 
   bool FindCard(std::filesystem::path& root) const { return FindCardByMarker(m_set.szMarker, &root); }
 
-  // The card's version against the card part's.
+  // The card's version against the card part's: the marker's lines joined
+  // (a version is a few bytes; more than kMarkerBytes of it are not looked at).
   CardVersion ReadVersion(const std::filesystem::path& root) const {
-    std::ifstream in(root / m_set.szMarker);
-    if (!in) return CardVersion::kUnreadable;
-    std::string text, line;
-    while (std::getline(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+    constexpr std::size_t kMarkerBytes = 4096;
+    std::string marker;
+    const bool bRead = platform::FileReads().ReadFile(
+        root / m_set.szMarker,
+        [&](const std::uint8_t* pData, std::size_t nLength) {
+          const std::size_t n = std::min(nLength, kMarkerBytes - marker.size());
+          marker.append(reinterpret_cast<const char*>(pData), n);
+        },
+        nullptr);
+    if (!bRead) return CardVersion::kUnreadable;
+    std::string text;
+    for (std::string_view rest = marker; !rest.empty();) {
+      const std::size_t end = rest.find('\n');
+      std::string_view line = rest.substr(0, end);
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       text += line;
     }
     int nMajor = 0, nMinor = 0;
@@ -215,18 +226,18 @@ class CCardPhase {
       Remove(m_set.szCard);
       return Fail(codes.rename, GetStrCameraUpdateFailed);
     }
-    Md5Digest digest{};
     platform::ForgetCachedContent(card);
-    if (!ComputeFileMd5(card, digest)) {
+    const FileReadBack back = ReadBackFile(card);
+    if (!back.bRead) {
       Remove(m_set.szCard);  // not known to be whole: the camera must not install it
       return Fail(codes.readBack);
     }
-    if (digest != m_part.md5) {
+    if (back.digest != m_part.md5) {
       Remove(m_set.szTransfer);
       Remove(m_set.szCard);
       return Fail(codes.digest);
     }
-    if (platform::FileReads().FileSize(card) != std::int64_t(m_data.size())) {
+    if (back.nSize != std::int64_t(m_data.size())) {
       Remove(m_set.szCard);
       return Fail(codes.size);
     }

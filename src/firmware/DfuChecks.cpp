@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <span>
 #include <system_error>
@@ -14,6 +12,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
 #include "platform/DfuEngine.h"
+#include "platform/FileReads.h"
 #include "platform/UsbPresence.h"
 #include "transport/BlueCoreIdentification.h"
 #include "transport/CameraCard.h"
@@ -180,10 +179,12 @@ CameraExtraction ExtractCameraPackage(const std::filesystem::path& package, cons
 CameraCardCopy CopyCameraCardImage(const CameraImages& images) {
   std::filesystem::path card;
   if (!FindCameraCard(&card)) return CameraCardCopy::kNoCard;
-  std::ifstream in(images.card, std::ios::binary);
-  if (!in) return CameraCardCopy::kFailed;
-  const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad() || !platform::WriteFileAtomically(card / kCameraCardTarget, image)) return CameraCardCopy::kFailed;
+  std::string image;
+  const bool bRead = platform::FileReads().ReadFile(
+      images.card,
+      [&](const std::uint8_t* pData, std::size_t nLength) { image.append(reinterpret_cast<const char*>(pData), nLength); },
+      nullptr);
+  if (!bRead || !platform::WriteFileAtomically(card / kCameraCardTarget, image)) return CameraCardCopy::kFailed;
   std::error_code error;
   std::filesystem::remove(images.card, error);
   std::filesystem::remove(images.dfu, error);

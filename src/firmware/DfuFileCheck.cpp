@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <fcntl.h>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "firmware/FirmwarePackage.h"
+#include "platform/FileReads.h"
 #include "text/TextUtil.h"
 
 namespace {
@@ -44,16 +44,15 @@ constexpr std::array<SiblingRow, 12> kSiblings = {{
     {0x5050, 0x5040},
 }};
 
-
-
 bool StartsWith(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
 }
 
-// The first kDfuHeaderBytes bytes of the file, read at once.
+// The first kDfuHeaderBytes bytes of the file, read at once; nothing but a
+// plain file is read.
 bool ReadHeader(const std::filesystem::path& path, std::vector<char>& header) {
   if (CountFileBytes(path) < std::int64_t(kDfuHeaderBytes)) return false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = platform::OpenPlainFile(path);
   if (fd < 0) return false;
   header.assign(kDfuHeaderBytes, 0);
   std::size_t done = 0;

@@ -263,7 +263,7 @@ void WritePackageFailure(CFirmwareJob& job, int nPage, int nUsbStatus, PackageFa
   });
 }
 
-std::int64_t CountFileBytes(const std::filesystem::path& path) { return platform::RealFileReads()->FileSize(path); }
+std::int64_t CountFileBytes(const std::filesystem::path& path) { return platform::FileReads().FileSize(path); }
 
 bool CheckRevisionTag(const CPackageHeader& header) {
   std::size_t length = header.TagText().size();
@@ -435,10 +435,12 @@ PackageFailure CFirmwarePackage::Load(const std::filesystem::path& path, const P
                                       CFirmwareJob* pJob) {
   Release();
 
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Nothing but a plain file is read: a FIFO or a device in its place
+  // would keep the reader waiting.
+  int fd = platform::OpenPlainFile(path);
   if (fd < 0) return PackageFailure::kOpen;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
     ::close(fd);
     return PackageFailure::kOpen;
   }

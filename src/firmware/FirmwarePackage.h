@@ -140,7 +140,8 @@ std::string PackageFailureCode(PackageFailure failure);
 void WritePackageFailure(CFirmwareJob& job, int nPage, int nUsbStatus, PackageFailure failure,
                          bool bWithStepCode);
 
-// Size of a file in bytes, -1 when it cannot be opened.
+// Size of a plain file in bytes as the file layer (platform FileReads) gives
+// it; -1 when it is no plain file or cannot be opened.
 std::int64_t CountFileBytes(const std::filesystem::path& path);
 
 // The tag rule of the hardware-revision reader: true when the model code is

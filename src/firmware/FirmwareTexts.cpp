@@ -381,6 +381,24 @@ constexpr TextRow kDeviceRestarting = {
     "Urządzenie instaluje oprogramowanie sprzętowe i uruchamia się ponownie. Nie odłączaj go.",
 };
 
+// The package chosen is something else than a file: a FIFO, a device, a
+// folder.
+constexpr TextRow kNotFirmwareFile = {
+    "Not a firmware file",
+    "Ce n'est pas un fichier de micrologiciel",
+    "Keine Firmware-Datei",
+    "Non è un file del firmware",
+    "ファームウェアファイルではありません",
+    "펌웨어 파일이 아닙니다",
+    "No es un archivo de firmware",
+    "Geen firmwarebestand",
+    "Это не файл прошивки",
+    "不是固件文件",
+    "Ei ole laiteohjelmistotiedosto",
+    "Nejde o soubor firmwaru",
+    "To nie jest plik oprogramowania sprzętowego",
+};
+
 // Every text exists in all 13 languages.
 static_assert(AllRowsComplete(kNoBackupFirmware,
                               kNoBackupOnServer,
@@ -404,7 +422,9 @@ static_assert(AllRowsComplete(kNoBackupFirmware,
                               kDownloadingBackup,
                               kUsbNotMatch,
                               kCannotUpdate,
-                              kDeviceRestarting));
+                              kDeviceRestarting,
+
+                              kNotFirmwareFile));
 
 const TextRow* const kAllRows[] = {
     &kNoBackupFirmware,
@@ -430,6 +450,7 @@ const TextRow* const kAllRows[] = {
     &kUsbNotMatch,
     &kCannotUpdate,
     &kDeviceRestarting,
+    &kNotFirmwareFile,
 };
 
 }  // namespace
@@ -453,6 +474,7 @@ std::string GetStrDownloadingBackup(int nLanguage) { return GetText(kDownloading
 std::string GetStrUsbNotMatch(int nLanguage) { return GetText(kUsbNotMatch, nLanguage); }
 std::string GetStrCannotUpdate(int nLanguage) { return GetText(kCannotUpdate, nLanguage); }
 std::string GetStrDeviceRestarting(int nLanguage) { return GetText(kDeviceRestarting, nLanguage); }
+std::string GetStrNotFirmwareFile(int nLanguage) { return GetText(kNotFirmwareFile, nLanguage); }
 
 std::string GetStrFirmwareNotForName(std::string_view displayName, int nLanguage) {
   return FormatText(PickText(kFirmwareNotFor, nLanguage), {displayName});

@@ -35,6 +35,7 @@ std::string GetStrCannotUpdate(int nLanguage);        // "Cannot update firmware
 // its firmware and restarts: "The device is installing the firmware and
 // restarting. Keep it connected."
 std::string GetStrDeviceRestarting(int nLanguage);
+std::string GetStrNotFirmwareFile(int nLanguage);     // "Not a firmware file"
 
 // "Firmware not for %s" filled with a model's display name.
 std::string GetStrFirmwareNotForName(std::string_view displayName, int nLanguage);

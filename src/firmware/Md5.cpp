@@ -28,13 +28,17 @@ Md5Digest ComputeMd5(const std::uint8_t* pData, std::size_t nLength) {
   return md5.Final();
 }
 
-bool ComputeFileMd5(const std::filesystem::path& path, Md5Digest& digest) {
+FileReadBack ReadBackFile(const std::filesystem::path& path) {
+  FileReadBack back;
   CMd5 md5;
-  if (!platform::FileReads().ReadFile(path, [&](const std::uint8_t* pData, std::size_t nLength) {
-        md5.Update(pData, nLength);
-      })) {
-    return false;
-  }
-  digest = md5.Final();
-  return true;
+  back.bRead = platform::FileReads().ReadFile(
+      path, [&](const std::uint8_t* pData, std::size_t nLength) { md5.Update(pData, nLength); }, &back.nSize);
+  if (back.bRead) back.digest = md5.Final();
+  return back;
+}
+
+bool ComputeFileMd5(const std::filesystem::path& path, Md5Digest& digest) {
+  const FileReadBack back = ReadBackFile(path);
+  if (back.bRead) digest = back.digest;
+  return back.bRead;
 }

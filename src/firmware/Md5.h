@@ -29,6 +29,16 @@ class CMd5 {
 // Digest of one byte range.
 Md5Digest ComputeMd5(const std::uint8_t* pData, std::size_t nLength);
 
-// Digest of a whole file as the file layer reads it back (platform
-// FileReads). False when the file cannot be opened or read to its end.
+// A file read back as the file layer (platform FileReads) gives it, all
+// from one opening of the file: whether it was read to its end, the digest
+// of the bytes read, and the size its file system gives for it afterwards.
+struct FileReadBack {
+  bool bRead = false;  // a plain file, opened and read to its end
+  Md5Digest digest{};
+  std::int64_t nSize = -1;
+};
+FileReadBack ReadBackFile(const std::filesystem::path& path);
+
+// Digest of a whole file as the file layer reads it back. False when the
+// file cannot be opened or read to its end.
 bool ComputeFileMd5(const std::filesystem::path& path, Md5Digest& digest);

@@ -3,7 +3,6 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include "device/Version.h"
 #include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
+#include "platform/FileReads.h"
 #include "text/TextUtil.h"
 
 namespace {
@@ -365,13 +365,17 @@ SettingsArchiveContent LoadSettingsArchive(const std::filesystem::path& file, in
   SettingsArchiveContent content;
   if (file.empty()) return content;  // kMissing
 
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // Nothing but a plain file is read: a FIFO or a device in its place would
+  // keep the reader waiting.
+  platform::OpenFailure opening = platform::OpenFailure::kNone;
+  const int fd = platform::OpenPlainFile(file, &opening);
   if (fd < 0) {
-    content.status = errno == ENOENT ? ArchiveStatus::kMissing : ArchiveStatus::kUnreadable;
+    const bool bMissing = opening == platform::OpenFailure::kCannotOpen && errno == ENOENT;
+    content.status = bMissing ? ArchiveStatus::kMissing : ArchiveStatus::kUnreadable;
     return content;
   }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
     ::close(fd);
     content.status = ArchiveStatus::kUnreadable;
     return content;

@@ -13,7 +13,6 @@
 #include "firmware/FlashLoader.h"
 #include "firmware/HidWorkerSteps.h"
 #include "firmware/Md5.h"
-#include "platform/FileReads.h"
 #include "platform/HidBackend.h"
 #include "platform/SerialPorts.h"
 #include "transport/HidDiscovery.h"
@@ -183,7 +182,8 @@ class CTwoChipTransfer {
     return false;
   }
 
-  // One part written out and read back: its digest, then its size.
+  // One part written out and read back, once: read to its end, then its
+  // digest, then its size.
   bool WriteOut(std::uint32_t nRecord) {
     const fs::path file = m_files.File(nRecord);
     const CPackagePart part = m_package.Part(nRecord);
@@ -193,10 +193,10 @@ class CTwoChipTransfer {
       return false;
     };
     if (!WriteNewFile(file, m_package.PartData(nRecord))) return failed("[11]");
-    Md5Digest digest{};
-    if (!ComputeFileMd5(file, digest)) return failed("[12]");
-    if (digest != part.md5) return failed("[13]");
-    if (platform::FileReads().FileSize(file) != std::int64_t(part.nLength)) return failed("[14]");
+    const FileReadBack back = ReadBackFile(file);
+    if (!back.bRead) return failed("[12]");
+    if (back.digest != part.md5) return failed("[13]");
+    if (back.nSize != std::int64_t(part.nLength)) return failed("[14]");
     return true;
   }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <system_error>
 
+#include "platform/FileReads.h"
+
 namespace platform {
 namespace {
 
@@ -144,7 +146,7 @@ bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesy
 }
 
 void ForgetCachedContent(const std::filesystem::path& file) {
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenPlainFile(file);
   if (fd < 0) return;
   ::fdatasync(fd);
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);

@@ -1,11 +1,13 @@
 #include "platform/ChipDfuEngine.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -15,6 +17,7 @@
 
 #include "platform/Bccmd.h"
 #include "platform/DfuClass.h"
+#include "platform/FileReads.h"
 
 namespace platform {
 namespace {
@@ -170,16 +173,29 @@ DfuResult NotEnabled() {
 // The bytes of a DFU file, checked, when it is one for a device of these
 // ids (vendor and model, in either mode); the image without its suffix.
 DfuResult ReadDfuImage(const std::string& path, std::optional<NamedDevice> device, std::vector<std::uint8_t>* pImage) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Failure(kDfuBadImage, "the DFU file cannot be opened");
+  OpenFailure opening = OpenFailure::kNone;
+  const int fd = OpenPlainFile(path, &opening);
+  if (opening == OpenFailure::kNotPlainFile) return Failure(kDfuBadImage, "the DFU file is not a plain file");
+  if (fd < 0) return Failure(kDfuBadImage, "the DFU file cannot be opened");
   std::vector<std::uint8_t> file;
-  char block[65536];
-  while (in) {
-    in.read(block, sizeof block);
-    file.insert(file.end(), block, block + in.gcount());
-    if (file.size() > kMaxDfuFileBytes) return Failure(kDfuBadImage, "the DFU file is too large");
+  std::uint8_t block[65536];
+  bool bReadFailed = false, bTooLarge = false;
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      bReadFailed = n < 0;
+      break;
+    }
+    file.insert(file.end(), block, block + n);
+    if (file.size() > kMaxDfuFileBytes) {
+      bTooLarge = true;
+      break;
+    }
   }
-  if (in.bad()) return Failure(kDfuBadImage, "the DFU file cannot be read");
+  ::close(fd);
+  if (bTooLarge) return Failure(kDfuBadImage, "the DFU file is too large");
+  if (bReadFailed) return Failure(kDfuBadImage, "the DFU file cannot be read");
   std::string why;
   const std::optional<dfu::Suffix> suffix = dfu::ReadSuffix(file, &why);
   if (!suffix) return Failure(kDfuBadImage, why);

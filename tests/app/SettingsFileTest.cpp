@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/SettingsFile.h"
+#include "support/Fifo.h"
 #include "support/TempDataFolder.h"
 #include "text/Language.h"
 #include "transport/UsbVendor.h"
@@ -112,13 +113,17 @@ TEST(SettingsFile, WrittenFormat) {
             "keyFirmwareLanguage=English\r\n"
             "keyCurrentPath=/tmp/\r\n");
 
-  // Empty texts leave their lines out; a text that would split its line too.
+  // Empty texts leave their lines out; a text that would split its line
+  // too, and one that would make it too long to be read as a setting (it
+  // would come back as a line kept, again and again).
   s.strFirmwareLanguage.clear();
   s.strCurrentPath = "/tmp/a\nkeyDeviceTarget=1/";
   std::string text = FormatSettingsText(s);
   EXPECT_EQ(text.find("keyFirmwareLanguage"), std::string::npos);
   EXPECT_EQ(text.find("keyCurrentPath"), std::string::npos);
   EXPECT_EQ(Parse(text).nDeviceTarget, 0x4D10);
+  s.strCurrentPath = "/" + std::string(kMaxSettingsLineLength, 'a');
+  EXPECT_EQ(FormatSettingsText(s).find("keyCurrentPath"), std::string::npos);
   // So does a kept line given one.
   s.keptLines = {"# note", "# note\rkeyDeviceTarget=1"};
   text = FormatSettingsText(s);
@@ -194,14 +199,15 @@ TEST(SettingsFile, DamagedFilesKeepWhatIsUsable) {
   EXPECT_EQ(g.nDeviceTarget, 0);
   EXPECT_EQ(g.nLanguage, 0);
 
-  // A line longer than a settings file can hold is skipped alone (and not
-  // kept); the lines around it count.
+  // A line longer than a setting can be is never applied, and is kept (as
+  // it is, with the lines after it); the lines around it count.
   WriteFile(path, "keyDeviceTarget=7\n" + std::string(200000, '#') + "\nkeyManagerLanguage=German\n# note\n");
   ManagerSettings big;
   ASSERT_TRUE(ReadSettingsFile(path, big));
   EXPECT_EQ(big.nDeviceTarget, 7);
   EXPECT_EQ(big.nLanguage, LANG_GERMAN);
-  EXPECT_EQ(big.keptLines, std::vector<std::string>{"# note"});
+  EXPECT_TRUE(big.keptLines.empty());
+  EXPECT_EQ(big.keptRest, std::string(200000, '#') + "\n# note\n");
   // The same in text handed over whole, and at the end of a file.
   EXPECT_EQ(Parse("keyDeviceTarget=7\nkeyCurrentPath=/" + std::string(9000, 'a') + "\n").strCurrentPath, "");
   WriteFile(path, "keyDeviceTarget=7\n" + std::string(9000, '#'));
@@ -209,20 +215,155 @@ TEST(SettingsFile, DamagedFilesKeepWhatIsUsable) {
   ASSERT_TRUE(ReadSettingsFile(path, tail));
   EXPECT_EQ(tail.nDeviceTarget, 7);
   EXPECT_TRUE(tail.keptLines.empty());
-  // Of a file far larger than a settings file, the beginning is read.
-  std::string many = "keyDeviceTarget=8\n";
-  while (many.size() < 200000) many += "# a note the user wrote\n";
-  WriteFile(path, many);
-  ManagerSettings huge;
-  ASSERT_TRUE(ReadSettingsFile(path, huge));
-  EXPECT_EQ(huge.nDeviceTarget, 8);
-  EXPECT_LT(FormatSettingsText(huge).size(), 70000u);
+  EXPECT_EQ(tail.keptRest, std::string(9000, '#'));
 
-  // Missing, or a folder in its place.
+  // Missing, or a folder or a FIFO in its place: a FIFO is not waited on.
   std::filesystem::remove(path);
   EXPECT_FALSE(ReadSettingsFile(path, big));
   std::filesystem::create_directory(path);
   EXPECT_FALSE(ReadSettingsFile(path, big));
+  std::filesystem::remove(path);
+  ASSERT_TRUE(testsupport::MakeFifo(path));
+  bool bRead = true;
+  EXPECT_TRUE(testsupport::ReturnsWithin([&] { bRead = ReadSettingsFile(path, big); }, path));
+  EXPECT_FALSE(bRead);
+  EXPECT_EQ(big.nDeviceTarget, 7) << "untouched";
+}
+
+// The lines of a file as they stand, without their ends; empty lines left
+// out. Notes in these files never begin with "key", the program's lines
+// always do.
+std::vector<std::string> NotesIn(const std::string& text) {
+  std::vector<std::string> notes;
+  std::string line;
+  for (char c : text + "\n") {
+    if (c != '\r' && c != '\n') {
+      line += c;
+      continue;
+    }
+    if (!line.empty() && !line.starts_with("key")) notes.push_back(line);
+    line.clear();
+  }
+  return notes;
+}
+
+// Reading and writing the file, again and again, keeps every line the
+// program does not use, whatever the file's size: also the lines of a file
+// that grows past a bound when it is written (its own lines first, CR LF
+// for LF) and of one that is past a bound already.
+TEST(SettingsFile, NoLineIsLostWhenTheFileIsReadAndWrittenAgain) {
+  TempDataFolder data;
+  const auto path = SettingsFilePath();
+  // Notes up to about bytes, each ended with end.
+  const auto notes = [](std::size_t bytes, const char* end) {
+    std::string text;
+    for (int i = 0; text.size() < bytes; ++i) text += "n" + std::to_string(i) + end;
+    return text;
+  };
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      // 16,000 short notes: read whole, written back larger than the bound
+      // on lines kept one by one.
+      {"just under the bound, LF", "keyDeviceTarget=1\n" + notes(kMaxKeptLinesBytes - 100, "\n")},
+      {"past the bound, CR", notes(3 * kMaxKeptLinesBytes, "\r") + "keyManagerLanguage=Czech\r"},
+      {"overlong lines among them",
+       notes(1000, "\n") + std::string(kMaxSettingsLineLength + 1, 'x') + "\n" + notes(kMaxKeptLinesBytes, "\r\n") +
+           std::string(3 * kMaxSettingsLineLength, 'y')},
+      {"byte-order mark, empty lines, no end",
+       "\xEF\xBB\xBF# first\n\n\r\n" + notes(kMaxKeptLinesBytes, "\n\n") + "\r\r# last"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(path, c.text);
+    std::vector<std::string> expected = NotesIn(c.text);
+    if (expected.front().starts_with("\xEF\xBB\xBF")) expected.front().erase(0, 3);
+    std::string previous;
+    for (int nRound = 1; nRound <= 3; ++nRound) {
+      SCOPED_TRACE(nRound);
+      ManagerSettings s;
+      ASSERT_TRUE(ReadSettingsFile(path, s));
+      EXPECT_FALSE(s.bFileTooLarge);
+      s.nDeviceTarget = 100 + nRound;
+      ASSERT_TRUE(WriteSettingsFile(path, s));
+      const std::string written = ReadFile(path);
+      ASSERT_EQ(NotesIn(written), expected);
+      EXPECT_TRUE(written.starts_with("keyManagerVersion=v1.4\r\n"));
+      if (nRound == 2) previous = written;
+    }
+    // Written again, the file changes in its value alone.
+    std::string last = ReadFile(path);
+    ASSERT_NE(last.find("keyDeviceTarget=103\r\n"), std::string::npos);
+    last.replace(last.find("keyDeviceTarget=103\r\n"), 19, "keyDeviceTarget=102");
+    EXPECT_TRUE(last == previous) << "the file drifts from one write to the next";
+    ManagerSettings s;
+    ASSERT_TRUE(ReadSettingsFile(path, s));
+    EXPECT_EQ(s.nDeviceTarget, 103);
+  }
+}
+
+// A key of the program after the lines kept one by one is taken as anywhere
+// else, and written once, in the program's lines: the value the user
+// changes is the one read next time.
+TEST(SettingsFile, AKeyPastTheBoundIsTakenAndWrittenOnce) {
+  TempDataFolder data;
+  const auto path = SettingsFilePath();
+  std::string text;
+  for (int i = 0; text.size() < kMaxKeptLinesBytes + 1000; ++i) text += "# note " + std::to_string(i) + "\n";
+  text += "keyManagerLanguage=German\n# after\n";
+  WriteFile(path, text);
+  ManagerSettings s;
+  ASSERT_TRUE(ReadSettingsFile(path, s));
+  EXPECT_EQ(s.nLanguage, LANG_GERMAN);
+  s.nLanguage = LANG_FRENCH;
+  ASSERT_TRUE(WriteSettingsFile(path, s));
+  const std::string written = ReadFile(path);
+  EXPECT_EQ(written.find("keyManagerLanguage="), written.rfind("keyManagerLanguage="));
+  EXPECT_TRUE(written.ends_with("# after\n"));
+  ManagerSettings again;
+  ASSERT_TRUE(ReadSettingsFile(path, again));
+  EXPECT_EQ(again.nLanguage, LANG_FRENCH);
+}
+
+// Of a file larger than a settings file may be, the settings at its start
+// are read, and the file is never rewritten: no line of it is lost.
+TEST(SettingsFile, AFileTooLargeToRewriteIsLeftAsItIs) {
+  TempDataFolder data;
+  const auto path = SettingsFilePath();
+  std::string text = "keyDeviceTarget=8\r\n";
+  while (text.size() <= kMaxSettingsFileSize) text += "# a note the user wrote\r\n";
+  text += "keyDeviceTarget=9\r\n";
+  WriteFile(path, text);
+  ManagerSettings s;
+  ASSERT_TRUE(ReadSettingsFile(path, s));
+  EXPECT_EQ(s.nDeviceTarget, 8);
+  EXPECT_TRUE(s.bFileTooLarge);
+  s.nDeviceTarget = 10;
+  EXPECT_FALSE(WriteSettingsFile(path, s));
+  EXPECT_TRUE(ReadFile(path) == text) << "the file changed";
+}
+
+// A byte-order mark is no part of the first line, for the file reader as
+// for the text: a line of the longest length behind it is a setting, one
+// byte more is not.
+TEST(SettingsFile, AByteOrderMarkDoesNotCountAgainstTheFirstLine) {
+  TempDataFolder data;
+  const std::string key = "keyCurrentPath=/";
+  for (std::size_t nLength : {kMaxSettingsLineLength, kMaxSettingsLineLength + 1}) {
+    SCOPED_TRACE(nLength);
+    const std::string line = key + std::string(nLength - key.size(), 'a');
+    const std::string text = "\xEF\xBB\xBF" + line + "\r\nkeyDeviceTarget=3\r\n";
+    WriteFile(SettingsFilePath(), text);
+    ManagerSettings read;
+    ASSERT_TRUE(ReadSettingsFile(SettingsFilePath(), read));
+    const ManagerSettings parsed = Parse(text);
+    const bool bSetting = nLength <= kMaxSettingsLineLength;
+    EXPECT_EQ(read.strCurrentPath, bSetting ? line.substr(key.size() - 1) : "");
+    EXPECT_EQ(parsed.strCurrentPath, read.strCurrentPath);
+    EXPECT_EQ(parsed.keptRest, read.keptRest);
+    EXPECT_EQ(read.nDeviceTarget, 3);
+  }
 }
 
 // Lines the program does not use (other keys, notes, values it refuses) go

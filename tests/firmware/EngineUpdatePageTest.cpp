@@ -17,6 +17,7 @@
 #include "firmware/SettingsArchive.h"
 #include "firmware/UpdatePageTexts.h"
 #include "platform/DataFolder.h"
+#include "support/Fifo.h"
 #include "support/UpdateWindowTest.h"
 #include "support/sim/SimSwitchedHeadset.h"
 #include "text/Texts.h"
@@ -270,6 +271,30 @@ TEST_F(EngineUpdate, SettingsThatCannotBeArchivedAreReportedBeforeTheUpdate) {
   EXPECT_EQ(m_answers.m_boxes, (std::vector<std::string>{GetStrBackupFailed(0), GetStrRepairNotice(0)}));
   EXPECT_EQ(headset->Manifests(), 1) << "the update goes on after the box";
   EXPECT_EQ(Status(), "Firmware updated successfully");
+}
+
+// A FIFO chosen with Browse is no firmware file, on either road of the
+// engine: nothing waits on it, and the device is neither switched nor
+// written to.
+TEST_F(EngineUpdate, AFifoIsNotAFirmwareFile) {
+  auto headset = AddHeadset(kModel);
+  ReachUpdatePage(kModel);
+  RunServerCheck();
+  headset->ClearLog();
+  const std::filesystem::path fifo = m_fixture.Data().File("pipe.dfu");
+  ASSERT_TRUE(testsupport::MakeFifo(fifo));
+  const testsupport::FifoRelease release(fifo);
+  m_chooser.m_open = fifo.string();
+  Page().OnBnClickedBrowse();
+  Dlg().OnBnClickedAction();
+  RunUntilTheJobEnds();
+  ExpectFailure("Failed to update firmware. Not a firmware file");
+  Page().StartUpdateConfirmed();
+  RunUntilTheJobEnds();
+  ExpectFailure("Failed to update firmware. Not a firmware file");
+  EXPECT_TRUE(headset->Activities().empty());
+  EXPECT_TRUE(headset->Writes().empty());
+  EXPECT_EQ(Version(), "4.2");
 }
 
 TEST_F(EngineUpdate, ConfirmedDispatchWritesNoCodesAndNoArchive) {

@@ -10,11 +10,15 @@
 #include <functional>
 #include <iterator>
 
+#include "firmware/DfuChecks.h"
+#include "firmware/DfuFileCheck.h"
 #include "firmware/FirmwareJob.h"
 #include "firmware/FirmwarePackage.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/Md5.h"
+#include "firmware/SettingsArchive.h"
 #include "platform/DataFolder.h"
+#include "support/Fifo.h"
 #include "support/PackageBuilder.h"
 #include "support/TempDataFolder.h"
 #include "text/Format.h"
@@ -217,6 +221,43 @@ TEST(PackageFileTest, MissingFileAndFolderCannotBeOpened) {
   EXPECT_EQ(package.Load(folder.File("missing.img"), rules), PackageFailure::kOpen);
   EXPECT_EQ(package.Load(folder.Path(), rules), PackageFailure::kOpen);
   EXPECT_EQ(CountFileBytes(folder.File("missing.img")), -1);
+}
+
+// A FIFO (chosen in the file dialog, or put where the program left a file
+// it reads back) is refused by every read of a firmware file at once; opened
+// as a file it would keep the read waiting for a writer.
+TEST(PackageFileTest, EveryReadRefusesAFifoWithoutWaiting) {
+  testsupport::TempDataFolder folder;
+  const std::filesystem::path fifo = folder.File("firmware.img");
+  ASSERT_TRUE(testsupport::MakeFifo(fifo));
+  const struct {
+    const char* what;
+    std::function<bool()> refused;
+  } reads[] = {
+      {"package", [&] { return CFirmwarePackage().Load(fifo, GetPackageRules(PackageReader::kHid, 0x6010)) ==
+                               PackageFailure::kOpen; }},
+      {"package size", [&] { return CountFileBytes(fifo) == -1; }},
+      {"read-back", [&] { return !ReadBackFile(fifo).bRead && ReadBackFile(fifo).nSize == -1; }},
+      {"DFU file check",
+       [&] {
+         DfuCheckServices services;
+         services.compactName = [](int) { return std::string("Korvan"); };
+         return CheckDfuFile({fifo, 0x4D10, 0x4D10}, services) == DfuCheckResult::kRefused;
+       }},
+      {"camera package",
+       [&] { return ExtractCameraPackage(fifo, GetCameraImagePaths()) == CameraExtraction::kCorrupted; }},
+      {"settings archive",
+       [&] {
+         return LoadSettingsArchive(fifo, 0x4D10, [](int) { return std::string("Korvan"); }).status ==
+                ArchiveStatus::kUnreadable;
+       }},
+  };
+  for (const auto& read : reads) {
+    SCOPED_TRACE(read.what);
+    bool bRefused = false;
+    EXPECT_TRUE(testsupport::ReturnsWithin([&] { bRefused = read.refused(); }, fifo)) << "the read waits";
+    EXPECT_TRUE(bRefused);
+  }
 }
 
 TEST(PackageFileTest, FailureTextsWithAndWithoutStepCode) {

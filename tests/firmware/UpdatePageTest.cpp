@@ -26,6 +26,7 @@
 #include "app/DialogMessageBox.h"
 #include "firmware/UpdatePageTexts.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
+#include "support/Fifo.h"
 #include "support/UpdateWindowTest.h"
 #include "support/WhenShown.h"
 #include "support/sim/SimControlTransfer.h"
@@ -536,6 +537,28 @@ const DeviceOutcome kDeviceOutcomes[] = {
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, UpdatePageDevice, ::testing::ValuesIn(kDeviceOutcomes),
                          [](const ::testing::TestParamInfo<DeviceOutcome>& info) { return info.param.name; });
+
+// A FIFO chosen with Browse, or a folder, is no firmware file: the update
+// says so at once, and nothing reads it or touches the device.
+TEST_F(UpdatePage, SomethingElseThanAFileIsNotAFirmwareFile) {
+  ReachUpdatePage();
+  RunServerCheck();
+  const std::filesystem::path fifo = m_fixture.Data().File("pipe.img");
+  ASSERT_TRUE(testsupport::MakeFifo(fifo));
+  const testsupport::FifoRelease release(fifo);
+  const std::filesystem::path folder = m_fixture.Data().File("folder.img");
+  std::filesystem::create_directory(folder);
+  for (const std::filesystem::path& chosen : {fifo, folder}) {
+    SCOPED_TRACE(chosen.filename().string());
+    m_chooser.m_open = chosen.string();
+    Page().OnBnClickedBrowse();
+    Dlg().OnBnClickedAction();
+    RunUntilTheJobEnds();
+    ExpectFailureShown("Failed to update firmware. Not a firmware file",
+                       "Firmware konnte nicht aktualisiert werden. Keine Firmware-Datei");
+    EXPECT_TRUE(m_transfer->Parts().empty());
+  }
+}
 
 TEST_F(UpdatePage, FailedSettingsArchiveWaitsForOkAndGoesOn) {
   ReachUpdatePage();

@@ -1,34 +1,113 @@
-// The program's settings file, from text and from a file: the file the
-// program writes of what it read gives the same settings, and keeps the
-// lines it does not use.
+// The program's settings file, from text and from a file: the file reader
+// reads a file as the text parser reads its text; the file the program
+// writes of what it read gives the same settings and keeps every line it
+// does not use, and written again it does not change; also where the
+// input's lines fall on both sides of a bound (below).
 #include <string>
 #include <vector>
 
 #include "app/SettingsFile.h"
 #include "fuzz/FuzzInput.h"
 
+namespace {
+
+// The lines of text without their ends, empty ones left out.
+std::vector<std::string> LinesOf(std::string_view text) {
+  std::vector<std::string> lines;
+  while (!text.empty()) {
+    const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+    if (end > 0) lines.emplace_back(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return lines;
+}
+
+// The lines of settings the program does not use, in their order: those
+// kept one by one and those of the rest.
+std::vector<std::string> KeptLines(const ManagerSettings& settings) {
+  std::vector<std::string> lines = settings.keptLines;
+  for (std::string& line : LinesOf(settings.keptRest)) lines.push_back(std::move(line));
+  return lines;
+}
+
+// The lines of text that are not a setting by themselves: every one the
+// program must keep, wherever it stands.
+std::vector<std::string> UnusedLines(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  std::vector<std::string> unused;
+  for (std::string& line : LinesOf(text)) {
+    if (line.starts_with('#') || line.size() > kMaxSettingsLineLength) {
+      unused.push_back(std::move(line));
+      continue;
+    }
+    ManagerSettings alone;
+    ParseSettingsText("\n" + line, alone);  // not at the start: a mark in it is no mark
+    if (!KeptLines(alone).empty()) unused.push_back(std::move(line));
+  }
+  return unused;
+}
+
+void RequireSameValues(const ManagerSettings& a, const ManagerSettings& b, const char* what) {
+  fuzz::Require(a.nLanguage == b.nLanguage && a.bApplyToFirmwareLanguage == b.bApplyToFirmwareLanguage &&
+                    a.nDeviceTarget == b.nDeviceTarget && a.strFirmwareLanguage == b.strFirmwareLanguage &&
+                    a.strCurrentPath == b.strCurrentPath && a.nUsbVendorId == b.nUsbVendorId &&
+                    a.strServerBase == b.strServerBase && a.bEnableChipWrites == b.bEnableChipWrites,
+                what);
+}
+
+void Check(const fuzz::ScratchFile& file, const std::string& text) {
+  ManagerSettings parsed;
+  ParseSettingsText(text, parsed);
+  file.Write(text);
+  ManagerSettings read;
+  fuzz::Require(ReadSettingsFile(file.Path(), read), "the file cannot be read");
+  RequireSameValues(read, parsed, "the file is read otherwise than its text");
+  fuzz::Require(read.keptLines == parsed.keptLines && read.keptRest == parsed.keptRest,
+                "the file keeps other lines than its text");
+  fuzz::Require(KeptLines(read) == UnusedLines(text), "a line the program does not use is lost");
+
+  // Every line end ends a line: no value and no kept line holds one, so all
+  // of them are written back as they were read.
+  ManagerSettings again;
+  ParseSettingsText(FormatSettingsText(parsed), again);
+  RequireSameValues(again, parsed, "a setting changes when written");
+
+  fuzz::Require(WriteSettingsFile(file.Path(), read), "the file cannot be written");
+  ManagerSettings reread;
+  fuzz::Require(ReadSettingsFile(file.Path(), reread), "the file written cannot be read");
+  RequireSameValues(reread, read, "a setting changes when the file is written");
+  fuzz::Require(KeptLines(reread) == KeptLines(read), "a line is lost when the file is written");
+  fuzz::Require(FormatSettingsText(reread) == FormatSettingsText(read), "the file changes when written again");
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const fuzz::ScratchFile file("OrvalisDeviceManager.ovmgrconf");
   fuzz::Input in(data, size);
-  const std::string_view text = in.Rest();
+  const std::string text(in.Rest());
+  Check(file, text);
 
-  ManagerSettings read;
-  ParseSettingsText(text, read);
-  file.Write(text);
-  ManagerSettings fromFile;
-  ReadSettingsFile(file.Path(), fromFile);
-
-  ManagerSettings again;
-  ParseSettingsText(FormatSettingsText(read), again);
-  fuzz::Require(again.nLanguage == read.nLanguage, "the language changes when written");
-  fuzz::Require(again.bApplyToFirmwareLanguage == read.bApplyToFirmwareLanguage, "the apply flag changes");
-  fuzz::Require(again.nDeviceTarget == read.nDeviceTarget, "the target changes when written");
-  fuzz::Require(again.nUsbVendorId == read.nUsbVendorId, "the vendor id changes when written");
-  fuzz::Require(again.strServerBase == read.strServerBase, "the server base changes when written");
-  // Every line end ends a line: no value and no kept line holds one, so all
-  // of them are written back as they were read.
-  fuzz::Require(again.strFirmwareLanguage == read.strFirmwareLanguage, "the voice-prompt language changes");
-  fuzz::Require(again.strCurrentPath == read.strCurrentPath, "the last folder changes when written");
-  fuzz::Require(again.keptLines == read.keptLines, "lines the program does not use are not kept as they were");
+  // One input in four also behind a mark and about as many bytes as a
+  // setting may have (its first line is one, or just too long), and one in
+  // four behind notes up to a few hundred bytes short of the bound on lines
+  // kept one by one (its lines cross it). Not every input: the long texts
+  // take most of the time.
+  switch (size % 4) {
+    case 1:
+      Check(file, "\xEF\xBB\xBF" + std::string(kMaxSettingsLineLength - 4 + size % 8, '#') + text);
+      break;
+    case 2: {
+      std::string notes;
+      const std::size_t nFill = kMaxKeptLinesBytes - size % 512;
+      for (int i = 0; notes.size() + 64 <= nFill; ++i) {
+        notes += "# note " + std::to_string(i) + std::string(50, '.') + "\r\n";
+      }
+      Check(file, notes + text);
+      break;
+    }
+    default:
+      break;
+  }
   return 0;
 }

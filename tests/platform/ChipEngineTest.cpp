@@ -16,6 +16,7 @@
 #include "platform/Bccmd.h"
 #include "platform/ChipDfuEngine.h"
 #include "platform/DfuClass.h"
+#include "support/Fifo.h"
 #include "support/TempDataFolder.h"
 #include "support/sim/SimUsbChip.h"
 #include "transport/PsAccess.h"
@@ -413,6 +414,24 @@ TEST_F(ChipEngineTest, TheFileIsCheckedBeforeTheDeviceIsTouched) {
     EXPECT_EQ(chip->Detaches(), 0);
     EXPECT_EQ(chip->Device().ProductId(), 0x5060);
   }
+  // A FIFO in the file's place is refused at once, by the check and by the
+  // update, without waiting for a writer.
+  const std::string fifo = (folder.Path() / "fifo.dfu").string();
+  ASSERT_TRUE(testsupport::MakeFifo(fifo));
+  bool bValid = true;
+  DfuStatus end;
+  ASSERT_TRUE(testsupport::ReturnsWithin(
+      [&] {
+        bValid = engine.IsDFUFileValid(fifo);
+        Recorder recorder;
+        auto session = Session(*chip, recorder);
+        if (session->StartReconfigure(false, true, fifo)) end = recorder.WaitEnd();
+      },
+      fifo, std::chrono::seconds(5)));
+  EXPECT_FALSE(bValid);
+  EXPECT_EQ(end.result.GetCode(), platform::kDfuBadImage);
+  EXPECT_EQ(end.result.GetText(), "the DFU file is not a plain file");
+  EXPECT_EQ(chip->Detaches(), 0);
   // Files for any device, and for the device's own firmware-management id.
   EXPECT_TRUE(engine.IsDFUFileValid(DfuFile(body, 0xFFFF)));
   for (std::uint16_t productId : {std::uint16_t(0xFFFF), std::uint16_t(0xD060)}) {

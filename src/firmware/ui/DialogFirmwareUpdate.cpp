@@ -120,6 +120,15 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// Something in the package's place that is no file (a FIFO, a device, a
+// folder), looked at without opening it: it is not read at all. A missing
+// file goes the usual way.
+bool IsNoFile(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -613,6 +622,7 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return;
   CFirmwareJob& job = BeginDispatch();
+  if (IsNoFile(job.GetPackagePath())) return FailDispatch(job, GetStrNotFirmwareFile);
   const int nTarget = pMain->m_nDeviceTarget;
   const UpdatePath path = GetUpdatePath(nTarget);
   if (!IsWorkerPath(path)) return DispatchToEngine(job, false);
@@ -634,6 +644,7 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
 void CDialogFirmwareUpdate::DispatchConfirmedUpdate() {
   if (GetMainDialog() == nullptr) return;
   CFirmwareJob& job = BeginDispatch();
+  if (IsNoFile(job.GetPackagePath())) return FailDispatch(job, GetStrNotFirmwareFile);
   // Every model of this road takes the DFU engine.
   DispatchToEngine(job, true);
 }

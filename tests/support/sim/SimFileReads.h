@@ -20,13 +20,14 @@ enum class SimReadFault {
   kBytesDiffer,     // the medium holds other bytes than were written: one is changed in the file
   kReadFails,       // the read breaks off after half of the file (an I/O error)
   kGrowsAfterRead,  // once read whole, the file grows by a byte (written to by something else)
+                    // before its size is taken
 };
 
 class SimFileReads final : public platform::IFileReads {
  public:
   void FaultNext(const std::string& fileName, SimReadFault fault);
 
-  bool ReadFile(const std::filesystem::path& file, const Block& onBlock) override;
+  bool ReadFile(const std::filesystem::path& file, const Block& onBlock, std::int64_t* pSize) override;
   std::int64_t FileSize(const std::filesystem::path& file) override;
 
  private:
