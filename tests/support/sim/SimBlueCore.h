@@ -112,12 +112,13 @@ enum class SimDfuReturn {
 // fails. Each of the link's faults leaves the request without an answer; a
 // chip that answers with its own time-out status has answered.
 enum class SimPsFault {
-  kSilent,         // the command is taken and never answered: the wait for it runs out
+  kSilent,         // the command reaches the chip, which neither acts on it nor answers: the wait runs out
   kStall,          // the command's transfer stalls
   kIoError,        // the command's transfer fails with an I/O error
   kGone,           // the device leaves the bus
-  kEventsFail,     // the command is taken; the event endpoint fails (an I/O error), so no answer comes out
-  kTimeOutStatus,  // the chip answers with its own time-out status
+  kEventsFail,     // the command reaches the chip, which does not act on it; the event endpoint fails (an I/O
+                   // error), so no answer comes out
+  kTimeOutStatus,  // the chip answers with its own time-out status, and does not act on the command
 };
 
 // Address bytes b0..b7 of key 0x0001 a new device carries: display text
