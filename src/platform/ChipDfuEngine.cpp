@@ -127,13 +127,15 @@ DfuResult FromUsb(UsbError error, const std::string& what) {
   }
 }
 
+// A status the chip answered with: an answer, whatever it says. Its own
+// time-out status is a refusal it answered, not a command left unanswered.
 DfuResult FromBccmdStatus(std::uint16_t status) {
   const std::string text = std::string("the chip answered: ") + bccmd::StatusName(status);
   switch (status) {
     case bccmd::kOk: return {};
     case bccmd::kNoValue: return Failure(kDfuNoSuchKey, text);
     case bccmd::kTooBig: return Failure(kDfuBadLength, text);
-    case bccmd::kTimeOut: return Failure(kDfuTimedOut, text);
+    case bccmd::kTimeOut:
     case bccmd::kNoSuchVariable:
     case bccmd::kBadRequest:
     case bccmd::kNoAccess:
@@ -311,7 +313,7 @@ class ChipTransport final : public IBccmdTransport {
     std::size_t sent = 0;
     UsbError error = m_handle->ControlTransfer(bccmd::kRequestType, bccmd::kRequest, 0, 0, bytes, t.controlMs, &sent);
     if (error == UsbError::kNone && sent != bytes.size()) error = UsbError::kIo;
-    if (error != UsbError::kNone) return FromUsb(error, "the command did not reach the chip");
+    if (error != UsbError::kNone) return Unanswered("the command did not reach the chip", error);
 
     bccmd::EventAssembler events;
     std::vector<std::uint8_t> packet(m_packetBytes);
@@ -332,9 +334,16 @@ class ChipTransport final : public IBccmdTransport {
         }
       }
       if (error == UsbError::kTimeout) break;
-      if (error != UsbError::kNone) return FromUsb(error, "the chip's answer did not arrive");
+      if (error != UsbError::kNone) return Unanswered("the chip's answer did not arrive", error);
     }
-    return Failure(kDfuTimedOut, "the chip did not answer");
+    return Failure(kDfuNoAnswer, "the chip did not answer");
+  }
+
+  // A transfer of the exchange failed on the link (a stall, an I/O error,
+  // the device gone): no answer of the chip reached us, which is not the
+  // chip refusing the command.
+  static DfuResult Unanswered(const std::string& what, UsbError error) {
+    return Failure(kDfuNoAnswer, what + ": " + UsbErrorText(error));
   }
 
   ChipDfuEngine& m_engine;

@@ -17,7 +17,10 @@
 // transport addresses the device, and bound again afterwards). A read first
 // asks the key's stored length (variable 0x3006) and then reads exactly that
 // many words from the default store; a write goes to the default store. A
-// device in firmware-management mode offers no BCCMD connection.
+// command whose transfer fails (a stall, an I/O error, the device gone), or
+// whose answer fails to arrive or does not come in time, got no answer
+// (kDfuNoAnswer); every status of the chip's own is an answer. A device in
+// firmware-management mode offers no BCCMD connection.
 //
 // Firmware. Every check of the file (its DFU suffix with CRC, and the vendor
 // and product id it names: this device's, or 0xFFFF) is made before

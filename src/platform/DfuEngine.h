@@ -46,6 +46,8 @@ constexpr int kDfuBadImage = 9;      // the device refused the DFU image (anothe
 constexpr int kDfuNotEnabled = 10;   // a change to the device that the user has not enabled (WritesEnabled)
 constexpr int kDfuAccessDenied = 11; // the system denied access to the device (device rules not installed)
 constexpr int kDfuTimedOut = 12;     // the device did not answer in time
+constexpr int kDfuNoAnswer = 13;     // no answer of the device reached us (BCCMD): the request or its answer was
+                                     // lost on the link - a time-out, a stalled or failed transfer, the device gone
 constexpr int kDfuOtherDevice = 28;  // the device that answered is not the one the session is bound to
 
 // Activities of a session (DfuStatus::activity): what a Start call began.
@@ -119,6 +121,12 @@ class IBccmdTransport {
   // start of the buffer and the rest is zero, a longer one is cut. The bytes
   // the device delivered go to *pBytesRead unless it is null. On failure the
   // buffer is left zero-filled.
+  //
+  // A read or write that got no answer of the device fails with
+  // kDfuNoAnswer, whatever kept the answer away; every answer of the device
+  // that is not the value (a status of its own, a time-out status and a key
+  // it does not hold included, or an answer that does not hold the value
+  // asked for) fails with another code.
   virtual DfuResult BCCMDGetPS(std::uint16_t nKey, std::uint8_t* pBuffer, std::size_t nBytes,
                                std::uint16_t* pBytesRead) = 0;
 

@@ -64,6 +64,7 @@ struct DeviceValues {
   int secondaryType = 0;
   int secondary = 0;
   PsSettingValues settings;
+  int nUnreadSettings = 0;  // kUnread* groups whose reads got no answer
 };
 
 class CBlueCorePath {
@@ -144,19 +145,18 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
     }
   } writeLog{store, m_report};
 
-  // A read of the identity that gets no answer at all ends here, before
-  // anything is written: a key the device refuses or does not hold has its
-  // fallback, a device that has stopped answering has none.
-  platform::DfuResult read;
+  // A read of the identity that gets no answer at all (the store keeps it)
+  // ends here, before anything is written: a key the device refuses or does
+  // not hold has its fallback, a device that has stopped answering has none.
 
   // Model: from its key, else from the name below.
   bool modelByKey = true;
   bool modelKnown = true;
   std::uint16_t modelWord = 0;
-  if (store.ReadWord(kPsKeyModel, &modelWord, &read)) {
+  if (store.ReadWord(kPsKeyModel, &modelWord)) {
     values.model = modelWord;
   } else {
-    if (IsUnanswered(read)) return Silent();
+    if (store.ReadLeftUnanswered()) return Silent();
     values.model = kModelUnread;
     modelByKey = false;
     modelKnown = false;
@@ -170,15 +170,15 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
 
   std::array<std::uint8_t, 8> address{};
   bool newRevision = false;
-  if (store.ReadBytes(kPsKeyAddress, address, &read)) {
+  if (store.ReadBytes(kPsKeyAddress, address)) {
     values.address = FormatPsAddress(address);
     newRevision = IsNewHardwareRevision(m_state.nDeviceTarget, FormatPsRevision(address));
-  } else if (IsUnanswered(read)) {
+  } else if (store.ReadLeftUnanswered()) {
     return Silent();
   }
 
   std::array<std::uint8_t, 256> name{};
-  if (store.ReadBytes(kPsKeyName, name, &read)) {
+  if (store.ReadBytes(kPsKeyName, name)) {
     values.name = Decode8BitBytes(name.data(), name.size());
     if (!modelByKey) {
       if (values.name.find("Korvan") != std::string::npos) {
@@ -190,7 +190,7 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
       }
     }
   } else {
-    if (IsUnanswered(read)) return Silent();
+    if (store.ReadLeftUnanswered()) return Silent();
     values.name = "Korvan";
     modelKnown = false;
   }
@@ -214,6 +214,7 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
   }
   ReadPsSettings(store, values.model, values.major, values.minor, m_state.nDeviceTarget, values.settings,
                  &values.address);
+  values.nUnreadSettings = UnreadSettingsOf(store.UnansweredReads());
 
   m_result = RR_RECOGNIZED;
   if (IdN() == kUnprogrammedProductId && modelKnown) {
@@ -245,9 +246,8 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
 
 bool CBlueCorePath::ReadVersion(CPsStore& store, DeviceValues& values, bool* pResetVersionKey) {
   std::array<std::uint8_t, 4> version{};
-  platform::DfuResult read;
-  const bool versionRead = store.ReadBytes(kPsKeyVersion, version, &read);
-  if (IsUnanswered(read)) return false;
+  const bool versionRead = store.ReadBytes(kPsKeyVersion, version);
+  if (store.ReadLeftUnanswered()) return false;
   if (values.model == kCameraModel) {
     if (versionRead) {
       values.major = version[3];
@@ -270,7 +270,7 @@ bool CBlueCorePath::ReadVersion(CPsStore& store, DeviceValues& values, bool* pRe
     v = version[0];
     values.secondaryType = version[3];
     values.secondary = version[2];
-    if (fallback != 0 && store.ReadBytes(kPsKeyVersionAlt, alternative, &read)) {
+    if (fallback != 0 && store.ReadBytes(kPsKeyVersionAlt, alternative)) {
       const int w = alternative[0];
       values.secondaryType = 0;
       values.secondary = 0;
@@ -280,7 +280,7 @@ bool CBlueCorePath::ReadVersion(CPsStore& store, DeviceValues& values, bool* pRe
       }
     }
   } else if (fallback != 0) {
-    if (store.ReadBytes(kPsKeyVersionAlt, alternative, &read)) {
+    if (store.ReadBytes(kPsKeyVersionAlt, alternative)) {
       v = alternative[0];
       if (v >= 4 && v <= 31) *pResetVersionKey = true;
     } else {
@@ -289,7 +289,7 @@ bool CBlueCorePath::ReadVersion(CPsStore& store, DeviceValues& values, bool* pRe
   } else {
     v = GetDefaultPsVersion(values.model);
   }
-  if (IsUnanswered(read)) return false;
+  if (store.ReadLeftUnanswered()) return false;
   values.major = v / 10;
   values.minor = v % 10;
   return true;
@@ -373,7 +373,7 @@ void CBlueCorePath::Fill(const DeviceValues& values) {
   profile.m_nHardwareMajor = 0;
   profile.m_nHardwareMinor = 0;
   values.settings.CopyTo(profile);
-  m_report.nUnreadSettings = values.settings.nUnread;
+  profile.m_nUnreadSettings = values.nUnreadSettings;
 
   m_state.bRecognized = 1;
   m_state.nUsbStatus = IdN();

@@ -9,9 +9,10 @@
 //
 // A read that the device answers with a refusal, or for a key it does not
 // hold, gives the key's fallback value. A read that gets no answer at all
-// (a time-out) is a device that has stopped answering: during its identity
-// the identification ends there (bSilent); during its settings their group
-// is reported as unread (nUnreadSettings).
+// (a time-out, a failed transfer, the device gone) is a device that has
+// stopped answering: during its identity the identification ends there
+// (bSilent); during its settings their group is marked unread in the
+// profile's m_nUnreadSettings.
 //
 // Before anything is written to a device its model is checked against the
 // target: a device of another model is left exactly as it was. Then come the
@@ -87,9 +88,6 @@ struct BlueCoreReport {
   // address, name, version) unanswered: nothing is made up for it or written
   // to it, nothing read from it is kept, and the result is RR_NOT_FOUND.
   bool bSilent = false;
-  // Groups of settings whose reads got no answer (kUnread* bits, as in the
-  // filled profile's m_nUnreadSettings): they hold their fallback values.
-  int nUnreadSettings = 0;
 };
 
 // Runs the BlueCore identification over the installed DFU engine, USB layer

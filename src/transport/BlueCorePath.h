@@ -15,15 +15,15 @@
 // - set DeviceTarget to 0 at the start of its device loop, then to the model
 //   of the first known device (kept when no known device is present);
 // - for each device it accepts: filled host.Profile() (identity, versions,
-//   address, switch and level members, FM block, speed-dial numbers), set
+//   address, switch and level members, FM block, speed-dial numbers, and in
+//   m_nUnreadSettings the groups of settings whose reads got no answer), set
 //   Recognized to 1, UsbStatus to the device's product id (bit 15 for
 //   firmware-management mode) and the sub-pages with GetSubPages;
 // - left HidVariant1..3 and SpeakerType unchanged;
 // - released the chip vendor's USB transport, however its loop ended;
 // - filled the report: the counters the device-count checks read, and what
 //   it could not do (refused writes, an activation that failed, a device
-//   that cannot be read on this system or stopped answering, settings whose
-//   reads got no answer).
+//   that cannot be read on this system or stopped answering).
 // It must not touch the busy flag, the status line or the page, nor show a
 // box: IdentifyDevice ends the busy state, runs CheckDeviceCounts on the
 // counters and presents the result with the report's notes.

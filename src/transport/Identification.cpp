@@ -309,7 +309,7 @@ int IdentifyDevice(IRecognitionHost& host, IBlueCorePath& blueCore, const CDevic
     host.ShowConnectInstructions();
     outcome.nResult = CheckDeviceCounts(bc.nResult, host.Value(SharedValue::DeviceTarget), bc.report.counters);
     if (bc.report.bWriteBackFailed) ++outcome.notes.nWriteBackFailures;
-    outcome.notes.nUnreadSettings = bc.report.nUnreadSettings;
+    outcome.notes.nUnreadSettings = host.Profile().m_nUnreadSettings;
     outcome.bNotReadable = bc.report.bConnectionUnsupported;
     outcome.bAccessDenied = outcome.bAccessDenied || bc.report.bAccessDenied;
     outcome.bActivationFailed = bc.report.bActivationFailed;

@@ -67,6 +67,7 @@ bool CPsStore::ReadBytes(std::uint16_t nKey, std::span<std::uint8_t> bytes, plat
   std::uint16_t nRead = 0;
   const platform::DfuResult result = m_transport.BCCMDGetPS(nKey, bytes.data(), bytes.size(), &nRead);
   if (!result) std::fill(bytes.begin(), bytes.end(), std::uint8_t(0));
+  if (IsUnanswered(result)) m_unansweredReads.push_back(nKey);
   if (pResult != nullptr) *pResult = result;
   return bool(result);
 }

@@ -51,7 +51,8 @@ class CDfuUsbScope {
 // Key reads and writes on a connected transport. Values are 16-bit words in
 // host order; the lengths passed to the engine are twice the word counts.
 // Every write goes out of a cleared kPsMaxBytes buffer with the value at its
-// start. The store keeps the keys whose writes failed, in order.
+// start. The store keeps the keys whose writes failed, and the keys whose
+// reads got no answer at all (IsUnanswered), each in order.
 class CPsStore {
  public:
   explicit CPsStore(platform::IBccmdTransport& transport) : m_transport(transport) {}
@@ -72,6 +73,11 @@ class CPsStore {
   bool WriteBytes(std::uint16_t nKey, std::span<const std::uint8_t> bytes);
 
   const std::vector<std::uint16_t>& FailedWrites() const { return m_failedWrites; }
+  // Keys whose reads the device left unanswered (a device that has stopped
+  // answering, or whose link fails); a key it refused or does not hold is
+  // answered and not among them.
+  const std::vector<std::uint16_t>& UnansweredReads() const { return m_unansweredReads; }
+  bool ReadLeftUnanswered() const { return !m_unansweredReads.empty(); }
   // A write was refused because changes through the engine are not enabled
   // (platform::kDfuNotEnabled).
   bool WritesNotEnabled() const { return m_bWritesNotEnabled; }
@@ -79,10 +85,12 @@ class CPsStore {
  private:
   platform::IBccmdTransport& m_transport;
   std::vector<std::uint16_t> m_failedWrites;
+  std::vector<std::uint16_t> m_unansweredReads;
   bool m_bWritesNotEnabled = false;
 };
 
-// Whether a read or write got no answer at all (platform::kDfuTimedOut), as
-// from a device that has stopped answering - unlike a key the device refuses
-// or does not hold, which it answers.
-inline bool IsUnanswered(const platform::DfuResult& result) { return result.GetCode() == platform::kDfuTimedOut; }
+// Whether a read or write got no answer at all (platform::kDfuNoAnswer: a
+// time-out, a failed transfer, the device gone), as from a device that has
+// stopped answering - unlike a key the device refuses or does not hold, or
+// an answer that does not hold the value, which it answers.
+inline bool IsUnanswered(const platform::DfuResult& result) { return result.GetCode() == platform::kDfuNoAnswer; }

@@ -233,9 +233,7 @@ bool WriteFmRecord(CPsStore& store, const CDeviceProfile& saved) {
 
 void ReadFeatureBits(CPsStore& store, std::uint16_t bitsRead, int nModel, PsSettingValues& values) {
   std::array<std::uint16_t, 2> words{};
-  platform::DfuResult result;
-  const bool ok = store.ReadWords(kPsKeyFeatureWord, words, &result);
-  if (IsUnanswered(result)) values.nUnread |= kUnreadConfiguration;
+  const bool ok = store.ReadWords(kPsKeyFeatureWord, words);
   for (const FeatureBit& entry : kFeatureBits) {
     if ((bitsRead & (1u << entry.bit)) == 0) continue;
     int value = entry.unreadable;
@@ -249,12 +247,7 @@ void ReadSpeedDial(CPsStore& store, PsSettingValues& values) {
   for (int i = 0; i < 3; ++i) {
     std::array<std::uint16_t, kTextWordCount> words{};
     values.m_strSpeedDial[i].clear();
-    platform::DfuResult result;
-    if (store.ReadWords(std::uint16_t(kPsKeySpeedDial0 + i), words, &result)) {
-      WordsToText(values.m_strSpeedDial[i], words);
-    } else if (IsUnanswered(result)) {
-      values.nUnread |= kUnreadSpeedDial1 << i;
-    }
+    if (store.ReadWords(std::uint16_t(kPsKeySpeedDial0 + i), words)) WordsToText(values.m_strSpeedDial[i], words);
   }
 }
 
@@ -262,13 +255,11 @@ void ReadSpeedDial(CPsStore& store, PsSettingValues& values) {
 // on the device too. False when that write was refused.
 bool ReadFmRecord(CPsStore& store, PsSettingValues& values) {
   std::array<std::uint16_t, kPsFmRecordWords> words{};
-  platform::DfuResult result;
-  if (store.ReadWords(kPsKeyFmRecord, words, &result)) {
+  if (store.ReadWords(kPsKeyFmRecord, words)) {
     for (int i = 0; i < kPsFmRecordWords; ++i) values.fm[i] = words[i];
   } else {
     values.fm.fill(0);
     values.fm[0] = kFmMagicCode;
-    if (IsUnanswered(result)) values.nUnread |= kUnreadFmRadio;
   }
   if (values.fm[0] == kFmMagicCode || values.fm[0] == kFmMagicCodeAlt) return true;
   values.fm.fill(0);
@@ -290,9 +281,7 @@ bool ApplyOldRevisionTable(CPsStore& store, int nDeviceTarget, std::string* pAdd
 
 void ReadRadioKeys(CPsStore& store, PsSettingValues& values) {
   std::uint16_t gain = 0;
-  platform::DfuResult result;
-  if (!store.ReadWord(kPsKeyTransmitGain, &gain, &result)) {
-    if (IsUnanswered(result)) values.nUnread |= kUnreadConfiguration;
+  if (!store.ReadWord(kPsKeyTransmitGain, &gain)) {
     values.m_nRadioTransmitGain = 15;
   } else if (gain < 14) {
     values.m_nRadioTransmitGain = 12;
@@ -302,8 +291,7 @@ void ReadRadioKeys(CPsStore& store, PsSettingValues& values) {
     values.m_nRadioTransmitGain = 15;
   }
   std::uint16_t timeout = 0;
-  const int seconds = store.ReadWord(kPsKeyChannelTimeout, &timeout, &result) ? timeout / 1000 : 0;
-  if (IsUnanswered(result)) values.nUnread |= kUnreadConfiguration;
+  const int seconds = store.ReadWord(kPsKeyChannelTimeout, &timeout) ? timeout / 1000 : 0;
   values.m_nAudioChannelTimeout = (seconds < 3 || seconds > 60) ? 5 : seconds;
 }
 
@@ -341,7 +329,26 @@ void PsSettingValues::CopyTo(CDeviceProfile& profile) const {
   profile.m_nFmRds = fm[13];
   profile.m_nFmRegion = fm[14];
   profile.m_strSpeedDial = m_strSpeedDial;
-  profile.m_nUnreadSettings = nUnread;
+}
+
+int UnreadSettingsOf(std::span<const std::uint16_t> unansweredKeys) {
+  int nUnread = 0;
+  for (const std::uint16_t key : unansweredKeys) {
+    switch (key) {
+      case kPsKeyFeatureWord:
+      case kPsKeyIntercomVox:
+      case kPsKeyHandsfreeVox:
+      case kPsKeyFeatureMask:
+      case kPsKeyTransmitGain:
+      case kPsKeyChannelTimeout: nUnread |= kUnreadConfiguration; break;
+      case kPsKeyFmRecord: nUnread |= kUnreadFmRadio; break;
+      case kPsKeySpeedDial0:
+      case kPsKeySpeedDial0 + 1:
+      case kPsKeySpeedDial0 + 2: nUnread |= kUnreadSpeedDial1 << (key - kPsKeySpeedDial0); break;
+      default: break;
+    }
+  }
+  return nUnread;
 }
 
 bool ApplyPsPatches(CPsStore& store, int nDeviceTarget) {
@@ -395,12 +402,10 @@ bool ReadPsSettings(CPsStore& store, int nModel, int nMajor, int nMinor, int nDe
   if (row->featureBits != 0) ReadFeatureBits(store, row->featureBits, nModel, values);
   if (row->voxKeys) {
     std::uint16_t word = 0;
-    platform::DfuResult results[3];
-    values.m_nIntercomVox = store.ReadWord(kPsKeyIntercomVox, &word, &results[0]) ? word : 0;
-    values.m_nHandsfreeVox = store.ReadWord(kPsKeyHandsfreeVox, &word, &results[1]) ? word : 0;
+    values.m_nIntercomVox = store.ReadWord(kPsKeyIntercomVox, &word) ? word : 0;
+    values.m_nHandsfreeVox = store.ReadWord(kPsKeyHandsfreeVox, &word) ? word : 0;
     std::array<std::uint8_t, 8> mask{};
-    values.m_nEdrOff = store.ReadBytes(kPsKeyFeatureMask, mask, &results[2]) && mask == g_psFeatureMaskFull ? 1 : 0;
-    if (std::ranges::any_of(results, IsUnanswered)) values.nUnread |= kUnreadConfiguration;
+    values.m_nEdrOff = store.ReadBytes(kPsKeyFeatureMask, mask) && mask == g_psFeatureMaskFull ? 1 : 0;
   }
   if (std::find(row->oldRevisionModels.begin(), row->oldRevisionModels.end(), nModel) !=
       row->oldRevisionModels.end()) {

@@ -74,15 +74,16 @@ struct PsSettingValues {
   // presets, RDS, region.
   std::array<int, kPsFmRecordWords> fm{};
   std::array<std::string, 3> m_strSpeedDial;
-  // Groups whose reads got no answer from the device (kUnread* bits of the
-  // profile): they hold their fallback values. A key the device refuses or
-  // does not hold is answered, and its default is what the device means.
-  int nUnread = 0;
 
-  // Copies every value into the profile's members of the same names, and
-  // nUnread into m_nUnreadSettings.
+  // Copies every value into the profile's members of the same names.
   void CopyTo(CDeviceProfile& profile) const;
 };
+
+// The groups of settings (kUnread* bits of the profile) that a read of one
+// of these keys left unanswered (the store's UnansweredReads): they hold
+// their fallback values. A key the device refuses or does not hold is
+// answered, and its default is what the device means.
+int UnreadSettingsOf(std::span<const std::uint16_t> unansweredKeys);
 
 // Writes the patch set of nDeviceTarget's model group (a target in no group
 // writes nothing). False when a write was refused.
@@ -94,8 +95,8 @@ bool ApplyPsPatches(CPsStore& store, int nDeviceTarget);
 bool WritePsSettings(CPsStore& store, int nDeviceTarget, const CDeviceProfile& saved);
 
 // Reads the settings keys of nModel at firmware nMajor.nMinor into values
-// (an unreadable key gives its default; one that got no answer also marks
-// its group in values.nUnread) and makes the two repairs: an FM
+// (an unreadable key gives its default; the store keeps those that got no
+// answer, UnreadSettingsOf names their groups) and makes the two repairs: an FM
 // record with an unknown first word is rewritten as an empty one, and
 // models 0x4D35 and 0x4D55 of an older hardware revision (judged for
 // nDeviceTarget) get the older revision's table. The address text read on

@@ -197,6 +197,8 @@ TEST_F(ChipEngineTest, ConnectionsTheChipDoesNotOffer) {
   EXPECT_EQ(word[0] | word[1], 0);
 }
 
+// Every status is the chip's answer, its own time-out status included: none
+// is taken for a command left unanswered.
 TEST_F(ChipEngineTest, EachStatusOfTheChipIsAResult) {
   struct Case {
     std::uint16_t status;
@@ -211,7 +213,7 @@ TEST_F(ChipEngineTest, EachStatusOfTheChipIsAResult) {
       {platform::bccmd::kWriteOnly, platform::kDfuRefused},
       {platform::bccmd::kError, platform::kDfuRefused},
       {platform::bccmd::kPermissionDenied, platform::kDfuRefused},
-      {platform::bccmd::kTimeOut, platform::kDfuTimedOut},
+      {platform::bccmd::kTimeOut, platform::kDfuRefused},
       {0x4711, platform::kDfuFailed},
   };
   auto chip = bus.AddChip(0x5060);
@@ -262,8 +264,56 @@ TEST_F(ChipEngineTest, AnswersOfOtherCommandsArePassedOver) {
     SCOPED_TRACE(silent ? "silent" : "stale answers only");
     chip->SetStaleAnswers(silent ? 0 : 4, false);
     model[0] = model[1] = 1;
-    EXPECT_EQ(transport->BCCMDGetPS(0x02A3, model, 2, nullptr).GetCode(), platform::kDfuTimedOut);
+    EXPECT_EQ(transport->BCCMDGetPS(0x02A3, model, 2, nullptr).GetCode(), platform::kDfuNoAnswer);
     EXPECT_EQ(model[0] | model[1], 0);
+  }
+}
+
+// A command whose transfer fails on the link, or whose answer cannot come
+// out, got no answer - unlike the chip's own statuses above, and unlike an
+// answer of the chip that is not the value asked for.
+TEST_F(ChipEngineTest, ACommandTheLinkLosesGetsNoAnswer) {
+  struct Case {
+    const char* what;
+    std::function<void(sim::SimUsbChip&)> fault;
+    int code;
+  } cases[] = {
+      {"the chip falls silent", [](sim::SimUsbChip& c) { c.Device().FailRequestsAfter(0, sim::SimPsFault::kSilent); },
+       platform::kDfuNoAnswer},
+      {"the command stalls", [](sim::SimUsbChip& c) { c.Device().FailRequestsAfter(0, sim::SimPsFault::kStall); },
+       platform::kDfuNoAnswer},
+      {"the command fails", [](sim::SimUsbChip& c) { c.Device().FailRequestsAfter(0, sim::SimPsFault::kIoError); },
+       platform::kDfuNoAnswer},
+      {"the chip leaves the bus", [](sim::SimUsbChip& c) { c.Device().FailRequestsAfter(0, sim::SimPsFault::kGone); },
+       platform::kDfuNoAnswer},
+      {"the event endpoint fails",
+       [](sim::SimUsbChip& c) { c.Device().FailRequestsAfter(0, sim::SimPsFault::kEventsFail); },
+       platform::kDfuNoAnswer},
+      {"the chip answers time-out",
+       [](sim::SimUsbChip& c) { c.Device().FailRequestsAfter(0, sim::SimPsFault::kTimeOutStatus); },
+       platform::kDfuRefused},
+      // Its own sequence number, the length asked for, another key's value.
+      {"the answer names another key", [](sim::SimUsbChip& c) { c.SetAnswerNamesKey(0x02A4, 0x0293); },
+       platform::kDfuFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimUsbChipBus usb;
+    platform::ChipDfuEngine chipEngine(usb, sim::FastChipTimings());
+    chipEngine.SetWritesEnabled(true);
+    auto chip = usb.AddChip(0x5060);
+    chip->Device().SetKey(0x0293, {35, 0});
+    auto transport = chipEngine.NewTransport();
+    ASSERT_TRUE(transport->ConnectDevice("usb#VID_2F7B&PID_5060#" + chip->Place()));
+    c.fault(*chip);
+    std::uint8_t version[4] = {9, 9, 9, 9};
+    const platform::DfuResult read = transport->BCCMDGetPS(0x02A4, version, sizeof version, nullptr);
+    EXPECT_EQ(read.GetCode(), c.code) << read.GetText();
+    EXPECT_EQ(version[0] | version[1] | version[2] | version[3], 0) << "a failed read leaves the buffer zero";
+    if (c.code == platform::kDfuFailed) continue;  // the chip answers writes as ever
+    const platform::DfuResult written = transport->BCCMDSetPS(0x02A4, version, sizeof version);
+    EXPECT_EQ(written.GetCode(), c.code) << written.GetText();
+    EXPECT_TRUE(chip->Device().Writes().empty());
   }
 }
 
@@ -284,7 +334,7 @@ TEST_F(ChipEngineTest, TheWaitForAnAnswerStaysBoundedWhenTheClockJumpsPastItsEnd
     auto transport = clocked.NewTransport();
     ASSERT_TRUE(transport->ConnectDevice("usb#VID_2F7B&PID_5060#" + chip->Place()));
     std::uint8_t model[2] = {};
-    EXPECT_EQ(transport->BCCMDGetPS(0x02A3, model, 2, nullptr).GetCode(), platform::kDfuTimedOut);
+    EXPECT_EQ(transport->BCCMDGetPS(0x02A3, model, 2, nullptr).GetCode(), platform::kDfuNoAnswer);
     EXPECT_LE(clock.LongestWaitMs(), bound);
     EXPECT_LE(clock.WaitedMs(), bound);
     EXPECT_EQ(chip->Commands(), (std::vector<std::string>{"get 0x3006 0x02A3"}));

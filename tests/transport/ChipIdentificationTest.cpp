@@ -170,6 +170,15 @@ TEST_F(ChipIdentification, AChipThatFallsSilentIsNotTakenForOneThatRefuses) {
       {"its FM record", 0x5050, 13, kPsKeyFmRecord, nothing, recognized + "FM radio" + defaults, "v5.0"},
       {"never, but it refuses its FM record", 0x5050, -1, 0,
        [](sim::SimUsbChip& chip) { chip.Device().FailGet(kPsKeyFmRecord); }, kRecognizedStatus, "v5.0"},
+      // The answer to the version's read, its own and of the length asked
+      // for, names the alternative key (3.5): not the version, which falls
+      // back to the model's.
+      {"never, but its answer to the version names another key", 0x5050, -1, 0,
+       [](sim::SimUsbChip& chip) {
+         chip.Device().SetKey(kPsKeyVersionAlt, {35, 0});
+         chip.SetAnswerNamesKey(kPsKeyVersion, kPsKeyVersionAlt);
+       },
+       kRecognizedStatus, "v4.2"},
       {"never, but its version is unset and it holds no alternative", 0x4D10, -1, 0,
        [](sim::SimUsbChip& chip) {
          chip.Device().SetVersion(0, 0, 0, 0);

@@ -1,22 +1,28 @@
 // The recognition page in the real main window: its instructions, NEXT on a
-// connected device, a result box answered by the user, and the automatic
-// identification after an update or a restore.
+// connected device, a result box answered by the user, the automatic
+// identification after an update or a restore, and a chip whose USB link
+// fails.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <functional>
 
+#include "platform/Bccmd.h"
+#include "platform/ChipDfuEngine.h"
 #include "settings/SettingsPagesTexts.h"
 #include "support/DialogFixture.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/RecordingDesktop.h"
 #include "support/sim/SimHid.h"
+#include "support/sim/SimUsbChip.h"
 #include "text/Texts.h"
 #include "transport/FakeRecognitionHost.h"
 #include "transport/HidReports.h"
+#include "transport/PsSettings.h"
 #include "transport/RecognitionTexts.h"
 
 namespace {
@@ -237,6 +243,127 @@ TEST(RecognitionWindow, HidDevicesThatLeaveAReadUnansweredOrRefuseIt) {
     EXPECT_EQ(asked, (std::vector<std::string>{GetStrSettingsNotRead(kUnreadConfiguration, LANG_ENGLISH) + "\n" +
                                                 GetStrOverwriteUnread(LANG_ENGLISH)}));
     EXPECT_TRUE(headset->Requests().empty()) << "nothing written without the user's word";
+  }
+}
+
+// A chip reached through the program's engine, identified again after a
+// restore with the saved settings to write back: a request the USB link
+// loses (a stalled command, an I/O error, the device gone, an event endpoint
+// that fails, a time-out) is a chip that does not answer. Lost while it
+// tells its identity, the device is not recognised and nothing is written
+// to it; lost while its settings are read, it is recognised with the
+// warning, and SAVE asks before it overwrites them. A chip that answers -
+// with its own time-out status, or by refusing a key - keeps the fallbacks.
+TEST(ChipRecognitionPage, ARequestTheLinkLosesIsADeviceThatDoesNotAnswer) {
+  enum class Shown { kNoAnswer, kWarning, kAnswered };
+  using sim::SimPsFault;
+  const auto after = [](int n, SimPsFault fault) {
+    return [n, fault](sim::SimUsbChip& chip) { chip.Device().FailRequestsAfter(n, fault); };
+  };
+  // 0x4D10 at 4.2 is asked for its model, address, name, version and
+  // alternative version (the requests from 0 on). 0x5210 at 1.0 and 0x5060
+  // at 3.5 are asked for their model, address, name and version, are given
+  // two saved keys back, then asked for their radio keys (0x5210) or their
+  // VOX keys and feature mask (0x5060), from request 6 on.
+  struct Case {
+    const char* what;
+    std::uint16_t model;
+    std::uint8_t version;
+    std::function<void(sim::SimUsbChip&)> fault;
+    Shown shown;
+  };
+  const Case cases[] = {
+      {"its model's command stalls", 0x4D10, 42, after(0, SimPsFault::kStall), Shown::kNoAnswer},
+      {"its address's command fails", 0x4D10, 42, after(1, SimPsFault::kIoError), Shown::kNoAnswer},
+      {"it leaves at its name", 0x4D10, 42, after(2, SimPsFault::kGone), Shown::kNoAnswer},
+      {"its event endpoint fails at its version", 0x4D10, 42, after(3, SimPsFault::kEventsFail), Shown::kNoAnswer},
+      {"it falls silent at its alternative version", 0x4D10, 42, after(4, SimPsFault::kSilent), Shown::kNoAnswer},
+      {"its radio keys' commands stall", 0x5210, 10, after(6, SimPsFault::kStall), Shown::kWarning},
+      {"it leaves at its second radio key", 0x5210, 10, after(7, SimPsFault::kGone), Shown::kWarning},
+      {"its VOX keys' commands fail", 0x5060, 35, after(6, SimPsFault::kIoError), Shown::kWarning},
+      {"its event endpoint fails at its feature mask", 0x5060, 35, after(8, SimPsFault::kEventsFail),
+       Shown::kWarning},
+      {"it answers its model with its time-out status", 0x4D10, 42,
+       [](sim::SimUsbChip& chip) { chip.SetPsStatus(kPsKeyModel, platform::bccmd::kTimeOut); }, Shown::kAnswered},
+      {"it answers its radio keys with its time-out status", 0x5210, 10, after(6, SimPsFault::kTimeOutStatus),
+       Shown::kAnswered},
+      {"it refuses its hands-free VOX", 0x5060, 35,
+       [](sim::SimUsbChip& chip) { chip.Device().FailGet(kPsKeyHandsfreeVox); }, Shown::kAnswered},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus hid;  // no HID device: the identification goes on to the chip
+    sim::SimUsbChipBus chips;
+    platform::ChipDfuEngine engine(chips, sim::FastChipTimings());
+    engine.SetWritesEnabled(true);
+    auto chip = chips.AddChip(c.model);
+    chip->Device().SetName("Korvan Sim");
+    chip->Device().SetVersion(c.version, 0, 0, 0);
+    for (std::uint16_t key : {kPsKeyIntercomVox, kPsKeyHandsfreeVox, kPsKeyTransmitGain}) chip->Device().SetKey(key, {1});
+    chip->Device().SetKey(kPsKeyChannelTimeout, {20000});
+    chip->Device().SetKey(kPsKeyFeatureMask, {0, 0, 0, 0});
+    c.fault(*chip);
+    testsupport::RecordingDesktop desktop;
+    platform::Layers layers = hid.Layers();
+    layers.usb = &chips;
+    layers.dfu = &engine;
+    layers.desktop = &desktop;
+    DialogFixture fixture(layers);
+    CUpdaterDlg& dlg = fixture.Dlg();
+    fixture.RunStartTimer();
+    dlg.m_nDeviceTarget = c.model;
+    CDeviceProfile saved;
+    saved.m_nModel = c.model;
+    saved.m_nVersionMajor = c.version / 10;
+    saved.m_nVersionMinor = c.version % 10;
+    saved.m_nIntercomVox = 1;
+    saved.m_nHandsfreeVox = 1;
+    saved.m_nRadioTransmitGain = 15;
+    saved.m_nAudioChannelTimeout = 20;
+    const auto sets = [&chip] {
+      const std::vector<std::string> commands = chip->Commands();
+      return std::count_if(commands.begin(), commands.end(), [](const std::string& s) { return s.starts_with("set"); });
+    };
+
+    dlg.GoToRecognitionPage(false, &saved, 104);
+    const std::string status = dlg.m_staticStatus->text().toStdString();
+    const std::string warning = GetStrSettingsNotRead(kUnreadConfiguration, LANG_ENGLISH);
+    if (c.shown == Shown::kNoAnswer) {
+      EXPECT_NE(status.find(GetStrDeviceSilent(LANG_ENGLISH)), std::string::npos) << status;
+      EXPECT_EQ(dlg.m_bStatusOk, 0);
+      EXPECT_EQ(dlg.m_bRecognized, 0);
+      EXPECT_EQ(dlg.m_deviceProfile.m_nModel, 0) << "nothing read from the device is kept";
+      EXPECT_EQ(sets(), 0) << "the saved settings are not written back, nor anything else";
+      EXPECT_TRUE(chip->Device().Writes().empty());
+      continue;
+    }
+    EXPECT_EQ(dlg.m_bRecognized, 1) << status;
+    if (dlg.m_bRecognized != 1) continue;
+    EXPECT_EQ(dlg.m_deviceProfile.m_nModel, c.model);
+    EXPECT_EQ(dlg.m_nPage, 4);
+    const auto nWrittenBack = sets();
+    EXPECT_GT(nWrittenBack, 0) << "the saved settings are written back";
+    if (c.shown == Shown::kAnswered) {
+      EXPECT_EQ(status.find(warning), std::string::npos) << status;
+      EXPECT_EQ(dlg.m_bStatusOk, 1) << status;
+      EXPECT_EQ(dlg.m_deviceProfile.m_nUnreadSettings, 0);
+      continue;
+    }
+    EXPECT_NE(status.find(warning), std::string::npos) << status;
+    EXPECT_EQ(dlg.m_bStatusOk, 0) << "in the warning colour";
+    // SAVE on the settings page asks first; NO writes nothing.
+    EXPECT_TRUE(testsupport::RunPageLoads(dlg)) << "the restore page's list (no server)";
+    dlg.GoToPage(5);
+    EXPECT_EQ(dlg.m_bBusy, 0);
+    EXPECT_EQ(dlg.m_nPage, 5);
+    MessageBoxWatcher watcher([](CDialogMessageBox& box, int) {
+      if (box.m_bHasCancel) testsupport::ClickCancel(box);
+      else testsupport::ClickOk(box);
+    });
+    dlg.OnBnClickedAction();
+    EXPECT_EQ(watcher.Count(), 1);
+    EXPECT_EQ(watcher.Texts().empty() ? "" : watcher.Texts()[0], warning + "\n" + GetStrOverwriteUnread(LANG_ENGLISH));
+    EXPECT_EQ(sets(), nWrittenBack) << "nothing more is written";
   }
 }
 

@@ -334,6 +334,7 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     }
     for (DeviceFault fault : o.faults) {
       if (fault == DeviceFault::kNoReply) d.chip->FallSilentAfter(o.nRepliesBeforeSilence);
+      if (fault == DeviceFault::kLinkError) d.chip->FailRequestsAfter(o.nRequestsBeforeLinkError, sim::SimPsFault::kStall);
       if (fault == DeviceFault::kDisconnectDuringUpdate) {
         d.chip->FailActivity(platform::kDfuActivityDownload, platform::kDfuNoDevice, 3);
       }

@@ -543,6 +543,13 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     s.ShootFailure("no-reply-chip", true);
   }
   {
+    // It tells its model and address, then its commands stall on the link.
+    Scene s(camera, nLanguage, {"--device", "0x4D10", "--fault", "link-error:2"});
+    s.NameBoxes("link-error-chip-box");
+    s.Identify();
+    s.ShootFailure("link-error-chip", true);
+  }
+  {
     Scene s(camera, nLanguage, {"--device", "0x4D10", "--server", "--fault", "disconnect-during-update"});
     s.Dlg().m_btnNext->click();
     s.Dlg().m_btnNext->click();

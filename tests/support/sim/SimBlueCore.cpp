@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/UsbDevices.h"
 #include "transport/UsbVendor.h"
 
 namespace sim {
@@ -19,10 +20,9 @@ std::string NameOf(int serial) { return "sim-bluecore-" + std::to_string(serial)
 
 bool IsNormalModel(uint16_t productId) { return productId > 0x0001 && productId < 0x8000; }
 
-platform::DfuResult Gone() { return platform::DfuResult(platform::kDfuNoDevice, "the device is gone"); }
-platform::DfuResult NoAnswer() {
-  return platform::DfuResult(platform::kDfuTimedOut, "the device did not answer in time");
-}
+// A request to an unplugged device, through a connection made before: the
+// engine gets no answer.
+platform::DfuResult Gone() { return platform::DfuResult(platform::kDfuNoAnswer, "the device is gone"); }
 
 // A persistent-store command or answer: the vendor command, channel and
 // message headers before the value.
@@ -175,20 +175,39 @@ void SimBlueCoreDevice::FailAllSets(bool fail) {
   m_failAllSets = fail;
 }
 
-void SimBlueCoreDevice::FallSilentAfter(int n) {
+void SimBlueCoreDevice::FailRequestsAfter(int n, SimPsFault fault) {
   std::lock_guard lock(m_mutex);
-  m_silentAfter = n;
+  m_faultAfter = n;
+  m_fault = fault;
 }
 
-bool SimBlueCoreDevice::IsSilent() const {
+std::optional<SimPsFault> SimBlueCoreDevice::ActiveFault() const {
   std::lock_guard lock(m_mutex);
-  return m_silentAfter == 0;
+  if (m_faultAfter == 0) return m_fault;
+  return std::nullopt;
 }
 
-bool SimBlueCoreDevice::SilentLocked() {
-  if (m_silentAfter == 0) return true;
-  if (m_silentAfter > 0) --m_silentAfter;
-  return false;
+std::optional<SimPsFault> SimBlueCoreDevice::FaultLocked() {
+  if (m_faultAfter == 0) return m_fault;
+  if (m_faultAfter > 0) --m_faultAfter;
+  return std::nullopt;
+}
+
+platform::DfuResult SimBlueCoreDevice::FaultResultLocked(SimPsFault fault) {
+  const auto unanswered = [](const std::string& what, platform::UsbError error) {
+    return platform::DfuResult(platform::kDfuNoAnswer, what + ": " + platform::UsbErrorText(error));
+  };
+  switch (fault) {
+    case SimPsFault::kSilent: return platform::DfuResult(platform::kDfuNoAnswer, "the chip did not answer");
+    case SimPsFault::kStall: return unanswered("the command did not reach the chip", platform::UsbError::kStall);
+    case SimPsFault::kIoError: return unanswered("the command did not reach the chip", platform::UsbError::kIo);
+    case SimPsFault::kGone:
+      m_present = false;
+      return unanswered("the command did not reach the chip", platform::UsbError::kNoDevice);
+    case SimPsFault::kEventsFail: return unanswered("the chip's answer did not arrive", platform::UsbError::kIo);
+    case SimPsFault::kTimeOutStatus: return platform::DfuResult(platform::kDfuRefused, "the chip answered: time-out");
+  }
+  return platform::DfuResult(platform::kDfuFailed, "an unknown fault");
 }
 
 void SimBlueCoreDevice::SetRefusalsExpected(bool expected) {
@@ -312,7 +331,7 @@ platform::DfuResult SimBlueCoreDevice::Get(uint16_t key, uint8_t* buffer, size_t
   std::lock_guard lock(m_mutex);
   m_reads.push_back(key);
   if (!m_present) return Gone();
-  if (SilentLocked()) return NoAnswer();
+  if (const std::optional<SimPsFault> fault = FaultLocked()) return FaultResultLocked(*fault);
   if (buffer == nullptr) return platform::DfuResult(platform::kDfuBadLength, "no buffer");
   if (m_failAllGets || m_failGets.count(key) != 0) {
     return platform::DfuResult(platform::kDfuRefused, "read refused");
@@ -329,7 +348,7 @@ platform::DfuResult SimBlueCoreDevice::Get(uint16_t key, uint8_t* buffer, size_t
 platform::DfuResult SimBlueCoreDevice::Set(uint16_t key, const uint8_t* buffer, size_t bytes) {
   std::lock_guard lock(m_mutex);
   if (!m_present) return Gone();
-  if (SilentLocked()) return NoAnswer();
+  if (const std::optional<SimPsFault> fault = FaultLocked()) return FaultResultLocked(*fault);
   if (buffer == nullptr) {
     m_refused.push_back(key);
     return platform::DfuResult(platform::kDfuBadLength, "no buffer");

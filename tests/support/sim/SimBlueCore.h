@@ -19,8 +19,8 @@
 // A device made with a product id in firmware-management mode (bit 15 set)
 // or 0xFFFF refuses BCCMD connections, as such devices do; SetConnectable
 // changes that. Faults: SetConnectable(false), FailGet / FailAllGets,
-// FailSet / FailAllSets, FallSilentAfter, Unplug. A read of a key the store does not hold
-// fails as well.
+// FailSet / FailAllSets, FailRequestsAfter (FallSilentAfter), Unplug. A read
+// of a key the store does not hold fails as well.
 //
 // Key lengths: every key the program knows has its length on a device
 // (SimPsKeyBytes); the device answers it with exactly that many bytes and
@@ -107,6 +107,20 @@ enum class SimDfuReturn {
   kNever,       // stays away (ComeBack brings it back later)
 };
 
+// How a device meets the persistent-store requests from a chosen one on
+// (SimBlueCoreDevice::FailRequestsAfter): as a chip, or the USB link to it,
+// fails. Each of the link's faults leaves the request without an answer; a
+// chip that answers with its own time-out status has answered.
+enum class SimPsFault {
+  kSilent,         // the command reaches the chip, which neither acts on it nor answers: the wait runs out
+  kStall,          // the command's transfer stalls
+  kIoError,        // the command's transfer fails with an I/O error
+  kGone,           // the device leaves the bus
+  kEventsFail,     // the command reaches the chip, which does not act on it; the event endpoint fails (an I/O
+                   // error), so no answer comes out
+  kTimeOutStatus,  // the chip answers with its own time-out status, and does not act on the command
+};
+
 // Address bytes b0..b7 of key 0x0001 a new device carries: display text
 // "5B0002[00A1C3]".
 inline constexpr std::array<uint8_t, 8> kSimBlueCoreAddress = {0x00, 0x00, 0xC3, 0xA1, 0x02, 0x00, 0x00, 0x5B};
@@ -164,11 +178,16 @@ class SimBlueCoreDevice {
   void FailAllGets(bool fail);
   void FailSet(uint16_t key);
   void FailAllSets(bool fail);
-  // After n more persistent-store reads and writes the device falls silent:
-  // every later one goes unanswered (kDfuTimedOut), as on a device whose
-  // firmware has stopped; a USB chip (SimUsbChip.h) of the device then
-  // answers no command. -1 (the default): it answers.
-  void FallSilentAfter(int n);
+  // After n more persistent-store reads and writes every later one meets
+  // fault. Through the simulated engine a request the fault leaves without
+  // an answer fails with kDfuNoAnswer, as the real engine reports it, and
+  // one answered with the time-out status with kDfuRefused; a USB chip
+  // (SimUsbChip.h) of the device acts the fault out on its transfers,
+  // counting the same requests. n = -1 (the default): none.
+  void FailRequestsAfter(int n, SimPsFault fault);
+  // The device falls silent after n more requests, as one whose firmware has
+  // stopped (FailRequestsAfter with kSilent).
+  void FallSilentAfter(int n) { FailRequestsAfter(n, SimPsFault::kSilent); }
   // The test asks for lengths the device refuses on purpose.
   void SetRefusalsExpected(bool expected);
 
@@ -252,11 +271,15 @@ class SimBlueCoreDevice {
   // Nothing when a read or write of bytes fits the key; else the refusal,
   // recorded (and reported to the running test unless expected).
   std::optional<platform::DfuResult> CheckLengthLocked(const char* what, uint16_t key, size_t bytes);
-  // Whether this read or write goes unanswered (FallSilentAfter); counts it.
-  bool SilentLocked();
-  // Whether the device has fallen silent, without counting a request: the
-  // USB chip asks before it answers a key's length.
-  bool IsSilent() const;
+  // The fault this read or write meets (FailRequestsAfter), if any; counts
+  // it among those met without one.
+  std::optional<SimPsFault> FaultLocked();
+  // The fault requests meet from now on, without counting one: the USB chip
+  // asks before it answers a key's length, and at every transfer.
+  std::optional<SimPsFault> ActiveFault() const;
+  // What the simulated engine reports for a request that meets fault; a
+  // device that leaves the bus is unplugged.
+  platform::DfuResult FaultResultLocked(SimPsFault fault);
   // An exchange of these transfers (bytes each) took place on the link: the
   // device's clock moves on and the link clock is handed the time. Called
   // without the device's lock.
@@ -275,7 +298,8 @@ class SimBlueCoreDevice {
   std::set<uint16_t> m_failSets;
   bool m_failAllGets = false;
   bool m_failAllSets = false;
-  int m_silentAfter = -1;
+  int m_faultAfter = -1;
+  SimPsFault m_fault = SimPsFault::kSilent;
   bool m_present = true;
   std::vector<PsWrite> m_writes;
   std::vector<uint16_t> m_refused;

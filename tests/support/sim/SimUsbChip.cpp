@@ -32,6 +32,7 @@ constexpr std::uint16_t kStatusNoSuchVariable = 1;
 constexpr std::uint16_t kStatusNoValue = 3;
 constexpr std::uint16_t kStatusBadRequest = 4;
 constexpr std::uint16_t kStatusError = 8;
+constexpr std::uint16_t kStatusTimeOut = 10;
 constexpr std::uint16_t kStoreRam = 8;
 
 std::string Hex4(unsigned value) {
@@ -247,6 +248,7 @@ void SimUsbChip::ReenumerateLocked(Mode mode) {
   m_claimed.clear();
   m_kernelDriver = mode == Mode::kNormal;
   m_events.clear();
+  m_eventsFailing = false;
   m_detachPending = false;
   m_state = mode == Mode::kDfu ? platform::dfu::kDfuIdle : platform::dfu::kAppIdle;
   m_status = platform::dfu::kOk;
@@ -310,6 +312,7 @@ platform::UsbError SimUsbChip::InterruptIn(std::uint8_t endpoint, std::span<std:
     RefuseLocked("an event read while the kernel's driver holds the chip's interface");
     return UsbError::kBusy;
   }
+  if (m_eventsFailing) return UsbError::kIo;
   if (m_events.empty()) return UsbError::kTimeout;
   std::vector<std::uint8_t>& event = m_events.front();
   // A transfer takes whole packets until the event's last, short one.
@@ -397,7 +400,17 @@ platform::UsbError SimUsbChip::BccmdLocked(std::span<const std::uint8_t> command
   const std::vector<std::uint16_t> payload(w.begin() + 5, w.end());
   const std::uint16_t key = payload.empty() ? 0 : payload[0];
   m_commands.push_back(std::string(type == kSetRequest ? "set " : "get ") + Hex4(variable) + " " + Hex4(key));
-  if (m_silent || m_device->IsSilent()) return UsbError::kNone;
+  if (m_silent) return UsbError::kNone;
+  if (const std::optional<SimPsFault> fault = m_device->ActiveFault()) {
+    switch (*fault) {
+      case SimPsFault::kSilent: return UsbError::kNone;  // taken, never answered
+      case SimPsFault::kStall: return UsbError::kStall;
+      case SimPsFault::kIoError: return UsbError::kIo;
+      case SimPsFault::kGone: m_device->Unplug(); return UsbError::kNoDevice;
+      case SimPsFault::kEventsFail: m_eventsFailing = true; return UsbError::kNone;
+      case SimPsFault::kTimeOutStatus: AnswerLocked(sequence, variable, kStatusTimeOut, payload); return UsbError::kNone;
+    }
+  }
   if (variable != kVarPs && variable != kVarPsSize) {
     AnswerLocked(sequence, variable, kStatusNoSuchVariable, payload);
     return UsbError::kNone;
@@ -442,8 +455,7 @@ platform::UsbError SimUsbChip::BccmdLocked(std::span<const std::uint8_t> command
     std::copy(payload.begin() + 3, payload.end(), value.begin());
     result = m_device->Set(key, reinterpret_cast<const std::uint8_t*>(value.data()), value.size() * 2);
   }
-  if (result.GetCode() == platform::kDfuNoDevice) return UsbError::kNoDevice;
-  if (result.GetCode() == platform::kDfuTimedOut) return UsbError::kNone;  // fallen silent: taken, never answered
+  if (result.GetCode() == platform::kDfuNoAnswer) return UsbError::kNoDevice;  // gone meanwhile
   std::uint16_t status = 0;
   if (!result) {
     switch (result.GetCode()) {
@@ -454,6 +466,13 @@ platform::UsbError SimUsbChip::BccmdLocked(std::span<const std::uint8_t> command
   }
   std::vector<std::uint16_t> answer = {key, words, store};
   answer.insert(answer.end(), value.begin(), value.end());
+  if (auto other = m_answerKeys.find(key); other != m_answerKeys.end() && type == kGetRequest && result) {
+    // The other key's value, at the length asked for.
+    std::vector<std::uint16_t> otherValue = m_device->Key(other->second).value_or(std::vector<std::uint16_t>{});
+    otherValue.resize(words, 0);
+    answer = {other->second, words, store};
+    answer.insert(answer.end(), otherValue.begin(), otherValue.end());
+  }
   AnswerLocked(sequence, variable, status, answer);
   return UsbError::kNone;
 }
@@ -663,6 +682,11 @@ void SimUsbChip::SetStaleAnswers(int n, bool bThenTheAnswer) {
   std::lock_guard lock(m_mutex);
   m_staleAnswers = n;
   m_answerAfterStale = bThenTheAnswer;
+}
+
+void SimUsbChip::SetAnswerNamesKey(std::uint16_t key, std::uint16_t otherKey) {
+  std::lock_guard lock(m_mutex);
+  m_answerKeys[key] = otherKey;
 }
 
 void SimUsbChip::SetSilent(bool silent) {

@@ -44,8 +44,11 @@
 // than stored, and a write of another length than the key's, are answered
 // with the bad-request status.
 //
-// Faults: SetPsStatus, SetStaleAnswers, SetSilent (and the device's
-// FallSilentAfter, counted in keys read or written), SetAccessDenied,
+// Faults: SetPsStatus, SetStaleAnswers, SetAnswerNamesKey, SetSilent (and the device's
+// FailRequestsAfter, counted in keys read or written: from then on every
+// command is left unanswered, stalls, fails with an I/O error, makes the
+// chip leave the bus, is taken while the event endpoint fails, or is
+// answered with the chip's time-out status), SetAccessDenied,
 // SetInterfaceBusy, IgnoreDetaches, StallDetach, StallBlock, FailBlock,
 // UnplugAtBlock, TakeBlockShort, SetPollTimeout, SetManifestPollTimeout,
 // SetWillDetach, SetManifestationTolerant, SetAbsentLooks; and Unplug on the
@@ -140,6 +143,10 @@ class SimUsbChip {
   // persistent-store variable (a request made 65536 commands before). With
   // bThenTheAnswer false the answer due never comes.
   void SetStaleAnswers(int n, bool bThenTheAnswer = true);
+  // The answer to a read of key, due and of the length asked for, names
+  // otherKey and holds its value (cut or padded to that length): an answer
+  // of the chip that is not the value asked for.
+  void SetAnswerNamesKey(std::uint16_t key, std::uint16_t otherKey);
   // Commands are taken but never answered.
   void SetSilent(bool silent);
   void SetAccessDenied(bool denied);
@@ -172,7 +179,9 @@ class SimUsbChip {
   bool KernelDriverBound() const;
   int Detaches() const;
   int Resets() const;
-  // BCCMD commands taken, in order ("get 0x3006 0x02A3", "set 0x7003 0x028E").
+  // BCCMD commands sent to the chip, in order ("get 0x3006 0x02A3", "set
+  // 0x7003 0x028E"); a command whose transfer failed (the device's
+  // FailRequestsAfter) is among them.
   std::vector<std::string> Commands() const;
   // DFU requests taken in firmware-management mode, in order ("DNLOAD 3 1024",
   // "GETSTATUS", "ABORT", ...).
@@ -216,7 +225,9 @@ class SimUsbChip {
   std::map<std::uint16_t, std::uint16_t> m_psStatus;
   int m_staleAnswers = 0;
   bool m_answerAfterStale = true;
+  std::map<std::uint16_t, std::uint16_t> m_answerKeys;  // SetAnswerNamesKey
   bool m_silent = false;
+  bool m_eventsFailing = false;  // SimPsFault::kEventsFail has been met
   bool m_accessDenied = false;
   bool m_interfaceBusy = false;
   std::vector<std::string> m_commands;
