@@ -194,6 +194,9 @@ void CUpdaterDlg::CreateControls() {
   }
   auto command = [this](QPushButton* b, void (CUpdaterDlg::*handler)()) {
     connect(b, &QPushButton::clicked, this, [this, handler] {
+      // A click toggles a step button: the step of the page shown stays the
+      // one pushed, also while a question the command asks is open.
+      ApplyPushedStep();
       (this->*handler)();
       ApplyPushedStep();
     });
@@ -274,7 +277,7 @@ void CUpdaterDlg::OnOK() {
 
 void CUpdaterDlg::CloseWithoutQuestion() {
   if (SaveSettings() == 0) return;
-  if (m_pCloseQuestion) m_pCloseQuestion->Dismiss();
+  if (m_pSaveQuestion) m_pSaveQuestion->Dismiss();
   m_bEnding = true;
   done(QDialog::Accepted);
 }
@@ -282,7 +285,7 @@ void CUpdaterDlg::CloseWithoutQuestion() {
 bool CUpdaterDlg::SaveEditsBeforeClose() {
   CSettingsPageBase* pPage = GetSettingsPage(m_nPage);
   if (pPage == nullptr) return true;
-  switch (AskToSaveChanges(pPage, true)) {
+  switch (AskToSaveChanges(pPage)) {
     case SaveAnswer::kNoEdits:
     case SaveAnswer::kNo: return true;
     case SaveAnswer::kPutAside: return false;
@@ -290,7 +293,9 @@ bool CUpdaterDlg::SaveEditsBeforeClose() {
   }
   // A session that ended while the question was open has closed the window.
   if (m_bEnding) return false;
-  return pPage->WriteBeforeClose();
+  // The window goes once the device holds the edits (nothing to identify
+  // again); a write that fails keeps the window, the page and its edits.
+  return pPage->WritePageToDevice();
 }
 
 void CUpdaterDlg::OnCancel() {}
@@ -438,24 +443,33 @@ bool CUpdaterDlg::LeaveSettingsPage(int nTarget) {
   CSettingsPageBase* pPage = GetSettingsPage(nCurrent);
   if (pPage == nullptr || nCurrent == nTarget) return false;
   pPage->m_nPendingPage = nTarget;
-  const SaveAnswer answer = AskToSaveChanges(pPage, false);
-  if (answer == SaveAnswer::kNoEdits) return false;
-  // A successful write identifies the device again and goes on itself.
-  if (answer == SaveAnswer::kYes) pPage->WritePageToDevice();
-  else pPage->DiscardChangesAndSwitch();
+  switch (AskToSaveChanges(pPage)) {
+    case SaveAnswer::kNoEdits: return false;
+    case SaveAnswer::kNo: pPage->DiscardChangesAndSwitch(); return true;
+    case SaveAnswer::kYes:
+      // Written: identified again, then on to the page the user chose.
+      if (pPage->WritePageToDevice()) {
+        pPage->IdentifyAfterWrite();
+        return true;
+      }
+      break;
+    case SaveAnswer::kPutAside: break;
+  }
+  // The page stays with its edits (the question put aside, or a write that
+  // failed); a later write stays on it too.
+  pPage->m_nPendingPage = 0;
   return true;
 }
 
-CUpdaterDlg::SaveAnswer CUpdaterDlg::AskToSaveChanges(CSettingsPageBase* pPage, bool bDismissible) {
+CUpdaterDlg::SaveAnswer CUpdaterDlg::AskToSaveChanges(CSettingsPageBase* pPage) {
   if (pPage->IsPageModified() != 1) return SaveAnswer::kNoEdits;
   CDialogMessageBox box(this);
   box.Setup(GetStrSaveChanges(m_nLanguage), 0, GetStrNo(m_nLanguage), GetStrYes(m_nLanguage), {400, 130});
-  if (bDismissible) {
-    box.SetDismissible();
-    m_pCloseQuestion = &box;
-  }
+  // Only NO drops the edits: Esc and the question's own close put it aside.
+  box.SetDismissible();
+  m_pSaveQuestion = &box;
   const int nResult = box.DoModal();
-  m_pCloseQuestion = nullptr;
+  m_pSaveQuestion = nullptr;
   if (nResult == IDOK) return SaveAnswer::kYes;
   return nResult == IDCLOSE ? SaveAnswer::kPutAside : SaveAnswer::kNo;
 }

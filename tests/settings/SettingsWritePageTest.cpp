@@ -670,14 +670,27 @@ TEST(SettingsClose, UnsavedEditsAreAskedForWhenTheWindowCloses) {
       case Way::XButton: QTest::mouseClick(dlg.m_btnClose, Qt::LeftButton); break;
       case Way::WindowClose: dlg.close(); break;
       case Way::MenuClose:
+        // The menu's command runs once the menu has gone: until its question
+        // has been asked and answered.
         dlg.OnMenuClose();
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !texts.empty() && QApplication::activeModalWidget() == nullptr; },
+                                    5000));
         break;
     }
     ASSERT_GE(texts.size(), 1u);
     EXPECT_EQ(texts[0], GetStrSaveChanges(LANG_ENGLISH));
     EXPECT_EQ(!dlg.isVisible(), c.bCloses);
     EXPECT_EQ(written(), c.reply == Reply::Yes);
+    if (c.reply == Reply::Yes) {
+      // The window went with the write: the device was not identified again.
+      const auto requests = headset->Requests();
+      auto last = requests.size();
+      for (std::size_t i = 0; i < requests.size(); ++i) {
+        if (requests[i].size() > 1 && requests[i][1] == HIDCMD_SET_PARAM) last = i;
+      }
+      ASSERT_LT(last, requests.size());
+      for (std::size_t i = last + 1; i < requests.size(); ++i) EXPECT_NE(requests[i][1], HIDCMD_GET_VERSION) << i;
+    }
     if (!c.bCloses) {
       EXPECT_EQ(page->IsPageModified(), 1) << "the edits stay";
       EXPECT_EQ(dlg.m_nPage, c.nPage);
