@@ -704,11 +704,12 @@ TEST(SettingsClose, UnsavedEditsAreAskedForWhenTheWindowCloses) {
 }
 
 // A session that ends (SIGTERM, a logout) cannot ask: the window closes as
-// before and the edits are not written, also when the question of a close
-// is open at that moment.
+// before and the edits are not written, also when a save question (of a
+// close, or of a page change) is open at that moment.
 TEST(SettingsClose, ASessionThatEndsClosesWithoutWritingTheEdits) {
-  for (bool bQuestionOpen : {false, true}) {
-    SCOPED_TRACE(bQuestionOpen ? "question open" : "no question");
+  enum class Open { None, CloseQuestion, LeaveQuestion };
+  for (Open open : {Open::None, Open::CloseQuestion, Open::LeaveQuestion}) {
+    SCOPED_TRACE(open == Open::None ? "no question" : open == Open::CloseQuestion ? "close question" : "leave question");
     HeadsetWindow window;
     window.Open(7);
     CUpdaterDlg& dlg = window.fixture.Dlg();
@@ -716,15 +717,25 @@ TEST(SettingsClose, ASessionThatEndsClosesWithoutWritingTheEdits) {
     QTest::keyClicks(dlg.m_dlgDeviceSettingSpeedDial.m_editNumber[2], "5");
     CCloseOnSignals closer(dlg);
     int nQuestions = 0;
-    MessageBoxWatcher watcher([&](CDialogMessageBox&, int nTurn) {
-      if (nTurn != 0) return;
-      ++nQuestions;
-      ASSERT_EQ(::raise(SIGTERM), 0);
+    bool bLeftOpen = false;
+    MessageBoxWatcher watcher([&](CDialogMessageBox& box, int nTurn) {
+      if (nTurn == 0) {
+        ++nQuestions;
+        ASSERT_EQ(::raise(SIGTERM), 0);
+      } else if (!dlg.isVisible()) {
+        // The window has gone and left its question open.
+        bLeftOpen = true;
+        testsupport::PressKey(box, Qt::Key_Escape);
+      }
     });
-    if (bQuestionOpen) QTest::mouseClick(dlg.m_btnClose, Qt::LeftButton);
-    else ASSERT_EQ(::raise(SIGTERM), 0);
+    switch (open) {
+      case Open::None: ASSERT_EQ(::raise(SIGTERM), 0); break;
+      case Open::CloseQuestion: QTest::mouseClick(dlg.m_btnClose, Qt::LeftButton); break;
+      case Open::LeaveQuestion: QTest::mouseClick(dlg.m_btnRestore, Qt::LeftButton); break;
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 3000));
-    EXPECT_EQ(nQuestions, bQuestionOpen ? 1 : 0);
+    EXPECT_EQ(nQuestions, open == Open::None ? 0 : 1);
+    EXPECT_FALSE(bLeftOpen) << "the window took its question with it";
     EXPECT_EQ(headset->State().speedDial[2], "");
     EXPECT_FALSE(closer.IsPending());
   }
