@@ -292,6 +292,34 @@ TEST(Navigation, BusyRefreshDisablesEveryButton) {
   EXPECT_FALSE(dlg.m_btnWelcome->isChecked());
 }
 
+// Each page shows its own links and ACTION from the moment it is entered,
+// also while it starts busy: the update page while it asks the server, the
+// restore page while it reads its archive. None of the page left stays.
+TEST(Navigation, APageEnteredBusyShowsItsOwnLinks) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  dlg.show();
+  f.RunStartTimer();
+  ReachPage(dlg, 4, 0x4D10);
+  ASSERT_EQ(dlg.m_bBusy, 0);
+  ASSERT_TRUE(dlg.m_btnUpdateLink->isVisible());
+  QTest::mouseClick(dlg.m_btnUpdateLink, Qt::LeftButton);
+  ASSERT_EQ(dlg.m_nPage, 3);
+  ASSERT_EQ(dlg.m_bBusy, 1) << "the server is being asked";
+  EXPECT_FALSE(dlg.m_btnUpdateLink->isVisible());
+  EXPECT_TRUE(dlg.m_btnRestoreLink->isVisible() && !dlg.m_btnRestoreLink->isEnabled());
+  EXPECT_EQ(dlg.m_btnAction->text().toStdString(), GetStrUpdateCaption(0));
+  EXPECT_FALSE(dlg.m_btnAction->isEnabled());
+
+  ASSERT_TRUE(testsupport::RunFirmwareServerCheck(dlg));
+  QTest::mouseClick(dlg.m_btnRestoreLink, Qt::LeftButton);
+  ASSERT_EQ(dlg.m_nPage, 4);
+  ASSERT_EQ(dlg.m_bBusy, 1) << "the archive is being read";
+  EXPECT_FALSE(dlg.m_btnRestoreLink->isVisible());
+  EXPECT_TRUE(dlg.m_btnUpdateLink->isVisible() && !dlg.m_btnUpdateLink->isEnabled());
+  EXPECT_EQ(dlg.m_btnAction->text().toStdString(), GetStrRestoreCaption(0));
+}
+
 TEST(Navigation, PushedStepSurvivesAClickThatGoesNowhere) {
   DialogFixture f;
   CUpdaterDlg& dlg = f.Dlg();
