@@ -145,7 +145,11 @@ void CUpdaterDlg::CreateControls() {
   m_btnSubPage2->hide();
   m_listSubPage = new QListWidget(this);
   m_listSubPage->setObjectName("1171");
-  m_listSubPage->setGeometry(DialogRect(341, 49, 72, 26));
+  // The list opens below its tab, which reaches a little into the page
+  // area.
+  QRect subPageList = DialogRect(341, 49, 72, 26);
+  subPageList.moveTop(m_btnSubPage2->geometry().bottom() + 1);
+  m_listSubPage->setGeometry(subPageList);
   m_listSubPage->hide();
   m_staticStatusBox = label(1013, 97, 204, 317, 36);
   m_staticStatusBox->setAutoFillBackground(true);
@@ -165,11 +169,13 @@ void CUpdaterDlg::CreateControls() {
   m_btnRestoreLink->setEnabled(false);
   m_progress = new QProgressBar(this);
   m_progress->setObjectName("1021");
-  m_progress->setGeometry(DialogRect(115, 156, 281, 14));
+  // The value and its "%" stand at the bar's end, on its row: below it they
+  // would run into the links' row.
+  m_progress->setGeometry(DialogRect(115, 156, 258, 14));
   m_progress->setTextVisible(false);
-  m_staticPercent = label(1023, 244, 172, 13, 8);
+  m_staticPercent = label(1023, 376, 159, 13, 8);
   m_staticPercent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  m_staticPercentSign = label(1022, 262, 172, 8, 8);
+  m_staticPercentSign = label(1022, 392, 159, 8, 8);
   m_staticPercentSign->setText("%");
   m_staticStatus = label(1016, 102, 205, 311, 34);
   m_staticStatus->setWordWrap(true);
@@ -935,6 +941,12 @@ void CUpdaterDlg::ApplyWindowView(const WindowView& v) {
   Apply(m_progress, v.progress);
   Apply(m_staticPercentSign, v.progress);
   Apply(m_staticPercent, v.progress);
+  // The restore page's list of backed-up settings ends above the bar while
+  // the bar is shown.
+  CDialogFirmwareRestore& restore = m_dlgFirmwareRestore;
+  if (restore.parentWidget() != nullptr) {
+    restore.KeepListAbove(m_progress->isHidden() ? -1 : restore.mapFrom(this, m_progress->pos()).y());
+  }
   Apply(m_dlgFirmwareUpdate.m_staticGuide, v.firmwareGuide);
   ApplyFlagAndCursor();
 }
