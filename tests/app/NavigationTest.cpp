@@ -706,9 +706,9 @@ TEST(Shutdown, SignalsCloseTheWindowThroughItsNormalClose) {
     dlg.m_hHidDevice = std::shared_ptr<platform::IHidDevice>(reinterpret_cast<platform::IHidDevice*>(1), [](auto*) {});
     dlg.m_bBusy = 1;
     ASSERT_EQ(::raise(nSignal), 0);
-    QTest::qWait(50);
+    // The signal has been taken, and the close it asked for refused.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closer.IsPending(); }, 3000)) << nSignal;
     EXPECT_TRUE(dlg.isVisible()) << "an operation runs: " << nSignal;
-    EXPECT_TRUE(closer.IsPending());
     EXPECT_TRUE(dlg.m_hHidDevice);
 
     dlg.m_bBusy = 0;
