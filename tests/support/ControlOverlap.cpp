@@ -1,6 +1,5 @@
 #include "support/ControlOverlap.h"
 
-#include <QAbstractScrollArea>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -36,15 +35,17 @@ QRect LabelInk(const QLabel* label) {
 }
 
 // A widget that only holds or backs others: plain containers, group boxes,
-// the pages; labels that show nothing, or a picture as large as themselves
-// (a picture of the page behind the controls); and whatever fills the whole
-// of a container (a page that is one large picture button).
+// the pages; labels that show nothing, or whose picture fills them behind
+// the widgets they hold (the page area's picture of its page); and whatever
+// fills the whole of a container (a page that is one large picture button).
 bool IsContainer(const QWidget* w) {
   if (qstrcmp(w->metaObject()->className(), "QWidget") == 0) return true;
   if (w->inherits("CPageDialog") || qobject_cast<const QGroupBox*>(w) != nullptr) return true;
   if (auto* label = qobject_cast<const QLabel*>(w)) {
     const QRect ink = LabelInk(label);
-    if (ink.isEmpty() || (!label->pixmap().isNull() && ink == label->contentsRect())) return true;
+    if (ink.isEmpty()) return true;
+    const bool bHolds = !label->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty();
+    if (bHolds && !label->pixmap().isNull() && ink == label->contentsRect()) return true;
   }
   const QWidget* parent = w->parentWidget();
   return parent != nullptr && !w->isWindow() && w->geometry() == parent->rect() && IsContainer(parent);
@@ -76,7 +77,7 @@ void Collect(const QWidget* w, const QWidget* window, std::vector<Control>& out)
 
 }  // namespace
 
-std::vector<OverlappingControls> FindOverlappingControls(QWidget* root, const OverlapAllowed& allowed) {
+std::vector<OverlappingControls> FindOverlappingControls(QWidget* root) {
   std::vector<Control> controls;
   QWidget* window = root->window();
   if (root != window && !IsContainer(root)) return {};
@@ -86,7 +87,6 @@ std::vector<OverlappingControls> FindOverlappingControls(QWidget* root, const Ov
     for (std::size_t j = i + 1; j < controls.size(); ++j) {
       const QRect both = controls[i].ink & controls[j].ink;
       if (both.isEmpty()) continue;
-      if (allowed && allowed(controls[i].w, controls[j].w)) continue;
       found.push_back({Where(controls[i].w), Where(controls[j].w), both});
     }
   }

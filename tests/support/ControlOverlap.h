@@ -8,14 +8,13 @@
 // (where its alignment puts them, not its whole rectangle), a button, an
 // edit, a list, a bar. What only holds or backs other controls is not one:
 // plain containers, group boxes, the pages, labels that show nothing
-// (backgrounds and strips the window paints behind its controls) or a
-// picture of their whole size, and a control that fills the whole of its
-// container (a page that is one large picture). A control's own parts (a
-// list's rows and scroll bar) belong to it. Each control counts as far as
-// its parents let it show.
+// (backgrounds and strips the window paints behind its controls) or whose
+// picture fills them behind the widgets they hold, and a control that fills
+// the whole of its container (a page that is one large picture). A
+// control's own parts (a list's rows and scroll bar) belong to it. Each
+// control counts as far as its parents let it show.
 
 #include <QRect>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,12 +28,9 @@ struct OverlappingControls {
   QRect overlap;       // where both are drawn, in the window's coordinates
 };
 
-// Pairs a check leaves alone (a drop-down list that opens over the page).
-using OverlapAllowed = std::function<bool(const QWidget* a, const QWidget* b)>;
-
 // Every pair of visible controls of root's window (root and the widgets of
 // the same window below it) that overlap.
-std::vector<OverlappingControls> FindOverlappingControls(QWidget* root, const OverlapAllowed& allowed = {});
+std::vector<OverlappingControls> FindOverlappingControls(QWidget* root);
 
 // One line per pair, for a test's failure message or the tour's report.
 std::string DescribeOverlap(const OverlappingControls& o);

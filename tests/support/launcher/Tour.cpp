@@ -67,12 +67,11 @@ class Camera {
 
   // Checks every text of w's window; saves its picture as name when bKeep,
   // or when a check fails.
-  void Shoot(QWidget* w, const std::string& name, const testsupport::CaptionRoom& room = {}, bool bKeep = true,
-             const testsupport::OverlapAllowed& allowed = {}) {
+  void Shoot(QWidget* w, const std::string& name, const testsupport::CaptionRoom& room = {}, bool bKeep = true) {
     QCoreApplication::processEvents();
     ++m_result.nViews;
     std::vector<std::string> problems;
-    for (const testsupport::OverlappingControls& o : testsupport::FindOverlappingControls(w, allowed)) {
+    for (const testsupport::OverlappingControls& o : testsupport::FindOverlappingControls(w)) {
       problems.push_back(testsupport::DescribeOverlap(o));
     }
     for (const testsupport::OverflowingText& t : testsupport::FindOverflowingTexts(w, room)) {
