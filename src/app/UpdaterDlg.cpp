@@ -145,7 +145,11 @@ void CUpdaterDlg::CreateControls() {
   m_btnSubPage2->hide();
   m_listSubPage = new QListWidget(this);
   m_listSubPage->setObjectName("1171");
-  m_listSubPage->setGeometry(DialogRect(341, 49, 72, 26));
+  // The list opens below its tab, which reaches a little into the page
+  // area.
+  QRect subPageList = DialogRect(341, 49, 72, 26);
+  subPageList.moveTop(m_btnSubPage2->geometry().bottom() + 1);
+  m_listSubPage->setGeometry(subPageList);
   m_listSubPage->hide();
   m_staticStatusBox = label(1013, 97, 204, 317, 36);
   m_staticStatusBox->setAutoFillBackground(true);
@@ -165,11 +169,13 @@ void CUpdaterDlg::CreateControls() {
   m_btnRestoreLink->setEnabled(false);
   m_progress = new QProgressBar(this);
   m_progress->setObjectName("1021");
-  m_progress->setGeometry(DialogRect(115, 156, 281, 14));
+  // The value and its "%" stand at the bar's end, on its row: below it they
+  // would run into the links' row.
+  m_progress->setGeometry(DialogRect(115, 156, 258, 14));
   m_progress->setTextVisible(false);
-  m_staticPercent = label(1023, 244, 172, 13, 8);
+  m_staticPercent = label(1023, 376, 159, 13, 8);
   m_staticPercent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  m_staticPercentSign = label(1022, 262, 172, 8, 8);
+  m_staticPercentSign = label(1022, 392, 159, 8, 8);
   m_staticPercentSign->setText("%");
   m_staticStatus = label(1016, 102, 205, 311, 34);
   m_staticStatus->setWordWrap(true);
@@ -194,6 +200,9 @@ void CUpdaterDlg::CreateControls() {
   }
   auto command = [this](QPushButton* b, void (CUpdaterDlg::*handler)()) {
     connect(b, &QPushButton::clicked, this, [this, handler] {
+      // A click toggles a step button: the step of the page shown stays the
+      // one pushed, also while a question the command asks is open.
+      ApplyPushedStep();
       (this->*handler)();
       ApplyPushedStep();
     });
@@ -274,7 +283,7 @@ void CUpdaterDlg::OnOK() {
 
 void CUpdaterDlg::CloseWithoutQuestion() {
   if (SaveSettings() == 0) return;
-  if (m_pCloseQuestion) m_pCloseQuestion->Dismiss();
+  if (m_pSaveQuestion) m_pSaveQuestion->Dismiss();
   m_bEnding = true;
   done(QDialog::Accepted);
 }
@@ -282,7 +291,7 @@ void CUpdaterDlg::CloseWithoutQuestion() {
 bool CUpdaterDlg::SaveEditsBeforeClose() {
   CSettingsPageBase* pPage = GetSettingsPage(m_nPage);
   if (pPage == nullptr) return true;
-  switch (AskToSaveChanges(pPage, true)) {
+  switch (AskToSaveChanges(pPage)) {
     case SaveAnswer::kNoEdits:
     case SaveAnswer::kNo: return true;
     case SaveAnswer::kPutAside: return false;
@@ -290,7 +299,9 @@ bool CUpdaterDlg::SaveEditsBeforeClose() {
   }
   // A session that ended while the question was open has closed the window.
   if (m_bEnding) return false;
-  return pPage->WriteBeforeClose();
+  // The window goes once the device holds the edits (nothing to identify
+  // again); a write that fails keeps the window, the page and its edits.
+  return pPage->WritePageToDevice();
 }
 
 void CUpdaterDlg::OnCancel() {}
@@ -438,24 +449,33 @@ bool CUpdaterDlg::LeaveSettingsPage(int nTarget) {
   CSettingsPageBase* pPage = GetSettingsPage(nCurrent);
   if (pPage == nullptr || nCurrent == nTarget) return false;
   pPage->m_nPendingPage = nTarget;
-  const SaveAnswer answer = AskToSaveChanges(pPage, false);
-  if (answer == SaveAnswer::kNoEdits) return false;
-  // A successful write identifies the device again and goes on itself.
-  if (answer == SaveAnswer::kYes) pPage->WritePageToDevice();
-  else pPage->DiscardChangesAndSwitch();
+  switch (AskToSaveChanges(pPage)) {
+    case SaveAnswer::kNoEdits: return false;
+    case SaveAnswer::kNo: pPage->DiscardChangesAndSwitch(); return true;
+    case SaveAnswer::kYes:
+      // Written: identified again, then on to the page the user chose.
+      if (pPage->WritePageToDevice()) {
+        pPage->IdentifyAfterWrite();
+        return true;
+      }
+      break;
+    case SaveAnswer::kPutAside: break;
+  }
+  // The page stays with its edits (the question put aside, or a write that
+  // failed); a later write stays on it too.
+  pPage->m_nPendingPage = 0;
   return true;
 }
 
-CUpdaterDlg::SaveAnswer CUpdaterDlg::AskToSaveChanges(CSettingsPageBase* pPage, bool bDismissible) {
+CUpdaterDlg::SaveAnswer CUpdaterDlg::AskToSaveChanges(CSettingsPageBase* pPage) {
   if (pPage->IsPageModified() != 1) return SaveAnswer::kNoEdits;
   CDialogMessageBox box(this);
   box.Setup(GetStrSaveChanges(m_nLanguage), 0, GetStrNo(m_nLanguage), GetStrYes(m_nLanguage), {400, 130});
-  if (bDismissible) {
-    box.SetDismissible();
-    m_pCloseQuestion = &box;
-  }
+  // Only NO drops the edits: Esc and the question's own close put it aside.
+  box.SetDismissible();
+  m_pSaveQuestion = &box;
   const int nResult = box.DoModal();
-  m_pCloseQuestion = nullptr;
+  m_pSaveQuestion = nullptr;
   if (nResult == IDOK) return SaveAnswer::kYes;
   return nResult == IDCLOSE ? SaveAnswer::kPutAside : SaveAnswer::kNo;
 }
@@ -921,6 +941,12 @@ void CUpdaterDlg::ApplyWindowView(const WindowView& v) {
   Apply(m_progress, v.progress);
   Apply(m_staticPercentSign, v.progress);
   Apply(m_staticPercent, v.progress);
+  // The restore page's list of backed-up settings ends above the bar while
+  // the bar is shown.
+  CDialogFirmwareRestore& restore = m_dlgFirmwareRestore;
+  if (restore.parentWidget() != nullptr) {
+    restore.KeepListAbove(m_progress->isHidden() ? -1 : restore.mapFrom(this, m_progress->pos()).y());
+  }
   Apply(m_dlgFirmwareUpdate.m_staticGuide, v.firmwareGuide);
   ApplyFlagAndCursor();
 }

@@ -134,7 +134,7 @@ class CUpdaterDlg : public QDialog {
   // unless an operation runs or the sub-page list is open. A settings page
   // with unsaved edits asks first, as leaving the page does: YES writes the
   // edits and closes (a write that fails keeps the window), NO closes, and
-  // the question put aside (Esc, its close) keeps the window.
+  // the question put aside (Esc, its close) keeps the window and the edits.
   void OnOK();
   // Esc: nothing.
   void OnCancel();
@@ -142,8 +142,8 @@ class CUpdaterDlg : public QDialog {
   void OnClose();
   // The close of a session that ends (logout, SIGTERM): as OnOK, but nothing
   // can be asked, so unsaved edits of a settings page are not written (an
-  // open save question of a close is put aside). Refused, as OnOK, while an
-  // operation runs or the sub-page list is open.
+  // open save question is put aside). Refused, as OnOK, while an operation
+  // runs or the sub-page list is open.
   void CloseWithoutQuestion();
 
   // --- settings file and HID handles ---
@@ -293,14 +293,17 @@ class CUpdaterDlg : public QDialog {
   // Forgets the device: recognised flag, HID handles, sub-pages, USB status,
   // profile values of no model.
   void ResetDeviceState();
-  // The save question before a settings page is left for nTarget. True when
-  // the page has taken over the navigation (the caller stops).
+  // The save question before a settings page is left for nTarget: YES
+  // writes the edits and goes on after the device has been identified again,
+  // NO drops them and goes on; put aside, or when the write fails, the page
+  // stays with its edits. True when the question was asked (the caller
+  // stops: the page has gone on itself, or stays).
   bool LeaveSettingsPage(int nTarget);
   // The save question of settings page pPage when it holds unsaved edits
-  // (kNoEdits without a question). bDismissible: Esc and the question's
-  // close answer kPutAside rather than NO.
+  // (kNoEdits without a question), the one question of a page change and of
+  // a close: YES, NO, or put aside unanswered (Esc, the question's close).
   enum class SaveAnswer { kNoEdits, kYes, kNo, kPutAside };
-  SaveAnswer AskToSaveChanges(CSettingsPageBase* pPage, bool bDismissible);
+  SaveAnswer AskToSaveChanges(CSettingsPageBase* pPage);
   // Before the window closes: the save question of the current settings
   // page and its answer. True when the window may close.
   bool SaveEditsBeforeClose();
@@ -328,7 +331,7 @@ class CUpdaterDlg : public QDialog {
 
   QTimer* m_pStartTimer = nullptr;
   bool m_bEnding = false;  // OnOK accepted: the window may close
-  QPointer<CDialogMessageBox> m_pCloseQuestion;  // the save question of a close, while open
+  QPointer<CDialogMessageBox> m_pSaveQuestion;  // the save question, while open
   int m_nPushedStep = 0;   // step shown pushed by the last refresh, 0 none
   int m_nHeaderPictureId = -1;
   // Hardware revision of the model 0x4210 and the interface it was read on.

@@ -61,58 +61,80 @@ WindowView DecideWindowView(const WindowState& s) {
     default: break;
   }
 
+  // The navigation controls of the page shown, busy or not: a page entered
+  // while an operation starts (the update page asking the server) must not
+  // keep the last page's links and ACTION.
+  using Action = WindowView::ActionCaption;
+  constexpr Visibility kShown = Visibility::Shown;
+  constexpr Visibility kHidden = Visibility::Hidden;
+  Visibility action = kShown, updateLink = Visibility::Unchanged, restoreLink = Visibility::Unchanged;
+  switch (s.nPage) {
+    case PAGE_WELCOME:
+    case PAGE_RECOGNITION: action = updateLink = restoreLink = kHidden; break;
+    case PAGE_FIRMWARE_UPDATE:
+      v.actionCaption = Action::Update;
+      updateLink = kHidden;
+      restoreLink = kShown;
+      break;
+    case PAGE_FIRMWARE_RESTORE:
+      v.actionCaption = Action::Restore;
+      updateLink = kShown;
+      restoreLink = kHidden;
+      break;
+    case PAGE_DEVICE_SETTING:
+    case PAGE_FM_RADIO:
+    case PAGE_SPEED_DIAL:
+      v.actionCaption = Action::Save;
+      updateLink = restoreLink = kHidden;
+      break;
+    default: break;
+  }
+  v.action = Disabled(action);
+  v.updateLink = Disabled(updateLink);
+  v.restoreLink = Disabled(restoreLink);
+
   if (s.bBusy) {
-    // Everything that starts a command is off; what is shown stays shown.
+    // Everything that starts a command is off.
     v.about = v.close = v.statusDetail = Disabled();
     for (ControlView& step : v.steps) step = Disabled();
-    v.back = v.updateLink = v.restoreLink = v.action = v.next = Disabled();
+    v.back = v.next = Disabled();
   } else {
     v.about = v.close = Enabled();
     v.statusDetail = Disabled(Visibility::Hidden);
     for (ControlView& step : v.steps) step = Enabled();
     v.back = Enabled();
-    v.updateLink = Enabled();
-    v.action = Enabled(Visibility::Shown);
     v.next = Enabled();
-    v.restoreLink = Enabled();
     v.progress = Visibility::Hidden;
     v.firmwareGuide = s.bFirmwareVariants ? Visibility::Shown : Visibility::Hidden;
 
-    using Action = WindowView::ActionCaption;
     switch (s.nPage) {
       case PAGE_WELCOME:
         for (int i = 1; i < 5; ++i) v.steps[i] = Disabled();
         v.back = Disabled();
-        v.action = v.updateLink = v.restoreLink = Disabled(Visibility::Hidden);
         break;
       case PAGE_RECOGNITION:
         for (int i = 2; i < 5; ++i) v.steps[i].bEnabled = s.bRecognized;
-        v.action = v.updateLink = v.restoreLink = Disabled(Visibility::Hidden);
         break;
       case PAGE_FIRMWARE_UPDATE:
-        v.actionCaption = Action::Update;
         if (bNoSettings) v.steps[4] = Disabled();
-        v.updateLink = Disabled(Visibility::Hidden);
-        v.restoreLink = Enabled(Visibility::Shown);
-        if (s.bFirmwarePathEmpty) v.action.bEnabled = false;
+        v.restoreLink.bEnabled = true;
+        v.action.bEnabled = !s.bFirmwarePathEmpty;
         break;
       case PAGE_FIRMWARE_RESTORE:
-        v.actionCaption = Action::Restore;
         if (bNoSettings) v.steps[4] = Disabled();
-        v.updateLink = Enabled(Visibility::Shown);
-        v.restoreLink = Disabled(Visibility::Hidden);
+        v.updateLink.bEnabled = true;
         v.action.bEnabled = s.bRestoreReady;
         if (s.bRestoreReady) DecideTabs(s.restoreSubPages, s.bSubPageListOpen, v);
         break;
       case PAGE_DEVICE_SETTING:
       case PAGE_FM_RADIO:
       case PAGE_SPEED_DIAL:
-        v.actionCaption = Action::Save;
-        v.updateLink = v.restoreLink = Disabled(Visibility::Hidden);
-        if (!s.bSettingsPageChanged) v.action.bEnabled = false;
+        v.action.bEnabled = s.bSettingsPageChanged;
         DecideTabs(s.subPages, s.bSubPageListOpen, v);
         break;
       default:
+        v.action.bEnabled = true;
+        v.updateLink.bEnabled = v.restoreLink.bEnabled = true;
         break;
     }
   }

@@ -5,16 +5,25 @@
 // tests/support/run-under-window-manager.sh (Xvfb and openbox); the pointer
 // is moved with xdotool, and xdotool also tells where the X server has the
 // windows, which is what the test compares the program's idea with.
+//
+// Nothing here waits a fixed time: each step waits, with a bound, for what
+// must follow it - the program has been delivered the press, release or
+// move xdotool made, the window manager has answered. That a window did not
+// move is checked once a move the program may have asked for would have
+// been done (a round trip through the X server and the window manager).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <future>
 
 #include <QApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -75,6 +84,90 @@ void ShowOnScreen(QWidget* w) {
 }
 
 bool IsXcb() { return QGuiApplication::platformName() == "xcb"; }
+
+// What the program has been delivered of the pointer: the presses, releases
+// and moves its windows got from the window system.
+class PointerLog : public QObject {
+ public:
+  PointerLog() { qApp->installEventFilter(this); }
+  ~PointerLog() override { qApp->removeEventFilter(this); }
+  int Presses() const { return m_nPresses; }
+  int Releases() const { return m_nReleases; }
+  // Where the pointer was at the last move delivered, on the screen.
+  QPoint LastMove() const { return m_lastMove; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // Each event of the window system reaches a window once (its widgets
+    // are given it from there).
+    if (!watched->isWindowType()) return false;
+    switch (event->type()) {
+      case QEvent::MouseButtonPress: ++m_nPresses; break;
+      case QEvent::MouseButtonRelease: ++m_nReleases; break;
+      case QEvent::MouseMove: m_lastMove = static_cast<QMouseEvent*>(event)->globalPosition().toPoint(); break;
+      default: break;
+    }
+    return false;
+  }
+
+ private:
+  int m_nPresses = 0;
+  int m_nReleases = 0;
+  QPoint m_lastMove;
+};
+
+// The pointer to a point of a window of the program, once the program has
+// been told that it is there.
+void MovePointerTo(const QPoint& at, const PointerLog& log) {
+  if (QCursor::pos() == at) return;
+  Xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return log.LastMove() == at; }, 5000)) << at.x() << "," << at.y();
+}
+
+// The pointer moved by (dx, dy), once the program has been told.
+void MovePointerBy(int dx, int dy, const PointerLog& log) {
+  MovePointerTo(QCursor::pos() + QPoint(dx, dy), log);
+}
+
+// The left button pressed (or released) where the pointer is, once the
+// program has been delivered it.
+void PressButton(const PointerLog& log) {
+  const int nBefore = log.Presses();
+  Xdotool({"mousedown", "1"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return log.Presses() > nBefore; }, 5000));
+}
+void ReleaseButton(const PointerLog& log) {
+  const int nBefore = log.Releases();
+  Xdotool({"mouseup", "1"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return log.Releases() > nBefore; }, 5000));
+}
+
+// A small window of the test's own, far from the program's: moving it and
+// waiting until the window manager has done so is a round trip through the
+// X server and the window manager, which handle requests in order. Whatever
+// the program asked of them before (a move of its window) is done by then.
+class WindowManagerProbe {
+ public:
+  WindowManagerProbe() {
+    m_window.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    m_window.resize(8, 8);
+    m_window.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+  }
+  void RoundTrip() {
+    // The program's requests go out first.
+    QGuiApplication::sync();
+    m_bAtOne = !m_bAtOne;
+    const QRect screen = m_window.screen()->geometry();
+    const QPoint to = screen.bottomRight() - QPoint(m_bAtOne ? 20 : 40, 20);
+    Xdotool({"windowmove", "--sync", QString::number(m_window.winId()), QString::number(to.x()),
+             QString::number(to.y())});
+  }
+
+ private:
+  QWidget m_window;
+  bool m_bAtOne = false;
+};
 
 // Runs check on the modal window opened by open, then closes it.
 template <typename Open>
@@ -156,18 +249,14 @@ TEST_F(DesktopWindow, DialogsOpenWhereTheyBelong) {
 TEST_F(DesktopWindow, DraggingMovesTheWindowByThePointersTravel) {
   testsupport::DialogFixture f;
   CUpdaterDlg& dlg = Shown(f);
+  PointerLog log;
   const QRect before = XGeometry(&dlg);
   // A point of the window's own background, above the device header.
   const QPoint grip = before.topLeft() + QPoint(300, 20);
-  Xdotool({"mousemove", QString::number(grip.x()), QString::number(grip.y())});
-  QTest::qWait(50);
-  Xdotool({"mousedown", "1"});
-  QTest::qWait(50);
-  for (int step = 0; step < 6; ++step) {
-    Xdotool({"mousemove_relative", "--", "10", "-5"});
-    QTest::qWait(30);
-  }
-  Xdotool({"mouseup", "1"});
+  MovePointerTo(grip, log);
+  PressButton(log);
+  for (int step = 0; step < 6; ++step) MovePointerBy(10, -5, log);
+  ReleaseButton(log);
   const QRect expected = before.translated(60, -30);
   EXPECT_TRUE(QTest::qWaitFor([&] { return XGeometry(&dlg) == expected; }, 5000))
       << "moved to " << XGeometry(&dlg).x() << "," << XGeometry(&dlg).y();
@@ -178,6 +267,34 @@ TEST_F(DesktopWindow, DraggingMovesTheWindowByThePointersTravel) {
              [&](QWidget* chooser) { EXPECT_EQ(XGeometry(chooser).topLeft(), expected.topLeft()); });
 }
 
+// Closes the language chooser whenever it opens, and counts it.
+class ChooserCloser {
+ public:
+  ChooserCloser() {
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      if (auto* chooser = qobject_cast<CDialogLanguageManager*>(QApplication::activeModalWidget())) {
+        ++m_nSeen;
+        chooser->reject();
+      }
+    });
+    m_timer.start(20);
+  }
+  int Seen() const { return m_nSeen; }
+
+ private:
+  QTimer m_timer;
+  int m_nSeen = 0;
+};
+
+// The window has not moved from where it was: neither in the program's idea
+// nor on the screen, once a move it may have asked for would have been done.
+void ExpectNotMoved(const QWidget& dlg, const QRect& before, WindowManagerProbe& probe) {
+  EXPECT_EQ(QtGeometry(&dlg), before) << "the program moved it to " << QtGeometry(&dlg).x() << ","
+                                      << QtGeometry(&dlg).y();
+  probe.RoundTrip();
+  EXPECT_EQ(XGeometry(&dlg), before) << "moved to " << XGeometry(&dlg).x() << "," << XGeometry(&dlg).y();
+}
+
 // A zero-length click on the flag (press and release in the same instant,
 // as a touchpad tap gives) opens the language chooser and starts no drag:
 // once the chooser is closed, the window stays where it is however the
@@ -185,32 +302,23 @@ TEST_F(DesktopWindow, DraggingMovesTheWindowByThePointersTravel) {
 TEST_F(DesktopWindow, AZeroLengthClickStartsNoDrag) {
   testsupport::DialogFixture f;
   CUpdaterDlg& dlg = Shown(f);
+  PointerLog log;
+  WindowManagerProbe probe;
   const QRect before = XGeometry(&dlg);
   const QPoint flag = dlg.m_staticFlag->mapToGlobal(dlg.m_staticFlag->rect().center());
   const QPoint background = before.topLeft() + QPoint(300, 20);
   for (const QPoint& at : {flag, background, flag}) {
     SCOPED_TRACE(at == flag ? "flag" : "background");
-    Xdotool({"mousemove", QString::number(at.x()), QString::number(at.y())});
-    QTest::qWait(50);
-    bool bChooser = false;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-      if (auto* chooser = qobject_cast<CDialogLanguageManager*>(QApplication::activeModalWidget())) {
-        bChooser = true;
-        chooser->reject();
-      }
-    });
-    closer.start(50);
+    MovePointerTo(at, log);
+    ChooserCloser closer;
+    const int nReleases = log.Releases();
     Xdotool({"click", "1"});
-    QTest::qWait(400);
-    closer.stop();
-    EXPECT_EQ(bChooser, at == flag);
-    for (int step = 0; step < 5; ++step) {
-      Xdotool({"mousemove_relative", "--", "17", "11"});
-      QTest::qWait(40);
-    }
-    QTest::qWait(200);
-    EXPECT_EQ(XGeometry(&dlg), before) << "moved to " << XGeometry(&dlg).x() << "," << XGeometry(&dlg).y();
+    // The release has been handled, and with it the chooser it opened.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return log.Releases() > nReleases && QApplication::activeModalWidget() == nullptr; }, 5000));
+    EXPECT_EQ(closer.Seen(), at == flag ? 1 : 0);
+    for (int step = 0; step < 5; ++step) MovePointerBy(step % 2 == 0 ? 17 : -9, 11, log);
+    ExpectNotMoved(dlg, before, probe);
     if (XGeometry(&dlg) != before) {
       // A drag left running follows the pointer until the next click.
       Xdotool({"click", "1"});
@@ -219,50 +327,99 @@ TEST_F(DesktopWindow, AZeroLengthClickStartsNoDrag) {
   }
 }
 
-// Alt+F4 through the window manager on a settings page with unsaved edits
-// asks to save them first: Esc puts the question aside and the window
-// stays; NO closes it.
-TEST_F(DesktopWindow, AltF4WithUnsavedEditsAsksFirst) {
+// A press on the flag starts no drag, not even when the pointer then moves
+// with the button down: the flag takes clicks, only the background drags.
+TEST_F(DesktopWindow, APressOnTheFlagThenAMoveDragsNothing) {
   testsupport::DialogFixture f;
   CUpdaterDlg& dlg = Shown(f);
-  testsupport::ReachPage(dlg, 7, 0x4112, -1, 1, 0);
-  CDialogDeviceSettingSpeedDial& page = dlg.m_dlgDeviceSettingSpeedDial;
-  page.m_profileEdited.m_strSpeedDial[0] = "+4312345";
-  ASSERT_EQ(page.IsPageModified(), 1);
+  PointerLog log;
+  WindowManagerProbe probe;
+  ChooserCloser closer;
+  const QRect before = XGeometry(&dlg);
+  MovePointerTo(dlg.m_staticFlag->mapToGlobal(dlg.m_staticFlag->rect().center()), log);
+  PressButton(log);
+  // Down and to the left, over the window's own background.
+  for (int step = 0; step < 6; ++step) MovePointerBy(-15, 12, log);
+  ExpectNotMoved(dlg, before, probe);
+  ReleaseButton(log);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+  // Nor does the pointer take the window along once the button is up.
+  for (int step = 0; step < 3; ++step) MovePointerBy(13, -7, log);
+  ExpectNotMoved(dlg, before, probe);
+  if (XGeometry(&dlg) != before) Xdotool({"click", "1"});  // ends a drag left running
+}
 
-  int nQuestions = 0;
-  QTimer answerer;
-  QObject::connect(&answerer, &QTimer::timeout, [&] {
-    auto* box = qobject_cast<CDialogMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr || !box->isVisible() || box->property("answered").toBool()) return;
-    box->setProperty("answered", true);
-    EXPECT_EQ(box->m_strText, GetStrSaveChanges(0));
-    ShowOnScreen(box);
-    if (++nQuestions == 1) {
-      Xdotool({"key", "Escape"});
-    } else {
-      const QPoint no = box->m_btnCancel->mapToGlobal(box->m_btnCancel->rect().center());
-      Xdotool({"mousemove", QString::number(no.x()), QString::number(no.y())});
-      QTest::qWait(50);
-      Xdotool({"click", "1"});
-    }
-  });
-  answerer.start(50);
+// The save question of a settings page with unsaved edits, as a user meets
+// it: before the window closes (Alt+F4 through the window manager) and
+// before the page is left (a click on another step). Put aside - Esc, or
+// Alt+F4 on the question itself - it keeps the window, the page and the
+// edits, and the page's step stays the one pushed; NO closes the window, or
+// drops the edits and goes on to the step clicked.
+TEST_F(DesktopWindow, TheSaveQuestionPutAsideKeepsTheEdits) {
+  enum class Ask { Close, Leave };
+  enum class Reply { Escape, AltF4, No };
+  for (Ask ask : {Ask::Leave, Ask::Close}) {
+    SCOPED_TRACE(ask == Ask::Close ? "close" : "leave");
+    testsupport::DialogFixture f;
+    CUpdaterDlg& dlg = Shown(f);
+    testsupport::ReachPage(dlg, 7, 0x4112, -1, 1, 0);
+    CDialogDeviceSettingSpeedDial& page = dlg.m_dlgDeviceSettingSpeedDial;
+    page.m_profileEdited.m_strSpeedDial[0] = "+4312345";
+    ASSERT_EQ(page.IsPageModified(), 1);
+    PointerLog log;
 
-  for (int nTry = 1; nTry <= 2; ++nTry) {
-    Xdotool({"windowactivate", "--sync", QString::number(dlg.winId())});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == dlg.winId(); }, 3000));
-    Xdotool({"key", "alt+F4"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return nQuestions == nTry && QApplication::activeModalWidget() == nullptr; },
-                                5000))
-        << "try " << nTry;
-    QTest::qWait(200);
-    if (nTry == 1) {
-      EXPECT_TRUE(dlg.isVisible()) << "Esc keeps the window";
-      EXPECT_EQ(page.IsPageModified(), 1) << "and the edits";
+    for (Reply reply : {Reply::Escape, Reply::AltF4, Reply::No}) {
+      SCOPED_TRACE(reply == Reply::Escape ? "escape" : reply == Reply::AltF4 ? "alt+F4" : "no");
+      int nQuestions = 0;
+      bool bPushedUnderQuestion = false;
+      QTimer answerer;
+      QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<CDialogMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible() || box->property("answered").toBool()) return;
+        box->setProperty("answered", true);
+        ++nQuestions;
+        EXPECT_EQ(box->m_strText, GetStrSaveChanges(0));
+        bPushedUnderQuestion = dlg.m_btnSettings->isChecked() && !dlg.m_btnUpdate->isChecked();
+        ShowOnScreen(box);
+        Xdotool({"windowactivate", "--sync", QString::number(box->winId())});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == box->winId(); }, 3000));
+        switch (reply) {
+          case Reply::Escape: Xdotool({"key", "Escape"}); break;
+          case Reply::AltF4: Xdotool({"key", "alt+F4"}); break;
+          case Reply::No:
+            MovePointerTo(box->m_btnCancel->mapToGlobal(box->m_btnCancel->rect().center()), log);
+            Xdotool({"click", "1"});
+            break;
+        }
+      });
+      answerer.start(50);
+
+      if (ask == Ask::Close) {
+        Xdotool({"windowactivate", "--sync", QString::number(dlg.winId())});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == dlg.winId(); }, 3000));
+        Xdotool({"key", "alt+F4"});
+      } else {
+        MovePointerTo(dlg.m_btnUpdate->mapToGlobal(dlg.m_btnUpdate->rect().center()), log);
+        Xdotool({"click", "1"});
+      }
+      // The question has been asked and answered, and what its answer
+      // leads to has been done.
+      ASSERT_TRUE(
+          QTest::qWaitFor([&] { return nQuestions == 1 && QApplication::activeModalWidget() == nullptr; }, 5000));
+      EXPECT_TRUE(bPushedUnderQuestion) << "only the step of the page shown is pushed under the question";
+      if (reply != Reply::No) {
+        EXPECT_TRUE(dlg.isVisible()) << "the window stays";
+        EXPECT_EQ(dlg.m_nPage, 7) << "and the page";
+        EXPECT_EQ(page.IsPageModified(), 1) << "and the edits";
+        EXPECT_TRUE(dlg.m_btnSettings->isChecked() && !dlg.m_btnUpdate->isChecked());
+      } else if (ask == Ask::Close) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 3000)) << "NO closes the window";
+      } else {
+        EXPECT_EQ(dlg.m_nPage, 3) << "NO goes on to the step clicked";
+        EXPECT_EQ(page.IsPageModified(), 0) << "without the edits";
+      }
     }
   }
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 3000)) << "NO closes the window";
 }
 
 // The program's own window answers a later start's knock by coming to the

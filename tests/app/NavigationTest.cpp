@@ -13,6 +13,8 @@
 #include <QTest>
 #include <csignal>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/CloseOnSignals.h"
 #include "app/ShellRules.h"
@@ -141,14 +143,24 @@ TEST(Navigation, EnteringWelcomeOrRecognitionForgetsTheDevice) {
   }
 }
 
+// The question before an edited settings page is left, asked from a click
+// on a step: YES writes, NO drops the edits and goes on, and the question
+// put aside (Esc, its own close) keeps the page and its edits, as the same
+// question does before the window closes. While it is open the step of the
+// page shown stays the one pushed.
 TEST(Navigation, SaveQuestionAnswers) {
-  enum class Answer { Yes, No, Escape };
-  for (Answer answer : {Answer::Yes, Answer::No, Answer::Escape}) {
+  enum class Answer { Yes, No, Escape, CloseQuestion };
+  for (Answer answer : {Answer::Yes, Answer::No, Answer::Escape, Answer::CloseQuestion}) {
+    const std::string name = answer == Answer::Yes ? "yes" : answer == Answer::No ? "no"
+                             : answer == Answer::Escape ? "escape" : "question closed";
+    SCOPED_TRACE(name);
     DialogFixture f;
     CUpdaterDlg& dlg = f.Dlg();
+    dlg.show();
     f.RunStartTimer();
     ReachPage(dlg, 7, 0x4112, -1, 1, 0);
     EditSpeedDial(dlg);
+    std::vector<std::string> pushed;  // the steps drawn pushed under the question
     MessageBoxWatcher watcher([&](CDialogMessageBox& box, int) {
       if (box.m_strText != GetStrSaveChanges(0)) {
         ClickOk(box);  // what followed YES
@@ -158,30 +170,52 @@ TEST(Navigation, SaveQuestionAnswers) {
       EXPECT_EQ(box.m_strCancelCaption, GetStrNo(0));
       EXPECT_EQ(box.m_sizeBox.cx, 400);
       EXPECT_EQ(box.m_sizeBox.cy, 130);
-      if (answer == Answer::Yes) ClickOk(box);
-      else if (answer == Answer::No) ClickCancel(box);
-      else PressKey(box, Qt::Key_Escape);
+      for (QPushButton* step : {dlg.m_btnWelcome, dlg.m_btnRecognition, dlg.m_btnUpdate, dlg.m_btnRestore,
+                                dlg.m_btnSettings}) {
+        if (step->isChecked()) pushed.push_back(step->objectName().toStdString());
+      }
+      switch (answer) {
+        case Answer::Yes: ClickOk(box); break;
+        case Answer::No: ClickCancel(box); break;
+        case Answer::Escape: PressKey(box, Qt::Key_Escape); break;
+        case Answer::CloseQuestion: box.close(); break;
+      }
     });
-    dlg.OnBnClickedUpdate();
+    QTest::mouseClick(dlg.m_btnUpdate, Qt::LeftButton);
     ASSERT_GE(watcher.Count(), 1);
     EXPECT_EQ(watcher.Texts()[0], GetStrSaveChanges(0));
+    EXPECT_EQ(pushed, std::vector<std::string>{"1011"}) << "only DEVICE SETTING is drawn pushed";
     CDialogDeviceSettingSpeedDial& page = dlg.m_dlgDeviceSettingSpeedDial;
-    if (answer == Answer::Yes) {
-      // The page writes; with no device connected it is not the device
-      // recognised: the box says so, the edit is dropped and the welcome
-      // page follows, the failure on the status line.
-      ASSERT_EQ(watcher.Count(), 2);
-      EXPECT_EQ(watcher.Texts()[1], GetStrDeviceNotSame(0));
-      ExpectShown(dlg, 1, "yes");
-      EXPECT_FALSE(page.IsSpeedDialChanged());
-      EXPECT_EQ(dlg.m_bStatusOk, 0);
-      EXPECT_EQ(dlg.m_staticStatus->text().toStdString(),
-                GetStrOperationFailed(7, 0, 0) + ". " + GetStrNotRecognizedDevice(0));
-    } else {
-      EXPECT_EQ(watcher.Count(), 1);
-      ExpectShown(dlg, 3, "no");
-      EXPECT_FALSE(page.IsSpeedDialChanged()) << "the edit is dropped";
-      EXPECT_EQ(dlg.m_bStatusOk, 1);
+    switch (answer) {
+      case Answer::Yes:
+        // The page writes; with no device connected it is not the device
+        // recognised: the box says so, the edit is dropped and the welcome
+        // page follows, the failure on the status line.
+        ASSERT_EQ(watcher.Count(), 2);
+        EXPECT_EQ(watcher.Texts()[1], GetStrDeviceNotSame(0));
+        ExpectShown(dlg, 1, name);
+        EXPECT_FALSE(page.IsSpeedDialChanged());
+        EXPECT_EQ(dlg.m_bStatusOk, 0);
+        EXPECT_EQ(dlg.m_staticStatus->text().toStdString(),
+                  GetStrOperationFailed(7, 0, 0) + ". " + GetStrNotRecognizedDevice(0));
+        break;
+      case Answer::No:
+        EXPECT_EQ(watcher.Count(), 1);
+        ExpectShown(dlg, 3, name);
+        EXPECT_FALSE(page.IsSpeedDialChanged()) << "the edit is dropped";
+        EXPECT_EQ(dlg.m_bStatusOk, 1);
+        EXPECT_TRUE(dlg.m_btnUpdate->isChecked());
+        break;
+      case Answer::Escape:
+      case Answer::CloseQuestion:
+        EXPECT_EQ(watcher.Count(), 1);
+        ExpectShown(dlg, 7, name);
+        EXPECT_TRUE(page.IsSpeedDialChanged()) << "the edit stays";
+        EXPECT_EQ(page.m_profileEdited.m_strSpeedDial[0], "+4312345");
+        EXPECT_EQ(page.m_nPendingPage, 0) << "the page the user left for is not reached later";
+        EXPECT_TRUE(dlg.m_btnSettings->isChecked());
+        EXPECT_FALSE(dlg.m_btnUpdate->isChecked());
+        break;
     }
   }
 }
@@ -256,6 +290,34 @@ TEST(Navigation, BusyRefreshDisablesEveryButton) {
   EXPECT_FALSE(dlg.m_dlgFirmwareUpdate.m_staticGuide->isVisible()) << "no voice-prompt list: no instructions";
   EXPECT_TRUE(dlg.m_btnUpdate->isChecked()) << "the current step is shown pushed";
   EXPECT_FALSE(dlg.m_btnWelcome->isChecked());
+}
+
+// Each page shows its own links and ACTION from the moment it is entered,
+// also while it starts busy: the update page while it asks the server, the
+// restore page while it reads its archive. None of the page left stays.
+TEST(Navigation, APageEnteredBusyShowsItsOwnLinks) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  dlg.show();
+  f.RunStartTimer();
+  ReachPage(dlg, 4, 0x4D10);
+  ASSERT_EQ(dlg.m_bBusy, 0);
+  ASSERT_TRUE(dlg.m_btnUpdateLink->isVisible());
+  QTest::mouseClick(dlg.m_btnUpdateLink, Qt::LeftButton);
+  ASSERT_EQ(dlg.m_nPage, 3);
+  ASSERT_EQ(dlg.m_bBusy, 1) << "the server is being asked";
+  EXPECT_FALSE(dlg.m_btnUpdateLink->isVisible());
+  EXPECT_TRUE(dlg.m_btnRestoreLink->isVisible() && !dlg.m_btnRestoreLink->isEnabled());
+  EXPECT_EQ(dlg.m_btnAction->text().toStdString(), GetStrUpdateCaption(0));
+  EXPECT_FALSE(dlg.m_btnAction->isEnabled());
+
+  ASSERT_TRUE(testsupport::RunFirmwareServerCheck(dlg));
+  QTest::mouseClick(dlg.m_btnRestoreLink, Qt::LeftButton);
+  ASSERT_EQ(dlg.m_nPage, 4);
+  ASSERT_EQ(dlg.m_bBusy, 1) << "the archive is being read";
+  EXPECT_FALSE(dlg.m_btnRestoreLink->isVisible());
+  EXPECT_TRUE(dlg.m_btnUpdateLink->isVisible() && !dlg.m_btnUpdateLink->isEnabled());
+  EXPECT_EQ(dlg.m_btnAction->text().toStdString(), GetStrRestoreCaption(0));
 }
 
 TEST(Navigation, PushedStepSurvivesAClickThatGoesNowhere) {
@@ -644,9 +706,9 @@ TEST(Shutdown, SignalsCloseTheWindowThroughItsNormalClose) {
     dlg.m_hHidDevice = std::shared_ptr<platform::IHidDevice>(reinterpret_cast<platform::IHidDevice*>(1), [](auto*) {});
     dlg.m_bBusy = 1;
     ASSERT_EQ(::raise(nSignal), 0);
-    QTest::qWait(50);
+    // The signal has been taken, and the close it asked for refused.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closer.IsPending(); }, 3000)) << nSignal;
     EXPECT_TRUE(dlg.isVisible()) << "an operation runs: " << nSignal;
-    EXPECT_TRUE(closer.IsPending());
     EXPECT_TRUE(dlg.m_hHidDevice);
 
     dlg.m_bBusy = 0;

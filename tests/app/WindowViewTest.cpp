@@ -286,6 +286,9 @@ TEST(WindowView, BusyDisablesEveryCommandAndKeepsVisibility) {
   for (const ControlView* c : {&v.about, &v.close, &v.statusDetail, &v.back, &v.next, &v.action, &v.updateLink,
                                &v.restoreLink, &v.steps[0], &v.steps[1], &v.steps[2], &v.steps[3], &v.steps[4]}) {
     EXPECT_FALSE(c->bEnabled);
+  }
+  for (const ControlView* c : {&v.about, &v.close, &v.statusDetail, &v.back, &v.next, &v.steps[0], &v.steps[1],
+                               &v.steps[2], &v.steps[3], &v.steps[4]}) {
     EXPECT_EQ(c->visibility, Visibility::Unchanged);
   }
   EXPECT_EQ(v.progress, Visibility::Shown);
@@ -299,6 +302,27 @@ TEST(WindowView, BusyDisablesEveryCommandAndKeepsVisibility) {
   s.bBusy = false;
   v = DecideWindowView(s);
   EXPECT_EQ(v.progress, Visibility::Hidden);
+}
+
+// A page entered busy (the update page asking the server, the restore page
+// reading its archive, identification) shows its own links and ACTION, with
+// its own caption, greyed: none of the page left behind stays in sight.
+TEST(WindowView, APageEnteredBusyShowsItsOwnNavigation) {
+  for (int nPage = 1; nPage <= 7; ++nPage) {
+    SCOPED_TRACE(nPage);
+    WindowState s = Idle(nPage);
+    const WindowView idle = DecideWindowView(s);
+    s.bBusy = true;
+    const WindowView busy = DecideWindowView(s);
+    EXPECT_EQ(busy.actionCaption, idle.actionCaption);
+    const std::pair<const ControlView*, const ControlView*> controls[] = {
+        {&idle.action, &busy.action}, {&idle.updateLink, &busy.updateLink}, {&idle.restoreLink, &busy.restoreLink}};
+    for (const auto& [pIdle, pBusy] : controls) {
+      EXPECT_NE(pIdle->visibility, Visibility::Unchanged);
+      EXPECT_EQ(pBusy->visibility, pIdle->visibility);
+      EXPECT_FALSE(pBusy->bEnabled);
+    }
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "grid/ui/ConfigListView.h"
 #include "restore/BackupList.h"
 #include "restore/RestorePageTexts.h"
+#include "support/ControlOverlap.h"
 #include "support/GlyphCheck.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/UpdateWindowTest.h"
@@ -118,8 +120,13 @@ TEST_F(RestorePage, RestoresTheChosenBackupAndHandsTheArchivedSettingsBack) {
   EXPECT_EQ(ShownPairs(), "000000");
 
   Page().m_comboVoicePrompt->setCurrentIndex(1);
+  const int nListHeight = Page().m_listSettings->height();
   Dlg().OnBnClickedAction();
   EXPECT_EQ(Dlg().m_bBusy, 1);
+  // The bar shows the download below the list, whose last rows and scroll
+  // bar stay in sight; the list has its whole height again without the bar.
+  EXPECT_TRUE(Dlg().m_progress->isVisibleTo(&Dlg()));
+  for (const auto& o : testsupport::FindOverlappingControls(&Dlg())) ADD_FAILURE() << testsupport::DescribeOverlap(o);
   EXPECT_EQ(Status(), "On restoring firmware. about to download backup firmware");
   EXPECT_FALSE(Page().m_comboVoicePrompt->isEnabled());
   RunDownload();
@@ -154,6 +161,8 @@ TEST_F(RestorePage, RestoresTheChosenBackupAndHandsTheArchivedSettingsBack) {
   EXPECT_EQ(Dlg().m_bBusy, 0);
   EXPECT_EQ(Status(), "Firmware restored successfully") << "the success stays in the status line";
   EXPECT_TRUE(m_boxes.Texts().empty()) << "this model has no final box";
+  EXPECT_FALSE(Dlg().m_progress->isVisibleTo(&Dlg()));
+  EXPECT_EQ(Page().m_listSettings->height(), nListHeight);
 }
 
 TEST_F(RestorePage, SingleBackupFileNeedsNoLanguage) {

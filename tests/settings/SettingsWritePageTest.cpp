@@ -670,14 +670,27 @@ TEST(SettingsClose, UnsavedEditsAreAskedForWhenTheWindowCloses) {
       case Way::XButton: QTest::mouseClick(dlg.m_btnClose, Qt::LeftButton); break;
       case Way::WindowClose: dlg.close(); break;
       case Way::MenuClose:
+        // The menu's command runs once the menu has gone: until its question
+        // has been asked and answered.
         dlg.OnMenuClose();
-        QTest::qWait(50);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !texts.empty() && QApplication::activeModalWidget() == nullptr; },
+                                    5000));
         break;
     }
     ASSERT_GE(texts.size(), 1u);
     EXPECT_EQ(texts[0], GetStrSaveChanges(LANG_ENGLISH));
     EXPECT_EQ(!dlg.isVisible(), c.bCloses);
     EXPECT_EQ(written(), c.reply == Reply::Yes);
+    if (c.reply == Reply::Yes) {
+      // The window went with the write: the device was not identified again.
+      const auto requests = headset->Requests();
+      auto last = requests.size();
+      for (std::size_t i = 0; i < requests.size(); ++i) {
+        if (requests[i].size() > 1 && requests[i][1] == HIDCMD_SET_PARAM) last = i;
+      }
+      ASSERT_LT(last, requests.size());
+      for (std::size_t i = last + 1; i < requests.size(); ++i) EXPECT_NE(requests[i][1], HIDCMD_GET_VERSION) << i;
+    }
     if (!c.bCloses) {
       EXPECT_EQ(page->IsPageModified(), 1) << "the edits stay";
       EXPECT_EQ(dlg.m_nPage, c.nPage);
@@ -691,11 +704,12 @@ TEST(SettingsClose, UnsavedEditsAreAskedForWhenTheWindowCloses) {
 }
 
 // A session that ends (SIGTERM, a logout) cannot ask: the window closes as
-// before and the edits are not written, also when the question of a close
-// is open at that moment.
+// before and the edits are not written, also when a save question (of a
+// close, or of a page change) is open at that moment.
 TEST(SettingsClose, ASessionThatEndsClosesWithoutWritingTheEdits) {
-  for (bool bQuestionOpen : {false, true}) {
-    SCOPED_TRACE(bQuestionOpen ? "question open" : "no question");
+  enum class Open { None, CloseQuestion, LeaveQuestion };
+  for (Open open : {Open::None, Open::CloseQuestion, Open::LeaveQuestion}) {
+    SCOPED_TRACE(open == Open::None ? "no question" : open == Open::CloseQuestion ? "close question" : "leave question");
     HeadsetWindow window;
     window.Open(7);
     CUpdaterDlg& dlg = window.fixture.Dlg();
@@ -703,15 +717,25 @@ TEST(SettingsClose, ASessionThatEndsClosesWithoutWritingTheEdits) {
     QTest::keyClicks(dlg.m_dlgDeviceSettingSpeedDial.m_editNumber[2], "5");
     CCloseOnSignals closer(dlg);
     int nQuestions = 0;
-    MessageBoxWatcher watcher([&](CDialogMessageBox&, int nTurn) {
-      if (nTurn != 0) return;
-      ++nQuestions;
-      ASSERT_EQ(::raise(SIGTERM), 0);
+    bool bLeftOpen = false;
+    MessageBoxWatcher watcher([&](CDialogMessageBox& box, int nTurn) {
+      if (nTurn == 0) {
+        ++nQuestions;
+        ASSERT_EQ(::raise(SIGTERM), 0);
+      } else if (!dlg.isVisible()) {
+        // The window has gone and left its question open.
+        bLeftOpen = true;
+        testsupport::PressKey(box, Qt::Key_Escape);
+      }
     });
-    if (bQuestionOpen) QTest::mouseClick(dlg.m_btnClose, Qt::LeftButton);
-    else ASSERT_EQ(::raise(SIGTERM), 0);
+    switch (open) {
+      case Open::None: ASSERT_EQ(::raise(SIGTERM), 0); break;
+      case Open::CloseQuestion: QTest::mouseClick(dlg.m_btnClose, Qt::LeftButton); break;
+      case Open::LeaveQuestion: QTest::mouseClick(dlg.m_btnRestore, Qt::LeftButton); break;
+    }
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 3000));
-    EXPECT_EQ(nQuestions, bQuestionOpen ? 1 : 0);
+    EXPECT_EQ(nQuestions, open == Open::None ? 0 : 1);
+    EXPECT_FALSE(bLeftOpen) << "the window took its question with it";
     EXPECT_EQ(headset->State().speedDial[2], "");
     EXPECT_FALSE(closer.IsPending());
   }

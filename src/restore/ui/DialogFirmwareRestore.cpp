@@ -29,6 +29,11 @@ constexpr int kDownloadProgressMs = 200;
 // Widths of the list's label, ":" and value columns, in pixels.
 constexpr int kListColumnWidths[3] = {322, 11, 177};
 const QColor kTitleColour(56, 117, 215);
+// Pixels between the list and the progress bar below it.
+constexpr int kListGapToBar = 4;
+
+// Where the list of backed-up settings stands with no bar below it.
+QRect ListRect() { return CUpdaterDlg::DialogRect(0, 31, 306, 90); }
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
@@ -70,7 +75,7 @@ void CDialogFirmwareRestore::OnInitPage() {
 
   m_listSettings = new CConfigListView(this);
   m_listSettings->setObjectName("1202");
-  m_listSettings->setGeometry(CUpdaterDlg::DialogRect(0, 31, 306, 90));
+  m_listSettings->setGeometry(ListRect());
   m_listSettings->setFrameShape(QFrame::NoFrame);
   CConfigListCtrl& grid = m_listSettings->Grid();
   grid.SetMainPageQuery([this] {
@@ -102,6 +107,13 @@ void CDialogFirmwareRestore::OnInitPage() {
       pMain->UpdateUI();
     }
   });
+}
+
+void CDialogFirmwareRestore::KeepListAbove(int nBarTop) {
+  if (m_listSettings == nullptr) return;
+  QRect list = ListRect();
+  if (nBarTop >= 0) list.setBottom(qMin(list.bottom(), nBarTop - kListGapToBar - 1));
+  if (m_listSettings->geometry() != list) m_listSettings->setGeometry(list);
 }
 
 // ---------------------------------------------------------------------------

@@ -64,6 +64,11 @@ class CDialogFirmwareRestore : public CPageDialog {
   // After a change of language: the job reset, the voice-prompt list emptied,
   // the archive and backup list loaded again in 10 ms (busy until then).
   void ReloadRestorePage();
+  // The list of backed-up settings ends above the window's progress bar
+  // while that is shown (nBarTop: the bar's top in the page), so that its
+  // last rows and its scroll bar stay in sight; with no bar (-1) it has its
+  // whole height.
+  void KeepListAbove(int nBarTop);
   // Whether a restore can start: an archive was read and the server holds
   // its firmware (ACTION and the restore tabs are enabled only while set).
   bool IsReady() const { return m_job.m_bShowSettingsList != 0; }

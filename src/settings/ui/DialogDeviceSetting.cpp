@@ -288,8 +288,8 @@ bool CDialogDeviceSetting::IsSettingsChanged() {
   return pMain != nullptr && pMain->m_deviceProfile.IsModified(m_profileEdited, false);
 }
 
-void CDialogDeviceSetting::WriteSettingsToDevice() {
-  RunDeviceWrite(DeviceWriteKind::kSettings, [this] { RefreshSettingsTexts(); }, [this] {
+bool CDialogDeviceSetting::WritePageToDevice() {
+  return RunDeviceWrite(DeviceWriteKind::kSettings, [this] { RefreshSettingsTexts(); }, [this] {
     // CANCEL as the write's failure needs it: also while the window is busy.
     CUpdaterDlg* pMain = GetMainDialog();
     ApplyCancelButton(pMain->m_deviceProfile, m_profileEdited);
@@ -297,6 +297,10 @@ void CDialogDeviceSetting::WriteSettingsToDevice() {
     FillSettingsControls();
     RefreshSettingsTexts();
   });
+}
+
+void CDialogDeviceSetting::WriteSettingsToDevice() {
+  if (WritePageToDevice()) IdentifyAfterWrite();
 }
 
 void CDialogDeviceSetting::ActivateSettingsPage() {

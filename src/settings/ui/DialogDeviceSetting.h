@@ -41,10 +41,11 @@ class CDialogDeviceSetting : public CSettingsPageBase {
 
   // --- what the main window calls ---
   int IsPageModified() override { return IsSettingsChanged() ? 1 : 0; }
-  void WritePageToDevice() override { WriteSettingsToDevice(); }
+  bool WritePageToDevice() override;
   // True while the edited copy differs from the device in what the model
   // stores.
   bool IsSettingsChanged();
+  // ACTION: the write, and after it the device identified again.
   void WriteSettingsToDevice();
   // The page is shown: the edited and defaults copies start from the
   // device's profile, the controls and texts follow, the grid has the focus.

@@ -98,12 +98,13 @@ void CSettingsPageBase::DiscardChangesAndSwitch() {
   pMain->GoToPage(nPage > 100 ? nPage - 100 : nPage);
 }
 
-bool CSettingsPageBase::WriteBeforeClose() {
-  m_bWritingBeforeClose = true;
-  m_bWrittenBeforeClose = false;
-  WritePageToDevice();
-  m_bWritingBeforeClose = false;
-  return m_bWrittenBeforeClose;
+void CSettingsPageBase::IdentifyAfterWrite() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  // Identified again at once; then the page the user is on, or the one he
+  // was leaving for.
+  const int nAutoRun = m_nPendingPage == 0 ? int(pMain->m_nPage) : m_nPendingPage + 100;
+  pMain->GoToRecognitionPage(false, nullptr, nAutoRun);
 }
 
 void CSettingsPageBase::ActivatePage(int nPage) {
@@ -124,10 +125,10 @@ bool CSettingsPageBase::IsMainRefusing() const {
   return pMain == nullptr || pMain->IsCommandRefused();
 }
 
-void CSettingsPageBase::RunDeviceWrite(DeviceWriteKind kind, const std::function<void()>& refresh,
+bool CSettingsPageBase::RunDeviceWrite(DeviceWriteKind kind, const std::function<void()>& refresh,
                                        const std::function<void()>& cancel) {
   CUpdaterDlg* pMain = GetMainDialog();
-  if (pMain == nullptr) return;
+  if (pMain == nullptr) return false;
   const int l = pMain->m_nLanguage;
 
   // Default values shown for settings that could not be read would replace
@@ -136,7 +137,7 @@ void CSettingsPageBase::RunDeviceWrite(DeviceWriteKind kind, const std::function
     CDialogMessageBox question(pMain);
     question.Setup(GetStrSettingsNotRead(nUnread, l) + "\n" + GetStrOverwriteUnread(l), 1, GetStrNo(l), GetStrYes(l),
                    kUnreadQuestionSize);
-    if (question.DoModal() != IDOK) return;
+    if (question.DoModal() != IDOK) return false;
   }
 
   pMain->ShowStatus(pMain->SetOperationStatus(), false);
@@ -158,16 +159,7 @@ void CSettingsPageBase::RunDeviceWrite(DeviceWriteKind kind, const std::function
     pMain->UpdateUI();
     refresh();
     pMain->m_deviceProfile.CopyFrom(m_profileEdited, false);
-    if (m_bWritingBeforeClose) {
-      // The window closes: nothing to identify again.
-      m_bWrittenBeforeClose = true;
-      return;
-    }
-    // Identified again at once; then the page the user is on, or the one he
-    // was leaving for.
-    const int nAutoRun = m_nPendingPage == 0 ? int(pMain->m_nPage) : m_nPendingPage + 100;
-    pMain->GoToRecognitionPage(false, nullptr, nAutoRun);
-    return;
+    return true;
   }
 
   // Another device (or none): nothing was written, the edits are dropped
@@ -175,8 +167,6 @@ void CSettingsPageBase::RunDeviceWrite(DeviceWriteKind kind, const std::function
   // keeps the edits on the page, to be written again.
   const bool bNotSame = result == DeviceWriteResult::kNotSameDevice;
   if (bNotSame) cancel();
-  // The page the user was leaving for is not reached: a later write stays.
-  m_nPendingPage = 0;
   for (int i = 0; i < kUiLanguageCount; ++i) {
     pMain->SetStatusText(
         JoinSentences(GetStrOperationFailed(pMain->m_nPage, pMain->m_nUsbStatus, i), WriteFailureReason(result, i), i),
@@ -188,18 +178,19 @@ void CSettingsPageBase::RunDeviceWrite(DeviceWriteKind kind, const std::function
   refresh();
   if (result == DeviceWriteResult::kNotEnabled) {
     pMain->ExplainChipWritesNotEnabled();
-    return;
+    return false;
   }
   CDialogMessageBox box(pMain);
   box.Setup(bNotSame ? GetStrDeviceNotSame(l) : pMain->GetStatusText(), 1, std::nullopt, GetStrOk(l), kWriteBoxSize);
   box.DoModal();
-  if (!bNotSame) return;
+  if (!bNotSame) return false;
   // The welcome page's guide would take the status line: the failure stays.
   std::array<std::string, kUiLanguageCount> failure;
   for (int i = 0; i < kUiLanguageCount; ++i) failure[static_cast<std::size_t>(i)] = pMain->m_strStatus[i];
   pMain->GoToWelcomePage();
   for (int i = 0; i < kUiLanguageCount; ++i) pMain->SetStatusText(failure[static_cast<std::size_t>(i)], i);
   pMain->ShowStatus(pMain->GetStatusText(), true);
+  return false;
 }
 
 // ---------------------------------------------------------------------------
@@ -327,12 +318,15 @@ bool CDialogDeviceSettingSecond::IsFmChanged() {
   return pMain != nullptr && pMain->m_deviceProfile.IsModified(m_profileEdited, true);
 }
 
-void CDialogDeviceSettingSecond::WriteFmRadioToDevice() {
-  // A preset typed and not yet taken goes with the write, or stops it.
-  if (!CommitTypedPreset()) return;
-  RunDeviceWrite(
+bool CDialogDeviceSettingSecond::WritePageToDevice() {
+  if (!CommitTypedPreset()) return false;
+  return RunDeviceWrite(
       DeviceWriteKind::kFmRadio, [this] { RefreshFmTexts(); },
       [this] { TakeProfile(GetMainDialog()->m_deviceProfile); });
+}
+
+void CDialogDeviceSettingSecond::WriteFmRadioToDevice() {
+  if (WritePageToDevice()) IdentifyAfterWrite();
 }
 
 void CDialogDeviceSettingSecond::ActivateFmPage() {
@@ -617,9 +611,13 @@ bool CDialogDeviceSettingSpeedDial::IsSpeedDialChanged() {
   return false;
 }
 
-void CDialogDeviceSettingSpeedDial::WriteSpeedDialToDevice() {
-  RunDeviceWrite(
+bool CDialogDeviceSettingSpeedDial::WritePageToDevice() {
+  return RunDeviceWrite(
       DeviceWriteKind::kSpeedDial, [this] { RefreshSpeedDialTexts(); }, [this] { OnBnClickedCancelChanges(); });
+}
+
+void CDialogDeviceSettingSpeedDial::WriteSpeedDialToDevice() {
+  if (WritePageToDevice()) IdentifyAfterWrite();
 }
 
 void CDialogDeviceSettingSpeedDial::ActivateSpeedDialPage() {

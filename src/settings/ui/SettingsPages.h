@@ -7,7 +7,8 @@
 // DEFAULT puts the defaults into the copy, CANCEL the device's values; the
 // main window's ACTION (and YES in its save question) writes the copy into
 // the device through the write frame of the base (RunDeviceWrite), and its
-// page changes ask first while the copy differs from the device. What the
+// page changes and its close ask first while the copy differs from the
+// device. What the
 // FM and speed-dial pages decide is in settings/SettingsPagesRules.h, what
 // a write sends in settings/DeviceWrite.h. Every command of a page is
 // ignored while the main window is busy or its sub-page list is open.
@@ -45,45 +46,44 @@ class CSettingsPageBase : public CPageDialog {
 
   // 1 when the page holds edits not yet written to the device, else 0.
   virtual int IsPageModified() = 0;
-  // The page's write, as ACTION and YES in the save question run it.
-  virtual void WritePageToDevice() = 0;
+  // The page's write of its edits into the device (RunDeviceWrite), as
+  // ACTION and YES in a save question run it. True when the device took
+  // them; a failure has been reported. What follows a write that went
+  // through is the caller's: ACTION and the save question of a page change
+  // identify the device again (IdentifyAfterWrite), the save question of a
+  // close lets the window go.
+  virtual bool WritePageToDevice() = 0;
+  // After a write that went through: the device is identified again at
+  // once, and then the page the user is on is shown again, or the pending
+  // page when he was leaving for one.
+  void IdentifyAfterWrite();
   // Drops the page's edits and goes to the pending page.
   void DiscardChangesAndSwitch();
-  // The page's write when the window is about to close: as ACTION, except
-  // that a successful write does not identify the device again (the window
-  // goes). True when the edits were written; otherwise the page stays with
-  // them, as after a failed write.
-  bool WriteBeforeClose();
 
  protected:
   // The page is shown: the edited copy starts from the device's profile, the
   // main window's sub-page index follows the page, no progress is shown.
   void ActivatePage(int nPage);
 
-  // The write of the page's edits (kind) into the device, as ACTION and YES
-  // in the save question run it; refresh is the page's own refresh, cancel
-  // its CANCEL without the busy test.
+  // The write of the page's edits (kind) into the device; refresh is the
+  // page's own refresh, cancel its CANCEL without the busy test. True when
+  // the device took the edits.
   //
   // When the settings the page writes could not all be read at recognition,
-  // the user is asked first. The main window is busy while the device is
-  // written. Then:
-  // - written: the device's profile takes the edits and the device is
-  //   identified again, which goes on to the current page (or the page the
-  //   user was leaving for);
+  // the user is asked first; NO writes nothing and keeps the edits. The main
+  // window is busy while the device is written. Then:
+  // - written: the device's profile takes the edits (the caller decides what
+  //   follows);
   // - not the device recognised (or gone): nothing was written; the edits
   //   are dropped, the failure is reported and the welcome page follows;
   // - the device did not answer or refused: the failure and its reason are
   //   reported and the page stays with the edits, to be written again.
-  void RunDeviceWrite(DeviceWriteKind kind, const std::function<void()>& refresh, const std::function<void()>& cancel);
+  bool RunDeviceWrite(DeviceWriteKind kind, const std::function<void()>& refresh, const std::function<void()>& cancel);
 
   // The main window's UI language (English without a main window).
   int MainLanguage() const;
   // True while the main window refuses the page's commands (or is absent).
   bool IsMainRefusing() const;
-
- private:
-  bool m_bWritingBeforeClose = false;  // WriteBeforeClose runs
-  bool m_bWrittenBeforeClose = false;  // and its write went through
 };
 
 // Page 6: region, ten (or six) preset frequencies and RDS alternative
@@ -98,8 +98,10 @@ class CDialogDeviceSettingSecond : public CSettingsPageBase {
   // --- what the main window calls ---
   // Commits a typed preset first (as leaving its edit does).
   int IsPageModified() override;
-  void WritePageToDevice() override { WriteFmRadioToDevice(); }
+  // A preset typed and not yet taken goes with the write, or stops it.
+  bool WritePageToDevice() override;
   bool IsFmChanged();
+  // ACTION: the write, and after it the device identified again.
   void WriteFmRadioToDevice();
   void ActivateFmPage();
   void RefreshFmTexts();
@@ -189,9 +191,10 @@ class CDialogDeviceSettingSpeedDial : public CSettingsPageBase {
   explicit CDialogDeviceSettingSpeedDial(QWidget* parent = nullptr) : CSettingsPageBase(193, parent) {}
 
   int IsPageModified() override { return IsSpeedDialChanged() ? 1 : 0; }
-  void WritePageToDevice() override { WriteSpeedDialToDevice(); }
+  bool WritePageToDevice() override;
   // The three numbers compared as texts with the device's.
   bool IsSpeedDialChanged();
+  // ACTION: the write, and after it the device identified again.
   void WriteSpeedDialToDevice();
   void ActivateSpeedDialPage();
   void ShowSpeedDialNumbers();

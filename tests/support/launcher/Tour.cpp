@@ -34,6 +34,7 @@
 #include "settings/SettingsCatalogue.h"
 #include "settings/ui/HelpBitmapButton.h"
 #include "support/CaptionFit.h"
+#include "support/ControlOverlap.h"
 #include "support/DialogFixture.h"
 #include "support/GlyphCheck.h"
 #include "support/GridTextFit.h"
@@ -71,6 +72,9 @@ class Camera {
     QCoreApplication::processEvents();
     ++m_result.nViews;
     std::vector<std::string> problems;
+    for (const testsupport::OverlappingControls& o : testsupport::FindOverlappingControls(w)) {
+      problems.push_back(testsupport::DescribeOverlap(o));
+    }
     for (const testsupport::OverflowingText& t : testsupport::FindOverflowingTexts(w, room)) {
       problems.push_back(Describe(t, "does not fit"));
     }
@@ -249,7 +253,7 @@ class Scene {
     };
     for (SimDevice& d : m_world->Devices()) {
       if (d.chip) d.chip->OnDownloadBlock(m_nHoldBlock, wait);
-      if (d.transfer) d.transfer->OnFirst(sim::SimTransferStep::kEnd, wait);
+      if (d.transfer) d.transfer->OnNext(sim::SimTransferStep::kEnd, wait);
     }
   }
 
@@ -476,6 +480,13 @@ void GridModelOverHid(Camera& camera, int nLanguage) {
   if (s.Dlg().m_nPage != 4) return camera.Fail("0x3340: no restore page");
   int nRestoreTab = 0;
   s.VisitTabs("hid-restore", [&] { s.ScrollGrid("hid-restore-tab" + std::to_string(++nRestoreTab)); });
+  // The restore under way: its bar beside the list of backed-up settings.
+  s.NameBoxes("hid-restore-box");
+  s.HoldNextTransfer();
+  s.Dlg().m_btnAction->click();
+  Pump([&] { return !s.Restore().IsDownloading(); });
+  QCoreApplication::processEvents();
+  if (!s.RunJob("hid-restore-progress")) return camera.Fail("0x3340: the restore did not end");
   s.Click(s.Dlg().m_btnSettings);
   int nTab = 0;
   s.VisitTabs("hid-settings", [&] {

@@ -6,8 +6,9 @@
 // fixed rows and of grid models across the catalogue, their help boxes, the
 // FM radio and speed-dial pages, the boxes of faults - and checks every
 // view as it goes: each text fits its control (painted grid cells too, with
-// every option of a choice), every character has a glyph, and the view of a
-// fault shows a failure, not a success. The views are
+// every option of a choice), every character has a glyph, no control is
+// drawn over another, and the view of a fault shows a failure, not a
+// success. The views are
 // saved as numbered pictures for a person to look at; the grids of every
 // catalogue block are checked as well, saved only when a check fails.
 

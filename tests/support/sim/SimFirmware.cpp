@@ -89,6 +89,11 @@ void SimFirmwareTransfer::OnFirst(SimTransferStep step, std::function<void()> ac
   m_onFirst[step].push_back(std::move(action));
 }
 
+void SimFirmwareTransfer::OnNext(SimTransferStep step, std::function<void()> action) {
+  std::lock_guard lock(m_mutex);
+  m_onNext[step].push_back(std::move(action));
+}
+
 void SimFirmwareTransfer::OnRestart(std::function<void(const std::array<uint8_t, 4>& version)> action) {
   std::lock_guard lock(m_mutex);
   m_onRestart = std::move(action);
@@ -168,6 +173,11 @@ bool SimFirmwareTransfer::Filter(const std::vector<uint8_t>& request) {
     if (!step) return true;
     m_nCurrent = m_counts[*step]++;
     if (m_nCurrent == 0) first = m_onFirst[*step];
+    auto next = m_onNext.find(*step);
+    if (next != m_onNext.end()) {
+      first.insert(first.end(), next->second.begin(), next->second.end());
+      m_onNext.erase(next);
+    }
     auto it = m_faults.find({*step, m_nCurrent});
     bRefuse = it != m_faults.end() && it->second == SimTransferFault::kWriteRefused;
   }

@@ -108,6 +108,9 @@ class SimFirmwareTransfer : public std::enable_shared_from_this<SimFirmwareTrans
   // Runs action at the first request of a step, before the device answers
   // (after the actions given earlier for that step).
   void OnFirst(SimTransferStep step, std::function<void()> action);
+  // Runs action once, at the next request of a step (a later transfer's
+  // too), before the device answers.
+  void OnNext(SimTransferStep step, std::function<void()> action);
   // Runs action whenever the device comes back after its restart, with the
   // version it reports now (a test can mirror it elsewhere, such as the
   // chip's persistent store). Runs under the device's lock.
@@ -148,6 +151,7 @@ class SimFirmwareTransfer : public std::enable_shared_from_this<SimFirmwareTrans
   int m_nNotReady = 0;
   std::map<std::pair<SimTransferStep, int>, SimTransferFault> m_faults;
   std::map<SimTransferStep, std::vector<std::function<void()>>> m_onFirst;
+  std::map<SimTransferStep, std::vector<std::function<void()>>> m_onNext;
   std::function<void(const std::array<uint8_t, 4>&)> m_onRestart;
   std::map<SimTransferStep, int> m_counts;
   int m_nCurrent = 0;  // occurrence of the request being answered
