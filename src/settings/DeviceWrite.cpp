@@ -21,16 +21,16 @@ namespace {
 // --- HID ---
 
 // How a failed exchange ends the write: a device that is gone is no longer
-// the one recognised; one that answered with a failure refused the request;
-// anything else is a device that stopped answering.
+// the one recognised; one that answered, with a failure or with a reply
+// that is no acceptance, refused the request (as does a request the channel
+// would not send); a device no reply came from stopped answering.
 DeviceWriteResult ResultOf(const HidResult& result) {
   switch (result.Error()) {
     case HidError::None: return DeviceWriteResult::kWritten;
     case HidError::NoDevice:
     case HidError::Disconnected: return DeviceWriteResult::kNotSameDevice;
-    case HidError::DeviceFailed:
     case HidError::UnknownCommand: return DeviceWriteResult::kRefused;
-    default: return DeviceWriteResult::kNoAnswer;
+    default: return result.Answered() ? DeviceWriteResult::kRefused : DeviceWriteResult::kNoAnswer;
   }
 }
 
@@ -148,6 +148,12 @@ constexpr int kCameraModel = 0x3020;
 // firmware of some models keeps none) rather than for want of an answer.
 bool IsMissingKey(const platform::DfuResult& result) { return result.GetCode() == platform::kDfuNoSuchKey; }
 
+// How a failed read or write ends the write: a device that answered refused
+// it; one no answer came from stopped answering.
+DeviceWriteResult ResultOfFailed(const platform::DfuResult& result) {
+  return IsUnanswered(result) ? DeviceWriteResult::kNoAnswer : DeviceWriteResult::kRefused;
+}
+
 // The version taken when the version key gives none: major * 10 + minor.
 int FallbackVersion(int nModel) {
   switch (nModel) {
@@ -169,13 +175,13 @@ DeviceWriteResult CheckPsIdentity(CPsStore& store, const CDeviceProfile& recogni
   } else if (IsMissingKey(read)) {
     nModel = kModelWithoutKey;
   } else {
-    return DeviceWriteResult::kNoAnswer;
+    return ResultOfFailed(read);
   }
   if (nModel != recognised.m_nModel) return DeviceWriteResult::kNotSameDevice;
 
   std::array<std::uint8_t, 4> b{};
   const bool bRead = store.ReadBytes(kPsKeyVersion, b, &read);
-  if (!bRead && !IsMissingKey(read)) return DeviceWriteResult::kNoAnswer;
+  if (!bRead && !IsMissingKey(read)) return ResultOfFailed(read);
   int nMajor = 0;
   int nMinor = 0;
   int nType = 0;
@@ -200,7 +206,7 @@ DeviceWriteResult CheckPsIdentity(CPsStore& store, const CDeviceProfile& recogni
         if (store.ReadBytes(kPsKeyVersionAlt, alternative, &read)) {
           x = alternative[0];
         } else if (!IsMissingKey(read)) {
-          return DeviceWriteResult::kNoAnswer;
+          return ResultOfFailed(read);
         }
       }
     }
@@ -247,7 +253,8 @@ DeviceWriteResult RunPsWrite(DeviceWriteKind kind, const DeviceWriteTarget& t) {
       return identity;
     }
     for (const PsKeyWrite& key : keys) {
-      if (!store.WriteBytes(key.nKey, key.bytes)) return DeviceWriteResult::kRefused;
+      platform::DfuResult written;
+      if (!store.WriteBytes(key.nKey, key.bytes, &written)) return ResultOfFailed(written);
     }
     ++nWritten;
   }

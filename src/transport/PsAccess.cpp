@@ -92,19 +92,19 @@ bool CPsStore::ReadWord(std::uint16_t nKey, std::uint16_t* pWord, platform::DfuR
   return ok;
 }
 
-bool CPsStore::WriteWords(std::uint16_t nKey, std::span<const std::uint16_t> words) {
-  return WriteBytes(nKey, std::span(reinterpret_cast<const std::uint8_t*>(words.data()), words.size() * 2));
+bool CPsStore::WriteWords(std::uint16_t nKey, std::span<const std::uint16_t> words, platform::DfuResult* pResult) {
+  return WriteBytes(nKey, std::span(reinterpret_cast<const std::uint8_t*>(words.data()), words.size() * 2), pResult);
 }
 
-bool CPsStore::WriteBytes(std::uint16_t nKey, std::span<const std::uint8_t> bytes) {
+bool CPsStore::WriteBytes(std::uint16_t nKey, std::span<const std::uint8_t> bytes, platform::DfuResult* pResult) {
   std::array<std::uint8_t, platform::kPsMaxBytes> buffer{};
-  bool ok = !bytes.empty() && bytes.size() <= buffer.size() && bytes.size() % 2 == 0;
-  if (ok) {
+  platform::DfuResult result(platform::kDfuBadLength, "no room for the value");
+  if (!bytes.empty() && bytes.size() <= buffer.size() && bytes.size() % 2 == 0) {
     std::copy(bytes.begin(), bytes.end(), buffer.begin());
-    const platform::DfuResult result = m_transport.BCCMDSetPS(nKey, buffer.data(), bytes.size());
-    ok = bool(result);
+    result = m_transport.BCCMDSetPS(nKey, buffer.data(), bytes.size());
     if (result.GetCode() == platform::kDfuNotEnabled) m_bWritesNotEnabled = true;
   }
-  if (!ok) m_failedWrites.push_back(nKey);
-  return ok;
+  if (!result) m_failedWrites.push_back(nKey);
+  if (pResult != nullptr) *pResult = result;
+  return bool(result);
 }

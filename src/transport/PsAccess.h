@@ -67,10 +67,11 @@ class CPsStore {
   bool ReadWord(std::uint16_t nKey, std::uint16_t* pWord, platform::DfuResult* pResult = nullptr);
 
   // Writes the words (at most kPsMaxBytes / 2) as the key's value; true when
-  // the device took it. A failed write is noted in FailedWrites.
-  bool WriteWords(std::uint16_t nKey, std::span<const std::uint16_t> words);
+  // the device took it. A failed write is noted in FailedWrites; the
+  // engine's result goes to *pResult unless it is null.
+  bool WriteWords(std::uint16_t nKey, std::span<const std::uint16_t> words, platform::DfuResult* pResult = nullptr);
   // Writes bytes (an even count) as the key's value.
-  bool WriteBytes(std::uint16_t nKey, std::span<const std::uint8_t> bytes);
+  bool WriteBytes(std::uint16_t nKey, std::span<const std::uint8_t> bytes, platform::DfuResult* pResult = nullptr);
 
   const std::vector<std::uint16_t>& FailedWrites() const { return m_failedWrites; }
   // Keys whose reads the device left unanswered (a device that has stopped

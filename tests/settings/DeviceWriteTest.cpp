@@ -570,6 +570,32 @@ TEST(DeviceWrite, AFailureAtEachExchangeEndsTheWriteThere) {
   }
 }
 
+// A reply that came is the device's answer, even one it cut short; only a
+// request no reply came back to is a device that does not answer.
+TEST(DeviceWrite, AReplyThatIsNoAcceptanceIsARefusal) {
+  struct Fault {
+    const char* name;
+    sim::SimFault fault;
+    DeviceWriteResult result;
+  };
+  const Fault faults[] = {
+      {"a reply too short for its status", {sim::SimFaultKind::ShortReply, 2}, DeviceWriteResult::kRefused},
+      {"a reply with another status", {sim::SimFaultKind::WrongStatus, 0x05}, DeviceWriteResult::kRefused},
+      {"no reply", {sim::SimFaultKind::NoReply}, DeviceWriteResult::kNoAnswer},
+      {"the reply lost on the link", {sim::SimFaultKind::ReadFails}, DeviceWriteResult::kNoAnswer},
+      {"the request not sent", {sim::SimFaultKind::WriteFails}, DeviceWriteResult::kNoAnswer},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    Bench b;
+    auto headset = b.AddHid(0x5410, 1, 3);
+    headset->State().params = {{0x04, {0, 0}}, {0x14, {0}}, {0x03, {0}}};
+    headset->InjectFaultOn(HIDCMD_SET_PARAM, -1, f.fault);
+    b.edited.m_nVoxSensitivity[0] = 2;
+    EXPECT_EQ(b.Write(DeviceWriteKind::kSettings), f.result);
+  }
+}
+
 TEST(DeviceWrite, ADeviceUnpluggedDuringTheWriteIsNotTheOneRecognised) {
   Bench b;
   auto headset = b.AddHid(0x3310, 3, 2);
@@ -670,13 +696,20 @@ TEST(DeviceWrite, PersistentStoreIdentityAndFailures) {
        DeviceWriteResult::kNotSameDevice},
       {"other firmware", [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.SetVersion(38, 0, 0, 0); },
        DeviceWriteResult::kNotSameDevice},
-      // A model key that cannot be read is not taken for this model...
-      {"model unread", [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.FailGet(kPsKeyModel); },
+      // A model key that cannot be read is not taken for this model: the
+      // device refuses it, or does not answer...
+      {"model read refused", [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.FailGet(kPsKeyModel); },
+       DeviceWriteResult::kRefused},
+      {"model read unanswered",
+       [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.FailRequestsAfter(0, sim::SimPsFault::kStall); },
        DeviceWriteResult::kNoAnswer},
       // ...but a device of this model that keeps no model key at all is.
       {"no model key", [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.EraseKey(kPsKeyModel); },
        DeviceWriteResult::kWritten},
-      {"version unread", [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.FailGet(kPsKeyVersion); },
+      {"version read refused", [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.FailGet(kPsKeyVersion); },
+       DeviceWriteResult::kRefused},
+      {"version read unanswered",
+       [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.FailRequestsAfter(1, sim::SimPsFault::kIoError); },
        DeviceWriteResult::kNoAnswer},
       {"version in the older key",
        [](sim::SimBlueCoreDevice& d, sim::SimBus&) {
@@ -688,6 +721,11 @@ TEST(DeviceWrite, PersistentStoreIdentityAndFailures) {
        DeviceWriteResult::kNotSameDevice},
       {"key refused", [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.FailAllSets(true); },
        DeviceWriteResult::kRefused},
+      // The model and the version are read; the key written then gets no
+      // answer.
+      {"key write unanswered",
+       [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.FailRequestsAfter(2, sim::SimPsFault::kGone); },
+       DeviceWriteResult::kNoAnswer},
       {"no connection", [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.SetConnectable(false); },
        DeviceWriteResult::kNoAnswer},
       {"the engine does not list it",
