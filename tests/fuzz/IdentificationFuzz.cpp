@@ -17,6 +17,7 @@
 // the second unit of model 0x3320), then a byte per request the device
 // receives for what becomes of it (with a value byte for some). When the
 // input ends, every further request is answered as asked.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <map>
@@ -33,6 +34,7 @@
 #include "support/sim/SimUsbChip.h"
 #include "transport/BlueCorePath.h"
 #include "transport/FakeRecognitionHost.h"
+#include "transport/HidChannel.h"
 #include "transport/HidIdentification.h"
 #include "transport/HidReports.h"
 #include "transport/Identification.h"
@@ -43,10 +45,8 @@ constexpr int kHidModels[] = {0x3310, 0x3320, 0x3330, 0x3340, 0x3341, 0x6811};
 constexpr int kChipModels[] = {0x4D10, 0x4D15, 0x4D35, 0x5050, 0x5060, 0x5210};
 constexpr size_t kModelCount = std::size(kHidModels) + std::size(kChipModels);
 
-// The host waits this long for a reply of a HID device, and the chip
-// engine (FastChipTimings) for the answer of a chip.
-constexpr int kHidWaitMs = 10000;
-constexpr int kChipWaitMs = 100;
+// The host waits this long for a reply of a HID device.
+constexpr int kHidWaitMs = kHidReplyTimeoutMs;
 
 // What became of one request.
 enum class Fate {
@@ -305,6 +305,8 @@ void CheckHid(int nModel, const HidUnit& first, const HidUnit* second, const Ide
 
 std::optional<sim::SimCommandFault> ChipFault(fuzz::Input& in, Fate& fate) {
   using sim::SimCommandFaultKind;
+  // The engine waits this long for the answer of the chip.
+  static const int kChipWaitMs = int(sim::FastChipTimings().bccmdAnswerMs);
   const uint8_t choice = in.Byte() % 16;
   fate = Fate::kRight;
   switch (choice) {
