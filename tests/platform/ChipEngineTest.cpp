@@ -11,6 +11,7 @@
 #include <functional>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/Bccmd.h"
@@ -339,6 +340,46 @@ TEST_F(ChipEngineTest, TheWaitForAnAnswerStaysBoundedWhenTheClockJumpsPastItsEnd
     EXPECT_LE(clock.WaitedMs(), bound);
     EXPECT_EQ(chip->Commands(), (std::vector<std::string>{"get 0x3006 0x02A3"}));
   }
+}
+
+// An answer that comes late but within the wait is the answer; one that
+// comes after it is no answer, and the next command passes it over for its
+// own. The chip's exchanges say which commands had their own answer read.
+TEST_F(ChipEngineTest, ALateAnswerCountsWithinTheWaitOnly) {
+  const unsigned bound = sim::FastChipTimings().bccmdAnswerMs;
+  sim::SimUsbChipBus usb;
+  sim::SimChipClock clock;
+  usb.SetClock(&clock);
+  platform::ChipDfuEngine clocked(usb, sim::FastChipTimings(), clock.Reader());
+  auto chip = usb.AddChip(0x5060);
+  chip->Device().SetVersion(42, 0, 1, 3);
+  const std::vector<std::optional<sim::SimCommandFault>> plan = {
+      std::nullopt, sim::SimCommandFault{sim::SimCommandFaultKind::kLate, std::uint16_t(bound - 10)},  // model
+      std::nullopt, sim::SimCommandFault{sim::SimCommandFaultKind::kLate, std::uint16_t(bound + 30)},  // version
+      std::nullopt, std::nullopt,                                                                    // version again
+  };
+  chip->SetCommandFaults([&plan](int n, const sim::SimCommandExchange&) { return plan.at(std::size_t(n)); });
+  auto transport = clocked.NewTransport();
+  ASSERT_TRUE(transport->ConnectDevice("usb#VID_2F7B&PID_5060#" + chip->Place()));
+
+  std::uint8_t model[2] = {};
+  ASSERT_TRUE(transport->BCCMDGetPS(0x02A3, model, 2, nullptr));
+  EXPECT_EQ(model[0] | model[1] << 8, 0x5060);
+  EXPECT_EQ(clock.WaitedMs(), bound - 10);
+  std::uint8_t version[4] = {};
+  EXPECT_EQ(transport->BCCMDGetPS(0x02A4, version, 4, nullptr).GetCode(), platform::kDfuNoAnswer);
+  EXPECT_EQ(clock.LongestWaitMs(), bound);
+  ASSERT_TRUE(transport->BCCMDGetPS(0x02A4, version, 4, nullptr));
+  EXPECT_EQ(version[0], 42);
+
+  const std::vector<sim::SimCommandExchange> exchanges = chip->Exchanges();
+  ASSERT_EQ(exchanges.size(), 6u);
+  for (std::size_t n = 0; n < exchanges.size(); ++n) {
+    EXPECT_TRUE(exchanges[n].reached);
+    EXPECT_EQ(exchanges[n].answered, n != 3) << "command " << n;
+  }
+  EXPECT_EQ(exchanges[3].key, 0x02A4);
+  EXPECT_EQ(exchanges[3].variable, 0x7003);
 }
 
 TEST_F(ChipEngineTest, WritesGoToTheDefaultStoreOnlyOnceEnabled) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -290,6 +291,67 @@ TEST(Simulator, SwitchedHeadsetSwitchesOnTheBareRequestOnly) {
     if (c.bSwitches) {
       EXPECT_EQ(headset.engine->ProductId(), kModel | 0x8000);
     }
+  }
+}
+
+// A fault plan decides what becomes of each request; the exchanges say
+// which requests got their own reply before the host moved on. A late reply
+// is read while the host still waits for it; one the host gave up on is
+// dropped when the next request comes, so that the next reply read is that
+// request's own.
+TEST(Simulator, AFaultPlanDecidesEachRequestAndTheExchangesSayWhatCameOfIt) {
+  using sim::SimFault;
+  using sim::SimFaultKind;
+  for (const uint16_t model : {uint16_t(0x3310), uint16_t(0x6811)}) {
+    SCOPED_TRACE(model == 0x6811 ? "control reports" : "standard reports");
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    auto device = bus.AddHidDevice(model);
+    device->State().version = {4, 2, 0, 0, 0, 0, 0, 0};
+    device->State().address = {0xA0, 0xB1, 0xC2, 0xD3, 0xE4, 0xF5};
+    const std::vector<std::optional<SimFault>> plan = {
+        SimFault{SimFaultKind::LateReply, kHidReplyTimeoutMs - 500},  // version: in time
+        SimFault{SimFaultKind::LateReply, kHidReplyTimeoutMs + 1},    // version: too late
+        std::nullopt,                                                 // address
+        SimFault{SimFaultKind::Gone},                                 // version
+    };
+    device->SetFaultPlan([&plan](int n, const std::vector<uint8_t>&) { return plan.at(size_t(n)); });
+    HidHandle handle = OpenHidDevice(model);
+    // The first reply byte past the status: the version's major number or
+    // the address's first byte.
+    const auto exchange = [&](uint8_t command) -> std::pair<HidResult, int> {
+      if (model == 0x6811) {
+        CHidControlReport request, reply;
+        request.SetCommand(command, 0);
+        const HidResult result = ExchangeHidControlReport(handle, request, reply);
+        return {result, reply[CHidControlReport::kPayloadAt]};
+      }
+      CHidRequest request;
+      request.SetCommand(command);
+      CHidReply reply;
+      const HidResult result = ExchangeHidReport(handle, request, reply);
+      return {result, reply[3]};
+    };
+
+    auto [late, version] = exchange(HIDCMD_GET_VERSION);
+    EXPECT_TRUE(late.Ok());
+    EXPECT_EQ(version, 4);
+    EXPECT_GE(device->ElapsedMs(), kHidReplyTimeoutMs - 500);
+    EXPECT_FALSE(exchange(HIDCMD_GET_VERSION).first.Answered());
+    auto [own, address] = exchange(HIDCMD_GET_ADDRESS);
+    EXPECT_TRUE(own.Ok());
+    EXPECT_EQ(address, 0xA0) << "the reply read is the address's own";
+    EXPECT_EQ(exchange(HIDCMD_GET_VERSION).first.Error(), model == 0x6811 ? HidError::WriteFailed : HidError::Disconnected);
+    EXPECT_EQ(exchange(HIDCMD_GET_VERSION).first.Error(), model == 0x6811 ? HidError::WriteFailed : HidError::Disconnected);
+
+    const std::vector<sim::SimExchange> exchanges = device->Exchanges();
+    ASSERT_EQ(exchanges.size(), 5u);
+    const std::vector<std::pair<bool, bool>> expected = {{true, true}, {true, false}, {true, true}, {false, false},
+                                                         {false, false}};
+    for (size_t n = 0; n < exchanges.size(); ++n) {
+      EXPECT_EQ(std::make_pair(exchanges[n].taken, exchanges[n].answered), expected[n]) << "exchange " << n;
+    }
+    EXPECT_EQ(exchanges[2].request[model == 0x6811 ? 2 : 1], HIDCMD_GET_ADDRESS);
   }
 }
 

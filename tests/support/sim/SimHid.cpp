@@ -193,6 +193,11 @@ void SimHidDevice::InjectFaultOn(uint8_t command, int param, SimFault fault) {
   m_targetedFaults.push_back({command, param, fault});
 }
 
+void SimHidDevice::SetFaultPlan(SimFaultPlan plan) {
+  std::lock_guard lock(m_mutex);
+  m_faultPlan = std::move(plan);
+}
+
 void SimHidDevice::DisconnectAfter(int n) {
   std::lock_guard lock(m_mutex);
   m_disconnectAfter = n;
@@ -326,7 +331,35 @@ std::vector<std::vector<uint8_t>> SimHidDevice::Requests() const {
 void SimHidDevice::SetKeepRequests(bool keep) {
   std::lock_guard lock(m_mutex);
   m_bKeepRequests = keep;
-  if (!keep) m_requests.clear();
+  if (!keep) {
+    m_requests.clear();
+    m_exchanges.clear();
+  }
+}
+
+std::vector<SimExchange> SimHidDevice::Exchanges() const {
+  std::lock_guard lock(m_mutex);
+  return m_exchanges;
+}
+
+int SimHidDevice::BeginExchangeLocked(const uint8_t* data, size_t length) {
+  if (m_bKeepRequests) m_exchanges.push_back({std::vector<uint8_t>(data, data + length)});
+  return m_nExchanges++;
+}
+
+void SimHidDevice::ReplyReadLocked(int nExchange) {
+  // Only the reply read before the host moved on answers its request.
+  if (nExchange != m_nExchanges - 1 || m_exchanges.empty()) return;
+  const size_t first = size_t(m_nExchanges) - m_exchanges.size();
+  if (size_t(nExchange) >= first) m_exchanges[size_t(nExchange) - first].answered = true;
+}
+
+bool SimHidDevice::IsLate(const std::optional<SimFault>& fault) {
+  return fault && fault->kind == SimFaultKind::LateReply;
+}
+
+long long SimHidDevice::DueMsLocked(const std::optional<SimFault>& fault) const {
+  return m_elapsedMs + (IsLate(fault) ? std::max(fault->value, 0) : 0);
 }
 
 void SimHidDevice::SetOwnTimeMeasured(bool measured) { m_bOwnTimeMeasured = measured; }
@@ -353,6 +386,7 @@ SimHidDevice::OwnTime::~OwnTime() {
 void SimHidDevice::ClearRequests() {
   std::lock_guard lock(m_mutex);
   m_requests.clear();
+  m_exchanges.clear();
 }
 
 int SimHidDevice::OpenHandles() const {
@@ -426,16 +460,39 @@ bool SimHidDevice::TakeRequestLocked(const uint8_t* data, size_t length, std::op
   } else if (!m_faults.empty()) {
     fault = m_faults.front();
     m_faults.pop_front();
+  } else if (m_faultPlan) {
+    fault = m_faultPlan(m_nExchanges - 1, std::vector<uint8_t>(data, data + length));
   }
   if (fault && fault->kind == SimFaultKind::WriteFails) return false;
+  if (fault && fault->kind == SimFaultKind::Gone) {
+    m_present = false;
+    m_input.clear();
+    m_control.clear();
+    m_pendingBusy = 0;
+    gone = true;
+    return false;
+  }
+  if (fault && fault->kind == SimFaultKind::LinkError) {
+    m_linkErrorAfter = 0;
+    m_bLinkFailed = true;
+    return false;
+  }
   if (m_writeFilter && !m_writeFilter(std::vector<uint8_t>(data, data + length))) return false;
   if (m_disconnectAfter > 0) --m_disconnectAfter;
   if (m_bKeepRequests) m_requests.emplace_back(data, data + length);
+  if (!m_exchanges.empty()) m_exchanges.back().taken = true;
+  // A late reply the host has given up on is dropped: the device turns to
+  // the new request. (A host cannot tell such a reply, once sent, from the
+  // reply to its next request.)
+  const auto late = [](const PendingReport& report) { return report.late; };
+  std::erase_if(m_input, late);
+  std::erase_if(m_control, late);
   return true;
 }
 
 int SimHidDevice::HandleWrite(int generation, const uint8_t* data, size_t length) {
   std::lock_guard lock(m_mutex);
+  const int exchange = BeginExchangeLocked(data, length);
   if (GoneLocked(generation)) return platform::kHidGone;
   if (LinkFailsLocked()) return platform::kHidIoError;
   const std::vector<uint8_t> request(data, data + length);
@@ -488,7 +545,7 @@ int SimHidDevice::HandleWrite(int generation, const uint8_t* data, size_t length
   m_busyReply[1] = reply.size() > 1 ? reply[1] : 0;
   m_busyReply[2] = HID_STATUS_BUSY;
   m_pendingBusy = m_busyReplies;
-  m_input.push_back(std::move(reply));
+  m_input.push_back({std::move(reply), exchange, DueMsLocked(fault), true, IsLate(fault)});
   return int(length);
 }
 
@@ -502,15 +559,18 @@ int SimHidDevice::HandleRead(int generation, uint8_t* data, size_t length, int t
   }
   const std::vector<uint8_t>* report = nullptr;
   std::vector<uint8_t> taken;
+  const long long waitMs = std::max(timeoutMs, 0);
   if (m_pendingBusy != 0) {
     if (m_pendingBusy > 0) --m_pendingBusy;
     report = &m_busyReply;
-  } else if (!m_input.empty()) {
-    taken = std::move(m_input.front());
+  } else if (!m_input.empty() && m_input.front().dueMs <= m_elapsedMs + waitMs) {
+    m_elapsedMs = std::max(m_elapsedMs, m_input.front().dueMs);
+    taken = std::move(m_input.front().bytes);
+    ReplyReadLocked(m_input.front().exchange);
     m_input.pop_front();
     report = &taken;
   } else {
-    if (timeoutMs > 0) m_elapsedMs += timeoutMs;
+    m_elapsedMs += waitMs;
     return platform::kHidNothing;
   }
   ++m_repliesRead;
@@ -527,6 +587,7 @@ int SimHidDevice::HandleRead(int generation, uint8_t* data, size_t length, int t
 
 bool SimHidDevice::HandleSetOutputReport(int generation, const uint8_t* data, size_t length) {
   std::lock_guard lock(m_mutex);
+  const int exchange = BeginExchangeLocked(data, length);
   if (GoneLocked(generation)) return false;
   if (LinkFailsLocked()) return false;
   const std::vector<uint8_t> request(data, data + length);
@@ -569,10 +630,12 @@ bool SimHidDevice::HandleSetOutputReport(int generation, const uint8_t* data, si
       default: break;
     }
   }
+  const size_t before = m_control.size();
+  const long long due = DueMsLocked(fault);
   for (int i = 0; i < m_controlDelayPolls; ++i) {
     std::vector<uint8_t> empty(kControlReportSize, 0);
     empty[0] = reportId;
-    m_control.push_back(std::move(empty));
+    m_control.push_back({std::move(empty), exchange, due, false, IsLate(fault)});
   }
   for (size_t at = 0; at < bytes.size(); at += size_t(m_controlChunk)) {
     const size_t chunk = std::min(bytes.size() - at, size_t(m_controlChunk));
@@ -580,10 +643,11 @@ bool SimHidDevice::HandleSetOutputReport(int generation, const uint8_t* data, si
     report[0] = reportId;
     report[1] = uint8_t(chunk);
     std::copy_n(bytes.begin() + long(at), chunk, report.begin() + 2);
-    m_control.push_back(std::move(report));
+    m_control.push_back({std::move(report), exchange, due, false, IsLate(fault)});
   }
+  if (m_control.size() > before) m_control.back().last = true;
   if (fault && fault->kind == SimFaultKind::ChunkCount && !bytes.empty()) {
-    m_control[size_t(m_controlDelayPolls)][1] = uint8_t(fault->value);
+    m_control[before + size_t(m_controlDelayPolls)].bytes[1] = uint8_t(fault->value);
   }
   return true;
 }
@@ -597,15 +661,18 @@ int SimHidDevice::HandleGetInputReport(int generation, uint8_t* data, size_t len
     return platform::kHidIoError;
   }
   if (length == 0) return platform::kHidIoError;
-  const uint8_t wantedId = data[0];
-  std::vector<uint8_t> report(kControlReportSize, 0);
-  report[0] = wantedId;  // nothing to say: a report with no data bytes
-  bool bReplyComplete = false;
-  if (!m_control.empty()) {
-    report = std::move(m_control.front());
-    m_control.pop_front();
-    bReplyComplete = m_control.empty();
+  if (m_control.empty() || m_control.front().dueMs > m_elapsedMs) {
+    // Nothing to say: a report with no data bytes (made in place, as a
+    // device is polled thousands of times for a reply that never comes).
+    const size_t n = std::min(length, kControlReportSize);
+    std::memset(data + 1, 0, n - 1);
+    AddLinkTimeLocked(kControlReportSize);
+    return int(n);
   }
+  const std::vector<uint8_t> report = std::move(m_control.front().bytes);
+  if (m_control.front().last) ReplyReadLocked(m_control.front().exchange);
+  m_control.pop_front();
+  const bool bReplyComplete = m_control.empty();
   const size_t n = std::min(length, report.size());
   std::memcpy(data, report.data(), n);
   AddLinkTimeLocked(report.size());  // a fetch moves the whole report, with data or without

@@ -38,7 +38,8 @@
 // Rules().SetRule gives a new command its form.
 //
 // Time: a simulated interface never sleeps. Read time-outs and Pause() move
-// the device's own clock (ElapsedMs), so bounded waits run at once in tests;
+// the device's own clock (ElapsedMs), so bounded waits run at once in tests
+// (a late reply, SimFaultKind::LateReply, is read once the clock reaches it);
 // so do the reports of a device with a link model. A link clock
 // (SetLinkClock, SimLink.h) is handed that time as it passes.
 //
@@ -113,11 +114,28 @@ enum class SimFaultKind {
   WrongReportId,  // control: the input reports carry report id value
   CountOverflow,  // standard/short: the announced word count (byte 4) is value, the bytes past the words zero
   ChunkCount,     // control: the first input report with data claims value data bytes
+  LateReply,      // the reply comes value ms after the request: a read (or the polls of a control reply) that
+                  // waits that long takes it; one the host gave up on is dropped when the next request arrives
+  Gone,           // the device leaves the bus as the request arrives; the request is lost
+  LinkError,      // the link fails from this request on, as LinkErrorAfter(0) would have it
 };
 
 struct SimFault {
   SimFaultKind kind;
   int value = 0;
+};
+
+// Decides the fault of one request (none: it is answered by the device's
+// rules), given its number among the exchanges (SimHidDevice::Exchanges) and
+// its bytes.
+using SimFaultPlan = std::function<std::optional<SimFault>(int nExchange, const std::vector<uint8_t>& request)>;
+
+// One request a host sent through a handle of the device, and what came of it.
+struct SimExchange {
+  std::vector<uint8_t> request;
+  bool taken = false;     // the device received it (it was there and the link worked)
+  bool answered = false;  // its own reply was read (a control reply: its last input report fetched) before the
+                          // host sent its next request
 };
 
 // What a command handler gives back. For standard and short devices: body
@@ -177,6 +195,9 @@ class SimHidDevice {
   // matches any parameter. Such faults are taken before those of
   // InjectFault, each by one request.
   void InjectFaultOn(uint8_t command, int param, SimFault fault);
+  // Every request that no injected fault takes gets the fault plan decides
+  // (null, the default: none). The plan runs under the device's lock.
+  void SetFaultPlan(SimFaultPlan plan);
   // After n more requests the device is unplugged: the (n+1)th fails as
   // gone, and so does everything after it.
   void DisconnectAfter(int n);
@@ -242,6 +263,9 @@ class SimHidDevice {
   // its host, costs a benchmark.
   void SetOwnTimeMeasured(bool measured);
   double OwnSeconds() const;
+  // Every request sent through a handle of the device, taken or not, in
+  // order (while the device keeps them: SetKeepRequests).
+  std::vector<SimExchange> Exchanges() const;
   // Why the device refused what it refused, in order.
   std::vector<std::string> Refusals() const;
   void ClearRequests();
@@ -284,6 +308,13 @@ class SimHidDevice {
   // Moves the clock on by the link time of a report of n bytes.
   void AddLinkTimeLocked(size_t n);
   bool TakeRequestLocked(const uint8_t* data, size_t length, std::optional<SimFault>& fault, bool& gone);
+  // Numbers a request sent through a handle (kept in the exchanges).
+  int BeginExchangeLocked(const uint8_t* data, size_t length);
+  // The host has read the reply to exchange n (its last part).
+  void ReplyReadLocked(int nExchange);
+  // The clock when the reply to a request with this fault is due.
+  static bool IsLate(const std::optional<SimFault>& fault);
+  long long DueMsLocked(const std::optional<SimFault>& fault) const;
   // Whether this request goes unanswered and untaken by a device fallen
   // silent (FallSilentAfter); counts it.
   bool SilentLocked();
@@ -335,12 +366,24 @@ class SimHidDevice {
   int m_generation = 0;  // grows at each Plug: handles of an earlier one are gone
   int m_pendingBusy = 0;
   std::vector<uint8_t> m_busyReply;
-  std::deque<std::vector<uint8_t>> m_input;    // interrupt-pipe reports waiting to be read
-  std::deque<std::vector<uint8_t>> m_control;  // control input reports waiting to be fetched
+  // A report waiting for the host: the exchange it answers, and the clock
+  // from which it can be read.
+  struct PendingReport {
+    std::vector<uint8_t> bytes;
+    int exchange = -1;
+    long long dueMs = 0;
+    bool last = true;   // a control reply's last input report
+    bool late = false;  // of a late reply (SimFaultKind::LateReply)
+  };
+  std::deque<PendingReport> m_input;    // interrupt-pipe reports waiting to be read
+  std::deque<PendingReport> m_control;  // control input reports waiting to be fetched
   // The last settings request taken (its bytes 2 to the end), until a
   // commit repeats it.
   std::optional<std::vector<uint8_t>> m_lastSet;
   std::vector<std::vector<uint8_t>> m_requests;
+  std::vector<SimExchange> m_exchanges;
+  int m_nExchanges = 0;
+  SimFaultPlan m_faultPlan;
   bool m_bKeepRequests = true;
   std::atomic<bool> m_bOwnTimeMeasured{false};
   std::atomic<long long> m_nOwnNanoseconds{0};

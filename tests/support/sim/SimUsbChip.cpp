@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "platform/Bccmd.h"
 #include "platform/DfuClass.h"
@@ -96,6 +97,18 @@ platform::UsbDeviceInfo Parse(const std::vector<std::uint8_t>& bytes) {
     at += length;
   }
   return info;
+}
+
+// The words of a framed BCCMD command (type, length, sequence, variable,
+// status, payload), or none for bytes of another form.
+std::optional<std::vector<std::uint16_t>> CommandWords(std::span<const std::uint8_t> command) {
+  const bool framed = command.size() >= 14 && command[0] == 0x00 && command[1] == 0xFC &&
+                      command[2] == command.size() - 3 && command[3] == 0xC2 && (command.size() - 4) % 2 == 0;
+  if (!framed) return std::nullopt;
+  std::vector<std::uint16_t> w;
+  for (std::size_t i = 4; i + 1 < command.size(); i += 2) w.push_back(std::uint16_t(command[i] | command[i + 1] << 8));
+  if (w[1] != w.size()) return std::nullopt;
+  return w;
 }
 
 const char* DfuRequestName(std::uint8_t request) {
@@ -304,7 +317,13 @@ platform::UsbError SimUsbChip::Control(std::uint8_t requestType, std::uint8_t re
 
 platform::UsbError SimUsbChip::InterruptIn(std::uint8_t endpoint, std::span<std::uint8_t> data,
                                            std::size_t* pTransferred) {
+  return InterruptIn(endpoint, data, pTransferred, 0, nullptr);
+}
+
+platform::UsbError SimUsbChip::InterruptIn(std::uint8_t endpoint, std::span<std::uint8_t> data,
+                                           std::size_t* pTransferred, unsigned timeoutMs, unsigned* pWaitedMs) {
   if (pTransferred != nullptr) *pTransferred = 0;
+  if (pWaitedMs != nullptr) *pWaitedMs = 0;
   std::lock_guard lock(m_mutex);
   if (GoneLocked()) return UsbError::kNoDevice;
   if (m_mode != Mode::kNormal || (endpoint | 0x80) != kEventEndpoint) return UsbError::kNotFound;
@@ -313,14 +332,33 @@ platform::UsbError SimUsbChip::InterruptIn(std::uint8_t endpoint, std::span<std:
     return UsbError::kBusy;
   }
   if (m_eventsFailing) return UsbError::kIo;
-  if (m_events.empty()) return UsbError::kTimeout;
-  std::vector<std::uint8_t>& event = m_events.front();
+  if (m_events.empty()) {
+    if (pWaitedMs != nullptr) *pWaitedMs = timeoutMs;
+    return UsbError::kTimeout;
+  }
+  Event& event = m_events.front();
+  if (event.delayMs > 0) {
+    if (timeoutMs != 0 && event.delayMs > timeoutMs) {
+      event.delayMs -= timeoutMs;
+      if (pWaitedMs != nullptr) *pWaitedMs = timeoutMs;
+      return UsbError::kTimeout;
+    }
+    if (pWaitedMs != nullptr && timeoutMs != 0) *pWaitedMs = event.delayMs;
+    event.delayMs = 0;
+  }
   // A transfer takes whole packets until the event's last, short one.
-  std::size_t n = std::min(event.size(), data.size());
-  if (n < event.size()) n -= n % kEventPacketBytes;
-  std::copy(event.begin(), event.begin() + std::ptrdiff_t(n), data.begin());
-  event.erase(event.begin(), event.begin() + std::ptrdiff_t(n));
-  if (event.empty()) m_events.erase(m_events.begin());
+  std::vector<std::uint8_t>& bytes = event.bytes;
+  std::size_t n = std::min(bytes.size(), data.size());
+  if (n < bytes.size()) n -= n % kEventPacketBytes;
+  std::copy(bytes.begin(), bytes.begin() + std::ptrdiff_t(n), data.begin());
+  bytes.erase(bytes.begin(), bytes.begin() + std::ptrdiff_t(n));
+  if (bytes.empty()) {
+    // Only an answer read before the host moved on answers its command.
+    if (event.exchange >= 0 && event.exchange == int(m_exchanges.size()) - 1) {
+      m_exchanges[std::size_t(event.exchange)].answered = true;
+    }
+    m_events.erase(m_events.begin());
+  }
   if (pTransferred != nullptr) *pTransferred = n;
   return UsbError::kNone;
 }
@@ -368,6 +406,17 @@ void SimUsbChip::AnswerLocked(std::uint16_t sequence, std::uint16_t variable, st
     bytes[1] = std::uint8_t(bytes.size() - 2);
     return bytes;
   };
+  const std::optional<SimCommandFault> fault = std::exchange(m_commandFault, std::nullopt);
+  const auto is = [&fault](SimCommandFaultKind kind) { return fault && fault->kind == kind; };
+  std::vector<std::uint16_t> own = payload;
+  if (is(SimCommandFaultKind::kNamesKey) && variable == kVarPs && !m_exchanges.empty() &&
+      m_exchanges.back().type == kGetRequest && own.size() >= 3) {
+    std::vector<std::uint16_t> value = m_device->Key(fault->value).value_or(std::vector<std::uint16_t>{});
+    value.resize(own.size() - 3, 0);
+    own[0] = fault->value;
+    std::copy(value.begin(), value.end(), own.begin() + 3);
+  }
+  if (is(SimCommandFaultKind::kLength) && own.size() >= 2) own[1] = fault->value;
   // An earlier request's answer holds another value: the words of the
   // value (a stored length, or the words stored) inverted, with success.
   std::vector<std::uint16_t> other = payload;
@@ -377,29 +426,51 @@ void SimUsbChip::AnswerLocked(std::uint16_t sequence, std::uint16_t variable, st
     for (std::size_t i = 3; i < other.size(); ++i) other[i] = std::uint16_t(~other[i]);
   }
   const std::uint16_t otherVariable = variable == kVarPs ? kVarPsSize : kVarPs;
-  for (int i = 0; i < m_staleAnswers; ++i) {
+  const int stale = m_staleAnswers + (is(SimCommandFaultKind::kStale) ? fault->value : 0);
+  for (int i = 0; i < stale; ++i) {
     if (i % 2 == 0) {
-      m_events.push_back(event(std::uint16_t(sequence - 1 - i / 2), variable, 0, other));
+      m_events.push_back({event(std::uint16_t(sequence - 1 - i / 2), variable, 0, other)});
     } else {
-      m_events.push_back(event(sequence, otherVariable, 0, other));
+      m_events.push_back({event(sequence, otherVariable, 0, other)});
     }
   }
-  if (m_answerAfterStale) m_events.push_back(event(sequence, variable, status, payload));
+  if (!m_answerAfterStale) return;
+  Event answer{event(sequence, variable, status, own), int(m_exchanges.size()) - 1};
+  if (is(SimCommandFaultKind::kGarbled)) answer.bytes[2] = 0x42;  // not the BCCMD channel
+  if (is(SimCommandFaultKind::kLate)) answer.delayMs = fault->value;
+  m_events.push_back(std::move(answer));
+}
+
+void SimUsbChip::SetCommandFaults(SimCommandPlan plan) {
+  std::lock_guard lock(m_mutex);
+  m_commandPlan = std::move(plan);
+}
+
+std::vector<SimCommandExchange> SimUsbChip::Exchanges() const {
+  std::lock_guard lock(m_mutex);
+  return m_exchanges;
+}
+
+void SimUsbChip::NoteUnreached(std::span<const std::uint8_t> command) {
+  std::lock_guard lock(m_mutex);
+  if (const auto w = CommandWords(command)) {
+    m_exchanges.push_back({(*w)[0], (*w)[3], w->size() > 5 ? (*w)[5] : std::uint16_t(0), false, false});
+  }
 }
 
 platform::UsbError SimUsbChip::BccmdLocked(std::span<const std::uint8_t> command) {
-  const bool framed = command.size() >= 14 && command[0] == 0x00 && command[1] == 0xFC &&
-                      command[2] == command.size() - 3 && command[3] == 0xC2 && (command.size() - 4) % 2 == 0;
-  std::vector<std::uint16_t> w;
-  for (std::size_t i = 4; framed && i + 1 < command.size(); i += 2) w.push_back(std::uint16_t(command[i] | command[i + 1] << 8));
-  if (!framed || w[1] != w.size()) {
+  const std::optional<std::vector<std::uint16_t>> framed = CommandWords(command);
+  if (!framed) {
     RefuseLocked("a malformed BCCMD command of " + std::to_string(command.size()) + " bytes");
     return UsbError::kStall;
   }
+  const std::vector<std::uint16_t>& w = *framed;
   const std::uint16_t type = w[0], sequence = w[2], variable = w[3];
   const std::vector<std::uint16_t> payload(w.begin() + 5, w.end());
   const std::uint16_t key = payload.empty() ? 0 : payload[0];
   m_commands.push_back(std::string(type == kSetRequest ? "set " : "get ") + Hex4(variable) + " " + Hex4(key));
+  m_exchanges.push_back({type, variable, key, true, false});
+  m_commandFault.reset();
   if (m_silent) return UsbError::kNone;
   if (const std::optional<SimPsFault> fault = m_device->ActiveFault()) {
     switch (*fault) {
@@ -409,6 +480,18 @@ platform::UsbError SimUsbChip::BccmdLocked(std::span<const std::uint8_t> command
       case SimPsFault::kGone: m_device->Unplug(); return UsbError::kNoDevice;
       case SimPsFault::kEventsFail: m_eventsFailing = true; return UsbError::kNone;
       case SimPsFault::kTimeOutStatus: AnswerLocked(sequence, variable, kStatusTimeOut, payload); return UsbError::kNone;
+    }
+  }
+  if (m_commandPlan) m_commandFault = m_commandPlan(int(m_exchanges.size()) - 1, m_exchanges.back());
+  if (m_commandFault) {
+    switch (m_commandFault->kind) {
+      case SimCommandFaultKind::kSilent: m_commandFault.reset(); return UsbError::kNone;
+      case SimCommandFaultKind::kStall: m_commandFault.reset(); return UsbError::kStall;
+      case SimCommandFaultKind::kIoError: m_commandFault.reset(); return UsbError::kIo;
+      case SimCommandFaultKind::kGone: m_commandFault.reset(); m_device->Unplug(); return UsbError::kNoDevice;
+      case SimCommandFaultKind::kEventsFail: m_commandFault.reset(); m_eventsFailing = true; return UsbError::kNone;
+      case SimCommandFaultKind::kStatus: AnswerLocked(sequence, variable, m_commandFault->value, payload); return UsbError::kNone;
+      default: break;  // the answer carries the fault
     }
   }
   if (variable != kVarPs && variable != kVarPsSize) {
@@ -831,15 +914,19 @@ class SimUsbHandle final : public platform::IUsbDeviceHandle {
   UsbError ControlTransfer(std::uint8_t requestType, std::uint8_t request, std::uint16_t value, std::uint16_t index,
                            std::span<std::uint8_t> data, unsigned, std::size_t* pTransferred) override {
     if (pTransferred != nullptr) *pTransferred = 0;
-    if (Stale()) return UsbError::kNoDevice;
+    if (Stale()) {
+      if (requestType == platform::bccmd::kRequestType && request == platform::bccmd::kRequest) m_chip->NoteUnreached(data);
+      return UsbError::kNoDevice;
+    }
     return m_chip->Control(requestType, request, value, index, data, pTransferred);
   }
   UsbError InterruptRead(std::uint8_t endpoint, std::span<std::uint8_t> data, unsigned timeoutMs,
                          std::size_t* pTransferred) override {
     if (pTransferred != nullptr) *pTransferred = 0;
     if (Stale()) return UsbError::kNoDevice;
-    const UsbError error = m_chip->InterruptIn(endpoint, data, pTransferred);
-    if (error == UsbError::kTimeout && m_clock != nullptr) m_clock->Wait(timeoutMs);
+    unsigned waited = 0;
+    const UsbError error = m_chip->InterruptIn(endpoint, data, pTransferred, timeoutMs, &waited);
+    if (waited > 0 && m_clock != nullptr) m_clock->Wait(waited);
     return error;
   }
   UsbError Reset() override {

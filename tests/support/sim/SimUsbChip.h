@@ -48,7 +48,8 @@
 // FailRequestsAfter, counted in keys read or written: from then on every
 // command is left unanswered, stalls, fails with an I/O error, makes the
 // chip leave the bus, is taken while the event endpoint fails, or is
-// answered with the chip's time-out status), SetAccessDenied,
+// answered with the chip's time-out status), SetCommandFaults (a plan that
+// decides what the chip does with each command), SetAccessDenied,
 // SetInterfaceBusy, IgnoreDetaches, StallDetach, StallBlock, FailBlock,
 // UnplugAtBlock, TakeBlockShort, SetPollTimeout, SetManifestPollTimeout,
 // SetWillDetach, SetManifestationTolerant, SetAbsentLooks; and Unplug on the
@@ -58,6 +59,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -73,6 +75,41 @@
 #include "support/sim/SimBlueCore.h"
 
 namespace sim {
+
+// What the chip does with one command instead of answering it as asked
+// (SimUsbChip::SetCommandFaults). The first five leave the command without
+// an answer, as SimPsFault's do; the others are answers.
+enum class SimCommandFaultKind {
+  kSilent,      // taken, never answered
+  kStall,       // the command's transfer stalls
+  kIoError,     // the command's transfer fails with an I/O error
+  kGone,        // the chip leaves the bus
+  kEventsFail,  // taken, not acted on; the event endpoint fails from now on
+  kStatus,      // not acted on; answered with the chip's status value (a refusal)
+  kNamesKey,    // a read's answer names key value (and holds its value, or zeros, at the length asked for)
+  kLength,      // the answer's length word is value
+  kGarbled,     // the answer's event is framed, but is no BCCMD response a host can read
+  kLate,        // the answer comes once the host has waited value ms for it
+  kStale,       // value answers of earlier commands come first (as SetStaleAnswers)
+};
+
+struct SimCommandFault {
+  SimCommandFaultKind kind;
+  std::uint16_t value = 0;
+};
+
+// One BCCMD command a host sent on a handle of the chip, and what came of it.
+struct SimCommandExchange {
+  std::uint16_t type = 0;      // 0 get, 2 set
+  std::uint16_t variable = 0;  // 0x7003 persistent store, 0x3006 a key's stored length
+  std::uint16_t key = 0;
+  bool reached = false;   // the chip received it (it was on the bus and the transfer went through)
+  bool answered = false;  // its own answer was read whole before the host sent its next command
+};
+
+// Decides the fault of one command that reaches the chip (none: it is
+// answered as asked), given its number among the exchanges.
+using SimCommandPlan = std::function<std::optional<SimCommandFault>(int nExchange, const SimCommandExchange& command)>;
 
 // Timings of the real engine for tests: short waits, so that a time-out is
 // reached in a fraction of a second.
@@ -129,8 +166,14 @@ class SimUsbChip {
   platform::UsbError Control(std::uint8_t requestType, std::uint8_t request, std::uint16_t value,
                              std::uint16_t index, std::span<std::uint8_t> data, std::size_t* pTransferred);
   // One interrupt transfer: at most one event, cut to data's size; kTimeout
-  // when no event waits.
+  // when no event waits. A late answer (kLate) comes once the transfers
+  // have waited its time: one that waits timeoutMs ends with kTimeout while
+  // the answer is later still, and *pWaitedMs tells how long it waited
+  // (timeoutMs then, and nothing when an event was there at once). Without
+  // a time-out, a late answer comes at once.
   platform::UsbError InterruptIn(std::uint8_t endpoint, std::span<std::uint8_t> data, std::size_t* pTransferred);
+  platform::UsbError InterruptIn(std::uint8_t endpoint, std::span<std::uint8_t> data, std::size_t* pTransferred,
+                                 unsigned timeoutMs, unsigned* pWaitedMs);
   platform::UsbError Reset();
 
   // --- faults ---
@@ -149,6 +192,10 @@ class SimUsbChip {
   void SetAnswerNamesKey(std::uint16_t key, std::uint16_t otherKey);
   // Commands are taken but never answered.
   void SetSilent(bool silent);
+  // Every command that reaches the chip gets the fault plan decides (null,
+  // the default: none); the device's FailRequestsAfter and SetSilent come
+  // first. The plan runs under the chip's lock.
+  void SetCommandFaults(SimCommandPlan plan);
   void SetAccessDenied(bool denied);
   void SetInterfaceBusy(bool busy);
   // The first n DETACH requests change nothing (the button is not held).
@@ -183,6 +230,11 @@ class SimUsbChip {
   // 0x7003 0x028E"); a command whose transfer failed (the device's
   // FailRequestsAfter) is among them.
   std::vector<std::string> Commands() const;
+  // Every BCCMD command sent on a handle of the chip, in order, whether it
+  // reached the chip or not (one sent after the chip left the bus).
+  std::vector<SimCommandExchange> Exchanges() const;
+  // A BCCMD command that did not reach the chip (the handle's chip is gone).
+  void NoteUnreached(std::span<const std::uint8_t> command);
   // DFU requests taken in firmware-management mode, in order ("DNLOAD 3 1024",
   // "GETSTATUS", "ABORT", ...).
   std::vector<std::string> DfuRequests() const;
@@ -200,6 +252,8 @@ class SimUsbChip {
   bool GoneLocked() const;
 
   platform::UsbError BccmdLocked(std::span<const std::uint8_t> command);
+  // Queues the answer to the current command (as its fault, m_commandFault,
+  // has it), after the stale answers due before it.
   void AnswerLocked(std::uint16_t sequence, std::uint16_t variable, std::uint16_t status,
                     const std::vector<std::uint16_t>& payload);
   platform::UsbError RuntimeLocked(std::uint8_t requestType, std::uint8_t request, std::uint16_t value,
@@ -221,7 +275,17 @@ class SimUsbChip {
   std::map<std::uint8_t, bool> m_claimed;
 
   // BCCMD
-  std::vector<std::vector<std::uint8_t>> m_events;
+  // An event waiting on the endpoint: the exchange it answers (-1: an
+  // earlier request's), and how long a host must still wait for it.
+  struct Event {
+    std::vector<std::uint8_t> bytes;
+    int exchange = -1;
+    unsigned delayMs = 0;
+  };
+  std::vector<Event> m_events;
+  SimCommandPlan m_commandPlan;
+  std::optional<SimCommandFault> m_commandFault;  // of the command being answered
+  std::vector<SimCommandExchange> m_exchanges;
   std::map<std::uint16_t, std::uint16_t> m_psStatus;
   int m_staleAnswers = 0;
   bool m_answerAfterStale = true;
