@@ -16,8 +16,19 @@ HidResult ReadFailure(int n) {
   return Fail(HidError::ReadFailed);
 }
 
+// Reads off the input reports already waiting: replies the host stopped
+// waiting for, or busy replies past the busy limit. Nothing goes to the
+// device for it; a read that fails leaves the rest to the request.
+void DropWaitingReports(IHidDevice& device) {
+  uint8_t buf[CHidReply::kSize] = {};
+  for (int k = 0; k < kHidMaxDroppedReports; ++k) {
+    if (device.Read(buf, sizeof buf, 0) <= 0) return;
+  }
+}
+
 HidResult WriteRequest(const HidHandle& device, const uint8_t* data, size_t size) {
   if (!device) return Fail(HidError::NoDevice);
+  DropWaitingReports(*device);
   int n = device->Write(data, size);
   if (n == int(size)) return {};
   return Fail(n == platform::kHidGone ? HidError::Disconnected : HidError::WriteFailed);
@@ -58,7 +69,19 @@ HidResult Exchange(const HidHandle& device, const Request& request, Reply& reply
   reply[2] = HID_STATUS_NONE;
   HidResult written = WriteRequest(device, request.Data(), Request::kSize);
   if (!written) return written;
-  return ReadReply(*device, reply.Data(), Reply::kSize);
+  HidResult result = ReadReply(*device, reply.Data(), Reply::kSize);
+  // A parameter's reply echoes the parameter: one that names another is an
+  // earlier request's, come late. The right one may still come within its
+  // own wait.
+  if (request[1] == HIDCMD_GET_PARAM) {
+    for (int k = 0; k < kHidMaxLateReplies && result.Ok() && reply[3] != request[2]; ++k) {
+      result = ReadReply(*device, reply.Data(), Reply::kSize);
+    }
+    // A device that keeps answering with other parameters answers
+    // something malformed.
+    if (result.Ok() && reply[3] != request[2]) return Fail(HidError::BadReply);
+  }
+  return result;
 }
 
 template <size_t N>

@@ -12,6 +12,13 @@
 // or no answer reached us at all (a time-out, a busy device that never
 // finished, a transfer that failed on the link, a device that is gone).
 //
+// A reply that comes after its wait has run out stays in the driver's queue
+// of input reports, where the next request would read it as its own: the
+// reports waiting before a request goes out are read off first (at most
+// kHidMaxDroppedReports), and a parameter's reply that echoes another
+// parameter is passed over (at most kHidMaxLateReplies, each read with its
+// own wait).
+//
 // Bounds: a reply read waits at most kHidReplyTimeoutMs; a device that keeps
 // answering busy is read again at most kHidMaxBusyReplies times and for at
 // most kHidBusyLimitMs, then the exchange fails with BusyTimeout. A control
@@ -32,6 +39,8 @@ constexpr int kHidMaxBusyReplies = 60000;   // busy replies read again, at most
 constexpr int kHidBusyLimitMs = 120000;     // time a device may stay busy
 constexpr int kHidControlMaxPolls = 10000;  // input-report polls of one control exchange
 constexpr int kHidControlPollMs = 1;        // pause before each poll
+constexpr int kHidMaxDroppedReports = 64;   // waiting input reports read off before one request
+constexpr int kHidMaxLateReplies = 8;       // replies of other parameters passed over in one exchange
 
 enum class HidError : uint8_t {
   None,
@@ -45,7 +54,8 @@ enum class HidError : uint8_t {
   Disconnected,    // the device was unplugged or restarted meanwhile
   UnknownCommand,  // control command not in g_hidControlCommands: nothing sent
   PollTimeout,     // control reply incomplete after kHidControlMaxPolls polls
-  BadReply,        // control reply too long, malformed, wrong report id or echo,
+  BadReply,        // control reply too long, malformed, wrong report id or echo (a parameter
+                   // reply: only other parameters echoed),
                    // or one that stopped partway
 };
 

@@ -195,7 +195,12 @@ class CHidPath {
         StoreVersionAnswer(IdentityRead(Exchange()));
         if (m_notes.bSilent) return false;
         rq.SetCommand(HIDCMD_ENABLE_SECOND_UNIT);
-        Exchange();  // the second unit shows up on its own, or not at all
+        // What it answers does not matter: the second unit shows up on its
+        // own, or not at all. A device that does not answer at all has
+        // stopped answering, and a reply of its that came late would be
+        // taken for the address's.
+        IdentityRead(Exchange());
+        if (m_notes.bSilent) return false;
         m_host.Pause(kSecondUnitStartMs);
         HidHandle unit = OpenSecondUnit(kSecondUnitVersionRetryMs);
         rq.SetCommand(HIDCMD_GET_VERSION);

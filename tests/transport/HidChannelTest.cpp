@@ -209,6 +209,39 @@ TEST_F(ChannelTest, NoReplyWaitsOnlyTheReplyTimeOut) {
   EXPECT_EQ(m_device->ElapsedMs(), kHidReplyTimeoutMs);
 }
 
+// A reply that comes after the host stopped waiting is never taken for the
+// next request's own: one already waiting when the next request goes out is
+// read off first; a parameter's reply that comes during the next wait is
+// known by its echo and passed over.
+TEST_F(ChannelTest, AReplyComeLateIsNotTheNextRequestsOwn) {
+  HidHandle handle = Open(0x3310, SimFamily::ConfigWord);
+  m_device->State().version = {4, 2, 0, 0, 0, 0, 0, 0};
+  m_device->State().address = {0xA0, 0xB1, 0xC2, 0xD3, 0xE4, 0xF5};
+  m_device->State().params = {{0x04, {0x1111}}, {0x14, {0x2222}}};
+  CHidReply reply;
+
+  m_device->InjectFault({SimFaultKind::LateReply, kHidReplyTimeoutMs + 20});
+  EXPECT_TRUE(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_VERSION), reply).TimedOut());
+  handle->Pause(50);  // the version's reply arrives meanwhile
+  ASSERT_TRUE(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_ADDRESS), reply));
+  EXPECT_EQ(reply[3], 0xA0) << "the address's own reply, not the version's";
+
+  m_device->InjectFault({SimFaultKind::LateReply, kHidReplyTimeoutMs + 20});
+  EXPECT_TRUE(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_PARAM, 0x04), reply).TimedOut());
+  ASSERT_TRUE(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_PARAM, 0x14), reply));
+  EXPECT_EQ(reply[3], 0x14);
+  SwapReplyWords(reply);
+  EXPECT_EQ(reply.Word(0), 0x2222);
+
+  m_device->SetHandler(HIDCMD_GET_PARAM, [](sim::SimHidDevice&, const std::vector<uint8_t>&) {
+    sim::SimAnswer answer;
+    answer.body = {0x04, 1, 0x11, 0x11};
+    return answer;
+  });
+  EXPECT_TRUE(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_PARAM, 0x14), reply).TimedOut())
+      << "another parameter's reply is no answer to this one";
+}
+
 TEST_F(ChannelTest, ShortReplyLeavesNothingOfTheEarlierReply) {
   HidHandle handle = Open(0x3310, SimFamily::ConfigWord);
   CHidReply reply;

@@ -440,7 +440,8 @@ TEST_F(Identification, RefusedOrMalformedIdentityRepliesKeepTheirFallbacks) {
 }
 
 // A read of the identity that gets no reply at all - none in time, a
-// transfer that fails on the link, a second unit that is there and silent -
+// transfer that fails on the link, a second unit that is there and silent,
+// or the second unit's switch-on between them -
 // ends the identification at that read: the device is not recognised,
 // nothing is written to it, nothing made up for it is kept, and the status
 // says it does not answer.
@@ -470,6 +471,9 @@ TEST_F(Identification, AnIdentityReadWithoutAnswerEndsTheIdentification) {
       {"control address, link fails", 0x6811, [](sim::SimHidDevice& d, sim::SimHidDevice&) { d.LinkErrorAfter(3); },
        3},
       {"first unit version", 0x3320, on(HIDCMD_GET_VERSION, -1, SimFaultKind::NoReply), 2},
+      // Not a read, but a device silent at it has stopped answering, and its
+      // reply come late would be taken for the address's.
+      {"the second unit's switch-on", 0x3320, on(HIDCMD_ENABLE_SECOND_UNIT, -1, SimFaultKind::NoReply), 2},
       {"second unit version", 0x3320,
        [](sim::SimHidDevice&, sim::SimHidDevice& second) {
          second.InjectFaultOn(HIDCMD_GET_VERSION, -1, {SimFaultKind::NoReply});

@@ -296,53 +296,60 @@ TEST(Simulator, SwitchedHeadsetSwitchesOnTheBareRequestOnly) {
 
 // A fault plan decides what becomes of each request; the exchanges say
 // which requests got their own reply before the host moved on. A late reply
-// is read while the host still waits for it; one the host gave up on is
-// dropped when the next request comes, so that the next reply read is that
+// is read while the host still waits for it. One the host gave up on stays
+// in the driver's queue of a device of interrupt reports (the channel passes
+// it over: its parameter echo is another's), while a control device turns
+// to the next request and drops it; either way the next reply taken is that
 // request's own.
 TEST(Simulator, AFaultPlanDecidesEachRequestAndTheExchangesSayWhatCameOfIt) {
   using sim::SimFault;
   using sim::SimFaultKind;
   for (const uint16_t model : {uint16_t(0x3310), uint16_t(0x6811)}) {
-    SCOPED_TRACE(model == 0x6811 ? "control reports" : "standard reports");
+    const bool bControl = model == 0x6811;
+    SCOPED_TRACE(bControl ? "control reports" : "standard reports");
     sim::SimBus bus;
     platform::ScopedLayers layers(bus.Layers());
     auto device = bus.AddHidDevice(model);
     device->State().version = {4, 2, 0, 0, 0, 0, 0, 0};
-    device->State().address = {0xA0, 0xB1, 0xC2, 0xD3, 0xE4, 0xF5};
+    device->State().name = "Rider";
+    device->State().params = {{0x04, {0x1111}}, {0x14, {0x2222}}};
+    device->State().config = {0x3333, 0, 0};
     const std::vector<std::optional<SimFault>> plan = {
         SimFault{SimFaultKind::LateReply, kHidReplyTimeoutMs - 500},  // version: in time
-        SimFault{SimFaultKind::LateReply, kHidReplyTimeoutMs + 1},    // version: too late
-        std::nullopt,                                                 // address
+        SimFault{SimFaultKind::LateReply, kHidReplyTimeoutMs + 1},    // a parameter: too late
+        std::nullopt,                                                 // another parameter
         SimFault{SimFaultKind::Gone},                                 // version
     };
     device->SetFaultPlan([&plan](int n, const std::vector<uint8_t>&) { return plan.at(size_t(n)); });
     HidHandle handle = OpenHidDevice(model);
-    // The first reply byte past the status: the version's major number or
-    // the address's first byte.
-    const auto exchange = [&](uint8_t command) -> std::pair<HidResult, int> {
-      if (model == 0x6811) {
+    // The first reply byte past the status (the version's major number, or
+    // the parameter's echo) and the first word or byte of a parameter.
+    const auto exchange = [&](uint8_t command, uint8_t param) -> std::tuple<HidResult, int, int> {
+      if (bControl) {
         CHidControlReport request, reply;
-        request.SetCommand(command, 0);
+        request.SetCommand(command, param);
         const HidResult result = ExchangeHidControlReport(handle, request, reply);
-        return {result, reply[CHidControlReport::kPayloadAt]};
+        return {result, reply[CHidControlReport::kPayloadAt], reply[CHidControlReport::kPayloadAt]};
       }
-      CHidRequest request;
-      request.SetCommand(command);
       CHidReply reply;
-      const HidResult result = ExchangeHidReport(handle, request, reply);
-      return {result, reply[3]};
+      const HidResult result = ExchangeHidReport(handle, MakeRequest(command, param), reply);
+      return {result, reply[3], reply[CHidReply::kWordsAt] << 8 | reply[CHidReply::kWordsAt + 1]};
     };
 
-    auto [late, version] = exchange(HIDCMD_GET_VERSION);
+    auto [late, version, unused] = exchange(HIDCMD_GET_VERSION, 0);
     EXPECT_TRUE(late.Ok());
     EXPECT_EQ(version, 4);
     EXPECT_GE(device->ElapsedMs(), kHidReplyTimeoutMs - 500);
-    EXPECT_FALSE(exchange(HIDCMD_GET_VERSION).first.Answered());
-    auto [own, address] = exchange(HIDCMD_GET_ADDRESS);
+    EXPECT_FALSE(std::get<0>(exchange(HIDCMD_GET_PARAM, bControl ? HIDCTL_PARAM_NAME : 0x04)).Answered());
+    auto [own, echo, value] = exchange(HIDCMD_GET_PARAM, bControl ? HIDCTL_PARAM_CONFIG : 0x14);
     EXPECT_TRUE(own.Ok());
-    EXPECT_EQ(address, 0xA0) << "the reply read is the address's own";
-    EXPECT_EQ(exchange(HIDCMD_GET_VERSION).first.Error(), model == 0x6811 ? HidError::WriteFailed : HidError::Disconnected);
-    EXPECT_EQ(exchange(HIDCMD_GET_VERSION).first.Error(), model == 0x6811 ? HidError::WriteFailed : HidError::Disconnected);
+    if (!bControl) {
+      EXPECT_EQ(echo, 0x14);
+    }
+    EXPECT_EQ(value, bControl ? 0x33 : 0x2222) << "the reply taken is the parameter's own";
+    const HidError gone = bControl ? HidError::WriteFailed : HidError::Disconnected;
+    EXPECT_EQ(std::get<0>(exchange(HIDCMD_GET_VERSION, 0)).Error(), gone);
+    EXPECT_EQ(std::get<0>(exchange(HIDCMD_GET_VERSION, 0)).Error(), gone);
 
     const std::vector<sim::SimExchange> exchanges = device->Exchanges();
     ASSERT_EQ(exchanges.size(), 5u);
@@ -351,7 +358,6 @@ TEST(Simulator, AFaultPlanDecidesEachRequestAndTheExchangesSayWhatCameOfIt) {
     for (size_t n = 0; n < exchanges.size(); ++n) {
       EXPECT_EQ(std::make_pair(exchanges[n].taken, exchanges[n].answered), expected[n]) << "exchange " << n;
     }
-    EXPECT_EQ(exchanges[2].request[model == 0x6811 ? 2 : 1], HIDCMD_GET_ADDRESS);
   }
 }
 

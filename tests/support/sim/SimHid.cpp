@@ -481,11 +481,10 @@ bool SimHidDevice::TakeRequestLocked(const uint8_t* data, size_t length, std::op
   if (m_disconnectAfter > 0) --m_disconnectAfter;
   if (m_bKeepRequests) m_requests.emplace_back(data, data + length);
   if (!m_exchanges.empty()) m_exchanges.back().taken = true;
-  // A late reply the host has given up on is dropped: the device turns to
-  // the new request. (A host cannot tell such a reply, once sent, from the
-  // reply to its next request.)
+  // A control device turns to the new request and drops a late reply the
+  // host has given up on. An interrupt report once sent stays in the
+  // driver's queue until it is read, late or not.
   const auto late = [](const PendingReport& report) { return report.late; };
-  std::erase_if(m_input, late);
   std::erase_if(m_control, late);
   return true;
 }

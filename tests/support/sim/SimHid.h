@@ -115,7 +115,9 @@ enum class SimFaultKind {
   CountOverflow,  // standard/short: the announced word count (byte 4) is value, the bytes past the words zero
   ChunkCount,     // control: the first input report with data claims value data bytes
   LateReply,      // the reply comes value ms after the request: a read (or the polls of a control reply) that
-                  // waits that long takes it; one the host gave up on is dropped when the next request arrives
+                  // waits that long takes it. One the host gave up on stays queued for the next reads of a
+                  // device of interrupt reports, as in the driver's queue; a control device drops it when the
+                  // next request arrives
   Gone,           // the device leaves the bus as the request arrives; the request is lost
   LinkError,      // the link fails from this request on, as LinkErrorAfter(0) would have it
 };
