@@ -306,13 +306,18 @@ void SimHidDevice::AfterNextReply(std::function<void(SimHidDevice& device)> acti
 
 void SimHidDevice::Unplug() {
   std::lock_guard lock(m_mutex);
-  m_present = false;
-  m_pendingBusy = 0;
-  // What the device would have sent, and done after it, is lost with it.
-  m_input.clear();
-  m_control.clear();
+  LeaveBusLocked();
+  // What it would have done after a reply is lost with it.
   m_afterReply = nullptr;
   m_bReadFails = false;
+}
+
+void SimHidDevice::LeaveBusLocked() {
+  m_present = false;
+  m_pendingBusy = 0;
+  // What the device would have sent is lost with it.
+  m_input.clear();
+  m_control.clear();
 }
 
 void SimHidDevice::Plug() {
@@ -441,10 +446,7 @@ bool SimHidDevice::TakeRequestLocked(const uint8_t* data, size_t length, std::op
   fault.reset();
   if (m_disconnectAfter == 0) {
     m_disconnectAfter = -1;
-    m_present = false;
-    m_input.clear();
-    m_control.clear();
-    m_pendingBusy = 0;
+    LeaveBusLocked();
     gone = true;
     return false;
   }
@@ -465,10 +467,7 @@ bool SimHidDevice::TakeRequestLocked(const uint8_t* data, size_t length, std::op
   }
   if (fault && fault->kind == SimFaultKind::WriteFails) return false;
   if (fault && fault->kind == SimFaultKind::Gone) {
-    m_present = false;
-    m_input.clear();
-    m_control.clear();
-    m_pendingBusy = 0;
+    LeaveBusLocked();
     gone = true;
     return false;
   }

@@ -310,6 +310,8 @@ class SimHidDevice {
   // Moves the clock on by the link time of a report of n bytes.
   void AddLinkTimeLocked(size_t n);
   bool TakeRequestLocked(const uint8_t* data, size_t length, std::optional<SimFault>& fault, bool& gone);
+  // The device is off the bus, and what it had queued is gone with it.
+  void LeaveBusLocked();
   // Numbers a request sent through a handle (kept in the exchanges).
   int BeginExchangeLocked(const uint8_t* data, size_t length);
   // The host has read the reply to exchange n (its last part).
