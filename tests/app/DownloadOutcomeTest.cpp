@@ -222,13 +222,7 @@ class BackupDownloadPage : public testsupport::UpdateWindowTest {
 };
 
 TEST_F(BackupDownloadPage, EveryOutcome) {
-  Dlg().m_nDeviceTarget = kModel;
-  Dlg().GoToRecognitionPage(true, nullptr, 0);
-  Dlg().OnBnClickedNext();
-  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
-  ASSERT_TRUE(testsupport::RunFirmwareServerCheck(Dlg()));
-  Dlg().OnBnClickedRestore();
-  ASSERT_EQ(Dlg().m_nPage, 4);
+  ReachRestorePageThroughTheDevice(kModel);
   RunRestoreLoad();
   ASSERT_TRUE(Dlg().m_btnAction->isEnabled()) << Status();
   testsupport::MessageBoxWatcher boxes([](CDialogMessageBox& box, int) { testsupport::ClickOk(box); });

@@ -58,15 +58,7 @@ class RestorePage : public testsupport::UpdateWindowTest {
   }
 
   // Identifies the simulated device (page 3 follows), then page 4.
-  void ReachRestorePage() {
-    Dlg().m_nDeviceTarget = kModel;
-    Dlg().GoToRecognitionPage(true, nullptr, 0);
-    Dlg().OnBnClickedNext();
-    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
-    ASSERT_TRUE(testsupport::RunFirmwareServerCheck(Dlg()));
-    Dlg().OnBnClickedRestore();
-    ASSERT_EQ(Dlg().m_nPage, 4);
-  }
+  void ReachRestorePage() { ReachRestorePageThroughTheDevice(kModel); }
 
   void RunDownload() {
     ASSERT_TRUE(Pump([&] { return !Page().IsDownloading(); }));

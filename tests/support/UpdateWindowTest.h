@@ -112,6 +112,18 @@ class UpdateWindowTest : public ::testing::Test {
     ASSERT_EQ(Dlg().m_nPage, 4);
   }
 
+  // Identifies the simulated device of model nTarget (the update page
+  // follows and asks the server), then page 4.
+  void ReachRestorePageThroughTheDevice(int nTarget) {
+    Dlg().m_nDeviceTarget = nTarget;
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().OnBnClickedNext();
+    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+    ASSERT_TRUE(testsupport::RunFirmwareServerCheck(Dlg()));
+    Dlg().OnBnClickedRestore();
+    ASSERT_EQ(Dlg().m_nPage, 4);
+  }
+
   // The page's load (archive and backup list), now.
   void RunRestoreLoad() {
     ASSERT_TRUE(FirmwareRestore().IsTimerSet(CDialogFirmwareRestore::IDT_RESTORE_LOAD));
