@@ -140,19 +140,6 @@ std::string_view NextLine(std::string_view& text, std::size_t* pLength) {
   return line;
 }
 
-// Reads the open file fd up to nMax bytes into bytes; false on a read error.
-bool ReadUpTo(int fd, std::size_t nMax, std::string& bytes) {
-  char block[65536];
-  while (bytes.size() < nMax) {
-    const ssize_t n = ::read(fd, block, std::min(sizeof block, nMax - bytes.size()));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    bytes.append(block, std::size_t(n));
-  }
-  return true;
-}
-
 void AppendLine(std::string& out, std::string_view key, std::string_view value) {
   // A line too long to be read as a setting would only be kept, again at
   // every write.
@@ -247,7 +234,7 @@ bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st) {
   const int fd = platform::OpenPlainFile(path);
   if (fd < 0) return false;
   std::string bytes;
-  const bool bRead = ReadUpTo(fd, kMaxSettingsFileSize + 1, bytes);
+  const bool bRead = platform::ReadUpTo(fd, kMaxSettingsFileSize + 1, bytes);
   ::close(fd);
   if (!bRead) return false;
   const bool bTooLarge = bytes.size() > kMaxSettingsFileSize;

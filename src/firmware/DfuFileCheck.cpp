@@ -54,16 +54,11 @@ bool ReadHeader(const std::filesystem::path& path, std::vector<char>& header) {
   if (CountFileBytes(path) < std::int64_t(kDfuHeaderBytes)) return false;
   const int fd = platform::OpenPlainFile(path);
   if (fd < 0) return false;
-  header.assign(kDfuHeaderBytes, 0);
-  std::size_t done = 0;
-  while (done < header.size()) {
-    ssize_t n = ::read(fd, header.data() + done, header.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += std::size_t(n);
-  }
+  std::string bytes;
+  const bool bRead = platform::ReadUpTo(fd, kDfuHeaderBytes, bytes);
   ::close(fd);
-  return done == header.size();
+  header.assign(bytes.begin(), bytes.end());
+  return bRead && header.size() == kDfuHeaderBytes;
 }
 
 // Whether the header carries exactly this tag: the tag's length of text at

@@ -386,26 +386,17 @@ SettingsArchiveContent LoadSettingsArchive(const std::filesystem::path& file, in
     return content;
   }
   // Read up to one byte past the cap, in case the file grew meanwhile.
-  std::string bytes(kMaxSettingsArchiveBytes + 1, '\0');
-  std::size_t done = 0;
-  bool failed = false;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) failed = true;
-    if (n <= 0) break;
-    done += std::size_t(n);
-  }
+  std::string bytes;
+  const bool bRead = platform::ReadUpTo(fd, kMaxSettingsArchiveBytes + 1, bytes);
   ::close(fd);
-  if (failed) {
+  if (!bRead) {
     content.status = ArchiveStatus::kUnreadable;
     return content;
   }
-  if (done > kMaxSettingsArchiveBytes) {
+  if (bytes.size() > kMaxSettingsArchiveBytes) {
     content.status = ArchiveStatus::kTooLarge;
     return content;
   }
-  bytes.resize(done);
 
   content = DecodeSettingsArchive(bytes);
   content.status = CheckArchiveAcceptance(content.profile, nTargetModel, compactName);

@@ -179,25 +179,12 @@ DfuResult ReadDfuImage(const std::string& path, std::optional<NamedDevice> devic
   const int fd = OpenPlainFile(path, &opening);
   if (opening == OpenFailure::kNotPlainFile) return Failure(kDfuBadImage, "the DFU file is not a plain file");
   if (fd < 0) return Failure(kDfuBadImage, "the DFU file cannot be opened");
-  std::vector<std::uint8_t> file;
-  std::uint8_t block[65536];
-  bool bReadFailed = false, bTooLarge = false;
-  for (;;) {
-    const ssize_t n = ::read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      bReadFailed = n < 0;
-      break;
-    }
-    file.insert(file.end(), block, block + n);
-    if (file.size() > kMaxDfuFileBytes) {
-      bTooLarge = true;
-      break;
-    }
-  }
+  std::string bytes;
+  const bool bRead = ReadUpTo(fd, kMaxDfuFileBytes + 1, bytes);
   ::close(fd);
-  if (bTooLarge) return Failure(kDfuBadImage, "the DFU file is too large");
-  if (bReadFailed) return Failure(kDfuBadImage, "the DFU file cannot be read");
+  if (!bRead) return Failure(kDfuBadImage, "the DFU file cannot be read");
+  if (bytes.size() > kMaxDfuFileBytes) return Failure(kDfuBadImage, "the DFU file is too large");
+  std::vector<std::uint8_t> file(bytes.begin(), bytes.end());
   std::string why;
   const std::optional<dfu::Suffix> suffix = dfu::ReadSuffix(file, &why);
   if (!suffix) return Failure(kDfuBadImage, why);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -94,6 +95,18 @@ int OpenPlainFile(const std::filesystem::path& file, OpenFailure* pFailure) {
     return Refuse(OpenFailure::kCannotOpen, pFailure);
   }
   return fd;
+}
+
+bool ReadUpTo(int fd, std::size_t nMax, std::string& bytes) {
+  char block[65536];
+  while (bytes.size() < nMax) {
+    const ssize_t n = ::read(fd, block, std::min(sizeof block, nMax - bytes.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    bytes.append(block, std::size_t(n));
+  }
+  return true;
 }
 
 }  // namespace platform

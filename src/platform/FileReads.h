@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace platform {
 
@@ -56,5 +57,9 @@ enum class OpenFailure {
 // what was opened is looked at again. The descriptor (close-on-exec, reads
 // that wait for data as usual), or -1 with *pFailure set.
 int OpenPlainFile(const std::filesystem::path& file, OpenFailure* pFailure = nullptr);
+
+// Appends what the open file fd holds from where it stands, until bytes
+// holds nMax bytes or the file ends; false on a read error.
+bool ReadUpTo(int fd, std::size_t nMax, std::string& bytes);
 
 }  // namespace platform
