@@ -173,6 +173,21 @@ std::string MakeDfuFile(const std::string& field, std::size_t size, char fill) {
   return bytes;
 }
 
+std::string GzipBytes(const std::string& bytes) {
+  std::string in = bytes;
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, uLong(in.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(in.data());
+  stream.avail_in = uInt(in.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = uInt(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
 std::string MakeTarGz(const std::string& name, const std::string& content) {
   constexpr std::size_t kBlock = 512;
   std::string header(kBlock, '\0');
@@ -199,17 +214,7 @@ std::string MakeTarGz(const std::string& name, const std::string& content) {
   std::string tar = header + content;
   tar.resize((tar.size() + kBlock - 1) / kBlock * kBlock + 2 * kBlock, '\0');
 
-  z_stream stream{};
-  deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&stream, uLong(tar.size())), '\0');
-  stream.next_in = reinterpret_cast<Bytef*>(tar.data());
-  stream.avail_in = uInt(tar.size());
-  stream.next_out = reinterpret_cast<Bytef*>(out.data());
-  stream.avail_out = uInt(out.size());
-  deflate(&stream, Z_FINISH);
-  out.resize(stream.total_out);
-  deflateEnd(&stream);
-  return out;
+  return GzipBytes(tar);
 }
 
 }  // namespace testsupport
