@@ -156,7 +156,11 @@ void CDialogFirmwareUpdate::OnInitPage() {
   m_editFirmwarePath->setGeometry(CUpdaterDlg::DialogRect(6, 20, 222, 12));
   m_editFirmwarePath->setReadOnly(true);
   m_btnBrowse = button(1029, 234, 20, 68, 12);
-  m_staticLatestVersion = CreateStatic(1030, 6, 35, 222, 8, Qt::AlignLeft);
+  // Two lines high: what came back from the server may take a second line
+  // in the longer languages; one line stands where the template has it.
+  m_staticLatestVersion = CreateStatic(1030, 6, 35, 222, 17, Qt::AlignLeft);
+  m_staticLatestVersion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_staticLatestVersion->setWordWrap(true);
   m_staticLatestVersion->setText(QStringLiteral("Latest Version : v1.0.0.0"));
   m_comboVoicePrompt = new QComboBox(this);
   m_comboVoicePrompt->setObjectName("1032");
