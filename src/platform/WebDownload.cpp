@@ -211,25 +211,22 @@ int64_t DownloadFile(const std::string& url, const std::filesystem::path& file, 
   FileReceiver receiver(file, pProgress, limits);
   WebResult result = platform::Web().Get(url, receiver);
   receiver.Explain(result);
-  if (bEmptyRefused && result.Ok() && receiver.Count() == 0) {
-    // The temporary file goes with the receiver; the target is not touched.
+  // A whole body not taken: the temporary file goes with the receiver; the
+  // target is not touched.
+  const auto notTaken = [&](const char* why, int64_t nCode) {
     if (pDetail != nullptr) {
       *pDetail = result;
-      pDetail->message = "the server sent an empty body";
+      pDetail->message = why;
     }
-    return kDownloadEmpty;
-  }
+    return nCode;
+  };
+  if (bEmptyRefused && result.Ok() && receiver.Count() == 0) return notTaken("the server sent an empty body", kDownloadEmpty);
   if (result.Ok() && !receiver.Complete()) {
     result.error = WebError::Stopped;
     result.message = "the downloaded file cannot be completed";
   }
   if (result.Ok() && pCheck != nullptr && *pCheck && !(*pCheck)(receiver.Temporary())) {
-    // The temporary file goes with the receiver; the target is not touched.
-    if (pDetail != nullptr) {
-      *pDetail = result;
-      pDetail->message = "the body is not the file asked for";
-    }
-    return kDownloadRefusedBody;
+    return notTaken("the body is not the file asked for", kDownloadRefusedBody);
   }
   if (result.Ok() && !receiver.Commit()) {
     result.error = WebError::Stopped;

@@ -158,7 +158,7 @@ void CDialogFirmwareUpdate::OnInitPage() {
   m_btnBrowse = button(1029, 234, 20, 68, 12);
   // Two lines high: what came back from the server may take a second line
   // in the longer languages; one line stands where the template has it.
-  m_staticLatestVersion = CreateStatic(1030, 6, 35, 222, 17, Qt::AlignLeft);
+  m_staticLatestVersion = CreateStatic(1030, 6, 35, 222, 20, Qt::AlignLeft);
   m_staticLatestVersion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_staticLatestVersion->setWordWrap(true);
   m_staticLatestVersion->setText(QStringLiteral("Latest Version : v1.0.0.0"));
