@@ -54,6 +54,7 @@ TEST(UpdateFileCheck, TheContentIsOfTheFormatTheNameAnnounces) {
       {"a Windows executable", "Setup-2.0.exe", WindowsExecutable(), true},
       {"MZ alone", "Setup-2.0.exe", "MZ" + std::string(200, '\0'), false},
       {"a Windows Installer package", "Setup-2.0.msi", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "x", true},
+      {"a page for a Windows Installer package", "Setup-2.0.msi", page, false},
       {"a name of no known format", "odm-2.0.bin", page, true},
   };
   testsupport::TempDataFolder folder;

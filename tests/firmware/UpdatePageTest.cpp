@@ -301,23 +301,11 @@ const IndexAnswer kIndexAnswers[] = {
     {"NamesNoPlainFileForTheModel", 200, "Quessa:v2.0:../q.img\n", "No firmware for this model on the server",
      "Keine Firmware für dieses Modell auf dem Server"},
     // An answer that is no index: the update server was not what answered.
-    {"IsAPortalPage", 200,
-     "<!DOCTYPE html>\n<html><head><meta http-equiv=\"refresh\" content=\"0; url=http://portal.example/login\">\n"
-     "<style>body { font: 12px sans-serif; color: #333; }</style></head>\n"
-     "<body>Sign in: <a href=\"http://portal.example:8080/login\">portal.example:8080</a></body></html>\n",
-     "The server did not send a firmware list.", "Der Server hat keine Firmware-Liste gesendet."},
+  // (Every other answer is in the table of every download's outcome.)
     {"IsAMaintenanceNotice", 200, "Down for maintenance: back at 10:30\n", "The server did not send a firmware list.",
      "Der Server hat keine Firmware-Liste gesendet."},
     {"IsANewline", 200, "\n", "The server did not send a firmware list.",
      "Der Server hat keine Firmware-Liste gesendet."},
-    {"IsEmpty", 200, "", "The firmware list on the server is empty.", "Die Firmware-Liste auf dem Server ist leer."},
-    {"IsMissing", 404, "Quessa:v2.0:q.img\n", "The firmware list is not on the server.",
-     "Die Firmware-Liste liegt nicht auf dem Server."},
-    {"IsGone", 410, "", "The firmware list is not on the server.", "Die Firmware-Liste liegt nicht auf dem Server."},
-    {"IsForbidden", 403, "<html>Forbidden</html>", "The server refused to send the firmware list (HTTP\u00A0403).",
-     "Der Server hat das Senden der Firmware-Liste abgelehnt (HTTP\u00A0403)."},
-    {"ServerError", 500, "Quessa:v2.0:q.img\n", "The server refused to send the firmware list (HTTP\u00A0500).",
-     "Der Server hat das Senden der Firmware-Liste abgelehnt (HTTP\u00A0500)."},
     {"NoServer", 0, "", "Cannot connect to the server", "Verbindung zum Server nicht möglich"},
 };
 
