@@ -9,7 +9,6 @@
 #include "app/Skin.h"
 #include "app/UpdateFileCheck.h"
 #include "app/UpdaterDlg.h"
-#include "firmware/FirmwareTexts.h"
 #include "platform/DataFolder.h"
 #include "platform/Desktop.h"
 #include "text/Format.h"
@@ -20,7 +19,12 @@ namespace {
 // The target that the picture and NEXT choose.
 constexpr int kDefaultTarget = 0x4D10;
 
-std::string CannotWriteText(int nLanguage) { return EndSentence(GetStrCannotOpenFile(nLanguage), nLanguage); }
+// The update file cannot be put where it goes.
+std::string CannotWriteText(int nLanguage) {
+  FileDownloadResult result;
+  result.outcome = DownloadOutcome::kCannotWrite;
+  return UpdateDownloadFailureText(result, nLanguage);
+}
 
 // The picture covering the page, a button without a frame: drawn when it is
 // painted rather than kept as a page-sized image.

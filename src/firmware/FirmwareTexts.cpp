@@ -658,6 +658,11 @@ std::string ServerListFailureReason(const ServerListOutcome& outcome, int nLangu
   return GetStrCannotConnectServer(nLanguage);
 }
 
+std::string BackupListFailureReason(const ServerListOutcome& outcome, int nLanguage) {
+  if (outcome.answer == ServerListAnswer::kWithoutModel) return GetStrNoBackupOnServer(nLanguage);
+  return ServerListFailureReason(outcome, nLanguage);
+}
+
 std::string ServerListFailureText(const ServerListOutcome& outcome, int nLanguage) {
   if (outcome.answer == ServerListAnswer::kNoConnection) return EndSentence(GetStrCannotConnectServer(nLanguage), nLanguage);
   return ServerListFailureReason(outcome, nLanguage);

@@ -69,6 +69,9 @@ std::string BackupDownloadFailureText(const FileDownloadResult& result, int nLan
 // and as a line of its own (every sentence with its full stop).
 std::string ServerListFailureReason(const ServerListOutcome& outcome, int nLanguage);
 std::string ServerListFailureText(const ServerListOutcome& outcome, int nLanguage);
+// The reason of the restore page when the backup list gave no backup: what
+// came back, or for a list without it "No backup firmware on the server".
+std::string BackupListFailureReason(const ServerListOutcome& outcome, int nLanguage);
 
 // "Press the [%s] button", the slot left unfilled (it stands inside the
 // square brackets in every language).

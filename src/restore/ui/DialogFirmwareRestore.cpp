@@ -380,10 +380,8 @@ void CDialogFirmwareRestore::OnBackupList(const ListDownloadResult& list) {
     if (result.nSelected >= 0) m_comboVoicePrompt->setCurrentIndex(result.nSelected);
   }
   const ServerListOutcome outcome = JudgeServerList(list, result.state);
-  if (outcome.Failed()) {
-    SetFailureStatus([&outcome](int i) { return ServerListFailureReason(outcome, i); });
-  } else if (!result.Found()) {
-    SetFailureStatus(GetStrNoBackupOnServer);
+  if (outcome.answer != ServerListAnswer::kWithModel) {
+    SetFailureStatus([&outcome](int i) { return BackupListFailureReason(outcome, i); });
   }
   FinishLoad();
 }
