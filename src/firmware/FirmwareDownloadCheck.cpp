@@ -5,6 +5,7 @@
 #include "firmware/DfuFileCheck.h"
 #include "firmware/FirmwarePackage.h"
 #include "firmware/UpdatePaths.h"
+#include "platform/ChipDfuEngine.h"
 #include "transport/ModelNames.h"
 
 namespace {
@@ -20,7 +21,7 @@ bool IsFirmwareFileFor(const std::filesystem::path& file, const FirmwareFileQuer
     request.path = file;
     request.nProfileModel = query.nProfileModel;
     request.nDeviceTarget = query.nDeviceTarget;
-    return IsDfuFileOfModel(request, [](int nModel) { return GetModelName(nModel, kCompactNameForm); });
+    return platform::IsSendableDfuFile(file.string()) && IsDfuFileOfModel(request, [](int nModel) { return GetModelName(nModel, kCompactNameForm); });
   }
   CFirmwarePackage package;
   return package.Load(file, GetPackageRules(*reader, query.nDeviceTarget)) == PackageFailure::kNone;

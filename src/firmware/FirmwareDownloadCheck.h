@@ -4,8 +4,9 @@
 // downloaded to: it must be the firmware the model takes, by its content.
 // A package passes the same check that UPDATE and RESTORE run on it (the
 // package reader of the model's path, with its model rule, bounds and
-// digests); a model that takes a BlueCore DFU file gets the DFU file check
-// (its model tag), told without the device.
+// digests); a model that takes a BlueCore DFU file gets the checks UPDATE
+// makes of a DFU file before the device is touched: its suffix and CRC (as
+// the engine sends it) and its model tag, told without the device.
 
 #include <filesystem>
 

@@ -7,6 +7,7 @@
 
 #include "firmware/DfuFileCheck.h"
 #include "firmware/FirmwareDownloadCheck.h"
+#include "support/sim/SimBlueCore.h"
 #include "support/PackageBuilder.h"
 #include "support/TempDataFolder.h"
 #include "transport/ModelNames.h"
@@ -19,8 +20,12 @@ std::string Package(int nModel) {
   return b.Build().bytes;
 }
 
+// A DFU file as the server sends it: the model tag in its header, the DFU
+// suffix with its CRC at its end.
+std::string Suffixed(const std::string& body) { return sim::WithDfuSuffix(body, 0xFFFF, 0xFFFF); }
+
 std::string DfuFileOf(int nModel) {
-  return testsupport::MakeDfuFile(MakeDfuModelTag(GetModelName(nModel, 1), nModel));
+  return Suffixed(testsupport::MakeDfuFile(MakeDfuModelTag(GetModelName(nModel, 1), nModel)));
 }
 
 TEST(FirmwareDownloadCheck, TheFileMustBeTheFirmwareOfTheModel) {
@@ -42,9 +47,12 @@ TEST(FirmwareDownloadCheck, TheFileMustBeTheFirmwareOfTheModel) {
       {"a page", 0x6010, 0x6010, page, false},
       {"a DFU file for a package model", 0x6010, 0x6010, DfuFileOf(0x6010), false},
       {"the model's DFU file", 0x4D15, 0x4D15, DfuFileOf(0x4D15), true},
-      {"a sibling's DFU file", 0x4D10, 0x4D10, testsupport::MakeDfuFile(MakeDfuModelTag(GetModelName(0x4D10, 1), 0x4D30)),
+      {"a sibling's DFU file", 0x4D10, 0x4D10, Suffixed(testsupport::MakeDfuFile(MakeDfuModelTag(GetModelName(0x4D10, 1), 0x4D30))),
        true},
       {"another model's DFU file", 0x4D15, 0x4D15, DfuFileOf(0x4D10), false},
+      {"the model's DFU file cut short", 0x4D15, 0x4D15, DfuFileOf(0x4D15).substr(0, DfuFileOf(0x4D15).size() - 100), false},
+      {"the model's DFU file without its suffix", 0x4D15, 0x4D15,
+       testsupport::MakeDfuFile(MakeDfuModelTag(GetModelName(0x4D15, 1), 0x4D15)), false},
       {"the partner variant's file, told only by the device", 0x5060, 0x5060, DfuFileOf(0x5011), true},
       {"the partner variant's file for another model", 0x5010, 0x5010, DfuFileOf(0x5011), false},
       {"a page for a DFU model", 0x4D15, 0x4D15, page, false},

@@ -30,6 +30,7 @@
 #include "support/Fifo.h"
 #include "support/UpdateWindowTest.h"
 #include "support/WhenShown.h"
+#include "support/sim/SimBlueCore.h"
 #include "support/sim/SimControlTransfer.h"
 #include "text/Texts.h"
 #include "transport/ModelNames.h"
@@ -389,7 +390,7 @@ TEST_F(UpdatePage, BrowseShowsTheDfuFileJustDownloaded) {
   const std::string name = GetModelName(kDfuModel, 1);
   const std::string file = name + " v4.3.dfu";
   m_server.SetBody("Firmware", name + ":v4.3:" + file + "\n");
-  const std::string dfuFile = testsupport::MakeDfuFile(MakeDfuModelTag(name, kDfuModel));
+  const std::string dfuFile = sim::WithDfuSuffix(testsupport::MakeDfuFile(MakeDfuModelTag(name, kDfuModel)), 0xFFFF, 0xFFFF);
   m_server.SetBody(file, dfuFile);
   const std::filesystem::path folder = m_fixture.Data().Path();
   testsupport::WriteFile(folder / (name + ".img"), "a backup");
