@@ -472,6 +472,9 @@ std::string GetStrFirmwareFileEmpty(int nLanguage) { return GetText(kFirmwareFil
 std::string GetStrDownloadingLatest(int nLanguage) { return GetText(kDownloadingLatest, nLanguage); }
 std::string GetStrDownloadingBackup(int nLanguage) { return GetText(kDownloadingBackup, nLanguage); }
 std::string GetStrUsbNotMatch(int nLanguage) { return GetText(kUsbNotMatch, nLanguage); }
+std::string GetStrUsbNotMatchCount(int nMatched, int nLanguage) {
+  return GetStrUsbNotMatch(nLanguage) + " (" + IntText(nMatched) + ")";
+}
 std::string GetStrCannotUpdate(int nLanguage) { return GetText(kCannotUpdate, nLanguage); }
 std::string GetStrDeviceRestarting(int nLanguage) { return GetText(kDeviceRestarting, nLanguage); }
 std::string GetStrNotFirmwareFile(int nLanguage) { return GetText(kNotFirmwareFile, nLanguage); }
@@ -512,6 +515,28 @@ std::string GetStrPressUpdate(int nLanguage) {
 
 std::string GetStrPressRestoreAfterLanguage(int nLanguage) {
   return FormatText(PickText(kAfterLanguage, nLanguage), {GetStrPressRestore(nLanguage)});
+}
+
+namespace {
+
+// Reasons that tell the failure of a page's operation again in other words.
+struct Restatement {
+  int nPage;
+  std::string (*reason)(int nLanguage);
+};
+
+const Restatement kRestatements[] = {
+    {3, GetStrCannotUpdate},        // "Failed to update firmware. Cannot update firmware"
+    {3, GetStrCameraUpdateFailed},  // "Failed to update firmware. Camera firmware update failed"
+};
+
+}  // namespace
+
+bool RestatesFailureHeading(int nPage, std::string_view reason, int nLanguage) {
+  for (const Restatement& r : kRestatements) {
+    if (r.nPage == nPage && r.reason(nLanguage) == reason) return true;
+  }
+  return false;
 }
 
 std::span<const TextRow* const> FirmwareTextRows() { return kAllRows; }
