@@ -265,6 +265,13 @@ void WritePackageFailure(CFirmwareJob& job, int nPage, int nUsbStatus, PackageFa
 
 std::int64_t CountFileBytes(const std::filesystem::path& path) { return platform::FileReads().FileSize(path); }
 
+bool IsRefusedAsNoFile(const std::filesystem::path& path) {
+  platform::OpenFailure failure = platform::OpenFailure::kNone;
+  const int fd = platform::OpenPlainFile(path, &failure);
+  if (fd >= 0) ::close(fd);
+  return failure == platform::OpenFailure::kNotPlainFile;
+}
+
 bool CheckRevisionTag(const CPackageHeader& header) {
   std::size_t length = header.TagText().size();
   for (std::size_t i = length + 1; i < kPackageTagSize; ++i) {

@@ -70,10 +70,16 @@ TEST(FirmwareTextsTest, LanguagesOutOfRangeGiveEnglish) {
   EXPECT_EQ(GetStrUsbNotMatch(13), "USB not match");
 }
 
+// The status code stays with its label on one line: "HTTP" and the number
+// are joined by a no-break space in every language.
 TEST(FirmwareTextsTest, RefusalNamesTheServersStatus) {
-  EXPECT_EQ(GetStrFirmwareFileRefused(403, 0), "The server refused to send the firmware file (HTTP 403)");
+  EXPECT_EQ(GetStrFirmwareFileRefused(403, 0), "The server refused to send the firmware file (HTTP\u00A0403)");
+  EXPECT_EQ(GetStrListRefused(403, 0), "The server refused to send the firmware list (HTTP\u00A0403).");
+  EXPECT_EQ(GetStrFirmwareFileRefused(403, LANG_DUTCH),
+            "De server heeft het verzenden van het firmwarebestand geweigerd (HTTP\u00A0403)");
   for (int lang = 0; lang < kUiLanguageCount; ++lang) {
-    EXPECT_NE(GetStrFirmwareFileRefused(503, lang).find("HTTP 503"), std::string::npos) << lang;
+    EXPECT_NE(GetStrFirmwareFileRefused(503, lang).find("HTTP\u00A0503"), std::string::npos) << lang;
+    EXPECT_NE(GetStrListRefused(503, lang).find("HTTP\u00A0503"), std::string::npos) << lang;
   }
 }
 

@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "app/DialogMessageBox.h"
+#include "firmware/DfuFileCheck.h"
 #include "firmware/UpdatePageTexts.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
 #include "support/Fifo.h"
@@ -141,12 +142,13 @@ TEST_F(UpdatePage, NoOfferWithoutANewerServerVersion) {
   EXPECT_TRUE(Page().m_btnDownload->isEnabled());
   EXPECT_EQ(Dlg().m_bBusy, 0);
 
-  // An unreachable index: no version, no offer, nothing to download.
+  // An index the server does not have: no version, no offer, nothing to
+  // download.
   m_server.SetStatus("Firmware", 404);
   Page().ActivateUpdatePage();
   RunServerCheck();
   EXPECT_EQ(answers.m_nOffers, 0);
-  EXPECT_EQ(Label(), "Cannot connect to the server");
+  EXPECT_EQ(Label(), "The firmware list is not on the server.");
   EXPECT_FALSE(Page().m_btnDownload->isEnabled());
   EXPECT_EQ(Dlg().m_bBusy, 0);
 }
@@ -250,8 +252,10 @@ TEST_F(UpdatePage, FailedDownloadKeepsTheFileAndStartsNoUpdate) {
 }
 
 // What the version label says of the server's answer: a wait is not a
-// failure, and an index that lists no firmware of the model is no failure to
-// connect. Download is there only for a firmware the server named.
+// failure, a server that answered is not one that could not be reached, and
+// an index that lists no firmware of the model is no failure at all. A
+// failure shows on the status line as well, in the error colour. Download is
+// there only for a firmware the server named.
 struct IndexAnswer {
   const char* name;
   int nStatus;  // of the index; 0: nothing listens at the server's address
@@ -274,10 +278,13 @@ TEST_P(UpdatePageIndex, LabelSaysWhatTheServerSaid) {
   }
   RunServerCheck();
   const bool bListed = std::string_view(c.english).starts_with("Latest Version");
+  const bool bRead = bListed || std::string_view(c.english).starts_with("No firmware");
   EXPECT_EQ(Label(), c.english);
   EXPECT_EQ(Page().m_btnDownload->isEnabled(), bListed);
   EXPECT_EQ(Dlg().m_bBusy, 0);
   EXPECT_EQ(m_answers.m_nOffers, bListed ? 1 : 0);
+  EXPECT_EQ(Dlg().m_bStatusOk, bRead ? 1 : 0);
+  if (!bRead) EXPECT_EQ(Status(), c.nStatus == 0 ? std::string(c.english) + "." : std::string(c.english));
   Dlg().SetLanguage(LANG_GERMAN, 0);
   EXPECT_EQ(Label(), c.german);
 }
@@ -294,18 +301,11 @@ const IndexAnswer kIndexAnswers[] = {
     {"NamesNoPlainFileForTheModel", 200, "Quessa:v2.0:../q.img\n", "No firmware for this model on the server",
      "Keine Firmware für dieses Modell auf dem Server"},
     // An answer that is no index: the update server was not what answered.
-    {"IsAPortalPage", 200,
-     "<!DOCTYPE html>\n<html><head><meta http-equiv=\"refresh\" content=\"0; url=http://portal.example/login\">\n"
-     "<style>body { font: 12px sans-serif; color: #333; }</style></head>\n"
-     "<body>Sign in: <a href=\"http://portal.example:8080/login\">portal.example:8080</a></body></html>\n",
-     "Cannot connect to the server", "Verbindung zum Server nicht möglich"},
-    {"IsAMaintenanceNotice", 200, "Down for maintenance: back at 10:30\n", "Cannot connect to the server",
-     "Verbindung zum Server nicht möglich"},
-    {"IsANewline", 200, "\n", "Cannot connect to the server", "Verbindung zum Server nicht möglich"},
-    {"IsEmpty", 200, "", "Cannot connect to the server", "Verbindung zum Server nicht möglich"},
-    {"IsMissing", 404, "Quessa:v2.0:q.img\n", "Cannot connect to the server", "Verbindung zum Server nicht möglich"},
-    {"ServerError", 500, "Quessa:v2.0:q.img\n", "Cannot connect to the server",
-     "Verbindung zum Server nicht möglich"},
+  // (Every other answer is in the table of every download's outcome.)
+    {"IsAMaintenanceNotice", 200, "Down for maintenance: back at 10:30\n", "The server did not send a firmware list.",
+     "Der Server hat keine Firmware-Liste gesendet."},
+    {"IsANewline", 200, "\n", "The server did not send a firmware list.",
+     "Der Server hat keine Firmware-Liste gesendet."},
     {"NoServer", 0, "", "Cannot connect to the server", "Verbindung zum Server nicht möglich"},
 };
 
@@ -389,13 +389,15 @@ TEST_F(UpdatePage, BrowseShowsTheDfuFileJustDownloaded) {
   const std::string name = GetModelName(kDfuModel, 1);
   const std::string file = name + " v4.3.dfu";
   m_server.SetBody("Firmware", name + ":v4.3:" + file + "\n");
-  m_server.SetBody(file, "the DFU file");
+  const std::string dfuFile = testsupport::MakeDfuFile(MakeDfuModelTag(name, kDfuModel));
+  m_server.SetBody(file, dfuFile);
   const std::filesystem::path folder = m_fixture.Data().Path();
   testsupport::WriteFile(folder / (name + ".img"), "a backup");
   testsupport::WriteFile(folder / "OLDER.IMG", "an older package");
   testsupport::WriteFile(folder / "notes.txt", "not firmware");
   ReachUpdatePage();
   Dlg().m_nDeviceTarget = kDfuModel;
+  Dlg().m_deviceProfile.m_nModel = kDfuModel;
   Page().ActivateUpdatePage();
   RunServerCheck();
   Page().SetFileChooser(nullptr);  // the toolkit's dialogs, looked at here
@@ -417,7 +419,7 @@ TEST_F(UpdatePage, BrowseShowsTheDfuFileJustDownloaded) {
   EXPECT_EQ(saveFilter, "Firmware Files (*.img *.dfu)");
   EXPECT_EQ(saveFolder, folder.string());
   RunDownload();
-  ASSERT_EQ(testsupport::ReadFile(folder / file), "the DFU file");
+  ASSERT_EQ(testsupport::ReadFile(folder / file), dfuFile);
 
   std::set<std::string> listed;
   std::string openFilter, openFolder;

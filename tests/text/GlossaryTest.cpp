@@ -601,6 +601,11 @@ std::vector<JoinedLine> JoinedStatusLines(int l) {
       {"FirmwareFileNotOnServer", GetStrFirmwareFileNotOnServer},
       {"FirmwareFileRefused", [](int i) { return GetStrFirmwareFileRefused(403, i); }},
       {"FirmwareFileEmpty", GetStrFirmwareFileEmpty},
+      {"FirmwareFileNotSent", GetStrFirmwareFileNotSent},
+      {"ListNotOnServer", GetStrListNotOnServer},
+      {"ListEmpty", GetStrListEmpty},
+      {"ListNotSent", GetStrListNotSent},
+      {"ListRefused", [](int i) { return GetStrListRefused(403, i); }},
       {"UsbNotMatchCount", [](int i) { return GetStrUsbNotMatchCount(1, i); }},
       {"CannotUpdate", GetStrCannotUpdate},
       {"NotFirmwareFile", GetStrNotFirmwareFile},
@@ -632,6 +637,8 @@ std::vector<JoinedLine> JoinedStatusLines(int l) {
       lines.push_back({where + " with codes", UpdateFailureText(nPage, 0, r, "[9][8]", l)});
     }
     lines.push_back({std::string("download failure, ") + reason.name, JoinSentences(GetStrDownloadFailed(l), r, l)});
+    lines.push_back({std::string("backup download failure, ") + reason.name,
+                     JoinSentences(GetStrBackupDownloadFailed(l), r, l)});
   }
   for (int nPage : {3, 4}) {
     for (Text reason : {Text(GetStrCannotGetStatus), Text(GetStrCameraUpdateFailed)}) {

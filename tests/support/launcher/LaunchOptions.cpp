@@ -129,6 +129,8 @@ std::optional<ServerAnswerOption> ParseServerAnswer(const std::string& text) {
   else return std::nullopt;
   if (answer == "empty") option.body = Body::kEmpty;
   else if (answer == "html") option.body = Body::kHtml;
+  else if (answer == "garbage") option.body = Body::kGarbage;
+  else if (answer == "truncated") option.body = Body::kTruncated;
   else if (answer == "cut") option.body = Body::kCut;
   else if (const std::optional<long> status = ParseNumber(answer); status && *status >= 300 && *status <= 599) {
     option.nStatus = int(*status);
@@ -287,7 +289,9 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          if (!value(&v)) return false;
          const std::optional<ServerAnswerOption> answer = ParseServerAnswer(v);
          if (!answer) {
-           return wrong("not WHAT=ANSWER (index, firmware, backup or installer = a status 300-599, empty, html or cut):");
+           return wrong(
+               "not WHAT=ANSWER (index, firmware, backup or installer = a status 300-599, empty, html, garbage, "
+               "truncated or cut):");
          }
          options.serverAnswers.push_back(*answer);
          options.bServer = true;
@@ -386,8 +390,10 @@ Around them:
                              index, the firmware files, the backup files or
                              the installer (index, firmware, backup,
                              installer): an HTTP status (404, 403, 500, ...),
-                             empty, html (a captive portal's page) or cut (the
-                             file cut short); implies --server
+                             empty, html (a captive portal's page), garbage
+                             (bytes of anything), truncated (the first half of
+                             the file, sent whole) or cut (the connection
+                             closed halfway); implies --server
   --card                     a removable card holding the camera's marker file
   --chip-writes-disabled     changes through a device's Bluetooth chip are not
                              enabled, as in a settings file without the line

@@ -397,9 +397,11 @@ void SimWorld::Serve() {
   const std::string installer = "OrvalisDeviceManager-" + VersionText(program) + ".tar.gz";
   m_server->SetBody("x64/Software", "OrvalisDeviceManagerForWindows:v" + VersionText(program) + ":" + installer + "\n");
   // The installer the list names, where the program fetches it: beside the
-  // firmware, not in "x64/". A megabyte of stand-in bytes (it is never run).
-  std::string installerBytes(1024 * 1024, '\0');
-  for (size_t i = 0; i < installerBytes.size(); ++i) installerBytes[i] = static_cast<char>((i * 131 + 7) >> 3);
+  // firmware, not in "x64/". A gzip'd tar of a megabyte of stand-in bytes
+  // (it is never unpacked or run).
+  std::string standIn(1024 * 1024, '\0');
+  for (size_t i = 0; i < standIn.size(); ++i) standIn[i] = static_cast<char>((i * 131 + 7) >> 3);
+  std::string installerBytes = testsupport::MakeTarGz("OrvalisDeviceManager-" + VersionText(program) + "/README", standIn);
   // The files served, by kind, for the answers asked for in their place.
   using Files = ServerAnswerOption::Files;
   std::vector<std::pair<Files, std::pair<std::string, std::string>>> served;
@@ -481,6 +483,10 @@ void SimWorld::Serve() {
               "<body><p>Sign in to use this network: <a href=\"http://portal.invalid/login\">portal</a></p>"
               "</body></html>\n";
           break;
+        case ServerAnswerOption::Body::kGarbage:
+          answer.body = testsupport::PatternBytes(std::max<size_t>(file.second.size(), 4096), 77);
+          break;
+        case ServerAnswerOption::Body::kTruncated: answer.body = file.second.substr(0, file.second.size() / 2); break;
         case ServerAnswerOption::Body::kCut:
           answer.body = file.second.substr(0, file.second.size() / 2);
           answer.nAnnouncedLength = int64_t(file.second.size());
