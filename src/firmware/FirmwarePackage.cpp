@@ -259,7 +259,7 @@ void WritePackageFailure(CFirmwareJob& job, int nPage, int nUsbStatus, PackageFa
                          bool bWithStepCode) {
   const std::string code = bWithStepCode ? PackageFailureCode(failure) : std::string();
   job.SetStatusAll([&](int i) {
-    return JoinSentences(GetStrOperationFailed(nPage, nUsbStatus, i), GetStrFirmwareCorrupted(i), i) + code;
+    return JoinSentences(GetStrOperationFailed(nPage, nUsbStatus, i), GetStrFirmwareCorrupted(i), i, code);
   });
 }
 

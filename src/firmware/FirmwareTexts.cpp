@@ -492,14 +492,14 @@ constexpr TextRow kNotFirmwareFile = {
     "Not a firmware file",
     "Ce n'est pas un fichier de micrologiciel",
     "Keine Firmware-Datei",
-    "Non è un file del firmware",
+    "Non è un file di firmware",
     "ファームウェアファイルではありません",
     "펌웨어 파일이 아닙니다",
     "No es un archivo de firmware",
     "Geen firmwarebestand",
     "Это не файл прошивки",
     "不是固件文件",
-    "Ei ole laiteohjelmistotiedosto",
+    "Valittu kohde ei ole laiteohjelmistotiedosto",
     "Nejde o soubor firmwaru",
     "To nie jest plik oprogramowania sprzętowego",
 };
@@ -594,6 +594,9 @@ std::string GetStrListNotSent(int nLanguage) { return GetText(kListNotSent, nLan
 std::string GetStrDownloadingLatest(int nLanguage) { return GetText(kDownloadingLatest, nLanguage); }
 std::string GetStrDownloadingBackup(int nLanguage) { return GetText(kDownloadingBackup, nLanguage); }
 std::string GetStrUsbNotMatch(int nLanguage) { return GetText(kUsbNotMatch, nLanguage); }
+std::string GetStrUsbNotMatchCount(int nMatched, int nLanguage) {
+  return GetStrUsbNotMatch(nLanguage) + " (" + IntText(nMatched) + ")";
+}
 std::string GetStrCannotUpdate(int nLanguage) { return GetText(kCannotUpdate, nLanguage); }
 std::string GetStrDeviceRestarting(int nLanguage) { return GetText(kDeviceRestarting, nLanguage); }
 std::string GetStrNotFirmwareFile(int nLanguage) { return GetText(kNotFirmwareFile, nLanguage); }
@@ -680,6 +683,28 @@ std::string GetStrPressUpdate(int nLanguage) {
 
 std::string GetStrPressRestoreAfterLanguage(int nLanguage) {
   return FormatText(PickText(kAfterLanguage, nLanguage), {GetStrPressRestore(nLanguage)});
+}
+
+namespace {
+
+// Reasons that tell the failure of a page's operation again in other words.
+struct Restatement {
+  int nPage;
+  std::string (*reason)(int nLanguage);
+};
+
+const Restatement kRestatements[] = {
+    {3, GetStrCannotUpdate},        // "Failed to update firmware. Cannot update firmware"
+    {3, GetStrCameraUpdateFailed},  // "Failed to update firmware. Camera firmware update failed"
+};
+
+}  // namespace
+
+bool RestatesFailureHeading(int nPage, std::string_view reason, int nLanguage) {
+  for (const Restatement& r : kRestatements) {
+    if (r.nPage == nPage && r.reason(nLanguage) == reason) return true;
+  }
+  return false;
 }
 
 std::span<const TextRow* const> FirmwareTextRows() { return kAllRows; }

@@ -41,6 +41,8 @@ std::string GetStrListRefused(int nHttpStatus, int nLanguage);
 std::string GetStrDownloadingLatest(int nLanguage);   // "about to download latest firmware"
 std::string GetStrDownloadingBackup(int nLanguage);   // "about to download backup firmware"
 std::string GetStrUsbNotMatch(int nLanguage);         // "USB not match"
+// "USB not match" with the number of devices that matched: "USB not match (1)".
+std::string GetStrUsbNotMatchCount(int nMatched, int nLanguage);
 std::string GetStrCannotUpdate(int nLanguage);        // "Cannot update firmware"
 // What the status line adds to the running heading while the device takes
 // its firmware and restarts: "The device is installing the firmware and
@@ -84,6 +86,11 @@ std::string GetStrPressUpdate(int nLanguage);
 
 // "%s after selecting voice prompt language" filled with GetStrPressRestore.
 std::string GetStrPressRestoreAfterLanguage(int nLanguage);
+
+// reason says no more than the failure heading of page nPage in the same
+// language ("Failed to update firmware" and "Cannot update firmware"): a
+// failure line shows the heading alone in its place.
+bool RestatesFailureHeading(int nPage, std::string_view reason, int nLanguage);
 
 // Every text row of this file, for the checks of the translations.
 std::span<const TextRow* const> FirmwareTextRows();

@@ -228,7 +228,7 @@ TEST_F(UpdatePage, FailedDownloadKeepsTheFileAndStartsNoUpdate) {
   RunServerCheck();
   RunDownload();
   QCoreApplication::processEvents();
-  EXPECT_EQ(Status(), "Failed to download latest firmware. The firmware file is not on the server");
+  EXPECT_EQ(Status(), "Failed to download latest firmware. The firmware file is not on the server.");
   EXPECT_EQ(Dlg().m_bStatusOk, 0);
   EXPECT_EQ(testsupport::ReadFile(target), "an older package") << "nothing saved from a failed download";
   for (const auto& entry : std::filesystem::directory_iterator(target.parent_path())) {
@@ -242,7 +242,7 @@ TEST_F(UpdatePage, FailedDownloadKeepsTheFileAndStartsNoUpdate) {
   // A file that cannot be created.
   m_server.SetBody(kServerFile, m_package);
   Download(m_fixture.Data().File("no-such-folder") / "saved.img");
-  EXPECT_EQ(Status(), "Failed to download latest firmware. Cannot open file");
+  EXPECT_EQ(Status(), "Failed to download latest firmware. Cannot open file.");
 
   // And a good one, chosen by hand.
   Download(target);
@@ -470,9 +470,9 @@ TEST_P(UpdatePageFault, EndsAsAFailureWithItsText) {
   m_transfer->FailAt(c.step, c.nOccurrence, c.fault);
   Dlg().OnBnClickedAction();
   RunUntilTheJobEnds();
-  ExpectFailureShown(std::string("Failed to update firmware. Cannot get status") + c.code,
-                     std::string("Firmware konnte nicht aktualisiert werden. Status kann nicht abgerufen werden") +
-                         c.code);
+  const std::string end = *c.code == '\0' ? "." : c.code;  // a line without a code is closed
+  ExpectFailureShown("Failed to update firmware. Cannot get status" + end,
+                     "Firmware konnte nicht aktualisiert werden. Status kann nicht abgerufen werden" + end);
   EXPECT_EQ(m_transfer->Finishes(), 0);
 }
 
@@ -532,10 +532,10 @@ const DeviceOutcome kDeviceOutcomes[] = {
     {"NeverReturns", DeviceOutcome::Setup::kNeverBack, "Failed to update firmware. Cannot get device[9][8]",
      "Firmware konnte nicht aktualisiert werden. Gerät kann nicht angesprochen werden[9][8]", 1},
     {"BackWithItsOldFirmware", DeviceOutcome::Setup::kOldFirmware,
-     "Failed to update firmware. Cannot update firmware[9][9]",
-     "Firmware konnte nicht aktualisiert werden. Firmware kann nicht aktualisiert werden[9][9]", 1},
-    {"NotTheRecognisedOne", DeviceOutcome::Setup::kOtherFirmware, "Failed to update firmware. Not the recognized device",
-     "Firmware konnte nicht aktualisiert werden. Nicht das erkannte Gerät", 0},
+     // "Cannot update firmware" would say the heading again.
+     "Failed to update firmware[9][9]", "Firmware konnte nicht aktualisiert werden[9][9]", 1},
+    {"NotTheRecognisedOne", DeviceOutcome::Setup::kOtherFirmware, "Failed to update firmware. Not the recognized device.",
+     "Firmware konnte nicht aktualisiert werden. Nicht das erkannte Gerät.", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, UpdatePageDevice, ::testing::ValuesIn(kDeviceOutcomes),
@@ -557,8 +557,8 @@ TEST_F(UpdatePage, SomethingElseThanAFileIsNotAFirmwareFile) {
     Page().OnBnClickedBrowse();
     Dlg().OnBnClickedAction();
     RunUntilTheJobEnds();
-    ExpectFailureShown("Failed to update firmware. Not a firmware file",
-                       "Firmware konnte nicht aktualisiert werden. Keine Firmware-Datei");
+    ExpectFailureShown("Failed to update firmware. Not a firmware file.",
+                       "Firmware konnte nicht aktualisiert werden. Keine Firmware-Datei.");
     EXPECT_TRUE(m_transfer->Parts().empty());
   }
 }

@@ -426,8 +426,7 @@ void CDialogFirmwareRestore::StartBackupDownload() {
   const int nPage = pMain->m_nPage;
   const int nUsbStatus = pMain->m_nUsbStatus;
   for (int i = 0; i < kUiLanguageCount; ++i) {
-    const std::string text =
-        FormatText("%s %s", {GetStrOperationRunning(nPage, nUsbStatus, i), GetStrDownloadingBackup(i)});
+    const std::string text = JoinAfterSentence(GetStrOperationRunning(nPage, nUsbStatus, i), GetStrDownloadingBackup(i), i);
     pMain->SetStatusText(text, i);
     m_job.SetStatus(i, text);
   }

@@ -25,6 +25,9 @@ enum class DeviceFault {
   kLinkError,               // the USB link fails: from a chosen request on every transfer ends with an error
 };
 
+// The name --fault gives a fault ("link-error").
+const char* FaultName(DeviceFault fault);
+
 struct Version {
   int nMajor = 0;
   int nMinor = 0;
