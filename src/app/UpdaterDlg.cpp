@@ -255,6 +255,9 @@ CSettingsPageBase* CUpdaterDlg::GetSettingsPage(int nPage) {
 
 bool CUpdaterDlg::OnInitDialog() {
   setWindowTitle(Q(GetStrProductName(0)));
+  // A box without a title of its own shows the program's name as it is
+  // written (the application's name is the one of its files).
+  QGuiApplication::setApplicationDisplayName(Q(GetStrProductName(0)));
   setWindowIcon(m_hIcon);
   std::setlocale(LC_ALL, "");
   // The pages, in page order, as children of the page area.
