@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,9 +77,16 @@ std::string WriteFailureReason(DeviceWriteResult result, int nLanguage) {
 }
 
 // A word at a field about what was just typed or pasted there, shown below
-// it as a tip (it goes at the next key, click or move away).
+// it as a tip (it goes at the next key, click or move away). A tip wider
+// than the field ends where the field ends, as far as the window lets it.
 void ShowFieldNotice(QLineEdit* edit, const std::string& text) {
-  QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), Q(text), edit);
+  const QString notice = Q(text);
+  const QFontMetrics fm(QToolTip::font());
+  int nWidest = 0;
+  for (const QString& line : notice.split('\n')) nWidest = std::max(nWidest, fm.horizontalAdvance(line));
+  const int nLeftmost = edit->mapFrom(edit->window(), QPoint(0, 0)).x();
+  const int x = std::max(nLeftmost, std::min(0, edit->width() - nWidest));
+  QToolTip::showText(edit->mapToGlobal(QPoint(x, edit->height())), notice, edit);
 }
 
 // Size of the boxes of a failed write (and of the question before it).
