@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyle>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -254,6 +255,9 @@ CSettingsPageBase* CUpdaterDlg::GetSettingsPage(int nPage) {
 
 bool CUpdaterDlg::OnInitDialog() {
   setWindowTitle(Q(GetStrProductName(0)));
+  // A box without a title of its own shows the program's name as it is
+  // written (the application's name is the one of its files).
+  QGuiApplication::setApplicationDisplayName(Q(GetStrProductName(0)));
   setWindowIcon(m_hIcon);
   std::setlocale(LC_ALL, "");
   // The pages, in page order, as children of the page area.
@@ -776,7 +780,25 @@ void CUpdaterDlg::OnBnClickedSubPage2() {
     for (int i = 0; i < nCount && i < 3; ++i) m_listSubPage->addItem(Q(GetPageTitle(pKinds[i], m_nLanguage)));
     m_listSubPage->setCurrentRow(nIndex);
   }
+  FitSubPageList();
   UpdateUI();
+}
+
+void CUpdaterDlg::FitSubPageList() {
+  // The template's place below the tab, grown to show every entry whole in
+  // the language's font: down to the last row, and to the left (the right
+  // edge stays by the tab's) for the widest entry.
+  QRect r = DialogRect(341, 49, 72, 26);
+  r.moveTop(m_btnSubPage2->geometry().bottom() + 1);
+  m_listSubPage->ensurePolished();
+  const int nFrame = 2 * m_listSubPage->frameWidth();
+  int nRows = 0;
+  for (int i = 0; i < m_listSubPage->count(); ++i) nRows += m_listSubPage->sizeHintForRow(i);
+  r.setHeight(qMax(r.height(), nRows + nFrame));
+  const int nMargin = 2 * (m_listSubPage->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_listSubPage) + 1);
+  const int nWidest = m_listSubPage->sizeHintForColumn(0) + nMargin + nFrame;
+  if (nWidest > r.width()) r.setLeft(qMax(m_staticPageArea->geometry().left(), r.right() + 1 - nWidest));
+  m_listSubPage->setGeometry(r);
 }
 
 void CUpdaterDlg::OnLbnSelchangeSubPageList() {
@@ -877,6 +899,7 @@ void CUpdaterDlg::ApplyDeviceHeader(const HeaderView& header) {
     m_nHeaderPictureId = header.nPictureId;
     m_staticPicture->setPixmap(DrawPicture(header.nPictureId, m_staticPicture->size()));
   }
+  m_staticTitle->setToolTip(QString());
   switch (header.lines) {
     case HeaderView::Lines::NoDevice:
       m_staticTitle->setText(Q(g_strNoDevice[m_nLanguage]));
@@ -886,10 +909,17 @@ void CUpdaterDlg::ApplyDeviceHeader(const HeaderView& header) {
       m_staticTitle->setText(Q(g_strFirmwareTitle[m_nLanguage]));
       m_staticVersion->setText(Q(g_strManagementTitle[m_nLanguage]));
       break;
-    case HeaderView::Lines::Device:
-      m_staticTitle->setText(Q(header.strTitle));
+    case HeaderView::Lines::Device: {
+      // A name longer than its line ends in an ellipsis; the line's tip
+      // holds all of it.
+      const QString name = Q(header.strTitle);
+      const QString shown =
+          m_staticTitle->fontMetrics().elidedText(name, Qt::ElideRight, m_staticTitle->contentsRect().width());
+      m_staticTitle->setText(shown);
+      if (shown != name) m_staticTitle->setToolTip(name);
       m_staticVersion->setText(Q(header.strVersion));
       break;
+    }
   }
 }
 

@@ -319,6 +319,8 @@ class CUpdaterDlg : public QDialog {
   void GoToSubPageKind(int nKind);
   // The page area shows its blank picture and the current page again.
   void RestoreCurrentPage();
+  // The sub-page list just filled takes the size its entries need.
+  void FitSubPageList();
   void ApplyWindowView(const WindowView& view);
   void ApplyDeviceHeader(const HeaderView& header);
   void ApplyStatusColour();

@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "device/DeviceProfile.h"
+#include "text/Language.h"
+#include "text/TextUtil.h"
 
 namespace {
 
@@ -44,13 +46,23 @@ int FmRegionMin(int nRegion) { return g_nFmMinFrequency[static_cast<std::size_t>
 int FmRegionMax(int nRegion) { return g_nFmMaxFrequency[static_cast<std::size_t>(Region(nRegion))]; }
 int FmRegionStep(int nRegion) { return g_nFmChannelStep[static_cast<std::size_t>(Region(nRegion))]; }
 
-std::string FormatFmFrequency(int nFrequency) {
+char FmDecimalMark(int nLanguage) {
+  switch (UiLanguageIndex(nLanguage)) {
+    case LANG_ENGLISH:
+    case LANG_JAPANESE:
+    case LANG_KOREAN:
+    case LANG_CHINESE: return '.';
+    default: return ',';
+  }
+}
+
+std::string FormatFmFrequency(int nFrequency, char cMark) {
   // One decimal of MHz, rounded half away from zero as a printf "%0.1f" of
   // the exact value would (frequencies of a channel grid need no rounding).
   const bool bNegative = nFrequency < 0;
   const long long n = bNegative ? -static_cast<long long>(nFrequency) : nFrequency;
   const long long tenths = (n + 5) / 10;
-  return (bNegative ? "-" : "") + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+  return (bNegative ? "-" : "") + std::to_string(tenths / 10) + cMark + std::to_string(tenths % 10);
 }
 
 int ParseFmPresetText(std::string_view text) {
@@ -78,6 +90,107 @@ int ParseFmPresetText(std::string_view text) {
   f -= r;
   if (r >= 5) f += 10;
   return static_cast<int>(f);
+}
+
+namespace {
+
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Digits and at most one mark, with at most two digits after it.
+bool HasPresetShape(std::string_view text, char cMark) {
+  const std::size_t mark = text.find(cMark);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (i != mark && !IsAsciiDigit(text[i])) return false;
+  }
+  return mark == std::string_view::npos || text.size() - mark - 1 <= 2;
+}
+
+// True when typing on after text (more digits, a mark, decimals) can give a
+// frequency within the region's range.
+bool CanReachRange(std::string_view text, char cMark, int nRegion) {
+  const std::size_t mark = text.find(cMark);
+  const std::string_view whole = text.substr(0, mark);
+  // No frequency has four digits of MHz.
+  if (whole.size() > 3) return false;
+  long long nWhole = 0;
+  for (char c : whole) nWhole = nWhole * 10 + (c - '0');
+  // The values of 10 kHz that typing on can give: [lo, hi].
+  long long lo = 0, hi = 0;
+  auto reaches = [&](long long a, long long b) {
+    // Read to the nearest 100 kHz, halves up.
+    const long long ra = (a + 5) / 10 * 10, rb = (b + 5) / 10 * 10;
+    return ra <= FmRegionMax(nRegion) && rb >= FmRegionMin(nRegion);
+  };
+  if (mark != std::string_view::npos) {
+    const std::string_view decimals = text.substr(mark + 1);
+    lo = nWhole * 100;
+    long long nUnit = 10;
+    for (char c : decimals) {
+      lo += (c - '0') * nUnit;
+      nUnit /= 10;
+    }
+    hi = lo + (decimals.empty() ? 99 : decimals.size() == 1 ? 9 : 0);
+    return reaches(lo, hi);
+  }
+  // More digits of MHz (up to three in all), then any decimals.
+  long long nScale = 1;
+  for (std::size_t n = whole.size(); n <= 3; ++n, nScale *= 10) {
+    lo = nWhole * nScale * 100;
+    hi = (whole.empty() ? nScale * 1000 : (nWhole + 1) * nScale) * 100 - 1;
+    if (reaches(lo, hi)) return true;
+    if (whole.empty()) break;
+  }
+  return false;
+}
+
+// The state of a preset's text that has its shape.
+void JudgePresetText(FmTypedPreset& typed, char cMark, int nRegion) {
+  typed.nFrequency = ParseFmPresetText(typed.text);
+  if (typed.text.find_first_not_of(cMark) == std::string::npos) {
+    typed.state = FmTypedPreset::State::kIncomplete;
+    return;
+  }
+  switch (CheckFmFrequency(Region(nRegion), typed.nFrequency)) {
+    case kFmFrequencyValid: typed.state = FmTypedPreset::State::kValid; break;
+    case kFmFrequencyOffRaster: typed.state = FmTypedPreset::State::kOffChannel; break;
+    default:
+      typed.state = CanReachRange(typed.text, cMark, nRegion) ? FmTypedPreset::State::kIncomplete
+                                                              : FmTypedPreset::State::kOutOfRange;
+      break;
+  }
+}
+
+// True when after is before with characters taken away only.
+bool OnlyTakesAway(std::string_view before, std::string_view after) {
+  if (after.size() >= before.size()) return false;
+  std::size_t k = 0;
+  for (char c : before) {
+    if (k < after.size() && after[k] == c) ++k;
+  }
+  return k == after.size();
+}
+
+}  // namespace
+
+FmTypedPreset TypeFmPreset(std::string_view before, std::string_view after, int nRegion, char cMark) {
+  const char cOther = cMark == ',' ? '.' : ',';
+  FmTypedPreset typed;
+  typed.text = std::string(after);
+  std::replace(typed.text.begin(), typed.text.end(), cOther, cMark);
+  const bool bTakesAway = OnlyTakesAway(before, typed.text);
+  const bool bShaped = HasPresetShape(typed.text, cMark);
+  if (bShaped) JudgePresetText(typed, cMark, nRegion);
+  if (bTakesAway) {
+    if (typed.state == FmTypedPreset::State::kOutOfRange) typed.outOfRange = typed.text;
+    return typed;
+  }
+  if (bShaped && typed.state != FmTypedPreset::State::kOutOfRange) return typed;
+  FmTypedPreset kept;
+  kept.bRefused = true;
+  if (bShaped) kept.outOfRange = typed.text;
+  kept.text = std::string(before);
+  if (HasPresetShape(kept.text, cMark)) JudgePresetText(kept, cMark, nRegion);
+  return kept;
 }
 
 int FirstPresetPosition(const std::array<int, kFmPresetCount>& presets, const std::array<bool, kFmPresetCount>& ticked,
@@ -118,4 +231,66 @@ void ChangeFmRegion(CDeviceProfile& edited, int nRegion) {
 
 bool IsSpeedDialCharacter(char32_t c) {
   return c < 0x80 && kSpeedDialCharacters.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+namespace {
+
+std::u32string DecodeText(std::string_view s) {
+  std::u32string out;
+  while (!s.empty()) {
+    char32_t c = kReplacementCharacter;
+    const std::size_t n = DecodeUtf8(s, c);
+    out.push_back(n == 0 ? kReplacementCharacter : c);
+    s.remove_prefix(n == 0 ? 1 : n);
+  }
+  return out;
+}
+
+}  // namespace
+
+SpeedDialEdit EditSpeedDial(std::string_view before, std::string_view after, int nCaret) {
+  const std::u32string was = DecodeText(before);
+  const std::u32string now = DecodeText(after);
+  // What the edit put in: the part of after between what it kept of before
+  // at either end.
+  std::size_t nPrefix = 0;
+  while (nPrefix < was.size() && nPrefix < now.size() && was[nPrefix] == now[nPrefix]) ++nPrefix;
+  std::size_t nSuffix = 0;
+  while (nSuffix < was.size() - nPrefix && nSuffix < now.size() - nPrefix &&
+         was[was.size() - 1 - nSuffix] == now[now.size() - 1 - nSuffix]) {
+    ++nSuffix;
+  }
+  const std::size_t nInsertEnd = now.size() - nSuffix;
+  const bool bPaste = nInsertEnd - nPrefix > 1;
+  auto inserted = [&](std::size_t k) { return k >= nPrefix && k < nInsertEnd; };
+
+  // A "+" the number already starts with stays first: nothing is put in
+  // before it.
+  std::size_t nFirstKept = 0;
+  while (nFirstKept < now.size() && (inserted(nFirstKept) || !IsSpeedDialCharacter(now[nFirstKept]))) ++nFirstKept;
+  const bool bPlusAhead = nPrefix == 0 || std::all_of(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(nPrefix),
+                                                      [](char32_t c) { return !IsSpeedDialCharacter(c); });
+  const bool bKeepsLeadingPlus = bPlusAhead && nFirstKept < now.size() && now[nFirstKept] == U'+';
+
+  SpeedDialEdit edit;
+  const std::size_t nCaretAt = static_cast<std::size_t>(std::clamp<long long>(nCaret, 0, static_cast<long long>(now.size())));
+  bool bDropped = false;
+  for (std::size_t k = 0; k < now.size(); ++k) {
+    const char32_t c = now[k];
+    bool bTake = IsSpeedDialCharacter(c) && (c != U'+' || edit.text.empty());
+    if (bTake && inserted(k) && bKeepsLeadingPlus) bTake = false;
+    if (!bTake) {
+      if (inserted(k)) bDropped = true;
+      continue;
+    }
+    edit.text.push_back(static_cast<char>(c));
+    if (k < nCaretAt) ++edit.nCaret;
+  }
+  edit.bPasteFiltered = bPaste && bDropped;
+  if (edit.text.size() > static_cast<std::size_t>(kSpeedDialMaxLength)) {
+    edit.text.resize(static_cast<std::size_t>(kSpeedDialMaxLength));
+    edit.bPasteCut = bPaste;
+  }
+  edit.nCaret = std::min(edit.nCaret, kSpeedDialMaxLength);
+  return edit;
 }

@@ -35,8 +35,14 @@ int FmRegionMin(int nRegion);
 int FmRegionMax(int nRegion);
 int FmRegionStep(int nRegion);
 
-// A frequency as the page shows it: MHz with one decimal ("87.5").
-std::string FormatFmFrequency(int nFrequency);
+// The decimal mark of UI language nLanguage: ',' in the languages that
+// write decimals with a comma, '.' in the others (English, Japanese,
+// Korean, Chinese).
+char FmDecimalMark(int nLanguage);
+
+// A frequency as the page shows it: MHz with one decimal ("87.5"), written
+// with cMark ("87,5").
+std::string FormatFmFrequency(int nFrequency, char cMark = '.');
 
 // The frequency a typed preset gives: the leading decimal number of MHz of
 // text (after blanks; "." or "," before the decimals), read exactly and
@@ -44,6 +50,33 @@ std::string FormatFmFrequency(int nFrequency);
 // text starts with no number; numbers too large to be a frequency give
 // 999999.
 int ParseFmPresetText(std::string_view text);
+
+// What a preset's field holds after an edit (typed, pasted, cut or
+// deleted) and what the page makes of it. The field holds only what a
+// frequency can be as it is typed: digits and one decimal mark (the other
+// mark, '.' or ',', is taken as the field's own), at most two decimals, and
+// a value that is in the region's range or can still become one by typing
+// on ("9" on the way to "95", "10" to "100"). An edit that adds anything
+// else is refused and the field keeps its text; one that only takes
+// characters away is always taken (the user may be clearing the field to
+// type anew), even when what is left cannot be in range any more.
+struct FmTypedPreset {
+  enum class State {
+    kIncomplete,  // empty, or on the way to a frequency of the region
+    kValid,       // a frequency of the region (nFrequency)
+    kOffChannel,  // in the region's range, off its channels
+    kOutOfRange,  // no typing on gives a frequency of the region
+  };
+  std::string text;     // what the field holds now
+  State state = State::kIncomplete;
+  int nFrequency = 0;   // text read as a frequency, 0 when it holds no number
+  bool bRefused = false;
+  // The value that is out of range as the user typed it - the refused one,
+  // or the text left by a deletion - for the field to name; empty when
+  // nothing is out of range.
+  std::string outOfRange;
+};
+FmTypedPreset TypeFmPreset(std::string_view before, std::string_view after, int nRegion, char cMark);
 
 // Where the spin of preset i starts when its box is ticked: the first
 // non-zero frequency of the ticked presets i-1 down to 0, else of the
@@ -68,3 +101,19 @@ inline constexpr std::string_view kSpeedDialCharacters = "0123456789#*+";
 constexpr int kSpeedDialMaxLength = 20;
 
 bool IsSpeedDialCharacter(char32_t c);
+
+// What a speed-dial number holds after the user's edit from before to
+// after (UTF-8; nCaret: the caret in after, in characters): the characters
+// a number may hold, "+" only as its first, cut to its length; the caret
+// stays behind what was typed or pasted. An edit that puts in more than one
+// character at once is a paste, and the page says when a paste lost
+// characters (bPasteFiltered: ones a number cannot hold; bPasteCut: ones
+// beyond its length); a single typed character that does not fit is
+// dropped without a word.
+struct SpeedDialEdit {
+  std::string text;
+  int nCaret = 0;
+  bool bPasteFiltered = false;
+  bool bPasteCut = false;
+};
+SpeedDialEdit EditSpeedDial(std::string_view before, std::string_view after, int nCaret);

@@ -38,6 +38,58 @@ constexpr TextRow kPresetInvalid = {
     "Zaprogramowana stacja radia FM jest nieprawidłowa. Wprowadź ponownie prawidłową wartość.",
 };
 
+constexpr TextRow kPresetOutOfRange = {
+    "%s MHz is out of range. This region's presets lie between %s MHz and %s MHz.",
+    "%s MHz est hors plage. Les présélections de cette région sont comprises entre %s MHz et %s MHz.",
+    "%s MHz liegt außerhalb des Bereichs. Die Senderspeicher dieser Region liegen zwischen %s MHz und %s MHz.",
+    "%s MHz è fuori intervallo. Le preselezioni di questa regione sono comprese tra %s MHz e %s MHz.",
+    "%s MHzは範囲外です。この地域のプリセットは%s MHzから%s MHzの範囲です。",
+    "%s MHz는 범위를 벗어났습니다. 이 지역의 프리셋은 %s MHz에서 %s MHz 사이입니다.",
+    "%s MHz está fuera del intervalo. Las presintonías de esta región están entre %s MHz y %s MHz.",
+    "%s MHz valt buiten het bereik. De voorkeuzezenders van deze regio liggen tussen %s MHz en %s MHz.",
+    "Значение %s MHz вне диапазона. Предустановки этого региона лежат в диапазоне от %s MHz до %s MHz.",
+    "%s MHz 超出范围。此地区的预设范围为 %s MHz 至 %s MHz。",
+    "%s MHz ei ole sallitulla välillä. Tämän alueen esiasetukset ovat välillä %s MHz – %s MHz.",
+    "%s MHz je mimo rozsah. Předvolby této oblasti leží v rozsahu %s MHz až %s MHz.",
+    "%s MHz jest poza zakresem. Zaprogramowane stacje w tym regionie mieszczą się w zakresie od %s MHz do %s MHz.",
+};
+
+constexpr TextRow kSpeedDialPasteFiltered = {
+    "A speed-dial number holds only digits, * and #, and a + at its start. The other characters were left out.",
+    "Un numéro d'appel rapide ne contient que des chiffres, * et #, et un + au début. Les autres caractères ont été "
+    "ignorés.",
+    "Eine Kurzwahlnummer enthält nur Ziffern, * und # sowie ein + am Anfang. Die übrigen Zeichen wurden weggelassen.",
+    "Un numero di selezione rapida contiene solo cifre, * e #, e un + all'inizio. Gli altri caratteri sono stati "
+    "omessi.",
+    "短縮ダイヤルの番号に使えるのは数字、*、#と先頭の+だけです。その他の文字は除かれました。",
+    "단축 다이얼 번호에는 숫자, *, # 및 맨 앞의 +만 사용할 수 있습니다. 나머지 문자는 제외되었습니다.",
+    "Un número de marcación rápida solo contiene dígitos, * y #, y un + al principio. Se han omitido los demás "
+    "caracteres.",
+    "Een snelkiesnummer bevat alleen cijfers, * en #, en een + aan het begin. De overige tekens zijn weggelaten.",
+    "Номер быстрого набора может содержать только цифры, * и #, а также + в начале. Остальные символы пропущены.",
+    "快速拨号号码只能包含数字、* 和 #，以及开头的 +。其他字符已被忽略。",
+    "Pikavalintanumerossa voi olla vain numeroita, * ja # sekä + alussa. Muut merkit jätettiin pois.",
+    "Číslo rychlé volby smí obsahovat jen číslice, * a # a na začátku +. Ostatní znaky byly vynechány.",
+    "Numer szybkiego wybierania może zawierać tylko cyfry, * i # oraz + na początku. Pozostałe znaki zostały "
+    "pominięte.",
+};
+
+constexpr TextRow kSpeedDialPasteCut = {
+    "A speed-dial number holds at most %d characters. The rest was left out.",
+    "Un numéro d'appel rapide contient au plus %d caractères. Le reste a été ignoré.",
+    "Eine Kurzwahlnummer enthält höchstens %d Zeichen. Der Rest wurde weggelassen.",
+    "Un numero di selezione rapida contiene al massimo %d caratteri. Il resto è stato omesso.",
+    "短縮ダイヤルの番号は%d文字までです。残りは除かれました。",
+    "단축 다이얼 번호는 최대 %d자입니다. 나머지는 제외되었습니다.",
+    "Un número de marcación rápida contiene como máximo %d caracteres. Se ha omitido el resto.",
+    "Een snelkiesnummer bevat hoogstens %d tekens. De rest is weggelaten.",
+    "Номер быстрого набора содержит не более %d символов. Остальное пропущено.",
+    "快速拨号号码最多 %d 个字符。其余部分已被忽略。",
+    "Pikavalintanumerossa voi olla enintään %d merkkiä. Loput jätettiin pois.",
+    "Číslo rychlé volby může mít nejvýše %d znaků. Zbytek byl vynechán.",
+    "Numer szybkiego wybierania może mieć najwyżej %d znaków. Resztę pominięto.",
+};
+
 constexpr TextRow kHelpRdsAf = {
     "[RDS (Radio Data System) AF (Alternative Frequencies)]\n"
     "RDS AF (Radio Data System Alternative Frequencies) enables the headset to re-tune to an alternative "
@@ -156,18 +208,23 @@ constexpr TextRow kOverwriteUnread = {
 };
 
 // Every text exists in all 13 languages.
-static_assert(AllRowsComplete(kPresetRange, kPresetInvalid, kHelpRdsAf, kDeviceNoAnswer, kDeviceRefusedSettings,
+static_assert(AllRowsComplete(kPresetRange, kPresetInvalid, kPresetOutOfRange, kSpeedDialPasteFiltered,
+                              kSpeedDialPasteCut, kHelpRdsAf, kDeviceNoAnswer, kDeviceRefusedSettings,
                               kDeviceNotWritable, kOverwriteUnread));
 
 const TextRow* const kAllRows[] = {
-    &kPresetRange,           &kPresetInvalid,     &kHelpRdsAf,       &kDeviceNoAnswer,
-    &kDeviceRefusedSettings, &kDeviceNotWritable, &kOverwriteUnread,
+    &kPresetRange,       &kPresetInvalid,         &kPresetOutOfRange,  &kSpeedDialPasteFiltered,
+    &kSpeedDialPasteCut, &kHelpRdsAf,             &kDeviceNoAnswer,    &kDeviceRefusedSettings,
+    &kDeviceNotWritable, &kOverwriteUnread,
 };
 
 }  // namespace
 
 std::string GetStrPresetRange(int nLanguage) { return GetText(kPresetRange, nLanguage); }
 std::string GetStrPresetInvalid(int nLanguage) { return GetText(kPresetInvalid, nLanguage); }
+std::string GetStrPresetOutOfRange(int nLanguage) { return GetText(kPresetOutOfRange, nLanguage); }
+std::string GetStrSpeedDialPasteFiltered(int nLanguage) { return GetText(kSpeedDialPasteFiltered, nLanguage); }
+std::string GetStrSpeedDialPasteCut(int nLanguage) { return GetText(kSpeedDialPasteCut, nLanguage); }
 std::string GetStrHelpRdsAf(int nLanguage) { return GetText(kHelpRdsAf, nLanguage); }
 std::string GetStrDeviceNoAnswer(int nLanguage) { return GetText(kDeviceNoAnswer, nLanguage); }
 std::string GetStrDeviceRefusedSettings(int nLanguage) { return GetText(kDeviceRefusedSettings, nLanguage); }

@@ -15,6 +15,15 @@
 std::string GetStrPresetRange(int nLanguage);
 // A typed preset off the region's channel grid.
 std::string GetStrPresetInvalid(int nLanguage);
+// Named at a preset's field while what is typed there is out of range:
+// "%s MHz is out of range. This region's presets lie between %s MHz and %s
+// MHz." with the value as typed and the region's lowest and highest
+// frequency.
+std::string GetStrPresetOutOfRange(int nLanguage);
+// Said at a speed-dial number when a paste lost characters a number cannot
+// hold, and when it was cut to the number's length ("%d": the length).
+std::string GetStrSpeedDialPasteFiltered(int nLanguage);
+std::string GetStrSpeedDialPasteCut(int nLanguage);
 // The help of RDS alternative frequencies (title in brackets, a line feed,
 // the explanation).
 std::string GetStrHelpRdsAf(int nLanguage);

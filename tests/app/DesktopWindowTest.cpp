@@ -32,6 +32,7 @@
 #include "app/DialogLanguageManager.h"
 #include "app/DialogMessageBox.h"
 #include "app/RaiseOnKnock.h"
+#include "firmware/ui/DialogNewUpdateFound.h"
 #include "platform/InstanceLock.h"
 #include "support/DialogFixture.h"
 #include "support/TempDataFolder.h"
@@ -240,6 +241,18 @@ TEST_F(DesktopWindow, DialogsOpenWhereTheyBelong) {
     EXPECT_LE(std::abs(offset.y()), 30) << offset.y();
   };
   WhileModal([&] { dlg.OnBnClickedAbout(); }, expectCentred);
+  // The new-firmware offer stands over the window's middle, under the
+  // program's name as it is written.
+  WhileModal(
+      [&] {
+        CDialogNewUpdateFound offer(&dlg, &dlg.m_dlgFirmwareUpdate);
+        offer.DoModal();
+      },
+      [&](QWidget* offer) {
+        expectCentred(offer);
+        EXPECT_TRUE(main.contains(XGeometry(offer)));
+        EXPECT_EQ(Xdotool({"getwindowname", QString::number(offer->winId())}).toStdString(), GetStrProductName(0));
+      });
   WhileModal([&] { dlg.OnMenuDiagnosticLog(); }, [&](QWidget* w) {
     EXPECT_TRUE(qobject_cast<QFileDialog*>(w) != nullptr);
     expectCentred(w);
@@ -265,6 +278,12 @@ TEST_F(DesktopWindow, DraggingMovesTheWindowByThePointersTravel) {
   // A dialog afterwards opens at the window's new place.
   WhileModal([&] { dlg.OnManagerLanguage(); },
              [&](QWidget* chooser) { EXPECT_EQ(XGeometry(chooser).topLeft(), expected.topLeft()); });
+  WhileModal(
+      [&] {
+        CDialogNewUpdateFound offer(&dlg, &dlg.m_dlgFirmwareUpdate);
+        offer.DoModal();
+      },
+      [&](QWidget* offer) { EXPECT_TRUE(expected.contains(XGeometry(offer))); });
 }
 
 // Closes the language chooser whenever it opens, and counts it.

@@ -552,9 +552,22 @@ TEST(DeviceHeaderInWindow, ShowsWordsOrTheDevice) {
   EXPECT_EQ(dlg.m_staticTitle->text(), "Bike Set");
   EXPECT_EQ(dlg.m_staticVersion->text(), "v1.2rc3");
 
+  EXPECT_TRUE(dlg.m_staticTitle->toolTip().isEmpty());
+
+  // A name longer than its line ends in an ellipsis, all of it in the tip.
+  const std::string longName = "Winding Roads of the Northern Coast by the Fjords and Mountain Passes";
+  dlg.m_deviceProfile.m_strDeviceName = longName;
+  dlg.UpdateUI();
+  const QString shown = dlg.m_staticTitle->text();
+  EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+  EXPECT_TRUE(QString::fromStdString(longName).startsWith(shown.chopped(1)));
+  EXPECT_LE(dlg.m_staticTitle->fontMetrics().horizontalAdvance(shown), dlg.m_staticTitle->contentsRect().width());
+  EXPECT_EQ(dlg.m_staticTitle->toolTip().toStdString(), longName);
+
   dlg.m_nUsbStatus = 0xCD10;
   dlg.SetLanguage(LANG_SPANISH, 1);
   EXPECT_EQ(dlg.m_staticTitle->text().toStdString(), g_strFirmwareTitle[LANG_SPANISH]);
+  EXPECT_TRUE(dlg.m_staticTitle->toolTip().isEmpty());
   EXPECT_EQ(dlg.m_staticVersion->text().toStdString(), g_strManagementTitle[LANG_SPANISH]);
 }
 

@@ -7,6 +7,7 @@
 
 #include "device/DeviceProfile.h"
 #include "settings/SettingsPagesRules.h"
+#include "text/Language.h"
 
 namespace {
 
@@ -47,6 +48,79 @@ TEST(FmPresetText, FrequenciesAreShownWithOneDecimal) {
   EXPECT_EQ(FormatFmFrequency(8750), "87.5");
   EXPECT_EQ(FormatFmFrequency(10800), "108.0");
   EXPECT_EQ(FormatFmFrequency(7600), "76.0");
+  EXPECT_EQ(FormatFmFrequency(10050, ','), "100,5");
+}
+
+TEST(FmPresetText, EachLanguageWritesDecimalsWithItsOwnMark) {
+  const char* const kMarks = ".,,,..,,,.,,,";  // en fr de it ja ko es nl ru zh fi cs pl
+  for (int l = 0; l < kUiLanguageCount; ++l) EXPECT_EQ(FmDecimalMark(l), kMarks[l]) << l;
+  EXPECT_EQ(FmDecimalMark(99), '.') << "a language out of range reads as English";
+}
+
+// What a preset's field takes as the user types, pastes or deletes, and
+// what it makes of it; Europe (87.5 to 108.0 MHz) unless named.
+TEST(FmPresetTyping, TheFieldHoldsOnlyWhatAFrequencyCanBe) {
+  using State = FmTypedPreset::State;
+  constexpr int kEurope = 4, kAmericas = 1, kJapan = 5;
+  const struct {
+    const char* before;
+    const char* after;
+    int nRegion;
+    char cMark;
+    const char* text;        // what the field holds afterwards
+    bool bRefused;
+    State state;
+    int nFrequency;
+    const char* outOfRange;  // what the field names
+  } cases[] = {
+      // Typed digit by digit: each step can still become a frequency.
+      {"", "1", kEurope, '.', "1", false, State::kIncomplete, 100, ""},
+      {"1", "10", kEurope, '.', "10", false, State::kIncomplete, 1000, ""},
+      {"10", "100", kEurope, '.', "100", false, State::kValid, 10000, ""},
+      {"100", "100.", kEurope, '.', "100.", false, State::kValid, 10000, ""},
+      {"100.", "100.5", kEurope, '.', "100.5", false, State::kValid, 10050, ""},
+      {"100.5", "100.55", kEurope, '.', "100.55", false, State::kValid, 10060, ""},
+      {"", ".", kEurope, '.', ".", false, State::kIncomplete, 0, ""},
+      // 87.4 can still become 87.45, which reads as 87.5; 87.44 cannot.
+      {"87.", "87.4", kEurope, '.', "87.4", false, State::kIncomplete, 8740, ""},
+      {"87.4", "87.44", kEurope, '.', "87.4", true, State::kIncomplete, 8740, "87.44"},
+      {"87.4", "87.45", kEurope, '.', "87.45", false, State::kValid, 8750, ""},
+      // Out of range however it goes on: refused and named.
+      {"", "2", kEurope, '.', "", true, State::kIncomplete, 0, "2"},
+      {"8", "80", kEurope, '.', "8", true, State::kIncomplete, 800, "80"},
+      {"10", "109", kEurope, '.', "10", true, State::kIncomplete, 1000, "109"},
+      {"100", "1000", kEurope, '.', "100", true, State::kValid, 10000, "1000"},
+      {"", "12345678901234567890", kEurope, '.', "", true, State::kIncomplete, 0, "12345678901234567890"},
+      {"9", "96", kJapan, '.', "9", true, State::kIncomplete, 900, "96"},
+      {"", "1", kJapan, '.', "", true, State::kIncomplete, 0, "1"},
+      {"7", "76", kJapan, '.', "76", false, State::kValid, 7600, ""},
+      // Not a number: refused without a word.
+      {"100", "100a", kEurope, '.', "100", true, State::kValid, 10000, ""},
+      {"", "12345678901234567890abc", kEurope, '.', "", true, State::kIncomplete, 0, ""},
+      {"100.5", "100.5.", kEurope, '.', "100.5", true, State::kValid, 10050, ""},
+      {"100.55", "100.555", kEurope, '.', "100.55", true, State::kValid, 10060, ""},
+      {"", " 100", kEurope, '.', "", true, State::kIncomplete, 0, ""},
+      {"", "-88.5", kEurope, '.', "", true, State::kIncomplete, 0, ""},
+      // The other mark is taken as the field's own.
+      {"100", "100,5", kEurope, '.', "100.5", false, State::kValid, 10050, ""},
+      {"", "100.5", kEurope, ',', "100,5", false, State::kValid, 10050, ""},
+      {"100,5", "100,5,", kEurope, ',', "100,5", true, State::kValid, 10050, ""},
+      // In range, off the channels: taken (the check on leaving says so).
+      {"88", "88.0", kAmericas, '.', "88.0", false, State::kOffChannel, 8800, ""},
+      // Taking characters away is always taken, and what is left named.
+      {"100.5", "00.5", kEurope, '.', "00.5", false, State::kOutOfRange, 50, "00.5"},
+      {"100.5", "10.5", kEurope, '.', "10.5", false, State::kOutOfRange, 1050, "10.5"},
+      {"100.5", "", kEurope, '.', "", false, State::kIncomplete, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.before) + " -> " + c.after);
+    const FmTypedPreset typed = TypeFmPreset(c.before, c.after, c.nRegion, c.cMark);
+    EXPECT_EQ(typed.text, c.text);
+    EXPECT_EQ(typed.bRefused, c.bRefused);
+    EXPECT_EQ(typed.state, c.state);
+    EXPECT_EQ(typed.nFrequency, c.nFrequency);
+    EXPECT_EQ(typed.outOfRange, c.outOfRange);
+  }
 }
 
 TEST(FmPresetSpin, StepsStayOnTheRegionsChannels) {
@@ -123,6 +197,53 @@ TEST(SpeedDial, DigitsHashStarAndPlusOnly) {
                                                       0xFF23, 0xDD30, 0x1F130, 0x10023, 0x80000035};
   for (char32_t c : lookAlikes) {
     EXPECT_FALSE(IsSpeedDialCharacter(c)) << std::hex << unsigned(c);
+  }
+}
+
+// A speed-dial number as the user types and pastes: the characters a number
+// may hold, "+" only first, the caret behind what was put in, and a word
+// when a paste lost characters.
+TEST(SpeedDial, EditsKeepWhatANumberMayHold) {
+  const std::string k40Digits(40, '7');
+  const struct {
+    const char* name;
+    std::string before;
+    std::string after;
+    int nCaret;
+    const char* text;
+    int nCaretAfter;
+    bool bFiltered;
+    bool bCut;
+  } cases[] = {
+      {"a typed letter is dropped without a word", "123", "123a", 4, "123", 3, false, false},
+      {"and in the middle, the caret kept", "123", "1x23", 2, "123", 1, false, false},
+      {"a pasted number keeps its plus and digits", "", "+1 (555) 123-4567", 17, "+15551234567", 12, true, false},
+      {"a plus after digits is no phone number's", "", "abc 1-2(3)#*+x", 14, "123#*", 5, true, false},
+      {"a long paste keeps its first 20", "", k40Digits, 40, "77777777777777777777", 20, false, true},
+      {"filtered to the length", "", "+44 (0) 20 7946 0958 99 99 99", 29, "+4402079460958999999", 20, true, false},
+      {"filtered and cut both", "", "1-2-3-4-5-6-7-8-9-0-1-2-3-4-5-6-7-8-9-0-1", 41, "12345678901234567890", 20, true,
+       true},
+      {"a typed 21st digit is cut without a word", "12345678901234567890", "123456789012345678901", 21,
+       "12345678901234567890", 20, false, false},
+      {"a paste in the middle", "12", "1992", 3, "1992", 3, false, false},
+      {"a paste in the middle, filtered", "12", "1a9b2", 4, "192", 2, true, false},
+      {"a plus typed first", "123", "+123", 1, "+123", 1, false, false},
+      {"a plus typed later", "123", "1+23", 2, "123", 1, false, false},
+      {"a second plus", "+123", "++123", 2, "+123", 1, false, false},
+      {"nothing goes before the plus", "+123", "5+123", 1, "+123", 0, false, false},
+      {"nor a paste", "+123", "44+123", 2, "+123", 0, true, false},
+      {"a character beyond ASCII that ends like a digit", "12", "12\u0130", 3, "12", 2, false, false},
+      {"a paste of characters beyond ASCII", "", "1\U0001F1302\uFF23", 4, "12", 2, true, false},
+      {"bytes that are no UTF-8", "", "1\xFF\xFE" "2", 4, "12", 2, true, false},
+      {"a deletion", "+4312345", "+431234", 7, "+431234", 7, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SpeedDialEdit edit = EditSpeedDial(c.before, c.after, c.nCaret);
+    EXPECT_EQ(edit.text, c.text);
+    EXPECT_EQ(edit.nCaret, c.nCaretAfter);
+    EXPECT_EQ(edit.bPasteFiltered, c.bFiltered);
+    EXPECT_EQ(edit.bPasteCut, c.bCut);
   }
 }
 

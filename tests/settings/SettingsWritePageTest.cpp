@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <csignal>
 #include <functional>
@@ -143,18 +145,26 @@ TEST_F(SettingsWrite, TypedPresetsAreCheckedWhenTheEditIsLeft) {
   const struct {
     const char* typed;
     int nRegion;
-    int nStored;        // 0: refused
-    std::string box;    // the box of a refused text
+    const char* held;   // what the edit holds when it is left
+    int nStored;        // the preset afterwards
+    std::string box;    // the box of a text refused on leaving
     const char* shown;  // the edit afterwards
   } cases[] = {
-      {"87.55", kEurope, 8760, "", "87.6"},
-      {"87.54", kEurope, 8750, "", "87.5"},
-      {"88.45", kEurope, 8850, "", "88.5"},
-      {"76.0", kEurope, 0, "FM Radio preset should be between 87.5 MHz and 108.0 MHz. Enter valid value again.",
+      {"87.55", kEurope, "87.55", 8760, "", "87.6"},
+      {"87.54", kEurope, "87.54", 8750, "", "87.5"},
+      {"88.45", kEurope, "88.45", 8850, "", "88.5"},
+      // On the way to a frequency, left there.
+      {"10", kEurope, "10", 8810, "FM Radio preset should be between 87.5 MHz and 108.0 MHz. Enter valid value again.",
        "88.1"},
-      {"88.0", kAmericas, 0, "FM Radio preset is not valid. Enter valid value again.", "88.1"},
-      {"FM", kEurope, 0, "FM Radio preset should be between 87.5 MHz and 108.0 MHz. Enter valid value again.",
+      {"88.0", kAmericas, "88.0", 8810, "FM Radio preset is not valid. Enter valid value again.", "88.1"},
+      // Never in range: none of it enters the edit (the "7" is refused, the
+      // "6" too, the rest is no frequency).
+      {"76.0", kEurope, ".", 8810, "FM Radio preset should be between 87.5 MHz and 108.0 MHz. Enter valid value again.",
        "88.1"},
+      // Letters and a number of any length: only the digits that keep it
+      // a frequency ("1", "0", "1"; each digit refused is named).
+      {"12345678901234567890abc", kEurope, "101", 10100, "", "101.0"},
+      {"FM", kEurope, "88.1", 8810, "", "88.1"},
   };
   auto watcher = Answer();
   for (const auto& c : cases) {
@@ -169,19 +179,88 @@ TEST_F(SettingsWrite, TypedPresetsAreCheckedWhenTheEditIsLeft) {
       ASSERT_EQ(Fm().m_profileEdited.m_nFmPreset[0], 8810);
     }
     m_boxes.clear();
-    TypePreset(0, c.typed);
+    QLineEdit* edit = Fm().PresetEdit(0);
+    edit->selectAll();
+    QTest::keyClicks(edit, c.typed);
+    EXPECT_EQ(edit->text().toStdString(), c.held);
+    QTest::keyClick(edit, Qt::Key_Return);
     if (c.box.empty()) {
       EXPECT_TRUE(m_boxes.empty());
-      EXPECT_EQ(Fm().m_profileEdited.m_nFmPreset[0], c.nStored);
-      EXPECT_TRUE(ActionEnabled());
     } else {
       ASSERT_EQ(m_boxes.size(), 1u);
       EXPECT_EQ(m_boxes[0].text, c.box);
       EXPECT_EQ(m_boxes[0].size.cx, 415);
-      EXPECT_EQ(Fm().m_profileEdited.m_nFmPreset[0], 8810) << "the preset keeps its value";
     }
-    EXPECT_EQ(Fm().PresetEdit(0)->text().toStdString(), c.shown);
+    EXPECT_EQ(Fm().m_profileEdited.m_nFmPreset[0], c.nStored);
+    EXPECT_EQ(ActionEnabled(), c.nStored != 8810 || c.nRegion != kEurope);
+    EXPECT_EQ(edit->text().toStdString(), c.shown);
   }
+}
+
+// As a preset is typed: SAVE follows a frequency as soon as there is one,
+// a value out of range is named at the edit, and the decimal mark is the
+// UI language's.
+TEST_F(SettingsWrite, APresetIsTakenAsItIsTyped) {
+  AddHeadset();
+  Recognise(0x3310, 6);
+  auto watcher = Answer();
+  QLineEdit* edit = Fm().PresetEdit(0);
+  edit->selectAll();
+  QTest::keyClicks(edit, "100.5");
+  EXPECT_EQ(Fm().m_profileEdited.m_nFmPreset[0], 10050);
+  EXPECT_TRUE(ActionEnabled()) << "a frequency typed can be saved at once";
+  EXPECT_EQ(edit->text().toStdString(), "100.5");
+  // On the way to another one the preset keeps what it had before typing.
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit->text().toStdString(), "10");
+  EXPECT_EQ(Fm().m_profileEdited.m_nFmPreset[0], 8810);
+  EXPECT_FALSE(ActionEnabled());
+  EXPECT_FALSE(QToolTip::isVisible()) << "10 can still become 100";
+
+  // A digit that takes it out of range is refused and named.
+  QTest::keyClicks(edit, "9");
+  EXPECT_EQ(edit->text().toStdString(), "10");
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text().toStdString(),
+            "109 MHz is out of range. This region's presets lie between 87.5 MHz and 108.0 MHz.");
+  // So is what a deletion leaves out of range.
+  QTest::keyClicks(edit, "7.9");
+  EXPECT_EQ(Fm().m_profileEdited.m_nFmPreset[0], 10790);
+  edit->setCursorPosition(1);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit->text().toStdString(), "07.9");
+  EXPECT_EQ(QToolTip::text().toStdString(),
+            "07.9 MHz is out of range. This region's presets lie between 87.5 MHz and 108.0 MHz.");
+  EXPECT_EQ(Fm().m_profileEdited.m_nFmPreset[0], 8810);
+  QTest::keyClick(edit, Qt::Key_Return);
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].text, FormatText(GetStrPresetRange(LANG_ENGLISH), {"87.5", "108.0"}));
+  EXPECT_EQ(edit->text().toStdString(), "88.1");
+  m_boxes.clear();
+
+  // German writes "100,5"; a "." typed there is taken as its ",".
+  Dlg().SetLanguage(LANG_GERMAN, 0);
+  EXPECT_EQ(edit->text().toStdString(), "88,1");
+  EXPECT_EQ(Fm().PresetEdit(9)->text().toStdString(), "108,0");
+  edit->selectAll();
+  QTest::keyClicks(edit, "101.7");
+  EXPECT_EQ(edit->text().toStdString(), "101,7");
+  EXPECT_EQ(Fm().m_profileEdited.m_nFmPreset[0], 10170);
+  QTest::keyClicks(edit, "5");
+  EXPECT_EQ(edit->text().toStdString(), "101,75");
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(edit->text().toStdString(), "101,8");
+  edit->selectAll();
+  QTest::keyClicks(edit, "2");
+  EXPECT_EQ(QToolTip::text().toStdString(), FormatText(GetStrPresetOutOfRange(LANG_GERMAN), {"2", "87,5", "108,0"}));
+  edit->selectAll();
+  QTest::keyClicks(edit, "1");
+  QTest::keyClick(edit, Qt::Key_Return);
+  ASSERT_EQ(m_boxes.size(), 1u);
+  EXPECT_EQ(m_boxes[0].text, FormatText(GetStrPresetRange(LANG_GERMAN), {"87,5", "108,0"}));
+  Dlg().SetLanguage(LANG_ENGLISH, 0);
 }
 
 TEST_F(SettingsWrite, LeavingAPresetTakesItsTextAndSoDoesTheWrite) {
@@ -194,7 +273,8 @@ TEST_F(SettingsWrite, LeavingAPresetTakesItsTextAndSoDoesTheWrite) {
   ASSERT_TRUE(edit->hasFocus());
   edit->selectAll();
   QTest::keyClicks(edit, "99.95");
-  EXPECT_EQ(Fm().m_profileEdited.m_nFmPreset[0], 8810) << "not yet";
+  EXPECT_EQ(Fm().m_profileEdited.m_nFmPreset[0], 10000) << "taken as typed";
+  EXPECT_EQ(edit->text().toStdString(), "99.95") << "and shown as typed";
   Fm().PresetEdit(2)->setFocus();
   EXPECT_EQ(Fm().m_profileEdited.m_nFmPreset[0], 10000);
   EXPECT_EQ(edit->text().toStdString(), "100.0");
@@ -360,6 +440,46 @@ TEST_F(SettingsWrite, SpeedDialNumbersKeepToTheirAlphabetAndLength) {
   Click(p.m_btnDefault);
   EXPECT_EQ(p.m_profileEdited.m_strSpeedDial[0], "+4312345");
   Dlg().m_bBusy = 0;
+}
+
+// A paste that loses characters says so at the number; the number keeps
+// what a phone number may hold and the device receives it.
+TEST_F(SettingsWrite, SpeedDialSaysWhenAPasteLostCharacters) {
+  auto headset = AddHeadset();
+  Recognise(0x3310, 7);
+  QLineEdit* edit = SpeedDial().m_editNumber[2];
+  auto paste = [&](const QString& text) {
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+  };
+  const std::string filtered = GetStrSpeedDialPasteFiltered(LANG_ENGLISH);
+  const std::string cut = FormatText(GetStrSpeedDialPasteCut(LANG_ENGLISH), {"20"});
+
+  paste(QString(40, '7'));
+  EXPECT_EQ(edit->text().toStdString(), std::string(20, '7'));
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text().toStdString(), cut);
+
+  edit->clear();
+  paste("abc 1-2(3)#*+x");
+  EXPECT_EQ(edit->text().toStdString(), "123#*") << "no + after digits";
+  EXPECT_EQ(edit->cursorPosition(), 5);
+  EXPECT_EQ(QToolTip::text().toStdString(), filtered);
+
+  // A clean paste says nothing.
+  QToolTip::hideText();
+  ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+  paste("99");
+  EXPECT_EQ(edit->text().toStdString(), "123#*99");
+  EXPECT_FALSE(QToolTip::isVisible());
+
+  edit->clear();
+  paste("+44 (0) 1234 567 890 1234 567");
+  EXPECT_EQ(edit->text().toStdString(), "+4401234567890123456");
+  EXPECT_EQ(QToolTip::text().toStdString(), filtered + "\n" + cut);
+
+  Dlg().OnBnClickedAction();
+  EXPECT_EQ(headset->State().speedDial[2], "+4401234567890123456");
 }
 
 // Characters beyond ASCII whose low byte is a digit, '#', '*' or '+' are no

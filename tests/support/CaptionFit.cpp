@@ -63,8 +63,16 @@ class Walker {
     const QString text = label->text();
     if (text.trimmed().isEmpty() || label->textFormat() == Qt::RichText) return;
     QRect r = label->contentsRect();
-    const int m = label->margin() + qMax(0, label->indent());
+    const int m = label->margin();
     r.adjust(m, m, -m, -m);
+    // The indent keeps the text off the edge it is aligned to.
+    if (const int nIndent = label->indent(); nIndent > 0) {
+      const Qt::Alignment a = label->alignment();
+      if (a & Qt::AlignLeft) r.setLeft(r.left() + nIndent);
+      if (a & Qt::AlignRight) r.setRight(r.right() - nIndent);
+      if (a & Qt::AlignTop) r.setTop(r.top() + nIndent);
+      if (a & Qt::AlignBottom) r.setBottom(r.bottom() - nIndent);
+    }
     const QFontMetrics fm(label->font());
     if (label->wordWrap()) {
       const QRect needed = fm.boundingRect(r, int(label->alignment()) | Qt::TextWordWrap, text);
@@ -151,9 +159,15 @@ class Walker {
     // Entries keep a small margin from the list's inner edges.
     const int nMargin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
     const int nRoom = list->viewport()->width() - 2 * nMargin;
+    // A list that opens to offer its entries shows each of them whole,
+    // without scrolling: it needs the height of all its rows.
+    const QRect shown = list->viewport()->rect();
+    int nRows = 0;
+    for (int i = 0; i < list->count(); ++i) nRows += list->visualItemRect(list->item(i)).height();
     for (int i = 0; i < list->count(); ++i) {
-      const QListWidgetItem* item = list->item(i);
+      QListWidgetItem* item = list->item(i);
       CheckWidth(list, item->text(), item->font(), nRoom);
+      if (!shown.contains(list->visualItemRect(item))) Report(list, item->text(), nRows, shown.height(), true);
     }
   }
 

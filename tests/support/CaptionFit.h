@@ -1,8 +1,9 @@
 #pragma once
 // Finds the texts of a window that do not fit their controls: a caption
 // wider than its button, a label's text wider (or, when it wraps, taller)
-// than the label, a list entry wider than its list. Pages and dialogs are
-// checked in every UI language by walking their widget trees with it.
+// than the label, a list entry wider than its list or below its end. Pages
+// and dialogs are checked in every UI language by walking their widget
+// trees with it.
 
 #include <QRect>
 #include <functional>

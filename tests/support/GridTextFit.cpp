@@ -110,6 +110,19 @@ std::vector<OverflowingText> FindClippedGridTexts(QWidget* root) {
     const std::string where = "grid " + view->objectName().toStdString();
     std::vector<OverflowingText> texts = FindClippedGridTexts(view->Grid(), view->font(), where);
     found.insert(found.end(), texts.begin(), texts.end());
+    // The grid shows whole rows: a row whose text (drawn at the foot of the
+    // row) the grid's end cuts is a cut text.
+    const CConfigListCtrl& grid = view->Grid();
+    const int nRowHeight = grid.GetRowHeight();
+    const int nHeight = grid.GetClientRect().Height();
+    const int nCut = grid.GetTopIndex() + nHeight / nRowHeight;
+    const int nTextTop = nRowHeight - QFontMetrics(view->font()).height();
+    if (nHeight % nRowHeight > nTextTop && nCut < grid.GetItemCount()) {
+      std::string text;
+      for (int nCol = 0; nCol < grid.GetColumnCount() && text.empty(); ++nCol) text = grid.GetItemText(nCut, nCol);
+      found.push_back({where + " row " + std::to_string(nCut + 1) + ", cut by the end of the grid", text, nRowHeight,
+                       nHeight % nRowHeight, true});
+    }
   }
   return found;
 }

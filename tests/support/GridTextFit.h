@@ -20,7 +20,7 @@ namespace testsupport {
 
 // Every text of the visible grids of root's window that does not fit its
 // cell, or holds a character without a glyph (nNeeded = missing glyphs,
-// nRoom = 0).
+// nRoom = 0), and the row a grid's end cuts (a grid shows whole rows).
 std::vector<OverflowingText> FindClippedGridTexts(QWidget* root);
 
 // The same for one grid drawn with listFont (the font of the widget that

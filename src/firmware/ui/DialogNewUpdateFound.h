@@ -17,8 +17,11 @@ class CDialogNewUpdateFound : public QDialog {
   // the update page whose job and variant list the box shows.
   CDialogNewUpdateFound(QWidget* pMain, CDialogFirmwareUpdate* pPage);
 
-  // Fills the box and runs it modally: IDOK or IDCANCEL.
+  // Fills the box and runs it modally over the middle of the main window:
+  // IDOK or IDCANCEL.
   int DoModal();
+  // The box stands over the middle of the main window.
+  void PlaceOverMainWindow();
   // YES: the page's variant list takes the variant chosen here.
   void OnOK();
 

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "app/UpdaterDlg.h"
@@ -113,6 +114,11 @@ void CDialogFirmwareRestore::KeepListAbove(int nBarTop) {
   if (m_listSettings == nullptr) return;
   QRect list = ListRect();
   if (nBarTop >= 0) list.setBottom(qMin(list.bottom(), nBarTop - kListGapToBar - 1));
+  // Whole rows: the list ends with the last row it can show whole.
+  const int nRow = m_listSettings->Grid().GetRowHeight();
+  const QScrollBar* across = m_listSettings->horizontalScrollBar();
+  const int nAround = 2 * m_listSettings->frameWidth() + (across->isVisibleTo(m_listSettings) ? across->height() : 0);
+  if (nRow > 0) list.setHeight(qMax(1, (list.height() - nAround) / nRow) * nRow + nAround);
   if (m_listSettings->geometry() != list) m_listSettings->setGeometry(list);
 }
 

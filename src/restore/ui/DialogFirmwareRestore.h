@@ -68,7 +68,7 @@ class CDialogFirmwareRestore : public CPageDialog {
   // The list of backed-up settings ends above the window's progress bar
   // while that is shown (nBarTop: the bar's top in the page), so that its
   // last rows and its scroll bar stay in sight; with no bar (-1) it has its
-  // whole height.
+  // whole height. Either way it shows whole rows, none cut at its end.
   void KeepListAbove(int nBarTop);
   // Whether a restore can start: an archive was read and the server holds
   // its firmware (ACTION and the restore tabs are enabled only while set).

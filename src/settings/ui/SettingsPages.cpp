@@ -3,12 +3,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTimer>
+#include <QToolTip>
 
 #include "app/DialogMessageBox.h"
 #include "app/UpdaterDlg.h"
@@ -72,6 +74,19 @@ std::string WriteFailureReason(DeviceWriteResult result, int nLanguage) {
     case DeviceWriteResult::kNotEnabled: return GetStrChipWritesNotEnabled(nLanguage);
     default: return GetStrNotRecognizedDevice(nLanguage);
   }
+}
+
+// A word at a field about what was just typed or pasted there, shown below
+// it as a tip (it goes at the next key, click or move away). A tip wider
+// than the field ends where the field ends, as far as the window lets it.
+void ShowFieldNotice(QLineEdit* edit, const std::string& text) {
+  const QString notice = Q(text);
+  const QFontMetrics fm(QToolTip::font());
+  int nWidest = 0;
+  for (const QString& line : notice.split('\n')) nWidest = std::max(nWidest, fm.horizontalAdvance(line));
+  const int nLeftmost = edit->mapFrom(edit->window(), QPoint(0, 0)).x();
+  const int x = std::max(nLeftmost, std::min(0, edit->width() - nWidest));
+  QToolTip::showText(edit->mapToGlobal(QPoint(x, edit->height())), notice, edit);
 }
 
 // Size of the boxes of a failed write (and of the question before it).
@@ -250,7 +265,7 @@ void CDialogDeviceSettingSecond::CreateControls() {
 
     connect(check, &QCheckBox::clicked, this, [this, i] { OnPresetCheck(i); });
     connect(number, &QLineEdit::textChanged, this, [this, i] { OnPresetSpin(i); });
-    connect(edit, &QLineEdit::textEdited, this, [this, i] { m_bTyped[static_cast<std::size_t>(i)] = true; });
+    connect(edit, &QLineEdit::textEdited, this, [this, i](const QString& text) { OnPresetEdited(i, text); });
     connect(edit, &QLineEdit::returnPressed, this, [this, i] { ValidatePresetEdit(i); });
   }
 
@@ -398,8 +413,10 @@ void CDialogDeviceSettingSecond::RefreshFmTexts() {
   m_stcRdsAf->setText(Q(g_strSettingRdsAf[l]));
   m_btnEnableRds->setText(Q(GetStrEnable(l)));
   m_btnDisableRds->setText(Q(GetStrDisable(l)));
+  // Each preset in the language's words and decimal mark (a text being typed
+  // stays as it is).
   for (int i = 0; i < kFmPresetCount; ++i) {
-    if (m_profileEdited.m_nFmPreset[static_cast<std::size_t>(i)] == 0) ShowPreset(i);
+    if (!m_bTyped[static_cast<std::size_t>(i)]) ShowPreset(i);
   }
 
   const bool bEnabled = !pMain->IsCommandRefused();
@@ -504,10 +521,12 @@ bool CDialogDeviceSettingSecond::ValidatePresetEdit(int i) {
   if (nCheck != kFmFrequencyValid) {
     m_bValidating = true;
     const int l = pMain->m_nLanguage;
+    const char cMark = FmDecimalMark(l);
     const std::string text = nCheck == kFmFrequencyOffRaster
                                  ? ::GetStrPresetInvalid(l)
-                                 : FormatText(::GetStrPresetRange(l), {FormatFmFrequency(FmRegionMin(nRegion)),
-                                                                       FormatFmFrequency(FmRegionMax(nRegion))});
+                                 : FormatText(::GetStrPresetRange(l), {FormatFmFrequency(FmRegionMin(nRegion), cMark),
+                                                                       FormatFmFrequency(FmRegionMax(nRegion), cMark)});
+    QToolTip::hideText();
     CDialogMessageBox box(this);
     box.Setup(text, 1, std::nullopt, GetStrOk(l), {415, 130});
     box.DoModal();
@@ -562,8 +581,57 @@ void CDialogDeviceSettingSecond::SetSpinPosition(int i, int nPosition) {
 
 void CDialogDeviceSettingSecond::ShowPreset(int i) {
   const int nPreset = m_profileEdited.m_nFmPreset[static_cast<std::size_t>(i)];
-  PresetEdit(i)->setText(nPreset == 0 ? Q(g_strEmpty[MainLanguage()]) : Q(FormatFmFrequency(nPreset)));
+  const int l = MainLanguage();
+  const std::string text = nPreset == 0 ? g_strEmpty[l] : FormatFmFrequency(nPreset, FmDecimalMark(l));
+  PresetEdit(i)->setText(Q(text));
+  m_strPresetText[static_cast<std::size_t>(i)] = text;
   m_bTyped[static_cast<std::size_t>(i)] = false;
+}
+
+void CDialogDeviceSettingSecond::OnPresetEdited(int i, const QString& text) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr || m_bUndoingEdit || i < 0 || i >= kFmPresetCount) return;
+  const auto k = static_cast<std::size_t>(i);
+  QLineEdit* edit = PresetEdit(i);
+  if (!m_bTyped[k]) {
+    // What the preset holds until a frequency is typed.
+    m_bTyped[k] = true;
+    m_nPresetBeforeTyping[k] = m_profileEdited.m_nFmPreset[k];
+  }
+  const int l = pMain->m_nLanguage;
+  const int nRegion = Region();
+  const FmTypedPreset typed = TypeFmPreset(m_strPresetText[k], text.toStdString(), nRegion, FmDecimalMark(l));
+  if (typed.bRefused) {
+    // The edit goes back to its text before, with its caret and selection.
+    m_bUndoingEdit = true;
+    edit->undo();
+    m_bUndoingEdit = false;
+    if (edit->text() != Q(typed.text)) edit->setText(Q(typed.text));
+  } else if (Q(typed.text) != text) {
+    const int nCaret = edit->cursorPosition();
+    edit->setText(Q(typed.text));
+    edit->setCursorPosition(nCaret);
+  }
+  m_strPresetText[k] = typed.text;
+
+  // SAVE follows a frequency as it is typed; until there is one the preset
+  // keeps what it held.
+  const int nStored = typed.state == FmTypedPreset::State::kValid ? typed.nFrequency : m_nPresetBeforeTyping[k];
+  m_profileEdited.m_nFmPreset[k] = nStored;
+  QLineEdit* number = PresetNumber(i);
+  number->blockSignals(true);
+  number->setText(QString::number(nStored));
+  number->blockSignals(false);
+
+  if (typed.outOfRange.empty()) {
+    QToolTip::hideText();
+  } else {
+    const char cMark = FmDecimalMark(l);
+    ShowFieldNotice(edit, FormatText(GetStrPresetOutOfRange(l), {typed.outOfRange,
+                                                                 FormatFmFrequency(FmRegionMin(nRegion), cMark),
+                                                                 FormatFmFrequency(FmRegionMax(nRegion), cMark)}));
+  }
+  pMain->UpdateUI();
 }
 
 void CDialogDeviceSettingSecond::EnablePreset(int i) {
@@ -595,6 +663,9 @@ void CDialogDeviceSettingSpeedDial::OnInitPage() {
     edit->setObjectName(QString::number(1175 + 2 * i));
     edit->setGeometry(Rect(184, 21 + 13 * i, 114, 12));
     m_editNumber[static_cast<std::size_t>(i)] = edit;
+    // A user's edit is seen before the change it makes (textEdited comes
+    // first), the program's own changes only as changes.
+    connect(edit, &QLineEdit::textEdited, this, [this, i](const QString& text) { OnSpeedDialEdited(i, text); });
     connect(edit, &QLineEdit::textChanged, this, [this, i] { FilterSpeedDialInput(i); });
   }
   for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) SetBold(w);
@@ -663,6 +734,32 @@ void CDialogDeviceSettingSpeedDial::TakeProfile(const CDeviceProfile& source) {
   GetMainDialog()->UpdateUI();
   ShowSpeedDialNumbers();
   RefreshSpeedDialTexts();
+}
+
+void CDialogDeviceSettingSpeedDial::OnSpeedDialEdited(int i, const QString& text) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr || i < 0 || i >= 3) return;
+  QLineEdit* edit = m_editNumber[static_cast<std::size_t>(i)];
+  std::string& number = m_profileEdited.m_strSpeedDial[static_cast<std::size_t>(i)];
+  // The number still holds what the edit showed before this change.
+  const int nCaret = int(text.left(edit->cursorPosition()).toUcs4().size());
+  const SpeedDialEdit result = EditSpeedDial(number, text.toStdString(), nCaret);
+  number = result.text;
+  if (Q(result.text) != text) edit->setText(Q(result.text));
+  edit->setCursorPosition(result.nCaret);
+  const int l = pMain->m_nLanguage;
+  std::string notice;
+  if (result.bPasteFiltered) notice = GetStrSpeedDialPasteFiltered(l);
+  if (result.bPasteCut) {
+    if (!notice.empty()) notice += "\n";
+    notice += FormatText(GetStrSpeedDialPasteCut(l), {IntText(kSpeedDialMaxLength)});
+  }
+  if (notice.empty()) {
+    QToolTip::hideText();
+  } else {
+    ShowFieldNotice(edit, notice);
+  }
+  pMain->UpdateUI();
 }
 
 void CDialogDeviceSettingSpeedDial::FilterSpeedDialInput(int i) {

@@ -29,6 +29,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QString;
 class QWidget;
 class CSpinButtonCtrl;
 
@@ -88,8 +89,10 @@ class CSettingsPageBase : public CPageDialog {
 
 // Page 6: region, ten (or six) preset frequencies and RDS alternative
 // frequencies of the device's FM radio. A preset's edit shows its frequency
-// in MHz; a typed one is checked when the edit is left, the spin beside it
-// steps through the region's channels.
+// in MHz with the UI language's decimal mark; it takes only what a
+// frequency of the region can be as it is typed, and what is typed is
+// checked when the edit is left. The spin beside it steps through the
+// region's channels.
 class CDialogDeviceSettingSecond : public CSettingsPageBase {
   Q_OBJECT
  public:
@@ -122,6 +125,11 @@ class CDialogDeviceSettingSecond : public CSettingsPageBase {
   void OnPresetSpin(int i);
   // The edit of preset i got the focus: its whole text is selected.
   void SelectPresetText(int i);
+  // The user changed the text of preset i: the edit keeps only what a
+  // frequency of the region can be as it is typed, names a value out of
+  // range at the edit, and the preset takes a frequency as soon as one is
+  // typed (until then, the one it had).
+  void OnPresetEdited(int i, const QString& text);
   // The edit of preset i was left: its text is taken as the preset, or
   // refused with a box; false when refused.
   bool ValidatePresetEdit(int i);
@@ -178,13 +186,19 @@ class CDialogDeviceSettingSecond : public CSettingsPageBase {
   bool CommitTypedPreset();
   void CreateControls();
 
-  // Preset edits typed into since they were last shown.
+  // Preset edits typed into since they were last shown; the text each edit
+  // holds (what an edit that is refused goes back to), and the preset each
+  // held when typing into it began.
   std::array<bool, kFmPresetCount> m_bTyped{};
+  std::array<std::string, kFmPresetCount> m_strPresetText{};
+  std::array<int, kFmPresetCount> m_nPresetBeforeTyping{};
+  // A refused edit is being undone (the undo is no edit of the user's).
+  bool m_bUndoingEdit = false;
   bool m_bValidating = false;
 };
 
 // Page 7: the three speed-dial numbers of the device, each at most 20 of
-// "0123456789#*+".
+// "0123456789#*+", the "+" only first.
 class CDialogDeviceSettingSpeedDial : public CSettingsPageBase {
   Q_OBJECT
  public:
@@ -202,8 +216,12 @@ class CDialogDeviceSettingSpeedDial : public CSettingsPageBase {
 
   void OnBnClickedDefault();
   void OnBnClickedCancelChanges();
-  // Number i changed (typed, pasted or shown): characters it may not hold
-  // are dropped and it is cut to its length, the caret kept in place.
+  // The user changed number i (typed, pasted, cut or deleted) into text: it
+  // keeps the characters a number may hold, "+" only first, and its length;
+  // a paste that lost characters is said at the edit.
+  void OnSpeedDialEdited(int i, const QString& text);
+  // Number i changed (also shown by the program): characters it may not
+  // hold are dropped and it is cut to its length, the caret kept in place.
   void FilterSpeedDialInput(int i);
 
   // The numbers emptied, the source of DEFAULT.

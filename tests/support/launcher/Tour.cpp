@@ -2,6 +2,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,6 +38,7 @@
 #include "settings/DeviceSettingRules.h"
 #include "settings/SettingsCatalogue.h"
 #include "settings/ui/HelpBitmapButton.h"
+#include "settings/ui/SettingsPages.h"
 #include "support/CaptionFit.h"
 #include "support/ControlOverlap.h"
 #include "support/DialogFixture.h"
@@ -211,6 +214,16 @@ class Scene {
 
   void Shoot(const std::string& name, bool bKeep = true) {
     m_camera.Shoot(m_dlg.get(), name, [this](const QWidget* w) { return m_dlg->CaptionRect(w); }, bKeep);
+  }
+
+  // The tip a field shows about what was typed or pasted into it: checked
+  // and saved as name; a failure of the tour when there is none.
+  void ShootTip(const std::string& name) {
+    QCoreApplication::processEvents();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() == "qtooltip_label" && w->isVisible()) return m_camera.Shoot(w, name);
+    }
+    m_camera.Fail(name + ": the field says nothing");
   }
 
   // A view the tour takes as a failure: saved as any other, and a failure of
@@ -468,12 +481,40 @@ void HeadsetThroughItsChip(Camera& camera, int nLanguage) {
     s.NameBoxes("settings-note");
     s.Dlg().m_dlgDeviceSetting.m_btnShowNote->click();
   }
+  // What the fields say where something is typed or pasted: a preset out
+  // of the region's range, a speed-dial number pasted with characters it
+  // cannot hold and too long.
+  s.Dlg().GoToFmRadioPage(true);
+  CDialogDeviceSettingSecond& fm = s.Dlg().m_dlgDeviceSettingSecond;
+  if (!fm.PresetCheck(0)->isChecked()) fm.PresetCheck(0)->click();
+  fm.PresetEdit(0)->selectAll();
+  QTest::keyClicks(fm.PresetEdit(0), "2");
+  s.ShootTip("fm-preset-out-of-range");
+  fm.m_btnCancelChanges->click();
+  s.Dlg().GoToSpeedDialPage(true);
+  QLineEdit* number = s.Dlg().m_dlgDeviceSettingSpeedDial.m_editNumber[0];
+  number->clear();
+  QApplication::clipboard()->setText("+44 (0) 1234 567 890 1234 567");
+  QTest::keyClick(number, Qt::Key_V, Qt::ControlModifier);
+  s.ShootTip("speed-dial-paste-cut");
+
   // A changed speed-dial number, and a page change: the save question.
   s.Dlg().GoToSpeedDialPage(true);
   s.Dlg().m_dlgDeviceSettingSpeedDial.m_editNumber[2]->setText("112");
   s.NameBoxes("save-question");
   s.Answers().m_bDeclineQuestions = true;
   s.Click(s.Dlg().m_btnWelcome);
+}
+
+// A device whose name is longer than the header's line: the line ends in an
+// ellipsis, on every page.
+void LongDeviceName(Camera& camera, int nLanguage) {
+  Scene s(camera, nLanguage,
+          {"--device", "0x4D15", "--name", "Winding Roads of the Northern Coast by the Fjords and Mountain Passes"});
+  s.Identify();
+  if (s.Dlg().m_nPage != 3) return camera.Fail("long name: not identified");
+  s.Shoot("long-device-name");
+  if (!s.Dlg().m_staticTitle->text().endsWith(QChar(0x2026))) camera.Fail("long name: the header shows no ellipsis");
 }
 
 // A model found over HID with a grid of settings: the update sent as one
@@ -807,6 +848,7 @@ TourResult RunTour(const LaunchOptions& options) {
     StartWithoutDevice(camera, nLanguage);
     ProgramUpdateOffer(camera, nLanguage);
     HeadsetThroughItsChip(camera, nLanguage);
+    LongDeviceName(camera, nLanguage);
     GridModelOverHid(camera, nLanguage);
     GridModelsOfTheCatalogue(camera, nLanguage);
     FaultsAndModes(camera, nLanguage);
