@@ -936,7 +936,12 @@ void CUpdaterDlg::ApplyWindowView(const WindowView& v) {
   Apply(m_listSubPage, v.subPageList);
   if (v.subPageList.visibility == Visibility::Shown) m_listSubPage->raise();
 
-  if (v.progress == Visibility::Shown) m_progress->setValue(v.nProgressValue);
+  if (v.progress == Visibility::Shown && m_progress->value() != v.nProgressValue) {
+    m_progress->setValue(v.nProgressValue);
+    // The bar leaves out repaints of changes narrower than its chunk: it
+    // is painted with every value its label shows.
+    m_progress->update();
+  }
   if (v.progress == Visibility::Shown) m_staticPercent->setText(Q(IntText(v.nProgressValue)));
   Apply(m_progress, v.progress);
   Apply(m_staticPercentSign, v.progress);

@@ -66,9 +66,8 @@ class IDfuPathHost {
   // User-interface thread: the device wait (IDT_FW_WAITDEVICE) starts unless
   // it runs already.
   virtual void ArmDeviceWait() = 0;
-  // User-interface thread: the monitor's count of ticks at 98 % starts again.
-  virtual void ResetWaitOverrun() = 0;
-  // A fixed wait on the user-interface thread.
+  // A fixed wait on the user-interface thread; the job's progress and
+  // status texts are shown meanwhile.
   virtual void Pause(int nMs) = 0;
 };
 
@@ -130,8 +129,9 @@ class CDfuUpdate final : public platform::IDfuCallback {
   void ContinueDfu(CFirmwareJob& job, const platform::DfuStatus& status, const DfuJobContext& context);
   // Reconfigure started on the second engine: the job goes on from step 6.
   void BeginSecondEngine(CFirmwareJob& job);
-  // The device restarts: the job waits for it.
-  void RestartSeen(CFirmwareJob& job);
+  // The device applies its image and restarts: the job waits for it, and
+  // the status line asks to keep it connected.
+  void RestartSeen(CFirmwareJob& job, const DfuJobContext& context);
   void Fail(CFirmwareJob& job, const DfuJobContext& context, std::string (*reason)(int nLanguage),
             const std::string& code);
   platform::IDfuSession* ActiveSession();

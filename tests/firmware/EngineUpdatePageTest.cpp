@@ -186,7 +186,6 @@ struct EngineFault {
   const char* english;
   Stage stage = Stage::kEngine;
   bool bNotTheDevice = false;  // the device is not the recognised one: the welcome page follows
-  bool bDownloaded = false;    // the update is the server's (its version expected), not a local file
 };
 
 class EngineUpdateFault : public EngineUpdate, public ::testing::WithParamInterface<EngineFault> {};
@@ -198,12 +197,7 @@ TEST_P(EngineUpdateFault, EndsAsAFailureWithItsCode) {
   headset->ClearLog();
   std::string file = DfuFileFor(kModel, kModel);
   c.arrange(*headset, file);
-  if (c.bDownloaded) {
-    OfferOnTheServer(file);
-    TakeTheOffer();
-  } else {
-    UpdateWith(file);
-  }
+  UpdateWith(file);
   ExpectFailure(c.english);
   if (c.bNotTheDevice) {
     EXPECT_EQ(m_answers.m_boxes, std::vector<std::string>{GetStrDeviceNotSame(0)});
@@ -254,13 +248,25 @@ const EngineFault kEngineFaults[] = {
      "Failed to update firmware. Cannot update firmware[8][6]"},
     {"NeverComesBack", [](sim::SimBlueCoreDevice& h, std::string&) { h.SetReturn(sim::SimDfuReturn::kNever); },
      "Failed to update firmware. Cannot get device[9][8]"},
-    {"BackWithItsOldFirmware",
-     [](sim::SimBlueCoreDevice& h, std::string&) { h.SetReturn(sim::SimDfuReturn::kOldVersion); },
-     "Failed to update firmware. Cannot update firmware[9][9]", Stage::kEngine, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Phases, EngineUpdateFault, ::testing::ValuesIn(kEngineFaults),
                          [](const ::testing::TestParamInfo<EngineFault>& info) { return info.param.name; });
+
+// The device is back once it is on USB in normal mode. Its persistent
+// store is no evidence of the firmware it runs (a key the new firmware does
+// not rewrite keeps the old number): the update ends in success, and the
+// identification that follows shows what the device says.
+TEST_F(EngineUpdate, DeviceBackWithItsOldVersionKeyIsNotAFailure) {
+  auto headset = AddHeadset(kModel);
+  headset->SetReturn(sim::SimDfuReturn::kOldVersion);
+  ReachUpdatePage(kModel);
+  OfferOnTheServer(DfuFileFor(kModel, kModel));
+  TakeTheOffer();
+  EXPECT_EQ(headset->Manifests(), 1);
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(Version(), "4.2") << "as the device's key says";
+}
 
 TEST_F(EngineUpdate, SettingsThatCannotBeArchivedAreReportedBeforeTheUpdate) {
   auto headset = AddHeadset(kModel);

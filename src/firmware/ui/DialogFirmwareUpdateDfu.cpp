@@ -182,13 +182,14 @@ void CDialogFirmwareUpdate::ShowHoldPopup(CFirmwareJob& job, bool bTwoButtons) {
   ShowPopup(job, bTwoButtons ? MonitorPopup::kHoldTwoButtons : MonitorPopup::kHoldOneButton);
 }
 
-void CDialogFirmwareUpdate::ResetWaitOverrun() { m_monitor.ResetWaitOverrun(); }
-
 CDialogFirmwareUpdate::AfterBack CDialogFirmwareUpdate::ContinueAfterDeviceBack(CFirmwareJob& job) {
   CUpdaterDlg* pMain = GetMainDialog();
   const int nTarget = pMain->m_nDeviceTarget;
   if (nTarget == kPairModel && m_dfu.m_nActiveEngine != 2) {
-    return m_dfu.StartSecondDevice(job, DfuContext()) ? AfterBack::kGoesOn : AfterBack::kFailed;
+    const DfuJobContext context = DfuContext();
+    if (!m_dfu.StartSecondDevice(job, context)) return AfterBack::kFailed;
+    job.SetStatusAll([&](int i) { return GetStrOperationRunning(context.nPage, context.nUsbStatus, i); });
+    return AfterBack::kGoesOn;
   }
   if (nTarget == kFourNumberCamera && m_dfu.m_nActiveEngine != 0) {
     // The camera takes its own firmware from its memory card.

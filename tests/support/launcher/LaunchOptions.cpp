@@ -258,6 +258,13 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          d.psKeys[*key] = *words;
          return true;
        })},
+      {"--ps-unreadable",
+       [&] {
+         DeviceOptions* d = device();
+         if (d == nullptr) return false;
+         d->bPsUnreadable = true;
+         return true;
+       }},
       {"--fault", deviceValue([&](DeviceOptions& d, const std::string& v) {
          const std::optional<DeviceFault> fault = ParseFault(v, d);
          if (!fault) {
@@ -361,6 +368,8 @@ Devices (each option after --device describes that device):
   --rds on|off               its FM alternative frequencies
   --config WORD,...          its configuration words
   --ps KEY=WORD,...          a persistent-store key of a BlueCore model
+  --ps-unreadable            its persistent store cannot be read (every read is
+                             refused), in either mode
   --fault KIND               permission-denied, no-reply[:N] (silent from its first
                              request on, or after answering N), link-error[:N]
                              (every request after the first N ends with a USB

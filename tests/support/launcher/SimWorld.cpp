@@ -282,7 +282,7 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
   if (o.bFirmwareManagement && d.kind != DeviceKind::kBlueCore) {
     return fail("the program finds only the models it reads through their chip in firmware-management mode");
   }
-  if (!o.psKeys.empty() && d.kind != DeviceKind::kBlueCore) {
+  if ((!o.psKeys.empty() || o.bPsUnreadable) && d.kind != DeviceKind::kBlueCore) {
     return fail("persistent-store keys belong to the models read through their chip; give --config instead");
   }
   const Feed feed = FeedOf(o.nModel, d.kind);
@@ -304,7 +304,9 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     }
     const int nProductId = o.bFirmwareManagement ? (o.nModel | kUsbModeFirmwareManagement) : o.nModel;
     d.chip = m_bus.AddBlueCoreDevice(uint16_t(nProductId));
-    if (!o.bFirmwareManagement) {
+    // A device in firmware-management mode keeps its store: it cannot be
+    // read in that mode, and is read again once the device runs a firmware.
+    {
       const std::array<uint8_t, 4> v = BlueCoreVersionBytes(o.nModel, o.version);
       d.chip->SetVersion(v[0], v[1], v[2], v[3]);
       if (o.name) d.chip->SetName(*o.name);
@@ -332,6 +334,7 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
       }
       d.chip->SetKey(key, words);
     }
+    if (o.bPsUnreadable) d.chip->FailAllGets(true);
     for (DeviceFault fault : o.faults) {
       if (fault == DeviceFault::kNoReply) d.chip->FallSilentAfter(o.nRepliesBeforeSilence);
       if (fault == DeviceFault::kLinkError) d.chip->FailRequestsAfter(o.nRequestsBeforeLinkError, sim::SimPsFault::kStall);
@@ -547,6 +550,7 @@ std::vector<std::string> SimWorld::Describe() const {
       case DeviceKind::kHid: line += ": found over HID"; break;
       case DeviceKind::kBlueCore:
         line += d.options.bFirmwareManagement ? ": on USB in firmware-management mode" : ": on USB, read through its chip";
+        if (d.options.bPsUnreadable) line += ", its persistent store unreadable";
         break;
       case DeviceKind::kStandIn:
         line += ": not found by the program on USB; identified by the launcher (its settings cannot be written)";
