@@ -30,7 +30,9 @@
 #include "text/TextTables.h"
 #include "text/Texts.h"
 #include "platform/RealDfu.h"
+#include "settings/DeviceWrite.h"
 #include "transport/ChipWritesTexts.h"
+#include "transport/RecognitionTexts.h"
 #include "transport/UsbVendor.h"
 
 namespace {
@@ -1104,6 +1106,13 @@ void CUpdaterDlg::RefreshPageStatus() {
     }
   } else {
     SetGuideStatus();
+    // A settings page that shows defaults for settings the device did not
+    // give says so, as the page after the identification did.
+    if (const int nUnread = m_deviceProfile.m_nUnreadSettings & UnreadBitsOfPage(m_nPage)) {
+      for (int i = 0; i < kUiLanguageCount; ++i) m_strStatus[i] += "\n" + GetStrSettingsNotRead(nUnread, i);
+      ShowStatus(GetStatusText(), true);
+      return;
+    }
   }
   ShowStatus(GetStatusText(), false);
 }
