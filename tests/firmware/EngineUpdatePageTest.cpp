@@ -20,6 +20,8 @@
 #include "support/Fifo.h"
 #include "support/UpdateWindowTest.h"
 #include "support/sim/SimSwitchedHeadset.h"
+#include "firmware/FirmwareTexts.h"
+#include "text/Format.h"
 #include "text/Texts.h"
 #include "transport/HidReports.h"
 #include "transport/UsbVendor.h"
@@ -497,22 +499,38 @@ TEST_F(EngineUpdate, SwitchedHeadsetIsUpdatedAgainInTheModeItIsIn) {
   }
 }
 
-TEST_F(EngineUpdate, CameraTakesTheBluetoothImageAndItsCardTheCameraImage) {
-  constexpr int kCamera = 0x3020;
-  const std::filesystem::path card = m_fixture.Data().File("card");
-  std::filesystem::create_directories(card);
-  testsupport::WriteFile(card / "qeltra.bin", "marker");
-  testsupport::WriteFile(card / "dorvex_100.bin", "an earlier camera image");
-  m_bus.Drives().Add(card);
-  auto camera = m_bus.AddBlueCoreDevice(kCamera);
-  camera->SetVersion(0, 0, 2, 1);
-  camera->SetNewVersion(0, 0, 2, 1);  // its version follows the card
-  ReachUpdatePage(kCamera);
+// The camera with a memory card holding its marker file, identified; its
+// package carries the Bluetooth image and the camera's own.
+class CameraUpdate : public EngineUpdate {
+ protected:
+  static constexpr int kCamera = 0x3020;
 
-  const std::string bluetooth = DfuFileFor(kCamera, kCamera);
-  const std::string cameraImage = testsupport::PatternBytes(3000, 5);
-  testsupport::PackageBuilder b;
-  b.Model(kCamera).AddPart(0, 1, bluetooth).AddPart(0, 2, cameraImage);
+  void SetUp() override {
+    EngineUpdate::SetUp();
+    std::filesystem::create_directories(m_card);
+    testsupport::WriteFile(m_card / "qeltra.bin", "marker");
+    testsupport::WriteFile(m_card / "dorvex_100.bin", "an earlier camera image");
+    m_bus.Drives().Add(m_card);
+    m_camera = m_bus.AddBlueCoreDevice(kCamera);
+    m_camera->SetVersion(0, 0, 2, 1);
+    m_camera->SetNewVersion(0, 0, 2, 1);  // its version follows the card
+    ReachUpdatePage(kCamera);
+    m_builder.Model(kCamera).AddPart(0, 1, m_bluetooth).AddPart(0, 2, m_cameraImage);
+  }
+
+  const std::filesystem::path m_card = m_fixture.Data().File("card");
+  std::shared_ptr<sim::SimBlueCoreDevice> m_camera;
+  const std::string m_bluetooth = DfuFileFor(kCamera, kCamera);
+  const std::string m_cameraImage = testsupport::PatternBytes(3000, 5);
+  testsupport::PackageBuilder m_builder;
+};
+
+TEST_F(CameraUpdate, TheCameraTakesTheBluetoothImageAndItsCardTheCameraImage) {
+  const std::filesystem::path& card = m_card;
+  auto& camera = m_camera;
+  const std::string& bluetooth = m_bluetooth;
+  const std::string& cameraImage = m_cameraImage;
+  testsupport::PackageBuilder& b = m_builder;
   UpdateWith(b.Build().bytes);
 
   EXPECT_EQ(camera->ReceivedImage(), bluetooth);
@@ -537,6 +555,29 @@ TEST_F(EngineUpdate, CameraTakesTheBluetoothImageAndItsCardTheCameraImage) {
   UpdateWith(broken.bytes);
   ExpectFailure("Failed to update firmware. Firmware corrupted");
   EXPECT_TRUE(camera->Activities().empty());
+}
+
+// The card shows up some time after the camera is back: the wait goes on
+// for it (saying that it waits), and the camera's image then goes onto it.
+TEST_F(CameraUpdate, ACardThatShowsUpLateIsWaitedFor) {
+  m_camera->OnReturn([this](sim::SimBlueCoreDevice&) { m_bus.Drives().Remove(m_card); });
+  RunServerCheck();
+  Browse(m_builder.Build().bytes);
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] {
+    return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE) && m_bus.Dfu().IsIdle() &&
+           Page().m_dfu.m_listCallbacks.Size() == 0;
+  }));
+  for (int i = 0; i < 60; ++i) {
+    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+    if (i % 2 == 1) Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
+  }
+  ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) << Status();
+  EXPECT_EQ(Status(), JoinAfterSentence(GetStrOperationRunning(3, kCamera, 0), GetStrWaitingForDevice(0), 0));
+  m_bus.Drives().Add(m_card);
+  RunUntilTheJobEnds();
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(testsupport::ReadFile(m_card / "dorvex_100.bin"), m_cameraImage);
 }
 
 }  // namespace
