@@ -14,8 +14,6 @@ namespace {
 
 constexpr int kPairModel = 0x5310;
 constexpr int kStartPauseMs = 3000;
-constexpr int kSwitchedDeviceTries = 600;
-constexpr int kSwitchedDevicePollMs = 1000;
 // State-16 reports that make the press-and-hold pop-up appear while the
 // device is already in firmware-management mode.
 constexpr int kHoldReportsBeforePopup = 20;

@@ -81,6 +81,11 @@ struct DfuJobContext {
 // Models that never get an instruction pop-up from the engine path.
 bool IsWithoutEnginePopups(int nTarget);
 
+// How long the engine path waits for a headset switched over HID to show up
+// in firmware-management mode: this many looks, a pause apart.
+constexpr int kSwitchedDeviceTries = 600;
+constexpr int kSwitchedDevicePollMs = 1000;
+
 class CDfuUpdate final : public platform::IDfuCallback {
  public:
   CDfuUpdate(CUpdatePageState& page, IDfuPathHost& host);

@@ -459,6 +459,34 @@ TEST_F(EngineUpdate, ModelSwitchedOverHidIsUpdatedInFirmwareManagementMode) {
   EXPECT_EQ(Version(), "4.3");
 }
 
+// A switched headset that shows up in firmware-management mode only half a
+// minute after the switch's pauses is waited for, the status line saying
+// so, and updated.
+TEST_F(EngineUpdate, SwitchedHeadsetThatShowsUpLateIsWaitedFor) {
+  constexpr int kSwitched = 0x6024;
+  sim::SimSwitchedHeadset headset(m_bus, kSwitched);
+  headset.SetVersion(4, 2);
+  headset.SetNewVersion(4, 3);
+  Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::make_unique<testsupport::DeviceChipPath>(headset.hid, kSwitched));
+  ReachUpdatePage(kSwitched);
+  headset.SetSwitch(sim::SimSwitch::kStaysAway);
+  std::string waiting;  // the status line half a minute into the wait
+  long long nStart = -1;
+  m_clock.m_onTime = [&](long long nTotalMs) {
+    if (nStart < 0) nStart = nTotalMs;
+    if (waiting.empty() && nTotalMs - nStart >= 40000) {
+      waiting = Status();
+      headset.ShowUpInManagementMode();
+    }
+  };
+  UpdateWith(DfuFileFor(kSwitched, kSwitched));
+  m_clock.m_onTime = nullptr;
+  EXPECT_EQ(waiting, JoinAfterSentence(GetStrOperationRunning(3, 0, 0), GetStrWaitingForDevice(0), 0));
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(headset.engine->Manifests(), 1);
+  EXPECT_EQ(Version(), "4.3");
+}
+
 // An update of a switched headset that failed leaves the window taking it
 // for switched. Still in firmware-management mode, the headset is taken
 // over as it is; switched off and on, it runs its firmware in normal mode

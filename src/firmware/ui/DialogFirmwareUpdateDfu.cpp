@@ -84,6 +84,19 @@ void CDialogFirmwareUpdate::DispatchToEngine(CFirmwareJob& job, bool bConfirmed)
   // The settings can be archived only while the device runs its firmware.
   const bool bNormalMode = IsInNormalMode(pMain->m_nUsbStatus);
   if (bSwitchRoute && !SwitchToFirmwareManagement()) return FailDispatch(job, GetStrNotRecognizedDevice);
+  // A switched headset that takes longer than the switch's pauses to show
+  // up in firmware-management mode is waited for, as long as the engine
+  // waits for it.
+  for (int i = 1; bSwitchRoute && i < kSwitchedDeviceTries &&
+                  CheckEnginePresence(nTarget, pMain->m_nUsbStatus) != EnginePresence::kPresent;
+       ++i) {
+    if (i == 1) {
+      const int nPage = pMain->m_nPage;
+      const int nUsbStatus = pMain->m_nUsbStatus;
+      job.SetStatusAll([&](int l) { return UpdateRunningText(nPage, nUsbStatus, GetStrWaitingForDevice(l), l); });
+    }
+    Pause(kSwitchedDevicePollMs);
+  }
 
   switch (CheckEnginePresence(nTarget, pMain->m_nUsbStatus)) {
     case EnginePresence::kPresent: break;
