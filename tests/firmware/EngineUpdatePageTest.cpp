@@ -116,8 +116,12 @@ TEST_F(EngineUpdate, UpdatesTheHeadsetAndIdentifiesItsNewFirmware) {
   headset->ClearLog();
   const std::string file = DfuFileFor(kModel, kModel);
   OfferOnTheServer(file);
+  std::string statusAtFinalBox;
+  m_answers.m_onBox = [&](QWidget*) { statusAtFinalBox = Status(); };
   TakeTheOffer();
+  m_answers.m_onBox = nullptr;
 
+  EXPECT_EQ(statusAtFinalBox, "Firmware updated successfully") << "said while the final box is up";
   EXPECT_EQ(headset->Activities(),
             (std::vector<int>{platform::kDfuActivityReconfigure, platform::kDfuActivityDownload,
                               platform::kDfuActivityManifest}));

@@ -857,6 +857,11 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
     const int nUsbStatus = pMain->m_nUsbStatus;
     job.SetStatusAll([&](int i) { return GetStrOperationSucceeded(nPage, nUsbStatus, i); });
     pMain->m_nProgress = 100;
+    // The status line says so while the final box is up (the job's texts
+    // are handed over after the identification as ever).
+    for (int i = 0; i < kUiLanguageCount; ++i) pMain->SetStatusText(job.GetStatus(i), i);
+    pMain->ShowStatus(pMain->GetStatusText(), false);
+    pMain->UpdateUI();
     ShowFinalBox(job);
     pMain->GoToRecognitionPage(false, pSaved, nPage);
   } else if (job.m_nError == 2) {
