@@ -65,6 +65,17 @@ class EngineUpdate : public testsupport::UpdatePageWindowTest {
     ASSERT_EQ(Dlg().m_nPage, 3) << Status();
   }
 
+  // A headset of nModel switched over HID, running 4.2 and coming back with
+  // 4.3, identified: the update page.
+  std::unique_ptr<sim::SimSwitchedHeadset> ReachUpdatePageOfSwitched(int nModel) {
+    auto headset = std::make_unique<sim::SimSwitchedHeadset>(m_bus, uint16_t(nModel));
+    headset->SetVersion(4, 2);
+    headset->SetNewVersion(4, 3);
+    Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::make_unique<testsupport::DeviceChipPath>(headset->hid, nModel));
+    ReachUpdatePage(nModel);
+    return headset;
+  }
+
   // The server's index offers 4.3 of the Korvan as file.
   void OfferOnTheServer(const std::string& file) {
     m_server.SetBody("Firmware", "Korvan:v4.3:" + kServerFile + "\n");
@@ -468,26 +479,22 @@ TEST_F(EngineUpdate, ModelSwitchedOverHidIsUpdatedInFirmwareManagementMode) {
 // so, and updated.
 TEST_F(EngineUpdate, SwitchedHeadsetThatShowsUpLateIsWaitedFor) {
   constexpr int kSwitched = 0x6024;
-  sim::SimSwitchedHeadset headset(m_bus, kSwitched);
-  headset.SetVersion(4, 2);
-  headset.SetNewVersion(4, 3);
-  Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::make_unique<testsupport::DeviceChipPath>(headset.hid, kSwitched));
-  ReachUpdatePage(kSwitched);
-  headset.SetSwitch(sim::SimSwitch::kStaysAway);
+  const std::unique_ptr<sim::SimSwitchedHeadset> headset = ReachUpdatePageOfSwitched(kSwitched);
+  headset->SetSwitch(sim::SimSwitch::kStaysAway);
   std::string waiting;  // the status line half a minute into the wait
   long long nStart = -1;
   m_clock.m_onTime = [&](long long nTotalMs) {
     if (nStart < 0) nStart = nTotalMs;
     if (waiting.empty() && nTotalMs - nStart >= 40000) {
       waiting = Status();
-      headset.ShowUpInManagementMode();
+      headset->ShowUpInManagementMode();
     }
   };
   UpdateWith(DfuFileFor(kSwitched, kSwitched));
   m_clock.m_onTime = nullptr;
   EXPECT_EQ(waiting, JoinAfterSentence(GetStrOperationRunning(3, 0, 0), GetStrWaitingForDevice(0), 0));
   EXPECT_EQ(Status(), "Firmware updated successfully");
-  EXPECT_EQ(headset.engine->Manifests(), 1);
+  EXPECT_EQ(headset->engine->Manifests(), 1);
   EXPECT_EQ(Version(), "4.3");
 }
 
@@ -497,11 +504,8 @@ TEST_F(EngineUpdate, SwitchedHeadsetThatShowsUpLateIsWaitedFor) {
 // again and is switched anew, not refused as another device.
 TEST_F(EngineUpdate, SwitchedHeadsetIsUpdatedAgainInTheModeItIsIn) {
   constexpr int kSwitched = 0x6022;
-  sim::SimSwitchedHeadset headset(m_bus, kSwitched);
-  headset.SetVersion(4, 2);
-  headset.SetNewVersion(4, 3);
-  Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::make_unique<testsupport::DeviceChipPath>(headset.hid, kSwitched));
-  ReachUpdatePage(kSwitched);
+  const std::unique_ptr<sim::SimSwitchedHeadset> pHeadset = ReachUpdatePageOfSwitched(kSwitched);
+  sim::SimSwitchedHeadset& headset = *pHeadset;
   const std::string file = DfuFileFor(kSwitched, kSwitched);
   const auto switches = [&] {
     int n = 0;

@@ -180,6 +180,15 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
       return take(*d, v);
     };
   };
+  // A switch of the device given last.
+  auto deviceFlag = [&](bool DeviceOptions::*flag) -> Handler {
+    return [&, flag] {
+      DeviceOptions* d = device();
+      if (d == nullptr) return false;
+      d->*flag = true;
+      return true;
+    };
+  };
   const std::map<std::string, Handler> handlers = {
       {"--device",
        [&] {
@@ -201,13 +210,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          d.name = v;
          return true;
        })},
-      {"--firmware-mode",
-       [&] {
-         DeviceOptions* d = device();
-         if (d == nullptr) return false;
-         d->bFirmwareManagement = true;
-         return true;
-       }},
+      {"--firmware-mode", deviceFlag(&DeviceOptions::bFirmwareManagement)},
       {"--speed-dial", deviceValue([&](DeviceOptions& d, const std::string& v) {
          const std::vector<std::string> numbers = Split(v, ',');
          if (numbers.size() > 3) return wrong("more than three numbers in");
@@ -258,13 +261,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          d.psKeys[*key] = *words;
          return true;
        })},
-      {"--ps-unreadable",
-       [&] {
-         DeviceOptions* d = device();
-         if (d == nullptr) return false;
-         d->bPsUnreadable = true;
-         return true;
-       }},
+      {"--ps-unreadable", deviceFlag(&DeviceOptions::bPsUnreadable)},
       {"--fault", deviceValue([&](DeviceOptions& d, const std::string& v) {
          const std::optional<DeviceFault> fault = ParseFault(v, d);
          if (!fault) {

@@ -282,8 +282,11 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
   if (o.bFirmwareManagement && d.kind != DeviceKind::kBlueCore) {
     return fail("the program finds only the models it reads through their chip in firmware-management mode");
   }
-  if ((!o.psKeys.empty() || o.bPsUnreadable) && d.kind != DeviceKind::kBlueCore) {
+  if (!o.psKeys.empty() && d.kind != DeviceKind::kBlueCore) {
     return fail("persistent-store keys belong to the models read through their chip; give --config instead");
+  }
+  if (o.bPsUnreadable && d.kind != DeviceKind::kBlueCore) {
+    return fail("only the models read through their chip have a persistent store");
   }
   const Feed feed = FeedOf(o.nModel, d.kind);
   for (DeviceFault fault : o.faults) {
