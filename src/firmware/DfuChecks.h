@@ -10,11 +10,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "firmware/UpdateDevice.h"
 #include "firmware/UpdateOffer.h"
 
 class CDeviceProfile;
