@@ -31,7 +31,9 @@
 #include "text/TextTables.h"
 #include "text/Texts.h"
 #include "platform/RealDfu.h"
+#include "settings/DeviceWrite.h"
 #include "transport/ChipWritesTexts.h"
+#include "transport/RecognitionTexts.h"
 #include "transport/UsbVendor.h"
 
 namespace {
@@ -966,7 +968,12 @@ void CUpdaterDlg::ApplyWindowView(const WindowView& v) {
   Apply(m_listSubPage, v.subPageList);
   if (v.subPageList.visibility == Visibility::Shown) m_listSubPage->raise();
 
-  if (v.progress == Visibility::Shown) m_progress->setValue(v.nProgressValue);
+  if (v.progress == Visibility::Shown && m_progress->value() != v.nProgressValue) {
+    m_progress->setValue(v.nProgressValue);
+    // The bar leaves out repaints of changes narrower than its chunk: it
+    // is painted with every value its label shows.
+    m_progress->update();
+  }
   if (v.progress == Visibility::Shown) m_staticPercent->setText(Q(IntText(v.nProgressValue)));
   Apply(m_progress, v.progress);
   Apply(m_staticPercentSign, v.progress);
@@ -1129,6 +1136,13 @@ void CUpdaterDlg::RefreshPageStatus() {
     }
   } else {
     SetGuideStatus();
+    // A settings page that shows defaults for settings the device did not
+    // give says so, as the page after the identification did.
+    if (const int nUnread = m_deviceProfile.m_nUnreadSettings & UnreadBitsOfPage(m_nPage)) {
+      for (int i = 0; i < kUiLanguageCount; ++i) m_strStatus[i] += "\n" + GetStrSettingsNotRead(nUnread, i);
+      ShowStatus(GetStatusText(), true);
+      return;
+    }
   }
   ShowStatus(GetStatusText(), false);
 }

@@ -153,7 +153,7 @@ void CameraUpdateThread(CUpdateWorker& w) {
   HidHandle main = w.Request().hHidDevice;
   for (int nAttempt = 1;; ++nAttempt) {
     if (RunCameraUpdate(w, main, model) != Attempt::kDeferred) return;
-    if (!w.Sleep(kCameraDeferralPauseMs)) return;
+    if (!w.WaitForDevice(kCameraDeferralPauseMs)) return;
     if (nAttempt == kCameraAttempts) break;
     // The device may have restarted meanwhile: it is found afresh.
     main = w.OpenHidDeviceRetrying(w.Request().nDeviceTarget, kReopenTries);

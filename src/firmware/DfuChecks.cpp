@@ -26,7 +26,6 @@ namespace {
 constexpr int kPairModel = 0x5310;
 constexpr int kPairModelManagement = 0xD310;
 constexpr int kCameraModel = 0x3020;
-constexpr int kModelUnread = 0x4D10;  // taken when the model key cannot be read
 constexpr int kNoConnectionProductId = 0xFFFF;
 
 constexpr const char* kCameraDfuImage = "__qeltra_dfu_bluetooth__.img";
@@ -81,16 +80,12 @@ EnginePresence CheckEnginePresence(int nTarget, int nUsbStatus) {
   return n >= 1 && ids[0] == nUsbStatus ? EnginePresence::kPresent : EnginePresence::kNotTheDevice;
 }
 
-namespace {
-
-FirmwareVersion ReadVersion(CPsStore& store, int nModel, bool* pFromVersionKey) {
+FirmwareVersion ReadStoreFirmwareVersion(CPsStore& store, int nModel) {
   std::array<std::uint8_t, 4> key{};
   const bool bRead = store.ReadBytes(kPsKeyVersion, key);
   if (nModel == kCameraModel) {
-    if (pFromVersionKey != nullptr) *pFromVersionKey = bRead;
     return bRead ? FirmwareVersion{key[3], key[2], key[1], key[0]} : FirmwareVersion{1, 0, 1, 0};
   }
-  if (pFromVersionKey != nullptr) *pFromVersionKey = bRead && key[0] != 0;
   if (bRead && key[0] != 0) return {key[0] / 10, key[0] % 10, key[3], key[2]};
   int n = GetDefaultPsVersion(nModel);
   if (const int fallback = GetAlternativeKeyFallback(nModel)) {
@@ -99,10 +94,6 @@ FirmwareVersion ReadVersion(CPsStore& store, int nModel, bool* pFromVersionKey) 
   }
   return {n / 10, n % 10, 0, 0};
 }
-
-}  // namespace
-
-FirmwareVersion ReadStoreFirmwareVersion(CPsStore& store, int nModel) { return ReadVersion(store, nModel, nullptr); }
 
 StoreIdentityCheck CheckStoreIdentity(int nTarget, const CDeviceProfile& recognised) {
   StoreIdentityCheck check;
@@ -115,7 +106,7 @@ StoreIdentityCheck CheckStoreIdentity(int nTarget, const CDeviceProfile& recogni
     if (!transport->ConnectDevice(device.path)) continue;
     CPsStore store(*transport);
     std::uint16_t model = 0;
-    if (!store.ReadWord(kPsKeyModel, &model)) model = kModelUnread;
+    if (!store.ReadWord(kPsKeyModel, &model)) model = std::uint16_t(ModelOfUnreadModelKey(device.productId));
     StoreIdentity differs = StoreIdentity::kSame;
     if (model != recognised.m_nModel) {
       differs = StoreIdentity::kOtherModel;
@@ -191,33 +182,9 @@ CameraCardCopy CopyCameraCardImage(const CameraImages& images) {
   return CameraCardCopy::kCopied;
 }
 
-DeviceBack JudgeEngineDeviceBack(int nTarget, int nActiveEngine, const std::optional<FirmwareVersion>& expected) {
+bool IsEngineDeviceBack(int nTarget, int nActiveEngine) {
   int ids[2] = {0, 0};
   const int n = EnumEngineUsbDevices(nTarget, ids, 2);
   const std::size_t index = nTarget == kPairModel && nActiveEngine == 2 ? 1 : 0;
-  if (n < (nTarget == kPairModel ? 2 : 1) || !IsNormalMode(ids[index])) return DeviceBack::kNotYet;
-  // Only the engine's own models keep their version in the persistent store
-  // as identification reads it; the camera's version follows its card.
-  if (!expected || GetUpdatePath(nTarget) != UpdatePath::kDfu || nTarget == kCameraModel) return DeviceBack::kBack;
-
-  platform::IDfuEngine& engine = platform::Dfu();
-  CDfuUsbScope usb(engine);
-  std::vector<DfuDeviceEntry> devices = ListDfuDevices(engine);
-  std::erase_if(devices, [&](const DfuDeviceEntry& d) {
-    return !IsEngineDfuDevice(d, nTarget) || !IsNormalMode(d.productId);
-  });
-  if (devices.size() <= index) return DeviceBack::kNotYet;
-  const std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
-  const platform::DfuResult connected = transport->ConnectDevice(devices[index].path);
-  if (!connected) {
-    // A system that cannot read the store has no evidence to give.
-    return connected.GetCode() == platform::kDfuNotSupported ? DeviceBack::kBack : DeviceBack::kNotYet;
-  }
-  CPsStore store(*transport);
-  std::uint16_t model = 0;
-  if (!store.ReadWord(kPsKeyModel, &model)) return DeviceBack::kNotYet;
-  bool bFromKey = false;
-  const FirmwareVersion reported = ReadVersion(store, model, &bFromKey);
-  if (!bFromKey) return DeviceBack::kBack;
-  return MatchesExpectedVersion(*expected, reported) ? DeviceBack::kBack : DeviceBack::kOtherVersion;
+  return n >= (nTarget == kPairModel ? 2 : 1) && IsNormalMode(ids[index]);
 }

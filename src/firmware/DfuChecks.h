@@ -10,11 +10,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "firmware/UpdateDevice.h"
 #include "firmware/UpdateOffer.h"
 
 class CDeviceProfile;
@@ -81,7 +79,9 @@ struct StoreIdentityCheck {
 
 // Reads model and firmware version of every known device in normal mode the
 // engine can connect to, in list order, and compares them with the
-// recognised profile; the first difference ends the check. Nothing is
+// recognised profile; the first difference ends the check. A model key that
+// cannot be read counts as the model the device's product id names
+// (ModelOfUnreadModelKey), as identification takes it. Nothing is
 // written. The models 0x4D10, 0x4D30, 0x4D40, 0x5010, 0x5060, 0x5061, 0x5020
 // and 0x5070 plan the reset of the VOX keys of every device checked (their
 // settings pages keep the VOX switches of firmware older than 4.0 there),
@@ -125,9 +125,8 @@ CameraCardCopy CopyCameraCardImage(const CameraImages& images);
 
 // Whether the device updated through the engine is back on USB in normal
 // mode: the first device of the engine route (for 0x5310 the device of
-// nActiveEngine among two present). When the firmware the device must come
-// back with is known and its model's version is read from the persistent
-// store, the store must report it (kOtherVersion otherwise); a device the
-// engine cannot read yet is not back yet, and one this system cannot read
-// at all counts as back.
-DeviceBack JudgeEngineDeviceBack(int nTarget, int nActiveEngine, const std::optional<FirmwareVersion>& expected);
+// nActiveEngine among two present) shows an id from 1 to 0x7FFF. Presence
+// alone: nothing is asked of the device (its persistent store may not be
+// readable, and its keys need not name the firmware it runs); the
+// identification that follows reads what it shows.
+bool IsEngineDeviceBack(int nTarget, int nActiveEngine);

@@ -14,8 +14,6 @@ namespace {
 
 constexpr int kPairModel = 0x5310;
 constexpr int kStartPauseMs = 3000;
-constexpr int kSwitchedDeviceTries = 600;
-constexpr int kSwitchedDevicePollMs = 1000;
 // State-16 reports that make the press-and-hold pop-up appear while the
 // device is already in firmware-management mode.
 constexpr int kHoldReportsBeforePopup = 20;
@@ -120,6 +118,11 @@ void CDfuUpdate::StartDfu(CFirmwareJob& job, const DfuJobContext& context) {
   std::vector<std::string> names;
   int n = engine.GetUSBDeviceNames(names);
   for (int i = 1; bSwitched && n != 1 && i < kSwitchedDeviceTries; ++i) {
+    if (i == 1) {
+      job.SetStatusAll([&](int l) {
+        return UpdateRunningText(context.nPage, context.nUsbStatus, GetStrWaitingForDevice(l), l);
+      });
+    }
     m_host.Pause(kSwitchedDevicePollMs);
     n = engine.GetUSBDeviceNames(names);
   }
@@ -167,10 +170,11 @@ void CDfuUpdate::OnDfuCallback(CFirmwareJob& job, const DfuJobContext& context) 
   }
 }
 
-void CDfuUpdate::RestartSeen(CFirmwareJob& job) {
+void CDfuUpdate::RestartSeen(CFirmwareJob& job, const DfuJobContext& context) {
   m_page.m_bRestartSeen = 1;
   job.m_nStep = FWSTEP_RESTARTING;
-  m_host.ResetWaitOverrun();
+  job.SetStatusAll(
+      [&](int l) { return UpdateRunningText(context.nPage, context.nUsbStatus, GetStrDeviceRestarting(l), l); });
 }
 
 void CDfuUpdate::OnState(CFirmwareJob& job, const CDfuCallbackData& record, const DfuJobContext& context) {
@@ -199,7 +203,7 @@ void CDfuUpdate::OnState(CFirmwareJob& job, const CDfuCallbackData& record, cons
       if (context.nDeviceTarget != kPairModel) job.ClosePopup();
       break;
     case platform::kDfuStateApplying:
-      RestartSeen(job);
+      RestartSeen(job, context);
       if (!bQuiet && job.GetPopup() == nullptr) m_host.ShowHoldPopup(job, true);
       job.m_nTicks2 = 0;
       job.m_nTicks1 = 0;
@@ -275,7 +279,7 @@ void CDfuUpdate::ContinueDfu(CFirmwareJob& job, const platform::DfuStatus& statu
     default:
       // A manifest that has ended means a restart, even when the report of
       // the restart itself did not come through.
-      if (status.activity == platform::kDfuActivityManifest && m_page.m_bRestartSeen == 0) RestartSeen(job);
+      if (status.activity == platform::kDfuActivityManifest && m_page.m_bRestartSeen == 0) RestartSeen(job, context);
       if (m_page.m_bRestartSeen == 1) m_host.ArmDeviceWait();
       break;
   }

@@ -67,9 +67,8 @@ class IDfuPathHost {
   // User-interface thread: the device wait (IDT_FW_WAITDEVICE) starts unless
   // it runs already.
   virtual void ArmDeviceWait() = 0;
-  // User-interface thread: the monitor's count of ticks at 98 % starts again.
-  virtual void ResetWaitOverrun() = 0;
-  // A fixed wait on the user-interface thread.
+  // A fixed wait on the user-interface thread; the job's progress and
+  // status texts are shown meanwhile.
   virtual void Pause(int nMs) = 0;
 };
 
@@ -82,6 +81,11 @@ struct DfuJobContext {
 
 // Models that never get an instruction pop-up from the engine path.
 bool IsWithoutEnginePopups(int nTarget);
+
+// How long the engine path waits for a headset switched over HID to show up
+// in firmware-management mode: this many looks, a pause apart.
+constexpr int kSwitchedDeviceTries = 600;
+constexpr int kSwitchedDevicePollMs = 1000;
 
 class CDfuUpdate final : public platform::IDfuCallback {
  public:
@@ -131,8 +135,9 @@ class CDfuUpdate final : public platform::IDfuCallback {
   void ContinueDfu(CFirmwareJob& job, const platform::DfuStatus& status, const DfuJobContext& context);
   // Reconfigure started on the second engine: the job goes on from step 6.
   void BeginSecondEngine(CFirmwareJob& job);
-  // The device restarts: the job waits for it.
-  void RestartSeen(CFirmwareJob& job);
+  // The device applies its image and restarts: the job waits for it, and
+  // the status line asks to keep it connected.
+  void RestartSeen(CFirmwareJob& job, const DfuJobContext& context);
   void Fail(CFirmwareJob& job, const DfuJobContext& context, const std::function<std::string(int nLanguage)>& reason,
             const std::string& code = {});
   platform::IDfuSession* ActiveSession();

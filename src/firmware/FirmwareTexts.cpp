@@ -486,6 +486,22 @@ constexpr TextRow kDeviceRestarting = {
     "Urządzenie instaluje oprogramowanie sprzętowe i uruchamia się ponownie. Nie odłączaj go.",
 };
 
+constexpr TextRow kWaitingForDevice = {
+    "Waiting for the device. Keep it connected with its USB cable.",
+    "En attente de l'appareil. Laissez-le connecté avec son câble USB.",
+    "Warten auf das Gerät. Lassen Sie es mit seinem USB-Kabel angeschlossen.",
+    "In attesa del dispositivo. Lasciarlo collegato con il suo cavo USB.",
+    "デバイスを待っています。USBケーブルで接続したままにしてください。",
+    "장치를 기다리는 중입니다. USB 케이블로 연결된 상태로 두십시오.",
+    "Esperando al dispositivo. Manténgalo conectado con su cable USB.",
+    "Wachten op het apparaat. Houd het aangesloten met de USB-kabel.",
+    "Ожидание устройства. Оставьте его подключённым через USB-кабель.",
+    "正在等待设备。请通过 USB 数据线保持连接。",
+    "Odotetaan laitetta. Pidä se liitettynä USB-kaapelilla.",
+    "Čeká se na zařízení. Nechte je připojené kabelem USB.",
+    "Oczekiwanie na urządzenie. Pozostaw je podłączone kablem USB.",
+};
+
 // The package chosen is something else than a file: a FIFO, a device, a
 // folder.
 constexpr TextRow kNotFirmwareFile = {
@@ -534,7 +550,7 @@ static_assert(AllRowsComplete(kNoBackupFirmware,
                               kUsbNotMatch,
                               kCannotUpdate,
                               kDeviceRestarting,
-
+                              kWaitingForDevice,
                               kNotFirmwareFile));
 
 const TextRow* const kAllRows[] = {
@@ -567,6 +583,7 @@ const TextRow* const kAllRows[] = {
     &kUsbNotMatch,
     &kCannotUpdate,
     &kDeviceRestarting,
+    &kWaitingForDevice,
     &kNotFirmwareFile,
 };
 
@@ -599,6 +616,7 @@ std::string GetStrUsbNotMatchCount(int nMatched, int nLanguage) {
 }
 std::string GetStrCannotUpdate(int nLanguage) { return GetText(kCannotUpdate, nLanguage); }
 std::string GetStrDeviceRestarting(int nLanguage) { return GetText(kDeviceRestarting, nLanguage); }
+std::string GetStrWaitingForDevice(int nLanguage) { return GetText(kWaitingForDevice, nLanguage); }
 std::string GetStrNotFirmwareFile(int nLanguage) { return GetText(kNotFirmwareFile, nLanguage); }
 
 std::string GetStrFirmwareNotForName(std::string_view displayName, int nLanguage) {

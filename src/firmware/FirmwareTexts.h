@@ -48,6 +48,10 @@ std::string GetStrCannotUpdate(int nLanguage);        // "Cannot update firmware
 // its firmware and restarts: "The device is installing the firmware and
 // restarting. Keep it connected."
 std::string GetStrDeviceRestarting(int nLanguage);
+// What the status line adds to the running heading while the program waits
+// for the device to come back or to be found again: "Waiting for the
+// device. Keep it connected with its USB cable."
+std::string GetStrWaitingForDevice(int nLanguage);
 std::string GetStrNotFirmwareFile(int nLanguage);     // "Not a firmware file"
 
 // "Firmware not for %s" filled with a model's display name.

@@ -133,7 +133,7 @@ HidReadiness WaitUntilHidReady(CUpdateWorker& w, const HidHandle& device, CHidRe
       nFailed = 0;
       if (reply[3] != 0) return HidReadiness::kReady;
       if (nWaitedMs >= question.nLimitMs) return HidReadiness::kNotReady;
-      if (!w.Sleep(question.nPollMs)) return HidReadiness::kStopped;
+      if (!w.UnplannedWait(question.nPollMs)) return HidReadiness::kStopped;
       nWaitedMs += question.nPollMs;
     } else if (result.Error() == HidError::Disconnected || result.Error() == HidError::NoDevice ||
                ++nFailed >= question.nFailedLimit) {

@@ -202,8 +202,11 @@ class CTwoChipTransfer {
 
   bool OpenBoth() {
     for (int nTry = 0; nTry < kTwoChipOpenTries; ++nTry) {
-      if (nTry > 0 && !m_w.Sleep(kReopenPauseMs)) return false;
-      if (OpenDualHidDevice(m_first, m_second, 2)) return true;
+      if (nTry > 0 && !m_w.WaitForDevice(kReopenPauseMs)) return false;
+      if (OpenDualHidDevice(m_first, m_second, 2)) {
+        m_w.DeviceFound();
+        return true;
+      }
     }
     return false;
   }

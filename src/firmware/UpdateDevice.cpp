@@ -70,9 +70,10 @@ std::optional<bool> ReadPartnerAddressFlag() {
   return std::nullopt;
 }
 
-DeviceBack JudgeReturnedDevice(const std::optional<FirmwareVersion>& reported,
+DeviceBack JudgeReturnedDevice(bool bOpened, const std::optional<FirmwareVersion>& reported,
                                const std::optional<FirmwareVersion>& expected) {
-  if (!reported) return DeviceBack::kNotYet;
+  if (!bOpened) return DeviceBack::kNotYet;
+  if (!reported) return DeviceBack::kPresent;
   if (expected && !MatchesExpectedVersion(*expected, *reported)) return DeviceBack::kOtherVersion;
   return DeviceBack::kBack;
 }

@@ -26,8 +26,10 @@ std::optional<FirmwareVersion> QueryHidFirmwareVersion(const HidHandle& device, 
 bool MatchesExpectedVersion(const FirmwareVersion& expected, const FirmwareVersion& reported);
 
 enum class DeviceBack {
-  kNotYet,        // not present, or present and not answering yet
-  kBack,          // answers, with the expected version (or any, when none is expected)
+  kNotYet,        // not on USB (or its interface does not open) yet
+  kPresent,       // there, but not yet as it must be to be judged: it does not answer, or the
+                  // camera's card has not shown up
+  kBack,          // back (answering with the expected version, or any, when none is expected)
   kOtherVersion,  // answers with another firmware than the one sent
 };
 
@@ -36,7 +38,7 @@ enum class DeviceBack {
 // low three bytes); nullopt when no such device could be connected and read.
 std::optional<bool> ReadPartnerAddressFlag();
 
-// Judges a device after its restart from the version it reported (nullopt:
-// it did not answer).
-DeviceBack JudgeReturnedDevice(const std::optional<FirmwareVersion>& reported,
+// Judges a device after its restart: bOpened whether its interface opened,
+// reported the version it reported (nullopt: it did not answer).
+DeviceBack JudgeReturnedDevice(bool bOpened, const std::optional<FirmwareVersion>& reported,
                                const std::optional<FirmwareVersion>& expected);

@@ -92,7 +92,6 @@ constexpr int kDfuTransferCap = 90;
 constexpr int kRestartEnd = 98;
 
 constexpr int kHoldRowTwoButtons = 5;      // row whose transfer pop-up may name two buttons
-constexpr int kWaitOverrunLimit = 10;      // ticks at 98 % before the device counts as lost
 constexpr int kDeviceWaitExtraSeconds = 60;
 constexpr int kTwoDeviceModel = 0x5310;
 // The flash-tool rule: never beyond 98 % by itself (only the device's return
@@ -125,15 +124,15 @@ int StepFloor(const CFirmwareJob& job, const MonitorRow& row) {
 }
 
 // The progress a counted share makes of the job at its step: the transfer
-// step, and the restart step for a share that counts the device's restart
-// as well; -1 where none counts.
+// step, and the restart step (a transfer that has come to its end before
+// the device restarts still shows where it ended, one that counts the
+// device's restart as well goes on); -1 where none counts.
 int SharedProgress(const CFirmwareJob& job, const MonitorRow& row) {
   const int nShare = job.m_nTransferShare;
   if (nShare < 0) return -1;
-  const bool bThroughRestart = job.m_bShareThroughRestart != 0;
   const int nStep = job.m_nStep;
-  if (nStep != FWSTEP_TRANSFERRING && !(nStep == FWSTEP_RESTARTING && bThroughRestart)) return -1;
-  return TransferShareProgress(row, nShare, bThroughRestart);
+  if (nStep != FWSTEP_TRANSFERRING && nStep != FWSTEP_RESTARTING) return -1;
+  return TransferShareProgress(row, nShare, job.m_bShareThroughRestart != 0);
 }
 
 }  // namespace
@@ -146,6 +145,13 @@ const MonitorRow& GetMonitorRow(int nTarget) {
 }
 
 int DeviceWaitLimitTicks(const MonitorRow& row) { return 2 * (row.t3 + kDeviceWaitExtraSeconds); }
+
+int DeviceWaitQuietTicks(const MonitorRow& row) { return row.transfer == TransferRule::kDfu ? 2 * row.t3 : 0; }
+
+int WaitingProgress(int nProgress, const MonitorRow& row) {
+  const int nCap = GetPhaseRanges(row).transfer.nFrom - 1;
+  return nProgress < nCap ? std::max(nProgress, 0) + 1 : nProgress;
+}
 
 PhaseRanges GetPhaseRanges(const MonitorRow& row) {
   // The transfer estimate's value at its last tick (T2 = t2).
@@ -197,7 +203,6 @@ void WriteOtherVersionFailure(CFirmwareJob& job, int nPage, int nUsbStatus) {
 }
 
 void CUpdateMonitor::Reset() {
-  m_nWaitOverrun = 0;
   m_nCameraSkipTicks = 0;
   m_nLastToolProgress = -1;
   m_nToolQuietTicks = 0;
@@ -215,7 +220,7 @@ MonitorTick CUpdateMonitor::Tick(CFirmwareJob& job, const MonitorContext& contex
 
   const MonitorRow& row = GetMonitorRow(context.nTarget);
   const PhaseRanges ranges = GetPhaseRanges(row);
-  const int t1 = row.t1, t2 = row.t2, t3 = row.t3;
+  const int t2 = row.t2, t3 = row.t3;
   const bool bPopup = job.GetPopup() != nullptr;
   const bool bHold = job.m_bHoldPrompt != 0;
   const auto holdPopup = [&](bool bTransfer) {
@@ -244,8 +249,10 @@ MonitorTick CUpdateMonitor::Tick(CFirmwareJob& job, const MonitorContext& contex
       job.m_nTicks1 = 0;
       break;
     case FWSTEP_RECONFIGURE:
+      // The device switches to its firmware-management mode, waiting for
+      // its button: one point a second.
       m_nCameraSkipTicks = 0;
-      if (!bPopup) p = Estimate(ranges.reconfigure, advance(t1), t1 + t2 + t3);
+      p = WaitingProgress(p, row);
       break;
     case FWSTEP_TRANSFERRING:
       switch (row.transfer) {
@@ -295,8 +302,11 @@ MonitorTick CUpdateMonitor::Tick(CFirmwareJob& job, const MonitorContext& contex
             job.m_nTicks2 = t;
             p = Estimate(ranges.transfer, t, t2 + t3);
           } else {
+            // Held while the device waits for its button: one point a
+            // second until its download begins.
             job.m_nTicks1 = job.m_nTicks1 + 1;
             if (job.m_nTicks1 > t2 * 3 / 2) job.ClosePopup();
+            p = WaitingProgress(p, row);
           }
           break;
       }
@@ -319,30 +329,14 @@ MonitorTick CUpdateMonitor::Tick(CFirmwareJob& job, const MonitorContext& contex
         } else if (!bPopup) {
           tick.popup = MonitorPopup::kHoldOneButton;
         }
-      } else if (!bPopup) {
-        int t = job.m_nTicks2;
-        if (IsCamera(context.nTarget) && m_nCameraSkipTicks < 3) {
-          ++m_nCameraSkipTicks;
-        } else {
-          ++t;
-        }
-        t = std::min(t, t3);
-        job.m_nTicks2 = t;
-        p = ranges.restart.nBase + t * 100 / t3;
-        if (p > ranges.restart.nTo) {
-          p = ranges.restart.nTo;
-          if (++m_nWaitOverrun > kWaitOverrunLimit) {
-            job.ClosePopup();
-            WriteDeviceLostFailure(job, context.nPage, context.nUsbStatus);
-            job.m_bFinished = 1;
-            tick.bDeviceLost = true;
-          }
-        }
       } else {
-        job.m_nTicks1 = job.m_nTicks1 + 1;
-        if (job.m_nTicks1 > t3 * 3 / 2) {
-          m_nWaitOverrun = 0;
-          job.ClosePopup();
+        // Rule D: one point a second from the start of the restart phase to
+        // its end, with or without a pop-up; the device wait decides the
+        // rest.
+        p = std::min(std::max(p, ranges.restart.nBase) + 1, ranges.restart.nTo);
+        if (bPopup) {
+          job.m_nTicks1 = job.m_nTicks1 + 1;
+          if (job.m_nTicks1 > t3 * 3 / 2) job.ClosePopup();
         }
       }
       // A worker still waiting for the device's restart before it hands over
@@ -378,5 +372,12 @@ int CUpdateMonitor::Refresh(CFirmwareJob& job, const MonitorContext& context) {
   // A worker that has set the progress meanwhile (a new attempt, a phase of
   // its own) is not overwritten.
   if (p != nBefore && !job.m_nProgress.compare_exchange_strong(nBefore, p)) p = nBefore;
+  return MainProgress(p, context);
+}
+
+int CUpdateMonitor::Waited(CFirmwareJob& job, const MonitorContext& context) {
+  if (Refresh(job, context) < 0) return -1;
+  const int p = WaitingProgress(job.m_nProgress, GetMonitorRow(context.nTarget));
+  job.m_nProgress = p;
   return MainProgress(p, context);
 }

@@ -16,10 +16,13 @@
 // transfer phase then follows that share, and the page shows it between two
 // ticks as well (Refresh). A worker's share also counts its fixed waits for
 // the device's restarts, so that the bar moves on through them, and then
-// spans the restart phase too (CFirmwareJob::m_bShareThroughRestart). What the bar has shown is never taken back while
-// a job runs. Progress never ends a job by itself: a device that does not
-// come back in time ends the job as a failure, and success needs the device
-// back (CDialogFirmwareUpdate's device wait).
+// spans the restart phase too (CFirmwareJob::m_bShareThroughRestart). The
+// waits of no fixed length move the bar one point a second: before the
+// firmware moves (WaitingProgress) and through the engine's restart (rule
+// D). What the bar has shown is never taken back while a job runs. Progress
+// never ends a job by itself: a device that does not come back in time ends
+// the job as a failure, and success needs the device back
+// (CDialogFirmwareUpdate's device wait).
 
 #include <string>
 
@@ -36,7 +39,7 @@ enum class TransferRule {
 enum class RestartRule {
   kA,  // from the end of the transfer phase up to 98 %
   kB,  // as A, or the press-and-hold pop-up while the device waits for it
-  kD,  // the restart phase from 90 % to 98 %; the device must be back soon after
+  kD,  // the restart phase from 90 % to 98 %, one point a second
 };
 
 enum class DeviceBackRule {
@@ -63,6 +66,17 @@ const MonitorRow& GetMonitorRow(int nTarget);
 // How long the device wait may last in ticks of 500 ms before the device
 // counts as lost: the row's restart phase and a minute more.
 int DeviceWaitLimitTicks(const MonitorRow& row);
+// Ticks of 500 ms the device wait looks for the device before the status
+// line says that it waits for it: the engine's device restarts while the
+// wait runs (the row's restart phase); a worker's device was due back when
+// the worker handed over (none).
+int DeviceWaitQuietTicks(const MonitorRow& row);
+
+// The progress after one more second of waiting before anything of the
+// firmware has reached the device (the dispatcher's pauses, the engine's
+// reconfigure and its wait for the button): one point more, up to one below
+// where the row's transfer phase begins; what is shown above that stays.
+int WaitingProgress(int nProgress, const MonitorRow& row);
 
 // Where each phase of a row shows on the bar. A phase's time estimate is
 // nBase plus its ticks in hundredths of its expected seconds, at most nTo;
@@ -114,7 +128,6 @@ struct MonitorTick {
   MonitorPopup popup = MonitorPopup::kNone;  // to be shown (the job has none)
   bool bStopMonitor = false;    // step 11 of the engine families
   bool bToolTimedOut = false;   // the flash tool never started writing, or stopped making progress
-  bool bDeviceLost = false;     // the device did not come back: the job failed, the wait ends
   int nMainProgress = -1;       // the window's progress, -1: leave it
 };
 
@@ -126,19 +139,19 @@ class CUpdateMonitor {
  public:
   // A new job: the counters of the monitor start again.
   void Reset();
-  // The device announced its restart: the ticks at 98 % count from 0.
-  void ResetWaitOverrun() { m_nWaitOverrun = 0; }
   // One tick of the monitor on the active job. Pop-ups it closes are closed
-  // here (the job owns them); the failure of a lost device is written into
-  // the job.
+  // here (the job owns them).
   MonitorTick Tick(CFirmwareJob& job, const MonitorContext& context);
   // Between two ticks: the job's progress raised to the share its transfer
   // has sent, as the window shows it; -1 (leave the window's progress
   // alone) while no job runs or once it has finished.
   int Refresh(CFirmwareJob& job, const MonitorContext& context);
+  // Between ticks, a second of waiting before anything of the firmware has
+  // reached the device (the dispatcher's pauses): Refresh, and the job's
+  // progress one point more (WaitingProgress); what the window shows then.
+  int Waited(CFirmwareJob& job, const MonitorContext& context);
 
  private:
-  int m_nWaitOverrun = 0;
   int m_nCameraSkipTicks = 0;
   int m_nLastToolProgress = -1;  // the flash tool's progress at the last tick
   int m_nToolQuietTicks = 0;     // ticks since it last changed

@@ -102,10 +102,14 @@ void CUpdateWorker::SetFailure(std::string (*reason)(int nLanguage), const std::
   m_job.SetStatusAll([&](int i) { return UpdateFailureText(m_request.nPage, m_request.nUsbStatus, reason(i), code, i); });
 }
 
+std::string UpdateRunningText(int nPage, int nUsbStatus, const std::string& reason, int nLanguage) {
+  const std::string heading = GetStrOperationRunning(nPage, nUsbStatus, nLanguage);
+  return reason.empty() ? heading : JoinAfterSentence(heading, reason, nLanguage);
+}
+
 void CUpdateWorker::SetRunning(std::string (*reason)(int nLanguage)) {
   m_job.SetStatusAll([&](int i) {
-    const std::string heading = GetStrOperationRunning(m_request.nPage, m_request.nUsbStatus, i);
-    return reason == nullptr ? heading : JoinAfterSentence(heading, reason(i), i);
+    return UpdateRunningText(m_request.nPage, m_request.nUsbStatus, reason == nullptr ? std::string() : reason(i), i);
   });
 }
 
@@ -145,8 +149,11 @@ bool CUpdateWorker::CloseHidHandles() {
 
 HidHandle CUpdateWorker::OpenHidDeviceRetrying(int nProductId, int nTries) {
   for (int nTry = 0; nTry < nTries; ++nTry) {
-    if (nTry > 0 && !Sleep(kReopenPauseMs)) break;
-    if (HidHandle handle = OpenHidDevice(nProductId)) return handle;
+    if (nTry > 0 && !WaitForDevice(kReopenPauseMs)) break;
+    if (HidHandle handle = OpenHidDevice(nProductId)) {
+      DeviceFound();
+      return handle;
+    }
   }
   return {};
 }
@@ -184,12 +191,19 @@ void CUpdateWorker::ShowShare() {
   m_job.m_nTransferShare = int(m_nDoneUs * kTransferShareFull / m_nPlannedUs);
 }
 
-void CUpdateWorker::CountSentBytes(std::uint64_t nBytes, LinkForm form) {
-  if (m_bRestartShown) {
-    // The device is back from restarting an interface: the transfer goes on.
-    m_bRestartShown = false;
-    SetRunning();
+void CUpdateWorker::Show(Shown shown) {
+  if (shown == m_shown || Stopping()) return;
+  m_shown = shown;
+  switch (shown) {
+    case Shown::kHeading: SetRunning(); break;
+    case Shown::kRestarting: SetRunning(GetStrDeviceRestarting); break;
+    case Shown::kWaiting: SetRunning(GetStrWaitingForDevice); break;
   }
+}
+
+void CUpdateWorker::CountSentBytes(std::uint64_t nBytes, LinkForm form) {
+  // The device is back from restarting an interface: the transfer goes on.
+  Show(Shown::kHeading);
   m_nDoneUs += ExpectedLinkUs(nBytes, form);
   ShowShare();
 }
@@ -211,11 +225,30 @@ void CUpdateWorker::SkipPlannedWait(int nMs) {
 }
 
 bool CUpdateWorker::RestartWait(int nMs) {
-  if (!m_bRestartShown && !Stopping()) {
-    m_bRestartShown = true;
-    SetRunning(GetStrDeviceRestarting);
-  }
+  Show(Shown::kRestarting);
   return PlannedWait(nMs);
+}
+
+bool CUpdateWorker::UnplannedWait(int nMs) {
+  for (int nLeft = nMs; nLeft > 0;) {
+    const int nStep = std::min(nLeft, kPlannedWaitStepMs);
+    if (!Sleep(nStep)) return false;
+    nLeft -= nStep;
+    if (m_nPlannedUs == 0) continue;  // no plan: nothing to show
+    m_nPlannedUs += std::uint64_t(nStep) * 1000;
+    m_nDoneUs += std::uint64_t(nStep) * 1000;
+    ShowShare();
+  }
+  return !Stopping();
+}
+
+bool CUpdateWorker::WaitForDevice(int nMs) {
+  Show(Shown::kWaiting);
+  return UnplannedWait(nMs);
+}
+
+void CUpdateWorker::DeviceFound() {
+  if (m_shown == Shown::kWaiting) Show(Shown::kHeading);
 }
 
 std::uint64_t ExpectedLinkUs(std::uint64_t nBytes, LinkForm form) {

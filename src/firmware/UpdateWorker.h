@@ -219,6 +219,19 @@ class CUpdateWorker {
   // restarts an interface): the status line asks the user to keep it
   // connected until the transfer goes on or the device is back.
   bool RestartWait(int nMs);
+  // A wait of no planned length, nMs long: for the user to press the
+  // device's button, or for the device to become ready. Its time is added
+  // to the plan and counted as done, so that the bar moves on through it.
+  // False when the window closes meanwhile.
+  bool UnplannedWait(int nMs);
+  // The pause after a look for the device that did not find it (or found
+  // it not ready), nMs long: the status line says that the program waits
+  // for the device and what the user can do, and the wait is unplanned.
+  // False when the window closes meanwhile.
+  bool WaitForDevice(int nMs);
+  // The device the worker waited for is there: the status line speaks of
+  // the transfer again.
+  void DeviceFound();
   // A planned wait that is not needed (its step was found done): counted
   // as done at once.
   void SkipPlannedWait(int nMs);
@@ -248,9 +261,13 @@ class CUpdateWorker {
   CUpdateWorkerThread& m_thread;
   void ShowShare();
 
+  // What the status line says besides the running heading.
+  enum class Shown { kHeading, kRestarting, kWaiting };
+  void Show(Shown shown);
+
   std::uint64_t m_nPlannedUs = 0;  // the plan's expected time
   std::uint64_t m_nDoneUs = 0;     // the expected time of the steps done
-  bool m_bRestartShown = false;    // the status line speaks of the restart
+  Shown m_shown = Shown::kHeading;
 };
 
 // A whole transfer in CFirmwareJob::m_nTransferShare.
@@ -275,3 +292,6 @@ void BeginJobPhase(CFirmwareJob& job, CUpdatePageState& page);
 // heading again is left out ("<failed heading><code>").
 std::string UpdateFailureText(int nPage, int nUsbStatus, const std::string& reason, const std::string& code,
                               int nLanguage);
+// What a running job says in one language: the running heading, followed by
+// reason when it is not empty.
+std::string UpdateRunningText(int nPage, int nUsbStatus, const std::string& reason, int nLanguage);

@@ -16,6 +16,24 @@
 #include "transport/PsAccess.h"
 #include "transport/PsSettings.h"
 
+int UnreadBitsOf(DeviceWriteKind kind) {
+  switch (kind) {
+    case DeviceWriteKind::kSettings: return kUnreadConfiguration;
+    case DeviceWriteKind::kFmRadio: return kUnreadFmRadio;
+    case DeviceWriteKind::kSpeedDial: return kUnreadSpeedDialAll;
+  }
+  return 0;
+}
+
+int UnreadBitsOfPage(int nPage) {
+  switch (nPage) {
+    case 5: return UnreadBitsOf(DeviceWriteKind::kSettings);
+    case 6: return UnreadBitsOf(DeviceWriteKind::kFmRadio);
+    case 7: return UnreadBitsOf(DeviceWriteKind::kSpeedDial);
+    default: return 0;
+  }
+}
+
 namespace {
 
 // --- HID ---

@@ -26,6 +26,14 @@
 // What a page writes.
 enum class DeviceWriteKind { kSettings, kFmRadio, kSpeedDial };
 
+// The settings a write of kind sends that recognition may have left unread
+// (kUnread* bits of CDeviceProfile::m_nUnreadSettings): the ones its page
+// shows.
+int UnreadBitsOf(DeviceWriteKind kind);
+// The same for settings page nPage (5 device settings, 6 FM radio, 7 speed
+// dial); 0 for any other page.
+int UnreadBitsOfPage(int nPage);
+
 // How a HID model shows that it is the device recognised, before anything
 // is written to it.
 enum class HidIdentityCheck {

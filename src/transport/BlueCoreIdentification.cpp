@@ -23,7 +23,6 @@ constexpr int kNoConnectionProductId = 0xFFFF;
 constexpr int kPairModel = 0x5310;           // one device seen as two USB devices
 constexpr int kPairModelManagement = 0xD310;  // the same in firmware-management mode
 constexpr int kCameraModel = 0x3020;
-constexpr int kModelUnread = 0x4D10;          // taken when the model key cannot be read
 
 struct DefaultVersionRow {
   int version;
@@ -149,16 +148,17 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
   // ends here, before anything is written: a key the device refuses or does
   // not hold has its fallback, a device that has stopped answering has none.
 
-  // Model: from its key, else from the name below.
-  bool modelByKey = true;
+  // Model: from its key; else the one its USB product id names, or for a
+  // device whose id names none, from the name below.
+  bool modelNamed = true;
   bool modelKnown = true;
   std::uint16_t modelWord = 0;
   if (store.ReadWord(kPsKeyModel, &modelWord)) {
     values.model = modelWord;
   } else {
     if (store.ReadLeftUnanswered()) return Silent();
-    values.model = kModelUnread;
-    modelByKey = false;
+    values.model = ModelOfUnreadModelKey(IdN());
+    modelNamed = values.model == (IdN() & ~kUsbModeFirmwareManagement);
     modelKnown = false;
   }
   if (m_state.nDeviceTarget == kUnprogrammedProductId) m_state.nDeviceTarget = values.model;
@@ -180,7 +180,7 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
   std::array<std::uint8_t, 256> name{};
   if (store.ReadBytes(kPsKeyName, name)) {
     values.name = Decode8BitBytes(name.data(), name.size());
-    if (!modelByKey) {
+    if (!modelNamed) {
       if (values.name.find("Korvan") != std::string::npos) {
         values.model = 0x4D10;
         modelKnown = true;

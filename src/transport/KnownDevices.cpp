@@ -67,6 +67,13 @@ bool IsKnownUsbProductId(int nProductId) {
   return std::find(kKnownIds.begin(), kKnownIds.end(), nProductId) != kKnownIds.end();
 }
 
+int ModelOfUnreadModelKey(int nProductId) {
+  constexpr int kModelOfOldHeadsets = 0x4D10;  // the first models kept no model key
+  const int nModel = nProductId & ~kUsbModeFirmwareManagement;
+  const bool bNamesAModel = std::find(kModelCodes.begin(), kModelCodes.end(), nModel) != kModelCodes.end();
+  return bNamesAModel ? nModel : kModelOfOldHeadsets;
+}
+
 int EnumKnownUsbDevices(int* pProductIds, int nMax) {
   std::vector<platform::UsbDeviceIds> devices;
   if (!platform::Usb().ListDevices(devices)) return 0;

@@ -26,6 +26,12 @@ std::span<const uint16_t> KnownUsbModelCodes();
 // product ids.
 bool IsKnownUsbProductId(int nProductId);
 
+// The model a device of the known USB product id nProductId is taken for
+// when its model key cannot be read: the model code the id names (bit 15
+// cleared), or 0x4D10 for the ids that name no model (0x0001, a device
+// without its USB identity yet, and 0xFFFF).
+int ModelOfUnreadModelKey(int nProductId);
+
 // Every product id in the order of the table: 0x0001, 0xFFFF, then each
 // model code followed by its firmware-management form.
 std::span<const uint16_t> KnownUsbProductIds();

@@ -17,7 +17,7 @@ TEST(LaunchOptions, OptionsDescribeTheDeviceBeforeThem) {
   const std::optional<LaunchOptions> o = ParseLaunchOptions(
       {"--device", "0x4D15", "--version", "4.2", "--name", "Rider", "--speed-dial", "+4312,#31*,",
        "--fm", "1:87.5,,101.75", "--rds", "off", "--config", "0x0012,7", "--fault", "no-reply",
-       "--device", "3340", "--firmware-mode", "--ps", "0x02A4=42,0", "--fault", "no-reply:3", "--fault", "permission-denied",
+       "--device", "3340", "--firmware-mode", "--ps", "0x02A4=42,0", "--ps-unreadable", "--fault", "no-reply:3", "--fault", "permission-denied",
        "--fault", "disconnect-during-update", "--fault", "link-error:5", "--backup-version", "4.0", "--program-version", "2.0", "--card",
        "--chip-writes-disabled", "--usb-full-speed", "--language", "ru"},
       &error);
@@ -35,11 +35,13 @@ TEST(LaunchOptions, OptionsDescribeTheDeviceBeforeThem) {
   EXPECT_EQ(a.faults, (std::vector<DeviceFault>{DeviceFault::kNoReply}));
   EXPECT_EQ(a.nRepliesBeforeSilence, 0);  // silent from its first request
   EXPECT_FALSE(a.bFirmwareManagement);
+  EXPECT_FALSE(a.bPsUnreadable);
   const launcher::DeviceOptions& b = o->devices[1];
   EXPECT_EQ(b.nModel, 0x3340);  // model codes are hexadecimal without 0x too
   EXPECT_EQ(b.version, (Version{4, 2}));
   EXPECT_TRUE(b.bFirmwareManagement);
   EXPECT_EQ(b.psKeys.at(0x02A4), (std::vector<std::uint16_t>{42, 0}));
+  EXPECT_TRUE(b.bPsUnreadable);
   EXPECT_EQ(b.faults.size(), 4u);
   EXPECT_EQ(b.faults.back(), DeviceFault::kLinkError);
   EXPECT_EQ(b.nRepliesBeforeSilence, 3);
@@ -134,6 +136,7 @@ TEST(LaunchOptions, TheWorldRefusesDevicesItCannotMake) {
       {{"--device", "0x6010", "--fault", "link-error:3"}, "the launcher identifies this one"},
       {{"--device", "0x6010", "--fault", "permission-denied"}, "permission-denied needs a model the program"},
       {{"--device", "0x3340", "--ps", "0x02A4=1"}, "give --config instead"},
+      {{"--device", "0x3340", "--ps-unreadable"}, "only the models read through their chip"},
       {{"--device", "0x4D15", "--version", "4.12"}, "one digit after the point"},
       {{"--device", "0x4D15", "--ps", "0x0298=1,2,3"}, "holds 1 words"},
   };
@@ -157,13 +160,14 @@ TEST(LaunchOptions, TheWorldRefusesDevicesItCannotMake) {
   }
   std::string error;
   const std::optional<LaunchOptions> options =
-      ParseLaunchOptions({"--device", "0x3340", "--device", "0x4D15", "--firmware-mode", "--card"}, &error);
+      ParseLaunchOptions({"--device", "0x3340", "--device", "0x4D15", "--firmware-mode", "--ps-unreadable", "--card"},
+                         &error);
   const std::unique_ptr<launcher::SimWorld> world = launcher::SimWorld::Make(*options, &error);
   ASSERT_NE(world, nullptr) << error;
   const std::vector<std::string> lines = world->Describe();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_NE(lines[0].find("found over HID"), std::string::npos) << lines[0];
-  EXPECT_NE(lines[1].find("firmware-management mode"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("firmware-management mode, its persistent store unreadable"), std::string::npos) << lines[1];
   EXPECT_NE(lines[2].find("removable card"), std::string::npos) << lines[2];
 }
 

@@ -243,7 +243,6 @@ class RecordingHost : public IDfuPathHost {
     job.SetPopup(std::make_unique<CountingPopup>(&m_nPopupsClosed));
   }
   void ArmDeviceWait() override { ++m_nWaits; }
-  void ResetWaitOverrun() override { ++m_nOverrunResets; }
   void Pause(int) override {}
 
   std::atomic<int> m_nPosts{0};
@@ -251,7 +250,6 @@ class RecordingHost : public IDfuPathHost {
   int m_nTwoButtonPopups = 0;
   int m_nPopupsClosed = 0;
   int m_nWaits = 0;
-  int m_nOverrunResets = 0;
 };
 
 DfuStatus State(int nState, int nActivity = platform::kDfuActivityDownload) {
@@ -389,7 +387,8 @@ TEST_F(EnginePath, RestartWaitsForTheDevice) {
   Report(State(platform::kDfuStateApplying, platform::kDfuActivityManifest));
   EXPECT_EQ(job.m_nStep, FWSTEP_RESTARTING);
   EXPECT_EQ(page.m_bRestartSeen, 1);
-  EXPECT_EQ(host.m_nOverrunResets, 1);
+  EXPECT_EQ(job.GetStatus(LANG_ENGLISH),
+            "On updating firmware. The device is installing the firmware and restarting. Keep it connected.");
   EXPECT_EQ(host.m_nTwoButtonPopups, 1);
   EXPECT_EQ(job.m_nTicks2, 0);
   Report(State(platform::kDfuStateRestarting, platform::kDfuActivityManifest));
@@ -632,26 +631,50 @@ TEST_F(EngineChecks, IdentityIsReadBeforeAnyKeyIsWritten) {
   EXPECT_EQ(CheckEnginePresence(0x2010, 0x2010), EnginePresence::kNotTheDevice) << "the device on USB is a 0x5310";
 }
 
-TEST_F(EngineChecks, DeviceIsBackInNormalModeWithTheFirmwareItWasGiven) {
+// A store whose model key cannot be read shows the model its product id
+// names, as identification takes it: the device identified from it is not
+// refused as another model.
+TEST_F(EngineChecks, UnreadModelKeyIsTheModelTheProductIdNames) {
+  auto device = bus.AddBlueCoreDevice(0x4D15);
+  device->FailGet(0x02A3);
+  device->FailGet(0x02A4);
+  platform::ScopedLayers layers(bus.Layers());
+  EXPECT_EQ(CheckStoreIdentity(0x4D15, Recognised(0x4D15, 1, 2)).result, StoreIdentity::kSame)
+      << "its default version, 1.2";
+  EXPECT_EQ(CheckStoreIdentity(0x4D10, Recognised(0x4D10, 1, 2)).result, StoreIdentity::kOtherModel);
+}
+
+// Back is being on USB in normal mode, nothing more: a device whose store
+// cannot be read, or whose keys name another firmware, is back all the same.
+TEST_F(EngineChecks, DeviceIsBackOnceItIsOnUsbInNormalMode) {
   auto device = bus.AddBlueCoreDevice(0xCD10);
   platform::ScopedLayers layers(bus.Layers());
-  const FirmwareVersion v43 = {4, 3, 0, 0};
-  EXPECT_EQ(JudgeEngineDeviceBack(0x4D10, 1, v43), DeviceBack::kNotYet) << "still in firmware-management mode";
+  EXPECT_FALSE(IsEngineDeviceBack(0x4D10, 1)) << "still in firmware-management mode";
   device->SetProductId(0x4D10);
   device->SetConnectable(true);
-  device->SetModel(0x4D10);
-  device->SetVersion(42, 0, 0, 0);
-  EXPECT_EQ(JudgeEngineDeviceBack(0x4D10, 1, v43), DeviceBack::kOtherVersion);
-  EXPECT_EQ(JudgeEngineDeviceBack(0x4D10, 1, std::nullopt), DeviceBack::kBack) << "a local file: any firmware";
-  device->SetVersion(43, 0, 0, 0);
-  EXPECT_EQ(JudgeEngineDeviceBack(0x4D10, 1, v43), DeviceBack::kBack);
+  device->FailAllGets(true);
+  EXPECT_TRUE(IsEngineDeviceBack(0x4D10, 1)) << "its store cannot be read";
   device->SetConnectable(false);
-  EXPECT_EQ(JudgeEngineDeviceBack(0x4D10, 1, v43), DeviceBack::kNotYet) << "not answering yet";
+  EXPECT_TRUE(IsEngineDeviceBack(0x4D10, 1)) << "it offers no connection";
+  EXPECT_TRUE(device->Reads().empty()) << "nothing is asked of it";
+  device->Unplug();
+  EXPECT_FALSE(IsEngineDeviceBack(0x4D10, 1));
+  device->Plug();
 
   // The models switched over HID come back under their own code.
   device->SetProductId(0x6020);
-  EXPECT_EQ(JudgeEngineDeviceBack(0x6020, 1, v43), DeviceBack::kBack);
-  EXPECT_EQ(JudgeEngineDeviceBack(0x4D10, 1, v43), DeviceBack::kNotYet);
+  EXPECT_TRUE(IsEngineDeviceBack(0x6020, 1));
+  EXPECT_FALSE(IsEngineDeviceBack(0x4D10, 1));
+
+  // The two-device model: the device of the engine that ran, of two present.
+  auto second = bus.AddBlueCoreDevice(0xD310);
+  device->SetProductId(0x5310);
+  EXPECT_TRUE(IsEngineDeviceBack(0x5310, 1));
+  EXPECT_FALSE(IsEngineDeviceBack(0x5310, 2));
+  second->SetProductId(0x5310);
+  EXPECT_TRUE(IsEngineDeviceBack(0x5310, 2));
+  device->Unplug();
+  EXPECT_FALSE(IsEngineDeviceBack(0x5310, 1)) << "one of two is not enough";
 }
 
 }  // namespace

@@ -20,6 +20,8 @@
 #include "support/Fifo.h"
 #include "support/UpdateWindowTest.h"
 #include "support/sim/SimSwitchedHeadset.h"
+#include "firmware/FirmwareTexts.h"
+#include "text/Format.h"
 #include "text/Texts.h"
 #include "transport/HidReports.h"
 #include "transport/UsbVendor.h"
@@ -61,6 +63,17 @@ class EngineUpdate : public testsupport::UpdatePageWindowTest {
     Dlg().GoToRecognitionPage(true, nullptr, 0);
     Dlg().OnBnClickedNext();
     ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+  }
+
+  // A headset of nModel switched over HID, running 4.2 and coming back with
+  // 4.3, identified: the update page.
+  std::unique_ptr<sim::SimSwitchedHeadset> ReachUpdatePageOfSwitched(int nModel) {
+    auto headset = std::make_unique<sim::SimSwitchedHeadset>(m_bus, uint16_t(nModel));
+    headset->SetVersion(4, 2);
+    headset->SetNewVersion(4, 3);
+    Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::make_unique<testsupport::DeviceChipPath>(headset->hid, nModel));
+    ReachUpdatePage(nModel);
+    return headset;
   }
 
   // The server's index offers 4.3 of the Korvan as file.
@@ -114,8 +127,12 @@ TEST_F(EngineUpdate, UpdatesTheHeadsetAndIdentifiesItsNewFirmware) {
   headset->ClearLog();
   const std::string file = DfuFileFor(kModel, kModel);
   OfferOnTheServer(file);
+  std::string statusAtFinalBox;
+  m_answers.m_onBox = [&](QWidget*) { statusAtFinalBox = Status(); };
   TakeTheOffer();
+  m_answers.m_onBox = nullptr;
 
+  EXPECT_EQ(statusAtFinalBox, "Firmware updated successfully") << "said while the final box is up";
   EXPECT_EQ(headset->Activities(),
             (std::vector<int>{platform::kDfuActivityReconfigure, platform::kDfuActivityDownload,
                               platform::kDfuActivityManifest}));
@@ -186,7 +203,6 @@ struct EngineFault {
   const char* english;
   Stage stage = Stage::kEngine;
   bool bNotTheDevice = false;  // the device is not the recognised one: the welcome page follows
-  bool bDownloaded = false;    // the update is the server's (its version expected), not a local file
 };
 
 class EngineUpdateFault : public EngineUpdate, public ::testing::WithParamInterface<EngineFault> {};
@@ -198,12 +214,7 @@ TEST_P(EngineUpdateFault, EndsAsAFailureWithItsCode) {
   headset->ClearLog();
   std::string file = DfuFileFor(kModel, kModel);
   c.arrange(*headset, file);
-  if (c.bDownloaded) {
-    OfferOnTheServer(file);
-    TakeTheOffer();
-  } else {
-    UpdateWith(file);
-  }
+  UpdateWith(file);
   ExpectFailure(c.english);
   if (c.bNotTheDevice) {
     EXPECT_EQ(m_answers.m_boxes, std::vector<std::string>{GetStrDeviceNotSame(0)});
@@ -254,13 +265,25 @@ const EngineFault kEngineFaults[] = {
      "Failed to update firmware[8][6]"},
     {"NeverComesBack", [](sim::SimBlueCoreDevice& h, std::string&) { h.SetReturn(sim::SimDfuReturn::kNever); },
      "Failed to update firmware. Cannot get device[9][8]"},
-    {"BackWithItsOldFirmware",
-     [](sim::SimBlueCoreDevice& h, std::string&) { h.SetReturn(sim::SimDfuReturn::kOldVersion); },
-     "Failed to update firmware[9][9]", Stage::kEngine, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Phases, EngineUpdateFault, ::testing::ValuesIn(kEngineFaults),
                          [](const ::testing::TestParamInfo<EngineFault>& info) { return info.param.name; });
+
+// The device is back once it is on USB in normal mode. Its persistent
+// store is no evidence of the firmware it runs (a key the new firmware does
+// not rewrite keeps the old number): the update ends in success, and the
+// identification that follows shows what the device says.
+TEST_F(EngineUpdate, DeviceBackWithItsOldVersionKeyIsNotAFailure) {
+  auto headset = AddHeadset(kModel);
+  headset->SetReturn(sim::SimDfuReturn::kOldVersion);
+  ReachUpdatePage(kModel);
+  OfferOnTheServer(DfuFileFor(kModel, kModel));
+  TakeTheOffer();
+  EXPECT_EQ(headset->Manifests(), 1);
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(Version(), "4.2") << "as the device's key says";
+}
 
 TEST_F(EngineUpdate, SettingsThatCannotBeArchivedAreReportedBeforeTheUpdate) {
   auto headset = AddHeadset(kModel);
@@ -451,17 +474,38 @@ TEST_F(EngineUpdate, ModelSwitchedOverHidIsUpdatedInFirmwareManagementMode) {
   EXPECT_EQ(Version(), "4.3");
 }
 
+// A switched headset that shows up in firmware-management mode only half a
+// minute after the switch's pauses is waited for, the status line saying
+// so, and updated.
+TEST_F(EngineUpdate, SwitchedHeadsetThatShowsUpLateIsWaitedFor) {
+  constexpr int kSwitched = 0x6024;
+  const std::unique_ptr<sim::SimSwitchedHeadset> headset = ReachUpdatePageOfSwitched(kSwitched);
+  headset->SetSwitch(sim::SimSwitch::kStaysAway);
+  std::string waiting;  // the status line half a minute into the wait
+  long long nStart = -1;
+  m_clock.m_onTime = [&](long long nTotalMs) {
+    if (nStart < 0) nStart = nTotalMs;
+    if (waiting.empty() && nTotalMs - nStart >= 40000) {
+      waiting = Status();
+      headset->ShowUpInManagementMode();
+    }
+  };
+  UpdateWith(DfuFileFor(kSwitched, kSwitched));
+  m_clock.m_onTime = nullptr;
+  EXPECT_EQ(waiting, JoinAfterSentence(GetStrOperationRunning(3, 0, 0), GetStrWaitingForDevice(0), 0));
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(headset->engine->Manifests(), 1);
+  EXPECT_EQ(Version(), "4.3");
+}
+
 // An update of a switched headset that failed leaves the window taking it
 // for switched. Still in firmware-management mode, the headset is taken
 // over as it is; switched off and on, it runs its firmware in normal mode
 // again and is switched anew, not refused as another device.
 TEST_F(EngineUpdate, SwitchedHeadsetIsUpdatedAgainInTheModeItIsIn) {
   constexpr int kSwitched = 0x6022;
-  sim::SimSwitchedHeadset headset(m_bus, kSwitched);
-  headset.SetVersion(4, 2);
-  headset.SetNewVersion(4, 3);
-  Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::make_unique<testsupport::DeviceChipPath>(headset.hid, kSwitched));
-  ReachUpdatePage(kSwitched);
+  const std::unique_ptr<sim::SimSwitchedHeadset> pHeadset = ReachUpdatePageOfSwitched(kSwitched);
+  sim::SimSwitchedHeadset& headset = *pHeadset;
   const std::string file = DfuFileFor(kSwitched, kSwitched);
   const auto switches = [&] {
     int n = 0;
@@ -491,22 +535,38 @@ TEST_F(EngineUpdate, SwitchedHeadsetIsUpdatedAgainInTheModeItIsIn) {
   }
 }
 
-TEST_F(EngineUpdate, CameraTakesTheBluetoothImageAndItsCardTheCameraImage) {
-  constexpr int kCamera = 0x3020;
-  const std::filesystem::path card = m_fixture.Data().File("card");
-  std::filesystem::create_directories(card);
-  testsupport::WriteFile(card / "qeltra.bin", "marker");
-  testsupport::WriteFile(card / "dorvex_100.bin", "an earlier camera image");
-  m_bus.Drives().Add(card);
-  auto camera = m_bus.AddBlueCoreDevice(kCamera);
-  camera->SetVersion(0, 0, 2, 1);
-  camera->SetNewVersion(0, 0, 2, 1);  // its version follows the card
-  ReachUpdatePage(kCamera);
+// The camera with a memory card holding its marker file, identified; its
+// package carries the Bluetooth image and the camera's own.
+class CameraUpdate : public EngineUpdate {
+ protected:
+  static constexpr int kCamera = 0x3020;
 
-  const std::string bluetooth = DfuFileFor(kCamera, kCamera);
-  const std::string cameraImage = testsupport::PatternBytes(3000, 5);
-  testsupport::PackageBuilder b;
-  b.Model(kCamera).AddPart(0, 1, bluetooth).AddPart(0, 2, cameraImage);
+  void SetUp() override {
+    EngineUpdate::SetUp();
+    std::filesystem::create_directories(m_card);
+    testsupport::WriteFile(m_card / "qeltra.bin", "marker");
+    testsupport::WriteFile(m_card / "dorvex_100.bin", "an earlier camera image");
+    m_bus.Drives().Add(m_card);
+    m_camera = m_bus.AddBlueCoreDevice(kCamera);
+    m_camera->SetVersion(0, 0, 2, 1);
+    m_camera->SetNewVersion(0, 0, 2, 1);  // its version follows the card
+    ReachUpdatePage(kCamera);
+    m_builder.Model(kCamera).AddPart(0, 1, m_bluetooth).AddPart(0, 2, m_cameraImage);
+  }
+
+  const std::filesystem::path m_card = m_fixture.Data().File("card");
+  std::shared_ptr<sim::SimBlueCoreDevice> m_camera;
+  const std::string m_bluetooth = DfuFileFor(kCamera, kCamera);
+  const std::string m_cameraImage = testsupport::PatternBytes(3000, 5);
+  testsupport::PackageBuilder m_builder;
+};
+
+TEST_F(CameraUpdate, TheCameraTakesTheBluetoothImageAndItsCardTheCameraImage) {
+  const std::filesystem::path& card = m_card;
+  auto& camera = m_camera;
+  const std::string& bluetooth = m_bluetooth;
+  const std::string& cameraImage = m_cameraImage;
+  testsupport::PackageBuilder& b = m_builder;
   UpdateWith(b.Build().bytes);
 
   EXPECT_EQ(camera->ReceivedImage(), bluetooth);
@@ -531,6 +591,29 @@ TEST_F(EngineUpdate, CameraTakesTheBluetoothImageAndItsCardTheCameraImage) {
   UpdateWith(broken.bytes);
   ExpectFailure("Failed to update firmware. Firmware corrupted.");
   EXPECT_TRUE(camera->Activities().empty());
+}
+
+// The card shows up some time after the camera is back: the wait goes on
+// for it (saying that it waits), and the camera's image then goes onto it.
+TEST_F(CameraUpdate, ACardThatShowsUpLateIsWaitedFor) {
+  m_camera->OnReturn([this](sim::SimBlueCoreDevice&) { m_bus.Drives().Remove(m_card); });
+  RunServerCheck();
+  Browse(m_builder.Build().bytes);
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] {
+    return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE) && m_bus.Dfu().IsIdle() &&
+           Page().m_dfu.m_listCallbacks.Size() == 0;
+  }));
+  for (int i = 0; i < 60; ++i) {
+    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+    if (i % 2 == 1) Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
+  }
+  ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) << Status();
+  EXPECT_EQ(Status(), JoinAfterSentence(GetStrOperationRunning(3, kCamera, 0), GetStrWaitingForDevice(0), 0));
+  m_bus.Drives().Add(m_card);
+  RunUntilTheJobEnds();
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(testsupport::ReadFile(m_card / "dorvex_100.bin"), m_cameraImage);
 }
 
 }  // namespace

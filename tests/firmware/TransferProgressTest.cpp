@@ -3,21 +3,23 @@
 // time passes at once, but the transfer stops at every whole second of it
 // until the window's timers due in that second have run and the bar has been
 // read: the samples are what a user sees once a second, counted in link
-// time, not in the time the test takes. While the firmware goes out the bar
-// rises at every sample; it never goes back and is never hidden, neither by
-// the job nor behind an instruction box.
+// time, not in the time the test takes. The window's own waits (the
+// dispatcher's pauses) are read at every second of theirs as well. From the
+// first second of the job to its end the bar rises at every sample, as
+// painted as its label says; it never goes back and is never hidden,
+// neither by the job nor behind an instruction box.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 
 #include <condition_variable>
-#include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -26,12 +28,7 @@
 #include "app/DialogMessageBox.h"
 #include "app/UpdaterDlg.h"
 #include "firmware/FirmwareTexts.h"
-#include "launcher/LaunchOptions.h"
-#include "launcher/SimWorld.h"
-#include "support/DialogFixture.h"
-#include "support/RecordingDesktop.h"
-#include "support/TempDataFolder.h"
-#include "support/UpdateTestDoubles.h"
+#include "support/LauncherWindow.h"
 #include "text/Format.h"
 #include "text/Texts.h"
 
@@ -41,8 +38,9 @@ using testsupport::Pump;
 
 // Link time that passes at once, except that a transferring thread stops at
 // every whole second of it (counted from Start) until the test lets it go
-// on. The window's own exchanges, on the test's thread, are counted but
-// never stop.
+// on. The window's own exchanges and waits, on the test's thread, are
+// counted but never stop: each of their whole seconds is handed to
+// onTestThreadSecond instead.
 class SecondStops final : public sim::SimLinkClock {
  public:
   void Start() {
@@ -61,16 +59,23 @@ class SecondStops final : public sim::SimLinkClock {
     m_wake.notify_all();
   }
   void Pass(long long ms) override {
-    std::unique_lock lock(m_mutex);
-    if (!m_bCounting) return;
-    m_nMs += ms;
-    const bool bMayStop = std::this_thread::get_id() != m_testThread;
-    while (m_bCounting && m_nMs >= (m_nSeconds + 1) * 1000) {
-      ++m_nSeconds;
-      if (!bMayStop) continue;
-      m_bStopped = true;
-      m_wake.wait(lock, [this] { return !m_bStopped; });
+    int nTestThreadSeconds = 0;
+    {
+      std::unique_lock lock(m_mutex);
+      if (!m_bCounting) return;
+      m_nMs += ms;
+      const bool bMayStop = std::this_thread::get_id() != m_testThread;
+      while (m_bCounting && m_nMs >= (m_nSeconds + 1) * 1000) {
+        ++m_nSeconds;
+        if (!bMayStop) {
+          ++nTestThreadSeconds;
+          continue;
+        }
+        m_bStopped = true;
+        m_wake.wait(lock, [this] { return !m_bStopped; });
+      }
     }
+    for (int i = 0; i < nTestThreadSeconds && onTestThreadSecond; ++i) onTestThreadSecond();
   }
   bool Stopped() {
     std::lock_guard lock(m_mutex);
@@ -83,6 +88,8 @@ class SecondStops final : public sim::SimLinkClock {
     }
     m_wake.notify_all();
   }
+
+  std::function<void()> onTestThreadSecond;
 
  private:
   const std::thread::id m_testThread = std::this_thread::get_id();
@@ -108,21 +115,35 @@ class WaitsOnTheLinks final : public IUpdateClock {
   std::shared_ptr<SecondStops> m_clock;
 };
 
-// The user keeps the name and folder the save dialog of a download proposes.
-class ProposedName final : public IFileChooser {
- public:
-  std::optional<std::string> ChoosePackage(QWidget*, const std::string&, const std::string&) override {
-    return std::nullopt;
+// The share of the bar its painting fills, in percent: the columns of its
+// middle row painted in the highlight colour, read from what the window
+// has painted (not painted afresh for the reading).
+int PaintedPercent(QProgressBar* bar) {
+  QCoreApplication::processEvents();  // the repaints asked for
+  QWidget* window = bar->window();
+  const QPoint at = bar->mapTo(window, QPoint(0, 0));
+  const QImage image =
+      window->screen()->grabWindow(window->winId(), at.x(), at.y(), bar->width(), bar->height()).toImage();
+  const QColor fill = bar->palette().color(QPalette::Highlight);
+  const auto filled = [&](int x) {
+    const QColor c = image.pixelColor(x, image.height() / 2);
+    return std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) < 90;
+  };
+  int nFirst = -1, nLast = -1;
+  for (int x = 0; x < image.width(); ++x) {
+    if (!filled(x)) continue;
+    if (nFirst < 0) nFirst = x;
+    nLast = x;
   }
-  std::optional<std::string> ChooseSaveFile(QWidget*, const std::string& folder, const std::string& name,
-                                            const std::string&) override {
-    return (std::filesystem::path(folder) / name).string();
-  }
-};
+  const int nGroove = image.width() - 2;  // inside the frame
+  return nFirst < 0 ? 0 : (nLast - nFirst + 1) * 100 / nGroove;
+}
 
-// What the window showed at one second of link time.
+// What the window showed at one second.
 struct Sample {
   int nBar = -1;           // the bar's value
+  int nLabel = -1;         // its label
+  int nPainted = -1;       // the share of the bar painted, in percent
   int nShare = -1;         // the share of the transfer done (the job's count)
   bool bRestarting = false;  // the status line asks to keep the device connected
   bool bBarShown = false;
@@ -135,7 +156,8 @@ struct PathCase {
   std::vector<std::string> device;
   bool bRestore;      // the restore after the update is sampled, not the update
   bool bButtonBox;    // the device waits for its button: a box is up while the bar shows
-  size_t nSamples;    // whole seconds while the firmware goes out and the device restarts
+  size_t nSamples;    // whole seconds from the job's start to the device's return
+  size_t nTransfer;   // of them, seconds while the firmware goes out and the device restarts
   size_t nWaits;      // of them, seconds the device restarts
   int nFrom, nTo;     // the transfer (and restart) phase on the bar
 };
@@ -146,74 +168,40 @@ class TransferProgressTest : public ::testing::TestWithParam<PathCase> {
  protected:
   ~TransferProgressTest() override {
     m_clock->Stop();  // a thread still stopped goes on, so that the window can join it
-    m_dlg.reset();
+    m_clock->onTestThreadSecond = nullptr;
   }
 
   void Start(std::vector<std::string> args) {
-    for (const char* a : {"--server", "--usb-full-speed", "--language", "en"}) args.push_back(a);
-    std::string error;
-    const std::optional<launcher::LaunchOptions> options = launcher::ParseLaunchOptions(args, &error);
-    ASSERT_TRUE(options) << error;
-    m_world = launcher::SimWorld::Make(*options, &error, m_clock);
-    ASSERT_NE(m_world, nullptr) << error;
-    platform::Layers layers = m_world->Layers();
-    layers.desktop = &m_desktop;
-    m_layers.emplace(layers);
-    ASSERT_TRUE(m_world->WriteSettingsFile());
-    m_dlg = std::make_unique<CUpdaterDlg>();
-    m_dlg->OnInitDialog();
-    m_world->PrepareWindow(*m_dlg);
-    m_dlg->m_dlgDeviceSelection.m_bUpdateChecked = 1;
-    Page().SetManualTimers(true);
-    Page().SetUpdateClock(&m_waits);
-    m_dlg->m_dlgFirmwareRestore.SetManualTimers(true);
-    Page().SetFileChooser(&m_chooser);
-    m_dlg->show();
-    m_dlg->OnTimer(1);
-    // NEXT twice: identified, on the update page before its server check.
-    m_dlg->m_btnNext->click();
-    m_dlg->m_btnNext->click();
-    ASSERT_EQ(m_dlg->m_nPage, 3) << "not identified";
+    for (const char* a : {"--server", "--usb-full-speed"}) args.push_back(a);
+    m_window.Open(args, m_clock, &m_waits);
+    if (::testing::Test::HasFatalFailure()) return;
+    // The window's own waits are read at each of their seconds.
+    m_clock->onTestThreadSecond = [this] { m_samples.push_back(Read()); };
   }
 
-  CDialogFirmwareUpdate& Page() { return m_dlg->m_dlgFirmwareUpdate; }
-
-  // A click, and the page's server list read as its timer would.
-  void Click(QPushButton* button) {
-    button->click();
-    Settle();
-  }
-  void Settle() { ASSERT_TRUE(testsupport::RunPageLoads(*m_dlg)); }
-
-  // The server's offer taken: its download, then the update it starts.
-  void TakeOffer() {
-    m_answers.m_bTakeOffer = true;
-    ASSERT_TRUE(testsupport::RunFirmwareServerCheck(*m_dlg));
-    ASSERT_TRUE(Pump([&] { return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD); }));
-    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD);
-    ASSERT_TRUE(Pump([&] { return !Page().IsDownloading(); }));
-    ASSERT_TRUE(Pump([&] { return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR); }));
-    EXPECT_TRUE(m_dlg->m_progress->isVisible()) << "the bar shows from the start of the update";
-  }
+  CUpdaterDlg& Dlg() { return m_window.Dlg(); }
+  CDialogFirmwareUpdate& Page() { return m_window.Page(); }
 
   // RESTORE on the restore page: the backup's download, then its transfer.
   void Restore() {
-    Click(m_dlg->m_btnRestore);
-    ASSERT_EQ(m_dlg->m_nPage, 4);
-    m_dlg->m_btnAction->click();
-    EXPECT_TRUE(m_dlg->m_progress->isVisible()) << "the backup's download shows its bar";
-    ASSERT_TRUE(Pump([&] { return !m_dlg->m_dlgFirmwareRestore.IsDownloading(); }));
+    m_window.Click(Dlg().m_btnRestore);
+    ASSERT_EQ(Dlg().m_nPage, 4);
+    Dlg().m_btnAction->click();
+    EXPECT_TRUE(Dlg().m_progress->isVisible()) << "the backup's download shows its bar";
+    ASSERT_TRUE(Pump([&] { return !Dlg().m_dlgFirmwareRestore.IsDownloading(); }));
     ASSERT_TRUE(Pump([&] { return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR); }));
-    EXPECT_TRUE(m_dlg->m_progress->isVisible()) << "the bar shows from the start of the restore";
+    EXPECT_TRUE(Dlg().m_progress->isVisible()) << "the bar shows from the start of the restore";
   }
 
   Sample Read() {
     Sample s;
-    const QProgressBar* bar = m_dlg->m_progress;
+    QProgressBar* bar = Dlg().m_progress;
     s.nBar = bar->value();
+    s.nLabel = Dlg().m_staticPercent->text().toInt();
+    s.nPainted = PaintedPercent(bar);
     s.nShare = Page().ActiveJob().m_nTransferShare;
-    s.bRestarting = m_dlg->m_staticStatus->text().toStdString() ==
-                    JoinAfterSentence(GetStrOperationRunning(m_dlg->m_nPage, 0, LANG_ENGLISH),
+    s.bRestarting = Dlg().m_staticStatus->text().toStdString() ==
+                    JoinAfterSentence(GetStrOperationRunning(Dlg().m_nPage, 0, LANG_ENGLISH),
                                       GetStrDeviceRestarting(LANG_ENGLISH), LANG_ENGLISH);
     s.bBarShown = bar->isVisible();
     const QRect barRect(bar->mapToGlobal(QPoint(0, 0)), bar->size());
@@ -229,9 +217,8 @@ class TransferProgressTest : public ::testing::TestWithParam<PathCase> {
   // of link time the progress refresh, the bar read, and the monitor;
   // whenever the devices have nothing to do, the device wait and the monitor
   // (testsupport::RunUntilTheJobEnds).
-  std::vector<Sample> RunSampled() {
-    std::vector<Sample> samples;
-    const sim::SimDfuEngine& engine = m_world->Bus().Dfu();
+  void RunSampled() {
+    const sim::SimDfuEngine& engine = m_window.World().Bus().Dfu();
     const auto settled = [&] {
       return !Page().IsWorkerRunning() && engine.IsIdle() && Page().m_dfu.m_listCallbacks.Size() == 0;
     };
@@ -244,7 +231,7 @@ class TransferProgressTest : public ::testing::TestWithParam<PathCase> {
         if (Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_PROGRESS)) {
           Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_PROGRESS);
         }
-        samples.push_back(Read());
+        m_samples.push_back(Read());
         Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
         m_clock->GoOn();
         continue;
@@ -258,46 +245,43 @@ class TransferProgressTest : public ::testing::TestWithParam<PathCase> {
     }
     EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR)) << "the job did not end";
     EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_PROGRESS)) << "the refresh outlived its job";
-    return samples;
   }
 
   std::shared_ptr<SecondStops> m_clock = std::make_shared<SecondStops>();
-  testsupport::TempDataFolder m_data;
-  std::unique_ptr<launcher::SimWorld> m_world;
-  testsupport::RecordingDesktop m_desktop;
-  std::optional<platform::ScopedLayers> m_layers;
   WaitsOnTheLinks m_waits{m_clock};
-  testsupport::BoxAnswerer m_answers;
-  ProposedName m_chooser;
-  std::unique_ptr<CUpdaterDlg> m_dlg;
+  std::vector<Sample> m_samples;
+  testsupport::LauncherWindow m_window;
 };
 
-TEST_P(TransferProgressTest, BarRisesEverySecondOfTheTransferAndStaysInSight) {
+TEST_P(TransferProgressTest, BarRisesEverySecondOfTheJobAndStaysInSight) {
   const PathCase& c = GetParam();
   Start(c.device);
   if (HasFatalFailure()) return;
   if (c.bRestore) {
-    TakeOffer();  // the update first, unsampled: the device then runs the firmware the backup replaces
-    ASSERT_TRUE(testsupport::RunUntilTheJobEnds(*m_dlg, &m_world->Bus().Dfu()));
-    Settle();
+    m_window.TakeOffer();  // the update first, unsampled: the device then runs the firmware the backup replaces
+    ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_window.World().Bus().Dfu()));
+    m_window.Settle();
     m_clock->Start();
     Restore();
   } else {
     m_clock->Start();
-    TakeOffer();
+    m_window.TakeOffer();
   }
   if (HasFatalFailure()) return;
-  const std::vector<Sample> samples = RunSampled();
+  RunSampled();
 
   std::vector<int> transfer;  // the bar at each second while the firmware went out and the device restarted
   size_t nWaits = 0;
-  int nBefore = 0;
+  int nBefore = -1;
   bool bBox = false;
-  for (size_t i = 0; i < samples.size(); ++i) {
-    const Sample& s = samples[i];
-    EXPECT_TRUE(s.bBarShown) << "second " << i + 1;
-    EXPECT_FALSE(s.bBoxOverBar) << "second " << i + 1;
-    EXPECT_GE(s.nBar, nBefore) << "second " << i + 1 << ": the bar went back";
+  for (size_t i = 0; i < m_samples.size(); ++i) {
+    const Sample& s = m_samples[i];
+    SCOPED_TRACE("second " + std::to_string(i + 1));
+    EXPECT_TRUE(s.bBarShown);
+    EXPECT_FALSE(s.bBoxOverBar);
+    EXPECT_GT(s.nBar, nBefore) << "the bar did not move";
+    EXPECT_EQ(s.nLabel, s.nBar);
+    EXPECT_NEAR(s.nPainted, s.nBar, 1) << "the bar is not painted as its label says";
     nBefore = s.nBar;
     bBox = bBox || s.bBoxShown;
     if (s.nShare < 0) continue;
@@ -305,15 +289,13 @@ TEST_P(TransferProgressTest, BarRisesEverySecondOfTheTransferAndStaysInSight) {
     if (s.bRestarting) ++nWaits;
   }
   EXPECT_EQ(bBox, c.bButtonBox);
-  ASSERT_EQ(transfer.size(), c.nSamples);
+  EXPECT_EQ(m_samples.size(), c.nSamples);
+  ASSERT_EQ(transfer.size(), c.nTransfer);
   EXPECT_EQ(nWaits, c.nWaits);
   EXPECT_GE(transfer.front(), c.nFrom);
   EXPECT_LE(transfer.back(), c.nTo);
-  for (size_t i = 1; i < transfer.size(); ++i) {
-    EXPECT_GT(transfer[i], transfer[i - 1]) << "second " << i + 1 << " of the transfer";
-  }
-  EXPECT_EQ(m_dlg->m_progress->value(), 100);
-  const std::string status = m_dlg->m_staticStatus->text().toStdString();
+  EXPECT_EQ(Dlg().m_progress->value(), 100);
+  const std::string status = m_window.Status();
   EXPECT_EQ(status, c.bRestore ? "Firmware restored successfully" : "Firmware updated successfully");
 }
 
@@ -323,22 +305,26 @@ TEST_P(TransferProgressTest, BarRisesEverySecondOfTheTransferAndStaysInSight) {
 // - control reports: 58 bytes in a request, a 1 ms poll and a reply, 3
 //   frames: 128 KiB in 2260 requests, 6.8 s;
 // - DFU blocks: 1024 bytes and the status request and answer, 18 frames:
-//   1 MiB in 1025 blocks, 18.5 s, after the 3 s the device waits for its
-//   button.
-// Then the seconds the workers wait for the device's restart, on the same
-// clock: 65 after the plain HID parts, 6 after a single image (whose
-// interface is opened 2 s before it) or a control-report part; the status
-// line asks to keep the device connected from the monitor's next tick on.
-// The bar's phase is the row's transfer phase for the engine (15 to 90);
-// for the workers, which count their waits as well, the transfer and the
-// restart phase together (5 to 98).
+//   1 MiB in 1025 blocks, 18.5 s.
+// Then the seconds the device restarts, on the same clock: the workers wait
+// 65 after the plain HID parts, 6 after a single image (whose interface is
+// opened 2 s before it) or a control-report part; the chip applies its
+// image in 3 s and is away 2 s more. The status line asks to keep the
+// device connected from the monitor's next tick on.
+// Before the firmware moves: the dispatcher's 3 s pause of the plain HID
+// parts (read at its start and after each of its first two seconds), the
+// control-report worker's pause before it opens its interface, and the
+// engine's 3 s pause before it starts and the 3 s the chip waits for its
+// button.
+// The bar's phase is the transfer and the restart phase together, from the
+// row's transfer start: 15 for the engine, 5 for the workers.
 const PathCase kPaths[] = {
-    {"HidParts", {"--device", "0x6010", "--version", "2.3"}, false, false, 83, 64, 5, 98},
-    {"SingleImage", {"--device", "0x3340", "--version", "1.2"}, false, false, 26, 5, 5, 98},
-    {"ControlReports", {"--device", "0x6811", "--version", "1.2"}, false, false, 12, 5, 5, 98},
-    {"EngineThroughTheChip", {"--device", "0x4D15", "--version", "4.2"}, false, true, 18, 0, 15, 90},
-    {"SingleImageRestore", {"--device", "0x3340", "--version", "1.2"}, true, false, 26, 5, 5, 98},
-    {"EngineRestore", {"--device", "0x4D15", "--version", "4.2"}, true, true, 18, 0, 15, 90},
+    {"HidParts", {"--device", "0x6010", "--version", "2.3"}, false, false, 86, 83, 64, 5, 98},
+    {"SingleImage", {"--device", "0x3340", "--version", "1.2"}, false, false, 26, 26, 5, 5, 98},
+    {"ControlReports", {"--device", "0x6811", "--version", "1.2"}, false, false, 13, 12, 5, 5, 98},
+    {"EngineThroughTheChip", {"--device", "0x4D15", "--version", "4.2"}, false, true, 29, 23, 4, 15, 98},
+    {"SingleImageRestore", {"--device", "0x3340", "--version", "1.2"}, true, false, 26, 26, 5, 5, 98},
+    {"EngineRestore", {"--device", "0x4D15", "--version", "4.2"}, true, true, 29, 23, 4, 15, 98},
 };
 
 INSTANTIATE_TEST_SUITE_P(Paths, TransferProgressTest, ::testing::ValuesIn(kPaths),

@@ -136,7 +136,7 @@ TEST(UpdateMonitorTest, WorkerShareRunsThroughTheRestartPhase) {
   // own estimate.
   Running engine(0x4D15, FWSTEP_RESTARTING);
   engine.job.m_nTransferShare = 10000;
-  EXPECT_EQ(engine.Tick().nMainProgress, 95);  // rule D: 1 * 100 / 20 + 90
+  EXPECT_EQ(engine.Tick().nMainProgress, 91);  // rule D: one point above 90
 }
 
 // One table of phase ranges serves the time estimates and the counted
@@ -158,9 +158,10 @@ TEST(UpdateMonitorTest, EstimatesAndSharesEndAtTheSameMarks) {
     EXPECT_EQ(counted.job.m_nProgress, nEstimated);
     EXPECT_EQ(nEstimated, GetPhaseRanges(row).transfer.nTo);
 
+    // Rule D ends where the rest end, a point a second.
     Running restart(nTarget, FWSTEP_RESTARTING);
     restart.job.m_nTicks2 = row.t2 + row.t3;
-    restart.Tick();
+    for (int i = 0; i < (row.restart == RestartRule::kD ? 20 : 1); ++i) restart.Tick();
     EXPECT_EQ(restart.job.m_nProgress, TransferShareProgress(row, 10000, true));
   }
 }
@@ -309,23 +310,22 @@ TEST(UpdateMonitorTest, ArchiveFailureShowsTheBoxForWorkersAndStopsTheEngineMoni
   EXPECT_TRUE(t.bStopMonitor);
 }
 
-TEST(UpdateMonitorTest, RestartPhaseNeverEndsInSuccess) {
-  // Rule D (row 3: t3 = 10): up to 98 %, then after ten more ticks the device
-  // counts as lost: a failure, never the success the estimate might suggest.
-  Running r(0x6010, FWSTEP_RESTARTING);
-  MonitorTick t;
-  int nTicks = 0;
-  do {
-    t = r.Tick();
-    ++nTicks;
-    ASSERT_LE(t.nMainProgress, 98);
-  } while (!t.bDeviceLost && nTicks < 100);
-  EXPECT_TRUE(t.bDeviceLost);
-  EXPECT_EQ(nTicks, 11);
-  EXPECT_EQ(r.job.m_bFinished, 1);
-  EXPECT_EQ(r.job.m_nError, 1);
-  EXPECT_NE(r.job.m_nProgress, 100);
-  EXPECT_EQ(r.job.GetStatus(0), "Failed to update firmware. Cannot get device[9][8]");
+// Rule D climbs one point a second from 90 % (or where the transfer left
+// the bar) to 98 %, with the pop-up of the device's buttons open or not, and
+// stays there: the monitor never ends the job, the device wait decides.
+TEST(UpdateMonitorTest, RestartPhaseRisesEverySecondAndNeverEndsTheJob) {
+  for (const bool bPopup : {false, true}) {
+    SCOPED_TRACE(bPopup ? "with a pop-up" : "without a pop-up");
+    Running r(0x4D15, FWSTEP_RESTARTING);
+    r.job.m_nProgress = 89;
+    int nClosed = 0;
+    if (bPopup) r.job.SetPopup(std::make_unique<FakePopup>(&nClosed));
+    for (int nExpected = 91; nExpected <= 98; ++nExpected) EXPECT_EQ(r.Tick().nMainProgress, nExpected);
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(r.Tick().nMainProgress, 98);
+    EXPECT_EQ(r.job.m_bFinished, 0);
+    EXPECT_EQ(r.job.m_nError, 0);
+    EXPECT_EQ(nClosed, bPopup ? 1 : 0) << "the pop-up closes after its time";
+  }
 
   // Rule A (row 1) climbs from the end of the transfer phase to 98 % and
   // stays there; the device wait decides.
@@ -334,6 +334,39 @@ TEST(UpdateMonitorTest, RestartPhaseNeverEndsInSuccess) {
   for (int i = 0; i < 100; ++i) a.Tick();
   EXPECT_EQ(a.Tick().nMainProgress, 98);
   EXPECT_EQ(a.job.m_bFinished, 0);
+}
+
+// Before the firmware moves, every second of waiting moves the bar one
+// point, up to one below where the row's transfer phase begins (the
+// engine's 15 %, a worker's prepared 5 %); what is shown above stays. The
+// engine's reconfigure and its wait for the device's button, pop-up open,
+// tick that way; its download's share then takes over.
+TEST(UpdateMonitorTest, WaitsBeforeTheTransferMoveTheBarEverySecond) {
+  const struct {
+    int nTarget;
+    int nCap;
+  } rows[] = {{0x4D15, 14}, {0x4D10, 14}, {0x6020, 14}, {0x6010, 4}, {0x3340, 4}, {0x4310, 1}};
+  for (const auto& c : rows) {
+    SCOPED_TRACE(std::to_string(c.nTarget));
+    const MonitorRow& row = GetMonitorRow(c.nTarget);
+    int p = 0;
+    for (int nExpected = 1; nExpected <= c.nCap; ++nExpected) EXPECT_EQ(p = WaitingProgress(p, row), nExpected);
+    EXPECT_EQ(WaitingProgress(p, row), c.nCap);
+    EXPECT_EQ(WaitingProgress(40, row), 40);
+  }
+
+  Running r(0x4D15, FWSTEP_RECONFIGURE);
+  r.job.m_nProgress = 5;
+  EXPECT_EQ(r.Tick().nMainProgress, 6);
+  EXPECT_EQ(r.Tick().nMainProgress, 7);
+  r.job.m_nStep = FWSTEP_TRANSFERRING;  // state 16: the device waits for its button
+  int nClosed = 0;
+  r.job.SetPopup(std::make_unique<FakePopup>(&nClosed));
+  r.context.bEstimateProgress = false;
+  for (int nExpected = 8; nExpected <= 14; ++nExpected) EXPECT_EQ(r.Tick().nMainProgress, nExpected);
+  EXPECT_EQ(r.Tick().nMainProgress, 14);
+  r.job.m_nTransferShare = 0;  // the download begins
+  EXPECT_EQ(r.Tick().nMainProgress, 15);
 }
 
 TEST(UpdateMonitorTest, DeviceWaitLimitCoversTheRestartPhase) {

@@ -25,6 +25,7 @@
 
 #include "app/DialogMessageBox.h"
 #include "firmware/DfuFileCheck.h"
+#include "firmware/FirmwareTexts.h"
 #include "firmware/UpdatePageTexts.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
 #include "support/Fifo.h"
@@ -32,6 +33,7 @@
 #include "support/WhenShown.h"
 #include "support/sim/SimBlueCore.h"
 #include "support/sim/SimControlTransfer.h"
+#include "text/Format.h"
 #include "text/Texts.h"
 #include "transport/ModelNames.h"
 
@@ -540,6 +542,52 @@ const DeviceOutcome kDeviceOutcomes[] = {
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, UpdatePageDevice, ::testing::ValuesIn(kDeviceOutcomes),
                          [](const ::testing::TestParamInfo<DeviceOutcome>& info) { return info.param.name; });
+
+// While the device is away after its restart the status line says that the
+// program waits for it and what the user can do, as a running job (not an
+// error); its return ends the wait with a success.
+TEST_F(UpdatePage, WhileTheDeviceIsAwayTheStatusSaysSoUntilItIsBack) {
+  ReachUpdatePage();
+  RunServerCheck();
+  Browse(m_package);
+  m_transfer->SetRestart(sim::SimRestart::kNever);
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return !Page().IsWorkerRunning(); }));
+  QCoreApplication::processEvents();  // the worker's request for the device wait
+  ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE));
+  for (int i = 0; i < 20; ++i) {
+    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+    if (i % 2 == 1) Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
+  }
+  for (int l : {LANG_ENGLISH, LANG_GERMAN}) {
+    EXPECT_EQ(Dlg().m_strStatus[l], JoinAfterSentence(GetStrOperationRunning(3, kModel, l), GetStrWaitingForDevice(l), l));
+  }
+  EXPECT_EQ(Dlg().m_bStatusOk, 1);
+  EXPECT_EQ(Dlg().m_bBusy, 1);
+  m_transfer->ComeBack();
+  RunUntilTheJobEnds();
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 2);
+}
+
+// A device that is back (its interface opens) but does not answer is not
+// lost: by the end of the wait it is taken as back, the update ends in
+// success, and the identification that follows finds what it finds.
+TEST_F(UpdatePage, ADeviceBackThatDoesNotAnswerIsNotTakenForLost) {
+  ReachUpdatePage();
+  RunServerCheck();
+  Browse(m_package);
+  std::weak_ptr<sim::SimHidDevice> hid = m_hid;
+  m_transfer->OnRestart([hid](const std::array<uint8_t, 4>&) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [hid] {
+      if (auto device = hid.lock()) device->FallSilentAfter(0);
+    }, Qt::QueuedConnection);
+  });
+  Dlg().OnBnClickedAction();
+  RunUntilTheJobEnds();
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(m_pChip->m_nCalls, 2) << "identified again";
+}
 
 // A FIFO chosen with Browse, or a folder, is no firmware file: the update
 // says so at once, and nothing reads it or touches the device.

@@ -56,6 +56,8 @@ struct Sample {
   bool bRestarting = false;  // the status line asks to keep the device connected
 };
 
+const PathCase kSingleImage = {"SingleImage", Path::kImage, 0x3340, HidUpdateThreadQb, 8};
+
 class WorkerProgressTest : public testsupport::WorkerTest, public ::testing::WithParamInterface<PathCase> {
  protected:
   void Arrange(const PathCase& c) {
@@ -63,6 +65,7 @@ class WorkerProgressTest : public testsupport::WorkerTest, public ::testing::Wit
     std::shared_ptr<sim::SimHidDevice> device =
         c.path == Path::kLanguage ? m_bus.AddHidDevice(uint16_t(nModel), sim::SimFamily::ConfigWord)
                                   : m_bus.AddHidDevice(uint16_t(nModel));
+    m_device = device;
     device->State().version = {1, 2, 0, 0, 0, 0, 0, 0};
     PackageBuilder b;
     b.Model(std::uint32_t(nModel));
@@ -197,6 +200,7 @@ class WorkerProgressTest : public testsupport::WorkerTest, public ::testing::Wit
                              LANG_ENGLISH);
   }
 
+  std::shared_ptr<sim::SimHidDevice> m_device;  // the device's own interface
   std::vector<std::shared_ptr<void>> m_keep;  // the devices' transfers
   CUpdateMonitor m_monitor;
   MonitorContext m_context;
@@ -239,6 +243,41 @@ TEST_P(WorkerProgressTest, BarRisesEverySecondOfTheWaitsAndEndsWithTheRestartPha
   EXPECT_LE(plan.back().nBar, nEnd);
 }
 
+// The device is not there when the worker opens its interface again (it was
+// unplugged, and is plugged in again 20 s later): from the first look that
+// does not find it the status line says that the program waits for it and
+// what the user can do, and the bar moves on every second of the wait;
+// once it is found the transfer goes on under the running heading.
+TEST_F(WorkerProgressTest, WaitForADeviceThatIsNotThereSaysSoAndMovesTheBar) {
+  Arrange(kSingleImage);
+  const std::shared_ptr<sim::SimHidDevice> device = m_device;
+  const std::string waiting = JoinAfterSentence(GetStrOperationRunning(3, 0, LANG_ENGLISH),
+                                                GetStrWaitingForDevice(LANG_ENGLISH), LANG_ENGLISH);
+  device->Unplug();
+  std::vector<bool> waited;  // per second: the status line says that it waits
+  long long nSecond = 0;
+  m_clock.m_onTime = [&](long long nTotalMs) {
+    while (nTotalMs >= (nSecond + 1) * 1000) {
+      ++nSecond;
+      Sample1s();
+      waited.push_back(m_job.GetStatus(LANG_ENGLISH) == waiting);
+      if (nSecond == 20) device->Plug();
+    }
+  };
+
+  Run(kSingleImage.worker);
+
+  ExpectHandedOver();
+  ASSERT_GE(waited.size(), 26u);
+  // The plan's first 2 s (the interface opening), then the wait.
+  EXPECT_FALSE(waited[1]);
+  for (size_t i = 2; i < 20; ++i) EXPECT_TRUE(waited[i]) << "second " << i + 1;
+  EXPECT_FALSE(waited.back()) << "once found, the transfer goes on";
+  for (size_t i = 1; i < m_samples.size(); ++i) {
+    EXPECT_GT(m_samples[i].nBar, m_samples[i - 1].nBar) << "second " << i + 1;
+  }
+}
+
 // Waits in whole seconds: the restart after the parts (65), the quiet
 // finish's pause before it, the two-interface restart (5); the image paths'
 // interface opening (2) and restart (6), the auxiliary interface's restart
@@ -248,7 +287,7 @@ const PathCase kPaths[] = {
     {"HidParts", Path::kHidParts, 0x6010, HidUpdateThread, 65},
     {"QuietFinish", Path::kQuietFinish, 0x5424, HidCardUpdateThread, 65},
     {"TwoInterfaces", Path::kDual, 0x4310, DualHidUpdateThread, 5},
-    {"SingleImage", Path::kImage, 0x3340, HidUpdateThreadQb, 8},
+    kSingleImage,
     {"AuxImage", Path::kAuxImage, 0x5552, HidUpdateThreadAiQb, 14},
     {"TwoStage", Path::kTwoStage, 0x6510, HidUpdateThreadQm, 13},
     {"ControlReports", Path::kControl, 0x6811, HidUpdateThreadAi, 12},

@@ -702,6 +702,32 @@ TEST_F(SettingsWrite, DefaultValuesShownForUnreadSettingsAreWrittenOnlyOnRequest
   }
 }
 
+// A settings page that shows defaults for settings the device did not give
+// says so below its guide, naming them, in the error colour; a page whose
+// settings were read shows its guide alone, as ever.
+TEST_F(SettingsWrite, PagesShowingDefaultsSayWhichSettingsWereNotRead) {
+  auto headset = AddHeadset();
+  headset->InjectFaultOn(HIDCMD_GET_PARAM, HIDPARAM_FM, {sim::SimFaultKind::WrongStatus, 0x05});
+  headset->InjectFaultOn(HIDCMD_GET_PARAM, uint8_t(HIDPARAM_SPEED_DIAL2 + 1), {sim::SimFaultKind::WrongStatus, 0x05});
+  Recognise(0x3310, 5);
+  ASSERT_EQ(Dlg().m_deviceProfile.m_nUnreadSettings, kUnreadFmRadio | (kUnreadSpeedDial1 << 1));
+  const struct {
+    int nPage;
+    int nUnread;  // the settings named
+  } pages[] = {{5, 0}, {6, kUnreadFmRadio}, {7, kUnreadSpeedDial1 << 1}, {5, 0}};
+  for (const auto& c : pages) {
+    SCOPED_TRACE(c.nPage);
+    Dlg().GoToPage(c.nPage);
+    ASSERT_EQ(Dlg().m_nPage, c.nPage);
+    for (int l : {LANG_ENGLISH, LANG_JAPANESE}) {
+      const std::string guide = GetStrPageGuide(c.nPage, Dlg().m_nUsbStatus, l);
+      EXPECT_EQ(Dlg().m_strStatus[l], c.nUnread == 0 ? guide : guide + "\n" + GetStrSettingsNotRead(c.nUnread, l));
+    }
+    EXPECT_EQ(Status(), Dlg().m_strStatus[LANG_ENGLISH]);
+    EXPECT_EQ(Dlg().m_bStatusOk, c.nUnread == 0 ? 1 : 0);
+  }
+}
+
 // --- closing the window ---
 
 // A window of its own with the headset recognised, for the tests that close

@@ -35,9 +35,13 @@ class InstantClock : public IUpdateClock {
  public:
   void Sleep(int ms) override {
     m_nTotalMs += ms;
+    if (m_onTime) m_onTime(m_nTotalMs);
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
   std::atomic<long long> m_nTotalMs{0};
+  // Runs at the end of each wait with the time passed so far: what happens
+  // in the world meanwhile.
+  std::function<void(long long nTotalMs)> m_onTime;
 };
 
 // Identification of a device as its chip reports it: the model and the

@@ -429,17 +429,33 @@ TEST_F(BlueCoreTest, ReadFailures) {
   EXPECT_EQ(state.profile.m_nModel, 0x4D30);
   EXPECT_EQ(state.profile.m_strDeviceName, "Korvan");
 
-  // The model key fails: the name decides.
-  sim::SimBus other;
-  platform::ScopedLayers otherLayers(other.Layers());
-  auto tevlo = other.AddBlueCoreDevice(0x5010);
-  tevlo->FailGet(kPsKeyModel);
-  tevlo->SetName("My Tevlo");
-  BlueCoreMainState s;
-  BlueCoreRequest request;
-  request.matchesTarget = MatchesTarget;
-  EXPECT_EQ(IdentifyBlueCoreDevice(s, request, nullptr), RR_RECOGNIZED);
-  EXPECT_EQ(s.profile.m_nModel, 0x5010);
+  // The model key fails: the model the USB product id names, whatever the
+  // name says; a device whose id names no model (one without its USB
+  // identity yet) is taken for 0x4D10.
+  const struct {
+    uint16_t productId;
+    const char* name;
+    int nModel;
+  } unread[] = {
+      {0x4D15, "Korvan FM", 0x4D15},
+      {0x5010, "My Tevlo", 0x5010},
+      {0x4D10, "My Tevlo", 0x4D10},
+      {0x0001, "Rider", 0x4D10},
+  };
+  for (const auto& c : unread) {
+    SCOPED_TRACE(c.name);
+    sim::SimBus other;
+    platform::ScopedLayers otherLayers(other.Layers());
+    auto device = other.AddBlueCoreDevice(c.productId);
+    device->FailGet(kPsKeyModel);
+    device->SetName(c.name);
+    BlueCoreMainState s;
+    BlueCoreRequest request;
+    request.matchesTarget = MatchesTarget;
+    EXPECT_EQ(IdentifyBlueCoreDevice(s, request, nullptr), RR_RECOGNIZED);
+    EXPECT_EQ(s.profile.m_nModel, c.nModel);
+    EXPECT_EQ(s.nDeviceTarget, c.nModel);
+  }
 }
 
 TEST_F(BlueCoreTest, RefusedConnection) {

@@ -29,6 +29,7 @@
 #include "text/LanguageNames.h"
 #include "text/TextTables.h"
 #include "text/Texts.h"
+#include "transport/CameraCard.h"
 #include "transport/HidChannel.h"
 #include "transport/HidDiscovery.h"
 #include "transport/ModelNames.h"
@@ -44,6 +45,8 @@ constexpr int kTwoDeviceModel = 0x5310;
 constexpr int kIdentitySwitchPauseMs = 3000;
 constexpr int kDownloadProgressMs = 200;
 constexpr int kJobProgressMs = 200;
+// The dispatcher's pauses show the job once a second.
+constexpr int kPauseSecondMs = 1000;
 // Room kept between an instruction pop-up and the progress bar below it.
 constexpr int kPopupAboveBarPx = 8;
 constexpr int kPlainHidFileForm = 1;
@@ -209,16 +212,37 @@ void CDialogFirmwareUpdate::OnTimer(int nIdEvent) {
 }
 
 void CDialogFirmwareUpdate::Pause(int nMs) {
-  if (m_pClock != nullptr) {
-    m_pClock->Sleep(nMs);
-    return;
-  }
   // The waits of the engine route add up to minutes: the window goes on
   // painting meanwhile, and what the user does waits until they are over
-  // (the busy flag refuses it then).
-  QEventLoop loop;
-  QTimer::singleShot(nMs, &loop, &QEventLoop::quit);
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  // (the busy flag refuses it then). Each second of them moves the bar on,
+  // and the status line shows what the job says.
+  for (int nLeft = nMs; nLeft > 0;) {
+    const int nStep = std::min(nLeft, kPauseSecondMs);
+    if (m_pClock != nullptr) {
+      m_pClock->Sleep(nStep);
+    } else {
+      QEventLoop loop;
+      QTimer::singleShot(nStep, &loop, &QEventLoop::quit);
+      loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    nLeft -= nStep;
+    if (nStep == kPauseSecondMs) ShowWaitedSecond();
+  }
+}
+
+void CDialogFirmwareUpdate::ShowWaitedSecond() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  CFirmwareJob& job = ActiveJob();
+  const int nProgress = m_monitor.Waited(job, MonitorState());
+  if (nProgress < 0) return;
+  const StatusTexts texts = job.TakeStatus();
+  for (int i = 0; i < kUiLanguageCount; ++i) {
+    if (!texts[std::size_t(i)].empty()) pMain->SetStatusText(texts[std::size_t(i)], i);
+  }
+  pMain->ShowStatus(pMain->GetStatusText(), false);
+  pMain->m_nProgress = nProgress;
+  pMain->UpdateUI();
 }
 
 // ---------------------------------------------------------------------------
@@ -696,6 +720,7 @@ void CDialogFirmwareUpdate::RequestDeviceWait() {
 void CDialogFirmwareUpdate::ArmDeviceWait() {
   if (m_nWaitTimerId != 0) return;
   m_nWaitTicks = 0;
+  m_bWaitingShown = false;
   SetTimer(IDT_FW_WAITDEVICE, 500);
   m_nWaitTimerId = IDT_FW_WAITDEVICE;
 }
@@ -755,11 +780,6 @@ void CDialogFirmwareUpdate::OnMonitorTick() {
   if (tick.bJobEnded) {
     EndJob(job);
   } else {
-    if (tick.bDeviceLost && m_nWaitTimerId != 0) {
-      KillTimer(m_nWaitTimerId);
-      m_nWaitTimerId = 0;
-      m_bRestartSeen = 0;
-    }
     if (tick.bToolTimedOut) OnUpdateTimeout();
     if (tick.bStopMonitor) KillTimer(IDT_FW_MONITOR);
     if (tick.popup != MonitorPopup::kNone) ShowPopup(job, tick.popup);
@@ -830,6 +850,11 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
     const int nUsbStatus = pMain->m_nUsbStatus;
     job.SetStatusAll([&](int i) { return GetStrOperationSucceeded(nPage, nUsbStatus, i); });
     pMain->m_nProgress = 100;
+    // The status line says so while the final box is up (the job's texts
+    // are handed over after the identification as ever).
+    for (int i = 0; i < kUiLanguageCount; ++i) pMain->SetStatusText(job.GetStatus(i), i);
+    pMain->ShowStatus(pMain->GetStatusText(), false);
+    pMain->UpdateUI();
     ShowFinalBox(job);
     pMain->GoToRecognitionPage(false, pSaved, nPage);
   } else if (job.m_nError == 2) {
@@ -895,26 +920,32 @@ DeviceBack CDialogFirmwareUpdate::IsDeviceBack() {
   const int nTarget = pMain->m_nDeviceTarget;
   const DeviceBackRule rule = GetMonitorRow(nTarget).back;
   if (rule == DeviceBackRule::kUsb || rule == DeviceBackRule::kUsbTwo) {
-    return JudgeEngineDeviceBack(nTarget, m_dfu.m_nActiveEngine, m_expectedVersion);
+    if (!IsEngineDeviceBack(nTarget, m_dfu.m_nActiveEngine)) return DeviceBack::kNotYet;
+    // The camera takes its own image from its memory card, which shows up
+    // once the camera is back.
+    const bool bCardAwaited = nTarget == kFourNumberCamera && m_dfu.m_nActiveEngine != 0;
+    return bCardAwaited && !FindCameraCard(nullptr) ? DeviceBack::kPresent : DeviceBack::kBack;
   }
   pMain->CloseHidHandles();
+  bool bOpened = false;
   std::optional<FirmwareVersion> reported;
   if (rule == DeviceBackRule::kBothHid) {
     // Both Bluetooth chips back; the version is the first one's, read as
     // the recognition reads it.
     DualHidVersions versions;
-    if (FindDualHidDevice(pMain->m_hHidDevice, pMain->m_hHidDevice2, versions) && versions.hasFirst) {
+    bOpened = FindDualHidDevice(pMain->m_hHidDevice, pMain->m_hHidDevice2, versions);
+    if (bOpened && versions.hasFirst) {
       const HidVersionRecord& v = versions.first;
       reported = FirmwareVersion{v.major, v.minor, v.secondaryType, v.secondary};
     }
   } else {
-    const bool bFound = IsRecognitionHidModel(nTarget)
-                            ? pMain->m_dlgDeviceRecognition.FindHidDevice(true, nullptr, nullptr)
-                            : OpenUpdateInterfaces(nTarget, pMain->m_hHidDevice, pMain->m_hHidDevice2);
-    if (bFound) reported = QueryHidFirmwareVersion(pMain->m_hHidDevice, nTarget);
+    bOpened = IsRecognitionHidModel(nTarget)
+                  ? pMain->m_dlgDeviceRecognition.FindHidDevice(true, nullptr, nullptr)
+                  : OpenUpdateInterfaces(nTarget, pMain->m_hHidDevice, pMain->m_hHidDevice2);
+    if (bOpened) reported = QueryHidFirmwareVersion(pMain->m_hHidDevice, nTarget);
   }
-  const DeviceBack back = JudgeReturnedDevice(reported, m_expectedVersion);
-  if (back == DeviceBack::kNotYet) pMain->CloseHidHandles();
+  const DeviceBack back = JudgeReturnedDevice(bOpened, reported, m_expectedVersion);
+  if (back == DeviceBack::kNotYet || back == DeviceBack::kPresent) pMain->CloseHidHandles();
   return back;
 }
 
@@ -922,10 +953,20 @@ void CDialogFirmwareUpdate::OnDeviceWait() {
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return;
   CFirmwareJob& job = ActiveJob();
-  const DeviceBack back = IsDeviceBack();
-  if (back == DeviceBack::kNotYet && ++m_nWaitTicks <= DeviceWaitLimitTicks(GetMonitorRow(pMain->m_nDeviceTarget))) {
+  const MonitorRow& row = GetMonitorRow(pMain->m_nDeviceTarget);
+  DeviceBack back = IsDeviceBack();
+  const bool bAwaited = back == DeviceBack::kNotYet || back == DeviceBack::kPresent;
+  if (bAwaited && ++m_nWaitTicks <= DeviceWaitLimitTicks(row)) {
+    if (m_nWaitTicks > DeviceWaitQuietTicks(row) && !m_bWaitingShown) {
+      m_bWaitingShown = true;
+      const int nPage = pMain->m_nPage;
+      const int nUsbStatus = pMain->m_nUsbStatus;
+      job.SetStatusAll([&](int i) { return UpdateRunningText(nPage, nUsbStatus, GetStrWaitingForDevice(i), i); });
+    }
     return;
   }
+  // A device that is there by the end of the wait is taken as it is: the
+  // identification that follows shows what it is.
   KillTimer(IDT_FW_WAITDEVICE);
   m_nWaitTimerId = 0;
   m_bRestartSeen = 0;
@@ -937,6 +978,7 @@ void CDialogFirmwareUpdate::OnDeviceWait() {
     case DeviceBack::kOtherVersion:
       WriteOtherVersionFailure(job, pMain->m_nPage, pMain->m_nUsbStatus);
       break;
+    case DeviceBack::kPresent:
     case DeviceBack::kBack:
       switch (ContinueAfterDeviceBack(job)) {
         case AfterBack::kGoesOn:

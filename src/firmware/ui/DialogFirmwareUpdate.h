@@ -129,8 +129,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   void DispatchConfirmedUpdate();
   // Whether the server's version is newer than the device's (the offer rule).
   bool IsServerVersionNewer();
-  // Looks for the updated device: back with the firmware it was given, back
-  // with another one, or not yet.
+  // Looks for the updated device: back (with the firmware it was given,
+  // where it reports one), back with another one, there but not yet
+  // answering (or, for the camera, without its card yet), or not there.
   DeviceBack IsDeviceBack();
   // The two-chip updater's flash loader never started, or stopped making
   // progress: the job fails ([26]) and the worker is asked to stop.
@@ -191,7 +192,6 @@ class CDialogFirmwareUpdate : public CPageDialog,
   void PostDfuCallback() override;
   void ShowHoldPopup(CFirmwareJob& job, bool bTwoButtons) override;
   void ArmDeviceWait() override;
-  void ResetWaitOverrun() override;
 
   // --- the engine route (DialogFirmwareUpdateDfu.cpp) ---
   // Dispatch steps 6 to 11: the HID switch (not after a confirmed box), the
@@ -250,6 +250,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // Waits on the user-interface thread (the dispatcher's fixed pauses); the
   // window keeps painting, input waits.
   void Pause(int nMs) override;
+  // A whole second of such a wait: the bar moves on (WaitingProgress) and
+  // the status line takes the job's texts.
+  void ShowWaitedSecond();
   std::string StartFolder() const;
   void SetPathEdit(const std::string& path);
 
@@ -272,6 +275,7 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // Model 0x5060: the partner-batch address flag read by the server check.
   std::optional<bool> m_bPartnerAddress;
   int m_nWaitTicks = 0;  // device-wait ticks of the current wait
+  bool m_bWaitingShown = false;  // the status line says that the device wait waits
 
   CServerListFetch m_indexFetch;
 

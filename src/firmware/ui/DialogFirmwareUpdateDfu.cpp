@@ -84,6 +84,19 @@ void CDialogFirmwareUpdate::DispatchToEngine(CFirmwareJob& job, bool bConfirmed)
   // The settings can be archived only while the device runs its firmware.
   const bool bNormalMode = IsInNormalMode(pMain->m_nUsbStatus);
   if (bSwitchRoute && !SwitchToFirmwareManagement()) return FailDispatch(job, GetStrNotRecognizedDevice);
+  // A switched headset that takes longer than the switch's pauses to show
+  // up in firmware-management mode is waited for, as long as the engine
+  // waits for it.
+  for (int i = 1; bSwitchRoute && i < kSwitchedDeviceTries &&
+                  CheckEnginePresence(nTarget, pMain->m_nUsbStatus) != EnginePresence::kPresent;
+       ++i) {
+    if (i == 1) {
+      const int nPage = pMain->m_nPage;
+      const int nUsbStatus = pMain->m_nUsbStatus;
+      job.SetStatusAll([&](int l) { return UpdateRunningText(nPage, nUsbStatus, GetStrWaitingForDevice(l), l); });
+    }
+    Pause(kSwitchedDevicePollMs);
+  }
 
   switch (CheckEnginePresence(nTarget, pMain->m_nUsbStatus)) {
     case EnginePresence::kPresent: break;
@@ -182,13 +195,14 @@ void CDialogFirmwareUpdate::ShowHoldPopup(CFirmwareJob& job, bool bTwoButtons) {
   ShowPopup(job, bTwoButtons ? MonitorPopup::kHoldTwoButtons : MonitorPopup::kHoldOneButton);
 }
 
-void CDialogFirmwareUpdate::ResetWaitOverrun() { m_monitor.ResetWaitOverrun(); }
-
 CDialogFirmwareUpdate::AfterBack CDialogFirmwareUpdate::ContinueAfterDeviceBack(CFirmwareJob& job) {
   CUpdaterDlg* pMain = GetMainDialog();
   const int nTarget = pMain->m_nDeviceTarget;
   if (nTarget == kPairModel && m_dfu.m_nActiveEngine != 2) {
-    return m_dfu.StartSecondDevice(job, DfuContext()) ? AfterBack::kGoesOn : AfterBack::kFailed;
+    const DfuJobContext context = DfuContext();
+    if (!m_dfu.StartSecondDevice(job, context)) return AfterBack::kFailed;
+    job.SetStatusAll([&](int i) { return GetStrOperationRunning(context.nPage, context.nUsbStatus, i); });
+    return AfterBack::kGoesOn;
   }
   if (nTarget == kFourNumberCamera && m_dfu.m_nActiveEngine != 0) {
     // The camera takes its own firmware from its memory card.

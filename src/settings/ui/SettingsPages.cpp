@@ -55,16 +55,6 @@ void SetBold(QWidget* w) {
   w->setFont(bold);
 }
 
-// The settings a write of kind sends that recognition may have left unread.
-int UnreadBitsOf(DeviceWriteKind kind) {
-  switch (kind) {
-    case DeviceWriteKind::kSettings: return kUnreadConfiguration;
-    case DeviceWriteKind::kFmRadio: return kUnreadFmRadio;
-    case DeviceWriteKind::kSpeedDial: return kUnreadSpeedDialAll;
-  }
-  return 0;
-}
-
 // Why a write failed, after "Failed to save device setting. ".
 std::string WriteFailureReason(DeviceWriteResult result, int nLanguage) {
   switch (result) {

@@ -189,6 +189,15 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
       return take(*d, v);
     };
   };
+  // A switch of the device given last.
+  auto deviceFlag = [&](bool DeviceOptions::*flag) -> Handler {
+    return [&, flag] {
+      DeviceOptions* d = device();
+      if (d == nullptr) return false;
+      d->*flag = true;
+      return true;
+    };
+  };
   const std::map<std::string, Handler> handlers = {
       {"--device",
        [&] {
@@ -210,13 +219,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          d.name = v;
          return true;
        })},
-      {"--firmware-mode",
-       [&] {
-         DeviceOptions* d = device();
-         if (d == nullptr) return false;
-         d->bFirmwareManagement = true;
-         return true;
-       }},
+      {"--firmware-mode", deviceFlag(&DeviceOptions::bFirmwareManagement)},
       {"--speed-dial", deviceValue([&](DeviceOptions& d, const std::string& v) {
          const std::vector<std::string> numbers = Split(v, ',');
          if (numbers.size() > 3) return wrong("more than three numbers in");
@@ -267,6 +270,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          d.psKeys[*key] = *words;
          return true;
        })},
+      {"--ps-unreadable", deviceFlag(&DeviceOptions::bPsUnreadable)},
       {"--fault", deviceValue([&](DeviceOptions& d, const std::string& v) {
          const std::optional<DeviceFault> fault = ParseFault(v, d);
          if (!fault) {
@@ -372,6 +376,8 @@ Devices (each option after --device describes that device):
   --rds on|off               its FM alternative frequencies
   --config WORD,...          its configuration words
   --ps KEY=WORD,...          a persistent-store key of a BlueCore model
+  --ps-unreadable            its persistent store cannot be read (every read is
+                             refused), in either mode
   --fault KIND               permission-denied, no-reply[:N] (silent from its first
                              request on, or after answering N), link-error[:N]
                              (every request after the first N ends with a USB

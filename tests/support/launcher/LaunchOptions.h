@@ -45,6 +45,8 @@ struct DeviceOptions {
   std::optional<bool> rds;
   std::vector<std::uint16_t> config;  // configuration words
   std::map<std::uint16_t, std::vector<std::uint16_t>> psKeys;
+  // Its persistent store cannot be read: the chip refuses every read of it.
+  bool bPsUnreadable = false;
   std::vector<DeviceFault> faults;
   // kNoReply: the requests the device answers before it falls silent
   // ("no-reply:N"; 0: it answers none).

@@ -259,6 +259,9 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
   if (!o.psKeys.empty() && d.kind != DeviceKind::kBlueCore) {
     return fail("persistent-store keys belong to the models read through their chip; give --config instead");
   }
+  if (o.bPsUnreadable && d.kind != DeviceKind::kBlueCore) {
+    return fail("only the models read through their chip have a persistent store");
+  }
   const Feed feed = FeedOf(o.nModel, d.kind);
   // A fault the model cannot show is refused: the window would show the
   // device as if it had none.
@@ -282,7 +285,9 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     }
     const int nProductId = o.bFirmwareManagement ? (o.nModel | kUsbModeFirmwareManagement) : o.nModel;
     d.chip = m_bus.AddBlueCoreDevice(uint16_t(nProductId));
-    if (!o.bFirmwareManagement) {
+    // A device in firmware-management mode keeps its store: it cannot be
+    // read in that mode, and is read again once the device runs a firmware.
+    {
       const std::array<uint8_t, 4> v = BlueCoreVersionBytes(o.nModel, o.version);
       d.chip->SetVersion(v[0], v[1], v[2], v[3]);
       if (o.name) d.chip->SetName(*o.name);
@@ -310,6 +315,7 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
       }
       d.chip->SetKey(key, words);
     }
+    if (o.bPsUnreadable) d.chip->FailAllGets(true);
     for (DeviceFault fault : o.faults) {
       if (fault == DeviceFault::kNoReply) d.chip->FallSilentAfter(o.nRepliesBeforeSilence);
       if (fault == DeviceFault::kLinkError) d.chip->FailRequestsAfter(o.nRequestsBeforeLinkError, sim::SimPsFault::kStall);
@@ -533,6 +539,7 @@ std::vector<std::string> SimWorld::Describe() const {
       case DeviceKind::kHid: line += ": found over HID"; break;
       case DeviceKind::kBlueCore:
         line += d.options.bFirmwareManagement ? ": on USB in firmware-management mode" : ": on USB, read through its chip";
+        if (d.options.bPsUnreadable) line += ", its persistent store unreadable";
         break;
       case DeviceKind::kStandIn:
         line += ": not found by the program on USB; identified by the launcher (its settings cannot be written)";

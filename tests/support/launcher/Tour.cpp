@@ -47,7 +47,9 @@
 #include "support/RecordingDesktop.h"
 #include "support/TempDataFolder.h"
 #include "support/UpdateTestDoubles.h"
+#include "text/Format.h"
 #include "text/TextCatalog.h"
+#include "text/Texts.h"
 #include "transport/ModelNames.h"
 
 namespace launcher {
@@ -299,6 +301,22 @@ class Scene {
     if (!Pump([&] { return !Update().IsDownloading(); })) return false;
     QCoreApplication::processEvents();
     return true;
+  }
+
+  // The update job's timers run as time would until the status line shows
+  // text (false when the job ends first, or after a few minutes of its
+  // time).
+  bool RunUntilStatus(const std::string& text) {
+    CDialogFirmwareUpdate& page = Update();
+    for (int i = 0; i < 600 && page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR); ++i) {
+      Pump([&] {
+        return !page.IsWorkerRunning() && m_world->Bus().Dfu().IsIdle() && page.m_dfu.m_listCallbacks.Size() == 0;
+      });
+      if (page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) page.OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+      if (i % 2 == 1) page.OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
+      if (m_dlg->m_staticStatus->text().toStdString() == text) return true;
+    }
+    return false;
   }
 
   // The update job runs to its end, saved once while its device holds the
@@ -701,9 +719,10 @@ void ServerAnswers(Camera& camera, int nLanguage) {
 
 // What the user sees when something goes wrong: a device this user may not
 // open, a device that does not answer, one whose USB link fails, a device
-// that leaves during an update; a device in firmware-management mode; the camera with and
-// without its memory card; an update through the chip on a system that has
-// not enabled changes through it.
+// that leaves during an update; a device in firmware-management mode and its
+// update; a device waited for after its update; settings shown with their
+// defaults; the camera with and without its memory card; an update through
+// the chip on a system that has not enabled changes through it.
 void FaultsAndModes(Camera& camera, int nLanguage) {
   {
     Scene s(camera, nLanguage, {"--device", "0x3340", "--fault", "permission-denied"});
@@ -747,10 +766,49 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     s.ShootFailure("disconnect", false);
   }
   {
-    Scene s(camera, nLanguage, {"--device", "0x4D10", "--firmware-mode", "--server"});
+    // Found in firmware-management mode, updated, and back as itself.
+    Scene s(camera, nLanguage, {"--device", "0x4D10", "--firmware-mode", "--name", "Rider", "--server"});
     s.NameBoxes("firmware-mode-box");
-    s.Identify();
+    s.Dlg().m_btnNext->click();
+    s.Dlg().m_btnNext->click();
     s.Shoot("firmware-mode");
+    s.NameBoxes("firmware-mode-update-box");
+    if (!s.RunOfferedUpdate("firmware-mode-progress")) camera.Fail("firmware-management mode: the update did not end");
+    s.Shoot("firmware-mode-done");
+    const CUpdaterDlg& dlg = s.Dlg();
+    if (dlg.m_bStatusOk == 0 || dlg.m_nUsbStatus != 0x4D10 || dlg.m_deviceProfile.m_strDeviceName != "Rider") {
+      camera.Fail("firmware-management mode: not identified again as itself after its update: \"" +
+                  dlg.m_staticStatus->text().toStdString() + "\"");
+    }
+  }
+  {
+    // The chip takes its firmware and does not come back at once: the
+    // status line says that the program waits for it.
+    Scene s(camera, nLanguage, {"--device", "0x4D10", "--server"});
+    s.Dlg().m_btnNext->click();
+    s.Dlg().m_btnNext->click();
+    s.World().Devices()[0].chip->SetReturn(sim::SimDfuReturn::kNever);
+    s.NameBoxes("device-wait-box");
+    if (!s.TakeOffer()) camera.Fail("device wait: the download did not end");
+    const std::string waiting = JoinAfterSentence(GetStrOperationRunning(3, 0, nLanguage),
+                                                  GetStrWaitingForDevice(nLanguage), nLanguage);
+    if (!s.RunUntilStatus(waiting)) camera.Fail("device wait: the status line does not say that it waits");
+    s.Shoot("waiting-for-device");
+    s.World().Devices()[0].chip->ComeBack();
+    if (!testsupport::RunUntilTheJobEnds(s.Dlg(), &s.World().Bus().Dfu())) camera.Fail("device wait: did not end");
+    if (s.Dlg().m_bStatusOk == 0) camera.Fail("device wait: the device that came back is not a success");
+  }
+  {
+    // Its settings do not all answer: each settings tab names the settings
+    // it shows with their defaults.
+    Scene s(camera, nLanguage, {"--device", "0x3340", "--version", "1.2", "--fault", "link-error:4"});
+    s.NameBoxes("settings-unread-box");
+    s.Identify();
+    s.Click(s.Dlg().m_btnSettings);
+    if (s.Dlg().m_nPage < 5) return camera.Fail("settings not read: no settings page");
+    bool bWarned = false;
+    s.VisitTabs("settings-unread", [&] { bWarned = bWarned || s.Dlg().m_bStatusOk == 0; });
+    if (!bWarned) camera.Fail("settings not read: no settings page says so");
   }
   {
     Scene s(camera, nLanguage, {"--device", "0x3020", "--card"});

@@ -18,7 +18,12 @@ std::atomic<int> g_nextSerial{0};
 
 std::string NameOf(int serial) { return "sim-bluecore-" + std::to_string(serial); }
 
-bool IsNormalModel(uint16_t productId) { return productId > 0x0001 && productId < 0x8000; }
+// The model code a product id names in either mode (0 for 0x0001, a device
+// without its USB identity yet, and 0xFFFF).
+uint16_t ModelOfProductId(uint16_t productId) {
+  const uint16_t model = uint16_t(productId & 0x7FFF);
+  return model > 0x0001 && productId != 0xFFFF ? model : 0;
+}
 
 // A request to an unplugged device, through a connection made before: the
 // engine gets no answer.
@@ -64,8 +69,8 @@ SimBlueCoreDevice::SimBlueCoreDevice(uint16_t productId)
       m_vendorId(GetMakerUsbVendorId()),
       m_productId(productId),
       m_connectable(productId < 0x8000) {
-  if (IsNormalModel(productId)) {
-    SetModel(productId);
+  if (const uint16_t model = ModelOfProductId(productId)) {
+    SetModel(model);
     SetAddress(kSimBlueCoreAddress);
     SetName("Sim BlueCore");
     SetVersion(42, 0, 0, 0);

@@ -18,7 +18,8 @@
 //
 // A device made with a product id in firmware-management mode (bit 15 set)
 // or 0xFFFF refuses BCCMD connections, as such devices do; SetConnectable
-// changes that. Faults: SetConnectable(false), FailGet / FailAllGets,
+// changes that. Its persistent store is there all the same, as on a real
+// device, and is read again once the device runs its firmware. Faults: SetConnectable(false), FailGet / FailAllGets,
 // FailSet / FailAllSets, FailRequestsAfter (FallSilentAfter), Unplug. A read
 // of a key the store does not hold fails as well.
 //
@@ -62,7 +63,8 @@
 // and the device's answer); a persistent-store read or write takes the
 // packets of its command and of the answer, each a message header and the
 // value; a device that waits for its button reports so once per
-// kSimButtonPollMs.
+// kSimButtonPollMs; a device applies an image in 3 s and is away 2 s more
+// while it restarts.
 //
 // Thread safety: every call may come from any thread.
 
@@ -131,10 +133,10 @@ size_t SimPsKeyBytes(uint16_t key);
 
 class SimBlueCoreDevice {
  public:
-  // A device listed with the maker's vendor id and productId. A normal-mode
-  // model code gets its identity keys: model (0x02A3), address (0x0001,
-  // kSimBlueCoreAddress), name "Sim BlueCore" (0x0108) and version 4.2
-  // (0x02A4: 42, 0, 0, 0).
+  // A device listed with the maker's vendor id and productId. A model code,
+  // in normal or firmware-management form, gets its identity keys: model
+  // (0x02A3, the code without bit 15), address (0x0001, kSimBlueCoreAddress),
+  // name "Sim BlueCore" (0x0108) and version 4.2 (0x02A4: 42, 0, 0, 0).
   explicit SimBlueCoreDevice(uint16_t productId);
   SimBlueCoreDevice(const SimBlueCoreDevice&) = delete;
   SimBlueCoreDevice& operator=(const SimBlueCoreDevice&) = delete;

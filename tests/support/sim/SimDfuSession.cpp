@@ -20,6 +20,10 @@ constexpr size_t kSuffixBytes = 16;
 constexpr uint16_t kAnyId = 0xFFFF;
 constexpr uint16_t kManagementBit = 0x8000;
 constexpr int kApplyingReports = 2;
+// With a link model: how long a device takes to apply an image, and then to
+// restart before it is back on the bus.
+constexpr int kApplyingMs = 3000;
+constexpr int kRestartMs = 2000;
 // The status request after each block of a download: a setup packet out
 // and the device's six-byte answer back.
 constexpr size_t kStatusRequestBytes = 8;
@@ -441,6 +445,7 @@ class SimDfuSession final : public platform::IDfuSession {
     if (refused) return Complete(activity, platform::kDfuStateConnected, *refused);
     for (int i = 0; i < kApplyingReports; ++i) {
       Event(activity, platform::kDfuStateApplying);
+      device.PassLinkWait(kApplyingMs / kApplyingReports);
       if (!Pace()) return;
     }
     if (auto fault = FaultOf(device, activity)) {
@@ -453,6 +458,7 @@ class SimDfuSession final : public platform::IDfuSession {
     }
     Event(activity, platform::kDfuStateRestarting);
     Complete(activity, platform::kDfuStateRestarting, {});
+    device.PassLinkWait(kRestartMs);
     device.ReturnAfterManifest();
   }
 

@@ -78,6 +78,8 @@ void SimSwitchedHeadset::SetNewVersion(int major, int minor) {
 
 void SimSwitchedHeadset::SetSwitch(SimSwitch how) { m_shared->how = how; }
 
+void SimSwitchedHeadset::ShowUpInManagementMode() { ShowInManagementMode(*engine, hid->ProductId()); }
+
 void SimSwitchedHeadset::PowerCycle() {
   // The chip forgets its faults; one that stayed away after applying its
   // image restarts with it (and shows the HID interface).

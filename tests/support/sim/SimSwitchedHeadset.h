@@ -49,6 +49,9 @@ class SimSwitchedHeadset {
   void SetVersion(int major, int minor);
   void SetNewVersion(int major, int minor);
   void SetSwitch(SimSwitch how);
+  // A headset that stayed away after the switch shows up in
+  // firmware-management mode now.
+  void ShowUpInManagementMode();
   // The user switches the headset off and on: it is the HID interface in
   // normal mode again, running what its chip holds (the new firmware when it
   // stayed away after applying its image), and no fault stays.
