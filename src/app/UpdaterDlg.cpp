@@ -22,6 +22,7 @@
 #include "app/QtTranslations.h"
 #include "app/SettingsFile.h"
 #include "app/ShellRules.h"
+#include "app/ShellTexts.h"
 #include "device/ProfileHelpers.h"
 #include "device/SubPages.h"
 #include "grid/ui/ConfigListView.h"
@@ -406,7 +407,30 @@ ManagerSettings CUpdaterDlg::CurrentSettings() const {
 
 void CUpdaterDlg::WriteCurrentSettings() {
   const ManagerSettings settings = CurrentSettings();
-  if (WriteSettingsFile(SettingsFilePath(), settings)) m_savedSettings = settings;
+  if (WriteSettingsFile(SettingsFilePath(), settings)) {
+    m_savedSettings = settings;
+  } else if (!m_bSettingsNotSavedTold && !m_bSettingsNoticeDue) {
+    // Told once the command that changed the value has ended: the status it
+    // gives would replace the notice at once.
+    m_bSettingsNoticeDue = true;
+    QTimer::singleShot(0, this, [this] {
+      m_bSettingsNoticeDue = false;
+      TellSettingsNotSaved();
+    });
+  }
+}
+
+void CUpdaterDlg::TellSettingsNotSaved() {
+  // Not while an operation runs or a box asks the user: the change is
+  // written again at the next refresh, and told after it.
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (m_bBusy || (modal != nullptr && modal != this)) return;
+  m_bSettingsNotSavedTold = true;
+  for (int i = 0; i < kUiLanguageCount; ++i) {
+    const std::string notice = GetStrSettingsNotSaved(i);
+    m_strStatus[i] = m_strStatus[i].empty() ? notice : m_strStatus[i] + "\n" + notice;
+  }
+  ShowStatus(GetStatusText(), true);
 }
 
 void CUpdaterDlg::ExplainChipWritesNotEnabled() {
