@@ -7,8 +7,8 @@
 #include "app/DialogMessageBox.h"
 #include "app/ShellTexts.h"
 #include "app/Skin.h"
+#include "app/UpdateFileCheck.h"
 #include "app/UpdaterDlg.h"
-#include "firmware/FirmwareTexts.h"
 #include "platform/DataFolder.h"
 #include "platform/Desktop.h"
 #include "text/Format.h"
@@ -19,22 +19,11 @@ namespace {
 // The target that the picture and NEXT choose.
 constexpr int kDefaultTarget = 0x4D10;
 
-std::string CannotConnectText(int nLanguage) { return EndSentence(GetStrCannotConnectServer(nLanguage), nLanguage); }
-
-std::string CannotWriteText(int nLanguage) { return EndSentence(GetStrCannotOpenFile(nLanguage), nLanguage); }
-
-// What the status line says of a download of the update file that failed,
-// in language l: a server that answered is not a connection that failed.
-std::string DownloadFailureText(const FileDownloadResult& result, int l) {
-  switch (result.outcome) {
-    case DownloadOutcome::kCannotWrite: return CannotWriteText(l);
-    case DownloadOutcome::kEmpty: return GetStrUpdateEmpty(l);
-    case DownloadOutcome::kNotOnServer: return GetStrUpdateNotOnServer(l);
-    case DownloadOutcome::kRefused: return FormatText(GetStrUpdateRefused(l), {IntText(result.nHttpStatus)});
-    case DownloadOutcome::kDone:
-    case DownloadOutcome::kNoConnection: break;
-  }
-  return CannotConnectText(l);
+// The update file cannot be put where it goes.
+std::string CannotWriteText(int nLanguage) {
+  FileDownloadResult result;
+  result.outcome = DownloadOutcome::kCannotWrite;
+  return UpdateDownloadFailureText(result, nLanguage);
 }
 
 // The picture covering the page, a button without a frame: drawn when it is
@@ -144,19 +133,19 @@ void CDialogDeviceSelection::OnUpdateCheckTimer() {
   if (pMain == nullptr) return;
   // The list is read on a thread of its own; the page stays busy meanwhile.
   m_listFetch.Start(VersionListUrl(pMain->m_strServerBase), kListDownloadLimits,
-                    [this](int64_t nResult, std::string list) { OnVersionList(nResult, list); });
+                    [this](ListDownloadResult list) { OnVersionList(list); });
 }
 
-void CDialogDeviceSelection::OnVersionList(int64_t nResult, const std::string& list) {
+void CDialogDeviceSelection::OnVersionList(const ListDownloadResult& list) {
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return;
-  if (nResult <= 0) {
+  if (!list.Done()) {
     // Nothing to read: tried again at the next showing of the page.
     EndBusy();
     return;
   }
   m_bUpdateChecked = 1;
-  const AppVersionEntry entry = ParseVersionList(list);
+  const AppVersionEntry entry = ParseVersionList(list.body);
   if (!IsOfferableUpdate(entry)) {
     EndBusy();
     return;
@@ -191,8 +180,10 @@ void CDialogDeviceSelection::OnVersionList(int64_t nResult, const std::string& l
 
   const std::string url = InstallerUrl(pMain->m_strServerBase, m_strInstallerFile);
   const std::filesystem::path target = m_strInstallerPath;
-  m_thread = std::thread([this, url, target] {
-    m_downloadResult = DownloadServerFile(url, target, &m_download);
+  const std::string name = m_strInstallerFile;
+  m_thread = std::thread([this, url, target, name] {
+    const auto isUpdateFile = [&name](const std::filesystem::path& body) { return IsUpdateFileOfItsFormat(body, name); };
+    m_downloadResult = DownloadServerFile(url, target, isUpdateFile, &m_download);
     m_bDownloadFinished = true;
   });
   m_pDownloadTimer->start();
@@ -213,7 +204,7 @@ void CDialogDeviceSelection::OnDownloadTimer() {
   m_pDownloadTimer->stop();
   m_thread.join();
   if (!m_downloadResult.Done()) {
-    for (int l = 0; l < kUiLanguageCount; ++l) pMain->SetStatusText(DownloadFailureText(m_downloadResult, l), l);
+    for (int l = 0; l < kUiLanguageCount; ++l) pMain->SetStatusText(UpdateDownloadFailureText(m_downloadResult, l), l);
     pMain->ShowStatus(pMain->GetStatusText(), true);
     EndBusy();
     return;

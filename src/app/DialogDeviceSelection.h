@@ -77,7 +77,7 @@ class CDialogDeviceSelection : public CPageDialog {
  private:
   void OnUpdateCheckTimer();
   // The version list has been read (nResult as DownloadUrl gives it).
-  void OnVersionList(int64_t nResult, const std::string& list);
+  void OnVersionList(const ListDownloadResult& list);
   void OnDownloadTimer();
   // Sets every language's status to a text of that language and shows it.
   void ShowStatusInEveryLanguage(std::string (*text)(int), bool bError);

@@ -11,13 +11,12 @@ void CServerListFetch::Start(const std::string& url, const DownloadLimits& limit
   m_bRunning = true;
   const unsigned nGeneration = ++m_nGeneration;
   m_thread = std::thread([this, url, limits, nGeneration] {
-    std::string text;
-    const std::int64_t nResult = DownloadUrl(url, &text, &m_control, nullptr, limits);
+    ListDownloadResult list = DownloadServerList(url, &m_control, limits);
     if (m_control.bCancel) return;
     // Queued to this object's thread; dropped by Qt when the object is gone
     // (its destructor has joined this thread by then).
     QMetaObject::invokeMethod(
-        this, [this, nGeneration, nResult, text = std::move(text)]() mutable { Finish(nGeneration, nResult, std::move(text)); },
+        this, [this, nGeneration, list = std::move(list)]() mutable { Finish(nGeneration, std::move(list)); },
         Qt::QueuedConnection);
   });
 }
@@ -30,11 +29,11 @@ void CServerListFetch::Cancel() {
   m_done = nullptr;
 }
 
-void CServerListFetch::Finish(unsigned nGeneration, std::int64_t nResult, std::string text) {
+void CServerListFetch::Finish(unsigned nGeneration, ListDownloadResult list) {
   if (nGeneration != m_nGeneration) return;
   if (m_thread.joinable()) m_thread.join();
   m_bRunning = false;
   Completion done = std::move(m_done);
   m_done = nullptr;
-  if (done) done(nResult, std::move(text));
+  if (done) done(std::move(list));
 }

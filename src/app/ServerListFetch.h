@@ -4,8 +4,8 @@
 // the network: it stays responsive however slow the server is, and can be
 // closed at any time.
 //
-//   m_fetch.Start(url, kListDownloadLimits, [this](int64_t nResult, std::string text) {
-//     ... on the user-interface thread, as DownloadUrl would have returned ...
+//   m_fetch.Start(url, kListDownloadLimits, [this](ListDownloadResult list) {
+//     ... on the user-interface thread, as DownloadServerList returned ...
 //   });
 //
 // The completion runs on the thread that owns the object, once per Start,
@@ -25,8 +25,8 @@
 class CServerListFetch : public QObject {
   Q_OBJECT
  public:
-  // nResult as DownloadUrl gives it (memory mode); text the body on success.
-  using Completion = std::function<void(std::int64_t nResult, std::string text)>;
+  // How the download ended, and the list on success.
+  using Completion = std::function<void(ListDownloadResult list)>;
 
   explicit CServerListFetch(QObject* parent = nullptr);
   ~CServerListFetch() override;
@@ -39,7 +39,7 @@ class CServerListFetch : public QObject {
   bool IsRunning() const { return m_bRunning; }
 
  private:
-  void Finish(unsigned nGeneration, std::int64_t nResult, std::string text);
+  void Finish(unsigned nGeneration, ListDownloadResult list);
 
   std::thread m_thread;
   DownloadProgress m_control;  // its cancel flag stops the download

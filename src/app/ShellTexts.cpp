@@ -1,5 +1,8 @@
 #include "app/ShellTexts.h"
 
+#include "firmware/FirmwareTexts.h"
+#include "platform/WebDownload.h"
+#include "text/Format.h"
 #include "text/Language.h"
 
 namespace {
@@ -113,19 +116,19 @@ constexpr TextRow kUpdateNotOnServer = {
 
 // The slot is the server's HTTP status code.
 constexpr TextRow kUpdateRefused = {
-    "The server refused to send the update file (HTTP %s).",
-    "Le serveur a refusé d'envoyer le fichier de mise à jour (HTTP %s).",
-    "Der Server hat das Senden der Update-Datei abgelehnt (HTTP %s).",
-    "Il server ha rifiutato di inviare il file di aggiornamento (HTTP %s).",
-    "サーバーが更新ファイルの送信を拒否しました (HTTP %s)。",
-    "서버가 업데이트 파일 전송을 거부했습니다(HTTP %s).",
-    "El servidor se ha negado a enviar el archivo de actualización (HTTP %s).",
-    "De server weigerde het updatebestand te verzenden (HTTP %s).",
-    "Сервер отказался передать файл обновления (HTTP %s).",
-    "服务器拒绝发送更新文件 (HTTP %s)。",
-    "Palvelin kieltäytyi lähettämästä päivitystiedostoa (HTTP %s).",
-    "Server odmítl odeslat soubor aktualizace (HTTP %s).",
-    "Serwer odmówił wysłania pliku aktualizacji (HTTP %s).",
+    "The server refused to send the update file (HTTP\u00A0%s).",
+    "Le serveur a refusé d'envoyer le fichier de mise à jour (HTTP\u00A0%s).",
+    "Der Server hat das Senden der Update-Datei abgelehnt (HTTP\u00A0%s).",
+    "Il server ha rifiutato di inviare il file di aggiornamento (HTTP\u00A0%s).",
+    "サーバーが更新ファイルの送信を拒否しました (HTTP\u00A0%s)。",
+    "서버가 업데이트 파일 전송을 거부했습니다(HTTP\u00A0%s).",
+    "El servidor se ha negado a enviar el archivo de actualización (HTTP\u00A0%s).",
+    "De server heeft het verzenden van het updatebestand geweigerd (HTTP\u00A0%s).",
+    "Сервер отказался передать файл обновления (HTTP\u00A0%s).",
+    "服务器拒绝发送更新文件 (HTTP\u00A0%s)。",
+    "Palvelin kieltäytyi lähettämästä päivitystiedostoa (HTTP\u00A0%s).",
+    "Server odmítl odeslat soubor aktualizace (HTTP\u00A0%s).",
+    "Serwer odmówił wysłania pliku aktualizacji (HTTP\u00A0%s).",
 };
 
 constexpr TextRow kUpdateEmpty = {
@@ -142,6 +145,24 @@ constexpr TextRow kUpdateEmpty = {
     "Palvelimella oleva päivitystiedosto on tyhjä.",
     "Soubor aktualizace na serveru je prázdný.",
     "Plik aktualizacji na serwerze jest pusty.",
+};
+
+// The server answered with a whole body that is not a file of the format
+// its name announces (a portal's page, an archive cut short).
+constexpr TextRow kUpdateNotSent = {
+    "The server did not send an update file.",
+    "Le serveur n'a pas envoyé de fichier de mise à jour.",
+    "Der Server hat keine Update-Datei gesendet.",
+    "Il server non ha inviato un file di aggiornamento.",
+    "サーバーから更新ファイルが送信されませんでした。",
+    "서버가 업데이트 파일을 보내지 않았습니다.",
+    "El servidor no ha enviado un archivo de actualización.",
+    "De server heeft geen updatebestand verzonden.",
+    "Сервер не передал файл обновления.",
+    "服务器未发送更新文件。",
+    "Palvelin ei lähettänyt päivitystiedostoa.",
+    "Server neodeslal soubor aktualizace.",
+    "Serwer nie wysłał pliku aktualizacji.",
 };
 
 constexpr TextRow kOpenFolder = {
@@ -219,6 +240,7 @@ static_assert(AllRowsComplete(kAppUpdatePrompt,
                               kUpdateNotOnServer,
                               kUpdateRefused,
                               kUpdateEmpty,
+                              kUpdateNotSent,
                               kOpenFolder,
                               kLogSaved,
                               kLogNotSaved,
@@ -232,6 +254,7 @@ const TextRow* const kAllRows[] = {
     &kUpdateNotOnServer,
     &kUpdateRefused,
     &kUpdateEmpty,
+    &kUpdateNotSent,
     &kOpenFolder,
     &kLogSaved,
     &kLogNotSaved,
@@ -247,6 +270,21 @@ std::string GetStrUpdateSavedAs(int nLanguage) { return GetText(kUpdateSavedAs, 
 std::string GetStrUpdateNotOnServer(int nLanguage) { return GetText(kUpdateNotOnServer, nLanguage); }
 std::string GetStrUpdateRefused(int nLanguage) { return GetText(kUpdateRefused, nLanguage); }
 std::string GetStrUpdateEmpty(int nLanguage) { return GetText(kUpdateEmpty, nLanguage); }
+std::string GetStrUpdateNotSent(int nLanguage) { return GetText(kUpdateNotSent, nLanguage); }
+
+std::string UpdateDownloadFailureText(const FileDownloadResult& result, int nLanguage) {
+  switch (result.outcome) {
+    case DownloadOutcome::kCannotWrite: return EndSentence(GetStrCannotOpenFile(nLanguage), nLanguage);
+    case DownloadOutcome::kEmpty: return GetStrUpdateEmpty(nLanguage);
+    case DownloadOutcome::kNotOnServer: return GetStrUpdateNotOnServer(nLanguage);
+    case DownloadOutcome::kRefused: return FormatText(GetStrUpdateRefused(nLanguage), {IntText(result.nHttpStatus)});
+    case DownloadOutcome::kNotTheFile: return GetStrUpdateNotSent(nLanguage);
+    case DownloadOutcome::kDone:
+    case DownloadOutcome::kNoConnection: break;
+  }
+  return EndSentence(GetStrCannotConnectServer(nLanguage), nLanguage);
+}
+
 std::string GetStrOpenFolder(int nLanguage) { return GetText(kOpenFolder, nLanguage); }
 std::string GetStrDiagnosticLogSaved(int nLanguage) { return GetText(kLogSaved, nLanguage); }
 std::string GetStrDiagnosticLogNotSaved(int nLanguage) { return GetText(kLogNotSaved, nLanguage); }

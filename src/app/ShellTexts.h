@@ -9,6 +9,8 @@
 
 #include "text/Language.h"
 
+struct FileDownloadResult;
+
 // The update question, a pattern with these slots in order: product name,
 // product name, major, minor, build part (".2", or nothing), the YES word,
 // the NO word, product name, this program's major, minor and suffix
@@ -26,6 +28,13 @@ std::string GetStrUpdateSavedAs(int nLanguage);
 std::string GetStrUpdateNotOnServer(int nLanguage);
 std::string GetStrUpdateRefused(int nLanguage);
 std::string GetStrUpdateEmpty(int nLanguage);
+// "The server did not send an update file.": a whole body that is not a file
+// of the format its name announces.
+std::string GetStrUpdateNotSent(int nLanguage);
+// What the status line says of a download of the update file that failed: a
+// server that answered is not a connection that failed ("Cannot connect to
+// the server." only then).
+std::string UpdateDownloadFailureText(const FileDownloadResult& result, int nLanguage);
 std::string GetStrOpenFolder(int nLanguage);          // "OPEN FOLDER"
 // "The diagnostic log has been saved as:\n%s", and the failure "The
 // diagnostic log could not be saved as:\n%s\n\nChoose a folder in which you

@@ -130,15 +130,11 @@ class CCardPhase {
  private:
   HidResult Exchange(std::uint8_t command) { return ExchangeHidCommand(m_device, command, m_reply); }
 
-  // "<heading>. <reason> <code>. Try again." in every language.
   bool Fail(const std::string& code, std::string (*reason)(int) = GetStrCannotGetStatus) {
     if (m_w.Stopping()) return false;
     const UpdateRequest& r = m_w.Request();
     m_w.Job().m_nError = 1;
-    m_w.Job().SetStatusAll([&](int i) {
-      const std::string first = JoinSentences(GetStrOperationFailed(r.nPage, r.nUsbStatus, i), reason(i) + " " + code, i);
-      return EndSentence(JoinSentences(first, GetStrTryAgain(i), i), i);
-    });
+    m_w.Job().SetStatusAll([&](int i) { return CardFailureText(r.nPage, r.nUsbStatus, reason(i), code, i); });
     return false;
   }
 
@@ -300,6 +296,13 @@ class CCardPhase {
 };
 
 }  // namespace
+
+std::string CardFailureText(int nPage, int nUsbStatus, const std::string& reason, const std::string& code,
+                            int nLanguage) {
+  const std::string gap = UiLanguageIndex(nLanguage) == LANG_JAPANESE ? "" : " ";
+  return JoinSentences(UpdateFailureText(nPage, nUsbStatus, reason, gap + code, nLanguage), GetStrTryAgain(nLanguage),
+                       nLanguage);
+}
 
 const CardFileSet* FindCardFileSet(int nModel) {
   const auto* it = std::lower_bound(std::begin(kCardFileSets), std::end(kCardFileSets), nModel,

@@ -169,3 +169,14 @@ DfuCheckResult CheckDfuFile(const DfuCheckRequest& request, const DfuCheckServic
   }
   return DfuCheckResult::kRefused;
 }
+
+bool IsDfuFileOfModel(const DfuCheckRequest& request, const std::function<std::string(int nModel)>& compactName) {
+  DfuCheckServices services;
+  services.compactName = compactName;
+  if (CheckDfuFile(request, services) == DfuCheckResult::kAccepted) return true;
+  if (request.nDeviceTarget != kPartnerBaseModel || !compactName) return false;
+  const std::string partnerName = compactName(kPartnerModel);
+  std::vector<char> header;
+  return !partnerName.empty() && ReadHeader(request.path, header) &&
+         CarriesTag(header, MakeDfuModelTag(partnerName, kPartnerModel));
+}

@@ -48,3 +48,9 @@ std::string MakeDfuModelTag(const std::string& compactName, int nCode);
 int GetDfuSiblingModel(int nProfileModel);
 
 DfuCheckResult CheckDfuFile(const DfuCheckRequest& request, const DfuCheckServices& services);
+
+// Whether the file carries a model tag that CheckDfuFile may accept for the
+// request, told without the device: the model's own, a sibling's, or for
+// model 0x5060 also the partner variant's (which the check accepts once it
+// has read the device's address). Reads nothing but the file.
+bool IsDfuFileOfModel(const DfuCheckRequest& request, const std::function<std::string(int nModel)>& compactName);

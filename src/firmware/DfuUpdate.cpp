@@ -96,8 +96,8 @@ void CDfuUpdate::OnDfuProgress(int nValue, const platform::DfuStatus& status) {
 
 void CDfuUpdate::OnDfuComplete(int nValue, const platform::DfuStatus& status) { QueueCallback(2, nValue, status); }
 
-void CDfuUpdate::Fail(CFirmwareJob& job, const DfuJobContext& context, std::string (*reason)(int nLanguage),
-                      const std::string& code) {
+void CDfuUpdate::Fail(CFirmwareJob& job, const DfuJobContext& context,
+                      const std::function<std::string(int nLanguage)>& reason, const std::string& code) {
   job.m_nError = 1;
   job.SetStatusAll([&](int i) { return UpdateFailureText(context.nPage, context.nUsbStatus, reason(i), code, i); });
   job.ClosePopup();
@@ -141,8 +141,7 @@ void CDfuUpdate::StartDfu(CFirmwareJob& job, const DfuJobContext& context) {
   }
   const int nRequired = nTarget == kPairModel ? 2 : 1;
   if (nMatched != nRequired) {
-    const std::string count = "(" + std::to_string(nMatched) + ")";
-    return Fail(job, context, GetStrUsbNotMatch, count);
+    return Fail(job, context, [nMatched](int i) { return GetStrUsbNotMatchCount(nMatched, i); });
   }
   if (!m_engine1->StartReconfigure(false, true, job.GetPackagePath())) {
     return Fail(job, context, GetStrCannotGetDevice, bSwitched ? "[8][1]" : "[8][3]");

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -132,8 +133,8 @@ class CDfuUpdate final : public platform::IDfuCallback {
   void BeginSecondEngine(CFirmwareJob& job);
   // The device restarts: the job waits for it.
   void RestartSeen(CFirmwareJob& job);
-  void Fail(CFirmwareJob& job, const DfuJobContext& context, std::string (*reason)(int nLanguage),
-            const std::string& code);
+  void Fail(CFirmwareJob& job, const DfuJobContext& context, const std::function<std::string(int nLanguage)>& reason,
+            const std::string& code = {});
   platform::IDfuSession* ActiveSession();
 
   CUpdatePageState& m_page;

@@ -76,49 +76,48 @@ bool IsVersionField(std::string_view field) {
 
 }  // namespace
 
-bool IsFirmwareIndex(std::string_view raw) {
-  const std::string text = IndexText(raw);
-  ServerListReader reader(text);
-  IndexLine line;
-  while (reader.Next(line)) {
-    if (line.nSeparators < 2 || line.fields[0].empty() || !IsVersionField(line.fields[1])) continue;
-    if (line.nSeparators == 3 && line.fields[2].empty()) continue;
-    // A file the program does not take (no plain name) is still a line of
-    // an index: the index was read, and has no firmware of the model.
-    if (!line.fields[line.nSeparators].empty()) return true;
-  }
-  return false;
-}
-
 FirmwareIndexResult ParseFirmwareIndex(std::string_view raw, const FirmwareIndexQuery& query) {
   FirmwareIndexResult result;
   const std::string text = IndexText(raw);
   const std::string_view model = query.modelName;
   bool bSingleMatch = false;
   bool bVariantMatch = false;
+  bool bEnded = false;  // the model's lines are read; the rest only tells whether this is a list
+  bool bList = false;
 
   ServerListReader reader(text);
   IndexLine line;
   while (reader.Next(line)) {
+    bList = bList || IsFirmwareLine(line);
+    if (bEnded) {
+      if (bList) break;
+      continue;
+    }
     const bool bExpected = !model.empty() && line.fields[0] == model;
 
     if (line.nSeparators == 0) {
-      if (bSingleMatch || bVariantMatch) break;
+      if (bSingleMatch || bVariantMatch) bEnded = true;
     } else if (line.nSeparators == 1) {
       if (bSingleMatch || bVariantMatch) {
         if (bExpected) result.version[3] = LeadingInt(line.fields[1]);
-        break;
+        bEnded = true;
       }
     } else if (line.nSeparators == 2) {
-      if (bSingleMatch || bVariantMatch) break;
+      if (bSingleMatch || bVariantMatch) {
+        bEnded = true;
+        continue;
+      }
       if (!bExpected || !IsSafeServerFileName(line.fields[2])) continue;
       bSingleMatch = true;
       ReadVersion(line.fields[1], query.bFourNumberVersion, result.version);
       result.serverFile = std::string(line.fields[2]);
     } else {
-      if (bSingleMatch) break;
+      if (bSingleMatch) {
+        bEnded = true;
+        continue;
+      }
       if (!bExpected) {
-        if (bVariantMatch) break;
+        if (bVariantMatch) bEnded = true;
         continue;
       }
       const int nIndex = AddServerListVariant(result, line);
@@ -131,10 +130,22 @@ FirmwareIndexResult ParseFirmwareIndex(std::string_view raw, const FirmwareIndex
         SelectVariant(result, nIndex);
       }
     }
+    if (bEnded && bList) break;
   }
 
   SelectVariantOfLanguage(result, query.applyLanguage);
+  // The model's firmware read from a line makes the answer a list, whatever
+  // else it holds.
+  result.state = result.HasVersion() ? ServerListState::kWithModel
+                 : bList            ? ServerListState::kWithoutModel
+                                    : ServerListState::kNotAList;
   return result;
+}
+
+bool IsFirmwareLine(const ServerListLine& line) {
+  if (line.nSeparators < 2 || line.fields[0].empty() || !IsVersionField(line.fields[1])) return false;
+  if (line.nSeparators == 3 && line.fields[2].empty()) return false;
+  return !line.fields[line.nSeparators].empty();
 }
 
 int AddServerListVariant(FirmwareIndexResult& result, const ServerListLine& line) {
@@ -153,6 +164,26 @@ void SelectVariant(FirmwareIndexResult& result, int nIndex) {
 
 void SelectVariantOfLanguage(FirmwareIndexResult& result, std::string_view language) {
   if (!language.empty()) SelectVariant(result, IndexOfLanguage(result.variants, language));
+}
+
+ServerListOutcome JudgeServerList(const ListDownloadResult& download, ServerListState state) {
+  ServerListOutcome out;
+  out.nHttpStatus = download.nHttpStatus;
+  switch (download.outcome) {
+    case DownloadOutcome::kDone: break;
+    case DownloadOutcome::kNotOnServer: out.answer = ServerListAnswer::kNotOnServer; return out;
+    case DownloadOutcome::kRefused: out.answer = ServerListAnswer::kRefused; return out;
+    case DownloadOutcome::kEmpty: out.answer = ServerListAnswer::kEmpty; return out;
+    case DownloadOutcome::kNotTheFile: out.answer = ServerListAnswer::kNotAList; return out;
+    case DownloadOutcome::kNoConnection:
+    case DownloadOutcome::kCannotWrite: out.answer = ServerListAnswer::kNoConnection; return out;
+  }
+  switch (state) {
+    case ServerListState::kNotAList: out.answer = ServerListAnswer::kNotAList; break;
+    case ServerListState::kWithoutModel: out.answer = ServerListAnswer::kWithoutModel; break;
+    case ServerListState::kWithModel: out.answer = ServerListAnswer::kWithModel; break;
+  }
+  return out;
 }
 
 void ApplyFirmwareIndex(const FirmwareIndexResult& result, CFirmwareJob& job) {

@@ -30,6 +30,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/WebDownload.h"
 #include "text/TextUtil.h"
 
 class CFirmwareJob;
@@ -53,7 +54,14 @@ struct FirmwareIndexVariant {
   std::string language;  // English name, as the server writes it
 };
 
+// What an answer of the server holds, as its reader found in one pass: no
+// list at all (not one well-formed firmware line, of any model: a portal's or
+// a proxy's page, a maintenance notice, bytes of anything else), a list
+// without the firmware looked for, or a list with it.
+enum class ServerListState { kNotAList, kWithoutModel, kWithModel };
+
 struct FirmwareIndexResult {
+  ServerListState state = ServerListState::kNotAList;
   // Server version: [0] major, [1] minor, [2] secondary type, [3] secondary
   // number (four-number camera a.b.c.d: [2] a, [3] b, [0] c, [1] d). All 0
   // when the model is not in the index.
@@ -69,15 +77,34 @@ struct FirmwareIndexResult {
 };
 
 // Scans the index text (as downloaded: 8-bit text, UTF-8 or a single-byte
-// code page) for the firmware of the query's model.
+// code page) for the firmware of the query's model. The state is kWithModel
+// when the model's firmware was read (a version), else kWithoutModel when the
+// text holds a well-formed firmware line of any model.
 FirmwareIndexResult ParseFirmwareIndex(std::string_view text, const FirmwareIndexQuery& query);
 
-// Whether an answer of the server is a firmware index at all: it holds at
-// least one well-formed firmware line, of any model (a model, a version
-// field of "v" and two to four numbers, a language for a variant line, and
-// a file). A portal's or a proxy's page, a maintenance notice, or bytes of
-// anything else are no index, however the server answered.
-bool IsFirmwareIndex(std::string_view text);
+// What came back when a firmware list of the server (the firmware index, the
+// backup list) was asked for: the end of its download and, when it came,
+// what its reader found in it. Only kNoConnection is a server not reached.
+enum class ServerListAnswer {
+  kNoConnection,  // no connection, TLS, a time-out, a cut body, ...
+  kNotOnServer,   // 404, 410
+  kRefused,       // another status (nHttpStatus)
+  kEmpty,         // an empty body
+  kNotAList,      // a page or bytes with no well-formed line
+  kWithoutModel,  // a list without what was looked for
+  kWithModel,     // a list with it
+};
+
+struct ServerListOutcome {
+  ServerListAnswer answer = ServerListAnswer::kNoConnection;
+  int nHttpStatus = 0;  // kRefused: the server's status
+  // No list was read.
+  bool Failed() const { return answer != ServerListAnswer::kWithoutModel && answer != ServerListAnswer::kWithModel; }
+};
+
+// The answer of a list download whose body (when it came) its reader found
+// in state.
+ServerListOutcome JudgeServerList(const ListDownloadResult& download, ServerListState state);
 
 // Puts a scan result into the update page's job: version, server file and
 // the (file, language) pairs.
@@ -112,6 +139,12 @@ class ServerListReader {
   std::string_view m_text;
   std::size_t m_nPos = 0;
 };
+
+// Whether a line is a well-formed firmware line, of any model: a model, a
+// version field of "v" and two to four numbers, a language for a variant
+// line, and a file (one the program does not take, no plain name, still
+// makes the line one of a list).
+bool IsFirmwareLine(const ServerListLine& line);
 
 // A variant line (model : version : language : file) added to the variants
 // of result: its index, or -1 when its file is no plain file name or its

@@ -259,11 +259,18 @@ void WritePackageFailure(CFirmwareJob& job, int nPage, int nUsbStatus, PackageFa
                          bool bWithStepCode) {
   const std::string code = bWithStepCode ? PackageFailureCode(failure) : std::string();
   job.SetStatusAll([&](int i) {
-    return JoinSentences(GetStrOperationFailed(nPage, nUsbStatus, i), GetStrFirmwareCorrupted(i), i) + code;
+    return JoinSentences(GetStrOperationFailed(nPage, nUsbStatus, i), GetStrFirmwareCorrupted(i), i, code);
   });
 }
 
 std::int64_t CountFileBytes(const std::filesystem::path& path) { return platform::FileReads().FileSize(path); }
+
+bool IsRefusedAsNoFile(const std::filesystem::path& path) {
+  platform::OpenFailure failure = platform::OpenFailure::kNone;
+  const int fd = platform::OpenPlainFile(path, &failure);
+  if (fd >= 0) ::close(fd);
+  return failure == platform::OpenFailure::kNotPlainFile;
+}
 
 bool CheckRevisionTag(const CPackageHeader& header) {
   std::size_t length = header.TagText().size();

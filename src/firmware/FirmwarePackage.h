@@ -144,6 +144,11 @@ void WritePackageFailure(CFirmwareJob& job, int nPage, int nUsbStatus, PackageFa
 // it; -1 when it is no plain file or cannot be opened.
 std::int64_t CountFileBytes(const std::filesystem::path& path);
 
+// Whether the file layer refuses what stands at path as no plain file (a
+// folder, FIFO, device or socket): such a package is "Not a firmware file".
+// Nothing is read from it.
+bool IsRefusedAsNoFile(const std::filesystem::path& path);
+
 // The tag rule of the hardware-revision reader: true when the model code is
 // acceptable for the header. When the tag text is followed by a non-zero byte
 // inside the 24-byte field the model is not compared; otherwise it must be 0,

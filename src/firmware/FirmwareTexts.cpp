@@ -1,5 +1,6 @@
 #include "firmware/FirmwareTexts.h"
 
+#include "firmware/FirmwareIndex.h"
 #include "platform/WebDownload.h"
 
 #include "text/Format.h"
@@ -235,6 +236,23 @@ constexpr TextRow kFailedToDownload = {
     "Nie udało się pobrać najnowszego oprogramowania sprzętowego",
 };
 
+// The restore page's heading of a failed backup download.
+constexpr TextRow kFailedToDownloadBackup = {
+    "Failed to download backup firmware",
+    "Échec du téléchargement du micrologiciel de sauvegarde",
+    "Die Sicherungs-Firmware konnte nicht heruntergeladen werden",
+    "Impossibile scaricare il firmware di backup",
+    "バックアップファームウェアをダウンロードできませんでした",
+    "백업 펌웨어를 다운로드하지 못했습니다",
+    "No se ha podido descargar el firmware de copia de seguridad",
+    "Downloaden van de back-upfirmware mislukt",
+    "Не удалось загрузить резервную прошивку",
+    "下载备份固件失败",
+    "Varmuuskopiolaiteohjelmiston lataus epäonnistui",
+    "Stažení záložního firmwaru se nezdařilo",
+    "Nie udało się pobrać zapasowego oprogramowania sprzętowego",
+};
+
 constexpr TextRow kCannotOpenFile = {
     "Cannot open file",
     "Impossible d'ouvrir le fichier",
@@ -270,19 +288,19 @@ constexpr TextRow kFirmwareFileNotOnServer = {
 
 // The slot is the server's HTTP status code.
 constexpr TextRow kFirmwareFileRefused = {
-    "The server refused to send the firmware file (HTTP %s)",
-    "Le serveur a refusé d'envoyer le fichier de micrologiciel (HTTP %s)",
-    "Der Server hat das Senden der Firmware-Datei abgelehnt (HTTP %s)",
-    "Il server ha rifiutato di inviare il file del firmware (HTTP %s)",
-    "サーバーがファームウェアファイルの送信を拒否しました (HTTP %s)",
-    "서버가 펌웨어 파일 전송을 거부했습니다(HTTP %s)",
-    "El servidor se ha negado a enviar el archivo de firmware (HTTP %s)",
-    "De server weigerde het firmwarebestand te verzenden (HTTP %s)",
-    "Сервер отказался передать файл прошивки (HTTP %s)",
-    "服务器拒绝发送固件文件 (HTTP %s)",
-    "Palvelin kieltäytyi lähettämästä laiteohjelmistotiedostoa (HTTP %s)",
-    "Server odmítl odeslat soubor firmwaru (HTTP %s)",
-    "Serwer odmówił wysłania pliku oprogramowania sprzętowego (HTTP %s)",
+    "The server refused to send the firmware file (HTTP\u00A0%s)",
+    "Le serveur a refusé d'envoyer le fichier de micrologiciel (HTTP\u00A0%s)",
+    "Der Server hat das Senden der Firmware-Datei abgelehnt (HTTP\u00A0%s)",
+    "Il server ha rifiutato di inviare il file del firmware (HTTP\u00A0%s)",
+    "サーバーがファームウェアファイルの送信を拒否しました (HTTP\u00A0%s)",
+    "서버가 펌웨어 파일 전송을 거부했습니다(HTTP\u00A0%s)",
+    "El servidor se ha negado a enviar el archivo de firmware (HTTP\u00A0%s)",
+    "De server heeft het verzenden van het firmwarebestand geweigerd (HTTP\u00A0%s)",
+    "Сервер отказался передать файл прошивки (HTTP\u00A0%s)",
+    "服务器拒绝发送固件文件 (HTTP\u00A0%s)",
+    "Palvelin kieltäytyi lähettämästä laiteohjelmistotiedostoa (HTTP\u00A0%s)",
+    "Server odmítl odeslat soubor firmwaru (HTTP\u00A0%s)",
+    "Serwer odmówił wysłania pliku oprogramowania sprzętowego (HTTP\u00A0%s)",
 };
 
 constexpr TextRow kFirmwareFileEmpty = {
@@ -299,6 +317,93 @@ constexpr TextRow kFirmwareFileEmpty = {
     "Palvelimella oleva laiteohjelmistotiedosto on tyhjä",
     "Soubor firmwaru na serveru je prázdný",
     "Plik oprogramowania sprzętowego na serwerze jest pusty",
+};
+
+// The server answered with a whole body that is no firmware file (a
+// portal's page, a package cut short).
+constexpr TextRow kFirmwareFileNotSent = {
+    "The server did not send a firmware file.",
+    "Le serveur n'a pas envoyé de fichier de micrologiciel.",
+    "Der Server hat keine Firmware-Datei gesendet.",
+    "Il server non ha inviato un file del firmware.",
+    "サーバーからファームウェアファイルが送信されませんでした。",
+    "서버가 펌웨어 파일을 보내지 않았습니다.",
+    "El servidor no ha enviado un archivo de firmware.",
+    "De server heeft geen firmwarebestand verzonden.",
+    "Сервер не передал файл прошивки.",
+    "服务器未发送固件文件。",
+    "Palvelin ei lähettänyt laiteohjelmistotiedostoa.",
+    "Server neodeslal soubor firmwaru.",
+    "Serwer nie wysłał pliku oprogramowania sprzętowego.",
+};
+
+// What came back for the server's firmware list (the firmware index on the
+// update page, the backup list on the restore page) when the server
+// answered, but not with the list.
+constexpr TextRow kListNotOnServer = {
+    "The firmware list is not on the server.",
+    "La liste des micrologiciels n'est pas sur le serveur.",
+    "Die Firmware-Liste liegt nicht auf dem Server.",
+    "L'elenco dei firmware non è presente sul server.",
+    "ファームウェア一覧がサーバーにありません。",
+    "펌웨어 목록이 서버에 없습니다.",
+    "La lista de firmware no está en el servidor.",
+    "De firmwarelijst staat niet op de server.",
+    "Списка прошивок нет на сервере.",
+    "服务器上没有固件列表。",
+    "Laiteohjelmistoluetteloa ei ole palvelimella.",
+    "Seznam firmwarů na serveru není.",
+    "Listy oprogramowania sprzętowego nie ma na serwerze.",
+};
+
+// The slot is the server's HTTP status code.
+constexpr TextRow kListRefused = {
+    "The server refused to send the firmware list (HTTP\u00A0%s).",
+    "Le serveur a refusé d'envoyer la liste des micrologiciels (HTTP\u00A0%s).",
+    "Der Server hat das Senden der Firmware-Liste abgelehnt (HTTP\u00A0%s).",
+    "Il server ha rifiutato di inviare l'elenco dei firmware (HTTP\u00A0%s).",
+    "サーバーがファームウェア一覧の送信を拒否しました (HTTP\u00A0%s)。",
+    "서버가 펌웨어 목록 전송을 거부했습니다(HTTP\u00A0%s).",
+    "El servidor se ha negado a enviar la lista de firmware (HTTP\u00A0%s).",
+    "De server heeft het verzenden van de firmwarelijst geweigerd (HTTP\u00A0%s).",
+    "Сервер отказался передать список прошивок (HTTP\u00A0%s).",
+    "服务器拒绝发送固件列表 (HTTP\u00A0%s)。",
+    "Palvelin kieltäytyi lähettämästä laiteohjelmistoluetteloa (HTTP\u00A0%s).",
+    "Server odmítl odeslat seznam firmwarů (HTTP\u00A0%s).",
+    "Serwer odmówił wysłania listy oprogramowania sprzętowego (HTTP\u00A0%s).",
+};
+
+constexpr TextRow kListEmpty = {
+    "The firmware list on the server is empty.",
+    "La liste des micrologiciels sur le serveur est vide.",
+    "Die Firmware-Liste auf dem Server ist leer.",
+    "L'elenco dei firmware sul server è vuoto.",
+    "サーバー上のファームウェア一覧が空です。",
+    "서버의 펌웨어 목록이 비어 있습니다.",
+    "La lista de firmware del servidor está vacía.",
+    "De firmwarelijst op de server is leeg.",
+    "Список прошивок на сервере пуст.",
+    "服务器上的固件列表为空。",
+    "Palvelimella oleva laiteohjelmistoluettelo on tyhjä.",
+    "Seznam firmwarů na serveru je prázdný.",
+    "Lista oprogramowania sprzętowego na serwerze jest pusta.",
+};
+
+// A page or bytes with no well-formed line of a firmware list.
+constexpr TextRow kListNotSent = {
+    "The server did not send a firmware list.",
+    "Le serveur n'a pas envoyé de liste des micrologiciels.",
+    "Der Server hat keine Firmware-Liste gesendet.",
+    "Il server non ha inviato un elenco dei firmware.",
+    "サーバーからファームウェア一覧が送信されませんでした。",
+    "서버가 펌웨어 목록을 보내지 않았습니다.",
+    "El servidor no ha enviado una lista de firmware.",
+    "De server heeft geen firmwarelijst verzonden.",
+    "Сервер не передал список прошивок.",
+    "服务器未发送固件列表。",
+    "Palvelin ei lähettänyt laiteohjelmistoluetteloa.",
+    "Server neodeslal seznam firmwarů.",
+    "Serwer nie wysłał listy oprogramowania sprzętowego.",
 };
 
 constexpr TextRow kDownloadingLatest = {
@@ -387,14 +492,14 @@ constexpr TextRow kNotFirmwareFile = {
     "Not a firmware file",
     "Ce n'est pas un fichier de micrologiciel",
     "Keine Firmware-Datei",
-    "Non è un file del firmware",
+    "Non è un file di firmware",
     "ファームウェアファイルではありません",
     "펌웨어 파일이 아닙니다",
     "No es un archivo de firmware",
     "Geen firmwarebestand",
     "Это не файл прошивки",
     "不是固件文件",
-    "Ei ole laiteohjelmistotiedosto",
+    "Valittu kohde ei ole laiteohjelmistotiedosto",
     "Nejde o soubor firmwaru",
     "To nie jest plik oprogramowania sprzętowego",
 };
@@ -414,10 +519,16 @@ static_assert(AllRowsComplete(kNoBackupFirmware,
                               kPressButton,
                               kAfterLanguage,
                               kFailedToDownload,
+                              kFailedToDownloadBackup,
                               kCannotOpenFile,
                               kFirmwareFileNotOnServer,
                               kFirmwareFileRefused,
                               kFirmwareFileEmpty,
+                              kFirmwareFileNotSent,
+                              kListNotOnServer,
+                              kListRefused,
+                              kListEmpty,
+                              kListNotSent,
                               kDownloadingLatest,
                               kDownloadingBackup,
                               kUsbNotMatch,
@@ -441,10 +552,16 @@ const TextRow* const kAllRows[] = {
     &kPressButton,
     &kAfterLanguage,
     &kFailedToDownload,
+    &kFailedToDownloadBackup,
     &kCannotOpenFile,
     &kFirmwareFileNotOnServer,
     &kFirmwareFileRefused,
     &kFirmwareFileEmpty,
+    &kFirmwareFileNotSent,
+    &kListNotOnServer,
+    &kListRefused,
+    &kListEmpty,
+    &kListNotSent,
     &kDownloadingLatest,
     &kDownloadingBackup,
     &kUsbNotMatch,
@@ -466,12 +583,20 @@ std::string GetStrMakingBackup(int nLanguage) { return GetText(kMakingBackup, nL
 std::string GetStrCannotGetDevice(int nLanguage) { return GetText(kCannotGetDevice, nLanguage); }
 std::string GetStrCannotConnectServer(int nLanguage) { return GetText(kCannotConnectServer, nLanguage); }
 std::string GetStrDownloadFailed(int nLanguage) { return GetText(kFailedToDownload, nLanguage); }
+std::string GetStrBackupDownloadFailed(int nLanguage) { return GetText(kFailedToDownloadBackup, nLanguage); }
 std::string GetStrCannotOpenFile(int nLanguage) { return GetText(kCannotOpenFile, nLanguage); }
 std::string GetStrFirmwareFileNotOnServer(int nLanguage) { return GetText(kFirmwareFileNotOnServer, nLanguage); }
 std::string GetStrFirmwareFileEmpty(int nLanguage) { return GetText(kFirmwareFileEmpty, nLanguage); }
+std::string GetStrFirmwareFileNotSent(int nLanguage) { return GetText(kFirmwareFileNotSent, nLanguage); }
+std::string GetStrListNotOnServer(int nLanguage) { return GetText(kListNotOnServer, nLanguage); }
+std::string GetStrListEmpty(int nLanguage) { return GetText(kListEmpty, nLanguage); }
+std::string GetStrListNotSent(int nLanguage) { return GetText(kListNotSent, nLanguage); }
 std::string GetStrDownloadingLatest(int nLanguage) { return GetText(kDownloadingLatest, nLanguage); }
 std::string GetStrDownloadingBackup(int nLanguage) { return GetText(kDownloadingBackup, nLanguage); }
 std::string GetStrUsbNotMatch(int nLanguage) { return GetText(kUsbNotMatch, nLanguage); }
+std::string GetStrUsbNotMatchCount(int nMatched, int nLanguage) {
+  return GetStrUsbNotMatch(nLanguage) + " (" + IntText(nMatched) + ")";
+}
 std::string GetStrCannotUpdate(int nLanguage) { return GetText(kCannotUpdate, nLanguage); }
 std::string GetStrDeviceRestarting(int nLanguage) { return GetText(kDeviceRestarting, nLanguage); }
 std::string GetStrNotFirmwareFile(int nLanguage) { return GetText(kNotFirmwareFile, nLanguage); }
@@ -488,16 +613,62 @@ std::string GetStrFirmwareFileRefused(int nHttpStatus, int nLanguage) {
   return FormatText(PickText(kFirmwareFileRefused, nLanguage), {IntText(nHttpStatus)});
 }
 
-std::string FirmwareDownloadFailureReason(const FileDownloadResult& result, int nLanguage) {
+std::string GetStrListRefused(int nHttpStatus, int nLanguage) {
+  return FormatText(PickText(kListRefused, nLanguage), {IntText(nHttpStatus)});
+}
+
+namespace {
+
+// Why a download of a firmware file failed, the reason after its heading; a
+// server that answered is not a connection that failed.
+std::string FirmwareFileFailureReason(const FileDownloadResult& result, int nLanguage) {
   switch (result.outcome) {
     case DownloadOutcome::kCannotWrite: return GetStrCannotOpenFile(nLanguage);
     case DownloadOutcome::kNotOnServer: return GetStrFirmwareFileNotOnServer(nLanguage);
     case DownloadOutcome::kRefused: return GetStrFirmwareFileRefused(result.nHttpStatus, nLanguage);
     case DownloadOutcome::kEmpty: return GetStrFirmwareFileEmpty(nLanguage);
+    case DownloadOutcome::kNotTheFile: return GetStrFirmwareFileNotSent(nLanguage);
     case DownloadOutcome::kDone:
     case DownloadOutcome::kNoConnection: break;
   }
   return GetStrCannotConnectServer(nLanguage);
+}
+
+}  // namespace
+
+std::string FirmwareDownloadFailureText(const FileDownloadResult& result, int nLanguage) {
+  return JoinSentences(GetStrDownloadFailed(nLanguage), FirmwareFileFailureReason(result, nLanguage), nLanguage);
+}
+
+std::string BackupDownloadFailureText(const FileDownloadResult& result, int nLanguage) {
+  // A server that says the file is not there was reached: it has no backup.
+  const std::string reason = result.outcome == DownloadOutcome::kNotOnServer
+                                 ? GetStrNoBackupOnServer(nLanguage)
+                                 : FirmwareFileFailureReason(result, nLanguage);
+  return JoinSentences(GetStrBackupDownloadFailed(nLanguage), reason, nLanguage);
+}
+
+std::string ServerListFailureReason(const ServerListOutcome& outcome, int nLanguage) {
+  switch (outcome.answer) {
+    case ServerListAnswer::kNotOnServer: return GetStrListNotOnServer(nLanguage);
+    case ServerListAnswer::kRefused: return GetStrListRefused(outcome.nHttpStatus, nLanguage);
+    case ServerListAnswer::kEmpty: return GetStrListEmpty(nLanguage);
+    case ServerListAnswer::kNotAList: return GetStrListNotSent(nLanguage);
+    case ServerListAnswer::kNoConnection:
+    case ServerListAnswer::kWithoutModel:
+    case ServerListAnswer::kWithModel: break;
+  }
+  return GetStrCannotConnectServer(nLanguage);
+}
+
+std::string BackupListFailureReason(const ServerListOutcome& outcome, int nLanguage) {
+  if (outcome.answer == ServerListAnswer::kWithoutModel) return GetStrNoBackupOnServer(nLanguage);
+  return ServerListFailureReason(outcome, nLanguage);
+}
+
+std::string ServerListFailureText(const ServerListOutcome& outcome, int nLanguage) {
+  if (outcome.answer == ServerListAnswer::kNoConnection) return EndSentence(GetStrCannotConnectServer(nLanguage), nLanguage);
+  return ServerListFailureReason(outcome, nLanguage);
 }
 
 std::string GetStrPressButton(int nLanguage) { return GetText(kPressButton, nLanguage); }
@@ -512,6 +683,28 @@ std::string GetStrPressUpdate(int nLanguage) {
 
 std::string GetStrPressRestoreAfterLanguage(int nLanguage) {
   return FormatText(PickText(kAfterLanguage, nLanguage), {GetStrPressRestore(nLanguage)});
+}
+
+namespace {
+
+// Reasons that tell the failure of a page's operation again in other words.
+struct Restatement {
+  int nPage;
+  std::string (*reason)(int nLanguage);
+};
+
+const Restatement kRestatements[] = {
+    {3, GetStrCannotUpdate},        // "Failed to update firmware. Cannot update firmware"
+    {3, GetStrCameraUpdateFailed},  // "Failed to update firmware. Camera firmware update failed"
+};
+
+}  // namespace
+
+bool RestatesFailureHeading(int nPage, std::string_view reason, int nLanguage) {
+  for (const Restatement& r : kRestatements) {
+    if (r.nPage == nPage && r.reason(nLanguage) == reason) return true;
+  }
+  return false;
 }
 
 std::span<const TextRow* const> FirmwareTextRows() { return kAllRows; }

@@ -12,6 +12,7 @@
 #include "text/Language.h"
 
 struct FileDownloadResult;
+struct ServerListOutcome;
 
 std::string GetStrNoBackupFirmware(int nLanguage);    // "NO backup firmware"
 std::string GetStrNoBackupOnServer(int nLanguage);    // "No backup firmware on the server"
@@ -24,12 +25,24 @@ std::string GetStrMakingBackup(int nLanguage);        // "about to make backup f
 std::string GetStrCannotGetDevice(int nLanguage);     // "Cannot get device"
 std::string GetStrCannotConnectServer(int nLanguage); // "Cannot connect to the server"
 std::string GetStrDownloadFailed(int nLanguage);      // "Failed to download latest firmware"
+std::string GetStrBackupDownloadFailed(int nLanguage);  // "Failed to download backup firmware"
 std::string GetStrCannotOpenFile(int nLanguage);      // "Cannot open file"
 std::string GetStrFirmwareFileNotOnServer(int nLanguage);  // "The firmware file is not on the server"
 std::string GetStrFirmwareFileEmpty(int nLanguage);   // "The firmware file on the server is empty"
+std::string GetStrFirmwareFileNotSent(int nLanguage); // "The server did not send a firmware file."
+// What came back for a firmware list of the server (the firmware index, the
+// backup list): "The firmware list is not on the server.", "The firmware
+// list on the server is empty.", "The server did not send a firmware list."
+std::string GetStrListNotOnServer(int nLanguage);
+std::string GetStrListEmpty(int nLanguage);
+std::string GetStrListNotSent(int nLanguage);
+// "The server refused to send the firmware list (HTTP %s)." with the status.
+std::string GetStrListRefused(int nHttpStatus, int nLanguage);
 std::string GetStrDownloadingLatest(int nLanguage);   // "about to download latest firmware"
 std::string GetStrDownloadingBackup(int nLanguage);   // "about to download backup firmware"
 std::string GetStrUsbNotMatch(int nLanguage);         // "USB not match"
+// "USB not match" with the number of devices that matched: "USB not match (1)".
+std::string GetStrUsbNotMatchCount(int nMatched, int nLanguage);
 std::string GetStrCannotUpdate(int nLanguage);        // "Cannot update firmware"
 // What the status line adds to the running heading while the device takes
 // its firmware and restarts: "The device is installing the firmware and
@@ -45,10 +58,22 @@ std::string GetStrFirmwareNotFor(int nModel, int nLanguage);
 // "The server refused to send the firmware file (HTTP %s)" with the status.
 std::string GetStrFirmwareFileRefused(int nHttpStatus, int nLanguage);
 
-// Why a download of a firmware file (the update page's package, the restore
-// page's backup) failed, the reason that follows GetStrDownloadFailed: a
-// server that answered is not a connection that failed.
-std::string FirmwareDownloadFailureReason(const FileDownloadResult& result, int nLanguage);
+// The status line of a failed download of a firmware file: on the update
+// page "Failed to download latest firmware", on the restore page "Failed to
+// download backup firmware" (a backup the server does not have: "No backup
+// firmware on the server"), each joined with the reason; a server that
+// answered is not a connection that failed.
+std::string FirmwareDownloadFailureText(const FileDownloadResult& result, int nLanguage);
+std::string BackupDownloadFailureText(const FileDownloadResult& result, int nLanguage);
+
+// What a failed firmware list came back as, as the reason after a heading
+// ("Cannot connect to the server" only when the server was not reached),
+// and as a line of its own (every sentence with its full stop).
+std::string ServerListFailureReason(const ServerListOutcome& outcome, int nLanguage);
+std::string ServerListFailureText(const ServerListOutcome& outcome, int nLanguage);
+// The reason of the restore page when the backup list gave no backup: what
+// came back, or for a list without it "No backup firmware on the server".
+std::string BackupListFailureReason(const ServerListOutcome& outcome, int nLanguage);
 
 // "Press the [%s] button", the slot left unfilled (it stands inside the
 // square brackets in every language).
@@ -61,6 +86,11 @@ std::string GetStrPressUpdate(int nLanguage);
 
 // "%s after selecting voice prompt language" filled with GetStrPressRestore.
 std::string GetStrPressRestoreAfterLanguage(int nLanguage);
+
+// reason says no more than the failure heading of page nPage in the same
+// language ("Failed to update firmware" and "Cannot update firmware"): a
+// failure line shows the heading alone in its place.
+bool RestatesFailureHeading(int nPage, std::string_view reason, int nLanguage);
 
 // Every text row of this file, for the checks of the translations.
 std::span<const TextRow* const> FirmwareTextRows();

@@ -90,13 +90,11 @@ std::string FormatLatestVersionLabel(int nTarget, const FirmwareVersion& server,
   return label;
 }
 
-std::string LatestVersionLabel(ServerIndexState state, int nTarget, const FirmwareVersion& server, bool bVariants,
-                               const std::string& serverFile, int nLanguage) {
-  switch (state) {
-    case ServerIndexState::kAsking: return GetStrCheckingServer(nLanguage);
-    case ServerIndexState::kUnread: return GetStrCannotConnectServer(nLanguage);
-    case ServerIndexState::kRead: break;
-  }
+std::string LatestVersionLabel(const std::optional<ServerListOutcome>& index, int nTarget,
+                               const FirmwareVersion& server, bool bVariants, const std::string& serverFile,
+                               int nLanguage) {
+  if (!index) return GetStrCheckingServer(nLanguage);
+  if (index->Failed()) return ServerListFailureReason(*index, nLanguage);
   const bool bServerVersion = std::any_of(server.begin(), server.end(), [](int v) { return v != 0; });
   if (!bServerVersion) return GetStrNoFirmwareForModel(nLanguage);
   return FormatLatestVersionLabel(nTarget, server, bVariants, serverFile, nLanguage);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "firmware/FirmwareIndex.h"
+
 // A firmware version in the order of the job record and the device profile:
 // [0] major, [1] minor, [2] secondary type (0 none, 1 release candidate,
 // 2 numbered update), [3] secondary number. The four-number camera keeps
@@ -49,15 +51,12 @@ std::string FormatDeviceVersion(int nTarget, const FirmwareVersion& device);
 std::string FormatLatestVersionLabel(int nTarget, const FirmwareVersion& server, bool bVariants,
                                      const std::string& serverFile, int nLanguage);
 
-// What the update page knows of the server's firmware index: being asked
-// (from the page's activation until the answer is in), not read (no
-// connection, a server error, or an answer that is no index), or read; once
-// read, the server version found for the model (none: 0.0) tells the rest.
-enum class ServerIndexState { kAsking, kUnread, kRead };
-
-// Label 1030 of the update page: while asking "Checking the server for the
-// latest firmware..."; not read "Cannot connect to the server"; read without
-// a version of the model "No firmware for this model on the server"; read
-// with one the latest version (FormatLatestVersionLabel).
-std::string LatestVersionLabel(ServerIndexState state, int nTarget, const FirmwareVersion& server, bool bVariants,
-                               const std::string& serverFile, int nLanguage);
+// Label 1030 of the update page, from what came back for the server's
+// firmware index (none while it is asked for): while asking "Checking the
+// server for the latest firmware..."; no connection "Cannot connect to the
+// server"; any other failure what came back (ServerListFailureReason); read
+// without a version of the model "No firmware for this model on the server";
+// read with one the latest version (FormatLatestVersionLabel).
+std::string LatestVersionLabel(const std::optional<ServerListOutcome>& index, int nTarget,
+                               const FirmwareVersion& server, bool bVariants, const std::string& serverFile,
+                               int nLanguage);

@@ -113,4 +113,26 @@ bool TakesDfuFile(int nTarget) {
   return !IsWorkerPath(GetUpdatePath(nTarget)) && nTarget != kFourNumberCamera;
 }
 
+std::optional<PackageReader> GetPackageReader(int nTarget) {
+  constexpr int kFourNumberCamera = 0x3020;
+  if (nTarget == kFourNumberCamera) return PackageReader::kCameraDfu;
+  switch (GetUpdatePath(nTarget)) {
+    case UpdatePath::kHidRevision: return PackageReader::kHidRevision;
+    case UpdatePath::kDualHid: return PackageReader::kDualHid;
+    case UpdatePath::kTwoChip: return PackageReader::kTwoChip;
+    case UpdatePath::kHidQb: return PackageReader::kHidQb;
+    case UpdatePath::kHidQm: return PackageReader::kHidQm;
+    case UpdatePath::kHidAiQb: return PackageReader::kHidAiQb;
+    case UpdatePath::kHidAi: return PackageReader::kHidAi;
+    case UpdatePath::kCamera: return PackageReader::kCamera;
+    case UpdatePath::kHidAi50: return PackageReader::kHidAi50;
+    case UpdatePath::kHidLanguage: return PackageReader::kHidLanguage;
+    case UpdatePath::kHidCard: return PackageReader::kHidCard;
+    case UpdatePath::kHidChecked: return PackageReader::kHid;
+    case UpdatePath::kDfuAfterHidSwitch:
+    case UpdatePath::kDfu: break;
+  }
+  return std::nullopt;
+}
+
 std::string PackageFilePatterns(int nTarget) { return TakesDfuFile(nTarget) ? "*.img *.dfu" : "*.img"; }

@@ -3,8 +3,10 @@
 // picks a path by the target model, and each path is one worker function
 // run on the update page's worker thread, or the chip vendor's DFU engine.
 
+#include <optional>
 #include <string>
 
+#include "firmware/FirmwarePackage.h"
 #include "firmware/UpdateWorker.h"
 
 enum class UpdatePath {
@@ -43,6 +45,11 @@ UpdateWorkerFn GetUpdateWorker(UpdatePath path);
 // one. Such a file comes from the server as "<name>.dfu" and from the
 // backups (and older downloads) as "<name>.img".
 bool TakesDfuFile(int nTarget);
+
+// The package reader whose check a model's firmware passes at UPDATE: the
+// reader of its worker's path, the camera's package reader for the
+// four-number camera; none for a model that takes a DFU file.
+std::optional<PackageReader> GetPackageReader(int nTarget);
 
 // The file patterns of the firmware a model takes, space-separated:
 // "*.img *.dfu" for a model that takes a DFU file, else "*.img".

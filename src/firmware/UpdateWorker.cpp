@@ -83,7 +83,9 @@ bool CUpdateWorkerThread::WaitUntil(const std::function<bool()>& done, int nLimi
 
 std::string UpdateFailureText(int nPage, int nUsbStatus, const std::string& reason, const std::string& code,
                               int nLanguage) {
-  return JoinSentences(GetStrOperationFailed(nPage, nUsbStatus, nLanguage), reason, nLanguage) + code;
+  const bool bSaidAlready = RestatesFailureHeading(nPage, reason, nLanguage);
+  return JoinSentences(GetStrOperationFailed(nPage, nUsbStatus, nLanguage), bSaidAlready ? std::string() : reason,
+                       nLanguage, code);
 }
 
 CUpdateWorker::CUpdateWorker(UpdateRequest request, CFirmwareJob& job, CUpdatePageState& page,

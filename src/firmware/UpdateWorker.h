@@ -183,11 +183,11 @@ class CUpdateWorker {
   bool Sleep(int ms) { return m_thread.Sleep(ms); }
 
   // Status texts in the 13 languages: the failure heading of the page and
-  // the reason ("%s. %s"), followed by code ("[9][0]"); the job's error flag
-  // is set.
+  // the reason, followed by code ("[9][0]") (UpdateFailureText); the job's
+  // error flag is set.
   void SetFailure(std::string (*reason)(int nLanguage), const std::string& code = {});
   // The running heading of the page alone, or followed by a lower-case
-  // reason ("%s %s").
+  // reason (JoinAfterSentence).
   void SetRunning(std::string (*reason)(int nLanguage) = nullptr);
   // Ends the job after a failure: finished, no automatic update.
   void FailureExit();
@@ -270,6 +270,8 @@ constexpr int kCloseHandlesLimitMs = 10000;
 // share of a transfer counted yet.
 void BeginJobPhase(CFirmwareJob& job, CUpdatePageState& page);
 
-// Failure text of one language: "<failed heading>. <reason><code>".
+// Failure text of one language: "<failed heading>. <reason>." or, with a
+// code, "<failed heading>. <reason><code>"; a reason that only says the
+// heading again is left out ("<failed heading><code>").
 std::string UpdateFailureText(int nPage, int nUsbStatus, const std::string& reason, const std::string& code,
                               int nLanguage);

@@ -841,8 +841,8 @@ int ChipDfuEngine::GetUSBDeviceNames(std::vector<std::string>& names) {
 
 std::unique_ptr<IDfuSession> ChipDfuEngine::NewSession() { return std::make_unique<ChipSession>(*this); }
 
-bool ChipDfuEngine::IsDFUFileValid(const std::string& strPath) {
-  return bool(ReadDfuImage(strPath, std::nullopt, nullptr));
-}
+bool IsSendableDfuFile(const std::string& strPath) { return bool(ReadDfuImage(strPath, std::nullopt, nullptr)); }
+
+bool ChipDfuEngine::IsDFUFileValid(const std::string& strPath) { return IsSendableDfuFile(strPath); }
 
 }  // namespace platform

@@ -100,6 +100,11 @@ struct ChipEngineTimings {
 // one of its own. The engine's pauses are real time either way.
 using ChipClock = std::function<std::chrono::steady_clock::time_point()>;
 
+// Whether the file is a DFU file the engine can send: a plain file of at most
+// 16 MiB ending in a DFU suffix whose CRC holds, for any device's ids. Reads
+// nothing but the file.
+bool IsSendableDfuFile(const std::string& strPath);
+
 class ChipDfuEngine final : public IDfuEngine {
  public:
   explicit ChipDfuEngine(IUsbDevices& usb, const ChipEngineTimings& timings = {}, ChipClock clock = {});

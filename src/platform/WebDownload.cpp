@@ -131,13 +131,27 @@ class FileReceiver final : public ReceiverBase {
     return Received(nSize);
   }
 
-  // Completes the file: flushed to disk and renamed over the target.
-  bool Commit() {
+  // Completes the temporary file: flushed to disk and closed. False (and
+  // nothing left) when that fails.
+  bool Complete() {
     if (m_fd < 0) return false;
     const bool bSynced = ::fsync(m_fd) == 0;
     const bool bClosed = ::close(m_fd) == 0;
     m_fd = -1;
-    if (!bSynced || !bClosed || std::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+    if (!bSynced || !bClosed) {
+      m_bFileFailed = true;
+      Discard();
+      return false;
+    }
+    return true;
+  }
+
+  // The completed temporary file, for the check of its content.
+  const std::filesystem::path& Temporary() const { return m_temporary; }
+
+  // Renames the completed file over the target.
+  bool Commit() {
+    if (m_temporary.empty() || std::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
       m_bFileFailed = true;
       Discard();
       return false;
@@ -187,24 +201,36 @@ namespace {
 
 // An empty body that DownloadFile did not take (bEmptyRefused): no file.
 constexpr int64_t kDownloadEmpty = -3;
+// A body that its check refused: no file.
+constexpr int64_t kDownloadRefusedBody = -4;
 
 // The file mode of DownloadUrl and of DownloadServerFile.
 int64_t DownloadFile(const std::string& url, const std::filesystem::path& file, DownloadProgress* pProgress,
-                     WebResult* pDetail, const DownloadLimits& limits, bool bEmptyRefused) {
+                     WebResult* pDetail, const DownloadLimits& limits, bool bEmptyRefused,
+                     const DownloadBodyCheck* pCheck) {
   FileReceiver receiver(file, pProgress, limits);
   WebResult result = platform::Web().Get(url, receiver);
   receiver.Explain(result);
-  if (bEmptyRefused && result.Ok() && receiver.Count() == 0) {
-    // The temporary file goes with the receiver; the target is not touched.
+  // A whole body not taken: the temporary file goes with the receiver; the
+  // target is not touched.
+  const auto notTaken = [&](const char* why, int64_t nCode) {
     if (pDetail != nullptr) {
       *pDetail = result;
-      pDetail->message = "the server sent an empty body";
+      pDetail->message = why;
     }
-    return kDownloadEmpty;
+    return nCode;
+  };
+  if (bEmptyRefused && result.Ok() && receiver.Count() == 0) return notTaken("the server sent an empty body", kDownloadEmpty);
+  if (result.Ok() && !receiver.Complete()) {
+    result.error = WebError::Stopped;
+    result.message = "the downloaded file cannot be completed";
+  }
+  if (result.Ok() && pCheck != nullptr && *pCheck && !(*pCheck)(receiver.Temporary())) {
+    return notTaken("the body is not the file asked for", kDownloadRefusedBody);
   }
   if (result.Ok() && !receiver.Commit()) {
     result.error = WebError::Stopped;
-    result.message = "the downloaded file cannot be completed";
+    result.message = "the downloaded file cannot be put in place";
   }
   if (pDetail != nullptr) *pDetail = result;
   if (receiver.FileFailed()) return kDownloadFileFailed;
@@ -212,17 +238,25 @@ int64_t DownloadFile(const std::string& url, const std::filesystem::path& file, 
   return receiver.Count();
 }
 
+// How a download that did not deliver ended, as the server's answer tells.
+DownloadOutcome FailedOutcome(const WebResult& detail) {
+  if (detail.NotOnServer()) return DownloadOutcome::kNotOnServer;
+  if (detail.error == WebError::HttpStatus) return DownloadOutcome::kRefused;
+  return DownloadOutcome::kNoConnection;
+}
+
 }  // namespace
 
 int64_t DownloadUrl(const std::string& url, const std::filesystem::path& file, DownloadProgress* pProgress,
                     WebResult* pDetail, const DownloadLimits& limits) {
-  return DownloadFile(url, file, pProgress, pDetail, limits, false);
+  return DownloadFile(url, file, pProgress, pDetail, limits, false, nullptr);
 }
 
 FileDownloadResult DownloadServerFile(const std::string& url, const std::filesystem::path& file,
-                                      DownloadProgress* pProgress, const DownloadLimits& limits) {
+                                      const DownloadBodyCheck& check, DownloadProgress* pProgress,
+                                      const DownloadLimits& limits) {
   WebResult detail;
-  const int64_t n = DownloadFile(url, file, pProgress, &detail, limits, true);
+  const int64_t n = DownloadFile(url, file, pProgress, &detail, limits, true, &check);
   FileDownloadResult out;
   out.nHttpStatus = detail.httpStatus;
   out.message = detail.message;
@@ -231,14 +265,28 @@ FileDownloadResult DownloadServerFile(const std::string& url, const std::filesys
     out.nBytes = n;
   } else if (n == kDownloadEmpty) {
     out.outcome = DownloadOutcome::kEmpty;
+  } else if (n == kDownloadRefusedBody) {
+    out.outcome = DownloadOutcome::kNotTheFile;
   } else if (n == kDownloadFileFailed) {
     out.outcome = DownloadOutcome::kCannotWrite;
-  } else if (detail.NotOnServer()) {
-    out.outcome = DownloadOutcome::kNotOnServer;
-  } else if (detail.error == WebError::HttpStatus) {
-    out.outcome = DownloadOutcome::kRefused;
   } else {
-    out.outcome = DownloadOutcome::kNoConnection;
+    out.outcome = FailedOutcome(detail);
+  }
+  return out;
+}
+
+ListDownloadResult DownloadServerList(const std::string& url, DownloadProgress* pProgress,
+                                      const DownloadLimits& limits) {
+  WebResult detail;
+  ListDownloadResult out;
+  const int64_t n = DownloadUrl(url, &out.body, pProgress, &detail, limits);
+  out.nHttpStatus = detail.httpStatus;
+  out.message = detail.message;
+  if (n > 0) {
+    out.outcome = DownloadOutcome::kDone;
+  } else {
+    out.body.clear();
+    out.outcome = n == 0 ? DownloadOutcome::kEmpty : FailedOutcome(detail);
   }
   return out;
 }

@@ -20,13 +20,17 @@
 // when its time is up is given up, however slowly the server keeps sending.
 //
 // DownloadServerFile is the way of the files the user is given (installers,
-// firmware packages, backups): the same file mode, an empty body refused, and
-// the end told as one DownloadOutcome that each page words its own way.
+// firmware packages, backups): the same file mode, an empty body refused, a
+// body that is not the file asked for refused by the check of its kind, and
+// the end told as one DownloadOutcome. DownloadServerList is the way of the
+// server's text lists (the firmware index, the backup list): memory mode, the
+// end told as the same outcome.
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/WebClient.h"
@@ -74,15 +78,19 @@ int64_t DownloadUrl(const std::string& url, std::string* pBuffer, DownloadProgre
 int64_t DownloadUrl(const std::string& url, const std::filesystem::path& file, DownloadProgress* pProgress = nullptr,
                     platform::WebResult* pDetail = nullptr, const DownloadLimits& limits = kFileDownloadLimits);
 
-// How the download of a file the user is given ended.
+// How the download of a file the user is given, or of a server list, ended.
 enum class DownloadOutcome {
-  kDone,          // the whole body, not empty, stands at the target
+  kDone,          // the whole body, not empty, stands at the target (a
+                  // list: is in memory)
   kNoConnection,  // the server was not reached or did not finish: no
                   // connection, TLS, a time-out, a cut body, a body beyond
                   // its limit, a redirect not followed, a cancel
   kNotOnServer,   // the server answered that it has no such file (404, 410)
   kRefused,       // the server answered with another status (nHttpStatus)
   kEmpty,         // the server answered with an empty body
+  kNotTheFile,    // the server answered with a whole body that is not the
+                  // file asked for (its check refused it): a portal's page,
+                  // a package cut short, bytes of anything else
   kCannotWrite,   // the file cannot be created, written or put in place
 };
 
@@ -95,11 +103,34 @@ struct FileDownloadResult {
   bool Done() const { return outcome == DownloadOutcome::kDone; }
 };
 
+// The check of a downloaded body before it takes the target's name: given
+// the complete temporary file (a plain file, written whole and closed), true
+// when it holds the file asked for. It looks at the content only; what the
+// server says the body is (its Content-Type) neither accepts nor refuses it.
+// Runs on the downloading thread.
+using DownloadBodyCheck = std::function<bool(const std::filesystem::path& body)>;
+
 // Downloads url into file: the body goes to a temporary file beside it, which
-// takes the file's name only when the body is whole and not empty. On any
-// other end the file stays as it was (or absent) and nothing else is left in
-// its folder. The server's answer counts before the file: a 404 for a file
-// that could not have been written is kNotOnServer.
+// takes the file's name only when the body is whole, not empty and passes
+// check (when one is given). On any other end the file stays as it was (or
+// absent) and nothing else is left in its folder. The server's answer counts
+// before the file: a 404 for a file that could not have been written is
+// kNotOnServer.
 FileDownloadResult DownloadServerFile(const std::string& url, const std::filesystem::path& file,
-                                      DownloadProgress* pProgress = nullptr,
+                                      const DownloadBodyCheck& check, DownloadProgress* pProgress = nullptr,
                                       const DownloadLimits& limits = kFileDownloadLimits);
+
+// How the download of a server list ended; on kDone, body holds it (never
+// empty). Whether the body is the list asked for is its reader's to say.
+struct ListDownloadResult {
+  DownloadOutcome outcome = DownloadOutcome::kNoConnection;
+  int nHttpStatus = 0;  // the server's final status, 0 when none came
+  std::string body;
+  std::string message;  // one line for logs and tests; never shown as is
+
+  bool Done() const { return outcome == DownloadOutcome::kDone; }
+};
+
+// Downloads a server list into memory.
+ListDownloadResult DownloadServerList(const std::string& url, DownloadProgress* pProgress = nullptr,
+                                      const DownloadLimits& limits = kListDownloadLimits);

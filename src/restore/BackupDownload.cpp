@@ -12,12 +12,13 @@ std::filesystem::path BackupPackagePath(std::string_view compactName) {
 }
 
 FileDownloadResult DownloadBackup(const std::string& url, const std::filesystem::path& file,
-                                  DownloadProgress* pProgress) {
+                                  const FirmwareFileQuery& query, DownloadProgress* pProgress) {
   if (file.empty()) {
     FileDownloadResult result;
     result.outcome = DownloadOutcome::kCannotWrite;
     result.message = "no file to download the backup to";
     return result;
   }
-  return DownloadServerFile(url, file, pProgress);
+  const auto isFirmware = [&query](const std::filesystem::path& body) { return IsFirmwareFileFor(body, query); };
+  return DownloadServerFile(url, file, isFirmware, pProgress);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "firmware/FirmwareDownloadCheck.h"
 #include "platform/WebDownload.h"
 
 // The file a backup of a model is downloaded to: "<compact name>.img" in the
@@ -15,8 +16,11 @@
 // file name or the data folder cannot be made.
 std::filesystem::path BackupPackagePath(std::string_view compactName);
 
-// Downloads url into file (replaced only by a complete download that is not
-// empty); an empty file path is kCannotWrite, and nothing is asked for.
-// pProgress: progress, and a cancel from another thread (may be null).
+// Downloads url into file, replaced only by a complete download that is
+// firmware for the query's model (IsFirmwareFileFor): a page or a package cut
+// short leaves the backup already there as it was (a backup the server no
+// longer lists may exist only there). An empty file path is kCannotWrite, and
+// nothing is asked for. pProgress: progress, and a cancel from another thread
+// (may be null).
 FileDownloadResult DownloadBackup(const std::string& url, const std::filesystem::path& file,
-                                  DownloadProgress* pProgress = nullptr);
+                                  const FirmwareFileQuery& query, DownloadProgress* pProgress = nullptr);

@@ -14,37 +14,47 @@ BackupListResult ScanBackupList(std::string_view raw, const BackupListQuery& que
     return bFour ? archived.CompareFullVersion(v[0], v[1], v[2], v[3]) == 0
                  : archived.CompareVersion(v[0], v[1]) == 0;
   };
-  bool bRun = false;  // a run of variants of the archived version has begun
+  bool bRun = false;    // a run of variants of the archived version has begun
+  bool bFound = false;  // the backup was read; the rest only tells whether this is a list
+  bool bList = false;
 
   ServerListReader reader(text);
   ServerListLine line;
   while (reader.Next(line)) {
-    const bool bModel = !model.empty() && line.fields[0] == model;
-    if (line.nSeparators < 2) {
-      if (bRun) break;
+    bList = bList || IsFirmwareLine(line);
+    if (bFound && !bRun) {
+      if (bList) break;
       continue;
     }
-    if (line.nSeparators == 2 && bRun) break;
+    const bool bModel = !model.empty() && line.fields[0] == model;
+    if (line.nSeparators < 2) {
+      if (bRun) bRun = false;
+      continue;
+    }
+    if (line.nSeparators == 2 && bRun) {
+      bRun = false;
+      continue;
+    }
     std::array<int, 4> version{};
     ReadServerListVersion(line.fields[1], bFour, version);
     const bool bMatch = bModel && isArchivedVersion(version);
 
     if (line.nSeparators == 2) {
       if (!bMatch || !IsSafeServerFileName(line.fields[2])) continue;
-      result.bFound = true;
+      bFound = true;
       result.version = version;
       result.serverFile = std::string(line.fields[2]);
-      break;
+      continue;
     }
     if (!bMatch) {
-      if (bRun) break;
+      if (bRun) bRun = false;
       continue;
     }
     const int nIndex = AddServerListVariant(result, line);
     if (nIndex < 0) continue;
-    if (!bRun) {
+    if (!bRun && !bFound) {
       bRun = true;
-      result.bFound = true;
+      bFound = true;
       result.version = version;
       SelectVariant(result, nIndex);
     } else if (EqualNoCaseAscii(line.fields[2], query.firmwareLanguage)) {
@@ -53,11 +63,14 @@ BackupListResult ScanBackupList(std::string_view raw, const BackupListQuery& que
   }
 
   SelectVariantOfLanguage(result, query.applyLanguage);
+  result.state = bFound ? ServerListState::kWithModel
+                 : bList ? ServerListState::kWithoutModel
+                         : ServerListState::kNotAList;
   return result;
 }
 
 void ApplyBackupList(const BackupListResult& result, CFirmwareJob& job) {
   ApplyFirmwareIndex(result, job);
-  job.m_bShowSettingsList = result.bFound ? 1 : 0;
-  job.m_bFinished = result.bFound ? 1 : 0;
+  job.m_bShowSettingsList = result.Found() ? 1 : 0;
+  job.m_bFinished = result.Found() ? 1 : 0;
 }

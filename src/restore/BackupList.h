@@ -36,16 +36,17 @@ constexpr std::int64_t kMaxBackupListBytes = 1024 * 1024;
 // select at the end, as for the firmware index.
 using BackupListQuery = FirmwareIndexQuery;
 
+// state kWithModel: a backup of the archived version is on the server (then
+// version, serverFile, variants and nSelected describe it; otherwise they are
+// empty); kWithoutModel: the list has none; kNotAList: the text is no list.
 struct BackupListResult : FirmwareIndexResult {
-  // A backup of the archived version is on the server (then version,
-  // serverFile, variants and nSelected describe it; otherwise they are
-  // empty).
-  bool bFound = false;
+  bool Found() const { return state == ServerListState::kWithModel; }
 };
 
 // Looks for the backup of the archived firmware (archived.m_nVersionMajor and
 // m_nVersionMinor; the four-number camera compares all four numbers) in the
-// downloaded list text.
+// downloaded list text, and tells in the same pass whether the text is a
+// list at all (a well-formed line, IsFirmwareLine).
 BackupListResult ScanBackupList(std::string_view text, const BackupListQuery& query, const CDeviceProfile& archived);
 
 // Puts a scan result into the restore page's job: whether a backup is

@@ -947,7 +947,7 @@ constexpr TextRow kHelpVoiceAssistant = {
     "[Voice Assistant]\n"
     "Kun toiminto ”Voice Assistant” on käytössä, voit herättää Sirin tai Google Assistantin äänikomennolla, "
     "kuten ”Hei Siri” tai ”Hey Google”. Jos et halua herättää Siriä tai Google Assistantia "
-    "äänelläsi, poista tämä ominaisuus käytöstä.",
+    "äänelläsi, poista toiminto käytöstä.",
     "[Hlasový asistent]\n"
     "Je-li hlasový asistent zapnutý, můžete Siri nebo Asistenta Google probudit hlasovým příkazem, "
     "například „Hey Siri“ nebo „Hey Google“. Pokud nechcete Siri ani Asistenta Google probouzet "
@@ -1563,7 +1563,7 @@ constexpr TextRow kHelpVoxSensitivity = {
     "die höchste Empfindlichkeit und Stufe 1 die niedrigste.\n"
     "Standard: 3",
     "[Sensibilità VOX]\n"
-    "Questa funzione determina il livello di sensibilità per Telefono VOX e Intercom VOX. Il livello "
+    "Questa funzione determina il livello di sensibilità del Telefono VOX e dell'Intercom VOX. Il livello "
     "5 è la sensibilità più alta e il livello 1 la più bassa.\n"
     "Predefinito: 3",
     "[VOX感度]\n"
@@ -1592,7 +1592,7 @@ constexpr TextRow kHelpVoxSensitivity = {
     "ja 1 pienin.\n"
     "Oletus: 3",
     "[Citlivost VOX]\n"
-    "Tato funkce určuje úroveň citlivosti pro VOX pro telefon a VOX pro interkom. Úroveň 5 je "
+    "Tato funkce určuje úroveň citlivosti funkcí „VOX pro telefon“ a „VOX pro interkom“. Úroveň 5 je "
     "nejvyšší citlivost a 1 nejnižší.\n"
     "Výchozí: 3",
     "[Czułość VOX]\n"
@@ -1615,7 +1615,7 @@ constexpr TextRow kHelpVoxPhoneSensitivity = {
     "und Stufe 5 die höchste Empfindlichkeit.\n"
     "Standard: 3.",
     "[Sensibilità VOX]\n"
-    "Questa funzione determina il livello di sensibilità per Telefono VOX. Il livello 1 ha la "
+    "Questa funzione determina il livello di sensibilità del Telefono VOX. Il livello 1 ha la "
     "sensibilità più bassa e il livello 5 la più alta.\n"
     "Predefinito: 3.",
     "[VOX感度]\n"
@@ -1644,7 +1644,7 @@ constexpr TextRow kHelpVoxPhoneSensitivity = {
     "suurin.\n"
     "Oletus: 3.",
     "[Citlivost VOX]\n"
-    "Tato funkce určuje úroveň citlivosti pro VOX pro telefon. Úroveň 1 má nejnižší citlivost a "
+    "Tato funkce určuje úroveň citlivosti funkce „VOX pro telefon“. Úroveň 1 má nejnižší citlivost a "
     "úroveň 5 nejvyšší.\n"
     "Výchozí: 3.",
     "[Czułość VOX]\n"
@@ -1700,7 +1700,7 @@ constexpr TextRow kHelpVoxSensitivityLevels = {
     "Empfindlichkeit kann auf Hoch, Mittel oder Niedrig eingestellt werden.\n"
     "Standardeinstellung: Mittel",
     "[Sensibilità VOX]\n"
-    "Questa funzione determina il livello di sensibilità per Telefono VOX e Intercom VOX. Il livello "
+    "Questa funzione determina il livello di sensibilità del Telefono VOX e dell'Intercom VOX. Il livello "
     "di sensibilità può essere impostato su Alto, Medio o Basso.\n"
     "Impostazione predefinita: Medio",
     "[VOX感度]\n"
@@ -1729,7 +1729,7 @@ constexpr TextRow kHelpVoxSensitivityLevels = {
     "Korkea, Keski tai Matala.\n"
     "Oletusasetus: Keski",
     "[Citlivost VOX]\n"
-    "Tato funkce určuje úroveň citlivosti pro VOX pro telefon a VOX pro interkom. Úroveň citlivosti "
+    "Tato funkce určuje úroveň citlivosti funkcí „VOX pro telefon“ a „VOX pro interkom“. Úroveň citlivosti "
     "lze nastavit na Vysoká, Střední nebo Nízká.\n"
     "Výchozí nastavení: Střední",
     "[Czułość VOX]\n"

@@ -80,14 +80,26 @@ std::string Joined(std::string_view first, std::string_view between, std::string
 
 }  // namespace
 
-std::string JoinSentences(std::string_view first, std::string_view second, int nLanguage) {
-  return Joined(first, WritesWithoutBlanks(nLanguage) ? "\u3002" : ". ", second);
+bool EndsSentence(std::string_view text) {
+  for (std::string_view mark : {".", "?", "!", "\u3002", "\uFF0E", "\uFF1F", "\uFF01", "\u2026"}) {
+    if (text.ends_with(mark)) return true;
+  }
+  return false;
 }
 
 std::string EndSentence(std::string_view sentence, int nLanguage) {
+  if (EndsSentence(sentence)) return std::string(sentence);
   return Joined(sentence, WritesWithoutBlanks(nLanguage) ? "\u3002" : ".", "");
 }
 
+std::string JoinSentences(std::string_view first, std::string_view second, int nLanguage, std::string_view codes) {
+  if (second.empty()) return codes.empty() ? EndSentence(first, nLanguage) : Joined(first, codes, "");
+  const bool bCjk = WritesWithoutBlanks(nLanguage);
+  const std::string_view between = EndsSentence(first) ? (bCjk ? "" : " ") : (bCjk ? "\u3002" : ". ");
+  const std::string line = Joined(first, between, second);
+  return codes.empty() ? EndSentence(line, nLanguage) : line + std::string(codes);
+}
+
 std::string JoinAfterSentence(std::string_view sentence, std::string_view more, int nLanguage) {
-  return Joined(sentence, WritesWithoutBlanks(nLanguage) ? "" : " ", more);
+  return JoinSentences(sentence, more, nLanguage);
 }

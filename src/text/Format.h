@@ -22,19 +22,32 @@ std::string FormatText(std::string_view pattern, const std::vector<std::string>&
 // Decimal text of a number, for "%d" slots.
 std::string IntText(long long value);
 
-// Two sentences of UI language nLanguage as one text: "first. second", in
-// Japanese and Chinese "first\u3002second" (the full-width full stop, no
-// blank).
-std::string JoinSentences(std::string_view first, std::string_view second, int nLanguage);
+// A status line put together from two texts closes its last sentence with
+// the stop of the UI language ("."; in Japanese and Chinese "\u3002") unless
+// the sentence ends with a mark of its own ("...", "?", a stop the text
+// carries); bracketed step codes ("[9][8]") stand in the place of that stop.
+
+// Two sentences of UI language nLanguage as one line: "first. second.", in
+// Japanese and Chinese "first\u3002second\u3002" (the full-width full stop,
+// no blank). codes, when given, follow the second sentence in place of its
+// stop: "first. second[9][8]". A first sentence that is closed already is
+// followed by a blank only (in Japanese and Chinese by nothing); an empty
+// second sentence leaves the first alone, closed or followed by the codes.
+std::string JoinSentences(std::string_view first, std::string_view second, int nLanguage,
+                          std::string_view codes = {});
 
 // A sentence that ends in its full stop, and the words that carry it on
 // ("On updating firmware." "about to ..."): joined by a blank, in Japanese
-// and Chinese directly.
+// and Chinese directly, the line closed as JoinSentences closes it.
 std::string JoinAfterSentence(std::string_view sentence, std::string_view more, int nLanguage);
 
 // A sentence with its full stop: "sentence.", in Japanese and Chinese
-// "sentence\u3002".
+// "sentence\u3002"; a sentence that ends with a stop of its own keeps it.
 std::string EndSentence(std::string_view sentence, int nLanguage);
+
+// text ends with a mark that closes a sentence: ".", "?", "!", or their
+// full-width forms.
+bool EndsSentence(std::string_view text);
 
 // What stands between a label and its value in UI language nLanguage: ": ",
 // in French "\u00A0: " (a no-break space before the colon), in Japanese and

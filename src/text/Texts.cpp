@@ -129,8 +129,9 @@ std::string GetStrPageGuide(int nPage, int nUsbStatus, int nLanguage) {
   if (nPage == 1) return FormatText(LookupText(TextId::PageGuidePressNext, nLanguage), {GetStrNext(nLanguage)});
   const std::string title = GetStrPageTitle(nPage, nLanguage);
   if ((nPage == 3 || nPage == 4) && nUsbStatus >= 0x8000)
-    return FormatText(LookupText(TextId::PageGuideReadyForNoBackup, nLanguage),
-                      {title, GetStrCannotMakeBackup(nLanguage)});
+    return EndSentence(FormatText(LookupText(TextId::PageGuideReadyForNoBackup, nLanguage),
+                                  {title, GetStrCannotMakeBackup(nLanguage)}),
+                       nLanguage);
   return FormatText(LookupText(TextId::PageGuideReadyFor, nLanguage), {title});
 }
 

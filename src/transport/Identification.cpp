@@ -136,7 +136,7 @@ class CPresentation {
     for (int l = 0; l < kUiLanguageCount; ++l) {
       const std::string guide = GetStrPageGuide(Page() + 1, 0, l);
       const std::string text = m_o.nResult == RR_RECOGNIZED
-                                   ? FormatText(GetStrOperationSucceeded(Page(), UsbStatus(), l), {guide})
+                                   ? EndSentence(FormatText(GetStrOperationSucceeded(Page(), UsbStatus(), l), {guide}), l)
                                    : JoinSentences(GetStrFirmwareManagementMode(l), guide, l);
       m_host.SetStatusText(text, l);
     }
@@ -201,7 +201,7 @@ class CPresentation {
     // The heading names the recognition page: build the texts before the
     // welcome page is shown, and show them once it is.
     std::string texts[kUiLanguageCount];
-    for (int i = 0; i < kUiLanguageCount; ++i) texts[i] = JoinSentences(Failed(i), reason(i), i) + pszCode;
+    for (int i = 0; i < kUiLanguageCount; ++i) texts[i] = JoinSentences(Failed(i), reason(i), i, pszCode);
     m_host.GoToWelcomePage();
     SetStatus([&](int i) { return texts[i]; }, true);
   }

@@ -346,18 +346,18 @@ constexpr TextRow kDeviceNotReadable = {
 constexpr TextRow kDeviceSilent = {
     "The device was found but does not answer. Switch it off and on, then connect it again.",
     "L'appareil a été trouvé mais ne répond pas. Éteignez-le et rallumez-le, puis reconnectez-le.",
-    "Das Gerät wurde gefunden, antwortet aber nicht. Schalten Sie es aus und wieder ein und schließen Sie es "
-    "erneut an.",
+    "Das Gerät wurde gefunden, antwortet aber nicht. Schalten Sie es aus und wieder ein, und schließen Sie es "
+    "dann erneut an.",
     "Il dispositivo è stato trovato ma non risponde. Spegnerlo e riaccenderlo, quindi ricollegarlo.",
     "デバイスは見つかりましたが、応答しません。電源を切って入れ直してから、もう一度接続してください。",
     "장치를 찾았지만 응답하지 않습니다. 전원을 껐다가 다시 켠 후 다시 연결하십시오.",
     "Se ha encontrado el dispositivo, pero no responde. Apáguelo y vuelva a encenderlo, y después conéctelo de "
     "nuevo.",
-    "Het apparaat is gevonden, maar reageert niet. Zet het uit en weer aan en sluit het opnieuw aan.",
+    "Het apparaat is gevonden, maar reageert niet. Zet het uit en weer aan, en sluit het daarna opnieuw aan.",
     "Устройство найдено, но не отвечает. Выключите и снова включите его, затем подключите заново.",
     "已找到设备，但设备没有响应。请关闭设备并重新打开，然后重新连接。",
     "Laite löytyi, mutta se ei vastaa. Sammuta laite, käynnistä se uudelleen ja liitä se sitten takaisin.",
-    "Zařízení bylo nalezeno, ale neodpovídá. Vypněte je a znovu zapněte a poté je znovu připojte.",
+    "Zařízení bylo nalezeno, ale neodpovídá. Vypněte je, znovu zapněte a poté je opět připojte.",
     "Urządzenie zostało znalezione, ale nie odpowiada. Wyłącz je i włącz ponownie, a następnie podłącz je jeszcze "
     "raz.",
 };

@@ -1,12 +1,16 @@
-// The three downloads of a file the user is given (the program's installer on
-// the welcome page, a firmware package on the update page, a backup on the
-// restore page), each against every way the download can end: what the
-// status line says in every language, and what is left in the target's
-// folder. A failed download leaves an earlier file as it was and nothing
-// beside it; a server that answered is never called unreachable.
+// The three downloads of a file the user is given (the program's update
+// file on the welcome page, a firmware package on the update page, a backup
+// on the restore page) and the two server lists (the firmware index on the
+// update page, the backup list on the restore page), each against every way
+// the server can answer: what the page says in every language, in the error
+// colour for a failure, and what is left in the target's folder. A failed
+// download, a body that is not the file among them, leaves an earlier file
+// byte for byte and nothing beside it; a server that answered is never
+// called unreachable.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -19,8 +23,10 @@
 
 #include "app/ShellTexts.h"
 #include "firmware/FirmwareTexts.h"
+#include "firmware/UpdatePageTexts.h"
 #include "support/DialogFixture.h"
 #include "support/MessageBoxWatcher.h"
+#include "support/PackageBuilder.h"
 #include "support/RecordingDesktop.h"
 #include "support/UpdateWindowTest.h"
 #include "text/Format.h"
@@ -35,6 +41,8 @@ using TextOf = std::function<std::string(int nLanguage)>;
 // Plain HID transfer after an identity check; compact name "Quessa".
 constexpr int kModel = 0x6010;
 constexpr const char* kEarlier = "an earlier file";
+// Where nothing listens: a redirect there is a server that was not reached.
+constexpr const char* kNowhere = "https://127.0.0.1:1/file";
 
 ServerAnswer Answer(int nStatus, std::string body = {}) {
   ServerAnswer a;
@@ -43,24 +51,68 @@ ServerAnswer Answer(int nStatus, std::string body = {}) {
   return a;
 }
 
-ServerAnswer CutShort() {
-  ServerAnswer a = Answer(200, std::string(1000, 'c'));
-  a.nAnnouncedLength = 5000;
+// How the server answers, given the body of the file asked for: nothing
+// (std::nullopt: it has no such file), or an answer.
+using AnswerOf = std::function<std::optional<ServerAnswer>(const std::string& body)>;
+
+AnswerOf Fixed(ServerAnswer answer) {
+  return [answer](const std::string&) { return std::optional<ServerAnswer>(answer); };
+}
+
+// The connection ends before the announced length.
+std::optional<ServerAnswer> CutShort(const std::string& body) {
+  ServerAnswer a = Answer(200, body.substr(0, body.size() / 2));
+  a.nAnnouncedLength = int64_t(body.size());
+  return a;
+}
+// A whole answer of the first half of the file: a file cut short upstream.
+std::optional<ServerAnswer> Truncated(const std::string& body) { return Answer(200, body.substr(0, body.size() / 2)); }
+// The file itself.
+std::optional<ServerAnswer> TheFile(const std::string& body) { return Answer(200, body); }
+std::optional<ServerAnswer> NotThere(const std::string&) { return std::nullopt; }
+
+const char* const kPortalPage =
+    "<!DOCTYPE html>\n<html><head><title>Sign in</title></head>\n"
+    "<body><p>Sign in to use this network: <a href=\"http://portal.invalid/login\">portal</a></p></body></html>\n";
+
+ServerAnswer PortalPage() {
+  ServerAnswer a = Answer(200, kPortalPage);
+  a.contentType = "text/html";
   return a;
 }
 
-// "Failed to download latest firmware" and the reason, as both firmware
-// pages join them.
+// Bytes of anything, sent as the very type a file would have.
+ServerAnswer Garbage() { return Answer(200, testsupport::PatternBytes(30000, 9)); }
+
+ServerAnswer Unreachable() {
+  ServerAnswer a = Answer(302);
+  a.location = kNowhere;
+  return a;
+}
+
+// "Failed to download latest firmware" and the reason, as the update page
+// joins them; the restore page heads its own the same way.
 TextOf FirmwareFailure(TextOf reason) {
   return [reason](int l) { return JoinSentences(GetStrDownloadFailed(l), reason(l), l); };
 }
+TextOf BackupFailure(TextOf reason) {
+  return [reason](int l) { return JoinSentences(GetStrBackupDownloadFailed(l), reason(l), l); };
+}
+TextOf Sentence(std::string (*text)(int)) {
+  return [text](int l) { return EndSentence(text(l), l); };
+}
+TextOf UpdateRefused(const char* status) {
+  return [status](int l) { return FormatText(GetStrUpdateRefused(l), {status}); };
+}
+TextOf FirmwareRefused(int nStatus) {
+  return [nStatus](int l) { return GetStrFirmwareFileRefused(nStatus, l); };
+}
 
-// One way a download ends: how the server answers for the file (none: it
-// does not have it) or that a folder stands where the file goes, and what
-// each page then says.
+// One way a download ends: how the server answers for the file, or that a
+// folder stands where the file goes, and what each page then says.
 struct Row {
   const char* name;
-  std::optional<ServerAnswer> answer;
+  AnswerOf answer;
   bool bTargetIsFolder;
   bool bDone;
   TextOf installer;
@@ -69,24 +121,29 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"cut short", CutShort(), false, false, [](int l) { return EndSentence(GetStrCannotConnectServer(l), l); },
-     FirmwareFailure(GetStrCannotConnectServer), FirmwareFailure(GetStrCannotConnectServer)},
-    {"not on the server", std::nullopt, false, false, GetStrUpdateNotOnServer,
-     FirmwareFailure(GetStrFirmwareFileNotOnServer), FirmwareFailure(GetStrNoBackupOnServer)},
-    {"gone from the server", Answer(410), false, false, GetStrUpdateNotOnServer,
-     FirmwareFailure(GetStrFirmwareFileNotOnServer), FirmwareFailure(GetStrNoBackupOnServer)},
-    {"forbidden", Answer(403, "<html>Forbidden</html>"), false, false,
-     [](int l) { return FormatText(GetStrUpdateRefused(l), {"403"}); },
-     FirmwareFailure([](int l) { return GetStrFirmwareFileRefused(403, l); }),
-     FirmwareFailure([](int l) { return GetStrFirmwareFileRefused(403, l); })},
-    {"server error", Answer(500), false, false, [](int l) { return FormatText(GetStrUpdateRefused(l), {"500"}); },
-     FirmwareFailure([](int l) { return GetStrFirmwareFileRefused(500, l); }),
-     FirmwareFailure([](int l) { return GetStrFirmwareFileRefused(500, l); })},
-    {"empty", Answer(200), false, false, GetStrUpdateEmpty, FirmwareFailure(GetStrFirmwareFileEmpty),
-     FirmwareFailure(GetStrFirmwareFileEmpty)},
-    {"cannot be written", std::nullopt, true, false, [](int l) { return EndSentence(GetStrCannotOpenFile(l), l); },
-     FirmwareFailure(GetStrCannotOpenFile), FirmwareFailure(GetStrCannotOpenFile)},
-    {"done", std::nullopt, false, true, GetStrDownloadedUpdate, GetStrPressUpdate,
+    {"a portal's page", Fixed(PortalPage()), false, false, GetStrUpdateNotSent, FirmwareFailure(GetStrFirmwareFileNotSent),
+     BackupFailure(GetStrFirmwareFileNotSent)},
+    {"garbage", Fixed(Garbage()), false, false, GetStrUpdateNotSent, FirmwareFailure(GetStrFirmwareFileNotSent),
+     BackupFailure(GetStrFirmwareFileNotSent)},
+    {"a truncated file", Truncated, false, false, GetStrUpdateNotSent, FirmwareFailure(GetStrFirmwareFileNotSent),
+     BackupFailure(GetStrFirmwareFileNotSent)},
+    {"cut short", CutShort, false, false, Sentence(GetStrCannotConnectServer),
+     FirmwareFailure(GetStrCannotConnectServer), BackupFailure(GetStrCannotConnectServer)},
+    {"no server", Fixed(Unreachable()), false, false, Sentence(GetStrCannotConnectServer),
+     FirmwareFailure(GetStrCannotConnectServer), BackupFailure(GetStrCannotConnectServer)},
+    {"not on the server", NotThere, false, false, GetStrUpdateNotOnServer,
+     FirmwareFailure(GetStrFirmwareFileNotOnServer), BackupFailure(GetStrNoBackupOnServer)},
+    {"gone from the server", Fixed(Answer(410)), false, false, GetStrUpdateNotOnServer,
+     FirmwareFailure(GetStrFirmwareFileNotOnServer), BackupFailure(GetStrNoBackupOnServer)},
+    {"forbidden", Fixed(Answer(403, "<html>Forbidden</html>")), false, false, UpdateRefused("403"),
+     FirmwareFailure(FirmwareRefused(403)), BackupFailure(FirmwareRefused(403))},
+    {"server error", Fixed(Answer(500)), false, false, UpdateRefused("500"), FirmwareFailure(FirmwareRefused(500)),
+     BackupFailure(FirmwareRefused(500))},
+    {"empty", Fixed(Answer(200)), false, false, GetStrUpdateEmpty, FirmwareFailure(GetStrFirmwareFileEmpty),
+     BackupFailure(GetStrFirmwareFileEmpty)},
+    {"cannot be written", TheFile, true, false, Sentence(GetStrCannotOpenFile), FirmwareFailure(GetStrCannotOpenFile),
+     BackupFailure(GetStrCannotOpenFile)},
+    {"done", TheFile, false, true, GetStrDownloadedUpdate, GetStrPressUpdate,
      [](int l) { return GetStrOperationSucceeded(4, kModel, l); }},
 };
 
@@ -98,8 +155,7 @@ std::set<std::string> Listing(const std::filesystem::path& folder) {
 }
 
 // Puts the row's earlier file (or folder) at target, and the row's answer
-// for file on the server (the good body when the row has none and the file
-// is there).
+// for file on the server, whose good body is body.
 void Arrange(const Row& row, testsupport::TestServer& server, const std::string& file, const std::string& body,
              const std::filesystem::path& target) {
   std::filesystem::remove_all(target);
@@ -108,17 +164,16 @@ void Arrange(const Row& row, testsupport::TestServer& server, const std::string&
   } else {
     testsupport::WriteFile(target, kEarlier);
   }
-  if (row.answer) {
-    server.SetAnswer(file, *row.answer);
-  } else if (row.name == std::string("not on the server")) {
-    server.ClearAnswer(file);
+  if (const std::optional<ServerAnswer> answer = row.answer(body)) {
+    server.SetAnswer(file, *answer);
   } else {
-    server.SetBody(file, body);
+    server.ClearAnswer(file);
   }
 }
 
-// What a row leaves: the status in every language, the target, and nothing
-// added to or taken from its folder.
+// What a row leaves: the status in every language, in the error colour for
+// a failure, the target byte for byte, and nothing added to or taken from
+// its folder.
 void ExpectLeft(const Row& row, CUpdaterDlg& dlg, const TextOf& status, const std::filesystem::path& target,
                 const std::string& body, const std::set<std::string>& before) {
   for (int l = 0; l < kUiLanguageCount; ++l) EXPECT_EQ(dlg.m_strStatus[l], status(l)) << "language " << l;
@@ -151,7 +206,7 @@ class InstallerDownload : public ::testing::Test {
 
 TEST_F(InstallerDownload, EveryOutcome) {
   const std::string file = "OrvalisDeviceManager-2.0.tar.gz";
-  const std::string body(20000, 'i');
+  const std::string body = testsupport::MakeTarGz("OrvalisDeviceManager-2.0/README", testsupport::PatternBytes(20000));
   m_server.SetBody("x64/Software", "OrvalisDeviceManagerForWindows:v2.0:" + file + "\n");
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
@@ -244,6 +299,100 @@ TEST_F(BackupDownloadPage, EveryOutcome) {
     ExpectLeft(row, Dlg(), row.backup, target, m_package, before);
   }
   EXPECT_EQ(m_transfer->Finishes(), 1) << "the one whole backup went to the device";
+}
+
+// --- the server's lists: the firmware index and the backup list ---
+
+// How the server answers for a list, and what came back as the reason after
+// a heading (the restore page's status line, the update page's label).
+struct ListRow {
+  const char* name;
+  std::optional<ServerAnswer> answer;  // none: the server has no such list
+  TextOf reason;
+};
+
+ServerAnswer CutShortList() {
+  ServerAnswer a = Answer(200, "Quessa:v2.0:q20.img\n");
+  a.nAnnouncedLength = 5000;
+  return a;
+}
+
+const ListRow kListRows[] = {
+    {"a portal's page", PortalPage(), GetStrListNotSent},
+    {"garbage", Garbage(), GetStrListNotSent},
+    {"cut short", CutShortList(), GetStrCannotConnectServer},
+    {"no server", Unreachable(), GetStrCannotConnectServer},
+    {"not on the server", std::nullopt, GetStrListNotOnServer},
+    {"gone from the server", Answer(410), GetStrListNotOnServer},
+    {"forbidden", Answer(403, "<html>Forbidden</html>"), [](int l) { return GetStrListRefused(403, l); }},
+    {"server error", Answer(500), [](int l) { return GetStrListRefused(500, l); }},
+    {"empty", Answer(200), GetStrListEmpty},
+};
+
+void ArrangeList(const ListRow& row, testsupport::TestServer& server, const std::string& path) {
+  if (row.answer) {
+    server.SetAnswer(path, *row.answer);
+  } else {
+    server.ClearAnswer(path);
+  }
+}
+
+// The update page says what came back for the index where the latest
+// version stands, and on the status line in the error colour; only a server
+// not reached is "Cannot connect to the server".
+TEST_F(FirmwareDownload, EveryIndexOutcome) {
+  Dlg().m_nDeviceTarget = kModel;
+  Dlg().GoToRecognitionPage(true, nullptr, 0);
+  Dlg().OnBnClickedNext();
+  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+  for (const ListRow& row : kListRows) {
+    SCOPED_TRACE(row.name);
+    ArrangeList(row, m_server, "Firmware");
+    Dlg().GoToFirmwareUpdatePage(true);
+    RunServerCheck();
+    EXPECT_EQ(Label(), row.reason(LANG_ENGLISH));
+    for (int l = 0; l < kUiLanguageCount; ++l) {
+      const std::string reason = row.reason(l);
+      const std::string status = reason == GetStrCannotConnectServer(l) ? EndSentence(reason, l) : reason;
+      EXPECT_EQ(Dlg().m_strStatus[l], status) << "language " << l;
+    }
+    EXPECT_EQ(Dlg().m_bStatusOk, 0);
+    EXPECT_EQ(Dlg().m_bBusy, 0);
+    EXPECT_FALSE(Page().m_btnDownload->isEnabled()) << "nothing the server named";
+    EXPECT_EQ(m_answers.m_nOffers, 0);
+  }
+  // A real index without the model is no failure.
+  m_server.SetBody("Firmware", "Other:v9.0:o.img\n");
+  Dlg().GoToFirmwareUpdatePage(true);
+  RunServerCheck();
+  EXPECT_EQ(Label(), GetStrNoFirmwareForModel(LANG_ENGLISH));
+  EXPECT_EQ(Dlg().m_bStatusOk, 1);
+}
+
+// The restore page heads what came back for the backup list with its
+// failure, in the error colour, and offers nothing to restore.
+TEST_F(BackupDownloadPage, EveryBackupListOutcome) {
+  ReachRestorePageThroughTheDevice(kModel);
+  RunRestoreLoad();
+  ASSERT_TRUE(Dlg().m_btnAction->isEnabled()) << Status();
+  for (const ListRow& row : kListRows) {
+    SCOPED_TRACE(row.name);
+    ArrangeList(row, m_server, "Revisions");
+    Dlg().OnBnClickedRestore();
+    RunRestoreLoad();
+    for (int l = 0; l < kUiLanguageCount; ++l) {
+      EXPECT_EQ(Dlg().m_strStatus[l], JoinSentences(GetStrOperationFailed(4, Dlg().m_nUsbStatus, l), row.reason(l), l))
+          << "language " << l;
+    }
+    EXPECT_EQ(Dlg().m_bStatusOk, 0);
+    EXPECT_EQ(Dlg().m_bBusy, 0);
+    EXPECT_FALSE(Dlg().m_btnAction->isEnabled());
+  }
+  // A real list without the backup says so.
+  m_server.SetBody("Revisions", "Quessa:v1.0:q10.img\n");
+  Dlg().OnBnClickedRestore();
+  RunRestoreLoad();
+  EXPECT_EQ(Status(), JoinSentences(GetStrOperationFailed(4, Dlg().m_nUsbStatus, 0), GetStrNoBackupOnServer(0), 0));
 }
 
 }  // namespace

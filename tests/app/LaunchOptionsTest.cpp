@@ -127,7 +127,12 @@ TEST(LaunchOptions, TheWorldRefusesDevicesItCannotMake) {
       {{"--device", "0x3340", "--firmware-mode"}, "firmware-management mode"},
       {{"--device", "0x4D15", "--fault", "permission-denied"}, "permission-denied concerns HID"},
       {{"--device", "0x3030", "--fault", "disconnect-during-update"}, "no firmware transfer"},
-      {{"--device", "0x3030", "--fault", "no-reply"}, "the launcher identifies this one"},
+      // The launcher identifies these models itself: the program never asks
+      // them anything, and would recognise them all the same.
+      {{"--device", "0x3030", "--fault", "no-reply"}, "no-reply needs a model the program identifies itself"},
+      {{"--device", "0x6010", "--fault", "link-error"}, "link-error needs a model the program identifies itself"},
+      {{"--device", "0x6010", "--fault", "link-error:3"}, "the launcher identifies this one"},
+      {{"--device", "0x6010", "--fault", "permission-denied"}, "permission-denied needs a model the program"},
       {{"--device", "0x3340", "--ps", "0x02A4=1"}, "give --config instead"},
       {{"--device", "0x4D15", "--version", "4.12"}, "one digit after the point"},
       {{"--device", "0x4D15", "--ps", "0x0298=1,2,3"}, "holds 1 words"},
@@ -138,6 +143,17 @@ TEST(LaunchOptions, TheWorldRefusesDevicesItCannotMake) {
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(launcher::SimWorld::Make(*options, &error), nullptr) << c.args.back();
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.args.back() << ": " << error;
+  }
+  // Each fault where the model shows it.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--device", "0x3340", "--fault", "permission-denied"},
+           {"--device", "0x3340", "--fault", "link-error:1"},
+           {"--device", "0x4D15", "--fault", "no-reply:2"},
+           {"--device", "0x6010", "--fault", "disconnect-during-update"}}) {
+    std::string error;
+    const std::optional<LaunchOptions> options = ParseLaunchOptions(args, &error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_NE(launcher::SimWorld::Make(*options, &error), nullptr) << args[1] << " " << args.back() << ": " << error;
   }
   std::string error;
   const std::optional<LaunchOptions> options =

@@ -200,7 +200,7 @@ TEST(Navigation, SaveQuestionAnswers) {
         EXPECT_FALSE(page.IsSpeedDialChanged());
         EXPECT_EQ(dlg.m_bStatusOk, 0);
         EXPECT_EQ(dlg.m_staticStatus->text().toStdString(),
-                  GetStrOperationFailed(7, 0, 0) + ". " + GetStrNotRecognizedDevice(0));
+                  GetStrOperationFailed(7, 0, 0) + ". " + GetStrNotRecognizedDevice(0) + ".");
         break;
       case Answer::No:
         EXPECT_EQ(watcher.Count(), 1);
@@ -457,7 +457,7 @@ TEST(Navigation, AutomaticIdentificationReportsTheFinishedOperation) {
   EXPECT_EQ(dlg.m_nPage, 2);
   // No device is connected: the identification that ran at once says so.
   EXPECT_EQ(dlg.m_staticStatus->text().toStdString(),
-            GetStrOperationFailed(2, 0, 0) + ". " + GetStrCannotOpenUsb(0));
+            GetStrOperationFailed(2, 0, 0) + ". " + GetStrCannotOpenUsb(0) + ".");
   EXPECT_EQ(dlg.m_bStatusOk, 0);
   // The interactive identification follows once the events run (NEXT on
   // page 2), and the window stays on page 2.

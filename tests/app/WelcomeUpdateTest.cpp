@@ -16,6 +16,7 @@
 #include "support/DialogFixture.h"
 #include "support/RecordingDesktop.h"
 #include "support/MessageBoxWatcher.h"
+#include "support/PackageBuilder.h"
 #include "support/TestServer.h"
 #include "text/Format.h"
 #include "text/Texts.h"
@@ -149,7 +150,7 @@ TEST_F(WelcomeUpdate, UnreachableListIsSilentAndCheckedAgainNextTime) {
 }
 
 TEST_F(WelcomeUpdate, YesDownloadsIntoTheUpdateFolderAndShowsWhere) {
-  const std::string installer = Pattern(300000);
+  const std::string installer = testsupport::MakeTarGz("OrvalisDeviceManager-1.5/odm", Pattern(300000));
   m_server.SetBody(kList, "OrvalisDeviceManagerForWindows:v1.5:OrvalisDeviceManager-1.5.tar.gz\n");
   m_server.SetBody("OrvalisDeviceManager-1.5.tar.gz", installer);
   // YES to the question; OPEN FOLDER in the box that tells where the file is.
@@ -229,60 +230,6 @@ TEST_F(WelcomeUpdate, ProgressFollowsTheRealLengthAndACancelLeavesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(m_fixture.Data().File("big.bin")));
   EXPECT_EQ(watcher.Count(), 1) << "no box after a failed download";
   EXPECT_TRUE(Page().m_btnStart->isVisibleTo(&Page()));
-}
-
-// A download that fails says why: a server that answered is not a
-// connection that failed. Nothing is left in the update folder, and a file
-// of the same name already there stays as it was.
-TEST_F(WelcomeUpdate, FailedDownloadsSayWhy) {
-  KeepFixtureWindowQuiet();
-  auto answer = [](int nStatus, std::string body = {}) {
-    ServerAnswer a;
-    a.nStatus = nStatus;
-    a.body = std::move(body);
-    return a;
-  };
-  ServerAnswer truncated = answer(200, Pattern(1000));
-  truncated.nAnnouncedLength = 5000;
-  const struct {
-    const char* name;
-    std::optional<ServerAnswer> answer;  // none: the server has no such file
-    std::function<std::string(int)> status;
-  } cases[] = {
-      {"missing", std::nullopt, &GetStrUpdateNotOnServer},
-      {"gone", answer(410), &GetStrUpdateNotOnServer},
-      {"forbidden", answer(403), [](int l) { return FormatText(GetStrUpdateRefused(l), {"403"}); }},
-      {"server-error", answer(500), [](int l) { return FormatText(GetStrUpdateRefused(l), {"500"}); }},
-      {"empty", answer(200), &GetStrUpdateEmpty},
-      {"truncated", truncated, [](int l) { return EndSentence(GetStrCannotConnectServer(l), l); }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string file = std::string(c.name) + ".bin";
-    m_server.SetBody(kList, "OrvalisDeviceManagerForWindows:v2.0:" + file + "\n");
-    if (c.answer) m_server.SetAnswer(file, *c.answer);
-    testsupport::DialogFixture fixture(Layers(), true);
-    CUpdaterDlg& dlg = fixture.Dlg();
-    dlg.m_strServerBase = m_server.BaseUrl();
-    const auto updates = fixture.Data().Path() / "Updates";
-    std::filesystem::create_directories(updates);
-    testsupport::WriteFile(updates / file, "an earlier download");
-    testsupport::MessageBoxWatcher watcher([](CDialogMessageBox& box, int) { testsupport::ClickOk(box); });
-    fixture.RunStartTimer();
-    ASSERT_TRUE(testsupport::RunAppUpdateCheck(dlg));
-    CDialogDeviceSelection& page = dlg.m_dlgDeviceSelection;
-    ASSERT_TRUE(page.IsDownloading());
-    ASSERT_TRUE(QTest::qWaitFor([&page] { return page.IsDownloadThreadDone(); }, 20000));
-    page.OnTimer(CDialogDeviceSelection::IDT_APP_DOWNLOAD);
-
-    for (int l = 0; l < kUiLanguageCount; ++l) EXPECT_EQ(dlg.m_strStatus[l], c.status(l)) << l;
-    EXPECT_EQ(dlg.m_bStatusOk, 0);
-    EXPECT_EQ(dlg.m_bBusy, 0);
-    EXPECT_EQ(dlg.m_nProgress, -1);
-    EXPECT_EQ(watcher.Count(), 1) << "the question only, no success box";
-    EXPECT_EQ(testsupport::ReadFile(updates / file), "an earlier download");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(updates), {}), 1) << "nothing else left";
-  }
 }
 
 // A server that does not answer keeps the check waiting, never the window:

@@ -133,14 +133,14 @@ class CameraTest : public testsupport::WorkerTest {
     return contents;
   }
 
-  // "<heading>. <reason> <code>. Try again." in English and German.
+  // "<heading>. <reason> <code>. Try again." in English and German; a camera
+  // that did not take its update says no more than the heading ("Camera
+  // firmware update failed"): "<heading> <code>. Try again.".
   void ExpectCardFailure(const std::string& code, bool bCameraFailed = false) {
-    ExpectFailure("Failed to update firmware. " +
-                      std::string(bCameraFailed ? "Camera firmware update failed" : "Cannot get status") + " " + code +
-                      ". Try again.",
-                  "Firmware konnte nicht aktualisiert werden. " +
-                      std::string(bCameraFailed ? "Firmware-Update der Kamera fehlgeschlagen"
-                                                : "Status kann nicht abgerufen werden") +
+    ExpectFailure(std::string(bCameraFailed ? "Failed to update firmware" : "Failed to update firmware. Cannot get status") +
+                      " " + code + ". Try again.",
+                  std::string(bCameraFailed ? "Firmware konnte nicht aktualisiert werden"
+                                            : "Firmware konnte nicht aktualisiert werden. Status kann nicht abgerufen werden") +
                       " " + code + ". Versuchen Sie es erneut.");
   }
 

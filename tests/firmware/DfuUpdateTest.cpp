@@ -426,12 +426,12 @@ TEST_F(EnginePath, ActivityThatEndsUnsuccessfullyEndsTheJob) {
     const char* english;
   };
   const Case cases[] = {
-      {0x4D10, platform::kDfuActivityReconfigure, platform::kDfuFailed, "Failed to update firmware. Cannot update firmware[8][4]"},
-      {0x4D10, platform::kDfuActivityDownload, platform::kDfuNoResponse, "Failed to update firmware. Cannot update firmware[8][5]"},
-      {0x4D10, platform::kDfuActivityManifest, platform::kDfuRefused, "Failed to update firmware. Cannot update firmware[8][6]"},
+      {0x4D10, platform::kDfuActivityReconfigure, platform::kDfuFailed, "Failed to update firmware[8][4]"},
+      {0x4D10, platform::kDfuActivityDownload, platform::kDfuNoResponse, "Failed to update firmware[8][5]"},
+      {0x4D10, platform::kDfuActivityManifest, platform::kDfuRefused, "Failed to update firmware[8][6]"},
       // No second engine was made for a single device: none to switch to.
-      {0x4D10, platform::kDfuActivityTakeOver, platform::kDfuOtherDevice, "Failed to update firmware. Cannot get device"},
-      {0x5310, platform::kDfuActivityTakeOver, platform::kDfuNoResponse, "Failed to update firmware. Cannot update firmware"},
+      {0x4D10, platform::kDfuActivityTakeOver, platform::kDfuOtherDevice, "Failed to update firmware. Cannot get device."},
+      {0x5310, platform::kDfuActivityTakeOver, platform::kDfuNoResponse, "Failed to update firmware."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.english);
@@ -473,7 +473,7 @@ TEST_F(EnginePath, ABlockTheChipTakesShortEndsTheUpdateBeforeAnythingIsApplied) 
   }));
   dfu.DestroyEngines();
 
-  EXPECT_EQ(job.GetStatus(0), "Failed to update firmware. Cannot update firmware[8][5]");
+  EXPECT_EQ(job.GetStatus(0), "Failed to update firmware[8][5]");
   EXPECT_EQ(job.m_nError, 1);
   std::vector<std::string> downloads;
   for (const std::string& request : chip->DfuRequests()) {
@@ -512,9 +512,9 @@ TEST_F(EnginePath, StartsOnlyWithTheDevicesItNeeds) {
   };
   const Case cases[] = {
       {0x4D10, 0, "Failed to update firmware. Cannot get device[8][2]"},
-      {0x4D10, 2, "Failed to update firmware. USB not match(2)"},
-      {0x5310, 1, "Failed to update firmware. USB not match(1)"},
-      {0x5310, 3, "Failed to update firmware. USB not match(3)"},
+      {0x4D10, 2, "Failed to update firmware. USB not match (2)."},
+      {0x5310, 1, "Failed to update firmware. USB not match (1)."},
+      {0x5310, 3, "Failed to update firmware. USB not match (3)."},
   };
   std::vector<std::shared_ptr<sim::SimBlueCoreDevice>> devices;
   for (const Case& c : cases) {

@@ -233,30 +233,30 @@ const EngineFault kEngineFaults[] = {
     {"AnotherModelsFile", [](sim::SimBlueCoreDevice&, std::string& f) { f = DfuFileFor(0x5020, 0x5020); },
      "Failed to update firmware. Firmware not for Korvan[9][6]", Stage::kChecks},
     {"KeyRefused", [](sim::SimBlueCoreDevice& h, std::string&) { h.FailSet(0x0299); },
-     "Failed to update firmware. Cannot update firmware[9][10]", Stage::kKeys},
+     "Failed to update firmware[9][10]", Stage::kKeys},
     {"ReconfigureRefused",
      [](sim::SimBlueCoreDevice& h, std::string&) { h.RefuseStart(platform::kDfuActivityReconfigure); },
      "Failed to update firmware. Cannot get device[8][3]", Stage::kKeys},
     {"ReconfigureFails",
      [](sim::SimBlueCoreDevice& h, std::string&) { h.FailActivity(platform::kDfuActivityReconfigure, 1); },
-     "Failed to update firmware. Cannot update firmware[8][4]"},
+     "Failed to update firmware[8][4]"},
     {"DownloadNotStarted",
      [](sim::SimBlueCoreDevice& h, std::string&) { h.RefuseStart(platform::kDfuActivityDownload); },
-     "Failed to update firmware. Cannot update firmware"},
+     "Failed to update firmware."},
     {"DownloadFails",
      [](sim::SimBlueCoreDevice& h, std::string&) { h.FailActivity(platform::kDfuActivityDownload, 8, 2); },
-     "Failed to update firmware. Cannot update firmware[8][5]"},
+     "Failed to update firmware[8][5]"},
     {"ManifestNotStarted",
      [](sim::SimBlueCoreDevice& h, std::string&) { h.RefuseStart(platform::kDfuActivityManifest); },
-     "Failed to update firmware. Cannot update firmware"},
+     "Failed to update firmware."},
     {"ManifestFails",
      [](sim::SimBlueCoreDevice& h, std::string&) { h.FailActivity(platform::kDfuActivityManifest, 1); },
-     "Failed to update firmware. Cannot update firmware[8][6]"},
+     "Failed to update firmware[8][6]"},
     {"NeverComesBack", [](sim::SimBlueCoreDevice& h, std::string&) { h.SetReturn(sim::SimDfuReturn::kNever); },
      "Failed to update firmware. Cannot get device[9][8]"},
     {"BackWithItsOldFirmware",
      [](sim::SimBlueCoreDevice& h, std::string&) { h.SetReturn(sim::SimDfuReturn::kOldVersion); },
-     "Failed to update firmware. Cannot update firmware[9][9]", Stage::kEngine, false, true},
+     "Failed to update firmware[9][9]", Stage::kEngine, false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Phases, EngineUpdateFault, ::testing::ValuesIn(kEngineFaults),
@@ -288,10 +288,10 @@ TEST_F(EngineUpdate, AFifoIsNotAFirmwareFile) {
   Page().OnBnClickedBrowse();
   Dlg().OnBnClickedAction();
   RunUntilTheJobEnds();
-  ExpectFailure("Failed to update firmware. Not a firmware file");
+  ExpectFailure("Failed to update firmware. Not a firmware file.");
   Page().StartUpdateConfirmed();
   RunUntilTheJobEnds();
-  ExpectFailure("Failed to update firmware. Not a firmware file");
+  ExpectFailure("Failed to update firmware. Not a firmware file.");
   EXPECT_TRUE(headset->Activities().empty());
   EXPECT_TRUE(headset->Writes().empty());
   EXPECT_EQ(Version(), "4.2");
@@ -304,7 +304,7 @@ TEST_F(EngineUpdate, ConfirmedDispatchWritesNoCodesAndNoArchive) {
   Browse("not a DFU file");
   Page().StartUpdateConfirmed();
   RunUntilTheJobEnds();
-  ExpectFailure("Failed to update firmware. Cannot get status");
+  ExpectFailure("Failed to update firmware. Cannot get status.");
 
   Browse(DfuFileFor(kModel, kModel));
   Page().StartUpdateConfirmed();
@@ -340,7 +340,7 @@ TEST_F(EngineUpdate, DeviceThatDoesNotAnswerInFirmwareManagementModeEndsTheJob) 
   headset->FailActivity(platform::kDfuActivityTakeOver, platform::kDfuNoResponse);
   ReachUpdatePage(kModel);
   UpdateWith(DfuFileFor(kModel, kModel));
-  ExpectFailure("Failed to update firmware. Cannot get device");
+  ExpectFailure("Failed to update firmware. Cannot get device.");
   EXPECT_EQ(headset->Activities(), std::vector<int>{platform::kDfuActivityTakeOver});
 }
 
@@ -387,13 +387,13 @@ TEST_F(EngineUpdate, AnEngineThatMayNotTransferRefusesAtOnce) {
     std::string german;
   } cases[] = {
       {"no engine that can transfer", true,
-       "Failed to update firmware. Updating this model is not supported on this system yet",
+       "Failed to update firmware. Updating this model is not supported on this system yet.",
        "Firmware konnte nicht aktualisiert werden. Das Update dieses Modells wird auf diesem System noch nicht "
-       "unterstützt"},
+       "unterstützt."},
       {"changes not enabled", false,
-       "Failed to update firmware. Writing to this device through its Bluetooth chip is not enabled",
+       "Failed to update firmware. Writing to this device through its Bluetooth chip is not enabled.",
        "Firmware konnte nicht aktualisiert werden. Das Schreiben auf dieses Gerät über seinen Bluetooth-Chip ist "
-       "nicht aktiviert"},
+       "nicht aktiviert."},
   };
   auto headset = AddHeadset(kModel);
   ReachUpdatePage(kModel);
@@ -473,7 +473,7 @@ TEST_F(EngineUpdate, SwitchedHeadsetIsUpdatedAgainInTheModeItIsIn) {
     SCOPED_TRACE(bPowerCycled ? "switched off and on" : "still switched");
     headset.engine->FailActivity(platform::kDfuActivityDownload, 1, 2);
     UpdateWith(file);
-    ExpectFailure("Failed to update firmware. Cannot update firmware[8][5]");
+    ExpectFailure("Failed to update firmware[8][5]");
     ASSERT_EQ(Dlg().m_nUsbStatus, 0xE022);
     if (bPowerCycled) {
       headset.PowerCycle();
@@ -521,7 +521,7 @@ TEST_F(EngineUpdate, CameraTakesTheBluetoothImageAndItsCardTheCameraImage) {
   // and the image stays for the next attempt.
   std::filesystem::remove(card / "qeltra.bin");
   UpdateWith(b.Build().bytes);
-  ExpectFailure("Failed to update firmware. Camera firmware update failed[9][11]");
+  ExpectFailure("Failed to update firmware[9][11]");
   EXPECT_EQ(testsupport::ReadFile(platform::GetDataFolder() / "__qeltra_firmware__.bin"), cameraImage);
 
   // A package that is not the camera's reaches nothing.
@@ -529,7 +529,7 @@ TEST_F(EngineUpdate, CameraTakesTheBluetoothImageAndItsCardTheCameraImage) {
   broken.FlipDataByte(1, 0);
   camera->ClearLog();
   UpdateWith(broken.bytes);
-  ExpectFailure("Failed to update firmware. Firmware corrupted");
+  ExpectFailure("Failed to update firmware. Firmware corrupted.");
   EXPECT_TRUE(camera->Activities().empty());
 }
 

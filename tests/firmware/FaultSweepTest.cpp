@@ -1119,25 +1119,31 @@ std::unique_ptr<SweepDevice> PlugSwitched(FaultSweep& test, const SweepPath& pat
   return test.PlugSwitchedDevice(path);
 }
 
+// The update page's failure line: the heading and the reason, closed or
+// followed by the step codes.
+std::string UpdateFailed(const std::string& reason, const std::string& code = "") {
+  return "Failed to update firmware. " + reason + (code.empty() ? "." : code);
+}
+
 // HidUpdateThread: a step code after each failure of the transfer.
 std::string HidCheckedFailure(int nStep, Fault fault) {
   static const char* const kCodes[] = {"", "[9][1]", "[9][2]", "[9][7]", "[9][3]"};
-  if (fault == Fault::kNeverBack) return "Failed to update firmware. Cannot get device[9][8]";
+  if (fault == Fault::kNeverBack) return UpdateFailed("Cannot get device", "[9][8]");
   const char* code = nStep == 1 && fault == Fault::kWriteRefused ? "[9][0]" : kCodes[nStep];
-  return std::string("Failed to update firmware. Cannot get status") + code;
+  return UpdateFailed("Cannot get status", code);
 }
 
 // The two other HID part transfers report no step codes.
 std::string HidPlainFailure(int, Fault fault) {
-  if (fault == Fault::kNeverBack) return "Failed to update firmware. Cannot get device[9][8]";
-  return "Failed to update firmware. Cannot get status";
+  if (fault == Fault::kNeverBack) return UpdateFailed("Cannot get device", "[9][8]");
+  return UpdateFailed("Cannot get status");
 }
 
 // HidUpdateThreadQb: the code of the step (HidImageSteps).
 std::string HidImageFailure(int nStep, Fault fault) {
   static const char* const kCodes[] = {"[0][qb]", "[2][qb]", "[3][qb]", "[4][qb]", "[5][qb]", "[6][qb]"};
   const char* code = nStep == 1 && fault == Fault::kWriteRefused ? "[1][qb]" : kCodes[nStep];
-  return std::string("Failed to update firmware. Cannot get status") + code;
+  return UpdateFailed("Cannot get status", code);
 }
 
 // HidUpdateThreadAi: the code of the step (ControlSteps) and the image's
@@ -1146,7 +1152,7 @@ std::string ControlFailure(int nStep, Fault fault) {
   static const char* const kCodes[] = {"[20][ai][1]", "[0][ai][1]", "[1][ai][1]", "[1][ai][1]_Verify All Fail",
                                        "[4][ai][1]",  "[5][ai][1]", "[6][ai][1]"};
   const std::string code = fault == Fault::kWrongCrc ? "[1][ai][1]_Write CRC Check Fail" : kCodes[nStep];
-  return "Failed to update firmware. Cannot get status" + code;
+  return UpdateFailed("Cannot get status", code);
 }
 
 // The codes of the auxiliary image's steps (ControlImageSteps), tagged with
@@ -1161,14 +1167,14 @@ std::string AuxImageCode(int nStep, Fault fault, const std::string& tag) {
 // codes with the path's tag.
 std::string AuxThenPartsFailure(int nStep, Fault fault) {
   static const char* const kCodes[] = {"[0][50]", "[2][50]", "[3][50]", "[4][50]", "[5][50]"};
-  if (nStep < 6) return "Failed to update firmware. Cannot get status" + AuxImageCode(nStep, fault, "[ai][6]");
+  if (nStep < 6) return UpdateFailed("Cannot get status", AuxImageCode(nStep, fault, "[ai][6]"));
   const char* code = nStep == 7 && fault == Fault::kWriteRefused ? "[1][50]" : kCodes[nStep - 6];
-  return std::string("Failed to update firmware. Cannot get status") + code;
+  return UpdateFailed("Cannot get status", code);
 }
 
 // HidUpdateThreadAiQb: the auxiliary image (target 0), then the image.
 std::string AuxThenImageFailure(int nStep, Fault fault) {
-  if (nStep < 6) return "Failed to update firmware. Cannot get status" + AuxImageCode(nStep, fault, "[ai][0]");
+  if (nStep < 6) return UpdateFailed("Cannot get status", AuxImageCode(nStep, fault, "[ai][0]"));
   return HidImageFailure(nStep - 6, fault);
 }
 
@@ -1179,7 +1185,7 @@ std::string TwoStageFailure(int nStep, Fault fault) {
   std::string code = kCodes[nStep];
   if (fault == Fault::kWriteRefused && nStep == 1) code = "[9][1]";
   if (fault == Fault::kWriteRefused && nStep == 6) code = "[1]";
-  return "Failed to update firmware. Cannot get status" + code + "[qm]";
+  return UpdateFailed("Cannot get status", code + "[qm]");
 }
 
 // The auxiliary chip's code of a step of AuxChipSteps and fault (tag after it).
@@ -1208,7 +1214,7 @@ std::string MainPartsCode(const std::string& step, Fault fault) {
 std::string LanguageFailure(int nStep, Fault fault) {
   const std::string step = LanguageSteps()[size_t(nStep)].name;
   const std::string code = step.starts_with("Aux") ? AuxChipCode(step, fault) : MainPartsCode(step, fault);
-  return "Failed to update firmware. Cannot get status" + code;
+  return UpdateFailed("Cannot get status", code);
 }
 
 using CardCodes = std::pair<std::string_view, std::string_view>[6];
@@ -1216,12 +1222,12 @@ using CardCodes = std::pair<std::string_view, std::string_view>[6];
 // The card phase's text of a step of CardSteps with the sequence's codes;
 // empty for another step.
 std::string CardFailure(const std::string& step, const CardCodes& codes) {
-  const std::string heading = "Failed to update firmware. ";
-  if (step == "CardFound") return heading + "Check your SD Card.";
+  if (step == "CardFound") return "Failed to update firmware. Check your SD Card.";
   for (const auto& [name, code] : codes) {
     if (step != name) continue;
-    const char* reason = step == "CardInstall" ? "Camera firmware update failed " : "Cannot get status ";
-    return heading + reason + std::string(code) + ". Try again.";
+    // "Camera firmware update failed" would say the heading again.
+    const char* reason = step == "CardInstall" ? "" : ". Cannot get status";
+    return "Failed to update firmware" + std::string(reason) + " " + std::string(code) + ". Try again.";
   }
   return "";
 }
@@ -1243,38 +1249,37 @@ std::string CameraFailure(int nStep, Fault fault) {
                                    {"CardInstall", "[50][c][12]"}, {"CardFinalClose", "[50][c][11]"}};
   const std::string step = CameraSteps()[size_t(nStep)].name;
   if (std::string text = CardFailure(step, kCodes); !text.empty()) return text;
-  const std::string heading = "Failed to update firmware. ";
   const std::string code = step.starts_with("Aux2")  ? "[15]"
                            : step.starts_with("Aux") ? AuxChipCode(step, fault)
                                                      : MainPartsCode(step, fault);
-  return heading + "Cannot get status" + code + "[50]";
+  return UpdateFailed("Cannot get status", code + "[50]");
 }
 
 // TwoChipUpdateThread: the code of the step.
 std::string TwoChipFailure(int nStep, Fault fault) {
   static const char* const kCodes[] = {"[21]", "[25]", "[29]", "[31]", "[32]", "[33]", "[35]", "[34]"};
   const char* code = nStep == 3 && fault == Fault::kWriteRefused ? "[30]" : kCodes[nStep];
-  return std::string("Failed to update firmware. Cannot get status") + code;
+  return UpdateFailed("Cannot get status", code);
 }
 
 // The engine route: the code of the activity that failed; an activity that
 // could not be started has none, except the reconfigure.
 std::string EngineFailure(int nStep, Fault fault) {
   static const char* const kCodes[] = {"[8][4]", "[8][5]", "[8][6]"};
-  if (fault == Fault::kNeverBack) return "Failed to update firmware. Cannot get device[9][8]";
+  if (fault == Fault::kNeverBack) return UpdateFailed("Cannot get device", "[9][8]");
   if (fault == Fault::kNotStarted) {
-    return nStep == 0 ? "Failed to update firmware. Cannot get device[8][3]"
-                      : "Failed to update firmware. Cannot update firmware";
+    // "Cannot update firmware" would say the heading again.
+    return nStep == 0 ? UpdateFailed("Cannot get device", "[8][3]") : "Failed to update firmware.";
   }
-  return std::string("Failed to update firmware. Cannot update firmware") + kCodes[nStep];
+  return std::string("Failed to update firmware") + kCodes[nStep];
 }
 
 // The engine route after the HID switch: a headset that has not shown up in
 // firmware-management mode is not the recognised device; then the engine's
 // codes, the takeover's as the reconfigure's.
 std::string SwitchedFailure(int nStep, Fault fault) {
-  if (nStep == 0) return "Failed to update firmware. Not the recognized device[9][2]";
-  if (nStep == 1 && fault == Fault::kNotStarted) return "Failed to update firmware. Cannot get device[8][1]";
+  if (nStep == 0) return UpdateFailed("Not the recognized device", "[9][2]");
+  if (nStep == 1 && fault == Fault::kNotStarted) return UpdateFailed("Cannot get device", "[8][1]");
   return EngineFailure(nStep - 1, fault);
 }
 
@@ -1284,7 +1289,7 @@ bool SwitchNotSeen(int nStep, Fault) { return nStep == 0; }
 // second the same, but a second engine that cannot be started has none.
 std::string TwoDeviceFailure(int nStep, Fault fault) {
   const int nEngineSteps = int(EngineSteps().size());
-  if (nStep == nEngineSteps && fault == Fault::kNotStarted) return "Failed to update firmware. Cannot get device";
+  if (nStep == nEngineSteps && fault == Fault::kNotStarted) return UpdateFailed("Cannot get device");
   return EngineFailure(nStep % nEngineSteps, fault);
 }
 

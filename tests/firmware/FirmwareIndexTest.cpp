@@ -114,35 +114,45 @@ TEST(FirmwareIndexTest, ResultGoesIntoTheJob) {
 
 // An answer is an index only when one of its lines is a firmware line, of
 // whichever model; what a portal, a proxy or a broken server sends is not.
+// The reader tells it in the pass that looks for the model.
 TEST(FirmwareIndexTest, OnlyAnAnswerWithAFirmwareLineIsAnIndex) {
+  using enum ServerListState;
   const struct {
     const char* name;
     std::string text;
-    bool bIndex;
+    ServerListState state;
   } cases[] = {
-      {"one firmware", "Other:v9.0:o.img\n", true},
-      {"a variant, blanks and CR LF", "Other : v9.0 : English : o (en).img\r\n", true},
-      {"four numbers", "QELTRA:V1.0.3.4:q.img", true},
-      {"a file the program does not take", "Quessa:v2.0:../q.img\n", true},
-      {"a firmware line after a notice", "Maintenance at 10:30 tonight\n\nOther:v9.0:o.img\n", true},
-      {"empty", "", false},
-      {"a line feed", "\n", false},
-      {"blank lines", " \r\n\t\n", false},
+      {"one firmware", "Other:v9.0:o.img\n", kWithoutModel},
+      {"a variant, blanks and CR LF", "Other : v9.0 : English : o (en).img\r\n", kWithoutModel},
+      {"four numbers", "QELTRA:V1.0.3.4:q.img", kWithoutModel},
+      {"a file the program does not take", "Quessa:v2.0:../q.img\n", kWithoutModel},
+      {"a firmware line after a notice", "Maintenance at 10:30 tonight\n\nOther:v9.0:o.img\n", kWithoutModel},
+      {"the model", "Quessa:v2.0:q.img\n", kWithModel},
+      {"the model after a page", "<html><body>\nQuessa:v2.0:q.img\n", kWithModel},
+      {"a firmware line after the model's unreadable one", "Quessa:vx:q.img\nnotice\nOther:v9.0:o.img\n",
+       kWithoutModel},
+      {"the model's line read leniently, nothing else", "Quessa:v2.0b:q.img\n", kWithModel},
+      {"the model's line without a version", "Quessa:vx:q.img\n", kNotAList},
+      {"empty", "", kNotAList},
+      {"a line feed", "\n", kNotAList},
+      {"blank lines", " \r\n\t\n", kNotAList},
       {"a portal page",
        "<html><style>p { color: red; }</style><p>Sign in: <a href=\"http://portal:8080/x\">here</a></p></html>\n",
-       false},
-      {"a number line only", "Other:2\n", false},
-      {"a version without v", "Other:9.0:o.img\n", false},
-      {"one number", "Other:v9:o.img\n", false},
-      {"five numbers", "Other:v9.0.1.2.3:o.img\n", false},
-      {"letters in the version", "Other:v9.0b:o.img\n", false},
-      {"no model", " :v9.0:o.img\n", false},
-      {"no file", "Other:v9.0: \n", false},
-      {"a variant without a language", "Other:v9.0: :o.img\n", false},
-      {"the line after a NUL", std::string("junk\0Other:v9.0:o.img\n", 22), false},
-      {"bytes", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), false},
+       kNotAList},
+      {"a number line only", "Other:2\n", kNotAList},
+      {"a version without v", "Other:9.0:o.img\n", kNotAList},
+      {"one number", "Other:v9:o.img\n", kNotAList},
+      {"five numbers", "Other:v9.0.1.2.3:o.img\n", kNotAList},
+      {"letters in the version", "Other:v9.0b:o.img\n", kNotAList},
+      {"no model", " :v9.0:o.img\n", kNotAList},
+      {"no file", "Other:v9.0: \n", kNotAList},
+      {"a variant without a language", "Other:v9.0: :o.img\n", kNotAList},
+      {"the line after a NUL", std::string("junk\0Other:v9.0:o.img\n", 22), kNotAList},
+      {"bytes", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), kNotAList},
   };
-  for (const auto& c : cases) EXPECT_EQ(IsFirmwareIndex(c.text), c.bIndex) << c.name;
+  FirmwareIndexQuery query;
+  query.modelName = "Quessa";
+  for (const auto& c : cases) EXPECT_EQ(ParseFirmwareIndex(c.text, query).state, c.state) << c.name;
 }
 
 TEST(FirmwareIndexTest, FileNamesArePercentEncodedInAddresses) {

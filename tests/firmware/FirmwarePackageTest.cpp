@@ -269,11 +269,11 @@ TEST(PackageFileTest, FailureTextsWithAndWithoutStepCode) {
 
   CFirmwareJob job;
   WritePackageFailure(job, 3, 0x6010, PackageFailure::kBounds, false);
-  EXPECT_EQ(job.GetStatus(0), "Failed to update firmware. Firmware corrupted");
+  EXPECT_EQ(job.GetStatus(0), "Failed to update firmware. Firmware corrupted.");
   WritePackageFailure(job, 4, 0x5345, PackageFailure::kBounds, true);
   EXPECT_EQ(job.GetStatus(0), "Failed to restore firmware. Firmware corrupted[7]");
   for (int i = 1; i < kUiLanguageCount; ++i) {
-    EXPECT_EQ(job.GetStatus(i), JoinSentences(GetStrOperationFailed(4, 0, i), GetStrFirmwareCorrupted(i), i) + "[7]")
+    EXPECT_EQ(job.GetStatus(i), JoinSentences(GetStrOperationFailed(4, 0, i), GetStrFirmwareCorrupted(i), i, "[7]"))
         << i;
   }
   // Japanese and Chinese join the two sentences with their own full stop.

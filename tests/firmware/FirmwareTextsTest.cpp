@@ -3,7 +3,9 @@
 
 #include <set>
 
+#include "firmware/CameraCardPhase.h"
 #include "firmware/FirmwareTexts.h"
+#include "firmware/UpdateWorker.h"
 #include "text/Language.h"
 #include "text/Texts.h"
 
@@ -68,10 +70,16 @@ TEST(FirmwareTextsTest, LanguagesOutOfRangeGiveEnglish) {
   EXPECT_EQ(GetStrUsbNotMatch(13), "USB not match");
 }
 
+// The status code stays with its label on one line: "HTTP" and the number
+// are joined by a no-break space in every language.
 TEST(FirmwareTextsTest, RefusalNamesTheServersStatus) {
-  EXPECT_EQ(GetStrFirmwareFileRefused(403, 0), "The server refused to send the firmware file (HTTP 403)");
+  EXPECT_EQ(GetStrFirmwareFileRefused(403, 0), "The server refused to send the firmware file (HTTP\u00A0403)");
+  EXPECT_EQ(GetStrListRefused(403, 0), "The server refused to send the firmware list (HTTP\u00A0403).");
+  EXPECT_EQ(GetStrFirmwareFileRefused(403, LANG_DUTCH),
+            "De server heeft het verzenden van het firmwarebestand geweigerd (HTTP\u00A0403)");
   for (int lang = 0; lang < kUiLanguageCount; ++lang) {
-    EXPECT_NE(GetStrFirmwareFileRefused(503, lang).find("HTTP 503"), std::string::npos) << lang;
+    EXPECT_NE(GetStrFirmwareFileRefused(503, lang).find("HTTP\u00A0503"), std::string::npos) << lang;
+    EXPECT_NE(GetStrListRefused(503, lang).find("HTTP\u00A0503"), std::string::npos) << lang;
   }
 }
 
@@ -106,6 +114,55 @@ TEST(FirmwareTextsTest, FirmwareNotForFillsTheModelName) {
     const std::string text = GetStrFirmwareNotForName("100%s Kelsa", lang);
     EXPECT_NE(text.find("100%s Kelsa"), std::string::npos) << lang;
     EXPECT_EQ(text.find("%s"), text.find("100%s") + 3) << lang;  // only the name's own "%s"
+  }
+}
+
+// A failure line whose reason says no more than its heading ("Failed to
+// update firmware. Cannot update firmware") shows the heading once, with its
+// codes; every other reason, and the same reason after another heading, is
+// kept.
+TEST(FailureLines, AReasonThatSaysTheHeadingAgainIsShownOnce) {
+  struct Case {
+    int nPage;
+    std::string (*reason)(int);
+    const char* code;
+    bool bCardStep;  // the camera's card steps: the code after a blank, then "Try again"
+    bool bSaidOnce;
+    const char* english;
+    const char* german;
+  };
+  const Case cases[] = {
+      {3, GetStrCannotUpdate, "[8][5]", false, true, "Failed to update firmware[8][5]",
+       "Firmware konnte nicht aktualisiert werden[8][5]"},
+      {3, GetStrCannotUpdate, "", false, true, "Failed to update firmware.", "Firmware konnte nicht aktualisiert werden."},
+      {3, GetStrCameraUpdateFailed, "[9][11]", false, true, "Failed to update firmware[9][11]",
+       "Firmware konnte nicht aktualisiert werden[9][11]"},
+      {3, GetStrCameraUpdateFailed, "[2][3]", true, true, "Failed to update firmware [2][3]. Try again.",
+       "Firmware konnte nicht aktualisiert werden [2][3]. Versuchen Sie es erneut."},
+      {3, GetStrCannotGetStatus, "[4][1]", true, false, "Failed to update firmware. Cannot get status [4][1]. Try again.",
+       "Firmware konnte nicht aktualisiert werden. Status kann nicht abgerufen werden [4][1]. Versuchen Sie es erneut."},
+      {3, GetStrCannotGetDevice, "[9][8]", false, false, "Failed to update firmware. Cannot get device[9][8]",
+       "Firmware konnte nicht aktualisiert werden. Gerät kann nicht angesprochen werden[9][8]"},
+      {4, GetStrCannotUpdate, "[8][5]", false, false, "Failed to restore firmware. Cannot update firmware[8][5]",
+       "Firmware konnte nicht wiederhergestellt werden. Firmware kann nicht aktualisiert werden[8][5]"},
+      {4, GetStrCameraUpdateFailed, "[2][3]", true, false,
+       "Failed to restore firmware. Camera firmware update failed [2][3]. Try again.",
+       "Firmware konnte nicht wiederhergestellt werden. Firmware-Update der Kamera fehlgeschlagen [2][3]. Versuchen "
+       "Sie es erneut."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.english);
+    const auto line = [&c](int l) {
+      return c.bCardStep ? CardFailureText(c.nPage, 0, c.reason(l), c.code, l)
+                         : UpdateFailureText(c.nPage, 0, c.reason(l), c.code, l);
+    };
+    EXPECT_EQ(line(LANG_ENGLISH), c.english);
+    EXPECT_EQ(line(LANG_GERMAN), c.german);
+    for (int l = 0; l < kUiLanguageCount; ++l) {
+      EXPECT_EQ(RestatesFailureHeading(c.nPage, c.reason(l), l), c.bSaidOnce) << UiLanguageCode(l);
+      EXPECT_EQ(line(l).find(c.reason(l)) == std::string::npos, c.bSaidOnce) << UiLanguageCode(l) << ": " << line(l);
+      EXPECT_TRUE(line(l).starts_with(GetStrOperationFailed(c.nPage, 0, l))) << UiLanguageCode(l) << ": " << line(l);
+    }
   }
 }
 

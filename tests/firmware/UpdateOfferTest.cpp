@@ -2,7 +2,9 @@
 // version texts of the page and the offer box.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+
 
 #include "firmware/FirmwareTexts.h"
 #include "firmware/UpdateOffer.h"
@@ -81,39 +83,54 @@ TEST(UpdateOfferTest, VersionTexts) {
   EXPECT_EQ(FormatLatestVersionLabel(0x6010, {3, 1, 0, 0}, true, "w.img", LANG_CHINESE), "最新版本：v3.1");
 }
 
-// The page's version label from what it knows of the index: a wait is no
-// failure, an answer that is not an index is no answer, and an index without
-// the model is no failure to connect.
+// The page's version label from what came back for the index: a wait is no
+// failure, a server that answered is not one that was not reached, an answer
+// that is not an index is said as such, and an index without the model is no
+// failure at all.
 TEST(UpdateOfferTest, LatestVersionLabelSaysWhatTheServerSaid) {
-  using enum ServerIndexState;
+  using enum ServerListAnswer;
   const FirmwareVersion none{};
   const FirmwareVersion v20{2, 0, 0, 0};
+  const auto outcome = [](ServerListAnswer answer, int nStatus = 0) {
+    return std::optional<ServerListOutcome>(ServerListOutcome{answer, nStatus});
+  };
   const struct {
-    ServerIndexState state;
+    const char* name;
+    std::optional<ServerListOutcome> index;
     FirmwareVersion server;
     bool bVariants;
-    std::string (*expected)(int);
+    std::function<std::string(int)> expected;
   } cases[] = {
-      {kAsking, none, false, GetStrCheckingServer},
-      {kUnread, none, false, GetStrCannotConnectServer},
-      {kRead, none, false, GetStrNoFirmwareForModel},
-      {kRead, v20, false, [](int l) { return FormatLatestVersionLabel(0x6010, {2, 0, 0, 0}, false, "q.img", l); }},
-      {kRead, v20, true, [](int l) { return FormatLatestVersionLabel(0x6010, {2, 0, 0, 0}, true, "q.img", l); }},
+      {"asking", std::nullopt, none, false, GetStrCheckingServer},
+      {"no connection", outcome(kNoConnection), none, false, GetStrCannotConnectServer},
+      {"not on the server", outcome(kNotOnServer, 404), none, false, GetStrListNotOnServer},
+      {"refused", outcome(kRefused, 500), none, false, [](int l) { return GetStrListRefused(500, l); }},
+      {"empty", outcome(kEmpty), none, false, GetStrListEmpty},
+      {"not an index", outcome(kNotAList), none, false, GetStrListNotSent},
+      {"without the model", outcome(kWithoutModel), none, false, GetStrNoFirmwareForModel},
+      {"the model", outcome(kWithModel), v20, false,
+       [](int l) { return FormatLatestVersionLabel(0x6010, {2, 0, 0, 0}, false, "q.img", l); }},
+      {"the model's variants", outcome(kWithModel), v20, true,
+       [](int l) { return FormatLatestVersionLabel(0x6010, {2, 0, 0, 0}, true, "q.img", l); }},
   };
   for (const auto& c : cases) {
     for (int l = 0; l < kUiLanguageCount; ++l) {
-      EXPECT_EQ(LatestVersionLabel(c.state, 0x6010, c.server, c.bVariants, "q.img", l), c.expected(l))
-          << int(c.state) << " " << l;
+      EXPECT_EQ(LatestVersionLabel(c.index, 0x6010, c.server, c.bVariants, "q.img", l), c.expected(l))
+          << c.name << " " << l;
     }
   }
-  EXPECT_EQ(LatestVersionLabel(kRead, 0x6010, v20, false, "q.img", LANG_ENGLISH), "Latest Version: v2.0 (q.img)");
+  EXPECT_EQ(LatestVersionLabel(outcome(kWithModel), 0x6010, v20, false, "q.img", LANG_ENGLISH),
+            "Latest Version: v2.0 (q.img)");
   // Any number of a version makes it one: the four-number camera's 1.0.0.5
   // is stored with its first number 0, and is offered all the same.
-  EXPECT_EQ(LatestVersionLabel(kRead, 0x3020, {0, 5, 1, 0}, false, "c.img", LANG_ENGLISH),
+  EXPECT_EQ(LatestVersionLabel(outcome(kWithModel), 0x3020, {0, 5, 1, 0}, false, "c.img", LANG_ENGLISH),
             "Latest Version: v1.0.0.5 (c.img)");
   EXPECT_TRUE(ShouldOfferUpdate(0x3020, {0, 3, 1, 0}, {0, 5, 1, 0}, {}));
-  EXPECT_EQ(LatestVersionLabel(kUnread, 0x6010, none, false, "", LANG_GERMAN), "Verbindung zum Server nicht möglich");
-  EXPECT_EQ(LatestVersionLabel(kRead, 0x6010, none, false, "", LANG_GERMAN),
+  EXPECT_EQ(LatestVersionLabel(outcome(kNoConnection), 0x6010, none, false, "", LANG_GERMAN),
+            "Verbindung zum Server nicht möglich");
+  EXPECT_EQ(LatestVersionLabel(outcome(kRefused, 403), 0x6010, none, false, "", LANG_ENGLISH),
+            "The server refused to send the firmware list (HTTP\u00A0403).");
+  EXPECT_EQ(LatestVersionLabel(outcome(kWithoutModel), 0x6010, none, false, "", LANG_GERMAN),
             "Keine Firmware für dieses Modell auf dem Server");
 }
 

@@ -24,11 +24,13 @@
 #include <string_view>
 
 #include "app/DialogMessageBox.h"
+#include "firmware/DfuFileCheck.h"
 #include "firmware/UpdatePageTexts.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
 #include "support/Fifo.h"
 #include "support/UpdateWindowTest.h"
 #include "support/WhenShown.h"
+#include "support/sim/SimBlueCore.h"
 #include "support/sim/SimControlTransfer.h"
 #include "text/Texts.h"
 #include "transport/ModelNames.h"
@@ -141,12 +143,13 @@ TEST_F(UpdatePage, NoOfferWithoutANewerServerVersion) {
   EXPECT_TRUE(Page().m_btnDownload->isEnabled());
   EXPECT_EQ(Dlg().m_bBusy, 0);
 
-  // An unreachable index: no version, no offer, nothing to download.
+  // An index the server does not have: no version, no offer, nothing to
+  // download.
   m_server.SetStatus("Firmware", 404);
   Page().ActivateUpdatePage();
   RunServerCheck();
   EXPECT_EQ(answers.m_nOffers, 0);
-  EXPECT_EQ(Label(), "Cannot connect to the server");
+  EXPECT_EQ(Label(), "The firmware list is not on the server.");
   EXPECT_FALSE(Page().m_btnDownload->isEnabled());
   EXPECT_EQ(Dlg().m_bBusy, 0);
 }
@@ -225,7 +228,7 @@ TEST_F(UpdatePage, FailedDownloadKeepsTheFileAndStartsNoUpdate) {
   RunServerCheck();
   RunDownload();
   QCoreApplication::processEvents();
-  EXPECT_EQ(Status(), "Failed to download latest firmware. The firmware file is not on the server");
+  EXPECT_EQ(Status(), "Failed to download latest firmware. The firmware file is not on the server.");
   EXPECT_EQ(Dlg().m_bStatusOk, 0);
   EXPECT_EQ(testsupport::ReadFile(target), "an older package") << "nothing saved from a failed download";
   for (const auto& entry : std::filesystem::directory_iterator(target.parent_path())) {
@@ -239,7 +242,7 @@ TEST_F(UpdatePage, FailedDownloadKeepsTheFileAndStartsNoUpdate) {
   // A file that cannot be created.
   m_server.SetBody(kServerFile, m_package);
   Download(m_fixture.Data().File("no-such-folder") / "saved.img");
-  EXPECT_EQ(Status(), "Failed to download latest firmware. Cannot open file");
+  EXPECT_EQ(Status(), "Failed to download latest firmware. Cannot open file.");
 
   // And a good one, chosen by hand.
   Download(target);
@@ -250,8 +253,10 @@ TEST_F(UpdatePage, FailedDownloadKeepsTheFileAndStartsNoUpdate) {
 }
 
 // What the version label says of the server's answer: a wait is not a
-// failure, and an index that lists no firmware of the model is no failure to
-// connect. Download is there only for a firmware the server named.
+// failure, a server that answered is not one that could not be reached, and
+// an index that lists no firmware of the model is no failure at all. A
+// failure shows on the status line as well, in the error colour. Download is
+// there only for a firmware the server named.
 struct IndexAnswer {
   const char* name;
   int nStatus;  // of the index; 0: nothing listens at the server's address
@@ -274,10 +279,13 @@ TEST_P(UpdatePageIndex, LabelSaysWhatTheServerSaid) {
   }
   RunServerCheck();
   const bool bListed = std::string_view(c.english).starts_with("Latest Version");
+  const bool bRead = bListed || std::string_view(c.english).starts_with("No firmware");
   EXPECT_EQ(Label(), c.english);
   EXPECT_EQ(Page().m_btnDownload->isEnabled(), bListed);
   EXPECT_EQ(Dlg().m_bBusy, 0);
   EXPECT_EQ(m_answers.m_nOffers, bListed ? 1 : 0);
+  EXPECT_EQ(Dlg().m_bStatusOk, bRead ? 1 : 0);
+  if (!bRead) EXPECT_EQ(Status(), c.nStatus == 0 ? std::string(c.english) + "." : std::string(c.english));
   Dlg().SetLanguage(LANG_GERMAN, 0);
   EXPECT_EQ(Label(), c.german);
 }
@@ -294,18 +302,11 @@ const IndexAnswer kIndexAnswers[] = {
     {"NamesNoPlainFileForTheModel", 200, "Quessa:v2.0:../q.img\n", "No firmware for this model on the server",
      "Keine Firmware für dieses Modell auf dem Server"},
     // An answer that is no index: the update server was not what answered.
-    {"IsAPortalPage", 200,
-     "<!DOCTYPE html>\n<html><head><meta http-equiv=\"refresh\" content=\"0; url=http://portal.example/login\">\n"
-     "<style>body { font: 12px sans-serif; color: #333; }</style></head>\n"
-     "<body>Sign in: <a href=\"http://portal.example:8080/login\">portal.example:8080</a></body></html>\n",
-     "Cannot connect to the server", "Verbindung zum Server nicht möglich"},
-    {"IsAMaintenanceNotice", 200, "Down for maintenance: back at 10:30\n", "Cannot connect to the server",
-     "Verbindung zum Server nicht möglich"},
-    {"IsANewline", 200, "\n", "Cannot connect to the server", "Verbindung zum Server nicht möglich"},
-    {"IsEmpty", 200, "", "Cannot connect to the server", "Verbindung zum Server nicht möglich"},
-    {"IsMissing", 404, "Quessa:v2.0:q.img\n", "Cannot connect to the server", "Verbindung zum Server nicht möglich"},
-    {"ServerError", 500, "Quessa:v2.0:q.img\n", "Cannot connect to the server",
-     "Verbindung zum Server nicht möglich"},
+  // (Every other answer is in the table of every download's outcome.)
+    {"IsAMaintenanceNotice", 200, "Down for maintenance: back at 10:30\n", "The server did not send a firmware list.",
+     "Der Server hat keine Firmware-Liste gesendet."},
+    {"IsANewline", 200, "\n", "The server did not send a firmware list.",
+     "Der Server hat keine Firmware-Liste gesendet."},
     {"NoServer", 0, "", "Cannot connect to the server", "Verbindung zum Server nicht möglich"},
 };
 
@@ -389,13 +390,15 @@ TEST_F(UpdatePage, BrowseShowsTheDfuFileJustDownloaded) {
   const std::string name = GetModelName(kDfuModel, 1);
   const std::string file = name + " v4.3.dfu";
   m_server.SetBody("Firmware", name + ":v4.3:" + file + "\n");
-  m_server.SetBody(file, "the DFU file");
+  const std::string dfuFile = sim::WithDfuSuffix(testsupport::MakeDfuFile(MakeDfuModelTag(name, kDfuModel)), 0xFFFF, 0xFFFF);
+  m_server.SetBody(file, dfuFile);
   const std::filesystem::path folder = m_fixture.Data().Path();
   testsupport::WriteFile(folder / (name + ".img"), "a backup");
   testsupport::WriteFile(folder / "OLDER.IMG", "an older package");
   testsupport::WriteFile(folder / "notes.txt", "not firmware");
   ReachUpdatePage();
   Dlg().m_nDeviceTarget = kDfuModel;
+  Dlg().m_deviceProfile.m_nModel = kDfuModel;
   Page().ActivateUpdatePage();
   RunServerCheck();
   Page().SetFileChooser(nullptr);  // the toolkit's dialogs, looked at here
@@ -417,7 +420,7 @@ TEST_F(UpdatePage, BrowseShowsTheDfuFileJustDownloaded) {
   EXPECT_EQ(saveFilter, "Firmware Files (*.img *.dfu)");
   EXPECT_EQ(saveFolder, folder.string());
   RunDownload();
-  ASSERT_EQ(testsupport::ReadFile(folder / file), "the DFU file");
+  ASSERT_EQ(testsupport::ReadFile(folder / file), dfuFile);
 
   std::set<std::string> listed;
   std::string openFilter, openFolder;
@@ -467,9 +470,9 @@ TEST_P(UpdatePageFault, EndsAsAFailureWithItsText) {
   m_transfer->FailAt(c.step, c.nOccurrence, c.fault);
   Dlg().OnBnClickedAction();
   RunUntilTheJobEnds();
-  ExpectFailureShown(std::string("Failed to update firmware. Cannot get status") + c.code,
-                     std::string("Firmware konnte nicht aktualisiert werden. Status kann nicht abgerufen werden") +
-                         c.code);
+  const std::string end = *c.code == '\0' ? "." : c.code;  // a line without a code is closed
+  ExpectFailureShown("Failed to update firmware. Cannot get status" + end,
+                     "Firmware konnte nicht aktualisiert werden. Status kann nicht abgerufen werden" + end);
   EXPECT_EQ(m_transfer->Finishes(), 0);
 }
 
@@ -529,10 +532,10 @@ const DeviceOutcome kDeviceOutcomes[] = {
     {"NeverReturns", DeviceOutcome::Setup::kNeverBack, "Failed to update firmware. Cannot get device[9][8]",
      "Firmware konnte nicht aktualisiert werden. Gerät kann nicht angesprochen werden[9][8]", 1},
     {"BackWithItsOldFirmware", DeviceOutcome::Setup::kOldFirmware,
-     "Failed to update firmware. Cannot update firmware[9][9]",
-     "Firmware konnte nicht aktualisiert werden. Firmware kann nicht aktualisiert werden[9][9]", 1},
-    {"NotTheRecognisedOne", DeviceOutcome::Setup::kOtherFirmware, "Failed to update firmware. Not the recognized device",
-     "Firmware konnte nicht aktualisiert werden. Nicht das erkannte Gerät", 0},
+     // "Cannot update firmware" would say the heading again.
+     "Failed to update firmware[9][9]", "Firmware konnte nicht aktualisiert werden[9][9]", 1},
+    {"NotTheRecognisedOne", DeviceOutcome::Setup::kOtherFirmware, "Failed to update firmware. Not the recognized device.",
+     "Firmware konnte nicht aktualisiert werden. Nicht das erkannte Gerät.", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, UpdatePageDevice, ::testing::ValuesIn(kDeviceOutcomes),
@@ -554,8 +557,8 @@ TEST_F(UpdatePage, SomethingElseThanAFileIsNotAFirmwareFile) {
     Page().OnBnClickedBrowse();
     Dlg().OnBnClickedAction();
     RunUntilTheJobEnds();
-    ExpectFailureShown("Failed to update firmware. Not a firmware file",
-                       "Firmware konnte nicht aktualisiert werden. Keine Firmware-Datei");
+    ExpectFailureShown("Failed to update firmware. Not a firmware file.",
+                       "Firmware konnte nicht aktualisiert werden. Keine Firmware-Datei.");
     EXPECT_TRUE(m_transfer->Parts().empty());
   }
 }

@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const BackupListResult result = ScanBackupList(in.Rest(), query, archived);
   fuzz::CheckServerListOffer(result);
+  fuzz::Require(result.Found() == !result.serverFile.empty(), "a backup is told without its file");
   CFirmwareJob job;
   ApplyBackupList(result, job);
   return 0;

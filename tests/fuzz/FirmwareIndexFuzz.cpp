@@ -9,11 +9,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const FirmwareIndexResult result = ParseFirmwareIndex(text, query);
   // Whether the answer is an index at all: one firmware line makes it one,
   // whatever stands before it (up to a NUL, which ends the text).
-  const bool bIndex = IsFirmwareIndex(text);
+  const auto isIndex = [&query](const std::string& t) {
+    return ParseFirmwareIndex(t, query).state != ServerListState::kNotAList;
+  };
   if (text.find('\0') == std::string_view::npos) {
-    fuzz::Require(IsFirmwareIndex(std::string(text) + "\nQuessa:v1.0:q.img\n"), "a firmware line is not seen");
-    if (bIndex) fuzz::Require(IsFirmwareIndex(std::string(text) + "\n\xFF<html>"), "lines after an index undo it");
+    fuzz::Require(isIndex(std::string(text) + "\nOther:v1.0:o.img\n"), "a firmware line is not seen");
+    if (result.state != ServerListState::kNotAList) {
+      fuzz::Require(isIndex(std::string(text) + "\n\xFF<html>"), "lines after an index undo it");
+    }
   }
+  fuzz::Require((result.state == ServerListState::kWithModel) == result.HasVersion(),
+                "the model's firmware is told without its version");
   fuzz::CheckServerListOffer(result);
   CFirmwareJob job;
   ApplyFirmwareIndex(result, job);

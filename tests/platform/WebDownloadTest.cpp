@@ -326,6 +326,92 @@ TEST_F(WebDownload, FileThatCannotBeCreatedOrWrittenIsMinusTwo) {
   EXPECT_EQ(DownloadUrl(m_server.Url("nothing-here"), m_data.File("missing") / "a.img"), kDownloadFailed);
 }
 
+// The check of a server file sees the whole body, complete in a file of its
+// own, before it takes the target's name; what it refuses leaves the earlier
+// file byte for byte and nothing beside it, whatever type the server gave it.
+TEST_F(WebDownload, ACheckedBodyReplacesTheFileOnlyWhenItPasses) {
+  const std::string body = Pattern(200000);
+  ServerAnswer typed;
+  typed.body = body;
+  typed.contentType = "application/x-tar";
+  m_server.SetAnswer("file.bin", typed);
+  const std::filesystem::path folder = m_data.File("downloads");
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path target = folder / "file.bin";
+  testsupport::WriteFile(target, "the earlier file");
+
+  std::string seen;
+  bool bTargetUntouched = false;
+  const auto refuse = [&](const std::filesystem::path& file) {
+    seen = testsupport::ReadFile(file);
+    bTargetUntouched = testsupport::ReadFile(target) == "the earlier file" && file.parent_path() == folder;
+    return false;
+  };
+  FileDownloadResult result = DownloadServerFile(m_server.Url("file.bin"), target, refuse);
+  EXPECT_EQ(result.outcome, DownloadOutcome::kNotTheFile) << result.message;
+  EXPECT_EQ(result.nHttpStatus, 200);
+  EXPECT_EQ(seen, body) << "the check sees the whole body";
+  EXPECT_TRUE(bTargetUntouched) << "checked beside the target, before it is replaced";
+  EXPECT_EQ(testsupport::ReadFile(target), "the earlier file");
+  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"file.bin"});
+
+  // A page sent as the file's type is refused just the same; the file's
+  // bytes sent as a page are taken.
+  ServerAnswer page;
+  page.body = "<html>Sign in</html>";
+  page.contentType = "application/octet-stream";
+  m_server.SetAnswer("file.bin", page);
+  const auto isPattern = [&body](const std::filesystem::path& file) { return testsupport::ReadFile(file) == body; };
+  EXPECT_EQ(DownloadServerFile(m_server.Url("file.bin"), target, isPattern).outcome, DownloadOutcome::kNotTheFile);
+  EXPECT_EQ(testsupport::ReadFile(target), "the earlier file");
+  typed.contentType = "text/html";
+  m_server.SetAnswer("file.bin", typed);
+  result = DownloadServerFile(m_server.Url("file.bin"), target, isPattern);
+  EXPECT_EQ(result.outcome, DownloadOutcome::kDone) << result.message;
+  EXPECT_EQ(result.nBytes, int64_t(body.size()));
+  EXPECT_EQ(testsupport::ReadFile(target), body);
+  EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"file.bin"});
+
+  // A failed download is never checked.
+  m_server.SetStatus("file.bin", 403);
+  bool bChecked = false;
+  const auto any = [&bChecked](const std::filesystem::path&) { return bChecked = true; };
+  EXPECT_EQ(DownloadServerFile(m_server.Url("file.bin"), target, any).outcome, DownloadOutcome::kRefused);
+  EXPECT_FALSE(bChecked);
+}
+
+// A server list ends as a file download does; an empty body is no list.
+TEST_F(WebDownload, ServerListsEndAsFilesDo) {
+  m_server.SetBody("list", "Quessa:v1.0:q.img\n");
+  m_server.SetBody("empty", "");
+  m_server.SetStatus("gone", 410);
+  m_server.SetStatus("refused", 503, "<html>Busy</html>");
+  ServerAnswer cut;
+  cut.body = "Quessa:v1";
+  cut.nAnnouncedLength = 100;
+  m_server.SetAnswer("cut", cut);
+  const struct {
+    const char* path;
+    DownloadOutcome outcome;
+    int nHttpStatus;
+    const char* body;
+  } cases[] = {
+      {"list", DownloadOutcome::kDone, 200, "Quessa:v1.0:q.img\n"},
+      {"empty", DownloadOutcome::kEmpty, 200, ""},
+      {"missing", DownloadOutcome::kNotOnServer, 404, ""},
+      {"gone", DownloadOutcome::kNotOnServer, 410, ""},
+      {"refused", DownloadOutcome::kRefused, 503, ""},
+      {"cut", DownloadOutcome::kNoConnection, 200, ""},
+  };
+  for (const auto& c : cases) {
+    const ListDownloadResult result = DownloadServerList(m_server.Url(c.path));
+    EXPECT_EQ(result.outcome, c.outcome) << c.path << ": " << result.message;
+    EXPECT_EQ(result.nHttpStatus, c.nHttpStatus) << c.path;
+    EXPECT_EQ(result.body, c.body) << c.path;
+  }
+  EXPECT_EQ(DownloadServerList("http://127.0.0.1:1/list").outcome, DownloadOutcome::kNoConnection);
+}
+
 TEST(WebLayer, WithoutAnInstalledLayerThereIsNoNetwork) {
   platform::ScopedLayers none{platform::Layers{}};
   TestServer server;

@@ -85,7 +85,7 @@ TEST(BackupList, FindsTheBackupOfTheArchivedVersion) {
     query.firmwareLanguage = c.firmwareLanguage;
     query.applyLanguage = c.applyLanguage;
     const BackupListResult r = ScanBackupList(c.list, query, archived);
-    EXPECT_EQ(r.bFound, c.bFound) << c.name;
+    EXPECT_EQ(r.Found(), c.bFound) << c.name;
     EXPECT_EQ(r.serverFile, c.file) << c.name;
     EXPECT_EQ(Languages(r), c.variants) << c.name;
     EXPECT_EQ(r.nSelected, c.nSelected) << c.name;
@@ -96,6 +96,29 @@ TEST(BackupList, FindsTheBackupOfTheArchivedVersion) {
   }
 }
 
+// In the pass that looks for the backup the scan tells a list without it
+// from an answer that is no list at all.
+TEST(BackupList, TellsAListWithoutTheBackupFromNoList) {
+  using enum ServerListState;
+  const struct {
+    const char* name;
+    std::string_view text;
+    ServerListState state;
+  } cases[] = {
+      {"the backup", "Quessa:v1.2:q12.img\n", kWithModel},
+      {"the backup, then a page", "Quessa:v1.2:English:en.img\n<html>\n", kWithModel},
+      {"other versions only", "Quessa:v1.1:a.img\n", kWithoutModel},
+      {"a list line after a notice", "Closed for maintenance\nOther:v1.0:o.img\n", kWithoutModel},
+      {"a page", "<!DOCTYPE html>\n<html><body>Sign in: http://portal:8080/</body></html>\n", kNotAList},
+      {"a version without its v", "Quessa:1.2:q12.img\n", kNotAList},
+      {"bytes", "\x1f\x8b\x08\0\0\0\0\0"sv, kNotAList},
+  };
+  BackupListQuery query;
+  query.modelName = "Quessa";
+  const CDeviceProfile archived = Archived(0x6010, 1, 2);
+  for (const auto& c : cases) EXPECT_EQ(ScanBackupList(c.text, query, archived).state, c.state) << c.name;
+}
+
 TEST(BackupList, FourNumberCameraComparesAllFourNumbers) {
   // Archived v1.2.3.4 keeps 1.2 in the secondary numbers, 3.4 as major.minor.
   const CDeviceProfile archived = Archived(kModelFourPartCamera, 3, 4, 1, 2);
@@ -103,14 +126,14 @@ TEST(BackupList, FourNumberCameraComparesAllFourNumbers) {
   query.modelName = "Cam";
   query.bFourNumberVersion = true;
   for (const char* list : {"Cam:v9.9.3.4:same-end.img\n", "Cam:v9.9.3.4:English:same-end.img\n"}) {
-    EXPECT_FALSE(ScanBackupList(list, query, archived).bFound) << list;
+    EXPECT_FALSE(ScanBackupList(list, query, archived).Found()) << list;
   }
   const BackupListResult single = ScanBackupList("Cam:v9.9.3.4:no.img\nCam:v1.2.3.4:yes.img\n", query, archived);
-  EXPECT_TRUE(single.bFound);
+  EXPECT_TRUE(single.Found());
   EXPECT_EQ(single.serverFile, "yes.img");
   EXPECT_EQ(single.version, (std::array<int, 4>{3, 4, 1, 2}));
   const BackupListResult run = ScanBackupList("Cam:v1.2.3.4:English:en.img\n", query, archived);
-  EXPECT_TRUE(run.bFound);
+  EXPECT_TRUE(run.Found());
   EXPECT_EQ(run.version, (std::array<int, 4>{3, 4, 1, 2}));
 }
 

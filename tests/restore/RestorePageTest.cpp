@@ -119,7 +119,7 @@ TEST_F(RestorePage, RestoresTheChosenBackupAndHandsTheArchivedSettingsBack) {
   // bar stay in sight; the list has its whole height again without the bar.
   EXPECT_TRUE(Dlg().m_progress->isVisibleTo(&Dlg()));
   for (const auto& o : testsupport::FindOverlappingControls(&Dlg())) ADD_FAILURE() << testsupport::DescribeOverlap(o);
-  EXPECT_EQ(Status(), "On restoring firmware. about to download backup firmware");
+  EXPECT_EQ(Status(), "On restoring firmware. about to download backup firmware.");
   EXPECT_FALSE(Page().m_comboVoicePrompt->isEnabled());
   RunDownload();
   EXPECT_EQ(m_server.RequestCount(kFrenchFile), 1);
@@ -187,15 +187,15 @@ TEST_F(RestorePage, NoBackupToRestoreLeavesOnlyTheTitle) {
   };
   const std::string tooLong = "Quessa:v1.2:q12.img\n" + std::string(kMaxBackupListBytes, '#');
   const Case cases[] = {
-      {"no archive", false, 200, "Quessa:v1.2:q12.img\n", "Failed to restore firmware. NO backup firmware"},
-      {"list not reached", true, 404, "", "Failed to restore firmware. Cannot connect to the server"},
-      {"list beyond its size", true, 200, tooLong, "Failed to restore firmware. Cannot connect to the server"},
+      {"no archive", false, 200, "Quessa:v1.2:q12.img\n", "Failed to restore firmware. NO backup firmware."},
+      {"list not on the server", true, 404, "", "Failed to restore firmware. The firmware list is not on the server."},
+      {"list beyond its size", true, 200, tooLong, "Failed to restore firmware. Cannot connect to the server."},
       {"no backup of the archived version", true, 200, "Quessa:v1.0:q10.img\nQuessa:v2.0:English:q20.img\n",
-       "Failed to restore firmware. No backup firmware on the server"},
+       "Failed to restore firmware. No backup firmware on the server."},
       // A portal or maintenance page answered in the list's place is no list.
       {"a web page instead of the list", true, 200, "<html><body>Sign in to continue</body></html>\n",
-       "Failed to restore firmware. Cannot connect to the server"},
-      {"a single line feed", true, 200, "\n", "Failed to restore firmware. Cannot connect to the server"},
+       "Failed to restore firmware. The server did not send a firmware list."},
+      {"a single line feed", true, 200, "\n", "Failed to restore firmware. The server did not send a firmware list."},
   };
   ReachRestorePage();
   RunRestoreLoad();
@@ -235,23 +235,23 @@ TEST_F(RestorePage, FailedDownloadIsReportedAndCanBeTriedAgain) {
   testsupport::ServerAnswer cut;
   cut.body = m_package.substr(0, 100);
   cut.nAnnouncedLength = int64_t(m_package.size());
-  const std::string noConnection = "Failed to download latest firmware. Cannot connect to the server";
-  const std::string notThere = "Failed to download latest firmware. No backup firmware on the server";
+  const std::string noConnection = "Failed to download backup firmware. Cannot connect to the server.";
+  const std::string notThere = "Failed to download backup firmware. No backup firmware on the server.";
   const Case cases[] = {
       {"not on the server", [&] { m_server.SetStatus("q12-en.img", 404); }, notThere},
       {"gone from the server", [&] { m_server.SetStatus("q12-en.img", 410); }, notThere},
       {"refused by the server", [&] { m_server.SetStatus("q12-en.img", 403); },
-       "Failed to download latest firmware. The server refused to send the firmware file (HTTP 403)"},
+       "Failed to download backup firmware. The server refused to send the firmware file (HTTP\u00A0403)."},
       {"cut short", [&] { m_server.SetAnswer("q12-en.img", cut); }, noConnection},
       {"empty", [&] { m_server.SetBody("q12-en.img", ""); },
-       "Failed to download latest firmware. The firmware file on the server is empty"},
+       "Failed to download backup firmware. The firmware file on the server is empty."},
       {"package cannot be written",
        [&] {
          m_server.SetBody("q12-en.img", m_package);
          std::filesystem::remove(m_fixture.Data().File("Quessa.img"));
          std::filesystem::create_directories(m_fixture.Data().File("Quessa.img"));
        },
-       "Failed to download latest firmware. Cannot open file"},
+       "Failed to download backup firmware. Cannot open file."},
   };
   ReachRestorePage();
   RunRestoreLoad();
@@ -260,7 +260,7 @@ TEST_F(RestorePage, FailedDownloadIsReportedAndCanBeTriedAgain) {
     Dlg().OnBnClickedAction();
     RunDownload();
     EXPECT_EQ(Status(), c.status) << c.name;
-    EXPECT_TRUE(Dlg().m_strStatus[LANG_JAPANESE].starts_with(GetStrDownloadFailed(LANG_JAPANESE) + "。"))
+    EXPECT_TRUE(Dlg().m_strStatus[LANG_JAPANESE].starts_with(GetStrBackupDownloadFailed(LANG_JAPANESE) + "。"))
         << Dlg().m_strStatus[LANG_JAPANESE];
     EXPECT_EQ(Dlg().m_bStatusOk, 0) << c.name;
     EXPECT_EQ(Dlg().m_bBusy, 0) << c.name;

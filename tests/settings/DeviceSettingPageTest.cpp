@@ -244,7 +244,7 @@ TEST_F(SettingsPage, SavingThroughTheChipWaitsForTheUsersConsent) {
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_NE(m_boxes[0].text.find("\nkeyEnableChipWrites=1\n"), std::string::npos) << m_boxes[0].text;
   EXPECT_EQ(Dlg().GetStatusText(), GetStrOperationFailed(5, 0, LANG_ENGLISH) + ". " +
-                                        GetStrChipWritesNotEnabled(LANG_ENGLISH));
+                                        GetStrChipWritesNotEnabled(LANG_ENGLISH) + ".");
   EXPECT_EQ(Dlg().m_nPage, 5);
   EXPECT_EQ(Edited().m_nHandsfreeVox, 0) << "the edit is kept";
   EXPECT_TRUE(ActionEnabled());

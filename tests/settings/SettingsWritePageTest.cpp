@@ -525,7 +525,7 @@ TEST_F(SettingsWrite, ADeviceThatFailsKeepsTheEditsForAnotherTry) {
     headset->InjectFaultOn(HIDCMD_SET_PARAM, HIDPARAM_FM, c.fault);
     auto watcher = Answer();
     Dlg().OnBnClickedAction();
-    const std::string failure = GetStrOperationFailed(6, 0, LANG_ENGLISH) + ". " + c.reason;
+    const std::string failure = GetStrOperationFailed(6, 0, LANG_ENGLISH) + ". " + c.reason + ".";
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_EQ(m_boxes[0].text, failure);
     EXPECT_EQ(Status(), failure);
@@ -557,7 +557,7 @@ TEST_F(SettingsWrite, AnotherDeviceIsNotWrittenAndTheUserStartsAgain) {
   EXPECT_EQ(headset->State().speedDial[2], "");
   EXPECT_EQ(Dlg().m_nPage, 1);
   EXPECT_EQ(Dlg().m_bStatusOk, 0);
-  EXPECT_EQ(Status(), GetStrOperationFailed(7, 0, LANG_ENGLISH) + ". " + GetStrNotRecognizedDevice(LANG_ENGLISH));
+  EXPECT_EQ(Status(), GetStrOperationFailed(7, 0, LANG_ENGLISH) + ". " + GetStrNotRecognizedDevice(LANG_ENGLISH) + ".");
 }
 
 TEST_F(SettingsWrite, DefaultValuesShownForUnreadSettingsAreWrittenOnlyOnRequest) {

@@ -1,6 +1,7 @@
 #include "support/PackageBuilder.h"
 
 #include <md5.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -170,6 +171,50 @@ std::string MakeDfuFile(const std::string& field, std::size_t size, char fill) {
   std::string bytes(size, fill);
   if (size > 16) bytes.replace(16, std::min(field.size(), size - 16), field.substr(0, size - 16));
   return bytes;
+}
+
+std::string GzipBytes(const std::string& bytes) {
+  std::string in = bytes;
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, uLong(in.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(in.data());
+  stream.avail_in = uInt(in.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = uInt(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+std::string MakeTarGz(const std::string& name, const std::string& content) {
+  constexpr std::size_t kBlock = 512;
+  std::string header(kBlock, '\0');
+  auto field = [&header](std::size_t offset, const std::string& text) { header.replace(offset, text.size(), text); };
+  auto octal = [](std::uint64_t value, int nDigits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*llo", nDigits, static_cast<unsigned long long>(value));
+    return std::string(text);
+  };
+  field(0, name.substr(0, 99));
+  field(100, octal(0644, 7));
+  field(108, octal(0, 7));
+  field(116, octal(0, 7));
+  field(124, octal(content.size(), 11));
+  field(136, octal(1700000000, 11));
+  field(148, std::string(8, ' '));
+  header[156] = '0';
+  field(257, std::string("ustar\0" "00", 8));
+  unsigned nSum = 0;
+  for (char c : header) nSum += static_cast<unsigned char>(c);
+  field(148, octal(nSum, 6));
+  header[154] = '\0';
+  header[155] = ' ';
+  std::string tar = header + content;
+  tar.resize((tar.size() + kBlock - 1) / kBlock * kBlock + 2 * kBlock, '\0');
+
+  return GzipBytes(tar);
 }
 
 }  // namespace testsupport

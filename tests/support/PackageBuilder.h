@@ -93,4 +93,11 @@ std::array<std::uint8_t, 16> Md5Of(const std::string& bytes);
 // the other bytes are fill.
 std::string MakeDfuFile(const std::string& field, std::size_t size = 2048, char fill = '\0');
 
+// bytes as a gzip stream.
+std::string GzipBytes(const std::string& bytes);
+
+// A gzip'd tar holding one file, name with content: the program's update
+// file as the server serves it.
+std::string MakeTarGz(const std::string& name, const std::string& content);
+
 }  // namespace testsupport

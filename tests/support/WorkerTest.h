@@ -75,13 +75,15 @@ class WorkerTest : public ::testing::Test {
     EXPECT_NE(m_job.m_nStep, FWSTEP_RESTARTING);
   }
   // "Cannot get status" with the step code of the failure.
+  // (A line without a code closes its last sentence.)
   void ExpectNoStatus(const std::string& code) {
-    ExpectFailure("Failed to update firmware. Cannot get status" + code,
-                  "Firmware konnte nicht aktualisiert werden. Status kann nicht abgerufen werden" + code);
+    const std::string end = code.empty() ? "." : code;
+    ExpectFailure("Failed to update firmware. Cannot get status" + end,
+                  "Firmware konnte nicht aktualisiert werden. Status kann nicht abgerufen werden" + end);
   }
   void ExpectCorrupted() {
-    ExpectFailure("Failed to update firmware. Firmware corrupted",
-                  "Firmware konnte nicht aktualisiert werden. Firmware beschädigt");
+    ExpectFailure("Failed to update firmware. Firmware corrupted.",
+                  "Firmware konnte nicht aktualisiert werden. Firmware beschädigt.");
   }
   // The transfer is done and the device wait takes over. The status line
   // asks the user to keep the restarting device connected, or (a device

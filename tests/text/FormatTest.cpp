@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "text/Format.h"
+#include "text/Language.h"
 
 TEST(FormatText, FillsSlotsAndKeepsStrayPercent) {
   struct Case { const char* pattern; std::initializer_list<std::string_view> args; const char* expected; };
@@ -20,4 +21,42 @@ TEST(FormatText, FillsSlotsAndKeepsStrayPercent) {
 
 TEST(FormatText, ArgumentsAreNeverInterpreted) {
   EXPECT_EQ(FormatText("Name: %s", {"%s%s%n%%"}), "Name: %s%s%n%%");
+}
+
+// A status line of two texts closes its last sentence with the stop of its
+// language, once; step codes stand in the place of that stop.
+TEST(JoinSentences, ClosesTheLastSentenceOnceAndLeavesCodesUnstopped) {
+  struct Case {
+    const char* first;
+    const char* second;
+    int nLanguage;
+    const char* codes;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"Failed to update firmware", "Cannot get status", LANG_ENGLISH, "", "Failed to update firmware. Cannot get status."},
+      {"Failed to update firmware", "Cannot get status", LANG_ENGLISH, "[9][8]",
+       "Failed to update firmware. Cannot get status[9][8]"},
+      {"Failed to recognize device", "Check your SD Card.", LANG_ENGLISH, "", "Failed to recognize device. Check your SD Card."},
+      {"A", "Is it there?", LANG_ENGLISH, "", "A. Is it there?"},
+      {"Checking the server...", "", LANG_ENGLISH, "", "Checking the server..."},
+      {"On updating firmware.", "about to make backup firmware", LANG_ENGLISH, "",
+       "On updating firmware. about to make backup firmware."},
+      {"Failed to update firmware", "", LANG_ENGLISH, "[8][5]", "Failed to update firmware[8][5]"},
+      {"Failed to update firmware", "", LANG_ENGLISH, "", "Failed to update firmware."},
+      {"固件更新失败", "无法获取状态", LANG_CHINESE, "", "固件更新失败\u3002无法获取状态\u3002"},
+      {"固件更新失败", "无法获取状态", LANG_CHINESE, "[26]", "固件更新失败\u3002无法获取状态[26]"},
+      {"更新しています。", "確認しています", LANG_JAPANESE, "", "更新しています。確認しています\u3002"},
+      {"デバイスを認識できませんでした", "接続してください。", LANG_JAPANESE, "",
+       "デバイスを認識できませんでした\u3002接続してください。"},
+      {"Échec", "Réessayez", LANG_FRENCH, "", "Échec. Réessayez."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(JoinSentences(c.first, c.second, c.nLanguage, c.codes), c.expected) << c.first << " | " << c.second;
+  }
+  EXPECT_EQ(JoinAfterSentence("On updating firmware.", "about to make backup firmware", LANG_ENGLISH),
+            "On updating firmware. about to make backup firmware.");
+  EXPECT_EQ(EndSentence("Done.", LANG_ENGLISH), "Done.");
+  EXPECT_EQ(EndSentence("完了", LANG_JAPANESE), "完了\u3002");
+  EXPECT_EQ(EndSentence("完了。", LANG_JAPANESE), "完了。");
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -14,9 +16,11 @@
 #include "app/ShellTexts.h"
 #include "device/DeviceProfile.h"
 #include "device/SubPages.h"
+#include "firmware/CameraCardPhase.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/UpdateOffer.h"
 #include "firmware/UpdatePageTexts.h"
+#include "firmware/UpdateWorker.h"
 #include "restore/BackupInformation.h"
 #include "restore/RestorePageTexts.h"
 #include "settings/DeviceSettingTexts.h"
@@ -26,6 +30,7 @@
 #include "text/Texts.h"
 #include "transport/ChipWritesTexts.h"
 #include "transport/DeviceRules.h"
+#include "transport/RecognitionResult.h"
 #include "transport/RecognitionTexts.h"
 
 namespace {
@@ -564,6 +569,159 @@ TEST(Glossary, JoinedTextsUseTheLanguagesPunctuation) {
   EXPECT_STREQ(LabelSeparator(-1), ": ");
   EXPECT_STREQ(LabelSeparator(LANG_FRENCH), "\u00A0: ");
   EXPECT_STREQ(LabelSeparator(LANG_CHINESE), "\uFF1A");
+}
+
+// --- status lines joined from two texts ---
+
+struct JoinedLine {
+  std::string where;
+  std::string text;
+};
+
+// Every status line the program puts together from a heading and a reason
+// (or a step, or a guide), in language l, through the functions that join
+// them: the failures of every page with every reason, with and without step
+// codes, the camera's card steps, the running steps, and the successes and
+// modes followed by the next page's guide.
+std::vector<JoinedLine> JoinedStatusLines(int l) {
+  using Text = std::string (*)(int);
+  struct Named {
+    const char* name;
+    std::function<std::string(int)> text;
+  };
+  const Named reasons[] = {
+      {"NoBackupFirmware", GetStrNoBackupFirmware},
+      {"NoBackupOnServer", GetStrNoBackupOnServer},
+      {"CannotGetStatus", GetStrCannotGetStatus},
+      {"FirmwareCorrupted", GetStrFirmwareCorrupted},
+      {"FirmwareNotFor", [](int i) { return GetStrFirmwareNotFor(0x4D10, i); }},
+      {"CannotGetDevice", GetStrCannotGetDevice},
+      {"CannotConnectServer", GetStrCannotConnectServer},
+      {"CannotOpenFile", GetStrCannotOpenFile},
+      {"FirmwareFileNotOnServer", GetStrFirmwareFileNotOnServer},
+      {"FirmwareFileRefused", [](int i) { return GetStrFirmwareFileRefused(403, i); }},
+      {"FirmwareFileEmpty", GetStrFirmwareFileEmpty},
+      {"FirmwareFileNotSent", GetStrFirmwareFileNotSent},
+      {"ListNotOnServer", GetStrListNotOnServer},
+      {"ListEmpty", GetStrListEmpty},
+      {"ListNotSent", GetStrListNotSent},
+      {"ListRefused", [](int i) { return GetStrListRefused(403, i); }},
+      {"UsbNotMatchCount", [](int i) { return GetStrUsbNotMatchCount(1, i); }},
+      {"CannotUpdate", GetStrCannotUpdate},
+      {"NotFirmwareFile", GetStrNotFirmwareFile},
+      {"UpdateNotSupported", GetStrUpdateNotSupported},
+      {"UpdateNotSupportedOnSystem", GetStrUpdateNotSupportedOnSystem},
+      {"ChipWritesNotEnabled", GetStrChipWritesNotEnabled},
+      {"CheckSdCard", GetStrCheckSdCard},
+      {"CameraUpdateFailed", GetStrCameraUpdateFailed},
+      {"NotRecognizedDevice", GetStrNotRecognizedDevice},
+      {"CannotOpenUsb", GetStrCannotOpenUsb},
+      {"DeviceSilent", GetStrDeviceSilent},
+      {"DeviceNotReadable", GetStrDeviceNotReadable},
+      {"HidAccessDenied", GetStrHidAccessDenied},
+      {"ActivationFailed", GetStrActivationFailed},
+      {"UsbInterfaceCount", [](int i) { return GetStrUsbInterfaceCount(RR_TOO_FEW_DEVICES, i); }},
+      {"OddUsbInterface", GetStrOddUsbInterface},
+      {"DeviceNoAnswer", GetStrDeviceNoAnswer},
+      {"DeviceRefusedSettings", GetStrDeviceRefusedSettings},
+      {"DeviceNotWritable", GetStrDeviceNotWritable},
+  };
+  const Text steps[] = {GetStrCheckingFirmware, GetStrCheckingBackup,     GetStrMakingBackup, GetStrWithoutBackup,
+                        GetStrDownloadingLatest, GetStrDownloadingBackup, GetStrDeviceRestarting};
+  std::vector<JoinedLine> lines;
+  for (const Named& reason : reasons) {
+    const std::string r = reason.text(l);
+    for (int nPage = 2; nPage <= 5; ++nPage) {
+      const std::string where = "page " + std::to_string(nPage) + " failure, " + reason.name;
+      lines.push_back({where, UpdateFailureText(nPage, 0, r, "", l)});
+      lines.push_back({where + " with codes", UpdateFailureText(nPage, 0, r, "[9][8]", l)});
+    }
+    lines.push_back({std::string("download failure, ") + reason.name, JoinSentences(GetStrDownloadFailed(l), r, l)});
+    lines.push_back({std::string("backup download failure, ") + reason.name,
+                     JoinSentences(GetStrBackupDownloadFailed(l), r, l)});
+  }
+  for (int nPage : {3, 4}) {
+    for (Text reason : {Text(GetStrCannotGetStatus), Text(GetStrCameraUpdateFailed)}) {
+      lines.push_back({"card step on page " + std::to_string(nPage), CardFailureText(nPage, 0, reason(l), "[50][c][8]", l)});
+    }
+    lines.push_back({"guide without backup, page " + std::to_string(nPage), GetStrPageGuide(nPage, 0x8000, l)});
+  }
+  for (int nPage = 2; nPage <= 5; ++nPage) {
+    for (Text step : steps) {
+      lines.push_back({"running page " + std::to_string(nPage), JoinAfterSentence(GetStrOperationRunning(nPage, 0, l), step(l), l)});
+    }
+  }
+  for (int nAutoRun = 3; nAutoRun <= 5; ++nAutoRun) {
+    lines.push_back({"succeeded on page " + std::to_string(nAutoRun),
+                     JoinSentences(GetStrOperationSucceeded(nAutoRun, 0, l), GetStrPageGuide(2, 0, l), l)});
+  }
+  for (int nUsbStatus : {0, 0x8000}) {
+    lines.push_back({"recognized", EndSentence(FormatText(GetStrOperationSucceeded(2, 0, l), {GetStrPageGuide(3, nUsbStatus, l)}), l)});
+  }
+  lines.push_back({"management mode", JoinSentences(GetStrFirmwareManagementMode(l), GetStrPageGuide(3, 0, l), l)});
+  lines.push_back({"activated", JoinSentences(GetStrDeviceActivated(l), GetStrPageGuide(2, 1, l), l)});
+  return lines;
+}
+
+// Faults of a joined status line against the stop that closes it: a line
+// that ends in bracketed step codes takes no stop after them; any other
+// ends with a stop of its language (Japanese and Chinese the full-width
+// marks), and no stop is doubled.
+std::vector<std::string> StopFaults(std::string_view text, int nLanguage) {
+  std::vector<std::string> faults;
+  const bool bFullWidth = nLanguage == LANG_JAPANESE || nLanguage == LANG_CHINESE;
+  const auto endsWithOneOf = [&](std::initializer_list<std::string_view> marks) {
+    return std::any_of(marks.begin(), marks.end(), [&](std::string_view m) { return text.ends_with(m); });
+  };
+  if (text.ends_with("].") || text.ends_with("]\u3002")) {
+    faults.push_back("a stop after the step codes");
+  } else if (!text.ends_with("]")) {
+    const bool bClosed = bFullWidth ? endsWithOneOf({"\u3002", "\uFF1F", "\uFF01"}) : endsWithOneOf({".", "?", "!"});
+    if (!bClosed) faults.push_back("the last sentence is not closed with the language's stop");
+  }
+  for (std::string_view doubled : {"\u3002\u3002", "\u3002.", ".\u3002"}) {
+    if (text.find(doubled) != std::string_view::npos) faults.push_back("a doubled stop");
+  }
+  for (std::size_t at = text.find(".."); at != std::string_view::npos; at = text.find("..", at + 2)) {
+    const bool bEllipsis = text.substr(at).starts_with("...") || (at > 0 && text[at - 1] == '.');
+    if (!bEllipsis) faults.push_back("a doubled stop");
+  }
+  return faults;
+}
+
+TEST(Glossary, JoinedStatusLinesCloseTheirLastSentenceAndKeepTheLanguagesRules) {
+  // The rule itself, on a few samples.
+  EXPECT_TRUE(StopFaults("Failed to update firmware. Cannot get status.", LANG_ENGLISH).empty());
+  EXPECT_TRUE(StopFaults("Failed to update firmware. Cannot get status[9][8]", LANG_ENGLISH).empty());
+  EXPECT_TRUE(StopFaults("Checking the server...", LANG_ENGLISH).empty());
+  EXPECT_EQ(StopFaults("Failed to update firmware. Cannot get status", LANG_ENGLISH).size(), 1u);
+  EXPECT_EQ(StopFaults("Failed to update firmware. Cannot get status[9][8].", LANG_ENGLISH).size(), 1u);
+  EXPECT_EQ(StopFaults("Failed. Check your SD Card..", LANG_ENGLISH).size(), 1u);
+  EXPECT_EQ(StopFaults("ファームウェアの更新に失敗しました。拒否しました (HTTP 403)", LANG_JAPANESE).size(), 1u);
+  EXPECT_EQ(StopFaults("固件更新失败。无法获取状态.", LANG_CHINESE).size(), 1u);
+  EXPECT_EQ(StopFaults("接続してください。。", LANG_JAPANESE).size(), 1u);
+
+  for (int l = 0; l < kUiLanguageCount; ++l) {
+    for (const JoinedLine& line : JoinedStatusLines(l)) {
+      std::vector<std::string> faults = StopFaults(line.text, l);
+      for (std::string& fault : PunctuationFaults(line.text, l)) faults.push_back(std::move(fault));
+      if (l == LANG_JAPANESE || l == LANG_CHINESE) {
+        for (std::string& fault : ParenthesisFaults(line.text)) faults.push_back(std::move(fault));
+      }
+      if (l == LANG_JAPANESE) {
+        // The rules file's path stands where its text has the slot that the
+        // phrase let through holds.
+        std::string text = line.text;
+        if (const std::size_t at = text.find(GetDeviceRulesPath()); at != std::string::npos) {
+          text.replace(at, GetDeviceRulesPath().size(), "%s");
+        }
+        for (std::string& fault : JapaneseBlankFaults(WithoutContextualUses(text, l))) faults.push_back(std::move(fault));
+      }
+      for (const std::string& fault : faults) {
+        ADD_FAILURE() << UiLanguageCode(l) << " " << line.where << ": " << fault << ": " << line.text;
+      }
+    }
+  }
 }
 
 }  // namespace

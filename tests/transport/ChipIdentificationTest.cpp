@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kRecognizedStatus = "Device recognized successfully. Ready for FIRMWARE UPDATE";
+constexpr const char* kRecognizedStatus = "Device recognized successfully. Ready for FIRMWARE UPDATE.";
 
 class ChipIdentification : public ::testing::Test {
  protected:
@@ -96,7 +96,7 @@ TEST_F(ChipIdentification, ActivationWaitsForTheUsersConsent) {
 
   EXPECT_EQ(Identify(), RR_NOT_FOUND);
   EXPECT_EQ(host.status[0],
-            "Failed to recognize device. Writing to this device through its Bluetooth chip is not enabled");
+            "Failed to recognize device. Writing to this device through its Bluetooth chip is not enabled.");
   EXPECT_EQ(Sets(*chip), 0) << "nothing is sent";
   EXPECT_TRUE(chip->Device().Writes().empty());
 

@@ -28,8 +28,8 @@ using sim::SimFault;
 using sim::SimFaultKind;
 using testsupport::FakeRecognitionHost;
 
-constexpr const char* kRecognizedStatus = "Device recognized successfully. Ready for FIRMWARE UPDATE";
-constexpr const char* kRecognizedStatusDe = "Gerät erfolgreich erkannt. Bereit für FIRMWARE-UPDATE";
+constexpr const char* kRecognizedStatus = "Device recognized successfully. Ready for FIRMWARE UPDATE.";
+constexpr const char* kRecognizedStatusDe = "Gerät erfolgreich erkannt. Bereit für FIRMWARE-UPDATE.";
 
 class Identification : public ::testing::Test {
  protected:
@@ -807,11 +807,11 @@ TEST_F(Identification, UnknownProductIdGoesToTheBlueCorePath) {
   EXPECT_EQ(m_blueCore.calls, 1);
   EXPECT_EQ(unknown->OpensTotal(), 0);
   EXPECT_FALSE(m_host.hid);
-  EXPECT_EQ(m_host.status[0], "Failed to recognize device. Cannot open USB");
+  EXPECT_EQ(m_host.status[0], "Failed to recognize device. Cannot open USB.");
   for (int l = 1; l < kUiLanguageCount; ++l) {
     EXPECT_EQ(m_host.status[l], JoinSentences(GetStrOperationFailed(2, 0, l), GetStrCannotOpenUsb(l), l));
   }
-  EXPECT_EQ(m_host.status[LANG_CHINESE], "\u8BBE\u5907\u8BC6\u522B\u5931\u8D25\u3002\u65E0\u6CD5\u6253\u5F00 USB");
+  EXPECT_EQ(m_host.status[LANG_CHINESE], "\u8BBE\u5907\u8BC6\u522B\u5931\u8D25\u3002\u65E0\u6CD5\u6253\u5F00 USB\u3002");
   EXPECT_TRUE(m_host.shownError);
   EXPECT_TRUE(m_host.boxes.empty());
   EXPECT_TRUE(m_host.pages.empty());
@@ -835,7 +835,7 @@ TEST_F(Identification, NotFoundSaysWhy) {
   platform::ChipDfuEngine silentChipEngine(silentChips, sim::FastChipTimings());
   const Case cases[] = {
       {"nothing connected at all", [](sim::SimBus&, platform::Layers&) {},
-       "Failed to recognize device. Cannot open USB", "Gerät konnte nicht erkannt werden. " + GetStrCannotOpenUsb(2)},
+       "Failed to recognize device. Cannot open USB.", "Gerät konnte nicht erkannt werden. " + GetStrCannotOpenUsb(2) + "."},
       {"a HID device the user may not open",
        [](sim::SimBus& bus, platform::Layers&) {
          bus.AddHidDevice(0x3310)->SetOpenError(platform::HidOpenError::PermissionDenied);
@@ -860,7 +860,7 @@ TEST_F(Identification, NotFoundSaysWhy) {
        [](sim::SimBus& bus, platform::Layers&) { bus.AddHidDevice(0x6811)->FallSilentAfter(0); },
        "Failed to recognize device. " + GetStrDeviceSilent(LANG_ENGLISH),
        "Gerät konnte nicht erkannt werden. Das Gerät wurde gefunden, antwortet aber nicht. Schalten Sie es aus und "
-       "wieder ein und schließen Sie es erneut an."},
+       "wieder ein, und schließen Sie es dann erneut an."},
       {"a HID device silent at the question whether it may be identified over HID",
        [](sim::SimBus& bus, platform::Layers&) { bus.AddHidDevice(0x3340)->FallSilentAfter(0); },
        "Failed to recognize device. " + GetStrDeviceSilent(LANG_ENGLISH),
@@ -881,8 +881,8 @@ TEST_F(Identification, NotFoundSaysWhy) {
          device->SetName("Tevlo");
          device->FailSet(0x02CB);
        },
-       "Failed to recognize device. The device could not be activated",
-       "Gerät konnte nicht erkannt werden. Das Gerät konnte nicht aktiviert werden"},
+       "Failed to recognize device. The device could not be activated.",
+       "Gerät konnte nicht erkannt werden. Das Gerät konnte nicht aktiviert werden."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1062,7 +1062,7 @@ TEST_F(Presentation, RecognizedByProductIdInManagementMode) {
   Found(RR_RECOGNIZED_BY_PID, 0x4D10, 0xCD10, {1, 0xCD10, 0, 1, 0, 1, 0});
   EXPECT_EQ(Identify(), RR_RECOGNIZED_BY_PID);
   EXPECT_EQ(m_host.pages, (std::vector<int>{3}));
-  EXPECT_EQ(m_host.status[0], "Firmware management mode. Ready for FIRMWARE UPDATE");
+  EXPECT_EQ(m_host.status[0], "Firmware management mode. Ready for FIRMWARE UPDATE.");
   EXPECT_TRUE(m_host.shownError);
 }
 
@@ -1132,7 +1132,7 @@ TEST_F(Presentation, FailuresWithAStatusOnly) {
     int result;
     const char* status;
   };
-  for (const Case& c : {Case{RR_NOT_FOUND, "Failed to recognize device. Cannot open USB"},
+  for (const Case& c : {Case{RR_NOT_FOUND, "Failed to recognize device. Cannot open USB."},
                         Case{RR_NO_CARD_FILE, "Failed to recognize device. Check your SD Card."}}) {
     for (bool interactive : {true, false}) {
       SCOPED_TRACE(c.result * 10 + interactive);
@@ -1156,15 +1156,15 @@ TEST_F(Presentation, CountFailuresAskTheUserOnlyWhenInteractive) {
   };
   const Case cases[] = {
       {RR_TOO_FEW_DEVICES, "USB interface(s) less than expected is(are) obtained.\n",
-       "Failed to recognize device. less USB interface(s)"},
+       "Failed to recognize device. less USB interface(s)."},
       {RR_TOO_MANY_DEVICES, "USB interface(s) more than expected is(are) obtained.\n",
-       "Failed to recognize device. more USB interface(s)"},
+       "Failed to recognize device. more USB interface(s)."},
       {RR_DFU_LIST_SHORT, "USB interface(s) less than expected is(are) found.\n",
        "Failed to recognize device. less USB interface(s) [2]"},
       {RR_DFU_LIST_LONG, "USB interface(s) more than expected is(are) found.\n",
        "Failed to recognize device. more USB interface(s) [2]"},
       {RR_MODE_MISMATCH, "There is problem in the USB interface.\n",
-       "Failed to recognize device. odd USB interface(s)"},
+       "Failed to recognize device. odd USB interface(s)."},
   };
   for (const Case& c : cases) {
     for (bool interactive : {true, false}) {
@@ -1214,7 +1214,7 @@ TEST_F(Presentation, ActivatedDeviceOnlyWhenInteractive) {
   EXPECT_TRUE(m_host.enteredMode.empty());
 
   EXPECT_EQ(Identify(nullptr, true), RR_ACTIVATED);
-  EXPECT_EQ(m_host.status[0], "Device activated. Ready for DEVICE RECOGNITION");
+  EXPECT_EQ(m_host.status[0], "Device activated. Ready for DEVICE RECOGNITION.");
   EXPECT_FALSE(m_host.shownError);
   EXPECT_EQ(m_host.enteredMode, (std::vector<int>{1}));
   ASSERT_EQ(m_host.boxes.size(), 1u);

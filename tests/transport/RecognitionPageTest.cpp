@@ -82,7 +82,7 @@ TEST_F(RecognitionPage, NextIdentifiesTheConnectedDevice) {
   EXPECT_EQ(Dlg().m_deviceProfile.m_strDeviceName, "Vey HD");
   EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, 3);
   EXPECT_TRUE(Dlg().m_hHidDevice);
-  EXPECT_EQ(Status(), "Device recognized successfully. Ready for FIRMWARE UPDATE");
+  EXPECT_EQ(Status(), "Device recognized successfully. Ready for FIRMWARE UPDATE.");
   EXPECT_EQ(Dlg().m_bStatusOk, 1);
 }
 
@@ -99,7 +99,7 @@ TEST_F(RecognitionPage, CountFailureBoxSendsMailOnRequest) {
   EXPECT_EQ(watcher.Texts()[0].rfind("USB interface(s) less than expected is(are) obtained.\n", 0), 0u);
   EXPECT_EQ(m_desktop.urls, (std::vector<std::string>{"mailto:support@brenvik.com"}));
   EXPECT_EQ(Dlg().m_nPage, 1);
-  EXPECT_EQ(Status(), "Failed to recognize device. less USB interface(s)");
+  EXPECT_EQ(Status(), "Failed to recognize device. less USB interface(s).");
   EXPECT_EQ(Dlg().m_bStatusOk, 0);
   EXPECT_EQ(Dlg().m_bBusy, 0);
 }
@@ -220,12 +220,12 @@ TEST(RecognitionWindow, HidDevicesThatLeaveAReadUnansweredOrRefuseIt) {
     ASSERT_EQ(dlg.m_nPage, 3);
     EXPECT_EQ(dlg.m_deviceProfile.m_strDeviceName, "Rider");
     if (c.shown == Shown::kRecognized) {
-      EXPECT_EQ(status, "Device recognized successfully. Ready for FIRMWARE UPDATE");
+      EXPECT_EQ(status, "Device recognized successfully. Ready for FIRMWARE UPDATE.");
       EXPECT_EQ(dlg.m_bStatusOk, 1);
       EXPECT_EQ(dlg.m_staticVersion->text().toStdString(), "v1.0");
       continue;
     }
-    EXPECT_EQ(status, "Device recognized successfully. Ready for FIRMWARE UPDATE\n" +
+    EXPECT_EQ(status, "Device recognized successfully. Ready for FIRMWARE UPDATE.\n" +
                           GetStrSettingsNotRead(kUnreadConfiguration, LANG_ENGLISH));
     EXPECT_EQ(dlg.m_bStatusOk, 0);
     EXPECT_EQ(dlg.m_staticVersion->text().toStdString(), "v4.2");

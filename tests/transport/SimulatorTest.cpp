@@ -380,7 +380,9 @@ TEST(Simulator, WordsWantedAndTheBytesPastTheWords) {
 }
 
 // A transfer is judged as a whole: each case sends its requests in order and
-// ends with a finish, which a device takes only after the whole firmware.
+// ends with a finish, which a device takes only after the whole firmware -
+// either of the two it knows, never a mix of them - and then restarts with
+// that firmware's version.
 TEST(Simulator, FirmwareTransferIsJudgedAsAWhole) {
   struct Step {
     uint8_t command;
@@ -391,8 +393,10 @@ TEST(Simulator, FirmwareTransferIsJudgedAsAWhole) {
     const char* what;
     std::vector<Step> steps;
     const char* refusal;  // the first one; nullptr: the finish is taken
+    uint8_t nVersion = 0;  // the major version after the restart
   };
   const std::string a = "part one", b = "second part";
+  const std::string otherA = "the other firmware's part one", otherB = "other part2";
   auto part = [](uint8_t id, const std::string& data) {
     return std::vector<Step>{{HIDCMD_PART_BEGIN, id, {}}, {HIDCMD_PART_DATA, 0, data}, {HIDCMD_PART_END, 0, {}}};
   };
@@ -401,7 +405,12 @@ TEST(Simulator, FirmwareTransferIsJudgedAsAWhole) {
     return x;
   };
   const Case cases[] = {
-      {"both parts in order", join(part(1, a), part(2, b)), nullptr},
+      {"both parts in order", join(part(1, a), part(2, b)), nullptr, 5},
+      {"the other firmware", join(part(1, otherA), part(2, otherB)), nullptr, 7},
+      {"the first part of one, the second of the other", join(part(1, a), part(2, otherB)),
+       "PART_END: part 2 differs from the firmware"},
+      {"the other's first part cut short", join(part(1, otherA.substr(0, 12)), part(2, otherB)),
+       "PART_END: part 1 ends after 12 of its 29 bytes"},
       {"a part left out", part(1, a), "FINISH: finish after 1 of 2 parts"},
       {"parts swapped", join(part(2, b), part(1, a)), "PART_BEGIN 0x02: where part 1 comes next"},
       {"a part begun while another is open",
@@ -420,6 +429,8 @@ TEST(Simulator, FirmwareTransferIsJudgedAsAWhole) {
     device->SetRefusalsExpected(true);
     auto transfer = sim::SimFirmwareTransfer::Attach(device);
     transfer->ExpectParts({{1, a}, {2, b}});
+    transfer->SetNewVersion({5, 0, 0, 0});
+    transfer->AlsoTake({{1, otherA}, {2, otherB}}, {7, 0, 0, 0});
     HidHandle handle = OpenHidDevice(0x6010);
     for (const Step& step : c.steps) {
       CHidRequest request = MakeRequest(step.command, step.partId);
@@ -436,6 +447,8 @@ TEST(Simulator, FirmwareTransferIsJudgedAsAWhole) {
     const std::vector<std::string> refusals = device->Refusals();
     if (c.refusal == nullptr) {
       EXPECT_TRUE(refusals.empty());
+      EXPECT_TRUE(transfer->Restarted());
+      EXPECT_EQ(device->State().version[0], c.nVersion);
     } else {
       ASSERT_FALSE(refusals.empty());
       EXPECT_EQ(refusals.front(), c.refusal);

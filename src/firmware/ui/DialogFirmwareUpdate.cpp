@@ -16,6 +16,7 @@
 #include "app/UpdaterDlg.h"
 #include "device/Version.h"
 #include "firmware/DfuChecks.h"
+#include "firmware/FirmwareDownloadCheck.h"
 #include "firmware/FirmwareIndex.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/SettingsArchive.h"
@@ -120,15 +121,6 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// Something in the package's place that is no file (a FIFO, a device, a
-// folder), looked at without opening it: it is not read at all. A missing
-// file goes the usual way.
-bool IsNoFile(const std::string& path) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(path, error);
-  return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -164,7 +156,11 @@ void CDialogFirmwareUpdate::OnInitPage() {
   m_editFirmwarePath->setGeometry(CUpdaterDlg::DialogRect(6, 20, 222, 12));
   m_editFirmwarePath->setReadOnly(true);
   m_btnBrowse = button(1029, 234, 20, 68, 12);
-  m_staticLatestVersion = CreateStatic(1030, 6, 35, 222, 8, Qt::AlignLeft);
+  // Two lines high: what came back from the server may take a second line
+  // in the longer languages; one line stands where the template has it.
+  m_staticLatestVersion = CreateStatic(1030, 6, 35, 222, 20, Qt::AlignLeft);
+  m_staticLatestVersion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_staticLatestVersion->setWordWrap(true);
   m_staticLatestVersion->setText(QStringLiteral("Latest Version : v1.0.0.0"));
   m_comboVoicePrompt = new QComboBox(this);
   m_comboVoicePrompt->setObjectName("1032");
@@ -235,7 +231,7 @@ void CDialogFirmwareUpdate::ActivateUpdatePage() {
   m_dfu.DestroyEngines();
   m_bAutoUpdate = 0;
   m_job.Reset(3);
-  m_serverIndex = ServerIndexState::kAsking;
+  m_serverIndex.reset();
   m_editFirmwarePath->clear();
   m_comboVoicePrompt->clear();
   pMain->m_bBusy = 1;
@@ -247,7 +243,7 @@ void CDialogFirmwareUpdate::ActivateUpdatePage() {
 void CDialogFirmwareUpdate::RestartServerCheck() {
   g_bOfferNewFirmware = 0;
   m_job.Reset(3);
-  m_serverIndex = ServerIndexState::kAsking;
+  m_serverIndex.reset();
   m_comboVoicePrompt->clear();
   RefreshUpdatePage();
   SetTimer(IDT_FW_SERVERCHECK, 10);
@@ -391,6 +387,7 @@ void CDialogFirmwareUpdate::OnDownloadTimer() {
   if (m_downloadThread.joinable()) m_downloadThread.join();
   const std::string url = ServerFileUrl(pMain->m_strServerBase, m_job.GetServerFile());
   const std::filesystem::path target = m_job.GetPackagePath();
+  const FirmwareFileQuery query{pMain->m_nDeviceTarget, pMain->m_deviceProfile.m_nModel};
   m_downloadProgress.nTotal = 0;
   m_downloadProgress.nDone = 0;
   m_downloadProgress.bCancel = false;
@@ -398,8 +395,9 @@ void CDialogFirmwareUpdate::OnDownloadTimer() {
   pMain->m_nProgress = 0;
   pMain->UpdateUI();
   m_pDownloadProgressTimer->start();
-  m_downloadThread = std::thread([this, url, target] {
-    FileDownloadResult result = DownloadServerFile(url, target, &m_downloadProgress);
+  m_downloadThread = std::thread([this, url, target, query] {
+    const auto isFirmware = [&query](const std::filesystem::path& body) { return IsFirmwareFileFor(body, query); };
+    FileDownloadResult result = DownloadServerFile(url, target, isFirmware, &m_downloadProgress);
     if (m_downloadProgress.bCancel) return;  // the page is going away
     QMetaObject::invokeMethod(
         this, [this, result = std::move(result)] { OnDownloadDone(result); }, Qt::QueuedConnection);
@@ -414,9 +412,7 @@ void CDialogFirmwareUpdate::OnDownloadDone(const FileDownloadResult& result) {
   if (pMain == nullptr) return;
   const bool bDone = result.Done();
   if (!bDone) {
-    for (int i = 0; i < kUiLanguageCount; ++i) {
-      pMain->SetStatusText(JoinSentences(GetStrDownloadFailed(i), FirmwareDownloadFailureReason(result, i), i), i);
-    }
+    for (int i = 0; i < kUiLanguageCount; ++i) pMain->SetStatusText(FirmwareDownloadFailureText(result, i), i);
   } else {
     if (!m_bAutoUpdate) {
       for (int i = 0; i < kUiLanguageCount; ++i) pMain->SetStatusText(GetStrPressUpdate(i), i);
@@ -453,17 +449,16 @@ void CDialogFirmwareUpdate::OnServerCheck() {
   if (pMain == nullptr) return;
   // The index is read on a thread of its own; the page stays busy meanwhile.
   m_indexFetch.Start(pMain->m_strServerBase + "Firmware", kListDownloadLimits,
-                     [this](std::int64_t nRead, std::string index) { OnFirmwareIndex(nRead, index); });
+                     [this](ListDownloadResult index) { OnFirmwareIndex(index); });
 }
 
-void CDialogFirmwareUpdate::OnFirmwareIndex(std::int64_t nRead, const std::string& index) {
+void CDialogFirmwareUpdate::OnFirmwareIndex(const ListDownloadResult& index) {
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return;
   const int nTarget = pMain->m_nDeviceTarget;
   m_bPartnerAddress.reset();
   FirmwareIndexResult result;
-  bool bIndex = false;
-  if (nRead >= 1) {
+  if (index.Done()) {
     FirmwareIndexQuery query;
     if (nTarget == kPartnerModel) {
       m_bPartnerAddress = ReadPartnerAddressFlag();
@@ -476,23 +471,21 @@ void CDialogFirmwareUpdate::OnFirmwareIndex(std::int64_t nRead, const std::strin
     query.bFourNumberVersion = nTarget == kFourNumberCamera;
     query.firmwareLanguage = pMain->m_strFirmwareLanguage;
     if (pMain->m_bApplyToFirmwareLanguage) query.applyLanguage = GetStrLanguageName(pMain->m_nLanguage, 0);
-    result = ParseFirmwareIndex(index, query);
-    // An answer that holds no firmware line (a portal's page, a maintenance
-    // notice) is not the update server's; one the model's firmware was read
-    // from is, whatever else it holds.
-    bIndex = result.HasVersion() || IsFirmwareIndex(index);
+    result = ParseFirmwareIndex(index.body, query);
   }
-  if (!bIndex) {
+  m_serverIndex = JudgeServerList(index, result.state);
+  if (m_serverIndex->Failed()) {
     for (auto& v : m_job.m_nVersion) v = 0;
     m_bPartnerAddress.reset();
-    m_serverIndex = ServerIndexState::kUnread;
+    // What came back is said where the downloads say theirs.
+    for (int i = 0; i < kUiLanguageCount; ++i) pMain->SetStatusText(ServerListFailureText(*m_serverIndex, i), i);
+    pMain->ShowStatus(pMain->GetStatusText(), true);
   } else {
     ApplyFirmwareIndex(result, m_job);
     for (const FirmwareIndexVariant& v : result.variants) {
       m_comboVoicePrompt->addItem(Q(TranslateLanguageName(v.language, pMain->m_nLanguage)));
     }
     if (result.nSelected >= 0) m_comboVoicePrompt->setCurrentIndex(result.nSelected);
-    m_serverIndex = ServerIndexState::kRead;
   }
   // What the server said shows behind the offer too.
   RefreshUpdatePage();
@@ -622,7 +615,7 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return;
   CFirmwareJob& job = BeginDispatch();
-  if (IsNoFile(job.GetPackagePath())) return FailDispatch(job, GetStrNotFirmwareFile);
+  if (IsRefusedAsNoFile(job.GetPackagePath())) return FailDispatch(job, GetStrNotFirmwareFile);
   const int nTarget = pMain->m_nDeviceTarget;
   const UpdatePath path = GetUpdatePath(nTarget);
   if (!IsWorkerPath(path)) return DispatchToEngine(job, false);
@@ -644,7 +637,7 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
 void CDialogFirmwareUpdate::DispatchConfirmedUpdate() {
   if (GetMainDialog() == nullptr) return;
   CFirmwareJob& job = BeginDispatch();
-  if (IsNoFile(job.GetPackagePath())) return FailDispatch(job, GetStrNotFirmwareFile);
+  if (IsRefusedAsNoFile(job.GetPackagePath())) return FailDispatch(job, GetStrNotFirmwareFile);
   // Every model of this road takes the DFU engine.
   DispatchToEngine(job, true);
 }

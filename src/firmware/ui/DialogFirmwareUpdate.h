@@ -216,7 +216,7 @@ class CDialogFirmwareUpdate : public CPageDialog,
 
   void OnServerCheck();
   // The index has been read (nRead as DownloadUrl gives it).
-  void OnFirmwareIndex(std::int64_t nRead, const std::string& index);
+  void OnFirmwareIndex(const ListDownloadResult& index);
   void OnMonitorTick();
   // The window's bar follows the running job between two monitor ticks.
   void OnProgressRefresh();
@@ -265,9 +265,10 @@ class CDialogFirmwareUpdate : public CPageDialog,
   FirmwareVersion m_downloadedVersion{};
   // The first interface the dispatcher opened itself for the last update.
   std::weak_ptr<platform::IHidDevice> m_updateInterface;
-  // What the page knows of the server's firmware index; once read, the job
-  // holds the version of the model (0.0 when the index lists none).
-  ServerIndexState m_serverIndex = ServerIndexState::kUnread;
+  // What came back for the server's firmware index (none while it is asked
+  // for); once read, the job holds the version of the model (0.0 when the
+  // index lists none).
+  std::optional<ServerListOutcome> m_serverIndex = ServerListOutcome{};
   // Model 0x5060: the partner-batch address flag read by the server check.
   std::optional<bool> m_bPartnerAddress;
   int m_nWaitTicks = 0;  // device-wait ticks of the current wait

@@ -335,7 +335,7 @@ bool CDialogFirmwareRestore::LoadBackupArchive() {
   return content.Accepted();
 }
 
-void CDialogFirmwareRestore::SetFailureStatus(std::string (*reason)(int nLanguage)) {
+void CDialogFirmwareRestore::SetFailureStatus(const std::function<std::string(int nLanguage)>& reason) {
   CUpdaterDlg* pMain = GetMainDialog();
   for (int i = 0; i < kUiLanguageCount; ++i) {
     pMain->SetStatusText(
@@ -358,30 +358,30 @@ void CDialogFirmwareRestore::OnLoadTimer() {
   }
   // The list is read on a thread of its own; the page stays busy meanwhile.
   m_listFetch.Start(pMain->m_strServerBase + "Revisions", {kMaxBackupListBytes, kListDownloadLimits.maxTime},
-                    [this](std::int64_t nRead, std::string list) { OnBackupList(nRead, list); });
+                    [this](ListDownloadResult list) { OnBackupList(list); });
 }
 
-void CDialogFirmwareRestore::OnBackupList(std::int64_t nRead, const std::string& list) {
+void CDialogFirmwareRestore::OnBackupList(const ListDownloadResult& list) {
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return;
-  if (nRead <= 0) {
-    SetFailureStatus(GetStrCannotConnectServer);
-  } else {
+  BackupListResult result;
+  if (list.Done()) {
     const int nTarget = pMain->m_nDeviceTarget;
     BackupListQuery query;
     query.modelName = CompactName(nTarget);
     query.bFourNumberVersion = nTarget == kModelFourPartCamera;
     query.firmwareLanguage = pMain->m_strFirmwareLanguage;
     if (pMain->m_bApplyToFirmwareLanguage) query.applyLanguage = GetStrLanguageName(pMain->m_nLanguage, 0);
-    const BackupListResult result = ScanBackupList(list, query, m_profileArchived);
+    result = ScanBackupList(list.body, query, m_profileArchived);
     ApplyBackupList(result, m_job);
     for (const FirmwareIndexVariant& v : result.variants) {
       m_comboVoicePrompt->addItem(Q(TranslateLanguageName(v.language, pMain->m_nLanguage)));
     }
     if (result.nSelected >= 0) m_comboVoicePrompt->setCurrentIndex(result.nSelected);
-    // An answer without one well-formed line (a portal or maintenance page)
-    // is not the list: the server was not really reached.
-    if (!result.bFound) SetFailureStatus(IsFirmwareIndex(list) ? GetStrNoBackupOnServer : GetStrCannotConnectServer);
+  }
+  const ServerListOutcome outcome = JudgeServerList(list, result.state);
+  if (outcome.answer != ServerListAnswer::kWithModel) {
+    SetFailureStatus([&outcome](int i) { return BackupListFailureReason(outcome, i); });
   }
   FinishLoad();
 }
@@ -426,8 +426,7 @@ void CDialogFirmwareRestore::StartBackupDownload() {
   const int nPage = pMain->m_nPage;
   const int nUsbStatus = pMain->m_nUsbStatus;
   for (int i = 0; i < kUiLanguageCount; ++i) {
-    const std::string text =
-        FormatText("%s %s", {GetStrOperationRunning(nPage, nUsbStatus, i), GetStrDownloadingBackup(i)});
+    const std::string text = JoinAfterSentence(GetStrOperationRunning(nPage, nUsbStatus, i), GetStrDownloadingBackup(i), i);
     pMain->SetStatusText(text, i);
     m_job.SetStatus(i, text);
   }
@@ -438,6 +437,7 @@ void CDialogFirmwareRestore::StartBackupDownload() {
   const bool bNameOk = IsSafeServerFileName(serverFile);
   const std::string url = ServerFileUrl(pMain->m_strServerBase, serverFile);
   const std::filesystem::path package = BackupPackagePath(CompactName(pMain->m_nDeviceTarget));
+  const FirmwareFileQuery query{pMain->m_nDeviceTarget, pMain->m_deviceProfile.m_nModel};
   m_job.SetPackagePath(package.string());
   m_job.m_nStep = FWSTEP_DOWNLOADING;
   if (m_downloadThread.joinable()) m_downloadThread.join();
@@ -448,9 +448,9 @@ void CDialogFirmwareRestore::StartBackupDownload() {
   pMain->m_nProgress = 0;
   pMain->UpdateUI();
   m_pDownloadProgressTimer->start();
-  m_downloadThread = std::thread([this, bNameOk, url, package] {
+  m_downloadThread = std::thread([this, bNameOk, url, package, query] {
     FileDownloadResult result;  // a name that is no plain file name is not asked for
-    if (bNameOk) result = DownloadBackup(url, package, &m_downloadControl);
+    if (bNameOk) result = DownloadBackup(url, package, query, &m_downloadControl);
     if (m_downloadControl.bCancel) return;  // the page is going away
     QMetaObject::invokeMethod(
         this, [this, result = std::move(result)] { OnBackupDownloadDone(result); }, Qt::QueuedConnection);
@@ -468,13 +468,7 @@ void CDialogFirmwareRestore::OnBackupDownloadDone(const FileDownloadResult& resu
     pMain->m_dlgFirmwareUpdate.DispatchRestore(m_job, &m_profileArchived);
     return;
   }
-  for (int i = 0; i < kUiLanguageCount; ++i) {
-    // A server that says the file is not there was reached: it has no backup.
-    const std::string reason = result.outcome == DownloadOutcome::kNotOnServer
-                                   ? GetStrNoBackupOnServer(i)
-                                   : FirmwareDownloadFailureReason(result, i);
-    pMain->SetStatusText(JoinSentences(GetStrDownloadFailed(i), reason, i), i);
-  }
+  for (int i = 0; i < kUiLanguageCount; ++i) pMain->SetStatusText(BackupDownloadFailureText(result, i), i);
   pMain->ShowStatus(pMain->GetStatusText(), true);
   pMain->m_bBusy = 0;
   pMain->m_nProgress = -1;

@@ -26,6 +26,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -131,12 +132,12 @@ class CDialogFirmwareRestore : public CPageDialog {
   // What the backup information of the current tab is made from.
   BackupInfoRequest InfoRequest() const;
   // The backup list has been read (nRead as DownloadUrl gives it).
-  void OnBackupList(std::int64_t nRead, const std::string& list);
+  void OnBackupList(const ListDownloadResult& list);
   // The end of every load: status, tabs, the end of the busy state.
   void FinishLoad();
   // Status text of every UI language := the page's failure heading and the
   // reason, joined as sentences of the language.
-  void SetFailureStatus(std::string (*reason)(int nLanguage));
+  void SetFailureStatus(const std::function<std::string(int nLanguage)>& reason);
   void ApplyDisplayRule();
   // Label and value of the version and of the date.
   std::array<QWidget*, 4> VersionAndDateRows() const;

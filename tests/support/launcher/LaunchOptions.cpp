@@ -80,28 +80,35 @@ std::optional<int> ParseLanguage(const std::string& text) {
   return std::nullopt;
 }
 
+// The faults by the names --fault gives them; no-reply and link-error take
+// a count after a colon.
+struct FaultWord {
+  const char* name;
+  DeviceFault fault;
+  int DeviceOptions::*count;
+};
+
+constexpr FaultWord kFaultWords[] = {
+    {"permission-denied", DeviceFault::kPermissionDenied, nullptr},
+    {"no-reply", DeviceFault::kNoReply, &DeviceOptions::nRepliesBeforeSilence},
+    {"link-error", DeviceFault::kLinkError, &DeviceOptions::nRequestsBeforeLinkError},
+    {"disconnect-during-update", DeviceFault::kDisconnectDuringUpdate, nullptr},
+};
+
 // A fault; "no-reply:N" also gives the requests answered before the silence,
 // "link-error:N" those that go through before the link fails.
 std::optional<DeviceFault> ParseFault(const std::string& text, DeviceOptions& d) {
-  if (text == "permission-denied") return DeviceFault::kPermissionDenied;
-  if (text == "disconnect-during-update") return DeviceFault::kDisconnectDuringUpdate;
-  const struct {
-    std::string name;
-    DeviceFault fault;
-    int* pCount;
-  } counted[] = {{"no-reply", DeviceFault::kNoReply, &d.nRepliesBeforeSilence},
-                 {"link-error", DeviceFault::kLinkError, &d.nRequestsBeforeLinkError}};
-  for (const auto& c : counted) {
-    if (text.compare(0, c.name.size(), c.name) != 0) continue;
-    if (text.size() == c.name.size()) {
-      *c.pCount = 0;
-      return c.fault;
+  for (const FaultWord& w : kFaultWords) {
+    const std::string name = w.name;
+    if (text == name) {
+      if (w.count != nullptr) d.*w.count = 0;
+      return w.fault;
     }
-    if (text[c.name.size()] != ':') return std::nullopt;
-    const std::optional<long> n = ParseNumber(text.substr(c.name.size() + 1));
+    if (w.count == nullptr || text.compare(0, name.size() + 1, name + ":") != 0) continue;
+    const std::optional<long> n = ParseNumber(text.substr(name.size() + 1));
     if (!n || *n > 1000000) return std::nullopt;
-    *c.pCount = int(*n);
-    return c.fault;
+    d.*w.count = int(*n);
+    return w.fault;
   }
   return std::nullopt;
 }
@@ -122,6 +129,8 @@ std::optional<ServerAnswerOption> ParseServerAnswer(const std::string& text) {
   else return std::nullopt;
   if (answer == "empty") option.body = Body::kEmpty;
   else if (answer == "html") option.body = Body::kHtml;
+  else if (answer == "garbage") option.body = Body::kGarbage;
+  else if (answer == "truncated") option.body = Body::kTruncated;
   else if (answer == "cut") option.body = Body::kCut;
   else if (const std::optional<long> status = ParseNumber(answer); status && *status >= 300 && *status <= 599) {
     option.nStatus = int(*status);
@@ -280,7 +289,9 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          if (!value(&v)) return false;
          const std::optional<ServerAnswerOption> answer = ParseServerAnswer(v);
          if (!answer) {
-           return wrong("not WHAT=ANSWER (index, firmware, backup or installer = a status 300-599, empty, html or cut):");
+           return wrong(
+               "not WHAT=ANSWER (index, firmware, backup or installer = a status 300-599, empty, html, garbage, "
+               "truncated or cut):");
          }
          options.serverAnswers.push_back(*answer);
          options.bServer = true;
@@ -364,12 +375,14 @@ Devices (each option after --device describes that device):
   --fault KIND               permission-denied, no-reply[:N] (silent from its first
                              request on, or after answering N), link-error[:N]
                              (every request after the first N ends with a USB
-                             error) or disconnect-during-update
+                             error) or disconnect-during-update; a fault the
+                             model cannot show is refused
 Around them:
   --server                   a local update server offering each model's next
                              firmware, and the one it runs as the backup
   --server-version X.Y       the firmware the server offers (implies --server)
-  --backup-version X.Y       the backup the server lists (implies --server)
+  --backup-version X.Y       the backup the server lists (implies --server); the
+                             device takes it as it takes the offered firmware
   --program-version X.Y      the program version the server lists; a newer one
                              is offered at start (implies --server)
   --server-answer WHAT=ANSWER
@@ -377,8 +390,10 @@ Around them:
                              index, the firmware files, the backup files or
                              the installer (index, firmware, backup,
                              installer): an HTTP status (404, 403, 500, ...),
-                             empty, html (a captive portal's page) or cut (the
-                             file cut short); implies --server
+                             empty, html (a captive portal's page), garbage
+                             (bytes of anything), truncated (the first half of
+                             the file, sent whole) or cut (the connection
+                             closed halfway); implies --server
   --card                     a removable card holding the camera's marker file
   --chip-writes-disabled     changes through a device's Bluetooth chip are not
                              enabled, as in a settings file without the line
@@ -393,6 +408,13 @@ Around them:
   --tour DIR                 take the screenshot tour into DIR and check every
                              picture (exit status 1 when a check fails)
 )";
+}
+
+const char* FaultName(DeviceFault fault) {
+  for (const FaultWord& w : kFaultWords) {
+    if (w.fault == fault) return w.name;
+  }
+  return "?";
 }
 
 Version NextVersion(Version v) { return v.nMinor >= 9 ? Version{v.nMajor + 1, 0} : Version{v.nMajor, v.nMinor + 1}; }

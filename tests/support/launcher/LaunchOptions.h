@@ -25,6 +25,9 @@ enum class DeviceFault {
   kLinkError,               // the USB link fails: from a chosen request on every transfer ends with an error
 };
 
+// The name --fault gives a fault ("link-error").
+const char* FaultName(DeviceFault fault);
+
 struct Version {
   int nMajor = 0;
   int nMinor = 0;
@@ -57,9 +60,11 @@ struct ServerAnswerOption {
   enum class Files { kIndex, kFirmware, kBackup, kInstaller } files;
   // An HTTP status (200 with kAsIs serves the file as it is), or one of the
   // 200 answers that are no file: an empty body, a captive portal's HTML
-  // page, the file cut short (its whole length announced).
+  // page, bytes of anything else, the first half of the file sent whole (a
+  // file cut short upstream), the file cut short on the way (its whole
+  // length announced, the connection closed after half).
   int nStatus = 200;
-  enum class Body { kAsIs, kEmpty, kHtml, kCut } body = Body::kAsIs;
+  enum class Body { kAsIs, kEmpty, kHtml, kGarbage, kTruncated, kCut } body = Body::kAsIs;
 };
 
 struct LaunchOptions {

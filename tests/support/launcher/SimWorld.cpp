@@ -1,8 +1,5 @@
 #include "launcher/SimWorld.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -201,29 +198,6 @@ class StandInPath : public IBlueCorePath {
   std::unique_ptr<IBlueCorePath> m_real;
 };
 
-// The firmware a HID device takes next: after a restart with the server's
-// version the backup, else the server's firmware. Changed on the
-// user-interface thread (the transfer's own thread holds its locks when it
-// reports the restart); the next transfer cannot start before that.
-void ArmAfterRestart(const std::shared_ptr<sim::SimFirmwareTransfer>& transfer, const Firmware& update,
-                     Version updateVersion, const Firmware& backup, Version backupVersion) {
-  std::weak_ptr<sim::SimFirmwareTransfer> weak = transfer;
-  transfer->OnRestart([=](const std::array<uint8_t, 4>& now) {
-    const bool bUpdated = now[0] == updateVersion.nMajor && now[1] == updateVersion.nMinor;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [=] {
-          const std::shared_ptr<sim::SimFirmwareTransfer> t = weak.lock();
-          if (!t) return;
-          const Firmware& next = bUpdated ? backup : update;
-          const Version v = bUpdated ? backupVersion : updateVersion;
-          t->ExpectParts(next.parts);
-          t->SetNewVersion({uint8_t(v.nMajor), uint8_t(v.nMinor), 0, 0});
-        },
-        Qt::QueuedConnection);
-  });
-}
-
 }  // namespace
 
 DeviceKind KindOfModel(int nModel) {
@@ -286,6 +260,8 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     return fail("persistent-store keys belong to the models read through their chip; give --config instead");
   }
   const Feed feed = FeedOf(o.nModel, d.kind);
+  // A fault the model cannot show is refused: the window would show the
+  // device as if it had none.
   for (DeviceFault fault : o.faults) {
     if (fault == DeviceFault::kPermissionDenied && d.kind == DeviceKind::kBlueCore) {
       return fail("permission-denied concerns HID interfaces; this model is reached through its chip");
@@ -293,8 +269,10 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     if (fault == DeviceFault::kDisconnectDuringUpdate && feed == Feed::kNone) {
       return fail("the launcher has no firmware transfer for this model, so no update to disconnect from");
     }
-    if (fault == DeviceFault::kNoReply && d.kind == DeviceKind::kStandIn) {
-      return fail("no-reply needs a model the program identifies itself; the launcher identifies this one");
+    if (fault != DeviceFault::kDisconnectDuringUpdate && d.kind == DeviceKind::kStandIn) {
+      return fail(std::string(FaultName(fault)) +
+                  " needs a model the program identifies itself; the launcher identifies this one without asking "
+                  "it anything, so it would be recognised all the same");
     }
   }
 
@@ -419,9 +397,11 @@ void SimWorld::Serve() {
   const std::string installer = "OrvalisDeviceManager-" + VersionText(program) + ".tar.gz";
   m_server->SetBody("x64/Software", "OrvalisDeviceManagerForWindows:v" + VersionText(program) + ":" + installer + "\n");
   // The installer the list names, where the program fetches it: beside the
-  // firmware, not in "x64/". A megabyte of stand-in bytes (it is never run).
-  std::string installerBytes(1024 * 1024, '\0');
-  for (size_t i = 0; i < installerBytes.size(); ++i) installerBytes[i] = static_cast<char>((i * 131 + 7) >> 3);
+  // firmware, not in "x64/". A gzip'd tar of a megabyte of stand-in bytes
+  // (it is never unpacked or run).
+  std::string standIn(1024 * 1024, '\0');
+  for (size_t i = 0; i < standIn.size(); ++i) standIn[i] = static_cast<char>((i * 131 + 7) >> 3);
+  std::string installerBytes = testsupport::MakeTarGz("OrvalisDeviceManager-" + VersionText(program) + "/README", standIn);
   // The files served, by kind, for the answers asked for in their place.
   using Files = ServerAnswerOption::Files;
   std::vector<std::pair<Files, std::pair<std::string, std::string>>> served;
@@ -459,9 +439,11 @@ void SimWorld::Serve() {
       }
       case Feed::kParts:
       case Feed::kImage:
+        // As a device takes any whole firmware of its model: the update, or
+        // the backup a restore brings, in any order and from the start.
         d.transfer->ExpectParts(update.parts);
         d.transfer->SetNewVersion({uint8_t(updateVersion.nMajor), uint8_t(updateVersion.nMinor), 0, 0});
-        ArmAfterRestart(d.transfer, update, updateVersion, backup, backupVersion);
+        d.transfer->AlsoTake(backup.parts, {uint8_t(backupVersion.nMajor), uint8_t(backupVersion.nMinor), 0, 0});
         break;
       case Feed::kControl:
         d.control->ExpectImages({update.image});
@@ -501,6 +483,10 @@ void SimWorld::Serve() {
               "<body><p>Sign in to use this network: <a href=\"http://portal.invalid/login\">portal</a></p>"
               "</body></html>\n";
           break;
+        case ServerAnswerOption::Body::kGarbage:
+          answer.body = testsupport::PatternBytes(std::max<size_t>(file.second.size(), 4096), 77);
+          break;
+        case ServerAnswerOption::Body::kTruncated: answer.body = file.second.substr(0, file.second.size() / 2); break;
         case ServerAnswerOption::Body::kCut:
           answer.body = file.second.substr(0, file.second.size() / 2);
           answer.nAnnouncedLength = int64_t(file.second.size());

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <mutex>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "app/ShellTexts.h"
 #include "app/UpdaterDlg.h"
 #include "device/SubPages.h"
+#include "firmware/FirmwareIndex.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/UpdatePageTexts.h"
 #include "grid/CellPushButton.h"
@@ -44,6 +46,7 @@
 #include "support/TempDataFolder.h"
 #include "support/UpdateTestDoubles.h"
 #include "text/TextCatalog.h"
+#include "transport/ModelNames.h"
 
 namespace launcher {
 
@@ -128,8 +131,13 @@ class ProposedNameChooser : public IFileChooser {
   }
   std::optional<std::string> ChooseSaveFile(QWidget*, const std::string& folder, const std::string& name,
                                             const std::string&) override {
-    return ((folder.empty() ? m_fallback : std::filesystem::path(folder)) / name).string();
+    const std::filesystem::path path = (folder.empty() ? m_fallback : std::filesystem::path(folder)) / name;
+    if (m_onSave) m_onSave(path);
+    return path.string();
   }
+
+  // Called with the path chosen, before the download goes there.
+  std::function<void(const std::filesystem::path&)> m_onSave;
 
  private:
   std::filesystem::path m_fallback;
@@ -196,6 +204,8 @@ class Scene {
 
   CUpdaterDlg& Dlg() { return *m_dlg; }
   SimWorld& World() { return *m_world; }
+  const testsupport::TempDataFolder& Data() const { return m_data; }
+  ProposedNameChooser& Chooser() { return m_chooser; }
   CDialogFirmwareUpdate& Update() { return m_dlg->m_dlgFirmwareUpdate; }
   CDialogFirmwareRestore& Restore() { return m_dlg->m_dlgFirmwareRestore; }
   testsupport::BoxAnswerer& Answers() { return m_answers; }
@@ -541,6 +551,131 @@ void GridModelsOfTheCatalogue(Camera& camera, int nLanguage) {
   }
 }
 
+// The names in a folder.
+std::set<std::string> Listing(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) names.insert(entry.path().filename());
+  return names;
+}
+
+// An earlier file at path, and a check that a failed download left it byte
+// for byte, with nothing beside it.
+class EarlierFile {
+ public:
+  EarlierFile(std::filesystem::path path, std::string bytes) : m_path(std::move(path)), m_bytes(std::move(bytes)) {
+    std::filesystem::create_directories(m_path.parent_path());
+    testsupport::WriteFile(m_path, m_bytes);
+    m_listing = Listing(m_path.parent_path());
+  }
+  void Check(Camera& camera, const std::string& name) const {
+    if (testsupport::ReadFile(m_path) != m_bytes) camera.Fail(name + ": the earlier file was replaced");
+    if (Listing(m_path.parent_path()) != m_listing) camera.Fail(name + ": the download left files in its folder");
+  }
+
+ private:
+  std::filesystem::path m_path;
+  std::string m_bytes;
+  std::set<std::string> m_listing;
+};
+
+// What the server answers in place of its files (--server-answer): each
+// answer for the firmware index, named on the update page in the error
+// colour; a page or a file cut short in place of a firmware file, a backup
+// and the program's update file, each named as such while the earlier file
+// stays as it was.
+void ServerAnswers(Camera& camera, int nLanguage) {
+  using enum ServerListAnswer;
+  const struct {
+    const char* answer;
+    ServerListOutcome outcome;
+  } indexAnswers[] = {
+      {"html", {kNotAList, 0}},    {"garbage", {kNotAList, 0}}, {"404", {kNotOnServer, 404}},
+      {"410", {kNotOnServer, 410}}, {"403", {kRefused, 403}},    {"500", {kRefused, 500}},
+      {"empty", {kEmpty, 0}},      {"cut", {kNoConnection, 0}},
+  };
+  for (const auto& a : indexAnswers) {
+    const std::string name = std::string("index-") + a.answer;
+    Scene s(camera, nLanguage, {"--device", "0x3340", "--version", "1.2", "--server-answer", "index=" + std::string(a.answer)});
+    s.NameBoxes(name + "-box");
+    s.Identify();
+    s.ShootFailure(name, false);
+    if (s.Update().m_staticLatestVersion->text().toStdString() != ServerListFailureReason(a.outcome, nLanguage)) {
+      camera.Fail(name + ": the update page does not say what came back for the index");
+    }
+    if (s.Dlg().m_strStatus[nLanguage] != ServerListFailureText(a.outcome, nLanguage)) {
+      camera.Fail(name + ": the status line does not say what came back for the index");
+    }
+  }
+  {
+    // The server refuses the firmware file its index lists.
+    Scene s(camera, nLanguage, {"--device", "0x3340", "--version", "1.2", "--server-answer", "firmware=403"});
+    s.Dlg().m_btnNext->click();
+    s.Dlg().m_btnNext->click();
+    s.NameBoxes("firmware-refused-box");
+    if (!s.TakeOffer()) camera.Fail("firmware refused: the download did not end");
+    s.ShootFailure("firmware-download-refused", false);
+    if (s.Dlg().m_strStatus[nLanguage].find("403") == std::string::npos) {
+      camera.Fail("firmware refused: the status does not name the server's answer");
+    }
+  }
+  for (const char* answer : {"html", "truncated"}) {
+    // A good file of the offered name is in the data folder already.
+    const std::string name = std::string("firmware-") + answer;
+    Scene s(camera, nLanguage, {"--device", "0x3340", "--version", "1.2", "--server-answer", "firmware=" + std::string(answer)});
+    s.Dlg().m_btnNext->click();
+    s.Dlg().m_btnNext->click();
+    s.NameBoxes(name + "-box");
+    std::optional<EarlierFile> earlier;
+    s.Chooser().m_onSave = [&earlier](const std::filesystem::path& path) { earlier.emplace(path, "a good firmware file"); };
+    if (!s.TakeOffer()) camera.Fail(name + ": the download did not end");
+    s.ShootFailure(name, false);
+    if (!earlier) camera.Fail(name + ": no file was chosen");
+    else earlier->Check(camera, name);
+    if (s.Dlg().m_strStatus[nLanguage] != FirmwareDownloadFailureText({DownloadOutcome::kNotTheFile}, nLanguage)) {
+      camera.Fail(name + ": the status does not say the server sent no firmware file");
+    }
+  }
+  {
+    // The update runs (and archives the settings); the backup the restore
+    // then asks for comes back as a page, with the backup there already.
+    Scene s(camera, nLanguage, {"--device", "0x3340", "--version", "1.2", "--server-answer", "backup=html"});
+    s.Dlg().m_btnNext->click();
+    s.Dlg().m_btnNext->click();
+    s.NameBoxes("backup-html-box");
+    if (!s.RunOfferedUpdate("")) return camera.Fail("backup html: the update did not end");
+    s.Click(s.Dlg().m_btnRestore);
+    if (s.Dlg().m_nPage != 4) return camera.Fail("backup html: no restore page");
+    const EarlierFile earlier(s.Data().File(GetModelName(0x3340, 1) + ".img"), "the backup kept here");
+    s.Dlg().m_btnAction->click();
+    Pump([&] { return !s.Restore().IsDownloading(); });
+    QCoreApplication::processEvents();
+    s.ShootFailure("backup-html", false);
+    earlier.Check(camera, "backup html");
+    if (s.Dlg().m_strStatus[nLanguage] != BackupDownloadFailureText({DownloadOutcome::kNotTheFile}, nLanguage)) {
+      camera.Fail("backup html: the status does not say the server sent no firmware file");
+    }
+  }
+  {
+    // YES to the program's update, which comes back as a page.
+    Scene s(camera, nLanguage, {"--program-version", "9.0", "--server-answer", "installer=html"});
+    CDialogDeviceSelection& welcome = s.Dlg().m_dlgDeviceSelection;
+    welcome.m_bUpdateChecked = 0;
+    const EarlierFile earlier(s.Data().File("Updates") / "OrvalisDeviceManager-9.0.tar.gz", "an earlier update file");
+    s.NameBoxes("installer-html-box");
+    testsupport::RunAppUpdateCheck(s.Dlg());
+    if (!welcome.IsDownloading() || !Pump([&] { return welcome.IsDownloadThreadDone(); })) {
+      return camera.Fail("installer html: the download did not run");
+    }
+    welcome.OnTimer(CDialogDeviceSelection::IDT_APP_DOWNLOAD);
+    s.ShootFailure("installer-html", false);
+    earlier.Check(camera, "installer html");
+    if (s.Dlg().m_strStatus[nLanguage] != GetStrUpdateNotSent(nLanguage)) {
+      camera.Fail("installer html: the status does not say the server sent no update file");
+    }
+  }
+}
+
 // What the user sees when something goes wrong: a device this user may not
 // open, a device that does not answer, one whose USB link fails, a device
 // that leaves during an update; a device in firmware-management mode; the camera with and
@@ -614,28 +749,6 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     s.Shoot("no-firmware-for-model");
     if (s.Update().m_staticLatestVersion->text().toStdString() != GetStrNoFirmwareForModel(nLanguage)) {
       camera.Fail("no firmware for the model: the update page does not say so");
-    }
-  }
-  {
-    // A captive portal answers in place of the server: no index was read.
-    Scene s(camera, nLanguage, {"--device", "0x3340", "--version", "1.2", "--server-answer", "index=html"});
-    s.NameBoxes("index-not-read-box");
-    s.Identify();
-    s.Shoot("index-not-read");
-    if (s.Update().m_staticLatestVersion->text().toStdString() != GetStrCannotConnectServer(nLanguage)) {
-      camera.Fail("an answer that is no index: the update page does not say it cannot connect");
-    }
-  }
-  {
-    // The server refuses the firmware file its index lists.
-    Scene s(camera, nLanguage, {"--device", "0x3340", "--version", "1.2", "--server-answer", "firmware=403"});
-    s.Dlg().m_btnNext->click();
-    s.Dlg().m_btnNext->click();
-    s.NameBoxes("firmware-refused-box");
-    if (!s.TakeOffer()) camera.Fail("firmware refused: the download did not end");
-    s.ShootFailure("firmware-download-refused", false);
-    if (s.Dlg().m_strStatus[nLanguage].find("403") == std::string::npos) {
-      camera.Fail("firmware refused: the status does not name the server's answer");
     }
   }
   {
@@ -716,6 +829,7 @@ TourResult RunTour(const LaunchOptions& options) {
     GridModelOverHid(camera, nLanguage);
     GridModelsOfTheCatalogue(camera, nLanguage);
     FaultsAndModes(camera, nLanguage);
+    ServerAnswers(camera, nLanguage);
     EveryGridOfTheCatalogue(camera, nLanguage);
   } catch (const std::exception& e) {
     camera.Fail(e.what());

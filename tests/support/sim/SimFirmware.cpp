@@ -55,6 +55,38 @@ void SimFirmwareTransfer::SetNewVersion(std::array<uint8_t, 4> version) {
   m_newVersion = version;
 }
 
+void SimFirmwareTransfer::AlsoTake(std::vector<std::pair<uint8_t, std::string>> parts,
+                                   std::array<uint8_t, 4> version) {
+  std::lock_guard lock(m_mutex);
+  m_alsoTaken.push_back({std::move(parts), version});
+}
+
+const std::vector<std::pair<uint8_t, std::string>>& SimFirmwareTransfer::PartsOf(size_t i) const {
+  return i == 0 ? m_expected : m_alsoTaken[i - 1].first;
+}
+
+std::array<uint8_t, 4> SimFirmwareTransfer::VersionOf(size_t i) const {
+  return i == 0 || i > m_alsoTaken.size() ? m_newVersion : m_alsoTaken[i - 1].second;
+}
+
+size_t SimFirmwareTransfer::Lead() const {
+  const bool bOpen = m_parts.size() > m_nTransferStart && !m_parts.back().bEnded;
+  for (size_t i = 0; bOpen && i < FirmwareCount(); ++i) {
+    if (Possible(i) && OpenMatch(i)) return i;
+  }
+  for (size_t i = 0; i < FirmwareCount(); ++i) {
+    if (Possible(i)) return i;
+  }
+  return 0;
+}
+
+void SimFirmwareTransfer::ForgetTransfer() {
+  m_nAccepted = 0;
+  m_nTransferStart = m_parts.size();
+  m_possible.clear();
+  m_openMatch.clear();
+}
+
 void SimFirmwareTransfer::SetRestart(SimRestart restart) {
   std::lock_guard lock(m_mutex);
   m_restart = restart;
@@ -106,7 +138,7 @@ void SimFirmwareTransfer::ComeBack() {
   std::function<void(const std::array<uint8_t, 4>&)> onRestart;
   {
     std::lock_guard lock(m_mutex);
-    version = m_newVersion;
+    version = VersionOf(m_nTaken);
     m_bRestarted = true;
     m_bAwaitingResume = m_form.bResumeAfterRestart;
     onRestart = m_onRestart;
@@ -127,8 +159,7 @@ void SimFirmwareTransfer::PowerCycle() {
   device->Unplug();
   {
     std::lock_guard lock(m_mutex);
-    m_nTransferStart = m_parts.size();
-    m_nAccepted = 0;
+    ForgetTransfer();
     m_bRefused = false;
     m_bAwaitingResume = false;
     m_faults.clear();
@@ -217,32 +248,45 @@ SimAnswer SimFirmwareTransfer::Answer(SimHidDevice& device, SimTransferStep step
       const uint8_t partId = request[2];
       if (m_bAwaitingResume) return refuse("begun before the resume after the restart");
       if (open) return refuse("begun while part " + std::to_string(m_parts.back().partId) + " is open");
-      if (m_nAccepted >= m_expected.size()) return refuse("a part beyond the firmware");
-      const bool bAnnounced = m_form.bAnnouncedParts && m_nAccepted == 0 &&
-                              std::any_of(m_expected.begin(), m_expected.end(),
-                                          [partId](const auto& part) { return part.first == partId; });
-      if (m_expected[m_nAccepted].first != partId && !bAnnounced) {
-        return refuse("where part " + std::to_string(m_expected[m_nAccepted].first) + " comes next");
+      // The firmwares this part may belong to; the lead's words when none.
+      std::vector<bool> fits(FirmwareCount(), false);
+      for (size_t i = 0; i < FirmwareCount(); ++i) {
+        const auto& parts = PartsOf(i);
+        const bool bAnnounced = m_form.bAnnouncedParts && m_nAccepted == 0 &&
+                                std::any_of(parts.begin(), parts.end(),
+                                            [partId](const auto& part) { return part.first == partId; });
+        fits[i] = Possible(i) && m_nAccepted < parts.size() && (parts[m_nAccepted].first == partId || bAnnounced);
       }
+      if (std::none_of(fits.begin(), fits.end(), [](bool b) { return b; })) {
+        const auto& lead = PartsOf(Lead());
+        if (m_nAccepted >= lead.size()) return refuse("a part beyond the firmware");
+        return refuse("where part " + std::to_string(lead[m_nAccepted].first) + " comes next");
+      }
+      m_possible = fits;
+      m_openMatch.assign(FirmwareCount(), true);
       m_parts.push_back({partId, {}, 0, false, false});
-      m_bOpenMatches = true;
       return SimAnswer::Status(0);
     }
     case SimTransferStep::kData: {
       // The request rules have checked the length against the report.
       const size_t length = (size_t(request[2]) << 8) | request[3];
       if (!open) return refuse("data outside a part");
-      if (m_parts.back().partId != m_expected[m_nAccepted].first) {
+      const uint8_t nextId = PartsOf(Lead())[m_nAccepted].first;
+      if (m_parts.back().partId != nextId) {
         return refuse("data to part " + std::to_string(m_parts.back().partId) + " where part " +
-                      std::to_string(m_expected[m_nAccepted].first) + " comes next");
+                      std::to_string(nextId) + " comes next");
       }
       SimReceivedPart& part = m_parts.back();
-      const std::string& expected = m_expected[m_nAccepted].second;
       const uint8_t* chunk = request.data() + 4;
-      m_bOpenMatches = m_bOpenMatches && part.nBytes + length <= expected.size() &&
-                       std::memcmp(expected.data() + part.nBytes, chunk, length) == 0;
+      for (size_t i = 0; i < m_openMatch.size(); ++i) {
+        if (!Possible(i) || !m_openMatch[i]) continue;
+        const std::string& bytes = PartsOf(i)[m_nAccepted].second;
+        m_openMatch[i] = part.nBytes + length <= bytes.size() &&
+                         std::memcmp(bytes.data() + part.nBytes, chunk, length) == 0;
+      }
       if (m_bKeepData) part.data.append(reinterpret_cast<const char*>(chunk), length);
       part.nBytes += length;
+      const std::string& expected = PartsOf(Lead())[m_nAccepted].second;
       if (m_form.bMarkedLastChunk) {
         const bool bEnds = part.nBytes >= expected.size();
         const bool bMarked = request[1] == HIDCMD_PART_DATA_LAST;
@@ -258,13 +302,24 @@ SimAnswer SimFirmwareTransfer::Answer(SimHidDevice& device, SimTransferStep step
     case SimTransferStep::kEnd: {
       if (!open) return refuse("no part is open");
       SimReceivedPart& part = m_parts.back();
+      const size_t lead = Lead();
       part.bEnded = true;
-      const std::string& expected = m_expected[m_nAccepted].second;
-      if (part.nBytes != expected.size()) {
-        return refuse("part " + std::to_string(part.partId) + " ends after " + std::to_string(part.nBytes) +
-                      " of its " + std::to_string(expected.size()) + " bytes");
+      // The firmwares whose part this is, whole.
+      std::vector<bool> whole(FirmwareCount(), false);
+      for (size_t i = 0; i < whole.size(); ++i) {
+        whole[i] = Possible(i) && OpenMatch(i) && part.nBytes == PartsOf(i)[m_nAccepted].second.size();
       }
-      if (!m_bOpenMatches) return refuse("part " + std::to_string(part.partId) + " differs from the firmware");
+      const bool bWhole = std::any_of(whole.begin(), whole.end(), [](bool b) { return b; });
+      m_possible = whole;
+      if (!bWhole) {
+        m_possible[lead] = true;  // judged on as the lead
+        const std::string& expected = PartsOf(lead)[m_nAccepted].second;
+        if (part.nBytes != expected.size()) {
+          return refuse("part " + std::to_string(part.partId) + " ends after " + std::to_string(part.nBytes) +
+                        " of its " + std::to_string(expected.size()) + " bytes");
+        }
+        return refuse("part " + std::to_string(part.partId) + " differs from the firmware");
+      }
       part.bAccepted = true;
       ++m_nAccepted;
       return SimAnswer::Status(0);
@@ -278,15 +333,16 @@ SimAnswer SimFirmwareTransfer::Answer(SimHidDevice& device, SimTransferStep step
     case SimTransferStep::kFinish:
       if (m_bAwaitingResume) return refuse("finish before the resume after the restart");
       if (open) return refuse("finish while part " + std::to_string(m_parts.back().partId) + " is open");
-      if (m_expected.empty()) return refuse("finish of a transfer that brought no firmware");
-      if (m_nAccepted < m_expected.size()) {
-        return refuse("finish after " + std::to_string(m_nAccepted) + " of " + std::to_string(m_expected.size()) +
-                      " parts");
+      const size_t lead = Lead();
+      const size_t nParts = PartsOf(lead).size();
+      if (nParts == 0) return refuse("finish of a transfer that brought no firmware");
+      if (m_nAccepted < nParts) {
+        return refuse("finish after " + std::to_string(m_nAccepted) + " of " + std::to_string(nParts) + " parts");
       }
       if (m_bRefused) return SimAnswer::Refused("finish of a transfer with refused requests");
       ++m_nFinishes;
-      m_nAccepted = 0;  // the next transfer starts afresh
-      m_nTransferStart = m_parts.size();
+      m_nTaken = lead;
+      ForgetTransfer();  // the next transfer starts afresh
       device.AfterNextReply([this](SimHidDevice& d) { Restart(d); });
       return SimAnswer::Status(0);
   }
@@ -299,7 +355,8 @@ void SimFirmwareTransfer::Restart(SimHidDevice& device) {
   device.Unplug();
   if (m_restart == SimRestart::kNever) return;
   if (m_restart == SimRestart::kNewVersion) {
-    std::copy(m_newVersion.begin(), m_newVersion.end(), device.State().version.begin());
+    const std::array<uint8_t, 4> version = VersionOf(m_nTaken);
+    std::copy(version.begin(), version.end(), device.State().version.begin());
   }
   m_bRestarted = true;
   m_bAwaitingResume = m_form.bResumeAfterRestart;

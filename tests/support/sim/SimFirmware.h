@@ -18,6 +18,12 @@
 // takes no finish. A request it refuses is answered with a failure status and
 // recorded as a refusal of the device (SimHidDevice::Refusals).
 //
+// A real device takes any whole firmware of its model, not one chosen
+// before the transfer: other firmwares it takes are taught with AlsoTake
+// (an update and the backup the server lists). The transfer must then be
+// one of them whole, from its first part to its last: the parts of two
+// firmwares mixed are refused as any other bytes are.
+//
 // After a successful finish, once its reply has been read, the device
 // restarts: it leaves the bus (open handles become gone) and comes back with
 // the new version, with the old one, or not at all (SetRestart).
@@ -96,6 +102,9 @@ class SimFirmwareTransfer : public std::enable_shared_from_this<SimFirmwareTrans
   // Version numbers reported after the restart (major, minor, secondary
   // type, secondary number).
   void SetNewVersion(std::array<uint8_t, 4> version);
+  // Another whole firmware the device takes in place of the expected parts,
+  // and the version it reports after the restart that follows it.
+  void AlsoTake(std::vector<std::pair<uint8_t, std::string>> parts, std::array<uint8_t, 4> version);
   void SetRestart(SimRestart restart);
   void SetForm(SimTransferForm form);
   // The device takes command with success; action, when given, runs as it
@@ -140,11 +149,26 @@ class SimFirmwareTransfer : public std::enable_shared_from_this<SimFirmwareTrans
   bool Filter(const std::vector<uint8_t>& request);
   SimAnswer Answer(SimHidDevice& device, SimTransferStep step, const std::vector<uint8_t>& request);
   void Restart(SimHidDevice& device);
+  // The firmwares the device takes: 0 the expected parts, then those of
+  // AlsoTake. The lead is the one the transfer under way is judged against
+  // (the first still possible, one whose open part matches so far first).
+  size_t FirmwareCount() const { return 1 + m_alsoTaken.size(); }
+  const std::vector<std::pair<uint8_t, std::string>>& PartsOf(size_t i) const;
+  std::array<uint8_t, 4> VersionOf(size_t i) const;
+  bool Possible(size_t i) const { return i >= m_possible.size() || m_possible[i]; }
+  bool OpenMatch(size_t i) const { return i < m_openMatch.size() && m_openMatch[i]; }
+  size_t Lead() const;
+  // The transfer under way is over: the next one may be any firmware.
+  void ForgetTransfer();
 
   mutable std::mutex m_mutex;
   std::weak_ptr<SimHidDevice> m_device;
   std::vector<std::pair<uint8_t, std::string>> m_expected;
   std::array<uint8_t, 4> m_newVersion = {1, 0, 0, 0};
+  std::vector<std::pair<std::vector<std::pair<uint8_t, std::string>>, std::array<uint8_t, 4>>> m_alsoTaken;
+  std::vector<bool> m_possible;   // by firmware: still what the transfer under way may be (empty: all)
+  std::vector<bool> m_openMatch;  // by firmware: the open part's bytes so far are its
+  size_t m_nTaken = 0;            // the firmware of the last finish
   SimRestart m_restart = SimRestart::kNewVersion;
   SimTransferForm m_form;
   bool m_bAwaitingResume = false;
@@ -157,7 +181,6 @@ class SimFirmwareTransfer : public std::enable_shared_from_this<SimFirmwareTrans
   int m_nCurrent = 0;  // occurrence of the request being answered
   std::vector<SimReceivedPart> m_parts;
   bool m_bKeepData = true;
-  bool m_bOpenMatches = true;  // the open part's bytes so far are the expected ones
   size_t m_nTransferStart = 0;  // the first of m_parts of the current transfer
   size_t m_nAccepted = 0;  // expected parts received whole, in order
   int m_nAnnouncements = 0;
