@@ -201,6 +201,8 @@ void CUpdaterDlg::CreateControls() {
   }
   auto command = [this](QPushButton* b, void (CUpdaterDlg::*handler)()) {
     connect(b, &QPushButton::clicked, this, [this, handler] {
+      // The user has had the settings notice in front of them.
+      if (m_settingsNotice == SettingsNotice::Shown) m_settingsNotice = SettingsNotice::Told;
       // A click toggles a step button: the step of the page shown stays the
       // one pushed, also while a question the command asks is open.
       ApplyPushedStep();
@@ -409,27 +411,21 @@ void CUpdaterDlg::WriteCurrentSettings() {
   const ManagerSettings settings = CurrentSettings();
   if (WriteSettingsFile(SettingsFilePath(), settings)) {
     m_savedSettings = settings;
-  } else if (!m_bSettingsNotSavedTold && !m_bSettingsNoticeDue) {
-    // Told once the command that changed the value has ended: the status it
-    // gives would replace the notice at once.
-    m_bSettingsNoticeDue = true;
-    QTimer::singleShot(0, this, [this] {
-      m_bSettingsNoticeDue = false;
-      TellSettingsNotSaved();
-    });
+  } else if (m_settingsNotice == SettingsNotice::None) {
+    ShowSettingsNotice();
   }
 }
 
-void CUpdaterDlg::TellSettingsNotSaved() {
-  // Not while an operation runs or a box asks the user: the change is
-  // written again at the next refresh, and told after it.
+void CUpdaterDlg::ShowSettingsNotice() {
+  // Not while an operation runs or a box asks the user (what is shown then
+  // is soon replaced): the change is written again at the next refresh,
+  // and told then.
   const QWidget* modal = QApplication::activeModalWidget();
-  if (m_bBusy || (modal != nullptr && modal != this)) return;
-  m_bSettingsNotSavedTold = true;
-  for (int i = 0; i < kUiLanguageCount; ++i) {
-    const std::string notice = GetStrSettingsNotSaved(i);
-    m_strStatus[i] = m_strStatus[i].empty() ? notice : m_strStatus[i] + "\n" + notice;
+  if (m_bBusy || (modal != nullptr && modal != this)) {
+    m_settingsNotice = SettingsNotice::None;
+    return;
   }
+  m_settingsNotice = SettingsNotice::Shown;
   ShowStatus(GetStatusText(), true);
 }
 
@@ -1108,10 +1104,23 @@ void CUpdaterDlg::ApplyStatusColour() {
 }
 
 void CUpdaterDlg::ShowStatus(const std::string& strText, bool bError) {
+  std::string text = strText;
+  if (m_settingsNotice == SettingsNotice::Shown) {
+    // The settings file cannot be written: said after every status until
+    // the user's next command, in every language.
+    const auto withNotice = [](const std::string& status, int nLanguage) {
+      const std::string notice = GetStrSettingsNotSaved(nLanguage);
+      if (status.empty() || status == notice) return notice;
+      return status.ends_with("\n" + notice) ? status : status + "\n" + notice;
+    };
+    for (int i = 0; i < kUiLanguageCount; ++i) m_strStatus[i] = withNotice(m_strStatus[i], i);
+    text = withNotice(text, UiLanguageIndex(m_nLanguage));
+    bError = true;
+  }
   m_bStatusOk = bError ? 0 : 1;
   m_staticStatusBox->clear();
   ApplyStatusColour();
-  m_staticStatus->setText(Q(strText));
+  m_staticStatus->setText(Q(text));
 }
 
 void CUpdaterDlg::RefreshPageStatus() {

@@ -697,11 +697,12 @@ TEST(SettingsInWindow, ValuesAreWrittenWhenTheyChange) {
 
 // A settings file that cannot be written - something in its place, a file
 // too large to rewrite as read or as it would be written - is told once, in
-// the status line, once the command that changed a value has ended: after
-// what the line says then, on a line of its own, in the error colour. Not
-// while an operation runs or a box is open (the status given then would
-// replace it): the change is written again at the next refresh after it,
-// and told then.
+// the status line: once the command that changed a value has ended, after
+// what the line says then, on a line of its own, in the error colour; and
+// after every status shown until the user's next command. Not while an
+// operation runs or a box is open (the status given then would replace
+// it): the change is written again at the next refresh after it, and told
+// then.
 TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldOnce) {
   const auto notes = [](std::size_t bytes) {
     std::string text = "keyManagerLanguage=Polish\n";
@@ -737,14 +738,19 @@ TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldOnce) {
     dlg.SetLanguage(LANG_GERMAN, 1);
     EXPECT_TRUE(told(dlg, GetStrPageGuide(1, 0, LANG_GERMAN), LANG_GERMAN)) << status(dlg);
     EXPECT_EQ(dlg.m_bStatusOk, 0);
-    // In every language, as any status is.
+    // In every language, as any status is, and after a status shown
+    // meanwhile (as a page's answer from the server would be).
     dlg.SetLanguage(LANG_JAPANESE, 1);
     EXPECT_EQ(status(dlg), GetStrPageGuide(1, 0, LANG_JAPANESE) + "\n" + GetStrSettingsNotSaved(LANG_JAPANESE));
+    dlg.RefreshPageStatus();
+    EXPECT_EQ(status(dlg), GetStrPageGuide(1, 0, LANG_JAPANESE) + "\n" + GetStrSettingsNotSaved(LANG_JAPANESE));
+    EXPECT_EQ(dlg.m_bStatusOk, 0);
 
-    dlg.OnBnClickedNext();  // the welcome page chooses its target
+    dlg.m_btnNext->click();  // the welcome page chooses its target
     QCoreApplication::processEvents();
     EXPECT_EQ(dlg.m_nDeviceTarget, 0x4D10);
     EXPECT_EQ(status(dlg), GetStrPageGuide(2, 0, LANG_JAPANESE)) << "told once";
+    EXPECT_EQ(dlg.m_bStatusOk, 1);
     EXPECT_EQ(std::filesystem::is_regular_file(file) ? testsupport::ReadFile(file) : "", before)
         << "the file changed";
   }
@@ -756,14 +762,17 @@ TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldOnce) {
     DialogFixture f(bus.Layers());
     CUpdaterDlg& dlg = f.Dlg();
     f.RunStartTimer();
-    dlg.OnBnClickedNext();
+    dlg.m_btnNext->click();
     ASSERT_EQ(dlg.m_nPage, 2);
     const auto file = f.Data().File("OrvalisDeviceManager.ovmgrconf");
     std::filesystem::remove(file);
     std::filesystem::create_directories(file / "x");
-    dlg.OnBnClickedNext();
+    dlg.m_btnNext->click();
     ASSERT_EQ(dlg.m_nDeviceTarget, 0x3340);
-    EXPECT_TRUE(told(dlg, "Device recognized successfully. Ready for FIRMWARE UPDATE", LANG_ENGLISH)) << status(dlg);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status(dlg).ends_with("\n" + GetStrSettingsNotSaved(LANG_ENGLISH)); },
+                                3000))
+        << status(dlg);
+    EXPECT_EQ(status(dlg).find(GetStrSettingsNotSaved(LANG_ENGLISH)), status(dlg).rfind(GetStrSettingsNotSaved(LANG_ENGLISH)));
   }
 
   DialogFixture f;
