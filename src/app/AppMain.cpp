@@ -1,6 +1,7 @@
 #include "app/AppMain.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "app/CloseOnSignals.h"
 #include "app/RaiseOnKnock.h"
@@ -8,10 +9,11 @@
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
 
-int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare) {
+int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare, const std::function<int()>& setUp) {
   // One program per user: a later start brings the running one to the
   // front and ends, whatever environment it was given. (Where no lock can be
-  // kept the program runs unguarded.)
+  // kept the program runs unguarded, and says so.)
+  const std::filesystem::path dataFolder = platform::GetDataFolder();
   platform::InstanceLock lock(platform::RuntimeFolder(), platform::EnsureDataFolder());
   const platform::InstanceLock::Result held = lock.Acquire();
   if (held == platform::InstanceLock::Result::Running) {
@@ -19,16 +21,30 @@ int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare) {
     std::fprintf(stderr, "The Orvalis Device Manager is already running, but does not answer.\n");
     return 1;
   }
+  // The program that runs: what it needs set up before its window reads its
+  // settings.
+  if (setUp) {
+    if (const int status = setUp(); status != 0) return status;
+  }
   if (held == platform::InstanceLock::Result::Unavailable) {
     std::fprintf(stderr,
-                 "The Orvalis Device Manager finds no private folder for its lock: a second start is not "
-                 "prevented in this run.\n");
-  } else if (lock.ListenFd() < 0) {
-    std::fprintf(stderr,
-                 "The Orvalis Device Manager finds no private folder for its socket: a second start ends "
-                 "without bringing this window to the front.\n");
+                 "The Orvalis Device Manager can lock neither its data folder nor a private folder of its own: "
+                 "a second start is not prevented in this run.\n");
+  } else {
+    if (!dataFolder.empty() && !lock.HoldsDataFolder()) {
+      std::fprintf(stderr,
+                   "The Orvalis Device Manager cannot lock its data folder %s: a start given another environment "
+                   "is not kept out, and files left there by a program that was killed are not removed in this "
+                   "run.\n",
+                   dataFolder.c_str());
+    }
+    if (lock.ListenFd() < 0) {
+      std::fprintf(stderr,
+                   "The Orvalis Device Manager finds no private folder for its socket: a second start ends "
+                   "without bringing this window to the front.\n");
+    }
   }
-  if (platform::GetDataFolder().empty()) {
+  if (dataFolder.empty()) {
     std::fprintf(stderr,
                  "The Orvalis Device Manager finds no home folder (HOME is not set): it keeps no settings, "
                  "archives or downloads in this run.\n");

@@ -8,7 +8,10 @@
 class CUpdaterDlg;
 
 // Runs the program with an existing QApplication; returns the exit code.
-// prepare, when given, sees the window once it is initialised and before it
-// is shown (a harness that runs the program against simulated devices gives
-// it its own parts there).
-int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare = {});
+// A start that defers to a running program writes nothing. setUp, when
+// given, runs once this start is the program that runs, before its window
+// reads its settings (a harness writes its settings file there); a status
+// other than 0 ends the start with it. prepare, when given, sees the window
+// once it is initialised and before it is shown (a harness that runs the
+// program against simulated devices gives it its own parts there).
+int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare = {}, const std::function<int()>& setUp = {});

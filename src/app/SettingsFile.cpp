@@ -251,9 +251,13 @@ bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st) {
 bool WriteSettingsFile(const std::filesystem::path& path, const ManagerSettings& st) {
   // Rewritten, the part of the file that was not read would be lost.
   if (path.empty() || st.bFileTooLarge) return false;
+  // The bound holds for what is written as for what is read: a larger file
+  // would be read only in part next time, and never rewritten.
+  const std::string text = FormatSettingsText(st);
+  if (text.size() > kMaxSettingsFileSize) return false;
   std::error_code ec;
   const std::filesystem::path folder = path.parent_path();
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   if (ec) return false;
-  return platform::WriteFileAtomically(path, FormatSettingsText(st));
+  return platform::WriteFileAtomically(path, text);
 }

@@ -31,7 +31,10 @@
 //   them, whose values are taken as anywhere else.
 //
 // A file larger than kMaxSettingsFileSize is read for the settings in its
-// first kMaxSettingsFileSize bytes, and never rewritten.
+// first kMaxSettingsFileSize bytes, and never rewritten; nor is a file
+// whose written form would be larger (measured as written, each line with
+// its CR LF, as kMaxKeptLinesBytes is), so that every file the program
+// writes is read whole again.
 
 #include <filesystem>
 #include <string>
@@ -102,6 +105,7 @@ bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& settin
 // Replaces the file with settings: written to a temporary file in the same
 // folder (created when missing), flushed, then renamed over the old file, so
 // that a crash leaves either the old or the new file (platform/AtomicFile.h).
-// False on any failure (the old file is then unchanged), and for settings
-// read from a file too large to be rewritten whole.
+// False on any failure (the old file is then unchanged), for settings read
+// from a file too large to be rewritten whole, and for settings whose text
+// (FormatSettingsText) is larger than kMaxSettingsFileSize.
 bool WriteSettingsFile(const std::filesystem::path& path, const ManagerSettings& settings);

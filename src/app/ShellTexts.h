@@ -1,5 +1,6 @@
 #pragma once
-// Texts of the welcome page's application update and of the diagnostic log.
+// Texts of the welcome page's application update, of the diagnostic log and
+// of the settings file.
 // Every function takes the UI language index last; 1..12 give that
 // language, every other value English.
 
@@ -40,6 +41,10 @@ std::string GetStrOpenFolder(int nLanguage);          // "OPEN FOLDER"
 // may create files.", the file's path in the slot.
 std::string GetStrDiagnosticLogSaved(int nLanguage);
 std::string GetStrDiagnosticLogNotSaved(int nLanguage);
+// The status line once the settings file could not be written: "The
+// settings file cannot be written: the language, device model and folder
+// you choose are not kept when the program closes."
+std::string GetStrSettingsNotSaved(int nLanguage);
 
 // Every text row of this file, for the checks of the translations.
 std::span<const TextRow* const> ShellTextRows();

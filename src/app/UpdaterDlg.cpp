@@ -23,6 +23,7 @@
 #include "app/QtTranslations.h"
 #include "app/SettingsFile.h"
 #include "app/ShellRules.h"
+#include "app/ShellTexts.h"
 #include "device/ProfileHelpers.h"
 #include "device/SubPages.h"
 #include "grid/ui/ConfigListView.h"
@@ -203,6 +204,8 @@ void CUpdaterDlg::CreateControls() {
   }
   auto command = [this](QPushButton* b, void (CUpdaterDlg::*handler)()) {
     connect(b, &QPushButton::clicked, this, [this, handler] {
+      // The user has had the settings notice in front of them.
+      if (m_settingsNotice == SettingsNotice::Shown) m_settingsNotice = SettingsNotice::Told;
       // A click toggles a step button: the step of the page shown stays the
       // one pushed, also while a question the command asks is open.
       ApplyPushedStep();
@@ -412,7 +415,24 @@ ManagerSettings CUpdaterDlg::CurrentSettings() const {
 
 void CUpdaterDlg::WriteCurrentSettings() {
   const ManagerSettings settings = CurrentSettings();
-  if (WriteSettingsFile(SettingsFilePath(), settings)) m_savedSettings = settings;
+  if (WriteSettingsFile(SettingsFilePath(), settings)) {
+    m_savedSettings = settings;
+  } else if (m_settingsNotice == SettingsNotice::None) {
+    ShowSettingsNotice();
+  }
+}
+
+void CUpdaterDlg::ShowSettingsNotice() {
+  // Not while an operation runs or a box asks the user (what is shown then
+  // is soon replaced): the change is written again at the next refresh,
+  // and told then.
+  const QWidget* modal = QApplication::activeModalWidget();
+  if (m_bBusy || (modal != nullptr && modal != this)) {
+    m_settingsNotice = SettingsNotice::None;
+    return;
+  }
+  m_settingsNotice = SettingsNotice::Shown;
+  ShowStatus(GetStatusText(), true);
 }
 
 void CUpdaterDlg::ExplainChipWritesNotEnabled() {
@@ -1121,10 +1141,23 @@ void CUpdaterDlg::ApplyStatusColour() {
 }
 
 void CUpdaterDlg::ShowStatus(const std::string& strText, bool bError) {
+  std::string text = strText;
+  if (m_settingsNotice == SettingsNotice::Shown) {
+    // The settings file cannot be written: said after every status until
+    // the user's next command, in every language.
+    const auto withNotice = [](const std::string& status, int nLanguage) {
+      const std::string notice = GetStrSettingsNotSaved(nLanguage);
+      if (status.empty() || status == notice) return notice;
+      return status.ends_with("\n" + notice) ? status : status + "\n" + notice;
+    };
+    for (int i = 0; i < kUiLanguageCount; ++i) m_strStatus[i] = withNotice(m_strStatus[i], i);
+    text = withNotice(text, UiLanguageIndex(m_nLanguage));
+    bError = true;
+  }
   m_bStatusOk = bError ? 0 : 1;
   m_staticStatusBox->clear();
   ApplyStatusColour();
-  m_staticStatus->setText(Q(strText));
+  m_staticStatus->setText(Q(text));
 }
 
 void CUpdaterDlg::RefreshPageStatus() {

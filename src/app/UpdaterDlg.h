@@ -348,6 +348,14 @@ class CUpdaterDlg : public QDialog {
   ManagerSettings m_savedSettings;
   ManagerSettings CurrentSettings() const;
   void WriteCurrentSettings();
+  // The user is told, once in a run, that the settings file cannot be
+  // written and what is not kept: on a line of its own after the status, in
+  // the error colour. Shown at a failed write while no operation runs and no
+  // box is open, and kept after every status shown until the user's next
+  // command.
+  enum class SettingsNotice { None, Shown, Told };
+  SettingsNotice m_settingsNotice = SettingsNotice::None;
+  void ShowSettingsNotice();
   int m_nFlagLanguage = -1;      // language of the flag shown
   // Dragging: a press on the background arms a drag, the first move with the
   // button down starts it; it ends whenever the button is up.

@@ -21,6 +21,11 @@ void IHidDevice::Pause(int ms) {
   if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+long long IHidDevice::ClockMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 IHidBackend& Hid() {
   static NoHid none;
   IHidBackend* layer = Current().hid;

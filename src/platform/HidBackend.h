@@ -53,6 +53,11 @@ class IHidDevice {
   // this interface. A simulated interface lets its own clock run instead.
   virtual void Pause(int ms);
 
+  // A monotonic clock in milliseconds, which the waits of Read and Pause
+  // move: the deadlines of an exchange are kept on it. A simulated
+  // interface gives its own clock.
+  virtual long long ClockMs();
+
   // The node path the interface was opened from.
   virtual std::string Path() const = 0;
 };

@@ -17,6 +17,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
 
 namespace platform {
@@ -24,6 +25,8 @@ namespace {
 
 constexpr const char* kLockName = "OrvalisDeviceManager.lock";
 constexpr const char* kSocketName = "OrvalisDeviceManager.socket";
+// In the data folder: the runtime folder of the program that holds it.
+constexpr const char* kHolderName = "OrvalisDeviceManager.running";
 // What the running program sends once its window is in front.
 constexpr char kAnswer = 'R';
 
@@ -94,14 +97,48 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
-// The data folder's lock file names the runtime folder of the program that
-// holds it, on one line; empty while it names none.
-bool WriteHolderFolder(int fd, const std::filesystem::path& folder) {
-  const std::string line = folder.string() + "\n";
-  return ::ftruncate(fd, 0) == 0 && ::pwrite(fd, line.data(), line.size(), 0) == ssize_t(line.size());
+// Locks the data folder itself, through a descriptor of the folder: no file
+// in it, whoever made it or whatever it is, stands in the way. fd is the
+// descriptor when taken.
+Lock TakeFolderLock(const std::filesystem::path& folder, int& fd) {
+  fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Lock::Failed;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::Taken;
+  const int nError = errno;
+  ::close(fd);
+  fd = -1;
+  return nError == EWOULDBLOCK ? Lock::Held : Lock::Failed;
+}
+
+// The path of an open folder as the system names it: absolute, without
+// links, "." or ".." (empty when it cannot be had).
+std::filesystem::path PathOfFolder(int nFolderFd) {
+  std::string text(PATH_MAX + 1, '\0');
+  const std::string link = "/proc/self/fd/" + std::to_string(nFolderFd);
+  const ssize_t n = ::readlink(link.c_str(), text.data(), text.size());
+  if (n <= 0 || std::size_t(n) >= text.size()) return {};
+  text.resize(std::size_t(n));
+  return text;
+}
+
+// The line the holder of the data folder keeps for later starts; empty when
+// its folder has no such line (they then knock nowhere).
+std::string HolderFolderLine(const std::filesystem::path& folder) {
+  const std::string line = folder.native() + "\n";
+  return IsHolderFolderLine(line) ? line : std::string();
 }
 
 }  // namespace
+
+bool IsHolderFolderLine(std::string_view line) {
+  if (line.size() < 3 || line.front() != '/' || line.back() != '\n') return false;
+  const std::string_view folder = line.substr(0, line.size() - 1);
+  if (folder.back() == '/' || folder.find_first_of(std::string_view("\n\0", 2)) != std::string_view::npos) {
+    return false;
+  }
+  // No "//", "." or "..": the folder as the system names it.
+  return std::filesystem::path(folder).lexically_normal().native() == folder;
+}
 
 std::filesystem::path RuntimeFolder() {
   if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg != nullptr && xdg[0] == '/' && IsPrivateFolder(xdg)) {
@@ -146,9 +183,10 @@ void InstanceLock::Release() {
   CloseFd(m_nLockFd);
   CloseFd(m_nFolderFd);
   if (m_nDataLockFd >= 0) {
-    // The lock file names no program once none holds it (should this fail,
-    // the next holder writes its own line over it).
-    static_cast<void>(::ftruncate(m_nDataLockFd, 0) == 0);
+    // The file names no program once none holds the data folder (should
+    // this fail, the next holder writes its own over it).
+    if (m_bHolderWritten) ::unlinkat(m_nDataLockFd, kHolderName, 0);
+    m_bHolderWritten = false;
     CloseFd(m_nDataLockFd);
   }
 }
@@ -156,14 +194,21 @@ void InstanceLock::Release() {
 InstanceLock::Result InstanceLock::Acquire() {
   if (m_nLockFd >= 0 || m_nDataLockFd >= 0) return Result::First;
   m_bKnockViaDataFolder = false;
+  m_bDataFolderLockFailed = false;
 
   // The data folder first: every start of the user's meets there, whatever
-  // its environment. (A data folder that cannot hold the lock leaves the
-  // guard to the runtime folder.)
+  // its environment. (A data folder that cannot be locked leaves the guard
+  // to the runtime folder.)
   if (!m_dataFolder.empty()) {
-    if (TakeLock(AT_FDCWD, (m_dataFolder / kLockName).c_str(), m_nDataLockFd) == Lock::Held) {
-      m_bKnockViaDataFolder = true;
-      return Result::Running;
+    switch (TakeFolderLock(m_dataFolder, m_nDataLockFd)) {
+      case Lock::Taken:
+        break;
+      case Lock::Held:
+        m_bKnockViaDataFolder = true;
+        return Result::Running;
+      case Lock::Failed:
+        m_bDataFolderLockFailed = true;
+        break;
     }
   }
 
@@ -194,9 +239,16 @@ InstanceLock::Result InstanceLock::Acquire() {
       ::close(listenFd);
     }
   }
-  // A later start from another environment finds the socket through the
-  // data folder's lock file.
-  if (m_nDataLockFd >= 0) WriteHolderFolder(m_nDataLockFd, m_nListenFd >= 0 ? m_folder : std::filesystem::path());
+  if (m_nDataLockFd >= 0) {
+    // A later start from another environment finds the socket through the
+    // folder named in the data folder, a file it only reads. Replaced whole,
+    // it is never seen half written, and whatever stood at its name goes.
+    const std::string line = m_nListenFd >= 0 ? HolderFolderLine(PathOfFolder(m_nFolderFd)) : std::string();
+    m_bHolderWritten = !line.empty() && WriteFileAtomically(m_dataFolder / kHolderName, line);
+    // Without it, no later start knocks on a folder named by a program
+    // that has gone.
+    if (!m_bHolderWritten) ::unlinkat(m_nDataLockFd, kHolderName, 0);
+  }
   return Result::First;
 }
 
@@ -226,16 +278,18 @@ void InstanceLock::AnswerKnocks() {
 }
 
 std::filesystem::path InstanceLock::HolderFolder() const {
-  const int fd = ::open((m_dataFolder / kLockName).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  const int fd = ::open((m_dataFolder / kHolderName).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return {};
   std::string text(PATH_MAX + 1, '\0');
   struct stat st {};
   ssize_t nRead = -1;
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) nRead = ::pread(fd, text.data(), text.size(), 0);
   ::close(fd);
-  // A line that is not whole is still being written.
-  if (nRead <= 1 || text[std::size_t(nRead) - 1] != '\n') return {};
-  text.resize(std::size_t(nRead) - 1);
+  if (nRead <= 0) return {};
+  text.resize(std::size_t(nRead));
+  // One line, as the holder writes it: anything else names no folder.
+  if (!IsHolderFolderLine(text)) return {};
+  text.pop_back();
   return text;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // One running program per user. The first start holds a lock file in the
 // user's runtime folder and listens on a socket beside it, and holds a lock
-// file in the data folder as well; a later start finds a lock taken, knocks
-// on the socket (the first one then brings its window to the front and
+// on the data folder as well; a later start finds a lock taken, knocks on
+// the socket (the first one then brings its window to the front and
 // answers) and ends, so that two programs never talk to one device at the
 // same time and never touch each other's files.
 //
@@ -10,7 +10,13 @@
 // ($XDG_RUNTIME_DIR), the data folder is the same for every start of the
 // user's: the lock there keeps out a start from another environment too (a
 // login shell of `su`, `env -i`), which then finds the socket through the
-// runtime folder the first one wrote into that lock file.
+// runtime folder the first one named in the data folder. The data folder's
+// lock is taken on the folder itself, so that no file in it can break it
+// (a link, a FIFO or a folder at a lock file's name, or a file another user
+// made there); the runtime folder is named in a file beside it that later
+// starts only read ("OrvalisDeviceManager.running", one line: the folder's
+// absolute path as the system names it), and a line in any other form names
+// no folder. A start that defers to a running program writes nothing.
 //
 // The locks are the system's file locks: they go with the process that held
 // them, so a lock left by a program that crashed is simply taken over, and
@@ -23,6 +29,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -35,6 +42,11 @@ namespace platform {
 // "OrvalisDeviceManager/run" in the user's cache folder ($XDG_CACHE_HOME, or
 // ~/.cache), created private when missing. Empty when none can be had.
 std::filesystem::path RuntimeFolder();
+
+// Whether line is a runtime folder as the data folder names it: "/", the
+// folder's path without "//", "." or ".." and without a final "/", and one
+// line feed that ends it.
+bool IsHolderFolderLine(std::string_view line);
 
 class InstanceLock {
  public:
@@ -49,7 +61,8 @@ class InstanceLock {
   enum class Result {
     First,        // this process holds every lock that can be had here
     Running,      // another start of the program holds one of them
-    Unavailable,  // neither folder can hold a lock (missing, or not private)
+    Unavailable,  // neither folder can be locked (the data folder cannot be opened, the runtime
+                  // folder is missing or not private)
   };
   // Takes the locks when they are free and then listens for later starts.
   // Running leaves this process holding nothing.
@@ -58,6 +71,9 @@ class InstanceLock {
   // This process holds the data folder's lock: it is the only program that
   // uses the files there.
   bool HoldsDataFolder() const { return m_nDataLockFd >= 0; }
+  // The data folder was given but could not be locked (it cannot be opened):
+  // a start from another environment is not kept out by it.
+  bool DataFolderLockFailed() const { return m_bDataFolderLockFailed; }
 
   // The first start: the socket to watch (readable when a later start
   // knocks), -1 when there is none.
@@ -83,7 +99,9 @@ class InstanceLock {
   std::filesystem::path m_dataFolder;
   int m_nFolderFd = -1;  // the runtime folder, once it was found private
   int m_nLockFd = -1;
-  int m_nDataLockFd = -1;
+  int m_nDataLockFd = -1;       // the data folder, locked
+  bool m_bDataFolderLockFailed = false;
+  bool m_bHolderWritten = false;  // this process named its runtime folder in the data folder
   int m_nListenFd = -1;
   std::vector<int> m_knocks;  // taken, not yet answered
   // Where a knock goes: the socket of the program that holds the data

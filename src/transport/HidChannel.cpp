@@ -1,7 +1,6 @@
 #include "transport/HidChannel.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
@@ -34,34 +33,53 @@ HidResult WriteRequest(const HidHandle& device, const uint8_t* data, size_t size
   return Fail(n == platform::kHidGone ? HidError::Disconnected : HidError::WriteFailed);
 }
 
-// Reads one reply into buf: the status byte is preset to 0xFF, and what a
-// short reply did not deliver is zeroed so that nothing of an earlier reply
-// is taken for part of this one.
-int ReadOneReply(IHidDevice& device, uint8_t* buf, size_t size) {
+// Reads one report into buf, waiting at most waitMs: the status byte is
+// preset to 0xFF, and what a short reply did not deliver is zeroed so that
+// nothing of an earlier reply is taken for part of this one.
+int ReadOneReply(IHidDevice& device, uint8_t* buf, size_t size, long long waitMs) {
   buf[2] = HID_STATUS_NONE;
-  int n = device.Read(buf, size, kHidReplyTimeoutMs);
+  int n = device.Read(buf, size, int(std::clamp<long long>(waitMs, 0, kHidBusyLimitMs)));
   if (n >= 3 && size_t(n) < size) std::fill(buf + n, buf + size, uint8_t(0));
   return n;
 }
 
-// The read side of every standard and short exchange.
-HidResult ReadReply(IHidDevice& device, uint8_t* buf, size_t size) {
-  int n = ReadOneReply(device, buf, size);
-  if (n <= 0) return ReadFailure(n);
-  if (n < 3) return Fail(HidError::ShortReply);
-
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kHidBusyLimitMs);
+// The read side of every standard and short exchange, under the one
+// deadline of the exchange (see the header). echo: the parameter id a
+// reply of this request's own names in byte 3 (a parameter read), or -1
+// when a reply names none.
+HidResult ReadReply(IHidDevice& device, uint8_t* buf, size_t size, int echo) {
+  const long long start = device.ClockMs();
+  const long long busyEnd = start + kHidBusyLimitMs;
+  long long replyEnd = start + kHidReplyTimeoutMs;
   int busyReplies = 0;
-  while (buf[2] == HID_STATUS_BUSY) {
-    if (++busyReplies > kHidMaxBusyReplies || std::chrono::steady_clock::now() > deadline) {
-      return Fail(HidError::BusyTimeout);
+  int passedOver = 0;
+  for (;;) {
+    const long long end = std::min(replyEnd, busyEnd);
+    const long long left = end - device.ClockMs();
+    const int n = left < 0 ? platform::kHidNothing : ReadOneReply(device, buf, size, left);
+    if (n == platform::kHidNothing) {
+      // The deadline has come without a reply of the exchange's own.
+      return Fail(busyReplies > 0 && end == busyEnd ? HidError::BusyTimeout : HidError::NoReply);
     }
-    n = ReadOneReply(device, buf, size);
-    if (n <= 0) return ReadFailure(n);
+    if (n < 0) return ReadFailure(n);
     if (n < 3) return Fail(HidError::ShortReply);
+    if (buf[2] == HID_STATUS_BUSY) {
+      if (++busyReplies > kHidMaxBusyReplies) return Fail(HidError::BusyTimeout);
+      // Still working on it: the reply wait starts again from here.
+      replyEnd = device.ClockMs() + kHidReplyTimeoutMs;
+      continue;
+    }
+    if (buf[2] == HID_STATUS_OK && echo >= 0 && buf[3] != echo) {
+      // Another parameter's reply, come late: an earlier request's. Nothing
+      // of it stays in the caller's buffer.
+      std::fill(buf + 3, buf + size, uint8_t(0));
+      buf[2] = HID_STATUS_NONE;
+      if (++passedOver > kHidMaxPassedReplies) return Fail(HidError::NoReply);
+      continue;
+    }
+    if (buf[2] != HID_STATUS_OK) return HidResult(HidError::DeviceFailed, buf[2]);
+    return {};
   }
-  if (buf[2] != HID_STATUS_OK) return HidResult(HidError::DeviceFailed, buf[2]);
-  return {};
 }
 
 template <class Request, class Reply>
@@ -69,26 +87,17 @@ HidResult Exchange(const HidHandle& device, const Request& request, Reply& reply
   reply[2] = HID_STATUS_NONE;
   HidResult written = WriteRequest(device, request.Data(), Request::kSize);
   if (!written) return written;
-  HidResult result = ReadReply(*device, reply.Data(), Reply::kSize);
   // A parameter's reply echoes the parameter: one that names another is an
-  // earlier request's, come late. The right one may still come within its
-  // own wait.
-  if (request[1] == HIDCMD_GET_PARAM) {
-    for (int k = 0; k < kHidMaxLateReplies && result.Ok() && reply[3] != request[2]; ++k) {
-      result = ReadReply(*device, reply.Data(), Reply::kSize);
-    }
-    // A device that keeps answering with other parameters answers
-    // something malformed.
-    if (result.Ok() && reply[3] != request[2]) return Fail(HidError::BadReply);
-  }
-  return result;
+  // earlier request's, come late.
+  const int echo = request[1] == HIDCMD_GET_PARAM ? request[2] : -1;
+  return ReadReply(*device, reply.Data(), Reply::kSize, echo);
 }
 
 template <size_t N>
 HidResult ReadAck(const HidHandle& device) {
   if (!device) return Fail(HidError::NoDevice);
   uint8_t buf[N] = {};
-  return ReadReply(*device, buf, N);
+  return ReadReply(*device, buf, N, -1);
 }
 
 }  // namespace

@@ -7,22 +7,29 @@
 // HidError::NoDevice) and keeps it; nothing here closes or reopens it.
 //
 // Every function returns a HidResult, true on success. On failure it tells
-// why, and Answered() tells the two kinds of failure apart: the device
-// answered and refused (a failure status) or answered something malformed,
-// or no answer reached us at all (a time-out, a busy device that never
-// finished, a transfer that failed on the link, a device that is gone).
+// why, and Answered() tells the two kinds of failure apart (see there).
 //
-// A reply that comes after its wait has run out stays in the driver's queue
-// of input reports, where the next request would read it as its own: the
-// reports waiting before a request goes out are read off first (at most
-// kHidMaxDroppedReports), and a parameter's reply that echoes another
-// parameter is passed over (at most kHidMaxLateReplies, each read with its
-// own wait).
+// One exchange, one deadline. From the moment its request has gone out, an
+// exchange waits kHidReplyTimeoutMs for a report of its own; each busy reply
+// (the device is working on the request) starts that wait again from the
+// moment it arrived, within kHidBusyLimitMs of the request and for at most
+// kHidMaxBusyReplies busy replies in all. Whatever else the exchange reads
+// meanwhile is passed over within the same deadline, never with a wait or a
+// busy allowance of its own; an exchange with no reply of its own by then
+// ends as a request with no answer (NoReply, or BusyTimeout when the busy
+// limit ended it). The time is the interface's own clock
+// (platform::IHidDevice::ClockMs).
 //
-// Bounds: a reply read waits at most kHidReplyTimeoutMs; a device that keeps
-// answering busy is read again at most kHidMaxBusyReplies times and for at
-// most kHidBusyLimitMs, then the exchange fails with BusyTimeout. A control
-// reply is polled at most kHidControlMaxPolls times, about 1 ms apart.
+// What is passed over: a reply that comes after its wait has run out stays
+// in the driver's queue of input reports, where the next request would read
+// it as its own. The reports waiting before a request goes out are read off
+// first (at most kHidMaxDroppedReports), and a parameter's reply that echoes
+// another parameter is passed over (at most kHidMaxPassedReplies in one
+// exchange, as many as an interrupt pipe delivers in one reply wait at one
+// report per millisecond).
+//
+// A control reply is polled at most kHidControlMaxPolls times, about 1 ms
+// apart.
 //
 // Typical query: build the request in a zeroed buffer, SwapRequestWords if
 // it carries words, ExchangeHidReport, and only on success SwapReplyWords
@@ -34,13 +41,13 @@
 #include "platform/HidBackend.h"
 #include "transport/HidReports.h"
 
-constexpr int kHidReplyTimeoutMs = 10000;   // one reply read
-constexpr int kHidMaxBusyReplies = 60000;   // busy replies read again, at most
-constexpr int kHidBusyLimitMs = 120000;     // time a device may stay busy
+constexpr int kHidReplyTimeoutMs = 10000;   // wait for a report of the exchange's own
+constexpr int kHidMaxBusyReplies = 60000;   // busy replies of one exchange, at most
+constexpr int kHidBusyLimitMs = 120000;     // one exchange with busy replies, from its request
 constexpr int kHidControlMaxPolls = 10000;  // input-report polls of one control exchange
 constexpr int kHidControlPollMs = 1;        // pause before each poll
 constexpr int kHidMaxDroppedReports = 64;   // waiting input reports read off before one request
-constexpr int kHidMaxLateReplies = 8;       // replies of other parameters passed over in one exchange
+constexpr int kHidMaxPassedReplies = kHidReplyTimeoutMs;  // replies of other parameters passed over in one exchange
 
 enum class HidError : uint8_t {
   None,
@@ -48,14 +55,13 @@ enum class HidError : uint8_t {
   WriteFailed,     // the request could not be sent
   ReadFailed,      // reading the reply failed on the link
   ShortReply,      // a reply too short to hold a status
-  NoReply,         // no reply within kHidReplyTimeoutMs
-  BusyTimeout,     // the device was still busy at the busy limit
+  NoReply,         // no reply of the exchange's own within its deadline
+  BusyTimeout,     // the device was still busy at the busy limit (time or count)
   DeviceFailed,    // the device answered with a failure status (see Status)
   Disconnected,    // the device was unplugged or restarted meanwhile
   UnknownCommand,  // control command not in g_hidControlCommands: nothing sent
   PollTimeout,     // control reply incomplete after kHidControlMaxPolls polls
-  BadReply,        // control reply too long, malformed, wrong report id or echo (a parameter
-                   // reply: only other parameters echoed),
+  BadReply,        // control reply too long, malformed, wrong report id or echo,
                    // or one that stopped partway
 };
 
@@ -74,9 +80,15 @@ class HidResult {
     return m_error == HidError::NoReply || m_error == HidError::BusyTimeout ||
            m_error == HidError::PollTimeout;
   }
-  // A reply reached us: a good one, one with a failure status, or a
-  // malformed one. False when nothing did: the request was not sent, or no
-  // reply came (time-out, I/O error, device gone).
+  // The one rule of what counts as the device's answer to a request. True
+  // when a reply of the request's own reached us: a good one (None), one
+  // with a failure status (DeviceFailed), one too short to hold a status
+  // (ShortReply), or a malformed control reply (BadReply). False for
+  // everything else: the request was not sent (NoDevice, WriteFailed,
+  // UnknownCommand), the link failed or the device left (ReadFailed,
+  // Disconnected), or no reply of its own came within the deadline
+  // (NoReply, BusyTimeout, PollTimeout). Busy replies alone, and replies
+  // that echo another parameter, however many, are no answer.
   bool Answered() const {
     return m_error == HidError::None || m_error == HidError::DeviceFailed || m_error == HidError::ShortReply ||
            m_error == HidError::BadReply;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +18,8 @@
 #include <vector>
 
 #include "app/CloseOnSignals.h"
+#include "app/SettingsFile.h"
+#include "app/ShellTexts.h"
 #include "app/ShellRules.h"
 #include "platform/RealDfu.h"
 #include "support/DialogFixture.h"
@@ -703,6 +706,128 @@ TEST(SettingsInWindow, ValuesAreWrittenWhenTheyChange) {
   EXPECT_FALSE(std::filesystem::exists(file)) << "written only when a value changes";
   dlg.OnBnClickedNext();  // the welcome page chooses its target
   EXPECT_NE(testsupport::ReadFile(file).find("keyDeviceTarget=19728\r\n"), std::string::npos);
+}
+
+// A settings file that cannot be written - something in its place, a file
+// too large to rewrite as read or as it would be written - is told once, in
+// the status line: once the command that changed a value has ended, after
+// what the line says then, on a line of its own, in the error colour; and
+// after every status shown until the user's next command. Not while an
+// operation runs or a box is open (the status given then would replace
+// it): the change is written again at the next refresh after it, and told
+// then.
+TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldOnce) {
+  const auto notes = [](std::size_t bytes) {
+    std::string text = "keyManagerLanguage=Polish\n";
+    for (int i = 0; text.size() < bytes; ++i) text += "# a note the user wrote " + std::to_string(i) + "\n";
+    return text;
+  };
+  const auto status = [](CUpdaterDlg& dlg) { return dlg.m_staticStatus->text().toStdString(); };
+  const auto told = [&](CUpdaterDlg& dlg, const std::string& before, int nLanguage) {
+    return QTest::qWaitFor([&] { return status(dlg) == before + "\n" + GetStrSettingsNotSaved(nLanguage); }, 3000);
+  };
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path& file)> prepare;
+  } cases[] = {
+      {"a folder in its place", [](const auto& file) { std::filesystem::create_directories(file / "x"); }},
+      {"too large to be rewritten",
+       [&](const auto& file) { testsupport::WriteFile(file, notes(kMaxSettingsFileSize + 10)); }},
+      {"too large once written",
+       [&](const auto& file) { testsupport::WriteFile(file, notes(kMaxSettingsFileSize - 1000)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogFixture f;
+    CUpdaterDlg& dlg = f.Dlg();
+    const auto file = f.Data().File("OrvalisDeviceManager.ovmgrconf");
+    c.prepare(file);
+    const std::string before = std::filesystem::is_regular_file(file) ? testsupport::ReadFile(file) : "";
+    dlg.LoadSettings();
+    f.RunStartTimer();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg.m_bStatusOk, 1) << "nothing to write yet";
+
+    dlg.SetLanguage(LANG_GERMAN, 1);
+    EXPECT_TRUE(told(dlg, GetStrPageGuide(1, 0, LANG_GERMAN), LANG_GERMAN)) << status(dlg);
+    EXPECT_EQ(dlg.m_bStatusOk, 0);
+    // In every language, as any status is, and after a status shown
+    // meanwhile (as a page's answer from the server would be).
+    dlg.SetLanguage(LANG_JAPANESE, 1);
+    EXPECT_EQ(status(dlg), GetStrPageGuide(1, 0, LANG_JAPANESE) + "\n" + GetStrSettingsNotSaved(LANG_JAPANESE));
+    dlg.RefreshPageStatus();
+    EXPECT_EQ(status(dlg), GetStrPageGuide(1, 0, LANG_JAPANESE) + "\n" + GetStrSettingsNotSaved(LANG_JAPANESE));
+    EXPECT_EQ(dlg.m_bStatusOk, 0);
+
+    dlg.m_btnNext->click();  // the welcome page chooses its target
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg.m_nDeviceTarget, 0x4D10);
+    EXPECT_EQ(status(dlg), GetStrPageGuide(2, 0, LANG_JAPANESE)) << "told once";
+    EXPECT_EQ(dlg.m_bStatusOk, 1);
+    EXPECT_EQ(std::filesystem::is_regular_file(file) ? testsupport::ReadFile(file) : "", before)
+        << "the file changed";
+  }
+
+  {
+    // The target an identification changes: told after its own status.
+    sim::SimBus bus;
+    bus.AddHidDevice(0x3340)->State().name = "Rider";
+    DialogFixture f(bus.Layers());
+    CUpdaterDlg& dlg = f.Dlg();
+    f.RunStartTimer();
+    dlg.m_btnNext->click();
+    ASSERT_EQ(dlg.m_nPage, 2);
+    const auto file = f.Data().File("OrvalisDeviceManager.ovmgrconf");
+    std::filesystem::remove(file);
+    std::filesystem::create_directories(file / "x");
+    dlg.m_btnNext->click();
+    ASSERT_EQ(dlg.m_nDeviceTarget, 0x3340);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status(dlg).ends_with("\n" + GetStrSettingsNotSaved(LANG_ENGLISH)); },
+                                3000))
+        << status(dlg);
+    EXPECT_EQ(status(dlg).find(GetStrSettingsNotSaved(LANG_ENGLISH)), status(dlg).rfind(GetStrSettingsNotSaved(LANG_ENGLISH)));
+  }
+
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  const auto file = f.Data().File("OrvalisDeviceManager.ovmgrconf");
+  std::filesystem::create_directories(file / "x");
+  dlg.LoadSettings();
+  f.RunStartTimer();
+
+  // A change while an operation runs.
+  dlg.m_bBusy = 1;
+  dlg.m_nDeviceTarget = 0x3340;
+  dlg.SetStatusText("Working", LANG_ENGLISH);
+  dlg.ShowStatus("Working", false);
+  dlg.UpdateUI();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(status(dlg), "Working");
+
+  // A change while a box is open.
+  std::vector<std::string> shownWithTheBox;
+  MessageBoxWatcher watcher([&](CDialogMessageBox& box, int nTurn) {
+    if (nTurn == 0) {
+      dlg.m_bBusy = 0;
+      dlg.m_nDeviceTarget = 0x3341;
+      dlg.UpdateUI();
+    } else if (nTurn < 3) {
+      shownWithTheBox.push_back(status(dlg));
+    } else {
+      ClickOk(box);
+    }
+  });
+  CDialogMessageBox box(&dlg);
+  box.Setup("A question", 1, std::nullopt, "OK", {300, 120});
+  box.DoModal();
+  EXPECT_EQ(shownWithTheBox, (std::vector<std::string>{"Working", "Working"}));
+
+  // Told at the refresh after both.
+  dlg.SetStatusText("Done", LANG_ENGLISH);
+  dlg.ShowStatus("Done", false);
+  dlg.UpdateUI();
+  EXPECT_TRUE(told(dlg, "Done", LANG_ENGLISH)) << status(dlg);
+  EXPECT_EQ(dlg.m_bStatusOk, 0);
 }
 
 // SIGTERM, SIGINT and SIGHUP end the program as the "X" button does: the

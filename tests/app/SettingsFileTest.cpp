@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/SettingsFile.h"
@@ -342,6 +343,91 @@ TEST(SettingsFile, AFileTooLargeToRewriteIsLeftAsItIs) {
   s.nDeviceTarget = 10;
   EXPECT_FALSE(WriteSettingsFile(path, s));
   EXPECT_TRUE(ReadFile(path) == text) << "the file changed";
+}
+
+// The bound of the file holds for what the program writes as for what it
+// reads, measured as written (the kept lines with their CR LF, the
+// program's own lines added): a file it writes is read whole next time, and
+// a file whose written form would be larger is left as it is.
+TEST(SettingsFile, TheWrittenFormKeepsTheBoundOfTheFile) {
+  TempDataFolder data;
+  const auto path = SettingsFilePath();
+  // Notes ended with LF, about bytes of them.
+  const auto notes = [](std::size_t bytes) {
+    std::string text = "keyDeviceTarget=1\n";
+    for (int i = 0; text.size() < bytes; ++i) text += "# a note the user wrote " + std::to_string(i) + "\n";
+    return text;
+  };
+  // A file whose written form comes to exactly size bytes: its last notes
+  // (past the lines kept one by one, written back byte for byte) fill it.
+  const auto writtenAs = [&](std::size_t size) {
+    std::string text = notes(size - 200000);
+    std::size_t written = FormatSettingsText(Parse(text)).size();
+    while (written < size) {
+      std::size_t n = std::min<std::size_t>(size - written, 8000);
+      if (size - written - n == 1) --n;  // no line of one byte is left to make
+      text += "#" + std::string(n - 2, 'p') + "\n";
+      written += n;
+    }
+    return text;
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    bool bWritten;
+  } cases[] = {
+      {"the file of the report: 4,192,507 bytes, LF", notes(4192507).substr(0, 4192507), false},
+      {"written, exactly the bound", writtenAs(kMaxSettingsFileSize), true},
+      {"written, one byte past the bound", writtenAs(kMaxSettingsFileSize + 1), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LE(c.text.size(), kMaxSettingsFileSize) << "read whole";
+    WriteFile(path, c.text);
+    ManagerSettings s;
+    ASSERT_TRUE(ReadSettingsFile(path, s));
+    EXPECT_FALSE(s.bFileTooLarge);
+    EXPECT_EQ(FormatSettingsText(s).size() <= kMaxSettingsFileSize, c.bWritten);
+    EXPECT_EQ(WriteSettingsFile(path, s), c.bWritten);
+    if (!c.bWritten) {
+      EXPECT_TRUE(ReadFile(path) == c.text) << "the file changed";
+      continue;
+    }
+    EXPECT_EQ(std::filesystem::file_size(path), kMaxSettingsFileSize);
+    // Read again, it is whole, and written again, the same.
+    ManagerSettings again;
+    ASSERT_TRUE(ReadSettingsFile(path, again));
+    EXPECT_FALSE(again.bFileTooLarge);
+    EXPECT_TRUE(FormatSettingsText(again) == ReadFile(path));
+    again.nDeviceTarget = 2;
+    EXPECT_TRUE(WriteSettingsFile(path, again));
+  }
+}
+
+// The lines kept one by one come to at most kMaxKeptLinesBytes as written,
+// each with its CR LF, whatever their ends in the file: lines that come to
+// the bound exactly are all kept one by one, and one byte more sends the
+// last of them to the rest of the file.
+TEST(SettingsFile, TheKeptLinesAreMeasuredAsWritten) {
+  constexpr std::size_t kLines = 1024;
+  constexpr std::size_t kLength = kMaxKeptLinesBytes / kLines - 2;  // with CR LF, the bound exactly
+  static_assert(kLines * (kLength + 2) == kMaxKeptLinesBytes);
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(end)));
+    for (std::size_t nMore : {0, 1}) {
+      SCOPED_TRACE(nMore);
+      std::string text;
+      for (std::size_t i = 0; i < kLines; ++i) {
+        std::string line = "#" + std::to_string(i) + " ";
+        line.resize(kLength + (i + 1 == kLines ? nMore : 0), 'k');
+        text += line + end;
+      }
+      const ManagerSettings s = Parse(text);
+      EXPECT_EQ(s.keptLines.size(), kLines - nMore);
+      EXPECT_EQ(s.keptRest.empty(), nMore == 0);
+      EXPECT_NE(FormatSettingsText(s).find("#1023 k"), std::string::npos) << "no line is lost";
+    }
+  }
 }
 
 // A byte-order mark is no part of the first line, for the file reader as

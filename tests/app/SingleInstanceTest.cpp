@@ -4,7 +4,9 @@
 // either was given a runtime folder, and however long that folder's path;
 // the first still removes what a killed program left in the data folder, and
 // a later start never does. A stopped program keeps no later start waiting
-// beyond its bound.
+// beyond its bound. A start that defers writes nothing (the launcher's
+// included), and a data folder that cannot be locked is named on the error
+// output.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -52,7 +54,7 @@ bool WaitFor(Ready ready, std::chrono::milliseconds time) {
 class Start {
  public:
   Start(const fs::path& cwd, const std::map<std::string, std::optional<std::string>>& changes,
-        const fs::path& errors) {
+        const fs::path& errors, const char* program = ODM_PROGRAM_PATH, std::vector<std::string> args = {}) {
     std::map<std::string, std::string> env;
     for (char** p = environ; *p != nullptr; ++p) {
       const std::string entry = *p;
@@ -73,8 +75,10 @@ class Start {
     if (m_pid == 0) {
       if (::chdir(cwd.c_str()) != 0) ::_exit(120);
       if (!std::freopen(errors.c_str(), "w", stderr)) ::_exit(121);
-      char* argv[] = {const_cast<char*>(ODM_PROGRAM_PATH), nullptr};
-      ::execve(ODM_PROGRAM_PATH, argv, envp.data());
+      std::vector<char*> argv{const_cast<char*>(program)};
+      for (std::string& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      ::execve(program, argv.data(), envp.data());
       ::_exit(122);
     }
   }
@@ -291,6 +295,61 @@ TEST_F(SingleInstance, AStoppedProgramKeepsNoStartWaiting) {
 
   first.Signal(SIGCONT);
   ExpectOneRunning(first, runtime, Root(), Environment(tmp, runtime));
+}
+
+// A second launcher on the data folder of a running one is turned away
+// before it writes anything: the running one's settings file stays as that
+// one wrote it.
+TEST_F(SingleInstance, ASecondLauncherOnTheSameDataFolderWritesNothing) {
+  const fs::path tmp = Root() / "tmp";
+  fs::create_directories(tmp);
+  ::chmod(tmp.c_str(), 01777);
+  const auto launcher = [&](const char* language, const fs::path& errors) {
+    return std::make_unique<Start>(Root(), Environment(tmp), errors, ODM_LAUNCHER_PATH,
+                                   std::vector<std::string>{"--data", m_img.string(), "--language", language});
+  };
+  const fs::path settings = m_img / "OrvalisDeviceManager.ovmgrconf";
+  auto first = launcher("de", Root() / "first.err");
+  // Each launcher has a runtime folder of its own: they meet at the data
+  // folder only, where the first names its folder once it holds the lock.
+  ASSERT_TRUE(WaitFor([&] { return !first->Running() || fs::exists(m_img / "OrvalisDeviceManager.running"); },
+                      kStartTime));
+  platform::InstanceLock probe(PrivateFolder("probe"), m_img);
+  ASSERT_EQ(probe.Acquire(), platform::InstanceLock::Result::Running);
+  ASSERT_TRUE(WaitFor([&] { return !first->Running() || probe.KnockOnRunning(); }, kStartTime));
+  ASSERT_TRUE(first->Running()) << testsupport::ReadFile(Root() / "first.err");
+  const std::string written = testsupport::ReadFile(settings);
+  ASSERT_NE(written.find("keyManagerLanguage=German"), std::string::npos) << written;
+  struct stat before {};
+  ASSERT_EQ(::stat(settings.c_str(), &before), 0);
+
+  {
+    auto second = launcher("fr", Root() / "second.err");
+    EXPECT_EQ(second->ExitCode(kStartTime), 0) << testsupport::ReadFile(Root() / "second.err");
+  }
+  struct stat after {};
+  ASSERT_EQ(::stat(settings.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the settings file was replaced";
+  EXPECT_EQ(testsupport::ReadFile(settings), written);
+  EXPECT_TRUE(first->Running());
+  first->Terminate();
+  EXPECT_EQ(first->ExitCode(kStartTime), 0);
+}
+
+// Where the data folder cannot be had (a file stands at its name), the
+// program runs on the runtime folder's lock and says on its error output
+// that a start from another environment is not kept out.
+TEST_F(SingleInstance, ADataFolderThatCannotBeLockedIsNamed) {
+  fs::remove_all(m_img);
+  testsupport::WriteFile(m_img, "");
+  const fs::path runtime = PrivateFolder("run");
+  const fs::path tmp = Root() / "no-such-folder";
+  Start first(Root(), Environment(tmp, runtime), Root() / "first.err");
+  WaitUntilAnswering(first, runtime);
+  first.Terminate();
+  EXPECT_EQ(first.ExitCode(kStartTime), 0);
+  const std::string errors = testsupport::ReadFile(Root() / "first.err");
+  EXPECT_NE(errors.find("cannot lock its data folder " + m_img.string() + ":"), std::string::npos) << errors;
 }
 
 }  // namespace

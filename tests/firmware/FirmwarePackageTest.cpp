@@ -18,6 +18,8 @@
 #include "firmware/Md5.h"
 #include "firmware/SettingsArchive.h"
 #include "platform/DataFolder.h"
+#include "platform/FileReads.h"
+#include "platform/Platform.h"
 #include "support/Fifo.h"
 #include "support/PackageBuilder.h"
 #include "support/TempDataFolder.h"
@@ -550,6 +552,42 @@ TEST(Md5Test, KnownDigestsOfBytesAndFiles) {
   ASSERT_TRUE(ComputeFileMd5(folder.File("big.bin"), digest));
   EXPECT_EQ(digest, testsupport::Md5Of(big));
   EXPECT_FALSE(ComputeFileMd5(folder.File("none.bin"), digest));
+}
+
+// A read-back is of one opening of the file: its size is that of the file
+// it read, not of another file put at its name once the read has ended.
+TEST(Md5Test, AReadBackIsOfTheFileItRead) {
+  // The file layer of a medium where, once a file has been read, another
+  // takes its name.
+  class ReplacedAfterRead final : public platform::IFileReads {
+   public:
+    explicit ReplacedAfterRead(std::filesystem::path other) : m_other(std::move(other)) {}
+    bool ReadFile(const std::filesystem::path& file, const Block& onBlock, std::int64_t* pSize) override {
+      const bool bRead = platform::RealFileReads()->ReadFile(file, onBlock, pSize);
+      std::filesystem::rename(m_other, file);
+      return bRead;
+    }
+    std::int64_t FileSize(const std::filesystem::path& file) override {
+      return platform::RealFileReads()->FileSize(file);
+    }
+
+   private:
+    std::filesystem::path m_other;
+  };
+  testsupport::TempDataFolder folder;
+  const std::string written = PatternBytes(5000, 3);
+  testsupport::WriteFile(folder.File("part.bin"), written);
+  testsupport::WriteFile(folder.File("other.bin"), "seven b");
+  ReplacedAfterRead files(folder.File("other.bin"));
+  platform::Layers layers;
+  layers.files = &files;
+  platform::ScopedLayers scoped(layers);
+
+  const FileReadBack back = ReadBackFile(folder.File("part.bin"));
+  EXPECT_TRUE(back.bRead);
+  EXPECT_EQ(back.nSize, 5000);
+  EXPECT_EQ(back.digest, testsupport::Md5Of(written));
+  EXPECT_EQ(std::filesystem::file_size(folder.File("part.bin")), 7u) << "the other file took its name";
 }
 
 }  // namespace

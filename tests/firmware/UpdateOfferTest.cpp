@@ -121,6 +121,11 @@ TEST(UpdateOfferTest, LatestVersionLabelSaysWhatTheServerSaid) {
   }
   EXPECT_EQ(LatestVersionLabel(outcome(kWithModel), 0x6010, v20, false, "q.img", LANG_ENGLISH),
             "Latest Version: v2.0 (q.img)");
+  // Any number of a version makes it one: the four-number camera's 1.0.0.5
+  // is stored with its first number 0, and is offered all the same.
+  EXPECT_EQ(LatestVersionLabel(outcome(kWithModel), 0x3020, {0, 5, 1, 0}, false, "c.img", LANG_ENGLISH),
+            "Latest Version: v1.0.0.5 (c.img)");
+  EXPECT_TRUE(ShouldOfferUpdate(0x3020, {0, 3, 1, 0}, {0, 5, 1, 0}, {}));
   EXPECT_EQ(LatestVersionLabel(outcome(kNoConnection), 0x6010, none, false, "", LANG_GERMAN),
             "Verbindung zum Server nicht möglich");
   EXPECT_EQ(LatestVersionLabel(outcome(kRefused, 403), 0x6010, none, false, "", LANG_ENGLISH),

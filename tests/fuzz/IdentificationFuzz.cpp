@@ -1,8 +1,9 @@
 // The identification of a device - over HID for the six HID models, through
 // its Bluetooth chip for the others - against a simulated device whose every
 // answer may be right, refused, malformed, late (in time or past the
-// host's wait), missing, or lost on the link (a failed transfer, a link that
-// fails for good, a device that leaves). The identification tries to write
+// host's wait), behind replies of other parameters, missing, or lost on the
+// link (a failed transfer, a link that fails for good, a device that
+// leaves). The identification tries to write
 // saved settings back (as after a restore). Whatever the device answers:
 //
 // - a device shown as recognised got an answer to every read of its
@@ -137,6 +138,16 @@ std::optional<sim::SimFault> HidFault(fuzz::Input& in, sim::SimFamily family, co
     case 14:
       fate = Fate::kNoAnswer;
       return sim::SimFault{SimFaultKind::Gone};
+    case 15: {
+      // A parameter read whose reply comes behind replies of other
+      // parameters (without end from 0xF0 on); any other request is
+      // answered as asked.
+      const uint8_t value = in.Byte();
+      const bool parameterRead =
+          family != sim::SimFamily::Control && request.size() > 1 && request[1] == HIDCMD_GET_PARAM;
+      if (parameterRead && value >= 0xF0) fate = Fate::kNoAnswer;
+      return sim::SimFault{SimFaultKind::OtherParameter, value >= 0xF0 ? -1 : value % 24};
+    }
     default:
       return std::nullopt;
   }

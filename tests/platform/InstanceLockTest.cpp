@@ -3,7 +3,8 @@
 // a crashed program is taken over; a folder that is not private holds no
 // lock and is never knocked on; the folder of the lock is always an
 // absolute private one, of any length; the data folder's lock keeps out a
-// start given another runtime folder.
+// start given another runtime folder, and no file in the data folder breaks
+// it.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -17,9 +18,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <future>
 #include <optional>
 #include <string>
@@ -424,8 +427,29 @@ TEST(InstanceLock, TheDataFolderAloneGuardsWithoutARuntimeFolder) {
   EXPECT_FALSE(second.KnockOnRunning(100));
 }
 
-// The data folder's lock file names the folder to knock in; whoever wrote
-// it, a folder that is not this user's private one is never knocked on.
+// Another program holding the data folder, as the program holds it: a lock
+// on the folder itself, and the runtime folder named beside it.
+class DataFolderHolder {
+ public:
+  explicit DataFolderHolder(const std::filesystem::path& folder) : m_folder(folder) {
+    m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_bHeld = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+  }
+  ~DataFolderHolder() { ::close(m_fd); }
+  bool Held() const { return m_bHeld; }
+  void Name(const std::string& text) const { testsupport::WriteFile(m_folder / kHolderFile, text); }
+
+  static constexpr const char* kHolderFile = "OrvalisDeviceManager.running";
+
+ private:
+  std::filesystem::path m_folder;
+  int m_fd = -1;
+  bool m_bHeld = false;
+};
+
+// The data folder names the folder to knock in, in a file later starts only
+// read; whoever wrote it, only a private folder of this user's named in the
+// one form the program writes is knocked on.
 TEST(InstanceLock, AFolderNamedInTheDataFolderIsKnockedOnOnlyWhenPrivate) {
   testsupport::TempDataFolder data;
   const auto shared = data.Path() / "IMG";
@@ -439,36 +463,181 @@ TEST(InstanceLock, AFolderNamedInTheDataFolderIsKnockedOnOnlyWhenPrivate) {
   const auto other = data.Path() / "b";
   std::filesystem::create_directory(other);
   ::chmod(other.c_str(), 0700);
+  const std::string t = target.string();
 
-  // The lock held by someone else, naming a folder.
-  const int fd = ::open((shared / "OrvalisDeviceManager.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-  const auto name = [&](const std::string& line) {
-    ASSERT_EQ(::ftruncate(fd, 0), 0);
-    ASSERT_EQ(::pwrite(fd, line.data(), line.size(), 0), ssize_t(line.size()));
-  };
+  DataFolderHolder holder(shared);
+  ASSERT_TRUE(holder.Held());
   const struct {
     const char* name;
-    std::filesystem::path named, inside;
+    std::string line;
+    std::filesystem::path inside;
     bool bKnocked;
   } cases[] = {
-      {"open to others", open, open, false},
-      {"a link to a private folder", link, target, false},
-      {"a private folder", target, target, true},  // (which does not answer)
+      {"open to others", open.string() + "\n", open, false},
+      {"a link to a private folder", link.string() + "\n", target, false},
+      // With a final "/" the link is followed.
+      {"a link to a private folder, with a final slash", link.string() + "/\n", target, false},
+      {"a private folder with a final slash", t + "/\n", target, false},
+      {"a private folder through \"..\"", (target / "..").string() + "/run\n", target, false},
+      {"a private folder through \".\"", (target.parent_path() / ".").string() + "/run\n", target, false},
+      {"a private folder with \"//\"", target.parent_path().string() + "//run\n", target, false},
+      {"a private folder, relative", target.filename().string() + "\n", target, false},
+      {"a private folder without its line end", t, target, false},
+      {"a private folder, then another line", t + "\n" + open.string() + "\n", target, false},
+      {"a private folder, then a NUL", t + std::string(1, '\0') + "\n", target, false},
+      {"a private folder", t + "\n", target, true},  // (which does not answer)
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     PlantedSocket planted(c.inside);
     ASSERT_TRUE(planted.Listening());
-    name(c.named.string() + "\n");
+    holder.Name(c.line);
     InstanceLock later(other, shared);
     ASSERT_EQ(later.Acquire(), Result::Running);
     EXPECT_FALSE(later.KnockOnRunning(100));
     EXPECT_EQ(planted.Knocked(), c.bKnocked);
     std::filesystem::remove(c.inside / "OrvalisDeviceManager.socket");
   }
-  ::close(fd);
+
+  // The file itself a link to a file naming the private folder: not read.
+  PlantedSocket planted(target);
+  testsupport::WriteFile(data.Path() / "named", t + "\n");
+  std::filesystem::remove(shared / DataFolderHolder::kHolderFile);
+  std::filesystem::create_symlink(data.Path() / "named", shared / DataFolderHolder::kHolderFile);
+  InstanceLock later(other, shared);
+  ASSERT_EQ(later.Acquire(), Result::Running);
+  EXPECT_FALSE(later.KnockOnRunning(100));
+  EXPECT_FALSE(planted.Knocked()) << "knocked through a link";
+}
+
+// The lock is on the data folder itself: no file in the folder stands in
+// its way, whatever it is and whoever made it, and a read-only data folder
+// is locked too. A start from another environment is kept out in every
+// case, and reaches the first wherever the first could name its folder.
+TEST(InstanceLock, NoFileInTheDataFolderBreaksItsLock) {
+  testsupport::TempDataFolder data;
+  const auto elsewhere = data.Path() / "elsewhere";
+  testsupport::WriteFile(elsewhere, "not the program's\n");
+  const struct {
+    const char* name;
+    std::function<bool(const std::filesystem::path& file)> plant;  // false: cannot here
+    bool bNamed;  // the first start can name its folder
+  } cases[] = {
+      {"a link", [&](const auto& f) { std::filesystem::create_symlink(elsewhere, f); return true; }, true},
+      {"a dangling link", [&](const auto& f) { std::filesystem::create_symlink(data.Path() / "none", f); return true; },
+       true},
+      {"a FIFO", [](const auto& f) { return ::mkfifo(f.c_str(), 0600) == 0; }, true},
+      {"a file of another user's",
+       [](const auto& f) {
+         testsupport::WriteFile(f, "/somewhere\n");
+         return ::chown(f.c_str(), 65534, 65534) == 0;
+       },
+       true},
+      // Neither replaced nor removed: it stays, and the folder is named
+      // nowhere.
+      {"a folder", [](const auto& f) { return std::filesystem::create_directory(f); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto shared = data.Path() / (std::string("IMG ") + c.name);
+    std::filesystem::create_directory(shared);
+    bool bPlanted = true;
+    for (const char* name : {"OrvalisDeviceManager.lock", DataFolderHolder::kHolderFile}) {
+      bPlanted = bPlanted && c.plant(shared / name);
+    }
+    if (!bPlanted) {
+      std::printf("skipped: %s cannot be made here\n", c.name);
+      continue;
+    }
+    InstanceLock first(PrivateFolder(data), shared);
+    ASSERT_EQ(first.Acquire(), Result::First);
+    EXPECT_TRUE(first.HoldsDataFolder());
+    EXPECT_FALSE(first.DataFolderLockFailed());
+    const auto b = data.Path() / "other run";
+    std::filesystem::create_directory(b);
+    ::chmod(b.c_str(), 0700);
+    InstanceLock second(b, shared);
+    ASSERT_EQ(second.Acquire(), Result::Running) << "the guard holds";
+    if (c.bNamed) {
+      EXPECT_TRUE(KnockAnswered(second, first));
+    } else {
+      EXPECT_FALSE(second.KnockOnRunning(100));
+    }
+    EXPECT_EQ(testsupport::ReadFile(elsewhere), "not the program's\n") << "nothing written through a link";
+    std::filesystem::remove_all(data.Path() / "run");
+  }
+
+  // A data folder no one may write to is locked all the same.
+  const auto readOnly = data.Path() / "IMG read-only";
+  std::filesystem::create_directory(readOnly);
+  ASSERT_EQ(::chmod(readOnly.c_str(), 0500), 0);
+  InstanceLock first(PrivateFolder(data), readOnly);
+  ASSERT_EQ(first.Acquire(), Result::First);
+  EXPECT_TRUE(first.HoldsDataFolder());
+  InstanceLock second(data.Path() / "other run", readOnly);
+  EXPECT_EQ(second.Acquire(), Result::Running);
+  ::chmod(readOnly.c_str(), 0700);
+
+  // What cannot be opened as a folder is no lock: the start runs on the
+  // runtime folder's and says the data folder is not guarded.
+  testsupport::WriteFile(data.Path() / "IMG a file", "");
+  for (const auto& notAFolder : {data.Path() / "IMG a file", data.Path() / "IMG missing"}) {
+    SCOPED_TRACE(notAFolder.filename().string());
+    std::filesystem::remove_all(data.Path() / "run");
+    InstanceLock alone(PrivateFolder(data), notAFolder);
+    EXPECT_EQ(alone.Acquire(), Result::First);
+    EXPECT_FALSE(alone.HoldsDataFolder());
+    EXPECT_TRUE(alone.DataFolderLockFailed());
+  }
+}
+
+// The names and contents of the files in a folder and below it.
+std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    struct stat st {};
+    ::lstat(entry.path().c_str(), &st);
+    files[entry.path().string()] = std::to_string(st.st_ino) + " " + std::to_string(st.st_mtim.tv_nsec) + " " +
+                                   (entry.is_regular_file() ? testsupport::ReadFile(entry.path()) : "");
+  }
+  return files;
+}
+
+// A start that defers to a running program - held off by the data folder
+// or by the runtime folder - writes nothing in either folder, not even the
+// file a program that was killed left there.
+TEST(InstanceLock, AStartThatDefersWritesNothing) {
+  testsupport::TempDataFolder data;
+  const auto shared = data.Path() / "IMG";
+  std::filesystem::create_directory(shared);
+  const auto runtime = PrivateFolder(data);
+  InstanceLock first(runtime, shared);
+  ASSERT_EQ(first.Acquire(), Result::First);
+
+  // By the data folder, from another environment.
+  const auto b = data.Path() / "other run";
+  std::filesystem::create_directory(b);
+  ::chmod(b.c_str(), 0700);
+  auto before = Snapshot(data.Path());
+  {
+    InstanceLock second(b, shared);
+    ASSERT_EQ(second.Acquire(), Result::Running);
+    EXPECT_TRUE(KnockAnswered(second, first));
+  }
+  EXPECT_EQ(Snapshot(data.Path()), before);
+
+  // By the runtime folder, with another data folder, where a killed program
+  // named its folder.
+  const auto otherData = data.Path() / "IMG 2";
+  std::filesystem::create_directory(otherData);
+  testsupport::WriteFile(otherData / DataFolderHolder::kHolderFile, "/run/user/1000\n");
+  before = Snapshot(data.Path());
+  {
+    InstanceLock second(runtime, otherData);
+    ASSERT_EQ(second.Acquire(), Result::Running);
+    EXPECT_TRUE(KnockAnswered(second, first));
+  }
+  EXPECT_EQ(Snapshot(data.Path()), before);
 }
 
 }  // namespace

@@ -242,6 +242,93 @@ TEST_F(ChannelTest, AReplyComeLateIsNotTheNextRequestsOwn) {
       << "another parameter's reply is no answer to this one";
 }
 
+// Whatever an exchange passes over - other parameters' replies, busy
+// replies between them - it does within its one deadline: the reply wait
+// from the request (started again by each busy reply) and one busy limit
+// for the whole exchange. With no reply of its own by then it is a request
+// with no answer, and never hands back another parameter's value.
+TEST_F(ChannelTest, WhatAnExchangePassesOverStaysWithinItsDeadline) {
+  constexpr uint8_t kParam = 0x14;
+  constexpr uint16_t kOwnWord = 0x2222;
+  const auto otherParameterOnly = [](sim::SimHidDevice& d) {
+    d.SetHandler(HIDCMD_GET_PARAM, [](sim::SimHidDevice&, const std::vector<uint8_t>&) {
+      sim::SimAnswer answer;
+      answer.body = {0x04, 1, 0x11, 0x11};
+      return answer;
+    });
+  };
+  const auto fault = [](SimFault f) { return [f](sim::SimHidDevice& d) { d.InjectFault(f); }; };
+  struct Case {
+    const char* what;
+    std::function<void(sim::SimHidDevice&)> setUp;
+    HidError error;
+    long long maxElapsedMs;  // the device's clock at the end, at most
+    int maxReads;            // reports read, at most (0: no bound checked)
+  };
+  const Case cases[] = {
+      // Another parameter's reply 6 s after the request leaves 4 s of the
+      // wait, not 10 s more.
+      {"another parameter's reply only, late",
+       [&](sim::SimHidDevice& d) {
+         otherParameterOnly(d);
+         d.InjectFault({SimFaultKind::LateReply, 6000});
+       },
+       HidError::NoReply, kHidReplyTimeoutMs, 0},
+      {"more than 8 replies of other parameters, then its own", fault({SimFaultKind::OtherParameter, 20}),
+       HidError::None, 0, 21},
+      {"the same between busy replies", [](sim::SimHidDevice& d) {
+         d.SetBusyReplies(3);
+         d.InjectFault({SimFaultKind::OtherParameter, 12});
+       },
+       HidError::None, 0, 13 * 4},
+      {"other parameters' replies without end", fault({SimFaultKind::OtherParameter, -1}), HidError::NoReply,
+       kHidReplyTimeoutMs, kHidMaxPassedReplies + 1},
+      // 59,999 busy replies before each: one busy limit for all of them.
+      {"busy replies, then another parameter's, without end",
+       [](sim::SimHidDevice& d) {
+         d.SetBusyReplies(kHidMaxBusyReplies - 1);
+         d.InjectFault({SimFaultKind::OtherParameter, -1});
+       },
+       HidError::BusyTimeout, kHidBusyLimitMs, kHidMaxBusyReplies + 2},
+      // Each report takes 8 ms on the link: the busy limit's time ends it.
+      {"the same on a slow link",
+       [](sim::SimHidDevice& d) {
+         d.SetLinkModel(64, 4);
+         d.SetBusyReplies(999);
+         d.InjectFault({SimFaultKind::OtherParameter, -1});
+       },
+       HidError::BusyTimeout, kHidBusyLimitMs + 64 + 8, kHidBusyLimitMs / 8 + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    auto device = bus.AddHidDevice(0x3310);
+    device->State().params = {{0x04, {0x1111}}, {kParam, {kOwnWord}}};
+    HidHandle handle = OpenHidDevice(0x3310);
+    c.setUp(*device);
+    CHidReply reply;
+    const HidResult result = ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_PARAM, kParam), reply);
+    EXPECT_EQ(result.Error(), c.error);
+    EXPECT_EQ(result.Answered(), c.error == HidError::None);
+    if (c.maxElapsedMs > 0) {
+      EXPECT_LE(device->ElapsedMs(), c.maxElapsedMs);
+    }
+    if (c.maxReads > 0) {
+      EXPECT_LE(device->RepliesRead(), c.maxReads);
+    }
+    if (result) {
+      EXPECT_EQ(reply[3], kParam);
+      SwapReplyWords(reply);
+      EXPECT_EQ(reply.Word(0), kOwnWord);
+    } else {
+      EXPECT_NE(reply[2], HID_STATUS_OK) << "no other parameter's reply stands in the buffer as a good one";
+      EXPECT_NE(reply[3], 0x04);
+      EXPECT_NE(reply[3], kParam + 1);
+    }
+  }
+}
+
 TEST_F(ChannelTest, ShortReplyLeavesNothingOfTheEarlierReply) {
   HidHandle handle = Open(0x3310, SimFamily::ConfigWord);
   CHidReply reply;

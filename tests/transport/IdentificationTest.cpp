@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "device/SubPages.h"
@@ -14,6 +15,7 @@
 #include "text/Format.h"
 #include "text/Texts.h"
 #include "transport/DeviceRules.h"
+#include "transport/HidChannel.h"
 #include "transport/FakeRecognitionHost.h"
 #include "transport/HidIdentification.h"
 #include "transport/HidReports.h"
@@ -513,6 +515,86 @@ TEST_F(Identification, AnIdentityReadWithoutAnswerEndsTheIdentification) {
     for (const sim::SimHidDevice* device : {headset.get(), second.get()}) {
       EXPECT_TRUE(RequestsOf(*device, HIDCMD_SET_PARAM, -1, c.model == 0x6811).empty()) << "nothing written";
     }
+  }
+}
+
+// Replies that echo other parameters are no answer to a parameter read,
+// however many come: a device answering every read that way is not
+// recognised and gets no write, each read ending within one reply wait; one
+// whose own replies come behind more than eight of them is recognised with
+// its own name and settings.
+TEST_F(Identification, RepliesOfOtherParametersAreNoAnswer) {
+  struct Case {
+    const char* what;
+    int model;
+    std::function<void(sim::SimHidDevice&)> setUp;
+    bool recognized;
+  };
+  const auto everyParameterRead = [](SimFault fault) {
+    return [fault](sim::SimHidDevice& d) {
+      d.SetFaultPlan([fault](int, const std::vector<uint8_t>& rq) -> std::optional<SimFault> {
+        if (rq.size() > 1 && rq[1] == HIDCMD_GET_PARAM) return fault;
+        return std::nullopt;
+      });
+    };
+  };
+  // Each read answered 6 s late with the reply of the parameter before it.
+  const auto lateOtherParameter = [](sim::SimHidDevice& d) {
+    d.SetHandler(HIDCMD_GET_PARAM, [](sim::SimHidDevice&, const std::vector<uint8_t>& rq) {
+      sim::SimAnswer answer;
+      answer.body = {uint8_t(rq[2] - 1), 2, 0x00, 0x05, 0x00, 'X'};
+      return answer;
+    });
+    d.SetFaultPlan([](int, const std::vector<uint8_t>& rq) -> std::optional<SimFault> {
+      if (rq[1] == HIDCMD_GET_PARAM) return SimFault{SimFaultKind::LateReply, 6000};
+      return std::nullopt;
+    });
+  };
+  const Case cases[] = {
+      {"configuration-word model, other parameters without end", 0x3310,
+       everyParameterRead({SimFaultKind::OtherParameter, -1}), false},
+      {"feature-word model, other parameters without end", 0x3340,
+       everyParameterRead({SimFaultKind::OtherParameter, -1}), false},
+      {"configuration-word model, another parameter late", 0x3310, lateOtherParameter, false},
+      {"feature-word model, another parameter late", 0x3340, lateOtherParameter, false},
+      {"twenty other parameters before each reply", 0x3310, everyParameterRead({SimFaultKind::OtherParameter, 20}),
+       true},
+      {"the same between busy replies", 0x3340,
+       [&](sim::SimHidDevice& d) {
+         d.SetBusyReplies(2);
+         everyParameterRead({SimFaultKind::OtherParameter, 12})(d);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    auto headset = bus.AddHidDevice(uint16_t(c.model));
+    headset->State().name = "Rider";
+    headset->State().config[0] = 0x1111;
+    headset->State().config[1] = 0x2222;
+    c.setUp(*headset);
+    CDeviceProfile saved;
+    saved.m_nModel = c.model;
+    saved.m_nVersionMajor = 1;
+    saved.m_nVersionMinor = 2;
+    FakeRecognitionHost host;
+    testsupport::ScriptedBlueCorePath blueCore;
+
+    const int result = IdentifyDevice(host, blueCore, &saved, true);
+    if (c.recognized) {
+      EXPECT_EQ(result, RR_RECOGNIZED);
+      EXPECT_EQ(host.profile.m_strDeviceName, "Rider");
+      EXPECT_EQ(host.profile.m_nUnreadSettings, 0);
+      continue;
+    }
+    EXPECT_EQ(result, RR_NOT_FOUND);
+    EXPECT_EQ(host.status[LANG_ENGLISH], "Failed to recognize device. " + GetStrDeviceSilent(LANG_ENGLISH));
+    EXPECT_EQ(host.Get(SharedValue::Recognized), 0);
+    EXPECT_TRUE(RequestsOf(*headset, HIDCMD_SET_PARAM).empty()) << "nothing written";
+    EXPECT_EQ(RequestsOf(*headset, HIDCMD_GET_PARAM).size(), 1u) << "the name read, and no other";
+    EXPECT_LE(headset->ElapsedMs(), kHidReplyTimeoutMs) << "within one reply wait";
   }
 }
 

@@ -87,15 +87,21 @@ int RunWindowMode(const launcher::LaunchOptions& options) {
   platform::Layers layers = world->Layers();
   layers.desktop = platform::RealDesktop();
   platform::ScopedLayers installed(layers);
-  if (!world->WriteSettingsFile()) {
-    std::fprintf(stderr, "odm_launcher: cannot write the settings file in %s\n",
-                 platform::GetDataFolder().c_str());
-    return 2;
-  }
-  std::printf("data folder: %s\n", platform::GetDataFolder().c_str());
-  for (const std::string& line : world->Describe()) std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-  const int status = RunUpdaterApp([&](CUpdaterDlg& dlg) { world->PrepareWindow(dlg); });
+  // The settings file is written only once this launcher is the program
+  // that runs: one that defers to a program running on the same data folder
+  // leaves that program's file alone.
+  const auto setUp = [&] {
+    if (!world->WriteSettingsFile()) {
+      std::fprintf(stderr, "odm_launcher: cannot write the settings file in %s\n",
+                   platform::GetDataFolder().c_str());
+      return 2;
+    }
+    std::printf("data folder: %s\n", platform::GetDataFolder().c_str());
+    for (const std::string& line : world->Describe()) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    return 0;
+  };
+  const int status = RunUpdaterApp([&](CUpdaterDlg& dlg) { world->PrepareWindow(dlg); }, setUp);
   for (const std::string& refusal : SimulatorRefusals()) std::fprintf(stderr, "simulator: %s\n", refusal.c_str());
   return status;
 }

@@ -26,6 +26,7 @@
 #include <tuple>
 
 #include "app/DialogMessageBox.h"
+#include "app/SettingsFile.h"
 #include "app/ShellTexts.h"
 #include "app/UpdaterDlg.h"
 #include "device/SubPages.h"
@@ -462,6 +463,23 @@ void ProgramUpdateOffer(Camera& camera, int nLanguage) {
   s.Answers().m_bDeclineQuestions = true;
   testsupport::RunAppUpdateCheck(s.Dlg());
   if (welcome.m_bUpdateChecked == 0) camera.Fail("program update: the server's list was not read");
+}
+
+// A settings file that cannot be written (a folder stands in its place)
+// once the device found changes the target: the status line says so after
+// the recognition's own status.
+void SettingsFileNotWritten(Camera& camera, int nLanguage) {
+  Scene s(camera, nLanguage, {"--device", "0x3340", "--name", "Rider"});
+  s.Click(s.Dlg().m_btnNext);
+  std::error_code ec;
+  std::filesystem::remove(SettingsFilePath(), ec);
+  std::filesystem::create_directories(SettingsFilePath() / "in the way", ec);
+  s.NameBoxes("settings-not-saved-box");
+  s.Click(s.Dlg().m_btnNext);
+  s.ShootFailure("settings-not-saved", false);
+  if (s.Dlg().m_staticStatus->text().toStdString().find(GetStrSettingsNotSaved(nLanguage)) == std::string::npos) {
+    camera.Fail("settings not saved: the status line does not say so");
+  }
 }
 
 // A headset of fixed settings rows read through its chip, whose newer
@@ -905,6 +923,7 @@ TourResult RunTour(const LaunchOptions& options) {
   try {
     StartWithoutDevice(camera, nLanguage);
     ProgramUpdateOffer(camera, nLanguage);
+    SettingsFileNotWritten(camera, nLanguage);
     HeadsetThroughItsChip(camera, nLanguage);
     LongDeviceName(camera, nLanguage);
     GridModelOverHid(camera, nLanguage);

@@ -123,6 +123,7 @@ class SimHidHandle final : public platform::IHidDevice {
     m_device->HandlePause(ms);
     m_device->PassLinkTime();
   }
+  long long ClockMs() override { return m_device->ElapsedMs(); }
   std::string Path() const override { return m_device->Path(); }
 
  private:
@@ -315,6 +316,7 @@ void SimHidDevice::Unplug() {
 void SimHidDevice::LeaveBusLocked() {
   m_present = false;
   m_pendingBusy = 0;
+  m_pendingOther = 0;
   // What the device would have sent is lost with it.
   m_input.clear();
   m_control.clear();
@@ -510,11 +512,13 @@ int SimHidDevice::HandleWrite(int generation, const uint8_t* data, size_t length
   AddLinkTimeLocked(length);
   if (SilentLocked()) {
     m_pendingBusy = 0;
+    m_pendingOther = 0;
     return int(length);
   }
 
   SimAnswer answer = AnswerLocked(request, refusal);
   m_pendingBusy = 0;
+  m_pendingOther = 0;
   if (fault && fault->kind == SimFaultKind::ReadFails) {
     m_bReadFails = true;
     return int(length);
@@ -543,6 +547,18 @@ int SimHidDevice::HandleWrite(int generation, const uint8_t* data, size_t length
   m_busyReply[1] = reply.size() > 1 ? reply[1] : 0;
   m_busyReply[2] = HID_STATUS_BUSY;
   m_pendingBusy = m_busyReplies;
+  if (fault && fault->kind == SimFaultKind::OtherParameter && request[1] == HIDCMD_GET_PARAM) {
+    // A good reply of the next parameter, with a value of its own.
+    m_otherReply.assign(ReplySize(), kSimReplyFill);
+    m_otherReply[0] = HID_REPORT_ID_REQUEST;
+    m_otherReply[1] = HIDCMD_GET_PARAM;
+    m_otherReply[2] = HID_STATUS_OK;
+    m_otherReply[3] = uint8_t(request[2] + 1);
+    m_otherReply[4] = 1;
+    m_otherReply[5] = uint8_t(kSimOtherParameterWord >> 8);
+    m_otherReply[6] = uint8_t(kSimOtherParameterWord & 0xFF);
+    m_pendingOther = fault->value < 0 ? -1 : fault->value;
+  }
   m_input.push_back({std::move(reply), exchange, DueMsLocked(fault), true, IsLate(fault)});
   return int(length);
 }
@@ -561,6 +577,10 @@ int SimHidDevice::HandleRead(int generation, uint8_t* data, size_t length, int t
   if (m_pendingBusy != 0) {
     if (m_pendingBusy > 0) --m_pendingBusy;
     report = &m_busyReply;
+  } else if (m_pendingOther != 0) {
+    if (m_pendingOther > 0) --m_pendingOther;
+    report = &m_otherReply;
+    m_pendingBusy = m_busyReplies;  // the next reply after busy replies again
   } else if (!m_input.empty() && m_input.front().dueMs <= m_elapsedMs + waitMs) {
     m_elapsedMs = std::max(m_elapsedMs, m_input.front().dueMs);
     taken = std::move(m_input.front().bytes);
@@ -575,7 +595,7 @@ int SimHidDevice::HandleRead(int generation, uint8_t* data, size_t length, int t
   const size_t n = std::min(length, report->size());
   std::memcpy(data, report->data(), n);
   AddLinkTimeLocked(report->size());
-  if (report != &m_busyReply && m_afterReply) {
+  if (report != &m_busyReply && report != &m_otherReply && m_afterReply) {
     auto action = std::move(m_afterReply);
     m_afterReply = nullptr;
     action(*this);

@@ -38,7 +38,8 @@
 // Rules().SetRule gives a new command its form.
 //
 // Time: a simulated interface never sleeps. Read time-outs and Pause() move
-// the device's own clock (ElapsedMs), so bounded waits run at once in tests
+// the device's own clock (ElapsedMs), which is the clock its handles give
+// the host (ClockMs), so bounded waits run at once in tests
 // (a late reply, SimFaultKind::LateReply, is read once the clock reaches it);
 // so do the reports of a device with a link model. A link clock
 // (SetLinkClock, SimLink.h) is handed that time as it passes.
@@ -120,6 +121,9 @@ enum class SimFaultKind {
                   // next request arrives
   Gone,           // the device leaves the bus as the request arrives; the request is lost
   LinkError,      // the link fails from this request on, as LinkErrorAfter(0) would have it
+  OtherParameter, // standard/short parameter read: value replies that echo another parameter come first (-1:
+                  // without end, the reply itself never), each after the device's busy replies (SetBusyReplies),
+                  // as late replies of earlier requests would
 };
 
 struct SimFault {
@@ -159,6 +163,9 @@ struct SimAnswer {
 
 // The pattern past the body of standard and short replies.
 constexpr uint8_t kSimReplyFill = 0xA5;
+// The one word of a reply that echoes another parameter
+// (SimFaultKind::OtherParameter).
+constexpr uint16_t kSimOtherParameterWord = 0xD0D0;
 
 class SimHidDevice;
 using SimHandler = std::function<SimAnswer(SimHidDevice& device, const std::vector<uint8_t>& request)>;
@@ -370,6 +377,10 @@ class SimHidDevice {
   int m_generation = 0;  // grows at each Plug: handles of an earlier one are gone
   int m_pendingBusy = 0;
   std::vector<uint8_t> m_busyReply;
+  // Replies of another parameter still to come before the reply
+  // (SimFaultKind::OtherParameter; -1 without end), and their bytes.
+  int m_pendingOther = 0;
+  std::vector<uint8_t> m_otherReply;
   // A report waiting for the host: the exchange it answers, and the clock
   // from which it can be read.
   struct PendingReport {
