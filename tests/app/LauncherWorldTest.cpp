@@ -5,18 +5,11 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "app/UpdaterDlg.h"
-#include "launcher/LaunchOptions.h"
-#include "launcher/SimWorld.h"
-#include "support/DialogFixture.h"
-#include "support/RecordingDesktop.h"
-#include "support/TempDataFolder.h"
-#include "support/UpdateTestDoubles.h"
+#include "support/LauncherWindow.h"
 
 namespace {
 
@@ -28,92 +21,51 @@ using testsupport::Pump;
 // answered with OK.
 class LauncherWorld : public ::testing::Test {
  protected:
-  ~LauncherWorld() override { Close(); }
-
   void Start(std::vector<std::string> args) {
-    Close();
-    args.push_back("--language");
-    args.push_back("en");
-    std::string error;
-    const std::optional<launcher::LaunchOptions> options = launcher::ParseLaunchOptions(args, &error);
-    ASSERT_TRUE(options) << error;
-    m_world = launcher::SimWorld::Make(*options, &error);
-    ASSERT_NE(m_world, nullptr) << error;
-    platform::Layers layers = m_world->Layers();
-    layers.desktop = &m_desktop;
-    m_layers.emplace(layers);
-    ASSERT_TRUE(m_world->WriteSettingsFile());
-    m_dlg = std::make_unique<CUpdaterDlg>();
-    m_dlg->OnInitDialog();
-    m_world->PrepareWindow(*m_dlg);
-    m_dlg->m_dlgDeviceSelection.m_bUpdateChecked = 1;
-    Page().SetManualTimers(true);
-    Page().SetUpdateClock(&m_clock);
-    Page().SetFileChooser(&m_chooser);
-    m_dlg->m_dlgFirmwareRestore.SetManualTimers(true);
-    m_dlg->show();
-    m_dlg->OnTimer(1);
-    // NEXT twice: identified, on the update page.
-    m_dlg->m_btnNext->click();
-    m_dlg->m_btnNext->click();
-    ASSERT_EQ(m_dlg->m_nPage, 3) << Status();
+    m_window.reset();
+    m_window.emplace(m_data);
+    m_window->Open(std::move(args), nullptr, &m_clock);
   }
 
-  // The window closes, and its world with it (the data folder stays).
-  void Close() {
-    m_dlg.reset();
-    m_layers.reset();
-    m_world.reset();
-  }
-
-  CDialogFirmwareUpdate& Page() { return m_dlg->m_dlgFirmwareUpdate; }
-  std::string Status() const { return m_dlg->m_staticStatus->text().toStdString(); }
-  std::string Version() const {
-    const CDeviceProfile& p = m_dlg->m_deviceProfile;
+  CUpdaterDlg& Dlg() { return m_window->Dlg(); }
+  CDialogFirmwareUpdate& Page() { return m_window->Page(); }
+  std::string Status() { return Dlg().m_staticStatus->text().toStdString(); }
+  std::string Version() {
+    const CDeviceProfile& p = Dlg().m_deviceProfile;
     return std::to_string(p.m_nVersionMajor) + "." + std::to_string(p.m_nVersionMinor);
   }
 
   // The server's offer taken: its download, then the update it starts, to
   // its end.
   void Update() {
-    if (m_dlg->m_nPage != 3) m_dlg->m_btnUpdate->click();
-    ASSERT_EQ(m_dlg->m_nPage, 3) << Status();
-    m_chooser.m_save = m_data.File("update.img").string();
-    m_answers.m_bTakeOffer = true;
-    ASSERT_TRUE(testsupport::RunFirmwareServerCheck(*m_dlg));
-    ASSERT_TRUE(Pump([&] { return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD); })) << Status();
-    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD);
-    ASSERT_TRUE(Pump([&] { return !Page().IsDownloading(); }));
+    if (Dlg().m_nPage != 3) Dlg().m_btnUpdate->click();
+    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+    ASSERT_NO_FATAL_FAILURE(m_window->TakeOffer());
     RunJob();
   }
 
   // RESTORE on the restore page: the backup's download, then its transfer,
   // to its end.
   void Restore() {
-    m_answers.m_bTakeOffer = false;
-    ASSERT_TRUE(testsupport::RunPageLoads(*m_dlg));  // the update page's offer, declined
-    m_dlg->m_btnRestore->click();
-    ASSERT_TRUE(testsupport::RunPageLoads(*m_dlg));
-    ASSERT_EQ(m_dlg->m_nPage, 4);
-    m_dlg->m_btnAction->click();
-    ASSERT_TRUE(Pump([&] { return !m_dlg->m_dlgFirmwareRestore.IsDownloading(); }));
+    m_window->m_answers.m_bTakeOffer = false;
+    ASSERT_TRUE(testsupport::RunPageLoads(Dlg()));  // the update page's offer, declined
+    Dlg().m_btnRestore->click();
+    ASSERT_TRUE(testsupport::RunPageLoads(Dlg()));
+    ASSERT_EQ(Dlg().m_nPage, 4);
+    Dlg().m_btnAction->click();
+    ASSERT_TRUE(Pump([&] { return !Dlg().m_dlgFirmwareRestore.IsDownloading(); }));
+    ASSERT_TRUE(Pump([&] { return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR); })) << Status();
     RunJob();
   }
 
   void RunJob() {
-    ASSERT_TRUE(Pump([&] { return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR); })) << Status();
-    ASSERT_TRUE(testsupport::RunUntilTheJobEnds(*m_dlg, &m_world->Bus().Dfu()));
-    ASSERT_TRUE(testsupport::RunPageLoads(*m_dlg));
+    ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_window->World().Bus().Dfu()));
+    ASSERT_TRUE(testsupport::RunPageLoads(Dlg()));
   }
 
   testsupport::TempDataFolder m_data;
-  std::unique_ptr<launcher::SimWorld> m_world;
-  testsupport::RecordingDesktop m_desktop;
-  std::optional<platform::ScopedLayers> m_layers;
   testsupport::InstantClock m_clock;
-  testsupport::ScriptedChooser m_chooser;
-  testsupport::BoxAnswerer m_answers;
-  std::unique_ptr<CUpdaterDlg> m_dlg;
+  std::optional<testsupport::LauncherWindow> m_window;
 };
 
 // A restore in a session of its own, after an earlier session updated the

@@ -44,6 +44,11 @@ class ProposedName final : public IFileChooser {
 
 class LauncherWindow {
  public:
+  // In a temporary data folder of its own.
+  LauncherWindow() : m_ownData(std::make_unique<TempDataFolder>()) {}
+  // In data, which outlives the window: a later window (a later session)
+  // finds what this one left there.
+  explicit LauncherWindow(const TempDataFolder& data) { (void)data; }
   // The window goes first: its threads are joined while the world is there.
   ~LauncherWindow() { m_dlg.reset(); }
 
@@ -106,7 +111,7 @@ class LauncherWindow {
   BoxAnswerer m_answers;
 
  private:
-  TempDataFolder m_data;
+  std::unique_ptr<TempDataFolder> m_ownData;
   std::unique_ptr<launcher::SimWorld> m_world;
   RecordingDesktop m_desktop;
   std::optional<platform::ScopedLayers> m_layers;
