@@ -285,9 +285,10 @@ class Scene {
   }
 
   // The offer taken: its download runs to its end, and so does the update
-  // it starts, saved once under way.
+  // it starts, saved once under way as progressName (not saved when it is
+  // empty).
   bool RunOfferedUpdate(const std::string& progressName) {
-    HoldNextTransfer();
+    if (!progressName.empty()) HoldNextTransfer();
     return TakeOffer() && RunJob(progressName);
   }
 
