@@ -76,7 +76,7 @@ class CDialogDeviceSelection : public CPageDialog {
 
  private:
   void OnUpdateCheckTimer();
-  // The version list has been read (nResult as DownloadUrl gives it).
+  // The version list has been read: what its download gave.
   void OnVersionList(const ListDownloadResult& list);
   void OnDownloadTimer();
   // Sets every language's status to a text of that language and shows it.

@@ -39,7 +39,7 @@ class CFile {
     bytes.clear();
     return platform::ReadUpTo(m_fd, nMax, bytes);
   }
-  // The file's bytes from nOffset to its end, at most nMax.
+  // The file's last bytes, at most nMax of them.
   bool ReadTail(std::size_t nMax, std::string& bytes) {
     const off_t nSize = ::lseek(m_fd, 0, SEEK_END);
     if (nSize < 0) return false;
@@ -51,10 +51,6 @@ class CFile {
  private:
   int m_fd;
 };
-
-bool StartsWith(std::string_view bytes, std::string_view prefix) {
-  return bytes.size() >= prefix.size() && bytes.substr(0, prefix.size()) == prefix;
-}
 
 // A tar header block: its checksum (octal, at 148) is the sum of its bytes
 // with the checksum field taken as blanks, and it names a member.
@@ -117,7 +113,7 @@ bool IsGzipTar(CFile& file) {
 // archive) first, and the end record in its tail.
 bool IsZip(CFile& file) {
   std::string bytes;
-  if (!file.Read(4, bytes) || !(StartsWith(bytes, "PK\x03\x04") || StartsWith(bytes, "PK\x05\x06"))) return false;
+  if (!file.Read(4, bytes) || !(bytes.starts_with("PK\x03\x04") || bytes.starts_with("PK\x05\x06"))) return false;
   if (!file.ReadTail(kZipTailBytes, bytes)) return false;
   return bytes.find("PK\x05\x06") != std::string::npos;
 }
@@ -125,20 +121,20 @@ bool IsZip(CFile& file) {
 // A Debian package: an ar archive whose first member is "debian-binary".
 bool IsDebianPackage(CFile& file) {
   std::string bytes;
-  return file.Read(8 + 13, bytes) && StartsWith(bytes, "!<arch>\ndebian-binary");
+  return file.Read(8 + 13, bytes) && bytes.starts_with("!<arch>\ndebian-binary");
 }
 
 // An ELF executable (an AppImage is one).
 bool IsElf(CFile& file) {
   std::string bytes;
-  return file.Read(4, bytes) && StartsWith(bytes, "\x7f" "ELF");
+  return file.Read(4, bytes) && bytes.starts_with("\x7f" "ELF");
 }
 
 // A Windows executable: "MZ", and the PE signature where its offset at 0x3C
 // points.
 bool IsWindowsExecutable(CFile& file) {
   std::string bytes;
-  if (!file.Read(4096, bytes) || bytes.size() < 0x40 || !StartsWith(bytes, "MZ")) return false;
+  if (!file.Read(4096, bytes) || bytes.size() < 0x40 || !bytes.starts_with("MZ")) return false;
   std::uint32_t nPe = 0;
   for (int i = 3; i >= 0; --i) nPe = (nPe << 8) | static_cast<unsigned char>(bytes[0x3C + std::size_t(i)]);
   return nPe + 4 <= bytes.size() && bytes.compare(nPe, 4, std::string("PE\0\0", 4)) == 0;
@@ -147,7 +143,7 @@ bool IsWindowsExecutable(CFile& file) {
 // A Windows Installer package: a compound file.
 bool IsCompoundFile(CFile& file) {
   std::string bytes;
-  return file.Read(8, bytes) && StartsWith(bytes, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+  return file.Read(8, bytes) && bytes.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
 }
 
 struct FormatRow {

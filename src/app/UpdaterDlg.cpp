@@ -150,10 +150,8 @@ void CUpdaterDlg::CreateControls() {
   m_listSubPage = new QListWidget(this);
   m_listSubPage->setObjectName("1171");
   // The list opens below its tab, which reaches a little into the page
-  // area.
-  QRect subPageList = DialogRect(341, 49, 72, 26);
-  subPageList.moveTop(m_btnSubPage2->geometry().bottom() + 1);
-  m_listSubPage->setGeometry(subPageList);
+  // area; empty, it has the template's place.
+  FitSubPageList();
   m_listSubPage->hide();
   m_staticStatusBox = label(1013, 97, 204, 317, 36);
   m_staticStatusBox->setAutoFillBackground(true);

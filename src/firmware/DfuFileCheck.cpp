@@ -44,10 +44,6 @@ constexpr std::array<SiblingRow, 12> kSiblings = {{
     {0x5050, 0x5040},
 }};
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
-}
-
 // The first kDfuHeaderBytes bytes of the file, read at once; nothing but a
 // plain file is read.
 bool ReadHeader(const std::filesystem::path& path, std::vector<char>& header) {
@@ -71,7 +67,7 @@ bool CarriesTag(const std::vector<char>& header, const std::string& tag) {
     return TrimBlanks(std::string_view(header.data() + offset, length));
   };
   if (textAt(kDfuTagOffset) == tag) return true;
-  return header[kDfuTagOffset] == ' ' && StartsWith(tag, "Korvan") && textAt(kDfuTagOffset + 1) == tag;
+  return header[kDfuTagOffset] == ' ' && std::string_view(tag).starts_with("Korvan") && textAt(kDfuTagOffset + 1) == tag;
 }
 
 std::vector<std::uint8_t> Word(std::uint16_t value) {
@@ -87,6 +83,12 @@ std::vector<std::uint8_t> Utf16Name(std::string_view ascii) {
   return bytes;
 }
 
+// Whether the header carries the partner variant's tag.
+bool CarriesPartnerTag(const std::vector<char>& header, const std::function<std::string(int nModel)>& compactName) {
+  const std::string partnerName = compactName(kPartnerModel);
+  return !partnerName.empty() && CarriesTag(header, MakeDfuModelTag(partnerName, kPartnerModel));
+}
+
 enum class Rewrite { kNotApplicable, kDone, kFailed };
 
 // The partner rewrite of a 0x5060 device: only when the file is the
@@ -94,10 +96,7 @@ enum class Rewrite { kNotApplicable, kDone, kFailed };
 // are written in order and the first refused write stops it.
 Rewrite RewritePartnerVariant(const std::vector<char>& header, const DfuCheckServices& services) {
   if (services.pStore == nullptr || !services.isPartnerAddress) return Rewrite::kNotApplicable;
-  const std::string partnerName = services.compactName(kPartnerModel);
-  if (partnerName.empty() || !CarriesTag(header, MakeDfuModelTag(partnerName, kPartnerModel))) {
-    return Rewrite::kNotApplicable;
-  }
+  if (!CarriesPartnerTag(header, services.compactName)) return Rewrite::kNotApplicable;
   std::unique_ptr<IPersistentStore> device = services.pStore->ConnectFirstKnownDevice();
   if (!device) return Rewrite::kNotApplicable;
   std::array<std::uint8_t, 8> address{};
@@ -118,6 +117,10 @@ Rewrite RewritePartnerVariant(const std::vector<char>& header, const DfuCheckSer
   return Rewrite::kDone;
 }
 
+// The check of a header read from the request's file.
+DfuCheckResult CheckHeader(const std::vector<char>& header, const DfuCheckRequest& request,
+                           const DfuCheckServices& services);
+
 }  // namespace
 
 std::string MakeDfuModelTag(const std::string& compactName, int nCode) {
@@ -134,15 +137,20 @@ int GetDfuSiblingModel(int nProfileModel) {
 }
 
 DfuCheckResult CheckDfuFile(const DfuCheckRequest& request, const DfuCheckServices& services) {
-  if (!services.compactName) return DfuCheckResult::kRefused;
+  std::vector<char> header;
+  if (!services.compactName || !ReadHeader(request.path, header)) return DfuCheckResult::kRefused;
+  return CheckHeader(header, request, services);
+}
+
+namespace {
+
+DfuCheckResult CheckHeader(const std::vector<char>& header, const DfuCheckRequest& request,
+                           const DfuCheckServices& services) {
   const std::string name = services.compactName(request.nProfileModel);
   if (name.empty()) return DfuCheckResult::kRefused;
 
   int nCode = request.nProfileModel;
   if (nCode == 0x4D45 || nCode == 0x4D65 || nCode == 0x5050) nCode = request.nDeviceTarget;
-
-  std::vector<char> header;
-  if (!ReadHeader(request.path, header)) return DfuCheckResult::kRefused;
 
   if (CarriesTag(header, MakeDfuModelTag(name, nCode))) return DfuCheckResult::kAccepted;
 
@@ -170,13 +178,13 @@ DfuCheckResult CheckDfuFile(const DfuCheckRequest& request, const DfuCheckServic
   return DfuCheckResult::kRefused;
 }
 
+}  // namespace
+
 bool IsDfuFileOfModel(const DfuCheckRequest& request, const std::function<std::string(int nModel)>& compactName) {
+  std::vector<char> header;
+  if (!compactName || !ReadHeader(request.path, header)) return false;
   DfuCheckServices services;
   services.compactName = compactName;
-  if (CheckDfuFile(request, services) == DfuCheckResult::kAccepted) return true;
-  if (request.nDeviceTarget != kPartnerBaseModel || !compactName) return false;
-  const std::string partnerName = compactName(kPartnerModel);
-  std::vector<char> header;
-  return !partnerName.empty() && ReadHeader(request.path, header) &&
-         CarriesTag(header, MakeDfuModelTag(partnerName, kPartnerModel));
+  if (CheckHeader(header, request, services) == DfuCheckResult::kAccepted) return true;
+  return request.nDeviceTarget == kPartnerBaseModel && CarriesPartnerTag(header, compactName);
 }

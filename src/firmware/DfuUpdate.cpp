@@ -118,11 +118,7 @@ void CDfuUpdate::StartDfu(CFirmwareJob& job, const DfuJobContext& context) {
   std::vector<std::string> names;
   int n = engine.GetUSBDeviceNames(names);
   for (int i = 1; bSwitched && n != 1 && i < kSwitchedDeviceTries; ++i) {
-    if (i == 1) {
-      job.SetStatusAll([&](int l) {
-        return UpdateRunningText(context.nPage, context.nUsbStatus, GetStrWaitingForDevice(l), l);
-      });
-    }
+    if (i == 1) SetWaitingForDeviceStatus(job, context.nPage, context.nUsbStatus);
     m_host.Pause(kSwitchedDevicePollMs);
     n = engine.GetUSBDeviceNames(names);
   }

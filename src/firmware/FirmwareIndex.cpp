@@ -130,7 +130,6 @@ FirmwareIndexResult ParseFirmwareIndex(std::string_view raw, const FirmwareIndex
         SelectVariant(result, nIndex);
       }
     }
-    if (bEnded && bList) break;
   }
 
   SelectVariantOfLanguage(result, query.applyLanguage);

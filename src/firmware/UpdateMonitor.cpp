@@ -80,12 +80,11 @@ const RowModels kRows[] = {
 
 const MonitorRow kDefaultRow{18, 20, 420, 20, 5, TR::kDfu, 0, RR::kD, false, DB::kUsb};
 
-// The bar's fixed marks: the reconfigure phase runs from 5 % to 15 %, where
-// the engine rows' transfer begins; the engine's transfer ends by 90 %,
+// The bar's fixed marks: the engine rows' transfer begins at 15 %, the
+// reconfigure and its button wait climbing toward it; the engine's transfer ends by 90 %,
 // where rule D's restart begins; the estimates of the other rows begin 2 %
 // above their share of the time; only the device's return makes more than
 // 98 %.
-constexpr int kReconfigureBase = 5;
 constexpr int kReconfigureEnd = 15;
 constexpr int kEstimateBase = 2;
 constexpr int kDfuTransferCap = 90;
@@ -157,7 +156,6 @@ PhaseRanges GetPhaseRanges(const MonitorRow& row) {
   // The transfer estimate's value at its last tick (T2 = t2).
   const int nEnd = row.t2 * 100 / (row.t2 + row.t3);
   PhaseRanges r;
-  r.reconfigure = {kReconfigureBase, kReconfigureBase, kReconfigureEnd};
   switch (row.transfer) {
     case TransferRule::kEstimate:
       r.transfer = {kEstimateBase, row.nPreparedProgress, std::min(nEnd + kEstimateBase, row.nEstimateCap)};

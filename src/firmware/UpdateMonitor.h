@@ -89,7 +89,6 @@ struct PhaseRange {
 };
 
 struct PhaseRanges {
-  PhaseRange reconfigure;  // step 6
   PhaseRange transfer;     // step 7
   PhaseRange restart;      // step 9
 };

@@ -107,6 +107,10 @@ std::string UpdateRunningText(int nPage, int nUsbStatus, const std::string& reas
   return reason.empty() ? heading : JoinAfterSentence(heading, reason, nLanguage);
 }
 
+void SetWaitingForDeviceStatus(CFirmwareJob& job, int nPage, int nUsbStatus) {
+  job.SetStatusAll([&](int i) { return UpdateRunningText(nPage, nUsbStatus, GetStrWaitingForDevice(i), i); });
+}
+
 void CUpdateWorker::SetRunning(std::string (*reason)(int nLanguage)) {
   m_job.SetStatusAll([&](int i) {
     return UpdateRunningText(m_request.nPage, m_request.nUsbStatus, reason == nullptr ? std::string() : reason(i), i);
@@ -208,16 +212,22 @@ void CUpdateWorker::CountSentBytes(std::uint64_t nBytes, LinkForm form) {
   ShowShare();
 }
 
-bool CUpdateWorker::PlannedWait(int nMs) {
+bool CUpdateWorker::CountedWait(int nMs, bool bUnplanned) {
   for (int nLeft = nMs; nLeft > 0;) {
     const int nStep = std::min(nLeft, kPlannedWaitStepMs);
     if (!Sleep(nStep)) return false;
     nLeft -= nStep;
+    if (bUnplanned) {
+      if (m_nPlannedUs == 0) continue;  // no plan: nothing to show
+      m_nPlannedUs += std::uint64_t(nStep) * 1000;
+    }
     m_nDoneUs += std::uint64_t(nStep) * 1000;
     ShowShare();
   }
   return !Stopping();
 }
+
+bool CUpdateWorker::PlannedWait(int nMs) { return CountedWait(nMs, false); }
 
 void CUpdateWorker::SkipPlannedWait(int nMs) {
   m_nDoneUs += std::uint64_t(nMs > 0 ? nMs : 0) * 1000;
@@ -229,18 +239,7 @@ bool CUpdateWorker::RestartWait(int nMs) {
   return PlannedWait(nMs);
 }
 
-bool CUpdateWorker::UnplannedWait(int nMs) {
-  for (int nLeft = nMs; nLeft > 0;) {
-    const int nStep = std::min(nLeft, kPlannedWaitStepMs);
-    if (!Sleep(nStep)) return false;
-    nLeft -= nStep;
-    if (m_nPlannedUs == 0) continue;  // no plan: nothing to show
-    m_nPlannedUs += std::uint64_t(nStep) * 1000;
-    m_nDoneUs += std::uint64_t(nStep) * 1000;
-    ShowShare();
-  }
-  return !Stopping();
-}
+bool CUpdateWorker::UnplannedWait(int nMs) { return CountedWait(nMs, true); }
 
 bool CUpdateWorker::WaitForDevice(int nMs) {
   Show(Shown::kWaiting);

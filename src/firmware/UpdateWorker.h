@@ -260,6 +260,10 @@ class CUpdateWorker {
   IUpdateHost& m_host;
   CUpdateWorkerThread& m_thread;
   void ShowShare();
+  // A wait of nMs in steps of kPlannedWaitStepMs, each counted as done; an
+  // unplanned one adds its steps to the plan (and counts nothing when there
+  // is no plan). False when the window closes meanwhile.
+  bool CountedWait(int nMs, bool bUnplanned);
 
   // What the status line says besides the running heading.
   enum class Shown { kHeading, kRestarting, kWaiting };
@@ -295,3 +299,6 @@ std::string UpdateFailureText(int nPage, int nUsbStatus, const std::string& reas
 // What a running job says in one language: the running heading, followed by
 // reason when it is not empty.
 std::string UpdateRunningText(int nPage, int nUsbStatus, const std::string& reason, int nLanguage);
+// The job's status while it waits for its device: running, waiting for the
+// device, and what the user can do meanwhile.
+void SetWaitingForDeviceStatus(CFirmwareJob& job, int nPage, int nUsbStatus);

@@ -15,26 +15,19 @@ BackupListResult ScanBackupList(std::string_view raw, const BackupListQuery& que
                  : archived.CompareVersion(v[0], v[1]) == 0;
   };
   bool bRun = false;    // a run of variants of the archived version has begun
-  bool bFound = false;  // the backup was read; the rest only tells whether this is a list
-  bool bList = false;
+  bool bFound = false;  // the backup was read: the scan ends with its run
+  bool bList = false;   // a line of a firmware list was seen (told when nothing is found)
 
   ServerListReader reader(text);
   ServerListLine line;
   while (reader.Next(line)) {
     bList = bList || IsFirmwareLine(line);
-    if (bFound && !bRun) {
-      if (bList) break;
-      continue;
-    }
     const bool bModel = !model.empty() && line.fields[0] == model;
     if (line.nSeparators < 2) {
-      if (bRun) bRun = false;
+      if (bRun) break;
       continue;
     }
-    if (line.nSeparators == 2 && bRun) {
-      bRun = false;
-      continue;
-    }
+    if (line.nSeparators == 2 && bRun) break;
     std::array<int, 4> version{};
     ReadServerListVersion(line.fields[1], bFour, version);
     const bool bMatch = bModel && isArchivedVersion(version);
@@ -44,15 +37,15 @@ BackupListResult ScanBackupList(std::string_view raw, const BackupListQuery& que
       bFound = true;
       result.version = version;
       result.serverFile = std::string(line.fields[2]);
-      continue;
+      break;
     }
     if (!bMatch) {
-      if (bRun) bRun = false;
+      if (bRun) break;
       continue;
     }
     const int nIndex = AddServerListVariant(result, line);
     if (nIndex < 0) continue;
-    if (!bRun && !bFound) {
+    if (!bRun) {
       bRun = true;
       bFound = true;
       result.version = version;

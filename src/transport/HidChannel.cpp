@@ -8,11 +8,10 @@ using platform::IHidDevice;
 
 HidResult Fail(HidError error) { return HidResult(error); }
 
-// A transfer result below 1 turned into the error it stands for.
+// A read that failed (the device gone, or any other error) turned into the
+// error it stands for.
 HidResult ReadFailure(int n) {
-  if (n == platform::kHidGone) return Fail(HidError::Disconnected);
-  if (n == platform::kHidNothing) return Fail(HidError::NoReply);
-  return Fail(HidError::ReadFailed);
+  return Fail(n == platform::kHidGone ? HidError::Disconnected : HidError::ReadFailed);
 }
 
 // Reads off the input reports already waiting: replies the host stopped
@@ -38,7 +37,7 @@ HidResult WriteRequest(const HidHandle& device, const uint8_t* data, size_t size
 // nothing of an earlier reply is taken for part of this one.
 int ReadOneReply(IHidDevice& device, uint8_t* buf, size_t size, long long waitMs) {
   buf[2] = HID_STATUS_NONE;
-  int n = device.Read(buf, size, int(std::clamp<long long>(waitMs, 0, kHidBusyLimitMs)));
+  int n = device.Read(buf, size, int(std::clamp<long long>(waitMs, 0, kHidReplyTimeoutMs)));
   if (n >= 3 && size_t(n) < size) std::fill(buf + n, buf + size, uint8_t(0));
   return n;
 }

@@ -287,7 +287,9 @@ TEST_P(UpdatePageIndex, LabelSaysWhatTheServerSaid) {
   EXPECT_EQ(Dlg().m_bBusy, 0);
   EXPECT_EQ(m_answers.m_nOffers, bListed ? 1 : 0);
   EXPECT_EQ(Dlg().m_bStatusOk, bRead ? 1 : 0);
-  if (!bRead) EXPECT_EQ(Status(), c.nStatus == 0 ? std::string(c.english) + "." : std::string(c.english));
+  if (!bRead) {
+    EXPECT_EQ(Status(), c.nStatus == 0 ? std::string(c.english) + "." : std::string(c.english));
+  }
   Dlg().SetLanguage(LANG_GERMAN, 0);
   EXPECT_EQ(Label(), c.german);
 }

@@ -236,13 +236,8 @@ void CDialogFirmwareUpdate::ShowWaitedSecond() {
   CFirmwareJob& job = ActiveJob();
   const int nProgress = m_monitor.Waited(job, MonitorState());
   if (nProgress < 0) return;
-  const StatusTexts texts = job.TakeStatus();
-  for (int i = 0; i < kUiLanguageCount; ++i) {
-    if (!texts[std::size_t(i)].empty()) pMain->SetStatusText(texts[std::size_t(i)], i);
-  }
-  pMain->ShowStatus(pMain->GetStatusText(), false);
   pMain->m_nProgress = nProgress;
-  pMain->UpdateUI();
+  HandOverStatus(job);
 }
 
 // ---------------------------------------------------------------------------
@@ -959,9 +954,7 @@ void CDialogFirmwareUpdate::OnDeviceWait() {
   if (bAwaited && ++m_nWaitTicks <= DeviceWaitLimitTicks(row)) {
     if (m_nWaitTicks > DeviceWaitQuietTicks(row) && !m_bWaitingShown) {
       m_bWaitingShown = true;
-      const int nPage = pMain->m_nPage;
-      const int nUsbStatus = pMain->m_nUsbStatus;
-      job.SetStatusAll([&](int i) { return UpdateRunningText(nPage, nUsbStatus, GetStrWaitingForDevice(i), i); });
+      SetWaitingForDeviceStatus(job, pMain->m_nPage, pMain->m_nUsbStatus);
     }
     return;
   }

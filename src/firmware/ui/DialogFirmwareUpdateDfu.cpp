@@ -90,11 +90,7 @@ void CDialogFirmwareUpdate::DispatchToEngine(CFirmwareJob& job, bool bConfirmed)
   for (int i = 1; bSwitchRoute && i < kSwitchedDeviceTries &&
                   CheckEnginePresence(nTarget, pMain->m_nUsbStatus) != EnginePresence::kPresent;
        ++i) {
-    if (i == 1) {
-      const int nPage = pMain->m_nPage;
-      const int nUsbStatus = pMain->m_nUsbStatus;
-      job.SetStatusAll([&](int l) { return UpdateRunningText(nPage, nUsbStatus, GetStrWaitingForDevice(l), l); });
-    }
+    if (i == 1) SetWaitingForDeviceStatus(job, pMain->m_nPage, pMain->m_nUsbStatus);
     Pause(kSwitchedDevicePollMs);
   }
 

@@ -611,6 +611,13 @@ void GridModelsOfTheCatalogue(Camera& camera, int nLanguage) {
   }
 }
 
+// A download whose body was not the file asked for.
+FileDownloadResult NotTheFile() {
+  FileDownloadResult result;
+  result.outcome = DownloadOutcome::kNotTheFile;
+  return result;
+}
+
 // The names in a folder.
 std::set<std::string> Listing(const std::filesystem::path& folder) {
   std::set<std::string> names;
@@ -692,7 +699,7 @@ void ServerAnswers(Camera& camera, int nLanguage) {
     s.ShootFailure(name, false);
     if (!earlier) camera.Fail(name + ": no file was chosen");
     else earlier->Check(camera, name);
-    if (s.Dlg().m_strStatus[nLanguage] != FirmwareDownloadFailureText({DownloadOutcome::kNotTheFile}, nLanguage)) {
+    if (s.Dlg().m_strStatus[nLanguage] != FirmwareDownloadFailureText(NotTheFile(), nLanguage)) {
       camera.Fail(name + ": the status does not say the server sent no firmware file");
     }
   }
@@ -712,7 +719,7 @@ void ServerAnswers(Camera& camera, int nLanguage) {
     QCoreApplication::processEvents();
     s.ShootFailure("backup-html", false);
     earlier.Check(camera, "backup html");
-    if (s.Dlg().m_strStatus[nLanguage] != BackupDownloadFailureText({DownloadOutcome::kNotTheFile}, nLanguage)) {
+    if (s.Dlg().m_strStatus[nLanguage] != BackupDownloadFailureText(NotTheFile(), nLanguage)) {
       camera.Fail("backup html: the status does not say the server sent no firmware file");
     }
   }
