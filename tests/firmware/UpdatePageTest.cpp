@@ -26,6 +26,7 @@
 #include "app/DialogMessageBox.h"
 #include "firmware/DfuFileCheck.h"
 #include "firmware/FirmwareTexts.h"
+#include "firmware/UpdateMonitor.h"
 #include "firmware/UpdatePageTexts.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
 #include "support/Fifo.h"
@@ -589,6 +590,68 @@ TEST_F(UpdatePage, ADeviceBackThatDoesNotAnswerIsNotTakenForLost) {
   RunUntilTheJobEnds();
   EXPECT_EQ(Status(), "Firmware updated successfully");
   EXPECT_EQ(m_pChip->m_nCalls, 2) << "identified again";
+}
+
+// A device back whose interface opens but does not answer yet is not judged
+// until it answers: here with its old firmware, where the server's was
+// expected, after five looks without an answer.
+TEST_F(UpdatePage, ADeviceBackIsJudgedOnceItAnswers) {
+  ReachUpdatePage();
+  RunServerCheck();
+  Download(m_fixture.Data().File("saved.img"));  // the server's version 2.0 is expected
+  m_transfer->SetRestart(sim::SimRestart::kOldVersion);
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return !Page().IsWorkerRunning(); }));
+  QCoreApplication::processEvents();  // the worker's request for the device wait
+  ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE));
+  constexpr int kSilentLooks = 5;
+  for (int i = 0; i < kSilentLooks; ++i) m_hid->InjectFaultOn(HIDCMD_GET_VERSION, -1, {sim::SimFaultKind::NoReply});
+  int nWaitTicks = 0;
+  RunUntilTheJobEnds(&nWaitTicks);
+  EXPECT_EQ(nWaitTicks, kSilentLooks + 1);
+  ExpectFailureShown("Failed to update firmware[9][9]", "Firmware konnte nicht aktualisiert werden[9][9]");
+}
+
+// A model the recognition finds over HID is looked for again as itself: a
+// device of another of those models, there while the updated one is away,
+// is not taken for it, and the window does not move on to it.
+TEST_F(UpdatePage, AnotherModelOfTheRecognitionIsNotTheDeviceBack) {
+  constexpr int kUpdated = 0x3340;
+  const std::string image = testsupport::PatternBytes(2100, 4);
+  auto device = m_bus.AddHidDevice(kUpdated);
+  device->State().version = {1, 2, 0, 0, 0, 0, 0, 0};
+  auto transfer = sim::SimFirmwareTransfer::Attach(device);
+  transfer->SetForm({true, true});
+  transfer->SetNewVersion({2, 1, 0, 0});
+  transfer->ExpectParts({{0, image}});
+  testsupport::PackageBuilder b;
+  b.Model(std::uint32_t(kUpdated)).AddPart(0, 2, image);
+  const std::filesystem::path path = m_fixture.Data().File("model.img");
+  testsupport::WriteFile(path, b.Build().bytes);
+  Dlg().m_nDeviceTarget = kUpdated;
+  Dlg().GoToRecognitionPage(true, nullptr, 0);
+  Dlg().OnBnClickedNext();
+  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+  RunServerCheck();
+  m_chooser.m_open = path.string();
+  Page().OnBnClickedBrowse();
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return !Page().IsWorkerRunning(); }));
+  QCoreApplication::processEvents();  // the worker's request for the device wait
+  ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) << Status();
+  device->Unplug();
+  auto other = m_bus.AddHidDevice(0x6811);
+
+  Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+  EXPECT_EQ(Status(), JoinAfterSentence(GetStrOperationRunning(3, kUpdated, 0), GetStrOtherDeviceConnected(0), 0));
+  int nWaitTicks = 1;
+  RunUntilTheJobEnds(&nWaitTicks);
+  EXPECT_EQ(nWaitTicks, DeviceWaitLimitTicks(GetMonitorRow(kUpdated)) + 1);
+  EXPECT_EQ(Status(), "Failed to update firmware. Not the recognized device[9][12]");
+  EXPECT_EQ(Dlg().m_bStatusOk, 0);
+  EXPECT_EQ(Dlg().m_nDeviceTarget, kUpdated);
+  EXPECT_EQ(Dlg().m_nPage, 1) << "the box for a device that is not the same, then the welcome page";
+  EXPECT_TRUE(other->Requests().empty()) << "nothing was asked of the other device";
 }
 
 // A FIFO chosen with Browse, or a folder, is no firmware file: the update
