@@ -686,6 +686,48 @@ TEST_F(ChipEngineTest, NothingResetsTheDeviceWhileItAppliesTheImage) {
   EXPECT_EQ(recorder.Reports(), reports) << "no report after Destroy";
 }
 
+// The end of the download decides: a device lost before it took the
+// zero-length request (gone, or the request failed) applies nothing, and
+// the manifest ends unsuccessfully without a word of a restart; one that
+// takes it and then leaves the bus by itself restarts with the image.
+TEST_F(ChipEngineTest, OnlyADeviceThatTookTheEndOfTheDownloadRestarts) {
+  const std::string body = Body(2500);
+  const std::string file = DfuFile(body, 0x5060);
+  const struct {
+    const char* what;
+    sim::SimEndOfDownload how;
+    int code;
+    std::vector<int> states;  // of the manifest
+    int nManifests;
+  } cases[] = {
+      {"gone before it took it", sim::SimEndOfDownload::kGoneBefore, platform::kDfuNoDevice, {17}, 0},
+      {"an I/O error on it", sim::SimEndOfDownload::kIoError, platform::kDfuFailed, {17}, 0},
+      {"taken, then gone by itself", sim::SimEndOfDownload::kLeavesAfter, platform::kDfuSuccess, {17, 18, 19}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto chip = bus.AddChip(0xD060);
+    chip->SetEndOfDownload(c.how);
+    Recorder recorder;
+    auto session = Session(*chip, recorder);
+    ASSERT_TRUE(session->StartReconfigure(false, true, file));
+    ASSERT_TRUE(recorder.WaitEnd().result);
+    ASSERT_TRUE(session->StartDownload(file));
+    ASSERT_TRUE(recorder.WaitEnd().result);
+    const std::size_t nBefore = recorder.States().size();
+    ASSERT_TRUE(session->StartManifest());
+    const DfuStatus end = recorder.WaitEnd();
+    EXPECT_EQ(end.activity, platform::kDfuActivityManifest);
+    EXPECT_EQ(end.result.GetCode(), c.code) << end.result.GetText();
+    const std::vector<int> states = recorder.States();
+    EXPECT_EQ(std::vector<int>(states.begin() + std::ptrdiff_t(nBefore) - 1, states.end()), c.states);
+    EXPECT_EQ(chip->Device().Manifests(), c.nManifests);
+    EXPECT_EQ(chip->Resets(), 0);
+    session->Destroy();
+    bus.Remove(chip);
+  }
+}
+
 // Applying the image: a poll time longer than one ordinary wait is honoured
 // whole (an early poll would be stalled while the flash is written); one
 // longer than the manifestation may take is given up without a poll or a
