@@ -87,6 +87,44 @@ class UpdatePage : public testsupport::UpdatePageWindowTest {
     EXPECT_TRUE(Page().m_staticGuide->isHidden()) << "no voice-prompt list: no instructions that name it";
   }
 
+  // A device of a model the recognition page finds over HID, running 1.2:
+  // the single image with restart (0x3340) or the control reports with CRC
+  // (0x6811), each taking its package's image as 2.1; identified through
+  // the recognition page, its package chosen with Browse and UPDATE
+  // pressed.
+  struct RecognisedDevice {
+    std::shared_ptr<sim::SimHidDevice> hid;
+    std::shared_ptr<sim::SimFirmwareTransfer> transfer;
+    std::shared_ptr<sim::SimControlTransfer> control;
+  };
+  void UpdateRecognisedModel(int nModel, RecognisedDevice& d) {
+    const std::string image = testsupport::PatternBytes(2100, 4);
+    d.hid = m_bus.AddHidDevice(uint16_t(nModel));
+    d.hid->State().version = {1, 2, 0, 0, 0, 0, 0, 0};
+    if (nModel == 0x3340) {
+      d.transfer = sim::SimFirmwareTransfer::Attach(d.hid);
+      d.transfer->SetForm({true, true});
+      d.transfer->SetNewVersion({2, 1, 0, 0});
+      d.transfer->ExpectParts({{0, image}});
+    } else {
+      d.control = sim::SimControlTransfer::Attach(d.hid);
+      d.control->SetNewVersion({2, 1, 0, 0});
+      d.control->ExpectImages({image});
+    }
+    testsupport::PackageBuilder b;
+    b.Model(std::uint32_t(nModel)).AddPart(0, 2, image);
+    const std::filesystem::path path = m_fixture.Data().File("model.img");
+    testsupport::WriteFile(path, b.Build().bytes);
+    Dlg().m_nDeviceTarget = nModel;
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().OnBnClickedNext();
+    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+    RunServerCheck();
+    m_chooser.m_open = path.string();
+    Page().OnBnClickedBrowse();
+    Dlg().OnBnClickedAction();
+  }
+
   bool GuideShown() { return !Page().m_staticGuide->isHidden(); }
   bool ListShown() { return !Page().m_comboVoicePrompt->isHidden(); }
 };
@@ -617,29 +655,12 @@ TEST_F(UpdatePage, ADeviceBackIsJudgedOnceItAnswers) {
 // is not taken for it, and the window does not move on to it.
 TEST_F(UpdatePage, AnotherModelOfTheRecognitionIsNotTheDeviceBack) {
   constexpr int kUpdated = 0x3340;
-  const std::string image = testsupport::PatternBytes(2100, 4);
-  auto device = m_bus.AddHidDevice(kUpdated);
-  device->State().version = {1, 2, 0, 0, 0, 0, 0, 0};
-  auto transfer = sim::SimFirmwareTransfer::Attach(device);
-  transfer->SetForm({true, true});
-  transfer->SetNewVersion({2, 1, 0, 0});
-  transfer->ExpectParts({{0, image}});
-  testsupport::PackageBuilder b;
-  b.Model(std::uint32_t(kUpdated)).AddPart(0, 2, image);
-  const std::filesystem::path path = m_fixture.Data().File("model.img");
-  testsupport::WriteFile(path, b.Build().bytes);
-  Dlg().m_nDeviceTarget = kUpdated;
-  Dlg().GoToRecognitionPage(true, nullptr, 0);
-  Dlg().OnBnClickedNext();
-  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
-  RunServerCheck();
-  m_chooser.m_open = path.string();
-  Page().OnBnClickedBrowse();
-  Dlg().OnBnClickedAction();
+  RecognisedDevice updated;
+  ASSERT_NO_FATAL_FAILURE(UpdateRecognisedModel(kUpdated, updated));
   ASSERT_TRUE(Pump([&] { return !Page().IsWorkerRunning(); }));
   QCoreApplication::processEvents();  // the worker's request for the device wait
   ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) << Status();
-  device->Unplug();
+  updated.hid->Unplug();
   auto other = m_bus.AddHidDevice(0x6811);
 
   Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
@@ -716,34 +737,8 @@ class UpdatePageRecognisedModel : public UpdatePage, public ::testing::WithParam
 
 TEST_P(UpdatePageRecognisedModel, UpdatesThroughItsOwnTransfer) {
   const int nModel = GetParam();
-  const std::string image = testsupport::PatternBytes(2100, 4);
-  auto device = m_bus.AddHidDevice(uint16_t(nModel));
-  device->State().version = {1, 2, 0, 0, 0, 0, 0, 0};
-  std::shared_ptr<sim::SimFirmwareTransfer> transfer;
-  std::shared_ptr<sim::SimControlTransfer> control;
-  if (nModel == 0x3340) {
-    transfer = sim::SimFirmwareTransfer::Attach(device);
-    transfer->SetForm({true, true});
-    transfer->SetNewVersion({2, 1, 0, 0});
-    transfer->ExpectParts({{0, image}});
-  } else {
-    control = sim::SimControlTransfer::Attach(device);
-    control->SetNewVersion({2, 1, 0, 0});
-    control->ExpectImages({image});
-  }
-  testsupport::PackageBuilder b;
-  b.Model(std::uint32_t(nModel)).AddPart(0, 2, image);
-  const std::filesystem::path path = m_fixture.Data().File("model.img");
-  testsupport::WriteFile(path, b.Build().bytes);
-
-  Dlg().m_nDeviceTarget = nModel;
-  Dlg().GoToRecognitionPage(true, nullptr, 0);
-  Dlg().OnBnClickedNext();
-  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
-  RunServerCheck();
-  m_chooser.m_open = path.string();
-  Page().OnBnClickedBrowse();
-  Dlg().OnBnClickedAction();
+  RecognisedDevice d;
+  ASSERT_NO_FATAL_FAILURE(UpdateRecognisedModel(nModel, d));
   RunUntilTheJobEnds();
 
   EXPECT_EQ(Status(), "Firmware updated successfully");
@@ -751,10 +746,10 @@ TEST_P(UpdatePageRecognisedModel, UpdatesThroughItsOwnTransfer) {
   EXPECT_EQ(Dlg().m_nPage, 3);
   EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 2);
   EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, 1);
-  if (transfer) {
-    EXPECT_EQ(transfer->Requests(SimTransferStep::kResume), 1);
+  if (d.transfer) {
+    EXPECT_EQ(d.transfer->Requests(SimTransferStep::kResume), 1);
   } else {
-    EXPECT_EQ(control->Images().size(), 1u);
+    EXPECT_EQ(d.control->Images().size(), 1u);
   }
   EXPECT_TRUE(m_hid->Requests().empty());
 }

@@ -124,6 +124,15 @@ class ChipEngineTest : public ::testing::Test {
     return session;
   }
 
+  // The device taken over in firmware-management mode, and the whole image
+  // of file downloaded: the manifest is next.
+  void TakeWholeImage(platform::IDfuSession& session, Recorder& recorder, const std::string& file) {
+    ASSERT_TRUE(session.StartReconfigure(false, true, file));
+    ASSERT_TRUE(recorder.WaitEnd().result);
+    ASSERT_TRUE(session.StartDownload(file));
+    ASSERT_TRUE(recorder.WaitEnd().result);
+  }
+
   testsupport::TempDataFolder folder;
   sim::SimUsbChipBus bus;
   platform::ChipDfuEngine engine;
@@ -667,10 +676,7 @@ TEST_F(ChipEngineTest, NothingResetsTheDeviceWhileItAppliesTheImage) {
   const std::string file = DfuFile(Body(500), 0x5060);
   Recorder recorder;
   auto session = Session(*chip, recorder);
-  ASSERT_TRUE(session->StartReconfigure(false, true, file));
-  ASSERT_TRUE(recorder.WaitEnd().result);
-  ASSERT_TRUE(session->StartDownload(file));
-  ASSERT_TRUE(recorder.WaitEnd().result);
+  ASSERT_NO_FATAL_FAILURE(TakeWholeImage(*session, recorder, file));
   ASSERT_TRUE(session->StartManifest());
   ASSERT_TRUE(recorder.WaitState(platform::kDfuStateApplying));
   for (int i = 0; i < 1000 && chip->DfuState() != platform::dfu::kManifest; ++i) {
@@ -710,10 +716,7 @@ TEST_F(ChipEngineTest, OnlyADeviceThatTookTheEndOfTheDownloadRestarts) {
     chip->SetEndOfDownload(c.how);
     Recorder recorder;
     auto session = Session(*chip, recorder);
-    ASSERT_TRUE(session->StartReconfigure(false, true, file));
-    ASSERT_TRUE(recorder.WaitEnd().result);
-    ASSERT_TRUE(session->StartDownload(file));
-    ASSERT_TRUE(recorder.WaitEnd().result);
+    ASSERT_NO_FATAL_FAILURE(TakeWholeImage(*session, recorder, file));
     const std::size_t nBefore = recorder.States().size();
     ASSERT_TRUE(session->StartManifest());
     const DfuStatus end = recorder.WaitEnd();
@@ -745,10 +748,7 @@ TEST_F(ChipEngineTest, TheManifestationsPollTimeIsHonouredWithinBounds) {
     chip->SetManifestPollTimeout(c.pollMs);
     Recorder recorder;
     auto session = Session(*chip, recorder);
-    ASSERT_TRUE(session->StartReconfigure(false, true, file));
-    ASSERT_TRUE(recorder.WaitEnd().result);
-    ASSERT_TRUE(session->StartDownload(file));
-    ASSERT_TRUE(recorder.WaitEnd().result);
+    ASSERT_NO_FATAL_FAILURE(TakeWholeImage(*session, recorder, file));
     ASSERT_TRUE(session->StartManifest());
     const DfuStatus end = recorder.WaitEnd();
     if (c.bApplied) {

@@ -213,10 +213,12 @@ void CDialogFirmwareUpdate::OnTimer(int nIdEvent) {
 }
 
 void CDialogFirmwareUpdate::Pause(int nMs) {
-  // The waits of the engine route add up to minutes: the window goes on
-  // painting meanwhile, and what the user does waits until they are over
-  // (the busy flag refuses it then). Each second of them moves the bar on,
-  // and the status line shows what the job says.
+  // The fixed pauses of the dispatcher and the engine route add up to
+  // seconds (a wait for a device of no fixed length runs on the device
+  // wait's timer instead): the window goes on painting meanwhile, and what
+  // the user does waits until they are over (the busy flag refuses it then).
+  // Each second of them moves the bar on, and the status line shows what
+  // the job says.
   for (int nLeft = nMs; nLeft > 0;) {
     const int nStep = std::min(nLeft, kPauseSecondMs);
     if (m_pClock != nullptr) {
