@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 #include "app/SettingsFile.h"
 #include "firmware/DfuFileCheck.h"
@@ -299,6 +300,8 @@ struct OtherDevice {
   const char* name;
   bool bBackAsAnotherModel;  // else it stays away and a 0x5010 is plugged in
 };
+
+void PrintTo(const OtherDevice& c, std::ostream* os) { *os << c.name; }
 
 class EngineUpdateOtherDevice : public EngineUpdate, public ::testing::WithParamInterface<OtherDevice> {};
 
