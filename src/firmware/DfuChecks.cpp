@@ -27,6 +27,7 @@ constexpr int kPairModel = 0x5310;
 constexpr int kPairModelManagement = 0xD310;
 constexpr int kCameraModel = 0x3020;
 constexpr int kNoConnectionProductId = 0xFFFF;
+constexpr int kUnprogrammedProductId = 0x0001;  // a device without its USB identity yet
 
 constexpr const char* kCameraDfuImage = "__qeltra_dfu_bluetooth__.img";
 constexpr const char* kCameraCardImage = "__qeltra_firmware__.bin";
@@ -52,32 +53,48 @@ bool IsEngineDfuDevice(const DfuDeviceEntry& device, int nTarget) {
   return device.vendorId == GetMakerUsbVendorId() && IsEngineUsbId(device.productId, nTarget);
 }
 
-int EnumEngineUsbDevices(int nTarget, int* pProductIds, int nMax) {
+std::vector<EngineUsbDevice> ListEngineUsbDevices(int nTarget) {
   std::vector<platform::UsbDeviceIds> present;
-  if (!platform::Usb().ListDevices(present)) return 0;
-  int count = 0;
-  for (const platform::UsbDeviceIds& ids : present) {
+  std::vector<EngineUsbDevice> devices;
+  if (!platform::Usb().ListDevices(present)) return devices;
+  for (platform::UsbDeviceIds& ids : present) {
     if (ids.vendorId != GetMakerUsbVendorId() || !IsEngineUsbId(ids.productId, nTarget)) continue;
-    if (pProductIds != nullptr && count < nMax) pProductIds[count] = ids.productId;
-    ++count;
+    devices.push_back({ids.productId, std::move(ids.place)});
   }
-  return count;
+  return devices;
 }
 
 bool IsSwitchedHeadsetInNormalMode(int nTarget) {
-  int id = 0;
-  return GetUpdatePath(nTarget) == UpdatePath::kDfuAfterHidSwitch && EnumEngineUsbDevices(nTarget, &id, 1) >= 1 &&
-         id == nTarget;
+  if (GetUpdatePath(nTarget) != UpdatePath::kDfuAfterHidSwitch) return false;
+  const std::vector<EngineUsbDevice> devices = ListEngineUsbDevices(nTarget);
+  return !devices.empty() && devices[0].nProductId == nTarget;
 }
 
-EnginePresence CheckEnginePresence(int nTarget, int nUsbStatus) {
-  int ids[2] = {0, 0};
-  const int n = EnumEngineUsbDevices(nTarget, ids, 2);
-  if (nTarget == kPairModel) {
-    const auto isPair = [](int id) { return id == kPairModel || id == kPairModelManagement; };
-    return n >= 2 && isPair(ids[0]) && isPair(ids[1]) ? EnginePresence::kPresent : EnginePresence::kPairIncomplete;
+SwitchedHeadset FindSwitchedHeadset(int nTarget) {
+  bool bNormal = false;
+  for (const EngineUsbDevice& device : ListEngineUsbDevices(nTarget)) {
+    if (device.nProductId == SwitchedProductId(nTarget)) return SwitchedHeadset::kSwitched;
+    bNormal = bNormal || device.nProductId == nTarget;
   }
-  return n >= 1 && ids[0] == nUsbStatus ? EnginePresence::kPresent : EnginePresence::kNotTheDevice;
+  return bNormal ? SwitchedHeadset::kInNormalMode : SwitchedHeadset::kAway;
+}
+
+EnginePresence CheckEnginePresence(int nTarget, int nUsbStatus, std::vector<std::string>* pPlaces) {
+  const std::vector<EngineUsbDevice> devices = ListEngineUsbDevices(nTarget);
+  const std::size_t nTaking = nTarget == kPairModel ? 2 : 1;
+  if (nTarget == kPairModel) {
+    const auto isPair = [&](std::size_t i) {
+      return devices[i].nProductId == kPairModel || devices[i].nProductId == kPairModelManagement;
+    };
+    if (devices.size() < 2 || !isPair(0) || !isPair(1)) return EnginePresence::kPairIncomplete;
+  } else if (devices.empty() || devices[0].nProductId != nUsbStatus) {
+    return EnginePresence::kNotTheDevice;
+  }
+  if (pPlaces != nullptr) {
+    pPlaces->clear();
+    for (std::size_t i = 0; i < nTaking; ++i) pPlaces->push_back(devices[i].place);
+  }
+  return EnginePresence::kPresent;
 }
 
 FirmwareVersion ReadStoreFirmwareVersion(CPsStore& store, int nModel) {
@@ -182,9 +199,58 @@ CameraCardCopy CopyCameraCardImage(const CameraImages& images) {
   return CameraCardCopy::kCopied;
 }
 
-bool IsEngineDeviceBack(int nTarget, int nActiveEngine) {
-  int ids[2] = {0, 0};
-  const int n = EnumEngineUsbDevices(nTarget, ids, 2);
-  const std::size_t index = nTarget == kPairModel && nActiveEngine == 2 ? 1 : 0;
-  return n >= (nTarget == kPairModel ? 2 : 1) && IsNormalMode(ids[index]);
+int EngineReturnProductId(int nTarget, int nUsbStatus) {
+  if (nTarget == kPairModel) return kPairModel;
+  const int nModel = nUsbStatus & ~kUsbModeFirmwareManagement;
+  const bool bNamesNoModel = nUsbStatus <= kUnprogrammedProductId || nUsbStatus == kNoConnectionProductId;
+  return bNamesNoModel ? nTarget : nModel;
+}
+
+EngineReturn JudgeEngineReturn(int nTarget, int nUsbStatus, int nActiveEngine, const std::vector<std::string>& places) {
+  const std::vector<EngineUsbDevice> present = ListEngineUsbDevices(nTarget);
+  const bool bPair = nTarget == kPairModel;
+  const int nBackId = EngineReturnProductId(nTarget, nUsbStatus);
+  // The ids the device itself may show: back in normal mode (a device
+  // without its USB identity keeps the one it had), or not yet.
+  const auto isBackId = [&](int id) { return id == nBackId || (IsNormalMode(nUsbStatus) && id == nUsbStatus); };
+  const auto isOwnId = [&](int id) {
+    return isBackId(id) || id == (nBackId | kUsbModeFirmwareManagement) || id == nUsbStatus ||
+           (bPair && id == kPairModelManagement);
+  };
+  const auto placeOf = [&](std::size_t i) { return i < places.size() ? places[i] : std::string(); };
+  const auto isOwnPlace = [&](const std::string& place) {
+    return std::find(places.begin(), places.end(), place) != places.end();
+  };
+  const auto at = [&](const std::string& place) -> const EngineUsbDevice* {
+    for (const EngineUsbDevice& d : present) {
+      if (d.place == place) return &d;
+    }
+    return nullptr;
+  };
+
+  const std::size_t nIndex = bPair && nActiveEngine == 2 ? 1 : 0;
+  const std::string place = placeOf(nIndex);
+  const EngineUsbDevice* ours = nullptr;
+  if (!place.empty()) {
+    ours = at(place);
+  } else if (bPair) {
+    ours = nIndex < present.size() ? &present[nIndex] : nullptr;
+  } else {
+    for (const EngineUsbDevice& d : present) {
+      if (ours == nullptr && isBackId(d.nProductId)) ours = &d;
+    }
+  }
+  bool bBack = ours != nullptr && isBackId(ours->nProductId);
+  if (bBack && bPair) {
+    // Both devices of the pair are there.
+    const std::string partner = placeOf(1 - nIndex);
+    bBack = partner.empty() ? present.size() >= 2 : at(partner) != nullptr;
+  }
+  if (bBack) return EngineReturn::kBack;
+
+  for (const EngineUsbDevice& d : present) {
+    const bool bOwnPlace = d.place.empty() || places.empty() || isOwnPlace(d.place);
+    if (!bOwnPlace || !isOwnId(d.nProductId)) return EngineReturn::kOtherDevice;
+  }
+  return EngineReturn::kNotYet;
 }

@@ -30,10 +30,16 @@ bool IsEngineUsbId(int nProductId, int nTarget);
 // Whether an entry of the engine's list does (the maker's vendor id too).
 bool IsEngineDfuDevice(const DfuDeviceEntry& device, int nTarget);
 
-// EnumKnownUsbDevices with the ids of IsEngineUsbId: counts the present
-// devices of the maker that take part, in the USB layer's order, and stores
-// the product ids of the first nMax of them.
-int EnumEngineUsbDevices(int nTarget, int* pProductIds, int nMax);
+// A present device of the maker that takes part in the engine route.
+struct EngineUsbDevice {
+  int nProductId = 0;
+  std::string place;  // its place on the bus; empty when the USB layer does not tell
+};
+
+// The present devices of the maker whose ids take part in the engine route
+// of nTarget (IsEngineUsbId), in the USB layer's order; none when the list
+// cannot be obtained.
+std::vector<EngineUsbDevice> ListEngineUsbDevices(int nTarget);
 
 // Whether the headset of the HID switch (target 0x6020, 0x6022, 0x6024) is
 // on USB in normal mode: the first device of its engine route shows its
@@ -41,6 +47,12 @@ int EnumEngineUsbDevices(int nTarget, int* pProductIds, int nMax);
 // it was sent the switch until it is identified again; switched off and on
 // after an update that failed, it is in normal mode again.
 bool IsSwitchedHeadsetInNormalMode(int nTarget);
+
+// Where a headset of the HID switch is after the switch: on USB in
+// firmware-management mode (its model code with bit 15), still in normal
+// mode (its model code), or not on USB at all.
+enum class SwitchedHeadset { kSwitched, kInNormalMode, kAway };
+SwitchedHeadset FindSwitchedHeadset(int nTarget);
 
 enum class EnginePresence {
   kPresent,
@@ -50,8 +62,10 @@ enum class EnginePresence {
 
 // The devices the update is for are on USB: for the two-device model 0x5310
 // two devices, each 0x5310 or 0xD310; for every other model the first
-// device's id equals nUsbStatus.
-EnginePresence CheckEnginePresence(int nTarget, int nUsbStatus);
+// device's id equals nUsbStatus. When they are, their places (the first
+// device's; the first two for 0x5310, those of engine 1 and engine 2) go
+// to *pPlaces unless it is null.
+EnginePresence CheckEnginePresence(int nTarget, int nUsbStatus, std::vector<std::string>* pPlaces = nullptr);
 
 // The firmware version the persistent store gives for nModel, read as the
 // dispatcher reads it: key 0x02A4 (camera 0x3020: major b3, minor b2,
@@ -123,10 +137,26 @@ enum class CameraCardCopy {
 // are removed only once the card holds the new one.
 CameraCardCopy CopyCameraCardImage(const CameraImages& images);
 
+// The product id the device of an engine update shows once it runs its
+// firmware again: the id it was recognised with (nUsbStatus) in normal mode;
+// for a device found in firmware-management mode the same without bit 15;
+// 0x5310 for the two-device model; the target model for an id that names no
+// model (0x0001, a device without its USB identity yet, and 0xFFFF).
+int EngineReturnProductId(int nTarget, int nUsbStatus);
+
+enum class EngineReturn {
+  kNotYet,       // not back in normal mode (still away, or still in firmware-management mode)
+  kBack,         // on USB in normal mode under the id it returns with, where it was
+  kOtherDevice,  // not back, and another device is on USB: another model, or a device at another place
+};
+
 // Whether the device updated through the engine is back on USB in normal
-// mode: the first device of the engine route (for 0x5310 the device of
-// nActiveEngine among two present) shows an id from 1 to 0x7FFF. Presence
-// alone: nothing is asked of the device (its persistent store may not be
-// readable, and its keys need not name the firmware it runs); the
-// identification that follows reads what it shows.
-bool IsEngineDeviceBack(int nTarget, int nActiveEngine);
+// mode: a device that shows EngineReturnProductId, at the place where the
+// device was when the update began (places as CheckEnginePresence found
+// them; an empty place, where the USB layer does not tell, matches any).
+// For 0x5310 it is the device of nActiveEngine, with both devices present.
+// Presence alone: nothing is asked of the device (its persistent store may
+// not be readable, and its keys need not name the firmware it runs); the
+// identification that follows reads what it shows. Another device does not
+// count, whatever its mode.
+EngineReturn JudgeEngineReturn(int nTarget, int nUsbStatus, int nActiveEngine, const std::vector<std::string>& places);

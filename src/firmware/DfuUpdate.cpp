@@ -114,14 +114,8 @@ void CDfuUpdate::StartDfu(CFirmwareJob& job, const DfuJobContext& context) {
   const bool bSwitched = GetUpdatePath(nTarget) == UpdatePath::kDfuAfterHidSwitch;
   platform::IDfuEngine& engine = platform::Dfu();
 
-  // The device the dispatcher has just switched needs time to appear.
   std::vector<std::string> names;
-  int n = engine.GetUSBDeviceNames(names);
-  for (int i = 1; bSwitched && n != 1 && i < kSwitchedDeviceTries; ++i) {
-    if (i == 1) SetWaitingForDeviceStatus(job, context.nPage, context.nUsbStatus);
-    m_host.Pause(kSwitchedDevicePollMs);
-    n = engine.GetUSBDeviceNames(names);
-  }
+  const int n = engine.GetUSBDeviceNames(names);
   if (n == 0) return Fail(job, context, GetStrCannotGetDevice, bSwitched ? "[8][0]" : "[8][2]");
 
   int nMatched = 0;

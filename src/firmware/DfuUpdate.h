@@ -83,7 +83,8 @@ struct DfuJobContext {
 bool IsWithoutEnginePopups(int nTarget);
 
 // How long the engine path waits for a headset switched over HID to show up
-// in firmware-management mode: this many looks, a pause apart.
+// in firmware-management mode: this many looks, a second apart. The update
+// page waits for it before the engine starts.
 constexpr int kSwitchedDeviceTries = 600;
 constexpr int kSwitchedDevicePollMs = 1000;
 
@@ -97,7 +98,8 @@ class CDfuUpdate final : public platform::IDfuCallback {
   // Binds a session to every matching device of the engine's list (the
   // first device to engine 1, the others to engine 2) and starts the
   // reconfigure of engine 1 with the job's package. The job is at step 5;
-  // a failure is written into it and finishes it.
+  // a failure is written into it and finishes it. The engine's list is
+  // read once: a switched headset has been waited for before.
   void StartDfu(CFirmwareJob& job, const DfuJobContext& context);
 
   // User-interface thread: handles the head record of the queue. Records

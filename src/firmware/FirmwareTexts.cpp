@@ -502,6 +502,24 @@ constexpr TextRow kWaitingForDevice = {
     "Oczekiwanie na urządzenie. Pozostaw je podłączone kablem USB.",
 };
 
+// While the program waits for an updated device to come back, another
+// device is on USB in its place.
+constexpr TextRow kOtherDeviceConnected = {
+    "Another device is connected. Waiting for the device being updated.",
+    "Un autre appareil est connecté. En attente de l'appareil en cours de mise à jour.",
+    "Ein anderes Gerät ist angeschlossen. Warten auf das Gerät, das aktualisiert wird.",
+    "È collegato un altro dispositivo. In attesa del dispositivo in aggiornamento.",
+    "別のデバイスが接続されています。更新中のデバイスを待っています。",
+    "다른 장치가 연결되어 있습니다. 업데이트 중인 장치를 기다리는 중입니다.",
+    "Hay otro dispositivo conectado. Esperando al dispositivo que se está actualizando.",
+    "Er is een ander apparaat aangesloten. Wachten op het apparaat dat wordt bijgewerkt.",
+    "Подключено другое устройство. Ожидание обновляемого устройства.",
+    "已连接另一台设备。正在等待更新中的设备。",
+    "Toinen laite on liitetty. Odotetaan päivitettävää laitetta.",
+    "Je připojeno jiné zařízení. Čeká se na zařízení, které se aktualizuje.",
+    "Podłączono inne urządzenie. Oczekiwanie na aktualizowane urządzenie.",
+};
+
 // The package chosen is something else than a file: a FIFO, a device, a
 // folder.
 constexpr TextRow kNotFirmwareFile = {
@@ -551,6 +569,7 @@ static_assert(AllRowsComplete(kNoBackupFirmware,
                               kCannotUpdate,
                               kDeviceRestarting,
                               kWaitingForDevice,
+                              kOtherDeviceConnected,
                               kNotFirmwareFile));
 
 const TextRow* const kAllRows[] = {
@@ -584,6 +603,7 @@ const TextRow* const kAllRows[] = {
     &kCannotUpdate,
     &kDeviceRestarting,
     &kWaitingForDevice,
+    &kOtherDeviceConnected,
     &kNotFirmwareFile,
 };
 
@@ -617,6 +637,7 @@ std::string GetStrUsbNotMatchCount(int nMatched, int nLanguage) {
 std::string GetStrCannotUpdate(int nLanguage) { return GetText(kCannotUpdate, nLanguage); }
 std::string GetStrDeviceRestarting(int nLanguage) { return GetText(kDeviceRestarting, nLanguage); }
 std::string GetStrWaitingForDevice(int nLanguage) { return GetText(kWaitingForDevice, nLanguage); }
+std::string GetStrOtherDeviceConnected(int nLanguage) { return GetText(kOtherDeviceConnected, nLanguage); }
 std::string GetStrNotFirmwareFile(int nLanguage) { return GetText(kNotFirmwareFile, nLanguage); }
 
 std::string GetStrFirmwareNotForName(std::string_view displayName, int nLanguage) {

@@ -52,6 +52,10 @@ std::string GetStrDeviceRestarting(int nLanguage);
 // for the device to come back or to be found again: "Waiting for the
 // device. Keep it connected with its USB cable."
 std::string GetStrWaitingForDevice(int nLanguage);
+// What the status line adds to the running heading while the program waits
+// for the updated device and another device is on USB: "Another device is
+// connected. Waiting for the device being updated."
+std::string GetStrOtherDeviceConnected(int nLanguage);
 std::string GetStrNotFirmwareFile(int nLanguage);     // "Not a firmware file"
 
 // "Firmware not for %s" filled with a model's display name.

@@ -31,7 +31,13 @@ enum class DeviceBack {
                   // camera's card has not shown up
   kBack,          // back (answering with the expected version, or any, when none is expected)
   kOtherVersion,  // answers with another firmware than the one sent
+  kOtherDevice,   // not back, and another device of the maker is on USB in its place
 };
+
+// Whether the HID interface of a model of the maker other than nTarget is
+// present (the interfaces of the model's own second functions and auxiliary
+// chips are its own).
+bool IsOtherHidModelPresent(int nTarget);
 
 // Model 0x5060: whether the Bluetooth address of the first known device the
 // DFU engine lists lies in the partner batch (0x3323F1 to 0x333584 in its

@@ -7,6 +7,7 @@
 #include "firmware/FirmwareTexts.h"
 #include "firmware/TwoChipTransfer.h"
 #include "firmware/UpdateWorker.h"
+#include "text/Texts.h"
 
 namespace {
 
@@ -198,6 +199,16 @@ void WriteDeviceLostFailure(CFirmwareJob& job, int nPage, int nUsbStatus) {
 void WriteOtherVersionFailure(CFirmwareJob& job, int nPage, int nUsbStatus) {
   job.m_nError = 1;
   job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrCannotUpdate(i), "[9][9]", i); });
+}
+
+void SetOtherDeviceStatus(CFirmwareJob& job, int nPage, int nUsbStatus) {
+  job.SetStatusAll([&](int i) { return UpdateRunningText(nPage, nUsbStatus, GetStrOtherDeviceConnected(i), i); });
+}
+
+void WriteOtherDeviceFailure(CFirmwareJob& job, int nPage, int nUsbStatus) {
+  job.m_nError = 2;
+  job.SetStatusAll(
+      [&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrNotRecognizedDevice(i), "[9][12]", i); });
 }
 
 void CUpdateMonitor::Reset() {

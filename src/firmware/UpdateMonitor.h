@@ -162,3 +162,10 @@ void WriteDeviceLostFailure(CFirmwareJob& job, int nPage, int nUsbStatus);
 // The job fails because the device came back with another firmware than the
 // one sent ("Cannot update firmware", [9][9]).
 void WriteOtherVersionFailure(CFirmwareJob& job, int nPage, int nUsbStatus);
+// While the device wait waits, another device is on USB in place of the
+// updated one: the job's status says so.
+void SetOtherDeviceStatus(CFirmwareJob& job, int nPage, int nUsbStatus);
+// The job fails because another device was there by the end of the device
+// wait, and the updated one was not ("Not the recognized device", [9][12];
+// error 2, the box for a device that is not the same).
+void WriteOtherDeviceFailure(CFirmwareJob& job, int nPage, int nUsbStatus);

@@ -721,11 +721,17 @@ class ChipSession final : public IDfuSession {
   void Manifest() {
     constexpr int activity = kDfuActivityManifest;
     m_bImageWhole = false;
-    Event(activity, kDfuStateApplying);
+    // The zero-length download tells the device that the image is whole. A
+    // device lost before it took the request (gone, or the transfer failed)
+    // has not begun to apply the image: that is no restart, whatever it
+    // does next. Only once the request is taken does the device apply it.
     const UsbError sent = Request(dfu::kDnload, m_nextBlock, {}, nullptr);
-    if (sent == UsbError::kNoDevice) return Restart(false);
-    if (sent == UsbError::kStall) return Complete(activity, kDfuStateApplying, Refused("the end of the download"));
-    if (sent != UsbError::kNone) return Complete(activity, kDfuStateApplying, FromUsb(sent, "the end of the download"));
+    if (sent == UsbError::kStall) return Complete(activity, kDfuStateConnected, Refused("the end of the download"));
+    if (sent != UsbError::kNone) {
+      if (sent == UsbError::kNoDevice) CloseLink();
+      return Complete(activity, kDfuStateConnected, FromUsb(sent, "the end of the download did not reach the device"));
+    }
+    Event(activity, kDfuStateApplying);
 
     const Clock::time_point start = m_engine.Now();
     Clock::time_point lastReport = start;

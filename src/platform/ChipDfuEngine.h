@@ -49,14 +49,16 @@
 //               dfuMANIFEST-SYNC and dfuMANIFEST; the device is reset only
 //               once it waits for it (dfuMANIFEST-WAIT-RESET, dfuIDLE, or a
 //               device that cannot answer after manifestation once its poll
-//               time is over), or it leaves the bus by itself.
+//               time is over), or it leaves the bus by itself. A device lost
+//               before it took the zero-length DNLOAD (gone, or the request
+//               failed) applies nothing: the activity ends unsuccessfully.
 //
 //   state 16  waiting for the device: DETACH sent, the device not yet back
 //             in firmware-management mode (its button may have to be held);
 //             repeated through OnDfuProgress every progressEveryMs;
 //   state 17  the device answers in firmware-management mode; the download
 //             reports its percentage with it;
-//   state 18  the device applies the image (zero-length DNLOAD sent, polls
+//   state 18  the device applies the image (zero-length DNLOAD taken, polls
 //             through manifestation), repeated at each poll;
 //   state 19  the device has left the bus to restart (reset, or gone by
 //             itself); the activity ends right after.
@@ -64,7 +66,8 @@
 //   results   kDfuSuccess; kDfuNoResponse (7): the device did not answer in
 //             firmware-management mode, or never switched to it;
 //             kDfuOtherDevice (28): another device sits on the port;
-//             kDfuNoDevice: the device was unplugged; kDfuBadImage: the file
+//             kDfuNoDevice: the device was unplugged (in a manifest: before
+//             it took the end of the download); kDfuBadImage: the file
 //             is damaged or not for this device, or the device refused the
 //             image (errTARGET, errFILE, errADDRESS, errVERIFY, errFIRMWARE);
 //             kDfuRefused: the device refused a request or failed with

@@ -140,11 +140,11 @@ class LibusbDevices final : public IUsbDevices {
     });
   }
 
-  // The ids alone, without the configuration.
+  // The ids and places alone, without the configuration.
   bool ListIds(std::vector<UsbDeviceIds>& devices) {
     devices.clear();
-    return Walk([&](libusb_device*, const libusb_device_descriptor& desc) {
-      devices.push_back({desc.idVendor, desc.idProduct});
+    return Walk([&](libusb_device* device, const libusb_device_descriptor& desc) {
+      devices.push_back({desc.idVendor, desc.idProduct, PlaceOf(device)});
       return false;
     });
   }

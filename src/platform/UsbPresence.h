@@ -1,13 +1,15 @@
 #pragma once
-// Devices present on the PC's USB buses, by vendor and product id. Nothing is
-// opened: the ids come from the device descriptors the system already holds.
-// A device in firmware-management mode shows its own product id (the model
-// code with bit 15 set for the maker's devices).
+// Devices present on the PC's USB buses, by vendor and product id and, where
+// the layer tells it, their place on the bus. Nothing is opened: the ids come
+// from the device descriptors the system already holds. A device in
+// firmware-management mode shows its own product id (the model code with bit
+// 15 set for the maker's devices).
 //
 // The layer in use is platform::Current().usb; Usb() gives it, or an empty
 // system while none is installed.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -15,6 +17,11 @@ namespace platform {
 struct UsbDeviceIds {
   uint16_t vendorId = 0;
   uint16_t productId = 0;
+  // The bus number and the chain of hub ports that leads to the device
+  // ("1-4.2", as platform::IUsbDevices names it): it stays the same while
+  // the device restarts in another mode on the same port. Empty when the
+  // layer does not tell.
+  std::string place;
 };
 
 class IUsbPresence {

@@ -110,8 +110,9 @@ HidHandle OpenHidDevice(int nProductId, HidAccessNote* pNote) {
 }
 
 bool FindRecognitionHidDevice(HidHandle& first, const HidHandle& second, int& model,
-                              HidAccessNote* pNote) {
+                              HidAccessNote* pNote, int nOnlyProductId) {
   for (const MakerInterface& node : MakerInterfaces()) {
+    if (nOnlyProductId != 0 && node.productId != nOnlyProductId) continue;
     switch (node.productId) {
       case 0x3340:
       case 0x3341:

@@ -49,8 +49,10 @@ HidHandle OpenHidDevice(int nProductId, HidAccessNote* pNote = nullptr);
 // taken as they are. A kept handle goes into first (a handle already there is
 // closed first); when second is empty the search ends with true and the
 // product id in model. With second set it keeps looking and ends false.
+// nOnlyProductId, when not 0, limits the search to that one product id (the
+// device of a known model, looked for again).
 bool FindRecognitionHidDevice(HidHandle& first, const HidHandle& second, int& model,
-                              HidAccessNote* pNote = nullptr);
+                              HidAccessNote* pNote = nullptr, int nOnlyProductId = 0);
 
 // Firmware version numbers of one unit as the two-interface search reads them.
 struct HidVersionRecord {

@@ -644,37 +644,93 @@ TEST_F(EngineChecks, UnreadModelKeyIsTheModelTheProductIdNames) {
   EXPECT_EQ(CheckStoreIdentity(0x4D10, Recognised(0x4D10, 1, 2)).result, StoreIdentity::kOtherModel);
 }
 
-// Back is being on USB in normal mode, nothing more: a device whose store
-// cannot be read, or whose keys name another firmware, is back all the same.
-TEST_F(EngineChecks, DeviceIsBackOnceItIsOnUsbInNormalMode) {
+// Back is being on USB in normal mode as the updated device, nothing more: a
+// device whose store cannot be read, or whose keys name another firmware,
+// is back all the same. Another model, or a device at another place, is
+// not.
+TEST_F(EngineChecks, DeviceIsBackOnceItIsOnUsbInNormalModeAsItself) {
   auto device = bus.AddBlueCoreDevice(0xCD10);
   platform::ScopedLayers layers(bus.Layers());
-  EXPECT_FALSE(IsEngineDeviceBack(0x4D10, 1)) << "still in firmware-management mode";
+  const std::vector<std::string> untold = {""};  // this bus does not tell places
+  const auto judge = [&](int nTarget, int nUsbStatus, int nEngine = 1) {
+    return JudgeEngineReturn(nTarget, nUsbStatus, nEngine, nTarget == 0x5310 ? std::vector<std::string>{"", ""} : untold);
+  };
+  EXPECT_EQ(judge(0x4D10, 0x4D10), EngineReturn::kNotYet) << "still in firmware-management mode";
   device->SetProductId(0x4D10);
   device->SetConnectable(true);
   device->FailAllGets(true);
-  EXPECT_TRUE(IsEngineDeviceBack(0x4D10, 1)) << "its store cannot be read";
+  EXPECT_EQ(judge(0x4D10, 0x4D10), EngineReturn::kBack) << "its store cannot be read";
+  EXPECT_EQ(judge(0x4D10, 0xCD10), EngineReturn::kBack) << "found in firmware-management mode: its model code";
   device->SetConnectable(false);
-  EXPECT_TRUE(IsEngineDeviceBack(0x4D10, 1)) << "it offers no connection";
+  EXPECT_EQ(judge(0x4D10, 0x4D10), EngineReturn::kBack) << "it offers no connection";
   EXPECT_TRUE(device->Reads().empty()) << "nothing is asked of it";
   device->Unplug();
-  EXPECT_FALSE(IsEngineDeviceBack(0x4D10, 1));
+  EXPECT_EQ(judge(0x4D10, 0x4D10), EngineReturn::kNotYet);
   device->Plug();
+
+  // Another model is not the device, back in its place or beside it.
+  device->SetProductId(0x5010);
+  EXPECT_EQ(judge(0x4D10, 0x4D10), EngineReturn::kOtherDevice);
+  auto other = bus.AddBlueCoreDevice(0x5010);
+  device->SetProductId(0xCD10);
+  EXPECT_EQ(judge(0x4D10, 0x4D10), EngineReturn::kOtherDevice) << "it is still away";
+  device->SetProductId(0x4D10);
+  EXPECT_EQ(judge(0x4D10, 0x4D10), EngineReturn::kBack) << "listed after the other one";
+  bus.Dfu().Remove(other);
+  other->Unplug();
 
   // The models switched over HID come back under their own code.
   device->SetProductId(0x6020);
-  EXPECT_TRUE(IsEngineDeviceBack(0x6020, 1));
-  EXPECT_FALSE(IsEngineDeviceBack(0x4D10, 1));
+  EXPECT_EQ(judge(0x6020, 0xE020), EngineReturn::kBack);
+  EXPECT_EQ(judge(0x4D10, 0x4D10), EngineReturn::kNotYet) << "no id of the engine route of 0x4D10";
 
   // The two-device model: the device of the engine that ran, of two present.
   auto second = bus.AddBlueCoreDevice(0xD310);
   device->SetProductId(0x5310);
-  EXPECT_TRUE(IsEngineDeviceBack(0x5310, 1));
-  EXPECT_FALSE(IsEngineDeviceBack(0x5310, 2));
+  EXPECT_EQ(judge(0x5310, 0x5310, 1), EngineReturn::kBack);
+  EXPECT_EQ(judge(0x5310, 0x5310, 2), EngineReturn::kNotYet);
   second->SetProductId(0x5310);
-  EXPECT_TRUE(IsEngineDeviceBack(0x5310, 2));
+  EXPECT_EQ(judge(0x5310, 0x5310, 2), EngineReturn::kBack);
   device->Unplug();
-  EXPECT_FALSE(IsEngineDeviceBack(0x5310, 1)) << "one of two is not enough";
+  EXPECT_EQ(judge(0x5310, 0x5310, 1), EngineReturn::kNotYet) << "one of two is not enough";
+}
+
+// Where the USB layer tells the places, the device is the one at the place
+// where the update found it: the same model on another port is another
+// device.
+TEST_F(EngineChecks, DeviceIsBackAtItsOwnPlace) {
+  sim::SimUsbChipBus usb;
+  platform::ChipDfuEngine engine(usb, sim::FastChipTimings());
+  platform::ScopedLayers layers(usb.Layers(engine));
+  auto updated = usb.AddChip(0x4D10, "1-1");
+  std::vector<std::string> places;
+  ASSERT_EQ(CheckEnginePresence(0x4D10, 0x4D10, &places), EnginePresence::kPresent);
+  EXPECT_EQ(places, std::vector<std::string>{"1-1"});
+
+  updated->Device().Unplug();
+  auto same = usb.AddChip(0x4D10, "1-2");
+  EXPECT_EQ(JudgeEngineReturn(0x4D10, 0x4D10, 1, places), EngineReturn::kOtherDevice);
+  updated->Device().Plug();
+  EXPECT_EQ(JudgeEngineReturn(0x4D10, 0x4D10, 1, places), EngineReturn::kBack);
+  same->Device().Unplug();
+  updated->Device().SetProductId(0x4D30);
+  EXPECT_EQ(JudgeEngineReturn(0x4D10, 0x4D10, 1, places), EngineReturn::kOtherDevice) << "another model on its port";
+  updated->Device().SetProductId(0xCD10);
+  EXPECT_EQ(JudgeEngineReturn(0x4D10, 0x4D10, 1, places), EngineReturn::kNotYet);
+
+  // The pair: each device at its own place.
+  auto first = usb.AddChip(0x5310, "2-1");
+  auto second = usb.AddChip(0x5310, "2-2");
+  updated->Device().Unplug();
+  ASSERT_EQ(CheckEnginePresence(0x5310, 0x5310, &places), EnginePresence::kPresent);
+  EXPECT_EQ(places, (std::vector<std::string>{"2-1", "2-2"}));
+  second->Device().SetProductId(0xD310);
+  EXPECT_EQ(JudgeEngineReturn(0x5310, 0x5310, 1, places), EngineReturn::kBack);
+  EXPECT_EQ(JudgeEngineReturn(0x5310, 0x5310, 2, places), EngineReturn::kNotYet);
+  second->Device().Unplug();
+  EXPECT_EQ(JudgeEngineReturn(0x5310, 0x5310, 1, places), EngineReturn::kNotYet) << "one of two is not enough";
+  auto third = usb.AddChip(0x5310, "2-3");
+  EXPECT_EQ(JudgeEngineReturn(0x5310, 0x5310, 2, places), EngineReturn::kOtherDevice) << "a third unit is not the second";
 }
 
 }  // namespace

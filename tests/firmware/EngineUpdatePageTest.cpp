@@ -11,15 +11,20 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
 
 #include "app/SettingsFile.h"
 #include "firmware/DfuFileCheck.h"
 #include "firmware/SettingsArchive.h"
+#include "firmware/UpdateMonitor.h"
 #include "firmware/UpdatePageTexts.h"
+#include "platform/ChipDfuEngine.h"
 #include "platform/DataFolder.h"
 #include "support/Fifo.h"
 #include "support/UpdateWindowTest.h"
 #include "support/sim/SimSwitchedHeadset.h"
+#include "support/sim/SimUsbChip.h"
 #include "firmware/FirmwareTexts.h"
 #include "text/Format.h"
 #include "text/Texts.h"
@@ -93,12 +98,13 @@ class EngineUpdate : public testsupport::UpdatePageWindowTest {
     RunUntilTheJobEnds();
   }
 
-  // file chosen with Browse and UPDATE pressed; the job runs to its end.
-  void UpdateWith(const std::string& file) {
+  // file chosen with Browse and UPDATE pressed; the job runs to its end
+  // (the device wait's ticks added to *pWaitTicks, unless it is null).
+  void UpdateWith(const std::string& file, int* pWaitTicks = nullptr) {
     RunServerCheck();
     Browse(file);
     Dlg().OnBnClickedAction();
-    RunUntilTheJobEnds();
+    RunUntilTheJobEnds(pWaitTicks);
   }
 
   std::string Version() {
@@ -284,6 +290,67 @@ TEST_F(EngineUpdate, DeviceBackWithItsOldVersionKeyIsNotAFailure) {
   EXPECT_EQ(Status(), "Firmware updated successfully");
   EXPECT_EQ(Version(), "4.2") << "as the device's key says";
 }
+
+// Only the updated device ends the device wait: not another model plugged
+// in while it is away, nor the device back as another model. The status
+// line says that another device is there; by the end of the wait the job
+// fails as not the recognised device, and the window does not move on to
+// the other one.
+struct OtherDevice {
+  const char* name;
+  bool bBackAsAnotherModel;  // else it stays away and a 0x5010 is plugged in
+};
+
+void PrintTo(const OtherDevice& c, std::ostream* os) { *os << c.name; }
+
+class EngineUpdateOtherDevice : public EngineUpdate, public ::testing::WithParamInterface<OtherDevice> {};
+
+TEST_P(EngineUpdateOtherDevice, IsNotTheUpdatedDeviceBack) {
+  const OtherDevice& c = GetParam();
+  auto headset = AddHeadset(kModel);
+  ReachUpdatePage(kModel);
+  if (c.bBackAsAnotherModel) {
+    headset->OnReturn([](sim::SimBlueCoreDevice& d) {
+      d.SetProductId(0x5010);
+      d.SetModel(0x5010);
+    });
+  } else {
+    headset->SetReturn(sim::SimDfuReturn::kNever);
+  }
+  RunServerCheck();
+  Browse(DfuFileFor(kModel, kModel));
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] {
+    return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE) && m_bus.Dfu().IsIdle() &&
+           Page().m_dfu.m_listCallbacks.Size() == 0;
+  }));
+  std::shared_ptr<sim::SimBlueCoreDevice> other;
+  if (!c.bBackAsAnotherModel) other = m_bus.AddBlueCoreDevice(0x5010);
+  Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+  for (int l : {LANG_ENGLISH, LANG_GERMAN}) {
+    EXPECT_EQ(Dlg().m_strStatus[l],
+              JoinAfterSentence(GetStrOperationRunning(3, kModel, l), GetStrOtherDeviceConnected(l), l));
+  }
+  EXPECT_EQ(Dlg().m_bStatusOk, 1) << "still a running job";
+  int nWaitTicks = 1;
+  RunUntilTheJobEnds(&nWaitTicks);
+  EXPECT_EQ(nWaitTicks, DeviceWaitLimitTicks(GetMonitorRow(kModel)) + 1) << "the whole wait";
+  ExpectFailure("Failed to update firmware. Not the recognized device[9][12]");
+  EXPECT_EQ(Dlg().m_strStatus[LANG_GERMAN],
+            "Firmware konnte nicht aktualisiert werden. " + GetStrNotRecognizedDevice(LANG_GERMAN) + "[9][12]");
+  EXPECT_EQ(m_answers.m_boxes, std::vector<std::string>{GetStrDeviceNotSame(0)});
+  EXPECT_EQ(Dlg().m_nPage, 1);
+  EXPECT_EQ(Dlg().m_nDeviceTarget, kModel);
+  EXPECT_EQ(headset->Manifests(), 1);
+}
+
+const OtherDevice kOtherDevices[] = {
+    {"PluggedInWhileItIsAway", false},
+    {"BackAsAnotherModel", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineUpdateOtherDevice, ::testing::ValuesIn(kOtherDevices),
+                         [](const ::testing::TestParamInfo<OtherDevice>& info) { return info.param.name; });
 
 TEST_F(EngineUpdate, SettingsThatCannotBeArchivedAreReportedBeforeTheUpdate) {
   auto headset = AddHeadset(kModel);
@@ -474,28 +541,107 @@ TEST_F(EngineUpdate, ModelSwitchedOverHidIsUpdatedInFirmwareManagementMode) {
   EXPECT_EQ(Version(), "4.3");
 }
 
-// A switched headset that shows up in firmware-management mode only half a
-// minute after the switch's pauses is waited for, the status line saying
-// so, and updated.
+// A switched headset that shows up in firmware-management mode only after
+// the switch's pauses is waited for on the device wait's timer: the
+// dispatch has returned and the window is free, the status line says that
+// the program waits and the bar moves on; once it shows up it is updated.
+// The waits on the window's thread are the switch's pauses and the
+// engine's start alone.
 TEST_F(EngineUpdate, SwitchedHeadsetThatShowsUpLateIsWaitedFor) {
   constexpr int kSwitched = 0x6024;
   const std::unique_ptr<sim::SimSwitchedHeadset> headset = ReachUpdatePageOfSwitched(kSwitched);
   headset->SetSwitch(sim::SimSwitch::kStaysAway);
-  std::string waiting;  // the status line half a minute into the wait
-  long long nStart = -1;
-  m_clock.m_onTime = [&](long long nTotalMs) {
-    if (nStart < 0) nStart = nTotalMs;
-    if (waiting.empty() && nTotalMs - nStart >= 40000) {
-      waiting = Status();
-      headset->ShowUpInManagementMode();
-    }
-  };
-  UpdateWith(DfuFileFor(kSwitched, kSwitched));
-  m_clock.m_onTime = nullptr;
-  EXPECT_EQ(waiting, JoinAfterSentence(GetStrOperationRunning(3, 0, 0), GetStrWaitingForDevice(0), 0));
+  RunServerCheck();
+  Browse(DfuFileFor(kSwitched, kSwitched));
+  const long long nClockBefore = m_clock.m_nTotalMs;
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE));
+  const std::string waiting = JoinAfterSentence(GetStrOperationRunning(3, 0xE024, 0), GetStrWaitingForDevice(0), 0);
+  EXPECT_EQ(Status(), waiting);
+  EXPECT_EQ(Dlg().m_bBusy, 1);
+  const int nBar = Dlg().m_nProgress;
+  constexpr int kHalfAMinute = 60;  // ticks of the device wait
+  for (int i = 0; i < kHalfAMinute; ++i) {
+    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+    if (i % 2 == 1) Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
+  }
+  EXPECT_EQ(Status(), waiting);
+  EXPECT_EQ(Dlg().m_strStatus[LANG_GERMAN],
+            JoinAfterSentence(GetStrOperationRunning(3, 0xE024, LANG_GERMAN), GetStrWaitingForDevice(LANG_GERMAN),
+                              LANG_GERMAN));
+  EXPECT_GT(Dlg().m_nProgress, nBar) << "the bar moves on";
+  EXPECT_TRUE(headset->engine->Activities().empty());
+  headset->ShowUpInManagementMode();
+  RunUntilTheJobEnds();
   EXPECT_EQ(Status(), "Firmware updated successfully");
   EXPECT_EQ(headset->engine->Manifests(), 1);
   EXPECT_EQ(Version(), "4.3");
+  EXPECT_EQ(m_clock.m_nTotalMs - nClockBefore, 3000 + 4000 + 3000 + 1000 + 3000) << "the switch's pauses, the start";
+}
+
+// After the switch's pauses a headset that refused the switch, or is still
+// there in normal mode (it took the request without a word), ends the
+// update at once: nothing of it will show up in firmware-management mode,
+// also when it has left the bus since its refusal.
+TEST_F(EngineUpdate, SwitchedHeadsetThatDidNotSwitchEndsAtOnce) {
+  constexpr int kSwitched = 0x6020;
+  const std::unique_ptr<sim::SimSwitchedHeadset> headset = ReachUpdatePageOfSwitched(kSwitched);
+  headset->hid->SetRefusalsExpected(true);
+  struct Case {
+    const char* what;
+    sim::SimSwitch how;
+    bool bUnpluggedMeanwhile;
+  } cases[] = {
+      {"refused", sim::SimSwitch::kRefused, false},
+      {"taken without an answer", sim::SimSwitch::kSilent, false},
+      {"refused, then unplugged", sim::SimSwitch::kRefused, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    headset->SetSwitch(c.how);
+    m_answers.m_boxes.clear();
+    if (Dlg().m_nPage != 3) ReachUpdatePage(kSwitched);
+    if (c.bUnpluggedMeanwhile) m_clock.m_onTime = [&](long long) { headset->hid->Unplug(); };
+    const long long nClockBefore = m_clock.m_nTotalMs;
+    int nWaitTicks = 0;
+    UpdateWith(DfuFileFor(kSwitched, kSwitched), &nWaitTicks);
+    m_clock.m_onTime = nullptr;
+    ExpectFailure("Failed to update firmware. Not the recognized device[9][2]");
+    EXPECT_EQ(m_answers.m_boxes, std::vector<std::string>{GetStrDeviceNotSame(0)});
+    EXPECT_EQ(nWaitTicks, 0) << "nothing is waited for";
+    EXPECT_EQ(m_clock.m_nTotalMs - nClockBefore, 3000 + 4000 + 3000 + 1000) << "the switch's pauses alone";
+    EXPECT_TRUE(headset->engine->Activities().empty());
+    EXPECT_EQ(headset->hid->IsPresent(), !c.bUnpluggedMeanwhile);
+  }
+}
+
+// A switched headset that never shows up is waited for as long as the
+// engine waits for a device, ten minutes, and then given up; one that comes
+// back in normal mode meanwhile ends the wait at once.
+TEST_F(EngineUpdate, SwitchedHeadsetThatDoesNotShowUpIsGivenUp) {
+  constexpr int kSwitched = 0x6022;
+  const std::unique_ptr<sim::SimSwitchedHeadset> headset = ReachUpdatePageOfSwitched(kSwitched);
+  headset->SetSwitch(sim::SimSwitch::kStaysAway);
+  const long long nClockBefore = m_clock.m_nTotalMs;
+  int nWaitTicks = 0;
+  UpdateWith(DfuFileFor(kSwitched, kSwitched), &nWaitTicks);
+  ExpectFailure("Failed to update firmware. Cannot get device[8][0]");
+  EXPECT_EQ(nWaitTicks * CDialogFirmwareUpdate::kDeviceWaitMs, 600000);
+  EXPECT_EQ(m_clock.m_nTotalMs - nClockBefore, 3000 + 4000 + 3000 + 1000);
+  EXPECT_TRUE(headset->engine->Activities().empty());
+
+  // Switched off and on while it is waited for: it runs its firmware again.
+  headset->PowerCycle();
+  headset->SetSwitch(sim::SimSwitch::kStaysAway);
+  RunServerCheck();
+  Browse(DfuFileFor(kSwitched, kSwitched));
+  Dlg().OnBnClickedAction();
+  for (int i = 0; i < 20; ++i) Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+  headset->PowerCycle();
+  nWaitTicks = 0;
+  RunUntilTheJobEnds(&nWaitTicks);
+  ExpectFailure("Failed to update firmware. Not the recognized device[9][2]");
+  EXPECT_EQ(nWaitTicks, 1);
 }
 
 // An update of a switched headset that failed leaves the window taking it
@@ -614,6 +760,103 @@ TEST_F(CameraUpdate, ACardThatShowsUpLateIsWaitedFor) {
   RunUntilTheJobEnds();
   EXPECT_EQ(Status(), "Firmware updated successfully");
   EXPECT_EQ(testsupport::ReadFile(m_card / "dorvex_100.bin"), m_cameraImage);
+}
+
+// Updates through the real engine, over simulated chips on USB: the places
+// of the bus are told, and the chip meets the end of its download as a
+// device does.
+class ChipEngineUpdate : public EngineUpdate {
+ protected:
+  void SetUp() override {
+    EngineUpdate::SetUp();
+    m_engine.SetWritesEnabled(true);
+    platform::Layers layers = MakeLayers();
+    layers.usb = &m_chips;
+    layers.dfu = &m_engine;
+    m_layers.emplace(layers);
+    m_chip = m_chips.AddChip(kModel, "1-3");
+    m_chip->Device().SetNewVersion(43, 0, 0, 0);
+    ReachUpdatePage(kModel);
+    ASSERT_EQ(Version(), "4.2");
+  }
+
+  // UPDATE with the model's file; the engine's part runs to its end (the
+  // job fails, or the device wait begins).
+  void StartTheUpdate() {
+    RunServerCheck();
+    Browse(DfuFileFor(kModel, kModel));
+    Dlg().OnBnClickedAction();
+    ASSERT_TRUE(Pump([&] {
+      return Page().m_job.m_bFinished == 1 || Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+    }));
+  }
+
+  void RunToTheEnd(int* pWaitTicks = nullptr) { ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), nullptr, pWaitTicks)); }
+
+  sim::SimUsbChipBus m_chips;
+  platform::ChipDfuEngine m_engine{m_chips, sim::FastChipTimings()};
+  std::optional<platform::ScopedLayers> m_layers;
+  std::shared_ptr<sim::SimUsbChip> m_chip;
+};
+
+// A chip lost before it took the end of its download applied nothing: the
+// update fails there, and a chip switched off and on meanwhile, back with
+// its old firmware, is not taken for updated. One that takes it and then
+// leaves the bus by itself restarts with the new firmware.
+TEST_F(ChipEngineUpdate, EndOfTheDownloadDecidesWhetherTheChipRestarts) {
+  struct Case {
+    const char* what;
+    sim::SimEndOfDownload how;
+    bool bPowerCycle;
+    const char* english;
+    int nManifests;
+    const char* version;
+  } cases[] = {
+      {"unplugged after its last block", sim::SimEndOfDownload::kGoneBefore, false, "Failed to update firmware[8][6]", 0,
+       "4.2"},
+      {"unplugged after its last block, then switched off and on", sim::SimEndOfDownload::kGoneBefore, true,
+       "Failed to update firmware[8][6]", 0, "4.2"},
+      {"an I/O error on the end of the download", sim::SimEndOfDownload::kIoError, false,
+       "Failed to update firmware[8][6]", 0, "4.2"},
+      {"leaves the bus after taking it", sim::SimEndOfDownload::kLeavesAfter, false, "Firmware updated successfully", 1,
+       "4.3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_chip->SetEndOfDownload(c.how);
+    StartTheUpdate();
+    if (c.bPowerCycle) m_chip->PowerCycle();
+    RunToTheEnd();
+    EXPECT_EQ(Status(), c.english);
+    EXPECT_EQ(m_chip->Device().Manifests(), c.nManifests);
+    EXPECT_EQ(Dlg().m_nPage, 3);
+    if (c.nManifests == 0) {
+      ExpectFailure(c.english);
+      // The chip is back as it was: switched off and on where it is not.
+      m_chip->PowerCycle();
+      m_chip->Device().ClearLog();
+      ReachUpdatePage(kModel);
+    }
+    EXPECT_EQ(Version(), c.version);
+    m_chip->ClearDownloadFaults();
+  }
+}
+
+// The same model on another port while the updated chip stays away is
+// another device: the wait goes on and ends as not the recognised device.
+TEST_F(ChipEngineUpdate, TheSameModelOnAnotherPortIsAnotherDevice) {
+  m_chip->Device().SetReturn(sim::SimDfuReturn::kNever);
+  StartTheUpdate();
+  ASSERT_EQ(Page().m_job.m_bFinished, 0) << Status();
+  auto other = m_chips.AddChip(kModel, "1-4");
+  Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+  EXPECT_EQ(Status(), JoinAfterSentence(GetStrOperationRunning(3, kModel, 0), GetStrOtherDeviceConnected(0), 0));
+  int nWaitTicks = 1;
+  RunToTheEnd(&nWaitTicks);
+  EXPECT_EQ(nWaitTicks, DeviceWaitLimitTicks(GetMonitorRow(kModel)) + 1);
+  ExpectFailure("Failed to update firmware. Not the recognized device[9][12]");
+  EXPECT_EQ(m_answers.m_boxes, std::vector<std::string>{GetStrDeviceNotSame(0)});
+  EXPECT_EQ(other->Device().Manifests(), 0);
 }
 
 }  // namespace

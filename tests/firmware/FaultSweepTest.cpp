@@ -1277,13 +1277,17 @@ std::string EngineFailure(int nStep, Fault fault) {
 // The engine route after the HID switch: a headset that has not shown up in
 // firmware-management mode is not the recognised device; then the engine's
 // codes, the takeover's as the reconfigure's.
+// The switch: a headset that never shows up in firmware-management mode is
+// given up at the end of the engine's wait for it; one that did not switch,
+// at once.
 std::string SwitchedFailure(int nStep, Fault fault) {
+  if (nStep == 0 && fault == Fault::kNeverBack) return UpdateFailed("Cannot get device", "[8][0]");
   if (nStep == 0) return UpdateFailed("Not the recognized device", "[9][2]");
   if (nStep == 1 && fault == Fault::kNotStarted) return UpdateFailed("Cannot get device", "[8][1]");
   return EngineFailure(nStep - 1, fault);
 }
 
-bool SwitchNotSeen(int nStep, Fault) { return nStep == 0; }
+bool SwitchNotSeen(int nStep, Fault fault) { return nStep == 0 && fault != Fault::kNeverBack; }
 
 // The two-device model: the engine's codes on the first device; on the
 // second the same, but a second engine that cannot be started has none.

@@ -26,6 +26,7 @@
 #include "app/DialogMessageBox.h"
 #include "firmware/DfuFileCheck.h"
 #include "firmware/FirmwareTexts.h"
+#include "firmware/UpdateMonitor.h"
 #include "firmware/UpdatePageTexts.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
 #include "support/Fifo.h"
@@ -84,6 +85,44 @@ class UpdatePage : public testsupport::UpdatePageWindowTest {
     EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK));
     EXPECT_EQ(m_pChip->m_nCalls, 1) << "no re-identification";
     EXPECT_TRUE(Page().m_staticGuide->isHidden()) << "no voice-prompt list: no instructions that name it";
+  }
+
+  // A device of a model the recognition page finds over HID, running 1.2:
+  // the single image with restart (0x3340) or the control reports with CRC
+  // (0x6811), each taking its package's image as 2.1; identified through
+  // the recognition page, its package chosen with Browse and UPDATE
+  // pressed.
+  struct RecognisedDevice {
+    std::shared_ptr<sim::SimHidDevice> hid;
+    std::shared_ptr<sim::SimFirmwareTransfer> transfer;
+    std::shared_ptr<sim::SimControlTransfer> control;
+  };
+  void UpdateRecognisedModel(int nModel, RecognisedDevice& d) {
+    const std::string image = testsupport::PatternBytes(2100, 4);
+    d.hid = m_bus.AddHidDevice(uint16_t(nModel));
+    d.hid->State().version = {1, 2, 0, 0, 0, 0, 0, 0};
+    if (nModel == 0x3340) {
+      d.transfer = sim::SimFirmwareTransfer::Attach(d.hid);
+      d.transfer->SetForm({true, true});
+      d.transfer->SetNewVersion({2, 1, 0, 0});
+      d.transfer->ExpectParts({{0, image}});
+    } else {
+      d.control = sim::SimControlTransfer::Attach(d.hid);
+      d.control->SetNewVersion({2, 1, 0, 0});
+      d.control->ExpectImages({image});
+    }
+    testsupport::PackageBuilder b;
+    b.Model(std::uint32_t(nModel)).AddPart(0, 2, image);
+    const std::filesystem::path path = m_fixture.Data().File("model.img");
+    testsupport::WriteFile(path, b.Build().bytes);
+    Dlg().m_nDeviceTarget = nModel;
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().OnBnClickedNext();
+    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+    RunServerCheck();
+    m_chooser.m_open = path.string();
+    Page().OnBnClickedBrowse();
+    Dlg().OnBnClickedAction();
   }
 
   bool GuideShown() { return !Page().m_staticGuide->isHidden(); }
@@ -591,6 +630,51 @@ TEST_F(UpdatePage, ADeviceBackThatDoesNotAnswerIsNotTakenForLost) {
   EXPECT_EQ(m_pChip->m_nCalls, 2) << "identified again";
 }
 
+// A device back whose interface opens but does not answer yet is not judged
+// until it answers: here with its old firmware, where the server's was
+// expected, after five looks without an answer.
+TEST_F(UpdatePage, ADeviceBackIsJudgedOnceItAnswers) {
+  ReachUpdatePage();
+  RunServerCheck();
+  Download(m_fixture.Data().File("saved.img"));  // the server's version 2.0 is expected
+  m_transfer->SetRestart(sim::SimRestart::kOldVersion);
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return !Page().IsWorkerRunning(); }));
+  QCoreApplication::processEvents();  // the worker's request for the device wait
+  ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE));
+  constexpr int kSilentLooks = 5;
+  for (int i = 0; i < kSilentLooks; ++i) m_hid->InjectFaultOn(HIDCMD_GET_VERSION, -1, {sim::SimFaultKind::NoReply});
+  int nWaitTicks = 0;
+  RunUntilTheJobEnds(&nWaitTicks);
+  EXPECT_EQ(nWaitTicks, kSilentLooks + 1);
+  ExpectFailureShown("Failed to update firmware[9][9]", "Firmware konnte nicht aktualisiert werden[9][9]");
+}
+
+// A model the recognition finds over HID is looked for again as itself: a
+// device of another of those models, there while the updated one is away,
+// is not taken for it, and the window does not move on to it.
+TEST_F(UpdatePage, AnotherModelOfTheRecognitionIsNotTheDeviceBack) {
+  constexpr int kUpdated = 0x3340;
+  RecognisedDevice updated;
+  ASSERT_NO_FATAL_FAILURE(UpdateRecognisedModel(kUpdated, updated));
+  ASSERT_TRUE(Pump([&] { return !Page().IsWorkerRunning(); }));
+  QCoreApplication::processEvents();  // the worker's request for the device wait
+  ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) << Status();
+  updated.hid->Unplug();
+  auto other = m_bus.AddHidDevice(0x6811);
+
+  Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+  EXPECT_EQ(Status(), JoinAfterSentence(GetStrOperationRunning(3, kUpdated, 0), GetStrOtherDeviceConnected(0), 0));
+  int nWaitTicks = 1;
+  RunUntilTheJobEnds(&nWaitTicks);
+  EXPECT_EQ(nWaitTicks, DeviceWaitLimitTicks(GetMonitorRow(kUpdated)) + 1);
+  EXPECT_EQ(Status(), "Failed to update firmware. Not the recognized device[9][12]");
+  EXPECT_EQ(Dlg().m_bStatusOk, 0);
+  EXPECT_EQ(Dlg().m_nDeviceTarget, kUpdated);
+  EXPECT_EQ(Dlg().m_nPage, 1) << "the box for a device that is not the same, then the welcome page";
+  EXPECT_TRUE(other->Requests().empty()) << "nothing was asked of the other device";
+}
+
 // A FIFO chosen with Browse, or a folder, is no firmware file: the update
 // says so at once, and nothing reads it or touches the device.
 TEST_F(UpdatePage, SomethingElseThanAFileIsNotAFirmwareFile) {
@@ -653,34 +737,8 @@ class UpdatePageRecognisedModel : public UpdatePage, public ::testing::WithParam
 
 TEST_P(UpdatePageRecognisedModel, UpdatesThroughItsOwnTransfer) {
   const int nModel = GetParam();
-  const std::string image = testsupport::PatternBytes(2100, 4);
-  auto device = m_bus.AddHidDevice(uint16_t(nModel));
-  device->State().version = {1, 2, 0, 0, 0, 0, 0, 0};
-  std::shared_ptr<sim::SimFirmwareTransfer> transfer;
-  std::shared_ptr<sim::SimControlTransfer> control;
-  if (nModel == 0x3340) {
-    transfer = sim::SimFirmwareTransfer::Attach(device);
-    transfer->SetForm({true, true});
-    transfer->SetNewVersion({2, 1, 0, 0});
-    transfer->ExpectParts({{0, image}});
-  } else {
-    control = sim::SimControlTransfer::Attach(device);
-    control->SetNewVersion({2, 1, 0, 0});
-    control->ExpectImages({image});
-  }
-  testsupport::PackageBuilder b;
-  b.Model(std::uint32_t(nModel)).AddPart(0, 2, image);
-  const std::filesystem::path path = m_fixture.Data().File("model.img");
-  testsupport::WriteFile(path, b.Build().bytes);
-
-  Dlg().m_nDeviceTarget = nModel;
-  Dlg().GoToRecognitionPage(true, nullptr, 0);
-  Dlg().OnBnClickedNext();
-  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
-  RunServerCheck();
-  m_chooser.m_open = path.string();
-  Page().OnBnClickedBrowse();
-  Dlg().OnBnClickedAction();
+  RecognisedDevice d;
+  ASSERT_NO_FATAL_FAILURE(UpdateRecognisedModel(nModel, d));
   RunUntilTheJobEnds();
 
   EXPECT_EQ(Status(), "Firmware updated successfully");
@@ -688,10 +746,10 @@ TEST_P(UpdatePageRecognisedModel, UpdatesThroughItsOwnTransfer) {
   EXPECT_EQ(Dlg().m_nPage, 3);
   EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 2);
   EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, 1);
-  if (transfer) {
-    EXPECT_EQ(transfer->Requests(SimTransferStep::kResume), 1);
+  if (d.transfer) {
+    EXPECT_EQ(d.transfer->Requests(SimTransferStep::kResume), 1);
   } else {
-    EXPECT_EQ(control->Images().size(), 1u);
+    EXPECT_EQ(d.control->Images().size(), 1u);
   }
   EXPECT_TRUE(m_hid->Requests().empty());
 }

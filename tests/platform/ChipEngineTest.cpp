@@ -124,6 +124,15 @@ class ChipEngineTest : public ::testing::Test {
     return session;
   }
 
+  // The device taken over in firmware-management mode, and the whole image
+  // of file downloaded: the manifest is next.
+  void TakeWholeImage(platform::IDfuSession& session, Recorder& recorder, const std::string& file) {
+    ASSERT_TRUE(session.StartReconfigure(false, true, file));
+    ASSERT_TRUE(recorder.WaitEnd().result);
+    ASSERT_TRUE(session.StartDownload(file));
+    ASSERT_TRUE(recorder.WaitEnd().result);
+  }
+
   testsupport::TempDataFolder folder;
   sim::SimUsbChipBus bus;
   platform::ChipDfuEngine engine;
@@ -667,10 +676,7 @@ TEST_F(ChipEngineTest, NothingResetsTheDeviceWhileItAppliesTheImage) {
   const std::string file = DfuFile(Body(500), 0x5060);
   Recorder recorder;
   auto session = Session(*chip, recorder);
-  ASSERT_TRUE(session->StartReconfigure(false, true, file));
-  ASSERT_TRUE(recorder.WaitEnd().result);
-  ASSERT_TRUE(session->StartDownload(file));
-  ASSERT_TRUE(recorder.WaitEnd().result);
+  ASSERT_NO_FATAL_FAILURE(TakeWholeImage(*session, recorder, file));
   ASSERT_TRUE(session->StartManifest());
   ASSERT_TRUE(recorder.WaitState(platform::kDfuStateApplying));
   for (int i = 0; i < 1000 && chip->DfuState() != platform::dfu::kManifest; ++i) {
@@ -684,6 +690,45 @@ TEST_F(ChipEngineTest, NothingResetsTheDeviceWhileItAppliesTheImage) {
   EXPECT_EQ(chip->DfuState(), platform::dfu::kManifest);
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(recorder.Reports(), reports) << "no report after Destroy";
+}
+
+// The end of the download decides: a device lost before it took the
+// zero-length request (gone, or the request failed) applies nothing, and
+// the manifest ends unsuccessfully without a word of a restart; one that
+// takes it and then leaves the bus by itself restarts with the image.
+TEST_F(ChipEngineTest, OnlyADeviceThatTookTheEndOfTheDownloadRestarts) {
+  const std::string body = Body(2500);
+  const std::string file = DfuFile(body, 0x5060);
+  const struct {
+    const char* what;
+    sim::SimEndOfDownload how;
+    int code;
+    std::vector<int> states;  // of the manifest
+    int nManifests;
+  } cases[] = {
+      {"gone before it took it", sim::SimEndOfDownload::kGoneBefore, platform::kDfuNoDevice, {17}, 0},
+      {"an I/O error on it", sim::SimEndOfDownload::kIoError, platform::kDfuFailed, {17}, 0},
+      {"taken, then gone by itself", sim::SimEndOfDownload::kLeavesAfter, platform::kDfuSuccess, {17, 18, 19}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto chip = bus.AddChip(0xD060);
+    chip->SetEndOfDownload(c.how);
+    Recorder recorder;
+    auto session = Session(*chip, recorder);
+    ASSERT_NO_FATAL_FAILURE(TakeWholeImage(*session, recorder, file));
+    const std::size_t nBefore = recorder.States().size();
+    ASSERT_TRUE(session->StartManifest());
+    const DfuStatus end = recorder.WaitEnd();
+    EXPECT_EQ(end.activity, platform::kDfuActivityManifest);
+    EXPECT_EQ(end.result.GetCode(), c.code) << end.result.GetText();
+    const std::vector<int> states = recorder.States();
+    EXPECT_EQ(std::vector<int>(states.begin() + std::ptrdiff_t(nBefore) - 1, states.end()), c.states);
+    EXPECT_EQ(chip->Device().Manifests(), c.nManifests);
+    EXPECT_EQ(chip->Resets(), 0);
+    session->Destroy();
+    bus.Remove(chip);
+  }
 }
 
 // Applying the image: a poll time longer than one ordinary wait is honoured
@@ -703,10 +748,7 @@ TEST_F(ChipEngineTest, TheManifestationsPollTimeIsHonouredWithinBounds) {
     chip->SetManifestPollTimeout(c.pollMs);
     Recorder recorder;
     auto session = Session(*chip, recorder);
-    ASSERT_TRUE(session->StartReconfigure(false, true, file));
-    ASSERT_TRUE(recorder.WaitEnd().result);
-    ASSERT_TRUE(session->StartDownload(file));
-    ASSERT_TRUE(recorder.WaitEnd().result);
+    ASSERT_NO_FATAL_FAILURE(TakeWholeImage(*session, recorder, file));
     ASSERT_TRUE(session->StartManifest());
     const DfuStatus end = recorder.WaitEnd();
     if (c.bApplied) {

@@ -173,8 +173,10 @@ bool Pump(Pred pred) {
 // only while the device side has settled: the worker has ended or waits for
 // the user's OK, and (with pEngine) no engine activity runs and every engine
 // report has been handled. False when the monitor is still running after
-// many ticks.
-inline bool RunUntilTheJobEnds(CUpdaterDlg& dlg, const sim::SimDfuEngine* pEngine = nullptr) {
+// many ticks. The device wait's ticks are added to *pWaitTicks (unless it
+// is null): the time the job waited for its device.
+inline bool RunUntilTheJobEnds(CUpdaterDlg& dlg, const sim::SimDfuEngine* pEngine = nullptr,
+                               int* pWaitTicks = nullptr) {
   CDialogFirmwareUpdate& page = dlg.m_dlgFirmwareUpdate;
   const auto settled = [&] {
     const bool bWorker = !page.IsWorkerRunning() || dlg.m_bWaitingForOk == 1;
@@ -184,6 +186,7 @@ inline bool RunUntilTheJobEnds(CUpdaterDlg& dlg, const sim::SimDfuEngine* pEngin
     Pump(settled);
     if (page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) {
       page.OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+      if (pWaitTicks != nullptr) ++*pWaitTicks;
     }
     if (i % 2 == 1 && page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR)) {
       page.OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);

@@ -211,8 +211,11 @@ class UpdatePageWindowTest : public UpdateWindowTest {
     Page().OnBnClickedBrowse();
   }
 
-  // The job runs to its end (with the bus's engine settled between ticks).
-  void RunUntilTheJobEnds() { ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu())); }
+  // The job runs to its end (with the bus's engine settled between ticks);
+  // the device wait's ticks are added to *pWaitTicks (unless it is null).
+  void RunUntilTheJobEnds(int* pWaitTicks = nullptr) {
+    ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu(), pWaitTicks));
+  }
 
   BoxAnswerer m_answers;
   ScriptedChooser m_chooser;

@@ -32,6 +32,7 @@
 #include "transport/CameraCard.h"
 #include "transport/HidChannel.h"
 #include "transport/HidDiscovery.h"
+#include "transport/KnownDevices.h"
 #include "transport/ModelNames.h"
 
 int g_bOfferNewFirmware = 1;
@@ -212,10 +213,12 @@ void CDialogFirmwareUpdate::OnTimer(int nIdEvent) {
 }
 
 void CDialogFirmwareUpdate::Pause(int nMs) {
-  // The waits of the engine route add up to minutes: the window goes on
-  // painting meanwhile, and what the user does waits until they are over
-  // (the busy flag refuses it then). Each second of them moves the bar on,
-  // and the status line shows what the job says.
+  // The fixed pauses of the dispatcher and the engine route add up to
+  // seconds (a wait for a device of no fixed length runs on the device
+  // wait's timer instead): the window goes on painting meanwhile, and what
+  // the user does waits until they are over (the busy flag refuses it then).
+  // Each second of them moves the bar on, and the status line shows what
+  // the job says.
   for (int nLeft = nMs; nLeft > 0;) {
     const int nStep = std::min(nLeft, kPauseSecondMs);
     if (m_pClock != nullptr) {
@@ -544,6 +547,7 @@ void CDialogFirmwareUpdate::PrepareUpdate() {
     KillTimer(m_nWaitTimerId);
     m_nWaitTimerId = 0;
   }
+  m_bAwaitingSwitch = false;
   m_bRestartSeen = 0;
   m_pActiveJob = nullptr;
   m_pSavedProfile = nullptr;
@@ -581,6 +585,7 @@ void CDialogFirmwareUpdate::DispatchRestore(CFirmwareJob& job, CDeviceProfile* p
     KillTimer(m_nWaitTimerId);
     m_nWaitTimerId = 0;
   }
+  m_bAwaitingSwitch = false;
   m_bRestartSeen = 0;
   m_pActiveJob = &job;
   m_pSavedProfile = pArchived;
@@ -612,6 +617,7 @@ CFirmwareJob& CDialogFirmwareUpdate::BeginDispatch() {
   job.m_nError = 1;
   m_monitor.Reset();
   m_nWaitTicks = 0;
+  m_enginePlaces.clear();
   // The bar shows from the start of the job, through the dispatcher's own
   // waits, and follows the transfer between the monitor's ticks.
   SetTimer(IDT_FW_PROGRESS, kJobProgressMs);
@@ -661,12 +667,14 @@ void CDialogFirmwareUpdate::DispatchConfirmedUpdate() {
   DispatchToEngine(job, true);
 }
 
-void CDialogFirmwareUpdate::SendHidSwitch() {
+bool CDialogFirmwareUpdate::SendHidSwitch() {
   CUpdaterDlg* pMain = GetMainDialog();
   CHidRequest request;
   request.SetCommand(HIDCMD_PART_DATA_LAST);
   CHidReply reply;
-  ExchangeHidReport(pMain->m_hHidDevice, request, reply);  // answered or not, the device goes on
+  // A device that leaves without answering may well have taken it.
+  const HidResult result = ExchangeHidReport(pMain->m_hHidDevice, request, reply);
+  return result.Ok() || !result.Answered();
 }
 
 bool CDialogFirmwareUpdate::CheckHidIdentity() {
@@ -715,8 +723,8 @@ void CDialogFirmwareUpdate::RequestDeviceWait() {
 void CDialogFirmwareUpdate::ArmDeviceWait() {
   if (m_nWaitTimerId != 0) return;
   m_nWaitTicks = 0;
-  m_bWaitingShown = false;
-  SetTimer(IDT_FW_WAITDEVICE, 500);
+  m_waitShown = WaitShown::kNothing;
+  SetTimer(IDT_FW_WAITDEVICE, kDeviceWaitMs);
   m_nWaitTimerId = IDT_FW_WAITDEVICE;
 }
 
@@ -915,7 +923,12 @@ DeviceBack CDialogFirmwareUpdate::IsDeviceBack() {
   const int nTarget = pMain->m_nDeviceTarget;
   const DeviceBackRule rule = GetMonitorRow(nTarget).back;
   if (rule == DeviceBackRule::kUsb || rule == DeviceBackRule::kUsbTwo) {
-    if (!IsEngineDeviceBack(nTarget, m_dfu.m_nActiveEngine)) return DeviceBack::kNotYet;
+    switch (JudgeEngineReturn(nTarget, pMain->m_nUsbStatus, m_dfu.m_nActiveEngine, m_enginePlaces)) {
+      case EngineReturn::kNotYet:
+        return IsOtherHidModelPresent(nTarget) ? DeviceBack::kOtherDevice : DeviceBack::kNotYet;
+      case EngineReturn::kOtherDevice: return DeviceBack::kOtherDevice;
+      case EngineReturn::kBack: break;
+    }
     // The camera takes its own image from its memory card, which shows up
     // once the camera is back.
     const bool bCardAwaited = nTarget == kFourNumberCamera && m_dfu.m_nActiveEngine != 0;
@@ -934,32 +947,54 @@ DeviceBack CDialogFirmwareUpdate::IsDeviceBack() {
       reported = FirmwareVersion{v.major, v.minor, v.secondaryType, v.secondary};
     }
   } else {
+    // Only the updated model's interface: the recognition's own search
+    // would take the first model of its list that it finds.
+    int nModel = 0;
     bOpened = IsRecognitionHidModel(nTarget)
-                  ? pMain->m_dlgDeviceRecognition.FindHidDevice(true, nullptr, nullptr)
+                  ? FindRecognitionHidDevice(pMain->m_hHidDevice, pMain->m_hHidDevice2, nModel, nullptr, nTarget)
                   : OpenUpdateInterfaces(nTarget, pMain->m_hHidDevice, pMain->m_hHidDevice2);
     if (bOpened) reported = QueryHidFirmwareVersion(pMain->m_hHidDevice, nTarget);
   }
-  const DeviceBack back = JudgeReturnedDevice(bOpened, reported, m_expectedVersion);
+  DeviceBack back = JudgeReturnedDevice(bOpened, reported, m_expectedVersion);
   if (back == DeviceBack::kNotYet || back == DeviceBack::kPresent) pMain->CloseHidHandles();
+  // Not there, while a device of another model is (the chip's models show
+  // no HID interface of their own).
+  if (back == DeviceBack::kNotYet && (IsOtherHidModelPresent(nTarget) || EnumKnownUsbDevices(nullptr, 0) > 0)) {
+    back = DeviceBack::kOtherDevice;
+  }
   return back;
 }
 
 void CDialogFirmwareUpdate::OnDeviceWait() {
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return;
+  if (m_bAwaitingSwitch) return OnSwitchedHeadsetWait();
   CFirmwareJob& job = ActiveJob();
   const MonitorRow& row = GetMonitorRow(pMain->m_nDeviceTarget);
   DeviceBack back = IsDeviceBack();
-  const bool bAwaited = back == DeviceBack::kNotYet || back == DeviceBack::kPresent;
+  const bool bAwaited = back == DeviceBack::kNotYet || back == DeviceBack::kPresent || back == DeviceBack::kOtherDevice;
   if (bAwaited && ++m_nWaitTicks <= DeviceWaitLimitTicks(row)) {
-    if (m_nWaitTicks > DeviceWaitQuietTicks(row) && !m_bWaitingShown) {
-      m_bWaitingShown = true;
-      SetWaitingForDeviceStatus(job, pMain->m_nPage, pMain->m_nUsbStatus);
+    // Another device in the updated one's place is said at once; the wait
+    // itself once the device is due back.
+    WaitShown shown = m_waitShown;
+    if (back == DeviceBack::kOtherDevice) {
+      shown = WaitShown::kOtherDevice;
+    } else if (m_nWaitTicks > DeviceWaitQuietTicks(row) || m_waitShown == WaitShown::kOtherDevice) {
+      shown = WaitShown::kWaiting;
+    }
+    if (shown != m_waitShown) {
+      m_waitShown = shown;
+      if (shown == WaitShown::kOtherDevice) {
+        SetOtherDeviceStatus(job, pMain->m_nPage, pMain->m_nUsbStatus);
+      } else {
+        SetWaitingForDeviceStatus(job, pMain->m_nPage, pMain->m_nUsbStatus);
+      }
+      HandOverStatus(job);
     }
     return;
   }
   // A device that is there by the end of the wait is taken as it is: the
-  // identification that follows shows what it is.
+  // identification that follows shows what it is. Another device is not it.
   KillTimer(IDT_FW_WAITDEVICE);
   m_nWaitTimerId = 0;
   m_bRestartSeen = 0;
@@ -967,6 +1002,9 @@ void CDialogFirmwareUpdate::OnDeviceWait() {
   switch (back) {
     case DeviceBack::kNotYet:
       WriteDeviceLostFailure(job, pMain->m_nPage, pMain->m_nUsbStatus);
+      break;
+    case DeviceBack::kOtherDevice:
+      WriteOtherDeviceFailure(job, pMain->m_nPage, pMain->m_nUsbStatus);
       break;
     case DeviceBack::kOtherVersion:
       WriteOtherVersionFailure(job, pMain->m_nPage, pMain->m_nUsbStatus);

@@ -21,7 +21,10 @@
 //                       job's progress, raised to the share of the firmware
 //                       its transfer has sent;
 //   IDT_FW_WAITDEVICE   every 500 ms after the transfer looks for the device
-//                       until it is back with its new firmware.
+//                       until it is back with its new firmware; and, for
+//                       the models switched over HID, before the engine
+//                       starts, until the switched headset shows up in
+//                       firmware-management mode.
 // The dispatcher (DispatchUpdate) starts one worker thread per update
 // (firmware/UpdateWorker.h); workers report only through the job record and
 // ask this page for the rest (IUpdateHost, carried out here on the
@@ -39,6 +42,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/PageDialog.h"
 #include "app/ServerListFetch.h"
@@ -93,6 +97,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   static constexpr int IDT_FW_PROGRESS = 204;
   static constexpr int IDT_FW_WAITDEVICE = 205;
   static constexpr int IDT_FW_DOWNLOAD = 206;
+  // The device wait looks this often.
+  static constexpr int kDeviceWaitMs = 500;
+  static constexpr int kDeviceWaitTicksPerSecond = 1000 / kDeviceWaitMs;
 
   explicit CDialogFirmwareUpdate(QWidget* parent = nullptr);
   ~CDialogFirmwareUpdate() override;
@@ -131,7 +138,8 @@ class CDialogFirmwareUpdate : public CPageDialog,
   bool IsServerVersionNewer();
   // Looks for the updated device: back (with the firmware it was given,
   // where it reports one), back with another one, there but not yet
-  // answering (or, for the camera, without its card yet), or not there.
+  // answering (or, for the camera, without its card yet), not there, or
+  // not there while another device is.
   DeviceBack IsDeviceBack();
   // The two-chip updater's flash loader never started, or stopped making
   // progress: the job fails ([26]) and the worker is asked to stop.
@@ -194,14 +202,30 @@ class CDialogFirmwareUpdate : public CPageDialog,
   void ArmDeviceWait() override;
 
   // --- the engine route (DialogFirmwareUpdateDfu.cpp) ---
-  // Dispatch steps 6 to 11: the HID switch (not after a confirmed box), the
-  // device present, its persistent store, the package, the key resets, the
-  // settings archive (not after a confirmed box), the engine started. A
-  // confirmed dispatch writes its failures without codes.
+  // Dispatch step 6: the HID switch (not after a confirmed box); a switched
+  // headset that has not shown up yet is waited for (AwaitSwitchedHeadset).
   void DispatchToEngine(CFirmwareJob& job, bool bConfirmed);
+  // Dispatch steps 7 to 11: the device present, its persistent store, the
+  // package, the key resets, the settings archive (bArchive, taken while
+  // the device ran its firmware; never after a confirmed box), the engine
+  // started. A confirmed dispatch writes its failures without codes.
+  void ContinueToEngine(CFirmwareJob& job, bool bConfirmed, bool bArchive);
+  enum class SwitchOutcome {
+    kSwitched,       // the headset is on USB in firmware-management mode
+    kAway,           // it has left normal mode and not shown up yet
+    kNotRecognised,  // it does not answer with the recognised firmware
+    kRefused,        // it refused the switch, or is still in normal mode after the switch's pauses
+  };
   // Models switched over HID: the recognised device is put into
-  // firmware-management mode. False when it is not the recognised device.
-  bool SwitchToFirmwareManagement();
+  // firmware-management mode.
+  SwitchOutcome SwitchToFirmwareManagement();
+  // A switched headset that has not shown up in firmware-management mode is
+  // waited for on the device wait's timer, as long as the engine waits for
+  // a device, the status line saying so and the bar moving on; the window
+  // stays free meanwhile. The dispatch goes on once it shows up.
+  void AwaitSwitchedHeadset(CFirmwareJob& job, bool bArchive);
+  // One look of that wait.
+  void OnSwitchedHeadsetWait();
   // The settings archive of the engine route; a failure is shown, and the
   // update goes on after its OK.
   void ArchiveBeforeEngine();
@@ -244,8 +268,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // recognised firmware version (1.0 when it does not answer).
   bool HasRecognisedHidVersion();
   // The request after which the device reopens its interface (or, for the
-  // models switched over HID, restarts in firmware-management mode).
-  void SendHidSwitch();
+  // models switched over HID, restarts in firmware-management mode). False
+  // when the device answered it with a failure.
+  bool SendHidSwitch();
   void StartWorker(CFirmwareJob& job, UpdateWorkerFn worker);
   // Waits on the user-interface thread (the dispatcher's fixed pauses); the
   // window keeps painting, input waits.
@@ -275,7 +300,17 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // Model 0x5060: the partner-batch address flag read by the server check.
   std::optional<bool> m_bPartnerAddress;
   int m_nWaitTicks = 0;  // device-wait ticks of the current wait
-  bool m_bWaitingShown = false;  // the status line says that the device wait waits
+  // What the status line says of the device wait.
+  enum class WaitShown { kNothing, kWaiting, kOtherDevice };
+  WaitShown m_waitShown = WaitShown::kNothing;
+  // Where the device of an engine update was on USB when it began (one
+  // place, or the two of 0x5310; empty places: the USB layer does not tell).
+  std::vector<std::string> m_enginePlaces;
+  // The device wait waits for a switched headset to show up (not for a
+  // device to come back); the dispatch then archives the settings taken
+  // while it ran its firmware.
+  bool m_bAwaitingSwitch = false;
+  bool m_bArchiveAfterSwitch = false;
 
   CServerListFetch m_indexFetch;
 

@@ -31,6 +31,8 @@ constexpr int kFileForm = 1;
 // in firmware-management mode.
 constexpr int kSwitchPausesMs[] = {3000, 4000, 3000};
 constexpr int kSettlePauseMs = 1000;
+// The engine's own bound for a switched headset to show up.
+constexpr int kSwitchedDeviceWaitMs = kSwitchedDeviceTries * kSwitchedDevicePollMs;
 
 bool IsInNormalMode(int nUsbStatus) { return nUsbStatus > 0 && nUsbStatus < kUsbModeFirmwareManagement; }
 
@@ -45,25 +47,34 @@ DfuJobContext CDialogFirmwareUpdate::DfuContext() const {
   return context;
 }
 
-bool CDialogFirmwareUpdate::SwitchToFirmwareManagement() {
+CDialogFirmwareUpdate::SwitchOutcome CDialogFirmwareUpdate::SwitchToFirmwareManagement() {
   CUpdaterDlg* pMain = GetMainDialog();
+  const int nTarget = pMain->m_nDeviceTarget;
+  bool bTaken = true;
   if (IsInNormalMode(pMain->m_nUsbStatus)) {
-    if (!HasRecognisedHidVersion()) return false;
-    SendHidSwitch();
+    if (!HasRecognisedHidVersion()) return SwitchOutcome::kNotRecognised;
+    bTaken = SendHidSwitch();
     pMain->ResetHidHandles();  // the interface goes with the device's restart
     for (int nMs : kSwitchPausesMs) Pause(nMs);
-    pMain->m_nUsbStatus = SwitchedProductId(pMain->m_nDeviceTarget);
+    pMain->m_nUsbStatus = SwitchedProductId(nTarget);
   } else {
     Pause(kSettlePauseMs);
   }
   Pause(kSettlePauseMs);
-  return true;
+  // A headset that said no, or that is still there running its firmware,
+  // will not show up in firmware-management mode: nothing to wait for.
+  if (!bTaken) return SwitchOutcome::kRefused;
+  switch (FindSwitchedHeadset(nTarget)) {
+    case SwitchedHeadset::kSwitched: return SwitchOutcome::kSwitched;
+    case SwitchedHeadset::kInNormalMode: return SwitchOutcome::kRefused;
+    case SwitchedHeadset::kAway: break;
+  }
+  return SwitchOutcome::kAway;
 }
 
 void CDialogFirmwareUpdate::DispatchToEngine(CFirmwareJob& job, bool bConfirmed) {
   CUpdaterDlg* pMain = GetMainDialog();
   const int nTarget = pMain->m_nDeviceTarget;
-  const auto code = [bConfirmed](const char* text) { return bConfirmed ? std::string() : std::string(text); };
   platform::IDfuEngine& engine = platform::Dfu();
   // An engine that cannot transfer on this system, or whose changes the user
   // has not enabled: the device is not touched.
@@ -83,23 +94,59 @@ void CDialogFirmwareUpdate::DispatchToEngine(CFirmwareJob& job, bool bConfirmed)
   }
   // The settings can be archived only while the device runs its firmware.
   const bool bNormalMode = IsInNormalMode(pMain->m_nUsbStatus);
-  if (bSwitchRoute && !SwitchToFirmwareManagement()) return FailDispatch(job, GetStrNotRecognizedDevice);
-  // A switched headset that takes longer than the switch's pauses to show
-  // up in firmware-management mode is waited for, as long as the engine
-  // waits for it.
-  for (int i = 1; bSwitchRoute && i < kSwitchedDeviceTries &&
-                  CheckEnginePresence(nTarget, pMain->m_nUsbStatus) != EnginePresence::kPresent;
-       ++i) {
-    if (i == 1) SetWaitingForDeviceStatus(job, pMain->m_nPage, pMain->m_nUsbStatus);
-    Pause(kSwitchedDevicePollMs);
+  if (bSwitchRoute) {
+    switch (SwitchToFirmwareManagement()) {
+      case SwitchOutcome::kSwitched: break;
+      case SwitchOutcome::kAway: return AwaitSwitchedHeadset(job, bNormalMode);
+      case SwitchOutcome::kNotRecognised: return FailDispatch(job, GetStrNotRecognizedDevice);
+      case SwitchOutcome::kRefused: return FailDispatch(job, GetStrNotRecognizedDevice, "[9][2]", 2);
+    }
   }
+  ContinueToEngine(job, bConfirmed, bNormalMode);
+}
 
-  switch (CheckEnginePresence(nTarget, pMain->m_nUsbStatus)) {
+void CDialogFirmwareUpdate::AwaitSwitchedHeadset(CFirmwareJob& job, bool bArchive) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  SetWaitingForDeviceStatus(job, pMain->m_nPage, pMain->m_nUsbStatus);
+  HandOverStatus(job);
+  m_bAwaitingSwitch = true;
+  m_bArchiveAfterSwitch = bArchive;
+  m_nWaitTicks = 0;
+  m_waitShown = WaitShown::kWaiting;
+  SetTimer(IDT_FW_WAITDEVICE, kDeviceWaitMs);
+  m_nWaitTimerId = IDT_FW_WAITDEVICE;
+}
+
+void CDialogFirmwareUpdate::OnSwitchedHeadsetWait() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  const int nTarget = pMain->m_nDeviceTarget;
+  ++m_nWaitTicks;
+  // Each second of the wait moves the bar on.
+  if (m_nWaitTicks % kDeviceWaitTicksPerSecond == 0) ShowWaitedSecond();
+  const SwitchedHeadset where = FindSwitchedHeadset(nTarget);
+  if (where == SwitchedHeadset::kAway && m_nWaitTicks < kSwitchedDeviceWaitMs / kDeviceWaitMs) return;
+  KillTimer(IDT_FW_WAITDEVICE);
+  m_nWaitTimerId = 0;
+  m_bAwaitingSwitch = false;
+  CFirmwareJob& job = ActiveJob();
+  switch (where) {
+    case SwitchedHeadset::kSwitched: ContinueToEngine(job, false, m_bArchiveAfterSwitch); break;
+    case SwitchedHeadset::kInNormalMode: FailDispatch(job, GetStrNotRecognizedDevice, "[9][2]", 2); break;
+    case SwitchedHeadset::kAway: FailDispatch(job, GetStrCannotGetDevice, "[8][0]"); break;
+  }
+}
+
+void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed, bool bArchive) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  const int nTarget = pMain->m_nDeviceTarget;
+  const auto code = [bConfirmed](const char* text) { return bConfirmed ? std::string() : std::string(text); };
+  platform::IDfuEngine& engine = platform::Dfu();
+
+  switch (CheckEnginePresence(nTarget, pMain->m_nUsbStatus, &m_enginePlaces)) {
     case EnginePresence::kPresent: break;
     case EnginePresence::kPairIncomplete: return FailDispatch(job, GetStrNotRecognizedDevice, code("[9][1]"), 2);
     case EnginePresence::kNotTheDevice: return FailDispatch(job, GetStrNotRecognizedDevice, code("[9][2]"), 2);
   }
-
   // Reads only: the keys it plans to reset are written once every check has
   // passed.
   StoreIdentityCheck identity;
@@ -150,9 +197,9 @@ void CDialogFirmwareUpdate::DispatchToEngine(CFirmwareJob& job, bool bConfirmed)
   if (nPage == 3) {
     job.SetStatusAll([&](int i) {
       return JoinAfterSentence(GetStrOperationRunning(nPage, nUsbStatus, i),
-                               bNormalMode ? GetStrMakingBackup(i) : GetStrWithoutBackup(i), i);
+                               bArchive ? GetStrMakingBackup(i) : GetStrWithoutBackup(i), i);
     });
-    if (!bConfirmed && bNormalMode) ArchiveBeforeEngine();
+    if (!bConfirmed && bArchive) ArchiveBeforeEngine();
   }
 
   job.m_nStep = FWSTEP_PREPARED;

@@ -93,6 +93,7 @@ constexpr FaultWord kFaultWords[] = {
     {"no-reply", DeviceFault::kNoReply, &DeviceOptions::nRepliesBeforeSilence},
     {"link-error", DeviceFault::kLinkError, &DeviceOptions::nRequestsBeforeLinkError},
     {"disconnect-during-update", DeviceFault::kDisconnectDuringUpdate, nullptr},
+    {"replaced-after-update", DeviceFault::kReplacedAfterUpdate, nullptr},
 };
 
 // A fault; "no-reply:N" also gives the requests answered before the silence,
@@ -274,7 +275,9 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
       {"--fault", deviceValue([&](DeviceOptions& d, const std::string& v) {
          const std::optional<DeviceFault> fault = ParseFault(v, d);
          if (!fault) {
-           return wrong("not a fault (permission-denied, no-reply[:N], link-error[:N], disconnect-during-update):");
+           return wrong(
+               "not a fault (permission-denied, no-reply[:N], link-error[:N], disconnect-during-update, "
+               "replaced-after-update):");
          }
          d.faults.push_back(*fault);
          return true;
@@ -381,8 +384,10 @@ Devices (each option after --device describes that device):
   --fault KIND               permission-denied, no-reply[:N] (silent from its first
                              request on, or after answering N), link-error[:N]
                              (every request after the first N ends with a USB
-                             error) or disconnect-during-update; a fault the
-                             model cannot show is refused
+                             error), disconnect-during-update or
+                             replaced-after-update (it stays away after its
+                             update, and another model is plugged in); a
+                             fault the model cannot show is refused
 Around them:
   --server                   a local update server offering each model's next
                              firmware, and the one it runs as the backup

@@ -23,6 +23,7 @@ enum class DeviceFault {
   kNoReply,                 // the device falls silent: from a chosen request on it answers none
   kDisconnectDuringUpdate,  // the device leaves the bus in the middle of a firmware transfer
   kLinkError,               // the USB link fails: from a chosen request on every transfer ends with an error
+  kReplacedAfterUpdate,     // after applying its update the device stays away, and another model is plugged in
 };
 
 // The name --fault gives a fault ("link-error").

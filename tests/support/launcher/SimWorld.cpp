@@ -272,6 +272,9 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     if (fault == DeviceFault::kDisconnectDuringUpdate && feed == Feed::kNone) {
       return fail("the launcher has no firmware transfer for this model, so no update to disconnect from");
     }
+    if (fault == DeviceFault::kReplacedAfterUpdate && (d.kind != DeviceKind::kBlueCore || feed == Feed::kNone)) {
+      return fail("replaced-after-update needs a model the launcher updates through its chip");
+    }
     if (fault != DeviceFault::kDisconnectDuringUpdate && d.kind == DeviceKind::kStandIn) {
       return fail(std::string(FaultName(fault)) +
                   " needs a model the program identifies itself; the launcher identifies this one without asking "
@@ -322,6 +325,18 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
       if (fault == DeviceFault::kDisconnectDuringUpdate) {
         d.chip->FailActivity(platform::kDfuActivityDownload, platform::kDfuNoDevice, 3);
       }
+      if (fault == DeviceFault::kReplacedAfterUpdate) {
+        // Once it has applied its image it stays away, and another model
+        // is plugged in in its place.
+        constexpr int kOtherModel = 0x5010;
+        d.replacement = m_bus.AddBlueCoreDevice(uint16_t(o.nModel == kOtherModel ? 0x4D10 : kOtherModel));
+        d.replacement->Unplug();
+        d.chip->SetReturn(sim::SimDfuReturn::kNever);
+        d.chip->OnStart(platform::kDfuActivityManifest,
+                        [replacement = std::weak_ptr<sim::SimBlueCoreDevice>(d.replacement)] {
+                          if (auto r = replacement.lock()) r->Plug();
+                        });
+      }
     }
     m_devices.push_back(std::move(d));
     return true;
@@ -371,6 +386,8 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
         if (d.transfer) d.transfer->FailAt(sim::SimTransferStep::kData, 1, sim::SimTransferFault::kDisconnect);
         if (d.control) d.control->FailAt(sim::SimControlStep::kChunk, 3, sim::SimControlFault::kDisconnect);
         break;
+      case DeviceFault::kReplacedAfterUpdate:
+        break;  // refused above for these models
     }
   }
   m_devices.push_back(std::move(d));
@@ -540,6 +557,10 @@ std::vector<std::string> SimWorld::Describe() const {
       case DeviceKind::kBlueCore:
         line += d.options.bFirmwareManagement ? ": on USB in firmware-management mode" : ": on USB, read through its chip";
         if (d.options.bPsUnreadable) line += ", its persistent store unreadable";
+        if (d.replacement) {
+          line += "; after its update it stays away, and a " + Hex4(d.replacement->ProductId()) + " " +
+                  GetModelName(d.replacement->ProductId(), 0) + " is plugged in";
+        }
         break;
       case DeviceKind::kStandIn:
         line += ": not found by the program on USB; identified by the launcher (its settings cannot be written)";

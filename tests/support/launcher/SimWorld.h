@@ -56,6 +56,9 @@ struct SimDevice {
   std::shared_ptr<sim::SimBlueCoreDevice> chip;
   std::shared_ptr<sim::SimFirmwareTransfer> transfer;
   std::shared_ptr<sim::SimControlTransfer> control;
+  // replaced-after-update: the device of another model plugged in once the
+  // device has applied its update (not on the bus before).
+  std::shared_ptr<sim::SimBlueCoreDevice> replacement;
   // The settings a stand-in device announces.
   CDeviceProfile settings;
 };

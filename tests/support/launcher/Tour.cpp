@@ -746,7 +746,8 @@ void ServerAnswers(Camera& camera, int nLanguage) {
 // What the user sees when something goes wrong: a device this user may not
 // open, a device that does not answer, one whose USB link fails, a device
 // that leaves during an update; a device in firmware-management mode and its
-// update; a device waited for after its update; settings shown with their
+// update; a device waited for after its update, and another device plugged
+// in in its place; settings shown with their
 // defaults; the camera with and without its memory card; an update through
 // the chip on a system that has not enabled changes through it.
 void FaultsAndModes(Camera& camera, int nLanguage) {
@@ -823,6 +824,24 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     s.World().Devices()[0].chip->ComeBack();
     if (!testsupport::RunUntilTheJobEnds(s.Dlg(), &s.World().Bus().Dfu())) camera.Fail("device wait: did not end");
     if (s.Dlg().m_bStatusOk == 0) camera.Fail("device wait: the device that came back is not a success");
+  }
+  {
+    // The chip takes its firmware and stays away, and another model is
+    // plugged in: the status line says so, and the update ends as not the
+    // recognised device.
+    Scene s(camera, nLanguage, {"--device", "0x4D10", "--server", "--fault", "replaced-after-update"});
+    s.Dlg().m_btnNext->click();
+    s.Dlg().m_btnNext->click();
+    s.NameBoxes("other-device-box");
+    if (!s.TakeOffer()) camera.Fail("another device: the download did not end");
+    const std::string other = JoinAfterSentence(GetStrOperationRunning(3, 0, nLanguage),
+                                                GetStrOtherDeviceConnected(nLanguage), nLanguage);
+    if (!s.RunUntilStatus(other)) camera.Fail("another device: the status line does not say that it is there");
+    s.Update().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);  // the bar as a second later
+    s.Shoot("other-device-connected");
+    if (!testsupport::RunUntilTheJobEnds(s.Dlg(), &s.World().Bus().Dfu())) camera.Fail("another device: did not end");
+    s.ShootFailure("other-device-not-the-updated-one", false);
+    if (s.Dlg().m_nDeviceTarget != 0x4D10) camera.Fail("another device: taken for the updated one");
   }
   {
     // Its settings do not all answer: each settings tab names the settings

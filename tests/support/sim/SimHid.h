@@ -435,7 +435,7 @@ class SimHidBackend final : public platform::IHidBackend {
 
 // The USB presence layer of a test: plain entries, and devices linked to a
 // simulated HID device, present while it is plugged in (with its current
-// product id).
+// product id). It does not tell the devices' places on the bus.
 class SimUsbPresence final : public platform::IUsbPresence {
  public:
   void Add(uint16_t vendorId, uint16_t productId);

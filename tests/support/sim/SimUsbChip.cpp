@@ -712,11 +712,27 @@ platform::UsbError SimUsbChip::DfuLocked(std::uint8_t requestType, std::uint8_t 
       if (in) return outOfState();
       if (data.empty()) {
         if (m_state != dfu::kDnloadIdle) return outOfState();
+        if (m_endOfDownload == SimEndOfDownload::kGoneBefore) {
+          std::lock_guard device(m_device->m_mutex);
+          m_device->m_present = false;
+          return UsbError::kNoDevice;
+        }
+        if (m_endOfDownload == SimEndOfDownload::kIoError) return UsbError::kIo;
         if (IsDfuSuffixed(m_image)) RefuseLocked("an image that still carries its DFU suffix");
         {
           std::lock_guard device(m_device->m_mutex);
           m_device->m_image = m_image;
           m_device->m_bImageWhole = true;
+          if (m_endOfDownload == SimEndOfDownload::kLeavesAfter) {
+            ++m_device->m_nManifests;
+            m_device->m_present = false;
+          }
+        }
+        if (m_endOfDownload == SimEndOfDownload::kLeavesAfter) {
+          // It applies the image and restarts on its own.
+          m_device->ReturnAfterManifest();
+          ReenumerateLocked(Mode::kNormal);
+          return UsbError::kNone;
         }
         m_state = dfu::kManifestSync;
         return UsbError::kNone;
@@ -817,6 +833,11 @@ void SimUsbChip::TakeBlockShort(int nBlock, std::size_t nBytes) {
   m_shortBlocks[nBlock] = nBytes;
 }
 
+void SimUsbChip::SetEndOfDownload(SimEndOfDownload how) {
+  std::lock_guard lock(m_mutex);
+  m_endOfDownload = how;
+}
+
 void SimUsbChip::SetPollTimeout(std::uint32_t ms, int nFrom) {
   std::lock_guard lock(m_mutex);
   m_pollMs = ms;
@@ -849,12 +870,19 @@ void SimUsbChip::ClearDownloadFaults() {
   m_failBlocks.clear();
   m_unplugAtBlock = -1;
   m_shortBlocks.clear();
+  m_endOfDownload = SimEndOfDownload::kTaken;
   m_pollMs = 1;
 }
 
 void SimUsbChip::SetAbsentLooks(int n) {
   std::lock_guard lock(m_mutex);
   m_absentLooks = n;
+}
+
+void SimUsbChip::PowerCycle() {
+  m_device->PowerCycle();
+  std::lock_guard lock(m_mutex);
+  ReenumerateLocked(Mode::kNormal);
 }
 
 bool SimUsbChip::KernelDriverBound() const {
@@ -1001,9 +1029,11 @@ bool SimUsbChipBus::ListDevices(std::vector<platform::UsbDeviceIds>& devices) {
   devices.clear();
   std::lock_guard lock(m_mutex);
   for (const auto& chip : m_chips) {
-    if (chip->IsListed()) devices.push_back({chip->Device().VendorId(), chip->Device().ProductId()});
+    if (chip->IsListed()) devices.push_back({chip->Device().VendorId(), chip->Device().ProductId(), chip->Place()});
   }
-  for (const platform::UsbDeviceInfo& other : m_others) devices.push_back({other.vendorId, other.productId});
+  for (const platform::UsbDeviceInfo& other : m_others) {
+    devices.push_back({other.vendorId, other.productId, other.place});
+  }
   return true;
 }
 

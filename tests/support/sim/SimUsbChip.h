@@ -51,9 +51,10 @@
 // answered with the chip's time-out status), SetCommandFaults (a plan that
 // decides what the chip does with each command), SetAccessDenied,
 // SetInterfaceBusy, IgnoreDetaches, StallDetach, StallBlock, FailBlock,
-// UnplugAtBlock, TakeBlockShort, SetPollTimeout, SetManifestPollTimeout,
-// SetWillDetach, SetManifestationTolerant, SetAbsentLooks; and Unplug on the
-// device.
+// UnplugAtBlock, TakeBlockShort, SetEndOfDownload, SetPollTimeout,
+// SetManifestPollTimeout, SetWillDetach, SetManifestationTolerant,
+// SetAbsentLooks; and Unplug on the device. PowerCycle brings it back in
+// normal mode, as the user's switching it off and on does.
 //
 // Thread safety: every call may come from any thread.
 
@@ -105,6 +106,15 @@ struct SimCommandExchange {
   std::uint16_t key = 0;
   bool reached = false;   // the chip received it (it was on the bus and the transfer went through)
   bool answered = false;  // its own answer was read whole before the host sent its next command
+};
+
+// What the chip does with the zero-length DNLOAD that ends a download
+// (SimUsbChip::SetEndOfDownload).
+enum class SimEndOfDownload {
+  kTaken,        // takes it, and applies the image as it is polled
+  kGoneBefore,   // leaves the bus as the request arrives (unplugged after its last block): nothing is applied
+  kIoError,      // the request fails on the link with an I/O error: not taken, nothing is applied
+  kLeavesAfter,  // takes it, applies the image at once and leaves the bus by itself to restart
 };
 
 // Decides the fault of one command that reaches the chip (none: it is
@@ -210,6 +220,7 @@ class SimUsbChip {
   // The data stage of block n ends after nBytes without a stall: the chip
   // takes those bytes as the whole block and reports them moved.
   void TakeBlockShort(int nBlock, std::size_t nBytes);
+  void SetEndOfDownload(SimEndOfDownload how);
   // The busy time after a block (bwPollTimeout), from block nFrom on.
   void SetPollTimeout(std::uint32_t ms, int nFrom = 0);
   void SetManifestPollTimeout(std::uint32_t ms);
@@ -217,10 +228,14 @@ class SimUsbChip {
   void SetManifestationTolerant(bool tolerant);
   void SetTransferSize(std::uint16_t bytes);
   // Forgets the faults of the download (stalls, failures, unplug, short
-  // blocks, poll time).
+  // blocks, end of the download, poll time).
   void ClearDownloadFaults();
   // After each re-enumeration the chip is missing from the next n listings.
   void SetAbsentLooks(int n);
+  // The user switches the chip off and on: it comes back on its port in
+  // normal mode, running the image it applied last
+  // (SimBlueCoreDevice::PowerCycle).
+  void PowerCycle();
 
   // --- observation ---
   bool KernelDriverBound() const;
@@ -319,6 +334,7 @@ class SimUsbChip {
   std::map<int, std::uint8_t> m_failBlocks;
   int m_unplugAtBlock = -1;
   std::map<int, std::size_t> m_shortBlocks;
+  SimEndOfDownload m_endOfDownload = SimEndOfDownload::kTaken;
   std::vector<std::string> m_dfuRequests;
 };
 
