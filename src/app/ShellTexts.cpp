@@ -1,9 +1,9 @@
 #include "app/ShellTexts.h"
 
-#include "firmware/FirmwareTexts.h"
 #include "platform/WebDownload.h"
 #include "text/Format.h"
 #include "text/Language.h"
+#include "text/Texts.h"
 
 namespace {
 

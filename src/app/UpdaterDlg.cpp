@@ -64,6 +64,17 @@ bool NeedsInteractiveIdentification(int nResult) {
   }
 }
 
+// The settings a settings page shows that recognition may have left unread
+// (kUnread* bits); none on the other pages.
+int UnreadBitsOfPage(int nPage) {
+  switch (nPage) {
+    case PAGE_DEVICE_SETTING: return UnreadBitsOf(DeviceWriteKind::kSettings);
+    case PAGE_FM_RADIO: return UnreadBitsOf(DeviceWriteKind::kFmRadio);
+    case PAGE_SPEED_DIAL: return UnreadBitsOf(DeviceWriteKind::kSpeedDial);
+    default: return 0;
+  }
+}
+
 void Apply(QWidget* w, const ControlView& view) {
   if (w == nullptr) return;
   w->setEnabled(view.bEnabled);
@@ -1138,24 +1149,20 @@ void CUpdaterDlg::ApplyStatusColour() {
   m_staticStatus->setPalette(text);
 }
 
+std::string CUpdaterDlg::StatusWithNotice(const std::string& strText) const {
+  // The settings file cannot be written: said after every status shown until
+  // the user's next command, in the language shown. The stored texts stay
+  // as they were given.
+  if (m_settingsNotice != SettingsNotice::Shown) return strText;
+  const std::string notice = GetStrSettingsNotSaved(m_nLanguage);
+  return strText.empty() ? notice : strText + "\n" + notice;
+}
+
 void CUpdaterDlg::ShowStatus(const std::string& strText, bool bError) {
-  std::string text = strText;
-  if (m_settingsNotice == SettingsNotice::Shown) {
-    // The settings file cannot be written: said after every status until
-    // the user's next command, in every language.
-    const auto withNotice = [](const std::string& status, int nLanguage) {
-      const std::string notice = GetStrSettingsNotSaved(nLanguage);
-      if (status.empty() || status == notice) return notice;
-      return status.ends_with("\n" + notice) ? status : status + "\n" + notice;
-    };
-    for (int i = 0; i < kUiLanguageCount; ++i) m_strStatus[i] = withNotice(m_strStatus[i], i);
-    text = withNotice(text, UiLanguageIndex(m_nLanguage));
-    bError = true;
-  }
-  m_bStatusOk = bError ? 0 : 1;
+  m_bStatusOk = bError || m_settingsNotice == SettingsNotice::Shown ? 0 : 1;
   m_staticStatusBox->clear();
   ApplyStatusColour();
-  m_staticStatus->setText(Q(text));
+  m_staticStatus->setText(Q(StatusWithNotice(strText)));
 }
 
 void CUpdaterDlg::RefreshPageStatus() {
@@ -1181,5 +1188,5 @@ void CUpdaterDlg::RefreshPageStatus() {
 void CUpdaterDlg::RedisplayStatus() {
   m_staticStatusBox->clear();
   ApplyStatusColour();
-  m_staticStatus->setText(Q(GetStatusText()));
+  m_staticStatus->setText(Q(StatusWithNotice(GetStatusText())));
 }

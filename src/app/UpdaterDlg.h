@@ -356,6 +356,9 @@ class CUpdaterDlg : public QDialog {
   enum class SettingsNotice { None, Shown, Told };
   SettingsNotice m_settingsNotice = SettingsNotice::None;
   void ShowSettingsNotice();
+  // A status text as the status line shows it: with the notice on a line of
+  // its own after it while it is shown.
+  std::string StatusWithNotice(const std::string& strText) const;
   int m_nFlagLanguage = -1;      // language of the flag shown
   // Dragging: a press on the background arms a drag, the first move with the
   // button down starts it; it ends whenever the button is up.

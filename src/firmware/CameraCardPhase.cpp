@@ -130,11 +130,11 @@ class CCardPhase {
  private:
   HidResult Exchange(std::uint8_t command) { return ExchangeHidCommand(m_device, command, m_reply); }
 
-  bool Fail(const std::string& code, std::string (*reason)(int) = GetStrCannotGetStatus) {
+  bool Fail(const std::string& code, ReasonText reason = GetStrCannotGetStatus) {
     if (m_w.Stopping()) return false;
     const UpdateRequest& r = m_w.Request();
     m_w.Job().m_nError = 1;
-    m_w.Job().SetStatusAll([&](int i) { return CardFailureText(r.nPage, r.nUsbStatus, reason(i), code, i); });
+    m_w.Job().SetStatusAll([&](int i) { return CardFailureText(r.nPage, r.nUsbStatus, reason, code, i); });
     return false;
   }
 
@@ -297,11 +297,9 @@ class CCardPhase {
 
 }  // namespace
 
-std::string CardFailureText(int nPage, int nUsbStatus, const std::string& reason, const std::string& code,
-                            int nLanguage) {
-  const std::string gap = UiLanguageIndex(nLanguage) == LANG_JAPANESE ? "" : " ";
-  return JoinSentences(UpdateFailureText(nPage, nUsbStatus, reason, gap + code, nLanguage), GetStrTryAgain(nLanguage),
-                       nLanguage);
+std::string CardFailureText(int nPage, int nUsbStatus, ReasonText reason, const std::string& code, int nLanguage) {
+  return JoinSentences(UpdateFailureText(nPage, nUsbStatus, reason, SetApartCodes(code, nLanguage), nLanguage),
+                       GetStrTryAgain(nLanguage), nLanguage);
 }
 
 const CardFileSet* FindCardFileSet(int nModel) {

@@ -27,14 +27,14 @@
 #include <string_view>
 
 #include "firmware/FirmwarePackage.h"
+#include "firmware/FirmwareTexts.h"
 #include "firmware/UpdateWorker.h"
 #include "platform/HidHandle.h"
 
 // The failure line of a card step in language nLanguage: "<heading>.
-// <reason> <code>. Try again." (UpdateFailureText with the code after a
-// blank, in Japanese without one, and "Try again" after it).
-std::string CardFailureText(int nPage, int nUsbStatus, const std::string& reason, const std::string& code,
-                            int nLanguage);
+// <reason> <code>. Try again." (UpdateFailureText with the code set apart,
+// SetApartCodes, and "Try again" after it).
+std::string CardFailureText(int nPage, int nUsbStatus, ReasonText reason, const std::string& code, int nLanguage);
 
 // The three names of a camera's card, each relative to the card's root.
 struct CardFileSet {

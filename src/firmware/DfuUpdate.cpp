@@ -97,7 +97,7 @@ void CDfuUpdate::OnDfuComplete(int nValue, const platform::DfuStatus& status) { 
 void CDfuUpdate::Fail(CFirmwareJob& job, const DfuJobContext& context,
                       const std::function<std::string(int nLanguage)>& reason, const std::string& code) {
   job.m_nError = 1;
-  job.SetStatusAll([&](int i) { return UpdateFailureText(context.nPage, context.nUsbStatus, reason(i), code, i); });
+  job.SetStatusAll([&](int i) { return UpdateFailureText(context.nPage, context.nUsbStatus, reason, code, i); });
   job.ClosePopup();
   job.m_bFinished = 1;
   m_page.m_bAutoUpdate = 0;
@@ -228,7 +228,7 @@ void CDfuUpdate::OnActivityEnded(CFirmwareJob& job, const CDfuCallbackData& reco
   if (context.nDeviceTarget == kPairModel || m_nActiveEngine == 2) return Fail(job, context, GetStrCannotUpdate, "");
   job.m_nError = 1;
   job.SetStatusAll(
-      [&](int i) { return UpdateFailureText(context.nPage, context.nUsbStatus, GetStrCannotUpdate(i), "", i); });
+      [&](int i) { return UpdateFailureText(context.nPage, context.nUsbStatus, GetStrCannotUpdate, "", i); });
   StartSecondDevice(job, context);
 }
 

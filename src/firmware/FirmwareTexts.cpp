@@ -1,5 +1,7 @@
 #include "firmware/FirmwareTexts.h"
 
+#include <algorithm>
+
 #include "firmware/FirmwareIndex.h"
 #include "platform/WebDownload.h"
 
@@ -125,35 +127,35 @@ constexpr TextRow kFirmwareNotFor = {
 };
 
 constexpr TextRow kWithoutBackup = {
-    "without backup firmware",
-    "sans micrologiciel de sauvegarde",
-    "ohne Sicherungs-Firmware",
-    "senza firmware di backup",
+    "Without backup firmware",
+    "Sans micrologiciel de sauvegarde",
+    "Ohne Sicherungs-Firmware",
+    "Senza firmware di backup",
     "ファームウェアのバックアップなし",
     "펌웨어 백업 없이",
-    "sin firmware de copia de seguridad",
-    "zonder back-upfirmware",
-    "без резервной прошивки",
+    "Sin firmware de copia de seguridad",
+    "Zonder back-upfirmware",
+    "Без резервной прошивки",
     "不备份固件",
-    "ilman varmuuskopiolaiteohjelmistoa",
-    "bez záložního firmwaru",
-    "bez zapasowego oprogramowania sprzętowego",
+    "Ilman varmuuskopiolaiteohjelmistoa",
+    "Bez záložního firmwaru",
+    "Bez zapasowego oprogramowania sprzętowego",
 };
 
 constexpr TextRow kMakingBackup = {
-    "about to make backup firmware",
-    "sur le point de créer le micrologiciel de sauvegarde",
+    "About to make backup firmware",
+    "Sur le point de créer le micrologiciel de sauvegarde",
     "Sicherungs-Firmware wird gleich erstellt",
-    "in procinto di creare il firmware di backup",
+    "In procinto di creare il firmware di backup",
     "バックアップファームウェアを作成しようとしています",
     "백업 펌웨어를 만들려는 중",
-    "a punto de crear el firmware de copia de seguridad",
-    "staat op het punt back-upfirmware te maken",
-    "подготовка к созданию резервной прошивки",
+    "A punto de crear el firmware de copia de seguridad",
+    "Back-upfirmware wordt zo gemaakt",
+    "Подготовка к созданию резервной прошивки",
     "即将创建备份固件",
-    "valmistaudutaan luomaan varmuuskopiolaiteohjelmisto",
-    "příprava vytvoření záložního firmwaru",
-    "przygotowanie do utworzenia zapasowego oprogramowania sprzętowego",
+    "Valmistaudutaan luomaan varmuuskopiolaiteohjelmisto",
+    "Příprava vytvoření záložního firmwaru",
+    "Przygotowanie do utworzenia zapasowego oprogramowania sprzętowego",
 };
 
 constexpr TextRow kCannotGetDevice = {
@@ -170,22 +172,6 @@ constexpr TextRow kCannotGetDevice = {
     "Laitetta ei saada käyttöön",
     "Nelze získat přístup k zařízení",
     "Nie można uzyskać dostępu do urządzenia",
-};
-
-constexpr TextRow kCannotConnectServer = {
-    "Cannot connect to the server",
-    "Impossible de se connecter au serveur",
-    "Verbindung zum Server nicht möglich",
-    "Impossibile connettersi al server",
-    "サーバーに接続できません",
-    "서버에 연결할 수 없습니다",
-    "No se puede conectar con el servidor",
-    "Kan geen verbinding maken met de server",
-    "Не удаётся подключиться к серверу",
-    "无法连接到服务器",
-    "Palvelimeen ei saada yhteyttä",
-    "Nelze se připojit k serveru",
-    "Nie można połączyć się z serwerem",
 };
 
 constexpr TextRow kPressButton = {
@@ -253,22 +239,6 @@ constexpr TextRow kFailedToDownloadBackup = {
     "Nie udało się pobrać zapasowego oprogramowania sprzętowego",
 };
 
-constexpr TextRow kCannotOpenFile = {
-    "Cannot open file",
-    "Impossible d'ouvrir le fichier",
-    "Datei kann nicht geöffnet werden",
-    "Impossibile aprire il file",
-    "ファイルを開けません",
-    "파일을 열 수 없습니다",
-    "No se puede abrir el archivo",
-    "Kan bestand niet openen",
-    "Не удаётся открыть файл",
-    "无法打开文件",
-    "Tiedostoa ei voi avata",
-    "Soubor nelze otevřít",
-    "Nie można otworzyć pliku",
-};
-
 // Why a firmware file could not be downloaded, when the server answered.
 constexpr TextRow kFirmwareFileNotOnServer = {
     "The firmware file is not on the server",
@@ -325,7 +295,7 @@ constexpr TextRow kFirmwareFileNotSent = {
     "The server did not send a firmware file.",
     "Le serveur n'a pas envoyé de fichier de micrologiciel.",
     "Der Server hat keine Firmware-Datei gesendet.",
-    "Il server non ha inviato un file del firmware.",
+    "Il server non ha inviato un file di firmware.",
     "サーバーからファームウェアファイルが送信されませんでした。",
     "서버가 펌웨어 파일을 보내지 않았습니다.",
     "El servidor no ha enviado un archivo de firmware.",
@@ -394,7 +364,7 @@ constexpr TextRow kListNotSent = {
     "The server did not send a firmware list.",
     "Le serveur n'a pas envoyé de liste des micrologiciels.",
     "Der Server hat keine Firmware-Liste gesendet.",
-    "Il server non ha inviato un elenco dei firmware.",
+    "Il server non ha inviato l'elenco dei firmware.",
     "サーバーからファームウェア一覧が送信されませんでした。",
     "서버가 펌웨어 목록을 보내지 않았습니다.",
     "El servidor no ha enviado una lista de firmware.",
@@ -407,35 +377,35 @@ constexpr TextRow kListNotSent = {
 };
 
 constexpr TextRow kDownloadingLatest = {
-    "about to download latest firmware",
-    "sur le point de télécharger le dernier micrologiciel",
-    "neueste Firmware wird gleich heruntergeladen",
-    "in procinto di scaricare l'ultimo firmware",
+    "About to download latest firmware",
+    "Sur le point de télécharger le dernier micrologiciel",
+    "Die neueste Firmware wird gleich heruntergeladen",
+    "In procinto di scaricare l'ultimo firmware",
     "最新のファームウェアをダウンロードしようとしています",
     "최신 펌웨어를 다운로드하려는 중",
-    "a punto de descargar el firmware más reciente",
-    "staat op het punt de nieuwste firmware te downloaden",
-    "подготовка к загрузке последней прошивки",
+    "A punto de descargar el firmware más reciente",
+    "De nieuwste firmware wordt zo gedownload",
+    "Подготовка к загрузке последней прошивки",
     "即将下载最新固件",
-    "valmistaudutaan lataamaan uusin laiteohjelmisto",
-    "příprava stažení nejnovějšího firmwaru",
-    "przygotowanie do pobrania najnowszego oprogramowania sprzętowego",
+    "Valmistaudutaan lataamaan uusin laiteohjelmisto",
+    "Příprava stažení nejnovějšího firmwaru",
+    "Przygotowanie do pobrania najnowszego oprogramowania sprzętowego",
 };
 
 constexpr TextRow kDownloadingBackup = {
-    "about to download backup firmware",
-    "sur le point de télécharger le micrologiciel de sauvegarde",
+    "About to download backup firmware",
+    "Sur le point de télécharger le micrologiciel de sauvegarde",
     "Sicherungs-Firmware wird gleich heruntergeladen",
-    "in procinto di scaricare il firmware di backup",
+    "In procinto di scaricare il firmware di backup",
     "バックアップファームウェアをダウンロードしようとしています",
     "백업 펌웨어를 다운로드하려는 중",
-    "a punto de descargar el firmware de copia de seguridad",
-    "staat op het punt de back-upfirmware te downloaden",
-    "подготовка к загрузке резервной прошивки",
+    "A punto de descargar el firmware de copia de seguridad",
+    "De back-upfirmware wordt zo gedownload",
+    "Подготовка к загрузке резервной прошивки",
     "即将下载备份固件",
-    "valmistaudutaan lataamaan varmuuskopiolaiteohjelmisto",
-    "příprava stažení záložního firmwaru",
-    "przygotowanie do pobrania zapasowego oprogramowania sprzętowego",
+    "Valmistaudutaan lataamaan varmuuskopiolaiteohjelmisto",
+    "Příprava stažení záložního firmwaru",
+    "Przygotowanie do pobrania zapasowego oprogramowania sprzętowego",
 };
 
 constexpr TextRow kUsbNotMatch = {
@@ -489,13 +459,13 @@ constexpr TextRow kDeviceRestarting = {
 constexpr TextRow kWaitingForDevice = {
     "Waiting for the device. Keep it connected with its USB cable.",
     "En attente de l'appareil. Laissez-le connecté avec son câble USB.",
-    "Warten auf das Gerät. Lassen Sie es mit seinem USB-Kabel angeschlossen.",
-    "In attesa del dispositivo. Lasciarlo collegato con il suo cavo USB.",
+    "Warten auf das Gerät. Lassen Sie es über das USB-Kabel angeschlossen.",
+    "In attesa del dispositivo. Lasciarlo collegato tramite il cavo USB.",
     "デバイスを待っています。USBケーブルで接続したままにしてください。",
     "장치를 기다리는 중입니다. USB 케이블로 연결된 상태로 두십시오.",
     "Esperando al dispositivo. Manténgalo conectado con su cable USB.",
     "Wachten op het apparaat. Houd het aangesloten met de USB-kabel.",
-    "Ожидание устройства. Оставьте его подключённым через USB-кабель.",
+    "Ожидание устройства. Не отключайте его от USB-кабеля.",
     "正在等待设备。请通过 USB 数据线保持连接。",
     "Odotetaan laitetta. Pidä se liitettynä USB-kaapelilla.",
     "Čeká se na zařízení. Nechte je připojené kabelem USB.",
@@ -549,12 +519,10 @@ static_assert(AllRowsComplete(kNoBackupFirmware,
                               kWithoutBackup,
                               kMakingBackup,
                               kCannotGetDevice,
-                              kCannotConnectServer,
                               kPressButton,
                               kAfterLanguage,
                               kFailedToDownload,
                               kFailedToDownloadBackup,
-                              kCannotOpenFile,
                               kFirmwareFileNotOnServer,
                               kFirmwareFileRefused,
                               kFirmwareFileEmpty,
@@ -583,12 +551,10 @@ const TextRow* const kAllRows[] = {
     &kWithoutBackup,
     &kMakingBackup,
     &kCannotGetDevice,
-    &kCannotConnectServer,
     &kPressButton,
     &kAfterLanguage,
     &kFailedToDownload,
     &kFailedToDownloadBackup,
-    &kCannotOpenFile,
     &kFirmwareFileNotOnServer,
     &kFirmwareFileRefused,
     &kFirmwareFileEmpty,
@@ -618,10 +584,8 @@ std::string GetStrFirmwareCorrupted(int nLanguage) { return GetText(kFirmwareCor
 std::string GetStrWithoutBackup(int nLanguage) { return GetText(kWithoutBackup, nLanguage); }
 std::string GetStrMakingBackup(int nLanguage) { return GetText(kMakingBackup, nLanguage); }
 std::string GetStrCannotGetDevice(int nLanguage) { return GetText(kCannotGetDevice, nLanguage); }
-std::string GetStrCannotConnectServer(int nLanguage) { return GetText(kCannotConnectServer, nLanguage); }
 std::string GetStrDownloadFailed(int nLanguage) { return GetText(kFailedToDownload, nLanguage); }
 std::string GetStrBackupDownloadFailed(int nLanguage) { return GetText(kFailedToDownloadBackup, nLanguage); }
-std::string GetStrCannotOpenFile(int nLanguage) { return GetText(kCannotOpenFile, nLanguage); }
 std::string GetStrFirmwareFileNotOnServer(int nLanguage) { return GetText(kFirmwareFileNotOnServer, nLanguage); }
 std::string GetStrFirmwareFileEmpty(int nLanguage) { return GetText(kFirmwareFileEmpty, nLanguage); }
 std::string GetStrFirmwareFileNotSent(int nLanguage) { return GetText(kFirmwareFileNotSent, nLanguage); }
@@ -632,7 +596,7 @@ std::string GetStrDownloadingLatest(int nLanguage) { return GetText(kDownloading
 std::string GetStrDownloadingBackup(int nLanguage) { return GetText(kDownloadingBackup, nLanguage); }
 std::string GetStrUsbNotMatch(int nLanguage) { return GetText(kUsbNotMatch, nLanguage); }
 std::string GetStrUsbNotMatchCount(int nMatched, int nLanguage) {
-  return GetStrUsbNotMatch(nLanguage) + " (" + IntText(nMatched) + ")";
+  return WithCount(GetStrUsbNotMatch(nLanguage), nMatched, nLanguage);
 }
 std::string GetStrCannotUpdate(int nLanguage) { return GetText(kCannotUpdate, nLanguage); }
 std::string GetStrDeviceRestarting(int nLanguage) { return GetText(kDeviceRestarting, nLanguage); }
@@ -726,24 +690,27 @@ std::string GetStrPressRestoreAfterLanguage(int nLanguage) {
 
 namespace {
 
-// Reasons that tell the failure of a page's operation again in other words.
+// Reasons that tell the failure of a page's operation again in other words:
+// on both firmware pages, that the firmware could not be written (the
+// restore page writes the backup firmware as an update does).
 struct Restatement {
   int nPage;
-  std::string (*reason)(int nLanguage);
+  ReasonText reason;
 };
 
 const Restatement kRestatements[] = {
     {3, GetStrCannotUpdate},        // "Failed to update firmware. Cannot update firmware"
     {3, GetStrCameraUpdateFailed},  // "Failed to update firmware. Camera firmware update failed"
+    {4, GetStrCannotUpdate},        // "Failed to restore firmware. Cannot update firmware"
+    {4, GetStrCameraUpdateFailed},  // "Failed to restore firmware. Camera firmware update failed"
 };
 
 }  // namespace
 
-bool RestatesFailureHeading(int nPage, std::string_view reason, int nLanguage) {
-  for (const Restatement& r : kRestatements) {
-    if (r.nPage == nPage && r.reason(nLanguage) == reason) return true;
-  }
-  return false;
+bool RestatesFailureHeading(int nPage, const std::function<std::string(int nLanguage)>& reason) {
+  const ReasonText* text = reason.target<ReasonText>();
+  if (text == nullptr) return false;
+  return std::ranges::any_of(kRestatements, [&](const Restatement& r) { return r.nPage == nPage && r.reason == *text; });
 }
 
 std::span<const TextRow* const> FirmwareTextRows() { return kAllRows; }

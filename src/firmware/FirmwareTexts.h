@@ -2,9 +2,10 @@
 // Texts of the firmware update: reasons that follow an operation heading in
 // status texts, and the download and backup messages. Every function takes
 // the UI language index last; 1..12 give that language, every other value
-// English. The texts that begin with a lower-case letter follow a running
-// heading that ends in a full stop ("%s %s").
+// English. The steps of a running update follow its heading, which ends in
+// a full stop, as sentences of their own (JoinAfterSentence).
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -20,13 +21,11 @@ std::string GetStrCheckingFirmware(int nLanguage);    // "Checking firmware"
 std::string GetStrCheckingBackup(int nLanguage);      // "Checking backup firmware"
 std::string GetStrCannotGetStatus(int nLanguage);     // "Cannot get status"
 std::string GetStrFirmwareCorrupted(int nLanguage);   // "Firmware corrupted"
-std::string GetStrWithoutBackup(int nLanguage);       // "without backup firmware"
-std::string GetStrMakingBackup(int nLanguage);        // "about to make backup firmware"
+std::string GetStrWithoutBackup(int nLanguage);       // "Without backup firmware"
+std::string GetStrMakingBackup(int nLanguage);        // "About to make backup firmware"
 std::string GetStrCannotGetDevice(int nLanguage);     // "Cannot get device"
-std::string GetStrCannotConnectServer(int nLanguage); // "Cannot connect to the server"
 std::string GetStrDownloadFailed(int nLanguage);      // "Failed to download latest firmware"
 std::string GetStrBackupDownloadFailed(int nLanguage);  // "Failed to download backup firmware"
-std::string GetStrCannotOpenFile(int nLanguage);      // "Cannot open file"
 std::string GetStrFirmwareFileNotOnServer(int nLanguage);  // "The firmware file is not on the server"
 std::string GetStrFirmwareFileEmpty(int nLanguage);   // "The firmware file on the server is empty"
 std::string GetStrFirmwareFileNotSent(int nLanguage); // "The server did not send a firmware file."
@@ -38,8 +37,8 @@ std::string GetStrListEmpty(int nLanguage);
 std::string GetStrListNotSent(int nLanguage);
 // "The server refused to send the firmware list (HTTP %s)." with the status.
 std::string GetStrListRefused(int nHttpStatus, int nLanguage);
-std::string GetStrDownloadingLatest(int nLanguage);   // "about to download latest firmware"
-std::string GetStrDownloadingBackup(int nLanguage);   // "about to download backup firmware"
+std::string GetStrDownloadingLatest(int nLanguage);   // "About to download latest firmware"
+std::string GetStrDownloadingBackup(int nLanguage);   // "About to download backup firmware"
 std::string GetStrUsbNotMatch(int nLanguage);         // "USB not match"
 // "USB not match" with the number of devices that matched: "USB not match (1)".
 std::string GetStrUsbNotMatchCount(int nMatched, int nLanguage);
@@ -95,10 +94,15 @@ std::string GetStrPressUpdate(int nLanguage);
 // "%s after selecting voice prompt language" filled with GetStrPressRestore.
 std::string GetStrPressRestoreAfterLanguage(int nLanguage);
 
-// reason says no more than the failure heading of page nPage in the same
-// language ("Failed to update firmware" and "Cannot update firmware"): a
-// failure line shows the heading alone in its place.
-bool RestatesFailureHeading(int nPage, std::string_view reason, int nLanguage);
+// A text function of the reasons above (or of text/Texts.h).
+using ReasonText = std::string (*)(int nLanguage);
+
+// The reason given says no more than the failure heading of page nPage:
+// "Cannot update firmware" and "Camera firmware update failed" after
+// "Failed to update firmware" or "Failed to restore firmware". A failure
+// line shows the heading alone in its place. Decided by which text function
+// reason holds; a reason filled at run time restates nothing.
+bool RestatesFailureHeading(int nPage, const std::function<std::string(int nLanguage)>& reason);
 
 // Every text row of this file, for the checks of the translations.
 std::span<const TextRow* const> FirmwareTextRows();

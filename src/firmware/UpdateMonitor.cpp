@@ -193,12 +193,12 @@ int MainProgress(int p, const MonitorContext& context) {
 
 void WriteDeviceLostFailure(CFirmwareJob& job, int nPage, int nUsbStatus) {
   job.m_nError = 1;
-  job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrCannotGetDevice(i), "[9][8]", i); });
+  job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrCannotGetDevice, "[9][8]", i); });
 }
 
 void WriteOtherVersionFailure(CFirmwareJob& job, int nPage, int nUsbStatus) {
   job.m_nError = 1;
-  job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrCannotUpdate(i), "[9][9]", i); });
+  job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrCannotUpdate, "[9][9]", i); });
 }
 
 void SetOtherDeviceStatus(CFirmwareJob& job, int nPage, int nUsbStatus) {

@@ -94,8 +94,10 @@ std::string LatestVersionLabel(const std::optional<ServerListOutcome>& index, in
                                const FirmwareVersion& server, bool bVariants, const std::string& serverFile,
                                int nLanguage) {
   if (!index) return GetStrCheckingServer(nLanguage);
-  if (index->Failed()) return ServerListFailureReason(*index, nLanguage);
+  // What the server said, every sentence closed as the status line below
+  // closes it.
+  if (index->Failed()) return ServerListFailureText(*index, nLanguage);
   const bool bServerVersion = std::any_of(server.begin(), server.end(), [](int v) { return v != 0; });
-  if (!bServerVersion) return GetStrNoFirmwareForModel(nLanguage);
+  if (!bServerVersion) return EndSentence(GetStrNoFirmwareForModel(nLanguage), nLanguage);
   return FormatLatestVersionLabel(nTarget, server, bVariants, serverFile, nLanguage);
 }

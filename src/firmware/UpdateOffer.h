@@ -54,9 +54,10 @@ std::string FormatLatestVersionLabel(int nTarget, const FirmwareVersion& server,
 // Label 1030 of the update page, from what came back for the server's
 // firmware index (none while it is asked for): while asking "Checking the
 // server for the latest firmware..."; no connection "Cannot connect to the
-// server"; any other failure what came back (ServerListFailureReason); read
-// without a version of the model "No firmware for this model on the server";
-// read with one the latest version (FormatLatestVersionLabel).
+// server."; any other failure what came back (ServerListFailureText); read
+// without a version of the model "No firmware for this model on the
+// server."; read with one the latest version (FormatLatestVersionLabel).
+// Every sentence is closed, as on the status line.
 std::string LatestVersionLabel(const std::optional<ServerListOutcome>& index, int nTarget,
                                const FirmwareVersion& server, bool bVariants, const std::string& serverFile,
                                int nLanguage);

@@ -81,11 +81,11 @@ bool CUpdateWorkerThread::WaitUntil(const std::function<bool()>& done, int nLimi
 // ---------------------------------------------------------------------------
 // CUpdateWorker
 
-std::string UpdateFailureText(int nPage, int nUsbStatus, const std::string& reason, const std::string& code,
-                              int nLanguage) {
-  const bool bSaidAlready = RestatesFailureHeading(nPage, reason, nLanguage);
-  return JoinSentences(GetStrOperationFailed(nPage, nUsbStatus, nLanguage), bSaidAlready ? std::string() : reason,
-                       nLanguage, code);
+std::string UpdateFailureText(int nPage, int nUsbStatus, const std::function<std::string(int nLanguage)>& reason,
+                              const std::string& code, int nLanguage) {
+  const bool bSaidAlready = RestatesFailureHeading(nPage, reason);
+  return JoinSentences(GetStrOperationFailed(nPage, nUsbStatus, nLanguage),
+                       bSaidAlready ? std::string() : reason(nLanguage), nLanguage, code);
 }
 
 CUpdateWorker::CUpdateWorker(UpdateRequest request, CFirmwareJob& job, CUpdatePageState& page,
@@ -99,7 +99,7 @@ CUpdateWorker::CUpdateWorker(UpdateRequest request, CFirmwareJob& job, CUpdatePa
 
 void CUpdateWorker::SetFailure(std::string (*reason)(int nLanguage), const std::string& code) {
   m_job.m_nError = 1;
-  m_job.SetStatusAll([&](int i) { return UpdateFailureText(m_request.nPage, m_request.nUsbStatus, reason(i), code, i); });
+  m_job.SetStatusAll([&](int i) { return UpdateFailureText(m_request.nPage, m_request.nUsbStatus, reason, code, i); });
 }
 
 std::string UpdateRunningText(int nPage, int nUsbStatus, const std::string& reason, int nLanguage) {

@@ -293,9 +293,10 @@ void BeginJobPhase(CFirmwareJob& job, CUpdatePageState& page);
 
 // Failure text of one language: "<failed heading>. <reason>." or, with a
 // code, "<failed heading>. <reason><code>"; a reason that only says the
-// heading again is left out ("<failed heading><code>").
-std::string UpdateFailureText(int nPage, int nUsbStatus, const std::string& reason, const std::string& code,
-                              int nLanguage);
+// heading again (RestatesFailureHeading) is left out ("<failed
+// heading><code>").
+std::string UpdateFailureText(int nPage, int nUsbStatus, const std::function<std::string(int nLanguage)>& reason,
+                              const std::string& code, int nLanguage);
 // What a running job says in one language: the running heading, followed by
 // reason when it is not empty.
 std::string UpdateRunningText(int nPage, int nUsbStatus, const std::string& reason, int nLanguage);

@@ -25,15 +25,6 @@ int UnreadBitsOf(DeviceWriteKind kind) {
   return 0;
 }
 
-int UnreadBitsOfPage(int nPage) {
-  switch (nPage) {
-    case 5: return UnreadBitsOf(DeviceWriteKind::kSettings);
-    case 6: return UnreadBitsOf(DeviceWriteKind::kFmRadio);
-    case 7: return UnreadBitsOf(DeviceWriteKind::kSpeedDial);
-    default: return 0;
-  }
-}
-
 namespace {
 
 // --- HID ---

@@ -30,9 +30,6 @@ enum class DeviceWriteKind { kSettings, kFmRadio, kSpeedDial };
 // (kUnread* bits of CDeviceProfile::m_nUnreadSettings): the ones its page
 // shows.
 int UnreadBitsOf(DeviceWriteKind kind);
-// The same for settings page nPage (5 device settings, 6 FM radio, 7 speed
-// dial); 0 for any other page.
-int UnreadBitsOfPage(int nPage);
 
 // How a HID model shows that it is the device recognised, before anything
 // is written to it.

@@ -61,7 +61,7 @@ constexpr TextRow kSpeedDialPasteFiltered = {
     "Eine Kurzwahlnummer enthält nur Ziffern, * und # sowie ein + am Anfang. Die übrigen Zeichen wurden weggelassen.",
     "Un numero di selezione rapida contiene solo cifre, * e #, e un + all'inizio. Gli altri caratteri sono stati "
     "omessi.",
-    "短縮ダイヤルの番号に使えるのは数字、*、#と先頭の+だけです。その他の文字は除かれました。",
+    "短縮ダイヤルの番号に使えるのは数字、*、#と先頭の+だけです。その他の文字は削除されました。",
     "단축 다이얼 번호에는 숫자, *, # 및 맨 앞의 +만 사용할 수 있습니다. 나머지 문자는 제외되었습니다.",
     "Un número de marcación rápida solo contiene dígitos, * y #, y un + al principio. Se han omitido los demás "
     "caracteres.",
@@ -79,7 +79,7 @@ constexpr TextRow kSpeedDialPasteCut = {
     "Un numéro d'appel rapide contient au plus %d caractères. Le reste a été ignoré.",
     "Eine Kurzwahlnummer enthält höchstens %d Zeichen. Der Rest wurde weggelassen.",
     "Un numero di selezione rapida contiene al massimo %d caratteri. Il resto è stato omesso.",
-    "短縮ダイヤルの番号は%d文字までです。残りは除かれました。",
+    "短縮ダイヤルの番号は%d文字までです。残りの文字は削除されました。",
     "단축 다이얼 번호는 최대 %d자입니다. 나머지는 제외되었습니다.",
     "Un número de marcación rápida contiene como máximo %d caracteres. Se ha omitido el resto.",
     "Een snelkiesnummer bevat hoogstens %d tekens. De rest is weggelaten.",

@@ -42,33 +42,34 @@ std::string IntText(long long value) { return std::to_string(value); }
 
 namespace {
 
-// The colon of a language before a value in the same text and at the end of
-// a label.
-struct Colon {
-  const char* separator;
-  const char* end;
+// How a language sets the marks and blanks that the program puts between the
+// texts it joins. Every rule of joined texts reads it from here.
+struct Writing {
+  const char* labelSeparator;  // between a label and its value in one text
+  const char* labelColon;      // at the end of a label
+  const char* columnColon;     // alone, in a column of its own
+  const char* stop;            // closes a sentence
+  const char* sentenceGap;     // after a closed sentence, before the next
+  const char* codesGap;        // before step codes set apart
+  const char* countGap;        // before a count in parentheses
 };
 
-Colon ColonOf(int nLanguage) {
+// Japanese and Chinese close their sentences with the full-width stop and
+// set no blank after it; Japanese sets none beside kana and kanji either,
+// and Korean attaches a parenthesis to the word before it.
+const Writing& WritingOf(int nLanguage) {
+  static constexpr Writing kDefault = {": ", ":", ":", ".", " ", " ", " "};
+  static constexpr Writing kFrench = {"\u00A0: ", "\u00A0:", ":", ".", " ", " ", " "};
+  static constexpr Writing kJapanese = {"\uFF1A", "\uFF1A", "\uFF1A", "\u3002", "", "", " "};
+  static constexpr Writing kKorean = {": ", ":", ":", ".", " ", " ", ""};
+  static constexpr Writing kChinese = {"\uFF1A", "\uFF1A", "\uFF1A", "\u3002", "", " ", " "};
   switch (UiLanguageIndex(nLanguage)) {
-    case LANG_FRENCH: return {"\u00A0: ", "\u00A0:"};
-    case LANG_JAPANESE:
-    case LANG_CHINESE: return {"\uFF1A", "\uFF1A"};
-    default: return {": ", ":"};
+    case LANG_FRENCH: return kFrench;
+    case LANG_JAPANESE: return kJapanese;
+    case LANG_KOREAN: return kKorean;
+    case LANG_CHINESE: return kChinese;
+    default: return kDefault;
   }
-}
-
-}  // namespace
-
-const char* LabelSeparator(int nLanguage) { return ColonOf(nLanguage).separator; }
-
-const char* LabelColon(int nLanguage) { return ColonOf(nLanguage).end; }
-
-namespace {
-
-bool WritesWithoutBlanks(int nLanguage) {
-  const int l = UiLanguageIndex(nLanguage);
-  return l == LANG_JAPANESE || l == LANG_CHINESE;
 }
 
 std::string Joined(std::string_view first, std::string_view between, std::string_view second) {
@@ -80,6 +81,12 @@ std::string Joined(std::string_view first, std::string_view between, std::string
 
 }  // namespace
 
+const char* LabelSeparator(int nLanguage) { return WritingOf(nLanguage).labelSeparator; }
+
+const char* LabelColon(int nLanguage) { return WritingOf(nLanguage).labelColon; }
+
+const char* ColumnColon(int nLanguage) { return WritingOf(nLanguage).columnColon; }
+
 bool EndsSentence(std::string_view text) {
   for (std::string_view mark : {".", "?", "!", "\u3002", "\uFF0E", "\uFF1F", "\uFF01", "\u2026"}) {
     if (text.ends_with(mark)) return true;
@@ -89,13 +96,21 @@ bool EndsSentence(std::string_view text) {
 
 std::string EndSentence(std::string_view sentence, int nLanguage) {
   if (EndsSentence(sentence)) return std::string(sentence);
-  return Joined(sentence, WritesWithoutBlanks(nLanguage) ? "\u3002" : ".", "");
+  return Joined(sentence, WritingOf(nLanguage).stop, "");
+}
+
+std::string SetApartCodes(std::string_view codes, int nLanguage) {
+  return Joined(WritingOf(nLanguage).codesGap, codes, "");
+}
+
+std::string WithCount(std::string_view sentence, int nCount, int nLanguage) {
+  return Joined(sentence, WritingOf(nLanguage).countGap, "(" + IntText(nCount) + ")");
 }
 
 std::string JoinSentences(std::string_view first, std::string_view second, int nLanguage, std::string_view codes) {
   if (second.empty()) return codes.empty() ? EndSentence(first, nLanguage) : Joined(first, codes, "");
-  const bool bCjk = WritesWithoutBlanks(nLanguage);
-  const std::string_view between = EndsSentence(first) ? (bCjk ? "" : " ") : (bCjk ? "\u3002" : ". ");
+  const Writing& w = WritingOf(nLanguage);
+  const std::string between = EndsSentence(first) ? w.sentenceGap : Joined(w.stop, w.sentenceGap, "");
   const std::string line = Joined(first, between, second);
   return codes.empty() ? EndSentence(line, nLanguage) : line + std::string(codes);
 }

@@ -36,14 +36,25 @@ std::string IntText(long long value);
 std::string JoinSentences(std::string_view first, std::string_view second, int nLanguage,
                           std::string_view codes = {});
 
-// A sentence that ends in its full stop, and the words that carry it on
-// ("On updating firmware." "about to ..."): joined by a blank, in Japanese
-// and Chinese directly, the line closed as JoinSentences closes it.
+// A sentence that ends in its full stop, and the next sentence ("On
+// updating firmware." "About to make backup firmware"): joined by a blank,
+// in Japanese and Chinese directly, the line closed as JoinSentences closes
+// it.
 std::string JoinAfterSentence(std::string_view sentence, std::string_view more, int nLanguage);
 
 // A sentence with its full stop: "sentence.", in Japanese and Chinese
 // "sentence\u3002"; a sentence that ends with a stop of its own keeps it.
 std::string EndSentence(std::string_view sentence, int nLanguage);
+
+// Step codes set apart from the words before them ("Cannot get status
+// [50][c][8]"): after a blank, in Japanese directly (no blank beside kana
+// and kanji).
+std::string SetApartCodes(std::string_view codes, int nLanguage);
+
+// A count in parentheses after the sentence it belongs to: "USB not match
+// (1)", in Korean attached to the word before it ("USB가 일치하지
+// 않습니다(1)").
+std::string WithCount(std::string_view sentence, int nCount, int nLanguage);
 
 // text ends with a mark that closes a sentence: ".", "?", "!", or their
 // full-width forms.
@@ -56,3 +67,6 @@ const char* LabelSeparator(int nLanguage);
 // The same colon at the end of a label whose value stands in a control of
 // its own: ":", in French "\u00A0:", in Japanese and Chinese "\uFF1A".
 const char* LabelColon(int nLanguage);
+// The colon alone, in a column of its own between labels and their values:
+// ":", in Japanese and Chinese "\uFF1A".
+const char* ColumnColon(int nLanguage);

@@ -31,6 +31,8 @@
   X(PttButton) \
   X(PairingButton) \
   X(CannotOpenUsb) \
+  X(CannotOpenFile) \
+  X(CannotConnectServer) \
   X(FirmwareManagementMode) \
   X(CheckSdCard) \
   X(TryAgain) \

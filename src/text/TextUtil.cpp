@@ -97,6 +97,36 @@ std::string ToValidUtf8(std::string_view s) {
   return out;
 }
 
+char32_t CapitalLetter(char32_t c) {
+  if (c >= U'a' && c <= U'z') return c - 0x20;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;  // à..þ, not ÷
+  if (c == 0xFF) return 0x178;                                 // ÿ
+  if (c >= 0x100 && c <= 0x17F) {
+    // Latin Extended-A pairs its letters capital first, from an even code
+    // point, except in two runs that pair them from an odd one; ı has the
+    // plain I, and ĸ, ŉ and ſ have no capital of their own.
+    if (c == 0x131) return U'I';
+    if (c == 0x138 || c == 0x149 || c == 0x17F) return c;
+    const bool bOddPairs = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    const bool bSmall = bOddPairs ? c % 2 == 0 : c % 2 == 1;
+    return bSmall ? c - 1 : c;
+  }
+  if (c >= 0x430 && c <= 0x44F) return c - 0x20;  // а..я
+  if (c >= 0x450 && c <= 0x45F) return c - 0x50;  // ѐ..џ
+  return c;
+}
+
+std::string WithCapitalFirst(std::string_view text) {
+  char32_t first = 0;
+  const std::size_t length = DecodeUtf8(text, first);
+  if (length == 0 || CapitalLetter(first) == first) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 1);
+  AppendUtf8(out, CapitalLetter(first));
+  out.append(text.substr(length));
+  return out;
+}
+
 std::string Windows1252ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 4);

@@ -64,6 +64,18 @@ void AppendUtf8(std::string& out, char32_t codePoint);
 // s with every byte that starts no well-formed sequence replaced by U+FFFD.
 std::string ToValidUtf8(std::string_view s);
 
+// --- letter case ---
+
+// The capital of a small letter of the Latin and Cyrillic scripts the UI
+// languages are written in (Basic Latin, Latin-1, Latin Extended-A and the
+// Cyrillic letters U+0430..U+045F); every other code point as it is (a
+// letter without a single capital, such as "ß", included).
+char32_t CapitalLetter(char32_t c);
+
+// text with its first character a capital (CapitalLetter), as a sentence
+// starts; the rest as it is.
+std::string WithCapitalFirst(std::string_view text);
+
 // --- 8-bit text ---
 
 // Text in the Western code page (windows-1252) as UTF-8.

@@ -88,6 +88,8 @@ std::string GetStrRightButton(int nLanguage) { return Get(TextId::RightButton, n
 std::string GetStrPttButton(int nLanguage) { return Get(TextId::PttButton, nLanguage); }
 std::string GetStrPairingButton(int nLanguage) { return Get(TextId::PairingButton, nLanguage); }
 std::string GetStrCannotOpenUsb(int nLanguage) { return Get(TextId::CannotOpenUsb, nLanguage); }
+std::string GetStrCannotOpenFile(int nLanguage) { return Get(TextId::CannotOpenFile, nLanguage); }
+std::string GetStrCannotConnectServer(int nLanguage) { return Get(TextId::CannotConnectServer, nLanguage); }
 std::string GetStrFirmwareManagementMode(int nLanguage) { return Get(TextId::FirmwareManagementMode, nLanguage); }
 std::string GetStrCheckSdCard(int nLanguage) { return Get(TextId::CheckSdCard, nLanguage); }
 std::string GetStrTryAgain(int nLanguage) { return Get(TextId::TryAgain, nLanguage); }

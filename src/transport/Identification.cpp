@@ -184,10 +184,8 @@ class CPresentation {
   }
 
   // The warning box with "SEND Email", then the welcome page with the
-  // failure on the status line.
-  // pszCode follows the failure text on the status line.
-  void FailureBox(const std::string& strText, const std::function<std::string(int)>& reason,
-                  const char* pszCode) {
+  // failure line of each language on the status line.
+  void FailureBox(const std::string& strText, const std::function<std::string(int)>& line) {
     const int l = Language();
     RecognitionBox box;
     box.strText = strText;
@@ -201,7 +199,7 @@ class CPresentation {
     // The heading names the recognition page: build the texts before the
     // welcome page is shown, and show them once it is.
     std::string texts[kUiLanguageCount];
-    for (int i = 0; i < kUiLanguageCount; ++i) texts[i] = JoinSentences(Failed(i), reason(i), i, pszCode);
+    for (int i = 0; i < kUiLanguageCount; ++i) texts[i] = line(i);
     m_host.GoToWelcomePage();
     SetStatus([&](int i) { return texts[i]; }, true);
   }
@@ -210,12 +208,11 @@ class CPresentation {
     const int nResult = m_o.nResult;
     const bool bObtained = nResult == RR_TOO_FEW_DEVICES || nResult == RR_TOO_MANY_DEVICES;
     FailureBox(InterfaceCountText(bObtained, nResult, Language()),
-               [nResult](int l) { return GetStrUsbInterfaceCount(nResult, l); },
-               bObtained ? "" : " [2]");
+               [&](int l) { return CountFailureText(Failed(l), nResult, l); });
   }
 
   void ModeMismatch() {
-    FailureBox(UsbProblemText(Language()), [](int l) { return GetStrOddUsbInterface(l); }, "");
+    FailureBox(UsbProblemText(Language()), [&](int l) { return JoinSentences(Failed(l), GetStrOddUsbInterface(l), l); });
   }
 
   void OtherModel() {

@@ -2,6 +2,7 @@
 
 #include "device/DeviceProfile.h"
 #include "text/Format.h"
+#include "text/TextUtil.h"
 #include "text/Texts.h"
 #include "transport/RecognitionHost.h"
 
@@ -243,16 +244,16 @@ constexpr TextRow kDeviceActivated = {
 
 // %s: the comparative word.
 constexpr TextRow kUsbInterfaceCount = {
-    "%s USB interface(s)", "%s d'interfaces USB", "%s USB-Schnittstellen", "interfacce USB in numero %s",
+    "%s USB interface(s)", "%s d'interfaces USB", "%s USB-Schnittstellen", "Interfacce USB in numero %s",
     "USBインターフェースが%s", "%s USB 인터페이스", "%s interfaces USB", "%s USB-interfaces",
     "%s USB-интерфейсов", "USB 接口过%s", "%s USB-liitäntöjä", "%s rozhraní USB", "%s interfejsów USB",
 };
 
 constexpr TextRow kOddUsbInterface = {
-    "odd USB interface(s)", "interface(s) USB anormale(s)", "ungewöhnliche USB-Schnittstelle(n)",
-    "interfacce USB anomale", "異常なUSBインターフェース", "비정상적인 USB 인터페이스", "interfaces USB anómalas",
-    "afwijkende USB-interface(s)", "нестандартные USB-интерфейсы", "USB 接口异常", "poikkeavia USB-liitäntöjä",
-    "neobvyklá rozhraní USB", "nietypowe interfejsy USB",
+    "Odd USB interface(s)", "Interface(s) USB anormale(s)", "Ungewöhnliche USB-Schnittstelle(n)",
+    "Interfacce USB anomale", "異常なUSBインターフェース", "비정상적인 USB 인터페이스", "Interfaces USB anómalas",
+    "Afwijkende USB-interface(s)", "Нестандартные USB-интерфейсы", "USB 接口异常", "Poikkeavia USB-liitäntöjä",
+    "Neobvyklá rozhraní USB", "Nietypowe interfejsy USB",
 };
 
 // %s: the groups not read, joined with kListSeparator.
@@ -459,8 +460,15 @@ std::string WrongDeviceText(int nLanguage) { return Pick(kWrongDevice, nLanguage
 std::string GetStrDeviceActivated(int nLanguage) { return Pick(kDeviceActivated, nLanguage); }
 
 std::string GetStrUsbInterfaceCount(int nResult, int nLanguage) {
-  return FormatText(Pick(kUsbInterfaceCount, nLanguage),
-                    {Pick(IsShortOfDevices(nResult) ? kWordLess : kWordMore, nLanguage)});
+  // The comparative word may start the sentence.
+  return WithCapitalFirst(FormatText(Pick(kUsbInterfaceCount, nLanguage),
+                                     {Pick(IsShortOfDevices(nResult) ? kWordLess : kWordMore, nLanguage)}));
+}
+
+std::string CountFailureText(std::string_view heading, int nResult, int nLanguage) {
+  const bool bDeviceList = nResult == RR_DFU_LIST_SHORT || nResult == RR_DFU_LIST_LONG;
+  return JoinSentences(heading, GetStrUsbInterfaceCount(nResult, nLanguage), nLanguage,
+                       bDeviceList ? SetApartCodes("[2]", nLanguage) : std::string());
 }
 
 std::string GetStrOddUsbInterface(int nLanguage) { return Pick(kOddUsbInterface, nLanguage); }

@@ -6,6 +6,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "text/Language.h"
 
@@ -46,8 +47,13 @@ std::string WrongDeviceText(int nLanguage);
 
 // Status-line words.
 std::string GetStrDeviceActivated(int nLanguage);               // "Device activated"
-std::string GetStrUsbInterfaceCount(int nResult, int nLanguage); // "less/more USB interface(s)"
-std::string GetStrOddUsbInterface(int nLanguage);               // "odd USB interface(s)"
+std::string GetStrUsbInterfaceCount(int nResult, int nLanguage); // "Less/More USB interface(s)"
+std::string GetStrOddUsbInterface(int nLanguage);               // "Odd USB interface(s)"
+// The status line of an interface count other than the model's: heading
+// and GetStrUsbInterfaceCount, for the chip vendor's device list (results 7
+// and 8) with the code "[2]" set apart after them ("Failed to recognize
+// device. Less USB interface(s) [2]").
+std::string CountFailureText(std::string_view heading, int nResult, int nLanguage);
 
 // Notes added to the status line of a successful identification.
 // Names the groups of nUnreadSettings (kUnread* bits of the profile) that

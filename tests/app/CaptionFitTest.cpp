@@ -93,7 +93,8 @@ TEST_P(CaptionFit, EveryPageOfTheWindow) {
   ExpectWindow(dlg, "update-checking");
   dlg.m_nDeviceTarget = 0x6012;
   testsupport::RunFirmwareServerCheck(dlg);
-  ASSERT_EQ(dlg.m_dlgFirmwareUpdate.m_staticLatestVersion->text().toStdString(), GetStrNoFirmwareForModel(l));
+  ASSERT_EQ(dlg.m_dlgFirmwareUpdate.m_staticLatestVersion->text().toStdString(),
+            EndSentence(GetStrNoFirmwareForModel(l), l));
   ExpectWindow(dlg, "update-no-firmware");
   // The offer box of a newer firmware, with its variant list.
   dlg.m_deviceProfile.m_nVersionMajor = 1;

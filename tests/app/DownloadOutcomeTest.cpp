@@ -338,8 +338,9 @@ void ArrangeList(const ListRow& row, testsupport::TestServer& server, const std:
 }
 
 // The update page says what came back for the index where the latest
-// version stands, and on the status line in the error colour; only a server
-// not reached is "Cannot connect to the server".
+// version stands, and on the status line in the error colour, the same
+// closed sentences in both places; only a server not reached is "Cannot
+// connect to the server".
 TEST_F(FirmwareDownload, EveryIndexOutcome) {
   Dlg().m_nDeviceTarget = kModel;
   Dlg().GoToRecognitionPage(true, nullptr, 0);
@@ -350,7 +351,7 @@ TEST_F(FirmwareDownload, EveryIndexOutcome) {
     ArrangeList(row, m_server, "Firmware");
     Dlg().GoToFirmwareUpdatePage(true);
     RunServerCheck();
-    EXPECT_EQ(Label(), row.reason(LANG_ENGLISH));
+    EXPECT_EQ(Label(), Dlg().m_strStatus[LANG_ENGLISH]);
     for (int l = 0; l < kUiLanguageCount; ++l) {
       const std::string reason = row.reason(l);
       const std::string status = reason == GetStrCannotConnectServer(l) ? EndSentence(reason, l) : reason;
@@ -365,7 +366,7 @@ TEST_F(FirmwareDownload, EveryIndexOutcome) {
   m_server.SetBody("Firmware", "Other:v9.0:o.img\n");
   Dlg().GoToFirmwareUpdatePage(true);
   RunServerCheck();
-  EXPECT_EQ(Label(), GetStrNoFirmwareForModel(LANG_ENGLISH));
+  EXPECT_EQ(Label(), EndSentence(GetStrNoFirmwareForModel(LANG_ENGLISH), LANG_ENGLISH));
   EXPECT_EQ(Dlg().m_bStatusOk, 1);
 }
 

@@ -751,6 +751,8 @@ TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldOnce) {
     dlg.SetLanguage(LANG_GERMAN, 1);
     EXPECT_TRUE(told(dlg, GetStrPageGuide(1, 0, LANG_GERMAN), LANG_GERMAN)) << status(dlg);
     EXPECT_EQ(dlg.m_bStatusOk, 0);
+    // Shown, not stored: each language's status stays as it was given.
+    for (int l = 0; l < kUiLanguageCount; ++l) EXPECT_EQ(dlg.m_strStatus[l], GetStrPageGuide(1, 0, l)) << l;
     // In every language, as any status is, and after a status shown
     // meanwhile (as a page's answer from the server would be).
     dlg.SetLanguage(LANG_JAPANESE, 1);

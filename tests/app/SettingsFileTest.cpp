@@ -376,7 +376,8 @@ TEST(SettingsFile, TheWrittenFormKeepsTheBoundOfTheFile) {
     std::string text;
     bool bWritten;
   } cases[] = {
-      {"the file of the report: 4,192,507 bytes, LF", notes(4192507).substr(0, 4192507), false},
+      {"4,192,507 bytes of LF lines: read whole, past the bound once written with CR LF",
+       notes(4192507).substr(0, 4192507), false},
       {"written, exactly the bound", writtenAs(kMaxSettingsFileSize), true},
       {"written, one byte past the bound", writtenAs(kMaxSettingsFileSize + 1), false},
   };

@@ -66,7 +66,7 @@ TEST(FirmwareTextsTest, LanguagesOutOfRangeGiveEnglish) {
     for (int lang : {13, 99, -1}) EXPECT_EQ(t.get(lang), t.get(0)) << t.name << " " << lang;
   }
   EXPECT_EQ(GetStrFirmwareCorrupted(0), "Firmware corrupted");
-  EXPECT_EQ(GetStrMakingBackup(-1), "about to make backup firmware");
+  EXPECT_EQ(GetStrMakingBackup(-1), "About to make backup firmware");
   EXPECT_EQ(GetStrUsbNotMatch(13), "USB not match");
 }
 
@@ -118,9 +118,10 @@ TEST(FirmwareTextsTest, FirmwareNotForFillsTheModelName) {
 }
 
 // A failure line whose reason says no more than its heading ("Failed to
-// update firmware. Cannot update firmware") shows the heading once, with its
-// codes; every other reason, and the same reason after another heading, is
-// kept.
+// update firmware. Cannot update firmware", and on the restore page, which
+// writes the backup firmware as an update does, "Failed to restore firmware.
+// Cannot update firmware") shows the heading once, with its codes; every
+// other reason is kept.
 TEST(FailureLines, AReasonThatSaysTheHeadingAgainIsShownOnce) {
   struct Case {
     int nPage;
@@ -143,23 +144,23 @@ TEST(FailureLines, AReasonThatSaysTheHeadingAgainIsShownOnce) {
        "Firmware konnte nicht aktualisiert werden. Status kann nicht abgerufen werden [4][1]. Versuchen Sie es erneut."},
       {3, GetStrCannotGetDevice, "[9][8]", false, false, "Failed to update firmware. Cannot get device[9][8]",
        "Firmware konnte nicht aktualisiert werden. Gerät kann nicht angesprochen werden[9][8]"},
-      {4, GetStrCannotUpdate, "[8][5]", false, false, "Failed to restore firmware. Cannot update firmware[8][5]",
-       "Firmware konnte nicht wiederhergestellt werden. Firmware kann nicht aktualisiert werden[8][5]"},
-      {4, GetStrCameraUpdateFailed, "[2][3]", true, false,
-       "Failed to restore firmware. Camera firmware update failed [2][3]. Try again.",
-       "Firmware konnte nicht wiederhergestellt werden. Firmware-Update der Kamera fehlgeschlagen [2][3]. Versuchen "
-       "Sie es erneut."},
+      {4, GetStrCannotUpdate, "[8][5]", false, true, "Failed to restore firmware[8][5]",
+       "Firmware konnte nicht wiederhergestellt werden[8][5]"},
+      {4, GetStrCameraUpdateFailed, "[2][3]", true, true, "Failed to restore firmware [2][3]. Try again.",
+       "Firmware konnte nicht wiederhergestellt werden [2][3]. Versuchen Sie es erneut."},
+      {4, GetStrCannotGetDevice, "[9][8]", false, false, "Failed to restore firmware. Cannot get device[9][8]",
+       "Firmware konnte nicht wiederhergestellt werden. Gerät kann nicht angesprochen werden[9][8]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.english);
     const auto line = [&c](int l) {
-      return c.bCardStep ? CardFailureText(c.nPage, 0, c.reason(l), c.code, l)
-                         : UpdateFailureText(c.nPage, 0, c.reason(l), c.code, l);
+      return c.bCardStep ? CardFailureText(c.nPage, 0, c.reason, c.code, l)
+                         : UpdateFailureText(c.nPage, 0, c.reason, c.code, l);
     };
     EXPECT_EQ(line(LANG_ENGLISH), c.english);
     EXPECT_EQ(line(LANG_GERMAN), c.german);
+    EXPECT_EQ(RestatesFailureHeading(c.nPage, c.reason), c.bSaidOnce);
     for (int l = 0; l < kUiLanguageCount; ++l) {
-      EXPECT_EQ(RestatesFailureHeading(c.nPage, c.reason(l), l), c.bSaidOnce) << UiLanguageCode(l);
       EXPECT_EQ(line(l).find(c.reason(l)) == std::string::npos, c.bSaidOnce) << UiLanguageCode(l) << ": " << line(l);
       EXPECT_TRUE(line(l).starts_with(GetStrOperationFailed(c.nPage, 0, l))) << UiLanguageCode(l) << ": " << line(l);
     }

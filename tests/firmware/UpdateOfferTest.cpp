@@ -9,7 +9,9 @@
 #include "firmware/FirmwareTexts.h"
 #include "firmware/UpdateOffer.h"
 #include "firmware/UpdatePageTexts.h"
+#include "text/Format.h"
 #include "text/Language.h"
+#include "text/Texts.h"
 
 namespace {
 
@@ -86,7 +88,8 @@ TEST(UpdateOfferTest, VersionTexts) {
 // The page's version label from what came back for the index: a wait is no
 // failure, a server that answered is not one that was not reached, an answer
 // that is not an index is said as such, and an index without the model is no
-// failure at all.
+// failure at all. Whatever the server said is said in closed sentences, as
+// the status line below says it.
 TEST(UpdateOfferTest, LatestVersionLabelSaysWhatTheServerSaid) {
   using enum ServerListAnswer;
   const FirmwareVersion none{};
@@ -102,12 +105,14 @@ TEST(UpdateOfferTest, LatestVersionLabelSaysWhatTheServerSaid) {
     std::function<std::string(int)> expected;
   } cases[] = {
       {"asking", std::nullopt, none, false, GetStrCheckingServer},
-      {"no connection", outcome(kNoConnection), none, false, GetStrCannotConnectServer},
+      {"no connection", outcome(kNoConnection), none, false,
+       [](int l) { return EndSentence(GetStrCannotConnectServer(l), l); }},
       {"not on the server", outcome(kNotOnServer, 404), none, false, GetStrListNotOnServer},
       {"refused", outcome(kRefused, 500), none, false, [](int l) { return GetStrListRefused(500, l); }},
       {"empty", outcome(kEmpty), none, false, GetStrListEmpty},
       {"not an index", outcome(kNotAList), none, false, GetStrListNotSent},
-      {"without the model", outcome(kWithoutModel), none, false, GetStrNoFirmwareForModel},
+      {"without the model", outcome(kWithoutModel), none, false,
+       [](int l) { return EndSentence(GetStrNoFirmwareForModel(l), l); }},
       {"the model", outcome(kWithModel), v20, false,
        [](int l) { return FormatLatestVersionLabel(0x6010, {2, 0, 0, 0}, false, "q.img", l); }},
       {"the model's variants", outcome(kWithModel), v20, true,
@@ -115,8 +120,11 @@ TEST(UpdateOfferTest, LatestVersionLabelSaysWhatTheServerSaid) {
   };
   for (const auto& c : cases) {
     for (int l = 0; l < kUiLanguageCount; ++l) {
-      EXPECT_EQ(LatestVersionLabel(c.index, 0x6010, c.server, c.bVariants, "q.img", l), c.expected(l))
-          << c.name << " " << l;
+      const std::string label = LatestVersionLabel(c.index, 0x6010, c.server, c.bVariants, "q.img", l);
+      EXPECT_EQ(label, c.expected(l)) << c.name << " " << l;
+      if (c.index && c.server == none) {
+        EXPECT_TRUE(EndsSentence(label)) << c.name << ": " << label;
+      }
     }
   }
   EXPECT_EQ(LatestVersionLabel(outcome(kWithModel), 0x6010, v20, false, "q.img", LANG_ENGLISH),
@@ -127,11 +135,11 @@ TEST(UpdateOfferTest, LatestVersionLabelSaysWhatTheServerSaid) {
             "Latest Version: v1.0.0.5 (c.img)");
   EXPECT_TRUE(ShouldOfferUpdate(0x3020, {0, 3, 1, 0}, {0, 5, 1, 0}, {}));
   EXPECT_EQ(LatestVersionLabel(outcome(kNoConnection), 0x6010, none, false, "", LANG_GERMAN),
-            "Verbindung zum Server nicht möglich");
+            "Verbindung zum Server nicht möglich.");
   EXPECT_EQ(LatestVersionLabel(outcome(kRefused, 403), 0x6010, none, false, "", LANG_ENGLISH),
             "The server refused to send the firmware list (HTTP\u00A0403).");
   EXPECT_EQ(LatestVersionLabel(outcome(kWithoutModel), 0x6010, none, false, "", LANG_GERMAN),
-            "Keine Firmware für dieses Modell auf dem Server");
+            "Keine Firmware für dieses Modell auf dem Server.");
 }
 
 }  // namespace

@@ -296,8 +296,8 @@ TEST_F(UpdatePage, FailedDownloadKeepsTheFileAndStartsNoUpdate) {
 // What the version label says of the server's answer: a wait is not a
 // failure, a server that answered is not one that could not be reached, and
 // an index that lists no firmware of the model is no failure at all. A
-// failure shows on the status line as well, in the error colour. Download is
-// there only for a firmware the server named.
+// failure shows on the status line as well, in the error colour, in the same
+// closed sentences. Download is there only for a firmware the server named.
 struct IndexAnswer {
   const char* name;
   int nStatus;  // of the index; 0: nothing listens at the server's address
@@ -326,8 +326,9 @@ TEST_P(UpdatePageIndex, LabelSaysWhatTheServerSaid) {
   EXPECT_EQ(Dlg().m_bBusy, 0);
   EXPECT_EQ(m_answers.m_nOffers, bListed ? 1 : 0);
   EXPECT_EQ(Dlg().m_bStatusOk, bRead ? 1 : 0);
+  // A failure is said on the status line as the label says it.
   if (!bRead) {
-    EXPECT_EQ(Status(), c.nStatus == 0 ? std::string(c.english) + "." : std::string(c.english));
+    EXPECT_EQ(Status(), c.english);
   }
   Dlg().SetLanguage(LANG_GERMAN, 0);
   EXPECT_EQ(Label(), c.german);
@@ -337,20 +338,20 @@ const IndexAnswer kIndexAnswers[] = {
     {"ListsTheModel", 200, "Other:v9.0:other.img\nQuessa:v2.0:q.img\n", "Latest Version: v2.0 (q.img)",
      "Neueste Version: v2.0 (q.img)"},
     {"ListsOtherModelsOnly", 200, "Other:v9.0:other.img\nQuessa2:v2.0:q.img\n",
-     "No firmware for this model on the server", "Keine Firmware für dieses Modell auf dem Server"},
+     "No firmware for this model on the server.", "Keine Firmware für dieses Modell auf dem Server."},
     // The model's line is read as ever, though its version field is not
     // written as the server writes it.
     {"ListsTheModelInAnotherForm", 200, "Quessa:r2.0:q.img\n", "Latest Version: v2.0 (q.img)",
      "Neueste Version: v2.0 (q.img)"},
-    {"NamesNoPlainFileForTheModel", 200, "Quessa:v2.0:../q.img\n", "No firmware for this model on the server",
-     "Keine Firmware für dieses Modell auf dem Server"},
+    {"NamesNoPlainFileForTheModel", 200, "Quessa:v2.0:../q.img\n", "No firmware for this model on the server.",
+     "Keine Firmware für dieses Modell auf dem Server."},
     // An answer that is no index: the update server was not what answered.
   // (Every other answer is in the table of every download's outcome.)
     {"IsAMaintenanceNotice", 200, "Down for maintenance: back at 10:30\n", "The server did not send a firmware list.",
      "Der Server hat keine Firmware-Liste gesendet."},
     {"IsANewline", 200, "\n", "The server did not send a firmware list.",
      "Der Server hat keine Firmware-Liste gesendet."},
-    {"NoServer", 0, "", "Cannot connect to the server", "Verbindung zum Server nicht möglich"},
+    {"NoServer", 0, "", "Cannot connect to the server.", "Verbindung zum Server nicht möglich."},
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, UpdatePageIndex, ::testing::ValuesIn(kIndexAnswers),

@@ -119,7 +119,7 @@ TEST_F(RestorePage, RestoresTheChosenBackupAndHandsTheArchivedSettingsBack) {
   // bar stay in sight; the list has its whole height again without the bar.
   EXPECT_TRUE(Dlg().m_progress->isVisibleTo(&Dlg()));
   for (const auto& o : testsupport::FindOverlappingControls(&Dlg())) ADD_FAILURE() << testsupport::DescribeOverlap(o);
-  EXPECT_EQ(Status(), "On restoring firmware. about to download backup firmware.");
+  EXPECT_EQ(Status(), "On restoring firmware. About to download backup firmware.");
   EXPECT_FALSE(Page().m_comboVoicePrompt->isEnabled());
   RunDownload();
   EXPECT_EQ(m_server.RequestCount(kFrenchFile), 1);
@@ -432,6 +432,12 @@ TEST_F(RestorePage, BasicTabListsTheArchivedSettings) {
   rows = ListRows(Page());
   ASSERT_EQ(rows.size(), 25u);
   EXPECT_EQ(rows[0], g_strSettingAudioBoost[LANG_GERMAN] + "|:|" + GetStrDisabled(LANG_GERMAN));
+  // Japanese and Chinese write their full-width colon, as the pairs above
+  // the list do.
+  for (int l : {LANG_JAPANESE, LANG_CHINESE}) {
+    Dlg().SetLanguage(l, 0);
+    EXPECT_EQ(ListRows(Page())[0], g_strSettingAudioBoost[l] + "|\uFF1A|" + GetStrDisabled(l));
+  }
 }
 
 // Models 0x3340, 0x3341 and 0x3400 show the speed dials of their archive in
@@ -534,6 +540,9 @@ TEST_F(RestorePage, BackedUpSettingsFitInEveryLanguage) {
       const QFontMetrics metrics(Page().m_listSettings->font());
       std::vector<std::string> values{GetStrNotBackedUp(nLanguage)};
       for (int r = 0; r < grid.GetItemCount(); ++r) {
+        const std::string colon = grid.GetItemText(r, 1);
+        EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(colon)), grid.GetColumnWidth(1))
+            << codes[nLanguage].toStdString() << " \"" << colon << "\"";
         const std::string label = grid.GetItemText(r, 0);
         EXPECT_LE(metrics.horizontalAdvance(QString::fromStdString(label)), grid.GetColumnWidth(0))
             << codes[nLanguage].toStdString() << " \"" << label << "\"";

@@ -40,8 +40,8 @@ TEST(JoinSentences, ClosesTheLastSentenceOnceAndLeavesCodesUnstopped) {
       {"Failed to recognize device", "Check your SD Card.", LANG_ENGLISH, "", "Failed to recognize device. Check your SD Card."},
       {"A", "Is it there?", LANG_ENGLISH, "", "A. Is it there?"},
       {"Checking the server...", "", LANG_ENGLISH, "", "Checking the server..."},
-      {"On updating firmware.", "about to make backup firmware", LANG_ENGLISH, "",
-       "On updating firmware. about to make backup firmware."},
+      {"On updating firmware.", "About to make backup firmware", LANG_ENGLISH, "",
+       "On updating firmware. About to make backup firmware."},
       {"Failed to update firmware", "", LANG_ENGLISH, "[8][5]", "Failed to update firmware[8][5]"},
       {"Failed to update firmware", "", LANG_ENGLISH, "", "Failed to update firmware."},
       {"固件更新失败", "无法获取状态", LANG_CHINESE, "", "固件更新失败\u3002无法获取状态\u3002"},
@@ -54,9 +54,35 @@ TEST(JoinSentences, ClosesTheLastSentenceOnceAndLeavesCodesUnstopped) {
   for (const Case& c : cases) {
     EXPECT_EQ(JoinSentences(c.first, c.second, c.nLanguage, c.codes), c.expected) << c.first << " | " << c.second;
   }
-  EXPECT_EQ(JoinAfterSentence("On updating firmware.", "about to make backup firmware", LANG_ENGLISH),
-            "On updating firmware. about to make backup firmware.");
+  EXPECT_EQ(JoinAfterSentence("On updating firmware.", "About to make backup firmware", LANG_ENGLISH),
+            "On updating firmware. About to make backup firmware.");
   EXPECT_EQ(EndSentence("Done.", LANG_ENGLISH), "Done.");
   EXPECT_EQ(EndSentence("完了", LANG_JAPANESE), "完了\u3002");
   EXPECT_EQ(EndSentence("完了。", LANG_JAPANESE), "完了。");
+}
+
+// What stands before a count and before step codes set apart, and the colon
+// of a column of its own, come from the language's one set of rules: a
+// blank, but none before codes in Japanese (no blank beside kana) and none
+// before a parenthesis in Korean (it attaches to the word before it).
+TEST(JoinedMarks, CountsCodesAndColumnColonsFollowTheLanguage) {
+  const struct {
+    int nLanguage;
+    const char* sentence;
+    const char* count;
+    const char* codes;
+    const char* colon;
+  } cases[] = {
+      {LANG_ENGLISH, "USB not match", "USB not match (1)", "Cannot get status [50][c][8]", ":"},
+      {LANG_FRENCH, "USB non correspondant", "USB non correspondant (1)", "Cannot get status [50][c][8]", ":"},
+      {LANG_JAPANESE, "USBが一致しません", "USBが一致しません (1)", "Cannot get status[50][c][8]", "\uFF1A"},
+      {LANG_KOREAN, "USB가 일치하지 않습니다", "USB가 일치하지 않습니다(1)", "Cannot get status [50][c][8]", ":"},
+      {LANG_CHINESE, "USB 不匹配", "USB 不匹配 (1)", "Cannot get status [50][c][8]", "\uFF1A"},
+      {-3, "USB not match", "USB not match (1)", "Cannot get status [50][c][8]", ":"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WithCount(c.sentence, 1, c.nLanguage), c.count) << c.nLanguage;
+    EXPECT_EQ("Cannot get status" + SetApartCodes("[50][c][8]", c.nLanguage), c.codes) << c.nLanguage;
+    EXPECT_STREQ(ColumnColon(c.nLanguage), c.colon) << c.nLanguage;
+  }
 }

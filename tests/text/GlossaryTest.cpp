@@ -27,6 +27,7 @@
 #include "settings/SettingsPagesTexts.h"
 #include "text/Format.h"
 #include "text/TextCatalog.h"
+#include "text/TextUtil.h"
 #include "text/Texts.h"
 #include "transport/ChipWritesTexts.h"
 #include "transport/DeviceRules.h"
@@ -41,6 +42,24 @@ struct Translation {
   std::string text;
 };
 
+// The tables of texts kept beside their modules.
+struct Table {
+  const char* name;
+  std::span<const TextRow* const> rows;
+};
+
+std::vector<Table> ModuleTables() {
+  return {{"ShellTexts", ShellTextRows()},
+          {"FirmwareTexts", FirmwareTextRows()},
+          {"UpdatePageTexts", UpdatePageTextRows()},
+          {"RecognitionTexts", RecognitionTextRows()},
+          {"DeviceRules", DeviceRulesTextRows()},
+          {"DeviceSettingTexts", DeviceSettingTextRows()},
+          {"SettingsPagesTexts", SettingsPagesTextRows()},
+          {"RestorePageTexts", RestorePageTextRows()},
+          {"ChipWritesTexts", ChipWritesTextRows()}};
+}
+
 // Every text of languages 1..12 that is a translation (texts kept as in
 // English, such as fixed words and brand names, are not).
 std::vector<Translation> EveryTranslation() {
@@ -53,19 +72,7 @@ std::vector<Translation> EveryTranslation() {
       if (catalog.HasText(id, l) && text != catalog.Text(id, LANG_ENGLISH)) all.push_back({l, TextIdName(id), text});
     }
   }
-  struct Table {
-    const char* name;
-    std::span<const TextRow* const> rows;
-  } tables[] = {{"ShellTexts", ShellTextRows()},
-                {"FirmwareTexts", FirmwareTextRows()},
-                {"UpdatePageTexts", UpdatePageTextRows()},
-                {"RecognitionTexts", RecognitionTextRows()},
-                {"DeviceRules", DeviceRulesTextRows()},
-                {"DeviceSettingTexts", DeviceSettingTextRows()},
-                {"SettingsPagesTexts", SettingsPagesTextRows()},
-                {"RestorePageTexts", RestorePageTextRows()},
-                {"ChipWritesTexts", ChipWritesTextRows()}};
-  for (const Table& table : tables) {
+  for (const Table& table : ModuleTables()) {
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
       const TextRow& row = *table.rows[r];
       for (int l = 1; l < kUiLanguageCount; ++l) {
@@ -73,6 +80,22 @@ std::vector<Translation> EveryTranslation() {
           all.push_back({l, std::string(table.name) + " row " + std::to_string(r), row[l]});
         }
       }
+    }
+  }
+  return all;
+}
+
+// The English text of every id and of every table kept beside a module.
+std::vector<Translation> EveryEnglishText() {
+  std::vector<Translation> all;
+  const TextCatalog& catalog = TextCatalog::Program();
+  for (std::size_t i = 0; i < kTextIdCount; ++i) {
+    const auto id = static_cast<TextId>(i);
+    all.push_back({LANG_ENGLISH, TextIdName(id), catalog.Text(id, LANG_ENGLISH)});
+  }
+  for (const auto& [name, rows] : ModuleTables()) {
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      all.push_back({LANG_ENGLISH, std::string(name) + " row " + std::to_string(r), (*rows[r])[LANG_ENGLISH]});
     }
   }
   return all;
@@ -352,6 +375,9 @@ TEST(Glossary, BlanksAndParenthesesBesideKanaAndHanzi) {
       {"テクニカルサポート(%s)に", 0, 2},
       {"文件 (下载地址：%s)，然后", 0, 0},
       {"1. 製品の電源を切り", 0, 0},
+      // Step codes follow kana directly.
+      {"USBインターフェースが少ない [2]", 1, 0},
+      {"ステータスを取得できません[50][c][8]。", 0, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(JapaneseBlankFaults(c.text).size(), c.nBlankFaults) << c.text;
@@ -633,8 +659,8 @@ std::vector<JoinedLine> JoinedStatusLines(int l) {
     const std::string r = reason.text(l);
     for (int nPage = 2; nPage <= 5; ++nPage) {
       const std::string where = "page " + std::to_string(nPage) + " failure, " + reason.name;
-      lines.push_back({where, UpdateFailureText(nPage, 0, r, "", l)});
-      lines.push_back({where + " with codes", UpdateFailureText(nPage, 0, r, "[9][8]", l)});
+      lines.push_back({where, UpdateFailureText(nPage, 0, reason.text, "", l)});
+      lines.push_back({where + " with codes", UpdateFailureText(nPage, 0, reason.text, "[9][8]", l)});
     }
     lines.push_back({std::string("download failure, ") + reason.name, JoinSentences(GetStrDownloadFailed(l), r, l)});
     lines.push_back({std::string("backup download failure, ") + reason.name,
@@ -642,7 +668,7 @@ std::vector<JoinedLine> JoinedStatusLines(int l) {
   }
   for (int nPage : {3, 4}) {
     for (Text reason : {Text(GetStrCannotGetStatus), Text(GetStrCameraUpdateFailed)}) {
-      lines.push_back({"card step on page " + std::to_string(nPage), CardFailureText(nPage, 0, reason(l), "[50][c][8]", l)});
+      lines.push_back({"card step on page " + std::to_string(nPage), CardFailureText(nPage, 0, reason, "[50][c][8]", l)});
     }
     lines.push_back({"guide without backup, page " + std::to_string(nPage), GetStrPageGuide(nPage, 0x8000, l)});
   }
@@ -657,6 +683,9 @@ std::vector<JoinedLine> JoinedStatusLines(int l) {
   }
   for (int nUsbStatus : {0, 0x8000}) {
     lines.push_back({"recognized", EndSentence(FormatText(GetStrOperationSucceeded(2, 0, l), {GetStrPageGuide(3, nUsbStatus, l)}), l)});
+  }
+  for (int nResult : {RR_TOO_FEW_DEVICES, RR_TOO_MANY_DEVICES, RR_DFU_LIST_SHORT, RR_DFU_LIST_LONG}) {
+    lines.push_back({"interface count " + std::to_string(nResult), CountFailureText(GetStrOperationFailed(2, 0, l), nResult, l)});
   }
   lines.push_back({"management mode", JoinSentences(GetStrFirmwareManagementMode(l), GetStrPageGuide(3, 0, l), l)});
   lines.push_back({"activated", JoinSentences(GetStrDeviceActivated(l), GetStrPageGuide(2, 1, l), l)});
@@ -718,6 +747,74 @@ TEST(Glossary, JoinedStatusLinesCloseTheirLastSentenceAndKeepTheLanguagesRules) 
         for (std::string& fault : JapaneseBlankFaults(WithoutContextualUses(text, l))) faults.push_back(std::move(fault));
       }
       for (const std::string& fault : faults) {
+        ADD_FAILURE() << UiLanguageCode(l) << " " << line.where << ": " << fault << ": " << line.text;
+      }
+    }
+  }
+}
+
+// --- the capital that starts a sentence ---
+
+// Abbreviations whose full stop closes no sentence.
+const std::u32string_view kAbbreviations[] = {
+    U" Min.",  // de: minutes ("1 Min., 3 Min. oder 5 Min.")
+};
+
+// Faults of text against the capital that starts a sentence: after a closed
+// sentence (".", "?" or "!" and a blank; the full-width marks with or without
+// one) a letter of a cased script (Latin, Cyrillic) is a capital.
+std::vector<std::string> SmallLetterFaults(std::string_view text) {
+  const std::u32string c = CodePoints(text);
+  std::vector<std::string> faults;
+  for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+    const bool bFullWidth = c[i] == U'\u3002' || c[i] == U'\uFF1F' || c[i] == U'\uFF01';
+    const bool bClosed = bFullWidth || ((c[i] == U'.' || c[i] == U'?' || c[i] == U'!') && c[i + 1] == U' ');
+    const std::u32string_view before = std::u32string_view(c).substr(0, i + 1);
+    const auto abbreviates = [&](std::u32string_view word) { return before.ends_with(word); };
+    if (!bClosed || std::any_of(std::begin(kAbbreviations), std::end(kAbbreviations), abbreviates)) continue;
+    std::size_t next = i + 1;
+    while (next < c.size() && c[next] == U' ') ++next;
+    if (next < c.size() && CapitalLetter(c[next]) != c[next]) {
+      std::string word;
+      for (std::size_t k = next; k < c.size() && k < next + 12 && c[k] != U' '; ++k) AppendUtf8(word, c[k]);
+      faults.push_back("a sentence starts in lower case: \"" + word + "\"");
+    }
+  }
+  return faults;
+}
+
+// A sentence starts with a capital in every cased script: in every text of
+// every language, and in every status line the program joins from two
+// texts (a step after the running heading, a reason after the failure
+// heading, an inserted word that starts the reason).
+TEST(Glossary, ASentenceAfterAClosedSentenceStartsWithACapital) {
+  struct Case {
+    std::string_view text;
+    std::size_t nFaults;
+  } const cases[] = {
+      {"Firmware wird aktualisiert. neueste Firmware wird gleich heruntergeladen.", 1},
+      {"Firmware wird aktualisiert. Die neueste Firmware wird gleich heruntergeladen.", 0},
+      {"Выполняется обновление прошивки. подготовка к загрузке.", 1},
+      {"Échec. Réessayez. Päivitä? ähnlich! ça", 2},
+      {"Nie udało się. źle", 1},
+      {"v1.4.61, 3.5 mm, 95.5 MHz", 0},
+      {"デバイスを認識できませんでした。less USB interface(s)", 1},
+      {"デバイスを認識できませんでした。USBインターフェースが少ない[2]", 0},
+      {"Failed to recognize device. [2] 1. %s", 0},
+      {"1 Min., 3 Min. oder 5 Min. wählen. ja", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SmallLetterFaults(c.text).size(), c.nFaults) << c.text;
+
+  std::vector<Translation> all = EveryTranslation();
+  for (Translation& t : EveryEnglishText()) all.push_back(std::move(t));
+  for (const Translation& t : all) {
+    for (const std::string& fault : SmallLetterFaults(t.text)) {
+      ADD_FAILURE() << UiLanguageCode(t.nLanguage) << " " << t.where << ": " << fault << ": " << t.text;
+    }
+  }
+  for (int l = 0; l < kUiLanguageCount; ++l) {
+    for (const JoinedLine& line : JoinedStatusLines(l)) {
+      for (const std::string& fault : SmallLetterFaults(line.text)) {
         ADD_FAILURE() << UiLanguageCode(l) << " " << line.where << ": " << fault << ": " << line.text;
       }
     }

@@ -107,4 +107,44 @@ TEST(TextUtil, PercentEncoding) {
   EXPECT_EQ(PercentEncode(std::string("\0\xFF", 2)), "%00%FF");
 }
 
+// A sentence that starts with an inserted word gets its capital in every
+// cased script the languages are written in; a letter without a single
+// capital, and every other script, stay as they are.
+TEST(TextUtil, TheFirstLetterOfASentenceIsACapital) {
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"less USB interface(s)", "Less USB interface(s)"},
+      {"moins d'interfaces USB", "Moins d'interfaces USB"},
+      {"ähnlich", "Ähnlich"},
+      {"ÿ", "\u0178"},
+      {"vähemmän", "Vähemmän"},
+      {"čas", "Čas"},
+      {"ěšč", "Ěšč"},
+      {"świetnie", "Świetnie"},
+      {"źle", "Źle"},
+      {"łódź", "Łódź"},
+      {"ňa", "Ňa"},
+      {"ı", "I"},
+      {"меньше USB-интерфейсов", "Меньше USB-интерфейсов"},
+      {"ёлка", "Ёлка"},
+      {"Less", "Less"},
+      {"Ĳ", "Ĳ"},
+      {"ß", "ß"},
+      {"ĸ", "ĸ"},
+      {"÷", "÷"},
+      {"1 less", "1 less"},
+      {"少ない", "少ない"},
+      {"적은", "적은"},
+      {"", ""},
+      {"\xFFless", "\xFFless"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithCapitalFirst(c.text), c.expected) << c.text;
+  // Every capital is a capital already.
+  for (char32_t c : {U'A', U'Z', U'\u00C0', U'\u00DE', U'\u0100', U'\u0139', U'\u0179', U'\u0410', U'\u042F', U'\u0400'}) {
+    EXPECT_EQ(CapitalLetter(c), c) << std::hex << std::uint32_t(c);
+  }
+}
+
 }  // namespace

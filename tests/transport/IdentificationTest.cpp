@@ -1156,15 +1156,15 @@ TEST_F(Presentation, CountFailuresAskTheUserOnlyWhenInteractive) {
   };
   const Case cases[] = {
       {RR_TOO_FEW_DEVICES, "USB interface(s) less than expected is(are) obtained.\n",
-       "Failed to recognize device. less USB interface(s)."},
+       "Failed to recognize device. Less USB interface(s)."},
       {RR_TOO_MANY_DEVICES, "USB interface(s) more than expected is(are) obtained.\n",
-       "Failed to recognize device. more USB interface(s)."},
+       "Failed to recognize device. More USB interface(s)."},
       {RR_DFU_LIST_SHORT, "USB interface(s) less than expected is(are) found.\n",
-       "Failed to recognize device. less USB interface(s) [2]"},
+       "Failed to recognize device. Less USB interface(s) [2]"},
       {RR_DFU_LIST_LONG, "USB interface(s) more than expected is(are) found.\n",
-       "Failed to recognize device. more USB interface(s) [2]"},
+       "Failed to recognize device. More USB interface(s) [2]"},
       {RR_MODE_MISMATCH, "There is problem in the USB interface.\n",
-       "Failed to recognize device. odd USB interface(s)."},
+       "Failed to recognize device. Odd USB interface(s)."},
   };
   for (const Case& c : cases) {
     for (bool interactive : {true, false}) {

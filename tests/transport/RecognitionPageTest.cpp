@@ -99,7 +99,7 @@ TEST_F(RecognitionPage, CountFailureBoxSendsMailOnRequest) {
   EXPECT_EQ(watcher.Texts()[0].rfind("USB interface(s) less than expected is(are) obtained.\n", 0), 0u);
   EXPECT_EQ(m_desktop.urls, (std::vector<std::string>{"mailto:support@brenvik.com"}));
   EXPECT_EQ(Dlg().m_nPage, 1);
-  EXPECT_EQ(Status(), "Failed to recognize device. less USB interface(s).");
+  EXPECT_EQ(Status(), "Failed to recognize device. Less USB interface(s).");
   EXPECT_EQ(Dlg().m_bStatusOk, 0);
   EXPECT_EQ(Dlg().m_bBusy, 0);
 }

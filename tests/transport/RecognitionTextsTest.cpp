@@ -58,9 +58,9 @@ TEST(RecognitionTexts, ConnectionSteps) {
 }
 
 TEST(RecognitionTexts, InterfaceCountWords) {
-  EXPECT_EQ(GetStrUsbInterfaceCount(RR_TOO_FEW_DEVICES, 0), "less USB interface(s)");
-  EXPECT_EQ(GetStrUsbInterfaceCount(RR_TOO_MANY_DEVICES, 0), "more USB interface(s)");
-  EXPECT_EQ(GetStrUsbInterfaceCount(RR_DFU_LIST_SHORT, 0), "less USB interface(s)");
+  EXPECT_EQ(GetStrUsbInterfaceCount(RR_TOO_FEW_DEVICES, 0), "Less USB interface(s)");
+  EXPECT_EQ(GetStrUsbInterfaceCount(RR_TOO_MANY_DEVICES, 0), "More USB interface(s)");
+  EXPECT_EQ(GetStrUsbInterfaceCount(RR_DFU_LIST_SHORT, 0), "Less USB interface(s)");
   const std::string mail = SupportMailText(0);
   EXPECT_EQ(mail,
             "Send email to Technical Support (support@brenvik.com) with diagnostic log which can be created by "
@@ -74,6 +74,27 @@ TEST(RecognitionTexts, InterfaceCountWords) {
   EXPECT_EQ(InterfaceCountText(false, RR_DFU_LIST_LONG, LANG_CHINESE).rfind("找到的 USB 接口多于预期", 0), 0u);
   EXPECT_EQ(InterfaceCountText(true, RR_TOO_MANY_DEVICES, LANG_GERMAN).rfind("Es wurden mehr", 0), 0u);
   EXPECT_NE(InterfaceCountText(true, RR_TOO_MANY_DEVICES, LANG_GERMAN).find("ermittelt"), std::string::npos);
+}
+
+// The status line of a count other than the model's: the reason is a
+// sentence of its own and starts with a capital where the comparative word
+// starts it, and the code of the chip vendor's list stands apart as step
+// codes do (directly after kana in Japanese).
+TEST(RecognitionTexts, CountFailureLines) {
+  const struct {
+    int nResult;
+    int nLanguage;
+    const char* expected;
+  } cases[] = {
+      {RR_TOO_FEW_DEVICES, LANG_ENGLISH, "Failed. Less USB interface(s)."},
+      {RR_DFU_LIST_LONG, LANG_ENGLISH, "Failed. More USB interface(s) [2]"},
+      {RR_DFU_LIST_SHORT, LANG_FRENCH, "Failed. Moins d'interfaces USB [2]"},
+      {RR_TOO_MANY_DEVICES, LANG_RUSSIAN, "Failed. Больше USB-интерфейсов."},
+      {RR_TOO_FEW_DEVICES, LANG_ITALIAN, "Failed. Interfacce USB in numero minore."},
+      {RR_DFU_LIST_SHORT, LANG_JAPANESE, "Failed\u3002USBインターフェースが少ない[2]"},
+      {RR_DFU_LIST_LONG, LANG_CHINESE, "Failed\u3002USB 接口过多 [2]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CountFailureText("Failed", c.nResult, c.nLanguage), c.expected);
 }
 
 TEST(RecognitionTexts, NotesOfTheMendedFaults) {

@@ -631,7 +631,7 @@ void CDialogFirmwareUpdate::FailDispatch(CFirmwareJob& job, const std::function<
   const int nPage = pMain->m_nPage;
   const int nUsbStatus = pMain->m_nUsbStatus;
   job.m_nError = nError;
-  job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, reason(i), code, i); });
+  job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, reason, code, i); });
   job.m_bFinished = 1;
   m_bAutoUpdate = 0;
 }
@@ -906,7 +906,7 @@ void CDialogFirmwareUpdate::OnUpdateTimeout() {
   const int nPage = pMain->m_nPage;
   const int nUsbStatus = pMain->m_nUsbStatus;
   job.m_nError = 1;
-  job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrCannotGetStatus(i), "[26]", i); });
+  job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrCannotGetStatus, "[26]", i); });
   job.m_bFinished = 1;
   m_bAutoUpdate = 0;
   // The worker may be waiting on the loader: it stops it and leaves without

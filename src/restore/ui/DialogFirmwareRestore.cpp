@@ -1,9 +1,12 @@
 #include "restore/ui/DialogFirmwareRestore.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "app/UpdaterDlg.h"
 #include "device/SubPages.h"
@@ -27,7 +30,7 @@ constexpr int kCompactNameForm = 1;
 constexpr int kLoadDelayMs = 500;
 constexpr int kReloadDelayMs = 10;
 constexpr int kDownloadProgressMs = 200;
-// Widths of the list's label, ":" and value columns, in pixels.
+// Widths of the list's label, colon and value columns, in pixels.
 constexpr int kListColumnWidths[3] = {322, 11, 177};
 const QColor kTitleColour(56, 117, 215);
 // Pixels between the list and the progress bar below it.
@@ -83,7 +86,7 @@ void CDialogFirmwareRestore::OnInitPage() {
     const CUpdaterDlg* pMain = GetMainDialog();
     return pMain != nullptr ? int(pMain->m_nPage) : 0;
   });
-  // Three text columns: label (right-aligned on this page), ":", value.
+  // Three text columns: label (right-aligned on this page), colon, value.
   for (int nCol = 0; nCol < 3; ++nCol) {
     grid.PrepareInsertColumn(nCol);
     grid.InsertColumn(nCol, std::string(), kListColumnWidths[nCol]);
@@ -208,10 +211,18 @@ void CDialogFirmwareRestore::FillBackupSettingsList() {
     case BackedUpSettingsList::Effect::kHidden: m_listSettings->hide(); return;
     case BackedUpSettingsList::Effect::kSpeedDials: ShowBackupSpeedDials(); return;
   }
+  // The language's colon in its column, which is as wide as the colon
+  // needs (the full-width one is wider); the label column gives up the
+  // difference.
+  const std::string colon = ColumnColon(request.nLanguage);
+  const int nColonWidth =
+      std::max(kListColumnWidths[1], QFontMetrics(m_listSettings->font()).horizontalAdvance(Q(colon)));
+  grid.SetColumnWidth(0, kListColumnWidths[0] + kListColumnWidths[1] - nColonWidth);
+  grid.SetColumnWidth(1, nColonWidth);
   const int nRows = static_cast<int>(list.rows.size());
   for (int i = 0; i < nRows; ++i) {
     grid.InsertItem(i, std::string());
-    grid.SetItem(i, 1, LVIF_TEXT, ":", 0, 0, 0, 0);
+    grid.SetItem(i, 1, LVIF_TEXT, colon, 0, 0, 0, 0);
   }
   for (int i = 0; i < nRows; ++i) {
     const BackedUpSettingRow& row = list.rows[std::size_t(i)];

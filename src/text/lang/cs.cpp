@@ -28,6 +28,8 @@ TextList CzechTexts() {
       {PttButton, "tlačítko PTT"},  // "PTT Button"
       {PairingButton, "tlačítko párování"},  // "Pairing Button"
       {CannotOpenUsb, "Nelze otevřít USB"},  // "Cannot open USB"
+      {CannotOpenFile, "Soubor nelze otevřít"},  // "Cannot open file"
+      {CannotConnectServer, "Nelze se připojit k serveru"},  // "Cannot connect to the server"
       {FirmwareManagementMode, "Režim správy firmwaru"},  // "Firmware management mode"
       {CheckSdCard, "Zkontrolujte kartu SD."},  // "Check your SD Card."
       {TryAgain, "Zkuste to znovu"},  // "Try again"

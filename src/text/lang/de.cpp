@@ -28,6 +28,8 @@ TextList GermanTexts() {
       {PttButton, "PTT-Taste"},  // "PTT Button"
       {PairingButton, "Kopplungstaste"},  // "Pairing Button"
       {CannotOpenUsb, "USB-Verbindung kann nicht geöffnet werden"},  // "Cannot open USB"
+      {CannotOpenFile, "Datei kann nicht geöffnet werden"},  // "Cannot open file"
+      {CannotConnectServer, "Verbindung zum Server nicht möglich"},  // "Cannot connect to the server"
       {FirmwareManagementMode, "Firmware-Verwaltungsmodus"},  // "Firmware management mode"
       {CheckSdCard, "Überprüfen Sie Ihre SD-Karte."},  // "Check your SD Card."
       {TryAgain, "Versuchen Sie es erneut"},  // "Try again"

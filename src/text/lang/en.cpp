@@ -28,6 +28,8 @@ TextList EnglishTexts() {
       {PttButton, "PTT Button"},
       {PairingButton, "Pairing Button"},
       {CannotOpenUsb, "Cannot open USB"},
+      {CannotOpenFile, "Cannot open file"},
+      {CannotConnectServer, "Cannot connect to the server"},
       {FirmwareManagementMode, "Firmware management mode"},
       {CheckSdCard, "Check your SD Card."},
       {TryAgain, "Try again"},

@@ -28,6 +28,8 @@ TextList SpanishTexts() {
       {PttButton, "botón PTT"},  // "PTT Button"
       {PairingButton, "botón de emparejamiento"},  // "Pairing Button"
       {CannotOpenUsb, "No se puede abrir la conexión USB"},  // "Cannot open USB"
+      {CannotOpenFile, "No se puede abrir el archivo"},  // "Cannot open file"
+      {CannotConnectServer, "No se puede conectar con el servidor"},  // "Cannot connect to the server"
       {FirmwareManagementMode, "Modo de gestión del firmware"},  // "Firmware management mode"
       {CheckSdCard, "Compruebe la tarjeta SD."},  // "Check your SD Card."
       {TryAgain, "Inténtelo de nuevo"},  // "Try again"

@@ -28,6 +28,8 @@ TextList FinnishTexts() {
       {PttButton, "PTT-painike"},  // "PTT Button"
       {PairingButton, "pariliitospainike"},  // "Pairing Button"
       {CannotOpenUsb, "USB-yhteyttä ei voi avata"},  // "Cannot open USB"
+      {CannotOpenFile, "Tiedostoa ei voi avata"},  // "Cannot open file"
+      {CannotConnectServer, "Palvelimeen ei saada yhteyttä"},  // "Cannot connect to the server"
       {FirmwareManagementMode, "Laiteohjelmiston hallintatila"},  // "Firmware management mode"
       {CheckSdCard, "Tarkista SD-kortti."},  // "Check your SD Card."
       {TryAgain, "Yritä uudelleen"},  // "Try again"

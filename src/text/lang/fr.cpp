@@ -28,6 +28,8 @@ TextList FrenchTexts() {
       {PttButton, "bouton PTT"},  // "PTT Button"
       {PairingButton, "bouton d'appairage"},  // "Pairing Button"
       {CannotOpenUsb, "Impossible d'ouvrir la connexion USB"},  // "Cannot open USB"
+      {CannotOpenFile, "Impossible d'ouvrir le fichier"},  // "Cannot open file"
+      {CannotConnectServer, "Impossible de se connecter au serveur"},  // "Cannot connect to the server"
       {FirmwareManagementMode, "Mode de gestion du micrologiciel"},  // "Firmware management mode"
       {CheckSdCard, "Vérifiez votre carte SD."},  // "Check your SD Card."
       {TryAgain, "Réessayez"},  // "Try again"

@@ -28,6 +28,8 @@ TextList ItalianTexts() {
       {PttButton, "tasto PTT"},  // "PTT Button"
       {PairingButton, "tasto di associazione"},  // "Pairing Button"
       {CannotOpenUsb, "Impossibile aprire la connessione USB"},  // "Cannot open USB"
+      {CannotOpenFile, "Impossibile aprire il file"},  // "Cannot open file"
+      {CannotConnectServer, "Impossibile connettersi al server"},  // "Cannot connect to the server"
       {FirmwareManagementMode, "Modalità di gestione del firmware"},  // "Firmware management mode"
       {CheckSdCard, "Controllare la scheda SD."},  // "Check your SD Card."
       {TryAgain, "Riprovare"},  // "Try again"

@@ -28,6 +28,8 @@ TextList JapaneseTexts() {
       {PttButton, "PTTボタン"},  // "PTT Button"
       {PairingButton, "ペアリングボタン"},  // "Pairing Button"
       {CannotOpenUsb, "USBを開けません"},  // "Cannot open USB"
+      {CannotOpenFile, "ファイルを開けません"},  // "Cannot open file"
+      {CannotConnectServer, "サーバーに接続できません"},  // "Cannot connect to the server"
       {FirmwareManagementMode, "ファームウェア管理モード"},  // "Firmware management mode"
       {CheckSdCard, "SDカードを確認してください。"},  // "Check your SD Card."
       {TryAgain, "もう一度お試しください"},  // "Try again"

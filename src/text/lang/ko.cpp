@@ -28,6 +28,8 @@ TextList KoreanTexts() {
       {PttButton, "PTT 버튼"},  // "PTT Button"
       {PairingButton, "페어링 버튼"},  // "Pairing Button"
       {CannotOpenUsb, "USB를 열 수 없습니다"},  // "Cannot open USB"
+      {CannotOpenFile, "파일을 열 수 없습니다"},  // "Cannot open file"
+      {CannotConnectServer, "서버에 연결할 수 없습니다"},  // "Cannot connect to the server"
       {FirmwareManagementMode, "펌웨어 관리 모드"},  // "Firmware management mode"
       {CheckSdCard, "SD 카드를 확인하십시오."},  // "Check your SD Card."
       {TryAgain, "다시 시도하십시오"},  // "Try again"

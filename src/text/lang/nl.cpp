@@ -28,6 +28,8 @@ TextList DutchTexts() {
       {PttButton, "PTT-knop"},  // "PTT Button"
       {PairingButton, "koppelknop"},  // "Pairing Button"
       {CannotOpenUsb, "Kan USB niet openen"},  // "Cannot open USB"
+      {CannotOpenFile, "Kan bestand niet openen"},  // "Cannot open file"
+      {CannotConnectServer, "Kan geen verbinding maken met de server"},  // "Cannot connect to the server"
       {FirmwareManagementMode, "Firmwarebeheermodus"},  // "Firmware management mode"
       {CheckSdCard, "Controleer uw SD-kaart."},  // "Check your SD Card."
       {TryAgain, "Probeer het opnieuw"},  // "Try again"

@@ -28,6 +28,8 @@ TextList PolishTexts() {
       {PttButton, "przycisk PTT"},  // "PTT Button"
       {PairingButton, "przycisk parowania"},  // "Pairing Button"
       {CannotOpenUsb, "Nie można otworzyć USB"},  // "Cannot open USB"
+      {CannotOpenFile, "Nie można otworzyć pliku"},  // "Cannot open file"
+      {CannotConnectServer, "Nie można połączyć się z serwerem"},  // "Cannot connect to the server"
       {FirmwareManagementMode, "Tryb zarządzania oprogramowaniem sprzętowym"},  // "Firmware management mode"
       {CheckSdCard, "Sprawdź kartę SD."},  // "Check your SD Card."
       {TryAgain, "Spróbuj ponownie"},  // "Try again"

@@ -28,6 +28,8 @@ TextList RussianTexts() {
       {PttButton, "кнопка PTT"},  // "PTT Button"
       {PairingButton, "кнопка сопряжения"},  // "Pairing Button"
       {CannotOpenUsb, "Не удаётся открыть USB"},  // "Cannot open USB"
+      {CannotOpenFile, "Не удаётся открыть файл"},  // "Cannot open file"
+      {CannotConnectServer, "Не удаётся подключиться к серверу"},  // "Cannot connect to the server"
       {FirmwareManagementMode, "Режим управления прошивкой"},  // "Firmware management mode"
       {CheckSdCard, "Проверьте SD-карту."},  // "Check your SD Card."
       {TryAgain, "Повторите попытку"},  // "Try again"

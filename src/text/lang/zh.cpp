@@ -28,6 +28,8 @@ TextList ChineseTexts() {
       {PttButton, "PTT 按钮"},  // "PTT Button"
       {PairingButton, "配对按钮"},  // "Pairing Button"
       {CannotOpenUsb, "无法打开 USB"},  // "Cannot open USB"
+      {CannotOpenFile, "无法打开文件"},  // "Cannot open file"
+      {CannotConnectServer, "无法连接到服务器"},  // "Cannot connect to the server"
       {FirmwareManagementMode, "固件管理模式"},  // "Firmware management mode"
       {CheckSdCard, "请检查 SD 卡。"},  // "Check your SD Card."
       {TryAgain, "请重试"},  // "Try again"

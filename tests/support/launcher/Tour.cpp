@@ -667,7 +667,7 @@ void ServerAnswers(Camera& camera, int nLanguage) {
     s.NameBoxes(name + "-box");
     s.Identify();
     s.ShootFailure(name, false);
-    if (s.Update().m_staticLatestVersion->text().toStdString() != ServerListFailureReason(a.outcome, nLanguage)) {
+    if (s.Update().m_staticLatestVersion->text().toStdString() != ServerListFailureText(a.outcome, nLanguage)) {
       camera.Fail(name + ": the update page does not say what came back for the index");
     }
     if (s.Dlg().m_strStatus[nLanguage] != ServerListFailureText(a.outcome, nLanguage)) {
@@ -873,7 +873,8 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     s.NameBoxes("no-firmware-box");
     s.Identify();
     s.Shoot("no-firmware-for-model");
-    if (s.Update().m_staticLatestVersion->text().toStdString() != GetStrNoFirmwareForModel(nLanguage)) {
+    if (s.Update().m_staticLatestVersion->text().toStdString() !=
+        EndSentence(GetStrNoFirmwareForModel(nLanguage), nLanguage)) {
       camera.Fail("no firmware for the model: the update page does not say so");
     }
   }
