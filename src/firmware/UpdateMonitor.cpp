@@ -208,7 +208,7 @@ void SetOtherDeviceStatus(CFirmwareJob& job, int nPage, int nUsbStatus) {
 void WriteOtherDeviceFailure(CFirmwareJob& job, int nPage, int nUsbStatus) {
   job.m_nError = 2;
   job.SetStatusAll(
-      [&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrNotRecognizedDevice(i), "[9][12]", i); });
+      [&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrNotRecognizedDevice, "[9][12]", i); });
 }
 
 void CUpdateMonitor::Reset() {
