@@ -65,6 +65,12 @@ std::optional<ServerAnswer> CutShort(const std::string& body) {
   a.nAnnouncedLength = int64_t(body.size());
   return a;
 }
+// An answer that announces more than any download of a file takes.
+std::optional<ServerAnswer> TooLarge(const std::string& body) {
+  ServerAnswer a = Answer(200, body);
+  a.nAnnouncedLength = kFileDownloadLimits.nMaxBytes + 1;
+  return a;
+}
 // A whole answer of the first half of the file: a file cut short upstream.
 std::optional<ServerAnswer> Truncated(const std::string& body) { return Answer(200, body.substr(0, body.size() / 2)); }
 // The file itself.
@@ -127,8 +133,10 @@ const Row kRows[] = {
      BackupFailure(GetStrFirmwareFileNotSent)},
     {"a truncated file", Truncated, false, false, GetStrUpdateNotSent, FirmwareFailure(GetStrFirmwareFileNotSent),
      BackupFailure(GetStrFirmwareFileNotSent)},
-    {"cut short", CutShort, false, false, Sentence(GetStrCannotConnectServer),
-     FirmwareFailure(GetStrCannotConnectServer), BackupFailure(GetStrCannotConnectServer)},
+    {"cut short", CutShort, false, false, GetStrUpdateBrokenOff, FirmwareFailure(GetStrFirmwareFileBrokenOff),
+     BackupFailure(GetStrFirmwareFileBrokenOff)},
+    {"too large", TooLarge, false, false, GetStrUpdateTooLarge, FirmwareFailure(GetStrFirmwareFileTooLarge),
+     BackupFailure(GetStrFirmwareFileTooLarge)},
     {"no server", Fixed(Unreachable()), false, false, Sentence(GetStrCannotConnectServer),
      FirmwareFailure(GetStrCannotConnectServer), BackupFailure(GetStrCannotConnectServer)},
     {"not on the server", NotThere, false, false, GetStrUpdateNotOnServer,
@@ -317,10 +325,17 @@ ServerAnswer CutShortList() {
   return a;
 }
 
+ServerAnswer TooLargeList() {
+  ServerAnswer a = Answer(200, "Quessa:v2.0:q20.img\n");
+  a.nAnnouncedLength = kListDownloadLimits.nMaxBytes + 1;
+  return a;
+}
+
 const ListRow kListRows[] = {
     {"a portal's page", PortalPage(), GetStrListNotSent},
     {"garbage", Garbage(), GetStrListNotSent},
-    {"cut short", CutShortList(), GetStrCannotConnectServer},
+    {"cut short", CutShortList(), GetStrListBrokenOff},
+    {"too large", TooLargeList(), GetStrListTooLarge},
     {"no server", Unreachable(), GetStrCannotConnectServer},
     {"not on the server", std::nullopt, GetStrListNotOnServer},
     {"gone from the server", Answer(410), GetStrListNotOnServer},
