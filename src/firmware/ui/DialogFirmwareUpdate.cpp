@@ -149,6 +149,8 @@ void CDialogFirmwareUpdate::StopServerWork() {
   m_indexFetch.Cancel();
   m_downloadProgress.bCancel = true;
   if (m_downloadThread.joinable()) m_downloadThread.join();
+  m_bDownloading = false;
+  if (m_pDownloadProgressTimer != nullptr) m_pDownloadProgressTimer->stop();
 }
 
 void CDialogFirmwareUpdate::OnInitPage() {

@@ -57,6 +57,8 @@ void CDialogFirmwareRestore::StopServerWork() {
   m_listFetch.Cancel();
   m_downloadControl.bCancel = true;
   if (m_downloadThread.joinable()) m_downloadThread.join();
+  m_bDownloading = false;
+  if (m_pDownloadProgressTimer != nullptr) m_pDownloadProgressTimer->stop();
 }
 
 void CDialogFirmwareRestore::OnInitPage() {
