@@ -146,6 +146,11 @@ TEST(FirmwareDownloadCheck, EveryPathChecksThePackageItsWorkerLoads) {
     EXPECT_EQ(check(PackageOf(0x6ABC, packages->nParts), nModel), !packages->bNamesTheModel);
   }
   EXPECT_GT(nPackageModels, 150);
+  // The four-number camera takes the DFU engine's path, with a package that
+  // carries its DFU image and its camera image.
+  EXPECT_TRUE(check(PackageOf(0x3020, 2), 0x3020));
+  EXPECT_FALSE(check(PackageOf(0x3020, 1), 0x3020));
+  EXPECT_FALSE(check(PackageOf(0x3021, 2), 0x3020));
 }
 
 // The check reads a package chunk by chunk and asks for a cancel at each:

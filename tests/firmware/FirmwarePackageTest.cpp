@@ -12,6 +12,7 @@
 
 #include "firmware/DfuChecks.h"
 #include "firmware/DfuFileCheck.h"
+#include "firmware/FirmwareDownloadCheck.h"
 #include "firmware/FirmwareJob.h"
 #include "firmware/FirmwarePackage.h"
 #include "firmware/FirmwareTexts.h"
@@ -438,8 +439,8 @@ std::pair<std::uint64_t, std::uint64_t> ReadAndWritten() {
   return {nRead, nWritten};
 }
 
-// The check of a download reads the package once and writes nothing; the
-// load of an update writes its private copy.
+// The check of a firmware download reads the package once and writes
+// nothing; the load of an update writes its private copy.
 TEST(PackageFileTest, TheCheckOfADownloadReadsOnceAndWritesNothing) {
   testsupport::TempDataFolder folder;
   const std::size_t nSize = std::size_t(12) << 20;
@@ -448,7 +449,7 @@ TEST(PackageFileTest, TheCheckOfADownloadReadsOnceAndWritesNothing) {
   const PackageRules rules = GetPackageRules(PackageReader::kHid, 0x6010);
 
   auto before = ReadAndWritten();
-  ASSERT_EQ(CFirmwarePackage::Check(folder.File("p.img"), rules), PackageFailure::kNone);
+  ASSERT_TRUE(IsFirmwareFileFor(folder.File("p.img"), {0x6010, 0x6010}));
   auto after = ReadAndWritten();
   EXPECT_GE(after.first - before.first, nSize);
   EXPECT_LT(after.first - before.first, nSize + nSize / 10) << "read once";

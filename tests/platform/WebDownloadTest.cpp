@@ -408,11 +408,12 @@ TEST_F(WebDownload, ACancelDuringTheCheckKeepsTheEarlierFile) {
   testsupport::WriteFile(target, "the earlier file");
   DownloadProgress progress;
   int nAsked = 0;
+  // A check that ends at the cancel, refusing the body, as the checks do.
   const auto check = [&](const std::filesystem::path&, const DownloadCancelled& cancelled) {
     progress.bCancel = true;  // the window closes while the body is checked
     while (!cancelled() && ++nAsked < 1000) {
     }
-    return true;
+    return !cancelled();
   };
   const FileDownloadResult result = DownloadServerFile(m_server.Url("file.bin"), target, check, &progress);
   EXPECT_EQ(nAsked, 0) << "the check is told of the cancel";
@@ -433,12 +434,12 @@ TEST_F(WebDownload, ServerListsAndFilesEndAsTheServerAnswered) {
   cut.body = "Quessa:v1";
   cut.nAnnouncedLength = 100;
   m_server.SetAnswer("cut", cut);
-  ServerAnswer stalled;  // stalls once its body has begun: the client gives up after a second
+  ServerAnswer stalled;  // stalls once its body has begun
   stalled.body = Pattern(1500);
   stalled.nBytesBeforePause = 1000;
   stalled.pause = std::chrono::seconds(30);
   m_server.SetAnswer("stalled", stalled);
-  ServerAnswer silent;  // answers, and then sends nothing of its body
+  ServerAnswer silent;  // answers, and then sends nothing of its body: the client gives up after a second
   silent.body = Pattern(1500);
   silent.nBytesBeforePause = 0;
   silent.pause = std::chrono::seconds(30);
@@ -464,7 +465,6 @@ TEST_F(WebDownload, ServerListsAndFilesEndAsTheServerAnswered) {
       {"gone", DownloadOutcome::kNotOnServer, 410, ""},
       {"refused", DownloadOutcome::kRefused, 503, ""},
       {"cut", DownloadOutcome::kBrokenOff, 200, ""},
-      {"stalled", DownloadOutcome::kBrokenOff, 200, ""},
       {"silent", DownloadOutcome::kBrokenOff, 200, ""},
       {"announced", DownloadOutcome::kTooLarge, 200, ""},
       {"chunked", DownloadOutcome::kTooLarge, 200, ""},
@@ -484,6 +484,10 @@ TEST_F(WebDownload, ServerListsAndFilesEndAsTheServerAnswered) {
     EXPECT_EQ(testsupport::ReadFile(target), file.Done() ? std::string(c.body) : "the earlier file");
     EXPECT_EQ(FilesIn(target.parent_path()), std::vector<std::string>{"file.bin"});
   }
+  // A body that stops coming once it has begun broke off, here when the
+  // download's time is up.
+  EXPECT_EQ(DownloadServerList(m_server.Url("stalled"), nullptr, {2000, std::chrono::milliseconds(1200)}).outcome,
+            DownloadOutcome::kBrokenOff);
   EXPECT_EQ(DownloadServerList("http://127.0.0.1:1/list").outcome, DownloadOutcome::kNoConnection);
   EXPECT_EQ(DownloadServerFile("http://127.0.0.1:1/file.bin", target, any).outcome, DownloadOutcome::kNoConnection);
 }
