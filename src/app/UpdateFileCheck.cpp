@@ -127,8 +127,8 @@ class CGzipTarReader {
  private:
   bool Stopped() const { return m_cancelled && m_cancelled(); }
 
-  // The next block of the file as input, after the nKept bytes not yet
-  // used when bKeep is set. False on a read error or a cancel.
+  // The next block of the file as input, after the input not yet used when
+  // bKeep is set. False on a read error or a cancel.
   bool ReadMore(CFile& file, bool bKeep) {
     if (Stopped()) return false;
     std::string kept;

@@ -15,7 +15,7 @@
 // libraries unpacks to a few hundred MiB at most, and programs compress to
 // about a third with gzip, so even the largest body a download takes
 // (256 MiB) unpacks to well under 1 GiB; what unpacks to more is not the
-// program's archive. Unpacking 1 GiB takes about a second.
+// program's archive. Unpacking 1 GiB takes about half a second.
 inline constexpr std::uint64_t kMaxUnpackedUpdateBytes = std::uint64_t(1) << 30;
 
 // Whether file holds a file of the format that name (the file name the

@@ -20,17 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   fuzz::Input in(data, size);
   const int nModel = kModels[in.Word() % kModels.size()];
-  const int nStopAt = in.Byte();  // the ask on which the check is told to stop; 0: never
+  fuzz::StopAt stop(in.Byte());
   file.Write(in.Rest());
 
-  int nAsked = 0;
-  bool bStopped = false;
-  const auto cancelled = [&] {
-    bStopped = nStopAt != 0 && ++nAsked >= nStopAt;
-    return bStopped;
-  };
-  const bool bFirmware = IsFirmwareFileFor(file.Path(), {nModel, nModel}, cancelled);
-  if (bStopped) {
+  const bool bFirmware = IsFirmwareFileFor(file.Path(), {nModel, nModel}, stop.Ask());
+  if (stop.Stopped()) {
     fuzz::Require(!bFirmware, "a check told to stop took the file");
     return 0;
   }

@@ -74,18 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const fuzz::ScratchFile file("update.bin");
   fuzz::Input in(data, size);
   const std::string name = kNames[in.Pick(std::size(kNames))];
-  const int nStopAt = in.Byte();  // the ask on which the check is told to stop; 0: never
+  fuzz::StopAt stop(in.Byte());
   file.Write(in.Rest());
 
-  int nAsked = 0;
-  bool bStopped = false;
-  const auto cancelled = [&] {
-    bStopped = nStopAt != 0 && ++nAsked >= nStopAt;
-    return bStopped;
-  };
-  const bool bTaken = IsUpdateFileOfItsFormat(file.Path(), name, cancelled);
-  if (bStopped) fuzz::Require(!bTaken, "a check told to stop took the file");
-  if (bStopped || name.find(".tar.gz") == std::string::npos) return 0;
+  const bool bTaken = IsUpdateFileOfItsFormat(file.Path(), name, stop.Ask());
+  if (stop.Stopped()) fuzz::Require(!bTaken, "a check told to stop took the file");
+  if (stop.Stopped() || name.find(".tar.gz") == std::string::npos) return 0;
 
   const ZlibView zlib = ReadWithZlib(file.Path());
   const bool bZlibTakes =
