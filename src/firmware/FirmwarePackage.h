@@ -28,6 +28,10 @@
 // check takes does not grow with the package. Where no such
 // file can be made (no data folder, a full disk) the package is read into
 // memory instead.
+//
+// A file that is not to be sent (a download, before it takes its name) is
+// checked the same way without any copy (CFirmwarePackage::Check): read
+// once, nothing written.
 
 #include <array>
 #include <cstdint>
