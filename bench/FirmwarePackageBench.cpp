@@ -1,10 +1,13 @@
-// The package check against plain MD5 of the same file, in one run: a
-// package of four parts is checked the way an update checks it (read,
-// every part's digest, the bytes given back), against `md5sum` of the file
-// and against reading it and taking its MD5 with the same library in one
-// thread. Each iteration runs the three in turn on the same file, which is
-// in the system's file cache for all three. Reported per package size
-// (medians over the iterations):
+// The package checks against plain MD5 of the same file, in one run: a
+// package of four parts is checked the way an update checks it
+// (BM_PackageCheck: read, every part's digest, the bytes kept in a private
+// copy and given back) and the way a download is checked before it takes
+// its name (BM_DownloadCheck: the firmware download check of the model, read
+// once, nothing written), against `md5sum` of the file and against reading
+// it and taking its MD5 with the same library in one thread. Each iteration
+// runs the three in turn on the same file, which is in the system's file
+// cache for all three. Reported per package size (medians over the
+// iterations):
 //   md5sum_ms, md5_ms, check_ms        wall time
 //   *_cpu_ms                           CPU time of the process (every thread)
 //   check_x_md5sum, check_x_md5        wall time of the check against each
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "firmware/FirmwareDownloadCheck.h"
 #include "firmware/FirmwarePackage.h"
 #include "firmware/Md5.h"
 #include "platform/DataFolder.h"
@@ -96,7 +100,19 @@ bool RawMd5(const std::filesystem::path& path) {
   return n == 0;
 }
 
-void BM_PackageCheck(benchmark::State& state) {
+// One check of the package at path; true when it takes it.
+using PackageCheck = bool (*)(const std::filesystem::path& path);
+
+bool UpdateCheck(const std::filesystem::path& path) {
+  CFirmwarePackage checked;
+  const bool bTaken = checked.Load(path, GetPackageRules(PackageReader::kHid, kModel)) == PackageFailure::kNone;
+  checked.Release();
+  return bTaken;
+}
+
+bool DownloadCheck(const std::filesystem::path& path) { return IsFirmwareFileFor(path, {kModel, kModel}); }
+
+void RunCheckAgainstMd5(benchmark::State& state, PackageCheck check) {
   const std::size_t nBytes = std::size_t(state.range(0)) << 20;
   bench::TempFolder folder("odm-bench-package");
   // The check keeps its copy in a data folder of the run's own.
@@ -109,7 +125,6 @@ void BM_PackageCheck(benchmark::State& state) {
     platform::SetDataFolderOverride({});
     return;
   }
-  const PackageRules rules = GetPackageRules(PackageReader::kHid, kModel);
   RawMd5(package);  // the file in the file cache for everyone
 
   std::vector<double> sumWall, sumCpu, sumPeak, md5Wall, md5Cpu, checkWall, checkCpu, growth;
@@ -136,13 +151,11 @@ void BM_PackageCheck(benchmark::State& state) {
     peak.Start();
     wall = bench::MonotonicSeconds();
     cpu = bench::ProcessCpuSeconds();
-    CFirmwarePackage checked;
-    const PackageFailure failure = checked.Load(package, rules);
-    checked.Release();
+    const bool bTaken = check(package);
     const double checkSeconds = bench::MonotonicSeconds() - wall;
     checkCpu.push_back(bench::ProcessCpuSeconds() - cpu);
     growth.push_back(peak.GrowthMiB());
-    if (failure != PackageFailure::kNone) {
+    if (!bTaken) {
       state.SkipWithError("package refused");
       break;
     }
@@ -173,17 +186,24 @@ void BM_PackageCheck(benchmark::State& state) {
   state.SetBytesProcessed(std::int64_t(nBytes) * std::int64_t(checkWall.size()));
 }
 
+void BM_PackageCheck(benchmark::State& state) { RunCheckAgainstMd5(state, UpdateCheck); }
+void BM_DownloadCheck(benchmark::State& state) { RunCheckAgainstMd5(state, DownloadCheck); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const bool bShort = bench::ShortMode();
   for (int mib : bShort ? std::vector<int>{6} : std::vector<int>{64, 512}) {
-    benchmark::RegisterBenchmark("BM_PackageCheck", BM_PackageCheck)
-        ->Arg(mib)
-        ->ArgName("MiB")
-        ->Iterations(bShort ? 1 : 7)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
+    using Bench = void (*)(benchmark::State&);
+    for (const auto& [name, function] : {std::pair<const char*, Bench>{"BM_PackageCheck", BM_PackageCheck},
+                                         std::pair<const char*, Bench>{"BM_DownloadCheck", BM_DownloadCheck}}) {
+      benchmark::RegisterBenchmark(name, function)
+          ->Arg(mib)
+          ->ArgName("MiB")
+          ->Iterations(bShort ? 1 : 7)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

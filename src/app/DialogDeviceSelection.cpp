@@ -51,10 +51,7 @@ CDialogDeviceSelection::CDialogDeviceSelection(QWidget* parent) : CPageDialog(18
   connect(m_pDownloadTimer, &QTimer::timeout, this, [this] { OnTimer(IDT_APP_DOWNLOAD); });
 }
 
-CDialogDeviceSelection::~CDialogDeviceSelection() {
-  CancelAppDownload();
-  if (m_thread.joinable()) m_thread.join();
-}
+CDialogDeviceSelection::~CDialogDeviceSelection() { StopServerWork(); }
 
 void CDialogDeviceSelection::OnInitPage() {
   m_bUpdateChecked = 0;
@@ -182,7 +179,9 @@ void CDialogDeviceSelection::OnVersionList(const ListDownloadResult& list) {
   const std::filesystem::path target = m_strInstallerPath;
   const std::string name = m_strInstallerFile;
   m_thread = std::thread([this, url, target, name] {
-    const auto isUpdateFile = [&name](const std::filesystem::path& body) { return IsUpdateFileOfItsFormat(body, name); };
+    const auto isUpdateFile = [&name](const std::filesystem::path& body, const DownloadCancelled& cancelled) {
+      return IsUpdateFileOfItsFormat(body, name, cancelled);
+    };
     m_downloadResult = DownloadServerFile(url, target, isUpdateFile, &m_download);
     m_bDownloadFinished = true;
   });
@@ -203,6 +202,12 @@ void CDialogDeviceSelection::OnDownloadTimer() {
   }
   m_pDownloadTimer->stop();
   m_thread.join();
+  if (m_downloadResult.outcome == DownloadOutcome::kCancelled) {
+    // Nothing to tell: whoever cancelled it is closing the window.
+    EndBusy();
+    pMain->RefreshPageStatus();
+    return;
+  }
   if (!m_downloadResult.Done()) {
     for (int l = 0; l < kUiLanguageCount; ++l) pMain->SetStatusText(UpdateDownloadFailureText(m_downloadResult, l), l);
     pMain->ShowStatus(pMain->GetStatusText(), true);
@@ -221,3 +226,15 @@ void CDialogDeviceSelection::OnDownloadTimer() {
 }
 
 void CDialogDeviceSelection::CancelAppDownload() { m_download.bCancel = true; }
+
+bool CDialogDeviceSelection::IsWaitingForServer() const {
+  return m_pUpdateCheckTimer->isActive() || IsCheckingForUpdate() || IsDownloading();
+}
+
+void CDialogDeviceSelection::StopServerWork() {
+  m_pUpdateCheckTimer->stop();
+  m_pDownloadTimer->stop();
+  m_listFetch.Cancel();
+  CancelAppDownload();
+  if (m_thread.joinable()) m_thread.join();
+}

@@ -44,9 +44,15 @@ class CDialogDeviceSelection : public CPageDialog {
   // The update question for a version offered by the list.
   std::string AppUpdatePromptText(int nMajor, int nMinor, int nBuild) const;
 
-  // Stops a running download: it ends as failed, leaving no file, and the
-  // page reports it at its next tick. Nothing happens when none runs.
+  // Stops a running download: it ends as cancelled, leaving no file, and the
+  // page ends it quietly at its next tick. Nothing happens when none runs.
   void CancelAppDownload();
+  // Whether the page waits for the update server: its update check
+  // (pending or reading the list) or a download (running or being checked).
+  bool IsWaitingForServer() const;
+  // Stops that work at once (the download leaves no file) and joins its
+  // threads; the page's state is left to the window, which closes.
+  void StopServerWork();
   // The version list is being read.
   bool IsCheckingForUpdate() const { return m_listFetch.IsRunning(); }
   // A download thread has been started and has not been finished by the page.

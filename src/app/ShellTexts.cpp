@@ -165,6 +165,40 @@ constexpr TextRow kUpdateNotSent = {
     "Serwer nie wysłał pliku aktualizacji.",
 };
 
+// The server answered, but the update file did not come whole.
+constexpr TextRow kUpdateBrokenOff = {
+    "The download of the update file was interrupted.",
+    "Le téléchargement du fichier de mise à jour a été interrompu.",
+    "Das Herunterladen der Update-Datei wurde unterbrochen.",
+    "Il download del file di aggiornamento è stato interrotto.",
+    "更新ファイルのダウンロードが中断されました。",
+    "업데이트 파일 다운로드가 중단되었습니다.",
+    "La descarga del archivo de actualización se ha interrumpido.",
+    "Het downloaden van het updatebestand is onderbroken.",
+    "Загрузка файла обновления прервана.",
+    "更新文件的下载已中断。",
+    "Päivitystiedoston lataus keskeytyi.",
+    "Stahování souboru aktualizace bylo přerušeno.",
+    "Pobieranie pliku aktualizacji zostało przerwane.",
+};
+
+// The server answered with an update file longer than a download takes.
+constexpr TextRow kUpdateTooLarge = {
+    "The update file on the server is too large.",
+    "Le fichier de mise à jour sur le serveur est trop volumineux.",
+    "Die Update-Datei auf dem Server ist zu groß.",
+    "Il file di aggiornamento sul server è troppo grande.",
+    "サーバー上の更新ファイルが大きすぎます。",
+    "서버의 업데이트 파일이 너무 큽니다.",
+    "El archivo de actualización del servidor es demasiado grande.",
+    "Het updatebestand op de server is te groot.",
+    "Файл обновления на сервере слишком велик.",
+    "服务器上的更新文件过大。",
+    "Palvelimella oleva päivitystiedosto on liian suuri.",
+    "Soubor aktualizace na serveru je příliš velký.",
+    "Plik aktualizacji na serwerze jest za duży.",
+};
+
 constexpr TextRow kOpenFolder = {
     "OPEN FOLDER",     "OUVRIR DOSSIER", "ORDNER ÖFFNEN", "APRI CARTELLA", "フォルダーを開く",
     "폴더 열기",       "ABRIR CARPETA",  "MAP OPENEN",    "ОТКРЫТЬ ПАПКУ", "打开文件夹",
@@ -241,6 +275,8 @@ static_assert(AllRowsComplete(kAppUpdatePrompt,
                               kUpdateRefused,
                               kUpdateEmpty,
                               kUpdateNotSent,
+                              kUpdateBrokenOff,
+                              kUpdateTooLarge,
                               kOpenFolder,
                               kLogSaved,
                               kLogNotSaved,
@@ -255,6 +291,8 @@ const TextRow* const kAllRows[] = {
     &kUpdateRefused,
     &kUpdateEmpty,
     &kUpdateNotSent,
+    &kUpdateBrokenOff,
+    &kUpdateTooLarge,
     &kOpenFolder,
     &kLogSaved,
     &kLogNotSaved,
@@ -271,6 +309,8 @@ std::string GetStrUpdateNotOnServer(int nLanguage) { return GetText(kUpdateNotOn
 std::string GetStrUpdateRefused(int nLanguage) { return GetText(kUpdateRefused, nLanguage); }
 std::string GetStrUpdateEmpty(int nLanguage) { return GetText(kUpdateEmpty, nLanguage); }
 std::string GetStrUpdateNotSent(int nLanguage) { return GetText(kUpdateNotSent, nLanguage); }
+std::string GetStrUpdateBrokenOff(int nLanguage) { return GetText(kUpdateBrokenOff, nLanguage); }
+std::string GetStrUpdateTooLarge(int nLanguage) { return GetText(kUpdateTooLarge, nLanguage); }
 
 std::string UpdateDownloadFailureText(const FileDownloadResult& result, int nLanguage) {
   switch (result.outcome) {
@@ -279,7 +319,10 @@ std::string UpdateDownloadFailureText(const FileDownloadResult& result, int nLan
     case DownloadOutcome::kNotOnServer: return GetStrUpdateNotOnServer(nLanguage);
     case DownloadOutcome::kRefused: return FormatText(GetStrUpdateRefused(nLanguage), {IntText(result.nHttpStatus)});
     case DownloadOutcome::kNotTheFile: return GetStrUpdateNotSent(nLanguage);
+    case DownloadOutcome::kBrokenOff: return GetStrUpdateBrokenOff(nLanguage);
+    case DownloadOutcome::kTooLarge: return GetStrUpdateTooLarge(nLanguage);
     case DownloadOutcome::kDone:
+    case DownloadOutcome::kCancelled:
     case DownloadOutcome::kNoConnection: break;
   }
   return EndSentence(GetStrCannotConnectServer(nLanguage), nLanguage);

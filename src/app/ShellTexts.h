@@ -31,6 +31,11 @@ std::string GetStrUpdateEmpty(int nLanguage);
 // "The server did not send an update file.": a whole body that is not a file
 // of the format its name announces.
 std::string GetStrUpdateNotSent(int nLanguage);
+// "The download of the update file was interrupted.": the server answered,
+// the file did not come whole; "The update file on the server is too
+// large.": longer than a download takes.
+std::string GetStrUpdateBrokenOff(int nLanguage);
+std::string GetStrUpdateTooLarge(int nLanguage);
 // What the status line says of a download of the update file that failed: a
 // server that answered is not a connection that failed ("Cannot connect to
 // the server." only then).

@@ -3,10 +3,12 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/FileReads.h"
@@ -14,10 +16,9 @@
 
 namespace {
 
+using Cancelled = std::function<bool()>;
+
 constexpr std::size_t kBlock = 64 * 1024;
-// What a gzip'd tar may unpack to before it is taken for something else
-// (a body that unpacks without end).
-constexpr std::uint64_t kMaxUnpackedBytes = std::uint64_t(16) << 30;
 constexpr std::size_t kTarBlock = 512;
 // The end of a zip archive lies in its last 22 bytes plus a comment of at
 // most 65535 bytes.
@@ -76,42 +77,98 @@ bool IsTarHeader(std::string_view block) {
   return bDigits && nField == nSum;
 }
 
-// A gzip stream read to its end (zlib checks its CRC and length) whose
-// content begins with a tar header.
-bool IsGzipTar(CFile& file) {
-  z_stream stream{};
-  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) return false;
-  std::string in;
-  std::vector<unsigned char> out(kBlock);
-  std::string head;
-  std::uint64_t nUnpacked = 0;
-  int nResult = Z_OK;
-  bool bOutputFull = false;  // inflate may hold more output for no more input
-  while (nResult != Z_STREAM_END) {
-    if (stream.avail_in == 0 && !bOutputFull) {
-      if (!file.Read(kBlock, in) || in.empty()) break;
-      stream.next_in = reinterpret_cast<Bytef*>(in.data());
-      stream.avail_in = uInt(in.size());
-    }
-    stream.next_out = out.data();
-    stream.avail_out = uInt(out.size());
-    nResult = inflate(&stream, Z_NO_FLUSH);
-    if (nResult != Z_OK && nResult != Z_STREAM_END) break;
-    const std::size_t nOut = out.size() - stream.avail_out;
-    bOutputFull = stream.avail_out == 0;
-    if (head.size() < kTarBlock) {
-      head.append(reinterpret_cast<const char*>(out.data()), std::min(nOut, kTarBlock - head.size()));
-    }
-    nUnpacked += nOut;
-    if (nUnpacked > kMaxUnpackedBytes) break;
+// Unpacks a gzip file block by block, as zlib's own reader does: member
+// after member, each checked against its digest and length, bytes after
+// the last member ignored. What it unpacks to is judged as it comes out.
+class CGzipTarReader {
+ public:
+  explicit CGzipTarReader(const Cancelled& cancelled) : m_cancelled(cancelled), m_out(kBlock) {}
+  ~CGzipTarReader() {
+    if (m_bStarted) inflateEnd(&m_stream);
   }
-  inflateEnd(&stream);
-  return nResult == Z_STREAM_END && IsTarHeader(head);
-}
+  CGzipTarReader(const CGzipTarReader&) = delete;
+  CGzipTarReader& operator=(const CGzipTarReader&) = delete;
+
+  // Whether the file is a whole gzip stream of a tar.
+  bool Read(CFile& file) {
+    if (inflateInit2(&m_stream, 16 + MAX_WBITS) != Z_OK) return false;
+    m_bStarted = true;
+    bool bInMember = true;  // the first member begins the file
+    for (;;) {
+      if (m_stream.avail_in == 0 && !ReadMore(file, false)) return false;
+      if (m_stream.avail_in == 0) return !bInMember && m_bTar;  // the file's end
+      if (!bInMember) {
+        // Another member begins with the gzip magic; anything else ends
+        // the stream (gzip ignores it).
+        if (m_stream.avail_in < 2 && !ReadMore(file, true)) return false;
+        if (m_stream.avail_in < 2 || m_stream.next_in[0] != 0x1F || m_stream.next_in[1] != 0x8B) return m_bTar;
+        if (inflateReset(&m_stream) != Z_OK) return false;
+        bInMember = true;
+      }
+      // Output until the input is used up (a full output block may hide
+      // more output for the same input) or the member ends.
+      do {
+        if (Stopped()) return false;
+        m_stream.next_out = m_out.data();
+        m_stream.avail_out = uInt(m_out.size());
+        const int nResult = inflate(&m_stream, Z_NO_FLUSH);
+        // Z_BUF_ERROR only says that no progress was possible without more
+        // input: that is read next.
+        if (nResult != Z_OK && nResult != Z_STREAM_END && nResult != Z_BUF_ERROR) return false;
+        if (!TakeOutput(m_out.size() - m_stream.avail_out)) return false;
+        if (nResult == Z_STREAM_END) {
+          bInMember = false;
+          break;
+        }
+      } while (m_stream.avail_out == 0);
+    }
+  }
+
+ private:
+  bool Stopped() const { return m_cancelled && m_cancelled(); }
+
+  // The next block of the file as input, after the input not yet used when
+  // bKeep is set. False on a read error or a cancel.
+  bool ReadMore(CFile& file, bool bKeep) {
+    if (Stopped()) return false;
+    std::string kept;
+    if (bKeep) kept.assign(reinterpret_cast<const char*>(m_stream.next_in), m_stream.avail_in);
+    if (!file.Read(kBlock, m_in)) return false;
+    m_in.insert(0, kept);
+    m_stream.next_in = reinterpret_cast<Bytef*>(m_in.data());
+    m_stream.avail_in = uInt(m_in.size());
+    return true;
+  }
+
+  // nOut more bytes unpacked: the tar header judged once its block is out,
+  // and the bound.
+  bool TakeOutput(std::size_t nOut) {
+    if (m_head.size() < kTarBlock) {
+      m_head.append(reinterpret_cast<const char*>(m_out.data()), std::min(nOut, kTarBlock - m_head.size()));
+      if (m_head.size() == kTarBlock) {
+        m_bTar = IsTarHeader(m_head);
+        if (!m_bTar) return false;
+      }
+    }
+    m_nUnpacked += nOut;
+    return m_nUnpacked <= kMaxUnpackedUpdateBytes;
+  }
+
+  const Cancelled& m_cancelled;
+  z_stream m_stream{};
+  bool m_bStarted = false;
+  std::string m_in;
+  std::vector<unsigned char> m_out;
+  std::string m_head;
+  bool m_bTar = false;
+  std::uint64_t m_nUnpacked = 0;
+};
+
+bool IsGzipTar(CFile& file, const Cancelled& cancelled) { return CGzipTarReader(cancelled).Read(file); }
 
 // A zip archive: a local file header (or the end record of an empty
 // archive) first, and the end record in its tail.
-bool IsZip(CFile& file) {
+bool IsZip(CFile& file, const Cancelled&) {
   std::string bytes;
   if (!file.Read(4, bytes) || !(bytes.starts_with("PK\x03\x04") || bytes.starts_with("PK\x05\x06"))) return false;
   if (!file.ReadTail(kZipTailBytes, bytes)) return false;
@@ -119,36 +176,37 @@ bool IsZip(CFile& file) {
 }
 
 // A Debian package: an ar archive whose first member is "debian-binary".
-bool IsDebianPackage(CFile& file) {
+bool IsDebianPackage(CFile& file, const Cancelled&) {
   std::string bytes;
   return file.Read(8 + 13, bytes) && bytes.starts_with("!<arch>\ndebian-binary");
 }
 
 // An ELF executable (an AppImage is one).
-bool IsElf(CFile& file) {
+bool IsElf(CFile& file, const Cancelled&) {
   std::string bytes;
   return file.Read(4, bytes) && bytes.starts_with("\x7f" "ELF");
 }
 
 // A Windows executable: "MZ", and the PE signature where its offset at 0x3C
 // points.
-bool IsWindowsExecutable(CFile& file) {
+bool IsWindowsExecutable(CFile& file, const Cancelled&) {
   std::string bytes;
   if (!file.Read(4096, bytes) || bytes.size() < 0x40 || !bytes.starts_with("MZ")) return false;
-  std::uint32_t nPe = 0;
+  // The offset is any 32-bit number: compared in 64 bits, it cannot wrap.
+  std::uint64_t nPe = 0;
   for (int i = 3; i >= 0; --i) nPe = (nPe << 8) | static_cast<unsigned char>(bytes[0x3C + std::size_t(i)]);
-  return nPe + 4 <= bytes.size() && bytes.compare(nPe, 4, std::string("PE\0\0", 4)) == 0;
+  return nPe + 4 <= bytes.size() && std::string_view(bytes).substr(nPe, 4) == std::string_view("PE\0\0", 4);
 }
 
 // A Windows Installer package: a compound file.
-bool IsCompoundFile(CFile& file) {
+bool IsCompoundFile(CFile& file, const Cancelled&) {
   std::string bytes;
   return file.Read(8, bytes) && bytes.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
 }
 
 struct FormatRow {
   const char* ending;  // of the file name, letter case aside
-  bool (*check)(CFile& file);
+  bool (*check)(CFile& file, const Cancelled& cancelled);
 };
 
 constexpr std::array<FormatRow, 7> kFormats = {{
@@ -167,11 +225,12 @@ bool EndsWithNoCase(std::string_view name, std::string_view ending) {
 
 }  // namespace
 
-bool IsUpdateFileOfItsFormat(const std::filesystem::path& file, std::string_view name) {
+bool IsUpdateFileOfItsFormat(const std::filesystem::path& file, std::string_view name,
+                             const std::function<bool()>& cancelled) {
   for (const FormatRow& row : kFormats) {
     if (!EndsWithNoCase(name, row.ending)) continue;
     CFile open(file);
-    return open.IsOpen() && row.check(open);
+    return open.IsOpen() && row.check(open, cancelled);
   }
   return true;
 }

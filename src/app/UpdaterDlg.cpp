@@ -294,16 +294,32 @@ void CUpdaterDlg::OnTimer(int nIdEvent) {
 }
 
 void CUpdaterDlg::OnOK() {
+  StopServerWorkToClose();
   if (IsCommandRefused()) return;
   if (!SaveEditsBeforeClose()) return;
   CloseWithoutQuestion();
 }
 
 void CUpdaterDlg::CloseWithoutQuestion() {
+  StopServerWorkToClose();
   if (SaveSettings() == 0) return;
   if (m_pSaveQuestion) m_pSaveQuestion->Dismiss();
   m_bEnding = true;
   done(QDialog::Accepted);
+}
+
+bool CUpdaterDlg::StopServerWorkToClose() {
+  if (!m_bBusy) return false;
+  if (!m_dlgDeviceSelection.IsWaitingForServer() && !m_dlgFirmwareUpdate.IsWaitingForServer() &&
+      !m_dlgFirmwareRestore.IsWaitingForServer()) {
+    return false;
+  }
+  m_dlgDeviceSelection.StopServerWork();
+  m_dlgFirmwareUpdate.StopServerWork();
+  m_dlgFirmwareRestore.StopServerWork();
+  m_bBusy = 0;
+  m_nProgress = -1;
+  return true;
 }
 
 bool CUpdaterDlg::SaveEditsBeforeClose() {

@@ -131,7 +131,8 @@ class CUpdaterDlg : public QDialog {
   bool OnInitDialog();
   void OnTimer(int nIdEvent);
   // The "X" button and every accept: saves the settings and ends the window,
-  // unless an operation runs or the sub-page list is open. A settings page
+  // unless an operation runs or the sub-page list is open; waiting for the
+  // update server is no such operation (StopServerWorkToClose). A settings page
   // with unsaved edits asks first, as leaving the page does: YES writes the
   // edits and closes (a write that fails keeps the window), NO closes, and
   // the question put aside (Esc, its close) keeps the window and the edits.
@@ -145,6 +146,11 @@ class CUpdaterDlg : public QDialog {
   // open save question is put aside). Refused, as OnOK, while an operation
   // runs or the sub-page list is open.
   void CloseWithoutQuestion();
+  // When the window is busy only waiting for the update server (a list
+  // read, a file downloaded or checked), stops that work at once, leaving
+  // no file and every earlier one as it was, and ends the busy state, so
+  // that a close goes ahead. True when it did.
+  bool StopServerWorkToClose();
 
   // --- settings file and HID handles ---
   // Resets the shared state and reads the settings file.

@@ -60,7 +60,7 @@ class CCameraAttempt : CHidWorkerRun {
       : CHidWorkerRun(w), m_main(main), m_model(model) {}
 
   Attempt Run() {
-    if (!StartHidTransfer(m_w, m_package, PackageReader::kCamera)) return Left();
+    if (!StartHidTransfer(m_w, m_package)) return Left();
     if (m_model.bAsksReady && !(Announce(0, "[0][50][0]") && Announce(1, "[0][50][1]"))) return Leave();
     if (m_bCard) {
       if (!RunCardPhase(m_w, m_main, m_package, CardSequence::kCameraFamily)) return Leave();

@@ -86,7 +86,7 @@ class CHidAiTransfer : CHidWorkerRun {
   explicit CHidAiTransfer(CUpdateWorker& w) : CHidWorkerRun(w) {}
 
   void Run() {
-    if (!StartHidTransfer(m_w, m_package, PackageReader::kHidAi)) return;
+    if (!StartHidTransfer(m_w, m_package)) return;
     m_w.Job().m_bHoldPrompt = 0;
     m_w.Job().m_bHoldOneButton = 0;
 

@@ -168,7 +168,7 @@ CameraImages GetCameraImagePaths() {
 
 CameraExtraction ExtractCameraPackage(const std::filesystem::path& package, const CameraImages& images) {
   CFirmwarePackage file;
-  if (file.Load(package, GetPackageRules(PackageReader::kCameraDfu, kCameraModel)) != PackageFailure::kNone) {
+  if (LoadPackageFor(file, package, kCameraModel) != PackageFailure::kNone) {
     return CameraExtraction::kCorrupted;
   }
   const auto text = [](std::span<const std::uint8_t> bytes) {

@@ -174,7 +174,10 @@ ServerListOutcome JudgeServerList(const ListDownloadResult& download, ServerList
     case DownloadOutcome::kRefused: out.answer = ServerListAnswer::kRefused; return out;
     case DownloadOutcome::kEmpty: out.answer = ServerListAnswer::kEmpty; return out;
     case DownloadOutcome::kNotTheFile: out.answer = ServerListAnswer::kNotAList; return out;
+    case DownloadOutcome::kBrokenOff: out.answer = ServerListAnswer::kBrokenOff; return out;
+    case DownloadOutcome::kTooLarge: out.answer = ServerListAnswer::kTooLarge; return out;
     case DownloadOutcome::kNoConnection:
+    case DownloadOutcome::kCancelled:
     case DownloadOutcome::kCannotWrite: out.answer = ServerListAnswer::kNoConnection; return out;
   }
   switch (state) {

@@ -86,7 +86,9 @@ FirmwareIndexResult ParseFirmwareIndex(std::string_view text, const FirmwareInde
 // backup list) was asked for: the end of its download and, when it came,
 // what its reader found in it. Only kNoConnection is a server not reached.
 enum class ServerListAnswer {
-  kNoConnection,  // no connection, TLS, a time-out, a cut body, ...
+  kNoConnection,  // no connection, TLS, a time-out before an answer, ...
+  kBrokenOff,     // the list did not come whole after the server answered
+  kTooLarge,      // longer than a list download takes
   kNotOnServer,   // 404, 410
   kRefused,       // another status (nHttpStatus)
   kEmpty,         // an empty body

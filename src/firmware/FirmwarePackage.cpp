@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -60,9 +61,10 @@ constexpr std::size_t kChunk = std::size_t(1) << 20;
 // Reads a file into a package's bytes chunk by chunk, in file order, and
 // hands each chunk to the checker. Into a private copy the chunks pass
 // through a few buffers (read, written to the copy, then handed over and
-// given back); into a block they are read in place. Large files are read on
-// a thread of their own while the checker works on the chunks before; small
-// ones as the checker asks.
+// given back); into a block they are read in place; with no bytes kept they
+// pass through the buffers alone. Large files are read on a thread of their
+// own while the checker works on the chunks before; small ones as the
+// checker asks.
 class ChunkReader {
  public:
   enum class Outcome { kDone, kSourceFailed, kCopyFailed };
@@ -81,15 +83,15 @@ class ChunkReader {
   void Start() {
     if (m_bytes.Size() < kThreadedSize) {
       // One buffer, no larger than the file.
-      if (m_bytes.IsCopy()) MakeBuffers(1, std::min(kChunk, m_bytes.Size()));
+      if (UsesBuffers()) MakeBuffers(1, std::min(kChunk, m_bytes.Size()));
       return;
     }
-    if (m_bytes.IsCopy()) MakeBuffers(kBuffers, kChunk);
+    if (UsesBuffers()) MakeBuffers(kBuffers, kChunk);
     try {
       m_thread = std::thread(&ChunkReader::Run, this);
     } catch (const std::system_error&) {
       // No thread to be had: read as the checker asks.
-      if (m_bytes.IsCopy()) m_nBuffers = 1;
+      if (UsesBuffers()) m_nBuffers = 1;
     }
   }
 
@@ -110,7 +112,7 @@ class ChunkReader {
     if (m_bFailed) return false;
     chunk.nOffset = m_nTaken * kChunk;
     chunk.nLength = std::min(kChunk, m_bytes.Size() - chunk.nOffset);
-    chunk.pData = m_bytes.IsCopy() ? Buffer(m_nTaken) : m_bytes.Data() + chunk.nOffset;
+    chunk.pData = UsesBuffers() ? Buffer(m_nTaken) : m_bytes.Data() + chunk.nOffset;
     return true;
   }
 
@@ -119,6 +121,16 @@ class ChunkReader {
     m_nTaken += 1;
     m_nReleased.store(m_nTaken, std::memory_order_release);
     m_nReleased.notify_all();
+  }
+
+  // Stops the reading at once: no chunk is read or handed over after it.
+  void Abandon() {
+    m_bFailed = true;
+    m_bStop.store(true, std::memory_order_release);
+    // Wakes the thread if it waits for a buffer.
+    m_nReleased.fetch_add(1, std::memory_order_acq_rel);
+    m_nReleased.notify_all();
+    if (m_thread.joinable()) m_thread.join();
   }
 
   // Ends the reading (the chunks not taken are still read).
@@ -135,6 +147,8 @@ class ChunkReader {
   static constexpr std::size_t kThreadedSize = std::size_t(4) << 20;
   static constexpr std::size_t kBuffers = 4;
 
+  bool UsesBuffers() const { return m_bytes.IsCopy() || m_bytes.IsStreamed(); }
+
   // Every byte is read before it is used: the buffers are not cleared.
   void MakeBuffers(std::size_t nBuffers, std::size_t nBytes) {
     m_pBuffers = std::make_unique_for_overwrite<std::uint8_t[]>(nBuffers * nBytes);
@@ -146,7 +160,7 @@ class ChunkReader {
   bool Read(std::size_t nIndex) {
     const std::size_t offset = nIndex * kChunk;
     const std::size_t length = std::min(kChunk, m_bytes.Size() - offset);
-    std::uint8_t* into = m_bytes.IsCopy() ? Buffer(nIndex) : m_bytes.Block() + offset;
+    std::uint8_t* into = UsesBuffers() ? Buffer(nIndex) : m_bytes.Block() + offset;
     if (!TransferAllAt(::pread, m_fd, into, length, offset)) return false;  // a failure, or the file got shorter
     if (m_bytes.IsCopy() && !TransferAllAt(::pwrite, m_bytes.CopyFile(), into, length, offset)) {
       m_bCopyFailed = true;
@@ -160,10 +174,11 @@ class ChunkReader {
     for (std::size_t i = 0; i < m_nChunks; ++i) {
       // A buffer is used again once the checker has given it back.
       std::uint64_t released = m_nReleased.load(std::memory_order_acquire);
-      while (m_bytes.IsCopy() && i >= released + nBuffers) {
+      while (UsesBuffers() && !m_bStop.load(std::memory_order_acquire) && i >= released + nBuffers) {
         m_nReleased.wait(released, std::memory_order_acquire);
         released = m_nReleased.load(std::memory_order_acquire);
       }
+      if (m_bStop.load(std::memory_order_acquire)) return;
       const bool bRead = Read(i);
       m_nReady.store(bRead ? i + 1 : kFailed, std::memory_order_release);
       m_nReady.notify_all();
@@ -174,13 +189,14 @@ class ChunkReader {
   int m_fd;
   CPackageBytes& m_bytes;
   std::size_t m_nChunks;
-  std::unique_ptr<std::uint8_t[]> m_pBuffers;  // copies only
+  std::unique_ptr<std::uint8_t[]> m_pBuffers;  // copies and streamed reads only
   std::size_t m_nBuffers = 0;
   std::size_t m_nTaken = 0;             // the checker's side
   bool m_bFailed = false;               // the checker's side
   bool m_bCopyFailed = false;           // read after the thread has ended
   std::atomic<std::uint64_t> m_nReady{0};
   std::atomic<std::uint64_t> m_nReleased{0};
+  std::atomic<bool> m_bStop{false};
   std::thread m_thread;
 };
 
@@ -284,19 +300,22 @@ namespace {
 
 // Reads the open file into bytes (sized to the file) and checks it by the
 // rules. bCopyFailed tells a failure of the private copy from one of the
-// file.
+// file. cancelled, when given, is asked once per chunk: once it says true
+// the reading stops and the file is refused (kRead).
 //
 // The digests are taken from the chunks as they are read: the records are
 // followed in file order, each from the chunk its bytes begin in, a few at
 // a time. Records whose bytes begin before the tables end (or lie in a part
 // of the file already passed, or beyond the few at a time) are digested
-// afterwards from the bytes kept, a chunk at a time.
+// afterwards from the bytes kept (with none kept, read from the file again),
+// a chunk at a time.
 PackageFailure ReadAndCheck(int fd, CPackageBytes& bytes, const PackageRules& rules, CFirmwareJob* pJob,
-                            CPackageHeader& header, bool& bCopyFailed) {
+                            CPackageHeader& header, bool& bCopyFailed, const std::function<bool()>& cancelled) {
   const std::uint64_t size = bytes.Size();
   const std::uint8_t* block = bytes.Data();
   ChunkReader reader(fd, bytes);
   reader.Start();
+  const auto stopped = [&cancelled] { return cancelled && cancelled(); };
 
   // Records up to the first one that lies outside the file.
   struct RecordCheck {
@@ -317,6 +336,7 @@ PackageFailure ReadAndCheck(int fd, CPackageBytes& bytes, const PackageRules& ru
 
   std::uint32_t n = 0;
   std::uint64_t descriptorEnd = 0;  // where the tables end
+  std::uint64_t headEnd = 0;        // streamed: the end of the bytes kept
   bool bTablesInside = false;
   bool bRecordsKnown = false;
   std::vector<std::uint32_t> order;     // records by offset
@@ -332,6 +352,10 @@ PackageFailure ReadAndCheck(int fd, CPackageBytes& bytes, const PackageRules& ru
 
   ChunkReader::Chunk chunk;
   for (bool bFirst = true; reader.Next(chunk); bFirst = false, reader.Release()) {
+    if (stopped()) {
+      reader.Abandon();
+      return PackageFailure::kRead;
+    }
     const std::size_t chunkEnd = chunk.nOffset + chunk.nLength;
     if (bFirst) {
       n = ReadU32(chunk.pData + 32);
@@ -339,10 +363,16 @@ PackageFailure ReadAndCheck(int fd, CPackageBytes& bytes, const PackageRules& ru
       descriptorEnd = recordAt(n, n);
       bTablesInside = n >= rules.nMinParts && descriptorEnd <= size;
       if (!bTablesInside) bRecordsKnown = true;  // nothing to digest
-      // The header, and the tables where this chunk holds them, in memory.
+      // The header, and the tables where this chunk holds them, in memory;
+      // with no bytes kept, the tables however long they are.
       if (bytes.IsCopy()) {
         bytes.KeepHead(chunk.pData, bTablesInside && descriptorEnd <= chunk.nLength ? descriptorEnd : kPackageHeaderSize);
+      } else if (bytes.IsStreamed()) {
+        headEnd = bTablesInside ? descriptorEnd : kPackageHeaderSize;
+        bytes.KeepHead(chunk.pData, std::min<std::uint64_t>(headEnd, chunk.nLength));
       }
+    } else if (bytes.IsStreamed() && chunk.nOffset < headEnd) {
+      bytes.AddToHead(chunk.pData, std::min<std::uint64_t>(headEnd, chunkEnd) - chunk.nOffset);
     }
     if (!bRecordsKnown) {
       if (chunkEnd < descriptorEnd) continue;
@@ -393,12 +423,20 @@ PackageFailure ReadAndCheck(int fd, CPackageBytes& bytes, const PackageRules& ru
 
   // Records left: empty ones at the very end of the file, and those put off.
   for (; nNext < order.size(); ++nNext) later.push_back(order[nNext]);
+  std::unique_ptr<std::uint8_t[]> pAgain;  // streamed: bytes read again
   for (const std::uint32_t i : later) {
     CMd5 md5;
     for (std::size_t at = records[i].nOffset, end = at + records[i].nLength; at < end;) {
+      if (stopped()) return PackageFailure::kRead;
       const std::size_t next = std::min(end, (at / kChunk + 1) * kChunk);
-      md5.Update(block + at, next - at);
-      bytes.DropPages(at, next - at);
+      if (bytes.IsStreamed()) {
+        if (!pAgain) pAgain = std::make_unique_for_overwrite<std::uint8_t[]>(kChunk);
+        if (!TransferAllAt(::pread, fd, pAgain.get(), next - at, at)) return PackageFailure::kRead;
+        md5.Update(pAgain.get(), next - at);
+      } else {
+        md5.Update(block + at, next - at);
+        bytes.DropPages(at, next - at);
+      }
       at = next;
     }
     settle(i, md5);
@@ -438,44 +476,56 @@ PackageFailure ReadAndCheck(int fd, CPackageBytes& bytes, const PackageRules& ru
 
 }  // namespace
 
+namespace {
+
+// Opens the package file for reading: a plain file (a FIFO or a device in
+// its place would keep the reader waiting) of at least the header's size.
+// The descriptor (closed by the caller), or -1 with the failure.
+int OpenPackageFile(const std::filesystem::path& path, std::uint64_t& size, PackageFailure& failure) {
+  const int fd = platform::OpenPlainFile(path);
+  if (fd < 0) {
+    failure = PackageFailure::kOpen;
+    return -1;
+  }
+  struct stat st {};
+  failure = ::fstat(fd, &st) != 0                                     ? PackageFailure::kOpen
+            : std::uint64_t(st.st_size) < kPackageHeaderSize          ? PackageFailure::kSize
+            : std::uint64_t(st.st_size) > std::uint64_t(SIZE_MAX)     ? PackageFailure::kAllocate
+                                                                      : PackageFailure::kNone;
+  if (failure != PackageFailure::kNone) {
+    ::close(fd);
+    return -1;
+  }
+  size = std::uint64_t(st.st_size);
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return fd;
+}
+
+}  // namespace
+
 PackageFailure CFirmwarePackage::Load(const std::filesystem::path& path, const PackageRules& rules,
                                       CFirmwareJob* pJob) {
   Release();
 
-  // Nothing but a plain file is read: a FIFO or a device in its place
-  // would keep the reader waiting.
-  int fd = platform::OpenPlainFile(path);
-  if (fd < 0) return PackageFailure::kOpen;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return PackageFailure::kOpen;
-  }
-  const std::uint64_t size = std::uint64_t(st.st_size);
-  if (size < kPackageHeaderSize) {
-    ::close(fd);
-    return PackageFailure::kSize;
-  }
-  if (size > std::uint64_t(SIZE_MAX)) {
-    ::close(fd);
-    return PackageFailure::kAllocate;
-  }
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  std::uint64_t size = 0;
+  PackageFailure failure = PackageFailure::kNone;
+  const int fd = OpenPackageFile(path, size, failure);
+  if (fd < 0) return failure;
 
   CPackageBytes bytes;
   CPackageHeader header;
-  PackageFailure failure = PackageFailure::kAllocate;
+  failure = PackageFailure::kAllocate;
   bool bCopyFailed = true;
   const std::filesystem::path folder = platform::EnsureDataFolder();
   if (!folder.empty() && bytes.MakeCopy(folder, std::size_t(size))) {
     bCopyFailed = false;
-    failure = ReadAndCheck(fd, bytes, rules, pJob, header, bCopyFailed);
+    failure = ReadAndCheck(fd, bytes, rules, pJob, header, bCopyFailed, {});
   }
   // No private copy (or it could not be written whole): into memory.
   if (bCopyFailed) {
     bytes = CPackageBytes();
     bCopyFailed = false;
-    failure = bytes.MakeBlock(std::size_t(size)) ? ReadAndCheck(fd, bytes, rules, pJob, header, bCopyFailed)
+    failure = bytes.MakeBlock(std::size_t(size)) ? ReadAndCheck(fd, bytes, rules, pJob, header, bCopyFailed, {})
                                                  : PackageFailure::kAllocate;
   }
   ::close(fd);
@@ -484,6 +534,21 @@ PackageFailure CFirmwarePackage::Load(const std::filesystem::path& path, const P
   m_bytes = std::move(bytes);
   m_header = header;
   return PackageFailure::kNone;
+}
+
+PackageFailure CFirmwarePackage::Check(const std::filesystem::path& path, const PackageRules& rules,
+                                       const std::function<bool()>& cancelled) {
+  std::uint64_t size = 0;
+  PackageFailure failure = PackageFailure::kNone;
+  const int fd = OpenPackageFile(path, size, failure);
+  if (fd < 0) return failure;
+  CPackageBytes bytes;
+  bytes.MakeStreamed(std::size_t(size));
+  CPackageHeader header;
+  bool bCopyFailed = false;
+  failure = ReadAndCheck(fd, bytes, rules, nullptr, header, bCopyFailed, cancelled);
+  ::close(fd);
+  return failure;
 }
 
 void CFirmwarePackage::Release() {
@@ -503,6 +568,7 @@ CPackageBytes& CPackageBytes::operator=(CPackageBytes&& other) noexcept {
     m_nCopy = std::exchange(other.m_nCopy, -1);
     m_pBlock = std::exchange(other.m_pBlock, nullptr);
     m_head = std::exchange(other.m_head, {});
+    m_bStreamed = std::exchange(other.m_bStreamed, false);
   }
   return *this;
 }
@@ -515,9 +581,20 @@ void CPackageBytes::Reset() {
   m_nCopy = -1;
   m_pBlock = nullptr;
   m_head.clear();
+  m_bStreamed = false;
 }
 
 void CPackageBytes::KeepHead(const std::uint8_t* pBytes, std::size_t nLength) { m_head.assign(pBytes, pBytes + nLength); }
+
+void CPackageBytes::AddToHead(const std::uint8_t* pBytes, std::size_t nLength) {
+  m_head.insert(m_head.end(), pBytes, pBytes + nLength);
+}
+
+void CPackageBytes::MakeStreamed(std::size_t nSize) {
+  Reset();
+  m_nSize = nSize;
+  m_bStreamed = true;
+}
 
 const std::uint8_t* CPackageBytes::At(std::uint64_t nOffset, std::size_t nLength) const {
   return nOffset + nLength <= m_head.size() ? m_head.data() + nOffset : m_pData + nOffset;

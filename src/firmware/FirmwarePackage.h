@@ -28,10 +28,15 @@
 // check takes does not grow with the package. Where no such
 // file can be made (no data folder, a full disk) the package is read into
 // memory instead.
+//
+// A file that is not to be sent (a download, before it takes its name) is
+// checked the same way without any copy (CFirmwarePackage::Check): read
+// once, nothing written.
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -170,8 +175,13 @@ class CPackageBytes {
   bool MakeCopy(const std::filesystem::path& folder, std::size_t nSize);
   // A block of memory of nSize bytes; false when there is no memory.
   bool MakeBlock(std::size_t nSize);
+  // No bytes at all for a file of nSize bytes: it is read through a few
+  // buffers and checked as it passes; only its head is kept (KeepHead,
+  // AddToHead), and Data() is null.
+  void MakeStreamed(std::size_t nSize);
 
   bool IsCopy() const { return m_nCopy >= 0; }
+  bool IsStreamed() const { return m_bStreamed; }
   // The private copy's file (-1 for a block).
   int CopyFile() const { return m_nCopy; }
   const std::uint8_t* Data() const { return m_pData; }
@@ -184,6 +194,8 @@ class CPackageBytes {
   // Keeps a copy's first nLength bytes (header and tables) in memory as well:
   // they are read there, and the mapping's pages are not touched for them.
   void KeepHead(const std::uint8_t* pBytes, std::size_t nLength);
+  // Adds the next nLength bytes of the file to the head kept.
+  void AddToHead(const std::uint8_t* pBytes, std::size_t nLength);
   // Where the nLength bytes at nOffset are read: in the head kept, or else
   // in Data().
   const std::uint8_t* At(std::uint64_t nOffset, std::size_t nLength) const;
@@ -195,7 +207,8 @@ class CPackageBytes {
   std::size_t m_nSize = 0;
   int m_nCopy = -1;
   std::uint8_t* m_pBlock = nullptr;  // a block: its writable bytes
-  std::vector<std::uint8_t> m_head;  // a copy: its first bytes, see KeepHead
+  std::vector<std::uint8_t> m_head;  // a copy or streamed: its first bytes, see KeepHead
+  bool m_bStreamed = false;
 };
 
 // Bytes of a loaded package (a part's, usually), valid while the package
@@ -261,6 +274,15 @@ class CFirmwarePackage {
   // receives step 4 as the rules say.
   PackageFailure Load(const std::filesystem::path& path, const PackageRules& rules,
                       CFirmwareJob* pJob = nullptr);
+
+  // The same check as Load, in the same order and with the same answer, of
+  // a file that is not to be sent (a download before it takes its name):
+  // its bytes are read once, through a few buffers, and nothing is kept or
+  // written; while it is read only its header and tables stay in memory.
+  // cancelled, when given, is asked once per chunk read: once it says true
+  // the check ends at once, refusing the file (kRead).
+  static PackageFailure Check(const std::filesystem::path& path, const PackageRules& rules,
+                              const std::function<bool()>& cancelled = {});
 
   void Release();
 

@@ -307,6 +307,41 @@ constexpr TextRow kFirmwareFileNotSent = {
     "Serwer nie wysłał pliku oprogramowania sprzętowego.",
 };
 
+// The server answered, but the firmware file did not come whole (the
+// connection ended or stalled, or the download's time was up).
+constexpr TextRow kFirmwareFileBrokenOff = {
+    "The download of the firmware file was interrupted",
+    "Le téléchargement du fichier de micrologiciel a été interrompu",
+    "Das Herunterladen der Firmware-Datei wurde unterbrochen",
+    "Il download del file del firmware è stato interrotto",
+    "ファームウェアファイルのダウンロードが中断されました",
+    "펌웨어 파일 다운로드가 중단되었습니다",
+    "La descarga del archivo de firmware se ha interrumpido",
+    "Het downloaden van het firmwarebestand is onderbroken",
+    "Загрузка файла прошивки прервана",
+    "固件文件的下载已中断",
+    "Laiteohjelmistotiedoston lataus keskeytyi",
+    "Stahování souboru firmwaru bylo přerušeno",
+    "Pobieranie pliku oprogramowania sprzętowego zostało przerwane",
+};
+
+// The server answered with a firmware file longer than a download takes.
+constexpr TextRow kFirmwareFileTooLarge = {
+    "The firmware file on the server is too large",
+    "Le fichier de micrologiciel sur le serveur est trop volumineux",
+    "Die Firmware-Datei auf dem Server ist zu groß",
+    "Il file del firmware sul server è troppo grande",
+    "サーバー上のファームウェアファイルが大きすぎます",
+    "서버의 펌웨어 파일이 너무 큽니다",
+    "El archivo de firmware del servidor es demasiado grande",
+    "Het firmwarebestand op de server is te groot",
+    "Файл прошивки на сервере слишком велик",
+    "服务器上的固件文件过大",
+    "Palvelimella oleva laiteohjelmistotiedosto on liian suuri",
+    "Soubor firmwaru na serveru je příliš velký",
+    "Plik oprogramowania sprzętowego na serwerze jest za duży",
+};
+
 // What came back for the server's firmware list (the firmware index on the
 // update page, the backup list on the restore page) when the server
 // answered, but not with the list.
@@ -374,6 +409,40 @@ constexpr TextRow kListNotSent = {
     "Palvelin ei lähettänyt laiteohjelmistoluetteloa.",
     "Server neodeslal seznam firmwarů.",
     "Serwer nie wysłał listy oprogramowania sprzętowego.",
+};
+
+// The server answered, but the list did not come whole.
+constexpr TextRow kListBrokenOff = {
+    "The download of the firmware list was interrupted.",
+    "Le téléchargement de la liste des micrologiciels a été interrompu.",
+    "Das Herunterladen der Firmware-Liste wurde unterbrochen.",
+    "Il download dell'elenco dei firmware è stato interrotto.",
+    "ファームウェア一覧のダウンロードが中断されました。",
+    "펌웨어 목록 다운로드가 중단되었습니다.",
+    "La descarga de la lista de firmware se ha interrumpido.",
+    "Het downloaden van de firmwarelijst is onderbroken.",
+    "Загрузка списка прошивок прервана.",
+    "固件列表的下载已中断。",
+    "Laiteohjelmistoluettelon lataus keskeytyi.",
+    "Stahování seznamu firmwarů bylo přerušeno.",
+    "Pobieranie listy oprogramowania sprzętowego zostało przerwane.",
+};
+
+// The server answered with a list longer than a list download takes.
+constexpr TextRow kListTooLarge = {
+    "The firmware list on the server is too large.",
+    "La liste des micrologiciels sur le serveur est trop volumineuse.",
+    "Die Firmware-Liste auf dem Server ist zu groß.",
+    "L'elenco dei firmware sul server è troppo grande.",
+    "サーバー上のファームウェア一覧が大きすぎます。",
+    "서버의 펌웨어 목록이 너무 큽니다.",
+    "La lista de firmware del servidor es demasiado grande.",
+    "De firmwarelijst op de server is te groot.",
+    "Список прошивок на сервере слишком велик.",
+    "服务器上的固件列表过大。",
+    "Palvelimella oleva laiteohjelmistoluettelo on liian suuri.",
+    "Seznam firmwarů na serveru je příliš velký.",
+    "Lista oprogramowania sprzętowego na serwerze jest za duża.",
 };
 
 constexpr TextRow kDownloadingLatest = {
@@ -527,10 +596,14 @@ static_assert(AllRowsComplete(kNoBackupFirmware,
                               kFirmwareFileRefused,
                               kFirmwareFileEmpty,
                               kFirmwareFileNotSent,
+                              kFirmwareFileBrokenOff,
+                              kFirmwareFileTooLarge,
                               kListNotOnServer,
                               kListRefused,
                               kListEmpty,
                               kListNotSent,
+                              kListBrokenOff,
+                              kListTooLarge,
                               kDownloadingLatest,
                               kDownloadingBackup,
                               kUsbNotMatch,
@@ -559,10 +632,14 @@ const TextRow* const kAllRows[] = {
     &kFirmwareFileRefused,
     &kFirmwareFileEmpty,
     &kFirmwareFileNotSent,
+    &kFirmwareFileBrokenOff,
+    &kFirmwareFileTooLarge,
     &kListNotOnServer,
     &kListRefused,
     &kListEmpty,
     &kListNotSent,
+    &kListBrokenOff,
+    &kListTooLarge,
     &kDownloadingLatest,
     &kDownloadingBackup,
     &kUsbNotMatch,
@@ -589,9 +666,13 @@ std::string GetStrBackupDownloadFailed(int nLanguage) { return GetText(kFailedTo
 std::string GetStrFirmwareFileNotOnServer(int nLanguage) { return GetText(kFirmwareFileNotOnServer, nLanguage); }
 std::string GetStrFirmwareFileEmpty(int nLanguage) { return GetText(kFirmwareFileEmpty, nLanguage); }
 std::string GetStrFirmwareFileNotSent(int nLanguage) { return GetText(kFirmwareFileNotSent, nLanguage); }
+std::string GetStrFirmwareFileBrokenOff(int nLanguage) { return GetText(kFirmwareFileBrokenOff, nLanguage); }
+std::string GetStrFirmwareFileTooLarge(int nLanguage) { return GetText(kFirmwareFileTooLarge, nLanguage); }
 std::string GetStrListNotOnServer(int nLanguage) { return GetText(kListNotOnServer, nLanguage); }
 std::string GetStrListEmpty(int nLanguage) { return GetText(kListEmpty, nLanguage); }
 std::string GetStrListNotSent(int nLanguage) { return GetText(kListNotSent, nLanguage); }
+std::string GetStrListBrokenOff(int nLanguage) { return GetText(kListBrokenOff, nLanguage); }
+std::string GetStrListTooLarge(int nLanguage) { return GetText(kListTooLarge, nLanguage); }
 std::string GetStrDownloadingLatest(int nLanguage) { return GetText(kDownloadingLatest, nLanguage); }
 std::string GetStrDownloadingBackup(int nLanguage) { return GetText(kDownloadingBackup, nLanguage); }
 std::string GetStrUsbNotMatch(int nLanguage) { return GetText(kUsbNotMatch, nLanguage); }
@@ -631,7 +712,10 @@ std::string FirmwareFileFailureReason(const FileDownloadResult& result, int nLan
     case DownloadOutcome::kRefused: return GetStrFirmwareFileRefused(result.nHttpStatus, nLanguage);
     case DownloadOutcome::kEmpty: return GetStrFirmwareFileEmpty(nLanguage);
     case DownloadOutcome::kNotTheFile: return GetStrFirmwareFileNotSent(nLanguage);
+    case DownloadOutcome::kBrokenOff: return GetStrFirmwareFileBrokenOff(nLanguage);
+    case DownloadOutcome::kTooLarge: return GetStrFirmwareFileTooLarge(nLanguage);
     case DownloadOutcome::kDone:
+    case DownloadOutcome::kCancelled:
     case DownloadOutcome::kNoConnection: break;
   }
   return GetStrCannotConnectServer(nLanguage);
@@ -657,6 +741,8 @@ std::string ServerListFailureReason(const ServerListOutcome& outcome, int nLangu
     case ServerListAnswer::kRefused: return GetStrListRefused(outcome.nHttpStatus, nLanguage);
     case ServerListAnswer::kEmpty: return GetStrListEmpty(nLanguage);
     case ServerListAnswer::kNotAList: return GetStrListNotSent(nLanguage);
+    case ServerListAnswer::kBrokenOff: return GetStrListBrokenOff(nLanguage);
+    case ServerListAnswer::kTooLarge: return GetStrListTooLarge(nLanguage);
     case ServerListAnswer::kNoConnection:
     case ServerListAnswer::kWithoutModel:
     case ServerListAnswer::kWithModel: break;

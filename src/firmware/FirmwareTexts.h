@@ -29,12 +29,21 @@ std::string GetStrBackupDownloadFailed(int nLanguage);  // "Failed to download b
 std::string GetStrFirmwareFileNotOnServer(int nLanguage);  // "The firmware file is not on the server"
 std::string GetStrFirmwareFileEmpty(int nLanguage);   // "The firmware file on the server is empty"
 std::string GetStrFirmwareFileNotSent(int nLanguage); // "The server did not send a firmware file."
+// "The download of the firmware file was interrupted" (the server answered,
+// the file did not come whole) and "The firmware file on the server is too
+// large".
+std::string GetStrFirmwareFileBrokenOff(int nLanguage);
+std::string GetStrFirmwareFileTooLarge(int nLanguage);
 // What came back for a firmware list of the server (the firmware index, the
 // backup list): "The firmware list is not on the server.", "The firmware
-// list on the server is empty.", "The server did not send a firmware list."
+// list on the server is empty.", "The server did not send a firmware list.",
+// "The download of the firmware list was interrupted.", "The firmware list
+// on the server is too large."
 std::string GetStrListNotOnServer(int nLanguage);
 std::string GetStrListEmpty(int nLanguage);
 std::string GetStrListNotSent(int nLanguage);
+std::string GetStrListBrokenOff(int nLanguage);
+std::string GetStrListTooLarge(int nLanguage);
 // "The server refused to send the firmware list (HTTP %s)." with the status.
 std::string GetStrListRefused(int nHttpStatus, int nLanguage);
 std::string GetStrDownloadingLatest(int nLanguage);   // "About to download latest firmware"

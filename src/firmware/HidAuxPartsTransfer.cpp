@@ -27,7 +27,7 @@ class CAuxPartsTransfer : CHidWorkerRun {
   explicit CAuxPartsTransfer(CUpdateWorker& w) : CHidWorkerRun(w) {}
 
   void Run() {
-    if (!StartHidTransfer(m_w, m_package, PackageReader::kHidAi50)) return;
+    if (!StartHidTransfer(m_w, m_package)) return;
     CTransferPlan plan;
     plan.Bytes(m_package.PartData(kAuxImageRecord).size(), LinkForm::kControlReports).Wait(kControlRestartWaitMs);
     PlanMainParts(plan, m_package, kMainParts);

@@ -23,7 +23,7 @@ class CHidImageTransfer : CHidWorkerRun {
   CHidImageTransfer(CUpdateWorker& w, bool bAuxImage) : CHidWorkerRun(w), m_bAuxImage(bAuxImage) {}
 
   void Run() {
-    if (!StartHidTransfer(m_w, m_package, m_bAuxImage ? PackageReader::kHidAiQb : PackageReader::kHidQb)) return;
+    if (!StartHidTransfer(m_w, m_package)) return;
     const bool bHoldGroup = !m_bAuxImage && IsHoldGroupModel(m_w.Request().nDeviceTarget);
     CFirmwareJob& job = m_w.Job();
     CTransferPlan plan;

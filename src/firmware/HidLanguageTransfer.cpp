@@ -36,7 +36,7 @@ class CLanguageTransfer : CHidWorkerRun {
   explicit CLanguageTransfer(CUpdateWorker& w) : CHidWorkerRun(w) {}
 
   void Run() {
-    if (!StartHidTransfer(m_w, m_package, PackageReader::kHidLanguage)) return;
+    if (!StartHidTransfer(m_w, m_package)) return;
     const UpdateRequest& request = m_w.Request();
     const int nModel = request.nDeviceTarget;
     const unsigned nAuxRecord = LanguageAuxRecord(nModel);

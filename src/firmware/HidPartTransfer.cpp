@@ -143,11 +143,7 @@ class CHidPartTransfer {
   }
 
   bool LoadPackage() {
-    const PackageReader reader = m_family == Family::kHid        ? PackageReader::kHid
-                                 : m_family == Family::kDualHid ? PackageReader::kDualHid
-                                 : m_family == Family::kCard    ? PackageReader::kHidCard
-                                                                : PackageReader::kHidRevision;
-    if (!LoadWorkerPackage(m_w, m_package, reader)) return false;
+    if (!LoadWorkerPackage(m_w, m_package)) return false;
     // A card model's third part goes to its memory card, and what follows
     // it nowhere.
     const std::uint32_t nParts = m_bCardModel ? std::min(m_package.PartCount(), kCardPartRecord) : m_package.PartCount();

@@ -26,7 +26,7 @@ class CTwoStageTransfer : CHidWorkerRun {
   explicit CTwoStageTransfer(CUpdateWorker& w) : CHidWorkerRun(w) {}
 
   void Run() {
-    if (!StartHidTransfer(m_w, m_package, PackageReader::kHidQm)) return;
+    if (!StartHidTransfer(m_w, m_package)) return;
     CTransferPlan plan;
     plan.Wait(kQmAuxOpenWaitMs)
         .Bytes(m_package.EntryData(kAuxEntry).size(), LinkForm::kShortReports)

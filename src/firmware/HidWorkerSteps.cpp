@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "firmware/FirmwareTexts.h"
+#include "firmware/UpdatePaths.h"
 #include "transport/HidChannel.h"
 
 namespace {
@@ -67,17 +68,17 @@ bool SendImage(CUpdateWorker& w, const HidHandle& device, typename Kind::Request
 
 }  // namespace
 
-bool LoadWorkerPackage(CUpdateWorker& w, CFirmwarePackage& package, PackageReader reader) {
+bool LoadWorkerPackage(CUpdateWorker& w, CFirmwarePackage& package) {
   const UpdateRequest& r = w.Request();
-  const PackageFailure failure = package.Load(r.packagePath, GetPackageRules(reader, r.nDeviceTarget), &w.Job());
+  const PackageFailure failure = LoadPackageFor(package, r.packagePath, r.nDeviceTarget, &w.Job());
   if (failure == PackageFailure::kNone) return true;
   w.Job().m_nError = 1;
   WritePackageFailure(w.Job(), r.nPage, r.nUsbStatus, failure, false);
   return false;
 }
 
-bool StartHidTransfer(CUpdateWorker& w, CFirmwarePackage& package, PackageReader reader, bool bWaitAlways) {
-  if (!LoadWorkerPackage(w, package, reader)) {
+bool StartHidTransfer(CUpdateWorker& w, CFirmwarePackage& package, bool bWaitAlways) {
+  if (!LoadWorkerPackage(w, package)) {
     w.FailureExit();
     return false;
   }

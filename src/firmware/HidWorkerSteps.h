@@ -16,18 +16,18 @@
 #include "transport/HidChannel.h"
 #include "transport/HidReports.h"
 
-// Reads and checks the package of the job by the rules of reader for the
-// request's target (the job's step becomes 4). A refused package writes the
-// package failure ("Firmware corrupted") and sets the error flag; the job is
-// not finished here.
-bool LoadWorkerPackage(CUpdateWorker& w, CFirmwarePackage& package, PackageReader reader);
+// Reads and checks the package of the job with the reader of the request's
+// target in the path table (LoadPackageFor; the job's step becomes 4). A
+// refused package writes the package failure ("Firmware corrupted") and sets
+// the error flag; the job is not finished here.
+bool LoadWorkerPackage(CUpdateWorker& w, CFirmwarePackage& package);
 
 // The start of a transfer: the package (LoadWorkerPackage), step 5, the
 // settings archive (CUpdateWorker::ArchiveSettings with bWaitAlways), the
 // running heading and the transfer start (step 7). False when the package
 // was refused (the job then ends through the failure exit) or the window
 // closes.
-bool StartHidTransfer(CUpdateWorker& w, CFirmwarePackage& package, PackageReader reader, bool bWaitAlways = false);
+bool StartHidTransfer(CUpdateWorker& w, CFirmwarePackage& package, bool bWaitAlways = false);
 
 // One run of a HID worker: the package it holds and the interfaces it
 // opened itself, let go on every way out.

@@ -13,6 +13,7 @@
 #include "firmware/FlashLoader.h"
 #include "firmware/HidWorkerSteps.h"
 #include "firmware/Md5.h"
+#include "firmware/UpdatePaths.h"
 #include "platform/HidBackend.h"
 #include "platform/SerialPorts.h"
 #include "transport/HidDiscovery.h"
@@ -89,8 +90,7 @@ class CTwoChipTransfer {
 
   void Run() {
     const UpdateRequest& request = m_w.Request();
-    const PackageFailure failure =
-        m_package.Load(request.packagePath, GetPackageRules(PackageReader::kTwoChip, request.nDeviceTarget), &m_job);
+    const PackageFailure failure = LoadPackageFor(m_package, request.packagePath, request.nDeviceTarget, &m_job);
     if (failure != PackageFailure::kNone) {
       m_job.m_nError = 1;
       WritePackageFailure(m_job, request.nPage, request.nUsbStatus, failure, true);

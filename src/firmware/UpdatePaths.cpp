@@ -1,7 +1,7 @@
 #include "firmware/UpdatePaths.h"
 
 #include <algorithm>
-#include <iterator>
+#include <span>
 
 #include "firmware/CameraUpdate.h"
 #include "firmware/ControlReportTransfer.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-// Rows of the path table, in the order they are tested; each sorted.
+// The models of each path, in the order they are tested; each sorted.
 // HidUpdateThreadRevision
 constexpr int kPath1Models[] = {0x4210};
 // DualHidUpdateThread
@@ -64,75 +64,82 @@ constexpr int kPath12Models[] = {
 // HID switch to firmware-management mode, then the DFU engine
 constexpr int kPath13Models[] = {0x6020, 0x6022, 0x6024};
 
-template <typename Table>
-bool Contains(const Table& table, int nCode) {
-  return std::binary_search(std::begin(table), std::end(table), nCode);
+// The four-number camera: the DFU engine, with the package that carries its
+// DFU file and its camera image.
+constexpr int kDfuPackageModels[] = {0x3020};
+
+// One row of the path table: the models of a path, the worker that runs it
+// (none: the DFU engine) and the package reader whose check its firmware
+// passes (none: the firmware is a BlueCore DFU file).
+struct PathRow {
+  UpdatePath path;
+  std::span<const int> models;
+  UpdateWorkerFn worker;
+  std::optional<PackageReader> reader;
+};
+
+constexpr PathRow kPathTable[] = {
+    {UpdatePath::kHidRevision, kPath1Models, HidUpdateThreadRevision, PackageReader::kHidRevision},
+    {UpdatePath::kDualHid, kPath2Models, DualHidUpdateThread, PackageReader::kDualHid},
+    {UpdatePath::kTwoChip, kPath3Models, TwoChipUpdateThread, PackageReader::kTwoChip},
+    {UpdatePath::kHidQb, kPath4Models, HidUpdateThreadQb, PackageReader::kHidQb},
+    {UpdatePath::kHidQm, kPath5Models, HidUpdateThreadQm, PackageReader::kHidQm},
+    {UpdatePath::kHidAiQb, kPath6Models, HidUpdateThreadAiQb, PackageReader::kHidAiQb},
+    {UpdatePath::kHidAi, kPath7Models, HidUpdateThreadAi, PackageReader::kHidAi},
+    {UpdatePath::kCamera, kPath8Models, CameraUpdateThread, PackageReader::kCamera},
+    {UpdatePath::kHidAi50, kPath9Models, HidUpdateThreadAi50, PackageReader::kHidAi50},
+    {UpdatePath::kHidLanguage, kPath10Models, HidUpdateThreadLanguage, PackageReader::kHidLanguage},
+    {UpdatePath::kHidCard, kPath11Models, HidCardUpdateThread, PackageReader::kHidCard},
+    {UpdatePath::kHidChecked, kPath12Models, HidUpdateThread, PackageReader::kHid},
+    {UpdatePath::kDfuAfterHidSwitch, kPath13Models, nullptr, std::nullopt},
+    {UpdatePath::kDfu, kDfuPackageModels, nullptr, PackageReader::kCameraDfu},
+};
+
+// Every model in no row: the DFU engine with a DFU file.
+constexpr PathRow kDefaultRow = {UpdatePath::kDfu, {}, nullptr, std::nullopt};
+
+// The first row that holds the model.
+const PathRow& RowOf(int nTarget) {
+  for (const PathRow& row : kPathTable) {
+    if (std::binary_search(row.models.begin(), row.models.end(), nTarget)) return row;
+  }
+  return kDefaultRow;
 }
 
 }  // namespace
 
-UpdatePath GetUpdatePath(int nTarget) {
-  if (Contains(kPath1Models, nTarget)) return UpdatePath::kHidRevision;
-  if (Contains(kPath2Models, nTarget)) return UpdatePath::kDualHid;
-  if (Contains(kPath3Models, nTarget)) return UpdatePath::kTwoChip;
-  if (Contains(kPath4Models, nTarget)) return UpdatePath::kHidQb;
-  if (Contains(kPath5Models, nTarget)) return UpdatePath::kHidQm;
-  if (Contains(kPath6Models, nTarget)) return UpdatePath::kHidAiQb;
-  if (Contains(kPath7Models, nTarget)) return UpdatePath::kHidAi;
-  if (Contains(kPath8Models, nTarget)) return UpdatePath::kCamera;
-  if (Contains(kPath9Models, nTarget)) return UpdatePath::kHidAi50;
-  if (Contains(kPath10Models, nTarget)) return UpdatePath::kHidLanguage;
-  if (Contains(kPath11Models, nTarget)) return UpdatePath::kHidCard;
-  if (Contains(kPath12Models, nTarget)) return UpdatePath::kHidChecked;
-  if (Contains(kPath13Models, nTarget)) return UpdatePath::kDfuAfterHidSwitch;
-  return UpdatePath::kDfu;
-}
+UpdatePath GetUpdatePath(int nTarget) { return RowOf(nTarget).path; }
 
 bool IsWorkerPath(UpdatePath path) { return path != UpdatePath::kDfuAfterHidSwitch && path != UpdatePath::kDfu; }
 
 UpdateWorkerFn GetUpdateWorker(UpdatePath path) {
-  switch (path) {
-    case UpdatePath::kHidRevision: return HidUpdateThreadRevision;
-    case UpdatePath::kDualHid: return DualHidUpdateThread;
-    case UpdatePath::kHidChecked: return HidUpdateThread;
-    case UpdatePath::kHidQb: return HidUpdateThreadQb;
-    case UpdatePath::kHidAiQb: return HidUpdateThreadAiQb;
-    case UpdatePath::kHidAi: return HidUpdateThreadAi;
-    case UpdatePath::kHidQm: return HidUpdateThreadQm;
-    case UpdatePath::kHidAi50: return HidUpdateThreadAi50;
-    case UpdatePath::kHidLanguage: return HidUpdateThreadLanguage;
-    case UpdatePath::kTwoChip: return TwoChipUpdateThread;
-    case UpdatePath::kCamera: return CameraUpdateThread;
-    case UpdatePath::kHidCard: return HidCardUpdateThread;
-    default: return nullptr;
+  for (const PathRow& row : kPathTable) {
+    if (row.path == path) return row.worker;
   }
+  return nullptr;
 }
 
-bool TakesDfuFile(int nTarget) {
-  constexpr int kFourNumberCamera = 0x3020;
-  return !IsWorkerPath(GetUpdatePath(nTarget)) && nTarget != kFourNumberCamera;
+std::optional<PackageReader> GetPackageReader(int nTarget) { return RowOf(nTarget).reader; }
+
+bool TakesDfuFile(int nTarget) { return !GetPackageReader(nTarget); }
+
+PackageFailure LoadPackageFor(CFirmwarePackage& package, const std::filesystem::path& path, int nTarget,
+                              CFirmwareJob* pJob) {
+  const std::optional<PackageReader> reader = GetPackageReader(nTarget);
+  if (!reader) return PackageFailure::kModel;
+  return package.Load(path, GetPackageRules(*reader, nTarget), pJob);
 }
 
-std::optional<PackageReader> GetPackageReader(int nTarget) {
-  constexpr int kFourNumberCamera = 0x3020;
-  if (nTarget == kFourNumberCamera) return PackageReader::kCameraDfu;
-  switch (GetUpdatePath(nTarget)) {
-    case UpdatePath::kHidRevision: return PackageReader::kHidRevision;
-    case UpdatePath::kDualHid: return PackageReader::kDualHid;
-    case UpdatePath::kTwoChip: return PackageReader::kTwoChip;
-    case UpdatePath::kHidQb: return PackageReader::kHidQb;
-    case UpdatePath::kHidQm: return PackageReader::kHidQm;
-    case UpdatePath::kHidAiQb: return PackageReader::kHidAiQb;
-    case UpdatePath::kHidAi: return PackageReader::kHidAi;
-    case UpdatePath::kCamera: return PackageReader::kCamera;
-    case UpdatePath::kHidAi50: return PackageReader::kHidAi50;
-    case UpdatePath::kHidLanguage: return PackageReader::kHidLanguage;
-    case UpdatePath::kHidCard: return PackageReader::kHidCard;
-    case UpdatePath::kHidChecked: return PackageReader::kHid;
-    case UpdatePath::kDfuAfterHidSwitch:
-    case UpdatePath::kDfu: break;
-  }
-  return std::nullopt;
+PackageFailure CheckPackageFor(const std::filesystem::path& path, int nTarget, const std::function<bool()>& cancelled) {
+  const std::optional<PackageReader> reader = GetPackageReader(nTarget);
+  if (!reader) return PackageFailure::kModel;
+  return CFirmwarePackage::Check(path, GetPackageRules(*reader, nTarget), cancelled);
 }
 
 std::string PackageFilePatterns(int nTarget) { return TakesDfuFile(nTarget) ? "*.img *.dfu" : "*.img"; }
+
+std::vector<int> ModelsOfPathTable() {
+  std::vector<int> models;
+  for (const PathRow& row : kPathTable) models.insert(models.end(), row.models.begin(), row.models.end());
+  return models;
+}

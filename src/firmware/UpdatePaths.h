@@ -2,9 +2,16 @@
 // Which way a firmware update goes for each model: the update dispatcher
 // picks a path by the target model, and each path is one worker function
 // run on the update page's worker thread, or the chip vendor's DFU engine.
+// One table holds, for each path, its models, its worker and the package
+// reader whose check its firmware passes: the workers load their package
+// with that reader, and the download check of a firmware file checks it
+// with the same one.
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "firmware/FirmwarePackage.h"
 #include "firmware/UpdateWorker.h"
@@ -27,7 +34,7 @@ enum class UpdatePath {
 };
 
 // The path of a target model (the first row of the path table that holds
-// it; every model in no row takes the DFU engine).
+// it; every model in no row takes the DFU engine with a DFU file).
 UpdatePath GetUpdatePath(int nTarget);
 
 // Paths run by a worker thread (the others run the DFU engine).
@@ -46,11 +53,25 @@ UpdateWorkerFn GetUpdateWorker(UpdatePath path);
 // backups (and older downloads) as "<name>.img".
 bool TakesDfuFile(int nTarget);
 
-// The package reader whose check a model's firmware passes at UPDATE: the
-// reader of its worker's path, the camera's package reader for the
-// four-number camera; none for a model that takes a DFU file.
+// The package reader whose check a model's firmware passes, beside its path
+// in the table: the reader of its worker's path, the camera's package
+// reader for the four-number camera (the DFU engine's path); none for a
+// model that takes a DFU file.
 std::optional<PackageReader> GetPackageReader(int nTarget);
+
+// Loads the package at path for an update of nTarget with the reader of its
+// path (CFirmwarePackage::Load); a model without a package reader takes no
+// package (kModel).
+PackageFailure LoadPackageFor(CFirmwarePackage& package, const std::filesystem::path& path, int nTarget,
+                              CFirmwareJob* pJob = nullptr);
+// The same check of a package that is not to be sent
+// (CFirmwarePackage::Check).
+PackageFailure CheckPackageFor(const std::filesystem::path& path, int nTarget,
+                               const std::function<bool()>& cancelled = {});
 
 // The file patterns of the firmware a model takes, space-separated:
 // "*.img *.dfu" for a model that takes a DFU file, else "*.img".
 std::string PackageFilePatterns(int nTarget);
+
+// Every model of a row of the path table, row by row.
+std::vector<int> ModelsOfPathTable();

@@ -35,6 +35,8 @@ class ReceiverBase : public IWebReceiver {
   }
 
   int64_t Count() const { return m_nCount; }
+  // The server answered with a 2xx status and the receiver took it on.
+  bool Began() const { return m_bBegan; }
 
   // The outcome as the receiver saw it: a transfer it stopped for its
   // limits ends as a time-out or as too large, not as a cancel.
@@ -51,6 +53,7 @@ class ReceiverBase : public IWebReceiver {
 
  protected:
   bool Started(int64_t nLength) {
+    m_bBegan = true;
     if (nLength > m_nMaxBytes) {
       m_bTooLarge = true;
       return false;
@@ -79,6 +82,7 @@ class ReceiverBase : public IWebReceiver {
   int64_t m_nCount = 0;
   bool m_bTooLarge = false;
   bool m_bTimedOut = false;
+  bool m_bBegan = false;
 };
 
 class MemoryReceiver final : public ReceiverBase {
@@ -176,6 +180,34 @@ class FileReceiver final : public ReceiverBase {
   bool m_bFileFailed = false;
 };
 
+// How a download that did not deliver ended. The server answered when a 2xx
+// status came (its body may not have begun); a cancel counts whatever it
+// stopped.
+DownloadOutcome FailedOutcome(const WebResult& detail, bool bBegan, bool bCancelled) {
+  if (detail.NotOnServer()) return DownloadOutcome::kNotOnServer;
+  if (detail.error == WebError::HttpStatus) return DownloadOutcome::kRefused;
+  if (detail.error == WebError::TooLarge) return DownloadOutcome::kTooLarge;
+  if (bCancelled) return DownloadOutcome::kCancelled;
+  const bool bAnswered = bBegan || (detail.httpStatus >= 200 && detail.httpStatus <= 299);
+  return bAnswered ? DownloadOutcome::kBrokenOff : DownloadOutcome::kNoConnection;
+}
+
+bool IsCancelled(const DownloadProgress* pProgress) { return pProgress != nullptr && pProgress->bCancel; }
+
+// The memory mode of DownloadUrl and of DownloadServerList; *pBegan tells
+// whether the server's answer began.
+int64_t DownloadToMemory(const std::string& url, std::string* pBuffer, DownloadProgress* pProgress, WebResult* pDetail,
+                         const DownloadLimits& limits, bool* pBegan) {
+  MemoryReceiver receiver(pProgress, limits);
+  WebResult result = platform::Web().Get(url, receiver);
+  receiver.Explain(result);
+  if (pDetail != nullptr) *pDetail = result;
+  if (pBegan != nullptr) *pBegan = receiver.Began();
+  if (!result.Ok()) return kDownloadFailed;
+  if (pBuffer != nullptr) *pBuffer = std::move(receiver.Body());
+  return receiver.Count();
+}
+
 }  // namespace
 
 int DownloadProgress::Percent() const {
@@ -188,13 +220,7 @@ int DownloadProgress::Percent() const {
 
 int64_t DownloadUrl(const std::string& url, std::string* pBuffer, DownloadProgress* pProgress, WebResult* pDetail,
                     const DownloadLimits& limits) {
-  MemoryReceiver receiver(pProgress, limits);
-  WebResult result = platform::Web().Get(url, receiver);
-  receiver.Explain(result);
-  if (pDetail != nullptr) *pDetail = result;
-  if (!result.Ok()) return kDownloadFailed;
-  if (pBuffer != nullptr) *pBuffer = std::move(receiver.Body());
-  return receiver.Count();
+  return DownloadToMemory(url, pBuffer, pProgress, pDetail, limits, nullptr);
 }
 
 namespace {
@@ -204,13 +230,24 @@ constexpr int64_t kDownloadEmpty = -3;
 // A body that its check refused: no file.
 constexpr int64_t kDownloadRefusedBody = -4;
 
-// The file mode of DownloadUrl and of DownloadServerFile.
+// Runs the body check; a check that throws refuses the body.
+bool PassesCheck(const DownloadBodyCheck& check, const std::filesystem::path& body, const DownloadCancelled& cancelled) {
+  try {
+    return check(body, cancelled);
+  } catch (...) {
+    return false;
+  }
+}
+
+// The file mode of DownloadUrl and of DownloadServerFile; *pBegan tells
+// whether the server's answer began.
 int64_t DownloadFile(const std::string& url, const std::filesystem::path& file, DownloadProgress* pProgress,
                      WebResult* pDetail, const DownloadLimits& limits, bool bEmptyRefused,
-                     const DownloadBodyCheck* pCheck) {
+                     const DownloadBodyCheck* pCheck, bool* pBegan) {
   FileReceiver receiver(file, pProgress, limits);
   WebResult result = platform::Web().Get(url, receiver);
   receiver.Explain(result);
+  if (pBegan != nullptr) *pBegan = receiver.Began();
   // A whole body not taken: the temporary file goes with the receiver; the
   // target is not touched.
   const auto notTaken = [&](const char* why, int64_t nCode) {
@@ -220,43 +257,44 @@ int64_t DownloadFile(const std::string& url, const std::filesystem::path& file, 
     }
     return nCode;
   };
+  const auto stopped = [&result](const char* why) {
+    result.error = WebError::Stopped;
+    result.message = why;
+  };
   if (bEmptyRefused && result.Ok() && receiver.Count() == 0) return notTaken("the server sent an empty body", kDownloadEmpty);
-  if (result.Ok() && !receiver.Complete()) {
-    result.error = WebError::Stopped;
-    result.message = "the downloaded file cannot be completed";
+  if (result.Ok() && !receiver.Complete()) stopped("the downloaded file cannot be completed");
+  if (result.Ok() && pCheck != nullptr && *pCheck) {
+    const DownloadCancelled cancelled = [pProgress] { return IsCancelled(pProgress); };
+    const bool bTaken = PassesCheck(*pCheck, receiver.Temporary(), cancelled);
+    if (IsCancelled(pProgress)) {
+      stopped("cancelled while the body was checked");
+    } else if (!bTaken) {
+      return notTaken("the body is not the file asked for", kDownloadRefusedBody);
+    }
   }
-  if (result.Ok() && pCheck != nullptr && *pCheck && !(*pCheck)(receiver.Temporary())) {
-    return notTaken("the body is not the file asked for", kDownloadRefusedBody);
-  }
-  if (result.Ok() && !receiver.Commit()) {
-    result.error = WebError::Stopped;
-    result.message = "the downloaded file cannot be put in place";
-  }
+  // A cancel that came after the last byte still keeps the file from its
+  // place.
+  if (result.Ok() && IsCancelled(pProgress)) stopped("cancelled");
+  if (result.Ok() && !receiver.Commit()) stopped("the downloaded file cannot be put in place");
   if (pDetail != nullptr) *pDetail = result;
   if (receiver.FileFailed()) return kDownloadFileFailed;
   if (!result.Ok()) return kDownloadFailed;
   return receiver.Count();
 }
 
-// How a download that did not deliver ended, as the server's answer tells.
-DownloadOutcome FailedOutcome(const WebResult& detail) {
-  if (detail.NotOnServer()) return DownloadOutcome::kNotOnServer;
-  if (detail.error == WebError::HttpStatus) return DownloadOutcome::kRefused;
-  return DownloadOutcome::kNoConnection;
-}
-
 }  // namespace
 
 int64_t DownloadUrl(const std::string& url, const std::filesystem::path& file, DownloadProgress* pProgress,
                     WebResult* pDetail, const DownloadLimits& limits) {
-  return DownloadFile(url, file, pProgress, pDetail, limits, false, nullptr);
+  return DownloadFile(url, file, pProgress, pDetail, limits, false, nullptr, nullptr);
 }
 
 FileDownloadResult DownloadServerFile(const std::string& url, const std::filesystem::path& file,
                                       const DownloadBodyCheck& check, DownloadProgress* pProgress,
                                       const DownloadLimits& limits) {
   WebResult detail;
-  const int64_t n = DownloadFile(url, file, pProgress, &detail, limits, true, &check);
+  bool bBegan = false;
+  const int64_t n = DownloadFile(url, file, pProgress, &detail, limits, true, &check, &bBegan);
   FileDownloadResult out;
   out.nHttpStatus = detail.httpStatus;
   out.message = detail.message;
@@ -270,7 +308,7 @@ FileDownloadResult DownloadServerFile(const std::string& url, const std::filesys
   } else if (n == kDownloadFileFailed) {
     out.outcome = DownloadOutcome::kCannotWrite;
   } else {
-    out.outcome = FailedOutcome(detail);
+    out.outcome = FailedOutcome(detail, bBegan, IsCancelled(pProgress));
   }
   return out;
 }
@@ -278,15 +316,16 @@ FileDownloadResult DownloadServerFile(const std::string& url, const std::filesys
 ListDownloadResult DownloadServerList(const std::string& url, DownloadProgress* pProgress,
                                       const DownloadLimits& limits) {
   WebResult detail;
+  bool bBegan = false;
   ListDownloadResult out;
-  const int64_t n = DownloadUrl(url, &out.body, pProgress, &detail, limits);
+  const int64_t n = DownloadToMemory(url, &out.body, pProgress, &detail, limits, &bBegan);
   out.nHttpStatus = detail.httpStatus;
   out.message = detail.message;
   if (n > 0) {
     out.outcome = DownloadOutcome::kDone;
   } else {
     out.body.clear();
-    out.outcome = n == 0 ? DownloadOutcome::kEmpty : FailedOutcome(detail);
+    out.outcome = n == 0 ? DownloadOutcome::kEmpty : FailedOutcome(detail, bBegan, IsCancelled(pProgress));
   }
   return out;
 }

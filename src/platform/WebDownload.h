@@ -79,12 +79,20 @@ int64_t DownloadUrl(const std::string& url, const std::filesystem::path& file, D
                     platform::WebResult* pDetail = nullptr, const DownloadLimits& limits = kFileDownloadLimits);
 
 // How the download of a file the user is given, or of a server list, ended.
+// Only kNoConnection is a server not reached.
 enum class DownloadOutcome {
   kDone,          // the whole body, not empty, stands at the target (a
                   // list: is in memory)
-  kNoConnection,  // the server was not reached or did not finish: no
-                  // connection, TLS, a time-out, a cut body, a body beyond
-                  // its limit, a redirect not followed, a cancel
+  kNoConnection,  // the server was not reached or did not answer: no
+                  // connection, TLS, a time-out before an answer, a
+                  // redirect not followed
+  kBrokenOff,     // the server answered, but its body did not come whole:
+                  // the connection ended or stalled, or the download's time
+                  // was up
+  kTooLarge,      // the server answered with a body longer than the
+                  // download takes (its limit), announced or received
+  kCancelled,     // the download was cancelled (DownloadProgress::bCancel),
+                  // also while its body was checked
   kNotOnServer,   // the server answered that it has no such file (404, 410)
   kRefused,       // the server answered with another status (nHttpStatus)
   kEmpty,         // the server answered with an empty body
@@ -107,13 +115,18 @@ struct FileDownloadResult {
 // the complete temporary file (a plain file, written whole and closed), true
 // when it holds the file asked for. It looks at the content only; what the
 // server says the body is (its Content-Type) neither accepts nor refuses it.
-// Runs on the downloading thread.
-using DownloadBodyCheck = std::function<bool(const std::filesystem::path& body)>;
+// Runs on the downloading thread. A check that reads much asks cancelled
+// between its blocks and ends as soon as it says true (its answer then does
+// not count: the download ends as cancelled). Whatever a check throws is a
+// refusal of the body.
+using DownloadCancelled = std::function<bool()>;
+using DownloadBodyCheck =
+    std::function<bool(const std::filesystem::path& body, const DownloadCancelled& cancelled)>;
 
 // Downloads url into file: the body goes to a temporary file beside it, which
 // takes the file's name only when the body is whole, not empty and passes
-// check (when one is given). On any other end the file stays as it was (or
-// absent) and nothing else is left in its folder. The server's answer counts
+// check (when one is given), and no cancel came before. On any other end the
+// file stays as it was (or absent) and nothing else is left in its folder. The server's answer counts
 // before the file: a 404 for a file that could not have been written is
 // kNotOnServer.
 FileDownloadResult DownloadServerFile(const std::string& url, const std::filesystem::path& file,

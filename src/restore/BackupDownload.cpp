@@ -19,6 +19,5 @@ FileDownloadResult DownloadBackup(const std::string& url, const std::filesystem:
     result.message = "no file to download the backup to";
     return result;
   }
-  const auto isFirmware = [&query](const std::filesystem::path& body) { return IsFirmwareFileFor(body, query); };
-  return DownloadServerFile(url, file, isFirmware, pProgress);
+  return DownloadServerFile(url, file, FirmwareBodyCheck(query), pProgress);
 }

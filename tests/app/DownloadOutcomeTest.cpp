@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -63,6 +64,12 @@ AnswerOf Fixed(ServerAnswer answer) {
 std::optional<ServerAnswer> CutShort(const std::string& body) {
   ServerAnswer a = Answer(200, body.substr(0, body.size() / 2));
   a.nAnnouncedLength = int64_t(body.size());
+  return a;
+}
+// An answer that announces more than any download of a file takes.
+std::optional<ServerAnswer> TooLarge(const std::string& body) {
+  ServerAnswer a = Answer(200, body);
+  a.nAnnouncedLength = kFileDownloadLimits.nMaxBytes + 1;
   return a;
 }
 // A whole answer of the first half of the file: a file cut short upstream.
@@ -127,8 +134,10 @@ const Row kRows[] = {
      BackupFailure(GetStrFirmwareFileNotSent)},
     {"a truncated file", Truncated, false, false, GetStrUpdateNotSent, FirmwareFailure(GetStrFirmwareFileNotSent),
      BackupFailure(GetStrFirmwareFileNotSent)},
-    {"cut short", CutShort, false, false, Sentence(GetStrCannotConnectServer),
-     FirmwareFailure(GetStrCannotConnectServer), BackupFailure(GetStrCannotConnectServer)},
+    {"cut short", CutShort, false, false, GetStrUpdateBrokenOff, FirmwareFailure(GetStrFirmwareFileBrokenOff),
+     BackupFailure(GetStrFirmwareFileBrokenOff)},
+    {"too large", TooLarge, false, false, GetStrUpdateTooLarge, FirmwareFailure(GetStrFirmwareFileTooLarge),
+     BackupFailure(GetStrFirmwareFileTooLarge)},
     {"no server", Fixed(Unreachable()), false, false, Sentence(GetStrCannotConnectServer),
      FirmwareFailure(GetStrCannotConnectServer), BackupFailure(GetStrCannotConnectServer)},
     {"not on the server", NotThere, false, false, GetStrUpdateNotOnServer,
@@ -263,6 +272,48 @@ TEST_F(FirmwareDownload, EveryOutcome) {
   EXPECT_TRUE(m_hid->Requests().empty()) << "nothing went to the device";
 }
 
+// An answer that keeps the download going, one byte at a time.
+ServerAnswer Trickle(const std::string& body) {
+  ServerAnswer a = Answer(200, body);
+  a.trickle = std::chrono::milliseconds(10);
+  return a;
+}
+
+// The window closes at once, and the download leaves the earlier file as it
+// was and nothing beside it.
+void ExpectClosedAtOnce(CUpdaterDlg& dlg, std::chrono::steady_clock::time_point start,
+                        const std::filesystem::path& target, const std::set<std::string>& before) {
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(testsupport::ReadFile(target), kEarlier);
+  EXPECT_EQ(Listing(target.parent_path()), before);
+}
+
+// Closing the window while a firmware file is downloaded ends the download.
+TEST_F(FirmwareDownload, ClosingTheWindowEndsTheDownload) {
+  Dlg().m_nDeviceTarget = kModel;
+  Dlg().GoToRecognitionPage(true, nullptr, 0);
+  Dlg().OnBnClickedNext();
+  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+  m_answers.m_bTakeOffer = false;
+  RunServerCheck();
+  const std::filesystem::path target = m_fixture.Data().File("downloads") / "saved.img";
+  std::filesystem::create_directories(target.parent_path());
+  testsupport::WriteFile(target, kEarlier);
+  const std::set<std::string> before = Listing(target.parent_path());
+  m_server.SetAnswer("q20.img", Trickle(m_package));
+  m_chooser.m_save = target.string();
+  Page().OnBnClickedDownload();
+  ASSERT_TRUE(Pump([&] { return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD); }));
+  Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD);
+  ASSERT_TRUE(Pump([&] { return m_server.RequestCount("q20.img") == 1; }));
+  Dlg().show();
+  const auto start = std::chrono::steady_clock::now();
+  Dlg().OnClose();
+  ExpectClosedAtOnce(Dlg(), start, target, before);
+  EXPECT_FALSE(Page().IsDownloading());
+}
+
 // --- a backup, on the restore page ---
 
 class BackupDownloadPage : public testsupport::UpdateWindowTest {
@@ -301,6 +352,27 @@ TEST_F(BackupDownloadPage, EveryOutcome) {
   EXPECT_EQ(m_transfer->Finishes(), 1) << "the one whole backup went to the device";
 }
 
+// Closing the window while a backup is downloaded ends the download; no
+// restore follows.
+TEST_F(BackupDownloadPage, ClosingTheWindowEndsTheDownload) {
+  ReachRestorePageThroughTheDevice(kModel);
+  RunRestoreLoad();
+  ASSERT_TRUE(Dlg().m_btnAction->isEnabled()) << Status();
+  const std::filesystem::path target = m_fixture.Data().File("Quessa.img");
+  testsupport::WriteFile(target, kEarlier);
+  const std::set<std::string> before = Listing(target.parent_path());
+  m_server.SetAnswer("q12.img", Trickle(m_package));
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return m_server.RequestCount("q12.img") == 1; }));
+  Dlg().show();
+  const auto start = std::chrono::steady_clock::now();
+  Dlg().OnClose();
+  ExpectClosedAtOnce(Dlg(), start, target, before);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(Dlg().m_dlgFirmwareUpdate.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR)) << "no restore";
+  EXPECT_EQ(m_transfer->Finishes(), 0);
+}
+
 // --- the server's lists: the firmware index and the backup list ---
 
 // How the server answers for a list, and what came back as the reason after
@@ -317,10 +389,17 @@ ServerAnswer CutShortList() {
   return a;
 }
 
+ServerAnswer TooLargeList() {
+  ServerAnswer a = Answer(200, "Quessa:v2.0:q20.img\n");
+  a.nAnnouncedLength = kListDownloadLimits.nMaxBytes + 1;
+  return a;
+}
+
 const ListRow kListRows[] = {
     {"a portal's page", PortalPage(), GetStrListNotSent},
     {"garbage", Garbage(), GetStrListNotSent},
-    {"cut short", CutShortList(), GetStrCannotConnectServer},
+    {"cut short", CutShortList(), GetStrListBrokenOff},
+    {"too large", TooLargeList(), GetStrListTooLarge},
     {"no server", Unreachable(), GetStrCannotConnectServer},
     {"not on the server", std::nullopt, GetStrListNotOnServer},
     {"gone from the server", Answer(410), GetStrListNotOnServer},

@@ -7,9 +7,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
+#include <csignal>
 #include <functional>
 #include <optional>
 
+#include "app/CloseOnSignals.h"
 #include "app/ShellTexts.h"
 #include "firmware/FirmwareTexts.h"
 #include "platform/RealWeb.h"
@@ -223,13 +226,57 @@ TEST_F(WelcomeUpdate, ProgressFollowsTheRealLengthAndACancelLeavesNoFile) {
   FinishDownload();
   EXPECT_EQ(m_dlg.m_bBusy, 0);
   EXPECT_EQ(m_dlg.m_nProgress, -1);
-  EXPECT_EQ(m_dlg.m_bStatusOk, 0);
-  for (int l = 0; l < kUiLanguageCount; ++l) {
-    EXPECT_EQ(m_dlg.m_strStatus[l], EndSentence(GetStrCannotConnectServer(l), l)) << l;
-  }
+  EXPECT_EQ(m_dlg.m_bStatusOk, 1) << "a cancel is no failure of the server: " << m_dlg.m_strStatus[0];
+  EXPECT_NE(m_dlg.m_strStatus[0], GetStrDownloadingUpdate(0));
   EXPECT_FALSE(std::filesystem::exists(m_fixture.Data().File("big.bin")));
   EXPECT_EQ(watcher.Count(), 1) << "no box after a failed download";
   EXPECT_TRUE(Page().m_btnStart->isVisibleTo(&Page()));
+}
+
+// Closing the window while the downloaded file is checked ends the check and
+// the download at once, as does a logout's SIGTERM: the window goes, the
+// earlier file stays as it was, and nothing is left beside it.
+TEST_F(WelcomeUpdate, ClosingWhileTheFileIsCheckedEndsTheCheckAtOnce) {
+  // A whole gzip'd tar of 960 MiB (in gzip members of 1 MiB): its check
+  // unpacks it all.
+  constexpr std::size_t kMember = std::size_t(1) << 20;
+  std::string body = testsupport::GzipBytes(testsupport::MakeTar("odm-2.0/odm", std::string(kMember - 1536, '\0')));
+  const std::string zeros = testsupport::GzipBytes(std::string(kMember, '\0'));
+  for (int i = 1; i < 960; ++i) body += zeros;
+  const std::string file = "odm-2.0.tar.gz";
+  m_server.SetBody(kList, "OrvalisDeviceManagerForWindows:v2.0:" + file + "\n");
+  m_server.SetBody(file, body);
+  KeepFixtureWindowQuiet();
+  for (const bool bSignal : {false, true}) {
+    SCOPED_TRACE(bSignal ? "SIGTERM" : "the window's close");
+    testsupport::DialogFixture fixture(Layers(), true);
+    CUpdaterDlg& dlg = fixture.Dlg();
+    dlg.m_strServerBase = m_server.BaseUrl();
+    const std::filesystem::path target = fixture.Data().Path() / "Updates" / file;
+    std::filesystem::create_directories(target.parent_path());
+    testsupport::WriteFile(target, "an earlier file");
+    testsupport::MessageBoxWatcher watcher([](CDialogMessageBox& box, int) { testsupport::ClickOk(box); });
+    fixture.RunStartTimer();
+    dlg.show();
+    CCloseOnSignals closer(dlg);
+    ASSERT_TRUE(testsupport::RunAppUpdateCheck(dlg));
+    CDialogDeviceSelection& page = dlg.m_dlgDeviceSelection;
+    ASSERT_TRUE(page.IsDownloading());
+    // The whole body is in: its check runs now.
+    ASSERT_TRUE(QTest::qWaitFor([&page, &body] { return page.m_download.nDone == int64_t(body.size()); }, 20000));
+    const auto start = std::chrono::steady_clock::now();
+    if (bSignal) {
+      ASSERT_EQ(::raise(SIGTERM), 0);
+    } else {
+      dlg.OnClose();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&dlg] { return !dlg.isVisible(); }, 1000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_FALSE(page.IsDownloading());
+    EXPECT_EQ(testsupport::ReadFile(target), "an earlier file");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target.parent_path()), {}), 1);
+    EXPECT_EQ(watcher.Count(), 1) << "no box but the question";
+  }
 }
 
 // A server that does not answer keeps the check waiting, never the window:

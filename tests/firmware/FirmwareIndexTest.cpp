@@ -155,6 +155,38 @@ TEST(FirmwareIndexTest, OnlyAnAnswerWithAFirmwareLineIsAnIndex) {
   for (const auto& c : cases) EXPECT_EQ(ParseFirmwareIndex(c.text, query).state, c.state) << c.name;
 }
 
+// What came back for a list: how its download ended, and then what its
+// reader found. Only a server not reached is no connection.
+TEST(FirmwareIndexTest, AListIsJudgedByHowItsDownloadEnded) {
+  using A = ServerListAnswer;
+  using D = DownloadOutcome;
+  const struct {
+    DownloadOutcome download;
+    ServerListState state;
+    ServerListAnswer answer;
+  } cases[] = {
+      {D::kDone, ServerListState::kWithModel, A::kWithModel},
+      {D::kDone, ServerListState::kWithoutModel, A::kWithoutModel},
+      {D::kDone, ServerListState::kNotAList, A::kNotAList},
+      {D::kEmpty, ServerListState::kNotAList, A::kEmpty},
+      {D::kNotOnServer, ServerListState::kNotAList, A::kNotOnServer},
+      {D::kRefused, ServerListState::kNotAList, A::kRefused},
+      {D::kBrokenOff, ServerListState::kNotAList, A::kBrokenOff},
+      {D::kTooLarge, ServerListState::kNotAList, A::kTooLarge},
+      {D::kNotTheFile, ServerListState::kNotAList, A::kNotAList},
+      {D::kNoConnection, ServerListState::kNotAList, A::kNoConnection},
+  };
+  for (const auto& c : cases) {
+    ListDownloadResult download;
+    download.outcome = c.download;
+    download.nHttpStatus = 503;
+    const ServerListOutcome outcome = JudgeServerList(download, c.state);
+    EXPECT_EQ(outcome.answer, c.answer) << int(c.download) << " " << int(c.state);
+    EXPECT_EQ(outcome.Failed(), c.answer != A::kWithModel && c.answer != A::kWithoutModel);
+    EXPECT_EQ(outcome.nHttpStatus, 503);
+  }
+}
+
 TEST(FirmwareIndexTest, FileNamesArePercentEncodedInAddresses) {
   EXPECT_EQ(ServerFileUrl("https://h/p/", "Wendle v1.2 (fr)#1?.img"), "https://h/p/Wendle%20v1.2%20%28fr%29%231%3F.img");
   EXPECT_EQ(ServerFileUrl("https://h/p/", "w:en%.img"), "https://h/p/w%3Aen%25.img");

@@ -12,6 +12,7 @@
 
 #include "firmware/DfuChecks.h"
 #include "firmware/DfuFileCheck.h"
+#include "firmware/FirmwareDownloadCheck.h"
 #include "firmware/FirmwareJob.h"
 #include "firmware/FirmwarePackage.h"
 #include "firmware/FirmwareTexts.h"
@@ -71,6 +72,8 @@ TEST_P(PackageCheckTest, RefusesOrAccepts) {
   } else {
     EXPECT_EQ(package.Data(), nullptr);
   }
+  // The check of a download gives the same answer without keeping anything.
+  EXPECT_EQ(int(CFirmwarePackage::Check(path, GetPackageRules(c.reader, c.target))), int(c.expected));
 }
 
 PackageImage Broken(PackageImage img, const std::function<void(PackageImage&)>& change) {
@@ -222,7 +225,14 @@ TEST(PackageFileTest, MissingFileAndFolderCannotBeOpened) {
   const PackageRules rules = GetPackageRules(PackageReader::kHid, 0x6010);
   EXPECT_EQ(package.Load(folder.File("missing.img"), rules), PackageFailure::kOpen);
   EXPECT_EQ(package.Load(folder.Path(), rules), PackageFailure::kOpen);
+  EXPECT_EQ(CFirmwarePackage::Check(folder.File("missing.img"), rules), PackageFailure::kOpen);
   EXPECT_EQ(CountFileBytes(folder.File("missing.img")), -1);
+  // A folder in the package's place is no firmware file; a package that is
+  // missing is a file that cannot be opened, not one of another kind.
+  testsupport::WriteFile(folder.File("p.img"), MakePackage(0x6010, 1).bytes);
+  EXPECT_TRUE(IsRefusedAsNoFile(folder.Path()));
+  EXPECT_FALSE(IsRefusedAsNoFile(folder.File("missing.img")));
+  EXPECT_FALSE(IsRefusedAsNoFile(folder.File("p.img")));
 }
 
 // A FIFO (chosen in the file dialog, or put where the program left a file
@@ -346,6 +356,7 @@ TEST(PackageFileTest, LargePackagesWithPartsInAnyOrder) {
   for (const auto& [image, expected] : cases) {
     testsupport::WriteFile(folder.File("big.img"), image->bytes);
     EXPECT_EQ(package.Load(folder.File("big.img"), rules), expected);
+    EXPECT_EQ(CFirmwarePackage::Check(folder.File("big.img"), rules), expected);
   }
   testsupport::WriteFile(folder.File("big.img"), swapped.bytes);
   ASSERT_EQ(package.Load(folder.File("big.img"), rules), PackageFailure::kNone);
@@ -366,6 +377,8 @@ TEST(PackageFileTest, TablesLongerThanAChunk) {
     testsupport::WriteFile(folder.File("p.img"), builder.Build().bytes);
     CFirmwarePackage package;
     ASSERT_EQ(package.Load(folder.File("p.img"), GetPackageRules(PackageReader::kHid, 0x6010)), PackageFailure::kNone);
+    EXPECT_EQ(CFirmwarePackage::Check(folder.File("p.img"), GetPackageRules(PackageReader::kHid, 0x6010)),
+              PackageFailure::kNone);
     for (const std::uint32_t k : {0u, n / 2, n - 1}) {
       EXPECT_EQ(package.Part(k).nPartId, k);
       EXPECT_EQ(package.Entry(k).nTarget, k % 3);
@@ -408,7 +421,45 @@ TEST(PackageFileTest, RecordsSharingBytesOrCoveringTheHeader) {
     testsupport::WriteFile(folder.File("shared.img"), image->bytes);
     CFirmwarePackage package;
     EXPECT_EQ(package.Load(folder.File("shared.img"), rules), expected);
+    EXPECT_EQ(CFirmwarePackage::Check(folder.File("shared.img"), rules), expected);
   }
+}
+
+// The bytes this process has read and written through the system so far
+// (every file and pipe).
+std::pair<std::uint64_t, std::uint64_t> ReadAndWritten() {
+  std::ifstream io("/proc/self/io");
+  std::uint64_t nRead = 0, nWritten = 0;
+  for (std::string key; io >> key;) {
+    std::uint64_t n = 0;
+    io >> n;
+    if (key == "rchar:") nRead = n;
+    if (key == "wchar:") nWritten = n;
+  }
+  return {nRead, nWritten};
+}
+
+// The check of a firmware download reads the package once and writes
+// nothing; the load of an update writes its private copy.
+TEST(PackageFileTest, TheCheckOfADownloadReadsOnceAndWritesNothing) {
+  testsupport::TempDataFolder folder;
+  const std::size_t nSize = std::size_t(12) << 20;
+  const PackageImage img = PackageBuilder().Model(0x6010).AddPart(0, 1, PatternBytes(nSize, 1)).Build();
+  testsupport::WriteFile(folder.File("p.img"), img.bytes);
+  const PackageRules rules = GetPackageRules(PackageReader::kHid, 0x6010);
+
+  auto before = ReadAndWritten();
+  ASSERT_TRUE(IsFirmwareFileFor(folder.File("p.img"), {0x6010, 0x6010}));
+  auto after = ReadAndWritten();
+  EXPECT_GE(after.first - before.first, nSize);
+  EXPECT_LT(after.first - before.first, nSize + nSize / 10) << "read once";
+  EXPECT_LT(after.second - before.second, std::uint64_t(64) << 10) << "wrote nothing";
+
+  before = ReadAndWritten();
+  CFirmwarePackage package;
+  ASSERT_EQ(package.Load(folder.File("p.img"), rules), PackageFailure::kNone);
+  after = ReadAndWritten();
+  EXPECT_GE(after.second - before.second, nSize) << "the update's load writes its copy";
 }
 
 // Mappings of this process of files in folder (the package's private copy).

@@ -277,8 +277,9 @@ TEST_F(HidPartTransferTest, DualInterfacesFinishEachMarkedInterface) {
   auto second = m_bus.AddHidDevice(0x4310);
   auto secondTransfer = sim::SimFirmwareTransfer::Attach(second);
   m_request.hHidDevice2 = OpenHidDevice(0x4310);
+  m_request.nDeviceTarget = 0x4310;  // a model of the dual path
   PackageBuilder b;
-  // Another model's package: the dual worker does not compare the model.
+  // Another model's package: the dual path's reader does not compare the model.
   b.Model(0x1234).AddPart(0, 1, m_part1).AddPart(1, 2, m_part3).AddPart(2, 3, m_part3).AddPart(3, 4, m_part3);
   testsupport::WriteFile(m_request.packagePath, b.Build().bytes);
   m_transfer->ExpectParts(b.PartsFor(0));

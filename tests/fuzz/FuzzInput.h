@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,26 @@ class ScratchFile {
 
  private:
   std::filesystem::path m_path;
+};
+
+// The cancel a check asks between its blocks, told by the input: from its
+// nth ask on it says stop (never for 0).
+class StopAt {
+ public:
+  explicit StopAt(int nAt) : m_nAt(nAt) {}
+  std::function<bool()> Ask() {
+    return [this] {
+      m_bStopped = m_nAt != 0 && ++m_nAsked >= m_nAt;
+      return m_bStopped;
+    };
+  }
+  // Whether it said stop.
+  bool Stopped() const { return m_bStopped; }
+
+ private:
+  int m_nAt;
+  int m_nAsked = 0;
+  bool m_bStopped = false;
 };
 
 // Stops the run when a property of the code under test does not hold: the

@@ -342,7 +342,7 @@ TEST_F(WebDownload, ACheckedBodyReplacesTheFileOnlyWhenItPasses) {
 
   std::string seen;
   bool bTargetUntouched = false;
-  const auto refuse = [&](const std::filesystem::path& file) {
+  const auto refuse = [&](const std::filesystem::path& file, const DownloadCancelled&) {
     seen = testsupport::ReadFile(file);
     bTargetUntouched = testsupport::ReadFile(target) == "the earlier file" && file.parent_path() == folder;
     return false;
@@ -361,7 +361,9 @@ TEST_F(WebDownload, ACheckedBodyReplacesTheFileOnlyWhenItPasses) {
   page.body = "<html>Sign in</html>";
   page.contentType = "application/octet-stream";
   m_server.SetAnswer("file.bin", page);
-  const auto isPattern = [&body](const std::filesystem::path& file) { return testsupport::ReadFile(file) == body; };
+  const auto isPattern = [&body](const std::filesystem::path& file, const DownloadCancelled&) {
+    return testsupport::ReadFile(file) == body;
+  };
   EXPECT_EQ(DownloadServerFile(m_server.Url("file.bin"), target, isPattern).outcome, DownloadOutcome::kNotTheFile);
   EXPECT_EQ(testsupport::ReadFile(target), "the earlier file");
   typed.contentType = "text/html";
@@ -375,13 +377,55 @@ TEST_F(WebDownload, ACheckedBodyReplacesTheFileOnlyWhenItPasses) {
   // A failed download is never checked.
   m_server.SetStatus("file.bin", 403);
   bool bChecked = false;
-  const auto any = [&bChecked](const std::filesystem::path&) { return bChecked = true; };
+  const auto any = [&bChecked](const std::filesystem::path&, const DownloadCancelled&) { return bChecked = true; };
   EXPECT_EQ(DownloadServerFile(m_server.Url("file.bin"), target, any).outcome, DownloadOutcome::kRefused);
   EXPECT_FALSE(bChecked);
 }
 
+// Whatever a check throws refuses the body: the download ends on its thread
+// as a body that is not the file, and leaves the earlier file as it was.
+TEST_F(WebDownload, ACheckThatThrowsRefusesTheBody) {
+  m_server.SetBody("file.bin", Pattern(5000));
+  const std::filesystem::path target = m_data.File("downloads") / "file.bin";
+  std::filesystem::create_directories(target.parent_path());
+  testsupport::WriteFile(target, "the earlier file");
+  const auto throwing = [](const std::filesystem::path&, const DownloadCancelled&) -> bool {
+    throw std::out_of_range("an offset beyond the body");
+  };
+  const FileDownloadResult result = DownloadServerFile(m_server.Url("file.bin"), target, throwing);
+  EXPECT_EQ(result.outcome, DownloadOutcome::kNotTheFile) << result.message;
+  EXPECT_EQ(testsupport::ReadFile(target), "the earlier file");
+  EXPECT_EQ(FilesIn(target.parent_path()), std::vector<std::string>{"file.bin"});
+}
+
+// A cancel while the body is checked ends the check and the download: no
+// file takes the target's place, whatever the check would have said, and
+// the end is a cancel, not a body refused.
+TEST_F(WebDownload, ACancelDuringTheCheckKeepsTheEarlierFile) {
+  m_server.SetBody("file.bin", Pattern(5000));
+  const std::filesystem::path target = m_data.File("downloads") / "file.bin";
+  std::filesystem::create_directories(target.parent_path());
+  testsupport::WriteFile(target, "the earlier file");
+  DownloadProgress progress;
+  int nAsked = 0;
+  // A check that ends at the cancel, refusing the body, as the checks do.
+  const auto check = [&](const std::filesystem::path&, const DownloadCancelled& cancelled) {
+    progress.bCancel = true;  // the window closes while the body is checked
+    while (!cancelled() && ++nAsked < 1000) {
+    }
+    return !cancelled();
+  };
+  const FileDownloadResult result = DownloadServerFile(m_server.Url("file.bin"), target, check, &progress);
+  EXPECT_EQ(nAsked, 0) << "the check is told of the cancel";
+  EXPECT_EQ(result.outcome, DownloadOutcome::kCancelled) << result.message;
+  EXPECT_EQ(testsupport::ReadFile(target), "the earlier file");
+  EXPECT_EQ(FilesIn(target.parent_path()), std::vector<std::string>{"file.bin"});
+}
+
 // A server list ends as a file download does; an empty body is no list.
-TEST_F(WebDownload, ServerListsEndAsFilesDo) {
+// Only a server not reached is no connection: an answer that breaks off,
+// however it breaks off, and a body beyond the limit are named as such.
+TEST_F(WebDownload, ServerListsAndFilesEndAsTheServerAnswered) {
   m_server.SetBody("list", "Quessa:v1.0:q.img\n");
   m_server.SetBody("empty", "");
   m_server.SetStatus("gone", 410);
@@ -390,6 +434,25 @@ TEST_F(WebDownload, ServerListsEndAsFilesDo) {
   cut.body = "Quessa:v1";
   cut.nAnnouncedLength = 100;
   m_server.SetAnswer("cut", cut);
+  ServerAnswer stalled;  // stalls once its body has begun
+  stalled.body = Pattern(1500);
+  stalled.nBytesBeforePause = 1000;
+  stalled.pause = std::chrono::seconds(30);
+  m_server.SetAnswer("stalled", stalled);
+  ServerAnswer silent;  // answers, and then sends nothing of its body: the client gives up after a second
+  silent.body = Pattern(1500);
+  silent.nBytesBeforePause = 0;
+  silent.pause = std::chrono::seconds(30);
+  m_server.SetAnswer("silent", silent);
+  ServerAnswer announcedLarge;
+  announcedLarge.body = "Quessa";
+  announcedLarge.nAnnouncedLength = 3000;
+  m_server.SetAnswer("announced", announcedLarge);
+  ServerAnswer chunkedLarge;  // no length announced, more sent than taken
+  chunkedLarge.body = Pattern(3000);
+  chunkedLarge.bChunked = true;
+  m_server.SetAnswer("chunked", chunkedLarge);
+  const DownloadLimits limits{2000, std::chrono::seconds(20)};
   const struct {
     const char* path;
     DownloadOutcome outcome;
@@ -401,15 +464,32 @@ TEST_F(WebDownload, ServerListsEndAsFilesDo) {
       {"missing", DownloadOutcome::kNotOnServer, 404, ""},
       {"gone", DownloadOutcome::kNotOnServer, 410, ""},
       {"refused", DownloadOutcome::kRefused, 503, ""},
-      {"cut", DownloadOutcome::kNoConnection, 200, ""},
+      {"cut", DownloadOutcome::kBrokenOff, 200, ""},
+      {"silent", DownloadOutcome::kBrokenOff, 200, ""},
+      {"announced", DownloadOutcome::kTooLarge, 200, ""},
+      {"chunked", DownloadOutcome::kTooLarge, 200, ""},
   };
+  const std::filesystem::path target = m_data.File("downloads") / "file.bin";
+  std::filesystem::create_directories(target.parent_path());
+  const auto any = [](const std::filesystem::path&, const DownloadCancelled&) { return true; };
   for (const auto& c : cases) {
-    const ListDownloadResult result = DownloadServerList(m_server.Url(c.path));
-    EXPECT_EQ(result.outcome, c.outcome) << c.path << ": " << result.message;
-    EXPECT_EQ(result.nHttpStatus, c.nHttpStatus) << c.path;
-    EXPECT_EQ(result.body, c.body) << c.path;
+    SCOPED_TRACE(c.path);
+    const ListDownloadResult list = DownloadServerList(m_server.Url(c.path), nullptr, limits);
+    EXPECT_EQ(list.outcome, c.outcome) << list.message;
+    EXPECT_EQ(list.nHttpStatus, c.nHttpStatus);
+    EXPECT_EQ(list.body, c.body);
+    testsupport::WriteFile(target, "the earlier file");
+    const FileDownloadResult file = DownloadServerFile(m_server.Url(c.path), target, any, nullptr, limits);
+    EXPECT_EQ(file.outcome, c.outcome) << file.message;
+    EXPECT_EQ(testsupport::ReadFile(target), file.Done() ? std::string(c.body) : "the earlier file");
+    EXPECT_EQ(FilesIn(target.parent_path()), std::vector<std::string>{"file.bin"});
   }
+  // A body that stops coming once it has begun broke off, here when the
+  // download's time is up.
+  EXPECT_EQ(DownloadServerList(m_server.Url("stalled"), nullptr, {2000, std::chrono::milliseconds(1200)}).outcome,
+            DownloadOutcome::kBrokenOff);
   EXPECT_EQ(DownloadServerList("http://127.0.0.1:1/list").outcome, DownloadOutcome::kNoConnection);
+  EXPECT_EQ(DownloadServerFile("http://127.0.0.1:1/file.bin", target, any).outcome, DownloadOutcome::kNoConnection);
 }
 
 TEST(WebLayer, WithoutAnInstalledLayerThereIsNoNetwork) {

@@ -66,7 +66,7 @@ TEST_F(BackupDownload, OutcomeOfEachAnswer) {
     const char* path;
     DownloadOutcome outcome;
     int nHttpStatus;
-  } cases[] = {{"cut.img", kNoConnection, 200}, {"missing.img", kNotOnServer, 404}, {"gone.img", kNotOnServer, 410},
+  } cases[] = {{"cut.img", kBrokenOff, 200}, {"missing.img", kNotOnServer, 404}, {"gone.img", kNotOnServer, 410},
                {"refused.img", kRefused, 403},  {"failing.img", kRefused, 500},     {"empty.img", kEmpty, 200},
                {"page.img", kNotTheFile, 200},  {"half.img", kNotTheFile, 200},  {"other.img", kNotTheFile, 200},
                {"ok.img", kDone, 200}};

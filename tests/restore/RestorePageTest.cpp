@@ -189,7 +189,7 @@ TEST_F(RestorePage, NoBackupToRestoreLeavesOnlyTheTitle) {
   const Case cases[] = {
       {"no archive", false, 200, "Quessa:v1.2:q12.img\n", "Failed to restore firmware. NO backup firmware."},
       {"list not on the server", true, 404, "", "Failed to restore firmware. The firmware list is not on the server."},
-      {"list beyond its size", true, 200, tooLong, "Failed to restore firmware. Cannot connect to the server."},
+      {"list beyond its size", true, 200, tooLong, "Failed to restore firmware. The firmware list on the server is too large."},
       {"no backup of the archived version", true, 200, "Quessa:v1.0:q10.img\nQuessa:v2.0:English:q20.img\n",
        "Failed to restore firmware. No backup firmware on the server."},
       // A portal or maintenance page answered in the list's place is no list.
@@ -235,14 +235,14 @@ TEST_F(RestorePage, FailedDownloadIsReportedAndCanBeTriedAgain) {
   testsupport::ServerAnswer cut;
   cut.body = m_package.substr(0, 100);
   cut.nAnnouncedLength = int64_t(m_package.size());
-  const std::string noConnection = "Failed to download backup firmware. Cannot connect to the server.";
   const std::string notThere = "Failed to download backup firmware. No backup firmware on the server.";
   const Case cases[] = {
       {"not on the server", [&] { m_server.SetStatus("q12-en.img", 404); }, notThere},
       {"gone from the server", [&] { m_server.SetStatus("q12-en.img", 410); }, notThere},
       {"refused by the server", [&] { m_server.SetStatus("q12-en.img", 403); },
        "Failed to download backup firmware. The server refused to send the firmware file (HTTP\u00A0403)."},
-      {"cut short", [&] { m_server.SetAnswer("q12-en.img", cut); }, noConnection},
+      {"cut short", [&] { m_server.SetAnswer("q12-en.img", cut); },
+       "Failed to download backup firmware. The download of the firmware file was interrupted."},
       {"empty", [&] { m_server.SetBody("q12-en.img", ""); },
        "Failed to download backup firmware. The firmware file on the server is empty."},
       {"package cannot be written",

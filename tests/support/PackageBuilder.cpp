@@ -188,7 +188,7 @@ std::string GzipBytes(const std::string& bytes) {
   return out;
 }
 
-std::string MakeTarGz(const std::string& name, const std::string& content) {
+std::string MakeTar(const std::string& name, const std::string& content) {
   constexpr std::size_t kBlock = 512;
   std::string header(kBlock, '\0');
   auto field = [&header](std::size_t offset, const std::string& text) { header.replace(offset, text.size(), text); };
@@ -213,8 +213,9 @@ std::string MakeTarGz(const std::string& name, const std::string& content) {
   header[155] = ' ';
   std::string tar = header + content;
   tar.resize((tar.size() + kBlock - 1) / kBlock * kBlock + 2 * kBlock, '\0');
-
-  return GzipBytes(tar);
+  return tar;
 }
+
+std::string MakeTarGz(const std::string& name, const std::string& content) { return GzipBytes(MakeTar(name, content)); }
 
 }  // namespace testsupport

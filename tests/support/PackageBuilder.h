@@ -96,6 +96,10 @@ std::string MakeDfuFile(const std::string& field, std::size_t size = 2048, char 
 // bytes as a gzip stream.
 std::string GzipBytes(const std::string& bytes);
 
+// A tar holding one file, name with content (its header, the content
+// padded to whole blocks, the two blocks that end an archive).
+std::string MakeTar(const std::string& name, const std::string& content);
+
 // A gzip'd tar holding one file, name with content: the program's update
 // file as the server serves it.
 std::string MakeTarGz(const std::string& name, const std::string& content);

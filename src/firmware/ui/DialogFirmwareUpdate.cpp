@@ -135,11 +135,23 @@ CDialogFirmwareUpdate::CDialogFirmwareUpdate(QWidget* parent) : CPageDialog(185,
 CDialogFirmwareUpdate::~CDialogFirmwareUpdate() { StopThreads(); }
 
 void CDialogFirmwareUpdate::StopThreads() {
-  m_indexFetch.Cancel();
+  StopServerWork();
   m_dfu.DestroyEngines();
   m_worker.Stop();
+}
+
+bool CDialogFirmwareUpdate::IsWaitingForServer() const {
+  return IsCheckingServer() || m_bDownloading || IsTimerSet(IDT_FW_SERVERCHECK) || IsTimerSet(IDT_FW_DOWNLOAD);
+}
+
+void CDialogFirmwareUpdate::StopServerWork() {
+  KillTimer(IDT_FW_SERVERCHECK);
+  KillTimer(IDT_FW_DOWNLOAD);
+  m_indexFetch.Cancel();
   m_downloadProgress.bCancel = true;
   if (m_downloadThread.joinable()) m_downloadThread.join();
+  m_bDownloading = false;
+  if (m_pDownloadProgressTimer != nullptr) m_pDownloadProgressTimer->stop();
 }
 
 void CDialogFirmwareUpdate::OnInitPage() {
@@ -418,8 +430,7 @@ void CDialogFirmwareUpdate::OnDownloadTimer() {
   pMain->UpdateUI();
   m_pDownloadProgressTimer->start();
   m_downloadThread = std::thread([this, url, target, query] {
-    const auto isFirmware = [&query](const std::filesystem::path& body) { return IsFirmwareFileFor(body, query); };
-    FileDownloadResult result = DownloadServerFile(url, target, isFirmware, &m_downloadProgress);
+    FileDownloadResult result = DownloadServerFile(url, target, FirmwareBodyCheck(query), &m_downloadProgress);
     if (m_downloadProgress.bCancel) return;  // the page is going away
     QMetaObject::invokeMethod(
         this, [this, result = std::move(result)] { OnDownloadDone(result); }, Qt::QueuedConnection);

@@ -165,6 +165,13 @@ class CDialogFirmwareUpdate : public CPageDialog,
   bool ShowsVariantList() const;
   // Stops the threads of the page and joins them (the window closes).
   void StopThreads();
+  // Whether the page waits for the update server only: its index check
+  // (pending or running) or a download (pending, running or being checked).
+  bool IsWaitingForServer() const;
+  // Stops that work at once (a download leaves no file and the earlier one
+  // as it was) and joins its threads; the page's state is left to the
+  // window, which closes.
+  void StopServerWork();
 
   // The job the update machinery works on: the page's own, or the restore
   // page's while a restore runs.

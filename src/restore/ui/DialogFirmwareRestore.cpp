@@ -49,10 +49,19 @@ CDialogFirmwareRestore::CDialogFirmwareRestore(QWidget* parent) : CPageDialog(18
 
 CDialogFirmwareRestore::~CDialogFirmwareRestore() { StopThreads(); }
 
-void CDialogFirmwareRestore::StopThreads() {
+void CDialogFirmwareRestore::StopThreads() { StopServerWork(); }
+
+bool CDialogFirmwareRestore::IsWaitingForServer() const {
+  return IsLoadingList() || m_bDownloading || IsTimerSet(IDT_RESTORE_LOAD);
+}
+
+void CDialogFirmwareRestore::StopServerWork() {
+  KillTimer(IDT_RESTORE_LOAD);
   m_listFetch.Cancel();
   m_downloadControl.bCancel = true;
   if (m_downloadThread.joinable()) m_downloadThread.join();
+  m_bDownloading = false;
+  if (m_pDownloadProgressTimer != nullptr) m_pDownloadProgressTimer->stop();
 }
 
 void CDialogFirmwareRestore::OnInitPage() {

@@ -82,6 +82,14 @@ class CDialogFirmwareRestore : public CPageDialog {
   bool IsLoadingList() const { return m_listFetch.IsRunning(); }
   // Stops the download thread and joins it (the window closes).
   void StopThreads();
+  // Whether the page waits for the update server only: its load (pending,
+  // or the backup list being read) or the backup's download (running or
+  // being checked).
+  bool IsWaitingForServer() const;
+  // Stops that work at once (the download leaves no file and the earlier
+  // backup as it was) and joins its threads; the page's state is left to
+  // the window, which closes.
+  void StopServerWork();
 
   // --- the parts of the page's work ---
   // Reads the archive of the target model into m_profileArchived; true when

@@ -133,6 +133,7 @@ std::optional<ServerAnswerOption> ParseServerAnswer(const std::string& text) {
   else if (answer == "garbage") option.body = Body::kGarbage;
   else if (answer == "truncated") option.body = Body::kTruncated;
   else if (answer == "cut") option.body = Body::kCut;
+  else if (answer == "large") option.body = Body::kLarge;
   else if (const std::optional<long> status = ParseNumber(answer); status && *status >= 300 && *status <= 599) {
     option.nStatus = int(*status);
   } else {
@@ -298,7 +299,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          if (!answer) {
            return wrong(
                "not WHAT=ANSWER (index, firmware, backup or installer = a status 300-599, empty, html, garbage, "
-               "truncated or cut):");
+               "truncated, cut or large):");
          }
          options.serverAnswers.push_back(*answer);
          options.bServer = true;
@@ -403,8 +404,9 @@ Around them:
                              installer): an HTTP status (404, 403, 500, ...),
                              empty, html (a captive portal's page), garbage
                              (bytes of anything), truncated (the first half of
-                             the file, sent whole) or cut (the connection
-                             closed halfway); implies --server
+                             the file, sent whole), cut (the connection
+                             closed halfway) or large (a length announced
+                             beyond what any download takes); implies --server
   --card                     a removable card holding the camera's marker file
   --chip-writes-disabled     changes through a device's Bluetooth chip are not
                              enabled, as in a settings file without the line

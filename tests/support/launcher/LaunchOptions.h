@@ -67,7 +67,7 @@ struct ServerAnswerOption {
   // file cut short upstream), the file cut short on the way (its whole
   // length announced, the connection closed after half).
   int nStatus = 200;
-  enum class Body { kAsIs, kEmpty, kHtml, kGarbage, kTruncated, kCut } body = Body::kAsIs;
+  enum class Body { kAsIs, kEmpty, kHtml, kGarbage, kTruncated, kCut, kLarge } body = Body::kAsIs;
 };
 
 struct LaunchOptions {

@@ -11,6 +11,7 @@
 #include "firmware/DfuFileCheck.h"
 #include "firmware/UpdatePaths.h"
 #include "platform/RealWeb.h"
+#include "platform/WebDownload.h"
 #include "support/PackageBuilder.h"
 #include "support/TempDataFolder.h"
 #include "transport/BlueCorePath.h"
@@ -513,6 +514,10 @@ void SimWorld::Serve() {
         case ServerAnswerOption::Body::kCut:
           answer.body = file.second.substr(0, file.second.size() / 2);
           answer.nAnnouncedLength = int64_t(file.second.size());
+          break;
+        case ServerAnswerOption::Body::kLarge:
+          answer.body = file.second;
+          answer.nAnnouncedLength = kFileDownloadLimits.nMaxBytes + 1;
           break;
       }
       m_server->SetAnswer(file.first, std::move(answer));

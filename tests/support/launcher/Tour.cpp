@@ -611,12 +611,15 @@ void GridModelsOfTheCatalogue(Camera& camera, int nLanguage) {
   }
 }
 
-// A download whose body was not the file asked for.
-FileDownloadResult NotTheFile() {
+// A download that ended as outcome.
+FileDownloadResult EndedAs(DownloadOutcome outcome) {
   FileDownloadResult result;
-  result.outcome = DownloadOutcome::kNotTheFile;
+  result.outcome = outcome;
   return result;
 }
+
+// A download whose body was not the file asked for.
+FileDownloadResult NotTheFile() { return EndedAs(DownloadOutcome::kNotTheFile); }
 
 // The names in a folder.
 std::set<std::string> Listing(const std::filesystem::path& folder) {
@@ -659,7 +662,7 @@ void ServerAnswers(Camera& camera, int nLanguage) {
   } indexAnswers[] = {
       {"html", {kNotAList, 0}},    {"garbage", {kNotAList, 0}}, {"404", {kNotOnServer, 404}},
       {"410", {kNotOnServer, 410}}, {"403", {kRefused, 403}},    {"500", {kRefused, 500}},
-      {"empty", {kEmpty, 0}},      {"cut", {kNoConnection, 0}},
+      {"empty", {kEmpty, 0}},      {"cut", {kBrokenOff, 0}},    {"large", {kTooLarge, 0}},
   };
   for (const auto& a : indexAnswers) {
     const std::string name = std::string("index-") + a.answer;
@@ -686,7 +689,16 @@ void ServerAnswers(Camera& camera, int nLanguage) {
       camera.Fail("firmware refused: the status does not name the server's answer");
     }
   }
-  for (const char* answer : {"html", "truncated"}) {
+  const struct {
+    const char* answer;
+    DownloadOutcome outcome;
+  } fileAnswers[] = {
+      {"html", DownloadOutcome::kNotTheFile},
+      {"truncated", DownloadOutcome::kNotTheFile},
+      {"cut", DownloadOutcome::kBrokenOff},
+      {"large", DownloadOutcome::kTooLarge},
+  };
+  for (const auto& [answer, outcome] : fileAnswers) {
     // A good file of the offered name is in the data folder already.
     const std::string name = std::string("firmware-") + answer;
     Scene s(camera, nLanguage, {"--device", "0x3340", "--version", "1.2", "--server-answer", "firmware=" + std::string(answer)});
@@ -699,8 +711,8 @@ void ServerAnswers(Camera& camera, int nLanguage) {
     s.ShootFailure(name, false);
     if (!earlier) camera.Fail(name + ": no file was chosen");
     else earlier->Check(camera, name);
-    if (s.Dlg().m_strStatus[nLanguage] != FirmwareDownloadFailureText(NotTheFile(), nLanguage)) {
-      camera.Fail(name + ": the status does not say the server sent no firmware file");
+    if (s.Dlg().m_strStatus[nLanguage] != FirmwareDownloadFailureText(EndedAs(outcome), nLanguage)) {
+      camera.Fail(name + ": the status does not say what came back for the firmware file");
     }
   }
   {
@@ -723,22 +735,24 @@ void ServerAnswers(Camera& camera, int nLanguage) {
       camera.Fail("backup html: the status does not say the server sent no firmware file");
     }
   }
-  {
-    // YES to the program's update, which comes back as a page.
-    Scene s(camera, nLanguage, {"--program-version", "9.0", "--server-answer", "installer=html"});
+  for (const auto& [answer, outcome] : fileAnswers) {
+    if (std::string_view(answer) == "truncated") continue;  // as html: not the file
+    // YES to the program's update, which comes back as the answer.
+    const std::string name = std::string("installer-") + answer;
+    Scene s(camera, nLanguage, {"--program-version", "9.0", "--server-answer", "installer=" + std::string(answer)});
     CDialogDeviceSelection& welcome = s.Dlg().m_dlgDeviceSelection;
     welcome.m_bUpdateChecked = 0;
     const EarlierFile earlier(s.Data().File("Updates") / "OrvalisDeviceManager-9.0.tar.gz", "an earlier update file");
-    s.NameBoxes("installer-html-box");
+    s.NameBoxes(name + "-box");
     testsupport::RunAppUpdateCheck(s.Dlg());
     if (!welcome.IsDownloading() || !Pump([&] { return welcome.IsDownloadThreadDone(); })) {
-      return camera.Fail("installer html: the download did not run");
+      return camera.Fail(name + ": the download did not run");
     }
     welcome.OnTimer(CDialogDeviceSelection::IDT_APP_DOWNLOAD);
-    s.ShootFailure("installer-html", false);
-    earlier.Check(camera, "installer html");
-    if (s.Dlg().m_strStatus[nLanguage] != GetStrUpdateNotSent(nLanguage)) {
-      camera.Fail("installer html: the status does not say the server sent no update file");
+    s.ShootFailure(name, false);
+    earlier.Check(camera, name);
+    if (s.Dlg().m_strStatus[nLanguage] != UpdateDownloadFailureText(EndedAs(outcome), nLanguage)) {
+      camera.Fail(name + ": the status does not say what came back for the update file");
     }
   }
 }
