@@ -6,7 +6,8 @@
 // a later start never does. A stopped program keeps no later start waiting
 // beyond its bound. A start that defers writes nothing (the launcher's
 // included), and a data folder that cannot be locked is named on the error
-// output.
+// output, as is one where the first cannot name the folder of its socket
+// (a later start from its environment still reaches it).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
