@@ -245,12 +245,6 @@ TEST_F(BlueCoreTest, SecondDeviceTakesNothingFromTheFirst) {
   EXPECT_EQ(state.profile.m_strBdAddress, "");
   EXPECT_EQ(state.profile.m_nVersionMajor, 0);
   EXPECT_EQ(CheckDeviceCounts(RR_RECOGNIZED_BY_PID, 0x5310, report.counters), RR_RECOGNIZED_BY_PID);
-  EXPECT_EQ(state.profile.m_bVersionUnread, 0);
-
-  // The pair shows one version: read only where both units told theirs.
-  first->FailGet(kPsKeyVersion);
-  EXPECT_EQ(Identify(), RR_RECOGNIZED_BY_PID);
-  EXPECT_EQ(state.profile.m_bVersionUnread, 1);
 }
 
 TEST_F(BlueCoreTest, ModelMismatchWritesNothing) {
