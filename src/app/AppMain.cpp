@@ -42,6 +42,11 @@ int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare, const std::f
       std::fprintf(stderr,
                    "The Orvalis Device Manager finds no private folder for its socket: a second start ends "
                    "without bringing this window to the front.\n");
+    } else if (lock.HoldsDataFolder() && !lock.NamedInDataFolder()) {
+      std::fprintf(stderr,
+                   "The Orvalis Device Manager cannot write OrvalisDeviceManager.running in its data folder %s: "
+                   "a second start given another environment ends without bringing this window to the front.\n",
+                   dataFolder.c_str());
     }
   }
   if (dataFolder.empty()) {

@@ -127,6 +127,7 @@ HeaderState HeaderStateOfProfile(const CDeviceProfile& profile) {
   HeaderState state;
   state.nModel = profile.m_nModel;
   state.strDeviceName = profile.m_strDeviceName;
+  state.bVersionUnread = profile.m_bVersionUnread != 0;
   state.main = Record(profile.m_nVersionMajor, profile.m_nVersionMinor, profile.m_nSecondaryVersionType,
                       profile.m_nSecondaryVersion);
   state.record01 = Record(profile.m_nVersion01Major, profile.m_nVersion01Minor, profile.m_nVersion01SecondaryType,
@@ -182,6 +183,10 @@ HeaderView DecideDeviceHeader(const HeaderState& s) {
   if (bThreeNumbers) first = Record(s.record01.nMajor, s.record01.nMinor, 2, s.record01.nNumber);
 
   view.strTitle = HeaderDeviceName(s.strDeviceName, s.nModel);
+  if (s.bVersionUnread) {
+    view.bVersionUnread = true;
+    return view;
+  }
 
   if (s.nModel == 0x3020) {
     // The camera keeps the first two of its four numbers in the secondary fields.

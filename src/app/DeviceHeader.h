@@ -45,6 +45,7 @@ struct HeaderState {
   int nUsbStatus = 0;
   int nModel = 0;  // model code of the device profile
   std::string strDeviceName;
+  bool bVersionUnread = false;  // the device did not report its version
   VersionRecord main;
   VersionRecord record01;
   VersionRecord record02;
@@ -62,7 +63,8 @@ struct HeaderView {
   Lines lines = Lines::NoDevice;
   int nPictureId = PICTURE_NO_DEVICE;
   std::string strTitle;    // Lines::Device: the device name line
-  std::string strVersion;  // Lines::Device: the version line
+  std::string strVersion;  // Lines::Device: the version line, unless ...
+  bool bVersionUnread = false;  // ... it says that the version could not be read
 };
 
 HeaderView DecideDeviceHeader(const HeaderState& state);

@@ -964,7 +964,7 @@ void CUpdaterDlg::ApplyDeviceHeader(const HeaderView& header) {
           m_staticTitle->fontMetrics().elidedText(name, Qt::ElideRight, m_staticTitle->contentsRect().width());
       m_staticTitle->setText(shown);
       if (shown != name) m_staticTitle->setToolTip(name);
-      m_staticVersion->setText(Q(header.strVersion));
+      m_staticVersion->setText(Q(header.bVersionUnread ? GetStrHeaderVersionNotRead(m_nLanguage) : header.strVersion));
       break;
     }
   }

@@ -36,6 +36,7 @@ void CDeviceProfile::CopyFrom(const CDeviceProfile& src, bool bWithVersions) {
   m_nHardwareMinor = kept.m_nHardwareMinor;
 
   if (!bWithVersions) {
+    m_bVersionUnread = kept.m_bVersionUnread;
     m_nVersionMajor = kept.m_nVersionMajor;
     m_nVersionMinor = kept.m_nVersionMinor;
     m_nSecondaryVersionType = kept.m_nSecondaryVersionType;

@@ -48,7 +48,11 @@ class CDeviceProfile {
   std::string m_strDeviceName;
   std::string m_strBdAddressHex;     // twelve upper-case hex digits (HID models)
 
-  // Main firmware version record.
+  // Main firmware version record. When the device did not report it
+  // (m_bVersionUnread) it holds the fallback identification takes, which
+  // the rules of settings and updates go by; no view shows it and no offer
+  // compares it.
+  int m_bVersionUnread = 0;
   int m_nVersionMajor = 0;
   int m_nVersionMinor = 0;
   int m_nSecondaryVersionType = kSecondaryNone;  // 0 none, 1 release candidate, 2 update
@@ -142,7 +146,8 @@ class CDeviceProfile {
   // Member-wise copy from src, except that the hardware version (text and
   // numbers), the hexadecimal address and the extra byte of each version
   // record are never copied, and the four numbers of the main, 01 and 02
-  // version records only when bWithVersions is set.
+  // version records (with whether the main one was read) only when
+  // bWithVersions is set.
   void CopyFrom(const CDeviceProfile& src, bool bWithVersions);
 
   // This profile's word minus other's at the first index where the words

@@ -55,10 +55,10 @@ bool IsServerVersionNewer(int nTarget, const FirmwareVersion& device, const Firm
   return c < 0 || (c == 0 && s < n);
 }
 
-bool ShouldOfferUpdate(int nTarget, const FirmwareVersion& device, const FirmwareVersion& server,
+bool ShouldOfferUpdate(int nTarget, const std::optional<FirmwareVersion>& device, const FirmwareVersion& server,
                        std::optional<bool> bPartnerAddress) {
   const bool bServerVersion = std::any_of(server.begin(), server.end(), [](int v) { return v != 0; });
-  return bServerVersion && IsServerVersionNewer(nTarget, device, server, bPartnerAddress);
+  return bServerVersion && device && IsServerVersionNewer(nTarget, *device, server, bPartnerAddress);
 }
 
 std::string ServerVersionSuffix(int nTarget, int nSecondaryNumber) {

@@ -26,8 +26,10 @@ bool IsNumberedUpdateModel(int nTarget);
 bool IsServerVersionNewer(int nTarget, const FirmwareVersion& device, const FirmwareVersion& server,
                           std::optional<bool> bPartnerAddress);
 
-// The offer is made only for a version the server named: never for 0.0.
-bool ShouldOfferUpdate(int nTarget, const FirmwareVersion& device, const FirmwareVersion& server,
+// The offer is made only for a version the server named (never for 0.0),
+// newer than the one the device reported: never for a device that did not
+// report its version (nullopt).
+bool ShouldOfferUpdate(int nTarget, const std::optional<FirmwareVersion>& device, const FirmwareVersion& server,
                        std::optional<bool> bPartnerAddress);
 
 // The secondary-number suffix of a server version: ".n" when the number is

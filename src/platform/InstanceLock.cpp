@@ -194,7 +194,6 @@ void InstanceLock::Release() {
 InstanceLock::Result InstanceLock::Acquire() {
   if (m_nLockFd >= 0 || m_nDataLockFd >= 0) return Result::First;
   m_bKnockViaDataFolder = false;
-  m_bDataFolderLockFailed = false;
 
   // The data folder first: every start of the user's meets there, whatever
   // its environment. (A data folder that cannot be locked leaves the guard
@@ -207,7 +206,6 @@ InstanceLock::Result InstanceLock::Acquire() {
         m_bKnockViaDataFolder = true;
         return Result::Running;
       case Lock::Failed:
-        m_bDataFolderLockFailed = true;
         break;
     }
   }
@@ -293,21 +291,37 @@ std::filesystem::path InstanceLock::HolderFolder() const {
   return text;
 }
 
-bool InstanceLock::KnockOnce(std::chrono::steady_clock::time_point deadline) const {
-  // Only a private folder of this user's: a socket found anywhere else could
-  // be anyone's.
-  const int nFolderFd = OpenPrivateFolder(m_bKnockViaDataFolder ? HolderFolder() : m_folder);
-  if (nFolderFd < 0) return false;
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) {
-    ::close(nFolderFd);
-    return false;
+namespace {
+
+// A socket connected to the one in the folder, -1 when there is none to
+// connect to. Only a private folder of this user's: a socket found anywhere
+// else could be anyone's. Never waits: a program that does not take the
+// knock (stopped, or its window hung) leaves it in its queue or, with the
+// queue full, refuses it.
+int ConnectInFolder(const std::filesystem::path& folder) {
+  const int nFolderFd = OpenPrivateFolder(folder);
+  if (nFolderFd < 0) return -1;
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd >= 0) {
+    const sockaddr_un address = SocketAddress(nFolderFd);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) CloseFd(fd);
   }
-  const sockaddr_un address = SocketAddress(nFolderFd);
-  // Never waits: a program that does not take the knock (stopped, or its
-  // window hung) leaves it in its queue or, with the queue full, refuses it.
-  const bool bConnected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
   ::close(nFolderFd);
+  return fd;
+}
+
+}  // namespace
+
+int InstanceLock::ConnectToRunning() const {
+  const int fd = m_bKnockViaDataFolder ? ConnectInFolder(HolderFolder()) : -1;
+  // The data folder names no folder where its holder listens: a start from
+  // the holder's own environment finds it in its own runtime folder.
+  return fd >= 0 ? fd : ConnectInFolder(m_folder);
+}
+
+bool InstanceLock::KnockOnce(std::chrono::steady_clock::time_point deadline) const {
+  const int fd = ConnectToRunning();
+  const bool bConnected = fd >= 0;
   bool bAnswered = false;
   while (bConnected) {
     const auto left =
@@ -322,7 +336,7 @@ bool InstanceLock::KnockOnce(std::chrono::steady_clock::time_point deadline) con
     bAnswered = ::recv(fd, &c, 1, 0) == 1 && c == kAnswer;
     break;
   }
-  ::close(fd);
+  if (bConnected) ::close(fd);
   return bAnswered;
 }
 

@@ -16,7 +16,12 @@
 // made there); the runtime folder is named in a file beside it that later
 // starts only read ("OrvalisDeviceManager.running", one line: the folder's
 // absolute path as the system names it), and a line in any other form names
-// no folder. A start that defers to a running program writes nothing.
+// no folder. Where that file names no folder a knock reaches (the holder
+// could not write it: a read-only data folder, one of another user's, a
+// folder at its name; or a killed program's line is left there), a later
+// start knocks in its own runtime folder, where a start from the holder's
+// own environment finds it. A start that defers to a running program writes
+// nothing.
 //
 // The locks are the system's file locks: they go with the process that held
 // them, so a lock left by a program that crashed is simply taken over, and
@@ -69,11 +74,13 @@ class InstanceLock {
   Result Acquire();
 
   // This process holds the data folder's lock: it is the only program that
-  // uses the files there.
+  // uses the files there. (Without it, a data folder that was given could
+  // not be opened: a start from another environment is not kept out by it.)
   bool HoldsDataFolder() const { return m_nDataLockFd >= 0; }
-  // The data folder was given but could not be locked (it cannot be opened):
-  // a start from another environment is not kept out by it.
-  bool DataFolderLockFailed() const { return m_bDataFolderLockFailed; }
+  // This process holds the data folder and named its runtime folder there:
+  // a later start from another environment can bring its window to the
+  // front.
+  bool NamedInDataFolder() const { return m_bHolderWritten; }
 
   // The first start: the socket to watch (readable when a later start
   // knocks), -1 when there is none.
@@ -93,6 +100,9 @@ class InstanceLock {
  private:
   void Release();
   bool KnockOnce(std::chrono::steady_clock::time_point deadline) const;
+  // A socket connected to the program that holds the data folder, else to
+  // the one in the runtime folder; -1 when neither can be reached.
+  int ConnectToRunning() const;
   std::filesystem::path HolderFolder() const;
 
   std::filesystem::path m_folder;
@@ -100,12 +110,11 @@ class InstanceLock {
   int m_nFolderFd = -1;  // the runtime folder, once it was found private
   int m_nLockFd = -1;
   int m_nDataLockFd = -1;       // the data folder, locked
-  bool m_bDataFolderLockFailed = false;
   bool m_bHolderWritten = false;  // this process named its runtime folder in the data folder
   int m_nListenFd = -1;
   std::vector<int> m_knocks;  // taken, not yet answered
-  // Where a knock goes: the socket of the program that holds the data
-  // folder's lock, else the one in the runtime folder.
+  // Where a knock goes first: the socket of the program that holds the
+  // data folder's lock, else the one in the runtime folder.
   bool m_bKnockViaDataFolder = false;
 };
 

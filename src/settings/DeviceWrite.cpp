@@ -153,10 +153,6 @@ constexpr int kNoConnectionId = 0xFFFF;   // listed, never connected
 constexpr int kModelWithoutKey = 0x4D10;  // a device that keeps no model key
 constexpr int kCameraModel = 0x3020;
 
-// A read that failed because the store holds no such key (the older
-// firmware of some models keeps none) rather than for want of an answer.
-bool IsMissingKey(const platform::DfuResult& result) { return result.GetCode() == platform::kDfuNoSuchKey; }
-
 // How a failed read or write ends the write: a device that answered refused
 // it; one no answer came from stopped answering.
 DeviceWriteResult ResultOfFailed(const platform::DfuResult& result) {

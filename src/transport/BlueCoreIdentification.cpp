@@ -11,6 +11,7 @@
 #include "transport/CameraCard.h"
 #include "transport/HidDiscovery.h"
 #include "transport/KnownDevices.h"
+#include "transport/ModelNames.h"
 #include "transport/PsAccess.h"
 #include "transport/PsSettings.h"
 #include "transport/TextBytes.h"
@@ -23,6 +24,7 @@ constexpr int kNoConnectionProductId = 0xFFFF;
 constexpr int kPairModel = 0x5310;           // one device seen as two USB devices
 constexpr int kPairModelManagement = 0xD310;  // the same in firmware-management mode
 constexpr int kCameraModel = 0x3020;
+constexpr int kModelWithoutName = 0x4D10;  // whose name a device without a model of its own takes
 
 struct DefaultVersionRow {
   int version;
@@ -62,6 +64,7 @@ struct DeviceValues {
   int minor = 0;
   int secondaryType = 0;
   int secondary = 0;
+  bool versionUnread = false;  // the numbers are a fallback: the store refused the version
   PsSettingValues settings;
   int nUnreadSettings = 0;  // kUnread* groups whose reads got no answer
 };
@@ -191,7 +194,10 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
     }
   } else {
     if (store.ReadLeftUnanswered()) return Silent();
-    values.name = "Korvan";
+    // The name of the model taken: the first models (0x4D10) kept none of
+    // their own.
+    values.name = GetModelName(values.model, 0);
+    if (values.name.empty()) values.name = GetModelName(kModelWithoutName, 0);
     modelKnown = false;
   }
 
@@ -230,6 +236,8 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
   if (m_state.nDeviceTarget == kPairModel && m_counters.n == 2) {
     const CDeviceProfile& first = m_state.profile;
     values.address = first.m_strBdAddress + " _ " + values.address;
+    // The pair shows one version: read only when both units told theirs.
+    values.versionUnread = values.versionUnread || first.m_bVersionUnread != 0;
     if (values.name != first.m_strDeviceName || first.CompareVersion(values.major, values.minor) != 0 ||
         first.m_nSecondaryVersionType != values.secondaryType || first.m_nSecondaryVersion != values.secondary ||
         m_state.nUsbStatus != m_counters.nId2) {
@@ -246,8 +254,13 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
 
 bool CBlueCorePath::ReadVersion(CPsStore& store, DeviceValues& values, bool* pResetVersionKey) {
   std::array<std::uint8_t, 4> version{};
-  const bool versionRead = store.ReadBytes(kPsKeyVersion, version);
+  platform::DfuResult versionResult;
+  const bool versionRead = store.ReadBytes(kPsKeyVersion, version, &versionResult);
   if (store.ReadLeftUnanswered()) return false;
+  // A fallback stands for what the device said only where its store holds
+  // no such key (firmware that keeps none) or a version of 0: a store that
+  // refuses the read has not said which firmware it runs.
+  const bool versionSaid = versionRead || IsMissingKey(versionResult);
   if (values.model == kCameraModel) {
     if (versionRead) {
       values.major = version[3];
@@ -260,12 +273,14 @@ bool CBlueCorePath::ReadVersion(CPsStore& store, DeviceValues& values, bool* pRe
       values.secondaryType = 1;
       values.secondary = 0;
     }
+    values.versionUnread = !versionSaid;
     return true;
   }
 
   const int fallback = GetAlternativeKeyFallback(values.model);
   std::array<std::uint8_t, 4> alternative{};
   int v = 0;
+  bool said = versionSaid;
   if (versionRead && version[0] != 0) {
     v = version[0];
     values.secondaryType = version[3];
@@ -280,11 +295,14 @@ bool CBlueCorePath::ReadVersion(CPsStore& store, DeviceValues& values, bool* pRe
       }
     }
   } else if (fallback != 0) {
-    if (store.ReadBytes(kPsKeyVersionAlt, alternative)) {
+    platform::DfuResult alternativeResult;
+    if (store.ReadBytes(kPsKeyVersionAlt, alternative, &alternativeResult)) {
       v = alternative[0];
       if (v >= 4 && v <= 31) *pResetVersionKey = true;
+      said = true;
     } else {
       v = fallback;
+      said = said && IsMissingKey(alternativeResult);
     }
   } else {
     v = GetDefaultPsVersion(values.model);
@@ -292,6 +310,7 @@ bool CBlueCorePath::ReadVersion(CPsStore& store, DeviceValues& values, bool* pRe
   if (store.ReadLeftUnanswered()) return false;
   values.major = v / 10;
   values.minor = v % 10;
+  values.versionUnread = !said;
   return true;
 }
 
@@ -354,6 +373,7 @@ void CBlueCorePath::Fill(const DeviceValues& values) {
   profile.m_nManagerMinor = 4;
   profile.m_nModel = values.model & 0xFFFF;
   profile.m_strDeviceName = values.name;
+  profile.m_bVersionUnread = values.versionUnread ? 1 : 0;
   profile.m_nVersionMajor = values.major;
   profile.m_nVersionMinor = values.minor;
   profile.m_nSecondaryVersionType = values.secondaryType;

@@ -136,19 +136,16 @@ HidResult ExchangeHidControlReport(const HidHandle& device, CHidControlReport& r
     return Fail(HidError::WriteFailed);
   }
 
-  device->Pause(kHidControlPollMs);
+  const long long end = device->ClockMs() + kHidReplyTimeoutMs;
   size_t gathered = 0;
-  for (int poll = 0; poll < kHidControlMaxPolls; ++poll) {
+  do {
+    device->Pause(kHidControlPollMs);
     CHidControlReport input;
     input[0] = HID_REPORT_ID_CONTROL_INPUT;
     const int n = device->GetInputReport(input.Data(), CHidControlReport::kSize);
-    if (n == platform::kHidGone) return Fail(HidError::Disconnected);
-    // A failed fetch counts as a report without data.
+    if (n < 0) return ReadFailure(n);
     const size_t chunk = n > 0 ? input[1] : 0;
-    if (chunk == 0) {
-      device->Pause(kHidControlPollMs);
-      continue;
-    }
+    if (chunk == 0) continue;  // nothing yet
     // A count beyond what the report holds, or beyond the reply, is not
     // copied.
     if (chunk > CHidControlReport::kMaxChunk || chunk + 2 > size_t(n) ||
@@ -159,16 +156,13 @@ HidResult ExchangeHidControlReport(const HidHandle& device, CHidControlReport& r
     std::copy(input.Data() + 2, input.Data() + 2 + chunk, reply.Data() + 2 + gathered);
     gathered += chunk;
     reply[1] = uint8_t(gathered & 0xFF);
-    if (gathered < expected) {
-      device->Pause(kHidControlPollMs);
-      continue;
-    }
+    if (gathered < expected) continue;
     if (gathered > expected) return Fail(HidError::BadReply);
     if (reply[0] != HID_REPORT_ID_CONTROL_INPUT || reply[2] != request[2]) {
       return Fail(HidError::BadReply);
     }
     if (reply[3] != HID_STATUS_OK) return HidResult(HidError::DeviceFailed, reply[3]);
     return {};
-  }
-  return Fail(gathered > 0 ? HidError::BadReply : HidError::PollTimeout);
+  } while (device->ClockMs() < end);
+  return Fail(gathered > 0 ? HidError::BadReply : HidError::NoReply);
 }

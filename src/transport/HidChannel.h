@@ -25,11 +25,14 @@
 // it as its own. The reports waiting before a request goes out are read off
 // first (at most kHidMaxDroppedReports), and a parameter's reply that echoes
 // another parameter is passed over (at most kHidMaxPassedReplies in one
-// exchange, as many as an interrupt pipe delivers in one reply wait at one
-// report per millisecond).
+// exchange: as many as an interrupt pipe can deliver in one reply wait).
 //
-// A control reply is polled at most kHidControlMaxPolls times, about 1 ms
-// apart.
+// A control exchange keeps the same deadline: its reply is fetched about
+// every kHidControlPollMs from the moment the request has gone out, and no
+// fetch starts once kHidReplyTimeoutMs have passed. A fetch that fails ends
+// the exchange with no answer (the system's own time-out of a control
+// transfer, 5 s, is such a failure), so one fetch in progress at the
+// deadline is all that can outlast it.
 //
 // Typical query: build the request in a zeroed buffer, SwapRequestWords if
 // it carries words, ExchangeHidReport, and only on success SwapReplyWords
@@ -44,10 +47,11 @@
 constexpr int kHidReplyTimeoutMs = 10000;   // wait for a report of the exchange's own
 constexpr int kHidMaxBusyReplies = 60000;   // busy replies of one exchange, at most
 constexpr int kHidBusyLimitMs = 120000;     // one exchange with busy replies, from its request
-constexpr int kHidControlMaxPolls = 10000;  // input-report polls of one control exchange
-constexpr int kHidControlPollMs = 1;        // pause before each poll
+constexpr int kHidControlPollMs = 1;        // pause before each fetch of a control reply
 constexpr int kHidMaxDroppedReports = 64;   // waiting input reports read off before one request
-constexpr int kHidMaxPassedReplies = kHidReplyTimeoutMs;  // replies of other parameters passed over in one exchange
+constexpr int kHidReportsPerMs = 1;         // the most an interrupt pipe delivers (one report per 1-ms frame)
+// Replies of other parameters passed over in one exchange, at most.
+constexpr int kHidMaxPassedReplies = kHidReplyTimeoutMs * kHidReportsPerMs;
 
 enum class HidError : uint8_t {
   None,
@@ -60,7 +64,6 @@ enum class HidError : uint8_t {
   DeviceFailed,    // the device answered with a failure status (see Status)
   Disconnected,    // the device was unplugged or restarted meanwhile
   UnknownCommand,  // control command not in g_hidControlCommands: nothing sent
-  PollTimeout,     // control reply incomplete after kHidControlMaxPolls polls
   BadReply,        // control reply too long, malformed, wrong report id or echo,
                    // or one that stopped partway
 };
@@ -75,11 +78,6 @@ class HidResult {
   HidError Error() const { return m_error; }
   // The device's status byte of a DeviceFailed result.
   uint8_t Status() const { return m_status; }
-  // The device stopped answering (as opposed to answering with a failure).
-  bool TimedOut() const {
-    return m_error == HidError::NoReply || m_error == HidError::BusyTimeout ||
-           m_error == HidError::PollTimeout;
-  }
   // The one rule of what counts as the device's answer to a request. True
   // when a reply of the request's own reached us: a good one (None), one
   // with a failure status (DeviceFailed), one too short to hold a status
@@ -87,7 +85,7 @@ class HidResult {
   // everything else: the request was not sent (NoDevice, WriteFailed,
   // UnknownCommand), the link failed or the device left (ReadFailed,
   // Disconnected), or no reply of its own came within the deadline
-  // (NoReply, BusyTimeout, PollTimeout). Busy replies alone, and replies
+  // (NoReply, BusyTimeout). Busy replies alone, and replies
   // that echo another parameter, however many, are no answer.
   bool Answered() const {
     return m_error == HidError::None || m_error == HidError::DeviceFailed || m_error == HidError::ShortReply ||
@@ -123,10 +121,11 @@ HidResult ExchangeShortHidReport(const HidHandle& device, const CHidShortReport&
 
 // Sets request byte 1 to 60, sends the request as an output report and
 // gathers the reply from input reports with id 2 (byte 1 of each = its data
-// bytes, from its byte 2), polled about every millisecond. Succeeds on a
-// reply of exactly the command's length + 2 with report id 2, the command
-// echoed and status 0. reply is cleared first (byte 3 = 0xFF). A reply that
-// began but was not complete at the poll limit is a BadReply; one that never
-// began is a PollTimeout.
+// bytes, from its byte 2), fetched about every millisecond until the
+// exchange's deadline. Succeeds on a reply of exactly the command's length
+// + 2 with report id 2, the command echoed and status 0. reply is cleared
+// first (byte 3 = 0xFF). A fetch that fails ends the exchange (ReadFailed,
+// or Disconnected for a device gone). A reply that began but was not
+// complete at the deadline is a BadReply; one that never began is NoReply.
 HidResult ExchangeHidControlReport(const HidHandle& device, CHidControlReport& request,
                                    CHidControlReport& reply);

@@ -152,13 +152,14 @@ class CHidPath {
   // --- firmware versions ---
 
   // The eight-byte answer of the first unit (reply bytes 3..10), or firmware
-  // 1.0 with zeros when ok is false.
+  // 1.0 with zeros, not reported, when ok is false.
   void StoreVersionAnswer(bool ok) {
     int v[8] = {1, 0, 0, 0, 0, 0, 0, 0};
     if (ok) {
       for (int i = 0; i < 8; ++i) v[i] = m_b.reply[3 + size_t(i)];
     }
     StoreVersion(v);
+    Profile().m_bVersionUnread = ok ? 0 : 1;
   }
 
   void StoreVersion(const int (&v)[8]) {
@@ -219,7 +220,8 @@ class CHidPath {
         int v[8] = {1, 0, 0, 0, 0, 0, 0, 0};
         crq.Clear();
         crq.SetCommand(HIDCMD_GET_VERSION, HIDCTL_VERSION_FIRMWARE);
-        if (IdentityRead(ControlExchange())) {
+        const bool bFirmwareRead = IdentityRead(ControlExchange());
+        if (bFirmwareRead) {
           for (int i = 0; i < 5; ++i) v[i] = reply[4 + size_t(i)];
         }
         if (m_notes.bSilent) return false;
@@ -231,6 +233,7 @@ class CHidPath {
           v[7] = reply[5];
         }
         StoreVersion(v);
+        Profile().m_bVersionUnread = bFirmwareRead ? 0 : 1;
         break;
       }
       default:  // 0x3310, 0x3330

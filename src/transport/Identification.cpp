@@ -54,6 +54,8 @@ struct Outcome {
   bool bWritesNotEnabled = false;
   // The device was found but answered none of the requests of its identity.
   bool bSilent = false;
+  // The device did not report its firmware version.
+  bool bVersionUnread = false;
 };
 
 class CPresentation {
@@ -148,7 +150,8 @@ class CPresentation {
   // after the success text, in the error colour.
   void AddNotes() {
     const HidIdentificationNotes& n = m_o.notes;
-    if (n.nUnreadSettings == 0 && !n.bSavedForOtherModel && n.nWriteBackFailures == 0 && !m_o.bWritesNotEnabled) {
+    if (n.nUnreadSettings == 0 && !n.bSavedForOtherModel && n.nWriteBackFailures == 0 && !m_o.bWritesNotEnabled &&
+        !m_o.bVersionUnread) {
       return;
     }
     SetStatus(
@@ -158,6 +161,7 @@ class CPresentation {
             if (note.empty()) return;
             notes = notes.empty() ? note : JoinAfterSentence(notes, note, l);
           };
+          if (m_o.bVersionUnread) add(GetStrVersionNotRead(l));
           if (n.bSavedForOtherModel) add(GetStrSavedForOtherModel(l));
           if (n.nWriteBackFailures > 0) add(GetStrWriteBackIncomplete(l));
           if (m_o.bWritesNotEnabled) add(EndSentence(GetStrChipWritesNotEnabled(l), l));
@@ -314,6 +318,7 @@ int IdentifyDevice(IRecognitionHost& host, IBlueCorePath& blueCore, const CDevic
     outcome.bSilent = bc.report.bSilent || bStateUnanswered;
   }
 
+  outcome.bVersionUnread = host.Profile().m_bVersionUnread != 0;
   SetSpeakerType(host);
   CPresentation(host, outcome).Run();
   return outcome.nResult;

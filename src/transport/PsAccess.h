@@ -95,3 +95,8 @@ class CPsStore {
 // stopped answering - unlike a key the device refuses or does not hold, or
 // an answer that does not hold the value, which it answers.
 inline bool IsUnanswered(const platform::DfuResult& result) { return result.GetCode() == platform::kDfuNoAnswer; }
+
+// Whether a read was answered with "no such key": the store keeps no value
+// under the key (older firmware keeps fewer keys), as opposed to refusing the
+// read.
+inline bool IsMissingKey(const platform::DfuResult& result) { return result.GetCode() == platform::kDfuNoSuchKey; }

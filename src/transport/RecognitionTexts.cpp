@@ -273,6 +273,39 @@ constexpr TextRow kSettingsNotRead = {
     "Nie udało się odczytać z urządzenia: %s. Zamiast tego wyświetlane są wartości domyślne.",
 };
 
+constexpr TextRow kVersionNotRead = {
+    "The firmware version could not be read from the device.",
+    "La version du micrologiciel n'a pas pu être lue depuis l'appareil.",
+    "Die Firmware-Version konnte nicht vom Gerät gelesen werden.",
+    "Impossibile leggere la versione del firmware dal dispositivo.",
+    "デバイスからファームウェアのバージョンを読み取れませんでした。",
+    "장치에서 펌웨어 버전을 읽지 못했습니다.",
+    "No se ha podido leer la versión del firmware del dispositivo.",
+    "De firmwareversie kon niet van het apparaat worden gelezen.",
+    "Не удалось прочитать версию прошивки с устройства.",
+    "无法从设备读取固件版本。",
+    "Laiteohjelmiston versiota ei voitu lukea laitteesta.",
+    "Verzi firmwaru se ze zařízení nepodařilo načíst.",
+    "Nie udało się odczytać wersji oprogramowania sprzętowego z urządzenia.",
+};
+
+// The device header's version line in its place.
+constexpr TextRow kHeaderVersionNotRead = {
+    "Version could not be read",
+    "Impossible de lire la version",
+    "Version konnte nicht gelesen werden",
+    "Impossibile leggere la versione",
+    "バージョンを読み取れませんでした",
+    "버전을 읽을 수 없습니다",
+    "No se ha podido leer la versión",
+    "Versie kon niet worden gelezen",
+    "Не удалось прочитать версию",
+    "无法读取版本",
+    "Versiota ei voitu lukea",
+    "Verzi se nepodařilo načíst",
+    "Nie udało się odczytać wersji",
+};
+
 constexpr TextRow kGroupSettings = {
     "device settings", "réglages de l'appareil", "Geräteeinstellungen", "impostazioni del dispositivo",
     "デバイス設定", "장치 설정", "ajustes del dispositivo", "apparaatinstellingen", "настройки устройства",
@@ -391,6 +424,8 @@ static_assert(AllRowsComplete(kNextStep,
                               kUsbInterfaceCount,
                               kOddUsbInterface,
                               kSettingsNotRead,
+                              kVersionNotRead,
+                              kHeaderVersionNotRead,
                               kGroupSettings,
                               kGroupFmRadio,
                               kGroupSpeedDial,
@@ -405,7 +440,8 @@ const TextRow* const kAllRows[] = {
     &kNextStep,      &kConnectStep1,       &kStep1Unplug,         &kStep1Bluetooth,   &kStep2,
     &kStep3,         &kActivated,          &kSupportMail,         &kInterfaceCount,   &kWordLess,
     &kWordMore,      &kWordObtained,       &kWordFound,           &kUsbProblem,       &kWrongDevice,
-    &kDeviceActivated, &kUsbInterfaceCount, &kOddUsbInterface,    &kSettingsNotRead,  &kGroupSettings,
+    &kDeviceActivated, &kUsbInterfaceCount, &kOddUsbInterface,    &kSettingsNotRead,  &kVersionNotRead,
+    &kHeaderVersionNotRead, &kGroupSettings,
     &kGroupFmRadio,  &kGroupSpeedDial,     &kListSeparator,       &kSavedForOtherModel, &kWriteBackIncomplete,
     &kDeviceNotReadable, &kDeviceSilent, &kActivationFailed,
 };
@@ -485,6 +521,10 @@ std::string GetStrSettingsNotRead(int nUnreadSettings, int nLanguage) {
   if (groups.empty()) return std::string();
   return FormatText(Pick(kSettingsNotRead, nLanguage), {groups});
 }
+
+std::string GetStrVersionNotRead(int nLanguage) { return Pick(kVersionNotRead, nLanguage); }
+
+std::string GetStrHeaderVersionNotRead(int nLanguage) { return Pick(kHeaderVersionNotRead, nLanguage); }
 
 std::string GetStrSavedForOtherModel(int nLanguage) { return Pick(kSavedForOtherModel, nLanguage); }
 

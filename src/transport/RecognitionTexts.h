@@ -59,6 +59,11 @@ std::string CountFailureText(std::string_view heading, int nResult, int nLanguag
 // Names the groups of nUnreadSettings (kUnread* bits of the profile) that
 // could not be read and now show default values; "" for 0.
 std::string GetStrSettingsNotRead(int nUnreadSettings, int nLanguage);
+// The device did not report its firmware version.
+std::string GetStrVersionNotRead(int nLanguage);
+// The device header's version line of such a device: "Version could not be
+// read".
+std::string GetStrHeaderVersionNotRead(int nLanguage);
 // The settings to write back after a restore are for another model.
 std::string GetStrSavedForOtherModel(int nLanguage);
 // Some of the settings written back were refused or not answered.

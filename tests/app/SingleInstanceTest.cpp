@@ -6,7 +6,8 @@
 // a later start never does. A stopped program keeps no later start waiting
 // beyond its bound. A start that defers writes nothing (the launcher's
 // included), and a data folder that cannot be locked is named on the error
-// output.
+// output, as is one where the first cannot name the folder of its socket
+// (a later start from its environment still reaches it).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -350,6 +351,36 @@ TEST_F(SingleInstance, ADataFolderThatCannotBeLockedIsNamed) {
   EXPECT_EQ(first.ExitCode(kStartTime), 0);
   const std::string errors = testsupport::ReadFile(Root() / "first.err");
   EXPECT_NE(errors.find("cannot lock its data folder " + m_img.string() + ":"), std::string::npos) << errors;
+}
+
+// A folder stands where the first start names the folder of its socket in
+// the data folder: the first says so on its error output, a start from its
+// own environment still brings its window to the front, and one given
+// another environment is still kept out.
+TEST_F(SingleInstance, AFolderWhereTheRunningProgramIsNamed) {
+  fs::create_directory(m_img / "OrvalisDeviceManager.running");
+  const fs::path runtime = PrivateFolder("run");
+  const fs::path tmp = Root() / "tmp";
+  fs::create_directories(tmp);
+  ::chmod(tmp.c_str(), 01777);
+  Start first(Root(), Environment(tmp, runtime), Root() / "first.err");
+  WaitUntilAnswering(first, runtime);
+  {
+    Start same(Root(), Environment(tmp, runtime), ErrorsOf(2));
+    EXPECT_EQ(same.ExitCode(kStartTime), 0) << testsupport::ReadFile(ErrorsOf(2));
+  }
+  {
+    Start other(Root(), Environment(tmp), ErrorsOf(3));
+    EXPECT_EQ(other.ExitCode(kStartTime), 1);
+    EXPECT_NE(testsupport::ReadFile(ErrorsOf(3)).find("already running, but does not answer"), std::string::npos);
+  }
+  EXPECT_TRUE(first.Running()) << "the first start goes on";
+  first.Terminate();
+  EXPECT_EQ(first.ExitCode(kStartTime), 0);
+  const std::string errors = testsupport::ReadFile(Root() / "first.err");
+  EXPECT_NE(errors.find("cannot write OrvalisDeviceManager.running in its data folder " + m_img.string() + ":"),
+            std::string::npos)
+      << errors;
 }
 
 }  // namespace

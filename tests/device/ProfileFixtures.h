@@ -21,6 +21,7 @@ inline CDeviceProfile DistinctProfile(int seed) {
   p.m_strHardwareVersion = text("hw");
   p.m_strDeviceName = text("name");
   p.m_strBdAddressHex = text("hex");
+  p.m_bVersionUnread = seed & 1;
   p.m_nVersionMajor = next();
   p.m_nVersionMinor = next();
   p.m_nSecondaryVersionType = next();

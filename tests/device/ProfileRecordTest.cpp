@@ -53,6 +53,7 @@ TEST(ProfileRecord, CopyWithoutVersionsKeepsTheTwelveVersionNumbers) {
 
   CDeviceProfile expected = source;
   KeepHardwareMembers(expected, before);
+  expected.m_bVersionUnread = before.m_bVersionUnread;  // whether the numbers kept were read
   expected.m_nVersionMajor = before.m_nVersionMajor;
   expected.m_nVersionMinor = before.m_nVersionMinor;
   expected.m_nSecondaryVersionType = before.m_nSecondaryVersionType;

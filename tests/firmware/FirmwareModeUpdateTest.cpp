@@ -5,10 +5,13 @@
 // not; the update ends in success as soon as the device is on USB again
 // (nothing is waited for that its store cannot say), and the device is
 // identified again as itself: its own model in normal mode, with its name
-// and the firmware it took when its store can be read, and with the
-// fallbacks identification gives (the name "Korvan", the model's default
-// version) when it cannot.
+// and the firmware it took when its store can be read. When it cannot, it
+// shows what it said: the model its product id names, with that model's
+// name, and no version - the header and the status line say the version
+// could not be read, and the server's firmware is not offered again.
 #include <gtest/gtest.h>
+
+#include <QLabel>
 
 #include <cstdio>
 #include <ostream>
@@ -16,6 +19,8 @@
 #include <vector>
 
 #include "support/LauncherWindow.h"
+#include "text/Language.h"
+#include "transport/RecognitionTexts.h"
 
 namespace {
 
@@ -23,7 +28,8 @@ struct ModeCase {
   const char* name;
   int nModel;
   bool bUnreadable;
-  const char* version;  // identified again with
+  const char* name2;    // identified again with this name ...
+  const char* version;  // ... and version ("": none, it could not be read)
 };
 
 void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
@@ -47,26 +53,39 @@ TEST_P(FirmwareModeUpdate, EndsInSuccessAndTheDeviceIsIdentifiedAgainAsItself) {
   if (HasFatalFailure()) return;
   ASSERT_TRUE(testsupport::RunUntilTheJobEnds(dlg, &w.World().Bus().Dfu()));
 
-  EXPECT_EQ(w.Status(), "Firmware updated successfully");
+  const std::string success = "Firmware updated successfully";
+  EXPECT_EQ(w.Status(), c.bUnreadable ? success + "\n" + GetStrVersionNotRead(LANG_ENGLISH) : success);
   EXPECT_EQ(dlg.m_bRecognized, 1);
   EXPECT_EQ(dlg.m_nDeviceTarget, c.nModel);
   EXPECT_EQ(dlg.m_nUsbStatus, c.nModel) << "in normal mode";
   const CDeviceProfile& p = dlg.m_deviceProfile;
   EXPECT_EQ(p.m_nModel, c.nModel);
-  EXPECT_EQ(p.m_strDeviceName, c.bUnreadable ? "Korvan" : "Rider");
-  EXPECT_EQ(std::to_string(p.m_nVersionMajor) + "." + std::to_string(p.m_nVersionMinor), c.version);
+  EXPECT_EQ(p.m_strDeviceName, c.name2);
+  EXPECT_EQ(dlg.m_staticTitle->text().toStdString(), c.name2);
+  if (c.bUnreadable) {
+    EXPECT_EQ(p.m_bVersionUnread, 1);
+    EXPECT_EQ(dlg.m_staticVersion->text().toStdString(), GetStrHeaderVersionNotRead(LANG_ENGLISH));
+  } else {
+    EXPECT_EQ(p.m_bVersionUnread, 0);
+    EXPECT_EQ(dlg.m_staticVersion->text().toStdString(), std::string("v") + c.version);
+  }
+
+  // The page asks the server again: the firmware just sent is not offered
+  // again, whatever the device could tell.
+  w.Settle();
+  EXPECT_EQ(w.m_answers.m_nOffers, 1) << "offered once, before the update";
 }
 
 // The models of each family of the engine that the launcher can update, as
 // they are found in firmware-management mode. They run 4.2 and are offered
-// 4.3; a store that cannot be read gives the model's default version (the
-// 0x4D10 family its alternative key's, 3.0).
+// 4.3.
 const ModeCase kCases[] = {
-    {"Model4D10", 0x4D10, false, "4.3"}, {"Model4D10Unreadable", 0x4D10, true, "3.0"},
-    {"Model5010", 0x5010, false, "4.3"}, {"Model5010Unreadable", 0x5010, true, "3.2"},
-    {"Model4D15", 0x4D15, false, "4.3"}, {"Model4D15Unreadable", 0x4D15, true, "1.2"},
-    {"Model5210", 0x5210, false, "4.3"}, {"Model5210Unreadable", 0x5210, true, "1.0"},
-    {"Model3010", 0x3010, false, "4.3"}, {"Model3010Unreadable", 0x3010, true, "1.0"},
+    {"Model4D10", 0x4D10, false, "Rider", "4.3"}, {"Model4D10Unreadable", 0x4D10, true, "Korvan", ""},
+    {"Model5010", 0x5010, false, "Rider", "4.3"}, {"Model5010Unreadable", 0x5010, true, "Tevlo", ""},
+    {"Model4D15", 0x4D15, false, "Rider", "4.3"}, {"Model4D15Unreadable", 0x4D15, true, "Kelsa-FM", ""},
+    {"Model5210", 0x5210, false, "Rider", "4.3"}, {"Model5210Unreadable", 0x5210, true, "Pelno", ""},
+    {"Model3010", 0x3010, false, "Rider", "4.3"},
+    {"Model3010Unreadable", 0x3010, true, "Bluetooth Capture Kit", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Families, FirmwareModeUpdate, ::testing::ValuesIn(kCases),

@@ -57,10 +57,20 @@ TEST(UpdateOfferTest, NoOfferWithoutAServerVersion) {
   // The partner batch of 0x5060 counts as newer whatever the versions; an
   // unreachable server still gives no offer.
   EXPECT_TRUE(IsServerVersionNewer(0x5060, {4, 2, 0, 0}, {0, 0, 0, 0}, true));
-  EXPECT_FALSE(ShouldOfferUpdate(0x5060, {4, 2, 0, 0}, {0, 0, 0, 0}, true));
-  EXPECT_TRUE(ShouldOfferUpdate(0x5060, {4, 2, 0, 0}, {4, 2, 0, 0}, true));
+  EXPECT_FALSE(ShouldOfferUpdate(0x5060, FirmwareVersion{4, 2, 0, 0}, {0, 0, 0, 0}, true));
+  EXPECT_TRUE(ShouldOfferUpdate(0x5060, FirmwareVersion{4, 2, 0, 0}, {4, 2, 0, 0}, true));
   // A release candidate 0.0 device against no version.
-  EXPECT_FALSE(ShouldOfferUpdate(0x6010, {0, 0, 1, 0}, {0, 0, 0, 0}, {}));
+  EXPECT_FALSE(ShouldOfferUpdate(0x6010, FirmwareVersion{0, 0, 1, 0}, {0, 0, 0, 0}, {}));
+}
+
+// A device that did not report its version is offered nothing: not the
+// partner batch, not the device found in firmware-management mode's 0.0.
+TEST(UpdateOfferTest, NoOfferWithoutTheDevicesVersion) {
+  for (const int nTarget : {0x4D10, 0x5060, 0x3020}) {
+    SCOPED_TRACE(nTarget);
+    EXPECT_FALSE(ShouldOfferUpdate(nTarget, std::nullopt, {4, 3, 0, 0}, true));
+    EXPECT_TRUE(ShouldOfferUpdate(nTarget, FirmwareVersion{0, 0, 0, 0}, {4, 3, 0, 0}, true));
+  }
 }
 
 TEST(UpdateOfferTest, VersionTexts) {
@@ -133,7 +143,7 @@ TEST(UpdateOfferTest, LatestVersionLabelSaysWhatTheServerSaid) {
   // is stored with its first number 0, and is offered all the same.
   EXPECT_EQ(LatestVersionLabel(outcome(kWithModel), 0x3020, {0, 5, 1, 0}, false, "c.img", LANG_ENGLISH),
             "Latest Version: v1.0.0.5 (c.img)");
-  EXPECT_TRUE(ShouldOfferUpdate(0x3020, {0, 3, 1, 0}, {0, 5, 1, 0}, {}));
+  EXPECT_TRUE(ShouldOfferUpdate(0x3020, FirmwareVersion{0, 3, 1, 0}, {0, 5, 1, 0}, {}));
   EXPECT_EQ(LatestVersionLabel(outcome(kNoConnection), 0x6010, none, false, "", LANG_GERMAN),
             "Verbindung zum Server nicht möglich.");
   EXPECT_EQ(LatestVersionLabel(outcome(kRefused, 403), 0x6010, none, false, "", LANG_ENGLISH),

@@ -9,6 +9,8 @@
 // - a device shown as recognised got an answer to every read of its
 //   identity, and shows its own model, and its own name, address and
 //   version wherever it answered their reads as asked;
+// - a version shown as read was given (or, by a chip, said to be kept in no
+//   key);
 // - a device not recognised got no write;
 // - a group of settings shown without the unread mark came from answers:
 //   every read of it got its own answer before the host moved on.
@@ -29,6 +31,7 @@
 
 #include "device/DeviceProfile.h"
 #include "fuzz/FuzzInput.h"
+#include "platform/Bccmd.h"
 #include "platform/ChipDfuEngine.h"
 #include "platform/Platform.h"
 #include "support/sim/SimHid.h"
@@ -53,6 +56,7 @@ constexpr int kHidWaitMs = kHidReplyTimeoutMs;
 enum class Fate {
   kRight,      // answered as asked (perhaps late, but in time)
   kRefused,    // answered with a failure status
+  kNoValue,    // a chip's answer that its store holds no value under the key
   kMalformed,  // answered with something the host may take or not
   kNoAnswer,   // no answer reached the host: late past its wait, missing, or lost on the link
 };
@@ -166,6 +170,13 @@ struct HidUnit {
     auto fate = fates.find(int(n));
     return exchanges[n].answered && fate != fates.end() && fate->second == Fate::kRight;
   }
+  // Whether exchange n got its own reply, not a refusal (as asked, or
+  // malformed in a way the host may take).
+  bool Given(const std::vector<sim::SimExchange>& exchanges, size_t n) const {
+    auto fate = fates.find(int(n));
+    return exchanges[n].answered && fate != fates.end() &&
+           (fate->second == Fate::kRight || fate->second == Fate::kMalformed);
+  }
 };
 
 void AddHidUnit(HidUnit& unit, sim::SimBus& bus, uint16_t productId, const Identity& id, fuzz::Input& in) {
@@ -252,8 +263,10 @@ void CheckHid(int nModel, const HidUnit& first, const HidUnit* second, const Ide
 
   // Every read of the identity got an answer; one answered as asked shows
   // what the device holds.
+  bool bVersionGiven = false;
   for (size_t n = 0; n < exchanges.size(); ++n) {
     const HidRequestKind kind = ClassifyHid(family, exchanges[n].request).kind;
+    bVersionGiven = bVersionGiven || (kind == HidRequestKind::kVersion && first.Given(exchanges, n));
     const bool identity = kind == HidRequestKind::kStateQuery || kind == HidRequestKind::kName ||
                           kind == HidRequestKind::kVersion || kind == HidRequestKind::kVersionInfo ||
                           kind == HidRequestKind::kAddress;
@@ -287,6 +300,7 @@ void CheckHid(int nModel, const HidUnit& first, const HidUnit* second, const Ide
         break;
     }
   }
+  fuzz::Require(p.m_bVersionUnread != 0 || bVersionGiven, "a HID device shown with a version it did not give");
   for (size_t n = 0; n < exchanges2.size(); ++n) {
     const HidRequestKind kind = ClassifyHid(family, exchanges2[n].request).kind;
     if (kind != HidRequestKind::kVersion && kind != HidRequestKind::kAddress) continue;
@@ -330,9 +344,10 @@ std::optional<sim::SimCommandFault> ChipFault(fuzz::Input& in, Fate& fate) {
       fate = Fate::kNoAnswer;
       return sim::SimCommandFault{SimCommandFaultKind::kSilent};
     case 9: {
-      fate = Fate::kRefused;
       constexpr uint16_t statuses[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-      return sim::SimCommandFault{SimCommandFaultKind::kStatus, statuses[in.Byte() % std::size(statuses)]};
+      const uint16_t status = statuses[in.Byte() % std::size(statuses)];
+      fate = status == platform::bccmd::kNoValue ? Fate::kNoValue : Fate::kRefused;
+      return sim::SimCommandFault{SimCommandFaultKind::kStatus, status};
     }
     case 10: {
       const uint8_t value = in.Byte();
@@ -430,6 +445,15 @@ void CheckChip(const sim::SimUsbChip& chip, const std::map<int, Fate>& fates, in
   if (right[kKeyAddress]) {
     fuzz::Require(p.m_strBdAddress == ChipAddressText(id.address), "a chip recognised with an address it did not give");
   }
+  // A version shown as read was given: its read answered, not refused, or
+  // answered with no value under the key (firmware that keeps none: the
+  // model's version).
+  bool bVersionGiven = false;
+  for (size_t k = 0; k < n; ++k) {
+    const Fate fate = fateOf(k);
+    bVersionGiven = bVersionGiven || (exchanges[k].key == kKeyVersion && answered(k) && fate != Fate::kRefused);
+  }
+  fuzz::Require(p.m_bVersionUnread != 0 || bVersionGiven, "a chip shown with a version it did not give");
   if (right[kKeyVersion]) {
     const int v = id.version[0];
     fuzz::Require(p.m_nVersionMajor == v / 10 && p.m_nVersionMinor == v % 10 &&

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -552,7 +553,7 @@ TEST(InstanceLock, NoFileInTheDataFolderBreaksItsLock) {
     InstanceLock first(PrivateFolder(data), shared);
     ASSERT_EQ(first.Acquire(), Result::First);
     EXPECT_TRUE(first.HoldsDataFolder());
-    EXPECT_FALSE(first.DataFolderLockFailed());
+    EXPECT_EQ(first.NamedInDataFolder(), c.bNamed);
     const auto b = data.Path() / "other run";
     std::filesystem::create_directory(b);
     ::chmod(b.c_str(), 0700);
@@ -587,7 +588,127 @@ TEST(InstanceLock, NoFileInTheDataFolderBreaksItsLock) {
     InstanceLock alone(PrivateFolder(data), notAFolder);
     EXPECT_EQ(alone.Acquire(), Result::First);
     EXPECT_FALSE(alone.HoldsDataFolder());
-    EXPECT_TRUE(alone.DataFolderLockFailed());
+    EXPECT_FALSE(alone.NamedInDataFolder());
+  }
+}
+
+// Runs scenario as an ordinary user, for whom a folder without write
+// permission is read-only: in this process, or, when the test runs as root,
+// in a child process given to user 65534. base (made here) is the
+// scenario's to write in. What the scenario found wrong; "" when nothing.
+std::string AsAnOrdinaryUser(const testsupport::TempDataFolder& data, const std::filesystem::path& base,
+                             const std::function<std::string()>& scenario) {
+  std::filesystem::create_directory(base);
+  if (::geteuid() != 0) return scenario();
+  // The way to base is open to it.
+  for (auto folder = base.parent_path(); folder != data.Path().parent_path().parent_path();
+       folder = folder.parent_path()) {
+    ::chmod(folder.c_str(), 0711);
+  }
+  ::chown(base.c_str(), 65534, 65534);
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return "no pipe";
+  const pid_t child = ::fork();
+  if (child < 0) return "no child process";
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    std::string result = "cannot become another user";
+    if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) result = scenario();
+    static_cast<void>(::write(pipeFds[1], result.data(), result.size()) >= 0);
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string result;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, std::size_t(n));
+  ::close(pipeFds[0]);
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return "the scenario's process died";
+  return result;
+}
+
+// The first start holds the data folder, which names no folder where it
+// listens: a later start from its own environment (its runtime folder) is
+// still answered, one from another environment is still kept out.
+std::string TheSameEnvironmentReachesTheFirst(const std::filesystem::path& base,
+                                              const std::filesystem::path& shared) {
+  const auto run = base / "run";
+  const auto other = base / "other run";
+  for (const auto& folder : {run, other}) {
+    std::filesystem::create_directory(folder);
+    ::chmod(folder.c_str(), 0700);
+  }
+  InstanceLock first(run, shared);
+  if (first.Acquire() != Result::First || !first.HoldsDataFolder()) return "the first start holds no data folder";
+  if (first.NamedInDataFolder()) return "the first start named its folder";
+  {
+    InstanceLock again(run, shared);
+    if (again.Acquire() != Result::Running) return "a start from the same environment is let in";
+    if (!KnockAnswered(again, first)) return "a start from the same environment is not answered";
+  }
+  InstanceLock elsewhere(other, shared);
+  if (elsewhere.Acquire() != Result::Running) return "a start from another environment is let in";
+  if (elsewhere.KnockOnRunning(100)) return "a start from another environment is answered";
+  return "";
+}
+
+// Where the first start cannot name its runtime folder in the data folder -
+// a folder stands at the file's name, the data folder is read-only, or of
+// another user's (as a start through sudo with the user's HOME leaves it),
+// or a killed program's line naming its own folder is left in it - the
+// guard still keeps every later start out, and a start from the first one's
+// environment brings its window to the front.
+TEST(InstanceLock, AStartFromTheSameEnvironmentReachesTheFirstThatCouldNotNameItsFolder) {
+  testsupport::TempDataFolder data;
+  const bool bRoot = ::geteuid() == 0;
+  {
+    SCOPED_TRACE("a folder at the file's name");
+    const auto base = data.Path() / "folder";
+    std::filesystem::create_directories(base / "IMG" / "OrvalisDeviceManager.running");
+    EXPECT_EQ(TheSameEnvironmentReachesTheFirst(base, base / "IMG"), "");
+  }
+  {
+    SCOPED_TRACE("a read-only data folder");
+    const auto base = data.Path() / "read-only";
+    EXPECT_EQ(AsAnOrdinaryUser(data, base,
+                               [&] {
+                                 std::filesystem::create_directory(base / "IMG");
+                                 ::chmod((base / "IMG").c_str(), 0500);
+                                 const std::string found = TheSameEnvironmentReachesTheFirst(base, base / "IMG");
+                                 ::chmod((base / "IMG").c_str(), 0700);
+                                 return found;
+                               }),
+              "");
+  }
+  {
+    SCOPED_TRACE("a read-only data folder with a killed program's line");
+    const auto base = data.Path() / "left";
+    EXPECT_EQ(AsAnOrdinaryUser(data, base,
+                               [&] {
+                                 const auto killed = base / "killed run";
+                                 std::filesystem::create_directory(killed);
+                                 ::chmod(killed.c_str(), 0700);
+                                 std::filesystem::create_directory(base / "IMG");
+                                 testsupport::WriteFile(base / "IMG" / DataFolderHolder::kHolderFile,
+                                                        killed.string() + "\n");
+                                 ::chmod((base / "IMG").c_str(), 0500);
+                                 const std::string found = TheSameEnvironmentReachesTheFirst(base, base / "IMG");
+                                 ::chmod((base / "IMG").c_str(), 0700);
+                                 return found;
+                               }),
+              "");
+  }
+  if (bRoot) {
+    SCOPED_TRACE("a data folder of another user's");
+    const auto base = data.Path() / "given";
+    std::filesystem::create_directory(base);
+    std::filesystem::create_directory(base / "IMG");
+    ::chmod((base / "IMG").c_str(), 0755);
+    EXPECT_EQ(AsAnOrdinaryUser(data, base / "user",
+                               [&] { return TheSameEnvironmentReachesTheFirst(base / "user", base / "IMG"); }),
+              "");
+  } else {
+    std::printf("skipped: a data folder of another user's cannot be made here (needs root)\n");
   }
 }
 

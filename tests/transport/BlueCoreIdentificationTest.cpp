@@ -416,18 +416,26 @@ TEST_F(BlueCoreTest, ReadFailures) {
   EXPECT_EQ(state.profile.m_nModel, 0x4D10);
   EXPECT_EQ(state.profile.m_strDeviceName, "Korvan");
   EXPECT_EQ(state.profile.m_strBdAddress, "");
-  EXPECT_EQ(state.profile.m_nVersionMajor, 3);  // the model's version when no key answers
+  // The model's version when no key answers, which the device did not say.
+  EXPECT_EQ(state.profile.m_nVersionMajor, 3);
   EXPECT_EQ(state.profile.m_nVersionMinor, 0);
+  EXPECT_EQ(state.profile.m_bVersionUnread, 1);
   EXPECT_EQ(state.profile.m_nIntercomVox, 0);
   EXPECT_TRUE(device->Writes().empty());
 
-  // The name alone fails: "Korvan", whatever the model key says.
+  // The name alone fails: the name of the model the model key names.
   device->FailAllGets(false);
   device->SetModel(0x4D30);
   device->FailGet(kPsKeyName);
   EXPECT_EQ(Identify(), RR_RECOGNIZED);
   EXPECT_EQ(state.profile.m_nModel, 0x4D30);
   EXPECT_EQ(state.profile.m_strDeviceName, "Korvan");
+  EXPECT_EQ(state.profile.m_bVersionUnread, 0);
+  sim::SimBus fm;
+  platform::ScopedLayers fmLayers(fm.Layers());
+  fm.AddBlueCoreDevice(0x4D15)->FailGet(kPsKeyName);
+  EXPECT_EQ(Identify(), RR_RECOGNIZED);
+  EXPECT_EQ(state.profile.m_strDeviceName, "Kelsa-FM");
 
   // The model key fails: the model the USB product id names, whatever the
   // name says; a device whose id names no model (one without its USB
@@ -458,6 +466,50 @@ TEST_F(BlueCoreTest, ReadFailures) {
   }
 }
 
+// The version is the device's only where its store answered: with the
+// version, with "no such key" (firmware that keeps none: the model's
+// version of such firmware) or with a version of 0. A store that refused a
+// read on the way has not said which firmware it runs: the numbers are the
+// same fallback, marked as not read.
+TEST_F(BlueCoreTest, AVersionIsReadOnlyWhereTheStoreAnswered) {
+  enum class Key { kHolds, kMissing, kRefused };
+  struct Case {
+    const char* what;
+    uint16_t model;
+    Key version;  // 0x02A4
+    Key alternative;  // 0x0293, of 0x4D10
+    const char* shown;
+    bool bUnread;
+  };
+  const Case cases[] = {
+      {"0x4D15, holds 2.3", 0x4D15, Key::kHolds, Key::kMissing, "2.3", false},
+      {"0x4D15, keeps no version", 0x4D15, Key::kMissing, Key::kMissing, "1.2", false},
+      {"0x4D15, refused", 0x4D15, Key::kRefused, Key::kMissing, "1.2", true},
+      {"0x4D10, keeps neither key", 0x4D10, Key::kMissing, Key::kMissing, "3.0", false},
+      {"0x4D10, the version refused, no second key", 0x4D10, Key::kRefused, Key::kMissing, "3.0", true},
+      {"0x4D10, no version, the second key refused", 0x4D10, Key::kMissing, Key::kRefused, "3.0", true},
+      {"0x4D10, the version refused, the second key holds 2.1", 0x4D10, Key::kRefused, Key::kHolds, "2.1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus one;
+    platform::ScopedLayers oneLayers(one.Layers());
+    auto device = one.AddBlueCoreDevice(c.model);
+    device->SetVersion(23, 0, 0, 0);
+    device->SetKeyBytes(kPsKeyVersionAlt, {21, 0, 0, 0});
+    const auto apply = [&](uint16_t key, Key k) {
+      if (k == Key::kMissing) device->EraseKey(key);
+      if (k == Key::kRefused) device->FailGet(key);
+    };
+    apply(kPsKeyVersion, c.version);
+    apply(kPsKeyVersionAlt, c.alternative);
+    EXPECT_EQ(Identify(), RR_RECOGNIZED);
+    const CDeviceProfile& p = state.profile;
+    EXPECT_EQ(std::to_string(p.m_nVersionMajor) + "." + std::to_string(p.m_nVersionMinor), c.shown);
+    EXPECT_EQ(p.m_bVersionUnread, c.bUnread ? 1 : 0);
+  }
+}
+
 TEST_F(BlueCoreTest, RefusedConnection) {
   // A device in normal mode that refuses the connection has not shown its
   // model: it is not taken for the target.
@@ -484,6 +536,12 @@ TEST_F(BlueCoreTest, PairModelSeenAsTwoDevices) {
   EXPECT_EQ(state.nUsbStatus, 0xD310);
   EXPECT_EQ(report.counters.nId2, 0xD310);
   EXPECT_EQ(CheckDeviceCounts(RR_RECOGNIZED_BY_PID, 0x5310, report.counters), RR_RECOGNIZED_BY_PID);
+  EXPECT_EQ(state.profile.m_bVersionUnread, 0);
+
+  // The pair shows one version: read only where both units told theirs.
+  first->FailGet(kPsKeyVersion);
+  EXPECT_EQ(Identify(), RR_RECOGNIZED_BY_PID);
+  EXPECT_EQ(state.profile.m_bVersionUnread, 1);
 }
 
 TEST_F(BlueCoreTest, ListsAndCounts) {

@@ -135,7 +135,9 @@ TEST_F(ChipIdentification, SavedSettingsAreNotWrittenBackUntilEnabled) {
 // not recognised and nothing is written to it (the saved settings of a
 // restore included); unanswered while its settings are read, it is
 // recognised and the user is told which settings show their defaults. A key
-// the chip refuses or does not hold keeps its fallback value without a word.
+// the chip refuses or does not hold keeps its fallback value without a word,
+// but for the version: one the chip answered without giving it is said not
+// to have been read.
 TEST_F(ChipIdentification, AChipThatFallsSilentIsNotTakenForOneThatRefuses) {
   constexpr const char* kSilent =
       "Failed to recognize device. The device was found but does not answer. Switch it off and on, then connect it "
@@ -154,7 +156,7 @@ TEST_F(ChipIdentification, AChipThatFallsSilentIsNotTakenForOneThatRefuses) {
     std::uint16_t firstUnanswered;
     std::function<void(sim::SimUsbChip&)> otherwise;
     std::string status;
-    const char* header;          // the version the header shows; null: no device
+    const char* header;          // the version the header shows (""; that it could not be read); null: no device
   };
   const auto nothing = [](sim::SimUsbChip&) {};
   const Case cases[] = {
@@ -178,7 +180,7 @@ TEST_F(ChipIdentification, AChipThatFallsSilentIsNotTakenForOneThatRefuses) {
          chip.Device().SetKey(kPsKeyVersionAlt, {35, 0});
          chip.SetAnswerNamesKey(kPsKeyVersion, kPsKeyVersionAlt);
        },
-       kRecognizedStatus, "v4.2"},
+       std::string(kRecognizedStatus) + "\nThe firmware version could not be read from the device.", ""},
       {"never, but its version is unset and it holds no alternative", 0x4D10, -1, 0,
        [](sim::SimUsbChip& chip) {
          chip.Device().SetVersion(0, 0, 0, 0);
@@ -214,6 +216,7 @@ TEST_F(ChipIdentification, AChipThatFallsSilentIsNotTakenForOneThatRefuses) {
     EXPECT_EQ(user.status[LANG_ENGLISH], c.status);
     EXPECT_EQ(user.shown, c.status);
     EXPECT_EQ(user.shownError, c.status != kRecognizedStatus);
+    EXPECT_EQ(user.profile.m_bVersionUnread, c.header != nullptr && c.header[0] == '\0');
     HeaderState header = HeaderStateOfProfile(user.profile);
     header.bRecognized = user.Get(SharedValue::Recognized) != 0;
     header.nUsbStatus = user.Get(SharedValue::UsbStatus);
@@ -228,6 +231,7 @@ TEST_F(ChipIdentification, AChipThatFallsSilentIsNotTakenForOneThatRefuses) {
       EXPECT_EQ(nResult, RR_RECOGNIZED);
       EXPECT_EQ(view.lines, HeaderView::Lines::Device);
       EXPECT_EQ(view.strVersion, c.header);
+      EXPECT_EQ(view.bVersionUnread, c.header[0] == '\0');
       EXPECT_FALSE(chip->Device().Writes().empty()) << "the saved settings are written back";
       EXPECT_EQ(user.pages, (std::vector<int>{3}));
     }

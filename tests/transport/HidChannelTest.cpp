@@ -112,7 +112,7 @@ TEST_F(ChannelTest, BusyRepliesAreReadAgainUpToTheBound) {
       EXPECT_EQ(device->RepliesRead(), c.busy + 1);
     } else {
       EXPECT_EQ(result.Error(), HidError::BusyTimeout);
-      EXPECT_TRUE(result.TimedOut());
+      EXPECT_FALSE(result.Answered());
       EXPECT_EQ(device->RepliesRead(), kHidMaxBusyReplies + 1);
     }
   }
@@ -136,7 +136,7 @@ TEST_F(ChannelTest, DataChunkIsWrittenThenAcknowledgedThroughBusy) {
   ASSERT_TRUE(WriteHidReport(handle, chunk));
   HidResult ack = ReadHidAck(handle);
   EXPECT_EQ(ack.Error(), HidError::NoReply);
-  EXPECT_TRUE(ack.TimedOut());
+  EXPECT_FALSE(ack.Answered());
 }
 
 TEST_F(ChannelTest, ShortPairUses65ByteReportsBothWays) {
@@ -205,7 +205,7 @@ TEST_F(ChannelTest, NoReplyWaitsOnlyTheReplyTimeOut) {
   HidHandle handle = Open(0x3310, SimFamily::ConfigWord);
   m_device->InjectFault({SimFaultKind::NoReply});
   CHidReply reply;
-  EXPECT_TRUE(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_VERSION), reply).TimedOut());
+  EXPECT_EQ(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_VERSION), reply).Error(), HidError::NoReply);
   EXPECT_EQ(m_device->ElapsedMs(), kHidReplyTimeoutMs);
 }
 
@@ -221,13 +221,13 @@ TEST_F(ChannelTest, AReplyComeLateIsNotTheNextRequestsOwn) {
   CHidReply reply;
 
   m_device->InjectFault({SimFaultKind::LateReply, kHidReplyTimeoutMs + 20});
-  EXPECT_TRUE(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_VERSION), reply).TimedOut());
+  EXPECT_EQ(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_VERSION), reply).Error(), HidError::NoReply);
   handle->Pause(50);  // the version's reply arrives meanwhile
   ASSERT_TRUE(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_ADDRESS), reply));
   EXPECT_EQ(reply[3], 0xA0) << "the address's own reply, not the version's";
 
   m_device->InjectFault({SimFaultKind::LateReply, kHidReplyTimeoutMs + 20});
-  EXPECT_TRUE(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_PARAM, 0x04), reply).TimedOut());
+  EXPECT_EQ(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_PARAM, 0x04), reply).Error(), HidError::NoReply);
   ASSERT_TRUE(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_PARAM, 0x14), reply));
   EXPECT_EQ(reply[3], 0x14);
   SwapReplyWords(reply);
@@ -238,7 +238,7 @@ TEST_F(ChannelTest, AReplyComeLateIsNotTheNextRequestsOwn) {
     answer.body = {0x04, 1, 0x11, 0x11};
     return answer;
   });
-  EXPECT_TRUE(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_PARAM, 0x14), reply).TimedOut())
+  EXPECT_EQ(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_PARAM, 0x14), reply).Error(), HidError::NoReply)
       << "another parameter's reply is no answer to this one";
 }
 
@@ -481,7 +481,8 @@ TEST_F(ControlTest, Faults) {
       {"chunk larger than a report", {SimFaultKind::ChunkCount, 61}, HIDCMD_GET_VERSION, HidError::BadReply},
       {"reply cut short", {SimFaultKind::ShortReply, 5}, HIDCMD_GET_ADDRESS, HidError::BadReply},
       {"output report refused", {SimFaultKind::WriteFails}, HIDCMD_GET_VERSION, HidError::WriteFailed},
-      {"no reply", {SimFaultKind::NoReply}, HIDCMD_GET_ADDRESS, HidError::PollTimeout},
+      {"no reply", {SimFaultKind::NoReply}, HIDCMD_GET_ADDRESS, HidError::NoReply},
+      {"a fetch that fails", {SimFaultKind::ReadFails}, HIDCMD_GET_ADDRESS, HidError::ReadFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -521,12 +522,53 @@ TEST_F(ControlTest, ALinkThatFailsIsNoAnswer) {
   EXPECT_EQ(m_device->Requests().size(), 1u);  // nothing reached the device
 }
 
-TEST_F(ControlTest, SilentDeviceGivesUpAfterThePollLimit) {
-  m_device->InjectFault({SimFaultKind::NoReply});
-  HidResult result = Send(HIDCMD_GET_VERSION);
-  EXPECT_TRUE(result.TimedOut());
-  EXPECT_EQ(m_device->ElapsedMs(), kHidControlMaxPolls * kHidControlPollMs + 1);
-  EXPECT_EQ(m_reply[3], 0xFF);
+// A control exchange keeps the deadline of every other exchange on the
+// interface's clock: no fetch starts once it has passed, and a fetch that
+// fails (as the system's time-out of a control transfer does) ends it with
+// no answer rather than counting as a report with nothing in it.
+TEST_F(ControlTest, TheReplyIsFetchedWithinTheExchangesDeadline) {
+  struct Case {
+    const char* what;
+    std::function<void(sim::SimHidDevice&)> setUp;
+    HidError error;
+    long long elapsedMs;  // the device's clock at the end
+  };
+  const auto fault = [](SimFault f) { return [f](sim::SimHidDevice& d) { d.InjectFault(f); }; };
+  const Case cases[] = {
+      {"a reply that never comes", fault({SimFaultKind::NoReply}), HidError::NoReply, kHidReplyTimeoutMs},
+      {"a reply 9.5 s after the request", fault({SimFaultKind::LateReply, 9500}), HidError::None, 9500},
+      {"a reply 10.5 s after the request", fault({SimFaultKind::LateReply, 10500}), HidError::NoReply,
+       kHidReplyTimeoutMs},
+      // Each fetch hangs until the system gives the transfer up, 5 s later.
+      {"fetches that time out", [](sim::SimHidDevice& d) { d.SetFetchStall(5000, true); }, HidError::ReadFailed,
+       kHidControlPollMs + 5000},
+      // 3 s a fetch: the fourth starts before the deadline and is the last.
+      {"fetches of 3 s with nothing in them",
+       [](sim::SimHidDevice& d) {
+         d.SetFetchStall(3000, false);
+         d.InjectFault({SimFaultKind::NoReply});
+       },
+       HidError::NoReply, 4 * (kHidControlPollMs + 3000)},
+      {"fetches of 3 s and a reply", [](sim::SimHidDevice& d) { d.SetFetchStall(3000, false); }, HidError::None,
+       kHidControlPollMs + 3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    auto device = bus.AddHidDevice(0x6811, SimFamily::Control);
+    HidHandle handle = OpenHidDevice(0x6811);
+    c.setUp(*device);
+    CHidControlReport request, reply;
+    request.SetCommand(HIDCMD_GET_ADDRESS);
+    const HidResult result = ExchangeHidControlReport(handle, request, reply);
+    EXPECT_EQ(result.Error(), c.error);
+    EXPECT_EQ(result.Answered(), c.error == HidError::None);
+    EXPECT_EQ(device->ElapsedMs(), c.elapsedMs);
+    if (!result) {
+      EXPECT_EQ(reply[3], 0xFF);
+    }
+  }
 }
 
 TEST_F(ControlTest, DeviceUnpluggedWhileTheReplyIsAwaitedEndsThePolling) {

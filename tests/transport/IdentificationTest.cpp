@@ -373,7 +373,8 @@ TEST_F(Identification, FailedSettingsReadsKeepFallbacksAndSaySo) {
 
 // A device that answers a read of its identity with a failure status, or
 // with a malformed reply, is there and refuses: it is recognised with the
-// read's fallback, and the saved settings are written to it.
+// read's fallback, and the saved settings are written to it. A version it
+// did not give is marked as not read, and the status line says so.
 TEST_F(Identification, RefusedOrMalformedIdentityRepliesKeepTheirFallbacks) {
   struct Case {
     const char* what;
@@ -436,8 +437,13 @@ TEST_F(Identification, RefusedOrMalformedIdentityRepliesKeepTheirFallbacks) {
     c.check(host.profile);
     EXPECT_EQ(host.Get(SharedValue::Recognized), 1);
     EXPECT_FALSE(RequestsOf(*headset, HIDCMD_SET_PARAM, -1, c.model == 0x6811).empty()) << "written back";
-    EXPECT_EQ(host.status[LANG_ENGLISH], kRecognizedStatus);  // identity reads add no note
-    EXPECT_FALSE(host.shownError);
+    const bool bVersionUnread = c.command == HIDCMD_GET_VERSION && c.param != HIDCTL_VERSION_INFO;
+    EXPECT_EQ(host.profile.m_bVersionUnread, bVersionUnread ? 1 : 0);
+    // No other read of the identity adds a note.
+    EXPECT_EQ(host.status[LANG_ENGLISH], bVersionUnread ? std::string(kRecognizedStatus) + "\n" +
+                                                              GetStrVersionNotRead(LANG_ENGLISH)
+                                                        : std::string(kRecognizedStatus));
+    EXPECT_EQ(host.shownError, bVersionUnread);
   }
 }
 
@@ -516,6 +522,18 @@ TEST_F(Identification, AnIdentityReadWithoutAnswerEndsTheIdentification) {
       EXPECT_TRUE(RequestsOf(*device, HIDCMD_SET_PARAM, -1, c.model == 0x6811).empty()) << "nothing written";
     }
   }
+}
+
+// A control-report device whose input reports cannot be fetched (each fetch
+// hangs until the system gives the transfer up) does not answer: the first
+// read of its identity ends at that failure, within one exchange's bound.
+TEST_F(Identification, AControlDeviceWhoseFetchesHangIsFoundSilentAtItsFirstRead) {
+  auto headset = m_bus.AddHidDevice(0x6811);
+  headset->SetFetchStall(5000, true);
+  EXPECT_EQ(Identify(), RR_NOT_FOUND);
+  EXPECT_EQ(m_host.status[LANG_ENGLISH], "Failed to recognize device. " + GetStrDeviceSilent(LANG_ENGLISH));
+  EXPECT_EQ(headset->Requests().size(), 1u) << "the name read, and no other";
+  EXPECT_EQ(headset->ElapsedMs(), kHidControlPollMs + 5000);
 }
 
 // Replies that echo other parameters are no answer to a parameter read,

@@ -139,10 +139,10 @@ TEST_F(RecognitionPage, RestoredSettingsAreWrittenBackOnReidentification) {
 // nothing is written to it, not even the settings of a restore. Silent at a
 // settings read, it is recognised with the warning that names them, and
 // SAVE asks before their defaults replace what it holds. A version it
-// refuses or answers malformed is an answer: the device is recognised with
-// the version's fallback.
+// refuses or answers malformed is an answer: the device is recognised, and
+// the header and the status line say that its version could not be read.
 TEST(RecognitionWindow, HidDevicesThatLeaveAReadUnansweredOrRefuseIt) {
-  enum class Shown { kSilent, kWarning, kRecognized };
+  enum class Shown { kSilent, kWarning, kVersionUnread };
   struct Case {
     const char* what;
     int model;
@@ -168,12 +168,12 @@ TEST(RecognitionWindow, HidDevicesThatLeaveAReadUnansweredOrRefuseIt) {
        false, Shown::kWarning},
       {"version refused", 0x3340,
        [](sim::SimHidDevice& d) { d.InjectFaultOn(HIDCMD_GET_VERSION, -1, {SimFaultKind::WrongStatus, 3}); }, false,
-       Shown::kRecognized},
+       Shown::kVersionUnread},
       {"version answered with a wrong echo", 0x6811,
        [](sim::SimHidDevice& d) {
          d.InjectFaultOn(HIDCMD_GET_VERSION, HIDCTL_VERSION_FIRMWARE, {SimFaultKind::WrongEcho});
        },
-       false, Shown::kRecognized},
+       false, Shown::kVersionUnread},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -219,10 +219,11 @@ TEST(RecognitionWindow, HidDevicesThatLeaveAReadUnansweredOrRefuseIt) {
     ASSERT_EQ(dlg.m_bRecognized, 1);
     ASSERT_EQ(dlg.m_nPage, 3);
     EXPECT_EQ(dlg.m_deviceProfile.m_strDeviceName, "Rider");
-    if (c.shown == Shown::kRecognized) {
-      EXPECT_EQ(status, "Device recognized successfully. Ready for FIRMWARE UPDATE.");
-      EXPECT_EQ(dlg.m_bStatusOk, 1);
-      EXPECT_EQ(dlg.m_staticVersion->text().toStdString(), "v1.0");
+    if (c.shown == Shown::kVersionUnread) {
+      EXPECT_EQ(status, "Device recognized successfully. Ready for FIRMWARE UPDATE.\n" +
+                            GetStrVersionNotRead(LANG_ENGLISH));
+      EXPECT_EQ(dlg.m_bStatusOk, 0);
+      EXPECT_EQ(dlg.m_staticVersion->text().toStdString(), "Version could not be read");
       continue;
     }
     EXPECT_EQ(status, "Device recognized successfully. Ready for FIRMWARE UPDATE.\n" +

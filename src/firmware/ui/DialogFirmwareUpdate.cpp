@@ -545,8 +545,13 @@ void CDialogFirmwareUpdate::OnFirmwareIndex(const ListDownloadResult& index) {
 bool CDialogFirmwareUpdate::IsServerVersionNewer() {
   const CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return false;
-  return ShouldOfferUpdate(pMain->m_nDeviceTarget, ProfileVersion(pMain->m_deviceProfile), JobVersion(m_job),
-                           m_bPartnerAddress);
+  // A device that did not report its version is offered nothing: what it
+  // runs is not known to be older. (One found in firmware-management mode
+  // was not asked, and is offered its firmware.)
+  const CDeviceProfile& profile = pMain->m_deviceProfile;
+  std::optional<FirmwareVersion> device;
+  if (profile.m_bVersionUnread == 0) device = ProfileVersion(profile);
+  return ShouldOfferUpdate(pMain->m_nDeviceTarget, device, JobVersion(m_job), m_bPartnerAddress);
 }
 
 // ---------------------------------------------------------------------------

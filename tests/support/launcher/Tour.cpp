@@ -52,6 +52,7 @@
 #include "text/TextCatalog.h"
 #include "text/Texts.h"
 #include "transport/ModelNames.h"
+#include "transport/RecognitionTexts.h"
 
 namespace launcher {
 
@@ -821,6 +822,25 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
       camera.Fail("firmware-management mode: not identified again as itself after its update: \"" +
                   dlg.m_staticStatus->text().toStdString() + "\"");
     }
+  }
+  {
+    // The same with a store that cannot be read: back as the model its
+    // product id names, with that model's name; the header and the status
+    // line say that its version could not be read, and the firmware just
+    // sent is not offered again.
+    Scene s(camera, nLanguage, {"--device", "0x4D15", "--firmware-mode", "--ps-unreadable", "--server"});
+    s.Dlg().m_btnNext->click();
+    s.Dlg().m_btnNext->click();
+    s.NameBoxes("version-unread-update-box");
+    if (!s.RunOfferedUpdate("")) camera.Fail("version not read: the update did not end");
+    const int nOffers = s.Answers().m_nOffers;
+    s.Settle();
+    s.Shoot("version-unread");
+    const CUpdaterDlg& dlg = s.Dlg();
+    if (dlg.m_staticVersion->text().toStdString() != GetStrHeaderVersionNotRead(nLanguage)) {
+      camera.Fail("version not read: the header shows \"" + dlg.m_staticVersion->text().toStdString() + "\"");
+    }
+    if (s.Answers().m_nOffers != nOffers) camera.Fail("version not read: the same firmware is offered again");
   }
   {
     // The chip takes its firmware and does not come back at once: the

@@ -223,6 +223,11 @@ class SimHidDevice {
   // empty input reports the device gives before the first chunk (default 0).
   void SetControlChunkSize(int bytes);
   void SetControlDelayPolls(int polls);
+  // Control devices: every fetch of an input report takes ms of the
+  // device's clock; with bFails it then fails with an I/O error, as the
+  // system's time-out of a control transfer the device never completes
+  // (5 s) reports it. 0 (default): fetches take no time of their own.
+  void SetFetchStall(int ms, bool bFails);
   // A USB link of packetBytes-byte packets, one packet per frameMs-millisecond
   // frame: every report sent or read (control reports too, each fetch of one
   // whether it carries data or not) moves the device's clock (ElapsedMs) on
@@ -362,6 +367,8 @@ class SimHidDevice {
   bool m_bReadFails = false;  // the next read fails (ReadFails)
   int m_controlChunk = 60;
   int m_controlDelayPolls = 0;
+  int m_fetchStallMs = 0;
+  bool m_bFetchStallFails = false;
   int m_linkPacketBytes = 0;
   int m_linkFrameMs = 0;
   std::shared_ptr<SimLinkClock> m_linkClock;
