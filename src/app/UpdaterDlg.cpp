@@ -383,9 +383,7 @@ void CUpdaterDlg::LoadSettings() {
   m_strFirmwareLanguage = settings.strFirmwareLanguage;
   m_strCurrentPath = settings.strCurrentPath;
   if (settings.bUsbVendorIdStored) SetMakerUsbVendorId(static_cast<uint16_t>(settings.nUsbVendorId));
-  m_bUsbVendorIdStored = settings.bUsbVendorIdStored;
   m_strServerBase = settings.strServerBase;
-  m_bServerBaseStored = settings.bServerBaseStored;
   platform::EnableRealDfuWrites(settings.bEnableChipWrites);
 }
 
@@ -397,24 +395,22 @@ int CUpdaterDlg::SaveSettings() {
 }
 
 ManagerSettings CUpdaterDlg::CurrentSettings() const {
-  // Lines of the file the program does not use go back into it unchanged.
+  // The file as last read or written, with the values the window keeps.
   ManagerSettings settings = m_savedSettings;
   settings.nLanguage = m_nLanguage;
   settings.bApplyToFirmwareLanguage = m_bApplyToFirmwareLanguage;
   settings.nDeviceTarget = m_nDeviceTarget;
   settings.strFirmwareLanguage = m_strFirmwareLanguage;
   settings.strCurrentPath = m_strCurrentPath;
-  settings.nUsbVendorId = GetMakerUsbVendorId();
-  settings.bUsbVendorIdStored = m_bUsbVendorIdStored;
-  settings.strServerBase = m_strServerBase;
-  settings.bServerBaseStored = m_bServerBaseStored;
   return settings;
 }
 
 void CUpdaterDlg::WriteCurrentSettings() {
-  const ManagerSettings settings = CurrentSettings();
-  if (WriteSettingsFile(SettingsFilePath(), settings)) {
-    m_savedSettings = settings;
+  // The other lines go back as the file holds them now: the user may have
+  // added one since.
+  ManagerSettings written;
+  if (UpdateSettingsFile(SettingsFilePath(), CurrentSettings(), &written)) {
+    m_savedSettings = std::move(written);
   } else if (m_settingsNotice == SettingsNotice::None) {
     ShowSettingsNotice();
   }

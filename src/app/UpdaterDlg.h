@@ -340,12 +340,10 @@ class CUpdaterDlg : public QDialog {
   bool m_bHardwareRevisionRead = false;
   int m_nHardwareRevision = 0;
   std::weak_ptr<platform::IHidDevice> m_hardwareRevisionHandle;
-  // Whether the settings file held the two optional keys.
-  bool m_bUsbVendorIdStored = false;
-  bool m_bServerBaseStored = false;
   // The settings as last read from or written to the file, with the file's
   // lines the program does not use.
   ManagerSettings m_savedSettings;
+  // m_savedSettings with the values the window keeps (those it writes).
   ManagerSettings CurrentSettings() const;
   void WriteCurrentSettings();
   // The user is told, once in a run, that the settings file cannot be

@@ -708,6 +708,41 @@ TEST(SettingsInWindow, ValuesAreWrittenWhenTheyChange) {
   EXPECT_NE(testsupport::ReadFile(file).find("keyDeviceTarget=19728\r\n"), std::string::npos);
 }
 
+// Lines changed by hand while the program runs: every line of a key the
+// program does not change while it runs (notes, keyEnableChipWrites,
+// keyServerBase) is written back as the file holds it at each write - a
+// language chosen, a folder, the close -, so a line added is kept and one
+// removed stays removed; the program's own keys take its values.
+TEST(SettingsInWindow, LinesChangedByHandWhileTheProgramRunsAreKept) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  const auto file = f.Data().File("OrvalisDeviceManager.ovmgrconf");
+  testsupport::WriteFile(file, "keyManagerLanguage=Polish\r\n# an old note\r\n");
+  dlg.LoadSettings();
+  f.RunStartTimer();
+  const std::string kOwn = "keyManagerVersion=v1.4\r\nkeyManagerLanguage=German\r\nkeyApplyToFirmwareLanguage=1\r\n"
+                           "keyDeviceTarget=0\r\nkeyFirmwareLanguage=English\r\n";
+
+  testsupport::WriteFile(file, "keyManagerLanguage=Polish\r\nkeyDeviceTarget=12345\r\nkeyEnableChipWrites=1\r\n"
+                               "# added by hand\n");
+  dlg.SetLanguage(LANG_GERMAN, 1);
+  EXPECT_EQ(testsupport::ReadFile(file), kOwn + "keyEnableChipWrites=1\r\n# added by hand\r\n");
+  EXPECT_FALSE(platform::RealDfuWritesEnabled()) << "taken at the next start";
+
+  testsupport::WriteFile(file, testsupport::ReadFile(file) + "keyServerBase=https://mirror.example.org/\r\n");
+  dlg.m_strCurrentPath = "/srv/logs/";  // a folder chosen in a save dialog
+  dlg.UpdateUI();
+  EXPECT_EQ(testsupport::ReadFile(file), kOwn + "keyCurrentPath=/srv/logs/\r\nkeyServerBase=https://mirror.example.org/\r\n"
+                                                "keyEnableChipWrites=1\r\n# added by hand\r\n");
+  EXPECT_EQ(dlg.m_strServerBase, kDefaultServerBase) << "taken at the next start";
+
+  testsupport::WriteFile(file, testsupport::ReadFile(file) + "# before the close\r\n");
+  dlg.OnOK();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(testsupport::ReadFile(file), kOwn + "keyCurrentPath=/srv/logs/\r\nkeyServerBase=https://mirror.example.org/\r\n"
+                                                "keyEnableChipWrites=1\r\n# added by hand\r\n# before the close\r\n");
+}
+
 // A settings file that cannot be written - something in its place, a file
 // too large to rewrite as read or as it would be written - is told once, in
 // the status line: once the command that changed a value has ended, after
