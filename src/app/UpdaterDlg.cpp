@@ -117,8 +117,9 @@ void CUpdaterDlg::CreateControls() {
     w->setObjectName(QString::number(id));
     w->setGeometry(DialogRect(x, y, cx, cy));
     w->setFocusPolicy(Qt::TabFocus);
-    // Return presses the button that has the focus.
-    w->setAutoDefault(true);
+    // No button of the window is its default one: Return presses the
+    // button that has the focus, and nothing else (keyPressEvent).
+    w->setAutoDefault(false);
     return w;
   };
 
@@ -325,13 +326,25 @@ void CUpdaterDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CUpdaterDlg::keyPressEvent(QKeyEvent* event) {
-  // Esc never closes the window.
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    OnCancel();
-    return;
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      // Esc never closes the window.
+      event->accept();
+      OnCancel();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      // Return presses the push button that has the focus. A field has done
+      // with it what it does (an FM preset is taken as when it is left), and
+      // nothing else happens: the window has no default button.
+      event->accept();
+      auto* pButton = qobject_cast<QPushButton*>(focusWidget());
+      if (pButton != nullptr && pButton->isEnabled() && pButton->isVisible()) pButton->click();
+      return;
+    }
+    default:
+      QDialog::keyPressEvent(event);
   }
-  QDialog::keyPressEvent(event);
 }
 
 void CUpdaterDlg::reject() { OnCancel(); }
