@@ -296,6 +296,11 @@ void CUpdaterDlg::CloseWithoutQuestion() {
   done(QDialog::Accepted);
 }
 
+void CUpdaterDlg::EndSession() {
+  m_bSessionEnding = true;
+  m_dlgDeviceSelection.StopAppUpdate();
+}
+
 bool CUpdaterDlg::SaveEditsBeforeClose() {
   CSettingsPageBase* pPage = GetSettingsPage(m_nPage);
   if (pPage == nullptr) return true;

@@ -145,6 +145,12 @@ class CUpdaterDlg : public QDialog {
   // open save question is put aside). Refused, as OnOK, while an operation
   // runs or the sub-page list is open.
   void CloseWithoutQuestion();
+  // The session ends: from now on no box is shown (each ends unanswered at
+  // once), and the welcome page gives up what it reads from the server for
+  // the program's own update (nothing is lost: it is read again at the next
+  // start). The window then closes with CloseWithoutQuestion.
+  void EndSession();
+  bool IsSessionEnding() const { return m_bSessionEnding; }
 
   // --- settings file and HID handles ---
   // Resets the shared state and reads the settings file.
@@ -333,6 +339,7 @@ class CUpdaterDlg : public QDialog {
 
   QTimer* m_pStartTimer = nullptr;
   bool m_bEnding = false;  // OnOK accepted: the window may close
+  bool m_bSessionEnding = false;  // EndSession: nothing may be asked any more
   QPointer<CDialogMessageBox> m_pSaveQuestion;  // the save question, while open
   int m_nPushedStep = 0;   // step shown pushed by the last refresh, 0 none
   int m_nHeaderPictureId = -1;

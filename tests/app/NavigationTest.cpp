@@ -867,7 +867,7 @@ TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldOnce) {
 
 // SIGTERM, SIGINT and SIGHUP end the program as the "X" button does: the
 // settings are written and the devices let go; while an operation runs the
-// window waits until it may close.
+// window waits until it may close, and says so on the standard error.
 TEST(Shutdown, SignalsCloseTheWindowThroughItsNormalClose) {
   for (int nSignal : {SIGTERM, SIGINT, SIGHUP}) {
     DialogFixture f;
@@ -878,11 +878,16 @@ TEST(Shutdown, SignalsCloseTheWindowThroughItsNormalClose) {
     dlg.m_nLanguage = LANG_FINNISH;  // not yet refreshed, so not yet saved
     dlg.m_hHidDevice = std::shared_ptr<platform::IHidDevice>(reinterpret_cast<platform::IHidDevice*>(1), [](auto*) {});
     dlg.m_bBusy = 1;
+    testing::internal::CaptureStderr();
     ASSERT_EQ(::raise(nSignal), 0);
     // The signal has been taken, and the close it asked for refused.
     ASSERT_TRUE(QTest::qWaitFor([&] { return closer.IsPending(); }, 3000)) << nSignal;
     EXPECT_TRUE(dlg.isVisible()) << "an operation runs: " << nSignal;
     EXPECT_TRUE(dlg.m_hHidDevice);
+    // Said once, while the window waits.
+    QTest::qWait(300);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The Orvalis Device Manager closes once the operation that runs has ended.\n");
 
     dlg.m_bBusy = 0;
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 3000)) << nSignal;
