@@ -663,16 +663,23 @@ TEST(SettingsInWindow, LoadedAtStartAndWrittenOnClose) {
   EXPECT_EQ(dlg.SaveSettings(), 1);
 }
 
+// The fixture's window started on a settings file that holds text; the
+// file's path.
+std::filesystem::path StartWithSettingsFile(DialogFixture& f, const std::string& text) {
+  const auto file = f.Data().File("OrvalisDeviceManager.ovmgrconf");
+  testsupport::WriteFile(file, text);
+  f.Dlg().LoadSettings();
+  f.RunStartTimer();
+  return file;
+}
+
 // A file whose lines end with a CR alone (as some editors write them): the
 // window starts in its language with its target, and its notes come back
 // line by line when it is written.
 TEST(SettingsInWindow, AFileWithCarriageReturnLineEndsIsReadLineByLine) {
   DialogFixture f;
   CUpdaterDlg& dlg = f.Dlg();
-  const auto file = f.Data().File("OrvalisDeviceManager.ovmgrconf");
-  testsupport::WriteFile(file, "keyManagerLanguage=Polish\r# my note\rkeyDeviceTarget=20496\r# another\r");
-  dlg.LoadSettings();
-  f.RunStartTimer();
+  const auto file = StartWithSettingsFile(f, "keyManagerLanguage=Polish\r# my note\rkeyDeviceTarget=20496\r# another\r");
   EXPECT_EQ(dlg.m_nLanguage, LANG_POLISH);
   EXPECT_EQ(dlg.m_nDeviceTarget, 0x5010);
   EXPECT_EQ(dlg.m_btnWelcome->text().toStdString(), GetStrPageTitle(1, LANG_POLISH));
@@ -688,10 +695,8 @@ TEST(SettingsInWindow, AFileWithCarriageReturnLineEndsIsReadLineByLine) {
 TEST(SettingsInWindow, ValuesAreWrittenWhenTheyChange) {
   DialogFixture f;
   CUpdaterDlg& dlg = f.Dlg();
-  const auto file = f.Data().File("OrvalisDeviceManager.ovmgrconf");
-  testsupport::WriteFile(file, "keyManagerLanguage=Polish\r\n# my note\r\nkeyServerBase=http://plain.example.com/\r\n");
-  dlg.LoadSettings();
-  f.RunStartTimer();
+  const auto file =
+      StartWithSettingsFile(f, "keyManagerLanguage=Polish\r\n# my note\r\nkeyServerBase=http://plain.example.com/\r\n");
   EXPECT_EQ(testsupport::ReadFile(file),
             "keyManagerLanguage=Polish\r\n# my note\r\nkeyServerBase=http://plain.example.com/\r\n")
       << "nothing changed yet";
@@ -716,10 +721,7 @@ TEST(SettingsInWindow, ValuesAreWrittenWhenTheyChange) {
 TEST(SettingsInWindow, LinesChangedByHandWhileTheProgramRunsAreKept) {
   DialogFixture f;
   CUpdaterDlg& dlg = f.Dlg();
-  const auto file = f.Data().File("OrvalisDeviceManager.ovmgrconf");
-  testsupport::WriteFile(file, "keyManagerLanguage=Polish\r\n# an old note\r\n");
-  dlg.LoadSettings();
-  f.RunStartTimer();
+  const auto file = StartWithSettingsFile(f, "keyManagerLanguage=Polish\r\n# an old note\r\n");
   const std::string kOwn = "keyManagerVersion=v1.4\r\nkeyManagerLanguage=German\r\nkeyApplyToFirmwareLanguage=1\r\n"
                            "keyDeviceTarget=0\r\nkeyFirmwareLanguage=English\r\n";
 
