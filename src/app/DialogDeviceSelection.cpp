@@ -73,7 +73,6 @@ void CDialogDeviceSelection::ActivateWelcomePage() {
   RefreshWelcomePage();
   pMain->m_btnNext->setFocus();
   if (m_bUpdateChecked || m_pUpdateCheckTimer->isActive() || IsCheckingForUpdate() || IsDownloading()) return;
-  if (pMain->IsSessionEnding()) return;
   pMain->m_bBusy = 1;
   pMain->UpdateUI();
   RefreshWelcomePage();
@@ -231,12 +230,3 @@ void CDialogDeviceSelection::OnDownloadTimer() {
 
 void CDialogDeviceSelection::CancelAppDownload() { m_download.bCancel = true; }
 
-void CDialogDeviceSelection::StopAppUpdate() {
-  const bool bRunning = m_pUpdateCheckTimer->isActive() || IsCheckingForUpdate() || IsDownloading();
-  m_pUpdateCheckTimer->stop();
-  // A list that still comes asks nothing (no box opens any more); a
-  // download stops, and its thread is joined when the page goes.
-  CancelAppDownload();
-  m_pDownloadTimer->stop();
-  if (bRunning && GetMainDialog() != nullptr) EndBusy();
-}

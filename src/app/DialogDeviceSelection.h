@@ -49,10 +49,6 @@ class CDialogDeviceSelection : public CPageDialog {
   // Stops a running download: it ends as failed, leaving no file, and the
   // page reports it at its next tick. Nothing happens when none runs.
   void CancelAppDownload();
-  // The session ends: a check not yet answered and a download are given up
-  // (nothing is lost: a file half downloaded is not kept, and the next start
-  // checks again), and the window is no longer kept busy by them.
-  void StopAppUpdate();
   // The version list is being read.
   bool IsCheckingForUpdate() const { return m_listFetch.IsRunning(); }
   // A download thread has been started and has not been finished by the page.

@@ -296,10 +296,7 @@ void CUpdaterDlg::CloseWithoutQuestion() {
   done(QDialog::Accepted);
 }
 
-void CUpdaterDlg::EndSession() {
-  m_bSessionEnding = true;
-  m_dlgDeviceSelection.StopAppUpdate();
-}
+void CUpdaterDlg::EndSession() { m_bSessionEnding = true; }
 
 bool CUpdaterDlg::SaveEditsBeforeClose() {
   CSettingsPageBase* pPage = GetSettingsPage(m_nPage);

@@ -146,9 +146,7 @@ class CUpdaterDlg : public QDialog {
   // runs or the sub-page list is open.
   void CloseWithoutQuestion();
   // The session ends: from now on no box is shown (each ends unanswered at
-  // once), and the welcome page gives up what it reads from the server for
-  // the program's own update (nothing is lost: it is read again at the next
-  // start). The window then closes with CloseWithoutQuestion.
+  // once). The window then closes with CloseWithoutQuestion.
   void EndSession();
   bool IsSessionEnding() const { return m_bSessionEnding; }
 

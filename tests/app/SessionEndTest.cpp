@@ -198,46 +198,4 @@ TEST(SessionEnd, EveryBoxClosesWithTheAnswerThatStartsNothing) {
   }
 }
 
-// The program's own update, read from a server that stalls - the list at
-// start, or the file being downloaded - keeps the window busy, yet not from
-// ending: what it read is given up (no file is left half written, and the
-// next start checks again).
-TEST(SessionEnd, TheProgramsOwnUpdateIsGivenUp) {
-  for (const bool bList : {true, false}) {
-    const char* stalled = bList ? kList : kInstaller;
-    SCOPED_TRACE(stalled);
-    World world;
-    testsupport::ServerAnswer slow;
-    if (bList) {
-      slow.body = std::string("OrvalisDeviceManagerForWindows:v9.0:") + kInstaller + "\n";
-      slow.headerDelay = std::chrono::seconds(300);
-    } else {
-      slow.body = std::string(10000, 'x');
-      slow.nBytesBeforePause = 100;
-      slow.pause = std::chrono::seconds(300);
-    }
-    world.server.SetAnswer(stalled, slow);
-    testsupport::DialogFixture f(world.Layers(), true);
-    CUpdaterDlg& dlg = f.Dlg();
-    dlg.m_strServerBase = world.server.BaseUrl();
-    dlg.show();
-    f.RunStartTimer();
-    CCloseOnSignals closer(dlg);
-    testsupport::MessageBoxWatcher yes([](CDialogMessageBox& box, int) { testsupport::ClickOk(box); });
-    dlg.m_dlgDeviceSelection.OnTimer(CDialogDeviceSelection::IDT_APP_UPDATECHECK);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return world.server.RequestCount(stalled) == 1; }, 10000));
-    if (!bList) {
-      ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.m_dlgDeviceSelection.m_download.nDone >= 100; }, 10000));
-    }
-    ASSERT_EQ(dlg.m_bBusy, 1);
-    const Clock::time_point sent = Clock::now();
-    ::raise(SIGTERM);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 3000)) << "still open";
-    EXPECT_LT(Clock::now() - sent, std::chrono::seconds(1));
-    EXPECT_EQ(yes.Count(), bList ? 0 : 1);
-    f.DestroyDialog();
-    EXPECT_FALSE(std::filesystem::exists(f.Data().Path() / "Updates" / kInstaller));
-  }
-}
-
 }  // namespace
