@@ -116,7 +116,7 @@ TEST(SessionEnd, EveryBoxClosesWithTheAnswerThatStartsNothing) {
     bool bCheck;        // the welcome page checks for a newer program
     std::function<void(testsupport::DialogFixture&, World&)> open;
     // Picks the window the signal is sent at (default: the first one).
-    std::function<bool(QWidget*)> at;
+    std::function<bool(QWidget*)> at = {};
   } cases[] = {
       {"the program-update offer at start", "CDialogMessageBox", true,
        [](testsupport::DialogFixture& f, World&) { testsupport::RunAppUpdateCheck(f.Dlg()); }},
@@ -128,7 +128,7 @@ TEST(SessionEnd, EveryBoxClosesWithTheAnswerThatStartsNothing) {
          });
          testsupport::RunAppUpdateCheck(f.Dlg());
          CDialogDeviceSelection& page = f.Dlg().m_dlgDeviceSelection;
-         QTest::qWaitFor([&page] { return page.IsDownloadThreadDone(); }, 20000);
+         ASSERT_TRUE(QTest::qWaitFor([&page] { return page.IsDownloadThreadDone(); }, 20000));
          page.OnTimer(CDialogDeviceSelection::IDT_APP_DOWNLOAD);
        },
        [](QWidget* w) {
