@@ -229,4 +229,3 @@ void CDialogDeviceSelection::OnDownloadTimer() {
 }
 
 void CDialogDeviceSelection::CancelAppDownload() { m_download.bCancel = true; }
-

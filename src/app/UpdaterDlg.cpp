@@ -296,8 +296,6 @@ void CUpdaterDlg::CloseWithoutQuestion() {
   done(QDialog::Accepted);
 }
 
-void CUpdaterDlg::EndSession() { m_bSessionEnding = true; }
-
 bool CUpdaterDlg::SaveEditsBeforeClose() {
   CSettingsPageBase* pPage = GetSettingsPage(m_nPage);
   if (pPage == nullptr) return true;
@@ -317,6 +315,8 @@ bool CUpdaterDlg::SaveEditsBeforeClose() {
 void CUpdaterDlg::OnCancel() {}
 
 void CUpdaterDlg::OnClose() { OnOK(); }
+
+void CUpdaterDlg::EndSession() { m_bSessionEnding = true; }
 
 void CUpdaterDlg::closeEvent(QCloseEvent* event) {
   if (m_bEnding) {
