@@ -140,15 +140,16 @@ class CUpdaterDlg : public QDialog {
   void OnCancel();
   // The window manager's close (Alt+F4): the same as the "X" button.
   void OnClose();
+  // The session ends (logout, SIGTERM): from now on no box is shown (each
+  // ends unanswered at once). The window then closes with
+  // CloseWithoutQuestion.
+  void EndSession();
+  bool IsSessionEnding() const { return m_bSessionEnding; }
   // The close of a session that ends (logout, SIGTERM): as OnOK, but nothing
   // can be asked, so unsaved edits of a settings page are not written (an
   // open save question is put aside). Refused, as OnOK, while an operation
   // runs or the sub-page list is open.
   void CloseWithoutQuestion();
-  // The session ends: from now on no box is shown (each ends unanswered at
-  // once). The window then closes with CloseWithoutQuestion.
-  void EndSession();
-  bool IsSessionEnding() const { return m_bSessionEnding; }
 
   // --- settings file and HID handles ---
   // Resets the shared state and reads the settings file.
