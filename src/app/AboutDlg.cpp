@@ -59,7 +59,8 @@ void CAboutDlg::OnInitDialog() {
   QFont bold = font();
   bold.setBold(true);
   m_staticTitle->setText(Q(FormatText("%s %s %d.%d%s", {GetStrProductName(l), GetStrVersion(l),
-                                                         IntText(kAppVersionMajor), IntText(kAppVersionMinor), ""})));
+                                                         IntText(kAppVersionMajor), IntText(kAppVersionMinor),
+                                                         BuildSuffix(kAppVersionBuild)})));
   m_staticRights->setText(Q(GetStrRightsNotice(l)));
   m_btnOk->setText(Q(GetStrOk(l)));
   m_btnHelp->setText(Q(GetStrOnlineHelpMenu(l)));

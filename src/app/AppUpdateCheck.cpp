@@ -1,6 +1,7 @@
 #include "app/AppUpdateCheck.h"
 
 #include "device/Version.h"
+#include "text/Format.h"
 #include "text/TextUtil.h"
 
 AppVersionEntry ParseVersionList(std::string_view text) {
@@ -40,6 +41,8 @@ AppVersionEntry ParseVersionList(std::string_view text) {
   }
   return entry;
 }
+
+std::string BuildSuffix(int nBuild) { return nBuild > 0 ? "." + IntText(nBuild) : std::string(); }
 
 bool IsNewerThanCurrent(int nMajor, int nMinor, int nBuild) {
   if (nMajor != kAppVersionMajor) return nMajor > kAppVersionMajor;

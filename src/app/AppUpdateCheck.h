@@ -25,8 +25,11 @@ inline constexpr const char* kAppListKey = "OrvalisDeviceManagerForWindows";
 inline constexpr int kAppVersionMajor = 1;
 inline constexpr int kAppVersionMinor = 4;
 inline constexpr int kAppVersionBuild = 0;
-// Suffix shown after the program's own version in the update question.
-inline constexpr const char* kAppVersionSuffix = ".61prod";
+
+// What follows major.minor when a version is named (the About box, the
+// update question, for this program and for the one offered): the build
+// after a point, nothing for build 0 ("1.4", "1.4.1").
+std::string BuildSuffix(int nBuild);
 
 // What the list says of this program. Without a version line the numbers are
 // the program's own (so nothing is newer).

@@ -4,17 +4,21 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
+#include <cstdio>
 
+#include "app/DialogMessageBox.h"
 #include "app/UpdaterDlg.h"
 
 namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-// How often a close that had to wait is tried again.
-constexpr int kRetryMs = 500;
+// How soon a close that had to wait is tried again: boxes closed have
+// ended their loops by then.
+constexpr int kRetryMs = 100;
 
 // The handler only wakes the event loop: one byte into a pipe.
 int g_pipe[2] = {-1, -1};
@@ -40,6 +44,7 @@ CCloseOnSignals::CCloseOnSignals(CUpdaterDlg& dlg) : m_dlg(dlg) {
   m_pNotifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
   connect(m_pNotifier, &QSocketNotifier::activated, this, [this] { OnSignal(); });
   m_pRetry = new QTimer(this);
+  m_pRetry->setSingleShot(true);
   m_pRetry->setInterval(kRetryMs);
   connect(m_pRetry, &QTimer::timeout, this, [this] { TryClose(); });
 
@@ -64,11 +69,18 @@ void CCloseOnSignals::OnSignal() {
   while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
   }
   m_bPending = true;
+  m_dlg.EndSession();
   TryClose();
 }
 
 void CCloseOnSignals::TryClose() {
   if (!m_bPending) return;
+  // The close waits until the boxes closed have ended their loops (and what
+  // their callers do after them).
+  if (CloseOpenWindows()) {
+    m_pRetry->start();
+    return;
+  }
   // An open sub-page list would refuse the close: it is closed first, as a
   // click beside it would.
   if (m_dlg.m_bSubPageListOpen && !m_dlg.m_bBusy) m_dlg.OnBnClickedSubPage2();
@@ -76,9 +88,35 @@ void CCloseOnSignals::TryClose() {
   // written.
   m_dlg.CloseWithoutQuestion();
   if (m_dlg.isVisible()) {
+    if (m_dlg.m_bBusy && !m_bToldWaiting) {
+      m_bToldWaiting = true;
+      std::fprintf(stderr, "The Orvalis Device Manager closes once the operation that runs has ended.\n");
+    }
     m_pRetry->start();
     return;
   }
   m_bPending = false;
   m_pRetry->stop();
+}
+
+bool CCloseOnSignals::CloseOpenWindows() {
+  bool bOpen = false;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == &m_dlg || !w->isVisible()) continue;
+    if (w->windowType() == Qt::Popup) {
+      // A menu or a list that drops down: closed without a choice.
+      w->close();
+      bOpen = true;
+    } else if (auto* pBox = qobject_cast<CDialogMessageBox*>(w)) {
+      // Not a firmware job's instruction pop-up, which goes with its job.
+      if (!pBox->isModal()) continue;
+      // Unanswered: neither button, so that none starts anything.
+      pBox->Dismiss();
+      bOpen = true;
+    } else if (auto* pDialog = qobject_cast<QDialog*>(w); pDialog != nullptr && pDialog->isModal()) {
+      pDialog->reject();
+      bOpen = true;
+    }
+  }
+  return bOpen;
 }

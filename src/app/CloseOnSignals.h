@@ -3,9 +3,12 @@
 // process is asked to stop (SIGTERM, SIGINT, SIGHUP: a logout, kill, Ctrl+C
 // in a terminal): through the main window's normal close, so that the
 // settings are saved, threads joined and devices released. Nothing can be
-// asked then: unsaved edits of a settings page are not written to the
-// device. While an operation runs the window may not close; the request then
-// waits until it may.
+// asked then: every box open over the window is closed unanswered (never
+// with a button that starts something: a download, an e-mail, a folder
+// opened), a menu or dialog is closed as by Esc, no box opens any more, and
+// unsaved edits of a settings page are not written to the device. While an
+// operation runs the window may not close; the request then waits until it
+// may, and says so on the standard error.
 
 #include <QObject>
 
@@ -26,9 +29,13 @@ class CCloseOnSignals : public QObject {
  private:
   void OnSignal();
   void TryClose();
+  // Closes every window open over the main one (boxes, dialogs, menus);
+  // true when there was one.
+  bool CloseOpenWindows();
 
   CUpdaterDlg& m_dlg;
   QSocketNotifier* m_pNotifier = nullptr;
   QTimer* m_pRetry = nullptr;
   bool m_bPending = false;
+  bool m_bToldWaiting = false;  // the wait for an operation was told
 };

@@ -101,10 +101,22 @@ std::string CDialogDeviceSelection::AppUpdatePromptText(int nMajor, int nMinor, 
   const CUpdaterDlg* pMain = GetMainDialog();
   const int l = pMain != nullptr ? pMain->m_nLanguage : 0;
   const std::string product = GetStrProductName(l);
-  const std::string build = nBuild > 0 ? "." + IntText(nBuild) : std::string();
   return FormatText(GetStrAppUpdatePrompt(l),
-                    {product, product, IntText(nMajor), IntText(nMinor), build, GetStrYes(l), GetStrNo(l), product,
-                     IntText(kAppVersionMajor), IntText(kAppVersionMinor), kAppVersionSuffix});
+                    {product, product, IntText(nMajor), IntText(nMinor), BuildSuffix(nBuild), GetStrYes(l),
+                     GetStrNo(l), product, IntText(kAppVersionMajor), IntText(kAppVersionMinor),
+                     BuildSuffix(kAppVersionBuild)});
+}
+
+bool CDialogDeviceSelection::AskAppUpdate(int nMajor, int nMinor, int nBuild) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return false;
+  const int l = pMain->m_nLanguage;
+  CDialogMessageBox question(pMain);
+  question.Setup(AppUpdatePromptText(nMajor, nMinor, nBuild), 0, GetStrNo(l), GetStrYes(l), {530, 230});
+  // An offer stands over the middle of the window, as the new firmware's
+  // does.
+  question.SetOverMiddle();
+  return question.DoModal() == IDOK;
 }
 
 void CDialogDeviceSelection::EndBusy() {
@@ -149,11 +161,7 @@ void CDialogDeviceSelection::OnVersionList(const ListDownloadResult& list) {
   }
   m_strInstallerFile = entry.strInstallerFile;
 
-  const int l = pMain->m_nLanguage;
-  CDialogMessageBox question(pMain);
-  question.Setup(AppUpdatePromptText(entry.nMajor, entry.nMinor, entry.nBuild), 0, GetStrNo(l), GetStrYes(l),
-                 {530, 230});
-  if (question.DoModal() != IDOK) {
+  if (!AskAppUpdate(entry.nMajor, entry.nMinor, entry.nBuild)) {
     EndBusy();
     return;
   }

@@ -43,6 +43,8 @@ class CDialogDeviceSelection : public CPageDialog {
 
   // The update question for a version offered by the list.
   std::string AppUpdatePromptText(int nMajor, int nMinor, int nBuild) const;
+  // Asks it over the main window; true for YES.
+  bool AskAppUpdate(int nMajor, int nMinor, int nBuild);
 
   // Stops a running download: it ends as cancelled, leaving no file, and the
   // page ends it quietly at its next tick. Nothing happens when none runs.

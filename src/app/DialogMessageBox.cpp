@@ -24,6 +24,17 @@ const QColor kFrame(0x8D, 0x8D, 0x7F);
 
 }  // namespace
 
+void PlaceOverMiddleOf(QDialog& dialog, const QWidget* pMain) {
+  if (pMain == nullptr || !pMain->isVisible()) return;
+  const QRect main = pMain->geometry();
+  const QPoint at(main.left() + (main.width() - dialog.width()) / 2, main.top() + (main.height() - dialog.height()) / 2);
+  // The dialog's own area goes there, its frame (whatever size the window
+  // manager gives it) around it: a window not yet made would take the point
+  // for its frame's corner (asking for its handle makes it).
+  static_cast<void>(dialog.winId());
+  dialog.move(at);
+}
+
 CDialogMessageBox::CDialogMessageBox(QWidget* pParent)
     : QDialog(pParent, Qt::Dialog | Qt::FramelessWindowHint) {
   setObjectName("184");
@@ -143,13 +154,19 @@ void CDialogMessageBox::OnInitDialog() {
   m_btnCancel->setGeometry(cx - 251, cy - 44, 115, 24);
   m_btnLink->setGeometry(cx - 366, cy - 44, 115, 24);
 
-  // The box opens at the top-left corner of the main window.
-  if (QWidget* pParent = parentWidget()) move(pParent->window()->mapToGlobal(QPoint(0, 0)));
+  // The box opens at the top-left corner of the main window, or over its
+  // middle.
+  if (QWidget* pParent = parentWidget()) {
+    if (m_bOverMiddle) PlaceOverMiddleOf(*this, pParent->window());
+    else move(pParent->window()->mapToGlobal(QPoint(0, 0)));
+  }
   if (m_bHasOk) m_btnOk->setFocus();
   else if (m_bHasCancel) m_btnCancel->setFocus();
 }
 
 int CDialogMessageBox::DoModal() {
+  // A session that ends asks nothing more.
+  if (CUpdaterDlg* pOwner = Owner(); pOwner != nullptr && pOwner->IsSessionEnding()) return IDCLOSE;
   OnInitDialog();
   const int nResult = exec();
   if (nResult == IDOK || nResult == IDCLOSE) return nResult;

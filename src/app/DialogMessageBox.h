@@ -34,6 +34,12 @@ constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 constexpr int IDCLOSE = 8;
 
+// Places dialog (sized already) over the middle of the main window pMain:
+// from where the window is, not from what the toolkit would guess of the
+// window manager's frames around windows (the main window has none).
+// Nothing happens while the window is not shown.
+void PlaceOverMiddleOf(QDialog& dialog, const QWidget* pMain);
+
 // Outer width and height of a box in pixels.
 struct BoxSize {
   int cx = 0;
@@ -65,10 +71,15 @@ class CDialogMessageBox : public QDialog {
   // Esc and the window's close answer neither button: DoModal returns
   // IDCLOSE for them. Set before DoModal.
   void SetDismissible() { m_bDismissible = true; }
+  // The box opens over the middle of the main window rather than at its
+  // top-left corner. Set before DoModal.
+  void SetOverMiddle() { m_bOverMiddle = true; }
   // Ends a modal box unanswered (IDCLOSE), whatever it was set up for.
   void Dismiss();
 
-  // Shows the box modally; IDOK or IDCANCEL (or IDCLOSE, see SetDismissible).
+  // Shows the box modally; IDOK or IDCANCEL (or IDCLOSE, see SetDismissible
+  // and Dismiss). Once the main window's session ends, returns IDCLOSE at
+  // once without showing the box.
   int DoModal();
   // Shows the box without waiting (the instruction pop-up).
   bool Create();
@@ -123,5 +134,6 @@ class CDialogMessageBox : public QDialog {
   QTimer* m_pOkDelayTimer = nullptr;
   bool m_bOkDelayRunning = false;
   bool m_bDismissible = false;
+  bool m_bOverMiddle = false;
   int m_nBusyBefore = 0;  // the window's busy flag before the hold
 };

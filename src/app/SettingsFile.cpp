@@ -1,5 +1,6 @@
 #include "app/SettingsFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -260,4 +261,23 @@ bool WriteSettingsFile(const std::filesystem::path& path, const ManagerSettings&
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   if (ec) return false;
   return platform::WriteFileAtomically(path, text);
+}
+
+bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings& own, ManagerSettings* pWritten) {
+  if (path.empty()) return false;
+  ManagerSettings settings;
+  if (!ReadSettingsFile(path, settings)) {
+    // Only a file that is not there is made anew: one that cannot be read
+    // would lose its lines.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT) return false;
+  }
+  settings.nLanguage = own.nLanguage;
+  settings.bApplyToFirmwareLanguage = own.bApplyToFirmwareLanguage;
+  settings.nDeviceTarget = own.nDeviceTarget;
+  settings.strFirmwareLanguage = own.strFirmwareLanguage;
+  settings.strCurrentPath = own.strCurrentPath;
+  if (!WriteSettingsFile(path, settings)) return false;
+  if (pWritten != nullptr) *pWritten = std::move(settings);
+  return true;
 }

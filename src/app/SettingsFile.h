@@ -15,7 +15,11 @@
 // address) and keyEnableChipWrites (1: persistent-store writes and firmware
 // transfers through the Bluetooth chip's engine, which are off until the
 // user enables them; 0 or absent: off). They are written only when the file
-// held them or their value differs from the built-in one.
+// held them or their value differs from the built-in one. The program takes
+// them at its start and never changes them: its writes (UpdateSettingsFile)
+// keep them, as every line but those of its own six keys, as the file holds
+// them at the moment of the write, so that a line the user adds or edits
+// while the program runs is kept.
 //
 // Reading never fails the program: a missing or unreadable file leaves the
 // defaults, and a line that is not a known key with a usable value is
@@ -101,6 +105,18 @@ std::string FormatSettingsText(const ManagerSettings& settings);
 // than kMaxSettingsFileSize, the whole lines in its first
 // kMaxSettingsFileSize bytes are read, and bFileTooLarge is set.
 bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& settings);
+
+// The program's write of its own values: the six keys it changes while it
+// runs (language, voice-prompt choice, target, voice-prompt language,
+// folder; the version stamp is its own) take own's values, and everything
+// else the file holds - notes, other keys, the optional keys - is written
+// back as the file holds it now: the file is read again for the write.
+// A missing file is made. False, with the file left as it is, when it
+// cannot be read (something else in its place, not permitted) or not
+// written (WriteSettingsFile); otherwise *pWritten, when given, holds the
+// settings as written.
+bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings& own,
+                        ManagerSettings* pWritten = nullptr);
 
 // Replaces the file with settings: written to a temporary file in the same
 // folder (created when missing), flushed, then renamed over the old file, so

@@ -128,8 +128,9 @@ void CUpdaterDlg::CreateControls() {
     w->setObjectName(QString::number(id));
     w->setGeometry(DialogRect(x, y, cx, cy));
     w->setFocusPolicy(Qt::TabFocus);
-    // Return presses the button that has the focus.
-    w->setAutoDefault(true);
+    // No button of the window is its default one: Return presses the
+    // button that has the focus, and nothing else (keyPressEvent).
+    w->setAutoDefault(false);
     return w;
   };
 
@@ -342,6 +343,8 @@ void CUpdaterDlg::OnCancel() {}
 
 void CUpdaterDlg::OnClose() { OnOK(); }
 
+void CUpdaterDlg::EndSession() { m_bSessionEnding = true; }
+
 void CUpdaterDlg::closeEvent(QCloseEvent* event) {
   if (m_bEnding) {
     event->accept();
@@ -352,13 +355,25 @@ void CUpdaterDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CUpdaterDlg::keyPressEvent(QKeyEvent* event) {
-  // Esc never closes the window.
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    OnCancel();
-    return;
+  switch (event->key()) {
+    case Qt::Key_Escape:
+      // Esc never closes the window.
+      event->accept();
+      OnCancel();
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      // Return presses the push button that has the focus. A field has done
+      // with it what it does (an FM preset is taken as when it is left), and
+      // nothing else happens: the window has no default button.
+      event->accept();
+      auto* pButton = qobject_cast<QPushButton*>(focusWidget());
+      if (pButton != nullptr && pButton->isEnabled() && pButton->isVisible()) pButton->click();
+      return;
+    }
+    default:
+      QDialog::keyPressEvent(event);
   }
-  QDialog::keyPressEvent(event);
 }
 
 void CUpdaterDlg::reject() { OnCancel(); }
@@ -410,9 +425,7 @@ void CUpdaterDlg::LoadSettings() {
   m_strFirmwareLanguage = settings.strFirmwareLanguage;
   m_strCurrentPath = settings.strCurrentPath;
   if (settings.bUsbVendorIdStored) SetMakerUsbVendorId(static_cast<uint16_t>(settings.nUsbVendorId));
-  m_bUsbVendorIdStored = settings.bUsbVendorIdStored;
   m_strServerBase = settings.strServerBase;
-  m_bServerBaseStored = settings.bServerBaseStored;
   platform::EnableRealDfuWrites(settings.bEnableChipWrites);
 }
 
@@ -424,24 +437,22 @@ int CUpdaterDlg::SaveSettings() {
 }
 
 ManagerSettings CUpdaterDlg::CurrentSettings() const {
-  // Lines of the file the program does not use go back into it unchanged.
+  // The file as last read or written, with the values the window keeps.
   ManagerSettings settings = m_savedSettings;
   settings.nLanguage = m_nLanguage;
   settings.bApplyToFirmwareLanguage = m_bApplyToFirmwareLanguage;
   settings.nDeviceTarget = m_nDeviceTarget;
   settings.strFirmwareLanguage = m_strFirmwareLanguage;
   settings.strCurrentPath = m_strCurrentPath;
-  settings.nUsbVendorId = GetMakerUsbVendorId();
-  settings.bUsbVendorIdStored = m_bUsbVendorIdStored;
-  settings.strServerBase = m_strServerBase;
-  settings.bServerBaseStored = m_bServerBaseStored;
   return settings;
 }
 
 void CUpdaterDlg::WriteCurrentSettings() {
-  const ManagerSettings settings = CurrentSettings();
-  if (WriteSettingsFile(SettingsFilePath(), settings)) {
-    m_savedSettings = settings;
+  // The other lines go back as the file holds them now: the user may have
+  // added one since.
+  ManagerSettings written;
+  if (UpdateSettingsFile(SettingsFilePath(), CurrentSettings(), &written)) {
+    m_savedSettings = std::move(written);
   } else if (m_settingsNotice == SettingsNotice::None) {
     ShowSettingsNotice();
   }

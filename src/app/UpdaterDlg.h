@@ -141,6 +141,11 @@ class CUpdaterDlg : public QDialog {
   void OnCancel();
   // The window manager's close (Alt+F4): the same as the "X" button.
   void OnClose();
+  // The session ends (logout, SIGTERM): from now on no box is shown (each
+  // ends unanswered at once). The window then closes with
+  // CloseWithoutQuestion.
+  void EndSession();
+  bool IsSessionEnding() const { return m_bSessionEnding; }
   // The close of a session that ends (logout, SIGTERM): as OnOK, but nothing
   // can be asked, so unsaved edits of a settings page are not written (an
   // open save question is put aside). Refused, as OnOK, while an operation
@@ -339,6 +344,7 @@ class CUpdaterDlg : public QDialog {
 
   QTimer* m_pStartTimer = nullptr;
   bool m_bEnding = false;  // OnOK accepted: the window may close
+  bool m_bSessionEnding = false;  // EndSession: nothing may be asked any more
   QPointer<CDialogMessageBox> m_pSaveQuestion;  // the save question, while open
   int m_nPushedStep = 0;   // step shown pushed by the last refresh, 0 none
   int m_nHeaderPictureId = -1;
@@ -346,12 +352,10 @@ class CUpdaterDlg : public QDialog {
   bool m_bHardwareRevisionRead = false;
   int m_nHardwareRevision = 0;
   std::weak_ptr<platform::IHidDevice> m_hardwareRevisionHandle;
-  // Whether the settings file held the two optional keys.
-  bool m_bUsbVendorIdStored = false;
-  bool m_bServerBaseStored = false;
   // The settings as last read from or written to the file, with the file's
   // lines the program does not use.
   ManagerSettings m_savedSettings;
+  // m_savedSettings with the values the window keeps (those it writes).
   ManagerSettings CurrentSettings() const;
   void WriteCurrentSettings();
   // The user is told, once in a run, that the settings file cannot be

@@ -118,18 +118,18 @@ int RemoveTemporaryFilesOf(const std::filesystem::path& target) {
   return RemoveTemporaryFilesIf(target.parent_path(), TemporaryPrefix(target));
 }
 
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content) {
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content, Flush flush) {
   std::filesystem::path temp;
   const int fd = CreateTemporaryFile(file, &temp);
   if (fd < 0) return false;
-  bool ok = WriteAllBytes(fd, content) && ::fsync(fd) == 0;
+  bool ok = WriteAllBytes(fd, content) && (flush == Flush::kNone || ::fsync(fd) == 0);
   if (::close(fd) != 0) ok = false;
   if (ok && ::rename(temp.c_str(), file.c_str()) != 0) ok = false;
   if (!ok) {
     ::unlink(temp.c_str());
     return false;
   }
-  SyncFolder(file.parent_path());
+  if (flush == Flush::kToDisk) SyncFolder(file.parent_path());
   return true;
 }
 

@@ -14,9 +14,14 @@
 
 namespace platform {
 
+// Whether a replaced file is flushed to disk before it takes its name (and
+// its folder after): not for a file that no one reads after a crash, which
+// is not worth the wait.
+enum class Flush { kToDisk, kNone };
+
 // Writes content to file (created or replaced). False when any step fails;
 // the previous file is then left as it was and the temporary file removed.
-bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content);
+bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content, Flush flush = Flush::kToDisk);
 
 // A new temporary file beside target, created exclusively for writing
 // (permissions as for any new file of the user). Returns its descriptor and

@@ -242,7 +242,10 @@ InstanceLock::Result InstanceLock::Acquire() {
     // folder named in the data folder, a file it only reads. Replaced whole,
     // it is never seen half written, and whatever stood at its name goes.
     const std::string line = m_nListenFd >= 0 ? HolderFolderLine(PathOfFolder(m_nFolderFd)) : std::string();
-    m_bHolderWritten = !line.empty() && WriteFileAtomically(m_dataFolder / kHolderName, line);
+    // Read only while this process holds the folder (the folder's lock is
+    // the guard, the line a hint): not flushed to disk, which no reader
+    // needs and the window would wait for.
+    m_bHolderWritten = !line.empty() && WriteFileAtomically(m_dataFolder / kHolderName, line, Flush::kNone);
     // Without it, no later start knocks on a folder named by a program
     // that has gone.
     if (!m_bHolderWritten) ::unlinkat(m_nDataLockFd, kHolderName, 0);

@@ -294,3 +294,5 @@ SpeedDialEdit EditSpeedDial(std::string_view before, std::string_view after, int
   edit.nCaret = std::min(edit.nCaret, kSpeedDialMaxLength);
   return edit;
 }
+
+SpeedDialEdit KeepSpeedDialNumber(std::string_view text, int nCaret) { return EditSpeedDial(text, text, nCaret); }

@@ -117,3 +117,8 @@ struct SpeedDialEdit {
   bool bPasteCut = false;
 };
 SpeedDialEdit EditSpeedDial(std::string_view before, std::string_view after, int nCaret);
+// The number a field holds for text it is given whole (the device's number,
+// DEFAULT, CANCEL, a number read back): what EditSpeedDial keeps of an edit
+// that put nothing in, so that a number set by the program follows the rule
+// of one typed. nCaret: the caret in text, in characters.
+SpeedDialEdit KeepSpeedDialNumber(std::string_view text, int nCaret = 0);

@@ -47,9 +47,11 @@ struct RecognitionBox {
   int cy = 0;
 };
 
-// What ShowMessageBox returns.
+// What ShowMessageBox returns: OK, Cancel, or neither (the box closed
+// unanswered, as when the session ends).
 constexpr int kBoxResultOk = 1;
 constexpr int kBoxResultCancel = 2;
+constexpr int kBoxResultNone = 0;
 
 class IRecognitionHost {
  public:
@@ -83,7 +85,7 @@ class IRecognitionHost {
   // Pages 3..7 without refreshing the status line.
   virtual void SwitchToPage(int nPage) = 0;
   virtual void GoToWelcomePage() = 0;
-  // A modal box; kBoxResultOk or kBoxResultCancel.
+  // A modal box; kBoxResultOk, kBoxResultCancel or kBoxResultNone.
   virtual int ShowMessageBox(const RecognitionBox& box) = 0;
 
   // --- time ---

@@ -223,7 +223,7 @@ TEST_F(DesktopWindow, DialogsOpenWhereTheyBelong) {
   const QRect main = XGeometry(&dlg);
 
   // The message box and the language chooser open at the window's top-left
-  // corner, the About box and the file dialog in its middle.
+  // corner, the About box, the offers and the file dialog in its middle.
   WhileModal(
       [&] {
         CDialogMessageBox box(&dlg);
@@ -253,6 +253,12 @@ TEST_F(DesktopWindow, DialogsOpenWhereTheyBelong) {
         EXPECT_TRUE(main.contains(XGeometry(offer)));
         EXPECT_EQ(Xdotool({"getwindowname", QString::number(offer->winId())}).toStdString(), GetStrProductName(0));
       });
+  // So does the offer of a newer program at start.
+  WhileModal([&] { dlg.m_dlgDeviceSelection.AskAppUpdate(9, 0, 0); },
+             [&](QWidget* offer) {
+               expectCentred(offer);
+               EXPECT_TRUE(main.contains(XGeometry(offer)));
+             });
   WhileModal([&] { dlg.OnMenuDiagnosticLog(); }, [&](QWidget* w) {
     EXPECT_TRUE(qobject_cast<QFileDialog*>(w) != nullptr);
     expectCentred(w);
@@ -284,6 +290,8 @@ TEST_F(DesktopWindow, DraggingMovesTheWindowByThePointersTravel) {
         offer.DoModal();
       },
       [&](QWidget* offer) { EXPECT_TRUE(expected.contains(XGeometry(offer))); });
+  WhileModal([&] { dlg.m_dlgDeviceSelection.AskAppUpdate(9, 0, 0); },
+             [&](QWidget* offer) { EXPECT_TRUE(expected.contains(XGeometry(offer))); });
 }
 
 // Closes the language chooser whenever it opens, and counts it.

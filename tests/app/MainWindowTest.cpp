@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 
 #include <QCloseEvent>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -13,9 +15,64 @@
 #include <QTest>
 #include <QTimer>
 
+#include <set>
+#include <string>
+#include <vector>
+
+#include "settings/SettingsPagesRules.h"
+#include "settings/SettingsPagesTexts.h"
 #include "support/DialogFixture.h"
+#include "text/Format.h"
+#include "text/Texts.h"
 
 using testsupport::DialogFixture;
+
+namespace {
+
+// Every window that opens over the main one while the object lives (a box,
+// the About box, a menu): its kind is noted and it is closed unanswered.
+class OpenedWindows {
+ public:
+  OpenedWindows() {
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+      QWidget* w = QApplication::activePopupWidget();
+      if (w == nullptr) w = QApplication::activeModalWidget();
+      if (w == nullptr || !w->isVisible()) return;
+      m_kinds.emplace_back(w->metaObject()->className());
+      if (auto* box = qobject_cast<CDialogMessageBox*>(w)) {
+        m_texts.push_back(box->m_strText);
+        box->Dismiss();
+      } else if (auto* dialog = qobject_cast<QDialog*>(w)) {
+        dialog->reject();
+      } else {
+        w->close();
+      }
+    });
+    m_timer.start(0);
+  }
+  const std::vector<std::string>& Kinds() const { return m_kinds; }
+  const std::vector<std::string>& BoxTexts() const { return m_texts; }
+
+ private:
+  QTimer m_timer;
+  std::vector<std::string> m_kinds;
+  std::vector<std::string> m_texts;
+};
+
+// The widgets of a page that take the keyboard focus and are no push
+// buttons: its fields of every kind (edits, lists, check boxes, radios,
+// the settings grid).
+std::vector<QWidget*> FieldsOf(QWidget* page) {
+  std::vector<QWidget*> fields;
+  for (QWidget* w : page->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(page) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus)) continue;
+    if (qobject_cast<QPushButton*>(w) != nullptr || w->focusProxy() != nullptr) continue;
+    fields.push_back(w);
+  }
+  return fields;
+}
+
+}  // namespace
 
 TEST(MainWindow, InitCreatesSevenPagesInOrderUnderThePageArea) {
   DialogFixture f;
@@ -136,6 +193,86 @@ TEST(MainWindow, NextHasTheFocusAtStartAndReturnPressesIt) {
   dlg.m_btnBack->setFocus();
   QTest::keyClick(dlg.m_btnBack, Qt::Key_Enter);
   EXPECT_EQ(dlg.m_nPage, 1);
+}
+
+// Return in a field of any page, or on the window with no field focused,
+// does what the field does with it and opens nothing: the window has no
+// default button. Escape does nothing anywhere.
+TEST(MainWindow, ReturnAndEscapeInTheFieldsOfEveryPageOpenNothing) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+  f.RunStartTimer();
+  std::set<std::string> kinds;
+  for (int nPage = 1; nPage <= 7; ++nPage) {
+    SCOPED_TRACE(nPage);
+    testsupport::ReachPage(dlg, nPage, 0x3310);
+    ASSERT_EQ(dlg.m_nPage, nPage);
+    for (QPushButton* b : dlg.findChildren<QPushButton*>()) EXPECT_FALSE(b->isDefault()) << b->objectName().toStdString();
+    std::vector<QWidget*> fields = FieldsOf(dlg.GetPage(nPage));
+    fields.push_back(&dlg);  // no field focused
+    for (QWidget* field : fields) {
+      for (int nKey : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        SCOPED_TRACE(field->metaObject()->className());
+        SCOPED_TRACE(field->objectName().toStdString());
+        field->setFocus();
+        OpenedWindows opened;
+        QTest::keyClick(field, Qt::Key(nKey));
+        QTest::qWait(0);
+        EXPECT_EQ(opened.Kinds(), std::vector<std::string>()) << nKey;
+        EXPECT_EQ(dlg.m_nPage, nPage);
+        EXPECT_TRUE(dlg.isVisible());
+      }
+      kinds.insert(field->metaObject()->className());
+    }
+  }
+  // Every kind of field was tried.
+  for (const char* kind : {"QLineEdit", "QComboBox", "QCheckBox", "QRadioButton", "CConfigListView"}) {
+    EXPECT_EQ(kinds.count(kind), 1u) << kind;
+  }
+}
+
+// Return in an FM preset takes what was typed as leaving the field does:
+// the same check, the same box for a frequency out of range, and nothing
+// else (in German, where "95,52" is typed with a comma).
+TEST(MainWindow, ReturnInAPresetTakesItAsLeavingItDoes) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+  f.RunStartTimer();
+  dlg.SetLanguage(LANG_GERMAN, 0);
+  testsupport::ReachPage(dlg, 2, 0x3310);
+  dlg.m_deviceProfile.m_nFmRegion = 4;  // Europe
+  dlg.GoToFmRadioPage(true);
+  ASSERT_EQ(dlg.m_nPage, 6);
+  CDialogDeviceSettingSecond& fm = dlg.m_dlgDeviceSettingSecond;
+  if (!fm.PresetCheck(0)->isChecked()) fm.PresetCheck(0)->click();
+  QLineEdit* edit = fm.PresetEdit(0);
+  ASSERT_TRUE(edit->isEnabled());
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, "95,52");
+  {
+    OpenedWindows opened;
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::qWait(0);
+    EXPECT_EQ(opened.Kinds(), std::vector<std::string>());
+  }
+  EXPECT_EQ(edit->text().toStdString(), "95,5");
+  EXPECT_EQ(fm.m_profileEdited.m_nFmPreset[0], 9550);
+  EXPECT_EQ(QApplication::focusWidget(), edit) << "the field keeps the focus";
+
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);  // no frequency
+  OpenedWindows opened;
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.Kinds().empty(); }, 3000));
+  QTest::qWait(0);
+  EXPECT_EQ(opened.Kinds(), std::vector<std::string>{"CDialogMessageBox"});
+  EXPECT_EQ(opened.BoxTexts(), std::vector<std::string>{FormatText(GetStrPresetRange(LANG_GERMAN), {"87,5", "108,0"})});
+  EXPECT_EQ(edit->text().toStdString(), "95,5") << "the preset as it was";
 }
 
 TEST(MainWindow, WindowManagerCloseBehavesLikeTheCloseButton) {

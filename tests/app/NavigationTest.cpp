@@ -663,16 +663,23 @@ TEST(SettingsInWindow, LoadedAtStartAndWrittenOnClose) {
   EXPECT_EQ(dlg.SaveSettings(), 1);
 }
 
+// The fixture's window started on a settings file that holds text; the
+// file's path.
+std::filesystem::path StartWithSettingsFile(DialogFixture& f, const std::string& text) {
+  const auto file = f.Data().File("OrvalisDeviceManager.ovmgrconf");
+  testsupport::WriteFile(file, text);
+  f.Dlg().LoadSettings();
+  f.RunStartTimer();
+  return file;
+}
+
 // A file whose lines end with a CR alone (as some editors write them): the
 // window starts in its language with its target, and its notes come back
 // line by line when it is written.
 TEST(SettingsInWindow, AFileWithCarriageReturnLineEndsIsReadLineByLine) {
   DialogFixture f;
   CUpdaterDlg& dlg = f.Dlg();
-  const auto file = f.Data().File("OrvalisDeviceManager.ovmgrconf");
-  testsupport::WriteFile(file, "keyManagerLanguage=Polish\r# my note\rkeyDeviceTarget=20496\r# another\r");
-  dlg.LoadSettings();
-  f.RunStartTimer();
+  const auto file = StartWithSettingsFile(f, "keyManagerLanguage=Polish\r# my note\rkeyDeviceTarget=20496\r# another\r");
   EXPECT_EQ(dlg.m_nLanguage, LANG_POLISH);
   EXPECT_EQ(dlg.m_nDeviceTarget, 0x5010);
   EXPECT_EQ(dlg.m_btnWelcome->text().toStdString(), GetStrPageTitle(1, LANG_POLISH));
@@ -688,10 +695,8 @@ TEST(SettingsInWindow, AFileWithCarriageReturnLineEndsIsReadLineByLine) {
 TEST(SettingsInWindow, ValuesAreWrittenWhenTheyChange) {
   DialogFixture f;
   CUpdaterDlg& dlg = f.Dlg();
-  const auto file = f.Data().File("OrvalisDeviceManager.ovmgrconf");
-  testsupport::WriteFile(file, "keyManagerLanguage=Polish\r\n# my note\r\nkeyServerBase=http://plain.example.com/\r\n");
-  dlg.LoadSettings();
-  f.RunStartTimer();
+  const auto file =
+      StartWithSettingsFile(f, "keyManagerLanguage=Polish\r\n# my note\r\nkeyServerBase=http://plain.example.com/\r\n");
   EXPECT_EQ(testsupport::ReadFile(file),
             "keyManagerLanguage=Polish\r\n# my note\r\nkeyServerBase=http://plain.example.com/\r\n")
       << "nothing changed yet";
@@ -706,6 +711,38 @@ TEST(SettingsInWindow, ValuesAreWrittenWhenTheyChange) {
   EXPECT_FALSE(std::filesystem::exists(file)) << "written only when a value changes";
   dlg.OnBnClickedNext();  // the welcome page chooses its target
   EXPECT_NE(testsupport::ReadFile(file).find("keyDeviceTarget=19728\r\n"), std::string::npos);
+}
+
+// Lines changed by hand while the program runs: every line of a key the
+// program does not change while it runs (notes, keyEnableChipWrites,
+// keyServerBase) is written back as the file holds it at each write - a
+// language chosen, a folder, the close -, so a line added is kept and one
+// removed stays removed; the program's own keys take its values.
+TEST(SettingsInWindow, LinesChangedByHandWhileTheProgramRunsAreKept) {
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  const auto file = StartWithSettingsFile(f, "keyManagerLanguage=Polish\r\n# an old note\r\n");
+  const std::string kOwn = "keyManagerVersion=v1.4\r\nkeyManagerLanguage=German\r\nkeyApplyToFirmwareLanguage=1\r\n"
+                           "keyDeviceTarget=0\r\nkeyFirmwareLanguage=English\r\n";
+
+  testsupport::WriteFile(file, "keyManagerLanguage=Polish\r\nkeyDeviceTarget=12345\r\nkeyEnableChipWrites=1\r\n"
+                               "# added by hand\n");
+  dlg.SetLanguage(LANG_GERMAN, 1);
+  EXPECT_EQ(testsupport::ReadFile(file), kOwn + "keyEnableChipWrites=1\r\n# added by hand\r\n");
+  EXPECT_FALSE(platform::RealDfuWritesEnabled()) << "taken at the next start";
+
+  testsupport::WriteFile(file, testsupport::ReadFile(file) + "keyServerBase=https://mirror.example.org/\r\n");
+  dlg.m_strCurrentPath = "/srv/logs/";  // a folder chosen in a save dialog
+  dlg.UpdateUI();
+  EXPECT_EQ(testsupport::ReadFile(file), kOwn + "keyCurrentPath=/srv/logs/\r\nkeyServerBase=https://mirror.example.org/\r\n"
+                                                "keyEnableChipWrites=1\r\n# added by hand\r\n");
+  EXPECT_EQ(dlg.m_strServerBase, kDefaultServerBase) << "taken at the next start";
+
+  testsupport::WriteFile(file, testsupport::ReadFile(file) + "# before the close\r\n");
+  dlg.OnOK();
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(testsupport::ReadFile(file), kOwn + "keyCurrentPath=/srv/logs/\r\nkeyServerBase=https://mirror.example.org/\r\n"
+                                                "keyEnableChipWrites=1\r\n# added by hand\r\n# before the close\r\n");
 }
 
 // A settings file that cannot be written - something in its place, a file
@@ -834,7 +871,7 @@ TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldOnce) {
 
 // SIGTERM, SIGINT and SIGHUP end the program as the "X" button does: the
 // settings are written and the devices let go; while an operation runs the
-// window waits until it may close.
+// window waits until it may close, and says so on the standard error.
 TEST(Shutdown, SignalsCloseTheWindowThroughItsNormalClose) {
   for (int nSignal : {SIGTERM, SIGINT, SIGHUP}) {
     DialogFixture f;
@@ -845,11 +882,16 @@ TEST(Shutdown, SignalsCloseTheWindowThroughItsNormalClose) {
     dlg.m_nLanguage = LANG_FINNISH;  // not yet refreshed, so not yet saved
     dlg.m_hHidDevice = std::shared_ptr<platform::IHidDevice>(reinterpret_cast<platform::IHidDevice*>(1), [](auto*) {});
     dlg.m_bBusy = 1;
+    testing::internal::CaptureStderr();
     ASSERT_EQ(::raise(nSignal), 0);
     // The signal has been taken, and the close it asked for refused.
     ASSERT_TRUE(QTest::qWaitFor([&] { return closer.IsPending(); }, 3000)) << nSignal;
     EXPECT_TRUE(dlg.isVisible()) << "an operation runs: " << nSignal;
     EXPECT_TRUE(dlg.m_hHidDevice);
+    // Said once, while the window waits.
+    QTest::qWait(300);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "The Orvalis Device Manager closes once the operation that runs has ended.\n");
 
     dlg.m_bBusy = 0;
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 3000)) << nSignal;

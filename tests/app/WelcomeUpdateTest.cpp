@@ -125,7 +125,7 @@ TEST_F(WelcomeUpdate, QuestionNamesTheOfferedVersion) {
   EXPECT_EQ(watcher.Texts()[0],
             "Newer version of Orvalis Device Manager is available. Would you like to update Orvalis Device Manager "
             "to v1.4.1?\n\nPressing the [YES] button will download the update file and show where it is saved.\n"
-            "Pressing the [NO] button will start Orvalis Device Manager v1.4.61prod without updating.");
+            "Pressing the [NO] button will start Orvalis Device Manager v1.4 without updating.");
   EXPECT_NE(Page().AppUpdatePromptText(2, 0, 0).find(" to v2.0?"), std::string::npos);
 
   // Checked once per run: the next showing does not ask the server again.

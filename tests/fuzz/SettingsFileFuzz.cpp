@@ -1,7 +1,8 @@
 // The program's settings file, from text and from a file: the file reader
 // reads a file as the text parser reads its text; the file the program
 // writes of what it read gives the same settings and keeps every line it
-// does not use, and written again it does not change; also where the
+// does not use, and written again it does not change; the program's write
+// of its own values over the file keeps every other line; also where the
 // input's lines fall on both sides of a bound (below).
 #include <string>
 #include <vector>
@@ -78,6 +79,28 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
   RequireSameValues(reread, read, "a setting changes when the file is written");
   fuzz::Require(KeptLines(reread) == KeptLines(read), "a line is lost when the file is written");
   fuzz::Require(FormatSettingsText(reread) == FormatSettingsText(read), "the file changes when written again");
+
+  // The program's own write over the file as it stands: its own values
+  // change, every other line and the optional keys stay as the file has
+  // them.
+  ManagerSettings own;
+  own.nLanguage = (read.nLanguage + 1) % 13;
+  own.bApplyToFirmwareLanguage = read.bApplyToFirmwareLanguage ? 0 : 1;
+  own.nDeviceTarget = read.nDeviceTarget + 1;
+  own.strFirmwareLanguage = "German";
+  own.strCurrentPath = "/srv/x/";
+  ManagerSettings written;
+  fuzz::Require(UpdateSettingsFile(file.Path(), own, &written), "the program's values cannot be written");
+  ManagerSettings updated;
+  fuzz::Require(ReadSettingsFile(file.Path(), updated), "the file updated cannot be read");
+  RequireSameValues(updated, written, "the file is read otherwise than it was updated");
+  fuzz::Require(updated.nLanguage == own.nLanguage && updated.nDeviceTarget == own.nDeviceTarget &&
+                    updated.strCurrentPath == own.strCurrentPath,
+                "the program's own value is not written");
+  fuzz::Require(updated.nUsbVendorId == read.nUsbVendorId && updated.strServerBase == read.strServerBase &&
+                    updated.bEnableChipWrites == read.bEnableChipWrites,
+                "an optional key changes when the program writes its values");
+  fuzz::Require(KeptLines(updated) == KeptLines(read), "a line is lost when the program writes its values");
 }
 
 }  // namespace

@@ -247,4 +247,31 @@ TEST(SpeedDial, EditsKeepWhatANumberMayHold) {
   }
 }
 
+// A number given whole (by the device, DEFAULT, CANCEL) keeps what an edit
+// keeps: no word of a paste, the caret on the same character.
+TEST(SpeedDial, ANumberGivenWholeFollowsTheSameRule) {
+  const struct {
+    std::string text;
+    int nCaret;
+    const char* kept;
+    int nCaretAfter;
+  } cases[] = {
+      {"+4312345", 8, "+4312345", 8},
+      {"12+34", 5, "1234", 4},
+      {"++1#", 1, "+1#", 1},
+      {"a+1", 3, "+1", 2},
+      {"1 (555) 123", 11, "1555123", 7},
+      {std::string(25, '9'), 25, "99999999999999999999", 20},
+      {"", 0, "", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const SpeedDialEdit kept = KeepSpeedDialNumber(c.text, c.nCaret);
+    EXPECT_EQ(kept.text, c.kept);
+    EXPECT_EQ(kept.nCaret, c.nCaretAfter);
+    EXPECT_FALSE(kept.bPasteFiltered || kept.bPasteCut);
+    EXPECT_EQ(KeepSpeedDialNumber(kept.text).text, kept.text) << "kept as it is the second time";
+  }
+}
+
 }  // namespace

@@ -442,6 +442,30 @@ TEST_F(SettingsWrite, SpeedDialNumbersKeepToTheirAlphabetAndLength) {
   Dlg().m_bBusy = 0;
 }
 
+// One rule decides what a number holds, however the field gets it: a number
+// the program puts there (the device's, CANCEL's) holds what the same text
+// pasted into the field leaves, "+" only first.
+TEST_F(SettingsWrite, ANumberSetByTheProgramHoldsWhatATypedOneMay) {
+  AddHeadset();
+  Recognise(0x3310, 7);
+  CDialogDeviceSettingSpeedDial& p = SpeedDial();
+  for (const char* number : {"12+34", "++1#", "+1+2#a*", "0044 1234 5678 9012 3456 7"}) {
+    SCOPED_TRACE(number);
+    QLineEdit* pasted = p.m_editNumber[2];
+    pasted->clear();
+    pasted->insert(number);
+    const std::string kept = pasted->text().toStdString();
+
+    Dlg().m_deviceProfile.m_strSpeedDial[1] = number;
+    p.ActivateSpeedDialPage();
+    EXPECT_EQ(p.m_editNumber[1]->text().toStdString(), kept) << "shown on the page";
+    EXPECT_EQ(p.m_profileEdited.m_strSpeedDial[1], kept) << "and what SAVE writes";
+    p.m_editNumber[1]->clear();
+    Click(p.m_btnCancelChanges);
+    EXPECT_EQ(p.m_editNumber[1]->text().toStdString(), kept) << "CANCEL puts it back the same way";
+  }
+}
+
 // A paste that loses characters says so at the number; the number keeps
 // what a phone number may hold and the device receives it.
 TEST_F(SettingsWrite, SpeedDialSaysWhenAPasteLostCharacters) {

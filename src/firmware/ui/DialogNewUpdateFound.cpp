@@ -120,19 +120,7 @@ int CDialogNewUpdateFound::DoModal() {
 }
 
 void CDialogNewUpdateFound::PlaceOverMainWindow() {
-  // In the middle of the main window, from where the window is: not from
-  // what the toolkit would guess of the window manager's frames around
-  // windows (the main window has none), and never before the window itself
-  // has its place.
-  QWidget* pMain = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
-  if (pMain == nullptr || !pMain->isVisible()) return;
-  const QRect main = pMain->geometry();
-  const QPoint at(main.left() + (main.width() - width()) / 2, main.top() + (main.height() - height()) / 2);
-  // The box's own area goes there, its frame (whatever size the window
-  // manager gives it) around it: a window not yet made would take the
-  // point for its frame's corner.
-  create();
-  move(at);
+  PlaceOverMiddleOf(*this, parentWidget() != nullptr ? parentWidget()->window() : nullptr);
 }
 
 void CDialogNewUpdateFound::OnOK() {

@@ -756,31 +756,14 @@ void CDialogDeviceSettingSpeedDial::FilterSpeedDialInput(int i) {
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr || i < 0 || i >= 3) return;
   QLineEdit* edit = m_editNumber[static_cast<std::size_t>(i)];
-  std::string& number = m_profileEdited.m_strSpeedDial[static_cast<std::size_t>(i)];
   const QString text = edit->text();
-  number = text.toStdString();
-  const int nCaret = edit->cursorPosition();
-  QString kept;
-  int nDroppedBeforeCaret = 0;
-  for (int k = 0; k < text.size(); ++k) {
-    if (IsSpeedDialCharacter(text[k].unicode())) {
-      kept += text[k];
-    } else if (k < nCaret) {
-      ++nDroppedBeforeCaret;
-    }
-  }
-  if (kept.size() != text.size()) {
-    // Showing the kept characters changes the edit again: that pass cuts
-    // them to length.
-    number = kept.toStdString();
-    ShowSpeedDialNumbers();
-    RefreshSpeedDialTexts();
-    edit->setCursorPosition(std::max(0, nCaret - nDroppedBeforeCaret));
-  } else if (text.size() > kSpeedDialMaxLength) {
-    number = text.left(kSpeedDialMaxLength).toStdString();
-    ShowSpeedDialNumbers();
-    RefreshSpeedDialTexts();
-    edit->setCursorPosition(std::min(nCaret, kSpeedDialMaxLength));
+  // The rule of a typed number, for whatever the field was given.
+  const int nCaret = int(text.left(edit->cursorPosition()).toUcs4().size());
+  const SpeedDialEdit kept = KeepSpeedDialNumber(text.toStdString(), nCaret);
+  m_profileEdited.m_strSpeedDial[static_cast<std::size_t>(i)] = kept.text;
+  if (Q(kept.text) != text) {
+    edit->setText(Q(kept.text));
+    edit->setCursorPosition(kept.nCaret);
   }
   pMain->UpdateUI();
 }

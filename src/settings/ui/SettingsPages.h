@@ -220,8 +220,9 @@ class CDialogDeviceSettingSpeedDial : public CSettingsPageBase {
   // keeps the characters a number may hold, "+" only first, and its length;
   // a paste that lost characters is said at the edit.
   void OnSpeedDialEdited(int i, const QString& text);
-  // Number i changed (also shown by the program): characters it may not
-  // hold are dropped and it is cut to its length, the caret kept in place.
+  // Number i changed (also shown by the program): it keeps what a number
+  // may hold by the rule of a typed one (KeepSpeedDialNumber), the caret
+  // kept in place.
   void FilterSpeedDialInput(int i);
 
   // The numbers emptied, the source of DEFAULT.

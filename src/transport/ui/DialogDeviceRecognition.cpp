@@ -127,7 +127,11 @@ class CMainWindowHost final : public IRecognitionHost {
   int ShowMessageBox(const RecognitionBox& box) override {
     CDialogMessageBox dialog(&m_main);
     dialog.Setup(box.strText, box.nSymbolKind, box.cancel, box.ok, BoxSize{box.cx, box.cy});
-    return dialog.DoModal() == IDOK ? kBoxResultOk : kBoxResultCancel;
+    switch (dialog.DoModal()) {
+      case IDOK: return kBoxResultOk;
+      case IDCANCEL: return kBoxResultCancel;
+      default: return kBoxResultNone;  // closed unanswered: its Cancel may start something
+    }
   }
 
   void Pause(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }

@@ -1,0 +1,82 @@
+// The program's way from its start to the first paint of its window: what
+// can wait until the window is there is not done on that way. Every flush
+// to disk the program makes is counted here.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <QTimer>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/AppMain.h"
+#include "app/UpdaterDlg.h"
+#include "support/TempDataFolder.h"
+
+namespace {
+
+std::atomic<int> g_nFlushes{0};
+
+}  // namespace
+
+// These take the place of the C library's in this test's program: every
+// flush of the program's own code passes here, and then goes to the system.
+extern "C" int fsync(int fd) {
+  ++g_nFlushes;
+  return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+extern "C" int fdatasync(int fd) {
+  ++g_nFlushes;
+  return static_cast<int>(::syscall(SYS_fdatasync, fd));
+}
+
+namespace {
+
+// Notes the flushes made before the first paint of the window's own
+// widgets, then closes the window.
+class FirstPaint : public QObject {
+ public:
+  explicit FirstPaint(CUpdaterDlg& dlg) : m_dlg(dlg) { qApp->installEventFilter(this); }
+  ~FirstPaint() override { qApp->removeEventFilter(this); }
+  int FlushesBefore() const { return m_nFlushes; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (m_nFlushes < 0 && event->type() == QEvent::Paint && w != nullptr && w->window() == &m_dlg) {
+      m_nFlushes = g_nFlushes;
+      QTimer::singleShot(0, &m_dlg, [this] { m_dlg.CloseWithoutQuestion(); });
+    }
+    return false;
+  }
+
+ private:
+  CUpdaterDlg& m_dlg;
+  int m_nFlushes = -1;
+};
+
+TEST(Start, NothingIsFlushedBeforeTheWindowIsPainted) {
+  testsupport::TempDataFolder data;
+  // The runtime folder of this start: a private one of the test's.
+  const std::filesystem::path runtime = data.Path() / "run";
+  std::filesystem::create_directory(runtime);
+  ::chmod(runtime.c_str(), 0700);
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+
+  std::unique_ptr<FirstPaint> paint;
+  const int nStatus = RunUpdaterApp([&paint](CUpdaterDlg& dlg) { paint = std::make_unique<FirstPaint>(dlg); });
+  EXPECT_EQ(nStatus, 0);
+  ASSERT_TRUE(paint != nullptr);
+  EXPECT_EQ(paint->FlushesBefore(), 0);
+  // The count sees the program's flushes: the settings written at the
+  // close are flushed.
+  EXPECT_GT(g_nFlushes, 0);
+  EXPECT_TRUE(std::filesystem::exists(data.File("OrvalisDeviceManager.ovmgrconf")));
+  ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+}  // namespace
