@@ -2,8 +2,9 @@
 // platform), in a home of the test's own: a second start finds the first and
 // ends, whatever working folder either was started from, whether or not
 // either was given a runtime folder, and however long that folder's path;
-// the first still removes what a killed program left in the data folder, and
-// a later start never does. A stopped program keeps no later start waiting
+// the first names its runtime folder in the data folder while it runs, and
+// no longer once it has ended; the first still removes what a killed
+// program left in the data folder, and a later start never does. A stopped program keeps no later start waiting
 // beyond its bound. A start that defers writes nothing (the launcher's
 // included), and a data folder that cannot be locked is named on the error
 // output, as is one where the first cannot name the folder of its socket
@@ -129,6 +130,9 @@ class SingleInstance : public ::testing::Test {
   // Where the lock goes when the temporary folder cannot hold it.
   fs::path CacheLockFolder() const { return Cache() / "OrvalisDeviceManager" / "run"; }
   fs::path ErrorsOf(int nStart) const { return Root() / ("start-" + std::to_string(nStart) + ".err"); }
+  // Where the program that holds the data folder names the folder of its
+  // socket.
+  fs::path NamedFolderFile() const { return m_img / "OrvalisDeviceManager.running"; }
 
   // runtime: XDG_RUNTIME_DIR, unset when none.
   std::map<std::string, std::optional<std::string>> Environment(const fs::path& tmp,
@@ -158,14 +162,17 @@ class SingleInstance : public ::testing::Test {
     ASSERT_TRUE(first.Running()) << testsupport::ReadFile(Root() / "first.err");
   }
 
-  // The first start holds the lock in folder (its socket is there); a
-  // second one, from cwdSecond, knocks on it and ends at once with success,
-  // and the first goes on until SIGTERM ends it normally.
+  // The first start holds the lock in folder (its socket is there) and
+  // names that folder in the data folder as the system names it; a second
+  // one, from cwdSecond, knocks on it and ends at once with success, and
+  // the first goes on until SIGTERM ends it normally, naming no folder
+  // from then on.
   void ExpectOneRunning(Start& first, const fs::path& folder, const fs::path& cwdSecond,
                         const std::map<std::string, std::optional<std::string>>& secondEnvironment) {
     WaitUntilAnswering(first, folder);
     ASSERT_TRUE(fs::exists(folder / "OrvalisDeviceManager.socket"));
     ASSERT_TRUE(fs::exists(folder / "OrvalisDeviceManager.lock"));
+    EXPECT_EQ(testsupport::ReadFile(NamedFolderFile()), fs::canonical(folder).string() + "\n");
     {
       Start second(cwdSecond, secondEnvironment, Root() / "second.err");
       EXPECT_EQ(second.ExitCode(kStartTime), 0) << testsupport::ReadFile(Root() / "second.err");
@@ -175,6 +182,7 @@ class SingleInstance : public ::testing::Test {
     EXPECT_EQ(first.ExitCode(kStartTime), 0);
     EXPECT_EQ(testsupport::ReadFile(Root() / "first.err").find("no private folder"), std::string::npos)
         << "the guard was kept";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(NamedFolderFile()))) << "a program that has ended is still named";
   }
 
   testsupport::TempDataFolder m_root;  // its parent folder is the test's
@@ -222,7 +230,8 @@ TEST_F(SingleInstance, FolderTakenInTheTemporaryFolder) {
 // Two starts that differ only in XDG_RUNTIME_DIR (a login shell of `su`,
 // `env -i`) keep their runtime locks in different folders: the later one is
 // still kept out by the data folder, brings the first one's window to the
-// front and ends, and leaves alone the temporary files the first is writing.
+// front (however the first was given its folder) and ends, and leaves alone
+// the temporary files the first is writing.
 TEST_F(SingleInstance, StartsGivenDifferentRuntimeFolders) {
   const fs::path tmp = Root() / "tmp";
   fs::create_directories(tmp);
@@ -236,6 +245,10 @@ TEST_F(SingleInstance, StartsGivenDifferentRuntimeFolders) {
   } cases[] = {
       {"the first with a runtime folder", runtime, std::nullopt, runtime},
       {"the second with a runtime folder", std::nullopt, runtime, inTemp},
+      // Named in the data folder without its final "/": a line with one
+      // names no folder.
+      {"the first with a runtime folder given with a final \"/\"", fs::path(runtime.string() + "/"), std::nullopt,
+       runtime},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
