@@ -23,6 +23,17 @@ TEST(KnownDevices, TableHoldsEachModelInBothModes) {
   for (int id : {0x0000, 0x8001, 0x7FFF, 0x5620, 0x4D06, 0x3310, 0x14D10}) EXPECT_FALSE(IsKnownUsbProductId(id)) << id;
 }
 
+// A device whose model key cannot be read is taken for the model its product
+// id names, in either mode; only the ids that name no model fall back to the
+// oldest headsets, which kept no model key.
+TEST(KnownDevices, AnUnreadModelKeyTakesTheModelTheIdNames) {
+  for (uint16_t code : KnownUsbModelCodes()) {
+    EXPECT_EQ(ModelOfUnreadModelKey(code), code) << std::hex << code;
+    EXPECT_EQ(ModelOfUnreadModelKey(code | 0x8000), code) << std::hex << (code | 0x8000);
+  }
+  for (int id : {0x0001, 0xFFFF}) EXPECT_EQ(ModelOfUnreadModelKey(id), 0x4D10) << std::hex << id;
+}
+
 class EnumTest : public ::testing::Test {
  protected:
   void Add(uint16_t productId, uint16_t vendorId = 0) {
