@@ -104,6 +104,17 @@ class SettingsWrite : public ::testing::Test {
     });
   }
 
+  // ACTION on the settings page writes its edits: no box, the page stays and
+  // the status line is no failure.
+  void ExpectSettingsWritten() {
+    Dlg().UpdateUI();
+    auto watcher = Answer();
+    Dlg().OnBnClickedAction();
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().text;
+    EXPECT_EQ(Dlg().m_nPage, 5);
+    EXPECT_EQ(Dlg().m_bStatusOk, 1) << Status();
+  }
+
   // Types text into preset i's edit and leaves it with Return.
   void TypePreset(int i, const QString& text) {
     QLineEdit* edit = Fm().PresetEdit(i);
@@ -726,12 +737,7 @@ TEST_F(SettingsWrite, AChipHeadsetIsTheDeviceItsVersionKeysMadeIt) {
     if (c.bClearRefused) headset->FailSet(0x02A4);
     Recognise(0x4D10, 5);
     Dlg().m_dlgDeviceSetting.m_profileEdited.m_nHandsfreeVox = 1;
-    Dlg().UpdateUI();
-    auto watcher = Answer();
-    Dlg().OnBnClickedAction();
-    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().text;
-    EXPECT_EQ(Dlg().m_nPage, 5);
-    EXPECT_EQ(Dlg().m_bStatusOk, 1) << Status();
+    ExpectSettingsWritten();
     EXPECT_EQ(headset->Key(0x0299), std::vector<uint16_t>{1});
     headset->Unplug();
   }
@@ -745,12 +751,7 @@ TEST_F(SettingsWrite, AChipHeadsetWithoutAModelKeyIsTheModelItsIdNames) {
   Recognise(0x4D15, 5);
   ASSERT_EQ(Dlg().m_deviceProfile.m_nModel, 0x4D15);
   Dlg().m_dlgDeviceSetting.m_profileEdited.m_nEdrOff = 1 - Dlg().m_deviceProfile.m_nEdrOff;
-  Dlg().UpdateUI();
-  auto watcher = Answer();
-  Dlg().OnBnClickedAction();
-  EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().text;
-  EXPECT_EQ(Dlg().m_nPage, 5);
-  EXPECT_EQ(Dlg().m_bStatusOk, 1) << Status();
+  ExpectSettingsWritten();
   EXPECT_TRUE(headset->Key(0x00EF).has_value()) << "the feature mask written";
 }
 
