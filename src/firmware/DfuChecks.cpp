@@ -14,11 +14,11 @@
 #include "platform/DfuEngine.h"
 #include "platform/FileReads.h"
 #include "platform/UsbPresence.h"
-#include "transport/BlueCoreIdentification.h"
 #include "transport/CameraCard.h"
 #include "transport/KnownDevices.h"
 #include "transport/PsAccess.h"
 #include "transport/PsSettings.h"
+#include "transport/PsVersionKeys.h"
 #include "transport/UsbVendor.h"
 
 namespace {
@@ -98,18 +98,8 @@ EnginePresence CheckEnginePresence(int nTarget, int nUsbStatus, std::vector<std:
 }
 
 FirmwareVersion ReadStoreFirmwareVersion(CPsStore& store, int nModel) {
-  std::array<std::uint8_t, 4> key{};
-  const bool bRead = store.ReadBytes(kPsKeyVersion, key);
-  if (nModel == kCameraModel) {
-    return bRead ? FirmwareVersion{key[3], key[2], key[1], key[0]} : FirmwareVersion{1, 0, 1, 0};
-  }
-  if (bRead && key[0] != 0) return {key[0] / 10, key[0] % 10, key[3], key[2]};
-  int n = GetDefaultPsVersion(nModel);
-  if (const int fallback = GetAlternativeKeyFallback(nModel)) {
-    std::array<std::uint8_t, 4> alternative{};
-    n = store.ReadBytes(kPsKeyVersionAlt, alternative) ? alternative[0] : fallback;
-  }
-  return {n / 10, n % 10, 0, 0};
+  const PsVersion v = DecidePsVersion(nModel, ReadPsVersionKeys(store, nModel));
+  return {v.major, v.minor, v.secondaryType, v.secondary};
 }
 
 StoreIdentityCheck CheckStoreIdentity(int nTarget, const CDeviceProfile& recognised) {

@@ -67,13 +67,9 @@ enum class EnginePresence {
 // to *pPlaces unless it is null.
 EnginePresence CheckEnginePresence(int nTarget, int nUsbStatus, std::vector<std::string>* pPlaces = nullptr);
 
-// The firmware version the persistent store gives for nModel, read as the
-// dispatcher reads it: key 0x02A4 (camera 0x3020: major b3, minor b2,
-// secondary b1 and b0; 1.0 with release candidate 0 when it cannot be read);
-// for other models b0 as major * 10 + minor with the secondary type b3 and
-// number b2, or, when the key cannot be read or b0 is 0, the model's default
-// version (0x4D10, 0x4D30 and 0x4D40 read key 0x0293 first, else 3.0, 4.2 and
-// 4.3), without a secondary version.
+// The firmware version the persistent store gives for nModel, by the rule
+// identification forms it with (DecidePsVersion); a key that cannot be read
+// gives the rule's fallback. Nothing is written.
 FirmwareVersion ReadStoreFirmwareVersion(CPsStore& store, int nModel);
 
 enum class StoreIdentity {

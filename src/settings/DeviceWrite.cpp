@@ -15,6 +15,7 @@
 #include "transport/KnownDevices.h"
 #include "transport/PsAccess.h"
 #include "transport/PsSettings.h"
+#include "transport/PsVersionKeys.h"
 
 int UnreadBitsOf(DeviceWriteKind kind) {
   switch (kind) {
@@ -150,8 +151,6 @@ DeviceWriteResult RunHidPlan(const HidWritePlan& plan, const DeviceWriteTarget& 
 
 constexpr int kPairModel = 0x5310;        // one device seen as two USB devices
 constexpr int kNoConnectionId = 0xFFFF;   // listed, never connected
-constexpr int kModelWithoutKey = 0x4D10;  // a device that keeps no model key
-constexpr int kCameraModel = 0x3020;
 
 // How a failed read or write ends the write: a device that answered refused
 // it; one no answer came from stopped answering.
@@ -159,67 +158,31 @@ DeviceWriteResult ResultOfFailed(const platform::DfuResult& result) {
   return IsUnanswered(result) ? DeviceWriteResult::kNoAnswer : DeviceWriteResult::kRefused;
 }
 
-// The version taken when the version key gives none: major * 10 + minor.
-int FallbackVersion(int nModel) {
-  switch (nModel) {
-    case 0x4D10: return 30;
-    case 0x4D30: return 42;
-    case 0x4D40: return 43;
-    default: return GetDefaultPsVersion(nModel);
-  }
-}
-
-// The identity of the connected device against the recognised profile:
-// its model key, then its firmware version.
-DeviceWriteResult CheckPsIdentity(CPsStore& store, const CDeviceProfile& recognised) {
+// The identity of the connected device (listed under nProductId) against
+// the recognised profile: its model key, then its firmware version, each
+// read as identification reads it.
+DeviceWriteResult CheckPsIdentity(CPsStore& store, int nProductId, const CDeviceProfile& recognised) {
   platform::DfuResult read;
   std::uint16_t nModelWord = 0;
   int nModel = 0;
   if (store.ReadWord(kPsKeyModel, &nModelWord, &read)) {
     nModel = nModelWord;
   } else if (IsMissingKey(read)) {
-    nModel = kModelWithoutKey;
+    nModel = ModelOfUnreadModelKey(nProductId);
   } else {
     return ResultOfFailed(read);
   }
   if (nModel != recognised.m_nModel) return DeviceWriteResult::kNotSameDevice;
 
-  std::array<std::uint8_t, 4> b{};
-  const bool bRead = store.ReadBytes(kPsKeyVersion, b, &read);
-  if (!bRead && !IsMissingKey(read)) return ResultOfFailed(read);
-  int nMajor = 0;
-  int nMinor = 0;
-  int nType = 0;
-  int nNumber = 0;
-  if (nModel == kCameraModel) {
-    // The camera keeps its four numbers in reverse; one without them
-    // counts as 1.0 release candidate 0.
-    nMajor = bRead ? b[3] : 1;
-    nMinor = bRead ? b[2] : 0;
-    nType = bRead ? b[1] : 1;
-    nNumber = bRead ? b[0] : 0;
-  } else {
-    int x = 0;
-    if (bRead && b[0] != 0) {
-      x = b[0];
-      nType = b[3];
-      nNumber = b[2];
-    } else {
-      x = FallbackVersion(nModel);
-      if (nModel == 0x4D10 || nModel == 0x4D30 || nModel == 0x4D40) {
-        std::array<std::uint8_t, 4> alternative{};
-        if (store.ReadBytes(kPsKeyVersionAlt, alternative, &read)) {
-          x = alternative[0];
-        } else if (!IsMissingKey(read)) {
-          return ResultOfFailed(read);
-        }
-      }
-    }
-    nMajor = x / 10;
-    nMinor = x % 10;
-  }
-  return recognised.CompareFullVersion(nMajor, nMinor, nType, nNumber) == 0 ? DeviceWriteResult::kWritten
-                                                                            : DeviceWriteResult::kNotSameDevice;
+  // The version by identification's rule; one that rests on a read the
+  // device refused shows nothing of its firmware.
+  const PsVersionKeys keys = ReadPsVersionKeys(store, nModel);
+  if (keys.Unanswered()) return DeviceWriteResult::kNoAnswer;
+  const PsVersion v = DecidePsVersion(nModel, keys);
+  if (!v.bSaid) return DeviceWriteResult::kRefused;
+  return recognised.CompareFullVersion(v.major, v.minor, v.secondaryType, v.secondary) == 0
+             ? DeviceWriteResult::kWritten
+             : DeviceWriteResult::kNotSameDevice;
 }
 
 DeviceWriteResult RunPsWrite(DeviceWriteKind kind, const DeviceWriteTarget& t) {
@@ -253,7 +216,7 @@ DeviceWriteResult RunPsWrite(DeviceWriteKind kind, const DeviceWriteTarget& t) {
       continue;
     }
     CPsStore store(*transport);
-    if (const DeviceWriteResult identity = CheckPsIdentity(store, *t.pDevice);
+    if (const DeviceWriteResult identity = CheckPsIdentity(store, entry.productId, *t.pDevice);
         identity != DeviceWriteResult::kWritten) {
       return identity;
     }

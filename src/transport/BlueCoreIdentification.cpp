@@ -14,6 +14,7 @@
 #include "transport/ModelNames.h"
 #include "transport/PsAccess.h"
 #include "transport/PsSettings.h"
+#include "transport/PsVersionKeys.h"
 #include "transport/TextBytes.h"
 #include "transport/UsbVendor.h"
 
@@ -25,25 +26,6 @@ constexpr int kPairModel = 0x5310;           // one device seen as two USB devic
 constexpr int kPairModelManagement = 0xD310;  // the same in firmware-management mode
 constexpr int kCameraModel = 0x3020;
 constexpr int kModelWithoutName = 0x4D10;  // whose name a device without a model of its own takes
-
-struct DefaultVersionRow {
-  int version;
-  std::vector<int> models;
-};
-
-const std::vector<DefaultVersionRow> kDefaultVersions = {
-    {10, {0x2010, 0x2020, 0x2110, 0x2120, 0x2310, 0x3010, 0x4010, 0x4020, 0x4021, 0x4030, 0x4040, 0x4110,
-          0x4111, 0x4112, 0x4113, 0x4120, 0x4D05, 0x4D21, 0x4D75, 0x4D85, 0x5011, 0x5210, 0x5310, 0x6000,
-          0x6110, 0x6111, 0x6120, 0x6121, 0x6420, 0x6430, 0x6440, 0x6450, 0x6460, 0x6470, 0x6480, 0x6490}},
-    {12, {0x2011, 0x2210, 0x4D15, 0x4D35, 0x4D45}},
-    {20, {0x4D55, 0x4D65}},
-    {32, {0x5010}},
-    {33, {0x5020}},
-    {41, {0x5030}},
-    {42, {0x4D20, 0x5040, 0x5050, 0x5060, 0x5070, 0x5080}},
-    {50, {0x4D50}},
-    {52, {0x5061}},
-};
 
 template <typename List>
 bool Contains(const List& list, int value) {
@@ -253,64 +235,15 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
 }
 
 bool CBlueCorePath::ReadVersion(CPsStore& store, DeviceValues& values, bool* pResetVersionKey) {
-  std::array<std::uint8_t, 4> version{};
-  platform::DfuResult versionResult;
-  const bool versionRead = store.ReadBytes(kPsKeyVersion, version, &versionResult);
-  if (store.ReadLeftUnanswered()) return false;
-  // A fallback stands for what the device said only where its store holds
-  // no such key (firmware that keeps none) or a version of 0: a store that
-  // refuses the read has not said which firmware it runs.
-  const bool versionSaid = versionRead || IsMissingKey(versionResult);
-  if (values.model == kCameraModel) {
-    if (versionRead) {
-      values.major = version[3];
-      values.minor = version[2];
-      values.secondaryType = version[1];
-      values.secondary = version[0];
-    } else {
-      values.major = 1;
-      values.minor = 0;
-      values.secondaryType = 1;
-      values.secondary = 0;
-    }
-    values.versionUnread = !versionSaid;
-    return true;
-  }
-
-  const int fallback = GetAlternativeKeyFallback(values.model);
-  std::array<std::uint8_t, 4> alternative{};
-  int v = 0;
-  bool said = versionSaid;
-  if (versionRead && version[0] != 0) {
-    v = version[0];
-    values.secondaryType = version[3];
-    values.secondary = version[2];
-    if (fallback != 0 && store.ReadBytes(kPsKeyVersionAlt, alternative)) {
-      const int w = alternative[0];
-      values.secondaryType = 0;
-      values.secondary = 0;
-      if (w != 3 && v != 32 && w >= 4 && w <= 31) {
-        *pResetVersionKey = true;
-        v = w;
-      }
-    }
-  } else if (fallback != 0) {
-    platform::DfuResult alternativeResult;
-    if (store.ReadBytes(kPsKeyVersionAlt, alternative, &alternativeResult)) {
-      v = alternative[0];
-      if (v >= 4 && v <= 31) *pResetVersionKey = true;
-      said = true;
-    } else {
-      v = fallback;
-      said = said && IsMissingKey(alternativeResult);
-    }
-  } else {
-    v = GetDefaultPsVersion(values.model);
-  }
-  if (store.ReadLeftUnanswered()) return false;
-  values.major = v / 10;
-  values.minor = v % 10;
-  values.versionUnread = !said;
+  const PsVersionKeys keys = ReadPsVersionKeys(store, values.model);
+  if (keys.Unanswered()) return false;
+  const PsVersion version = DecidePsVersion(values.model, keys);
+  values.major = version.major;
+  values.minor = version.minor;
+  values.secondaryType = version.secondaryType;
+  values.secondary = version.secondary;
+  values.versionUnread = !version.bSaid;
+  *pResetVersionKey = version.bClearVersionKey;
   return true;
 }
 
@@ -402,22 +335,6 @@ void CBlueCorePath::Fill(const DeviceValues& values) {
 }
 
 }  // namespace
-
-int GetAlternativeKeyFallback(int nModel) {
-  switch (nModel) {
-    case 0x4D10: return 30;
-    case 0x4D30: return 42;
-    case 0x4D40: return 43;
-    default: return 0;
-  }
-}
-
-int GetDefaultPsVersion(int nModel) {
-  for (const DefaultVersionRow& row : kDefaultVersions) {
-    if (Contains(row.models, nModel)) return row.version;
-  }
-  return 0;
-}
 
 int IdentifyBlueCoreDevice(BlueCoreMainState& state, const BlueCoreRequest& request, BlueCoreReport* pReport) {
   BlueCoreReport report;

@@ -104,12 +104,3 @@ int IdentifyBlueCoreDevice(BlueCoreMainState& state, const BlueCoreRequest& requ
 // RR_DFU_LIST_SHORT or RR_MODE_MISMATCH; every other result is returned as
 // it is.
 int CheckDeviceCounts(int nResult, int nDeviceTarget, const BlueCoreCounters& counters);
-
-// The firmware version number (major * 10 + minor) a model is taken to have
-// when its version key gives none; 0 for a model without one.
-int GetDefaultPsVersion(int nModel);
-
-// The models that may keep their version in the alternative key (0x0293):
-// the version taken when neither key answers (0x4D10: 30, 0x4D30: 42,
-// 0x4D40: 43); 0 for every other model.
-int GetAlternativeKeyFallback(int nModel);

@@ -557,7 +557,7 @@ class EngineChecks : public ::testing::Test {
   sim::SimBus bus;
 };
 
-TEST_F(EngineChecks, StoreVersionAsTheDispatcherReadsIt) {
+TEST_F(EngineChecks, StoreVersionAsIdentificationReadsIt) {
   struct Case {
     const char* name;
     int nModel;
@@ -570,6 +570,8 @@ TEST_F(EngineChecks, StoreVersionAsTheDispatcherReadsIt) {
       {"key of zero: the model's default", 0x5010, std::array<uint8_t, 4>{0, 0, 2, 1}, {}, {3, 2, 0, 0}},
       {"no key: the model's default", 0x2010, {}, {}, {1, 0, 0, 0}},
       {"alternative key", 0x4D30, {}, uint8_t(27), {2, 7, 0, 0}},
+      {"alternative key beside the key", 0x4D10, std::array<uint8_t, 4>{30, 0, 1, 3}, uint8_t(21), {2, 1, 0, 0}},
+      {"alternative key that keeps the key's", 0x4D10, std::array<uint8_t, 4>{30, 0, 1, 3}, uint8_t(3), {3, 0, 0, 0}},
       {"neither key", 0x4D40, {}, {}, {4, 3, 0, 0}},
       {"camera", 0x3020, std::array<uint8_t, 4>{4, 3, 2, 1}, {}, {1, 2, 3, 4}},
       {"camera without its key", 0x3020, {}, {}, {1, 0, 1, 0}},

@@ -291,6 +291,44 @@ TEST_F(EngineUpdate, DeviceBackWithItsOldVersionKeyIsNotAFailure) {
   EXPECT_EQ(Version(), "4.2") << "as the device's key says";
 }
 
+// The checks before the update read the version keys as identification
+// does: a headset of the models with a second version key is the device
+// recognised whatever the two keys hold, also where identification could not
+// clear the first key, or cleared the secondary numbers the first key holds.
+struct VersionKeys {
+  const char* name;
+  std::vector<uint8_t> version;      // 0x02A4
+  std::vector<uint8_t> alternative;  // 0x0293
+  bool bClearRefused;                // the device refuses writes to 0x02A4
+  const char* shown;                 // the version identification takes
+};
+
+void PrintTo(const VersionKeys& c, std::ostream* os) { *os << c.name; }
+
+class EngineUpdateVersionKeys : public EngineUpdate, public ::testing::WithParamInterface<VersionKeys> {};
+
+TEST_P(EngineUpdateVersionKeys, TheVersionIdentificationTookPassesTheChecks) {
+  const VersionKeys& c = GetParam();
+  auto headset = AddHeadset(kModel);
+  headset->SetKeyBytes(0x02A4, c.version);
+  headset->SetKeyBytes(0x0293, c.alternative);
+  if (c.bClearRefused) headset->FailSet(0x02A4);
+  ReachUpdatePage(kModel);
+  ASSERT_EQ(Version(), c.shown);
+  UpdateWith(DfuFileFor(kModel, kModel));
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(headset->Manifests(), 1);
+  EXPECT_EQ(Dlg().m_nPage, 3);
+}
+
+const VersionKeys kVersionKeys[] = {
+    {"ClearingOfTheFirstKeyRefused", {30, 0, 0, 0}, {21, 0, 0, 0}, true, "2.1"},
+    {"SecondaryNumbersBesideTheSecondKey", {39, 0, 1, 2}, {3, 0, 0, 0}, false, "3.9"},
+};
+
+INSTANTIATE_TEST_SUITE_P(States, EngineUpdateVersionKeys, ::testing::ValuesIn(kVersionKeys),
+                         [](const ::testing::TestParamInfo<VersionKeys>& info) { return info.param.name; });
+
 // Only the updated device ends the device wait: not another model plugged
 // in while it is away, nor the device back as another model. The status
 // line says that another device is there; by the end of the wait the job

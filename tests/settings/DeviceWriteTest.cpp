@@ -719,12 +719,24 @@ TEST(DeviceWrite, PersistentStoreIdentityAndFailures) {
        DeviceWriteResult::kWritten},
       {"no version anywhere: 3.0", [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.EraseKey(kPsKeyVersion); },
        DeviceWriteResult::kNotSameDevice},
+      // The version as identification takes it: the older key decides where
+      // the version key is refused...
+      {"version refused, the older key holds it",
+       [](sim::SimBlueCoreDevice& d, sim::SimBus&) {
+         d.FailGet(kPsKeyVersion);
+         d.SetKey(kPsKeyVersionAlt, {39, 0});
+       },
+       DeviceWriteResult::kWritten},
+      // ...and where it holds another version.
+      {"the older key holds another version",
+       [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.SetKey(kPsKeyVersionAlt, {21, 0}); },
+       DeviceWriteResult::kNotSameDevice},
       {"key refused", [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.FailAllSets(true); },
        DeviceWriteResult::kRefused},
-      // The model and the version are read; the key written then gets no
-      // answer.
+      // The model and both version keys are read; the key written then gets
+      // no answer.
       {"key write unanswered",
-       [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.FailRequestsAfter(2, sim::SimPsFault::kGone); },
+       [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.FailRequestsAfter(3, sim::SimPsFault::kGone); },
        DeviceWriteResult::kNoAnswer},
       {"no connection", [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.SetConnectable(false); },
        DeviceWriteResult::kNoAnswer},

@@ -104,6 +104,17 @@ class SettingsWrite : public ::testing::Test {
     });
   }
 
+  // ACTION on the settings page writes its edits: no box, the page stays and
+  // the status line is no failure.
+  void ExpectSettingsWritten() {
+    Dlg().UpdateUI();
+    auto watcher = Answer();
+    Dlg().OnBnClickedAction();
+    EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().text;
+    EXPECT_EQ(Dlg().m_nPage, 5);
+    EXPECT_EQ(Dlg().m_bStatusOk, 1) << Status();
+  }
+
   // Types text into preset i's edit and leaves it with Return.
   void TypePreset(int i, const QString& text) {
     QLineEdit* edit = Fm().PresetEdit(i);
@@ -702,6 +713,46 @@ TEST_F(SettingsWrite, AnotherDeviceIsNotWrittenAndTheUserStartsAgain) {
   EXPECT_EQ(Dlg().m_nPage, 1);
   EXPECT_EQ(Dlg().m_bStatusOk, 0);
   EXPECT_EQ(Status(), GetStrOperationFailed(7, 0, LANG_ENGLISH) + ". " + GetStrNotRecognizedDevice(LANG_ENGLISH) + ".");
+}
+
+// A chip headset whose version identification took from its second version
+// key is the same device when its settings are written: also where its first
+// key could not be cleared, or holds secondary numbers that the second key
+// overrides.
+TEST_F(SettingsWrite, AChipHeadsetIsTheDeviceItsVersionKeysMadeIt) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> version;      // 0x02A4
+    std::vector<uint8_t> alternative;  // 0x0293
+    bool bClearRefused;
+  } cases[] = {
+      {"the first key's clearing refused", {30, 0, 0, 0}, {21, 0, 0, 0}, true},
+      {"secondary numbers beside the second key", {39, 0, 1, 2}, {3, 0, 0, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto headset = m_bus.AddBlueCoreDevice(0x4D10);
+    headset->SetKeyBytes(0x02A4, c.version);
+    headset->SetKeyBytes(0x0293, c.alternative);
+    if (c.bClearRefused) headset->FailSet(0x02A4);
+    Recognise(0x4D10, 5);
+    Dlg().m_dlgDeviceSetting.m_profileEdited.m_nHandsfreeVox = 1;
+    ExpectSettingsWritten();
+    EXPECT_EQ(headset->Key(0x0299), std::vector<uint16_t>{1});
+    headset->Unplug();
+  }
+}
+
+// A chip headset that keeps no model key is identified as the model its
+// USB product id names, and its settings write takes it for the same.
+TEST_F(SettingsWrite, AChipHeadsetWithoutAModelKeyIsTheModelItsIdNames) {
+  auto headset = m_bus.AddBlueCoreDevice(0x4D15);
+  headset->EraseKey(0x02A3);
+  Recognise(0x4D15, 5);
+  ASSERT_EQ(Dlg().m_deviceProfile.m_nModel, 0x4D15);
+  Dlg().m_dlgDeviceSetting.m_profileEdited.m_nEdrOff = 1 - Dlg().m_deviceProfile.m_nEdrOff;
+  ExpectSettingsWritten();
+  EXPECT_TRUE(headset->Key(0x00EF).has_value()) << "the feature mask written";
 }
 
 TEST_F(SettingsWrite, DefaultValuesShownForUnreadSettingsAreWrittenOnlyOnRequest) {
