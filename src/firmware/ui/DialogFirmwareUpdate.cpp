@@ -584,6 +584,7 @@ void CDialogFirmwareUpdate::PrepareUpdate() {
 
 void CDialogFirmwareUpdate::StartUpdate() {
   if (GetMainDialog() == nullptr) return;
+  const DispatchScope dispatching(m_nDispatching);
   PrepareUpdate();
   DispatchUpdate();
   SetTimer(IDT_FW_MONITOR, 1000);
@@ -591,6 +592,7 @@ void CDialogFirmwareUpdate::StartUpdate() {
 
 void CDialogFirmwareUpdate::StartUpdateConfirmed() {
   if (GetMainDialog() == nullptr) return;
+  const DispatchScope dispatching(m_nDispatching);
   PrepareUpdate();
   DispatchConfirmedUpdate();
   SetTimer(IDT_FW_MONITOR, 1000);
@@ -607,6 +609,7 @@ void CDialogFirmwareUpdate::DispatchRestore(CFirmwareJob& job, CDeviceProfile* p
   m_pSavedProfile = pArchived;
   m_expectedVersion.reset();
   if (HasVersion(JobVersion(job))) m_expectedVersion = JobVersion(job);
+  const DispatchScope dispatching(m_nDispatching);
   DispatchUpdate();
   SetTimer(IDT_FW_MONITOR, 1000);
 }
@@ -711,6 +714,8 @@ bool CDialogFirmwareUpdate::HasRecognisedHidVersion() {
 
 void CDialogFirmwareUpdate::StartWorker(CFirmwareJob& job, UpdateWorkerFn worker) {
   CUpdaterDlg* pMain = GetMainDialog();
+  // The session ended while the dispatcher waited (the identity check).
+  if (IsSessionEnding()) return FailGivenUp(job);
   UpdateRequest request;
   request.nPage = pMain->m_nPage;
   request.nUsbStatus = pMain->m_nUsbStatus;
@@ -913,6 +918,46 @@ void CDialogFirmwareUpdate::ShowFinalBox(CFirmwareJob& job) {
       return;
   }
   box.DoModal();
+}
+
+bool CDialogFirmwareUpdate::IsSessionEnding() const {
+  const CUpdaterDlg* pMain = GetMainDialog();
+  return pMain != nullptr && pMain->IsSessionEnding();
+}
+
+void CDialogFirmwareUpdate::FailGivenUp(CFirmwareJob& job) {
+  FailDispatch(job, GetStrCannotUpdate);
+  job.ClosePopup();
+  GetMainDialog()->m_bWaitingForOk = 0;
+}
+
+bool CDialogFirmwareUpdate::GiveUpAtSessionEnd() {
+  if (!IsSessionEnding() || m_nDispatching > 0) return false;
+  // A worker gives up only where it waits before the device is touched; it
+  // then leaves on its own, and its job ends at the next try.
+  if (m_worker.IsRunning()) return m_worker.EndSession() || m_worker.GaveUp();
+  if (!IsTimerSet(IDT_FW_MONITOR)) return false;
+  CFirmwareJob& job = ActiveJob();
+  if (!job.m_bFinished) {
+    const bool bBeforeDownload = m_dfu.m_nActiveEngine != 0 && !m_dfu.HasStartedDownload();
+    if (m_worker.GaveUp()) {
+      FailGivenUp(job);
+    } else if (m_bAwaitingSwitch || bBeforeDownload) {
+      // The engine route before its firmware moves: the device's button,
+      // or a switched headset, is waited for no more.
+      if (m_bAwaitingSwitch) {
+        KillTimer(IDT_FW_WAITDEVICE);
+        m_nWaitTimerId = 0;
+        m_bAwaitingSwitch = false;
+      }
+      m_dfu.DestroyEngines();
+      FailGivenUp(job);
+    } else {
+      return false;
+    }
+  }
+  OnMonitorTick();
+  return true;
 }
 
 void CDialogFirmwareUpdate::OnUpdateTimeout() {
