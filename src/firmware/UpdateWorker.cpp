@@ -64,7 +64,7 @@ bool CUpdateWorkerThread::EndSession() {
     std::lock_guard lock(m_mutex);
     m_bSessionEnded = true;
     int expected = kWaitingBeforeDevice;
-    bGivesUp = m_nWait.compare_exchange_strong(expected, kGivingUp);
+    bGivesUp = m_nWait.compare_exchange_strong(expected, kGivingUp) || expected == kGivingUp;
   }
   if (bGivesUp) m_wake.notify_all();
   return bGivesUp;

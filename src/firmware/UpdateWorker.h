@@ -125,8 +125,8 @@ class CUpdateWorkerThread {
   bool Stopping() const { return m_bStop.load() || m_nWait.load() == kGivingUp; }
 
   // User-interface thread: the session ends. A worker inside a wait before
-  // the device is touched gives up (true); one at work goes on (false), and
-  // gives up should it come to such a wait later.
+  // the device is touched gives up (true, also when it has already); one at
+  // work goes on (false), and gives up should it come to such a wait later.
   bool EndSession();
   // The session's end made the body give up (until the next Start).
   bool GaveUp() const { return m_nWait.load() == kGivingUp; }

@@ -584,7 +584,6 @@ void CDialogFirmwareUpdate::PrepareUpdate() {
 
 void CDialogFirmwareUpdate::StartUpdate() {
   if (GetMainDialog() == nullptr) return;
-  const DispatchScope dispatching(m_nDispatching);
   PrepareUpdate();
   DispatchUpdate();
   SetTimer(IDT_FW_MONITOR, 1000);
@@ -592,7 +591,6 @@ void CDialogFirmwareUpdate::StartUpdate() {
 
 void CDialogFirmwareUpdate::StartUpdateConfirmed() {
   if (GetMainDialog() == nullptr) return;
-  const DispatchScope dispatching(m_nDispatching);
   PrepareUpdate();
   DispatchConfirmedUpdate();
   SetTimer(IDT_FW_MONITOR, 1000);
@@ -609,7 +607,6 @@ void CDialogFirmwareUpdate::DispatchRestore(CFirmwareJob& job, CDeviceProfile* p
   m_pSavedProfile = pArchived;
   m_expectedVersion.reset();
   if (HasVersion(JobVersion(job))) m_expectedVersion = JobVersion(job);
-  const DispatchScope dispatching(m_nDispatching);
   DispatchUpdate();
   SetTimer(IDT_FW_MONITOR, 1000);
 }
@@ -932,10 +929,10 @@ void CDialogFirmwareUpdate::FailGivenUp(CFirmwareJob& job) {
 }
 
 bool CDialogFirmwareUpdate::GiveUpAtSessionEnd() {
-  if (!IsSessionEnding() || m_nDispatching > 0) return false;
+  if (!IsSessionEnding()) return false;
   // A worker gives up only where it waits before the device is touched; it
   // then leaves on its own, and its job ends at the next try.
-  if (m_worker.IsRunning()) return m_worker.EndSession() || m_worker.GaveUp();
+  if (m_worker.IsRunning()) return m_worker.EndSession();
   if (!IsTimerSet(IDT_FW_MONITOR)) return false;
   CFirmwareJob& job = ActiveJob();
   if (!job.m_bFinished) {

@@ -154,9 +154,10 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // switched headset awaited). Its job then fails, and a job that has
   // finished is ended at once rather than at the monitor's next tick. An
   // update whose firmware moves goes on. Called at the session's end and
-  // again at each try of the window's close; the dispatcher checks for
-  // itself between its steps. True when no operation keeps the window:
-  // what ran has given up, or its job has just ended.
+  // again at each try of the window's close; the dispatcher, which runs
+  // before the monitor is armed, checks for itself between its steps. True
+  // when no operation keeps the window: what ran gives up, or its job has
+  // just ended.
   bool GiveUpAtSessionEnd();
 
   void OnBnClickedBrowse();
@@ -309,15 +310,6 @@ class CDialogFirmwareUpdate : public CPageDialog,
   void ShowWaitedSecond();
   std::string StartFolder() const;
   void SetPathEdit(const std::string& path);
-
-  // The dispatcher runs (it may wait inside, on nested loops): what it is
-  // in the middle of is not ended from outside.
-  int m_nDispatching = 0;
-  struct DispatchScope {
-    explicit DispatchScope(int& n) : m_n(n) { ++m_n; }
-    ~DispatchScope() { --m_n; }
-    int& m_n;
-  };
 
   CUpdateMonitor m_monitor;
   CUpdateWorkerThread m_worker;

@@ -119,7 +119,6 @@ void CDialogFirmwareUpdate::AwaitSwitchedHeadset(CFirmwareJob& job, bool bArchiv
 
 void CDialogFirmwareUpdate::OnSwitchedHeadsetWait() {
   CUpdaterDlg* pMain = GetMainDialog();
-  const DispatchScope dispatching(m_nDispatching);
   const int nTarget = pMain->m_nDeviceTarget;
   ++m_nWaitTicks;
   // Each second of the wait moves the bar on.
