@@ -244,10 +244,9 @@ class RecordingHost : public IDfuPathHost {
   }
   void ArmDeviceWait() override { ++m_nWaits; }
   void Pause(int) override {}
-  bool MayStartOnDevice() override { return m_bMayStart; }
+  bool MayStartOnDevice() override { return true; }
 
   std::atomic<int> m_nPosts{0};
-  bool m_bMayStart = true;
   int m_nOneButtonPopups = 0;
   int m_nTwoButtonPopups = 0;
   int m_nPopupsClosed = 0;
