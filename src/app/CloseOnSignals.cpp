@@ -77,10 +77,15 @@ void CCloseOnSignals::TryClose() {
   if (!m_bPending) return;
   // The close waits until the boxes closed have ended their loops (and what
   // their callers do after them).
-  if (CloseOpenWindows()) {
+  bool bHeld = false;
+  if (CloseOpenWindows(bHeld)) {
+    if (bHeld) TellWaiting();
     m_pRetry->start();
     return;
   }
+  // An update that has not touched the device's firmware does not begin
+  // now; one whose job has ended lets the window go at once.
+  const bool bGivenUp = m_dlg.m_dlgFirmwareUpdate.GiveUpAtSessionEnd();
   // An open sub-page list would refuse the close: it is closed first, as a
   // click beside it would.
   if (m_dlg.m_bSubPageListOpen && !m_dlg.m_bBusy) m_dlg.OnBnClickedSubPage2();
@@ -88,10 +93,7 @@ void CCloseOnSignals::TryClose() {
   // written.
   m_dlg.CloseWithoutQuestion();
   if (m_dlg.isVisible()) {
-    if (m_dlg.m_bBusy && !m_bToldWaiting) {
-      m_bToldWaiting = true;
-      std::fprintf(stderr, "The Orvalis Device Manager closes once the operation that runs has ended.\n");
-    }
+    if (m_dlg.m_bBusy && !bGivenUp) TellWaiting();
     m_pRetry->start();
     return;
   }
@@ -99,7 +101,13 @@ void CCloseOnSignals::TryClose() {
   m_pRetry->stop();
 }
 
-bool CCloseOnSignals::CloseOpenWindows() {
+void CCloseOnSignals::TellWaiting() {
+  if (m_bToldWaiting) return;
+  m_bToldWaiting = true;
+  std::fprintf(stderr, "The Orvalis Device Manager closes once the operation that runs has ended.\n");
+}
+
+bool CCloseOnSignals::CloseOpenWindows(bool& bHeld) {
   bool bOpen = false;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w == &m_dlg || !w->isVisible()) continue;
@@ -111,7 +119,7 @@ bool CCloseOnSignals::CloseOpenWindows() {
       // Not a firmware job's instruction pop-up, which goes with its job.
       if (!pBox->isModal()) continue;
       // Unanswered: neither button, so that none starts anything.
-      pBox->Dismiss();
+      if (!pBox->Dismiss()) bHeld = true;
       bOpen = true;
     } else if (auto* pDialog = qobject_cast<QDialog*>(w); pDialog != nullptr && pDialog->isModal()) {
       pDialog->reject();

@@ -6,9 +6,11 @@
 // asked then: every box open over the window is closed unanswered (never
 // with a button that starts something: a download, an e-mail, a folder
 // opened), a menu or dialog is closed as by Esc, no box opens any more, and
-// unsaved edits of a settings page are not written to the device. While an
-// operation runs the window may not close; the request then waits until it
-// may, and says so on the standard error.
+// unsaved edits of a settings page are not written to the device. A
+// firmware update whose firmware has not begun to move gives up, the device
+// keeping what it runs (CDialogFirmwareUpdate::GiveUpAtSessionEnd). While
+// an operation runs on the device the window may not close; the request
+// then waits until it may, and says so on the standard error.
 
 #include <QObject>
 
@@ -30,8 +32,11 @@ class CCloseOnSignals : public QObject {
   void OnSignal();
   void TryClose();
   // Closes every window open over the main one (boxes, dialogs, menus);
-  // true when there was one.
-  bool CloseOpenWindows();
+  // true when there was one. bHeld: a box that holds its OK while the
+  // device finishes stays until it is done.
+  bool CloseOpenWindows(bool& bHeld);
+  // Says once on the standard error that the close waits for an operation.
+  void TellWaiting();
 
   CUpdaterDlg& m_dlg;
   QSocketNotifier* m_pNotifier = nullptr;

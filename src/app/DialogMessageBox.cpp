@@ -173,9 +173,10 @@ int CDialogMessageBox::DoModal() {
   return IDCANCEL;
 }
 
-void CDialogMessageBox::Dismiss() {
-  if (m_bOkDelayRunning) return;
+bool CDialogMessageBox::Dismiss() {
+  if (m_bOkDelayRunning) return false;
   done(IDCLOSE);
+  return true;
 }
 
 bool CDialogMessageBox::Create() {

@@ -74,8 +74,9 @@ class CDialogMessageBox : public QDialog {
   // The box opens over the middle of the main window rather than at its
   // top-left corner. Set before DoModal.
   void SetOverMiddle() { m_bOverMiddle = true; }
-  // Ends a modal box unanswered (IDCLOSE), whatever it was set up for.
-  void Dismiss();
+  // Ends a modal box unanswered (IDCLOSE), whatever it was set up for;
+  // false while it holds OK (the camera finishes), which it then ends with.
+  bool Dismiss();
 
   // Shows the box modally; IDOK or IDCANCEL (or IDCLOSE, see SetDismissible
   // and Dismiss). Once the main window's session ends, returns IDCLOSE at

@@ -109,7 +109,9 @@ platform::IDfuSession* CDfuUpdate::ActiveSession() {
 
 void CDfuUpdate::StartDfu(CFirmwareJob& job, const DfuJobContext& context) {
   DestroyEngines();
+  m_bDownloadStarted = false;
   m_host.Pause(kStartPauseMs);
+  if (!m_host.MayStartOnDevice()) return Fail(job, context, GetStrCannotUpdate);
   const int nTarget = context.nDeviceTarget;
   const bool bSwitched = GetUpdatePath(nTarget) == UpdatePath::kDfuAfterHidSwitch;
   platform::IDfuEngine& engine = platform::Dfu();
@@ -259,9 +261,11 @@ void CDfuUpdate::ContinueDfu(CFirmwareJob& job, const platform::DfuStatus& statu
     case platform::kDfuActivityReconfigure:
       job.ClosePopup();
       bStarted = session != nullptr && session->StartDownload(path);
+      m_bDownloadStarted = m_bDownloadStarted || bStarted;
       break;
     case platform::kDfuActivityTakeOver:
       bStarted = session != nullptr && session->StartDownload(path);
+      m_bDownloadStarted = m_bDownloadStarted || bStarted;
       break;
     case platform::kDfuActivityDownload:
       bStarted = session != nullptr && session->StartManifest();

@@ -70,6 +70,9 @@ class IDfuPathHost {
   // A fixed wait on the user-interface thread; the job's progress and
   // status texts are shown meanwhile.
   virtual void Pause(int nMs) = 0;
+  // User-interface thread: whether the engine may still be started on the
+  // device (not once the session has ended).
+  virtual bool MayStartOnDevice() = 0;
 };
 
 // The main window's state the texts and rules of a job depend on.
@@ -115,6 +118,10 @@ class CDfuUpdate final : public platform::IDfuCallback {
   // follows), the queue emptied and no engine is active.
   void DestroyEngines();
 
+  // A download has been started in this job: the firmware moves (or has
+  // moved) to a device.
+  bool HasStartedDownload() const { return m_bDownloadStarted; }
+
   // The engine that runs the current activity: 1 or 2, 0 while none runs.
   int m_nActiveEngine = 0;
   int m_bEngine1Created = 0;
@@ -148,4 +155,5 @@ class CDfuUpdate final : public platform::IDfuCallback {
   IDfuPathHost& m_host;
   std::unique_ptr<platform::IDfuSession> m_engine1;
   std::unique_ptr<platform::IDfuSession> m_engine2;
+  bool m_bDownloadStarted = false;
 };

@@ -38,11 +38,12 @@ class CHidImageTransfer : CHidWorkerRun {
     if (m_bAuxImage) {
       if (!SendAuxImage()) return Exit();
     } else if (bHoldGroup) {
+      // The device waits for its button before anything is sent to it.
       job.m_bHoldPrompt = 1;
       job.m_bHoldOneButton = 1;
-      if (!AskUntilReady(m_w.Request().hHidDevice, HIDCMD_QUERY_READY, kReadyFailedExchanges, "[8][qb]")) {
-        return Exit();
-      }
+      m_w.BeginWaitBeforeDevice();
+      const bool bReady = AskUntilReady(m_w.Request().hHidDevice, HIDCMD_QUERY_READY, kReadyFailedExchanges, "[8][qb]");
+      if (!m_w.EndWaitBeforeDevice() || !bReady) return Exit();
       job.m_bHoldPrompt = 0;
       job.m_bHoldOneButton = 0;
       ExchangeHidCommand(m_w.Request().hHidDevice, kCmdHoldDone, m_reply);  // its answer says nothing

@@ -27,6 +27,7 @@ CUpdateWorkerThread::~CUpdateWorkerThread() { Stop(); }
 bool CUpdateWorkerThread::Start(Body body) {
   Join();
   m_bStop = false;
+  m_nWait = kWorking;
   m_bRunning = true;
   try {
     m_thread = std::thread([this, body = std::move(body)] {
@@ -57,15 +58,38 @@ void CUpdateWorkerThread::Join() {
   if (m_thread.joinable()) m_thread.join();
 }
 
+bool CUpdateWorkerThread::EndSession() {
+  bool bGivesUp = false;
+  {
+    std::lock_guard lock(m_mutex);
+    m_bSessionEnded = true;
+    int expected = kWaitingBeforeDevice;
+    bGivesUp = m_nWait.compare_exchange_strong(expected, kGivingUp) || expected == kGivingUp;
+  }
+  if (bGivesUp) m_wake.notify_all();
+  return bGivesUp;
+}
+
+void CUpdateWorkerThread::BeginWaitBeforeDevice() {
+  std::lock_guard lock(m_mutex);
+  int expected = kWorking;
+  m_nWait.compare_exchange_strong(expected, m_bSessionEnded ? kGivingUp : kWaitingBeforeDevice);
+}
+
+bool CUpdateWorkerThread::EndWaitBeforeDevice() {
+  int expected = kWaitingBeforeDevice;
+  return m_nWait.compare_exchange_strong(expected, kWorking) || expected == kWorking;
+}
+
 bool CUpdateWorkerThread::Sleep(int ms) {
-  if (m_bStop) return false;
+  if (Stopping()) return false;
   if (m_pClock != nullptr) {
     m_pClock->Sleep(ms);
-    return !m_bStop;
+    return !Stopping();
   }
   std::unique_lock lock(m_mutex);
-  m_wake.wait_for(lock, std::chrono::milliseconds(ms < 0 ? 0 : ms), [this] { return m_bStop.load(); });
-  return !m_bStop;
+  m_wake.wait_for(lock, std::chrono::milliseconds(ms < 0 ? 0 : ms), [this] { return Stopping(); });
+  return !Stopping();
 }
 
 bool CUpdateWorkerThread::WaitUntil(const std::function<bool()>& done, int nLimitMs) {
@@ -130,16 +154,17 @@ bool CUpdateWorker::ArchiveSettings(bool bWaitAlways) {
                         WriteSettingsArchive(m_request.archivePath, profile, std::time(nullptr));
   if (bWritten) {
     m_host.ArchiveWritten(profile.m_timeArchived);
-    if (!bWaitAlways) return true;
+    if (!bWaitAlways || m_waitingForOk == 0) return true;
   } else {
     m_job.m_nStep = FWSTEP_ARCHIVE_FAILED;
     m_waitingForOk = 1;
-    if (!Sleep(kArchiveFailedPauseMs)) return false;
   }
-  while (m_waitingForOk != 0) {
-    if (!Sleep(kConfirmPollMs)) return false;
-  }
-  return true;
+  // An OK that cannot come (the session has ended) must not hold the
+  // worker, nor must the update begin without it.
+  BeginWaitBeforeDevice();
+  bool bGoOn = bWritten || Sleep(kArchiveFailedPauseMs);
+  while (bGoOn && m_waitingForOk != 0) bGoOn = Sleep(kConfirmPollMs);
+  return EndWaitBeforeDevice() && bGoOn;
 }
 
 bool CUpdateWorker::CloseHidHandles() {

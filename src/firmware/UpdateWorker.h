@@ -21,6 +21,13 @@
 // Sleeps go through the thread: they end early when the window closes
 // (Stopping() is then true and the worker leaves at once, reporting
 // nothing), and a test clock can let them pass at once.
+//
+// When the session ends (a logout), a worker that waits for the user before
+// it has touched the device (BeginWaitBeforeDevice to EndWaitBeforeDevice:
+// the confirmation of a settings archive that failed, the device's button
+// before anything is sent) gives up: it leaves as when the window closes,
+// without touching the device, and the page ends its job. A worker at work
+// on the device goes on.
 
 #include <atomic>
 #include <condition_variable>
@@ -114,7 +121,23 @@ class CUpdateWorkerThread {
   void Cancel();
   // True from Start until the body has returned.
   bool IsRunning() const { return m_bRunning.load(); }
-  bool Stopping() const { return m_bStop.load(); }
+  // Asked to stop, or given up at the session's end.
+  bool Stopping() const { return m_bStop.load() || m_nWait.load() == kGivingUp; }
+
+  // User-interface thread: the session ends. A worker inside a wait before
+  // the device is touched gives up (true, also when it has already); one at
+  // work goes on (false), and gives up should it come to such a wait later.
+  bool EndSession();
+  // The session's end made the body give up (until the next Start).
+  bool GaveUp() const { return m_nWait.load() == kGivingUp; }
+
+  // Worker: a wait for the user before anything has reached the device
+  // begins; from now on the session's end makes the worker give up. A
+  // session that has ended already makes it give up at once.
+  void BeginWaitBeforeDevice();
+  // Worker: the wait is over; false when the worker has given up (it then
+  // leaves without touching the device).
+  bool EndWaitBeforeDevice();
 
   // Lets ms milliseconds pass on the worker; false when it was asked to stop.
   bool Sleep(int ms);
@@ -128,9 +151,14 @@ class CUpdateWorkerThread {
  private:
   void Join();
 
+  // Where the body is as far as the session's end is concerned.
+  enum : int { kWorking, kWaitingBeforeDevice, kGivingUp };
+
   std::thread m_thread;
   std::atomic<bool> m_bStop{false};
   std::atomic<bool> m_bRunning{false};
+  std::atomic<bool> m_bSessionEnded{false};
+  std::atomic<int> m_nWait{kWorking};
   std::mutex m_mutex;
   std::condition_variable m_wake;
   IUpdateClock* m_pClock = nullptr;
@@ -196,8 +224,16 @@ class CUpdateWorker {
   // never writes it). When it cannot be written the job waits at step 11
   // until the user has confirmed the backup-failed box; with bWaitAlways the
   // confirmation wait also runs after a written archive (it ends at once
-  // when nobody waits). False when the window closes meanwhile.
+  // when nobody waits). Nothing has reached the device yet: a session that
+  // ends meanwhile makes the worker give up. False when the window closes
+  // or the worker gives up.
   bool ArchiveSettings(bool bWaitAlways);
+
+  // A wait for the user before the worker has touched the device (see
+  // CUpdateWorkerThread): the session's end makes the worker give up.
+  // EndWaitBeforeDevice is false when it has.
+  void BeginWaitBeforeDevice() { m_thread.BeginWaitBeforeDevice(); }
+  bool EndWaitBeforeDevice() { return m_thread.EndWaitBeforeDevice(); }
 
   // Prepares the job for the transfer: no error, hold count 0, progress
   // estimate on, tick counters 0, step 7.

@@ -244,6 +244,7 @@ class RecordingHost : public IDfuPathHost {
   }
   void ArmDeviceWait() override { ++m_nWaits; }
   void Pause(int) override {}
+  bool MayStartOnDevice() override { return true; }
 
   std::atomic<int> m_nPosts{0};
   int m_nOneButtonPopups = 0;

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "firmware/FirmwareJob.h"
 #include "firmware/HidPartTransfer.h"
@@ -245,6 +247,71 @@ TEST_F(HidPartTransferTest, FailedArchiveWaitsForTheUsersOkThenGoesOn) {
   EXPECT_EQ(m_job.m_nStep, FWSTEP_RESTARTING);
   EXPECT_EQ(m_transfer->Finishes(), 1);
   EXPECT_EQ(m_host.m_archived, 0);
+}
+
+// The session ends (a logout) while the worker waits for the OK of the
+// backup-failed box: it gives up there, leaving without a word and without
+// sending anything; the page ends its job.
+TEST_F(HidPartTransferTest, TheSessionsEndGivesUpTheWaitForTheUsersOk) {
+  WritePackage();
+  testsupport::WriteFile(m_data.File("blocked"), "x");
+  m_request.archivePath = m_data.File("blocked") / "Wendle.ovmgrarch";
+  m_thread.SetClock(nullptr);  // real time: the wait would last until an OK
+  m_thread.Start([this](CUpdateWorkerThread& thread) {
+    CUpdateWorker worker(m_request, m_job, m_page, m_waitingForOk, m_host, thread);
+    HidUpdateThread(worker);
+  });
+  ASSERT_TRUE(WaitFor([&] { return m_waitingForOk == 1 && m_job.m_nStep == FWSTEP_ARCHIVE_FAILED; }));
+  EXPECT_TRUE(m_thread.EndSession());
+  EXPECT_TRUE(m_thread.EndSession()) << "asked again while it leaves";
+  ASSERT_TRUE(WaitFor([&] { return !m_thread.IsRunning(); }));
+  EXPECT_TRUE(m_thread.GaveUp());
+  EXPECT_TRUE(m_device->Requests().empty());
+  EXPECT_EQ(m_job.m_bFinished, 0) << "left to the page";
+}
+
+// A session that ends while the firmware moves lets the transfer go on,
+// the device's wait for its button included.
+TEST_F(HidPartTransferTest, TheSessionsEndLetsATransferUnderWayGoOn) {
+  WritePackage();
+  m_transfer->SetNotReadyAnswers(1 << 30);
+  m_thread.Start([this](CUpdateWorkerThread& thread) {
+    CUpdateWorker worker(m_request, m_job, m_page, m_waitingForOk, m_host, thread);
+    HidUpdateThread(worker);
+  });
+  ASSERT_TRUE(WaitFor([&] { return m_transfer->Requests(SimTransferStep::kReady) > 0; }));
+  EXPECT_FALSE(m_thread.EndSession());
+  m_transfer->SetNotReadyAnswers(0);
+  ASSERT_TRUE(WaitFor([&] { return !m_thread.IsRunning(); }));
+  m_thread.Stop();
+  EXPECT_FALSE(m_thread.GaveUp());
+  EXPECT_EQ(m_transfer->Finishes(), 1);
+  EXPECT_EQ(m_job.m_nStep, FWSTEP_RESTARTING);
+}
+
+// A session that ended while the worker was busy before its wait (the
+// package, the archive) makes it give up as soon as it comes to the wait:
+// the OK would never come.
+TEST(UpdateWorkerThread, ASessionEndedBeforeTheWaitGivesItUpAtOnce) {
+  CUpdateWorkerThread thread;
+  std::atomic<bool> bWorking{false}, bGoOn{false}, bSlept{true}, bWaitEnded{true};
+  thread.Start([&](CUpdateWorkerThread& t) {
+    bWorking = true;
+    while (!bGoOn) std::this_thread::yield();
+    t.BeginWaitBeforeDevice();
+    bSlept = t.Sleep(60000);
+    bWaitEnded = t.EndWaitBeforeDevice();
+  });
+  ASSERT_TRUE(WaitFor([&] { return bWorking.load(); }));
+  EXPECT_FALSE(thread.EndSession()) << "at work, not waiting";
+  const auto start = std::chrono::steady_clock::now();
+  bGoOn = true;
+  ASSERT_TRUE(WaitFor([&] { return !thread.IsRunning(); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  EXPECT_FALSE(bSlept);
+  EXPECT_FALSE(bWaitEnded);
+  EXPECT_TRUE(thread.GaveUp());
+  EXPECT_TRUE(thread.Stopping());
 }
 
 TEST_F(HidPartTransferTest, RestoreWritesNoArchiveAndSpeaksOfRestoring) {

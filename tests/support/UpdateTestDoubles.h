@@ -122,6 +122,8 @@ class BoxAnswerer : public QObject {
   // Dialogs other than boxes are left to the test (which looks at them and
   // closes them itself).
   bool m_bLeaveOtherDialogs = false;
+  // Off: every box stays open for the test (m_onBox still sees it).
+  bool m_bAnswer = true;
   int m_nOffers = 0;
   int m_nHeldOks = 0;
   std::vector<std::string> m_boxes;
@@ -135,6 +137,7 @@ class BoxAnswerer : public QObject {
       m_seen = w;
       m_onBox(w);
     }
+    if (!m_bAnswer) return;
     if (auto* offer = qobject_cast<CDialogNewUpdateFound*>(w)) {
       ++m_nOffers;
       (m_bTakeOffer ? offer->m_btnYes : offer->m_btnNo)->click();

@@ -711,6 +711,8 @@ bool CDialogFirmwareUpdate::HasRecognisedHidVersion() {
 
 void CDialogFirmwareUpdate::StartWorker(CFirmwareJob& job, UpdateWorkerFn worker) {
   CUpdaterDlg* pMain = GetMainDialog();
+  // The session ended while the dispatcher waited (the identity check).
+  if (IsSessionEnding()) return FailGivenUp(job);
   UpdateRequest request;
   request.nPage = pMain->m_nPage;
   request.nUsbStatus = pMain->m_nUsbStatus;
@@ -913,6 +915,46 @@ void CDialogFirmwareUpdate::ShowFinalBox(CFirmwareJob& job) {
       return;
   }
   box.DoModal();
+}
+
+bool CDialogFirmwareUpdate::IsSessionEnding() const {
+  const CUpdaterDlg* pMain = GetMainDialog();
+  return pMain != nullptr && pMain->IsSessionEnding();
+}
+
+void CDialogFirmwareUpdate::FailGivenUp(CFirmwareJob& job) {
+  FailDispatch(job, GetStrCannotUpdate);
+  job.ClosePopup();
+  GetMainDialog()->m_bWaitingForOk = 0;
+}
+
+bool CDialogFirmwareUpdate::GiveUpAtSessionEnd() {
+  if (!IsSessionEnding()) return false;
+  // A worker gives up only where it waits before the device is touched; it
+  // then leaves on its own, and its job ends at the next try.
+  if (m_worker.IsRunning()) return m_worker.EndSession();
+  if (!IsTimerSet(IDT_FW_MONITOR)) return false;
+  CFirmwareJob& job = ActiveJob();
+  if (!job.m_bFinished) {
+    const bool bBeforeDownload = m_dfu.m_nActiveEngine != 0 && !m_dfu.HasStartedDownload();
+    if (m_worker.GaveUp()) {
+      FailGivenUp(job);
+    } else if (m_bAwaitingSwitch || bBeforeDownload) {
+      // The engine route before its firmware moves: the device's button,
+      // or a switched headset, is waited for no more.
+      if (m_bAwaitingSwitch) {
+        KillTimer(IDT_FW_WAITDEVICE);
+        m_nWaitTimerId = 0;
+        m_bAwaitingSwitch = false;
+      }
+      m_dfu.DestroyEngines();
+      FailGivenUp(job);
+    } else {
+      return false;
+    }
+  }
+  OnMonitorTick();
+  return true;
 }
 
 void CDialogFirmwareUpdate::OnUpdateTimeout() {

@@ -145,6 +145,21 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // progress: the job fails ([26]) and the worker is asked to stop.
   void OnUpdateTimeout();
 
+  // The session ends (a logout): nothing may be asked of the user, and
+  // nothing more starts on the device. An update whose firmware has not
+  // begun to move gives up there, the device keeping the firmware it runs:
+  // a worker that waits for the user before it has touched the device (a
+  // settings archive to confirm, the device's button before anything is
+  // sent), the engine route up to its download (the device's button, a
+  // switched headset awaited). Its job then fails, and a job that has
+  // finished is ended at once rather than at the monitor's next tick. An
+  // update whose firmware moves goes on. Called at the session's end and
+  // again at each try of the window's close; the dispatcher, which runs
+  // before the monitor is armed, checks for itself between its steps. True
+  // when no operation keeps the window: what ran gives up, or its job has
+  // just ended.
+  bool GiveUpAtSessionEnd();
+
   void OnBnClickedBrowse();
   void OnBnClickedDownload();
   void OnTimer(int nIdEvent) override;
@@ -207,6 +222,7 @@ class CDialogFirmwareUpdate : public CPageDialog,
   void PostDfuCallback() override;
   void ShowHoldPopup(CFirmwareJob& job, bool bTwoButtons) override;
   void ArmDeviceWait() override;
+  bool MayStartOnDevice() override { return !IsSessionEnding(); }
 
   // --- the engine route (DialogFirmwareUpdateDfu.cpp) ---
   // Dispatch step 6: the HID switch (not after a confirmed box); a switched
@@ -234,8 +250,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // One look of that wait.
   void OnSwitchedHeadsetWait();
   // The settings archive of the engine route; a failure is shown, and the
-  // update goes on after its OK.
-  void ArchiveBeforeEngine();
+  // update goes on after its OK. False when the box was put aside unanswered
+  // (the session ends): the update does not go on.
+  bool ArchiveBeforeEngine();
   // One queued engine record, on this thread.
   void OnDfuCallbackMessage();
   DfuJobContext DfuContext() const;
@@ -244,6 +261,12 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // failure written) end the job.
   enum class AfterBack { kDone, kGoesOn, kFailed };
   AfterBack ContinueAfterDeviceBack(CFirmwareJob& job);
+
+  // The session has ended: nothing more starts on the device.
+  bool IsSessionEnding() const;
+  // An update the session's end has stopped before it touched the device's
+  // firmware: not done (a failure), its pop-up closed, no OK awaited.
+  void FailGivenUp(CFirmwareJob& job);
 
   void OnServerCheck();
   // The index has been read (nRead as DownloadUrl gives it).

@@ -141,6 +141,8 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
   const int nTarget = pMain->m_nDeviceTarget;
   const auto code = [bConfirmed](const char* text) { return bConfirmed ? std::string() : std::string(text); };
   platform::IDfuEngine& engine = platform::Dfu();
+  // The session ended while the headset was switched: its firmware stays.
+  if (IsSessionEnding()) return FailGivenUp(job);
 
   switch (CheckEnginePresence(nTarget, pMain->m_nUsbStatus, &m_enginePlaces)) {
     case EnginePresence::kPresent: break;
@@ -190,8 +192,10 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
     case DfuCheckResult::kRewriteFailed: return FailDispatch(job, GetStrCannotUpdate, code("[9][10]"));
   }
   job.m_nStep = FWSTEP_CHECKING;
-  if (!ResetStoreKeys(identity)) return FailDispatch(job, GetStrCannotUpdate, code("[9][10]"));
 
+  // The settings are archived, and a failure told, before anything is
+  // written to the device: an update that goes no further leaves it as it
+  // was.
   const int nPage = pMain->m_nPage;
   const int nUsbStatus = pMain->m_nUsbStatus;
   if (nPage == 3) {
@@ -199,8 +203,9 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
       return JoinAfterSentence(GetStrOperationRunning(nPage, nUsbStatus, i),
                                bArchive ? GetStrMakingBackup(i) : GetStrWithoutBackup(i), i);
     });
-    if (!bConfirmed && bArchive) ArchiveBeforeEngine();
+    if (!bConfirmed && bArchive && !ArchiveBeforeEngine()) return FailGivenUp(job);
   }
+  if (!ResetStoreKeys(identity)) return FailDispatch(job, GetStrCannotUpdate, code("[9][10]"));
 
   job.m_nStep = FWSTEP_PREPARED;
   job.SetStatusAll([&](int i) { return GetStrOperationRunning(nPage, nUsbStatus, i); });
@@ -209,20 +214,20 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
   job.m_nStep = FWSTEP_RECONFIGURE;
 }
 
-void CDialogFirmwareUpdate::ArchiveBeforeEngine() {
+bool CDialogFirmwareUpdate::ArchiveBeforeEngine() {
   CUpdaterDlg* pMain = GetMainDialog();
   CDeviceProfile profile = pMain->m_deviceProfile;
   const std::filesystem::path archive = SettingsArchivePath(GetModelName(pMain->m_nDeviceTarget, kFileForm));
   if (!archive.empty() && WriteSettingsArchive(archive, profile, std::time(nullptr))) {
     pMain->m_deviceProfile.m_timeArchived = profile.m_timeArchived;
-    return;
+    return true;
   }
   // The update clears the device's settings: the user learns that they
   // were not saved before it goes on.
   const int nLanguage = pMain->m_nLanguage;
   CDialogMessageBox box(pMain);
   box.Setup(GetStrBackupFailed(nLanguage), 1, std::nullopt, GetStrOk(nLanguage), {500, 180});
-  box.DoModal();
+  return box.DoModal() == IDOK;
 }
 
 void CDialogFirmwareUpdate::PostDfuCallback() {

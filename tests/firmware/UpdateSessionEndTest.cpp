@@ -1,0 +1,455 @@
+// A session that ends (a logout's SIGTERM, Ctrl+C's SIGINT) while a firmware
+// update waits, in the real main window with its signal handler: an update
+// whose firmware has not begun to move ends there, nothing of it reaching
+// the device, and the program is gone within a second; one whose firmware
+// moves is waited for, the standard error saying so, and ends as it would
+// have before the program goes.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/CloseOnSignals.h"
+#include "app/DialogMessageBox.h"
+#include "firmware/DfuFileCheck.h"
+#include "firmware/SettingsArchive.h"
+#include "firmware/UpdatePageTexts.h"
+#include "platform/Platform.h"
+#include "support/UpdateWindowTest.h"
+#include "support/sim/SimBlueCore.h"
+#include "support/sim/SimSwitchedHeadset.h"
+#include "support/sim/SimTwoChipHeadset.h"
+#include "text/Language.h"
+#include "transport/HidReports.h"
+#include "transport/ModelNames.h"
+#include "transport/UsbVendor.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using sim::SimTransferStep;
+using testsupport::Pump;
+
+constexpr const char* kWaitingLine = "The Orvalis Device Manager closes once the operation that runs has ended.\n";
+
+// A DFU file for the devices of nModel, made for them.
+std::string DfuFileFor(int nModel) {
+  const std::string tag = MakeDfuModelTag(GetModelName(nModel, 1), nModel);
+  return sim::WithDfuSuffix(testsupport::MakeDfuFile(tag, 5000, 'x'), GetMakerUsbVendorId(), uint16_t(nModel));
+}
+
+// The archive of nModel cannot be written: a folder stands in its place.
+void BlockTheArchiveOf(int nModel) {
+  std::filesystem::create_directories(SettingsArchivePath(GetModelName(nModel, 1)));
+}
+
+bool ArchiveOfExists(int nModel) {
+  return std::filesystem::is_regular_file(SettingsArchivePath(GetModelName(nModel, 1)));
+}
+
+int CountCommand(const sim::SimHidDevice& device, uint8_t command) {
+  int n = 0;
+  for (const auto& request : device.Requests()) n += request.size() > 1 && request[1] == command ? 1 : 0;
+  return n;
+}
+
+class UpdateSessionEnd : public testsupport::UpdatePageWindowTest {
+ public:
+  // The cases of the tables below arrange their worlds through these.
+  using UpdatePageWindowTest::AddDevice;
+  using UpdatePageWindowTest::Browse;
+  using UpdatePageWindowTest::Dlg;
+  using UpdatePageWindowTest::Page;
+  using UpdatePageWindowTest::ReachUpdatePageOf;
+  using UpdatePageWindowTest::Status;
+  using UpdatePageWindowTest::m_answers;
+  using UpdatePageWindowTest::m_bus;
+  using UpdatePageWindowTest::m_fixture;
+  using UpdatePageWindowTest::m_hid;
+  using UpdatePageWindowTest::m_package;
+  using UpdatePageWindowTest::m_transfer;
+
+  void SetUp() override {
+    PreparePage();
+    // Nobody answers a box: the session ends over it.
+    m_answers.m_bAnswer = false;
+    Dlg().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
+    m_closer = std::make_unique<CCloseOnSignals>(Dlg());
+  }
+
+  // NEXT on page 2 identifies the device of nModel (through its chip or
+  // its persistent store) and shows page 3, whose server check offers
+  // nothing; then package is chosen with Browse.
+  void ReachUpdatePageWith(int nModel, const std::string& package) {
+    Dlg().m_nDeviceTarget = nModel;
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().OnBnClickedNext();
+    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+    RunServerCheck();
+    Browse(package);
+  }
+
+  // The monitor's next tick shows the job's pop-up (once the worker waits).
+  void ShowTheJobsPopUp() {
+    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
+    ASSERT_NE(Page().ActiveJob().GetPopup(), nullptr) << Status();
+  }
+
+  // The session ends now: the signal, which the window's handler takes.
+  // The language changed just before is written only by the close.
+  void EndTheSession(int nSignal = SIGTERM) {
+    m_bEnded = true;
+    Dlg().m_nLanguage = LANG_FINNISH;
+    m_signalAt = Clock::now();
+    ASSERT_EQ(::raise(nSignal), 0);
+  }
+
+  // The session ends in the first wait of the update on the window's
+  // thread (the dispatcher's pauses), where the signal is taken at once, as
+  // a real wait's loop takes it.
+  void EndTheSessionInTheFirstPause() {
+    m_clock.m_onTime = [this](long long) {
+      if (m_bEnded || QThread::currentThread() != qApp->thread()) return;
+      EndTheSession();
+      ASSERT_TRUE(Pump([&] { return m_closer->IsPending(); }));
+    };
+  }
+
+  bool SettingsWritten() {
+    return testsupport::ReadFile(m_fixture.Data().File("OrvalisDeviceManager.ovmgrconf"))
+               .find("keyManagerLanguage=Finnish") != std::string::npos;
+  }
+
+  std::unique_ptr<CCloseOnSignals> m_closer;
+  bool m_bEnded = false;
+  Clock::time_point m_signalAt;
+  std::shared_ptr<sim::SimBlueCoreDevice> m_headset;
+  std::unique_ptr<sim::SimSwitchedHeadset> m_switched;
+  std::unique_ptr<sim::SimTwoChipHeadset> m_twoChip;
+  std::unique_ptr<platform::ScopedLayers> m_loaderLayers;
+};
+
+// --- waits before anything of the firmware moves -----------------------------
+
+struct BeforeTheDevice {
+  const char* name;
+  // Reaches the wait and ends the session there.
+  void (*arrange)(UpdateSessionEnd& t);
+  // Nothing of the update reached the device beyond what came before the
+  // wait.
+  void (*expectUntouched)(UpdateSessionEnd& t);
+  // The session ended in a wait of the dispatcher on the device, which the
+  // window waited for (saying so).
+  bool bWaitedForTheDispatcher = false;
+};
+
+void PrintTo(const BeforeTheDevice& c, std::ostream* os) { *os << c.name; }
+
+class UpdateSessionEndBeforeTheDevice : public UpdateSessionEnd,
+                                        public ::testing::WithParamInterface<BeforeTheDevice> {};
+
+TEST_P(UpdateSessionEndBeforeTheDevice, EndsTheUpdateThereAndTheProgramWithinASecond) {
+  const BeforeTheDevice& c = GetParam();
+  testing::internal::CaptureStderr();
+  c.arrange(*this);
+  ASSERT_TRUE(m_bEnded) << "the session did not end";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 5000)) << "still open: " << Status();
+  EXPECT_LT(Clock::now() - m_signalAt, std::chrono::seconds(1));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), c.bWaitedForTheDispatcher ? kWaitingLine : "");
+
+  // Not updated, and not said to be.
+  const CFirmwareJob& job = Page().ActiveJob();
+  EXPECT_EQ(job.m_bSucceeded, 0);
+  EXPECT_NE(job.m_nError, 0);
+  EXPECT_EQ(Dlg().m_bStatusOk, 0) << Status();
+  EXPECT_NE(Dlg().m_nProgress, 100);
+  // Nothing left running or waiting.
+  EXPECT_EQ(Dlg().m_bBusy, 0);
+  EXPECT_FALSE(Page().IsWorkerRunning());
+  EXPECT_EQ(Page().m_dfu.m_nActiveEngine, 0);
+  EXPECT_EQ(job.GetPopup(), nullptr);
+  EXPECT_EQ(Dlg().m_bWaitingForOk, 0);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_TRUE(SettingsWritten()) << "the settings written as at a normal close";
+  c.expectUntouched(*this);
+}
+
+const BeforeTheDevice kBeforeTheDevice[] = {
+    {"TheBackupFailedBoxOfAHidWorker",
+     [](UpdateSessionEnd& t) {
+       t.AddDevice(0x6010, {1, 2}, {2, 0});
+       t.ReachUpdatePageWith(0x6010, t.m_package);
+       BlockTheArchiveOf(0x6010);
+       t.Dlg().OnBnClickedAction();
+       ASSERT_TRUE(Pump([&] { return t.Dlg().m_bWaitingForOk == 1; }));
+       t.ShowTheJobsPopUp();
+       t.EndTheSession();
+     },
+     [](UpdateSessionEnd& t) {
+       EXPECT_EQ(t.m_transfer->Requests(SimTransferStep::kBegin), 0);
+       EXPECT_EQ(t.m_transfer->Finishes(), 0);
+     }},
+    {"TheButtonOfAHoldGroupHeadsetBeforeAnythingIsSent",
+     [](UpdateSessionEnd& t) {
+       t.AddDevice(0x4D06, {1, 2}, {2, 0});
+       t.m_transfer->SetForm({true, true});
+       t.m_transfer->TakeCommand(0x13);
+       t.m_transfer->SetNotReadyAnswers(1 << 30);
+       t.ReachUpdatePageWith(0x4D06, t.m_package);
+       t.Dlg().OnBnClickedAction();
+       ASSERT_TRUE(Pump([&] { return t.m_transfer->Requests(SimTransferStep::kReady) > 0; }));
+       t.ShowTheJobsPopUp();
+       t.EndTheSession(SIGINT);
+     },
+     [](UpdateSessionEnd& t) {
+       EXPECT_EQ(t.m_transfer->Requests(SimTransferStep::kBegin), 0);
+       EXPECT_EQ(CountCommand(*t.m_hid, 0x13), 0) << "the device was not told that its button was held";
+     }},
+    {"TheBackupFailedBoxOfTheTwoChipUpdater",
+     [](UpdateSessionEnd& t) {
+       constexpr int kModel = 0x5345;
+       t.m_twoChip = std::make_unique<sim::SimTwoChipHeadset>(t.m_bus, t.m_fixture.Data().Path() / "sysfs");
+       t.m_twoChip->ExpectBluetooth(0x21, testsupport::PatternBytes(3000, 2), {2, 1, 0, 0});
+       t.m_twoChip->AddOwnConverter();
+       t.m_loaderLayers = std::make_unique<platform::ScopedLayers>(t.m_twoChip->WithLoader(platform::Current()));
+       t.Page().SetFlashLoaderSettings({"stm32flash", 115200, "8n1"});
+       t.ReachUpdatePageOf(t.m_twoChip->first, kModel);
+       testsupport::PackageBuilder b;
+       b.Model(kModel)
+           .AddPart(0, 0x21, testsupport::PatternBytes(3000, 2))
+           .AddPart(1, 0x31, testsupport::IntelHexFile(testsupport::PatternBytes(1500, 3), 0x08000000));
+       t.Browse(b.Build().bytes);
+       BlockTheArchiveOf(kModel);
+       t.m_twoChip->first->ClearRequests();
+       t.m_twoChip->second->ClearRequests();
+       t.Dlg().OnBnClickedAction();
+       ASSERT_TRUE(Pump([&] { return t.Dlg().m_bWaitingForOk == 1; }));
+       t.ShowTheJobsPopUp();
+       t.EndTheSession();
+     },
+     [](UpdateSessionEnd& t) {
+       EXPECT_TRUE(t.m_twoChip->first->Requests().empty());
+       EXPECT_TRUE(t.m_twoChip->second->Requests().empty());
+       EXPECT_TRUE(t.m_twoChip->bootloaderAskedOf.empty());
+     }},
+    {"TheBackupFailedBoxOfTheEngineRoute",
+     [](UpdateSessionEnd& t) {
+       t.m_headset = t.m_bus.AddBlueCoreDevice(0x4D10);
+       t.ReachUpdatePageWith(0x4D10, DfuFileFor(0x4D10));
+       BlockTheArchiveOf(0x4D10);
+       t.m_headset->ClearLog();
+       t.m_answers.m_onBox = [&t](QWidget*) { t.EndTheSession(); };
+       t.Dlg().OnBnClickedAction();
+     },
+     [](UpdateSessionEnd& t) {
+       EXPECT_TRUE(t.m_headset->Writes().empty()) << "no key of the device was reset";
+       EXPECT_TRUE(t.m_headset->Activities().empty()) << "the engine was not started";
+     }},
+    {"TheButtonOfAHeadsetOnTheEngineRoute",
+     [](UpdateSessionEnd& t) {
+       t.m_headset = t.m_bus.AddBlueCoreDevice(0x4D10);
+       t.m_headset->SetButtonWaits(1 << 30);
+       t.ReachUpdatePageWith(0x4D10, DfuFileFor(0x4D10));
+       t.Dlg().OnBnClickedAction();
+       ASSERT_TRUE(Pump([&] { return t.Page().m_job.GetPopup() != nullptr; })) << t.Status();
+       t.EndTheSession();
+     },
+     [](UpdateSessionEnd& t) {
+       EXPECT_EQ(t.m_headset->Activities(), std::vector<int>{platform::kDfuActivityReconfigure});
+       EXPECT_TRUE(t.m_headset->ReceivedImage().empty());
+       EXPECT_EQ(t.m_headset->Manifests(), 0);
+     }},
+    {"ASwitchedHeadsetThatHasNotShownUp",
+     [](UpdateSessionEnd& t) {
+       t.m_switched = std::make_unique<sim::SimSwitchedHeadset>(t.m_bus, uint16_t(0x6022));
+       t.m_switched->SetSwitch(sim::SimSwitch::kStaysAway);
+       t.Dlg().m_dlgDeviceRecognition.SetBlueCorePath(
+           std::make_unique<testsupport::DeviceChipPath>(t.m_switched->hid, 0x6022));
+       t.ReachUpdatePageWith(0x6022, DfuFileFor(0x6022));
+       t.Dlg().OnBnClickedAction();
+       ASSERT_TRUE(t.Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) << t.Status();
+       t.Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+       t.EndTheSession();
+     },
+     [](UpdateSessionEnd& t) {
+       EXPECT_TRUE(t.m_switched->engine->Activities().empty());
+       EXPECT_FALSE(ArchiveOfExists(0x6022));
+     }},
+    // The dispatcher's own waits, on the window's thread: it gives up where
+    // it goes on.
+    {"TheIdentityCheckOfAHidHeadset",
+     [](UpdateSessionEnd& t) {
+       t.AddDevice(0x6010, {1, 2}, {2, 0});
+       t.ReachUpdatePageWith(0x6010, t.m_package);
+       t.EndTheSessionInTheFirstPause();
+       t.Dlg().OnBnClickedAction();
+     },
+     [](UpdateSessionEnd& t) {
+       EXPECT_EQ(t.m_transfer->Requests(SimTransferStep::kBegin), 0);
+       EXPECT_FALSE(ArchiveOfExists(0x6010));
+     },
+     true},
+    {"TheSwitchOfAHeadsetToFirmwareManagementMode",
+     [](UpdateSessionEnd& t) {
+       t.m_switched = std::make_unique<sim::SimSwitchedHeadset>(t.m_bus, uint16_t(0x6020));
+       t.Dlg().m_dlgDeviceRecognition.SetBlueCorePath(
+           std::make_unique<testsupport::DeviceChipPath>(t.m_switched->hid, 0x6020));
+       t.ReachUpdatePageWith(0x6020, DfuFileFor(0x6020));
+       t.EndTheSessionInTheFirstPause();
+       t.Dlg().OnBnClickedAction();
+     },
+     [](UpdateSessionEnd& t) {
+       EXPECT_TRUE(t.m_switched->engine->Activities().empty());
+       EXPECT_FALSE(ArchiveOfExists(0x6020)) << "no archive for an update that does not go on";
+     },
+     true},
+    {"TheStartOfTheEngine",
+     [](UpdateSessionEnd& t) {
+       t.m_headset = t.m_bus.AddBlueCoreDevice(0x4D10);
+       t.ReachUpdatePageWith(0x4D10, DfuFileFor(0x4D10));
+       t.EndTheSessionInTheFirstPause();
+       t.Dlg().OnBnClickedAction();
+     },
+     [](UpdateSessionEnd& t) { EXPECT_TRUE(t.m_headset->Activities().empty()) << "the engine was not started"; },
+     true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Waits, UpdateSessionEndBeforeTheDevice, ::testing::ValuesIn(kBeforeTheDevice),
+                         [](const ::testing::TestParamInfo<BeforeTheDevice>& info) { return info.param.name; });
+
+// --- waits while the firmware moves ------------------------------------------
+
+// A restore whose device waits for its button once it has the parts: the
+// window stays, saying why, until the device has it and is back; the
+// archived settings are then handed back to it as ever, and the program
+// goes.
+TEST_F(UpdateSessionEnd, ARestoreWhoseDeviceWaitsForItsButtonIsWaitedForAndEndsAsItWould) {
+  constexpr int kModel = 0x6010;
+  AddDevice(kModel, {2, 0}, {1, 2});
+  WriteArchive(testsupport::ArchivedSettings(kModel, 1, 2));
+  m_server.SetBody("Revisions", "Quessa:v1.2:q12.img\n");
+  m_server.SetBody("q12.img", m_package);
+  FirmwareRestore().SetManualTimers(true);
+  ReachRestorePageThroughTheDevice(kModel);
+  RunRestoreLoad();
+  m_transfer->SetNotReadyAnswers(1 << 30);
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return m_transfer->Requests(SimTransferStep::kReady) > 0; })) << Status();
+
+  testing::internal::CaptureStderr();
+  EndTheSession(SIGINT);
+  ASSERT_TRUE(Pump([&] { return m_closer->IsPending(); }));
+  EXPECT_TRUE(Dlg().isVisible());
+  EXPECT_EQ(m_transfer->Finishes(), 0) << "the device still waits for its button";
+
+  m_transfer->SetNotReadyAnswers(0);
+  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 3000)) << Status();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), kWaitingLine);
+
+  EXPECT_EQ(m_transfer->Finishes(), 1);
+  EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH], "Firmware restored successfully");
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 1);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, 2);
+  ASSERT_EQ(m_pChip->m_nCalls, 2);
+  ASSERT_NE(m_pChip->m_saved.back(), nullptr) << "the archived settings handed back";
+  EXPECT_EQ(m_pChip->m_saved.back()->m_strSpeedDial, testsupport::ArchivedSettings(kModel, 1, 2).m_strSpeedDial);
+  EXPECT_TRUE(SettingsWritten());
+}
+
+// The engine's download under way when the session ends: it goes on, the
+// window waiting (saying so), until the headset is back with its new
+// firmware.
+TEST_F(UpdateSessionEnd, AnEngineDownloadUnderWayIsWaitedFor) {
+  m_headset = m_bus.AddBlueCoreDevice(0x4D10);
+  m_headset->SetNewVersion(43, 0, 0, 0);
+  const std::string file = DfuFileFor(0x4D10);
+  ReachUpdatePageWith(0x4D10, file);
+  m_answers.m_bAnswer = true;  // the final box, answered once the update is done
+  std::atomic<bool> bAtBlock{false}, bGoOn{false};
+  m_headset->OnDownloadBlock(1, [&] {
+    bAtBlock = true;
+    for (int i = 0; i < 10000 && !bGoOn; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return bAtBlock.load(); })) << Status();
+
+  testing::internal::CaptureStderr();
+  EndTheSession();
+  ASSERT_TRUE(Pump([&] { return m_closer->IsPending(); }));
+  EXPECT_TRUE(Dlg().isVisible());
+  EXPECT_NE(Page().m_dfu.m_nActiveEngine, 0) << "the engine runs on";
+  bGoOn = true;
+  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 3000)) << Status();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), kWaitingLine);
+  EXPECT_EQ(m_headset->ReceivedImage(), file);
+  EXPECT_EQ(m_headset->Manifests(), 1);
+  EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH], "Firmware updated successfully");
+  EXPECT_TRUE(SettingsWritten());
+}
+
+// The camera's final box, its OK pressed: OK is held while the camera
+// finishes its update, and the window waits for it as for an operation
+// (saying so); then the camera is identified again and the program goes.
+TEST_F(UpdateSessionEnd, TheCamerasOkHeldWhileItFinishesIsWaitedFor) {
+  constexpr int kCamera = 0x3020;
+  const std::filesystem::path card = m_fixture.Data().File("card");
+  std::filesystem::create_directories(card);
+  testsupport::WriteFile(card / "qeltra.bin", "marker");
+  m_bus.Drives().Add(card);
+  m_headset = m_bus.AddBlueCoreDevice(kCamera);
+  m_headset->SetVersion(0, 0, 2, 1);
+  m_headset->SetNewVersion(0, 0, 2, 1);
+  testsupport::PackageBuilder b;
+  b.Model(kCamera).AddPart(0, 1, DfuFileFor(kCamera)).AddPart(0, 2, testsupport::PatternBytes(3000, 5));
+  ReachUpdatePageWith(kCamera, b.Build().bytes);
+
+  QPointer<CDialogMessageBox> box;
+  m_answers.m_onBox = [&](QWidget* w) {
+    box = qobject_cast<CDialogMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->m_strText, GetStrCameraReplugSteps(0));
+    box->OnOK();
+    ASSERT_TRUE(box->OkDelayTimer()->isActive()) << "OK held";
+    testing::internal::CaptureStderr();
+    EndTheSession();
+  };
+  // Once the signal is taken, the box is still there holding its OK, and so
+  // is the window; then the camera is done.
+  QTimer done;
+  bool bHeldAtSignal = false;
+  QObject::connect(&done, &QTimer::timeout, [&] {
+    if (box == nullptr || !m_closer->IsPending()) return;
+    bHeldAtSignal = box->isVisible() && Dlg().isVisible() && Dlg().m_bBusy == 1;
+    done.stop();
+    box->OnOkDelayElapsed();
+  });
+  done.start(5);
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu()));
+  ASSERT_TRUE(m_bEnded) << "no final box: " << Status();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 3000)) << Status();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), kWaitingLine);
+  EXPECT_TRUE(bHeldAtSignal);
+  EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH], "Firmware updated successfully");
+  EXPECT_EQ(m_headset->Manifests(), 1);
+  EXPECT_TRUE(SettingsWritten());
+}
+
+}  // namespace
