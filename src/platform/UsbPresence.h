@@ -20,8 +20,9 @@ struct UsbDeviceIds {
   // The bus number and the chain of hub ports that leads to the device
   // ("1-4.2", as platform::IUsbDevices names it): it stays the same while
   // the device restarts in another mode on the same port. Empty when the
-  // layer does not tell.
-  std::string place;
+  // layer does not tell (its initializer lets a list of the ids alone,
+  // {vendor, product}, leave it out without a warning).
+  std::string place{};
 };
 
 class IUsbPresence {

@@ -35,8 +35,6 @@ class ReceiverBase : public IWebReceiver {
   }
 
   int64_t Count() const { return m_nCount; }
-  // The server answered with a 2xx status and the receiver took it on.
-  bool Began() const { return m_bBegan; }
 
   // The outcome as the receiver saw it: a transfer it stopped for its
   // limits ends as a time-out or as too large, not as a cancel.
@@ -53,7 +51,6 @@ class ReceiverBase : public IWebReceiver {
 
  protected:
   bool Started(int64_t nLength) {
-    m_bBegan = true;
     if (nLength > m_nMaxBytes) {
       m_bTooLarge = true;
       return false;
@@ -82,7 +79,6 @@ class ReceiverBase : public IWebReceiver {
   int64_t m_nCount = 0;
   bool m_bTooLarge = false;
   bool m_bTimedOut = false;
-  bool m_bBegan = false;
 };
 
 class MemoryReceiver final : public ReceiverBase {
@@ -181,32 +177,18 @@ class FileReceiver final : public ReceiverBase {
 };
 
 // How a download that did not deliver ended. The server answered when a 2xx
-// status came (its body may not have begun); a cancel counts whatever it
-// stopped.
-DownloadOutcome FailedOutcome(const WebResult& detail, bool bBegan, bool bCancelled) {
+// status came (its body may not have begun: a receiver is started only by
+// one); a cancel counts whatever it stopped.
+DownloadOutcome FailedOutcome(const WebResult& detail, bool bCancelled) {
   if (detail.NotOnServer()) return DownloadOutcome::kNotOnServer;
   if (detail.error == WebError::HttpStatus) return DownloadOutcome::kRefused;
   if (detail.error == WebError::TooLarge) return DownloadOutcome::kTooLarge;
   if (bCancelled) return DownloadOutcome::kCancelled;
-  const bool bAnswered = bBegan || (detail.httpStatus >= 200 && detail.httpStatus <= 299);
+  const bool bAnswered = detail.httpStatus >= 200 && detail.httpStatus <= 299;
   return bAnswered ? DownloadOutcome::kBrokenOff : DownloadOutcome::kNoConnection;
 }
 
 bool IsCancelled(const DownloadProgress* pProgress) { return pProgress != nullptr && pProgress->bCancel; }
-
-// The memory mode of DownloadUrl and of DownloadServerList; *pBegan tells
-// whether the server's answer began.
-int64_t DownloadToMemory(const std::string& url, std::string* pBuffer, DownloadProgress* pProgress, WebResult* pDetail,
-                         const DownloadLimits& limits, bool* pBegan) {
-  MemoryReceiver receiver(pProgress, limits);
-  WebResult result = platform::Web().Get(url, receiver);
-  receiver.Explain(result);
-  if (pDetail != nullptr) *pDetail = result;
-  if (pBegan != nullptr) *pBegan = receiver.Began();
-  if (!result.Ok()) return kDownloadFailed;
-  if (pBuffer != nullptr) *pBuffer = std::move(receiver.Body());
-  return receiver.Count();
-}
 
 }  // namespace
 
@@ -220,7 +202,13 @@ int DownloadProgress::Percent() const {
 
 int64_t DownloadUrl(const std::string& url, std::string* pBuffer, DownloadProgress* pProgress, WebResult* pDetail,
                     const DownloadLimits& limits) {
-  return DownloadToMemory(url, pBuffer, pProgress, pDetail, limits, nullptr);
+  MemoryReceiver receiver(pProgress, limits);
+  WebResult result = platform::Web().Get(url, receiver);
+  receiver.Explain(result);
+  if (pDetail != nullptr) *pDetail = result;
+  if (!result.Ok()) return kDownloadFailed;
+  if (pBuffer != nullptr) *pBuffer = std::move(receiver.Body());
+  return receiver.Count();
 }
 
 namespace {
@@ -239,15 +227,13 @@ bool PassesCheck(const DownloadBodyCheck& check, const std::filesystem::path& bo
   }
 }
 
-// The file mode of DownloadUrl and of DownloadServerFile; *pBegan tells
-// whether the server's answer began.
+// The file mode of DownloadUrl and of DownloadServerFile.
 int64_t DownloadFile(const std::string& url, const std::filesystem::path& file, DownloadProgress* pProgress,
                      WebResult* pDetail, const DownloadLimits& limits, bool bEmptyRefused,
-                     const DownloadBodyCheck* pCheck, bool* pBegan) {
+                     const DownloadBodyCheck* pCheck) {
   FileReceiver receiver(file, pProgress, limits);
   WebResult result = platform::Web().Get(url, receiver);
   receiver.Explain(result);
-  if (pBegan != nullptr) *pBegan = receiver.Began();
   // A whole body not taken: the temporary file goes with the receiver; the
   // target is not touched.
   const auto notTaken = [&](const char* why, int64_t nCode) {
@@ -286,15 +272,14 @@ int64_t DownloadFile(const std::string& url, const std::filesystem::path& file, 
 
 int64_t DownloadUrl(const std::string& url, const std::filesystem::path& file, DownloadProgress* pProgress,
                     WebResult* pDetail, const DownloadLimits& limits) {
-  return DownloadFile(url, file, pProgress, pDetail, limits, false, nullptr, nullptr);
+  return DownloadFile(url, file, pProgress, pDetail, limits, false, nullptr);
 }
 
 FileDownloadResult DownloadServerFile(const std::string& url, const std::filesystem::path& file,
                                       const DownloadBodyCheck& check, DownloadProgress* pProgress,
                                       const DownloadLimits& limits) {
   WebResult detail;
-  bool bBegan = false;
-  const int64_t n = DownloadFile(url, file, pProgress, &detail, limits, true, &check, &bBegan);
+  const int64_t n = DownloadFile(url, file, pProgress, &detail, limits, true, &check);
   FileDownloadResult out;
   out.nHttpStatus = detail.httpStatus;
   out.message = detail.message;
@@ -308,7 +293,7 @@ FileDownloadResult DownloadServerFile(const std::string& url, const std::filesys
   } else if (n == kDownloadFileFailed) {
     out.outcome = DownloadOutcome::kCannotWrite;
   } else {
-    out.outcome = FailedOutcome(detail, bBegan, IsCancelled(pProgress));
+    out.outcome = FailedOutcome(detail, IsCancelled(pProgress));
   }
   return out;
 }
@@ -316,16 +301,15 @@ FileDownloadResult DownloadServerFile(const std::string& url, const std::filesys
 ListDownloadResult DownloadServerList(const std::string& url, DownloadProgress* pProgress,
                                       const DownloadLimits& limits) {
   WebResult detail;
-  bool bBegan = false;
   ListDownloadResult out;
-  const int64_t n = DownloadToMemory(url, &out.body, pProgress, &detail, limits, &bBegan);
+  const int64_t n = DownloadUrl(url, &out.body, pProgress, &detail, limits);
   out.nHttpStatus = detail.httpStatus;
   out.message = detail.message;
   if (n > 0) {
     out.outcome = DownloadOutcome::kDone;
   } else {
     out.body.clear();
-    out.outcome = n == 0 ? DownloadOutcome::kEmpty : FailedOutcome(detail, bBegan, IsCancelled(pProgress));
+    out.outcome = n == 0 ? DownloadOutcome::kEmpty : FailedOutcome(detail, IsCancelled(pProgress));
   }
   return out;
 }
