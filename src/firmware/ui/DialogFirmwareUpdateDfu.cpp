@@ -109,12 +109,10 @@ void CDialogFirmwareUpdate::AwaitSwitchedHeadset(CFirmwareJob& job, bool bArchiv
   CUpdaterDlg* pMain = GetMainDialog();
   SetWaitingForDeviceStatus(job, pMain->m_nPage, pMain->m_nUsbStatus);
   HandOverStatus(job);
+  StartDeviceWait();
+  m_waitShown = WaitShown::kWaiting;
   m_bAwaitingSwitch = true;
   m_bArchiveAfterSwitch = bArchive;
-  m_nWaitTicks = 0;
-  m_waitShown = WaitShown::kWaiting;
-  SetTimer(IDT_FW_WAITDEVICE, kDeviceWaitMs);
-  m_nWaitTimerId = IDT_FW_WAITDEVICE;
 }
 
 void CDialogFirmwareUpdate::OnSwitchedHeadsetWait() {
@@ -125,9 +123,7 @@ void CDialogFirmwareUpdate::OnSwitchedHeadsetWait() {
   if (m_nWaitTicks % kDeviceWaitTicksPerSecond == 0) ShowWaitedSecond();
   const SwitchedHeadset where = FindSwitchedHeadset(nTarget);
   if (where == SwitchedHeadset::kAway && m_nWaitTicks < kSwitchedDeviceWaitMs / kDeviceWaitMs) return;
-  KillTimer(IDT_FW_WAITDEVICE);
-  m_nWaitTimerId = 0;
-  m_bAwaitingSwitch = false;
+  StopDeviceWait();
   CFirmwareJob& job = ActiveJob();
   switch (where) {
     case SwitchedHeadset::kSwitched: ContinueToEngine(job, false, m_bArchiveAfterSwitch); break;
