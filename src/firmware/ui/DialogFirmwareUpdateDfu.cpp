@@ -31,8 +31,6 @@ constexpr int kFileForm = 1;
 // in firmware-management mode.
 constexpr int kSwitchPausesMs[] = {3000, 4000, 3000};
 constexpr int kSettlePauseMs = 1000;
-// The engine's own bound for a switched headset to show up.
-constexpr int kSwitchedDeviceWaitMs = kSwitchedDeviceTries * kSwitchedDevicePollMs;
 
 bool IsInNormalMode(int nUsbStatus) { return nUsbStatus > 0 && nUsbStatus < kUsbModeFirmwareManagement; }
 
