@@ -260,9 +260,7 @@ void CDfuUpdate::ContinueDfu(CFirmwareJob& job, const platform::DfuStatus& statu
   switch (status.activity) {
     case platform::kDfuActivityReconfigure:
       job.ClosePopup();
-      bStarted = session != nullptr && session->StartDownload(path);
-      m_bDownloadStarted = m_bDownloadStarted || bStarted;
-      break;
+      [[fallthrough]];
     case platform::kDfuActivityTakeOver:
       bStarted = session != nullptr && session->StartDownload(path);
       m_bDownloadStarted = m_bDownloadStarted || bStarted;

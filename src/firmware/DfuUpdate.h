@@ -86,10 +86,9 @@ struct DfuJobContext {
 bool IsWithoutEnginePopups(int nTarget);
 
 // How long the engine path waits for a headset switched over HID to show up
-// in firmware-management mode: this many looks, a second apart. The update
-// page waits for it before the engine starts.
-constexpr int kSwitchedDeviceTries = 600;
-constexpr int kSwitchedDevicePollMs = 1000;
+// in firmware-management mode: ten minutes. The update page waits for it
+// before the engine starts.
+constexpr int kSwitchedDeviceWaitMs = 600 * 1000;
 
 class CDfuUpdate final : public platform::IDfuCallback {
  public:

@@ -1274,12 +1274,10 @@ std::string EngineFailure(int nStep, Fault fault) {
   return std::string("Failed to update firmware") + kCodes[nStep];
 }
 
-// The engine route after the HID switch: a headset that has not shown up in
-// firmware-management mode is not the recognised device; then the engine's
-// codes, the takeover's as the reconfigure's.
-// The switch: a headset that never shows up in firmware-management mode is
-// given up at the end of the engine's wait for it; one that did not switch,
-// at once.
+// The engine route after the HID switch: a headset that did not switch is
+// not the recognised device, at once; one that never shows up in
+// firmware-management mode is given up at the end of the engine's wait for
+// it. Then the engine's codes, the takeover's as the reconfigure's.
 std::string SwitchedFailure(int nStep, Fault fault) {
   if (nStep == 0 && fault == Fault::kNeverBack) return UpdateFailed("Cannot get device", "[8][0]");
   if (nStep == 0) return UpdateFailed("Not the recognized device", "[9][2]");

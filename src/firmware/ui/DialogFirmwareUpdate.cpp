@@ -559,11 +559,7 @@ bool CDialogFirmwareUpdate::IsServerVersionNewer() {
 
 void CDialogFirmwareUpdate::PrepareUpdate() {
   CUpdaterDlg* pMain = GetMainDialog();
-  if (m_nWaitTimerId != 0) {
-    KillTimer(m_nWaitTimerId);
-    m_nWaitTimerId = 0;
-  }
-  m_bAwaitingSwitch = false;
+  StopDeviceWait();
   m_bRestartSeen = 0;
   m_pActiveJob = nullptr;
   m_pSavedProfile = nullptr;
@@ -597,11 +593,7 @@ void CDialogFirmwareUpdate::StartUpdateConfirmed() {
 }
 
 void CDialogFirmwareUpdate::DispatchRestore(CFirmwareJob& job, CDeviceProfile* pArchived) {
-  if (m_nWaitTimerId != 0) {
-    KillTimer(m_nWaitTimerId);
-    m_nWaitTimerId = 0;
-  }
-  m_bAwaitingSwitch = false;
+  StopDeviceWait();
   m_bRestartSeen = 0;
   m_pActiveJob = &job;
   m_pSavedProfile = pArchived;
@@ -740,10 +732,20 @@ void CDialogFirmwareUpdate::RequestDeviceWait() {
 
 void CDialogFirmwareUpdate::ArmDeviceWait() {
   if (m_nWaitTimerId != 0) return;
+  StartDeviceWait();
+}
+
+void CDialogFirmwareUpdate::StartDeviceWait() {
   m_nWaitTicks = 0;
   m_waitShown = WaitShown::kNothing;
   SetTimer(IDT_FW_WAITDEVICE, kDeviceWaitMs);
   m_nWaitTimerId = IDT_FW_WAITDEVICE;
+}
+
+void CDialogFirmwareUpdate::StopDeviceWait() {
+  KillTimer(IDT_FW_WAITDEVICE);
+  m_nWaitTimerId = 0;
+  m_bAwaitingSwitch = false;
 }
 
 void CDialogFirmwareUpdate::ArchiveWritten(std::int64_t time) {
@@ -942,11 +944,7 @@ bool CDialogFirmwareUpdate::GiveUpAtSessionEnd() {
     } else if (m_bAwaitingSwitch || bBeforeDownload) {
       // The engine route before its firmware moves: the device's button,
       // or a switched headset, is waited for no more.
-      if (m_bAwaitingSwitch) {
-        KillTimer(IDT_FW_WAITDEVICE);
-        m_nWaitTimerId = 0;
-        m_bAwaitingSwitch = false;
-      }
+      if (m_bAwaitingSwitch) StopDeviceWait();
       m_dfu.DestroyEngines();
       FailGivenUp(job);
     } else {
@@ -1053,8 +1051,7 @@ void CDialogFirmwareUpdate::OnDeviceWait() {
   }
   // A device that is there by the end of the wait is taken as it is: the
   // identification that follows shows what it is. Another device is not it.
-  KillTimer(IDT_FW_WAITDEVICE);
-  m_nWaitTimerId = 0;
+  StopDeviceWait();
   m_bRestartSeen = 0;
   job.ClosePopup();
   switch (back) {

@@ -223,6 +223,10 @@ class CDialogFirmwareUpdate : public CPageDialog,
   void ShowHoldPopup(CFirmwareJob& job, bool bTwoButtons) override;
   void ArmDeviceWait() override;
   bool MayStartOnDevice() override { return !IsSessionEnding(); }
+  // The device wait's timer, from its first look, with nothing said of the
+  // wait yet; and its end (also of a wait for a switched headset).
+  void StartDeviceWait();
+  void StopDeviceWait();
 
   // --- the engine route (DialogFirmwareUpdateDfu.cpp) ---
   // Dispatch step 6: the HID switch (not after a confirmed box); a switched

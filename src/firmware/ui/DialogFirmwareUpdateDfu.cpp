@@ -31,8 +31,6 @@ constexpr int kFileForm = 1;
 // in firmware-management mode.
 constexpr int kSwitchPausesMs[] = {3000, 4000, 3000};
 constexpr int kSettlePauseMs = 1000;
-// The engine's own bound for a switched headset to show up.
-constexpr int kSwitchedDeviceWaitMs = kSwitchedDeviceTries * kSwitchedDevicePollMs;
 
 bool IsInNormalMode(int nUsbStatus) { return nUsbStatus > 0 && nUsbStatus < kUsbModeFirmwareManagement; }
 
@@ -109,12 +107,10 @@ void CDialogFirmwareUpdate::AwaitSwitchedHeadset(CFirmwareJob& job, bool bArchiv
   CUpdaterDlg* pMain = GetMainDialog();
   SetWaitingForDeviceStatus(job, pMain->m_nPage, pMain->m_nUsbStatus);
   HandOverStatus(job);
+  StartDeviceWait();
+  m_waitShown = WaitShown::kWaiting;
   m_bAwaitingSwitch = true;
   m_bArchiveAfterSwitch = bArchive;
-  m_nWaitTicks = 0;
-  m_waitShown = WaitShown::kWaiting;
-  SetTimer(IDT_FW_WAITDEVICE, kDeviceWaitMs);
-  m_nWaitTimerId = IDT_FW_WAITDEVICE;
 }
 
 void CDialogFirmwareUpdate::OnSwitchedHeadsetWait() {
@@ -125,9 +121,7 @@ void CDialogFirmwareUpdate::OnSwitchedHeadsetWait() {
   if (m_nWaitTicks % kDeviceWaitTicksPerSecond == 0) ShowWaitedSecond();
   const SwitchedHeadset where = FindSwitchedHeadset(nTarget);
   if (where == SwitchedHeadset::kAway && m_nWaitTicks < kSwitchedDeviceWaitMs / kDeviceWaitMs) return;
-  KillTimer(IDT_FW_WAITDEVICE);
-  m_nWaitTimerId = 0;
-  m_bAwaitingSwitch = false;
+  StopDeviceWait();
   CFirmwareJob& job = ActiveJob();
   switch (where) {
     case SwitchedHeadset::kSwitched: ContinueToEngine(job, false, m_bArchiveAfterSwitch); break;
