@@ -39,6 +39,26 @@ constexpr DefaultVersionRow kDefaultVersions[] = {
     {41, kDefault41}, {42, kDefault42}, {50, kDefault50}, {52, kDefault52},
 };
 
+// The models that may keep their version in the alternative key (0x0293):
+// the version taken when neither key answers; 0 for every other model.
+int GetAlternativeKeyFallback(int nModel) {
+  switch (nModel) {
+    case 0x4D10: return 30;
+    case 0x4D30: return 42;
+    case 0x4D40: return 43;
+    default: return 0;
+  }
+}
+
+// The firmware version number (major * 10 + minor) a model is taken to have
+// when its version key gives none; 0 for a model without one.
+int GetDefaultPsVersion(int nModel) {
+  for (const DefaultVersionRow& row : kDefaultVersions) {
+    if (std::find(row.models.begin(), row.models.end(), nModel) != row.models.end()) return row.version;
+  }
+  return 0;
+}
+
 PsKeyRead ReadKey(CPsStore& store, std::uint16_t nKey) {
   PsKeyRead read;
   platform::DfuResult result;
@@ -55,22 +75,6 @@ PsKeyRead ReadKey(CPsStore& store, std::uint16_t nKey) {
 }
 
 }  // namespace
-
-int GetAlternativeKeyFallback(int nModel) {
-  switch (nModel) {
-    case 0x4D10: return 30;
-    case 0x4D30: return 42;
-    case 0x4D40: return 43;
-    default: return 0;
-  }
-}
-
-int GetDefaultPsVersion(int nModel) {
-  for (const DefaultVersionRow& row : kDefaultVersions) {
-    if (std::find(row.models.begin(), row.models.end(), nModel) != row.models.end()) return row.version;
-  }
-  return 0;
-}
 
 PsVersion DecidePsVersion(int nModel, const PsVersionKeys& keys) {
   PsVersion v;

@@ -24,7 +24,7 @@ struct PsKeyRead {
 };
 
 // The version keys of one device: 0x02A4, and 0x0293 of the models that
-// may keep their version there (GetAlternativeKeyFallback not 0).
+// may keep their version there (0x4D10, 0x4D30, 0x4D40).
 struct PsVersionKeys {
   PsKeyRead version;      // 0x02A4
   PsKeyRead alternative;  // 0x0293
@@ -57,8 +57,9 @@ struct PsVersion {
 //   0x02A4 says 3.2, a b0 from 4 to 31 replaces the version (0x02A4 to be
 //   cleared). Where 0x02A4 gives no version (unreadable, or b0 is 0), the
 //   alternative key's b0 is the version (0x02A4 to be cleared for 4 to 31),
-//   or when that cannot be read either the model's fallback; other models
-//   take their default version (GetDefaultPsVersion).
+//   or when that cannot be read either the model's fallback (0x4D10: 3.0,
+//   0x4D30: 4.2, 0x4D40: 4.3); other models take their default version (0.0
+//   for a model without one).
 // Keys not read with a value count as not read; the alternative key is
 // looked at only for the models that have one.
 PsVersion DecidePsVersion(int nModel, const PsVersionKeys& keys);
@@ -67,12 +68,3 @@ PsVersion DecidePsVersion(int nModel, const PsVersionKeys& keys);
 // 0x0293 for the models that have it. Nothing further is asked once a read
 // has got no answer.
 PsVersionKeys ReadPsVersionKeys(CPsStore& store, int nModel);
-
-// The firmware version number (major * 10 + minor) a model is taken to have
-// when its version key gives none; 0 for a model without one.
-int GetDefaultPsVersion(int nModel);
-
-// The models that may keep their version in the alternative key (0x0293):
-// the version taken when neither key answers (0x4D10: 30, 0x4D30: 42,
-// 0x4D40: 43); 0 for every other model.
-int GetAlternativeKeyFallback(int nModel);

@@ -435,23 +435,20 @@ void CheckChip(const sim::SimUsbChip& chip, const std::map<int, Fate>& fates, in
   // The identity comes first: its reads up to the first write or read of
   // another key.
   std::map<uint16_t, bool> right;  // identity key -> every command of its read answered as asked
+  // A version shown as read was given: its read answered, not refused, or
+  // answered with no value under the key (firmware that keeps none: the
+  // model's version).
+  bool bVersionGiven = false;
   size_t n = 0;
   for (; n < exchanges.size() && exchanges[n].type == 0 && IsIdentityKey(exchanges[n].key); ++n) {
     fuzz::Require(answered(n), "a chip recognised without an answer to a read of its identity");
     auto [it, added] = right.emplace(exchanges[n].key, true);
     it->second = it->second && fateOf(n) == Fate::kRight;
+    bVersionGiven = bVersionGiven || (exchanges[n].key == kKeyVersion && fateOf(n) != Fate::kRefused);
   }
   if (right[kKeyName]) fuzz::Require(p.m_strDeviceName == id.name, "a chip recognised with a name it did not give");
   if (right[kKeyAddress]) {
     fuzz::Require(p.m_strBdAddress == ChipAddressText(id.address), "a chip recognised with an address it did not give");
-  }
-  // A version shown as read was given: its read answered, not refused, or
-  // answered with no value under the key (firmware that keeps none: the
-  // model's version).
-  bool bVersionGiven = false;
-  for (size_t k = 0; k < n; ++k) {
-    const Fate fate = fateOf(k);
-    bVersionGiven = bVersionGiven || (exchanges[k].key == kKeyVersion && answered(k) && fate != Fate::kRefused);
   }
   fuzz::Require(p.m_bVersionUnread != 0 || bVersionGiven, "a chip shown with a version it did not give");
   if (right[kKeyVersion]) {

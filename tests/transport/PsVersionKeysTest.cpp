@@ -112,7 +112,9 @@ TEST(PsVersionKeys, ReadsOfTheKeys) {
     const PsVersionKeys keys = ReadPsVersionKeys(store, c.nModel);
     EXPECT_EQ(device->Reads(), c.reads);
     EXPECT_EQ(keys.Unanswered(), c.bUnanswered);
-    if (!c.bUnanswered) EXPECT_EQ(keys.version.answer, A::kValue);
+    if (!c.bUnanswered) {
+      EXPECT_EQ(keys.version.answer, A::kValue);
+    }
   }
 }
 
