@@ -214,8 +214,8 @@ class CUpdateWorker {
   // the reason, followed by code ("[9][0]") (UpdateFailureText); the job's
   // error flag is set.
   void SetFailure(std::string (*reason)(int nLanguage), const std::string& code = {});
-  // The running heading of the page alone, or followed by a lower-case
-  // reason (JoinAfterSentence).
+  // The running heading of the page alone, or followed by the sentence of
+  // the step (JoinAfterSentence).
   void SetRunning(std::string (*reason)(int nLanguage) = nullptr);
   // Ends the job after a failure: finished, no automatic update.
   void FailureExit();

@@ -33,18 +33,12 @@
 
 namespace {
 
+using testsupport::DfuFileFor;
 using testsupport::Pump;
 
 // A BlueCore headset with VOX keys and a final box; compact name "Korvan".
 constexpr int kModel = 0x4D10;
 const std::string kServerFile = "Korvan v4.3.img";
-
-// A DFU file for nCode's devices, tagged as made for nCode with the compact
-// name of nModel.
-std::string DfuFileFor(int nModel, int nCode, std::size_t nBytes = 5000) {
-  const std::string tag = MakeDfuModelTag(GetModelName(nModel, 1), nCode);
-  return sim::WithDfuSuffix(testsupport::MakeDfuFile(tag, nBytes, 'x'), GetMakerUsbVendorId(), uint16_t(nCode));
-}
 
 // The value a device keeps under a key, as words.
 std::vector<uint16_t> KeyOf(const sim::SimBlueCoreDevice& device, uint16_t key) {

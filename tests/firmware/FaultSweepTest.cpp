@@ -50,6 +50,7 @@ using sim::SimControlFault;
 using sim::SimControlStep;
 using sim::SimTransferFault;
 using sim::SimTransferStep;
+using testsupport::DfuFileFor;
 using testsupport::Pump;
 
 // The faults a simulated device can show.
@@ -1003,12 +1004,6 @@ class FaultSweep : public testsupport::UpdateWindowTest {
   }
 
  protected:
-  // A DFU file made for nModel's devices, as the engine route's package.
-  static std::string DfuFileFor(int nModel) {
-    const std::string tag = MakeDfuModelTag(GetModelName(nModel, 1), nModel);
-    return sim::WithDfuSuffix(testsupport::MakeDfuFile(tag, 5000, 'x'), GetMakerUsbVendorId(), uint16_t(nModel));
-  }
-
   // The update page as AddDevice leaves it: this test's server, its timers
   // run by the test, its waits taking no time.
   void PreparePage() {

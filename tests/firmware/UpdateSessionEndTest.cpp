@@ -42,15 +42,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using sim::SimTransferStep;
+using testsupport::DfuFileFor;
 using testsupport::Pump;
 
 constexpr const char* kWaitingLine = "The Orvalis Device Manager closes once the operation that runs has ended.\n";
-
-// A DFU file for the devices of nModel, made for them.
-std::string DfuFileFor(int nModel) {
-  const std::string tag = MakeDfuModelTag(GetModelName(nModel, 1), nModel);
-  return sim::WithDfuSuffix(testsupport::MakeDfuFile(tag, 5000, 'x'), GetMakerUsbVendorId(), uint16_t(nModel));
-}
 
 // The archive of nModel cannot be written: a folder stands in its place.
 void BlockTheArchiveOf(int nModel) {

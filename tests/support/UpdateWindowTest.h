@@ -18,15 +18,18 @@
 #include <string>
 
 #include "device/DeviceProfile.h"
+#include "firmware/DfuFileCheck.h"
 #include "firmware/SettingsArchive.h"
 #include "platform/RealWeb.h"
 #include "support/DialogFixture.h"
 #include "support/PackageBuilder.h"
 #include "support/TestServer.h"
+#include "support/sim/SimBlueCore.h"
 #include "support/UpdateTestDoubles.h"
 #include "support/sim/SimFirmware.h"
 #include "support/sim/SimHid.h"
 #include "transport/ModelNames.h"
+#include "transport/UsbVendor.h"
 
 namespace testsupport {
 
@@ -48,6 +51,15 @@ inline CDeviceProfile ArchivedSettings(int nModel, int nMajor, int nMinor) {
   p.m_nFmRds = 1;
   return p;
 }
+
+// A DFU file of nBytes for nCode's devices, tagged as made for nCode with the
+// compact name of nModel: the engine route's package (nCode is nModel's own
+// code unless a test makes the file for another one).
+inline std::string DfuFileFor(int nModel, int nCode, std::size_t nBytes = 5000) {
+  const std::string tag = MakeDfuModelTag(GetModelName(nModel, 1), nCode);
+  return sim::WithDfuSuffix(MakeDfuFile(tag, nBytes, 'x'), GetMakerUsbVendorId(), uint16_t(nCode));
+}
+inline std::string DfuFileFor(int nModel) { return DfuFileFor(nModel, nModel); }
 
 class UpdateWindowTest : public ::testing::Test {
  protected:

@@ -628,10 +628,14 @@ std::vector<JoinedLine> JoinedStatusLines(int l) {
       {"FirmwareFileRefused", [](int i) { return GetStrFirmwareFileRefused(403, i); }},
       {"FirmwareFileEmpty", GetStrFirmwareFileEmpty},
       {"FirmwareFileNotSent", GetStrFirmwareFileNotSent},
+      {"FirmwareFileBrokenOff", GetStrFirmwareFileBrokenOff},
+      {"FirmwareFileTooLarge", GetStrFirmwareFileTooLarge},
       {"ListNotOnServer", GetStrListNotOnServer},
       {"ListEmpty", GetStrListEmpty},
       {"ListNotSent", GetStrListNotSent},
       {"ListRefused", [](int i) { return GetStrListRefused(403, i); }},
+      {"ListBrokenOff", GetStrListBrokenOff},
+      {"ListTooLarge", GetStrListTooLarge},
       {"UsbNotMatchCount", [](int i) { return GetStrUsbNotMatchCount(1, i); }},
       {"CannotUpdate", GetStrCannotUpdate},
       {"NotFirmwareFile", GetStrNotFirmwareFile},
@@ -653,7 +657,8 @@ std::vector<JoinedLine> JoinedStatusLines(int l) {
       {"DeviceNotWritable", GetStrDeviceNotWritable},
   };
   const Text steps[] = {GetStrCheckingFirmware, GetStrCheckingBackup,     GetStrMakingBackup, GetStrWithoutBackup,
-                        GetStrDownloadingLatest, GetStrDownloadingBackup, GetStrDeviceRestarting};
+                        GetStrDownloadingLatest, GetStrDownloadingBackup, GetStrDeviceRestarting,
+                        GetStrWaitingForDevice,  GetStrOtherDeviceConnected};
   std::vector<JoinedLine> lines;
   for (const Named& reason : reasons) {
     const std::string r = reason.text(l);
