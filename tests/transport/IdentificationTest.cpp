@@ -730,7 +730,7 @@ TEST_F(Identification, SavedControlModelSettings) {
   CDeviceProfile saved;
   saved.m_nModel = 0x6811;
   saved.m_nBasicSetting = {0x1234, 0x5678, 0x9ABC, 0xFFFF, 0, 0, 0, 0, 0, 0};
-  saved.m_strSpeedDial = {"0123456789", "", "5"};
+  saved.m_strSpeedDial = {"0123456789", "", "*31#+4312345"};
 
   EXPECT_EQ(Identify(&saved), RR_RECOGNIZED);
   const auto writes = RequestsOf(*headset, HIDCMD_SET_PARAM, -1, true);
