@@ -779,6 +779,33 @@ TEST_F(Identification, NotesJoinAsSentencesOfTheLanguage) {
       << m_host.status[LANG_JAPANESE];
 }
 
+// After an update or a restore the notes of the identification stand below
+// the success line, which closes as a sentence above them, in each
+// language's own stop.
+TEST_F(Identification, TheSuccessLineAboveNotesIsClosed) {
+  m_bus.AddHidDevice(0x3310);
+  CDeviceProfile saved;
+  saved.m_nModel = 0x3330;  // another model's: not written, and said so
+  const struct {
+    int nAutoRun;
+    int nLanguage;
+    const char* firstLine;
+  } cases[] = {
+      {3, LANG_ENGLISH, "Firmware updated successfully."},
+      {4, LANG_ENGLISH, "Firmware restored successfully."},
+      {3, LANG_JAPANESE, "ファームウェアを更新しました。"},
+      {4, LANG_CHINESE, "固件恢复成功。"},
+      {4, LANG_GERMAN, "Firmware erfolgreich wiederhergestellt."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nAutoRun) + " " + std::to_string(c.nLanguage));
+    m_host.Set(SharedValue::AutoRun, c.nAutoRun);
+    EXPECT_EQ(Identify(&saved), RR_RECOGNIZED);
+    EXPECT_EQ(m_host.status[c.nLanguage], std::string(c.firstLine) + "\n" + GetStrSavedForOtherModel(c.nLanguage));
+    EXPECT_TRUE(m_host.shownError);
+  }
+}
+
 TEST_F(Identification, RefusedWriteBackIsReported) {
   auto headset = m_bus.AddHidDevice(0x3340);
   headset->State().speedDial = {"1", "2", "3"};
