@@ -65,7 +65,7 @@ constexpr TextRow kSpeedDialPasteFiltered = {
     "Een snelkiesnummer bevat alleen cijfers, *, # en +. De overige tekens zijn weggelaten.",
     "Номер быстрого набора может содержать только цифры, *, # и +. Остальные символы пропущены.",
     "快速拨号号码只能包含数字、*、# 和 +。其他字符已被忽略。",
-    "Pikavalintanumerossa voi olla vain numeroita sekä merkit *, # ja +. Muut merkit jätettiin pois.",
+    "Pikavalintanumerossa voi olla vain numeroita sekä merkkejä *, # ja +. Muut merkit jätettiin pois.",
     "Číslo rychlé volby smí obsahovat jen číslice, *, # a +. Ostatní znaky byly vynechány.",
     "Numer szybkiego wybierania może zawierać tylko cyfry, *, # i +. Pozostałe znaki zostały pominięte.",
 };
