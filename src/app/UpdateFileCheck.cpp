@@ -40,6 +40,16 @@ class CFile {
     bytes.clear();
     return platform::ReadUpTo(m_fd, nMax, bytes);
   }
+  // The nCount bytes at nOffset; fewer (or none) where the file ends
+  // before them.
+  bool ReadAt(std::uint64_t nOffset, std::size_t nCount, std::string& bytes) {
+    bytes.clear();
+    const off_t nSize = ::lseek(m_fd, 0, SEEK_END);
+    if (nSize < 0) return false;
+    if (nOffset >= std::uint64_t(nSize)) return true;
+    if (::lseek(m_fd, off_t(nOffset), SEEK_SET) != off_t(nOffset)) return false;
+    return Read(nCount, bytes);
+  }
   // The file's last bytes, at most nMax of them.
   bool ReadTail(std::size_t nMax, std::string& bytes) {
     const off_t nSize = ::lseek(m_fd, 0, SEEK_END);
@@ -54,19 +64,24 @@ class CFile {
 };
 
 // A tar header block: its checksum (octal, at 148) is the sum of its bytes
-// with the checksum field taken as blanks, and it names a member.
+// with the checksum field taken as blanks, and it names a member. tar takes
+// the sum of the bytes read as unsigned and as signed numbers (some tars
+// wrote the signed one): so does this check.
 bool IsTarHeader(std::string_view block) {
   if (block.size() < kTarBlock || block[0] == '\0') return false;
-  unsigned nSum = 0;
+  long nUnsigned = 0;
+  long nSigned = 0;
   for (std::size_t i = 0; i < kTarBlock; ++i) {
-    nSum += (i >= 148 && i < 156) ? unsigned(' ') : unsigned(static_cast<unsigned char>(block[i]));
+    const char c = (i >= 148 && i < 156) ? ' ' : block[i];
+    nUnsigned += static_cast<unsigned char>(c);
+    nSigned += static_cast<signed char>(c);
   }
-  unsigned nField = 0;
+  long nField = 0;
   bool bDigits = false;
   for (std::size_t i = 148; i < 156; ++i) {
     const char c = block[i];
     if (c >= '0' && c <= '7') {
-      nField = nField * 8 + unsigned(c - '0');
+      nField = nField * 8 + (c - '0');
       bDigits = true;
     } else if (c == ' ' || c == '\0') {
       if (bDigits) break;
@@ -74,7 +89,7 @@ bool IsTarHeader(std::string_view block) {
       return false;
     }
   }
-  return bDigits && nField == nSum;
+  return bDigits && (nField == nUnsigned || nField == nSigned);
 }
 
 // Unpacks a gzip file block by block, as zlib's own reader does: member
@@ -188,14 +203,14 @@ bool IsElf(CFile& file, const Cancelled&) {
 }
 
 // A Windows executable: "MZ", and the PE signature where its offset at 0x3C
-// points.
+// points, anywhere in the file (linkers put it past a long DOS stub too).
 bool IsWindowsExecutable(CFile& file, const Cancelled&) {
   std::string bytes;
-  if (!file.Read(4096, bytes) || bytes.size() < 0x40 || !bytes.starts_with("MZ")) return false;
+  if (!file.Read(0x40, bytes) || bytes.size() < 0x40 || !bytes.starts_with("MZ")) return false;
   // The offset is any 32-bit number: compared in 64 bits, it cannot wrap.
   std::uint64_t nPe = 0;
   for (int i = 3; i >= 0; --i) nPe = (nPe << 8) | static_cast<unsigned char>(bytes[0x3C + std::size_t(i)]);
-  return nPe + 4 <= bytes.size() && std::string_view(bytes).substr(nPe, 4) == std::string_view("PE\0\0", 4);
+  return file.ReadAt(nPe, 4, bytes) && bytes == std::string_view("PE\0\0", 4);
 }
 
 // A Windows Installer package: a compound file.

@@ -1182,7 +1182,7 @@ std::string CUpdaterDlg::StatusWithNotice(const std::string& strText) const {
   // as they were given.
   if (m_settingsNotice != SettingsNotice::Shown) return strText;
   const std::string notice = GetStrSettingsNotSaved(m_nLanguage);
-  return strText.empty() ? notice : strText + "\n" + notice;
+  return strText.empty() ? notice : CloseLineAboveNotes(strText, m_nLanguage) + "\n" + notice;
 }
 
 void CUpdaterDlg::ShowStatus(const std::string& strText, bool bError) {

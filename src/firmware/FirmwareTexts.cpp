@@ -541,22 +541,23 @@ constexpr TextRow kWaitingForDevice = {
     "Oczekiwanie na urządzenie. Pozostaw je podłączone kablem USB.",
 };
 
-// While the program waits for an updated device to come back, another
-// device is on USB in its place.
+// While the program waits for the device it updated or restored to come
+// back, another device is on USB in its place. It names the device as the
+// failure that may end the wait does ("Not the recognized device").
 constexpr TextRow kOtherDeviceConnected = {
-    "Another device is connected. Waiting for the device being updated.",
-    "Un autre appareil est connecté. En attente de l'appareil en cours de mise à jour.",
-    "Ein anderes Gerät ist angeschlossen. Warten auf das Gerät, das aktualisiert wird.",
-    "È collegato un altro dispositivo. In attesa del dispositivo in aggiornamento.",
-    "別のデバイスが接続されています。更新中のデバイスを待っています。",
-    "다른 장치가 연결되어 있습니다. 업데이트 중인 장치를 기다리는 중입니다.",
-    "Hay otro dispositivo conectado. Esperando al dispositivo que se está actualizando.",
-    "Er is een ander apparaat aangesloten. Wachten op het apparaat dat wordt bijgewerkt.",
-    "Подключено другое устройство. Ожидание обновляемого устройства.",
-    "已连接另一台设备。正在等待更新中的设备。",
-    "Toinen laite on liitetty. Odotetaan päivitettävää laitetta.",
-    "Je připojeno jiné zařízení. Čeká se na zařízení, které se aktualizuje.",
-    "Podłączono inne urządzenie. Oczekiwanie na aktualizowane urządzenie.",
+    "Another device is connected. Waiting for the recognized device.",
+    "Un autre appareil est connecté. En attente de l'appareil reconnu.",
+    "Ein anderes Gerät ist angeschlossen. Warten auf das erkannte Gerät.",
+    "È collegato un altro dispositivo. In attesa del dispositivo riconosciuto.",
+    "別のデバイスが接続されています。認識されたデバイスを待っています。",
+    "다른 장치가 연결되어 있습니다. 인식된 장치를 기다리는 중입니다.",
+    "Hay otro dispositivo conectado. Esperando al dispositivo reconocido.",
+    "Er is een ander apparaat aangesloten. Wachten op het herkende apparaat.",
+    "Подключено другое устройство. Ожидание распознанного устройства.",
+    "已连接另一台设备。正在等待已识别的设备。",
+    "Toinen laite on liitetty. Odotetaan tunnistettua laitetta.",
+    "Je připojeno jiné zařízení. Čeká se na rozpoznané zařízení.",
+    "Podłączono inne urządzenie. Oczekiwanie na rozpoznane urządzenie.",
 };
 
 // The package chosen is something else than a file: a FIFO, a device, a

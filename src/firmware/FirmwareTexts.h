@@ -61,8 +61,8 @@ std::string GetStrDeviceRestarting(int nLanguage);
 // device. Keep it connected with its USB cable."
 std::string GetStrWaitingForDevice(int nLanguage);
 // What the status line adds to the running heading while the program waits
-// for the updated device and another device is on USB: "Another device is
-// connected. Waiting for the device being updated."
+// for the device it updated or restored and another device is on USB:
+// "Another device is connected. Waiting for the recognized device."
 std::string GetStrOtherDeviceConnected(int nLanguage);
 std::string GetStrNotFirmwareFile(int nLanguage);     // "Not a firmware file"
 

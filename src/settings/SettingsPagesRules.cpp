@@ -264,22 +264,12 @@ SpeedDialEdit EditSpeedDial(std::string_view before, std::string_view after, int
   const bool bPaste = nInsertEnd - nPrefix > 1;
   auto inserted = [&](std::size_t k) { return k >= nPrefix && k < nInsertEnd; };
 
-  // A "+" the number already starts with stays first: nothing is put in
-  // before it.
-  std::size_t nFirstKept = 0;
-  while (nFirstKept < now.size() && (inserted(nFirstKept) || !IsSpeedDialCharacter(now[nFirstKept]))) ++nFirstKept;
-  const bool bPlusAhead = nPrefix == 0 || std::all_of(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(nPrefix),
-                                                      [](char32_t c) { return !IsSpeedDialCharacter(c); });
-  const bool bKeepsLeadingPlus = bPlusAhead && nFirstKept < now.size() && now[nFirstKept] == U'+';
-
   SpeedDialEdit edit;
   const std::size_t nCaretAt = static_cast<std::size_t>(std::clamp<long long>(nCaret, 0, static_cast<long long>(now.size())));
   bool bDropped = false;
   for (std::size_t k = 0; k < now.size(); ++k) {
     const char32_t c = now[k];
-    bool bTake = IsSpeedDialCharacter(c) && (c != U'+' || edit.text.empty());
-    if (bTake && inserted(k) && bKeepsLeadingPlus) bTake = false;
-    if (!bTake) {
+    if (!IsSpeedDialCharacter(c)) {
       if (inserted(k)) bDropped = true;
       continue;
     }
@@ -294,5 +284,3 @@ SpeedDialEdit EditSpeedDial(std::string_view before, std::string_view after, int
   edit.nCaret = std::min(edit.nCaret, kSpeedDialMaxLength);
   return edit;
 }
-
-SpeedDialEdit KeepSpeedDialNumber(std::string_view text, int nCaret) { return EditSpeedDial(text, text, nCaret); }

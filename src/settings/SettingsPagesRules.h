@@ -104,12 +104,15 @@ bool IsSpeedDialCharacter(char32_t c);
 
 // What a speed-dial number holds after the user's edit from before to
 // after (UTF-8; nCaret: the caret in after, in characters): the characters
-// a number may hold, "+" only as its first, cut to its length; the caret
-// stays behind what was typed or pasted. An edit that puts in more than one
-// character at once is a paste, and the page says when a paste lost
-// characters (bPasteFiltered: ones a number cannot hold; bPasteCut: ones
-// beyond its length); a single typed character that does not fit is
-// dropped without a word.
+// a number may hold, wherever they stand ("*31#+4930123" withholds the
+// caller's id, then dials an international number), cut to its length; the
+// caret stays behind what was typed or pasted. An edit that puts in more
+// than one character at once is a paste, and the page says when a paste
+// lost characters (bPasteFiltered: ones a number cannot hold; bPasteCut:
+// ones beyond its length); a single typed character that does not fit is
+// dropped without a word. A number the program puts in a field (the
+// device's, DEFAULT, CANCEL) does not pass here: it stays as it is until
+// the user edits it.
 struct SpeedDialEdit {
   std::string text;
   int nCaret = 0;
@@ -117,8 +120,3 @@ struct SpeedDialEdit {
   bool bPasteCut = false;
 };
 SpeedDialEdit EditSpeedDial(std::string_view before, std::string_view after, int nCaret);
-// The number a field holds for text it is given whole (the device's number,
-// DEFAULT, CANCEL, a number read back): what EditSpeedDial keeps of an edit
-// that put nothing in, so that a number set by the program follows the rule
-// of one typed. nCaret: the caret in text, in characters.
-SpeedDialEdit KeepSpeedDialNumber(std::string_view text, int nCaret = 0);

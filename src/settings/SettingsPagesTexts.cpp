@@ -55,23 +55,19 @@ constexpr TextRow kPresetOutOfRange = {
 };
 
 constexpr TextRow kSpeedDialPasteFiltered = {
-    "A speed-dial number holds only digits, * and #, and a + at its start. The other characters were left out.",
-    "Un numéro d'appel rapide ne contient que des chiffres, * et #, et un + au début. Les autres caractères ont été "
-    "ignorés.",
-    "Eine Kurzwahlnummer enthält nur Ziffern, * und # sowie ein + am Anfang. Die übrigen Zeichen wurden weggelassen.",
-    "Un numero di selezione rapida contiene solo cifre, * e #, e un + all'inizio. Gli altri caratteri sono stati "
-    "omessi.",
-    "短縮ダイヤルの番号に使えるのは数字、*、#と先頭の+だけです。その他の文字は削除されました。",
-    "단축 다이얼 번호에는 숫자, *, # 및 맨 앞의 +만 사용할 수 있습니다. 나머지 문자는 제외되었습니다.",
-    "Un número de marcación rápida solo contiene dígitos, * y #, y un + al principio. Se han omitido los demás "
-    "caracteres.",
-    "Een snelkiesnummer bevat alleen cijfers, * en #, en een + aan het begin. De overige tekens zijn weggelaten.",
-    "Номер быстрого набора может содержать только цифры, * и #, а также + в начале. Остальные символы пропущены.",
-    "快速拨号号码只能包含数字、* 和 #，以及开头的 +。其他字符已被忽略。",
-    "Pikavalintanumerossa voi olla vain numeroita, * ja # sekä + alussa. Muut merkit jätettiin pois.",
-    "Číslo rychlé volby smí obsahovat jen číslice, * a # a na začátku +. Ostatní znaky byly vynechány.",
-    "Numer szybkiego wybierania może zawierać tylko cyfry, * i # oraz + na początku. Pozostałe znaki zostały "
-    "pominięte.",
+    "A speed-dial number holds only digits, *, # and +. The other characters were left out.",
+    "Un numéro d'appel rapide ne contient que des chiffres, *, # et +. Les autres caractères ont été ignorés.",
+    "Eine Kurzwahlnummer enthält nur Ziffern, *, # und +. Die übrigen Zeichen wurden weggelassen.",
+    "Un numero di selezione rapida contiene solo cifre, *, # e +. Gli altri caratteri sono stati omessi.",
+    "短縮ダイヤルの番号に使えるのは数字、*、#、+だけです。その他の文字は削除されました。",
+    "단축 다이얼 번호에는 숫자, *, # 및 +만 사용할 수 있습니다. 나머지 문자는 제외되었습니다.",
+    "Un número de marcación rápida solo contiene dígitos, *, # y +. Se han omitido los demás caracteres.",
+    "Een snelkiesnummer bevat alleen cijfers, *, # en +. De overige tekens zijn weggelaten.",
+    "Номер быстрого набора может содержать только цифры, *, # и +. Остальные символы пропущены.",
+    "快速拨号号码只能包含数字、*、# 和 +。其他字符已被忽略。",
+    "Pikavalintanumerossa voi olla vain numeroita sekä merkkejä *, # ja +. Muut merkit jätettiin pois.",
+    "Číslo rychlé volby smí obsahovat jen číslice, *, # a +. Ostatní znaky byly vynechány.",
+    "Numer szybkiego wybierania może zawierać tylko cyfry, *, # i +. Pozostałe znaki zostały pominięte.",
 };
 
 constexpr TextRow kSpeedDialPasteCut = {

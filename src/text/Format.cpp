@@ -1,5 +1,7 @@
 #include "text/Format.h"
 
+#include <algorithm>
+
 #include "text/Language.h"
 
 std::string FormatText(std::string_view pattern, std::initializer_list<std::string_view> args) {
@@ -97,6 +99,16 @@ bool EndsSentence(std::string_view text) {
 std::string EndSentence(std::string_view sentence, int nLanguage) {
   if (EndsSentence(sentence)) return std::string(sentence);
   return Joined(sentence, WritingOf(nLanguage).stop, "");
+}
+
+std::string CloseLineAboveNotes(std::string_view line, int nLanguage) {
+  // The last bracketed group, "[9]" or "[c]", after the words.
+  const std::size_t open = line.rfind('[');
+  const bool bCodes = line.ends_with("]") && open != std::string_view::npos && open + 2 < line.size() &&
+                      std::all_of(line.begin() + std::ptrdiff_t(open) + 1, line.end() - 1, [](char c) {
+                        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                      });
+  return bCodes ? std::string(line) : EndSentence(line, nLanguage);
 }
 
 std::string SetApartCodes(std::string_view codes, int nLanguage) {

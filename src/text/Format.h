@@ -46,6 +46,13 @@ std::string JoinAfterSentence(std::string_view sentence, std::string_view more, 
 // "sentence\u3002"; a sentence that ends with a stop of its own keeps it.
 std::string EndSentence(std::string_view sentence, int nLanguage);
 
+// A status line that notes follow on lines of their own ("Firmware updated
+// successfully." above "The firmware version could not be read from the
+// device."): closed as EndSentence closes it, unless it ends in bracketed
+// step codes, which stand in the place of its stop ("...Cannot get
+// status[9][8]").
+std::string CloseLineAboveNotes(std::string_view line, int nLanguage);
+
 // Step codes set apart from the words before them ("Cannot get status
 // [50][c][8]"): after a blank, in Japanese directly (no blank beside kana
 // and kanji).

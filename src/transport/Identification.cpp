@@ -147,7 +147,8 @@ class CPresentation {
   }
 
   // What the identification could not do as asked, on a line of its own
-  // after the success text, in the error colour.
+  // after the success text (closed as a sentence above it), in the error
+  // colour.
   void AddNotes() {
     const HidIdentificationNotes& n = m_o.notes;
     if (n.nUnreadSettings == 0 && !n.bSavedForOtherModel && n.nWriteBackFailures == 0 && !m_o.bWritesNotEnabled &&
@@ -167,7 +168,7 @@ class CPresentation {
           if (m_o.bWritesNotEnabled) add(EndSentence(GetStrChipWritesNotEnabled(l), l));
           add(GetStrSettingsNotRead(n.nUnreadSettings, l));
           const std::string text = m_host.StatusText(l);
-          return text.empty() ? notes : text + "\n" + notes;
+          return text.empty() ? notes : CloseLineAboveNotes(text, l) + "\n" + notes;
         },
         true);
   }

@@ -15,7 +15,7 @@ using launcher::Version;
 TEST(LaunchOptions, OptionsDescribeTheDeviceBeforeThem) {
   std::string error;
   const std::optional<LaunchOptions> o = ParseLaunchOptions(
-      {"--device", "0x4D15", "--version", "4.2", "--name", "Rider", "--speed-dial", "+4312,#31*,",
+      {"--device", "0x4D15", "--version", "4.2", "--name", "Rider", "--speed-dial", "*31#+4312,#31*,",
        "--fm", "1:87.5,,101.75", "--rds", "off", "--config", "0x0012,7", "--fault", "no-reply",
        "--device", "3340", "--firmware-mode", "--ps", "0x02A4=42,0", "--ps-unreadable", "--fault", "no-reply:3", "--fault", "permission-denied",
        "--fault", "disconnect-during-update", "--fault", "link-error:5", "--backup-version", "4.0", "--program-version", "2.0", "--card",
@@ -27,7 +27,7 @@ TEST(LaunchOptions, OptionsDescribeTheDeviceBeforeThem) {
   EXPECT_EQ(a.nModel, 0x4D15);
   EXPECT_EQ(a.version, (Version{4, 2}));
   EXPECT_EQ(a.name, "Rider");
-  EXPECT_EQ(a.speedDial, (std::array<std::string, 3>{"+4312", "#31*", ""}));
+  EXPECT_EQ(a.speedDial, (std::array<std::string, 3>{"*31#+4312", "#31*", ""}));
   EXPECT_EQ(a.fmRegion, 1);
   EXPECT_EQ(a.fmPresets, (std::array<int, 10>{8750, 0, 10175}));
   EXPECT_EQ(a.rds, false);

@@ -861,12 +861,16 @@ TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldOnce) {
   box.DoModal();
   EXPECT_EQ(shownWithTheBox, (std::vector<std::string>{"Working", "Working"}));
 
-  // Told at the refresh after both.
-  dlg.SetStatusText("Done", LANG_ENGLISH);
-  dlg.ShowStatus("Done", false);
+  // Told at the refresh after both, below a success line closed as a
+  // sentence; a line that ends in step codes stays as it is.
+  dlg.SetStatusText("Firmware updated successfully", LANG_ENGLISH);
+  dlg.ShowStatus("Firmware updated successfully", false);
   dlg.UpdateUI();
-  EXPECT_TRUE(told(dlg, "Done", LANG_ENGLISH)) << status(dlg);
+  EXPECT_TRUE(told(dlg, "Firmware updated successfully.", LANG_ENGLISH)) << status(dlg);
   EXPECT_EQ(dlg.m_bStatusOk, 0);
+  EXPECT_EQ(dlg.m_strStatus[LANG_ENGLISH], "Firmware updated successfully") << "the stored text as it was given";
+  dlg.ShowStatus("Failed to update firmware. Cannot get status[9][8]", true);
+  EXPECT_EQ(status(dlg), "Failed to update firmware. Cannot get status[9][8]\n" + GetStrSettingsNotSaved(LANG_ENGLISH));
 }
 
 // SIGTERM, SIGINT and SIGHUP end the program as the "X" button does: the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <string>
 
 #include "app/UpdateFileCheck.h"
@@ -24,6 +25,28 @@ std::string WindowsExecutable(std::uint32_t nPeOffset = 0x40) {
   bytes.replace(0x3C, 4, Le32(nPeOffset));
   bytes.replace(0x40, 4, std::string("PE\0\0", 4));
   return bytes;
+}
+
+// A Windows executable whose PE header follows a DOS stub that ends at
+// nPeOffset, as linkers write them with a long stub.
+std::string WindowsExecutableAfterStub(std::uint32_t nPeOffset) {
+  std::string bytes = WindowsExecutable(nPeOffset);
+  bytes.replace(0x40, 4, "stub");
+  bytes.resize(nPeOffset, 'S');
+  return bytes + std::string("PE\0\0", 4) + std::string(0x100, '\0');
+}
+
+// A tar whose header checksum is the sum of its bytes read as signed numbers,
+// as some tars wrote it: the name holds bytes above 0x7F, so that the two
+// sums differ.
+std::string TarWithSignedChecksum() {
+  std::string tar = testsupport::MakeTar("odm-2.0/pr\xC3\xB6gramm", "the program");
+  long nSum = 0;
+  for (std::size_t i = 0; i < 512; ++i) nSum += (i >= 148 && i < 156) ? ' ' : static_cast<signed char>(tar[i]);
+  char field[8];
+  std::snprintf(field, sizeof field, "%06lo", nSum);
+  tar.replace(148, 6, field, 6);
+  return tar;
 }
 
 // Raw deflate of bytes, ended by a full flush: whole bytes, no final block.
@@ -88,6 +111,8 @@ TEST(UpdateFileCheck, TheContentIsOfTheFormatTheNameAnnounces) {
   badLength[badLength.size() - 1] = char(badLength.back() ^ 1);  // the length in the gzip trailer
   std::string badHeader = testsupport::MakeTar("odm-2.0/odm", "the program");
   badHeader[3] = char(badHeader[3] ^ 1);  // the name no longer sums to the checksum
+  std::string signedWrong = TarWithSignedChecksum();
+  signedWrong[20] = char(signedWrong[20] ^ 1);
   const std::string tar = testsupport::MakeTar("odm-2.0/odm", testsupport::PatternBytes(30000, 3));
   const std::string twoMembers = testsupport::GzipBytes(tar.substr(0, 700)) + testsupport::GzipBytes(tar.substr(700));
   const std::string page = "<!DOCTYPE html>\n<html><body>Sign in</body></html>\n";
@@ -114,6 +139,10 @@ TEST(UpdateFileCheck, TheContentIsOfTheFormatTheNameAnnounces) {
       {"its length wrong", "odm-2.0.tar.gz", badLength, false},
       {"gzip of a page", "odm-2.0.tar.gz", testsupport::GzipBytes(page), false},
       {"a tar header whose checksum is wrong", "odm-2.0.tar.gz", testsupport::GzipBytes(badHeader), false},
+      {"a tar header summed as signed bytes", "odm-2.0.tar.gz", testsupport::GzipBytes(TarWithSignedChecksum()), true},
+      {"a tar header summed as unsigned bytes", "odm-2.0.tar.gz",
+       testsupport::MakeTarGz("odm-2.0/pr\xC3\xB6gramm", "the program"), true},
+      {"a name summed as signed bytes, its sum wrong", "odm-2.0.tar.gz", testsupport::GzipBytes(signedWrong), false},
       {"a zip archive", "odm-2.0.zip", zip, true},
       {"a zip without its end", "odm-2.0.zip", zip.substr(0, 50), false},
       {"a Debian package", "odm_2.0_amd64.deb", "!<arch>\ndebian-binary   1700000000  0     0     100644  4", true},
@@ -124,6 +153,10 @@ TEST(UpdateFileCheck, TheContentIsOfTheFormatTheNameAnnounces) {
       {"MZ alone", "Setup-2.0.exe", "MZ" + std::string(200, '\0'), false},
       {"a PE offset that wraps", "Setup-2.0.exe", WindowsExecutable(0xFFFFFFFC), false},
       {"a PE offset beyond the file", "Setup-2.0.exe", WindowsExecutable(0x7E), false},
+      {"a PE header past 4 KiB", "Setup-2.0.exe", WindowsExecutableAfterStub(0x1200), true},
+      {"a PE header past 64 KiB", "Setup-2.0.exe", WindowsExecutableAfterStub(0x10008), true},
+      {"a PE header's offset past the file's end", "Setup-2.0.exe",
+       WindowsExecutableAfterStub(0x1200).substr(0, 0x1202), false},
       {"a Windows Installer package", "Setup-2.0.msi", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "x", true},
       {"a page for a Windows Installer package", "Setup-2.0.msi", page, false},
       {"a name of no known format", "odm-2.0.bin", page, true},

@@ -53,8 +53,9 @@ TEST_P(FirmwareModeUpdate, EndsInSuccessAndTheDeviceIsIdentifiedAgainAsItself) {
   if (HasFatalFailure()) return;
   ASSERT_TRUE(testsupport::RunUntilTheJobEnds(dlg, &w.World().Bus().Dfu()));
 
-  const std::string success = "Firmware updated successfully";
-  EXPECT_EQ(w.Status(), c.bUnreadable ? success + "\n" + GetStrVersionNotRead(LANG_ENGLISH) : success);
+  // The success line closes as a sentence above the note below it.
+  EXPECT_EQ(w.Status(), c.bUnreadable ? "Firmware updated successfully.\n" + GetStrVersionNotRead(LANG_ENGLISH)
+                                      : "Firmware updated successfully");
   EXPECT_EQ(dlg.m_bRecognized, 1);
   EXPECT_EQ(dlg.m_nDeviceTarget, c.nModel);
   EXPECT_EQ(dlg.m_nUsbStatus, c.nModel) << "in normal mode";

@@ -94,7 +94,7 @@ CDeviceProfile FullProfile(int model, int seed) {
   p.m_nFmCurrentPreset = 3;
   for (auto& f : p.m_nFmPreset) f = 8750 + next();
   p.m_nFmRds = 1;
-  p.m_strSpeedDial = {"+44 20 7946 0958", "", "*31#0612345678"};
+  p.m_strSpeedDial = {"+44 20 7946 0958", "", "*31#+31612345678"};
   return p;
 }
 

@@ -4,12 +4,15 @@
 // last member ignored): the check takes the file exactly when zlib reads it
 // whole, it unpacks to no more than the bound and it begins with a tar
 // header; and what it takes begins with a header a plain tar reader
-// accepts. A check told to stop refuses the file.
+// accepts. A Windows executable is taken exactly when it begins with "MZ"
+// and its header offset points, inside the file, at the PE signature. A
+// check told to stop refuses the file.
 #include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "app/UpdateFileCheck.h"
 #include "fuzz/FuzzInput.h"
@@ -51,7 +54,8 @@ ZlibView ReadWithZlib(const std::filesystem::path& path) {
 // A tar header as a plain reader takes it: the checksum field read as an
 // octal number (NULs and blanks before it, as old tars wrote them, a blank
 // or NUL after), equal to the sum of the block's bytes with the field
-// counted as blanks; a member named.
+// counted as blanks, the bytes read as unsigned or as signed numbers; a
+// member named.
 bool TarReaderTakesHeader(const std::string& block) {
   if (block.size() < 512 || block[0] == '\0') return false;
   char field[9] = {};
@@ -61,11 +65,23 @@ bool TarReaderTakesHeader(const std::string& block) {
   char* end = nullptr;
   const unsigned long nStored = std::strtoul(from, &end, 8);
   if (end == from || (*end != '\0' && *end != ' ')) return false;
-  unsigned long nSum = 8 * ' ';
+  long nUnsigned = 8 * ' ';
+  long nSigned = 8 * ' ';
   for (std::size_t i = 0; i < 512; ++i) {
-    if (i < 148 || i >= 156) nSum += static_cast<unsigned char>(block[i]);
+    if (i >= 148 && i < 156) continue;
+    nUnsigned += static_cast<unsigned char>(block[i]);
+    nSigned += static_cast<signed char>(block[i]);
   }
-  return nStored == nSum;
+  return long(nStored) == nUnsigned || long(nStored) == nSigned;
+}
+
+// A Windows executable as its loader finds its header: "MZ", a DOS header
+// of 64 bytes, and "PE\0\0" where the 32-bit offset at 0x3C points.
+bool LoaderFindsPeHeader(std::string_view bytes) {
+  if (bytes.size() < 0x40 || !bytes.starts_with("MZ")) return false;
+  std::uint32_t nPe = 0;
+  for (int i = 3; i >= 0; --i) nPe = (nPe << 8) | static_cast<unsigned char>(bytes[0x3C + std::size_t(i)]);
+  return nPe < bytes.size() && bytes.size() - nPe >= 4 && bytes.substr(nPe, 4) == std::string_view("PE\0\0", 4);
 }
 
 }  // namespace
@@ -75,11 +91,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Input in(data, size);
   const std::string name = kNames[in.Pick(std::size(kNames))];
   fuzz::StopAt stop(in.Byte());
-  file.Write(in.Rest());
+  const std::string_view bytes = in.Rest();
+  file.Write(bytes);
 
   const bool bTaken = IsUpdateFileOfItsFormat(file.Path(), name, stop.Ask());
   if (stop.Stopped()) fuzz::Require(!bTaken, "a check told to stop took the file");
-  if (stop.Stopped() || name.find(".tar.gz") == std::string::npos) return 0;
+  if (stop.Stopped()) return 0;
+  if (name.ends_with(".exe")) {
+    fuzz::Require(bTaken == LoaderFindsPeHeader(bytes), "the check and the loader differ on a Windows executable");
+    return 0;
+  }
+  if (name.find(".tar.gz") == std::string::npos) return 0;
 
   const ZlibView zlib = ReadWithZlib(file.Path());
   const bool bZlibTakes =

@@ -463,7 +463,7 @@ TEST_F(RestorePage, SpeedDialTabOfAListModelShowsTheArchivedNumbers) {
   EXPECT_FALSE(Shown(Page().m_listSettings));
   EXPECT_EQ(ShownPairs(), "111000");
   EXPECT_EQ(Text(Page().m_staticInfoLabel[0]), "Speed Dial 1:");
-  EXPECT_EQ(Text(Page().m_staticInfoValue[0]), "+4312345");
+  EXPECT_EQ(Text(Page().m_staticInfoValue[0]), "*31#+4312345");
   EXPECT_EQ(Text(Page().m_staticInfoValue[1]), "Empty");
   EXPECT_EQ(Text(Page().m_staticInfoValue[2]), "0800 1");
   Dlg().OnBnClickedSubPage1();

@@ -201,7 +201,7 @@ TEST(SpeedDial, DigitsHashStarAndPlusOnly) {
 }
 
 // A speed-dial number as the user types and pastes: the characters a number
-// may hold, "+" only first, the caret behind what was put in, and a word
+// may hold wherever they stand, the caret behind what was put in, and a word
 // when a paste lost characters.
 TEST(SpeedDial, EditsKeepWhatANumberMayHold) {
   const std::string k40Digits(40, '7');
@@ -218,7 +218,12 @@ TEST(SpeedDial, EditsKeepWhatANumberMayHold) {
       {"a typed letter is dropped without a word", "123", "123a", 4, "123", 3, false, false},
       {"and in the middle, the caret kept", "123", "1x23", 2, "123", 1, false, false},
       {"a pasted number keeps its plus and digits", "", "+1 (555) 123-4567", 17, "+15551234567", 12, true, false},
-      {"a plus after digits is no phone number's", "", "abc 1-2(3)#*+x", 14, "123#*", 5, true, false},
+      {"a paste keeps a plus wherever it stands", "", "abc 1-2(3)#*+x", 14, "123#*+", 6, true, false},
+      {"a plus typed after a service code", "*31#", "*31#+", 5, "*31#+", 5, false, false},
+      {"a service code and a number pasted", "", "*31# +49 30 123", 15, "*31#+4930123", 12, true, false},
+      {"a plus typed later", "123", "1+23", 2, "1+23", 2, false, false},
+      {"a second plus", "+123", "++123", 2, "++123", 2, false, false},
+      {"a digit typed before the plus", "+123", "5+123", 1, "5+123", 1, false, false},
       {"a long paste keeps its first 20", "", k40Digits, 40, "77777777777777777777", 20, false, true},
       {"filtered to the length", "", "+44 (0) 20 7946 0958 99 99 99", 29, "+4402079460958999999", 20, true, false},
       {"filtered and cut both", "", "1-2-3-4-5-6-7-8-9-0-1-2-3-4-5-6-7-8-9-0-1", 41, "12345678901234567890", 20, true,
@@ -227,15 +232,13 @@ TEST(SpeedDial, EditsKeepWhatANumberMayHold) {
        "12345678901234567890", 20, false, false},
       {"a paste in the middle", "12", "1992", 3, "1992", 3, false, false},
       {"a paste in the middle, filtered", "12", "1a9b2", 4, "192", 2, true, false},
-      {"a plus typed first", "123", "+123", 1, "+123", 1, false, false},
-      {"a plus typed later", "123", "1+23", 2, "123", 1, false, false},
-      {"a second plus", "+123", "++123", 2, "+123", 1, false, false},
-      {"nothing goes before the plus", "+123", "5+123", 1, "+123", 0, false, false},
-      {"nor a paste", "+123", "44+123", 2, "+123", 0, true, false},
       {"a character beyond ASCII that ends like a digit", "12", "12\u0130", 3, "12", 2, false, false},
       {"a paste of characters beyond ASCII", "", "1\U0001F1302\uFF23", 4, "12", 2, true, false},
       {"bytes that are no UTF-8", "", "1\xFF\xFE" "2", 4, "12", 2, true, false},
-      {"a deletion", "+4312345", "+431234", 7, "+431234", 7, false, false},
+      {"a deletion", "*31#+4312345", "*31#+431234", 11, "*31#+431234", 11, false, false},
+      // A field the device's number left with a character a typed number
+      // cannot hold follows the rule once the user edits it.
+      {"an edit of a number the device holds", "0800 123", "0800 1239", 9, "08001239", 8, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -244,33 +247,6 @@ TEST(SpeedDial, EditsKeepWhatANumberMayHold) {
     EXPECT_EQ(edit.nCaret, c.nCaretAfter);
     EXPECT_EQ(edit.bPasteFiltered, c.bFiltered);
     EXPECT_EQ(edit.bPasteCut, c.bCut);
-  }
-}
-
-// A number given whole (by the device, DEFAULT, CANCEL) keeps what an edit
-// keeps: no word of a paste, the caret on the same character.
-TEST(SpeedDial, ANumberGivenWholeFollowsTheSameRule) {
-  const struct {
-    std::string text;
-    int nCaret;
-    const char* kept;
-    int nCaretAfter;
-  } cases[] = {
-      {"+4312345", 8, "+4312345", 8},
-      {"12+34", 5, "1234", 4},
-      {"++1#", 1, "+1#", 1},
-      {"a+1", 3, "+1", 2},
-      {"1 (555) 123", 11, "1555123", 7},
-      {std::string(25, '9'), 25, "99999999999999999999", 20},
-      {"", 0, "", 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    const SpeedDialEdit kept = KeepSpeedDialNumber(c.text, c.nCaret);
-    EXPECT_EQ(kept.text, c.kept);
-    EXPECT_EQ(kept.nCaret, c.nCaretAfter);
-    EXPECT_FALSE(kept.bPasteFiltered || kept.bPasteCut);
-    EXPECT_EQ(KeepSpeedDialNumber(kept.text).text, kept.text) << "kept as it is the second time";
   }
 }
 

@@ -22,11 +22,13 @@
 #include <functional>
 
 #include "app/CloseOnSignals.h"
+#include "device/ProfileHelpers.h"
 #include "device/SubPages.h"
 #include "settings/SettingsPagesTexts.h"
 #include "settings/ui/SpinButtonCtrl.h"
 #include "support/DialogFixture.h"
 #include "support/MessageBoxWatcher.h"
+#include "support/sim/SimBlueCore.h"
 #include "support/sim/SimHid.h"
 #include "text/Format.h"
 #include "text/TextTables.h"
@@ -453,27 +455,83 @@ TEST_F(SettingsWrite, SpeedDialNumbersKeepToTheirAlphabetAndLength) {
   Dlg().m_bBusy = 0;
 }
 
-// One rule decides what a number holds, however the field gets it: a number
-// the program puts there (the device's, CANCEL's) holds what the same text
-// pasted into the field leaves, "+" only first.
-TEST_F(SettingsWrite, ANumberSetByTheProgramHoldsWhatATypedOneMay) {
-  AddHeadset();
-  Recognise(0x3310, 7);
-  CDialogDeviceSettingSpeedDial& p = SpeedDial();
-  for (const char* number : {"12+34", "++1#", "+1+2#a*", "0044 1234 5678 9012 3456 7"}) {
-    SCOPED_TRACE(number);
-    QLineEdit* pasted = p.m_editNumber[2];
-    pasted->clear();
-    pasted->insert(number);
-    const std::string kept = pasted->text().toStdString();
-
-    Dlg().m_deviceProfile.m_strSpeedDial[1] = number;
-    p.ActivateSpeedDialPage();
-    EXPECT_EQ(p.m_editNumber[1]->text().toStdString(), kept) << "shown on the page";
-    EXPECT_EQ(p.m_profileEdited.m_strSpeedDial[1], kept) << "and what SAVE writes";
-    p.m_editNumber[1]->clear();
+// The numbers a device holds are shown and kept as it holds them ("*31#"
+// withholds the caller's id, then "+" dials abroad): showing them changes
+// nothing, a SAVE of another number writes them back word for word, and the
+// same number typed keeps its "+". A character no typed number may hold
+// stays until the user edits that field.
+TEST_F(SettingsWrite, TheDevicesNumbersAreKeptAsItHoldsThem) {
+  const std::array<std::string, 3> kHeld = {"*31#+4312345", "#31#+4917012", ""};
+  const struct {
+    const char* name;
+    int nModel;
+    std::array<std::string, 3> held;
+  } cases[] = {
+      {"a headset over HID", 0x3310, kHeld},
+      {"a headset through its chip", 0x4D15, kHeld},
+      {"a number with a pause in it", 0x3310, {"0800 123,5", "+43+1", ""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<sim::SimHidDevice> hid;
+    std::shared_ptr<sim::SimBlueCoreDevice> chip;
+    std::array<std::vector<uint16_t>, 3> chipWords;
+    if (c.nModel == 0x4D15) {
+      chip = m_bus.AddBlueCoreDevice(0x4D15);
+      for (int i = 0; i < 3; ++i) {
+        std::vector<uint16_t> words(kTextWordCount, 0);
+        TextToWords(words, c.held[std::size_t(i)]);
+        chip->SetKey(uint16_t(0x2280 + i), words);
+        chipWords[std::size_t(i)] = *chip->Key(uint16_t(0x2280 + i));
+      }
+    } else {
+      hid = AddHeadset();
+      hid->State().speedDial = c.held;
+    }
+    Recognise(c.nModel, 7);
+    CDialogDeviceSettingSpeedDial& p = SpeedDial();
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(p.m_editNumber[std::size_t(i)]->text().toStdString(), c.held[std::size_t(i)]) << "shown as held";
+    }
+    EXPECT_FALSE(p.IsSpeedDialChanged()) << "nothing typed, nothing changed";
+    EXPECT_FALSE(ActionEnabled());
+    Click(p.m_btnDefault);
     Click(p.m_btnCancelChanges);
-    EXPECT_EQ(p.m_editNumber[1]->text().toStdString(), kept) << "CANCEL puts it back the same way";
+    EXPECT_EQ(p.m_profileEdited.m_strSpeedDial, c.held) << "CANCEL puts back what the device holds";
+    EXPECT_FALSE(ActionEnabled());
+
+    QTest::keyClicks(p.m_editNumber[2], "*31#+4930123");
+    EXPECT_EQ(p.m_editNumber[2]->text().toStdString(), "*31#+4930123") << "typed, the number keeps its +";
+    ASSERT_TRUE(ActionEnabled());
+    Dlg().OnBnClickedAction();
+    EXPECT_EQ(Dlg().m_bStatusOk, 1) << Status();
+    std::array<std::string, 3> written = c.held;
+    written[2] = "*31#+4930123";
+    if (chip) {
+      for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(chip->Key(uint16_t(0x2280 + i)), chipWords[std::size_t(i)]) << "the other numbers as they were";
+      }
+      std::vector<uint16_t> third(kTextWordCount, 0);
+      TextToWords(third, written[2]);
+      EXPECT_EQ(chip->Key(0x2282), third);
+    } else {
+      EXPECT_EQ(hid->State().speedDial, written) << "the other numbers as they were";
+    }
+    EXPECT_EQ(Dlg().m_deviceProfile.m_strSpeedDial, written) << "read back";
+    EXPECT_FALSE(ActionEnabled());
+
+    // Once the user edits a field, it follows the rule of a typed number.
+    QLineEdit* first = p.m_editNumber[0];
+    first->end(false);
+    QTest::keyClicks(first, "9");
+    std::string kept;
+    for (char ch : c.held[0] + "9") {
+      if (std::string_view("0123456789#*+").find(ch) != std::string_view::npos) kept += ch;
+    }
+    EXPECT_EQ(first->text().toStdString(), kept);
+    Click(p.m_btnCancelChanges);
+    if (hid) hid->Unplug();
+    if (chip) chip->Unplug();
   }
 }
 
@@ -497,15 +555,15 @@ TEST_F(SettingsWrite, SpeedDialSaysWhenAPasteLostCharacters) {
 
   edit->clear();
   paste("abc 1-2(3)#*+x");
-  EXPECT_EQ(edit->text().toStdString(), "123#*") << "no + after digits";
-  EXPECT_EQ(edit->cursorPosition(), 5);
+  EXPECT_EQ(edit->text().toStdString(), "123#*+") << "a + after digits kept";
+  EXPECT_EQ(edit->cursorPosition(), 6);
   EXPECT_EQ(QToolTip::text().toStdString(), filtered);
 
   // A clean paste says nothing.
   QToolTip::hideText();
   ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
   paste("99");
-  EXPECT_EQ(edit->text().toStdString(), "123#*99");
+  EXPECT_EQ(edit->text().toStdString(), "123#*+99");
   EXPECT_FALSE(QToolTip::isVisible());
 
   edit->clear();

@@ -45,7 +45,7 @@ inline CDeviceProfile ArchivedSettings(int nModel, int nMajor, int nMinor) {
   p.m_nEdrOff = 1;
   p.m_nSidetone = 1;
   p.m_nBasicSetting = {0x1234, 0x0567, 0x0089, 3, 0, 0, 0, 0, 0, 0};
-  p.m_strSpeedDial = {"+4312345", "", "0800 1"};
+  p.m_strSpeedDial = {"*31#+4312345", "", "0800 1"};
   p.m_nFmRegion = 4;
   p.m_nFmPreset = {8750, 0, 9000, 0, 0, 0, 0, 0, 0, 10790};
   p.m_nFmRds = 1;

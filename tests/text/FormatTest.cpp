@@ -61,6 +61,29 @@ TEST(JoinSentences, ClosesTheLastSentenceOnceAndLeavesCodesUnstopped) {
   EXPECT_EQ(EndSentence("完了。", LANG_JAPANESE), "完了。");
 }
 
+// A status line with notes below it closes as a sentence does, unless it
+// ends in step codes; a line that is closed keeps its own mark.
+TEST(CloseLineAboveNotes, ClosesTheLineUnlessItEndsInStepCodes) {
+  const struct {
+    const char* line;
+    int nLanguage;
+    const char* expected;
+  } cases[] = {
+      {"Firmware updated successfully", LANG_ENGLISH, "Firmware updated successfully."},
+      {"ファームウェアを更新しました", LANG_JAPANESE, "ファームウェアを更新しました\u3002"},
+      {"固件更新成功", LANG_CHINESE, "固件更新成功\u3002"},
+      {"Ready for FIRMWARE UPDATE.", LANG_ENGLISH, "Ready for FIRMWARE UPDATE."},
+      {"Save the changes?", LANG_ENGLISH, "Save the changes?"},
+      {"Failed to update firmware. Cannot get status[9][8]", LANG_ENGLISH,
+       "Failed to update firmware. Cannot get status[9][8]"},
+      {"Cannot get status [50][c][8]", LANG_ENGLISH, "Cannot get status [50][c][8]"},
+      {"固件更新失败。无法获取状态 [26]", LANG_CHINESE, "固件更新失败。无法获取状态 [26]"},
+      {"Connected [USB hub]", LANG_ENGLISH, "Connected [USB hub]."},
+      {"Two lines\nthe second", LANG_ENGLISH, "Two lines\nthe second."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CloseLineAboveNotes(c.line, c.nLanguage), c.expected) << c.line;
+}
+
 // What stands before a count and before step codes set apart, and the colon
 // of a column of its own, come from the language's one set of rules: a
 // blank, but none before codes in Japanese (no blank beside kana) and none

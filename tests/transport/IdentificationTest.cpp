@@ -730,7 +730,7 @@ TEST_F(Identification, SavedControlModelSettings) {
   CDeviceProfile saved;
   saved.m_nModel = 0x6811;
   saved.m_nBasicSetting = {0x1234, 0x5678, 0x9ABC, 0xFFFF, 0, 0, 0, 0, 0, 0};
-  saved.m_strSpeedDial = {"0123456789", "", "5"};
+  saved.m_strSpeedDial = {"0123456789", "", "*31#+4312345"};
 
   EXPECT_EQ(Identify(&saved), RR_RECOGNIZED);
   const auto writes = RequestsOf(*headset, HIDCMD_SET_PARAM, -1, true);
@@ -777,6 +777,33 @@ TEST_F(Identification, NotesJoinAsSentencesOfTheLanguage) {
   EXPECT_TRUE(m_host.status[LANG_JAPANESE].ends_with(GetStrSavedForOtherModel(LANG_JAPANESE) +
                                                      GetStrSettingsNotRead(kUnreadFmRadio, LANG_JAPANESE)))
       << m_host.status[LANG_JAPANESE];
+}
+
+// After an update or a restore the notes of the identification stand below
+// the success line, which closes as a sentence above them, in each
+// language's own stop.
+TEST_F(Identification, TheSuccessLineAboveNotesIsClosed) {
+  m_bus.AddHidDevice(0x3310);
+  CDeviceProfile saved;
+  saved.m_nModel = 0x3330;  // another model's: not written, and said so
+  const struct {
+    int nAutoRun;
+    int nLanguage;
+    const char* firstLine;
+  } cases[] = {
+      {3, LANG_ENGLISH, "Firmware updated successfully."},
+      {4, LANG_ENGLISH, "Firmware restored successfully."},
+      {3, LANG_JAPANESE, "ファームウェアを更新しました。"},
+      {4, LANG_CHINESE, "固件恢复成功。"},
+      {4, LANG_GERMAN, "Firmware erfolgreich wiederhergestellt."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.nAutoRun) + " " + std::to_string(c.nLanguage));
+    m_host.Set(SharedValue::AutoRun, c.nAutoRun);
+    EXPECT_EQ(Identify(&saved), RR_RECOGNIZED);
+    EXPECT_EQ(m_host.status[c.nLanguage], std::string(c.firstLine) + "\n" + GetStrSavedForOtherModel(c.nLanguage));
+    EXPECT_TRUE(m_host.shownError);
+  }
 }
 
 TEST_F(Identification, RefusedWriteBackIsReported) {

@@ -755,15 +755,6 @@ void CDialogDeviceSettingSpeedDial::OnSpeedDialEdited(int i, const QString& text
 void CDialogDeviceSettingSpeedDial::FilterSpeedDialInput(int i) {
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr || i < 0 || i >= 3) return;
-  QLineEdit* edit = m_editNumber[static_cast<std::size_t>(i)];
-  const QString text = edit->text();
-  // The rule of a typed number, for whatever the field was given.
-  const int nCaret = int(text.left(edit->cursorPosition()).toUcs4().size());
-  const SpeedDialEdit kept = KeepSpeedDialNumber(text.toStdString(), nCaret);
-  m_profileEdited.m_strSpeedDial[static_cast<std::size_t>(i)] = kept.text;
-  if (Q(kept.text) != text) {
-    edit->setText(Q(kept.text));
-    edit->setCursorPosition(kept.nCaret);
-  }
+  m_profileEdited.m_strSpeedDial[static_cast<std::size_t>(i)] = m_editNumber[static_cast<std::size_t>(i)]->text().toStdString();
   pMain->UpdateUI();
 }

@@ -198,7 +198,8 @@ class CDialogDeviceSettingSecond : public CSettingsPageBase {
 };
 
 // Page 7: the three speed-dial numbers of the device, each at most 20 of
-// "0123456789#*+", the "+" only first.
+// "0123456789#*+" as the user types them; a number the device holds is
+// shown and kept as it is until the user edits its field.
 class CDialogDeviceSettingSpeedDial : public CSettingsPageBase {
   Q_OBJECT
  public:
@@ -217,12 +218,13 @@ class CDialogDeviceSettingSpeedDial : public CSettingsPageBase {
   void OnBnClickedDefault();
   void OnBnClickedCancelChanges();
   // The user changed number i (typed, pasted, cut or deleted) into text: it
-  // keeps the characters a number may hold, "+" only first, and its length;
+  // keeps the characters a number may hold and its length (EditSpeedDial);
   // a paste that lost characters is said at the edit.
   void OnSpeedDialEdited(int i, const QString& text);
-  // Number i changed (also shown by the program): it keeps what a number
-  // may hold by the rule of a typed one (KeepSpeedDialNumber), the caret
-  // kept in place.
+  // Field i changed, by the user (after OnSpeedDialEdited) or by the
+  // program: number i is what it shows. What the program shows (the
+  // device's number, DEFAULT, CANCEL) is taken as it is: a number the
+  // device holds is never changed on its way through the page.
   void FilterSpeedDialInput(int i);
 
   // The numbers emptied, the source of DEFAULT.

@@ -137,7 +137,7 @@ std::array<uint16_t, 15> FmRecord(const DeviceOptions& o) {
 }
 
 std::array<std::string, 3> SpeedDial(const DeviceOptions& o) {
-  return o.speedDial.value_or(std::array<std::string, 3>{"+4312345678", "0800123", ""});
+  return o.speedDial.value_or(std::array<std::string, 3>{"+4312345678", "*31#+4312345", ""});
 }
 
 // The stand-in identification: a device the program cannot find on USB is
