@@ -39,6 +39,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr auto kStartTime = 30s;  // for a start on a loaded machine
+// What a later start says when the running program cannot be reached.
+constexpr const char* kNotBroughtToFront =
+    "already running, but its window could not be brought to the front. Switch to its window";
 
 // Waits until ready() or the time is up; the last answer of ready().
 template <typename Ready>
@@ -283,8 +286,9 @@ TEST_F(SingleInstance, ALongRuntimeFolder) {
 }
 
 // The first program stopped (Ctrl+Z in a terminal): 20 starts at once each
-// end within the bound of their knock, say that the running program does not
-// answer and fail; none waits for ever or ends as if it had been let in.
+// end within the bound of their knock, say that the program runs but its
+// window could not be brought to the front, and fail; none waits for ever or
+// ends as if it had been let in.
 // Once the program goes on, it is none the worse for the knocks it missed.
 TEST_F(SingleInstance, AStoppedProgramKeepsNoStartWaiting) {
   const fs::path runtime = PrivateFolder("run");
@@ -303,7 +307,7 @@ TEST_F(SingleInstance, AStoppedProgramKeepsNoStartWaiting) {
     SCOPED_TRACE(i);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     EXPECT_EQ(starts[i]->ExitCode(std::max(left, 0ms)), 1);
-    EXPECT_NE(testsupport::ReadFile(ErrorsOf(i)).find("already running, but does not answer"), std::string::npos)
+    EXPECT_NE(testsupport::ReadFile(ErrorsOf(i)).find(kNotBroughtToFront), std::string::npos)
         << testsupport::ReadFile(ErrorsOf(i));
   }
 
@@ -369,7 +373,8 @@ TEST_F(SingleInstance, ADataFolderThatCannotBeLockedIsNamed) {
 // A folder stands where the first start names the folder of its socket in
 // the data folder: the first says so on its error output, a start from its
 // own environment still brings its window to the front, and one given
-// another environment is still kept out.
+// another environment is still kept out, and says that the program runs but
+// its window could not be brought to the front.
 TEST_F(SingleInstance, AFolderWhereTheRunningProgramIsNamed) {
   fs::create_directory(m_img / "OrvalisDeviceManager.running");
   const fs::path runtime = PrivateFolder("run");
@@ -385,7 +390,7 @@ TEST_F(SingleInstance, AFolderWhereTheRunningProgramIsNamed) {
   {
     Start other(Root(), Environment(tmp), ErrorsOf(3));
     EXPECT_EQ(other.ExitCode(kStartTime), 1);
-    EXPECT_NE(testsupport::ReadFile(ErrorsOf(3)).find("already running, but does not answer"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFile(ErrorsOf(3)).find(kNotBroughtToFront), std::string::npos);
   }
   EXPECT_TRUE(first.Running()) << "the first start goes on";
   first.Terminate();

@@ -1,5 +1,8 @@
 #include "support/TempDataFolder.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -22,6 +25,10 @@ TempDataFolder::~TempDataFolder() {
   platform::SetDataFolderOverride({});
   std::error_code ec;
   std::filesystem::remove_all(m_root, ec);
+}
+
+bool TempDataFolder::GiveToUser(uid_t uid, gid_t gid) const {
+  return ::chmod(m_root.c_str(), 0711) == 0 && ::chown(m_img.c_str(), uid, gid) == 0;
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

@@ -2,6 +2,8 @@
 // A fresh, empty data folder for one test; the program's data folder points
 // at it while the object lives, and it is removed afterwards.
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 
@@ -18,6 +20,10 @@ class TempDataFolder {
   const std::filesystem::path& Path() const { return m_img; }
   // A file in it.
   std::filesystem::path File(const std::string& name) const { return m_img / name; }
+  // The "IMG" folder becomes another user's, who may reach it: a test run
+  // as root then checks what that user may do (as a child process that
+  // takes the user's id). False when the folder cannot be given away.
+  bool GiveToUser(uid_t uid, gid_t gid) const;
 
  private:
   std::filesystem::path m_root;
