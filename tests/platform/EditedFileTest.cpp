@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -384,20 +383,6 @@ TEST(EditedFile, LinesFoundLateAreKeptWhenTheReplacementGivesUp) {
   EXPECT_TRUE(HasLine(text, "# first")) << text;
 }
 
-// Runs check as user 65534 in a child process when this one is root (whom
-// permissions do not bind); as itself otherwise. The child's exit status.
-int AsOtherUser(const std::function<int()>& check) {
-  if (::geteuid() != 0) return check();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(90);
-    ::_exit(check());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 91;
-}
-
 // A file its user may write but not read (write-only, or another user's
 // after a start through sudo): replaced, it would lose its lines; it is
 // refused at once, before anything is written beside it.
@@ -410,7 +395,8 @@ TEST(EditedFile, AFileThatCannotBeReadIsRefused) {
     ASSERT_TRUE(data.GiveToUser(65534, 65534));
     ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
   }
-  const int nResult = AsOtherUser([&] { return static_cast<int>(platform::ReplaceEditedFile(file, Make)); });
+  const int nResult =
+      testsupport::AsUser(65534, 65534, [&] { return static_cast<int>(platform::ReplaceEditedFile(file, Make)); });
   EXPECT_EQ(nResult, static_cast<int>(ReplaceResult::kRefused));
   ::chmod(file.c_str(), 0600);
   EXPECT_EQ(ReadFile(file), "# the user's\n");

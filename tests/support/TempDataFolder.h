@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace testsupport {
@@ -29,6 +30,12 @@ class TempDataFolder {
   std::filesystem::path m_root;
   std::filesystem::path m_img;
 };
+
+// Runs check as the user (uid, gid) in a child process when this process is
+// root, whom permissions do not bind; in this process otherwise. What check
+// returns (0..255; 255 when the child could not take the user's ids or
+// ended otherwise). The child must not use the test's assertions.
+int AsUser(uid_t uid, gid_t gid, const std::function<int()>& check);
 
 // Whole content of a file ("" when missing).
 std::string ReadFile(const std::filesystem::path& path);
