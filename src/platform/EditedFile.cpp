@@ -21,8 +21,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Rounds of reading, writing and checking before a replacement that keeps
-// meeting changes gives up.
+// meeting changes gives up: at least this many, and more while the wait
+// for writers (kWriterWait) is not used up, up to the most.
 constexpr int kRounds = 5;
+constexpr int kMostRounds = 50;
 // How long writers that have the file open are waited for: in all, before
 // the name is taken, and again for the file read once it has lost it.
 constexpr auto kWriterWait = std::chrono::milliseconds(250);
@@ -137,7 +139,7 @@ class Replacer {
   ReplaceResult Run(const std::filesystem::path& file) {
     if (file.empty()) return ReplaceResult::kRefused;
     m_deadline = Clock::now() + kWriterWait;
-    for (int nRound = 0; nRound < kRounds; ++nRound) {
+    for (int nRound = 0; nRound < kMostRounds && (nRound < kRounds || Clock::now() < m_deadline); ++nRound) {
       const std::filesystem::path target = LinkTarget(file);
       if (target.empty()) return ReplaceResult::kRefused;
       struct stat st {};
@@ -231,12 +233,18 @@ class Replacer {
       std::this_thread::sleep_for(kSettle);
       return Committed(fd.Get(), *read, bLeased);
     }
-    Step(ReplaceStep::kExchanged);
-    std::this_thread::sleep_for(kSettle);
-    // What lost the name is under the temporary name now.
+    // What lost the name is under the temporary name now. Not the file
+    // read (an editor renamed its own file over it in between): given its
+    // name back at once, before the editor reads the new file for its
+    // next save.
     struct stat stLost {};
-    const bool bLostRead = ::lstat(temporary.Path().c_str(), &stLost) == 0 && SameFile(stLost, stRead);
-    if (!bLostRead || (bLeased ? !LeaseIntact(fd.Get()) : !Unchanged(fd.Get(), {}, stRead, *read))) {
+    bool bUndo = ::lstat(temporary.Path().c_str(), &stLost) != 0 || !SameFile(stLost, stRead);
+    if (!bUndo) {
+      Step(ReplaceStep::kExchanged);
+      std::this_thread::sleep_for(kSettle);
+      bUndo = bLeased ? !LeaseIntact(fd.Get()) : !Unchanged(fd.Get(), {}, stRead, *read);
+    }
+    if (bUndo) {
       // Another file took the name in between, or the file read was opened
       // for writing or written: undone, and read again. A writer held back
       // writes into the file that bears the name once more.
@@ -302,10 +310,20 @@ class Replacer {
     return std::nullopt;
   }
 
+  // The lines of the file open as fd that known does not hold, for the
+  // next round; read once no writer has it open (with a lease), or once it
+  // has stayed the same for a moment (without one).
   void TakeLateLines(int fd, const std::string& known) {
-    const Lease lease = WaitForLease(fd, m_options.bLeases, Clock::now() + kWriterWait);
+    const auto deadline = Clock::now() + kWriterWait;
+    const Lease lease = WaitForLease(fd, m_options.bLeases, deadline);
     if (lease == Lease::kHeld) ReleaseLease(fd);
-    const std::optional<std::string> now = ReadFrom(fd, m_options.nMaxRead);
+    std::optional<std::string> now = ReadFrom(fd, m_options.nMaxRead);
+    while (lease == Lease::kNone && now && Clock::now() < deadline) {
+      std::this_thread::sleep_for(kSettle);
+      std::optional<std::string> again = ReadFrom(fd, m_options.nMaxRead);
+      if (again == now) break;
+      now = std::move(again);
+    }
     if (!now || *now == known) return;
     for (std::string& line : LinesAdded(known, *now)) m_late.push_back(std::move(line));
   }

@@ -22,16 +22,20 @@
 // - The name is taken by exchanging the two files in one rename: the file
 //   that lost the name is still there, under the temporary name. If it is
 //   not the file that was read (an editor renamed its own file over it in
-//   between), or if the file read was opened for writing or changed
-//   meanwhile, the exchange is undone (the writer then writes into the
-//   file that bears the name again) and the replacement starts again from
-//   a new read.
+//   between), the exchange is undone at once. Then, a short while later,
+//   if the file read was opened for writing or changed meanwhile, it is
+//   undone too (a writer held back then writes into the file that bears
+//   the name again); after an undo the replacement starts again from a new
+//   read, and lines a writer put into the new file while it had the name
+//   are kept for it.
 // - Once the name is taken, the file read is looked at again, after any
 //   writer that still had it open has closed it: lines written into it
 //   meanwhile are added to the file that bears the name.
 //
-// A replacement that keeps meeting changes gives up after a few rounds and
-// leaves the file as it is.
+// A replacement that keeps meeting changes gives up after a few rounds (a
+// quarter of a second at most, beyond the first few) and leaves the file as
+// it is; lines it took from a file that lost its name are then added at
+// the file's end.
 //
 // A file at the end of symbolic links is replaced where it is, in its own
 // folder, and the links stay links. The new file has the old one's owner
@@ -79,7 +83,8 @@ enum class ReplaceStep {
   kRead,       // the file was read
   kWritten,    // the temporary file is written; the check follows
   kChecked,    // the file at the name is the one read, unchanged; the exchange follows
-  kExchanged,  // the name is the new file's; whether it keeps it is looked at next
+  kExchanged,  // the name is the new file's, the file read has the temporary one; whether
+               // the file read was written meanwhile is looked at next
   kCommitted,  // the new file keeps the name; the file read, without one now, is looked at next
 };
 
