@@ -1,10 +1,8 @@
 #include "app/SettingsFile.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <system_error>
 
@@ -246,15 +244,20 @@ void ParseSettingsBytes(std::string bytes, ManagerSettings& st) {
   st.bFileTooLarge = bTooLarge;
 }
 
+// The values of the keys the program changes while it runs, from own.
+void TakeOwnValues(ManagerSettings& settings, const ManagerSettings& own) {
+  settings.nLanguage = own.nLanguage;
+  settings.bApplyToFirmwareLanguage = own.bApplyToFirmwareLanguage;
+  settings.nDeviceTarget = own.nDeviceTarget;
+  settings.strFirmwareLanguage = own.strFirmwareLanguage;
+  settings.strCurrentPath = own.strCurrentPath;
+}
+
 // The values of the program's own keys as the file gives them back once
 // they are written (a value the file cannot hold is not written).
 ManagerSettings OwnValuesAsWritten(const ManagerSettings& own) {
   ManagerSettings values;
-  values.nLanguage = own.nLanguage;
-  values.bApplyToFirmwareLanguage = own.bApplyToFirmwareLanguage;
-  values.nDeviceTarget = own.nDeviceTarget;
-  values.strFirmwareLanguage = own.strFirmwareLanguage;
-  values.strCurrentPath = own.strCurrentPath;
+  TakeOwnValues(values, own);
   ManagerSettings read;
   ParseSettingsText(FormatSettingsText(values), read);
   return read;
@@ -319,11 +322,7 @@ bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings
     }
     ManagerSettings settings = std::move(file);
     ParseSettingsText(added, settings);
-    settings.nLanguage = own.nLanguage;
-    settings.bApplyToFirmwareLanguage = own.bApplyToFirmwareLanguage;
-    settings.nDeviceTarget = own.nDeviceTarget;
-    settings.strFirmwareLanguage = own.strFirmwareLanguage;
-    settings.strCurrentPath = own.strCurrentPath;
+    TakeOwnValues(settings, own);
     // Rewritten, the part of a file too large that was not read would be
     // lost; and a file written larger than the bound would be read only in
     // part next time.

@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "platform/AtomicFile.h"
+#include "platform/Descriptor.h"
 #include "platform/FileReads.h"
 
 namespace platform {
@@ -34,25 +35,6 @@ constexpr auto kWriterWait = std::chrono::milliseconds(250);
 constexpr auto kSettle = std::chrono::milliseconds(10);
 constexpr auto kPoll = std::chrono::milliseconds(2);
 constexpr int kMaxLinks = 40;
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : m_fd(fd) {}
-  ~Descriptor() { Close(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return m_fd; }
-  // False when the close reports an error (of a file written: not all of
-  // it may have reached the medium).
-  bool Close() {
-    const int fd = m_fd;
-    m_fd = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int m_fd;
-};
 
 // The temporary name, removed with whatever file bears it when the round
 // ends, unless the file there took the target's name.

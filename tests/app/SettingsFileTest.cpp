@@ -690,53 +690,57 @@ TEST(SettingsFile, ALinkedFileIsWrittenWhereItIsWithItsOwnerAndPermissions) {
   EXPECT_NE(ReadFile(target).find("keyManagerLanguage=Czech\r\n"), std::string::npos);
 }
 
-// A settings file the user made read-only (0444) says "leave me as I am":
-// the program does not replace it (the settings notice then says that its
-// values cannot be saved), as for any file it may not write. Root, whom
-// permissions do not bind, writes it and it stays read-only.
-TEST(SettingsFile, AReadOnlyFileIsLeftAsItIs) {
-  TempDataFolder data;
-  const auto path = SettingsFilePath();
-  const std::string text = "keyManagerLanguage=French\n# pinned\n";
-  WriteFile(path, text);
-  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-  if (::geteuid() == 0) {
-    ASSERT_TRUE(data.GiveToUser(65534, 65534));
-    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+// A settings file its user may not write or may not read is left as it
+// is, and the write fails (the settings notice then says that the values
+// cannot be saved):
+// - read-only (0444): the user's "leave me as I am", as for any file the
+//   program may not write;
+// - write-only (--w-------), as a file that became another user's after a
+//   start through sudo is: replaced, its lines would be lost.
+// Checked as another user when the test runs as root.
+TEST(SettingsFile, AFileTheUserMayNotWriteOrReadIsLeftAsItIs) {
+  const struct {
+    const char* name;
+    mode_t mode;
+  } cases[] = {{"read-only", 0444}, {"write-only", 0200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDataFolder data;
+    const auto path = SettingsFilePath();
+    const std::string text = "keyManagerLanguage=French\nkeyEnableChipWrites=1\n# the user's own lines\n";
+    WriteFile(path, text);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    if (::geteuid() == 0) {
+      ASSERT_TRUE(data.GiveToUser(65534, 65534));
+      ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
+    const struct stat before = StatOf(path);
+    const auto asUser = [&](const std::string& own) {
+      return testsupport::AsUser(65534, 65534, [&] { return UpdateSettingsFile(path, Own(own)) ? 1 : 0; });
+    };
+    EXPECT_EQ(asUser("keyManagerLanguage=German\n"), 0);
+    // Nothing to write, for a file that can be read: nothing to say.
+    EXPECT_EQ(asUser(text), c.mode == 0444 ? 1 : 0);
+    EXPECT_EQ(StatOf(path).st_ino, before.st_ino);
+    ::chmod(path.c_str(), 0600);
+    EXPECT_EQ(ReadFile(path), text);
+    EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"OrvalisDeviceManager.ovmgrconf"});
   }
-  const struct stat before = StatOf(path);
-  EXPECT_EQ(testsupport::AsUser(65534, 65534, [&] { return UpdateSettingsFile(path, Own("keyManagerLanguage=German\n")); }),
-            0);
-  EXPECT_EQ(ReadFile(path), text);
-  EXPECT_EQ(StatOf(path).st_ino, before.st_ino);
-  // Nothing to write: no notice.
-  EXPECT_EQ(testsupport::AsUser(65534, 65534, [&] { return UpdateSettingsFile(path, Own(text)); }), 1);
-  if (::geteuid() != 0) return;
-  ASSERT_TRUE(UpdateSettingsFile(path, Own("keyManagerLanguage=German\n")));
-  EXPECT_NE(ReadFile(path).find("keyManagerLanguage=German\r\n"), std::string::npos);
-  EXPECT_EQ(StatOf(path).st_mode & 07777, 0444u);
 }
 
-// A settings file its user may write but not read (--w-------, or one that
-// became another user's after a start through sudo): replaced, its lines
-// would be lost. It is left as it is, and the write fails.
-TEST(SettingsFile, AFileThatCannotBeReadIsNotReplaced) {
+// Root, whom permissions do not bind, writes a read-only file, and it stays
+// read-only.
+TEST(SettingsFile, RootWritesAReadOnlyFileAndItStaysReadOnly) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
   TempDataFolder data;
   const auto path = SettingsFilePath();
-  const std::string text = "keyEnableChipWrites=1\n# the user's own lines\n";
-  WriteFile(path, text);
-  ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
-  if (::geteuid() == 0) {
-    ASSERT_TRUE(data.GiveToUser(65534, 65534));
-    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
-  }
-  const struct stat before = StatOf(path);
-  EXPECT_EQ(testsupport::AsUser(65534, 65534, [&] { return UpdateSettingsFile(path, Own("keyManagerLanguage=German\n")); }),
-            0);
-  EXPECT_EQ(StatOf(path).st_ino, before.st_ino);
-  ::chmod(path.c_str(), 0600);
-  EXPECT_EQ(ReadFile(path), text);
-  EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"OrvalisDeviceManager.ovmgrconf"});
+  WriteFile(path, "keyManagerLanguage=French\n# pinned\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  ASSERT_TRUE(UpdateSettingsFile(path, Own("keyManagerLanguage=German\n")));
+  const std::string text = ReadFile(path);
+  EXPECT_NE(text.find("keyManagerLanguage=German\r\n"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("\r\n# pinned\r\n")) << text;
+  EXPECT_EQ(StatOf(path).st_mode & 07777, 0444u);
 }
 
 }  // namespace
