@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <string_view>
@@ -212,6 +213,7 @@ class Replacer {
       if (::rename(temporary.Path().c_str(), target.c_str()) != 0) return ReplaceResult::kRefused;
       temporary.Keep();
       SyncFolder(target.parent_path());
+      made.Close();
       std::this_thread::sleep_for(kSettle);
       return Committed(fd.Get(), *read, bLeased);
     }
