@@ -18,7 +18,13 @@ int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare, const std::f
   const platform::InstanceLock::Result held = lock.Acquire();
   if (held == platform::InstanceLock::Result::Running) {
     if (lock.KnockOnRunning()) return 0;
-    std::fprintf(stderr, "The Orvalis Device Manager is already running, but does not answer.\n");
+    // Not reached (its socket cannot be found from this environment), or
+    // it does not answer (stopped, or busy for longer than the wait): it
+    // runs all the same.
+    std::fprintf(stderr,
+                 "The Orvalis Device Manager is already running, but its window could not be brought to the front. "
+                 "Switch to its window from the task bar or the window list; if it does not respond, end it and "
+                 "start the program again.\n");
     return 1;
   }
   // The program that runs: what it needs set up before its window reads its

@@ -1,14 +1,14 @@
 #include "app/SettingsFile.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <optional>
 #include <system_error>
 
 #include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
+#include "platform/EditedFile.h"
 #include "platform/FileReads.h"
 #include "platform/RealDfu.h"
 #include "text/Format.h"
@@ -229,6 +229,48 @@ std::string FormatSettingsText(const ManagerSettings& st) {
   return out;
 }
 
+namespace {
+
+// Reads bytes (at most kMaxSettingsFileSize + 1 of the file's) into st as
+// ReadSettingsFile says.
+void ParseSettingsBytes(std::string bytes, ManagerSettings& st) {
+  const bool bTooLarge = bytes.size() > kMaxSettingsFileSize;
+  if (bTooLarge) {
+    // The line the bound cuts off is no line.
+    const std::size_t end = std::string_view(bytes).substr(0, kMaxSettingsFileSize).find_last_of("\r\n");
+    bytes.resize(end == std::string::npos ? 0 : end + 1);
+  }
+  ParseSettingsText(bytes, st);
+  st.bFileTooLarge = bTooLarge;
+}
+
+// The values of the keys the program changes while it runs, from own.
+void TakeOwnValues(ManagerSettings& settings, const ManagerSettings& own) {
+  settings.nLanguage = own.nLanguage;
+  settings.bApplyToFirmwareLanguage = own.bApplyToFirmwareLanguage;
+  settings.nDeviceTarget = own.nDeviceTarget;
+  settings.strFirmwareLanguage = own.strFirmwareLanguage;
+  settings.strCurrentPath = own.strCurrentPath;
+}
+
+// The values of the program's own keys as the file gives them back once
+// they are written (a value the file cannot hold is not written).
+ManagerSettings OwnValuesAsWritten(const ManagerSettings& own) {
+  ManagerSettings values;
+  TakeOwnValues(values, own);
+  ManagerSettings read;
+  ParseSettingsText(FormatSettingsText(values), read);
+  return read;
+}
+
+bool SameOwnValues(const ManagerSettings& a, const ManagerSettings& b) {
+  return a.nLanguage == b.nLanguage && a.bApplyToFirmwareLanguage == b.bApplyToFirmwareLanguage &&
+         a.nDeviceTarget == b.nDeviceTarget && a.strFirmwareLanguage == b.strFirmwareLanguage &&
+         a.strCurrentPath == b.strCurrentPath;
+}
+
+}  // namespace
+
 bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st) {
   // Nothing but a plain file is read: a FIFO in its place would keep the
   // start waiting.
@@ -238,14 +280,7 @@ bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st) {
   const bool bRead = platform::ReadUpTo(fd, kMaxSettingsFileSize + 1, bytes);
   ::close(fd);
   if (!bRead) return false;
-  const bool bTooLarge = bytes.size() > kMaxSettingsFileSize;
-  if (bTooLarge) {
-    // The line the bound cuts off is no line.
-    const std::size_t end = std::string_view(bytes).substr(0, kMaxSettingsFileSize).find_last_of("\r\n");
-    bytes.resize(end == std::string::npos ? 0 : end + 1);
-  }
-  ParseSettingsText(bytes, st);
-  st.bFileTooLarge = bTooLarge;
+  ParseSettingsBytes(std::move(bytes), st);
   return true;
 }
 
@@ -265,19 +300,44 @@ bool WriteSettingsFile(const std::filesystem::path& path, const ManagerSettings&
 
 bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings& own, ManagerSettings* pWritten) {
   if (path.empty()) return false;
-  ManagerSettings settings;
-  if (!ReadSettingsFile(path, settings)) {
-    // Only a file that is not there is made anew: one that cannot be read
-    // would lose its lines.
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT) return false;
-  }
-  settings.nLanguage = own.nLanguage;
-  settings.bApplyToFirmwareLanguage = own.bApplyToFirmwareLanguage;
-  settings.nDeviceTarget = own.nDeviceTarget;
-  settings.strFirmwareLanguage = own.strFirmwareLanguage;
-  settings.strCurrentPath = own.strCurrentPath;
-  if (!WriteSettingsFile(path, settings)) return false;
-  if (pWritten != nullptr) *pWritten = std::move(settings);
+  std::error_code ec;
+  const std::filesystem::path folder = path.parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+  if (ec) return false;
+  const ManagerSettings ownAsWritten = OwnValuesAsWritten(own);
+  ManagerSettings made;
+  const auto make = [&](const std::optional<std::string>& now, const std::vector<std::string>& lateLines) {
+    ManagerSettings file;
+    if (now) ParseSettingsBytes(*now, file);
+    // Lines a writer put into the file this write took the name from: in
+    // the file from now on, unless they are there already.
+    std::string late;
+    for (const std::string& line : lateLines) late += line + "\n";
+    std::string added;
+    for (const std::string& line : platform::LinesAdded(now.value_or(std::string()), late)) added += line + "\n";
+    if (now && added.empty() && SameOwnValues(file, ownAsWritten)) {
+      // Nothing of the program's to write: the file stays as the user has it.
+      made = std::move(file);
+      return platform::Replacement{platform::Replacement::Kind::kKeep, {}};
+    }
+    ManagerSettings settings = std::move(file);
+    ParseSettingsText(added, settings);
+    TakeOwnValues(settings, own);
+    // Rewritten, the part of a file too large that was not read would be
+    // lost; and a file written larger than the bound would be read only in
+    // part next time.
+    std::string text = settings.bFileTooLarge ? std::string() : FormatSettingsText(settings);
+    if (settings.bFileTooLarge || text.size() > kMaxSettingsFileSize) {
+      return platform::Replacement{platform::Replacement::Kind::kRefuse, {}};
+    }
+    made = std::move(settings);
+    return platform::Replacement{platform::Replacement::Kind::kWrite, std::move(text)};
+  };
+  platform::ReplaceOptions options;
+  options.nMaxRead = kMaxSettingsFileSize + 1;
+  options.lineEnd = "\r\n";
+  const platform::ReplaceResult result = platform::ReplaceEditedFile(path, make, options);
+  if (result != platform::ReplaceResult::kReplaced && result != platform::ReplaceResult::kKept) return false;
+  if (pWritten != nullptr) *pWritten = std::move(made);
   return true;
 }

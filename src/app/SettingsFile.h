@@ -19,7 +19,8 @@
 // them at its start and never changes them: its writes (UpdateSettingsFile)
 // keep them, as every line but those of its own six keys, as the file holds
 // them at the moment of the write, so that a line the user adds or edits
-// while the program runs is kept.
+// while the program runs is kept, and a write that would change none of
+// its own values is not made.
 //
 // Reading never fails the program: a missing or unreadable file leaves the
 // defaults, and a line that is not a known key with a usable value is
@@ -111,10 +112,21 @@ bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& settin
 // folder; the version stamp is its own) take own's values, and everything
 // else the file holds - notes, other keys, the optional keys - is written
 // back as the file holds it now: the file is read again for the write.
-// A missing file is made. False, with the file left as it is, when it
-// cannot be read (something else in its place, not permitted) or not
-// written (WriteSettingsFile); otherwise *pWritten, when given, holds the
-// settings as written.
+// The file is replaced only when that changes one of the program's values
+// as the file holds them; and only when it is still the file read, as it
+// was read, and lines written meanwhile into the file replaced are added
+// (platform/EditedFile.h): no line the user writes while the program runs
+// is lost, however the editor saves. A file reached through symbolic links
+// is replaced where it is, with its owner and permissions. A missing file
+// is made, and so is the data folder.
+//
+// True when the file holds own's values (*pWritten, when given, then holds
+// the settings as the file has them). False, with the file left as it is,
+// when it cannot be read (something else in its place, not permitted), may
+// not be written (read-only) or cannot be (its folder read-only or full, a
+// file too large to be rewritten whole, a written form too large), or kept
+// changing or stayed open for writing by another program through the
+// write's tries.
 bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings& own,
                         ManagerSettings* pWritten = nullptr);
 

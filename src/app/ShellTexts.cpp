@@ -242,26 +242,26 @@ constexpr TextRow kLogNotSaved = {
 };
 
 constexpr TextRow kSettingsNotSaved = {
-    "The settings file cannot be written: the language, device model and folder you choose are not kept when "
+    "The settings file cannot be saved: the language, device model and folder you choose are not kept when "
     "the program closes.",
-    "Le fichier de réglages ne peut pas être écrit\u00A0: la langue, le modèle d'appareil et le dossier choisis "
+    "Le fichier de réglages ne peut pas être enregistré\u00A0: la langue, le modèle d'appareil et le dossier choisis "
     "ne seront pas conservés à la fermeture du programme.",
-    "Die Einstellungsdatei kann nicht geschrieben werden: Die gewählte Sprache, das Gerätemodell und der Ordner "
+    "Die Einstellungsdatei kann nicht gespeichert werden: Die gewählte Sprache, das Gerätemodell und der Ordner "
     "gehen beim Schließen des Programms verloren.",
-    "Il file delle impostazioni non può essere scritto: la lingua, il modello del dispositivo e la cartella "
+    "Il file delle impostazioni non può essere salvato: la lingua, il modello del dispositivo e la cartella "
     "scelti non verranno conservati alla chiusura del programma.",
-    "設定ファイルに書き込めません。選択した言語、デバイスのモデル、フォルダーは、プログラムを閉じると保持されません。",
-    "설정 파일에 쓸 수 없습니다. 선택한 언어, 장치 모델 및 폴더는 프로그램을 닫으면 유지되지 않습니다.",
-    "No se puede escribir el archivo de ajustes: el idioma, el modelo de dispositivo y la carpeta elegidos no se "
+    "設定ファイルを保存できません。選択した言語、デバイスのモデル、フォルダーは、プログラムを閉じると保持されません。",
+    "설정 파일을 저장할 수 없습니다. 선택한 언어, 장치 모델 및 폴더는 프로그램을 닫으면 유지되지 않습니다.",
+    "No se puede guardar el archivo de ajustes: el idioma, el modelo de dispositivo y la carpeta elegidos no se "
     "conservarán al cerrar el programa.",
-    "Het instellingenbestand kan niet worden geschreven: de gekozen taal, het apparaatmodel en de map worden niet "
+    "Het instellingenbestand kan niet worden opgeslagen: de gekozen taal, het apparaatmodel en de map worden niet "
     "bewaard wanneer het programma sluit.",
-    "Не удаётся записать файл настроек: выбранные язык, модель устройства и папка не сохранятся после закрытия "
+    "Не удаётся сохранить файл настроек: выбранные язык, модель устройства и папка будут потеряны после закрытия "
     "программы.",
-    "无法写入设置文件：所选的语言、设备型号和文件夹在程序关闭后不会保留。",
-    "Asetustiedostoa ei voi kirjoittaa: valittua kieltä, laitemallia ja kansiota ei säilytetä, kun ohjelma "
+    "无法保存设置文件：所选的语言、设备型号和文件夹在程序关闭后不会保留。",
+    "Asetustiedostoa ei voi tallentaa: valittua kieltä, laitemallia ja kansiota ei säilytetä, kun ohjelma "
     "suljetaan.",
-    "Soubor nastavení nelze zapsat: zvolený jazyk, model zařízení a složka se po zavření programu neuchovají.",
+    "Soubor nastavení nelze uložit: zvolený jazyk, model zařízení a složka se po zavření programu neuchovají.",
     "Nie można zapisać pliku ustawień: wybrany język, model urządzenia i folder nie zostaną zachowane po "
     "zamknięciu programu.",
 };

@@ -46,9 +46,9 @@ std::string GetStrOpenFolder(int nLanguage);          // "OPEN FOLDER"
 // may create files.", the file's path in the slot.
 std::string GetStrDiagnosticLogSaved(int nLanguage);
 std::string GetStrDiagnosticLogNotSaved(int nLanguage);
-// The status line once the settings file could not be written: "The
-// settings file cannot be written: the language, device model and folder
-// you choose are not kept when the program closes."
+// The status line once the settings file could not be saved: "The
+// settings file cannot be saved: the language, device model and folder you
+// choose are not kept when the program closes."
 std::string GetStrSettingsNotSaved(int nLanguage);
 
 // Every text row of this file, for the checks of the translations.

@@ -1177,7 +1177,7 @@ void CUpdaterDlg::ApplyStatusColour() {
 }
 
 std::string CUpdaterDlg::StatusWithNotice(const std::string& strText) const {
-  // The settings file cannot be written: said after every status shown until
+  // The settings file cannot be saved: said after every status shown until
   // the user's next command, in the language shown. The stored texts stay
   // as they were given.
   if (m_settingsNotice != SettingsNotice::Shown) return strText;

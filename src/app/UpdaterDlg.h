@@ -359,7 +359,7 @@ class CUpdaterDlg : public QDialog {
   ManagerSettings CurrentSettings() const;
   void WriteCurrentSettings();
   // The user is told, once in a run, that the settings file cannot be
-  // written and what is not kept: on a line of its own after the status, in
+  // saved and what is not kept: on a line of its own after the status, in
   // the error colour. Shown at a failed write while no operation runs and no
   // box is open, and kept after every status shown until the user's next
   // command.

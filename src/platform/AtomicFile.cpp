@@ -38,14 +38,6 @@ std::string RandomSuffix() {
   return suffix;
 }
 
-// Makes the rename itself durable.
-void SyncFolder(const std::filesystem::path& folder) {
-  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
 // ".<file name>.tmp-": the temporary files of target begin with it.
 std::string TemporaryPrefix(const std::filesystem::path& target) {
   return "." + target.filename().string() + std::string(kTemporaryMark);
@@ -75,13 +67,20 @@ int RemoveTemporaryFilesIf(const std::filesystem::path& folder, const std::strin
 
 }  // namespace
 
-int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::path* pPath) {
+void SyncFolder(const std::filesystem::path& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::path* pPath, mode_t mode) {
   if (target.empty() || !target.has_filename()) return -1;
   const std::filesystem::path folder = target.parent_path();
   const std::string base = TemporaryPrefix(target);
   for (int nTry = 0; nTry < 100; ++nTry) {
     const std::filesystem::path path = folder / (base + RandomSuffix());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) {
       if (pPath != nullptr) *pPath = path;
       return fd;

@@ -9,6 +9,8 @@
 // that what a crash leaves behind is recognised and removed at the next
 // start (RemoveTemporaryFiles).
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string_view>
 
@@ -24,9 +26,10 @@ enum class Flush { kToDisk, kNone };
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content, Flush flush = Flush::kToDisk);
 
 // A new temporary file beside target, created exclusively for writing
-// (permissions as for any new file of the user). Returns its descriptor and
-// sets *pPath; -1 when none can be created.
-int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::path* pPath);
+// (permissions mode, less the user's umask: by default as for any new file
+// of the user). Returns its descriptor and sets *pPath; -1 when none can be
+// created.
+int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::path* pPath, mode_t mode = 0666);
 
 // Writes all of bytes to the file descriptor fd, through short writes and
 // interrupted calls. False at the first failure.
@@ -48,6 +51,9 @@ int RemoveTemporaryFilesOf(const std::filesystem::path& target);
 // makes the rename durable. False (nothing renamed) when `to` exists or the
 // rename fails.
 bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Makes the renames in folder durable (flushes the folder itself).
+void SyncFolder(const std::filesystem::path& folder);
 
 // Asks the system to forget the file's content it holds in memory (written
 // through already), so that the next read of it comes from the medium: a

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/Descriptor.h"
 #include "platform/Platform.h"
 
 extern char** environ;
@@ -24,23 +25,6 @@ constexpr std::size_t kReadBytes = 10240;
 class NoProcesses final : public IProcessRunner {
  public:
   ProcessResult Run(const std::vector<std::string>&, const Output&, const Cancelled&) override { return {}; }
-};
-
-// Closes a descriptor when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : m_fd(fd) {}
-  ~Fd() { Close(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const { return m_fd; }
-  void Close() {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
-  }
-
- private:
-  int m_fd;
 };
 
 class SpawnSetup {
@@ -101,8 +85,8 @@ class LinuxProcessRunner final : public IProcessRunner {
     if (argv.empty() || argv[0].empty()) return result;
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return result;
-    Fd readEnd(ends[0]);
-    Fd writeEnd(ends[1]);
+    Descriptor readEnd(ends[0]);
+    Descriptor writeEnd(ends[1]);
     SpawnSetup setup;
     pid_t pid = 0;
     if (!setup.Prepare(writeEnd.Get()) || !setup.Spawn(pid, argv)) return result;

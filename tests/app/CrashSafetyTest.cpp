@@ -1,5 +1,6 @@
 // The program's files survive a kill at any moment of their writing: the
-// real writers of the settings file and of the settings archive are killed
+// real writers of the settings file (whole, and the program's own values
+// into the file as it stands) and of the settings archive are killed
 // (SIGKILL) at every step of a write and at random moments of writes in a
 // loop. Each time the file is the old one or the new one, whole, and what
 // the killed writer left beside it is removed at the next start.
@@ -59,9 +60,21 @@ struct Writer {
 
 void PrintTo(const Writer& w, std::ostream* os) { *os << w.name; }
 
+std::string WriterName(std::size_t nIndex) {
+  const char* const names[] = {"SettingsFile", "SettingsUpdate", "SettingsArchive"};
+  return names[nIndex];
+}
+
 const Writer kWriters[] = {
     {"settings file", [] { return SettingsFilePath(); },
      [](const std::filesystem::path& file, int nVersion) { return WriteSettingsFile(file, Settings(nVersion)); }},
+    // The program's own write, which takes the user's lines from the file.
+    {"settings file, the program's values", [] {
+       // The user's lines, for several writes.
+       testsupport::WriteFile(SettingsFilePath(), FormatSettingsText(Settings(3)));
+       return SettingsFilePath();
+     },
+     [](const std::filesystem::path& file, int nVersion) { return UpdateSettingsFile(file, Settings(nVersion)); }},
     {"settings archive", [] { return SettingsArchivePath("Korvan"); },
      [](const std::filesystem::path& file, int nVersion) {
        CDeviceProfile p = Profile(nVersion);
@@ -121,8 +134,6 @@ TEST_P(CrashSafety, KillsAtRandomMomentsOfRepeatedWritesLeaveTheOldOrTheNewFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, CrashSafety, ::testing::ValuesIn(kWriters),
-                         [](const ::testing::TestParamInfo<Writer>& info) {
-                           return info.index == 0 ? std::string("SettingsFile") : std::string("SettingsArchive");
-                         });
+                         [](const ::testing::TestParamInfo<Writer>& info) { return WriterName(info.index); });
 
 }  // namespace

@@ -515,6 +515,9 @@ TEST_F(DesktopWindow, TheProgramRunsOnceAndEndsCleanlyOnSigterm) {
   EXPECT_EQ(windows(), window) << "one window only";
   EXPECT_EQ(first.state(), QProcess::Running);
 
+  // A hand edit of one of the program's own values while it runs: its
+  // close writes its own value back.
+  testsupport::WriteFile(settings, "keyManagerLanguage=German\r\nkeyServerBase=https://127.0.0.1:9/\r\n# note\r\n");
   first.terminate();  // SIGTERM
   ASSERT_TRUE(first.waitForFinished(10000));
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit) << "ended by its own close, not by the signal";

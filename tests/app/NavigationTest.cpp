@@ -12,6 +12,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <sys/stat.h>
+
 #include <csignal>
 #include <functional>
 #include <string>
@@ -638,10 +640,23 @@ TEST(SettingsInWindow, LoadedAtStartAndWrittenOnClose) {
             "keyDeviceTarget=20496\r\nkeyFirmwareLanguage=English\r\nkeyCurrentPath=/srv/fw/\r\n"
             "keyServerBase=https://fw.example.org/\r\n");
 
+  // A close that changes none of the program's values leaves the file as
+  // the user wrote it.
+  testsupport::WriteFile(file, "keyManagerLanguage=Korean\nkeyDeviceTarget=20496\n# note\n");
+  dlg.LoadSettings();
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  EXPECT_EQ(dlg.SaveSettings(), 1);
+  struct stat after {};
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(testsupport::ReadFile(file), "keyManagerLanguage=Korean\nkeyDeviceTarget=20496\n# note\n");
+
   // A vendor id from the file goes to the transport and back into the file.
   testsupport::WriteFile(file, "keyUsbVendorId=0x1209\n");
   dlg.LoadSettings();
   EXPECT_EQ(GetMakerUsbVendorId(), 0x1209);
+  dlg.m_nLanguage = LANG_CZECH;
   EXPECT_EQ(dlg.SaveSettings(), 1);
   EXPECT_NE(testsupport::ReadFile(file).find("keyUsbVendorId=0x1209\r\n"), std::string::npos);
   SetMakerUsbVendorId(0);
@@ -651,6 +666,7 @@ TEST(SettingsInWindow, LoadedAtStartAndWrittenOnClose) {
   testsupport::WriteFile(file, "keyEnableChipWrites=1\n");
   dlg.LoadSettings();
   EXPECT_TRUE(platform::RealDfuWritesEnabled());
+  dlg.m_nLanguage = LANG_CZECH;
   EXPECT_EQ(dlg.SaveSettings(), 1);
   EXPECT_NE(testsupport::ReadFile(file).find("keyEnableChipWrites=1\r\n"), std::string::npos);
   testsupport::WriteFile(file, "keyManagerLanguage=Polish\n");
@@ -683,6 +699,7 @@ TEST(SettingsInWindow, AFileWithCarriageReturnLineEndsIsReadLineByLine) {
   EXPECT_EQ(dlg.m_nLanguage, LANG_POLISH);
   EXPECT_EQ(dlg.m_nDeviceTarget, 0x5010);
   EXPECT_EQ(dlg.m_btnWelcome->text().toStdString(), GetStrPageTitle(1, LANG_POLISH));
+  dlg.m_strCurrentPath = "/srv/fw/";
   EXPECT_EQ(dlg.SaveSettings(), 1);
   const std::string written = testsupport::ReadFile(file);
   EXPECT_NE(written.find("keyManagerLanguage=Polish\r\n"), std::string::npos) << written;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "app/SettingsFile.h"
 #include "support/Fifo.h"
@@ -584,6 +585,162 @@ TEST(SettingsFile, FailedWriteKeepsTheOldFile) {
   chmod(folder.c_str(), 0700);
   EXPECT_EQ(ReadFile(nested), before);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+}  // namespace
+
+namespace {
+
+std::set<std::string> FilesIn(const std::filesystem::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+struct stat StatOf(const std::filesystem::path& path) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// The program's values of a window that read text.
+ManagerSettings Own(const std::string& text) {
+  ManagerSettings own;
+  ParseSettingsText(text, own);
+  return own;
+}
+
+// A write that changes none of the program's values, as the file holds
+// them (however the user wrote them), leaves the file alone: not rewritten,
+// not replaced. A value that differs is written, and a missing file made.
+TEST(SettingsFile, AWriteThatChangesNoneOfTheProgramsValuesIsNotMade) {
+  TempDataFolder data;
+  const auto path = SettingsFilePath();
+  const struct {
+    const char* name;
+    std::string text;
+    ManagerSettings own;
+    bool bWritten;
+  } cases[] = {
+      {"the same values, as the user wrote them", "  keyManagerLanguage = french\n# note\nkeyDeviceTarget=19728abc",
+       Own("keyManagerLanguage=French\nkeyDeviceTarget=19728\n"), false},
+      {"an empty file and the built-in values", "", ManagerSettings(), false},
+      {"a stamp of another version", "keyManagerVersion=v0.9\r\nkeyFirmwareLanguage=English\r\n", ManagerSettings(),
+       false},
+      {"another language", "keyManagerLanguage=French\n# note\n", Own("keyManagerLanguage=German\n"), true},
+      {"a folder the file does not name", "# note\n", Own("keyCurrentPath=/srv/fw/\n"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(path, c.text);
+    const struct stat before = StatOf(path);
+    ManagerSettings written;
+    ASSERT_TRUE(UpdateSettingsFile(path, c.own, &written));
+    const std::string now = ReadFile(path);
+    EXPECT_EQ(StatOf(path).st_ino != before.st_ino, c.bWritten);
+    EXPECT_EQ(now != c.text, c.bWritten) << now;
+    // What the window keeps as the file's settings is what the file holds.
+    EXPECT_EQ(FormatSettingsText(written), FormatSettingsText(Parse(now)));
+    EXPECT_EQ(written.nLanguage, c.own.nLanguage);
+    EXPECT_EQ(written.strCurrentPath, c.own.strCurrentPath);
+  }
+  std::filesystem::remove(path);
+  ASSERT_TRUE(UpdateSettingsFile(path, ManagerSettings()));
+  EXPECT_EQ(ReadFile(path), FormatSettingsText(ManagerSettings())) << "a missing file is made";
+}
+
+// A settings file kept elsewhere (a folder of dotfiles) and linked into the
+// data folder is written where it is, in its own folder: the link stays,
+// and so do the file's permissions and (for a start as root, through sudo)
+// its owner.
+TEST(SettingsFile, ALinkedFileIsWrittenWhereItIsWithItsOwnerAndPermissions) {
+  TempDataFolder data;
+  const auto path = SettingsFilePath();
+  const auto dotfiles = data.Path().parent_path() / "dotfiles";
+  std::filesystem::create_directories(dotfiles / "odm");
+  const auto target = dotfiles / "odm" / "settings.conf";
+  std::filesystem::create_symlink("../dotfiles/odm/settings.conf", path);
+  const bool bRoot = ::geteuid() == 0;
+  for (const mode_t mode : {0600, 0640, 0664}) {
+    SCOPED_TRACE(mode);
+    WriteFile(target, "keyManagerLanguage=French\n# my note\n");
+    ASSERT_EQ(::chmod(target.c_str(), mode), 0);
+    if (bRoot) {
+      ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_TRUE(UpdateSettingsFile(path, Own("keyManagerLanguage=German\n")));
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(std::filesystem::read_symlink(path), "../dotfiles/odm/settings.conf");
+    const std::string text = ReadFile(target);
+    EXPECT_NE(text.find("keyManagerLanguage=German\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("# my note\r\n"), std::string::npos) << text;
+    const struct stat st = StatOf(target);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    if (bRoot) {
+      EXPECT_EQ(st.st_uid, 65534u);
+      EXPECT_EQ(st.st_gid, 65534u);
+    }
+    EXPECT_EQ(FilesIn(dotfiles / "odm"), std::set<std::string>{"settings.conf"});
+    EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"OrvalisDeviceManager.ovmgrconf"});
+  }
+  // A link to a file not made yet: the file is made where the link points.
+  std::filesystem::remove(target);
+  ASSERT_TRUE(UpdateSettingsFile(path, Own("keyManagerLanguage=Czech\n")));
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_NE(ReadFile(target).find("keyManagerLanguage=Czech\r\n"), std::string::npos);
+}
+
+// A settings file its user may not write or may not read is left as it
+// is, and the write fails (the settings notice then says that the values
+// cannot be saved):
+// - read-only (0444): the user's "leave me as I am", as for any file the
+//   program may not write;
+// - write-only (--w-------), as a file that became another user's after a
+//   start through sudo is: replaced, its lines would be lost.
+// Checked as another user when the test runs as root.
+TEST(SettingsFile, AFileTheUserMayNotWriteOrReadIsLeftAsItIs) {
+  const struct {
+    const char* name;
+    mode_t mode;
+  } cases[] = {{"read-only", 0444}, {"write-only", 0200}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDataFolder data;
+    const auto path = SettingsFilePath();
+    const std::string text = "keyManagerLanguage=French\nkeyEnableChipWrites=1\n# the user's own lines\n";
+    WriteFile(path, text);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    if (::geteuid() == 0) {
+      ASSERT_TRUE(data.GiveToUser(65534, 65534));
+      ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
+    const struct stat before = StatOf(path);
+    const auto asUser = [&](const std::string& own) {
+      return testsupport::AsUser(65534, 65534, [&] { return UpdateSettingsFile(path, Own(own)) ? 1 : 0; });
+    };
+    EXPECT_EQ(asUser("keyManagerLanguage=German\n"), 0);
+    // Nothing to write, for a file that can be read: nothing to say.
+    EXPECT_EQ(asUser(text), c.mode == 0444 ? 1 : 0);
+    EXPECT_EQ(StatOf(path).st_ino, before.st_ino);
+    ::chmod(path.c_str(), 0600);
+    EXPECT_EQ(ReadFile(path), text);
+    EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"OrvalisDeviceManager.ovmgrconf"});
+  }
+}
+
+// Root, whom permissions do not bind, writes a read-only file, and it stays
+// read-only.
+TEST(SettingsFile, RootWritesAReadOnlyFileAndItStaysReadOnly) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  TempDataFolder data;
+  const auto path = SettingsFilePath();
+  WriteFile(path, "keyManagerLanguage=French\n# pinned\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  ASSERT_TRUE(UpdateSettingsFile(path, Own("keyManagerLanguage=German\n")));
+  const std::string text = ReadFile(path);
+  EXPECT_NE(text.find("keyManagerLanguage=German\r\n"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("\r\n# pinned\r\n")) << text;
+  EXPECT_EQ(StatOf(path).st_mode & 07777, 0444u);
 }
 
 }  // namespace

@@ -29,9 +29,8 @@
 #include <vector>
 
 #include "platform/InstanceLock.h"
+#include "support/ProgramStart.h"
 #include "support/TempDataFolder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -39,80 +38,12 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr auto kStartTime = 30s;  // for a start on a loaded machine
+// What a later start says when the running program cannot be reached.
+constexpr const char* kNotBroughtToFront =
+    "already running, but its window could not be brought to the front. Switch to its window";
 
-// Waits until ready() or the time is up; the last answer of ready().
-template <typename Ready>
-bool WaitFor(Ready ready, std::chrono::milliseconds time) {
-  const auto end = std::chrono::steady_clock::now() + time;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() >= end) return ready();
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-// One start of the program, from a working folder, with an environment of
-// the test's; killed if the test leaves it running.
-class Start {
- public:
-  Start(const fs::path& cwd, const std::map<std::string, std::optional<std::string>>& changes,
-        const fs::path& errors, const char* program = ODM_PROGRAM_PATH, std::vector<std::string> args = {}) {
-    std::map<std::string, std::string> env;
-    for (char** p = environ; *p != nullptr; ++p) {
-      const std::string entry = *p;
-      const size_t eq = entry.find('=');
-      if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
-    }
-    for (const auto& [name, value] : changes) {
-      if (value) env[name] = *value;
-      else env.erase(name);
-    }
-    std::vector<std::string> entries;
-    for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& e : entries) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    m_pid = ::fork();
-    if (m_pid == 0) {
-      if (::chdir(cwd.c_str()) != 0) ::_exit(120);
-      if (!std::freopen(errors.c_str(), "w", stderr)) ::_exit(121);
-      std::vector<char*> argv{const_cast<char*>(program)};
-      for (std::string& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      ::execve(program, argv.data(), envp.data());
-      ::_exit(122);
-    }
-  }
-  ~Start() {
-    if (Running()) {
-      ::kill(m_pid, SIGKILL);
-      ::waitpid(m_pid, nullptr, 0);
-    }
-  }
-  Start(const Start&) = delete;
-  Start& operator=(const Start&) = delete;
-
-  bool Running() {
-    if (m_status) return false;
-    int status = 0;
-    if (m_pid <= 0 || ::waitpid(m_pid, &status, WNOHANG) == 0) return m_pid > 0;
-    m_status = status;
-    return false;
-  }
-  // The exit code once it has ended by itself within time; -1 when it has
-  // not, or ended by a signal.
-  int ExitCode(std::chrono::milliseconds time) {
-    if (!WaitFor([this] { return !Running(); }, time) || !m_status || !WIFEXITED(*m_status)) return -1;
-    return WEXITSTATUS(*m_status);
-  }
-  void Terminate() { Signal(SIGTERM); }
-  void Signal(int nSignal) { ::kill(m_pid, nSignal); }
-
- private:
-  pid_t m_pid = -1;
-  std::optional<int> m_status;
-};
+using testsupport::Start;
+using testsupport::WaitFor;
 
 class SingleInstance : public ::testing::Test {
  protected:
@@ -174,7 +105,7 @@ class SingleInstance : public ::testing::Test {
     ASSERT_TRUE(fs::exists(folder / "OrvalisDeviceManager.lock"));
     EXPECT_EQ(testsupport::ReadFile(NamedFolderFile()), fs::canonical(folder).string() + "\n");
     {
-      Start second(cwdSecond, secondEnvironment, Root() / "second.err");
+      Start second(cwdSecond, secondEnvironment, Root() / "second.err", ODM_PROGRAM_PATH);
       EXPECT_EQ(second.ExitCode(kStartTime), 0) << testsupport::ReadFile(Root() / "second.err");
     }
     EXPECT_TRUE(first.Running()) << "the first start goes on";
@@ -197,7 +128,7 @@ TEST_F(SingleInstance, NoTemporaryFolderTwoWorkingFolders) {
   const fs::path a = Root() / "a", b = Root() / "b";
   fs::create_directories(a);
   fs::create_directories(b);
-  Start first(a, Environment(tmp), Root() / "first.err");
+  Start first(a, Environment(tmp), Root() / "first.err", ODM_PROGRAM_PATH);
   ExpectOneRunning(first, CacheLockFolder(), b, Environment(tmp));
   EXPECT_TRUE(fs::is_empty(a));
   EXPECT_TRUE(fs::is_empty(b));
@@ -220,7 +151,7 @@ TEST_F(SingleInstance, FolderTakenInTheTemporaryFolder) {
   const fs::path leftover = m_img / ".OrvalisDeviceManager.ovmgrconf.tmp-a1B2c3";
   testsupport::WriteFile(leftover, "keyManagerLanguage=Ger");
 
-  Start first(Root(), Environment(tmp), Root() / "first.err");
+  Start first(Root(), Environment(tmp), Root() / "first.err", ODM_PROGRAM_PATH);
   EXPECT_TRUE(WaitFor([&] { return !fs::exists(leftover); }, kStartTime)) << "the leftover is removed";
   ExpectOneRunning(first, CacheLockFolder(), Root(), Environment(tmp));
   EXPECT_TRUE(fs::is_empty(taken));
@@ -252,7 +183,7 @@ TEST_F(SingleInstance, StartsGivenDifferentRuntimeFolders) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Start first(Root(), Environment(tmp, c.firstRuntime), Root() / "first.err");
+    Start first(Root(), Environment(tmp, c.firstRuntime), Root() / "first.err", ODM_PROGRAM_PATH);
     WaitUntilAnswering(first, c.firstFolder);
     // What the first one writes meanwhile, a download among them.
     const fs::path settings = m_img / ".OrvalisDeviceManager.ovmgrconf.tmp-a1B2c3";
@@ -278,32 +209,33 @@ TEST_F(SingleInstance, ALongRuntimeFolder) {
   const fs::path runtime = PrivateFolder(std::string(130 - base.size(), 'r'));
   ASSERT_EQ(runtime.string().size(), 130u);
   const fs::path tmp = Root() / "no-such-folder";
-  Start first(Root(), Environment(tmp, runtime), Root() / "first.err");
+  Start first(Root(), Environment(tmp, runtime), Root() / "first.err", ODM_PROGRAM_PATH);
   ExpectOneRunning(first, runtime, Root(), Environment(tmp, runtime));
 }
 
 // The first program stopped (Ctrl+Z in a terminal): 20 starts at once each
-// end within the bound of their knock, say that the running program does not
-// answer and fail; none waits for ever or ends as if it had been let in.
+// end within the bound of their knock, say that the program runs but its
+// window could not be brought to the front, and fail; none waits for ever or
+// ends as if it had been let in.
 // Once the program goes on, it is none the worse for the knocks it missed.
 TEST_F(SingleInstance, AStoppedProgramKeepsNoStartWaiting) {
   const fs::path runtime = PrivateFolder("run");
   const fs::path tmp = Root() / "no-such-folder";
-  Start first(Root(), Environment(tmp, runtime), Root() / "first.err");
+  Start first(Root(), Environment(tmp, runtime), Root() / "first.err", ODM_PROGRAM_PATH);
   WaitUntilAnswering(first, runtime);
   first.Signal(SIGSTOP);
 
   constexpr int kStarts = 20;
   std::vector<std::unique_ptr<Start>> starts;
   for (int i = 0; i < kStarts; ++i) {
-    starts.push_back(std::make_unique<Start>(Root(), Environment(tmp, runtime), ErrorsOf(i)));
+    starts.push_back(std::make_unique<Start>(Root(), Environment(tmp, runtime), ErrorsOf(i), ODM_PROGRAM_PATH));
   }
   const auto end = std::chrono::steady_clock::now() + kStartTime;  // for all of them
   for (int i = 0; i < kStarts; ++i) {
     SCOPED_TRACE(i);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
     EXPECT_EQ(starts[i]->ExitCode(std::max(left, 0ms)), 1);
-    EXPECT_NE(testsupport::ReadFile(ErrorsOf(i)).find("already running, but does not answer"), std::string::npos)
+    EXPECT_NE(testsupport::ReadFile(ErrorsOf(i)).find(kNotBroughtToFront), std::string::npos)
         << testsupport::ReadFile(ErrorsOf(i));
   }
 
@@ -358,7 +290,7 @@ TEST_F(SingleInstance, ADataFolderThatCannotBeLockedIsNamed) {
   testsupport::WriteFile(m_img, "");
   const fs::path runtime = PrivateFolder("run");
   const fs::path tmp = Root() / "no-such-folder";
-  Start first(Root(), Environment(tmp, runtime), Root() / "first.err");
+  Start first(Root(), Environment(tmp, runtime), Root() / "first.err", ODM_PROGRAM_PATH);
   WaitUntilAnswering(first, runtime);
   first.Terminate();
   EXPECT_EQ(first.ExitCode(kStartTime), 0);
@@ -369,23 +301,24 @@ TEST_F(SingleInstance, ADataFolderThatCannotBeLockedIsNamed) {
 // A folder stands where the first start names the folder of its socket in
 // the data folder: the first says so on its error output, a start from its
 // own environment still brings its window to the front, and one given
-// another environment is still kept out.
+// another environment is still kept out, and says that the program runs but
+// its window could not be brought to the front.
 TEST_F(SingleInstance, AFolderWhereTheRunningProgramIsNamed) {
   fs::create_directory(m_img / "OrvalisDeviceManager.running");
   const fs::path runtime = PrivateFolder("run");
   const fs::path tmp = Root() / "tmp";
   fs::create_directories(tmp);
   ::chmod(tmp.c_str(), 01777);
-  Start first(Root(), Environment(tmp, runtime), Root() / "first.err");
+  Start first(Root(), Environment(tmp, runtime), Root() / "first.err", ODM_PROGRAM_PATH);
   WaitUntilAnswering(first, runtime);
   {
-    Start same(Root(), Environment(tmp, runtime), ErrorsOf(2));
+    Start same(Root(), Environment(tmp, runtime), ErrorsOf(2), ODM_PROGRAM_PATH);
     EXPECT_EQ(same.ExitCode(kStartTime), 0) << testsupport::ReadFile(ErrorsOf(2));
   }
   {
-    Start other(Root(), Environment(tmp), ErrorsOf(3));
+    Start other(Root(), Environment(tmp), ErrorsOf(3), ODM_PROGRAM_PATH);
     EXPECT_EQ(other.ExitCode(kStartTime), 1);
-    EXPECT_NE(testsupport::ReadFile(ErrorsOf(3)).find("already running, but does not answer"), std::string::npos);
+    EXPECT_NE(testsupport::ReadFile(ErrorsOf(3)).find(kNotBroughtToFront), std::string::npos);
   }
   EXPECT_TRUE(first.Running()) << "the first start goes on";
   first.Terminate();

@@ -2,12 +2,14 @@
 // reads a file as the text parser reads its text; the file the program
 // writes of what it read gives the same settings and keeps every line it
 // does not use, and written again it does not change; the program's write
-// of its own values over the file keeps every other line; also where the
+// of its own values over the file keeps every other line, and the lines
+// found added to a file are those added; also where the
 // input's lines fall on both sides of a bound (below).
 #include <string>
 #include <vector>
 
 #include "app/SettingsFile.h"
+#include "platform/EditedFile.h"
 #include "fuzz/FuzzInput.h"
 
 namespace {
@@ -101,6 +103,14 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
                     updated.bEnableChipWrites == read.bEnableChipWrites,
                 "an optional key changes when the program writes its values");
   fuzz::Require(KeptLines(updated) == KeptLines(read), "a line is lost when the program writes its values");
+
+  // The lines found added to the file the program's write took the name
+  // from: none to the text it read, all of them to nothing, and the one
+  // line an appender adds.
+  fuzz::Require(platform::LinesAdded(text, text).empty(), "a text adds lines to itself");
+  fuzz::Require(platform::LinesAdded(std::string(), text) == LinesOf(text), "a line of the text is not found added");
+  fuzz::Require(platform::LinesAdded(text, text + "\n# appended\n") == std::vector<std::string>{"# appended"},
+                "an appended line is not found added");
 }
 
 }  // namespace

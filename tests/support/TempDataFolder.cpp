@@ -1,5 +1,10 @@
 #include "support/TempDataFolder.h"
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -22,6 +27,23 @@ TempDataFolder::~TempDataFolder() {
   platform::SetDataFolderOverride({});
   std::error_code ec;
   std::filesystem::remove_all(m_root, ec);
+}
+
+bool TempDataFolder::GiveToUser(uid_t uid, gid_t gid) const {
+  return ::chmod(m_root.c_str(), 0711) == 0 && ::chown(m_img.c_str(), uid, gid) == 0;
+}
+
+int AsUser(uid_t uid, gid_t gid, const std::function<int()>& check) {
+  if (::geteuid() != 0) return check();
+  const pid_t pid = ::fork();
+  if (pid < 0) return 255;
+  if (pid == 0) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(255);
+    ::_exit(check() & 0xFF);
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 255;
+  return WEXITSTATUS(status);
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

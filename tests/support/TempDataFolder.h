@@ -2,7 +2,10 @@
 // A fresh, empty data folder for one test; the program's data folder points
 // at it while the object lives, and it is removed afterwards.
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace testsupport {
@@ -18,11 +21,21 @@ class TempDataFolder {
   const std::filesystem::path& Path() const { return m_img; }
   // A file in it.
   std::filesystem::path File(const std::string& name) const { return m_img / name; }
+  // The "IMG" folder becomes another user's, who may reach it: a test run
+  // as root then checks what that user may do (as a child process that
+  // takes the user's id). False when the folder cannot be given away.
+  bool GiveToUser(uid_t uid, gid_t gid) const;
 
  private:
   std::filesystem::path m_root;
   std::filesystem::path m_img;
 };
+
+// Runs check as the user (uid, gid) in a child process when this process is
+// root, whom permissions do not bind; in this process otherwise. What check
+// returns (0..255; 255 when the child could not take the user's ids or
+// ended otherwise). The child must not use the test's assertions.
+int AsUser(uid_t uid, gid_t gid, const std::function<int()>& check);
 
 // Whole content of a file ("" when missing).
 std::string ReadFile(const std::filesystem::path& path);

@@ -1,0 +1,118 @@
+#pragma once
+// Replacing a file the user may edit while the program runs (the settings
+// file), so that no line the user writes is lost to the program's write,
+// however the user's editor saves: in place (the file truncated and written
+// again: ed, `cat new > file`, many scripts), by rename (a new file takes
+// the name: most editors) or by appending.
+//
+// A replacement reads the file, makes its new content from what it read,
+// writes that to a temporary file beside it (platform/AtomicFile.h) and
+// gives it the file's name. The name is taken only from the file that was
+// read, as it was read:
+//
+// - From before it reads until the name is taken, the replacement holds a
+//   read lease on the file (where the system gives one: the user's own
+//   file on a local file system). A lease is only given while nobody has
+//   the file open for writing, so the replacement first waits for a writer
+//   to close it, for a bounded while, and never reads a file half saved;
+//   and while it holds the lease, a writer that opens the file is held
+//   back by the system and the lease shows that it came.
+// - Just before the name is taken, the file at the name is checked to be
+//   the file that was read, and to hold what was read, byte for byte.
+// - The name is taken by exchanging the two files in one rename: the file
+//   that lost the name is still there, under the temporary name. If it is
+//   not the file that was read (an editor renamed its own file over it in
+//   between), the exchange is undone at once. Then, a short while later,
+//   if the file read was opened for writing or changed meanwhile, it is
+//   undone too (a writer held back then writes into the file that bears
+//   the name again); after an undo the replacement starts again from a new
+//   read, and lines a writer put into the new file while it had the name
+//   are kept for it.
+// - Once the name is taken, the file read is looked at again, after any
+//   writer that still had it open has closed it: lines written into it
+//   meanwhile are added to the file that bears the name.
+//
+// A replacement that keeps meeting changes gives up after a few rounds (a
+// quarter of a second at most, beyond the first few) and leaves the file as
+// it is; lines it took from a file that lost its name are then added at
+// the file's end.
+//
+// A file at the end of symbolic links is replaced where it is, in its own
+// folder, and the links stay links. The new file has the old one's owner
+// and permissions. A file the user may not write (read-only), one that
+// cannot be read and anything but a plain file are never replaced.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What to do with the file.
+struct Replacement {
+  enum class Kind {
+    kWrite,   // replace it with content
+    kKeep,    // leave it: it holds what it should
+    kRefuse,  // leave it: it must not be replaced (too large, ...)
+  };
+  Kind kind = Kind::kKeep;
+  std::string content;
+};
+
+// Makes the replacement from what the file holds now (its first nMaxRead
+// bytes; nullopt when there is no file) and the lines found written into a
+// file the replacement took the name from after it had read it (empty but
+// after such a write): the new content must keep them.
+using MakeReplacement =
+    std::function<Replacement(const std::optional<std::string>& now, const std::vector<std::string>& lateLines)>;
+
+enum class ReplaceResult {
+  kReplaced,  // the file holds the content made
+  kKept,      // the content made was to keep the file as it is
+  kRefused,   // the file cannot or must not be replaced; it is left as it is
+  kBusy,      // the file kept changing, or stayed open for writing: left as it is
+};
+
+// The moments of a replacement, for tests that bring a writer in at each.
+enum class ReplaceStep {
+  kRead,       // the file was read
+  kWritten,    // the temporary file is written; the check follows
+  kChecked,    // the file at the name is the one read, unchanged; the exchange follows
+  kExchanged,  // the name is the new file's, the file read has the temporary one; whether
+               // the file read was written meanwhile is looked at next
+  kCommitted,  // the new file keeps the name; the file read, without one now, is looked at next
+};
+
+struct ReplaceOptions {
+  // Bytes of the file read at most (what the make function is given).
+  std::size_t nMaxRead = 4 * 1024 * 1024;
+  // False: no lease is asked for, as on a system or file that gives none.
+  bool bLeases = true;
+  // The line end of lines added at the end of the file.
+  std::string lineEnd = "\n";
+  // Called at each step (tests).
+  std::function<void(ReplaceStep)> onStep;
+};
+
+// Replaces file (through its symbolic links) with what make gives, as the
+// header says. A missing file is made, unless one appears meanwhile (it is
+// then read). The folder must exist.
+ReplaceResult ReplaceEditedFile(const std::filesystem::path& file, const MakeReplacement& make,
+                                const ReplaceOptions& options = {});
+
+// The file a chain of symbolic links at path ends at (path itself when it
+// is no link; the end may not exist). Empty for a chain of more than 40
+// links.
+std::filesystem::path LinkTarget(const std::filesystem::path& path);
+
+// The lines of after that are not lines of before (each line of before
+// answers for one line of after), in after's order; a line ends with LF,
+// CR LF or CR, and empty lines are none.
+std::vector<std::string> LinesAdded(const std::string& before, const std::string& after);
+
+}  // namespace platform

@@ -1,0 +1,77 @@
+#include "support/ProgramStart.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+
+extern char** environ;
+
+namespace testsupport {
+
+bool WaitFor(const std::function<bool()>& ready, std::chrono::milliseconds time) {
+  const auto end = std::chrono::steady_clock::now() + time;
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() >= end) return ready();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+Start::Start(const std::filesystem::path& cwd, const std::map<std::string, std::optional<std::string>>& changes,
+             const std::filesystem::path& errors, const char* program, std::vector<std::string> args) {
+  std::map<std::string, std::string> env;
+  for (char** p = environ; *p != nullptr; ++p) {
+    const std::string entry = *p;
+    const size_t eq = entry.find('=');
+    if (eq != std::string::npos) env[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+  for (const auto& [name, value] : changes) {
+    if (value) env[name] = *value;
+    else env.erase(name);
+  }
+  std::vector<std::string> entries;
+  for (const auto& [name, value] : env) entries.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& e : entries) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  m_pid = ::fork();
+  if (m_pid == 0) {
+    if (::chdir(cwd.c_str()) != 0) ::_exit(120);
+    if (!std::freopen(errors.c_str(), "w", stderr)) ::_exit(121);
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execve(program, argv.data(), envp.data());
+    ::_exit(122);
+  }
+}
+
+Start::~Start() {
+  if (Running()) {
+    ::kill(m_pid, SIGKILL);
+    ::waitpid(m_pid, nullptr, 0);
+  }
+}
+
+bool Start::Running() {
+  if (m_status) return false;
+  int status = 0;
+  if (m_pid <= 0 || ::waitpid(m_pid, &status, WNOHANG) == 0) return m_pid > 0;
+  m_status = status;
+  return false;
+}
+
+int Start::ExitCode(std::chrono::milliseconds time) {
+  if (!WaitFor([this] { return !Running(); }, time) || !m_status || !WIFEXITED(*m_status)) return -1;
+  return WEXITSTATUS(*m_status);
+}
+
+void Start::Terminate() { Signal(SIGTERM); }
+
+void Start::Signal(int nSignal) { ::kill(m_pid, nSignal); }
+
+}  // namespace testsupport

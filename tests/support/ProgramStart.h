@@ -1,0 +1,44 @@
+#pragma once
+// A program of the build started as a user starts it, in a child process:
+// from a working folder, with an environment of the test's, its error
+// output to a file; killed if the test leaves it running.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// Waits until ready() or the time is up, looking every 20 ms; the last
+// answer of ready().
+bool WaitFor(const std::function<bool()>& ready, std::chrono::milliseconds time);
+
+class Start {
+ public:
+  // changes: variables set (a value) or removed (none) in the test's own
+  // environment.
+  Start(const std::filesystem::path& cwd, const std::map<std::string, std::optional<std::string>>& changes,
+        const std::filesystem::path& errors, const char* program, std::vector<std::string> args = {});
+  ~Start();
+  Start(const Start&) = delete;
+  Start& operator=(const Start&) = delete;
+
+  bool Running();
+  // The exit code once it has ended by itself within time; -1 when it has
+  // not, or ended by a signal.
+  int ExitCode(std::chrono::milliseconds time);
+  void Terminate();
+  void Signal(int nSignal);
+
+ private:
+  pid_t m_pid = -1;
+  std::optional<int> m_status;
+};
+
+}  // namespace testsupport
