@@ -295,13 +295,15 @@ void CUpdaterDlg::OnTimer(int nIdEvent) {
 }
 
 void CUpdaterDlg::OnOK() {
-  StopServerWorkToClose();
-  if (IsCommandRefused()) return;
+  if (IsCloseRefused()) return;
   if (!SaveEditsBeforeClose()) return;
   CloseWithoutQuestion();
 }
 
 void CUpdaterDlg::CloseWithoutQuestion() {
+  // Decided before anything is stopped: a close that does not happen leaves
+  // the server's work running and the page as it was.
+  if (IsCloseRefused()) return;
   StopServerWorkToClose();
   if (SaveSettings() == 0) return;
   if (m_pSaveQuestion) m_pSaveQuestion->Dismiss();
@@ -309,12 +311,17 @@ void CUpdaterDlg::CloseWithoutQuestion() {
   done(QDialog::Accepted);
 }
 
+bool CUpdaterDlg::IsWaitingForServer() const {
+  return m_dlgDeviceSelection.IsWaitingForServer() || m_dlgFirmwareUpdate.IsWaitingForServer() ||
+         m_dlgFirmwareRestore.IsWaitingForServer();
+}
+
+bool CUpdaterDlg::IsCloseRefused() const {
+  return m_bSubPageListOpen != 0 || (m_bBusy != 0 && !IsWaitingForServer());
+}
+
 bool CUpdaterDlg::StopServerWorkToClose() {
-  if (!m_bBusy) return false;
-  if (!m_dlgDeviceSelection.IsWaitingForServer() && !m_dlgFirmwareUpdate.IsWaitingForServer() &&
-      !m_dlgFirmwareRestore.IsWaitingForServer()) {
-    return false;
-  }
+  if (!m_bBusy || !IsWaitingForServer()) return false;
   m_dlgDeviceSelection.StopServerWork();
   m_dlgFirmwareUpdate.StopServerWork();
   m_dlgFirmwareRestore.StopServerWork();
@@ -904,6 +911,7 @@ WindowState CUpdaterDlg::CollectWindowState() {
   WindowState s;
   s.nPage = m_nPage;
   s.bBusy = m_bBusy != 0;
+  s.bWaitingForServer = s.bBusy && IsWaitingForServer();
   s.bRecognized = m_bRecognized != 0;
   s.nUsbStatus = m_nUsbStatus;
   s.nDeviceTarget = m_nDeviceTarget;

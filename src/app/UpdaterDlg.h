@@ -131,9 +131,8 @@ class CUpdaterDlg : public QDialog {
   bool OnInitDialog();
   void OnTimer(int nIdEvent);
   // The "X" button and every accept: saves the settings and ends the window,
-  // unless an operation runs or the sub-page list is open; waiting for the
-  // update server is no such operation (StopServerWorkToClose). A settings page
-  // with unsaved edits asks first, as leaving the page does: YES writes the
+  // unless the close is refused (IsCloseRefused). A settings page with
+  // unsaved edits asks first, as leaving the page does: YES writes the
   // edits and closes (a write that fails keeps the window), NO closes, and
   // the question put aside (Esc, its close) keeps the window and the edits.
   void OnOK();
@@ -151,10 +150,17 @@ class CUpdaterDlg : public QDialog {
   // open save question is put aside). Refused, as OnOK, while an operation
   // runs or the sub-page list is open.
   void CloseWithoutQuestion();
-  // When the window is busy only waiting for the update server (a list
-  // read, a file downloaded or checked), stops that work at once, leaving
-  // no file and every earlier one as it was, and ends the busy state, so
-  // that a close goes ahead. True when it did.
+  // A close is refused while an operation runs or the sub-page list is
+  // open; waiting for the update server is no such operation: a close
+  // that goes ahead stops that work (StopServerWorkToClose).
+  bool IsCloseRefused() const;
+  // A page waits for the update server: a list read, a file downloaded or
+  // checked, or such work about to start.
+  bool IsWaitingForServer() const;
+  // When the window is busy only waiting for the update server, stops that
+  // work at once, leaving no file and every earlier one as it was, and ends
+  // the busy state, so that the close goes ahead. Only for a close that
+  // happens. True when it did.
   bool StopServerWorkToClose();
 
   // --- settings file and HID handles ---
