@@ -56,6 +56,7 @@ class CDialogDeviceSelection : public CPageDialog {
   void StopServerWork();
   // The version list is being read.
   bool IsCheckingForUpdate() const { return m_listFetch.IsRunning(); }
+  const CServerListFetch& VersionListFetch() const { return m_listFetch; }
   // A download runs (or is checked) and has not been finished by the page.
   bool IsDownloading() const { return m_appDownload.IsRunning(); }
   // The download of the update file: its progress, its tick.

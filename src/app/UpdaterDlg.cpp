@@ -305,9 +305,13 @@ void CUpdaterDlg::CloseWithoutQuestion() {
   // the server's work running and the page as it was.
   if (IsCloseRefused()) return;
   StopServerWorkToClose();
-  if (SaveSettings() == 0) return;
   if (m_pSaveQuestion) m_pSaveQuestion->Dismiss();
   m_bEnding = true;
+  // The window goes at once; the settings are written as it goes (SaveSettings
+  // refuses nothing now), and flushing them to disk may take a moment on a
+  // busy disk.
+  hide();
+  SaveSettings();
   done(QDialog::Accepted);
 }
 
@@ -351,6 +355,12 @@ void CUpdaterDlg::OnCancel() {}
 void CUpdaterDlg::OnClose() { OnOK(); }
 
 void CUpdaterDlg::EndSession() { m_bSessionEnding = true; }
+
+void CUpdaterDlg::TellCloseWaits() {
+  if (m_bCloseWaits) return;
+  m_bCloseWaits = true;
+  RedisplayStatus();
+}
 
 void CUpdaterDlg::closeEvent(QCloseEvent* event) {
   if (m_bEnding) {
@@ -1185,12 +1195,15 @@ void CUpdaterDlg::ApplyStatusColour() {
 }
 
 std::string CUpdaterDlg::StatusWithNotice(const std::string& strText) const {
-  // The settings file cannot be written: said after every status shown until
-  // the user's next command, in the language shown. The stored texts stay
-  // as they were given.
-  if (m_settingsNotice != SettingsNotice::Shown) return strText;
-  const std::string notice = GetStrSettingsNotSaved(m_nLanguage);
-  return strText.empty() ? notice : strText + "\n" + notice;
+  // In the language shown, after the status; the stored texts stay as they
+  // were given. The close that waits for an operation: until the window
+  // closes. The settings file cannot be written: until the user's next
+  // command.
+  std::string text = strText;
+  const auto addLine = [&text](const std::string& line) { text = text.empty() ? line : text + "\n" + line; };
+  if (m_bCloseWaits) addLine(GetStrClosesAfterOperation(m_nLanguage));
+  if (m_settingsNotice == SettingsNotice::Shown) addLine(GetStrSettingsNotSaved(m_nLanguage));
+  return text;
 }
 
 void CUpdaterDlg::ShowStatus(const std::string& strText, bool bError) {

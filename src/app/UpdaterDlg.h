@@ -150,6 +150,10 @@ class CUpdaterDlg : public QDialog {
   // open save question is put aside). Refused, as OnOK, while an operation
   // runs or the sub-page list is open.
   void CloseWithoutQuestion();
+  // The session's end waits for an operation on the device: from now on the
+  // status line says so, after every status shown, until the window closes.
+  void TellCloseWaits();
+  bool IsCloseWaiting() const { return m_bCloseWaits; }
   // A close is refused while an operation runs or the sub-page list is
   // open; waiting for the update server is no such operation: a close
   // that goes ahead stops that work (StopServerWorkToClose).
@@ -351,6 +355,7 @@ class CUpdaterDlg : public QDialog {
   QTimer* m_pStartTimer = nullptr;
   bool m_bEnding = false;  // OnOK accepted: the window may close
   bool m_bSessionEnding = false;  // EndSession: nothing may be asked any more
+  bool m_bCloseWaits = false;     // TellCloseWaits: the close waits for an operation
   QPointer<CDialogMessageBox> m_pSaveQuestion;  // the save question, while open
   int m_nPushedStep = 0;   // step shown pushed by the last refresh, 0 none
   int m_nHeaderPictureId = -1;
@@ -372,8 +377,9 @@ class CUpdaterDlg : public QDialog {
   enum class SettingsNotice { None, Shown, Told };
   SettingsNotice m_settingsNotice = SettingsNotice::None;
   void ShowSettingsNotice();
-  // A status text as the status line shows it: with the notice on a line of
-  // its own after it while it is shown.
+  // A status text as the status line shows it: with what the close waits
+  // for and the settings notice, each on a line of its own, after it while
+  // they are told.
   std::string StatusWithNotice(const std::string& strText) const;
   int m_nFlagLanguage = -1;      // language of the flag shown
   // Dragging: a press on the background arms a drag, the first move with the

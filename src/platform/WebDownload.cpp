@@ -1,6 +1,5 @@
 #include "platform/WebDownload.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -134,12 +133,6 @@ class FileReceiver final : public ReceiverBase {
       return false;
     }
     return Received(nSize);
-  }
-
-  // The whole body is written: the system starts putting it on disk now,
-  // while the body is checked, so that the flush of Complete is short.
-  void BeginFlush() {
-    if (m_fd >= 0) ::sync_file_range(m_fd, 0, 0, SYNC_FILE_RANGE_WRITE);
   }
 
   // Completes the temporary file: flushed to disk and closed. False (and
@@ -277,8 +270,8 @@ int64_t DownloadFile(const std::string& url, const std::filesystem::path& file, 
   };
   if (bEmptyRefused && result.Ok() && receiver.Count() == 0) return notTaken("the server sent an empty body", kDownloadEmpty);
   // The body is checked before it is flushed to disk: a cancel during the
-  // check ends the download at once, and a body refused is never flushed.
-  if (result.Ok()) receiver.BeginFlush();
+  // check ends the download at once (a body not yet on disk goes without a
+  // wait for the disk), and a body refused is never flushed.
   if (result.Ok() && pCheck != nullptr && *pCheck) {
     const DownloadCancelled cancelled = [pProgress] { return IsCancelled(pProgress); };
     const bool bTaken = PassesCheck(*pCheck, receiver.Temporary(), cancelled);

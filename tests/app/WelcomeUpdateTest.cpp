@@ -230,8 +230,9 @@ TEST_F(WelcomeUpdate, ProgressFollowsTheRealLengthAndACancelLeavesNoFile) {
 }
 
 // Closing the window while the downloaded file is checked ends the check and
-// the download at once, as does a logout's SIGTERM: the window goes, the
-// earlier file stays as it was, and nothing is left beside it.
+// the download at once (within 100 ms), as does a logout's SIGTERM: the
+// window goes, the earlier file stays as it was, and nothing is left beside
+// it.
 TEST_F(WelcomeUpdate, ClosingWhileTheFileIsCheckedEndsTheCheckAtOnce) {
   // A whole gzip'd tar of 960 MiB (in gzip members of 1 MiB): its check
   // unpacks it all.
@@ -267,7 +268,7 @@ TEST_F(WelcomeUpdate, ClosingWhileTheFileIsCheckedEndsTheCheckAtOnce) {
       dlg.OnClose();
     }
     EXPECT_TRUE(QTest::qWaitFor([&dlg] { return !dlg.isVisible(); }, 1000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
     EXPECT_FALSE(page.IsDownloading());
     EXPECT_EQ(testsupport::ReadFile(target), "an earlier file");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target.parent_path()), {}), 1);

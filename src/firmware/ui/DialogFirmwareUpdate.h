@@ -176,6 +176,7 @@ class CDialogFirmwareUpdate : public CPageDialog,
   const CServerFileDownload& FileDownload() const { return m_fileDownload; }
   // Whether the server's index is being read.
   bool IsCheckingServer() const { return m_indexFetch.IsRunning(); }
+  const CServerListFetch& IndexFetch() const { return m_indexFetch; }
   // Whether the page lists the server's voice-prompt variants (with their
   // instructions, which name the list).
   bool ShowsVariantList() const;

@@ -81,6 +81,7 @@ class CDialogFirmwareRestore : public CPageDialog {
   const CServerFileDownload& BackupDownload() const { return m_backupDownload; }
   // Whether the server's backup list is being read.
   bool IsLoadingList() const { return m_listFetch.IsRunning(); }
+  const CServerListFetch& BackupListFetch() const { return m_listFetch; }
   // Stops the download thread and joins it (the window closes).
   void StopThreads();
   // Whether the page waits for the update server only: its load (pending,
