@@ -14,7 +14,6 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -23,6 +22,7 @@
 #include "app/CloseOnSignals.h"
 #include "support/PackageBuilder.h"
 #include "support/UpdateWindowTest.h"
+#include "support/WindowEnd.h"
 
 namespace {
 
@@ -73,24 +73,6 @@ std::set<std::string> Listing(const std::filesystem::path& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
   return names;
 }
-
-// The moment the window hid itself.
-class HideWatch : public QObject {
- public:
-  explicit HideWatch(QWidget* w) : m_w(w) { w->installEventFilter(this); }
-  ~HideWatch() override { m_w->removeEventFilter(this); }
-  std::optional<Clock::time_point> At() const { return m_at; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == m_w && event->type() == QEvent::Hide && !m_at) m_at = Clock::now();
-    return false;
-  }
-
- private:
-  QWidget* m_w;
-  std::optional<Clock::time_point> m_at;
-};
 
 class ServerWaitClose : public testsupport::UpdatePageWindowTest {
  public:
@@ -202,7 +184,7 @@ class ServerWaitClose : public testsupport::UpdatePageWindowTest {
   // hide it (it stops the server's work first, then the window goes, then
   // the settings are written).
   Clock::duration CloseNow(Close how) {
-    HideWatch hidden(&Dlg());
+    testsupport::HideWatch hidden(&Dlg());
     const Clock::time_point start = Clock::now();
     switch (how) {
       case Close::kX:
