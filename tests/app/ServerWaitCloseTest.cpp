@@ -117,7 +117,7 @@ class ServerWaitClose : public testsupport::UpdatePageWindowTest {
   // The update page reads the firmware list.
   void WaitForTheFirmwareList(Stall stall) {
     m_server.SetAnswer("Firmware", Stalled("Quessa:v2.0:q20.img\n", stall));
-    ShowTheUpdatePage();
+    ShowUpdatePageAsRecognised(kModel);
     ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK));
     Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK);
     AwaitTheServer("Firmware", stall, Page().IndexFetch());
@@ -220,22 +220,10 @@ class ServerWaitClose : public testsupport::UpdatePageWindowTest {
   std::size_t m_nBoxesBefore = 0;
 
  private:
-  // Page 3 for the device as identification leaves it, its server check
-  // pending.
-  void ShowTheUpdatePage() {
-    Dlg().m_nDeviceTarget = kModel;
-    Dlg().m_bRecognized = 1;
-    Dlg().m_nUsbStatus = kModel;
-    Dlg().m_deviceProfile.m_nModel = kModel;
-    Dlg().m_deviceProfile.m_nVersionMajor = 1;
-    Dlg().m_deviceProfile.m_nVersionMinor = 2;
-    Dlg().GoToPage(3);
-  }
-
   // Page 3 after its server check (its offer declined), then Download into
   // a folder of the user's that holds an earlier file of the name.
   void StartTheFirmwareDownload() {
-    ShowTheUpdatePage();
+    ShowUpdatePageAsRecognised(kModel);
     RunServerCheck();
     m_target = m_fixture.Data().File("downloads") / "saved.img";
     PutTheEarlierFile();
@@ -270,35 +258,36 @@ class ServerWaitClose : public testsupport::UpdatePageWindowTest {
   std::set<std::string> m_before;
 };
 
-// One wait for the server.
+// One wait for the server, against a server that stalls as given.
 struct Wait {
   const char* name;
-  void (*arrange)(ServerWaitClose& t);
+  void (*arrange)(ServerWaitClose& t, Stall stall);
 };
 
 void PrintTo(const Wait& w, std::ostream* os) { *os << w.name; }
+void PrintTo(Stall stall, std::ostream* os) { *os << (stall == Stall::kSilent ? "Silent" : "Stalled"); }
 
 const Wait kWaits[] = {
-    {"VersionListSilent", [](ServerWaitClose& t) { t.WaitForTheVersionList(Stall::kSilent); }},
-    {"VersionListStalled", [](ServerWaitClose& t) { t.WaitForTheVersionList(Stall::kPartOfABody); }},
-    {"FirmwareListSilent", [](ServerWaitClose& t) { t.WaitForTheFirmwareList(Stall::kSilent); }},
-    {"FirmwareListStalled", [](ServerWaitClose& t) { t.WaitForTheFirmwareList(Stall::kPartOfABody); }},
-    {"BackupListSilent", [](ServerWaitClose& t) { t.WaitForTheBackupList(Stall::kSilent); }},
-    {"BackupListStalled", [](ServerWaitClose& t) { t.WaitForTheBackupList(Stall::kPartOfABody); }},
-    {"UpdateFileSilent", [](ServerWaitClose& t) { t.WaitForTheUpdateFile(Stall::kSilent); }},
-    {"UpdateFileStalled", [](ServerWaitClose& t) { t.WaitForTheUpdateFile(Stall::kPartOfABody); }},
-    {"FirmwareFileSilent", [](ServerWaitClose& t) { t.WaitForAFirmwareFile(Stall::kSilent); }},
-    {"FirmwareFileStalled", [](ServerWaitClose& t) { t.WaitForAFirmwareFile(Stall::kPartOfABody); }},
-    {"BackupSilent", [](ServerWaitClose& t) { t.WaitForABackup(Stall::kSilent); }},
-    {"BackupStalled", [](ServerWaitClose& t) { t.WaitForABackup(Stall::kPartOfABody); }},
-    {"CheckOfAFirmwareFile", [](ServerWaitClose& t) { t.WaitForTheCheckOfAFirmwareFile(); }},
+    {"VersionList", [](ServerWaitClose& t, Stall stall) { t.WaitForTheVersionList(stall); }},
+    {"FirmwareList", [](ServerWaitClose& t, Stall stall) { t.WaitForTheFirmwareList(stall); }},
+    {"BackupList", [](ServerWaitClose& t, Stall stall) { t.WaitForTheBackupList(stall); }},
+    {"UpdateFile", [](ServerWaitClose& t, Stall stall) { t.WaitForTheUpdateFile(stall); }},
+    {"FirmwareFile", [](ServerWaitClose& t, Stall stall) { t.WaitForAFirmwareFile(stall); }},
+    {"Backup", [](ServerWaitClose& t, Stall stall) { t.WaitForABackup(stall); }},
 };
 
-class ServerWaitCloseEach : public ServerWaitClose, public ::testing::WithParamInterface<std::tuple<Wait, Close>> {};
+using WaitCase = std::tuple<Wait, Stall, Close>;
+
+std::string NameOfCase(const ::testing::TestParamInfo<WaitCase>& info) {
+  const auto& [wait, stall, how] = info.param;
+  return std::string(wait.name) + (stall == Stall::kSilent ? "Silent_" : "Stalled_") + NameOf(how);
+}
+
+class ServerWaitCloseEach : public ServerWaitClose, public ::testing::WithParamInterface<WaitCase> {};
 
 TEST_P(ServerWaitCloseEach, EndsTheWindowAtOnceKeepingTheEarlierFile) {
-  const auto& [wait, how] = GetParam();
-  wait.arrange(*this);
+  const auto& [wait, stall, how] = GetParam();
+  wait.arrange(*this, stall);
   if (HasFatalFailure()) return;
   EXPECT_LT(CloseNow(how), kAtOnce);
   ExpectNothingLeft();
@@ -306,19 +295,31 @@ TEST_P(ServerWaitCloseEach, EndsTheWindowAtOnceKeepingTheEarlierFile) {
 
 INSTANTIATE_TEST_SUITE_P(Waits, ServerWaitCloseEach,
                          ::testing::Combine(::testing::ValuesIn(kWaits),
+                                            ::testing::Values(Stall::kSilent, Stall::kPartOfABody),
                                             ::testing::Values(Close::kX, Close::kAltF4, Close::kSigterm)),
-                         [](const ::testing::TestParamInfo<std::tuple<Wait, Close>>& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" + NameOf(std::get<1>(info.param));
-                         });
+                         NameOfCase);
+
+// The check of a whole firmware file ends at the close as the download does.
+class CloseDuringTheCheck : public ServerWaitClose, public ::testing::WithParamInterface<Close> {};
+
+TEST_P(CloseDuringTheCheck, EndsTheWindowAtOnceKeepingTheEarlierFile) {
+  WaitForTheCheckOfAFirmwareFile();
+  if (HasFatalFailure()) return;
+  EXPECT_LT(CloseNow(GetParam()), kAtOnce);
+  ExpectNothingLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, CloseDuringTheCheck, ::testing::Values(Close::kX, Close::kAltF4, Close::kSigterm),
+                         [](const ::testing::TestParamInfo<Close>& info) { return NameOf(info.param); });
 
 // A close that is refused (here the sub-page list open, whatever else may
 // refuse one) stops nothing: the server's work runs on, the page stays as
 // it was, and the window stays; closed once it may be, it ends as ever.
-class RefusedCloseDuringAWait : public ServerWaitClose, public ::testing::WithParamInterface<std::tuple<Wait, Close>> {};
+class RefusedCloseDuringAWait : public ServerWaitClose, public ::testing::WithParamInterface<WaitCase> {};
 
 TEST_P(RefusedCloseDuringAWait, LeavesTheServerWorkRunning) {
-  const auto& [wait, how] = GetParam();
-  wait.arrange(*this);
+  const auto& [wait, stall, how] = GetParam();
+  wait.arrange(*this, stall);
   if (HasFatalFailure()) return;
   const std::string status = Status();
   const int nProgress = Dlg().m_nProgress;
@@ -341,11 +342,8 @@ TEST_P(RefusedCloseDuringAWait, LeavesTheServerWorkRunning) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, RefusedCloseDuringAWait,
-                         ::testing::Combine(::testing::Values(kWaits[0], kWaits[3], kWaits[4], kWaits[7], kWaits[9],
-                                                              kWaits[11]),
+                         ::testing::Combine(::testing::ValuesIn(kWaits), ::testing::Values(Stall::kPartOfABody),
                                             ::testing::Values(Close::kX, Close::kAltF4)),
-                         [](const ::testing::TestParamInfo<std::tuple<Wait, Close>>& info) {
-                           return std::string(std::get<0>(info.param).name) + "_" + NameOf(std::get<1>(info.param));
-                         });
+                         NameOfCase);
 
 }  // namespace
