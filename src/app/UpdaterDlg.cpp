@@ -1001,6 +1001,10 @@ void CUpdaterDlg::ApplyDeviceHeader(const HeaderView& header) {
 
 void CUpdaterDlg::ApplyWindowView(const WindowView& v) {
   const int l = m_nLanguage;
+  // Before any button is disabled: the focus a disabled button loses goes
+  // to the next one that takes it.
+  m_btnClose->setFocusPolicy(v.bCloseTakesFocus ? Qt::TabFocus : Qt::NoFocus);
+  if (!v.bCloseTakesFocus && m_btnClose->hasFocus()) m_btnClose->clearFocus();
   ApplyDeviceHeader(v.header);
 
   m_btnBack->setText(Q(GetStrBackCaption(l)));

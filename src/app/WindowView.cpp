@@ -98,6 +98,7 @@ WindowView DecideWindowView(const WindowState& s) {
     // the window only waits for the update server.
     v.about = v.statusDetail = Disabled();
     v.close = s.bWaitingForServer ? Enabled() : Disabled();
+    v.bCloseTakesFocus = false;
     for (ControlView& step : v.steps) step = Disabled();
     v.back = v.next = Disabled();
   } else {

@@ -66,6 +66,10 @@ struct WindowView {
 
   ControlView about;         // "?"
   ControlView close;         // "X"
+  // The X may take the keyboard focus (Tab); not while an operation runs,
+  // when it may be usable but must not be given the focus a disabled button
+  // loses, so that a Return meant for that button closes nothing.
+  bool bCloseTakesFocus = true;
   ControlView statusDetail;  // "..." of the status area
   ControlView steps[5];
   ControlView back;

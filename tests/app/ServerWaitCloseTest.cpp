@@ -312,6 +312,23 @@ TEST_P(CloseDuringTheCheck, EndsTheWindowAtOnceKeepingTheEarlierFile) {
 INSTANTIATE_TEST_SUITE_P(Closes, CloseDuringTheCheck, ::testing::Values(Close::kX, Close::kAltF4, Close::kSigterm),
                          [](const ::testing::TestParamInfo<Close>& info) { return NameOf(info.param); });
 
+// The X is usable while the window waits for the server, but never takes
+// the keyboard focus by itself when the button that had it is disabled for
+// the wait: Return then closes nothing.
+TEST_F(ServerWaitClose, ReturnDuringAWaitClosesNothing) {
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Dlg()));
+  Dlg().m_btnNext->setFocus();
+  ASSERT_TRUE(Dlg().m_btnNext->hasFocus());
+  WaitForTheUpdateFile(Stall::kPartOfABody);
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_TRUE(Dlg().m_btnClose->isEnabled());
+  EXPECT_FALSE(Dlg().m_btnClose->hasFocus());
+  QTest::keyClick(&Dlg(), Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Dlg().isVisible());
+  EXPECT_TRUE(Dlg().m_dlgDeviceSelection.IsDownloading());
+}
+
 // A close that is refused (here the sub-page list open, whatever else may
 // refuse one) stops nothing: the server's work runs on, the page stays as
 // it was, and the window stays; closed once it may be, it ends as ever.
