@@ -105,6 +105,7 @@ void CCloseOnSignals::TellWaiting() {
   if (m_bToldWaiting) return;
   m_bToldWaiting = true;
   std::fprintf(stderr, "The Orvalis Device Manager closes once the operation that runs has ended.\n");
+  m_dlg.TellCloseWaits();
 }
 
 bool CCloseOnSignals::CloseOpenWindows(bool& bHeld) {

@@ -10,7 +10,10 @@
 // firmware update whose firmware has not begun to move gives up, the device
 // keeping what it runs (CDialogFirmwareUpdate::GiveUpAtSessionEnd). While
 // an operation runs on the device the window may not close; the request
-// then waits until it may, and says so on the standard error.
+// then waits until it may, and says so on the standard error and on the
+// window's status line; a firmware job's instruction pop-up stays, as the
+// device may need what it asks for, and goes with its job. Work for the
+// update server is no such operation: it stops, and the window closes.
 
 #include <QObject>
 
@@ -35,7 +38,8 @@ class CCloseOnSignals : public QObject {
   // true when there was one. bHeld: a box that holds its OK while the
   // device finishes stays until it is done.
   bool CloseOpenWindows(bool& bHeld);
-  // Says once on the standard error that the close waits for an operation.
+  // Says once, on the standard error and the window's status line, that the
+  // close waits for an operation.
   void TellWaiting();
 
   CUpdaterDlg& m_dlg;

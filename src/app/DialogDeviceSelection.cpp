@@ -46,9 +46,7 @@ CDialogDeviceSelection::CDialogDeviceSelection(QWidget* parent) : CPageDialog(18
   m_pUpdateCheckTimer->setSingleShot(true);
   m_pUpdateCheckTimer->setInterval(kUpdateCheckDelayMs);
   connect(m_pUpdateCheckTimer, &QTimer::timeout, this, [this] { OnTimer(IDT_APP_UPDATECHECK); });
-  m_pDownloadTimer = new QTimer(this);
-  m_pDownloadTimer->setInterval(kDownloadTickMs);
-  connect(m_pDownloadTimer, &QTimer::timeout, this, [this] { OnTimer(IDT_APP_DOWNLOAD); });
+  m_appDownload.SetProgressTick(kDownloadTickMs, [this](int) { OnTimer(IDT_APP_DOWNLOAD); });
 }
 
 CDialogDeviceSelection::~CDialogDeviceSelection() { StopServerWork(); }
@@ -94,7 +92,7 @@ void CDialogDeviceSelection::OnBnClickedStart() {
 
 void CDialogDeviceSelection::OnTimer(int nIdEvent) {
   if (nIdEvent == IDT_APP_UPDATECHECK) OnUpdateCheckTimer();
-  if (nIdEvent == IDT_APP_DOWNLOAD) OnDownloadTimer();
+  if (nIdEvent == IDT_APP_DOWNLOAD && IsDownloading()) ShowDownloadProgress(m_appDownload.Progress().Percent());
 }
 
 std::string CDialogDeviceSelection::AppUpdatePromptText(int nMajor, int nMinor, int nBuild) const {
@@ -173,51 +171,36 @@ void CDialogDeviceSelection::OnVersionList(const ListDownloadResult& list) {
     return;
   }
   m_strInstallerPath = folder / m_strInstallerFile;
-  pMain->m_nProgress = 0;
-  m_download.nTotal = 0;
-  m_download.nDone = 0;
-  m_download.bCancel = false;
-  m_downloadResult = {};
-  m_bDownloadFinished = false;
-  ShowStatusInEveryLanguage(&GetStrDownloadingUpdate, false);
-  pMain->UpdateUI();
-  RefreshWelcomePage();
-
   const std::string url = InstallerUrl(pMain->m_strServerBase, m_strInstallerFile);
   const std::filesystem::path target = m_strInstallerPath;
   const std::string name = m_strInstallerFile;
-  m_thread = std::thread([this, url, target, name] {
-    const auto isUpdateFile = [&name](const std::filesystem::path& body, const DownloadCancelled& cancelled) {
-      return IsUpdateFileOfItsFormat(body, name, cancelled);
-    };
-    m_downloadResult = DownloadServerFile(url, target, isUpdateFile, &m_download);
-    m_bDownloadFinished = true;
-  });
-  m_pDownloadTimer->start();
+  m_appDownload.Start(
+      [url, target, name](DownloadProgress& control) {
+        const auto isUpdateFile = [name](const std::filesystem::path& body, const DownloadCancelled& cancelled) {
+          return IsUpdateFileOfItsFormat(body, name, cancelled);
+        };
+        return DownloadServerFile(url, target, isUpdateFile, &control);
+      },
+      [this](const FileDownloadResult& result) { OnDownloadDone(result); });
+  pMain->m_nProgress = 0;
+  ShowStatusInEveryLanguage(&GetStrDownloadingUpdate, false);
+  pMain->UpdateUI();
+  RefreshWelcomePage();
 }
 
-void CDialogDeviceSelection::OnDownloadTimer() {
+void CDialogDeviceSelection::ShowDownloadProgress(int nPercent) {
   CUpdaterDlg* pMain = GetMainDialog();
-  if (pMain == nullptr || !IsDownloading()) {
-    m_pDownloadTimer->stop();
-    return;
-  }
-  if (!m_bDownloadFinished) {
-    pMain->m_nProgress = m_download.Percent();
-    pMain->UpdateUI();
-    RefreshWelcomePage();
-    return;
-  }
-  m_pDownloadTimer->stop();
-  m_thread.join();
-  if (m_downloadResult.outcome == DownloadOutcome::kCancelled) {
-    // Nothing to tell: whoever cancelled it is closing the window.
-    EndBusy();
-    pMain->RefreshPageStatus();
-    return;
-  }
-  if (!m_downloadResult.Done()) {
-    for (int l = 0; l < kUiLanguageCount; ++l) pMain->SetStatusText(UpdateDownloadFailureText(m_downloadResult, l), l);
+  if (pMain == nullptr) return;
+  pMain->m_nProgress = nPercent;
+  pMain->UpdateUI();
+  RefreshWelcomePage();
+}
+
+void CDialogDeviceSelection::OnDownloadDone(const FileDownloadResult& result) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  if (!result.Done()) {
+    for (int l = 0; l < kUiLanguageCount; ++l) pMain->SetStatusText(UpdateDownloadFailureText(result, l), l);
     pMain->ShowStatus(pMain->GetStatusText(), true);
     EndBusy();
     return;
@@ -233,7 +216,14 @@ void CDialogDeviceSelection::OnDownloadTimer() {
   if (box.DoModal() == IDCANCEL) platform::Desktop().OpenPath(m_strInstallerPath.parent_path().string());
 }
 
-void CDialogDeviceSelection::CancelAppDownload() { m_download.bCancel = true; }
+void CDialogDeviceSelection::CancelAppDownload() {
+  if (!IsDownloading()) return;
+  m_appDownload.Cancel();
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr) return;
+  EndBusy();
+  pMain->RefreshPageStatus();
+}
 
 bool CDialogDeviceSelection::IsWaitingForServer() const {
   return m_pUpdateCheckTimer->isActive() || IsCheckingForUpdate() || IsDownloading();
@@ -241,8 +231,6 @@ bool CDialogDeviceSelection::IsWaitingForServer() const {
 
 void CDialogDeviceSelection::StopServerWork() {
   m_pUpdateCheckTimer->stop();
-  m_pDownloadTimer->stop();
   m_listFetch.Cancel();
-  CancelAppDownload();
-  if (m_thread.joinable()) m_thread.join();
+  m_appDownload.Cancel();
 }

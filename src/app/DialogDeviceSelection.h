@@ -9,13 +9,11 @@
 // run.
 
 #include <QPushButton>
-#include <atomic>
-#include <cstdint>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "app/PageDialog.h"
+#include "app/ServerFileDownload.h"
 #include "app/ServerListFetch.h"
 #include "platform/WebDownload.h"
 
@@ -38,7 +36,8 @@ class CDialogDeviceSelection : public CPageDialog {
   void OnBnClickedStart();
   // IDT_APP_UPDATECHECK: starts reading the version list; once it is read
   // the update may be offered.
-  // IDT_APP_DOWNLOAD: follows the download and finishes it.
+  // IDT_APP_DOWNLOAD: the download's progress on the window's bar (the
+  // download is finished as soon as it ends).
   void OnTimer(int nIdEvent);
 
   // The update question for a version offered by the list.
@@ -46,8 +45,8 @@ class CDialogDeviceSelection : public CPageDialog {
   // Asks it over the main window; true for YES.
   bool AskAppUpdate(int nMajor, int nMinor, int nBuild);
 
-  // Stops a running download: it ends as cancelled, leaving no file, and the
-  // page ends it quietly at its next tick. Nothing happens when none runs.
+  // Stops a running download, leaving no file, and ends it quietly: nothing
+  // is said. Nothing happens when none runs.
   void CancelAppDownload();
   // Whether the page waits for the update server: its update check
   // (pending or reading the list) or a download (running or being checked).
@@ -57,10 +56,11 @@ class CDialogDeviceSelection : public CPageDialog {
   void StopServerWork();
   // The version list is being read.
   bool IsCheckingForUpdate() const { return m_listFetch.IsRunning(); }
-  // A download thread has been started and has not been finished by the page.
-  bool IsDownloading() const { return m_thread.joinable(); }
-  // The download thread has ended (its result is in m_downloadResult).
-  bool IsDownloadThreadDone() const { return m_bDownloadFinished; }
+  const CServerListFetch& VersionListFetch() const { return m_listFetch; }
+  // A download runs (or is checked) and has not been finished by the page.
+  bool IsDownloading() const { return m_appDownload.IsRunning(); }
+  // The download of the update file: its progress, its tick.
+  const CServerFileDownload& AppDownload() const { return m_appDownload; }
 
   static constexpr int IDT_APP_UPDATECHECK = 101;
   static constexpr int IDT_APP_DOWNLOAD = 102;
@@ -70,14 +70,9 @@ class CDialogDeviceSelection : public CPageDialog {
   int m_bUpdateChecked = 0;            // the list has been read in this run
   std::string m_strInstallerFile;      // file name from the version list
   std::filesystem::path m_strInstallerPath;  // where the download goes
-  DownloadProgress m_download;         // written by the download thread
-  // How the download ended; written by the download thread before it ends,
-  // read once it has been joined.
-  FileDownloadResult m_downloadResult;
   QPushButton* m_btnStart = nullptr;   // 1032: the picture covering the page
 
   QTimer* UpdateCheckTimer() const { return m_pUpdateCheckTimer; }
-  QTimer* DownloadTimer() const { return m_pDownloadTimer; }
 
  protected:
   void OnInitPage() override;
@@ -86,14 +81,15 @@ class CDialogDeviceSelection : public CPageDialog {
   void OnUpdateCheckTimer();
   // The version list has been read: what its download gave.
   void OnVersionList(const ListDownloadResult& list);
-  void OnDownloadTimer();
+  // The download's progress on the window's bar.
+  void ShowDownloadProgress(int nPercent);
+  // The download has ended: what it gave is said.
+  void OnDownloadDone(const FileDownloadResult& result);
   // Sets every language's status to a text of that language and shows it.
   void ShowStatusInEveryLanguage(std::string (*text)(int), bool bError);
   void EndBusy();
 
   CServerListFetch m_listFetch;
+  CServerFileDownload m_appDownload;
   QTimer* m_pUpdateCheckTimer = nullptr;
-  QTimer* m_pDownloadTimer = nullptr;
-  std::thread m_thread;
-  std::atomic<bool> m_bDownloadFinished{false};
 };

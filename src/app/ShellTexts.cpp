@@ -266,6 +266,22 @@ constexpr TextRow kSettingsNotSaved = {
     "zamknięciu programu.",
 };
 
+constexpr TextRow kClosesAfterOperation = {
+    "The program closes once the operation that runs has ended.",
+    "Le programme se fermera une fois l'opération en cours terminée.",
+    "Das Programm wird geschlossen, sobald der laufende Vorgang beendet ist.",
+    "Il programma si chiuderà al termine dell'operazione in corso.",
+    "実行中の処理が終わると、プログラムを閉じます。",
+    "실행 중인 작업이 끝나면 프로그램이 닫힙니다.",
+    "El programa se cerrará cuando termine la operación en curso.",
+    "Het programma sluit zodra de lopende bewerking is voltooid.",
+    "Программа закроется после завершения текущей операции.",
+    "当前操作结束后，程序将关闭。",
+    "Ohjelma suljetaan, kun käynnissä oleva toiminto on päättynyt.",
+    "Program se zavře, jakmile skončí probíhající operace.",
+    "Program zostanie zamknięty po zakończeniu trwającej operacji.",
+};
+
 // Every text exists in all 13 languages.
 static_assert(AllRowsComplete(kAppUpdatePrompt,
                               kDownloadingUpdate,
@@ -280,7 +296,8 @@ static_assert(AllRowsComplete(kAppUpdatePrompt,
                               kOpenFolder,
                               kLogSaved,
                               kLogNotSaved,
-                              kSettingsNotSaved));
+                              kSettingsNotSaved,
+                              kClosesAfterOperation));
 
 const TextRow* const kAllRows[] = {
     &kAppUpdatePrompt,
@@ -297,6 +314,7 @@ const TextRow* const kAllRows[] = {
     &kLogSaved,
     &kLogNotSaved,
     &kSettingsNotSaved,
+    &kClosesAfterOperation,
 };
 
 }  // namespace
@@ -332,5 +350,6 @@ std::string GetStrOpenFolder(int nLanguage) { return GetText(kOpenFolder, nLangu
 std::string GetStrDiagnosticLogSaved(int nLanguage) { return GetText(kLogSaved, nLanguage); }
 std::string GetStrDiagnosticLogNotSaved(int nLanguage) { return GetText(kLogNotSaved, nLanguage); }
 std::string GetStrSettingsNotSaved(int nLanguage) { return GetText(kSettingsNotSaved, nLanguage); }
+std::string GetStrClosesAfterOperation(int nLanguage) { return GetText(kClosesAfterOperation, nLanguage); }
 
 std::span<const TextRow* const> ShellTextRows() { return kAllRows; }

@@ -50,6 +50,9 @@ std::string GetStrDiagnosticLogNotSaved(int nLanguage);
 // settings file cannot be saved: the language, device model and folder you
 // choose are not kept when the program closes."
 std::string GetStrSettingsNotSaved(int nLanguage);
+// The status line while the session's end waits for an operation on the
+// device: "The program closes once the operation that runs has ended."
+std::string GetStrClosesAfterOperation(int nLanguage);
 
 // Every text row of this file, for the checks of the translations.
 std::span<const TextRow* const> ShellTextRows();

@@ -295,26 +295,37 @@ void CUpdaterDlg::OnTimer(int nIdEvent) {
 }
 
 void CUpdaterDlg::OnOK() {
-  StopServerWorkToClose();
-  if (IsCommandRefused()) return;
+  if (IsCloseRefused()) return;
   if (!SaveEditsBeforeClose()) return;
   CloseWithoutQuestion();
 }
 
 void CUpdaterDlg::CloseWithoutQuestion() {
+  // Decided before anything is stopped: a close that does not happen leaves
+  // the server's work running and the page as it was.
+  if (IsCloseRefused()) return;
   StopServerWorkToClose();
-  if (SaveSettings() == 0) return;
   if (m_pSaveQuestion) m_pSaveQuestion->Dismiss();
   m_bEnding = true;
+  // The window goes at once; the settings are written as it goes (SaveSettings
+  // refuses nothing now), and flushing them to disk may take a moment on a
+  // busy disk.
+  hide();
+  SaveSettings();
   done(QDialog::Accepted);
 }
 
+bool CUpdaterDlg::IsWaitingForServer() const {
+  return m_dlgDeviceSelection.IsWaitingForServer() || m_dlgFirmwareUpdate.IsWaitingForServer() ||
+         m_dlgFirmwareRestore.IsWaitingForServer();
+}
+
+bool CUpdaterDlg::IsCloseRefused() const {
+  return m_bSubPageListOpen != 0 || (m_bBusy != 0 && !IsWaitingForServer());
+}
+
 bool CUpdaterDlg::StopServerWorkToClose() {
-  if (!m_bBusy) return false;
-  if (!m_dlgDeviceSelection.IsWaitingForServer() && !m_dlgFirmwareUpdate.IsWaitingForServer() &&
-      !m_dlgFirmwareRestore.IsWaitingForServer()) {
-    return false;
-  }
+  if (!m_bBusy || !IsWaitingForServer()) return false;
   m_dlgDeviceSelection.StopServerWork();
   m_dlgFirmwareUpdate.StopServerWork();
   m_dlgFirmwareRestore.StopServerWork();
@@ -344,6 +355,12 @@ void CUpdaterDlg::OnCancel() {}
 void CUpdaterDlg::OnClose() { OnOK(); }
 
 void CUpdaterDlg::EndSession() { m_bSessionEnding = true; }
+
+void CUpdaterDlg::TellCloseWaits() {
+  if (m_bCloseWaits) return;
+  m_bCloseWaits = true;
+  RedisplayStatus();
+}
 
 void CUpdaterDlg::closeEvent(QCloseEvent* event) {
   if (m_bEnding) {
@@ -904,6 +921,7 @@ WindowState CUpdaterDlg::CollectWindowState() {
   WindowState s;
   s.nPage = m_nPage;
   s.bBusy = m_bBusy != 0;
+  s.bWaitingForServer = s.bBusy && IsWaitingForServer();
   s.bRecognized = m_bRecognized != 0;
   s.nUsbStatus = m_nUsbStatus;
   s.nDeviceTarget = m_nDeviceTarget;
@@ -983,6 +1001,10 @@ void CUpdaterDlg::ApplyDeviceHeader(const HeaderView& header) {
 
 void CUpdaterDlg::ApplyWindowView(const WindowView& v) {
   const int l = m_nLanguage;
+  // Before any button is disabled: the focus a disabled button loses goes
+  // to the next one that takes it.
+  m_btnClose->setFocusPolicy(v.bCloseTakesFocus ? Qt::TabFocus : Qt::NoFocus);
+  if (!v.bCloseTakesFocus && m_btnClose->hasFocus()) m_btnClose->clearFocus();
   ApplyDeviceHeader(v.header);
 
   m_btnBack->setText(Q(GetStrBackCaption(l)));
@@ -1177,12 +1199,16 @@ void CUpdaterDlg::ApplyStatusColour() {
 }
 
 std::string CUpdaterDlg::StatusWithNotice(const std::string& strText) const {
-  // The settings file cannot be saved: said after every status shown until
-  // the user's next command, in the language shown. The stored texts stay
-  // as they were given.
-  if (m_settingsNotice != SettingsNotice::Shown) return strText;
-  const std::string notice = GetStrSettingsNotSaved(m_nLanguage);
-  return strText.empty() ? notice : CloseLineAboveNotes(strText, m_nLanguage) + "\n" + notice;
+  // In the language shown, on lines of their own after the status, which
+  // is then closed as a sentence; the stored texts stay as they were given.
+  // The close that waits for an operation: until the window closes. The
+  // settings file cannot be saved: until the user's next command.
+  std::string notes;
+  const auto addNote = [&notes](const std::string& line) { notes = notes.empty() ? line : notes + "\n" + line; };
+  if (m_bCloseWaits) addNote(GetStrClosesAfterOperation(m_nLanguage));
+  if (m_settingsNotice == SettingsNotice::Shown) addNote(GetStrSettingsNotSaved(m_nLanguage));
+  if (notes.empty()) return strText;
+  return strText.empty() ? notes : CloseLineAboveNotes(strText, m_nLanguage) + "\n" + notes;
 }
 
 void CUpdaterDlg::ShowStatus(const std::string& strText, bool bError) {

@@ -131,9 +131,8 @@ class CUpdaterDlg : public QDialog {
   bool OnInitDialog();
   void OnTimer(int nIdEvent);
   // The "X" button and every accept: saves the settings and ends the window,
-  // unless an operation runs or the sub-page list is open; waiting for the
-  // update server is no such operation (StopServerWorkToClose). A settings page
-  // with unsaved edits asks first, as leaving the page does: YES writes the
+  // unless the close is refused (IsCloseRefused). A settings page with
+  // unsaved edits asks first, as leaving the page does: YES writes the
   // edits and closes (a write that fails keeps the window), NO closes, and
   // the question put aside (Esc, its close) keeps the window and the edits.
   void OnOK();
@@ -151,10 +150,21 @@ class CUpdaterDlg : public QDialog {
   // open save question is put aside). Refused, as OnOK, while an operation
   // runs or the sub-page list is open.
   void CloseWithoutQuestion();
-  // When the window is busy only waiting for the update server (a list
-  // read, a file downloaded or checked), stops that work at once, leaving
-  // no file and every earlier one as it was, and ends the busy state, so
-  // that a close goes ahead. True when it did.
+  // The session's end waits for an operation on the device: from now on the
+  // status line says so, after every status shown, until the window closes.
+  void TellCloseWaits();
+  bool IsCloseWaiting() const { return m_bCloseWaits; }
+  // A close is refused while an operation runs or the sub-page list is
+  // open; waiting for the update server is no such operation: a close
+  // that goes ahead stops that work (StopServerWorkToClose).
+  bool IsCloseRefused() const;
+  // A page waits for the update server: a list read, a file downloaded or
+  // checked, or such work about to start.
+  bool IsWaitingForServer() const;
+  // When the window is busy only waiting for the update server, stops that
+  // work at once, leaving no file and every earlier one as it was, and ends
+  // the busy state, so that the close goes ahead. Only for a close that
+  // happens. True when it did.
   bool StopServerWorkToClose();
 
   // --- settings file and HID handles ---
@@ -345,6 +355,7 @@ class CUpdaterDlg : public QDialog {
   QTimer* m_pStartTimer = nullptr;
   bool m_bEnding = false;  // OnOK accepted: the window may close
   bool m_bSessionEnding = false;  // EndSession: nothing may be asked any more
+  bool m_bCloseWaits = false;     // TellCloseWaits: the close waits for an operation
   QPointer<CDialogMessageBox> m_pSaveQuestion;  // the save question, while open
   int m_nPushedStep = 0;   // step shown pushed by the last refresh, 0 none
   int m_nHeaderPictureId = -1;
@@ -366,8 +377,9 @@ class CUpdaterDlg : public QDialog {
   enum class SettingsNotice { None, Shown, Told };
   SettingsNotice m_settingsNotice = SettingsNotice::None;
   void ShowSettingsNotice();
-  // A status text as the status line shows it: with the notice on a line of
-  // its own after it while it is shown.
+  // A status text as the status line shows it: with what the close waits
+  // for and the settings notice, each on a line of its own, after it while
+  // they are told.
   std::string StatusWithNotice(const std::string& strText) const;
   int m_nFlagLanguage = -1;      // language of the flag shown
   // Dragging: a press on the background arms a drag, the first move with the

@@ -94,8 +94,11 @@ WindowView DecideWindowView(const WindowState& s) {
   v.restoreLink = Disabled(restoreLink);
 
   if (s.bBusy) {
-    // Everything that starts a command is off.
-    v.about = v.close = v.statusDetail = Disabled();
+    // Everything that starts a command is off; the close stays on while
+    // the window only waits for the update server.
+    v.about = v.statusDetail = Disabled();
+    v.close = s.bWaitingForServer ? Enabled() : Disabled();
+    v.bCloseTakesFocus = false;
     for (ControlView& step : v.steps) step = Disabled();
     v.back = v.next = Disabled();
   } else {

@@ -16,6 +16,9 @@ struct SubPageSet {
 struct WindowState {
   int nPage = 0;
   bool bBusy = false;
+  // The busy state is only a wait for the update server (a list read, a
+  // file downloaded or checked), which a close stops.
+  bool bWaitingForServer = false;
   bool bRecognized = false;
   int nUsbStatus = 0;
   int nDeviceTarget = 0;
@@ -63,6 +66,10 @@ struct WindowView {
 
   ControlView about;         // "?"
   ControlView close;         // "X"
+  // The X may take the keyboard focus (Tab); not while an operation runs,
+  // when it may be usable but must not be given the focus a disabled button
+  // loses, so that a Return meant for that button closes nothing.
+  bool bCloseTakesFocus = true;
   ControlView statusDetail;  // "..." of the status area
   ControlView steps[5];
   ControlView back;

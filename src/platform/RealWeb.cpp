@@ -26,10 +26,17 @@ struct CurlLibrary {
   void (*global_cleanup)() = nullptr;
   CURL* (*easy_init)() = nullptr;
   CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
-  CURLcode (*easy_perform)(CURL*) = nullptr;
   CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
   void (*easy_cleanup)(CURL*) = nullptr;
   const char* (*easy_strerror)(CURLcode) = nullptr;
+  CURLM* (*multi_init)() = nullptr;
+  CURLMcode (*multi_add_handle)(CURLM*, CURL*) = nullptr;
+  CURLMcode (*multi_remove_handle)(CURLM*, CURL*) = nullptr;
+  CURLMcode (*multi_perform)(CURLM*, int*) = nullptr;
+  CURLMcode (*multi_poll)(CURLM*, struct curl_waitfd*, unsigned int, int, int*) = nullptr;
+  CURLMcode (*multi_wakeup)(CURLM*) = nullptr;
+  CURLMsg* (*multi_info_read)(CURLM*, int*) = nullptr;
+  CURLMcode (*multi_cleanup)(CURLM*) = nullptr;
 };
 
 template <typename F>
@@ -48,10 +55,17 @@ const CurlLibrary& Curl() {
                 Resolve(handle, "curl_global_cleanup", l.global_cleanup) &&
                 Resolve(handle, "curl_easy_init", l.easy_init) &&
                 Resolve(handle, "curl_easy_setopt", l.easy_setopt) &&
-                Resolve(handle, "curl_easy_perform", l.easy_perform) &&
                 Resolve(handle, "curl_easy_getinfo", l.easy_getinfo) &&
                 Resolve(handle, "curl_easy_cleanup", l.easy_cleanup) &&
-                Resolve(handle, "curl_easy_strerror", l.easy_strerror);
+                Resolve(handle, "curl_easy_strerror", l.easy_strerror) &&
+                Resolve(handle, "curl_multi_init", l.multi_init) &&
+                Resolve(handle, "curl_multi_add_handle", l.multi_add_handle) &&
+                Resolve(handle, "curl_multi_remove_handle", l.multi_remove_handle) &&
+                Resolve(handle, "curl_multi_perform", l.multi_perform) &&
+                Resolve(handle, "curl_multi_poll", l.multi_poll) &&
+                Resolve(handle, "curl_multi_wakeup", l.multi_wakeup) &&
+                Resolve(handle, "curl_multi_info_read", l.multi_info_read) &&
+                Resolve(handle, "curl_multi_cleanup", l.multi_cleanup);
     if (!l.bLoaded || l.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
       l.bLoaded = false;
       return l;
@@ -120,16 +134,77 @@ struct Transfer {
   }
 
   static int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
-    auto* t = static_cast<Transfer*>(user);
+    return Asked(*static_cast<Transfer*>(user)) ? 0 : 1;
+  }
+
+  // Whether the receiver lets the transfer go on; false stops it.
+  static bool Asked(Transfer& t) noexcept {
     try {
-      if (t->receiver->KeepGoing()) return 0;
-      t->bStopped = true;
+      if (t.receiver->KeepGoing()) return true;
+      t.bStopped = true;
     } catch (...) {
-      t->bFailedInside = true;
+      t.bFailedInside = true;
     }
-    return 1;
+    return false;
   }
 };
+
+// The longest wait for the network between two asks of the receiver while
+// nothing wakes the transfer (libcurl may end it sooner for its own timers).
+constexpr int kPollMs = 1000;
+
+// Runs the transfer of curl to its end through a multi handle of its own,
+// whose wait for the network the receiver's waker ends at once: a cancel
+// from another thread is seen without waiting for data or for libcurl's
+// next progress call. A transfer that the receiver stops here ends with
+// t.bStopped set.
+CURLcode Perform(const CurlLibrary& lib, CURL* curl, Transfer& t) {
+  CURLM* multi = lib.multi_init();
+  if (multi == nullptr) return CURLE_OUT_OF_MEMORY;
+  if (lib.multi_add_handle(multi, curl) != CURLM_OK) {
+    lib.multi_cleanup(multi);
+    return CURLE_OUT_OF_MEMORY;
+  }
+  t.receiver->SetWaker([&lib, multi] { lib.multi_wakeup(multi); });
+  CURLcode code = CURLE_OK;
+  bool bDone = false;
+  while (!bDone) {
+    int nRunning = 0;
+    if (lib.multi_perform(multi, &nRunning) != CURLM_OK) {
+      code = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+    int nLeft = 0;
+    while (CURLMsg* msg = lib.multi_info_read(multi, &nLeft)) {
+      if (msg->msg == CURLMSG_DONE && msg->easy_handle == curl) {
+        code = msg->data.result;
+        bDone = true;
+      }
+    }
+    if (bDone) break;
+    if (nRunning == 0) {
+      code = CURLE_RECV_ERROR;  // ended without a word: not expected
+      break;
+    }
+    if (!Transfer::Asked(t)) {
+      code = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    if (lib.multi_poll(multi, nullptr, 0, kPollMs, nullptr) != CURLM_OK) {
+      code = CURLE_OUT_OF_MEMORY;
+      break;
+    }
+    if (!Transfer::Asked(t)) {
+      code = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+  }
+  // No wake-up once the multi handle is gone.
+  t.receiver->SetWaker({});
+  lib.multi_remove_handle(multi, curl);
+  lib.multi_cleanup(multi);
+  return code;
+}
 
 WebError ErrorOfCurl(CURLcode code, bool bStarted) {
   switch (code) {
@@ -203,8 +278,11 @@ class CurlWebClient final : public IWebClient {
     lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Transfer::Progress);
     lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
     lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    // A transfer given up while a host name is looked up does not wait for
+    // the lookup to end.
+    lib.easy_setopt(curl, CURLOPT_QUICK_EXIT, 1L);
 
-    CURLcode code = lib.easy_perform(curl);
+    CURLcode code = Perform(lib, curl, t);
     // An answer without a body reaches no write callback: decide on it here.
     if (code == CURLE_OK) {
       try {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -47,9 +48,16 @@ class IWebReceiver {
   virtual bool OnStart(int64_t nLength) = 0;
   // The next chunk of the body. False stops the transfer.
   virtual bool OnData(const char* pData, size_t nSize) = 0;
-  // Asked regularly while the transfer runs, also while no data comes.
-  // False stops the transfer (a cancel from another thread).
+  // Asked regularly while the transfer runs, also while no data comes,
+  // and each time the transfer is woken. False stops the transfer (a cancel
+  // from another thread).
   virtual bool KeepGoing() { return true; }
+  // The client's way to wake the transfer from its wait for the network,
+  // so that a cancel is seen at once rather than at the next regular ask:
+  // handed over before the request goes out, taken back (an empty
+  // function) before Get returns. Called on the requesting thread; the
+  // waker itself may be called from any thread while it is handed over.
+  virtual void SetWaker(std::function<void()> wake) { (void)wake; }
 };
 
 class IWebClient {

@@ -26,12 +26,16 @@ class ReceiverBase : public IWebReceiver {
   }
 
   bool KeepGoing() override {
-    if (m_pProgress != nullptr && m_pProgress->bCancel) return false;
+    if (m_pProgress != nullptr && m_pProgress->Cancelled()) return false;
     if (std::chrono::steady_clock::now() >= m_deadline) {
       m_bTimedOut = true;
       return false;
     }
     return true;
+  }
+
+  void SetWaker(std::function<void()> wake) override {
+    if (m_pProgress != nullptr) m_pProgress->SetWaker(std::move(wake));
   }
 
   int64_t Count() const { return m_nCount; }
@@ -146,7 +150,7 @@ class FileReceiver final : public ReceiverBase {
     return true;
   }
 
-  // The completed temporary file, for the check of its content.
+  // The temporary file, written whole, for the check of its content.
   const std::filesystem::path& Temporary() const { return m_temporary; }
 
   // Renames the completed file over the target.
@@ -188,9 +192,26 @@ DownloadOutcome FailedOutcome(const WebResult& detail, bool bCancelled) {
   return bAnswered ? DownloadOutcome::kBrokenOff : DownloadOutcome::kNoConnection;
 }
 
-bool IsCancelled(const DownloadProgress* pProgress) { return pProgress != nullptr && pProgress->bCancel; }
+bool IsCancelled(const DownloadProgress* pProgress) { return pProgress != nullptr && pProgress->Cancelled(); }
 
 }  // namespace
+
+void DownloadProgress::Cancel() {
+  m_bCancel = true;
+  std::lock_guard<std::mutex> lock(m_wakerLock);
+  if (m_wake) m_wake();
+}
+
+void DownloadProgress::Reset() {
+  nTotal = 0;
+  nDone = 0;
+  m_bCancel = false;
+}
+
+void DownloadProgress::SetWaker(std::function<void()> wake) {
+  std::lock_guard<std::mutex> lock(m_wakerLock);
+  m_wake = std::move(wake);
+}
 
 int DownloadProgress::Percent() const {
   const int64_t nTotalNow = nTotal;
@@ -248,7 +269,9 @@ int64_t DownloadFile(const std::string& url, const std::filesystem::path& file, 
     result.message = why;
   };
   if (bEmptyRefused && result.Ok() && receiver.Count() == 0) return notTaken("the server sent an empty body", kDownloadEmpty);
-  if (result.Ok() && !receiver.Complete()) stopped("the downloaded file cannot be completed");
+  // The body is checked before it is flushed to disk: a cancel during the
+  // check ends the download at once (a body not yet on disk goes without a
+  // wait for the disk), and a body refused is never flushed.
   if (result.Ok() && pCheck != nullptr && *pCheck) {
     const DownloadCancelled cancelled = [pProgress] { return IsCancelled(pProgress); };
     const bool bTaken = PassesCheck(*pCheck, receiver.Temporary(), cancelled);
@@ -258,8 +281,10 @@ int64_t DownloadFile(const std::string& url, const std::filesystem::path& file, 
       return notTaken("the body is not the file asked for", kDownloadRefusedBody);
     }
   }
-  // A cancel that came after the last byte still keeps the file from its
-  // place.
+  // A cancel that came after the last byte, also while the file was
+  // flushed, still keeps the file from its place.
+  if (result.Ok() && IsCancelled(pProgress)) stopped("cancelled");
+  if (result.Ok() && !receiver.Complete()) stopped("the downloaded file cannot be completed");
   if (result.Ok() && IsCancelled(pProgress)) stopped("cancelled");
   if (result.Ok() && !receiver.Commit()) stopped("the downloaded file cannot be put in place");
   if (pDetail != nullptr) *pDetail = result;

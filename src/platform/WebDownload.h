@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "platform/WebClient.h"
@@ -39,19 +40,33 @@ constexpr int64_t kDownloadFailed = -1;
 constexpr int64_t kDownloadFileFailed = -2;
 
 // Progress of one download, written by the downloading thread and read by any
-// other; each field is atomic.
+// other, and its cancel, from any thread.
 struct DownloadProgress {
   // 0 until the server has answered; then the body length it announced, or
   // -1 when it announced none.
   std::atomic<int64_t> nTotal{0};
   // Body bytes received so far.
   std::atomic<int64_t> nDone{0};
-  // Set by another thread to stop the download; it then ends with
-  // kDownloadFailed (and no file).
-  std::atomic<bool> bCancel{false};
 
   // Percent received, 0..100; 0 while the length is unknown.
   int Percent() const;
+
+  // Stops the download from any thread: a transfer that waits for the
+  // network is woken at once, a body check ends at its next block. The
+  // download then ends with kDownloadFailed (and no file).
+  void Cancel();
+  bool Cancelled() const { return m_bCancel; }
+  // Before a download starts: nothing received, no cancel.
+  void Reset();
+
+  // The download's way to wake its transfer (platform::IWebReceiver's
+  // SetWaker); empty while none waits.
+  void SetWaker(std::function<void()> wake);
+
+ private:
+  std::atomic<bool> m_bCancel{false};
+  std::mutex m_wakerLock;  // a waker is not taken back while it is called
+  std::function<void()> m_wake;
 };
 
 // The bounds of one download.
@@ -91,7 +106,7 @@ enum class DownloadOutcome {
                   // was up
   kTooLarge,      // the server answered with a body longer than the
                   // download takes (its limit), announced or received
-  kCancelled,     // the download was cancelled (DownloadProgress::bCancel),
+  kCancelled,     // the download was cancelled (DownloadProgress::Cancel),
                   // also while its body was checked
   kNotOnServer,   // the server answered that it has no such file (404, 410)
   kRefused,       // the server answered with another status (nHttpStatus)
@@ -112,7 +127,7 @@ struct FileDownloadResult {
 };
 
 // The check of a downloaded body before it takes the target's name: given
-// the complete temporary file (a plain file, written whole and closed), true
+// the complete temporary file (a plain file, written whole), true
 // when it holds the file asked for. It looks at the content only; what the
 // server says the body is (its Content-Type) neither accepts nor refuses it.
 // Runs on the downloading thread. A check that reads much asks cancelled

@@ -232,8 +232,7 @@ TEST_F(InstallerDownload, EveryOutcome) {
     ASSERT_TRUE(testsupport::RunAppUpdateCheck(dlg));
     CDialogDeviceSelection& page = dlg.m_dlgDeviceSelection;
     ASSERT_TRUE(page.IsDownloading());
-    ASSERT_TRUE(QTest::qWaitFor([&page] { return page.IsDownloadThreadDone(); }, 20000));
-    page.OnTimer(CDialogDeviceSelection::IDT_APP_DOWNLOAD);
+    ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.IsDownloading(); }, 20000));
     ExpectLeft(row, dlg, row.installer, target, body, before);
     EXPECT_EQ(boxes.Count(), row.bDone ? 2 : 1) << "the question, and where the file is only when it is there";
   }

@@ -128,8 +128,8 @@ TEST(SessionEnd, EveryBoxClosesWithTheAnswerThatStartsNothing) {
          });
          testsupport::RunAppUpdateCheck(f.Dlg());
          CDialogDeviceSelection& page = f.Dlg().m_dlgDeviceSelection;
-         ASSERT_TRUE(QTest::qWaitFor([&page] { return page.IsDownloadThreadDone(); }, 20000));
-         page.OnTimer(CDialogDeviceSelection::IDT_APP_DOWNLOAD);
+         // The box opens as the download ends.
+         ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.IsDownloading(); }, 20000));
        },
        [](QWidget* w) {
          auto* box = qobject_cast<CDialogMessageBox*>(w);

@@ -72,11 +72,8 @@ class WelcomeUpdate : public ::testing::Test {
   // and its question would be counted against whichever case is running.
   void KeepFixtureWindowQuiet() { Page().m_bUpdateChecked = 1; }
 
-  // Waits for the download thread, then lets the page's tick finish it.
-  void FinishDownload() {
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Page().IsDownloadThreadDone(); }, 20000));
-    Page().OnTimer(CDialogDeviceSelection::IDT_APP_DOWNLOAD);
-  }
+  // Waits until the page has finished the download.
+  void FinishDownload() { ASSERT_TRUE(QTest::qWaitFor([this] { return !Page().IsDownloading(); }, 20000)); }
 
   TestServer m_server;
   testsupport::RecordingDesktop m_desktop;
@@ -197,8 +194,7 @@ TEST_F(WelcomeUpdate, AnUpdateNamedAfterAFileOfTheProgramReplacesNothing) {
     fixture.RunStartTimer();
     ASSERT_TRUE(testsupport::RunAppUpdateCheck(fixture.Dlg()));
     CDialogDeviceSelection& page = fixture.Dlg().m_dlgDeviceSelection;
-    ASSERT_TRUE(QTest::qWaitFor([&page] { return page.IsDownloadThreadDone(); }, 20000));
-    page.OnTimer(CDialogDeviceSelection::IDT_APP_DOWNLOAD);
+    ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.IsDownloading(); }, 20000));
     EXPECT_EQ(testsupport::ReadFile(fixture.Data().File(name)), settings);
     EXPECT_EQ(testsupport::ReadFile(fixture.Data().Path() / "Updates" / name), "an installer");
   }
@@ -214,7 +210,7 @@ TEST_F(WelcomeUpdate, ProgressFollowsTheRealLengthAndACancelLeavesNoFile) {
   testsupport::MessageBoxWatcher watcher([](CDialogMessageBox& box, int) { testsupport::ClickOk(box); });
   ShowWelcomeAndCheck();
   ASSERT_TRUE(Page().IsDownloading());
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Page().m_download.nDone >= 2500; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Page().AppDownload().Progress().nDone >= 2500; }, 10000));
 
   Page().OnTimer(CDialogDeviceSelection::IDT_APP_DOWNLOAD);
   EXPECT_EQ(m_dlg.m_nProgress, 25);
@@ -234,8 +230,9 @@ TEST_F(WelcomeUpdate, ProgressFollowsTheRealLengthAndACancelLeavesNoFile) {
 }
 
 // Closing the window while the downloaded file is checked ends the check and
-// the download at once, as does a logout's SIGTERM: the window goes, the
-// earlier file stays as it was, and nothing is left beside it.
+// the download at once (within 100 ms), as does a logout's SIGTERM: the
+// window goes, the earlier file stays as it was, and nothing is left beside
+// it.
 TEST_F(WelcomeUpdate, ClosingWhileTheFileIsCheckedEndsTheCheckAtOnce) {
   // A whole gzip'd tar of 960 MiB (in gzip members of 1 MiB): its check
   // unpacks it all.
@@ -263,7 +260,7 @@ TEST_F(WelcomeUpdate, ClosingWhileTheFileIsCheckedEndsTheCheckAtOnce) {
     CDialogDeviceSelection& page = dlg.m_dlgDeviceSelection;
     ASSERT_TRUE(page.IsDownloading());
     // The whole body is in: its check runs now.
-    ASSERT_TRUE(QTest::qWaitFor([&page, &body] { return page.m_download.nDone == int64_t(body.size()); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&page, &body] { return page.AppDownload().Progress().nDone == int64_t(body.size()); }, 20000));
     const auto start = std::chrono::steady_clock::now();
     if (bSignal) {
       ASSERT_EQ(::raise(SIGTERM), 0);
@@ -271,7 +268,7 @@ TEST_F(WelcomeUpdate, ClosingWhileTheFileIsCheckedEndsTheCheckAtOnce) {
       dlg.OnClose();
     }
     EXPECT_TRUE(QTest::qWaitFor([&dlg] { return !dlg.isVisible(); }, 1000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
     EXPECT_FALSE(page.IsDownloading());
     EXPECT_EQ(testsupport::ReadFile(target), "an earlier file");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target.parent_path()), {}), 1);
@@ -315,7 +312,7 @@ TEST_F(WelcomeUpdate, ClosingDuringADownloadStopsAndJoinsIt) {
   testsupport::MessageBoxWatcher watcher([](CDialogMessageBox& box, int) { testsupport::ClickOk(box); });
   ShowWelcomeAndCheck();
   ASSERT_TRUE(Page().IsDownloading());
-  ASSERT_TRUE(QTest::qWaitFor([this] { return Page().m_download.nDone >= 100; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([this] { return Page().AppDownload().Progress().nDone >= 100; }, 10000));
   m_fixture.DestroyDialog();  // must return: the thread is stopped and joined
   EXPECT_FALSE(std::filesystem::exists(m_fixture.Data().File("stalled.bin")));
 }

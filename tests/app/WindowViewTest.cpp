@@ -295,6 +295,19 @@ TEST(WindowView, BusyDisablesEveryCommandAndKeepsVisibility) {
   EXPECT_EQ(v.nProgressValue, 40);
   EXPECT_EQ(v.firmwareGuide, Visibility::Hidden);
   EXPECT_EQ(v.nextCaption, WindowView::NextCaption::Next) << "captions still follow the state";
+  EXPECT_FALSE(v.bCloseTakesFocus);
+
+  // Busy only waiting for the update server: the X closes (and stops that
+  // wait), every other command stays off, and the X takes no focus.
+  s.bWaitingForServer = true;
+  v = DecideWindowView(s);
+  EXPECT_TRUE(v.close.bEnabled);
+  EXPECT_FALSE(v.bCloseTakesFocus);
+  for (const ControlView* c : {&v.about, &v.statusDetail, &v.back, &v.next, &v.action, &v.updateLink, &v.restoreLink,
+                               &v.steps[0], &v.steps[4]}) {
+    EXPECT_FALSE(c->bEnabled);
+  }
+  s.bWaitingForServer = false;
 
   s.nProgress = -1;
   v = DecideWindowView(s);
@@ -302,6 +315,7 @@ TEST(WindowView, BusyDisablesEveryCommandAndKeepsVisibility) {
   s.bBusy = false;
   v = DecideWindowView(s);
   EXPECT_EQ(v.progress, Visibility::Hidden);
+  EXPECT_TRUE(v.close.bEnabled && v.bCloseTakesFocus);
 }
 
 // A page entered busy (the update page asking the server, the restore page

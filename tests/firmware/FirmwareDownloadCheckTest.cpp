@@ -166,6 +166,21 @@ TEST(FirmwareDownloadCheck, ACancelEndsTheCheckOfAPackage) {
   nAsked = 0;
   EXPECT_FALSE(IsFirmwareFileFor(folder.File("body"), {0x6010, 0x6010}, [&nAsked] { return ++nAsked == 2; }));
   EXPECT_EQ(nAsked, 2);
+  // The download's check hands the download's cancel on.
+  nAsked = 0;
+  EXPECT_FALSE(FirmwareBodyCheck({0x6010, 0x6010})(folder.File("body"), [&nAsked] { return ++nAsked == 2; }));
+  EXPECT_EQ(nAsked, 2);
+
+  // Records digested after the file has been read once (beyond the few
+  // digested as it is read) ask as well, at each chunk read again.
+  testsupport::WriteFile(folder.File("many"), testsupport::PackageReadManyTimes(0x6010, 2 << 20, 32));
+  nAsked = 0;
+  EXPECT_TRUE(IsFirmwareFileFor(folder.File("many"), {0x6010, 0x6010}, [&nAsked] { return ++nAsked < 0; }));
+  const int nChunks = nAsked;
+  EXPECT_GE(nChunks, 32 * 2) << "asked once per chunk read";
+  nAsked = 0;
+  EXPECT_FALSE(IsFirmwareFileFor(folder.File("many"), {0x6010, 0x6010}, [&nAsked] { return ++nAsked == 20; }));
+  EXPECT_EQ(nAsked, 20);
 }
 
 }  // namespace

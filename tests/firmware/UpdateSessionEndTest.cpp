@@ -24,12 +24,14 @@
 #include <vector>
 
 #include "app/CloseOnSignals.h"
+#include "app/ShellTexts.h"
 #include "app/DialogMessageBox.h"
 #include "firmware/DfuFileCheck.h"
 #include "firmware/SettingsArchive.h"
 #include "firmware/UpdatePageTexts.h"
 #include "platform/Platform.h"
 #include "support/UpdateWindowTest.h"
+#include "support/WindowEnd.h"
 #include "support/sim/SimBlueCore.h"
 #include "support/sim/SimSwitchedHeadset.h"
 #include "support/sim/SimTwoChipHeadset.h"
@@ -77,6 +79,11 @@ class UpdateSessionEnd : public testsupport::UpdatePageWindowTest {
   using UpdatePageWindowTest::m_hid;
   using UpdatePageWindowTest::m_package;
   using UpdatePageWindowTest::m_transfer;
+  using UpdatePageWindowTest::FirmwareRestore;
+  using UpdatePageWindowTest::ReachRestorePageThroughTheDevice;
+  using UpdatePageWindowTest::RunRestoreLoad;
+  using UpdatePageWindowTest::WriteArchive;
+  using UpdatePageWindowTest::m_server;
 
   void SetUp() override {
     PreparePage();
@@ -367,6 +374,55 @@ TEST_F(UpdateSessionEnd, ARestoreWhoseDeviceWaitsForItsButtonIsWaitedForAndEndsA
   EXPECT_TRUE(SettingsWritten());
 }
 
+// The status line says, in the user's language and under whatever the job
+// shows, that the window closes once the operation has ended.
+void ExpectTheStatusLineSaysTheCloseWaits(CUpdaterDlg& dlg) {
+  const std::string shown = dlg.m_staticStatus->text().toStdString();
+  const std::string notice = "\n" + GetStrClosesAfterOperation(dlg.m_nLanguage);
+  EXPECT_EQ(dlg.m_nLanguage, LANG_FINNISH);
+  EXPECT_TRUE(shown.size() > notice.size() && shown.compare(shown.size() - notice.size(), notice.size(), notice) == 0)
+      << shown;
+}
+
+// A logout while the device of an update waits for its buttons, once it
+// has the parts, the job's instruction pop-up up: the window says on its
+// status line why it stays, also as the job's texts change; the pop-up
+// stays, as the device needs what it asks for, and goes with its job; then
+// the program goes.
+TEST_F(UpdateSessionEnd, ALogoutDuringATransferSaysWhyTheWindowStaysAndLeavesTheJobsPopUp) {
+  constexpr int kModel = 0x5610;  // its worker asks for the buttons as the device finishes
+  AddDevice(kModel, {1, 2}, {2, 0});
+  ReachUpdatePageWith(kModel, m_package);
+  m_transfer->SetNotReadyAnswers(1 << 30);
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return m_transfer->Requests(SimTransferStep::kReady) > 0; })) << Status();
+  ShowTheJobsPopUp();
+  QPointer<QWidget> popup;
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (qobject_cast<CDialogMessageBox*>(w) != nullptr && w->isVisible()) popup = w;
+  }
+  ASSERT_NE(popup, nullptr);
+
+  testing::internal::CaptureStderr();
+  EndTheSession();
+  ASSERT_TRUE(Pump([&] { return m_closer->IsPending() && Dlg().IsCloseWaiting(); }));
+  EXPECT_TRUE(Dlg().isVisible());
+  ExpectTheStatusLineSaysTheCloseWaits(Dlg());
+  EXPECT_TRUE(popup != nullptr && popup->isVisible()) << "the job's pop-up was closed";
+  // The job's next texts keep the line under them.
+  Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
+  ExpectTheStatusLineSaysTheCloseWaits(Dlg());
+
+  m_transfer->SetNotReadyAnswers(0);
+  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 3000)) << Status();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), kWaitingLine);
+  EXPECT_TRUE(popup == nullptr || !popup->isVisible()) << "the pop-up outlived its job";
+  EXPECT_EQ(Page().ActiveJob().GetPopup(), nullptr);
+  EXPECT_EQ(m_transfer->Finishes(), 1);
+  EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH], "Firmware updated successfully");
+}
+
 // The engine's download under way when the session ends: it goes on, the
 // window waiting (saying so), until the headset is back with its new
 // firmware.
@@ -386,8 +442,9 @@ TEST_F(UpdateSessionEnd, AnEngineDownloadUnderWayIsWaitedFor) {
 
   testing::internal::CaptureStderr();
   EndTheSession();
-  ASSERT_TRUE(Pump([&] { return m_closer->IsPending(); }));
+  ASSERT_TRUE(Pump([&] { return m_closer->IsPending() && Dlg().IsCloseWaiting(); }));
   EXPECT_TRUE(Dlg().isVisible());
+  ExpectTheStatusLineSaysTheCloseWaits(Dlg());
   EXPECT_NE(Page().m_dfu.m_nActiveEngine, 0) << "the engine runs on";
   bGoOn = true;
   ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu()));
@@ -446,5 +503,71 @@ TEST_F(UpdateSessionEnd, TheCamerasOkHeldWhileItFinishesIsWaitedFor) {
   EXPECT_EQ(m_headset->Manifests(), 1);
   EXPECT_TRUE(SettingsWritten());
 }
+
+// --- an idle window after an update or a restore -------------------------
+
+// One operation run to its end.
+struct Operation {
+  const char* name;
+  void (*run)(UpdateSessionEnd& t);
+  const char* status;  // what the status line begins with then
+};
+
+void PrintTo(const Operation& o, std::ostream* os) { *os << o.name; }
+
+class SigtermAfterAnOperation : public UpdateSessionEnd, public ::testing::WithParamInterface<Operation> {};
+
+// SIGTERM once an update or a restore has ended, the device identified
+// again and the window idle: the window goes within 0.3 s, and so does its
+// teardown (no worker, engine or wait of the operation left to join).
+TEST_P(SigtermAfterAnOperation, EndsTheIdleWindowAtOnce) {
+  m_answers.m_bAnswer = true;  // the final box
+  GetParam().run(*this);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Dlg().m_strStatus[LANG_ENGLISH].rfind(GetParam().status, 0), 0u) << Status();
+  // The page shown after the identification reads its list; then nothing
+  // runs.
+  ASSERT_TRUE(testsupport::RunPageLoads(Dlg()));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(Dlg().m_bBusy, 0);
+  testsupport::ExpectSigtermEndsTheWindowWithin(m_fixture, std::chrono::milliseconds(300));
+}
+
+const Operation kOperations[] = {
+    {"AnUpdateThroughTheHidInterface",
+     [](UpdateSessionEnd& t) {
+       t.AddDevice(0x6010, {1, 2}, {2, 0});
+       t.ReachUpdatePageWith(0x6010, t.m_package);
+       t.Dlg().OnBnClickedAction();
+       ASSERT_TRUE(testsupport::RunUntilTheJobEnds(t.Dlg()));
+     },
+     "Firmware updated successfully"},
+    {"AnUpdateThroughTheChipsEngine",
+     [](UpdateSessionEnd& t) {
+       t.m_headset = t.m_bus.AddBlueCoreDevice(0x4D10);
+       t.m_headset->SetNewVersion(43, 0, 0, 0);
+       t.ReachUpdatePageWith(0x4D10, DfuFileFor(0x4D10));
+       t.Dlg().OnBnClickedAction();
+       ASSERT_TRUE(testsupport::RunUntilTheJobEnds(t.Dlg(), &t.m_bus.Dfu()));
+     },
+     "Firmware updated successfully"},
+    {"ARestore",
+     [](UpdateSessionEnd& t) {
+       t.AddDevice(0x6010, {2, 0}, {1, 2});
+       t.WriteArchive(testsupport::ArchivedSettings(0x6010, 1, 2));
+       t.m_server.SetBody("Revisions", "Quessa:v1.2:q12.img\n");
+       t.m_server.SetBody("q12.img", t.m_package);
+       t.FirmwareRestore().SetManualTimers(true);
+       t.ReachRestorePageThroughTheDevice(0x6010);
+       t.RunRestoreLoad();
+       t.Dlg().OnBnClickedAction();
+       ASSERT_TRUE(Pump([&] { return !t.FirmwareRestore().IsDownloading(); }));
+       ASSERT_TRUE(testsupport::RunUntilTheJobEnds(t.Dlg()));
+     },
+     "Firmware restored successfully"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Operations, SigtermAfterAnOperation, ::testing::ValuesIn(kOperations),
+                         [](const ::testing::TestParamInfo<Operation>& info) { return info.param.name; });
 
 }  // namespace

@@ -293,7 +293,7 @@ TEST_F(WebDownload, CancelFromAnotherThreadStopsAStalledDownload) {
   DownloadProgress progress;
   std::thread canceller([&progress] {
     while (progress.nDone < 5000) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    progress.bCancel = true;
+    progress.Cancel();
   });
   platform::WebResult detail;
   EXPECT_EQ(DownloadUrl(m_server.Url("stall"), m_data.File("c.img"), &progress, &detail), kDownloadFailed);
@@ -410,7 +410,7 @@ TEST_F(WebDownload, ACancelDuringTheCheckKeepsTheEarlierFile) {
   int nAsked = 0;
   // A check that ends at the cancel, refusing the body, as the checks do.
   const auto check = [&](const std::filesystem::path&, const DownloadCancelled& cancelled) {
-    progress.bCancel = true;  // the window closes while the body is checked
+    progress.Cancel();  // the window closes while the body is checked
     while (!cancelled() && ++nAsked < 1000) {
     }
     return !cancelled();

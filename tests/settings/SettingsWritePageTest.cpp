@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <chrono>
 #include <csignal>
 #include <functional>
 
@@ -28,6 +29,7 @@
 #include "settings/ui/SpinButtonCtrl.h"
 #include "support/DialogFixture.h"
 #include "support/MessageBoxWatcher.h"
+#include "support/WindowEnd.h"
 #include "support/sim/SimBlueCore.h"
 #include "support/sim/SimHid.h"
 #include "text/Format.h"
@@ -1018,6 +1020,25 @@ TEST(SettingsClose, ASessionThatEndsClosesWithoutWritingTheEdits) {
     EXPECT_EQ(headset->State().speedDial[2], "");
     EXPECT_FALSE(closer.IsPending());
   }
+}
+
+// SIGTERM once a settings write has ended (the device identified again,
+// the window idle on its page): the window goes within 0.3 s, and so does
+// its teardown.
+TEST(SettingsClose, SigtermAfterAWriteEndsTheIdleWindowAtOnce) {
+  HeadsetWindow window;
+  window.Open(7);
+  CUpdaterDlg& dlg = window.fixture.Dlg();
+  QTest::keyClicks(dlg.m_dlgDeviceSettingSpeedDial.m_editNumber[2], "5");
+  {
+    MessageBoxWatcher ok([](CDialogMessageBox& box, int) { ClickOk(box); });
+    dlg.OnBnClickedAction();
+  }
+  ASSERT_EQ(window.headset->State().speedDial[2], "5");
+  ASSERT_EQ(dlg.m_nPage, 7);
+  ASSERT_EQ(dlg.m_bBusy, 0);
+  CCloseOnSignals closer(dlg);
+  testsupport::ExpectSigtermEndsTheWindowWithin(window.fixture, std::chrono::milliseconds(300));
 }
 
 }  // namespace

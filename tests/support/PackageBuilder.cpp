@@ -158,6 +158,21 @@ std::string IntelHexFile(const std::string& bytes, std::uint32_t address) {
   return text + record(1, 0, "");
 }
 
+std::string PackageReadManyTimes(std::uint32_t model, std::size_t nBytes, std::uint32_t nRecords) {
+  const std::string part = PatternBytes(nBytes, 5);
+  PackageBuilder builder;
+  builder.Model(model).AddPart(0, 0, part);
+  for (std::uint32_t k = 1; k < nRecords; ++k) builder.AddPart(0, k, PatternBytes(10, k));
+  PackageImage image = builder.Build();
+  const auto digest = Md5Of(part);
+  for (std::uint32_t k = 1; k < nRecords; ++k) {
+    image.SetOffset(PackageTableId::kB, k, std::uint32_t(image.dataOffsets[0]));
+    image.SetLength(PackageTableId::kB, k, std::uint32_t(part.size()));
+    std::memcpy(image.bytes.data() + image.RecordB(k) + 296, digest.data(), digest.size());
+  }
+  return image.bytes;
+}
+
 std::array<std::uint8_t, 16> Md5Of(const std::string& bytes) {
   MD5_CTX ctx;
   MD5Init(&ctx);

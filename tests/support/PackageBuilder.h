@@ -83,6 +83,12 @@ class PackageBuilder {
 // n bytes of a repeatable pattern (seed picks the pattern).
 std::string PatternBytes(std::size_t n, std::uint32_t seed = 1);
 
+// A whole package of model whose nRecords records all name the bytes of its
+// first part (nBytes of a pattern): its check reads those bytes nRecords
+// times (beyond the few it digests at once, each again from the file),
+// while the file holds them once.
+std::string PackageReadManyTimes(std::uint32_t model, std::size_t nBytes, std::uint32_t nRecords);
+
 // bytes as an Intel hex file for address (16 bytes a record).
 std::string IntelHexFile(const std::string& bytes, std::uint32_t address);
 

@@ -191,6 +191,14 @@ class UpdatePageWindowTest : public UpdateWindowTest {
     auto chip = std::make_unique<DeviceChipPath>(device, nModel);
     DeviceChipPath* pChip = chip.get();
     Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::move(chip));
+    ShowUpdatePageAsRecognised(nModel);
+    RunServerCheck();
+    return pChip;
+  }
+
+  // Page 3 for a device recognised as nModel at firmware 1.2, as
+  // identification leaves it; its server check pending.
+  void ShowUpdatePageAsRecognised(int nModel) {
     Dlg().m_nDeviceTarget = nModel;
     Dlg().m_bRecognized = 1;
     Dlg().m_nUsbStatus = nModel;
@@ -198,8 +206,6 @@ class UpdatePageWindowTest : public UpdateWindowTest {
     Dlg().m_deviceProfile.m_nVersionMajor = 1;
     Dlg().m_deviceProfile.m_nVersionMinor = 2;
     Dlg().GoToPage(3);
-    RunServerCheck();
-    return pChip;
   }
 
   // Download into target (the user's choice in the save dialog).

@@ -141,17 +141,14 @@ void CDialogFirmwareUpdate::StopThreads() {
 }
 
 bool CDialogFirmwareUpdate::IsWaitingForServer() const {
-  return IsCheckingServer() || m_bDownloading || IsTimerSet(IDT_FW_SERVERCHECK) || IsTimerSet(IDT_FW_DOWNLOAD);
+  return IsCheckingServer() || IsDownloading() || IsTimerSet(IDT_FW_SERVERCHECK) || IsTimerSet(IDT_FW_DOWNLOAD);
 }
 
 void CDialogFirmwareUpdate::StopServerWork() {
   KillTimer(IDT_FW_SERVERCHECK);
   KillTimer(IDT_FW_DOWNLOAD);
   m_indexFetch.Cancel();
-  m_downloadProgress.bCancel = true;
-  if (m_downloadThread.joinable()) m_downloadThread.join();
-  m_bDownloading = false;
-  if (m_pDownloadProgressTimer != nullptr) m_pDownloadProgressTimer->stop();
+  m_fileDownload.Cancel();
 }
 
 void CDialogFirmwareUpdate::OnInitPage() {
@@ -198,11 +195,9 @@ void CDialogFirmwareUpdate::OnInitPage() {
   connect(m_btnBrowse, &QPushButton::clicked, this, [this] { OnBnClickedBrowse(); });
   connect(m_btnDownload, &QPushButton::clicked, this, [this] { OnBnClickedDownload(); });
 
-  m_pDownloadProgressTimer = new QTimer(this);
-  m_pDownloadProgressTimer->setInterval(kDownloadProgressMs);
-  connect(m_pDownloadProgressTimer, &QTimer::timeout, this, [this] {
+  m_fileDownload.SetProgressTick(kDownloadProgressMs, [this](int nPercent) {
     if (CUpdaterDlg* pMain = GetMainDialog()) {
-      pMain->m_nProgress = m_downloadProgress.Percent();
+      pMain->m_nProgress = nPercent;
       pMain->UpdateUI();
     }
   });
@@ -417,30 +412,20 @@ void CDialogFirmwareUpdate::OnBnClickedDownload() {
 void CDialogFirmwareUpdate::OnDownloadTimer() {
   KillTimer(IDT_FW_DOWNLOAD);
   CUpdaterDlg* pMain = GetMainDialog();
-  if (pMain == nullptr || m_bDownloading) return;
-  if (m_downloadThread.joinable()) m_downloadThread.join();
+  if (pMain == nullptr || IsDownloading()) return;
   const std::string url = ServerFileUrl(pMain->m_strServerBase, m_job.GetServerFile());
   const std::filesystem::path target = m_job.GetPackagePath();
   const FirmwareFileQuery query{pMain->m_nDeviceTarget, pMain->m_deviceProfile.m_nModel};
-  m_downloadProgress.nTotal = 0;
-  m_downloadProgress.nDone = 0;
-  m_downloadProgress.bCancel = false;
-  m_bDownloading = true;
+  m_fileDownload.Start(
+      [url, target, query](DownloadProgress& control) {
+        return DownloadServerFile(url, target, FirmwareBodyCheck(query), &control);
+      },
+      [this](const FileDownloadResult& result) { OnDownloadDone(result); });
   pMain->m_nProgress = 0;
   pMain->UpdateUI();
-  m_pDownloadProgressTimer->start();
-  m_downloadThread = std::thread([this, url, target, query] {
-    FileDownloadResult result = DownloadServerFile(url, target, FirmwareBodyCheck(query), &m_downloadProgress);
-    if (m_downloadProgress.bCancel) return;  // the page is going away
-    QMetaObject::invokeMethod(
-        this, [this, result = std::move(result)] { OnDownloadDone(result); }, Qt::QueuedConnection);
-  });
 }
 
 void CDialogFirmwareUpdate::OnDownloadDone(const FileDownloadResult& result) {
-  if (m_downloadThread.joinable()) m_downloadThread.join();
-  m_bDownloading = false;
-  m_pDownloadProgressTimer->stop();
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return;
   const bool bDone = result.Done();

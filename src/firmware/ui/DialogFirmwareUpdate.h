@@ -41,10 +41,10 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/PageDialog.h"
+#include "app/ServerFileDownload.h"
 #include "app/ServerListFetch.h"
 #include "firmware/DfuUpdate.h"
 #include "firmware/FirmwareJob.h"
@@ -59,7 +59,6 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 class CDeviceProfile;
 
 // Whether the server check offers a newer firmware: 1 at start; the main
@@ -172,9 +171,12 @@ class CDialogFirmwareUpdate : public CPageDialog,
   void SetFileChooser(IFileChooser* pChooser) { m_pFileChooser = pChooser; }
   // Whether a worker or a download thread runs.
   bool IsWorkerRunning() const { return m_worker.IsRunning(); }
-  bool IsDownloading() const { return m_bDownloading; }
+  bool IsDownloading() const { return m_fileDownload.IsRunning(); }
+  // The download of a server file: its progress (tests).
+  const CServerFileDownload& FileDownload() const { return m_fileDownload; }
   // Whether the server's index is being read.
   bool IsCheckingServer() const { return m_indexFetch.IsRunning(); }
+  const CServerListFetch& IndexFetch() const { return m_indexFetch; }
   // Whether the page lists the server's voice-prompt variants (with their
   // instructions, which name the list).
   bool ShowsVariantList() const;
@@ -347,12 +349,7 @@ class CDialogFirmwareUpdate : public CPageDialog,
   bool m_bArchiveAfterSwitch = false;
 
   CServerListFetch m_indexFetch;
-
-  // The download thread.
-  std::thread m_downloadThread;
-  DownloadProgress m_downloadProgress;
-  bool m_bDownloading = false;
-  QTimer* m_pDownloadProgressTimer = nullptr;
+  CServerFileDownload m_fileDownload;
 
   IUpdateClock* m_pClock = nullptr;
   FlashLoaderSettings m_flashLoader;

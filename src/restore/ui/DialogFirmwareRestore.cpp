@@ -4,7 +4,6 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QScrollBar>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -52,16 +51,13 @@ CDialogFirmwareRestore::~CDialogFirmwareRestore() { StopThreads(); }
 void CDialogFirmwareRestore::StopThreads() { StopServerWork(); }
 
 bool CDialogFirmwareRestore::IsWaitingForServer() const {
-  return IsLoadingList() || m_bDownloading || IsTimerSet(IDT_RESTORE_LOAD);
+  return IsLoadingList() || IsDownloading() || IsTimerSet(IDT_RESTORE_LOAD);
 }
 
 void CDialogFirmwareRestore::StopServerWork() {
   KillTimer(IDT_RESTORE_LOAD);
   m_listFetch.Cancel();
-  m_downloadControl.bCancel = true;
-  if (m_downloadThread.joinable()) m_downloadThread.join();
-  m_bDownloading = false;
-  if (m_pDownloadProgressTimer != nullptr) m_pDownloadProgressTimer->stop();
+  m_backupDownload.Cancel();
 }
 
 void CDialogFirmwareRestore::OnInitPage() {
@@ -112,11 +108,9 @@ void CDialogFirmwareRestore::OnInitPage() {
   HideBackupInformation();
   m_bArchiveLoaded = 0;
 
-  m_pDownloadProgressTimer = new QTimer(this);
-  m_pDownloadProgressTimer->setInterval(kDownloadProgressMs);
-  connect(m_pDownloadProgressTimer, &QTimer::timeout, this, [this] {
+  m_backupDownload.SetProgressTick(kDownloadProgressMs, [this](int nPercent) {
     if (CUpdaterDlg* pMain = GetMainDialog()) {
-      pMain->m_nProgress = m_downloadControl.Percent();
+      pMain->m_nProgress = nPercent;
       pMain->UpdateUI();
     }
   });
@@ -436,7 +430,7 @@ void CDialogFirmwareRestore::FinishLoad() {
 
 void CDialogFirmwareRestore::StartBackupDownload() {
   CUpdaterDlg* pMain = GetMainDialog();
-  if (pMain == nullptr || m_bDownloading || !IsReady()) return;
+  if (pMain == nullptr || IsDownloading() || !IsReady()) return;
   m_job.m_nStep = FWSTEP_REQUESTED;
   m_job.TakeStatus();
   pMain->m_bBusy = 1;
@@ -466,27 +460,18 @@ void CDialogFirmwareRestore::StartBackupDownload() {
   const FirmwareFileQuery query{pMain->m_nDeviceTarget, pMain->m_deviceProfile.m_nModel};
   m_job.SetPackagePath(package.string());
   m_job.m_nStep = FWSTEP_DOWNLOADING;
-  if (m_downloadThread.joinable()) m_downloadThread.join();
-  m_downloadControl.bCancel = false;
-  m_downloadControl.nTotal = 0;
-  m_downloadControl.nDone = 0;
-  m_bDownloading = true;
+  m_backupDownload.Start(
+      [bNameOk, url, package, query](DownloadProgress& control) {
+        FileDownloadResult result;  // a name that is no plain file name is not asked for
+        if (bNameOk) result = DownloadBackup(url, package, query, &control);
+        return result;
+      },
+      [this](const FileDownloadResult& result) { OnBackupDownloadDone(result); });
   pMain->m_nProgress = 0;
   pMain->UpdateUI();
-  m_pDownloadProgressTimer->start();
-  m_downloadThread = std::thread([this, bNameOk, url, package, query] {
-    FileDownloadResult result;  // a name that is no plain file name is not asked for
-    if (bNameOk) result = DownloadBackup(url, package, query, &m_downloadControl);
-    if (m_downloadControl.bCancel) return;  // the page is going away
-    QMetaObject::invokeMethod(
-        this, [this, result = std::move(result)] { OnBackupDownloadDone(result); }, Qt::QueuedConnection);
-  });
 }
 
 void CDialogFirmwareRestore::OnBackupDownloadDone(const FileDownloadResult& result) {
-  if (m_downloadThread.joinable()) m_downloadThread.join();
-  m_bDownloading = false;
-  m_pDownloadProgressTimer->stop();
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return;
   if (result.Done()) {

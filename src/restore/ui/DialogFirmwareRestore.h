@@ -28,9 +28,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <thread>
 
 #include "app/PageDialog.h"
+#include "app/ServerFileDownload.h"
 #include "app/ServerListFetch.h"
 #include "device/DeviceProfile.h"
 #include "firmware/FirmwareJob.h"
@@ -40,7 +40,6 @@
 
 class QComboBox;
 class QLabel;
-class QTimer;
 class CConfigListView;
 
 class CDialogFirmwareRestore : public CPageDialog {
@@ -77,9 +76,12 @@ class CDialogFirmwareRestore : public CPageDialog {
   void OnTimer(int nIdEvent) override;
   // The download thread has ended with result.
   void OnBackupDownloadDone(const FileDownloadResult& result);
-  bool IsDownloading() const { return m_bDownloading; }
+  bool IsDownloading() const { return m_backupDownload.IsRunning(); }
+  // The download of the backup: its progress (tests).
+  const CServerFileDownload& BackupDownload() const { return m_backupDownload; }
   // Whether the server's backup list is being read.
   bool IsLoadingList() const { return m_listFetch.IsRunning(); }
+  const CServerListFetch& BackupListFetch() const { return m_listFetch; }
   // Stops the download thread and joins it (the window closes).
   void StopThreads();
   // Whether the page waits for the update server only: its load (pending,
@@ -152,8 +154,5 @@ class CDialogFirmwareRestore : public CPageDialog {
 
   std::bitset<kPairCount> m_writtenPairs;  // pairs the last ShowBackupInformation wrote
   CServerListFetch m_listFetch;
-  std::thread m_downloadThread;
-  DownloadProgress m_downloadControl;  // cancels the download when the page goes; its progress
-  bool m_bDownloading = false;
-  QTimer* m_pDownloadProgressTimer = nullptr;  // the download's progress onto the window's bar
+  CServerFileDownload m_backupDownload;  // its progress on the window's bar
 };

@@ -746,10 +746,9 @@ void ServerAnswers(Camera& camera, int nLanguage) {
     const EarlierFile earlier(s.Data().File("Updates") / "OrvalisDeviceManager-9.0.tar.gz", "an earlier update file");
     s.NameBoxes(name + "-box");
     testsupport::RunAppUpdateCheck(s.Dlg());
-    if (!welcome.IsDownloading() || !Pump([&] { return welcome.IsDownloadThreadDone(); })) {
+    if (!welcome.IsDownloading() || !Pump([&] { return !welcome.IsDownloading(); })) {
       return camera.Fail(name + ": the download did not run");
     }
-    welcome.OnTimer(CDialogDeviceSelection::IDT_APP_DOWNLOAD);
     s.ShootFailure(name, false);
     earlier.Check(camera, name);
     if (s.Dlg().m_strStatus[nLanguage] != UpdateDownloadFailureText(EndedAs(outcome), nLanguage)) {

@@ -1,0 +1,82 @@
+#pragma once
+// The end of the main window, timed: the moment it hides itself, and how
+// long its teardown (threads joined, devices released) takes after that.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QEvent>
+#include <QTest>
+#include <QWidget>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "support/DialogFixture.h"
+#include "support/TempDataFolder.h"
+#include "text/Language.h"
+
+namespace testsupport {
+
+// The moment w hid itself; onHide, when given, runs then.
+class HideWatch : public QObject {
+ public:
+  using Clock = std::chrono::steady_clock;
+  explicit HideWatch(QWidget* w, std::function<void()> onHide = {}) : m_w(w), m_onHide(std::move(onHide)) {
+    w->installEventFilter(this);
+  }
+  ~HideWatch() override { m_w->removeEventFilter(this); }
+  std::optional<Clock::time_point> At() const { return m_at; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == m_w && event->type() == QEvent::Hide && !m_at) {
+      m_at = Clock::now();
+      if (m_onHide) m_onHide();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* m_w;
+  std::function<void()> m_onHide;
+  std::optional<Clock::time_point> m_at;
+};
+
+// A logout's SIGTERM, taken by the window's CCloseOnSignals: the window
+// hides within bound of the signal, before the settings are written (whose
+// flush to disk takes what the disk takes), and its teardown then takes no
+// longer than bound either.
+inline void ExpectSigtermEndsTheWindowWithin(DialogFixture& fixture, std::chrono::milliseconds bound) {
+  using Clock = std::chrono::steady_clock;
+  CUpdaterDlg& dlg = fixture.Dlg();
+  ASSERT_TRUE(dlg.isVisible());
+  // A language chosen just before: written only by the close.
+  const std::filesystem::path settings = fixture.Data().File("OrvalisDeviceManager.ovmgrconf");
+  const auto writtenFinnish = [&settings] {
+    return ReadFile(settings).find("keyManagerLanguage=Finnish") != std::string::npos;
+  };
+  ASSERT_FALSE(writtenFinnish());
+  dlg.m_nLanguage = LANG_FINNISH;
+  bool bWrittenAtHide = false;
+  std::optional<Clock::time_point> hidden;
+  {
+    HideWatch watch(&dlg, [&] { bWrittenAtHide = writtenFinnish(); });
+    const Clock::time_point signalled = Clock::now();
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 5000)) << "the window stays";
+    hidden = watch.At();
+    ASSERT_TRUE(hidden.has_value());
+    EXPECT_LT(*hidden - signalled, bound) << "to hide the window";
+  }
+  EXPECT_FALSE(bWrittenAtHide) << "the window waited for the settings to be written";
+  EXPECT_TRUE(writtenFinnish()) << "the settings were not written";
+  const Clock::time_point teardown = Clock::now();
+  fixture.DestroyDialog();
+  EXPECT_LT(Clock::now() - teardown, bound) << "to tear the window down";
+}
+
+}  // namespace testsupport
