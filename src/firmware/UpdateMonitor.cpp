@@ -4,10 +4,8 @@
 #include <iterator>
 #include <span>
 
-#include "firmware/FirmwareTexts.h"
 #include "firmware/TwoChipTransfer.h"
 #include "firmware/UpdateWorker.h"
-#include "text/Texts.h"
 
 namespace {
 
@@ -92,7 +90,6 @@ constexpr int kDfuTransferCap = 90;
 constexpr int kRestartEnd = 98;
 
 constexpr int kHoldRowTwoButtons = 5;      // row whose transfer pop-up may name two buttons
-constexpr int kDeviceWaitExtraSeconds = 60;
 constexpr int kTwoDeviceModel = 0x5310;
 // The flash-tool rule: never beyond 98 % by itself (only the device's return
 // makes 100); the loader's progress in hundredths; the ticks a running loader
@@ -144,10 +141,6 @@ const MonitorRow& GetMonitorRow(int nTarget) {
   return kDefaultRow;
 }
 
-int DeviceWaitLimitTicks(const MonitorRow& row) { return 2 * (row.t3 + kDeviceWaitExtraSeconds); }
-
-int DeviceWaitQuietTicks(const MonitorRow& row) { return row.transfer == TransferRule::kDfu ? 2 * row.t3 : 0; }
-
 int WaitingProgress(int nProgress, const MonitorRow& row) {
   const int nCap = GetPhaseRanges(row).transfer.nFrom - 1;
   return nProgress < nCap ? std::max(nProgress, 0) + 1 : nProgress;
@@ -191,24 +184,9 @@ int MainProgress(int p, const MonitorContext& context) {
   return context.nActiveEngine == 2 ? p / 2 + 50 : p / 2;
 }
 
-void WriteDeviceLostFailure(CFirmwareJob& job, int nPage, int nUsbStatus) {
-  job.m_nError = 1;
-  job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrCannotGetDevice, "[9][8]", i); });
-}
-
-void WriteOtherVersionFailure(CFirmwareJob& job, int nPage, int nUsbStatus) {
-  job.m_nError = 1;
-  job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrCannotUpdate, "[9][9]", i); });
-}
-
-void SetOtherDeviceStatus(CFirmwareJob& job, int nPage, int nUsbStatus) {
-  job.SetStatusAll([&](int i) { return UpdateRunningText(nPage, nUsbStatus, GetStrOtherDeviceConnected(i), i); });
-}
-
-void WriteOtherDeviceFailure(CFirmwareJob& job, int nPage, int nUsbStatus) {
-  job.m_nError = 2;
-  job.SetStatusAll(
-      [&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrNotRecognizedDevice, "[9][12]", i); });
+int MainProgressSteps(int nSteps, const MonitorContext& context) {
+  if (context.nTarget != kTwoDeviceModel) return nSteps;
+  return context.nActiveEngine == 2 ? nSteps / 2 + 50 * kBarStepsPerPercent : nSteps / 2;
 }
 
 void CUpdateMonitor::Reset() {
@@ -351,6 +329,8 @@ MonitorTick CUpdateMonitor::Tick(CFirmwareJob& job, const MonitorContext& contex
       // A worker still waiting for the device's restart before it hands over
       // (or meanwhile) shows how far its waits have come.
       if (const int nShared = SharedProgress(job, row); nShared >= 0) p = std::max(p, nShared);
+      // Once the device wait runs, it moves the bar.
+      if (context.bDeviceWaitRuns) p = nShown;
       break;
     }
     case FWSTEP_ARCHIVE_FAILED:
@@ -377,6 +357,7 @@ int CUpdateMonitor::Refresh(CFirmwareJob& job, const MonitorContext& context) {
   if (nBefore < 0 || job.m_bFinished) return -1;
   int p = nBefore;
   const MonitorRow& row = GetMonitorRow(context.nTarget);
+  if (context.bDeviceWaitRuns) return MainProgress(p, context);  // the wait moves the bar
   p = std::max({p, StepFloor(job, row), SharedProgress(job, row)});
   // A worker that has set the progress meanwhile (a new attempt, a phase of
   // its own) is not overwritten.

@@ -19,10 +19,11 @@
 // spans the restart phase too (CFirmwareJob::m_bShareThroughRestart). The
 // waits of no fixed length move the bar one point a second: before the
 // firmware moves (WaitingProgress) and through the engine's restart (rule
-// D). What the bar has shown is never taken back while a job runs. Progress
-// never ends a job by itself: a device that does not come back in time ends
-// the job as a failure, and success needs the device back
-// (CDialogFirmwareUpdate's device wait).
+// D); from the start of the wait for the device after the transfer, the
+// wait moves it (DeviceWait.h). What the bar has shown is never taken back
+// while a job runs. Progress never ends a job by itself: a device that does
+// not come back in time ends the job as a failure, and success needs the
+// device back (the device wait).
 
 #include <string>
 
@@ -62,15 +63,6 @@ struct MonitorRow {
 
 // The row of a target model (row 18 for every model the table does not name).
 const MonitorRow& GetMonitorRow(int nTarget);
-
-// How long the device wait may last in ticks of 500 ms before the device
-// counts as lost: the row's restart phase and a minute more.
-int DeviceWaitLimitTicks(const MonitorRow& row);
-// Ticks of 500 ms the device wait looks for the device before the status
-// line says that it waits for it: the engine's device restarts while the
-// wait runs (the row's restart phase); a worker's device was due back when
-// the worker handed over (none).
-int DeviceWaitQuietTicks(const MonitorRow& row);
 
 // The progress after one more second of waiting before anything of the
 // firmware has reached the device (the dispatcher's pauses, the engine's
@@ -120,6 +112,7 @@ struct MonitorContext {
   int nUsbStatus = 0;
   int nActiveEngine = 0;        // two-device model: 2 while the second device runs
   bool bEstimateProgress = false;
+  bool bDeviceWaitRuns = false;  // the device wait moves the bar (DeviceWait.h)
 };
 
 struct MonitorTick {
@@ -133,6 +126,12 @@ struct MonitorTick {
 // The window's progress for the job's progress p (the two-device model
 // shows each device in one half).
 int MainProgress(int p, const MonitorContext& context);
+
+// The bar's finer steps, for waits that move it between two percents: a
+// thousandth of a percent. The window's progress in those steps for the
+// job's, nSteps.
+constexpr int kBarStepsPerPercent = 1000;
+int MainProgressSteps(int nSteps, const MonitorContext& context);
 
 class CUpdateMonitor {
  public:
@@ -155,17 +154,3 @@ class CUpdateMonitor {
   int m_nLastToolProgress = -1;  // the flash tool's progress at the last tick
   int m_nToolQuietTicks = 0;     // ticks since it last changed
 };
-
-// The job fails because the device did not come back after its restart
-// ("Cannot get device", [9][8]).
-void WriteDeviceLostFailure(CFirmwareJob& job, int nPage, int nUsbStatus);
-// The job fails because the device came back with another firmware than the
-// one sent ("Cannot update firmware", [9][9]).
-void WriteOtherVersionFailure(CFirmwareJob& job, int nPage, int nUsbStatus);
-// While the device wait waits, another device is on USB in place of the
-// updated one: the job's status says so.
-void SetOtherDeviceStatus(CFirmwareJob& job, int nPage, int nUsbStatus);
-// The job fails because another device was there by the end of the device
-// wait, and the updated one was not ("Not the recognized device", [9][12];
-// error 2, the box for a device that is not the same).
-void WriteOtherDeviceFailure(CFirmwareJob& job, int nPage, int nUsbStatus);
