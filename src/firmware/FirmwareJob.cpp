@@ -85,20 +85,18 @@ void CFirmwareJob::SetStatus(int nLanguage, std::string text) {
   m_strStatus[std::size_t(nLanguage)] = std::move(text);
 }
 
-void CFirmwareJob::SetStatusAll(const std::function<std::string(int nLanguage)>& make) {
-  StatusTexts texts;
-  for (int i = 0; i < kUiLanguageCount; ++i) texts[std::size_t(i)] = make(i);
-  std::lock_guard lock(m_mutex);
-  m_strStatus = std::move(texts);
-  m_bStatusWarning = false;
-}
+void CFirmwareJob::SetStatusAll(const std::function<std::string(int nLanguage)>& make) { SetTexts(make, false); }
 
 void CFirmwareJob::SetWarningStatusAll(const std::function<std::string(int nLanguage)>& make) {
+  SetTexts(make, true);
+}
+
+void CFirmwareJob::SetTexts(const std::function<std::string(int nLanguage)>& make, bool bWarning) {
   StatusTexts texts;
   for (int i = 0; i < kUiLanguageCount; ++i) texts[std::size_t(i)] = make(i);
   std::lock_guard lock(m_mutex);
   m_strStatus = std::move(texts);
-  m_bStatusWarning = true;
+  m_bStatusWarning = bWarning;
 }
 
 bool CFirmwareJob::IsStatusWarning() const {

@@ -144,6 +144,7 @@ class CFirmwareJob {
 
  private:
   void GrowPairs();
+  void SetTexts(const std::function<std::string(int nLanguage)>& make, bool bWarning);
 
   mutable std::mutex m_mutex;
   std::string m_strServerFile;

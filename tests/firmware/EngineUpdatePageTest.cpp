@@ -107,6 +107,14 @@ class EngineUpdate : public testsupport::UpdatePageWindowTest {
     RunUntilTheJobEnds(pWaitTicks);
   }
 
+  // The engine's part of the update runs until the device wait begins.
+  void RunUntilTheDeviceWait() {
+    ASSERT_TRUE(Pump([&] {
+      return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE) && m_bus.Dfu().IsIdle() &&
+             Page().m_dfu.m_listCallbacks.Size() == 0;
+    }));
+  }
+
   std::string Version() {
     const CDeviceProfile& p = Dlg().m_deviceProfile;
     return std::to_string(p.m_nVersionMajor) + "." + std::to_string(p.m_nVersionMinor);
@@ -367,10 +375,7 @@ TEST_P(EngineUpdateOtherDevice, IsNotTheUpdatedDeviceBack) {
   RunServerCheck();
   Browse(DfuFileFor(kModel, kModel));
   Dlg().OnBnClickedAction();
-  ASSERT_TRUE(Pump([&] {
-    return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE) && m_bus.Dfu().IsIdle() &&
-           Page().m_dfu.m_listCallbacks.Size() == 0;
-  }));
+  RunUntilTheDeviceWait();
   std::shared_ptr<sim::SimBlueCoreDevice> other;
   if (!c.bBackAsAnotherModel) other = m_bus.AddBlueCoreDevice(0x5010);
   Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
@@ -410,10 +415,7 @@ TEST_F(EngineUpdate, TheBarMovesThroughTheWaitWhileAnotherDeviceIsThere) {
   RunServerCheck();
   Browse(DfuFileFor(kModel, kModel));
   Dlg().OnBnClickedAction();
-  ASSERT_TRUE(Pump([&] {
-    return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE) && m_bus.Dfu().IsIdle() &&
-           Page().m_dfu.m_listCallbacks.Size() == 0;
-  }));
+  RunUntilTheDeviceWait();
   auto other = m_bus.AddBlueCoreDevice(0x5010);
   const int nBefore = Dlg().m_progress->value();
   std::vector<std::pair<std::string, int>> status;
@@ -922,10 +924,7 @@ TEST_F(CameraUpdate, ACardThatShowsUpLateIsWaitedFor) {
   RunServerCheck();
   Browse(m_builder.Build().bytes);
   Dlg().OnBnClickedAction();
-  ASSERT_TRUE(Pump([&] {
-    return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE) && m_bus.Dfu().IsIdle() &&
-           Page().m_dfu.m_listCallbacks.Size() == 0;
-  }));
+  RunUntilTheDeviceWait();
   for (int i = 0; i < 60; ++i) {
     Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
     if (i % 2 == 1) Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);

@@ -70,6 +70,19 @@ class UpdatePage : public testsupport::UpdatePageWindowTest {
     ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK));
   }
 
+  // The device identified, its package chosen and UPDATE pressed: the
+  // transfer runs until the device wait begins, the device staying away.
+  void UpdateUntilTheDeviceWait() {
+    ReachUpdatePage();
+    RunServerCheck();
+    Browse(m_package);
+    m_transfer->SetRestart(sim::SimRestart::kNever);
+    Dlg().OnBnClickedAction();
+    ASSERT_TRUE(Pump([&] { return !Page().IsWorkerRunning(); }));
+    QCoreApplication::processEvents();  // the worker's request for the device wait
+    ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE));
+  }
+
   // The device was not identified again and its firmware is still shown as
   // it was: nothing reported success.
   void ExpectFailureShown(const std::string& english, const std::string& german) {
@@ -597,14 +610,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, UpdatePageDevice, ::testing::ValuesIn(kDevice
 // program waits for it and what the user can do, as a running job (not an
 // error); its return ends the wait with a success.
 TEST_F(UpdatePage, WhileTheDeviceIsAwayTheStatusSaysSoUntilItIsBack) {
-  ReachUpdatePage();
-  RunServerCheck();
-  Browse(m_package);
-  m_transfer->SetRestart(sim::SimRestart::kNever);
-  Dlg().OnBnClickedAction();
-  ASSERT_TRUE(Pump([&] { return !Page().IsWorkerRunning(); }));
-  QCoreApplication::processEvents();  // the worker's request for the device wait
-  ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE));
+  ASSERT_NO_FATAL_FAILURE(UpdateUntilTheDeviceWait());
   for (int i = 0; i < 20; ++i) {
     Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
     if (i % 2 == 1) Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
@@ -623,14 +629,7 @@ TEST_F(UpdatePage, WhileTheDeviceIsAwayTheStatusSaysSoUntilItIsBack) {
 // The bar moves at every second of the wait for a device that does not come
 // back, never goes back and stays below 100 %; the wait ends as a failure.
 TEST_F(UpdatePage, TheBarMovesThroughTheWaitForTheDevice) {
-  ReachUpdatePage();
-  RunServerCheck();
-  Browse(m_package);
-  m_transfer->SetRestart(sim::SimRestart::kNever);
-  Dlg().OnBnClickedAction();
-  ASSERT_TRUE(Pump([&] { return !Page().IsWorkerRunning(); }));
-  QCoreApplication::processEvents();  // the worker's request for the device wait
-  ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE));
+  ASSERT_NO_FATAL_FAILURE(UpdateUntilTheDeviceWait());
   const int nBefore = Dlg().m_progress->value();
   const std::vector<int> bars = BarThroughTheDeviceWait();
   const int nLooks = DeviceWaitLimitTicks(GetMonitorRow(kModel));
