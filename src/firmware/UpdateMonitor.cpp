@@ -171,12 +171,18 @@ PhaseRanges GetPhaseRanges(const MonitorRow& row) {
 }
 
 int TransferShareProgress(const MonitorRow& row, int nShare, bool bThroughRestart) {
+  const int nSteps = TransferShareSteps(row, nShare, bThroughRestart);
+  return nSteps < 0 ? -1 : nSteps / kBarStepsPerPercent;
+}
+
+int TransferShareSteps(const MonitorRow& row, int nShare, bool bThroughRestart) {
   if (row.transfer == TransferRule::kFlashTool) return -1;
   const PhaseRanges r = GetPhaseRanges(row);
   const int nFrom = r.transfer.nFrom;
   const int nTo = bThroughRestart ? r.restart.nTo : r.transfer.nTo;
-  const int nDone = std::clamp(nShare, 0, kTransferShareFull);
-  return nFrom + (nTo - nFrom) * nDone / kTransferShareFull;
+  const long long nDone = std::clamp(nShare, 0, kTransferShareFull);
+  return int(nFrom * static_cast<long long>(kBarStepsPerPercent) +
+             (nTo - nFrom) * kBarStepsPerPercent * nDone / kTransferShareFull);
 }
 
 int MainProgress(int p, const MonitorContext& context) {
@@ -363,6 +369,14 @@ int CUpdateMonitor::Refresh(CFirmwareJob& job, const MonitorContext& context) {
   // its own) is not overwritten.
   if (p != nBefore && !job.m_nProgress.compare_exchange_strong(nBefore, p)) p = nBefore;
   return MainProgress(p, context);
+}
+
+int CUpdateMonitor::ShareSteps(const CFirmwareJob& job, const MonitorContext& context) const {
+  if (job.m_nProgress < 0 || job.m_bFinished || context.bDeviceWaitRuns) return -1;
+  const int nShare = job.m_nTransferShare;
+  const int nStep = job.m_nStep;
+  if (nShare < 0 || (nStep != FWSTEP_TRANSFERRING && nStep != FWSTEP_RESTARTING)) return -1;
+  return TransferShareSteps(GetMonitorRow(context.nTarget), nShare, job.m_bShareThroughRestart != 0);
 }
 
 int CUpdateMonitor::Waited(CFirmwareJob& job, const MonitorContext& context) {

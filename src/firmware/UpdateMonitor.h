@@ -29,6 +29,10 @@
 
 #include "firmware/FirmwareJob.h"
 
+// The bar's finer steps, for what moves it between two percents (a wait, a
+// worker's plan): a thousandth of a percent.
+constexpr int kBarStepsPerPercent = 1000;
+
 enum class TransferRule {
   kEstimate,   // estimate up to the row's cap
   kHold,       // estimate while the device does not wait for its button; else the pop-up
@@ -98,6 +102,10 @@ PhaseRanges GetPhaseRanges(const MonitorRow& row);
 // and the restart phase together. -1 for the flash-tool rule, whose loader
 // reports its own progress.
 int TransferShareProgress(const MonitorRow& row, int nShare, bool bThroughRestart = false);
+// The same in the bar's steps (kBarStepsPerPercent a percent), so that the
+// bar moves with every step of the share, the waits of a worker's plan
+// included; TransferShareProgress is its whole percent.
+int TransferShareSteps(const MonitorRow& row, int nShare, bool bThroughRestart = false);
 
 enum class MonitorPopup {
   kNone,
@@ -127,10 +135,7 @@ struct MonitorTick {
 // shows each device in one half).
 int MainProgress(int p, const MonitorContext& context);
 
-// The bar's finer steps, for waits that move it between two percents: a
-// thousandth of a percent. The window's progress in those steps for the
-// job's, nSteps.
-constexpr int kBarStepsPerPercent = 1000;
+// The window's progress in the bar's steps for the job's, nSteps.
 int MainProgressSteps(int nSteps, const MonitorContext& context);
 
 class CUpdateMonitor {
@@ -144,6 +149,10 @@ class CUpdateMonitor {
   // has sent, as the window shows it; -1 (leave the window's progress
   // alone) while no job runs or once it has finished.
   int Refresh(CFirmwareJob& job, const MonitorContext& context);
+  // Between ticks: the bar's steps of the job's counted share (as
+  // TransferShareSteps, in the job's own progress), -1 while none counts,
+  // no job runs, or the device wait moves the bar.
+  int ShareSteps(const CFirmwareJob& job, const MonitorContext& context) const;
   // Between ticks, a second of waiting before anything of the firmware has
   // reached the device (the dispatcher's pauses): Refresh, and the job's
   // progress one point more (WaitingProgress); what the window shows then.

@@ -741,7 +741,8 @@ void CDialogFirmwareUpdate::StartDeviceWait() {
   // The bar goes on from where the job stands, the share of a transfer
   // counted up to the handover included.
   OnProgressRefresh();
-  m_deviceWait.StartReturn(UnitOfUpdate(), std::max(job.m_nProgress.load(), 0) * kBarStepsPerPercent);
+  const int nFrom = std::max(job.m_nProgress.load() * kBarStepsPerPercent, m_monitor.ShareSteps(job, MonitorState()));
+  m_deviceWait.StartReturn(UnitOfUpdate(), nFrom);
   SetTimer(IDT_FW_WAITDEVICE, kDeviceWaitMs);
   m_nWaitTimerId = IDT_FW_WAITDEVICE;
 }
@@ -806,9 +807,17 @@ MonitorContext CDialogFirmwareUpdate::MonitorState() const {
 void CDialogFirmwareUpdate::OnProgressRefresh() {
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return;
-  const int nProgress = m_monitor.Refresh(ActiveJob(), MonitorState());
-  if (nProgress < 0 || nProgress == pMain->m_nProgress) return;
+  CFirmwareJob& job = ActiveJob();
+  const MonitorContext context = MonitorState();
+  const int nProgress = m_monitor.Refresh(job, context);
+  if (nProgress < 0) return;
+  // The share a transfer has counted moves the bar between two percents
+  // too: through a worker's waits for its device.
+  const int nShareSteps = m_monitor.ShareSteps(job, context);
+  const int nSteps = nShareSteps < 0 ? -1 : MainProgressSteps(nShareSteps, context);
+  if (nProgress == pMain->m_nProgress && (nSteps < 0 || nSteps == pMain->m_nProgressSteps)) return;
   pMain->m_nProgress = nProgress;
+  if (nSteps >= 0) pMain->m_nProgressSteps = nSteps;
   pMain->UpdateUI();
 }
 
