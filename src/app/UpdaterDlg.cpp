@@ -425,9 +425,10 @@ void CUpdaterDlg::LoadSettings() {
   m_bBusy = 0;
   m_bStatusOk = 1;
   m_progress->hide();
-  m_progress->setRange(0, 100);
+  m_progress->setRange(0, 100 * kProgressBarSteps);
   m_progress->setValue(0);
   m_nProgress = -1;
+  m_nProgressSteps = -1;
   m_staticPercentSign->hide();
   m_staticPercent->hide();
 
@@ -947,6 +948,7 @@ WindowState CUpdaterDlg::CollectWindowState() {
     default: break;
   }
   s.nProgress = m_nProgress;
+  s.nProgressSteps = m_nProgressSteps;
 
   s.header = HeaderStateOfProfile(m_deviceProfile);
   s.header.bRecognized = s.bRecognized;
@@ -1046,8 +1048,8 @@ void CUpdaterDlg::ApplyWindowView(const WindowView& v) {
   Apply(m_listSubPage, v.subPageList);
   if (v.subPageList.visibility == Visibility::Shown) m_listSubPage->raise();
 
-  if (v.progress == Visibility::Shown && m_progress->value() != v.nProgressValue) {
-    m_progress->setValue(v.nProgressValue);
+  if (v.progress == Visibility::Shown && m_progress->value() != v.nBarValue) {
+    m_progress->setValue(v.nBarValue);
     // The bar leaves out repaints of changes narrower than its chunk: it
     // is painted with every value its label shows.
     m_progress->update();

@@ -73,6 +73,10 @@ class CUpdaterDlg : public QDialog {
   std::atomic<int> m_bBusy{0};         // an operation runs
   int m_bStatusOk = 1;                 // 1 white status area, 0 orange
   std::atomic<int> m_nProgress{-1};    // progress percent, -1 = hidden
+  // The bar between two percents while a wait moves it, in
+  // kProgressBarSteps a percent; it counts only while it lies within
+  // m_nProgress (-1: none).
+  std::atomic<int> m_nProgressSteps{-1};
   CDeviceProfile m_deviceProfile;
 
   // The update server's base address (https, ending in "/"), from the

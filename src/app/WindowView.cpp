@@ -145,6 +145,9 @@ WindowView DecideWindowView(const WindowState& s) {
   if (s.nProgress >= 0) {
     v.progress = Visibility::Shown;
     v.nProgressValue = s.nProgress > 100 ? 100 : s.nProgress;
+    // The steps a wait has moved the bar count within the percent it shows.
+    const bool bSteps = s.nProgressSteps >= 0 && s.nProgressSteps / kProgressBarSteps == v.nProgressValue;
+    v.nBarValue = bSteps ? s.nProgressSteps : v.nProgressValue * kProgressBarSteps;
     v.firmwareGuide = Visibility::Hidden;
   }
   return v;

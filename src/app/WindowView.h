@@ -5,6 +5,11 @@
 
 #include "app/DeviceHeader.h"
 
+// The progress bar's steps per percent: a wait moves it between two
+// percents (the firmware update's device wait), which the label does not
+// show.
+constexpr int kProgressBarSteps = 1000;
+
 // A sub-page set: the main window's (pages 5 to 7) or the restore page's
 // groups of archived settings (page 4).
 struct SubPageSet {
@@ -32,6 +37,7 @@ struct WindowState {
   bool bFirmwareVariants = false;     // the firmware page lists voice-prompt variants
   bool bSettingsPageChanged = false;  // the shown settings page has unsaved changes
   int nProgress = -1;
+  int nProgressSteps = -1;  // the bar between two percents (kProgressBarSteps a percent), -1 none
   HeaderState header;
 };
 
@@ -85,7 +91,8 @@ struct WindowView {
   // shares its place. The guide explains the voice-prompt variants: it is
   // shown only while the page lists them.
   Visibility progress = Visibility::Unchanged;
-  int nProgressValue = 0;  // when shown
+  int nProgressValue = 0;  // when shown: the percent its label says
+  int nBarValue = 0;       // the bar, in kProgressBarSteps a percent
   Visibility firmwareGuide = Visibility::Unchanged;
 };
 

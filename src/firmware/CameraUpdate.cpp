@@ -156,7 +156,7 @@ void CameraUpdateThread(CUpdateWorker& w) {
     if (!w.WaitForDevice(kCameraDeferralPauseMs)) return;
     if (nAttempt == kCameraAttempts) break;
     // The device may have restarted meanwhile: it is found afresh.
-    main = w.OpenHidDeviceRetrying(w.Request().nDeviceTarget, kReopenTries);
+    main = w.AwaitDeviceAgain(kReopenTries);
     if (!main) {
       if (w.Stopping()) return;
       w.SetFailure(GetStrCannotGetStatus, std::string("[5]") + kTag);

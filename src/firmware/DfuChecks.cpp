@@ -27,7 +27,6 @@ constexpr int kPairModel = 0x5310;
 constexpr int kPairModelManagement = 0xD310;
 constexpr int kCameraModel = 0x3020;
 constexpr int kNoConnectionProductId = 0xFFFF;
-constexpr int kUnprogrammedProductId = 0x0001;  // a device without its USB identity yet
 
 constexpr const char* kCameraDfuImage = "__qeltra_dfu_bluetooth__.img";
 constexpr const char* kCameraCardImage = "__qeltra_firmware__.bin";
@@ -36,8 +35,6 @@ constexpr const char* kCameraCardTarget = "dorvex_100.bin";
 // Models whose VOX switches of firmware older than 4.0 sit in the persistent
 // store: the keys are cleared before an update.
 constexpr std::array<int, 8> kVoxResetModels = {0x4D10, 0x4D30, 0x4D40, 0x5010, 0x5060, 0x5061, 0x5020, 0x5070};
-
-bool IsNormalMode(int nProductId) { return nProductId >= 1 && nProductId <= 0x7FFF; }
 
 }  // namespace
 
@@ -187,60 +184,4 @@ CameraCardCopy CopyCameraCardImage(const CameraImages& images) {
   std::filesystem::remove(images.card, error);
   std::filesystem::remove(images.dfu, error);
   return CameraCardCopy::kCopied;
-}
-
-int EngineReturnProductId(int nTarget, int nUsbStatus) {
-  if (nTarget == kPairModel) return kPairModel;
-  const int nModel = nUsbStatus & ~kUsbModeFirmwareManagement;
-  const bool bNamesNoModel = nUsbStatus <= kUnprogrammedProductId || nUsbStatus == kNoConnectionProductId;
-  return bNamesNoModel ? nTarget : nModel;
-}
-
-EngineReturn JudgeEngineReturn(int nTarget, int nUsbStatus, int nActiveEngine, const std::vector<std::string>& places) {
-  const std::vector<EngineUsbDevice> present = ListEngineUsbDevices(nTarget);
-  const bool bPair = nTarget == kPairModel;
-  const int nBackId = EngineReturnProductId(nTarget, nUsbStatus);
-  // The ids the device itself may show: back in normal mode (a device
-  // without its USB identity keeps the one it had), or not yet.
-  const auto isBackId = [&](int id) { return id == nBackId || (IsNormalMode(nUsbStatus) && id == nUsbStatus); };
-  const auto isOwnId = [&](int id) {
-    return isBackId(id) || id == (nBackId | kUsbModeFirmwareManagement) || id == nUsbStatus ||
-           (bPair && id == kPairModelManagement);
-  };
-  const auto placeOf = [&](std::size_t i) { return i < places.size() ? places[i] : std::string(); };
-  const auto isOwnPlace = [&](const std::string& place) {
-    return std::find(places.begin(), places.end(), place) != places.end();
-  };
-  const auto at = [&](const std::string& place) -> const EngineUsbDevice* {
-    for (const EngineUsbDevice& d : present) {
-      if (d.place == place) return &d;
-    }
-    return nullptr;
-  };
-
-  const std::size_t nIndex = bPair && nActiveEngine == 2 ? 1 : 0;
-  const std::string place = placeOf(nIndex);
-  const EngineUsbDevice* ours = nullptr;
-  if (!place.empty()) {
-    ours = at(place);
-  } else if (bPair) {
-    ours = nIndex < present.size() ? &present[nIndex] : nullptr;
-  } else {
-    for (const EngineUsbDevice& d : present) {
-      if (ours == nullptr && isBackId(d.nProductId)) ours = &d;
-    }
-  }
-  bool bBack = ours != nullptr && isBackId(ours->nProductId);
-  if (bBack && bPair) {
-    // Both devices of the pair are there.
-    const std::string partner = placeOf(1 - nIndex);
-    bBack = partner.empty() ? present.size() >= 2 : at(partner) != nullptr;
-  }
-  if (bBack) return EngineReturn::kBack;
-
-  for (const EngineUsbDevice& d : present) {
-    const bool bOwnPlace = d.place.empty() || places.empty() || isOwnPlace(d.place);
-    if (!bOwnPlace || !isOwnId(d.nProductId)) return EngineReturn::kOtherDevice;
-  }
-  return EngineReturn::kNotYet;
 }

@@ -2,8 +2,8 @@
 // The DFU engine route around the transfer itself: which USB devices take
 // part, the checks the dispatcher makes before the engine starts (the device
 // present, the persistent store's identity, the camera package), the keys it
-// resets once every check has passed, and how the device is found again
-// after its restart.
+// resets once every check has passed. (How the device is found again after
+// its restart is the device wait's: DeviceWait.h.)
 //
 // The devices are reached through the installed DFU engine
 // (platform::Dfu()) and the USB presence layer.
@@ -132,27 +132,3 @@ enum class CameraCardCopy {
 // as "dorvex_100.bin", replacing an earlier one whole. The extracted images
 // are removed only once the card holds the new one.
 CameraCardCopy CopyCameraCardImage(const CameraImages& images);
-
-// The product id the device of an engine update shows once it runs its
-// firmware again: the id it was recognised with (nUsbStatus) in normal mode;
-// for a device found in firmware-management mode the same without bit 15;
-// 0x5310 for the two-device model; the target model for an id that names no
-// model (0x0001, a device without its USB identity yet, and 0xFFFF).
-int EngineReturnProductId(int nTarget, int nUsbStatus);
-
-enum class EngineReturn {
-  kNotYet,       // not back in normal mode (still away, or still in firmware-management mode)
-  kBack,         // on USB in normal mode under the id it returns with, where it was
-  kOtherDevice,  // not back, and another device is on USB: another model, or a device at another place
-};
-
-// Whether the device updated through the engine is back on USB in normal
-// mode: a device that shows EngineReturnProductId, at the place where the
-// device was when the update began (places as CheckEnginePresence found
-// them; an empty place, where the USB layer does not tell, matches any).
-// For 0x5310 it is the device of nActiveEngine, with both devices present.
-// Presence alone: nothing is asked of the device (its persistent store may
-// not be readable, and its keys need not name the firmware it runs); the
-// identification that follows reads what it shows. Another device does not
-// count, whatever its mode.
-EngineReturn JudgeEngineReturn(int nTarget, int nUsbStatus, int nActiveEngine, const std::vector<std::string>& places);

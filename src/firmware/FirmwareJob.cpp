@@ -32,6 +32,7 @@ void CFirmwareJob::Reset(int nMode) {
     m_fileNames.clear();
     m_languages.clear();
     for (auto& text : m_strStatus) text.clear();
+    m_bStatusWarning = false;
   }
   m_nProgress = -10;
   m_bFinished = 0;
@@ -84,11 +85,23 @@ void CFirmwareJob::SetStatus(int nLanguage, std::string text) {
   m_strStatus[std::size_t(nLanguage)] = std::move(text);
 }
 
-void CFirmwareJob::SetStatusAll(const std::function<std::string(int nLanguage)>& make) {
+void CFirmwareJob::SetStatusAll(const std::function<std::string(int nLanguage)>& make) { SetTexts(make, false); }
+
+void CFirmwareJob::SetWarningStatusAll(const std::function<std::string(int nLanguage)>& make) {
+  SetTexts(make, true);
+}
+
+void CFirmwareJob::SetTexts(const std::function<std::string(int nLanguage)>& make, bool bWarning) {
   StatusTexts texts;
   for (int i = 0; i < kUiLanguageCount; ++i) texts[std::size_t(i)] = make(i);
   std::lock_guard lock(m_mutex);
   m_strStatus = std::move(texts);
+  m_bStatusWarning = bWarning;
+}
+
+bool CFirmwareJob::IsStatusWarning() const {
+  std::lock_guard lock(m_mutex);
+  return m_bStatusWarning;
 }
 
 std::string CFirmwareJob::GetStatus(int nLanguage) const {

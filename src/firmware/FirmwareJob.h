@@ -112,6 +112,12 @@ class CFirmwareJob {
   void SetStatus(int nLanguage, std::string text);
   // Writes all 13 status texts at once: text i := make(i).
   void SetStatusAll(const std::function<std::string(int nLanguage)>& make);
+  // The same for a warning the user is to answer (a settings archive that
+  // failed): the status line paints it as an error while it stands, where
+  // it paints the texts of a running job in its normal colour and those of
+  // a job that failed as an error. The next texts written end it.
+  void SetWarningStatusAll(const std::function<std::string(int nLanguage)>& make);
+  bool IsStatusWarning() const;
   // Status text of one language, left in place.
   std::string GetStatus(int nLanguage) const;
   // Hands the status texts over: returns them and leaves them empty.
@@ -138,11 +144,13 @@ class CFirmwareJob {
 
  private:
   void GrowPairs();
+  void SetTexts(const std::function<std::string(int nLanguage)>& make, bool bWarning);
 
   mutable std::mutex m_mutex;
   std::string m_strServerFile;
   std::string m_strPackagePath;
   StatusTexts m_strStatus;
+  bool m_bStatusWarning = false;
   std::vector<std::string> m_fileNames;
   std::vector<std::string> m_languages;
   int m_nCapacity = 0;

@@ -578,6 +578,24 @@ constexpr TextRow kNotFirmwareFile = {
     "To nie jest plik oprogramowania sprzętowego",
 };
 
+// The device wait found the updated device back with the firmware it ran
+// before the update, although another one was sent.
+constexpr TextRow kStillEarlierFirmware = {
+    "The device still runs its earlier firmware",
+    "L'appareil fonctionne toujours avec son micrologiciel précédent",
+    "Auf dem Gerät läuft noch die vorherige Firmware",
+    "Il dispositivo usa ancora il firmware precedente",
+    "デバイスはまだ以前のファームウェアで動作しています",
+    "장치가 아직 이전 펌웨어로 동작하고 있습니다",
+    "El dispositivo sigue usando su firmware anterior",
+    "Het apparaat gebruikt nog de vorige firmware",
+    "Устройство всё ещё работает на прежней прошивке",
+    "设备仍在运行之前的固件",
+    "Laitteessa on yhä aiempi laiteohjelmisto",
+    "Zařízení stále používá předchozí firmware",
+    "Urządzenie nadal używa wcześniejszego oprogramowania sprzętowego",
+};
+
 // Every text exists in all 13 languages.
 static_assert(AllRowsComplete(kNoBackupFirmware,
                               kNoBackupOnServer,
@@ -612,7 +630,8 @@ static_assert(AllRowsComplete(kNoBackupFirmware,
                               kDeviceRestarting,
                               kWaitingForDevice,
                               kOtherDeviceConnected,
-                              kNotFirmwareFile));
+                              kNotFirmwareFile,
+                              kStillEarlierFirmware));
 
 const TextRow* const kAllRows[] = {
     &kNoBackupFirmware,
@@ -649,6 +668,7 @@ const TextRow* const kAllRows[] = {
     &kWaitingForDevice,
     &kOtherDeviceConnected,
     &kNotFirmwareFile,
+    &kStillEarlierFirmware,
 };
 
 }  // namespace
@@ -685,6 +705,7 @@ std::string GetStrDeviceRestarting(int nLanguage) { return GetText(kDeviceRestar
 std::string GetStrWaitingForDevice(int nLanguage) { return GetText(kWaitingForDevice, nLanguage); }
 std::string GetStrOtherDeviceConnected(int nLanguage) { return GetText(kOtherDeviceConnected, nLanguage); }
 std::string GetStrNotFirmwareFile(int nLanguage) { return GetText(kNotFirmwareFile, nLanguage); }
+std::string GetStrStillEarlierFirmware(int nLanguage) { return GetText(kStillEarlierFirmware, nLanguage); }
 
 std::string GetStrFirmwareNotForName(std::string_view displayName, int nLanguage) {
   return FormatText(PickText(kFirmwareNotFor, nLanguage), {displayName});

@@ -65,6 +65,9 @@ std::string GetStrWaitingForDevice(int nLanguage);
 // "Another device is connected. Waiting for the recognized device."
 std::string GetStrOtherDeviceConnected(int nLanguage);
 std::string GetStrNotFirmwareFile(int nLanguage);     // "Not a firmware file"
+// The device is back after an update with the firmware it ran before, when
+// another was sent: "The device still runs its earlier firmware".
+std::string GetStrStillEarlierFirmware(int nLanguage);
 
 // "Firmware not for %s" filled with a model's display name.
 std::string GetStrFirmwareNotForName(std::string_view displayName, int nLanguage);

@@ -1,7 +1,6 @@
 #include "firmware/UpdateDevice.h"
 
-#include <algorithm>
-#include <span>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -10,43 +9,9 @@
 #include "platform/HidBackend.h"
 #include "transport/HidChannel.h"
 #include "transport/HidDiscovery.h"
-#include "transport/KnownDevices.h"
 #include "transport/PsAccess.h"
 #include "transport/PsSettings.h"
 #include "transport/UsbVendor.h"
-
-namespace {
-
-// Product ids of the second HID functions some devices carry beside their
-// own (the auxiliary interfaces and chips, the second unit): the same
-// device, not another one.
-constexpr int kAuxiliaryProductIds[] = {0x3120, 0x3160, 0x3220, 0x6501, 0x6511};
-// The interfaces of the two-chip model, each of which it may show.
-constexpr int kTwoChipProductIds[] = {0x5345, 0x5346, 0xD340};
-
-bool Contains(std::span<const int> ids, int nId) { return std::find(ids.begin(), ids.end(), nId) != ids.end(); }
-
-bool Contains(std::span<const std::uint16_t> ids, int nId) {
-  return std::find(ids.begin(), ids.end(), nId) != ids.end();
-}
-
-// Whether an interface of product id nId belongs to a device of model nTarget.
-bool IsOwnInterface(int nTarget, int nId) {
-  return nId == nTarget || Contains(kAuxiliaryProductIds, nId) ||
-         (Contains(kTwoChipProductIds, nTarget) && Contains(kTwoChipProductIds, nId));
-}
-
-}  // namespace
-
-bool IsOtherHidModelPresent(int nTarget) {
-  for (const platform::HidInterfaceInfo& info : platform::Hid().Enumerate()) {
-    if (info.vendorId == GetMakerUsbVendorId() && !IsOwnInterface(nTarget, info.productId) &&
-        Contains(KnownHidProductIds(), info.productId)) {
-      return true;
-    }
-  }
-  return false;
-}
 
 bool OpenUpdateInterfaces(int nTarget, HidHandle& first, HidHandle& second) {
   first.reset();
@@ -85,11 +50,6 @@ std::optional<FirmwareVersion> QueryHidFirmwareVersion(const HidHandle& device, 
   return FirmwareVersion{reply[3], reply[4], reply[5], reply[6]};
 }
 
-bool MatchesExpectedVersion(const FirmwareVersion& expected, const FirmwareVersion& reported) {
-  if (expected[0] != reported[0] || expected[1] != reported[1]) return false;
-  return expected[3] == 0 || expected[3] == reported[3];
-}
-
 std::optional<bool> ReadPartnerAddressFlag() {
   constexpr int kPartnerModel = 0x5060;
   platform::IDfuEngine& engine = platform::Dfu();
@@ -104,12 +64,4 @@ std::optional<bool> ReadPartnerAddressFlag() {
     return IsAddressInRangeA(kPartnerModel, FormatPsRevision(address));
   }
   return std::nullopt;
-}
-
-DeviceBack JudgeReturnedDevice(bool bOpened, const std::optional<FirmwareVersion>& reported,
-                               const std::optional<FirmwareVersion>& expected) {
-  if (!bOpened) return DeviceBack::kNotYet;
-  if (!reported) return DeviceBack::kPresent;
-  if (expected && !MatchesExpectedVersion(*expected, *reported)) return DeviceBack::kOtherVersion;
-  return DeviceBack::kBack;
 }

@@ -4,10 +4,8 @@
 #include <iterator>
 #include <span>
 
-#include "firmware/FirmwareTexts.h"
 #include "firmware/TwoChipTransfer.h"
 #include "firmware/UpdateWorker.h"
-#include "text/Texts.h"
 
 namespace {
 
@@ -92,7 +90,6 @@ constexpr int kDfuTransferCap = 90;
 constexpr int kRestartEnd = 98;
 
 constexpr int kHoldRowTwoButtons = 5;      // row whose transfer pop-up may name two buttons
-constexpr int kDeviceWaitExtraSeconds = 60;
 constexpr int kTwoDeviceModel = 0x5310;
 // The flash-tool rule: never beyond 98 % by itself (only the device's return
 // makes 100); the loader's progress in hundredths; the ticks a running loader
@@ -144,10 +141,6 @@ const MonitorRow& GetMonitorRow(int nTarget) {
   return kDefaultRow;
 }
 
-int DeviceWaitLimitTicks(const MonitorRow& row) { return 2 * (row.t3 + kDeviceWaitExtraSeconds); }
-
-int DeviceWaitQuietTicks(const MonitorRow& row) { return row.transfer == TransferRule::kDfu ? 2 * row.t3 : 0; }
-
 int WaitingProgress(int nProgress, const MonitorRow& row) {
   const int nCap = GetPhaseRanges(row).transfer.nFrom - 1;
   return nProgress < nCap ? std::max(nProgress, 0) + 1 : nProgress;
@@ -178,12 +171,18 @@ PhaseRanges GetPhaseRanges(const MonitorRow& row) {
 }
 
 int TransferShareProgress(const MonitorRow& row, int nShare, bool bThroughRestart) {
+  const int nSteps = TransferShareSteps(row, nShare, bThroughRestart);
+  return nSteps < 0 ? -1 : nSteps / kBarStepsPerPercent;
+}
+
+int TransferShareSteps(const MonitorRow& row, int nShare, bool bThroughRestart) {
   if (row.transfer == TransferRule::kFlashTool) return -1;
   const PhaseRanges r = GetPhaseRanges(row);
   const int nFrom = r.transfer.nFrom;
   const int nTo = bThroughRestart ? r.restart.nTo : r.transfer.nTo;
-  const int nDone = std::clamp(nShare, 0, kTransferShareFull);
-  return nFrom + (nTo - nFrom) * nDone / kTransferShareFull;
+  const long long nDone = std::clamp(nShare, 0, kTransferShareFull);
+  return int(nFrom * static_cast<long long>(kBarStepsPerPercent) +
+             (nTo - nFrom) * kBarStepsPerPercent * nDone / kTransferShareFull);
 }
 
 int MainProgress(int p, const MonitorContext& context) {
@@ -191,24 +190,9 @@ int MainProgress(int p, const MonitorContext& context) {
   return context.nActiveEngine == 2 ? p / 2 + 50 : p / 2;
 }
 
-void WriteDeviceLostFailure(CFirmwareJob& job, int nPage, int nUsbStatus) {
-  job.m_nError = 1;
-  job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrCannotGetDevice, "[9][8]", i); });
-}
-
-void WriteOtherVersionFailure(CFirmwareJob& job, int nPage, int nUsbStatus) {
-  job.m_nError = 1;
-  job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrCannotUpdate, "[9][9]", i); });
-}
-
-void SetOtherDeviceStatus(CFirmwareJob& job, int nPage, int nUsbStatus) {
-  job.SetStatusAll([&](int i) { return UpdateRunningText(nPage, nUsbStatus, GetStrOtherDeviceConnected(i), i); });
-}
-
-void WriteOtherDeviceFailure(CFirmwareJob& job, int nPage, int nUsbStatus) {
-  job.m_nError = 2;
-  job.SetStatusAll(
-      [&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrNotRecognizedDevice, "[9][12]", i); });
+int MainProgressSteps(int nSteps, const MonitorContext& context) {
+  if (context.nTarget != kTwoDeviceModel) return nSteps;
+  return context.nActiveEngine == 2 ? nSteps / 2 + 50 * kBarStepsPerPercent : nSteps / 2;
 }
 
 void CUpdateMonitor::Reset() {
@@ -351,6 +335,8 @@ MonitorTick CUpdateMonitor::Tick(CFirmwareJob& job, const MonitorContext& contex
       // A worker still waiting for the device's restart before it hands over
       // (or meanwhile) shows how far its waits have come.
       if (const int nShared = SharedProgress(job, row); nShared >= 0) p = std::max(p, nShared);
+      // Once the device wait runs, it moves the bar.
+      if (context.bDeviceWaitRuns) p = nShown;
       break;
     }
     case FWSTEP_ARCHIVE_FAILED:
@@ -377,11 +363,20 @@ int CUpdateMonitor::Refresh(CFirmwareJob& job, const MonitorContext& context) {
   if (nBefore < 0 || job.m_bFinished) return -1;
   int p = nBefore;
   const MonitorRow& row = GetMonitorRow(context.nTarget);
+  if (context.bDeviceWaitRuns) return MainProgress(p, context);  // the wait moves the bar
   p = std::max({p, StepFloor(job, row), SharedProgress(job, row)});
   // A worker that has set the progress meanwhile (a new attempt, a phase of
   // its own) is not overwritten.
   if (p != nBefore && !job.m_nProgress.compare_exchange_strong(nBefore, p)) p = nBefore;
   return MainProgress(p, context);
+}
+
+int CUpdateMonitor::ShareSteps(const CFirmwareJob& job, const MonitorContext& context) const {
+  if (job.m_nProgress < 0 || job.m_bFinished || context.bDeviceWaitRuns) return -1;
+  const int nShare = job.m_nTransferShare;
+  const int nStep = job.m_nStep;
+  if (nShare < 0 || (nStep != FWSTEP_TRANSFERRING && nStep != FWSTEP_RESTARTING)) return -1;
+  return TransferShareSteps(GetMonitorRow(context.nTarget), nShare, job.m_bShareThroughRestart != 0);
 }
 
 int CUpdateMonitor::Waited(CFirmwareJob& job, const MonitorContext& context) {

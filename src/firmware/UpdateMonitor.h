@@ -19,14 +19,19 @@
 // spans the restart phase too (CFirmwareJob::m_bShareThroughRestart). The
 // waits of no fixed length move the bar one point a second: before the
 // firmware moves (WaitingProgress) and through the engine's restart (rule
-// D). What the bar has shown is never taken back while a job runs. Progress
-// never ends a job by itself: a device that does not come back in time ends
-// the job as a failure, and success needs the device back
-// (CDialogFirmwareUpdate's device wait).
+// D); from the start of the wait for the device after the transfer, the
+// wait moves it (DeviceWait.h). What the bar has shown is never taken back
+// while a job runs. Progress never ends a job by itself: a device that does
+// not come back in time ends the job as a failure, and success needs the
+// device back (the device wait).
 
 #include <string>
 
 #include "firmware/FirmwareJob.h"
+
+// The bar's finer steps, for what moves it between two percents (a wait, a
+// worker's plan): a thousandth of a percent.
+constexpr int kBarStepsPerPercent = 1000;
 
 enum class TransferRule {
   kEstimate,   // estimate up to the row's cap
@@ -63,15 +68,6 @@ struct MonitorRow {
 // The row of a target model (row 18 for every model the table does not name).
 const MonitorRow& GetMonitorRow(int nTarget);
 
-// How long the device wait may last in ticks of 500 ms before the device
-// counts as lost: the row's restart phase and a minute more.
-int DeviceWaitLimitTicks(const MonitorRow& row);
-// Ticks of 500 ms the device wait looks for the device before the status
-// line says that it waits for it: the engine's device restarts while the
-// wait runs (the row's restart phase); a worker's device was due back when
-// the worker handed over (none).
-int DeviceWaitQuietTicks(const MonitorRow& row);
-
 // The progress after one more second of waiting before anything of the
 // firmware has reached the device (the dispatcher's pauses, the engine's
 // reconfigure and its wait for the button): one point more, up to one below
@@ -106,6 +102,10 @@ PhaseRanges GetPhaseRanges(const MonitorRow& row);
 // and the restart phase together. -1 for the flash-tool rule, whose loader
 // reports its own progress.
 int TransferShareProgress(const MonitorRow& row, int nShare, bool bThroughRestart = false);
+// The same in the bar's steps (kBarStepsPerPercent a percent), so that the
+// bar moves with every step of the share, the waits of a worker's plan
+// included; TransferShareProgress is its whole percent.
+int TransferShareSteps(const MonitorRow& row, int nShare, bool bThroughRestart = false);
 
 enum class MonitorPopup {
   kNone,
@@ -120,6 +120,7 @@ struct MonitorContext {
   int nUsbStatus = 0;
   int nActiveEngine = 0;        // two-device model: 2 while the second device runs
   bool bEstimateProgress = false;
+  bool bDeviceWaitRuns = false;  // the device wait moves the bar (DeviceWait.h)
 };
 
 struct MonitorTick {
@@ -134,6 +135,9 @@ struct MonitorTick {
 // shows each device in one half).
 int MainProgress(int p, const MonitorContext& context);
 
+// The window's progress in the bar's steps for the job's, nSteps.
+int MainProgressSteps(int nSteps, const MonitorContext& context);
+
 class CUpdateMonitor {
  public:
   // A new job: the counters of the monitor start again.
@@ -145,6 +149,10 @@ class CUpdateMonitor {
   // has sent, as the window shows it; -1 (leave the window's progress
   // alone) while no job runs or once it has finished.
   int Refresh(CFirmwareJob& job, const MonitorContext& context);
+  // Between ticks: the bar's steps of the job's counted share (as
+  // TransferShareSteps, in the job's own progress), -1 while none counts,
+  // no job runs, or the device wait moves the bar.
+  int ShareSteps(const CFirmwareJob& job, const MonitorContext& context) const;
   // Between ticks, a second of waiting before anything of the firmware has
   // reached the device (the dispatcher's pauses): Refresh, and the job's
   // progress one point more (WaitingProgress); what the window shows then.
@@ -155,17 +163,3 @@ class CUpdateMonitor {
   int m_nLastToolProgress = -1;  // the flash tool's progress at the last tick
   int m_nToolQuietTicks = 0;     // ticks since it last changed
 };
-
-// The job fails because the device did not come back after its restart
-// ("Cannot get device", [9][8]).
-void WriteDeviceLostFailure(CFirmwareJob& job, int nPage, int nUsbStatus);
-// The job fails because the device came back with another firmware than the
-// one sent ("Cannot update firmware", [9][9]).
-void WriteOtherVersionFailure(CFirmwareJob& job, int nPage, int nUsbStatus);
-// While the device wait waits, another device is on USB in place of the
-// updated one: the job's status says so.
-void SetOtherDeviceStatus(CFirmwareJob& job, int nPage, int nUsbStatus);
-// The job fails because another device was there by the end of the device
-// wait, and the updated one was not ("Not the recognized device", [9][12];
-// error 2, the box for a device that is not the same).
-void WriteOtherDeviceFailure(CFirmwareJob& job, int nPage, int nUsbStatus);

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "firmware/DeviceWait.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/SettingsArchive.h"
 #include "text/Format.h"
@@ -135,6 +136,10 @@ void SetWaitingForDeviceStatus(CFirmwareJob& job, int nPage, int nUsbStatus) {
   job.SetStatusAll([&](int i) { return UpdateRunningText(nPage, nUsbStatus, GetStrWaitingForDevice(i), i); });
 }
 
+void SetBackupFailedStatus(CFirmwareJob& job, int nPage, int nUsbStatus) {
+  job.SetWarningStatusAll([&](int i) { return UpdateRunningText(nPage, nUsbStatus, GetStrCannotMakeBackup(i), i); });
+}
+
 void CUpdateWorker::SetRunning(std::string (*reason)(int nLanguage)) {
   m_job.SetStatusAll([&](int i) {
     return UpdateRunningText(m_request.nPage, m_request.nUsbStatus, reason == nullptr ? std::string() : reason(i), i);
@@ -156,6 +161,8 @@ bool CUpdateWorker::ArchiveSettings(bool bWaitAlways) {
     m_host.ArchiveWritten(profile.m_timeArchived);
     if (!bWaitAlways || m_waitingForOk == 0) return true;
   } else {
+    // The status line says what the box asks about while it is open.
+    SetBackupFailedStatus(m_job, m_request.nPage, m_request.nUsbStatus);
     m_job.m_nStep = FWSTEP_ARCHIVE_FAILED;
     m_waitingForOk = 1;
   }
@@ -185,6 +192,26 @@ HidHandle CUpdateWorker::OpenHidDeviceRetrying(int nProductId, int nTries) {
     }
   }
   return {};
+}
+
+HidHandle CUpdateWorker::AwaitDeviceAgain(int nTries) {
+  UpdatedUnit unit;
+  unit.nTarget = m_request.nDeviceTarget;
+  unit.nUsbStatus = m_request.nUsbStatus;
+  CDeviceWait wait;
+  wait.StartRetry(unit, nTries);
+  HidHandle first;
+  HidHandle second;
+  for (;;) {
+    const CDeviceWait::Look look = wait.LookOnce(m_job, m_request.nPage, 0, first, second);
+    if (look.back == DeviceBack::kBack) {
+      second.reset();
+      DeviceFound();
+      return first;
+    }
+    if (look.bStatus) m_shown = Shown::kWaiting;
+    if (look.bEnded || !UnplannedWait(kReopenPauseMs)) return {};
+  }
 }
 
 void CUpdateWorker::HandOverToDeviceWait() {

@@ -279,6 +279,13 @@ class CUpdateWorker {
   // closes meanwhile.
   bool CloseHidHandles();
 
+  // After an attempt the worker deferred and its pause: the device's
+  // interface looked for afresh as the device wait's retry has it
+  // (CDeviceWait), up to nTries times, kReopenPauseMs apart, the status line
+  // saying what is waited for meanwhile. Empty when it does not show up or
+  // the window closes meanwhile.
+  HidHandle AwaitDeviceAgain(int nTries);
+
   // Opens the interface with nProductId (OpenHidDevice), up to nTries times:
   // the first try at once, kReopenPauseMs after each that fails. Empty when
   // none succeeds or the window closes meanwhile.
@@ -339,3 +346,7 @@ std::string UpdateRunningText(int nPage, int nUsbStatus, const std::string& reas
 // The job's status while it waits for its device: running, waiting for the
 // device, and what the user can do meanwhile.
 void SetWaitingForDeviceStatus(CFirmwareJob& job, int nPage, int nUsbStatus);
+// The job's status while the box says that the settings archive failed and
+// waits for the user's OK, as a warning: running, "Cannot make backup
+// firmware".
+void SetBackupFailedStatus(CFirmwareJob& job, int nPage, int nUsbStatus);

@@ -128,7 +128,7 @@ TEST(MainWindow, InitResetsTheSharedState) {
   EXPECT_EQ(dlg.m_bStatusOk, 1);
   EXPECT_EQ(dlg.m_nProgress, -1);
   EXPECT_TRUE(dlg.m_progress->isHidden());
-  EXPECT_EQ(dlg.m_progress->maximum(), 100);
+  EXPECT_EQ(dlg.m_progress->maximum(), 100 * kProgressBarSteps);
   for (const std::string& s : dlg.m_strStatus) EXPECT_TRUE(s.empty());
 }
 

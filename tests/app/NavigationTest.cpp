@@ -281,7 +281,7 @@ TEST(Navigation, BusyRefreshDisablesEveryButton) {
   }
   EXPECT_TRUE(dlg.m_btnAction->isVisible()) << "visibility is kept";
   EXPECT_TRUE(dlg.m_progress->isVisible());
-  EXPECT_EQ(dlg.m_progress->value(), 37);
+  EXPECT_EQ(dlg.m_progress->value(), 37 * kProgressBarSteps);
   EXPECT_EQ(dlg.m_staticPercent->text(), "37");
   EXPECT_FALSE(dlg.m_dlgFirmwareUpdate.m_staticGuide->isVisible());
   // A click on a disabled button reaches nothing.

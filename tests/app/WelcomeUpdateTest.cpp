@@ -215,7 +215,7 @@ TEST_F(WelcomeUpdate, ProgressFollowsTheRealLengthAndACancelLeavesNoFile) {
   Page().OnTimer(CDialogDeviceSelection::IDT_APP_DOWNLOAD);
   EXPECT_EQ(m_dlg.m_nProgress, 25);
   EXPECT_TRUE(m_dlg.m_progress->isVisibleTo(&m_dlg));
-  EXPECT_EQ(m_dlg.m_progress->value(), 25);
+  EXPECT_EQ(m_dlg.m_progress->value(), 25 * kProgressBarSteps);
   EXPECT_FALSE(Page().m_btnStart->isVisibleTo(&Page())) << "the picture makes way for the progress";
 
   Page().CancelAppDownload();

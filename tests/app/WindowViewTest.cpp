@@ -309,6 +309,18 @@ TEST(WindowView, BusyDisablesEveryCommandAndKeepsVisibility) {
   }
   s.bWaitingForServer = false;
 
+  // The bar's own steps, which a wait moves between two percents, count
+  // within the percent the label shows, and no other.
+  const struct {
+    int nSteps;
+    int nBar;
+  } steps[] = {{-1, 40000}, {40000, 40000}, {40999, 40999}, {39999, 40000}, {41000, 40000}};
+  for (const auto& c : steps) {
+    s.nProgressSteps = c.nSteps;
+    EXPECT_EQ(DecideWindowView(s).nBarValue, c.nBar) << c.nSteps;
+    EXPECT_EQ(DecideWindowView(s).nProgressValue, 40);
+  }
+
   s.nProgress = -1;
   v = DecideWindowView(s);
   EXPECT_EQ(v.progress, Visibility::Unchanged) << "a busy refresh without progress leaves the bar";

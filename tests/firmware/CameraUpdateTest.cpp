@@ -15,6 +15,8 @@
 #include "firmware/AuxChipTransfer.h"
 #include "firmware/CameraCardPhase.h"
 #include "firmware/CameraUpdate.h"
+#include "firmware/ControlReportTransfer.h"
+#include "firmware/FirmwareTexts.h"
 #include "firmware/HidPartTransfer.h"
 #include "support/PackageBuilder.h"
 #include "support/WorkerTest.h"
@@ -330,6 +332,32 @@ TEST_F(ReadyModel, ADeferredAttemptIsRepeatedFromThePackageOn) {
   EXPECT_EQ(m_transfer->Finishes(), 2) << "the whole firmware again";
   EXPECT_EQ(m_chip->Images().size(), 4u);
   EXPECT_EQ(m_jobFinishedAtQuestion, (std::vector<int>{0, 0, 0, 0}));
+}
+
+// After a deferred attempt and its pause the device is looked for afresh:
+// while it stays away and a device of another model is there, the status
+// line says so, and a device that does not come back fails the job.
+TEST_F(ReadyModel, ADeviceAwayAfterADeferredAttemptIsLookedForAndGivenUp) {
+  AnswerReadiness({true, false});  // not ready after its restart: deferred
+  WriteParts();
+  std::shared_ptr<sim::SimHidDevice> other;
+  std::vector<std::string> said;
+  m_clock.m_onTime = [&](long long) {
+    if (m_nReadyQuestions == 2 && !other) {
+      m_device->Unplug();
+      other = m_bus.AddHidDevice(0x6811);
+    }
+    said.push_back(m_job.GetStatus(LANG_ENGLISH));
+  };
+  Run(CameraUpdateThread);
+  m_clock.m_onTime = nullptr;
+  ExpectNoStatus("[5][50]");
+  const std::string otherDevice =
+      UpdateRunningText(3, m_request.nUsbStatus, GetStrOtherDeviceConnected(LANG_ENGLISH), LANG_ENGLISH);
+  EXPECT_NE(std::find(said.begin(), said.end(), otherDevice), said.end()) << "said while it was away";
+  EXPECT_EQ(m_nReadyQuestions, 2u) << "no attempt without the device";
+  EXPECT_GE(m_clock.m_nTotalMs, kCameraDeferralPauseMs + (kReopenTries - 1) * kReopenPauseMs);
+  EXPECT_TRUE(other->Requests().empty()) << "nothing is asked of the other device";
 }
 
 TEST_F(ReadyModel, AFailedAnnouncementSendsNothingToTheChip) {

@@ -7,18 +7,23 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QProgressBar>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <utility>
 
 #include "app/SettingsFile.h"
+#include "firmware/DeviceWait.h"
 #include "firmware/DfuFileCheck.h"
 #include "firmware/SettingsArchive.h"
 #include "firmware/UpdateMonitor.h"
 #include "firmware/UpdatePageTexts.h"
+#include "platform/Bccmd.h"
 #include "platform/ChipDfuEngine.h"
 #include "platform/DataFolder.h"
 #include "support/Fifo.h"
@@ -83,13 +88,14 @@ class EngineUpdate : public testsupport::UpdatePageWindowTest {
 
   // The user takes the server's offer and saves the file; the update starts
   // by itself and runs to its end.
-  void TakeTheOffer() {
+  void TakeTheOffer(int* pWaitTicks = nullptr) {
     m_chooser.m_save = m_fixture.Data().File("saved.img").string();
     m_answers.m_bTakeOffer = true;
     RunServerCheck();
     RunDownload();
+    m_answers.m_bTakeOffer = false;
     ASSERT_TRUE(Pump([&] { return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR); }));
-    RunUntilTheJobEnds();
+    RunUntilTheJobEnds(pWaitTicks);
   }
 
   // file chosen with Browse and UPDATE pressed; the job runs to its end
@@ -99,6 +105,14 @@ class EngineUpdate : public testsupport::UpdatePageWindowTest {
     Browse(file);
     Dlg().OnBnClickedAction();
     RunUntilTheJobEnds(pWaitTicks);
+  }
+
+  // The engine's part of the update runs until the device wait begins.
+  void RunUntilTheDeviceWait() {
+    ASSERT_TRUE(Pump([&] {
+      return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE) && m_bus.Dfu().IsIdle() &&
+             Page().m_dfu.m_listCallbacks.Size() == 0;
+    }));
   }
 
   std::string Version() {
@@ -270,18 +284,27 @@ const EngineFault kEngineFaults[] = {
 INSTANTIATE_TEST_SUITE_P(Phases, EngineUpdateFault, ::testing::ValuesIn(kEngineFaults),
                          [](const ::testing::TestParamInfo<EngineFault>& info) { return info.param.name; });
 
-// The device is back once it is on USB in normal mode. Its persistent
-// store is no evidence of the firmware it runs (a key the new firmware does
-// not rewrite keeps the old number): the update ends in success, and the
-// identification that follows shows what the device says.
-TEST_F(EngineUpdate, DeviceBackWithItsOldVersionKeyIsNotAFailure) {
+// The unit back says in its store which firmware it runs. Back with the
+// one it ran before, when the server's 4.3 was sent, it is not updated: the
+// update fails with its own code and the device is not identified again.
+// Where what was sent is not known (a file of the user's), it is back
+// whatever its store says, and the identification that follows shows it.
+TEST_F(EngineUpdate, DeviceBackWithTheFirmwareItRanIsNotUpdated) {
   auto headset = AddHeadset(kModel);
   headset->SetReturn(sim::SimDfuReturn::kOldVersion);
   ReachUpdatePage(kModel);
   OfferOnTheServer(DfuFileFor(kModel, kModel));
   TakeTheOffer();
   EXPECT_EQ(headset->Manifests(), 1);
-  EXPECT_EQ(Status(), "Firmware updated successfully");
+  ExpectFailure("Failed to update firmware. The device still runs its earlier firmware[9][13]");
+  EXPECT_EQ(Dlg().m_strStatus[LANG_GERMAN],
+            "Firmware konnte nicht aktualisiert werden. Auf dem Gerät läuft noch die vorherige Firmware[9][13]");
+  EXPECT_TRUE(m_answers.m_boxes.empty()) << "no final box";
+  EXPECT_EQ(Dlg().m_nPage, 3);
+
+  UpdateWith(DfuFileFor(kModel, kModel));
+  EXPECT_EQ(headset->Manifests(), 2);
+  EXPECT_EQ(Status(), "Firmware updated successfully") << "nothing to compare with";
   EXPECT_EQ(Version(), "4.2") << "as the device's key says";
 }
 
@@ -352,10 +375,7 @@ TEST_P(EngineUpdateOtherDevice, IsNotTheUpdatedDeviceBack) {
   RunServerCheck();
   Browse(DfuFileFor(kModel, kModel));
   Dlg().OnBnClickedAction();
-  ASSERT_TRUE(Pump([&] {
-    return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE) && m_bus.Dfu().IsIdle() &&
-           Page().m_dfu.m_listCallbacks.Size() == 0;
-  }));
+  RunUntilTheDeviceWait();
   std::shared_ptr<sim::SimBlueCoreDevice> other;
   if (!c.bBackAsAnotherModel) other = m_bus.AddBlueCoreDevice(0x5010);
   Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
@@ -366,7 +386,7 @@ TEST_P(EngineUpdateOtherDevice, IsNotTheUpdatedDeviceBack) {
   EXPECT_EQ(Dlg().m_bStatusOk, 1) << "still a running job";
   int nWaitTicks = 1;
   RunUntilTheJobEnds(&nWaitTicks);
-  EXPECT_EQ(nWaitTicks, DeviceWaitLimitTicks(GetMonitorRow(kModel)) + 1) << "the whole wait";
+  EXPECT_EQ(nWaitTicks, DeviceWaitLimitTicks(GetMonitorRow(kModel))) << "the whole wait";
   ExpectFailure("Failed to update firmware. Not the recognized device[9][12]");
   EXPECT_EQ(Dlg().m_strStatus[LANG_GERMAN],
             "Firmware konnte nicht aktualisiert werden. " + GetStrNotRecognizedDevice(LANG_GERMAN) + "[9][12]");
@@ -384,12 +404,70 @@ const OtherDevice kOtherDevices[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, EngineUpdateOtherDevice, ::testing::ValuesIn(kOtherDevices),
                          [](const ::testing::TestParamInfo<OtherDevice>& info) { return info.param.name; });
 
+// The bar moves at every second of the wait for the device after the
+// transfer, also while another device sits in the unit's place, never goes
+// back and stays below 100 % until the unit is back; the status line says
+// what the wait waits for, as a running job's.
+TEST_F(EngineUpdate, TheBarMovesThroughTheWaitWhileAnotherDeviceIsThere) {
+  auto headset = AddHeadset(kModel);
+  headset->SetReturn(sim::SimDfuReturn::kNever);
+  ReachUpdatePage(kModel);
+  RunServerCheck();
+  Browse(DfuFileFor(kModel, kModel));
+  Dlg().OnBnClickedAction();
+  RunUntilTheDeviceWait();
+  auto other = m_bus.AddBlueCoreDevice(0x5010);
+  const int nBefore = Dlg().m_progress->value();
+  std::vector<std::pair<std::string, int>> status;
+  const std::vector<int> bars = BarThroughTheDeviceWait(&status);
+  const int nLooks = DeviceWaitLimitTicks(GetMonitorRow(kModel));
+  testsupport::ExpectBarMovesEverySecond(bars, nBefore, std::size_t(nLooks / 2 - 1), 100 * kProgressBarSteps);
+  const std::string said = JoinAfterSentence(GetStrOperationRunning(3, kModel, 0), GetStrOtherDeviceConnected(0), 0);
+  EXPECT_EQ(std::count(status.begin(), status.end(), std::make_pair(said, 1)), std::ptrdiff_t(status.size()));
+  RunUntilTheJobEnds();
+  ExpectFailure("Failed to update firmware. Not the recognized device[9][12]");
+}
+
+// Before the engine starts, the wait for a switched headset to show up
+// moves the bar at every second of its ten minutes, below the transfer's
+// start, the status line saying that it waits, as a running job's.
+TEST_F(EngineUpdate, TheBarMovesThroughTheWaitForASwitchedHeadset) {
+  constexpr int kSwitched = 0x6024;
+  const std::unique_ptr<sim::SimSwitchedHeadset> headset = ReachUpdatePageOfSwitched(kSwitched);
+  headset->SetSwitch(sim::SimSwitch::kStaysAway);
+  RunServerCheck();
+  Browse(DfuFileFor(kSwitched, kSwitched));
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE));
+  const int nBefore = Dlg().m_progress->value();
+  std::vector<std::pair<std::string, int>> status;
+  const std::vector<int> bars = BarThroughTheDeviceWait(&status);
+  const int nTransferStart = GetPhaseRanges(GetMonitorRow(kSwitched)).transfer.nFrom;
+  testsupport::ExpectBarMovesEverySecond(bars, nBefore, 600 - 1, nTransferStart * kProgressBarSteps);
+  const std::string waiting = JoinAfterSentence(GetStrOperationRunning(3, 0xE024, 0), GetStrWaitingForDevice(0), 0);
+  EXPECT_EQ(std::count(status.begin(), status.end(), std::make_pair(waiting, 1)), std::ptrdiff_t(status.size()));
+  RunUntilTheJobEnds();
+  ExpectFailure("Failed to update firmware. Cannot get device[8][0]");
+}
+
 TEST_F(EngineUpdate, SettingsThatCannotBeArchivedAreReportedBeforeTheUpdate) {
   auto headset = AddHeadset(kModel);
   ReachUpdatePage(kModel);
   // A folder where the archive file should be: it cannot be written.
   std::filesystem::create_directories(SettingsArchivePath("Korvan"));
+  // While the box is open the status line says what it asks about, as a
+  // warning.
+  std::string statusAtBox;
+  int bStatusOkAtBox = -1;
+  m_answers.m_onBox = [&](QWidget*) {
+    if (!statusAtBox.empty()) return;
+    statusAtBox = Status();
+    bStatusOkAtBox = Dlg().m_bStatusOk;
+  };
   UpdateWith(DfuFileFor(kModel, kModel));
+  m_answers.m_onBox = nullptr;
+  EXPECT_EQ(statusAtBox, JoinAfterSentence(GetStrOperationRunning(3, kModel, 0), GetStrCannotMakeBackup(0), 0));
+  EXPECT_EQ(bStatusOkAtBox, 0);
   EXPECT_EQ(m_answers.m_boxes, (std::vector<std::string>{GetStrBackupFailed(0), GetStrRepairNotice(0)}));
   EXPECT_EQ(headset->Manifests(), 1) << "the update goes on after the box";
   EXPECT_EQ(Status(), "Firmware updated successfully");
@@ -455,6 +533,24 @@ TEST_F(EngineUpdate, DeviceAlreadyInFirmwareManagementModeIsTakenOver) {
   EXPECT_EQ(Dlg().m_nUsbStatus, kModel) << "identified again in normal mode";
 }
 
+// A device found in firmware-management mode is back once it runs its
+// firmware: one still in that mode after its image (an image that does not
+// start) is not back, whatever id it was found with, and the update fails
+// once the wait is over.
+TEST_F(EngineUpdate, DeviceStillInFirmwareManagementModeIsNotBack) {
+  auto headset = m_bus.AddBlueCoreDevice(0xCD10);
+  headset->SetKey(0x02A3, {kModel});
+  headset->SetReturn(sim::SimDfuReturn::kManagementMode);
+  ReachUpdatePage(kModel);
+  ASSERT_EQ(Dlg().m_nUsbStatus, 0xCD10);
+  int nWaitTicks = 0;
+  UpdateWith(DfuFileFor(kModel, kModel), &nWaitTicks);
+  EXPECT_EQ(headset->Manifests(), 1);
+  ExpectFailure("Failed to update firmware. Cannot get device[9][8]");
+  EXPECT_EQ(nWaitTicks, DeviceWaitLimitTicks(GetMonitorRow(kModel))) << "the whole wait";
+  EXPECT_EQ(Dlg().m_nUsbStatus, 0xCD10) << "not identified again";
+}
+
 TEST_F(EngineUpdate, DeviceThatDoesNotAnswerInFirmwareManagementModeEndsTheJob) {
   // The first engine's device does not answer as its own, and no second
   // engine was made for another device.
@@ -485,6 +581,26 @@ TEST_F(EngineUpdate, TwoDeviceModelUpdatesOneDeviceAfterTheOther) {
   EXPECT_EQ(Status(), "Firmware updated successfully");
   ASSERT_EQ(m_answers.m_boxes.size(), 1u);
   EXPECT_EQ(m_answers.m_boxes[0], "Firmware updated successfully.\nPower off and power on Wendo to apply new firmware.");
+}
+
+// The two-device model is judged once both its devices are updated: one
+// still at the firmware the pair ran, when the server's was sent, fails the
+// update.
+TEST_F(EngineUpdate, TwoDeviceModelWithADeviceAtItsEarlierFirmwareIsNotUpdated) {
+  constexpr int kPair = 0x5310;
+  auto first = AddHeadset(kPair);
+  auto second = AddHeadset(kPair);
+  second->SetReturn(sim::SimDfuReturn::kOldVersion);
+  ReachUpdatePage(kPair);
+  const std::string name = GetModelName(kPair, 1);
+  const std::string file = name + " v4.3.img";
+  m_server.SetBody("Firmware", name + ":v4.3:" + file + "\n");
+  m_server.SetBody(file, DfuFileFor(kPair, kPair));
+  TakeTheOffer();
+  EXPECT_EQ(first->Manifests(), 1);
+  EXPECT_EQ(second->Manifests(), 1);
+  ExpectFailure("Failed to update firmware. The device still runs its earlier firmware[9][13]");
+  EXPECT_TRUE(m_answers.m_boxes.empty()) << "no final box";
 }
 
 TEST_F(EngineUpdate, TwoDeviceModelNeedsBothDevices) {
@@ -560,9 +676,10 @@ TEST_F(EngineUpdate, ModelSwitchedOverHidIsUpdatedInFirmwareManagementMode) {
   UpdateWith(file);
 
   const auto requests = headset.hid->Requests();
-  ASSERT_EQ(requests.size(), 2u);
+  ASSERT_EQ(requests.size(), 3u);
   EXPECT_EQ(requests[0][1], HIDCMD_GET_VERSION) << "the recognised device first";
   EXPECT_EQ(requests[1][1], HIDCMD_PART_DATA_LAST);
+  EXPECT_EQ(requests[2][1], HIDCMD_GET_VERSION) << "back in normal mode, asked what it runs";
   EXPECT_EQ(headset.engine->Activities(),
             (std::vector<int>{platform::kDfuActivityTakeOver, platform::kDfuActivityDownload,
                               platform::kDfuActivityManifest}));
@@ -570,6 +687,33 @@ TEST_F(EngineUpdate, ModelSwitchedOverHidIsUpdatedInFirmwareManagementMode) {
   EXPECT_TRUE(std::filesystem::exists(SettingsArchivePath("Wexo_T"))) << "archived while it ran its firmware";
   EXPECT_EQ(Status(), "Firmware updated successfully");
   EXPECT_EQ(pChip->m_nCalls, 2);
+  EXPECT_EQ(Version(), "4.3");
+}
+
+// A switched headset back over HID with the firmware it ran, when the
+// server's was sent, is not updated.
+TEST_F(EngineUpdate, SwitchedHeadsetBackWithTheFirmwareItRanIsNotUpdated) {
+  constexpr int kSwitched = 0x6020;
+  const std::unique_ptr<sim::SimSwitchedHeadset> headset = ReachUpdatePageOfSwitched(kSwitched);
+  headset->engine->SetReturn(sim::SimDfuReturn::kOldVersion);
+  const std::string name = GetModelName(kSwitched, 1);
+  const std::string file = name + " v4.3.img";
+  m_server.SetBody("Firmware", name + ":v4.3:" + file + "\n");
+  m_server.SetBody(file, DfuFileFor(kSwitched, kSwitched));
+  TakeTheOffer();
+  EXPECT_EQ(headset->engine->Manifests(), 1);
+  ExpectFailure("Failed to update firmware. The device still runs its earlier firmware[9][13]");
+}
+
+// A headset that restarts as it takes the switch, before its answer is
+// out, has taken it: it shows up in firmware-management mode and is updated.
+TEST_F(EngineUpdate, SwitchedHeadsetThatLeavesWithoutAnAnswerHasTakenTheSwitch) {
+  constexpr int kSwitched = 0x6022;
+  const std::unique_ptr<sim::SimSwitchedHeadset> headset = ReachUpdatePageOfSwitched(kSwitched);
+  headset->SetSwitch(sim::SimSwitch::kLeavesUnanswered);
+  UpdateWith(DfuFileFor(kSwitched, kSwitched));
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(headset->engine->Manifests(), 1);
   EXPECT_EQ(Version(), "4.3");
 }
 
@@ -591,7 +735,8 @@ TEST_F(EngineUpdate, SwitchedHeadsetThatShowsUpLateIsWaitedFor) {
   const std::string waiting = JoinAfterSentence(GetStrOperationRunning(3, 0xE024, 0), GetStrWaitingForDevice(0), 0);
   EXPECT_EQ(Status(), waiting);
   EXPECT_EQ(Dlg().m_bBusy, 1);
-  const int nBar = Dlg().m_nProgress;
+  EXPECT_EQ(Dlg().m_bStatusOk, 1) << "a running job's wait";
+  const int nBar = Dlg().m_progress->value();
   constexpr int kHalfAMinute = 60;  // ticks of the device wait
   for (int i = 0; i < kHalfAMinute; ++i) {
     Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
@@ -601,7 +746,8 @@ TEST_F(EngineUpdate, SwitchedHeadsetThatShowsUpLateIsWaitedFor) {
   EXPECT_EQ(Dlg().m_strStatus[LANG_GERMAN],
             JoinAfterSentence(GetStrOperationRunning(3, 0xE024, LANG_GERMAN), GetStrWaitingForDevice(LANG_GERMAN),
                               LANG_GERMAN));
-  EXPECT_GT(Dlg().m_nProgress, nBar) << "the bar moves on";
+  EXPECT_GT(Dlg().m_progress->value(), nBar) << "the bar moves on";
+  EXPECT_EQ(Dlg().m_bStatusOk, 1);
   EXPECT_TRUE(headset->engine->Activities().empty());
   headset->ShowUpInManagementMode();
   RunUntilTheJobEnds();
@@ -778,10 +924,7 @@ TEST_F(CameraUpdate, ACardThatShowsUpLateIsWaitedFor) {
   RunServerCheck();
   Browse(m_builder.Build().bytes);
   Dlg().OnBnClickedAction();
-  ASSERT_TRUE(Pump([&] {
-    return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE) && m_bus.Dfu().IsIdle() &&
-           Page().m_dfu.m_listCallbacks.Size() == 0;
-  }));
+  RunUntilTheDeviceWait();
   for (int i = 0; i < 60; ++i) {
     Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
     if (i % 2 == 1) Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
@@ -874,21 +1017,109 @@ TEST_F(ChipEngineUpdate, EndOfTheDownloadDecidesWhetherTheChipRestarts) {
   }
 }
 
-// The same model on another port while the updated chip stays away is
-// another device: the wait goes on and ends as not the recognised device.
-TEST_F(ChipEngineUpdate, TheSameModelOnAnotherPortIsAnotherDevice) {
-  m_chip->Device().SetReturn(sim::SimDfuReturn::kNever);
-  StartTheUpdate();
-  ASSERT_EQ(Page().m_job.m_bFinished, 0) << Status();
-  auto other = m_chips.AddChip(kModel, "1-4");
-  Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
-  EXPECT_EQ(Status(), JoinAfterSentence(GetStrOperationRunning(3, kModel, 0), GetStrOtherDeviceConnected(0), 0));
-  int nWaitTicks = 1;
-  RunToTheEnd(&nWaitTicks);
-  EXPECT_EQ(nWaitTicks, DeviceWaitLimitTicks(GetMonitorRow(kModel)) + 1);
-  ExpectFailure("Failed to update firmware. Not the recognized device[9][12]");
-  EXPECT_EQ(m_answers.m_boxes, std::vector<std::string>{GetStrDeviceNotSame(0)});
-  EXPECT_EQ(other->Device().Manifests(), 0);
+// A unit is itself by its address, wherever the user plugs it in while it
+// restarts: on another port, behind a hub, on another bus, also with
+// another unit of its model on the bus meanwhile. Where its address cannot
+// be read, the place it had decides: there it is back, elsewhere it is
+// taken for another device.
+TEST_F(ChipEngineUpdate, TheUnitIsBackWhereverItIsPluggedIn) {
+  struct Case {
+    const char* what;
+    const char* place;
+    bool bOtherUnitBeside;   // another unit of the model on a port of its own
+    bool bAddressUnreadable;
+    const char* english;
+  } cases[] = {
+      {"another port", "1-4", false, false, "Firmware updated successfully"},
+      {"behind a hub", "1-4.2", false, false, "Firmware updated successfully"},
+      {"on another bus", "2-1", false, false, "Firmware updated successfully"},
+      {"another port, another unit beside it", "1-5", true, false, "Firmware updated successfully"},
+      {"its own port, its address unread", "", false, true, "Firmware updated successfully"},
+      {"another port, its address unread", "1-6", false, true,
+       "Failed to update firmware. Not the recognized device[9][12]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_answers.m_boxes.clear();
+    if (Dlg().m_nPage != 3) ReachUpdatePage(kModel);
+    if (c.bAddressUnreadable) m_chip->SetPsStatus(0x0001, platform::bccmd::kError);
+    m_chip->Device().ClearLog();
+    StartTheUpdate();
+    ASSERT_EQ(Page().m_job.m_bFinished, 0) << Status();
+    std::shared_ptr<sim::SimUsbChip> other;
+    if (c.bOtherUnitBeside) other = m_chips.AddChip(kModel, "2-7");
+    if (*c.place != '\0') m_chip->MoveTo(c.place);
+    RunToTheEnd();
+    EXPECT_EQ(Status(), c.english);
+    EXPECT_EQ(m_chip->Device().Manifests(), 1);
+    if (other) {
+      EXPECT_EQ(other->Device().Manifests(), 0);
+      other->Device().Unplug();
+      m_chips.Remove(other);
+    }
+    m_chip->ClearPsStatus(0x0001);
+  }
+}
+
+// Another unit of the model, on the updated unit's port or on another one,
+// while the updated unit stays away, is another device: the wait goes on,
+// saying so, and ends as not the recognised device, never as a success.
+TEST_F(ChipEngineUpdate, AnotherUnitOfTheModelIsAnotherDevice) {
+  for (const bool bSamePort : {true, false}) {
+    SCOPED_TRACE(bSamePort ? "on its port" : "on another port");
+    m_answers.m_boxes.clear();
+    if (Dlg().m_nPage != 3) {
+      m_chip->Device().Plug();
+      ReachUpdatePage(kModel);
+    }
+    StartTheUpdate();
+    ASSERT_EQ(Page().m_job.m_bFinished, 0) << Status();
+    m_chip->Device().Unplug();  // taken away by the user
+    auto other = m_chips.AddChip(kModel, bSamePort ? m_chip->Place() : "1-4");
+    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+    EXPECT_EQ(Status(), JoinAfterSentence(GetStrOperationRunning(3, kModel, 0), GetStrOtherDeviceConnected(0), 0));
+    EXPECT_EQ(Dlg().m_bStatusOk, 1) << "a running job's wait";
+    int nWaitTicks = 1;
+    RunToTheEnd(&nWaitTicks);
+    EXPECT_EQ(nWaitTicks, DeviceWaitLimitTicks(GetMonitorRow(kModel)));
+    ExpectFailure("Failed to update firmware. Not the recognized device[9][12]");
+    EXPECT_EQ(m_answers.m_boxes, std::vector<std::string>{GetStrDeviceNotSame(0)});
+    EXPECT_EQ(other->Device().Manifests(), 0);
+    other->Device().Unplug();
+    m_chips.Remove(other);
+  }
+}
+
+// A unit back with the firmware it ran, when the server's was sent, is not
+// updated; one still in firmware-management mode (an image that does not
+// start) is not back at all.
+TEST_F(ChipEngineUpdate, AUnitBackAsItWasIsNotUpdated) {
+  struct Case {
+    const char* what;
+    sim::SimDfuReturn how;
+    const char* english;
+  } cases[] = {
+      {"its earlier firmware", sim::SimDfuReturn::kOldVersion,
+       "Failed to update firmware. The device still runs its earlier firmware[9][13]"},
+      {"in firmware-management mode", sim::SimDfuReturn::kManagementMode,
+       "Failed to update firmware. Cannot get device[9][8]"},
+  };
+  OfferOnTheServer(DfuFileFor(kModel, kModel));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (Dlg().m_nPage != 3 || Version() != "4.2") {
+      m_chip->PowerCycle();
+      ReachUpdatePage(kModel);
+    }
+    m_chip->Device().SetReturn(c.how);
+    int nWaitTicks = 0;
+    TakeTheOffer(&nWaitTicks);
+    ExpectFailure(c.english);
+    EXPECT_EQ(Dlg().m_nPage, 3);
+    EXPECT_EQ(Version(), "4.2") << "not identified again";
+    EXPECT_EQ(m_chip->Device().Manifests(), 1);
+    m_chip->Device().ClearLog();
+  }
 }
 
 }  // namespace

@@ -141,7 +141,8 @@ int PaintedPercent(QProgressBar* bar) {
 
 // What the window showed at one second.
 struct Sample {
-  int nBar = -1;           // the bar's value
+  int nBar = -1;           // the bar's value, in percent
+  int nBarSteps = -1;      // and in its steps
   int nLabel = -1;         // its label
   int nPainted = -1;       // the share of the bar painted, in percent
   int nShare = -1;         // the share of the transfer done (the job's count)
@@ -196,7 +197,8 @@ class TransferProgressTest : public ::testing::TestWithParam<PathCase> {
   Sample Read() {
     Sample s;
     QProgressBar* bar = Dlg().m_progress;
-    s.nBar = bar->value();
+    s.nBar = bar->value() / kProgressBarSteps;
+    s.nBarSteps = bar->value();
     s.nLabel = Dlg().m_staticPercent->text().toInt();
     s.nPainted = PaintedPercent(bar);
     s.nShare = Page().ActiveJob().m_nTransferShare;
@@ -214,7 +216,8 @@ class TransferProgressTest : public ::testing::TestWithParam<PathCase> {
   }
 
   // The job to its end, as time would run the page's timers: at each second
-  // of link time the progress refresh, the bar read, and the monitor;
+  // of link time the device wait's two looks (while it runs), the progress
+  // refresh, the bar read, and the monitor;
   // whenever the devices have nothing to do, the device wait and the monitor
   // (testsupport::RunUntilTheJobEnds).
   void RunSampled() {
@@ -228,6 +231,10 @@ class TransferProgressTest : public ::testing::TestWithParam<PathCase> {
         // The bar is read just before the monitor's tick of this second: what
         // it shows then has come from the page's refresh between ticks.
         QCoreApplication::processEvents();  // the engine's reports so far
+        // The device wait looks twice a second, and moves the bar once it runs.
+        for (int k = 0; k < 2 && Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE); ++k) {
+          Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+        }
         if (Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_PROGRESS)) {
           Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_PROGRESS);
         }
@@ -279,10 +286,10 @@ TEST_P(TransferProgressTest, BarRisesEverySecondOfTheJobAndStaysInSight) {
     SCOPED_TRACE("second " + std::to_string(i + 1));
     EXPECT_TRUE(s.bBarShown);
     EXPECT_FALSE(s.bBoxOverBar);
-    EXPECT_GT(s.nBar, nBefore) << "the bar did not move";
+    EXPECT_GT(s.nBarSteps, nBefore) << "the bar did not move";
     EXPECT_EQ(s.nLabel, s.nBar);
     EXPECT_NEAR(s.nPainted, s.nBar, 1) << "the bar is not painted as its label says";
-    nBefore = s.nBar;
+    nBefore = s.nBarSteps;
     bBox = bBox || s.bBoxShown;
     if (s.nShare < 0) continue;
     transfer.push_back(s.nBar);
@@ -294,7 +301,7 @@ TEST_P(TransferProgressTest, BarRisesEverySecondOfTheJobAndStaysInSight) {
   EXPECT_EQ(nWaits, c.nWaits);
   EXPECT_GE(transfer.front(), c.nFrom);
   EXPECT_LE(transfer.back(), c.nTo);
-  EXPECT_EQ(Dlg().m_progress->value(), 100);
+  EXPECT_EQ(Dlg().m_progress->value(), 100 * kProgressBarSteps);
   const std::string status = m_window.Status();
   EXPECT_EQ(status, c.bRestore ? "Firmware restored successfully" : "Firmware updated successfully");
 }

@@ -107,6 +107,31 @@ TEST(UpdateMonitorTest, CountedTransferFollowsItsShare) {
   EXPECT_EQ(tool.monitor.Refresh(tool.job, tool.context), 21);
 }
 
+// Between two percents the bar follows a counted share in its own steps,
+// so that a share that grows slowly (a worker's long wait for its device,
+// added to its plan) moves it all the same; its whole percent is the one
+// the monitor shows. Once the device wait runs, the wait moves the bar.
+TEST(UpdateMonitorTest, ACountedShareMovesTheBarBetweenTwoPercents) {
+  Running r(0x6010, FWSTEP_RESTARTING);
+  r.job.m_bShareThroughRestart = 1;
+  int nBefore = -1;
+  for (int nShare = 6000; nShare <= 6010; ++nShare) {
+    r.job.m_nTransferShare = nShare;
+    const int nSteps = r.monitor.ShareSteps(r.job, r.context);
+    EXPECT_GT(nSteps, nBefore) << nShare;
+    EXPECT_EQ(nSteps / kBarStepsPerPercent, TransferShareProgress(GetMonitorRow(0x6010), nShare, true));
+    nBefore = nSteps;
+  }
+  EXPECT_EQ(TransferShareProgress(GetMonitorRow(0x6010), 6000, true),
+            TransferShareProgress(GetMonitorRow(0x6010), 6010, true))
+      << "all within one percent";
+  r.context.bDeviceWaitRuns = true;
+  EXPECT_EQ(r.monitor.ShareSteps(r.job, r.context), -1);
+  r.context.bDeviceWaitRuns = false;
+  r.job.m_nTransferShare = -1;
+  EXPECT_EQ(r.monitor.ShareSteps(r.job, r.context), -1) << "nothing counted";
+}
+
 // A worker's share counts its waits for the device's restart as well: it
 // spans the transfer and the restart phase, at the transfer step and at the
 // restart step alike (the two-interface models wait there).
@@ -369,8 +394,7 @@ TEST(UpdateMonitorTest, WaitsBeforeTheTransferMoveTheBarEverySecond) {
   EXPECT_EQ(r.Tick().nMainProgress, 15);
 }
 
-TEST(UpdateMonitorTest, DeviceWaitLimitCoversTheRestartPhase) {
-  EXPECT_GT(DeviceWaitLimitTicks(GetMonitorRow(0x4D06)), 2 * 65);
+TEST(UpdateMonitorTest, ModelsFindTheirRows) {
   EXPECT_EQ(GetMonitorRow(0x6010).nRow, 3);
   EXPECT_EQ(GetMonitorRow(0x4210).nRow, 1);
   EXPECT_EQ(GetMonitorRow(0x1234).nRow, 18);

@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "app/DialogMessageBox.h"
+#include "firmware/DeviceWait.h"
 #include "firmware/DfuFileCheck.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/UpdateMonitor.h"
@@ -67,6 +68,19 @@ class UpdatePage : public testsupport::UpdatePageWindowTest {
     ASSERT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 1);
     ASSERT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, 2);
     ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK));
+  }
+
+  // The device identified, its package chosen and UPDATE pressed: the
+  // transfer runs until the device wait begins, the device staying away.
+  void UpdateUntilTheDeviceWait() {
+    ReachUpdatePage();
+    RunServerCheck();
+    Browse(m_package);
+    m_transfer->SetRestart(sim::SimRestart::kNever);
+    Dlg().OnBnClickedAction();
+    ASSERT_TRUE(Pump([&] { return !Page().IsWorkerRunning(); }));
+    QCoreApplication::processEvents();  // the worker's request for the device wait
+    ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE));
   }
 
   // The device was not identified again and its firmware is still shown as
@@ -537,7 +551,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, UpdatePageFault, ::testing::ValuesIn(kPageFaults
 // back unchanged, or was not the one recognised in the first place.
 struct DeviceOutcome {
   const char* name;
-  enum class Setup { kNeverBack, kOldFirmware, kOtherFirmware } setup;
+  enum class Setup { kNeverBack, kOldFirmware, kAnotherFirmware, kNotRecognised } setup;
   const char* english;
   const char* german;
   int nFinishes;
@@ -558,7 +572,11 @@ TEST_P(UpdatePageDevice, IsAFailure) {
       Download(m_fixture.Data().File("saved.img"));  // the server's version 2.0 is expected
       m_transfer->SetRestart(sim::SimRestart::kOldVersion);
       break;
-    case DeviceOutcome::Setup::kOtherFirmware:
+    case DeviceOutcome::Setup::kAnotherFirmware:
+      Download(m_fixture.Data().File("saved.img"));  // the server's version 2.0 is expected
+      m_transfer->SetNewVersion({3, 0, 0, 0});        // neither what it ran nor what it was sent
+      break;
+    case DeviceOutcome::Setup::kNotRecognised:
       Browse(m_package);
       m_hid->State().version = {1, 3, 0, 0, 0, 0, 0, 0};  // another firmware than the one recognised
       break;
@@ -576,9 +594,12 @@ const DeviceOutcome kDeviceOutcomes[] = {
     {"NeverReturns", DeviceOutcome::Setup::kNeverBack, "Failed to update firmware. Cannot get device[9][8]",
      "Firmware konnte nicht aktualisiert werden. Gerät kann nicht angesprochen werden[9][8]", 1},
     {"BackWithItsOldFirmware", DeviceOutcome::Setup::kOldFirmware,
+     "Failed to update firmware. The device still runs its earlier firmware[9][13]",
+     "Firmware konnte nicht aktualisiert werden. Auf dem Gerät läuft noch die vorherige Firmware[9][13]", 1},
+    {"BackWithAnotherFirmware", DeviceOutcome::Setup::kAnotherFirmware,
      // "Cannot update firmware" would say the heading again.
      "Failed to update firmware[9][9]", "Firmware konnte nicht aktualisiert werden[9][9]", 1},
-    {"NotTheRecognisedOne", DeviceOutcome::Setup::kOtherFirmware, "Failed to update firmware. Not the recognized device.",
+    {"NotTheRecognisedOne", DeviceOutcome::Setup::kNotRecognised, "Failed to update firmware. Not the recognized device.",
      "Firmware konnte nicht aktualisiert werden. Nicht das erkannte Gerät.", 0},
 };
 
@@ -589,14 +610,7 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, UpdatePageDevice, ::testing::ValuesIn(kDevice
 // program waits for it and what the user can do, as a running job (not an
 // error); its return ends the wait with a success.
 TEST_F(UpdatePage, WhileTheDeviceIsAwayTheStatusSaysSoUntilItIsBack) {
-  ReachUpdatePage();
-  RunServerCheck();
-  Browse(m_package);
-  m_transfer->SetRestart(sim::SimRestart::kNever);
-  Dlg().OnBnClickedAction();
-  ASSERT_TRUE(Pump([&] { return !Page().IsWorkerRunning(); }));
-  QCoreApplication::processEvents();  // the worker's request for the device wait
-  ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE));
+  ASSERT_NO_FATAL_FAILURE(UpdateUntilTheDeviceWait());
   for (int i = 0; i < 20; ++i) {
     Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
     if (i % 2 == 1) Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
@@ -610,6 +624,19 @@ TEST_F(UpdatePage, WhileTheDeviceIsAwayTheStatusSaysSoUntilItIsBack) {
   RunUntilTheJobEnds();
   EXPECT_EQ(Status(), "Firmware updated successfully");
   EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 2);
+}
+
+// The bar moves at every second of the wait for a device that does not come
+// back, never goes back and stays below 100 %; the wait ends as a failure.
+TEST_F(UpdatePage, TheBarMovesThroughTheWaitForTheDevice) {
+  ASSERT_NO_FATAL_FAILURE(UpdateUntilTheDeviceWait());
+  const int nBefore = Dlg().m_progress->value();
+  const std::vector<int> bars = BarThroughTheDeviceWait();
+  const int nLooks = DeviceWaitLimitTicks(GetMonitorRow(kModel));
+  testsupport::ExpectBarMovesEverySecond(bars, nBefore, std::size_t(nLooks / 2 - 1), 100 * kProgressBarSteps);
+  RunUntilTheJobEnds();
+  ExpectFailureShown("Failed to update firmware. Cannot get device[9][8]",
+                     "Firmware konnte nicht aktualisiert werden. Gerät kann nicht angesprochen werden[9][8]");
 }
 
 // A device that is back (its interface opens) but does not answer is not
@@ -632,8 +659,8 @@ TEST_F(UpdatePage, ADeviceBackThatDoesNotAnswerIsNotTakenForLost) {
 }
 
 // A device back whose interface opens but does not answer yet is not judged
-// until it answers: here with its old firmware, where the server's was
-// expected, after five looks without an answer.
+// until it answers: here with the firmware it ran before, where the server's
+// was expected, after five looks without an answer.
 TEST_F(UpdatePage, ADeviceBackIsJudgedOnceItAnswers) {
   ReachUpdatePage();
   RunServerCheck();
@@ -648,7 +675,8 @@ TEST_F(UpdatePage, ADeviceBackIsJudgedOnceItAnswers) {
   int nWaitTicks = 0;
   RunUntilTheJobEnds(&nWaitTicks);
   EXPECT_EQ(nWaitTicks, kSilentLooks + 1);
-  ExpectFailureShown("Failed to update firmware[9][9]", "Firmware konnte nicht aktualisiert werden[9][9]");
+  ExpectFailureShown("Failed to update firmware. The device still runs its earlier firmware[9][13]",
+                     "Firmware konnte nicht aktualisiert werden. Auf dem Gerät läuft noch die vorherige Firmware[9][13]");
 }
 
 // A model the recognition finds over HID is looked for again as itself: a
@@ -668,7 +696,7 @@ TEST_F(UpdatePage, AnotherModelOfTheRecognitionIsNotTheDeviceBack) {
   EXPECT_EQ(Status(), JoinAfterSentence(GetStrOperationRunning(3, kUpdated, 0), GetStrOtherDeviceConnected(0), 0));
   int nWaitTicks = 1;
   RunUntilTheJobEnds(&nWaitTicks);
-  EXPECT_EQ(nWaitTicks, DeviceWaitLimitTicks(GetMonitorRow(kUpdated)) + 1);
+  EXPECT_EQ(nWaitTicks, DeviceWaitLimitTicks(GetMonitorRow(kUpdated))) << "the whole wait";
   EXPECT_EQ(Status(), "Failed to update firmware. Not the recognized device[9][12]");
   EXPECT_EQ(Dlg().m_bStatusOk, 0);
   EXPECT_EQ(Dlg().m_nDeviceTarget, kUpdated);
@@ -719,6 +747,13 @@ TEST_F(UpdatePage, FailedSettingsArchiveWaitsForOkAndGoesOn) {
   }
   ASSERT_NE(pBox, nullptr);
   EXPECT_EQ(pBox->m_strText, GetStrBackupFailed(0));
+  // While the box is open the status line says what it asks about, as a
+  // warning.
+  for (int l : {LANG_ENGLISH, LANG_GERMAN}) {
+    EXPECT_EQ(Dlg().m_strStatus[l],
+              JoinAfterSentence(GetStrOperationRunning(3, kModel, l), GetStrCannotMakeBackup(l), l));
+  }
+  EXPECT_EQ(Dlg().m_bStatusOk, 0);
   // The bar stays in sight beside the box.
   const QRect bar(Dlg().m_progress->mapToGlobal(QPoint(0, 0)), Dlg().m_progress->size());
   EXPECT_TRUE(Dlg().m_progress->isVisibleTo(&Dlg()));
@@ -726,6 +761,10 @@ TEST_F(UpdatePage, FailedSettingsArchiveWaitsForOkAndGoesOn) {
                                                       << pBox->frameGeometry().bottom() << ", bar at " << bar.top();
   pBox->OnOK();
   EXPECT_EQ(Dlg().m_bWaitingForOk, 0);
+  // Past the box the transfer's running text is back, in the normal colour.
+  ASSERT_TRUE(Pump([&] { return Page().m_job.m_nStep == FWSTEP_TRANSFERRING || !Page().IsWorkerRunning(); }));
+  Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
+  EXPECT_EQ(Dlg().m_bStatusOk, 1) << Status();
   RunUntilTheJobEnds();
   EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 2);
   EXPECT_EQ(Status(), "Firmware updated successfully");

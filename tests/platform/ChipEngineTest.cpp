@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "support/TempDataFolder.h"
 #include "support/sim/SimUsbChip.h"
 #include "transport/PsAccess.h"
+#include "transport/PsSettings.h"
 #include "transport/UsbVendor.h"
 
 namespace {
@@ -155,6 +157,38 @@ TEST_F(ChipEngineTest, ListsTheDevicesOfTheChipWithTheirPlaces) {
   std::vector<std::string> names;
   EXPECT_EQ(engine.GetUSBDeviceNames(names), 2);
   EXPECT_EQ(engine.PathInternal("usb#VID_2F7B"), "");
+}
+
+// Each unit is itself: its own address, read wherever it is plugged in (a
+// port behind a hub, another bus), and a port holds one device at a time.
+TEST_F(ChipEngineTest, UnitsKeepTheirAddressesWhereverTheyArePlugged) {
+  auto first = bus.AddChip(0x4D10);
+  auto second = bus.AddChip(0x4D10);
+  const auto address = [&](sim::SimUsbChip& chip) {
+    std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
+    EXPECT_TRUE(transport->ConnectDevice("usb#VID_2F7B&PID_4D10#" + chip.Place()));
+    std::array<std::uint8_t, 8> bytes{};
+    CPsStore store(*transport);
+    EXPECT_TRUE(store.ReadBytes(kPsKeyAddress, bytes));
+    return FormatPsAddress(bytes);
+  };
+  EXPECT_EQ(address(*first), "5B0002[00A1C3]");
+  EXPECT_EQ(address(*second), "5B0002[00A1C4]");
+  for (const char* place : {"1-4.2", "2-1"}) {
+    first->MoveTo(place);
+    EXPECT_EQ(first->Place(), place);
+    ASSERT_EQ(ListDfuDevices(engine).size(), 2u);
+    EXPECT_EQ(address(*first), "5B0002[00A1C3]");
+  }
+
+  // A device plugged into a port another holds is a refusal of the bus.
+  second->Device().SetRefusalsExpected(true);
+  second->MoveTo("2-1");
+  ListDfuDevices(engine);
+  const std::vector<std::string> refusals = second->Device().Refusals();
+  ASSERT_EQ(refusals.size(), 1u);
+  EXPECT_NE(refusals[0].find("2-1, which another device holds"), std::string::npos) << refusals[0];
+  EXPECT_TRUE(first->Device().Refusals().empty());
 }
 
 // --- persistent store ---

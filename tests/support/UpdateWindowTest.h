@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 
 #include <array>
 #include <cstdint>
@@ -16,6 +17,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "device/DeviceProfile.h"
 #include "firmware/DfuFileCheck.h"
@@ -60,6 +63,20 @@ inline std::string DfuFileFor(int nModel, int nCode, std::size_t nBytes = 5000) 
   return sim::WithDfuSuffix(MakeDfuFile(tag, nBytes, 'x'), GetMakerUsbVendorId(), uint16_t(nCode));
 }
 inline std::string DfuFileFor(int nModel) { return DfuFileFor(nModel, nModel); }
+
+// The bar at each second of a wait for the device (BarThroughTheDeviceWait),
+// nSeconds of them: it moved at every second from nBefore on, never back,
+// and stayed below nBelow (steps of the bar).
+inline void ExpectBarMovesEverySecond(const std::vector<int>& bars, int nBefore, std::size_t nSeconds, int nBelow) {
+  EXPECT_EQ(bars.size(), nSeconds);
+  int nLast = nBefore;
+  for (std::size_t i = 0; i < bars.size(); ++i) {
+    SCOPED_TRACE("second " + std::to_string(i + 1) + " of the wait");
+    EXPECT_GT(bars[i], nLast) << "the bar stood or went back";
+    EXPECT_LT(bars[i], nBelow);
+    nLast = bars[i];
+  }
+}
 
 class UpdateWindowTest : public ::testing::Test {
  protected:
@@ -233,6 +250,27 @@ class UpdatePageWindowTest : public UpdateWindowTest {
   // the device wait's ticks are added to *pWaitTicks (unless it is null).
   void RunUntilTheJobEnds(int* pWaitTicks = nullptr) {
     ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu(), pWaitTicks));
+  }
+
+  // The device wait to its end, second by second as time runs the page's
+  // timers (its two looks, the progress refresh, the monitor): the bar's
+  // value at each second the wait ran through; the status line's texts
+  // and colours go to *pStatus (unless it is null).
+  std::vector<int> BarThroughTheDeviceWait(std::vector<std::pair<std::string, int>>* pStatus = nullptr) {
+    std::vector<int> bars;
+    const auto run = [&](int nTimer) {
+      if (Page().IsTimerSet(nTimer)) Page().OnTimer(nTimer);
+    };
+    for (int i = 0; i < 4000 && Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE); ++i) {
+      run(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+      run(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+      if (!Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) break;
+      run(CDialogFirmwareUpdate::IDT_FW_PROGRESS);
+      run(CDialogFirmwareUpdate::IDT_FW_MONITOR);
+      bars.push_back(Dlg().m_progress->isVisibleTo(&Dlg()) ? Dlg().m_progress->value() : -1);
+      if (pStatus != nullptr) pStatus->emplace_back(Status(), Dlg().m_bStatusOk);
+    }
+    return bars;
   }
 
   BoxAnswerer m_answers;

@@ -526,7 +526,7 @@ TEST_F(BlueCoreTest, PairModelSeenAsTwoDevices) {
   auto second = bus.AddBlueCoreDevice(0x5310);
   first->SetAddress({0x01, 0, 0x03, 0x02, 0x04, 0, 0x05, 0x06});
   EXPECT_EQ(Identify(), RR_RECOGNIZED);
-  EXPECT_EQ(state.profile.m_strBdAddress, "060504[010203] _ 5B0002[00A1C3]");
+  EXPECT_EQ(state.profile.m_strBdAddress, "060504[010203] _ 5B0002[00A1C4]") << "each unit's own address";
   EXPECT_EQ(report.counters.n, 2);
   EXPECT_EQ(CheckDeviceCounts(RR_RECOGNIZED, 0x5310, report.counters), RR_RECOGNIZED);
 

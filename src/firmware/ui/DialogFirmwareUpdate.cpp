@@ -37,6 +37,9 @@
 
 int g_bOfferNewFirmware = 1;
 
+// The wait's steps are the bar's.
+static_assert(kBarStepsPerPercent == kProgressBarSteps);
+
 namespace {
 
 constexpr int kFourNumberCamera = 0x3020;
@@ -53,21 +56,6 @@ constexpr int kPopupAboveBarPx = 8;
 constexpr int kPlainHidFileForm = 1;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-// The models the recognition page finds over HID by its own search.
-bool IsRecognitionHidModel(int nTarget) {
-  switch (nTarget) {
-    case 0x3310:
-    case 0x3320:
-    case 0x3330:
-    case 0x3340:
-    case 0x3341:
-    case 0x6811:
-      return true;
-    default:
-      return false;
-  }
-}
 
 FirmwareVersion JobVersion(const CFirmwareJob& job) {
   return {job.m_nVersion[0], job.m_nVersion[1], job.m_nVersion[2], job.m_nVersion[3]};
@@ -609,8 +597,8 @@ CFirmwareJob& CDialogFirmwareUpdate::BeginDispatch() {
   job.ClosePopup();
   job.m_nError = 1;
   m_monitor.Reset();
-  m_nWaitTicks = 0;
   m_enginePlaces.clear();
+  pMain->m_nProgressSteps = -1;
   // The bar shows from the start of the job, through the dispatcher's own
   // waits, and follows the transfer between the monitor's ticks.
   SetTimer(IDT_FW_PROGRESS, kJobProgressMs);
@@ -720,9 +708,26 @@ void CDialogFirmwareUpdate::ArmDeviceWait() {
   StartDeviceWait();
 }
 
+UpdatedUnit CDialogFirmwareUpdate::UnitOfUpdate() const {
+  const CUpdaterDlg* pMain = GetMainDialog();
+  const CDeviceProfile& profile = pMain->m_deviceProfile;
+  UpdatedUnit unit;
+  unit.nTarget = pMain->m_nDeviceTarget;
+  unit.nUsbStatus = pMain->m_nUsbStatus;
+  unit.places = m_enginePlaces;
+  unit.address = profile.m_strBdAddress;
+  if (profile.m_bVersionUnread == 0 && HasVersion(ProfileVersion(profile))) unit.before = ProfileVersion(profile);
+  unit.sent = m_expectedVersion;
+  return unit;
+}
+
 void CDialogFirmwareUpdate::StartDeviceWait() {
-  m_nWaitTicks = 0;
-  m_waitShown = WaitShown::kNothing;
+  CFirmwareJob& job = ActiveJob();
+  // The bar goes on from where the job stands, the share of a transfer
+  // counted up to the handover included.
+  OnProgressRefresh();
+  const int nFrom = std::max(job.m_nProgress.load() * kBarStepsPerPercent, m_monitor.ShareSteps(job, MonitorState()));
+  m_deviceWait.StartReturn(UnitOfUpdate(), nFrom);
   SetTimer(IDT_FW_WAITDEVICE, kDeviceWaitMs);
   m_nWaitTimerId = IDT_FW_WAITDEVICE;
 }
@@ -730,7 +735,19 @@ void CDialogFirmwareUpdate::StartDeviceWait() {
 void CDialogFirmwareUpdate::StopDeviceWait() {
   KillTimer(IDT_FW_WAITDEVICE);
   m_nWaitTimerId = 0;
-  m_bAwaitingSwitch = false;
+  m_deviceWait.Stop();
+}
+
+void CDialogFirmwareUpdate::ShowWaitBar(CFirmwareJob& job, int nSteps) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  const int nPercent = nSteps / kBarStepsPerPercent;
+  // The monitor and the refresh leave the bar to the wait; a percent the
+  // job had reached already stays.
+  if (nPercent > job.m_nProgress) job.m_nProgress = nPercent;
+  const MonitorContext context = MonitorState();
+  pMain->m_nProgress = MainProgress(job.m_nProgress, context);
+  pMain->m_nProgressSteps = MainProgressSteps(nSteps, context);
+  pMain->UpdateUI();
 }
 
 void CDialogFirmwareUpdate::ArchiveWritten(std::int64_t time) {
@@ -768,15 +785,24 @@ MonitorContext CDialogFirmwareUpdate::MonitorState() const {
   context.nUsbStatus = pMain->m_nUsbStatus;
   context.nActiveEngine = m_dfu.m_nActiveEngine;
   context.bEstimateProgress = m_bEstimateProgress != 0;
+  context.bDeviceWaitRuns = m_deviceWait.GetKind() == CDeviceWait::Kind::kReturn;
   return context;
 }
 
 void CDialogFirmwareUpdate::OnProgressRefresh() {
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return;
-  const int nProgress = m_monitor.Refresh(ActiveJob(), MonitorState());
-  if (nProgress < 0 || nProgress == pMain->m_nProgress) return;
+  CFirmwareJob& job = ActiveJob();
+  const MonitorContext context = MonitorState();
+  const int nProgress = m_monitor.Refresh(job, context);
+  if (nProgress < 0) return;
+  // The share a transfer has counted moves the bar between two percents
+  // too: through a worker's waits for its device.
+  const int nShareSteps = m_monitor.ShareSteps(job, context);
+  const int nSteps = nShareSteps < 0 ? -1 : MainProgressSteps(nShareSteps, context);
+  if (nProgress == pMain->m_nProgress && (nSteps < 0 || nSteps == pMain->m_nProgressSteps)) return;
   pMain->m_nProgress = nProgress;
+  if (nSteps >= 0) pMain->m_nProgressSteps = nSteps;
   pMain->UpdateUI();
 }
 
@@ -802,7 +828,11 @@ void CDialogFirmwareUpdate::HandOverStatus(CFirmwareJob& job) {
   for (int i = 0; i < kUiLanguageCount; ++i) {
     if (!texts[std::size_t(i)].empty()) pMain->SetStatusText(texts[std::size_t(i)], i);
   }
-  pMain->ShowStatus(pMain->GetStatusText(), job.m_nError != 0);
+  // One rule on every route: the texts of a running job, its waits
+  // included, in the normal colour; a warning the user is to answer, and
+  // the texts of a job that failed, as an error.
+  const bool bError = job.IsStatusWarning() || (job.m_bFinished != 0 && job.m_nError != 0);
+  pMain->ShowStatus(pMain->GetStatusText(), bError);
   pMain->UpdateUI();
 }
 
@@ -926,10 +956,10 @@ bool CDialogFirmwareUpdate::GiveUpAtSessionEnd() {
     const bool bBeforeDownload = m_dfu.m_nActiveEngine != 0 && !m_dfu.HasStartedDownload();
     if (m_worker.GaveUp()) {
       FailGivenUp(job);
-    } else if (m_bAwaitingSwitch || bBeforeDownload) {
+    } else if (m_deviceWait.GetKind() == CDeviceWait::Kind::kSwitch || bBeforeDownload) {
       // The engine route before its firmware moves: the device's button,
       // or a switched headset, is waited for no more.
-      if (m_bAwaitingSwitch) StopDeviceWait();
+      if (m_deviceWait.GetKind() == CDeviceWait::Kind::kSwitch) StopDeviceWait();
       m_dfu.DestroyEngines();
       FailGivenUp(job);
     } else {
@@ -958,115 +988,45 @@ void CDialogFirmwareUpdate::OnUpdateTimeout() {
 // ---------------------------------------------------------------------------
 // Device wait
 
-DeviceBack CDialogFirmwareUpdate::IsDeviceBack() {
-  CUpdaterDlg* pMain = GetMainDialog();
-  if (pMain == nullptr) return DeviceBack::kNotYet;
-  const int nTarget = pMain->m_nDeviceTarget;
-  const DeviceBackRule rule = GetMonitorRow(nTarget).back;
-  if (rule == DeviceBackRule::kUsb || rule == DeviceBackRule::kUsbTwo) {
-    switch (JudgeEngineReturn(nTarget, pMain->m_nUsbStatus, m_dfu.m_nActiveEngine, m_enginePlaces)) {
-      case EngineReturn::kNotYet:
-        return IsOtherHidModelPresent(nTarget) ? DeviceBack::kOtherDevice : DeviceBack::kNotYet;
-      case EngineReturn::kOtherDevice: return DeviceBack::kOtherDevice;
-      case EngineReturn::kBack: break;
-    }
-    // The camera takes its own image from its memory card, which shows up
-    // once the camera is back.
-    const bool bCardAwaited = nTarget == kFourNumberCamera && m_dfu.m_nActiveEngine != 0;
-    return bCardAwaited && !FindCameraCard(nullptr) ? DeviceBack::kPresent : DeviceBack::kBack;
-  }
-  pMain->CloseHidHandles();
-  bool bOpened = false;
-  std::optional<FirmwareVersion> reported;
-  if (rule == DeviceBackRule::kBothHid) {
-    // Both Bluetooth chips back; the version is the first one's, read as
-    // the recognition reads it.
-    DualHidVersions versions;
-    bOpened = FindDualHidDevice(pMain->m_hHidDevice, pMain->m_hHidDevice2, versions);
-    if (bOpened && versions.hasFirst) {
-      const HidVersionRecord& v = versions.first;
-      reported = FirmwareVersion{v.major, v.minor, v.secondaryType, v.secondary};
-    }
-  } else {
-    // Only the updated model's interface: the recognition's own search
-    // would take the first model of its list that it finds.
-    int nModel = 0;
-    bOpened = IsRecognitionHidModel(nTarget)
-                  ? FindRecognitionHidDevice(pMain->m_hHidDevice, pMain->m_hHidDevice2, nModel, nullptr, nTarget)
-                  : OpenUpdateInterfaces(nTarget, pMain->m_hHidDevice, pMain->m_hHidDevice2);
-    if (bOpened) reported = QueryHidFirmwareVersion(pMain->m_hHidDevice, nTarget);
-  }
-  DeviceBack back = JudgeReturnedDevice(bOpened, reported, m_expectedVersion);
-  if (back == DeviceBack::kNotYet || back == DeviceBack::kPresent) pMain->CloseHidHandles();
-  // Not there, while a device of another model is (the chip's models show
-  // no HID interface of their own).
-  if (back == DeviceBack::kNotYet && (IsOtherHidModelPresent(nTarget) || EnumKnownUsbDevices(nullptr, 0) > 0)) {
-    back = DeviceBack::kOtherDevice;
-  }
-  return back;
-}
-
 void CDialogFirmwareUpdate::OnDeviceWait() {
   CUpdaterDlg* pMain = GetMainDialog();
-  if (pMain == nullptr) return;
-  if (m_bAwaitingSwitch) return OnSwitchedHeadsetWait();
+  if (pMain == nullptr || !m_deviceWait.IsRunning()) return;
   CFirmwareJob& job = ActiveJob();
-  const MonitorRow& row = GetMonitorRow(pMain->m_nDeviceTarget);
-  DeviceBack back = IsDeviceBack();
-  const bool bAwaited = back == DeviceBack::kNotYet || back == DeviceBack::kPresent || back == DeviceBack::kOtherDevice;
-  if (bAwaited && ++m_nWaitTicks <= DeviceWaitLimitTicks(row)) {
-    // Another device in the updated one's place is said at once; the wait
-    // itself once the device is due back.
-    WaitShown shown = m_waitShown;
-    if (back == DeviceBack::kOtherDevice) {
-      shown = WaitShown::kOtherDevice;
-    } else if (m_nWaitTicks > DeviceWaitQuietTicks(row) || m_waitShown == WaitShown::kOtherDevice) {
-      shown = WaitShown::kWaiting;
-    }
-    if (shown != m_waitShown) {
-      m_waitShown = shown;
-      if (shown == WaitShown::kOtherDevice) {
-        SetOtherDeviceStatus(job, pMain->m_nPage, pMain->m_nUsbStatus);
-      } else {
-        SetWaitingForDeviceStatus(job, pMain->m_nPage, pMain->m_nUsbStatus);
-      }
-      HandOverStatus(job);
-    }
+  const CDeviceWait::Kind kind = m_deviceWait.GetKind();
+  const CDeviceWait::Look look = m_deviceWait.LookOnce(job, pMain->m_nPage, m_dfu.m_nActiveEngine,
+                                                       pMain->m_hHidDevice, pMain->m_hHidDevice2);
+  if (look.nBar >= 0) ShowWaitBar(job, look.nBar);
+  if (!look.bEnded) {
+    if (look.bStatus) HandOverStatus(job);
     return;
   }
-  // A device that is there by the end of the wait is taken as it is: the
-  // identification that follows shows what it is. Another device is not it.
   StopDeviceWait();
+  if (kind == CDeviceWait::Kind::kSwitch) {
+    // The switched headset has shown up: the dispatch goes on. Otherwise the
+    // wait has written why the update ends.
+    if (look.back == DeviceBack::kBack) return ContinueToEngine(job, false, m_bArchiveAfterSwitch);
+    job.m_bFinished = 1;
+    m_bAutoUpdate = 0;
+    return;
+  }
   m_bRestartSeen = 0;
   job.ClosePopup();
-  switch (back) {
-    case DeviceBack::kNotYet:
-      WriteDeviceLostFailure(job, pMain->m_nPage, pMain->m_nUsbStatus);
-      break;
-    case DeviceBack::kOtherDevice:
-      WriteOtherDeviceFailure(job, pMain->m_nPage, pMain->m_nUsbStatus);
-      break;
-    case DeviceBack::kOtherVersion:
-      WriteOtherVersionFailure(job, pMain->m_nPage, pMain->m_nUsbStatus);
-      break;
-    case DeviceBack::kPresent:
-    case DeviceBack::kBack:
-      switch (ContinueAfterDeviceBack(job)) {
-        case AfterBack::kGoesOn:
-          pMain->m_nProgress = job.m_nProgress.load();
-          pMain->UpdateUI();
-          return;
-        case AfterBack::kFailed:
-          break;
-        case AfterBack::kDone:
-          job.m_nError = 0;
-          job.m_nProgress = 100;
-          job.m_bSucceeded = 1;
-          break;
-      }
-      break;
+  if (look.back == DeviceBack::kBack) {
+    switch (ContinueAfterDeviceBack(job)) {
+      case AfterBack::kGoesOn:
+        pMain->m_nProgress = MainProgress(job.m_nProgress, MonitorState());
+        pMain->UpdateUI();
+        return;
+      case AfterBack::kFailed:
+        break;
+      case AfterBack::kDone:
+        job.m_nError = 0;
+        job.m_nProgress = 100;
+        job.m_bSucceeded = 1;
+        break;
+    }
   }
   job.m_bFinished = 1;
-  if (job.m_nProgress >= 0) pMain->m_nProgress = job.m_nProgress.load();
+  if (job.m_bSucceeded) pMain->m_nProgress = 100;
   pMain->UpdateUI();
 }

@@ -24,7 +24,9 @@
 //                       until it is back with its new firmware; and, for
 //                       the models switched over HID, before the engine
 //                       starts, until the switched headset shows up in
-//                       firmware-management mode.
+//                       firmware-management mode (CDeviceWait, which says
+//                       what is back, what is another device, how long the
+//                       wait lasts and what the status line says).
 // The dispatcher (DispatchUpdate) starts one worker thread per update
 // (firmware/UpdateWorker.h); workers report only through the job record and
 // ask this page for the rest (IUpdateHost, carried out here on the
@@ -46,6 +48,7 @@
 #include "app/PageDialog.h"
 #include "app/ServerFileDownload.h"
 #include "app/ServerListFetch.h"
+#include "firmware/DeviceWait.h"
 #include "firmware/DfuUpdate.h"
 #include "firmware/FirmwareJob.h"
 #include "firmware/UpdateDevice.h"
@@ -97,8 +100,7 @@ class CDialogFirmwareUpdate : public CPageDialog,
   static constexpr int IDT_FW_WAITDEVICE = 205;
   static constexpr int IDT_FW_DOWNLOAD = 206;
   // The device wait looks this often.
-  static constexpr int kDeviceWaitMs = 500;
-  static constexpr int kDeviceWaitTicksPerSecond = 1000 / kDeviceWaitMs;
+  static constexpr int kDeviceWaitMs = CDeviceWait::kLookMs;
 
   explicit CDialogFirmwareUpdate(QWidget* parent = nullptr);
   ~CDialogFirmwareUpdate() override;
@@ -135,11 +137,6 @@ class CDialogFirmwareUpdate : public CPageDialog,
   void DispatchConfirmedUpdate();
   // Whether the server's version is newer than the device's (the offer rule).
   bool IsServerVersionNewer();
-  // Looks for the updated device: back (with the firmware it was given,
-  // where it reports one), back with another one, there but not yet
-  // answering (or, for the camera, without its card yet), not there, or
-  // not there while another device is.
-  DeviceBack IsDeviceBack();
   // The two-chip updater's flash loader never started, or stopped making
   // progress: the job fails ([26]) and the worker is asked to stop.
   void OnUpdateTimeout();
@@ -225,10 +222,15 @@ class CDialogFirmwareUpdate : public CPageDialog,
   void ShowHoldPopup(CFirmwareJob& job, bool bTwoButtons) override;
   void ArmDeviceWait() override;
   bool MayStartOnDevice() override { return !IsSessionEnding(); }
-  // The device wait's timer, from its first look, with nothing said of the
-  // wait yet; and its end (also of a wait for a switched headset).
+  // The unit the job works on, as the device wait looks for it.
+  UpdatedUnit UnitOfUpdate() const;
+  // The device wait's timer for the unit back after the transfer; its end
+  // (also of a wait for a switched headset).
   void StartDeviceWait();
   void StopDeviceWait();
+  // The bar where a wait has moved it (nSteps of the job's progress in
+  // kBarStepsPerPercent).
+  void ShowWaitBar(CFirmwareJob& job, int nSteps);
 
   // --- the engine route (DialogFirmwareUpdateDfu.cpp) ---
   // Dispatch step 6: the HID switch (not after a confirmed box); a switched
@@ -253,8 +255,6 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // a device, the status line saying so and the bar moving on; the window
   // stays free meanwhile. The dispatch goes on once it shows up.
   void AwaitSwitchedHeadset(CFirmwareJob& job, bool bArchive);
-  // One look of that wait.
-  void OnSwitchedHeadsetWait();
   // The settings archive of the engine route; a failure is shown, and the
   // update goes on after its OK. False when the box was put aside unanswered
   // (the session ends): the update does not go on.
@@ -335,17 +335,12 @@ class CDialogFirmwareUpdate : public CPageDialog,
   std::optional<ServerListOutcome> m_serverIndex = ServerListOutcome{};
   // Model 0x5060: the partner-batch address flag read by the server check.
   std::optional<bool> m_bPartnerAddress;
-  int m_nWaitTicks = 0;  // device-wait ticks of the current wait
-  // What the status line says of the device wait.
-  enum class WaitShown { kNothing, kWaiting, kOtherDevice };
-  WaitShown m_waitShown = WaitShown::kNothing;
+  CDeviceWait m_deviceWait;
   // Where the device of an engine update was on USB when it began (one
   // place, or the two of 0x5310; empty places: the USB layer does not tell).
   std::vector<std::string> m_enginePlaces;
-  // The device wait waits for a switched headset to show up (not for a
-  // device to come back); the dispatch then archives the settings taken
-  // while it ran its firmware.
-  bool m_bAwaitingSwitch = false;
+  // Once a switched headset the device wait waits for shows up, the
+  // dispatch archives the settings taken while it ran its firmware.
   bool m_bArchiveAfterSwitch = false;
 
   CServerListFetch m_indexFetch;

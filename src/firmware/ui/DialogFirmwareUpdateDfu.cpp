@@ -105,29 +105,12 @@ void CDialogFirmwareUpdate::DispatchToEngine(CFirmwareJob& job, bool bConfirmed)
 
 void CDialogFirmwareUpdate::AwaitSwitchedHeadset(CFirmwareJob& job, bool bArchive) {
   CUpdaterDlg* pMain = GetMainDialog();
-  SetWaitingForDeviceStatus(job, pMain->m_nPage, pMain->m_nUsbStatus);
+  m_deviceWait.StartSwitch(UnitOfUpdate(), std::max(job.m_nProgress.load(), 0) * kBarStepsPerPercent, job,
+                           pMain->m_nPage);
   HandOverStatus(job);
-  StartDeviceWait();
-  m_waitShown = WaitShown::kWaiting;
-  m_bAwaitingSwitch = true;
+  SetTimer(IDT_FW_WAITDEVICE, kDeviceWaitMs);
+  m_nWaitTimerId = IDT_FW_WAITDEVICE;
   m_bArchiveAfterSwitch = bArchive;
-}
-
-void CDialogFirmwareUpdate::OnSwitchedHeadsetWait() {
-  CUpdaterDlg* pMain = GetMainDialog();
-  const int nTarget = pMain->m_nDeviceTarget;
-  ++m_nWaitTicks;
-  // Each second of the wait moves the bar on.
-  if (m_nWaitTicks % kDeviceWaitTicksPerSecond == 0) ShowWaitedSecond();
-  const SwitchedHeadset where = FindSwitchedHeadset(nTarget);
-  if (where == SwitchedHeadset::kAway && m_nWaitTicks < kSwitchedDeviceWaitMs / kDeviceWaitMs) return;
-  StopDeviceWait();
-  CFirmwareJob& job = ActiveJob();
-  switch (where) {
-    case SwitchedHeadset::kSwitched: ContinueToEngine(job, false, m_bArchiveAfterSwitch); break;
-    case SwitchedHeadset::kInNormalMode: FailDispatch(job, GetStrNotRecognizedDevice, "[9][2]", 2); break;
-    case SwitchedHeadset::kAway: FailDispatch(job, GetStrCannotGetDevice, "[8][0]"); break;
-  }
 }
 
 void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed, bool bArchive) {
@@ -217,7 +200,10 @@ bool CDialogFirmwareUpdate::ArchiveBeforeEngine() {
     return true;
   }
   // The update clears the device's settings: the user learns that they
-  // were not saved before it goes on.
+  // were not saved before it goes on, the status line saying so meanwhile.
+  CFirmwareJob& job = ActiveJob();
+  SetBackupFailedStatus(job, pMain->m_nPage, pMain->m_nUsbStatus);
+  HandOverStatus(job);
   const int nLanguage = pMain->m_nLanguage;
   CDialogMessageBox box(pMain);
   box.Setup(GetStrBackupFailed(nLanguage), 1, std::nullopt, GetStrOk(nLanguage), {500, 180});

@@ -32,6 +32,7 @@
 #include "device/SubPages.h"
 #include "firmware/FirmwareIndex.h"
 #include "firmware/FirmwareTexts.h"
+#include "firmware/SettingsArchive.h"
 #include "firmware/UpdatePageTexts.h"
 #include "grid/CellPushButton.h"
 #include "grid/ui/ConfigListView.h"
@@ -875,6 +876,42 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     if (!testsupport::RunUntilTheJobEnds(s.Dlg(), &s.World().Bus().Dfu())) camera.Fail("another device: did not end");
     s.ShootFailure("other-device-not-the-updated-one", false);
     if (s.Dlg().m_nDeviceTarget != 0x4D10) camera.Fail("another device: taken for the updated one");
+  }
+  {
+    // The chip comes back with the firmware it ran, where the server's was
+    // sent: the update ends saying so.
+    Scene s(camera, nLanguage, {"--device", "0x4D10", "--server"});
+    s.Dlg().m_btnNext->click();
+    s.Dlg().m_btnNext->click();
+    s.World().Devices()[0].chip->SetReturn(sim::SimDfuReturn::kOldVersion);
+    s.NameBoxes("earlier-firmware-box");
+    if (!s.TakeOffer()) camera.Fail("earlier firmware: the download did not end");
+    if (!testsupport::RunUntilTheJobEnds(s.Dlg(), &s.World().Bus().Dfu())) camera.Fail("earlier firmware: did not end");
+    s.ShootFailure("earlier-firmware", false);
+    const std::string said = JoinSentences(GetStrOperationFailed(3, 0x4D10, nLanguage),
+                                           GetStrStillEarlierFirmware(nLanguage), nLanguage, "[9][13]");
+    if (s.Dlg().m_strStatus[nLanguage] != said) camera.Fail("earlier firmware: the status line does not say so");
+  }
+  {
+    // The settings cannot be archived before a chip's update: while the box
+    // that says so waits for its OK, the status line says it too, as a
+    // warning.
+    Scene s(camera, nLanguage, {"--device", "0x4D10", "--server"});
+    s.Dlg().m_btnNext->click();
+    s.Dlg().m_btnNext->click();
+    std::filesystem::create_directories(SettingsArchivePath(GetModelName(0x4D10, 1)));
+    s.NameBoxes("backup-failed-box");
+    bool bShot = false;
+    s.Answers().m_onBox = [&](QWidget* box) {
+      const auto* message = qobject_cast<CDialogMessageBox*>(box);
+      if (bShot || message == nullptr || message->m_strText != GetStrBackupFailed(nLanguage)) return;
+      bShot = true;
+      s.ShootFailure("backup-failed-status", false);
+    };
+    if (!s.TakeOffer()) camera.Fail("backup failed: the download did not end");
+    if (!testsupport::RunUntilTheJobEnds(s.Dlg(), &s.World().Bus().Dfu())) camera.Fail("backup failed: did not end");
+    s.Answers().m_onBox = nullptr;
+    if (!bShot) camera.Fail("backup failed: no box said so");
   }
   {
     // Its settings do not all answer: each settings tab names the settings

@@ -62,6 +62,14 @@ size_t SimPsKeyBytes(uint16_t key) {
   }
 }
 
+std::array<uint8_t, 8> SimUnitAddress(int n) {
+  std::array<uint8_t, 8> address = kSimBlueCoreAddress;
+  const int nLow = address[2] + address[3] * 256 + n;  // the LAP's low bytes, b3 b2
+  address[2] = uint8_t(nLow & 0xFF);
+  address[3] = uint8_t((nLow >> 8) & 0xFF);
+  return address;
+}
+
 // --- SimBlueCoreDevice ---
 
 SimBlueCoreDevice::SimBlueCoreDevice(uint16_t productId)

@@ -48,8 +48,8 @@
 //                kSimDfuBlockBytes (state 17 with the percent done);
 //   manifest     only after a whole image; the device applies it (state 18),
 //                leaves the bus (state 19) and comes back in normal mode
-//                with the new version (SetNewVersion), with the old one, or
-//                not at all (SetReturn).
+//                with the new version (SetNewVersion), with the old one, in
+//                firmware-management mode, or not at all (SetReturn).
 //
 // The device refuses what a real one refuses: an image for another device or
 // with a broken suffix, a download or manifest while it is in normal mode, a
@@ -104,9 +104,10 @@ bool IsDfuSuffixed(const std::string& bytes);
 
 // How a device comes back after it has applied an image.
 enum class SimDfuReturn {
-  kNewVersion,  // in normal mode, with the version set by SetNewVersion
-  kOldVersion,  // in normal mode, with the version it had
-  kNever,       // stays away (ComeBack brings it back later)
+  kNewVersion,      // in normal mode, with the version set by SetNewVersion
+  kOldVersion,      // in normal mode, with the version it had
+  kNever,           // stays away (ComeBack brings it back later)
+  kManagementMode,  // in firmware-management mode: the image it applied does not start
 };
 
 // How a device meets the persistent-store requests from a chosen one on
@@ -126,6 +127,10 @@ enum class SimPsFault {
 // Address bytes b0..b7 of key 0x0001 a new device carries: display text
 // "5B0002[00A1C3]".
 inline constexpr std::array<uint8_t, 8> kSimBlueCoreAddress = {0x00, 0x00, 0xC3, 0xA1, 0x02, 0x00, 0x00, 0x5B};
+// Every unit has an address of its own: the n-th device a bus adds (from 0)
+// carries kSimBlueCoreAddress with n added to its last byte ("5B0002[00A1C4]"
+// for the second).
+std::array<uint8_t, 8> SimUnitAddress(int n);
 
 // The length in bytes of a persistent-store key on a device; 0 for a key of
 // no fixed length.

@@ -178,8 +178,11 @@ void SimBlueCoreDevice::ReturnAfterManifest() {
       const auto known = m_imageVersions.find(m_image);
       m_store[0x02A4] = known != m_imageVersions.end() ? known->second : m_newVersion;
     }
-    m_productId = uint16_t(m_productId & ~kManagementBit);
-    m_connectable = true;
+    // An image that does not start leaves the device in firmware-management
+    // mode, offering no connection to its store.
+    const bool bManagement = m_return == SimDfuReturn::kManagementMode;
+    m_productId = bManagement ? uint16_t(m_productId | kManagementBit) : uint16_t(m_productId & ~kManagementBit);
+    m_connectable = !bManagement;
     m_present = true;
     m_bImageWhole = false;
     action = m_onReturn;

@@ -1053,6 +1053,8 @@ void SimBus::AddUsbDevice(uint16_t productId) { m_usb.Add(GetMakerUsbVendorId(),
 
 std::shared_ptr<SimBlueCoreDevice> SimBus::AddBlueCoreDevice(uint16_t productId) {
   auto device = std::make_shared<SimBlueCoreDevice>(productId);
+  if (device->Key(0x0001)) device->SetAddress(SimUnitAddress(m_nBlueCoreDevices));
+  ++m_nBlueCoreDevices;
   m_dfu.Add(device);
   m_usb.AddLinked(device);
   return device;

@@ -477,7 +477,8 @@ class SimBus {
   // A device seen on USB only, with nothing behind it.
   void AddUsbDevice(uint16_t productId);
   // A BlueCore device with the maker's vendor id: listed by the DFU engine
-  // and on USB while it is plugged in (with its current ids).
+  // and on USB while it is plugged in (with its current ids). Each carries
+  // an address of its own (SimUnitAddress, in the order added).
   std::shared_ptr<SimBlueCoreDevice> AddBlueCoreDevice(uint16_t productId);
 
   SimHidBackend& Hid() { return m_hid; }
@@ -495,6 +496,7 @@ class SimBus {
   SimDfuEngine m_dfu;
   SimRemovableDrives m_drives;
   SimFileReads m_files;
+  int m_nBlueCoreDevices = 0;
 };
 
 }  // namespace sim

@@ -47,6 +47,12 @@ SimSwitchedHeadset::SimSwitchedHeadset(SimBus& bus, uint16_t model)
     // leaves the headset as it is.
     SimAnswer answer = device.DefaultAnswer(request);
     if (!answer.refusal.empty()) return answer;
+    if (how == SimSwitch::kLeavesUnanswered) {
+      // It restarts at once: the answer never leaves the device.
+      device.Unplug();
+      if (auto chip = weakEngine.lock()) ShowInManagementMode(*chip, device.ProductId());
+      return SimAnswer::Silent();
+    }
     if (how == SimSwitch::kStaysAway) {
       device.AfterNextReply([](SimHidDevice& d) { d.Unplug(); });
     } else {

@@ -16,8 +16,9 @@
 //
 // One chip, one firmware: the HID interface reports the version the engine
 // device keeps in its store (key 0x02A4, major and minor as one number).
-// Faults: SetSwitch (the switch refused, left unanswered, or the headset
-// never showing up in firmware-management mode), and those of the two
+// Faults: SetSwitch (the switch refused, left unanswered, the headset
+// restarting before it answers, or never showing up in firmware-management
+// mode), and those of the two
 // devices (the engine device's FailActivity, RefuseStart, SetReturn; the HID
 // interface's). PowerCycle undoes them all.
 
@@ -31,10 +32,12 @@ namespace sim {
 
 // What the headset does with the switch request.
 enum class SimSwitch {
-  kSwitches,   // answers, leaves the bus and comes back in firmware-management mode
-  kRefused,    // answers with a failure status and stays in normal mode
-  kSilent,     // takes the request, never answers, stays in normal mode
-  kStaysAway,  // answers and leaves the bus, never shows up in firmware-management mode
+  kSwitches,          // answers, leaves the bus and comes back in firmware-management mode
+  kRefused,           // answers with a failure status and stays in normal mode
+  kSilent,            // takes the request, never answers, stays in normal mode
+  kStaysAway,         // answers and leaves the bus, never shows up in firmware-management mode
+  kLeavesUnanswered,  // restarts before it answers: leaves the bus at once and comes back in
+                      // firmware-management mode
 };
 
 class SimSwitchedHeadset {

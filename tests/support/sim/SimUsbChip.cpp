@@ -245,13 +245,27 @@ std::vector<std::uint8_t> SimUsbChip::DescriptorBytes() const {
 
 platform::UsbDeviceInfo SimUsbChip::Info() const {
   platform::UsbDeviceInfo info = Parse(DescriptorBytes());
-  info.place = m_place;
+  info.place = Place();
   return info;
+}
+
+std::string SimUsbChip::Place() const {
+  std::lock_guard lock(m_mutex);
+  return m_place;
 }
 
 void SimUsbChip::RefuseLocked(const std::string& reason) {
   std::lock_guard lock(m_device->m_mutex);
   m_device->m_refusals.Record("USB chip " + m_place, reason);
+}
+
+void SimUsbChip::Refuse(const std::string& reason) {
+  std::lock_guard lock(m_mutex);
+  RefuseLocked(reason);
+}
+
+SimUsbChip::Mode SimUsbChip::ModeOfDevice() const {
+  return m_device->ProductId() >= kManagementBit ? Mode::kDfu : Mode::kNormal;
 }
 
 void SimUsbChip::ReenumerateLocked(Mode mode) {
@@ -386,7 +400,7 @@ platform::UsbError SimUsbChip::Reset() {
     m_device->m_present = false;
   }
   m_device->ReturnAfterManifest();
-  ReenumerateLocked(Mode::kNormal);
+  ReenumerateLocked(ModeOfDevice());
   return UsbError::kNoDevice;
 }
 
@@ -731,7 +745,7 @@ platform::UsbError SimUsbChip::DfuLocked(std::uint8_t requestType, std::uint8_t 
         if (m_endOfDownload == SimEndOfDownload::kLeavesAfter) {
           // It applies the image and restarts on its own.
           m_device->ReturnAfterManifest();
-          ReenumerateLocked(Mode::kNormal);
+          ReenumerateLocked(ModeOfDevice());
           return UsbError::kNone;
         }
         m_state = dfu::kManifestSync;
@@ -775,6 +789,11 @@ platform::UsbError SimUsbChip::DfuLocked(std::uint8_t requestType, std::uint8_t 
 void SimUsbChip::SetPsStatus(std::uint16_t key, std::uint16_t status) {
   std::lock_guard lock(m_mutex);
   m_psStatus[key] = status;
+}
+
+void SimUsbChip::ClearPsStatus(std::uint16_t key) {
+  std::lock_guard lock(m_mutex);
+  m_psStatus.erase(key);
 }
 
 void SimUsbChip::SetStaleAnswers(int n, bool bThenTheAnswer) {
@@ -885,6 +904,14 @@ void SimUsbChip::PowerCycle() {
   ReenumerateLocked(Mode::kNormal);
 }
 
+void SimUsbChip::MoveTo(std::string place) {
+  {
+    std::lock_guard lock(m_mutex);
+    m_place = std::move(place);
+  }
+  PowerCycle();
+}
+
 bool SimUsbChip::KernelDriverBound() const {
   std::lock_guard lock(m_mutex);
   return m_kernelDriver;
@@ -976,9 +1003,24 @@ class SimUsbHandle final : public platform::IUsbDeviceHandle {
 std::shared_ptr<SimUsbChip> SimUsbChipBus::AddChip(std::uint16_t productId, std::string place) {
   std::lock_guard lock(m_mutex);
   if (place.empty()) place = "1-" + std::to_string(m_nextPort++);
-  auto chip = std::make_shared<SimUsbChip>(std::make_shared<SimBlueCoreDevice>(productId), place);
+  auto device = std::make_shared<SimBlueCoreDevice>(productId);
+  if (device->Key(0x0001)) device->SetAddress(SimUnitAddress(int(m_chips.size())));
+  auto chip = std::make_shared<SimUsbChip>(std::move(device), place);
   m_chips.push_back(chip);
   return chip;
+}
+
+void SimUsbChipBus::CheckPlacesLocked() {
+  std::vector<std::string> held;
+  for (const auto& chip : m_chips) {
+    if (!chip->IsListed()) continue;
+    const std::string place = chip->Place();
+    if (std::find(held.begin(), held.end(), place) != held.end()) {
+      chip->Refuse("listed on " + place + ", which another device holds");
+    } else {
+      held.push_back(place);
+    }
+  }
 }
 
 void SimUsbChipBus::AddOther(std::uint16_t vendorId, std::uint16_t productId) {
@@ -1002,6 +1044,7 @@ void SimUsbChipBus::Remove(const std::shared_ptr<SimUsbChip>& chip) {
 bool SimUsbChipBus::ListDevices(std::vector<platform::UsbDeviceInfo>& devices) {
   devices.clear();
   std::lock_guard lock(m_mutex);
+  CheckPlacesLocked();
   for (const auto& chip : m_chips) {
     if (chip->IsListed() && chip->ConsumeListing()) devices.push_back(chip->Info());
   }
@@ -1028,6 +1071,7 @@ std::unique_ptr<platform::IUsbDeviceHandle> SimUsbChipBus::Open(const std::strin
 bool SimUsbChipBus::ListDevices(std::vector<platform::UsbDeviceIds>& devices) {
   devices.clear();
   std::lock_guard lock(m_mutex);
+  CheckPlacesLocked();
   for (const auto& chip : m_chips) {
     if (chip->IsListed()) devices.push_back({chip->Device().VendorId(), chip->Device().ProductId(), chip->Place()});
   }

@@ -159,7 +159,7 @@ class SimUsbChip {
 
   SimBlueCoreDevice& Device() { return *m_device; }
   const std::shared_ptr<SimBlueCoreDevice>& DevicePtr() const { return m_device; }
-  const std::string& Place() const { return m_place; }
+  std::string Place() const;
 
   // --- on the bus ---
   bool IsListed() const;
@@ -189,6 +189,8 @@ class SimUsbChip {
   // --- faults ---
   // Reads, lengths and writes of key are answered with this BCCMD status.
   void SetPsStatus(std::uint16_t key, std::uint16_t status);
+  // The key is answered as stored again.
+  void ClearPsStatus(std::uint16_t key);
   // Each answer is preceded by n answers of earlier requests, which hold
   // other values than the one due (a stored length or the words stored,
   // inverted) with success: in turn one of an earlier sequence number to the
@@ -236,6 +238,11 @@ class SimUsbChip {
   // normal mode, running the image it applied last
   // (SimBlueCoreDevice::PowerCycle).
   void PowerCycle();
+  // The user unplugs the chip and plugs it in at place ("1-4", "1-4.2"
+  // behind a hub, "2-1" on another bus): without power meanwhile it starts
+  // afresh, as PowerCycle has it. A port holds one device: the bus refuses
+  // two chips listed on one place.
+  void MoveTo(std::string place);
 
   // --- observation ---
   bool KernelDriverBound() const;
@@ -257,6 +264,8 @@ class SimUsbChip {
 
   // The listing hook of the bus: false while the chip is to look absent.
   bool ConsumeListing();
+  // Records a refusal of the chip (the bus's: a place already held).
+  void Refuse(const std::string& reason);
 
  private:
   enum class Mode { kNormal, kDfu };
@@ -264,6 +273,8 @@ class SimUsbChip {
   // Records a refusal of the device.
   void RefuseLocked(const std::string& reason);
   void ReenumerateLocked(Mode mode);
+  // The mode the device shows by its product id.
+  Mode ModeOfDevice() const;
   bool GoneLocked() const;
 
   platform::UsbError BccmdLocked(std::span<const std::uint8_t> command);
@@ -339,7 +350,9 @@ class SimUsbChip {
 };
 
 // A USB system of simulated chips and other devices, for the real engine.
-// Also its presence layer, so that the device counts agree with it.
+// Also its presence layer, so that the device counts agree with it. Each
+// chip carries an address of its own (SimUnitAddress, in the order added);
+// two chips listed on one place are a refusal of the chip listed second.
 class SimUsbChipBus final : public platform::IUsbDevices, public platform::IUsbPresence {
  public:
   // A chip with the maker's vendor id and productId (identity keys as
@@ -364,6 +377,10 @@ class SimUsbChipBus final : public platform::IUsbDevices, public platform::IUsbP
  private:
   std::mutex m_mutex;
   SimChipClock* m_clock = nullptr;
+  // Records a refusal for every chip listed on a place another listed
+  // chip holds already.
+  void CheckPlacesLocked();
+
   std::vector<std::shared_ptr<SimUsbChip>> m_chips;
   std::vector<platform::UsbDeviceInfo> m_others;
   int m_nextPort = 1;

@@ -1,0 +1,496 @@
+#include "firmware/DeviceWait.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <span>
+
+#include "firmware/DfuChecks.h"
+#include "firmware/DfuUpdate.h"
+#include "firmware/FirmwareTexts.h"
+#include "firmware/UpdateDevice.h"
+#include "firmware/UpdatePaths.h"
+#include "firmware/UpdateWorker.h"
+#include "platform/DfuEngine.h"
+#include "platform/HidBackend.h"
+#include "platform/UsbPresence.h"
+#include "text/Texts.h"
+#include "transport/CameraCard.h"
+#include "transport/HidDiscovery.h"
+#include "transport/KnownDevices.h"
+#include "transport/PsAccess.h"
+#include "transport/PsSettings.h"
+#include "transport/PsVersionKeys.h"
+#include "transport/UsbVendor.h"
+
+namespace {
+
+constexpr int kPairModel = 0x5310;
+constexpr int kPairModelManagement = 0xD310;
+constexpr int kCardCamera = 0x3020;
+constexpr int kDeviceWaitExtraSeconds = 60;
+
+// Product ids of the second HID functions some devices carry beside their
+// own (the auxiliary interfaces and chips, the second unit): the same
+// device, not another one.
+constexpr int kAuxiliaryProductIds[] = {0x3120, 0x3160, 0x3220, 0x6501, 0x6511};
+// The interfaces of the two-chip model, each of which it may show.
+constexpr int kTwoChipProductIds[] = {0x5345, 0x5346, 0xD340};
+
+template <typename T>
+bool Contains(std::span<const T> ids, int nId) {
+  return std::find(ids.begin(), ids.end(), nId) != ids.end();
+}
+
+bool IsNormalMode(int nProductId) { return nProductId >= 1 && nProductId < kUsbModeFirmwareManagement; }
+
+// The models the recognition page finds over HID by its own search.
+bool IsRecognitionHidModel(int nTarget) {
+  switch (nTarget) {
+    case 0x3310:
+    case 0x3320:
+    case 0x3330:
+    case 0x3340:
+    case 0x3341:
+    case 0x6811:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The same firmware: major, minor and secondary number.
+bool SameVersion(const FirmwareVersion& a, const FirmwareVersion& b) {
+  return a[0] == b[0] && a[1] == b[1] && a[3] == b[3];
+}
+
+// Whether a product id is one of the unit's own: its model in either mode,
+// the id it was recognised with, its second functions and auxiliary chips,
+// the other interfaces of the two-chip model.
+bool IsOwnProductId(const UpdatedUnit& unit, int nId) {
+  const std::span<const int> aux(kAuxiliaryProductIds);
+  const std::span<const int> twoChip(kTwoChipProductIds);
+  return nId == unit.nUsbStatus || (nId & ~kUsbModeFirmwareManagement) == unit.nTarget || Contains(aux, nId) ||
+         (Contains(twoChip, unit.nTarget) && Contains(twoChip, nId));
+}
+
+bool IsKnownProductId(int nId) {
+  return IsKnownUsbProductId(nId) || Contains(KnownHidProductIds(), nId) ||
+         Contains(KnownSwitchedUsbProductIds(), nId);
+}
+
+// The firmware version a store gives for nModel, when the device said it.
+std::optional<FirmwareVersion> SaidStoreVersion(CPsStore& store, int nModel) {
+  const PsVersion v = DecidePsVersion(nModel, ReadPsVersionKeys(store, nModel));
+  if (!v.bSaid) return std::nullopt;
+  return FirmwareVersion{v.major, v.minor, v.secondaryType, v.secondary};
+}
+
+// The ids under which a device of the engine route is back in normal mode.
+bool IsBackId(const UpdatedUnit& unit, int nId) {
+  return nId == EngineReturnProductId(unit.nTarget, unit.nUsbStatus) ||
+         (IsNormalMode(unit.nUsbStatus) && nId == unit.nUsbStatus);
+}
+
+// The unit among the devices of its model in normal mode, by its address.
+struct AddressSearch {
+  enum Result {
+    kUntold,  // no address to compare: none known, or none could be read
+    kFound,   // a device with the unit's address
+    kOthers,  // every device read has another address (some may not have told theirs)
+  } result = kUntold;
+  bool bUnread = false;                    // a device did not tell its address
+  std::optional<FirmwareVersion> version;  // kFound: the firmware the unit says it runs
+};
+
+AddressSearch FindUnitByAddress(const UpdatedUnit& unit) {
+  AddressSearch search;
+  if (unit.address.empty()) return search;
+  platform::IDfuEngine& engine = platform::Dfu();
+  CDfuUsbScope usb(engine);
+  const std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
+  bool bOthers = false;
+  for (const DfuDeviceEntry& device : ListDfuDevices(engine)) {
+    if (device.vendorId != GetMakerUsbVendorId() || !IsBackId(unit, device.productId)) continue;
+    std::array<std::uint8_t, 8> address{};
+    if (!transport || !transport->ConnectDevice(device.path)) {
+      search.bUnread = true;
+      continue;
+    }
+    CPsStore store(*transport);
+    if (!store.ReadBytes(kPsKeyAddress, address)) {
+      search.bUnread = true;
+      continue;
+    }
+    if (FormatPsAddress(address) != unit.address) {
+      bOthers = true;
+      continue;
+    }
+    search.result = AddressSearch::kFound;
+    if (unit.nTarget != kCardCamera) search.version = SaidStoreVersion(store, unit.nTarget);
+    return search;
+  }
+  // Where some device did not tell its address, the place rule judges.
+  if (bOthers && !search.bUnread) search.result = AddressSearch::kOthers;
+  return search;
+}
+
+// The two-device model once both are updated: the first of its stores that
+// says it still runs the firmware it ran, another having been sent; else
+// any version said.
+std::optional<FirmwareVersion> PairVersion(const UpdatedUnit& unit) {
+  platform::IDfuEngine& engine = platform::Dfu();
+  CDfuUsbScope usb(engine);
+  const std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
+  std::optional<FirmwareVersion> said;
+  for (const DfuDeviceEntry& device : ListDfuDevices(engine)) {
+    if (device.vendorId != GetMakerUsbVendorId() || device.productId != kPairModel) continue;
+    if (!transport || !transport->ConnectDevice(device.path)) continue;
+    CPsStore store(*transport);
+    const std::optional<FirmwareVersion> v = SaidStoreVersion(store, kPairModel);
+    if (!v) continue;
+    if (JudgeVersionBack(v, unit, false) == DeviceBack::kOldVersion) return v;
+    if (!said) said = v;
+  }
+  return said;
+}
+
+// A headset switched over HID answers over its interface once it runs its
+// firmware again.
+std::optional<FirmwareVersion> SwitchedHeadsetVersion(const UpdatedUnit& unit, HidHandle& first, HidHandle& second) {
+  std::optional<FirmwareVersion> reported;
+  if (OpenUpdateInterfaces(unit.nTarget, first, second)) reported = QueryHidFirmwareVersion(first, unit.nTarget);
+  first.reset();
+  second.reset();
+  return reported;
+}
+
+}  // namespace
+
+bool MatchesExpectedVersion(const FirmwareVersion& expected, const FirmwareVersion& reported) {
+  if (expected[0] != reported[0] || expected[1] != reported[1]) return false;
+  return expected[3] == 0 || expected[3] == reported[3];
+}
+
+DeviceBack JudgeVersionBack(const std::optional<FirmwareVersion>& reported, const UpdatedUnit& unit, bool bOtherFails) {
+  if (!reported || !unit.sent || MatchesExpectedVersion(*unit.sent, *reported)) return DeviceBack::kBack;
+  if (unit.before && !SameVersion(*unit.before, *unit.sent) && SameVersion(*unit.before, *reported)) {
+    return DeviceBack::kOldVersion;
+  }
+  return bOtherFails ? DeviceBack::kOtherVersion : DeviceBack::kBack;
+}
+
+DeviceBack JudgeReturnedDevice(bool bOpened, const std::optional<FirmwareVersion>& reported, const UpdatedUnit& unit) {
+  if (!bOpened) return DeviceBack::kNotYet;
+  if (!reported) return DeviceBack::kPresent;
+  return JudgeVersionBack(reported, unit, true);
+}
+
+int EngineReturnProductId(int nTarget, int nUsbStatus) {
+  constexpr int kNoConnectionProductId = 0xFFFF;
+  constexpr int kUnprogrammedProductId = 0x0001;  // a device without its USB identity yet
+  if (nTarget == kPairModel) return kPairModel;
+  const int nModel = nUsbStatus & ~kUsbModeFirmwareManagement;
+  const bool bNamesNoModel = nUsbStatus <= kUnprogrammedProductId || nUsbStatus == kNoConnectionProductId;
+  return bNamesNoModel ? nTarget : nModel;
+}
+
+EngineReturn JudgeEngineReturn(int nTarget, int nUsbStatus, int nActiveEngine, const std::vector<std::string>& places) {
+  const std::vector<EngineUsbDevice> present = ListEngineUsbDevices(nTarget);
+  const bool bPair = nTarget == kPairModel;
+  const int nBackId = EngineReturnProductId(nTarget, nUsbStatus);
+  // The ids the device itself may show: back in normal mode (a device
+  // without its USB identity keeps the one it had), or not yet.
+  const auto isBackId = [&](int id) { return id == nBackId || (IsNormalMode(nUsbStatus) && id == nUsbStatus); };
+  const auto isOwnId = [&](int id) {
+    return isBackId(id) || id == (nBackId | kUsbModeFirmwareManagement) || id == nUsbStatus ||
+           (bPair && id == kPairModelManagement);
+  };
+  const auto placeOf = [&](std::size_t i) { return i < places.size() ? places[i] : std::string(); };
+  const auto isOwnPlace = [&](const std::string& place) {
+    return std::find(places.begin(), places.end(), place) != places.end();
+  };
+  const auto at = [&](const std::string& place) -> const EngineUsbDevice* {
+    for (const EngineUsbDevice& d : present) {
+      if (d.place == place) return &d;
+    }
+    return nullptr;
+  };
+
+  const std::size_t nIndex = bPair && nActiveEngine == 2 ? 1 : 0;
+  const std::string place = placeOf(nIndex);
+  const EngineUsbDevice* ours = nullptr;
+  if (!place.empty()) {
+    ours = at(place);
+  } else if (bPair) {
+    ours = nIndex < present.size() ? &present[nIndex] : nullptr;
+  } else {
+    for (const EngineUsbDevice& d : present) {
+      if (ours == nullptr && isBackId(d.nProductId)) ours = &d;
+    }
+  }
+  bool bBack = ours != nullptr && isBackId(ours->nProductId);
+  if (bBack && bPair) {
+    // Both devices of the pair are there.
+    const std::string partner = placeOf(1 - nIndex);
+    bBack = partner.empty() ? present.size() >= 2 : at(partner) != nullptr;
+  }
+  if (bBack) return EngineReturn::kBack;
+
+  for (const EngineUsbDevice& d : present) {
+    const bool bOwnPlace = d.place.empty() || places.empty() || isOwnPlace(d.place);
+    if (!bOwnPlace || !isOwnId(d.nProductId)) return EngineReturn::kOtherDevice;
+  }
+  return EngineReturn::kNotYet;
+}
+
+bool IsOtherModelPresent(const UpdatedUnit& unit) {
+  const auto isOther = [&](int nVendorId, int nProductId) {
+    return nVendorId == GetMakerUsbVendorId() && IsKnownProductId(nProductId) && !IsOwnProductId(unit, nProductId);
+  };
+  std::vector<platform::UsbDeviceIds> devices;
+  if (platform::Usb().ListDevices(devices)) {
+    for (const platform::UsbDeviceIds& d : devices) {
+      if (isOther(d.vendorId, d.productId)) return true;
+    }
+  }
+  for (const platform::HidInterfaceInfo& info : platform::Hid().Enumerate()) {
+    if (isOther(info.vendorId, info.productId)) return true;
+  }
+  return false;
+}
+
+int DeviceWaitLimitTicks(const MonitorRow& row) {
+  return (row.t3 + kDeviceWaitExtraSeconds) * 1000 / CDeviceWait::kLookMs;
+}
+
+int DeviceWaitQuietTicks(const MonitorRow& row) {
+  return row.transfer == TransferRule::kDfu ? row.t3 * 1000 / CDeviceWait::kLookMs : 0;
+}
+
+// ---------------------------------------------------------------------------
+// CDeviceWait
+
+void CDeviceWait::StartReturn(const UpdatedUnit& unit, int nBarFrom) {
+  const MonitorRow& row = GetMonitorRow(unit.nTarget);
+  m_kind = Kind::kReturn;
+  m_unit = unit;
+  m_nLooks = 0;
+  m_nLimit = DeviceWaitLimitTicks(row);
+  m_nQuiet = DeviceWaitQuietTicks(row);
+  // Only the unit back makes 100 %.
+  m_nBarTo = 100 * kBarStepsPerPercent - 1;
+  m_nBarFrom = std::clamp(nBarFrom, 0, m_nBarTo);
+  m_shown = Shown::kNothing;
+}
+
+void CDeviceWait::StartSwitch(const UpdatedUnit& unit, int nBarFrom, CFirmwareJob& job, int nPage) {
+  m_kind = Kind::kSwitch;
+  m_unit = unit;
+  m_nLooks = 0;
+  m_nLimit = kSwitchedDeviceWaitMs / kLookMs;
+  m_nQuiet = 0;
+  // The transfer has not begun: the bar stays below its start.
+  m_nBarTo = GetPhaseRanges(GetMonitorRow(unit.nTarget)).transfer.nFrom * kBarStepsPerPercent - 1;
+  m_nBarFrom = std::clamp(nBarFrom, 0, m_nBarTo);
+  m_shown = Shown::kWaiting;
+  SetWaitingForDeviceStatus(job, nPage, unit.nUsbStatus);
+}
+
+void CDeviceWait::StartRetry(const UpdatedUnit& unit, int nLooks) {
+  m_kind = Kind::kRetry;
+  m_unit = unit;
+  m_nLooks = 0;
+  m_nLimit = std::max(nLooks, 1);
+  m_nQuiet = 0;
+  m_nBarFrom = 0;
+  m_nBarTo = 0;
+  m_shown = Shown::kNothing;
+}
+
+void CDeviceWait::Stop() {
+  m_kind = Kind::kNone;
+  m_nLooks = 0;
+}
+
+CDeviceWait::Look CDeviceWait::LookOnce(CFirmwareJob& job, int nPage, int nActiveEngine, HidHandle& first,
+                                       HidHandle& second) {
+  Look look;
+  if (m_kind == Kind::kNone) return look;
+  ++m_nLooks;
+  switch (m_kind) {
+    case Kind::kSwitch: look.back = LookForSwitch(); break;
+    case Kind::kRetry: look.back = LookForRetry(first, second); break;
+    default: look.back = LookForReturn(nActiveEngine, first, second); break;
+  }
+  look.nBar = m_nBarFrom + int(static_cast<long long>(m_nBarTo - m_nBarFrom) * std::min(m_nLooks, m_nLimit) / m_nLimit);
+
+  bool bWaiting = false;
+  switch (look.back) {
+    case DeviceBack::kNotYet:
+    case DeviceBack::kPresent:
+    case DeviceBack::kOtherDevice:
+      bWaiting = m_nLooks < m_nLimit;
+      break;
+    case DeviceBack::kBack:
+    case DeviceBack::kOtherVersion:
+    case DeviceBack::kOldVersion:
+    case DeviceBack::kNotSwitched:
+      break;
+  }
+  if (bWaiting) {
+    look.bStatus = ShowWaiting(job, nPage, look.back);
+    return look;
+  }
+  look.bEnded = true;
+  // By the end of the wait a unit that is there is taken as it is: the
+  // identification that follows shows what it is.
+  if (m_kind == Kind::kReturn && look.back == DeviceBack::kPresent) look.back = DeviceBack::kBack;
+  if (look.back != DeviceBack::kBack && m_kind != Kind::kRetry) {
+    WriteEnd(job, nPage, look.back);
+    look.bStatus = true;
+  }
+  return look;
+}
+
+DeviceBack CDeviceWait::LookForReturn(int nActiveEngine, HidHandle& first, HidHandle& second) const {
+  switch (GetMonitorRow(m_unit.nTarget).back) {
+    case DeviceBackRule::kHid:
+    case DeviceBackRule::kBothHid:
+      return LookOverHid(first, second);
+    case DeviceBackRule::kUsb:
+    case DeviceBackRule::kUsbTwo:
+      break;
+  }
+  return LookOverUsb(nActiveEngine, first, second);
+}
+
+DeviceBack CDeviceWait::LookOverHid(HidHandle& first, HidHandle& second) const {
+  const int nTarget = m_unit.nTarget;
+  first.reset();
+  second.reset();
+  bool bOpened = false;
+  std::optional<FirmwareVersion> reported;
+  if (GetMonitorRow(nTarget).back == DeviceBackRule::kBothHid) {
+    // Both Bluetooth chips back; the version is the first one's, read as
+    // the recognition reads it.
+    DualHidVersions versions;
+    bOpened = FindDualHidDevice(first, second, versions);
+    if (bOpened && versions.hasFirst) {
+      const HidVersionRecord& v = versions.first;
+      reported = FirmwareVersion{v.major, v.minor, v.secondaryType, v.secondary};
+    }
+  } else {
+    bOpened = OpenUnitInterfaces(first, second);
+    if (bOpened) reported = QueryHidFirmwareVersion(first, nTarget);
+  }
+  const DeviceBack back = JudgeReturnedDevice(bOpened, reported, m_unit);
+  if (back == DeviceBack::kNotYet || back == DeviceBack::kPresent) {
+    first.reset();
+    second.reset();
+  }
+  return back == DeviceBack::kNotYet && IsOtherModelPresent(m_unit) ? DeviceBack::kOtherDevice : back;
+}
+
+DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHandle& second) const {
+  const UpdatedUnit& u = m_unit;
+  EngineReturn r = EngineReturn::kNotYet;
+  std::optional<FirmwareVersion> reported;
+  if (u.nTarget == kPairModel) {
+    r = JudgeEngineReturn(u.nTarget, u.nUsbStatus, nActiveEngine, u.places);
+    if (r == EngineReturn::kBack && nActiveEngine == 2) reported = PairVersion(u);
+  } else {
+    const AddressSearch search = FindUnitByAddress(u);
+    switch (search.result) {
+      case AddressSearch::kFound:
+        r = EngineReturn::kBack;
+        reported = search.version;
+        break;
+      case AddressSearch::kOthers:
+        r = EngineReturn::kOtherDevice;
+        break;
+      case AddressSearch::kUntold:
+        r = JudgeEngineReturn(u.nTarget, u.nUsbStatus, nActiveEngine, u.places);
+        if (r == EngineReturn::kBack && GetUpdatePath(u.nTarget) == UpdatePath::kDfuAfterHidSwitch) {
+          reported = SwitchedHeadsetVersion(u, first, second);
+        }
+        break;
+    }
+  }
+  switch (r) {
+    case EngineReturn::kNotYet: return IsOtherModelPresent(u) ? DeviceBack::kOtherDevice : DeviceBack::kNotYet;
+    case EngineReturn::kOtherDevice: return DeviceBack::kOtherDevice;
+    case EngineReturn::kBack: break;
+  }
+  // The camera takes its own image from its memory card, which shows up
+  // once the camera is back.
+  if (u.nTarget == kCardCamera && nActiveEngine != 0) {
+    return FindCameraCard(nullptr) ? DeviceBack::kBack : DeviceBack::kPresent;
+  }
+  return JudgeVersionBack(reported, u, false);
+}
+
+bool CDeviceWait::OpenUnitInterfaces(HidHandle& first, HidHandle& second) const {
+  const int nTarget = m_unit.nTarget;
+  // Only the unit's model's interface: the recognition's own search would
+  // take the first model of its list that it finds.
+  int nModel = 0;
+  return IsRecognitionHidModel(nTarget) ? FindRecognitionHidDevice(first, second, nModel, nullptr, nTarget)
+                                        : OpenUpdateInterfaces(nTarget, first, second);
+}
+
+DeviceBack CDeviceWait::LookForRetry(HidHandle& first, HidHandle& second) const {
+  first.reset();
+  second.reset();
+  if (OpenUnitInterfaces(first, second)) return DeviceBack::kBack;
+  return IsOtherModelPresent(m_unit) ? DeviceBack::kOtherDevice : DeviceBack::kNotYet;
+}
+
+DeviceBack CDeviceWait::LookForSwitch() const {
+  switch (FindSwitchedHeadset(m_unit.nTarget)) {
+    case SwitchedHeadset::kSwitched: return DeviceBack::kBack;
+    case SwitchedHeadset::kInNormalMode: return DeviceBack::kNotSwitched;
+    case SwitchedHeadset::kAway: break;
+  }
+  return IsOtherModelPresent(m_unit) ? DeviceBack::kOtherDevice : DeviceBack::kNotYet;
+}
+
+bool CDeviceWait::ShowWaiting(CFirmwareJob& job, int nPage, DeviceBack back) {
+  // Another device in the unit's place is said at once; the wait itself
+  // once the unit is due back, and again once the other device is gone.
+  Shown shown = m_shown;
+  if (back == DeviceBack::kOtherDevice) {
+    shown = Shown::kOtherDevice;
+  } else if (m_nLooks > m_nQuiet || m_shown == Shown::kOtherDevice) {
+    shown = Shown::kWaiting;
+  }
+  if (shown == m_shown) return false;
+  m_shown = shown;
+  if (shown == Shown::kOtherDevice) {
+    job.SetStatusAll(
+        [&](int i) { return UpdateRunningText(nPage, m_unit.nUsbStatus, GetStrOtherDeviceConnected(i), i); });
+  } else {
+    SetWaitingForDeviceStatus(job, nPage, m_unit.nUsbStatus);
+  }
+  return true;
+}
+
+void CDeviceWait::WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back) const {
+  const int nUsbStatus = m_unit.nUsbStatus;
+  const auto fail = [&](std::string (*reason)(int), const char* code, int nError) {
+    job.m_nError = nError;
+    job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, reason, code, i); });
+  };
+  if (m_kind == Kind::kSwitch) {
+    // The engine finds no headset of its own: one still running its
+    // firmware is not the device the update was for.
+    if (back == DeviceBack::kNotSwitched) return fail(GetStrNotRecognizedDevice, "[9][2]", 2);
+    return fail(GetStrCannotGetDevice, "[8][0]", 1);
+  }
+  switch (back) {
+    case DeviceBack::kOtherDevice: return fail(GetStrNotRecognizedDevice, "[9][12]", 2);
+    case DeviceBack::kOtherVersion: return fail(GetStrCannotUpdate, "[9][9]", 1);
+    case DeviceBack::kOldVersion: return fail(GetStrStillEarlierFirmware, "[9][13]", 1);
+    default: return fail(GetStrCannotGetDevice, "[9][8]", 1);
+  }
+}

@@ -1,0 +1,221 @@
+#pragma once
+// The wait for the device of an update. The update page looks every 500 ms
+// (CDeviceWait::kLookMs): after the transfer until the updated unit is back,
+// and, for the headsets switched over HID, before the engine starts until
+// the switched headset shows up in firmware-management mode. This is the one
+// place that says, route by route, what counts as the unit back, as not yet
+// there, and as another device in its place; how long the wait lasts; what
+// the status line says meanwhile; and how the bar moves through it. The page
+// starts a wait, hands it each look, and ends the job with its verdict; the
+// camera family's worker waits with it for its device after a deferred
+// attempt.
+//
+// The routes are the device-back rules of the monitor's rows:
+//   HID          the model's own interface opens (the recognition's own
+//                search for the models it finds over HID) and is asked for
+//                its firmware version; one that does not answer is asked
+//                again at the next look;
+//   both HID     both interfaces of the two-interface model, the version of
+//                the first;
+//   USB          a device of the unit's model on USB in normal mode (under
+//                EngineReturnProductId), never one still in
+//                firmware-management mode. A unit is itself by its Bluetooth
+//                address: where identification read it, each such device is
+//                asked for the address in its persistent store, wherever it
+//                is plugged in (another port, a hub, another bus); the same
+//                address is the unit back, another address is another unit.
+//                Where no address can be read (none known, or no device
+//                answers), the unit is the device at the place it had when
+//                the update began (JudgeEngineReturn);
+//   USB, two     the two-device model 0x5310: both devices on USB, the one
+//                of the engine that ran in normal mode, each at its place;
+//   retry        the camera family's worker, after an attempt it deferred
+//                and its pause: the unit's interface opens again.
+// Another device is a device of the maker of another model
+// (IsOtherModelPresent), or on the USB route a unit of the same model with
+// another address (at another place, where no address can be read). It
+// never ends the wait as the unit: the wait goes on, the status line saying
+// so, and a wait that ends with it there fails as not the recognised
+// device.
+//
+// The firmware the unit is back with: a unit that reports the version it
+// ran before the update, when another one was sent, is not updated and the
+// job fails ([9][13]). With the version sent, or with nothing to compare
+// (what was sent or what it ran is not known, or it says no version), it
+// is judged as its route judges it: over HID any other version fails
+// ([9][9]); the USB route takes it back (the identification that follows
+// shows what it runs). The USB route reads the version from the same unit's
+// store, the models switched over HID from their interface, the two-device
+// model from both stores once both are updated; the camera 0x3020 takes
+// its firmware from its memory card later, and is back once its card shows
+// up.
+//
+// The bar moves at every look, from where the job stood when the wait began
+// toward the end of its phase (just below 100 % after the transfer, just
+// below the transfer's start before it), in proportion to the time of the
+// wait's bound, in steps of a thousandth of a percent
+// (kBarStepsPerPercent): it never stands and never goes back.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "firmware/FirmwareJob.h"
+#include "firmware/UpdateMonitor.h"
+#include "firmware/UpdateOffer.h"
+#include "platform/HidHandle.h"
+
+enum class DeviceBack {
+  kNotYet,        // not there in normal mode (or its interface does not open) yet
+  kPresent,       // there, but not yet as it must be to be judged: it does not answer, or the
+                  // camera's card has not shown up
+  kBack,          // back: with the firmware sent, or judged without it
+  kOtherVersion,  // back over HID with another firmware than the one sent
+  kOldVersion,    // back with the firmware it ran before, another having been sent
+  kOtherDevice,   // not back, and another device is on USB in its place
+  kNotSwitched,   // a headset switched over HID is on USB in normal mode: it did not switch
+};
+
+// The unit an update works on, as it was when the update began.
+struct UpdatedUnit {
+  int nTarget = 0;
+  int nUsbStatus = 0;
+  // Where its devices were on USB (CheckEnginePresence; an empty place: the
+  // USB layer does not tell). Engine route only.
+  std::vector<std::string> places;
+  // Its Bluetooth address as identification read it ("5B0002[00A1C3]"),
+  // empty when none was read.
+  std::string address;
+  // The firmware it ran (none: it did not say) and the one it was sent
+  // (none: not known).
+  std::optional<FirmwareVersion> before;
+  std::optional<FirmwareVersion> sent;
+};
+
+// Whether a version the device reports is the one expected after an update:
+// the same major and minor, and the same secondary number when the expected
+// version names one.
+bool MatchesExpectedVersion(const FirmwareVersion& expected, const FirmwareVersion& reported);
+
+// What the version a unit back reports says (nullopt: none): kOldVersion
+// for the version it ran, another having been sent; kOtherVersion for any
+// other than the one sent when bOtherFails; else kBack.
+DeviceBack JudgeVersionBack(const std::optional<FirmwareVersion>& reported, const UpdatedUnit& unit, bool bOtherFails);
+
+// The HID routes: bOpened whether the unit's interface opened, reported the
+// version it reported (nullopt: it did not answer).
+DeviceBack JudgeReturnedDevice(bool bOpened, const std::optional<FirmwareVersion>& reported, const UpdatedUnit& unit);
+
+// The product id the device of an engine update shows once it runs its
+// firmware again: the id it was recognised with (nUsbStatus) in normal mode;
+// for a device found in firmware-management mode the same without bit 15;
+// 0x5310 for the two-device model; the target model for an id that names no
+// model (0x0001, a device without its USB identity yet, and 0xFFFF).
+int EngineReturnProductId(int nTarget, int nUsbStatus);
+
+enum class EngineReturn {
+  kNotYet,       // not back in normal mode (still away, or still in firmware-management mode)
+  kBack,         // on USB in normal mode under the id it returns with, where it was
+  kOtherDevice,  // not back, and another device is on USB: another model, or a device at another place
+};
+
+// The place rule of the USB route: whether the device updated through the
+// engine is back on USB in normal mode, as a device that shows
+// EngineReturnProductId at the place where the device was when the update
+// began (an empty place, where the USB layer does not tell, matches any).
+// A device in firmware-management mode is not back, whatever id it was
+// recognised with. For 0x5310 it is the device of nActiveEngine, with both
+// devices present. Nothing is asked of the devices.
+EngineReturn JudgeEngineReturn(int nTarget, int nUsbStatus, int nActiveEngine, const std::vector<std::string>& places);
+
+// Whether a device of the maker of another model than the unit's is on USB
+// or shows a HID interface: a known USB, HID or switched product id that is
+// none of the unit's own (its model in either mode, the id it was
+// recognised with, its second functions and auxiliary chips, the other
+// interfaces of the two-chip model).
+bool IsOtherModelPresent(const UpdatedUnit& unit);
+
+// How long the wait after the transfer may last, in looks: the row's
+// restart phase and a minute more.
+int DeviceWaitLimitTicks(const MonitorRow& row);
+// Looks after the transfer before the status line says that the program
+// waits for the device: the engine's device restarts while the wait runs
+// (the row's restart phase); a worker's device was due back when the worker
+// handed over (none).
+int DeviceWaitQuietTicks(const MonitorRow& row);
+
+class CDeviceWait {
+ public:
+  static constexpr int kLookMs = 500;
+
+  enum class Kind {
+    kNone,
+    kReturn,  // after the transfer, for the unit back
+    kSwitch,  // before the engine starts, for a headset switched over HID
+    kRetry,   // the camera family's worker, after a deferred attempt, for the unit's interface again
+  };
+
+  // What one look found.
+  struct Look {
+    DeviceBack back = DeviceBack::kNotYet;
+    // The wait is over, with back: kBack or kPresent the unit is there (the
+    // page goes on), anything else failed (its texts are in the job).
+    bool bEnded = false;
+    bool bStatus = false;  // the job's status texts changed
+    int nBar = -1;         // the job's bar in steps of kBarStepsPerPercent
+  };
+
+  // After the transfer: waits for unit, on its model's route. The bar goes
+  // on from nBarFrom.
+  void StartReturn(const UpdatedUnit& unit, int nBarFrom);
+  // Before the engine starts: waits, as long as the engine waits for a
+  // device, for the headset of unit switched over HID to show up in
+  // firmware-management mode; the status line says so at once.
+  void StartSwitch(const UpdatedUnit& unit, int nBarFrom, CFirmwareJob& job, int nPage);
+  // The camera family's worker after a deferred attempt and its pause: the
+  // unit's interface is looked for up to nLooks times (the worker pauses
+  // between its looks). It is back once its interface opens (the unit has
+  // not taken any firmware yet: nothing is asked); the worker writes its
+  // own failure when it is not.
+  void StartRetry(const UpdatedUnit& unit, int nLooks);
+  void Stop();
+
+  Kind GetKind() const { return m_kind; }
+  bool IsRunning() const { return m_kind != Kind::kNone; }
+  // Looks made so far.
+  int Looks() const { return m_nLooks; }
+  // The looks the wait may make before it gives up.
+  int LimitLooks() const { return m_nLimit; }
+
+  // One look. The HID routes open the unit's interfaces into first and
+  // second (the main window's), and close them again unless the unit is
+  // back; nActiveEngine is the engine that ran (the two-device model, and
+  // the camera whose card is awaited after its engine ran). A wait that
+  // ends in a failure writes its texts into job (nPage: the heading's page).
+  Look LookOnce(CFirmwareJob& job, int nPage, int nActiveEngine, HidHandle& first, HidHandle& second);
+
+ private:
+  DeviceBack LookForReturn(int nActiveEngine, HidHandle& first, HidHandle& second) const;
+  DeviceBack LookOverHid(HidHandle& first, HidHandle& second) const;
+  DeviceBack LookOverUsb(int nActiveEngine, HidHandle& first, HidHandle& second) const;
+  DeviceBack LookForSwitch() const;
+  DeviceBack LookForRetry(HidHandle& first, HidHandle& second) const;
+  // The unit's interfaces opened into first and second, by its model's
+  // search; true when the first is open.
+  bool OpenUnitInterfaces(HidHandle& first, HidHandle& second) const;
+  // The texts of the verdict that ends the wait.
+  void WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back) const;
+  // The status line for a look that goes on; true when it changed.
+  bool ShowWaiting(CFirmwareJob& job, int nPage, DeviceBack back);
+
+  enum class Shown { kNothing, kWaiting, kOtherDevice };
+
+  Kind m_kind = Kind::kNone;
+  UpdatedUnit m_unit;
+  int m_nLooks = 0;
+  int m_nLimit = 0;
+  int m_nQuiet = 0;
+  int m_nBarFrom = 0;
+  int m_nBarTo = 0;
+  Shown m_shown = Shown::kNothing;
+};

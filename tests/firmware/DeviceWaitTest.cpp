@@ -1,0 +1,261 @@
+// The wait for the device of an update, look by look: what each route takes
+// for the unit back, not yet there, or another device in its place, and the
+// firmware it is back with. The update page's use of it (its bound, its
+// status line, its bar) is tested with the page.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "firmware/DeviceWait.h"
+#include "firmware/DfuChecks.h"
+#include "firmware/UpdateMonitor.h"
+#include "platform/ChipDfuEngine.h"
+#include "platform/Platform.h"
+#include "support/sim/SimBlueCore.h"
+#include "support/sim/SimHid.h"
+#include "support/sim/SimUsbChip.h"
+#include "transport/PsSettings.h"
+#include "transport/UsbVendor.h"
+
+namespace {
+
+UpdatedUnit UnitOf(int nTarget, int nUsbStatus) {
+  UpdatedUnit unit;
+  unit.nTarget = nTarget;
+  unit.nUsbStatus = nUsbStatus;
+  return unit;
+}
+
+// The version a unit back reports, against the one it ran and the one it
+// was sent: only the firmware it ran, another having been sent, is the old
+// one; what cannot be compared is judged as the route judges it (over HID
+// every other version fails, a store's is taken).
+TEST(DeviceWaitVersion, TheFirmwareItRanIsNotAnUpdate) {
+  using V = std::optional<FirmwareVersion>;
+  struct Case {
+    const char* what;
+    V before, sent, reported;
+    DeviceBack overHid, overStore;
+  } cases[] = {
+      {"the firmware sent", FirmwareVersion{4, 2, 0, 0}, FirmwareVersion{4, 3, 0, 0}, FirmwareVersion{4, 3, 0, 0},
+       DeviceBack::kBack, DeviceBack::kBack},
+      {"the firmware it ran", FirmwareVersion{4, 2, 0, 0}, FirmwareVersion{4, 3, 0, 0}, FirmwareVersion{4, 2, 0, 0},
+       DeviceBack::kOldVersion, DeviceBack::kOldVersion},
+      {"an older firmware sent (a restore), the one it ran", FirmwareVersion{4, 3, 0, 0},
+       FirmwareVersion{3, 8, 0, 0}, FirmwareVersion{4, 3, 0, 0}, DeviceBack::kOldVersion, DeviceBack::kOldVersion},
+      {"the firmware it ran sent again", FirmwareVersion{4, 3, 0, 0}, FirmwareVersion{4, 3, 0, 0},
+       FirmwareVersion{4, 3, 0, 0}, DeviceBack::kBack, DeviceBack::kBack},
+      {"nothing known of what was sent", FirmwareVersion{4, 2, 0, 0}, {}, FirmwareVersion{4, 2, 0, 0},
+       DeviceBack::kBack, DeviceBack::kBack},
+      {"nothing known of what it ran", {}, FirmwareVersion{4, 3, 0, 0}, FirmwareVersion{4, 2, 0, 0},
+       DeviceBack::kOtherVersion, DeviceBack::kBack},
+      {"no version said", FirmwareVersion{4, 2, 0, 0}, FirmwareVersion{4, 3, 0, 0}, {}, DeviceBack::kBack,
+       DeviceBack::kBack},
+      {"a third firmware", FirmwareVersion{4, 2, 0, 0}, FirmwareVersion{4, 3, 0, 0}, FirmwareVersion{4, 4, 0, 0},
+       DeviceBack::kOtherVersion, DeviceBack::kBack},
+      {"the update number it ran", FirmwareVersion{4, 2, 2, 1}, FirmwareVersion{4, 2, 2, 3},
+       FirmwareVersion{4, 2, 2, 1}, DeviceBack::kOldVersion, DeviceBack::kOldVersion},
+      {"another update number", FirmwareVersion{4, 2, 2, 1}, FirmwareVersion{4, 2, 2, 3},
+       FirmwareVersion{4, 2, 2, 2}, DeviceBack::kOtherVersion, DeviceBack::kBack},
+      {"the major.minor sent, any update number", FirmwareVersion{4, 2, 2, 1}, FirmwareVersion{4, 3, 0, 0},
+       FirmwareVersion{4, 3, 2, 5}, DeviceBack::kBack, DeviceBack::kBack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UpdatedUnit unit = UnitOf(0x6010, 0x6010);
+    unit.before = c.before;
+    unit.sent = c.sent;
+    EXPECT_EQ(JudgeVersionBack(c.reported, unit, true), c.overHid);
+    EXPECT_EQ(JudgeVersionBack(c.reported, unit, false), c.overStore);
+  }
+  // Over HID an interface that opens but does not answer is there, not yet
+  // judged.
+  EXPECT_EQ(JudgeReturnedDevice(true, std::nullopt, UnitOf(0x6010, 0x6010)), DeviceBack::kPresent);
+  EXPECT_EQ(JudgeReturnedDevice(false, FirmwareVersion{4, 3, 0, 0}, UnitOf(0x6010, 0x6010)), DeviceBack::kNotYet);
+}
+
+// Another device is one of another model: the unit's own interfaces (its
+// model in either mode, the id it was found with, its second functions and
+// auxiliary chips, the two-chip model's other interfaces) are not, nor is
+// a device of another maker.
+TEST(DeviceWaitOtherModel, TheUnitsOwnInterfacesAreNotAnotherDevice) {
+  const int nMaker = GetMakerUsbVendorId();
+  struct Case {
+    const char* what;
+    int nTarget, nUsbStatus;
+    int nVendorId, nProductId;
+    bool bHidOnly;  // seen as a HID interface alone
+    bool bOther;
+  } cases[] = {
+      {"its model in firmware-management mode", 0x4D10, 0x4D10, nMaker, 0xCD10, false, false},
+      {"the two-device model's other unit", 0x5310, 0x5310, nMaker, 0xD310, false, false},
+      {"a switched headset's own mode", 0x6020, 0xE020, nMaker, 0xE020, false, false},
+      {"its auxiliary interface", 0x3150, 0x3150, nMaker, 0x3160, true, false},
+      {"the two-chip model's other interface", 0x5345, 0x5345, nMaker, 0xD340, true, false},
+      {"an unprogrammed unit it was found as", 0x4D10, 0x0001, nMaker, 0x0001, false, false},
+      {"another model of the chip", 0x4D10, 0x4D10, nMaker, 0x5010, false, true},
+      {"another model's switched mode", 0x4D10, 0x4D10, nMaker, 0xE022, false, true},
+      {"a model found over HID", 0x3340, 0x3340, nMaker, 0x6811, true, true},
+      {"an unprogrammed device", 0x4D10, 0x4D10, nMaker, 0x0001, false, true},
+      {"another maker's device", 0x4D10, 0x4D10, 0x1234, 0x5010, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    if (c.bHidOnly) {
+      bus.Hid().Add(uint16_t(c.nProductId));
+    } else {
+      bus.Usb().Add(uint16_t(c.nVendorId), uint16_t(c.nProductId));
+    }
+    platform::ScopedLayers layers(bus.Layers());
+    EXPECT_EQ(IsOtherModelPresent(UnitOf(c.nTarget, c.nUsbStatus)), c.bOther);
+  }
+}
+
+// Over USB a unit whose address identification read is itself by that
+// address: back beside another unit of its model, another device while only
+// the other one is there. Where its address cannot be read the place rule
+// judges; where it is back, the firmware its store says is judged.
+TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
+  struct Case {
+    const char* what;
+    bool bUnitThere;
+    bool bOtherThere;
+    bool bUnitUnread;
+    std::vector<std::uint8_t> unitVersion;  // 0x02A4 of the unit back
+    DeviceBack expected;
+  } cases[] = {
+      {"back", true, false, false, {43, 0, 0, 0}, DeviceBack::kBack},
+      {"back beside another unit", true, true, false, {43, 0, 0, 0}, DeviceBack::kBack},
+      {"away, another unit there", false, true, false, {43, 0, 0, 0}, DeviceBack::kOtherDevice},
+      {"away", false, false, false, {43, 0, 0, 0}, DeviceBack::kNotYet},
+      {"back, its address unread", true, false, true, {43, 0, 0, 0}, DeviceBack::kBack},
+      {"back with the firmware it ran", true, true, false, {42, 0, 0, 0}, DeviceBack::kOldVersion},
+      {"back with another firmware", true, false, false, {44, 0, 0, 0}, DeviceBack::kBack},
+      {"back without a version", true, false, false, {0, 0, 0, 0}, DeviceBack::kBack},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    auto unit = bus.AddBlueCoreDevice(0x4D10);
+    auto other = bus.AddBlueCoreDevice(0x4D10);
+    if (!c.bUnitThere) unit->Unplug();
+    if (!c.bOtherThere) other->Unplug();
+    if (c.bUnitUnread) unit->FailGet(kPsKeyAddress);
+    unit->SetKeyBytes(0x02A4, c.unitVersion);
+    platform::ScopedLayers layers(bus.Layers());
+    UpdatedUnit updated = UnitOf(0x4D10, 0x4D10);
+    updated.address = FormatPsAddress(sim::SimUnitAddress(0));
+    updated.places = {""};
+    updated.before = FirmwareVersion{4, 2, 0, 0};
+    updated.sent = FirmwareVersion{4, 3, 0, 0};
+    CDeviceWait wait;
+    wait.StartReturn(updated, 0);
+    CFirmwareJob job;
+    HidHandle first, second;
+    EXPECT_EQ(wait.LookOnce(job, 3, 1, first, second).back, c.expected);
+    EXPECT_TRUE(other->Writes().empty() && unit->Writes().empty()) << "nothing is written to a unit";
+  }
+}
+
+TEST(DeviceWait, TheWaitCoversTheRestartPhaseAndAMinute) {
+  EXPECT_EQ(DeviceWaitLimitTicks(GetMonitorRow(0x4D06)), 2 * (65 + 60));
+  EXPECT_EQ(DeviceWaitQuietTicks(GetMonitorRow(0x4D06)), 0) << "a worker's device was due back at its handover";
+  EXPECT_EQ(DeviceWaitQuietTicks(GetMonitorRow(0x4D10)), 2 * 20) << "the engine's device restarts meanwhile";
+}
+
+// Where no address tells the unit, back is being on USB in normal mode as
+// the updated device, nothing more: a device whose store cannot be read is
+// back all the same, one still in firmware-management mode never, whatever
+// id the unit was found with. Another model, or a device at another place,
+// is not the unit.
+TEST(DeviceWaitPlaceRule, DeviceIsBackOnceItIsOnUsbInNormalModeAsItself) {
+  sim::SimBus bus;
+  auto device = bus.AddBlueCoreDevice(0xCD10);
+  platform::ScopedLayers layers(bus.Layers());
+  const std::vector<std::string> untold = {""};  // this bus does not tell places
+  const auto judge = [&](int nTarget, int nUsbStatus, int nEngine = 1) {
+    return JudgeEngineReturn(nTarget, nUsbStatus, nEngine, nTarget == 0x5310 ? std::vector<std::string>{"", ""} : untold);
+  };
+  EXPECT_EQ(judge(0x4D10, 0x4D10), EngineReturn::kNotYet) << "still in firmware-management mode";
+  EXPECT_EQ(judge(0x4D10, 0xCD10), EngineReturn::kNotYet) << "found in that mode, and still in it";
+  device->SetProductId(0x4D10);
+  device->SetConnectable(true);
+  device->FailAllGets(true);
+  EXPECT_EQ(judge(0x4D10, 0x4D10), EngineReturn::kBack) << "its store cannot be read";
+  EXPECT_EQ(judge(0x4D10, 0xCD10), EngineReturn::kBack) << "found in firmware-management mode: its model code";
+  device->SetConnectable(false);
+  EXPECT_EQ(judge(0x4D10, 0x4D10), EngineReturn::kBack) << "it offers no connection";
+  EXPECT_TRUE(device->Reads().empty()) << "nothing is asked of it";
+  device->Unplug();
+  EXPECT_EQ(judge(0x4D10, 0x4D10), EngineReturn::kNotYet);
+  device->Plug();
+
+  // Another model is not the device, back in its place or beside it.
+  device->SetProductId(0x5010);
+  EXPECT_EQ(judge(0x4D10, 0x4D10), EngineReturn::kOtherDevice);
+  auto other = bus.AddBlueCoreDevice(0x5010);
+  device->SetProductId(0xCD10);
+  EXPECT_EQ(judge(0x4D10, 0x4D10), EngineReturn::kOtherDevice) << "it is still away";
+  device->SetProductId(0x4D10);
+  EXPECT_EQ(judge(0x4D10, 0x4D10), EngineReturn::kBack) << "listed after the other one";
+  bus.Dfu().Remove(other);
+  other->Unplug();
+
+  // The models switched over HID come back under their own code.
+  device->SetProductId(0x6020);
+  EXPECT_EQ(judge(0x6020, 0xE020), EngineReturn::kBack);
+  EXPECT_EQ(judge(0x4D10, 0x4D10), EngineReturn::kNotYet) << "no id of the engine route of 0x4D10";
+
+  // The two-device model: the device of the engine that ran, of two present.
+  auto second = bus.AddBlueCoreDevice(0xD310);
+  device->SetProductId(0x5310);
+  EXPECT_EQ(judge(0x5310, 0x5310, 1), EngineReturn::kBack);
+  EXPECT_EQ(judge(0x5310, 0x5310, 2), EngineReturn::kNotYet);
+  second->SetProductId(0x5310);
+  EXPECT_EQ(judge(0x5310, 0x5310, 2), EngineReturn::kBack);
+  device->Unplug();
+  EXPECT_EQ(judge(0x5310, 0x5310, 1), EngineReturn::kNotYet) << "one of two is not enough";
+}
+
+// Where the USB layer tells the places, the device is the one at the place
+// where the update found it: the same model on another port is another
+// device.
+TEST(DeviceWaitPlaceRule, DeviceIsBackAtItsOwnPlace) {
+  sim::SimUsbChipBus usb;
+  platform::ChipDfuEngine engine(usb, sim::FastChipTimings());
+  platform::ScopedLayers layers(usb.Layers(engine));
+  auto updated = usb.AddChip(0x4D10, "1-1");
+  std::vector<std::string> places;
+  ASSERT_EQ(CheckEnginePresence(0x4D10, 0x4D10, &places), EnginePresence::kPresent);
+  EXPECT_EQ(places, std::vector<std::string>{"1-1"});
+
+  updated->Device().Unplug();
+  auto same = usb.AddChip(0x4D10, "1-2");
+  EXPECT_EQ(JudgeEngineReturn(0x4D10, 0x4D10, 1, places), EngineReturn::kOtherDevice);
+  updated->Device().Plug();
+  EXPECT_EQ(JudgeEngineReturn(0x4D10, 0x4D10, 1, places), EngineReturn::kBack);
+  same->Device().Unplug();
+  updated->Device().SetProductId(0x4D30);
+  EXPECT_EQ(JudgeEngineReturn(0x4D10, 0x4D10, 1, places), EngineReturn::kOtherDevice) << "another model on its port";
+  updated->Device().SetProductId(0xCD10);
+  EXPECT_EQ(JudgeEngineReturn(0x4D10, 0x4D10, 1, places), EngineReturn::kNotYet);
+
+  // The pair: each device at its own place.
+  auto first = usb.AddChip(0x5310, "2-1");
+  auto second = usb.AddChip(0x5310, "2-2");
+  updated->Device().Unplug();
+  ASSERT_EQ(CheckEnginePresence(0x5310, 0x5310, &places), EnginePresence::kPresent);
+  EXPECT_EQ(places, (std::vector<std::string>{"2-1", "2-2"}));
+  second->Device().SetProductId(0xD310);
+  EXPECT_EQ(JudgeEngineReturn(0x5310, 0x5310, 1, places), EngineReturn::kBack);
+  EXPECT_EQ(JudgeEngineReturn(0x5310, 0x5310, 2, places), EngineReturn::kNotYet);
+  second->Device().Unplug();
+  EXPECT_EQ(JudgeEngineReturn(0x5310, 0x5310, 1, places), EngineReturn::kNotYet) << "one of two is not enough";
+  auto third = usb.AddChip(0x5310, "2-3");
+  EXPECT_EQ(JudgeEngineReturn(0x5310, 0x5310, 2, places), EngineReturn::kOtherDevice) << "a third unit is not the second";
+}
+
+}  // namespace
