@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
@@ -415,6 +416,35 @@ TEST(BoxFocus, AnAnswerThatTakesTheFieldAwayLeavesNoButtonFocused) {
     testsupport::RunFirmwareServerCheck(dlg);
     dlg.GoToPage(7);
     EXPECT_EQ(NameOf(QApplication::focusWidget()), NameOf(field)) << "back in the field";
+  }
+}
+
+// The Save-As dialog is the toolkit's own and keeps its keys: Return in the
+// file name saves, Esc cancels; the focus is back on NEXT after each.
+TEST(BoxFocus, TheSaveAsDialogKeepsItsOwnKeys) {
+  DialogFixture f;
+  Show(f);
+  CUpdaterDlg& dlg = f.Dlg();
+  const std::filesystem::path folder = f.Data().Path() / "logs";
+  std::filesystem::create_directories(folder);
+  dlg.m_strCurrentPath = folder.string() + "/";
+  auto logs = [&] { return std::distance(std::filesystem::directory_iterator(folder), {}); };
+  const struct {
+    Qt::Key key;
+    int nResult;
+    long nLogs;
+  } cases[] = {{Qt::Key_Return, QDialog::Accepted, 1}, {Qt::Key_Escape, QDialog::Rejected, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    BoxDriver driver([&](QDialog&) {
+      ASSERT_NE(qobject_cast<QLineEdit*>(QApplication::focusWidget()), nullptr) << "the file name has the focus";
+      QTest::keyClick(QApplication::focusWidget(), c.key);
+    });
+    dlg.OnMenuDiagnosticLog();
+    ASSERT_TRUE(driver.WaitDone());
+    EXPECT_EQ(driver.Result(), c.nResult);
+    EXPECT_EQ(logs(), c.nLogs);
+    EXPECT_EQ(NameOf(FocusOnceActive(dlg)), NameOf(dlg.m_btnNext));
   }
 }
 
