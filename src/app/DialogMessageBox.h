@@ -21,9 +21,10 @@
 // OK flags that a firmware worker waits on); the main window is found as the
 // top-level window of the parent, so a page may be given as the parent.
 
-#include "app/BoxDialog.h"
 #include <optional>
 #include <string>
+
+#include "app/BoxDialog.h"
 
 class QLabel;
 class QPushButton;

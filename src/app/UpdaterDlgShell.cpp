@@ -3,10 +3,10 @@
 // online help.
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QKeyEvent>
 #include <QCursor>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>

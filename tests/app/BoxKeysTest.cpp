@@ -29,7 +29,6 @@
 #include "app/DialogMessageBox.h"
 #include "app/ShellRules.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
-#include "grid/ui/ConfigListView.h"
 #include "support/DialogFixture.h"
 #include "support/UpdateWindowTest.h"
 #include "support/WhenShown.h"
