@@ -17,7 +17,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-CAboutDlg::CAboutDlg(CUpdaterDlg* pOwner) : QDialog(pOwner), m_pOwner(pOwner) {
+CAboutDlg::CAboutDlg(CUpdaterDlg* pOwner) : CBoxDialog(pOwner), m_pOwner(pOwner) {
   setObjectName("100");
   QFont font("Arial");
   font.setPointSize(10);
@@ -79,5 +79,5 @@ void CAboutDlg::keyPressEvent(QKeyEvent* event) {
     m_pOwner->OnMenuOnlineHelp();
     return;
   }
-  QDialog::keyPressEvent(event);
+  CBoxDialog::keyPressEvent(event);
 }

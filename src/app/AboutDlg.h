@@ -3,13 +3,13 @@
 // notice and OK, in the main window's UI language. F1 (the help key) opens
 // the online help page in the user's browser and leaves the box open.
 
-#include <QDialog>
+#include "app/BoxDialog.h"
 
 class QLabel;
 class QPushButton;
 class CUpdaterDlg;
 
-class CAboutDlg : public QDialog {
+class CAboutDlg : public CBoxDialog {
   Q_OBJECT
  public:
   // pOwner: the main window, whose language and server the box uses.

@@ -19,7 +19,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 CDialogLanguageManager::CDialogLanguageManager(QWidget* pOwner)
-    : QDialog(pOwner, Qt::Dialog | Qt::FramelessWindowHint) {
+    : CBoxDialog(pOwner, Qt::Dialog | Qt::FramelessWindowHint) {
   setObjectName("190");
   QFont font("Arial");
   font.setPointSize(10);
@@ -58,7 +58,6 @@ CDialogLanguageManager::CDialogLanguageManager(QWidget* pOwner)
   m_checkApply->setEnabled(false);
   m_btnCancel = new QPushButton(this);
   m_btnCancel->setGeometry(CUpdaterDlg::DialogRect(9, 158, 58, 12));
-  m_btnCancel->setAutoDefault(false);
   m_btnOk = new QPushButton(this);
   m_btnOk->setGeometry(CUpdaterDlg::DialogRect(72, 158, 58, 12));
   m_btnOk->setDefault(true);
@@ -70,7 +69,7 @@ int CDialogLanguageManager::exec() {
   OnInitDialog();
   // At the owner's top-left corner, as the window template places it.
   if (QWidget* owner = parentWidget()) move(owner->mapToGlobal(QPoint(0, 0)));
-  return QDialog::exec();
+  return CBoxDialog::exec();
 }
 
 void CDialogLanguageManager::OnInitDialog() {
@@ -112,5 +111,5 @@ bool CDialogLanguageManager::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
-  return QDialog::eventFilter(watched, event);
+  return CBoxDialog::eventFilter(watched, event);
 }

@@ -5,7 +5,7 @@
 // once, so the user sees the choice before confirming it. OK keeps the
 // choice (the caller passes it to CUpdaterDlg::SetLanguage); Cancel drops it.
 
-#include <QDialog>
+#include "app/BoxDialog.h"
 
 class QGroupBox;
 class QLabel;
@@ -13,7 +13,7 @@ class QPushButton;
 class QRadioButton;
 class QCheckBox;
 
-class CDialogLanguageManager : public QDialog {
+class CDialogLanguageManager : public CBoxDialog {
   Q_OBJECT
  public:
   explicit CDialogLanguageManager(QWidget* pOwner = nullptr);

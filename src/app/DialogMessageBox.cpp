@@ -36,7 +36,7 @@ void PlaceOverMiddleOf(QDialog& dialog, const QWidget* pMain) {
 }
 
 CDialogMessageBox::CDialogMessageBox(QWidget* pParent)
-    : QDialog(pParent, Qt::Dialog | Qt::FramelessWindowHint) {
+    : CBoxDialog(pParent, Qt::Dialog | Qt::FramelessWindowHint) {
   setObjectName("184");
   QFont font("Arial");
   font.setPointSize(10);
@@ -57,8 +57,6 @@ CDialogMessageBox::CDialogMessageBox(QWidget* pParent)
   m_btnLink->setObjectName("3");
   m_btnLink->hide();
   m_btnLink->setEnabled(false);
-  // Enter and Esc are handled by the box itself (keyPressEvent).
-  for (QPushButton* b : {m_btnOk, m_btnCancel, m_btnLink}) b->setAutoDefault(false);
   connect(m_btnOk, &QPushButton::clicked, this, [this] { OnOK(); });
   connect(m_btnCancel, &QPushButton::clicked, this, [this] { OnCancel(); });
 
@@ -127,6 +125,8 @@ void CDialogMessageBox::OnInitDialog() {
   m_btnOk->setText(QString::fromStdString(m_strOkCaption));
   m_btnOk->setVisible(m_bHasOk != 0);
   m_btnOk->setEnabled(m_bHasOk != 0);
+  // Return with no button focused means OK.
+  m_btnOk->setDefault(m_bHasOk != 0);
   m_btnLink->hide();
   m_btnLink->setEnabled(false);
   const bool bAnyButton = m_bHasOk || m_bHasCancel;
@@ -230,20 +230,13 @@ void CDialogMessageBox::OnCancel() {
 }
 
 void CDialogMessageBox::keyPressEvent(QKeyEvent* event) {
-  switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      event->accept();
-      OnOK();
-      return;
-    case Qt::Key_Escape:
-      event->accept();
-      if (m_bDismissible) Dismiss();
-      else OnCancel();
-      return;
-    default:
-      QDialog::keyPressEvent(event);
+  if (event->key() == Qt::Key_Escape) {
+    event->accept();
+    if (m_bDismissible) Dismiss();
+    else OnCancel();
+    return;
   }
+  CBoxDialog::keyPressEvent(event);
 }
 
 void CDialogMessageBox::closeEvent(QCloseEvent* event) {

@@ -8,10 +8,11 @@
 //   box.Setup(text, 0, GetStrNo(l), GetStrYes(l), {400, 130});
 //   if (box.DoModal() == IDOK) ...
 // A question puts its affirmative answer on OK (right) and the negative one
-// on Cancel; DoModal returns IDOK or IDCANCEL. Enter means OK and Esc means
-// Cancel, each only while that button exists. A question that may be put
-// aside unanswered (SetDismissible) returns IDCLOSE for Esc and its window's
-// close instead.
+// on Cancel; DoModal returns IDOK or IDCANCEL. Return presses the button
+// that has the focus (OK when the box opens), or OK with neither focused; Esc
+// means Cancel while that button exists. A question that may be put aside
+// unanswered (SetDismissible) returns IDCLOSE for Esc and its window's close
+// instead.
 //
 // Modeless use (the instruction pop-up of a firmware job): set up without
 // captions, Create() shows it; the owner closes it by deleting the box.
@@ -20,9 +21,10 @@
 // OK flags that a firmware worker waits on); the main window is found as the
 // top-level window of the parent, so a page may be given as the parent.
 
-#include <QDialog>
 #include <optional>
 #include <string>
+
+#include "app/BoxDialog.h"
 
 class QLabel;
 class QPushButton;
@@ -46,7 +48,7 @@ struct BoxSize {
   int cy = 0;
 };
 
-class CDialogMessageBox : public QDialog {
+class CDialogMessageBox : public CBoxDialog {
   Q_OBJECT
  public:
   explicit CDialogMessageBox(QWidget* pParent = nullptr);
@@ -85,7 +87,7 @@ class CDialogMessageBox : public QDialog {
   // Shows the box without waiting (the instruction pop-up).
   bool Create();
 
-  // OK (button or Enter) and Cancel (button or Esc).
+  // OK (its button, or Return) and Cancel (its button, or Esc).
   void OnOK();
   void OnCancel();
 

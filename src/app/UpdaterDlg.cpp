@@ -165,6 +165,7 @@ void CUpdaterDlg::CreateControls() {
   // area; empty, it has the template's place.
   FitSubPageList();
   m_listSubPage->hide();
+  m_focusKeeper.SetOverlay(m_listSubPage);
   m_staticStatusBox = label(1013, 97, 204, 317, 36);
   m_staticStatusBox->setAutoFillBackground(true);
   m_btnStatusDetail = button(1015, 393, 231, 13, 8);
@@ -391,6 +392,18 @@ void CUpdaterDlg::keyPressEvent(QKeyEvent* event) {
     default:
       QDialog::keyPressEvent(event);
   }
+}
+
+bool CUpdaterDlg::focusNextPrevChild(bool bNext) {
+  // The control with the focus was disabled or hidden: the window holds the
+  // focus rather than pass it to the next control.
+  if (m_focusKeeper.HoldWhenControlGone()) return true;
+  return QDialog::focusNextPrevChild(bNext);
+}
+
+void CUpdaterDlg::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) m_focusKeeper.OnActivated();
+  QDialog::changeEvent(event);
 }
 
 void CUpdaterDlg::reject() { OnCancel(); }
@@ -847,6 +860,8 @@ void CUpdaterDlg::OnBnClickedSubPage2() {
   const int nIndex = bSettings ? m_nSubPage : restore.m_nSubPage;
   SnapshotPage();
   if (CPageDialog* pPage = GetPage(m_nPage)) {
+    // A field of the page has the focus back when the list closes.
+    m_focusKeeper.HoldIfWithin(pPage);
     pPage->setEnabled(false);
     pPage->hide();
   }
@@ -1066,6 +1081,7 @@ void CUpdaterDlg::ApplyWindowView(const WindowView& v) {
   }
   Apply(m_dlgFirmwareUpdate.m_staticGuide, v.firmwareGuide);
   ApplyFlagAndCursor();
+  m_focusKeeper.GiveBack();
 }
 
 void CUpdaterDlg::ApplyPushedStep() {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 
+#include "app/BoxDialog.h"
 #include "app/DialogDeviceSelection.h"
 #include "app/DialogMessageBox.h"
 #include "app/SettingsFile.h"
@@ -306,6 +307,8 @@ class CUpdaterDlg : public QDialog {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool bNext) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
   // Dragging the captionless window by its background.
@@ -393,4 +396,7 @@ class CUpdaterDlg : public QDialog {
   bool m_bDragging = false;      // the window follows the pointer
   QPoint m_dragStartPointer;     // where the pointer was when the drag began
   QPoint m_dragStartWindow;      // where the window was then
+  // The keyboard focus: never passed on to a control the user did not
+  // choose.
+  CWindowFocusKeeper m_focusKeeper{*this};
 };

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -122,6 +123,18 @@ bool CUpdaterDlg::eventFilter(QObject* watched, QEvent* event) {
       if (auto* b = qobject_cast<QPushButton*>(watched); b != nullptr && b->parentWidget() == this) {
         OnDrawItem(b);
         return true;
+      }
+      break;
+    case QEvent::KeyPress:
+      // Return on the sub-page list chooses its entry, and that is all: the
+      // list would pass the key on to the window, where by then the focus
+      // is on another control, which it would press.
+      if (watched == m_listSubPage) {
+        const int nKey = static_cast<QKeyEvent*>(event)->key();
+        if (nKey == Qt::Key_Return || nKey == Qt::Key_Enter) {
+          if (m_listSubPage->currentItem() != nullptr) OnLbnSelchangeSubPageList();
+          return true;
+        }
       }
       break;
     case QEvent::MouseButtonRelease:

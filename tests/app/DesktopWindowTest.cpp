@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
 #include <future>
 
 #include <QApplication>
@@ -21,7 +22,9 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -446,6 +449,130 @@ TEST_F(DesktopWindow, TheSaveQuestionPutAsideKeepsTheEdits) {
         EXPECT_EQ(page.IsPageModified(), 0) << "without the edits";
       }
     }
+  }
+}
+
+// Presses keys (xdotool's names, separated by spaces) on the first box that
+// opens, once the window manager has given it the keyboard and Tab has put
+// the focus on the control focusOn picks in it (none: the box's own choice);
+// what the box ended with is kept.
+class KeysOnBox {
+ public:
+  KeysOnBox(std::function<QWidget*(QDialog&)> focusOn, QString keys)
+      : m_focusOn(std::move(focusOn)), m_keys(std::move(keys)) {
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { OnTick(); });
+    m_timer.start(50);
+  }
+  bool Answered() const { return m_bFinished && QApplication::activeModalWidget() == nullptr; }
+  int Result() const { return m_nResult; }
+
+ private:
+  void OnTick() {
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (box == nullptr || !box->isVisible() || m_box != nullptr) return;
+    m_box = box;
+    QObject::connect(box, &QDialog::finished, &m_timer, [this](int nResult) {
+      m_nResult = nResult;
+      m_bFinished = true;
+    });
+    // A failure closes the box, so that the test goes on.
+    auto fail = [box](const char* what) {
+      ADD_FAILURE() << what;
+      box->done(QDialog::Rejected);
+    };
+    ShowOnScreen(box);
+    const QString id = QString::number(box->winId());
+    if (!QTest::qWaitFor([&] { return ActiveWindow() == box->winId(); }, 1000)) {
+      Xdotool({"windowactivate", "--sync", id});
+    }
+    if (!QTest::qWaitFor([&] { return ActiveWindow() == box->winId() && box->isActiveWindow(); }, 3000)) {
+      return fail("the box never had the keyboard");
+    }
+    if (QWidget* target = m_focusOn ? m_focusOn(*box) : nullptr) {
+      for (int nTab = 0; nTab < 20 && QApplication::focusWidget() != target; ++nTab) {
+        QWidget* before = QApplication::focusWidget();
+        Xdotool({"key", "Tab"});
+        if (!QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, 3000)) return fail("Tab moved nothing");
+      }
+      if (QApplication::focusWidget() != target) return fail("Tab never reached the button");
+    }
+    Xdotool(QStringList{"key"} + m_keys.split(' '));
+  }
+
+  std::function<QWidget*(QDialog&)> m_focusOn;
+  QString m_keys;
+  QTimer m_timer;
+  QPointer<QDialog> m_box;
+  bool m_bFinished = false;
+  int m_nResult = -1;
+};
+
+// The window is active again (the window manager gives it the keyboard once
+// the box has gone); the control that then has the focus.
+QWidget* FocusOnceActive(const CUpdaterDlg& dlg) {
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == dlg.winId() && dlg.isActiveWindow(); }, 3000));
+  return QApplication::focusWidget();
+}
+
+// With the keyboard, as a user: NO in the save question, reached with Tab,
+// and Return drop the edits and write nothing; NO in the program-update offer
+// (Tab, Tab, Shift+Tab) and Return decline it; CANCEL in the language chooser
+// and Return keep the language. Afterwards the focus is where the user was,
+// or on no control when that has gone - never on the "?" button, where the
+// next Return would open the About box.
+TEST_F(DesktopWindow, ReturnPressesTheFocusedButtonAndTheFocusComesBack) {
+  testsupport::DialogFixture f;
+  CUpdaterDlg& dlg = Shown(f);
+  PointerLog log;
+  WindowManagerProbe probe;
+  auto no = [](QDialog& box) -> QWidget* { return qobject_cast<CDialogMessageBox*>(&box)->m_btnCancel; };
+
+  {
+    SCOPED_TRACE("save question");
+    testsupport::ReachPage(dlg, 7, 0x4112, -1, 1, 0);
+    CDialogDeviceSettingSpeedDial& page = dlg.m_dlgDeviceSettingSpeedDial;
+    page.m_profileEdited.m_strSpeedDial[0] = "+4312345";
+    page.m_editNumber[0]->setFocus();
+    KeysOnBox keys(no, "Return");
+    MovePointerTo(dlg.m_btnUpdate->mapToGlobal(dlg.m_btnUpdate->rect().center()), log);
+    Xdotool({"click", "1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keys.Answered(); }, 5000));
+    EXPECT_EQ(keys.Result(), IDCANCEL);
+    EXPECT_EQ(dlg.m_nPage, 3) << "NO goes on to the step clicked";
+    EXPECT_EQ(page.IsPageModified(), 0) << "without the edits";
+    EXPECT_EQ(FocusOnceActive(dlg), &dlg) << "the field has gone: no control has the focus";
+
+    // Return now opens nothing.
+    Xdotool({"key", "Return"});
+    probe.RoundTrip();
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(dlg.m_nPage, 3);
+    testsupport::RunFirmwareServerCheck(dlg);
+  }
+  {
+    SCOPED_TRACE("program-update offer");
+    dlg.GoToWelcomePage();
+    ASSERT_EQ(FocusOnceActive(dlg), dlg.m_btnNext);
+    KeysOnBox keys(nullptr, "Tab Tab shift+Tab Return");
+    EXPECT_FALSE(dlg.m_dlgDeviceSelection.AskAppUpdate(9, 0, 0)) << "declined";
+    EXPECT_EQ(FocusOnceActive(dlg), dlg.m_btnNext);
+  }
+  {
+    SCOPED_TRACE("language chooser");
+    auto cancel = [&](QDialog& box) -> QWidget* {
+      auto* chooser = qobject_cast<CDialogLanguageManager*>(&box);
+      // German picked first: the chooser speaks it.
+      chooser->OnLanguageClicked(LANG_GERMAN);
+      return chooser->m_btnCancel;
+    };
+    KeysOnBox keys(cancel, "Return");
+    MovePointerTo(dlg.m_staticFlag->mapToGlobal(dlg.m_staticFlag->rect().center()), log);
+    Xdotool({"click", "1"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keys.Answered(); }, 5000));
+    EXPECT_EQ(keys.Result(), QDialog::Rejected);
+    EXPECT_EQ(dlg.m_nLanguage, 0) << "the language stays";
+    EXPECT_EQ(FocusOnceActive(dlg), dlg.m_btnNext);
   }
 }
 

@@ -43,8 +43,8 @@ TEST(MessageBox, ResultsOfButtonsAndKeys) {
       {true, true, Act::ClickCancel, true, IDCANCEL},
       {true, true, Act::Enter, true, IDOK},
       {true, true, Act::Escape, true, IDCANCEL},
-      {false, true, Act::Escape, false, 0},  // no Cancel: Esc does nothing
-      {true, false, Act::Enter, false, 0},   // no OK: Enter does nothing
+      {false, true, Act::Escape, false, 0},     // no Cancel: Esc does nothing
+      {true, false, Act::Enter, true, IDCANCEL},  // no OK: Return presses the focused Cancel
   };
   DialogFixture f;
   for (const Case& c : cases) {

@@ -29,6 +29,10 @@ void ClickOk(CDialogMessageBox& box) { QTest::mouseClick(box.m_btnOk, Qt::LeftBu
 
 void ClickCancel(CDialogMessageBox& box) { QTest::mouseClick(box.m_btnCancel, Qt::LeftButton); }
 
-void PressKey(CDialogMessageBox& box, int nKey) { QTest::keyClick(&box, static_cast<Qt::Key>(nKey)); }
+void PressKey(CDialogMessageBox& box, int nKey) {
+  // Where the keyboard sends it: to the control with the focus.
+  QWidget* w = box.focusWidget() != nullptr ? box.focusWidget() : &box;
+  QTest::keyClick(w, static_cast<Qt::Key>(nKey));
+}
 
 }  // namespace testsupport

@@ -39,7 +39,8 @@ class MessageBoxWatcher : public QObject {
   std::vector<std::string> m_texts;
 };
 
-// Answers: a click on OK, a click on Cancel, a key on the box.
+// Answers: a click on OK, a click on Cancel, a key on the box (on its
+// control with the focus).
 void ClickOk(CDialogMessageBox& box);
 void ClickCancel(CDialogMessageBox& box);
 void PressKey(CDialogMessageBox& box, int nKey);

@@ -23,7 +23,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 CDialogNewUpdateFound::CDialogNewUpdateFound(QWidget* pMain, CDialogFirmwareUpdate* pPage)
-    : QDialog(pMain), m_pPage(pPage) {
+    : CBoxDialog(pMain), m_pPage(pPage) {
   setObjectName("188");
   QFont font("Arial");
   font.setPointSize(10);

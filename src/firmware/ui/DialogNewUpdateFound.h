@@ -3,14 +3,14 @@
 // when the server has several voice-prompt variants, the variant to take.
 // YES (IDOK) takes the offer, NO (IDCANCEL, also Esc and closing) declines.
 
-#include <QDialog>
+#include "app/BoxDialog.h"
 
 class QComboBox;
 class QLabel;
 class QPushButton;
 class CDialogFirmwareUpdate;
 
-class CDialogNewUpdateFound : public QDialog {
+class CDialogNewUpdateFound : public CBoxDialog {
   Q_OBJECT
  public:
   // pMain: the main window (parent and source of the state shown); pPage:
