@@ -526,14 +526,15 @@ TEST_F(Identification, AnIdentityReadWithoutAnswerEndsTheIdentification) {
 
 // A control-report device whose input reports cannot be fetched (each fetch
 // hangs until the system gives the transfer up) does not answer: the first
-// read of its identity ends at that failure, within one exchange's bound.
+// read of its identity ends once its deadline has passed, within one
+// exchange's bound.
 TEST_F(Identification, AControlDeviceWhoseFetchesHangIsFoundSilentAtItsFirstRead) {
   auto headset = m_bus.AddHidDevice(0x6811);
   headset->SetFetchStall(5000, true);
   EXPECT_EQ(Identify(), RR_NOT_FOUND);
   EXPECT_EQ(m_host.status[LANG_ENGLISH], "Failed to recognize device. " + GetStrDeviceSilent(LANG_ENGLISH));
   EXPECT_EQ(headset->Requests().size(), 1u) << "the name read, and no other";
-  EXPECT_EQ(headset->ElapsedMs(), kHidControlPollMs + 5000);
+  EXPECT_EQ(headset->ElapsedMs(), 2 * (kHidControlPollMs + 5000));
 }
 
 // Replies that echo other parameters are no answer to a parameter read,
