@@ -516,6 +516,9 @@ TEST_F(BlueCoreTest, AVersionIsReadOnlyWhereTheStoreAnswered) {
     const CDeviceProfile& p = state.profile;
     EXPECT_EQ(std::to_string(p.m_nVersionMajor) + "." + std::to_string(p.m_nVersionMinor), c.shown);
     EXPECT_EQ(p.m_bVersionUnread, c.bUnread ? 1 : 0);
+    // The store keeps no version records: cleared, and marked as not read.
+    EXPECT_EQ(p.m_bVersion01Unread, 1);
+    EXPECT_EQ(p.m_bVersion02Unread, 1);
   }
 }
 

@@ -203,6 +203,8 @@ TEST_F(Identification, SecondUnitIsAskedForVersionAndAddress) {
   EXPECT_EQ((std::array{p.m_nVersion02Major, p.m_nVersion02Minor, p.m_nVersion02SecondaryType,
                         p.m_nVersion02Secondary, p.m_nVersion02Extra}),
             (std::array{4, 2, 1, 7, 3}));
+  EXPECT_EQ(p.m_bVersion01Unread, 0);
+  EXPECT_EQ(p.m_bVersion02Unread, 0);
   EXPECT_EQ(p.m_strBdAddress, "123456[ABCDEF] _ 001122[334455]");
   EXPECT_EQ(p.m_strBdAddressHex, "123456ABCDEF");
   EXPECT_EQ(m_host.pausedMs, 2000);
@@ -220,6 +222,8 @@ TEST_F(Identification, MissingSecondUnitGivesItsFallbacks) {
   EXPECT_EQ((std::array{p.m_nVersion02Major, p.m_nVersion02Minor, p.m_nVersion02SecondaryType,
                         p.m_nVersion02Secondary, p.m_nVersion02Extra}),
             (std::array{1, 0, 0, 0, 0}));
+  EXPECT_EQ(p.m_bVersion02Unread, 1) << "the fallback is marked as not read";
+  EXPECT_EQ(p.m_bVersion01Unread, 0);
   EXPECT_EQ(p.m_strBdAddress, "123456[ABCDEF] _ ");
   // 2 s, then 20 looks 500 ms apart; 20 more looks 1 s apart for the address.
   EXPECT_EQ(m_host.pausedMs, 2000 + 20 * 500 + 20 * 1000);
@@ -439,6 +443,7 @@ TEST_F(Identification, RefusedOrMalformedIdentityRepliesKeepTheirFallbacks) {
     EXPECT_FALSE(RequestsOf(*headset, HIDCMD_SET_PARAM, -1, c.model == 0x6811).empty()) << "written back";
     const bool bVersionUnread = c.command == HIDCMD_GET_VERSION && c.param != HIDCTL_VERSION_INFO;
     EXPECT_EQ(host.profile.m_bVersionUnread, bVersionUnread ? 1 : 0);
+    EXPECT_EQ(host.profile.m_bVersion01Unread, bVersionUnread ? 1 : 0) << "record 01 is the same answer";
     // No other read of the identity adds a note.
     EXPECT_EQ(host.status[LANG_ENGLISH], bVersionUnread ? std::string(kRecognizedStatus) + "\n" +
                                                               GetStrVersionNotRead(LANG_ENGLISH)
