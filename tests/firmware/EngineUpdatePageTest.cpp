@@ -19,6 +19,7 @@
 #include "firmware/SettingsArchive.h"
 #include "firmware/UpdateMonitor.h"
 #include "firmware/UpdatePageTexts.h"
+#include "firmware/ui/DialogNewUpdateFound.h"
 #include "platform/ChipDfuEngine.h"
 #include "platform/DataFolder.h"
 #include "support/Fifo.h"
@@ -453,6 +454,54 @@ TEST_F(EngineUpdate, DeviceAlreadyInFirmwareManagementModeIsTakenOver) {
   EXPECT_FALSE(std::filesystem::exists(SettingsArchivePath("Korvan")));
   EXPECT_EQ(Status(), "Firmware updated successfully");
   EXPECT_EQ(Dlg().m_nUsbStatus, kModel) << "identified again in normal mode";
+}
+
+// The offer names the device's current version as the header does: the
+// numbers it reported, or, for a device found in firmware-management mode
+// (which was not asked), that its version could not be read - never a
+// version it did not give.
+TEST_F(EngineUpdate, TheOfferNamesAVersionNotReadInTheHeadersWords) {
+  struct Case {
+    const char* what;
+    uint16_t productId;
+    std::string caption;
+    std::string version;
+  };
+  const Case cases[] = {
+      {"running its firmware", kModel, "Current version: v", "4.2"},
+      {"in firmware-management mode", 0xCD10, "Current version:", "Version could not be read"},
+  };
+  std::shared_ptr<sim::SimBlueCoreDevice> before;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (before) before->Unplug();
+    auto headset = m_bus.AddBlueCoreDevice(c.productId);
+    headset->SetKey(0x02A3, {kModel});
+    before = headset;
+    ReachUpdatePage(kModel);
+    OfferOnTheServer(DfuFileFor(kModel, kModel));
+    std::string caption, version, newVersion;
+    int nBoxHeight = 0, nNoTop = 0, nNewBottom = 0;
+    m_answers.m_onBox = [&](QWidget* w) {
+      if (auto* offer = qobject_cast<CDialogNewUpdateFound*>(w)) {
+        caption = offer->m_staticCurrentCaption->text().toStdString();
+        version = offer->m_staticCurrentVersion->text().toStdString();
+        newVersion = offer->m_staticNewVersion->text().toStdString();
+        nBoxHeight = offer->height();
+        nNoTop = offer->m_btnNo->geometry().top();
+        nNewBottom = offer->m_staticNewVersion->geometry().bottom();
+      }
+    };
+    m_answers.m_nOffers = 0;
+    RunServerCheck();
+    m_answers.m_onBox = nullptr;
+    ASSERT_EQ(m_answers.m_nOffers, 1);
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_EQ(version, c.version);
+    EXPECT_EQ(newVersion, "4.3");
+    EXPECT_LT(nNewBottom, nNoTop);
+    EXPECT_GT(nBoxHeight, nNoTop);
+  }
 }
 
 TEST_F(EngineUpdate, DeviceThatDoesNotAnswerInFirmwareManagementModeEndsTheJob) {
