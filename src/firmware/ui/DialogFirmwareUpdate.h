@@ -48,6 +48,7 @@
 #include "app/ServerListFetch.h"
 #include "firmware/DfuUpdate.h"
 #include "firmware/FirmwareJob.h"
+#include "firmware/StoreKeyWrites.h"
 #include "firmware/UpdateDevice.h"
 #include "firmware/UpdateMonitor.h"
 #include "firmware/UpdateOffer.h"
@@ -337,6 +338,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // What the status line says of the device wait.
   enum class WaitShown { kNothing, kWaiting, kOtherDevice };
   WaitShown m_waitShown = WaitShown::kNothing;
+  // The keys the engine route wrote before the firmware moves, to be put
+  // back when the update stops before it does.
+  CStoreKeyWrites m_storeKeys;
   // Where the device of an engine update was on USB when it began (one
   // place, or the two of 0x5310; empty places: the USB layer does not tell).
   std::vector<std::string> m_enginePlaces;
