@@ -206,10 +206,7 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
   }
   std::vector<StoreKeyPlan> keys = PlanStoreKeyResets(identity);
   if (bPartnerVariant) keys.push_back(PlanPartnerRewrite());
-  if (!m_storeKeys.Write(keys)) {
-    m_storeKeys.PutBack();
-    return FailDispatch(job, GetStrCannotUpdate, code("[9][10]"));
-  }
+  if (!m_storeKeys.Write(keys)) return FailDispatch(job, GetStrCannotUpdate, code("[9][10]"));
 
   job.m_nStep = FWSTEP_PREPARED;
   job.SetStatusAll([&](int i) { return GetStrOperationRunning(nPage, nUsbStatus, i); });
