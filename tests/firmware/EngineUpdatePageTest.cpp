@@ -322,6 +322,29 @@ TEST_P(EngineUpdateStopsBeforeTheFirmware, LeavesTheStoreAsItWasAndTheRetryGoesT
   EXPECT_EQ(std::vector<Write>(writes.begin(), writes.begin() + 3),
             (std::vector<Write>{{0x0298, {0}}, {0x0299, {0}}, {0x02A4, {0, 0}}}))
       << "the VOX keys first";
+  EXPECT_EQ(KeyOf(*headset, 0x0298), std::vector<uint16_t>{0}) << "kept once the firmware has moved";
+}
+
+// Once the firmware has begun to move, what was written for the update
+// stays, also when the transfer then fails: nothing of it is put back, then
+// or at the next update.
+TEST_F(EngineUpdate, KeysWrittenStayOnceTheFirmwareMoves) {
+  auto headset = AddHeadset(kModel);
+  headset->SetKey(0x0298, {1});
+  headset->SetKey(0x0299, {1});
+  ReachUpdatePage(kModel);
+  headset->FailActivity(platform::kDfuActivityDownload, 8, 2);
+  UpdateWith(DfuFileFor(kModel, kModel));
+  ExpectFailure("Failed to update firmware[8][5]");
+  headset->PowerCycle();
+  EXPECT_EQ(KeyOf(*headset, 0x0298), std::vector<uint16_t>{0});
+  EXPECT_EQ(KeyOf(*headset, 0x0299), std::vector<uint16_t>{0});
+  headset->ClearLog();
+  UpdateWith(DfuFileFor(kModel, kModel));
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  for (const sim::SimBlueCoreDevice::PsWrite& write : headset->Writes()) {
+    EXPECT_NE(write.words, std::vector<uint16_t>{1}) << "key " << write.key << " put back";
+  }
 }
 
 const StopBeforeTheFirmware kStopsBeforeTheFirmware[] = {
@@ -344,6 +367,50 @@ INSTANTIATE_TEST_SUITE_P(
       std::snprintf(model, sizeof model, "%04X", unsigned(std::get<0>(info.param)));
       return std::string("Model") + model + std::get<1>(info.param).name;
     });
+
+// Keys that could not be put back when the update stopped (the device had
+// left the bus) go back at the start of the next update, before the device
+// is checked: the retry finds the device as it was recognised.
+TEST_F(EngineUpdate, KeysNotPutBackGoBackBeforeTheRetry) {
+  auto headset = AddHeadset(kModel);
+  headset->SetVersion(32, 0, 0, 0);
+  headset->SetKey(0x0298, {1});
+  headset->SetKey(0x0299, {1});
+  ReachUpdatePage(kModel);
+  ASSERT_EQ(Version(), "3.2");
+  const auto before = headset->Keys();
+  headset->RefuseStart(platform::kDfuActivityReconfigure);
+  headset->OnStart(platform::kDfuActivityReconfigure, [&] { headset->Unplug(); });
+  const std::string file = DfuFileFor(kModel, kModel);
+  UpdateWith(file);
+  ExpectFailure("Failed to update firmware. Cannot get device[8][3]");
+  EXPECT_EQ(headset->Key(0x02A4), (std::vector<uint16_t>{0, 0})) << "the device was away";
+
+  headset->Plug();
+  headset->RefuseStart(platform::kDfuActivityReconfigure, false);
+  headset->ClearLog();
+  std::map<uint16_t, std::vector<uint16_t>> atTheChecks;
+  headset->OnStart(platform::kDfuActivityReconfigure, [&] { atTheChecks = headset->Keys(); });
+  UpdateWith(file);
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(Version(), "4.3");
+  using Write = sim::SimBlueCoreDevice::PsWrite;
+  const std::vector<Write> writes = headset->Writes();
+  ASSERT_GE(writes.size(), 6u);
+  EXPECT_EQ(std::vector<Write>(writes.begin(), writes.begin() + 6),
+            (std::vector<Write>{{0x02A4, {32, 0}},
+                                {0x0299, {1}},
+                                {0x0298, {1}},
+                                {0x0298, {0}},
+                                {0x0299, {0}},
+                                {0x02A4, {0, 0}}}))
+      << "put back, then written for this update";
+  auto expected = before;
+  expected[0x0298] = {0};
+  expected[0x0299] = {0};
+  expected[0x02A4] = {0, 0};
+  EXPECT_EQ(atTheChecks, expected);
+}
 
 // A 0x5060 of the partner batch that is sent the partner variant's file is
 // rewritten into the variant only once the user has answered the
