@@ -12,6 +12,7 @@
 namespace {
 
 constexpr const char* kFailed = "Failed to get information\n";
+constexpr const char* kVersionNotRead = " (could not be read)";
 
 std::string Printf(const char* format, int value) {
   char buffer[32];
@@ -43,6 +44,12 @@ std::string Unquote(std::string_view v) {
     if (static_cast<unsigned char>(v[i]) >= 0x20) out += v[i];
   }
   return out;
+}
+
+// A version record's numbers; one the device did not report (the numbers
+// are the fallback the program went by) is marked as such after them.
+std::string VersionText(int nMajor, int nMinor, int bUnread) {
+  return Dec(nMajor) + "." + Dec(nMinor) + (bUnread != 0 ? kVersionNotRead : "");
 }
 
 std::string OneLine(std::string_view s) {
@@ -115,14 +122,14 @@ std::string FormatDiagnosticReport(const DiagnosticState& state, const CDevicePr
   t += "HardwareVersion: " + OneLine(p.m_strHardwareVersion) + "\n";
   t += "Device Name: " + OneLine(p.m_strDeviceName) + "\n";
   if (HasTwoVersionRecords(p.m_nModel)) {
-    t += "Device Version 01: " + Dec(p.m_nVersion01Major) + "." + Dec(p.m_nVersion01Minor) + "\n";
+    t += "Device Version 01: " + VersionText(p.m_nVersion01Major, p.m_nVersion01Minor, p.m_bVersion01Unread) + "\n";
     t += "Secondary Version Type 01: " + Dec(p.m_nVersion01SecondaryType) + "\n";
     t += "Secondary Version 01: " + Dec(p.m_nVersion01Secondary) + "\n";
-    t += "Device Version 02: " + Dec(p.m_nVersion02Major) + "." + Dec(p.m_nVersion02Minor) + "\n";
+    t += "Device Version 02: " + VersionText(p.m_nVersion02Major, p.m_nVersion02Minor, p.m_bVersion02Unread) + "\n";
     t += "Secondary Version Type 02: " + Dec(p.m_nVersion02SecondaryType) + "\n";
     t += "Secondary Version 02: " + Dec(p.m_nVersion02Secondary) + "\n\n";
   } else {
-    t += "Device Version: " + Dec(p.m_nVersionMajor) + "." + Dec(p.m_nVersionMinor) + "\n";
+    t += "Device Version: " + VersionText(p.m_nVersionMajor, p.m_nVersionMinor, p.m_bVersionUnread) + "\n";
     t += "Secondary Version Type: " + Dec(p.m_nSecondaryVersionType) + "\n";
     t += "Secondary Version: " + Dec(p.m_nSecondaryVersion) + "\n\n";
   }

@@ -6,7 +6,9 @@
 // "[Windows Information]" (the operating system: distribution, kernel and
 // architecture; the section keeps its name, which stored reports and support
 // tools rely on) and "[USB Information]" (one line per present USB device).
-// UTF-8, lines ended with CR LF.
+// A version record the device did not report keeps its numbers (the ones the
+// program went by) followed by " (could not be read)". UTF-8, lines ended
+// with CR LF.
 
 #include <ctime>
 #include <filesystem>

@@ -41,10 +41,12 @@ void CDeviceProfile::CopyFrom(const CDeviceProfile& src, bool bWithVersions) {
     m_nVersionMinor = kept.m_nVersionMinor;
     m_nSecondaryVersionType = kept.m_nSecondaryVersionType;
     m_nSecondaryVersion = kept.m_nSecondaryVersion;
+    m_bVersion01Unread = kept.m_bVersion01Unread;
     m_nVersion01Major = kept.m_nVersion01Major;
     m_nVersion01Minor = kept.m_nVersion01Minor;
     m_nVersion01SecondaryType = kept.m_nVersion01SecondaryType;
     m_nVersion01Secondary = kept.m_nVersion01Secondary;
+    m_bVersion02Unread = kept.m_bVersion02Unread;
     m_nVersion02Major = kept.m_nVersion02Major;
     m_nVersion02Minor = kept.m_nVersion02Minor;
     m_nVersion02SecondaryType = kept.m_nVersion02SecondaryType;

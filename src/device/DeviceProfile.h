@@ -63,12 +63,16 @@ class CDeviceProfile {
   int m_nVersionExtra3 = 0;  // eighth byte of the HID version answer
 
   // Version record "Device Version 01" (same layout as the main record).
+  // Each record is marked as the main one is when it holds no version the
+  // device reported (a fallback, or cleared where the device has none).
+  int m_bVersion01Unread = 0;
   int m_nVersion01Major = 0;
   int m_nVersion01Minor = 0;
   int m_nVersion01SecondaryType = 0;
   int m_nVersion01Secondary = 0;
   int m_nVersion01Extra = 0;
   // Version record "Device Version 02".
+  int m_bVersion02Unread = 0;
   int m_nVersion02Major = 0;
   int m_nVersion02Minor = 0;
   int m_nVersion02SecondaryType = 0;

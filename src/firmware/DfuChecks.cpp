@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "device/DeviceProfile.h"
+#include "firmware/DfuFileCheck.h"
 #include "firmware/FirmwarePackage.h"
 #include "firmware/UpdatePaths.h"
 #include "platform/AtomicFile.h"
@@ -129,23 +130,33 @@ StoreIdentityCheck CheckStoreIdentity(int nTarget, const CDeviceProfile& recogni
   return check;
 }
 
-bool ResetStoreKeys(const StoreIdentityCheck& check) {
-  if (check.resetPaths.empty()) return true;
-  platform::IDfuEngine& engine = platform::Dfu();
-  CDfuUsbScope usb(engine);
-  const std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
-  const std::array<std::uint8_t, 4> noVersion{};
-  const std::uint16_t off = 0;
+std::vector<StoreKeyPlan> PlanStoreKeyResets(const StoreIdentityCheck& check) {
+  std::vector<StoreKeyPlan> plans;
   for (const std::string& path : check.resetPaths) {
-    if (!transport->ConnectDevice(path)) return false;
-    CPsStore store(*transport);
-    if (check.bResetVersionKey && !store.WriteBytes(kPsKeyVersion, noVersion)) return false;
-    if (!store.WriteWords(kPsKeyIntercomVox, std::span(&off, 1)) ||
-        !store.WriteWords(kPsKeyHandsfreeVox, std::span(&off, 1))) {
-      return false;
+    StoreKeyPlan plan;
+    plan.path = path;
+    plan.writes.push_back({kPsKeyIntercomVox, {0, 0}});
+    plan.writes.push_back({kPsKeyHandsfreeVox, {0, 0}});
+    if (check.bResetVersionKey) {
+      StoreKeyWrite version{kPsKeyVersion, {0, 0, 0, 0}};
+      version.bOnlyOverValue = true;
+      plan.writes.push_back(std::move(version));
     }
+    plans.push_back(std::move(plan));
   }
-  return true;
+  return plans;
+}
+
+StoreKeyPlan PlanPartnerRewrite() {
+  StoreKeyPlan plan;
+  platform::IDfuEngine& engine = platform::Dfu();
+  {
+    CDfuUsbScope usb(engine);
+    const std::vector<DfuDeviceEntry> devices = ListDfuDevices(engine);
+    if (const DfuDeviceEntry* first = FirstKnownDfuDevice(devices)) plan.path = first->path;
+  }
+  plan.writes = PartnerVariantKeys();
+  return plan;
 }
 
 CameraImages GetCameraImagePaths() {

@@ -2,8 +2,9 @@
 // The DFU engine route around the transfer itself: which USB devices take
 // part, the checks the dispatcher makes before the engine starts (the device
 // present, the persistent store's identity, the camera package), the keys it
-// resets once every check has passed. (How the device is found again after
-// its restart is the device wait's: DeviceWait.h.)
+// plans to write once every check has passed and the user has been asked
+// (StoreKeyWrites.h). (How the device is found again after its restart is
+// the device wait's: DeviceWait.h.)
 //
 // The devices are reached through the installed DFU engine
 // (platform::Dfu()) and the USB presence layer.
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "firmware/StoreKeyWrites.h"
 #include "firmware/UpdateOffer.h"
 
 class CDeviceProfile;
@@ -98,9 +100,15 @@ struct StoreIdentityCheck {
 // and of the version key when the recognised firmware is 3.2.
 StoreIdentityCheck CheckStoreIdentity(int nTarget, const CDeviceProfile& recognised);
 
-// Carries out the resets the check planned; false at the first device that
-// cannot be connected or refuses a write.
-bool ResetStoreKeys(const StoreIdentityCheck& check);
+// The resets the check planned, one plan per device: its VOX keys first,
+// then its version key, cleared only where it holds a version (which an
+// update that stops before its firmware moves puts back).
+std::vector<StoreKeyPlan> PlanStoreKeyResets(const StoreIdentityCheck& check);
+
+// The partner variant's rewrite (PartnerVariantKeys) of the first known
+// device of the engine's list, the device the DFU file check read; the
+// path is empty when the engine lists none.
+StoreKeyPlan PlanPartnerRewrite();
 
 // The two images of the camera model 0x3020's package, extracted into the
 // data folder: the Bluetooth DFU image the engine sends, and the image the

@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kPartnerBaseModel = 0x5060;
 constexpr int kPartnerModel = 0x5011;
+constexpr int kPartnerDfuProductId = 0xD011;
 
 // Identity written into a partner-variant device: model key, product id in
 // normal and in firmware-management mode, and its name.
@@ -89,32 +90,19 @@ bool CarriesPartnerTag(const std::vector<char>& header, const std::function<std:
   return !partnerName.empty() && CarriesTag(header, MakeDfuModelTag(partnerName, kPartnerModel));
 }
 
-enum class Rewrite { kNotApplicable, kDone, kFailed };
-
-// The partner rewrite of a 0x5060 device: only when the file is the
-// variant's and the device's address lies in the variant's batch; the keys
-// are written in order and the first refused write stops it.
-Rewrite RewritePartnerVariant(const std::vector<char>& header, const DfuCheckServices& services) {
-  if (services.pStore == nullptr || !services.isPartnerAddress) return Rewrite::kNotApplicable;
-  if (!CarriesPartnerTag(header, services.compactName)) return Rewrite::kNotApplicable;
+// Whether a 0x5060 device is to become the partner variant: the file is the
+// variant's and the first known device's address lies in the variant's
+// batch. Reads only.
+bool IsPartnerVariantDevice(const std::vector<char>& header, const DfuCheckServices& services) {
+  if (services.pStore == nullptr || !services.isPartnerAddress) return false;
+  if (!CarriesPartnerTag(header, services.compactName)) return false;
   std::unique_ptr<IPersistentStore> device = services.pStore->ConnectFirstKnownDevice();
-  if (!device) return Rewrite::kNotApplicable;
+  if (!device) return false;
   std::array<std::uint8_t, 8> address{};
-  if (!device->ReadKey(kKeyAddress, address.data(), address.size())) return Rewrite::kNotApplicable;
+  if (!device->ReadKey(kKeyAddress, address.data(), address.size())) return false;
   char lap[8];
   std::snprintf(lap, sizeof lap, "%02X%02X%02X", address[0], address[3], address[2]);
-  if (!services.isPartnerAddress(lap)) return Rewrite::kNotApplicable;
-
-  const std::array<std::pair<std::uint16_t, std::vector<std::uint8_t>>, 4> keys = {{
-      {kKeyModel, Word(kPartnerModel)},
-      {kKeyProductId, Word(kPartnerModel)},
-      {kKeyDfuProductId, Word(0xD011)},
-      {kKeyName, Utf16Name(kPartnerName)},
-  }};
-  for (const auto& [key, value] : keys) {
-    if (!device->WriteKey(key, value.data(), value.size())) return Rewrite::kFailed;
-  }
-  return Rewrite::kDone;
+  return services.isPartnerAddress(lap);
 }
 
 // The check of a header read from the request's file.
@@ -127,6 +115,20 @@ std::string MakeDfuModelTag(const std::string& compactName, int nCode) {
   char code[16];
   std::snprintf(code, sizeof code, "%04X", unsigned(nCode));
   return compactName + "#" + code;
+}
+
+std::vector<StoreKeyWrite> PartnerVariantKeys() {
+  std::vector<StoreKeyWrite> keys(4);
+  keys[0].key = kKeyModel;
+  keys[0].value = Word(kPartnerModel);
+  keys[1].key = kKeyProductId;
+  keys[1].value = Word(kPartnerModel);
+  keys[2].key = kKeyDfuProductId;
+  keys[2].value = Word(kPartnerDfuProductId);
+  keys[3].key = kKeyName;
+  keys[3].value = Utf16Name(kPartnerName);
+  keys[3].bAnyLength = true;
+  return keys;
 }
 
 int GetDfuSiblingModel(int nProfileModel) {
@@ -154,15 +156,8 @@ DfuCheckResult CheckHeader(const std::vector<char>& header, const DfuCheckReques
 
   if (CarriesTag(header, MakeDfuModelTag(name, nCode))) return DfuCheckResult::kAccepted;
 
-  if (request.nDeviceTarget == kPartnerBaseModel) {
-    switch (RewritePartnerVariant(header, services)) {
-      case Rewrite::kDone:
-        return DfuCheckResult::kAccepted;
-      case Rewrite::kFailed:
-        return DfuCheckResult::kRewriteFailed;
-      case Rewrite::kNotApplicable:
-        break;
-    }
+  if (request.nDeviceTarget == kPartnerBaseModel && IsPartnerVariantDevice(header, services)) {
+    return DfuCheckResult::kAcceptedAsPartner;
   }
 
   // A sibling's file keeps the device's own compact name; only the code

@@ -2,16 +2,19 @@
 // Check that a BlueCore DFU file was built for the recognised model. The file
 // carries a model tag "<compact name>#<code as four upper-case hex digits>"
 // at offset 16 of its header; a file of a sibling model of the same hardware
-// is accepted too. For model 0x5060 a device from the partner-variant
-// address batch is rewritten into that variant (0x5011) when the file is the
-// variant's.
+// is accepted too. For model 0x5060 the variant's file is accepted for a
+// device from the partner-variant address batch, which the update rewrites
+// into that variant (0x5011, PartnerVariantKeys) once the user has been
+// asked what he must be asked: the check itself only reads.
 
 #include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "firmware/PersistentStore.h"
+#include "firmware/StoreKeyWrites.h"
 
 // Bytes of a DFU file that the check reads; shorter files are refused.
 constexpr std::size_t kDfuHeaderBytes = 1648;
@@ -30,16 +33,23 @@ struct DfuCheckServices {
   // Whether the low three bytes of a Bluetooth address (six upper-case hex
   // digits) lie in the partner-variant batch.
   std::function<bool(const std::string& lap)> isPartnerAddress;
-  // Device access for the partner rewrite; null when not available.
+  // Device access for the partner variant's address; null when not
+  // available.
   IPersistentStoreConnector* pStore = nullptr;
 };
 
 enum class DfuCheckResult {
-  kAccepted,       // the file carries an accepted model tag
-  kRefused,        // unreadable, too short, or no accepted tag
-  kRewriteFailed   // accepted for the partner variant, but the device refused
-                   // a key write: the device must not be updated with it
+  kAccepted,           // the file carries an accepted model tag
+  kRefused,            // unreadable, too short, or no accepted tag
+  kAcceptedAsPartner,  // the partner variant's file, and the first known device
+                       // lies in its batch: it takes the file once it has been
+                       // rewritten into the variant (PartnerVariantKeys)
 };
+
+// The keys, in order, that rewrite a 0x5060 device of the partner batch into
+// the partner variant: model, product id in normal and in
+// firmware-management mode, and name.
+std::vector<StoreKeyWrite> PartnerVariantKeys();
 
 // The model tag of a model code with a compact name: Format("%s#%04X").
 std::string MakeDfuModelTag(const std::string& compactName, int nCode);

@@ -37,14 +37,9 @@ class CDfuStore final : public IPersistentStore {
 std::unique_ptr<IPersistentStore> CDfuStoreConnector::ConnectFirstKnownDevice() {
   platform::IDfuEngine& engine = platform::Dfu();
   engine.Init();
-  std::optional<DfuDeviceEntry> first;
-  for (DfuDeviceEntry& device : ListDfuDevices(engine)) {
-    if (IsKnownDfuDevice(device)) {
-      first = std::move(device);
-      break;
-    }
-  }
-  if (first && first->productId != 0xFFFF) {
+  const std::vector<DfuDeviceEntry> devices = ListDfuDevices(engine);
+  const DfuDeviceEntry* first = FirstKnownDfuDevice(devices);
+  if (first != nullptr && first->productId != 0xFFFF) {
     std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
     if (transport->ConnectDevice(first->path)) return std::make_unique<CDfuStore>(engine, std::move(transport));
   }

@@ -288,5 +288,6 @@ void CDfuUpdate::DestroyEngines() {
   m_bEngine1Created = 0;
   m_bEngine2Created = 0;
   m_nActiveEngine = 0;
+  m_bDownloadStarted = false;
   m_listCallbacks.Clear();
 }

@@ -114,7 +114,8 @@ class CDfuUpdate final : public platform::IDfuCallback {
   bool StartSecondDevice(CFirmwareJob& job, const DfuJobContext& context);
 
   // The job has ended: every session bound is destroyed (no callback
-  // follows), the queue emptied and no engine is active.
+  // follows), the queue emptied, no engine is active and no download
+  // started.
   void DestroyEngines();
 
   // A download has been started in this job: the firmware moves (or has

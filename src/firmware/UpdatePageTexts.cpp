@@ -457,6 +457,12 @@ std::string GetStrCameraReplugSteps(int nLanguage) { return GetText(kCameraReplu
 std::string GetStrPowerCycleNotice(int nLanguage) { return GetText(kPowerCycleNotice, nLanguage); }
 std::string GetStrNewFirmware(int nLanguage) { return GetText(kNewFirmware, nLanguage); }
 std::string GetStrCurrentVersion(int nLanguage) { return GetText(kCurrentVersion, nLanguage); }
+std::string GetStrCurrentVersionCaption(int nLanguage) {
+  std::string caption = GetStrCurrentVersion(nLanguage);
+  if (!caption.empty() && caption.back() == 'v') caption.pop_back();
+  while (!caption.empty() && caption.back() == ' ') caption.pop_back();
+  return caption;
+}
 std::string GetStrNewVersion(int nLanguage) { return GetText(kNewVersion, nLanguage); }
 std::string GetStrUpdateNotSupported(int nLanguage) { return GetText(kUpdateNotSupported, nLanguage); }
 std::string GetStrUpdateNotSupportedOnSystem(int nLanguage) {

@@ -40,6 +40,9 @@ std::string GetStrPowerCycleNotice(int nLanguage);
 // The offer box.
 std::string GetStrNewFirmware(int nLanguage);      // "New firmware is now available.\n..."
 std::string GetStrCurrentVersion(int nLanguage);   // "Current version: v"
+// The same caption before a version that is not a number ("Current
+// version:"): without its "v".
+std::string GetStrCurrentVersionCaption(int nLanguage);
 std::string GetStrNewVersion(int nLanguage);       // "New version: v"
 
 // Reason of a failed update of a model whose transfer this version of the

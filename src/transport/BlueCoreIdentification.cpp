@@ -312,10 +312,12 @@ void CBlueCorePath::Fill(const DeviceValues& values) {
   profile.m_nSecondaryVersionType = values.secondaryType;
   profile.m_nSecondaryVersion = values.secondary;
   profile.m_nVersionExtra = 0;
+  // The chip's store keeps no version records of its own: they are cleared.
   profile.m_nVersion01Major = profile.m_nVersion01Minor = profile.m_nVersion01SecondaryType = 0;
   profile.m_nVersion01Secondary = profile.m_nVersion01Extra = 0;
   profile.m_nVersion02Major = profile.m_nVersion02Minor = profile.m_nVersion02SecondaryType = 0;
   profile.m_nVersion02Secondary = profile.m_nVersion02Extra = 0;
+  profile.m_bVersion01Unread = profile.m_bVersion02Unread = 1;
   profile.m_strBdAddress = values.address;
   profile.m_strHardwareVersion.clear();
   // Identity values only a HID device reports: none may be left from one.

@@ -138,12 +138,16 @@ HidResult ExchangeHidControlReport(const HidHandle& device, CHidControlReport& r
 
   const long long end = device->ClockMs() + kHidReplyTimeoutMs;
   size_t gathered = 0;
+  bool bLastFetchFailed = false;
   do {
     device->Pause(kHidControlPollMs);
     CHidControlReport input;
     input[0] = HID_REPORT_ID_CONTROL_INPUT;
     const int n = device->GetInputReport(input.Data(), CHidControlReport::kSize);
-    if (n < 0) return ReadFailure(n);
+    // A device gone answers nothing more; any other failed fetch is polled
+    // again (a device may stall a fetch until its reply is ready).
+    if (n == platform::kHidGone) return ReadFailure(n);
+    bLastFetchFailed = n < 0;
     const size_t chunk = n > 0 ? input[1] : 0;
     if (chunk == 0) continue;  // nothing yet
     // A count beyond what the report holds, or beyond the reply, is not
@@ -164,5 +168,6 @@ HidResult ExchangeHidControlReport(const HidHandle& device, CHidControlReport& r
     if (reply[3] != HID_STATUS_OK) return HidResult(HidError::DeviceFailed, reply[3]);
     return {};
   } while (device->ClockMs() < end);
-  return Fail(gathered > 0 ? HidError::BadReply : HidError::NoReply);
+  if (gathered > 0) return Fail(HidError::BadReply);
+  return Fail(bLastFetchFailed ? HidError::ReadFailed : HidError::NoReply);
 }

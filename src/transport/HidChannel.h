@@ -29,10 +29,10 @@
 //
 // A control exchange keeps the same deadline: its reply is fetched about
 // every kHidControlPollMs from the moment the request has gone out, and no
-// fetch starts once kHidReplyTimeoutMs have passed. A fetch that fails ends
-// the exchange with no answer (the system's own time-out of a control
-// transfer, 5 s, is such a failure), so one fetch in progress at the
-// deadline is all that can outlast it.
+// fetch starts once kHidReplyTimeoutMs have passed. A fetch that fails (the
+// system's own time-out of a control transfer, 5 s, is such a failure) is
+// polled again like an empty one, so one fetch in progress at the deadline
+// is all that can outlast it; only a device gone ends the exchange at once.
 //
 // Typical query: build the request in a zeroed buffer, SwapRequestWords if
 // it carries words, ExchangeHidReport, and only on success SwapReplyWords
@@ -124,8 +124,9 @@ HidResult ExchangeShortHidReport(const HidHandle& device, const CHidShortReport&
 // bytes, from its byte 2), fetched about every millisecond until the
 // exchange's deadline. Succeeds on a reply of exactly the command's length
 // + 2 with report id 2, the command echoed and status 0. reply is cleared
-// first (byte 3 = 0xFF). A fetch that fails ends the exchange (ReadFailed,
-// or Disconnected for a device gone). A reply that began but was not
-// complete at the deadline is a BadReply; one that never began is NoReply.
+// first (byte 3 = 0xFF). A device gone ends the exchange (Disconnected); a
+// fetch that fails otherwise is tried again. A reply that began but was not
+// complete at the deadline is a BadReply; one that never began is NoReply,
+// or ReadFailed when the last fetch failed.
 HidResult ExchangeHidControlReport(const HidHandle& device, CHidControlReport& request,
                                    CHidControlReport& reply);

@@ -61,6 +61,7 @@ HidVersionRecord ReadDualVersion(const HidHandle& device) {
     record.minor = reply[4];
     record.secondary = reply[5];
     record.extra = reply[6];
+    record.bRead = true;
   }
   request.SetCommand(0x30);
   ExchangeHidReport(device, request, reply);  // its reply carries nothing we use

@@ -61,6 +61,7 @@ struct HidVersionRecord {
   int secondaryType = 2;
   int secondary = 0;
   int extra = 0;
+  bool bRead = false;  // the unit answered with its version (else the numbers are the fallback)
 };
 
 // What FindDualHidDevice learnt: the version of the interface that went into

@@ -159,7 +159,7 @@ class CHidPath {
       for (int i = 0; i < 8; ++i) v[i] = m_b.reply[3 + size_t(i)];
     }
     StoreVersion(v);
-    Profile().m_bVersionUnread = ok ? 0 : 1;
+    Profile().m_bVersionUnread = Profile().m_bVersion01Unread = ok ? 0 : 1;
   }
 
   void StoreVersion(const int (&v)[8]) {
@@ -212,6 +212,7 @@ class CHidPath {
         p.m_nVersion02SecondaryType = ok ? m_b.reply[5] : 0;
         p.m_nVersion02Secondary = ok ? m_b.reply[6] : 0;
         p.m_nVersion02Extra = ok ? m_b.reply[7] : 0;
+        p.m_bVersion02Unread = ok ? 0 : 1;
         break;
       }
       case 0x6811: {
@@ -233,7 +234,7 @@ class CHidPath {
           v[7] = reply[5];
         }
         StoreVersion(v);
-        Profile().m_bVersionUnread = bFirmwareRead ? 0 : 1;
+        Profile().m_bVersionUnread = Profile().m_bVersion01Unread = bFirmwareRead ? 0 : 1;
         break;
       }
       default:  // 0x3310, 0x3330

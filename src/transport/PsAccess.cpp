@@ -58,6 +58,13 @@ bool IsKnownDfuDevice(const DfuDeviceEntry& device) {
   return device.vendorId == GetMakerUsbVendorId() && IsKnownUsbProductId(device.productId);
 }
 
+const DfuDeviceEntry* FirstKnownDfuDevice(const std::vector<DfuDeviceEntry>& devices) {
+  for (const DfuDeviceEntry& device : devices) {
+    if (IsKnownDfuDevice(device)) return &device;
+  }
+  return nullptr;
+}
+
 bool CPsStore::ReadBytes(std::uint16_t nKey, std::span<std::uint8_t> bytes, platform::DfuResult* pResult) {
   std::fill(bytes.begin(), bytes.end(), std::uint8_t(0));
   if (bytes.empty() || bytes.size() > platform::kPsMaxBytes) {
@@ -68,6 +75,25 @@ bool CPsStore::ReadBytes(std::uint16_t nKey, std::span<std::uint8_t> bytes, plat
   const platform::DfuResult result = m_transport.BCCMDGetPS(nKey, bytes.data(), bytes.size(), &nRead);
   if (!result) std::fill(bytes.begin(), bytes.end(), std::uint8_t(0));
   if (IsUnanswered(result)) m_unansweredReads.push_back(nKey);
+  if (pResult != nullptr) *pResult = result;
+  return bool(result);
+}
+
+bool CPsStore::ReadValue(std::uint16_t nKey, std::size_t nBytes, std::vector<std::uint8_t>& value,
+                         platform::DfuResult* pResult) {
+  value.clear();
+  if (nBytes == 0 || nBytes > platform::kPsMaxBytes) {
+    if (pResult != nullptr) *pResult = platform::DfuResult(platform::kDfuBadLength, "no room for the value");
+    return false;
+  }
+  std::array<std::uint8_t, platform::kPsMaxBytes> buffer{};
+  std::uint16_t nRead = 0;
+  platform::DfuResult result = m_transport.BCCMDGetPS(nKey, buffer.data(), nBytes, &nRead);
+  if (IsUnanswered(result)) m_unansweredReads.push_back(nKey);
+  if (result && (nRead == 0 || nRead > nBytes)) {
+    result = platform::DfuResult(platform::kDfuBadLength, "the value does not fit the buffer");
+  }
+  if (result) value.assign(buffer.begin(), buffer.begin() + nRead);
   if (pResult != nullptr) *pResult = result;
   return bool(result);
 }

@@ -35,6 +35,11 @@ std::vector<DfuDeviceEntry> ListDfuDevices(platform::IDfuEngine& engine);
 // (EnumKnownUsbDevices' list).
 bool IsKnownDfuDevice(const DfuDeviceEntry& device);
 
+// The first known device of a list (IsKnownDfuDevice); nothing when there
+// is none. Only that device is examined where one device is meant: one
+// that offers no connection (0xFFFF) is not passed over.
+const DfuDeviceEntry* FirstKnownDfuDevice(const std::vector<DfuDeviceEntry>& devices);
+
 // The engine's USB side for the lifetime of the object: Init on
 // construction, Deinit on destruction, however the caller leaves.
 class CDfuUsbScope {
@@ -65,6 +70,12 @@ class CPsStore {
   bool ReadWords(std::uint16_t nKey, std::span<std::uint16_t> words, platform::DfuResult* pResult = nullptr);
   // Reads one word.
   bool ReadWord(std::uint16_t nKey, std::uint16_t* pWord, platform::DfuResult* pResult = nullptr);
+  // Reads the key's value as long as the device holds it, into a buffer of
+  // nBytes (the key's length, or up to kPsMaxBytes for a key of no fixed
+  // length): value takes the bytes the device reports. False, value empty,
+  // when the read fails or the value is longer than the buffer.
+  bool ReadValue(std::uint16_t nKey, std::size_t nBytes, std::vector<std::uint8_t>& value,
+                 platform::DfuResult* pResult = nullptr);
 
   // Writes the words (at most kPsMaxBytes / 2) as the key's value; true when
   // the device took it. A failed write is noted in FailedWrites; the

@@ -101,6 +101,8 @@ PsVersion DecidePsVersion(int nModel, const PsVersionKeys& keys) {
   const bool bAlternativeRead = nFallback != 0 && keys.alternative.answer == PsKeyAnswer::kValue;
   const int w = keys.alternative.bytes[0];
   const bool bAlternativeWins = w >= kAlternativeFrom && w <= kAlternativeTo;
+  // A key whose first byte is 0 has been cleared: it holds no version.
+  const bool bVersionCleared = bVersionRead && b[0] == 0;
   int n = 0;
   if (bVersionRead && b[0] != 0) {
     n = b[0];
@@ -118,13 +120,15 @@ PsVersion DecidePsVersion(int nModel, const PsVersionKeys& keys) {
     if (bAlternativeRead) {
       n = w;
       v.bClearVersionKey = bAlternativeWins;
-      v.bSaid = true;
+      // The alternative key says the version, unless it is cleared too.
+      v.bSaid = w != 0;
     } else {
       n = nFallback;
-      v.bSaid = v.bSaid && keys.alternative.answer == PsKeyAnswer::kMissing;
+      v.bSaid = v.bSaid && !bVersionCleared && keys.alternative.answer == PsKeyAnswer::kMissing;
     }
   } else {
     n = GetDefaultPsVersion(nModel);
+    v.bSaid = v.bSaid && !bVersionCleared;
   }
   v.major = n / 10;
   v.minor = n % 10;

@@ -41,7 +41,8 @@ struct PsVersion {
   int secondary = 0;
   // The numbers are what the device said: its keys, or "no such key" (the
   // version of firmware that keeps none). Not so where the fallback stands
-  // for a read the device refused or left unanswered.
+  // for a read the device refused or left unanswered, or for a key that has
+  // been cleared (its first byte 0) with no other key to say the version.
   bool bSaid = false;
   // The version came from 0x0293 while 0x02A4 holds another: identification
   // clears 0x02A4. The keys give the same version once it is cleared.
@@ -59,7 +60,8 @@ struct PsVersion {
 //   alternative key's b0 is the version (0x02A4 to be cleared for 4 to 31),
 //   or when that cannot be read either the model's fallback (0x4D10: 3.0,
 //   0x4D30: 4.2, 0x4D40: 4.3); other models take their default version (0.0
-//   for a model without one).
+//   for a model without one). A cleared key (b0 is 0) says no version: the
+//   numbers it leads to are not said (bSaid), as for a key not read.
 // Keys not read with a value count as not read; the alternative key is
 // looked at only for the models that have one.
 PsVersion DecidePsVersion(int nModel, const PsVersionKeys& keys);

@@ -104,6 +104,17 @@ TEST_P(CaptionFit, EveryPageOfTheWindow) {
     offer.reject();
   });
   offer.DoModal();
+  // The same box for a device in firmware-management mode: its version was
+  // not read, and its line takes two.
+  const int nUsbStatus = dlg.m_nUsbStatus;
+  dlg.m_nUsbStatus = 0x6010 | 0x8000;
+  CDialogNewUpdateFound unread(&dlg, &dlg.m_dlgFirmwareUpdate);
+  QTimer::singleShot(0, &unread, [&] {
+    Expect(&unread, "offer-version-not-read");
+    unread.reject();
+  });
+  unread.DoModal();
+  dlg.m_nUsbStatus = nUsbStatus;
   // A device without settings offers NEW DEVICE; in firmware-management
   // mode the header shows its two title words.
   testsupport::ReachPage(dlg, 3, 0x5310, 0x5310 | 0x8000);

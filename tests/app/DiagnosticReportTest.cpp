@@ -2,7 +2,10 @@
 // system and USB sections and their failure lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "app/DiagnosticReport.h"
 #include "support/TempDataFolder.h"
@@ -100,6 +103,53 @@ TEST(DiagnosticReport, TwoRecordModelsAndFailedQueries) {
     EXPECT_TRUE(HasTwoVersionRecords(nModel)) << nModel;
   }
   for (int nModel : {0, 0x4D10, 0x3020, 0x4211}) EXPECT_FALSE(HasTwoVersionRecords(nModel)) << nModel;
+}
+
+// Each version record the device did not report is marked after its
+// numbers (the fallback the program went by); a record it reported is not.
+TEST(DiagnosticReport, VersionsNotReadAreMarked) {
+  struct Case {
+    const char* what;
+    int nModel;
+    int bMain, b01, b02;  // unread flags
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"main version read", 0x4D15, 0, 1, 1, {"Device Version: 2.3\r\n"}},
+      {"main version not read", 0x4D15, 1, 0, 0, {"Device Version: 2.3 (could not be read)\r\n"}},
+      {"both records read", 0x4310, 1, 0, 0, {"Device Version 01: 1.2\r\n", "Device Version 02: 3.1\r\n"}},
+      {"record 01 not read", 0x4310, 0, 1, 0,
+       {"Device Version 01: 1.2 (could not be read)\r\n", "Device Version 02: 3.1\r\n"}},
+      {"record 02 not read", 0x4210, 0, 0, 1,
+       {"Device Version 01: 1.2\r\n", "Device Version 02: 3.1 (could not be read)\r\n"}},
+      {"neither record read", 0x2030, 0, 1, 1,
+       {"Device Version 01: 1.2 (could not be read)\r\n", "Device Version 02: 3.1 (could not be read)\r\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CDeviceProfile p;
+    p.m_nModel = c.nModel;
+    p.m_nVersionMajor = 2;
+    p.m_nVersionMinor = 3;
+    p.m_nVersion01Major = 1;
+    p.m_nVersion01Minor = 2;
+    p.m_nVersion02Major = 3;
+    p.m_nVersion02Minor = 1;
+    p.m_bVersionUnread = c.bMain;
+    p.m_bVersion01Unread = c.b01;
+    p.m_bVersion02Unread = c.b02;
+    const std::string text = FormatDiagnosticReport(DiagnosticState{}, p, SampleSystem(), UsbReport{});
+    for (const std::string& line : c.lines) EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    const std::size_t nMarks = std::count_if(c.lines.begin(), c.lines.end(), [](const std::string& line) {
+      return line.find("could not be read") != std::string::npos;
+    });
+    std::size_t nFound = 0;
+    for (std::size_t at = text.find("could not be read"); at != std::string::npos;
+         at = text.find("could not be read", at + 1)) {
+      ++nFound;
+    }
+    EXPECT_EQ(nFound, nMarks) << "no other line is marked";
+  }
 }
 
 TEST(DiagnosticReport, DistributionName) {

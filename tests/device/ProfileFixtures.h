@@ -30,11 +30,13 @@ inline CDeviceProfile DistinctProfile(int seed) {
   p.m_nLanguagePack = next();
   p.m_nVersionExtra2 = next();
   p.m_nVersionExtra3 = next();
+  p.m_bVersion01Unread = (seed >> 1) & 1;
   p.m_nVersion01Major = next();
   p.m_nVersion01Minor = next();
   p.m_nVersion01SecondaryType = next();
   p.m_nVersion01Secondary = next();
   p.m_nVersion01Extra = next();
+  p.m_bVersion02Unread = (seed >> 2) & 1;
   p.m_nVersion02Major = next();
   p.m_nVersion02Minor = next();
   p.m_nVersion02SecondaryType = next();

@@ -58,10 +58,12 @@ TEST(ProfileRecord, CopyWithoutVersionsKeepsTheTwelveVersionNumbers) {
   expected.m_nVersionMinor = before.m_nVersionMinor;
   expected.m_nSecondaryVersionType = before.m_nSecondaryVersionType;
   expected.m_nSecondaryVersion = before.m_nSecondaryVersion;
+  expected.m_bVersion01Unread = before.m_bVersion01Unread;
   expected.m_nVersion01Major = before.m_nVersion01Major;
   expected.m_nVersion01Minor = before.m_nVersion01Minor;
   expected.m_nVersion01SecondaryType = before.m_nVersion01SecondaryType;
   expected.m_nVersion01Secondary = before.m_nVersion01Secondary;
+  expected.m_bVersion02Unread = before.m_bVersion02Unread;
   expected.m_nVersion02Major = before.m_nVersion02Major;
   expected.m_nVersion02Minor = before.m_nVersion02Minor;
   expected.m_nVersion02SecondaryType = before.m_nVersion02SecondaryType;

@@ -40,7 +40,6 @@ struct FakeDevice {
   bool present = true;
   bool addressReadable = true;
   std::array<std::uint8_t, 8> address{};
-  int refuseWriteNumber = -1;  // 0-based index of the write to refuse
   int connects = 0;
   std::vector<KeyWrite> writes;
 };
@@ -54,7 +53,6 @@ class FakeStore : public IPersistentStore {
     return true;
   }
   bool WriteKey(std::uint16_t key, const std::uint8_t* data, std::size_t bytes) override {
-    if (int(m_device.writes.size()) == m_device.refuseWriteNumber) return false;
     m_device.writes.push_back({key, std::vector<std::uint8_t>(data, data + bytes)});
     return true;
   }
@@ -144,14 +142,20 @@ TEST_F(DfuFileCheckTest, MissingFileIsRefused) {
   EXPECT_EQ(CheckDfuFile({folder.File("none.dfu"), 0x4D10, 0x4D10}, services), DfuCheckResult::kRefused);
 }
 
-TEST_F(DfuFileCheckTest, PartnerBatchDeviceIsRewrittenForTheVariantsFile) {
+// The variant's file is accepted for a device of the partner batch, which
+// the check only reads: the update rewrites it into the variant later, with
+// these keys.
+TEST_F(DfuFileCheckTest, PartnerBatchDeviceTakesTheVariantsFileOnceRewritten) {
   SetLap(0x33, 0x24, 0xAB);  // 3324AB: inside the batch
-  EXPECT_EQ(Check(testsupport::MakeDfuFile("K-V_Tevlo#5011"), 0x5060, 0x5060), DfuCheckResult::kAccepted);
+  EXPECT_EQ(Check(testsupport::MakeDfuFile("K-V_Tevlo#5011"), 0x5060, 0x5060), DfuCheckResult::kAcceptedAsPartner);
+  EXPECT_TRUE(device.writes.empty()) << "the check reads only";
   const std::vector<std::uint8_t> name = {'T', 0, 'h', 0, 'u', 0, 'd', 0, ' ', 0, 'A', 0, 'u', 0, 'd', 0,
                                           'i', 0, 'o', 0, ' ', 0, 'T', 0, 'e', 0, 'v', 0, 'l', 0, 'o', 0};
   const std::vector<KeyWrite> expected = {
       {0x02A3, {0x11, 0x50}}, {0x02BF, {0x11, 0x50}}, {0x02CB, {0x11, 0xD0}}, {0x02C2, name}};
-  EXPECT_EQ(device.writes, expected);
+  std::vector<KeyWrite> keys;
+  for (const StoreKeyWrite& write : PartnerVariantKeys()) keys.push_back({write.key, write.value});
+  EXPECT_EQ(keys, expected);
 }
 
 TEST_F(DfuFileCheckTest, PartnerRewriteOnlyWhenEveryConditionHolds) {
@@ -169,7 +173,7 @@ TEST_F(DfuFileCheckTest, PartnerRewriteOnlyWhenEveryConditionHolds) {
       {"variant file outside the batch", "K-V_Tevlo#5011", 0x5060, {0x33, 0x35, 0x85}, true, true,
        DfuCheckResult::kRefused},
       {"first address of the batch", "K-V_Tevlo#5011", 0x5060, {0x33, 0x23, 0xF1}, true, true,
-       DfuCheckResult::kAccepted},
+       DfuCheckResult::kAcceptedAsPartner},
       {"address unreadable", "K-V_Tevlo#5011", 0x5060, {0x33, 0x24, 0xAB}, false, true, DfuCheckResult::kRefused},
       {"no device", "K-V_Tevlo#5011", 0x5060, {0x33, 0x24, 0xAB}, true, false, DfuCheckResult::kRefused},
       {"other target", "K-V_Tevlo#5011", 0x5010, {0x33, 0x24, 0xAB}, true, true, DfuCheckResult::kRefused},
@@ -181,17 +185,8 @@ TEST_F(DfuFileCheckTest, PartnerRewriteOnlyWhenEveryConditionHolds) {
     SetLap(c.lap[0], c.lap[1], c.lap[2]);
     const int profile = c.target;
     EXPECT_EQ(Check(testsupport::MakeDfuFile(c.tag), profile, c.target), c.expected) << c.name;
-    EXPECT_EQ(device.writes.size(), c.expected == DfuCheckResult::kAccepted && c.tag != "Tevlo#5060" ? 4u : 0u)
-        << c.name;
+    EXPECT_TRUE(device.writes.empty()) << c.name;
   }
-}
-
-TEST_F(DfuFileCheckTest, RefusedKeyWriteStopsTheRewriteAndFailsTheCheck) {
-  SetLap(0x33, 0x30, 0x00);
-  device.refuseWriteNumber = 1;
-  EXPECT_EQ(Check(testsupport::MakeDfuFile("K-V_Tevlo#5011"), 0x5060, 0x5060), DfuCheckResult::kRewriteFailed);
-  ASSERT_EQ(device.writes.size(), 1u);
-  EXPECT_EQ(device.writes[0].key, 0x02A3);
 }
 
 TEST(DfuTagTest, TagTextAndSiblings) {

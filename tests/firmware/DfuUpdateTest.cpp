@@ -610,9 +610,11 @@ TEST_F(EngineChecks, IdentityIsReadBeforeAnyKeyIsWritten) {
   EXPECT_TRUE(check.bResetVersionKey);
   EXPECT_TRUE(first->Writes().empty());
 
-  ASSERT_TRUE(ResetStoreKeys(check));
+  // The VOX keys first: the version key last.
+  CStoreKeyWrites writes;
+  ASSERT_TRUE(writes.Write(PlanStoreKeyResets(check)));
   using Write = sim::SimBlueCoreDevice::PsWrite;
-  EXPECT_EQ(second->Writes(), (std::vector<Write>{{0x02A4, {0, 0}}, {0x0298, {0}}, {0x0299, {0}}}));
+  EXPECT_EQ(second->Writes(), (std::vector<Write>{{0x0298, {0}}, {0x0299, {0}}, {0x02A4, {0, 0}}}));
 
   // The second device differs: nothing is planned.
   second->SetVersion(33, 0, 0, 0);
@@ -632,6 +634,92 @@ TEST_F(EngineChecks, IdentityIsReadBeforeAnyKeyIsWritten) {
   EXPECT_TRUE(check.resetPaths.empty());
   EXPECT_EQ(CheckEnginePresence(0x5310, 0x5310), EnginePresence::kPairIncomplete);
   EXPECT_EQ(CheckEnginePresence(0x2010, 0x2010), EnginePresence::kNotTheDevice) << "the device on USB is a 0x5310";
+}
+
+// What the update writes before its firmware moves goes back as it was, on
+// the device it was written to, the last write first; only where the key
+// still holds what was written. A version key the device does not hold is
+// not written at all; a key written where the device held none stays.
+TEST_F(EngineChecks, KeysWrittenBeforeTheFirmwareMovesArePutBack) {
+  using Write = sim::SimBlueCoreDevice::PsWrite;
+  auto device = bus.AddBlueCoreDevice(0x5060);
+  platform::ScopedLayers layers(bus.Layers());
+  device->SetVersion(32, 7, 0, 0);  // b1 is no part of the version: kept all the same
+  device->SetKey(0x0298, {1});
+  device->SetKey(0x0299, {1});
+  device->SetKey(0x02BF, {0x5060});
+  device->SetKey(0x02CB, {0xD060});
+  device->SetKeyBytes(0x02C2, {'T', 0, 'v', 0});
+  StoreIdentityCheck check = CheckStoreIdentity(0x5060, Recognised(0x5060, 3, 2));
+  ASSERT_EQ(check.result, StoreIdentity::kSame);
+  const auto store = [&] {
+    std::map<uint16_t, std::vector<uint16_t>> keys;
+    for (uint16_t key : {0x0298, 0x0299, 0x02A3, 0x02A4, 0x02BF, 0x02C2, 0x02CB}) {
+      keys[key] = device->Key(key).value_or(std::vector<uint16_t>{});
+    }
+    return keys;
+  };
+  const auto before = store();
+  std::vector<StoreKeyPlan> plans = PlanStoreKeyResets(check);
+  plans.push_back(PlanPartnerRewrite());
+  EXPECT_EQ(plans.back().path, device->Path());
+
+  CStoreKeyWrites writes;
+  ASSERT_TRUE(writes.Write(plans));
+  EXPECT_EQ(device->Key(0x02A3), std::vector<uint16_t>{0x5011});
+  EXPECT_EQ(device->Key(0x02A4), (std::vector<uint16_t>{0, 0}));
+  device->ClearLog();
+  EXPECT_TRUE(writes.PutBack());
+  EXPECT_EQ(store(), before);
+  EXPECT_EQ(device->Writes(), (std::vector<Write>{{0x02C2, {'T', 'v'}},
+                                                  {0x02CB, {0xD060}},
+                                                  {0x02BF, {0x5060}},
+                                                  {0x02A3, {0x5060}},
+                                                  {0x02A4, {0x0720, 0}},
+                                                  {0x0299, {1}},
+                                                  {0x0298, {1}}}));
+  EXPECT_FALSE(writes.HasWritten());
+
+  // A key changed since (the user's own setting) keeps what it holds; the
+  // device away keeps the rest for a later try, and there it is put back,
+  // found by its address on another path.
+  ASSERT_TRUE(writes.Write(PlanStoreKeyResets(check)));
+  device->SetKey(0x0299, {2});
+  device->Unplug();
+  EXPECT_FALSE(writes.PutBack());
+  EXPECT_TRUE(writes.HasWritten());
+  device->Plug();
+  device->SetPath(device->Path() + "-elsewhere");
+  EXPECT_TRUE(writes.PutBack());
+  auto changed = before;
+  changed[0x0299] = {2};
+  EXPECT_EQ(store(), changed);
+  device->SetKey(0x0299, {1});
+
+  // Another device in its place is not written to.
+  ASSERT_TRUE(writes.Write(PlanStoreKeyResets(CheckStoreIdentity(0x5060, Recognised(0x5060, 3, 2)))));
+  device->SetAddress({1, 2, 3, 4, 5, 6, 7, 8});
+  device->ClearLog();
+  EXPECT_FALSE(writes.PutBack());
+  EXPECT_TRUE(device->Writes().empty());
+  device->SetAddress(sim::kSimBlueCoreAddress);
+  EXPECT_TRUE(writes.PutBack());
+  EXPECT_EQ(store(), before);
+
+  // A device that keeps no version key and no VOX keys: the version key is
+  // not written, the VOX keys are (and stay).
+  device->EraseKey(0x02A4);
+  device->EraseKey(0x0298);
+  device->EraseKey(0x0299);
+  device->SetModel(0x5010);
+  check = CheckStoreIdentity(0x5010, Recognised(0x5010, 3, 2));
+  ASSERT_EQ(check.result, StoreIdentity::kSame) << "its default, 3.2";
+  ASSERT_TRUE(check.bResetVersionKey);
+  device->ClearLog();
+  ASSERT_TRUE(writes.Write(PlanStoreKeyResets(check)));
+  EXPECT_EQ(device->Writes(), (std::vector<Write>{{0x0298, {0}}, {0x0299, {0}}}));
+  EXPECT_TRUE(writes.PutBack());
+  EXPECT_FALSE(device->Key(0x02A4).has_value());
 }
 
 // A store whose model key cannot be read shows the model its product id

@@ -10,19 +10,25 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <string>
+#include <tuple>
 #include <utility>
 
+#include "app/DialogMessageBox.h"
 #include "app/SettingsFile.h"
 #include "firmware/DeviceWait.h"
 #include "firmware/DfuFileCheck.h"
 #include "firmware/SettingsArchive.h"
 #include "firmware/UpdateMonitor.h"
 #include "firmware/UpdatePageTexts.h"
+#include "firmware/ui/DialogNewUpdateFound.h"
 #include "platform/Bccmd.h"
 #include "platform/ChipDfuEngine.h"
 #include "platform/DataFolder.h"
@@ -34,6 +40,8 @@
 #include "text/Format.h"
 #include "text/Texts.h"
 #include "transport/HidReports.h"
+#include "transport/ModelNames.h"
+#include "transport/RecognitionTexts.h"
 #include "transport/UsbVendor.h"
 
 namespace {
@@ -283,6 +291,213 @@ const EngineFault kEngineFaults[] = {
 
 INSTANTIATE_TEST_SUITE_P(Phases, EngineUpdateFault, ::testing::ValuesIn(kEngineFaults),
                          [](const ::testing::TestParamInfo<EngineFault>& info) { return info.param.name; });
+
+// An update of a model whose VOX keys are reset (and at firmware 3.2 its
+// version key too) that stops before its firmware moves leaves the
+// device's store as it was: the header shows the version it had, and the
+// retry from the same page goes through.
+struct StopBeforeTheFirmware {
+  const char* name;
+  void (*fault)(sim::SimBlueCoreDevice& headset, bool bOn);  // bOn false: the fault is gone
+  const char* english;
+};
+
+void PrintTo(const StopBeforeTheFirmware& c, std::ostream* os) { *os << c.name; }
+
+class EngineUpdateStopsBeforeTheFirmware
+    : public EngineUpdate,
+      public ::testing::WithParamInterface<std::tuple<int, StopBeforeTheFirmware>> {};
+
+TEST_P(EngineUpdateStopsBeforeTheFirmware, LeavesTheStoreAsItWasAndTheRetryGoesThrough) {
+  const auto& [nModel, c] = GetParam();
+  auto headset = AddHeadset(nModel);
+  headset->SetVersion(32, 0, 0, 0);
+  headset->SetKey(0x0298, {1});
+  headset->SetKey(0x0299, {1});
+  ReachUpdatePage(nModel);
+  ASSERT_EQ(Version(), "3.2");
+  const auto before = headset->Keys();
+  const std::string file = DfuFileFor(nModel, nModel);
+  c.fault(*headset, true);
+  UpdateWith(file);
+  ExpectFailure(c.english);
+  EXPECT_EQ(headset->Manifests(), 0);
+  EXPECT_EQ(headset->Keys(), before) << "the device's store as it was";
+
+  c.fault(*headset, false);
+  headset->ClearLog();
+  UpdateWith(file);
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(headset->Manifests(), 1);
+  EXPECT_EQ(Version(), "4.3");
+  using Write = sim::SimBlueCoreDevice::PsWrite;
+  const std::vector<Write> writes = headset->Writes();
+  ASSERT_GE(writes.size(), 3u);
+  EXPECT_EQ(std::vector<Write>(writes.begin(), writes.begin() + 3),
+            (std::vector<Write>{{0x0298, {0}}, {0x0299, {0}}, {0x02A4, {0, 0}}}))
+      << "the VOX keys first";
+  EXPECT_EQ(KeyOf(*headset, 0x0298), std::vector<uint16_t>{0}) << "kept once the firmware has moved";
+}
+
+// Once the firmware has begun to move, what was written for the update
+// stays, also when the transfer then fails: nothing of it is put back, then
+// or at the next update.
+TEST_F(EngineUpdate, KeysWrittenStayOnceTheFirmwareMoves) {
+  auto headset = AddHeadset(kModel);
+  headset->SetKey(0x0298, {1});
+  headset->SetKey(0x0299, {1});
+  ReachUpdatePage(kModel);
+  headset->FailActivity(platform::kDfuActivityDownload, 8, 2);
+  UpdateWith(DfuFileFor(kModel, kModel));
+  ExpectFailure("Failed to update firmware[8][5]");
+  headset->PowerCycle();
+  EXPECT_EQ(KeyOf(*headset, 0x0298), std::vector<uint16_t>{0});
+  EXPECT_EQ(KeyOf(*headset, 0x0299), std::vector<uint16_t>{0});
+  headset->ClearLog();
+  UpdateWith(DfuFileFor(kModel, kModel));
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  for (const sim::SimBlueCoreDevice::PsWrite& write : headset->Writes()) {
+    EXPECT_NE(write.words, std::vector<uint16_t>{1}) << "key " << write.key << " put back";
+  }
+}
+
+const StopBeforeTheFirmware kStopsBeforeTheFirmware[] = {
+    {"ReconfigureRefused",
+     [](sim::SimBlueCoreDevice& h, bool bOn) { h.RefuseStart(platform::kDfuActivityReconfigure, bOn); },
+     "Failed to update firmware. Cannot get device[8][3]"},
+    {"ReconfigureFails",
+     [](sim::SimBlueCoreDevice& h, bool bOn) { h.FailActivity(platform::kDfuActivityReconfigure, bOn ? 1 : 0); },
+     "Failed to update firmware[8][4]"},
+    {"VoxKeyRefused", [](sim::SimBlueCoreDevice& h, bool bOn) { h.FailSet(0x0299, bOn); },
+     "Failed to update firmware[9][10]"},
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    ModelsWithKeyResets, EngineUpdateStopsBeforeTheFirmware,
+    ::testing::Combine(::testing::Values(0x4D10, 0x4D30, 0x4D40, 0x5010, 0x5020, 0x5060, 0x5061, 0x5070),
+                       ::testing::ValuesIn(kStopsBeforeTheFirmware)),
+    [](const ::testing::TestParamInfo<std::tuple<int, StopBeforeTheFirmware>>& info) {
+      char model[8];
+      std::snprintf(model, sizeof model, "%04X", unsigned(std::get<0>(info.param)));
+      return std::string("Model") + model + std::get<1>(info.param).name;
+    });
+
+// Keys that could not be put back when the update stopped (the device had
+// left the bus) go back at the start of the next update, before the device
+// is checked: the retry finds the device as it was recognised.
+TEST_F(EngineUpdate, KeysNotPutBackGoBackBeforeTheRetry) {
+  auto headset = AddHeadset(kModel);
+  headset->SetVersion(32, 0, 0, 0);
+  headset->SetKey(0x0298, {1});
+  headset->SetKey(0x0299, {1});
+  ReachUpdatePage(kModel);
+  ASSERT_EQ(Version(), "3.2");
+  const auto before = headset->Keys();
+  headset->RefuseStart(platform::kDfuActivityReconfigure);
+  headset->OnStart(platform::kDfuActivityReconfigure, [&] { headset->Unplug(); });
+  const std::string file = DfuFileFor(kModel, kModel);
+  UpdateWith(file);
+  ExpectFailure("Failed to update firmware. Cannot get device[8][3]");
+  EXPECT_EQ(headset->Key(0x02A4), (std::vector<uint16_t>{0, 0})) << "the device was away";
+
+  headset->Plug();
+  headset->RefuseStart(platform::kDfuActivityReconfigure, false);
+  headset->ClearLog();
+  std::map<uint16_t, std::vector<uint16_t>> atTheChecks;
+  headset->OnStart(platform::kDfuActivityReconfigure, [&] { atTheChecks = headset->Keys(); });
+  UpdateWith(file);
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(Version(), "4.3");
+  using Write = sim::SimBlueCoreDevice::PsWrite;
+  const std::vector<Write> writes = headset->Writes();
+  ASSERT_GE(writes.size(), 6u);
+  EXPECT_EQ(std::vector<Write>(writes.begin(), writes.begin() + 6),
+            (std::vector<Write>{{0x02A4, {32, 0}},
+                                {0x0299, {1}},
+                                {0x0298, {1}},
+                                {0x0298, {0}},
+                                {0x0299, {0}},
+                                {0x02A4, {0, 0}}}))
+      << "put back, then written for this update";
+  auto expected = before;
+  expected[0x0298] = {0};
+  expected[0x0299] = {0};
+  expected[0x02A4] = {0, 0};
+  EXPECT_EQ(atTheChecks, expected);
+}
+
+// A 0x5060 of the partner batch that is sent the partner variant's file is
+// rewritten into the variant only once the user has answered the
+// backup-failed box with its OK: the box closed otherwise leaves its store
+// as it was. An update that stops after the rewrite, before its firmware
+// moves, puts the keys back; the retry rewrites it and goes through.
+class PartnerUnitUpdate : public EngineUpdate {
+ protected:
+  void SetUp() override {
+    EngineUpdate::SetUp();
+    m_unit = AddHeadset(kPartnerBase);
+    m_unit->SetAddress({0x33, 0x00, 0xAB, 0x24, 0x02, 0x00, 0x00, 0x5B});  // 3324AB: in the batch
+    m_unit->SetKey(0x0298, {1});
+    m_unit->SetKey(0x0299, {1});
+    m_unit->SetKey(0x02BF, {kPartnerBase});
+    m_unit->SetKey(0x02CB, {kPartnerBase | 0x8000});
+    m_unit->SetKeyBytes(0x02C2, {'T', 0, 'e', 0, 'v', 0, 'l', 0, 'o', 0});
+    ReachUpdatePage(kPartnerBase);
+    m_before = m_unit->Keys();
+  }
+
+  // The variant's file, for any product id (the unit shows its own until
+  // it restarts as the variant).
+  static std::string VariantsFile() {
+    const std::string tag = MakeDfuModelTag(GetModelName(kPartnerVariant, 1), kPartnerVariant);
+    return sim::WithDfuSuffix(testsupport::MakeDfuFile(tag, 5000, 'x'), GetMakerUsbVendorId(), 0xFFFF);
+  }
+
+  static constexpr int kPartnerBase = 0x5060;
+  static constexpr int kPartnerVariant = 0x5011;
+  std::shared_ptr<sim::SimBlueCoreDevice> m_unit;
+  std::map<uint16_t, std::vector<uint16_t>> m_before;
+};
+
+TEST_F(PartnerUnitUpdate, TheBackupFailedBoxClosedWithoutItsOkLeavesItsStoreAsItWas) {
+  std::filesystem::create_directories(SettingsArchivePath(GetModelName(kPartnerBase, 1)));
+  m_answers.m_bAnswer = false;
+  int nBoxes = 0;
+  m_answers.m_onBox = [&](QWidget* w) {
+    if (auto* box = qobject_cast<CDialogMessageBox*>(w)) {
+      ++nBoxes;
+      box->done(IDCANCEL);
+    }
+  };
+  m_unit->ClearLog();
+  UpdateWith(VariantsFile());
+  m_answers.m_onBox = nullptr;
+  m_answers.m_bAnswer = true;
+  EXPECT_EQ(nBoxes, 1);
+  ExpectFailure("Failed to update firmware.");
+  EXPECT_TRUE(m_unit->Writes().empty()) << "nothing written before the box was answered";
+  EXPECT_TRUE(m_unit->Activities().empty());
+  EXPECT_EQ(m_unit->Keys(), m_before);
+}
+
+TEST_F(PartnerUnitUpdate, AStopAfterTheRewriteBeforeTheFirmwarePutsItsKeysBack) {
+  m_unit->RefuseStart(platform::kDfuActivityReconfigure);
+  m_unit->ClearLog();
+  UpdateWith(VariantsFile());
+  ExpectFailure("Failed to update firmware. Cannot get device[8][3]");
+  const std::vector<sim::SimBlueCoreDevice::PsWrite> writes = m_unit->Writes();
+  ASSERT_GE(writes.size(), 3u);
+  EXPECT_EQ(writes[2].key, 0x02A3) << "the rewrite beside the other key writes, after them";
+  EXPECT_EQ(m_unit->Keys(), m_before);
+
+  m_unit->RefuseStart(platform::kDfuActivityReconfigure, false);
+  UpdateWith(VariantsFile());
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(m_unit->Manifests(), 1);
+  EXPECT_EQ(KeyOf(*m_unit, 0x02A3), std::vector<uint16_t>{kPartnerVariant});
+  EXPECT_EQ(KeyOf(*m_unit, 0x02BF), std::vector<uint16_t>{kPartnerVariant});
+  EXPECT_EQ(KeyOf(*m_unit, 0x02CB), std::vector<uint16_t>{0xD011});
+}
 
 // The unit back says in its store which firmware it runs. Back with the
 // one it ran before, when the server's 4.3 was sent, it is not updated: the
@@ -549,6 +764,104 @@ TEST_F(EngineUpdate, DeviceStillInFirmwareManagementModeIsNotBack) {
   ExpectFailure("Failed to update firmware. Cannot get device[9][8]");
   EXPECT_EQ(nWaitTicks, DeviceWaitLimitTicks(GetMonitorRow(kModel))) << "the whole wait";
   EXPECT_EQ(Dlg().m_nUsbStatus, 0xCD10) << "not identified again";
+}
+
+// The offer names the device's current version as the header does: the
+// numbers it reported, or, for a device found in firmware-management mode
+// (which was not asked), that its version could not be read - never a
+// version it did not give.
+TEST_F(EngineUpdate, TheOfferNamesAVersionNotReadInTheHeadersWords) {
+  struct Case {
+    const char* what;
+    uint16_t productId;
+    std::string caption;
+    std::string version;
+  };
+  const Case cases[] = {
+      {"running its firmware", kModel, "Current version: v", "4.2"},
+      {"in firmware-management mode", 0xCD10, "Current version:", "Version could not be read"},
+  };
+  std::shared_ptr<sim::SimBlueCoreDevice> before;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (before) before->Unplug();
+    auto headset = m_bus.AddBlueCoreDevice(c.productId);
+    headset->SetKey(0x02A3, {kModel});
+    before = headset;
+    ReachUpdatePage(kModel);
+    OfferOnTheServer(DfuFileFor(kModel, kModel));
+    std::string caption, version, newVersion;
+    int nBoxHeight = 0, nNoTop = 0, nNewBottom = 0;
+    m_answers.m_onBox = [&](QWidget* w) {
+      if (auto* offer = qobject_cast<CDialogNewUpdateFound*>(w)) {
+        caption = offer->m_staticCurrentCaption->text().toStdString();
+        version = offer->m_staticCurrentVersion->text().toStdString();
+        newVersion = offer->m_staticNewVersion->text().toStdString();
+        nBoxHeight = offer->height();
+        nNoTop = offer->m_btnNo->geometry().top();
+        nNewBottom = offer->m_staticNewVersion->geometry().bottom();
+      }
+    };
+    m_answers.m_nOffers = 0;
+    RunServerCheck();
+    m_answers.m_onBox = nullptr;
+    ASSERT_EQ(m_answers.m_nOffers, 1);
+    EXPECT_EQ(caption, c.caption);
+    EXPECT_EQ(version, c.version);
+    EXPECT_EQ(newVersion, "4.3");
+    EXPECT_LT(nNewBottom, nNoTop);
+    EXPECT_GT(nBoxHeight, nNoTop);
+  }
+}
+
+// A version key read as cleared (its first byte 0), with no other key to
+// say the version, is no version: the header says that it could not be
+// read and the server's firmware is not offered from it. A version the
+// device holds, in either key, or firmware that keeps no version key at
+// all, is shown and offered from as ever.
+TEST_F(EngineUpdate, AClearedVersionKeyIsNoVersionOfTheDevice) {
+  struct Case {
+    const char* what;
+    int nModel;
+    std::optional<std::vector<uint8_t>> version;      // 0x02A4; none: not kept
+    std::optional<std::vector<uint8_t>> alternative;  // 0x0293; none: not kept
+    const char* header;                               // null: could not be read
+  };
+  const Case cases[] = {
+      {"0x5060 holding 4.2", 0x5060, std::vector<uint8_t>{42, 0, 0, 0}, std::nullopt, "v4.2"},
+      {"0x5060 keeping no version key", 0x5060, std::nullopt, std::nullopt, "v4.2"},
+      {"0x5060 with its key cleared", 0x5060, std::vector<uint8_t>{0, 0, 0, 0}, std::nullopt, nullptr},
+      {"0x5010 with its key cleared", 0x5010, std::vector<uint8_t>{0, 0, 0, 0}, std::nullopt, nullptr},
+      {"0x4D10 holding 3.2", 0x4D10, std::vector<uint8_t>{32, 0, 0, 0}, std::nullopt, "v3.2"},
+      {"0x4D10 with its key cleared, 2.1 in the other", 0x4D10, std::vector<uint8_t>{0, 0, 0, 0},
+       std::vector<uint8_t>{21, 0, 0, 0}, "v2.1"},
+      {"0x4D10 with its key cleared and no other", 0x4D10, std::vector<uint8_t>{0, 0, 0, 0}, std::nullopt,
+       nullptr},
+  };
+  std::shared_ptr<sim::SimBlueCoreDevice> before;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (before) before->Unplug();
+    auto headset = m_bus.AddBlueCoreDevice(uint16_t(c.nModel));
+    before = headset;
+    headset->EraseKey(0x02A4);
+    if (c.version) headset->SetKeyBytes(0x02A4, *c.version);
+    if (c.alternative) headset->SetKeyBytes(0x0293, *c.alternative);
+    m_server.SetBody("Firmware", GetModelName(c.nModel, 1) + ":v9.9:new.img\n");
+    ReachUpdatePage(c.nModel);
+    m_answers.m_nOffers = 0;
+    RunServerCheck();
+    const std::string shown = Dlg().m_staticVersion->text().toStdString();
+    if (c.header == nullptr) {
+      EXPECT_EQ(Dlg().m_deviceProfile.m_bVersionUnread, 1);
+      EXPECT_EQ(shown, GetStrHeaderVersionNotRead(LANG_ENGLISH));
+      EXPECT_EQ(m_answers.m_nOffers, 0) << "nothing offered from a version the device did not say";
+    } else {
+      EXPECT_EQ(Dlg().m_deviceProfile.m_bVersionUnread, 0);
+      EXPECT_EQ(shown, c.header);
+      EXPECT_EQ(m_answers.m_nOffers, 1);
+    }
+  }
 }
 
 TEST_F(EngineUpdate, DeviceThatDoesNotAnswerInFirmwareManagementModeEndsTheJob) {

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -141,6 +142,8 @@ class UpdateSessionEnd : public testsupport::UpdatePageWindowTest {
   bool m_bEnded = false;
   Clock::time_point m_signalAt;
   std::shared_ptr<sim::SimBlueCoreDevice> m_headset;
+  // The headset's store before the update.
+  std::map<uint16_t, std::vector<uint16_t>> m_storeBefore;
   std::unique_ptr<sim::SimSwitchedHeadset> m_switched;
   std::unique_ptr<sim::SimTwoChipHeadset> m_twoChip;
   std::unique_ptr<platform::ScopedLayers> m_loaderLayers;
@@ -262,19 +265,47 @@ const BeforeTheDevice kBeforeTheDevice[] = {
        EXPECT_TRUE(t.m_headset->Writes().empty()) << "no key of the device was reset";
        EXPECT_TRUE(t.m_headset->Activities().empty()) << "the engine was not started";
      }},
+    // A 0x5060 of the partner batch sent the partner variant's file: not
+    // rewritten into the variant before the box is answered.
+    {"TheBackupFailedBoxOfAPartnerUnit",
+     [](UpdateSessionEnd& t) {
+       t.m_headset = t.m_bus.AddBlueCoreDevice(0x5060);
+       t.m_headset->SetAddress({0x33, 0x00, 0xAB, 0x24, 0x02, 0x00, 0x00, 0x5B});  // in the partner batch
+       const std::string tag = MakeDfuModelTag(GetModelName(0x5011, 1), 0x5011);
+       t.ReachUpdatePageWith(0x5060, sim::WithDfuSuffix(testsupport::MakeDfuFile(tag, 5000, 'x'),
+                                                        GetMakerUsbVendorId(), 0xFFFF));
+       BlockTheArchiveOf(0x5060);
+       t.m_storeBefore = t.m_headset->Keys();
+       t.m_headset->ClearLog();
+       t.m_answers.m_onBox = [&t](QWidget*) { t.EndTheSession(); };
+       t.Dlg().OnBnClickedAction();
+     },
+     [](UpdateSessionEnd& t) {
+       EXPECT_TRUE(t.m_headset->Writes().empty()) << "not rewritten into the variant";
+       EXPECT_EQ(t.m_headset->Keys(), t.m_storeBefore);
+       EXPECT_TRUE(t.m_headset->Activities().empty()) << "the engine was not started";
+     }},
+    // The keys reset before the engine starts are put back: the device keeps
+    // its store as it was.
     {"TheButtonOfAHeadsetOnTheEngineRoute",
      [](UpdateSessionEnd& t) {
        t.m_headset = t.m_bus.AddBlueCoreDevice(0x4D10);
        t.m_headset->SetButtonWaits(1 << 30);
+       t.m_headset->SetVersion(32, 0, 0, 0);
+       t.m_headset->SetKey(0x0298, {1});
+       t.m_headset->SetKey(0x0299, {1});
        t.ReachUpdatePageWith(0x4D10, DfuFileFor(0x4D10));
+       t.m_storeBefore = t.m_headset->Keys();
        t.Dlg().OnBnClickedAction();
        ASSERT_TRUE(Pump([&] { return t.Page().m_job.GetPopup() != nullptr; })) << t.Status();
+       ASSERT_EQ(t.m_headset->Key(0x02A4), (std::vector<uint16_t>{0, 0})) << "the version key cleared";
        t.EndTheSession();
      },
      [](UpdateSessionEnd& t) {
        EXPECT_EQ(t.m_headset->Activities(), std::vector<int>{platform::kDfuActivityReconfigure});
        EXPECT_TRUE(t.m_headset->ReceivedImage().empty());
        EXPECT_EQ(t.m_headset->Manifests(), 0);
+       EXPECT_EQ(t.m_headset->Keys(), t.m_storeBefore);
      }},
     {"ASwitchedHeadsetThatHasNotShownUp",
      [](UpdateSessionEnd& t) {
@@ -323,11 +354,17 @@ const BeforeTheDevice kBeforeTheDevice[] = {
     {"TheStartOfTheEngine",
      [](UpdateSessionEnd& t) {
        t.m_headset = t.m_bus.AddBlueCoreDevice(0x4D10);
+       t.m_headset->SetKey(0x0298, {1});
+       t.m_headset->SetKey(0x0299, {1});
        t.ReachUpdatePageWith(0x4D10, DfuFileFor(0x4D10));
+       t.m_storeBefore = t.m_headset->Keys();
        t.EndTheSessionInTheFirstPause();
        t.Dlg().OnBnClickedAction();
      },
-     [](UpdateSessionEnd& t) { EXPECT_TRUE(t.m_headset->Activities().empty()) << "the engine was not started"; },
+     [](UpdateSessionEnd& t) {
+       EXPECT_TRUE(t.m_headset->Activities().empty()) << "the engine was not started";
+       EXPECT_EQ(t.m_headset->Keys(), t.m_storeBefore) << "the VOX keys put back";
+     },
      true},
 };
 

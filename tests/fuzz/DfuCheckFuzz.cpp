@@ -1,5 +1,5 @@
-// The model check of BlueCore DFU files, with the partner-variant rewrite
-// against a device that takes or refuses its writes.
+// The model check of BlueCore DFU files, with the partner variant's address
+// read from a device that gives or refuses it.
 #include <memory>
 
 #include "firmware/DfuFileCheck.h"

@@ -1,18 +1,21 @@
 // What a BlueCore device answers for its persistent-store keys, as the
-// identification reads its settings and repairs them, and as a saved
-// profile is written back.
+// identification reads its settings and repairs them, as a saved profile is
+// written back, and as a key's value is kept to be put back.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "device/DeviceProfile.h"
 #include "fuzz/FuzzInput.h"
 #include "platform/DfuEngine.h"
+#include "transport/PsAccess.h"
 #include "transport/PsSettings.h"
 
 namespace {
 
 // Every read gives the input's next chunk (fewer bytes than asked is a
-// short value); every call may fail.
+// short value) and reports the chunk's length, which may be more than the
+// buffer holds; every call may fail.
 class FuzzTransport final : public platform::IBccmdTransport {
  public:
   explicit FuzzTransport(fuzz::Input& in) : m_in(in) {}
@@ -25,7 +28,7 @@ class FuzzTransport final : public platform::IBccmdTransport {
     const std::string_view bytes = m_in.Chunk();
     const std::size_t n = std::min(nBytes, bytes.size());
     if (n > 0) std::memcpy(pBuffer, bytes.data(), n);
-    if (pBytesRead != nullptr) *pBytesRead = std::uint16_t(n);
+    if (pBytesRead != nullptr) *pBytesRead = std::uint16_t(bytes.size());
     return {};
   }
   platform::DfuResult BCCMDSetPS(std::uint16_t, const std::uint8_t*, std::size_t) override {
@@ -60,5 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   profile.m_nVersionMajor = nMajor;
   profile.m_nVersionMinor = nMinor;
   WritePsSettings(store, nTarget, profile);
+
+  std::vector<std::uint8_t> value;
+  for (std::size_t nBytes : {std::size_t(2), std::size_t(4), platform::kPsMaxBytes}) {
+    if (store.ReadValue(kPsKeyVersion, nBytes, value)) {
+      fuzz::Require(!value.empty() && value.size() <= nBytes, "a value kept that does not fit its buffer");
+    } else {
+      fuzz::Require(value.empty(), "a value kept from a failed read");
+    }
+  }
   return 0;
 }

@@ -719,6 +719,14 @@ TEST(DeviceWrite, PersistentStoreIdentityAndFailures) {
        DeviceWriteResult::kWritten},
       {"no version anywhere: 3.0", [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.EraseKey(kPsKeyVersion); },
        DeviceWriteResult::kNotSameDevice},
+      // A cleared version key with no older key says no version, as a
+      // refused read.
+      {"version cleared, no older key",
+       [](sim::SimBlueCoreDevice& d, sim::SimBus&) {
+         d.SetVersion(0, 0, 0, 0);
+         d.EraseKey(kPsKeyVersionAlt);
+       },
+       DeviceWriteResult::kRefused},
       // The version as identification takes it: the older key decides where
       // the version key is refused...
       {"version refused, the older key holds it",

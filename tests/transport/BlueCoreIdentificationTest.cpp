@@ -466,13 +466,14 @@ TEST_F(BlueCoreTest, ReadFailures) {
   }
 }
 
-// The version is the device's only where its store answered: with the
-// version, with "no such key" (firmware that keeps none: the model's
-// version of such firmware) or with a version of 0. A store that refused a
-// read on the way has not said which firmware it runs: the numbers are the
-// same fallback, marked as not read.
+// The version is the device's only where its store answered with it: the
+// version, or "no such key" (firmware that keeps none: the model's version
+// of such firmware). A store that refused a read on the way, or whose key
+// has been cleared (first byte 0) with no other key to say the version, has
+// not said which firmware it runs: the numbers are the same fallback,
+// marked as not read.
 TEST_F(BlueCoreTest, AVersionIsReadOnlyWhereTheStoreAnswered) {
-  enum class Key { kHolds, kMissing, kRefused };
+  enum class Key { kHolds, kMissing, kRefused, kCleared };
   struct Case {
     const char* what;
     uint16_t model;
@@ -489,6 +490,13 @@ TEST_F(BlueCoreTest, AVersionIsReadOnlyWhereTheStoreAnswered) {
       {"0x4D10, the version refused, no second key", 0x4D10, Key::kRefused, Key::kMissing, "3.0", true},
       {"0x4D10, no version, the second key refused", 0x4D10, Key::kMissing, Key::kRefused, "3.0", true},
       {"0x4D10, the version refused, the second key holds 2.1", 0x4D10, Key::kRefused, Key::kHolds, "2.1", false},
+      {"0x4D15, cleared", 0x4D15, Key::kCleared, Key::kMissing, "1.2", true},
+      {"0x5060, cleared", 0x5060, Key::kCleared, Key::kMissing, "4.2", true},
+      {"0x5060, holds 2.3", 0x5060, Key::kHolds, Key::kMissing, "2.3", false},
+      {"0x4D10, cleared, no second key", 0x4D10, Key::kCleared, Key::kMissing, "3.0", true},
+      {"0x4D10, cleared, the second key cleared too", 0x4D10, Key::kCleared, Key::kCleared, "0.0", true},
+      {"0x4D10, cleared, the second key holds 2.1", 0x4D10, Key::kCleared, Key::kHolds, "2.1", false},
+      {"0x4D10, holds 2.3, the second key cleared", 0x4D10, Key::kHolds, Key::kCleared, "2.3", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -500,6 +508,7 @@ TEST_F(BlueCoreTest, AVersionIsReadOnlyWhereTheStoreAnswered) {
     const auto apply = [&](uint16_t key, Key k) {
       if (k == Key::kMissing) device->EraseKey(key);
       if (k == Key::kRefused) device->FailGet(key);
+      if (k == Key::kCleared) device->SetKeyBytes(key, {0, 0, 0, 0});
     };
     apply(kPsKeyVersion, c.version);
     apply(kPsKeyVersionAlt, c.alternative);
@@ -507,6 +516,9 @@ TEST_F(BlueCoreTest, AVersionIsReadOnlyWhereTheStoreAnswered) {
     const CDeviceProfile& p = state.profile;
     EXPECT_EQ(std::to_string(p.m_nVersionMajor) + "." + std::to_string(p.m_nVersionMinor), c.shown);
     EXPECT_EQ(p.m_bVersionUnread, c.bUnread ? 1 : 0);
+    // The store keeps no version records: cleared, and marked as not read.
+    EXPECT_EQ(p.m_bVersion01Unread, 1);
+    EXPECT_EQ(p.m_bVersion02Unread, 1);
   }
 }
 

@@ -181,9 +181,16 @@ TEST_F(ChipIdentification, AChipThatFallsSilentIsNotTakenForOneThatRefuses) {
          chip.SetAnswerNamesKey(kPsKeyVersion, kPsKeyVersionAlt);
        },
        std::string(kRecognizedStatus) + "\nThe firmware version could not be read from the device.", ""},
-      {"never, but its version is unset and it holds no alternative", 0x4D10, -1, 0,
+      // A cleared version key, and no other, says no version.
+      {"never, but its version is cleared and it holds no alternative", 0x4D10, -1, 0,
        [](sim::SimUsbChip& chip) {
          chip.Device().SetVersion(0, 0, 0, 0);
+         chip.Device().EraseKey(kPsKeyVersionAlt);
+       },
+       std::string(kRecognizedStatus) + "\nThe firmware version could not be read from the device.", ""},
+      {"never, and it keeps no version key at all", 0x4D10, -1, 0,
+       [](sim::SimUsbChip& chip) {
+         chip.Device().EraseKey(kPsKeyVersion);
          chip.Device().EraseKey(kPsKeyVersionAlt);
        },
        kRecognizedStatus, "v3.0"},

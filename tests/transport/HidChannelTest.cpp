@@ -482,7 +482,6 @@ TEST_F(ControlTest, Faults) {
       {"reply cut short", {SimFaultKind::ShortReply, 5}, HIDCMD_GET_ADDRESS, HidError::BadReply},
       {"output report refused", {SimFaultKind::WriteFails}, HIDCMD_GET_VERSION, HidError::WriteFailed},
       {"no reply", {SimFaultKind::NoReply}, HIDCMD_GET_ADDRESS, HidError::NoReply},
-      {"a fetch that fails", {SimFaultKind::ReadFails}, HIDCMD_GET_ADDRESS, HidError::ReadFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -523,9 +522,10 @@ TEST_F(ControlTest, ALinkThatFailsIsNoAnswer) {
 }
 
 // A control exchange keeps the deadline of every other exchange on the
-// interface's clock: no fetch starts once it has passed, and a fetch that
-// fails (as the system's time-out of a control transfer does) ends it with
-// no answer rather than counting as a report with nothing in it.
+// interface's clock: no fetch starts once it has passed. A fetch that fails
+// (as the system's time-out of a control transfer does, for a device that
+// holds it until its reply is ready) is polled again within that deadline;
+// only when the last one failed too does the exchange end as a failed read.
 TEST_F(ControlTest, TheReplyIsFetchedWithinTheExchangesDeadline) {
   struct Case {
     const char* what;
@@ -539,9 +539,14 @@ TEST_F(ControlTest, TheReplyIsFetchedWithinTheExchangesDeadline) {
       {"a reply 9.5 s after the request", fault({SimFaultKind::LateReply, 9500}), HidError::None, 9500},
       {"a reply 10.5 s after the request", fault({SimFaultKind::LateReply, 10500}), HidError::NoReply,
        kHidReplyTimeoutMs},
-      // Each fetch hangs until the system gives the transfer up, 5 s later.
+      // Each fetch hangs until the system gives the transfer up, 5 s later:
+      // the second starts before the deadline and is the last.
       {"fetches that time out", [](sim::SimHidDevice& d) { d.SetFetchStall(5000, true); }, HidError::ReadFailed,
-       kHidControlPollMs + 5000},
+       2 * (kHidControlPollMs + 5000)},
+      {"fetches that time out, then the reply", [](sim::SimHidDevice& d) { d.SetFetchStall(3000, true, 2); },
+       HidError::None, 3 * kHidControlPollMs + 2 * 3000},
+      {"a fetch that fails, then nothing", fault({SimFaultKind::ReadFails}), HidError::NoReply,
+       kHidReplyTimeoutMs},
       // 3 s a fetch: the fourth starts before the deadline and is the last.
       {"fetches of 3 s with nothing in them",
        [](sim::SimHidDevice& d) {

@@ -203,6 +203,8 @@ TEST_F(Identification, SecondUnitIsAskedForVersionAndAddress) {
   EXPECT_EQ((std::array{p.m_nVersion02Major, p.m_nVersion02Minor, p.m_nVersion02SecondaryType,
                         p.m_nVersion02Secondary, p.m_nVersion02Extra}),
             (std::array{4, 2, 1, 7, 3}));
+  EXPECT_EQ(p.m_bVersion01Unread, 0);
+  EXPECT_EQ(p.m_bVersion02Unread, 0);
   EXPECT_EQ(p.m_strBdAddress, "123456[ABCDEF] _ 001122[334455]");
   EXPECT_EQ(p.m_strBdAddressHex, "123456ABCDEF");
   EXPECT_EQ(m_host.pausedMs, 2000);
@@ -220,6 +222,8 @@ TEST_F(Identification, MissingSecondUnitGivesItsFallbacks) {
   EXPECT_EQ((std::array{p.m_nVersion02Major, p.m_nVersion02Minor, p.m_nVersion02SecondaryType,
                         p.m_nVersion02Secondary, p.m_nVersion02Extra}),
             (std::array{1, 0, 0, 0, 0}));
+  EXPECT_EQ(p.m_bVersion02Unread, 1) << "the fallback is marked as not read";
+  EXPECT_EQ(p.m_bVersion01Unread, 0);
   EXPECT_EQ(p.m_strBdAddress, "123456[ABCDEF] _ ");
   // 2 s, then 20 looks 500 ms apart; 20 more looks 1 s apart for the address.
   EXPECT_EQ(m_host.pausedMs, 2000 + 20 * 500 + 20 * 1000);
@@ -439,6 +443,7 @@ TEST_F(Identification, RefusedOrMalformedIdentityRepliesKeepTheirFallbacks) {
     EXPECT_FALSE(RequestsOf(*headset, HIDCMD_SET_PARAM, -1, c.model == 0x6811).empty()) << "written back";
     const bool bVersionUnread = c.command == HIDCMD_GET_VERSION && c.param != HIDCTL_VERSION_INFO;
     EXPECT_EQ(host.profile.m_bVersionUnread, bVersionUnread ? 1 : 0);
+    EXPECT_EQ(host.profile.m_bVersion01Unread, bVersionUnread ? 1 : 0) << "record 01 is the same answer";
     // No other read of the identity adds a note.
     EXPECT_EQ(host.status[LANG_ENGLISH], bVersionUnread ? std::string(kRecognizedStatus) + "\n" +
                                                               GetStrVersionNotRead(LANG_ENGLISH)
@@ -526,14 +531,15 @@ TEST_F(Identification, AnIdentityReadWithoutAnswerEndsTheIdentification) {
 
 // A control-report device whose input reports cannot be fetched (each fetch
 // hangs until the system gives the transfer up) does not answer: the first
-// read of its identity ends at that failure, within one exchange's bound.
+// read of its identity ends once its deadline has passed, within one
+// exchange's bound.
 TEST_F(Identification, AControlDeviceWhoseFetchesHangIsFoundSilentAtItsFirstRead) {
   auto headset = m_bus.AddHidDevice(0x6811);
   headset->SetFetchStall(5000, true);
   EXPECT_EQ(Identify(), RR_NOT_FOUND);
   EXPECT_EQ(m_host.status[LANG_ENGLISH], "Failed to recognize device. " + GetStrDeviceSilent(LANG_ENGLISH));
   EXPECT_EQ(headset->Requests().size(), 1u) << "the name read, and no other";
-  EXPECT_EQ(headset->ElapsedMs(), kHidControlPollMs + 5000);
+  EXPECT_EQ(headset->ElapsedMs(), 2 * (kHidControlPollMs + 5000));
 }
 
 // Replies that echo other parameters are no answer to a parameter read,

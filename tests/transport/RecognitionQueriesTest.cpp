@@ -71,6 +71,8 @@ TEST_F(RecognitionQueries, DualInterfacesAndTheirVersions) {
   EXPECT_EQ(profile.m_nVersionExtra, 1);
   EXPECT_EQ(profile.m_nVersion01Major, 4);
   EXPECT_EQ(profile.m_nVersion01Secondary, 3);
+  EXPECT_EQ(profile.m_bVersionUnread, 0);
+  EXPECT_EQ(profile.m_bVersion01Unread, 0);
 
   Dlg().CloseHidHandles();
   auto unit2 = m_bus.AddHidDevice(0xD340);
@@ -79,6 +81,8 @@ TEST_F(RecognitionQueries, DualInterfacesAndTheirVersions) {
   EXPECT_EQ(profile.m_nVersion02Major, 1);
   EXPECT_EQ(profile.m_nVersion02Minor, 0);
   EXPECT_EQ(profile.m_nVersion02SecondaryType, 2);
+  EXPECT_EQ(profile.m_bVersion02Unread, 1) << "the firmware-management unit is not asked: its fallback";
+  EXPECT_EQ(profile.m_bVersion01Unread, 0);
 }
 
 TEST_F(RecognitionQueries, AddressTestsUseTheTargetModel) {

@@ -864,7 +864,15 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
   m_bAutoUpdate = 0;
   KillTimer(IDT_FW_MONITOR);
   KillTimer(IDT_FW_PROGRESS);
+  const bool bFirmwareMoved = m_dfu.HasStartedDownload();
   m_dfu.DestroyEngines();
+  // What the engine route wrote to the device before its firmware was to
+  // move stays only once it has moved.
+  if (job.m_bSucceeded || bFirmwareMoved) {
+    m_storeKeys.Keep();
+  } else {
+    m_storeKeys.PutBack();
+  }
   job.m_nStep = FWSTEP_IDLE;
   pMain->m_bBusy = 0;
   // A job that failed takes its bar with it: the status line says what

@@ -51,6 +51,7 @@
 #include "firmware/DeviceWait.h"
 #include "firmware/DfuUpdate.h"
 #include "firmware/FirmwareJob.h"
+#include "firmware/StoreKeyWrites.h"
 #include "firmware/UpdateDevice.h"
 #include "firmware/UpdateMonitor.h"
 #include "firmware/UpdateOffer.h"
@@ -336,6 +337,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // Model 0x5060: the partner-batch address flag read by the server check.
   std::optional<bool> m_bPartnerAddress;
   CDeviceWait m_deviceWait;
+  // The keys the engine route wrote before the firmware moves, to be put
+  // back when the update stops before it does.
+  CStoreKeyWrites m_storeKeys;
   // Where the device of an engine update was on USB when it began (one
   // place, or the two of 0x5310; empty places: the USB layer does not tell).
   std::vector<std::string> m_enginePlaces;

@@ -120,6 +120,9 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
   platform::IDfuEngine& engine = platform::Dfu();
   // The session ended while the headset was switched: its firmware stays.
   if (IsSessionEnding()) return FailGivenUp(job);
+  // Keys an earlier update wrote and could not put back (its device was
+  // away) go back before this device is looked at.
+  m_storeKeys.PutBack();
 
   switch (CheckEnginePresence(nTarget, pMain->m_nUsbStatus, &m_enginePlaces)) {
     case EnginePresence::kPresent: break;
@@ -161,18 +164,20 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
   services.compactName = [](int nModel) { return GetModelName(nModel, kFileForm); };
   services.isPartnerAddress = [nTarget](const std::string& lap) { return IsAddressInRangeA(nTarget, lap); };
   services.pStore = &store;
+  bool bPartnerVariant = false;
   switch (CheckDfuFile(request, services)) {
     case DfuCheckResult::kAccepted: break;
+    case DfuCheckResult::kAcceptedAsPartner: bPartnerVariant = true; break;
     case DfuCheckResult::kRefused:
       return FailDispatch(job, [nTarget](int i) { return GetStrFirmwareNotFor(nTarget, i); },
                           bCamera ? std::string() : code("[9][6]"));
-    case DfuCheckResult::kRewriteFailed: return FailDispatch(job, GetStrCannotUpdate, code("[9][10]"));
   }
   job.m_nStep = FWSTEP_CHECKING;
 
   // The settings are archived, and a failure told, before anything is
   // written to the device: an update that goes no further leaves it as it
-  // was.
+  // was. What is written then is put back if the update stops before its
+  // firmware moves (EndJob).
   const int nPage = pMain->m_nPage;
   const int nUsbStatus = pMain->m_nUsbStatus;
   if (nPage == 3) {
@@ -182,7 +187,9 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
     });
     if (!bConfirmed && bArchive && !ArchiveBeforeEngine()) return FailGivenUp(job);
   }
-  if (!ResetStoreKeys(identity)) return FailDispatch(job, GetStrCannotUpdate, code("[9][10]"));
+  std::vector<StoreKeyPlan> keys = PlanStoreKeyResets(identity);
+  if (bPartnerVariant) keys.push_back(PlanPartnerRewrite());
+  if (!m_storeKeys.Write(keys)) return FailDispatch(job, GetStrCannotUpdate, code("[9][10]"));
 
   job.m_nStep = FWSTEP_PREPARED;
   job.SetStatusAll([&](int i) { return GetStrOperationRunning(nPage, nUsbStatus, i); });

@@ -4,15 +4,19 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "app/DeviceHeader.h"
 #include "app/DialogMessageBox.h"
 #include "app/Pictures.h"
+#include "app/ShellRules.h"
 #include "app/UpdaterDlg.h"
 #include "firmware/UpdateOffer.h"
 #include "firmware/UpdatePageTexts.h"
 #include "firmware/ui/DialogFirmwareUpdate.h"
 #include "text/TextTables.h"
 #include "text/Texts.h"
+#include "transport/RecognitionTexts.h"
 
 namespace {
 
@@ -94,7 +98,16 @@ void CDialogNewUpdateFound::OnInitDialog() {
     const FirmwareVersion device{p.m_nVersionMajor, p.m_nVersionMinor, p.m_nSecondaryVersionType,
                                  p.m_nSecondaryVersion};
     m_staticNewVersion->setText(Q(FormatServerVersion(nTarget, server)));
-    m_staticCurrentVersion->setText(Q(FormatDeviceVersion(nTarget, device)));
+    // A device found in firmware-management mode was not asked for its
+    // version: it is said not to have been read, in the header's words,
+    // rather than shown with numbers it did not give.
+    if (IsManagementMode(pMain->m_nUsbStatus) || p.m_bVersionUnread != 0) {
+      m_staticCurrentCaption->setText(Q(GetStrCurrentVersionCaption(nLanguage)));
+      m_staticCurrentVersion->setText(Q(GetStrHeaderVersionNotRead(nLanguage)));
+      MakeRoomForUnreadVersion();
+    } else {
+      m_staticCurrentVersion->setText(Q(FormatDeviceVersion(nTarget, device)));
+    }
   }
 
   m_comboVoicePrompt->clear();
@@ -111,6 +124,22 @@ void CDialogNewUpdateFound::OnInitDialog() {
     m_staticVoicePrompt->setText(Q(g_strSettingVoicePrompt[nLanguage]));
     m_staticVoicePrompt->show();
   }
+}
+
+void CDialogNewUpdateFound::MakeRoomForUnreadVersion() {
+  if (m_bRoomForUnreadVersion) return;
+  m_bRoomForUnreadVersion = true;
+  QRect value = CUpdaterDlg::DialogRect(142, 37, 86, 8);
+  m_staticCurrentVersion->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_staticCurrentVersion->setWordWrap(true);
+  const int nDown = std::max(0, m_staticCurrentVersion->heightForWidth(value.width()) - value.height());
+  value.setHeight(value.height() + nDown);
+  m_staticCurrentVersion->setGeometry(value);
+  for (QWidget* w : std::initializer_list<QWidget*>{m_staticNewCaption, m_staticNewVersion, m_staticVoicePrompt,
+                                                    m_comboVoicePrompt, m_btnYes, m_btnNo}) {
+    w->move(w->x(), w->y() + nDown);
+  }
+  setFixedSize(width(), height() + nDown);
 }
 
 int CDialogNewUpdateFound::DoModal() {

@@ -41,6 +41,10 @@ class CDialogNewUpdateFound : public CBoxDialog {
 
  private:
   void OnInitDialog();
+  // The current version's value column takes as many lines as the words
+  // that it was not read need, and the lines below it move down.
+  void MakeRoomForUnreadVersion();
 
   CDialogFirmwareUpdate* m_pPage;
+  bool m_bRoomForUnreadVersion = false;
 };

@@ -234,6 +234,7 @@ bool CDialogDeviceRecognition::FindDualHidDevice() {
     profile.m_nSecondaryVersionType = profile.m_nVersion01SecondaryType = v.secondaryType;
     profile.m_nSecondaryVersion = profile.m_nVersion01Secondary = v.secondary;
     profile.m_nVersionExtra = profile.m_nVersion01Extra = v.extra;
+    profile.m_bVersionUnread = profile.m_bVersion01Unread = v.bRead ? 0 : 1;
   }
   if (versions.hasSecond) {
     const HidVersionRecord& v = versions.second;
@@ -242,6 +243,7 @@ bool CDialogDeviceRecognition::FindDualHidDevice() {
     profile.m_nVersion02SecondaryType = v.secondaryType;
     profile.m_nVersion02Secondary = v.secondary;
     profile.m_nVersion02Extra = v.extra;
+    profile.m_bVersion02Unread = v.bRead ? 0 : 1;
   }
   return found;
 }

@@ -147,6 +147,11 @@ std::optional<std::vector<uint16_t>> SimBlueCoreDevice::Key(uint16_t key) const 
   return it->second;
 }
 
+std::map<uint16_t, std::vector<uint16_t>> SimBlueCoreDevice::Keys() const {
+  std::lock_guard lock(m_mutex);
+  return m_store;
+}
+
 void SimBlueCoreDevice::SetModel(uint16_t model) { SetKey(0x02A3, {model}); }
 
 void SimBlueCoreDevice::SetAddress(const std::array<uint8_t, 8>& bytes) {
@@ -178,9 +183,13 @@ void SimBlueCoreDevice::FailAllGets(bool fail) {
   m_failAllGets = fail;
 }
 
-void SimBlueCoreDevice::FailSet(uint16_t key) {
+void SimBlueCoreDevice::FailSet(uint16_t key, bool bFail) {
   std::lock_guard lock(m_mutex);
-  m_failSets.insert(key);
+  if (bFail) {
+    m_failSets.insert(key);
+  } else {
+    m_failSets.erase(key);
+  }
 }
 
 void SimBlueCoreDevice::FailAllSets(bool fail) {

@@ -164,6 +164,8 @@ class SimBlueCoreDevice {
   void SetKeyBytes(uint16_t key, const std::vector<uint8_t>& bytes);
   void EraseKey(uint16_t key);
   std::optional<std::vector<uint16_t>> Key(uint16_t key) const;
+  // Every key the store holds, with its value.
+  std::map<uint16_t, std::vector<uint16_t>> Keys() const;
   // The usual identity keys.
   void SetModel(uint16_t model);                            // 0x02A3
   void SetAddress(const std::array<uint8_t, 8>& bytes);     // 0x0001
@@ -183,7 +185,8 @@ class SimBlueCoreDevice {
   void SetConnectable(bool connectable);
   void FailGet(uint16_t key);
   void FailAllGets(bool fail);
-  void FailSet(uint16_t key);
+  // Writes of the key are refused (bFail false: taken again).
+  void FailSet(uint16_t key, bool bFail = true);
   void FailAllSets(bool fail);
   // After n more persistent-store reads and writes every later one meets
   // fault. Through the simulated engine a request the fault leaves without
@@ -221,8 +224,9 @@ class SimBlueCoreDevice {
   // for a download, after nBlock blocks have arrived. Code 0: it succeeds
   // again.
   void FailActivity(int activity, int code, int nBlock = 0);
-  // Start calls of the activity return false.
-  void RefuseStart(int activity);
+  // Start calls of the activity return false (bRefuse false: they start
+  // again).
+  void RefuseStart(int activity, bool bRefuse = true);
   // Runs action whenever the device has come back after applying an image
   // (after its product id and version are set). Runs on the engine's thread.
   void OnReturn(std::function<void(SimBlueCoreDevice& device)> action);

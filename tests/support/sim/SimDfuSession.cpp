@@ -123,9 +123,13 @@ void SimBlueCoreDevice::FailActivity(int activity, int code, int nBlock) {
   m_activityFaults[activity] = {code, nBlock};
 }
 
-void SimBlueCoreDevice::RefuseStart(int activity) {
+void SimBlueCoreDevice::RefuseStart(int activity, bool bRefuse) {
   std::lock_guard lock(m_mutex);
-  m_refusedStarts.insert(activity);
+  if (bRefuse) {
+    m_refusedStarts.insert(activity);
+  } else {
+    m_refusedStarts.erase(activity);
+  }
 }
 
 void SimBlueCoreDevice::OnReturn(std::function<void(SimBlueCoreDevice& device)> action) {

@@ -237,10 +237,11 @@ void SimHidDevice::SetControlDelayPolls(int polls) {
   m_controlDelayPolls = std::max(polls, 0);
 }
 
-void SimHidDevice::SetFetchStall(int ms, bool bFails) {
+void SimHidDevice::SetFetchStall(int ms, bool bFails, int nFetches) {
   std::lock_guard lock(m_mutex);
   m_fetchStallMs = std::max(ms, 0);
   m_bFetchStallFails = bFails && ms > 0;
+  m_nStalledFetches = nFetches;
 }
 
 void SimHidDevice::SetOpenError(platform::HidOpenError error) {
@@ -685,8 +686,11 @@ int SimHidDevice::HandleGetInputReport(int generation, uint8_t* data, size_t len
     return platform::kHidIoError;
   }
   if (length == 0) return platform::kHidIoError;
-  m_elapsedMs += m_fetchStallMs;
-  if (m_bFetchStallFails) return platform::kHidIoError;
+  if (m_nStalledFetches != 0) {
+    if (m_nStalledFetches > 0) --m_nStalledFetches;
+    m_elapsedMs += m_fetchStallMs;
+    if (m_bFetchStallFails) return platform::kHidIoError;
+  }
   if (m_control.empty() || m_control.front().dueMs > m_elapsedMs) {
     // Nothing to say: a report with no data bytes (made in place, as a
     // device is polled thousands of times for a reply that never comes).

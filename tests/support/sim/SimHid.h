@@ -227,7 +227,9 @@ class SimHidDevice {
   // device's clock; with bFails it then fails with an I/O error, as the
   // system's time-out of a control transfer the device never completes
   // (5 s) reports it. 0 (default): fetches take no time of their own.
-  void SetFetchStall(int ms, bool bFails);
+  // nFetches limits it to the next nFetches fetches (a device that stalls
+  // a fetch until its reply is ready); -1: every fetch.
+  void SetFetchStall(int ms, bool bFails, int nFetches = -1);
   // A USB link of packetBytes-byte packets, one packet per frameMs-millisecond
   // frame: every report sent or read (control reports too, each fetch of one
   // whether it carries data or not) moves the device's clock (ElapsedMs) on
@@ -369,6 +371,7 @@ class SimHidDevice {
   int m_controlDelayPolls = 0;
   int m_fetchStallMs = 0;
   bool m_bFetchStallFails = false;
+  int m_nStalledFetches = -1;  // fetches still to stall; -1: every one
   int m_linkPacketBytes = 0;
   int m_linkFrameMs = 0;
   std::shared_ptr<SimLinkClock> m_linkClock;
