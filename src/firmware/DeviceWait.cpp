@@ -373,10 +373,11 @@ DeviceBack CDeviceWait::LookOverHid(HidHandle& first, HidHandle& second) const {
   std::optional<FirmwareVersion> reported;
   if (GetMonitorRow(nTarget).back == DeviceBackRule::kBothHid) {
     // Both Bluetooth chips back; the version is the first one's, read as
-    // the recognition reads it.
+    // the recognition reads it. A chip that did not answer gave no version
+    // (the numbers are then a fallback): it is asked again.
     DualHidVersions versions;
     bOpened = FindDualHidDevice(first, second, versions);
-    if (bOpened && versions.hasFirst) {
+    if (bOpened && versions.hasFirst && versions.first.bRead) {
       const HidVersionRecord& v = versions.first;
       reported = FirmwareVersion{v.major, v.minor, v.secondaryType, v.secondary};
     }

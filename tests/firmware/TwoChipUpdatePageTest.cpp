@@ -6,14 +6,19 @@
 
 #include <QCoreApplication>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "support/ScriptedProcessRunner.h"
 #include "support/UpdateWindowTest.h"
 #include "support/sim/SimTwoChipHeadset.h"
 #include "text/Language.h"
+#include "transport/HidReports.h"
+#include "transport/ModelNames.h"
 
 namespace {
 
@@ -74,6 +79,41 @@ TEST_F(TwoChipPage, OneInterfaceBackIsNotTheDeviceBack) {
   EXPECT_EQ(Dlg().m_bStatusOk, 0);
   EXPECT_NE(Dlg().m_nProgress, 100);
   EXPECT_EQ(m_pTwoChip->m_nCalls, 0);
+}
+
+// The server's firmware, downloaded: the update knows the version it sends.
+class TwoChipPageFromServer : public TwoChipPage {
+ protected:
+  void SetUp() override {
+    testsupport::PackageBuilder b;
+    b.Model(kModel).AddPart(0, 0x21, m_bluetooth).AddPart(1, 0x31, IntelHexFile(m_microcontroller, 0x08000000));
+    m_server.SetBody("Firmware", GetModelName(kModel, 1) + ":v2.1:t.img\n");
+    m_server.SetBody("t.img", b.Build().bytes);
+    TwoChipPage::SetUp();
+    Download(m_fixture.Data().File("saved.img"));
+  }
+};
+
+// Back from its update, the first chip does not answer its version at
+// once: it is asked again at the next look, not judged by a version it never
+// gave.
+TEST_F(TwoChipPageFromServer, AChipBackThatDoesNotAnswerItsVersionYetIsAskedAgain) {
+  auto silent = std::make_shared<int>(2);
+  const std::shared_ptr<sim::SimFirmwareTransfer> pTransfer = m_headset.firstTransfer;
+  m_headset.first->SetFaultPlan(
+      [silent, pTransfer](int, const std::vector<uint8_t>& request) -> std::optional<sim::SimFault> {
+        if (request.size() > 1 && request[1] == HIDCMD_GET_VERSION && pTransfer->Finishes() > 0 && *silent > 0) {
+          --*silent;
+          return sim::SimFault{sim::SimFaultKind::NoReply};
+        }
+        return std::nullopt;
+      });
+  Dlg().OnBnClickedAction();
+  RunUntilTheJobEnds();
+  EXPECT_EQ(*silent, 0) << "the version was asked while the chip was silent";
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 2);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, 1);
 }
 
 TEST_F(TwoChipPage, ALoaderThatHangsIsGivenUpAndStopped) {
