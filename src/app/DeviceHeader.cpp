@@ -134,6 +134,8 @@ HeaderState HeaderStateOfProfile(const CDeviceProfile& profile) {
                           profile.m_nVersion01Secondary);
   state.record02 = Record(profile.m_nVersion02Major, profile.m_nVersion02Minor, profile.m_nVersion02SecondaryType,
                           profile.m_nVersion02Secondary);
+  state.bRecord01Unread = profile.m_bVersion01Unread != 0;
+  state.bRecord02Unread = profile.m_bVersion02Unread != 0;
   return state;
 }
 
@@ -178,9 +180,12 @@ HeaderView DecideDeviceHeader(const HeaderState& s) {
   view.nPictureId = GetModelPictureId(s.nModel, s.nHardwareRevision);
 
   const bool bThreeNumbers = IsThreeNumberModel(s.nModel);
+  // A record the device did not give shows nothing of its own: the main
+  // version stands in for record 01, and no second version is added.
+  const VersionRecord& record01 = s.bRecord01Unread ? s.main : s.record01;
   VersionRecord first = s.main;
-  if (IsVersion01Model(s.nModel)) first = s.record01;
-  if (bThreeNumbers) first = Record(s.record01.nMajor, s.record01.nMinor, 2, s.record01.nNumber);
+  if (IsVersion01Model(s.nModel)) first = record01;
+  if (bThreeNumbers) first = Record(record01.nMajor, record01.nMinor, 2, record01.nNumber);
 
   view.strTitle = HeaderDeviceName(s.strDeviceName, s.nModel);
   if (s.bVersionUnread) {
@@ -196,7 +201,7 @@ HeaderView DecideDeviceHeader(const HeaderState& s) {
     view.strVersion = FormatVersionText(first, bThreeNumbers);
   }
 
-  if (IsTwoChipModel(s.nModel) || bThreeNumbers) {
+  if ((IsTwoChipModel(s.nModel) || bThreeNumbers) && !s.bRecord02Unread) {
     VersionRecord second = s.record02;
     if (bThreeNumbers) second.nType = 2;
     if (CompareVersion4(first.nMajor, first.nMinor, first.nType, first.nNumber, second.nMajor, second.nMinor,

@@ -49,6 +49,10 @@ struct HeaderState {
   VersionRecord main;
   VersionRecord record01;
   VersionRecord record02;
+  // The device gave no such record (a chip's store keeps none): the header
+  // shows the main version in place of record 01, and no second version.
+  bool bRecord01Unread = false;
+  bool bRecord02Unread = false;
   int nHardwareRevision = 0;  // model 0x4210 only
 };
 

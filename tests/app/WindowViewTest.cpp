@@ -6,6 +6,7 @@
 #include "app/DeviceHeader.h"
 #include "app/ShellRules.h"
 #include "app/WindowView.h"
+#include "device/DeviceProfile.h"
 
 namespace {
 
@@ -137,6 +138,33 @@ TEST(DeviceHeader, VersionRecordsOfTwoChipAndThreeNumberModels) {
   EXPECT_EQ(DecideDeviceHeader(three).strVersion, "v1.2.0");
   three.record02 = V(1, 3, 0, 4);
   EXPECT_EQ(DecideDeviceHeader(three).strVersion, "v1.2.0 / v1.3.4");
+}
+
+// A device identified through its chip keeps no version records: the
+// header shows the version its store gave, never the cleared records'
+// "v0.0".
+TEST(DeviceHeader, RecordsTheDeviceDidNotGiveAreNotShown) {
+  CDeviceProfile profile;
+  profile.m_nVersionMajor = 2;
+  profile.m_nVersionMinor = 1;
+  profile.m_nSecondaryVersionType = 2;
+  profile.m_bVersion01Unread = profile.m_bVersion02Unread = 1;  // records 01 and 02 cleared
+  for (int nModel : {0x3110, 0x4210, 0x5345}) {
+    profile.m_nModel = nModel;
+    HeaderState s = HeaderStateOfProfile(profile);
+    s.bRecognized = true;
+    s.nUsbStatus = nModel;
+    EXPECT_EQ(DecideDeviceHeader(s).strVersion, nModel == 0x5345 ? "v2.1.0" : "v2.1") << std::hex << nModel;
+  }
+  // A record that was read is shown as ever.
+  profile.m_nModel = 0x4210;
+  profile.m_bVersion01Unread = profile.m_bVersion02Unread = 0;
+  profile.m_nVersion01Major = profile.m_nVersion02Major = 1;
+  profile.m_nVersion02Minor = 3;
+  HeaderState s = HeaderStateOfProfile(profile);
+  s.bRecognized = true;
+  s.nUsbStatus = 0x4210;
+  EXPECT_EQ(DecideDeviceHeader(s).strVersion, "v1.0 / v1.3");
 }
 
 TEST(DeviceHeader, ModelPictures) {
