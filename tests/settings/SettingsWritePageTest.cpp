@@ -25,6 +25,7 @@
 #include "app/CloseOnSignals.h"
 #include "device/ProfileHelpers.h"
 #include "device/SubPages.h"
+#include "settings/SettingsPagesRules.h"
 #include "settings/SettingsPagesTexts.h"
 #include "settings/ui/SpinButtonCtrl.h"
 #include "support/DialogFixture.h"
@@ -346,6 +347,60 @@ TEST_F(SettingsWrite, SpinsChecksAndRegionOfTheFmPage) {
   Click(p.m_btnDefault);
   EXPECT_EQ(p.m_profileEdited.m_nFmPreset[0], 0);
   EXPECT_EQ(p.PresetEdit(0)->text().toStdString(), "Empty");
+}
+
+// A preset the device holds that its region cannot tune (off the raster,
+// out of the band - as an erased word reads -, or under a region the page
+// does not know) shows as empty and stays as the device holds it: showing
+// it changes nothing, and a SAVE of another setting writes it back as it
+// was. Ticked by the user, it starts on a frequency of the region.
+TEST_F(SettingsWrite, FmPresetsAreKeptAsTheDeviceHoldsThem) {
+  const struct {
+    const char* name;
+    int nPreset;     // the preset held (0 based)
+    int nFrequency;  // what it holds
+    int nRegion;
+  } cases[] = {
+      {"off the raster", 0, 8815, kEurope},
+      {"an erased word", 2, 0xFFFF, kEurope},
+      {"a region the page does not know", 0, 8810, 9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto headset = AddHeadset();
+    sim::SimDeviceState& s = headset->State();
+    s.fm[std::size_t(3 + c.nPreset)] = uint16_t(c.nFrequency);
+    s.fm[14] = uint16_t(c.nRegion);
+    const auto held = s.fm;
+    Recognise(0x3310, 6);
+    CDialogDeviceSettingSecond& p = Fm();
+    EXPECT_EQ(p.PresetEdit(c.nPreset)->text().toStdString(), "Empty");
+    EXPECT_FALSE(p.PresetCheck(c.nPreset)->isChecked());
+    EXPECT_FALSE(p.PresetEdit(c.nPreset)->isEnabled());
+    EXPECT_EQ(p.m_profileEdited.m_nFmPreset[std::size_t(c.nPreset)], c.nFrequency);
+    EXPECT_FALSE(p.IsFmChanged()) << "nothing done, nothing changed";
+    EXPECT_FALSE(ActionEnabled());
+
+    Click(p.m_btnEnableRds);
+    ASSERT_TRUE(ActionEnabled());
+    Dlg().OnBnClickedAction();
+    EXPECT_EQ(Dlg().m_bStatusOk, 1) << Status();
+    auto written = held;
+    written[13] = 1;
+    EXPECT_EQ(headset->State().fm, written) << "the presets as the device held them";
+    EXPECT_FALSE(ActionEnabled());
+
+    if (c.nRegion == kEurope) {
+      Click(p.PresetCheck(c.nPreset));
+      const int nTicked = p.m_profileEdited.m_nFmPreset[std::size_t(c.nPreset)];
+      EXPECT_EQ(CheckFmFrequency(kEurope, nTicked), kFmFrequencyValid) << nTicked;
+      EXPECT_EQ(p.PresetEdit(c.nPreset)->text().toStdString(), FormatFmFrequency(nTicked, '.'));
+      Click(p.m_btnCancelChanges);
+      EXPECT_EQ(p.PresetEdit(c.nPreset)->text().toStdString(), "Empty");
+      EXPECT_FALSE(ActionEnabled());
+    }
+    headset->Unplug();
+  }
 }
 
 TEST_F(SettingsWrite, WhatTheFmPageShowsFollowsTheModel) {

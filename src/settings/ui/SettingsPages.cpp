@@ -295,6 +295,10 @@ CSpinButtonCtrl* CDialogDeviceSettingSecond::PresetSpin(int i) const {
 
 int CDialogDeviceSettingSecond::Region() const { return m_profileEdited.m_nFmRegion; }
 
+bool CDialogDeviceSettingSecond::IsPresetTuned(int i) const {
+  return CheckFmFrequency(Region(), m_profileEdited.m_nFmPreset[static_cast<std::size_t>(i)]) == kFmFrequencyValid;
+}
+
 bool CDialogDeviceSettingSecond::eventFilter(QObject* watched, QEvent* event) {
   for (int i = 0; i < kFmPresetCount; ++i) {
     if (watched != PresetEdit(i)) continue;
@@ -364,15 +368,18 @@ bool CDialogDeviceSettingSecond::FillFmPresets() {
   const int nRegion = Region();
   m_comboRegion->setCurrentIndex(IsValidFmRegion(nRegion) ? nRegion : -1);
   for (int i = 0; i < kFmPresetCount; ++i) {
-    int& nPreset = m_profileEdited.m_nFmPreset[static_cast<std::size_t>(i)];
+    const int nPreset = m_profileEdited.m_nFmPreset[static_cast<std::size_t>(i)];
     PresetSpin(i)->SetRange(FmRegionMin(nRegion) - 1, FmRegionMax(nRegion) + 1);
-    const bool bValid = CheckFmFrequency(nRegion, nPreset) == kFmFrequencyValid;
-    if (!bValid) nPreset = 0;
+    // A frequency the region cannot tune (off its raster or band, or no
+    // region) shows as an empty preset, and stays as the device holds it
+    // until the user changes that preset: a SAVE of another writes it back.
+    const bool bValid = IsPresetTuned(i);
     PresetCheck(i)->setChecked(bValid);
     // The spin's position stays within its range.
     QLineEdit* number = PresetNumber(i);
     number->blockSignals(true);
-    number->setText(QString::number(std::clamp(nPreset, FmRegionMin(nRegion) - 1, FmRegionMax(nRegion) + 1)));
+    number->setText(
+        QString::number(std::clamp(bValid ? nPreset : 0, FmRegionMin(nRegion) - 1, FmRegionMax(nRegion) + 1)));
     number->blockSignals(false);
     ShowPreset(i);
   }
@@ -453,7 +460,7 @@ void CDialogDeviceSettingSecond::OnPresetCheck(int i) {
   if (i < 0 || i >= kFmPresetCount) return;
   if (IsMainRefusing()) {
     // The click changes nothing, not even the mark.
-    PresetCheck(i)->setChecked(m_profileEdited.m_nFmPreset[static_cast<std::size_t>(i)] != 0);
+    PresetCheck(i)->setChecked(IsPresetTuned(i));
     return;
   }
   const int nRegion = Region();
@@ -572,7 +579,7 @@ void CDialogDeviceSettingSecond::SetSpinPosition(int i, int nPosition) {
 void CDialogDeviceSettingSecond::ShowPreset(int i) {
   const int nPreset = m_profileEdited.m_nFmPreset[static_cast<std::size_t>(i)];
   const int l = MainLanguage();
-  const std::string text = nPreset == 0 ? g_strEmpty[l] : FormatFmFrequency(nPreset, FmDecimalMark(l));
+  const std::string text = !IsPresetTuned(i) ? g_strEmpty[l] : FormatFmFrequency(nPreset, FmDecimalMark(l));
   PresetEdit(i)->setText(Q(text));
   m_strPresetText[static_cast<std::size_t>(i)] = text;
   m_bTyped[static_cast<std::size_t>(i)] = false;

@@ -171,6 +171,8 @@ class CDialogDeviceSettingSecond : public CSettingsPageBase {
 
  private:
   int Region() const;
+  // Preset i holds a frequency of the region (shown ticked, with it).
+  bool IsPresetTuned(int i) const;
   // The edited copy takes source's values (versions kept), and the page
   // shows them.
   void TakeProfile(const CDeviceProfile& source);
