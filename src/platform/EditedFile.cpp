@@ -184,11 +184,17 @@ class Replacer {
     if (out.Get() < 0) return ReplaceResult::kRefused;
     struct stat stMade {};
     if (::fstat(out.Get(), &stMade) != 0) return ReplaceResult::kRefused;
+    mode_t mode = stRead.st_mode & 07777;
     if ((stMade.st_uid != stRead.st_uid || stMade.st_gid != stRead.st_gid) &&
         ::fchown(out.Get(), stRead.st_uid, stRead.st_gid) != 0) {
-      return ReplaceResult::kRefused;
+      // The user's own file in a group the user is not in (one handed back
+      // with `sudo chown user` keeps root's group): it stays the user's, in
+      // the user's group, whose members may do no more than anyone else
+      // could.
+      if (stMade.st_uid != stRead.st_uid) return ReplaceResult::kRefused;
+      mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
     }
-    if (::fchmod(out.Get(), stRead.st_mode & 07777) != 0) return ReplaceResult::kRefused;
+    if (::fchmod(out.Get(), mode) != 0) return ReplaceResult::kRefused;
     if (!WriteAllBytes(out.Get(), replacement.content) || ::fsync(out.Get()) != 0 || !out.Close()) {
       return ReplaceResult::kRefused;
     }

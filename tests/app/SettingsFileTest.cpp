@@ -728,6 +728,38 @@ TEST(SettingsFile, AFileTheUserMayNotWriteOrReadIsLeftAsItIs) {
   }
 }
 
+// The user's own file in a group the user is not in (handed back after a
+// start through sudo with `sudo chown user`, which leaves root's group) is
+// written: it cannot keep its group, so it goes to the user's, whose
+// members get no more than anyone else had.
+TEST(SettingsFile, TheUsersFileInAnotherGroupIsWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file a group its user is not in";
+  const struct {
+    mode_t mode;
+    mode_t written;
+  } cases[] = {{0644, 0644}, {0640, 0600}, {0664, 0644}, {0600, 0600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    TempDataFolder data;
+    const auto path = SettingsFilePath();
+    WriteFile(path, "keyManagerLanguage=French\n# the user's own lines\n");
+    ASSERT_TRUE(data.GiveToUser(65534, 65534));
+    ASSERT_EQ(::chown(path.c_str(), 65534, 0), 0);
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    EXPECT_EQ(testsupport::AsUser(65534, 65534,
+                                  [&] { return UpdateSettingsFile(path, Own("keyManagerLanguage=German\n")) ? 1 : 0; }),
+              1);
+    const std::string text = ReadFile(path);
+    EXPECT_NE(text.find("keyManagerLanguage=German\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("# the user's own lines\r\n"), std::string::npos) << text;
+    const struct stat st = StatOf(path);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, c.written);
+    EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"OrvalisDeviceManager.ovmgrconf"});
+  }
+}
+
 // Root, whom permissions do not bind, writes a read-only file, and it stays
 // read-only.
 TEST(SettingsFile, RootWritesAReadOnlyFileAndItStaysReadOnly) {
