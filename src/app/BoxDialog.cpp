@@ -30,9 +30,23 @@ bool CWindowFocusKeeper::IsOverlay(const QWidget* w) const {
   return m_pOverlay != nullptr && w != nullptr && (w == m_pOverlay || m_pOverlay->isAncestorOf(w));
 }
 
+void CWindowFocusKeeper::SetGone(QWidget* pGone) {
+  if (m_pGone == pGone) return;
+  if (m_pGone != nullptr) m_pGone->removeEventFilter(this);
+  m_pGone = pGone;
+  if (pGone != nullptr) pGone->installEventFilter(this);
+}
+
 void CWindowFocusKeeper::Hold(QWidget* pGone) {
   m_window.setFocus(Qt::OtherFocusReason);
-  if (pGone != nullptr && pGone != &m_window && !IsOverlay(pGone)) m_pGone = pGone;
+  if (pGone != nullptr && pGone != &m_window && !IsOverlay(pGone)) SetGone(pGone);
+}
+
+bool CWindowFocusKeeper::eventFilter(QObject* watched, QEvent* event) {
+  // A page enables its own controls after the window's refresh (Download
+  // once its download has ended): the control is back then.
+  if (watched == m_pGone && (event->type() == QEvent::EnabledChange || event->type() == QEvent::Show)) GiveBack();
+  return false;
 }
 
 bool CWindowFocusKeeper::HoldWhenControlGone() {
@@ -58,11 +72,11 @@ void CWindowFocusKeeper::GiveBack() {
   QWidget* pFocus = m_window.focusWidget();
   if (pFocus != nullptr && pFocus != &m_window) {
     // A control has the focus again: nothing to give back.
-    if (CanTakeFocus(pFocus) && !IsOverlay(pFocus)) m_pGone = nullptr;
+    if (CanTakeFocus(pFocus) && !IsOverlay(pFocus)) SetGone(nullptr);
     return;
   }
   if (!CanTakeFocus(m_pGone)) return;
   QWidget* pControl = m_pGone;
-  m_pGone = nullptr;
+  SetGone(nullptr);
   pControl->setFocus(Qt::OtherFocusReason);
 }

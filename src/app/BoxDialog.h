@@ -27,9 +27,10 @@ class CBoxDialog : public QDialog {
 // and to the first control (the "?" button) when the window becomes active
 // without a focus control - after a box or a file dialog over it has
 // closed. Here the window holds the focus itself in both cases: keys then
-// press nothing. The control gets the focus back once it can take it again,
-// unless the focus has been put on a control in the meantime.
-class CWindowFocusKeeper {
+// press nothing. The control gets the focus back once it can take it again
+// (after a refresh of the window, or as soon as a page enables or shows it
+// again), unless the focus has been put on a control in the meantime.
+class CWindowFocusKeeper : public QObject {
  public:
   explicit CWindowFocusKeeper(QWidget& window) : m_window(window) {}
 
@@ -48,8 +49,14 @@ class CWindowFocusKeeper {
   // back if it can take it and the window still holds the focus.
   void GiveBack();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void Hold(QWidget* pGone);
+  // The control to give the focus back to (nullptr: none), watched until
+  // then.
+  void SetGone(QWidget* pGone);
   bool IsOverlay(const QWidget* w) const;
 
   QWidget& m_window;

@@ -606,6 +606,37 @@ const DeviceOutcome kDeviceOutcomes[] = {
 INSTANTIATE_TEST_SUITE_P(Outcomes, UpdatePageDevice, ::testing::ValuesIn(kDeviceOutcomes),
                          [](const ::testing::TestParamInfo<DeviceOutcome>& info) { return info.param.name; });
 
+// Download..., chosen with the keyboard, is disabled while its Save-As
+// dialog is open and while the file comes, and the page enables it again
+// after the window's refresh: once the dialog is cancelled, and once the
+// download has ended, it has the keyboard focus again (the focus is not
+// left nowhere, and the next Return downloads again).
+TEST_F(UpdatePage, DownloadHasTheFocusBackAfterItsDialogAndItsDownload) {
+  Dlg().show();
+  ReachUpdatePage();
+  RunServerCheck();
+  // Active again once the offer has been answered, as the window manager
+  // makes it.
+  Dlg().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&Dlg()));
+  QPushButton* download = Page().m_btnDownload;
+  for (bool bSaved : {false, true}) {
+    SCOPED_TRACE(bSaved ? "saved and downloaded" : "the dialog cancelled");
+    ASSERT_TRUE(download->isEnabled());
+    download->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), download);
+    m_chooser.m_save.reset();
+    if (bSaved) m_chooser.m_save = m_fixture.Data().File(kServerFile).string();
+    QTest::keyClick(download, Qt::Key_Return);
+    ASSERT_EQ(m_chooser.m_proposedNames.size(), bSaved ? 2U : 1U) << "Return pressed Download";
+    if (bSaved) {
+      RunDownload();
+      ASSERT_EQ(Status(), GetStrPressUpdate(LANG_ENGLISH));
+    }
+    EXPECT_EQ(QApplication::focusWidget(), download);
+  }
+}
+
 // While the device is away after its restart the status line says that the
 // program waits for it and what the user can do, as a running job (not an
 // error); its return ends the wait with a success.
