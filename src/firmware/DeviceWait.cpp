@@ -71,6 +71,7 @@ bool IsOwnProductId(const UpdatedUnit& unit, int nId) {
   const std::span<const int> aux(kAuxiliaryProductIds);
   const std::span<const int> twoChip(kTwoChipProductIds);
   return nId == unit.nUsbStatus || (nId & ~kUsbModeFirmwareManagement) == unit.nTarget || Contains(aux, nId) ||
+         (unit.nBackId != 0 && (nId & ~kUsbModeFirmwareManagement) == unit.nBackId) ||
          (Contains(twoChip, unit.nTarget) && Contains(twoChip, nId));
 }
 
@@ -89,7 +90,7 @@ std::optional<FirmwareVersion> SaidStoreVersion(CPsStore& store, int nModel) {
 // The ids under which a device of the engine route is back in normal mode.
 bool IsBackId(const UpdatedUnit& unit, int nId) {
   return nId == EngineReturnProductId(unit.nTarget, unit.nUsbStatus) ||
-         (IsNormalMode(unit.nUsbStatus) && nId == unit.nUsbStatus);
+         (IsNormalMode(unit.nUsbStatus) && nId == unit.nUsbStatus) || (unit.nBackId != 0 && nId == unit.nBackId);
 }
 
 // The unit among the devices of its model in normal mode, by its address.
@@ -195,16 +196,19 @@ int EngineReturnProductId(int nTarget, int nUsbStatus) {
   return bNamesNoModel ? nTarget : nModel;
 }
 
-EngineReturn JudgeEngineReturn(int nTarget, int nUsbStatus, int nActiveEngine, const std::vector<std::string>& places) {
+EngineReturn JudgeEngineReturn(int nTarget, int nUsbStatus, int nActiveEngine, const std::vector<std::string>& places,
+                               int nBackId) {
   const std::vector<EngineUsbDevice> present = ListEngineUsbDevices(nTarget);
   const bool bPair = nTarget == kPairModel;
-  const int nBackId = EngineReturnProductId(nTarget, nUsbStatus);
+  const int nReturnId = EngineReturnProductId(nTarget, nUsbStatus);
   // The ids the device itself may show: back in normal mode (a device
   // without its USB identity keeps the one it had), or not yet.
-  const auto isBackId = [&](int id) { return id == nBackId || (IsNormalMode(nUsbStatus) && id == nUsbStatus); };
+  const auto isBackId = [&](int id) {
+    return id == nReturnId || (IsNormalMode(nUsbStatus) && id == nUsbStatus) || (nBackId != 0 && id == nBackId);
+  };
   const auto isOwnId = [&](int id) {
-    return isBackId(id) || id == (nBackId | kUsbModeFirmwareManagement) || id == nUsbStatus ||
-           (bPair && id == kPairModelManagement);
+    return isBackId(id) || id == (nReturnId | kUsbModeFirmwareManagement) || id == nUsbStatus ||
+           (nBackId != 0 && id == (nBackId | kUsbModeFirmwareManagement)) || (bPair && id == kPairModelManagement);
   };
   const auto placeOf = [&](std::size_t i) { return i < places.size() ? places[i] : std::string(); };
   const auto isOwnPlace = [&](const std::string& place) {
@@ -411,7 +415,7 @@ DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHand
         r = EngineReturn::kOtherDevice;
         break;
       case AddressSearch::kUntold:
-        r = JudgeEngineReturn(u.nTarget, u.nUsbStatus, nActiveEngine, u.places);
+        r = JudgeEngineReturn(u.nTarget, u.nUsbStatus, nActiveEngine, u.places, u.nBackId);
         if (r == EngineReturn::kBack && GetUpdatePath(u.nTarget) == UpdatePath::kDfuAfterHidSwitch) {
           reported = SwitchedHeadsetVersion(u, first, second);
         }

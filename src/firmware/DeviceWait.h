@@ -80,6 +80,10 @@ enum class DeviceBack {
 struct UpdatedUnit {
   int nTarget = 0;
   int nUsbStatus = 0;
+  // The product id it shows in normal mode once it runs its firmware again,
+  // where the update rewrote its USB identity (the partner variant's); 0:
+  // EngineReturnProductId. Engine route only.
+  int nBackId = 0;
   // Where its devices were on USB (CheckEnginePresence; an empty place: the
   // USB layer does not tell). Engine route only.
   std::vector<std::string> places;
@@ -125,8 +129,10 @@ enum class EngineReturn {
 // began (an empty place, where the USB layer does not tell, matches any).
 // A device in firmware-management mode is not back, whatever id it was
 // recognised with. For 0x5310 it is the device of nActiveEngine, with both
-// devices present. Nothing is asked of the devices.
-EngineReturn JudgeEngineReturn(int nTarget, int nUsbStatus, int nActiveEngine, const std::vector<std::string>& places);
+// devices present. A device whose USB identity the update rewrote comes
+// back as nBackId (0: none rewritten). Nothing is asked of the devices.
+EngineReturn JudgeEngineReturn(int nTarget, int nUsbStatus, int nActiveEngine, const std::vector<std::string>& places,
+                               int nBackId = 0);
 
 // Whether a device of the maker of another model than the unit's is on USB
 // or shows a HID interface: a known USB, HID or switched product id that is

@@ -430,7 +430,8 @@ TEST_F(EngineUpdate, KeysNotPutBackGoBackBeforeTheRetry) {
 // rewritten into the variant only once the user has answered the
 // backup-failed box with its OK: the box closed otherwise leaves its store
 // as it was. An update that stops after the rewrite, before its firmware
-// moves, puts the keys back; the retry rewrites it and goes through.
+// moves, puts the keys back; the retry rewrites it and goes through, the
+// unit coming back under the variant's product id.
 class PartnerUnitUpdate : public EngineUpdate {
  protected:
   void SetUp() override {
@@ -492,7 +493,8 @@ TEST_F(PartnerUnitUpdate, AStopAfterTheRewriteBeforeTheFirmwarePutsItsKeysBack) 
 
   m_unit->RefuseStart(platform::kDfuActivityReconfigure, false);
   UpdateWith(VariantsFile());
-  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(Status(), "Firmware updated successfully") << "back under the variant's product id";
+  EXPECT_EQ(m_unit->ProductId(), kPartnerVariant);
   EXPECT_EQ(m_unit->Manifests(), 1);
   EXPECT_EQ(KeyOf(*m_unit, 0x02A3), std::vector<uint16_t>{kPartnerVariant});
   EXPECT_EQ(KeyOf(*m_unit, 0x02BF), std::vector<uint16_t>{kPartnerVariant});

@@ -343,6 +343,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // Where the device of an engine update was on USB when it began (one
   // place, or the two of 0x5310; empty places: the USB layer does not tell).
   std::vector<std::string> m_enginePlaces;
+  // The product id the device of an engine update comes back with where
+  // the update rewrote its USB identity (the partner variant); 0: none.
+  int m_nRewrittenProductId = 0;
   // Once a switched headset the device wait waits for shows up, the
   // dispatch archives the settings taken while it ran its firmware.
   bool m_bArchiveAfterSwitch = false;
