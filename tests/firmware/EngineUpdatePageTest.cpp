@@ -426,6 +426,32 @@ TEST_F(EngineUpdate, KeysNotPutBackGoBackBeforeTheRetry) {
   EXPECT_EQ(atTheChecks, expected);
 }
 
+// The same, when the user has the device identified again before the
+// retry: the keys go back before identification reads them, so that it
+// shows the version the device has, and the retry takes the device for the
+// one identified.
+TEST_F(EngineUpdate, KeysNotPutBackGoBackBeforeARetryAfterANewIdentification) {
+  auto headset = AddHeadset(kModel);
+  headset->SetVersion(32, 0, 0, 0);
+  ReachUpdatePage(kModel);
+  ASSERT_EQ(Version(), "3.2");
+  headset->RefuseStart(platform::kDfuActivityReconfigure);
+  headset->OnStart(platform::kDfuActivityReconfigure, [&] { headset->Unplug(); });
+  const std::string file = DfuFileFor(kModel, kModel);
+  UpdateWith(file);
+  ExpectFailure("Failed to update firmware. Cannot get device[8][3]");
+
+  headset->Plug();
+  headset->RefuseStart(platform::kDfuActivityReconfigure, false);
+  headset->OnStart(platform::kDfuActivityReconfigure, nullptr);
+  ReachUpdatePage(kModel);
+  ASSERT_EQ(Version(), "3.2") << "identified as it was";
+  EXPECT_EQ(Dlg().m_deviceProfile.m_bVersionUnread, 0);
+  UpdateWith(file);
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(Version(), "4.3");
+}
+
 // A 0x5060 of the partner batch that is sent the partner variant's file is
 // rewritten into the variant only once the user has answered the
 // backup-failed box with its OK: the box closed otherwise leaves its store

@@ -120,6 +120,10 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // the job reset, the voice-prompt list emptied, the server check again in
   // 10 ms (it fills the list in the new language).
   void RestartServerCheck();
+  // Before the device is identified: keys an update wrote and could not put
+  // back when it stopped before its firmware moved (the device was away)
+  // go back now, so that the device is identified as it was.
+  void PutBackStoreKeys() { m_storeKeys.PutBack(); }
 
   // --- the restore page runs its restores through here ---
   // Installs the restore page's downloaded backup: job is its job record
