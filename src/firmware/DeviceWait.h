@@ -45,7 +45,8 @@
 // is judged as its route judges it: over HID any other version fails
 // ([9][9]); the USB route takes it back (the identification that follows
 // shows what it runs). The USB route reads the version from the same unit's
-// store, the models switched over HID from their interface, the two-device
+// store, the models switched over HID from their interface (one that does
+// not answer yet is asked again at the next look), the two-device
 // model from both stores once both are updated; the camera 0x3020 takes
 // its firmware from its memory card later, and is back once its card shows
 // up.

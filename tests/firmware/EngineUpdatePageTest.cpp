@@ -1032,18 +1032,32 @@ TEST_F(EngineUpdate, ModelSwitchedOverHidIsUpdatedInFirmwareManagementMode) {
 }
 
 // A switched headset back over HID with the firmware it ran, when the
-// server's was sent, is not updated.
+// server's was sent, is not updated; also when its interface does not
+// answer the first time it is asked: it is asked again.
 TEST_F(EngineUpdate, SwitchedHeadsetBackWithTheFirmwareItRanIsNotUpdated) {
   constexpr int kSwitched = 0x6020;
-  const std::unique_ptr<sim::SimSwitchedHeadset> headset = ReachUpdatePageOfSwitched(kSwitched);
-  headset->engine->SetReturn(sim::SimDfuReturn::kOldVersion);
-  const std::string name = GetModelName(kSwitched, 1);
-  const std::string file = name + " v4.3.img";
-  m_server.SetBody("Firmware", name + ":v4.3:" + file + "\n");
-  m_server.SetBody(file, DfuFileFor(kSwitched, kSwitched));
-  TakeTheOffer();
-  EXPECT_EQ(headset->engine->Manifests(), 1);
-  ExpectFailure("Failed to update firmware. The device still runs its earlier firmware[9][13]");
+  for (const bool bFirstAskUnanswered : {false, true}) {
+    SCOPED_TRACE(bFirstAskUnanswered ? "the first ask unanswered" : "answered");
+    const std::unique_ptr<sim::SimSwitchedHeadset> headset = ReachUpdatePageOfSwitched(kSwitched);
+    headset->engine->SetReturn(sim::SimDfuReturn::kOldVersion);
+    if (bFirstAskUnanswered) {
+      // The recognised device's version and the switch come before.
+      headset->hid->SetFaultPlan([](int nExchange, const std::vector<uint8_t>&) -> std::optional<sim::SimFault> {
+        if (nExchange == 2) return sim::SimFault{sim::SimFaultKind::NoReply};
+        return std::nullopt;
+      });
+    }
+    const std::string name = GetModelName(kSwitched, 1);
+    const std::string file = name + " v4.3.img";
+    m_server.SetBody("Firmware", name + ":v4.3:" + file + "\n");
+    m_server.SetBody(file, DfuFileFor(kSwitched, kSwitched));
+    TakeTheOffer();
+    EXPECT_EQ(headset->engine->Manifests(), 1);
+    ExpectFailure("Failed to update firmware. The device still runs its earlier firmware[9][13]");
+    m_bus.Dfu().Remove(headset->engine);
+    headset->engine->Unplug();
+    m_bus.Hid().Remove(headset->hid);
+  }
 }
 
 // A headset that restarts as it takes the switch, before its answer is
