@@ -80,9 +80,12 @@ bool IsKnownProductId(int nId) {
          Contains(KnownSwitchedUsbProductIds(), nId);
 }
 
-// The firmware version a store gives for nModel, when the device said it.
-std::optional<FirmwareVersion> SaidStoreVersion(CPsStore& store, int nModel) {
-  const PsVersion v = DecidePsVersion(nModel, ReadPsVersionKeys(store, nModel));
+// The firmware version a store gives for nModel, when the device said it;
+// *pUnanswered (when given) whether a read of it got no answer.
+std::optional<FirmwareVersion> SaidStoreVersion(CPsStore& store, int nModel, bool* pUnanswered = nullptr) {
+  const PsVersionKeys keys = ReadPsVersionKeys(store, nModel);
+  if (pUnanswered != nullptr) *pUnanswered = keys.Unanswered();
+  const PsVersion v = DecidePsVersion(nModel, keys);
   if (!v.bSaid) return std::nullopt;
   return FirmwareVersion{v.major, v.minor, v.secondaryType, v.secondary};
 }
@@ -102,6 +105,7 @@ struct AddressSearch {
   } result = kUntold;
   bool bUnread = false;                    // a device did not tell its address
   std::optional<FirmwareVersion> version;  // kFound: the firmware the unit says it runs
+  bool bVersionUnanswered = false;         // kFound: a read of its version got no answer
 };
 
 AddressSearch FindUnitByAddress(const UpdatedUnit& unit) {
@@ -128,7 +132,7 @@ AddressSearch FindUnitByAddress(const UpdatedUnit& unit) {
       continue;
     }
     search.result = AddressSearch::kFound;
-    if (unit.nTarget != kCardCamera) search.version = SaidStoreVersion(store, unit.nTarget);
+    if (unit.nTarget != kCardCamera) search.version = SaidStoreVersion(store, unit.nTarget, &search.bVersionUnanswered);
     return search;
   }
   // Where some device did not tell its address, the place rule judges.
@@ -408,6 +412,9 @@ DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHand
     const AddressSearch search = FindUnitByAddress(u);
     switch (search.result) {
       case AddressSearch::kFound:
+        // A unit that did not answer for its version is asked again at the
+        // next look.
+        if (search.bVersionUnanswered) return DeviceBack::kPresent;
         r = EngineReturn::kBack;
         reported = search.version;
         break;

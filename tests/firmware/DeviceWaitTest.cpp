@@ -126,6 +126,7 @@ TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
     bool bUnitUnread;
     std::vector<std::uint8_t> unitVersion;  // 0x02A4 of the unit back
     DeviceBack expected;
+    bool bVersionUnanswered = false;  // the unit falls silent once it has told its address
   } cases[] = {
       {"back", true, false, false, {43, 0, 0, 0}, DeviceBack::kBack},
       {"back beside another unit", true, true, false, {43, 0, 0, 0}, DeviceBack::kBack},
@@ -135,6 +136,7 @@ TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
       {"back with the firmware it ran", true, true, false, {42, 0, 0, 0}, DeviceBack::kOldVersion},
       {"back with another firmware", true, false, false, {44, 0, 0, 0}, DeviceBack::kBack},
       {"back without a version", true, false, false, {0, 0, 0, 0}, DeviceBack::kBack},
+      {"back, its version unanswered", true, false, false, {42, 0, 0, 0}, DeviceBack::kPresent, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -145,6 +147,7 @@ TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
     if (!c.bOtherThere) other->Unplug();
     if (c.bUnitUnread) unit->FailGet(kPsKeyAddress);
     unit->SetKeyBytes(0x02A4, c.unitVersion);
+    if (c.bVersionUnanswered) unit->FallSilentAfter(1);
     platform::ScopedLayers layers(bus.Layers());
     UpdatedUnit updated = UnitOf(0x4D10, 0x4D10);
     updated.address = FormatPsAddress(sim::SimUnitAddress(0));
