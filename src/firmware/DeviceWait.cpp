@@ -71,6 +71,7 @@ bool IsOwnProductId(const UpdatedUnit& unit, int nId) {
   const std::span<const int> aux(kAuxiliaryProductIds);
   const std::span<const int> twoChip(kTwoChipProductIds);
   return nId == unit.nUsbStatus || (nId & ~kUsbModeFirmwareManagement) == unit.nTarget || Contains(aux, nId) ||
+         (unit.nBackId != 0 && (nId & ~kUsbModeFirmwareManagement) == unit.nBackId) ||
          (Contains(twoChip, unit.nTarget) && Contains(twoChip, nId));
 }
 
@@ -79,9 +80,12 @@ bool IsKnownProductId(int nId) {
          Contains(KnownSwitchedUsbProductIds(), nId);
 }
 
-// The firmware version a store gives for nModel, when the device said it.
-std::optional<FirmwareVersion> SaidStoreVersion(CPsStore& store, int nModel) {
-  const PsVersion v = DecidePsVersion(nModel, ReadPsVersionKeys(store, nModel));
+// The firmware version a store gives for nModel, when the device said it;
+// *pUnanswered (when given) whether a read of it got no answer.
+std::optional<FirmwareVersion> SaidStoreVersion(CPsStore& store, int nModel, bool* pUnanswered = nullptr) {
+  const PsVersionKeys keys = ReadPsVersionKeys(store, nModel);
+  if (pUnanswered != nullptr) *pUnanswered = keys.Unanswered();
+  const PsVersion v = DecidePsVersion(nModel, keys);
   if (!v.bSaid) return std::nullopt;
   return FirmwareVersion{v.major, v.minor, v.secondaryType, v.secondary};
 }
@@ -89,7 +93,7 @@ std::optional<FirmwareVersion> SaidStoreVersion(CPsStore& store, int nModel) {
 // The ids under which a device of the engine route is back in normal mode.
 bool IsBackId(const UpdatedUnit& unit, int nId) {
   return nId == EngineReturnProductId(unit.nTarget, unit.nUsbStatus) ||
-         (IsNormalMode(unit.nUsbStatus) && nId == unit.nUsbStatus);
+         (IsNormalMode(unit.nUsbStatus) && nId == unit.nUsbStatus) || (unit.nBackId != 0 && nId == unit.nBackId);
 }
 
 // The unit among the devices of its model in normal mode, by its address.
@@ -101,6 +105,7 @@ struct AddressSearch {
   } result = kUntold;
   bool bUnread = false;                    // a device did not tell its address
   std::optional<FirmwareVersion> version;  // kFound: the firmware the unit says it runs
+  bool bVersionUnanswered = false;         // kFound: a read of its version got no answer
 };
 
 AddressSearch FindUnitByAddress(const UpdatedUnit& unit) {
@@ -127,7 +132,7 @@ AddressSearch FindUnitByAddress(const UpdatedUnit& unit) {
       continue;
     }
     search.result = AddressSearch::kFound;
-    if (unit.nTarget != kCardCamera) search.version = SaidStoreVersion(store, unit.nTarget);
+    if (unit.nTarget != kCardCamera) search.version = SaidStoreVersion(store, unit.nTarget, &search.bVersionUnanswered);
     return search;
   }
   // Where some device did not tell its address, the place rule judges.
@@ -195,16 +200,19 @@ int EngineReturnProductId(int nTarget, int nUsbStatus) {
   return bNamesNoModel ? nTarget : nModel;
 }
 
-EngineReturn JudgeEngineReturn(int nTarget, int nUsbStatus, int nActiveEngine, const std::vector<std::string>& places) {
+EngineReturn JudgeEngineReturn(int nTarget, int nUsbStatus, int nActiveEngine, const std::vector<std::string>& places,
+                               int nBackId) {
   const std::vector<EngineUsbDevice> present = ListEngineUsbDevices(nTarget);
   const bool bPair = nTarget == kPairModel;
-  const int nBackId = EngineReturnProductId(nTarget, nUsbStatus);
+  const int nReturnId = EngineReturnProductId(nTarget, nUsbStatus);
   // The ids the device itself may show: back in normal mode (a device
   // without its USB identity keeps the one it had), or not yet.
-  const auto isBackId = [&](int id) { return id == nBackId || (IsNormalMode(nUsbStatus) && id == nUsbStatus); };
+  const auto isBackId = [&](int id) {
+    return id == nReturnId || (IsNormalMode(nUsbStatus) && id == nUsbStatus) || (nBackId != 0 && id == nBackId);
+  };
   const auto isOwnId = [&](int id) {
-    return isBackId(id) || id == (nBackId | kUsbModeFirmwareManagement) || id == nUsbStatus ||
-           (bPair && id == kPairModelManagement);
+    return isBackId(id) || id == (nReturnId | kUsbModeFirmwareManagement) || id == nUsbStatus ||
+           (nBackId != 0 && id == (nBackId | kUsbModeFirmwareManagement)) || (bPair && id == kPairModelManagement);
   };
   const auto placeOf = [&](std::size_t i) { return i < places.size() ? places[i] : std::string(); };
   const auto isOwnPlace = [&](const std::string& place) {
@@ -404,6 +412,9 @@ DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHand
     const AddressSearch search = FindUnitByAddress(u);
     switch (search.result) {
       case AddressSearch::kFound:
+        // A unit that did not answer for its version is asked again at the
+        // next look.
+        if (search.bVersionUnanswered) return DeviceBack::kPresent;
         r = EngineReturn::kBack;
         reported = search.version;
         break;
@@ -411,9 +422,11 @@ DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHand
         r = EngineReturn::kOtherDevice;
         break;
       case AddressSearch::kUntold:
-        r = JudgeEngineReturn(u.nTarget, u.nUsbStatus, nActiveEngine, u.places);
+        r = JudgeEngineReturn(u.nTarget, u.nUsbStatus, nActiveEngine, u.places, u.nBackId);
         if (r == EngineReturn::kBack && GetUpdatePath(u.nTarget) == UpdatePath::kDfuAfterHidSwitch) {
           reported = SwitchedHeadsetVersion(u, first, second);
+          // Its interface does not answer yet: asked again at the next look.
+          if (!reported) return DeviceBack::kPresent;
         }
         break;
     }

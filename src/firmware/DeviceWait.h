@@ -45,7 +45,8 @@
 // is judged as its route judges it: over HID any other version fails
 // ([9][9]); the USB route takes it back (the identification that follows
 // shows what it runs). The USB route reads the version from the same unit's
-// store, the models switched over HID from their interface, the two-device
+// store, the models switched over HID from their interface (one that does
+// not answer yet is asked again at the next look), the two-device
 // model from both stores once both are updated; the camera 0x3020 takes
 // its firmware from its memory card later, and is back once its card shows
 // up.
@@ -80,6 +81,10 @@ enum class DeviceBack {
 struct UpdatedUnit {
   int nTarget = 0;
   int nUsbStatus = 0;
+  // The product id it shows in normal mode once it runs its firmware again,
+  // where the update rewrote its USB identity (the partner variant's); 0:
+  // EngineReturnProductId. Engine route only.
+  int nBackId = 0;
   // Where its devices were on USB (CheckEnginePresence; an empty place: the
   // USB layer does not tell). Engine route only.
   std::vector<std::string> places;
@@ -125,8 +130,10 @@ enum class EngineReturn {
 // began (an empty place, where the USB layer does not tell, matches any).
 // A device in firmware-management mode is not back, whatever id it was
 // recognised with. For 0x5310 it is the device of nActiveEngine, with both
-// devices present. Nothing is asked of the devices.
-EngineReturn JudgeEngineReturn(int nTarget, int nUsbStatus, int nActiveEngine, const std::vector<std::string>& places);
+// devices present. A device whose USB identity the update rewrote comes
+// back as nBackId (0: none rewritten). Nothing is asked of the devices.
+EngineReturn JudgeEngineReturn(int nTarget, int nUsbStatus, int nActiveEngine, const std::vector<std::string>& places,
+                               int nBackId = 0);
 
 // Whether a device of the maker of another model than the unit's is on USB
 // or shows a HID interface: a known USB, HID or switched product id that is

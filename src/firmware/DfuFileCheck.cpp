@@ -131,6 +131,8 @@ std::vector<StoreKeyWrite> PartnerVariantKeys() {
   return keys;
 }
 
+int PartnerVariantProductId() { return kPartnerModel; }
+
 int GetDfuSiblingModel(int nProfileModel) {
   for (const SiblingRow& row : kSiblings) {
     if (row.nModel == nProfileModel) return row.nSibling;

@@ -50,6 +50,9 @@ enum class DfuCheckResult {
 // the partner variant: model, product id in normal and in
 // firmware-management mode, and name.
 std::vector<StoreKeyWrite> PartnerVariantKeys();
+// The product id a device so rewritten shows in normal mode once it
+// restarts.
+int PartnerVariantProductId();
 
 // The model tag of a model code with a compact name: Format("%s#%04X").
 std::string MakeDfuModelTag(const std::string& compactName, int nCode);

@@ -126,6 +126,7 @@ TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
     bool bUnitUnread;
     std::vector<std::uint8_t> unitVersion;  // 0x02A4 of the unit back
     DeviceBack expected;
+    bool bVersionUnanswered = false;  // the unit falls silent once it has told its address
   } cases[] = {
       {"back", true, false, false, {43, 0, 0, 0}, DeviceBack::kBack},
       {"back beside another unit", true, true, false, {43, 0, 0, 0}, DeviceBack::kBack},
@@ -135,6 +136,7 @@ TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
       {"back with the firmware it ran", true, true, false, {42, 0, 0, 0}, DeviceBack::kOldVersion},
       {"back with another firmware", true, false, false, {44, 0, 0, 0}, DeviceBack::kBack},
       {"back without a version", true, false, false, {0, 0, 0, 0}, DeviceBack::kBack},
+      {"back, its version unanswered", true, false, false, {42, 0, 0, 0}, DeviceBack::kPresent, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -145,6 +147,7 @@ TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
     if (!c.bOtherThere) other->Unplug();
     if (c.bUnitUnread) unit->FailGet(kPsKeyAddress);
     unit->SetKeyBytes(0x02A4, c.unitVersion);
+    if (c.bVersionUnanswered) unit->FallSilentAfter(1);
     platform::ScopedLayers layers(bus.Layers());
     UpdatedUnit updated = UnitOf(0x4D10, 0x4D10);
     updated.address = FormatPsAddress(sim::SimUnitAddress(0));
@@ -157,6 +160,42 @@ TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
     HidHandle first, second;
     EXPECT_EQ(wait.LookOnce(job, 3, 1, first, second).back, c.expected);
     EXPECT_TRUE(other->Writes().empty() && unit->Writes().empty()) << "nothing is written to a unit";
+  }
+}
+
+// A unit whose USB identity the update rewrote (the partner variant of a
+// 0x5060) comes back under the variant's product id: it is itself by its
+// address beside another unit of its former model, still restarting while
+// it shows the variant's id in firmware-management mode, and a unit of the
+// variant with another address is another device.
+TEST(DeviceWaitAddress, ARewrittenUnitIsItselfUnderItsNewProductId) {
+  struct Case {
+    const char* what;
+    std::uint16_t unitId;   // 0: away
+    std::uint16_t otherId;  // 0: none
+    DeviceBack expected;
+  } cases[] = {
+      {"back beside a unit of its former model", 0x5011, 0x5060, DeviceBack::kBack},
+      {"still in firmware-management mode", 0xD011, 0, DeviceBack::kNotYet},
+      {"away, another unit of the variant there", 0, 0x5011, DeviceBack::kOtherDevice},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    auto unit = bus.AddBlueCoreDevice(c.unitId != 0 ? c.unitId : 0x5011);
+    if (c.unitId == 0) unit->Unplug();
+    std::shared_ptr<sim::SimBlueCoreDevice> other;
+    if (c.otherId != 0) other = bus.AddBlueCoreDevice(c.otherId);
+    platform::ScopedLayers layers(bus.Layers());
+    UpdatedUnit updated = UnitOf(0x5060, 0x5060);
+    updated.nBackId = 0x5011;
+    updated.address = FormatPsAddress(sim::SimUnitAddress(0));
+    updated.places = {""};
+    CDeviceWait wait;
+    wait.StartReturn(updated, 0);
+    CFirmwareJob job;
+    HidHandle first, second;
+    EXPECT_EQ(wait.LookOnce(job, 3, 1, first, second).back, c.expected);
   }
 }
 
@@ -242,6 +281,14 @@ TEST(DeviceWaitPlaceRule, DeviceIsBackAtItsOwnPlace) {
   EXPECT_EQ(JudgeEngineReturn(0x4D10, 0x4D10, 1, places), EngineReturn::kOtherDevice) << "another model on its port";
   updated->Device().SetProductId(0xCD10);
   EXPECT_EQ(JudgeEngineReturn(0x4D10, 0x4D10, 1, places), EngineReturn::kNotYet);
+
+  // A unit whose USB identity the update rewrote comes back under the new
+  // id at its place; without the rewrite that id is another model.
+  updated->Device().SetProductId(0x5011);
+  EXPECT_EQ(JudgeEngineReturn(0x5060, 0x5060, 1, places), EngineReturn::kOtherDevice);
+  EXPECT_EQ(JudgeEngineReturn(0x5060, 0x5060, 1, places, 0x5011), EngineReturn::kBack);
+  updated->Device().SetProductId(0xD011);
+  EXPECT_EQ(JudgeEngineReturn(0x5060, 0x5060, 1, places, 0x5011), EngineReturn::kNotYet);
 
   // The pair: each device at its own place.
   auto first = usb.AddChip(0x5310, "2-1");

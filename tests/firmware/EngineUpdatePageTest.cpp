@@ -426,11 +426,38 @@ TEST_F(EngineUpdate, KeysNotPutBackGoBackBeforeTheRetry) {
   EXPECT_EQ(atTheChecks, expected);
 }
 
+// The same, when the user has the device identified again before the
+// retry: the keys go back before identification reads them, so that it
+// shows the version the device has, and the retry takes the device for the
+// one identified.
+TEST_F(EngineUpdate, KeysNotPutBackGoBackBeforeARetryAfterANewIdentification) {
+  auto headset = AddHeadset(kModel);
+  headset->SetVersion(32, 0, 0, 0);
+  ReachUpdatePage(kModel);
+  ASSERT_EQ(Version(), "3.2");
+  headset->RefuseStart(platform::kDfuActivityReconfigure);
+  headset->OnStart(platform::kDfuActivityReconfigure, [&] { headset->Unplug(); });
+  const std::string file = DfuFileFor(kModel, kModel);
+  UpdateWith(file);
+  ExpectFailure("Failed to update firmware. Cannot get device[8][3]");
+
+  headset->Plug();
+  headset->RefuseStart(platform::kDfuActivityReconfigure, false);
+  headset->OnStart(platform::kDfuActivityReconfigure, nullptr);
+  ReachUpdatePage(kModel);
+  ASSERT_EQ(Version(), "3.2") << "identified as it was";
+  EXPECT_EQ(Dlg().m_deviceProfile.m_bVersionUnread, 0);
+  UpdateWith(file);
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(Version(), "4.3");
+}
+
 // A 0x5060 of the partner batch that is sent the partner variant's file is
 // rewritten into the variant only once the user has answered the
 // backup-failed box with its OK: the box closed otherwise leaves its store
 // as it was. An update that stops after the rewrite, before its firmware
-// moves, puts the keys back; the retry rewrites it and goes through.
+// moves, puts the keys back; the retry rewrites it and goes through, the
+// unit coming back under the variant's product id.
 class PartnerUnitUpdate : public EngineUpdate {
  protected:
   void SetUp() override {
@@ -492,7 +519,8 @@ TEST_F(PartnerUnitUpdate, AStopAfterTheRewriteBeforeTheFirmwarePutsItsKeysBack) 
 
   m_unit->RefuseStart(platform::kDfuActivityReconfigure, false);
   UpdateWith(VariantsFile());
-  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(Status(), "Firmware updated successfully") << "back under the variant's product id";
+  EXPECT_EQ(m_unit->ProductId(), kPartnerVariant);
   EXPECT_EQ(m_unit->Manifests(), 1);
   EXPECT_EQ(KeyOf(*m_unit, 0x02A3), std::vector<uint16_t>{kPartnerVariant});
   EXPECT_EQ(KeyOf(*m_unit, 0x02BF), std::vector<uint16_t>{kPartnerVariant});
@@ -1004,18 +1032,32 @@ TEST_F(EngineUpdate, ModelSwitchedOverHidIsUpdatedInFirmwareManagementMode) {
 }
 
 // A switched headset back over HID with the firmware it ran, when the
-// server's was sent, is not updated.
+// server's was sent, is not updated; also when its interface does not
+// answer the first time it is asked: it is asked again.
 TEST_F(EngineUpdate, SwitchedHeadsetBackWithTheFirmwareItRanIsNotUpdated) {
   constexpr int kSwitched = 0x6020;
-  const std::unique_ptr<sim::SimSwitchedHeadset> headset = ReachUpdatePageOfSwitched(kSwitched);
-  headset->engine->SetReturn(sim::SimDfuReturn::kOldVersion);
-  const std::string name = GetModelName(kSwitched, 1);
-  const std::string file = name + " v4.3.img";
-  m_server.SetBody("Firmware", name + ":v4.3:" + file + "\n");
-  m_server.SetBody(file, DfuFileFor(kSwitched, kSwitched));
-  TakeTheOffer();
-  EXPECT_EQ(headset->engine->Manifests(), 1);
-  ExpectFailure("Failed to update firmware. The device still runs its earlier firmware[9][13]");
+  for (const bool bFirstAskUnanswered : {false, true}) {
+    SCOPED_TRACE(bFirstAskUnanswered ? "the first ask unanswered" : "answered");
+    const std::unique_ptr<sim::SimSwitchedHeadset> headset = ReachUpdatePageOfSwitched(kSwitched);
+    headset->engine->SetReturn(sim::SimDfuReturn::kOldVersion);
+    if (bFirstAskUnanswered) {
+      // The recognised device's version and the switch come before.
+      headset->hid->SetFaultPlan([](int nExchange, const std::vector<uint8_t>&) -> std::optional<sim::SimFault> {
+        if (nExchange == 2) return sim::SimFault{sim::SimFaultKind::NoReply};
+        return std::nullopt;
+      });
+    }
+    const std::string name = GetModelName(kSwitched, 1);
+    const std::string file = name + " v4.3.img";
+    m_server.SetBody("Firmware", name + ":v4.3:" + file + "\n");
+    m_server.SetBody(file, DfuFileFor(kSwitched, kSwitched));
+    TakeTheOffer();
+    EXPECT_EQ(headset->engine->Manifests(), 1);
+    ExpectFailure("Failed to update firmware. The device still runs its earlier firmware[9][13]");
+    m_bus.Dfu().Remove(headset->engine);
+    headset->engine->Unplug();
+    m_bus.Hid().Remove(headset->hid);
+  }
 }
 
 // A headset that restarts as it takes the switch, before its answer is

@@ -120,6 +120,10 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // the job reset, the voice-prompt list emptied, the server check again in
   // 10 ms (it fills the list in the new language).
   void RestartServerCheck();
+  // Before the device is identified: keys an update wrote and could not put
+  // back when it stopped before its firmware moved (the device was away)
+  // go back now, so that the device is identified as it was.
+  void PutBackStoreKeys() { m_storeKeys.PutBack(); }
 
   // --- the restore page runs its restores through here ---
   // Installs the restore page's downloaded backup: job is its job record
@@ -343,6 +347,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // Where the device of an engine update was on USB when it began (one
   // place, or the two of 0x5310; empty places: the USB layer does not tell).
   std::vector<std::string> m_enginePlaces;
+  // The product id the device of an engine update comes back with where
+  // the update rewrote its USB identity (the partner variant); 0: none.
+  int m_nRewrittenProductId = 0;
   // Once a switched headset the device wait waits for shows up, the
   // dispatch archives the settings taken while it ran its firmware.
   bool m_bArchiveAfterSwitch = false;

@@ -190,6 +190,8 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
   std::vector<StoreKeyPlan> keys = PlanStoreKeyResets(identity);
   if (bPartnerVariant) keys.push_back(PlanPartnerRewrite());
   if (!m_storeKeys.Write(keys)) return FailDispatch(job, GetStrCannotUpdate, code("[9][10]"));
+  // The rewritten unit restarts under the variant's product id.
+  if (bPartnerVariant) m_nRewrittenProductId = PartnerVariantProductId();
 
   job.m_nStep = FWSTEP_PREPARED;
   job.SetStatusAll([&](int i) { return GetStrOperationRunning(nPage, nUsbStatus, i); });

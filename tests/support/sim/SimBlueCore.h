@@ -50,6 +50,9 @@
 //                leaves the bus (state 19) and comes back in normal mode
 //                with the new version (SetNewVersion), with the old one, in
 //                firmware-management mode, or not at all (SetReturn).
+//                Whenever it restarts into normal mode (also PowerCycle) it
+//                shows the product id its store's key 0x02BF names, where
+//                the key is there: a rewritten USB identity takes effect.
 //
 // The device refuses what a real one refuses: an image for another device or
 // with a broken suffix, a download or manifest while it is in normal mode, a
@@ -330,6 +333,9 @@ class SimBlueCoreDevice {
   // activity.
   platform::DfuResult RefuseTransferLocked(const std::string& reason);
   void ReturnAfterManifest();
+  // The product id it shows in normal mode after a restart: the one its
+  // store's USB identity key names, else the one it had.
+  uint16_t NormalModeProductIdLocked() const;
 
   std::vector<uint16_t> m_newVersion = {42, 0};  // 0x02A4 as words
   std::map<std::string, std::vector<uint16_t>> m_imageVersions;

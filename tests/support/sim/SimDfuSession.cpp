@@ -169,6 +169,15 @@ platform::DfuResult SimBlueCoreDevice::RefuseTransferLocked(const std::string& r
   return platform::DfuResult(platform::kDfuBadImage, reason);
 }
 
+uint16_t SimBlueCoreDevice::NormalModeProductIdLocked() const {
+  // A restart takes the USB product id its store names, where it names one.
+  const auto key = m_store.find(0x02BF);
+  if (key != m_store.end() && !key->second.empty() && key->second[0] != 0 && key->second[0] < kManagementBit) {
+    return key->second[0];
+  }
+  return uint16_t(m_productId & ~kManagementBit);
+}
+
 void SimBlueCoreDevice::ReturnAfterManifest() {
   std::function<void(SimBlueCoreDevice&)> action;
   {
@@ -185,7 +194,7 @@ void SimBlueCoreDevice::ReturnAfterManifest() {
     // An image that does not start leaves the device in firmware-management
     // mode, offering no connection to its store.
     const bool bManagement = m_return == SimDfuReturn::kManagementMode;
-    m_productId = bManagement ? uint16_t(m_productId | kManagementBit) : uint16_t(m_productId & ~kManagementBit);
+    m_productId = bManagement ? uint16_t(m_productId | kManagementBit) : NormalModeProductIdLocked();
     m_connectable = !bManagement;
     m_present = true;
     m_bImageWhole = false;
@@ -206,7 +215,7 @@ void SimBlueCoreDevice::PowerCycle() {
     m_refusedStarts.clear();
     if (!m_bAwayAfterManifest) {
       m_return = SimDfuReturn::kNewVersion;
-      m_productId = uint16_t(m_productId & ~kManagementBit);
+      m_productId = NormalModeProductIdLocked();
       m_connectable = true;
       m_present = true;
       m_bImageWhole = false;
