@@ -525,6 +525,8 @@ TEST_F(PartnerUnitUpdate, AStopAfterTheRewriteBeforeTheFirmwarePutsItsKeysBack) 
   EXPECT_EQ(KeyOf(*m_unit, 0x02A3), std::vector<uint16_t>{kPartnerVariant});
   EXPECT_EQ(KeyOf(*m_unit, 0x02BF), std::vector<uint16_t>{kPartnerVariant});
   EXPECT_EQ(KeyOf(*m_unit, 0x02CB), std::vector<uint16_t>{0xD011});
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nModel, kPartnerVariant) << "identified afterwards as the variant";
+  EXPECT_EQ(Version(), "4.3");
 }
 
 // The unit back says in its store which firmware it runs. Back with the
