@@ -40,8 +40,9 @@
 // A file at the end of symbolic links is replaced where it is, in its own
 // folder, and the links stay links. The new file has the old one's owner
 // and permissions (the user's file in a group the user is not in goes to
-// the user's group, whose members get no more than anyone else had). A file the user may not write (read-only), one that
-// cannot be read and anything but a plain file are never replaced.
+// the user's group, whose members get no more than anyone else had). A file
+// the user may not write (read-only), one that cannot be read and anything
+// but a plain file are never replaced.
 
 #include <sys/types.h>
 
