@@ -541,9 +541,9 @@ TEST_F(EngineUpdate, DeviceBackWithTheFirmwareItRanIsNotUpdated) {
   OfferOnTheServer(DfuFileFor(kModel, kModel));
   TakeTheOffer();
   EXPECT_EQ(headset->Manifests(), 1);
-  ExpectFailure("Failed to update firmware. The device still runs its earlier firmware[9][13]");
+  ExpectFailure("Failed to update firmware. The device still runs the same firmware as before[9][13]");
   EXPECT_EQ(Dlg().m_strStatus[LANG_GERMAN],
-            "Firmware konnte nicht aktualisiert werden. Auf dem Gerät läuft noch die vorherige Firmware[9][13]");
+            "Firmware konnte nicht aktualisiert werden. Auf dem Gerät läuft noch dieselbe Firmware wie zuvor[9][13]");
   EXPECT_TRUE(m_answers.m_boxes.empty()) << "no final box";
   EXPECT_EQ(Dlg().m_nPage, 3);
 
@@ -845,28 +845,30 @@ TEST_F(EngineUpdate, TheOfferNamesAVersionNotReadInTheHeadersWords) {
 }
 
 // A version key read as cleared (its first byte 0), with no other key to
-// say the version, is no version: the header says that it could not be
-// read and the server's firmware is not offered from it. A version the
-// device holds, in either key, or firmware that keeps no version key at
-// all, is shown and offered from as ever.
-TEST_F(EngineUpdate, AClearedVersionKeyIsNoVersionOfTheDevice) {
+// say the version, is firmware that keeps no number there: the header shows
+// the model's default version, as for a key not kept at all, and the
+// server's firmware is offered from it. Only a store that refuses the read
+// leaves the version not read.
+TEST_F(EngineUpdate, AClearedVersionKeyGivesTheModelsDefaultVersion) {
   struct Case {
     const char* what;
     int nModel;
     std::optional<std::vector<uint8_t>> version;      // 0x02A4; none: not kept
     std::optional<std::vector<uint8_t>> alternative;  // 0x0293; none: not kept
     const char* header;                               // null: could not be read
+    bool bRefused = false;                            // the store refuses the read of 0x02A4
   };
   const Case cases[] = {
       {"0x5060 holding 4.2", 0x5060, std::vector<uint8_t>{42, 0, 0, 0}, std::nullopt, "v4.2"},
       {"0x5060 keeping no version key", 0x5060, std::nullopt, std::nullopt, "v4.2"},
-      {"0x5060 with its key cleared", 0x5060, std::vector<uint8_t>{0, 0, 0, 0}, std::nullopt, nullptr},
-      {"0x5010 with its key cleared", 0x5010, std::vector<uint8_t>{0, 0, 0, 0}, std::nullopt, nullptr},
+      {"0x5060 with its key cleared", 0x5060, std::vector<uint8_t>{0, 0, 0, 0}, std::nullopt, "v4.2"},
+      {"0x5020 with its key cleared", 0x5020, std::vector<uint8_t>{0, 0, 0, 0}, std::nullopt, "v3.3"},
+      {"0x5010 with its key cleared", 0x5010, std::vector<uint8_t>{0, 0, 0, 0}, std::nullopt, "v3.2"},
       {"0x4D10 holding 3.2", 0x4D10, std::vector<uint8_t>{32, 0, 0, 0}, std::nullopt, "v3.2"},
       {"0x4D10 with its key cleared, 2.1 in the other", 0x4D10, std::vector<uint8_t>{0, 0, 0, 0},
        std::vector<uint8_t>{21, 0, 0, 0}, "v2.1"},
-      {"0x4D10 with its key cleared and no other", 0x4D10, std::vector<uint8_t>{0, 0, 0, 0}, std::nullopt,
-       nullptr},
+      {"0x4D10 with its key cleared and no other", 0x4D10, std::vector<uint8_t>{0, 0, 0, 0}, std::nullopt, "v3.0"},
+      {"0x5060 refusing its key", 0x5060, std::vector<uint8_t>{42, 0, 0, 0}, std::nullopt, nullptr, true},
   };
   std::shared_ptr<sim::SimBlueCoreDevice> before;
   for (const Case& c : cases) {
@@ -877,6 +879,7 @@ TEST_F(EngineUpdate, AClearedVersionKeyIsNoVersionOfTheDevice) {
     headset->EraseKey(0x02A4);
     if (c.version) headset->SetKeyBytes(0x02A4, *c.version);
     if (c.alternative) headset->SetKeyBytes(0x0293, *c.alternative);
+    if (c.bRefused) headset->FailGet(0x02A4);
     m_server.SetBody("Firmware", GetModelName(c.nModel, 1) + ":v9.9:new.img\n");
     ReachUpdatePage(c.nModel);
     m_answers.m_nOffers = 0;
@@ -942,7 +945,7 @@ TEST_F(EngineUpdate, TwoDeviceModelWithADeviceAtItsEarlierFirmwareIsNotUpdated) 
   TakeTheOffer();
   EXPECT_EQ(first->Manifests(), 1);
   EXPECT_EQ(second->Manifests(), 1);
-  ExpectFailure("Failed to update firmware. The device still runs its earlier firmware[9][13]");
+  ExpectFailure("Failed to update firmware. The device still runs the same firmware as before[9][13]");
   EXPECT_TRUE(m_answers.m_boxes.empty()) << "no final box";
 }
 
@@ -1055,7 +1058,7 @@ TEST_F(EngineUpdate, SwitchedHeadsetBackWithTheFirmwareItRanIsNotUpdated) {
     m_server.SetBody(file, DfuFileFor(kSwitched, kSwitched));
     TakeTheOffer();
     EXPECT_EQ(headset->engine->Manifests(), 1);
-    ExpectFailure("Failed to update firmware. The device still runs its earlier firmware[9][13]");
+    ExpectFailure("Failed to update firmware. The device still runs the same firmware as before[9][13]");
     m_bus.Dfu().Remove(headset->engine);
     headset->engine->Unplug();
     m_bus.Hid().Remove(headset->hid);
@@ -1457,7 +1460,7 @@ TEST_F(ChipEngineUpdate, AUnitBackAsItWasIsNotUpdated) {
     const char* english;
   } cases[] = {
       {"its earlier firmware", sim::SimDfuReturn::kOldVersion,
-       "Failed to update firmware. The device still runs its earlier firmware[9][13]"},
+       "Failed to update firmware. The device still runs the same firmware as before[9][13]"},
       {"in firmware-management mode", sim::SimDfuReturn::kManagementMode,
        "Failed to update firmware. Cannot get device[9][8]"},
   };

@@ -594,8 +594,8 @@ const DeviceOutcome kDeviceOutcomes[] = {
     {"NeverReturns", DeviceOutcome::Setup::kNeverBack, "Failed to update firmware. Cannot get device[9][8]",
      "Firmware konnte nicht aktualisiert werden. Gerät kann nicht angesprochen werden[9][8]", 1},
     {"BackWithItsOldFirmware", DeviceOutcome::Setup::kOldFirmware,
-     "Failed to update firmware. The device still runs its earlier firmware[9][13]",
-     "Firmware konnte nicht aktualisiert werden. Auf dem Gerät läuft noch die vorherige Firmware[9][13]", 1},
+     "Failed to update firmware. The device still runs the same firmware as before[9][13]",
+     "Firmware konnte nicht aktualisiert werden. Auf dem Gerät läuft noch dieselbe Firmware wie zuvor[9][13]", 1},
     {"BackWithAnotherFirmware", DeviceOutcome::Setup::kAnotherFirmware,
      // "Cannot update firmware" would say the heading again.
      "Failed to update firmware[9][9]", "Firmware konnte nicht aktualisiert werden[9][9]", 1},
@@ -706,8 +706,8 @@ TEST_F(UpdatePage, ADeviceBackIsJudgedOnceItAnswers) {
   int nWaitTicks = 0;
   RunUntilTheJobEnds(&nWaitTicks);
   EXPECT_EQ(nWaitTicks, kSilentLooks + 1);
-  ExpectFailureShown("Failed to update firmware. The device still runs its earlier firmware[9][13]",
-                     "Firmware konnte nicht aktualisiert werden. Auf dem Gerät läuft noch die vorherige Firmware[9][13]");
+  ExpectFailureShown("Failed to update firmware. The device still runs the same firmware as before[9][13]",
+                     "Firmware konnte nicht aktualisiert werden. Auf dem Gerät läuft noch dieselbe Firmware wie zuvor[9][13]");
 }
 
 // A model the recognition finds over HID is looked for again as itself: a
