@@ -32,6 +32,7 @@
 #include "platform/Bccmd.h"
 #include "platform/ChipDfuEngine.h"
 #include "platform/DataFolder.h"
+#include "settings/DeviceWrite.h"
 #include "support/Fifo.h"
 #include "support/UpdateWindowTest.h"
 #include "support/sim/SimSwitchedHeadset.h"
@@ -209,6 +210,35 @@ TEST_F(EngineUpdate, RestoresTheBackupAndWritesTheArchivedSettingsBack) {
   EXPECT_EQ(KeyOf(*headset, 0x0298), std::vector<uint16_t>{1});
   EXPECT_EQ(KeyOf(*headset, 0x0299), std::vector<uint16_t>{1});
   EXPECT_EQ(Dlg().m_deviceProfile.m_nIntercomVox, 1);
+}
+
+// A restore whose firmware does not take (the unit comes back with the
+// keys it had) fails, saying that the device still runs the same firmware
+// as before; the settings are not written back.
+TEST_F(EngineUpdate, ARestoreThatDoesNotTakeSaysTheDeviceRunsTheSameFirmware) {
+  auto headset = AddHeadset(kModel);
+  headset->SetReturn(sim::SimDfuReturn::kOldVersion);
+  WriteArchive(testsupport::ArchivedSettings(kModel, 3, 8));
+  m_server.SetBody("Revisions", "Korvan:v3.8:k38.img\n");
+  m_server.SetBody("k38.img", DfuFileFor(kModel, kModel));
+  FirmwareRestore().SetManualTimers(true);
+  ReachUpdatePage(kModel);
+  RunServerCheck();
+  Dlg().OnBnClickedRestore();
+  ASSERT_EQ(Dlg().m_nPage, 4);
+  RunRestoreLoad();
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return !FirmwareRestore().IsDownloading(); }));
+  QCoreApplication::processEvents();
+  RunUntilTheJobEnds();
+  EXPECT_EQ(headset->Manifests(), 1);
+  EXPECT_EQ(Status(), "Failed to restore firmware. The device still runs the same firmware as before[9][13]");
+  for (int l : {LANG_GERMAN, LANG_JAPANESE}) {
+    EXPECT_EQ(Dlg().m_strStatus[l],
+              UpdateFailureText(4, kModel, GetStrStillEarlierFirmware, "[9][13]", l));
+  }
+  EXPECT_EQ(Dlg().m_nPage, 4);
+  EXPECT_EQ(Version(), "4.2");
 }
 
 // Where the engine route stops.
@@ -551,6 +581,106 @@ TEST_F(EngineUpdate, DeviceBackWithTheFirmwareItRanIsNotUpdated) {
   EXPECT_EQ(headset->Manifests(), 2);
   EXPECT_EQ(Status(), "Firmware updated successfully") << "nothing to compare with";
   EXPECT_EQ(Version(), "4.2") << "as the device's key says";
+}
+
+// A good update from firmware 3.2 of every model whose version key the
+// update clears there: where the new firmware keeps no number of its own
+// in that key, the unit shows its model's default version (a version said,
+// not one that could not be read), is offered newer firmware and has its
+// settings written as any other; where it writes its own, that one.
+struct FromThreeTwo {
+  int nModel;
+  bool bKeepsNoNumber;  // the new firmware leaves the cleared key as it is
+  const char* shown;    // the version identified after the update
+};
+
+void PrintTo(const FromThreeTwo& c, std::ostream* os) {
+  *os << std::hex << c.nModel << (c.bKeepsNoNumber ? " keeping no number" : " writing its own");
+}
+
+class EngineUpdateFromThreeTwo : public EngineUpdate, public ::testing::WithParamInterface<FromThreeTwo> {};
+
+TEST_P(EngineUpdateFromThreeTwo, ShowsTheVersionThePartsReadAndStaysUsable) {
+  const FromThreeTwo& c = GetParam();
+  auto headset = AddHeadset(c.nModel);
+  headset->SetVersion(32, 0, 0, 0);
+  headset->EraseKey(0x0293);
+  if (c.bKeepsNoNumber) headset->SetNewVersion(0, 0, 0, 0);
+  ReachUpdatePage(c.nModel);
+  ASSERT_EQ(Version(), "3.2");
+  const std::string name = GetModelName(c.nModel, 1);
+  m_server.SetBody("Firmware", name + ":v4.3:new.img\n");
+  m_server.SetBody("new.img", DfuFileFor(c.nModel));
+  TakeTheOffer();
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(headset->Manifests(), 1);
+  EXPECT_EQ(KeyOf(*headset, 0x02A4), (std::vector<uint16_t>{c.bKeepsNoNumber ? uint16_t(0) : uint16_t(43), 0}));
+  EXPECT_EQ(Dlg().m_deviceProfile.m_bVersionUnread, 0);
+  EXPECT_EQ(Version(), c.shown);
+  EXPECT_EQ(Dlg().m_staticVersion->text().toStdString(), std::string("v") + c.shown);
+
+  m_server.SetBody("Firmware", name + ":v9.9:new.img\n");
+  m_answers.m_nOffers = 0;
+  RunServerCheck();
+  EXPECT_EQ(m_answers.m_nOffers, 1) << "newer firmware is offered";
+
+  CDeviceProfile edited = Dlg().m_deviceProfile;
+  edited.m_nIntercomVox = 1 - edited.m_nIntercomVox;
+  DeviceWriteTarget target;
+  target.nDeviceTarget = Dlg().m_nDeviceTarget;
+  target.nUsbStatus = Dlg().m_nUsbStatus;
+  target.pDevice = &Dlg().m_deviceProfile;
+  target.pEdited = &edited;
+  headset->ClearLog();
+  EXPECT_EQ(WriteToDevice(DeviceWriteKind::kSettings, target), DeviceWriteResult::kWritten);
+  EXPECT_FALSE(headset->Writes().empty());
+}
+
+const FromThreeTwo kFromThreeTwo[] = {
+    {0x4D10, true, "3.0"},  {0x4D30, true, "4.2"},  {0x4D40, true, "4.3"},  {0x5010, true, "3.2"},
+    {0x5020, true, "3.3"},  {0x5060, true, "4.2"},  {0x5061, true, "5.2"},  {0x5070, true, "4.2"},
+    {0x4D10, false, "4.3"}, {0x4D30, false, "4.3"}, {0x4D40, false, "4.3"}, {0x5010, false, "4.3"},
+    {0x5020, false, "4.3"}, {0x5060, false, "4.3"}, {0x5061, false, "4.3"}, {0x5070, false, "4.3"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Models, EngineUpdateFromThreeTwo, ::testing::ValuesIn(kFromThreeTwo),
+                         [](const ::testing::TestParamInfo<FromThreeTwo>& info) {
+                           char name[40];
+                           std::snprintf(name, sizeof name, "Model%04X%s", unsigned(info.param.nModel),
+                                         info.param.bKeepsNoNumber ? "KeepingNoNumber" : "WritingItsOwn");
+                           return std::string(name);
+                         });
+
+// A unit of the models with a second version key whose second key still
+// holds an earlier number after it took its image has taken it all the
+// same: its version key changed. (Identification afterwards reads the two
+// keys by its own rule.)
+TEST_F(EngineUpdate, AnEarlierNumberLeftInTheSecondKeyIsNoFailedUpdate) {
+  struct Case {
+    int nModel;
+    uint8_t running;  // in 0x0293, 0x02A4 cleared
+    uint8_t sent;
+  } cases[] = {{0x4D10, 21, 33}, {0x4D30, 31, 43}};
+  std::shared_ptr<sim::SimBlueCoreDevice> before;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(GetModelName(c.nModel, 1));
+    if (before) before->Unplug();
+    auto headset = AddHeadset(c.nModel);
+    before = headset;
+    headset->SetVersion(0, 0, 0, 0);
+    headset->SetKeyBytes(0x0293, {c.running, 0, 0, 0});
+    headset->SetNewVersion(c.sent, 0, 0, 0);
+    ReachUpdatePage(c.nModel);
+    ASSERT_EQ(Version(), std::to_string(c.running / 10) + "." + std::to_string(c.running % 10));
+    const std::string name = GetModelName(c.nModel, 1);
+    const std::string version = std::to_string(c.sent / 10) + "." + std::to_string(c.sent % 10);
+    m_server.SetBody("Firmware", name + ":v" + version + ":new.img\n");
+    m_server.SetBody("new.img", DfuFileFor(c.nModel));
+    TakeTheOffer();
+    EXPECT_EQ(Status(), "Firmware updated successfully");
+    EXPECT_EQ(headset->Manifests(), 1);
+    RunServerCheck();  // the page identified again asks the server
+  }
 }
 
 // The checks before the update read the version keys as identification

@@ -691,7 +691,8 @@ TEST_F(UpdatePage, ADeviceBackThatDoesNotAnswerIsNotTakenForLost) {
 
 // A device back whose interface opens but does not answer yet is not judged
 // until it answers: here with the firmware it ran before, where the server's
-// was expected, after five looks without an answer.
+// was expected, after five looks without an answer and the few looks that
+// ask again before that verdict.
 TEST_F(UpdatePage, ADeviceBackIsJudgedOnceItAnswers) {
   ReachUpdatePage();
   RunServerCheck();
@@ -705,7 +706,7 @@ TEST_F(UpdatePage, ADeviceBackIsJudgedOnceItAnswers) {
   for (int i = 0; i < kSilentLooks; ++i) m_hid->InjectFaultOn(HIDCMD_GET_VERSION, -1, {sim::SimFaultKind::NoReply});
   int nWaitTicks = 0;
   RunUntilTheJobEnds(&nWaitTicks);
-  EXPECT_EQ(nWaitTicks, kSilentLooks + 1);
+  EXPECT_EQ(nWaitTicks, kSilentLooks + CDeviceWait::kOldVersionLooks);
   ExpectFailureShown("Failed to update firmware. The device still runs the same firmware as before[9][13]",
                      "Firmware konnte nicht aktualisiert werden. Auf dem Gerät läuft noch dieselbe Firmware wie zuvor[9][13]");
 }

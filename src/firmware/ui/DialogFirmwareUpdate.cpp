@@ -599,6 +599,7 @@ CFirmwareJob& CDialogFirmwareUpdate::BeginDispatch() {
   m_monitor.Reset();
   m_enginePlaces.clear();
   m_nRewrittenProductId = 0;
+  m_unitKeysAtStart.clear();
   pMain->m_nProgressSteps = -1;
   // The bar shows from the start of the job, through the dispatcher's own
   // waits, and follows the transfer between the monitor's ticks.
@@ -717,6 +718,7 @@ UpdatedUnit CDialogFirmwareUpdate::UnitOfUpdate() const {
   unit.nUsbStatus = pMain->m_nUsbStatus;
   unit.places = m_enginePlaces;
   unit.nBackId = m_nRewrittenProductId;
+  unit.keysAtStart = m_unitKeysAtStart;
   unit.address = profile.m_strBdAddress;
   if (profile.m_bVersionUnread == 0 && HasVersion(ProfileVersion(profile))) unit.before = ProfileVersion(profile);
   unit.sent = m_expectedVersion;

@@ -350,6 +350,8 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // The product id the device of an engine update comes back with where
   // the update rewrote its USB identity (the partner variant); 0: none.
   int m_nRewrittenProductId = 0;
+  // The engine route's units' version keys as its transfer begins.
+  std::vector<UnitVersionKeys> m_unitKeysAtStart;
   // Once a switched headset the device wait waits for shows up, the
   // dispatch archives the settings taken while it ran its firmware.
   bool m_bArchiveAfterSwitch = false;
