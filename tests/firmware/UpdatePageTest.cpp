@@ -711,6 +711,41 @@ TEST_F(UpdatePage, ADeviceBackIsJudgedOnceItAnswers) {
                      "Firmware konnte nicht aktualisiert werden. Auf dem Gerät läuft noch dieselbe Firmware wie zuvor[9][13]");
 }
 
+// A version identification could not read is not the firmware the device
+// ran: the numbers shown in its place are a fallback, and a device back
+// reporting them, when the server's was sent, has not been shown to run
+// the same firmware as before. Over HID it has another version than the
+// one sent.
+TEST_F(UpdatePage, AVersionNotReadIsNotTheFirmwareTheDeviceRan) {
+  constexpr int kRecognised = 0x3340;
+  const std::string image = testsupport::PatternBytes(2100, 4);
+  auto hid = m_bus.AddHidDevice(kRecognised);
+  hid->State().version = {1, 2, 0, 0, 0, 0, 0, 0};
+  auto transfer = sim::SimFirmwareTransfer::Attach(hid);
+  transfer->SetForm({true, true});
+  transfer->SetNewVersion({1, 0, 0, 0});  // the fallback's numbers
+  transfer->ExpectParts({{0, image}});
+  testsupport::PackageBuilder b;
+  b.Model(std::uint32_t(kRecognised)).AddPart(0, 2, image);
+  const std::string name = GetModelName(kRecognised, 1);
+  m_server.SetBody("Firmware", name + ":v2.1:new.img\n");
+  m_server.SetBody("new.img", b.Build().bytes);
+  hid->InjectFaultOn(HIDCMD_GET_VERSION, -1, {sim::SimFaultKind::WrongStatus, 0x05});
+  Dlg().m_nDeviceTarget = kRecognised;
+  Dlg().GoToRecognitionPage(true, nullptr, 0);
+  Dlg().OnBnClickedNext();
+  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+  ASSERT_EQ(Dlg().m_deviceProfile.m_bVersionUnread, 1);
+  ASSERT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 1);
+  ASSERT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, 0);
+  RunServerCheck();
+  Download(m_fixture.Data().File("saved.img"));
+  Dlg().OnBnClickedAction();
+  RunUntilTheJobEnds();
+  EXPECT_EQ(transfer->Finishes(), 1);
+  EXPECT_EQ(Status(), "Failed to update firmware[9][9]");
+}
+
 // A model the recognition finds over HID is looked for again as itself: a
 // device of another of those models, there while the updated one is away,
 // is not taken for it, and the window does not move on to it.
