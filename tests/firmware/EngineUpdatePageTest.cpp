@@ -456,6 +456,53 @@ TEST_F(EngineUpdate, KeysNotPutBackGoBackBeforeTheRetry) {
   EXPECT_EQ(atTheChecks, expected);
 }
 
+// An update that stops after the engine's reconfigure, before its download
+// (the unit is in firmware-management mode and offers no store), cannot put
+// its keys back then. They are kept in the data folder: the program closed
+// and started again, the unit switched off and on, the first identification
+// of the unit puts them back before it reads them, and it shows the version
+// it had; the retry goes through.
+TEST_F(EngineUpdate, KeysNotPutBackOutliveTheProgram) {
+  auto headset = AddHeadset(kModel);
+  headset->SetVersion(32, 0, 0, 0);
+  headset->SetKey(0x0298, {1});
+  headset->SetKey(0x0299, {1});
+  ReachUpdatePage(kModel);
+  const auto before = headset->Keys();
+  headset->RefuseStart(platform::kDfuActivityDownload);
+  const std::string file = DfuFileFor(kModel, kModel);
+  UpdateWith(file);
+  ExpectFailure("Failed to update firmware.");
+  EXPECT_EQ(headset->ProductId(), 0xCD10) << "left in firmware-management mode";
+  EXPECT_EQ(headset->Key(0x0298), std::vector<uint16_t>{0});
+  const std::filesystem::path record = m_fixture.Data().File("5B000200A1C3.ovmgrkeys");
+  EXPECT_TRUE(std::filesystem::exists(record));
+
+  m_fixture.RestartDialog();
+  PreparePage();
+  headset->PowerCycle();
+  ASSERT_EQ(headset->ProductId(), kModel);
+  EXPECT_EQ(headset->Key(0x0298), std::vector<uint16_t>{0}) << "as the update left it";
+  ReachUpdatePage(kModel);
+  EXPECT_EQ(headset->Keys(), before) << "put back before it was identified";
+  EXPECT_EQ(Version(), "3.2");
+  EXPECT_FALSE(std::filesystem::exists(record)) << "nothing left to put back";
+  // The retry keeps its keys again until its firmware moves.
+  RunServerCheck();
+  Browse(file);
+  bool bKeptAtTheReconfigure = false;
+  headset->OnStart(platform::kDfuActivityReconfigure, [&] { bKeptAtTheReconfigure = std::filesystem::exists(record); });
+  Dlg().OnBnClickedAction();
+  RunUntilTheDeviceWait();
+  EXPECT_TRUE(bKeptAtTheReconfigure);
+  EXPECT_FALSE(std::filesystem::exists(record)) << "dropped once the download began";
+  RunUntilTheJobEnds();
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(Version(), "4.3");
+  EXPECT_EQ(headset->Key(0x0298), std::vector<uint16_t>{0}) << "kept once the firmware has moved";
+  EXPECT_FALSE(std::filesystem::exists(record));
+}
+
 // The same, when the user has the device identified again before the
 // retry: the keys go back before identification reads them, so that it
 // shows the version the device has, and the retry takes the device for the
@@ -557,6 +604,34 @@ TEST_F(PartnerUnitUpdate, AStopAfterTheRewriteBeforeTheFirmwarePutsItsKeysBack) 
   EXPECT_EQ(KeyOf(*m_unit, 0x02CB), std::vector<uint16_t>{0xD011});
   EXPECT_EQ(Dlg().m_deviceProfile.m_nModel, kPartnerVariant) << "identified afterwards as the variant";
   EXPECT_EQ(Version(), "4.3");
+}
+
+// A partner unit rewritten into the variant, whose update then stops
+// after the reconfigure, before its download: switched off and on it would
+// present itself as the variant while it runs the 0x5060's firmware. Its
+// keys go back at its first identification, also after the program was
+// closed and started again; switched off and on once more it is the 0x5060
+// it was, and is identified as one.
+TEST_F(PartnerUnitUpdate, AStopAfterTheReconfigurePutsItsKeysBackAfterARestartOfTheProgram) {
+  m_unit->RefuseStart(platform::kDfuActivityDownload);
+  UpdateWith(VariantsFile());
+  ExpectFailure("Failed to update firmware.");
+  EXPECT_EQ(KeyOf(*m_unit, 0x02A3), std::vector<uint16_t>{kPartnerVariant}) << "it was in firmware-management mode";
+
+  m_fixture.RestartDialog();
+  PreparePage();
+  m_unit->PowerCycle();
+  ASSERT_EQ(m_unit->ProductId(), kPartnerVariant) << "its rewritten USB identity";
+  Dlg().m_nDeviceTarget = kPartnerBase;
+  Dlg().GoToRecognitionPage(true, nullptr, 0);
+  Dlg().OnBnClickedNext();
+  EXPECT_EQ(m_unit->Keys(), m_before) << "every key back, before identification read them";
+  EXPECT_NE(Dlg().m_nPage, 3) << "not taken for the variant its USB identity names until it restarts";
+  m_unit->PowerCycle();
+  EXPECT_EQ(m_unit->ProductId(), kPartnerBase);
+  ReachUpdatePage(kPartnerBase);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nModel, kPartnerBase);
+  EXPECT_FALSE(std::filesystem::exists(m_fixture.Data().File("5B00023324AB.ovmgrkeys")));
 }
 
 // The unit back says in its store which firmware it runs. Back with the

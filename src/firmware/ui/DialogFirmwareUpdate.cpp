@@ -725,6 +725,16 @@ UpdatedUnit CDialogFirmwareUpdate::UnitOfUpdate() const {
   return unit;
 }
 
+std::vector<std::string> CDialogFirmwareUpdate::UnitsOfTheJob() const {
+  std::vector<std::string> units;
+  for (const UnitVersionKeys& unit : m_unitKeysAtStart) units.push_back(unit.address);
+  const std::string& identified = GetMainDialog()->m_deviceProfile.m_strBdAddress;
+  if (!identified.empty()) units.push_back(identified);
+  return units;
+}
+
+void CDialogFirmwareUpdate::FirmwareMoves() { m_storeKeys.FirmwareMoves(UnitsOfTheJob()); }
+
 void CDialogFirmwareUpdate::StartDeviceWait() {
   CFirmwareJob& job = ActiveJob();
   // The bar goes on from where the job stands, the share of a transfer
@@ -873,7 +883,7 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
   // What the engine route wrote to the device before its firmware was to
   // move stays only once it has moved.
   if (job.m_bSucceeded || bFirmwareMoved) {
-    m_storeKeys.Keep();
+    m_storeKeys.FirmwareMoves(UnitsOfTheJob());
   } else {
     m_storeKeys.PutBack();
   }
