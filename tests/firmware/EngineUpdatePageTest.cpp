@@ -124,6 +124,29 @@ class EngineUpdate : public testsupport::UpdatePageWindowTest {
     }));
   }
 
+  // archived as the settings archive, the server's backup of its version
+  // (3.8) for it: headset identified, the restore page, RESTORE, and the job
+  // to its end. The backup's bytes go to *pBackup (unless it is null).
+  void RestoreTheBackupOf(const CDeviceProfile& archived, sim::SimBlueCoreDevice& headset,
+                          std::string* pBackup = nullptr) {
+    WriteArchive(archived);
+    m_server.SetBody("Revisions", "Korvan:v3.8:k38.img\n");
+    const std::string backup = DfuFileFor(kModel, kModel);
+    m_server.SetBody("k38.img", backup);
+    if (pBackup != nullptr) *pBackup = backup;
+    FirmwareRestore().SetManualTimers(true);
+    ReachUpdatePage(kModel);
+    RunServerCheck();
+    Dlg().OnBnClickedRestore();
+    ASSERT_EQ(Dlg().m_nPage, 4);
+    RunRestoreLoad();
+    headset.ClearLog();
+    Dlg().OnBnClickedAction();
+    ASSERT_TRUE(Pump([&] { return !FirmwareRestore().IsDownloading(); }));
+    QCoreApplication::processEvents();
+    RunUntilTheJobEnds();
+  }
+
   std::string Version() {
     const CDeviceProfile& p = Dlg().m_deviceProfile;
     return std::to_string(p.m_nVersionMajor) + "." + std::to_string(p.m_nVersionMinor);
@@ -182,22 +205,8 @@ TEST_F(EngineUpdate, RestoresTheBackupAndWritesTheArchivedSettingsBack) {
   headset->SetNewVersion(38, 0, 0, 0);
   CDeviceProfile archived = testsupport::ArchivedSettings(kModel, 3, 8);
   archived.m_nIntercomVox = 1;
-  WriteArchive(archived);
-  m_server.SetBody("Revisions", "Korvan:v3.8:k38.img\n");
-  const std::string backup = DfuFileFor(kModel, kModel);
-  m_server.SetBody("k38.img", backup);
-  FirmwareRestore().SetManualTimers(true);
-  ReachUpdatePage(kModel);
-  RunServerCheck();
-  Dlg().OnBnClickedRestore();
-  ASSERT_EQ(Dlg().m_nPage, 4);
-  RunRestoreLoad();
-  headset->ClearLog();
-
-  Dlg().OnBnClickedAction();
-  ASSERT_TRUE(Pump([&] { return !FirmwareRestore().IsDownloading(); }));
-  QCoreApplication::processEvents();
-  RunUntilTheJobEnds();
+  std::string backup;
+  ASSERT_NO_FATAL_FAILURE(RestoreTheBackupOf(archived, *headset, &backup));
 
   EXPECT_EQ(headset->ReceivedImage(), backup);
   EXPECT_EQ(Status(), "Firmware restored successfully");
@@ -218,19 +227,7 @@ TEST_F(EngineUpdate, RestoresTheBackupAndWritesTheArchivedSettingsBack) {
 TEST_F(EngineUpdate, ARestoreThatDoesNotTakeSaysTheDeviceRunsTheSameFirmware) {
   auto headset = AddHeadset(kModel);
   headset->SetReturn(sim::SimDfuReturn::kOldVersion);
-  WriteArchive(testsupport::ArchivedSettings(kModel, 3, 8));
-  m_server.SetBody("Revisions", "Korvan:v3.8:k38.img\n");
-  m_server.SetBody("k38.img", DfuFileFor(kModel, kModel));
-  FirmwareRestore().SetManualTimers(true);
-  ReachUpdatePage(kModel);
-  RunServerCheck();
-  Dlg().OnBnClickedRestore();
-  ASSERT_EQ(Dlg().m_nPage, 4);
-  RunRestoreLoad();
-  Dlg().OnBnClickedAction();
-  ASSERT_TRUE(Pump([&] { return !FirmwareRestore().IsDownloading(); }));
-  QCoreApplication::processEvents();
-  RunUntilTheJobEnds();
+  ASSERT_NO_FATAL_FAILURE(RestoreTheBackupOf(testsupport::ArchivedSettings(kModel, 3, 8), *headset));
   EXPECT_EQ(headset->Manifests(), 1);
   EXPECT_EQ(Status(), "Failed to restore firmware. The device still runs the same firmware as before[9][13]");
   for (int l : {LANG_GERMAN, LANG_JAPANESE}) {
