@@ -80,14 +80,12 @@ bool IsKnownProductId(int nId) {
          Contains(KnownSwitchedUsbProductIds(), nId);
 }
 
-// The firmware version a store gives for nModel, when the device said it;
-// *pUnanswered (when given) whether a read of it got no answer.
-std::optional<FirmwareVersion> SaidStoreVersion(CPsStore& store, int nModel, bool* pUnanswered = nullptr) {
+// The version keys of a connected unit of nModel; nothing when a read of
+// them got no answer (the unit is asked again at the next look).
+std::optional<PsVersionKeys> ReadAnsweredVersionKeys(CPsStore& store, int nModel) {
   const PsVersionKeys keys = ReadPsVersionKeys(store, nModel);
-  if (pUnanswered != nullptr) *pUnanswered = keys.Unanswered();
-  const PsVersion v = DecidePsVersion(nModel, keys);
-  if (!v.bSaid) return std::nullopt;
-  return FirmwareVersion{v.major, v.minor, v.secondaryType, v.secondary};
+  if (keys.Unanswered()) return std::nullopt;
+  return keys;
 }
 
 // The ids under which a device of the engine route is back in normal mode.
@@ -103,9 +101,11 @@ struct AddressSearch {
     kFound,   // a device with the unit's address
     kOthers,  // every device read has another address (some may not have told theirs)
   } result = kUntold;
-  bool bUnread = false;                    // a device did not tell its address
-  std::optional<FirmwareVersion> version;  // kFound: the firmware the unit says it runs
-  bool bVersionUnanswered = false;         // kFound: a read of its version got no answer
+  bool bUnread = false;  // a device did not tell its address
+  // kFound: the unit's version keys (nothing: a read of them got no
+  // answer), where they are asked (not of the camera).
+  std::optional<PsVersionKeys> keys;
+  bool bKeysAsked = false;
 };
 
 AddressSearch FindUnitByAddress(const UpdatedUnit& unit) {
@@ -132,7 +132,8 @@ AddressSearch FindUnitByAddress(const UpdatedUnit& unit) {
       continue;
     }
     search.result = AddressSearch::kFound;
-    if (unit.nTarget != kCardCamera) search.version = SaidStoreVersion(store, unit.nTarget, &search.bVersionUnanswered);
+    search.bKeysAsked = unit.nTarget != kCardCamera;
+    if (search.bKeysAsked) search.keys = ReadAnsweredVersionKeys(store, unit.nTarget);
     return search;
   }
   // Where some device did not tell its address, the place rule judges.
@@ -140,24 +141,30 @@ AddressSearch FindUnitByAddress(const UpdatedUnit& unit) {
   return search;
 }
 
-// The two-device model once both are updated: the first of its stores that
-// says it still runs the firmware it ran, another having been sent; else
-// any version said.
-std::optional<FirmwareVersion> PairVersion(const UpdatedUnit& unit) {
+// The two-device model once both are updated, judged by the keys of each
+// of its stores: kOldVersion as soon as one still runs the firmware it ran,
+// another having been sent; kPresent while one does not answer for them.
+DeviceBack PairBack(const UpdatedUnit& unit) {
   platform::IDfuEngine& engine = platform::Dfu();
   CDfuUsbScope usb(engine);
   const std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
-  std::optional<FirmwareVersion> said;
+  DeviceBack back = DeviceBack::kBack;
   for (const DfuDeviceEntry& device : ListDfuDevices(engine)) {
     if (device.vendorId != GetMakerUsbVendorId() || device.productId != kPairModel) continue;
     if (!transport || !transport->ConnectDevice(device.path)) continue;
     CPsStore store(*transport);
-    const std::optional<FirmwareVersion> v = SaidStoreVersion(store, kPairModel);
-    if (!v) continue;
-    if (JudgeVersionBack(v, unit, false) == DeviceBack::kOldVersion) return v;
-    if (!said) said = v;
+    std::array<std::uint8_t, 8> address{};
+    if (!store.ReadBytes(kPsKeyAddress, address)) continue;
+    const std::optional<PsVersionKeys> keys = ReadAnsweredVersionKeys(store, kPairModel);
+    if (!keys) {
+      back = DeviceBack::kPresent;
+      continue;
+    }
+    if (JudgeStoreVersionBack(FormatPsAddress(address), *keys, unit) == DeviceBack::kOldVersion) {
+      return DeviceBack::kOldVersion;
+    }
   }
-  return said;
+  return back;
 }
 
 // A headset switched over HID answers over its interface once it runs its
@@ -172,6 +179,25 @@ std::optional<FirmwareVersion> SwitchedHeadsetVersion(const UpdatedUnit& unit, H
 
 }  // namespace
 
+std::vector<UnitVersionKeys> ReadUnitsVersionKeys(int nModel) {
+  std::vector<UnitVersionKeys> units;
+  platform::IDfuEngine& engine = platform::Dfu();
+  CDfuUsbScope usb(engine);
+  const std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
+  if (!transport) return units;
+  for (const DfuDeviceEntry& device : ListDfuDevices(engine)) {
+    if (!IsKnownDfuDevice(device) || !IsNormalMode(device.productId)) continue;
+    if (!transport->ConnectDevice(device.path)) continue;
+    CPsStore store(*transport);
+    std::array<std::uint8_t, 8> address{};
+    if (!store.ReadBytes(kPsKeyAddress, address)) continue;
+    if (std::optional<PsVersionKeys> keys = ReadAnsweredVersionKeys(store, nModel)) {
+      units.push_back({FormatPsAddress(address), *keys});
+    }
+  }
+  return units;
+}
+
 bool MatchesExpectedVersion(const FirmwareVersion& expected, const FirmwareVersion& reported) {
   if (expected[0] != reported[0] || expected[1] != reported[1]) return false;
   return expected[3] == 0 || expected[3] == reported[3];
@@ -183,6 +209,19 @@ DeviceBack JudgeVersionBack(const std::optional<FirmwareVersion>& reported, cons
     return DeviceBack::kOldVersion;
   }
   return bOtherFails ? DeviceBack::kOtherVersion : DeviceBack::kBack;
+}
+
+DeviceBack JudgeStoreVersionBack(const std::string& address, const PsVersionKeys& nowKeys, const UpdatedUnit& unit) {
+  if (!unit.sent) return DeviceBack::kBack;
+  const auto atStart = std::find_if(unit.keysAtStart.begin(), unit.keysAtStart.end(),
+                                    [&](const UnitVersionKeys& k) { return k.address == address; });
+  // A key that changed is another firmware's doing.
+  if (atStart == unit.keysAtStart.end() || !SameVersionKeys(atStart->keys, nowKeys)) return DeviceBack::kBack;
+  const PsVersion v = DecidePsVersion(unit.nTarget, nowKeys);
+  // A default or fallback version tells no firmware from another.
+  if (!v.bHeld) return DeviceBack::kBack;
+  const FirmwareVersion ran{v.major, v.minor, v.secondaryType, v.secondary};
+  return MatchesExpectedVersion(*unit.sent, ran) ? DeviceBack::kBack : DeviceBack::kOldVersion;
 }
 
 DeviceBack JudgeReturnedDevice(bool bOpened, const std::optional<FirmwareVersion>& reported, const UpdatedUnit& unit) {
@@ -284,6 +323,7 @@ void CDeviceWait::StartReturn(const UpdatedUnit& unit, int nBarFrom) {
   m_kind = Kind::kReturn;
   m_unit = unit;
   m_nLooks = 0;
+  m_nOldVersionLooks = 0;
   m_nLimit = DeviceWaitLimitTicks(row);
   m_nQuiet = DeviceWaitQuietTicks(row);
   // Only the unit back makes 100 %.
@@ -296,6 +336,7 @@ void CDeviceWait::StartSwitch(const UpdatedUnit& unit, int nBarFrom, CFirmwareJo
   m_kind = Kind::kSwitch;
   m_unit = unit;
   m_nLooks = 0;
+  m_nOldVersionLooks = 0;
   m_nLimit = kSwitchedDeviceWaitMs / kLookMs;
   m_nQuiet = 0;
   // The transfer has not begun: the bar stays below its start.
@@ -309,6 +350,7 @@ void CDeviceWait::StartRetry(const UpdatedUnit& unit, int nLooks) {
   m_kind = Kind::kRetry;
   m_unit = unit;
   m_nLooks = 0;
+  m_nOldVersionLooks = 0;
   m_nLimit = std::max(nLooks, 1);
   m_nQuiet = 0;
   m_nBarFrom = 0;
@@ -319,6 +361,7 @@ void CDeviceWait::StartRetry(const UpdatedUnit& unit, int nLooks) {
 void CDeviceWait::Stop() {
   m_kind = Kind::kNone;
   m_nLooks = 0;
+  m_nOldVersionLooks = 0;
 }
 
 CDeviceWait::Look CDeviceWait::LookOnce(CFirmwareJob& job, int nPage, int nActiveEngine, HidHandle& first,
@@ -333,6 +376,9 @@ CDeviceWait::Look CDeviceWait::LookOnce(CFirmwareJob& job, int nPage, int nActiv
   }
   look.nBar = m_nBarFrom + int(static_cast<long long>(m_nBarTo - m_nBarFrom) * std::min(m_nLooks, m_nLimit) / m_nLimit);
 
+  // The firmware it ran is the verdict only once a few looks in a row have
+  // found it.
+  m_nOldVersionLooks = look.back == DeviceBack::kOldVersion ? m_nOldVersionLooks + 1 : 0;
   bool bWaiting = false;
   switch (look.back) {
     case DeviceBack::kNotYet:
@@ -340,9 +386,11 @@ CDeviceWait::Look CDeviceWait::LookOnce(CFirmwareJob& job, int nPage, int nActiv
     case DeviceBack::kOtherDevice:
       bWaiting = m_nLooks < m_nLimit;
       break;
+    case DeviceBack::kOldVersion:
+      bWaiting = m_nOldVersionLooks < kOldVersionLooks && m_nLooks < m_nLimit;
+      break;
     case DeviceBack::kBack:
     case DeviceBack::kOtherVersion:
-    case DeviceBack::kOldVersion:
     case DeviceBack::kNotSwitched:
       break;
   }
@@ -405,18 +453,20 @@ DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHand
   const UpdatedUnit& u = m_unit;
   EngineReturn r = EngineReturn::kNotYet;
   std::optional<FirmwareVersion> reported;
+  std::optional<DeviceBack> judged;  // by the unit's version keys
   if (u.nTarget == kPairModel) {
     r = JudgeEngineReturn(u.nTarget, u.nUsbStatus, nActiveEngine, u.places);
-    if (r == EngineReturn::kBack && nActiveEngine == 2) reported = PairVersion(u);
+    if (r == EngineReturn::kBack && nActiveEngine == 2) judged = PairBack(u);
   } else {
     const AddressSearch search = FindUnitByAddress(u);
     switch (search.result) {
       case AddressSearch::kFound:
+        r = EngineReturn::kBack;
+        if (!search.bKeysAsked) break;
         // A unit that did not answer for its version is asked again at the
         // next look.
-        if (search.bVersionUnanswered) return DeviceBack::kPresent;
-        r = EngineReturn::kBack;
-        reported = search.version;
+        if (!search.keys) return DeviceBack::kPresent;
+        judged = JudgeStoreVersionBack(u.address, *search.keys, u);
         break;
       case AddressSearch::kOthers:
         r = EngineReturn::kOtherDevice;
@@ -441,6 +491,7 @@ DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHand
   if (u.nTarget == kCardCamera && nActiveEngine != 0) {
     return FindCameraCard(nullptr) ? DeviceBack::kBack : DeviceBack::kPresent;
   }
+  if (judged) return *judged;
   return JudgeVersionBack(reported, u, false);
 }
 

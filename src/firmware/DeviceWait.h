@@ -38,18 +38,26 @@
 // so, and a wait that ends with it there fails as not the recognised
 // device.
 //
-// The firmware the unit is back with: a unit that reports the version it
-// ran before the update, when another one was sent, is not updated and the
-// job fails ([9][13]). With the version sent, or with nothing to compare
-// (what was sent or what it ran is not known, or it says no version), it
-// is judged as its route judges it: over HID any other version fails
-// ([9][9]); the USB route takes it back (the identification that follows
-// shows what it runs). The USB route reads the version from the same unit's
-// store, the models switched over HID from their interface (one that does
-// not answer yet is asked again at the next look), the two-device
-// model from both stores once both are updated; the camera 0x3020 takes
-// its firmware from its memory card later, and is back once its card shows
-// up.
+// The firmware the unit is back with: a unit that still runs the firmware
+// it ran before the update, when another one was sent, is not updated and
+// the job fails ([9][13]). Over HID that is a unit that reports the version
+// it reported at its identification; on the USB route a unit whose version
+// keys read back byte for byte as they were when its transfer began (after
+// the update's own writes), holding a version (not the model's default or
+// fallback) other than the one sent: a key that changed is never the
+// earlier firmware, and a version no key holds tells no firmware from
+// another. A unit found so is asked again over the next looks
+// (kOldVersionLooks in all, within the wait's bound) before that verdict,
+// as a unit that does not answer for its version is. With the version
+// sent, or with nothing to compare (what was sent or what it ran is not
+// known, or it says no version), it is judged as its route judges it: over
+// HID any other version fails ([9][9]); the USB route takes it back (the
+// identification that follows shows what it runs). The USB route reads the
+// keys from the same unit's store, the models switched over HID their
+// version from their interface (one that does not answer yet is asked
+// again at the next look), the two-device model both stores once both are
+// updated; the camera 0x3020 takes its firmware from its memory card
+// later, and is back once its card shows up.
 //
 // The bar moves at every look, from where the job stood when the wait began
 // toward the end of its phase (just below 100 % after the transfer, just
@@ -65,6 +73,7 @@
 #include "firmware/UpdateMonitor.h"
 #include "firmware/UpdateOffer.h"
 #include "platform/HidHandle.h"
+#include "transport/PsVersionKeys.h"
 
 enum class DeviceBack {
   kNotYet,        // not there in normal mode (or its interface does not open) yet
@@ -76,6 +85,20 @@ enum class DeviceBack {
   kOtherDevice,   // not back, and another device is on USB in its place
   kNotSwitched,   // a headset switched over HID is on USB in normal mode: it did not switch
 };
+
+// The version keys of one unit of the engine route, by its Bluetooth
+// address ("5B0002[00A1C3]"), as read when its transfer began.
+struct UnitVersionKeys {
+  std::string address;
+  PsVersionKeys keys;
+};
+
+// The version keys of every known device of the engine's list in normal
+// mode that tells its address (the units of an update of nModel, once the
+// update's own writes are made and before the engine starts): what the
+// device wait compares them with once they are back. A device that does not
+// answer for its keys is left out.
+std::vector<UnitVersionKeys> ReadUnitsVersionKeys(int nModel);
 
 // The unit an update works on, as it was when the update began.
 struct UpdatedUnit {
@@ -95,6 +118,10 @@ struct UpdatedUnit {
   // (none: not known).
   std::optional<FirmwareVersion> before;
   std::optional<FirmwareVersion> sent;
+  // The version keys of its units on the engine route, as read once the
+  // update's own writes were made, before the engine started; a unit not
+  // listed could not be read then. Engine route only.
+  std::vector<UnitVersionKeys> keysAtStart;
 };
 
 // Whether a version the device reports is the one expected after an update:
@@ -106,6 +133,12 @@ bool MatchesExpectedVersion(const FirmwareVersion& expected, const FirmwareVersi
 // for the version it ran, another having been sent; kOtherVersion for any
 // other than the one sent when bOtherFails; else kBack.
 DeviceBack JudgeVersionBack(const std::optional<FirmwareVersion>& reported, const UpdatedUnit& unit, bool bOtherFails);
+
+// What the version keys of a unit of the engine route say once it is back
+// (nowKeys, read from the store of the unit with this address): kOldVersion
+// when they read byte for byte as at its transfer's start
+// (unit.keysAtStart) and hold a version other than the one sent; else kBack.
+DeviceBack JudgeStoreVersionBack(const std::string& address, const PsVersionKeys& nowKeys, const UpdatedUnit& unit);
 
 // The HID routes: bOpened whether the unit's interface opened, reported the
 // version it reported (nullopt: it did not answer).
@@ -154,6 +187,9 @@ int DeviceWaitQuietTicks(const MonitorRow& row);
 class CDeviceWait {
  public:
   static constexpr int kLookMs = 500;
+  // Looks in a row that find the unit with the firmware it ran before the
+  // job fails so (fewer when the wait's bound comes first).
+  static constexpr int kOldVersionLooks = 4;
 
   enum class Kind {
     kNone,
@@ -220,6 +256,7 @@ class CDeviceWait {
   Kind m_kind = Kind::kNone;
   UpdatedUnit m_unit;
   int m_nLooks = 0;
+  int m_nOldVersionLooks = 0;  // looks in a row that found the firmware the unit ran
   int m_nLimit = 0;
   int m_nQuiet = 0;
   int m_nBarFrom = 0;

@@ -263,7 +263,10 @@ void CDfuUpdate::ContinueDfu(CFirmwareJob& job, const platform::DfuStatus& statu
       [[fallthrough]];
     case platform::kDfuActivityTakeOver:
       bStarted = session != nullptr && session->StartDownload(path);
-      m_bDownloadStarted = m_bDownloadStarted || bStarted;
+      if (bStarted && !m_bDownloadStarted) {
+        m_bDownloadStarted = true;
+        m_host.FirmwareMoves();
+      }
       break;
     case platform::kDfuActivityDownload:
       bStarted = session != nullptr && session->StartManifest();

@@ -73,6 +73,9 @@ class IDfuPathHost {
   // User-interface thread: whether the engine may still be started on the
   // device (not once the session has ended).
   virtual bool MayStartOnDevice() = 0;
+  // User-interface thread: the first download of the job has started: the
+  // firmware moves.
+  virtual void FirmwareMoves() = 0;
 };
 
 // The main window's state the texts and rules of a job depend on.

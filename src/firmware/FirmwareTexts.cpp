@@ -581,19 +581,19 @@ constexpr TextRow kNotFirmwareFile = {
 // The device wait found the updated device back with the firmware it ran
 // before the update, although another one was sent.
 constexpr TextRow kStillEarlierFirmware = {
-    "The device still runs its earlier firmware",
-    "L'appareil fonctionne toujours avec son micrologiciel précédent",
-    "Auf dem Gerät läuft noch die vorherige Firmware",
-    "Il dispositivo usa ancora il firmware precedente",
-    "デバイスはまだ以前のファームウェアで動作しています",
-    "장치가 아직 이전 펌웨어로 동작하고 있습니다",
-    "El dispositivo sigue usando su firmware anterior",
-    "Het apparaat gebruikt nog de vorige firmware",
-    "Устройство всё ещё работает на прежней прошивке",
-    "设备仍在运行之前的固件",
-    "Laitteessa on yhä aiempi laiteohjelmisto",
-    "Zařízení stále používá předchozí firmware",
-    "Urządzenie nadal używa wcześniejszego oprogramowania sprzętowego",
+    "The device still runs the same firmware as before",
+    "L'appareil fonctionne toujours avec le même micrologiciel qu'auparavant",
+    "Auf dem Gerät läuft noch dieselbe Firmware wie zuvor",
+    "Il dispositivo usa ancora lo stesso firmware di prima",
+    "デバイスはまだ以前と同じファームウェアで動作しています",
+    "장치가 아직 이전과 같은 펌웨어로 동작하고 있습니다",
+    "El dispositivo sigue usando el mismo firmware que antes",
+    "Het apparaat gebruikt nog dezelfde firmware als voorheen",
+    "Устройство всё ещё работает на той же прошивке, что и раньше",
+    "设备仍在运行与之前相同的固件",
+    "Laitteessa on yhä sama laiteohjelmisto kuin aiemmin",
+    "Zařízení stále používá stejný firmware jako dříve",
+    "Urządzenie nadal używa tego samego oprogramowania sprzętowego co wcześniej",
 };
 
 // Every text exists in all 13 languages.

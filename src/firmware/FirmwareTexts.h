@@ -66,7 +66,7 @@ std::string GetStrWaitingForDevice(int nLanguage);
 std::string GetStrOtherDeviceConnected(int nLanguage);
 std::string GetStrNotFirmwareFile(int nLanguage);     // "Not a firmware file"
 // The device is back after an update with the firmware it ran before, when
-// another was sent: "The device still runs its earlier firmware".
+// another was sent: "The device still runs the same firmware as before".
 std::string GetStrStillEarlierFirmware(int nLanguage);
 
 // "Firmware not for %s" filled with a model's display name.

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/DataFolder.h"
 #include "platform/DfuEngine.h"
 #include "transport/PsAccess.h"
 #include "transport/PsSettings.h"
 
 namespace {
 
-constexpr int kNoConnectionProductId = 0xFFFF;
+constexpr int kFirmwareManagementBit = 0x8000;
 
 // The length a key's value is read with.
 std::size_t ReadLength(bool bAnyLength, const std::vector<std::uint8_t>& value) {
@@ -22,9 +23,64 @@ bool HasAddress(CPsStore& store, const std::array<std::uint8_t, 8>& address) {
   return store.ReadBytes(kPsKeyAddress, read) && read == address;
 }
 
+// A listed device that runs its firmware: its store may be reached.
+bool IsInNormalMode(const DfuDeviceEntry& entry) {
+  return IsKnownDfuDevice(entry) && entry.productId >= 1 && entry.productId < kFirmwareManagementBit;
+}
+
+// Adds a key written to those of its unit: written again over what an
+// earlier write left, it goes back to what it held first.
+void MergeKey(std::vector<PutBackKey>& keys, PutBackKey key) {
+  const auto same = std::find_if(keys.begin(), keys.end(), [&](const PutBackKey& k) { return k.key == key.key; });
+  if (same == keys.end()) {
+    keys.push_back(std::move(key));
+  } else if (same->after == key.before) {
+    same->after = std::move(key.after);
+  } else {
+    // Changed by something else meanwhile: what it held at this write goes
+    // back.
+    *same = std::move(key);
+  }
+}
+
 }  // namespace
 
+void CStoreKeyWrites::KeepRecord(const WrittenDevice& device) {
+  if (!device.bAddressKnown) return;
+  KeepPutBackRecord(platform::GetDataFolder(), {device.address, device.keys});
+}
+
+void CStoreKeyWrites::Remember(WrittenDevice device) {
+  auto same = std::find_if(m_devices.begin(), m_devices.end(), [&](const WrittenDevice& d) {
+    return device.bAddressKnown ? d.bAddressKnown && d.address == device.address
+                                : !d.bAddressKnown && d.path == device.path;
+  });
+  if (same == m_devices.end() && device.bAddressKnown) {
+    // Keys an earlier run of the program left for this unit.
+    const std::filesystem::path folder = platform::GetDataFolder();
+    if (!folder.empty()) {
+      if (std::optional<PutBackRecord> record = ReadPutBackRecordFile(folder / PutBackRecordName(device.address));
+          record && record->address == device.address) {
+        m_devices.push_back({{}, true, record->address, std::move(record->keys), false});
+        same = m_devices.end() - 1;
+      }
+    }
+  }
+  if (same == m_devices.end()) {
+    if (device.keys.empty()) return;
+    device.bLastWrite = true;
+    m_devices.push_back(std::move(device));
+    KeepRecord(m_devices.back());
+    return;
+  }
+  for (PutBackKey& key : device.keys) MergeKey(same->keys, std::move(key));
+  same->path = device.path;
+  same->bLastWrite = true;
+  KeepRecord(*same);
+}
+
 bool CStoreKeyWrites::Write(const std::vector<StoreKeyPlan>& plans) {
+  for (WrittenDevice& device : m_devices) device.bLastWrite = false;
   const bool bAnyWrite =
       std::any_of(plans.begin(), plans.end(), [](const StoreKeyPlan& plan) { return !plan.writes.empty(); });
   if (!bAnyWrite) return true;
@@ -38,24 +94,32 @@ bool CStoreKeyWrites::Write(const std::vector<StoreKeyPlan>& plans) {
     WrittenDevice device;
     device.path = plan.path;
     device.bAddressKnown = store.ReadBytes(kPsKeyAddress, device.address);
-    bool bWritten = true;
+    // What every key holds is read, and kept, before any is written: a
+    // program ended at any moment of the writes leaves what goes back.
+    std::vector<const StoreKeyWrite*> writes;
     for (const StoreKeyWrite& write : plan.writes) {
       std::vector<std::uint8_t> before;
       const bool bHeld = store.ReadValue(write.key, ReadLength(write.bAnyLength, write.value), before);
       if (write.bOnlyOverValue && !bHeld) continue;
-      if (!store.WriteBytes(write.key, write.value)) {
-        bWritten = false;
-        break;
-      }
+      writes.push_back(&write);
       if (bHeld && before != write.value) device.keys.push_back({write.key, write.bAnyLength, before, write.value});
     }
-    if (!device.keys.empty()) m_devices.push_back(std::move(device));
-    if (!bWritten) return false;
+    Remember(std::move(device));
+    for (const StoreKeyWrite* write : writes) {
+      if (!store.WriteBytes(write->key, write->value)) return false;
+    }
   }
   return true;
 }
 
 bool CStoreKeyWrites::PutBack() {
+  // The keys an earlier run of the program left, of units not in hand.
+  for (PutBackRecord& record : ReadPutBackRecords(platform::GetDataFolder())) {
+    const bool bInHand = std::any_of(m_devices.begin(), m_devices.end(), [&](const WrittenDevice& d) {
+      return d.bAddressKnown && d.address == record.address;
+    });
+    if (!bInHand) m_devices.push_back({{}, true, record.address, std::move(record.keys), false});
+  }
   if (m_devices.empty()) return true;
   platform::IDfuEngine& engine = platform::Dfu();
   CDfuUsbScope usb(engine);
@@ -64,15 +128,16 @@ bool CStoreKeyWrites::PutBack() {
   if (!transport) return false;
 
   // The device written to: where it was, unless another device is there
-  // now; else wherever its address is listed.
+  // now; else wherever its address is listed running its firmware.
   const auto connect = [&](const WrittenDevice& device) -> std::unique_ptr<CPsStore> {
     auto store = std::make_unique<CPsStore>(*transport);
-    if (transport->ConnectDevice(device.path) && (!device.bAddressKnown || HasAddress(*store, device.address))) {
+    if (!device.path.empty() && transport->ConnectDevice(device.path) &&
+        (!device.bAddressKnown || HasAddress(*store, device.address))) {
       return store;
     }
     if (!device.bAddressKnown) return nullptr;
     for (const DfuDeviceEntry& entry : listed) {
-      if (!IsKnownDfuDevice(entry) || entry.productId == kNoConnectionProductId || entry.path == device.path) continue;
+      if (!IsInNormalMode(entry) || entry.path == device.path) continue;
       store = std::make_unique<CPsStore>(*transport);
       if (transport->ConnectDevice(entry.path) && HasAddress(*store, device.address)) return store;
     }
@@ -86,7 +151,7 @@ bool CStoreKeyWrites::PutBack() {
       left.push_back(*device);
       continue;
     }
-    std::vector<WrittenKey> keysLeft;
+    std::vector<PutBackKey> keysLeft;
     for (auto key = device->keys.rbegin(); key != device->keys.rend(); ++key) {
       std::vector<std::uint8_t> now;
       platform::DfuResult read;
@@ -99,11 +164,28 @@ bool CStoreKeyWrites::PutBack() {
       if (now != key->after) continue;  // changed since: that stays
       if (!store->WriteBytes(key->key, key->before)) keysLeft.push_back(*key);
     }
-    if (keysLeft.empty()) continue;
     WrittenDevice rest = *device;
     rest.keys.assign(keysLeft.rbegin(), keysLeft.rend());
-    left.push_back(std::move(rest));
+    KeepRecord(rest);  // gone once nothing is left
+    if (!rest.keys.empty()) left.push_back(std::move(rest));
   }
   m_devices.assign(left.rbegin(), left.rend());
   return m_devices.empty();
+}
+
+void CStoreKeyWrites::FirmwareMoves(const std::vector<std::string>& units) {
+  const auto isMoved = [&](const std::array<std::uint8_t, 8>& address) {
+    return std::find(units.begin(), units.end(), FormatPsAddress(address)) != units.end();
+  };
+  const std::filesystem::path folder = platform::GetDataFolder();
+  std::erase_if(m_devices, [&](const WrittenDevice& device) {
+    const bool bMoved = device.bLastWrite || (device.bAddressKnown && isMoved(device.address));
+    if (bMoved && device.bAddressKnown) RemovePutBackRecord(folder, device.address);
+    return bMoved;
+  });
+  // Records of the units not in hand.
+  if (units.empty()) return;
+  for (const PutBackRecord& record : ReadPutBackRecords(folder)) {
+    if (isMoved(record.address)) RemovePutBackRecord(folder, record.address);
+  }
 }

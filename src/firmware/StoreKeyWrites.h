@@ -7,18 +7,29 @@
 //
 // Each write reads its key first. A key that held a value gets that value
 // back, on the device the write went to (found again by its Bluetooth
-// address, wherever it is listed now), unless the key no longer holds what
-// was written (something else changed it since: that stays). A key the
-// device did not hold cannot be put back; a write marked bOnlyOverValue is
-// therefore not made on such a key.
+// address, wherever it is listed now in normal mode), unless the key no
+// longer holds what was written (something else changed it since: that
+// stays). A key the device did not hold cannot be put back; a write marked
+// bOnlyOverValue is therefore not made on such a key.
+//
+// What is to be put back outlives the program: before the keys of a device
+// that tells its address are written, they are kept in its record in the
+// data folder (PutBackRecord.h), which goes once they are back, or once the
+// firmware of that unit moves. A later run of the program puts them back
+// the first time it finds the unit running its firmware (PutBack, before
+// the unit is identified). The keys of a device that does not tell its
+// address are kept in memory only.
 //
 // The devices are reached through the installed DFU engine
-// (platform::Dfu()).
+// (platform::Dfu()); the records go to the data folder
+// (platform::GetDataFolder()).
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "firmware/PutBackRecord.h"
 
 // One key to write.
 struct StoreKeyWrite {
@@ -41,34 +52,40 @@ struct StoreKeyPlan {
 class CStoreKeyWrites {
  public:
   // Carries out the plans in order: per device its address is read, then
-  // each key's value, and the new value is written. False at the first
-  // device that cannot be connected or refuses a write; what was written
-  // until then is kept for PutBack.
+  // what each key holds; what is to be put back is kept (for a device that
+  // tells its address, in its record too), and the new values are written.
+  // False at the first device that cannot be connected or refuses a write;
+  // what was written until then is kept for PutBack. A unit that still has
+  // keys to be put back from an earlier job keeps what they held first.
   bool Write(const std::vector<StoreKeyPlan>& plans);
 
-  // Puts back what Write wrote, the last write first. True when nothing is
-  // left to put back; a device that is away or does not answer keeps its
-  // values for a later try.
+  // Puts back what was written and not yet put back, the last write first:
+  // by this run of the program, and the records an earlier run left. True
+  // when nothing is left to put back; a device that is away or does not
+  // answer keeps its values (and its record) for a later try.
   bool PutBack();
 
-  // The firmware moves: what was written stays.
-  void Keep() { m_devices.clear(); }
+  // The firmware moves on the devices of the last Write and on the units
+  // with these addresses ("5B0002[00A1C3]"): what was written to them
+  // stays, and their records go.
+  void FirmwareMoves(const std::vector<std::string>& units = {});
 
   bool HasWritten() const { return !m_devices.empty(); }
 
  private:
-  struct WrittenKey {
-    std::uint16_t key = 0;
-    bool bAnyLength = false;
-    std::vector<std::uint8_t> before;  // what the key held
-    std::vector<std::uint8_t> after;   // what was written
-  };
   struct WrittenDevice {
-    std::string path;
+    std::string path;  // empty: from a record, reached by its address
     bool bAddressKnown = false;
     std::array<std::uint8_t, 8> address{};
-    std::vector<WrittenKey> keys;  // in the order written
+    std::vector<PutBackKey> keys;  // in the order written
+    bool bLastWrite = false;       // written by the last Write
   };
+
+  // Takes device among those to be put back (with the keys an earlier job
+  // left for the same unit), and keeps its record.
+  void Remember(WrittenDevice device);
+  // The unit's record as device now has it.
+  static void KeepRecord(const WrittenDevice& device);
 
   std::vector<WrittenDevice> m_devices;
 };

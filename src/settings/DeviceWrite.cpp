@@ -44,6 +44,13 @@ DeviceWriteResult ResultOf(const HidResult& result) {
   }
 }
 
+// How a failed read of what shows the device to be the one recognised ends
+// the write: a refusal of that read leaves the program nothing to go on,
+// and it writes nothing (the device has not refused the settings).
+DeviceWriteResult IdentityReadFailure(DeviceWriteResult result) {
+  return result == DeviceWriteResult::kRefused ? DeviceWriteResult::kUnconfirmed : result;
+}
+
 // The models the recognition search finds over HID; every other HID model
 // is looked for by its own product id.
 bool IsRecognitionSearchModel(int nModel) {
@@ -74,7 +81,7 @@ DeviceWriteResult CheckVersion(const HidHandle& device, int nMajor, int nMinor, 
   request.SetCommand(HIDCMD_GET_VERSION);
   CHidReply reply;
   const HidResult result = ExchangeHidReport(device, request, reply);
-  if (!result) return ResultOf(result);
+  if (!result) return IdentityReadFailure(ResultOf(result));
   const bool bSame =
       CompareVersion4(reply[3], reply[4], reply[5], reply[6], nMajor, nMinor, nType, nNumber, false) == 0;
   return bSame ? DeviceWriteResult::kWritten : DeviceWriteResult::kNotSameDevice;
@@ -88,7 +95,7 @@ DeviceWriteResult CheckHidIdentity(HidIdentityCheck check, const DeviceWriteTarg
     request.SetCommand(HIDCMD_QUERY_STATE);
     CHidReply reply;
     const HidResult result = ExchangeHidReport(t.hid1, request, reply);
-    if (!result) return ResultOf(result);
+    if (!result) return IdentityReadFailure(ResultOf(result));
     return reply[3] == 0 ? DeviceWriteResult::kWritten : DeviceWriteResult::kNotSameDevice;
   }
   if (!IsRecognisedModelPresent(t.nDeviceTarget)) return DeviceWriteResult::kNotSameDevice;
@@ -170,7 +177,7 @@ DeviceWriteResult CheckPsIdentity(CPsStore& store, int nProductId, const CDevice
   } else if (IsMissingKey(read)) {
     nModel = ModelOfUnreadModelKey(nProductId);
   } else {
-    return ResultOfFailed(read);
+    return IdentityReadFailure(ResultOfFailed(read));
   }
   if (nModel != recognised.m_nModel) return DeviceWriteResult::kNotSameDevice;
 
@@ -179,7 +186,7 @@ DeviceWriteResult CheckPsIdentity(CPsStore& store, int nProductId, const CDevice
   const PsVersionKeys keys = ReadPsVersionKeys(store, nModel);
   if (keys.Unanswered()) return DeviceWriteResult::kNoAnswer;
   const PsVersion v = DecidePsVersion(nModel, keys);
-  if (!v.bSaid) return DeviceWriteResult::kRefused;
+  if (!v.bSaid) return DeviceWriteResult::kUnconfirmed;
   return recognised.CompareFullVersion(v.major, v.minor, v.secondaryType, v.secondary) == 0
              ? DeviceWriteResult::kWritten
              : DeviceWriteResult::kNotSameDevice;

@@ -129,6 +129,8 @@ enum class DeviceWriteResult {
   kNotSameDevice,  // the device connected is not the one recognised, or it has gone
   kNoAnswer,       // the device stopped answering, or could not be read
   kRefused,        // the device refused a request or a key
+  kUnconfirmed,    // the device refused to tell what shows it to be the one recognised (its model, firmware
+                   // version or state): the program wrote nothing to it
   kUnreachable,    // the device's persistent store cannot be reached on this system
   kNotEnabled,     // the keys would be written through the chip's engine, whose changes are not enabled
 };

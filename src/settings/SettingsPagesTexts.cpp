@@ -171,6 +171,28 @@ constexpr TextRow kDeviceRefusedSettings = {
     "Urządzenie odrzuciło nowe ustawienia",
 };
 
+// A write the program did not make: the device refused to tell what shows
+// it to be the one recognised.
+constexpr TextRow kDeviceNotConfirmed = {
+    "The device could not be confirmed as the recognized device, so the new settings were not written to it",
+    "L'appareil n'a pas pu être confirmé comme l'appareil reconnu, les nouveaux réglages n'y ont donc pas été écrits",
+    "Das Gerät konnte nicht als das erkannte Gerät bestätigt werden, daher wurden die neuen Einstellungen nicht "
+    "darauf geschrieben",
+    "Non è stato possibile confermare che il dispositivo sia quello riconosciuto, quindi le nuove impostazioni non "
+    "sono state scritte",
+    "デバイスが認識されたデバイスであることを確認できなかったため、新しい設定は書き込まれませんでした",
+    "장치가 인식된 장치인지 확인할 수 없어 새 설정을 기록하지 않았습니다",
+    "No se ha podido confirmar que el dispositivo sea el dispositivo reconocido, por lo que no se han escrito los "
+    "nuevos ajustes",
+    "Het apparaat kon niet worden bevestigd als het herkende apparaat, dus zijn de nieuwe instellingen er niet naartoe "
+    "geschreven",
+    "Не удалось подтвердить, что это распознанное устройство, поэтому новые настройки не были записаны",
+    "无法确认该设备是已识别的设备，因此未写入新设置",
+    "Laitetta ei voitu vahvistaa tunnistetuksi laitteeksi, joten uusia asetuksia ei kirjoitettu siihen",
+    "Nepodařilo se ověřit, že jde o rozpoznané zařízení, proto nová nastavení nebyla zapsána",
+    "Nie udało się potwierdzić, że to rozpoznane urządzenie, dlatego nowe ustawienia nie zostały zapisane",
+};
+
 constexpr TextRow kDeviceNotWritable = {
     "The device was found but cannot be written on this system",
     "L'appareil a été trouvé mais il est impossible d'y écrire sur ce système",
@@ -206,12 +228,12 @@ constexpr TextRow kOverwriteUnread = {
 // Every text exists in all 13 languages.
 static_assert(AllRowsComplete(kPresetRange, kPresetInvalid, kPresetOutOfRange, kSpeedDialPasteFiltered,
                               kSpeedDialPasteCut, kHelpRdsAf, kDeviceNoAnswer, kDeviceRefusedSettings,
-                              kDeviceNotWritable, kOverwriteUnread));
+                              kDeviceNotConfirmed, kDeviceNotWritable, kOverwriteUnread));
 
 const TextRow* const kAllRows[] = {
     &kPresetRange,       &kPresetInvalid,         &kPresetOutOfRange,  &kSpeedDialPasteFiltered,
     &kSpeedDialPasteCut, &kHelpRdsAf,             &kDeviceNoAnswer,    &kDeviceRefusedSettings,
-    &kDeviceNotWritable, &kOverwriteUnread,
+    &kDeviceNotConfirmed, &kDeviceNotWritable, &kOverwriteUnread,
 };
 
 }  // namespace
@@ -224,6 +246,7 @@ std::string GetStrSpeedDialPasteCut(int nLanguage) { return GetText(kSpeedDialPa
 std::string GetStrHelpRdsAf(int nLanguage) { return GetText(kHelpRdsAf, nLanguage); }
 std::string GetStrDeviceNoAnswer(int nLanguage) { return GetText(kDeviceNoAnswer, nLanguage); }
 std::string GetStrDeviceRefusedSettings(int nLanguage) { return GetText(kDeviceRefusedSettings, nLanguage); }
+std::string GetStrDeviceNotConfirmed(int nLanguage) { return GetText(kDeviceNotConfirmed, nLanguage); }
 std::string GetStrDeviceNotWritable(int nLanguage) { return GetText(kDeviceNotWritable, nLanguage); }
 std::string GetStrOverwriteUnread(int nLanguage) { return GetText(kOverwriteUnread, nLanguage); }
 

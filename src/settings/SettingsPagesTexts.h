@@ -30,9 +30,12 @@ std::string GetStrHelpRdsAf(int nLanguage);
 
 // Reasons of a failed write, after "Failed to save device setting. ": the
 // device stopped answering (or could not be read), the device refused what
-// was sent, and a device whose persistent store this system cannot reach.
+// was sent, the program wrote nothing as the device would not tell what
+// shows it to be the one recognised, and a device whose persistent store
+// this system cannot reach.
 std::string GetStrDeviceNoAnswer(int nLanguage);
 std::string GetStrDeviceRefusedSettings(int nLanguage);
+std::string GetStrDeviceNotConfirmed(int nLanguage);
 std::string GetStrDeviceNotWritable(int nLanguage);
 // Asked before a write when the page shows default values in place of
 // settings that could not be read from the device (after the note that

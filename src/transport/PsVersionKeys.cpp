@@ -76,6 +76,13 @@ PsKeyRead ReadKey(CPsStore& store, std::uint16_t nKey) {
 
 }  // namespace
 
+bool SameVersionKeys(const PsVersionKeys& a, const PsVersionKeys& b) {
+  const auto same = [](const PsKeyRead& x, const PsKeyRead& y) {
+    return x.answer == y.answer && (x.answer != PsKeyAnswer::kValue || x.bytes == y.bytes);
+  };
+  return same(a.version, b.version) && same(a.alternative, b.alternative);
+}
+
 PsVersion DecidePsVersion(int nModel, const PsVersionKeys& keys) {
   PsVersion v;
   const bool bVersionRead = keys.version.answer == PsKeyAnswer::kValue;
@@ -83,6 +90,7 @@ PsVersion DecidePsVersion(int nModel, const PsVersionKeys& keys) {
   // No such key is the firmware's answer; a refusal, or no answer, is not.
   v.bSaid = bVersionRead || keys.version.answer == PsKeyAnswer::kMissing;
   if (nModel == kCameraModel) {
+    v.bHeld = bVersionRead;
     if (bVersionRead) {
       v.major = b[3];
       v.minor = b[2];
@@ -101,13 +109,12 @@ PsVersion DecidePsVersion(int nModel, const PsVersionKeys& keys) {
   const bool bAlternativeRead = nFallback != 0 && keys.alternative.answer == PsKeyAnswer::kValue;
   const int w = keys.alternative.bytes[0];
   const bool bAlternativeWins = w >= kAlternativeFrom && w <= kAlternativeTo;
-  // A key whose first byte is 0 has been cleared: it holds no version.
-  const bool bVersionCleared = bVersionRead && b[0] == 0;
   int n = 0;
   if (bVersionRead && b[0] != 0) {
     n = b[0];
     v.secondaryType = b[3];
     v.secondary = b[2];
+    v.bHeld = true;
     if (bAlternativeRead) {
       v.secondaryType = 0;
       v.secondary = 0;
@@ -117,18 +124,19 @@ PsVersion DecidePsVersion(int nModel, const PsVersionKeys& keys) {
       }
     }
   } else if (nFallback != 0) {
+    // A cleared key (b0 is 0) gives no version of its own: the alternative
+    // key decides, or the model's fallback where that is not kept.
     if (bAlternativeRead) {
       n = w;
       v.bClearVersionKey = bAlternativeWins;
-      // The alternative key says the version, unless it is cleared too.
-      v.bSaid = w != 0;
+      v.bSaid = true;
+      v.bHeld = w != 0;
     } else {
       n = nFallback;
-      v.bSaid = v.bSaid && !bVersionCleared && keys.alternative.answer == PsKeyAnswer::kMissing;
+      v.bSaid = v.bSaid && keys.alternative.answer == PsKeyAnswer::kMissing;
     }
   } else {
     n = GetDefaultPsVersion(nModel);
-    v.bSaid = v.bSaid && !bVersionCleared;
   }
   v.major = n / 10;
   v.minor = n % 10;

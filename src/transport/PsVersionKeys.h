@@ -34,16 +34,25 @@ struct PsVersionKeys {
   }
 };
 
+// Whether two reads of the version keys found them alike, byte for byte:
+// each key with the same answer, and a value with the same bytes.
+bool SameVersionKeys(const PsVersionKeys& a, const PsVersionKeys& b);
+
 struct PsVersion {
   int major = 0;
   int minor = 0;
   int secondaryType = 0;
   int secondary = 0;
-  // The numbers are what the device said: its keys, or "no such key" (the
+  // The numbers are what the device said: its keys, a cleared key (the
+  // version of firmware that keeps no number there), or "no such key" (the
   // version of firmware that keeps none). Not so where the fallback stands
-  // for a read the device refused or left unanswered, or for a key that has
-  // been cleared (its first byte 0) with no other key to say the version.
+  // for a read the device refused or left unanswered.
   bool bSaid = false;
+  // The numbers are a value a key holds (0x02A4 with a first byte other
+  // than 0, 0x0293 where it decides, the camera's four numbers), not the
+  // model's default or fallback version: only such a version tells one
+  // firmware of the model from another.
+  bool bHeld = false;
   // The version came from 0x0293 while 0x02A4 holds another: identification
   // clears 0x02A4. The keys give the same version once it is cleared.
   bool bClearVersionKey = false;
@@ -56,12 +65,11 @@ struct PsVersion {
 //   type b3 and number b2. The models with an alternative key take it into
 //   account: where it is read, the secondary numbers are cleared and, unless
 //   0x02A4 says 3.2, a b0 from 4 to 31 replaces the version (0x02A4 to be
-//   cleared). Where 0x02A4 gives no version (unreadable, or b0 is 0), the
-//   alternative key's b0 is the version (0x02A4 to be cleared for 4 to 31),
-//   or when that cannot be read either the model's fallback (0x4D10: 3.0,
-//   0x4D30: 4.2, 0x4D40: 4.3); other models take their default version (0.0
-//   for a model without one). A cleared key (b0 is 0) says no version: the
-//   numbers it leads to are not said (bSaid), as for a key not read.
+//   cleared). Where 0x02A4 gives no version (unreadable, or b0 is 0: the key
+//   has been cleared), the alternative key's b0 is the version (0x02A4 to be
+//   cleared for 4 to 31), or when that cannot be read either the model's
+//   fallback (0x4D10: 3.0, 0x4D30: 4.2, 0x4D40: 4.3); other models take
+//   their default version (0.0 for a model without one).
 // Keys not read with a value count as not read; the alternative key is
 // looked at only for the models that have one.
 PsVersion DecidePsVersion(int nModel, const PsVersionKeys& keys);

@@ -324,6 +324,8 @@ TEST_P(CaptionFit, MessageBoxes) {
        GetStrOk(l), {400, 165}},
       {"write-refused", JoinSentences(GetStrOperationFailed(6, 0, l), GetStrDeviceRefusedSettings(l), l), 1,
        std::nullopt, GetStrOk(l), {400, 165}},
+      {"write-not-confirmed", JoinSentences(GetStrOperationFailed(6, 0, l), GetStrDeviceNotConfirmed(l), l), 1,
+       std::nullopt, GetStrOk(l), {400, 165}},
       {"write-not-readable", JoinSentences(GetStrOperationFailed(6, 0, l), GetStrDeviceNotWritable(l), l), 1,
        std::nullopt, GetStrOk(l), {400, 165}},
       {"chip-writes-not-enabled",

@@ -130,6 +130,7 @@ TEST(LaunchOptions, TheWorldRefusesDevicesItCannotMake) {
       {{"--device", "0x4D15", "--fault", "permission-denied"}, "permission-denied concerns HID"},
       {{"--device", "0x3030", "--fault", "disconnect-during-update"}, "no firmware transfer"},
       {{"--device", "0x3340", "--fault", "replaced-after-update"}, "updates through its chip"},
+      {{"--device", "0x3340", "--fault", "keeps-no-version"}, "keeps-no-version needs a model the launcher updates"},
       // The launcher identifies these models itself: the program never asks
       // them anything, and would recognise them all the same.
       {{"--device", "0x3030", "--fault", "no-reply"}, "no-reply needs a model the program identifies itself"},
@@ -154,7 +155,8 @@ TEST(LaunchOptions, TheWorldRefusesDevicesItCannotMake) {
            {"--device", "0x3340", "--fault", "link-error:1"},
            {"--device", "0x4D15", "--fault", "no-reply:2"},
            {"--device", "0x6010", "--fault", "disconnect-during-update"},
-           {"--device", "0x4D10", "--fault", "replaced-after-update"}}) {
+           {"--device", "0x4D10", "--fault", "replaced-after-update"},
+           {"--device", "0x5060", "--fault", "keeps-no-version"}}) {
     std::string error;
     const std::optional<LaunchOptions> options = ParseLaunchOptions(args, &error);
     ASSERT_TRUE(options) << error;

@@ -116,40 +116,76 @@ TEST(DeviceWaitOtherModel, TheUnitsOwnInterfacesAreNotAnotherDevice) {
 
 // Over USB a unit whose address identification read is itself by that
 // address: back beside another unit of its model, another device while only
-// the other one is there. Where its address cannot be read the place rule
-// judges; where it is back, the firmware its store says is judged.
+// the other one is there, never while it is still in firmware-management
+// mode (where its store would tell its address). Where its address cannot
+// be read the place rule judges, also beside another unit that tells
+// another address. Where it is back, its version keys are judged against
+// what they held when its transfer began: the firmware it ran only where
+// they are as they were, byte for byte, and hold a version.
 TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
+  using Bytes = std::vector<std::uint8_t>;
+  struct Keys {
+    Bytes version;                     // 0x02A4
+    std::optional<Bytes> alternative;  // 0x0293; none: not kept
+  };
+  const Keys k42{{42, 0, 0, 0}, {}};
+  const Keys k43{{43, 0, 0, 0}, {}};
   struct Case {
     const char* what;
     bool bUnitThere;
     bool bOtherThere;
     bool bUnitUnread;
-    std::vector<std::uint8_t> unitVersion;  // 0x02A4 of the unit back
+    Keys atStart;  // the unit's keys as its transfer began
+    Keys back;     // and once it is back
     DeviceBack expected;
     bool bVersionUnanswered = false;  // the unit falls silent once it has told its address
+    std::uint16_t unitId = 0x4D10;    // the product id it is back with
   } cases[] = {
-      {"back", true, false, false, {43, 0, 0, 0}, DeviceBack::kBack},
-      {"back beside another unit", true, true, false, {43, 0, 0, 0}, DeviceBack::kBack},
-      {"away, another unit there", false, true, false, {43, 0, 0, 0}, DeviceBack::kOtherDevice},
-      {"away", false, false, false, {43, 0, 0, 0}, DeviceBack::kNotYet},
-      {"back, its address unread", true, false, true, {43, 0, 0, 0}, DeviceBack::kBack},
-      {"back with the firmware it ran", true, true, false, {42, 0, 0, 0}, DeviceBack::kOldVersion},
-      {"back with another firmware", true, false, false, {44, 0, 0, 0}, DeviceBack::kBack},
-      {"back without a version", true, false, false, {0, 0, 0, 0}, DeviceBack::kBack},
-      {"back, its version unanswered", true, false, false, {42, 0, 0, 0}, DeviceBack::kPresent, true},
+      {"back", true, false, false, k42, k43, DeviceBack::kBack},
+      {"back beside another unit", true, true, false, k42, k43, DeviceBack::kBack},
+      {"away, another unit there", false, true, false, k42, k43, DeviceBack::kOtherDevice},
+      {"away", false, false, false, k42, k43, DeviceBack::kNotYet},
+      {"back, its address unread", true, false, true, k42, k43, DeviceBack::kBack},
+      {"back on its place, its address unread, another unit telling another", true, true, true, k42, k43,
+       DeviceBack::kBack},
+      {"still in firmware-management mode, its store open", true, false, false, k42, k42, DeviceBack::kNotYet, false,
+       0xCD10},
+      {"back with the firmware it ran", true, true, false, k42, k42, DeviceBack::kOldVersion},
+      {"back with another firmware", true, false, false, k42, {{44, 0, 0, 0}, {}}, DeviceBack::kBack},
+      {"back without a version", true, false, false, k42, {{0, 0, 0, 0}, {}}, DeviceBack::kBack},
+      {"the version it ran in a key rewritten", true, false, false, k42, {{42, 7, 0, 0}, {}}, DeviceBack::kBack},
+      {"its keys as they were, holding no version (cleared at 3.2)", true, false, false, {{0, 0, 0, 0}, {}},
+       {{0, 0, 0, 0}, {}}, DeviceBack::kBack},
+      {"its keys as they were, the older key holding 2.1", true, false, false, {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}},
+       {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}}, DeviceBack::kOldVersion},
+      {"a new version beside an earlier one left in the older key", true, false, false,
+       {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}}, {{33, 0, 0, 0}, Bytes{21, 0, 0, 0}}, DeviceBack::kBack},
+      {"back, its version unanswered", true, false, false, k42, k42, DeviceBack::kPresent, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     sim::SimBus bus;
     auto unit = bus.AddBlueCoreDevice(0x4D10);
     auto other = bus.AddBlueCoreDevice(0x4D10);
+    platform::ScopedLayers layers(bus.Layers());
+    const auto hold = [&](const Keys& keys) {
+      unit->SetKeyBytes(0x02A4, keys.version);
+      unit->EraseKey(0x0293);
+      if (keys.alternative) unit->SetKeyBytes(0x0293, *keys.alternative);
+    };
+    hold(c.atStart);
+    UpdatedUnit updated = UnitOf(0x4D10, 0x4D10);
+    updated.keysAtStart = ReadUnitsVersionKeys(0x4D10);
+    ASSERT_EQ(updated.keysAtStart.size(), 2u) << "both units told their keys";
+    hold(c.back);
+    if (c.unitId != 0x4D10) {
+      unit->SetProductId(c.unitId);
+      unit->SetConnectable(true);
+    }
     if (!c.bUnitThere) unit->Unplug();
     if (!c.bOtherThere) other->Unplug();
     if (c.bUnitUnread) unit->FailGet(kPsKeyAddress);
-    unit->SetKeyBytes(0x02A4, c.unitVersion);
     if (c.bVersionUnanswered) unit->FallSilentAfter(1);
-    platform::ScopedLayers layers(bus.Layers());
-    UpdatedUnit updated = UnitOf(0x4D10, 0x4D10);
     updated.address = FormatPsAddress(sim::SimUnitAddress(0));
     updated.places = {""};
     updated.before = FirmwareVersion{4, 2, 0, 0};
@@ -161,6 +197,55 @@ TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
     EXPECT_EQ(wait.LookOnce(job, 3, 1, first, second).back, c.expected);
     EXPECT_TRUE(other->Writes().empty() && unit->Writes().empty()) << "nothing is written to a unit";
   }
+}
+
+// A unit back with the firmware it ran is asked again: the wait fails so
+// only once a few looks in a row have found it, or at its bound; a look
+// that finds it updated in between is the unit back.
+TEST(DeviceWaitAddress, TheFirmwareItRanIsAskedAgainBeforeTheVerdict) {
+  sim::SimBus bus;
+  auto unit = bus.AddBlueCoreDevice(0x5060);
+  platform::ScopedLayers layers(bus.Layers());
+  UpdatedUnit updated = UnitOf(0x5060, 0x5060);
+  updated.keysAtStart = ReadUnitsVersionKeys(0x5060);
+  updated.address = FormatPsAddress(sim::SimUnitAddress(0));
+  updated.places = {""};
+  updated.sent = FirmwareVersion{4, 3, 0, 0};
+  HidHandle first, second;
+  for (const bool bUpdatedInBetween : {false, true}) {
+    SCOPED_TRACE(bUpdatedInBetween ? "its new keys at the third look" : "the same keys at every look");
+    unit->SetVersion(42, 0, 0, 0);
+    CDeviceWait wait;
+    wait.StartReturn(updated, 0);
+    CFirmwareJob job;
+    for (int nLook = 1; nLook <= CDeviceWait::kOldVersionLooks; ++nLook) {
+      SCOPED_TRACE("look " + std::to_string(nLook));
+      if (bUpdatedInBetween && nLook == 3) unit->SetVersion(43, 0, 0, 0);
+      const CDeviceWait::Look look = wait.LookOnce(job, 3, 1, first, second);
+      if (bUpdatedInBetween && nLook == 3) {
+        EXPECT_EQ(look.back, DeviceBack::kBack);
+        EXPECT_TRUE(look.bEnded);
+        break;
+      }
+      EXPECT_EQ(look.back, DeviceBack::kOldVersion);
+      EXPECT_EQ(look.bEnded, nLook == CDeviceWait::kOldVersionLooks);
+    }
+  }
+  // At the wait's bound the verdict comes at once.
+  unit->SetVersion(42, 0, 0, 0);
+  CDeviceWait wait;
+  wait.StartReturn(updated, 0);
+  CFirmwareJob job;
+  for (int nLook = 1; nLook < wait.LimitLooks() - 1; ++nLook) {
+    unit->Unplug();
+    ASSERT_FALSE(wait.LookOnce(job, 3, 1, first, second).bEnded);
+  }
+  unit->Plug();
+  EXPECT_FALSE(wait.LookOnce(job, 3, 1, first, second).bEnded);
+  const CDeviceWait::Look last = wait.LookOnce(job, 3, 1, first, second);
+  EXPECT_TRUE(last.bEnded);
+  EXPECT_EQ(last.back, DeviceBack::kOldVersion);
+  EXPECT_EQ(job.GetStatus(0), "Failed to update firmware. The device still runs the same firmware as before[9][13]");
 }
 
 // A unit whose USB identity the update rewrote (the partner variant of a

@@ -245,8 +245,10 @@ class RecordingHost : public IDfuPathHost {
   void ArmDeviceWait() override { ++m_nWaits; }
   void Pause(int) override {}
   bool MayStartOnDevice() override { return true; }
+  void FirmwareMoves() override { ++m_nFirmwareMoves; }
 
   std::atomic<int> m_nPosts{0};
+  int m_nFirmwareMoves = 0;
   int m_nOneButtonPopups = 0;
   int m_nTwoButtonPopups = 0;
   int m_nPopupsClosed = 0;
@@ -556,6 +558,7 @@ class EngineChecks : public ::testing::Test {
     return p;
   }
   sim::SimBus bus;
+  testsupport::TempDataFolder data;
 };
 
 TEST_F(EngineChecks, StoreVersionAsIdentificationReadsIt) {
@@ -720,6 +723,113 @@ TEST_F(EngineChecks, KeysWrittenBeforeTheFirmwareMovesArePutBack) {
   EXPECT_EQ(device->Writes(), (std::vector<Write>{{0x0298, {0}}, {0x0299, {0}}}));
   EXPECT_TRUE(writes.PutBack());
   EXPECT_FALSE(device->Key(0x02A4).has_value());
+}
+
+// What is to be put back outlives the program: a later run (another
+// object, with nothing in memory) puts the keys back once it finds the unit
+// running its firmware, by its address, and the unit's record goes then;
+// in firmware-management mode the unit is not asked. Keys the unit was
+// written before an earlier job's keys went back keep what they held first.
+// A job whose firmware moves drops the records of its units, also records
+// an earlier run left.
+TEST_F(EngineChecks, KeysToPutBackOutliveTheProgram) {
+  auto device = bus.AddBlueCoreDevice(0x5060);
+  platform::ScopedLayers layers(bus.Layers());
+  device->SetVersion(32, 0, 0, 0);
+  device->SetKey(0x0298, {1});
+  device->SetKey(0x0299, {1});
+  const auto before = device->Keys();
+  // The resets of an update of the unit at 3.2, wherever it is listed now.
+  const auto resets = [&] { return PlanStoreKeyResets(CheckStoreIdentity(0x5060, Recognised(0x5060, 3, 2))); };
+  const std::filesystem::path record = data.File("5B000200A1C3.ovmgrkeys");
+  {
+    CStoreKeyWrites run;
+    ASSERT_TRUE(run.Write(resets()));
+    ASSERT_TRUE(std::filesystem::exists(record)) << "kept before the firmware was to move";
+    // The update stops after the reconfigure: the unit is in
+    // firmware-management mode, and offers no store.
+    device->SetProductId(0xD060);
+    device->SetConnectable(false);
+    EXPECT_FALSE(run.PutBack());
+    // A unit of firmware-management mode that would take a connection is
+    // not taken for one that runs its firmware.
+    device->SetConnectable(true);
+    device->ClearLog();
+    EXPECT_FALSE(run.PutBack());
+    EXPECT_TRUE(device->Writes().empty());
+  }
+  EXPECT_TRUE(std::filesystem::exists(record));
+  device->SetProductId(0x5060);  // switched off and on: it runs its firmware
+  device->SetPath(device->Path() + "-after-a-restart");
+  {
+    CStoreKeyWrites nextRun;
+    EXPECT_TRUE(nextRun.PutBack());
+    EXPECT_FALSE(nextRun.HasWritten());
+  }
+  EXPECT_EQ(device->Keys(), before);
+  EXPECT_FALSE(std::filesystem::exists(record)) << "gone once the keys are back";
+
+  // Written twice before the first keys went back (the unit away between):
+  // what they held first goes back.
+  {
+    CStoreKeyWrites run;
+    ASSERT_TRUE(run.Write(resets()));
+    device->Unplug();
+    EXPECT_FALSE(run.PutBack());
+  }
+  device->Plug();
+  {
+    CStoreKeyWrites nextRun;
+    device->FailSet(0x0298);  // the put-back at the start of the next job fails
+    EXPECT_FALSE(nextRun.PutBack());
+    device->FailSet(0x0298, false);
+    ASSERT_EQ(device->Key(0x0298), std::vector<uint16_t>{0}) << "still as the first job left it";
+    ASSERT_TRUE(nextRun.Write(resets()));
+    EXPECT_TRUE(nextRun.PutBack());
+  }
+  EXPECT_EQ(device->Keys(), before);
+  EXPECT_FALSE(std::filesystem::exists(record));
+
+  // The firmware moves: what was written stays, the record goes, also one
+  // an earlier run left for the unit.
+  {
+    CStoreKeyWrites run;
+    ASSERT_TRUE(run.Write(resets()));
+  }
+  ASSERT_TRUE(std::filesystem::exists(record));
+  {
+    CStoreKeyWrites nextRun;
+    nextRun.FirmwareMoves({"5B0002[00A1C3]"});
+    EXPECT_FALSE(std::filesystem::exists(record));
+    EXPECT_TRUE(nextRun.PutBack());
+  }
+  EXPECT_EQ(device->Key(0x0298), std::vector<uint16_t>{0});
+  device->SetKey(0x0298, {1});
+  device->SetKey(0x0299, {1});
+  device->SetVersion(32, 0, 0, 0);
+  {
+    CStoreKeyWrites run;
+    ASSERT_TRUE(run.Write(resets()));
+    run.FirmwareMoves();
+    EXPECT_FALSE(std::filesystem::exists(record));
+    EXPECT_FALSE(run.HasWritten());
+  }
+
+  // One key written twice by the plans of one update: what it held first
+  // goes back.
+  device->SetKey(0x0298, {1});
+  device->SetKey(0x0299, {1});
+  device->SetVersion(32, 0, 0, 0);
+  {
+    CStoreKeyWrites run;
+    std::vector<StoreKeyPlan> plans = resets();
+    ASSERT_EQ(plans.size(), 1u);
+    plans.push_back({device->Path(), {{0x0298, {5, 0}}}});
+    ASSERT_TRUE(run.Write(plans));
+    ASSERT_EQ(device->Key(0x0298), std::vector<uint16_t>{5});
+    EXPECT_TRUE(run.PutBack());
+  }
+  EXPECT_EQ(device->Keys(), before);
 }
 
 // A store whose model key cannot be read shows the model its product id

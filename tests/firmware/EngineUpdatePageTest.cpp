@@ -32,6 +32,7 @@
 #include "platform/Bccmd.h"
 #include "platform/ChipDfuEngine.h"
 #include "platform/DataFolder.h"
+#include "settings/DeviceWrite.h"
 #include "support/Fifo.h"
 #include "support/UpdateWindowTest.h"
 #include "support/sim/SimSwitchedHeadset.h"
@@ -123,6 +124,29 @@ class EngineUpdate : public testsupport::UpdatePageWindowTest {
     }));
   }
 
+  // archived as the settings archive, the server's backup of its version
+  // (3.8) for it: headset identified, the restore page, RESTORE, and the job
+  // to its end. The backup's bytes go to *pBackup (unless it is null).
+  void RestoreTheBackupOf(const CDeviceProfile& archived, sim::SimBlueCoreDevice& headset,
+                          std::string* pBackup = nullptr) {
+    WriteArchive(archived);
+    m_server.SetBody("Revisions", "Korvan:v3.8:k38.img\n");
+    const std::string backup = DfuFileFor(kModel, kModel);
+    m_server.SetBody("k38.img", backup);
+    if (pBackup != nullptr) *pBackup = backup;
+    FirmwareRestore().SetManualTimers(true);
+    ReachUpdatePage(kModel);
+    RunServerCheck();
+    Dlg().OnBnClickedRestore();
+    ASSERT_EQ(Dlg().m_nPage, 4);
+    RunRestoreLoad();
+    headset.ClearLog();
+    Dlg().OnBnClickedAction();
+    ASSERT_TRUE(Pump([&] { return !FirmwareRestore().IsDownloading(); }));
+    QCoreApplication::processEvents();
+    RunUntilTheJobEnds();
+  }
+
   std::string Version() {
     const CDeviceProfile& p = Dlg().m_deviceProfile;
     return std::to_string(p.m_nVersionMajor) + "." + std::to_string(p.m_nVersionMinor);
@@ -181,22 +205,8 @@ TEST_F(EngineUpdate, RestoresTheBackupAndWritesTheArchivedSettingsBack) {
   headset->SetNewVersion(38, 0, 0, 0);
   CDeviceProfile archived = testsupport::ArchivedSettings(kModel, 3, 8);
   archived.m_nIntercomVox = 1;
-  WriteArchive(archived);
-  m_server.SetBody("Revisions", "Korvan:v3.8:k38.img\n");
-  const std::string backup = DfuFileFor(kModel, kModel);
-  m_server.SetBody("k38.img", backup);
-  FirmwareRestore().SetManualTimers(true);
-  ReachUpdatePage(kModel);
-  RunServerCheck();
-  Dlg().OnBnClickedRestore();
-  ASSERT_EQ(Dlg().m_nPage, 4);
-  RunRestoreLoad();
-  headset->ClearLog();
-
-  Dlg().OnBnClickedAction();
-  ASSERT_TRUE(Pump([&] { return !FirmwareRestore().IsDownloading(); }));
-  QCoreApplication::processEvents();
-  RunUntilTheJobEnds();
+  std::string backup;
+  ASSERT_NO_FATAL_FAILURE(RestoreTheBackupOf(archived, *headset, &backup));
 
   EXPECT_EQ(headset->ReceivedImage(), backup);
   EXPECT_EQ(Status(), "Firmware restored successfully");
@@ -209,6 +219,23 @@ TEST_F(EngineUpdate, RestoresTheBackupAndWritesTheArchivedSettingsBack) {
   EXPECT_EQ(KeyOf(*headset, 0x0298), std::vector<uint16_t>{1});
   EXPECT_EQ(KeyOf(*headset, 0x0299), std::vector<uint16_t>{1});
   EXPECT_EQ(Dlg().m_deviceProfile.m_nIntercomVox, 1);
+}
+
+// A restore whose firmware does not take (the unit comes back with the
+// keys it had) fails, saying that the device still runs the same firmware
+// as before; the settings are not written back.
+TEST_F(EngineUpdate, ARestoreThatDoesNotTakeSaysTheDeviceRunsTheSameFirmware) {
+  auto headset = AddHeadset(kModel);
+  headset->SetReturn(sim::SimDfuReturn::kOldVersion);
+  ASSERT_NO_FATAL_FAILURE(RestoreTheBackupOf(testsupport::ArchivedSettings(kModel, 3, 8), *headset));
+  EXPECT_EQ(headset->Manifests(), 1);
+  EXPECT_EQ(Status(), "Failed to restore firmware. The device still runs the same firmware as before[9][13]");
+  for (int l : {LANG_GERMAN, LANG_JAPANESE}) {
+    EXPECT_EQ(Dlg().m_strStatus[l],
+              UpdateFailureText(4, kModel, GetStrStillEarlierFirmware, "[9][13]", l));
+  }
+  EXPECT_EQ(Dlg().m_nPage, 4);
+  EXPECT_EQ(Version(), "4.2");
 }
 
 // Where the engine route stops.
@@ -426,6 +453,53 @@ TEST_F(EngineUpdate, KeysNotPutBackGoBackBeforeTheRetry) {
   EXPECT_EQ(atTheChecks, expected);
 }
 
+// An update that stops after the engine's reconfigure, before its download
+// (the unit is in firmware-management mode and offers no store), cannot put
+// its keys back then. They are kept in the data folder: the program closed
+// and started again, the unit switched off and on, the first identification
+// of the unit puts them back before it reads them, and it shows the version
+// it had; the retry goes through.
+TEST_F(EngineUpdate, KeysNotPutBackOutliveTheProgram) {
+  auto headset = AddHeadset(kModel);
+  headset->SetVersion(32, 0, 0, 0);
+  headset->SetKey(0x0298, {1});
+  headset->SetKey(0x0299, {1});
+  ReachUpdatePage(kModel);
+  const auto before = headset->Keys();
+  headset->RefuseStart(platform::kDfuActivityDownload);
+  const std::string file = DfuFileFor(kModel, kModel);
+  UpdateWith(file);
+  ExpectFailure("Failed to update firmware.");
+  EXPECT_EQ(headset->ProductId(), 0xCD10) << "left in firmware-management mode";
+  EXPECT_EQ(headset->Key(0x0298), std::vector<uint16_t>{0});
+  const std::filesystem::path record = m_fixture.Data().File("5B000200A1C3.ovmgrkeys");
+  EXPECT_TRUE(std::filesystem::exists(record));
+
+  m_fixture.RestartDialog();
+  PreparePage();
+  headset->PowerCycle();
+  ASSERT_EQ(headset->ProductId(), kModel);
+  EXPECT_EQ(headset->Key(0x0298), std::vector<uint16_t>{0}) << "as the update left it";
+  ReachUpdatePage(kModel);
+  EXPECT_EQ(headset->Keys(), before) << "put back before it was identified";
+  EXPECT_EQ(Version(), "3.2");
+  EXPECT_FALSE(std::filesystem::exists(record)) << "nothing left to put back";
+  // The retry keeps its keys again until its firmware moves.
+  RunServerCheck();
+  Browse(file);
+  bool bKeptAtTheReconfigure = false;
+  headset->OnStart(platform::kDfuActivityReconfigure, [&] { bKeptAtTheReconfigure = std::filesystem::exists(record); });
+  Dlg().OnBnClickedAction();
+  RunUntilTheDeviceWait();
+  EXPECT_TRUE(bKeptAtTheReconfigure);
+  EXPECT_FALSE(std::filesystem::exists(record)) << "dropped once the download began";
+  RunUntilTheJobEnds();
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(Version(), "4.3");
+  EXPECT_EQ(headset->Key(0x0298), std::vector<uint16_t>{0}) << "kept once the firmware has moved";
+  EXPECT_FALSE(std::filesystem::exists(record));
+}
+
 // The same, when the user has the device identified again before the
 // retry: the keys go back before identification reads them, so that it
 // shows the version the device has, and the retry takes the device for the
@@ -529,6 +603,34 @@ TEST_F(PartnerUnitUpdate, AStopAfterTheRewriteBeforeTheFirmwarePutsItsKeysBack) 
   EXPECT_EQ(Version(), "4.3");
 }
 
+// A partner unit rewritten into the variant, whose update then stops
+// after the reconfigure, before its download: switched off and on it would
+// present itself as the variant while it runs the 0x5060's firmware. Its
+// keys go back at its first identification, also after the program was
+// closed and started again; switched off and on once more it is the 0x5060
+// it was, and is identified as one.
+TEST_F(PartnerUnitUpdate, AStopAfterTheReconfigurePutsItsKeysBackAfterARestartOfTheProgram) {
+  m_unit->RefuseStart(platform::kDfuActivityDownload);
+  UpdateWith(VariantsFile());
+  ExpectFailure("Failed to update firmware.");
+  EXPECT_EQ(KeyOf(*m_unit, 0x02A3), std::vector<uint16_t>{kPartnerVariant}) << "it was in firmware-management mode";
+
+  m_fixture.RestartDialog();
+  PreparePage();
+  m_unit->PowerCycle();
+  ASSERT_EQ(m_unit->ProductId(), kPartnerVariant) << "its rewritten USB identity";
+  Dlg().m_nDeviceTarget = kPartnerBase;
+  Dlg().GoToRecognitionPage(true, nullptr, 0);
+  Dlg().OnBnClickedNext();
+  EXPECT_EQ(m_unit->Keys(), m_before) << "every key back, before identification read them";
+  EXPECT_NE(Dlg().m_nPage, 3) << "not taken for the variant its USB identity names until it restarts";
+  m_unit->PowerCycle();
+  EXPECT_EQ(m_unit->ProductId(), kPartnerBase);
+  ReachUpdatePage(kPartnerBase);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nModel, kPartnerBase);
+  EXPECT_FALSE(std::filesystem::exists(m_fixture.Data().File("5B00023324AB.ovmgrkeys")));
+}
+
 // The unit back says in its store which firmware it runs. Back with the
 // one it ran before, when the server's 4.3 was sent, it is not updated: the
 // update fails with its own code and the device is not identified again.
@@ -541,9 +643,9 @@ TEST_F(EngineUpdate, DeviceBackWithTheFirmwareItRanIsNotUpdated) {
   OfferOnTheServer(DfuFileFor(kModel, kModel));
   TakeTheOffer();
   EXPECT_EQ(headset->Manifests(), 1);
-  ExpectFailure("Failed to update firmware. The device still runs its earlier firmware[9][13]");
+  ExpectFailure("Failed to update firmware. The device still runs the same firmware as before[9][13]");
   EXPECT_EQ(Dlg().m_strStatus[LANG_GERMAN],
-            "Firmware konnte nicht aktualisiert werden. Auf dem Gerät läuft noch die vorherige Firmware[9][13]");
+            "Firmware konnte nicht aktualisiert werden. Auf dem Gerät läuft noch dieselbe Firmware wie zuvor[9][13]");
   EXPECT_TRUE(m_answers.m_boxes.empty()) << "no final box";
   EXPECT_EQ(Dlg().m_nPage, 3);
 
@@ -551,6 +653,106 @@ TEST_F(EngineUpdate, DeviceBackWithTheFirmwareItRanIsNotUpdated) {
   EXPECT_EQ(headset->Manifests(), 2);
   EXPECT_EQ(Status(), "Firmware updated successfully") << "nothing to compare with";
   EXPECT_EQ(Version(), "4.2") << "as the device's key says";
+}
+
+// A good update from firmware 3.2 of every model whose version key the
+// update clears there: where the new firmware keeps no number of its own
+// in that key, the unit shows its model's default version (a version said,
+// not one that could not be read), is offered newer firmware and has its
+// settings written as any other; where it writes its own, that one.
+struct FromThreeTwo {
+  int nModel;
+  bool bKeepsNoNumber;  // the new firmware leaves the cleared key as it is
+  const char* shown;    // the version identified after the update
+};
+
+void PrintTo(const FromThreeTwo& c, std::ostream* os) {
+  *os << std::hex << c.nModel << (c.bKeepsNoNumber ? " keeping no number" : " writing its own");
+}
+
+class EngineUpdateFromThreeTwo : public EngineUpdate, public ::testing::WithParamInterface<FromThreeTwo> {};
+
+TEST_P(EngineUpdateFromThreeTwo, ShowsTheVersionThePartsReadAndStaysUsable) {
+  const FromThreeTwo& c = GetParam();
+  auto headset = AddHeadset(c.nModel);
+  headset->SetVersion(32, 0, 0, 0);
+  headset->EraseKey(0x0293);
+  if (c.bKeepsNoNumber) headset->SetNewVersion(0, 0, 0, 0);
+  ReachUpdatePage(c.nModel);
+  ASSERT_EQ(Version(), "3.2");
+  const std::string name = GetModelName(c.nModel, 1);
+  m_server.SetBody("Firmware", name + ":v4.3:new.img\n");
+  m_server.SetBody("new.img", DfuFileFor(c.nModel));
+  TakeTheOffer();
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(headset->Manifests(), 1);
+  EXPECT_EQ(KeyOf(*headset, 0x02A4), (std::vector<uint16_t>{c.bKeepsNoNumber ? uint16_t(0) : uint16_t(43), 0}));
+  EXPECT_EQ(Dlg().m_deviceProfile.m_bVersionUnread, 0);
+  EXPECT_EQ(Version(), c.shown);
+  EXPECT_EQ(Dlg().m_staticVersion->text().toStdString(), std::string("v") + c.shown);
+
+  m_server.SetBody("Firmware", name + ":v9.9:new.img\n");
+  m_answers.m_nOffers = 0;
+  RunServerCheck();
+  EXPECT_EQ(m_answers.m_nOffers, 1) << "newer firmware is offered";
+
+  CDeviceProfile edited = Dlg().m_deviceProfile;
+  edited.m_nIntercomVox = 1 - edited.m_nIntercomVox;
+  DeviceWriteTarget target;
+  target.nDeviceTarget = Dlg().m_nDeviceTarget;
+  target.nUsbStatus = Dlg().m_nUsbStatus;
+  target.pDevice = &Dlg().m_deviceProfile;
+  target.pEdited = &edited;
+  headset->ClearLog();
+  EXPECT_EQ(WriteToDevice(DeviceWriteKind::kSettings, target), DeviceWriteResult::kWritten);
+  EXPECT_FALSE(headset->Writes().empty());
+}
+
+const FromThreeTwo kFromThreeTwo[] = {
+    {0x4D10, true, "3.0"},  {0x4D30, true, "4.2"},  {0x4D40, true, "4.3"},  {0x5010, true, "3.2"},
+    {0x5020, true, "3.3"},  {0x5060, true, "4.2"},  {0x5061, true, "5.2"},  {0x5070, true, "4.2"},
+    {0x4D10, false, "4.3"}, {0x4D30, false, "4.3"}, {0x4D40, false, "4.3"}, {0x5010, false, "4.3"},
+    {0x5020, false, "4.3"}, {0x5060, false, "4.3"}, {0x5061, false, "4.3"}, {0x5070, false, "4.3"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Models, EngineUpdateFromThreeTwo, ::testing::ValuesIn(kFromThreeTwo),
+                         [](const ::testing::TestParamInfo<FromThreeTwo>& info) {
+                           char name[40];
+                           std::snprintf(name, sizeof name, "Model%04X%s", unsigned(info.param.nModel),
+                                         info.param.bKeepsNoNumber ? "KeepingNoNumber" : "WritingItsOwn");
+                           return std::string(name);
+                         });
+
+// A unit of the models with a second version key whose second key still
+// holds an earlier number after it took its image has taken it all the
+// same: its version key changed. (Identification afterwards reads the two
+// keys by its own rule.)
+TEST_F(EngineUpdate, AnEarlierNumberLeftInTheSecondKeyIsNoFailedUpdate) {
+  struct Case {
+    int nModel;
+    uint8_t running;  // in 0x0293, 0x02A4 cleared
+    uint8_t sent;
+  } cases[] = {{0x4D10, 21, 33}, {0x4D30, 31, 43}};
+  std::shared_ptr<sim::SimBlueCoreDevice> before;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(GetModelName(c.nModel, 1));
+    if (before) before->Unplug();
+    auto headset = AddHeadset(c.nModel);
+    before = headset;
+    headset->SetVersion(0, 0, 0, 0);
+    headset->SetKeyBytes(0x0293, {c.running, 0, 0, 0});
+    headset->SetNewVersion(c.sent, 0, 0, 0);
+    ReachUpdatePage(c.nModel);
+    ASSERT_EQ(Version(), std::to_string(c.running / 10) + "." + std::to_string(c.running % 10));
+    const std::string name = GetModelName(c.nModel, 1);
+    const std::string version = std::to_string(c.sent / 10) + "." + std::to_string(c.sent % 10);
+    m_server.SetBody("Firmware", name + ":v" + version + ":new.img\n");
+    m_server.SetBody("new.img", DfuFileFor(c.nModel));
+    TakeTheOffer();
+    EXPECT_EQ(Status(), "Firmware updated successfully");
+    EXPECT_EQ(headset->Manifests(), 1);
+    RunServerCheck();  // the page identified again asks the server
+  }
 }
 
 // The checks before the update read the version keys as identification
@@ -845,28 +1047,30 @@ TEST_F(EngineUpdate, TheOfferNamesAVersionNotReadInTheHeadersWords) {
 }
 
 // A version key read as cleared (its first byte 0), with no other key to
-// say the version, is no version: the header says that it could not be
-// read and the server's firmware is not offered from it. A version the
-// device holds, in either key, or firmware that keeps no version key at
-// all, is shown and offered from as ever.
-TEST_F(EngineUpdate, AClearedVersionKeyIsNoVersionOfTheDevice) {
+// say the version, is firmware that keeps no number there: the header shows
+// the model's default version, as for a key not kept at all, and the
+// server's firmware is offered from it. Only a store that refuses the read
+// leaves the version not read.
+TEST_F(EngineUpdate, AClearedVersionKeyGivesTheModelsDefaultVersion) {
   struct Case {
     const char* what;
     int nModel;
     std::optional<std::vector<uint8_t>> version;      // 0x02A4; none: not kept
     std::optional<std::vector<uint8_t>> alternative;  // 0x0293; none: not kept
     const char* header;                               // null: could not be read
+    bool bRefused = false;                            // the store refuses the read of 0x02A4
   };
   const Case cases[] = {
       {"0x5060 holding 4.2", 0x5060, std::vector<uint8_t>{42, 0, 0, 0}, std::nullopt, "v4.2"},
       {"0x5060 keeping no version key", 0x5060, std::nullopt, std::nullopt, "v4.2"},
-      {"0x5060 with its key cleared", 0x5060, std::vector<uint8_t>{0, 0, 0, 0}, std::nullopt, nullptr},
-      {"0x5010 with its key cleared", 0x5010, std::vector<uint8_t>{0, 0, 0, 0}, std::nullopt, nullptr},
+      {"0x5060 with its key cleared", 0x5060, std::vector<uint8_t>{0, 0, 0, 0}, std::nullopt, "v4.2"},
+      {"0x5020 with its key cleared", 0x5020, std::vector<uint8_t>{0, 0, 0, 0}, std::nullopt, "v3.3"},
+      {"0x5010 with its key cleared", 0x5010, std::vector<uint8_t>{0, 0, 0, 0}, std::nullopt, "v3.2"},
       {"0x4D10 holding 3.2", 0x4D10, std::vector<uint8_t>{32, 0, 0, 0}, std::nullopt, "v3.2"},
       {"0x4D10 with its key cleared, 2.1 in the other", 0x4D10, std::vector<uint8_t>{0, 0, 0, 0},
        std::vector<uint8_t>{21, 0, 0, 0}, "v2.1"},
-      {"0x4D10 with its key cleared and no other", 0x4D10, std::vector<uint8_t>{0, 0, 0, 0}, std::nullopt,
-       nullptr},
+      {"0x4D10 with its key cleared and no other", 0x4D10, std::vector<uint8_t>{0, 0, 0, 0}, std::nullopt, "v3.0"},
+      {"0x5060 refusing its key", 0x5060, std::vector<uint8_t>{42, 0, 0, 0}, std::nullopt, nullptr, true},
   };
   std::shared_ptr<sim::SimBlueCoreDevice> before;
   for (const Case& c : cases) {
@@ -877,6 +1081,7 @@ TEST_F(EngineUpdate, AClearedVersionKeyIsNoVersionOfTheDevice) {
     headset->EraseKey(0x02A4);
     if (c.version) headset->SetKeyBytes(0x02A4, *c.version);
     if (c.alternative) headset->SetKeyBytes(0x0293, *c.alternative);
+    if (c.bRefused) headset->FailGet(0x02A4);
     m_server.SetBody("Firmware", GetModelName(c.nModel, 1) + ":v9.9:new.img\n");
     ReachUpdatePage(c.nModel);
     m_answers.m_nOffers = 0;
@@ -942,7 +1147,7 @@ TEST_F(EngineUpdate, TwoDeviceModelWithADeviceAtItsEarlierFirmwareIsNotUpdated) 
   TakeTheOffer();
   EXPECT_EQ(first->Manifests(), 1);
   EXPECT_EQ(second->Manifests(), 1);
-  ExpectFailure("Failed to update firmware. The device still runs its earlier firmware[9][13]");
+  ExpectFailure("Failed to update firmware. The device still runs the same firmware as before[9][13]");
   EXPECT_TRUE(m_answers.m_boxes.empty()) << "no final box";
 }
 
@@ -1055,7 +1260,7 @@ TEST_F(EngineUpdate, SwitchedHeadsetBackWithTheFirmwareItRanIsNotUpdated) {
     m_server.SetBody(file, DfuFileFor(kSwitched, kSwitched));
     TakeTheOffer();
     EXPECT_EQ(headset->engine->Manifests(), 1);
-    ExpectFailure("Failed to update firmware. The device still runs its earlier firmware[9][13]");
+    ExpectFailure("Failed to update firmware. The device still runs the same firmware as before[9][13]");
     m_bus.Dfu().Remove(headset->engine);
     headset->engine->Unplug();
     m_bus.Hid().Remove(headset->hid);
@@ -1457,7 +1662,7 @@ TEST_F(ChipEngineUpdate, AUnitBackAsItWasIsNotUpdated) {
     const char* english;
   } cases[] = {
       {"its earlier firmware", sim::SimDfuReturn::kOldVersion,
-       "Failed to update firmware. The device still runs its earlier firmware[9][13]"},
+       "Failed to update firmware. The device still runs the same firmware as before[9][13]"},
       {"in firmware-management mode", sim::SimDfuReturn::kManagementMode,
        "Failed to update firmware. Cannot get device[9][8]"},
   };

@@ -594,8 +594,8 @@ const DeviceOutcome kDeviceOutcomes[] = {
     {"NeverReturns", DeviceOutcome::Setup::kNeverBack, "Failed to update firmware. Cannot get device[9][8]",
      "Firmware konnte nicht aktualisiert werden. Gerät kann nicht angesprochen werden[9][8]", 1},
     {"BackWithItsOldFirmware", DeviceOutcome::Setup::kOldFirmware,
-     "Failed to update firmware. The device still runs its earlier firmware[9][13]",
-     "Firmware konnte nicht aktualisiert werden. Auf dem Gerät läuft noch die vorherige Firmware[9][13]", 1},
+     "Failed to update firmware. The device still runs the same firmware as before[9][13]",
+     "Firmware konnte nicht aktualisiert werden. Auf dem Gerät läuft noch dieselbe Firmware wie zuvor[9][13]", 1},
     {"BackWithAnotherFirmware", DeviceOutcome::Setup::kAnotherFirmware,
      // "Cannot update firmware" would say the heading again.
      "Failed to update firmware[9][9]", "Firmware konnte nicht aktualisiert werden[9][9]", 1},
@@ -691,7 +691,8 @@ TEST_F(UpdatePage, ADeviceBackThatDoesNotAnswerIsNotTakenForLost) {
 
 // A device back whose interface opens but does not answer yet is not judged
 // until it answers: here with the firmware it ran before, where the server's
-// was expected, after five looks without an answer.
+// was expected, after five looks without an answer and the few looks that
+// ask again before that verdict.
 TEST_F(UpdatePage, ADeviceBackIsJudgedOnceItAnswers) {
   ReachUpdatePage();
   RunServerCheck();
@@ -705,9 +706,44 @@ TEST_F(UpdatePage, ADeviceBackIsJudgedOnceItAnswers) {
   for (int i = 0; i < kSilentLooks; ++i) m_hid->InjectFaultOn(HIDCMD_GET_VERSION, -1, {sim::SimFaultKind::NoReply});
   int nWaitTicks = 0;
   RunUntilTheJobEnds(&nWaitTicks);
-  EXPECT_EQ(nWaitTicks, kSilentLooks + 1);
-  ExpectFailureShown("Failed to update firmware. The device still runs its earlier firmware[9][13]",
-                     "Firmware konnte nicht aktualisiert werden. Auf dem Gerät läuft noch die vorherige Firmware[9][13]");
+  EXPECT_EQ(nWaitTicks, kSilentLooks + CDeviceWait::kOldVersionLooks);
+  ExpectFailureShown("Failed to update firmware. The device still runs the same firmware as before[9][13]",
+                     "Firmware konnte nicht aktualisiert werden. Auf dem Gerät läuft noch dieselbe Firmware wie zuvor[9][13]");
+}
+
+// A version identification could not read is not the firmware the device
+// ran: the numbers shown in its place are a fallback, and a device back
+// reporting them, when the server's was sent, has not been shown to run
+// the same firmware as before. Over HID it has another version than the
+// one sent.
+TEST_F(UpdatePage, AVersionNotReadIsNotTheFirmwareTheDeviceRan) {
+  constexpr int kRecognised = 0x3340;
+  const std::string image = testsupport::PatternBytes(2100, 4);
+  auto hid = m_bus.AddHidDevice(kRecognised);
+  hid->State().version = {1, 2, 0, 0, 0, 0, 0, 0};
+  auto transfer = sim::SimFirmwareTransfer::Attach(hid);
+  transfer->SetForm({true, true});
+  transfer->SetNewVersion({1, 0, 0, 0});  // the fallback's numbers
+  transfer->ExpectParts({{0, image}});
+  testsupport::PackageBuilder b;
+  b.Model(std::uint32_t(kRecognised)).AddPart(0, 2, image);
+  const std::string name = GetModelName(kRecognised, 1);
+  m_server.SetBody("Firmware", name + ":v2.1:new.img\n");
+  m_server.SetBody("new.img", b.Build().bytes);
+  hid->InjectFaultOn(HIDCMD_GET_VERSION, -1, {sim::SimFaultKind::WrongStatus, 0x05});
+  Dlg().m_nDeviceTarget = kRecognised;
+  Dlg().GoToRecognitionPage(true, nullptr, 0);
+  Dlg().OnBnClickedNext();
+  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+  ASSERT_EQ(Dlg().m_deviceProfile.m_bVersionUnread, 1);
+  ASSERT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 1);
+  ASSERT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, 0);
+  RunServerCheck();
+  Download(m_fixture.Data().File("saved.img"));
+  Dlg().OnBnClickedAction();
+  RunUntilTheJobEnds();
+  EXPECT_EQ(transfer->Finishes(), 1);
+  EXPECT_EQ(Status(), "Failed to update firmware[9][9]");
 }
 
 // A model the recognition finds over HID is looked for again as itself: a

@@ -551,6 +551,12 @@ TEST(DeviceWrite, AFailureAtEachExchangeEndsTheWriteThere) {
       {"no answer", [] { return sim::SimAnswer::Silent(); }, DeviceWriteResult::kNoAnswer},
       {"failure status", [] { return sim::SimAnswer::Status(0x05); }, DeviceWriteResult::kRefused},
   };
+  // A refused version query leaves the device unconfirmed: nothing is
+  // written, and the device has refused no setting.
+  const auto expected = [](const Fault& fault, int nFailing) {
+    return nFailing == 0 && fault.result == DeviceWriteResult::kRefused ? DeviceWriteResult::kUnconfirmed
+                                                                        : fault.result;
+  };
   for (const Fault& fault : faults) {
     for (int nFailing = 0; nFailing < 7; ++nFailing) {
       SCOPED_TRACE(std::string(fault.name) + " at exchange " + std::to_string(nFailing));
@@ -564,7 +570,7 @@ TEST(DeviceWrite, AFailureAtEachExchangeEndsTheWriteThere) {
         });
       }
       b.edited.m_nVoxSensitivity[0] = 2;
-      EXPECT_EQ(b.Write(DeviceWriteKind::kSettings), fault.result);
+      EXPECT_EQ(b.Write(DeviceWriteKind::kSettings), expected(fault, nFailing));
       EXPECT_EQ(headset->Requests().size(), size_t(nFailing + 1)) << "nothing is sent after the failure";
     }
   }
@@ -697,9 +703,10 @@ TEST(DeviceWrite, PersistentStoreIdentityAndFailures) {
       {"other firmware", [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.SetVersion(38, 0, 0, 0); },
        DeviceWriteResult::kNotSameDevice},
       // A model key that cannot be read is not taken for this model: the
-      // device refuses it, or does not answer...
+      // device refuses it (the program writes nothing), or does not
+      // answer...
       {"model read refused", [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.FailGet(kPsKeyModel); },
-       DeviceWriteResult::kRefused},
+       DeviceWriteResult::kUnconfirmed},
       {"model read unanswered",
        [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.FailRequestsAfter(0, sim::SimPsFault::kStall); },
        DeviceWriteResult::kNoAnswer},
@@ -707,7 +714,7 @@ TEST(DeviceWrite, PersistentStoreIdentityAndFailures) {
       {"no model key", [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.EraseKey(kPsKeyModel); },
        DeviceWriteResult::kWritten},
       {"version read refused", [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.FailGet(kPsKeyVersion); },
-       DeviceWriteResult::kRefused},
+       DeviceWriteResult::kUnconfirmed},
       {"version read unanswered",
        [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.FailRequestsAfter(1, sim::SimPsFault::kIoError); },
        DeviceWriteResult::kNoAnswer},
@@ -719,14 +726,14 @@ TEST(DeviceWrite, PersistentStoreIdentityAndFailures) {
        DeviceWriteResult::kWritten},
       {"no version anywhere: 3.0", [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.EraseKey(kPsKeyVersion); },
        DeviceWriteResult::kNotSameDevice},
-      // A cleared version key with no older key says no version, as a
-      // refused read.
+      // A cleared version key with no older key gives the model's fallback,
+      // as identification takes it: not the 3.9 recognised.
       {"version cleared, no older key",
        [](sim::SimBlueCoreDevice& d, sim::SimBus&) {
          d.SetVersion(0, 0, 0, 0);
          d.EraseKey(kPsKeyVersionAlt);
        },
-       DeviceWriteResult::kRefused},
+       DeviceWriteResult::kNotSameDevice},
       // The version as identification takes it: the older key decides where
       // the version key is refused...
       {"version refused, the older key holds it",

@@ -783,16 +783,21 @@ TEST_F(SettingsWrite, ADeviceThatFailsKeepsTheEditsForAnotherTry) {
   TypePreset(1, "91.2");
   const struct {
     const char* name;
+    uint8_t nCommand;
     sim::SimFault fault;
     std::string reason;
   } cases[] = {
-      {"refused", {sim::SimFaultKind::WrongStatus, 0x05}, GetStrDeviceRefusedSettings(LANG_ENGLISH)},
-      {"silent", {sim::SimFaultKind::NoReply, 0}, GetStrDeviceNoAnswer(LANG_ENGLISH)},
+      {"refused", HIDCMD_SET_PARAM, {sim::SimFaultKind::WrongStatus, 0x05}, GetStrDeviceRefusedSettings(LANG_ENGLISH)},
+      {"silent", HIDCMD_SET_PARAM, {sim::SimFaultKind::NoReply, 0}, GetStrDeviceNoAnswer(LANG_ENGLISH)},
+      // The program writes nothing to a device that refuses to tell its
+      // firmware version: the device has refused no setting.
+      {"its version refused", HIDCMD_GET_VERSION, {sim::SimFaultKind::WrongStatus, 0x05},
+       GetStrDeviceNotConfirmed(LANG_ENGLISH)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     m_boxes.clear();
-    headset->InjectFaultOn(HIDCMD_SET_PARAM, HIDPARAM_FM, c.fault);
+    headset->InjectFaultOn(c.nCommand, c.nCommand == HIDCMD_SET_PARAM ? HIDPARAM_FM : -1, c.fault);
     auto watcher = Answer();
     Dlg().OnBnClickedAction();
     const std::string failure = GetStrOperationFailed(6, 0, LANG_ENGLISH) + ". " + c.reason + ".";

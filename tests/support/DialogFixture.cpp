@@ -6,10 +6,20 @@
 
 namespace testsupport {
 
-DialogFixture::DialogFixture(const platform::Layers& layers, bool bAppUpdateCheck) : m_layers(layers) {
+DialogFixture::DialogFixture(const platform::Layers& layers, bool bAppUpdateCheck)
+    : m_bAppUpdateCheck(bAppUpdateCheck), m_layers(layers) {
+  MakeDialog();
+}
+
+void DialogFixture::MakeDialog() {
   m_dlg = std::make_unique<CUpdaterDlg>();
   m_dlg->OnInitDialog();
-  if (!bAppUpdateCheck) m_dlg->m_dlgDeviceSelection.m_bUpdateChecked = 1;
+  if (!m_bAppUpdateCheck) m_dlg->m_dlgDeviceSelection.m_bUpdateChecked = 1;
+}
+
+void DialogFixture::RestartDialog() {
+  m_dlg.reset();
+  MakeDialog();
 }
 
 DialogFixture::~DialogFixture() { m_dlg.reset(); }

@@ -30,8 +30,15 @@ class DialogFixture {
 
   // Destroys the window (teardown), keeping the data folder.
   void DestroyDialog() { m_dlg.reset(); }
+  // The program closed and started again: the window is destroyed and a
+  // new one made on the same data folder and layers (not yet past its
+  // start timer).
+  void RestartDialog();
 
  private:
+  void MakeDialog();
+
+  bool m_bAppUpdateCheck = false;
   TempDataFolder m_data;
   platform::ScopedLayers m_layers;
   std::unique_ptr<CUpdaterDlg> m_dlg;

@@ -654,6 +654,7 @@ std::vector<JoinedLine> JoinedStatusLines(int l) {
       {"OddUsbInterface", GetStrOddUsbInterface},
       {"DeviceNoAnswer", GetStrDeviceNoAnswer},
       {"DeviceRefusedSettings", GetStrDeviceRefusedSettings},
+      {"DeviceNotConfirmed", GetStrDeviceNotConfirmed},
       {"DeviceNotWritable", GetStrDeviceNotWritable},
   };
   const Text steps[] = {GetStrCheckingFirmware, GetStrCheckingBackup,     GetStrMakingBackup, GetStrWithoutBackup,

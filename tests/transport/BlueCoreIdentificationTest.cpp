@@ -467,11 +467,10 @@ TEST_F(BlueCoreTest, ReadFailures) {
 }
 
 // The version is the device's only where its store answered with it: the
-// version, or "no such key" (firmware that keeps none: the model's version
-// of such firmware). A store that refused a read on the way, or whose key
-// has been cleared (first byte 0) with no other key to say the version, has
-// not said which firmware it runs: the numbers are the same fallback,
-// marked as not read.
+// version, a key cleared (first byte 0) or "no such key" (firmware that
+// keeps no number there, or none at all: the model's version of such
+// firmware). A store that refused a read on the way has not said which
+// firmware it runs: the numbers are the same fallback, marked as not read.
 TEST_F(BlueCoreTest, AVersionIsReadOnlyWhereTheStoreAnswered) {
   enum class Key { kHolds, kMissing, kRefused, kCleared };
   struct Case {
@@ -490,13 +489,14 @@ TEST_F(BlueCoreTest, AVersionIsReadOnlyWhereTheStoreAnswered) {
       {"0x4D10, the version refused, no second key", 0x4D10, Key::kRefused, Key::kMissing, "3.0", true},
       {"0x4D10, no version, the second key refused", 0x4D10, Key::kMissing, Key::kRefused, "3.0", true},
       {"0x4D10, the version refused, the second key holds 2.1", 0x4D10, Key::kRefused, Key::kHolds, "2.1", false},
-      {"0x4D15, cleared", 0x4D15, Key::kCleared, Key::kMissing, "1.2", true},
-      {"0x5060, cleared", 0x5060, Key::kCleared, Key::kMissing, "4.2", true},
+      {"0x4D15, cleared", 0x4D15, Key::kCleared, Key::kMissing, "1.2", false},
+      {"0x5060, cleared", 0x5060, Key::kCleared, Key::kMissing, "4.2", false},
       {"0x5060, holds 2.3", 0x5060, Key::kHolds, Key::kMissing, "2.3", false},
-      {"0x4D10, cleared, no second key", 0x4D10, Key::kCleared, Key::kMissing, "3.0", true},
-      {"0x4D10, cleared, the second key cleared too", 0x4D10, Key::kCleared, Key::kCleared, "0.0", true},
+      {"0x4D10, cleared, no second key", 0x4D10, Key::kCleared, Key::kMissing, "3.0", false},
+      {"0x4D10, cleared, the second key cleared too", 0x4D10, Key::kCleared, Key::kCleared, "0.0", false},
       {"0x4D10, cleared, the second key holds 2.1", 0x4D10, Key::kCleared, Key::kHolds, "2.1", false},
       {"0x4D10, holds 2.3, the second key cleared", 0x4D10, Key::kHolds, Key::kCleared, "2.3", false},
+      {"0x4D10, cleared, the second key refused", 0x4D10, Key::kCleared, Key::kRefused, "3.0", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -181,13 +181,14 @@ TEST_F(ChipIdentification, AChipThatFallsSilentIsNotTakenForOneThatRefuses) {
          chip.SetAnswerNamesKey(kPsKeyVersion, kPsKeyVersionAlt);
        },
        std::string(kRecognizedStatus) + "\nThe firmware version could not be read from the device.", ""},
-      // A cleared version key, and no other, says no version.
+      // A cleared version key, and no other, gives the model's fallback: the
+      // version of firmware that keeps no number there.
       {"never, but its version is cleared and it holds no alternative", 0x4D10, -1, 0,
        [](sim::SimUsbChip& chip) {
          chip.Device().SetVersion(0, 0, 0, 0);
          chip.Device().EraseKey(kPsKeyVersionAlt);
        },
-       std::string(kRecognizedStatus) + "\nThe firmware version could not be read from the device.", ""},
+       kRecognizedStatus, "v3.0"},
       {"never, and it keeps no version key at all", 0x4D10, -1, 0,
        [](sim::SimUsbChip& chip) {
          chip.Device().EraseKey(kPsKeyVersion);

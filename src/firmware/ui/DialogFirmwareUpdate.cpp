@@ -599,6 +599,7 @@ CFirmwareJob& CDialogFirmwareUpdate::BeginDispatch() {
   m_monitor.Reset();
   m_enginePlaces.clear();
   m_nRewrittenProductId = 0;
+  m_unitKeysAtStart.clear();
   pMain->m_nProgressSteps = -1;
   // The bar shows from the start of the job, through the dispatcher's own
   // waits, and follows the transfer between the monitor's ticks.
@@ -717,11 +718,22 @@ UpdatedUnit CDialogFirmwareUpdate::UnitOfUpdate() const {
   unit.nUsbStatus = pMain->m_nUsbStatus;
   unit.places = m_enginePlaces;
   unit.nBackId = m_nRewrittenProductId;
+  unit.keysAtStart = m_unitKeysAtStart;
   unit.address = profile.m_strBdAddress;
   if (profile.m_bVersionUnread == 0 && HasVersion(ProfileVersion(profile))) unit.before = ProfileVersion(profile);
   unit.sent = m_expectedVersion;
   return unit;
 }
+
+std::vector<std::string> CDialogFirmwareUpdate::UnitsOfTheJob() const {
+  std::vector<std::string> units;
+  for (const UnitVersionKeys& unit : m_unitKeysAtStart) units.push_back(unit.address);
+  const std::string& identified = GetMainDialog()->m_deviceProfile.m_strBdAddress;
+  if (!identified.empty()) units.push_back(identified);
+  return units;
+}
+
+void CDialogFirmwareUpdate::FirmwareMoves() { m_storeKeys.FirmwareMoves(UnitsOfTheJob()); }
 
 void CDialogFirmwareUpdate::StartDeviceWait() {
   CFirmwareJob& job = ActiveJob();
@@ -871,7 +883,7 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
   // What the engine route wrote to the device before its firmware was to
   // move stays only once it has moved.
   if (job.m_bSucceeded || bFirmwareMoved) {
-    m_storeKeys.Keep();
+    m_storeKeys.FirmwareMoves(UnitsOfTheJob());
   } else {
     m_storeKeys.PutBack();
   }

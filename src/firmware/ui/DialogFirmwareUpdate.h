@@ -121,7 +121,8 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // 10 ms (it fills the list in the new language).
   void RestartServerCheck();
   // Before the device is identified: keys an update wrote and could not put
-  // back when it stopped before its firmware moved (the device was away)
+  // back when it stopped before its firmware moved (the device was away,
+  // or in firmware-management mode; also in an earlier run of the program)
   // go back now, so that the device is identified as it was.
   void PutBackStoreKeys() { m_storeKeys.PutBack(); }
 
@@ -227,6 +228,10 @@ class CDialogFirmwareUpdate : public CPageDialog,
   void ShowHoldPopup(CFirmwareJob& job, bool bTwoButtons) override;
   void ArmDeviceWait() override;
   bool MayStartOnDevice() override { return !IsSessionEnding(); }
+  void FirmwareMoves() override;
+  // The units whose firmware this job moves, by address: those whose keys
+  // were read as the transfer began, and the unit identified.
+  std::vector<std::string> UnitsOfTheJob() const;
   // The unit the job works on, as the device wait looks for it.
   UpdatedUnit UnitOfUpdate() const;
   // The device wait's timer for the unit back after the transfer; its end
@@ -350,6 +355,8 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // The product id the device of an engine update comes back with where
   // the update rewrote its USB identity (the partner variant); 0: none.
   int m_nRewrittenProductId = 0;
+  // The engine route's units' version keys as its transfer begins.
+  std::vector<UnitVersionKeys> m_unitKeysAtStart;
   // Once a switched headset the device wait waits for shows up, the
   // dispatch archives the settings taken while it ran its firmware.
   bool m_bArchiveAfterSwitch = false;

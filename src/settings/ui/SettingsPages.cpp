@@ -60,6 +60,7 @@ std::string WriteFailureReason(DeviceWriteResult result, int nLanguage) {
   switch (result) {
     case DeviceWriteResult::kNoAnswer: return GetStrDeviceNoAnswer(nLanguage);
     case DeviceWriteResult::kRefused: return GetStrDeviceRefusedSettings(nLanguage);
+    case DeviceWriteResult::kUnconfirmed: return GetStrDeviceNotConfirmed(nLanguage);
     case DeviceWriteResult::kUnreachable: return GetStrDeviceNotWritable(nLanguage);
     case DeviceWriteResult::kNotEnabled: return GetStrChipWritesNotEnabled(nLanguage);
     default: return GetStrNotRecognizedDevice(nLanguage);

@@ -94,6 +94,7 @@ constexpr FaultWord kFaultWords[] = {
     {"link-error", DeviceFault::kLinkError, &DeviceOptions::nRequestsBeforeLinkError},
     {"disconnect-during-update", DeviceFault::kDisconnectDuringUpdate, nullptr},
     {"replaced-after-update", DeviceFault::kReplacedAfterUpdate, nullptr},
+    {"keeps-no-version", DeviceFault::kKeepsNoVersion, nullptr},
 };
 
 // A fault; "no-reply:N" also gives the requests answered before the silence,
@@ -278,7 +279,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          if (!fault) {
            return wrong(
                "not a fault (permission-denied, no-reply[:N], link-error[:N], disconnect-during-update, "
-               "replaced-after-update):");
+               "replaced-after-update, keeps-no-version):");
          }
          d.faults.push_back(*fault);
          return true;
@@ -387,8 +388,10 @@ Devices (each option after --device describes that device):
                              (every request after the first N ends with a USB
                              error), disconnect-during-update or
                              replaced-after-update (it stays away after its
-                             update, and another model is plugged in); a
-                             fault the model cannot show is refused
+                             update, and another model is plugged in) or
+                             keeps-no-version (the firmware it takes keeps
+                             no number in its version key); a fault the
+                             model cannot show is refused
 Around them:
   --server                   a local update server offering each model's next
                              firmware, and the one it runs as the backup

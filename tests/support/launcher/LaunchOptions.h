@@ -24,6 +24,7 @@ enum class DeviceFault {
   kDisconnectDuringUpdate,  // the device leaves the bus in the middle of a firmware transfer
   kLinkError,               // the USB link fails: from a chosen request on every transfer ends with an error
   kReplacedAfterUpdate,     // after applying its update the device stays away, and another model is plugged in
+  kKeepsNoVersion,          // the firmware it takes keeps no number in its version key: the key reads cleared
 };
 
 // The name --fault gives a fault ("link-error").

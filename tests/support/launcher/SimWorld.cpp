@@ -273,8 +273,9 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     if (fault == DeviceFault::kDisconnectDuringUpdate && feed == Feed::kNone) {
       return fail("the launcher has no firmware transfer for this model, so no update to disconnect from");
     }
-    if (fault == DeviceFault::kReplacedAfterUpdate && (d.kind != DeviceKind::kBlueCore || feed == Feed::kNone)) {
-      return fail("replaced-after-update needs a model the launcher updates through its chip");
+    const bool bChipFault = fault == DeviceFault::kReplacedAfterUpdate || fault == DeviceFault::kKeepsNoVersion;
+    if (bChipFault && (d.kind != DeviceKind::kBlueCore || feed == Feed::kNone)) {
+      return fail(std::string(FaultName(fault)) + " needs a model the launcher updates through its chip");
     }
     if (fault != DeviceFault::kDisconnectDuringUpdate && d.kind == DeviceKind::kStandIn) {
       return fail(std::string(FaultName(fault)) +
@@ -388,6 +389,7 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
         if (d.control) d.control->FailAt(sim::SimControlStep::kChunk, 3, sim::SimControlFault::kDisconnect);
         break;
       case DeviceFault::kReplacedAfterUpdate:
+      case DeviceFault::kKeepsNoVersion:
         break;  // refused above for these models
     }
   }
@@ -454,8 +456,13 @@ void SimWorld::Serve() {
     switch (feed) {
       case Feed::kNone: break;
       case Feed::kDfu: {
-        const std::array<uint8_t, 4> u = BlueCoreVersionBytes(d.options.nModel, updateVersion);
-        const std::array<uint8_t, 4> b = BlueCoreVersionBytes(d.options.nModel, backupVersion);
+        // Firmware that keeps no number in the version key leaves it cleared.
+        const bool bKeepsNone = std::find(d.options.faults.begin(), d.options.faults.end(),
+                                          DeviceFault::kKeepsNoVersion) != d.options.faults.end();
+        const std::array<uint8_t, 4> u =
+            bKeepsNone ? std::array<uint8_t, 4>{} : BlueCoreVersionBytes(d.options.nModel, updateVersion);
+        const std::array<uint8_t, 4> b =
+            bKeepsNone ? std::array<uint8_t, 4>{} : BlueCoreVersionBytes(d.options.nModel, backupVersion);
         d.chip->SetNewVersion(u[0], u[1], u[2], u[3]);
         d.chip->SetImageVersion(update.image, u[0], u[1], u[2], u[3]);
         d.chip->SetImageVersion(backup.image, b[0], b[1], b[2], b[3]);

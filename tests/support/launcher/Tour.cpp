@@ -893,6 +893,30 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     if (s.Dlg().m_strStatus[nLanguage] != said) camera.Fail("earlier firmware: the status line does not say so");
   }
   {
+    // A restore that does not take: the chip, updated, comes back with the
+    // firmware it ran where the earlier backup was sent; the restore page
+    // says that it still runs the same firmware as before.
+    Scene s(camera, nLanguage, {"--device", "0x4D10", "--server"});
+    s.Dlg().m_btnNext->click();
+    s.Dlg().m_btnNext->click();
+    s.NameBoxes("same-firmware-update-box");
+    if (!s.RunOfferedUpdate("")) return camera.Fail("restore that does not take: the update did not end");
+    s.Click(s.Dlg().m_btnRestore);
+    if (s.Dlg().m_nPage != 4) return camera.Fail("restore that does not take: no restore page");
+    s.World().Devices()[0].chip->SetReturn(sim::SimDfuReturn::kOldVersion);
+    s.NameBoxes("same-firmware-restore-box");
+    s.Dlg().m_btnAction->click();
+    Pump([&] { return !s.Restore().IsDownloading(); });
+    QCoreApplication::processEvents();
+    if (!testsupport::RunUntilTheJobEnds(s.Dlg(), &s.World().Bus().Dfu())) {
+      camera.Fail("restore that does not take: did not end");
+    }
+    s.ShootFailure("restore-same-firmware", false);
+    const std::string said = JoinSentences(GetStrOperationFailed(4, 0x4D10, nLanguage),
+                                           GetStrStillEarlierFirmware(nLanguage), nLanguage, "[9][13]");
+    if (s.Dlg().m_strStatus[nLanguage] != said) camera.Fail("restore that does not take: the status line does not say so");
+  }
+  {
     // The settings cannot be archived before a chip's update: while the box
     // that says so waits for its OK, the status line says it too, as a
     // warning.

@@ -1,0 +1,201 @@
+#include "firmware/PutBackRecord.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/AtomicFile.h"
+#include "platform/DfuEngine.h"
+#include "platform/FileReads.h"
+
+namespace {
+
+constexpr std::string_view kHeading = "keys put back 1";
+constexpr std::string_view kAddressWord = "address ";
+constexpr std::string_view kKeyWord = "key ";
+constexpr std::string_view kFixedLength = "fixed";
+constexpr std::string_view kAnyLength = "any";
+constexpr std::string_view kExtension = ".ovmgrkeys";
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void AppendHex(std::string& text, const std::uint8_t* bytes, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    text += kHexDigits[bytes[i] >> 4];
+    text += kHexDigits[bytes[i] & 0x0F];
+  }
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The bytes of a hex text of an even length; nothing for anything else.
+std::optional<std::vector<std::uint8_t>> ParseHex(std::string_view text) {
+  if (text.size() % 2 != 0) return std::nullopt;
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(text.size() / 2);
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    const int hi = HexValue(text[i]);
+    const int lo = HexValue(text[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    bytes.push_back(std::uint8_t(hi << 4 | lo));
+  }
+  return bytes;
+}
+
+// A value a key may hold: whole words, and no more than the store keeps.
+bool IsKeyValue(const std::vector<std::uint8_t>& value) {
+  return !value.empty() && value.size() % 2 == 0 && value.size() <= platform::kPsMaxBytes;
+}
+
+// The next field of a line, up to a blank or the line's end.
+std::string_view TakeField(std::string_view& line) {
+  const std::size_t end = std::min(line.find(' '), line.size());
+  const std::string_view field = line.substr(0, end);
+  line.remove_prefix(end == line.size() ? end : end + 1);
+  return field;
+}
+
+std::optional<PutBackKey> ParseKeyLine(std::string_view line) {
+  PutBackKey key;
+  const std::optional<std::vector<std::uint8_t>> number = ParseHex(TakeField(line));
+  if (!number || number->size() != 2) return std::nullopt;
+  key.key = std::uint16_t((*number)[0] << 8 | (*number)[1]);
+  const std::string_view length = TakeField(line);
+  if (length == kAnyLength) {
+    key.bAnyLength = true;
+  } else if (length != kFixedLength) {
+    return std::nullopt;
+  }
+  std::optional<std::vector<std::uint8_t>> before = ParseHex(TakeField(line));
+  std::optional<std::vector<std::uint8_t>> after = ParseHex(TakeField(line));
+  if (!line.empty() || !before || !after || !IsKeyValue(*before) || !IsKeyValue(*after)) return std::nullopt;
+  key.before = std::move(*before);
+  key.after = std::move(*after);
+  return key;
+}
+
+bool IsRecordFileName(const std::string& name) {
+  constexpr std::size_t kDigits = 12;
+  if (name.size() != kDigits + kExtension.size() || !name.ends_with(kExtension)) return false;
+  return std::all_of(name.begin(), name.begin() + kDigits,
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
+}  // namespace
+
+std::string FormatPutBackRecord(const PutBackRecord& record) {
+  if (record.keys.empty() || record.keys.size() > kMaxPutBackKeys) return {};
+  std::string text(kHeading);
+  text += '\n';
+  text += kAddressWord;
+  AppendHex(text, record.address.data(), record.address.size());
+  text += '\n';
+  for (const PutBackKey& key : record.keys) {
+    if (!IsKeyValue(key.before) || !IsKeyValue(key.after)) return {};
+    const std::uint8_t number[2] = {std::uint8_t(key.key >> 8), std::uint8_t(key.key)};
+    text += kKeyWord;
+    AppendHex(text, number, 2);
+    text += ' ';
+    text += key.bAnyLength ? kAnyLength : kFixedLength;
+    text += ' ';
+    AppendHex(text, key.before.data(), key.before.size());
+    text += ' ';
+    AppendHex(text, key.after.data(), key.after.size());
+    text += '\n';
+  }
+  if (text.size() > kMaxPutBackRecordBytes) return {};
+  return text;
+}
+
+std::optional<PutBackRecord> ParsePutBackRecord(std::string_view text) {
+  if (text.size() > kMaxPutBackRecordBytes || text.empty() || text.back() != '\n') return std::nullopt;
+  text.remove_suffix(1);
+  PutBackRecord record;
+  int nLine = 0;
+  while (true) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    std::string_view line = text.substr(0, end);
+    if (nLine == 0) {
+      if (line != kHeading) return std::nullopt;
+    } else if (nLine == 1) {
+      if (!line.starts_with(kAddressWord)) return std::nullopt;
+      line.remove_prefix(kAddressWord.size());
+      const std::optional<std::vector<std::uint8_t>> address = ParseHex(line);
+      if (!address || address->size() != record.address.size()) return std::nullopt;
+      std::copy(address->begin(), address->end(), record.address.begin());
+    } else {
+      if (!line.starts_with(kKeyWord) || record.keys.size() == kMaxPutBackKeys) return std::nullopt;
+      line.remove_prefix(kKeyWord.size());
+      std::optional<PutBackKey> key = ParseKeyLine(line);
+      if (!key) return std::nullopt;
+      const bool bTwice = std::any_of(record.keys.begin(), record.keys.end(),
+                                      [&](const PutBackKey& k) { return k.key == key->key; });
+      if (bTwice) return std::nullopt;
+      record.keys.push_back(std::move(*key));
+    }
+    ++nLine;
+    if (end == text.size()) break;
+    text.remove_prefix(end + 1);
+  }
+  if (record.keys.empty()) return std::nullopt;
+  return record;
+}
+
+std::string PutBackRecordName(const std::array<std::uint8_t, 8>& address) {
+  // As the header shows the address: b7, b6, b4, b0, b3, b2.
+  const std::uint8_t shown[6] = {address[7], address[6], address[4], address[0], address[3], address[2]};
+  std::string name;
+  AppendHex(name, shown, 6);
+  return name + std::string(kExtension);
+}
+
+std::optional<PutBackRecord> ReadPutBackRecordFile(const std::filesystem::path& file) {
+  if (!IsRecordFileName(file.filename().string())) return std::nullopt;
+  // Nothing but a plain file is read: a FIFO in its place would keep the
+  // reader waiting.
+  const int fd = platform::OpenPlainFile(file);
+  if (fd < 0) return std::nullopt;
+  std::string bytes;
+  const bool bRead = platform::ReadUpTo(fd, kMaxPutBackRecordBytes + 1, bytes);
+  ::close(fd);
+  if (!bRead) return std::nullopt;
+  std::optional<PutBackRecord> record = ParsePutBackRecord(bytes);
+  if (!record || PutBackRecordName(record->address) != file.filename().string()) return std::nullopt;
+  return record;
+}
+
+std::vector<PutBackRecord> ReadPutBackRecords(const std::filesystem::path& folder) {
+  std::vector<PutBackRecord> records;
+  if (folder.empty()) return records;
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder, error);
+  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+    if (!IsRecordFileName(it->path().filename().string())) continue;
+    if (std::optional<PutBackRecord> record = ReadPutBackRecordFile(it->path())) records.push_back(std::move(*record));
+  }
+  return records;
+}
+
+bool KeepPutBackRecord(const std::filesystem::path& folder, const PutBackRecord& record) {
+  if (folder.empty()) return false;
+  if (record.keys.empty()) {
+    RemovePutBackRecord(folder, record.address);
+    return true;
+  }
+  const std::string text = FormatPutBackRecord(record);
+  if (text.empty()) return false;
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return platform::WriteFileAtomically(folder / PutBackRecordName(record.address), text);
+}
+
+void RemovePutBackRecord(const std::filesystem::path& folder, const std::array<std::uint8_t, 8>& address) {
+  if (folder.empty()) return;
+  const std::filesystem::path file = folder / PutBackRecordName(address);
+  if (::unlink(file.c_str()) == 0) platform::SyncFolder(folder);
+}
