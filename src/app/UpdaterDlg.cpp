@@ -1250,7 +1250,9 @@ void CUpdaterDlg::RefreshPageStatus() {
     // A settings page that shows defaults for settings the device did not
     // give says so, as the page after the identification did.
     if (const int nUnread = m_deviceProfile.m_nUnreadSettings & UnreadBitsOfPage(m_nPage)) {
-      for (int i = 0; i < kUiLanguageCount; ++i) m_strStatus[i] += "\n" + GetStrSettingsNotRead(nUnread, i);
+      for (int i = 0; i < kUiLanguageCount; ++i) {
+        m_strStatus[i] = CloseLineAboveNotes(m_strStatus[i], i) + "\n" + GetStrSettingsNotRead(nUnread, i);
+      }
       ShowStatus(GetStatusText(), true);
       return;
     }

@@ -798,9 +798,10 @@ TEST_F(EngineUpdate, DeviceStillInFirmwareManagementModeIsNotBack) {
 
 // The offer names the device's current version as the header does: the
 // numbers it reported, or, for a device found in firmware-management mode
-// (which was not asked), that its version could not be read - never a
-// version it did not give.
-TEST_F(EngineUpdate, TheOfferNamesAVersionNotReadInTheHeadersWords) {
+// (which was not asked), that its version could not be read (beside its
+// caption, without naming the version twice) - never a version it did not
+// give.
+TEST_F(EngineUpdate, TheOfferSaysAVersionNotRead) {
   struct Case {
     const char* what;
     uint16_t productId;
@@ -809,7 +810,7 @@ TEST_F(EngineUpdate, TheOfferNamesAVersionNotReadInTheHeadersWords) {
   };
   const Case cases[] = {
       {"running its firmware", kModel, "Current version: v", "4.2"},
-      {"in firmware-management mode", 0xCD10, "Current version:", "Version could not be read"},
+      {"in firmware-management mode", 0xCD10, "Current version:", "Could not be read"},
   };
   std::shared_ptr<sim::SimBlueCoreDevice> before;
   for (const Case& c : cases) {

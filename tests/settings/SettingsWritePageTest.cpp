@@ -893,8 +893,8 @@ TEST_F(SettingsWrite, DefaultValuesShownForUnreadSettingsAreWrittenOnlyOnRequest
 }
 
 // A settings page that shows defaults for settings the device did not give
-// says so below its guide, naming them, in the error colour; a page whose
-// settings were read shows its guide alone, as ever.
+// says so below its guide, closed as a sentence, naming them, in the error
+// colour; a page whose settings were read shows its guide alone, as ever.
 TEST_F(SettingsWrite, PagesShowingDefaultsSayWhichSettingsWereNotRead) {
   auto headset = AddHeadset();
   headset->InjectFaultOn(HIDCMD_GET_PARAM, HIDPARAM_FM, {sim::SimFaultKind::WrongStatus, 0x05});
@@ -911,7 +911,10 @@ TEST_F(SettingsWrite, PagesShowingDefaultsSayWhichSettingsWereNotRead) {
     ASSERT_EQ(Dlg().m_nPage, c.nPage);
     for (int l : {LANG_ENGLISH, LANG_JAPANESE}) {
       const std::string guide = GetStrPageGuide(c.nPage, Dlg().m_nUsbStatus, l);
-      EXPECT_EQ(Dlg().m_strStatus[l], c.nUnread == 0 ? guide : guide + "\n" + GetStrSettingsNotRead(c.nUnread, l));
+      // The guide closes as a sentence above the note.
+      const std::string stop = l == LANG_JAPANESE ? "。" : ".";
+      EXPECT_EQ(Dlg().m_strStatus[l],
+                c.nUnread == 0 ? guide : guide + stop + "\n" + GetStrSettingsNotRead(c.nUnread, l));
     }
     EXPECT_EQ(Status(), Dlg().m_strStatus[LANG_ENGLISH]);
     EXPECT_EQ(Dlg().m_bStatusOk, c.nUnread == 0 ? 1 : 0);
