@@ -978,7 +978,14 @@ WindowState CUpdaterDlg::CollectWindowState() {
 
 void CUpdaterDlg::UpdateUI() {
   UpdateStepCaptions();
-  ApplyWindowView(DecideWindowView(CollectWindowState()));
+  const WindowState state = CollectWindowState();
+  // A save's success is no longer so once new edits wait to be saved: the
+  // line goes back to the page's guide.
+  if (state.bSettingsPageChanged && !state.bBusy &&
+      GetStatusText().starts_with(GetStrOperationSucceeded(PAGE_DEVICE_SETTING, m_nUsbStatus, m_nLanguage))) {
+    RefreshPageStatus();
+  }
+  ApplyWindowView(DecideWindowView(state));
   // Every change of shared state ends here: a value of the settings file
   // that changed is written at once, not only when the window closes.
   SaveSettingsOnChange();

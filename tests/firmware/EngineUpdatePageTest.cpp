@@ -629,8 +629,19 @@ TEST_P(EngineUpdateOtherDevice, IsNotTheUpdatedDeviceBack) {
               JoinAfterSentence(GetStrOperationRunning(3, kModel, l), GetStrOtherDeviceConnected(l), l));
   }
   EXPECT_EQ(Dlg().m_bStatusOk, 1) << "still a running job";
+  // Under the box that ends the wait the status line says why it ended,
+  // as a failure, and no longer that it waits.
+  std::string underBox;
+  int nColourUnderBox = -1;
+  m_answers.m_onBox = [&](QWidget*) {
+    underBox = Dlg().m_strStatus[LANG_ENGLISH];
+    nColourUnderBox = Dlg().m_bStatusOk;
+  };
   int nWaitTicks = 1;
   RunUntilTheJobEnds(&nWaitTicks);
+  m_answers.m_onBox = nullptr;
+  EXPECT_EQ(underBox, "Failed to update firmware. Not the recognized device[9][12]");
+  EXPECT_EQ(nColourUnderBox, 0);
   EXPECT_EQ(nWaitTicks, DeviceWaitLimitTicks(GetMonitorRow(kModel))) << "the whole wait";
   ExpectFailure("Failed to update firmware. Not the recognized device[9][12]");
   EXPECT_EQ(Dlg().m_strStatus[LANG_GERMAN],

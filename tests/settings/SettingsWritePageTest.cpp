@@ -725,7 +725,8 @@ TEST_F(SettingsWrite, YesInTheSaveQuestionWritesAndGoesOn) {
 }
 
 // Both ways of saving end with the same status on each settings page: SAVE,
-// and YES in the save question on the way to another page.
+// and YES in the save question on the way to another page; edits made after
+// a save take its success off the status line.
 TEST_F(SettingsWrite, YesInTheSaveQuestionEndsWithTheStatusOfSave) {
   auto headset = AddHeadset();
   Recognise(0x3310, 5);
@@ -761,7 +762,11 @@ TEST_F(SettingsWrite, YesInTheSaveQuestionEndsWithTheStatusOfSave) {
     const std::string afterSave = Status();
     EXPECT_EQ(afterSave, GetStrOperationSucceeded(nPage, 0, LANG_ENGLISH));
 
+    // Edits made since wait to be saved: the line no longer says they are
+    // saved, it is the page's guide again.
     auto savedByYes = edit(nPage, 2);
+    EXPECT_EQ(Status(), GetStrPageGuide(nPage, Dlg().m_nUsbStatus, LANG_ENGLISH));
+    EXPECT_EQ(Dlg().m_bStatusOk, 1);
     m_boxes.clear();
     auto watcher = Answer();
     Dlg().OnBnClickedUpdate();

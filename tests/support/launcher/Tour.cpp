@@ -556,6 +556,19 @@ void LongDeviceName(Camera& camera, int nLanguage) {
   if (!s.Dlg().m_staticTitle->text().endsWith(QChar(0x2026))) camera.Fail("long name: the header shows no ellipsis");
 }
 
+// The restore page of a device this program has not updated yet: no
+// backup, said as such and not as a failure.
+void RestoreBeforeAnyBackup(Camera& camera, int nLanguage) {
+  Scene s(camera, nLanguage, {"--device", "0x3340", "--version", "1.2", "--server"});
+  s.Identify();
+  s.Click(s.Dlg().m_btnRestore);
+  if (s.Dlg().m_nPage != 4) return camera.Fail("no backup yet: no restore page");
+  s.Shoot("restore-no-backup-yet");
+  if (s.Dlg().m_strStatus[nLanguage] != GetStrNoBackupYet(nLanguage) || s.Dlg().m_bStatusOk == 0) {
+    camera.Fail("no backup yet: the status line says \"" + s.Dlg().m_staticStatus->text().toStdString() + "\"");
+  }
+}
+
 // A model found over HID with a grid of settings: the update sent as one
 // image with a restart, and its settings grid with the help of every row.
 void GridModelOverHid(Camera& camera, int nLanguage) {
@@ -841,6 +854,7 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
       camera.Fail("version not read: the header shows \"" + dlg.m_staticVersion->text().toStdString() + "\"");
     }
     if (s.Answers().m_nOffers != nOffers) camera.Fail("version not read: the same firmware is offered again");
+    if (dlg.m_bStatusOk != 0) camera.Fail("version not read: the note is not in the warning colour");
   }
   {
     // The chip takes its firmware and does not come back at once: the
@@ -1024,6 +1038,7 @@ TourResult RunTour(const LaunchOptions& options) {
     SettingsFileNotWritten(camera, nLanguage);
     HeadsetThroughItsChip(camera, nLanguage);
     LongDeviceName(camera, nLanguage);
+    RestoreBeforeAnyBackup(camera, nLanguage);
     GridModelOverHid(camera, nLanguage);
     GridModelsOfTheCatalogue(camera, nLanguage);
     FaultsAndModes(camera, nLanguage);
