@@ -34,6 +34,7 @@
 #include "firmware/FirmwareTexts.h"
 #include "firmware/SettingsArchive.h"
 #include "firmware/UpdatePageTexts.h"
+#include "firmware/ui/DialogNewUpdateFound.h"
 #include "grid/CellPushButton.h"
 #include "grid/ui/ConfigListView.h"
 #include "launcher/SimWorld.h"
@@ -418,7 +419,12 @@ class Scene {
  private:
   void OnBox(QWidget* box) {
     auto* messageBox = qobject_cast<CDialogMessageBox*>(box);
-    const std::string text = messageBox != nullptr ? messageBox->m_strText : box->metaObject()->className();
+    std::string text = messageBox != nullptr ? messageBox->m_strText : box->metaObject()->className();
+    // An offer is a view of its own for each way it names the device's
+    // version (numbers, or that they could not be read).
+    if (auto* offer = qobject_cast<CDialogNewUpdateFound*>(box)) {
+      text += ":" + offer->m_staticCurrentVersion->text().toStdString();
+    }
     const bool bNew = m_camera.FirstBox(text);
     const std::string name = m_boxName + (m_nBoxes++ > 0 ? "-" + std::to_string(m_nBoxes) : std::string());
     m_camera.Shoot(box, name, {}, bNew);
