@@ -29,6 +29,7 @@
 #include "app/SettingsFile.h"
 #include "app/ShellTexts.h"
 #include "app/UpdaterDlg.h"
+#include "device/ProfileHelpers.h"
 #include "device/SubPages.h"
 #include "firmware/FirmwareIndex.h"
 #include "firmware/FirmwareTexts.h"
@@ -40,6 +41,7 @@
 #include "launcher/SimWorld.h"
 #include "settings/DeviceSettingRules.h"
 #include "settings/SettingsCatalogue.h"
+#include "settings/SettingsPagesRules.h"
 #include "settings/ui/HelpBitmapButton.h"
 #include "settings/ui/SettingsPages.h"
 #include "support/CaptionFit.h"
@@ -223,11 +225,22 @@ class Scene {
   }
 
   // The tip a field shows about what was typed or pasted into it: checked
-  // and saved as name; a failure of the tour when there is none.
-  void ShootTip(const std::string& name) {
+  // and saved as name; a failure of the tour when there is none, or when
+  // it does not stand beside its field (below it, across its column, within
+  // the page).
+  void ShootTip(const std::string& name, const QWidget* field) {
     QCoreApplication::processEvents();
     for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->objectName() == "qtooltip_label" && w->isVisible()) return m_camera.Shoot(w, name);
+      if (w->objectName() != "qtooltip_label" || !w->isVisible()) continue;
+      const QWidget* page = field->parentWidget();
+      const QRect area(page->mapToGlobal(QPoint(0, 0)), page->size());
+      const QRect at(field->mapToGlobal(QPoint(0, 0)), field->size());
+      const QRect tip = w->frameGeometry();
+      if (tip.left() < area.left() || tip.right() > area.right() || tip.top() <= at.bottom() ||
+          tip.top() > at.bottom() + 4 || tip.left() > at.right() || tip.right() < at.left()) {
+        m_camera.Fail(name + ": the tip does not stand beside its field");
+      }
+      return m_camera.Shoot(w, name);
     }
     m_camera.Fail(name + ": the field says nothing");
   }
@@ -497,6 +510,11 @@ void SettingsFileNotWritten(Camera& camera, int nLanguage) {
 // tabs with their help, and the save question.
 void HeadsetThroughItsChip(Camera& camera, int nLanguage) {
   Scene s(camera, nLanguage, {"--device", "0x4D15", "--version", "4.2", "--name", "Rider", "--server"});
+  // Its second speed-dial number as a phone book writes it: blanks,
+  // brackets and a hyphen.
+  std::vector<uint16_t> written(kTextWordCount, 0);
+  TextToWords(written, "+49 (89) 123-4");
+  s.World().Devices()[0].chip->SetKey(0x2281, written);
   // Identified: the update page before it has read the server's index.
   s.Dlg().m_btnWelcome->click();
   s.Dlg().m_btnNext->click();
@@ -527,21 +545,32 @@ void HeadsetThroughItsChip(Camera& camera, int nLanguage) {
     s.Dlg().m_dlgDeviceSetting.m_btnShowNote->click();
   }
   // What the fields say where something is typed or pasted: a preset out
-  // of the region's range, a speed-dial number pasted with characters it
-  // cannot hold and too long.
+  // of the region's range, kept as typed and marked, and the box when it is
+  // left so; a speed-dial number pasted with characters it cannot hold and
+  // too long, and the first key in a number the device holds with such
+  // characters.
   s.Dlg().GoToFmRadioPage(true);
   CDialogDeviceSettingSecond& fm = s.Dlg().m_dlgDeviceSettingSecond;
   if (!fm.PresetCheck(0)->isChecked()) fm.PresetCheck(0)->click();
+  fm.PresetEdit(0)->setFocus();
   fm.PresetEdit(0)->selectAll();
-  QTest::keyClicks(fm.PresetEdit(0), "2");
-  s.ShootTip("fm-preset-out-of-range");
+  QTest::keyClicks(fm.PresetEdit(0), FmDecimalMark(nLanguage) == ',' ? "120,5" : "120.5");
+  s.Shoot("fm-preset-kept-out-of-range");
+  s.ShootTip("fm-preset-out-of-range", fm.PresetEdit(0));
+  s.NameBoxes("fm-preset-range-box");
+  fm.ValidatePresetEdit(0);
   fm.m_btnCancelChanges->click();
   s.Dlg().GoToSpeedDialPage(true);
   QLineEdit* number = s.Dlg().m_dlgDeviceSettingSpeedDial.m_editNumber[0];
   number->clear();
   QApplication::clipboard()->setText("+44 (0) 1234 567 890 1234 567");
   QTest::keyClick(number, Qt::Key_V, Qt::ControlModifier);
-  s.ShootTip("speed-dial-paste-cut");
+  s.ShootTip("speed-dial-paste-cut", number);
+  QLineEdit* held = s.Dlg().m_dlgDeviceSettingSpeedDial.m_editNumber[1];
+  if (held->text() != "+49 (89) 123-4") camera.Fail("headset: its speed-dial number is not shown as it holds it");
+  held->end(false);
+  QTest::keyClicks(held, "5");
+  s.ShootTip("speed-dial-first-edit", held);
 
   // A changed speed-dial number, and a page change: the save question.
   s.Dlg().GoToSpeedDialPage(true);
