@@ -43,6 +43,7 @@
 #include "settings/SettingsPagesRules.h"
 #include "settings/SettingsPagesTexts.h"
 #include "support/DialogFixture.h"
+#include "support/FieldTip.h"
 #include "support/TempDataFolder.h"
 #include "text/Format.h"
 #include "text/Texts.h"
@@ -460,36 +461,20 @@ TEST_F(DesktopWindow, TheSaveQuestionPutAsideKeepsTheEdits) {
   }
 }
 
-// The tip shown now, if any.
-QWidget* ShownTip() {
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    if (w->objectName() == "qtooltip_label" && w->isVisible()) return w;
-  }
-  return nullptr;
-}
-
-// The tip stands beside field: just below it, across its column, within
-// the page the field is on - where the X server has it.
+// The tip stands beside field (testsupport::TipPlacementFault) where the X
+// server has it.
 void ExpectTipBeside(const QLineEdit* field) {
-  const QWidget* page = field->parentWidget();
-  const QRect area(page->mapToGlobal(QPoint(0, 0)), page->size());
-  const QRect at(field->mapToGlobal(QPoint(0, 0)), field->size());
-  // Once the X server has it where the program put it.
   QRect shown;
-  EXPECT_TRUE(QTest::qWaitFor(
+  ASSERT_TRUE(QTest::qWaitFor(
       [&] {
-        QWidget* tip = ShownTip();
+        QWidget* tip = testsupport::ShownTip();
         if (tip == nullptr) return false;
         shown = XGeometry(tip);
         return shown.width() > 0 && shown == QtGeometry(tip);
       },
       3000))
-      << "no tip, or not where the program put it: " << shown.x() << "," << shown.y();
-  EXPECT_GE(shown.left(), area.left());
-  EXPECT_LE(shown.right(), area.right());
-  EXPECT_GT(shown.top(), at.bottom());
-  EXPECT_LE(shown.top(), at.bottom() + 4);
-  EXPECT_TRUE(shown.left() <= at.right() && shown.right() >= at.left()) << "not below its field";
+      << "no tip, or not yet where the program put it: " << shown.x() << "," << shown.y();
+  EXPECT_EQ(testsupport::TipPlacementFault(shown, *field), "");
 }
 
 // Clicks field and types text into it with the keyboard, as a user does:
@@ -581,8 +566,8 @@ TEST_F(DesktopWindow, TheFirstKeyInAHeldSpeedDialNumberSaysWhatItLeavesOut) {
   PointerLog log;
   TypeInto(edit, "5", "+498912345", log, false);
   ExpectTipBeside(edit);
-  ASSERT_NE(ShownTip(), nullptr);
-  EXPECT_EQ(qobject_cast<QLabel*>(ShownTip())->text().replace('\n', ' ').toStdString(),
+  ASSERT_NE(testsupport::ShownTip(), nullptr);
+  EXPECT_EQ(qobject_cast<QLabel*>(testsupport::ShownTip())->text().replace('\n', ' ').toStdString(),
             GetStrSpeedDialPasteFiltered(LANG_ENGLISH));
 }
 

@@ -29,6 +29,7 @@
 #include "settings/SettingsPagesTexts.h"
 #include "settings/ui/SpinButtonCtrl.h"
 #include "support/DialogFixture.h"
+#include "support/FieldTip.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/WindowEnd.h"
 #include "support/sim/SimBlueCore.h"
@@ -310,25 +311,8 @@ TEST_F(SettingsWrite, TipsStandBesideTheirField) {
   auto watcher = Answer();
   const auto expectBeside = [](QLineEdit* field, const std::string& context) {
     QWidget* tip = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-          for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == "qtooltip_label" && w->isVisible()) tip = w;
-          }
-          return tip != nullptr;
-        },
-        5000))
-        << context;
-    if (tip == nullptr) return;
-    const QWidget* page = field->parentWidget();
-    const QRect area(page->mapToGlobal(QPoint(0, 0)), page->size());
-    const QRect at(field->mapToGlobal(QPoint(0, 0)), field->size());
-    const QRect shown = tip->frameGeometry();
-    EXPECT_GE(shown.left(), area.left()) << context;
-    EXPECT_LE(shown.right(), area.right()) << context;
-    EXPECT_GT(shown.top(), at.bottom()) << context;
-    EXPECT_LE(shown.top(), at.bottom() + 4) << context;
-    EXPECT_TRUE(shown.left() <= at.right() && shown.right() >= at.left()) << context << ": not below its field";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (tip = testsupport::ShownTip()) != nullptr; }, 5000)) << context;
+    EXPECT_EQ(testsupport::TipPlacementFault(tip->frameGeometry(), *field), "") << context;
   };
   for (int l = 0; l < kUiLanguageCount; ++l) {
     Dlg().SetLanguage(l, 0);

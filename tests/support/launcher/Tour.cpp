@@ -47,6 +47,7 @@
 #include "support/CaptionFit.h"
 #include "support/ControlOverlap.h"
 #include "support/DialogFixture.h"
+#include "support/FieldTip.h"
 #include "support/GlyphCheck.h"
 #include "support/GridTextFit.h"
 #include "support/RecordingDesktop.h"
@@ -230,19 +231,11 @@ class Scene {
   // the page).
   void ShootTip(const std::string& name, const QWidget* field) {
     QCoreApplication::processEvents();
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->objectName() != "qtooltip_label" || !w->isVisible()) continue;
-      const QWidget* page = field->parentWidget();
-      const QRect area(page->mapToGlobal(QPoint(0, 0)), page->size());
-      const QRect at(field->mapToGlobal(QPoint(0, 0)), field->size());
-      const QRect tip = w->frameGeometry();
-      if (tip.left() < area.left() || tip.right() > area.right() || tip.top() <= at.bottom() ||
-          tip.top() > at.bottom() + 4 || tip.left() > at.right() || tip.right() < at.left()) {
-        m_camera.Fail(name + ": the tip does not stand beside its field");
-      }
-      return m_camera.Shoot(w, name);
-    }
-    m_camera.Fail(name + ": the field says nothing");
+    QWidget* tip = testsupport::ShownTip();
+    if (tip == nullptr) return m_camera.Fail(name + ": the field says nothing");
+    const std::string fault = testsupport::TipPlacementFault(tip->frameGeometry(), *field);
+    if (!fault.empty()) m_camera.Fail(name + ": " + fault);
+    m_camera.Shoot(tip, name);
   }
 
   // A view the tour takes as a failure: saved as any other, and a failure of
