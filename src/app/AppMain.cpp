@@ -23,7 +23,7 @@ int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare, const std::f
     // runs all the same.
     std::fprintf(stderr,
                  "The Orvalis Device Manager is already running, but its window could not be brought to the front. "
-                 "Switch to its window from the task bar or the window list; if it does not respond, end it and "
+                 "Switch to its window from the taskbar or the window list; if it does not respond, end it and "
                  "start the program again.\n");
     return 1;
   }

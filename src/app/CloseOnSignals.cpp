@@ -104,7 +104,7 @@ void CCloseOnSignals::TryClose() {
 void CCloseOnSignals::TellWaiting() {
   if (m_bToldWaiting) return;
   m_bToldWaiting = true;
-  std::fprintf(stderr, "The Orvalis Device Manager closes once the operation that runs has ended.\n");
+  std::fprintf(stderr, "The Orvalis Device Manager closes once the current operation has ended.\n");
   m_dlg.TellCloseWaits();
 }
 

@@ -267,7 +267,7 @@ constexpr TextRow kSettingsNotSaved = {
 };
 
 constexpr TextRow kClosesAfterOperation = {
-    "The program closes once the operation that runs has ended.",
+    "The program closes once the current operation has ended.",
     "Le programme se fermera une fois l'opération en cours terminée.",
     "Das Programm wird geschlossen, sobald der laufende Vorgang beendet ist.",
     "Il programma si chiuderà al termine dell'operazione in corso.",

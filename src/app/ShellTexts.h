@@ -51,7 +51,7 @@ std::string GetStrDiagnosticLogNotSaved(int nLanguage);
 // choose are not kept when the program closes."
 std::string GetStrSettingsNotSaved(int nLanguage);
 // The status line while the session's end waits for an operation on the
-// device: "The program closes once the operation that runs has ended."
+// device: "The program closes once the current operation has ended."
 std::string GetStrClosesAfterOperation(int nLanguage);
 
 // Every text row of this file, for the checks of the translations.

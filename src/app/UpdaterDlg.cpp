@@ -978,7 +978,14 @@ WindowState CUpdaterDlg::CollectWindowState() {
 
 void CUpdaterDlg::UpdateUI() {
   UpdateStepCaptions();
-  ApplyWindowView(DecideWindowView(CollectWindowState()));
+  const WindowState state = CollectWindowState();
+  // A save's success is no longer so once new edits wait to be saved: the
+  // line goes back to the page's guide.
+  if (state.bSettingsPageChanged && !state.bBusy &&
+      GetStatusText().starts_with(GetStrOperationSucceeded(PAGE_DEVICE_SETTING, m_nUsbStatus, m_nLanguage))) {
+    RefreshPageStatus();
+  }
+  ApplyWindowView(DecideWindowView(state));
   // Every change of shared state ends here: a value of the settings file
   // that changed is written at once, not only when the window closes.
   SaveSettingsOnChange();
@@ -1250,7 +1257,9 @@ void CUpdaterDlg::RefreshPageStatus() {
     // A settings page that shows defaults for settings the device did not
     // give says so, as the page after the identification did.
     if (const int nUnread = m_deviceProfile.m_nUnreadSettings & UnreadBitsOfPage(m_nPage)) {
-      for (int i = 0; i < kUiLanguageCount; ++i) m_strStatus[i] += "\n" + GetStrSettingsNotRead(nUnread, i);
+      for (int i = 0; i < kUiLanguageCount; ++i) {
+        m_strStatus[i] = CloseLineAboveNotes(m_strStatus[i], i) + "\n" + GetStrSettingsNotRead(nUnread, i);
+      }
       ShowStatus(GetStatusText(), true);
       return;
     }

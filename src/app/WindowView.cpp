@@ -95,8 +95,11 @@ WindowView DecideWindowView(const WindowState& s) {
 
   if (s.bBusy) {
     // Everything that starts a command is off; the close stays on while
-    // the window only waits for the update server.
-    v.about = v.statusDetail = Disabled();
+    // the window only waits for the update server. The "..." of the status
+    // area, which nothing enables again, goes as well: it is never shown
+    // as a button that cannot be pressed.
+    v.about = Disabled();
+    v.statusDetail = Disabled(Visibility::Hidden);
     v.close = s.bWaitingForServer ? Enabled() : Disabled();
     v.bCloseTakesFocus = false;
     for (ControlView& step : v.steps) step = Disabled();

@@ -46,6 +46,27 @@ constexpr TextRow kNoBackupOnServer = {
     "Brak zapasowego oprogramowania sprzętowego na serwerze",
 };
 
+// The restore page of a device whose firmware this program has not
+// updated: nothing was backed up, and nothing failed.
+constexpr TextRow kNoBackupYet = {
+    "No backup firmware yet. One is made each time the firmware is updated.",
+    "Aucun micrologiciel de sauvegarde pour l'instant. Une sauvegarde est faite à chaque mise à jour du "
+    "micrologiciel.",
+    "Noch keine Sicherungs-Firmware. Bei jedem Firmware-Update wird eine Sicherung erstellt.",
+    "Ancora nessun firmware di backup. Un backup viene creato a ogni aggiornamento del firmware.",
+    "バックアップファームウェアはまだありません。ファームウェアを更新するたびにバックアップが作成されます。",
+    "아직 백업 펌웨어가 없습니다. 펌웨어를 업데이트할 때마다 백업이 만들어집니다.",
+    "Todavía no hay firmware de copia de seguridad. Se hace una copia de seguridad cada vez que se actualiza el "
+    "firmware.",
+    "Nog geen back-upfirmware. Bij elke firmware-update wordt een back-up gemaakt.",
+    "Резервной прошивки пока нет. Резервная копия создаётся при каждом обновлении прошивки.",
+    "尚无备份固件。每次更新固件时都会创建备份。",
+    "Varmuuskopiolaiteohjelmistoa ei ole vielä. Varmuuskopio tehdään aina, kun laiteohjelmisto päivitetään.",
+    "Zatím není žádný záložní firmware. Záloha se vytvoří při každé aktualizaci firmwaru.",
+    "Nie ma jeszcze zapasowego oprogramowania sprzętowego. Kopia zapasowa jest tworzona przy każdej aktualizacji "
+    "oprogramowania sprzętowego.",
+};
+
 constexpr TextRow kCheckingFirmware = {
     "Checking firmware",
     "Vérification du micrologiciel",
@@ -599,6 +620,7 @@ constexpr TextRow kStillEarlierFirmware = {
 // Every text exists in all 13 languages.
 static_assert(AllRowsComplete(kNoBackupFirmware,
                               kNoBackupOnServer,
+                              kNoBackupYet,
                               kCheckingFirmware,
                               kCheckingBackup,
                               kCannotGetStatus,
@@ -636,6 +658,7 @@ static_assert(AllRowsComplete(kNoBackupFirmware,
 const TextRow* const kAllRows[] = {
     &kNoBackupFirmware,
     &kNoBackupOnServer,
+    &kNoBackupYet,
     &kCheckingFirmware,
     &kCheckingBackup,
     &kCannotGetStatus,
@@ -675,6 +698,7 @@ const TextRow* const kAllRows[] = {
 
 std::string GetStrNoBackupFirmware(int nLanguage) { return GetText(kNoBackupFirmware, nLanguage); }
 std::string GetStrNoBackupOnServer(int nLanguage) { return GetText(kNoBackupOnServer, nLanguage); }
+std::string GetStrNoBackupYet(int nLanguage) { return GetText(kNoBackupYet, nLanguage); }
 std::string GetStrCheckingFirmware(int nLanguage) { return GetText(kCheckingFirmware, nLanguage); }
 std::string GetStrCheckingBackup(int nLanguage) { return GetText(kCheckingBackup, nLanguage); }
 std::string GetStrCannotGetStatus(int nLanguage) { return GetText(kCannotGetStatus, nLanguage); }

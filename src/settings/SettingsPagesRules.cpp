@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "device/DeviceProfile.h"
 #include "text/Language.h"
@@ -177,19 +178,23 @@ FmTypedPreset TypeFmPreset(std::string_view before, std::string_view after, int 
   FmTypedPreset typed;
   typed.text = std::string(after);
   std::replace(typed.text.begin(), typed.text.end(), cOther, cMark);
-  const bool bTakesAway = OnlyTakesAway(before, typed.text);
-  const bool bShaped = HasPresetShape(typed.text, cMark);
-  if (bShaped) JudgePresetText(typed, cMark, nRegion);
-  if (bTakesAway) {
+  if (HasPresetShape(typed.text, cMark)) {
+    // A number, in range or not: kept as typed, and named while it is out
+    // of range.
+    JudgePresetText(typed, cMark, nRegion);
     if (typed.state == FmTypedPreset::State::kOutOfRange) typed.outOfRange = typed.text;
     return typed;
   }
-  if (bShaped && typed.state != FmTypedPreset::State::kOutOfRange) return typed;
+  // Taking characters away is always taken (the user may be clearing the
+  // field's word for empty to type anew).
+  if (OnlyTakesAway(before, typed.text)) return typed;
   FmTypedPreset kept;
   kept.bRefused = true;
-  if (bShaped) kept.outOfRange = typed.text;
   kept.text = std::string(before);
-  if (HasPresetShape(kept.text, cMark)) JudgePresetText(kept, cMark, nRegion);
+  if (HasPresetShape(kept.text, cMark)) {
+    JudgePresetText(kept, cMark, nRegion);
+    if (kept.state == FmTypedPreset::State::kOutOfRange) kept.outOfRange = kept.text;
+  }
   return kept;
 }
 
@@ -266,20 +271,24 @@ SpeedDialEdit EditSpeedDial(std::string_view before, std::string_view after, int
 
   SpeedDialEdit edit;
   const std::size_t nCaretAt = static_cast<std::size_t>(std::clamp<long long>(nCaret, 0, static_cast<long long>(now.size())));
-  bool bDropped = false;
+  // Of each character kept: whether the edit put it in.
+  std::vector<bool> keptInserted;
   for (std::size_t k = 0; k < now.size(); ++k) {
     const char32_t c = now[k];
     if (!IsSpeedDialCharacter(c)) {
-      if (inserted(k)) bDropped = true;
+      // Left out: said unless it is the one character just typed.
+      if (!inserted(k) || bPaste) edit.bFiltered = true;
       continue;
     }
     edit.text.push_back(static_cast<char>(c));
+    keptInserted.push_back(inserted(k));
     if (k < nCaretAt) ++edit.nCaret;
   }
-  edit.bPasteFiltered = bPaste && bDropped;
   if (edit.text.size() > static_cast<std::size_t>(kSpeedDialMaxLength)) {
+    for (std::size_t k = static_cast<std::size_t>(kSpeedDialMaxLength); k < keptInserted.size(); ++k) {
+      if (!keptInserted[k] || bPaste) edit.bCut = true;
+    }
     edit.text.resize(static_cast<std::size_t>(kSpeedDialMaxLength));
-    edit.bPasteCut = bPaste;
   }
   edit.nCaret = std::min(edit.nCaret, kSpeedDialMaxLength);
   return edit;

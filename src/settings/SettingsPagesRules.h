@@ -52,14 +52,15 @@ std::string FormatFmFrequency(int nFrequency, char cMark = '.');
 int ParseFmPresetText(std::string_view text);
 
 // What a preset's field holds after an edit (typed, pasted, cut or
-// deleted) and what the page makes of it. The field holds only what a
-// frequency can be as it is typed: digits and one decimal mark (the other
-// mark, '.' or ',', is taken as the field's own), at most two decimals, and
-// a value that is in the region's range or can still become one by typing
-// on ("9" on the way to "95", "10" to "100"). An edit that adds anything
-// else is refused and the field keeps its text; one that only takes
-// characters away is always taken (the user may be clearing the field to
-// type anew), even when what is left cannot be in range any more.
+// deleted) and what the page makes of it. The field holds numbers as the
+// user types them: digits and one decimal mark (the other mark, '.' or ',',
+// is taken as the field's own) with at most two decimals. A number that is
+// not, and cannot become, a frequency of the region ("2", "120.5") is kept
+// as typed and named until it is corrected, never turned into another
+// number by dropping what was typed. An edit that adds anything else (a
+// letter, a second mark, a third decimal) is refused and the field keeps
+// its text; one that only takes characters away is always taken (the user
+// may be clearing the field to type anew).
 struct FmTypedPreset {
   enum class State {
     kIncomplete,  // empty, or on the way to a frequency of the region
@@ -71,9 +72,8 @@ struct FmTypedPreset {
   State state = State::kIncomplete;
   int nFrequency = 0;   // text read as a frequency, 0 when it holds no number
   bool bRefused = false;
-  // The value that is out of range as the user typed it - the refused one,
-  // or the text left by a deletion - for the field to name; empty when
-  // nothing is out of range.
+  // The text the field holds while it is out of range, for the field to
+  // name; empty when nothing is out of range.
   std::string outOfRange;
 };
 FmTypedPreset TypeFmPreset(std::string_view before, std::string_view after, int nRegion, char cMark);
@@ -107,16 +107,17 @@ bool IsSpeedDialCharacter(char32_t c);
 // a number may hold, wherever they stand ("*31#+4930123" withholds the
 // caller's id, then dials an international number), cut to its length; the
 // caret stays behind what was typed or pasted. An edit that puts in more
-// than one character at once is a paste, and the page says when a paste
-// lost characters (bPasteFiltered: ones a number cannot hold; bPasteCut:
-// ones beyond its length); a single typed character that does not fit is
-// dropped without a word. A number the program puts in a field (the
-// device's, DEFAULT, CANCEL) does not pass here: it stays as it is until
-// the user edits it.
+// than one character at once is a paste. The page says when characters
+// were left out (bFiltered: ones a number cannot hold; bCut: ones beyond
+// its length) that a paste put in or that the field held before the edit -
+// a number the program put in a field (the device's, DEFAULT, CANCEL) does
+// not pass here and stays as it is until the user's first edit, which
+// drops what it cannot hold; a single typed character that does not fit is
+// dropped without a word.
 struct SpeedDialEdit {
   std::string text;
   int nCaret = 0;
-  bool bPasteFiltered = false;
-  bool bPasteCut = false;
+  bool bFiltered = false;
+  bool bCut = false;
 };
 SpeedDialEdit EditSpeedDial(std::string_view before, std::string_view after, int nCaret);

@@ -189,8 +189,14 @@ class CPresentation {
   }
 
   // The warning box with "SEND Email", then the welcome page with the
-  // failure line of each language on the status line.
+  // failure line of each language on the status line. The line says so
+  // under the box already, where the recognition would still be running.
   void FailureBox(const std::string& strText, const std::function<std::string(int)>& line) {
+    // The heading names the recognition page: built before the welcome
+    // page is shown, and shown again once it is.
+    std::string texts[kUiLanguageCount];
+    for (int i = 0; i < kUiLanguageCount; ++i) texts[i] = line(i);
+    SetStatus([&](int i) { return texts[i]; }, true);
     const int l = Language();
     RecognitionBox box;
     box.strText = strText;
@@ -200,11 +206,6 @@ class CPresentation {
     box.cx = kCountBox[0];
     box.cy = kCountBox[1];
     if (m_host.ShowMessageBox(box) == kBoxResultCancel) platform::Desktop().OpenUrl(SupportMailLink());
-
-    // The heading names the recognition page: build the texts before the
-    // welcome page is shown, and show them once it is.
-    std::string texts[kUiLanguageCount];
-    for (int i = 0; i < kUiLanguageCount; ++i) texts[i] = line(i);
     m_host.GoToWelcomePage();
     SetStatus([&](int i) { return texts[i]; }, true);
   }
@@ -220,7 +221,10 @@ class CPresentation {
     FailureBox(UsbProblemText(Language()), [&](int l) { return JoinSentences(Failed(l), GetStrOddUsbInterface(l), l); });
   }
 
+  // The box that names the model chosen, over a line that says the
+  // recognition failed; then the welcome page.
   void OtherModel() {
+    SetStatus([&](int i) { return Failed(i); }, true);
     const int l = Language();
     RecognitionBox box;
     box.strText = FormatText(WrongDeviceText(l), {GetModelName(m_host.Value(SharedValue::DeviceTarget), 0)});

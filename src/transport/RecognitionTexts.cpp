@@ -306,6 +306,24 @@ constexpr TextRow kHeaderVersionNotRead = {
     "Nie udało się odczytać wersji",
 };
 
+// The same beside "Current version:" in the offer box, whose caption already
+// names the version.
+constexpr TextRow kValueVersionNotRead = {
+    "Could not be read",
+    "Impossible à lire",
+    "Konnte nicht gelesen werden",
+    "Impossibile da leggere",
+    "読み取れませんでした",
+    "읽을 수 없습니다",
+    "No se ha podido leer",
+    "Kon niet worden gelezen",
+    "Не удалось прочитать",
+    "无法读取",
+    "Ei voitu lukea",
+    "Nepodařilo se načíst",
+    "Nie udało się odczytać",
+};
+
 constexpr TextRow kGroupSettings = {
     "device settings", "réglages de l'appareil", "Geräteeinstellungen", "impostazioni del dispositivo",
     "デバイス設定", "장치 설정", "ajustes del dispositivo", "apparaatinstellingen", "настройки устройства",
@@ -426,6 +444,7 @@ static_assert(AllRowsComplete(kNextStep,
                               kSettingsNotRead,
                               kVersionNotRead,
                               kHeaderVersionNotRead,
+                              kValueVersionNotRead,
                               kGroupSettings,
                               kGroupFmRadio,
                               kGroupSpeedDial,
@@ -441,7 +460,7 @@ const TextRow* const kAllRows[] = {
     &kStep3,         &kActivated,          &kSupportMail,         &kInterfaceCount,   &kWordLess,
     &kWordMore,      &kWordObtained,       &kWordFound,           &kUsbProblem,       &kWrongDevice,
     &kDeviceActivated, &kUsbInterfaceCount, &kOddUsbInterface,    &kSettingsNotRead,  &kVersionNotRead,
-    &kHeaderVersionNotRead, &kGroupSettings,
+    &kHeaderVersionNotRead, &kValueVersionNotRead, &kGroupSettings,
     &kGroupFmRadio,  &kGroupSpeedDial,     &kListSeparator,       &kSavedForOtherModel, &kWriteBackIncomplete,
     &kDeviceNotReadable, &kDeviceSilent, &kActivationFailed,
 };
@@ -525,6 +544,8 @@ std::string GetStrSettingsNotRead(int nUnreadSettings, int nLanguage) {
 std::string GetStrVersionNotRead(int nLanguage) { return Pick(kVersionNotRead, nLanguage); }
 
 std::string GetStrHeaderVersionNotRead(int nLanguage) { return Pick(kHeaderVersionNotRead, nLanguage); }
+
+std::string GetStrValueVersionNotRead(int nLanguage) { return Pick(kValueVersionNotRead, nLanguage); }
 
 std::string GetStrSavedForOtherModel(int nLanguage) { return Pick(kSavedForOtherModel, nLanguage); }
 

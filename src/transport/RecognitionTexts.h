@@ -64,6 +64,9 @@ std::string GetStrVersionNotRead(int nLanguage);
 // The device header's version line of such a device: "Version could not be
 // read".
 std::string GetStrHeaderVersionNotRead(int nLanguage);
+// The same as the value beside the offer box's "Current version:", which
+// names the version already: "Could not be read".
+std::string GetStrValueVersionNotRead(int nLanguage);
 // The settings to write back after a restore are for another model.
 std::string GetStrSavedForOtherModel(int nLanguage);
 // Some of the settings written back were refused or not answered.

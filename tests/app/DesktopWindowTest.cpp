@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <future>
+#include <tuple>
 
 #include <QApplication>
 #include <QCursor>
@@ -30,15 +31,21 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include "app/AboutDlg.h"
 #include "app/DialogLanguageManager.h"
 #include "app/DialogMessageBox.h"
 #include "app/RaiseOnKnock.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
+#include "app/ShellRules.h"
 #include "platform/InstanceLock.h"
+#include "settings/SettingsPagesRules.h"
+#include "settings/SettingsPagesTexts.h"
 #include "support/DialogFixture.h"
+#include "support/FieldTip.h"
 #include "support/TempDataFolder.h"
+#include "text/Format.h"
 #include "text/Texts.h"
 
 namespace {
@@ -55,10 +62,12 @@ WId ActiveWindow() { return Xdotool({"getactivewindow"}).toULongLong(); }
 
 // Where the X server has the window's own area (without the window
 // manager's decorations), in screen coordinates.
+// (The window of the widget's window handle: a tip's own id can name a
+// window the X server no longer has.)
 QRect XGeometry(const QWidget* w) {
+  const WId id = w->windowHandle() != nullptr ? w->windowHandle()->winId() : w->winId();
   int x = 0, y = 0, cx = 0, cy = 0;
-  for (const QString& line :
-       Xdotool({"getwindowgeometry", "--shell", QString::number(w->winId())}).split('\n')) {
+  for (const QString& line : Xdotool({"getwindowgeometry", "--shell", QString::number(id)}).split('\n')) {
     const QString value = line.section('=', 1);
     if (line.startsWith("X=")) x = value.toInt();
     if (line.startsWith("Y=")) y = value.toInt();
@@ -450,6 +459,116 @@ TEST_F(DesktopWindow, TheSaveQuestionPutAsideKeepsTheEdits) {
       }
     }
   }
+}
+
+// The tip stands beside field (testsupport::TipPlacementFault) where the X
+// server has it.
+void ExpectTipBeside(const QLineEdit* field) {
+  QRect shown;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QWidget* tip = testsupport::ShownTip();
+        if (tip == nullptr) return false;
+        shown = XGeometry(tip);
+        return shown.width() > 0 && shown == QtGeometry(tip);
+      },
+      3000))
+      << "no tip, or not yet where the program put it: " << shown.x() << "," << shown.y();
+  EXPECT_EQ(testsupport::TipPlacementFault(shown, *field), "");
+}
+
+// Clicks field and types text into it with the keyboard, as a user does:
+// the field's text emptied first (Ctrl+A, BackSpace), then key by key; once
+// the program has been given every key (the field shows expected).
+void TypeInto(QLineEdit* field, const QString& text, const QString& expected, const PointerLog& log,
+              bool bEmptyFirst = true) {
+  MovePointerTo(field->mapToGlobal(field->rect().center()), log);
+  Xdotool({"click", "1"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus() && field->window()->isActiveWindow(); }, 3000));
+  if (bEmptyFirst) {
+    Xdotool({"key", "ctrl+a", "BackSpace"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->text().isEmpty(); }, 3000));
+  } else {
+    Xdotool({"key", "End"});
+  }
+  Xdotool({"type", "--delay", "30", text});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return field->text() == expected; }, 5000)) << field->text().toStdString();
+}
+
+// A preset typed with the keyboard into an emptied field of the FM page,
+// out of the region's range: the field ends with what was typed, never with
+// a frequency made of some of its keys; it is marked and named beside it,
+// and SAVE stays off. Leaving it (Tab) shows the range box, whose OK puts
+// the preset it had back in the field, which keeps the focus. In English and
+// in Russian, which writes the decimal comma.
+TEST_F(DesktopWindow, APresetTypedOutOfRangeIsKeptAsTypedAndLeftWithTheRangeBox) {
+  for (const auto& [nLanguage, typed, before] :
+       {std::tuple{LANG_ENGLISH, "120.5", "95.0"}, std::tuple{LANG_RUSSIAN, "120,5", "95,0"}}) {
+    SCOPED_TRACE(typed);
+    testsupport::DialogFixture f;
+    CUpdaterDlg& dlg = Shown(f);
+    dlg.SetLanguage(nLanguage, 0);
+    testsupport::ReachPage(dlg, 2, 0x4D15, -1, 4, 2);
+    dlg.m_deviceProfile.m_nFmRegion = 4;  // Europe, 87.5 to 108.0 MHz
+    dlg.m_deviceProfile.m_nFmPreset = {8810, 9000, 9500, 0, 0, 0, 0, 0, 0, 0};
+    testsupport::SetSubPages(dlg, {SUBPAGE_FM_RADIO});
+    dlg.GoToPage(6);
+    ASSERT_EQ(dlg.m_nPage, 6);
+    CDialogDeviceSettingSecond& page = dlg.m_dlgDeviceSettingSecond;
+    QLineEdit* edit = page.PresetEdit(2);
+    ASSERT_EQ(edit->text().toStdString(), before);
+    const QColor base = edit->palette().color(QPalette::Base);
+    PointerLog log;
+
+    TypeInto(edit, typed, typed, log);
+    ExpectTipBeside(edit);
+    EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(0xFF, 0x8E, 0x00)) << "marked";
+    EXPECT_EQ(page.m_profileEdited.m_nFmPreset[2], 9500) << "the preset keeps what it had";
+    EXPECT_FALSE(dlg.m_btnAction->isEnabled()) << "no SAVE for a value the user did not type";
+
+    std::string boxText;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<CDialogMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible() || !boxText.empty()) return;
+      boxText = box->m_strText;
+      ShowOnScreen(box);
+      Xdotool({"windowactivate", "--sync", QString::number(box->winId())});
+      ASSERT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == box->winId(); }, 3000));
+      Xdotool({"key", "Return"});
+    });
+    answerer.start(50);
+    Xdotool({"key", "Tab"});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !boxText.empty() && QApplication::activeModalWidget() == nullptr && edit->text() == before; },
+        5000));
+    EXPECT_EQ(boxText, FormatText(GetStrPresetRange(nLanguage), {FormatFmFrequency(8750, FmDecimalMark(nLanguage)),
+                                                                 FormatFmFrequency(10800, FmDecimalMark(nLanguage))}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 3000)) << "the field keeps the focus";
+    EXPECT_EQ(edit->palette().color(QPalette::Base), base);
+    EXPECT_EQ(page.m_profileEdited.m_nFmPreset[2], 9500);
+    EXPECT_FALSE(dlg.m_btnAction->isEnabled());
+  }
+}
+
+// A speed-dial number the device holds as a phone book writes it: the
+// first key typed into it leaves out what a number cannot hold, and says so
+// beside the field.
+TEST_F(DesktopWindow, TheFirstKeyInAHeldSpeedDialNumberSaysWhatItLeavesOut) {
+  testsupport::DialogFixture f;
+  CUpdaterDlg& dlg = Shown(f);
+  testsupport::ReachPage(dlg, 2, 0x4112, -1, 1, 0);
+  dlg.m_deviceProfile.m_strSpeedDial = {"112", "+49 (89) 123-4", ""};
+  dlg.GoToPage(7);
+  ASSERT_EQ(dlg.m_nPage, 7);
+  QLineEdit* edit = dlg.m_dlgDeviceSettingSpeedDial.m_editNumber[1];
+  ASSERT_EQ(edit->text().toStdString(), "+49 (89) 123-4") << "shown as the device holds it";
+  PointerLog log;
+  TypeInto(edit, "5", "+498912345", log, false);
+  ExpectTipBeside(edit);
+  ASSERT_NE(testsupport::ShownTip(), nullptr);
+  EXPECT_EQ(qobject_cast<QLabel*>(testsupport::ShownTip())->text().replace('\n', ' ').toStdString(),
+            GetStrSpeedDialPasteFiltered(LANG_ENGLISH));
 }
 
 // Presses keys (xdotool's names, separated by spaces) on the first box that

@@ -912,7 +912,7 @@ TEST(Shutdown, SignalsCloseTheWindowThroughItsNormalClose) {
     // Said once, while the window waits.
     QTest::qWait(300);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "The Orvalis Device Manager closes once the operation that runs has ended.\n");
+              "The Orvalis Device Manager closes once the current operation has ended.\n");
 
     dlg.m_bBusy = 0;
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 3000)) << nSignal;

@@ -40,7 +40,8 @@ using namespace std::chrono_literals;
 constexpr auto kStartTime = 30s;  // for a start on a loaded machine
 // What a later start says when the running program cannot be reached.
 constexpr const char* kNotBroughtToFront =
-    "already running, but its window could not be brought to the front. Switch to its window";
+    "already running, but its window could not be brought to the front. Switch to its window from the taskbar or the "
+    "window list";
 
 using testsupport::Start;
 using testsupport::WaitFor;

@@ -101,12 +101,20 @@ TEST_F(WelcomeUpdate, OnlyANewerVersionWithAPlainFileIsOffered) {
     CUpdaterDlg& dlg = fixture.Dlg();
     dlg.m_strServerBase = m_server.BaseUrl();
     m_server.SetBody(kList, c.list);
-    testsupport::MessageBoxWatcher watcher([](CDialogMessageBox& box, int) { testsupport::ClickCancel(box); });
+    // The status area's "...", which cannot be pressed while the check
+    // runs, is not in sight under its question either.
+    bool bDetailShownUnderQuestion = false;
+    testsupport::MessageBoxWatcher watcher([&](CDialogMessageBox& box, int) {
+      bDetailShownUnderQuestion = !dlg.m_btnStatusDetail->isHidden();
+      testsupport::ClickCancel(box);
+    });
     fixture.RunStartTimer();
     EXPECT_EQ(dlg.m_bBusy, 1) << c.name << ": the check runs under the busy flag";
+    EXPECT_TRUE(dlg.m_btnStatusDetail->isHidden()) << c.name << ": a \"...\" that cannot be pressed";
     EXPECT_TRUE(dlg.m_dlgDeviceSelection.UpdateCheckTimer()->isActive()) << c.name;
     ASSERT_TRUE(testsupport::RunAppUpdateCheck(dlg)) << c.name;
     EXPECT_EQ(watcher.Count(), c.bAsked ? 1 : 0) << c.name;
+    EXPECT_FALSE(bDetailShownUnderQuestion) << c.name;
     EXPECT_EQ(dlg.m_bBusy, 0) << c.name;
     EXPECT_EQ(dlg.m_dlgDeviceSelection.m_bUpdateChecked, 1) << c.name;
     EXPECT_FALSE(dlg.m_dlgDeviceSelection.IsDownloading()) << c.name << ": NO downloads nothing";

@@ -315,10 +315,14 @@ TEST(WindowView, BusyDisablesEveryCommandAndKeepsVisibility) {
                                &v.restoreLink, &v.steps[0], &v.steps[1], &v.steps[2], &v.steps[3], &v.steps[4]}) {
     EXPECT_FALSE(c->bEnabled);
   }
-  for (const ControlView* c : {&v.about, &v.close, &v.statusDetail, &v.back, &v.next, &v.steps[0], &v.steps[1],
-                               &v.steps[2], &v.steps[3], &v.steps[4]}) {
+  for (const ControlView* c : {&v.about, &v.close, &v.back, &v.next, &v.steps[0], &v.steps[1], &v.steps[2],
+                               &v.steps[3], &v.steps[4]}) {
     EXPECT_EQ(c->visibility, Visibility::Unchanged);
   }
+  // The status area's "..." is never enabled again: it does not stay in
+  // sight disabled (the first refresh may come while the program's update
+  // is checked).
+  EXPECT_TRUE(Hidden(v.statusDetail));
   EXPECT_EQ(v.progress, Visibility::Shown);
   EXPECT_EQ(v.nProgressValue, 40);
   EXPECT_EQ(v.firmwareGuide, Visibility::Hidden);

@@ -831,8 +831,19 @@ TEST_P(EngineUpdateOtherDevice, IsNotTheUpdatedDeviceBack) {
               JoinAfterSentence(GetStrOperationRunning(3, kModel, l), GetStrOtherDeviceConnected(l), l));
   }
   EXPECT_EQ(Dlg().m_bStatusOk, 1) << "still a running job";
+  // Under the box that ends the wait the status line says why it ended,
+  // as a failure, and no longer that it waits.
+  std::string underBox;
+  int nColourUnderBox = -1;
+  m_answers.m_onBox = [&](QWidget*) {
+    underBox = Dlg().m_strStatus[LANG_ENGLISH];
+    nColourUnderBox = Dlg().m_bStatusOk;
+  };
   int nWaitTicks = 1;
   RunUntilTheJobEnds(&nWaitTicks);
+  m_answers.m_onBox = nullptr;
+  EXPECT_EQ(underBox, "Failed to update firmware. Not the recognized device[9][12]");
+  EXPECT_EQ(nColourUnderBox, 0);
   EXPECT_EQ(nWaitTicks, DeviceWaitLimitTicks(GetMonitorRow(kModel))) << "the whole wait";
   ExpectFailure("Failed to update firmware. Not the recognized device[9][12]");
   EXPECT_EQ(Dlg().m_strStatus[LANG_GERMAN],
@@ -1000,9 +1011,10 @@ TEST_F(EngineUpdate, DeviceStillInFirmwareManagementModeIsNotBack) {
 
 // The offer names the device's current version as the header does: the
 // numbers it reported, or, for a device found in firmware-management mode
-// (which was not asked), that its version could not be read - never a
-// version it did not give.
-TEST_F(EngineUpdate, TheOfferNamesAVersionNotReadInTheHeadersWords) {
+// (which was not asked), that its version could not be read (beside its
+// caption, without naming the version twice) - never a version it did not
+// give.
+TEST_F(EngineUpdate, TheOfferSaysAVersionNotRead) {
   struct Case {
     const char* what;
     uint16_t productId;
@@ -1011,7 +1023,7 @@ TEST_F(EngineUpdate, TheOfferNamesAVersionNotReadInTheHeadersWords) {
   };
   const Case cases[] = {
       {"running its firmware", kModel, "Current version: v", "4.2"},
-      {"in firmware-management mode", 0xCD10, "Current version:", "Version could not be read"},
+      {"in firmware-management mode", 0xCD10, "Current version:", "Could not be read"},
   };
   std::shared_ptr<sim::SimBlueCoreDevice> before;
   for (const Case& c : cases) {

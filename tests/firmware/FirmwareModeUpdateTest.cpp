@@ -56,6 +56,8 @@ TEST_P(FirmwareModeUpdate, EndsInSuccessAndTheDeviceIsIdentifiedAgainAsItself) {
   // The success line closes as a sentence above the note below it.
   EXPECT_EQ(w.Status(), c.bUnreadable ? "Firmware updated successfully.\n" + GetStrVersionNotRead(LANG_ENGLISH)
                                       : "Firmware updated successfully");
+  // The note is a warning, in the warning colour.
+  EXPECT_EQ(dlg.m_bStatusOk, c.bUnreadable ? 0 : 1);
   EXPECT_EQ(dlg.m_bRecognized, 1);
   EXPECT_EQ(dlg.m_nDeviceTarget, c.nModel);
   EXPECT_EQ(dlg.m_nUsbStatus, c.nModel) << "in normal mode";

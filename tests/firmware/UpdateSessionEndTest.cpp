@@ -48,7 +48,7 @@ using sim::SimTransferStep;
 using testsupport::DfuFileFor;
 using testsupport::Pump;
 
-constexpr const char* kWaitingLine = "The Orvalis Device Manager closes once the operation that runs has ended.\n";
+constexpr const char* kWaitingLine = "The Orvalis Device Manager closes once the current operation has ended.\n";
 
 // The archive of nModel cannot be written: a folder stands in its place.
 void BlockTheArchiveOf(int nModel) {

@@ -177,31 +177,47 @@ TEST_F(RestorePage, SingleBackupFileNeedsNoLanguage) {
   EXPECT_EQ(Status(), "Firmware restored successfully");
 }
 
+// No backup to restore: the page shows only its title, RESTORE does
+// nothing, and the status line says why. Before the program has updated the
+// model there is no archive: nothing failed, and the line says that there
+// is no backup yet, not in the error colour. An archive that cannot be used
+// and a list without its backup are failures.
 TEST_F(RestorePage, NoBackupToRestoreLeavesOnlyTheTitle) {
+  enum class Archive { kNone, kOwn, kOtherModel };
   struct Case {
     const char* name;
-    bool bArchive;
+    Archive archive;
     int nListStatus;  // 200: the list below
     std::string list;
     std::string status;
   };
   const std::string tooLong = "Quessa:v1.2:q12.img\n" + std::string(kMaxBackupListBytes, '#');
   const Case cases[] = {
-      {"no archive", false, 200, "Quessa:v1.2:q12.img\n", "Failed to restore firmware. NO backup firmware."},
-      {"list not on the server", true, 404, "", "Failed to restore firmware. The firmware list is not on the server."},
-      {"list beyond its size", true, 200, tooLong, "Failed to restore firmware. The firmware list on the server is too large."},
-      {"no backup of the archived version", true, 200, "Quessa:v1.0:q10.img\nQuessa:v2.0:English:q20.img\n",
+      {"no archive", Archive::kNone, 200, "Quessa:v1.2:q12.img\n",
+       "No backup firmware yet. One is made each time the firmware is updated."},
+      {"another model's archive", Archive::kOtherModel, 200, "Quessa:v1.2:q12.img\n",
+       "Failed to restore firmware. NO backup firmware."},
+      {"list not on the server", Archive::kOwn, 404, "",
+       "Failed to restore firmware. The firmware list is not on the server."},
+      {"list beyond its size", Archive::kOwn, 200, tooLong,
+       "Failed to restore firmware. The firmware list on the server is too large."},
+      {"no backup of the archived version", Archive::kOwn, 200, "Quessa:v1.0:q10.img\nQuessa:v2.0:English:q20.img\n",
        "Failed to restore firmware. No backup firmware on the server."},
       // A portal or maintenance page answered in the list's place is no list.
-      {"a web page instead of the list", true, 200, "<html><body>Sign in to continue</body></html>\n",
+      {"a web page instead of the list", Archive::kOwn, 200, "<html><body>Sign in to continue</body></html>\n",
        "Failed to restore firmware. The server did not send a firmware list."},
-      {"a single line feed", true, 200, "\n", "Failed to restore firmware. The server did not send a firmware list."},
+      {"a single line feed", Archive::kOwn, 200, "\n",
+       "Failed to restore firmware. The server did not send a firmware list."},
   };
   ReachRestorePage();
   RunRestoreLoad();
   for (const Case& c : cases) {
     std::filesystem::remove(SettingsArchivePath("Quessa"));
-    if (c.bArchive) WriteArchive(ArchivedSettings(kModel, 1, 2));
+    if (c.archive == Archive::kOwn) WriteArchive(ArchivedSettings(kModel, 1, 2));
+    if (c.archive == Archive::kOtherModel) {
+      CDeviceProfile other = ArchivedSettings(0x4D10, 1, 2);
+      ASSERT_TRUE(WriteSettingsArchive(SettingsArchivePath("Quessa"), other, 1356107756));
+    }
     if (c.nListStatus == 200) {
       m_server.SetBody("Revisions", c.list);
     } else {
@@ -211,15 +227,20 @@ TEST_F(RestorePage, NoBackupToRestoreLeavesOnlyTheTitle) {
     Dlg().OnBnClickedRestore();
     RunRestoreLoad();
     EXPECT_EQ(Status(), c.status) << c.name;
-    // Japanese joins the heading and the reason with its own full stop.
-    EXPECT_TRUE(Dlg().m_strStatus[LANG_JAPANESE].starts_with(GetStrOperationFailed(4, 0, LANG_JAPANESE) + "。"))
-        << Dlg().m_strStatus[LANG_JAPANESE];
-    EXPECT_EQ(Dlg().m_bStatusOk, 0) << c.name;
+    const bool bFailure = c.archive != Archive::kNone;
+    if (bFailure) {
+      // Japanese joins the heading and the reason with its own full stop.
+      EXPECT_TRUE(Dlg().m_strStatus[LANG_JAPANESE].starts_with(GetStrOperationFailed(4, 0, LANG_JAPANESE) + "。"))
+          << Dlg().m_strStatus[LANG_JAPANESE];
+    } else {
+      EXPECT_EQ(Dlg().m_strStatus[LANG_JAPANESE], GetStrNoBackupYet(LANG_JAPANESE));
+    }
+    EXPECT_EQ(Dlg().m_bStatusOk, bFailure ? 0 : 1) << c.name;
     EXPECT_EQ(Dlg().m_bBusy, 0) << c.name;
     EXPECT_FALSE(Dlg().m_btnAction->isEnabled()) << c.name;
     EXPECT_FALSE(Dlg().m_btnSubPage1->isVisibleTo(&Dlg())) << c.name;
-    EXPECT_EQ(m_server.RequestCount("Revisions"), c.bArchive ? 1 : 0)
-        << c.name << ": the server is asked only with an archive";
+    EXPECT_EQ(m_server.RequestCount("Revisions"), c.archive == Archive::kOwn ? 1 : 0)
+        << c.name << ": the server is asked only with an archive of the model";
     ExpectOnlyTheTitle(c.name);
     Dlg().OnBnClickedAction();
     EXPECT_FALSE(Page().IsDownloading()) << c.name;

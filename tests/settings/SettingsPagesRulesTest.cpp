@@ -58,8 +58,10 @@ TEST(FmPresetText, EachLanguageWritesDecimalsWithItsOwnMark) {
 }
 
 // What a preset's field takes as the user types, pastes or deletes, and
-// what it makes of it; Europe (87.5 to 108.0 MHz) unless named.
-TEST(FmPresetTyping, TheFieldHoldsOnlyWhatAFrequencyCanBe) {
+// what it makes of it; Europe (87.5 to 108.0 MHz) unless named. A number is
+// kept as typed, named while no typing on makes it a frequency of the
+// region: never turned into another number by leaving out what was typed.
+TEST(FmPresetTyping, TheFieldKeepsNumbersAsTyped) {
   using State = FmTypedPreset::State;
   constexpr int kEurope = 4, kAmericas = 1, kJapan = 5;
   const struct {
@@ -83,17 +85,27 @@ TEST(FmPresetTyping, TheFieldHoldsOnlyWhatAFrequencyCanBe) {
       {"", ".", kEurope, '.', ".", false, State::kIncomplete, 0, ""},
       // 87.4 can still become 87.45, which reads as 87.5; 87.44 cannot.
       {"87.", "87.4", kEurope, '.', "87.4", false, State::kIncomplete, 8740, ""},
-      {"87.4", "87.44", kEurope, '.', "87.4", true, State::kIncomplete, 8740, "87.44"},
+      {"87.4", "87.44", kEurope, '.', "87.44", false, State::kOutOfRange, 8740, "87.44"},
       {"87.4", "87.45", kEurope, '.', "87.45", false, State::kValid, 8750, ""},
-      // Out of range however it goes on: refused and named.
-      {"", "2", kEurope, '.', "", true, State::kIncomplete, 0, "2"},
-      {"8", "80", kEurope, '.', "8", true, State::kIncomplete, 800, "80"},
-      {"10", "109", kEurope, '.', "10", true, State::kIncomplete, 1000, "109"},
-      {"100", "1000", kEurope, '.', "100", true, State::kValid, 10000, "1000"},
-      {"", "12345678901234567890", kEurope, '.', "", true, State::kIncomplete, 0, "12345678901234567890"},
-      {"9", "96", kJapan, '.', "9", true, State::kIncomplete, 900, "96"},
-      {"", "1", kJapan, '.', "", true, State::kIncomplete, 0, "1"},
+      // Out of range however it goes on: kept and named, key after key.
+      {"", "2", kEurope, '.', "2", false, State::kOutOfRange, 200, "2"},
+      {"8", "80", kEurope, '.', "80", false, State::kOutOfRange, 8000, "80"},
+      {"10", "109", kEurope, '.', "109", false, State::kOutOfRange, 10900, "109"},
+      {"100", "1000", kEurope, '.', "1000", false, State::kOutOfRange, 100000, "1000"},
+      {"1", "12", kEurope, '.', "12", false, State::kOutOfRange, 1200, "12"},
+      {"12", "120", kEurope, '.', "120", false, State::kOutOfRange, 12000, "120"},
+      {"120", "120.", kEurope, '.', "120.", false, State::kOutOfRange, 12000, "120."},
+      {"120.", "120.5", kEurope, '.', "120.5", false, State::kOutOfRange, 12050, "120.5"},
+      {"120", "120,5", kEurope, ',', "120,5", false, State::kOutOfRange, 12050, "120,5"},
+      {"", "12345678901234567890", kEurope, '.', "12345678901234567890", false, State::kOutOfRange, 999999,
+       "12345678901234567890"},
+      {"9", "96", kJapan, '.', "96", false, State::kOutOfRange, 9600, "96"},
+      {"", "1", kJapan, '.', "1", false, State::kOutOfRange, 100, "1"},
       {"7", "76", kJapan, '.', "76", false, State::kValid, 7600, ""},
+      // Corrected, it is named no more.
+      {"120", "10", kEurope, '.', "10", false, State::kIncomplete, 1000, ""},
+      // A letter in a number out of range: refused, the number still named.
+      {"120", "120a", kEurope, '.', "120", true, State::kOutOfRange, 12000, "120"},
       // Not a number: refused without a word.
       {"100", "100a", kEurope, '.', "100", true, State::kValid, 10000, ""},
       {"", "12345678901234567890abc", kEurope, '.', "", true, State::kIncomplete, 0, ""},
@@ -202,7 +214,7 @@ TEST(SpeedDial, DigitsHashStarAndPlusOnly) {
 
 // A speed-dial number as the user types and pastes: the characters a number
 // may hold wherever they stand, the caret behind what was put in, and a word
-// when a paste lost characters.
+// when a paste lost characters, or the field lost ones it held.
 TEST(SpeedDial, EditsKeepWhatANumberMayHold) {
   const std::string k40Digits(40, '7');
   const struct {
@@ -210,7 +222,7 @@ TEST(SpeedDial, EditsKeepWhatANumberMayHold) {
     std::string before;
     std::string after;
     int nCaret;
-    const char* text;
+    std::string text;
     int nCaretAfter;
     bool bFiltered;
     bool bCut;
@@ -236,17 +248,24 @@ TEST(SpeedDial, EditsKeepWhatANumberMayHold) {
       {"a paste of characters beyond ASCII", "", "1\U0001F1302\uFF23", 4, "12", 2, true, false},
       {"bytes that are no UTF-8", "", "1\xFF\xFE" "2", 4, "12", 2, true, false},
       {"a deletion", "*31#+4312345", "*31#+431234", 11, "*31#+431234", 11, false, false},
-      // A field the device's number left with a character a typed number
-      // cannot hold follows the rule once the user edits it.
-      {"an edit of a number the device holds", "0800 123", "0800 1239", 9, "08001239", 8, false, false},
+      // A field the device's number left with characters a typed number
+      // cannot hold follows the rule once the user edits it, and says what
+      // it lost: at a typed key, a deletion, and beyond the length.
+      {"an edit of a number the device holds", "0800 123", "0800 1239", 9, "08001239", 8, true, false},
+      {"the same edit with a typed letter", "+49 (89) 123-4", "+49 (89) 123-4x", 15, "+49891234", 9, true, false},
+      {"a deletion in a number the device holds", "+49 (89) 123-4", "+49 (89) 123-", 13, "+4989123", 8, true, false},
+      {"a digit typed into a long number the device holds", std::string(25, '1'), std::string(25, '1') + "2", 26,
+       std::string(20, '1'), 20, false, true},
+      {"a digit typed at the start of a full number", "12345678901234567890", "912345678901234567890", 1,
+       "91234567890123456789", 1, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const SpeedDialEdit edit = EditSpeedDial(c.before, c.after, c.nCaret);
     EXPECT_EQ(edit.text, c.text);
     EXPECT_EQ(edit.nCaret, c.nCaretAfter);
-    EXPECT_EQ(edit.bPasteFiltered, c.bFiltered);
-    EXPECT_EQ(edit.bPasteCut, c.bCut);
+    EXPECT_EQ(edit.bFiltered, c.bFiltered);
+    EXPECT_EQ(edit.bCut, c.bCut);
   }
 }
 

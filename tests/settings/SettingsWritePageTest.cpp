@@ -29,6 +29,7 @@
 #include "settings/SettingsPagesTexts.h"
 #include "settings/ui/SpinButtonCtrl.h"
 #include "support/DialogFixture.h"
+#include "support/FieldTip.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/WindowEnd.h"
 #include "support/sim/SimBlueCore.h"
@@ -173,13 +174,16 @@ TEST_F(SettingsWrite, TypedPresetsAreCheckedWhenTheEditIsLeft) {
       {"10", kEurope, "10", 8810, "FM Radio preset should be between 87.5 MHz and 108.0 MHz. Enter valid value again.",
        "88.1"},
       {"88.0", kAmericas, "88.0", 8810, "FM Radio preset is not valid. Enter valid value again.", "88.1"},
-      // Never in range: none of it enters the edit (the "7" is refused, the
-      // "6" too, the rest is no frequency).
-      {"76.0", kEurope, ".", 8810, "FM Radio preset should be between 87.5 MHz and 108.0 MHz. Enter valid value again.",
+      // Never in range: kept as typed, and refused on leaving with the
+      // range box; the preset keeps what it had.
+      {"76.0", kEurope, "76.0", 8810, "FM Radio preset should be between 87.5 MHz and 108.0 MHz. Enter valid value again.",
        "88.1"},
-      // Letters and a number of any length: only the digits that keep it
-      // a frequency ("1", "0", "1"; each digit refused is named).
-      {"12345678901234567890abc", kEurope, "101", 10100, "", "101.0"},
+      {"120.5", kEurope, "120.5", 8810,
+       "FM Radio preset should be between 87.5 MHz and 108.0 MHz. Enter valid value again.", "88.1"},
+      // Letters are no part of a number: the digits stay as typed, never a
+      // frequency made of some of them.
+      {"12345678901234567890abc", kEurope, "12345678901234567890", 8810,
+       "FM Radio preset should be between 87.5 MHz and 108.0 MHz. Enter valid value again.", "88.1"},
       {"FM", kEurope, "88.1", 8810, "", "88.1"},
   };
   auto watcher = Answer();
@@ -235,12 +239,28 @@ TEST_F(SettingsWrite, APresetIsTakenAsItIsTyped) {
   EXPECT_FALSE(ActionEnabled());
   EXPECT_FALSE(QToolTip::isVisible()) << "10 can still become 100";
 
-  // A digit that takes it out of range is refused and named.
+  // A digit that takes it out of range is kept, the field marked in the
+  // warning colour and named beside it; the preset keeps what it had.
+  const QColor base = edit->palette().color(QPalette::Base);
   QTest::keyClicks(edit, "9");
-  EXPECT_EQ(edit->text().toStdString(), "10");
+  EXPECT_EQ(edit->text().toStdString(), "109");
   EXPECT_TRUE(QToolTip::isVisible());
   EXPECT_EQ(QToolTip::text().toStdString(),
             "109 MHz is out of range. This region's presets lie between 87.5 MHz and 108.0 MHz.");
+  EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(0xFF, 0x8E, 0x00));
+  EXPECT_EQ(Fm().m_profileEdited.m_nFmPreset[0], 8810);
+  EXPECT_FALSE(ActionEnabled()) << "nothing the user typed can be saved";
+  // Named at every key until it is corrected.
+  QTest::keyClicks(edit, ".");
+  EXPECT_EQ(edit->text().toStdString(), "109.");
+  EXPECT_TRUE(QToolTip::isVisible());
+  EXPECT_EQ(QToolTip::text().toStdString(),
+            "109. MHz is out of range. This region's presets lie between 87.5 MHz and 108.0 MHz.");
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  EXPECT_EQ(edit->text().toStdString(), "10");
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
+  EXPECT_EQ(edit->palette().color(QPalette::Base), base);
   // So is what a deletion leaves out of range.
   QTest::keyClicks(edit, "7.9");
   EXPECT_EQ(Fm().m_profileEdited.m_nFmPreset[0], 10790);
@@ -270,12 +290,52 @@ TEST_F(SettingsWrite, APresetIsTakenAsItIsTyped) {
   EXPECT_EQ(edit->text().toStdString(), "101,8");
   edit->selectAll();
   QTest::keyClicks(edit, "2");
-  EXPECT_EQ(QToolTip::text().toStdString(), FormatText(GetStrPresetOutOfRange(LANG_GERMAN), {"2", "87,5", "108,0"}));
+  // (The tip's lines are broken to the page's width.)
+  EXPECT_EQ(QToolTip::text().replace('\n', ' ').toStdString(),
+            FormatText(GetStrPresetOutOfRange(LANG_GERMAN), {"2", "87,5", "108,0"}));
   edit->selectAll();
   QTest::keyClicks(edit, "1");
   QTest::keyClick(edit, Qt::Key_Return);
   ASSERT_EQ(m_boxes.size(), 1u);
   EXPECT_EQ(m_boxes[0].text, FormatText(GetStrPresetRange(LANG_GERMAN), {"87,5", "108,0"}));
+  Dlg().SetLanguage(LANG_ENGLISH, 0);
+}
+
+// What a field says about what was typed or pasted stands beside it in
+// every language: just below the field, across its column, and within the
+// page - never over the window's navigation or past its right edge.
+TEST_F(SettingsWrite, TipsStandBesideTheirField) {
+  AddHeadset();
+  Recognise(0x3310, 6);
+  Dlg().show();
+  auto watcher = Answer();
+  const auto expectBeside = [](QLineEdit* field, const std::string& context) {
+    QWidget* tip = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (tip = testsupport::ShownTip()) != nullptr; }, 5000)) << context;
+    EXPECT_EQ(testsupport::TipPlacementFault(tip->frameGeometry(), *field), "") << context;
+  };
+  for (int l = 0; l < kUiLanguageCount; ++l) {
+    Dlg().SetLanguage(l, 0);
+    Dlg().GoToPage(6);
+    for (int i : {0, 1}) {
+      const std::string context = UiLanguageCode(l) + std::string(i == 0 ? " left preset" : " right preset");
+      if (!Fm().PresetCheck(i)->isChecked()) Click(Fm().PresetCheck(i));
+      QLineEdit* edit = Fm().PresetEdit(i);
+      edit->setFocus();
+      edit->selectAll();
+      QTest::keyClicks(edit, "120");
+      expectBeside(edit, context);
+      Click(Fm().m_btnCancelChanges);
+    }
+    Dlg().GoToPage(7);
+    QLineEdit* number = SpeedDial().m_editNumber[0];
+    number->setFocus();
+    number->selectAll();
+    QApplication::clipboard()->setText("+44 (0) 1234 567 890 1234 567");
+    QTest::keyClick(number, Qt::Key_V, Qt::ControlModifier);
+    expectBeside(number, UiLanguageCode(l) + std::string(" speed dial"));
+    Click(SpeedDial().m_btnCancelChanges);
+  }
   Dlg().SetLanguage(LANG_ENGLISH, 0);
 }
 
@@ -516,7 +576,8 @@ TEST_F(SettingsWrite, SpeedDialNumbersKeepToTheirAlphabetAndLength) {
 // withholds the caller's id, then "+" dials abroad): showing them changes
 // nothing, a SAVE of another number writes them back word for word, and the
 // same number typed keeps its "+". A character no typed number may hold
-// stays until the user edits that field.
+// stays until the user edits that field; the edit that drops it says so at
+// the field, as a paste that loses characters does.
 TEST_F(SettingsWrite, TheDevicesNumbersAreKeptAsItHoldsThem) {
   const std::array<std::string, 3> kHeld = {"*31#+4312345", "#31#+4917012", ""};
   const struct {
@@ -527,6 +588,7 @@ TEST_F(SettingsWrite, TheDevicesNumbersAreKeptAsItHoldsThem) {
       {"a headset over HID", 0x3310, kHeld},
       {"a headset through its chip", 0x4D15, kHeld},
       {"a number with a pause in it", 0x3310, {"0800 123,5", "+43+1", ""}},
+      {"a number written with blanks, brackets and a hyphen", 0x4D15, {"+49 (89) 123-4", "+43+1", ""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -577,7 +639,11 @@ TEST_F(SettingsWrite, TheDevicesNumbersAreKeptAsItHoldsThem) {
     EXPECT_EQ(Dlg().m_deviceProfile.m_strSpeedDial, written) << "read back";
     EXPECT_FALSE(ActionEnabled());
 
-    // Once the user edits a field, it follows the rule of a typed number.
+    // Once the user edits a field, it follows the rule of a typed number,
+    // and what that leaves out of the device's number is said at the first
+    // key.
+    QToolTip::hideText();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
     QLineEdit* first = p.m_editNumber[0];
     first->end(false);
     QTest::keyClicks(first, "9");
@@ -586,6 +652,11 @@ TEST_F(SettingsWrite, TheDevicesNumbersAreKeptAsItHoldsThem) {
       if (std::string_view("0123456789#*+").find(ch) != std::string_view::npos) kept += ch;
     }
     EXPECT_EQ(first->text().toStdString(), kept);
+    const bool bDropped = kept != c.held[0] + "9";
+    EXPECT_EQ(QToolTip::isVisible(), bDropped);
+    if (bDropped) {
+      EXPECT_EQ(QToolTip::text().toStdString(), GetStrSpeedDialPasteFiltered(LANG_ENGLISH));
+    }
     Click(p.m_btnCancelChanges);
     if (hid) hid->Unplug();
     if (chip) chip->Unplug();
@@ -725,7 +796,8 @@ TEST_F(SettingsWrite, YesInTheSaveQuestionWritesAndGoesOn) {
 }
 
 // Both ways of saving end with the same status on each settings page: SAVE,
-// and YES in the save question on the way to another page.
+// and YES in the save question on the way to another page; edits made after
+// a save take its success off the status line.
 TEST_F(SettingsWrite, YesInTheSaveQuestionEndsWithTheStatusOfSave) {
   auto headset = AddHeadset();
   Recognise(0x3310, 5);
@@ -761,7 +833,11 @@ TEST_F(SettingsWrite, YesInTheSaveQuestionEndsWithTheStatusOfSave) {
     const std::string afterSave = Status();
     EXPECT_EQ(afterSave, GetStrOperationSucceeded(nPage, 0, LANG_ENGLISH));
 
+    // Edits made since wait to be saved: the line no longer says they are
+    // saved, it is the page's guide again.
     auto savedByYes = edit(nPage, 2);
+    EXPECT_EQ(Status(), GetStrPageGuide(nPage, Dlg().m_nUsbStatus, LANG_ENGLISH));
+    EXPECT_EQ(Dlg().m_bStatusOk, 1);
     m_boxes.clear();
     auto watcher = Answer();
     Dlg().OnBnClickedUpdate();
@@ -898,8 +974,8 @@ TEST_F(SettingsWrite, DefaultValuesShownForUnreadSettingsAreWrittenOnlyOnRequest
 }
 
 // A settings page that shows defaults for settings the device did not give
-// says so below its guide, naming them, in the error colour; a page whose
-// settings were read shows its guide alone, as ever.
+// says so below its guide, closed as a sentence, naming them, in the error
+// colour; a page whose settings were read shows its guide alone, as ever.
 TEST_F(SettingsWrite, PagesShowingDefaultsSayWhichSettingsWereNotRead) {
   auto headset = AddHeadset();
   headset->InjectFaultOn(HIDCMD_GET_PARAM, HIDPARAM_FM, {sim::SimFaultKind::WrongStatus, 0x05});
@@ -916,7 +992,10 @@ TEST_F(SettingsWrite, PagesShowingDefaultsSayWhichSettingsWereNotRead) {
     ASSERT_EQ(Dlg().m_nPage, c.nPage);
     for (int l : {LANG_ENGLISH, LANG_JAPANESE}) {
       const std::string guide = GetStrPageGuide(c.nPage, Dlg().m_nUsbStatus, l);
-      EXPECT_EQ(Dlg().m_strStatus[l], c.nUnread == 0 ? guide : guide + "\n" + GetStrSettingsNotRead(c.nUnread, l));
+      // The guide closes as a sentence above the note.
+      const std::string stop = l == LANG_JAPANESE ? "。" : ".";
+      EXPECT_EQ(Dlg().m_strStatus[l],
+                c.nUnread == 0 ? guide : guide + stop + "\n" + GetStrSettingsNotRead(c.nUnread, l));
     }
     EXPECT_EQ(Status(), Dlg().m_strStatus[LANG_ENGLISH]);
     EXPECT_EQ(Dlg().m_bStatusOk, c.nUnread == 0 ? 1 : 0);

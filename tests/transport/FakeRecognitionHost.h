@@ -70,6 +70,7 @@ class FakeRecognitionHost : public IRecognitionHost {
   }
   int ShowMessageBox(const RecognitionBox& box) override {
     boxes.push_back(box);
+    underBoxes.push_back({shown, shownError});
     return boxAnswer;
   }
   void Pause(int ms) override { pausedMs += ms; }
@@ -94,6 +95,12 @@ class FakeRecognitionHost : public IRecognitionHost {
   std::vector<int> pages;
   std::vector<int> busyChanges;
   std::vector<RecognitionBox> boxes;
+  // The status line shown (text, as an error) while each box was up.
+  struct Shown {
+    std::string text;
+    bool bError = false;
+  };
+  std::vector<Shown> underBoxes;
   int boxAnswer = kBoxResultOk;
 
  private:

@@ -1253,6 +1253,9 @@ TEST_F(Presentation, CountFailuresAskTheUserOnlyWhenInteractive) {
         EXPECT_EQ(host.pages, (std::vector<int>{1}));
         EXPECT_EQ(host.status[0], c.status);  // kept once the welcome page is shown
         EXPECT_TRUE(host.shownError);
+        // Said under the box already, not that the recognition still runs.
+        EXPECT_EQ(host.underBoxes[0].text, c.status);
+        EXPECT_TRUE(host.underBoxes[0].bError);
       }
     }
   }
@@ -1281,7 +1284,7 @@ TEST_F(Presentation, ActivatedDeviceOnlyWhenInteractive) {
   EXPECT_TRUE(m_host.pages.empty());
 }
 
-TEST_F(Presentation, OtherModelNamesTheTarget) {
+TEST_F(Presentation, OtherModelNamesTheTargetOverAFailure) {
   for (bool interactive : {true, false}) {
     FakeRecognitionHost host;
     testsupport::ScriptedBlueCorePath path;
@@ -1296,6 +1299,9 @@ TEST_F(Presentation, OtherModelNamesTheTarget) {
     EXPECT_EQ(host.boxes[0].cy, 130);
     EXPECT_EQ(host.pages, (std::vector<int>{1}));
     EXPECT_EQ(host.status[0], "welcome");  // the welcome page's own status
+    // Under the box the recognition is said to have failed, not to run.
+    EXPECT_EQ(host.underBoxes[0].text, "Failed to recognize device");
+    EXPECT_TRUE(host.underBoxes[0].bError);
   }
 }
 

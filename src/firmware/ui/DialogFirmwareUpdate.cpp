@@ -825,7 +825,9 @@ void CDialogFirmwareUpdate::OnMonitorTick() {
   if (pMain == nullptr) return;
   CFirmwareJob& job = ActiveJob();
   const MonitorTick tick = m_monitor.Tick(job, MonitorState());
+  bool bSucceeded = false;
   if (tick.bJobEnded) {
+    bSucceeded = job.m_bSucceeded != 0;
     EndJob(job);
   } else {
     if (tick.bToolTimedOut) OnUpdateTimeout();
@@ -833,14 +835,23 @@ void CDialogFirmwareUpdate::OnMonitorTick() {
     if (tick.popup != MonitorPopup::kNone) ShowPopup(job, tick.popup);
     if (tick.nMainProgress >= 0) pMain->m_nProgress = tick.nMainProgress;
   }
-  HandOverStatus(job);
+  HandOverStatus(job, bSucceeded);
 }
 
-void CDialogFirmwareUpdate::HandOverStatus(CFirmwareJob& job) {
+void CDialogFirmwareUpdate::HandOverStatus(CFirmwareJob& job, bool bAfterSuccess) {
   CUpdaterDlg* pMain = GetMainDialog();
   const StatusTexts texts = job.TakeStatus();
+  bool bTexts = false;
   for (int i = 0; i < kUiLanguageCount; ++i) {
-    if (!texts[std::size_t(i)].empty()) pMain->SetStatusText(texts[std::size_t(i)], i);
+    if (texts[std::size_t(i)].empty()) continue;
+    pMain->SetStatusText(texts[std::size_t(i)], i);
+    bTexts = true;
+  }
+  // The identification after a success wrote the line: a warning among its
+  // notes stays a warning.
+  if (!bTexts && bAfterSuccess) {
+    pMain->UpdateUI();
+    return;
   }
   // One rule on every route: the texts of a running job, its waits
   // included, in the normal colour; a warning the user is to answer, and
@@ -918,6 +929,10 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
     ShowFinalBox(job);
     pMain->GoToRecognitionPage(false, pSaved, nPage);
   } else if (job.m_nError == 2) {
+    // The wait is over: the status line says why under the box, not that
+    // it still waits (the texts are handed over again after the box).
+    for (int i = 0; i < kUiLanguageCount; ++i) pMain->SetStatusText(job.GetStatus(i), i);
+    pMain->ShowStatus(pMain->GetStatusText(), true);
     CDialogMessageBox box(pMain);
     box.Setup(GetStrDeviceNotSame(pMain->m_nLanguage), 1, std::nullopt, GetStrOk(pMain->m_nLanguage), {400, 165});
     box.DoModal();

@@ -295,7 +295,11 @@ class CDialogFirmwareUpdate : public CPageDialog,
   void OnDownloadTimer();
   void OnDownloadDone(const FileDownloadResult& result);
   void EndJob(CFirmwareJob& job);
-  void HandOverStatus(CFirmwareJob& job);
+  // The job's status texts to the status line, in the colour of the job's
+  // state. bAfterSuccess: the job has just succeeded and the device has
+  // been identified again; without texts of the job the line is the
+  // identification's, and keeps its colour.
+  void HandOverStatus(CFirmwareJob& job, bool bAfterSuccess = false);
   void ShowPopup(CFirmwareJob& job, MonitorPopup popup);
   void ShowFinalBox(CFirmwareJob& job);
 

@@ -99,11 +99,11 @@ void CDialogNewUpdateFound::OnInitDialog() {
                                  p.m_nSecondaryVersion};
     m_staticNewVersion->setText(Q(FormatServerVersion(nTarget, server)));
     // A device found in firmware-management mode was not asked for its
-    // version: it is said not to have been read, in the header's words,
-    // rather than shown with numbers it did not give.
+    // version: it is said not to have been read rather than shown with
+    // numbers it did not give.
     if (IsManagementMode(pMain->m_nUsbStatus) || p.m_bVersionUnread != 0) {
       m_staticCurrentCaption->setText(Q(GetStrCurrentVersionCaption(nLanguage)));
-      m_staticCurrentVersion->setText(Q(GetStrHeaderVersionNotRead(nLanguage)));
+      m_staticCurrentVersion->setText(Q(GetStrValueVersionNotRead(nLanguage)));
       MakeRoomForUnreadVersion();
     } else {
       m_staticCurrentVersion->setText(Q(FormatDeviceVersion(nTarget, device)));

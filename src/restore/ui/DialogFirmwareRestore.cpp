@@ -352,6 +352,7 @@ bool CDialogFirmwareRestore::LoadBackupArchive() {
       LoadSettingsArchive(SettingsArchivePath(CompactName(nTarget)), nTarget, CompactName);
   m_profileArchived = content.profile;
   m_archivedKeys = content.keys;
+  m_archiveStatus = content.status;
   return content.Accepted();
 }
 
@@ -372,8 +373,16 @@ void CDialogFirmwareRestore::OnLoadTimer() {
   // The settings list shows only once the backup list has offered a file.
   m_job.m_bShowSettingsList = 0;
   if (!LoadBackupArchive()) {
-    SetFailureStatus(GetStrNoBackupFirmware);
-    FinishLoad();
+    // Before the program has updated this model nothing was backed up:
+    // that is said as it is, not as a restore that failed. An archive that
+    // is there and cannot be used is a failure.
+    const bool bNoneYet = m_archiveStatus == ArchiveStatus::kMissing;
+    if (bNoneYet) {
+      for (int i = 0; i < kUiLanguageCount; ++i) pMain->SetStatusText(GetStrNoBackupYet(i), i);
+    } else {
+      SetFailureStatus(GetStrNoBackupFirmware);
+    }
+    FinishLoad(!bNoneYet);
     return;
   }
   // The list is read on a thread of its own; the page stays busy meanwhile.
@@ -403,10 +412,10 @@ void CDialogFirmwareRestore::OnBackupList(const ListDownloadResult& list) {
   if (outcome.answer != ServerListAnswer::kWithModel) {
     SetFailureStatus([&outcome](int i) { return BackupListFailureReason(outcome, i); });
   }
-  FinishLoad();
+  FinishLoad(m_job.m_bShowSettingsList == 0);
 }
 
-void CDialogFirmwareRestore::FinishLoad() {
+void CDialogFirmwareRestore::FinishLoad(bool bFailed) {
   CUpdaterDlg* pMain = GetMainDialog();
   const bool bAvailable = m_job.m_bShowSettingsList != 0;
   if (bAvailable && m_bRefreshStatus) {
@@ -417,7 +426,7 @@ void CDialogFirmwareRestore::FinishLoad() {
   }
   GetSubPages(m_profileArchived.m_nModel, m_profileArchived.m_nVersionMajor, m_profileArchived.m_nVersionMinor,
               &m_nSubPageCount, m_nSubPageKind, &m_nSubPage, pMain->m_nHidVariant1);
-  pMain->ShowStatus(pMain->GetStatusText(), !bAvailable);
+  pMain->ShowStatus(pMain->GetStatusText(), bFailed);
   pMain->m_bBusy = 0;
   pMain->UpdateUI();
   RefreshRestorePage();

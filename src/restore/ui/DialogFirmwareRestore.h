@@ -95,7 +95,8 @@ class CDialogFirmwareRestore : public CPageDialog {
 
   // --- the parts of the page's work ---
   // Reads the archive of the target model into m_profileArchived; true when
-  // it was read and may be restored on the target.
+  // it was read and may be restored on the target. m_archiveStatus says
+  // what became of it.
   bool LoadBackupArchive();
   void ResetSubPages();
   // Hides version, date, the pairs and the list (not title or choice).
@@ -121,6 +122,7 @@ class CDialogFirmwareRestore : public CPageDialog {
   CFirmwareJob m_job;        // the restore job (m_bShowSettingsList: a backup is available)
   CDeviceProfile m_profileArchived;
   ArchiveKeys m_archivedKeys;  // the keys the archive held
+  ArchiveStatus m_archiveStatus = ArchiveStatus::kMissing;  // of the last load
 
   // --- controls (object names are the control ids) ---
   QLabel* m_staticTitle = nullptr;             // 1012
@@ -143,8 +145,9 @@ class CDialogFirmwareRestore : public CPageDialog {
   BackupInfoRequest InfoRequest() const;
   // The backup list has been read (nRead as DownloadUrl gives it).
   void OnBackupList(const ListDownloadResult& list);
-  // The end of every load: status, tabs, the end of the busy state.
-  void FinishLoad();
+  // The end of every load: status (bFailed: in the error colour), tabs,
+  // the end of the busy state.
+  void FinishLoad(bool bFailed);
   // Status text of every UI language := the page's failure heading and the
   // reason, joined as sentences of the language.
   void SetFailureStatus(const std::function<std::string(int nLanguage)>& reason);

@@ -1,5 +1,6 @@
 #include "settings/ui/SettingsPages.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -9,10 +10,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolTip>
 
 #include "app/DialogMessageBox.h"
+#include "app/SkinRules.h"
 #include "app/UpdaterDlg.h"
 #include "settings/DeviceSettingTexts.h"
 #include "settings/SettingsPagesTexts.h"
@@ -67,17 +70,53 @@ std::string WriteFailureReason(DeviceWriteResult result, int nLanguage) {
   }
 }
 
-// A word at a field about what was just typed or pasted there, shown below
-// it as a tip (it goes at the next key, click or move away). A tip wider
-// than the field ends where the field ends, as far as the window lets it.
-void ShowFieldNotice(QLineEdit* edit, const std::string& text) {
-  const QString notice = Q(text);
-  const QFontMetrics fm(QToolTip::font());
-  int nWidest = 0;
-  for (const QString& line : notice.split('\n')) nWidest = std::max(nWidest, fm.horizontalAdvance(line));
-  const int nLeftmost = edit->mapFrom(edit->window(), QPoint(0, 0)).x();
-  const int x = std::max(nLeftmost, std::min(0, edit->width() - nWidest));
-  QToolTip::showText(edit->mapToGlobal(QPoint(x, edit->height())), notice, edit);
+// The text broken into lines no wider than nWidth in font (at the line
+// breaks each language allows); its own line breaks kept.
+QString BreakIntoLines(const QString& text, const QFont& font, int nWidth) {
+  QStringList lines;
+  for (const QString& paragraph : text.split('\n')) {
+    QTextLayout layout(paragraph, font);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(nWidth);
+      lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+  }
+  return lines.join('\n');
+}
+
+// The tip shown now, if any.
+QWidget* ShownTip() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == "qtooltip_label" && w->isVisible()) return w;
+  }
+  return nullptr;
+}
+
+// How long a tip that stands until its field is corrected stays without a
+// key (it goes at a click or a move away, and comes back with the next key).
+constexpr int kStandingTipMs = 600000;
+// Room the tip's frame takes beside its text.
+constexpr int kTipFramePx = 12;
+
+// A word at a field about what was typed or pasted there, as a tip beside
+// it: just below the field, from where the field starts, within the page
+// the field is on - moved left where it would pass the page's right edge,
+// its lines broken where it is wider than the page - so that it never
+// covers the window's navigation. It goes at the next key, click or move
+// away; bStanding: it does not expire on its own.
+void ShowFieldNotice(QLineEdit* edit, const std::string& text, bool bStanding = false) {
+  const QWidget* page = edit->parentWidget();
+  const QRect area(page->mapToGlobal(QPoint(0, 0)), page->size());
+  const QString notice = BreakIntoLines(Q(text), QToolTip::font(), area.width() - kTipFramePx);
+  const QPoint below = edit->mapToGlobal(QPoint(0, edit->height()));
+  QToolTip::showText(below, notice, edit, QRect(), bStanding ? kStandingTipMs : -1);
+  if (QWidget* tip = ShownTip()) {
+    // (A window's position is its frame's.)
+    const int x = std::max(area.left(), std::min(below.x(), area.right() + 1 - tip->frameGeometry().width()));
+    tip->move(x, below.y() + 1);
+  }
 }
 
 // Size of the boxes of a failed write (and of the question before it).
@@ -305,6 +344,9 @@ bool CDialogDeviceSettingSecond::eventFilter(QObject* watched, QEvent* event) {
     if (watched != PresetEdit(i)) continue;
     if (event->type() == QEvent::FocusIn) {
       SelectPresetText(i);
+      // Back in a field still out of range (from another window): it says
+      // so again.
+      if (m_bOutOfRange[static_cast<std::size_t>(i)]) ShowOutOfRange(i);
     } else if (event->type() == QEvent::FocusOut) {
       // Leaving the edit takes its text; the focus going to another window
       // (the box this very check shows among them) does not leave it.
@@ -584,6 +626,7 @@ void CDialogDeviceSettingSecond::ShowPreset(int i) {
   PresetEdit(i)->setText(Q(text));
   m_strPresetText[static_cast<std::size_t>(i)] = text;
   m_bTyped[static_cast<std::size_t>(i)] = false;
+  MarkPreset(i, false);
 }
 
 void CDialogDeviceSettingSecond::OnPresetEdited(int i, const QString& text) {
@@ -621,15 +664,38 @@ void CDialogDeviceSettingSecond::OnPresetEdited(int i, const QString& text) {
   number->setText(QString::number(nStored));
   number->blockSignals(false);
 
+  MarkPreset(i, !typed.outOfRange.empty());
   if (typed.outOfRange.empty()) {
     QToolTip::hideText();
   } else {
-    const char cMark = FmDecimalMark(l);
-    ShowFieldNotice(edit, FormatText(GetStrPresetOutOfRange(l), {typed.outOfRange,
-                                                                 FormatFmFrequency(FmRegionMin(nRegion), cMark),
-                                                                 FormatFmFrequency(FmRegionMax(nRegion), cMark)}));
+    ShowOutOfRange(i);
   }
   pMain->UpdateUI();
+}
+
+void CDialogDeviceSettingSecond::MarkPreset(int i, bool bOutOfRange) {
+  bool& bMarked = m_bOutOfRange[static_cast<std::size_t>(i)];
+  if (bMarked == bOutOfRange) return;
+  bMarked = bOutOfRange;
+  QLineEdit* edit = PresetEdit(i);
+  if (bOutOfRange) {
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Base, QColor::fromRgb(skin::kOrange));
+    edit->setPalette(pal);
+  } else {
+    edit->setPalette(QPalette());
+  }
+}
+
+void CDialogDeviceSettingSecond::ShowOutOfRange(int i) {
+  const int l = MainLanguage();
+  const int nRegion = Region();
+  const char cMark = FmDecimalMark(l);
+  ShowFieldNotice(PresetEdit(i),
+                  FormatText(GetStrPresetOutOfRange(l), {m_strPresetText[static_cast<std::size_t>(i)],
+                                                        FormatFmFrequency(FmRegionMin(nRegion), cMark),
+                                                        FormatFmFrequency(FmRegionMax(nRegion), cMark)}),
+                  true);
 }
 
 void CDialogDeviceSettingSecond::EnablePreset(int i) {
@@ -747,8 +813,8 @@ void CDialogDeviceSettingSpeedDial::OnSpeedDialEdited(int i, const QString& text
   edit->setCursorPosition(result.nCaret);
   const int l = pMain->m_nLanguage;
   std::string notice;
-  if (result.bPasteFiltered) notice = GetStrSpeedDialPasteFiltered(l);
-  if (result.bPasteCut) {
+  if (result.bFiltered) notice = GetStrSpeedDialPasteFiltered(l);
+  if (result.bCut) {
     if (!notice.empty()) notice += "\n";
     notice += FormatText(GetStrSpeedDialPasteCut(l), {IntText(kSpeedDialMaxLength)});
   }

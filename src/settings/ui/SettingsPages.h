@@ -125,9 +125,9 @@ class CDialogDeviceSettingSecond : public CSettingsPageBase {
   void OnPresetSpin(int i);
   // The edit of preset i got the focus: its whole text is selected.
   void SelectPresetText(int i);
-  // The user changed the text of preset i: the edit keeps only what a
-  // frequency of the region can be as it is typed, names a value out of
-  // range at the edit, and the preset takes a frequency as soon as one is
+  // The user changed the text of preset i: the edit keeps the number as it
+  // is typed (TypeFmPreset), marks it and names it beside the edit while it
+  // is out of range, and the preset takes a frequency as soon as one is
   // typed (until then, the one it had).
   void OnPresetEdited(int i, const QString& text);
   // The edit of preset i was left: its text is taken as the preset, or
@@ -182,6 +182,12 @@ class CDialogDeviceSettingSecond : public CSettingsPageBase {
   void SetSpinPosition(int i, int nPosition);
   // The edit of preset i shows the stored frequency, or the word for empty.
   void ShowPreset(int i);
+  // The edit of preset i in the warning colour while its text is out of
+  // range, and as ever otherwise.
+  void MarkPreset(int i, bool bOutOfRange);
+  // The tip beside preset i that names its text as out of range; it stands
+  // until the text is corrected or the edit left.
+  void ShowOutOfRange(int i);
   // Edit, number field and spin of preset i follow its box.
   void EnablePreset(int i);
   // The preset whose text was typed and not yet taken, if any, is taken.
@@ -194,6 +200,8 @@ class CDialogDeviceSettingSecond : public CSettingsPageBase {
   std::array<bool, kFmPresetCount> m_bTyped{};
   std::array<std::string, kFmPresetCount> m_strPresetText{};
   std::array<int, kFmPresetCount> m_nPresetBeforeTyping{};
+  // Preset edits marked as out of range.
+  std::array<bool, kFmPresetCount> m_bOutOfRange{};
   // A refused edit is being undone (the undo is no edit of the user's).
   bool m_bUndoingEdit = false;
   bool m_bValidating = false;
@@ -221,7 +229,8 @@ class CDialogDeviceSettingSpeedDial : public CSettingsPageBase {
   void OnBnClickedCancelChanges();
   // The user changed number i (typed, pasted, cut or deleted) into text: it
   // keeps the characters a number may hold and its length (EditSpeedDial);
-  // a paste that lost characters is said at the edit.
+  // characters a paste or the field itself lost (the first edit of a number
+  // the device holds with other characters) are said at the edit.
   void OnSpeedDialEdited(int i, const QString& text);
   // Field i changed, by the user (after OnSpeedDialEdited) or by the
   // program: number i is what it shows. What the program shows (the

@@ -29,21 +29,25 @@
 #include "app/SettingsFile.h"
 #include "app/ShellTexts.h"
 #include "app/UpdaterDlg.h"
+#include "device/ProfileHelpers.h"
 #include "device/SubPages.h"
 #include "firmware/FirmwareIndex.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/SettingsArchive.h"
 #include "firmware/UpdatePageTexts.h"
+#include "firmware/ui/DialogNewUpdateFound.h"
 #include "grid/CellPushButton.h"
 #include "grid/ui/ConfigListView.h"
 #include "launcher/SimWorld.h"
 #include "settings/DeviceSettingRules.h"
 #include "settings/SettingsCatalogue.h"
+#include "settings/SettingsPagesRules.h"
 #include "settings/ui/HelpBitmapButton.h"
 #include "settings/ui/SettingsPages.h"
 #include "support/CaptionFit.h"
 #include "support/ControlOverlap.h"
 #include "support/DialogFixture.h"
+#include "support/FieldTip.h"
 #include "support/GlyphCheck.h"
 #include "support/GridTextFit.h"
 #include "support/RecordingDesktop.h"
@@ -222,13 +226,16 @@ class Scene {
   }
 
   // The tip a field shows about what was typed or pasted into it: checked
-  // and saved as name; a failure of the tour when there is none.
-  void ShootTip(const std::string& name) {
+  // and saved as name; a failure of the tour when there is none, or when
+  // it does not stand beside its field (below it, across its column, within
+  // the page).
+  void ShootTip(const std::string& name, const QWidget* field) {
     QCoreApplication::processEvents();
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->objectName() == "qtooltip_label" && w->isVisible()) return m_camera.Shoot(w, name);
-    }
-    m_camera.Fail(name + ": the field says nothing");
+    QWidget* tip = testsupport::ShownTip();
+    if (tip == nullptr) return m_camera.Fail(name + ": the field says nothing");
+    const std::string fault = testsupport::TipPlacementFault(tip->frameGeometry(), *field);
+    if (!fault.empty()) m_camera.Fail(name + ": " + fault);
+    m_camera.Shoot(tip, name);
   }
 
   // A view the tour takes as a failure: saved as any other, and a failure of
@@ -418,7 +425,12 @@ class Scene {
  private:
   void OnBox(QWidget* box) {
     auto* messageBox = qobject_cast<CDialogMessageBox*>(box);
-    const std::string text = messageBox != nullptr ? messageBox->m_strText : box->metaObject()->className();
+    std::string text = messageBox != nullptr ? messageBox->m_strText : box->metaObject()->className();
+    // An offer is a view of its own for each way it names the device's
+    // version (numbers, or that they could not be read).
+    if (auto* offer = qobject_cast<CDialogNewUpdateFound*>(box)) {
+      text += ":" + offer->m_staticCurrentVersion->text().toStdString();
+    }
     const bool bNew = m_camera.FirstBox(text);
     const std::string name = m_boxName + (m_nBoxes++ > 0 ? "-" + std::to_string(m_nBoxes) : std::string());
     m_camera.Shoot(box, name, {}, bNew);
@@ -491,6 +503,11 @@ void SettingsFileNotWritten(Camera& camera, int nLanguage) {
 // tabs with their help, and the save question.
 void HeadsetThroughItsChip(Camera& camera, int nLanguage) {
   Scene s(camera, nLanguage, {"--device", "0x4D15", "--version", "4.2", "--name", "Rider", "--server"});
+  // Its second speed-dial number as a phone book writes it: blanks,
+  // brackets and a hyphen.
+  std::vector<uint16_t> written(kTextWordCount, 0);
+  TextToWords(written, "+49 (89) 123-4");
+  s.World().Devices()[0].chip->SetKey(0x2281, written);
   // Identified: the update page before it has read the server's index.
   s.Dlg().m_btnWelcome->click();
   s.Dlg().m_btnNext->click();
@@ -521,21 +538,32 @@ void HeadsetThroughItsChip(Camera& camera, int nLanguage) {
     s.Dlg().m_dlgDeviceSetting.m_btnShowNote->click();
   }
   // What the fields say where something is typed or pasted: a preset out
-  // of the region's range, a speed-dial number pasted with characters it
-  // cannot hold and too long.
+  // of the region's range, kept as typed and marked, and the box when it is
+  // left so; a speed-dial number pasted with characters it cannot hold and
+  // too long, and the first key in a number the device holds with such
+  // characters.
   s.Dlg().GoToFmRadioPage(true);
   CDialogDeviceSettingSecond& fm = s.Dlg().m_dlgDeviceSettingSecond;
   if (!fm.PresetCheck(0)->isChecked()) fm.PresetCheck(0)->click();
+  fm.PresetEdit(0)->setFocus();
   fm.PresetEdit(0)->selectAll();
-  QTest::keyClicks(fm.PresetEdit(0), "2");
-  s.ShootTip("fm-preset-out-of-range");
+  QTest::keyClicks(fm.PresetEdit(0), FmDecimalMark(nLanguage) == ',' ? "120,5" : "120.5");
+  s.Shoot("fm-preset-kept-out-of-range");
+  s.ShootTip("fm-preset-out-of-range", fm.PresetEdit(0));
+  s.NameBoxes("fm-preset-range-box");
+  fm.ValidatePresetEdit(0);
   fm.m_btnCancelChanges->click();
   s.Dlg().GoToSpeedDialPage(true);
   QLineEdit* number = s.Dlg().m_dlgDeviceSettingSpeedDial.m_editNumber[0];
   number->clear();
   QApplication::clipboard()->setText("+44 (0) 1234 567 890 1234 567");
   QTest::keyClick(number, Qt::Key_V, Qt::ControlModifier);
-  s.ShootTip("speed-dial-paste-cut");
+  s.ShootTip("speed-dial-paste-cut", number);
+  QLineEdit* held = s.Dlg().m_dlgDeviceSettingSpeedDial.m_editNumber[1];
+  if (held->text() != "+49 (89) 123-4") camera.Fail("headset: its speed-dial number is not shown as it holds it");
+  held->end(false);
+  QTest::keyClicks(held, "5");
+  s.ShootTip("speed-dial-first-edit", held);
 
   // A changed speed-dial number, and a page change: the save question.
   s.Dlg().GoToSpeedDialPage(true);
@@ -554,6 +582,19 @@ void LongDeviceName(Camera& camera, int nLanguage) {
   if (s.Dlg().m_nPage != 3) return camera.Fail("long name: not identified");
   s.Shoot("long-device-name");
   if (!s.Dlg().m_staticTitle->text().endsWith(QChar(0x2026))) camera.Fail("long name: the header shows no ellipsis");
+}
+
+// The restore page of a device this program has not updated yet: no
+// backup, said as such and not as a failure.
+void RestoreBeforeAnyBackup(Camera& camera, int nLanguage) {
+  Scene s(camera, nLanguage, {"--device", "0x3340", "--version", "1.2", "--server"});
+  s.Identify();
+  s.Click(s.Dlg().m_btnRestore);
+  if (s.Dlg().m_nPage != 4) return camera.Fail("no backup yet: no restore page");
+  s.Shoot("restore-no-backup-yet");
+  if (s.Dlg().m_strStatus[nLanguage] != GetStrNoBackupYet(nLanguage) || s.Dlg().m_bStatusOk == 0) {
+    camera.Fail("no backup yet: the status line says \"" + s.Dlg().m_staticStatus->text().toStdString() + "\"");
+  }
 }
 
 // A model found over HID with a grid of settings: the update sent as one
@@ -841,6 +882,7 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
       camera.Fail("version not read: the header shows \"" + dlg.m_staticVersion->text().toStdString() + "\"");
     }
     if (s.Answers().m_nOffers != nOffers) camera.Fail("version not read: the same firmware is offered again");
+    if (dlg.m_bStatusOk != 0) camera.Fail("version not read: the note is not in the warning colour");
   }
   {
     // The chip takes its firmware and does not come back at once: the
@@ -1048,6 +1090,7 @@ TourResult RunTour(const LaunchOptions& options) {
     SettingsFileNotWritten(camera, nLanguage);
     HeadsetThroughItsChip(camera, nLanguage);
     LongDeviceName(camera, nLanguage);
+    RestoreBeforeAnyBackup(camera, nLanguage);
     GridModelOverHid(camera, nLanguage);
     GridModelsOfTheCatalogue(camera, nLanguage);
     FaultsAndModes(camera, nLanguage);
