@@ -363,6 +363,11 @@ void CUpdaterDlg::TellCloseWaits() {
   RedisplayStatus();
 }
 
+void CUpdaterDlg::ForgetGoneDevice() {
+  ResetDeviceState();
+  UpdateUI();
+}
+
 void CUpdaterDlg::closeEvent(QCloseEvent* event) {
   if (m_bEnding) {
     event->accept();

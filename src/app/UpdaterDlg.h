@@ -158,6 +158,11 @@ class CUpdaterDlg : public QDialog {
   // The session's end waits for an operation on the device: from now on the
   // status line says so, after every status shown, until the window closes.
   void TellCloseWaits();
+  // The recognised device has left the bus while an operation failed on it:
+  // the window forgets it (the header names no device; what needs the
+  // device waits until it is identified again). The page and its status
+  // line stay.
+  void ForgetGoneDevice();
   bool IsCloseWaiting() const { return m_bCloseWaits; }
   // A close is refused while an operation runs or the sub-page list is
   // open; waiting for the update server is no such operation: a close

@@ -140,6 +140,13 @@ WindowView DecideWindowView(const WindowState& s) {
         v.updateLink.bEnabled = v.restoreLink.bEnabled = true;
         break;
     }
+    // The device of a firmware page has left the bus and is forgotten: what
+    // needs it waits until it is identified again (the recognition step and
+    // BACK lead there).
+    if (!s.bRecognized && (s.nPage == PAGE_FIRMWARE_UPDATE || s.nPage == PAGE_FIRMWARE_RESTORE)) {
+      v.steps[3].bEnabled = v.steps[4].bEnabled = false;
+      v.action.bEnabled = v.updateLink.bEnabled = v.restoreLink.bEnabled = false;
+    }
   }
 
   if (s.nProgress >= 0) {

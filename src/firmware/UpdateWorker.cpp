@@ -124,7 +124,14 @@ CUpdateWorker::CUpdateWorker(UpdateRequest request, CFirmwareJob& job, CUpdatePa
 
 void CUpdateWorker::SetFailure(std::string (*reason)(int nLanguage), const std::string& code) {
   m_job.m_nError = 1;
-  m_job.SetStatusAll([&](int i) { return UpdateFailureText(m_request.nPage, m_request.nUsbStatus, reason, code, i); });
+  const auto make = [&](int i) { return UpdateFailureText(m_request.nPage, m_request.nUsbStatus, reason, code, i); };
+  // "Cannot get status" is what every route of the workers says when the
+  // device did not take or answer a request, or was not found.
+  if (reason == GetStrCannotGetStatus) {
+    m_job.SetDeviceFailureStatusAll(make, code);
+  } else {
+    m_job.SetStatusAll(make);
+  }
 }
 
 std::string UpdateRunningText(int nPage, int nUsbStatus, const std::string& reason, int nLanguage) {

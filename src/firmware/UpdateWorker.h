@@ -212,7 +212,9 @@ class CUpdateWorker {
 
   // Status texts in the 13 languages: the failure heading of the page and
   // the reason, followed by code ("[9][0]") (UpdateFailureText); the job's
-  // error flag is set.
+  // error flag is set. "Cannot get status", the reason of every failure to
+  // reach the device, is written as such a failure
+  // (CFirmwareJob::SetDeviceFailureStatusAll).
   void SetFailure(std::string (*reason)(int nLanguage), const std::string& code = {});
   // The running heading of the page alone, or followed by the sentence of
   // the step (JoinAfterSentence).

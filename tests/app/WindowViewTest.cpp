@@ -279,6 +279,25 @@ TEST(WindowView, FirmwarePages) {
   EXPECT_TRUE(Hidden(v.tab1) && Hidden(v.tab2));
 }
 
+// A firmware page whose device left the bus and was forgotten: what needs
+// the device is off until it is identified again; the ways there stay.
+TEST(WindowView, AFirmwarePageOfAForgottenDeviceOffersNothingThatNeedsIt) {
+  for (const int nPage : {3, 4}) {
+    SCOPED_TRACE(nPage);
+    WindowState s = Idle(nPage);
+    s.bFirmwarePathEmpty = false;
+    s.bRestoreReady = true;
+    const WindowView recognised = DecideWindowView(s);
+    EXPECT_TRUE(recognised.action.bEnabled);
+    s.bRecognized = false;
+    const WindowView v = DecideWindowView(s);
+    for (const ControlView* c : {&v.action, &v.updateLink, &v.restoreLink, &v.steps[3], &v.steps[4]}) {
+      EXPECT_FALSE(c->bEnabled);
+    }
+    for (const ControlView* c : {&v.close, &v.back, &v.steps[0], &v.steps[1]}) EXPECT_TRUE(c->bEnabled);
+  }
+}
+
 TEST(WindowView, SettingsPages) {
   WindowState s = Idle(6);
   s.subPages.nCount = 3;

@@ -625,6 +625,7 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
   if (IsRefusedAsNoFile(job.GetPackagePath())) return FailDispatch(job, GetStrNotFirmwareFile);
   const int nTarget = pMain->m_nDeviceTarget;
   const UpdatePath path = GetUpdatePath(nTarget);
+  if (!IsUnitOnBus(UnitOfUpdate())) return RefuseGoneDevice(job, false);
   if (!IsWorkerPath(path)) return DispatchToEngine(job, false);
   const UpdateWorkerFn worker = GetUpdateWorker(path);
   if (worker == nullptr) return FailDispatch(job, GetStrUpdateNotSupported);
@@ -645,8 +646,19 @@ void CDialogFirmwareUpdate::DispatchConfirmedUpdate() {
   if (GetMainDialog() == nullptr) return;
   CFirmwareJob& job = BeginDispatch();
   if (IsRefusedAsNoFile(job.GetPackagePath())) return FailDispatch(job, GetStrNotFirmwareFile);
+  if (!IsUnitOnBus(UnitOfUpdate())) return RefuseGoneDevice(job, true);
   // Every model of this road takes the DFU engine.
   DispatchToEngine(job, true);
+}
+
+void CDialogFirmwareUpdate::RefuseGoneDevice(CFirmwareJob& job, bool bConfirmed) {
+  // As the engine route's presence check refuses a device that is not
+  // there, with its code.
+  std::string code;
+  if (!bConfirmed && !IsWorkerPath(GetUpdatePath(GetMainDialog()->m_nDeviceTarget))) {
+    code = GetMainDialog()->m_nDeviceTarget == kTwoDeviceModel ? "[9][1]" : "[9][2]";
+  }
+  FailDispatch(job, GetStrDeviceDisconnected, code, 2);
 }
 
 bool CDialogFirmwareUpdate::SendHidSwitch() {
@@ -863,6 +875,17 @@ void CDialogFirmwareUpdate::ShowPopup(CFirmwareJob& job, MonitorPopup popup) {
 
 void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
   CUpdaterDlg* pMain = GetMainDialog();
+  // A job that failed with its device off the bus: a failure to reach the
+  // device says that it was disconnected and what to do, its code kept, and
+  // the window forgets the device (below, once the job is over).
+  const bool bDeviceGone = job.m_nError == 1 && !job.m_bSucceeded && !IsUnitOnBus(UnitOfUpdate());
+  if (bDeviceGone) {
+    if (const std::optional<std::string> code = job.DeviceFailureCode()) {
+      const int nPage = pMain->m_nPage;
+      const int nUsbStatus = pMain->m_nUsbStatus;
+      job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrDeviceDisconnected, *code, i); });
+    }
+  }
   m_bAutoUpdate = 0;
   KillTimer(IDT_FW_MONITOR);
   KillTimer(IDT_FW_PROGRESS);
@@ -880,6 +903,7 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
   // A job that failed takes its bar with it: the status line says what
   // happened, and the page is ready for another try as before the job.
   if (!job.m_bSucceeded) pMain->m_nProgress = -1;
+  if (bDeviceGone) pMain->ForgetGoneDevice();
   pMain->UpdateUI();
   const int nPage = pMain->m_nPage;
   if (nPage == 3) {

@@ -278,6 +278,12 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // An update the session's end has stopped before it touched the device's
   // firmware: not done (a failure), its pop-up closed, no OK awaited.
   void FailGivenUp(CFirmwareJob& job);
+  // The dispatcher's refusal of an update whose device is not on the bus
+  // (IsUnitOnBus), before anything is asked of it: as the engine route
+  // refuses a device that is not there (its code there, none after a
+  // confirmed box; the HID routes have none), with the text that says it
+  // was disconnected.
+  void RefuseGoneDevice(CFirmwareJob& job, bool bConfirmed);
 
   void OnServerCheck();
   // The index has been read (nRead as DownloadUrl gives it).
