@@ -296,6 +296,10 @@ void CUpdaterDlg::OnTimer(int nIdEvent) {
 }
 
 void CUpdaterDlg::OnOK() {
+  if (m_bBusy != 0 && !IsWaitingForServer() && m_bSubPageListOpen == 0) {
+    emit CloseAskedWhileBusy();
+    return;
+  }
   if (IsCloseRefused()) return;
   if (!SaveEditsBeforeClose()) return;
   CloseWithoutQuestion();

@@ -94,10 +94,12 @@ WindowView DecideWindowView(const WindowState& s) {
   v.restoreLink = Disabled(restoreLink);
 
   if (s.bBusy) {
-    // Everything that starts a command is off; the close stays on while
-    // the window only waits for the update server.
+    // Everything that starts a command is off. The close stays on: it stops
+    // the work for the update server at once, and an operation on the
+    // device once it has ended (or, before anything of it has reached the
+    // device, at once).
     v.about = v.statusDetail = Disabled();
-    v.close = s.bWaitingForServer ? Enabled() : Disabled();
+    v.close = Enabled();
     v.bCloseTakesFocus = false;
     for (ControlView& step : v.steps) step = Disabled();
     v.back = v.next = Disabled();

@@ -330,10 +330,13 @@ TEST(WindowView, BusyDisablesEveryCommandAndKeepsVisibility) {
   s.bFirmwarePathEmpty = false;
   s.nProgress = 40;
   WindowView v = DecideWindowView(s);
-  for (const ControlView* c : {&v.about, &v.close, &v.statusDetail, &v.back, &v.next, &v.action, &v.updateLink,
+  for (const ControlView* c : {&v.about, &v.statusDetail, &v.back, &v.next, &v.action, &v.updateLink,
                                &v.restoreLink, &v.steps[0], &v.steps[1], &v.steps[2], &v.steps[3], &v.steps[4]}) {
     EXPECT_FALSE(c->bEnabled);
   }
+  // The X alone stays: a close asked now ends the program once the
+  // operation has ended.
+  EXPECT_TRUE(v.close.bEnabled);
   for (const ControlView* c : {&v.about, &v.close, &v.statusDetail, &v.back, &v.next, &v.steps[0], &v.steps[1],
                                &v.steps[2], &v.steps[3], &v.steps[4]}) {
     EXPECT_EQ(c->visibility, Visibility::Unchanged);
