@@ -211,21 +211,26 @@ void CDialogFirmwareUpdate::Pause(int nMs) {
   // The fixed pauses of the dispatcher and the engine route add up to
   // seconds (a wait for a device of no fixed length runs on the device
   // wait's timer instead): the window goes on painting meanwhile, and what
-  // the user does waits until they are over (the busy flag refuses it then).
-  // Each second of them moves the bar on, and the status line shows what
-  // the job says.
-  for (int nLeft = nMs; nLeft > 0;) {
+  // the user does is taken, the busy flag refusing every command but the
+  // close. Each second of them moves the bar on, and the status line shows
+  // what the job says. Nothing of the firmware has moved yet: the session's
+  // end (a logout, a close) ends the pause at once, and the caller gives up.
+  ++m_nPauses;
+  for (int nLeft = nMs; nLeft > 0 && !IsSessionEnding();) {
     const int nStep = std::min(nLeft, kPauseSecondMs);
     if (m_pClock != nullptr) {
       m_pClock->Sleep(nStep);
     } else {
       QEventLoop loop;
       QTimer::singleShot(nStep, &loop, &QEventLoop::quit);
-      loop.exec(QEventLoop::ExcludeUserInputEvents);
+      // The session's end (GiveUpAtSessionEnd) ends it at once.
+      connect(this, &CDialogFirmwareUpdate::PauseGivenUp, &loop, &QEventLoop::quit);
+      loop.exec();
     }
     nLeft -= nStep;
-    if (nStep == kPauseSecondMs) ShowWaitedSecond();
+    if (nStep == kPauseSecondMs && !IsSessionEnding()) ShowWaitedSecond();
   }
+  --m_nPauses;
 }
 
 void CDialogFirmwareUpdate::ShowWaitedSecond() {
@@ -631,7 +636,10 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
   if (worker == nullptr) return FailDispatch(job, GetStrUpdateNotSupported);
 
   if (path == UpdatePath::kHidChecked) {
-    if (!CheckHidIdentity()) return FailDispatch(job, GetStrNotRecognizedDevice);
+    const bool bRecognised = CheckHidIdentity();
+    // The session ended while the device reopened its interface.
+    if (IsSessionEnding()) return FailGivenUp(job);
+    if (!bRecognised) return FailDispatch(job, GetStrNotRecognizedDevice);
   } else if (!pMain->m_hHidDevice || pMain->m_hHidDevice == m_updateInterface.lock()) {
     // The device was identified without its HID interfaces: open them. The
     // interfaces opened here are opened afresh for the next update, as the
@@ -675,7 +683,7 @@ bool CDialogFirmwareUpdate::CheckHidIdentity() {
   SendHidSwitch();  // the device reopens its interface
   GetMainDialog()->ResetHidHandles();
   Pause(kIdentitySwitchPauseMs);
-  return HasRecognisedHidVersion();
+  return !IsSessionEnding() && HasRecognisedHidVersion();
 }
 
 bool CDialogFirmwareUpdate::HasRecognisedHidVersion() {
@@ -981,6 +989,12 @@ void CDialogFirmwareUpdate::FailGivenUp(CFirmwareJob& job) {
 
 bool CDialogFirmwareUpdate::GiveUpAtSessionEnd() {
   if (!IsSessionEnding()) return false;
+  // A pause of the dispatcher or the engine route comes before the firmware
+  // moves: it ends now, and its caller gives up.
+  if (m_nPauses > 0) {
+    emit PauseGivenUp();
+    return true;
+  }
   // A worker gives up only where it waits before the device is touched; it
   // then leaves on its own, and its job ends at the next try.
   if (m_worker.IsRunning()) return m_worker.EndSession();
