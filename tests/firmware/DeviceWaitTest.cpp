@@ -76,6 +76,15 @@ TEST(DeviceWaitVersion, TheFirmwareItRanIsNotAnUpdate) {
   EXPECT_EQ(JudgeReturnedDevice(false, FirmwareVersion{4, 3, 0, 0}, UnitOf(0x6010, 0x6010)), DeviceBack::kNotYet);
 }
 
+// One device on bus: a HID interface alone (of the maker), or a USB device.
+void PlugOne(sim::SimBus& bus, bool bHidOnly, int nVendorId, int nProductId) {
+  if (bHidOnly) {
+    bus.Hid().Add(uint16_t(nProductId));
+  } else {
+    bus.Usb().Add(uint16_t(nVendorId), uint16_t(nProductId));
+  }
+}
+
 // Another device is one of another model: the unit's own interfaces (its
 // model in either mode, the id it was found with, its second functions and
 // auxiliary chips, the two-chip model's other interfaces) are not, nor is
@@ -104,11 +113,7 @@ TEST(DeviceWaitOtherModel, TheUnitsOwnInterfacesAreNotAnotherDevice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     sim::SimBus bus;
-    if (c.bHidOnly) {
-      bus.Hid().Add(uint16_t(c.nProductId));
-    } else {
-      bus.Usb().Add(uint16_t(c.nVendorId), uint16_t(c.nProductId));
-    }
+    PlugOne(bus, c.bHidOnly, c.nVendorId, c.nProductId);
     platform::ScopedLayers layers(bus.Layers());
     EXPECT_EQ(IsOtherModelPresent(UnitOf(c.nTarget, c.nUsbStatus)), c.bOther);
   }
@@ -142,11 +147,7 @@ TEST(DeviceWaitOnTheBus, TheUnitIsThereUnderAnIdItShowsItself) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     sim::SimBus bus;
-    if (c.bHidOnly) {
-      bus.Hid().Add(uint16_t(c.nProductId));
-    } else {
-      bus.Usb().Add(uint16_t(c.nVendorId), uint16_t(c.nProductId));
-    }
+    PlugOne(bus, c.bHidOnly, c.nVendorId, c.nProductId);
     platform::ScopedLayers layers(bus.Layers());
     UpdatedUnit unit = UnitOf(c.nTarget, c.nUsbStatus);
     unit.nBackId = c.nBackId;

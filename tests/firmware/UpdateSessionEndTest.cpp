@@ -165,6 +165,16 @@ class UpdateSessionEnd : public testsupport::UpdatePageWindowTest {
         << Page().ActiveJob().GetStatus(LANG_ENGLISH);
   }
 
+  // A single-image headset (0x3340) whose update waits for it to reopen its
+  // interface, which it has not done yet.
+  void ReachTheReopenOfASingleImageHeadset() {
+    AddDevice(0x3340, {1, 2}, {2, 0});
+    m_transfer->SetForm({true, true});
+    m_transfer->ExpectParts({{0, m_part1}});
+    ReachUpdatePageWith(0x3340, m_package);
+    UpdateUntilTheWorkerWaitsForItsDevice(m_hid);
+  }
+
   bool SettingsWritten() {
     return testsupport::ReadFile(m_fixture.Data().File("OrvalisDeviceManager.ovmgrconf"))
                .find("keyManagerLanguage=Finnish") != std::string::npos;
@@ -415,21 +425,13 @@ const BeforeTheDevice kBeforeTheDevice[] = {
 const BeforeTheDevice kBeforeTheFirmware[] = {
     {"TheReopenOfASingleImageHeadset",
      [](UpdateSessionEnd& t) {
-       t.AddDevice(0x3340, {1, 2}, {2, 0});
-       t.m_transfer->SetForm({true, true});
-       t.m_transfer->ExpectParts({{0, t.m_part1}});
-       t.ReachUpdatePageWith(0x3340, t.m_package);
-       t.UpdateUntilTheWorkerWaitsForItsDevice(t.m_hid);
+       t.ReachTheReopenOfASingleImageHeadset();
        t.EndTheSession();
      },
      [](UpdateSessionEnd& t) { EXPECT_EQ(t.m_transfer->Requests(SimTransferStep::kBegin), 0); }},
     {"TheReopenOfASingleImageHeadsetClosedWithTheX",
      [](UpdateSessionEnd& t) {
-       t.AddDevice(0x3340, {1, 2}, {2, 0});
-       t.m_transfer->SetForm({true, true});
-       t.m_transfer->ExpectParts({{0, t.m_part1}});
-       t.ReachUpdatePageWith(0x3340, t.m_package);
-       t.UpdateUntilTheWorkerWaitsForItsDevice(t.m_hid);
+       t.ReachTheReopenOfASingleImageHeadset();
        t.CloseWithTheX();
      },
      [](UpdateSessionEnd& t) { EXPECT_EQ(t.m_transfer->Requests(SimTransferStep::kBegin), 0); }},
