@@ -37,16 +37,18 @@ void OnSignalCaught(int nSignal) {
 }  // namespace
 
 CCloseOnSignals::CCloseOnSignals(CUpdaterDlg& dlg) : m_dlg(dlg) {
+  m_pRetry = new QTimer(this);
+  m_pRetry->setSingleShot(true);
+  m_pRetry->setInterval(kRetryMs);
+  connect(m_pRetry, &QTimer::timeout, this, [this] { TryClose(); });
+  // The user's close while an operation runs ends the program as a logout.
+  connect(&m_dlg, &CUpdaterDlg::CloseAskedWhileBusy, this, [this] { BeginClose(); });
   if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     g_pipe[0] = g_pipe[1] = -1;
     return;
   }
   m_pNotifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
   connect(m_pNotifier, &QSocketNotifier::activated, this, [this] { OnSignal(); });
-  m_pRetry = new QTimer(this);
-  m_pRetry->setSingleShot(true);
-  m_pRetry->setInterval(kRetryMs);
-  connect(m_pRetry, &QTimer::timeout, this, [this] { TryClose(); });
 
   struct sigaction action {};
   action.sa_handler = OnSignalCaught;
@@ -68,6 +70,10 @@ void CCloseOnSignals::OnSignal() {
   char bytes[16];
   while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
   }
+  BeginClose();
+}
+
+void CCloseOnSignals::BeginClose() {
   m_bPending = true;
   m_dlg.EndSession();
   TryClose();

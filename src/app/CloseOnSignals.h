@@ -14,6 +14,10 @@
 // window's status line; a firmware job's instruction pop-up stays, as the
 // device may need what it asks for, and goes with its job. Work for the
 // update server is no such operation: it stops, and the window closes.
+//
+// A close the user asks while an operation runs (the "X", Alt+F4, the
+// window manager's close: CUpdaterDlg::CloseAskedWhileBusy) is taken the
+// same way.
 
 #include <QObject>
 
@@ -33,6 +37,9 @@ class CCloseOnSignals : public QObject {
 
  private:
   void OnSignal();
+  // A close was asked: the session ends, and the window closes as soon as
+  // it may.
+  void BeginClose();
   void TryClose();
   // Closes every window open over the main one (boxes, dialogs, menus);
   // true when there was one. bHeld: a box that holds its OK while the

@@ -296,6 +296,10 @@ void CUpdaterDlg::OnTimer(int nIdEvent) {
 }
 
 void CUpdaterDlg::OnOK() {
+  if (m_bBusy != 0 && !IsWaitingForServer() && m_bSubPageListOpen == 0) {
+    emit CloseAskedWhileBusy();
+    return;
+  }
   if (IsCloseRefused()) return;
   if (!SaveEditsBeforeClose()) return;
   CloseWithoutQuestion();
@@ -361,6 +365,11 @@ void CUpdaterDlg::TellCloseWaits() {
   if (m_bCloseWaits) return;
   m_bCloseWaits = true;
   RedisplayStatus();
+}
+
+void CUpdaterDlg::ForgetGoneDevice() {
+  ResetDeviceState();
+  UpdateUI();
 }
 
 void CUpdaterDlg::closeEvent(QCloseEvent* event) {
@@ -939,7 +948,6 @@ WindowState CUpdaterDlg::CollectWindowState() {
   WindowState s;
   s.nPage = m_nPage;
   s.bBusy = m_bBusy != 0;
-  s.bWaitingForServer = s.bBusy && IsWaitingForServer();
   s.bRecognized = m_bRecognized != 0;
   s.nUsbStatus = m_nUsbStatus;
   s.nDeviceTarget = m_nDeviceTarget;

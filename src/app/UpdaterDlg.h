@@ -140,6 +140,10 @@ class CUpdaterDlg : public QDialog {
   // unsaved edits asks first, as leaving the page does: YES writes the
   // edits and closes (a write that fails keeps the window), NO closes, and
   // the question put aside (Esc, its close) keeps the window and the edits.
+  // While an operation runs on the device the close is taken as the
+  // session's end is (CloseAskedWhileBusy): the window closes once the
+  // operation has ended, an update whose firmware has not begun to move
+  // giving up at once, and the status line says so meanwhile.
   void OnOK();
   // Esc: nothing.
   void OnCancel();
@@ -158,6 +162,11 @@ class CUpdaterDlg : public QDialog {
   // The session's end waits for an operation on the device: from now on the
   // status line says so, after every status shown, until the window closes.
   void TellCloseWaits();
+  // The recognised device has left the bus while an operation failed on it:
+  // the window forgets it (the header names no device; what needs the
+  // device waits until it is identified again). The page and its status
+  // line stay.
+  void ForgetGoneDevice();
   bool IsCloseWaiting() const { return m_bCloseWaits; }
   // A close is refused while an operation runs or the sub-page list is
   // open; waiting for the update server is no such operation: a close
@@ -291,6 +300,15 @@ class CUpdaterDlg : public QDialog {
 
   // Dialog-unit geometry of the window template (Arial 10).
   static QRect DialogRect(int x, int y, int cx, int cy);
+
+ signals:
+  // The user asked to close the window (the "X", Alt+F4, the window
+  // manager's close) while an operation runs on the device, which does not
+  // let it close now: the program ends as at the session's end
+  // (CCloseOnSignals), once the operation has ended.
+  void CloseAskedWhileBusy();
+
+ public:
 
   // The start timer (id 1, 100 ms, once), exposed for tests.
   QTimer* StartTimer() const { return m_pStartTimer; }

@@ -94,13 +94,15 @@ WindowView DecideWindowView(const WindowState& s) {
   v.restoreLink = Disabled(restoreLink);
 
   if (s.bBusy) {
-    // Everything that starts a command is off; the close stays on while
-    // the window only waits for the update server. The "..." of the status
-    // area, which nothing enables again, goes as well: it is never shown
-    // as a button that cannot be pressed.
+    // Everything that starts a command is off. The close stays on: it stops
+    // the work for the update server at once, and an operation on the
+    // device once it has ended (or, before anything of it has reached the
+    // device, at once). The "..." of the status area, which nothing enables
+    // again, goes as well: it is never shown as a button that cannot be
+    // pressed.
     v.about = Disabled();
     v.statusDetail = Disabled(Visibility::Hidden);
-    v.close = s.bWaitingForServer ? Enabled() : Disabled();
+    v.close = Enabled();
     v.bCloseTakesFocus = false;
     for (ControlView& step : v.steps) step = Disabled();
     v.back = v.next = Disabled();
@@ -142,6 +144,13 @@ WindowView DecideWindowView(const WindowState& s) {
         v.action.bEnabled = true;
         v.updateLink.bEnabled = v.restoreLink.bEnabled = true;
         break;
+    }
+    // The device of a firmware page has left the bus and is forgotten: what
+    // needs it waits until it is identified again (the recognition step and
+    // BACK lead there).
+    if (!s.bRecognized && (s.nPage == PAGE_FIRMWARE_UPDATE || s.nPage == PAGE_FIRMWARE_RESTORE)) {
+      v.steps[3].bEnabled = v.steps[4].bEnabled = false;
+      v.action.bEnabled = v.updateLink.bEnabled = v.restoreLink.bEnabled = false;
     }
   }
 

@@ -21,9 +21,6 @@ struct SubPageSet {
 struct WindowState {
   int nPage = 0;
   bool bBusy = false;
-  // The busy state is only a wait for the update server (a list read, a
-  // file downloaded or checked), which a close stops.
-  bool bWaitingForServer = false;
   bool bRecognized = false;
   int nUsbStatus = 0;
   int nDeviceTarget = 0;

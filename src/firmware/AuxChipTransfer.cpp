@@ -46,6 +46,7 @@ class CAuxChipTransfer {
     const bool bChecksums = ExchangeHidCommand(aux, HIDCMD_GET_VERSION, version)
                                 ? AuxChipTakesChecksums(version[3], version[4], version[5], version[6])
                                 : AuxChipTakesChecksums(1, 0, 0, 0);
+    if (!m_w.FirmwareMoves()) return false;
     if (!ExchangeHidCommand(aux, HIDCMD_PART_BEGIN, reply)) return Fail("[8]");
     if (!(bChecksums ? SendChecksummed(aux, kFirstImageCodes) : SendPlain(aux))) return false;
     if (!ExchangeHidCommand(aux, HIDCMD_PART_END, reply)) return Fail("[11]");

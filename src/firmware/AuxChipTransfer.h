@@ -46,10 +46,12 @@ constexpr int kAuxChipWaitsMs = 2 * kAuxAttachWaitMs + 2 * kAuxFinishPauseMs + k
 
 // Runs the sequence above with image on the device whose own interface is
 // main, from the attach to the auxiliary interface shown again after the
-// restart; tag follows every failure code ("" or "[50]"). True with the
+// restart; tag follows every failure code ("" or "[50]"). The firmware
+// begins to move with the image's begin (CUpdateWorker::FirmwareMoves): the
+// attach and the wait for the auxiliary interface come before. True with the
 // auxiliary interface opened into aux (the caller keeps it open until it
 // lets go of its handles); false with the failure written (nothing when the
-// window closes).
+// window closes or the worker gave up before the image began).
 bool TransferAuxChipImage(CUpdateWorker& w, const HidHandle& main, std::span<const std::uint8_t> image,
                           const std::string& tag, HidHandle& aux);
 

@@ -322,6 +322,9 @@ void ParseCardVersion(std::string_view text, int& nMajor, int& nMinor) {
 bool RunCardPhase(CUpdateWorker& w, const HidHandle& device, const CFirmwarePackage& package, CardSequence sequence) {
   const CardFileSet* pSet = FindCardFileSet(w.Request().nDeviceTarget);
   if (pSet == nullptr) return true;  // no card on this model
+  // Once the card is opened the camera waits for its image there: the
+  // phase runs to its end.
+  if (!w.FirmwareMoves()) return false;
   CCardPhase phase(w, device, package, *pSet);
   return sequence == CardSequence::kCameraFamily ? phase.RunFamily() : phase.RunHid();
 }

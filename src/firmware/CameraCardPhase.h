@@ -61,6 +61,8 @@ enum class CardSequence {
 };
 
 // Runs the card phase of the request's model on device with the package's
-// card part. True when the card holds the package's version and is closed
-// again; false with the failure written (nothing when the window closes).
+// card part. The firmware begins to move with it (CUpdateWorker::
+// FirmwareMoves). True when the card holds the package's version and is
+// closed again; false with the failure written (nothing when the window
+// closes or the worker gave up before it began).
 bool RunCardPhase(CUpdateWorker& w, const HidHandle& device, const CFirmwarePackage& package, CardSequence sequence);

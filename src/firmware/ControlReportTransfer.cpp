@@ -39,6 +39,7 @@ class CControlImageTransfer {
       : m_w(w), m_image(image), m_tag("[ai][" + std::to_string(image.nPartNumber) + "]") {}
 
   bool Run(HidHandle& device, int nProductId, bool bCloseMainHandles) {
+    if (!m_w.FirmwareMoves()) return false;
     CHidControlReport reply;
     if (!ExchangeControl(device, kCtlBegin, 0, {}, reply)) return Fail("[0]");
 

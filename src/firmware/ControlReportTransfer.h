@@ -56,9 +56,10 @@ struct ControlReportImage {
 // chunks, image CRC, finish; then (with bCloseMainHandles, after the main
 // window's handles were closed) the interface is let go, looked for again by
 // nProductId after kControlRestartWaitMs, and sent its first request. On
-// success device holds the reopened interface. On failure the failure text
-// is written (nothing when the window closes) and device may be empty; the
-// caller's failure exit follows.
+// success device holds the reopened interface. The firmware begins to move
+// here (CUpdateWorker::FirmwareMoves). On failure the failure text is
+// written (nothing when the window closes or the worker gave up before it
+// began) and device may be empty; the caller's failure exit follows.
 bool TransferControlReportImage(CUpdateWorker& w, HidHandle& device, int nProductId, const ControlReportImage& image,
                                 bool bCloseMainHandles);
 

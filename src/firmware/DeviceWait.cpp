@@ -64,15 +64,39 @@ bool SameVersion(const FirmwareVersion& a, const FirmwareVersion& b) {
   return a[0] == b[0] && a[1] == b[1] && a[3] == b[3];
 }
 
-// Whether a product id is one of the unit's own: its model in either mode,
-// the id it was recognised with, its second functions and auxiliary chips,
-// the other interfaces of the two-chip model.
-bool IsOwnProductId(const UpdatedUnit& unit, int nId) {
-  const std::span<const int> aux(kAuxiliaryProductIds);
+// Whether a product id is one the unit itself shows: its model in either
+// mode, the id it was recognised with, the id an update rewrote it to, the
+// other interfaces of the two-chip model.
+bool IsUnitProductId(const UpdatedUnit& unit, int nId) {
   const std::span<const int> twoChip(kTwoChipProductIds);
-  return nId == unit.nUsbStatus || (nId & ~kUsbModeFirmwareManagement) == unit.nTarget || Contains(aux, nId) ||
+  return (unit.nUsbStatus != 0 && nId == unit.nUsbStatus) || (nId & ~kUsbModeFirmwareManagement) == unit.nTarget ||
          (unit.nBackId != 0 && (nId & ~kUsbModeFirmwareManagement) == unit.nBackId) ||
          (Contains(twoChip, unit.nTarget) && Contains(twoChip, nId));
+}
+
+// Whether a product id is one of the unit's own: one it shows itself, or one
+// of the second functions and auxiliary chips such devices carry.
+bool IsOwnProductId(const UpdatedUnit& unit, int nId) {
+  return IsUnitProductId(unit, nId) || Contains(std::span<const int>(kAuxiliaryProductIds), nId);
+}
+
+// Whether a device of the maker with a product id that pred takes is on USB
+// or shows a HID interface.
+template <typename Pred>
+bool IsMakerDevicePresent(Pred pred) {
+  const auto taken = [&](int nVendorId, int nProductId) {
+    return nVendorId == GetMakerUsbVendorId() && pred(nProductId);
+  };
+  std::vector<platform::UsbDeviceIds> devices;
+  if (platform::Usb().ListDevices(devices)) {
+    for (const platform::UsbDeviceIds& d : devices) {
+      if (taken(d.vendorId, d.productId)) return true;
+    }
+  }
+  for (const platform::HidInterfaceInfo& info : platform::Hid().Enumerate()) {
+    if (taken(info.vendorId, info.productId)) return true;
+  }
+  return false;
 }
 
 bool IsKnownProductId(int nId) {
@@ -292,19 +316,11 @@ EngineReturn JudgeEngineReturn(int nTarget, int nUsbStatus, int nActiveEngine, c
 }
 
 bool IsOtherModelPresent(const UpdatedUnit& unit) {
-  const auto isOther = [&](int nVendorId, int nProductId) {
-    return nVendorId == GetMakerUsbVendorId() && IsKnownProductId(nProductId) && !IsOwnProductId(unit, nProductId);
-  };
-  std::vector<platform::UsbDeviceIds> devices;
-  if (platform::Usb().ListDevices(devices)) {
-    for (const platform::UsbDeviceIds& d : devices) {
-      if (isOther(d.vendorId, d.productId)) return true;
-    }
-  }
-  for (const platform::HidInterfaceInfo& info : platform::Hid().Enumerate()) {
-    if (isOther(info.vendorId, info.productId)) return true;
-  }
-  return false;
+  return IsMakerDevicePresent([&](int nId) { return IsKnownProductId(nId) && !IsOwnProductId(unit, nId); });
+}
+
+bool IsUnitOnBus(const UpdatedUnit& unit) {
+  return IsMakerDevicePresent([&](int nId) { return IsUnitProductId(unit, nId); });
 }
 
 int DeviceWaitLimitTicks(const MonitorRow& row) {

@@ -175,6 +175,15 @@ EngineReturn JudgeEngineReturn(int nTarget, int nUsbStatus, int nActiveEngine, c
 // interfaces of the two-chip model).
 bool IsOtherModelPresent(const UpdatedUnit& unit);
 
+// Whether the unit is on the bus at all, in whatever mode: a device of the
+// maker on USB or a HID interface with a product id the unit itself shows
+// (its model in either mode, the id it was recognised with, the id its update
+// rewrote it to, the interfaces of the two-chip model). The auxiliary
+// functions other devices carry as well do not count. Nothing is opened or
+// asked. The one rule of a device gone: an update is refused at once
+// without it, and a failure to reach it says so.
+bool IsUnitOnBus(const UpdatedUnit& unit);
+
 // How long the wait after the transfer may last, in looks: the row's
 // restart phase and a minute more.
 int DeviceWaitLimitTicks(const MonitorRow& row);

@@ -95,12 +95,23 @@ void CDfuUpdate::OnDfuProgress(int nValue, const platform::DfuStatus& status) {
 void CDfuUpdate::OnDfuComplete(int nValue, const platform::DfuStatus& status) { QueueCallback(2, nValue, status); }
 
 void CDfuUpdate::Fail(CFirmwareJob& job, const DfuJobContext& context,
-                      const std::function<std::string(int nLanguage)>& reason, const std::string& code) {
+                      const std::function<std::string(int nLanguage)>& reason, const std::string& code,
+                      bool bOnDevice) {
   job.m_nError = 1;
-  job.SetStatusAll([&](int i) { return UpdateFailureText(context.nPage, context.nUsbStatus, reason, code, i); });
+  const auto make = [&](int i) { return UpdateFailureText(context.nPage, context.nUsbStatus, reason, code, i); };
+  if (bOnDevice) {
+    job.SetDeviceFailureStatusAll(make, code);
+  } else {
+    job.SetStatusAll(make);
+  }
   job.ClosePopup();
   job.m_bFinished = 1;
   m_page.m_bAutoUpdate = 0;
+}
+
+void CDfuUpdate::FailOnDevice(CFirmwareJob& job, const DfuJobContext& context,
+                              const std::function<std::string(int nLanguage)>& reason, const std::string& code) {
+  Fail(job, context, reason, code, true);
 }
 
 platform::IDfuSession* CDfuUpdate::ActiveSession() {
@@ -118,7 +129,7 @@ void CDfuUpdate::StartDfu(CFirmwareJob& job, const DfuJobContext& context) {
 
   std::vector<std::string> names;
   const int n = engine.GetUSBDeviceNames(names);
-  if (n == 0) return Fail(job, context, GetStrCannotGetDevice, bSwitched ? "[8][0]" : "[8][2]");
+  if (n == 0) return FailOnDevice(job, context, GetStrCannotGetDevice, bSwitched ? "[8][0]" : "[8][2]");
 
   int nMatched = 0;
   for (const std::string& name : names) {
@@ -139,7 +150,7 @@ void CDfuUpdate::StartDfu(CFirmwareJob& job, const DfuJobContext& context) {
     return Fail(job, context, [nMatched](int i) { return GetStrUsbNotMatchCount(nMatched, i); });
   }
   if (!m_engine1->StartReconfigure(false, true, job.GetPackagePath())) {
-    return Fail(job, context, GetStrCannotGetDevice, bSwitched ? "[8][1]" : "[8][3]");
+    return FailOnDevice(job, context, GetStrCannotGetDevice, bSwitched ? "[8][1]" : "[8][3]");
   }
   m_nActiveEngine = 1;
 }
@@ -223,7 +234,7 @@ void CDfuUpdate::OnActivityEnded(CFirmwareJob& job, const CDfuCallbackData& reco
   const int nCode = status.result.GetCode();
   const bool bOtherDevice = nCode == platform::kDfuOtherDevice || nCode == platform::kDfuNoResponse;
   if (status.activity != platform::kDfuActivityTakeOver || !bOtherDevice) {
-    return Fail(job, context, GetStrCannotUpdate, ActivityFailureCode(status.activity));
+    return FailOnDevice(job, context, GetStrCannotUpdate, ActivityFailureCode(status.activity));
   }
   // The device engine 1 was taken over by did not answer as its own: the
   // other engine's device may be the one in firmware-management mode.

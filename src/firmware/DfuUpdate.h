@@ -151,7 +151,13 @@ class CDfuUpdate final : public platform::IDfuCallback {
   // the status line asks to keep it connected.
   void RestartSeen(CFirmwareJob& job, const DfuJobContext& context);
   void Fail(CFirmwareJob& job, const DfuJobContext& context, const std::function<std::string(int nLanguage)>& reason,
-            const std::string& code = {});
+            const std::string& code = {}, bool bOnDevice = false);
+  // The same for a failure to reach the device (the engine finds none, or
+  // an activity on it ends unsuccessfully): written as such
+  // (CFirmwareJob::SetDeviceFailureStatusAll), so that a device gone from
+  // the bus is said with the code kept.
+  void FailOnDevice(CFirmwareJob& job, const DfuJobContext& context,
+                    const std::function<std::string(int nLanguage)>& reason, const std::string& code);
   platform::IDfuSession* ActiveSession();
 
   CUpdatePageState& m_page;

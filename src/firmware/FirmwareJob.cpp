@@ -33,6 +33,7 @@ void CFirmwareJob::Reset(int nMode) {
     m_languages.clear();
     for (auto& text : m_strStatus) text.clear();
     m_bStatusWarning = false;
+    m_deviceFailureCode.reset();
   }
   m_nProgress = -10;
   m_bFinished = 0;
@@ -83,6 +84,7 @@ void CFirmwareJob::SetStatus(int nLanguage, std::string text) {
   if (nLanguage < 0 || nLanguage >= kUiLanguageCount) return;
   std::lock_guard lock(m_mutex);
   m_strStatus[std::size_t(nLanguage)] = std::move(text);
+  m_deviceFailureCode.reset();
 }
 
 void CFirmwareJob::SetStatusAll(const std::function<std::string(int nLanguage)>& make) { SetTexts(make, false); }
@@ -91,12 +93,23 @@ void CFirmwareJob::SetWarningStatusAll(const std::function<std::string(int nLang
   SetTexts(make, true);
 }
 
-void CFirmwareJob::SetTexts(const std::function<std::string(int nLanguage)>& make, bool bWarning) {
+void CFirmwareJob::SetDeviceFailureStatusAll(const std::function<std::string(int nLanguage)>& make, std::string code) {
+  SetTexts(make, false, std::move(code));
+}
+
+void CFirmwareJob::SetTexts(const std::function<std::string(int nLanguage)>& make, bool bWarning,
+                            std::optional<std::string> deviceFailureCode) {
   StatusTexts texts;
   for (int i = 0; i < kUiLanguageCount; ++i) texts[std::size_t(i)] = make(i);
   std::lock_guard lock(m_mutex);
   m_strStatus = std::move(texts);
   m_bStatusWarning = bWarning;
+  m_deviceFailureCode = std::move(deviceFailureCode);
+}
+
+std::optional<std::string> CFirmwareJob::DeviceFailureCode() const {
+  std::lock_guard lock(m_mutex);
+  return m_deviceFailureCode;
 }
 
 bool CFirmwareJob::IsStatusWarning() const {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,6 +119,14 @@ class CFirmwareJob {
   // a job that failed as an error. The next texts written end it.
   void SetWarningStatusAll(const std::function<std::string(int nLanguage)>& make);
   bool IsStatusWarning() const;
+  // The texts of a failure to reach the device (a request it did not take
+  // or answer, the device not found where it was to be), whose step code is
+  // code: should the device turn out to have left the bus, the page says so
+  // in their place, the code kept (DeviceFailureCode).
+  void SetDeviceFailureStatusAll(const std::function<std::string(int nLanguage)>& make, std::string code);
+  // The step code of that failure while its texts are the last written;
+  // nullopt once other texts have been written, and after Reset.
+  std::optional<std::string> DeviceFailureCode() const;
   // Status text of one language, left in place.
   std::string GetStatus(int nLanguage) const;
   // Hands the status texts over: returns them and leaves them empty.
@@ -144,13 +153,15 @@ class CFirmwareJob {
 
  private:
   void GrowPairs();
-  void SetTexts(const std::function<std::string(int nLanguage)>& make, bool bWarning);
+  void SetTexts(const std::function<std::string(int nLanguage)>& make, bool bWarning,
+                std::optional<std::string> deviceFailureCode = std::nullopt);
 
   mutable std::mutex m_mutex;
   std::string m_strServerFile;
   std::string m_strPackagePath;
   StatusTexts m_strStatus;
   bool m_bStatusWarning = false;
+  std::optional<std::string> m_deviceFailureCode;
   std::vector<std::string> m_fileNames;
   std::vector<std::string> m_languages;
   int m_nCapacity = 0;

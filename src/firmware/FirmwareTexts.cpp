@@ -195,6 +195,25 @@ constexpr TextRow kCannotGetDevice = {
     "Nie można uzyskać dostępu do urządzenia",
 };
 
+// An update or restore ended in a failure to reach the device, and the
+// device has left the bus; also the refusal of one started for a device
+// that is no longer there. The failure's step code follows it.
+constexpr TextRow kDeviceDisconnected = {
+    "The device was disconnected. Reconnect it and try again",
+    "L'appareil a été déconnecté. Reconnectez-le et réessayez",
+    "Das Gerät wurde getrennt. Schließen Sie es wieder an und versuchen Sie es erneut",
+    "Il dispositivo è stato scollegato. Ricollegarlo e riprovare",
+    "デバイスの接続が切れました。もう一度接続してから、やり直してください",
+    "장치 연결이 끊어졌습니다. 다시 연결한 후 다시 시도하십시오",
+    "El dispositivo se ha desconectado. Vuelva a conectarlo e inténtelo de nuevo",
+    "Het apparaat is losgekoppeld. Sluit het opnieuw aan en probeer het nogmaals",
+    "Устройство было отключено. Подключите его снова и повторите попытку",
+    "设备已断开连接。请重新连接后再试一次",
+    "Laitteen yhteys katkesi. Liitä se uudelleen ja yritä uudelleen",
+    "Zařízení bylo odpojeno. Znovu je připojte a zkuste to znovu",
+    "Urządzenie zostało odłączone. Podłącz je ponownie i spróbuj jeszcze raz",
+};
+
 constexpr TextRow kPressButton = {
     "Press the [%s] button",
     "Appuyez sur le bouton [%s]",
@@ -629,6 +648,7 @@ static_assert(AllRowsComplete(kNoBackupFirmware,
                               kWithoutBackup,
                               kMakingBackup,
                               kCannotGetDevice,
+                              kDeviceDisconnected,
                               kPressButton,
                               kAfterLanguage,
                               kFailedToDownload,
@@ -667,6 +687,7 @@ const TextRow* const kAllRows[] = {
     &kWithoutBackup,
     &kMakingBackup,
     &kCannotGetDevice,
+    &kDeviceDisconnected,
     &kPressButton,
     &kAfterLanguage,
     &kFailedToDownload,
@@ -706,6 +727,7 @@ std::string GetStrFirmwareCorrupted(int nLanguage) { return GetText(kFirmwareCor
 std::string GetStrWithoutBackup(int nLanguage) { return GetText(kWithoutBackup, nLanguage); }
 std::string GetStrMakingBackup(int nLanguage) { return GetText(kMakingBackup, nLanguage); }
 std::string GetStrCannotGetDevice(int nLanguage) { return GetText(kCannotGetDevice, nLanguage); }
+std::string GetStrDeviceDisconnected(int nLanguage) { return GetText(kDeviceDisconnected, nLanguage); }
 std::string GetStrDownloadFailed(int nLanguage) { return GetText(kFailedToDownload, nLanguage); }
 std::string GetStrBackupDownloadFailed(int nLanguage) { return GetText(kFailedToDownloadBackup, nLanguage); }
 std::string GetStrFirmwareFileNotOnServer(int nLanguage) { return GetText(kFirmwareFileNotOnServer, nLanguage); }

@@ -27,6 +27,9 @@ std::string GetStrFirmwareCorrupted(int nLanguage);   // "Firmware corrupted"
 std::string GetStrWithoutBackup(int nLanguage);       // "Without backup firmware"
 std::string GetStrMakingBackup(int nLanguage);        // "About to make backup firmware"
 std::string GetStrCannotGetDevice(int nLanguage);     // "Cannot get device"
+// "The device was disconnected. Reconnect it and try again": the reason of a
+// failure to reach a device that has left the bus.
+std::string GetStrDeviceDisconnected(int nLanguage);
 std::string GetStrDownloadFailed(int nLanguage);      // "Failed to download latest firmware"
 std::string GetStrBackupDownloadFailed(int nLanguage);  // "Failed to download backup firmware"
 std::string GetStrFirmwareFileNotOnServer(int nLanguage);  // "The firmware file is not on the server"

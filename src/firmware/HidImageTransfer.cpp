@@ -38,12 +38,12 @@ class CHidImageTransfer : CHidWorkerRun {
     if (m_bAuxImage) {
       if (!SendAuxImage()) return Exit();
     } else if (bHoldGroup) {
-      // The device waits for its button before anything is sent to it.
+      // The device waits for its button before anything is sent to it (a
+      // session that ends meanwhile gives the worker up).
       job.m_bHoldPrompt = 1;
       job.m_bHoldOneButton = 1;
-      m_w.BeginWaitBeforeDevice();
       const bool bReady = AskUntilReady(m_w.Request().hHidDevice, HIDCMD_QUERY_READY, kReadyFailedExchanges, "[8][qb]");
-      if (!m_w.EndWaitBeforeDevice() || !bReady) return Exit();
+      if (m_w.Stopping() || !bReady) return Exit();
       job.m_bHoldPrompt = 0;
       job.m_bHoldOneButton = 0;
       ExchangeHidCommand(m_w.Request().hHidDevice, kCmdHoldDone, m_reply);  // its answer says nothing

@@ -37,6 +37,7 @@ bool SendImage(CUpdateWorker& w, const HidHandle& device, typename Kind::Request
     if (!w.Stopping()) w.SetFailure(GetStrCannotGetStatus, code);
     return false;
   };
+  if (!w.FirmwareMoves()) return false;
   if (form.bClear) request.Clear();
   request.SetCommand(HIDCMD_PART_BEGIN);
   request[2] = form.nBeginByte;

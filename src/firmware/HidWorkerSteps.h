@@ -80,10 +80,12 @@ struct HidImageForm {
 // length high byte first in bytes 2-3, the bytes from byte 4), each written
 // and then acknowledged before the next, and HIDCMD_PART_END. An image of no
 // bytes sends begin and end only. request is the worker's buffer; the data
-// are read as they go (a private copy from its file). False with the failure
-// written when a step fails (a copy that cannot be read: the chunk's write
-// failure), without a text when the window closes. Every chunk acknowledged
-// counts as sent (CUpdateWorker::CountSentBytes).
+// are read as they go (a private copy from its file). The firmware begins to
+// move here (CUpdateWorker::FirmwareMoves). False with the failure written
+// when a step fails (a copy that cannot be read: the chunk's write failure),
+// without a text when the window closes or the worker gave up before it
+// began. Every chunk acknowledged counts as sent
+// (CUpdateWorker::CountSentBytes).
 bool SendHidImage(CUpdateWorker& w, const HidHandle& device, CHidRequest& request, const CPackageData& data,
                   const HidImageForm& form, const HidImageCodes& codes);
 bool SendHidImage(CUpdateWorker& w, const HidHandle& device, CHidShortReport& request, const CPackageData& data,

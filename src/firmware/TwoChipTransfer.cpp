@@ -113,6 +113,9 @@ class CTwoChipTransfer {
     if (!Greet(false)) return;
     if (!AskWhoControls()) return;
     CHidReply reply;
+    // In its bootloader the microcontroller waits for its firmware: from
+    // here the transfer runs to its end.
+    if (!m_w.FirmwareMoves()) return Exit();
     if (!ExchangeHidCommand(Control(), kCmdBootloader, reply)) return FailDeleting("[21]");
     if (!m_w.Sleep(kTwoChipSettleMs)) return;
 

@@ -28,7 +28,7 @@ CUpdateWorkerThread::~CUpdateWorkerThread() { Stop(); }
 bool CUpdateWorkerThread::Start(Body body) {
   Join();
   m_bStop = false;
-  m_nWait = kWorking;
+  m_nWait = m_bSessionEnded ? kGivingUp : kBeforeFirmware;
   m_bRunning = true;
   try {
     m_thread = std::thread([this, body = std::move(body)] {
@@ -64,22 +64,16 @@ bool CUpdateWorkerThread::EndSession() {
   {
     std::lock_guard lock(m_mutex);
     m_bSessionEnded = true;
-    int expected = kWaitingBeforeDevice;
+    int expected = kBeforeFirmware;
     bGivesUp = m_nWait.compare_exchange_strong(expected, kGivingUp) || expected == kGivingUp;
   }
   if (bGivesUp) m_wake.notify_all();
   return bGivesUp;
 }
 
-void CUpdateWorkerThread::BeginWaitBeforeDevice() {
-  std::lock_guard lock(m_mutex);
-  int expected = kWorking;
-  m_nWait.compare_exchange_strong(expected, m_bSessionEnded ? kGivingUp : kWaitingBeforeDevice);
-}
-
-bool CUpdateWorkerThread::EndWaitBeforeDevice() {
-  int expected = kWaitingBeforeDevice;
-  return m_nWait.compare_exchange_strong(expected, kWorking) || expected == kWorking;
+bool CUpdateWorkerThread::FirmwareMoves() {
+  int expected = kBeforeFirmware;
+  return m_nWait.compare_exchange_strong(expected, kFirmwareMoving) || expected == kFirmwareMoving;
 }
 
 bool CUpdateWorkerThread::Sleep(int ms) {
@@ -124,7 +118,14 @@ CUpdateWorker::CUpdateWorker(UpdateRequest request, CFirmwareJob& job, CUpdatePa
 
 void CUpdateWorker::SetFailure(std::string (*reason)(int nLanguage), const std::string& code) {
   m_job.m_nError = 1;
-  m_job.SetStatusAll([&](int i) { return UpdateFailureText(m_request.nPage, m_request.nUsbStatus, reason, code, i); });
+  const auto make = [&](int i) { return UpdateFailureText(m_request.nPage, m_request.nUsbStatus, reason, code, i); };
+  // "Cannot get status" is what every route of the workers says when the
+  // device did not take or answer a request, or was not found.
+  if (reason == GetStrCannotGetStatus) {
+    m_job.SetDeviceFailureStatusAll(make, code);
+  } else {
+    m_job.SetStatusAll(make);
+  }
 }
 
 std::string UpdateRunningText(int nPage, int nUsbStatus, const std::string& reason, int nLanguage) {
@@ -147,6 +148,7 @@ void CUpdateWorker::SetRunning(std::string (*reason)(int nLanguage)) {
 }
 
 void CUpdateWorker::FailureExit() {
+  if (Stopping()) return;
   m_job.m_bFinished = 1;
   m_page.m_bAutoUpdate = 0;
 }
@@ -167,11 +169,11 @@ bool CUpdateWorker::ArchiveSettings(bool bWaitAlways) {
     m_waitingForOk = 1;
   }
   // An OK that cannot come (the session has ended) must not hold the
-  // worker, nor must the update begin without it.
-  BeginWaitBeforeDevice();
+  // worker, nor must the update begin without it: the session's end gives
+  // the worker up before its firmware moves.
   bool bGoOn = bWritten || Sleep(kArchiveFailedPauseMs);
   while (bGoOn && m_waitingForOk != 0) bGoOn = Sleep(kConfirmPollMs);
-  return EndWaitBeforeDevice() && bGoOn;
+  return bGoOn && !Stopping();
 }
 
 bool CUpdateWorker::CloseHidHandles() {

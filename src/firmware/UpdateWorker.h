@@ -22,12 +22,16 @@
 // (Stopping() is then true and the worker leaves at once, reporting
 // nothing), and a test clock can let them pass at once.
 //
-// When the session ends (a logout), a worker that waits for the user before
-// it has touched the device (BeginWaitBeforeDevice to EndWaitBeforeDevice:
-// the confirmation of a settings archive that failed, the device's button
-// before anything is sent) gives up: it leaves as when the window closes,
-// without touching the device, and the page ends its job. A worker at work
-// on the device goes on.
+// When the session ends (a logout, or a close asked while the update runs),
+// a worker whose firmware has not begun to move gives up, wherever it is:
+// every wait before the first byte of firmware goes to the device (the
+// confirmation of a settings archive that failed, the device's button, the
+// device reopening its interface in its update mode and the tries to open
+// it) ends at once, and the worker leaves as when the window closes, sending
+// nothing more; the page ends its job, and the device keeps the firmware it
+// runs. The steps that send firmware say when it begins to move
+// (CUpdateWorkerThread::FirmwareMoves); from then on the worker goes on to
+// its end, as a device left half-written is the worst outcome.
 
 #include <atomic>
 #include <condition_variable>
@@ -124,20 +128,20 @@ class CUpdateWorkerThread {
   // Asked to stop, or given up at the session's end.
   bool Stopping() const { return m_bStop.load() || m_nWait.load() == kGivingUp; }
 
-  // User-interface thread: the session ends. A worker inside a wait before
-  // the device is touched gives up (true, also when it has already); one at
-  // work goes on (false), and gives up should it come to such a wait later.
+  // User-interface thread: the session ends. A worker whose firmware has
+  // not begun to move gives up (true, also when it has already): its sleeps
+  // end at once and it is Stopping. One whose firmware moves goes on
+  // (false).
   bool EndSession();
   // The session's end made the body give up (until the next Start).
   bool GaveUp() const { return m_nWait.load() == kGivingUp; }
 
-  // Worker: a wait for the user before anything has reached the device
-  // begins; from now on the session's end makes the worker give up. A
-  // session that has ended already makes it give up at once.
-  void BeginWaitBeforeDevice();
-  // Worker: the wait is over; false when the worker has given up (it then
-  // leaves without touching the device).
-  bool EndWaitBeforeDevice();
+  // Worker: the first byte of firmware is about to go to the device (or the
+  // device about to be put where only its new firmware brings it back):
+  // from now on the session's end lets the worker go on. False when it has
+  // given up already (also when the session had ended before it started):
+  // nothing is to be sent.
+  bool FirmwareMoves();
 
   // Lets ms milliseconds pass on the worker; false when it was asked to stop.
   bool Sleep(int ms);
@@ -152,13 +156,13 @@ class CUpdateWorkerThread {
   void Join();
 
   // Where the body is as far as the session's end is concerned.
-  enum : int { kWorking, kWaitingBeforeDevice, kGivingUp };
+  enum : int { kBeforeFirmware, kFirmwareMoving, kGivingUp };
 
   std::thread m_thread;
   std::atomic<bool> m_bStop{false};
   std::atomic<bool> m_bRunning{false};
   std::atomic<bool> m_bSessionEnded{false};
-  std::atomic<int> m_nWait{kWorking};
+  std::atomic<int> m_nWait{kBeforeFirmware};
   std::mutex m_mutex;
   std::condition_variable m_wake;
   IUpdateClock* m_pClock = nullptr;
@@ -212,12 +216,16 @@ class CUpdateWorker {
 
   // Status texts in the 13 languages: the failure heading of the page and
   // the reason, followed by code ("[9][0]") (UpdateFailureText); the job's
-  // error flag is set.
+  // error flag is set. "Cannot get status", the reason of every failure to
+  // reach the device, is written as such a failure
+  // (CFirmwareJob::SetDeviceFailureStatusAll).
   void SetFailure(std::string (*reason)(int nLanguage), const std::string& code = {});
   // The running heading of the page alone, or followed by the sentence of
   // the step (JoinAfterSentence).
   void SetRunning(std::string (*reason)(int nLanguage) = nullptr);
-  // Ends the job after a failure: finished, no automatic update.
+  // Ends the job after a failure: finished, no automatic update. Nothing
+  // while the worker is Stopping: the window closes, or the page ends the
+  // job of a worker that gave up.
   void FailureExit();
 
   // The settings archive before the transfer (update page only; a restore
@@ -229,11 +237,9 @@ class CUpdateWorker {
   // or the worker gives up.
   bool ArchiveSettings(bool bWaitAlways);
 
-  // A wait for the user before the worker has touched the device (see
-  // CUpdateWorkerThread): the session's end makes the worker give up.
-  // EndWaitBeforeDevice is false when it has.
-  void BeginWaitBeforeDevice() { m_thread.BeginWaitBeforeDevice(); }
-  bool EndWaitBeforeDevice() { return m_thread.EndWaitBeforeDevice(); }
+  // The first byte of firmware is about to go to the device (see
+  // CUpdateWorkerThread::FirmwareMoves); false when the worker has given up.
+  bool FirmwareMoves() { return m_thread.FirmwareMoves(); }
 
   // Prepares the job for the transfer: no error, hold count 0, progress
   // estimate on, tick counters 0, step 7.

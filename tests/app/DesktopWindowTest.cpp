@@ -1,7 +1,8 @@
 // The window on a real X server with a window manager, as a user meets it:
 // its position is known from its first show, dialogs open where they
 // belong, dragging moves it by the pointer's travel, a second start brings
-// it to the front, and a logout's SIGTERM closes it cleanly. Runs under
+// it to the front, a logout's SIGTERM closes it cleanly, and a close asked
+// during a firmware transfer (the X, Alt+F4) waits for it. Runs under
 // tests/support/run-under-window-manager.sh (Xvfb and openbox); the pointer
 // is moved with xdotool, and xdotool also tells where the X server has the
 // windows, which is what the test compares the program's idea with.
@@ -33,7 +34,15 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <signal.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "app/AboutDlg.h"
+#include "app/CloseOnSignals.h"
+#include "app/ShellTexts.h"
 #include "app/DialogLanguageManager.h"
 #include "app/DialogMessageBox.h"
 #include "app/RaiseOnKnock.h"
@@ -44,6 +53,8 @@
 #include "settings/SettingsPagesTexts.h"
 #include "support/DialogFixture.h"
 #include "support/FieldTip.h"
+#include "support/LauncherWindow.h"
+#include "support/UpdateTestDoubles.h"
 #include "support/TempDataFolder.h"
 #include "text/Format.h"
 #include "text/Texts.h"
@@ -725,6 +736,72 @@ TEST_F(DesktopWindow, KnockBringsTheWindowToTheFront) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == dlg.winId(); }, 3000));
   EXPECT_TRUE(answered.get()) << "the later start was told";
 }
+
+// A close asked while a firmware transfer is under way (the X, Alt+F4 to
+// the window manager, a logout's SIGTERM) never cuts the transfer short:
+// the window stays, its status line saying that it closes once the
+// operation has ended, and it goes once the device has its firmware.
+struct CloseDuringTransfer {
+  const char* name;
+  void (*ask)(CUpdaterDlg& dlg);
+};
+
+class DesktopCloseDuringTransfer : public DesktopWindow, public ::testing::WithParamInterface<CloseDuringTransfer> {};
+
+TEST_P(DesktopCloseDuringTransfer, WaitsForTheTransferAndThenCloses) {
+  testsupport::InstantClock waits;
+  testsupport::LauncherWindow w;
+  w.Open({"--device", "0x3340", "--server"}, nullptr, &waits);
+  if (HasFatalFailure()) return;
+  CUpdaterDlg& dlg = w.Dlg();
+  ShowOnScreen(&dlg);
+  CCloseOnSignals closer(dlg);
+  // The transfer is held at its first chunk, as a long one is under way.
+  std::atomic<bool> bHeld{false}, bGoOn{false};
+  w.World().Devices().front().transfer->OnFirst(sim::SimTransferStep::kData, [&] {
+    bHeld = true;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!bGoOn && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  w.TakeOffer();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bHeld.load(); }, 10000)) << w.Status();
+  ASSERT_TRUE(dlg.m_btnClose->isEnabled()) << "the X is there for the close";
+
+  GetParam().ask(dlg);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closer.IsPending() && dlg.IsCloseWaiting(); }, 5000)) << "not taken";
+  const std::string shown = dlg.m_staticStatus->text().toStdString();
+  const std::string notice = "\n" + GetStrClosesAfterOperation(LANG_ENGLISH);
+  EXPECT_TRUE(shown.size() > notice.size() && shown.compare(shown.size() - notice.size(), notice.size(), notice) == 0)
+      << shown;
+  EXPECT_TRUE(dlg.isVisible());
+  EXPECT_TRUE(w.Page().IsWorkerRunning()) << "the transfer goes on";
+
+  bGoOn = true;
+  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(dlg));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 5000)) << w.Status();
+  EXPECT_EQ(dlg.m_strStatus[LANG_ENGLISH], "Firmware updated successfully");
+  EXPECT_EQ(w.World().Devices().front().transfer->Finishes(), 1);
+}
+
+const CloseDuringTransfer kCloses[] = {
+    {"TheX",
+     [](CUpdaterDlg& dlg) {
+       const QPoint at = dlg.m_btnClose->mapToGlobal(dlg.m_btnClose->rect().center());
+       Xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+       Xdotool({"click", "1"});
+     }},
+    {"AltF4",
+     [](CUpdaterDlg& dlg) {
+       // The window manager takes the key and asks the window to close.
+       Xdotool({"windowactivate", "--sync", QString::number(dlg.winId())});
+       Xdotool({"key", "alt+F4"});
+     }},
+    {"Sigterm", [](CUpdaterDlg&) { ASSERT_EQ(::raise(SIGTERM), 0); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Closes, DesktopCloseDuringTransfer, ::testing::ValuesIn(kCloses),
+                         [](const ::testing::TestParamInfo<CloseDuringTransfer>& info) { return info.param.name; });
 
 // The program itself, as a user starts it: a second start ends at once and
 // leaves one window; SIGTERM (a logout) ends it through its normal close.

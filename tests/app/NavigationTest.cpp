@@ -274,11 +274,12 @@ TEST(Navigation, BusyRefreshDisablesEveryButton) {
   dlg.m_bBusy = 1;
   dlg.m_nProgress = 37;
   dlg.UpdateUI();
-  for (QPushButton* b : {dlg.m_btnAbout, dlg.m_btnClose, dlg.m_btnWelcome, dlg.m_btnRecognition, dlg.m_btnUpdate,
+  for (QPushButton* b : {dlg.m_btnAbout, dlg.m_btnWelcome, dlg.m_btnRecognition, dlg.m_btnUpdate,
                          dlg.m_btnRestore, dlg.m_btnSettings, dlg.m_btnBack, dlg.m_btnNext, dlg.m_btnAction,
                          dlg.m_btnRestoreLink}) {
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
   }
+  EXPECT_TRUE(dlg.m_btnClose->isEnabled()) << "the close is taken, once the operation has ended";
   EXPECT_TRUE(dlg.m_btnAction->isVisible()) << "visibility is kept";
   EXPECT_TRUE(dlg.m_progress->isVisible());
   EXPECT_EQ(dlg.m_progress->value(), 37 * kProgressBarSteps);

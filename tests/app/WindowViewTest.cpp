@@ -279,6 +279,25 @@ TEST(WindowView, FirmwarePages) {
   EXPECT_TRUE(Hidden(v.tab1) && Hidden(v.tab2));
 }
 
+// A firmware page whose device left the bus and was forgotten: what needs
+// the device is off until it is identified again; the ways there stay.
+TEST(WindowView, AFirmwarePageOfAForgottenDeviceOffersNothingThatNeedsIt) {
+  for (const int nPage : {3, 4}) {
+    SCOPED_TRACE(nPage);
+    WindowState s = Idle(nPage);
+    s.bFirmwarePathEmpty = false;
+    s.bRestoreReady = true;
+    const WindowView recognised = DecideWindowView(s);
+    EXPECT_TRUE(recognised.action.bEnabled);
+    s.bRecognized = false;
+    const WindowView v = DecideWindowView(s);
+    for (const ControlView* c : {&v.action, &v.updateLink, &v.restoreLink, &v.steps[3], &v.steps[4]}) {
+      EXPECT_FALSE(c->bEnabled);
+    }
+    for (const ControlView* c : {&v.close, &v.back, &v.steps[0], &v.steps[1]}) EXPECT_TRUE(c->bEnabled);
+  }
+}
+
 TEST(WindowView, SettingsPages) {
   WindowState s = Idle(6);
   s.subPages.nCount = 3;
@@ -311,10 +330,13 @@ TEST(WindowView, BusyDisablesEveryCommandAndKeepsVisibility) {
   s.bFirmwarePathEmpty = false;
   s.nProgress = 40;
   WindowView v = DecideWindowView(s);
-  for (const ControlView* c : {&v.about, &v.close, &v.statusDetail, &v.back, &v.next, &v.action, &v.updateLink,
+  for (const ControlView* c : {&v.about, &v.statusDetail, &v.back, &v.next, &v.action, &v.updateLink,
                                &v.restoreLink, &v.steps[0], &v.steps[1], &v.steps[2], &v.steps[3], &v.steps[4]}) {
     EXPECT_FALSE(c->bEnabled);
   }
+  // The X alone stays: a close asked now ends the program once the
+  // operation has ended.
+  EXPECT_TRUE(v.close.bEnabled);
   for (const ControlView* c : {&v.about, &v.close, &v.back, &v.next, &v.steps[0], &v.steps[1], &v.steps[2],
                                &v.steps[3], &v.steps[4]}) {
     EXPECT_EQ(c->visibility, Visibility::Unchanged);
@@ -328,18 +350,6 @@ TEST(WindowView, BusyDisablesEveryCommandAndKeepsVisibility) {
   EXPECT_EQ(v.firmwareGuide, Visibility::Hidden);
   EXPECT_EQ(v.nextCaption, WindowView::NextCaption::Next) << "captions still follow the state";
   EXPECT_FALSE(v.bCloseTakesFocus);
-
-  // Busy only waiting for the update server: the X closes (and stops that
-  // wait), every other command stays off, and the X takes no focus.
-  s.bWaitingForServer = true;
-  v = DecideWindowView(s);
-  EXPECT_TRUE(v.close.bEnabled);
-  EXPECT_FALSE(v.bCloseTakesFocus);
-  for (const ControlView* c : {&v.about, &v.statusDetail, &v.back, &v.next, &v.action, &v.updateLink, &v.restoreLink,
-                               &v.steps[0], &v.steps[4]}) {
-    EXPECT_FALSE(c->bEnabled);
-  }
-  s.bWaitingForServer = false;
 
   // The bar's own steps, which a wait moves between two percents, count
   // within the percent the label shows, and no other.

@@ -205,6 +205,20 @@ TEST_F(CameraFamily, WritesTheCardThenBothAuxiliaryImagesThenTheMainParts) {
   EXPECT_EQ(m_aux->OpenHandles(), 0);
 }
 
+// A session that ends (a logout) as the card is opened for the camera's
+// image: the camera waits for its image there, so the update runs to its
+// end.
+TEST_F(CameraFamily, TheSessionsEndOnceTheCardIsOpenedLetsTheUpdateGoOn) {
+  WriteParts();
+  m_card->OnOpen([this] {
+    if (!m_gaveUp) m_gaveUp = m_thread.EndSession();
+  });
+  Run(CameraUpdateThread);
+  ExpectTheSessionsEnd(false);
+  EXPECT_EQ(testsupport::ReadFile(m_card->Marker()), "1.6");
+  EXPECT_EQ(m_transfer->Finishes(), 1);
+}
+
 TEST_F(CameraFamily, ACardWithThePackagesVersionIsOnlyClosed) {
   testsupport::WriteFile(m_card->Marker(), "1.6");
   testsupport::WriteFile(m_transferFile, "left by an earlier attempt");

@@ -244,6 +244,31 @@ TEST_F(ControlReportTransferTest, RestoreWritesNoArchiveAndSpeaksOfRestoring) {
 
 // --- auxiliary image and main parts -----------------------------------------
 
+// The session ends (a logout) as the device is asked which version its
+// part runs, before anything of the part has moved: the worker gives up and
+// sends nothing of it. As the first chunk goes, the part moves: the transfer
+// runs to its end.
+class ControlReportSessionEnd : public ControlReportTransferTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ControlReportSessionEnd, GivesUpOnlyBeforeThePartMoves) {
+  const bool bBefore = GetParam();
+  const std::string image = PatternBytes(120, 2);
+  WriteParts({Part(4, 1, image, {1, 3, 0, 0, 0})});
+  m_transfer->SetPartVersion(4, {1, 2, 0, 0, 0});
+  m_transfer->ExpectImages({image});
+  const std::uint8_t at = bBefore ? HIDCMD_GET_VERSION : HIDCMD_PART_DATA;
+  EndTheSessionAt(*m_device, [at](const std::vector<uint8_t>& r) { return r.size() > 2 && r[2] == at; });
+  Run(HidUpdateThreadAi);
+  ExpectTheSessionsEnd(bBefore);
+  EXPECT_EQ(Sent(HIDCMD_PART_BEGIN).empty(), bBefore);
+  EXPECT_EQ(m_transfer->Images().size(), bBefore ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(When, ControlReportSessionEnd, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("BeforeThePart") : std::string("AtItsFirstChunk");
+                         });
+
 class AuxPartsTransferTest : public testsupport::WorkerTest {
  protected:
   static constexpr int kModel = 0x3212;

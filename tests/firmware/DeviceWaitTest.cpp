@@ -76,6 +76,15 @@ TEST(DeviceWaitVersion, TheFirmwareItRanIsNotAnUpdate) {
   EXPECT_EQ(JudgeReturnedDevice(false, FirmwareVersion{4, 3, 0, 0}, UnitOf(0x6010, 0x6010)), DeviceBack::kNotYet);
 }
 
+// One device on bus: a HID interface alone (of the maker), or a USB device.
+void PlugOne(sim::SimBus& bus, bool bHidOnly, int nVendorId, int nProductId) {
+  if (bHidOnly) {
+    bus.Hid().Add(uint16_t(nProductId));
+  } else {
+    bus.Usb().Add(uint16_t(nVendorId), uint16_t(nProductId));
+  }
+}
+
 // Another device is one of another model: the unit's own interfaces (its
 // model in either mode, the id it was found with, its second functions and
 // auxiliary chips, the two-chip model's other interfaces) are not, nor is
@@ -104,14 +113,49 @@ TEST(DeviceWaitOtherModel, TheUnitsOwnInterfacesAreNotAnotherDevice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     sim::SimBus bus;
-    if (c.bHidOnly) {
-      bus.Hid().Add(uint16_t(c.nProductId));
-    } else {
-      bus.Usb().Add(uint16_t(c.nVendorId), uint16_t(c.nProductId));
-    }
+    PlugOne(bus, c.bHidOnly, c.nVendorId, c.nProductId);
     platform::ScopedLayers layers(bus.Layers());
     EXPECT_EQ(IsOtherModelPresent(UnitOf(c.nTarget, c.nUsbStatus)), c.bOther);
   }
+}
+
+// The unit is on the bus in whatever mode it shows itself, on USB or as a
+// HID interface; another model, an auxiliary interface other devices carry
+// as well, or another maker's device with its id are not the unit.
+TEST(DeviceWaitOnTheBus, TheUnitIsThereUnderAnIdItShowsItself) {
+  const int nMaker = GetMakerUsbVendorId();
+  struct Case {
+    const char* what;
+    int nTarget, nUsbStatus;
+    int nVendorId, nProductId;
+    bool bHidOnly;
+    bool bThere;
+    int nBackId = 0;
+  } cases[] = {
+      {"its model in normal mode", 0x4D10, 0x4D10, nMaker, 0x4D10, false, true},
+      {"its model in firmware-management mode", 0x4D10, 0x4D10, nMaker, 0xCD10, false, true},
+      {"found in firmware-management mode, back in normal mode", 0x4D10, 0xCD10, nMaker, 0x4D10, false, true},
+      {"its HID interface", 0x3340, 0x3340, nMaker, 0x3340, true, true},
+      {"a switched headset's own mode", 0x6020, 0x6020, nMaker, 0xE020, false, true},
+      {"the two-chip model's other interface", 0x5345, 0x5345, nMaker, 0x5346, true, true},
+      {"the id its update rewrote it to", 0x5060, 0x5060, nMaker, 0x5011, false, true, 0x5011},
+      {"an unprogrammed unit it was found as", 0x4D10, 0x0001, nMaker, 0x0001, false, true},
+      {"nothing but an auxiliary interface", 0x3150, 0x3150, nMaker, 0x3160, true, false},
+      {"another model", 0x3340, 0x3340, nMaker, 0x3341, true, false},
+      {"another maker's device with its id", 0x4D10, 0x4D10, 0x1234, 0x4D10, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    PlugOne(bus, c.bHidOnly, c.nVendorId, c.nProductId);
+    platform::ScopedLayers layers(bus.Layers());
+    UpdatedUnit unit = UnitOf(c.nTarget, c.nUsbStatus);
+    unit.nBackId = c.nBackId;
+    EXPECT_EQ(IsUnitOnBus(unit), c.bThere);
+  }
+  sim::SimBus empty;
+  platform::ScopedLayers layers(empty.Layers());
+  EXPECT_FALSE(IsUnitOnBus(UnitOf(0x4D10, 0x4D10))) << "nothing on the bus";
 }
 
 // Over USB a unit whose address identification read is itself by that

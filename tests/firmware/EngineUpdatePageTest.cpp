@@ -283,7 +283,7 @@ TEST_P(EngineUpdateFault, EndsAsAFailureWithItsCode) {
 
 const EngineFault kEngineFaults[] = {
     {"NoDevice", [](sim::SimBlueCoreDevice& h, std::string&) { h.Unplug(); },
-     "Failed to update firmware. Not the recognized device[9][2]", Stage::kChecks, true},
+     "Failed to update firmware. The device was disconnected. Reconnect it and try again[9][2]", Stage::kChecks, true},
     {"OtherModel", [](sim::SimBlueCoreDevice& h, std::string&) { h.SetModel(0x4D30); },
      "Failed to update firmware. Not the recognized device[9][3]", Stage::kChecks, true},
     {"OtherFirmware", [](sim::SimBlueCoreDevice& h, std::string&) { h.SetVersion(44, 0, 0, 0); },
@@ -318,6 +318,25 @@ const EngineFault kEngineFaults[] = {
 
 INSTANTIATE_TEST_SUITE_P(Phases, EngineUpdateFault, ::testing::ValuesIn(kEngineFaults),
                          [](const ::testing::TestParamInfo<EngineFault>& info) { return info.param.name; });
+
+// The headset leaves the bus during its download: the failure says that it
+// was disconnected and what to do, the activity's code kept (a download
+// that fails with the headset there keeps its text: DownloadFails above),
+// and the window forgets it: no name in the header, no UPDATE until it is
+// identified again.
+TEST_F(EngineUpdate, AHeadsetGoneDuringItsDownloadIsNamedAndForgotten) {
+  auto headset = AddHeadset(kModel);
+  ReachUpdatePage(kModel);
+  headset->FailActivity(platform::kDfuActivityDownload, platform::kDfuNoDevice, 2);
+  UpdateWith(DfuFileFor(kModel, kModel));
+  ExpectFailure("Failed to update firmware. The device was disconnected. Reconnect it and try again[8][5]");
+  EXPECT_EQ(Dlg().m_strStatus[LANG_JAPANESE],
+            "ファームウェアの更新に失敗しました。デバイスの接続が切れました。もう一度接続してから、やり直してください[8][5]");
+  EXPECT_EQ(Dlg().m_nPage, 3);
+  EXPECT_EQ(Dlg().m_bRecognized, 0);
+  EXPECT_FALSE(Dlg().m_btnAction->isEnabled());
+  EXPECT_TRUE(Dlg().m_btnRecognition->isEnabled());
+}
 
 // An update of a model whose VOX keys are reset (and at firmware 3.2 its
 // version key too) that stops before its firmware moves leaves the
@@ -410,8 +429,9 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Keys that could not be put back when the update stopped (the device had
-// left the bus) go back at the start of the next update, before the device
-// is checked: the retry finds the device as it was recognised.
+// left the bus) go back once it is there again, before it is identified and
+// checked: the window, which forgot the device as gone, finds it as it was
+// recognised, and the retry writes them for itself.
 TEST_F(EngineUpdate, KeysNotPutBackGoBackBeforeTheRetry) {
   auto headset = AddHeadset(kModel);
   headset->SetVersion(32, 0, 0, 0);
@@ -424,14 +444,18 @@ TEST_F(EngineUpdate, KeysNotPutBackGoBackBeforeTheRetry) {
   headset->OnStart(platform::kDfuActivityReconfigure, [&] { headset->Unplug(); });
   const std::string file = DfuFileFor(kModel, kModel);
   UpdateWith(file);
-  ExpectFailure("Failed to update firmware. Cannot get device[8][3]");
+  ExpectFailure("Failed to update firmware. The device was disconnected. Reconnect it and try again[8][3]");
   EXPECT_EQ(headset->Key(0x02A4), (std::vector<uint16_t>{0, 0})) << "the device was away";
+  EXPECT_EQ(Dlg().m_bRecognized, 0) << "the device gone is forgotten";
+  EXPECT_FALSE(Dlg().m_btnAction->isEnabled());
 
   headset->Plug();
   headset->RefuseStart(platform::kDfuActivityReconfigure, false);
   headset->ClearLog();
   std::map<uint16_t, std::vector<uint16_t>> atTheChecks;
   headset->OnStart(platform::kDfuActivityReconfigure, [&] { atTheChecks = headset->Keys(); });
+  ReachUpdatePage(kModel);
+  ASSERT_EQ(Version(), "3.2") << "identified as it was";
   UpdateWith(file);
   EXPECT_EQ(Status(), "Firmware updated successfully");
   EXPECT_EQ(Version(), "4.3");
@@ -513,7 +537,7 @@ TEST_F(EngineUpdate, KeysNotPutBackGoBackBeforeARetryAfterANewIdentification) {
   headset->OnStart(platform::kDfuActivityReconfigure, [&] { headset->Unplug(); });
   const std::string file = DfuFileFor(kModel, kModel);
   UpdateWith(file);
-  ExpectFailure("Failed to update firmware. Cannot get device[8][3]");
+  ExpectFailure("Failed to update firmware. The device was disconnected. Reconnect it and try again[8][3]");
 
   headset->Plug();
   headset->RefuseStart(platform::kDfuActivityReconfigure, false);
@@ -1561,8 +1585,8 @@ TEST_F(ChipEngineUpdate, EndOfTheDownloadDecidesWhetherTheChipRestarts) {
     int nManifests;
     const char* version;
   } cases[] = {
-      {"unplugged after its last block", sim::SimEndOfDownload::kGoneBefore, false, "Failed to update firmware[8][6]", 0,
-       "4.2"},
+      {"unplugged after its last block", sim::SimEndOfDownload::kGoneBefore, false,
+       "Failed to update firmware. The device was disconnected. Reconnect it and try again[8][6]", 0, "4.2"},
       {"unplugged after its last block, then switched off and on", sim::SimEndOfDownload::kGoneBefore, true,
        "Failed to update firmware[8][6]", 0, "4.2"},
       {"an I/O error on the end of the download", sim::SimEndOfDownload::kIoError, false,

@@ -1,11 +1,12 @@
 // The fault sweep: the firmware transfer paths, every step of each, every
 // fault its simulated device can show there, in the real main window. Each
-// run must end as a failure with the path's text for that step and fault,
+// run must end as a failure with the path's text for that step and fault
+// (a device off the bus by then said to be disconnected, the code kept),
 // leave the window idle, keep the settings archive written before the
 // transfer began, and a second update from where the failure left things
 // must succeed (the user switches a misbehaving device off and on, and
-// identifies it again when its firmware changed or the window went back to
-// its welcome page).
+// identifies it again when its firmware changed, the window forgot it as
+// gone or went back to its welcome page).
 //
 // Adding a path: write a SweepDevice for its simulated device (how a fault
 // is injected at a step, how the device is brought back to work), and add a
@@ -1120,6 +1121,19 @@ std::string UpdateFailed(const std::string& reason, const std::string& code = ""
   return "Failed to update firmware. " + reason + (code.empty() ? "." : code);
 }
 
+// The failure line of a path's text once the device is off the bus: a
+// failure to reach it says that it was disconnected and what to do, its
+// code kept; every other text stays (the card phase's own, which end
+// "Try again.", too).
+std::string WithTheDeviceGone(std::string text) {
+  constexpr std::string_view kUnreached = ". Cannot get status";
+  const std::size_t at = text.find(kUnreached);
+  if (at != std::string::npos && text.find("Try again") == std::string::npos) {
+    text.replace(at, kUnreached.size(), ". The device was disconnected. Reconnect it and try again");
+  }
+  return text;
+}
+
 // HidUpdateThread: a step code after each failure of the transfer.
 std::string HidCheckedFailure(int nStep, Fault fault) {
   static const char* const kCodes[] = {"", "[9][1]", "[9][2]", "[9][7]", "[9][3]"};
@@ -1320,6 +1334,17 @@ void PrintTo(const SweepCase& c, std::ostream* os) {
   *os << c.path->name << " " << c.path->steps[size_t(c.nStep)].name << " " << FaultName(c.fault);
 }
 
+// Whether the unit is off the bus when the update ends: it left at the
+// step or never came back, and nothing else of it stays (an auxiliary
+// interface or chip, or the card, going is not the unit going; nor is one
+// of the two devices or interfaces of the models made of two).
+bool UnitLeavesTheBus(const SweepCase& c) {
+  const std::string_view step = c.path->steps[size_t(c.nStep)].name;
+  const std::string_view path = c.path->name;
+  return (c.fault == Fault::kDisconnect || c.fault == Fault::kNeverBack) && !step.starts_with("Aux") &&
+         !step.starts_with("Card") && path != "TwoChip" && path != "TwoDevices";
+}
+
 std::vector<SweepCase> AllCases() {
   std::vector<SweepCase> cases;
   for (const SweepPath& path : kPaths) {
@@ -1344,7 +1369,9 @@ TEST_P(FaultSweepCase, EndsAsAFailureAndTheNextUpdateSucceeds) {
   m_device->Inject(c.nStep, c.fault);
 
   ASSERT_NO_FATAL_FAILURE(Update());
-  EXPECT_EQ(Status(), path.failureText(c.nStep, c.fault));
+  const bool bGone = UnitLeavesTheBus(c);
+  const std::string text = path.failureText(c.nStep, c.fault);
+  EXPECT_EQ(Status(), bGone ? WithTheDeviceGone(text) : text);
   EXPECT_EQ(Dlg().m_bStatusOk, 0);
   CDialogFirmwareUpdate& page = Dlg().m_dlgFirmwareUpdate;
   // The window is idle again, and nothing waits for the device.
@@ -1358,7 +1385,9 @@ TEST_P(FaultSweepCase, EndsAsAFailureAndTheNextUpdateSucceeds) {
     ASSERT_FALSE(m_boxes.Texts().empty());
     EXPECT_EQ(m_boxes.Texts().back(), GetStrDeviceNotSame(0));
   } else {
-    EXPECT_TRUE(Dlg().m_btnAction->isEnabled());
+    // A device gone is forgotten: no UPDATE until it is identified again.
+    EXPECT_EQ(Dlg().m_bRecognized, bGone ? 0 : 1);
+    EXPECT_EQ(Dlg().m_btnAction->isEnabled(), !bGone);
   }
   if (step.bBeforeTransfer) {
     // Nothing began: the archive is as it was.
@@ -1373,8 +1402,9 @@ TEST_P(FaultSweepCase, EndsAsAFailureAndTheNextUpdateSucceeds) {
 
   // The user gets the device working and updates again.
   m_device->Recover();
-  if (Dlg().m_nPage != 3 || m_device->Firmware() != std::make_pair(Dlg().m_deviceProfile.m_nVersionMajor,
-                                                                   Dlg().m_deviceProfile.m_nVersionMinor)) {
+  if (Dlg().m_nPage != 3 || !Dlg().m_bRecognized ||
+      m_device->Firmware() != std::make_pair(Dlg().m_deviceProfile.m_nVersionMajor,
+                                             Dlg().m_deviceProfile.m_nVersionMinor)) {
     ASSERT_NO_FATAL_FAILURE(Identify(path.nModel));
   }
   ASSERT_NO_FATAL_FAILURE(Update());

@@ -194,6 +194,30 @@ TEST_F(LanguageTransferTest, AnUnansweredVersionMeansPlainChunks) {
 }
 
 // One main part: record 1 is the auxiliary image; no configuration write.
+// The session ends (a logout) as the device is told to attach its
+// auxiliary chip, before anything of the chip's image has moved: the worker
+// gives up, sending the chip nothing. As the image's first chunk goes, it
+// moves: the transfer runs to its end.
+class LanguageSessionEnd : public LanguageTransferTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LanguageSessionEnd, GivesUpOnlyBeforeTheChipsImageMoves) {
+  const bool bBefore = GetParam();
+  WriteParts("Wendle-2.1-kr.img");
+  if (bBefore) {
+    EndTheSessionAt(*m_device, [](const std::vector<uint8_t>& r) { return r.size() > 1 && r[1] == HIDCMD_AUX_ATTACH; });
+  } else {
+    EndTheSessionAt(*m_aux, [](const std::vector<uint8_t>& r) { return r.size() > 1 && r[1] == HIDCMD_PART_DATA; });
+  }
+  Run(HidUpdateThreadLanguage);
+  ExpectTheSessionsEnd(bBefore);
+  EXPECT_EQ(Sent(*m_aux, HIDCMD_PART_BEGIN).empty(), bBefore);
+  EXPECT_EQ(m_transfer->Parts().empty(), bBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(When, LanguageSessionEnd, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? std::string("AtTheAttach") : std::string("AtTheChipsFirstChunk");
+});
+
 class OneMainPartModel : public LanguageTransferTest {
   void SetUp() override { Arrange(0x3500); }
 };

@@ -289,29 +289,33 @@ TEST_F(HidPartTransferTest, TheSessionsEndLetsATransferUnderWayGoOn) {
   EXPECT_EQ(m_job.m_nStep, FWSTEP_RESTARTING);
 }
 
-// A session that ended while the worker was busy before its wait (the
-// package, the archive) makes it give up as soon as it comes to the wait:
-// the OK would never come.
-TEST(UpdateWorkerThread, ASessionEndedBeforeTheWaitGivesItUpAtOnce) {
-  CUpdateWorkerThread thread;
-  std::atomic<bool> bWorking{false}, bGoOn{false}, bSlept{true}, bWaitEnded{true};
-  thread.Start([&](CUpdateWorkerThread& t) {
-    bWorking = true;
-    while (!bGoOn) std::this_thread::yield();
-    t.BeginWaitBeforeDevice();
-    bSlept = t.Sleep(60000);
-    bWaitEnded = t.EndWaitBeforeDevice();
-  });
-  ASSERT_TRUE(WaitFor([&] { return bWorking.load(); }));
-  EXPECT_FALSE(thread.EndSession()) << "at work, not waiting";
-  const auto start = std::chrono::steady_clock::now();
-  bGoOn = true;
-  ASSERT_TRUE(WaitFor([&] { return !thread.IsRunning(); }));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
-  EXPECT_FALSE(bSlept);
-  EXPECT_FALSE(bWaitEnded);
-  EXPECT_TRUE(thread.GaveUp());
-  EXPECT_TRUE(thread.Stopping());
+// A session that ends while the worker is busy before its firmware moves
+// (the package, the archive, a command that opens an interface) gives it
+// up at once: its next wait ends at once, and the firmware does not begin.
+// Once the firmware moves, the session's end lets it go on.
+TEST(UpdateWorkerThread, ASessionsEndGivesUpAWorkerOnlyBeforeItsFirmwareMoves) {
+  for (const bool bMoved : {false, true}) {
+    SCOPED_TRACE(bMoved ? "the firmware moves" : "before the firmware");
+    CUpdateWorkerThread thread;
+    std::atomic<bool> bWorking{false}, bGoOn{false}, bSlept{false}, bMoves{false};
+    thread.Start([&](CUpdateWorkerThread& t) {
+      if (bMoved) t.FirmwareMoves();
+      bWorking = true;
+      while (!bGoOn) std::this_thread::yield();
+      bSlept = t.Sleep(bMoved ? 10 : 60000);
+      bMoves = t.FirmwareMoves();
+    });
+    ASSERT_TRUE(WaitFor([&] { return bWorking.load(); }));
+    EXPECT_EQ(thread.EndSession(), !bMoved);
+    const auto start = std::chrono::steady_clock::now();
+    bGoOn = true;
+    ASSERT_TRUE(WaitFor([&] { return !thread.IsRunning(); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+    EXPECT_EQ(bSlept, bMoved);
+    EXPECT_EQ(bMoves, bMoved);
+    EXPECT_EQ(thread.GaveUp(), !bMoved);
+    EXPECT_EQ(thread.Stopping(), !bMoved);
+  }
 }
 
 TEST_F(HidPartTransferTest, RestoreWritesNoArchiveAndSpeaksOfRestoring) {

@@ -181,6 +181,39 @@ TEST_F(TwoChipTest, MicrocontrollerThroughTheLoaderThenBothBluetoothChips) {
   ExpectNoFilesLeft();
 }
 
+// The session ends (a logout) as the chips are greeted, before anything of
+// the firmware has moved: the worker gives up, the microcontroller left in
+// its application. Asked into its bootloader, the microcontroller waits for
+// its firmware: the update runs to its end.
+class TwoChipSessionEnd : public TwoChipTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TwoChipSessionEnd, GivesUpOnlyBeforeTheMicrocontrollerIsAskedIntoItsBootloader) {
+  const bool bBefore = GetParam();
+  m_headset.AddOwnConverter();
+  WriteParts();
+  const std::uint8_t at = bBefore ? 0x30 : 0x33;  // the greeting, the bootloader request
+  for (const auto& chip : {m_first, m_second}) {
+    EndTheSessionAt(*chip, [at](const std::vector<uint8_t>& r) { return r.size() > 1 && r[1] == at; });
+  }
+  Run(TwoChipUpdateThread);
+  ASSERT_TRUE(m_gaveUp.has_value());
+  EXPECT_EQ(*m_gaveUp, bBefore);
+  if (bBefore) {
+    EXPECT_EQ(m_job.m_bFinished, 0) << "left to the page";
+    EXPECT_TRUE(m_headset.bootloaderAskedOf.empty());
+    EXPECT_FALSE(m_mcu.InBootloaderMode());
+    EXPECT_EQ(m_mcu.Writes(), 0);
+  } else {
+    ExpectAwaitingTheDevice();
+    EXPECT_EQ(m_mcu.FlashBytes(sim::kSimStmFlashStart, m_microcontroller.size()), m_microcontroller);
+  }
+  ExpectNoFilesLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(When, TwoChipSessionEnd, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? std::string("AtTheGreeting") : std::string("AtTheBootloaderRequest");
+});
+
 TEST_F(TwoChipTest, ABootloaderThatStopsAnsweringFailsTheUpdateBeforeTheBluetoothChips) {
   m_headset.AddOwnConverter();
   m_mcu.StopAnsweringAfterWrites(3);

@@ -36,6 +36,7 @@
 #include "support/sim/SimBlueCore.h"
 #include "support/sim/SimControlTransfer.h"
 #include "text/Format.h"
+#include "text/TextTables.h"
 #include "text/Texts.h"
 #include "transport/ModelNames.h"
 
@@ -105,13 +106,13 @@ class UpdatePage : public testsupport::UpdatePageWindowTest {
   // the single image with restart (0x3340) or the control reports with CRC
   // (0x6811), each taking its package's image as 2.1; identified through
   // the recognition page, its package chosen with Browse and UPDATE
-  // pressed.
+  // pressed (beforeUpdate runs just before).
   struct RecognisedDevice {
     std::shared_ptr<sim::SimHidDevice> hid;
     std::shared_ptr<sim::SimFirmwareTransfer> transfer;
     std::shared_ptr<sim::SimControlTransfer> control;
   };
-  void UpdateRecognisedModel(int nModel, RecognisedDevice& d) {
+  void UpdateRecognisedModel(int nModel, RecognisedDevice& d, const std::function<void()>& beforeUpdate = {}) {
     const std::string image = testsupport::PatternBytes(2100, 4);
     d.hid = m_bus.AddHidDevice(uint16_t(nModel));
     d.hid->State().version = {1, 2, 0, 0, 0, 0, 0, 0};
@@ -136,6 +137,7 @@ class UpdatePage : public testsupport::UpdatePageWindowTest {
     RunServerCheck();
     m_chooser.m_open = path.string();
     Page().OnBnClickedBrowse();
+    if (beforeUpdate) beforeUpdate();
     Dlg().OnBnClickedAction();
   }
 
@@ -529,9 +531,25 @@ TEST_P(UpdatePageFault, EndsAsAFailureWithItsText) {
   Dlg().OnBnClickedAction();
   RunUntilTheJobEnds();
   const std::string end = *c.code == '\0' ? "." : c.code;  // a line without a code is closed
-  ExpectFailureShown("Failed to update firmware. Cannot get status" + end,
-                     "Firmware konnte nicht aktualisiert werden. Status kann nicht abgerufen werden" + end);
   EXPECT_EQ(m_transfer->Finishes(), 0);
+  if (c.fault != SimTransferFault::kDisconnect) {
+    ExpectFailureShown("Failed to update firmware. Cannot get status" + end,
+                       "Firmware konnte nicht aktualisiert werden. Status kann nicht abgerufen werden" + end);
+    return;
+  }
+  // A device that left the bus is said to be, with what to do, the code
+  // kept; the window forgets it: no name in the header, no UPDATE.
+  EXPECT_EQ(Status(), "Failed to update firmware. The device was disconnected. Reconnect it and try again" + end);
+  EXPECT_EQ(Dlg().m_strStatus[LANG_GERMAN],
+            "Firmware konnte nicht aktualisiert werden. Das Gerät wurde getrennt. Schließen Sie es wieder an und "
+            "versuchen Sie es erneut" + end);
+  EXPECT_EQ(Dlg().m_bStatusOk, 0);
+  EXPECT_EQ(Dlg().m_nPage, 3);
+  EXPECT_EQ(Dlg().m_bBusy, 0);
+  EXPECT_EQ(Dlg().m_bRecognized, 0);
+  EXPECT_EQ(Dlg().m_staticTitle->text().toStdString(), std::string(g_strNoDevice[LANG_ENGLISH]));
+  EXPECT_FALSE(Dlg().m_btnAction->isEnabled());
+  EXPECT_TRUE(Dlg().m_btnRecognition->isEnabled()) << "the way to identify it again";
 }
 
 const PageFault kPageFaults[] = {
@@ -770,6 +788,52 @@ TEST_F(UpdatePage, AnotherModelOfTheRecognitionIsNotTheDeviceBack) {
   EXPECT_EQ(Dlg().m_nPage, 1) << "the box for a device that is not the same, then the welcome page";
   EXPECT_TRUE(other->Requests().empty()) << "nothing was asked of the other device";
 }
+
+// A device that left the bus after it was identified: UPDATE is refused at
+// once, in the dispatch, before anything is asked of it (no worker, no
+// archive, no wait for it), as the engine route refuses a device that is
+// not there: the status line says that it was disconnected and what to do,
+// the box that the recognised device is not connected, and the window goes
+// back to its first page. Connected again and identified, it is updated.
+class GoneBeforeUpdate : public UpdatePage, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GoneBeforeUpdate, IsRefusedAtOnceAndUpdatedOnceBack) {
+  const int nModel = GetParam();
+  RecognisedDevice d;
+  std::vector<std::string> boxes;
+  m_answers.m_onBox = [&](QWidget* w) {
+    if (auto* box = qobject_cast<CDialogMessageBox*>(w)) boxes.push_back(box->m_strText);
+  };
+  ASSERT_NO_FATAL_FAILURE(UpdateRecognisedModel(nModel, d, [&] { d.hid->Unplug(); }));
+  EXPECT_EQ(Page().m_job.m_bFinished, 1) << "refused in the dispatch";
+  EXPECT_FALSE(Page().IsWorkerRunning());
+  EXPECT_FALSE(std::filesystem::exists(SettingsArchivePath(GetModelName(nModel, 1)))) << "no worker began";
+  RunUntilTheJobEnds();
+  EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH],
+            "Failed to update firmware. The device was disconnected. Reconnect it and try again.");
+  EXPECT_NE(Dlg().m_strStatus[LANG_FRENCH].find("L'appareil a été déconnecté. Reconnectez-le et réessayez."),
+            std::string::npos);
+  EXPECT_EQ(Dlg().m_bStatusOk, 0);
+  EXPECT_EQ(boxes, std::vector<std::string>{GetStrDeviceNotSame(0)});
+  EXPECT_EQ(Dlg().m_nPage, 1);
+  EXPECT_EQ(Dlg().m_bRecognized, 0);
+
+  d.hid->Plug();
+  Dlg().m_nDeviceTarget = nModel;
+  Dlg().GoToRecognitionPage(true, nullptr, 0);
+  Dlg().OnBnClickedNext();
+  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+  RunServerCheck();
+  Page().OnBnClickedBrowse();
+  Dlg().OnBnClickedAction();
+  RunUntilTheJobEnds();
+  EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH].rfind("Firmware updated successfully", 0), 0u) << Status();
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, GoneBeforeUpdate, ::testing::Values(0x3340, 0x6811),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 0x3340 ? std::string("SingleImage") : std::string("ControlReports");
+                         });
 
 // A FIFO chosen with Browse, or a folder, is no firmware file: the update
 // says so at once, and nothing reads it or touches the device.

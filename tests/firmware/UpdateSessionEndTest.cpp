@@ -28,12 +28,14 @@
 #include "app/ShellTexts.h"
 #include "app/DialogMessageBox.h"
 #include "firmware/DfuFileCheck.h"
+#include "firmware/FirmwareTexts.h"
 #include "firmware/SettingsArchive.h"
 #include "firmware/UpdatePageTexts.h"
 #include "platform/Platform.h"
 #include "support/UpdateWindowTest.h"
 #include "support/WindowEnd.h"
 #include "support/sim/SimBlueCore.h"
+#include "support/sim/SimControlTransfer.h"
 #include "support/sim/SimSwitchedHeadset.h"
 #include "support/sim/SimTwoChipHeadset.h"
 #include "text/Language.h"
@@ -79,6 +81,8 @@ class UpdateSessionEnd : public testsupport::UpdatePageWindowTest {
   using UpdatePageWindowTest::m_fixture;
   using UpdatePageWindowTest::m_hid;
   using UpdatePageWindowTest::m_package;
+  using UpdatePageWindowTest::m_part1;
+  using UpdatePageWindowTest::m_part2;
   using UpdatePageWindowTest::m_transfer;
   using UpdatePageWindowTest::FirmwareRestore;
   using UpdatePageWindowTest::ReachRestorePageThroughTheDevice;
@@ -122,6 +126,16 @@ class UpdateSessionEnd : public testsupport::UpdatePageWindowTest {
     ASSERT_EQ(::raise(nSignal), 0);
   }
 
+  // The user closes the window with its X while the update runs: taken as
+  // the session's end.
+  void CloseWithTheX() {
+    m_bEnded = true;
+    Dlg().m_nLanguage = LANG_FINNISH;
+    m_signalAt = Clock::now();
+    ASSERT_TRUE(Dlg().m_btnClose->isEnabled());
+    QTest::mouseClick(Dlg().m_btnClose, Qt::LeftButton);
+  }
+
   // The session ends in the first wait of the update on the window's
   // thread (the dispatcher's pauses), where the signal is taken at once, as
   // a real wait's loop takes it.
@@ -131,6 +145,34 @@ class UpdateSessionEnd : public testsupport::UpdatePageWindowTest {
       EndTheSession();
       ASSERT_TRUE(Pump([&] { return m_closer->IsPending(); }));
     };
+  }
+
+  // UPDATE pressed, the worker's waits in real time (the session's end must
+  // cut them short), until the worker waits for its device to show an
+  // interface, the job saying so: the device's own, which leaves the bus
+  // (away) as the worker closes the window's handles to have it reopen it;
+  // or one that does not show up at all. Nothing of the firmware has gone
+  // to the device then.
+  void UpdateUntilTheWorkerWaitsForItsDevice(const std::shared_ptr<sim::SimHidDevice>& away = nullptr) {
+    Page().SetUpdateClock(nullptr);
+    Dlg().OnBnClickedAction();
+    if (away) {
+      ASSERT_TRUE(Pump([&] { return !Dlg().m_hHidDevice; })) << Status();
+      away->Unplug();
+    }
+    const std::string waiting = GetStrWaitingForDevice(LANG_ENGLISH);
+    ASSERT_TRUE(Pump([&] { return Page().ActiveJob().GetStatus(LANG_ENGLISH).find(waiting) != std::string::npos; }))
+        << Page().ActiveJob().GetStatus(LANG_ENGLISH);
+  }
+
+  // A single-image headset (0x3340) whose update waits for it to reopen its
+  // interface, which it has not done yet.
+  void ReachTheReopenOfASingleImageHeadset() {
+    AddDevice(0x3340, {1, 2}, {2, 0});
+    m_transfer->SetForm({true, true});
+    m_transfer->ExpectParts({{0, m_part1}});
+    ReachUpdatePageWith(0x3340, m_package);
+    UpdateUntilTheWorkerWaitsForItsDevice(m_hid);
   }
 
   bool SettingsWritten() {
@@ -145,6 +187,7 @@ class UpdateSessionEnd : public testsupport::UpdatePageWindowTest {
   // The headset's store before the update.
   std::map<uint16_t, std::vector<uint16_t>> m_storeBefore;
   std::unique_ptr<sim::SimSwitchedHeadset> m_switched;
+  std::shared_ptr<sim::SimControlTransfer> m_control;
   std::unique_ptr<sim::SimTwoChipHeadset> m_twoChip;
   std::unique_ptr<platform::ScopedLayers> m_loaderLayers;
 };
@@ -158,9 +201,6 @@ struct BeforeTheDevice {
   // Nothing of the update reached the device beyond what came before the
   // wait.
   void (*expectUntouched)(UpdateSessionEnd& t);
-  // The session ended in a wait of the dispatcher on the device, which the
-  // window waited for (saying so).
-  bool bWaitedForTheDispatcher = false;
 };
 
 void PrintTo(const BeforeTheDevice& c, std::ostream* os) { *os << c.name; }
@@ -175,7 +215,7 @@ TEST_P(UpdateSessionEndBeforeTheDevice, EndsTheUpdateThereAndTheProgramWithinASe
   ASSERT_TRUE(m_bEnded) << "the session did not end";
   EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 5000)) << "still open: " << Status();
   EXPECT_LT(Clock::now() - m_signalAt, std::chrono::seconds(1));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), c.bWaitedForTheDispatcher ? kWaitingLine : "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing to wait for";
 
   // Not updated, and not said to be.
   const CFirmwareJob& job = Page().ActiveJob();
@@ -323,8 +363,8 @@ const BeforeTheDevice kBeforeTheDevice[] = {
        EXPECT_TRUE(t.m_switched->engine->Activities().empty());
        EXPECT_FALSE(ArchiveOfExists(0x6022));
      }},
-    // The dispatcher's own waits, on the window's thread: it gives up where
-    // it goes on.
+    // The dispatcher's own pauses, on the window's thread: they end at once,
+    // and it gives up where it would go on.
     {"TheIdentityCheckOfAHidHeadset",
      [](UpdateSessionEnd& t) {
        t.AddDevice(0x6010, {1, 2}, {2, 0});
@@ -335,8 +375,21 @@ const BeforeTheDevice kBeforeTheDevice[] = {
      [](UpdateSessionEnd& t) {
        EXPECT_EQ(t.m_transfer->Requests(SimTransferStep::kBegin), 0);
        EXPECT_FALSE(ArchiveOfExists(0x6010));
+     }},
+    // The same pause as it runs in real time (3 s), the window's loop
+    // running in it: the signal ends it at once.
+    {"TheIdentityPauseOfAHidHeadsetInRealTime",
+     [](UpdateSessionEnd& t) {
+       t.AddDevice(0x6010, {1, 2}, {2, 0});
+       t.ReachUpdatePageWith(0x6010, t.m_package);
+       t.Page().SetUpdateClock(nullptr);
+       QTimer::singleShot(100, &t.Dlg(), [&t] { t.EndTheSession(); });
+       t.Dlg().OnBnClickedAction();
      },
-     true},
+     [](UpdateSessionEnd& t) {
+       EXPECT_EQ(t.m_transfer->Requests(SimTransferStep::kBegin), 0);
+       EXPECT_FALSE(ArchiveOfExists(0x6010));
+     }},
     {"TheSwitchOfAHeadsetToFirmwareManagementMode",
      [](UpdateSessionEnd& t) {
        t.m_switched = std::make_unique<sim::SimSwitchedHeadset>(t.m_bus, uint16_t(0x6020));
@@ -349,8 +402,7 @@ const BeforeTheDevice kBeforeTheDevice[] = {
      [](UpdateSessionEnd& t) {
        EXPECT_TRUE(t.m_switched->engine->Activities().empty());
        EXPECT_FALSE(ArchiveOfExists(0x6020)) << "no archive for an update that does not go on";
-     },
-     true},
+     }},
     {"TheStartOfTheEngine",
      [](UpdateSessionEnd& t) {
        t.m_headset = t.m_bus.AddBlueCoreDevice(0x4D10);
@@ -364,9 +416,71 @@ const BeforeTheDevice kBeforeTheDevice[] = {
      [](UpdateSessionEnd& t) {
        EXPECT_TRUE(t.m_headset->Activities().empty()) << "the engine was not started";
        EXPECT_EQ(t.m_headset->Keys(), t.m_storeBefore) << "the VOX keys put back";
-     },
-     true},
+     }},
 };
+
+// The workers' waits for their device before the first byte of firmware:
+// the device reopening its interface in its update mode, an auxiliary
+// interface that is to show up. Each lasts up to a hundred seconds.
+const BeforeTheDevice kBeforeTheFirmware[] = {
+    {"TheReopenOfASingleImageHeadset",
+     [](UpdateSessionEnd& t) {
+       t.ReachTheReopenOfASingleImageHeadset();
+       t.EndTheSession();
+     },
+     [](UpdateSessionEnd& t) { EXPECT_EQ(t.m_transfer->Requests(SimTransferStep::kBegin), 0); }},
+    {"TheReopenOfASingleImageHeadsetClosedWithTheX",
+     [](UpdateSessionEnd& t) {
+       t.ReachTheReopenOfASingleImageHeadset();
+       t.CloseWithTheX();
+     },
+     [](UpdateSessionEnd& t) { EXPECT_EQ(t.m_transfer->Requests(SimTransferStep::kBegin), 0); }},
+    {"TheReopenOfAControlReportHeadset",
+     [](UpdateSessionEnd& t) {
+       t.m_hid = t.m_bus.AddHidDevice(0x6811);
+       t.m_hid->State().version = {1, 2, 0, 0, 0, 0, 0, 0};
+       t.m_control = sim::SimControlTransfer::Attach(t.m_hid);
+       const std::string image = testsupport::PatternBytes(2100, 4);
+       t.m_control->ExpectImages({image});
+       testsupport::PackageBuilder b;
+       b.Model(0x6811).AddPart(1, 1, image);
+       t.ReachUpdatePageWith(0x6811, b.Build().bytes);
+       t.UpdateUntilTheWorkerWaitsForItsDevice(t.m_hid);
+       t.EndTheSession();
+     },
+     [](UpdateSessionEnd& t) {
+       EXPECT_EQ(t.m_control->Requests(sim::SimControlStep::kBegin), 0);
+       EXPECT_EQ(t.m_control->Requests(sim::SimControlStep::kChunk), 0);
+     }},
+    {"TheAuxiliaryInterfaceOfATwoStageHeadset",
+     [](UpdateSessionEnd& t) {
+       constexpr int kModel = 0x6510;
+       t.AddDevice(kModel, {1, 2}, {2, 0});
+       t.m_transfer->SetForm({true, true});
+       t.m_transfer->ExpectParts({{0, t.m_part1}});
+       t.m_transfer->TakeCommand(0x0F);  // asked to open its auxiliary interface, which does not show up
+       testsupport::PackageBuilder b;
+       b.Model(kModel).AddPart(5, 9, t.m_part1).AddPart(5, 9, testsupport::PatternBytes(130, 2));
+       t.ReachUpdatePageWith(kModel, b.Build().bytes);
+       t.UpdateUntilTheWorkerWaitsForItsDevice();
+       t.EndTheSession();
+     },
+     [](UpdateSessionEnd& t) { EXPECT_EQ(t.m_transfer->Requests(SimTransferStep::kBegin), 0); }},
+    {"TheAuxiliaryInterfaceOfAHeadsetWithAnAuxiliaryImage",
+     [](UpdateSessionEnd& t) {
+       constexpr int kModel = 0x3210;
+       t.AddDevice(kModel, {1, 2}, {2, 0});
+       testsupport::PackageBuilder b;
+       b.Model(kModel).AddPart(0, 1, t.m_part1).AddPart(0, 2, t.m_part2).AddPart(6, 3, testsupport::PatternBytes(100, 3));
+       t.ReachUpdatePageWith(kModel, b.Build().bytes);
+       t.UpdateUntilTheWorkerWaitsForItsDevice();
+       t.EndTheSession();
+     },
+     [](UpdateSessionEnd& t) { EXPECT_EQ(t.m_transfer->Requests(SimTransferStep::kBegin), 0); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(WorkerWaits, UpdateSessionEndBeforeTheDevice, ::testing::ValuesIn(kBeforeTheFirmware),
+                         [](const ::testing::TestParamInfo<BeforeTheDevice>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Waits, UpdateSessionEndBeforeTheDevice, ::testing::ValuesIn(kBeforeTheDevice),
                          [](const ::testing::TestParamInfo<BeforeTheDevice>& info) { return info.param.name; });

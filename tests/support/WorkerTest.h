@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,27 @@ class WorkerTest : public ::testing::Test {
   }
 
   void WritePackage(const PackageBuilder& builder) { WriteFile(m_request.packagePath, builder.Build().bytes); }
+
+  // The session ends (a logout) as device receives the first request that
+  // pick takes, from the worker as it sends it; m_gaveUp keeps whether the
+  // worker gave up then (nothing: the request never came).
+  void EndTheSessionAt(sim::SimHidDevice& device, std::function<bool(const std::vector<uint8_t>& request)> pick) {
+    device.SetWriteFilter([this, pick = std::move(pick), taken = device.WriteFilter()](const std::vector<uint8_t>& r) {
+      if (!m_gaveUp && pick(r)) m_gaveUp = m_thread.EndSession();
+      return !taken || taken(r);
+    });
+  }
+  // A session ended before the firmware moved: the worker left without a
+  // word, the job to the page; one ended while it moved: the transfer went
+  // on to the device wait.
+  void ExpectTheSessionsEnd(bool bBeforeTheFirmware) {
+    ASSERT_TRUE(m_gaveUp.has_value()) << "the session did not end";
+    EXPECT_EQ(*m_gaveUp, bBeforeTheFirmware);
+    if (!bBeforeTheFirmware) return ExpectHandedOver();
+    EXPECT_EQ(m_job.m_bFinished, 0) << "left to the page";
+    EXPECT_EQ(m_host.m_nWaits, 0);
+  }
+  std::optional<bool> m_gaveUp;
 
   void Run(UpdateWorkerFn fn) {
     CUpdateWorker worker(m_request, m_job, m_page, m_waitingForOk, m_host, m_thread);

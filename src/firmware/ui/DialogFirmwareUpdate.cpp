@@ -211,21 +211,26 @@ void CDialogFirmwareUpdate::Pause(int nMs) {
   // The fixed pauses of the dispatcher and the engine route add up to
   // seconds (a wait for a device of no fixed length runs on the device
   // wait's timer instead): the window goes on painting meanwhile, and what
-  // the user does waits until they are over (the busy flag refuses it then).
-  // Each second of them moves the bar on, and the status line shows what
-  // the job says.
-  for (int nLeft = nMs; nLeft > 0;) {
+  // the user does is taken, the busy flag refusing every command but the
+  // close. Each second of them moves the bar on, and the status line shows
+  // what the job says. Nothing of the firmware has moved yet: the session's
+  // end (a logout, a close) ends the pause at once, and the caller gives up.
+  ++m_nPauses;
+  for (int nLeft = nMs; nLeft > 0 && !IsSessionEnding();) {
     const int nStep = std::min(nLeft, kPauseSecondMs);
     if (m_pClock != nullptr) {
       m_pClock->Sleep(nStep);
     } else {
       QEventLoop loop;
       QTimer::singleShot(nStep, &loop, &QEventLoop::quit);
-      loop.exec(QEventLoop::ExcludeUserInputEvents);
+      // The session's end (GiveUpAtSessionEnd) ends it at once.
+      connect(this, &CDialogFirmwareUpdate::PauseGivenUp, &loop, &QEventLoop::quit);
+      loop.exec();
     }
     nLeft -= nStep;
-    if (nStep == kPauseSecondMs) ShowWaitedSecond();
+    if (nStep == kPauseSecondMs && !IsSessionEnding()) ShowWaitedSecond();
   }
+  --m_nPauses;
 }
 
 void CDialogFirmwareUpdate::ShowWaitedSecond() {
@@ -626,12 +631,16 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
   if (IsRefusedAsNoFile(job.GetPackagePath())) return FailDispatch(job, GetStrNotFirmwareFile);
   const int nTarget = pMain->m_nDeviceTarget;
   const UpdatePath path = GetUpdatePath(nTarget);
+  if (!IsUnitOnBus(UnitOfUpdate())) return RefuseGoneDevice(job, false);
   if (!IsWorkerPath(path)) return DispatchToEngine(job, false);
   const UpdateWorkerFn worker = GetUpdateWorker(path);
   if (worker == nullptr) return FailDispatch(job, GetStrUpdateNotSupported);
 
   if (path == UpdatePath::kHidChecked) {
-    if (!CheckHidIdentity()) return FailDispatch(job, GetStrNotRecognizedDevice);
+    const bool bRecognised = CheckHidIdentity();
+    // The session ended while the device reopened its interface.
+    if (IsSessionEnding()) return FailGivenUp(job);
+    if (!bRecognised) return FailDispatch(job, GetStrNotRecognizedDevice);
   } else if (!pMain->m_hHidDevice || pMain->m_hHidDevice == m_updateInterface.lock()) {
     // The device was identified without its HID interfaces: open them. The
     // interfaces opened here are opened afresh for the next update, as the
@@ -646,8 +655,19 @@ void CDialogFirmwareUpdate::DispatchConfirmedUpdate() {
   if (GetMainDialog() == nullptr) return;
   CFirmwareJob& job = BeginDispatch();
   if (IsRefusedAsNoFile(job.GetPackagePath())) return FailDispatch(job, GetStrNotFirmwareFile);
+  if (!IsUnitOnBus(UnitOfUpdate())) return RefuseGoneDevice(job, true);
   // Every model of this road takes the DFU engine.
   DispatchToEngine(job, true);
+}
+
+void CDialogFirmwareUpdate::RefuseGoneDevice(CFirmwareJob& job, bool bConfirmed) {
+  // As the engine route's presence check refuses a device that is not
+  // there, with its code.
+  std::string code;
+  if (!bConfirmed && !IsWorkerPath(GetUpdatePath(GetMainDialog()->m_nDeviceTarget))) {
+    code = GetMainDialog()->m_nDeviceTarget == kTwoDeviceModel ? "[9][1]" : "[9][2]";
+  }
+  FailDispatch(job, GetStrDeviceDisconnected, code, 2);
 }
 
 bool CDialogFirmwareUpdate::SendHidSwitch() {
@@ -664,7 +684,7 @@ bool CDialogFirmwareUpdate::CheckHidIdentity() {
   SendHidSwitch();  // the device reopens its interface
   GetMainDialog()->ResetHidHandles();
   Pause(kIdentitySwitchPauseMs);
-  return HasRecognisedHidVersion();
+  return !IsSessionEnding() && HasRecognisedHidVersion();
 }
 
 bool CDialogFirmwareUpdate::HasRecognisedHidVersion() {
@@ -886,6 +906,17 @@ void CDialogFirmwareUpdate::ShowPopup(CFirmwareJob& job, MonitorPopup popup) {
 
 void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
   CUpdaterDlg* pMain = GetMainDialog();
+  // A job that failed with its device off the bus: a failure to reach the
+  // device says that it was disconnected and what to do, its code kept, and
+  // the window forgets the device (below, once the job is over).
+  const bool bDeviceGone = job.m_nError == 1 && !job.m_bSucceeded && !IsUnitOnBus(UnitOfUpdate());
+  if (bDeviceGone) {
+    if (const std::optional<std::string> code = job.DeviceFailureCode()) {
+      const int nPage = pMain->m_nPage;
+      const int nUsbStatus = pMain->m_nUsbStatus;
+      job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrDeviceDisconnected, *code, i); });
+    }
+  }
   m_bAutoUpdate = 0;
   KillTimer(IDT_FW_MONITOR);
   KillTimer(IDT_FW_PROGRESS);
@@ -903,6 +934,7 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
   // A job that failed takes its bar with it: the status line says what
   // happened, and the page is ready for another try as before the job.
   if (!job.m_bSucceeded) pMain->m_nProgress = -1;
+  if (bDeviceGone) pMain->ForgetGoneDevice();
   pMain->UpdateUI();
   const int nPage = pMain->m_nPage;
   if (nPage == 3) {
@@ -984,6 +1016,12 @@ void CDialogFirmwareUpdate::FailGivenUp(CFirmwareJob& job) {
 
 bool CDialogFirmwareUpdate::GiveUpAtSessionEnd() {
   if (!IsSessionEnding()) return false;
+  // A pause of the dispatcher or the engine route comes before the firmware
+  // moves: it ends now, and its caller gives up.
+  if (m_nPauses > 0) {
+    emit PauseGivenUp();
+    return true;
+  }
   // A worker gives up only where it waits before the device is touched; it
   // then leaves on its own, and its job ends at the next try.
   if (m_worker.IsRunning()) return m_worker.EndSession();

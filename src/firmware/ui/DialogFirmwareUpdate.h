@@ -147,14 +147,16 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // progress: the job fails ([26]) and the worker is asked to stop.
   void OnUpdateTimeout();
 
-  // The session ends (a logout): nothing may be asked of the user, and
-  // nothing more starts on the device. An update whose firmware has not
-  // begun to move gives up there, the device keeping the firmware it runs:
-  // a worker that waits for the user before it has touched the device (a
-  // settings archive to confirm, the device's button before anything is
-  // sent), the engine route up to its download (the device's button, a
-  // switched headset awaited). Its job then fails, and a job that has
-  // finished is ended at once rather than at the monitor's next tick. An
+  // The session ends (a logout, or a close asked while the update runs):
+  // nothing may be asked of the user, and nothing more starts on the device.
+  // An update whose firmware has not begun to move gives up there, the
+  // device keeping the firmware it runs: a worker anywhere before its first
+  // byte of firmware (a settings archive to confirm, the device's button,
+  // the device reopening its interface in its update mode), the dispatcher's
+  // pauses (the identity check, the switch to firmware-management mode, the
+  // engine's start), the engine route up to its download (the device's
+  // button, a switched headset awaited). Its job then fails, and a job that
+  // has finished is ended at once rather than at the monitor's next tick. An
   // update whose firmware moves goes on. Called at the session's end and
   // again at each try of the window's close; the dispatcher, which runs
   // before the monitor is armed, checks for itself between its steps. True
@@ -162,6 +164,11 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // just ended.
   bool GiveUpAtSessionEnd();
 
+ signals:
+  // The pauses that run end at once (the session ends).
+  void PauseGivenUp();
+
+ public:
   void OnBnClickedBrowse();
   void OnBnClickedDownload();
   void OnTimer(int nIdEvent) override;
@@ -283,6 +290,12 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // An update the session's end has stopped before it touched the device's
   // firmware: not done (a failure), its pop-up closed, no OK awaited.
   void FailGivenUp(CFirmwareJob& job);
+  // The dispatcher's refusal of an update whose device is not on the bus
+  // (IsUnitOnBus), before anything is asked of it: as the engine route
+  // refuses a device that is not there (its code there, none after a
+  // confirmed box; the HID routes have none), with the text that says it
+  // was disconnected.
+  void RefuseGoneDevice(CFirmwareJob& job, bool bConfirmed);
 
   void OnServerCheck();
   // The index has been read (nRead as DownloadUrl gives it).
@@ -323,7 +336,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   bool SendHidSwitch();
   void StartWorker(CFirmwareJob& job, UpdateWorkerFn worker);
   // Waits on the user-interface thread (the dispatcher's fixed pauses); the
-  // window keeps painting, input waits.
+  // window keeps painting and takes the user's input (the busy flag refuses
+  // every command but the close). Ends at once when the session ends: the
+  // caller then gives up.
   void Pause(int nMs) override;
   // A whole second of such a wait: the bar moves on (WaitingProgress) and
   // the status line takes the job's texts.
@@ -367,6 +382,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
 
   CServerListFetch m_indexFetch;
   CServerFileDownload m_fileDownload;
+
+  // Pauses (Pause) running, nested in one another's loops.
+  int m_nPauses = 0;
 
   IUpdateClock* m_pClock = nullptr;
   FlashLoaderSettings m_flashLoader;

@@ -93,7 +93,11 @@ void CDialogFirmwareUpdate::DispatchToEngine(CFirmwareJob& job, bool bConfirmed)
   // The settings can be archived only while the device runs its firmware.
   const bool bNormalMode = IsInNormalMode(pMain->m_nUsbStatus);
   if (bSwitchRoute) {
-    switch (SwitchToFirmwareManagement()) {
+    const SwitchOutcome outcome = SwitchToFirmwareManagement();
+    // The session ended while the headset switched: the engine does not
+    // start.
+    if (IsSessionEnding()) return FailGivenUp(job);
+    switch (outcome) {
       case SwitchOutcome::kSwitched: break;
       case SwitchOutcome::kAway: return AwaitSwitchedHeadset(job, bNormalMode);
       case SwitchOutcome::kNotRecognised: return FailDispatch(job, GetStrNotRecognizedDevice);

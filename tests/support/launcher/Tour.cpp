@@ -846,7 +846,17 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     s.NameBoxes("disconnect-box");
     s.HoldAtBlock(2);  // the device leaves at the third
     if (!s.RunOfferedUpdate("disconnect-progress")) camera.Fail("disconnect: the update did not end");
-    s.ShootFailure("disconnect", false);
+    // The device gone is named, with what to do, and forgotten.
+    s.ShootFailure("disconnect", true);
+  }
+  {
+    // The same over HID: the device leaves at the second chunk of its image.
+    Scene s(camera, nLanguage, {"--device", "0x3340", "--server", "--fault", "disconnect-during-update"});
+    s.Dlg().m_btnNext->click();
+    s.Dlg().m_btnNext->click();
+    s.NameBoxes("disconnect-hid-box");
+    if (!s.RunOfferedUpdate("")) camera.Fail("disconnect over HID: the update did not end");
+    s.ShootFailure("disconnect-hid", true);
   }
   {
     // Found in firmware-management mode, updated, and back as itself.

@@ -225,7 +225,8 @@ class SimBlueCoreDevice {
   void SetButtonWaits(int n);
   // The activity (kDfuActivity...) ends with code instead of succeeding;
   // for a download, after nBlock blocks have arrived. Code 0: it succeeds
-  // again.
+  // again. With kDfuNoDevice the device leaves the bus as the activity ends
+  // (Plug brings it back).
   void FailActivity(int activity, int code, int nBlock = 0);
   // Start calls of the activity return false (bRefuse false: they start
   // again).

@@ -314,12 +314,18 @@ class SimDfuSession final : public platform::IDfuSession {
     return true;
   }
 
-  // The fault planned for an activity of device, if any.
+  // The fault planned for an activity of device, if any. A device the
+  // fault says is gone (kDfuNoDevice) has left the bus by the time the
+  // activity ends with it, as a real one has when an engine says so.
   static std::optional<SimBlueCoreDevice::ActivityFault> FaultOf(SimBlueCoreDevice& device, int activity) {
     std::lock_guard lock(device.m_mutex);
     auto it = device.m_activityFaults.find(activity);
     if (it == device.m_activityFaults.end()) return std::nullopt;
     return it->second;
+  }
+  static platform::DfuResult FaultResult(SimBlueCoreDevice& device, int code, const char* what) {
+    if (code == platform::kDfuNoDevice) device.Unplug();
+    return platform::DfuResult(code, what);
   }
 
   static platform::DfuStatus Status(int activity, int state, platform::DfuResult result = {}) {
@@ -367,7 +373,7 @@ class SimDfuSession final : public platform::IDfuSession {
       if (!Pace()) return;
     }
     if (auto fault = FaultOf(device, activity)) {
-      return Complete(activity, platform::kDfuStateWaiting, platform::DfuResult(fault->code, "reconfigure failed"));
+      return Complete(activity, platform::kDfuStateWaiting, FaultResult(device, fault->code, "reconfigure failed"));
     }
     device.Reenumerate(uint16_t(device.ProductId() | kManagementBit));
     Event(activity, platform::kDfuStateConnected);
@@ -378,7 +384,7 @@ class SimDfuSession final : public platform::IDfuSession {
   void TakeOver(SimBlueCoreDevice& device) {
     constexpr int activity = platform::kDfuActivityTakeOver;
     if (auto fault = FaultOf(device, activity)) {
-      return Complete(activity, platform::kDfuStateWaiting, platform::DfuResult(fault->code, "no answer"));
+      return Complete(activity, platform::kDfuStateWaiting, FaultResult(device, fault->code, "no answer"));
     }
     Event(activity, platform::kDfuStateConnected);
     if (!Pace()) return;
@@ -419,7 +425,7 @@ class SimDfuSession final : public platform::IDfuSession {
     const size_t blocks = (file->size() + kSimDfuBlockBytes - 1) / kSimDfuBlockBytes;
     for (size_t i = 0; i <= blocks; ++i) {
       if (fault && size_t(fault->nBlock) == std::min(i, blocks)) {
-        return Complete(activity, platform::kDfuStateConnected, platform::DfuResult(fault->code, "download failed"));
+        return Complete(activity, platform::kDfuStateConnected, FaultResult(device, fault->code, "download failed"));
       }
       if (i == blocks) break;
       const std::string block = file->substr(i * kSimDfuBlockBytes, kSimDfuBlockBytes);
@@ -465,7 +471,7 @@ class SimDfuSession final : public platform::IDfuSession {
       if (!Pace()) return;
     }
     if (auto fault = FaultOf(device, activity)) {
-      return Complete(activity, platform::kDfuStateApplying, platform::DfuResult(fault->code, "manifest failed"));
+      return Complete(activity, platform::kDfuStateApplying, FaultResult(device, fault->code, "manifest failed"));
     }
     {
       std::lock_guard lock(device.m_mutex);

@@ -307,6 +307,11 @@ void SimHidDevice::SetWriteFilter(std::function<bool(const std::vector<uint8_t>&
   m_writeFilter = std::move(filter);
 }
 
+std::function<bool(const std::vector<uint8_t>& request)> SimHidDevice::WriteFilter() const {
+  std::lock_guard lock(m_mutex);
+  return m_writeFilter;
+}
+
 void SimHidDevice::AfterNextReply(std::function<void(SimHidDevice& device)> action) {
   std::lock_guard lock(m_mutex);
   m_afterReply = std::move(action);

@@ -253,6 +253,8 @@ class SimHidDevice {
   // refuses it (the write fails, nothing is recorded). Runs under the
   // device's lock. Null: no filter.
   void SetWriteFilter(std::function<bool(const std::vector<uint8_t>& request)> filter);
+  // The filter set now (a new one can run it after its own look).
+  std::function<bool(const std::vector<uint8_t>& request)> WriteFilter() const;
   // Runs action once, right after the next reply that is not a busy one has
   // been read, or the last input report of the next control reply fetched
   // (a device that restarts once it has answered). Runs under the device's
