@@ -1250,7 +1250,7 @@ void CUpdaterDlg::ShowStatus(const std::string& strText, bool bError) {
   m_bStatusOk = bError || m_settingsNotice == SettingsNotice::Shown ? 0 : 1;
   m_staticStatusBox->clear();
   ApplyStatusColour();
-  m_staticStatus->setText(Q(StatusWithNotice(strText)));
+  m_staticStatus->setText(Q(KeepCodesTogether(StatusWithNotice(strText))));
 }
 
 void CUpdaterDlg::RefreshPageStatus() {
@@ -1278,5 +1278,5 @@ void CUpdaterDlg::RefreshPageStatus() {
 void CUpdaterDlg::RedisplayStatus() {
   m_staticStatusBox->clear();
   ApplyStatusColour();
-  m_staticStatus->setText(Q(StatusWithNotice(GetStatusText())));
+  m_staticStatus->setText(Q(KeepCodesTogether(StatusWithNotice(GetStatusText()))));
 }

@@ -344,7 +344,8 @@ void CUpdaterDlg::SaveDiagnosticLog(const std::filesystem::path& path) {
 
 bool CUpdaterDlg::WriteDiagnosticLog(const std::filesystem::path& path) {
   DiagnosticState state;
-  state.strStatus = m_staticStatus->text().toStdString();
+  // The line as shown, without the joiners that keep its codes together.
+  state.strStatus = m_staticStatus->text().remove(QChar(0x2060)).toStdString();
   state.bRecognized = m_bRecognized;
   state.nDeviceTarget = m_nDeviceTarget;
   state.nUsbStatus = m_nUsbStatus;

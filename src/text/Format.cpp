@@ -89,6 +89,16 @@ const char* LabelColon(int nLanguage) { return WritingOf(nLanguage).labelColon; 
 
 const char* ColumnColon(int nLanguage) { return WritingOf(nLanguage).columnColon; }
 
+std::string KeepCodesTogether(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    shown += text[i];
+    if (text[i] == ']' && i + 1 < text.size() && text[i + 1] == '[') shown += "\u2060";
+  }
+  return shown;
+}
+
 bool EndsSentence(std::string_view text) {
   for (std::string_view mark : {".", "?", "!", "\u3002", "\uFF0E", "\uFF1F", "\uFF01", "\u2026"}) {
     if (text.ends_with(mark)) return true;

@@ -58,6 +58,11 @@ std::string CloseLineAboveNotes(std::string_view line, int nLanguage);
 // and kanji).
 std::string SetApartCodes(std::string_view codes, int nLanguage);
 
+// text as a wrapping label shows it: step codes that follow one another
+// ("[2][qb]") joined by a word joiner, so that a line never breaks between
+// them.
+std::string KeepCodesTogether(std::string_view text);
+
 // A count in parentheses after the sentence it belongs to: "USB not match
 // (1)", in Korean attached to the word before it ("USB가 일치하지
 // 않습니다(1)").

@@ -26,6 +26,7 @@
 #include "support/DialogFixture.h"
 #include "support/TestServer.h"
 #include "support/UpdateWindowTest.h"
+#include "support/StatusLine.h"
 #include "text/Format.h"
 #include "text/Texts.h"
 #include "transport/ChipWritesTexts.h"
@@ -161,7 +162,7 @@ TEST_P(CaptionFit, EveryPageOfTheWindow) {
     dlg.SetStatusText(JoinAfterSentence(GetStrOperationRunning(nPage, 0, l), GetStrDeviceRestarting(l), l), l);
     dlg.ShowStatus(dlg.GetStatusText(), false);
     dlg.UpdateUI();
-    ASSERT_NE(dlg.m_staticStatus->text().toStdString().find(GetStrDeviceRestarting(l)), std::string::npos);
+    ASSERT_NE(testsupport::ShownStatus(dlg).find(GetStrDeviceRestarting(l)), std::string::npos);
     ExpectWindow(dlg, "busy-restarting-" + std::to_string(nPage));
   }
   dlg.m_bBusy = 0;
@@ -193,7 +194,7 @@ TEST_P(CaptionFit, StatusLine) {
   };
   for (const auto& [name, text] : lines) {
     dlg.ShowStatus(text, true);
-    ASSERT_EQ(dlg.m_staticStatus->text().toStdString(), text);
+    ASSERT_EQ(testsupport::ShownStatus(dlg), text);
     ExpectWindow(dlg, std::string("status-") + name);
   }
 }

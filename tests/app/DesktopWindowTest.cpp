@@ -56,6 +56,7 @@
 #include "support/LauncherWindow.h"
 #include "support/UpdateTestDoubles.h"
 #include "support/TempDataFolder.h"
+#include "support/StatusLine.h"
 #include "text/Format.h"
 #include "text/Texts.h"
 
@@ -770,7 +771,7 @@ TEST_P(DesktopCloseDuringTransfer, WaitsForTheTransferAndThenCloses) {
 
   GetParam().ask(dlg);
   ASSERT_TRUE(QTest::qWaitFor([&] { return closer.IsPending() && dlg.IsCloseWaiting(); }, 5000)) << "not taken";
-  const std::string shown = dlg.m_staticStatus->text().toStdString();
+  const std::string shown = testsupport::ShownStatus(dlg);
   const std::string notice = "\n" + GetStrClosesAfterOperation(LANG_ENGLISH);
   EXPECT_TRUE(shown.size() > notice.size() && shown.compare(shown.size() - notice.size(), notice.size(), notice) == 0)
       << shown;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/LauncherWindow.h"
+#include "support/StatusLine.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class LauncherWorld : public ::testing::Test {
 
   CUpdaterDlg& Dlg() { return m_window->Dlg(); }
   CDialogFirmwareUpdate& Page() { return m_window->Page(); }
-  std::string Status() { return Dlg().m_staticStatus->text().toStdString(); }
+  std::string Status() { return testsupport::ShownStatus(Dlg()); }
   std::string Version() {
     const CDeviceProfile& p = Dlg().m_deviceProfile;
     return std::to_string(p.m_nVersionMajor) + "." + std::to_string(p.m_nVersionMinor);

@@ -27,6 +27,7 @@
 #include "support/DialogFixture.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/sim/SimHid.h"
+#include "support/StatusLine.h"
 #include "text/TextTables.h"
 #include "text/Texts.h"
 #include "transport/HidDiscovery.h"
@@ -201,7 +202,7 @@ TEST(Navigation, SaveQuestionAnswers) {
         ExpectShown(dlg, 1, name);
         EXPECT_FALSE(page.IsSpeedDialChanged());
         EXPECT_EQ(dlg.m_bStatusOk, 0);
-        EXPECT_EQ(dlg.m_staticStatus->text().toStdString(),
+        EXPECT_EQ(testsupport::ShownStatus(dlg),
                   GetStrOperationFailed(7, 0, 0) + ". " + GetStrNotRecognizedDevice(0) + ".");
         break;
       case Answer::No:
@@ -459,7 +460,7 @@ TEST(Navigation, AutomaticIdentificationReportsTheFinishedOperation) {
   dlg.GoToRecognitionPage(true, nullptr, PAGE_FIRMWARE_UPDATE);
   EXPECT_EQ(dlg.m_nPage, 2);
   // No device is connected: the identification that ran at once says so.
-  EXPECT_EQ(dlg.m_staticStatus->text().toStdString(),
+  EXPECT_EQ(testsupport::ShownStatus(dlg),
             GetStrOperationFailed(2, 0, 0) + ". " + GetStrCannotOpenUsb(0) + ".");
   EXPECT_EQ(dlg.m_bStatusOk, 0);
   // The interactive identification follows once the events run (NEXT on
@@ -472,7 +473,7 @@ TEST(StatusLine, ErrorIsOrangeUntilTheNextNormalStatusAndSurvivesALanguageSwitch
   DialogFixture f;
   CUpdaterDlg& dlg = f.Dlg();
   f.RunStartTimer();
-  EXPECT_EQ(dlg.m_staticStatus->text().toStdString(), GetStrPageGuide(1, 0, 0));
+  EXPECT_EQ(testsupport::ShownStatus(dlg), GetStrPageGuide(1, 0, 0));
   const QColor orange(0xFF, 0x8E, 0x00);
   for (int i = 0; i < kUiLanguageCount; ++i) dlg.SetStatusText(GetStrOperationFailed(2, 0, i), i);
   dlg.ShowStatus(dlg.GetStatusText(), true);
@@ -480,13 +481,13 @@ TEST(StatusLine, ErrorIsOrangeUntilTheNextNormalStatusAndSurvivesALanguageSwitch
   EXPECT_EQ(dlg.m_staticStatusBox->palette().color(QPalette::Window), orange);
 
   dlg.SetLanguage(LANG_GERMAN, 1);
-  EXPECT_EQ(dlg.m_staticStatus->text().toStdString(), GetStrOperationFailed(2, 0, LANG_GERMAN));
+  EXPECT_EQ(testsupport::ShownStatus(dlg), GetStrOperationFailed(2, 0, LANG_GERMAN));
   EXPECT_EQ(dlg.m_staticStatusBox->palette().color(QPalette::Window), orange);
 
   dlg.RefreshPageStatus();
   EXPECT_EQ(dlg.m_bStatusOk, 1);
   EXPECT_EQ(dlg.m_staticStatusBox->palette().color(QPalette::Window), QColor(Qt::white));
-  EXPECT_EQ(dlg.m_staticStatus->text().toStdString(), GetStrPageGuide(1, 0, LANG_GERMAN));
+  EXPECT_EQ(testsupport::ShownStatus(dlg), GetStrPageGuide(1, 0, LANG_GERMAN));
 
   dlg.SetStatusText("ignored", 13);
   dlg.SetStatusText("ignored", -1);
@@ -777,7 +778,7 @@ TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldOnce) {
     for (int i = 0; text.size() < bytes; ++i) text += "# a note the user wrote " + std::to_string(i) + "\n";
     return text;
   };
-  const auto status = [](CUpdaterDlg& dlg) { return dlg.m_staticStatus->text().toStdString(); };
+  const auto status = [](CUpdaterDlg& dlg) { return testsupport::ShownStatus(dlg); };
   const auto told = [&](CUpdaterDlg& dlg, const std::string& before, int nLanguage) {
     return QTest::qWaitFor([&] { return status(dlg) == before + "\n" + GetStrSettingsNotSaved(nLanguage); }, 3000);
   };

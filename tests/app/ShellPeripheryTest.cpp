@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -31,6 +32,7 @@
 #include "support/WhenShown.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/sim/SimHid.h"
+#include "support/StatusLine.h"
 #include "text/Format.h"
 #include "text/LanguageNames.h"
 #include "text/TextTables.h"
@@ -196,7 +198,7 @@ TEST_F(Periphery, DiagnosticLogThroughTheSaveDialog) {
   EXPECT_EQ(m_dlg.m_strCurrentPath, folder.string() + "/");
 
   const std::string report = testsupport::ReadFile(chosen);
-  const std::string status = m_dlg.m_staticStatus->text().toStdString();
+  const std::string status = testsupport::ShownStatus(m_dlg);
   EXPECT_EQ(report.rfind("[Manager Information]\r\nStatus: " + status + "\r\nVersion: 1.4\r\n", 0), 0u) << report;
   size_t at = 0;
   for (const char* section : {"[Device Information]\r\n", "[Windows Information]\r\nOS: ", "[USB Information]\r\n"}) {
@@ -333,7 +335,7 @@ TEST_F(Periphery, ChooserSwitchesEveryVisibleText) {
         EXPECT_EQ(steps[i]->text().toStdString(), GetStrPageTitle(i + 1, l)) << l;
       }
       EXPECT_EQ(m_dlg.m_btnNext->text().toStdString(), GetStrNextCaption(l)) << l;
-      EXPECT_EQ(m_dlg.m_staticStatus->text().toStdString(), GetStrPageGuide(nPage, 0, l)) << l;
+      EXPECT_EQ(testsupport::ShownStatus(m_dlg), GetStrPageGuide(nPage, 0, l)) << l;
       EXPECT_EQ(m_dlg.m_staticTitle->text().toStdString(), g_strNoDevice[l]) << l;
       EXPECT_EQ(m_dlg.m_btnClose->toolTip().toStdString(), GetStrCloseMenu(l)) << l;
       for (const auto& [key, text] : VisibleTexts(m_dlg)) seen[key].insert(text);
@@ -364,6 +366,32 @@ TEST_F(Periphery, StatusBoxShowsThePageAndTheStatus) {
   ASSERT_EQ(watcher.Count(), 1);
   EXPECT_EQ(watcher.Texts()[0], "[" + GetStrPageTitle(1, LANG_FRENCH) + "]\nErreur de test");
   EXPECT_EQ(nKind, 1);
+}
+
+// A failure's step codes stay on one line of the status box however the
+// words before them wrap, and the diagnostic report quotes the line as it
+// was written.
+TEST_F(Periphery, StepCodesStayTogetherOnTheStatusLine) {
+  const std::string line = "Failed to update firmware. The device was disconnected. Reconnect it and try again[2][qb]";
+  m_dlg.ShowStatus(line, true);
+  const QLabel& label = *m_dlg.m_staticStatus;
+  QTextLayout layout(label.text(), label.font());
+  QTextOption option;
+  option.setWrapMode(QTextOption::WordWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  std::vector<std::string> lines;
+  for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+    l.setLineWidth(label.contentsRect().width());
+    lines.push_back(label.text().mid(l.textStart(), l.textLength()).toStdString());
+  }
+  layout.endLayout();
+  ASSERT_GE(lines.size(), 2u) << "the line wraps in the box";
+  for (const std::string& l : lines) EXPECT_NE(l.rfind("[qb]", 0), 0u) << l;
+
+  const std::filesystem::path report = m_fixture.Data().Path() / "report.ovmgrlog";
+  ASSERT_TRUE(m_dlg.WriteDiagnosticLog(report));
+  EXPECT_NE(testsupport::ReadFile(report).find("Status: " + line + "\r\n"), std::string::npos);
 }
 
 TEST_F(Periphery, OpenSubPageListClosesAtAnOutsideClickThatDoesNothingElse) {

@@ -275,15 +275,22 @@ TEST_F(HidPartTransferTest, TheSessionsEndGivesUpTheWaitForTheUsersOk) {
 TEST_F(HidPartTransferTest, TheSessionsEndLetsATransferUnderWayGoOn) {
   WritePackage();
   m_transfer->SetNotReadyAnswers(1 << 30);
+  // The session ends in the device's wait for its button, which the button
+  // then ends: both in the worker's own time, which passes at once here.
+  std::atomic<int> nEnded{-1};
+  m_clock.m_onTime = [&](long long) {
+    if (nEnded < 0 && m_transfer->Requests(SimTransferStep::kReady) > 0) {
+      nEnded = m_thread.EndSession() ? 1 : 0;
+      m_transfer->SetNotReadyAnswers(0);
+    }
+  };
   m_thread.Start([this](CUpdateWorkerThread& thread) {
     CUpdateWorker worker(m_request, m_job, m_page, m_waitingForOk, m_host, thread);
     HidUpdateThread(worker);
   });
-  ASSERT_TRUE(WaitFor([&] { return m_transfer->Requests(SimTransferStep::kReady) > 0; }));
-  EXPECT_FALSE(m_thread.EndSession());
-  m_transfer->SetNotReadyAnswers(0);
   ASSERT_TRUE(WaitFor([&] { return !m_thread.IsRunning(); }));
   m_thread.Stop();
+  EXPECT_EQ(nEnded, 0) << "the session ended while the firmware moved";
   EXPECT_FALSE(m_thread.GaveUp());
   EXPECT_EQ(m_transfer->Finishes(), 1);
   EXPECT_EQ(m_job.m_nStep, FWSTEP_RESTARTING);

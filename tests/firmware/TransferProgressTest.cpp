@@ -29,6 +29,7 @@
 #include "app/UpdaterDlg.h"
 #include "firmware/FirmwareTexts.h"
 #include "support/LauncherWindow.h"
+#include "support/StatusLine.h"
 #include "text/Format.h"
 #include "text/Texts.h"
 
@@ -202,7 +203,7 @@ class TransferProgressTest : public ::testing::TestWithParam<PathCase> {
     s.nLabel = Dlg().m_staticPercent->text().toInt();
     s.nPainted = PaintedPercent(bar);
     s.nShare = Page().ActiveJob().m_nTransferShare;
-    s.bRestarting = Dlg().m_staticStatus->text().toStdString() ==
+    s.bRestarting = testsupport::ShownStatus(Dlg()) ==
                     JoinAfterSentence(GetStrOperationRunning(Dlg().m_nPage, 0, LANG_ENGLISH),
                                       GetStrDeviceRestarting(LANG_ENGLISH), LANG_ENGLISH);
     s.bBarShown = bar->isVisible();

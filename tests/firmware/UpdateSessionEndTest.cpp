@@ -38,6 +38,7 @@
 #include "support/sim/SimControlTransfer.h"
 #include "support/sim/SimSwitchedHeadset.h"
 #include "support/sim/SimTwoChipHeadset.h"
+#include "support/StatusLine.h"
 #include "text/Language.h"
 #include "transport/HidReports.h"
 #include "transport/ModelNames.h"
@@ -528,7 +529,7 @@ TEST_F(UpdateSessionEnd, ARestoreWhoseDeviceWaitsForItsButtonIsWaitedForAndEndsA
 // The status line says, in the user's language and under whatever the job
 // shows, that the window closes once the operation has ended.
 void ExpectTheStatusLineSaysTheCloseWaits(CUpdaterDlg& dlg) {
-  const std::string shown = dlg.m_staticStatus->text().toStdString();
+  const std::string shown = testsupport::ShownStatus(dlg);
   const std::string notice = "\n" + GetStrClosesAfterOperation(dlg.m_nLanguage);
   EXPECT_EQ(dlg.m_nLanguage, LANG_FINNISH);
   EXPECT_TRUE(shown.size() > notice.size() && shown.compare(shown.size() - notice.size(), notice.size(), notice) == 0)

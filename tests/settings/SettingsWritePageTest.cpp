@@ -34,6 +34,7 @@
 #include "support/WindowEnd.h"
 #include "support/sim/SimBlueCore.h"
 #include "support/sim/SimHid.h"
+#include "support/StatusLine.h"
 #include "text/Format.h"
 #include "text/TextTables.h"
 #include "text/Texts.h"
@@ -88,7 +89,7 @@ class SettingsWrite : public ::testing::Test {
   CUpdaterDlg& Dlg() { return m_fixture.Dlg(); }
   CDialogDeviceSettingSecond& Fm() { return Dlg().m_dlgDeviceSettingSecond; }
   CDialogDeviceSettingSpeedDial& SpeedDial() { return Dlg().m_dlgDeviceSettingSpeedDial; }
-  std::string Status() { return Dlg().m_staticStatus->text().toStdString(); }
+  std::string Status() { return testsupport::ShownStatus(Dlg()); }
   bool ActionEnabled() { return Dlg().m_btnAction->isEnabled(); }
   static void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
 

@@ -31,6 +31,7 @@
 #include "support/UpdateTestDoubles.h"
 #include "support/sim/SimFirmware.h"
 #include "support/sim/SimHid.h"
+#include "support/StatusLine.h"
 #include "transport/ModelNames.h"
 #include "transport/UsbVendor.h"
 
@@ -86,7 +87,7 @@ class UpdateWindowTest : public ::testing::Test {
     return layers;
   }
   CUpdaterDlg& Dlg() { return m_fixture.Dlg(); }
-  std::string Status() { return Dlg().m_staticStatus->text().toStdString(); }
+  std::string Status() { return testsupport::ShownStatus(Dlg()); }
 
   // The device of model nModel, running firmware `running`; identified by
   // its chip (m_pChip); its transfer accepts exactly the parts of m_package

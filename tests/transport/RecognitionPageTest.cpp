@@ -19,6 +19,7 @@
 #include "support/RecordingDesktop.h"
 #include "support/sim/SimHid.h"
 #include "support/sim/SimUsbChip.h"
+#include "support/StatusLine.h"
 #include "text/Texts.h"
 #include "transport/FakeRecognitionHost.h"
 #include "transport/HidReports.h"
@@ -39,7 +40,7 @@ class RecognitionPage : public ::testing::Test {
   }
   CUpdaterDlg& Dlg() { return m_fixture.Dlg(); }
   CDialogDeviceRecognition& Page() { return Dlg().m_dlgDeviceRecognition; }
-  std::string Status() { return Dlg().m_staticStatus->text().toStdString(); }
+  std::string Status() { return testsupport::ShownStatus(Dlg()); }
   // Page 2 with the default target, as NEXT on the welcome page leaves it.
   void ReachRecognitionPage() {
     m_fixture.RunStartTimer();
@@ -197,7 +198,7 @@ TEST(RecognitionWindow, HidDevicesThatLeaveAReadUnansweredOrRefuseIt) {
       ASSERT_EQ(dlg.m_nPage, 2);
       dlg.OnBnClickedNext();
     }
-    const std::string status = dlg.m_staticStatus->text().toStdString();
+    const std::string status = testsupport::ShownStatus(dlg);
     const bool control = c.model == 0x6811;
     const size_t writes = [&] {
       size_t n = 0;
@@ -327,7 +328,7 @@ TEST(ChipRecognitionPage, ARequestTheLinkLosesIsADeviceThatDoesNotAnswer) {
     };
 
     dlg.GoToRecognitionPage(false, &saved, 104);
-    const std::string status = dlg.m_staticStatus->text().toStdString();
+    const std::string status = testsupport::ShownStatus(dlg);
     const std::string warning = GetStrSettingsNotRead(kUnreadConfiguration, LANG_ENGLISH);
     if (c.shown == Shown::kNoAnswer) {
       EXPECT_NE(status.find(GetStrDeviceSilent(LANG_ENGLISH)), std::string::npos) << status;

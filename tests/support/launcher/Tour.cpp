@@ -53,6 +53,7 @@
 #include "support/RecordingDesktop.h"
 #include "support/TempDataFolder.h"
 #include "support/UpdateTestDoubles.h"
+#include "support/StatusLine.h"
 #include "text/Format.h"
 #include "text/TextCatalog.h"
 #include "text/Texts.h"
@@ -244,7 +245,7 @@ class Scene {
   // recognised.
   void ShootFailure(const std::string& name, bool bRecognitionFails) {
     Shoot(name);
-    const std::string status = m_dlg->m_staticStatus->text().toStdString();
+    const std::string status = testsupport::ShownStatus(*m_dlg);
     if (m_dlg->m_bStatusOk != 0) m_camera.Fail(name + ": a failure shown as a success: \"" + status + "\"");
     if (bRecognitionFails && m_dlg->m_bRecognized != 0) {
       m_camera.Fail(name + ": the device was taken as recognised: \"" + status + "\"");
@@ -325,7 +326,7 @@ class Scene {
       });
       if (page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) page.OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
       if (i % 2 == 1) page.OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
-      if (m_dlg->m_staticStatus->text().toStdString() == text) return true;
+      if (testsupport::ShownStatus(*m_dlg) == text) return true;
     }
     return false;
   }
@@ -492,7 +493,7 @@ void SettingsFileNotWritten(Camera& camera, int nLanguage) {
   s.NameBoxes("settings-not-saved-box");
   s.Click(s.Dlg().m_btnNext);
   s.ShootFailure("settings-not-saved", false);
-  if (s.Dlg().m_staticStatus->text().toStdString().find(GetStrSettingsNotSaved(nLanguage)) == std::string::npos) {
+  if (testsupport::ShownStatus(s.Dlg()).find(GetStrSettingsNotSaved(nLanguage)) == std::string::npos) {
     camera.Fail("settings not saved: the status line does not say so");
   }
 }
@@ -593,7 +594,7 @@ void RestoreBeforeAnyBackup(Camera& camera, int nLanguage) {
   if (s.Dlg().m_nPage != 4) return camera.Fail("no backup yet: no restore page");
   s.Shoot("restore-no-backup-yet");
   if (s.Dlg().m_strStatus[nLanguage] != GetStrNoBackupYet(nLanguage) || s.Dlg().m_bStatusOk == 0) {
-    camera.Fail("no backup yet: the status line says \"" + s.Dlg().m_staticStatus->text().toStdString() + "\"");
+    camera.Fail("no backup yet: the status line says \"" + testsupport::ShownStatus(s.Dlg()) + "\"");
   }
 }
 
@@ -871,7 +872,7 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     const CUpdaterDlg& dlg = s.Dlg();
     if (dlg.m_bStatusOk == 0 || dlg.m_nUsbStatus != 0x4D10 || dlg.m_deviceProfile.m_strDeviceName != "Rider") {
       camera.Fail("firmware-management mode: not identified again as itself after its update: \"" +
-                  dlg.m_staticStatus->text().toStdString() + "\"");
+                  testsupport::ShownStatus(dlg) + "\"");
     }
   }
   {
