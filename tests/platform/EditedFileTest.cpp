@@ -323,12 +323,13 @@ TEST(EditedFile, NoLineOfAnEditorIsLostAtAnyStep) {
   }
 }
 
-// A save in place caught in its middle: the file truncated, for one kind
-// of save a part of it written (cut in a line, longer than the file was),
-// the rest a while later, the file open meanwhile. The replacement builds
-// on the save once it has ended, on every file system: with a lease it
-// waits for the writer to close the file, without one until the file has
-// settled; nothing of the save is lost and no half line is left.
+// A save in place caught in its middle: the file truncated, for some kinds
+// of save a part of it written (longer than the file was: cut in a line,
+// or whole lines), the rest a while later, the file open meanwhile. The
+// replacement builds on the save once it has ended, on every file system:
+// with a lease it waits for the writer to close the file, without one
+// until the file has settled. Nothing is built on a part of the save,
+// nothing of it is lost and no half line is left.
 TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
   const std::string known = "# first\nprogram=1\n";
   const std::string note = "# a note the user added, longer than the file was\n";
@@ -337,9 +338,11 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
   const struct {
     const char* name;
     std::size_t nFirst;  // bytes written at once
+    std::chrono::milliseconds rest;  // when the rest is written
   } saves[] = {
-      {"truncated, written 40 ms later", 0},
-      {"written in two parts 40 ms apart, the first cut in a line", known.size() + note.size() + 22},
+      {"truncated, written 40 ms later", 0, 40ms},
+      {"written in two parts 40 ms apart, the first cut in a line", known.size() + note.size() + 22, 40ms},
+      {"written in two parts 2 ms apart, the first of whole lines", known.size() + note.size(), 2ms},
   };
   for (const FileSystem& system : kFileSystems) {
     for (const auto& save : saves) {
@@ -351,7 +354,7 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
       ASSERT_GE(fd, 0);
       ASSERT_EQ(::write(fd, saved.data(), save.nFirst), ssize_t(save.nFirst));
       std::thread rest([&] {
-        std::this_thread::sleep_for(40ms);
+        std::this_thread::sleep_for(save.rest);
         EXPECT_EQ(::write(fd, saved.data() + save.nFirst, saved.size() - save.nFirst),
                   ssize_t(saved.size() - save.nFirst));
         ::close(fd);
@@ -360,10 +363,16 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
       options.known = known;
       options.bLeases = system.bLeases;
       options.bExchange = system.bExchange;
-      const ReplaceResult result = platform::ReplaceEditedFile(file, Make, options);
+      std::vector<std::string> builtOn;
+      const auto make = [&](const std::optional<std::string>& now, const std::vector<std::string>& late) {
+        builtOn.push_back(now.value_or(""));
+        return Make(now, late);
+      };
+      const ReplaceResult result = platform::ReplaceEditedFile(file, make, options);
       rest.join();
       EXPECT_EQ(result, ReplaceResult::kReplaced);
       EXPECT_EQ(ReadFile(file), "# first\n" + note + server + kOwnLine + "\n");
+      EXPECT_EQ(builtOn, std::vector<std::string>{saved}) << "built on a part of the save";
       EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"edited.conf"});
     }
   }
