@@ -223,16 +223,12 @@ class Replacer {
     if (m_options.pHeld != nullptr) *m_options.pHeld = content;
   }
 
-  // Waits for time; false when stopped, or when the wait would end past
-  // deadline (it is then not begun).
-  bool Pause(Clock::duration time, Clock::time_point deadline) const {
+  // Waits for time, unless stopped.
+  void Pause(Clock::duration time) const {
     const Clock::time_point end = Clock::now() + time;
-    if (end > deadline) return false;
-    for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
-      if (Stopped()) return false;
+    for (Clock::time_point now = Clock::now(); now < end && !Stopped(); now = Clock::now()) {
       std::this_thread::sleep_for(std::min<Clock::duration>(kPoll, end - now));
     }
-    return !Stopped();
   }
 
   // Waits until nobody has the file open for writing, up to deadline.
@@ -366,7 +362,7 @@ class Replacer {
     if (!WriteAllBytes(out.Get(), replacement.content) || ::fsync(out.Get()) != 0 || !out.Close()) {
       return ReplaceResult::kRefused;
     }
-    if (bInPlace) return InPlace(fd.Get(), target, look, replacement.content);
+    if (bInPlace) return InPlace(fd.Get(), target, look, replacement.content, temporary);
     // Kept open to be looked at, should the exchange be undone.
     Descriptor made(::open(temporary.Path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (made.Get() < 0) return ReplaceResult::kRefused;
@@ -407,7 +403,7 @@ class Replacer {
         // even one opening it right now, broke the lease.
         bUndo = !LeaseIntact(fd.Get());
       } else {
-        Pause(kSettle, Clock::time_point::max());
+        Pause(kSettle);
         bUndo = !Unchanged(fd.Get(), {}, look);
       }
     }
@@ -435,9 +431,10 @@ class Replacer {
 
   // The file read (fd), another user's, written where it is once it is
   // checked to be as read; the temporary file beside it holds content until
-  // then.
+  // then (and afterwards, should the file be left neither as it was nor
+  // as it should be).
   std::optional<ReplaceResult> InPlace(int fd, const std::filesystem::path& target, const Look& look,
-                                       const std::string& content) {
+                                       const std::string& content, TemporaryName& temporary) {
     Step(ReplaceStep::kWritten);
     Descriptor out(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (out.Get() < 0) {
@@ -450,8 +447,9 @@ class Replacer {
     Step(ReplaceStep::kChecked);
     if (!WriteOver(out.Get(), content)) {
       // The file as it was read, not a part of the new one (a full disk
-      // takes no more than the file had).
-      WriteOver(out.Get(), look.bytes);
+      // takes no more than the file had); failing that, the new content
+      // stays beside it for the next start.
+      if (!WriteOver(out.Get(), look.bytes)) temporary.Keep();
       return ReplaceResult::kRefused;
     }
     m_known = content;
@@ -518,7 +516,7 @@ class Replacer {
   void TakeLateLines(int fd, const std::string& known) {
     const Lease lease = WaitForLease(fd, Clock::now() + kWriterWait);
     if (lease == Lease::kHeld) ReleaseLease(fd);
-    if (lease == Lease::kNone) Pause(kSettle, Clock::time_point::max());
+    if (lease == Lease::kNone) Pause(kSettle);
     // At least one long quiet while, even late in the replacement.
     const Clock::time_point deadline = std::max(m_settleDeadline, Clock::now() + 2 * kLongQuiet);
     Look look;
