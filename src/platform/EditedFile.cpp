@@ -240,11 +240,13 @@ class Replacer {
     }
   }
 
-  enum class Still { kYes, kChanged, kOut };
+  enum class Still { kYes, kChanged, kMoved, kOut };
 
   // The file open as fd keeps the inode state st for time (looked at every
-  // kPoll); kOut when stopped or when that would end past deadline.
-  Still HoldsStill(int fd, const struct stat& st, Clock::duration time, Clock::time_point deadline) const {
+  // kPoll), and, when path is given, the name; kOut when stopped or when
+  // that would end past deadline.
+  Still HoldsStill(int fd, const struct stat& st, const std::filesystem::path& path, Clock::duration time,
+                   Clock::time_point deadline) const {
     const Clock::time_point end = Clock::now() + time;
     if (end > deadline) return Still::kOut;
     for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
@@ -254,27 +256,33 @@ class Replacer {
       if (::fstat(fd, &stNow) != 0 || stNow.st_size != st.st_size || !SameTimes(stNow, st)) {
         return Still::kChanged;
       }
+      if (!path.empty() && (::lstat(path.c_str(), &stNow) != 0 || !SameFile(stNow, st))) return Still::kMoved;
     }
     return Stopped() ? Still::kOut : Still::kYes;
   }
 
-  enum class Settled { kYes, kBusy, kFailed };
+  enum class Settled { kYes, kBusy, kMoved, kFailed };
 
   // What the file open as fd holds once it has settled: at once when it
   // holds known (nobody has touched it since) or nothing is known; else
-  // once it has held still for a quiet while. With a lease just given (no
-  // writer has it open), only a file that looks half saved is waited for:
-  // any other writer is seen when it comes. kBusy when it kept changing up
-  // to deadline (look is then the last look at it).
-  Settled Settle(int fd, const std::optional<std::string>& known, bool bLeased, Clock::time_point deadline,
-                 Look& look) const {
+  // once it has held still for a quiet while. Without waiting when a lease
+  // was just given (bLeased: no writer has it open, and any other is seen
+  // when it comes) and the file does not look half saved, or when the file
+  // was renamed into place since the last round (bRenamedIn: an editor
+  // writes its file whole before it renames it, and waiting would only
+  // bring the replacement to the moment of its next save). kMoved when
+  // path, given, stops bearing the file meanwhile; kBusy when it kept
+  // changing up to deadline (look is then the last look at it).
+  Settled Settle(int fd, const std::optional<std::string>& known, bool bLeased, bool bRenamedIn,
+                 const std::filesystem::path& path, Clock::time_point deadline, Look& look) const {
     std::optional<Look> now = LookAt(fd, m_options.nMaxRead);
     if (!now) return Settled::kFailed;
     Settled settled = Settled::kYes;
-    while (known && now->bytes != *known) {
+    while (known && now->bytes != *known && !bRenamedIn) {
       const bool bHalfSaved = LooksHalfSaved(now->bytes, *known);
       if (bLeased && !bHalfSaved) break;
-      const Still still = HoldsStill(fd, now->st, bHalfSaved ? kLongQuiet : kQuiet, deadline);
+      const Still still = HoldsStill(fd, now->st, path, bHalfSaved ? kLongQuiet : kQuiet, deadline);
+      if (still == Still::kMoved) return Settled::kMoved;
       if (still == Still::kOut) {
         settled = Settled::kBusy;
         break;
@@ -312,10 +320,15 @@ class Replacer {
     Lease lease = WaitForLease(fd.Get(), m_writerDeadline);
     if (lease == Lease::kWriters) return ReplaceResult::kBusy;
     if (lease == Lease::kHeld) ReleaseLease(fd.Get());
+    // A file other than the one the last round read bears the name: it was
+    // renamed into place.
+    const bool bRenamedIn = m_lastRead && !SameFile(*m_lastRead, stOpen);
+    m_lastRead = stOpen;
     Look look;
-    switch (Settle(fd.Get(), m_known, lease == Lease::kHeld, m_settleDeadline, look)) {
+    switch (Settle(fd.Get(), m_known, lease == Lease::kHeld, bRenamedIn, target, m_settleDeadline, look)) {
       case Settled::kFailed: return ReplaceResult::kRefused;
       case Settled::kBusy: return ReplaceResult::kBusy;
+      case Settled::kMoved: return std::nullopt;
       case Settled::kYes: break;
     }
     const std::string& read = look.bytes;
@@ -520,7 +533,10 @@ class Replacer {
     // At least one long quiet while, even late in the replacement.
     const Clock::time_point deadline = std::max(m_settleDeadline, Clock::now() + 2 * kLongQuiet);
     Look look;
-    if (Settle(fd, known, lease == Lease::kHeld, deadline, look) == Settled::kFailed || look.bytes == known) return;
+    if (Settle(fd, known, lease == Lease::kHeld, false, {}, deadline, look) == Settled::kFailed ||
+        look.bytes == known) {
+      return;
+    }
     for (std::string& line : LinesAdded(known, look.bytes)) m_late.push_back(std::move(line));
   }
 
@@ -556,6 +572,8 @@ class Replacer {
   // What the file was last known to hold: the caller's, then each read's
   // and each write's.
   std::optional<std::string> m_known;
+  // The file the last round read.
+  std::optional<struct stat> m_lastRead;
   // Lines the file at the name must get, missing from m_lateBase.
   std::vector<std::string> m_late;
   std::string m_lateBase;

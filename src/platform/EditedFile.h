@@ -16,7 +16,8 @@
 //   changed since is taken once it has held still for a moment, and one
 //   emptied or shrunk since, or whose last line has no end yet (a save that
 //   has written a part of it), once it has held still for longer: an editor
-//   may truncate it and write it a good while later.
+//   may truncate it and write it a good while later. A file renamed into
+//   place during the replacement is taken at once: it was written whole.
 // - From before it reads until the name is taken, the replacement holds a
 //   read lease on the file (where the system gives one: the user's own
 //   file on a local file system). A lease is only given while nobody has
@@ -37,7 +38,10 @@
 //   undo the replacement starts again from a new read, and lines a writer
 //   put into the new file while it had the name are kept for it. Where the
 //   file system has no exchange, the new file is renamed over the file
-//   read right after the check.
+//   read right after the check: a file an editor renames over the name in
+//   the few microseconds between the two is replaced unread, a moment no
+//   rename can close there (moving the file aside first would leave the
+//   name without a file for that moment instead).
 // - Once the name is taken, the file read is looked at again, after any
 //   writer that still had it open has closed it and once it has settled:
 //   lines written into it meanwhile are added to the file that bears the

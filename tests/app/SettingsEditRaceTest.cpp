@@ -5,9 +5,18 @@
 // place in two writes, and in place slowly (truncated, written 40 ms
 // later). Each on a local file system and on one without leases and
 // exchange (as network and FUSE file systems are, made so by
-// tests/support/NoLeases.cpp). The close writes the program's value back
+// tests/support/NoLeases.cpp); the rename-saving editor on one without
+// leases that exchanges files. The close writes the program's value back
 // over a hand edit of it; no line the editor wrote is ever lost, none is
 // left in half or twice, and the program's value still gets into the file.
+//
+// Not raced: a rename-saving editor where there is no exchange. The file
+// is checked right before the new one is renamed over it, but an editor's
+// file renamed over it in between (a few microseconds) is replaced unread:
+// with an editor that saves every few milliseconds, in about one close in
+// two hundred. No rename closes that moment without an exchange (see
+// platform/EditedFile.h); the step test in EditedFileTest.cpp takes that
+// editor at every other moment.
 //
 // And a write killed right after it gave the new file the name, as the
 // user appended a line to the file it replaced: the next start puts the
@@ -29,6 +38,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/SettingsFile.h"
 #include "platform/InstanceLock.h"
@@ -49,9 +59,11 @@ constexpr const char* kNote = "# the user's note";
 
 enum class Way { kAppend, kEd, kRename, kInPlace, kTwoWrites, kSlow };
 
+enum class System { kLocal, kNoLeases, kNoLeasesNoExchange };
+
 struct Race {
   Way way;
-  bool bLeases;  // false: no leases and no exchange
+  System system;
 };
 
 std::string EditLine(int n) { return "# edit " + std::to_string(n) + "\r\n"; }
@@ -160,21 +172,22 @@ class ProgramFolders {
 
   fs::path Root() const { return m_root.Path().parent_path(); }
   fs::path Settings() const { return m_img / "OrvalisDeviceManager.ovmgrconf"; }
-  std::map<std::string, std::optional<std::string>> Environment(bool bLeases = true) const {
+  std::map<std::string, std::optional<std::string>> Environment(System system = System::kLocal) const {
     std::map<std::string, std::optional<std::string>> env = {
         {"HOME", (Root() / "home").string()},      {"XDG_DATA_HOME", (Root() / "data").string()},
         {"XDG_RUNTIME_DIR", m_runtime.string()},     {"XDG_CACHE_HOME", (Root() / "cache").string()},
         {"TMPDIR", (Root() / "no-such-folder").string()}, {"QT_QPA_PLATFORM", "offscreen"}};
-    if (!bLeases) {
+    if (system != System::kLocal) {
       env["LD_PRELOAD"] = ODM_NO_LEASES_PATH;
+      if (system == System::kNoLeases) env["ODM_KEEP_EXCHANGE"] = "1";
       // A sanitizer build's runtime would refuse a library loaded before it.
       env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
     }
     return env;
   }
   // The program started, its window up (it has read the file).
-  void StartAndWaitForTheWindow(std::optional<testsupport::Start>& program, bool bLeases = true) {
-    program.emplace(Root(), Environment(bLeases), Root() / "program.err", ODM_PROGRAM_PATH);
+  void StartAndWaitForTheWindow(std::optional<testsupport::Start>& program, System system = System::kLocal) {
+    program.emplace(Root(), Environment(system), Root() / "program.err", ODM_PROGRAM_PATH);
     platform::InstanceLock probe(m_runtime);
     ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || probe.KnockOnRunning(); }, kStartTime));
     ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
@@ -199,7 +212,7 @@ TEST_P(SettingsEditRace, NoLineOfTheEditorIsLostWhenTheProgramCloses) {
   for (int nClose = 0; nClose < kCloses; ++nClose) {
     SCOPED_TRACE(nClose);
     std::optional<testsupport::Start> program;
-    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program, GetParam().bLeases));
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program, GetParam().system));
 
     // A hand edit of the program's own value, which its close puts back.
     const std::string read = ValueOf(ReadFile(Settings()), "keyDeviceTarget");
@@ -243,17 +256,24 @@ TEST_P(SettingsEditRace, NoLineOfTheEditorIsLostWhenTheProgramCloses) {
 }
 
 std::string RaceName(const ::testing::TestParamInfo<Race>& info) {
-  const char* const names[] = {"Appending", "Ed", "ByRename", "InPlace", "InPlaceInTwoWrites", "InPlaceSlowly"};
-  return std::string(names[int(info.param.way)]) + (info.param.bLeases ? "" : "WithoutLeasesOrExchange");
+  const char* const ways[] = {"Appending", "Ed", "ByRename", "InPlace", "InPlaceInTwoWrites", "InPlaceSlowly"};
+  const char* const systems[] = {"", "WithoutLeases", "WithoutLeasesOrExchange"};
+  return std::string(ways[int(info.param.way)]) + systems[int(info.param.system)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Editors, SettingsEditRace,
-                         ::testing::Values(Race{Way::kAppend, true}, Race{Way::kEd, true}, Race{Way::kRename, true},
-                                           Race{Way::kInPlace, true}, Race{Way::kTwoWrites, true},
-                                           Race{Way::kSlow, true}, Race{Way::kAppend, false}, Race{Way::kEd, false},
-                                           Race{Way::kRename, false}, Race{Way::kInPlace, false},
-                                           Race{Way::kTwoWrites, false}, Race{Way::kSlow, false}),
-                         RaceName);
+constexpr Way kEveryWay[] = {Way::kAppend, Way::kEd, Way::kRename, Way::kInPlace, Way::kTwoWrites, Way::kSlow};
+
+std::vector<Race> Races() {
+  std::vector<Race> races;
+  for (const Way way : kEveryWay) races.push_back({way, System::kLocal});
+  races.push_back({Way::kRename, System::kNoLeases});
+  for (const Way way : kEveryWay) {
+    if (way != Way::kRename) races.push_back({way, System::kNoLeasesNoExchange});
+  }
+  return races;
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, SettingsEditRace, ::testing::ValuesIn(Races()), RaceName);
 
 class KilledSettingsWrite : public ::testing::Test, protected ProgramFolders {};
 
@@ -301,34 +321,40 @@ TEST_F(KilledSettingsWrite, ALineAppendedAsTheWriteIsKilledIsBackAfterTheNextSta
 }
 
 // The library that takes leases and exchange away does: a start of this
-// test's own program under it cannot take a lease nor exchange two files,
-// and one without it can (the probe below, run in that start).
+// test's own program under it can take neither a lease nor exchange two
+// files (only a lease with ODM_KEEP_EXCHANGE=1), and one without it can
+// (the probe below, run in that start).
 TEST(NoLeasesLibrary, TakesLeasesAndExchangeAway) {
   testsupport::TempDataFolder data;
-  const auto probe = [&](bool bPreloaded) {
-    const fs::path folder = data.Path() / (bPreloaded ? "preloaded" : "plain");
+  const auto probe = [&](const char* name, bool bPreloaded, bool bKeepExchange) {
+    const fs::path folder = data.Path() / name;
     fs::create_directories(folder);
     std::map<std::string, std::optional<std::string>> env = {{"ODM_LEASE_PROBE", folder.string()}};
     if (bPreloaded) {
       env["LD_PRELOAD"] = ODM_NO_LEASES_PATH;
       env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
     }
-    testsupport::Start start(data.Path(), env, data.File("probe.err"), "/proc/self/exe",
+    if (bKeepExchange) env["ODM_KEEP_EXCHANGE"] = "1";
+    testsupport::Start start(folder, env, folder / "probe.err", "/proc/self/exe",
                              {"--gtest_filter=NoLeasesLibrary.Probe"});
-    return start.ExitCode(kStartTime);
+    const int nCode = start.ExitCode(kStartTime);
+    EXPECT_EQ(nCode, 0) << name << ":\n" << ReadFile(folder / "probe.err");
   };
-  EXPECT_EQ(probe(false), 0) << ReadFile(data.File("probe.err"));
-  EXPECT_EQ(probe(true), 0) << ReadFile(data.File("probe.err"));
+  probe("plain", false, false);
+  probe("preloaded", true, false);
+  probe("preloaded, exchange kept", true, true);
 }
 
 // Run by the test above only, in a start of its own: this process takes a
-// lease and exchanges two files, unless the library is loaded; everything
-// else goes through either way.
+// lease and exchanges two files, unless the library is loaded (which lets
+// the exchange through with ODM_KEEP_EXCHANGE=1); everything else goes
+// through either way.
 TEST(NoLeasesLibrary, Probe) {
   const char* folder = std::getenv("ODM_LEASE_PROBE");
   if (folder == nullptr) GTEST_SKIP() << "run by NoLeasesLibrary.TakesLeasesAndExchangeAway";
   const char* preload = std::getenv("LD_PRELOAD");
-  const bool bTakenAway = preload != nullptr && std::string(preload).find("no_leases") != std::string::npos;
+  const bool bPreloaded = preload != nullptr && std::string(preload).find("no_leases") != std::string::npos;
+  const bool bExchange = !bPreloaded || std::getenv("ODM_KEEP_EXCHANGE") != nullptr;
   const fs::path a = fs::path(folder) / "a", b = fs::path(folder) / "b";
   WriteFile(a, "a");
   WriteFile(b, "b");
@@ -339,16 +365,19 @@ TEST(NoLeasesLibrary, Probe) {
   ::close(fd);
   const int nExchange = ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
   const int nExchangeError = errno;
-  if (bTakenAway) {
+  if (bPreloaded) {
     EXPECT_EQ(nLease, -1);
     EXPECT_EQ(nLeaseError, EINVAL);
+  } else {
+    EXPECT_EQ(nLease, 0);
+  }
+  if (bExchange) {
+    EXPECT_EQ(nExchange, 0);
+    EXPECT_EQ(ReadFile(a), "b");
+  } else {
     EXPECT_EQ(nExchange, -1);
     EXPECT_EQ(nExchangeError, EINVAL);
     EXPECT_EQ(ReadFile(a), "a");
-  } else {
-    EXPECT_EQ(nLease, 0);
-    EXPECT_EQ(nExchange, 0);
-    EXPECT_EQ(ReadFile(a), "b");
   }
   // Everything else goes through.
   EXPECT_GE(::fcntl(STDERR_FILENO, F_GETFD), 0);

@@ -2,12 +2,16 @@
 // every file system as many network and FUSE file systems are: one that
 // gives no leases and cannot exchange two files in a rename. F_SETLEASE
 // and renameat2 with RENAME_EXCHANGE fail with EINVAL, as such a file
-// system answers; every other call goes on to the C library.
+// system answers; with ODM_KEEP_EXCHANGE=1 in the environment, only
+// F_SETLEASE does (a file system that exchanges files but gives no
+// leases). Every other call goes on to the C library.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 namespace {
 
@@ -54,7 +58,8 @@ int fcntl64(int fd, int cmd, ...) {
 }
 
 int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpath, unsigned int flags) {
-  if ((flags & RENAME_EXCHANGE) != 0) {
+  const char* keep = ::getenv("ODM_KEEP_EXCHANGE");
+  if ((flags & RENAME_EXCHANGE) != 0 && (keep == nullptr || ::strcmp(keep, "1") != 0)) {
     errno = EINVAL;
     return -1;
   }
