@@ -24,7 +24,7 @@ constexpr std::chrono::milliseconds kSettingsRetry{2000};
 // it): longer than a write takes that waits for another program's save to
 // end (platform/EditedFile.h), short enough for a logout. A write still
 // under way then is stopped, leaving the file as it is.
-constexpr std::chrono::milliseconds kSettingsCloseWait{2000};
+constexpr std::chrono::milliseconds kSettingsCloseWait{3000};
 
 class SettingsWriter {
  public:

@@ -32,13 +32,14 @@ constexpr int kMostRounds = 50;
 constexpr auto kWriterWait = std::chrono::milliseconds(250);
 // How long a file caught in the middle of a save is waited for, in all,
 // until it has settled.
-constexpr auto kSettleWait = std::chrono::milliseconds(1000);
+constexpr auto kSettleWait = std::chrono::milliseconds(1500);
 // How long a file that changed since it was last known must hold still to
 // be taken as saved; one that looks half saved (emptied, shrunk, its last
 // line without an end), longer: an editor may truncate it and write it a
-// good while later.
+// good while later, on a busy machine or over a network. The file read
+// that looked so is watched as long again once it has lost its name.
 constexpr auto kQuiet = std::chrono::milliseconds(20);
-constexpr auto kLongQuiet = std::chrono::milliseconds(200);
+constexpr auto kLongQuiet = std::chrono::milliseconds(500);
 // Without a lease: a writer that was opening the file just as it lost its
 // name (its path looked up before, its opening not yet through) has come by
 // then, and is seen.
@@ -333,6 +334,7 @@ class Replacer {
     }
     const std::string& read = look.bytes;
     const struct stat& stRead = look.st;
+    m_bReadHalfSaved = m_known && LooksHalfSaved(read, *m_known);
     m_known = read;
     LateAgainst(read);
     Step(ReplaceStep::kRead);
@@ -518,25 +520,31 @@ class Replacer {
     m_lateBase = content;
     Held(content);
     Step(ReplaceStep::kCommitted);
-    TakeLateLines(fd, read);
+    TakeLateLines(fd, read, m_bReadHalfSaved);
     if (m_late.empty()) return ReplaceResult::kReplaced;
     return std::nullopt;
   }
 
   // The lines of the file open as fd that known does not hold, for the
   // next round; read once no writer has it open (with a lease) and once it
-  // has settled.
-  void TakeLateLines(int fd, const std::string& known) {
+  // has settled. bWatch: known looked half saved when it was read, a save
+  // that may still be written into the file: unless a lease shows that
+  // nobody has it open, the file is watched for a long quiet while first.
+  void TakeLateLines(int fd, const std::string& known, bool bWatch = false) {
     const Lease lease = WaitForLease(fd, Clock::now() + kWriterWait);
     if (lease == Lease::kHeld) ReleaseLease(fd);
     if (lease == Lease::kNone) Pause(kSettle);
     // At least one long quiet while, even late in the replacement.
     const Clock::time_point deadline = std::max(m_settleDeadline, Clock::now() + 2 * kLongQuiet);
     Look look;
-    if (Settle(fd, known, lease == Lease::kHeld, false, {}, deadline, look) == Settled::kFailed ||
-        look.bytes == known) {
-      return;
+    if (Settle(fd, known, lease == Lease::kHeld, false, {}, deadline, look) == Settled::kFailed) return;
+    // A save that had emptied the file before it was read may only now be
+    // written into it.
+    if (look.bytes == known && bWatch && lease != Lease::kHeld &&
+        HoldsStill(fd, look.st, {}, kLongQuiet, deadline) == Still::kChanged) {
+      if (Settle(fd, known, false, false, {}, deadline, look) == Settled::kFailed) return;
     }
+    if (look.bytes == known) return;
     for (std::string& line : LinesAdded(known, look.bytes)) m_late.push_back(std::move(line));
   }
 
@@ -572,8 +580,9 @@ class Replacer {
   // What the file was last known to hold: the caller's, then each read's
   // and each write's.
   std::optional<std::string> m_known;
-  // The file the last round read.
+  // The file the last round read, and whether it looked half saved then.
   std::optional<struct stat> m_lastRead;
+  bool m_bReadHalfSaved = false;
   // Lines the file at the name must get, missing from m_lateBase.
   std::vector<std::string> m_late;
   std::string m_lateBase;

@@ -16,8 +16,10 @@
 //   changed since is taken once it has held still for a moment, and one
 //   emptied or shrunk since, or whose last line has no end yet (a save that
 //   has written a part of it), once it has held still for longer: an editor
-//   may truncate it and write it a good while later. A file renamed into
-//   place during the replacement is taken at once: it was written whole.
+//   may truncate it and write it a good while later (such a file, once it
+//   has lost its name, is watched as long again for that write). A file
+//   renamed into place during the replacement is taken at once: it was
+//   written whole.
 // - From before it reads until the name is taken, the replacement holds a
 //   read lease on the file (where the system gives one: the user's own
 //   file on a local file system). A lease is only given while nobody has
@@ -48,9 +50,10 @@
 //   name. A line added that repeats a line of the file is added too.
 //
 // A replacement that keeps meeting changes gives up after a few rounds (a
-// second at most, beyond the first few; a writer that keeps the file open
-// is waited for a quarter of a second) and leaves the file as it is; lines
-// it took from a file that lost its name are then added at the file's end.
+// second and a half at most, beyond the first few; a writer that keeps the
+// file open is waited for a quarter of a second) and leaves the file as it
+// is; lines it took from a file that lost its name are then added at the
+// file's end.
 //
 // A file at the end of symbolic links is replaced where it is, in its own
 // folder, and the links stay links. The new file has the old one's owner

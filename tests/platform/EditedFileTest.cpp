@@ -378,6 +378,39 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
   }
 }
 
+// A save in place that keeps the file empty longer than the replacement
+// waits for it to settle (700 ms, on a busy machine or over a network): the
+// empty file is taken as the user's, and the file it replaced is watched as
+// long again, so that the save written into it then is not lost. With a
+// lease, the writer that has the file open holds the replacement up.
+TEST(EditedFile, ASaveLongerThanTheWaitIsTakenFromTheFileReplaced) {
+  for (const FileSystem& system : kFileSystems) {
+    SCOPED_TRACE(system.name);
+    testsupport::TempDataFolder data;
+    const fs::path file = data.File("edited.conf");
+    const std::string known = "# first\nprogram=1\n";
+    const std::string saved = known + "# saved late\n";
+    WriteFile(file, known);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::thread rest([&] {
+      std::this_thread::sleep_for(700ms);
+      EXPECT_EQ(::write(fd, saved.data(), saved.size()), ssize_t(saved.size()));
+      ::close(fd);
+    });
+    platform::ReplaceOptions options;
+    options.known = known;
+    options.bLeases = system.bLeases;
+    options.bExchange = system.bExchange;
+    const ReplaceResult result = platform::ReplaceEditedFile(file, Make, options);
+    rest.join();
+    const std::string text = ReadFile(file);
+    for (const char* line : {"# first", "# saved late"}) EXPECT_TRUE(HasLine(text, line)) << line << ":\n" << text;
+    EXPECT_EQ(result, system.bLeases ? ReplaceResult::kBusy : ReplaceResult::kReplaced);
+    if (result == ReplaceResult::kReplaced) EXPECT_TRUE(HasLine(text, kOwnLine)) << text;
+  }
+}
+
 // An editor that saves twice in place as the name is taken: its first save
 // goes into the file read, which loses its name, its second (of the same
 // text) into the new file. Its line, found late in the first, is in the
