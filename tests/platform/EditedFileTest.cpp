@@ -329,7 +329,11 @@ TEST(EditedFile, NoLineOfAnEditorIsLostAtAnyStep) {
 // replacement builds on the save once it has ended, on every file system:
 // with a lease it waits for the writer to close the file, without one
 // until the file has settled. Nothing is built on a part of the save,
-// nothing of it is lost and no half line is left.
+// nothing of it is lost and no half line is left. A save that keeps the
+// file empty longer than that wait (on a busy machine, over a network):
+// without a lease the empty file is taken as the user's, and the file it
+// replaced is watched as long again, so that the save written into it is
+// not lost; with one, the writer holds the replacement up.
 TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
   const std::string known = "# first\nprogram=1\n";
   const std::string note = "# a note the user added, longer than the file was\n";
@@ -339,10 +343,12 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
     const char* name;
     std::size_t nFirst;  // bytes written at once
     std::chrono::milliseconds rest;  // when the rest is written
+    bool bLonger;  // than the replacement waits
   } saves[] = {
-      {"truncated, written 40 ms later", 0, 40ms},
-      {"written in two parts 40 ms apart, the first cut in a line", known.size() + note.size() + 22, 40ms},
-      {"written in two parts 2 ms apart, the first of whole lines", known.size() + note.size(), 2ms},
+      {"truncated, written 40 ms later", 0, 40ms, false},
+      {"written in two parts 40 ms apart, the first cut in a line", known.size() + note.size() + 22, 40ms, false},
+      {"written in two parts 2 ms apart, the first of whole lines", known.size() + note.size(), 2ms, false},
+      {"truncated, written 700 ms later", 0, 700ms, true},
   };
   for (const FileSystem& system : kFileSystems) {
     for (const auto& save : saves) {
@@ -370,44 +376,21 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
       };
       const ReplaceResult result = platform::ReplaceEditedFile(file, make, options);
       rest.join();
-      EXPECT_EQ(result, ReplaceResult::kReplaced);
-      EXPECT_EQ(ReadFile(file), "# first\n" + note + server + kOwnLine + "\n");
-      EXPECT_EQ(builtOn, std::vector<std::string>{saved}) << "built on a part of the save";
+      const std::string text = ReadFile(file);
       EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"edited.conf"});
+      if (save.bLonger) {
+        for (const char* line : {"# first", "# a note the user added, longer than the file was",
+                                 "keyServerBase=https://mirror.example.org/"}) {
+          EXPECT_TRUE(HasLine(text, line)) << line << ":\n" << text;
+        }
+        EXPECT_EQ(result, system.bLeases ? ReplaceResult::kBusy : ReplaceResult::kReplaced);
+        if (result == ReplaceResult::kReplaced) EXPECT_TRUE(HasLine(text, kOwnLine)) << text;
+        continue;
+      }
+      EXPECT_EQ(result, ReplaceResult::kReplaced);
+      EXPECT_EQ(text, "# first\n" + note + server + kOwnLine + "\n");
+      EXPECT_EQ(builtOn, std::vector<std::string>{saved}) << "built on a part of the save";
     }
-  }
-}
-
-// A save in place that keeps the file empty longer than the replacement
-// waits for it to settle (700 ms, on a busy machine or over a network): the
-// empty file is taken as the user's, and the file it replaced is watched as
-// long again, so that the save written into it then is not lost. With a
-// lease, the writer that has the file open holds the replacement up.
-TEST(EditedFile, ASaveLongerThanTheWaitIsTakenFromTheFileReplaced) {
-  for (const FileSystem& system : kFileSystems) {
-    SCOPED_TRACE(system.name);
-    testsupport::TempDataFolder data;
-    const fs::path file = data.File("edited.conf");
-    const std::string known = "# first\nprogram=1\n";
-    const std::string saved = known + "# saved late\n";
-    WriteFile(file, known);
-    const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    std::thread rest([&] {
-      std::this_thread::sleep_for(700ms);
-      EXPECT_EQ(::write(fd, saved.data(), saved.size()), ssize_t(saved.size()));
-      ::close(fd);
-    });
-    platform::ReplaceOptions options;
-    options.known = known;
-    options.bLeases = system.bLeases;
-    options.bExchange = system.bExchange;
-    const ReplaceResult result = platform::ReplaceEditedFile(file, Make, options);
-    rest.join();
-    const std::string text = ReadFile(file);
-    for (const char* line : {"# first", "# saved late"}) EXPECT_TRUE(HasLine(text, line)) << line << ":\n" << text;
-    EXPECT_EQ(result, system.bLeases ? ReplaceResult::kBusy : ReplaceResult::kReplaced);
-    if (result == ReplaceResult::kReplaced) EXPECT_TRUE(HasLine(text, kOwnLine)) << text;
   }
 }
 
