@@ -5,6 +5,7 @@
 
 #include "app/CloseOnSignals.h"
 #include "app/RaiseOnKnock.h"
+#include "app/SettingsFile.h"
 #include "app/UpdaterDlg.h"
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
@@ -61,7 +62,10 @@ int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare, const std::f
                  "archives or downloads in this run.\n");
   } else if (lock.HoldsDataFolder()) {
     // The only program that uses the data folder: whatever temporary files
-    // lie there were left by one that was killed while it wrote.
+    // lie there were left by one that was killed while it wrote. Lines the
+    // user wrote into the settings file as a write of it was killed are in
+    // one of them: they go back into the file first.
+    RestoreSettingsLinesOfKilledWrites(SettingsFilePath());
     platform::RemoveLeftoverTemporaryFiles();
   }
   CUpdaterDlg dlg;

@@ -80,6 +80,18 @@ bool IsCleanUtf8(std::string_view s) { return s.find('\0') == std::string_view::
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
+// The keys the program writes its values under while it runs, and its
+// version stamp.
+constexpr std::string_view kOwnKeys[] = {kKeyManagerVersion,         kKeyManagerLanguage, kKeyApplyToFirmwareLanguage,
+                                         kKeyDeviceTarget,           kKeyFirmwareLanguage, kKeyCurrentPath};
+
+bool IsOwnKeyLine(std::string_view line) {
+  const size_t q = line.find('=');
+  if (q == std::string_view::npos) return false;
+  const std::string_view key = TrimBlanks(line.substr(0, q));
+  return std::find(std::begin(kOwnKeys), std::end(kOwnKeys), key) != std::end(kOwnKeys);
+}
+
 // True when the line was one of the program's keys with a usable value.
 bool ApplyLine(std::string_view line, ManagerSettings& st) {
   if (!IsCleanUtf8(line)) return false;
@@ -263,15 +275,15 @@ ManagerSettings OwnValuesAsWritten(const ManagerSettings& own) {
   return read;
 }
 
+}  // namespace
+
 bool SameOwnValues(const ManagerSettings& a, const ManagerSettings& b) {
   return a.nLanguage == b.nLanguage && a.bApplyToFirmwareLanguage == b.bApplyToFirmwareLanguage &&
          a.nDeviceTarget == b.nDeviceTarget && a.strFirmwareLanguage == b.strFirmwareLanguage &&
          a.strCurrentPath == b.strCurrentPath;
 }
 
-}  // namespace
-
-bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st) {
+bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st, std::string* pText) {
   // Nothing but a plain file is read: a FIFO in its place would keep the
   // start waiting.
   const int fd = platform::OpenPlainFile(path);
@@ -280,6 +292,7 @@ bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st) {
   const bool bRead = platform::ReadUpTo(fd, kMaxSettingsFileSize + 1, bytes);
   ::close(fd);
   if (!bRead) return false;
+  if (pText != nullptr) *pText = bytes;
   ParseSettingsBytes(std::move(bytes), st);
   return true;
 }
@@ -298,7 +311,8 @@ bool WriteSettingsFile(const std::filesystem::path& path, const ManagerSettings&
   return platform::WriteFileAtomically(path, text);
 }
 
-bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings& own, ManagerSettings* pWritten) {
+bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings& own, ManagerSettings* pWritten,
+                        const platform::ReplaceOptions& base) {
   if (path.empty()) return false;
   std::error_code ec;
   const std::filesystem::path folder = path.parent_path();
@@ -309,12 +323,11 @@ bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings
   const auto make = [&](const std::optional<std::string>& now, const std::vector<std::string>& lateLines) {
     ManagerSettings file;
     if (now) ParseSettingsBytes(*now, file);
-    // Lines a writer put into the file this write took the name from: in
-    // the file from now on, unless they are there already.
-    std::string late;
-    for (const std::string& line : lateLines) late += line + "\n";
+    // Lines a writer put into the file this write took the name from, that
+    // the file does not hold: in the file from now on, a line that repeats
+    // one of the file's too.
     std::string added;
-    for (const std::string& line : platform::LinesAdded(now.value_or(std::string()), late)) added += line + "\n";
+    for (const std::string& line : lateLines) added += line + "\n";
     if (now && added.empty() && SameOwnValues(file, ownAsWritten)) {
       // Nothing of the program's to write: the file stays as the user has it.
       made = std::move(file);
@@ -333,11 +346,17 @@ bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings
     made = std::move(settings);
     return platform::Replacement{platform::Replacement::Kind::kWrite, std::move(text)};
   };
-  platform::ReplaceOptions options;
+  platform::ReplaceOptions options = base;
   options.nMaxRead = kMaxSettingsFileSize + 1;
   options.lineEnd = "\r\n";
   const platform::ReplaceResult result = platform::ReplaceEditedFile(path, make, options);
   if (result != platform::ReplaceResult::kReplaced && result != platform::ReplaceResult::kKept) return false;
   if (pWritten != nullptr) *pWritten = std::move(made);
   return true;
+}
+
+int RestoreSettingsLinesOfKilledWrites(const std::filesystem::path& path) {
+  if (path.empty()) return 0;
+  return platform::RestoreFromTemporaryFiles(
+      path, [](std::string_view line) { return !IsOwnKeyLine(line); }, kMaxSettingsFileSize + 1, "\r\n");
 }

@@ -46,6 +46,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/EditedFile.h"
+
 // The update server's base address used when the settings file names none.
 extern const char* const kDefaultServerBase;
 
@@ -104,8 +106,14 @@ std::string FormatSettingsText(const ManagerSettings& settings);
 // with settings untouched, when the file is missing, unreadable or no plain
 // file (a FIFO or a device in its place is not waited on). Of a file larger
 // than kMaxSettingsFileSize, the whole lines in its first
-// kMaxSettingsFileSize bytes are read, and bFileTooLarge is set.
-bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& settings);
+// kMaxSettingsFileSize bytes are read, and bFileTooLarge is set. *pText,
+// when given, is set to the bytes read (what a later write knows the file
+// to hold).
+bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& settings, std::string* pText = nullptr);
+
+// The values of the keys the program changes while it runs (language,
+// voice-prompt choice, target, voice-prompt language, folder) are the same.
+bool SameOwnValues(const ManagerSettings& a, const ManagerSettings& b);
 
 // The program's write of its own values: the six keys it changes while it
 // runs (language, voice-prompt choice, target, voice-prompt language,
@@ -120,15 +128,28 @@ bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& settin
 // is replaced where it is, with its owner and permissions. A missing file
 // is made, and so is the data folder.
 //
+// options: what the program last read from the file or wrote into it
+// (known; pHeld is set to what the file holds after a write that succeeds),
+// how the write is stopped, and the seams of the tests; its read bound and
+// line end are the settings file's.
+//
 // True when the file holds own's values (*pWritten, when given, then holds
 // the settings as the file has them). False, with the file left as it is,
 // when it cannot be read (something else in its place, not permitted), may
 // not be written (read-only) or cannot be (its folder read-only or full, a
 // file too large to be rewritten whole, a written form too large), or kept
 // changing or stayed open for writing by another program through the
-// write's tries.
+// write's tries, or the write was stopped.
 bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings& own,
-                        ManagerSettings* pWritten = nullptr);
+                        ManagerSettings* pWritten = nullptr, const platform::ReplaceOptions& options = {});
+
+// At the program's start, before the data folder's temporary files are
+// removed: lines that a write of the file killed in its middle left in a
+// temporary file beside it, and that the file does not hold, go back into
+// it (platform::RestoreFromTemporaryFiles); the lines of the program's own
+// keys do not, the file holding the values it last wrote. Returns how many
+// lines went back (-1: they could not).
+int RestoreSettingsLinesOfKilledWrites(const std::filesystem::path& path);
 
 // Replaces the file with settings: written to a temporary file in the same
 // folder (created when missing), flushed, then renamed over the old file, so

@@ -102,10 +102,15 @@ CUpdaterDlg::CUpdaterDlg(QWidget* parent) : QDialog(parent), m_strServerBase(kDe
   CreateControls();
   InstallSkin();
   m_hIcon = ApplicationIcon();
+  // The writer's thread tells the window through its event queue.
+  m_pSettingsWriter = std::make_unique<SettingsWriter>([this](const SettingsWriter::Outcome& outcome) {
+    QMetaObject::invokeMethod(this, [this, outcome] { OnSettingsWritten(outcome); }, Qt::QueuedConnection);
+  });
 }
 
 CUpdaterDlg::~CUpdaterDlg() {
   qApp->removeEventFilter(this);
+  m_pSettingsWriter->Close(kSettingsCloseWait);
   // No firmware thread may outlive the pages and the job records it uses.
   m_dlgFirmwareUpdate.StopThreads();
   m_dlgFirmwareRestore.StopThreads();
@@ -215,8 +220,6 @@ void CUpdaterDlg::CreateControls() {
   }
   auto command = [this](QPushButton* b, void (CUpdaterDlg::*handler)()) {
     connect(b, &QPushButton::clicked, this, [this, handler] {
-      // The user has had the settings notice in front of them.
-      if (m_settingsNotice == SettingsNotice::Shown) m_settingsNotice = SettingsNotice::Told;
       // A click toggles a step button: the step of the page shown stays the
       // one pushed, also while a question the command asks is open.
       ApplyPushedStep();
@@ -446,6 +449,8 @@ void CUpdaterDlg::LoadSettings() {
   m_nUsbStatus = 0;
   m_bBusy = 0;
   m_bStatusOk = 1;
+  m_bStatusError = false;
+  m_bSettingsUnsaved = false;
   m_progress->hide();
   m_progress->setRange(0, 100 * kProgressBarSteps);
   m_progress->setValue(0);
@@ -455,7 +460,9 @@ void CUpdaterDlg::LoadSettings() {
   m_staticPercent->hide();
 
   ManagerSettings settings;
-  ReadSettingsFile(SettingsFilePath(), settings);
+  std::string text;
+  const bool bRead = ReadSettingsFile(SettingsFilePath(), settings, &text);
+  m_pSettingsWriter->SetKnownText(bRead ? std::optional<std::string>(std::move(text)) : std::nullopt);
   m_savedSettings = settings;
   m_strManagerVersion = settings.strManagerVersion;
   m_nLanguage = settings.nLanguage;
@@ -472,13 +479,16 @@ void CUpdaterDlg::LoadSettings() {
 int CUpdaterDlg::SaveSettings() {
   if (m_bBusy || m_bSubPageListOpen) return 0;
   CloseHidHandles();
-  WriteCurrentSettings();
+  // Written also when the values are those last written: a hand edit of one
+  // of them goes back. The close waits for this write (and one under way),
+  // at most kSettingsCloseWait.
+  m_pSettingsWriter->Write(SettingsFilePath(), OwnSettings(), true);
+  m_pSettingsWriter->Finish(kSettingsCloseWait);
   return 1;
 }
 
-ManagerSettings CUpdaterDlg::CurrentSettings() const {
-  // The file as last read or written, with the values the window keeps.
-  ManagerSettings settings = m_savedSettings;
+ManagerSettings CUpdaterDlg::OwnSettings() const {
+  ManagerSettings settings;
   settings.nLanguage = m_nLanguage;
   settings.bApplyToFirmwareLanguage = m_bApplyToFirmwareLanguage;
   settings.nDeviceTarget = m_nDeviceTarget;
@@ -487,28 +497,21 @@ ManagerSettings CUpdaterDlg::CurrentSettings() const {
   return settings;
 }
 
-void CUpdaterDlg::WriteCurrentSettings() {
-  // The other lines go back as the file holds them now: the user may have
-  // added one since.
-  ManagerSettings written;
-  if (UpdateSettingsFile(SettingsFilePath(), CurrentSettings(), &written)) {
-    m_savedSettings = std::move(written);
-  } else if (m_settingsNotice == SettingsNotice::None) {
-    ShowSettingsNotice();
-  }
+void CUpdaterDlg::OnSettingsWritten(const SettingsWriter::Outcome& outcome) {
+  m_bSettingsUnsaved = !outcome.bSaved;
+  if (outcome.bSaved) m_savedSettings = outcome.settings;
+  RefreshSettingsNotice();
 }
 
-void CUpdaterDlg::ShowSettingsNotice() {
-  // Not while an operation runs or a box asks the user (what is shown then
-  // is soon replaced): the change is written again at the next refresh,
-  // and told then.
+bool CUpdaterDlg::IsSettingsNoticeDue() const {
+  // A wait for the update server is no operation: its status stays.
+  if (!m_bSettingsUnsaved || (m_bBusy && !IsWaitingForServer())) return false;
   const QWidget* modal = QApplication::activeModalWidget();
-  if (m_bBusy || (modal != nullptr && modal != this)) {
-    m_settingsNotice = SettingsNotice::None;
-    return;
-  }
-  m_settingsNotice = SettingsNotice::Shown;
-  ShowStatus(GetStatusText(), true);
+  return modal == nullptr || modal == this;
+}
+
+void CUpdaterDlg::RefreshSettingsNotice() {
+  if (IsSettingsNoticeDue() != m_bSettingsNoticeShown) RenderStatus();
 }
 
 void CUpdaterDlg::ExplainChipWritesNotEnabled() {
@@ -519,8 +522,10 @@ void CUpdaterDlg::ExplainChipWritesNotEnabled() {
 }
 
 void CUpdaterDlg::SaveSettingsOnChange() {
-  const ManagerSettings settings = CurrentSettings();
-  if (FormatSettingsText(settings) != FormatSettingsText(m_savedSettings)) WriteCurrentSettings();
+  // The other lines go back as the file holds them at the write: the user
+  // may have added one since.
+  const ManagerSettings own = OwnSettings();
+  if (!SameOwnValues(own, m_savedSettings)) m_pSettingsWriter->Write(SettingsFilePath(), own);
 }
 
 void CUpdaterDlg::CloseHidHandles() {
@@ -997,6 +1002,7 @@ void CUpdaterDlg::UpdateUI() {
   // Every change of shared state ends here: a value of the settings file
   // that changed is written at once, not only when the window closes.
   SaveSettingsOnChange();
+  RefreshSettingsNotice();
 }
 
 void CUpdaterDlg::UpdateStepCaptions() {
@@ -1237,20 +1243,27 @@ std::string CUpdaterDlg::StatusWithNotice(const std::string& strText) const {
   // In the language shown, on lines of their own after the status, which
   // is then closed as a sentence; the stored texts stay as they were given.
   // The close that waits for an operation: until the window closes. The
-  // settings file cannot be saved: until the user's next command.
+  // settings file cannot be saved: until a write succeeds.
   std::string notes;
   const auto addNote = [&notes](const std::string& line) { notes = notes.empty() ? line : notes + "\n" + line; };
   if (m_bCloseWaits) addNote(GetStrClosesAfterOperation(m_nLanguage));
-  if (m_settingsNotice == SettingsNotice::Shown) addNote(GetStrSettingsNotSaved(m_nLanguage));
+  if (m_bSettingsNoticeShown) addNote(GetStrSettingsNotSaved(m_nLanguage));
   if (notes.empty()) return strText;
   return strText.empty() ? notes : CloseLineAboveNotes(strText, m_nLanguage) + "\n" + notes;
 }
 
 void CUpdaterDlg::ShowStatus(const std::string& strText, bool bError) {
-  m_bStatusOk = bError || m_settingsNotice == SettingsNotice::Shown ? 0 : 1;
+  m_strStatusShown = strText;
+  m_bStatusError = bError;
+  RenderStatus();
+}
+
+void CUpdaterDlg::RenderStatus() {
+  m_bSettingsNoticeShown = IsSettingsNoticeDue();
+  m_bStatusOk = m_bStatusError || m_bSettingsNoticeShown ? 0 : 1;
   m_staticStatusBox->clear();
   ApplyStatusColour();
-  m_staticStatus->setText(Q(KeepCodesTogether(StatusWithNotice(strText))));
+  m_staticStatus->setText(Q(KeepCodesTogether(StatusWithNotice(m_strStatusShown))));
 }
 
 void CUpdaterDlg::RefreshPageStatus() {
@@ -1276,7 +1289,6 @@ void CUpdaterDlg::RefreshPageStatus() {
 }
 
 void CUpdaterDlg::RedisplayStatus() {
-  m_staticStatusBox->clear();
-  ApplyStatusColour();
-  m_staticStatus->setText(Q(KeepCodesTogether(StatusWithNotice(GetStatusText()))));
+  m_strStatusShown = GetStatusText();
+  RenderStatus();
 }

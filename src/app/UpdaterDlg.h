@@ -24,6 +24,7 @@
 #include "app/DialogDeviceSelection.h"
 #include "app/DialogMessageBox.h"
 #include "app/SettingsFile.h"
+#include "app/SettingsWriter.h"
 #include "app/WindowView.h"
 #include "device/DeviceProfile.h"
 #include "firmware/ui/DialogFirmwareUpdate.h"
@@ -186,10 +187,12 @@ class CUpdaterDlg : public QDialog {
   void LoadSettings();
   // 0 when refused (busy, or the sub-page list open); otherwise closes the
   // HID handles, rewrites the settings file and returns 1 (also when the
-  // file could not be written).
+  // file could not be written). The close's write: it waits for the file's
+  // writer, at most kSettingsCloseWait (the window is hidden by then).
   int SaveSettings();
-  // Writes the settings file when one of its values differs from what was
-  // last read or written (called with every refresh of the window).
+  // Hands the values over to the settings file's writer when one of them
+  // differs from what was last read or written (called with every refresh
+  // of the window); the writer writes them on its own thread.
   void SaveSettingsOnChange();
   void CloseHidHandles();
   void ResetHidHandles();
@@ -297,6 +300,8 @@ class CUpdaterDlg : public QDialog {
   void RefreshPageStatus();
   // Shows the stored status again in the current language, colour kept.
   void RedisplayStatus();
+  // Shows m_strStatusShown with its colour and the notes due.
+  void RenderStatus();
 
   // Dialog-unit geometry of the window template (Arial 10).
   static QRect DialogRect(int x, int y, int cx, int cy);
@@ -312,6 +317,8 @@ class CUpdaterDlg : public QDialog {
 
   // The start timer (id 1, 100 ms, once), exposed for tests.
   QTimer* StartTimer() const { return m_pStartTimer; }
+  // The settings file's writer, exposed for tests.
+  SettingsWriter& SettingsFileWriter() { return *m_pSettingsWriter; }
 
  public:
   // Esc and the dialog's own reject/accept paths map to OnCancel and OnOK.
@@ -391,17 +398,25 @@ class CUpdaterDlg : public QDialog {
   // The settings as last read from or written to the file, with the file's
   // lines the program does not use.
   ManagerSettings m_savedSettings;
-  // m_savedSettings with the values the window keeps (those it writes).
-  ManagerSettings CurrentSettings() const;
-  void WriteCurrentSettings();
-  // The user is told, once in a run, that the settings file cannot be
-  // saved and what is not kept: on a line of its own after the status, in
-  // the error colour. Shown at a failed write while no operation runs and no
-  // box is open, and kept after every status shown until the user's next
-  // command.
-  enum class SettingsNotice { None, Shown, Told };
-  SettingsNotice m_settingsNotice = SettingsNotice::None;
-  void ShowSettingsNotice();
+  // The values the window keeps (those it writes), alone.
+  ManagerSettings OwnSettings() const;
+  // Writes the settings file off the window's thread; what it did comes
+  // back to OnSettingsWritten.
+  std::unique_ptr<SettingsWriter> m_pSettingsWriter;
+  void OnSettingsWritten(const SettingsWriter::Outcome& outcome);
+  // The settings file could not be saved, and no write has been since.
+  bool m_bSettingsUnsaved = false;
+  // The user is told that the settings file cannot be saved and what is
+  // not kept: on a line of its own after the status, in the error colour,
+  // for as long as it stands. Not while an operation runs or a box is open
+  // (the status then is soon replaced): at the first refresh after them.
+  bool IsSettingsNoticeDue() const;
+  bool m_bSettingsNoticeShown = false;  // the status shown has it
+  // Shows the status again when the notice comes or goes.
+  void RefreshSettingsNotice();
+  // The status last shown, as it was given.
+  std::string m_strStatusShown;
+  bool m_bStatusError = false;
   // A status text as the status line shows it: with what the close waits
   // for and the settings notice, each on a line of its own, after it while
   // they are told.

@@ -43,6 +43,11 @@ std::string TemporaryPrefix(const std::filesystem::path& target) {
   return "." + target.filename().string() + std::string(kTemporaryMark);
 }
 
+// A temporary file's name that begins with prefix (TemporaryPrefix).
+bool HasTemporaryPrefix(std::string_view name, const std::string& prefix) {
+  return name.size() == prefix.size() + kSuffixLength && name.starts_with(prefix);
+}
+
 // Removes the plain files in folder (not in its subfolders) with the names of
 // temporary files, those of one target when prefix is not empty.
 int RemoveTemporaryFilesIf(const std::filesystem::path& folder, const std::string& prefix) {
@@ -54,10 +59,7 @@ int RemoveTemporaryFilesIf(const std::filesystem::path& folder, const std::strin
   for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     const std::string name = it->path().filename().string();
-    if (!IsTemporaryFileName(name)) continue;
-    if (!prefix.empty() && (name.size() != prefix.size() + kSuffixLength || name.compare(0, prefix.size(), prefix) != 0)) {
-      continue;
-    }
+    if (!IsTemporaryFileName(name) || (!prefix.empty() && !HasTemporaryPrefix(name, prefix))) continue;
     std::error_code typeError;
     if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
     if (::unlink(it->path().c_str()) == 0) ++nRemoved;
@@ -108,6 +110,10 @@ bool IsTemporaryFileName(std::string_view name) {
     if (!IsSuffixLetter(c)) return false;
   }
   return name.substr(name.size() - kSuffixLength - kTemporaryMark.size(), kTemporaryMark.size()) == kTemporaryMark;
+}
+
+bool IsTemporaryFileOf(std::string_view name, const std::filesystem::path& target) {
+  return target.has_filename() && IsTemporaryFileName(name) && HasTemporaryPrefix(name, TemporaryPrefix(target));
 }
 
 int RemoveTemporaryFiles(const std::filesystem::path& folder) { return RemoveTemporaryFilesIf(folder, {}); }

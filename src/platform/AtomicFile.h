@@ -38,6 +38,10 @@ bool WriteAllBytes(int fd, std::string_view bytes);
 // True for the name of a temporary file made by CreateTemporaryFile.
 bool IsTemporaryFileName(std::string_view name);
 
+// True for the name of a temporary file CreateTemporaryFile makes for
+// target (not for any other file).
+bool IsTemporaryFileOf(std::string_view name, const std::filesystem::path& target);
+
 // Removes the temporary files in folder (not in its subfolders); only plain
 // files are touched. Returns how many were removed.
 int RemoveTemporaryFiles(const std::filesystem::path& folder);

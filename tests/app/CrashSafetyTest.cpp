@@ -3,7 +3,9 @@
 // into the file as it stands) and of the settings archive are killed
 // (SIGKILL) at every step of a write and at random moments of writes in a
 // loop. Each time the file is the old one or the new one, whole, and what
-// the killed writer left beside it is removed at the next start.
+// the killed writer left beside it is removed at the next start (the
+// settings file's lines the file lacks put back first, as the start does:
+// none here, as no one else writes it).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -51,11 +53,13 @@ CDeviceProfile Profile(int nVersion) {
 }
 
 // One writer of the program: it writes version 1 (old) or 2 (new) of its
-// file.
+// file; what the next start does with what it left (beyond removing the
+// temporary files), when anything.
 struct Writer {
   const char* name;
   std::function<std::filesystem::path()> file;
   std::function<bool(const std::filesystem::path&, int nVersion)> write;
+  std::function<void(const std::filesystem::path&)> start;
 };
 
 void PrintTo(const Writer& w, std::ostream* os) { *os << w.name; }
@@ -74,7 +78,8 @@ const Writer kWriters[] = {
        testsupport::WriteFile(SettingsFilePath(), FormatSettingsText(Settings(3)));
        return SettingsFilePath();
      },
-     [](const std::filesystem::path& file, int nVersion) { return UpdateSettingsFile(file, Settings(nVersion)); }},
+     [](const std::filesystem::path& file, int nVersion) { return UpdateSettingsFile(file, Settings(nVersion)); },
+     [](const std::filesystem::path& file) { RestoreSettingsLinesOfKilledWrites(file); }},
     {"settings archive", [] { return SettingsArchivePath("Korvan"); },
      [](const std::filesystem::path& file, int nVersion) {
        CDeviceProfile p = Profile(nVersion);
@@ -96,17 +101,19 @@ class CrashSafety : public ::testing::TestWithParam<Writer> {
   // After a kill: the old or the new file, whole; nothing else once the
   // start has removed the killed writer's leftovers.
   void CheckAfterKill() {
+    m_nLeftovers += FilesIn(m_data.Path()).size() - 1;
+    if (GetParam().start) GetParam().start(m_file);
     const std::string now = ReadFile(m_file);
     EXPECT_TRUE(now == m_versions[0] || now == m_versions[1])
         << GetParam().name << ": " << now.size() << " bytes, neither version";
-    m_nLeftovers += platform::RemoveLeftoverTemporaryFiles();
+    platform::RemoveLeftoverTemporaryFiles();
     EXPECT_EQ(FilesIn(m_data.Path()), std::set<std::string>{m_file.filename().string()});
   }
 
   testsupport::TempDataFolder m_data;
   std::filesystem::path m_file;
   std::string m_versions[2];
-  int m_nLeftovers = 0;
+  std::size_t m_nLeftovers = 0;
 };
 
 TEST_P(CrashSafety, AKillAtEveryStepOfAWriteLeavesTheOldOrTheNewFile) {
@@ -120,7 +127,7 @@ TEST_P(CrashSafety, AKillAtEveryStepOfAWriteLeavesTheOldOrTheNewFile) {
   // Among the moments: before and after the flush and the rename.
   EXPECT_EQ(sweep.calls.count("fsync"), 1u);
   EXPECT_EQ(sweep.calls.count("rename") + sweep.calls.count("renameat") + sweep.calls.count("renameat2"), 1u);
-  EXPECT_GT(m_nLeftovers, 0) << "kills before the rename leave a temporary file";
+  EXPECT_GT(m_nLeftovers, 0u) << "kills before the rename leave a temporary file";
 }
 
 TEST_P(CrashSafety, KillsAtRandomMomentsOfRepeatedWritesLeaveTheOldOrTheNewFile) {

@@ -156,8 +156,10 @@ const Row kRows[] = {
      [](int l) { return GetStrOperationSucceeded(4, kModel, l); }},
 };
 
-// The names in a folder.
-std::set<std::string> Listing(const std::filesystem::path& folder) {
+// The names in a folder. The settings file's writes end first: the data
+// folder holds the settings file, written on a thread of its own.
+std::set<std::string> Listing(CUpdaterDlg& dlg, const std::filesystem::path& folder) {
+  EXPECT_TRUE(testsupport::SettingsWritten(dlg));
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
   return names;
@@ -194,7 +196,7 @@ void ExpectLeft(const Row& row, CUpdaterDlg& dlg, const TextOf& status, const st
   } else {
     EXPECT_EQ(testsupport::ReadFile(target), row.bDone ? body : kEarlier);
   }
-  EXPECT_EQ(Listing(target.parent_path()), before);
+  EXPECT_EQ(Listing(dlg, target.parent_path()), before);
 }
 
 // --- the program's installer, on the welcome page ---
@@ -226,7 +228,7 @@ TEST_F(InstallerDownload, EveryOutcome) {
     const std::filesystem::path target = fixture.Data().Path() / "Updates" / file;
     std::filesystem::create_directories(target.parent_path());
     Arrange(row, m_server, file, body, target);
-    const std::set<std::string> before = Listing(target.parent_path());
+    const std::set<std::string> before = Listing(dlg, target.parent_path());
     testsupport::MessageBoxWatcher boxes([](CDialogMessageBox& box, int) { testsupport::ClickOk(box); });
     fixture.RunStartTimer();
     ASSERT_TRUE(testsupport::RunAppUpdateCheck(dlg));
@@ -262,7 +264,7 @@ TEST_F(FirmwareDownload, EveryOutcome) {
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
     Arrange(row, m_server, "q20.img", m_package, target);
-    const std::set<std::string> before = Listing(target.parent_path());
+    const std::set<std::string> before = Listing(Dlg(), target.parent_path());
     Download(target);
     ExpectLeft(row, Dlg(), row.firmware, target, m_package, before);
     EXPECT_EQ(Page().m_editFirmwarePath->text().toStdString(), row.bDone ? target.string() : std::string());
@@ -285,7 +287,7 @@ void ExpectClosedAtOnce(CUpdaterDlg& dlg, std::chrono::steady_clock::time_point 
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_EQ(testsupport::ReadFile(target), kEarlier);
-  EXPECT_EQ(Listing(target.parent_path()), before);
+  EXPECT_EQ(Listing(dlg, target.parent_path()), before);
 }
 
 // Closing the window while a firmware file is downloaded ends the download.
@@ -299,7 +301,7 @@ TEST_F(FirmwareDownload, ClosingTheWindowEndsTheDownload) {
   const std::filesystem::path target = m_fixture.Data().File("downloads") / "saved.img";
   std::filesystem::create_directories(target.parent_path());
   testsupport::WriteFile(target, kEarlier);
-  const std::set<std::string> before = Listing(target.parent_path());
+  const std::set<std::string> before = Listing(Dlg(), target.parent_path());
   m_server.SetAnswer("q20.img", Trickle(m_package));
   m_chooser.m_save = target.string();
   Page().OnBnClickedDownload();
@@ -335,7 +337,7 @@ TEST_F(BackupDownloadPage, EveryOutcome) {
   for (const Row& row : kRows) {
     SCOPED_TRACE(row.name);
     Arrange(row, m_server, "q12.img", m_package, target);
-    const std::set<std::string> before = Listing(target.parent_path());
+    const std::set<std::string> before = Listing(Dlg(), target.parent_path());
     Dlg().OnBnClickedAction();
     ASSERT_TRUE(Pump([&] { return !FirmwareRestore().IsDownloading(); }));
     QCoreApplication::processEvents();
@@ -359,7 +361,7 @@ TEST_F(BackupDownloadPage, ClosingTheWindowEndsTheDownload) {
   ASSERT_TRUE(Dlg().m_btnAction->isEnabled()) << Status();
   const std::filesystem::path target = m_fixture.Data().File("Quessa.img");
   testsupport::WriteFile(target, kEarlier);
-  const std::set<std::string> before = Listing(target.parent_path());
+  const std::set<std::string> before = Listing(Dlg(), target.parent_path());
   m_server.SetAnswer("q12.img", Trickle(m_package));
   Dlg().OnBnClickedAction();
   ASSERT_TRUE(Pump([&] { return m_server.RequestCount("q12.img") == 1; }));

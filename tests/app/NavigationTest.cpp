@@ -28,6 +28,7 @@
 #include "support/MessageBoxWatcher.h"
 #include "support/sim/SimHid.h"
 #include "support/StatusLine.h"
+#include "text/Format.h"
 #include "text/TextTables.h"
 #include "text/Texts.h"
 #include "transport/HidDiscovery.h"
@@ -42,6 +43,7 @@ using testsupport::PressKey;
 namespace {
 
 using testsupport::ReachPage;
+using testsupport::SettingsWritten;
 
 // Exactly the page of m_nPage is shown.
 void ExpectShown(CUpdaterDlg& dlg, int nPage, const std::string& context) {
@@ -721,14 +723,17 @@ TEST(SettingsInWindow, ValuesAreWrittenWhenTheyChange) {
       << "nothing changed yet";
 
   dlg.SetLanguage(LANG_GERMAN, 1);
+  ASSERT_TRUE(SettingsWritten(dlg));
   const std::string written = testsupport::ReadFile(file);
   EXPECT_NE(written.find("keyManagerLanguage=German\r\n"), std::string::npos) << written;
   EXPECT_NE(written.find("# my note\r\nkeyServerBase=http://plain.example.com/\r\n"), std::string::npos) << written;
 
   std::filesystem::remove(file);
   dlg.UpdateUI();
+  ASSERT_TRUE(SettingsWritten(dlg));
   EXPECT_FALSE(std::filesystem::exists(file)) << "written only when a value changes";
   dlg.OnBnClickedNext();  // the welcome page chooses its target
+  ASSERT_TRUE(SettingsWritten(dlg));
   EXPECT_NE(testsupport::ReadFile(file).find("keyDeviceTarget=19728\r\n"), std::string::npos);
 }
 
@@ -747,12 +752,14 @@ TEST(SettingsInWindow, LinesChangedByHandWhileTheProgramRunsAreKept) {
   testsupport::WriteFile(file, "keyManagerLanguage=Polish\r\nkeyDeviceTarget=12345\r\nkeyEnableChipWrites=1\r\n"
                                "# added by hand\n");
   dlg.SetLanguage(LANG_GERMAN, 1);
+  ASSERT_TRUE(SettingsWritten(dlg));
   EXPECT_EQ(testsupport::ReadFile(file), kOwn + "keyEnableChipWrites=1\r\n# added by hand\r\n");
   EXPECT_FALSE(platform::RealDfuWritesEnabled()) << "taken at the next start";
 
   testsupport::WriteFile(file, testsupport::ReadFile(file) + "keyServerBase=https://mirror.example.org/\r\n");
   dlg.m_strCurrentPath = "/srv/logs/";  // a folder chosen in a save dialog
   dlg.UpdateUI();
+  ASSERT_TRUE(SettingsWritten(dlg));
   EXPECT_EQ(testsupport::ReadFile(file), kOwn + "keyCurrentPath=/srv/logs/\r\nkeyServerBase=https://mirror.example.org/\r\n"
                                                 "keyEnableChipWrites=1\r\n# added by hand\r\n");
   EXPECT_EQ(dlg.m_strServerBase, kDefaultServerBase) << "taken at the next start";
@@ -765,22 +772,22 @@ TEST(SettingsInWindow, LinesChangedByHandWhileTheProgramRunsAreKept) {
 }
 
 // A settings file that cannot be written - something in its place, a file
-// too large to rewrite as read or as it would be written - is told once, in
-// the status line: once the command that changed a value has ended, after
-// what the line says then, on a line of its own, in the error colour; and
-// after every status shown until the user's next command. Not while an
-// operation runs or a box is open (the status given then would replace
-// it): the change is written again at the next refresh after it, and told
-// then.
-TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldOnce) {
+// too large to rewrite as read or as it would be written - is told in the
+// status line once the command that changed a value has ended, after what
+// the line says then, on a line of its own, in the error colour; and after
+// every status shown for as long as it stands. A write that succeeds takes
+// it away. Not while an operation runs or a box is open (the status given
+// then would replace it): at the first refresh after them.
+TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldWhileItStands) {
   const auto notes = [](std::size_t bytes) {
     std::string text = "keyManagerLanguage=Polish\n";
     for (int i = 0; text.size() < bytes; ++i) text += "# a note the user wrote " + std::to_string(i) + "\n";
     return text;
   };
   const auto status = [](CUpdaterDlg& dlg) { return testsupport::ShownStatus(dlg); };
-  const auto told = [&](CUpdaterDlg& dlg, const std::string& before, int nLanguage) {
-    return QTest::qWaitFor([&] { return status(dlg) == before + "\n" + GetStrSettingsNotSaved(nLanguage); }, 3000);
+  // The status line with the notice below it.
+  const auto told = [](const std::string& line, int nLanguage) {
+    return CloseLineAboveNotes(line, nLanguage) + "\n" + GetStrSettingsNotSaved(nLanguage);
   };
   const struct {
     const char* name;
@@ -801,29 +808,40 @@ TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldOnce) {
     const std::string before = std::filesystem::is_regular_file(file) ? testsupport::ReadFile(file) : "";
     dlg.LoadSettings();
     f.RunStartTimer();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(SettingsWritten(dlg));
     EXPECT_EQ(dlg.m_bStatusOk, 1) << "nothing to write yet";
 
     dlg.SetLanguage(LANG_GERMAN, 1);
-    EXPECT_TRUE(told(dlg, GetStrPageGuide(1, 0, LANG_GERMAN), LANG_GERMAN)) << status(dlg);
+    ASSERT_TRUE(SettingsWritten(dlg));
+    EXPECT_EQ(status(dlg), told(GetStrPageGuide(1, 0, LANG_GERMAN), LANG_GERMAN));
     EXPECT_EQ(dlg.m_bStatusOk, 0);
     // Shown, not stored: each language's status stays as it was given.
     for (int l = 0; l < kUiLanguageCount; ++l) EXPECT_EQ(dlg.m_strStatus[l], GetStrPageGuide(1, 0, l)) << l;
     // In every language, as any status is, and after a status shown
     // meanwhile (as a page's answer from the server would be).
     dlg.SetLanguage(LANG_JAPANESE, 1);
-    EXPECT_EQ(status(dlg), GetStrPageGuide(1, 0, LANG_JAPANESE) + "\n" + GetStrSettingsNotSaved(LANG_JAPANESE));
+    ASSERT_TRUE(SettingsWritten(dlg));
+    EXPECT_EQ(status(dlg), told(GetStrPageGuide(1, 0, LANG_JAPANESE), LANG_JAPANESE));
     dlg.RefreshPageStatus();
-    EXPECT_EQ(status(dlg), GetStrPageGuide(1, 0, LANG_JAPANESE) + "\n" + GetStrSettingsNotSaved(LANG_JAPANESE));
+    EXPECT_EQ(status(dlg), told(GetStrPageGuide(1, 0, LANG_JAPANESE), LANG_JAPANESE));
     EXPECT_EQ(dlg.m_bStatusOk, 0);
 
+    // The next command does not make it so.
     dlg.m_btnNext->click();  // the welcome page chooses its target
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(SettingsWritten(dlg));
     EXPECT_EQ(dlg.m_nDeviceTarget, 0x4D10);
-    EXPECT_EQ(status(dlg), GetStrPageGuide(2, 0, LANG_JAPANESE)) << "told once";
-    EXPECT_EQ(dlg.m_bStatusOk, 1);
+    EXPECT_EQ(status(dlg), told(GetStrPageGuide(2, 0, LANG_JAPANESE), LANG_JAPANESE));
+    EXPECT_EQ(dlg.m_bStatusOk, 0);
     EXPECT_EQ(std::filesystem::is_regular_file(file) ? testsupport::ReadFile(file) : "", before)
         << "the file changed";
+
+    // The file writable again: the next write takes the notice away.
+    std::filesystem::remove_all(file);
+    dlg.SetLanguage(LANG_ENGLISH, 1);
+    ASSERT_TRUE(SettingsWritten(dlg));
+    EXPECT_EQ(status(dlg), GetStrPageGuide(2, 0, LANG_ENGLISH));
+    EXPECT_EQ(dlg.m_bStatusOk, 1);
+    EXPECT_NE(testsupport::ReadFile(file).find("keyDeviceTarget=19728\r\n"), std::string::npos);
   }
 
   {
@@ -835,14 +853,14 @@ TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldOnce) {
     f.RunStartTimer();
     dlg.m_btnNext->click();
     ASSERT_EQ(dlg.m_nPage, 2);
+    ASSERT_TRUE(SettingsWritten(dlg));
     const auto file = f.Data().File("OrvalisDeviceManager.ovmgrconf");
     std::filesystem::remove(file);
     std::filesystem::create_directories(file / "x");
     dlg.m_btnNext->click();
     ASSERT_EQ(dlg.m_nDeviceTarget, 0x3340);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return status(dlg).ends_with("\n" + GetStrSettingsNotSaved(LANG_ENGLISH)); },
-                                3000))
-        << status(dlg);
+    ASSERT_TRUE(SettingsWritten(dlg));
+    EXPECT_TRUE(status(dlg).ends_with("\n" + GetStrSettingsNotSaved(LANG_ENGLISH))) << status(dlg);
     EXPECT_EQ(status(dlg).find(GetStrSettingsNotSaved(LANG_ENGLISH)), status(dlg).rfind(GetStrSettingsNotSaved(LANG_ENGLISH)));
   }
 
@@ -859,7 +877,7 @@ TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldOnce) {
   dlg.SetStatusText("Working", LANG_ENGLISH);
   dlg.ShowStatus("Working", false);
   dlg.UpdateUI();
-  QCoreApplication::processEvents();
+  ASSERT_TRUE(SettingsWritten(dlg));
   EXPECT_EQ(status(dlg), "Working");
 
   // A change while a box is open.
@@ -869,7 +887,9 @@ TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldOnce) {
       dlg.m_bBusy = 0;
       dlg.m_nDeviceTarget = 0x3341;
       dlg.UpdateUI();
+      SettingsWritten(dlg);
     } else if (nTurn < 3) {
+      dlg.UpdateUI();
       shownWithTheBox.push_back(status(dlg));
     } else {
       ClickOk(box);
@@ -884,12 +904,19 @@ TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldOnce) {
   // sentence; a line that ends in step codes stays as it is.
   dlg.SetStatusText("Firmware updated successfully", LANG_ENGLISH);
   dlg.ShowStatus("Firmware updated successfully", false);
-  dlg.UpdateUI();
-  EXPECT_TRUE(told(dlg, "Firmware updated successfully.", LANG_ENGLISH)) << status(dlg);
+  EXPECT_EQ(status(dlg), told("Firmware updated successfully", LANG_ENGLISH));
   EXPECT_EQ(dlg.m_bStatusOk, 0);
   EXPECT_EQ(dlg.m_strStatus[LANG_ENGLISH], "Firmware updated successfully") << "the stored text as it was given";
   dlg.ShowStatus("Failed to update firmware. Cannot get status[9][8]", true);
   EXPECT_EQ(status(dlg), "Failed to update firmware. Cannot get status[9][8]\n" + GetStrSettingsNotSaved(LANG_ENGLISH));
+
+  // Saved at last: the failure's own colour stays, the notice goes.
+  std::filesystem::remove_all(file);
+  dlg.m_nDeviceTarget = 0x3342;
+  dlg.UpdateUI();
+  ASSERT_TRUE(SettingsWritten(dlg));
+  EXPECT_EQ(status(dlg), "Failed to update firmware. Cannot get status[9][8]");
+  EXPECT_EQ(dlg.m_bStatusOk, 0);
 }
 
 // SIGTERM, SIGINT and SIGHUP end the program as the "X" button does: the

@@ -68,7 +68,10 @@ const char* NameOf(Close how) {
 
 void PrintTo(Close how, std::ostream* os) { *os << NameOf(how); }
 
-std::set<std::string> Listing(const std::filesystem::path& folder) {
+// The names in a folder. The settings file's writes end first: the data
+// folder holds the settings file, written on a thread of its own.
+std::set<std::string> Listing(CUpdaterDlg& dlg, const std::filesystem::path& folder) {
+  EXPECT_TRUE(testsupport::SettingsWritten(dlg));
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
   return names;
@@ -213,7 +216,7 @@ class ServerWaitClose : public testsupport::UpdatePageWindowTest {
     EXPECT_EQ(m_transfer->Requests(sim::SimTransferStep::kBegin), 0);
     if (!m_target.empty()) {
       EXPECT_EQ(testsupport::ReadFile(m_target), kEarlier);
-      EXPECT_EQ(Listing(m_target.parent_path()), m_before);
+      EXPECT_EQ(Listing(Dlg(), m_target.parent_path()), m_before);
     }
   }
 
@@ -237,7 +240,7 @@ class ServerWaitClose : public testsupport::UpdatePageWindowTest {
   void PutTheEarlierFile() {
     std::filesystem::create_directories(m_target.parent_path());
     testsupport::WriteFile(m_target, kEarlier);
-    m_before = Listing(m_target.parent_path());
+    m_before = Listing(Dlg(), m_target.parent_path());
   }
 
   // The server has the request; with a part of a body, that part has come.

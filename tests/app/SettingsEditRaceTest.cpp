@@ -1,23 +1,46 @@
 // The program itself (its own main(), on Qt's offscreen platform) closed
 // again and again while the user's editor saves the settings file in a
-// loop, a line more at each save: in place (as `ed` or `cat new > file`
-// do), by rename (as most editors do) or by appending. The close writes the
-// program's value back over a hand edit of it; no line the editor wrote is
-// ever lost, and the program's value still gets into the file.
+// loop, a line more at each save: by appending, with `ed`, by rename (as
+// most editors do), in place in one write (as `cat new > file` does), in
+// place in two writes, and in place slowly (truncated, written 40 ms
+// later). Each on a local file system and on one without leases and
+// exchange (as network and FUSE file systems are, made so by
+// tests/support/NoLeases.cpp); the rename-saving editor on one without
+// leases that exchanges files. The close writes the program's value back
+// over a hand edit of it; no line the editor wrote is ever lost, none is
+// left in half or twice, and the program's value still gets into the file.
+//
+// Not raced: a rename-saving editor where there is no exchange. The file
+// is checked right before the new one is renamed over it, but an editor's
+// file renamed over it in between (a few microseconds) is replaced unread:
+// with an editor that saves every few milliseconds, in about one close in
+// two hundred. No rename closes that moment without an exchange (see
+// platform/EditedFile.h); the step test in EditedFileTest.cpp takes that
+// editor at every other moment.
+//
+// And a write killed right after it gave the new file the name, as the
+// user appended a line to the file it replaced: the next start puts the
+// line back into the file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "app/SettingsFile.h"
 #include "platform/InstanceLock.h"
 #include "support/ProgramStart.h"
 #include "support/TempDataFolder.h"
@@ -31,8 +54,17 @@ using testsupport::WriteFile;
 
 constexpr auto kStartTime = 30s;  // for a start on a loaded machine
 constexpr int kCloses = 12;
+constexpr const char* kServerLine = "keyServerBase=https://127.0.0.1:9/";
+constexpr const char* kNote = "# the user's note";
 
-enum class Way { kInPlace, kRename, kAppend };
+enum class Way { kAppend, kEd, kRename, kInPlace, kTwoWrites, kSlow };
+
+enum class System { kLocal, kNoLeases, kNoLeasesNoExchange };
+
+struct Race {
+  Way way;
+  System system;
+};
 
 std::string EditLine(int n) { return "# edit " + std::to_string(n) + "\r\n"; }
 
@@ -44,18 +76,22 @@ std::string ValueOf(const std::string& text, const std::string& key) {
   return text.substr(begin, text.find_first_of("\r\n", begin) - begin);
 }
 
+void WriteAll(int fd, std::string_view bytes) {
+  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+}
+
 // The user's editor in a thread of its own: it saves the file in its way,
-// a line more at each save, with pauses of up to a few milliseconds, until
-// it is stopped.
+// a line more at each save, with pauses of up to 25 ms, until it is
+// stopped.
 class Editing {
  public:
   Editing(fs::path file, Way way, int nLast) : m_file(std::move(file)), m_way(way), m_nLast(nLast) {
     m_thread = std::thread([this] {
       std::minstd_rand random(std::random_device{}());
       while (!m_bStop) {
-        Save(m_nLast + 1);
+        Save(m_nLast + 1, random);
         ++m_nLast;
-        std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 25000));
       }
     });
   }
@@ -67,14 +103,22 @@ class Editing {
   }
 
  private:
-  void Save(int n) {
+  void Save(int n, std::minstd_rand& random) {
     switch (m_way) {
-      case Way::kInPlace: {
-        const std::string text = ReadFile(m_file) + EditLine(n);
-        const int fd = ::open(m_file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      case Way::kAppend: {
+        const int fd = ::open(m_file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         ASSERT_GE(fd, 0);
-        EXPECT_EQ(::write(fd, text.data(), text.size()), ssize_t(text.size()));
+        WriteAll(fd, EditLine(n));
         ::close(fd);
+        break;
+      }
+      case Way::kEd: {
+        // ed reads its commands from a file: the line is appended with its
+        // carriage return, and ed writes the file in place.
+        const fs::path script = m_file.parent_path().parent_path() / "ed-script";
+        WriteFile(script, "$a\n# edit " + std::to_string(n) + "\r\n.\nw\nq\n");
+        const std::string command = "ed -s '" + m_file.string() + "' < '" + script.string() + "' > /dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
         break;
       }
       case Way::kRename: {
@@ -83,11 +127,24 @@ class Editing {
         EXPECT_EQ(::rename(own.c_str(), m_file.c_str()), 0);
         break;
       }
-      case Way::kAppend: {
-        const std::string line = EditLine(n);
-        const int fd = ::open(m_file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      case Way::kInPlace:
+      case Way::kTwoWrites:
+      case Way::kSlow: {
+        const std::string text = ReadFile(m_file) + EditLine(n);
+        const int fd = ::open(m_file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         ASSERT_GE(fd, 0);
-        EXPECT_EQ(::write(fd, line.data(), line.size()), ssize_t(line.size()));
+        std::size_t nFirst = text.size();
+        if (m_way == Way::kSlow) {
+          nFirst = 0;
+          std::this_thread::sleep_for(40ms);
+        } else if (m_way == Way::kTwoWrites) {
+          // Cut in the middle of a line, as a buffer's end falls.
+          const std::size_t server = text.find(kServerLine);
+          nFirst = server != std::string::npos ? server + 22 : text.size() / 2;
+        }
+        WriteAll(fd, std::string_view(text).substr(0, nFirst));
+        if (m_way == Way::kTwoWrites) std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+        WriteAll(fd, std::string_view(text).substr(nFirst));
         ::close(fd);
         break;
       }
@@ -101,29 +158,51 @@ class Editing {
   std::thread m_thread;
 };
 
-class SettingsEditRace : public ::testing::TestWithParam<Way> {
+// A program started as a user starts it, in folders of the test's.
+class ProgramFolders {
  protected:
-  void SetUp() override {
+  ProgramFolders() {
     m_img = Root() / "data" / "OrvalisDeviceManager" / "IMG";
     fs::create_directories(m_img);
     m_runtime = Root() / "run";
     fs::create_directories(m_runtime);
     ::chmod(m_runtime.c_str(), 0700);
     fs::create_directories(Root() / "home");
-    // No update server to ask.
-    WriteFile(Settings(), "keyServerBase=https://127.0.0.1:9/\r\nkeyDeviceTarget=19728\r\n# the user's note\r\n");
   }
 
   fs::path Root() const { return m_root.Path().parent_path(); }
   fs::path Settings() const { return m_img / "OrvalisDeviceManager.ovmgrconf"; }
-  std::map<std::string, std::optional<std::string>> Environment() const {
-    return {{"HOME", (Root() / "home").string()},      {"XDG_DATA_HOME", (Root() / "data").string()},
-            {"XDG_RUNTIME_DIR", m_runtime.string()},     {"XDG_CACHE_HOME", (Root() / "cache").string()},
-            {"TMPDIR", (Root() / "no-such-folder").string()}, {"QT_QPA_PLATFORM", "offscreen"}};
+  std::map<std::string, std::optional<std::string>> Environment(System system = System::kLocal) const {
+    std::map<std::string, std::optional<std::string>> env = {
+        {"HOME", (Root() / "home").string()},      {"XDG_DATA_HOME", (Root() / "data").string()},
+        {"XDG_RUNTIME_DIR", m_runtime.string()},     {"XDG_CACHE_HOME", (Root() / "cache").string()},
+        {"TMPDIR", (Root() / "no-such-folder").string()}, {"QT_QPA_PLATFORM", "offscreen"}};
+    if (system != System::kLocal) {
+      env["LD_PRELOAD"] = ODM_NO_LEASES_PATH;
+      if (system == System::kNoLeases) env["ODM_KEEP_EXCHANGE"] = "1";
+      // A sanitizer build's runtime would refuse a library loaded before it.
+      env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    }
+    return env;
+  }
+  // The program started, its window up (it has read the file).
+  void StartAndWaitForTheWindow(std::optional<testsupport::Start>& program, System system = System::kLocal) {
+    program.emplace(Root(), Environment(system), Root() / "program.err", ODM_PROGRAM_PATH);
+    platform::InstanceLock probe(m_runtime);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || probe.KnockOnRunning(); }, kStartTime));
+    ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
   }
 
   testsupport::TempDataFolder m_root;  // its parent folder is the test's
   fs::path m_img, m_runtime;
+};
+
+class SettingsEditRace : public ::testing::TestWithParam<Race>, protected ProgramFolders {
+ protected:
+  void SetUp() override {
+    // No update server to ask.
+    WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n" + kNote + "\r\n");
+  }
 };
 
 TEST_P(SettingsEditRace, NoLineOfTheEditorIsLostWhenTheProgramCloses) {
@@ -132,11 +211,8 @@ TEST_P(SettingsEditRace, NoLineOfTheEditorIsLostWhenTheProgramCloses) {
   int nWritten = 0;
   for (int nClose = 0; nClose < kCloses; ++nClose) {
     SCOPED_TRACE(nClose);
-    testsupport::Start program(Root(), Environment(), Root() / "program.err", ODM_PROGRAM_PATH);
-    // Its window is up: it has read the file.
-    platform::InstanceLock probe(m_runtime);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return !program.Running() || probe.KnockOnRunning(); }, kStartTime));
-    ASSERT_TRUE(program.Running()) << ReadFile(Root() / "program.err");
+    std::optional<testsupport::Start> program;
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program, GetParam().system));
 
     // A hand edit of the program's own value, which its close puts back.
     const std::string read = ValueOf(ReadFile(Settings()), "keyDeviceTarget");
@@ -146,17 +222,32 @@ TEST_P(SettingsEditRace, NoLineOfTheEditorIsLostWhenTheProgramCloses) {
     WriteFile(Settings().string() + "~hand", text);
     ASSERT_EQ(::rename((Settings().string() + "~hand").c_str(), Settings().c_str()), 0);
 
-    Editing editing(Settings(), GetParam(), nLast);
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 30000));
-    program.Terminate();
-    EXPECT_EQ(program.ExitCode(kStartTime), 0) << ReadFile(Root() / "program.err");
+    Editing editing(Settings(), GetParam().way, nLast);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+    program->Terminate();
+    EXPECT_EQ(program->ExitCode(kStartTime), 0) << ReadFile(Root() / "program.err");
     nLast = editing.Stop();
 
+    // Every line is one the editor, the user or the program wrote, whole,
+    // and once; every line the editor wrote is there.
     const std::string now = ReadFile(Settings());
+    std::map<std::string, int> counts;
+    std::istringstream lines(now);
+    for (std::string line; std::getline(lines, line);) ++counts[line];
     for (int n = 1; n <= nLast; ++n) {
-      ASSERT_NE(now.find(EditLine(n)), std::string::npos) << "line " << n << " is lost:\n" << now;
+      const std::string line = EditLine(n).substr(0, EditLine(n).size() - 1);
+      ASSERT_EQ(counts[line], 1) << "line " << n << " is lost or twice:\n" << now;
+      counts.erase(line);
     }
-    ASSERT_NE(now.find("# the user's note\r\n"), std::string::npos) << now;
+    EXPECT_EQ(counts[kNote + std::string("\r")], 1) << now;
+    EXPECT_EQ(counts[kServerLine + std::string("\r")], 1) << now;
+    counts.erase(kNote + std::string("\r"));
+    counts.erase(kServerLine + std::string("\r"));
+    for (const auto& [line, nCount] : counts) {
+      EXPECT_TRUE(line.starts_with("keyManager") || line.starts_with("keyApply") || line.starts_with("keyDevice") ||
+                  line.starts_with("keyFirmware"))
+          << "a line no one wrote: " << line << "\n" << now;
+    }
     if (ValueOf(now, "keyDeviceTarget") == read) ++nWritten;
   }
   // The close that met no save, or got through between them, wrote.
@@ -164,14 +255,133 @@ TEST_P(SettingsEditRace, NoLineOfTheEditorIsLostWhenTheProgramCloses) {
   RecordProperty("closesThatWrote", nWritten);
 }
 
-INSTANTIATE_TEST_SUITE_P(Editors, SettingsEditRace, ::testing::Values(Way::kInPlace, Way::kRename, Way::kAppend),
-                         [](const ::testing::TestParamInfo<Way>& info) {
-                           switch (info.param) {
-                             case Way::kInPlace: return std::string("InPlace");
-                             case Way::kRename: return std::string("ByRename");
-                             case Way::kAppend: return std::string("Appending");
-                           }
-                           return std::string();
-                         });
+std::string RaceName(const ::testing::TestParamInfo<Race>& info) {
+  const char* const ways[] = {"Appending", "Ed", "ByRename", "InPlace", "InPlaceInTwoWrites", "InPlaceSlowly"};
+  const char* const systems[] = {"", "WithoutLeases", "WithoutLeasesOrExchange"};
+  return std::string(ways[int(info.param.way)]) + systems[int(info.param.system)];
+}
+
+constexpr Way kEveryWay[] = {Way::kAppend, Way::kEd, Way::kRename, Way::kInPlace, Way::kTwoWrites, Way::kSlow};
+
+std::vector<Race> Races() {
+  std::vector<Race> races;
+  for (const Way way : kEveryWay) races.push_back({way, System::kLocal});
+  races.push_back({Way::kRename, System::kNoLeases});
+  for (const Way way : kEveryWay) {
+    if (way != Way::kRename) races.push_back({way, System::kNoLeasesNoExchange});
+  }
+  return races;
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, SettingsEditRace, ::testing::ValuesIn(Races()), RaceName);
+
+class KilledSettingsWrite : public ::testing::Test, protected ProgramFolders {};
+
+// A write killed right after the new file took the name, as the user's
+// appender wrote a line into the file it replaced (which has the temporary
+// name then): the next start puts the line back into the file, and not the
+// values of the program's keys that file held; the close keeps it.
+TEST_F(KilledSettingsWrite, ALineAppendedAsTheWriteIsKilledIsBackAfterTheNextStart) {
+  WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyManagerLanguage=French\r\n" + kNote + "\r\n");
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int appender = ::open(Settings().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    platform::ReplaceOptions options;
+    options.onStep = [&](platform::ReplaceStep step) {
+      if (step != platform::ReplaceStep::kExchanged) return;
+      if (::write(appender, "# appended\r\n", 12) == 12) ::raise(SIGKILL);
+      ::_exit(1);
+    };
+    // Without a lease (a network file system), the appender that has the
+    // file open is not waited for.
+    ManagerSettings own;
+    own.nLanguage = 2;  // German
+    options.bLeases = false;
+    UpdateSettingsFile(Settings(), own, nullptr, options);
+    ::_exit(2);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the write was not killed where it should be";
+  ASSERT_EQ(ReadFile(Settings()).find("# appended"), std::string::npos) << "not in the file the kill left";
+
+  std::optional<testsupport::Start> program;
+  ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program));
+  const std::string started = ReadFile(Settings());
+  EXPECT_TRUE(started.ends_with(std::string(kNote) + "\r\n# appended\r\n")) << started;
+  EXPECT_EQ(ValueOf(started, "keyManagerLanguage"), "German") << started;
+  for (const auto& entry : fs::directory_iterator(m_img)) {
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".OrvalisDeviceManager.ovmgrconf.tmp-"))
+        << entry.path();
+  }
+  program->Terminate();
+  EXPECT_EQ(program->ExitCode(kStartTime), 0) << ReadFile(Root() / "program.err");
+  EXPECT_NE(ReadFile(Settings()).find("\r\n# appended\r\n"), std::string::npos);
+}
+
+// The library that takes leases and exchange away does: a start of this
+// test's own program under it can take neither a lease nor exchange two
+// files (only a lease with ODM_KEEP_EXCHANGE=1), and one without it can
+// (the probe below, run in that start).
+TEST(NoLeasesLibrary, TakesLeasesAndExchangeAway) {
+  testsupport::TempDataFolder data;
+  const auto probe = [&](const char* name, bool bPreloaded, bool bKeepExchange) {
+    const fs::path folder = data.Path() / name;
+    fs::create_directories(folder);
+    std::map<std::string, std::optional<std::string>> env = {{"ODM_LEASE_PROBE", folder.string()}};
+    if (bPreloaded) {
+      env["LD_PRELOAD"] = ODM_NO_LEASES_PATH;
+      env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    }
+    if (bKeepExchange) env["ODM_KEEP_EXCHANGE"] = "1";
+    testsupport::Start start(folder, env, folder / "probe.err", "/proc/self/exe",
+                             {"--gtest_filter=NoLeasesLibrary.Probe"});
+    const int nCode = start.ExitCode(kStartTime);
+    EXPECT_EQ(nCode, 0) << name << ":\n" << ReadFile(folder / "probe.err");
+  };
+  probe("plain", false, false);
+  probe("preloaded", true, false);
+  probe("preloaded, exchange kept", true, true);
+}
+
+// Run by the test above only, in a start of its own: this process takes a
+// lease and exchanges two files, unless the library is loaded (which lets
+// the exchange through with ODM_KEEP_EXCHANGE=1); everything else goes
+// through either way.
+TEST(NoLeasesLibrary, Probe) {
+  const char* folder = std::getenv("ODM_LEASE_PROBE");
+  if (folder == nullptr) GTEST_SKIP() << "run by NoLeasesLibrary.TakesLeasesAndExchangeAway";
+  const char* preload = std::getenv("LD_PRELOAD");
+  const bool bPreloaded = preload != nullptr && std::string(preload).find("no_leases") != std::string::npos;
+  const bool bExchange = !bPreloaded || std::getenv("ODM_KEEP_EXCHANGE") != nullptr;
+  const fs::path a = fs::path(folder) / "a", b = fs::path(folder) / "b";
+  WriteFile(a, "a");
+  WriteFile(b, "b");
+  const int fd = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const int nLease = ::fcntl(fd, F_SETLEASE, F_RDLCK);
+  const int nLeaseError = errno;
+  ::close(fd);
+  const int nExchange = ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE);
+  const int nExchangeError = errno;
+  if (bPreloaded) {
+    EXPECT_EQ(nLease, -1);
+    EXPECT_EQ(nLeaseError, EINVAL);
+  } else {
+    EXPECT_EQ(nLease, 0);
+  }
+  if (bExchange) {
+    EXPECT_EQ(nExchange, 0);
+    EXPECT_EQ(ReadFile(a), "b");
+  } else {
+    EXPECT_EQ(nExchange, -1);
+    EXPECT_EQ(nExchangeError, EINVAL);
+    EXPECT_EQ(ReadFile(a), "a");
+  }
+  // Everything else goes through.
+  EXPECT_GE(::fcntl(STDERR_FILENO, F_GETFD), 0);
+  EXPECT_EQ(::renameat2(AT_FDCWD, b.c_str(), AT_FDCWD, (fs::path(folder) / "c").c_str(), RENAME_NOREPLACE), 0);
+}
 
 }  // namespace

@@ -288,6 +288,9 @@ TEST_F(UpdatePage, FailedDownloadKeepsTheFileAndStartsNoUpdate) {
   EXPECT_EQ(Status(), "Failed to download latest firmware. The firmware file is not on the server.");
   EXPECT_EQ(Dlg().m_bStatusOk, 0);
   EXPECT_EQ(testsupport::ReadFile(target), "an older package") << "nothing saved from a failed download";
+  // The folder chosen goes into the settings file beside it, on the
+  // writer's own thread: its write ends first.
+  ASSERT_TRUE(testsupport::SettingsWritten(Dlg()));
   for (const auto& entry : std::filesystem::directory_iterator(target.parent_path())) {
     EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
   }

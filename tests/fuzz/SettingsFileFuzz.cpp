@@ -3,8 +3,12 @@
 // writes of what it read gives the same settings and keeps every line it
 // does not use, and written again it does not change; the program's write
 // of its own values over the file keeps every other line, and the lines
-// found added to a file are those added; also where the
-// input's lines fall on both sides of a bound (below).
+// found added to a file are those added; what a write killed in its middle
+// left beside the file goes back into it only as the lines the file lacks;
+// also where the input's lines fall on both sides of a bound (below).
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -48,6 +52,11 @@ std::vector<std::string> UnusedLines(std::string_view text) {
     if (!KeptLines(alone).empty()) unused.push_back(std::move(line));
   }
   return unused;
+}
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 void RequireSameValues(const ManagerSettings& a, const ManagerSettings& b, const char* what) {
@@ -111,6 +120,34 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
   fuzz::Require(platform::LinesAdded(std::string(), text) == LinesOf(text), "a line of the text is not found added");
   fuzz::Require(platform::LinesAdded(text, text + "\n# appended\n") == std::vector<std::string>{"# appended"},
                 "an appended line is not found added");
+
+  // The text as what a killed write left beside the file (the file being
+  // the program's written one): the file keeps what it held and gains the
+  // lines of the text it lacked, each once, but those of the program's own
+  // keys; the text's file is gone.
+  const std::string held = ReadAll(file.Path());
+  const std::filesystem::path leftover = file.Folder() / ".OrvalisDeviceManager.ovmgrconf.tmp-f0u1z2";
+  {
+    std::ofstream out(leftover, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  }
+  const int nRestored = RestoreSettingsLinesOfKilledWrites(file.Path());
+  const std::string restored = ReadAll(file.Path());
+  fuzz::Require(nRestored >= 0 && !std::filesystem::exists(leftover), "the leftover is not taken");
+  fuzz::Require(restored.starts_with(held), "the file loses what it held");
+  const std::vector<std::string> added = platform::LinesAdded(held, restored);
+  fuzz::Require(added.size() == std::size_t(nRestored), "other lines than those told go back");
+  std::vector<std::string> lacked = platform::LinesAdded(held, text);
+  for (const std::string& line : added) {
+    const auto it = std::find(lacked.begin(), lacked.end(), line);
+    fuzz::Require(it != lacked.end(), "a line goes back that the leftover did not add");
+    lacked.erase(it);
+    ManagerSettings alone;
+    ParseSettingsText("\n" + line, alone);  // not at the start: a mark in it is no mark
+    fuzz::Require(alone.nLanguage == 0 && alone.nDeviceTarget == 0 && alone.strCurrentPath.empty() &&
+                      alone.bApplyToFirmwareLanguage == 1 && alone.strFirmwareLanguage == "English",
+                  "a line of the program's own keys goes back");
+  }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Replacing a file the user edits meanwhile: an editor that saves in place,
 // one that saves by rename and an appender come in at every step of the
-// replacement, with the system's leases and without; no line of theirs is
-// lost, and the replacement's own line is in the file whenever it says it
-// replaced it.
+// replacement, with the system's leases and exchange and without either (as
+// on network file systems); no line of theirs is lost, and the
+// replacement's own line is in the file whenever it says it replaced it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -50,18 +51,27 @@ bool HasLine(const std::string& text, const std::string& line) {
 // and its own line once.
 platform::Replacement Make(const std::optional<std::string>& now, const std::vector<std::string>& late) {
   const std::string text = now.value_or("");
-  std::string lateText;
-  for (const std::string& line : late) lateText += line + "\n";
-  const std::vector<std::string> added = platform::LinesAdded(text, lateText);
-  if (now && added.empty() && HasLine(text, kOwnLine)) return {platform::Replacement::Kind::kKeep, {}};
+  if (now && late.empty() && HasLine(text, kOwnLine)) return {platform::Replacement::Kind::kKeep, {}};
   std::string out;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && !line.starts_with("program=")) out += line + "\n";
   }
-  for (const std::string& line : added) out += line + "\n";
+  for (const std::string& line : late) out += line + "\n";
   return {platform::Replacement::Kind::kWrite, out + kOwnLine + "\n"};
 }
+
+// The file systems a replacement meets: a local one (leases, exchange),
+// and those of a network or FUSE mount (neither, or an exchange alone).
+struct FileSystem {
+  const char* name;
+  bool bLeases, bExchange;
+};
+constexpr FileSystem kFileSystems[] = {
+    {"with leases and exchange", true, true},
+    {"without leases", false, true},
+    {"without leases and exchange", false, false},
+};
 
 // A read lease on the file with this inode number is being broken: a writer
 // that opened it is held back.
@@ -251,16 +261,26 @@ TEST(EditedFile, NoLineOfAnEditorIsLostAtAnyStep) {
       {"renamed right after the exchange", Way::kRename, 0, X},
       {"renamed once the name is taken", Way::kRename, 0, K},
   };
-  for (const bool bLeases : {true, false}) {
+  for (const FileSystem& system : kFileSystems) {
+    const bool bLeases = system.bLeases;
     for (const auto& c : cases) {
-      SCOPED_TRACE(std::string(c.name) + (bLeases ? ", with leases" : ", without leases"));
+      // Without an exchange, a file renamed over the name between the
+      // check and the rename is replaced unread: that moment is the one no
+      // check can close there, and it is as short as a system call.
+      if (!system.bExchange && c.way == Way::kRename && c.nWriteAt == C) continue;
+      SCOPED_TRACE(std::string(c.name) + ", " + system.name);
+      // Without an exchange, what comes right after it comes once the name
+      // is taken.
+      const auto moment = [&](int nStep) { return !system.bExchange && nStep == X ? K : nStep; };
+      const int nOpenAt = moment(c.nOpenAt), nWriteAt = moment(c.nWriteAt);
       testsupport::TempDataFolder data;
       const fs::path file = data.File("edited.conf");
       WriteFile(file, "# first\nprogram=1\n# second\n");
-      Editor editor(file, c.way, c.nOpenAt, c.nWriteAt, "# the editor's");
+      Editor editor(file, c.way, nOpenAt, nWriteAt, "# the editor's");
       std::vector<ReplaceStep> steps;
       platform::ReplaceOptions options;
       options.bLeases = bLeases;
+      options.bExchange = system.bExchange;
       options.onStep = [&](ReplaceStep step) {
         steps.push_back(step);
         editor.At(S(step));
@@ -272,12 +292,15 @@ TEST(EditedFile, NoLineOfAnEditorIsLostAtAnyStep) {
         EXPECT_TRUE(HasLine(text, line)) << line << " is lost:\n" << text;
       }
       // A line the editor removed stays removed: its save is taken as it
-      // is, not put together with the file it replaced.
-      EXPECT_EQ(HasLine(text, "# second"), c.way == Way::kAppend) << text;
+      // is, not put together with the file it replaced. Not where the
+      // file it saved into had lost its name by then (without an
+      // exchange): its lines are added to the new file.
+      const bool bSavedIntoTheFileReplaced = !system.bExchange && c.way == Way::kInPlace && nWriteAt >= C;
+      if (!bSavedIntoTheFileReplaced) EXPECT_EQ(HasLine(text, "# second"), c.way == Way::kAppend) << text;
       // An editor that has the file open for writing when the lease is
       // asked for holds the replacement up until it gives up; any other
       // writer is waited for or read again.
-      const bool bHeldOpen = bLeases && c.way != Way::kRename && c.nOpenAt <= W && c.nWriteAt > c.nOpenAt;
+      const bool bHeldOpen = bLeases && c.way != Way::kRename && nOpenAt <= W && nWriteAt > nOpenAt;
       EXPECT_EQ(result, bHeldOpen ? ReplaceResult::kBusy : ReplaceResult::kReplaced);
       // Whoever saved after the replacement saved what it wrote.
       if (result == ReplaceResult::kReplaced) {
@@ -287,7 +310,7 @@ TEST(EditedFile, NoLineOfAnEditorIsLostAtAnyStep) {
       }
       // A save before the check is found by the check: the file read does
       // not lose its name to a file made from what it held before.
-      if (c.nWriteAt <= W && !bHeldOpen) {
+      if (nWriteAt <= W && !bHeldOpen) {
         const auto firstExchange = std::find(steps.begin(), steps.end(), ReplaceStep::kExchanged);
         const auto secondRead = std::find(std::find(steps.begin(), steps.end(), ReplaceStep::kRead) + 1, steps.end(),
                                           ReplaceStep::kRead);
@@ -297,6 +320,161 @@ TEST(EditedFile, NoLineOfAnEditorIsLostAtAnyStep) {
       std::set<std::string> expected{"edited.conf"};
       EXPECT_EQ(FilesIn(data.Path()), expected);
     }
+  }
+}
+
+// A save in place caught in its middle: the file truncated, for some kinds
+// of save a part of it written (longer than the file was: cut in a line,
+// or whole lines), the rest a while later, the file open meanwhile. The
+// replacement builds on the save once it has ended, on every file system:
+// with a lease it waits for the writer to close the file, without one
+// until the file has settled. Nothing is built on a part of the save,
+// nothing of it is lost and no half line is left. A save that keeps the
+// file empty longer than that wait (on a busy machine, over a network):
+// without a lease the empty file is taken as the user's, and the file it
+// replaced is watched as long again, so that the save written into it is
+// not lost; with one, the writer holds the replacement up.
+TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
+  const std::string known = "# first\nprogram=1\n";
+  const std::string note = "# a note the user added, longer than the file was\n";
+  const std::string server = "keyServerBase=https://mirror.example.org/\n";
+  const std::string saved = known + note + server;
+  const struct {
+    const char* name;
+    std::size_t nFirst;  // bytes written at once
+    std::chrono::milliseconds rest;  // when the rest is written
+    bool bLonger;  // than the replacement waits
+  } saves[] = {
+      {"truncated, written 40 ms later", 0, 40ms, false},
+      {"written in two parts 40 ms apart, the first cut in a line", known.size() + note.size() + 22, 40ms, false},
+      {"written in two parts 2 ms apart, the first of whole lines", known.size() + note.size(), 2ms, false},
+      {"truncated, written 700 ms later", 0, 700ms, true},
+  };
+  for (const FileSystem& system : kFileSystems) {
+    for (const auto& save : saves) {
+      SCOPED_TRACE(std::string(save.name) + ", " + system.name);
+      testsupport::TempDataFolder data;
+      const fs::path file = data.File("edited.conf");
+      WriteFile(file, known);
+      const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::write(fd, saved.data(), save.nFirst), ssize_t(save.nFirst));
+      std::thread rest([&] {
+        std::this_thread::sleep_for(save.rest);
+        EXPECT_EQ(::write(fd, saved.data() + save.nFirst, saved.size() - save.nFirst),
+                  ssize_t(saved.size() - save.nFirst));
+        ::close(fd);
+      });
+      platform::ReplaceOptions options;
+      options.known = known;
+      options.bLeases = system.bLeases;
+      options.bExchange = system.bExchange;
+      std::vector<std::string> builtOn;
+      const auto make = [&](const std::optional<std::string>& now, const std::vector<std::string>& late) {
+        builtOn.push_back(now.value_or(""));
+        return Make(now, late);
+      };
+      const ReplaceResult result = platform::ReplaceEditedFile(file, make, options);
+      rest.join();
+      const std::string text = ReadFile(file);
+      EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"edited.conf"});
+      if (save.bLonger) {
+        for (const char* line : {"# first", "# a note the user added, longer than the file was",
+                                 "keyServerBase=https://mirror.example.org/"}) {
+          EXPECT_TRUE(HasLine(text, line)) << line << ":\n" << text;
+        }
+        EXPECT_EQ(result, system.bLeases ? ReplaceResult::kBusy : ReplaceResult::kReplaced);
+        if (result == ReplaceResult::kReplaced) EXPECT_TRUE(HasLine(text, kOwnLine)) << text;
+        continue;
+      }
+      EXPECT_EQ(result, ReplaceResult::kReplaced);
+      EXPECT_EQ(text, "# first\n" + note + server + kOwnLine + "\n");
+      EXPECT_EQ(builtOn, std::vector<std::string>{saved}) << "built on a part of the save";
+    }
+  }
+}
+
+// An editor that saves twice in place as the name is taken: its first save
+// goes into the file read, which loses its name, its second (of the same
+// text) into the new file. Its line, found late in the first, is in the
+// second already: it is in the file once. (With a lease, an editor that
+// has the file open holds the replacement up instead.)
+TEST(EditedFile, ALineSavedIntoBothFilesIsInTheFileOnce) {
+  for (const FileSystem& system : kFileSystems) {
+    if (system.bLeases) continue;
+    SCOPED_TRACE(system.name);
+    testsupport::TempDataFolder data;
+    const fs::path file = data.File("edited.conf");
+    const std::string read = "# first\nprogram=1\n";
+    const std::string saved = read + "# saved\n";
+    WriteFile(file, read);
+    int fd = -1;
+    platform::ReplaceOptions options;
+    options.bLeases = false;
+    options.bExchange = system.bExchange;
+    options.onStep = [&](ReplaceStep step) {
+      if (step == ReplaceStep::kRead && fd == -1) fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+      if (step == ReplaceStep::kCommitted && fd >= 0) {
+        EXPECT_EQ(::pwrite(fd, saved.data(), saved.size(), 0), ssize_t(saved.size()));
+        ::close(fd);
+        fd = -2;
+        WriteFile(file, saved);
+      }
+    };
+    EXPECT_EQ(platform::ReplaceEditedFile(file, Make, options), ReplaceResult::kReplaced);
+    EXPECT_EQ(ReadFile(file), "# first\n# saved\n" + std::string(kOwnLine) + "\n");
+  }
+}
+
+// The temporary files a killed replacement left go back into the file at
+// the start: every line they hold that the file does not, at its end, but
+// those the caller keeps back (its own keys) and a line a write cut short;
+// a line the user repeated is kept twice. Then they are gone.
+TEST(EditedFile, LinesLeftInTemporaryFilesGoBackIntoTheFile) {
+  const auto restore = [](std::string_view line) { return !line.starts_with("program="); };
+  const struct {
+    const char* name;
+    std::optional<std::string> file;  // nullopt: none
+    std::vector<std::string> leftovers;
+    std::string after;
+    int nRestored;
+  } cases[] = {
+      {"the file read, with a line appended as the new file took its name",
+       "# first\nprogram=2\n", {"# first\nprogram=1\n# appended\n"}, "# first\nprogram=2\n# appended\n", 1},
+      {"the new file, not written whole: its lines are the file's",
+       "# first\n# second\nprogram=1\n", {"# first\n# second\nprogram=2\n# fir"}, "# first\n# second\nprogram=1\n",
+       0},
+      {"a line repeated", "# a\n# b\n", {"# a\n# b\n# a\n"}, "# a\n# b\n# a\n", 1},
+      {"a file without a last line end, two leftovers", "# a", {"# a\n# b\n", "# a\n# c\n"},
+       "# a\n# b\n# c\n", 2},
+      {"no file", std::nullopt, {"program=2\n# only here\n"}, "# only here\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDataFolder data;
+    const fs::path file = data.File("edited.conf");
+    if (c.file) WriteFile(file, *c.file);
+    const char* const suffixes[] = {"a1B2c3", "b9Y8x7"};
+    for (std::size_t i = 0; i < c.leftovers.size(); ++i) {
+      WriteFile(data.File(std::string(".edited.conf.tmp-") + suffixes[i]), c.leftovers[i]);
+    }
+    // Not the file's: left alone.
+    WriteFile(data.File(".other.conf.tmp-q1W2e3"), "# another file's\n");
+    EXPECT_EQ(platform::RestoreFromTemporaryFiles(file, restore, 1 << 20, "\n"), c.nRestored);
+    EXPECT_EQ(ReadFile(file), c.after);
+    EXPECT_EQ(FilesIn(data.Path()), (std::set<std::string>{"edited.conf", ".other.conf.tmp-q1W2e3"}));
+  }
+
+  // One another user left (a file planted in a shared folder) is not read.
+  if (::geteuid() == 0) {
+    testsupport::TempDataFolder data;
+    const fs::path file = data.File("edited.conf");
+    WriteFile(file, "# first\n");
+    const fs::path planted = data.File(".edited.conf.tmp-a1B2c3");
+    WriteFile(planted, "# planted\n");
+    ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(platform::RestoreFromTemporaryFiles(file, restore, 1 << 20, "\n"), 0);
+    EXPECT_EQ(ReadFile(file), "# first\n");
   }
 }
 

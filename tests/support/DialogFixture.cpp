@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 
 namespace testsupport {
 
@@ -87,6 +88,12 @@ bool RunPageLoads(CUpdaterDlg& dlg) {
     }
   }
   return true;
+}
+
+bool SettingsWritten(CUpdaterDlg& dlg) {
+  const bool bEnded = dlg.SettingsFileWriter().Finish(std::chrono::seconds(10));
+  QCoreApplication::processEvents();
+  return bEnded;
 }
 
 void SetSubPages(CUpdaterDlg& dlg, std::initializer_list<int> kinds) {

@@ -61,6 +61,11 @@ bool RunAppUpdateCheck(CUpdaterDlg& dlg);
 // when a read did not end in time.
 bool RunPageLoads(CUpdaterDlg& dlg);
 
+// The settings file's writes handed over so far have ended (at most a
+// few seconds), and the window has been told how: false when they did not
+// end in time.
+bool SettingsWritten(CUpdaterDlg& dlg);
+
 // The settings sub-pages of the recognised model, by kind.
 void SetSubPages(CUpdaterDlg& dlg, std::initializer_list<int> kinds);
 

@@ -492,6 +492,8 @@ void SettingsFileNotWritten(Camera& camera, int nLanguage) {
   std::filesystem::create_directories(SettingsFilePath() / "in the way", ec);
   s.NameBoxes("settings-not-saved-box");
   s.Click(s.Dlg().m_btnNext);
+  // The window told how its write ended.
+  if (!testsupport::SettingsWritten(s.Dlg())) camera.Fail("settings not saved: the write did not end");
   s.ShootFailure("settings-not-saved", false);
   if (testsupport::ShownStatus(s.Dlg()).find(GetStrSettingsNotSaved(nLanguage)) == std::string::npos) {
     camera.Fail("settings not saved: the status line does not say so");

@@ -1,0 +1,166 @@
+#include "app/SettingsWriter.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a write stopped by Finish is waited for: it ends at its next
+// wait, unless the system holds it in a call.
+constexpr std::chrono::milliseconds kStopWait{500};
+
+}  // namespace
+
+struct SettingsWriter::State {
+  std::mutex mutex;
+  std::condition_variable changed;
+  // Waiting to be written.
+  std::optional<ManagerSettings> pending;
+  std::filesystem::path pendingPath;
+  // The values written, waited for or last written or tried, and where.
+  std::optional<ManagerSettings> latest;
+  std::filesystem::path latestPath;
+  bool bRunning = false;
+  bool bFailed = false;  // the last write could not be done: tried again at retryAt
+  Clock::time_point retryAt;
+  std::optional<std::string> known;
+  bool bQuit = false;
+  std::atomic<bool> stop{false};
+  platform::ReplaceOptions options;
+  std::function<void()> onWrite;
+
+  // onDone is called under its own lock, which Close takes to end the calls.
+  std::mutex doneMutex;
+  std::function<void(const Outcome&)> onDone;
+  std::thread thread;
+};
+
+SettingsWriter::SettingsWriter(std::function<void(const Outcome&)> onDone) : m_state(std::make_shared<State>()) {
+  m_state->onDone = std::move(onDone);
+  m_state->thread = std::thread(Run, m_state);
+}
+
+SettingsWriter::~SettingsWriter() { Close(kSettingsCloseWait); }
+
+void SettingsWriter::Run(const std::shared_ptr<State>& state) {
+  State& s = *state;
+  std::unique_lock lock(s.mutex);
+  for (;;) {
+    if (s.bQuit) return;
+    if (!s.pending && !(s.bFailed && Clock::now() >= s.retryAt)) {
+      if (s.bFailed) {
+        s.changed.wait_until(lock, s.retryAt);
+      } else {
+        s.changed.wait(lock);
+      }
+      continue;
+    }
+    const bool bRetry = !s.pending;
+    const ManagerSettings values = bRetry ? *s.latest : std::move(*s.pending);
+    const std::filesystem::path path = bRetry ? s.latestPath : s.pendingPath;
+    s.pending.reset();
+    s.bRunning = true;
+    platform::ReplaceOptions options = s.options;
+    options.known = s.known;
+    std::string held;
+    options.pHeld = &held;
+    options.pStop = &s.stop;
+    const std::function<void()> onWrite = s.onWrite;
+    lock.unlock();
+
+    if (onWrite) onWrite();
+    Outcome outcome;
+    outcome.bSaved = UpdateSettingsFile(path, values, &outcome.settings, options);
+
+    lock.lock();
+    s.bFailed = !outcome.bSaved;
+    s.retryAt = Clock::now() + kSettingsRetry;
+    if (outcome.bSaved) s.known = std::move(held);
+    lock.unlock();
+    {
+      std::lock_guard done(s.doneMutex);
+      if (s.onDone) s.onDone(outcome);
+    }
+    // Ended once told: who waits for it (Finish) finds the window told.
+    lock.lock();
+    s.bRunning = false;
+    s.changed.notify_all();
+  }
+}
+
+void SettingsWriter::SetKnownText(std::optional<std::string> text) {
+  std::lock_guard lock(m_state->mutex);
+  m_state->known = std::move(text);
+}
+
+void SettingsWriter::Write(const std::filesystem::path& path, const ManagerSettings& own, bool bAgain) {
+  State& s = *m_state;
+  std::lock_guard lock(s.mutex);
+  if (s.bQuit) return;
+  // Values the writer has already: the write under way or waiting, or the
+  // last one, done or to be tried again on the writer's clock.
+  if (!bAgain && s.latest && s.latestPath == path && SameOwnValues(*s.latest, own)) return;
+  s.pending = own;
+  s.pendingPath = path;
+  s.latest = own;
+  s.latestPath = path;
+  s.changed.notify_all();
+}
+
+bool SettingsWriter::Finish(std::chrono::milliseconds time) {
+  State& s = *m_state;
+  std::unique_lock lock(s.mutex);
+  if (s.changed.wait_for(lock, time, [&s] { return !s.pending && !s.bRunning; })) return true;
+  // Not written: tried again on the writer's clock, should the program go
+  // on.
+  s.pending.reset();
+  s.bFailed = true;
+  s.retryAt = Clock::now() + kSettingsRetry;
+  s.stop = true;
+  s.changed.wait_for(lock, kStopWait, [&s] { return !s.bRunning; });
+  if (!s.bRunning) s.stop = false;
+  return false;
+}
+
+bool SettingsWriter::Idle() const {
+  std::lock_guard lock(m_state->mutex);
+  return !m_state->pending && !m_state->bRunning;
+}
+
+void SettingsWriter::Close(std::chrono::milliseconds time) {
+  State& s = *m_state;
+  if (!s.thread.joinable()) return;
+  Finish(time);
+  {
+    std::lock_guard done(s.doneMutex);
+    s.onDone = nullptr;
+  }
+  bool bRunning = false;
+  {
+    std::lock_guard lock(s.mutex);
+    s.bQuit = true;
+    s.stop = true;
+    bRunning = s.bRunning;
+    s.changed.notify_all();
+  }
+  // A write the system holds in a call (a file system that does not
+  // answer) is not waited for: its thread keeps what it uses.
+  if (bRunning) {
+    s.thread.detach();
+  } else {
+    s.thread.join();
+  }
+}
+
+void SettingsWriter::SetReplaceOptionsForTests(const platform::ReplaceOptions& options) {
+  std::lock_guard lock(m_state->mutex);
+  m_state->options = options;
+}
+
+void SettingsWriter::SetOnWriteForTests(std::function<void()> onWrite) {
+  std::lock_guard lock(m_state->mutex);
+  m_state->onWrite = std::move(onWrite);
+}

@@ -1,0 +1,104 @@
+// The settings file held open for writing by another program (`cat >>
+// file` while the user types, an editor that keeps its file open) through a
+// firmware update in the window: the window never waits on it. Every write
+// runs on the writer's thread and is tried again on its own clock, not at
+// every refresh of the update; the window's longest stall stays far below
+// the quarter of a second a write waits for the file to be let go; once it
+// is, the values are written and the notice that they could not be goes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "app/ShellTexts.h"
+#include "support/UpdateWindowTest.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Plain HID transfer after an identity check; compact name "Quessa".
+constexpr int kModel = 0x6010;
+
+class SettingsWriteDuringAnUpdate : public testsupport::UpdatePageWindowTest {
+ protected:
+  void SetUp() override {
+    AddDevice(kModel, {1, 2}, {2, 0});
+    m_server.SetBody("Firmware", "Quessa:v1.2:Quessa v1.2 (en).img\n");
+    PreparePage();
+  }
+};
+
+TEST_F(SettingsWriteDuringAnUpdate, AFileHeldOpenForWritingNeverStallsTheWindow) {
+  const auto file = m_fixture.Data().File("OrvalisDeviceManager.ovmgrconf");
+  testsupport::WriteFile(file, "# the user's note\n");
+  const int holder = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+
+  std::mutex mutex;
+  std::vector<std::thread::id> writes;
+  Dlg().SettingsFileWriter().SetOnWriteForTests([&] {
+    std::lock_guard lock(mutex);
+    writes.push_back(std::this_thread::get_id());
+  });
+  // The window's thread, looked at every 2 ms.
+  Clock::duration longest{};
+  Clock::time_point last = Clock::now();
+  QTimer tick;
+  tick.setInterval(2);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const Clock::time_point now = Clock::now();
+    longest = std::max(longest, now - last);
+    last = now;
+  });
+  const Clock::time_point start = Clock::now();
+  tick.start();
+
+  // Identified (the target changes, written), its package chosen, updated.
+  Dlg().m_nDeviceTarget = kModel;
+  Dlg().GoToRecognitionPage(true, nullptr, 0);
+  Dlg().OnBnClickedNext();
+  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+  RunServerCheck();
+  Browse(m_package);
+  Dlg().OnBnClickedAction();
+  RunUntilTheJobEnds();
+  ASSERT_EQ(Status().substr(0, 29), "Firmware updated successfully");
+  const Clock::duration elapsed = Clock::now() - start;
+  tick.stop();
+
+  EXPECT_LT(longest, 200ms) << "the window stalled";
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_FALSE(writes.empty()) << "no write on the writer's thread";
+    for (const std::thread::id id : writes) EXPECT_NE(id, std::this_thread::get_id()) << "a write on the window's thread";
+    EXPECT_LE(writes.size(), std::size_t(2 + elapsed / kSettingsRetry)) << "tried again at refreshes";
+  }
+  RecordProperty("longestStallMs", int(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()));
+  // Not saved: told, after the update's own status.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Status().ends_with("\n" + GetStrSettingsNotSaved(LANG_ENGLISH)); }, 5000))
+      << Status();
+
+  // Let go: written on the writer's clock, the user's note kept, and the
+  // notice gone.
+  ::close(holder);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return testsupport::ReadFile(file).find("keyDeviceTarget=24592\r\n") != std::string::npos; },
+      int(std::chrono::duration_cast<std::chrono::milliseconds>(3 * kSettingsRetry).count())));
+  EXPECT_NE(testsupport::ReadFile(file).find("# the user's note\r\n"), std::string::npos);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Status().find(GetStrSettingsNotSaved(LANG_ENGLISH)) == std::string::npos; },
+                              5000))
+      << Status();
+  EXPECT_EQ(Dlg().m_bStatusOk, 1);
+}
+
+}  // namespace

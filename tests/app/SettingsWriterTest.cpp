@@ -1,0 +1,202 @@
+// The settings file's writer: the program's values written on the
+// writer's own thread, one write at a time and the latest values winning; a
+// write that cannot be done tried again on the writer's clock, not at every
+// handover; and a bound on the wait for a write that does not end.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/SettingsFile.h"
+#include "app/SettingsWriter.h"
+#include "support/TempDataFolder.h"
+#include "text/Language.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+using Clock = std::chrono::steady_clock;
+
+ManagerSettings Language(int nLanguage) {
+  ManagerSettings own;
+  own.nLanguage = nLanguage;
+  return own;
+}
+
+bool Holds(const std::filesystem::path& file, const std::string& line) {
+  return ReadFile(file).find(line + "\r\n") != std::string::npos;
+}
+
+// A writer of the data folder's settings file, and what it did: its writes
+// (the threads they ran on) and the outcomes it told.
+class Writing {
+ public:
+  Writing()
+      : m_writer([this](const SettingsWriter::Outcome& outcome) {
+          std::lock_guard lock(m_mutex);
+          m_outcomes.push_back(outcome);
+          m_changed.notify_all();
+        }) {
+    m_writer.SetOnWriteForTests([this] {
+      std::unique_lock lock(m_mutex);
+      m_threads.push_back(std::this_thread::get_id());
+      m_changed.notify_all();
+      m_changed.wait(lock, [this] { return !m_bHeld; });
+    });
+  }
+
+  SettingsWriter& Writer() { return m_writer; }
+  std::filesystem::path File() const { return SettingsFilePath(); }
+
+  // Writes wait at their start until Release.
+  void Hold() {
+    std::lock_guard lock(m_mutex);
+    m_bHeld = true;
+  }
+  void Release() {
+    std::lock_guard lock(m_mutex);
+    m_bHeld = false;
+    m_changed.notify_all();
+  }
+  // Waits (at most time) until n writes have begun.
+  bool Begun(std::size_t n, std::chrono::milliseconds time = 5000ms) {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, time, [&] { return m_threads.size() >= n; });
+  }
+  // Waits (at most time) until n outcomes have been told.
+  bool Told(std::size_t n, std::chrono::milliseconds time = 5000ms) {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, time, [&] { return m_outcomes.size() >= n; });
+  }
+  std::size_t Writes() {
+    std::lock_guard lock(m_mutex);
+    return m_threads.size();
+  }
+  std::vector<std::thread::id> Threads() {
+    std::lock_guard lock(m_mutex);
+    return m_threads;
+  }
+  std::vector<SettingsWriter::Outcome> Outcomes() {
+    std::lock_guard lock(m_mutex);
+    return m_outcomes;
+  }
+
+ private:
+  testsupport::TempDataFolder m_data;
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  bool m_bHeld = false;
+  std::vector<std::thread::id> m_threads;
+  std::vector<SettingsWriter::Outcome> m_outcomes;
+  SettingsWriter m_writer;  // last: gone before what it tells
+};
+
+TEST(SettingsWriter, WritesOnItsOwnThreadOneAtATimeAndTheLatestValuesWin) {
+  Writing w;
+  WriteFile(w.File(), "keyManagerLanguage=Polish\r\n# note\r\n");
+  w.Hold();
+  w.Writer().Write(w.File(), Language(LANG_GERMAN));
+  ASSERT_TRUE(w.Begun(1));
+  // Handed over while the first write runs: the latest of them is written
+  // next, once.
+  w.Writer().Write(w.File(), Language(LANG_FRENCH));
+  w.Writer().Write(w.File(), Language(LANG_CZECH));
+  EXPECT_FALSE(w.Writer().Idle());
+  w.Release();
+  ASSERT_TRUE(w.Writer().Finish(5000ms));
+  EXPECT_EQ(w.Writes(), 2u);
+  for (const std::thread::id id : w.Threads()) EXPECT_NE(id, std::this_thread::get_id());
+  const std::vector<SettingsWriter::Outcome> outcomes = w.Outcomes();
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_TRUE(outcomes[0].bSaved && outcomes[1].bSaved);
+  EXPECT_EQ(outcomes[1].settings.nLanguage, LANG_CZECH);
+  EXPECT_EQ(outcomes[1].settings.keptLines, std::vector<std::string>{"# note"});
+  EXPECT_TRUE(Holds(w.File(), "keyManagerLanguage=Czech")) << ReadFile(w.File());
+  EXPECT_TRUE(Holds(w.File(), "# note"));
+}
+
+// Values the writer has are not written again at each handover (the
+// window hands its values over at every refresh until it is told); the
+// close asks for them again, and a hand edit of one of them goes back.
+TEST(SettingsWriter, ValuesItHasAreWrittenAgainOnlyWhenAskedTo) {
+  Writing w;
+  w.Writer().Write(w.File(), Language(LANG_GERMAN));
+  ASSERT_TRUE(w.Writer().Finish(5000ms));
+  WriteFile(w.File(), "keyManagerLanguage=French\r\n");  // by hand
+  for (int i = 0; i < 3; ++i) w.Writer().Write(w.File(), Language(LANG_GERMAN));
+  ASSERT_TRUE(w.Writer().Finish(5000ms));
+  EXPECT_EQ(w.Writes(), 1u);
+  EXPECT_EQ(ReadFile(w.File()), "keyManagerLanguage=French\r\n");
+  w.Writer().Write(w.File(), Language(LANG_GERMAN), true);
+  ASSERT_TRUE(w.Writer().Finish(5000ms));
+  EXPECT_EQ(w.Writes(), 2u);
+  EXPECT_TRUE(Holds(w.File(), "keyManagerLanguage=German"));
+}
+
+// A write that cannot be done now is tried again on the writer's clock, not
+// at each handover of the same values; other values are tried at once.
+// Once the file can be written, the values are in it without a handover.
+TEST(SettingsWriter, AWriteThatCannotBeDoneIsTriedAgainOnItsOwnClock) {
+  Writing w;
+  std::filesystem::create_directories(w.File() / "in the way");
+  w.Writer().Write(w.File(), Language(LANG_GERMAN));
+  ASSERT_TRUE(w.Writer().Finish(5000ms));
+  for (int i = 0; i < 5; ++i) w.Writer().Write(w.File(), Language(LANG_GERMAN));
+  ASSERT_TRUE(w.Writer().Finish(5000ms));
+  EXPECT_EQ(w.Writes(), 1u);
+  w.Writer().Write(w.File(), Language(LANG_FINNISH));
+  ASSERT_TRUE(w.Writer().Finish(5000ms));
+  EXPECT_EQ(w.Writes(), 2u);
+  ASSERT_EQ(w.Outcomes().size(), 2u);
+  EXPECT_FALSE(w.Outcomes()[1].bSaved);
+
+  const Clock::time_point failed = Clock::now();
+  std::filesystem::remove_all(w.File());
+  ASSERT_TRUE(w.Told(3, 3 * kSettingsRetry));
+  EXPECT_GE(Clock::now() - failed, kSettingsRetry / 2) << "tried again at once, not on its clock";
+  EXPECT_TRUE(w.Outcomes()[2].bSaved);
+  EXPECT_TRUE(Holds(w.File(), "keyManagerLanguage=Finnish"));
+}
+
+// A write that cannot end (the file keeps changing, on a file system
+// without leases) is not waited for past the bound: it is stopped and
+// leaves the file as it is; the writer goes on writing afterwards.
+TEST(SettingsWriter, AWriteThatDoesNotEndIsStoppedAtTheBound) {
+  Writing w;
+  platform::ReplaceOptions options;
+  options.bLeases = false;
+  w.Writer().SetReplaceOptionsForTests(options);
+  WriteFile(w.File(), "# 0\n");
+  w.Writer().SetKnownText("# 0\n");
+  std::atomic<bool> bEditing{true};
+  std::thread editor([&] {
+    for (int n = 1; bEditing; ++n) {
+      WriteFile(w.File(), ReadFile(w.File()) + "# " + std::to_string(n) + "\n");
+      std::this_thread::sleep_for(5ms);
+    }
+  });
+  w.Writer().Write(w.File(), Language(LANG_GERMAN));
+  ASSERT_TRUE(w.Begun(1));
+  const Clock::time_point start = Clock::now();
+  EXPECT_FALSE(w.Writer().Finish(100ms));
+  EXPECT_TRUE(w.Writer().Idle()) << "the write goes on";
+  EXPECT_LT(Clock::now() - start, 800ms) << "the write was waited for to its own end";
+  bEditing = false;
+  editor.join();
+  EXPECT_FALSE(Holds(w.File(), "keyManagerLanguage=German"));
+
+  w.Writer().Write(w.File(), Language(LANG_GERMAN), true);
+  ASSERT_TRUE(w.Writer().Finish(5000ms));
+  EXPECT_TRUE(Holds(w.File(), "keyManagerLanguage=German"));
+  EXPECT_TRUE(Holds(w.File(), "# 1")) << ReadFile(w.File());
+}
+
+}  // namespace
