@@ -299,7 +299,7 @@ void CUpdaterDlg::OnTimer(int nIdEvent) {
 }
 
 void CUpdaterDlg::OnOK() {
-  if (m_bBusy != 0 && !IsWaitingForServer() && m_bSubPageListOpen == 0) {
+  if (IsOperationRunning() && m_bSubPageListOpen == 0) {
     emit CloseAskedWhileBusy();
     return;
   }
@@ -329,7 +329,7 @@ bool CUpdaterDlg::IsWaitingForServer() const {
 }
 
 bool CUpdaterDlg::IsCloseRefused() const {
-  return m_bSubPageListOpen != 0 || (m_bBusy != 0 && !IsWaitingForServer());
+  return m_bSubPageListOpen != 0 || IsOperationRunning();
 }
 
 bool CUpdaterDlg::StopServerWorkToClose() {
@@ -505,7 +505,7 @@ void CUpdaterDlg::OnSettingsWritten(const SettingsWriter::Outcome& outcome) {
 
 bool CUpdaterDlg::IsSettingsNoticeDue() const {
   // A wait for the update server is no operation: its status stays.
-  if (!m_bSettingsUnsaved || (m_bBusy && !IsWaitingForServer())) return false;
+  if (!m_bSettingsUnsaved || IsOperationRunning()) return false;
   const QWidget* modal = QApplication::activeModalWidget();
   return modal == nullptr || modal == this;
 }

@@ -176,6 +176,9 @@ class CUpdaterDlg : public QDialog {
   // A page waits for the update server: a list read, a file downloaded or
   // checked, or such work about to start.
   bool IsWaitingForServer() const;
+  // An operation runs on the device (busy, and not only waiting for the
+  // update server).
+  bool IsOperationRunning() const { return m_bBusy != 0 && !IsWaitingForServer(); }
   // When the window is busy only waiting for the update server, stops that
   // work at once, leaving no file and every earlier one as it was, and ends
   // the busy state, so that the close goes ahead. Only for a close that

@@ -42,8 +42,6 @@ bool Contains(std::span<const T> ids, int nId) {
   return std::find(ids.begin(), ids.end(), nId) != ids.end();
 }
 
-bool IsNormalMode(int nProductId) { return nProductId >= 1 && nProductId < kUsbModeFirmwareManagement; }
-
 // The models the recognition page finds over HID by its own search.
 bool IsRecognitionHidModel(int nTarget) {
   switch (nTarget) {
@@ -115,7 +113,7 @@ std::optional<PsVersionKeys> ReadAnsweredVersionKeys(CPsStore& store, int nModel
 // The ids under which a device of the engine route is back in normal mode.
 bool IsBackId(const UpdatedUnit& unit, int nId) {
   return nId == EngineReturnProductId(unit.nTarget, unit.nUsbStatus) ||
-         (IsNormalMode(unit.nUsbStatus) && nId == unit.nUsbStatus) || (unit.nBackId != 0 && nId == unit.nBackId);
+         (IsNormalModeProductId(unit.nUsbStatus) && nId == unit.nUsbStatus) || (unit.nBackId != 0 && nId == unit.nBackId);
 }
 
 // The unit among the devices of its model in normal mode, by its address.
@@ -210,7 +208,7 @@ std::vector<UnitVersionKeys> ReadUnitsVersionKeys(int nModel) {
   const std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
   if (!transport) return units;
   for (const DfuDeviceEntry& device : ListDfuDevices(engine)) {
-    if (!IsKnownDfuDevice(device) || !IsNormalMode(device.productId)) continue;
+    if (!IsKnownDfuDevice(device) || !IsNormalModeProductId(device.productId)) continue;
     if (!transport->ConnectDevice(device.path)) continue;
     CPsStore store(*transport);
     std::array<std::uint8_t, 8> address{};
@@ -271,7 +269,7 @@ EngineReturn JudgeEngineReturn(int nTarget, int nUsbStatus, int nActiveEngine, c
   // The ids the device itself may show: back in normal mode (a device
   // without its USB identity keeps the one it had), or not yet.
   const auto isBackId = [&](int id) {
-    return id == nReturnId || (IsNormalMode(nUsbStatus) && id == nUsbStatus) || (nBackId != 0 && id == nBackId);
+    return id == nReturnId || (IsNormalModeProductId(nUsbStatus) && id == nUsbStatus) || (nBackId != 0 && id == nBackId);
   };
   const auto isOwnId = [&](int id) {
     return isBackId(id) || id == (nReturnId | kUsbModeFirmwareManagement) || id == nUsbStatus ||

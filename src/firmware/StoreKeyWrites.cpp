@@ -5,12 +5,11 @@
 
 #include "platform/DataFolder.h"
 #include "platform/DfuEngine.h"
+#include "transport/KnownDevices.h"
 #include "transport/PsAccess.h"
 #include "transport/PsSettings.h"
 
 namespace {
-
-constexpr int kFirmwareManagementBit = 0x8000;
 
 // The length a key's value is read with.
 std::size_t ReadLength(bool bAnyLength, const std::vector<std::uint8_t>& value) {
@@ -21,11 +20,6 @@ std::size_t ReadLength(bool bAnyLength, const std::vector<std::uint8_t>& value) 
 bool HasAddress(CPsStore& store, const std::array<std::uint8_t, 8>& address) {
   std::array<std::uint8_t, 8> read{};
   return store.ReadBytes(kPsKeyAddress, read) && read == address;
-}
-
-// A listed device that runs its firmware: its store may be reached.
-bool IsInNormalMode(const DfuDeviceEntry& entry) {
-  return IsKnownDfuDevice(entry) && entry.productId >= 1 && entry.productId < kFirmwareManagementBit;
 }
 
 // Adds a key written to those of its unit: written again over what an
@@ -137,7 +131,7 @@ bool CStoreKeyWrites::PutBack() {
     }
     if (!device.bAddressKnown) return nullptr;
     for (const DfuDeviceEntry& entry : listed) {
-      if (!IsInNormalMode(entry) || entry.path == device.path) continue;
+      if (!IsKnownDfuDevice(entry) || !IsNormalModeProductId(entry.productId) || entry.path == device.path) continue;
       store = std::make_unique<CPsStore>(*transport);
       if (transport->ConnectDevice(entry.path) && HasAddress(*store, device.address)) return store;
     }

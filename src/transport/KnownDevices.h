@@ -18,6 +18,12 @@
 
 constexpr int kUsbModeFirmwareManagement = 0x8000;  // bit of a product id in that mode
 
+// A product id of a device that runs its firmware (not 0 and without the
+// firmware-management bit).
+constexpr bool IsNormalModeProductId(int nProductId) {
+  return nProductId >= 1 && nProductId < kUsbModeFirmwareManagement;
+}
+
 // The model codes listed in normal form; the known ids are these, the same
 // with bit 15 set, 0x0001 and 0xFFFF.
 std::span<const uint16_t> KnownUsbModelCodes();

@@ -171,18 +171,21 @@ TEST(SettingsWriter, AWriteThatCannotBeDoneIsTriedAgainOnItsOwnClock) {
 // leaves the file as it is; the writer goes on writing afterwards.
 TEST(SettingsWriter, AWriteThatDoesNotEndIsStoppedAtTheBound) {
   Writing w;
+  // An editor that saves a line each time the write has made its file: the
+  // file it read is never the file at the name any more, and the write
+  // begins again after each save has held still (it would end on its own
+  // only after its rounds, a second and more).
+  std::atomic<bool> bEditing{true};
+  std::atomic<int> nSaves{0};
   platform::ReplaceOptions options;
   options.bLeases = false;
+  options.onStep = [&](platform::ReplaceStep step) {
+    if (step != platform::ReplaceStep::kWritten || !bEditing) return;
+    WriteFile(w.File(), ReadFile(w.File()) + "# " + std::to_string(++nSaves) + "\n");
+  };
   w.Writer().SetReplaceOptionsForTests(options);
   WriteFile(w.File(), "# 0\n");
   w.Writer().SetKnownText("# 0\n");
-  std::atomic<bool> bEditing{true};
-  std::thread editor([&] {
-    for (int n = 1; bEditing; ++n) {
-      WriteFile(w.File(), ReadFile(w.File()) + "# " + std::to_string(n) + "\n");
-      std::this_thread::sleep_for(5ms);
-    }
-  });
   w.Writer().Write(w.File(), Language(LANG_GERMAN));
   ASSERT_TRUE(w.Begun(1));
   const Clock::time_point start = Clock::now();
@@ -190,7 +193,6 @@ TEST(SettingsWriter, AWriteThatDoesNotEndIsStoppedAtTheBound) {
   EXPECT_TRUE(w.Writer().Idle()) << "the write goes on";
   EXPECT_LT(Clock::now() - start, 800ms) << "the write was waited for to its own end";
   bEditing = false;
-  editor.join();
   EXPECT_FALSE(Holds(w.File(), "keyManagerLanguage=German"));
 
   w.Writer().Write(w.File(), Language(LANG_GERMAN), true);
