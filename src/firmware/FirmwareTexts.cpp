@@ -49,22 +49,24 @@ constexpr TextRow kNoBackupOnServer = {
 // The restore page of a device whose firmware this program has not
 // updated: nothing was backed up, and nothing failed.
 constexpr TextRow kNoBackupYet = {
-    "No backup firmware yet. One is made each time the firmware is updated.",
+    "No backup firmware yet. One is made each time this program updates the firmware.",
     "Aucun micrologiciel de sauvegarde pour l'instant. Une sauvegarde est faite à chaque mise à jour du "
-    "micrologiciel.",
-    "Noch keine Sicherungs-Firmware. Bei jedem Firmware-Update wird eine Sicherung erstellt.",
-    "Ancora nessun firmware di backup. Un backup viene creato a ogni aggiornamento del firmware.",
-    "バックアップファームウェアはまだありません。ファームウェアを更新するたびにバックアップが作成されます。",
-    "아직 백업 펌웨어가 없습니다. 펌웨어를 업데이트할 때마다 백업이 만들어집니다.",
-    "Todavía no hay firmware de copia de seguridad. Se hace una copia de seguridad cada vez que se actualiza el "
-    "firmware.",
-    "Nog geen back-upfirmware. Bij elke firmware-update wordt een back-up gemaakt.",
-    "Резервной прошивки пока нет. Резервная копия создаётся при каждом обновлении прошивки.",
-    "尚无备份固件。每次更新固件时都会创建备份。",
-    "Varmuuskopiolaiteohjelmistoa ei ole vielä. Varmuuskopio tehdään aina, kun laiteohjelmisto päivitetään.",
-    "Zatím není žádný záložní firmware. Záloha se vytvoří při každé aktualizaci firmwaru.",
+    "micrologiciel par ce programme.",
+    "Noch keine Sicherungs-Firmware. Bei jedem Firmware-Update mit diesem Programm wird eine Sicherung erstellt.",
+    "Ancora nessun firmware di backup. Un backup viene creato a ogni aggiornamento del firmware eseguito con questo "
+    "programma.",
+    "バックアップファームウェアはまだありません。このプログラムでファームウェアを更新するたびにバックアップが作成されます。",
+    "아직 백업 펌웨어가 없습니다. 이 프로그램으로 펌웨어를 업데이트할 때마다 백업이 만들어집니다.",
+    "Todavía no hay firmware de copia de seguridad. Se hace una copia de seguridad cada vez que este programa "
+    "actualiza el firmware.",
+    "Nog geen back-upfirmware. Bij elke firmware-update met dit programma wordt een back-up gemaakt.",
+    "Резервной прошивки пока нет. Резервная копия создаётся при каждом обновлении прошивки этой программой.",
+    "尚无备份固件。每次使用本程序更新固件时都会创建备份。",
+    "Varmuuskopiolaiteohjelmistoa ei ole vielä. Varmuuskopio tehdään aina, kun laiteohjelmisto päivitetään tällä "
+    "ohjelmalla.",
+    "Zatím není žádný záložní firmware. Záloha se vytváří při každé aktualizaci firmwaru tímto programem.",
     "Nie ma jeszcze zapasowego oprogramowania sprzętowego. Kopia zapasowa jest tworzona przy każdej aktualizacji "
-    "oprogramowania sprzętowego.",
+    "oprogramowania sprzętowego za pomocą tego programu.",
 };
 
 constexpr TextRow kCheckingFirmware = {
@@ -209,8 +211,8 @@ constexpr TextRow kDeviceDisconnected = {
     "Het apparaat is losgekoppeld. Sluit het opnieuw aan en probeer het nogmaals",
     "Устройство было отключено. Подключите его снова и повторите попытку",
     "设备已断开连接。请重新连接后再试一次",
-    "Laitteen yhteys katkesi. Liitä se uudelleen ja yritä uudelleen",
-    "Zařízení bylo odpojeno. Znovu je připojte a zkuste to znovu",
+    "Laitteen yhteys katkesi. Liitä laite takaisin ja yritä uudelleen",
+    "Zařízení bylo odpojeno. Opět je připojte a zkuste to znovu",
     "Urządzenie zostało odłączone. Podłącz je ponownie i spróbuj jeszcze raz",
 };
 

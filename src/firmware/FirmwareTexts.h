@@ -18,7 +18,8 @@ struct ServerListOutcome;
 std::string GetStrNoBackupFirmware(int nLanguage);    // "NO backup firmware"
 std::string GetStrNoBackupOnServer(int nLanguage);    // "No backup firmware on the server"
 // The restore page before this program has updated the model's firmware:
-// "No backup firmware yet. One is made each time the firmware is updated."
+// "No backup firmware yet. One is made each time this program updates the
+// firmware."
 std::string GetStrNoBackupYet(int nLanguage);
 std::string GetStrCheckingFirmware(int nLanguage);    // "Checking firmware"
 std::string GetStrCheckingBackup(int nLanguage);      // "Checking backup firmware"

@@ -6,19 +6,19 @@
 namespace {
 
 constexpr TextRow kPresetRange = {
-    "FM Radio preset should be between %s MHz and %s MHz. Enter valid value again.",
-    "La présélection radio FM doit être comprise entre %s MHz et %s MHz. Entrez à nouveau une valeur valide.",
-    "Der UKW-Senderspeicher muss zwischen %s MHz und %s MHz liegen. Geben Sie erneut einen gültigen Wert ein.",
-    "La preselezione radio FM deve essere compresa tra %s MHz e %s MHz. Inserire di nuovo un valore valido.",
-    "FMラジオのプリセットは%s MHzから%s MHzの範囲で指定してください。有効な値を入力し直してください。",
-    "FM 라디오 프리셋은 %s MHz에서 %s MHz 사이여야 합니다. 올바른 값을 다시 입력하십시오.",
-    "La presintonía de radio FM debe estar entre %s MHz y %s MHz. Vuelva a introducir un valor válido.",
-    "De voorkeuzezender van de FM-radio moet tussen %s MHz en %s MHz liggen. Voer opnieuw een geldige waarde in.",
-    "Предустановка FM-радио должна быть в диапазоне от %s MHz до %s MHz. Введите допустимое значение ещё раз.",
-    "FM 收音机预设必须介于 %s MHz 和 %s MHz 之间。请重新输入有效值。",
-    "FM-radion esiasetuksen on oltava välillä %s MHz – %s MHz. Anna kelvollinen arvo uudelleen.",
-    "Předvolba FM rádia musí být v rozsahu %s MHz až %s MHz. Zadejte znovu platnou hodnotu.",
-    "Zaprogramowana stacja radia FM musi mieścić się w zakresie od %s MHz do %s MHz. Wprowadź ponownie "
+    "FM Radio preset should be between %s\u00A0MHz and %s\u00A0MHz. Enter valid value again.",
+    "La présélection radio FM doit être comprise entre %s\u00A0MHz et %s\u00A0MHz. Entrez à nouveau une valeur valide.",
+    "Der UKW-Senderspeicher muss zwischen %s\u00A0MHz und %s\u00A0MHz liegen. Geben Sie erneut einen gültigen Wert ein.",
+    "La preselezione radio FM deve essere compresa tra %s\u00A0MHz e %s\u00A0MHz. Inserire di nuovo un valore valido.",
+    "FMラジオのプリセットは%s\u00A0MHzから%s\u00A0MHzの範囲で指定してください。有効な値を入力し直してください。",
+    "FM 라디오 프리셋은 %s\u00A0MHz에서 %s\u00A0MHz 사이여야 합니다. 올바른 값을 다시 입력하십시오.",
+    "La presintonía de radio FM debe estar entre %s\u00A0MHz y %s\u00A0MHz. Vuelva a introducir un valor válido.",
+    "De voorkeuzezender van de FM-radio moet tussen %s\u00A0MHz en %s\u00A0MHz liggen. Voer opnieuw een geldige waarde in.",
+    "Предустановка FM-радио должна быть в диапазоне от %s\u00A0MHz до %s\u00A0MHz. Введите допустимое значение ещё раз.",
+    "FM 收音机预设必须介于 %s\u00A0MHz 和 %s\u00A0MHz 之间。请重新输入有效值。",
+    "FM-radion esiasetuksen on oltava välillä %s\u00A0MHz – %s\u00A0MHz. Anna kelvollinen arvo uudelleen.",
+    "Předvolba FM rádia musí být v rozsahu %s\u00A0MHz až %s\u00A0MHz. Zadejte znovu platnou hodnotu.",
+    "Zaprogramowana stacja radia FM musi mieścić się w zakresie od %s\u00A0MHz do %s\u00A0MHz. Wprowadź ponownie "
     "prawidłową wartość.",
 };
 
@@ -39,19 +39,19 @@ constexpr TextRow kPresetInvalid = {
 };
 
 constexpr TextRow kPresetOutOfRange = {
-    "%s MHz is out of range. This region's presets lie between %s MHz and %s MHz.",
-    "%s MHz est hors plage. Les présélections de cette région sont comprises entre %s MHz et %s MHz.",
-    "%s MHz liegt außerhalb des Bereichs. Die Senderspeicher dieser Region liegen zwischen %s MHz und %s MHz.",
-    "%s MHz è fuori intervallo. Le preselezioni di questa regione sono comprese tra %s MHz e %s MHz.",
-    "%s MHzは範囲外です。この地域のプリセットは%s MHzから%s MHzの範囲です。",
-    "%s MHz는 범위를 벗어났습니다. 이 지역의 프리셋은 %s MHz에서 %s MHz 사이입니다.",
-    "%s MHz está fuera del intervalo. Las presintonías de esta región están entre %s MHz y %s MHz.",
-    "%s MHz valt buiten het bereik. De voorkeuzezenders van deze regio liggen tussen %s MHz en %s MHz.",
-    "Значение %s MHz вне диапазона. Предустановки этого региона лежат в диапазоне от %s MHz до %s MHz.",
-    "%s MHz 超出范围。此地区的预设范围为 %s MHz 至 %s MHz。",
-    "%s MHz ei ole sallitulla välillä. Tämän alueen esiasetukset ovat välillä %s MHz – %s MHz.",
-    "%s MHz je mimo rozsah. Předvolby této oblasti leží v rozsahu %s MHz až %s MHz.",
-    "%s MHz jest poza zakresem. Zaprogramowane stacje w tym regionie mieszczą się w zakresie od %s MHz do %s MHz.",
+    "%s\u00A0MHz is out of range. This region's presets lie between %s\u00A0MHz and %s\u00A0MHz.",
+    "%s\u00A0MHz est hors plage. Les présélections de cette région sont comprises entre %s\u00A0MHz et %s\u00A0MHz.",
+    "%s\u00A0MHz liegt außerhalb des Bereichs. Die Senderspeicher dieser Region liegen zwischen %s\u00A0MHz und %s\u00A0MHz.",
+    "%s\u00A0MHz è fuori intervallo. Le preselezioni di questa regione sono comprese tra %s\u00A0MHz e %s\u00A0MHz.",
+    "%s\u00A0MHzは範囲外です。この地域のプリセットは%s\u00A0MHzから%s\u00A0MHzの範囲です。",
+    "%s\u00A0MHz는 범위를 벗어났습니다. 이 지역의 프리셋은 %s\u00A0MHz에서 %s\u00A0MHz 사이입니다.",
+    "%s\u00A0MHz está fuera del intervalo. Las presintonías de esta región están entre %s\u00A0MHz y %s\u00A0MHz.",
+    "%s\u00A0MHz valt buiten het bereik. De voorkeuzezenders van deze regio liggen tussen %s\u00A0MHz en %s\u00A0MHz.",
+    "Значение %s\u00A0MHz вне диапазона. Предустановки этого региона лежат в диапазоне от %s\u00A0MHz до %s\u00A0MHz.",
+    "%s\u00A0MHz 超出范围。此地区的预设范围为 %s\u00A0MHz 至 %s\u00A0MHz。",
+    "%s\u00A0MHz ei ole sallitulla välillä. Tämän alueen esiasetukset ovat välillä %s\u00A0MHz – %s\u00A0MHz.",
+    "%s\u00A0MHz je mimo rozsah. Předvolby této oblasti leží v rozsahu %s\u00A0MHz až %s\u00A0MHz.",
+    "%s\u00A0MHz jest poza zakresem. Zaprogramowane stacje w tym regionie mieszczą się w zakresie od %s\u00A0MHz do %s\u00A0MHz.",
 };
 
 constexpr TextRow kSpeedDialPasteFiltered = {
@@ -182,15 +182,16 @@ constexpr TextRow kDeviceNotConfirmed = {
     "sono state scritte",
     "デバイスが認識されたデバイスであることを確認できなかったため、新しい設定は書き込まれませんでした",
     "장치가 인식된 장치인지 확인할 수 없어 새 설정을 기록하지 않았습니다",
-    "No se ha podido confirmar que el dispositivo sea el dispositivo reconocido, por lo que no se han escrito los "
-    "nuevos ajustes",
-    "Het apparaat kon niet worden bevestigd als het herkende apparaat, dus zijn de nieuwe instellingen er niet naartoe "
-    "geschreven",
+    "No se ha podido confirmar que se trate del dispositivo reconocido, por lo que no se han escrito los nuevos "
+    "ajustes",
+    "Er kon niet worden bevestigd dat dit het herkende apparaat is, dus zijn de nieuwe instellingen niet naar het "
+    "apparaat geschreven",
     "Не удалось подтвердить, что это распознанное устройство, поэтому новые настройки не были записаны",
     "无法确认该设备是已识别的设备，因此未写入新设置",
     "Laitetta ei voitu vahvistaa tunnistetuksi laitteeksi, joten uusia asetuksia ei kirjoitettu siihen",
     "Nepodařilo se ověřit, že jde o rozpoznané zařízení, proto nová nastavení nebyla zapsána",
-    "Nie udało się potwierdzić, że to rozpoznane urządzenie, dlatego nowe ustawienia nie zostały zapisane",
+    "Nie można było potwierdzić, że jest to rozpoznane urządzenie, dlatego nowe ustawienia nie zostały do niego "
+    "wgrane",
 };
 
 constexpr TextRow kDeviceNotWritable = {

@@ -194,7 +194,7 @@ TEST_F(RestorePage, NoBackupToRestoreLeavesOnlyTheTitle) {
   const std::string tooLong = "Quessa:v1.2:q12.img\n" + std::string(kMaxBackupListBytes, '#');
   const Case cases[] = {
       {"no archive", Archive::kNone, 200, "Quessa:v1.2:q12.img\n",
-       "No backup firmware yet. One is made each time the firmware is updated."},
+       "No backup firmware yet. One is made each time this program updates the firmware."},
       {"another model's archive", Archive::kOtherModel, 200, "Quessa:v1.2:q12.img\n",
        "Failed to restore firmware. NO backup firmware."},
       {"list not on the server", Archive::kOwn, 404, "",

@@ -172,19 +172,19 @@ TEST_F(SettingsWrite, TypedPresetsAreCheckedWhenTheEditIsLeft) {
       {"87.54", kEurope, "87.54", 8750, "", "87.5"},
       {"88.45", kEurope, "88.45", 8850, "", "88.5"},
       // On the way to a frequency, left there.
-      {"10", kEurope, "10", 8810, "FM Radio preset should be between 87.5 MHz and 108.0 MHz. Enter valid value again.",
+      {"10", kEurope, "10", 8810, "FM Radio preset should be between 87.5\u00A0MHz and 108.0\u00A0MHz. Enter valid value again.",
        "88.1"},
       {"88.0", kAmericas, "88.0", 8810, "FM Radio preset is not valid. Enter valid value again.", "88.1"},
       // Never in range: kept as typed, and refused on leaving with the
       // range box; the preset keeps what it had.
-      {"76.0", kEurope, "76.0", 8810, "FM Radio preset should be between 87.5 MHz and 108.0 MHz. Enter valid value again.",
+      {"76.0", kEurope, "76.0", 8810, "FM Radio preset should be between 87.5\u00A0MHz and 108.0\u00A0MHz. Enter valid value again.",
        "88.1"},
       {"120.5", kEurope, "120.5", 8810,
-       "FM Radio preset should be between 87.5 MHz and 108.0 MHz. Enter valid value again.", "88.1"},
+       "FM Radio preset should be between 87.5\u00A0MHz and 108.0\u00A0MHz. Enter valid value again.", "88.1"},
       // Letters are no part of a number: the digits stay as typed, never a
       // frequency made of some of them.
       {"12345678901234567890abc", kEurope, "12345678901234567890", 8810,
-       "FM Radio preset should be between 87.5 MHz and 108.0 MHz. Enter valid value again.", "88.1"},
+       "FM Radio preset should be between 87.5\u00A0MHz and 108.0\u00A0MHz. Enter valid value again.", "88.1"},
       {"FM", kEurope, "88.1", 8810, "", "88.1"},
   };
   auto watcher = Answer();
@@ -247,7 +247,7 @@ TEST_F(SettingsWrite, APresetIsTakenAsItIsTyped) {
   EXPECT_EQ(edit->text().toStdString(), "109");
   EXPECT_TRUE(QToolTip::isVisible());
   EXPECT_EQ(QToolTip::text().toStdString(),
-            "109 MHz is out of range. This region's presets lie between 87.5 MHz and 108.0 MHz.");
+            "109\u00A0MHz is out of range. This region's presets lie between 87.5\u00A0MHz and 108.0\u00A0MHz.");
   EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(0xFF, 0x8E, 0x00));
   EXPECT_EQ(Fm().m_profileEdited.m_nFmPreset[0], 8810);
   EXPECT_FALSE(ActionEnabled()) << "nothing the user typed can be saved";
@@ -256,7 +256,7 @@ TEST_F(SettingsWrite, APresetIsTakenAsItIsTyped) {
   EXPECT_EQ(edit->text().toStdString(), "109.");
   EXPECT_TRUE(QToolTip::isVisible());
   EXPECT_EQ(QToolTip::text().toStdString(),
-            "109. MHz is out of range. This region's presets lie between 87.5 MHz and 108.0 MHz.");
+            "109.\u00A0MHz is out of range. This region's presets lie between 87.5\u00A0MHz and 108.0\u00A0MHz.");
   QTest::keyClick(edit, Qt::Key_Backspace);
   QTest::keyClick(edit, Qt::Key_Backspace);
   EXPECT_EQ(edit->text().toStdString(), "10");
@@ -269,7 +269,7 @@ TEST_F(SettingsWrite, APresetIsTakenAsItIsTyped) {
   QTest::keyClick(edit, Qt::Key_Backspace);
   EXPECT_EQ(edit->text().toStdString(), "07.9");
   EXPECT_EQ(QToolTip::text().toStdString(),
-            "07.9 MHz is out of range. This region's presets lie between 87.5 MHz and 108.0 MHz.");
+            "07.9\u00A0MHz is out of range. This region's presets lie between 87.5\u00A0MHz and 108.0\u00A0MHz.");
   EXPECT_EQ(Fm().m_profileEdited.m_nFmPreset[0], 8810);
   QTest::keyClick(edit, Qt::Key_Return);
   ASSERT_EQ(m_boxes.size(), 1u);
