@@ -1,5 +1,6 @@
 #include "app/SettingsWriter.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -7,10 +8,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// How long a write stopped by Finish is waited for: it ends at its next
-// wait, unless the system holds it in a call.
-constexpr std::chrono::milliseconds kStopWait{500};
 
 }  // namespace
 
@@ -76,6 +73,7 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
     outcome.bSaved = UpdateSettingsFile(path, values, &outcome.settings, options);
 
     lock.lock();
+    if (!s.bQuit) s.stop = false;  // a stop asked for meanwhile was for this write
     s.bFailed = !outcome.bSaved;
     s.retryAt = Clock::now() + kSettingsRetry;
     if (outcome.bSaved) s.known = std::move(held);
@@ -112,15 +110,17 @@ void SettingsWriter::Write(const std::filesystem::path& path, const ManagerSetti
 
 bool SettingsWriter::Finish(std::chrono::milliseconds time) {
   State& s = *m_state;
+  const Clock::time_point end = Clock::now() + time;
+  const std::chrono::milliseconds stop = std::min(kSettingsStopWait, time);
   std::unique_lock lock(s.mutex);
-  if (s.changed.wait_for(lock, time, [&s] { return !s.pending && !s.bRunning; })) return true;
+  if (s.changed.wait_until(lock, end - stop, [&s] { return !s.pending && !s.bRunning; })) return true;
   // Not written: tried again on the writer's clock, should the program go
   // on.
   s.pending.reset();
   s.bFailed = true;
   s.retryAt = Clock::now() + kSettingsRetry;
   s.stop = true;
-  s.changed.wait_for(lock, kStopWait, [&s] { return !s.bRunning; });
+  s.changed.wait_until(lock, end, [&s] { return !s.bRunning; });
   if (!s.bRunning) s.stop = false;
   return false;
 }
@@ -128,6 +128,11 @@ bool SettingsWriter::Finish(std::chrono::milliseconds time) {
 bool SettingsWriter::Idle() const {
   std::lock_guard lock(m_state->mutex);
   return !m_state->pending && !m_state->bRunning;
+}
+
+bool SettingsWriter::Failing() const {
+  std::lock_guard lock(m_state->mutex);
+  return m_state->bFailed;
 }
 
 void SettingsWriter::Close(std::chrono::milliseconds time) {

@@ -21,10 +21,14 @@
 // How long a write that could not be done waits to be tried again.
 constexpr std::chrono::milliseconds kSettingsRetry{2000};
 // How long the close waits for the write it hands over (and any before
-// it): longer than a write takes that waits for another program's save to
-// end (platform/EditedFile.h), short enough for a logout. A write still
-// under way then is stopped, leaving the file as it is.
+// it), in all: longer than a write takes that waits for another program's
+// save to end (platform/EditedFile.h), short enough for a logout. A write
+// still under way then is stopped, leaving the file as it is.
 constexpr std::chrono::milliseconds kSettingsCloseWait{3000};
+// The part of a wait for the writes (Finish) left for a write that is
+// stopped to end: it ends at its next wait, unless the system holds it in a
+// call.
+constexpr std::chrono::milliseconds kSettingsStopWait{250};
 
 class SettingsWriter {
  public:
@@ -49,15 +53,20 @@ class SettingsWriter {
   // one of them).
   void Write(const std::filesystem::path& path, const ManagerSettings& own, bool bAgain = false);
 
-  // Waits until no write waits or runs, at most time; a write still under
-  // way then is stopped, and one waiting dropped. True when every write
-  // ended by itself.
+  // Waits until no write waits or runs, at most time in all: a write still
+  // under way a moment before (kSettingsStopWait) is stopped, and one
+  // waiting dropped. True when every write ended by itself.
   bool Finish(std::chrono::milliseconds time);
 
   // No write waits or runs.
   bool Idle() const;
 
-  // Finish(time); then no more writes, nor calls of onDone.
+  // The last write could not be done (or was stopped): the file does not
+  // hold the values last handed over.
+  bool Failing() const;
+
+  // Finish(time); then no more writes, nor calls of onDone. A write the
+  // system holds in a call is not waited for past time.
   void Close(std::chrono::milliseconds time);
 
   // Test seams: the options every write is given (as on a file system

@@ -266,6 +266,24 @@ constexpr TextRow kSettingsNotSaved = {
     "zamknięciu programu.",
 };
 
+// The notice's first sentence, for a status box that has no room for all
+// of it below another line.
+constexpr TextRow kSettingsNotSavedShort = {
+    "The settings file cannot be saved.",
+    "Le fichier de réglages ne peut pas être enregistré.",
+    "Die Einstellungsdatei kann nicht gespeichert werden.",
+    "Il file delle impostazioni non può essere salvato.",
+    "設定ファイルを保存できません。",
+    "설정 파일을 저장할 수 없습니다.",
+    "No se puede guardar el archivo de ajustes.",
+    "Het instellingenbestand kan niet worden opgeslagen.",
+    "Не удаётся сохранить файл настроек.",
+    "无法保存设置文件。",
+    "Asetustiedostoa ei voi tallentaa.",
+    "Soubor nastavení nelze uložit.",
+    "Nie można zapisać pliku ustawień.",
+};
+
 constexpr TextRow kClosesAfterOperation = {
     "The program closes once the current operation has ended.",
     "Le programme se fermera une fois l'opération en cours terminée.",
@@ -297,6 +315,7 @@ static_assert(AllRowsComplete(kAppUpdatePrompt,
                               kLogSaved,
                               kLogNotSaved,
                               kSettingsNotSaved,
+                              kSettingsNotSavedShort,
                               kClosesAfterOperation));
 
 const TextRow* const kAllRows[] = {
@@ -314,6 +333,7 @@ const TextRow* const kAllRows[] = {
     &kLogSaved,
     &kLogNotSaved,
     &kSettingsNotSaved,
+    &kSettingsNotSavedShort,
     &kClosesAfterOperation,
 };
 
@@ -350,6 +370,7 @@ std::string GetStrOpenFolder(int nLanguage) { return GetText(kOpenFolder, nLangu
 std::string GetStrDiagnosticLogSaved(int nLanguage) { return GetText(kLogSaved, nLanguage); }
 std::string GetStrDiagnosticLogNotSaved(int nLanguage) { return GetText(kLogNotSaved, nLanguage); }
 std::string GetStrSettingsNotSaved(int nLanguage) { return GetText(kSettingsNotSaved, nLanguage); }
+std::string GetStrSettingsNotSavedShort(int nLanguage) { return GetText(kSettingsNotSavedShort, nLanguage); }
 std::string GetStrClosesAfterOperation(int nLanguage) { return GetText(kClosesAfterOperation, nLanguage); }
 
 std::span<const TextRow* const> ShellTextRows() { return kAllRows; }

@@ -50,6 +50,9 @@ std::string GetStrDiagnosticLogNotSaved(int nLanguage);
 // settings file cannot be saved: the language, device model and folder you
 // choose are not kept when the program closes."
 std::string GetStrSettingsNotSaved(int nLanguage);
+// Its first sentence alone, where the status box has no room for all of it
+// below another line: "The settings file cannot be saved."
+std::string GetStrSettingsNotSavedShort(int nLanguage);
 // The status line while the session's end waits for an operation on the
 // device: "The program closes once the current operation has ended."
 std::string GetStrClosesAfterOperation(int nLanguage);

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include <clocale>
+#include <cstdio>
 
 #include "app/DialogMessageBox.h"
 #include "app/Pictures.h"
@@ -110,7 +112,8 @@ CUpdaterDlg::CUpdaterDlg(QWidget* parent) : QDialog(parent), m_strServerBase(kDe
 
 CUpdaterDlg::~CUpdaterDlg() {
   qApp->removeEventFilter(this);
-  m_pSettingsWriter->Close(kSettingsCloseWait);
+  // The close has waited for its write already (SaveSettings).
+  m_pSettingsWriter->Close(m_bSettingsClosed ? std::chrono::milliseconds(0) : kSettingsCloseWait);
   // No firmware thread may outlive the pages and the job records it uses.
   m_dlgFirmwareUpdate.StopThreads();
   m_dlgFirmwareRestore.StopThreads();
@@ -481,9 +484,17 @@ int CUpdaterDlg::SaveSettings() {
   CloseHidHandles();
   // Written also when the values are those last written: a hand edit of one
   // of them goes back. The close waits for this write (and one under way),
-  // at most kSettingsCloseWait.
-  m_pSettingsWriter->Write(SettingsFilePath(), OwnSettings(), true);
-  m_pSettingsWriter->Finish(kSettingsCloseWait);
+  // at most kSettingsCloseWait in all.
+  const std::filesystem::path path = SettingsFilePath();
+  m_pSettingsWriter->Write(path, OwnSettings(), true);
+  const bool bEnded = m_pSettingsWriter->Finish(kSettingsCloseWait);
+  m_bSettingsClosed = true;
+  if (!bEnded || m_pSettingsWriter->Failing()) {
+    std::fprintf(stderr,
+                 "The Orvalis Device Manager could not save its settings file %s as it closed: the language, device "
+                 "model and folder chosen are not kept.\n",
+                 path.empty() ? "(no data folder)" : path.c_str());
+  }
   return 1;
 }
 
@@ -1247,9 +1258,29 @@ std::string CUpdaterDlg::StatusWithNotice(const std::string& strText) const {
   std::string notes;
   const auto addNote = [&notes](const std::string& line) { notes = notes.empty() ? line : notes + "\n" + line; };
   if (m_bCloseWaits) addNote(GetStrClosesAfterOperation(m_nLanguage));
-  if (m_bSettingsNoticeShown) addNote(GetStrSettingsNotSaved(m_nLanguage));
-  if (notes.empty()) return strText;
-  return strText.empty() ? notes : CloseLineAboveNotes(strText, m_nLanguage) + "\n" + notes;
+  if (!m_bSettingsNoticeShown) {
+    if (notes.empty()) return strText;
+    return strText.empty() ? notes : CloseLineAboveNotes(strText, m_nLanguage) + "\n" + notes;
+  }
+  if (strText.empty()) return notes.empty() ? GetStrSettingsNotSaved(m_nLanguage) : notes + "\n" +
+                                                                                       GetStrSettingsNotSaved(m_nLanguage);
+  // Below another line the settings notice is whole where the box has room
+  // for it, else its first sentence, on a line of its own or, where even
+  // that has no room, after the last sentence above it.
+  const std::string above = CloseLineAboveNotes(strText, m_nLanguage) + (notes.empty() ? "" : "\n" + notes);
+  const std::string full = above + "\n" + GetStrSettingsNotSaved(m_nLanguage);
+  if (StatusFits(full)) return full;
+  const std::string shortOwnLine = above + "\n" + GetStrSettingsNotSavedShort(m_nLanguage);
+  if (StatusFits(shortOwnLine)) return shortOwnLine;
+  return JoinAfterSentence(above, GetStrSettingsNotSavedShort(m_nLanguage), m_nLanguage);
+}
+
+bool CUpdaterDlg::StatusFits(const std::string& strText) const {
+  const QRect room = m_staticStatus->contentsRect();
+  const QRect needed = QFontMetrics(m_staticStatus->font())
+                           .boundingRect(room, int(m_staticStatus->alignment()) | Qt::TextWordWrap,
+                                         Q(KeepCodesTogether(strText)));
+  return needed.height() <= room.height() && needed.width() <= room.width() + 1;
 }
 
 void CUpdaterDlg::ShowStatus(const std::string& strText, bool bError) {

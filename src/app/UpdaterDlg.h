@@ -409,6 +409,7 @@ class CUpdaterDlg : public QDialog {
   void OnSettingsWritten(const SettingsWriter::Outcome& outcome);
   // The settings file could not be saved, and no write has been since.
   bool m_bSettingsUnsaved = false;
+  bool m_bSettingsClosed = false;  // the close has waited for its write
   // The user is told that the settings file cannot be saved and what is
   // not kept: on a line of its own after the status, in the error colour,
   // for as long as it stands. Not while an operation runs or a box is open
@@ -424,6 +425,8 @@ class CUpdaterDlg : public QDialog {
   // for and the settings notice, each on a line of its own, after it while
   // they are told.
   std::string StatusWithNotice(const std::string& strText) const;
+  // The status label has room for the text, as it shows it.
+  bool StatusFits(const std::string& strText) const;
   int m_nFlagLanguage = -1;      // language of the flag shown
   // Dragging: a press on the background arms a drag, the first move with the
   // button down starts it; it ends whenever the button is up.

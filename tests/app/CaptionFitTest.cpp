@@ -3,6 +3,9 @@
 // UI languages. Pages and dialogs built later are added here.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -18,6 +21,7 @@
 #include "device/SubPages.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/UpdatePageTexts.h"
+#include "firmware/UpdateWorker.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
 #include "platform/RealWeb.h"
 #include "settings/DeviceSettingTexts.h"
@@ -196,6 +200,49 @@ TEST_P(CaptionFit, StatusLine) {
     dlg.ShowStatus(text, true);
     ASSERT_EQ(testsupport::ShownStatus(dlg), text);
     ExpectWindow(dlg, std::string("status-") + name);
+  }
+}
+
+// The notice of a settings file that cannot be saved below the longest
+// lines the status shows: a failure that ends in step codes, the restore
+// page before any backup, a settings write not confirmed, a settings page's
+// guide with its note of settings not read. It fits below each: whole where
+// there is room (below a line of one line), its first sentence otherwise
+// (after the last sentence above it where even that has no line of its
+// own).
+TEST_P(CaptionFit, StatusLineWithTheSettingsNotice) {
+  testsupport::DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  std::filesystem::create_directories(f.Data().File("OrvalisDeviceManager.ovmgrconf") / "in the way");
+  dlg.show();
+  f.RunStartTimer();
+  dlg.SetLanguage(Language(), 1);
+  dlg.m_nDeviceTarget = 0x3340;  // a value to write in every language
+  dlg.UpdateUI();
+  ASSERT_TRUE(testsupport::SettingsWritten(dlg));
+  const int l = Language();
+  const auto failed = [&](int nPage, const std::function<std::string(int)>& reason, const std::string& code) {
+    return UpdateFailureText(nPage, 0, reason, code, l);
+  };
+  const std::pair<const char*, std::string> lines[] = {
+      {"disconnected", failed(PAGE_FIRMWARE_UPDATE, GetStrDeviceDisconnected, "[8][5]")},
+      {"same-firmware", failed(PAGE_FIRMWARE_UPDATE, GetStrStillEarlierFirmware, "[9][13]")},
+      {"no-backup-yet", GetStrNoBackupYet(l)},
+      {"not-confirmed", JoinSentences(GetStrOperationFailed(PAGE_DEVICE_SETTING, 0, l), GetStrDeviceNotConfirmed(l), l)},
+      {"guide-and-note", CloseLineAboveNotes(GetStrPageGuide(PAGE_DEVICE_SETTING, 0, l), l) + "\n" +
+                             GetStrSettingsNotRead(kUnreadConfiguration | kUnreadFmRadio | kUnreadSpeedDialAll, l)},
+      {"one-line", EndSentence(GetStrCannotConnectServer(l), l)},
+  };
+  for (const auto& [name, text] : lines) {
+    SCOPED_TRACE(name);
+    dlg.ShowStatus(text, true);
+    const std::string shown = testsupport::ShownStatus(dlg);
+    const bool bWhole = shown.ends_with("\n" + GetStrSettingsNotSaved(l));
+    EXPECT_TRUE(bWhole || shown.ends_with(GetStrSettingsNotSavedShort(l))) << shown;
+    if (std::string_view(name) == "one-line") {
+      EXPECT_TRUE(bWhole) << "cut short where it fits:\n" << shown;
+    }
+    ExpectWindow(dlg, std::string("status-notice-") + name);
   }
 }
 

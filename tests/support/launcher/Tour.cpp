@@ -495,7 +495,10 @@ void SettingsFileNotWritten(Camera& camera, int nLanguage) {
   // The window told how its write ended.
   if (!testsupport::SettingsWritten(s.Dlg())) camera.Fail("settings not saved: the write did not end");
   s.ShootFailure("settings-not-saved", false);
-  if (testsupport::ShownStatus(s.Dlg()).find(GetStrSettingsNotSaved(nLanguage)) == std::string::npos) {
+  // Whole, or its first sentence where the box has no room for all of it.
+  const std::string shown = testsupport::ShownStatus(s.Dlg());
+  if (shown.find(GetStrSettingsNotSaved(nLanguage)) == std::string::npos &&
+      !shown.ends_with(GetStrSettingsNotSavedShort(nLanguage))) {
     camera.Fail("settings not saved: the status line does not say so");
   }
 }
@@ -676,20 +679,28 @@ std::set<std::string> Listing(const std::filesystem::path& folder) {
 }
 
 // An earlier file at path, and a check that a failed download left it byte
-// for byte, with nothing beside it.
+// for byte, with nothing beside it. The folder is listed once the window's
+// writes of its settings file (which may share the folder) have ended.
 class EarlierFile {
  public:
-  EarlierFile(std::filesystem::path path, std::string bytes) : m_path(std::move(path)), m_bytes(std::move(bytes)) {
+  EarlierFile(CUpdaterDlg& dlg, std::filesystem::path path, std::string bytes)
+      : m_dlg(dlg), m_path(std::move(path)), m_bytes(std::move(bytes)) {
     std::filesystem::create_directories(m_path.parent_path());
     testsupport::WriteFile(m_path, m_bytes);
-    m_listing = Listing(m_path.parent_path());
+    m_listing = SettledListing();
   }
   void Check(Camera& camera, const std::string& name) const {
     if (testsupport::ReadFile(m_path) != m_bytes) camera.Fail(name + ": the earlier file was replaced");
-    if (Listing(m_path.parent_path()) != m_listing) camera.Fail(name + ": the download left files in its folder");
+    if (SettledListing() != m_listing) camera.Fail(name + ": the download left files in its folder");
   }
 
  private:
+  std::set<std::string> SettledListing() const {
+    testsupport::SettingsWritten(m_dlg);
+    return Listing(m_path.parent_path());
+  }
+
+  CUpdaterDlg& m_dlg;
   std::filesystem::path m_path;
   std::string m_bytes;
   std::set<std::string> m_listing;
@@ -752,7 +763,7 @@ void ServerAnswers(Camera& camera, int nLanguage) {
     s.Dlg().m_btnNext->click();
     s.NameBoxes(name + "-box");
     std::optional<EarlierFile> earlier;
-    s.Chooser().m_onSave = [&earlier](const std::filesystem::path& path) { earlier.emplace(path, "a good firmware file"); };
+    s.Chooser().m_onSave = [&](const std::filesystem::path& path) { earlier.emplace(s.Dlg(), path, "a good firmware file"); };
     if (!s.TakeOffer()) camera.Fail(name + ": the download did not end");
     s.ShootFailure(name, false);
     if (!earlier) camera.Fail(name + ": no file was chosen");
@@ -771,7 +782,7 @@ void ServerAnswers(Camera& camera, int nLanguage) {
     if (!s.RunOfferedUpdate("")) return camera.Fail("backup html: the update did not end");
     s.Click(s.Dlg().m_btnRestore);
     if (s.Dlg().m_nPage != 4) return camera.Fail("backup html: no restore page");
-    const EarlierFile earlier(s.Data().File(GetModelName(0x3340, 1) + ".img"), "the backup kept here");
+    const EarlierFile earlier(s.Dlg(), s.Data().File(GetModelName(0x3340, 1) + ".img"), "the backup kept here");
     s.Dlg().m_btnAction->click();
     Pump([&] { return !s.Restore().IsDownloading(); });
     QCoreApplication::processEvents();
@@ -788,7 +799,8 @@ void ServerAnswers(Camera& camera, int nLanguage) {
     Scene s(camera, nLanguage, {"--program-version", "9.0", "--server-answer", "installer=" + std::string(answer)});
     CDialogDeviceSelection& welcome = s.Dlg().m_dlgDeviceSelection;
     welcome.m_bUpdateChecked = 0;
-    const EarlierFile earlier(s.Data().File("Updates") / "OrvalisDeviceManager-9.0.tar.gz", "an earlier update file");
+    const EarlierFile earlier(s.Dlg(), s.Data().File("Updates") / "OrvalisDeviceManager-9.0.tar.gz",
+                              "an earlier update file");
     s.NameBoxes(name + "-box");
     testsupport::RunAppUpdateCheck(s.Dlg());
     if (!welcome.IsDownloading() || !Pump([&] { return !welcome.IsDownloading(); })) {
