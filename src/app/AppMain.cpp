@@ -62,10 +62,9 @@ int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare, const std::f
                  "archives or downloads in this run.\n");
   } else if (lock.HoldsDataFolder()) {
     // The only program that uses the data folder: whatever temporary files
-    // lie there were left by one that was killed while it wrote. Lines the
-    // user wrote into the settings file as a write of it was killed are in
-    // one of them: they go back into the file first.
-    RestoreSettingsLinesOfKilledWrites(SettingsFilePath());
+    // lie there were left by one that was killed while it wrote. A write of
+    // the settings file in place that was cut short is finished first.
+    FinishCutSettingsWrites(SettingsFilePath());
     platform::RemoveLeftoverTemporaryFiles();
   }
   CUpdaterDlg dlg;

@@ -80,18 +80,6 @@ bool IsCleanUtf8(std::string_view s) { return s.find('\0') == std::string_view::
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-// The keys the program writes its values under while it runs, and its
-// version stamp.
-constexpr std::string_view kOwnKeys[] = {kKeyManagerVersion,         kKeyManagerLanguage, kKeyApplyToFirmwareLanguage,
-                                         kKeyDeviceTarget,           kKeyFirmwareLanguage, kKeyCurrentPath};
-
-bool IsOwnKeyLine(std::string_view line) {
-  const size_t q = line.find('=');
-  if (q == std::string_view::npos) return false;
-  const std::string_view key = TrimBlanks(line.substr(0, q));
-  return std::find(std::begin(kOwnKeys), std::end(kOwnKeys), key) != std::end(kOwnKeys);
-}
-
 // True when the line was one of the program's keys with a usable value.
 bool ApplyLine(std::string_view line, ManagerSettings& st) {
   if (!IsCleanUtf8(line)) return false;
@@ -320,21 +308,15 @@ bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings
   if (ec) return false;
   const ManagerSettings ownAsWritten = OwnValuesAsWritten(own);
   ManagerSettings made;
-  const auto make = [&](const std::optional<std::string>& now, const std::vector<std::string>& lateLines) {
+  const auto make = [&](const std::optional<std::string>& now) {
     ManagerSettings file;
     if (now) ParseSettingsBytes(*now, file);
-    // Lines a writer put into the file this write took the name from, that
-    // the file does not hold: in the file from now on, a line that repeats
-    // one of the file's too.
-    std::string added;
-    for (const std::string& line : lateLines) added += line + "\n";
-    if (now && added.empty() && SameOwnValues(file, ownAsWritten)) {
+    if (now && SameOwnValues(file, ownAsWritten)) {
       // Nothing of the program's to write: the file stays as the user has it.
       made = std::move(file);
       return platform::Replacement{platform::Replacement::Kind::kKeep, {}};
     }
     ManagerSettings settings = std::move(file);
-    ParseSettingsText(added, settings);
     TakeOwnValues(settings, own);
     // Rewritten, the part of a file too large that was not read would be
     // lost; and a file written larger than the bound would be read only in
@@ -348,15 +330,13 @@ bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings
   };
   platform::ReplaceOptions options = base;
   options.nMaxRead = kMaxSettingsFileSize + 1;
-  options.lineEnd = "\r\n";
   const platform::ReplaceResult result = platform::ReplaceEditedFile(path, make, options);
   if (result != platform::ReplaceResult::kReplaced && result != platform::ReplaceResult::kKept) return false;
   if (pWritten != nullptr) *pWritten = std::move(made);
   return true;
 }
 
-int RestoreSettingsLinesOfKilledWrites(const std::filesystem::path& path) {
+int FinishCutSettingsWrites(const std::filesystem::path& path) {
   if (path.empty()) return 0;
-  return platform::RestoreFromTemporaryFiles(
-      path, [](std::string_view line) { return !IsOwnKeyLine(line); }, kMaxSettingsFileSize + 1, "\r\n");
+  return platform::FinishCutWrites(path, kMaxSettingsFileSize + 1);
 }

@@ -122,16 +122,16 @@ bool SameOwnValues(const ManagerSettings& a, const ManagerSettings& b);
 // back as the file holds it now: the file is read again for the write.
 // The file is replaced only when that changes one of the program's values
 // as the file holds them; and only when it is still the file read, as it
-// was read, and lines written meanwhile into the file replaced are added
-// (platform/EditedFile.h): no line the user writes while the program runs
-// is lost, however the editor saves. A file reached through symbolic links
-// is replaced where it is, with its owner and permissions. A missing file
-// is made, and so is the data folder.
+// was read (platform/EditedFile.h): a line the user writes while the
+// program runs is kept, and one the user removes stays removed, however
+// the editor saves. A file reached through symbolic links is replaced where
+// it is, with its owner and permissions. A missing file is made, and so is
+// the data folder.
 //
 // options: what the program last read from the file or wrote into it
 // (known; pHeld is set to what the file holds after a write that succeeds),
-// how the write is stopped, and the seams of the tests; its read bound and
-// line end are the settings file's.
+// how the write is stopped, and the seams of the tests; its read bound is
+// the settings file's.
 //
 // True when the file holds own's values (*pWritten, when given, then holds
 // the settings as the file has them). False, with the file left as it is,
@@ -143,13 +143,13 @@ bool SameOwnValues(const ManagerSettings& a, const ManagerSettings& b);
 bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings& own,
                         ManagerSettings* pWritten = nullptr, const platform::ReplaceOptions& options = {});
 
-// At the program's start, before the data folder's temporary files are
-// removed: lines that a write of the file killed in its middle left in a
-// temporary file beside it, and that the file does not hold, go back into
-// it (platform::RestoreFromTemporaryFiles); the lines of the program's own
-// keys do not, the file holding the values it last wrote. Returns how many
-// lines went back (-1: they could not).
-int RestoreSettingsLinesOfKilledWrites(const std::filesystem::path& path);
+// At the program's start, before the file is read: what writes of the file
+// killed in their middle left beside it is removed, and a write in place
+// (another user's file) cut short is finished first, where the file is
+// still exactly as that write left it (platform::FinishCutWrites). Returns
+// 1 when a write was finished, 0 when the file was not touched, -1 when
+// finishing one failed.
+int FinishCutSettingsWrites(const std::filesystem::path& path);
 
 // Replaces the file with settings: written to a temporary file in the same
 // folder (created when missing), flushed, then renamed over the old file, so

@@ -7,11 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
+#include <vector>
 
 #include "platform/AtomicFile.h"
 #include "platform/Descriptor.h"
@@ -27,8 +28,7 @@ using Clock = std::chrono::steady_clock;
 // for a file to settle (kSettleWait) is not used up, up to the most.
 constexpr int kRounds = 5;
 constexpr int kMostRounds = 50;
-// How long writers that have the file open are waited for: in all, before
-// the name is taken, and again for the file read once it has lost it.
+// How long writers that have the file open are waited for, in all.
 constexpr auto kWriterWait = std::chrono::milliseconds(250);
 // How long a file caught in the middle of a save is waited for, in all,
 // until it has settled.
@@ -36,19 +36,17 @@ constexpr auto kSettleWait = std::chrono::milliseconds(1500);
 // How long a file that changed since it was last known must hold still to
 // be taken as saved; one that looks half saved (emptied, shrunk, its last
 // line without an end), longer: an editor may truncate it and write it a
-// good while later, on a busy machine or over a network. The file read
-// that looked so is watched as long again once it has lost its name.
+// good while later, on a busy machine or over a network.
 constexpr auto kQuiet = std::chrono::milliseconds(20);
 constexpr auto kLongQuiet = std::chrono::milliseconds(500);
-// Without a lease: a writer that was opening the file just as it lost its
-// name (its path looked up before, its opening not yet through) has come by
-// then, and is seen.
-constexpr auto kSettle = std::chrono::milliseconds(10);
 constexpr auto kPoll = std::chrono::milliseconds(2);
 constexpr int kMaxLinks = 40;
 
+// The first line of the record an in-place write keeps beside the file.
+constexpr std::string_view kRecordMark = "in-place write 1\n";
+
 // The temporary name, removed with whatever file bears it when the round
-// ends, unless the file there took the target's name.
+// ends, unless it is kept.
 class TemporaryName {
  public:
   TemporaryName() = default;
@@ -74,8 +72,16 @@ bool SameTimes(const struct stat& a, const struct stat& b) {
   return same(a.st_mtim, b.st_mtim) && same(a.st_ctim, b.st_ctim);
 }
 
-// A file system that has no exchange or no-replace rename.
-bool RenameUnsupported(int nError) { return nError == EINVAL || nError == ENOSYS || nError == EOPNOTSUPP; }
+// A file system that has no exchange.
+bool ExchangeUnsupported(int nError) { return nError == EINVAL || nError == ENOSYS || nError == EOPNOTSUPP; }
+
+bool Exchange(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+int OpenExisting(const std::filesystem::path& path, int nMode) {
+  return ::open(path.c_str(), nMode | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+}
 
 // The first nMax bytes of the open file, from its start; nullopt when it
 // cannot be read.
@@ -140,33 +146,6 @@ bool LeaseIntact(int fd) { return ::fcntl(fd, F_GETLEASE) == F_RDLCK; }
 
 void ReleaseLease(int fd) { ::fcntl(fd, F_SETLEASE, F_UNLCK); }
 
-std::vector<std::string_view> LinesOf(std::string_view text) {
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
-    if (end > 0) lines.push_back(text.substr(0, end));
-    std::size_t next = end;
-    if (next < text.size()) next += text.compare(next, 2, "\r\n") == 0 ? 2 : 1;
-    text.remove_prefix(next);
-  }
-  return lines;
-}
-
-// lines less those of taken (each line of taken answers for one of lines).
-std::vector<std::string> Without(const std::vector<std::string>& lines, const std::vector<std::string>& taken) {
-  std::unordered_map<std::string_view, int> counts;
-  for (const std::string& line : taken) ++counts[line];
-  std::vector<std::string> rest;
-  for (const std::string& line : lines) {
-    if (auto it = counts.find(line); it != counts.end() && it->second > 0) {
-      --it->second;
-      continue;
-    }
-    rest.push_back(line);
-  }
-  return rest;
-}
-
 // Writes bytes over the open file from its start, cuts it after them and
 // flushes it.
 bool WriteOver(int fd, std::string_view bytes) {
@@ -177,6 +156,16 @@ bool WriteOver(int fd, std::string_view bytes) {
     done += std::size_t(n);
   }
   return ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0;
+}
+
+// What a write in place of after over before leaves when it is cut short:
+// the beginning of after over the rest of before (or after's beginning
+// alone, past before's end), after not yet cut to its length included.
+bool IsCutWrite(std::string_view now, std::string_view before, std::string_view after) {
+  const std::size_t nSame = std::mismatch(now.begin(), now.end(), after.begin(), after.end()).first - now.begin();
+  if (nSame == 0) return false;
+  const std::string_view rest = nSame < before.size() ? before.substr(nSame) : std::string_view();
+  return now.substr(nSame) == rest;
 }
 
 class Replacer {
@@ -204,12 +193,8 @@ class Replacer {
       } else {
         return ReplaceResult::kRefused;
       }
-      if (result) {
-        if (*result != ReplaceResult::kReplaced && *result != ReplaceResult::kKept) AppendLateLines(file);
-        return *result;
-      }
+      if (result) return *result;
     }
-    AppendLateLines(file);
     return ReplaceResult::kBusy;
   }
 
@@ -224,14 +209,6 @@ class Replacer {
     if (m_options.pHeld != nullptr) *m_options.pHeld = content;
   }
 
-  // Waits for time, unless stopped.
-  void Pause(Clock::duration time) const {
-    const Clock::time_point end = Clock::now() + time;
-    for (Clock::time_point now = Clock::now(); now < end && !Stopped(); now = Clock::now()) {
-      std::this_thread::sleep_for(std::min<Clock::duration>(kPoll, end - now));
-    }
-  }
-
   // Waits until nobody has the file open for writing, up to deadline.
   Lease WaitForLease(int fd, Clock::time_point deadline) const {
     for (;;) {
@@ -244,8 +221,8 @@ class Replacer {
   enum class Still { kYes, kChanged, kMoved, kOut };
 
   // The file open as fd keeps the inode state st for time (looked at every
-  // kPoll), and, when path is given, the name; kOut when stopped or when
-  // that would end past deadline.
+  // kPoll) and the name path; kOut when stopped or when that would end past
+  // deadline.
   Still HoldsStill(int fd, const struct stat& st, const std::filesystem::path& path, Clock::duration time,
                    Clock::time_point deadline) const {
     const Clock::time_point end = Clock::now() + time;
@@ -257,7 +234,7 @@ class Replacer {
       if (::fstat(fd, &stNow) != 0 || stNow.st_size != st.st_size || !SameTimes(stNow, st)) {
         return Still::kChanged;
       }
-      if (!path.empty() && (::lstat(path.c_str(), &stNow) != 0 || !SameFile(stNow, st))) return Still::kMoved;
+      if (::lstat(path.c_str(), &stNow) != 0 || !SameFile(stNow, st)) return Still::kMoved;
     }
     return Stopped() ? Still::kOut : Still::kYes;
   }
@@ -265,48 +242,35 @@ class Replacer {
   enum class Settled { kYes, kBusy, kMoved, kFailed };
 
   // What the file open as fd holds once it has settled: at once when it
-  // holds known (nobody has touched it since) or nothing is known; else
-  // once it has held still for a quiet while. Without waiting when a lease
-  // was just given (bLeased: no writer has it open, and any other is seen
-  // when it comes) and the file does not look half saved, or when the file
-  // was renamed into place since the last round (bRenamedIn: an editor
-  // writes its file whole before it renames it, and waiting would only
-  // bring the replacement to the moment of its next save). kMoved when
-  // path, given, stops bearing the file meanwhile; kBusy when it kept
-  // changing up to deadline (look is then the last look at it).
-  Settled Settle(int fd, const std::optional<std::string>& known, bool bLeased, bool bRenamedIn,
-                 const std::filesystem::path& path, Clock::time_point deadline, Look& look) const {
+  // holds what was last known (nobody has touched it since) or nothing is
+  // known; else once it has held still for a quiet while. Without waiting
+  // when no writer had it open (bNoWriters, under a lease) and it does not
+  // look half saved, or when it was renamed into place since the last round
+  // (bRenamedIn: an editor writes its file whole before it renames it, and
+  // waiting would only bring the replacement to the moment of its next
+  // save). kMoved when path stops bearing the file meanwhile; kBusy when it
+  // kept changing up to the settle deadline.
+  Settled Settle(int fd, bool bNoWriters, bool bRenamedIn, const std::filesystem::path& path, Look& look) const {
     std::optional<Look> now = LookAt(fd, m_options.nMaxRead);
     if (!now) return Settled::kFailed;
-    Settled settled = Settled::kYes;
-    while (known && now->bytes != *known && !bRenamedIn) {
-      const bool bHalfSaved = LooksHalfSaved(now->bytes, *known);
-      if (bLeased && !bHalfSaved) break;
-      const Still still = HoldsStill(fd, now->st, path, bHalfSaved ? kLongQuiet : kQuiet, deadline);
+    while (m_known && now->bytes != *m_known && !bRenamedIn) {
+      const bool bHalfSaved = LooksHalfSaved(now->bytes, *m_known);
+      if (bNoWriters && !bHalfSaved) break;
+      const Still still = HoldsStill(fd, now->st, path, bHalfSaved ? kLongQuiet : kQuiet, m_settleDeadline);
       if (still == Still::kMoved) return Settled::kMoved;
-      if (still == Still::kOut) {
-        settled = Settled::kBusy;
-        break;
-      }
+      if (still == Still::kOut) return Settled::kBusy;
       std::optional<Look> again = LookAt(fd, m_options.nMaxRead);
       if (!again) return Settled::kFailed;
       if (still == Still::kYes && SameLook(*again, *now)) break;
       now = std::move(again);
     }
     look = std::move(*now);
-    return settled;
-  }
-
-  // The lines still to add, against what the file holds now: those a
-  // writer has put into it since they were taken are there already.
-  void LateAgainst(const std::string& now) {
-    if (!m_late.empty()) m_late = Without(m_late, LinesAdded(m_lateBase, now));
-    m_lateBase = now;
+    return Settled::kYes;
   }
 
   // One round over the file at target; nullopt: it changed, read it again.
   std::optional<ReplaceResult> Existing(const std::filesystem::path& target) {
-    Descriptor fd(::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    Descriptor fd(OpenExisting(target, O_RDONLY));
     if (fd.Get() < 0) {
       // Gone or made a link meanwhile: looked at again. Anything else (not
       // permitted above all) leaves it alone: a file that cannot be read
@@ -316,8 +280,7 @@ class Replacer {
     }
     struct stat stOpen {};
     if (::fstat(fd.Get(), &stOpen) != 0 || !S_ISREG(stOpen.st_mode)) return ReplaceResult::kRefused;
-    // Not read while someone writes it, nor before a save caught in its
-    // middle has ended: an editor's save is read whole.
+    // Not read while someone writes it: an editor's save is read whole.
     Lease lease = WaitForLease(fd.Get(), m_writerDeadline);
     if (lease == Lease::kWriters) return ReplaceResult::kBusy;
     if (lease == Lease::kHeld) ReleaseLease(fd.Get());
@@ -326,22 +289,18 @@ class Replacer {
     const bool bRenamedIn = m_lastRead && !SameFile(*m_lastRead, stOpen);
     m_lastRead = stOpen;
     Look look;
-    switch (Settle(fd.Get(), m_known, lease == Lease::kHeld, bRenamedIn, target, m_settleDeadline, look)) {
+    switch (Settle(fd.Get(), lease == Lease::kHeld, bRenamedIn, target, look)) {
       case Settled::kFailed: return ReplaceResult::kRefused;
       case Settled::kBusy: return ReplaceResult::kBusy;
       case Settled::kMoved: return std::nullopt;
       case Settled::kYes: break;
     }
-    const std::string& read = look.bytes;
-    const struct stat& stRead = look.st;
-    m_bReadHalfSaved = m_known && LooksHalfSaved(read, *m_known);
-    m_known = read;
-    LateAgainst(read);
+    m_known = look.bytes;
     Step(ReplaceStep::kRead);
 
-    const Replacement replacement = m_make(read, m_late);
+    const Replacement replacement = m_make(look.bytes);
     if (replacement.kind == Replacement::Kind::kKeep) {
-      Held(read);
+      Held(look.bytes);
       return ReplaceResult::kKept;
     }
     if (replacement.kind == Replacement::Kind::kRefuse) return ReplaceResult::kRefused;
@@ -356,122 +315,89 @@ class Replacer {
     if (out.Get() < 0) return ReplaceResult::kRefused;
     struct stat stMade {};
     if (::fstat(out.Get(), &stMade) != 0) return ReplaceResult::kRefused;
-    mode_t mode = stRead.st_mode & 07777;
-    bool bInPlace = false;
-    if ((stMade.st_uid != stRead.st_uid || stMade.st_gid != stRead.st_gid) &&
-        ::fchown(out.Get(), stRead.st_uid, stRead.st_gid) != 0) {
-      if (stMade.st_uid != stRead.st_uid) {
-        // Another user's file the user may write: a new file would be the
-        // user's, so it is written where it is. The temporary file keeps
-        // the new content meanwhile, the user's own.
-        bInPlace = true;
-      } else {
-        // The user's own file in a group the user is not in (one handed
-        // back with `sudo chown user` keeps root's group): it stays the
-        // user's, in the user's group, whose members may do no more than
-        // anyone else could.
-        mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
-      }
+    mode_t mode = look.st.st_mode & 07777;
+    if ((stMade.st_uid != look.st.st_uid || stMade.st_gid != look.st.st_gid) &&
+        ::fchown(out.Get(), look.st.st_uid, look.st.st_gid) != 0) {
+      // Another user's file the user may write: a new file would be the
+      // user's, so it is written where it is.
+      if (stMade.st_uid != look.st.st_uid) return InPlace(fd.Get(), target, look, replacement.content, out, temporary);
+      // The user's own file in a group the user is not in (one handed back
+      // with `sudo chown user` keeps root's group): it stays the user's, in
+      // the user's group, whose members may do no more than anyone else.
+      mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
     }
-    if (!bInPlace && ::fchmod(out.Get(), mode) != 0) return ReplaceResult::kRefused;
-    if (!WriteAllBytes(out.Get(), replacement.content) || ::fsync(out.Get()) != 0 || !out.Close()) {
+    if (::fchmod(out.Get(), mode) != 0 || !WriteAllBytes(out.Get(), replacement.content) || ::fsync(out.Get()) != 0 ||
+        !out.Close()) {
       return ReplaceResult::kRefused;
     }
-    if (bInPlace) return InPlace(fd.Get(), target, look, replacement.content, temporary);
-    // Kept open to be looked at, should the exchange be undone.
-    Descriptor made(::open(temporary.Path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (made.Get() < 0) return ReplaceResult::kRefused;
     Step(ReplaceStep::kWritten);
 
     // The file at the name is the one read, as it was read; from here on a
-    // writer that opens it is seen.
+    // writer that opens it is seen, where there is a lease.
     lease = WaitForLease(fd.Get(), m_writerDeadline);
     if (lease == Lease::kWriters) return ReplaceResult::kBusy;
     const bool bLeased = lease == Lease::kHeld;
-    if (bLeased) TakeLease(made.Get(), true);
     if (!Unchanged(fd.Get(), target, look)) return std::nullopt;
     Step(ReplaceStep::kChecked);
 
-    const bool bExchanged =
-        m_options.bExchange &&
-        ::renameat2(AT_FDCWD, temporary.Path().c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0;
-    if (!bExchanged) {
-      if (m_options.bExchange && !RenameUnsupported(errno)) return ReplaceResult::kRefused;
-      // A file system that cannot exchange: the file read, checked just
-      // now, is replaced, and only looked at afterwards.
+    if (m_options.bExchange && Exchange(temporary.Path(), target)) {
+      Step(ReplaceStep::kExchanged);
+      // What lost the name is under the temporary name now. Not the file
+      // read (an editor renamed its own file over it in between), or the
+      // file read opened for writing since it was checked: the name goes
+      // back to it at once, and it is read again.
+      struct stat stLost {};
+      const bool bUndo = ::lstat(temporary.Path().c_str(), &stLost) != 0 || !SameFile(stLost, look.st) ||
+                         (bLeased && !LeaseIntact(fd.Get()));
+      if (bUndo) {
+        // Should the name not go back, what lost it stays beside it.
+        if (!Exchange(temporary.Path(), target)) temporary.Keep();
+        return std::nullopt;
+      }
+    } else {
+      if (m_options.bExchange && !ExchangeUnsupported(errno)) return ReplaceResult::kRefused;
+      // A file system that cannot exchange: the new file is renamed over
+      // the file read, checked just now.
       if (::rename(temporary.Path().c_str(), target.c_str()) != 0) return ReplaceResult::kRefused;
       temporary.Keep();
-      SyncFolder(target.parent_path());
-      made.Close();
-      return Committed(fd.Get(), read, replacement.content, bLeased);
     }
-    // What lost the name is under the temporary name now. Not the file
-    // read (an editor renamed its own file over it in between): given its
-    // name back at once, before the editor reads the new file for its
-    // next save.
-    struct stat stLost {};
-    bool bUndo = ::lstat(temporary.Path().c_str(), &stLost) != 0 || !SameFile(stLost, stRead);
-    if (!bUndo) {
-      Step(ReplaceStep::kExchanged);
-      if (bLeased) {
-        // A writer that opened the file read since the lease was taken,
-        // even one opening it right now, broke the lease.
-        bUndo = !LeaseIntact(fd.Get());
-      } else {
-        Pause(kSettle);
-        bUndo = !Unchanged(fd.Get(), {}, look);
-      }
-    }
-    if (bUndo) {
-      // Another file took the name in between, or the file read was opened
-      // for writing or written: undone, and read again. A writer held back
-      // writes into the file that bears the name once more.
-      const bool bUndone =
-          ::renameat2(AT_FDCWD, temporary.Path().c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0;
-      made.Close();
-      if (bLeased) ReleaseLease(fd.Get());
-      // What has the temporary name now (the new file, or what could not be
-      // given its name back) may hold lines a writer put there meanwhile.
-      TakeLateLines(temporary.Path(), replacement.content);
-      if (!bUndone) SyncFolder(target.parent_path());
-      return std::nullopt;
-    }
-    // The name is the new file's; the file read has none once it goes.
-    ::unlink(temporary.Path().c_str());
-    temporary.Keep();
+    // The file read has no name now once the temporary one goes (with the
+    // round).
     SyncFolder(target.parent_path());
-    made.Close();
-    return Committed(fd.Get(), read, replacement.content, bLeased);
+    Step(ReplaceStep::kCommitted);
+    Held(replacement.content);
+    return ReplaceResult::kReplaced;
   }
 
   // The file read (fd), another user's, written where it is once it is
-  // checked to be as read; the temporary file beside it holds content until
-  // then (and afterwards, should the file be left neither as it was nor
-  // as it should be).
+  // checked to be as read. The record beside it (out, at temporary) says
+  // what it held and what it is to hold until the write has ended, for a
+  // start after a kill in between (FinishCutWrites).
   std::optional<ReplaceResult> InPlace(int fd, const std::filesystem::path& target, const Look& look,
-                                       const std::string& content, TemporaryName& temporary) {
+                                       const std::string& content, Descriptor& out, TemporaryName& temporary) {
+    const std::string record = FormatInPlaceRecord({look.st.st_dev, look.st.st_ino, look.bytes, content});
+    if (!WriteAllBytes(out.Get(), record) || ::fsync(out.Get()) != 0 || !out.Close()) return ReplaceResult::kRefused;
+    SyncFolder(target.parent_path());
     Step(ReplaceStep::kWritten);
-    Descriptor out(::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (out.Get() < 0) {
+    Descriptor file(OpenExisting(target, O_WRONLY));
+    if (file.Get() < 0) {
       if (errno == ENOENT || errno == ELOOP) return std::nullopt;
       return ReplaceResult::kRefused;
     }
-    struct stat stOut {};
-    if (::fstat(out.Get(), &stOut) != 0 || !SameFile(stOut, look.st)) return std::nullopt;
+    struct stat st {};
+    if (::fstat(file.Get(), &st) != 0 || !SameFile(st, look.st)) return std::nullopt;
     if (!Unchanged(fd, target, look)) return std::nullopt;
     Step(ReplaceStep::kChecked);
-    if (!WriteOver(out.Get(), content)) {
+    if (!WriteOver(file.Get(), content)) {
       // The file as it was read, not a part of the new one (a full disk
-      // takes no more than the file had); failing that, the new content
-      // stays beside it for the next start.
-      if (!WriteOver(out.Get(), look.bytes)) temporary.Keep();
+      // takes no more than the file had); failing that, the record stays
+      // for the next start to finish the write.
+      if (!WriteOver(file.Get(), look.bytes)) temporary.Keep();
       return ReplaceResult::kRefused;
     }
-    m_known = content;
-    m_late.clear();
-    m_lateBase = content;
     Step(ReplaceStep::kCommitted);
     // A writer that wrote into it meanwhile: read again.
+    m_known = content;
     if (ReadFrom(fd, m_options.nMaxRead) != content) return std::nullopt;
     Held(content);
     return ReplaceResult::kReplaced;
@@ -479,7 +405,7 @@ class Replacer {
 
   // No file at target: made, unless one comes meanwhile.
   std::optional<ReplaceResult> Missing(const std::filesystem::path& target) {
-    const Replacement replacement = m_make(std::nullopt, m_late);
+    const Replacement replacement = m_make(std::nullopt);
     if (replacement.kind == Replacement::Kind::kKeep) return ReplaceResult::kKept;
     if (replacement.kind == Replacement::Kind::kRefuse) return ReplaceResult::kRefused;
     TemporaryName temporary;
@@ -495,110 +421,38 @@ class Replacer {
       return ReplaceResult::kRefused;
     }
     temporary.Keep();
-    m_late.clear();
     Held(replacement.content);
     return ReplaceResult::kReplaced;
   }
 
-  // The file open as fd, when path is given the one bearing it, holds what
-  // look saw (as its size says too, for a file longer than was read). The
-  // name is looked at last: right before it is taken.
+  // The file open as fd, which path bears, holds what look saw (as its
+  // size says too, for a file longer than was read). The name is looked at
+  // last: right before it is taken.
   bool Unchanged(int fd, const std::filesystem::path& path, const Look& look) const {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_size != look.st.st_size) return false;
     if (ReadFrom(fd, m_options.nMaxRead) != look.bytes) return false;
-    return path.empty() || (::lstat(path.c_str(), &st) == 0 && SameFile(st, look.st));
-  }
-
-  // The new file (content) bears the name. The file read (fd) is looked at
-  // once more, after a writer that still had it open: what it holds beyond
-  // read goes into the file at the name in the next round.
-  std::optional<ReplaceResult> Committed(int fd, const std::string& read, const std::string& content, bool bLeased) {
-    if (bLeased) ReleaseLease(fd);
-    m_known = content;
-    m_late.clear();
-    m_lateBase = content;
-    Held(content);
-    Step(ReplaceStep::kCommitted);
-    TakeLateLines(fd, read, m_bReadHalfSaved);
-    if (m_late.empty()) return ReplaceResult::kReplaced;
-    return std::nullopt;
-  }
-
-  // The lines of the file open as fd that known does not hold, for the
-  // next round; read once no writer has it open (with a lease) and once it
-  // has settled. bWatch: known looked half saved when it was read, a save
-  // that may still be written into the file: unless a lease shows that
-  // nobody has it open, the file is watched for a long quiet while first.
-  void TakeLateLines(int fd, const std::string& known, bool bWatch = false) {
-    const Lease lease = WaitForLease(fd, Clock::now() + kWriterWait);
-    if (lease == Lease::kHeld) ReleaseLease(fd);
-    if (lease == Lease::kNone) Pause(kSettle);
-    // At least one long quiet while, even late in the replacement.
-    const Clock::time_point deadline = std::max(m_settleDeadline, Clock::now() + 2 * kLongQuiet);
-    Look look;
-    if (Settle(fd, known, lease == Lease::kHeld, false, {}, deadline, look) == Settled::kFailed) return;
-    // A save that had emptied the file before it was read may only now be
-    // written into it.
-    if (look.bytes == known && bWatch && lease != Lease::kHeld &&
-        HoldsStill(fd, look.st, {}, kLongQuiet, deadline) == Still::kChanged) {
-      if (Settle(fd, known, false, false, {}, deadline, look) == Settled::kFailed) return;
-    }
-    if (look.bytes == known) return;
-    for (std::string& line : LinesAdded(known, look.bytes)) m_late.push_back(std::move(line));
-  }
-
-  void TakeLateLines(const std::filesystem::path& path, const std::string& known) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat st {};
-    if (fd.Get() >= 0 && ::fstat(fd.Get(), &st) == 0 && S_ISREG(st.st_mode)) TakeLateLines(fd.Get(), known);
-  }
-
-  // Lines taken from a file that lost its name and not written since: the
-  // replacement gives up, and they go to the end of the file at the name,
-  // as an appender would put them.
-  void AppendLateLines(const std::filesystem::path& file) {
-    if (m_late.empty()) return;
-    const std::filesystem::path target = LinkTarget(file);
-    Descriptor fd(::open(target.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    struct stat st {};
-    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return;
-    if (const std::optional<std::string> now = ReadFrom(fd.Get(), m_options.nMaxRead)) LateAgainst(*now);
-    if (m_late.empty()) return;
-    std::string text;
-    char last = '\n';
-    if (::fstat(fd.Get(), &st) == 0 && st.st_size > 0 && ::pread(fd.Get(), &last, 1, st.st_size - 1) != 1) last = '\n';
-    if (last != '\n' && last != '\r') text += m_options.lineEnd;
-    for (const std::string& line : m_late) text += line + m_options.lineEnd;
-    if (WriteAllBytes(fd.Get(), text)) m_late.clear();
+    return ::lstat(path.c_str(), &st) == 0 && SameFile(st, look.st);
   }
 
   const MakeReplacement& m_make;
   const ReplaceOptions& m_options;
   Clock::time_point m_writerDeadline;
   Clock::time_point m_settleDeadline;
-  // What the file was last known to hold: the caller's, then each read's
-  // and each write's.
+  // What the file was last known to hold: the caller's, then each read's.
   std::optional<std::string> m_known;
-  // The file the last round read, and whether it looked half saved then.
+  // The file the last round read.
   std::optional<struct stat> m_lastRead;
-  bool m_bReadHalfSaved = false;
-  // Lines the file at the name must get, missing from m_lateBase.
-  std::vector<std::string> m_late;
-  std::string m_lateBase;
 };
 
-// The last line of text when it has no line end ("" when it has one).
-std::string_view UnendedLastLine(std::string_view text) {
-  const std::size_t end = text.find_last_of("\r\n");
-  return end == std::string_view::npos ? text : text.substr(end + 1);
-}
-
-bool BeginsALineOf(std::string_view part, const std::string& text) {
-  for (std::string_view line : LinesOf(text)) {
-    if (line.starts_with(part)) return true;
-  }
-  return false;
+// A number of the record's second line, up to its end (a blank or the
+// line's end); false for anything else.
+template <typename T>
+bool ReadNumber(std::string_view& text, char end, T& value) {
+  const auto [next, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || next == text.data() || next == text.data() + text.size() || *next != end) return false;
+  text.remove_prefix(std::size_t(next - text.data()) + 1);
+  return true;
 }
 
 }  // namespace
@@ -608,9 +462,29 @@ ReplaceResult ReplaceEditedFile(const std::filesystem::path& file, const MakeRep
   return Replacer(make, options).Run(file);
 }
 
-int RestoreFromTemporaryFiles(const std::filesystem::path& file,
-                              const std::function<bool(std::string_view line)>& restore, std::size_t nMaxRead,
-                              const std::string& lineEnd) {
+std::string FormatInPlaceRecord(const InPlaceRecord& record) {
+  return std::string(kRecordMark) + std::to_string(record.nDevice) + " " + std::to_string(record.nInode) + " " +
+         std::to_string(record.before.size()) + " " + std::to_string(record.after.size()) + "\n" + record.before +
+         record.after;
+}
+
+std::optional<InPlaceRecord> ParseInPlaceRecord(const std::string& bytes) {
+  std::string_view text = bytes;
+  if (!text.starts_with(kRecordMark)) return std::nullopt;
+  text.remove_prefix(kRecordMark.size());
+  InPlaceRecord record;
+  std::size_t nBefore = 0, nAfter = 0;
+  if (!ReadNumber(text, ' ', record.nDevice) || !ReadNumber(text, ' ', record.nInode) ||
+      !ReadNumber(text, ' ', nBefore) || !ReadNumber(text, '\n', nAfter)) {
+    return std::nullopt;
+  }
+  if (nBefore > text.size() || nAfter != text.size() - nBefore) return std::nullopt;
+  record.before = text.substr(0, nBefore);
+  record.after = text.substr(nBefore);
+  return record;
+}
+
+int FinishCutWrites(const std::filesystem::path& file, std::size_t nMaxRead) {
   const std::filesystem::path target = LinkTarget(file);
   if (target.empty() || !target.has_filename()) return 0;
   std::vector<std::filesystem::path> leftovers;
@@ -620,69 +494,33 @@ int RestoreFromTemporaryFiles(const std::filesystem::path& file,
     if (IsTemporaryFileOf(it->path().filename().string(), target)) leftovers.push_back(it->path());
   }
   if (leftovers.empty()) return 0;
-  // The oldest first, as they were left.
-  const auto modified = [](const std::filesystem::path& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 ? std::pair(st.st_mtim.tv_sec, st.st_mtim.tv_nsec) : std::pair(0L, 0L);
-  };
-  std::sort(leftovers.begin(), leftovers.end(), [&](const auto& a, const auto& b) {
-    return std::pair(modified(a), a) < std::pair(modified(b), b);
-  });
-
-  Descriptor out(::open(target.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  Descriptor fd(OpenExisting(target, O_RDWR));
   struct stat stFile {};
-  const bool bMissing = out.Get() < 0 && errno == ENOENT;
-  if (!bMissing && (out.Get() < 0 || ::fstat(out.Get(), &stFile) != 0 || !S_ISREG(stFile.st_mode))) return -1;
-  std::string held;
-  if (!bMissing) {
-    std::optional<std::string> now = ReadFrom(out.Get(), nMaxRead);
-    if (!now) return -1;
-    held = std::move(*now);
-  }
-
-  // What goes back, line by line, after a line end the file's last line
-  // may lack.
-  const std::string join = !held.empty() && !EndsWithLineEnd(held) ? lineEnd : std::string();
-  std::string text;
-  int nRestored = 0;
-  std::vector<std::filesystem::path> read;
+  const bool bFile = fd.Get() >= 0 && ::fstat(fd.Get(), &stFile) == 0 && S_ISREG(stFile.st_mode);
+  int nResult = 0;
   for (const std::filesystem::path& leftover : leftovers) {
-    Descriptor in(::open(leftover.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    Descriptor in(OpenExisting(leftover, O_RDONLY));
     struct stat st {};
     // Only what one of the file's writers left: a file of the user's (or of
-    // the file's owner, for a start as root).
+    // the file's owner, for a start as root); another's is not even read.
     if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (st.st_uid != ::geteuid() && (bMissing || st.st_uid != stFile.st_uid)) continue;
-    const std::optional<std::string> bytes = ReadFrom(in.Get(), nMaxRead);
-    if (!bytes) continue;
-    read.push_back(leftover);
-    const std::string known = held + join + text;
-    std::vector<std::string> lines = LinesAdded(known, *bytes);
-    // A write cut short leaves the beginning of a line the file holds (or
-    // of one past what was read).
-    const std::string_view cut = UnendedLastLine(*bytes);
-    if (!cut.empty() && !lines.empty() && lines.back() == cut &&
-        (bytes->size() >= nMaxRead || BeginsALineOf(cut, known))) {
-      lines.pop_back();
+    if (st.st_uid != ::geteuid() && (!bFile || st.st_uid != stFile.st_uid)) continue;
+    const std::optional<std::string> bytes = ReadFrom(in.Get(), 2 * nMaxRead + 128);
+    const std::optional<InPlaceRecord> record = bytes ? ParseInPlaceRecord(*bytes) : std::nullopt;
+    if (record && bFile && record->nDevice == stFile.st_dev && record->nInode == stFile.st_ino) {
+      const std::optional<std::string> now =
+          ReadFrom(fd.Get(), std::max(record->before.size(), record->after.size()) + 1);
+      if (now && *now != record->before && *now != record->after && IsCutWrite(*now, record->before, record->after)) {
+        if (!WriteOver(fd.Get(), record->after)) {
+          nResult = -1;
+          continue;  // the record stays for the next start
+        }
+        nResult = std::max(nResult, 1);
+      }
     }
-    for (const std::string& line : lines) {
-      if (!restore(line)) continue;
-      text += line + lineEnd;
-      ++nRestored;
-    }
+    ::unlink(leftover.c_str());
   }
-  if (!text.empty()) {
-    Descriptor made(bMissing ? ::open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                      0666)
-                             : -1);
-    const int fd = bMissing ? made.Get() : out.Get();
-    if (fd < 0) return -1;
-    text.insert(0, join);
-    // On the medium before the files that held the lines go.
-    if (!WriteAllBytes(fd, text) || ::fdatasync(fd) != 0) return -1;
-  }
-  for (const std::filesystem::path& leftover : read) ::unlink(leftover.c_str());
-  return nRestored;
+  return nResult;
 }
 
 std::filesystem::path LinkTarget(const std::filesystem::path& path) {
@@ -696,20 +534,6 @@ std::filesystem::path LinkTarget(const std::filesystem::path& path) {
     current = next.is_absolute() ? next : current.parent_path() / next;
   }
   return {};
-}
-
-std::vector<std::string> LinesAdded(const std::string& before, const std::string& after) {
-  std::unordered_map<std::string_view, int> known;
-  for (std::string_view line : LinesOf(before)) ++known[line];
-  std::vector<std::string> added;
-  for (std::string_view line : LinesOf(after)) {
-    if (auto it = known.find(line); it != known.end() && it->second > 0) {
-      --it->second;
-      continue;
-    }
-    added.emplace_back(line);
-  }
-  return added;
 }
 
 }  // namespace platform

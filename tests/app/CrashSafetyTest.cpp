@@ -3,9 +3,8 @@
 // into the file as it stands) and of the settings archive are killed
 // (SIGKILL) at every step of a write and at random moments of writes in a
 // loop. Each time the file is the old one or the new one, whole, and what
-// the killed writer left beside it is removed at the next start (the
-// settings file's lines the file lacks put back first, as the start does:
-// none here, as no one else writes it).
+// the killed writer left beside it is removed at the next start (after the
+// start's look for a write in place cut short: none here).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -79,7 +78,7 @@ const Writer kWriters[] = {
        return SettingsFilePath();
      },
      [](const std::filesystem::path& file, int nVersion) { return UpdateSettingsFile(file, Settings(nVersion)); },
-     [](const std::filesystem::path& file) { RestoreSettingsLinesOfKilledWrites(file); }},
+     [](const std::filesystem::path& file) { FinishCutSettingsWrites(file); }},
     {"settings archive", [] { return SettingsArchivePath("Korvan"); },
      [](const std::filesystem::path& file, int nVersion) {
        CDeviceProfile p = Profile(nVersion);

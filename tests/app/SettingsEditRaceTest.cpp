@@ -5,22 +5,19 @@
 // place in two writes, and in place slowly (truncated, written 40 ms
 // later). Each on a local file system and on one without leases and
 // exchange (as network and FUSE file systems are, made so by
-// tests/support/NoLeases.cpp); the rename-saving editor on one without
+// tests/support/NoLeases.cpp); the rename-saving editor also on one without
 // leases that exchanges files. The close writes the program's value back
-// over a hand edit of it; no line the editor wrote is ever lost, none is
-// left in half or twice, and the program's value still gets into the file.
+// over a hand edit of it; no line is ever left in half or twice, none comes
+// back, the note and the server line the user wrote before stay, and the
+// program's value still gets into the file. No line the editor writes is
+// lost where there are leases; without them, at most the one whose save
+// overlaps the moment the program's write takes the name, which no check
+// can see there (platform/EditedFile.h; its step test takes every editor at
+// every moment of a write).
 //
-// Not raced: a rename-saving editor where there is no exchange. The file
-// is checked right before the new one is renamed over it, but an editor's
-// file renamed over it in between (a few microseconds) is replaced unread:
-// with an editor that saves every few milliseconds, in about one close in
-// two hundred. No rename closes that moment without an exchange (see
-// platform/EditedFile.h); the step test in EditedFileTest.cpp takes that
-// editor at every other moment.
-//
-// And a write killed right after it gave the new file the name, as the
-// user appended a line to the file it replaced: the next start puts the
-// line back into the file.
+// And the program held in a flush of its write: killed there, then the
+// user's edit, then a start, which brings back nothing the user removed or
+// changed; or closed there, which ends within the close's bound.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -35,12 +32,14 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/SettingsFile.h"
+#include "app/SettingsWriter.h"
 #include "platform/InstanceLock.h"
 #include "support/ProgramStart.h"
 #include "support/TempDataFolder.h"
@@ -209,6 +208,11 @@ TEST_P(SettingsEditRace, NoLineOfTheEditorIsLostWhenTheProgramCloses) {
   std::minstd_rand random(std::random_device{}());
   int nLast = 0;
   int nWritten = 0;
+  // Without a lease, the save that overlaps the moment the program's write
+  // takes the name goes into the file replaced (the moment no check can
+  // close there): one line at most at each close. With one, none.
+  const int nMayLose = GetParam().system == System::kLocal ? 0 : 1;
+  std::set<int> lost;
   for (int nClose = 0; nClose < kCloses; ++nClose) {
     SCOPED_TRACE(nClose);
     std::optional<testsupport::Start> program;
@@ -234,11 +238,15 @@ TEST_P(SettingsEditRace, NoLineOfTheEditorIsLostWhenTheProgramCloses) {
     std::map<std::string, int> counts;
     std::istringstream lines(now);
     for (std::string line; std::getline(lines, line);) ++counts[line];
+    int nLostNow = 0;
     for (int n = 1; n <= nLast; ++n) {
       const std::string line = EditLine(n).substr(0, EditLine(n).size() - 1);
-      ASSERT_EQ(counts[line], 1) << "line " << n << " is lost or twice:\n" << now;
+      ASSERT_LE(counts[line], 1) << "line " << n << " is twice:\n" << now;
+      ASSERT_FALSE(counts[line] == 1 && lost.count(n) != 0) << "line " << n << " lost earlier is back:\n" << now;
+      if (counts[line] == 0 && lost.insert(n).second) ++nLostNow;
       counts.erase(line);
     }
+    ASSERT_LE(nLostNow, nMayLose) << "lost at this close: " << nLostNow << "\n" << now;
     EXPECT_EQ(counts[kNote + std::string("\r")], 1) << now;
     EXPECT_EQ(counts[kServerLine + std::string("\r")], 1) << now;
     counts.erase(kNote + std::string("\r"));
@@ -253,6 +261,7 @@ TEST_P(SettingsEditRace, NoLineOfTheEditorIsLostWhenTheProgramCloses) {
   // The close that met no save, or got through between them, wrote.
   EXPECT_GT(nWritten, 0);
   RecordProperty("closesThatWrote", nWritten);
+  RecordProperty("linesLost", int(lost.size()));
 }
 
 std::string RaceName(const ::testing::TestParamInfo<Race>& info) {
@@ -267,57 +276,95 @@ std::vector<Race> Races() {
   std::vector<Race> races;
   for (const Way way : kEveryWay) races.push_back({way, System::kLocal});
   races.push_back({Way::kRename, System::kNoLeases});
-  for (const Way way : kEveryWay) {
-    if (way != Way::kRename) races.push_back({way, System::kNoLeasesNoExchange});
-  }
+  for (const Way way : kEveryWay) races.push_back({way, System::kNoLeasesNoExchange});
   return races;
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, SettingsEditRace, ::testing::ValuesIn(Races()), RaceName);
 
-class KilledSettingsWrite : public ::testing::Test, protected ProgramFolders {};
+// The program held in a flush of its settings write (tests/support/
+// HoldFsync.cpp): of the new file, before it takes the name; or of the
+// folder, once it has taken it and the file it replaced lies beside it.
+class HeldSettingsWrite : public ::testing::Test, protected ProgramFolders {
+ protected:
+  static constexpr const char* kBeforeTheName = ".OrvalisDeviceManager.ovmgrconf.tmp-";
+  static constexpr const char* kAfterTheName = "IMG";
 
-// A write killed right after the new file took the name, as the user's
-// appender wrote a line into the file it replaced (which has the temporary
-// name then): the next start puts the line back into the file, and not the
-// values of the program's keys that file held; the close keeps it.
-TEST_F(KilledSettingsWrite, ALineAppendedAsTheWriteIsKilledIsBackAfterTheNextStart) {
-  WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyManagerLanguage=French\r\n" + kNote + "\r\n");
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    const int appender = ::open(Settings().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    platform::ReplaceOptions options;
-    options.onStep = [&](platform::ReplaceStep step) {
-      if (step != platform::ReplaceStep::kExchanged) return;
-      if (::write(appender, "# appended\r\n", 12) == 12) ::raise(SIGKILL);
-      ::_exit(1);
-    };
-    // Without a lease (a network file system), the appender that has the
-    // file open is not waited for.
-    ManagerSettings own;
-    own.nLanguage = 2;  // German
-    options.bLeases = false;
-    UpdateSettingsFile(Settings(), own, nullptr, options);
-    ::_exit(2);
+  // The program started with its settings writes held at the flush of what
+  // bears a name beginning with prefix; its close writes (the user has
+  // changed one of its values by hand).
+  void StartHeld(std::optional<testsupport::Start>& program, const char* prefix) {
+    std::map<std::string, std::optional<std::string>> env = Environment();
+    env["LD_PRELOAD"] = ODM_HOLD_FSYNC_PATH;
+    env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    env["ODM_HOLD_FSYNC"] = prefix;
+    env["ODM_HOLD_FSYNC_MARK"] = Mark().string();
+    program.emplace(Root(), env, Root() / "program.err", ODM_PROGRAM_PATH);
+    platform::InstanceLock probe(m_runtime);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || probe.KnockOnRunning(); }, kStartTime));
+    ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
+    std::string text = ReadFile(Settings());
+    text.replace(text.find("keyDeviceTarget=19728"), 21, "keyDeviceTarget=4242");
+    WriteFile(Settings(), text);
   }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the write was not killed where it should be";
-  ASSERT_EQ(ReadFile(Settings()).find("# appended"), std::string::npos) << "not in the file the kill left";
+  fs::path Mark() const { return Root() / "held"; }
+};
 
+// A write killed in its middle, then a line removed and a value changed by
+// hand: the next start brings back neither, and leaves nothing beside the
+// file.
+TEST_F(HeldSettingsWrite, AWriteKilledInItsMiddleBringsNothingBackAtTheNextStart) {
+  for (const char* prefix : {kBeforeTheName, kAfterTheName}) {
+    SCOPED_TRACE(prefix);
+    WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\nkeyEnableChipWrites=1\r\n" + kNote +
+                              "\r\n# the line removed by hand\r\n");
+    fs::remove(Mark());
+    std::optional<testsupport::Start> program;
+    ASSERT_NO_FATAL_FAILURE(StartHeld(program, prefix));
+    program->Terminate();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(Mark()); }, kStartTime)) << "the write was not held";
+    program->Signal(SIGKILL);
+    EXPECT_EQ(program->ExitCode(kStartTime), -1);
+    program.reset();
+
+    std::string text = ReadFile(Settings());
+    ASSERT_NE(text.find("# the line removed by hand\r\n"), std::string::npos) << text;
+    text.erase(text.find("# the line removed by hand\r\n"), 28);
+    text.replace(text.find("keyEnableChipWrites=1"), 21, "keyEnableChipWrites=0");
+    WriteFile(Settings(), text);
+
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program));
+    EXPECT_EQ(ReadFile(Settings()), text) << "the start changed the file";
+    for (const auto& entry : fs::directory_iterator(m_img)) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with(kBeforeTheName)) << "left by the killed write";
+    }
+    // The values it read are its own now: its close has nothing to write.
+    program->Terminate();
+    EXPECT_EQ(program->ExitCode(kStartTime), 0) << ReadFile(Root() / "program.err");
+    EXPECT_EQ(ReadFile(Settings()), text);
+  }
+}
+
+// A close whose write the system holds in a flush (a stalled disk, a
+// network file system that does not answer) ends within its bound, from
+// the close to the end of the process, and says on the standard error that
+// the settings were not saved; the file stays as the user left it.
+TEST_F(HeldSettingsWrite, ACloseWhoseWriteIsHeldEndsWithinItsBoundAndSaysSo) {
+  WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n" + kNote + "\r\n");
   std::optional<testsupport::Start> program;
-  ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program));
-  const std::string started = ReadFile(Settings());
-  EXPECT_TRUE(started.ends_with(std::string(kNote) + "\r\n# appended\r\n")) << started;
-  EXPECT_EQ(ValueOf(started, "keyManagerLanguage"), "German") << started;
-  for (const auto& entry : fs::directory_iterator(m_img)) {
-    EXPECT_FALSE(entry.path().filename().string().starts_with(".OrvalisDeviceManager.ovmgrconf.tmp-"))
-        << entry.path();
-  }
+  ASSERT_NO_FATAL_FAILURE(StartHeld(program, kBeforeTheName));
+  const std::string edited = ReadFile(Settings());
+  const auto closed = std::chrono::steady_clock::now();
   program->Terminate();
-  EXPECT_EQ(program->ExitCode(kStartTime), 0) << ReadFile(Root() / "program.err");
-  EXPECT_NE(ReadFile(Settings()).find("\r\n# appended\r\n"), std::string::npos);
+  const int nCode = program->ExitCode(kStartTime);
+  const auto took = std::chrono::steady_clock::now() - closed;
+  EXPECT_EQ(nCode, 0) << ReadFile(Root() / "program.err");
+  EXPECT_TRUE(fs::exists(Mark())) << "the write was not held";
+  EXPECT_LT(took, kSettingsCloseWait + 500ms)
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  EXPECT_NE(ReadFile(Root() / "program.err").find("could not save its settings file"), std::string::npos)
+      << ReadFile(Root() / "program.err");
+  EXPECT_EQ(ReadFile(Settings()), edited);
 }
 
 // The library that takes leases and exchange away does: a start of this

@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -767,86 +769,86 @@ TEST(SettingsFile, TheUsersFileInAnotherGroupIsWritten) {
 // would be the user's. Its owner and permissions stay. As for any write,
 // the file is checked to be as it was read (a line appended to it just
 // before the write is kept), and the write is done only once the file holds
-// its values (the user's save that came just after it is written again).
+// its values (the user's save that came just after it is written again). A
+// shorter content leaves nothing of the longer one after it; a write that
+// fails part way (the file may grow no more: a full disk) puts back what the
+// file held, and says it could not write.
 TEST(SettingsFile, AFileOfAnotherUserThatTheUserMayWriteIsWrittenWhereItIs) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file another owner";
   const struct {
     mode_t mode;
     gid_t gid;
   } cases[] = {{0666, 65533}, {0664, 65534}};
+  // The program's folder is shorter than the one the file names: so is the
+  // new content (but where the disk is full).
+  const std::string text =
+      "keyManagerLanguage=French\nkeyCurrentPath=/home/rider/" + std::string(200, 'd') + "/\n# the owner's note\n";
+  const std::string longPath = "/home/rider/" + std::string(300, 'f') + "/";
   const struct {
     const char* name;
     platform::ReplaceStep step;
     std::string line;  // what the user's writer puts into the file then
+    std::string path;  // the program's folder
+    bool bFull;        // the file may grow no more once it is checked
   } meanwhile[] = {
-      {"nothing meanwhile", platform::ReplaceStep::kRead, ""},
-      {"a line appended before the write", platform::ReplaceStep::kWritten, "# appended\n"},
-      {"a save of the file just after the write", platform::ReplaceStep::kCommitted, "# saved\n"},
+      {"nothing meanwhile", platform::ReplaceStep::kRead, "", "/srv/", false},
+      {"a line appended before the write", platform::ReplaceStep::kWritten, "# appended\n", "/srv/", false},
+      {"a save of the file just after the write", platform::ReplaceStep::kCommitted, "# saved\n", "/srv/", false},
+      {"a longer content on a full disk", platform::ReplaceStep::kChecked, "", longPath, true},
   };
   for (const auto& c : cases) {
     for (const auto& m : meanwhile) {
       SCOPED_TRACE(std::to_string(c.mode) + ", " + m.name);
       TempDataFolder data;
       const auto path = SettingsFilePath();
-      const std::string text = "keyManagerLanguage=French\n# the owner's note\n";
       WriteFile(path, text);
       ASSERT_EQ(::chown(path.c_str(), 65533, c.gid), 0);
       ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
       ASSERT_TRUE(data.GiveToUser(65534, 65534));
       platform::ReplaceOptions options;
-      bool bDone = m.line.empty();
+      bool bDone = m.line.empty() && !m.bFull;
       options.onStep = [&](platform::ReplaceStep step) {
         if (step != m.step || bDone) return;
         bDone = true;
+        if (m.bFull) {
+          ::signal(SIGXFSZ, SIG_IGN);
+          const struct rlimit limit = {text.size() + 16, text.size() + 16};
+          ::setrlimit(RLIMIT_FSIZE, &limit);
+          return;
+        }
         const bool bSave = step == platform::ReplaceStep::kCommitted;
         const std::string bytes = bSave ? text + m.line : m.line;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (bSave ? O_TRUNC : O_APPEND));
         if (fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size())) ::close(fd);
       };
-      EXPECT_EQ(testsupport::AsUser(65534, 65534,
-                                    [&] {
-                                      return UpdateSettingsFile(path, Own("keyManagerLanguage=German\n"), nullptr,
-                                                                options)
-                                                 ? 1
-                                                 : 0;
-                                    }),
-                1);
+      const int nWritten = testsupport::AsUser(65534, 65534, [&] {
+        ManagerSettings written;
+        if (!UpdateSettingsFile(path, Own("keyManagerLanguage=German\nkeyCurrentPath=" + m.path + "\n"), &written,
+                                options)) {
+          return 0;
+        }
+        return ReadFile(path) == FormatSettingsText(written) ? 1 : 2;
+      });
       const std::string now = ReadFile(path);
-      EXPECT_NE(now.find("keyManagerLanguage=German\r\n"), std::string::npos) << now;
-      EXPECT_NE(now.find("# the owner's note\r\n"), std::string::npos) << now;
-      if (!m.line.empty()) EXPECT_NE(now.find(m.line.substr(0, m.line.size() - 1) + "\r\n"), std::string::npos) << now;
       const struct stat st = StatOf(path);
       EXPECT_EQ(st.st_uid, 65533u);
       EXPECT_EQ(st.st_gid, c.gid);
       EXPECT_EQ(st.st_mode & 07777, c.mode);
       EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"OrvalisDeviceManager.ovmgrconf"});
+      if (m.bFull) {
+        EXPECT_EQ(nWritten, 0);
+        EXPECT_EQ(now, text) << "not put back";
+        continue;
+      }
+      EXPECT_EQ(nWritten, 1) << "the file is not what the write made of it:\n" << now;
+      EXPECT_NE(now.find("keyManagerLanguage=German\r\n"), std::string::npos) << now;
+      EXPECT_NE(now.find("keyCurrentPath=/srv/\r\n"), std::string::npos) << now;
+      EXPECT_NE(now.find("# the owner's note\r\n"), std::string::npos) << now;
+      if (!m.line.empty()) {
+        EXPECT_NE(now.find(m.line.substr(0, m.line.size() - 1) + "\r\n"), std::string::npos) << now;
+      }
     }
   }
-}
-
-// A line the user appends while the program writes, into the file the
-// write takes the name from, is added to the new file as the user wrote
-// it: one that repeats a line of the file too.
-TEST(SettingsFile, ALineAppendedMeanwhileThatRepeatsOneIsKept) {
-  TempDataFolder data;
-  const auto path = SettingsFilePath();
-  WriteFile(path, "keyManagerLanguage=French\r\n# note\r\n");
-  int fd = -1;
-  platform::ReplaceOptions options;
-  options.bLeases = false;  // with a lease, the appender holds the write up until it closes the file
-  options.onStep = [&](platform::ReplaceStep step) {
-    if (step == platform::ReplaceStep::kRead && fd == -1) fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (step == platform::ReplaceStep::kCommitted && fd >= 0) {
-      EXPECT_EQ(::write(fd, "# note\r\n", 8), 8);
-      ::close(fd);
-      fd = -2;
-    }
-  };
-  ASSERT_TRUE(UpdateSettingsFile(path, Own("keyManagerLanguage=German\n"), nullptr, options));
-  EXPECT_EQ(fd, -2);
-  const std::string text = ReadFile(path);
-  EXPECT_TRUE(text.starts_with("keyManagerVersion=v1.4\r\nkeyManagerLanguage=German\r\n")) << text;
-  EXPECT_TRUE(text.ends_with("\r\n# note\r\n# note\r\n")) << text;
 }
 
 // Root, whom permissions do not bind, writes a read-only file, and it stays

@@ -2,13 +2,16 @@
 // reads a file as the text parser reads its text; the file the program
 // writes of what it read gives the same settings and keeps every line it
 // does not use, and written again it does not change; the program's write
-// of its own values over the file keeps every other line, and the lines
-// found added to a file are those added; what a write killed in its middle
-// left beside the file goes back into it only as the lines the file lacks;
-// also where the input's lines fall on both sides of a bound (below).
+// of its own values over the file keeps every other line; what a write
+// killed in its middle left beside the file changes the file only to finish
+// a write in place that the file shows cut short; also where the input's
+// lines fall on both sides of a bound (below).
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,25 @@ std::vector<std::string> UnusedLines(std::string_view text) {
     if (!KeptLines(alone).empty()) unused.push_back(std::move(line));
   }
   return unused;
+}
+
+// now is what a write of after in place over before leaves when it is cut
+// after its k-th byte (k at least 1): after's first k bytes, then before's
+// from the k-th on (the file is as long as the longer of k and before).
+bool IsCutWrite(const std::string& now, const std::string& before, const std::string& after) {
+  if (now.size() > before.size()) {
+    const std::size_t k = now.size();
+    return k <= after.size() && after.compare(0, k, now) == 0;
+  }
+  if (now.size() != before.size()) return false;
+  // Some k in [1, size] with now's first k bytes after's and the rest
+  // before's: the common beginning of now and after reaches the common end
+  // of now and before.
+  std::size_t nBegin = 0;
+  while (nBegin < now.size() && nBegin < after.size() && now[nBegin] == after[nBegin]) ++nBegin;
+  std::size_t nEnd = now.size();
+  while (nEnd > 0 && now[nEnd - 1] == before[nEnd - 1]) --nEnd;
+  return nBegin >= 1 && nEnd <= nBegin;
 }
 
 std::string ReadAll(const std::filesystem::path& path) {
@@ -113,40 +135,46 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
                 "an optional key changes when the program writes its values");
   fuzz::Require(KeptLines(updated) == KeptLines(read), "a line is lost when the program writes its values");
 
-  // The lines found added to the file the program's write took the name
-  // from: none to the text it read, all of them to nothing, and the one
-  // line an appender adds.
-  fuzz::Require(platform::LinesAdded(text, text).empty(), "a text adds lines to itself");
-  fuzz::Require(platform::LinesAdded(std::string(), text) == LinesOf(text), "a line of the text is not found added");
-  fuzz::Require(platform::LinesAdded(text, text + "\n# appended\n") == std::vector<std::string>{"# appended"},
-                "an appended line is not found added");
-
-  // The text as what a killed write left beside the file (the file being
-  // the program's written one): the file keeps what it held and gains the
-  // lines of the text it lacked, each once, but those of the program's own
-  // keys; the text's file is gone.
+  // What a killed write left beside the file, at the next start. The text
+  // itself (no record of a write in place of this file, or one that does
+  // not fit it): the file stays byte for byte, and the leftover goes.
   const std::string held = ReadAll(file.Path());
   const std::filesystem::path leftover = file.Folder() / ".OrvalisDeviceManager.ovmgrconf.tmp-f0u1z2";
-  {
+  const auto leave = [&](const std::string& bytes) {
     std::ofstream out(leftover, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  };
+  leave(text);
+  if (const std::optional<platform::InPlaceRecord> record = platform::ParseInPlaceRecord(text)) {
+    fuzz::Require(platform::FormatInPlaceRecord(*record) == text, "a record is read otherwise than it is written");
   }
-  const int nRestored = RestoreSettingsLinesOfKilledWrites(file.Path());
-  const std::string restored = ReadAll(file.Path());
-  fuzz::Require(nRestored >= 0 && !std::filesystem::exists(leftover), "the leftover is not taken");
-  fuzz::Require(restored.starts_with(held), "the file loses what it held");
-  const std::vector<std::string> added = platform::LinesAdded(held, restored);
-  fuzz::Require(added.size() == std::size_t(nRestored), "other lines than those told go back");
-  std::vector<std::string> lacked = platform::LinesAdded(held, text);
-  for (const std::string& line : added) {
-    const auto it = std::find(lacked.begin(), lacked.end(), line);
-    fuzz::Require(it != lacked.end(), "a line goes back that the leftover did not add");
-    lacked.erase(it);
-    ManagerSettings alone;
-    ParseSettingsText("\n" + line, alone);  // not at the start: a mark in it is no mark
-    fuzz::Require(alone.nLanguage == 0 && alone.nDeviceTarget == 0 && alone.strCurrentPath.empty() &&
-                      alone.bApplyToFirmwareLanguage == 1 && alone.strFirmwareLanguage == "English",
-                  "a line of the program's own keys goes back");
+  fuzz::Require(FinishCutSettingsWrites(file.Path()) == 0, "a leftover that is no record of the file is taken");
+  fuzz::Require(ReadAll(file.Path()) == held, "a leftover that is no record of the file changes it");
+  fuzz::Require(!std::filesystem::exists(leftover), "the leftover is not removed");
+
+  // A write in place of the text over the file, cut after any of its
+  // bytes: the start finishes it. The same file edited since: left alone.
+  struct stat st {};
+  fuzz::Require(::stat(file.Path().c_str(), &st) == 0, "the file is gone");
+  const platform::InPlaceRecord record{st.st_dev, st.st_ino, held, text};
+  const std::size_t nCut = text.empty() ? 0 : 1 + text.size() % std::min<std::size_t>(text.size(), 97);
+  const std::string cut = text.substr(0, nCut) + (nCut < held.size() ? held.substr(nCut) : std::string());
+  for (const bool bEdited : {false, true}) {
+    const std::string now = bEdited ? cut + "\n# edited by hand\n" : cut;
+    {
+      std::ofstream out(file.Path(), std::ios::binary | std::ios::trunc);
+      out.write(now.data(), static_cast<std::streamsize>(now.size()));
+    }
+    leave(platform::FormatInPlaceRecord(record));
+    const int nFinished = FinishCutSettingsWrites(file.Path());
+    const std::string after = ReadAll(file.Path());
+    fuzz::Require(!std::filesystem::exists(leftover), "the record is not removed");
+    if (now != held && now != text && IsCutWrite(now, held, text)) {
+      fuzz::Require(nFinished == 1 && after == text, "a cut write is not finished");
+    } else {
+      fuzz::Require(nFinished == 0 && after == now, "a file that is no cut write is changed");
+    }
+    fuzz::Require(bEdited || after == text || now == held, "the cut write made here is not taken as one");
   }
 }
 

@@ -1,7 +1,9 @@
 // Replacing a file the user edits meanwhile: an editor that saves in place,
 // one that saves by rename and an appender come in at every step of the
 // replacement, with the system's leases and exchange and without either (as
-// on network file systems); no line of theirs is lost, and the
+// on network file systems); no line of theirs is lost but in the moments
+// no check can close where there is no lease (a writer that opened the file
+// before its name was taken and writes into it after), and the
 // replacement's own line is in the file whenever it says it replaced it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -47,17 +49,15 @@ bool HasLine(const std::string& text, const std::string& line) {
   return false;
 }
 
-// The program's content: the file's lines, the lines found written late,
-// and its own line once.
-platform::Replacement Make(const std::optional<std::string>& now, const std::vector<std::string>& late) {
+// The program's content: the file's lines and its own line once.
+platform::Replacement Make(const std::optional<std::string>& now) {
   const std::string text = now.value_or("");
-  if (now && late.empty() && HasLine(text, kOwnLine)) return {platform::Replacement::Kind::kKeep, {}};
+  if (now && HasLine(text, kOwnLine)) return {platform::Replacement::Kind::kKeep, {}};
   std::string out;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && !line.starts_with("program=")) out += line + "\n";
   }
-  for (const std::string& line : late) out += line + "\n";
   return {platform::Replacement::Kind::kWrite, out + kOwnLine + "\n"};
 }
 
@@ -288,15 +288,6 @@ TEST(EditedFile, NoLineOfAnEditorIsLostAtAnyStep) {
       const ReplaceResult result = platform::ReplaceEditedFile(file, Make, options);
       editor.Finish();
       const std::string text = ReadFile(file);
-      for (const char* line : {"# first", "# the editor's"}) {
-        EXPECT_TRUE(HasLine(text, line)) << line << " is lost:\n" << text;
-      }
-      // A line the editor removed stays removed: its save is taken as it
-      // is, not put together with the file it replaced. Not where the
-      // file it saved into had lost its name by then (without an
-      // exchange): its lines are added to the new file.
-      const bool bSavedIntoTheFileReplaced = !system.bExchange && c.way == Way::kInPlace && nWriteAt >= C;
-      if (!bSavedIntoTheFileReplaced) EXPECT_EQ(HasLine(text, "# second"), c.way == Way::kAppend) << text;
       // An editor that has the file open for writing when the lease is
       // asked for holds the replacement up until it gives up; any other
       // writer is waited for or read again.
@@ -308,6 +299,18 @@ TEST(EditedFile, NoLineOfAnEditorIsLostAtAnyStep) {
       } else {
         EXPECT_TRUE(HasLine(text, "program=1")) << "left as it was:\n" << text;
       }
+      std::set<std::string> expected{"edited.conf"};
+      EXPECT_EQ(FilesIn(data.Path()), expected);
+      // Without a lease, a writer that opened the file by the check and
+      // writes into it after it writes into the file that loses the name:
+      // the moments no check closes there.
+      if (!bLeases && c.way != Way::kRename && nOpenAt <= C && nWriteAt >= C) continue;
+      for (const char* line : {"# first", "# the editor's"}) {
+        EXPECT_TRUE(HasLine(text, line)) << line << " is lost:\n" << text;
+      }
+      // A line the editor removed stays removed: its save is taken as it
+      // is, not put together with the file it replaced.
+      EXPECT_EQ(HasLine(text, "# second"), c.way == Way::kAppend) << text;
       // A save before the check is found by the check: the file read does
       // not lose its name to a file made from what it held before.
       if (nWriteAt <= W && !bHeldOpen) {
@@ -317,23 +320,24 @@ TEST(EditedFile, NoLineOfAnEditorIsLostAtAnyStep) {
         EXPECT_TRUE(secondRead != steps.end()) << "the file was not read again";
         EXPECT_TRUE(secondRead < firstExchange) << "an exchange before the file was read again";
       }
-      std::set<std::string> expected{"edited.conf"};
-      EXPECT_EQ(FilesIn(data.Path()), expected);
     }
   }
 }
 
 // A save in place caught in its middle: the file truncated, for some kinds
 // of save a part of it written (longer than the file was: cut in a line,
-// or whole lines), the rest a while later, the file open meanwhile. The
-// replacement builds on the save once it has ended, on every file system:
-// with a lease it waits for the writer to close the file, without one
-// until the file has settled. Nothing is built on a part of the save,
-// nothing of it is lost and no half line is left. A save that keeps the
-// file empty longer than that wait (on a busy machine, over a network):
-// without a lease the empty file is taken as the user's, and the file it
-// replaced is watched as long again, so that the save written into it is
-// not lost; with one, the writer holds the replacement up.
+// or whole lines), the rest a while later, the file open meanwhile or, for
+// a save that truncates the file in one opening and writes it in another,
+// closed meanwhile. The replacement builds on the save once it has ended,
+// on every file system: with a lease it waits for the writer to close the
+// file, and for a file that looks half saved (here: empty) to hold still,
+// which a lease does not show; without one until the file has settled.
+// Nothing is built on a part of the save, nothing of it is lost and no
+// half line is left. A save that keeps the file open and empty longer than
+// that wait (on a busy machine, over a network): with a lease, the writer
+// holds the replacement up (without one, the empty file is taken as the
+// user's, and the save goes into the file replaced: a moment no check can
+// close there).
 TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
   const std::string known = "# first\nprogram=1\n";
   const std::string note = "# a note the user added, longer than the file was\n";
@@ -343,48 +347,53 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
     const char* name;
     std::size_t nFirst;  // bytes written at once
     std::chrono::milliseconds rest;  // when the rest is written
+    bool bReopened;  // the file closed after the first part, opened again for the rest
     bool bLonger;  // than the replacement waits
   } saves[] = {
-      {"truncated, written 40 ms later", 0, 40ms, false},
-      {"written in two parts 40 ms apart, the first cut in a line", known.size() + note.size() + 22, 40ms, false},
-      {"written in two parts 2 ms apart, the first of whole lines", known.size() + note.size(), 2ms, false},
-      {"truncated, written 700 ms later", 0, 700ms, true},
+      {"truncated, written 40 ms later", 0, 40ms, false, false},
+      {"written in two parts 40 ms apart, the first cut in a line", known.size() + note.size() + 22, 40ms, false,
+       false},
+      {"written in two parts 2 ms apart, the first of whole lines", known.size() + note.size(), 2ms, false, false},
+      {"truncated and closed, written 100 ms later", 0, 100ms, true, false},
+      {"truncated, written 700 ms later", 0, 700ms, false, true},
   };
   for (const FileSystem& system : kFileSystems) {
     for (const auto& save : saves) {
+      if (save.bLonger && !system.bLeases) continue;
       SCOPED_TRACE(std::string(save.name) + ", " + system.name);
       testsupport::TempDataFolder data;
       const fs::path file = data.File("edited.conf");
       WriteFile(file, known);
-      const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
       ASSERT_GE(fd, 0);
       ASSERT_EQ(::write(fd, saved.data(), save.nFirst), ssize_t(save.nFirst));
+      if (save.bReopened) {
+        ::close(fd);
+        fd = -1;
+      }
       std::thread rest([&] {
         std::this_thread::sleep_for(save.rest);
-        EXPECT_EQ(::write(fd, saved.data() + save.nFirst, saved.size() - save.nFirst),
+        const int out = fd >= 0 ? fd : ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        EXPECT_EQ(::write(out, saved.data() + save.nFirst, saved.size() - save.nFirst),
                   ssize_t(saved.size() - save.nFirst));
-        ::close(fd);
+        ::close(out);
       });
       platform::ReplaceOptions options;
       options.known = known;
       options.bLeases = system.bLeases;
       options.bExchange = system.bExchange;
       std::vector<std::string> builtOn;
-      const auto make = [&](const std::optional<std::string>& now, const std::vector<std::string>& late) {
+      const auto make = [&](const std::optional<std::string>& now) {
         builtOn.push_back(now.value_or(""));
-        return Make(now, late);
+        return Make(now);
       };
       const ReplaceResult result = platform::ReplaceEditedFile(file, make, options);
       rest.join();
       const std::string text = ReadFile(file);
       EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"edited.conf"});
       if (save.bLonger) {
-        for (const char* line : {"# first", "# a note the user added, longer than the file was",
-                                 "keyServerBase=https://mirror.example.org/"}) {
-          EXPECT_TRUE(HasLine(text, line)) << line << ":\n" << text;
-        }
-        EXPECT_EQ(result, system.bLeases ? ReplaceResult::kBusy : ReplaceResult::kReplaced);
-        if (result == ReplaceResult::kReplaced) EXPECT_TRUE(HasLine(text, kOwnLine)) << text;
+        EXPECT_EQ(result, ReplaceResult::kBusy);
+        EXPECT_EQ(text, saved);
         continue;
       }
       EXPECT_EQ(result, ReplaceResult::kReplaced);
@@ -394,87 +403,106 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
   }
 }
 
-// An editor that saves twice in place as the name is taken: its first save
-// goes into the file read, which loses its name, its second (of the same
-// text) into the new file. Its line, found late in the first, is in the
-// second already: it is in the file once. (With a lease, an editor that
-// has the file open holds the replacement up instead.)
-TEST(EditedFile, ALineSavedIntoBothFilesIsInTheFileOnce) {
-  for (const FileSystem& system : kFileSystems) {
-    if (system.bLeases) continue;
-    SCOPED_TRACE(system.name);
-    testsupport::TempDataFolder data;
-    const fs::path file = data.File("edited.conf");
-    const std::string read = "# first\nprogram=1\n";
-    const std::string saved = read + "# saved\n";
-    WriteFile(file, read);
-    int fd = -1;
-    platform::ReplaceOptions options;
-    options.bLeases = false;
-    options.bExchange = system.bExchange;
-    options.onStep = [&](ReplaceStep step) {
-      if (step == ReplaceStep::kRead && fd == -1) fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
-      if (step == ReplaceStep::kCommitted && fd >= 0) {
-        EXPECT_EQ(::pwrite(fd, saved.data(), saved.size(), 0), ssize_t(saved.size()));
-        ::close(fd);
-        fd = -2;
-        WriteFile(file, saved);
-      }
-    };
-    EXPECT_EQ(platform::ReplaceEditedFile(file, Make, options), ReplaceResult::kReplaced);
-    EXPECT_EQ(ReadFile(file), "# first\n# saved\n" + std::string(kOwnLine) + "\n");
-  }
-}
-
-// The temporary files a killed replacement left go back into the file at
-// the start: every line they hold that the file does not, at its end, but
-// those the caller keeps back (its own keys) and a line a write cut short;
-// a line the user repeated is kept twice. Then they are gone.
-TEST(EditedFile, LinesLeftInTemporaryFilesGoBackIntoTheFile) {
-  const auto restore = [](std::string_view line) { return !line.starts_with("program="); };
+// What killed replacements left beside the file is removed at the start,
+// and the file is changed only to finish a write in place that it shows
+// cut short: still the file written (its inode), holding what it held with
+// the new content's beginning over it (or the new content not yet cut to
+// its length). A file that holds anything else (edited since) stays as it
+// is; so does a file when what was left is a new file not yet given its
+// name, or the file an exchange took the name from: lines in them that the
+// file lacks were removed by the user since, or never were the file's.
+TEST(EditedFile, TheStartFinishesOnlyAWriteInPlaceItShowsCutShort) {
+  const std::string before = "# first\nprogram=1\n# a longer line of the user's\n";
+  const std::string shorter = "program=2\n# first\n";
+  const std::string longer = before + "# and one more\n";
+  // What a write of shorter leaves when it is cut before it is cut to its
+  // length.
+  const std::string uncut = shorter + before.substr(shorter.size());
+  enum class Left { kText, kRecord, kRecordOfAnotherFile };
   const struct {
     const char* name;
-    std::optional<std::string> file;  // nullopt: none
-    std::vector<std::string> leftovers;
-    std::string after;
-    int nRestored;
+    std::string file;
+    Left left;
+    std::string text;   // the leftover (kText), or the record's new content
+    std::string after;  // the file after the start
   } cases[] = {
-      {"the file read, with a line appended as the new file took its name",
-       "# first\nprogram=2\n", {"# first\nprogram=1\n# appended\n"}, "# first\nprogram=2\n# appended\n", 1},
-      {"the new file, not written whole: its lines are the file's",
-       "# first\n# second\nprogram=1\n", {"# first\n# second\nprogram=2\n# fir"}, "# first\n# second\nprogram=1\n",
-       0},
-      {"a line repeated", "# a\n# b\n", {"# a\n# b\n# a\n"}, "# a\n# b\n# a\n", 1},
-      {"a file without a last line end, two leftovers", "# a", {"# a\n# b\n", "# a\n# c\n"},
-       "# a\n# b\n# c\n", 2},
-      {"no file", std::nullopt, {"program=2\n# only here\n"}, "# only here\n", 1},
+      {"a new file not yet given the name", before, Left::kText, shorter, before},
+      {"the file an exchange took the name from, a line removed since", "# first\nprogram=2\n", Left::kText,
+       before, "# first\nprogram=2\n"},
+      {"in place, not begun", before, Left::kRecord, shorter, before},
+      {"in place, done", shorter, Left::kRecord, shorter, shorter},
+      {"in place, cut after its first bytes", shorter.substr(0, 4) + before.substr(4), Left::kRecord, shorter,
+       shorter},
+      {"in place, written but not cut to its length", uncut, Left::kRecord, shorter, shorter},
+      {"in place, cut past the end of what the file held", longer.substr(0, before.size() + 3), Left::kRecord, longer,
+       longer},
+      {"in place, cut, then a line added by hand", uncut + "# by hand\n", Left::kRecord, shorter,
+       uncut + "# by hand\n"},
+      {"in place, cut, then its last line removed by hand", uncut.substr(0, uncut.rfind('\n', uncut.size() - 2) + 1),
+       Left::kRecord, shorter, uncut.substr(0, uncut.rfind('\n', uncut.size() - 2) + 1)},
+      {"in place of another file", uncut, Left::kRecordOfAnotherFile, shorter, uncut},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     testsupport::TempDataFolder data;
     const fs::path file = data.File("edited.conf");
-    if (c.file) WriteFile(file, *c.file);
-    const char* const suffixes[] = {"a1B2c3", "b9Y8x7"};
-    for (std::size_t i = 0; i < c.leftovers.size(); ++i) {
-      WriteFile(data.File(std::string(".edited.conf.tmp-") + suffixes[i]), c.leftovers[i]);
-    }
+    WriteFile(file, c.file);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    const ino_t inode = c.left == Left::kRecordOfAnotherFile ? st.st_ino + 1 : st.st_ino;
+    WriteFile(data.File(".edited.conf.tmp-a1B2c3"),
+              c.left == Left::kText ? c.text : platform::FormatInPlaceRecord({st.st_dev, inode, before, c.text}));
     // Not the file's: left alone.
     WriteFile(data.File(".other.conf.tmp-q1W2e3"), "# another file's\n");
-    EXPECT_EQ(platform::RestoreFromTemporaryFiles(file, restore, 1 << 20, "\n"), c.nRestored);
+    const int nFinished = platform::FinishCutWrites(file, 1 << 20);
     EXPECT_EQ(ReadFile(file), c.after);
+    EXPECT_EQ(nFinished, c.after != c.file ? 1 : 0);
     EXPECT_EQ(FilesIn(data.Path()), (std::set<std::string>{"edited.conf", ".other.conf.tmp-q1W2e3"}));
   }
 
-  // One another user left (a file planted in a shared folder) is not read.
+  // Without the file, a leftover goes and no file is made.
+  {
+    testsupport::TempDataFolder data;
+    WriteFile(data.File(".edited.conf.tmp-a1B2c3"), shorter);
+    EXPECT_EQ(platform::FinishCutWrites(data.File("edited.conf"), 1 << 20), 0);
+    EXPECT_TRUE(FilesIn(data.Path()).empty());
+  }
+
+  // A record another user left (planted in a shared folder) is neither
+  // read nor removed.
   if (::geteuid() == 0) {
     testsupport::TempDataFolder data;
     const fs::path file = data.File("edited.conf");
-    WriteFile(file, "# first\n");
+    WriteFile(file, uncut);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
     const fs::path planted = data.File(".edited.conf.tmp-a1B2c3");
-    WriteFile(planted, "# planted\n");
+    WriteFile(planted, platform::FormatInPlaceRecord({st.st_dev, st.st_ino, before, shorter}));
     ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
-    EXPECT_EQ(platform::RestoreFromTemporaryFiles(file, restore, 1 << 20, "\n"), 0);
-    EXPECT_EQ(ReadFile(file), "# first\n");
+    EXPECT_EQ(platform::FinishCutWrites(file, 1 << 20), 0);
+    EXPECT_EQ(ReadFile(file), uncut);
+    EXPECT_TRUE(fs::exists(planted));
+  }
+}
+
+// The record of a write in place is read as it is written, and nothing
+// else is taken for one.
+TEST(EditedFile, InPlaceRecords) {
+  const platform::InPlaceRecord record{2049, 131074, "# before\r\n", "# after\r\nkey=1\r\n"};
+  const std::string text = platform::FormatInPlaceRecord(record);
+  const std::optional<platform::InPlaceRecord> read = platform::ParseInPlaceRecord(text);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->nDevice, record.nDevice);
+  EXPECT_EQ(read->nInode, record.nInode);
+  EXPECT_EQ(read->before, record.before);
+  EXPECT_EQ(read->after, record.after);
+  const std::string header = text.substr(0, text.find('\n', text.find('\n') + 1) + 1);
+  const std::string wrongs[] = {
+      "", "# before\r\n", text.substr(0, text.size() - 1), text + "x", header,
+      "in-place write 1\n2049 131074 10 18\n", "in-place write 1\n2049 131074 -1 18\n" + record.before + record.after,
+      "in-place write 1\n2049 131074 99999999999999999999999 0\n"};
+  for (const std::string& wrong : wrongs) {
+    EXPECT_FALSE(platform::ParseInPlaceRecord(wrong)) << wrong;
   }
 }
 
@@ -526,39 +554,26 @@ TEST(EditedFile, AWriterThatKeepsTheFileOpenIsNotCutOff) {
   EXPECT_EQ(ReadFile(file), std::string("# first\n# typed\n") + kOwnLine + "\n");
 }
 
-// Lines found in the file read after the name was taken, when every later
-// round meets a change: they are not lost with the rounds, but added at the
-// end of the file.
-TEST(EditedFile, LinesFoundLateAreKeptWhenTheReplacementGivesUp) {
+// A replacement that meets an edit at every check gives up after its
+// rounds, and leaves the file as the edits made it.
+TEST(EditedFile, AReplacementThatKeepsMeetingEditsGivesUp) {
   testsupport::TempDataFolder data;
   const fs::path file = data.File("edited.conf");
-  WriteFile(file, "# first\nprogram=1");
-  int fd = -1;
-  bool bLate = false;
+  WriteFile(file, "# first\nprogram=1\n");
   int nEdits = 0;
   platform::ReplaceOptions options;
   options.bLeases = false;
-  options.lineEnd = "\r\n";
   options.onStep = [&](ReplaceStep step) {
-    if (step == ReplaceStep::kRead && fd < 0 && !bLate) fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (step == ReplaceStep::kCommitted && fd >= 0) {
-      EXPECT_EQ(::write(fd, "\n# late\n", 8), 8);
-      ::close(fd);
-      fd = -1;
-      bLate = true;
-    }
-    // Every exchange after that is met by an edit in place.
-    if (step == ReplaceStep::kChecked && bLate) {
-      const std::string text = ReadFile(file) + "# edit " + std::to_string(++nEdits) + "\n";
-      std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
-    }
+    if (step != ReplaceStep::kWritten) return;
+    const std::string text = ReadFile(file) + "# edit " + std::to_string(++nEdits) + "\n";
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
   };
   EXPECT_EQ(platform::ReplaceEditedFile(file, Make, options), ReplaceResult::kBusy);
-  const std::string text = ReadFile(file);
-  EXPECT_GT(nEdits, 0);
-  for (int i = 1; i <= nEdits; ++i) EXPECT_TRUE(HasLine(text, "# edit " + std::to_string(i))) << text;
-  EXPECT_TRUE(text.ends_with("# late\r\n")) << text;
-  EXPECT_TRUE(HasLine(text, "# first")) << text;
+  std::string expected = "# first\nprogram=1\n";
+  for (int i = 1; i <= nEdits; ++i) expected += "# edit " + std::to_string(i) + "\n";
+  EXPECT_GE(nEdits, 5);
+  EXPECT_EQ(ReadFile(file), expected);
+  EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"edited.conf"});
 }
 
 // A file its user may write but not read (write-only, or another user's
@@ -601,21 +616,6 @@ TEST(EditedFile, LinkTargets) {
       {d / "loop", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(platform::LinkTarget(c.link), c.target) << c.link;
-}
-
-TEST(EditedFile, LinesAdded) {
-  const struct {
-    std::string before, after;
-    std::vector<std::string> added;
-  } cases[] = {
-      {"a\nb\n", "a\nb\nc\n", {"c"}},
-      {"a\r\nb\r\n", "a\nb", {}},                     // line ends do not make lines
-      {"a\nb\n", "b\r\r\na\rc", {"c"}},                // nor does their order
-      {"a\n", "a\na\n", {"a"}},                        // a line given twice is added once more
-      {"a\nb\nc\n", "c\n", {}},                        // removed lines are no added ones
-      {"", "x\n\ny\n", {"x", "y"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(platform::LinesAdded(c.before, c.after), c.added) << c.after;
 }
 
 }  // namespace

@@ -1,0 +1,276 @@
+// The program's write of its values into the settings file, killed
+// (SIGKILL) at every system call of it, on each of its routes (the exchange
+// of a local file system, the rename of one without exchange, the write in
+// place of another user's file), and then the user edits the file (or not)
+// before the program starts again: the start brings back nothing the user
+// removed or changed, loses nothing the user wrote, and leaves no line
+// torn; only a write in place cut short is finished, while the file shows
+// exactly that. And kill storms: the write killed at random moments of
+// writes in a loop, with and without leases and exchange, the user's edit
+// and a start after each kill, hundreds of times in a row.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/SettingsFile.h"
+#include "platform/DataFolder.h"
+#include "support/KillHarness.h"
+#include "support/TempDataFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+constexpr const char* kServer = "keyServerBase=https://mirror.example.org/";
+constexpr const char* kOtherServer = "keyServerBase=https://other.example.org/";
+
+std::set<std::string> FilesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The lines of text that are not the program's own keys (notes, the
+// optional keys), as the user has them.
+std::vector<std::string> UserLines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (const std::string& line : LinesOf(text)) {
+    const bool bOwn = line.starts_with("keyManager") || line.starts_with("keyApplyToFirmwareLanguage=") ||
+                      line.starts_with("keyDeviceTarget=") || line.starts_with("keyFirmwareLanguage=") ||
+                      line.starts_with("keyCurrentPath=");
+    if (!bOwn) lines.push_back(line);
+  }
+  return lines;
+}
+
+ManagerSettings Own(int nLanguage, const std::string& path) {
+  ManagerSettings own;
+  own.nLanguage = nLanguage;
+  own.nDeviceTarget = 0x4D10;
+  own.strCurrentPath = path;
+  return own;
+}
+
+enum class Edit { kNothing, kLineDeleted, kValueChanged, kLineAppended };
+constexpr Edit kEdits[] = {Edit::kNothing, Edit::kLineDeleted, Edit::kValueChanged, Edit::kLineAppended};
+
+const char* EditName(Edit edit) {
+  switch (edit) {
+    case Edit::kNothing: return "nothing";
+    case Edit::kLineDeleted: return "a line deleted";
+    case Edit::kValueChanged: return "a value changed";
+    case Edit::kLineAppended: return "a line appended";
+  }
+  return "";
+}
+
+// What the user does to text: a note removed (the first one), the server
+// changed, a note added.
+std::string Edited(const std::string& text, Edit edit, int nSerial) {
+  std::string edited = text;
+  switch (edit) {
+    case Edit::kNothing: break;
+    case Edit::kLineDeleted:
+      if (const std::size_t at = edited.find("# note "); at != std::string::npos) {
+        edited.erase(at, edited.find('\n', at) + 1 - at);
+      }
+      break;
+    case Edit::kValueChanged:
+      if (const std::size_t at = edited.find(kServer); at != std::string::npos) {
+        edited.replace(at, std::string_view(kServer).size(), kOtherServer);
+      } else if (const std::size_t other = edited.find(kOtherServer); other != std::string::npos) {
+        edited.replace(other, std::string_view(kOtherServer).size(), kServer);
+      }
+      break;
+    case Edit::kLineAppended: edited += "# note added " + std::to_string(nSerial) + "\r\n"; break;
+  }
+  return edited;
+}
+
+// The user's edit, saved in place as an editor does (the file keeps its
+// inode and owner), then the program's start (as the user whose program
+// was killed: uid, when given).
+std::string EditAndStart(const fs::path& file, const std::string& edited, bool bEdit,
+                         std::optional<uid_t> uid = std::nullopt) {
+  if (bEdit) WriteFile(file, edited);
+  const auto start = [&] {
+    FinishCutSettingsWrites(file);
+    platform::RemoveLeftoverTemporaryFiles();
+    return 0;
+  };
+  if (uid) {
+    testsupport::AsUser(*uid, *uid, start);
+  } else {
+    start();
+  }
+  return ReadFile(file);
+}
+
+enum class Route { kExchange, kRename, kInPlace };
+
+struct RouteCase {
+  const char* name;
+  Route route;
+};
+
+class SettingsWriteKilled : public ::testing::TestWithParam<RouteCase> {};
+
+// At every system call of the write, and for each edit of the user.
+TEST_P(SettingsWriteKilled, AtEveryCallThenTheUsersEditThenAStart) {
+  const Route route = GetParam().route;
+  if (route == Route::kInPlace && ::geteuid() != 0) GTEST_SKIP() << "needs root to give the file another owner";
+  // The file names a longer folder than the program's: the write in place
+  // makes it shorter, and is cut to its length.
+  const std::string old = "keyManagerLanguage=French\r\nkeyCurrentPath=/home/rider/" + std::string(250, 'd') +
+                          "/\r\n" + kServer + "\r\nkeyEnableChipWrites=1\r\n# note one\r\n# note two\r\n";
+  const ManagerSettings own = Own(2, "/srv/firmware/");
+  for (const Edit edit : kEdits) {
+    SCOPED_TRACE(EditName(edit));
+    testsupport::TempDataFolder data;
+    const fs::path file = SettingsFilePath();
+    WriteFile(file, old);
+    if (route == Route::kInPlace) {
+      ASSERT_EQ(::chown(file.c_str(), 65533, 65533), 0);
+      ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+      ASSERT_TRUE(data.GiveToUser(65534, 65534));
+    }
+    platform::ReplaceOptions options;
+    options.bExchange = route != Route::kRename;
+    const auto write = [&] {
+      if (route == Route::kInPlace && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(4);
+      UpdateSettingsFile(file, own, nullptr, options);
+    };
+    // What the write makes of the file, unkilled.
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      write();
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string made = ReadFile(file);
+    ASSERT_NE(made, old);
+    ASSERT_LT(made.size(), old.size());
+    WriteFile(file, old);
+
+    int nRun = 0, nCut = 0;
+    const testsupport::KillSweep sweep = testsupport::KillAtEveryStep(write, [&] {
+      ++nRun;
+      const std::string left = ReadFile(file);
+      const bool bWhole = left == old || left == made;
+      if (!bWhole) {
+        ++nCut;
+        EXPECT_EQ(route, Route::kInPlace) << "run " << nRun << " left neither file:\n" << left;
+      }
+      const std::string edited = Edited(left, edit, nRun);
+      const std::string now = EditAndStart(file, edited, edit != Edit::kNothing,
+                                           route == Route::kInPlace ? std::optional<uid_t>(65534) : std::nullopt);
+      if (edit == Edit::kNothing) {
+        EXPECT_TRUE(now == old || now == made) << "run " << nRun << ": neither file after the start:\n" << now;
+      } else {
+        // Exactly as the user left it: nothing back, nothing lost.
+        EXPECT_EQ(now, edited) << "run " << nRun;
+      }
+      EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{file.filename()}) << "run " << nRun;
+      WriteFile(file, old);
+    });
+    if (!sweep.bTraced) GTEST_SKIP() << sweep.strProblem;
+    EXPECT_GT(sweep.nKills, 10);
+    // Among the moments: the flush and the name taken, or for a write in
+    // place the moments it leaves the file cut short.
+    EXPECT_GT(sweep.calls.count("fsync"), 0u);
+    if (route == Route::kInPlace) {
+      EXPECT_GT(nCut, 0) << "no kill left the file cut short";
+    } else {
+      EXPECT_GT(sweep.calls.count("renameat2") + sweep.calls.count("rename"), 0u);
+    }
+  }
+}
+
+const RouteCase kRoutes[] = {
+    {"Exchange", Route::kExchange},
+    {"Rename", Route::kRename},
+    {"InPlace", Route::kInPlace},
+};
+
+INSTANTIATE_TEST_SUITE_P(Routes, SettingsWriteKilled, ::testing::ValuesIn(kRoutes),
+                         [](const ::testing::TestParamInfo<RouteCase>& info) { return info.param.name; });
+
+// Kill storms: the program's writes in a loop (its values changing at
+// each), killed at a random moment, then the user's edit (in turn: none, a
+// note removed, the server changed, a note added), then a start; many times
+// over the same file. After each start the file holds exactly the lines
+// the user has written and not removed, in their order, and the program's
+// keys with one of its values: never a line the user removed, an old value,
+// a line twice or a part of one.
+TEST(SettingsWriteKilled, StormsLeaveTheUsersLinesAsTheUserLeftThem) {
+  const struct {
+    const char* name;
+    bool bLeases, bExchange;
+  } systems[] = {
+      {"with leases and exchange", true, true},
+      {"without leases", false, true},
+      {"without leases and exchange", false, false},
+  };
+  for (const auto& system : systems) {
+    SCOPED_TRACE(system.name);
+    testsupport::TempDataFolder data;
+    const fs::path file = SettingsFilePath();
+    std::string text = std::string(kServer) + "\r\nkeyEnableChipWrites=1\r\n";
+    for (int i = 0; i < 8; ++i) text += "# note " + std::to_string(i) + "\r\n";
+    WriteFile(file, text);
+    std::vector<std::string> expected = UserLines(text);
+    platform::ReplaceOptions options;
+    options.bLeases = system.bLeases;
+    options.bExchange = system.bExchange;
+    int nKill = 0;
+    const int nKills = testsupport::KillAtRandom(
+        [&] {
+          for (int i = 0;; ++i) UpdateSettingsFile(file, Own(1 + i % 12, "/srv/" + std::to_string(i) + "/"), nullptr, options);
+        },
+        300, [&] {
+          const Edit edit = kEdits[nKill % 4];
+          const std::string left = ReadFile(file);
+          const std::string edited = Edited(left, edit, nKill);
+          const std::string now = EditAndStart(file, edited, edit != Edit::kNothing);
+          ++nKill;
+          ASSERT_EQ(UserLines(left), expected) << "kill " << nKill << " left:\n" << left;
+          expected = UserLines(edited);
+          ASSERT_EQ(now, edited) << "kill " << nKill << ": the start changed the file";
+          // Every line whole: the program's own ones too.
+          for (const std::string& line : LinesOf(now)) {
+            ASSERT_TRUE(line.ends_with('\r')) << "kill " << nKill << ": a line torn:\n" << now;
+            if (line.starts_with("keyCurrentPath=")) {
+              ASSERT_TRUE(line.starts_with("keyCurrentPath=/srv/") && line.ends_with("/\r")) << line;
+            }
+          }
+          ASSERT_EQ(FilesIn(data.Path()), std::set<std::string>{file.filename()}) << "kill " << nKill;
+        });
+    EXPECT_EQ(nKills, 300);
+    // The user's edits are all there.
+    EXPECT_EQ(UserLines(ReadFile(file)), expected);
+  }
+}
+
+}  // namespace
