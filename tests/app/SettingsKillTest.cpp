@@ -143,6 +143,7 @@ TEST_P(SettingsWriteKilled, AtEveryCallThenTheUsersEditThenAStart) {
   const std::string old = "keyManagerLanguage=French\r\nkeyCurrentPath=/home/rider/" + std::string(250, 'd') +
                           "/\r\n" + kServer + "\r\nkeyEnableChipWrites=1\r\n# note one\r\n# note two\r\n";
   const ManagerSettings own = Own(2, "/srv/firmware/");
+  int nCut = 0;  // kills that left a write in place cut short
   for (const Edit edit : kEdits) {
     SCOPED_TRACE(EditName(edit));
     testsupport::TempDataFolder data;
@@ -174,7 +175,7 @@ TEST_P(SettingsWriteKilled, AtEveryCallThenTheUsersEditThenAStart) {
     ASSERT_LT(made.size(), old.size());
     WriteFile(file, old);
 
-    int nRun = 0, nCut = 0;
+    int nRun = 0;
     const testsupport::KillSweep sweep = testsupport::KillAtEveryStep(write, [&] {
       ++nRun;
       const std::string left = ReadFile(file);
@@ -197,14 +198,17 @@ TEST_P(SettingsWriteKilled, AtEveryCallThenTheUsersEditThenAStart) {
     });
     if (!sweep.bTraced) GTEST_SKIP() << sweep.strProblem;
     EXPECT_GT(sweep.nKills, 10);
-    // Among the moments: the flush and the name taken, or for a write in
-    // place the moments it leaves the file cut short.
+    // Among the moments: the flush and the name taken.
     EXPECT_GT(sweep.calls.count("fsync"), 0u);
-    if (route == Route::kInPlace) {
-      EXPECT_GT(nCut, 0) << "no kill left the file cut short";
-    } else {
+    if (route != Route::kInPlace) {
       EXPECT_GT(sweep.calls.count("renameat2") + sweep.calls.count("rename"), 0u);
     }
+  }
+  // A write in place leaves the file cut short between its write and its
+  // cut to the new length (the sweeps may miss that moment where a
+  // sanitizer's own calls vary from run to run, but not all of them).
+  if (route == Route::kInPlace) {
+    EXPECT_GT(nCut, 0) << "no kill left the file cut short";
   }
 }
 

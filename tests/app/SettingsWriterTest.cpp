@@ -15,6 +15,7 @@
 
 #include "app/SettingsFile.h"
 #include "app/SettingsWriter.h"
+#include "support/ProgramStart.h"
 #include "support/TempDataFolder.h"
 #include "text/Language.h"
 
@@ -188,6 +189,8 @@ TEST(SettingsWriter, AWriteThatDoesNotEndIsStoppedAtTheBound) {
   w.Writer().SetKnownText("# 0\n");
   w.Writer().Write(w.File(), Language(LANG_GERMAN));
   ASSERT_TRUE(w.Begun(1));
+  // The editor has met the write once.
+  ASSERT_TRUE(testsupport::WaitFor([&] { return nSaves > 0; }, 10000ms));
   const Clock::time_point start = Clock::now();
   EXPECT_FALSE(w.Writer().Finish(100ms));
   EXPECT_TRUE(w.Writer().Idle()) << "the write goes on";
