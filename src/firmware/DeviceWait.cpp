@@ -234,15 +234,17 @@ DeviceBack JudgeVersionBack(const std::optional<FirmwareVersion>& reported, cons
 }
 
 DeviceBack JudgeStoreVersionBack(const std::string& address, const PsVersionKeys& nowKeys, const UpdatedUnit& unit) {
-  if (!unit.sent) return DeviceBack::kBack;
+  if (!unit.sent || !unit.before) return DeviceBack::kBack;
   const auto atStart = std::find_if(unit.keysAtStart.begin(), unit.keysAtStart.end(),
                                     [&](const UnitVersionKeys& k) { return k.address == address; });
   // A key that changed is another firmware's doing.
   if (atStart == unit.keysAtStart.end() || !SameVersionKeys(atStart->keys, nowKeys)) return DeviceBack::kBack;
   const PsVersion v = DecidePsVersion(unit.nTarget, nowKeys);
-  // A default or fallback version tells no firmware from another.
-  if (!v.bHeld) return DeviceBack::kBack;
+  // A default or fallback version tells no firmware from another; keys
+  // that do not give the version identification read did not describe the
+  // firmware the unit ran.
   const FirmwareVersion ran{v.major, v.minor, v.secondaryType, v.secondary};
+  if (!v.bHeld || ran != *unit.before) return DeviceBack::kBack;
   return MatchesExpectedVersion(*unit.sent, ran) ? DeviceBack::kBack : DeviceBack::kOldVersion;
 }
 

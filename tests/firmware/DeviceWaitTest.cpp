@@ -164,8 +164,8 @@ TEST(DeviceWaitOnTheBus, TheUnitIsThereUnderAnIdItShowsItself) {
 // mode (where its store would tell its address). Where its address cannot
 // be read the place rule judges, also beside another unit that tells
 // another address. Where it is back, its version keys are judged against
-// what they held when its transfer began: the firmware it ran only where
-// they are as they were, byte for byte, and hold a version.
+// what they held before the update: the firmware it ran only where they are
+// as they were, byte for byte, and hold the version identification read.
 TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
   using Bytes = std::vector<std::uint8_t>;
   struct Keys {
@@ -184,6 +184,8 @@ TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
     DeviceBack expected;
     bool bVersionUnanswered = false;  // the unit falls silent once it has told its address
     std::uint16_t unitId = 0x4D10;    // the product id it is back with
+    // The version identification read before the update (none: not read).
+    std::optional<FirmwareVersion> before = FirmwareVersion{4, 2, 0, 0};
   } cases[] = {
       {"back", true, false, false, k42, k43, DeviceBack::kBack},
       {"back beside another unit", true, true, false, k42, k43, DeviceBack::kBack},
@@ -200,8 +202,14 @@ TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
       {"the version it ran in a key rewritten", true, false, false, k42, {{42, 7, 0, 0}, {}}, DeviceBack::kBack},
       {"its keys as they were, holding no version (cleared at 3.2)", true, false, false, {{0, 0, 0, 0}, {}},
        {{0, 0, 0, 0}, {}}, DeviceBack::kBack},
-      {"its keys as they were, the older key holding 2.1", true, false, false, {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}},
-       {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}}, DeviceBack::kOldVersion},
+      {"its keys as they were, the older key holding the 2.1 identified", true, false, false,
+       {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}}, {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}}, DeviceBack::kOldVersion, false, 0x4D10,
+       FirmwareVersion{2, 1, 0, 0}},
+      {"its keys as they were, giving 2.1 where identification read 3.2", true, false, false,
+       {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}}, {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}}, DeviceBack::kBack, false, 0x4D10,
+       FirmwareVersion{3, 2, 0, 0}},
+      {"its keys as they were, no version identified", true, false, false, k42, k42, DeviceBack::kBack, false, 0x4D10,
+       std::nullopt},
       {"a new version beside an earlier one left in the older key", true, false, false,
        {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}}, {{33, 0, 0, 0}, Bytes{21, 0, 0, 0}}, DeviceBack::kBack},
       {"back, its version unanswered", true, false, false, k42, k42, DeviceBack::kPresent, true},
@@ -232,7 +240,7 @@ TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
     if (c.bVersionUnanswered) unit->FallSilentAfter(1);
     updated.address = FormatPsAddress(sim::SimUnitAddress(0));
     updated.places = {""};
-    updated.before = FirmwareVersion{4, 2, 0, 0};
+    updated.before = c.before;
     updated.sent = FirmwareVersion{4, 3, 0, 0};
     CDeviceWait wait;
     wait.StartReturn(updated, 0);
@@ -254,6 +262,7 @@ TEST(DeviceWaitAddress, TheFirmwareItRanIsAskedAgainBeforeTheVerdict) {
   updated.keysAtStart = ReadUnitsVersionKeys(0x5060);
   updated.address = FormatPsAddress(sim::SimUnitAddress(0));
   updated.places = {""};
+  updated.before = FirmwareVersion{4, 2, 0, 0};
   updated.sent = FirmwareVersion{4, 3, 0, 0};
   HidHandle first, second;
   for (const bool bUpdatedInBetween : {false, true}) {

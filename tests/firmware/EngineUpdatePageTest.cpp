@@ -747,6 +747,63 @@ INSTANTIATE_TEST_SUITE_P(Models, EngineUpdateFromThreeTwo, ::testing::ValuesIn(k
                            return std::string(name);
                          });
 
+// A good update from firmware 3.2, which the update clears in the version
+// key, never ends as one the unit did not take, whatever the second version
+// key holds (none, an earlier number, 3.2 itself, the number sent, a later
+// one) and whether the new firmware keeps no number of its own or writes
+// its own: the keys the unit is back with are compared only with keys that
+// described the firmware it ran.
+struct GoodFromThreeTwo {
+  int nModel;
+  int nSecond;  // 0x0293's first byte; -1: the key is not kept
+  bool bKeepsNoNumber;
+};
+
+void PrintTo(const GoodFromThreeTwo& c, std::ostream* os) {
+  *os << std::hex << c.nModel << " 0x0293 " << std::dec << c.nSecond
+      << (c.bKeepsNoNumber ? " keeping no number" : " writing its own");
+}
+
+class EngineUpdateGoodFromThreeTwo : public EngineUpdate, public ::testing::WithParamInterface<GoodFromThreeTwo> {};
+
+TEST_P(EngineUpdateGoodFromThreeTwo, EndsAsASuccess) {
+  const GoodFromThreeTwo& c = GetParam();
+  auto headset = AddHeadset(c.nModel);
+  headset->SetVersion(32, 0, 0, 0);
+  headset->EraseKey(0x0293);
+  if (c.nSecond >= 0) headset->SetKeyBytes(0x0293, {uint8_t(c.nSecond), 0, 0, 0});
+  headset->SetNewVersion(c.bKeepsNoNumber ? 0 : 43, 0, 0, 0);
+  ReachUpdatePage(c.nModel);
+  ASSERT_EQ(Version(), "3.2");
+  const std::string name = GetModelName(c.nModel, 1);
+  m_server.SetBody("Firmware", name + ":v4.3:new.img\n");
+  m_server.SetBody("new.img", DfuFileFor(c.nModel));
+  TakeTheOffer();
+  EXPECT_EQ(headset->Manifests(), 1);
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+}
+
+std::vector<GoodFromThreeTwo> GoodFromThreeTwoCases() {
+  std::vector<GoodFromThreeTwo> cases;
+  for (int nModel : {0x4D10, 0x4D30, 0x4D40, 0x5010, 0x5020, 0x5060, 0x5061, 0x5070}) {
+    for (int nSecond : {-1, 21, 32, 43, 52}) {
+      for (bool bKeepsNoNumber : {true, false}) cases.push_back({nModel, nSecond, bKeepsNoNumber});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, EngineUpdateGoodFromThreeTwo, ::testing::ValuesIn(GoodFromThreeTwoCases()),
+                         [](const ::testing::TestParamInfo<GoodFromThreeTwo>& info) {
+                           const GoodFromThreeTwo& c = info.param;
+                           char name[64];
+                           std::snprintf(name, sizeof name, "Model%04X%s%s", unsigned(c.nModel),
+                                         c.nSecond < 0 ? "WithoutSecondKey"
+                                                       : ("Second" + std::to_string(c.nSecond)).c_str(),
+                                         c.bKeepsNoNumber ? "KeepingNoNumber" : "WritingItsOwn");
+                           return std::string(name);
+                         });
+
 // A unit of the models with a second version key whose second key still
 // holds an earlier number after it took its image has taken it all the
 // same: its version key changed. (Identification afterwards reads the two

@@ -191,14 +191,15 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
     });
     if (!bConfirmed && bArchive && !ArchiveBeforeEngine()) return FailGivenUp(job);
   }
+  // What the units' version keys hold before the update writes to them
+  // tells, once they are back, whether they still run the firmware they
+  // ran.
+  if (IsInNormalMode(pMain->m_nUsbStatus)) m_unitKeysAtStart = ReadUnitsVersionKeys(nTarget);
   std::vector<StoreKeyPlan> keys = PlanStoreKeyResets(identity);
   if (bPartnerVariant) keys.push_back(PlanPartnerRewrite());
   if (!m_storeKeys.Write(keys)) return FailDispatch(job, GetStrCannotUpdate, code("[9][10]"));
   // The rewritten unit restarts under the variant's product id.
   if (bPartnerVariant) m_nRewrittenProductId = PartnerVariantProductId();
-  // What the units' version keys hold now tells, once they are back,
-  // whether they still run the firmware they ran.
-  if (IsInNormalMode(pMain->m_nUsbStatus)) m_unitKeysAtStart = ReadUnitsVersionKeys(nTarget);
 
   job.m_nStep = FWSTEP_PREPARED;
   job.SetStatusAll([&](int i) { return GetStrOperationRunning(nPage, nUsbStatus, i); });
