@@ -594,6 +594,7 @@ void CUpdaterDlg::ResetDeviceState() {
   m_nUsbStatus = 0;
   m_deviceProfile.ApplyModelDefaults(0, 0, 0);
   ForgetHardwareRevision();
+  m_dlgFirmwareUpdate.ForgetUnit();
 }
 
 void CUpdaterDlg::GoToWelcomePage() {

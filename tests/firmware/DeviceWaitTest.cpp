@@ -139,6 +139,8 @@ TEST(DeviceWaitOnTheBus, TheUnitIsThereUnderAnIdItShowsItself) {
       {"a switched headset's own mode", 0x6020, 0x6020, nMaker, 0xE020, false, true},
       {"the two-chip model's other interface", 0x5345, 0x5345, nMaker, 0x5346, true, true},
       {"the id its update rewrote it to", 0x5060, 0x5060, nMaker, 0x5011, false, true, 0x5011},
+      {"the rewritten id in firmware-management mode", 0x5060, 0x5060, nMaker, 0xD011, false, true, 0x5011},
+      {"a switched headset back in normal mode", 0x6020, 0xE020, nMaker, 0x6020, false, true},
       {"an unprogrammed unit it was found as", 0x4D10, 0x0001, nMaker, 0x0001, false, true},
       {"nothing but an auxiliary interface", 0x3150, 0x3150, nMaker, 0x3160, true, false},
       {"another model", 0x3340, 0x3340, nMaker, 0x3341, true, false},

@@ -655,6 +655,43 @@ TEST_F(PartnerUnitUpdate, AStopAfterTheReconfigurePutsItsKeysBackAfterARestartOf
   EXPECT_FALSE(std::filesystem::exists(m_fixture.Data().File("5B00023324AB.ovmgrkeys")));
 }
 
+// A partner unit rewritten into the variant whose update stopped after the
+// reconfigure shows the variant's product id once it is switched off and
+// on. UPDATE pressed again in the same window finds it on the bus, as the
+// window knew it would show that id: it is not said to be disconnected. Its
+// keys go back first; until it restarts once more it does not show the
+// recognised 0x5060's id, and the engine route says so.
+TEST_F(PartnerUnitUpdate, AStoppedUnitSwitchedOffAndOnIsOnTheBusForTheRetry) {
+  m_unit->RefuseStart(platform::kDfuActivityDownload);
+  UpdateWith(VariantsFile());
+  ExpectFailure("Failed to update firmware.");
+  m_unit->PowerCycle();
+  ASSERT_EQ(m_unit->ProductId(), kPartnerVariant);
+  ASSERT_EQ(Dlg().m_bRecognized, 1);
+  UpdateWith(VariantsFile());
+  ExpectFailure("Failed to update firmware. Not the recognized device[9][2]");
+  EXPECT_EQ(m_unit->Keys(), m_before) << "its keys back";
+  EXPECT_EQ(m_unit->Manifests(), 0);
+}
+
+// What the window kept of a unit goes once another device is identified:
+// the stopped unit showing the variant's id is not the other unit on the
+// bus, which has left it.
+TEST_F(PartnerUnitUpdate, WhatTheWindowKeptOfAUnitGoesWithTheNextIdentification) {
+  m_unit->RefuseStart(platform::kDfuActivityDownload);
+  UpdateWith(VariantsFile());
+  ExpectFailure("Failed to update firmware.");
+  m_unit->Unplug();
+  auto other = AddHeadset(kPartnerBase);
+  ReachUpdatePage(kPartnerBase);
+  other->Unplug();
+  m_unit->Plug();
+  m_unit->PowerCycle();
+  ASSERT_EQ(m_unit->ProductId(), kPartnerVariant);
+  UpdateWith(DfuFileFor(kPartnerBase, kPartnerBase));
+  ExpectFailure("Failed to update firmware. The device was disconnected. Reconnect it and try again[9][2]");
+}
+
 // The unit back says in its store which firmware it runs. Back with the
 // one it ran before, when the server's 4.3 was sent, it is not updated: the
 // update fails with its own code and the device is not identified again.

@@ -603,7 +603,6 @@ CFirmwareJob& CDialogFirmwareUpdate::BeginDispatch() {
   job.m_nError = 1;
   m_monitor.Reset();
   m_enginePlaces.clear();
-  m_nRewrittenProductId = 0;
   m_unitKeysAtStart.clear();
   pMain->m_nProgressSteps = -1;
   // The bar shows from the start of the job, through the dispatcher's own

@@ -125,6 +125,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // or in firmware-management mode; also in an earlier run of the program)
   // go back now, so that the device is identified as it was.
   void PutBackStoreKeys() { m_storeKeys.PutBack(); }
+  // The recognised device is forgotten (it is to be identified again): what
+  // the page kept of it from an earlier job goes with it.
+  void ForgetUnit() { m_nRewrittenProductId = 0; }
 
   // --- the restore page runs its restores through here ---
   // Installs the restore page's downloaded backup: job is its job record
@@ -373,6 +376,8 @@ class CDialogFirmwareUpdate : public CPageDialog,
   std::vector<std::string> m_enginePlaces;
   // The product id the device of an engine update comes back with where
   // the update rewrote its USB identity (the partner variant); 0: none.
+  // Kept until the device is identified again: an update that stopped
+  // leaves the unit to show it once it restarts.
   int m_nRewrittenProductId = 0;
   // The engine route's units' version keys as its transfer begins.
   std::vector<UnitVersionKeys> m_unitKeysAtStart;
