@@ -33,6 +33,8 @@
 #include "device/SubPages.h"
 #include "transport/RecognitionResult.h"
 
+class CPsStore;
+
 // What identification reads and writes of the main window's shared state.
 struct BlueCoreMainState {
   int nDeviceTarget = 0;  // kept when no device is present; else the first known device's model
@@ -63,6 +65,11 @@ struct BlueCoreRequest {
   // Whether a device answering nCode counts as target nTarget (the same
   // code or a variant of its model). Without it only the same code counts.
   std::function<bool(int nTarget, int nCode)> matchesTarget;
+  // Keys an update wrote to the unit with this address (key 0x0001's bytes)
+  // and could not put back go back into the connected store: called once
+  // the address is read, before the rest of the unit is; true when anything
+  // was written (the model is then read again). May be empty.
+  std::function<bool(CPsStore& store, const std::array<std::uint8_t, 8>& address)> putBackKeys;
 };
 
 // What happened besides the result.

@@ -524,6 +524,73 @@ TEST_F(EngineUpdate, KeysNotPutBackOutliveTheProgram) {
   EXPECT_FALSE(std::filesystem::exists(record));
 }
 
+// A unit whose update stopped after the reconfigure here and which was then
+// updated elsewhere (another computer, another data folder) runs other
+// firmware: at its first identification here the keys kept for it are
+// dropped and nothing of them is written into that firmware, from 4.2 and
+// from 3.2 (whose version key the update here cleared).
+class EngineUpdateUpdatedElsewhere : public EngineUpdate, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EngineUpdateUpdatedElsewhere, KeysNotPutBackAreDroppedAtItsIdentification) {
+  const uint8_t version = uint8_t(GetParam());
+  auto headset = AddHeadset(kModel);
+  headset->SetVersion(version, 0, 0, 0);
+  headset->SetKey(0x0298, {1});
+  headset->SetKey(0x0299, {1});
+  ReachUpdatePage(kModel);
+  headset->RefuseStart(platform::kDfuActivityDownload);
+  UpdateWith(DfuFileFor(kModel, kModel));
+  ExpectFailure("Failed to update firmware.");
+  const std::filesystem::path record = m_fixture.Data().File("5B000200A1C3.ovmgrkeys");
+  ASSERT_TRUE(std::filesystem::exists(record));
+
+  m_fixture.RestartDialog();
+  PreparePage();
+  // Updated elsewhere: that update's own key writes, and firmware 4.4
+  // that keeps its number.
+  headset->PowerCycle();
+  headset->SetKey(0x0298, {0});
+  headset->SetKey(0x0299, {0});
+  headset->SetVersion(44, 0, 0, 0);
+  headset->ClearLog();
+  ReachUpdatePage(kModel);
+  EXPECT_EQ(Version(), "4.4");
+  for (const sim::SimBlueCoreDevice::PsWrite& write : headset->Writes()) {
+    EXPECT_TRUE(write.key != 0x0298 && write.key != 0x0299 && write.key != 0x02A4) << "key " << write.key;
+  }
+  EXPECT_EQ(KeyOf(*headset, 0x0298), std::vector<uint16_t>{0});
+  EXPECT_FALSE(std::filesystem::exists(record)) << "dropped";
+}
+
+INSTANTIATE_TEST_SUITE_P(FromFirmware, EngineUpdateUpdatedElsewhere, ::testing::Values(42, 32),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Version" + std::to_string(info.param);
+                         });
+
+// A record of keys is read as outside input: one that names a key no
+// update writes is not used, and nothing is written to the unit it names.
+// A record of a unit that is not there costs the identification of
+// another nothing: no device is connected or asked but the one identified.
+TEST_F(EngineUpdate, KeysAreTakenOnlyFromARecordAsAnUpdateWritesIt) {
+  auto headset = AddHeadset(kModel);
+  headset->SetKey(0x0298, {0});
+  const std::filesystem::path own = m_fixture.Data().File("5B000200A1C3.ovmgrkeys");
+  const std::string text =
+      "keys put back 2\naddress 0000C3A10200005B\nversion 2A000000 -\n"
+      "key 0298 fixed 0100 0000\nkey 0108 any 4B00 5300\n";
+  testsupport::WriteFile(own, text);
+  testsupport::WriteFile(m_fixture.Data().File("5B000200A1C9.ovmgrkeys"),
+                         "keys put back 2\naddress 0000C9A10200005B\nversion 2A000000 -\n"
+                         "key 0298 fixed 0100 0000\n");
+  ReachUpdatePage(kModel);
+  for (const sim::SimBlueCoreDevice::PsWrite& write : headset->Writes()) {
+    EXPECT_TRUE(write.key != 0x0298 && write.key != 0x0108) << "key " << write.key;
+  }
+  EXPECT_EQ(testsupport::ReadFile(own), text) << "left as it is";
+  EXPECT_EQ(headset->ConnectAttempts(), 1) << "connected by the identification alone";
+  EXPECT_TRUE(std::filesystem::exists(m_fixture.Data().File("5B000200A1C9.ovmgrkeys")));
+}
+
 // The same, when the user has the device identified again before the
 // retry: the keys go back before identification reads them, so that it
 // shows the version the device has, and the retry takes the device for the

@@ -120,11 +120,14 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // the job reset, the voice-prompt list emptied, the server check again in
   // 10 ms (it fills the list in the new language).
   void RestartServerCheck();
-  // Before the device is identified: keys an update wrote and could not put
-  // back when it stopped before its firmware moved (the device was away,
-  // or in firmware-management mode; also in an earlier run of the program)
-  // go back now, so that the device is identified as it was.
-  void PutBackStoreKeys() { m_storeKeys.PutBack(); }
+  // While a unit with this address is identified (connected as store): keys
+  // an update wrote and could not put back when it stopped before its
+  // firmware moved (the unit was away, or in firmware-management mode; also
+  // in an earlier run of the program) go back now, so that the unit is
+  // identified as it was. True when anything was written.
+  bool PutBackUnitKeys(CPsStore& store, const std::array<std::uint8_t, 8>& address) {
+    return m_storeKeys.PutBackUnit(store, address);
+  }
   // The recognised device is forgotten (it is to be identified again): what
   // the page kept of it from an earlier job goes with it.
   void ForgetUnit() { m_nRewrittenProductId = 0; }
