@@ -320,6 +320,15 @@ bool IsOtherModelPresent(const UpdatedUnit& unit) {
 }
 
 bool IsUnitOnBus(const UpdatedUnit& unit) {
+  if (unit.nTarget == kPairModel) {
+    // Both its devices, in either mode.
+    std::vector<platform::UsbDeviceIds> devices;
+    if (!platform::Usb().ListDevices(devices)) return false;
+    return std::count_if(devices.begin(), devices.end(), [](const platform::UsbDeviceIds& d) {
+             return d.vendorId == GetMakerUsbVendorId() &&
+                    (d.productId == kPairModel || d.productId == kPairModelManagement);
+           }) >= 2;
+  }
   return IsMakerDevicePresent([&](int nId) { return IsUnitProductId(unit, nId); });
 }
 
@@ -562,16 +571,23 @@ void CDeviceWait::WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back) const 
     job.m_nError = nError;
     job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, reason, code, i); });
   };
+  // The unit was not found: a unit gone from the bus is said to be so at
+  // the end of the job, the code kept.
+  const auto notFound = [&](const char* code) {
+    job.m_nError = 1;
+    job.SetDeviceFailureStatusAll(
+        [&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrCannotGetDevice, code, i); }, code);
+  };
   if (m_kind == Kind::kSwitch) {
     // The engine finds no headset of its own: one still running its
     // firmware is not the device the update was for.
     if (back == DeviceBack::kNotSwitched) return fail(GetStrNotRecognizedDevice, "[9][2]", 2);
-    return fail(GetStrCannotGetDevice, "[8][0]", 1);
+    return notFound("[8][0]");
   }
   switch (back) {
     case DeviceBack::kOtherDevice: return fail(GetStrNotRecognizedDevice, "[9][12]", 2);
     case DeviceBack::kOtherVersion: return fail(GetStrCannotUpdate, "[9][9]", 1);
     case DeviceBack::kOldVersion: return fail(GetStrStillEarlierFirmware, "[9][13]", 1);
-    default: return fail(GetStrCannotGetDevice, "[9][8]", 1);
+    default: return notFound("[9][8]");
   }
 }

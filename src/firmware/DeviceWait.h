@@ -180,10 +180,11 @@ bool IsOtherModelPresent(const UpdatedUnit& unit);
 // Whether the unit is on the bus at all, in whatever mode: a device of the
 // maker on USB or a HID interface with a product id the unit itself shows
 // (its model in either mode, the id it was recognised with, the id its update
-// rewrote it to, the interfaces of the two-chip model). The auxiliary
-// functions other devices carry as well do not count. Nothing is opened or
-// asked. The one rule of a device gone: an update is refused at once
-// without it, and a failure to reach it says so.
+// rewrote it to before and after a restart, a switched headset's own mode,
+// the interfaces of the two-chip model); the two-device model with both its
+// devices. The auxiliary functions other devices carry as well do not
+// count. Nothing is opened or asked. The one rule of a device gone: an
+// update is refused at once without it, and a failure to reach it says so.
 bool IsUnitOnBus(const UpdatedUnit& unit);
 
 // How long the wait after the transfer may last, in looks: the row's

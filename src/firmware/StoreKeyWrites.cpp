@@ -141,7 +141,12 @@ void CStoreKeyWrites::Remember(WrittenDevice device) {
   KeepRecord(*same);
 }
 
-bool CStoreKeyWrites::Write(const std::vector<StoreKeyPlan>& plans) {
+bool CStoreKeyWrites::Write(const std::vector<StoreKeyPlan>& plans, bool* pUnanswered) {
+  const auto fail = [&](bool bNoAnswer) {
+    if (pUnanswered != nullptr) *pUnanswered = bNoAnswer;
+    return false;
+  };
+  if (pUnanswered != nullptr) *pUnanswered = false;
   for (WrittenDevice& device : m_devices) device.bLastWrite = false;
   const bool bAnyWrite =
       std::any_of(plans.begin(), plans.end(), [](const StoreKeyPlan& plan) { return !plan.writes.empty(); });
@@ -151,14 +156,14 @@ bool CStoreKeyWrites::Write(const std::vector<StoreKeyPlan>& plans) {
   const std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
   for (const StoreKeyPlan& plan : plans) {
     if (plan.writes.empty()) continue;
-    if (!transport || !transport->ConnectDevice(plan.path)) return false;
+    if (!transport || !transport->ConnectDevice(plan.path)) return fail(true);
     CPsStore store(*transport);
     WrittenDevice device;
     device.path = plan.path;
     device.bAddressKnown = store.ReadBytes(kPsKeyAddress, device.address);
     // The firmware the keys are written under.
     const std::optional<PutBackVersionKeys> versionKeys = ReadVersionKeys(store);
-    if (!versionKeys) return false;
+    if (!versionKeys || store.ReadLeftUnanswered()) return fail(true);
     device.versionKeys = *versionKeys;
     // What every key holds is read, and kept, before any is written: a
     // program ended at any moment of the writes leaves what goes back.
@@ -166,13 +171,16 @@ bool CStoreKeyWrites::Write(const std::vector<StoreKeyPlan>& plans) {
     for (const StoreKeyWrite& write : plan.writes) {
       std::vector<std::uint8_t> before;
       const bool bHeld = store.ReadValue(write.key, ReadLength(write.bAnyLength, write.value), before);
+      // A key whose value did not come could not be put back.
+      if (store.ReadLeftUnanswered()) return fail(true);
       if (write.bOnlyOverValue && !bHeld) continue;
       writes.push_back(&write);
       if (bHeld && before != write.value) device.keys.push_back({write.key, write.bAnyLength, before, write.value});
     }
     Remember(std::move(device));
     for (const StoreKeyWrite* write : writes) {
-      if (!store.WriteBytes(write->key, write->value)) return false;
+      platform::DfuResult result;
+      if (!store.WriteBytes(write->key, write->value, &result)) return fail(IsUnanswered(result));
     }
   }
   return true;

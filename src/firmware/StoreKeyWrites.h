@@ -67,7 +67,10 @@ class CStoreKeyWrites {
   // connected, does not answer for its version keys, or refuses a write;
   // what was written until then is kept for PutBack. A unit that still has
   // keys to be put back from an earlier job keeps what they held first.
-  bool Write(const std::vector<StoreKeyPlan>& plans);
+  // *pUnanswered (unless null) tells a false that came from a device that
+  // could not be connected or left a request unanswered from one that
+  // refused a write.
+  bool Write(const std::vector<StoreKeyPlan>& plans, bool* pUnanswered = nullptr);
 
   // Puts back what this run of the program wrote and has not yet put back,
   // the last write first. True when nothing is left to put back; a device

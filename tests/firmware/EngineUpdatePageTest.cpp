@@ -313,7 +313,7 @@ const EngineFault kEngineFaults[] = {
      [](sim::SimBlueCoreDevice& h, std::string&) { h.FailActivity(platform::kDfuActivityManifest, 1); },
      "Failed to update firmware[8][6]"},
     {"NeverComesBack", [](sim::SimBlueCoreDevice& h, std::string&) { h.SetReturn(sim::SimDfuReturn::kNever); },
-     "Failed to update firmware. Cannot get device[9][8]"},
+     "Failed to update firmware. The device was disconnected. Reconnect it and try again[9][8]"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Phases, EngineUpdateFault, ::testing::ValuesIn(kEngineFaults),
@@ -337,6 +337,43 @@ TEST_F(EngineUpdate, AHeadsetGoneDuringItsDownloadIsNamedAndForgotten) {
   EXPECT_FALSE(Dlg().m_btnAction->isEnabled());
   EXPECT_TRUE(Dlg().m_btnRecognition->isEnabled());
 }
+
+// A unit that leaves the bus just as the engine is to start its next
+// activity on it (the download, the manifest, the second device of the
+// two-device model) is said to be disconnected, whichever activity it is.
+struct GoneAtAStart {
+  const char* name;
+  int nModel;
+  bool bSecondDevice;
+  int activity;
+};
+
+void PrintTo(const GoneAtAStart& c, std::ostream* os) { *os << c.name; }
+
+class EngineUpdateGoneAtAStart : public EngineUpdate, public ::testing::WithParamInterface<GoneAtAStart> {};
+
+TEST_P(EngineUpdateGoneAtAStart, IsSaidToBeDisconnected) {
+  const GoneAtAStart& c = GetParam();
+  auto first = AddHeadset(c.nModel);
+  std::shared_ptr<sim::SimBlueCoreDevice> second;
+  if (c.bSecondDevice) second = AddHeadset(c.nModel);
+  ReachUpdatePage(c.nModel);
+  sim::SimBlueCoreDevice& unit = c.bSecondDevice ? *second : *first;
+  unit.RefuseStart(c.activity);
+  unit.OnStart(c.activity, [&unit] { unit.Unplug(); });
+  UpdateWith(DfuFileFor(c.nModel, c.nModel));
+  ExpectFailure("Failed to update firmware. The device was disconnected. Reconnect it and try again.");
+  EXPECT_EQ(Dlg().m_bRecognized, 0) << "forgotten";
+}
+
+const GoneAtAStart kGoneAtAStart[] = {
+    {"Download", kModel, false, platform::kDfuActivityDownload},
+    {"Manifest", kModel, false, platform::kDfuActivityManifest},
+    {"SecondDevice", 0x5310, true, platform::kDfuActivityReconfigure},
+};
+
+INSTANTIATE_TEST_SUITE_P(Activities, EngineUpdateGoneAtAStart, ::testing::ValuesIn(kGoneAtAStart),
+                         [](const ::testing::TestParamInfo<GoneAtAStart>& info) { return info.param.name; });
 
 // An update of a model whose VOX keys are reset (and at firmware 3.2 its
 // version key too) that stops before its firmware moves leaves the
@@ -1090,7 +1127,7 @@ TEST_F(EngineUpdate, TheBarMovesThroughTheWaitForASwitchedHeadset) {
   const std::string waiting = JoinAfterSentence(GetStrOperationRunning(3, 0xE024, 0), GetStrWaitingForDevice(0), 0);
   EXPECT_EQ(std::count(status.begin(), status.end(), std::make_pair(waiting, 1)), std::ptrdiff_t(status.size()));
   RunUntilTheJobEnds();
-  ExpectFailure("Failed to update firmware. Cannot get device[8][0]");
+  ExpectFailure("Failed to update firmware. The device was disconnected. Reconnect it and try again[8][0]");
 }
 
 TEST_F(EngineUpdate, SettingsThatCannotBeArchivedAreReportedBeforeTheUpdate) {
@@ -1355,7 +1392,7 @@ TEST_F(EngineUpdate, TwoDeviceModelNeedsBothDevices) {
   ReachUpdatePage(kPair);
   second->Unplug();
   UpdateWith(DfuFileFor(kPair, kPair));
-  ExpectFailure("Failed to update firmware. Not the recognized device[9][1]");
+  ExpectFailure("Failed to update firmware. The device was disconnected. Reconnect it and try again[9][1]");
   EXPECT_TRUE(first->Activities().empty());
 }
 
@@ -1562,7 +1599,7 @@ TEST_F(EngineUpdate, SwitchedHeadsetThatDoesNotShowUpIsGivenUp) {
   const long long nClockBefore = m_clock.m_nTotalMs;
   int nWaitTicks = 0;
   UpdateWith(DfuFileFor(kSwitched, kSwitched), &nWaitTicks);
-  ExpectFailure("Failed to update firmware. Cannot get device[8][0]");
+  ExpectFailure("Failed to update firmware. The device was disconnected. Reconnect it and try again[8][0]");
   EXPECT_EQ(nWaitTicks * CDialogFirmwareUpdate::kDeviceWaitMs, 600000);
   EXPECT_EQ(m_clock.m_nTotalMs - nClockBefore, 3000 + 4000 + 3000 + 1000);
   EXPECT_TRUE(headset->engine->Activities().empty());

@@ -623,6 +623,17 @@ void CDialogFirmwareUpdate::FailDispatch(CFirmwareJob& job, const std::function<
   m_bAutoUpdate = 0;
 }
 
+void CDialogFirmwareUpdate::FailUnanswered(CFirmwareJob& job, const std::string& code) {
+  const CUpdaterDlg* pMain = GetMainDialog();
+  const int nPage = pMain->m_nPage;
+  const int nUsbStatus = pMain->m_nUsbStatus;
+  job.m_nError = 1;
+  job.SetDeviceFailureStatusAll(
+      [&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrDeviceNotAnswering, code, i); }, code);
+  job.m_bFinished = 1;
+  m_bAutoUpdate = 0;
+}
+
 void CDialogFirmwareUpdate::DispatchUpdate() {
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return;

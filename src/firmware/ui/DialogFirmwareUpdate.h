@@ -330,6 +330,10 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // job's error flag (2: not the recognised device).
   void FailDispatch(CFirmwareJob& job, const std::function<std::string(int nLanguage)>& reason,
                     const std::string& code = {}, int nError = 1);
+  // The same for a device that could not be reached: it does not answer,
+  // said so with code, which the end of the job keeps when the device has
+  // left the bus by then (the disconnected text in place of the reason).
+  void FailUnanswered(CFirmwareJob& job, const std::string& code);
   // The identity check of the plain HID family: the device's interface
   // opened afresh and its version compared with the recognised one.
   bool CheckHidIdentity();
