@@ -212,7 +212,7 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
   }
   ReadPsSettings(store, values.model, values.major, values.minor, m_state.nDeviceTarget, values.settings,
                  &values.address);
-  values.nUnreadSettings = UnreadSettingsOf(store.UnansweredReads());
+  values.nUnreadSettings = UnreadSettingsOf(store.UnansweredReads()) | UnreadSettingsOf(store.RefusedReads());
 
   m_result = RR_RECOGNIZED;
   if (IdN() == kUnprogrammedProductId && modelKnown) {

@@ -11,8 +11,9 @@
 // hold, gives the key's fallback value. A read that gets no answer at all
 // (a time-out, a failed transfer, the device gone) is a device that has
 // stopped answering: during its identity the identification ends there
-// (bSilent); during its settings their group is marked unread in the
-// profile's m_nUnreadSettings.
+// (bSilent). A settings key whose value did not come (no answer, or a
+// refusal; not a key the device does not hold) has its group marked unread
+// in the profile's m_nUnreadSettings.
 //
 // Before anything is written to a device its model is checked against the
 // target: a device of another model is left exactly as it was. Then come the
