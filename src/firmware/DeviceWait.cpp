@@ -110,10 +110,18 @@ std::optional<PsVersionKeys> ReadAnsweredVersionKeys(CPsStore& store, int nModel
   return keys;
 }
 
-// The ids under which a device of the engine route is back in normal mode.
+// The ids under which a device of the engine route is back in normal mode:
+// the id it returns with, the one it was recognised with where that is a
+// normal-mode id (a device recognised in firmware-management mode, or a
+// headset switched there, is not back under it), the one its update
+// rewrote it to.
+bool IsBackProductId(int nTarget, int nUsbStatus, int nBackId, int nId) {
+  return nId == EngineReturnProductId(nTarget, nUsbStatus) || (IsNormalModeProductId(nUsbStatus) && nId == nUsbStatus) ||
+         (nBackId != 0 && nId == nBackId);
+}
+
 bool IsBackId(const UpdatedUnit& unit, int nId) {
-  return nId == EngineReturnProductId(unit.nTarget, unit.nUsbStatus) ||
-         (IsNormalModeProductId(unit.nUsbStatus) && nId == unit.nUsbStatus) || (unit.nBackId != 0 && nId == unit.nBackId);
+  return IsBackProductId(unit.nTarget, unit.nUsbStatus, unit.nBackId, nId);
 }
 
 // The unit among the devices of its model in normal mode, by its address.
@@ -270,9 +278,7 @@ EngineReturn JudgeEngineReturn(int nTarget, int nUsbStatus, int nActiveEngine, c
   const int nReturnId = EngineReturnProductId(nTarget, nUsbStatus);
   // The ids the device itself may show: back in normal mode (a device
   // without its USB identity keeps the one it had), or not yet.
-  const auto isBackId = [&](int id) {
-    return id == nReturnId || (IsNormalModeProductId(nUsbStatus) && id == nUsbStatus) || (nBackId != 0 && id == nBackId);
-  };
+  const auto isBackId = [&](int id) { return IsBackProductId(nTarget, nUsbStatus, nBackId, id); };
   const auto isOwnId = [&](int id) {
     return isBackId(id) || id == (nReturnId | kUsbModeFirmwareManagement) || id == nUsbStatus ||
            (nBackId != 0 && id == (nBackId | kUsbModeFirmwareManagement)) || (bPair && id == kPairModelManagement);

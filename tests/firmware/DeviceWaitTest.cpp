@@ -253,6 +253,27 @@ TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
   }
 }
 
+// A headset switched over HID is waited for under the id it was switched
+// to: still in firmware-management mode under that id, its store answering
+// and telling the unit's address, it is not back; back in normal mode under
+// its model's id, it is.
+TEST(DeviceWaitAddress, ASwitchedHeadsetIsNotBackUnderItsSwitchedId) {
+  sim::SimBus bus;
+  auto unit = bus.AddBlueCoreDevice(0xE020);
+  unit->SetConnectable(true);
+  platform::ScopedLayers layers(bus.Layers());
+  UpdatedUnit updated = UnitOf(0x6020, 0xE020);
+  updated.address = FormatPsAddress(sim::SimUnitAddress(0));
+  updated.places = {""};
+  CDeviceWait wait;
+  wait.StartReturn(updated, 0);
+  CFirmwareJob job;
+  HidHandle first, second;
+  EXPECT_EQ(wait.LookOnce(job, 3, 1, first, second).back, DeviceBack::kNotYet);
+  unit->SetProductId(0x6020);
+  EXPECT_NE(wait.LookOnce(job, 3, 1, first, second).back, DeviceBack::kNotYet) << "back in normal mode";
+}
+
 // A unit back with the firmware it ran is asked again: the wait fails so
 // only once a few looks in a row have found it, or at its bound; a look
 // that finds it updated in between is the unit back.
