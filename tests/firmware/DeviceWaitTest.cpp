@@ -28,6 +28,15 @@ UpdatedUnit UnitOf(int nTarget, int nUsbStatus) {
   return unit;
 }
 
+// What the first look of a wait for unit after its transfer finds.
+DeviceBack FirstLook(const UpdatedUnit& unit) {
+  CDeviceWait wait;
+  wait.StartReturn(unit, 0);
+  CFirmwareJob job;
+  HidHandle first, second;
+  return wait.LookOnce(job, 3, 1, first, second).back;
+}
+
 // The version a unit back reports, against the one it ran and the one it
 // was sent: only the firmware it ran, another having been sent, is the old
 // one; what cannot be compared is judged as the route judges it (over HID
@@ -265,13 +274,9 @@ TEST(DeviceWaitAddress, ASwitchedHeadsetIsNotBackUnderItsSwitchedId) {
   UpdatedUnit updated = UnitOf(0x6020, 0xE020);
   updated.address = FormatPsAddress(sim::SimUnitAddress(0));
   updated.places = {""};
-  CDeviceWait wait;
-  wait.StartReturn(updated, 0);
-  CFirmwareJob job;
-  HidHandle first, second;
-  EXPECT_EQ(wait.LookOnce(job, 3, 1, first, second).back, DeviceBack::kNotYet);
+  EXPECT_EQ(FirstLook(updated), DeviceBack::kNotYet);
   unit->SetProductId(0x6020);
-  EXPECT_NE(wait.LookOnce(job, 3, 1, first, second).back, DeviceBack::kNotYet) << "back in normal mode";
+  EXPECT_NE(FirstLook(updated), DeviceBack::kNotYet) << "back in normal mode";
 }
 
 // A unit back with the firmware it ran is asked again: the wait fails so
@@ -352,11 +357,7 @@ TEST(DeviceWaitAddress, ARewrittenUnitIsItselfUnderItsNewProductId) {
     updated.nBackId = 0x5011;
     updated.address = FormatPsAddress(sim::SimUnitAddress(0));
     updated.places = {""};
-    CDeviceWait wait;
-    wait.StartReturn(updated, 0);
-    CFirmwareJob job;
-    HidHandle first, second;
-    EXPECT_EQ(wait.LookOnce(job, 3, 1, first, second).back, c.expected);
+    EXPECT_EQ(FirstLook(updated), c.expected);
   }
 }
 

@@ -89,6 +89,24 @@ class EngineUpdate : public testsupport::UpdatePageWindowTest {
     return headset;
   }
 
+  // A headset of nModel at firmware 3.2, its second version key holding
+  // nSecond (-1: not kept), takes the server's 4.3, which keeps no number
+  // of its own in the version key the update cleared, or writes 43 there.
+  std::shared_ptr<sim::SimBlueCoreDevice> UpdateFromThreeTwo(int nModel, int nSecond, bool bKeepsNoNumber) {
+    auto headset = AddHeadset(nModel);
+    headset->SetVersion(32, 0, 0, 0);
+    headset->EraseKey(0x0293);
+    if (nSecond >= 0) headset->SetKeyBytes(0x0293, {uint8_t(nSecond), 0, 0, 0});
+    if (bKeepsNoNumber) headset->SetNewVersion(0, 0, 0, 0);
+    ReachUpdatePage(nModel);
+    EXPECT_EQ(Version(), "3.2");
+    const std::string name = GetModelName(nModel, 1);
+    m_server.SetBody("Firmware", name + ":v4.3:new.img\n");
+    m_server.SetBody("new.img", DfuFileFor(nModel));
+    TakeTheOffer();
+    return headset;
+  }
+
   // The server's index offers 4.3 of the Korvan as file.
   void OfferOnTheServer(const std::string& file) {
     m_server.SetBody("Firmware", "Korvan:v4.3:" + kServerFile + "\n");
@@ -839,16 +857,8 @@ class EngineUpdateFromThreeTwo : public EngineUpdate, public ::testing::WithPara
 
 TEST_P(EngineUpdateFromThreeTwo, ShowsTheVersionThePartsReadAndStaysUsable) {
   const FromThreeTwo& c = GetParam();
-  auto headset = AddHeadset(c.nModel);
-  headset->SetVersion(32, 0, 0, 0);
-  headset->EraseKey(0x0293);
-  if (c.bKeepsNoNumber) headset->SetNewVersion(0, 0, 0, 0);
-  ReachUpdatePage(c.nModel);
-  ASSERT_EQ(Version(), "3.2");
+  auto headset = UpdateFromThreeTwo(c.nModel, -1, c.bKeepsNoNumber);
   const std::string name = GetModelName(c.nModel, 1);
-  m_server.SetBody("Firmware", name + ":v4.3:new.img\n");
-  m_server.SetBody("new.img", DfuFileFor(c.nModel));
-  TakeTheOffer();
   EXPECT_EQ(Status(), "Firmware updated successfully");
   EXPECT_EQ(headset->Manifests(), 1);
   EXPECT_EQ(KeyOf(*headset, 0x02A4), (std::vector<uint16_t>{c.bKeepsNoNumber ? uint16_t(0) : uint16_t(43), 0}));
@@ -909,17 +919,7 @@ class EngineUpdateGoodFromThreeTwo : public EngineUpdate, public ::testing::With
 
 TEST_P(EngineUpdateGoodFromThreeTwo, EndsAsASuccess) {
   const GoodFromThreeTwo& c = GetParam();
-  auto headset = AddHeadset(c.nModel);
-  headset->SetVersion(32, 0, 0, 0);
-  headset->EraseKey(0x0293);
-  if (c.nSecond >= 0) headset->SetKeyBytes(0x0293, {uint8_t(c.nSecond), 0, 0, 0});
-  headset->SetNewVersion(c.bKeepsNoNumber ? 0 : 43, 0, 0, 0);
-  ReachUpdatePage(c.nModel);
-  ASSERT_EQ(Version(), "3.2");
-  const std::string name = GetModelName(c.nModel, 1);
-  m_server.SetBody("Firmware", name + ":v4.3:new.img\n");
-  m_server.SetBody("new.img", DfuFileFor(c.nModel));
-  TakeTheOffer();
+  auto headset = UpdateFromThreeTwo(c.nModel, c.nSecond, c.bKeepsNoNumber);
   EXPECT_EQ(headset->Manifests(), 1);
   EXPECT_EQ(Status(), "Firmware updated successfully");
 }
