@@ -16,8 +16,10 @@
 // in the profile's m_nUnreadSettings.
 //
 // Before anything is written to a device its model is checked against the
-// target: a device of another model is left exactly as it was. Then come the
-// writes: the patch set of a newer hardware revision, the reset of a stale
+// target: a device of another model is left exactly as it was. (Only keys
+// an update wrote to this very unit and could not put back go back before,
+// right after its address is read: BlueCoreRequest::putBackKeys.) Then come
+// the writes: the patch set of a newer hardware revision, the reset of a stale
 // version key, the saved settings after a restore, the repairs of the
 // settings read, and the USB identity of an unprogrammed device. Every write
 // is checked; what a device refused is in the report.
