@@ -8,7 +8,9 @@
 // it does not answer where it is there but did not answer.
 //
 // Adding a route: a row of kRoutes with the units it puts on the bus (the
-// first is the one the faults are injected into) and how its job is run.
+// first is the one the faults are injected into), how its job is run, and
+// how many requests that unit meets until the job ends (RouteMakesItsRequests
+// says when that changes).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -37,6 +39,8 @@ struct StoreRoute {
   std::vector<std::shared_ptr<sim::SimBlueCoreDevice>> (*plug)(StoreSweep& test);
   // Runs the job to its end.
   void (*run)(StoreSweep& test);
+  // The requests the first unit meets until the job ends, without a fault.
+  int nRequests;
 };
 
 enum class StoreFault { kSilent, kGone, kGoneAndBack };
@@ -58,9 +62,6 @@ sim::SimPsFault SimFault(StoreFault fault) {
   }
   return sim::SimPsFault::kSilent;
 }
-
-// More requests than any route makes before its job ends (RouteFitsTheSweep).
-constexpr int kSweptRequests = 40;
 
 constexpr int kModel = 0x4D10;
 constexpr int kPair = 0x5310;
@@ -169,22 +170,33 @@ void RunPartnerUpdate(StoreSweep& test) {
   test.UpdateWith(sim::WithDfuSuffix(testsupport::MakeDfuFile(tag, 5000, 'x'), GetMakerUsbVendorId(), 0xFFFF));
 }
 
+// The unit of 0x4D10 is asked for its model and two version keys (the
+// check), its address and version keys (what it runs), its address and
+// version keys again and the three keys the update writes (the VOX
+// switches, and the version key at 3.2), which are then written, and once
+// back its address and version keys. A unit of the two-device model for
+// its model and version, address and version, and once back address and
+// version. The partner unit (one version key where it is checked and back)
+// also for its address for the variant's file, and as its identity is
+// written, its address, version keys and the four identity keys, then
+// those four written.
 const StoreRoute kRoutes[] = {
-    {"Update", PlugUnit, RunUpdate},
-    {"Restore", PlugRestoredUnit, RunRestore},
-    {"PairFirst", PlugPairFirst, RunPairUpdate},
-    {"PairSecond", PlugPairSecond, RunPairUpdate},
-    {"Partner", PlugPartnerUnit, RunPartnerUpdate},
+    {"Update", PlugUnit, RunUpdate, 18},
+    {"Restore", PlugRestoredUnit, RunRestore, 18},
+    {"PairFirst", PlugPairFirst, RunPairUpdate, 6},
+    {"PairSecond", PlugPairSecond, RunPairUpdate, 6},
+    {"Partner", PlugPartnerUnit, RunPartnerUpdate, 27},
 };
 
 // The requests that reached a unit.
 int Requests(const sim::SimBlueCoreDevice& unit) { return unit.Requests(); }
 
-// The route runs without a fault: it succeeds, within the requests swept
-// (the identification that follows the job not counted).
+// The route runs without a fault: it succeeds, its unit meeting the
+// requests the sweep goes through (the identification that follows the job
+// not counted).
 class StoreRouteClean : public StoreSweep, public ::testing::WithParamInterface<const StoreRoute*> {};
 
-TEST_P(StoreRouteClean, RouteFitsTheSweep) {
+TEST_P(StoreRouteClean, RouteMakesItsRequests) {
   const StoreRoute& route = *GetParam();
   std::vector<std::shared_ptr<sim::SimBlueCoreDevice>> units;
   ASSERT_NO_FATAL_FAILURE(units = route.plug(*this));
@@ -195,8 +207,7 @@ TEST_P(StoreRouteClean, RouteFitsTheSweep) {
   };
   ASSERT_NO_FATAL_FAILURE(route.run(*this));
   EXPECT_EQ(Status(), route.run == RunRestore ? "Firmware restored successfully" : "Firmware updated successfully");
-  EXPECT_GT(nAtTheEnd, 0) << "the final box";
-  EXPECT_LT(nAtTheEnd, kSweptRequests);
+  EXPECT_EQ(nAtTheEnd, route.nRequests) << "the final box shows when the job has ended";
 }
 
 INSTANTIATE_TEST_SUITE_P(Routes, StoreRouteClean, ::testing::Values(&kRoutes[0], &kRoutes[1], &kRoutes[2],
@@ -236,7 +247,7 @@ TEST_P(StoreFaultSweep, SaysTheCauseItKnows) {
     nAtTheEnd = Requests(unit);
     atTheEnd = Status();
   }
-  if (nAtTheEnd <= c.nRequest) GTEST_SKIP() << "the job makes fewer requests";
+  ASSERT_GT(nAtTheEnd, c.nRequest) << "the fault was not met before the job ended";
   EXPECT_EQ(atTheEnd.find("Not the recognized device"), std::string::npos) << "no other device answered";
   // A job that went through despite the fault (a reading it can do
   // without, or the unit back and updated) ends as it does.
@@ -258,7 +269,7 @@ TEST_P(StoreFaultSweep, SaysTheCauseItKnows) {
 std::vector<StoreCase> AllStoreCases() {
   std::vector<StoreCase> cases;
   for (const StoreRoute& route : kRoutes) {
-    for (int n = 0; n < kSweptRequests; ++n) {
+    for (int n = 0; n < route.nRequests; ++n) {
       for (StoreFault fault : {StoreFault::kSilent, StoreFault::kGone, StoreFault::kGoneAndBack}) {
         cases.push_back({&route, n, fault});
       }
