@@ -107,14 +107,9 @@ StoreIdentityCheck CheckStoreIdentity(int nTarget, const CDeviceProfile& recogni
   platform::IDfuEngine& engine = platform::Dfu();
   CDfuUsbScope usb(engine);
   const std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
-  // What one device is; nothing for one that is not compared.
+  // What one device is; nothing for one that offers no connection.
   const auto compare = [&](const DfuDeviceEntry& device) -> std::optional<StoreIdentity> {
-    if (!transport || !transport->ConnectDevice(device.path)) {
-      // One in firmware-management mode offers no connection; one running
-      // its firmware that offers none could not be asked.
-      if (!IsNormalModeProductId(device.productId)) return std::nullopt;
-      return StoreIdentity::kModelUnanswered;
-    }
+    if (!transport || !transport->ConnectDevice(device.path)) return std::nullopt;
     CPsStore store(*transport);
     std::uint16_t model = 0;
     if (!store.ReadWord(kPsKeyModel, &model)) {
