@@ -605,6 +605,7 @@ void CUpdaterDlg::ResetDeviceState() {
   m_nUsbStatus = 0;
   m_deviceProfile.ApplyModelDefaults(0, 0, 0);
   ForgetHardwareRevision();
+  m_dlgFirmwareUpdate.ForgetUnit();
 }
 
 void CUpdaterDlg::GoToWelcomePage() {
@@ -631,7 +632,6 @@ void CUpdaterDlg::GoToRecognitionPage(bool bRefreshStatus, CDeviceProfile* pSave
   if (bRefreshStatus) RefreshPageStatus();
   UpdateUI();
   if (m_dlgDeviceRecognition.m_nAutoRun != 0) {
-    m_dlgFirmwareUpdate.PutBackStoreKeys();
     const int nResult = m_dlgDeviceRecognition.IdentifyDevice(pSaved, false);
     if (NeedsInteractiveIdentification(nResult)) {
       // NEXT runs the interactive identification once this one has returned.
@@ -759,7 +759,6 @@ void CUpdaterDlg::OnBnClickedNext() {
       GoToRecognitionPage(true, nullptr, 0);
       break;
     case PAGE_RECOGNITION:
-      m_dlgFirmwareUpdate.PutBackStoreKeys();
       m_dlgDeviceRecognition.IdentifyDevice(nullptr, true);
       break;
     case PAGE_FIRMWARE_UPDATE:

@@ -110,10 +110,18 @@ std::optional<PsVersionKeys> ReadAnsweredVersionKeys(CPsStore& store, int nModel
   return keys;
 }
 
-// The ids under which a device of the engine route is back in normal mode.
+// The ids under which a device of the engine route is back in normal mode:
+// the id it returns with, the one it was recognised with where that is a
+// normal-mode id (a device recognised in firmware-management mode, or a
+// headset switched there, is not back under it), the one its update
+// rewrote it to.
+bool IsBackProductId(int nTarget, int nUsbStatus, int nBackId, int nId) {
+  return nId == EngineReturnProductId(nTarget, nUsbStatus) || (IsNormalModeProductId(nUsbStatus) && nId == nUsbStatus) ||
+         (nBackId != 0 && nId == nBackId);
+}
+
 bool IsBackId(const UpdatedUnit& unit, int nId) {
-  return nId == EngineReturnProductId(unit.nTarget, unit.nUsbStatus) ||
-         (IsNormalModeProductId(unit.nUsbStatus) && nId == unit.nUsbStatus) || (unit.nBackId != 0 && nId == unit.nBackId);
+  return IsBackProductId(unit.nTarget, unit.nUsbStatus, unit.nBackId, nId);
 }
 
 // The unit among the devices of its model in normal mode, by its address.
@@ -234,15 +242,17 @@ DeviceBack JudgeVersionBack(const std::optional<FirmwareVersion>& reported, cons
 }
 
 DeviceBack JudgeStoreVersionBack(const std::string& address, const PsVersionKeys& nowKeys, const UpdatedUnit& unit) {
-  if (!unit.sent) return DeviceBack::kBack;
+  if (!unit.sent || !unit.before) return DeviceBack::kBack;
   const auto atStart = std::find_if(unit.keysAtStart.begin(), unit.keysAtStart.end(),
                                     [&](const UnitVersionKeys& k) { return k.address == address; });
   // A key that changed is another firmware's doing.
   if (atStart == unit.keysAtStart.end() || !SameVersionKeys(atStart->keys, nowKeys)) return DeviceBack::kBack;
   const PsVersion v = DecidePsVersion(unit.nTarget, nowKeys);
-  // A default or fallback version tells no firmware from another.
-  if (!v.bHeld) return DeviceBack::kBack;
+  // A default or fallback version tells no firmware from another; keys
+  // that do not give the version identification read did not describe the
+  // firmware the unit ran.
   const FirmwareVersion ran{v.major, v.minor, v.secondaryType, v.secondary};
+  if (!v.bHeld || ran != *unit.before) return DeviceBack::kBack;
   return MatchesExpectedVersion(*unit.sent, ran) ? DeviceBack::kBack : DeviceBack::kOldVersion;
 }
 
@@ -268,9 +278,7 @@ EngineReturn JudgeEngineReturn(int nTarget, int nUsbStatus, int nActiveEngine, c
   const int nReturnId = EngineReturnProductId(nTarget, nUsbStatus);
   // The ids the device itself may show: back in normal mode (a device
   // without its USB identity keeps the one it had), or not yet.
-  const auto isBackId = [&](int id) {
-    return id == nReturnId || (IsNormalModeProductId(nUsbStatus) && id == nUsbStatus) || (nBackId != 0 && id == nBackId);
-  };
+  const auto isBackId = [&](int id) { return IsBackProductId(nTarget, nUsbStatus, nBackId, id); };
   const auto isOwnId = [&](int id) {
     return isBackId(id) || id == (nReturnId | kUsbModeFirmwareManagement) || id == nUsbStatus ||
            (nBackId != 0 && id == (nBackId | kUsbModeFirmwareManagement)) || (bPair && id == kPairModelManagement);
@@ -318,6 +326,15 @@ bool IsOtherModelPresent(const UpdatedUnit& unit) {
 }
 
 bool IsUnitOnBus(const UpdatedUnit& unit) {
+  if (unit.nTarget == kPairModel) {
+    // Both its devices, in either mode.
+    std::vector<platform::UsbDeviceIds> devices;
+    if (!platform::Usb().ListDevices(devices)) return false;
+    return std::count_if(devices.begin(), devices.end(), [](const platform::UsbDeviceIds& d) {
+             return d.vendorId == GetMakerUsbVendorId() &&
+                    (d.productId == kPairModel || d.productId == kPairModelManagement);
+           }) >= 2;
+  }
   return IsMakerDevicePresent([&](int nId) { return IsUnitProductId(unit, nId); });
 }
 
@@ -560,16 +577,23 @@ void CDeviceWait::WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back) const 
     job.m_nError = nError;
     job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, reason, code, i); });
   };
+  // The unit was not found: a unit gone from the bus is said to be so at
+  // the end of the job, the code kept.
+  const auto notFound = [&](const char* code) {
+    job.m_nError = 1;
+    job.SetDeviceFailureStatusAll(
+        [&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrCannotGetDevice, code, i); }, code);
+  };
   if (m_kind == Kind::kSwitch) {
     // The engine finds no headset of its own: one still running its
     // firmware is not the device the update was for.
     if (back == DeviceBack::kNotSwitched) return fail(GetStrNotRecognizedDevice, "[9][2]", 2);
-    return fail(GetStrCannotGetDevice, "[8][0]", 1);
+    return notFound("[8][0]");
   }
   switch (back) {
     case DeviceBack::kOtherDevice: return fail(GetStrNotRecognizedDevice, "[9][12]", 2);
     case DeviceBack::kOtherVersion: return fail(GetStrCannotUpdate, "[9][9]", 1);
     case DeviceBack::kOldVersion: return fail(GetStrStillEarlierFirmware, "[9][13]", 1);
-    default: return fail(GetStrCannotGetDevice, "[9][8]", 1);
+    default: return notFound("[9][8]");
   }
 }

@@ -42,11 +42,13 @@
 // it ran before the update, when another one was sent, is not updated and
 // the job fails ([9][13]). Over HID that is a unit that reports the version
 // it reported at its identification; on the USB route a unit whose version
-// keys read back byte for byte as they were when its transfer began (after
-// the update's own writes), holding a version (not the model's default or
-// fallback) other than the one sent: a key that changed is never the
-// earlier firmware, and a version no key holds tells no firmware from
-// another. A unit found so is asked again over the next looks
+// keys read back byte for byte as they were before the update wrote to it,
+// holding the version identification read (not the model's default or
+// fallback), another having been sent: a key that changed is never the
+// earlier firmware (the update's own clearing of a 3.2 changes it as well),
+// a version no key holds tells no firmware from another, and keys that give
+// another version than identification read did not describe the firmware
+// the unit ran. A unit found so is asked again over the next looks
 // (kOldVersionLooks in all, within the wait's bound) before that verdict,
 // as a unit that does not answer for its version is. With the version
 // sent, or with nothing to compare (what was sent or what it ran is not
@@ -94,10 +96,9 @@ struct UnitVersionKeys {
 };
 
 // The version keys of every known device of the engine's list in normal
-// mode that tells its address (the units of an update of nModel, once the
-// update's own writes are made and before the engine starts): what the
-// device wait compares them with once they are back. A device that does not
-// answer for its keys is left out.
+// mode that tells its address (the units of an update of nModel, before the
+// update writes to them): what the device wait compares them with once they
+// are back. A device that does not answer for its keys is left out.
 std::vector<UnitVersionKeys> ReadUnitsVersionKeys(int nModel);
 
 // The unit an update works on, as it was when the update began.
@@ -118,9 +119,9 @@ struct UpdatedUnit {
   // (none: not known).
   std::optional<FirmwareVersion> before;
   std::optional<FirmwareVersion> sent;
-  // The version keys of its units on the engine route, as read once the
-  // update's own writes were made, before the engine started; a unit not
-  // listed could not be read then. Engine route only.
+  // The version keys of its units on the engine route, as read before the
+  // update wrote to them; a unit not listed could not be read then. Engine
+  // route only.
   std::vector<UnitVersionKeys> keysAtStart;
 };
 
@@ -136,8 +137,9 @@ DeviceBack JudgeVersionBack(const std::optional<FirmwareVersion>& reported, cons
 
 // What the version keys of a unit of the engine route say once it is back
 // (nowKeys, read from the store of the unit with this address): kOldVersion
-// when they read byte for byte as at its transfer's start
-// (unit.keysAtStart) and hold a version other than the one sent; else kBack.
+// when they read byte for byte as before the update (unit.keysAtStart) and
+// hold the version identification read (unit.before), another having been
+// sent; else kBack.
 DeviceBack JudgeStoreVersionBack(const std::string& address, const PsVersionKeys& nowKeys, const UpdatedUnit& unit);
 
 // The HID routes: bOpened whether the unit's interface opened, reported the
@@ -178,10 +180,11 @@ bool IsOtherModelPresent(const UpdatedUnit& unit);
 // Whether the unit is on the bus at all, in whatever mode: a device of the
 // maker on USB or a HID interface with a product id the unit itself shows
 // (its model in either mode, the id it was recognised with, the id its update
-// rewrote it to, the interfaces of the two-chip model). The auxiliary
-// functions other devices carry as well do not count. Nothing is opened or
-// asked. The one rule of a device gone: an update is refused at once
-// without it, and a failure to reach it says so.
+// rewrote it to before and after a restart, a switched headset's own mode,
+// the interfaces of the two-chip model); the two-device model with both its
+// devices. The auxiliary functions other devices carry as well do not
+// count. Nothing is opened or asked. The one rule of a device gone: an
+// update is refused at once without it, and a failure to reach it says so.
 bool IsUnitOnBus(const UpdatedUnit& unit);
 
 // How long the wait after the transfer may last, in looks: the row's

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <span>
 #include <system_error>
 
@@ -106,21 +107,30 @@ StoreIdentityCheck CheckStoreIdentity(int nTarget, const CDeviceProfile& recogni
   platform::IDfuEngine& engine = platform::Dfu();
   CDfuUsbScope usb(engine);
   const std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
-  for (const DfuDeviceEntry& device : ListDfuDevices(engine)) {
-    if (!IsKnownDfuDevice(device) || device.productId == kNoConnectionProductId) continue;
-    if (!transport->ConnectDevice(device.path)) continue;
+  // What one device is; nothing for one that offers no connection.
+  const auto compare = [&](const DfuDeviceEntry& device) -> std::optional<StoreIdentity> {
+    if (!transport || !transport->ConnectDevice(device.path)) return std::nullopt;
     CPsStore store(*transport);
     std::uint16_t model = 0;
-    if (!store.ReadWord(kPsKeyModel, &model)) model = std::uint16_t(ModelOfUnreadModelKey(device.productId));
-    StoreIdentity differs = StoreIdentity::kSame;
-    if (model != recognised.m_nModel) {
-      differs = StoreIdentity::kOtherModel;
-    } else {
-      const FirmwareVersion v = ReadStoreFirmwareVersion(store, model);
-      if (recognised.CompareFullVersion(v[0], v[1], v[2], v[3]) != 0) differs = StoreIdentity::kOtherVersion;
+    if (!store.ReadWord(kPsKeyModel, &model)) {
+      if (store.ReadLeftUnanswered()) return StoreIdentity::kModelUnanswered;
+      model = std::uint16_t(ModelOfUnreadModelKey(device.productId));
     }
-    if (differs != StoreIdentity::kSame) {
-      check.result = differs;
+    if (model != recognised.m_nModel) return StoreIdentity::kOtherModel;
+    const PsVersionKeys keys = ReadPsVersionKeys(store, model);
+    if (keys.Unanswered()) return StoreIdentity::kVersionUnanswered;
+    const PsVersion v = DecidePsVersion(model, keys);
+    if (recognised.CompareFullVersion(v.major, v.minor, v.secondaryType, v.secondary) != 0) {
+      return StoreIdentity::kOtherVersion;
+    }
+    return StoreIdentity::kSame;
+  };
+  for (const DfuDeviceEntry& device : ListDfuDevices(engine)) {
+    if (!IsKnownDfuDevice(device) || device.productId == kNoConnectionProductId) continue;
+    const std::optional<StoreIdentity> identity = compare(device);
+    if (!identity) continue;
+    if (*identity != StoreIdentity::kSame) {
+      check.result = *identity;
       check.resetPaths.clear();
       return check;
     }

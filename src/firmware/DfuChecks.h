@@ -76,8 +76,10 @@ FirmwareVersion ReadStoreFirmwareVersion(CPsStore& store, int nModel);
 
 enum class StoreIdentity {
   kSame,
-  kOtherModel,    // a device's model key is not the recognised model ([9][3])
-  kOtherVersion,  // a device's firmware is not the recognised one ([9][4])
+  kOtherModel,          // a device's model key is not the recognised model ([9][3])
+  kOtherVersion,        // a device's firmware is not the recognised one ([9][4])
+  kModelUnanswered,     // a device did not answer for its model ([9][3])
+  kVersionUnanswered,   // a device did not answer for its version keys ([9][4])
 };
 
 // What the identity check found, and the key resets it plans: the devices'
@@ -92,9 +94,10 @@ struct StoreIdentityCheck {
 // Reads model and firmware version of every known device in normal mode the
 // engine can connect to, in list order, and compares them with the
 // recognised profile; the first difference ends the check. A model key that
-// cannot be read counts as the model the device's product id names
-// (ModelOfUnreadModelKey), as identification takes it. Nothing is
-// written. The models 0x4D10, 0x4D30, 0x4D40, 0x5010, 0x5060, 0x5061, 0x5020
+// the device refuses or does not hold counts as the model the device's
+// product id names (ModelOfUnreadModelKey), as identification takes it; a
+// device that leaves a read unanswered is not compared with anything: the
+// check ends there, as the device could not be asked. Nothing is written. The models 0x4D10, 0x4D30, 0x4D40, 0x5010, 0x5060, 0x5061, 0x5020
 // and 0x5070 plan the reset of the VOX keys of every device checked (their
 // settings pages keep the VOX switches of firmware older than 4.0 there),
 // and of the version key when the recognised firmware is 3.2.

@@ -90,19 +90,23 @@ bool CarriesPartnerTag(const std::vector<char>& header, const std::function<std:
   return !partnerName.empty() && CarriesTag(header, MakeDfuModelTag(partnerName, kPartnerModel));
 }
 
+enum class PartnerVariant { kNo, kYes, kUnanswered };
+
 // Whether a 0x5060 device is to become the partner variant: the file is the
 // variant's and the first known device's address lies in the variant's
-// batch. Reads only.
-bool IsPartnerVariantDevice(const std::vector<char>& header, const DfuCheckServices& services) {
-  if (services.pStore == nullptr || !services.isPartnerAddress) return false;
-  if (!CarriesPartnerTag(header, services.compactName)) return false;
+// batch; kUnanswered when the device could not be asked. Reads only.
+PartnerVariant IsPartnerVariantDevice(const std::vector<char>& header, const DfuCheckServices& services) {
+  if (services.pStore == nullptr || !services.isPartnerAddress) return PartnerVariant::kNo;
+  if (!CarriesPartnerTag(header, services.compactName)) return PartnerVariant::kNo;
   std::unique_ptr<IPersistentStore> device = services.pStore->ConnectFirstKnownDevice();
-  if (!device) return false;
+  if (!device) return PartnerVariant::kUnanswered;
   std::array<std::uint8_t, 8> address{};
-  if (!device->ReadKey(kKeyAddress, address.data(), address.size())) return false;
+  if (!device->ReadKey(kKeyAddress, address.data(), address.size())) {
+    return device->ReadLeftUnanswered() ? PartnerVariant::kUnanswered : PartnerVariant::kNo;
+  }
   char lap[8];
   std::snprintf(lap, sizeof lap, "%02X%02X%02X", address[0], address[3], address[2]);
-  return services.isPartnerAddress(lap);
+  return services.isPartnerAddress(lap) ? PartnerVariant::kYes : PartnerVariant::kNo;
 }
 
 // The check of a header read from the request's file.
@@ -158,8 +162,12 @@ DfuCheckResult CheckHeader(const std::vector<char>& header, const DfuCheckReques
 
   if (CarriesTag(header, MakeDfuModelTag(name, nCode))) return DfuCheckResult::kAccepted;
 
-  if (request.nDeviceTarget == kPartnerBaseModel && IsPartnerVariantDevice(header, services)) {
-    return DfuCheckResult::kAcceptedAsPartner;
+  if (request.nDeviceTarget == kPartnerBaseModel) {
+    switch (IsPartnerVariantDevice(header, services)) {
+      case PartnerVariant::kYes: return DfuCheckResult::kAcceptedAsPartner;
+      case PartnerVariant::kUnanswered: return DfuCheckResult::kUnanswered;
+      case PartnerVariant::kNo: break;
+    }
   }
 
   // A sibling's file keeps the device's own compact name; only the code

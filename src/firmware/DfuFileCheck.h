@@ -44,6 +44,8 @@ enum class DfuCheckResult {
   kAcceptedAsPartner,  // the partner variant's file, and the first known device
                        // lies in its batch: it takes the file once it has been
                        // rewritten into the variant (PartnerVariantKeys)
+  kUnanswered,         // the partner variant's file, and the first known device
+                       // could not be connected or did not answer for its address
 };
 
 // The keys, in order, that rewrite a 0x5060 device of the partner batch into

@@ -19,8 +19,12 @@ class CDfuStore final : public IPersistentStore {
 
   bool ReadKey(std::uint16_t nKey, std::uint8_t* pBuffer, std::size_t nBytes) override {
     std::uint16_t nRead = 0;
-    return bool(m_transport->BCCMDGetPS(nKey, pBuffer, nBytes, &nRead)) && nRead == nBytes;
+    const platform::DfuResult result = m_transport->BCCMDGetPS(nKey, pBuffer, nBytes, &nRead);
+    m_bUnanswered = m_bUnanswered || IsUnanswered(result);
+    return bool(result) && nRead == nBytes;
   }
+
+  bool ReadLeftUnanswered() const override { return m_bUnanswered; }
 
   bool WriteKey(std::uint16_t nKey, const std::uint8_t* pData, std::size_t nBytes) override {
     return m_store.WriteBytes(nKey, std::span(pData, nBytes));
@@ -30,6 +34,7 @@ class CDfuStore final : public IPersistentStore {
   platform::IDfuEngine& m_engine;
   std::unique_ptr<platform::IBccmdTransport> m_transport;
   CPsStore m_store;
+  bool m_bUnanswered = false;
 };
 
 }  // namespace

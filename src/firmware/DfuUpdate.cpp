@@ -147,7 +147,8 @@ void CDfuUpdate::StartDfu(CFirmwareJob& job, const DfuJobContext& context) {
   }
   const int nRequired = nTarget == kPairModel ? 2 : 1;
   if (nMatched != nRequired) {
-    return Fail(job, context, [nMatched](int i) { return GetStrUsbNotMatchCount(nMatched, i); });
+    // Too few devices may be the unit gone from the bus.
+    return FailOnDevice(job, context, [nMatched](int i) { return GetStrUsbNotMatchCount(nMatched, i); }, "");
   }
   if (!m_engine1->StartReconfigure(false, true, job.GetPackagePath())) {
     return FailOnDevice(job, context, GetStrCannotGetDevice, bSwitched ? "[8][1]" : "[8][3]");
@@ -255,7 +256,7 @@ void CDfuUpdate::BeginSecondEngine(CFirmwareJob& job) {
 bool CDfuUpdate::StartSecondDevice(CFirmwareJob& job, const DfuJobContext& context) {
   // Without a second device bound there is no engine to start.
   if (!m_bEngine2Created || !m_engine2 || !m_engine2->StartReconfigure(false, true, job.GetPackagePath())) {
-    Fail(job, context, GetStrCannotGetDevice, "");
+    FailOnDevice(job, context, GetStrCannotGetDevice, "");
     return false;
   }
   BeginSecondEngine(job);
@@ -289,7 +290,7 @@ void CDfuUpdate::ContinueDfu(CFirmwareJob& job, const platform::DfuStatus& statu
       if (m_page.m_bRestartSeen == 1) m_host.ArmDeviceWait();
       break;
   }
-  if (!bStarted) Fail(job, context, GetStrCannotUpdate, "");
+  if (!bStarted) FailOnDevice(job, context, GetStrCannotUpdate, "");
 }
 
 void CDfuUpdate::DestroyEngines() {

@@ -638,6 +638,26 @@ constexpr TextRow kStillEarlierFirmware = {
     "Urządzenie nadal używa tego samego oprogramowania sprzętowego co wcześniej",
 };
 
+// An update or restore ended because the device did not answer a request
+// it had to answer (it is on the bus, or left it and came back). The
+// failure's step code follows it.
+constexpr TextRow kDeviceNotAnswering = {
+    "The device does not answer. Switch it off and on, reconnect it and try again",
+    "L'appareil ne répond pas. Éteignez-le et rallumez-le, reconnectez-le et réessayez",
+    "Das Gerät antwortet nicht. Schalten Sie es aus und wieder ein, schließen Sie es wieder an und versuchen Sie es "
+    "erneut",
+    "Il dispositivo non risponde. Spegnerlo e riaccenderlo, ricollegarlo e riprovare",
+    "デバイスが応答しません。電源を切って入れ直し、もう一度接続してから、やり直してください",
+    "장치가 응답하지 않습니다. 전원을 껐다가 켠 후 재연결하고 다시 시도하십시오",
+    "El dispositivo no responde. Apáguelo y enciéndalo, vuelva a conectarlo e inténtelo de nuevo",
+    "Het apparaat reageert niet. Zet het uit en weer aan, sluit het opnieuw aan en probeer het nogmaals",
+    "Устройство не отвечает. Выключите и снова включите его, подключите заново и повторите попытку",
+    "设备没有响应。请关闭设备再打开，重新连接后再试一次",
+    "Laite ei vastaa. Sammuta ja käynnistä laite, liitä se takaisin ja yritä uudelleen",
+    "Zařízení neodpovídá. Vypněte je a zapněte, opět je připojte a zkuste to znovu",
+    "Urządzenie nie odpowiada. Wyłącz je i włącz, podłącz je ponownie i spróbuj jeszcze raz",
+};
+
 // Every text exists in all 13 languages.
 static_assert(AllRowsComplete(kNoBackupFirmware,
                               kNoBackupOnServer,
@@ -675,7 +695,8 @@ static_assert(AllRowsComplete(kNoBackupFirmware,
                               kWaitingForDevice,
                               kOtherDeviceConnected,
                               kNotFirmwareFile,
-                              kStillEarlierFirmware));
+                              kStillEarlierFirmware,
+                              kDeviceNotAnswering));
 
 const TextRow* const kAllRows[] = {
     &kNoBackupFirmware,
@@ -715,6 +736,7 @@ const TextRow* const kAllRows[] = {
     &kOtherDeviceConnected,
     &kNotFirmwareFile,
     &kStillEarlierFirmware,
+    &kDeviceNotAnswering,
 };
 
 }  // namespace
@@ -730,6 +752,7 @@ std::string GetStrWithoutBackup(int nLanguage) { return GetText(kWithoutBackup, 
 std::string GetStrMakingBackup(int nLanguage) { return GetText(kMakingBackup, nLanguage); }
 std::string GetStrCannotGetDevice(int nLanguage) { return GetText(kCannotGetDevice, nLanguage); }
 std::string GetStrDeviceDisconnected(int nLanguage) { return GetText(kDeviceDisconnected, nLanguage); }
+std::string GetStrDeviceNotAnswering(int nLanguage) { return GetText(kDeviceNotAnswering, nLanguage); }
 std::string GetStrDownloadFailed(int nLanguage) { return GetText(kFailedToDownload, nLanguage); }
 std::string GetStrBackupDownloadFailed(int nLanguage) { return GetText(kFailedToDownloadBackup, nLanguage); }
 std::string GetStrFirmwareFileNotOnServer(int nLanguage) { return GetText(kFirmwareFileNotOnServer, nLanguage); }

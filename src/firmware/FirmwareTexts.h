@@ -31,6 +31,10 @@ std::string GetStrCannotGetDevice(int nLanguage);     // "Cannot get device"
 // "The device was disconnected. Reconnect it and try again": the reason of a
 // failure to reach a device that has left the bus.
 std::string GetStrDeviceDisconnected(int nLanguage);
+// "The device does not answer. Switch it off and on, reconnect it and try
+// again": the reason of a failure to reach a device that is on the bus but
+// did not answer a request of its store.
+std::string GetStrDeviceNotAnswering(int nLanguage);
 std::string GetStrDownloadFailed(int nLanguage);      // "Failed to download latest firmware"
 std::string GetStrBackupDownloadFailed(int nLanguage);  // "Failed to download backup firmware"
 std::string GetStrFirmwareFileNotOnServer(int nLanguage);  // "The firmware file is not on the server"

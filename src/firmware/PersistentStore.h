@@ -16,6 +16,9 @@ class IPersistentStore {
   virtual bool ReadKey(std::uint16_t nKey, std::uint8_t* pBuffer, std::size_t nBytes) = 0;
   // Writes nBytes to the key; true when the device accepted the write.
   virtual bool WriteKey(std::uint16_t nKey, const std::uint8_t* pData, std::size_t nBytes) = 0;
+  // A read got no answer at all (the device stopped answering, or left the
+  // bus), as opposed to one it refused.
+  virtual bool ReadLeftUnanswered() const { return false; }
 };
 
 // Opens a connection to the device whose keys are rewritten.

@@ -5,14 +5,18 @@
 #include <algorithm>
 #include <system_error>
 
+#include "firmware/DfuFileCheck.h"
 #include "platform/AtomicFile.h"
 #include "platform/DfuEngine.h"
 #include "platform/FileReads.h"
+#include "transport/PsSettings.h"
 
 namespace {
 
-constexpr std::string_view kHeading = "keys put back 1";
+constexpr std::string_view kHeading = "keys put back 2";
 constexpr std::string_view kAddressWord = "address ";
+constexpr std::string_view kVersionWord = "version ";
+constexpr std::string_view kNotHeld = "-";
 constexpr std::string_view kKeyWord = "key ";
 constexpr std::string_view kFixedLength = "fixed";
 constexpr std::string_view kAnyLength = "any";
@@ -79,6 +83,32 @@ std::optional<PutBackKey> ParseKeyLine(std::string_view line) {
   return key;
 }
 
+void AppendVersionKey(std::string& text, const std::optional<std::array<std::uint8_t, 4>>& key) {
+  if (key) {
+    AppendHex(text, key->data(), key->size());
+  } else {
+    text += kNotHeld;
+  }
+}
+
+std::optional<std::optional<std::array<std::uint8_t, 4>>> ParseVersionKey(std::string_view field) {
+  if (field == kNotHeld) return std::optional<std::array<std::uint8_t, 4>>();
+  const std::optional<std::vector<std::uint8_t>> bytes = ParseHex(field);
+  if (!bytes || bytes->size() != 4) return std::nullopt;
+  std::array<std::uint8_t, 4> key{};
+  std::copy(bytes->begin(), bytes->end(), key.begin());
+  return std::optional<std::array<std::uint8_t, 4>>(key);
+}
+
+std::optional<PutBackVersionKeys> ParseVersionLine(std::string_view line) {
+  if (!line.starts_with(kVersionWord)) return std::nullopt;
+  line.remove_prefix(kVersionWord.size());
+  const auto version = ParseVersionKey(TakeField(line));
+  const auto alternative = ParseVersionKey(TakeField(line));
+  if (!version || !alternative || !line.empty()) return std::nullopt;
+  return PutBackVersionKeys{*version, *alternative};
+}
+
 bool IsRecordFileName(const std::string& name) {
   constexpr std::size_t kDigits = 12;
   if (name.size() != kDigits + kExtension.size() || !name.ends_with(kExtension)) return false;
@@ -88,6 +118,12 @@ bool IsRecordFileName(const std::string& name) {
 
 }  // namespace
 
+bool IsUpdateWrittenKey(std::uint16_t key) {
+  if (key == kPsKeyIntercomVox || key == kPsKeyHandsfreeVox || key == kPsKeyVersion) return true;
+  const std::vector<StoreKeyWrite> partner = PartnerVariantKeys();
+  return std::any_of(partner.begin(), partner.end(), [key](const StoreKeyWrite& w) { return w.key == key; });
+}
+
 std::string FormatPutBackRecord(const PutBackRecord& record) {
   if (record.keys.empty() || record.keys.size() > kMaxPutBackKeys) return {};
   std::string text(kHeading);
@@ -95,8 +131,13 @@ std::string FormatPutBackRecord(const PutBackRecord& record) {
   text += kAddressWord;
   AppendHex(text, record.address.data(), record.address.size());
   text += '\n';
+  text += kVersionWord;
+  AppendVersionKey(text, record.versionKeys.version);
+  text += ' ';
+  AppendVersionKey(text, record.versionKeys.alternative);
+  text += '\n';
   for (const PutBackKey& key : record.keys) {
-    if (!IsKeyValue(key.before) || !IsKeyValue(key.after)) return {};
+    if (!IsKeyValue(key.before) || !IsKeyValue(key.after) || !IsUpdateWrittenKey(key.key)) return {};
     const std::uint8_t number[2] = {std::uint8_t(key.key >> 8), std::uint8_t(key.key)};
     text += kKeyWord;
     AppendHex(text, number, 2);
@@ -128,11 +169,15 @@ std::optional<PutBackRecord> ParsePutBackRecord(std::string_view text) {
       const std::optional<std::vector<std::uint8_t>> address = ParseHex(line);
       if (!address || address->size() != record.address.size()) return std::nullopt;
       std::copy(address->begin(), address->end(), record.address.begin());
+    } else if (nLine == 2) {
+      const std::optional<PutBackVersionKeys> versionKeys = ParseVersionLine(line);
+      if (!versionKeys) return std::nullopt;
+      record.versionKeys = *versionKeys;
     } else {
       if (!line.starts_with(kKeyWord) || record.keys.size() == kMaxPutBackKeys) return std::nullopt;
       line.remove_prefix(kKeyWord.size());
       std::optional<PutBackKey> key = ParseKeyLine(line);
-      if (!key) return std::nullopt;
+      if (!key || !IsUpdateWrittenKey(key->key)) return std::nullopt;
       const bool bTwice = std::any_of(record.keys.begin(), record.keys.end(),
                                       [&](const PutBackKey& k) { return k.key == key->key; });
       if (bTwice) return std::nullopt;

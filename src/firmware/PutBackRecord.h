@@ -11,16 +11,23 @@
 // folder beside the settings archives; replaced whole (platform/AtomicFile.h)
 // at each change and removed once nothing is left to put back. Its text:
 //
-//   keys put back 1
+//   keys put back 2
 //   address 0000C3A10200005B            the address key's eight bytes, b0 first
+//   version 20000000 -                  the version keys 0x02A4 and 0x0293 as
+//                                       read before the first write (- none held)
 //   key 0298 fixed 0100 0000            key, its length (fixed or any), what it
-//   key 0108 any 4B6F72... 53696D...    held before, what was written (hex bytes)
+//   key 02C2 any 54006500... 5400...    held before, what was written (hex bytes)
+//
+// The keys are used only while the unit's version keys hold what they held
+// then (what the update itself wrote to them, where it did): a unit whose
+// version keys changed since runs other firmware, and the keys of the
+// firmware it ran are not put into it.
 //
 // The file is read as outside input: at most kMaxPutBackRecordBytes, every
-// line as above and nothing else, at most kMaxPutBackKeys keys, each once,
-// each value an even count of bytes from 2 to platform::kPsMaxBytes, the
-// address in the file the one its name gives. A file that is not so is left
-// as it is and not used.
+// line as above and nothing else, at most kMaxPutBackKeys keys, each once and
+// each one an update writes (IsUpdateWrittenKey), each value an even count of
+// bytes from 2 to platform::kPsMaxBytes, the address in the file the one its
+// name gives. A file that is not so is left as it is and not used.
 
 #include <array>
 #include <cstddef>
@@ -43,12 +50,27 @@ struct PutBackKey {
   bool operator==(const PutBackKey&) const = default;
 };
 
+// The version keys of a unit as read before an update's first write: each
+// key's four bytes, or nothing where the unit holds no value for it.
+struct PutBackVersionKeys {
+  std::optional<std::array<std::uint8_t, 4>> version;      // 0x02A4
+  std::optional<std::array<std::uint8_t, 4>> alternative;  // 0x0293
+
+  bool operator==(const PutBackVersionKeys&) const = default;
+};
+
 struct PutBackRecord {
   std::array<std::uint8_t, 8> address{};  // key 0x0001's bytes b0..b7
+  PutBackVersionKeys versionKeys;
   std::vector<PutBackKey> keys;           // in the order written
 
   bool operator==(const PutBackRecord&) const = default;
 };
+
+// The keys an update writes to a unit before its firmware moves (the VOX
+// switches of older firmware, the version key, the partner variant's
+// identity): the only keys a record may name.
+bool IsUpdateWrittenKey(std::uint16_t key);
 
 constexpr std::size_t kMaxPutBackKeys = 16;
 constexpr std::size_t kMaxPutBackRecordBytes = 64 * 1024;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "platform/DataFolder.h"
 #include "platform/DfuEngine.h"
@@ -37,11 +39,76 @@ void MergeKey(std::vector<PutBackKey>& keys, PutBackKey key) {
   }
 }
 
+// The connected device's version keys as bytes; nothing when a read of
+// them got no answer.
+std::optional<PutBackVersionKeys> ReadVersionKeys(CPsStore& store) {
+  PutBackVersionKeys keys;
+  const std::pair<std::uint16_t, std::optional<std::array<std::uint8_t, 4>>*> reads[] = {
+      {kPsKeyVersion, &keys.version}, {kPsKeyVersionAlt, &keys.alternative}};
+  for (const auto& [nKey, pValue] : reads) {
+    std::array<std::uint8_t, 4> bytes{};
+    platform::DfuResult result;
+    if (store.ReadBytes(nKey, bytes, &result)) {
+      *pValue = bytes;
+    } else if (IsUnanswered(result)) {
+      return std::nullopt;
+    }
+  }
+  return keys;
+}
+
+// Whether the version keys read now are those of a unit still running the
+// firmware the keys were written under: each holds what it held before the
+// first write, or what the update wrote to it (a write may have stopped
+// before it).
+bool StillRunsTheSameFirmware(const PutBackVersionKeys& now, const PutBackVersionKeys& before,
+                              const std::vector<PutBackKey>& keys) {
+  const auto written = [&](std::uint16_t nKey, const std::optional<std::array<std::uint8_t, 4>>& held) {
+    return held && std::any_of(keys.begin(), keys.end(), [&](const PutBackKey& key) {
+             return key.key == nKey && std::equal(key.after.begin(), key.after.end(), held->begin(), held->end());
+           });
+  };
+  return (now.version == before.version || written(kPsKeyVersion, now.version)) &&
+         (now.alternative == before.alternative || written(kPsKeyVersionAlt, now.alternative));
+}
+
 }  // namespace
+
+bool CStoreKeyWrites::PutBackInto(CPsStore& store, WrittenDevice& device) {
+  // The unit is asked again later when it does not answer.
+  const std::optional<PutBackVersionKeys> now = ReadVersionKeys(store);
+  if (!now) return false;
+  // Its version keys changed since: it runs other firmware, which the keys
+  // of the firmware it ran do not go into.
+  if (!StillRunsTheSameFirmware(*now, device.versionKeys, device.keys)) {
+    device.keys.clear();
+    return false;
+  }
+  bool bWrote = false;
+  std::vector<PutBackKey> keysLeft;
+  for (auto key = device.keys.rbegin(); key != device.keys.rend(); ++key) {
+    std::vector<std::uint8_t> held;
+    platform::DfuResult read;
+    if (!store.ReadValue(key->key, ReadLength(key->bAnyLength, key->after), held, &read)) {
+      // Asked again later when the device did not answer; a key it no
+      // longer holds, or refuses, is not what was written.
+      if (IsUnanswered(read)) keysLeft.push_back(*key);
+      continue;
+    }
+    if (held != key->after) continue;  // changed since: that stays
+    if (store.WriteBytes(key->key, key->before)) {
+      bWrote = true;
+    } else {
+      keysLeft.push_back(*key);
+    }
+  }
+  device.keys.assign(keysLeft.rbegin(), keysLeft.rend());
+  return bWrote;
+}
 
 void CStoreKeyWrites::KeepRecord(const WrittenDevice& device) {
   if (!device.bAddressKnown) return;
-  KeepPutBackRecord(platform::GetDataFolder(), {device.address, device.keys});
+  KeepPutBackRecord(platform::GetDataFolder(), {device.address, device.versionKeys, device.keys});
 }
 
 void CStoreKeyWrites::Remember(WrittenDevice device) {
@@ -55,7 +122,7 @@ void CStoreKeyWrites::Remember(WrittenDevice device) {
     if (!folder.empty()) {
       if (std::optional<PutBackRecord> record = ReadPutBackRecordFile(folder / PutBackRecordName(device.address));
           record && record->address == device.address) {
-        m_devices.push_back({{}, true, record->address, std::move(record->keys), false});
+        m_devices.push_back({{}, true, record->address, record->versionKeys, std::move(record->keys), false});
         same = m_devices.end() - 1;
       }
     }
@@ -67,13 +134,19 @@ void CStoreKeyWrites::Remember(WrittenDevice device) {
     KeepRecord(m_devices.back());
     return;
   }
+  // The version keys stay those before the first write.
   for (PutBackKey& key : device.keys) MergeKey(same->keys, std::move(key));
   same->path = device.path;
   same->bLastWrite = true;
   KeepRecord(*same);
 }
 
-bool CStoreKeyWrites::Write(const std::vector<StoreKeyPlan>& plans) {
+bool CStoreKeyWrites::Write(const std::vector<StoreKeyPlan>& plans, bool* pUnanswered) {
+  const auto fail = [&](bool bNoAnswer) {
+    if (pUnanswered != nullptr) *pUnanswered = bNoAnswer;
+    return false;
+  };
+  if (pUnanswered != nullptr) *pUnanswered = false;
   for (WrittenDevice& device : m_devices) device.bLastWrite = false;
   const bool bAnyWrite =
       std::any_of(plans.begin(), plans.end(), [](const StoreKeyPlan& plan) { return !plan.writes.empty(); });
@@ -83,37 +156,37 @@ bool CStoreKeyWrites::Write(const std::vector<StoreKeyPlan>& plans) {
   const std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
   for (const StoreKeyPlan& plan : plans) {
     if (plan.writes.empty()) continue;
-    if (!transport || !transport->ConnectDevice(plan.path)) return false;
+    if (!transport || !transport->ConnectDevice(plan.path)) return fail(true);
     CPsStore store(*transport);
     WrittenDevice device;
     device.path = plan.path;
     device.bAddressKnown = store.ReadBytes(kPsKeyAddress, device.address);
+    // The firmware the keys are written under.
+    const std::optional<PutBackVersionKeys> versionKeys = ReadVersionKeys(store);
+    if (!versionKeys || store.ReadLeftUnanswered()) return fail(true);
+    device.versionKeys = *versionKeys;
     // What every key holds is read, and kept, before any is written: a
     // program ended at any moment of the writes leaves what goes back.
     std::vector<const StoreKeyWrite*> writes;
     for (const StoreKeyWrite& write : plan.writes) {
       std::vector<std::uint8_t> before;
       const bool bHeld = store.ReadValue(write.key, ReadLength(write.bAnyLength, write.value), before);
+      // A key whose value did not come could not be put back.
+      if (store.ReadLeftUnanswered()) return fail(true);
       if (write.bOnlyOverValue && !bHeld) continue;
       writes.push_back(&write);
       if (bHeld && before != write.value) device.keys.push_back({write.key, write.bAnyLength, before, write.value});
     }
     Remember(std::move(device));
     for (const StoreKeyWrite* write : writes) {
-      if (!store.WriteBytes(write->key, write->value)) return false;
+      platform::DfuResult result;
+      if (!store.WriteBytes(write->key, write->value, &result)) return fail(IsUnanswered(result));
     }
   }
   return true;
 }
 
 bool CStoreKeyWrites::PutBack() {
-  // The keys an earlier run of the program left, of units not in hand.
-  for (PutBackRecord& record : ReadPutBackRecords(platform::GetDataFolder())) {
-    const bool bInHand = std::any_of(m_devices.begin(), m_devices.end(), [&](const WrittenDevice& d) {
-      return d.bAddressKnown && d.address == record.address;
-    });
-    if (!bInHand) m_devices.push_back({{}, true, record.address, std::move(record.keys), false});
-  }
   if (m_devices.empty()) return true;
   platform::IDfuEngine& engine = platform::Dfu();
   CDfuUsbScope usb(engine);
@@ -145,26 +218,40 @@ bool CStoreKeyWrites::PutBack() {
       left.push_back(*device);
       continue;
     }
-    std::vector<PutBackKey> keysLeft;
-    for (auto key = device->keys.rbegin(); key != device->keys.rend(); ++key) {
-      std::vector<std::uint8_t> now;
-      platform::DfuResult read;
-      if (!store->ReadValue(key->key, ReadLength(key->bAnyLength, key->after), now, &read)) {
-        // Asked again later when the device did not answer; a key it no
-        // longer holds, or refuses, is not what was written.
-        if (IsUnanswered(read)) keysLeft.push_back(*key);
-        continue;
-      }
-      if (now != key->after) continue;  // changed since: that stays
-      if (!store->WriteBytes(key->key, key->before)) keysLeft.push_back(*key);
-    }
     WrittenDevice rest = *device;
-    rest.keys.assign(keysLeft.rbegin(), keysLeft.rend());
+    PutBackInto(*store, rest);
     KeepRecord(rest);  // gone once nothing is left
     if (!rest.keys.empty()) left.push_back(std::move(rest));
   }
   m_devices.assign(left.rbegin(), left.rend());
   return m_devices.empty();
+}
+
+bool CStoreKeyWrites::PutBackUnit(CPsStore& store, const std::array<std::uint8_t, 8>& address) {
+  // The unit in hand, else the record an earlier run left for it.
+  const auto inHand = std::find_if(m_devices.begin(), m_devices.end(),
+                                   [&](const WrittenDevice& d) { return d.bAddressKnown && d.address == address; });
+  WrittenDevice device;
+  if (inHand != m_devices.end()) {
+    device = *inHand;
+  } else {
+    const std::filesystem::path folder = platform::GetDataFolder();
+    if (folder.empty()) return false;
+    std::optional<PutBackRecord> record = ReadPutBackRecordFile(folder / PutBackRecordName(address));
+    if (!record || record->address != address) return false;
+    device = {{}, true, record->address, record->versionKeys, std::move(record->keys), false};
+  }
+  const std::vector<PutBackKey> kept = device.keys;
+  const bool bWrote = PutBackInto(store, device);
+  if (device.keys != kept) KeepRecord(device);  // gone once nothing is left
+  if (inHand != m_devices.end()) {
+    if (device.keys.empty()) {
+      m_devices.erase(inHand);
+    } else {
+      *inHand = std::move(device);
+    }
+  }
+  return bWrote;
 }
 
 void CStoreKeyWrites::FirmwareMoves(const std::vector<std::string>& units) {

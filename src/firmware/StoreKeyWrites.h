@@ -12,13 +12,20 @@
 // stays). A key the device did not hold cannot be put back; a write marked
 // bOnlyOverValue is therefore not made on such a key.
 //
+// Nothing is put back into other firmware: before the first write the
+// device's version keys are read and kept with the keys, and the keys go
+// back only while the version keys hold what they held then (or what the
+// update wrote to them); a unit updated since (elsewhere, by another
+// computer) has its keys dropped, nothing written.
+//
 // What is to be put back outlives the program: before the keys of a device
 // that tells its address are written, they are kept in its record in the
 // data folder (PutBackRecord.h), which goes once they are back, or once the
-// firmware of that unit moves. A later run of the program puts them back
-// the first time it finds the unit running its firmware (PutBack, before
-// the unit is identified). The keys of a device that does not tell its
-// address are kept in memory only.
+// firmware of that unit moves. The identification of a unit puts them back
+// (PutBackUnit, with the address it has read, before it reads the rest of
+// the unit): a unit is matched to its record by its address alone, and no
+// other device is asked for anything. The keys of a device that does not
+// tell its address are kept in memory only.
 //
 // The devices are reached through the installed DFU engine
 // (platform::Dfu()); the records go to the data folder
@@ -30,6 +37,8 @@
 #include <vector>
 
 #include "firmware/PutBackRecord.h"
+
+class CPsStore;
 
 // One key to write.
 struct StoreKeyWrite {
@@ -52,18 +61,27 @@ struct StoreKeyPlan {
 class CStoreKeyWrites {
  public:
   // Carries out the plans in order: per device its address is read, then
-  // what each key holds; what is to be put back is kept (for a device that
-  // tells its address, in its record too), and the new values are written.
-  // False at the first device that cannot be connected or refuses a write;
+  // its version keys and what each key holds; what is to be put back is
+  // kept (for a device that tells its address, in its record too), and the
+  // new values are written. False at the first device that cannot be
+  // connected, does not answer for its version keys, or refuses a write;
   // what was written until then is kept for PutBack. A unit that still has
   // keys to be put back from an earlier job keeps what they held first.
-  bool Write(const std::vector<StoreKeyPlan>& plans);
+  // *pUnanswered (unless null) tells a false that came from a device that
+  // could not be connected or left a request unanswered from one that
+  // refused a write.
+  bool Write(const std::vector<StoreKeyPlan>& plans, bool* pUnanswered = nullptr);
 
-  // Puts back what was written and not yet put back, the last write first:
-  // by this run of the program, and the records an earlier run left. True
-  // when nothing is left to put back; a device that is away or does not
-  // answer keeps its values (and its record) for a later try.
+  // Puts back what this run of the program wrote and has not yet put back,
+  // the last write first. True when nothing is left to put back; a device
+  // that is away or does not answer keeps its values (and its record) for a
+  // later try.
   bool PutBack();
+
+  // A unit being identified (connected as store, its address read): the
+  // keys kept for it, in this run or in its record, go back now. True when
+  // anything was written to it.
+  bool PutBackUnit(CPsStore& store, const std::array<std::uint8_t, 8>& address);
 
   // The firmware moves on the devices of the last Write and on the units
   // with these addresses ("5B0002[00A1C3]"): what was written to them
@@ -77,8 +95,9 @@ class CStoreKeyWrites {
     std::string path;  // empty: from a record, reached by its address
     bool bAddressKnown = false;
     std::array<std::uint8_t, 8> address{};
-    std::vector<PutBackKey> keys;  // in the order written
-    bool bLastWrite = false;       // written by the last Write
+    PutBackVersionKeys versionKeys;  // before the first write
+    std::vector<PutBackKey> keys;    // in the order written
+    bool bLastWrite = false;         // written by the last Write
   };
 
   // Takes device among those to be put back (with the keys an earlier job
@@ -86,6 +105,10 @@ class CStoreKeyWrites {
   void Remember(WrittenDevice device);
   // The unit's record as device now has it.
   static void KeepRecord(const WrittenDevice& device);
+  // Puts device's keys back into the connected store: device keeps the keys
+  // left for a later try (none once they are back, or dropped because the
+  // unit runs other firmware now). True when anything was written.
+  static bool PutBackInto(CPsStore& store, WrittenDevice& device);
 
   std::vector<WrittenDevice> m_devices;
 };

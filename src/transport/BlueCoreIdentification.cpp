@@ -137,15 +137,21 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
   // device whose id names none, from the name below.
   bool modelNamed = true;
   bool modelKnown = true;
-  std::uint16_t modelWord = 0;
-  if (store.ReadWord(kPsKeyModel, &modelWord)) {
-    values.model = modelWord;
-  } else {
-    if (store.ReadLeftUnanswered()) return Silent();
+  const auto readModel = [&] {
+    modelNamed = true;
+    modelKnown = true;
+    std::uint16_t modelWord = 0;
+    if (store.ReadWord(kPsKeyModel, &modelWord)) {
+      values.model = modelWord;
+      return true;
+    }
+    if (store.ReadLeftUnanswered()) return false;
     values.model = ModelOfUnreadModelKey(IdN());
     modelNamed = values.model == (IdN() & ~kUsbModeFirmwareManagement);
     modelKnown = false;
-  }
+    return true;
+  };
+  if (!readModel()) return Silent();
   if (m_state.nDeviceTarget == kUnprogrammedProductId) m_state.nDeviceTarget = values.model;
 
   if (values.model == kCameraModel && !FindCameraCard(nullptr)) {
@@ -157,6 +163,10 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
   bool newRevision = false;
   if (store.ReadBytes(kPsKeyAddress, address)) {
     values.address = FormatPsAddress(address);
+    // Keys an update left on the unit go back before the rest of it is
+    // read; the model they may have named is read again.
+    if (m_request.putBackKeys && m_request.putBackKeys(store, address) && !readModel()) return Silent();
+    if (store.ReadLeftUnanswered()) return Silent();
     newRevision = IsNewHardwareRevision(m_state.nDeviceTarget, FormatPsRevision(address));
   } else if (store.ReadLeftUnanswered()) {
     return Silent();
@@ -202,7 +212,7 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
   }
   ReadPsSettings(store, values.model, values.major, values.minor, m_state.nDeviceTarget, values.settings,
                  &values.address);
-  values.nUnreadSettings = UnreadSettingsOf(store.UnansweredReads());
+  values.nUnreadSettings = UnreadSettingsOf(store.UnansweredReads()) | UnreadSettingsOf(store.RefusedReads());
 
   m_result = RR_RECOGNIZED;
   if (IdN() == kUnprogrammedProductId && modelKnown) {

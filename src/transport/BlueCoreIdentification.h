@@ -11,12 +11,15 @@
 // hold, gives the key's fallback value. A read that gets no answer at all
 // (a time-out, a failed transfer, the device gone) is a device that has
 // stopped answering: during its identity the identification ends there
-// (bSilent); during its settings their group is marked unread in the
-// profile's m_nUnreadSettings.
+// (bSilent). A settings key whose value did not come (no answer, or a
+// refusal; not a key the device does not hold) has its group marked unread
+// in the profile's m_nUnreadSettings.
 //
 // Before anything is written to a device its model is checked against the
-// target: a device of another model is left exactly as it was. Then come the
-// writes: the patch set of a newer hardware revision, the reset of a stale
+// target: a device of another model is left exactly as it was. (Only keys
+// an update wrote to this very unit and could not put back go back before,
+// right after its address is read: BlueCoreRequest::putBackKeys.) Then come
+// the writes: the patch set of a newer hardware revision, the reset of a stale
 // version key, the saved settings after a restore, the repairs of the
 // settings read, and the USB identity of an unprogrammed device. Every write
 // is checked; what a device refused is in the report.
@@ -32,6 +35,8 @@
 #include "device/DeviceProfile.h"
 #include "device/SubPages.h"
 #include "transport/RecognitionResult.h"
+
+class CPsStore;
 
 // What identification reads and writes of the main window's shared state.
 struct BlueCoreMainState {
@@ -63,6 +68,11 @@ struct BlueCoreRequest {
   // Whether a device answering nCode counts as target nTarget (the same
   // code or a variant of its model). Without it only the same code counts.
   std::function<bool(int nTarget, int nCode)> matchesTarget;
+  // Keys an update wrote to the unit with this address (key 0x0001's bytes)
+  // and could not put back go back into the connected store: called once
+  // the address is read, before the rest of the unit is; true when anything
+  // was written (the model is then read again). May be empty.
+  std::function<bool(CPsStore& store, const std::array<std::uint8_t, 8>& address)> putBackKeys;
 };
 
 // What happened besides the result.

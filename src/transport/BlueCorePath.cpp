@@ -21,6 +21,9 @@ class CEngineBlueCorePath final : public IBlueCorePath {
     BlueCoreRequest request;
     request.pSaved = pSaved;
     request.matchesTarget = [&host](int nTarget, int nCode) { return host.MatchesDeviceTarget(nTarget, nCode); };
+    request.putBackKeys = [&host](CPsStore& store, const std::array<std::uint8_t, 8>& address) {
+      return host.PutBackKeys(store, address);
+    };
 
     BlueCoreOutcome outcome;
     outcome.nResult = IdentifyBlueCoreDevice(state, request, &outcome.report);

@@ -74,9 +74,14 @@ bool CPsStore::ReadBytes(std::uint16_t nKey, std::span<std::uint8_t> bytes, plat
   std::uint16_t nRead = 0;
   const platform::DfuResult result = m_transport.BCCMDGetPS(nKey, bytes.data(), bytes.size(), &nRead);
   if (!result) std::fill(bytes.begin(), bytes.end(), std::uint8_t(0));
-  if (IsUnanswered(result)) m_unansweredReads.push_back(nKey);
+  NoteFailedRead(nKey, result);
   if (pResult != nullptr) *pResult = result;
   return bool(result);
+}
+
+void CPsStore::NoteFailedRead(std::uint16_t nKey, const platform::DfuResult& result) {
+  if (result || IsMissingKey(result)) return;
+  (IsUnanswered(result) ? m_unansweredReads : m_refusedReads).push_back(nKey);
 }
 
 bool CPsStore::ReadValue(std::uint16_t nKey, std::size_t nBytes, std::vector<std::uint8_t>& value,
@@ -89,10 +94,10 @@ bool CPsStore::ReadValue(std::uint16_t nKey, std::size_t nBytes, std::vector<std
   std::array<std::uint8_t, platform::kPsMaxBytes> buffer{};
   std::uint16_t nRead = 0;
   platform::DfuResult result = m_transport.BCCMDGetPS(nKey, buffer.data(), nBytes, &nRead);
-  if (IsUnanswered(result)) m_unansweredReads.push_back(nKey);
   if (result && (nRead == 0 || nRead > nBytes)) {
     result = platform::DfuResult(platform::kDfuBadLength, "the value does not fit the buffer");
   }
+  NoteFailedRead(nKey, result);
   if (result) value.assign(buffer.begin(), buffer.begin() + nRead);
   if (pResult != nullptr) *pResult = result;
   return bool(result);

@@ -90,6 +90,9 @@ class CPsStore {
   // answered and not among them.
   const std::vector<std::uint16_t>& UnansweredReads() const { return m_unansweredReads; }
   bool ReadLeftUnanswered() const { return !m_unansweredReads.empty(); }
+  // Keys whose reads the device answered without the value, other than
+  // "no such key": it refused them, or its answer did not hold the value.
+  const std::vector<std::uint16_t>& RefusedReads() const { return m_refusedReads; }
   // A write was refused because changes through the engine are not enabled
   // (platform::kDfuNotEnabled).
   bool WritesNotEnabled() const { return m_bWritesNotEnabled; }
@@ -97,7 +100,11 @@ class CPsStore {
  private:
   platform::IBccmdTransport& m_transport;
   std::vector<std::uint16_t> m_failedWrites;
+  // A read that failed goes to the unanswered or the refused reads.
+  void NoteFailedRead(std::uint16_t nKey, const platform::DfuResult& result);
+
   std::vector<std::uint16_t> m_unansweredReads;
+  std::vector<std::uint16_t> m_refusedReads;
   bool m_bWritesNotEnabled = false;
 };
 

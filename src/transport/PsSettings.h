@@ -80,9 +80,10 @@ struct PsSettingValues {
 };
 
 // The groups of settings (kUnread* bits of the profile) that a read of one
-// of these keys left unanswered (the store's UnansweredReads): they hold
-// their fallback values. A key the device refuses or does not hold is
-// answered, and its default is what the device means.
+// of these keys did not get the value of (the store's UnansweredReads, or
+// its RefusedReads): they hold their fallback values, not the device's. A
+// key the device does not hold has its default, which is what the device
+// means.
 int UnreadSettingsOf(std::span<const std::uint16_t> unansweredKeys);
 
 // Writes the patch set of nDeviceTarget's model group (a target in no group

@@ -7,12 +7,16 @@
 // Everything is called on the user-interface thread, one identification at
 // a time.
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 
 #include "device/DeviceProfile.h"
 #include "platform/HidHandle.h"
 #include "transport/RecognitionResult.h"
+
+class CPsStore;
 
 // Plain values of the main window's shared state.
 enum class SharedValue {
@@ -68,6 +72,10 @@ class IRecognitionHost {
   // True when a device answering with nCode counts as target nTarget (the
   // same code, or a variant of the target's model).
   virtual bool MatchesDeviceTarget(int nTarget, int nCode) const = 0;
+  // The unit with this address (key 0x0001's bytes), connected as store, is
+  // being identified: keys an update wrote to it and could not put back go
+  // back now. True when anything was written. None by default.
+  virtual bool PutBackKeys(CPsStore& /*store*/, const std::array<std::uint8_t, 8>& /*address*/) { return false; }
 
   // --- status line (one text per UI language) ---
   virtual std::string StatusText(int nLanguage) const = 0;

@@ -28,6 +28,15 @@ UpdatedUnit UnitOf(int nTarget, int nUsbStatus) {
   return unit;
 }
 
+// What the first look of a wait for unit after its transfer finds.
+DeviceBack FirstLook(const UpdatedUnit& unit) {
+  CDeviceWait wait;
+  wait.StartReturn(unit, 0);
+  CFirmwareJob job;
+  HidHandle first, second;
+  return wait.LookOnce(job, 3, 1, first, second).back;
+}
+
 // The version a unit back reports, against the one it ran and the one it
 // was sent: only the firmware it ran, another having been sent, is the old
 // one; what cannot be compared is judged as the route judges it (over HID
@@ -139,6 +148,8 @@ TEST(DeviceWaitOnTheBus, TheUnitIsThereUnderAnIdItShowsItself) {
       {"a switched headset's own mode", 0x6020, 0x6020, nMaker, 0xE020, false, true},
       {"the two-chip model's other interface", 0x5345, 0x5345, nMaker, 0x5346, true, true},
       {"the id its update rewrote it to", 0x5060, 0x5060, nMaker, 0x5011, false, true, 0x5011},
+      {"the rewritten id in firmware-management mode", 0x5060, 0x5060, nMaker, 0xD011, false, true, 0x5011},
+      {"a switched headset back in normal mode", 0x6020, 0xE020, nMaker, 0x6020, false, true},
       {"an unprogrammed unit it was found as", 0x4D10, 0x0001, nMaker, 0x0001, false, true},
       {"nothing but an auxiliary interface", 0x3150, 0x3150, nMaker, 0x3160, true, false},
       {"another model", 0x3340, 0x3340, nMaker, 0x3341, true, false},
@@ -164,8 +175,8 @@ TEST(DeviceWaitOnTheBus, TheUnitIsThereUnderAnIdItShowsItself) {
 // mode (where its store would tell its address). Where its address cannot
 // be read the place rule judges, also beside another unit that tells
 // another address. Where it is back, its version keys are judged against
-// what they held when its transfer began: the firmware it ran only where
-// they are as they were, byte for byte, and hold a version.
+// what they held before the update: the firmware it ran only where they are
+// as they were, byte for byte, and hold the version identification read.
 TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
   using Bytes = std::vector<std::uint8_t>;
   struct Keys {
@@ -184,6 +195,8 @@ TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
     DeviceBack expected;
     bool bVersionUnanswered = false;  // the unit falls silent once it has told its address
     std::uint16_t unitId = 0x4D10;    // the product id it is back with
+    // The version identification read before the update (none: not read).
+    std::optional<FirmwareVersion> before = FirmwareVersion{4, 2, 0, 0};
   } cases[] = {
       {"back", true, false, false, k42, k43, DeviceBack::kBack},
       {"back beside another unit", true, true, false, k42, k43, DeviceBack::kBack},
@@ -200,8 +213,14 @@ TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
       {"the version it ran in a key rewritten", true, false, false, k42, {{42, 7, 0, 0}, {}}, DeviceBack::kBack},
       {"its keys as they were, holding no version (cleared at 3.2)", true, false, false, {{0, 0, 0, 0}, {}},
        {{0, 0, 0, 0}, {}}, DeviceBack::kBack},
-      {"its keys as they were, the older key holding 2.1", true, false, false, {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}},
-       {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}}, DeviceBack::kOldVersion},
+      {"its keys as they were, the older key holding the 2.1 identified", true, false, false,
+       {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}}, {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}}, DeviceBack::kOldVersion, false, 0x4D10,
+       FirmwareVersion{2, 1, 0, 0}},
+      {"its keys as they were, giving 2.1 where identification read 3.2", true, false, false,
+       {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}}, {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}}, DeviceBack::kBack, false, 0x4D10,
+       FirmwareVersion{3, 2, 0, 0}},
+      {"its keys as they were, no version identified", true, false, false, k42, k42, DeviceBack::kBack, false, 0x4D10,
+       std::nullopt},
       {"a new version beside an earlier one left in the older key", true, false, false,
        {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}}, {{33, 0, 0, 0}, Bytes{21, 0, 0, 0}}, DeviceBack::kBack},
       {"back, its version unanswered", true, false, false, k42, k42, DeviceBack::kPresent, true},
@@ -232,7 +251,7 @@ TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
     if (c.bVersionUnanswered) unit->FallSilentAfter(1);
     updated.address = FormatPsAddress(sim::SimUnitAddress(0));
     updated.places = {""};
-    updated.before = FirmwareVersion{4, 2, 0, 0};
+    updated.before = c.before;
     updated.sent = FirmwareVersion{4, 3, 0, 0};
     CDeviceWait wait;
     wait.StartReturn(updated, 0);
@@ -241,6 +260,23 @@ TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
     EXPECT_EQ(wait.LookOnce(job, 3, 1, first, second).back, c.expected);
     EXPECT_TRUE(other->Writes().empty() && unit->Writes().empty()) << "nothing is written to a unit";
   }
+}
+
+// A headset switched over HID is waited for under the id it was switched
+// to: still in firmware-management mode under that id, its store answering
+// and telling the unit's address, it is not back; back in normal mode under
+// its model's id, it is.
+TEST(DeviceWaitAddress, ASwitchedHeadsetIsNotBackUnderItsSwitchedId) {
+  sim::SimBus bus;
+  auto unit = bus.AddBlueCoreDevice(0xE020);
+  unit->SetConnectable(true);
+  platform::ScopedLayers layers(bus.Layers());
+  UpdatedUnit updated = UnitOf(0x6020, 0xE020);
+  updated.address = FormatPsAddress(sim::SimUnitAddress(0));
+  updated.places = {""};
+  EXPECT_EQ(FirstLook(updated), DeviceBack::kNotYet);
+  unit->SetProductId(0x6020);
+  EXPECT_NE(FirstLook(updated), DeviceBack::kNotYet) << "back in normal mode";
 }
 
 // A unit back with the firmware it ran is asked again: the wait fails so
@@ -254,6 +290,7 @@ TEST(DeviceWaitAddress, TheFirmwareItRanIsAskedAgainBeforeTheVerdict) {
   updated.keysAtStart = ReadUnitsVersionKeys(0x5060);
   updated.address = FormatPsAddress(sim::SimUnitAddress(0));
   updated.places = {""};
+  updated.before = FirmwareVersion{4, 2, 0, 0};
   updated.sent = FirmwareVersion{4, 3, 0, 0};
   HidHandle first, second;
   for (const bool bUpdatedInBetween : {false, true}) {
@@ -320,11 +357,7 @@ TEST(DeviceWaitAddress, ARewrittenUnitIsItselfUnderItsNewProductId) {
     updated.nBackId = 0x5011;
     updated.address = FormatPsAddress(sim::SimUnitAddress(0));
     updated.places = {""};
-    CDeviceWait wait;
-    wait.StartReturn(updated, 0);
-    CFirmwareJob job;
-    HidHandle first, second;
-    EXPECT_EQ(wait.LookOnce(job, 3, 1, first, second).back, c.expected);
+    EXPECT_EQ(FirstLook(updated), c.expected);
   }
 }
 

@@ -39,6 +39,7 @@ struct KeyWrite {
 struct FakeDevice {
   bool present = true;
   bool addressReadable = true;
+  bool answers = true;  // a read that fails gets no answer at all
   std::array<std::uint8_t, 8> address{};
   int connects = 0;
   std::vector<KeyWrite> writes;
@@ -56,6 +57,7 @@ class FakeStore : public IPersistentStore {
     m_device.writes.push_back({key, std::vector<std::uint8_t>(data, data + bytes)});
     return true;
   }
+  bool ReadLeftUnanswered() const override { return !m_device.answers; }
 
  private:
   FakeDevice& m_device;
@@ -167,6 +169,7 @@ TEST_F(DfuFileCheckTest, PartnerRewriteOnlyWhenEveryConditionHolds) {
     bool addressReadable;
     bool present;
     DfuCheckResult expected;
+    bool answers = true;
   };
   const Case cases[] = {
       {"own file in the batch", "Tevlo#5060", 0x5060, {0x33, 0x24, 0xAB}, true, true, DfuCheckResult::kAccepted},
@@ -175,13 +178,16 @@ TEST_F(DfuFileCheckTest, PartnerRewriteOnlyWhenEveryConditionHolds) {
       {"first address of the batch", "K-V_Tevlo#5011", 0x5060, {0x33, 0x23, 0xF1}, true, true,
        DfuCheckResult::kAcceptedAsPartner},
       {"address unreadable", "K-V_Tevlo#5011", 0x5060, {0x33, 0x24, 0xAB}, false, true, DfuCheckResult::kRefused},
-      {"no device", "K-V_Tevlo#5011", 0x5060, {0x33, 0x24, 0xAB}, true, false, DfuCheckResult::kRefused},
+      {"address unanswered", "K-V_Tevlo#5011", 0x5060, {0x33, 0x24, 0xAB}, false, true,
+       DfuCheckResult::kUnanswered, false},
+      {"no device to ask", "K-V_Tevlo#5011", 0x5060, {0x33, 0x24, 0xAB}, true, false, DfuCheckResult::kUnanswered},
       {"other target", "K-V_Tevlo#5011", 0x5010, {0x33, 0x24, 0xAB}, true, true, DfuCheckResult::kRefused},
   };
   for (const Case& c : cases) {
     device = FakeDevice{};
     device.present = c.present;
     device.addressReadable = c.addressReadable;
+    device.answers = c.answers;
     SetLap(c.lap[0], c.lap[1], c.lap[2]);
     const int profile = c.target;
     EXPECT_EQ(Check(testsupport::MakeDfuFile(c.tag), profile, c.target), c.expected) << c.name;

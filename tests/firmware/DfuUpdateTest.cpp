@@ -26,6 +26,7 @@
 #include "support/sim/SimUsbChip.h"
 #include "transport/KnownDevices.h"
 #include "transport/PsAccess.h"
+#include "transport/PsSettings.h"
 #include "transport/UsbVendor.h"
 
 namespace {
@@ -725,13 +726,28 @@ TEST_F(EngineChecks, KeysWrittenBeforeTheFirmwareMovesArePutBack) {
   EXPECT_FALSE(device->Key(0x02A4).has_value());
 }
 
+// The unit found running its firmware as identification finds it: connected,
+// its address read, and what run keeps for it put back (PutBackUnit).
+bool PutBackAsIdentified(CStoreKeyWrites& run) {
+  platform::IDfuEngine& engine = platform::Dfu();
+  CDfuUsbScope usb(engine);
+  const std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
+  for (const DfuDeviceEntry& entry : ListDfuDevices(engine)) {
+    if (!IsKnownDfuDevice(entry) || !transport->ConnectDevice(entry.path)) continue;
+    CPsStore store(*transport);
+    std::array<uint8_t, 8> address{};
+    if (store.ReadBytes(kPsKeyAddress, address)) return run.PutBackUnit(store, address);
+  }
+  return false;
+}
+
 // What is to be put back outlives the program: a later run (another
-// object, with nothing in memory) puts the keys back once it finds the unit
-// running its firmware, by its address, and the unit's record goes then;
-// in firmware-management mode the unit is not asked. Keys the unit was
-// written before an earlier job's keys went back keep what they held first.
-// A job whose firmware moves drops the records of its units, also records
-// an earlier run left.
+// object, with nothing in memory) puts the keys back once it identifies the
+// unit running its firmware, by its address, and the unit's record goes
+// then; in firmware-management mode the unit is not asked. Keys the unit
+// was written before an earlier job's keys went back keep what they held
+// first. A job whose firmware moves drops the records of its units, also
+// records an earlier run left.
 TEST_F(EngineChecks, KeysToPutBackOutliveTheProgram) {
   auto device = bus.AddBlueCoreDevice(0x5060);
   platform::ScopedLayers layers(bus.Layers());
@@ -763,7 +779,8 @@ TEST_F(EngineChecks, KeysToPutBackOutliveTheProgram) {
   device->SetPath(device->Path() + "-after-a-restart");
   {
     CStoreKeyWrites nextRun;
-    EXPECT_TRUE(nextRun.PutBack());
+    EXPECT_TRUE(nextRun.PutBack()) << "nothing of this run";
+    EXPECT_TRUE(PutBackAsIdentified(nextRun));
     EXPECT_FALSE(nextRun.HasWritten());
   }
   EXPECT_EQ(device->Keys(), before);
@@ -780,8 +797,9 @@ TEST_F(EngineChecks, KeysToPutBackOutliveTheProgram) {
   device->Plug();
   {
     CStoreKeyWrites nextRun;
-    device->FailSet(0x0298);  // the put-back at the start of the next job fails
-    EXPECT_FALSE(nextRun.PutBack());
+    device->FailSet(0x0298);  // the put-back at its identification fails for one key
+    EXPECT_TRUE(PutBackAsIdentified(nextRun));
+    EXPECT_TRUE(std::filesystem::exists(record)) << "kept for the key not put back";
     device->FailSet(0x0298, false);
     ASSERT_EQ(device->Key(0x0298), std::vector<uint16_t>{0}) << "still as the first job left it";
     ASSERT_TRUE(nextRun.Write(resets()));
@@ -830,6 +848,59 @@ TEST_F(EngineChecks, KeysToPutBackOutliveTheProgram) {
     EXPECT_TRUE(run.PutBack());
   }
   EXPECT_EQ(device->Keys(), before);
+}
+
+// Keys go back only into the firmware they were written under: a unit whose
+// version keys changed since (it was updated elsewhere) has its record
+// dropped and nothing written; one that does not answer for them keeps it
+// for a later identification.
+TEST_F(EngineChecks, KeysGoBackOnlyIntoTheFirmwareTheyWereWrittenUnder) {
+  using Change = void (*)(sim::SimBlueCoreDevice&);
+  struct Case {
+    const char* what;
+    uint8_t version;  // 0x02A4's first byte when the update began
+    Change meanwhile;
+    bool bPutBack;
+    bool bRecordKept;
+  } cases[] = {
+      {"the same firmware, at 4.2", 42, [](sim::SimBlueCoreDevice&) {}, true, false},
+      {"the same firmware at 3.2, its version key as the update cleared it", 32, [](sim::SimBlueCoreDevice&) {},
+       true, false},
+      {"updated elsewhere from 4.2 to 4.3", 42, [](sim::SimBlueCoreDevice& d) { d.SetVersion(43, 0, 0, 0); }, false,
+       false},
+      {"updated elsewhere from 3.2 to a firmware that keeps its number", 32,
+       [](sim::SimBlueCoreDevice& d) { d.SetVersion(42, 0, 0, 0); }, false, false},
+      {"its version key rewritten in a byte the version does not read", 42,
+       [](sim::SimBlueCoreDevice& d) { d.SetVersion(42, 7, 0, 0); }, false, false},
+      {"a second version key since", 42, [](sim::SimBlueCoreDevice& d) { d.SetKeyBytes(0x0293, {21, 0, 0, 0}); },
+       false, false},
+      {"silent once it has told its address", 42, [](sim::SimBlueCoreDevice& d) { d.FallSilentAfter(1); }, false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus caseBus;
+    auto device = caseBus.AddBlueCoreDevice(0x5060);
+    platform::ScopedLayers layers(caseBus.Layers());
+    device->SetVersion(c.version, 0, 0, 0);
+    device->SetKey(0x0298, {1});
+    device->SetKey(0x0299, {1});
+    const std::filesystem::path record = data.File("5B000200A1C3.ovmgrkeys");
+    {
+      CStoreKeyWrites run;
+      ASSERT_TRUE(run.Write(PlanStoreKeyResets(CheckStoreIdentity(0x5060, Recognised(0x5060, c.version / 10,
+                                                                                         c.version % 10)))));
+    }
+    ASSERT_TRUE(std::filesystem::exists(record));
+    c.meanwhile(*device);
+    device->ClearLog();
+    CStoreKeyWrites nextRun;
+    EXPECT_EQ(PutBackAsIdentified(nextRun), c.bPutBack);
+    EXPECT_EQ(device->Writes().empty(), !c.bPutBack);
+    EXPECT_EQ(device->Key(0x0298), std::vector<uint16_t>{uint16_t(c.bPutBack ? 1 : 0)});
+    EXPECT_EQ(std::filesystem::exists(record), c.bRecordKept);
+    std::filesystem::remove(record);
+  }
 }
 
 // A store whose model key cannot be read shows the model its product id

@@ -89,6 +89,24 @@ class EngineUpdate : public testsupport::UpdatePageWindowTest {
     return headset;
   }
 
+  // A headset of nModel at firmware 3.2, its second version key holding
+  // nSecond (-1: not kept), takes the server's 4.3, which keeps no number
+  // of its own in the version key the update cleared, or writes 43 there.
+  std::shared_ptr<sim::SimBlueCoreDevice> UpdateFromThreeTwo(int nModel, int nSecond, bool bKeepsNoNumber) {
+    auto headset = AddHeadset(nModel);
+    headset->SetVersion(32, 0, 0, 0);
+    headset->EraseKey(0x0293);
+    if (nSecond >= 0) headset->SetKeyBytes(0x0293, {uint8_t(nSecond), 0, 0, 0});
+    if (bKeepsNoNumber) headset->SetNewVersion(0, 0, 0, 0);
+    ReachUpdatePage(nModel);
+    EXPECT_EQ(Version(), "3.2");
+    const std::string name = GetModelName(nModel, 1);
+    m_server.SetBody("Firmware", name + ":v4.3:new.img\n");
+    m_server.SetBody("new.img", DfuFileFor(nModel));
+    TakeTheOffer();
+    return headset;
+  }
+
   // The server's index offers 4.3 of the Korvan as file.
   void OfferOnTheServer(const std::string& file) {
     m_server.SetBody("Firmware", "Korvan:v4.3:" + kServerFile + "\n");
@@ -313,7 +331,7 @@ const EngineFault kEngineFaults[] = {
      [](sim::SimBlueCoreDevice& h, std::string&) { h.FailActivity(platform::kDfuActivityManifest, 1); },
      "Failed to update firmware[8][6]"},
     {"NeverComesBack", [](sim::SimBlueCoreDevice& h, std::string&) { h.SetReturn(sim::SimDfuReturn::kNever); },
-     "Failed to update firmware. Cannot get device[9][8]"},
+     "Failed to update firmware. The device was disconnected. Reconnect it and try again[9][8]"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Phases, EngineUpdateFault, ::testing::ValuesIn(kEngineFaults),
@@ -337,6 +355,43 @@ TEST_F(EngineUpdate, AHeadsetGoneDuringItsDownloadIsNamedAndForgotten) {
   EXPECT_FALSE(Dlg().m_btnAction->isEnabled());
   EXPECT_TRUE(Dlg().m_btnRecognition->isEnabled());
 }
+
+// A unit that leaves the bus just as the engine is to start its next
+// activity on it (the download, the manifest, the second device of the
+// two-device model) is said to be disconnected, whichever activity it is.
+struct GoneAtAStart {
+  const char* name;
+  int nModel;
+  bool bSecondDevice;
+  int activity;
+};
+
+void PrintTo(const GoneAtAStart& c, std::ostream* os) { *os << c.name; }
+
+class EngineUpdateGoneAtAStart : public EngineUpdate, public ::testing::WithParamInterface<GoneAtAStart> {};
+
+TEST_P(EngineUpdateGoneAtAStart, IsSaidToBeDisconnected) {
+  const GoneAtAStart& c = GetParam();
+  auto first = AddHeadset(c.nModel);
+  std::shared_ptr<sim::SimBlueCoreDevice> second;
+  if (c.bSecondDevice) second = AddHeadset(c.nModel);
+  ReachUpdatePage(c.nModel);
+  sim::SimBlueCoreDevice& unit = c.bSecondDevice ? *second : *first;
+  unit.RefuseStart(c.activity);
+  unit.OnStart(c.activity, [&unit] { unit.Unplug(); });
+  UpdateWith(DfuFileFor(c.nModel, c.nModel));
+  ExpectFailure("Failed to update firmware. The device was disconnected. Reconnect it and try again.");
+  EXPECT_EQ(Dlg().m_bRecognized, 0) << "forgotten";
+}
+
+const GoneAtAStart kGoneAtAStart[] = {
+    {"Download", kModel, false, platform::kDfuActivityDownload},
+    {"Manifest", kModel, false, platform::kDfuActivityManifest},
+    {"SecondDevice", 0x5310, true, platform::kDfuActivityReconfigure},
+};
+
+INSTANTIATE_TEST_SUITE_P(Activities, EngineUpdateGoneAtAStart, ::testing::ValuesIn(kGoneAtAStart),
+                         [](const ::testing::TestParamInfo<GoneAtAStart>& info) { return info.param.name; });
 
 // An update of a model whose VOX keys are reset (and at firmware 3.2 its
 // version key too) that stops before its firmware moves leaves the
@@ -524,6 +579,73 @@ TEST_F(EngineUpdate, KeysNotPutBackOutliveTheProgram) {
   EXPECT_FALSE(std::filesystem::exists(record));
 }
 
+// A unit whose update stopped after the reconfigure here and which was then
+// updated elsewhere (another computer, another data folder) runs other
+// firmware: at its first identification here the keys kept for it are
+// dropped and nothing of them is written into that firmware, from 4.2 and
+// from 3.2 (whose version key the update here cleared).
+class EngineUpdateUpdatedElsewhere : public EngineUpdate, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EngineUpdateUpdatedElsewhere, KeysNotPutBackAreDroppedAtItsIdentification) {
+  const uint8_t version = uint8_t(GetParam());
+  auto headset = AddHeadset(kModel);
+  headset->SetVersion(version, 0, 0, 0);
+  headset->SetKey(0x0298, {1});
+  headset->SetKey(0x0299, {1});
+  ReachUpdatePage(kModel);
+  headset->RefuseStart(platform::kDfuActivityDownload);
+  UpdateWith(DfuFileFor(kModel, kModel));
+  ExpectFailure("Failed to update firmware.");
+  const std::filesystem::path record = m_fixture.Data().File("5B000200A1C3.ovmgrkeys");
+  ASSERT_TRUE(std::filesystem::exists(record));
+
+  m_fixture.RestartDialog();
+  PreparePage();
+  // Updated elsewhere: that update's own key writes, and firmware 4.4
+  // that keeps its number.
+  headset->PowerCycle();
+  headset->SetKey(0x0298, {0});
+  headset->SetKey(0x0299, {0});
+  headset->SetVersion(44, 0, 0, 0);
+  headset->ClearLog();
+  ReachUpdatePage(kModel);
+  EXPECT_EQ(Version(), "4.4");
+  for (const sim::SimBlueCoreDevice::PsWrite& write : headset->Writes()) {
+    EXPECT_TRUE(write.key != 0x0298 && write.key != 0x0299 && write.key != 0x02A4) << "key " << write.key;
+  }
+  EXPECT_EQ(KeyOf(*headset, 0x0298), std::vector<uint16_t>{0});
+  EXPECT_FALSE(std::filesystem::exists(record)) << "dropped";
+}
+
+INSTANTIATE_TEST_SUITE_P(FromFirmware, EngineUpdateUpdatedElsewhere, ::testing::Values(42, 32),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Version" + std::to_string(info.param);
+                         });
+
+// A record of keys is read as outside input: one that names a key no
+// update writes is not used, and nothing is written to the unit it names.
+// A record of a unit that is not there costs the identification of
+// another nothing: no device is connected or asked but the one identified.
+TEST_F(EngineUpdate, KeysAreTakenOnlyFromARecordAsAnUpdateWritesIt) {
+  auto headset = AddHeadset(kModel);
+  headset->SetKey(0x0298, {0});
+  const std::filesystem::path own = m_fixture.Data().File("5B000200A1C3.ovmgrkeys");
+  const std::string text =
+      "keys put back 2\naddress 0000C3A10200005B\nversion 2A000000 -\n"
+      "key 0298 fixed 0100 0000\nkey 0108 any 4B00 5300\n";
+  testsupport::WriteFile(own, text);
+  testsupport::WriteFile(m_fixture.Data().File("5B000200A1C9.ovmgrkeys"),
+                         "keys put back 2\naddress 0000C9A10200005B\nversion 2A000000 -\n"
+                         "key 0298 fixed 0100 0000\n");
+  ReachUpdatePage(kModel);
+  for (const sim::SimBlueCoreDevice::PsWrite& write : headset->Writes()) {
+    EXPECT_TRUE(write.key != 0x0298 && write.key != 0x0108) << "key " << write.key;
+  }
+  EXPECT_EQ(testsupport::ReadFile(own), text) << "left as it is";
+  EXPECT_EQ(headset->ConnectAttempts(), 1) << "connected by the identification alone";
+  EXPECT_TRUE(std::filesystem::exists(m_fixture.Data().File("5B000200A1C9.ovmgrkeys")));
+}
+
 // The same, when the user has the device identified again before the
 // retry: the keys go back before identification reads them, so that it
 // shows the version the device has, and the retry takes the device for the
@@ -655,6 +777,43 @@ TEST_F(PartnerUnitUpdate, AStopAfterTheReconfigurePutsItsKeysBackAfterARestartOf
   EXPECT_FALSE(std::filesystem::exists(m_fixture.Data().File("5B00023324AB.ovmgrkeys")));
 }
 
+// A partner unit rewritten into the variant whose update stopped after the
+// reconfigure shows the variant's product id once it is switched off and
+// on. UPDATE pressed again in the same window finds it on the bus, as the
+// window knew it would show that id: it is not said to be disconnected. Its
+// keys go back first; until it restarts once more it does not show the
+// recognised 0x5060's id, and the engine route says so.
+TEST_F(PartnerUnitUpdate, AStoppedUnitSwitchedOffAndOnIsOnTheBusForTheRetry) {
+  m_unit->RefuseStart(platform::kDfuActivityDownload);
+  UpdateWith(VariantsFile());
+  ExpectFailure("Failed to update firmware.");
+  m_unit->PowerCycle();
+  ASSERT_EQ(m_unit->ProductId(), kPartnerVariant);
+  ASSERT_EQ(Dlg().m_bRecognized, 1);
+  UpdateWith(VariantsFile());
+  ExpectFailure("Failed to update firmware. Not the recognized device[9][2]");
+  EXPECT_EQ(m_unit->Keys(), m_before) << "its keys back";
+  EXPECT_EQ(m_unit->Manifests(), 0);
+}
+
+// What the window kept of a unit goes once another device is identified:
+// the stopped unit showing the variant's id is not the other unit on the
+// bus, which has left it.
+TEST_F(PartnerUnitUpdate, WhatTheWindowKeptOfAUnitGoesWithTheNextIdentification) {
+  m_unit->RefuseStart(platform::kDfuActivityDownload);
+  UpdateWith(VariantsFile());
+  ExpectFailure("Failed to update firmware.");
+  m_unit->Unplug();
+  auto other = AddHeadset(kPartnerBase);
+  ReachUpdatePage(kPartnerBase);
+  other->Unplug();
+  m_unit->Plug();
+  m_unit->PowerCycle();
+  ASSERT_EQ(m_unit->ProductId(), kPartnerVariant);
+  UpdateWith(DfuFileFor(kPartnerBase, kPartnerBase));
+  ExpectFailure("Failed to update firmware. The device was disconnected. Reconnect it and try again[9][2]");
+}
+
 // The unit back says in its store which firmware it runs. Back with the
 // one it ran before, when the server's 4.3 was sent, it is not updated: the
 // update fails with its own code and the device is not identified again.
@@ -698,16 +857,8 @@ class EngineUpdateFromThreeTwo : public EngineUpdate, public ::testing::WithPara
 
 TEST_P(EngineUpdateFromThreeTwo, ShowsTheVersionThePartsReadAndStaysUsable) {
   const FromThreeTwo& c = GetParam();
-  auto headset = AddHeadset(c.nModel);
-  headset->SetVersion(32, 0, 0, 0);
-  headset->EraseKey(0x0293);
-  if (c.bKeepsNoNumber) headset->SetNewVersion(0, 0, 0, 0);
-  ReachUpdatePage(c.nModel);
-  ASSERT_EQ(Version(), "3.2");
+  auto headset = UpdateFromThreeTwo(c.nModel, -1, c.bKeepsNoNumber);
   const std::string name = GetModelName(c.nModel, 1);
-  m_server.SetBody("Firmware", name + ":v4.3:new.img\n");
-  m_server.SetBody("new.img", DfuFileFor(c.nModel));
-  TakeTheOffer();
   EXPECT_EQ(Status(), "Firmware updated successfully");
   EXPECT_EQ(headset->Manifests(), 1);
   EXPECT_EQ(KeyOf(*headset, 0x02A4), (std::vector<uint16_t>{c.bKeepsNoNumber ? uint16_t(0) : uint16_t(43), 0}));
@@ -744,6 +895,53 @@ INSTANTIATE_TEST_SUITE_P(Models, EngineUpdateFromThreeTwo, ::testing::ValuesIn(k
                            char name[40];
                            std::snprintf(name, sizeof name, "Model%04X%s", unsigned(info.param.nModel),
                                          info.param.bKeepsNoNumber ? "KeepingNoNumber" : "WritingItsOwn");
+                           return std::string(name);
+                         });
+
+// A good update from firmware 3.2, which the update clears in the version
+// key, never ends as one the unit did not take, whatever the second version
+// key holds (none, an earlier number, 3.2 itself, the number sent, a later
+// one) and whether the new firmware keeps no number of its own or writes
+// its own: the keys the unit is back with are compared only with keys that
+// described the firmware it ran.
+struct GoodFromThreeTwo {
+  int nModel;
+  int nSecond;  // 0x0293's first byte; -1: the key is not kept
+  bool bKeepsNoNumber;
+};
+
+void PrintTo(const GoodFromThreeTwo& c, std::ostream* os) {
+  *os << std::hex << c.nModel << " 0x0293 " << std::dec << c.nSecond
+      << (c.bKeepsNoNumber ? " keeping no number" : " writing its own");
+}
+
+class EngineUpdateGoodFromThreeTwo : public EngineUpdate, public ::testing::WithParamInterface<GoodFromThreeTwo> {};
+
+TEST_P(EngineUpdateGoodFromThreeTwo, EndsAsASuccess) {
+  const GoodFromThreeTwo& c = GetParam();
+  auto headset = UpdateFromThreeTwo(c.nModel, c.nSecond, c.bKeepsNoNumber);
+  EXPECT_EQ(headset->Manifests(), 1);
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+}
+
+std::vector<GoodFromThreeTwo> GoodFromThreeTwoCases() {
+  std::vector<GoodFromThreeTwo> cases;
+  for (int nModel : {0x4D10, 0x4D30, 0x4D40, 0x5010, 0x5020, 0x5060, 0x5061, 0x5070}) {
+    for (int nSecond : {-1, 21, 32, 43, 52}) {
+      for (bool bKeepsNoNumber : {true, false}) cases.push_back({nModel, nSecond, bKeepsNoNumber});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, EngineUpdateGoodFromThreeTwo, ::testing::ValuesIn(GoodFromThreeTwoCases()),
+                         [](const ::testing::TestParamInfo<GoodFromThreeTwo>& info) {
+                           const GoodFromThreeTwo& c = info.param;
+                           char name[64];
+                           std::snprintf(name, sizeof name, "Model%04X%s%s", unsigned(c.nModel),
+                                         c.nSecond < 0 ? "WithoutSecondKey"
+                                                       : ("Second" + std::to_string(c.nSecond)).c_str(),
+                                         c.bKeepsNoNumber ? "KeepingNoNumber" : "WritingItsOwn");
                            return std::string(name);
                          });
 
@@ -929,7 +1127,7 @@ TEST_F(EngineUpdate, TheBarMovesThroughTheWaitForASwitchedHeadset) {
   const std::string waiting = JoinAfterSentence(GetStrOperationRunning(3, 0xE024, 0), GetStrWaitingForDevice(0), 0);
   EXPECT_EQ(std::count(status.begin(), status.end(), std::make_pair(waiting, 1)), std::ptrdiff_t(status.size()));
   RunUntilTheJobEnds();
-  ExpectFailure("Failed to update firmware. Cannot get device[8][0]");
+  ExpectFailure("Failed to update firmware. The device was disconnected. Reconnect it and try again[8][0]");
 }
 
 TEST_F(EngineUpdate, SettingsThatCannotBeArchivedAreReportedBeforeTheUpdate) {
@@ -1194,7 +1392,7 @@ TEST_F(EngineUpdate, TwoDeviceModelNeedsBothDevices) {
   ReachUpdatePage(kPair);
   second->Unplug();
   UpdateWith(DfuFileFor(kPair, kPair));
-  ExpectFailure("Failed to update firmware. Not the recognized device[9][1]");
+  ExpectFailure("Failed to update firmware. The device was disconnected. Reconnect it and try again[9][1]");
   EXPECT_TRUE(first->Activities().empty());
 }
 
@@ -1401,7 +1599,7 @@ TEST_F(EngineUpdate, SwitchedHeadsetThatDoesNotShowUpIsGivenUp) {
   const long long nClockBefore = m_clock.m_nTotalMs;
   int nWaitTicks = 0;
   UpdateWith(DfuFileFor(kSwitched, kSwitched), &nWaitTicks);
-  ExpectFailure("Failed to update firmware. Cannot get device[8][0]");
+  ExpectFailure("Failed to update firmware. The device was disconnected. Reconnect it and try again[8][0]");
   EXPECT_EQ(nWaitTicks * CDialogFirmwareUpdate::kDeviceWaitMs, 600000);
   EXPECT_EQ(m_clock.m_nTotalMs - nClockBefore, 3000 + 4000 + 3000 + 1000);
   EXPECT_TRUE(headset->engine->Activities().empty());

@@ -1122,14 +1122,15 @@ std::string UpdateFailed(const std::string& reason, const std::string& code = ""
 }
 
 // The failure line of a path's text once the device is off the bus: a
-// failure to reach it says that it was disconnected and what to do, its
-// code kept; every other text stays (the card phase's own, which end
-// "Try again.", too).
+// failure to reach it (or to find it again) says that it was disconnected
+// and what to do, its code kept; every other text stays (the card phase's
+// own, which end "Try again.", too).
 std::string WithTheDeviceGone(std::string text) {
-  constexpr std::string_view kUnreached = ". Cannot get status";
-  const std::size_t at = text.find(kUnreached);
-  if (at != std::string::npos && text.find("Try again") == std::string::npos) {
-    text.replace(at, kUnreached.size(), ". The device was disconnected. Reconnect it and try again");
+  for (const std::string_view unreached : {". Cannot get status", ". Cannot get device"}) {
+    const std::size_t at = text.find(unreached);
+    if (at != std::string::npos && text.find("Try again") == std::string::npos) {
+      text.replace(at, unreached.size(), ". The device was disconnected. Reconnect it and try again");
+    }
   }
   return text;
 }
@@ -1337,12 +1338,13 @@ void PrintTo(const SweepCase& c, std::ostream* os) {
 // Whether the unit is off the bus when the update ends: it left at the
 // step or never came back, and nothing else of it stays (an auxiliary
 // interface or chip, or the card, going is not the unit going; nor is one
-// of the two devices or interfaces of the models made of two).
+// of the two interfaces of the two-chip model). The two-device model is
+// on the bus only with both its devices.
 bool UnitLeavesTheBus(const SweepCase& c) {
   const std::string_view step = c.path->steps[size_t(c.nStep)].name;
   const std::string_view path = c.path->name;
   return (c.fault == Fault::kDisconnect || c.fault == Fault::kNeverBack) && !step.starts_with("Aux") &&
-         !step.starts_with("Card") && path != "TwoChip" && path != "TwoDevices";
+         !step.starts_with("Card") && path != "TwoChip";
 }
 
 std::vector<SweepCase> AllCases() {

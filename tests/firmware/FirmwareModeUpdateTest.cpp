@@ -53,9 +53,16 @@ TEST_P(FirmwareModeUpdate, EndsInSuccessAndTheDeviceIsIdentifiedAgainAsItself) {
   if (HasFatalFailure()) return;
   ASSERT_TRUE(testsupport::RunUntilTheJobEnds(dlg, &w.World().Bus().Dfu()));
 
-  // The success line closes as a sentence above the note below it.
-  EXPECT_EQ(w.Status(), c.bUnreadable ? "Firmware updated successfully.\n" + GetStrVersionNotRead(LANG_ENGLISH)
-                                      : "Firmware updated successfully");
+  // The success line closes as a sentence above the note below it; the
+  // settings a store that refuses every read did not give are named too
+  // (the camera keeps none there).
+  if (c.bUnreadable) {
+    const std::string status = w.Status();
+    EXPECT_EQ(status.rfind("Firmware updated successfully.\n" + GetStrVersionNotRead(LANG_ENGLISH), 0), 0u) << status;
+    EXPECT_EQ(status.find("Could not read from the device: ") != std::string::npos, c.nModel != 0x3010) << status;
+  } else {
+    EXPECT_EQ(w.Status(), "Firmware updated successfully");
+  }
   // The note is a warning, in the warning colour.
   EXPECT_EQ(dlg.m_bStatusOk, c.bUnreadable ? 0 : 1);
   EXPECT_EQ(dlg.m_bRecognized, 1);

@@ -612,8 +612,12 @@ TEST_P(UpdatePageDevice, IsAFailure) {
 }
 
 const DeviceOutcome kDeviceOutcomes[] = {
-    {"NeverReturns", DeviceOutcome::Setup::kNeverBack, "Failed to update firmware. Cannot get device[9][8]",
-     "Firmware konnte nicht aktualisiert werden. Gerät kann nicht angesprochen werden[9][8]", 1},
+    // Off the bus by then: it was disconnected, the code kept.
+    {"NeverReturns", DeviceOutcome::Setup::kNeverBack,
+     "Failed to update firmware. The device was disconnected. Reconnect it and try again[9][8]",
+     "Firmware konnte nicht aktualisiert werden. Das Gerät wurde getrennt. Schließen Sie es wieder an und versuchen "
+     "Sie es erneut[9][8]",
+     1},
     {"BackWithItsOldFirmware", DeviceOutcome::Setup::kOldFirmware,
      "Failed to update firmware. The device still runs the same firmware as before[9][13]",
      "Firmware konnte nicht aktualisiert werden. Auf dem Gerät läuft noch dieselbe Firmware wie zuvor[9][13]", 1},
@@ -687,8 +691,9 @@ TEST_F(UpdatePage, TheBarMovesThroughTheWaitForTheDevice) {
   const int nLooks = DeviceWaitLimitTicks(GetMonitorRow(kModel));
   testsupport::ExpectBarMovesEverySecond(bars, nBefore, std::size_t(nLooks / 2 - 1), 100 * kProgressBarSteps);
   RunUntilTheJobEnds();
-  ExpectFailureShown("Failed to update firmware. Cannot get device[9][8]",
-                     "Firmware konnte nicht aktualisiert werden. Gerät kann nicht angesprochen werden[9][8]");
+  ExpectFailureShown("Failed to update firmware. The device was disconnected. Reconnect it and try again[9][8]",
+                     "Firmware konnte nicht aktualisiert werden. Das Gerät wurde getrennt. Schließen Sie es wieder an "
+                     "und versuchen Sie es erneut[9][8]");
 }
 
 // A device that is back (its interface opens) but does not answer is not

@@ -236,11 +236,14 @@ TEST_P(UpdateSessionEndBeforeTheDevice, EndsTheUpdateThereAndTheProgramWithinASe
 }
 
 const BeforeTheDevice kBeforeTheDevice[] = {
+    // The worker pauses after the failed archive, in real time: the
+    // session's end wakes it.
     {"TheBackupFailedBoxOfAHidWorker",
      [](UpdateSessionEnd& t) {
        t.AddDevice(0x6010, {1, 2}, {2, 0});
        t.ReachUpdatePageWith(0x6010, t.m_package);
        BlockTheArchiveOf(0x6010);
+       t.Page().SetUpdateClock(nullptr);
        t.Dlg().OnBnClickedAction();
        ASSERT_TRUE(Pump([&] { return t.Dlg().m_bWaitingForOk == 1; }));
        t.ShowTheJobsPopUp();
@@ -283,6 +286,7 @@ const BeforeTheDevice kBeforeTheDevice[] = {
        BlockTheArchiveOf(kModel);
        t.m_twoChip->first->ClearRequests();
        t.m_twoChip->second->ClearRequests();
+       t.Page().SetUpdateClock(nullptr);
        t.Dlg().OnBnClickedAction();
        ASSERT_TRUE(Pump([&] { return t.Dlg().m_bWaitingForOk == 1; }));
        t.ShowTheJobsPopUp();

@@ -1003,6 +1003,28 @@ TEST_F(SettingsWrite, PagesShowingDefaultsSayWhichSettingsWereNotRead) {
   }
 }
 
+// A chip whose store refuses every read is recognised by its USB id, and
+// its settings page shows the defaults it could not read as such, below its
+// guide; its save is refused, nothing written to it.
+TEST_F(SettingsWrite, AStoreThatRefusesEveryReadShowsItsSettingsAsNotRead) {
+  auto headset = m_bus.AddBlueCoreDevice(0x4D10);
+  headset->FailAllGets(true);
+  Recognise(0x4D10, 5);
+  ASSERT_EQ(Dlg().m_deviceProfile.m_nUnreadSettings & kUnreadConfiguration, kUnreadConfiguration);
+  for (int l : {LANG_ENGLISH, LANG_GERMAN, LANG_JAPANESE}) {
+    const std::string guide = GetStrPageGuide(5, Dlg().m_nUsbStatus, l);
+    const std::string stop = l == LANG_JAPANESE ? "。" : ".";
+    EXPECT_EQ(Dlg().m_strStatus[l], guide + stop + "\n" + GetStrSettingsNotRead(kUnreadConfiguration, l));
+  }
+  EXPECT_EQ(Dlg().m_bStatusOk, 0);
+  Dlg().m_dlgDeviceSetting.m_profileEdited.m_nHandsfreeVox = 1 - Dlg().m_deviceProfile.m_nHandsfreeVox;
+  auto watcher = Answer();
+  Dlg().OnBnClickedAction();
+  EXPECT_EQ(Dlg().m_bStatusOk, 0);
+  EXPECT_EQ(Status().rfind(GetStrOperationFailed(5, Dlg().m_nUsbStatus, LANG_ENGLISH), 0), 0u) << Status();
+  EXPECT_TRUE(headset->Writes().empty());
+}
+
 // --- closing the window ---
 
 // A window of its own with the headset recognised, for the tests that close

@@ -134,10 +134,10 @@ TEST_F(ChipIdentification, SavedSettingsAreNotWrittenBackUntilEnabled) {
 // taken for a refusal. Unanswered while it tells its identity, the device is
 // not recognised and nothing is written to it (the saved settings of a
 // restore included); unanswered while its settings are read, it is
-// recognised and the user is told which settings show their defaults. A key
-// the chip refuses or does not hold keeps its fallback value without a word,
-// but for the version: one the chip answered without giving it is said not
-// to have been read.
+// recognised and the user is told which settings show their defaults, as
+// for a settings key it refuses. A key the chip does not hold keeps its
+// fallback value without a word; of the version, one the chip answered
+// without giving it is said not to have been read.
 TEST_F(ChipIdentification, AChipThatFallsSilentIsNotTakenForOneThatRefuses) {
   constexpr const char* kSilent =
       "Failed to recognize device. The device was found but does not answer. Switch it off and on, then connect it "
@@ -171,7 +171,8 @@ TEST_F(ChipIdentification, AChipThatFallsSilentIsNotTakenForOneThatRefuses) {
        recognized + "FM radio, speed-dial numbers" + defaults, "v5.0"},
       {"its FM record", 0x5050, 13, kPsKeyFmRecord, nothing, recognized + "FM radio" + defaults, "v5.0"},
       {"never, but it refuses its FM record", 0x5050, -1, 0,
-       [](sim::SimUsbChip& chip) { chip.Device().FailGet(kPsKeyFmRecord); }, kRecognizedStatus, "v5.0"},
+       [](sim::SimUsbChip& chip) { chip.Device().FailGet(kPsKeyFmRecord); }, recognized + "FM radio" + defaults,
+       "v5.0"},
       // The answer to the version's read, its own and of the length asked
       // for, names the alternative key (3.5): not the version, which falls
       // back to the model's.

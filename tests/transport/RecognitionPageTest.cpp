@@ -254,8 +254,10 @@ TEST(RecognitionWindow, HidDevicesThatLeaveAReadUnansweredOrRefuseIt) {
 // that fails, a time-out) is a chip that does not answer. Lost while it
 // tells its identity, the device is not recognised and nothing is written
 // to it; lost while its settings are read, it is recognised with the
-// warning, and SAVE asks before it overwrites them. A chip that answers -
-// with its own time-out status, or by refusing a key - keeps the fallbacks.
+// warning, and SAVE asks before it overwrites them. A chip that answers for
+// its identity with its own time-out status keeps the fallback; one that
+// answers a settings key so, or refuses it, did not give that setting
+// either, and has the warning too.
 TEST(ChipRecognitionPage, ARequestTheLinkLosesIsADeviceThatDoesNotAnswer) {
   enum class Shown { kNoAnswer, kWarning, kAnswered };
   using sim::SimPsFault;
@@ -288,9 +290,9 @@ TEST(ChipRecognitionPage, ARequestTheLinkLosesIsADeviceThatDoesNotAnswer) {
       {"it answers its model with its time-out status", 0x4D10, 42,
        [](sim::SimUsbChip& chip) { chip.SetPsStatus(kPsKeyModel, platform::bccmd::kTimeOut); }, Shown::kAnswered},
       {"it answers its radio keys with its time-out status", 0x5210, 10, after(6, SimPsFault::kTimeOutStatus),
-       Shown::kAnswered},
+       Shown::kWarning},
       {"it refuses its hands-free VOX", 0x5060, 35,
-       [](sim::SimUsbChip& chip) { chip.Device().FailGet(kPsKeyHandsfreeVox); }, Shown::kAnswered},
+       [](sim::SimUsbChip& chip) { chip.Device().FailGet(kPsKeyHandsfreeVox); }, Shown::kWarning},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

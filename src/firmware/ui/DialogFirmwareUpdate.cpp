@@ -603,7 +603,6 @@ CFirmwareJob& CDialogFirmwareUpdate::BeginDispatch() {
   job.m_nError = 1;
   m_monitor.Reset();
   m_enginePlaces.clear();
-  m_nRewrittenProductId = 0;
   m_unitKeysAtStart.clear();
   pMain->m_nProgressSteps = -1;
   // The bar shows from the start of the job, through the dispatcher's own
@@ -620,6 +619,17 @@ void CDialogFirmwareUpdate::FailDispatch(CFirmwareJob& job, const std::function<
   const int nUsbStatus = pMain->m_nUsbStatus;
   job.m_nError = nError;
   job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, reason, code, i); });
+  job.m_bFinished = 1;
+  m_bAutoUpdate = 0;
+}
+
+void CDialogFirmwareUpdate::FailUnanswered(CFirmwareJob& job, const std::string& code) {
+  const CUpdaterDlg* pMain = GetMainDialog();
+  const int nPage = pMain->m_nPage;
+  const int nUsbStatus = pMain->m_nUsbStatus;
+  job.m_nError = 1;
+  job.SetDeviceFailureStatusAll(
+      [&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrDeviceNotAnswering, code, i); }, code);
   job.m_bFinished = 1;
   m_bAutoUpdate = 0;
 }

@@ -120,11 +120,17 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // the job reset, the voice-prompt list emptied, the server check again in
   // 10 ms (it fills the list in the new language).
   void RestartServerCheck();
-  // Before the device is identified: keys an update wrote and could not put
-  // back when it stopped before its firmware moved (the device was away,
-  // or in firmware-management mode; also in an earlier run of the program)
-  // go back now, so that the device is identified as it was.
-  void PutBackStoreKeys() { m_storeKeys.PutBack(); }
+  // While a unit with this address is identified (connected as store): keys
+  // an update wrote and could not put back when it stopped before its
+  // firmware moved (the unit was away, or in firmware-management mode; also
+  // in an earlier run of the program) go back now, so that the unit is
+  // identified as it was. True when anything was written.
+  bool PutBackUnitKeys(CPsStore& store, const std::array<std::uint8_t, 8>& address) {
+    return m_storeKeys.PutBackUnit(store, address);
+  }
+  // The recognised device is forgotten (it is to be identified again): what
+  // the page kept of it from an earlier job goes with it.
+  void ForgetUnit() { m_nRewrittenProductId = 0; }
 
   // --- the restore page runs its restores through here ---
   // Installs the restore page's downloaded backup: job is its job record
@@ -324,6 +330,10 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // job's error flag (2: not the recognised device).
   void FailDispatch(CFirmwareJob& job, const std::function<std::string(int nLanguage)>& reason,
                     const std::string& code = {}, int nError = 1);
+  // The same for a device that could not be reached: it does not answer,
+  // said so with code, which the end of the job keeps when the device has
+  // left the bus by then (the disconnected text in place of the reason).
+  void FailUnanswered(CFirmwareJob& job, const std::string& code);
   // The identity check of the plain HID family: the device's interface
   // opened afresh and its version compared with the recognised one.
   bool CheckHidIdentity();
@@ -373,6 +383,8 @@ class CDialogFirmwareUpdate : public CPageDialog,
   std::vector<std::string> m_enginePlaces;
   // The product id the device of an engine update comes back with where
   // the update rewrote its USB identity (the partner variant); 0: none.
+  // Kept until the device is identified again: an update that stopped
+  // leaves the unit to show it once it restarts.
   int m_nRewrittenProductId = 0;
   // The engine route's units' version keys as its transfer begins.
   std::vector<UnitVersionKeys> m_unitKeysAtStart;

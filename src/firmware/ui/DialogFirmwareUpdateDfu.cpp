@@ -142,6 +142,8 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
       case StoreIdentity::kSame: break;
       case StoreIdentity::kOtherModel: return FailDispatch(job, GetStrNotRecognizedDevice, code("[9][3]"), 2);
       case StoreIdentity::kOtherVersion: return FailDispatch(job, GetStrNotRecognizedDevice, code("[9][4]"), 2);
+      case StoreIdentity::kModelUnanswered: return FailUnanswered(job, code("[9][3]"));
+      case StoreIdentity::kVersionUnanswered: return FailUnanswered(job, code("[9][4]"));
     }
   }
 
@@ -172,6 +174,7 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
   switch (CheckDfuFile(request, services)) {
     case DfuCheckResult::kAccepted: break;
     case DfuCheckResult::kAcceptedAsPartner: bPartnerVariant = true; break;
+    case DfuCheckResult::kUnanswered: return FailUnanswered(job, bCamera ? std::string() : code("[9][6]"));
     case DfuCheckResult::kRefused:
       return FailDispatch(job, [nTarget](int i) { return GetStrFirmwareNotFor(nTarget, i); },
                           bCamera ? std::string() : code("[9][6]"));
@@ -191,14 +194,19 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
     });
     if (!bConfirmed && bArchive && !ArchiveBeforeEngine()) return FailGivenUp(job);
   }
+  // What the units' version keys hold before the update writes to them
+  // tells, once they are back, whether they still run the firmware they
+  // ran.
+  if (IsInNormalMode(pMain->m_nUsbStatus)) m_unitKeysAtStart = ReadUnitsVersionKeys(nTarget);
   std::vector<StoreKeyPlan> keys = PlanStoreKeyResets(identity);
   if (bPartnerVariant) keys.push_back(PlanPartnerRewrite());
-  if (!m_storeKeys.Write(keys)) return FailDispatch(job, GetStrCannotUpdate, code("[9][10]"));
+  bool bUnanswered = false;
+  if (!m_storeKeys.Write(keys, &bUnanswered)) {
+    if (bUnanswered) return FailUnanswered(job, code("[9][10]"));
+    return FailDispatch(job, GetStrCannotUpdate, code("[9][10]"));
+  }
   // The rewritten unit restarts under the variant's product id.
   if (bPartnerVariant) m_nRewrittenProductId = PartnerVariantProductId();
-  // What the units' version keys hold now tells, once they are back,
-  // whether they still run the firmware they ran.
-  if (IsInNormalMode(pMain->m_nUsbStatus)) m_unitKeysAtStart = ReadUnitsVersionKeys(nTarget);
 
   job.m_nStep = FWSTEP_PREPARED;
   job.SetStatusAll([&](int i) { return GetStrOperationRunning(nPage, nUsbStatus, i); });

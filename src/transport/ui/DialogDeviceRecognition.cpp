@@ -100,6 +100,9 @@ class CMainWindowHost final : public IRecognitionHost {
   }
 
   bool MatchesDeviceTarget(int nTarget, int nCode) const override { return IsTargetVariant(nTarget, nCode); }
+  bool PutBackKeys(CPsStore& store, const std::array<std::uint8_t, 8>& address) override {
+    return m_main.m_dlgFirmwareUpdate.PutBackUnitKeys(store, address);
+  }
 
   std::string StatusText(int nLanguage) const override {
     return nLanguage >= 0 && nLanguage < kUiLanguageCount ? m_main.m_strStatus[nLanguage] : std::string();

@@ -960,6 +960,21 @@ void FaultsAndModes(Camera& camera, int nLanguage) {
     if (s.Dlg().m_strStatus[nLanguage] != said) camera.Fail("earlier firmware: the status line does not say so");
   }
   {
+    // The chip falls silent as the update checks it: the update ends saying
+    // that it does not answer, with the step's code.
+    Scene s(camera, nLanguage, {"--device", "0x4D10", "--server"});
+    s.Dlg().m_btnNext->click();
+    s.Dlg().m_btnNext->click();
+    s.NameBoxes("update-no-answer-box");
+    s.World().Devices()[0].chip->FallSilentAfter(0);
+    if (!s.TakeOffer()) camera.Fail("update no answer: the download did not end");
+    if (!testsupport::RunUntilTheJobEnds(s.Dlg(), &s.World().Bus().Dfu())) camera.Fail("update no answer: did not end");
+    s.ShootFailure("update-no-answer", false);
+    const std::string said = JoinSentences(GetStrOperationFailed(3, 0x4D10, nLanguage),
+                                           GetStrDeviceNotAnswering(nLanguage), nLanguage, "[9][3]");
+    if (s.Dlg().m_strStatus[nLanguage] != said) camera.Fail("update no answer: the status line does not say so");
+  }
+  {
     // A restore that does not take: the chip, updated, comes back with the
     // firmware it ran where the earlier backup was sent; the restore page
     // says that it still runs the same firmware as before.

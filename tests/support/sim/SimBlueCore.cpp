@@ -209,8 +209,27 @@ std::optional<SimPsFault> SimBlueCoreDevice::ActiveFault() const {
   return std::nullopt;
 }
 
+void SimBlueCoreDevice::CameBackLocked() {
+  m_faultAfter = -1;
+  ++m_nConnectionEpoch;
+}
+
+void SimBlueCoreDevice::GoneAndBack() {
+  std::lock_guard lock(m_mutex);
+  CameBackLocked();
+}
+
+int SimBlueCoreDevice::ConnectionEpoch() const {
+  std::lock_guard lock(m_mutex);
+  return m_nConnectionEpoch;
+}
+
 std::optional<SimPsFault> SimBlueCoreDevice::FaultLocked() {
-  if (m_faultAfter == 0) return m_fault;
+  if (m_faultAfter == 0) {
+    const SimPsFault fault = m_fault;
+    if (fault == SimPsFault::kGoneAndBack) CameBackLocked();
+    return fault;
+  }
   if (m_faultAfter > 0) --m_faultAfter;
   return std::nullopt;
 }
@@ -226,6 +245,7 @@ platform::DfuResult SimBlueCoreDevice::FaultResultLocked(SimPsFault fault) {
     case SimPsFault::kGone:
       m_present = false;
       return unanswered("the command did not reach the chip", platform::UsbError::kNoDevice);
+    case SimPsFault::kGoneAndBack: return unanswered("the command did not reach the chip", platform::UsbError::kNoDevice);
     case SimPsFault::kEventsFail: return unanswered("the chip's answer did not arrive", platform::UsbError::kIo);
     case SimPsFault::kTimeOutStatus: return platform::DfuResult(platform::kDfuRefused, "the chip answered: time-out");
   }
@@ -300,8 +320,14 @@ void SimBlueCoreDevice::ClearLog() {
   m_refused.clear();
   m_reads.clear();
   m_connectAttempts = 0;
+  m_nRequests = 0;
   m_activities.clear();
   m_nManifests = 0;
+}
+
+int SimBlueCoreDevice::Requests() const {
+  std::lock_guard lock(m_mutex);
+  return m_nRequests;
 }
 
 void SimBlueCoreDevice::SetLinkModel(int packetBytes, int frameMs, std::shared_ptr<SimLinkClock> clock) {
@@ -352,6 +378,7 @@ platform::DfuResult SimBlueCoreDevice::Get(uint16_t key, uint8_t* buffer, size_t
   if (pRead != nullptr) *pRead = 0;
   std::lock_guard lock(m_mutex);
   m_reads.push_back(key);
+  ++m_nRequests;
   if (!m_present) return Gone();
   if (const std::optional<SimPsFault> fault = FaultLocked()) return FaultResultLocked(*fault);
   if (buffer == nullptr) return platform::DfuResult(platform::kDfuBadLength, "no buffer");
@@ -369,6 +396,7 @@ platform::DfuResult SimBlueCoreDevice::Get(uint16_t key, uint8_t* buffer, size_t
 
 platform::DfuResult SimBlueCoreDevice::Set(uint16_t key, const uint8_t* buffer, size_t bytes) {
   std::lock_guard lock(m_mutex);
+  ++m_nRequests;
   if (!m_present) return Gone();
   if (const std::optional<SimPsFault> fault = FaultLocked()) return FaultResultLocked(*fault);
   if (buffer == nullptr) {
@@ -402,6 +430,7 @@ class SimBccmdTransport final : public platform::IBccmdTransport {
     if (!device) return platform::DfuResult(platform::kDfuNoDevice, "no device at " + path);
     if (!device->Connect()) return platform::DfuResult(platform::kDfuRefused, "the device refused the connection");
     m_device = device;
+    m_nEpoch = device->ConnectionEpoch();
     return {};
   }
 
@@ -411,6 +440,11 @@ class SimBccmdTransport final : public platform::IBccmdTransport {
       if (pBuffer != nullptr) std::fill(pBuffer, pBuffer + nBytes, uint8_t(0));
       if (pBytesRead != nullptr) *pBytesRead = 0;
       return platform::DfuResult(platform::kDfuNotConnected, "no connection");
+    }
+    if (device->ConnectionEpoch() != m_nEpoch) {
+      if (pBuffer != nullptr) std::fill(pBuffer, pBuffer + nBytes, uint8_t(0));
+      if (pBytesRead != nullptr) *pBytesRead = 0;
+      return Gone();
     }
     const platform::DfuResult result = device->Get(nKey, pBuffer, nBytes, pBytesRead);
     device->PassLinkTime({kStoreMessageHeaderBytes, kStoreMessageHeaderBytes + nBytes});
@@ -423,6 +457,7 @@ class SimBccmdTransport final : public platform::IBccmdTransport {
     }
     auto device = m_device.lock();
     if (!device) return platform::DfuResult(platform::kDfuNotConnected, "no connection");
+    if (device->ConnectionEpoch() != m_nEpoch) return Gone();
     const platform::DfuResult result = device->Set(nKey, pBuffer, nBytes);
     device->PassLinkTime({kStoreMessageHeaderBytes + nBytes, kStoreMessageHeaderBytes});
     return result;
@@ -431,6 +466,7 @@ class SimBccmdTransport final : public platform::IBccmdTransport {
  private:
   SimDfuEngine& m_engine;
   std::weak_ptr<SimBlueCoreDevice> m_device;
+  int m_nEpoch = 0;  // the device's connection epoch when it was connected
 };
 
 // --- SimDfuEngine ---

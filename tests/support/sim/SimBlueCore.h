@@ -125,6 +125,9 @@ enum class SimPsFault {
   kEventsFail,     // the command reaches the chip, which does not act on it; the event endpoint fails (an I/O
                    // error), so no answer comes out
   kTimeOutStatus,  // the chip answers with its own time-out status, and does not act on the command
+  kGoneAndBack,    // the device leaves the bus and is plugged back at once: this one request gets no answer, a
+                   // connection made before it is gone (the device must be connected again), later requests
+                   // are answered
 };
 
 // Address bytes b0..b7 of key 0x0001 a new device carries: display text
@@ -192,7 +195,7 @@ class SimBlueCoreDevice {
   void FailSet(uint16_t key, bool bFail = true);
   void FailAllSets(bool fail);
   // After n more persistent-store reads and writes every later one meets
-  // fault. Through the simulated engine a request the fault leaves without
+  // fault (kGoneAndBack only the next one). Through the simulated engine a request the fault leaves without
   // an answer fails with kDfuNoAnswer, as the real engine reports it, and
   // one answered with the time-out status with kDfuRefused; a USB chip
   // (SimUsbChip.h) of the device acts the fault out on its transfers,
@@ -269,7 +272,11 @@ class SimBlueCoreDevice {
   // Why the device refused reads and writes of a wrong length, and
   // transfers, in order.
   std::vector<std::string> Refusals() const;
-  // Forgets writes, reads, connection attempts, activities and manifests.
+  // Persistent-store requests that reached the device (reads and writes,
+  // answered or not).
+  int Requests() const;
+  // Forgets writes, reads, requests, connection attempts, activities and
+  // manifests.
   void ClearLog();
   int ConnectAttempts() const;
 
@@ -292,6 +299,13 @@ class SimBlueCoreDevice {
   // The fault requests meet from now on, without counting one: the USB chip
   // asks before it answers a key's length, and at every transfer.
   std::optional<SimPsFault> ActiveFault() const;
+  // The device has left the bus and is back (kGoneAndBack met): the fault is
+  // over, and connections made before are gone.
+  void CameBackLocked();
+  void GoneAndBack();
+  // Counts the device's returns to the bus: a connection holds while it is
+  // the same.
+  int ConnectionEpoch() const;
   // What the simulated engine reports for a request that meets fault; a
   // device that leaves the bus is unplugged.
   platform::DfuResult FaultResultLocked(SimPsFault fault);
@@ -315,12 +329,14 @@ class SimBlueCoreDevice {
   bool m_failAllSets = false;
   int m_faultAfter = -1;
   SimPsFault m_fault = SimPsFault::kSilent;
+  int m_nConnectionEpoch = 0;
   bool m_present = true;
   std::vector<PsWrite> m_writes;
   std::vector<uint16_t> m_refused;
   std::vector<uint16_t> m_reads;
   SimRefusalLog m_refusals;
   int m_connectAttempts = 0;
+  int m_nRequests = 0;
   int m_linkPacketBytes = 0;
   int m_linkFrameMs = 0;
   std::shared_ptr<SimLinkClock> m_linkClock;

@@ -494,6 +494,7 @@ platform::UsbError SimUsbChip::BccmdLocked(std::span<const std::uint8_t> command
       case SimPsFault::kGone: m_device->Unplug(); return UsbError::kNoDevice;
       case SimPsFault::kEventsFail: m_eventsFailing = true; return UsbError::kNone;
       case SimPsFault::kTimeOutStatus: AnswerLocked(sequence, variable, kStatusTimeOut, payload); return UsbError::kNone;
+      case SimPsFault::kGoneAndBack: m_device->GoneAndBack(); return UsbError::kNoDevice;
     }
   }
   if (m_commandPlan) m_commandFault = m_commandPlan(int(m_exchanges.size()) - 1, m_exchanges.back());
