@@ -482,15 +482,19 @@ void ProgramUpdateOffer(Camera& camera, int nLanguage) {
 }
 
 // A settings file that cannot be written (a folder stands in its place)
-// once the device found changes the target: the status line says so after
-// the recognition's own status.
+// once a value of it changes with the device found: the status line says
+// so after the recognition's own status. The folder takes the file's place
+// once the welcome page's own write has ended, which would otherwise take
+// the place first or not, as the threads go.
 void SettingsFileNotWritten(Camera& camera, int nLanguage) {
   Scene s(camera, nLanguage, {"--device", "0x3340", "--name", "Rider"});
   s.Click(s.Dlg().m_btnNext);
+  if (!testsupport::SettingsWritten(s.Dlg())) camera.Fail("settings not saved: the first write did not end");
   std::error_code ec;
   std::filesystem::remove(SettingsFilePath(), ec);
   std::filesystem::create_directories(SettingsFilePath() / "in the way", ec);
   s.NameBoxes("settings-not-saved-box");
+  s.Dlg().m_strCurrentPath = "/home/rider/firmware/";  // written with the next change of the window
   s.Click(s.Dlg().m_btnNext);
   // The window told how its write ended.
   if (!testsupport::SettingsWritten(s.Dlg())) camera.Fail("settings not saved: the write did not end");
