@@ -14,5 +14,11 @@ export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 status=0
 ctest --test-dir "$build" --output-on-failure -j "${JOBS:-$(nproc)}" "$@" || status=$?
 done_=$(date +%s)
+if [ "$status" -ne 0 ]; then
+  # The failures once more, alone and at the end of the log, where they are
+  # read; the run stays failed whatever they do now.
+  echo "--- the failed tests again, one at a time ---"
+  ctest --test-dir "$build" --rerun-failed --output-on-failure -j 1 || true
+fi
 echo "times: packages $((deps - start)) s, build $((built - deps)) s, tests $((done_ - built)) s"
 exit $status

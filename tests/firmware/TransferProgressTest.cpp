@@ -18,6 +18,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -305,6 +306,15 @@ TEST_P(TransferProgressTest, BarRisesEverySecondOfTheJobAndStaysInSight) {
   EXPECT_EQ(Dlg().m_progress->value(), 100 * kProgressBarSteps);
   const std::string status = m_window.Status();
   EXPECT_EQ(status, c.bRestore ? "Firmware restored successfully" : "Firmware updated successfully");
+  if (HasFailure()) {
+    // What the window showed, second by second, for the log.
+    for (size_t i = 0; i < m_samples.size(); ++i) {
+      const Sample& s = m_samples[i];
+      std::cerr << "second " << i + 1 << ": bar " << s.nBarSteps << " label " << s.nLabel << " painted " << s.nPainted
+                << " share " << s.nShare << (s.bRestarting ? " restarting" : "") << (s.bBarShown ? "" : " hidden")
+                << (s.bBoxShown ? " box" : "") << (s.bBoxOverBar ? " over-bar" : "") << "\n";
+    }
+  }
 }
 
 // Link seconds while the firmware goes out, at one 64-byte packet a frame:
