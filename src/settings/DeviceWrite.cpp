@@ -192,14 +192,19 @@ DeviceWriteResult CheckPsIdentity(CPsStore& store, int nProductId, const CDevice
              : DeviceWriteResult::kNotSameDevice;
 }
 
-DeviceWriteResult RunPsWrite(DeviceWriteKind kind, const DeviceWriteTarget& t) {
+// Whether the device recognised is on USB as it was recognised: the first
+// device of the maker (both, for the two-device model) under the product id
+// seen then.
+bool IsRecognisedDeviceOnUsb(const DeviceWriteTarget& t) {
   const bool bPair = t.nDeviceTarget == kPairModel;
   int ids[2] = {0, 0};
   const int nPresent = EnumKnownUsbDevices(ids, 2);
-  const bool bPresent = bPair ? nPresent >= 2 && ids[0] == t.nUsbStatus && ids[1] == t.nUsbStatus
-                              : nPresent >= 1 && ids[0] == t.nUsbStatus;
-  if (!bPresent) return DeviceWriteResult::kNotSameDevice;
+  return bPair ? nPresent >= 2 && ids[0] == t.nUsbStatus && ids[1] == t.nUsbStatus
+               : nPresent >= 1 && ids[0] == t.nUsbStatus;
+}
 
+DeviceWriteResult RunPsWriteOnDevice(DeviceWriteKind kind, const DeviceWriteTarget& t) {
+  const bool bPair = t.nDeviceTarget == kPairModel;
   const std::vector<PsKeyWrite> keys = PlanPsWrites(kind, t.nDeviceTarget, *t.pDevice, *t.pEdited);
   platform::IDfuEngine& engine = platform::Dfu();
   // Nothing is sent when the keys could not be written anyway; a write of
@@ -237,6 +242,20 @@ DeviceWriteResult RunPsWrite(DeviceWriteKind kind, const DeviceWriteTarget& t) {
   // reached has not been written.
   if (nWritten > 0) return DeviceWriteResult::kWritten;
   return bUnsupported || nMatches == 0 ? DeviceWriteResult::kUnreachable : DeviceWriteResult::kNoAnswer;
+}
+
+// A write that failed on a device that has left USB meanwhile failed on a
+// device that is no longer the one recognised, whatever its last request
+// got: not a silent or refusing device whose edits wait for another try.
+DeviceWriteResult RunPsWrite(DeviceWriteKind kind, const DeviceWriteTarget& t) {
+  if (!IsRecognisedDeviceOnUsb(t)) return DeviceWriteResult::kNotSameDevice;
+  const DeviceWriteResult result = RunPsWriteOnDevice(kind, t);
+  switch (result) {
+    case DeviceWriteResult::kWritten:
+    case DeviceWriteResult::kNotSameDevice:
+    case DeviceWriteResult::kNotEnabled: return result;
+    default: return IsRecognisedDeviceOnUsb(t) ? result : DeviceWriteResult::kNotSameDevice;
+  }
 }
 
 }  // namespace

@@ -751,7 +751,22 @@ TEST(DeviceWrite, PersistentStoreIdentityAndFailures) {
       // The model and both version keys are read; the key written then gets
       // no answer.
       {"key write unanswered",
+       [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.FailRequestsAfter(3, sim::SimPsFault::kStall); },
+       DeviceWriteResult::kNoAnswer},
+      // A device that leaves USB during the write is no longer the one
+      // recognised, whatever its last request got...
+      {"gone at the model read",
+       [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.FailRequestsAfter(0, sim::SimPsFault::kGone); },
+       DeviceWriteResult::kNotSameDevice},
+      {"gone at the version read",
+       [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.FailRequestsAfter(1, sim::SimPsFault::kGone); },
+       DeviceWriteResult::kNotSameDevice},
+      {"gone at the key write",
        [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.FailRequestsAfter(3, sim::SimPsFault::kGone); },
+       DeviceWriteResult::kNotSameDevice},
+      // ...while one plugged back at once is there to be written again.
+      {"gone and back at the key write",
+       [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.FailRequestsAfter(3, sim::SimPsFault::kGoneAndBack); },
        DeviceWriteResult::kNoAnswer},
       {"no connection", [](sim::SimBlueCoreDevice& d, sim::SimBus&) { d.SetConnectable(false); },
        DeviceWriteResult::kNoAnswer},

@@ -912,6 +912,48 @@ TEST_F(SettingsWrite, AnotherDeviceIsNotWrittenAndTheUserStartsAgain) {
   EXPECT_EQ(Status(), GetStrOperationFailed(7, 0, LANG_ENGLISH) + ". " + GetStrNotRecognizedDevice(LANG_ENGLISH) + ".");
 }
 
+// A chip headset pulled out while its settings are written is no longer the
+// device recognised: the edits go and the user starts again, as for another
+// device. One plugged back at once keeps them for another try.
+TEST_F(SettingsWrite, AChipHeadsetPulledOutDuringTheWriteIsNotTheDeviceRecognised) {
+  const struct {
+    const char* name;
+    sim::SimPsFault fault;
+    bool bGone;
+  } cases[] = {
+      {"pulled out", sim::SimPsFault::kGone, true},
+      {"pulled out and plugged back", sim::SimPsFault::kGoneAndBack, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_boxes.clear();
+    auto headset = m_bus.AddBlueCoreDevice(0x4D10);
+    Recognise(0x4D10, 5);
+    Dlg().m_dlgDeviceSetting.m_profileEdited.m_nIntercomVox = 1;
+    headset->FailRequestsAfter(3, c.fault);  // the model and both version keys read, the key written
+    auto watcher = Answer();
+    Dlg().OnBnClickedAction();
+    ASSERT_EQ(m_boxes.size(), 1u) << Status();
+    EXPECT_TRUE(headset->Writes().empty());
+    EXPECT_EQ(Dlg().m_bStatusOk, 0);
+    if (c.bGone) {
+      EXPECT_EQ(m_boxes[0].text, GetStrDeviceNotSame(LANG_ENGLISH));
+      EXPECT_EQ(Dlg().m_nPage, 1);
+      EXPECT_EQ(Status(),
+                GetStrOperationFailed(5, 0, LANG_ENGLISH) + ". " + GetStrNotRecognizedDevice(LANG_ENGLISH) + ".");
+    } else {
+      const std::string failure =
+          GetStrOperationFailed(5, 0, LANG_ENGLISH) + ". " + GetStrDeviceNoAnswer(LANG_ENGLISH) + ".";
+      EXPECT_EQ(m_boxes[0].text, failure);
+      EXPECT_EQ(Dlg().m_nPage, 5);
+      EXPECT_EQ(Dlg().m_dlgDeviceSetting.m_profileEdited.m_nIntercomVox, 1) << "the edit is kept";
+    }
+    // Edits still on the page are dropped before the next unit is recognised.
+    if (Dlg().m_nPage == 5) Click(Dlg().m_dlgDeviceSetting.m_btnCancelChanges);
+    headset->Unplug();
+  }
+}
+
 // A chip headset whose version identification took from its second version
 // key is the same device when its settings are written: also where its first
 // key could not be cleared, or holds secondary numbers that the second key
