@@ -22,9 +22,11 @@
 constexpr std::chrono::milliseconds kSettingsRetry{2000};
 // How long the close waits for the write it hands over (and any before
 // it), in all: longer than a write takes that waits for another program's
-// save to end (platform/EditedFile.h), short enough for a logout. A write
-// still under way then is stopped, leaving the file as it is.
-constexpr std::chrono::milliseconds kSettingsCloseWait{3000};
+// save to end (platform/EditedFile.h), short enough for a logout, and
+// short enough that the process has ended within three seconds of the
+// close (the rest of the close and the exit take well under 0.2 s). A
+// write still under way then is stopped, leaving the file as it is.
+constexpr std::chrono::milliseconds kSettingsCloseWait{2800};
 // The part of a wait for the writes (Finish) left for a write that is
 // stopped to end: it ends at its next wait, unless the system holds it in a
 // call.

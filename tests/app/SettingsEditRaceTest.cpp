@@ -360,8 +360,9 @@ TEST_F(HeldSettingsWrite, ACloseWhoseWriteIsHeldEndsWithinItsBoundAndSaysSo) {
   const auto took = std::chrono::steady_clock::now() - closed;
   EXPECT_EQ(nCode, 0) << ReadFile(Root() / "program.err");
   EXPECT_TRUE(fs::exists(Mark())) << "the write was not held";
-  EXPECT_LT(took, kSettingsCloseWait + 500ms)
-      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  // Three seconds from the close to the end of the process, and room for
+  // a loaded machine to start the close and tear the process down.
+  EXPECT_LT(took, 3500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
   EXPECT_NE(ReadFile(Root() / "program.err").find("could not save its settings file"), std::string::npos)
       << ReadFile(Root() / "program.err");
   EXPECT_EQ(ReadFile(Settings()), edited);
