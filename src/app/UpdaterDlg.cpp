@@ -1261,8 +1261,10 @@ std::string CUpdaterDlg::StatusWithNotice(const std::string& strText) const {
     if (notes.empty()) return strText;
     return strText.empty() ? notes : CloseLineAboveNotes(strText, m_nLanguage) + "\n" + notes;
   }
-  if (strText.empty()) return notes.empty() ? GetStrSettingsNotSaved(m_nLanguage) : notes + "\n" +
-                                                                                       GetStrSettingsNotSaved(m_nLanguage);
+  if (strText.empty()) {
+    addNote(GetStrSettingsNotSaved(m_nLanguage));
+    return notes;
+  }
   // Below another line the settings notice is whole where the box has room
   // for it, else its first sentence, on a line of its own or, where even
   // that has no room, after the last sentence above it.
