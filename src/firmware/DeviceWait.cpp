@@ -248,11 +248,13 @@ DeviceBack JudgeStoreVersionBack(const std::string& address, const PsVersionKeys
   // A key that changed is another firmware's doing.
   if (atStart == unit.keysAtStart.end() || !SameVersionKeys(atStart->keys, nowKeys)) return DeviceBack::kBack;
   const PsVersion v = DecidePsVersion(unit.nTarget, nowKeys);
-  // A default or fallback version tells no firmware from another; keys
-  // that do not give the version identification read did not describe the
+  // Only a number the running firmware keeps in its version key tells one
+  // firmware from another: firmware that keeps none leaves a cleared key and
+  // the second version key as they are, whether it moved or not. Keys that
+  // do not give the version identification read did not describe the
   // firmware the unit ran.
   const FirmwareVersion ran{v.major, v.minor, v.secondaryType, v.secondary};
-  if (!v.bHeld || ran != *unit.before) return DeviceBack::kBack;
+  if (!v.bKeptInVersionKey || ran != *unit.before) return DeviceBack::kBack;
   return MatchesExpectedVersion(*unit.sent, ran) ? DeviceBack::kBack : DeviceBack::kOldVersion;
 }
 

@@ -43,14 +43,17 @@
 // the job fails ([9][13]). Over HID that is a unit that reports the version
 // it reported at its identification; on the USB route a unit whose version
 // keys read back byte for byte as they were before the update wrote to it,
-// holding the version identification read (not the model's default or
-// fallback), another having been sent: a key that changed is never the
-// earlier firmware (the update's own clearing of a 3.2 changes it as well),
-// a version no key holds tells no firmware from another, and keys that give
-// another version than identification read did not describe the firmware
-// the unit ran. A unit found so is asked again over the next looks
-// (kOldVersionLooks in all, within the wait's bound) before that verdict,
-// as a unit that does not answer for its version is. With the version
+// its version key (0x02A4) holding the number of the version identification
+// read, another having been sent: a key that changed is never the earlier
+// firmware (the update's own clearing of a 3.2 changes it as well); a
+// version read from the second version key (0x0293), from a cleared key or
+// from the model's default or fallback tells no firmware from another, as
+// firmware that keeps no number in 0x02A4 leaves those keys as they were
+// whether it moved or not; and keys that give another version than
+// identification read did not describe the firmware the unit ran. A unit
+// found so is asked again over the next looks (kOldVersionLooks in all,
+// within the wait's bound) before that verdict, as a unit that does not
+// answer for its version is. With the version
 // sent, or with nothing to compare (what was sent or what it ran is not
 // known, or it says no version), it is judged as its route judges it: over
 // HID any other version fails ([9][9]); the USB route takes it back (the
@@ -138,8 +141,8 @@ DeviceBack JudgeVersionBack(const std::optional<FirmwareVersion>& reported, cons
 // What the version keys of a unit of the engine route say once it is back
 // (nowKeys, read from the store of the unit with this address): kOldVersion
 // when they read byte for byte as before the update (unit.keysAtStart) and
-// hold the version identification read (unit.before), another having been
-// sent; else kBack.
+// 0x02A4 holds the number of the version identification read (unit.before),
+// another having been sent; else kBack.
 DeviceBack JudgeStoreVersionBack(const std::string& address, const PsVersionKeys& nowKeys, const UpdatedUnit& unit);
 
 // The HID routes: bOpened whether the unit's interface opened, reported the

@@ -90,7 +90,7 @@ PsVersion DecidePsVersion(int nModel, const PsVersionKeys& keys) {
   // No such key is the firmware's answer; a refusal, or no answer, is not.
   v.bSaid = bVersionRead || keys.version.answer == PsKeyAnswer::kMissing;
   if (nModel == kCameraModel) {
-    v.bHeld = bVersionRead;
+    v.bKeptInVersionKey = bVersionRead;
     if (bVersionRead) {
       v.major = b[3];
       v.minor = b[2];
@@ -114,13 +114,14 @@ PsVersion DecidePsVersion(int nModel, const PsVersionKeys& keys) {
     n = b[0];
     v.secondaryType = b[3];
     v.secondary = b[2];
-    v.bHeld = true;
+    v.bKeptInVersionKey = true;
     if (bAlternativeRead) {
       v.secondaryType = 0;
       v.secondary = 0;
       if (n != kVersionKeptOverAlternative && bAlternativeWins) {
         n = w;
         v.bClearVersionKey = true;
+        v.bKeptInVersionKey = false;
       }
     }
   } else if (nFallback != 0) {
@@ -130,7 +131,6 @@ PsVersion DecidePsVersion(int nModel, const PsVersionKeys& keys) {
       n = w;
       v.bClearVersionKey = bAlternativeWins;
       v.bSaid = true;
-      v.bHeld = w != 0;
     } else {
       n = nFallback;
       v.bSaid = v.bSaid && keys.alternative.answer == PsKeyAnswer::kMissing;

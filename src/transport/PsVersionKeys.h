@@ -48,11 +48,14 @@ struct PsVersion {
   // version of firmware that keeps none). Not so where the fallback stands
   // for a read the device refused or left unanswered.
   bool bSaid = false;
-  // The numbers are a value a key holds (0x02A4 with a first byte other
-  // than 0, 0x0293 where it decides, the camera's four numbers), not the
-  // model's default or fallback version: only such a version tells one
-  // firmware of the model from another.
-  bool bHeld = false;
+  // The numbers are the ones the running firmware keeps in 0x02A4: a first
+  // byte other than 0 that 0x0293 does not replace (the camera: its four
+  // numbers). Only such a version tells one firmware of the model from
+  // another. A version from 0x0293, from a cleared 0x02A4 or from the
+  // model's default or fallback does not: firmware that keeps no number in
+  // 0x02A4 leaves both keys as they are, whether or not it is the firmware
+  // they were read under.
+  bool bKeptInVersionKey = false;
   // The version came from 0x0293 while 0x02A4 holds another: identification
   // clears 0x02A4. The keys give the same version once it is cleared.
   bool bClearVersionKey = false;

@@ -176,7 +176,10 @@ TEST(DeviceWaitOnTheBus, TheUnitIsThereUnderAnIdItShowsItself) {
 // be read the place rule judges, also beside another unit that tells
 // another address. Where it is back, its version keys are judged against
 // what they held before the update: the firmware it ran only where they are
-// as they were, byte for byte, and hold the version identification read.
+// as they were, byte for byte, and the version key holds the number of the
+// version identification read (a version from the older key, a cleared key
+// or the model's own tells nothing: firmware that keeps no number leaves
+// them as they were).
 TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
   using Bytes = std::vector<std::uint8_t>;
   struct Keys {
@@ -214,8 +217,15 @@ TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
       {"its keys as they were, holding no version (cleared at 3.2)", true, false, false, {{0, 0, 0, 0}, {}},
        {{0, 0, 0, 0}, {}}, DeviceBack::kBack},
       {"its keys as they were, the older key holding the 2.1 identified", true, false, false,
-       {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}}, {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}}, DeviceBack::kOldVersion, false, 0x4D10,
+       {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}}, {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}}, DeviceBack::kBack, false, 0x4D10,
        FirmwareVersion{2, 1, 0, 0}},
+      {"its keys as they were, the 2.1 identified in the older key beside a number in the version key", true,
+       false, false, {{30, 0, 0, 0}, Bytes{21, 0, 0, 0}}, {{30, 0, 0, 0}, Bytes{21, 0, 0, 0}}, DeviceBack::kBack,
+       false, 0x4D10, FirmwareVersion{2, 1, 0, 0}},
+      {"its keys as they were, the model's own 3.0 identified", true, false, false, {{0, 0, 0, 0}, {}},
+       {{0, 0, 0, 0}, {}}, DeviceBack::kBack, false, 0x4D10, FirmwareVersion{3, 0, 0, 0}},
+      {"its keys as they were, the version key's 4.2 beside a later number in the older key", true, false, false,
+       {{42, 0, 0, 0}, Bytes{52, 0, 0, 0}}, {{42, 0, 0, 0}, Bytes{52, 0, 0, 0}}, DeviceBack::kOldVersion},
       {"its keys as they were, giving 2.1 where identification read 3.2", true, false, false,
        {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}}, {{0, 0, 0, 0}, Bytes{21, 0, 0, 0}}, DeviceBack::kBack, false, 0x4D10,
        FirmwareVersion{3, 2, 0, 0}},

@@ -945,6 +945,124 @@ INSTANTIATE_TEST_SUITE_P(Models, EngineUpdateGoodFromThreeTwo, ::testing::Values
                            return std::string(name);
                          });
 
+// Whether a unit back after its transfer still runs the firmware it ran is
+// told only by a number the running firmware keeps in its version key
+// (0x02A4): a unit identified through a cleared key (the second key's
+// rule of 0x4D10, 0x4D30 and 0x4D40, or the model's own version) has keys
+// that firmware keeping no number leaves as they are, whether or not it
+// moved. A table of the three models with the second key and one without,
+// the version key holding the unit's number (3.0) or cleared, the second
+// key not kept or holding an earlier number (2.1), the same or a later one
+// (4.3), the server's file of the version identified or of another (4.4),
+// and the chip taking the image to firmware that keeps its number, to one
+// that keeps none (the key reads cleared), or not taking it (back with the
+// keys it had): a success wherever the chip took the image, "[9][13]"
+// where the version key held the number identified and the firmware did not
+// move, another version having been sent.
+enum class SecondKey { kNone, kEarlier, kEqual, kLater };
+enum class ImageTaken { kKeepingItsNumber, kKeepingNone, kNotTaken };
+
+struct Verdict {
+  int nModel;
+  bool bNumberHeld;  // 0x02A4 holds the unit's number; else cleared
+  SecondKey second;
+  bool bSameSent;  // the version identified is sent; else another one
+  ImageTaken taken;
+};
+
+const char* Name(SecondKey k) {
+  switch (k) {
+    case SecondKey::kNone: return "NoSecondKey";
+    case SecondKey::kEarlier: return "SecondEarlier";
+    case SecondKey::kEqual: return "SecondEqual";
+    case SecondKey::kLater: return "SecondLater";
+  }
+  return "?";
+}
+
+const char* Name(ImageTaken t) {
+  switch (t) {
+    case ImageTaken::kKeepingItsNumber: return "TakenKeepingItsNumber";
+    case ImageTaken::kKeepingNone: return "TakenKeepingNone";
+    case ImageTaken::kNotTaken: return "NotTaken";
+  }
+  return "?";
+}
+
+std::string NameOf(const Verdict& c) {
+  char model[8];
+  std::snprintf(model, sizeof model, "%04X", unsigned(c.nModel));
+  return std::string("Model") + model + (c.bNumberHeld ? "NumberHeld" : "NumberCleared") + Name(c.second) +
+         (c.bSameSent ? "SameSent" : "OtherSent") + Name(c.taken);
+}
+
+void PrintTo(const Verdict& c, std::ostream* os) { *os << NameOf(c); }
+
+class EngineUpdateVerdict : public EngineUpdate, public ::testing::WithParamInterface<Verdict> {};
+
+TEST_P(EngineUpdateVerdict, OnlyANumberTheFirmwareKeepsTellsAnUpdateNotTaken) {
+  const Verdict& c = GetParam();
+  constexpr uint8_t kRunning = 30;
+  const bool bSecondRule = c.nModel == 0x4D10 || c.nModel == 0x4D30 || c.nModel == 0x4D40;
+  const uint8_t second = c.second == SecondKey::kEarlier ? 21 : c.second == SecondKey::kEqual ? kRunning : 43;
+  auto headset = AddHeadset(c.nModel);
+  headset->SetKeyBytes(0x02A4, {c.bNumberHeld ? kRunning : uint8_t(0), 0, 0, 0});
+  headset->EraseKey(0x0293);
+  if (c.second != SecondKey::kNone) headset->SetKeyBytes(0x0293, {second, 0, 0, 0});
+  // The version identified, and whether it is the number of the version
+  // key: the second key decides where the version key is cleared, or
+  // holds a number it replaces (2.1 and 3.0, from 0.4 to 3.1).
+  int nIdentified = kRunning;
+  bool bFromVersionKey = c.bNumberHeld;
+  if (bSecondRule && c.second != SecondKey::kNone && (!c.bNumberHeld || second <= 31)) {
+    nIdentified = second;
+    bFromVersionKey = false;
+  } else if (!c.bNumberHeld) {
+    nIdentified = c.nModel == 0x4D10 ? 30 : c.nModel == 0x4D40 ? 43 : 42;
+  }
+  ReachUpdatePage(c.nModel);
+  ASSERT_EQ(Version(), std::to_string(nIdentified / 10) + "." + std::to_string(nIdentified % 10));
+
+  const int nSent = c.bSameSent ? nIdentified : 44;
+  switch (c.taken) {
+    case ImageTaken::kKeepingItsNumber: headset->SetNewVersion(uint8_t(nSent), 0, 0, 0); break;
+    case ImageTaken::kKeepingNone: headset->SetNewVersion(0, 0, 0, 0); break;
+    case ImageTaken::kNotTaken: headset->SetReturn(sim::SimDfuReturn::kOldVersion); break;
+  }
+  const std::string sent = std::to_string(nSent / 10) + "." + std::to_string(nSent % 10);
+  m_server.SetBody("Firmware", GetModelName(c.nModel, 1) + ":v" + sent + ":new.img\n");
+  m_server.SetBody("new.img", DfuFileFor(c.nModel));
+  RunServerCheck();  // an offer of another version is declined: the user downloads it
+  Download(m_fixture.Data().File("new.img"));
+  Dlg().OnBnClickedAction();
+  RunUntilTheJobEnds();
+  EXPECT_EQ(headset->Manifests(), 1);
+  if (c.taken == ImageTaken::kNotTaken && !c.bSameSent && bFromVersionKey) {
+    ExpectFailure("Failed to update firmware. The device still runs the same firmware as before[9][13]");
+  } else {
+    EXPECT_EQ(Status(), "Firmware updated successfully");
+  }
+}
+
+std::vector<Verdict> VerdictCases() {
+  std::vector<Verdict> cases;
+  for (int nModel : {0x4D10, 0x4D30, 0x4D40, 0x5060}) {
+    for (bool bHeld : {true, false}) {
+      for (SecondKey second : {SecondKey::kNone, SecondKey::kEarlier, SecondKey::kEqual, SecondKey::kLater}) {
+        for (bool bSame : {true, false}) {
+          for (ImageTaken taken : {ImageTaken::kKeepingItsNumber, ImageTaken::kKeepingNone, ImageTaken::kNotTaken}) {
+            cases.push_back({nModel, bHeld, second, bSame, taken});
+          }
+        }
+      }
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, EngineUpdateVerdict, ::testing::ValuesIn(VerdictCases()),
+                         [](const ::testing::TestParamInfo<Verdict>& info) { return NameOf(info.param); });
+
 // A unit of the models with a second version key whose second key still
 // holds an earlier number after it took its image has taken it all the
 // same: its version key changed. (Identification afterwards reads the two

@@ -23,7 +23,8 @@ const PsKeyRead kUnanswered{A::kUnanswered, {}};
 
 std::string Text(const PsVersion& v) {
   return std::to_string(v.major) + "." + std::to_string(v.minor) + " " + std::to_string(v.secondaryType) + "/" +
-         std::to_string(v.secondary) + (v.bSaid ? "" : " unread") + (v.bHeld ? "" : " default") + (v.bClearVersionKey ? " clear" : "");
+         std::to_string(v.secondary) + (v.bSaid ? "" : " unread") + (v.bKeptInVersionKey ? "" : " not kept") +
+         (v.bClearVersionKey ? " clear" : "");
 }
 
 TEST(PsVersionKeys, EveryStateOfTheTwoKeys) {
@@ -32,13 +33,13 @@ TEST(PsVersionKeys, EveryStateOfTheTwoKeys) {
     int nModel;
     PsKeyRead version;      // 0x02A4 (b0, b2 number, b3 type)
     PsKeyRead alternative;  // 0x0293
-    // major.minor type/number; "unread" (not said), "default" (no key
-    // holds it), "clear" (0x02A4 to be cleared)
+    // major.minor type/number; "unread" (not said), "not kept" (not a
+    // number the firmware keeps in 0x02A4), "clear" (0x02A4 to be cleared)
     const char* expected;
   };
   const Case cases[] = {
       // A model with the alternative key: 0x02A4 holds a version...
-      {"3.0, alternative 2.1", 0x4D10, Value(30, 1, 3), Value(21), "2.1 0/0 clear"},
+      {"3.0, alternative 2.1", 0x4D10, Value(30, 1, 3), Value(21), "2.1 0/0 not kept clear"},
       {"3.0, alternative 0.3 keeps it", 0x4D10, Value(30, 1, 3), Value(3), "3.0 0/0"},
       {"3.0, alternative 3.2 keeps it", 0x4D10, Value(30, 1, 3), Value(32), "3.0 0/0"},
       {"3.2 whatever the alternative", 0x4D10, Value(32, 1, 3), Value(21), "3.2 0/0"},
@@ -46,42 +47,42 @@ TEST(PsVersionKeys, EveryStateOfTheTwoKeys) {
       {"3.0, alternative refused", 0x4D10, Value(30, 1, 3), kRefused, "3.0 3/1"},
       // ...holds 0 (cleared: the alternative key decides, or the fallback
       // of firmware that keeps no number there)...
-      {"zero, alternative 2.1", 0x4D10, Value(0, 1, 3), Value(21), "2.1 0/0 clear"},
-      {"zero, alternative 0.3", 0x4D10, Value(0, 1, 3), Value(3), "0.3 0/0"},
-      {"zero, alternative zero", 0x4D10, Value(0, 1, 3), Value(0), "0.0 0/0 default"},
-      {"zero, no alternative", 0x4D10, Value(0, 1, 3), kMissing, "3.0 0/0 default"},
-      {"zero, no alternative, 0x4D40", 0x4D40, Value(0), kMissing, "4.3 0/0 default"},
-      {"zero, alternative refused", 0x4D10, Value(0, 1, 3), kRefused, "3.0 0/0 unread default"},
+      {"zero, alternative 2.1", 0x4D10, Value(0, 1, 3), Value(21), "2.1 0/0 not kept clear"},
+      {"zero, alternative 0.3", 0x4D10, Value(0, 1, 3), Value(3), "0.3 0/0 not kept"},
+      {"zero, alternative zero", 0x4D10, Value(0, 1, 3), Value(0), "0.0 0/0 not kept"},
+      {"zero, no alternative", 0x4D10, Value(0, 1, 3), kMissing, "3.0 0/0 not kept"},
+      {"zero, no alternative, 0x4D40", 0x4D40, Value(0), kMissing, "4.3 0/0 not kept"},
+      {"zero, alternative refused", 0x4D10, Value(0, 1, 3), kRefused, "3.0 0/0 unread not kept"},
       // ...is not kept...
-      {"missing, alternative 2.1", 0x4D10, kMissing, Value(21), "2.1 0/0 clear"},
-      {"missing, alternative 0.0", 0x4D30, kMissing, Value(0), "0.0 0/0 default"},
-      {"neither key", 0x4D10, kMissing, kMissing, "3.0 0/0 default"},
-      {"neither key, 0x4D30", 0x4D30, kMissing, kMissing, "4.2 0/0 default"},
-      {"neither key, 0x4D40", 0x4D40, kMissing, kMissing, "4.3 0/0 default"},
-      {"missing, alternative refused", 0x4D10, kMissing, kRefused, "3.0 0/0 unread default"},
+      {"missing, alternative 2.1", 0x4D10, kMissing, Value(21), "2.1 0/0 not kept clear"},
+      {"missing, alternative 0.0", 0x4D30, kMissing, Value(0), "0.0 0/0 not kept"},
+      {"neither key", 0x4D10, kMissing, kMissing, "3.0 0/0 not kept"},
+      {"neither key, 0x4D30", 0x4D30, kMissing, kMissing, "4.2 0/0 not kept"},
+      {"neither key, 0x4D40", 0x4D40, kMissing, kMissing, "4.3 0/0 not kept"},
+      {"missing, alternative refused", 0x4D10, kMissing, kRefused, "3.0 0/0 unread not kept"},
       // ...or is refused.
-      {"refused, alternative 2.1", 0x4D10, kRefused, Value(21), "2.1 0/0 clear"},
-      {"refused, no alternative", 0x4D10, kRefused, kMissing, "3.0 0/0 unread default"},
-      {"both refused", 0x4D10, kRefused, kRefused, "3.0 0/0 unread default"},
-      {"no answer", 0x4D10, kUnanswered, kUnanswered, "3.0 0/0 unread default"},
+      {"refused, alternative 2.1", 0x4D10, kRefused, Value(21), "2.1 0/0 not kept clear"},
+      {"refused, no alternative", 0x4D10, kRefused, kMissing, "3.0 0/0 unread not kept"},
+      {"both refused", 0x4D10, kRefused, kRefused, "3.0 0/0 unread not kept"},
+      {"no answer", 0x4D10, kUnanswered, kUnanswered, "3.0 0/0 unread not kept"},
       // Other models never look at the alternative key; a cleared key gives
       // their default version, as a key they do not keep.
       {"other model, 2.3", 0x4D15, Value(23, 1, 3), Value(21), "2.3 3/1"},
       {"other model, 3.2", 0x5010, Value(32), kMissing, "3.2 0/0"},
       {"other model, 4.2", 0x5060, Value(42), kMissing, "4.2 0/0"},
-      {"other model, zero: its default", 0x4D15, Value(0, 1, 3), Value(21), "1.2 0/0 default"},
-      {"other model, zero: its default 3.2", 0x5010, Value(0), kMissing, "3.2 0/0 default"},
-      {"other model, zero: its default 4.2", 0x5060, Value(0), kMissing, "4.2 0/0 default"},
-      {"other model, zero: its default 3.3", 0x5020, Value(0), kMissing, "3.3 0/0 default"},
-      {"other model, zero: its default 5.2", 0x5061, Value(0), kMissing, "5.2 0/0 default"},
-      {"other model, missing", 0x5060, kMissing, Value(21), "4.2 0/0 default"},
-      {"other model, refused", 0x4D15, kRefused, Value(21), "1.2 0/0 unread default"},
-      {"model without a default", 0x5099, kMissing, kMissing, "0.0 0/0 default"},
+      {"other model, zero: its default", 0x4D15, Value(0, 1, 3), Value(21), "1.2 0/0 not kept"},
+      {"other model, zero: its default 3.2", 0x5010, Value(0), kMissing, "3.2 0/0 not kept"},
+      {"other model, zero: its default 4.2", 0x5060, Value(0), kMissing, "4.2 0/0 not kept"},
+      {"other model, zero: its default 3.3", 0x5020, Value(0), kMissing, "3.3 0/0 not kept"},
+      {"other model, zero: its default 5.2", 0x5061, Value(0), kMissing, "5.2 0/0 not kept"},
+      {"other model, missing", 0x5060, kMissing, Value(21), "4.2 0/0 not kept"},
+      {"other model, refused", 0x4D15, kRefused, Value(21), "1.2 0/0 unread not kept"},
+      {"model without a default", 0x5099, kMissing, kMissing, "0.0 0/0 not kept"},
       // The camera keeps four numbers.
       {"camera", 0x3020, Value(4, 2, 1, 3), kMissing, "1.2 3/4"},
       {"camera, its last number 0", 0x3020, Value(0, 2, 1, 3), kMissing, "1.2 3/0"},
-      {"camera without its key", 0x3020, kMissing, kMissing, "1.0 1/0 default"},
-      {"camera refused", 0x3020, kRefused, kMissing, "1.0 1/0 unread default"},
+      {"camera without its key", 0x3020, kMissing, kMissing, "1.0 1/0 not kept"},
+      {"camera refused", 0x3020, kRefused, kMissing, "1.0 1/0 unread not kept"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
