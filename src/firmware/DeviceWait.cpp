@@ -171,6 +171,37 @@ AddressSearch FindUnitByAddress(const UpdatedUnit& unit) {
   return search;
 }
 
+// A unit whose address was not known (found in firmware-management mode,
+// where its store cannot be read), judged back by its place: the address of
+// the one device of the engine's list under an id it is back with, which
+// is the unit. Nothing where no device or several are listed so, or it
+// cannot be connected or refuses the read; bUnanswered where it left the
+// read unanswered (it is asked again at the next look).
+struct BackAddress {
+  std::string address;
+  bool bUnanswered = false;
+};
+
+BackAddress ReadBackUnitAddress(const UpdatedUnit& unit) {
+  BackAddress back;
+  platform::IDfuEngine& engine = platform::Dfu();
+  CDfuUsbScope usb(engine);
+  std::vector<DfuDeviceEntry> listed = ListDfuDevices(engine);
+  std::erase_if(listed, [&](const DfuDeviceEntry& device) {
+    return device.vendorId != GetMakerUsbVendorId() || !IsBackId(unit, device.productId);
+  });
+  const std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
+  if (listed.size() != 1 || !transport || !transport->ConnectDevice(listed[0].path)) return back;
+  CPsStore store(*transport);
+  std::array<std::uint8_t, 8> address{};
+  if (store.ReadBytes(kPsKeyAddress, address)) {
+    back.address = FormatPsAddress(address);
+  } else {
+    back.bUnanswered = store.ReadLeftUnanswered();
+  }
+  return back;
+}
+
 // The two-device model once both are updated, judged by the keys of each
 // of its stores: kOldVersion as soon as one still runs the firmware it ran,
 // another having been sent; kPresent while one does not answer for them.
@@ -405,7 +436,7 @@ CDeviceWait::Look CDeviceWait::LookOnce(CFirmwareJob& job, int nPage, int nActiv
   switch (m_kind) {
     case Kind::kSwitch: look.back = LookForSwitch(); break;
     case Kind::kRetry: look.back = LookForRetry(first, second); break;
-    default: look.back = LookForReturn(nActiveEngine, first, second); break;
+    default: look.back = LookForReturn(nActiveEngine, first, second, look.address); break;
   }
   look.nBar = m_nBarFrom + int(static_cast<long long>(m_nBarTo - m_nBarFrom) * std::min(m_nLooks, m_nLimit) / m_nLimit);
 
@@ -442,7 +473,8 @@ CDeviceWait::Look CDeviceWait::LookOnce(CFirmwareJob& job, int nPage, int nActiv
   return look;
 }
 
-DeviceBack CDeviceWait::LookForReturn(int nActiveEngine, HidHandle& first, HidHandle& second) const {
+DeviceBack CDeviceWait::LookForReturn(int nActiveEngine, HidHandle& first, HidHandle& second,
+                                      std::string& backAddress) const {
   switch (GetMonitorRow(m_unit.nTarget).back) {
     case DeviceBackRule::kHid:
     case DeviceBackRule::kBothHid:
@@ -451,7 +483,7 @@ DeviceBack CDeviceWait::LookForReturn(int nActiveEngine, HidHandle& first, HidHa
     case DeviceBackRule::kUsbTwo:
       break;
   }
-  return LookOverUsb(nActiveEngine, first, second);
+  return LookOverUsb(nActiveEngine, first, second, backAddress);
 }
 
 DeviceBack CDeviceWait::LookOverHid(HidHandle& first, HidHandle& second) const {
@@ -482,7 +514,8 @@ DeviceBack CDeviceWait::LookOverHid(HidHandle& first, HidHandle& second) const {
   return back == DeviceBack::kNotYet && IsOtherModelPresent(m_unit) ? DeviceBack::kOtherDevice : back;
 }
 
-DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHandle& second) const {
+DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHandle& second,
+                                    std::string& backAddress) const {
   const UpdatedUnit& u = m_unit;
   EngineReturn r = EngineReturn::kNotYet;
   std::optional<FirmwareVersion> reported;
@@ -510,6 +543,12 @@ DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHand
           reported = SwitchedHeadsetVersion(u, first, second);
           // Its interface does not answer yet: asked again at the next look.
           if (!reported) return DeviceBack::kPresent;
+        } else if (r == EngineReturn::kBack && u.address.empty()) {
+          // A unit back from firmware-management mode tells the address it
+          // did not tell there: the job knows which unit it updated.
+          const BackAddress told = ReadBackUnitAddress(u);
+          if (told.bUnanswered) return DeviceBack::kPresent;
+          backAddress = told.address;
         }
         break;
     }

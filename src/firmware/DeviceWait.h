@@ -26,7 +26,12 @@
 //                address is the unit back, another address is another unit.
 //                Where no address can be read (none known, or no device
 //                answers), the unit is the device at the place it had when
-//                the update began (JudgeEngineReturn);
+//                the update began (JudgeEngineReturn); a unit whose address
+//                was not known (found in firmware-management mode) is then
+//                asked for it, when it is the one device listed under its
+//                ids, so that the job knows which unit it updated (one that
+//                leaves the read unanswered is asked again at the next
+//                look);
 //   USB, two     the two-device model 0x5310: both devices on USB, the one
 //                of the engine that ran in normal mode, each at its place;
 //   retry        the camera family's worker, after an attempt it deferred
@@ -221,6 +226,9 @@ class CDeviceWait {
     bool bEnded = false;
     bool bStatus = false;  // the job's status texts changed
     int nBar = -1;         // the job's bar in steps of kBarStepsPerPercent
+    // The address a unit back told where it was not known before (a unit
+    // updated from firmware-management mode); empty otherwise.
+    std::string address;
   };
 
   // After the transfer: waits for unit, on its model's route. The bar goes
@@ -253,9 +261,10 @@ class CDeviceWait {
   Look LookOnce(CFirmwareJob& job, int nPage, int nActiveEngine, HidHandle& first, HidHandle& second);
 
  private:
-  DeviceBack LookForReturn(int nActiveEngine, HidHandle& first, HidHandle& second) const;
+  // backAddress: the address a unit back told where it was not known.
+  DeviceBack LookForReturn(int nActiveEngine, HidHandle& first, HidHandle& second, std::string& backAddress) const;
   DeviceBack LookOverHid(HidHandle& first, HidHandle& second) const;
-  DeviceBack LookOverUsb(int nActiveEngine, HidHandle& first, HidHandle& second) const;
+  DeviceBack LookOverUsb(int nActiveEngine, HidHandle& first, HidHandle& second, std::string& backAddress) const;
   DeviceBack LookForSwitch() const;
   DeviceBack LookForRetry(HidHandle& first, HidHandle& second) const;
   // The unit's interfaces opened into first and second, by its model's

@@ -16,7 +16,14 @@
 // device's version keys are read and kept with the keys, and the keys go
 // back only while the version keys hold what they held then (or what the
 // update wrote to them); a unit updated since (elsewhere, by another
-// computer) has its keys dropped, nothing written.
+// computer) whose version keys changed has its keys dropped, nothing
+// written. One updated elsewhere to firmware that keeps no number in its
+// version key, from 3.2 whose key the update cleared, cannot be told from
+// the unit whose update stopped, and gets them back. A unit updated by
+// this program has its keys dropped once its firmware moves
+// (FirmwareMoves, with the unit's address; for a unit found in
+// firmware-management mode, whose address the job did not know, the one
+// it tells once it is back).
 //
 // What is to be put back outlives the program: before the keys of a device
 // that tells its address are written, they are kept in its record in the

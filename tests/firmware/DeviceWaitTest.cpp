@@ -4,6 +4,7 @@
 // status line, its bar) is tested with the page.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -269,6 +270,58 @@ TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
     HidHandle first, second;
     EXPECT_EQ(wait.LookOnce(job, 3, 1, first, second).back, c.expected);
     EXPECT_TRUE(other->Writes().empty() && unit->Writes().empty()) << "nothing is written to a unit";
+  }
+}
+
+// A unit found in firmware-management mode, whose address could not be
+// read there, tells it once it is back, so that the job knows which unit
+// it updated: where it is the one device listed under its ids. A unit that
+// does not answer the read yet is asked again; one that refuses it, or is
+// back beside another unit of its model, is back all the same, with no
+// address to go by. A unit whose address was known is not asked for it.
+TEST(DeviceWaitAddress, AUnitFoundInFirmwareManagementModeTellsItsAddressOnceBack) {
+  const std::string own = FormatPsAddress(sim::SimUnitAddress(0));
+  struct Case {
+    const char* what;
+    std::function<void(sim::SimBlueCoreDevice& unit, sim::SimBus& bus)> arrange;
+    DeviceBack first;  // the first look
+    std::string told;  // the address the look that ends the wait tells
+    bool bKnown = false;  // the address was read at identification
+  } cases[] = {
+      {"back", [](sim::SimBlueCoreDevice&, sim::SimBus&) {}, DeviceBack::kBack, own},
+      {"back, not answering at first",
+       [](sim::SimBlueCoreDevice& u, sim::SimBus&) { u.FallSilentAfter(0); }, DeviceBack::kPresent, own},
+      {"back, refusing the read", [](sim::SimBlueCoreDevice& u, sim::SimBus&) { u.FailGet(kPsKeyAddress); },
+       DeviceBack::kBack, ""},
+      {"back beside another unit of its model",
+       [](sim::SimBlueCoreDevice&, sim::SimBus& bus) { bus.AddBlueCoreDevice(0x4D10); }, DeviceBack::kBack, ""},
+      {"its address known", [](sim::SimBlueCoreDevice&, sim::SimBus&) {}, DeviceBack::kBack, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    auto unit = bus.AddBlueCoreDevice(0x4D10);
+    platform::ScopedLayers layers(bus.Layers());
+    c.arrange(*unit, bus);
+    UpdatedUnit updated = UnitOf(0x4D10, 0xCD10);
+    updated.places = {""};
+    if (c.bKnown) updated.address = own;
+    CDeviceWait wait;
+    wait.StartReturn(updated, 0);
+    CFirmwareJob job;
+    HidHandle first, second;
+    CDeviceWait::Look look = wait.LookOnce(job, 3, 1, first, second);
+    EXPECT_EQ(look.back, c.first);
+    if (look.back == DeviceBack::kPresent) {
+      EXPECT_TRUE(look.address.empty());
+      EXPECT_FALSE(look.bEnded) << "asked again";
+      unit->FailRequestsAfter(-1, sim::SimPsFault::kSilent);
+      look = wait.LookOnce(job, 3, 1, first, second);
+    }
+    EXPECT_EQ(look.back, DeviceBack::kBack);
+    EXPECT_TRUE(look.bEnded);
+    EXPECT_EQ(look.address, c.told);
+    EXPECT_TRUE(unit->Writes().empty());
   }
 }
 

@@ -579,15 +579,111 @@ TEST_F(EngineUpdate, KeysNotPutBackOutliveTheProgram) {
   EXPECT_FALSE(std::filesystem::exists(record));
 }
 
+// An update of a unit at 3.2 stops after the reconfigure (its keys kept,
+// the unit left in firmware-management mode), in the same window or with
+// the program started again. Updated from firmware-management mode here,
+// to firmware that keeps no number in the version key the first update
+// cleared, it ends as a success and nothing kept is written into that
+// firmware, then or at any later identification: the unit told its
+// address once back. Brought back without an update (switched off and on),
+// it gets its keys back at its next identification.
+struct AfterAStop {
+  const char* name;
+  bool bRestart;  // the program is closed and started again after the stop
+  bool bUpdate;   // the unit is updated from firmware-management mode here
+};
+
+void PrintTo(const AfterAStop& c, std::ostream* os) { *os << c.name; }
+
+class EngineUpdateAfterAStop : public EngineUpdate, public ::testing::WithParamInterface<AfterAStop> {};
+
+TEST_P(EngineUpdateAfterAStop, KeysGoBackOnlyIntoTheFirmwareTheyWereWrittenUnder) {
+  const AfterAStop& c = GetParam();
+  auto headset = AddHeadset(kModel);
+  headset->SetVersion(32, 0, 0, 0);
+  headset->SetKey(0x0298, {1});
+  headset->SetKey(0x0299, {1});
+  headset->SetNewVersion(0, 0, 0, 0);
+  ReachUpdatePage(kModel);
+  ASSERT_EQ(Version(), "3.2");
+  const auto before = headset->Keys();
+  headset->RefuseStart(platform::kDfuActivityDownload);
+  const std::string file = DfuFileFor(kModel, kModel);
+  UpdateWith(file);
+  ExpectFailure("Failed to update firmware.");
+  ASSERT_EQ(headset->ProductId(), 0xCD10) << "left in firmware-management mode";
+  const std::filesystem::path record = m_fixture.Data().File("5B000200A1C3.ovmgrkeys");
+  ASSERT_TRUE(std::filesystem::exists(record));
+  headset->RefuseStart(platform::kDfuActivityDownload, false);
+  if (c.bRestart) {
+    m_fixture.RestartDialog();
+    PreparePage();
+  }
+
+  if (c.bUpdate) {
+    ReachUpdatePage(kModel);
+    ASSERT_EQ(Dlg().m_nUsbStatus, 0xCD10) << "found in firmware-management mode";
+    OfferOnTheServer(file);
+    TakeTheOffer();
+    EXPECT_EQ(Status(), "Firmware updated successfully");
+    EXPECT_EQ(headset->Manifests(), 1);
+    EXPECT_FALSE(std::filesystem::exists(record)) << "the unit's firmware moved";
+    const std::map<uint16_t, std::vector<uint16_t>> updated = headset->Keys();
+    EXPECT_EQ(KeyOf(*headset, 0x02A4), (std::vector<uint16_t>{0, 0})) << "nothing put into the new firmware";
+    EXPECT_EQ(KeyOf(*headset, 0x0298), std::vector<uint16_t>{0});
+    EXPECT_EQ(KeyOf(*headset, 0x0299), std::vector<uint16_t>{0});
+    EXPECT_EQ(Version(), "3.0") << "the model's own version: the new firmware keeps no number";
+    // Nor at a later identification, after a restart and a power cycle.
+    m_fixture.RestartDialog();
+    PreparePage();
+    headset->PowerCycle();
+    ReachUpdatePage(kModel);
+    EXPECT_EQ(headset->Keys(), updated);
+    EXPECT_EQ(Version(), "3.0");
+    return;
+  }
+  // Back from firmware-management mode without an update: the keys go back
+  // before it is identified, once.
+  headset->PowerCycle();
+  ASSERT_EQ(headset->ProductId(), kModel);
+  ReachUpdatePage(kModel);
+  EXPECT_EQ(headset->Keys(), before);
+  EXPECT_EQ(Version(), "3.2");
+  EXPECT_FALSE(std::filesystem::exists(record)) << "nothing left to put back";
+}
+
+const AfterAStop kAfterAStop[] = {
+    {"UpdatedInTheSameWindow", false, true},
+    {"UpdatedAfterARestart", true, true},
+    {"SwitchedOffAndOnInTheSameWindow", false, false},
+    {"SwitchedOffAndOnAfterARestart", true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineUpdateAfterAStop, ::testing::ValuesIn(kAfterAStop),
+                         [](const ::testing::TestParamInfo<AfterAStop>& info) { return info.param.name; });
+
 // A unit whose update stopped after the reconfigure here and which was then
 // updated elsewhere (another computer, another data folder) runs other
 // firmware: at its first identification here the keys kept for it are
 // dropped and nothing of them is written into that firmware, from 4.2 and
-// from 3.2 (whose version key the update here cleared).
-class EngineUpdateUpdatedElsewhere : public EngineUpdate, public ::testing::WithParamInterface<int> {};
+// from 3.2 (whose version key the update here cleared), where its version
+// keys changed. Updated from 3.2 to firmware that keeps no number in its
+// version key, it cannot be told from the unit whose update stopped (the
+// key reads as that update cleared it): its keys go back.
+struct UpdatedElsewhere {
+  const char* name;
+  uint8_t version;      // the version key's number before the update here
+  bool bKeepsNoNumber;  // the firmware it took elsewhere keeps none: the key reads cleared
+  bool bPutBack;
+};
+
+void PrintTo(const UpdatedElsewhere& c, std::ostream* os) { *os << c.name; }
+
+class EngineUpdateUpdatedElsewhere : public EngineUpdate, public ::testing::WithParamInterface<UpdatedElsewhere> {};
 
 TEST_P(EngineUpdateUpdatedElsewhere, KeysNotPutBackAreDroppedAtItsIdentification) {
-  const uint8_t version = uint8_t(GetParam());
+  const UpdatedElsewhere& c = GetParam();
+  const uint8_t version = c.version;
   auto headset = AddHeadset(kModel);
   headset->SetVersion(version, 0, 0, 0);
   headset->SetKey(0x0298, {1});
@@ -602,25 +698,36 @@ TEST_P(EngineUpdateUpdatedElsewhere, KeysNotPutBackAreDroppedAtItsIdentification
   m_fixture.RestartDialog();
   PreparePage();
   // Updated elsewhere: that update's own key writes, and firmware 4.4
-  // that keeps its number.
+  // that keeps its number, or firmware that keeps none.
   headset->PowerCycle();
   headset->SetKey(0x0298, {0});
   headset->SetKey(0x0299, {0});
-  headset->SetVersion(44, 0, 0, 0);
+  headset->SetVersion(c.bKeepsNoNumber ? 0 : 44, 0, 0, 0);
   headset->ClearLog();
   ReachUpdatePage(kModel);
-  EXPECT_EQ(Version(), "4.4");
-  for (const sim::SimBlueCoreDevice::PsWrite& write : headset->Writes()) {
-    EXPECT_TRUE(write.key != 0x0298 && write.key != 0x0299 && write.key != 0x02A4) << "key " << write.key;
+  if (c.bPutBack) {
+    EXPECT_EQ(KeyOf(*headset, 0x0298), std::vector<uint16_t>{1});
+    EXPECT_EQ(KeyOf(*headset, 0x02A4), (std::vector<uint16_t>{version, 0}));
+    EXPECT_EQ(Version(), "3.2");
+  } else {
+    EXPECT_EQ(Version(), c.bKeepsNoNumber ? "3.0" : "4.4");
+    for (const sim::SimBlueCoreDevice::PsWrite& write : headset->Writes()) {
+      EXPECT_TRUE(write.key != 0x0298 && write.key != 0x0299 && write.key != 0x02A4) << "key " << write.key;
+    }
+    EXPECT_EQ(KeyOf(*headset, 0x0298), std::vector<uint16_t>{0});
   }
-  EXPECT_EQ(KeyOf(*headset, 0x0298), std::vector<uint16_t>{0});
-  EXPECT_FALSE(std::filesystem::exists(record)) << "dropped";
+  EXPECT_FALSE(std::filesystem::exists(record)) << "nothing kept any more";
 }
 
-INSTANTIATE_TEST_SUITE_P(FromFirmware, EngineUpdateUpdatedElsewhere, ::testing::Values(42, 32),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                           return "Version" + std::to_string(info.param);
-                         });
+const UpdatedElsewhere kUpdatedElsewhere[] = {
+    {"Version42", 42, false, false},
+    {"Version32", 32, false, false},
+    {"Version42ToFirmwareKeepingNoNumber", 42, true, false},
+    {"Version32ToFirmwareKeepingNoNumber", 32, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(FromFirmware, EngineUpdateUpdatedElsewhere, ::testing::ValuesIn(kUpdatedElsewhere),
+                         [](const ::testing::TestParamInfo<UpdatedElsewhere>& info) { return info.param.name; });
 
 // A record of keys is read as outside input: one that names a key no
 // update writes is not used, and nothing is written to the unit it names.

@@ -604,6 +604,7 @@ CFirmwareJob& CDialogFirmwareUpdate::BeginDispatch() {
   m_monitor.Reset();
   m_enginePlaces.clear();
   m_unitKeysAtStart.clear();
+  m_strUnitBackAddress.clear();
   pMain->m_nProgressSteps = -1;
   // The bar shows from the start of the job, through the dispatcher's own
   // waits, and follows the transfer between the monitor's ticks.
@@ -760,6 +761,7 @@ std::vector<std::string> CDialogFirmwareUpdate::UnitsOfTheJob() const {
   for (const UnitVersionKeys& unit : m_unitKeysAtStart) units.push_back(unit.address);
   const std::string& identified = GetMainDialog()->m_deviceProfile.m_strBdAddress;
   if (!identified.empty()) units.push_back(identified);
+  if (!m_strUnitBackAddress.empty()) units.push_back(m_strUnitBackAddress);
   return units;
 }
 
@@ -1096,6 +1098,7 @@ void CDialogFirmwareUpdate::OnDeviceWait() {
   }
   m_bRestartSeen = 0;
   job.ClosePopup();
+  if (look.back == DeviceBack::kBack && !look.address.empty()) m_strUnitBackAddress = look.address;
   if (look.back == DeviceBack::kBack) {
     switch (ContinueAfterDeviceBack(job)) {
       case AfterBack::kGoesOn:

@@ -243,7 +243,8 @@ class CDialogFirmwareUpdate : public CPageDialog,
   bool MayStartOnDevice() override { return !IsSessionEnding(); }
   void FirmwareMoves() override;
   // The units whose firmware this job moves, by address: those whose keys
-  // were read as the transfer began, and the unit identified.
+  // were read as the transfer began, the unit identified, and the unit back
+  // where it told an address not known before.
   std::vector<std::string> UnitsOfTheJob() const;
   // The unit the job works on, as the device wait looks for it.
   UpdatedUnit UnitOfUpdate() const;
@@ -388,6 +389,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   int m_nRewrittenProductId = 0;
   // The engine route's units' version keys as its transfer begins.
   std::vector<UnitVersionKeys> m_unitKeysAtStart;
+  // The address the unit back told, where the job did not know it (a unit
+  // updated from firmware-management mode).
+  std::string m_strUnitBackAddress;
   // Once a switched headset the device wait waits for shows up, the
   // dispatch archives the settings taken while it ran its firmware.
   bool m_bArchiveAfterSwitch = false;
