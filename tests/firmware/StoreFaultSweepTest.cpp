@@ -5,12 +5,13 @@
 // simulated chips. Whatever the request, the window says the cause it
 // knows: never that the unit is not the recognised device (no other device
 // answered), that it was disconnected whenever it is off the bus, and that
-// it does not answer where it is there but did not answer.
+// it does not answer where it is there but did not answer; and the code
+// of the step whose request met the fault.
 //
 // Adding a route: a row of kRoutes with the units it puts on the bus (the
-// first is the one the faults are injected into), how its job is run, and
-// how many requests that unit meets until the job ends (RouteMakesItsRequests
-// says when that changes).
+// first is the one the faults are injected into), how its job is run, how
+// many requests that unit meets until the job ends (RouteMakesItsRequests
+// says when that changes), and the step code of a failure at each of them.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -32,6 +33,13 @@ using testsupport::Pump;
 
 class StoreSweep;
 
+// The step code a failure ends with, from the request nFrom on (empty: a
+// failure of that step carries none).
+struct StepCode {
+  int nFrom;
+  const char* code;
+};
+
 struct StoreRoute {
   const char* name;
   // Puts the route's units on the bus and identifies them: the first one
@@ -41,7 +49,29 @@ struct StoreRoute {
   void (*run)(StoreSweep& test);
   // The requests the first unit meets until the job ends, without a fault.
   int nRequests;
+  // The codes of the steps those requests belong to, in order.
+  std::vector<StepCode> codes;
 };
+
+// The code of the step of request n.
+std::string StepCodeAt(const StoreRoute& route, int n) {
+  std::string code;
+  for (const StepCode& step : route.codes) {
+    if (step.nFrom <= n) code = step.code;
+  }
+  return code;
+}
+
+// The step code a status text ends with ("[9][3]"); empty when none.
+std::string EndingCode(const std::string& text) {
+  std::size_t start = text.size();
+  while (start > 0 && text[start - 1] == ']') {
+    const std::size_t open = text.rfind('[', start - 1);
+    if (open == std::string::npos) break;
+    start = open;
+  }
+  return text.substr(start);
+}
 
 enum class StoreFault { kSilent, kGone, kGoneAndBack };
 
@@ -170,22 +200,24 @@ void RunPartnerUpdate(StoreSweep& test) {
   test.UpdateWith(sim::WithDfuSuffix(testsupport::MakeDfuFile(tag, 5000, 'x'), GetMakerUsbVendorId(), 0xFFFF));
 }
 
-// The unit of 0x4D10 is asked for its model and two version keys (the
-// check), its address and version keys (what it runs), its address and
-// version keys again and the three keys the update writes (the VOX
-// switches, and the version key at 3.2), which are then written, and once
-// back its address and version keys. A unit of the two-device model for
-// its model and version, address and version, and once back address and
-// version. The partner unit (one version key where it is checked and back)
-// also for its address for the variant's file, and as its identity is
-// written, its address, version keys and the four identity keys, then
-// those four written.
+// The unit of 0x4D10 is asked for its model ([9][3]) and two version keys
+// ([9][4]) (the check), its address and version keys (what it runs), its
+// address and version keys again and the three keys the update writes (the
+// VOX switches, and the version key at 3.2), which are then written
+// ([9][10]), and once back its address and version keys ([9][8]). A unit of
+// the two-device model for its model and version, address and version
+// (the engine then finds too few devices: no code), and once back address
+// and version. The partner unit (one version key where it is checked and
+// back) also for its address for the variant's file ([9][6]), and as its
+// identity is written, its address, version keys and the four identity
+// keys, then those four written.
 const StoreRoute kRoutes[] = {
-    {"Update", PlugUnit, RunUpdate, 18},
-    {"Restore", PlugRestoredUnit, RunRestore, 18},
-    {"PairFirst", PlugPairFirst, RunPairUpdate, 6},
-    {"PairSecond", PlugPairSecond, RunPairUpdate, 6},
-    {"Partner", PlugPartnerUnit, RunPartnerUpdate, 27},
+    {"Update", PlugUnit, RunUpdate, 18, {{0, "[9][3]"}, {1, "[9][4]"}, {3, "[9][10]"}, {15, "[9][8]"}}},
+    {"Restore", PlugRestoredUnit, RunRestore, 18, {{0, "[9][3]"}, {1, "[9][4]"}, {3, "[9][10]"}, {15, "[9][8]"}}},
+    {"PairFirst", PlugPairFirst, RunPairUpdate, 6, {{0, "[9][3]"}, {1, "[9][4]"}, {2, ""}, {4, "[9][8]"}}},
+    {"PairSecond", PlugPairSecond, RunPairUpdate, 6, {{0, "[9][3]"}, {1, "[9][4]"}, {2, ""}, {4, "[9][8]"}}},
+    {"Partner", PlugPartnerUnit, RunPartnerUpdate, 27,
+     {{0, "[9][3]"}, {1, "[9][4]"}, {2, "[9][6]"}, {3, "[9][10]"}, {25, "[9][8]"}}},
 };
 
 // The requests that reached a unit.
@@ -256,6 +288,7 @@ TEST_P(StoreFaultSweep, SaysTheCauseItKnows) {
     return;
   }
   EXPECT_EQ(Dlg().m_bBusy, 0);
+  EXPECT_EQ(EndingCode(atTheEnd), StepCodeAt(*c.route, c.nRequest)) << atTheEnd;
   if (c.fault == StoreFault::kGone) {
     EXPECT_NE(atTheEnd.find(". The device was disconnected. Reconnect it and try again"), std::string::npos)
         << atTheEnd;
