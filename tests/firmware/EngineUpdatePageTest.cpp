@@ -38,6 +38,7 @@
 #include "support/sim/SimSwitchedHeadset.h"
 #include "support/sim/SimUsbChip.h"
 #include "firmware/FirmwareTexts.h"
+#include "firmware/PutBackRecord.h"
 #include "text/Format.h"
 #include "text/Texts.h"
 #include "transport/HidReports.h"
@@ -1989,11 +1990,87 @@ class ChipEngineUpdate : public EngineUpdate {
 
   void RunToTheEnd(int* pWaitTicks = nullptr) { ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), nullptr, pWaitTicks)); }
 
+  // From now on the chip leaves the first read of key without an answer
+  // (it takes the command and says nothing, as a chip that lost it) and
+  // answers every other command as ever.
+  void LeaveAReadUnanswered(uint16_t key) {
+    auto bLeft = std::make_shared<bool>(false);
+    m_chip->SetCommandFaults(
+        [bLeft, key](int, const sim::SimCommandExchange& c) -> std::optional<sim::SimCommandFault> {
+          if (*bLeft || c.type != 0 || c.key != key) return std::nullopt;
+          *bLeft = true;
+          return sim::SimCommandFault{sim::SimCommandFaultKind::kSilent};
+        });
+  }
+
   sim::SimUsbChipBus m_chips;
   platform::ChipDfuEngine m_engine{m_chips, sim::FastChipTimings()};
   std::optional<platform::ScopedLayers> m_layers;
   std::shared_ptr<sim::SimUsbChip> m_chip;
 };
+
+// The update writes a key only once the value it held has come: a key
+// whose read got no answer could not be put back. The update ends there,
+// saying that the chip does not answer, with nothing written to it.
+TEST_F(ChipEngineUpdate, AKeyWhoseValueDidNotComeIsNotWritten) {
+  sim::SimBlueCoreDevice& unit = m_chip->Device();
+  unit.SetVersion(32, 0, 0, 0);
+  unit.SetKey(0x0298, {1});
+  unit.SetKey(0x0299, {1});
+  RunServerCheck();
+  ReachUpdatePage(kModel);
+  ASSERT_EQ(Version(), "3.2");
+  const auto before = unit.Keys();
+  unit.ClearLog();
+  LeaveAReadUnanswered(0x0299);
+  StartTheUpdate();
+  RunToTheEnd();
+  ExpectFailure("Failed to update firmware. The device does not answer. Switch it off and on, reconnect it and try "
+                "again[9][10]");
+  EXPECT_TRUE(unit.Writes().empty());
+  EXPECT_EQ(unit.Keys(), before);
+  EXPECT_TRUE(m_chip->DfuRequests().empty()) << "the firmware was not touched";
+}
+
+// Keys kept for a unit whose update stopped go back at its identification;
+// one whose read gets no answer then stays in the unit's record (the
+// identification says that the unit does not answer) and goes back at the
+// next identification.
+TEST_F(ChipEngineUpdate, AKeyWhoseReadGetsNoAnswerAsItGoesBackIsKeptForTheNextTry) {
+  sim::SimBlueCoreDevice& unit = m_chip->Device();
+  // As an update from 3.2 that stopped before its firmware moved left the
+  // unit, and its record.
+  unit.SetVersion(0, 0, 0, 0);
+  unit.SetKey(0x0298, {0});
+  unit.SetKey(0x0299, {0});
+  PutBackRecord record;
+  record.address = sim::SimUnitAddress(0);
+  record.versionKeys.version = std::array<uint8_t, 4>{32, 0, 0, 0};
+  record.keys = {{0x0298, false, {1, 0}, {0, 0}}, {0x0299, false, {1, 0}, {0, 0}},
+                 {0x02A4, false, {32, 0, 0, 0}, {0, 0, 0, 0}}};
+  ASSERT_TRUE(KeepPutBackRecord(platform::GetDataFolder(), record));
+  const std::filesystem::path file = m_fixture.Data().File(PutBackRecordName(record.address));
+  ASSERT_TRUE(std::filesystem::exists(file));
+
+  RunServerCheck();
+  LeaveAReadUnanswered(0x0298);
+  Dlg().m_nDeviceTarget = kModel;
+  Dlg().GoToRecognitionPage(true, nullptr, 0);
+  Dlg().OnBnClickedNext();
+  EXPECT_NE(Dlg().m_nPage, 3) << "the unit did not answer";
+  EXPECT_EQ(unit.Key(0x0299), std::vector<uint16_t>{1});
+  EXPECT_EQ(unit.Key(0x0298), std::vector<uint16_t>{0});
+  const std::optional<PutBackRecord> left = ReadPutBackRecordFile(file);
+  ASSERT_TRUE(left) << "the key not put back is kept";
+  ASSERT_EQ(left->keys.size(), 1u);
+  EXPECT_EQ(left->keys[0].key, 0x0298);
+
+  ReachUpdatePage(kModel);
+  EXPECT_EQ(unit.Key(0x0298), std::vector<uint16_t>{1});
+  EXPECT_EQ(unit.Key(0x02A4), (std::vector<uint16_t>{32, 0}));
+  EXPECT_EQ(Version(), "3.2");
+  EXPECT_FALSE(std::filesystem::exists(file)) << "nothing left to put back";
+}
 
 // A chip lost before it took the end of its download applied nothing: the
 // update fails there, and a chip switched off and on meanwhile, back with
