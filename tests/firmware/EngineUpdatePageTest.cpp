@@ -108,6 +108,29 @@ class EngineUpdate : public testsupport::UpdatePageWindowTest {
     return headset;
   }
 
+  // headset (of kModel, at firmware nVersion, its VOX switches on) is
+  // identified, and its update stops after the reconfigure, before its
+  // download: the unit is left in firmware-management mode, the keys the
+  // update wrote kept in its record, whose path is returned. Its keys as
+  // identification left them go to *pBefore (unless it is null).
+  std::filesystem::path StopAfterTheReconfigure(sim::SimBlueCoreDevice& headset, uint8_t nVersion,
+                                                std::map<uint16_t, std::vector<uint16_t>>* pBefore = nullptr) {
+    headset.SetVersion(nVersion, 0, 0, 0);
+    headset.SetKey(0x0298, {1});
+    headset.SetKey(0x0299, {1});
+    ReachUpdatePage(kModel);
+    EXPECT_EQ(Version(), std::to_string(nVersion / 10) + "." + std::to_string(nVersion % 10));
+    if (pBefore != nullptr) *pBefore = headset.Keys();
+    headset.RefuseStart(platform::kDfuActivityDownload);
+    UpdateWith(DfuFileFor(kModel, kModel));
+    ExpectFailure("Failed to update firmware.");
+    EXPECT_EQ(headset.ProductId(), 0xCD10) << "left in firmware-management mode";
+    headset.RefuseStart(platform::kDfuActivityDownload, false);
+    const std::filesystem::path record = m_fixture.Data().File("5B000200A1C3.ovmgrkeys");
+    EXPECT_TRUE(std::filesystem::exists(record));
+    return record;
+  }
+
   // The server's index offers 4.3 of the Korvan as file.
   void OfferOnTheServer(const std::string& file) {
     m_server.SetBody("Firmware", "Korvan:v4.3:" + kServerFile + "\n");
@@ -541,19 +564,10 @@ TEST_F(EngineUpdate, KeysNotPutBackGoBackBeforeTheRetry) {
 // it had; the retry goes through.
 TEST_F(EngineUpdate, KeysNotPutBackOutliveTheProgram) {
   auto headset = AddHeadset(kModel);
-  headset->SetVersion(32, 0, 0, 0);
-  headset->SetKey(0x0298, {1});
-  headset->SetKey(0x0299, {1});
-  ReachUpdatePage(kModel);
-  const auto before = headset->Keys();
-  headset->RefuseStart(platform::kDfuActivityDownload);
-  const std::string file = DfuFileFor(kModel, kModel);
-  UpdateWith(file);
-  ExpectFailure("Failed to update firmware.");
-  EXPECT_EQ(headset->ProductId(), 0xCD10) << "left in firmware-management mode";
+  std::map<uint16_t, std::vector<uint16_t>> before;
+  const std::filesystem::path record = StopAfterTheReconfigure(*headset, 32, &before);
   EXPECT_EQ(headset->Key(0x0298), std::vector<uint16_t>{0});
-  const std::filesystem::path record = m_fixture.Data().File("5B000200A1C3.ovmgrkeys");
-  EXPECT_TRUE(std::filesystem::exists(record));
+  const std::string file = DfuFileFor(kModel, kModel);
 
   m_fixture.RestartDialog();
   PreparePage();
@@ -601,21 +615,10 @@ class EngineUpdateAfterAStop : public EngineUpdate, public ::testing::WithParamI
 TEST_P(EngineUpdateAfterAStop, KeysGoBackOnlyIntoTheFirmwareTheyWereWrittenUnder) {
   const AfterAStop& c = GetParam();
   auto headset = AddHeadset(kModel);
-  headset->SetVersion(32, 0, 0, 0);
-  headset->SetKey(0x0298, {1});
-  headset->SetKey(0x0299, {1});
   headset->SetNewVersion(0, 0, 0, 0);
-  ReachUpdatePage(kModel);
-  ASSERT_EQ(Version(), "3.2");
-  const auto before = headset->Keys();
-  headset->RefuseStart(platform::kDfuActivityDownload);
-  const std::string file = DfuFileFor(kModel, kModel);
-  UpdateWith(file);
-  ExpectFailure("Failed to update firmware.");
-  ASSERT_EQ(headset->ProductId(), 0xCD10) << "left in firmware-management mode";
-  const std::filesystem::path record = m_fixture.Data().File("5B000200A1C3.ovmgrkeys");
-  ASSERT_TRUE(std::filesystem::exists(record));
-  headset->RefuseStart(platform::kDfuActivityDownload, false);
+  std::map<uint16_t, std::vector<uint16_t>> before;
+  const std::filesystem::path record = StopAfterTheReconfigure(*headset, 32, &before);
+  if (HasFailure()) return;
   if (c.bRestart) {
     m_fixture.RestartDialog();
     PreparePage();
@@ -624,7 +627,7 @@ TEST_P(EngineUpdateAfterAStop, KeysGoBackOnlyIntoTheFirmwareTheyWereWrittenUnder
   if (c.bUpdate) {
     ReachUpdatePage(kModel);
     ASSERT_EQ(Dlg().m_nUsbStatus, 0xCD10) << "found in firmware-management mode";
-    OfferOnTheServer(file);
+    OfferOnTheServer(DfuFileFor(kModel, kModel));
     TakeTheOffer();
     EXPECT_EQ(Status(), "Firmware updated successfully");
     EXPECT_EQ(headset->Manifests(), 1);
@@ -686,15 +689,8 @@ TEST_P(EngineUpdateUpdatedElsewhere, KeysNotPutBackAreDroppedAtItsIdentification
   const UpdatedElsewhere& c = GetParam();
   const uint8_t version = c.version;
   auto headset = AddHeadset(kModel);
-  headset->SetVersion(version, 0, 0, 0);
-  headset->SetKey(0x0298, {1});
-  headset->SetKey(0x0299, {1});
-  ReachUpdatePage(kModel);
-  headset->RefuseStart(platform::kDfuActivityDownload);
-  UpdateWith(DfuFileFor(kModel, kModel));
-  ExpectFailure("Failed to update firmware.");
-  const std::filesystem::path record = m_fixture.Data().File("5B000200A1C3.ovmgrkeys");
-  ASSERT_TRUE(std::filesystem::exists(record));
+  const std::filesystem::path record = StopAfterTheReconfigure(*headset, version);
+  if (HasFailure()) return;
 
   m_fixture.RestartDialog();
   PreparePage();
