@@ -273,6 +273,23 @@ TEST_F(FirmwareDownload, EveryOutcome) {
   EXPECT_TRUE(m_hid->Requests().empty()) << "nothing went to the device";
 }
 
+// The folder chosen in the download's save dialog is in the settings file
+// as soon as it is chosen, before the download begins.
+TEST_F(FirmwareDownload, TheFolderChosenIsKeptAsSoonAsItIsChosen) {
+  Dlg().m_nDeviceTarget = kModel;
+  Dlg().GoToRecognitionPage(true, nullptr, 0);
+  Dlg().OnBnClickedNext();
+  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+  m_answers.m_bTakeOffer = false;
+  RunServerCheck();
+  const std::filesystem::path folder = m_fixture.Data().File("downloads");
+  std::filesystem::create_directories(folder);
+  m_chooser.m_save = (folder / "saved.img").string();
+  Page().OnBnClickedDownload();
+  EXPECT_TRUE(testsupport::SettingsFileKeepsFolder(m_fixture.Data(), folder));
+  RunDownload();
+}
+
 // An answer that keeps the download going, one byte at a time.
 ServerAnswer Trickle(const std::string& body) {
   ServerAnswer a = Answer(200, body);
