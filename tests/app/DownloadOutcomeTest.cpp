@@ -276,12 +276,10 @@ TEST_F(FirmwareDownload, EveryOutcome) {
 // The folder chosen in the download's save dialog is in the settings file
 // as soon as it is chosen, before the download begins.
 TEST_F(FirmwareDownload, TheFolderChosenIsKeptAsSoonAsItIsChosen) {
-  Dlg().m_nDeviceTarget = kModel;
-  Dlg().GoToRecognitionPage(true, nullptr, 0);
-  Dlg().OnBnClickedNext();
-  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+  ShowUpdatePageAsRecognised(kModel);
   m_answers.m_bTakeOffer = false;
   RunServerCheck();
+  ASSERT_TRUE(Page().m_btnDownload->isEnabled()) << Label();
   const std::filesystem::path folder = m_fixture.Data().File("downloads");
   std::filesystem::create_directories(folder);
   m_chooser.m_save = (folder / "saved.img").string();

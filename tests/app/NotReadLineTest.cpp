@@ -41,6 +41,15 @@ Lines NotesOfTheIdentification(const CUpdaterDlg& dlg) {
   return notes;
 }
 
+// NEXT on the recognition page identifies the device of model nModel; the
+// update page follows.
+void IdentifyThroughNext(CUpdaterDlg& dlg, int nModel) {
+  dlg.m_nDeviceTarget = nModel;
+  dlg.GoToRecognitionPage(true, nullptr, 0);
+  dlg.OnBnClickedNext();
+  ASSERT_EQ(dlg.m_nPage, 3) << ShownStatus(dlg);
+}
+
 // The status line shows the page's status in language l with the notes on
 // a line of their own below it, in the error colour.
 void ExpectNotesBelowTheStatus(const CUpdaterDlg& dlg, const Lines& notes, int l) {
@@ -64,10 +73,7 @@ TEST(NotReadLine, StandsBesideCannotConnectToTheServer) {
   f.RunStartTimer();
   auto chip = bus.AddBlueCoreDevice(0x4D10);
   chip->FailAllGets(true);
-  dlg.m_nDeviceTarget = 0x4D10;
-  dlg.GoToRecognitionPage(true, nullptr, 0);
-  dlg.OnBnClickedNext();
-  ASSERT_EQ(dlg.m_nPage, 3);
+  IdentifyThroughNext(dlg, 0x4D10);
   ASSERT_EQ(dlg.m_deviceProfile.m_bVersionUnread, 1);
   ASSERT_NE(dlg.m_deviceProfile.m_nUnreadSettings, 0);
   const Lines notes = NotesOfTheIdentification(dlg);
@@ -98,9 +104,7 @@ TEST(NotReadLine, StandsBesideCannotConnectToTheServer) {
 
   // Once the store is read, nothing is said of it any more.
   chip->FailAllGets(false);
-  dlg.GoToRecognitionPage(true, nullptr, 0);
-  dlg.OnBnClickedNext();
-  ASSERT_EQ(dlg.m_nPage, 3);
+  IdentifyThroughNext(dlg, 0x4D10);
   ASSERT_EQ(dlg.m_deviceProfile.m_bVersionUnread, 0);
   ASSERT_EQ(dlg.m_deviceProfile.m_nUnreadSettings, 0);
   ASSERT_TRUE(testsupport::RunFirmwareServerCheck(dlg));
@@ -136,10 +140,7 @@ class NotReadLineWithServer : public testsupport::UpdatePageWindowTest {
 };
 
 TEST_F(NotReadLineWithServer, EveryServerStatusKeepsTheNotes) {
-  Dlg().m_nDeviceTarget = kModel;
-  Dlg().GoToRecognitionPage(true, nullptr, 0);
-  Dlg().OnBnClickedNext();
-  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+  IdentifyThroughNext(Dlg(), kModel);
   ASSERT_EQ(Dlg().m_deviceProfile.m_bVersionUnread, 1);
   ASSERT_NE(Dlg().m_deviceProfile.m_nUnreadSettings, 0);
   m_notes = NotesOfTheIdentification(Dlg());
