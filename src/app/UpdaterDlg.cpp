@@ -522,9 +522,7 @@ bool CUpdaterDlg::IsSettingsNoticeDue() const {
 }
 
 void CUpdaterDlg::RefreshSettingsNotice() {
-  if (IsSettingsNoticeDue() != m_bSettingsNoticeShown || UnreadNotes(m_strStatusShown) != m_strUnreadNotesShown) {
-    RenderStatus();
-  }
+  if (IsSettingsNoticeDue() != m_bSettingsNoticeShown) RenderStatus();
 }
 
 void CUpdaterDlg::ExplainChipWritesNotEnabled() {
