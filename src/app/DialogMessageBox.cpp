@@ -125,8 +125,11 @@ void CDialogMessageBox::OnInitDialog() {
   m_btnOk->setText(QString::fromStdString(m_strOkCaption));
   m_btnOk->setVisible(m_bHasOk != 0);
   m_btnOk->setEnabled(m_bHasOk != 0);
-  // Return with no button focused means OK.
-  m_btnOk->setDefault(m_bHasOk != 0);
+  // Return with no button focused means the default answer: OK, or Cancel
+  // where OK would write over what the device holds.
+  const bool bCancelDefault = m_bCancelDefault && m_bHasCancel != 0;
+  m_btnOk->setDefault(m_bHasOk != 0 && !bCancelDefault);
+  m_btnCancel->setDefault(bCancelDefault);
   m_btnLink->hide();
   m_btnLink->setEnabled(false);
   const bool bAnyButton = m_bHasOk || m_bHasCancel;
@@ -160,7 +163,7 @@ void CDialogMessageBox::OnInitDialog() {
     if (m_bOverMiddle) PlaceOverMiddleOf(*this, pParent->window());
     else move(pParent->window()->mapToGlobal(QPoint(0, 0)));
   }
-  if (m_bHasOk) m_btnOk->setFocus();
+  if (m_bHasOk && !bCancelDefault) m_btnOk->setFocus();
   else if (m_bHasCancel) m_btnCancel->setFocus();
 }
 

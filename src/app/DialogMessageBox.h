@@ -9,10 +9,11 @@
 //   if (box.DoModal() == IDOK) ...
 // A question puts its affirmative answer on OK (right) and the negative one
 // on Cancel; DoModal returns IDOK or IDCANCEL. Return presses the button
-// that has the focus (OK when the box opens), or OK with neither focused; Esc
-// means Cancel while that button exists. A question that may be put aside
-// unanswered (SetDismissible) returns IDCLOSE for Esc and its window's close
-// instead.
+// that has the focus (the default button when the box opens), or the default
+// button with neither focused: OK, or Cancel in a question whose OK would
+// write over what the device holds (SetCancelDefault). Esc means Cancel while
+// that button exists. A question that may be put aside unanswered
+// (SetDismissible) returns IDCLOSE for Esc and its window's close instead.
 //
 // Modeless use (the instruction pop-up of a firmware job): set up without
 // captions, Create() shows it; the owner closes it by deleting the box.
@@ -73,6 +74,10 @@ class CDialogMessageBox : public CBoxDialog {
   // Esc and the window's close answer neither button: DoModal returns
   // IDCLOSE for them. Set before DoModal.
   void SetDismissible() { m_bDismissible = true; }
+  // Cancel is the default button, and has the focus when the box opens: a
+  // question whose OK writes over what the device holds, which Return alone
+  // must not answer so. Set before DoModal.
+  void SetCancelDefault() { m_bCancelDefault = true; }
   // The box opens over the middle of the main window rather than at its
   // top-left corner. Set before DoModal.
   void SetOverMiddle() { m_bOverMiddle = true; }
@@ -137,6 +142,7 @@ class CDialogMessageBox : public CBoxDialog {
   QTimer* m_pOkDelayTimer = nullptr;
   bool m_bOkDelayRunning = false;
   bool m_bDismissible = false;
+  bool m_bCancelDefault = false;
   bool m_bOverMiddle = false;
   int m_nBusyBefore = 0;  // the window's busy flag before the hold
 };

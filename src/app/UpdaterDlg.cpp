@@ -591,6 +591,8 @@ CUpdaterDlg::SaveAnswer CUpdaterDlg::AskToSaveChanges(CSettingsPageBase* pPage) 
   box.Setup(GetStrSaveChanges(m_nLanguage), 0, GetStrNo(m_nLanguage), GetStrYes(m_nLanguage), {400, 130});
   // Only NO drops the edits: Esc and the question's own close put it aside.
   box.SetDismissible();
+  // YES writes the edits over what the device holds: Return alone does not.
+  box.SetCancelDefault();
   m_pSaveQuestion = &box;
   const int nResult = box.DoModal();
   m_pSaveQuestion = nullptr;
@@ -1249,38 +1251,67 @@ void CUpdaterDlg::ApplyStatusColour() {
   m_staticStatus->setPalette(text);
 }
 
+std::string CUpdaterDlg::UnreadNotes(const std::string& strText) const {
+  // The firmware pages of a device recognised say what could not be read of
+  // it, as its identification said, below whatever status stands there (a
+  // server that cannot be reached, a download that failed), until an
+  // identification reads it. A note the status says already is not said
+  // twice.
+  const bool bFirmwarePage = m_nPage == PAGE_FIRMWARE_UPDATE || m_nPage == PAGE_FIRMWARE_RESTORE;
+  if (!m_bRecognized || !bFirmwarePage) return std::string();
+  const int l = m_nLanguage;
+  std::string notes;
+  const auto add = [&](const std::string& note) {
+    if (note.empty() || strText.find(note) != std::string::npos) return;
+    notes = notes.empty() ? note : JoinAfterSentence(notes, note, l);
+  };
+  if (m_deviceProfile.m_bVersionUnread != 0) add(GetStrVersionNotRead(l));
+  add(GetStrSettingsNotRead(m_deviceProfile.m_nUnreadSettings, l));
+  return notes;
+}
+
 std::string CUpdaterDlg::StatusWithNotice(const std::string& strText) const {
   // In the language shown, on lines of their own after the status, which
   // is then closed as a sentence; the stored texts stay as they were given.
-  // The close that waits for an operation: until the window closes. The
-  // settings file cannot be saved: until a write succeeds.
+  // What could not be read of the device: while it is so. The close that
+  // waits for an operation: until the window closes. The settings file
+  // cannot be saved: until a write succeeds.
   std::string notes;
-  const auto addNote = [&notes](const std::string& line) { notes = notes.empty() ? line : notes + "\n" + line; };
+  const auto addNote = [&notes](const std::string& line) {
+    if (!line.empty()) notes = notes.empty() ? line : notes + "\n" + line;
+  };
+  addNote(m_strUnreadNotesShown);
   if (m_bCloseWaits) addNote(GetStrClosesAfterOperation(m_nLanguage));
   if (!m_bSettingsNoticeShown) {
     if (notes.empty()) return strText;
     return strText.empty() ? notes : CloseLineAboveNotes(strText, m_nLanguage) + "\n" + notes;
   }
-  if (strText.empty()) {
-    addNote(GetStrSettingsNotSaved(m_nLanguage));
-    return notes;
-  }
+  if (strText.empty() && notes.empty()) return GetStrSettingsNotSaved(m_nLanguage);
   // Below another line the settings notice is whole where the box has room
   // for it, else its first sentence, on a line of its own or, where even
-  // that has no room, after the last sentence above it.
-  const std::string above = CloseLineAboveNotes(strText, m_nLanguage) + (notes.empty() ? "" : "\n" + notes);
+  // that has no room, after the last sentence above it (where even that has
+  // no room, RenderStatus makes the type smaller).
+  const std::string above =
+      strText.empty() ? notes : CloseLineAboveNotes(strText, m_nLanguage) + (notes.empty() ? "" : "\n" + notes);
   const std::string full = above + "\n" + GetStrSettingsNotSaved(m_nLanguage);
-  if (StatusFits(full)) return full;
+  if (StatusFits(full, StatusType(0))) return full;
   const std::string shortOwnLine = above + "\n" + GetStrSettingsNotSavedShort(m_nLanguage);
-  if (StatusFits(shortOwnLine)) return shortOwnLine;
+  if (StatusFits(shortOwnLine, StatusType(0))) return shortOwnLine;
   return JoinAfterSentence(above, GetStrSettingsNotSavedShort(m_nLanguage), m_nLanguage);
 }
 
-bool CUpdaterDlg::StatusFits(const std::string& strText) const {
+QFont CUpdaterDlg::StatusType(int nSmaller) const {
+  QFont type = font();
+  type.setBold(true);
+  if (type.pointSize() > 0) type.setPointSize(std::max(1, type.pointSize() - nSmaller));
+  else if (type.pixelSize() > 0) type.setPixelSize(std::max(1, type.pixelSize() - nSmaller));
+  return type;
+}
+
+bool CUpdaterDlg::StatusFits(const std::string& strText, const QFont& type) const {
   const QRect room = m_staticStatus->contentsRect();
-  const QRect needed = QFontMetrics(m_staticStatus->font())
-                           .boundingRect(room, int(m_staticStatus->alignment()) | Qt::TextWordWrap,
-                                         Q(KeepCodesTogether(strText)));
+  const QRect needed = QFontMetrics(type).boundingRect(room, int(m_staticStatus->alignment()) | Qt::TextWordWrap,
+                                                       Q(KeepCodesTogether(strText)));
   return needed.height() <= room.height() && needed.width() <= room.width() + 1;
 }
 
@@ -1292,10 +1323,18 @@ void CUpdaterDlg::ShowStatus(const std::string& strText, bool bError) {
 
 void CUpdaterDlg::RenderStatus() {
   m_bSettingsNoticeShown = IsSettingsNoticeDue();
-  m_bStatusOk = m_bStatusError || m_bSettingsNoticeShown ? 0 : 1;
+  m_strUnreadNotesShown = UnreadNotes(m_strStatusShown);
+  m_bStatusOk = m_bStatusError || m_bSettingsNoticeShown || !m_strUnreadNotesShown.empty() ? 0 : 1;
   m_staticStatusBox->clear();
   ApplyStatusColour();
-  m_staticStatus->setText(Q(KeepCodesTogether(StatusWithNotice(m_strStatusShown))));
+  // A line that has no room in the box at the window's type, even with the
+  // settings notice at its shortest, takes a smaller one, rather than
+  // being cut.
+  const std::string text = StatusWithNotice(m_strStatusShown);
+  int nSmaller = 0;
+  while (nSmaller < kStatusTypeSteps && !StatusFits(text, StatusType(nSmaller))) ++nSmaller;
+  m_staticStatus->setFont(StatusType(nSmaller));
+  m_staticStatus->setText(Q(KeepCodesTogether(text)));
 }
 
 void CUpdaterDlg::RefreshPageStatus() {

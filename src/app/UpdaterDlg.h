@@ -421,12 +421,21 @@ class CUpdaterDlg : public QDialog {
   // The status last shown, as it was given.
   std::string m_strStatusShown;
   bool m_bStatusError = false;
-  // A status text as the status line shows it: with what the close waits
-  // for and the settings notice, each on a line of its own, after it while
-  // they are told.
+  // What could not be read of the device recognised (its firmware version,
+  // its settings), as the line below strText on the firmware pages says it;
+  // empty where nothing is to be said or strText says it already.
+  std::string UnreadNotes(const std::string& strText) const;
+  std::string m_strUnreadNotesShown;  // the notes the status shown has
+  // A status text as the status line shows it: with what could not be read,
+  // what the close waits for and the settings notice, each on a line of its
+  // own, after it while they are told.
   std::string StatusWithNotice(const std::string& strText) const;
-  // The status label has room for the text, as it shows it.
-  bool StatusFits(const std::string& strText) const;
+  // The status label's type: the window's bold font, nSmaller sizes
+  // smaller; and how many sizes it may go down where a line has no room.
+  QFont StatusType(int nSmaller) const;
+  static constexpr int kStatusTypeSteps = 3;
+  // The status label has room for the text, as it shows it in that type.
+  bool StatusFits(const std::string& strText, const QFont& type) const;
   int m_nFlagLanguage = -1;      // language of the flag shown
   // Dragging: a press on the background arms a drag, the first move with the
   // button down starts it; it ends whenever the button is up.

@@ -351,9 +351,11 @@ bool CUpdaterDlg::WriteDiagnosticLog(const std::filesystem::path& path) {
   state.nUsbStatus = m_nUsbStatus;
   const bool bWritten =
       WriteDiagnosticReport(path, FormatDiagnosticReport(state, m_deviceProfile, ReadSystemReport(), ReadUsbReport()));
-  // The next save dialog starts in the chosen folder, written or not.
+  // The next save dialog starts in the chosen folder, written or not; the
+  // settings file keeps it from now on.
   std::string folder = path.parent_path().string();
   if (folder.empty() || folder.back() != '/') folder += '/';
   m_strCurrentPath = folder;
+  SaveSettingsOnChange();
   return bWritten;
 }

@@ -648,7 +648,7 @@ constexpr TextRow kDeviceNotAnswering = {
     "erneut",
     "Il dispositivo non risponde. Spegnerlo e riaccenderlo, ricollegarlo e riprovare",
     "デバイスが応答しません。電源を切って入れ直し、もう一度接続してから、やり直してください",
-    "장치가 응답하지 않습니다. 전원을 껐다가 켠 후 재연결하고 다시 시도하십시오",
+    "장치가 응답하지 않습니다. 전원을 껐다가 켜고 다시 연결한 후 다시 시도하십시오",
     "El dispositivo no responde. Apáguelo y enciéndalo, vuelva a conectarlo e inténtelo de nuevo",
     "Het apparaat reageert niet. Zet het uit en weer aan, sluit het opnieuw aan en probeer het nogmaals",
     "Устройство не отвечает. Выключите и снова включите его, подключите заново и повторите попытку",

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -130,6 +131,16 @@ BoxAction KeyOn(ControlOf control, Qt::Key key) {
   };
 }
 
+// key on the control that has the focus as the box opens.
+BoxAction KeyAsItOpens(Qt::Key key) {
+  return [key](QDialog& box) {
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w == &box || box.isAncestorOf(w)) << w->metaObject()->className();
+    QTest::keyClick(w, key, key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+  };
+}
+
 template <typename Box>
 ControlOf Button(QPushButton* Box::*member) {
   return [member](QDialog& d) -> QWidget* {
@@ -154,6 +165,15 @@ void EditSpeedDial(CUpdaterDlg& dlg) {
   ASSERT_EQ(dlg.m_dlgDeviceSettingSpeedDial.IsPageModified(), 1);
 }
 
+// The same page showing the defaults of numbers the device did not give,
+// and SAVE pressed: the question whether to write them over its own.
+void SaveUnreadSpeedDial(CUpdaterDlg& dlg) {
+  EditSpeedDial(dlg);
+  dlg.m_deviceProfile.m_nUnreadSettings = kUnreadSpeedDialAll;
+  dlg.UpdateUI();
+  dlg.OnBnClickedAction();
+}
+
 // A box of the program, opened as the program opens it, with each of its
 // buttons and what the box ends with when it is pressed.
 struct BoxCase {
@@ -161,7 +181,7 @@ struct BoxCase {
   std::function<void(CUpdaterDlg&)> open;
   std::vector<std::pair<ControlOf, int>> buttons;
   int nEscape;   // what Esc does
-  int nDefault;  // what Return does with no button focused
+  int nDefault;  // what Return does with no button focused, or as it opens
 };
 
 std::vector<BoxCase> EveryBox() {
@@ -174,7 +194,11 @@ std::vector<BoxCase> EveryBox() {
        },
        {{Button<MB>(&MB::m_btnCancel), IDCANCEL}, {Button<MB>(&MB::m_btnOk), IDOK}},
        IDCLOSE,
-       IDOK},
+       IDCANCEL},
+      {"question before defaults are written over the device's own", SaveUnreadSpeedDial,
+       {{Button<MB>(&MB::m_btnCancel), IDCANCEL}, {Button<MB>(&MB::m_btnOk), IDOK}},
+       IDCANCEL,
+       IDCANCEL},
       {"program-update offer", [](CUpdaterDlg& dlg) { dlg.m_dlgDeviceSelection.AskAppUpdate(9, 0, 0); },
        {{Button<MB>(&MB::m_btnCancel), IDCANCEL}, {Button<MB>(&MB::m_btnOk), IDOK}},
        IDCANCEL,
@@ -238,20 +262,36 @@ TEST(BoxKeys, ReturnPressesTheFocusedButtonInEveryBox) {
     }
     EXPECT_EQ(Answer(c, KeyOn(c.buttons.front().first, Qt::Key_Escape)), c.nEscape) << "Escape";
     EXPECT_EQ(Answer(c, KeyOn(nullptr, Qt::Key_Return)), c.nDefault) << "Return, no button focused";
+    EXPECT_EQ(Answer(c, KeyAsItOpens(Qt::Key_Return)), c.nDefault) << "Return as the box opens";
   }
 }
 
-// NO in the save question, chosen with the keyboard, leaves the device as it
-// was; YES writes.
-TEST(BoxKeys, NoInTheSaveQuestionWritesNothingToTheDevice) {
+// The two questions whose YES writes over what the device holds - the save
+// question when a settings page with edits is left, and the question before
+// the defaults shown for settings the device did not give are written - open
+// with NO as their default button: Return or Enter as the box opens, and
+// Esc, leave the device as it was. NO chosen with the keyboard writes
+// nothing either; YES writes.
+TEST(BoxKeys, ReturnOrEscapeAloneWritesNothingToTheDevice) {
+  using MB = CDialogMessageBox;
+  enum class Question { kSave, kDefaults };
+  const ControlOf no = Button<MB>(&MB::m_btnCancel);
+  const ControlOf yes = Button<MB>(&MB::m_btnOk);
   const struct {
     const char* name;
-    bool bYes;
-    Qt::Key key;
+    Question question;
+    BoxAction answer;
+    bool bWritten;
   } cases[] = {
-      {"NO, Return", false, Qt::Key_Return},
-      {"NO, Space", false, Qt::Key_Space},
-      {"YES, Return", true, Qt::Key_Return},
+      {"save question, Return", Question::kSave, KeyAsItOpens(Qt::Key_Return), false},
+      {"save question, Enter", Question::kSave, KeyAsItOpens(Qt::Key_Enter), false},
+      {"save question, Esc", Question::kSave, KeyAsItOpens(Qt::Key_Escape), false},
+      {"save question, NO by Space", Question::kSave, KeyOn(no, Qt::Key_Space), false},
+      {"save question, YES by Return", Question::kSave, KeyOn(yes, Qt::Key_Return), true},
+      {"defaults question, Return", Question::kDefaults, KeyAsItOpens(Qt::Key_Return), false},
+      {"defaults question, Enter", Question::kDefaults, KeyAsItOpens(Qt::Key_Enter), false},
+      {"defaults question, Esc", Question::kDefaults, KeyAsItOpens(Qt::Key_Escape), false},
+      {"defaults question, YES by Return", Question::kDefaults, KeyOn(yes, Qt::Key_Return), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -262,25 +302,51 @@ TEST(BoxKeys, NoInTheSaveQuestionWritesNothingToTheDevice) {
     dlg.m_dlgFirmwareRestore.SetManualTimers(true);
     Show(f);
     auto headset = bus.AddHidDevice(0x3310);
-    headset->State().version = {3, 2, 0, 0, 0, 0, 0, 0};
-    headset->State().speedDial = {"+4312345", "112", ""};
+    sim::SimDeviceState& state = headset->State();
+    state.version = {3, 2, 0, 0, 0, 0, 0, 0};
+    state.speedDial = {"+4312345", "112", ""};
+    state.fm = {0x66E9, 9000, 1, 8810, 0, 9500, 0, 0, 0, 0, 0, 0, 10800, 0, 4};
+    // The FM block refused at identification: the FM page shows defaults.
+    if (c.question == Question::kDefaults) {
+      headset->InjectFaultOn(HIDCMD_GET_PARAM, HIDPARAM_FM, {sim::SimFaultKind::WrongStatus, 0x05});
+    }
     dlg.m_nDeviceTarget = 0x3310;
     dlg.GoToRecognitionPage(true, nullptr, 0);
     dlg.OnBnClickedNext();
     ASSERT_EQ(dlg.m_bRecognized, 1);
     ASSERT_TRUE(testsupport::RunFirmwareServerCheck(dlg));
-    dlg.GoToPage(7);
-    ASSERT_EQ(dlg.m_nPage, 7);
-    QTest::keyClicks(dlg.m_dlgDeviceSettingSpeedDial.m_editNumber[2], "5");
+    const auto fmBefore = state.fm;
+    const auto speedDialBefore = state.speedDial;
 
-    using MB = CDialogMessageBox;
-    BoxDriver driver(KeyOn(Button<MB>(c.bYes ? &MB::m_btnOk : &MB::m_btnCancel), c.key));
-    dlg.OnBnClickedUpdate();
+    // The box as it opens: NO is the default button and has the focus.
+    bool bNoDefault = false;
+    BoxDriver driver([&](QDialog& box) {
+      auto* question = qobject_cast<MB*>(&box);
+      ASSERT_NE(question, nullptr);
+      bNoDefault = question->m_btnCancel->isDefault() && !question->m_btnOk->isDefault() &&
+                   QApplication::focusWidget() == question->m_btnCancel;
+      c.answer(box);
+    });
+    if (c.question == Question::kSave) {
+      dlg.GoToPage(7);
+      ASSERT_EQ(dlg.m_nPage, 7);
+      QTest::keyClicks(dlg.m_dlgDeviceSettingSpeedDial.m_editNumber[2], "5");
+      dlg.OnBnClickedUpdate();
+    } else {
+      dlg.GoToPage(6);
+      ASSERT_EQ(dlg.m_nPage, 6);
+      ASSERT_NE(dlg.m_deviceProfile.m_nUnreadSettings & kUnreadFmRadio, 0);
+      QTest::mouseClick(dlg.m_dlgDeviceSettingSecond.m_btnEnableRds, Qt::LeftButton);
+      dlg.OnBnClickedAction();
+    }
     ASSERT_TRUE(driver.WaitDone());
-    EXPECT_EQ(driver.Result(), c.bYes ? IDOK : IDCANCEL);
-    EXPECT_EQ(headset->State().speedDial[2], c.bYes ? "5" : "");
-    EXPECT_EQ(dlg.m_deviceProfile.m_strSpeedDial[2], c.bYes ? "5" : "");
-    EXPECT_EQ(dlg.m_nPage, 3) << "on to the page chosen";
+    EXPECT_TRUE(bNoDefault);
+    if (c.bWritten) {
+      EXPECT_TRUE(c.question == Question::kSave ? state.speedDial[2] == "5" : state.fm[13] == 1);
+    } else {
+      EXPECT_EQ(state.fm, fmBefore);
+      EXPECT_EQ(state.speedDial, speedDialBefore);
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QTimer>
@@ -201,15 +202,46 @@ TEST_P(CaptionFit, StatusLine) {
     ASSERT_EQ(testsupport::ShownStatus(dlg), text);
     ExpectWindow(dlg, std::string("status-") + name);
   }
+  // The update and restore pages of a device whose version and settings
+  // were not read: the note below what the server, a download or the page
+  // says.
+  const std::string notRead =
+      JoinAfterSentence(GetStrVersionNotRead(l),
+                        GetStrSettingsNotRead(kUnreadConfiguration | kUnreadFmRadio | kUnreadSpeedDialAll, l), l);
+  const struct {
+    const char* name;
+    int nPage;
+    std::string text;
+  } notReadLines[] = {
+      {"cannot-connect", 3, EndSentence(GetStrCannotConnectServer(l), l)},
+      {"download-failed", 3, JoinSentences(GetStrDownloadFailed(l), GetStrFirmwareFileRefused(503, l), l)},
+      {"update-failed", 3, UpdateFailureText(PAGE_FIRMWARE_UPDATE, 0, GetStrStillEarlierFirmware, "[9][13]", l)},
+      {"no-backup-yet", 4, GetStrNoBackupYet(l)},
+      {"list-failed", 4,
+       JoinSentences(GetStrOperationFailed(PAGE_FIRMWARE_RESTORE, 0, l), GetStrCannotConnectServer(l), l)},
+      {"backup-failed", 4, JoinSentences(GetStrBackupDownloadFailed(l), GetStrFirmwareFileBrokenOff(l), l)},
+  };
+  for (const auto& [name, nPage, text] : notReadLines) {
+    SCOPED_TRACE(name);
+    testsupport::ReachPage(dlg, nPage, 0x4D10);
+    dlg.m_deviceProfile.m_bVersionUnread = 1;
+    dlg.m_deviceProfile.m_nUnreadSettings = kUnreadConfiguration | kUnreadFmRadio | kUnreadSpeedDialAll;
+    dlg.ShowStatus(text, true);
+    EXPECT_EQ(testsupport::ShownStatus(dlg), CloseLineAboveNotes(text, l) + "\n" + notRead);
+    ExpectWindow(dlg, std::string("status-not-read-") + name);
+  }
 }
 
 // The notice of a settings file that cannot be saved below the longest
 // lines the status shows: a failure that ends in step codes, the restore
 // page before any backup, a settings write not confirmed, a settings page's
-// guide with its note of settings not read. It fits below each: whole where
-// there is room (below a line of one line), its first sentence otherwise
-// (after the last sentence above it where even that has no line of its
-// own).
+// guide with its note of settings not read; and, on the update and restore
+// pages of a device whose version and settings were not read, the lines of
+// the server, of a failed download or update and of the page itself with
+// that note below them. It fits below each: whole where there is room
+// (below a line of one line), its first sentence otherwise, on a line of
+// its own or after the last sentence above it; where even that has no room
+// at the window's type, the line takes a smaller one. Nothing is cut.
 TEST_P(CaptionFit, StatusLineWithTheSettingsNotice) {
   testsupport::DialogFixture f;
   CUpdaterDlg& dlg = f.Dlg();
@@ -224,23 +256,62 @@ TEST_P(CaptionFit, StatusLineWithTheSettingsNotice) {
   const auto failed = [&](int nPage, const std::function<std::string(int)>& reason, const std::string& code) {
     return UpdateFailureText(nPage, 0, reason, code, l);
   };
-  const std::pair<const char*, std::string> lines[] = {
-      {"disconnected", failed(PAGE_FIRMWARE_UPDATE, GetStrDeviceDisconnected, "[8][5]")},
-      {"same-firmware", failed(PAGE_FIRMWARE_UPDATE, GetStrStillEarlierFirmware, "[9][13]")},
-      {"no-backup-yet", GetStrNoBackupYet(l)},
-      {"not-confirmed", JoinSentences(GetStrOperationFailed(PAGE_DEVICE_SETTING, 0, l), GetStrDeviceNotConfirmed(l), l)},
-      {"guide-and-note", CloseLineAboveNotes(GetStrPageGuide(PAGE_DEVICE_SETTING, 0, l), l) + "\n" +
-                             GetStrSettingsNotRead(kUnreadConfiguration | kUnreadFmRadio | kUnreadSpeedDialAll, l)},
-      {"one-line", EndSentence(GetStrCannotConnectServer(l), l)},
+  const struct {
+    const char* name;
+    int nPage;  // 0: the welcome page; 3, 4: a device whose version and settings were not read
+    std::string text;
+  } lines[] = {
+      {"disconnected", 0, failed(PAGE_FIRMWARE_UPDATE, GetStrDeviceDisconnected, "[8][5]")},
+      {"same-firmware", 0, failed(PAGE_FIRMWARE_UPDATE, GetStrStillEarlierFirmware, "[9][13]")},
+      {"no-backup-yet", 0, GetStrNoBackupYet(l)},
+      {"not-confirmed", 0, JoinSentences(GetStrOperationFailed(PAGE_DEVICE_SETTING, 0, l), GetStrDeviceNotConfirmed(l), l)},
+      {"guide-and-note", 0, CloseLineAboveNotes(GetStrPageGuide(PAGE_DEVICE_SETTING, 0, l), l) + "\n" +
+                                GetStrSettingsNotRead(kUnreadConfiguration | kUnreadFmRadio | kUnreadSpeedDialAll, l)},
+      {"one-line", 0, EndSentence(GetStrCannotConnectServer(l), l)},
+      {"not-read-cannot-connect", 3, EndSentence(GetStrCannotConnectServer(l), l)},
+      {"not-read-index-refused", 3, GetStrListRefused(503, l)},
+      {"not-read-download-failed", 3, JoinSentences(GetStrDownloadFailed(l), GetStrFirmwareFileRefused(503, l), l)},
+      {"not-read-update-failed", 3, failed(PAGE_FIRMWARE_UPDATE, GetStrStillEarlierFirmware, "[9][13]")},
+      {"not-read-guide", 4, GetStrPageGuide(PAGE_FIRMWARE_RESTORE, 0, l)},
+      {"not-read-no-backup-yet", 4, GetStrNoBackupYet(l)},
+      {"not-read-list-failed", 4, JoinSentences(GetStrOperationFailed(PAGE_FIRMWARE_RESTORE, 0, l),
+                                                GetStrListBrokenOff(l), l)},
+      {"not-read-backup-failed", 4, JoinSentences(GetStrBackupDownloadFailed(l), GetStrFirmwareFileBrokenOff(l), l)},
   };
-  for (const auto& [name, text] : lines) {
+  const std::string notRead =
+      JoinAfterSentence(GetStrVersionNotRead(l),
+                        GetStrSettingsNotRead(kUnreadConfiguration | kUnreadFmRadio | kUnreadSpeedDialAll, l), l);
+  QFont windowType = dlg.font();
+  windowType.setBold(true);
+  for (const auto& [name, nPage, text] : lines) {
     SCOPED_TRACE(name);
+    if (nPage != 0) {
+      testsupport::ReachPage(dlg, nPage, 0x4D10);
+      dlg.m_deviceProfile.m_bVersionUnread = 1;
+      dlg.m_deviceProfile.m_nUnreadSettings = kUnreadConfiguration | kUnreadFmRadio | kUnreadSpeedDialAll;
+    } else if (dlg.m_nPage != 1) {
+      dlg.GoToWelcomePage();
+    }
     dlg.ShowStatus(text, true);
     const std::string shown = testsupport::ShownStatus(dlg);
+    if (nPage != 0) {
+      EXPECT_EQ(shown.rfind(CloseLineAboveNotes(text, l) + "\n" + notRead, 0), 0u) << shown;
+    }
     const bool bWhole = shown.ends_with("\n" + GetStrSettingsNotSaved(l));
+    const bool bOwnLine = shown.ends_with("\n" + GetStrSettingsNotSavedShort(l));
     EXPECT_TRUE(bWhole || shown.ends_with(GetStrSettingsNotSavedShort(l))) << shown;
     if (std::string_view(name) == "one-line") {
       EXPECT_TRUE(bWhole) << "cut short where it fits:\n" << shown;
+    }
+    // A smaller type only for the shortest form, and only where it has no
+    // room at the window's.
+    const QFont type = dlg.m_staticStatus->font();
+    if (type.pointSizeF() < windowType.pointSizeF() || type.pixelSize() < windowType.pixelSize()) {
+      EXPECT_FALSE(bWhole || bOwnLine) << shown;
+      const QRect room = dlg.m_staticStatus->contentsRect();
+      const QRect needed = QFontMetrics(windowType).boundingRect(
+          room, int(dlg.m_staticStatus->alignment()) | Qt::TextWordWrap, dlg.m_staticStatus->text());
+      EXPECT_GT(needed.height(), room.height()) << "a smaller type where the window's has room:\n" << shown;
     }
     ExpectWindow(dlg, std::string("status-notice-") + name);
   }

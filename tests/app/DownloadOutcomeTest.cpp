@@ -273,6 +273,21 @@ TEST_F(FirmwareDownload, EveryOutcome) {
   EXPECT_TRUE(m_hid->Requests().empty()) << "nothing went to the device";
 }
 
+// The folder chosen in the download's save dialog is in the settings file
+// as soon as it is chosen, before the download begins.
+TEST_F(FirmwareDownload, TheFolderChosenIsKeptAsSoonAsItIsChosen) {
+  ShowUpdatePageAsRecognised(kModel);
+  m_answers.m_bTakeOffer = false;
+  RunServerCheck();
+  ASSERT_TRUE(Page().m_btnDownload->isEnabled()) << Label();
+  const std::filesystem::path folder = m_fixture.Data().File("downloads");
+  std::filesystem::create_directories(folder);
+  m_chooser.m_save = (folder / "saved.img").string();
+  Page().OnBnClickedDownload();
+  EXPECT_TRUE(testsupport::SettingsFileKeepsFolder(m_fixture.Data(), folder));
+  RunDownload();
+}
+
 // An answer that keeps the download going, one byte at a time.
 ServerAnswer Trickle(const std::string& body) {
   ServerAnswer a = Answer(200, body);

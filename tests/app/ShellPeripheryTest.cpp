@@ -252,6 +252,26 @@ TEST_F(Periphery, DiagnosticLogThroughTheSaveDialog) {
             std::string::npos);
 }
 
+// The folder chosen in the diagnostic log's save dialog is in the settings
+// file as soon as it is chosen, while the box that tells where the log is
+// stands, with nothing else changed in the window: a kill then keeps it.
+TEST_F(Periphery, TheDiagnosticLogsFolderIsKeptAsSoonAsItIsChosen) {
+  const auto folder = m_fixture.Data().Path() / "logs";
+  std::filesystem::create_directories(folder);
+  WhenShown<QFileDialog> dialog([&](QFileDialog& d) {
+    d.selectFile(QString::fromStdString((folder / "support.ovmgrlog").string()));
+    QMetaObject::invokeMethod(&d, "accept");
+  });
+  bool bKept = false;
+  testsupport::MessageBoxWatcher boxes([&](CDialogMessageBox& box, int) {
+    bKept = testsupport::SettingsFileKeepsFolder(m_fixture.Data(), folder);
+    testsupport::ClickOk(box);
+  });
+  m_dlg.OnMenuDiagnosticLog();
+  ASSERT_EQ(boxes.Count(), 1);
+  EXPECT_TRUE(bKept);
+}
+
 // Opens the chooser with a click on the flag and picks language nPick by a
 // click on the part of its row (0 radio, 1 flag, 2 label); OK or Cancel.
 void ChooseLanguage(CUpdaterDlg& dlg, int nPick, int nPart, bool bOk,

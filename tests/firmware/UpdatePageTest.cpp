@@ -39,6 +39,7 @@
 #include "text/TextTables.h"
 #include "text/Texts.h"
 #include "transport/ModelNames.h"
+#include "transport/RecognitionTexts.h"
 
 namespace {
 
@@ -769,7 +770,8 @@ TEST_F(UpdatePage, AVersionNotReadIsNotTheFirmwareTheDeviceRan) {
   Dlg().OnBnClickedAction();
   RunUntilTheJobEnds();
   EXPECT_EQ(transfer->Finishes(), 1);
-  EXPECT_EQ(Status(), "Failed to update firmware[9][9]");
+  // The version is still not known: the note stays below the failure.
+  EXPECT_EQ(Status(), "Failed to update firmware[9][9]\n" + GetStrVersionNotRead(LANG_ENGLISH));
 }
 
 // A model the recognition finds over HID is looked for again as itself: a

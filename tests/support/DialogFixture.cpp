@@ -96,6 +96,17 @@ bool SettingsWritten(CUpdaterDlg& dlg) {
   return bEnded;
 }
 
+bool SettingsFileKeepsFolder(TempDataFolder& data, const std::filesystem::path& folder) {
+  const std::filesystem::path file = data.File("OrvalisDeviceManager.ovmgrconf");
+  const std::string expected = folder.string() + "/";
+  return QTest::qWaitFor(
+      [&] {
+        ManagerSettings settings;
+        return ReadSettingsFile(file, settings) && settings.strCurrentPath == expected;
+      },
+      10000);
+}
+
 void SetSubPages(CUpdaterDlg& dlg, std::initializer_list<int> kinds) {
   dlg.m_nSubPageCount = static_cast<int>(kinds.size());
   int i = 0;

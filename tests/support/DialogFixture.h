@@ -66,6 +66,11 @@ bool RunPageLoads(CUpdaterDlg& dlg);
 // end in time.
 bool SettingsWritten(CUpdaterDlg& dlg);
 
+// Waits until the settings file in data holds folder (with its final "/")
+// as the folder last chosen; false when it did not within a fail-safe
+// bound far above a write's time. The window is not refreshed meanwhile.
+bool SettingsFileKeepsFolder(TempDataFolder& data, const std::filesystem::path& folder);
+
 // The settings sub-pages of the recognised model, by kind.
 void SetSubPages(CUpdaterDlg& dlg, std::initializer_list<int> kinds);
 

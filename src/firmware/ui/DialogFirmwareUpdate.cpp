@@ -388,6 +388,8 @@ void CDialogFirmwareUpdate::OnBnClickedDownload() {
     return;
   }
   pMain->m_strCurrentPath = FolderOf(*path);
+  // Kept at once: the download begins only at its timer.
+  pMain->SaveSettingsOnChange();
   m_job.SetPackagePath(*path);
   for (int i = 0; i < kUiLanguageCount; ++i) {
     const std::string text = JoinAfterSentence(GetStrOperationRunning(pMain->m_nPage, pMain->m_nUsbStatus, i),

@@ -182,6 +182,7 @@ bool CSettingsPageBase::RunDeviceWrite(DeviceWriteKind kind, const std::function
     CDialogMessageBox question(pMain);
     question.Setup(GetStrSettingsNotRead(nUnread, l) + "\n" + GetStrOverwriteUnread(l), 1, GetStrNo(l), GetStrYes(l),
                    kUnreadQuestionSize);
+    question.SetCancelDefault();
     if (question.DoModal() != IDOK) return false;
   }
 
