@@ -11,7 +11,8 @@
 // on Cancel; DoModal returns IDOK or IDCANCEL. Return presses the button
 // that has the focus (the default button when the box opens), or the default
 // button with neither focused: OK, or Cancel in a question whose OK would
-// write over what the device holds (SetCancelDefault). Esc means Cancel while
+// write values the user did not choose over what the device holds
+// (SetCancelDefault). Esc means Cancel while
 // that button exists. A question that may be put aside unanswered
 // (SetDismissible) returns IDCLOSE for Esc and its window's close instead.
 //
@@ -75,7 +76,8 @@ class CDialogMessageBox : public CBoxDialog {
   // IDCLOSE for them. Set before DoModal.
   void SetDismissible() { m_bDismissible = true; }
   // Cancel is the default button, and has the focus when the box opens: a
-  // question whose OK writes over what the device holds, which Return alone
+  // question whose OK writes values the user did not choose (defaults shown
+  // for settings not read) over what the device holds, which Return alone
   // must not answer so. Set before DoModal.
   void SetCancelDefault() { m_bCancelDefault = true; }
   // The box opens over the middle of the main window rather than at its

@@ -591,8 +591,6 @@ CUpdaterDlg::SaveAnswer CUpdaterDlg::AskToSaveChanges(CSettingsPageBase* pPage) 
   box.Setup(GetStrSaveChanges(m_nLanguage), 0, GetStrNo(m_nLanguage), GetStrYes(m_nLanguage), {400, 130});
   // Only NO drops the edits: Esc and the question's own close put it aside.
   box.SetDismissible();
-  // YES writes the edits over what the device holds: Return alone does not.
-  box.SetCancelDefault();
   m_pSaveQuestion = &box;
   const int nResult = box.DoModal();
   m_pSaveQuestion = nullptr;

@@ -194,7 +194,7 @@ std::vector<BoxCase> EveryBox() {
        },
        {{Button<MB>(&MB::m_btnCancel), IDCANCEL}, {Button<MB>(&MB::m_btnOk), IDOK}},
        IDCLOSE,
-       IDCANCEL},
+       IDOK},
       {"question before defaults are written over the device's own", SaveUnreadSpeedDial,
        {{Button<MB>(&MB::m_btnCancel), IDCANCEL}, {Button<MB>(&MB::m_btnOk), IDOK}},
        IDCANCEL,
@@ -266,12 +266,12 @@ TEST(BoxKeys, ReturnPressesTheFocusedButtonInEveryBox) {
   }
 }
 
-// The two questions whose YES writes over what the device holds - the save
-// question when a settings page with edits is left, and the question before
-// the defaults shown for settings the device did not give are written - open
-// with NO as their default button: Return or Enter as the box opens, and
-// Esc, leave the device as it was. NO chosen with the keyboard writes
-// nothing either; YES writes.
+// The question before the defaults shown for settings the device did not
+// give are written over its own opens with NO as its default button: Return
+// or Enter as the box opens, and Esc, leave the device as it was; YES
+// writes. The save question of a page left with edits keeps YES as its
+// default: what it writes are the user's own edits, and its NO drops them.
+// NO chosen with the keyboard writes nothing.
 TEST(BoxKeys, ReturnOrEscapeAloneWritesNothingToTheDevice) {
   using MB = CDialogMessageBox;
   enum class Question { kSave, kDefaults };
@@ -283,8 +283,7 @@ TEST(BoxKeys, ReturnOrEscapeAloneWritesNothingToTheDevice) {
     BoxAction answer;
     bool bWritten;
   } cases[] = {
-      {"save question, Return", Question::kSave, KeyAsItOpens(Qt::Key_Return), false},
-      {"save question, Enter", Question::kSave, KeyAsItOpens(Qt::Key_Enter), false},
+      {"save question, Return", Question::kSave, KeyAsItOpens(Qt::Key_Return), true},
       {"save question, Esc", Question::kSave, KeyAsItOpens(Qt::Key_Escape), false},
       {"save question, NO by Space", Question::kSave, KeyOn(no, Qt::Key_Space), false},
       {"save question, YES by Return", Question::kSave, KeyOn(yes, Qt::Key_Return), true},
@@ -318,13 +317,15 @@ TEST(BoxKeys, ReturnOrEscapeAloneWritesNothingToTheDevice) {
     const auto fmBefore = state.fm;
     const auto speedDialBefore = state.speedDial;
 
-    // The box as it opens: NO is the default button and has the focus.
-    bool bNoDefault = false;
+    // The box as it opens: NO is the default button of the defaults
+    // question and has the focus, YES of the save question.
+    bool bDefaultAsDue = false;
     BoxDriver driver([&](QDialog& box) {
       auto* question = qobject_cast<MB*>(&box);
       ASSERT_NE(question, nullptr);
-      bNoDefault = question->m_btnCancel->isDefault() && !question->m_btnOk->isDefault() &&
-                   QApplication::focusWidget() == question->m_btnCancel;
+      QPushButton* due = c.question == Question::kDefaults ? question->m_btnCancel : question->m_btnOk;
+      QPushButton* other = due == question->m_btnOk ? question->m_btnCancel : question->m_btnOk;
+      bDefaultAsDue = due->isDefault() && !other->isDefault() && QApplication::focusWidget() == due;
       c.answer(box);
     });
     if (c.question == Question::kSave) {
@@ -340,7 +341,7 @@ TEST(BoxKeys, ReturnOrEscapeAloneWritesNothingToTheDevice) {
       dlg.OnBnClickedAction();
     }
     ASSERT_TRUE(driver.WaitDone());
-    EXPECT_TRUE(bNoDefault);
+    EXPECT_TRUE(bDefaultAsDue);
     if (c.bWritten) {
       EXPECT_TRUE(c.question == Question::kSave ? state.speedDial[2] == "5" : state.fm[13] == 1);
     } else {
