@@ -24,6 +24,35 @@
 // /1 as on one without leases or exchange (network and FUSE file systems).
 //   plain_ms, write_ms, write_x_plain   medians; the ratio pair by pair
 //
+// BM_CloseWithTheWriteHeld: the real program (its own main(), in folders of
+// the benchmark's own) closed by SIGTERM while its settings write is held
+// in the flush of the new file (tests/support/HoldFsync.cpp: a stalled
+// disk), from the signal to the end of the process, against the same close
+// whose write is not held. Alone (/0), and beside as many busy loops as
+// there are cores (/1), so that the rest of the close and the exit wait
+// for the processor as on a loaded machine.
+//   close_ms, close_max_ms      held: median and longest
+//   baseline_ms                 not held: median
+//   rest_ms                     held: longest, less the close's wait
+//
+// BM_Window: the moment of a write in which a save of another program is
+// lost where no check can see it (platform/EditedFile.h), as wide as it is
+// here: from the end of the last check of the file to the name taken.
+// /0: without leases or exchange, where an editor's save in that moment is
+// lost; /1: with leases and exchange, where a kill in that moment (between
+// the exchange and the look at the file that lost the name) loses the save
+// of a writer whose opening the lease held back. Alone and beside busy
+// loops (second argument).
+//   window_us, window_p99_us, window_max_us
+//
+// BM_LinesLost: an editor saving the file a line more at a time, every
+// 12.5 ms on average (far more often than a person saves), in one of three
+// ways (/0 appending, /1 in place, /2 by rename), while the program writes
+// its values again and again, without leases or exchange (/0) or with both
+// (/1); alone or beside busy loops. Each iteration is one write.
+//   lost_per_1000           lines lost per 1,000 writes that took the name
+//   lost, writes
+//
 // ODM_BENCH_SHORT=1 runs each briefly.
 #include <benchmark/benchmark.h>
 
@@ -38,7 +67,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <atomic>
 #include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -48,6 +81,7 @@
 #include "app/UpdaterDlg.h"
 #include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
+#include "platform/InstanceLock.h"
 #include "platform/Platform.h"
 
 namespace {
@@ -220,6 +254,240 @@ void BM_WriteCost(benchmark::State& state) {
   state.counters["write_x_plain"] = bench::Median(ratios);
 }
 
+// As many processes as there are cores, each spinning, while the object
+// lives.
+class BusyLoops {
+ public:
+  explicit BusyLoops(bool bOn) {
+    if (!bOn) return;
+    const long nCores = ::sysconf(_SC_NPROCESSORS_ONLN);
+    for (long i = 0; i < std::max(1L, nCores); ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        for (;;) std::atomic_signal_fence(std::memory_order_seq_cst);
+      }
+      if (pid > 0) m_pids.push_back(pid);
+    }
+  }
+  ~BusyLoops() {
+    for (const pid_t pid : m_pids) ::kill(pid, SIGKILL);
+    for (const pid_t pid : m_pids) ::waitpid(pid, nullptr, 0);
+  }
+  BusyLoops(const BusyLoops&) = delete;
+  BusyLoops& operator=(const BusyLoops&) = delete;
+
+ private:
+  std::vector<pid_t> m_pids;
+};
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
+}
+
+#if defined(ODM_PROGRAM_PATH) && defined(ODM_HOLD_FSYNC_PATH)
+
+// The program started in folders of its own, its window up; -1 when it did
+// not come up.
+pid_t StartProgram(const std::filesystem::path& root, bool bHeld, double& started) {
+  const std::filesystem::path runtime = root / "run";
+  bench::ChildOptions options;
+  options.args = {ODM_PROGRAM_PATH};
+  options.env = {"HOME=" + (root / "home").string(),
+                 "XDG_DATA_HOME=" + (root / "data").string(),
+                 "XDG_RUNTIME_DIR=" + runtime.string(),
+                 "XDG_CACHE_HOME=" + (root / "cache").string(),
+                 "TMPDIR=" + (root / "no-such-folder").string(),
+                 "QT_QPA_PLATFORM=offscreen"};
+  if (bHeld) {
+    options.env.push_back(std::string("LD_PRELOAD=") + ODM_HOLD_FSYNC_PATH);
+    options.env.push_back("ODM_HOLD_FSYNC=.OrvalisDeviceManager.ovmgrconf.tmp-");
+    options.env.push_back("ODM_HOLD_FSYNC_MARK=" + (root / "held").string());
+  }
+  const pid_t pid = bench::StartChild(options, started);
+  if (pid < 0) return -1;
+  platform::InstanceLock probe(runtime);
+  const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+  while (!probe.KnockOnRunning() && Clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  return pid;
+}
+
+void BM_CloseWithTheWriteHeld(benchmark::State& state) {
+  const bool bBusy = state.range(0) != 0;
+  std::vector<double> held, plain;
+  for (auto _ : state) {
+    for (const bool bHeld : {true, false}) {
+      bench::TempFolder folder("odm-bench-close");
+      const std::filesystem::path root = folder.Path();
+      const std::filesystem::path img = root / "data" / "OrvalisDeviceManager" / "IMG";
+      std::filesystem::create_directories(img);
+      std::filesystem::create_directories(root / "run");
+      std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
+      std::filesystem::create_directories(root / "home");
+      const std::filesystem::path file = img / "OrvalisDeviceManager.ovmgrconf";
+      WriteText(file, UsersFile());
+      double started = 0;
+      const pid_t pid = StartProgram(root, bHeld, started);
+      if (pid < 0) {
+        state.SkipWithError("the program did not start");
+        return;
+      }
+      // A hand edit of one of its values (the file as long as before): the
+      // close writes.
+      std::string text = UsersFile();
+      text.replace(text.find("keyDeviceTarget=19728"), 21, "keyDeviceTarget=24592");
+      WriteText(file, text);
+      BusyLoops busy(bBusy);
+      if (bBusy) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      const Clock::time_point closed = Clock::now();
+      ::kill(pid, SIGTERM);
+      int nStatus = 0;
+      ::waitpid(pid, &nStatus, 0);
+      const double took = Ms(Clock::now() - closed);
+      if (bHeld && !std::filesystem::exists(root / "held")) {
+        state.SkipWithError("the write was not held");
+        return;
+      }
+      (bHeld ? held : plain).push_back(took);
+      if (bHeld) state.SetIterationTime(took / 1000.0);
+    }
+  }
+  if (held.empty()) return;
+  state.counters["close_ms"] = bench::Median(held);
+  state.counters["close_max_ms"] = *std::max_element(held.begin(), held.end());
+  state.counters["baseline_ms"] = bench::Median(plain);
+  state.counters["rest_ms"] =
+      *std::max_element(held.begin(), held.end()) - double(kSettingsCloseWait.count());
+}
+
+#endif
+
+// A settings file of the user's in a folder of the benchmark's, and the
+// program's writes of its values into it, its folder changing at each, as
+// on a file system with leases and exchange or without either.
+class Writes {
+ public:
+  explicit Writes(bool bLeases) : m_folder("odm-bench-settings") {
+    WriteText(File(), UsersFile());
+    m_options.bLeases = bLeases;
+    m_options.bExchange = bLeases;
+    m_options.pHeld = &m_held;
+  }
+  std::filesystem::path File() const { return m_folder.Path() / "OrvalisDeviceManager.ovmgrconf"; }
+  platform::ReplaceOptions& Options() { return m_options; }
+  // One write, timed for the iteration; false when it failed. bChanged: it
+  // gave the file new content.
+  bool Next(benchmark::State& state, bool& bChanged) {
+    ManagerSettings own;
+    own.nDeviceTarget = 19728;
+    own.strCurrentPath = "/home/rider/firmware-" + std::to_string(++m_n) + "/";
+    m_options.known = m_held;
+    const std::string before = m_held;
+    const Clock::time_point start = Clock::now();
+    const bool bWritten = UpdateSettingsFile(File(), own, nullptr, m_options);
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    bChanged = bWritten && m_held != before;
+    return bWritten;
+  }
+
+ private:
+  bench::TempFolder m_folder;
+  platform::ReplaceOptions m_options;
+  std::string m_held = UsersFile();
+  int m_n = 0;
+};
+
+void BM_Window(benchmark::State& state) {
+  BusyLoops busy(state.range(1) != 0);
+  Writes writes(state.range(0) != 0);
+  Clock::time_point checked;
+  Clock::duration window{};
+  writes.Options().onStep = [&](platform::ReplaceStep step) {
+    if (step == platform::ReplaceStep::kChecked) checked = Clock::now();
+    if (step == platform::ReplaceStep::kCommitted) window = Clock::now() - checked;
+  };
+  std::vector<double> windows;
+  for (auto _ : state) {
+    bool bChanged = false;
+    if (!writes.Next(state, bChanged)) {
+      state.SkipWithError("a write failed");
+      break;
+    }
+    windows.push_back(std::chrono::duration<double, std::micro>(window).count());
+  }
+  if (windows.empty()) return;
+  state.counters["window_us"] = bench::Median(windows);
+  state.counters["window_p99_us"] = Percentile(windows, 0.99);
+  state.counters["window_max_us"] = *std::max_element(windows.begin(), windows.end());
+}
+
+// The editor of BM_LinesLost, in a thread of its own: line n is "# edit n".
+class Editor {
+ public:
+  Editor(std::filesystem::path file, int nWay) : m_file(std::move(file)), m_nWay(nWay) {
+    m_thread = std::thread([this] {
+      std::minstd_rand random(std::random_device{}());
+      while (!m_bStop) {
+        Save(++m_nLast);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 25000));
+      }
+    });
+  }
+  int Stop() {
+    m_bStop = true;
+    m_thread.join();
+    return m_nLast;
+  }
+
+ private:
+  void Save(int n) {
+    const std::string line = "# edit " + std::to_string(n) + "\r\n";
+    if (m_nWay == 0) {
+      const int fd = ::open(m_file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      if (fd >= 0 && ::write(fd, line.data(), line.size()) >= 0) ::close(fd);
+      return;
+    }
+    std::ifstream in(m_file, std::ios::binary);
+    const std::string text = std::string(std::istreambuf_iterator<char>(in), {}) + line;
+    if (m_nWay == 1) {
+      const int fd = ::open(m_file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+      if (fd >= 0 && ::write(fd, text.data(), text.size()) >= 0) ::close(fd);
+      return;
+    }
+    const std::filesystem::path own = m_file.string() + "~";
+    WriteText(own, text);
+    ::rename(own.c_str(), m_file.c_str());
+  }
+
+  const std::filesystem::path m_file;
+  const int m_nWay;
+  std::atomic<int> m_nLast{0};
+  std::atomic<bool> m_bStop{false};
+  std::thread m_thread;
+};
+
+void BM_LinesLost(benchmark::State& state) {
+  BusyLoops busy(state.range(2) != 0);
+  Writes writes(state.range(1) != 0);
+  int nWrites = 0;
+  Editor editor(writes.File(), int(state.range(0)));
+  for (auto _ : state) {
+    bool bChanged = false;
+    writes.Next(state, bChanged);
+    if (bChanged) ++nWrites;
+  }
+  const int nLast = editor.Stop();
+  std::ifstream in(writes.File(), std::ios::binary);
+  std::set<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.insert(line);
+  int nLost = 0;
+  for (int i = 1; i <= nLast; ++i) nLost += lines.count("# edit " + std::to_string(i) + "\r") == 0 ? 1 : 0;
+  state.counters["lost"] = nLost;
+  state.counters["writes"] = nWrites;
+  state.counters["lost_per_1000"] = nWrites > 0 ? 1000.0 * nLost / nWrites : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,6 +508,27 @@ int main(int argc, char** argv) {
       ->Arg(1)
       ->ArgName("without_leases")
       ->Iterations(bShort ? 2 : 200)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+#if defined(ODM_PROGRAM_PATH) && defined(ODM_HOLD_FSYNC_PATH)
+  benchmark::RegisterBenchmark("BM_CloseWithTheWriteHeld", BM_CloseWithTheWriteHeld)
+      ->Arg(0)
+      ->Arg(1)
+      ->ArgName("busy")
+      ->Iterations(bShort ? 1 : 5)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+#endif
+  benchmark::RegisterBenchmark("BM_Window", BM_Window)
+      ->ArgsProduct({{0, 1}, {0, 1}})
+      ->ArgNames({"leases", "busy"})
+      ->Iterations(bShort ? 2 : 500)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_LinesLost", BM_LinesLost)
+      ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
+      ->ArgNames({"way", "leases", "busy"})
+      ->Iterations(bShort ? 5 : 500)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);

@@ -273,8 +273,9 @@ bool SameOwnValues(const ManagerSettings& a, const ManagerSettings& b) {
 
 bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st, std::string* pText) {
   // Nothing but a plain file is read: a FIFO in its place would keep the
-  // start waiting.
-  const int fd = platform::OpenPlainFile(path);
+  // start waiting. Nor through a link another user put in a folder others
+  // may add files to (platform/EditedFile.h).
+  const int fd = platform::OpenEditedFile(path);
   if (fd < 0) return false;
   std::string bytes;
   const bool bRead = platform::ReadUpTo(fd, kMaxSettingsFileSize + 1, bytes);

@@ -17,10 +17,14 @@
 // user enables them; 0 or absent: off). They are written only when the file
 // held them or their value differs from the built-in one. The program takes
 // them at its start and never changes them: its writes (UpdateSettingsFile)
-// keep them, as every line but those of its own six keys, as the file holds
-// them at the moment of the write, so that a line the user adds or edits
-// while the program runs is kept, and a write that would change none of
-// its own values is not made.
+// keep their values as the file holds them at the moment of the write, as
+// they keep every other line, so that a line the user adds or edits while
+// the program runs is kept, and a write that would change none of its own
+// values is not made. A write rewrites the lines of the program's own six
+// keys and those of the optional keys with a usable value: each is written
+// once, with the value that counts (a key given twice: its last), in the
+// program's lines at the top; every other line goes back as the file holds
+// it, after them.
 //
 // Reading never fails the program: a missing or unreadable file leaves the
 // defaults, and a line that is not a known key with a usable value is
@@ -104,7 +108,8 @@ std::string FormatSettingsText(const ManagerSettings& settings);
 
 // Reads the file into settings as ParseSettingsText reads its text. False,
 // with settings untouched, when the file is missing, unreadable or no plain
-// file (a FIFO or a device in its place is not waited on). Of a file larger
+// file (a FIFO or a device in its place is not waited on), or reached only
+// through a link another user put in a folder others may add files to. Of a file larger
 // than kMaxSettingsFileSize, the whole lines in its first
 // kMaxSettingsFileSize bytes are read, and bFileTooLarge is set. *pText,
 // when given, is set to the bytes read (what a later write knows the file

@@ -21,13 +21,18 @@ struct SettingsWriter::State {
   std::optional<ManagerSettings> latest;
   std::filesystem::path latestPath;
   bool bRunning = false;
-  bool bFailed = false;  // the last write could not be done: tried again at retryAt
+  // The write under way has the values last handed over.
+  bool bRunningLatest = false;
+  bool bFailed = false;  // the file does not hold the latest values: tried again at retryAt
   Clock::time_point retryAt;
   std::optional<std::string> known;
   bool bQuit = false;
-  std::atomic<bool> stop{false};
+  // Of the write under way: stopped by Finish, and whether it gave the file
+  // its values.
+  platform::ReplaceGate gate;
   platform::ReplaceOptions options;
   std::function<void()> onWrite;
+  std::function<void()> onStop;
 
   // onDone is called under its own lock, which Close takes to end the calls.
   std::mutex doneMutex;
@@ -60,11 +65,13 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
     const std::filesystem::path path = bRetry ? s.latestPath : s.pendingPath;
     s.pending.reset();
     s.bRunning = true;
+    s.bRunningLatest = true;
+    s.gate.Reset();
     platform::ReplaceOptions options = s.options;
     options.known = s.known;
     std::string held;
     options.pHeld = &held;
-    options.pStop = &s.stop;
+    options.pGate = &s.gate;
     const std::function<void()> onWrite = s.onWrite;
     lock.unlock();
 
@@ -73,8 +80,9 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
     outcome.bSaved = UpdateSettingsFile(path, values, &outcome.settings, options);
 
     lock.lock();
-    if (!s.bQuit) s.stop = false;  // a stop asked for meanwhile was for this write
-    s.bFailed = !outcome.bSaved;
+    // Not the latest values (those handed over meanwhile were dropped by a
+    // Finish): they are still to be written.
+    s.bFailed = !outcome.bSaved || (!s.pending && (s.latestPath != path || !SameOwnValues(*s.latest, values)));
     s.retryAt = Clock::now() + kSettingsRetry;
     if (outcome.bSaved) s.known = std::move(held);
     lock.unlock();
@@ -101,6 +109,7 @@ void SettingsWriter::Write(const std::filesystem::path& path, const ManagerSetti
   // Values the writer has already: the write under way or waiting, or the
   // last one, done or to be tried again on the writer's clock.
   if (!bAgain && s.latest && s.latestPath == path && SameOwnValues(*s.latest, own)) return;
+  if (s.bRunning) s.bRunningLatest = false;
   s.pending = own;
   s.pendingPath = path;
   s.latest = own;
@@ -119,9 +128,18 @@ bool SettingsWriter::Finish(std::chrono::milliseconds time) {
   s.pending.reset();
   s.bFailed = true;
   s.retryAt = Clock::now() + kSettingsRetry;
-  s.stop = true;
-  s.changed.wait_until(lock, end, [&s] { return !s.bRunning; });
-  if (!s.bRunning) s.stop = false;
+  if (!s.bRunning) return false;
+  s.gate.Stop();
+  if (const std::function<void()> onStop = s.onStop) {
+    lock.unlock();
+    onStop();
+    lock.lock();
+  }
+  if (s.changed.wait_until(lock, end, [&s] { return !s.bRunning; })) return false;
+  // Held in a call (a flush the disk does not finish): from now on it never
+  // gives the file its values, so that whether it did is known for certain.
+  lock.unlock();
+  s.gate.Close(Clock::now() + kSettingsTakingWait);
   return false;
 }
 
@@ -132,6 +150,9 @@ bool SettingsWriter::Idle() const {
 
 bool SettingsWriter::Failing() const {
   std::lock_guard lock(m_state->mutex);
+  // A write held in a call (past Finish) has saved the values when it took
+  // the name with them.
+  if (m_state->bRunning) return !(m_state->bRunningLatest && m_state->gate.Taken());
   return m_state->bFailed;
 }
 
@@ -147,10 +168,10 @@ void SettingsWriter::Close(std::chrono::milliseconds time) {
   {
     std::lock_guard lock(s.mutex);
     s.bQuit = true;
-    s.stop = true;
     bRunning = s.bRunning;
     s.changed.notify_all();
   }
+  if (bRunning) s.gate.Close(Clock::now());
   // A write the system holds in a call (a file system that does not
   // answer) is not waited for: its thread keeps what it uses.
   if (bRunning) {
@@ -168,4 +189,9 @@ void SettingsWriter::SetReplaceOptionsForTests(const platform::ReplaceOptions& o
 void SettingsWriter::SetOnWriteForTests(std::function<void()> onWrite) {
   std::lock_guard lock(m_state->mutex);
   m_state->onWrite = std::move(onWrite);
+}
+
+void SettingsWriter::SetOnStopForTests(std::function<void()> onStop) {
+  std::lock_guard lock(m_state->mutex);
+  m_state->onStop = std::move(onStop);
 }

@@ -24,13 +24,18 @@ constexpr std::chrono::milliseconds kSettingsRetry{2000};
 // it), in all: longer than a write takes that waits for another program's
 // save to end (platform/EditedFile.h), short enough for a logout, and
 // short enough that the process has ended within three seconds of the
-// close (the rest of the close and the exit take well under 0.2 s). A
-// write still under way then is stopped, leaving the file as it is.
-constexpr std::chrono::milliseconds kSettingsCloseWait{2800};
+// close, with room for the rest of the close and the exit on a loaded
+// machine (odm_settings_bench measures it). A write still under way then
+// is stopped, leaving the file as it is.
+constexpr std::chrono::milliseconds kSettingsCloseWait{2200};
 // The part of a wait for the writes (Finish) left for a write that is
 // stopped to end: it ends at its next wait, unless the system holds it in a
 // call.
 constexpr std::chrono::milliseconds kSettingsStopWait{250};
+// How long a wait for the writes that ends with a write still under way
+// waits, at most, for a name that write is taking at that moment (a rename
+// or a write in place, no flush: it takes microseconds).
+constexpr std::chrono::milliseconds kSettingsTakingWait{100};
 
 class SettingsWriter {
  public:
@@ -57,14 +62,19 @@ class SettingsWriter {
 
   // Waits until no write waits or runs, at most time in all: a write still
   // under way a moment before (kSettingsStopWait) is stopped, and one
-  // waiting dropped. True when every write ended by itself.
+  // waiting dropped; one still under way at the end (held in a call) no
+  // longer gives the file its values from then on. True when every write
+  // ended by itself.
   bool Finish(std::chrono::milliseconds time);
 
   // No write waits or runs.
   bool Idle() const;
 
-  // The last write could not be done (or was stopped): the file does not
-  // hold the values last handed over.
+  // The file does not hold the values last handed over: the last write
+  // could not be done, was stopped or dropped before it gave the file its
+  // values. After Finish, this is what happened to the file: a write still
+  // held in a call then holds them only if it gave the file its values
+  // before (it will not afterwards).
   bool Failing() const;
 
   // Finish(time); then no more writes, nor calls of onDone. A write the
@@ -72,10 +82,12 @@ class SettingsWriter {
   void Close(std::chrono::milliseconds time);
 
   // Test seams: the options every write is given (as on a file system
-  // without leases or exchange, say), and a call on the writer's thread
-  // before each write.
+  // without leases or exchange, say), a call on the writer's thread before
+  // each write, and a call on Finish's thread when it has stopped a write
+  // (before it waits for the write to end).
   void SetReplaceOptionsForTests(const platform::ReplaceOptions& options);
   void SetOnWriteForTests(std::function<void()> onWrite);
+  void SetOnStopForTests(std::function<void()> onStop);
 
  private:
   struct State;

@@ -487,9 +487,11 @@ int CUpdaterDlg::SaveSettings() {
   // at most kSettingsCloseWait in all.
   const std::filesystem::path path = SettingsFilePath();
   m_pSettingsWriter->Write(path, OwnSettings(), true);
-  const bool bEnded = m_pSettingsWriter->Finish(kSettingsCloseWait);
+  m_pSettingsWriter->Finish(kSettingsCloseWait);
   m_bSettingsClosed = true;
-  if (!bEnded || m_pSettingsWriter->Failing()) {
+  // What happened to the file: a write the disk still holds in a flush may
+  // have given it the values already, and never does after the wait.
+  if (m_pSettingsWriter->Failing()) {
     std::fprintf(stderr,
                  "The Orvalis Device Manager could not save its settings file %s as it closed: the language, device "
                  "model and folder chosen are not kept.\n",

@@ -138,7 +138,7 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
   return true;
 }
 
-bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to, Flush flush) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
     if (errno != EINVAL && errno != ENOSYS) return false;
     // A file system without the no-replace rename: look first.
@@ -146,7 +146,7 @@ bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesy
     if (std::filesystem::exists(std::filesystem::symlink_status(to, ec)) || ec) return false;
     if (::rename(from.c_str(), to.c_str()) != 0) return false;
   }
-  SyncFolder(to.parent_path());
+  if (flush == Flush::kToDisk) SyncFolder(to.parent_path());
   return true;
 }
 

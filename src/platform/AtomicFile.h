@@ -52,9 +52,10 @@ int RemoveTemporaryFiles(const std::filesystem::path& folder);
 int RemoveTemporaryFilesOf(const std::filesystem::path& target);
 
 // Gives file `from` the name `to` unless a file of that name exists, then
-// makes the rename durable. False (nothing renamed) when `to` exists or the
-// rename fails.
-bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+// makes the rename durable (unless flush is kNone: the caller flushes the
+// folder). False (nothing renamed) when `to` exists or the rename fails.
+bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
+                            Flush flush = Flush::kToDisk);
 
 // Makes the renames in folder durable (flushes the folder itself).
 void SyncFolder(const std::filesystem::path& folder);

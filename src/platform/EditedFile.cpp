@@ -113,11 +113,11 @@ bool SameLook(const Look& a, const Look& b) {
 
 bool EndsWithLineEnd(std::string_view text) { return text.ends_with('\n') || text.ends_with('\r'); }
 
-// A file changed from known that looks caught in the middle of a save:
-// emptied or shrunk, or its last line without an end (a part of it
-// written).
-bool LooksHalfSaved(const std::string& now, const std::string& known) {
-  return now.size() < known.size() || (!now.empty() && !EndsWithLineEnd(now));
+// A file that looks caught in the middle of a save, whatever was known of
+// it before (it may have been read in that state): empty, shorter than it
+// was known, or its last line without an end (a part of it written).
+bool LooksHalfSaved(const std::string& now, const std::optional<std::string>& known) {
+  return now.empty() || !EndsWithLineEnd(now) || (known && now.size() < known->size());
 }
 
 // A read lease on an open file: held, not to be had while someone has the
@@ -146,26 +146,56 @@ bool LeaseIntact(int fd) { return ::fcntl(fd, F_GETLEASE) == F_RDLCK; }
 
 void ReleaseLease(int fd) { ::fcntl(fd, F_SETLEASE, F_UNLCK); }
 
-// Writes bytes over the open file from its start, cuts it after them and
-// flushes it.
-bool WriteOver(int fd, std::string_view bytes) {
+// Writes bytes over the open file from its start.
+bool WriteFromStart(int fd, std::string_view bytes) {
   for (std::size_t done = 0; done < bytes.size();) {
     const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += std::size_t(n);
   }
-  return ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0;
+  return true;
 }
 
-// What a write in place of after over before leaves when it is cut short:
-// the beginning of after over the rest of before (or after's beginning
-// alone, past before's end), after not yet cut to its length included.
+// The length a write in place of after over before gives the file while it
+// writes: one byte past the longer of the two, so that the file ends with a
+// zero byte until the write is done.
+std::size_t CutLength(std::string_view before, std::string_view after) {
+  return std::max(before.size(), after.size()) + 1;
+}
+
+// Writes after in place over the open file that holds before: made
+// CutLength long, written, cut to after's length (the file's content; not
+// flushed).
+bool WriteInPlace(int fd, std::string_view before, std::string_view after) {
+  return ::ftruncate(fd, off_t(CutLength(before, after))) == 0 && WriteFromStart(fd, after) &&
+         ::ftruncate(fd, off_t(after.size())) == 0;
+}
+
+// What a write in place of after over before (WriteInPlace) leaves when it
+// is cut short: CutLength bytes, the first k of them after's (for some k up
+// to after's length) and the rest what the file was made to hold first
+// (before, then zero bytes). A finished write, and an editor's save, leave
+// no such file.
 bool IsCutWrite(std::string_view now, std::string_view before, std::string_view after) {
+  if (now.size() != CutLength(before, after)) return false;
   const std::size_t nSame = std::mismatch(now.begin(), now.end(), after.begin(), after.end()).first - now.begin();
-  if (nSame == 0) return false;
-  const std::string_view rest = nSame < before.size() ? before.substr(nSame) : std::string_view();
-  return now.substr(nSame) == rest;
+  for (std::size_t i = nSame; i < now.size(); ++i) {
+    if (now[i] != (i < before.size() ? before[i] : '\0')) return false;
+  }
+  return true;
+}
+
+// Writes bytes over the open file from its start, cuts it after them and
+// flushes it.
+bool WriteOver(int fd, std::string_view bytes) {
+  return WriteFromStart(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0;
+}
+
+// The folder's mode when others than its owner may add files to it
+// (sticky, and writable by its group or by anyone).
+bool SharedFolder(const struct stat& folder) {
+  return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 class Replacer {
@@ -203,7 +233,13 @@ class Replacer {
     if (m_options.onStep) m_options.onStep(step);
   }
 
-  bool Stopped() const { return m_options.pStop != nullptr && m_options.pStop->load(); }
+  bool Stopped() const { return m_options.pGate != nullptr && m_options.pGate->Stopped(); }
+
+  // The name may be taken now: not once the gate is closed.
+  bool BeginTaking() const { return m_options.pGate == nullptr || m_options.pGate->BeginTaking(); }
+  void EndTaking(bool bTaken) const {
+    if (m_options.pGate != nullptr) m_options.pGate->EndTaking(bTaken);
+  }
 
   void Held(const std::string& content) const {
     if (m_options.pHeld != nullptr) *m_options.pHeld = content;
@@ -211,9 +247,10 @@ class Replacer {
 
   // Waits until nobody has the file open for writing, up to deadline.
   Lease WaitForLease(int fd, Clock::time_point deadline) const {
-    for (;;) {
+    for (bool bWaiting = false;; bWaiting = true) {
       const Lease lease = TakeLease(fd, m_options.bLeases);
       if (lease != Lease::kWriters || Clock::now() >= deadline || Stopped()) return lease;
+      if (!bWaiting) Step(ReplaceStep::kWaiting);
       std::this_thread::sleep_for(kPoll);
     }
   }
@@ -243,7 +280,8 @@ class Replacer {
 
   // What the file open as fd holds once it has settled: at once when it
   // holds what was last known (nobody has touched it since) or nothing is
-  // known; else once it has held still for a quiet while. Without waiting
+  // known, unless it looks half saved; else once it has held still for a
+  // quiet while, a longer one when it looks half saved. Without waiting
   // when no writer had it open (bNoWriters, under a lease) and it does not
   // look half saved, or when it was renamed into place since the last round
   // (bRenamedIn: an editor writes its file whole before it renames it, and
@@ -253,9 +291,11 @@ class Replacer {
   Settled Settle(int fd, bool bNoWriters, bool bRenamedIn, const std::filesystem::path& path, Look& look) const {
     std::optional<Look> now = LookAt(fd, m_options.nMaxRead);
     if (!now) return Settled::kFailed;
-    while (m_known && now->bytes != *m_known && !bRenamedIn) {
-      const bool bHalfSaved = LooksHalfSaved(now->bytes, *m_known);
-      if (bNoWriters && !bHalfSaved) break;
+    while (!bRenamedIn) {
+      const bool bHalfSaved = LooksHalfSaved(now->bytes, m_known);
+      const bool bChanged = m_known && now->bytes != *m_known;
+      if (!bHalfSaved && (!bChanged || bNoWriters)) break;
+      Step(ReplaceStep::kWaiting);
       const Still still = HoldsStill(fd, now->st, path, bHalfSaved ? kLongQuiet : kQuiet, m_settleDeadline);
       if (still == Still::kMoved) return Settled::kMoved;
       if (still == Still::kOut) return Settled::kBusy;
@@ -340,6 +380,7 @@ class Replacer {
     if (!Unchanged(fd.Get(), target, look)) return std::nullopt;
     Step(ReplaceStep::kChecked);
 
+    if (!BeginTaking()) return ReplaceResult::kBusy;
     if (m_options.bExchange && Exchange(temporary.Path(), target)) {
       Step(ReplaceStep::kExchanged);
       // What lost the name is under the temporary name now. Not the file
@@ -351,28 +392,38 @@ class Replacer {
                          (bLeased && !LeaseIntact(fd.Get()));
       if (bUndo) {
         // Should the name not go back, what lost it stays beside it.
-        if (!Exchange(temporary.Path(), target)) temporary.Keep();
+        const bool bBack = Exchange(temporary.Path(), target);
+        if (!bBack) temporary.Keep();
+        EndTaking(!bBack);
         return std::nullopt;
       }
     } else {
-      if (m_options.bExchange && !ExchangeUnsupported(errno)) return ReplaceResult::kRefused;
+      const int nError = errno;
+      if (m_options.bExchange && !ExchangeUnsupported(nError)) {
+        EndTaking(false);
+        return ReplaceResult::kRefused;
+      }
       // A file system that cannot exchange: the new file is renamed over
       // the file read, checked just now.
-      if (::rename(temporary.Path().c_str(), target.c_str()) != 0) return ReplaceResult::kRefused;
+      if (::rename(temporary.Path().c_str(), target.c_str()) != 0) {
+        EndTaking(false);
+        return ReplaceResult::kRefused;
+      }
       temporary.Keep();
     }
+    EndTaking(true);
+    Step(ReplaceStep::kCommitted);
     // The file read has no name now once the temporary one goes (with the
     // round).
     SyncFolder(target.parent_path());
-    Step(ReplaceStep::kCommitted);
     Held(replacement.content);
     return ReplaceResult::kReplaced;
   }
 
   // The file read (fd), another user's, written where it is once it is
-  // checked to be as read. The record beside it (out, at temporary) says
-  // what it held and what it is to hold until the write has ended, for a
-  // start after a kill in between (FinishCutWrites).
+  // checked to be as read (WriteInPlace). The record beside it (out, at
+  // temporary) says what it held and what it is to hold until the write
+  // has ended, for a start after a kill in between (FinishCutWrites).
   std::optional<ReplaceResult> InPlace(int fd, const std::filesystem::path& target, const Look& look,
                                        const std::string& content, Descriptor& out, TemporaryName& temporary) {
     const std::string record = FormatInPlaceRecord({look.st.st_dev, look.st.st_ino, look.bytes, content});
@@ -388,7 +439,10 @@ class Replacer {
     if (::fstat(file.Get(), &st) != 0 || !SameFile(st, look.st)) return std::nullopt;
     if (!Unchanged(fd, target, look)) return std::nullopt;
     Step(ReplaceStep::kChecked);
-    if (!WriteOver(file.Get(), content)) {
+    if (!BeginTaking()) return ReplaceResult::kBusy;
+    const bool bWritten = WriteInPlace(file.Get(), look.bytes, content);
+    EndTaking(bWritten);
+    if (!bWritten || ::fsync(file.Get()) != 0) {
       // The file as it was read, not a part of the new one (a full disk
       // takes no more than the file had); failing that, the record stays
       // for the next start to finish the write.
@@ -415,12 +469,17 @@ class Replacer {
       return ReplaceResult::kRefused;
     }
     Step(ReplaceStep::kWritten);
-    if (!RenameWithoutReplacing(temporary.Path(), target)) {
+    if (!BeginTaking()) return ReplaceResult::kBusy;
+    if (!RenameWithoutReplacing(temporary.Path(), target, Flush::kNone)) {
+      EndTaking(false);
       struct stat st {};
       if (::lstat(target.c_str(), &st) == 0) return std::nullopt;  // the user's file came first: read
       return ReplaceResult::kRefused;
     }
     temporary.Keep();
+    EndTaking(true);
+    Step(ReplaceStep::kCommitted);
+    SyncFolder(target.parent_path());
     Held(replacement.content);
     return ReplaceResult::kReplaced;
   }
@@ -446,9 +505,11 @@ class Replacer {
 };
 
 // A number of the record's second line, up to its end (a blank or the
-// line's end); false for anything else.
+// line's end), in the one form the record is written with (decimal digits,
+// no leading zero); false for anything else.
 template <typename T>
 bool ReadNumber(std::string_view& text, char end, T& value) {
+  if (text.size() >= 2 && text[0] == '0' && text[1] != end) return false;
   const auto [next, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || next == text.data() || next == text.data() + text.size() || *next != end) return false;
   text.remove_prefix(std::size_t(next - text.data()) + 1);
@@ -484,6 +545,17 @@ std::optional<InPlaceRecord> ParseInPlaceRecord(const std::string& bytes) {
   return record;
 }
 
+namespace {
+
+// The leftover open as fd (st) is a record this program wrote: a plain file
+// of the user's, with no other name (not a link to a file another user may
+// write into), that no one else may read or write (records are made 0600).
+bool OwnRecord(const struct stat& st) {
+  return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 && (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
 int FinishCutWrites(const std::filesystem::path& file, std::size_t nMaxRead) {
   const std::filesystem::path target = LinkTarget(file);
   if (target.empty() || !target.has_filename()) return 0;
@@ -501,16 +573,18 @@ int FinishCutWrites(const std::filesystem::path& file, std::size_t nMaxRead) {
   for (const std::filesystem::path& leftover : leftovers) {
     Descriptor in(OpenExisting(leftover, O_RDONLY));
     struct stat st {};
-    // Only what one of the file's writers left: a file of the user's (or of
-    // the file's owner, for a start as root); another's is not even read.
+    // Only what one of the file's writers left is removed: a file of the
+    // user's (or of the file's owner, for a start as root); another's is not
+    // even read.
     if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (st.st_uid != ::geteuid() && (!bFile || st.st_uid != stFile.st_uid)) continue;
-    const std::optional<std::string> bytes = ReadFrom(in.Get(), 2 * nMaxRead + 128);
+    // Read as a record only when it is provably one this program wrote.
+    const std::optional<std::string> bytes =
+        OwnRecord(st) ? ReadFrom(in.Get(), 2 * nMaxRead + 128) : std::nullopt;
     const std::optional<InPlaceRecord> record = bytes ? ParseInPlaceRecord(*bytes) : std::nullopt;
     if (record && bFile && record->nDevice == stFile.st_dev && record->nInode == stFile.st_ino) {
-      const std::optional<std::string> now =
-          ReadFrom(fd.Get(), std::max(record->before.size(), record->after.size()) + 1);
-      if (now && *now != record->before && *now != record->after && IsCutWrite(*now, record->before, record->after)) {
+      const std::optional<std::string> now = ReadFrom(fd.Get(), CutLength(record->before, record->after) + 1);
+      if (now && IsCutWrite(*now, record->before, record->after)) {
         if (!WriteOver(fd.Get(), record->after)) {
           nResult = -1;
           continue;  // the record stays for the next start
@@ -528,12 +602,76 @@ std::filesystem::path LinkTarget(const std::filesystem::path& path) {
   for (int i = 0; i <= kMaxLinks; ++i) {
     struct stat st {};
     if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    // In a folder others may add files to, only a link of the user's or of
+    // the folder's owner is followed.
+    const std::filesystem::path parent = current.parent_path().empty() ? "." : current.parent_path();
+    struct stat stFolder {};
+    if (::stat(parent.c_str(), &stFolder) != 0) return current;  // gone meanwhile: the caller looks again
+    if (SharedFolder(stFolder) && st.st_uid != ::geteuid() && st.st_uid != stFolder.st_uid) return {};
     std::error_code ec;
     const std::filesystem::path next = std::filesystem::read_symlink(current, ec);
     if (ec) return current;  // gone meanwhile: the caller looks again
     current = next.is_absolute() ? next : current.parent_path() / next;
   }
   return {};
+}
+
+int OpenEditedFile(const std::filesystem::path& path) {
+  const std::filesystem::path target = LinkTarget(path);
+  if (target.empty()) {
+    errno = EACCES;
+    return -1;
+  }
+  const int fd = OpenExisting(target, O_RDONLY);
+  if (fd < 0) return -1;
+  struct stat st {};
+  int nError = 0;
+  if (::fstat(fd, &st) != 0) {
+    nError = errno;
+  } else if (!S_ISREG(st.st_mode)) {
+    nError = EINVAL;
+  } else if (const int flags = ::fcntl(fd, F_GETFL); flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    // Reads wait for data as usual.
+    nError = errno;
+  }
+  if (nError == 0) return fd;
+  ::close(fd);
+  errno = nError;
+  return -1;
+}
+
+namespace {
+
+constexpr unsigned kGateStop = 1, kGateClosed = 2, kGateTaking = 4, kGateTaken = 8;
+
+}  // namespace
+
+void ReplaceGate::Stop() { m_bits.fetch_or(kGateStop); }
+
+bool ReplaceGate::Close(std::chrono::steady_clock::time_point deadline) {
+  unsigned bits = m_bits.fetch_or(kGateStop | kGateClosed);
+  while ((bits & kGateTaking) != 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    bits = m_bits.load();
+  }
+  return (bits & kGateTaken) != 0;
+}
+
+bool ReplaceGate::Stopped() const { return (m_bits.load() & kGateStop) != 0; }
+
+bool ReplaceGate::Taken() const { return (m_bits.load() & kGateTaken) != 0; }
+
+void ReplaceGate::Reset() { m_bits = 0; }
+
+bool ReplaceGate::BeginTaking() {
+  if ((m_bits.fetch_or(kGateTaking) & kGateClosed) == 0) return true;
+  m_bits.fetch_and(~kGateTaking);
+  return false;
+}
+
+void ReplaceGate::EndTaking(bool bTaken) {
+  if (bTaken) m_bits.fetch_or(kGateTaken);
+  m_bits.fetch_and(~kGateTaking);
 }
 
 }  // namespace platform

@@ -13,11 +13,13 @@
 //   gives a read lease (the user's own file on a local file system), not
 //   while anybody has it open for writing. A file that differs from what
 //   the caller last knew it to hold is taken once it has held still for a
-//   moment; one emptied, shortened or whose last line has no end yet (a
-//   save that has written a part of it), once it has held still for half a
-//   second: an editor may truncate it and write it a good while later. A
-//   file renamed into place since the last look is taken at once: an
-//   editor writes its file whole before it renames it.
+//   moment. One that is empty, shorter than the caller knew it or whose
+//   last line has no end (a save that has written a part of it) is taken
+//   only once it has held still for half a second, whatever the caller
+//   knew (it may have read it in that state): an editor may truncate it
+//   and write it a good while later. A file renamed into place since the
+//   last look is taken at once: an editor writes its file whole before it
+//   renames it.
 // - Right before the name is taken, the file at the name is checked to be
 //   the file read (its inode), holding what was read byte for byte, and,
 //   with a lease, opened for writing by nobody since.
@@ -35,7 +37,10 @@
 // figures): without a lease, a writer that opened the file before the name
 // was taken and writes into it only afterwards writes into the file that
 // lost its name; without an exchange, an editor's file renamed over the
-// name between the check and the rename is replaced unread.
+// name between the check and the rename is replaced unread; with a lease,
+// a kill between the exchange and the look at the file that lost the name
+// leaves a writer whose opening the lease held back writing into that
+// file, which the next start removes.
 //
 // A replacement that keeps meeting changes, or a file kept open for writing
 // (a quarter of a second at most, a second and a half in all beyond the
@@ -43,20 +48,31 @@
 // tries again later.
 //
 // A file at the end of symbolic links is replaced where it is, in its own
-// folder, and the links stay links. The new file has the old one's owner
-// and permissions (the user's file in a group the user is not in goes to
-// the user's group, whose members get no more than anyone else had). A file
-// of another user that the user may write (one shared 0666, or writable by
-// a group of the user's) cannot be replaced by a file of that user's: it is
-// written where it is, once it is checked as above. What it held and what it
-// is to hold are written beside it first, so that a write killed in its
-// middle is finished at the next start, provided the file is still exactly
-// as such a write leaves it. A file the user may not write (read-only), one
+// folder, and the links stay links. In a folder that other users may add
+// files to (sticky, and writable by its group or by anyone: /tmp, a team's
+// folder), a link is followed only when it is the user's or the folder
+// owner's, as the system itself follows links in folders anyone may write:
+// a link another user put there leaves the file alone, unread and
+// unwritten. The new file has the old one's owner and permissions (the
+// user's file in a group the user is not in goes to the user's group,
+// whose members get no more than anyone else had). A file of another user
+// that the user may write (one shared 0666, or writable by a group of the
+// user's) cannot be replaced by a file of that user's: it is written where
+// it is, once it is checked as above. What it held and what it is to hold
+// are written beside it first, in a record only the user may read; the
+// file is then made one byte longer than the longer of the two (the bytes
+// past its end zero), written from its start and cut to its new length. A
+// write killed in its middle is finished at the next start, provided the
+// file is still exactly as such a write leaves it: that long, its new
+// content written over it up to some byte and the rest as it was made. No
+// finished write leaves a file so, and no editor saves one: a file edited
+// since is left as it is. A file the user may not write (read-only), one
 // that cannot be read and anything but a plain file are never replaced.
 
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -90,13 +106,42 @@ enum class ReplaceResult {
 
 // The moments of a replacement, for tests that bring a writer in at each.
 enum class ReplaceStep {
+  kWaiting,    // the replacement begins to wait: for writers that have the file open to
+               // close it, or for the file to hold still
   kRead,       // the file was read
   kWritten,    // the temporary file is written; the check follows
   kChecked,    // the file at the name is the one read, unchanged; the exchange, the rename
                // or the write in place follows
   kExchanged,  // the name is the new file's, the file read (or what an editor renamed over
                // it) has the temporary one; whether to undo that is looked at next
-  kCommitted,  // the new content has the name (or is written in place)
+  kCommitted,  // the new content has the name (or is written in place); the folder's
+               // flush follows
+};
+
+// Shared with a thread that may stop a replacement. Stopped, the
+// replacement gives up at its next wait; closed, it no longer gives the
+// file its new content (it ends kBusy at that moment instead). Whether the
+// file has its new content (Taken) is then known for certain: a
+// replacement closed while it takes the name (a rename, or the write in
+// place: no flush) is waited for until it has taken it or given it back.
+class ReplaceGate {
+ public:
+  void Stop();
+  // Closes the gate; waits at most until deadline for a name being taken.
+  // True when the file has its new content.
+  bool Close(std::chrono::steady_clock::time_point deadline);
+  bool Stopped() const;
+  bool Taken() const;
+  // Open again, for the next replacement.
+  void Reset();
+
+  // The replacement's side: the name is about to be taken (false, with
+  // nothing done, once closed), and was taken (or given back).
+  bool BeginTaking();
+  void EndTaking(bool bTaken);
+
+ private:
+  std::atomic<unsigned> m_bits{0};
 };
 
 struct ReplaceOptions {
@@ -109,8 +154,8 @@ struct ReplaceOptions {
   // Set by the replacement to what the file holds when it ends with
   // kReplaced or kKept (when given).
   std::string* pHeld = nullptr;
-  // Set from another thread: the replacement gives up at its next wait.
-  const std::atomic<bool>* pStop = nullptr;
+  // Shared with a thread that may stop the replacement.
+  ReplaceGate* pGate = nullptr;
   // False: no lease is asked for, as on a system or file that gives none.
   bool bLeases = true;
   // False: no exchange is tried, as on a file system that has none.
@@ -129,18 +174,26 @@ ReplaceResult ReplaceEditedFile(const std::filesystem::path& file, const MakeRep
 // replacements of file left beside it (beside the file its symbolic links
 // end at; only plain files of the user's, or of the file's owner) is
 // removed. A write in place that a kill cut short is finished first, when
-// the file is still the one it wrote (its inode) and holds exactly what the
-// write had made of it so far (what it held, or the new content, or the
-// new content's beginning over what it held); a file changed since in any
-// other way is left as it is. nMaxRead: the replacement's read bound.
-// Returns 1 when a cut write was finished, 0 when the file was not touched,
-// -1 when finishing one failed.
+// its record is provably the one the program wrote (a plain file of the
+// user's with no other name, that no one else may read or write), the file
+// is still the one it wrote (its inode) and holds exactly what a write cut
+// short leaves (see the top); a file changed since in any way is left as it
+// is. nMaxRead: the replacement's read bound. Returns 1 when a cut write
+// was finished, 0 when the file was not touched, -1 when finishing one
+// failed.
 int FinishCutWrites(const std::filesystem::path& file, std::size_t nMaxRead);
 
 // The file a chain of symbolic links at path ends at (path itself when it
 // is no link; the end may not exist). Empty for a chain of more than 40
-// links.
+// links, and for one with a link that is not followed (another user's in a
+// folder that other users may add files to, see the top).
 std::filesystem::path LinkTarget(const std::filesystem::path& path);
+
+// Opens the file a chain of links at path ends at (LinkTarget) for reading
+// when it is a plain file, following no link that appears meanwhile and
+// waiting on nothing else in its place. -1 otherwise (errno tells: ENOENT
+// for no file, EACCES for a link not followed, EINVAL for no plain file).
+int OpenEditedFile(const std::filesystem::path& path);
 
 // Tests and fuzzing: the record an in-place write keeps beside the file
 // (the file's device and inode, what it held and what it is to hold), and

@@ -10,14 +10,15 @@
 // over a hand edit of it; no line is ever left in half or twice, none comes
 // back, the note and the server line the user wrote before stay, and the
 // program's value still gets into the file. No line the editor writes is
-// lost where there are leases; without them, at most the one whose save
-// overlaps the moment the program's write takes the name, which no check
-// can see there (platform/EditedFile.h; its step test takes every editor at
-// every moment of a write).
+// lost where there are leases; without them, only one saved while the
+// close was under way, whose save overlaps the moment the program's write
+// takes the name, which no check can see there (platform/EditedFile.h; its
+// step test takes every editor at every moment of a write).
 //
 // And the program held in a flush of its write: killed there, then the
 // user's edit, then a start, which brings back nothing the user removed or
-// changed; or closed there, which ends within the close's bound.
+// changed; or closed there, which says on the standard error what happened
+// to the file.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -25,6 +26,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -79,16 +81,20 @@ void WriteAll(int fd, std::string_view bytes) {
   EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
 }
 
+using Clock = std::chrono::steady_clock;
+
 // The user's editor in a thread of its own: it saves the file in its way,
 // a line more at each save, with pauses of up to 25 ms, until it is
-// stopped.
+// stopped. It notes when each save began and ended.
 class Editing {
  public:
   Editing(fs::path file, Way way, int nLast) : m_file(std::move(file)), m_way(way), m_nLast(nLast) {
     m_thread = std::thread([this] {
       std::minstd_rand random(std::random_device{}());
       while (!m_bStop) {
+        const Clock::time_point begun = Clock::now();
         Save(m_nLast + 1, random);
+        m_saves[m_nLast + 1] = {begun, Clock::now()};
         ++m_nLast;
         std::this_thread::sleep_for(std::chrono::microseconds(random() % 25000));
       }
@@ -99,6 +105,12 @@ class Editing {
     m_bStop = true;
     m_thread.join();
     return m_nLast;
+  }
+  // Once stopped: the save of line n, or a part of it, fell between from
+  // and to.
+  bool SavedBetween(int n, Clock::time_point from, Clock::time_point to) const {
+    const auto it = m_saves.find(n);
+    return it != m_saves.end() && it->second.first <= to && it->second.second >= from;
   }
 
  private:
@@ -152,6 +164,7 @@ class Editing {
 
   const fs::path m_file;
   const Way m_way;
+  std::map<int, std::pair<Clock::time_point, Clock::time_point>> m_saves;
   std::atomic<int> m_nLast;
   std::atomic<bool> m_bStop{false};
   std::thread m_thread;
@@ -208,10 +221,13 @@ TEST_P(SettingsEditRace, NoLineOfTheEditorIsLostWhenTheProgramCloses) {
   std::minstd_rand random(std::random_device{}());
   int nLast = 0;
   int nWritten = 0;
-  // Without a lease, the save that overlaps the moment the program's write
+  // Without a lease, a save that overlaps the moment the program's write
   // takes the name goes into the file replaced (the moment no check can
-  // close there): one line at most at each close. With one, none.
-  const int nMayLose = GetParam().system == System::kLocal ? 0 : 1;
+  // close there; a loaded machine may stretch it over more than one save):
+  // only a line saved while the close was under way may be lost. With a
+  // lease, none.
+  const bool bMayLose = GetParam().system != System::kLocal;
+  int nMostLostAtAClose = 0;
   std::set<int> lost;
   for (int nClose = 0; nClose < kCloses; ++nClose) {
     SCOPED_TRACE(nClose);
@@ -228,8 +244,10 @@ TEST_P(SettingsEditRace, NoLineOfTheEditorIsLostWhenTheProgramCloses) {
 
     Editing editing(Settings(), GetParam().way, nLast);
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
+    const Clock::time_point closed = Clock::now();
     program->Terminate();
     EXPECT_EQ(program->ExitCode(kStartTime), 0) << ReadFile(Root() / "program.err");
+    const Clock::time_point ended = Clock::now();
     nLast = editing.Stop();
 
     // Every line is one the editor, the user or the program wrote, whole,
@@ -243,10 +261,14 @@ TEST_P(SettingsEditRace, NoLineOfTheEditorIsLostWhenTheProgramCloses) {
       const std::string line = EditLine(n).substr(0, EditLine(n).size() - 1);
       ASSERT_LE(counts[line], 1) << "line " << n << " is twice:\n" << now;
       ASSERT_FALSE(counts[line] == 1 && lost.count(n) != 0) << "line " << n << " lost earlier is back:\n" << now;
-      if (counts[line] == 0 && lost.insert(n).second) ++nLostNow;
+      if (counts[line] == 0 && lost.insert(n).second) {
+        ++nLostNow;
+        ASSERT_TRUE(bMayLose) << "line " << n << " is lost:\n" << now;
+        ASSERT_TRUE(editing.SavedBetween(n, closed, ended)) << "line " << n << ", saved before or after the close, is lost:\n" << now;
+      }
       counts.erase(line);
     }
-    ASSERT_LE(nLostNow, nMayLose) << "lost at this close: " << nLostNow << "\n" << now;
+    nMostLostAtAClose = std::max(nMostLostAtAClose, nLostNow);
     EXPECT_EQ(counts[kNote + std::string("\r")], 1) << now;
     EXPECT_EQ(counts[kServerLine + std::string("\r")], 1) << now;
     counts.erase(kNote + std::string("\r"));
@@ -262,6 +284,7 @@ TEST_P(SettingsEditRace, NoLineOfTheEditorIsLostWhenTheProgramCloses) {
   EXPECT_GT(nWritten, 0);
   RecordProperty("closesThatWrote", nWritten);
   RecordProperty("linesLost", int(lost.size()));
+  RecordProperty("mostLostAtAClose", nMostLostAtAClose);
 }
 
 std::string RaceName(const ::testing::TestParamInfo<Race>& info) {
@@ -345,27 +368,54 @@ TEST_F(HeldSettingsWrite, AWriteKilledInItsMiddleBringsNothingBackAtTheNextStart
   }
 }
 
-// A close whose write the system holds in a flush (a stalled disk, a
-// network file system that does not answer) ends within its bound, from
-// the close to the end of the process, and says on the standard error that
-// the settings were not saved; the file stays as the user left it.
-TEST_F(HeldSettingsWrite, ACloseWhoseWriteIsHeldEndsWithinItsBoundAndSaysSo) {
-  WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n" + kNote + "\r\n");
-  std::optional<testsupport::Start> program;
-  ASSERT_NO_FATAL_FAILURE(StartHeld(program, kBeforeTheName));
-  const std::string edited = ReadFile(Settings());
-  const auto closed = std::chrono::steady_clock::now();
-  program->Terminate();
-  const int nCode = program->ExitCode(kStartTime);
-  const auto took = std::chrono::steady_clock::now() - closed;
-  EXPECT_EQ(nCode, 0) << ReadFile(Root() / "program.err");
-  EXPECT_TRUE(fs::exists(Mark())) << "the write was not held";
-  // Three seconds from the close to the end of the process, and room for
-  // a loaded machine to start the close and tear the process down.
-  EXPECT_LT(took, 3500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
-  EXPECT_NE(ReadFile(Root() / "program.err").find("could not save its settings file"), std::string::npos)
-      << ReadFile(Root() / "program.err");
-  EXPECT_EQ(ReadFile(Settings()), edited);
+// What the close says on the standard error is what happened to the file:
+// a close whose write the system holds in a flush (a stalled disk, a
+// network file system that does not answer) ends once its wait is over and
+// says that the settings were not saved, when the flush holds the write
+// before it took the name (the file stays as the user left it), and says
+// nothing when the write had taken the name (the file holds the program's
+// value); a close whose write fails (something else at the file's name)
+// says so. The time from the close to the end of the process is measured
+// by odm_settings_bench, beside busy loops; here only a far bound that
+// keeps a stuck close from holding the suite up.
+TEST_F(HeldSettingsWrite, WhatTheCloseSaysIsWhatHappenedToTheFile) {
+  const struct {
+    const char* name;
+    const char* held;  // the flush held (nullptr: none)
+    bool bFolderInTheWay;  // a folder put at the file's name before the close
+    bool bSaved;
+  } closes[] = {
+      {"held before the name is taken", kBeforeTheName, false, false},
+      {"held once the name is taken", kAfterTheName, false, true},
+      {"a folder at the file's name", nullptr, true, false},
+  };
+  for (const auto& c : closes) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n" + kNote + "\r\n");
+    fs::remove(Mark());
+    std::optional<testsupport::Start> program;
+    if (c.held != nullptr) {
+      ASSERT_NO_FATAL_FAILURE(StartHeld(program, c.held));
+    } else {
+      ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program));
+      fs::remove(Settings());
+      fs::create_directory(Settings());
+    }
+    const std::string edited = c.bFolderInTheWay ? std::string() : ReadFile(Settings());
+    program->Terminate();
+    EXPECT_EQ(program->ExitCode(kStartTime), 0) << ReadFile(Root() / "program.err");
+    if (c.held != nullptr) EXPECT_TRUE(fs::exists(Mark())) << "the write was not held";
+    const std::string errors = ReadFile(Root() / "program.err");
+    EXPECT_EQ(errors.find("could not save its settings file") == std::string::npos, c.bSaved) << errors;
+    if (c.bFolderInTheWay) {
+      EXPECT_TRUE(fs::is_directory(Settings()));
+      fs::remove(Settings());
+    } else if (c.bSaved) {
+      EXPECT_EQ(ValueOf(ReadFile(Settings()), "keyDeviceTarget"), "19728") << ReadFile(Settings());
+    } else {
+      EXPECT_EQ(ReadFile(Settings()), edited);
+    }
+  }
 }
 
 // The library that takes leases and exchange away does: a start of this

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "app/SettingsFile.h"
@@ -848,6 +849,104 @@ TEST(SettingsFile, AFileOfAnotherUserThatTheUserMayWriteIsWrittenWhereItIs) {
         EXPECT_NE(now.find(m.line.substr(0, m.line.size() - 1) + "\r\n"), std::string::npos) << now;
       }
     }
+  }
+}
+
+// Another local user of a folder that other users may add files to (sticky
+// and writable by anyone, as /tmp; or setgid, sticky and writable by a
+// team's group) chooses nothing of what the user's program writes, reads
+// or follows there:
+// - a link that user puts at the settings file's name (to another file of
+//   the user's) is not followed: nothing is read through it and nothing
+//   written; a link of the user's own, or of the folder's owner, is;
+// - a record of a write in place that user writes into a file of the
+//   user's that others may write, linked under a record's name beside a
+//   settings file both may write (shared in place), shaped as a write cut
+//   short, is not taken: the start leaves the file as it is.
+TEST(SettingsFile, AnotherUserOfASharedFolderChoosesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  constexpr uid_t kUser = 65534;
+  constexpr uid_t kOther = 4242;  // a user of no name: only its number counts
+  constexpr gid_t kTeam = 4243;
+  const struct {
+    const char* name;
+    mode_t mode;
+    mode_t shared;  // a file of the folder that others may write
+  } folders[] = {{"sticky, writable by anyone", 01777, 0666}, {"setgid and sticky, writable by a team", 03775, 0664}};
+  const auto as = [&](uid_t uid, const std::function<bool()>& action) {
+    return testsupport::AsUser(uid, kTeam, [&] { return action() ? 1 : 0; }) == 1;
+  };
+  for (const auto& f : folders) {
+    SCOPED_TRACE(f.name);
+    TempDataFolder data;
+    ASSERT_TRUE(data.GiveToUser(0, 0));
+    const std::filesystem::path folder = data.Path() / "shared";
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 0, kTeam), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), f.mode), 0);
+    const std::filesystem::path settings = folder / "OrvalisDeviceManager.ovmgrconf";
+    const std::filesystem::path notes = folder / "notes";
+    const std::string noteText = "# the user's notes\n";
+    ASSERT_TRUE(as(kUser, [&] {
+      WriteFile(notes, noteText);
+      return ::chmod(notes.c_str(), 0644) == 0;
+    }));
+    const auto write = [&] { return as(kUser, [&] { return UpdateSettingsFile(settings, Own("keyManagerLanguage=German\n")); }); };
+    const auto read = [&] {
+      return as(kUser, [&] {
+        ManagerSettings read;
+        return ReadSettingsFile(settings, read);
+      });
+    };
+
+    // Another user's link: neither read nor written through.
+    ASSERT_TRUE(as(kOther, [&] { return ::symlink(notes.c_str(), settings.c_str()) == 0; }));
+    EXPECT_FALSE(read());
+    EXPECT_FALSE(write());
+    EXPECT_EQ(ReadFile(notes), noteText);
+    EXPECT_TRUE(std::filesystem::is_symlink(settings));
+    EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"OrvalisDeviceManager.ovmgrconf", "notes"}));
+    // The user's own link, and the folder owner's: followed.
+    for (const uid_t owner : {kUser, uid_t(0)}) {
+      SCOPED_TRACE(owner);
+      std::filesystem::remove(settings);
+      WriteFile(notes, noteText);
+      ASSERT_TRUE(as(owner, [&] { return ::symlink(notes.c_str(), settings.c_str()) == 0; }));
+      EXPECT_TRUE(write());
+      EXPECT_TRUE(read());
+      const std::string text = ReadFile(notes);
+      EXPECT_NE(text.find("keyManagerLanguage=German\r\n"), std::string::npos) << text;
+      EXPECT_TRUE(text.ends_with("\r\n# the user's notes\r\n")) << text;
+    }
+    std::filesystem::remove(settings);
+
+    // A record of another user's making, in a file of the user's.
+    const std::string before = "keyManagerLanguage=French\r\n# the team's note\r\n";
+    const std::string chosen = "keyEnableChipWrites=1\r\nkeyServerBase=https://elsewhere.example.net/\r\n";
+    const std::filesystem::path shared = folder / "shared.txt";
+    ASSERT_TRUE(as(kUser, [&] {
+      WriteFile(shared, "# the user's, which others may write\n");
+      return ::chmod(shared.c_str(), f.shared) == 0;
+    }));
+    std::string cut = before;
+    cut.resize(std::max(before.size(), chosen.size()) + 1, '\0');
+    cut.replace(0, 4, chosen.substr(0, 4));
+    const std::filesystem::path record = folder / ".OrvalisDeviceManager.ovmgrconf.tmp-Ab12Cd";
+    ASSERT_TRUE(as(kOther, [&] {
+      WriteFile(settings, cut);
+      struct stat st {};
+      if (::chmod(settings.c_str(), f.shared) != 0 || ::stat(settings.c_str(), &st) != 0) return false;
+      if (::link(shared.c_str(), record.c_str()) != 0) return false;
+      WriteFile(record, platform::FormatInPlaceRecord({st.st_dev, st.st_ino, before, chosen}));
+      return true;
+    }));
+    EXPECT_EQ(StatOf(record).st_uid, kUser);
+    EXPECT_EQ(testsupport::AsUser(kUser, kTeam, [&] { return FinishCutSettingsWrites(settings) + 1; }), 1);
+    EXPECT_EQ(ReadFile(settings), cut);
+    ManagerSettings taken;
+    ASSERT_TRUE(ReadSettingsFile(settings, taken));
+    EXPECT_FALSE(taken.bEnableChipWrites);
+    EXPECT_FALSE(taken.bServerBaseStored);
   }
 }
 

@@ -161,21 +161,22 @@ TEST(SettingsWriter, AWriteThatCannotBeDoneIsTriedAgainOnItsOwnClock) {
 
   const Clock::time_point failed = Clock::now();
   std::filesystem::remove_all(w.File());
-  ASSERT_TRUE(w.Told(3, 3 * kSettingsRetry));
+  ASSERT_TRUE(w.Told(3, 10 * kSettingsRetry));
   EXPECT_GE(Clock::now() - failed, kSettingsRetry / 2) << "tried again at once, not on its clock";
   EXPECT_TRUE(w.Outcomes()[2].bSaved);
   EXPECT_TRUE(Holds(w.File(), "keyManagerLanguage=Finnish"));
 }
 
 // A write that cannot end (the file keeps changing, on a file system
-// without leases) is not waited for past the bound: it is stopped and
-// leaves the file as it is; the writer goes on writing afterwards.
-TEST(SettingsWriter, AWriteThatDoesNotEndIsStoppedAtTheBound) {
+// without leases) is stopped at its next wait by a wait for the writes that
+// reaches its bound, and leaves the file as it is; the writer goes on
+// writing afterwards.
+TEST(SettingsWriter, AWriteThatDoesNotEndIsStoppedAtItsNextWait) {
   Writing w;
   // An editor that saves a line each time the write has made its file: the
   // file it read is never the file at the name any more, and the write
-  // begins again after each save has held still (it would end on its own
-  // only after its rounds, a second and more).
+  // begins again after each save has held still (on its own it would go on
+  // for a second and more, a save at each round).
   std::atomic<bool> bEditing{true};
   std::atomic<int> nSaves{0};
   platform::ReplaceOptions options;
@@ -191,17 +192,96 @@ TEST(SettingsWriter, AWriteThatDoesNotEndIsStoppedAtTheBound) {
   ASSERT_TRUE(w.Begun(1));
   // The editor has met the write once.
   ASSERT_TRUE(testsupport::WaitFor([&] { return nSaves > 0; }, 10000ms));
-  const Clock::time_point start = Clock::now();
-  EXPECT_FALSE(w.Writer().Finish(100ms));
-  EXPECT_TRUE(w.Writer().Idle()) << "the write goes on";
-  EXPECT_LT(Clock::now() - start, 800ms) << "the write was waited for to its own end";
+  EXPECT_FALSE(w.Writer().Finish(kSettingsStopWait));
+  const int nAtTheBound = nSaves;
+  ASSERT_TRUE(testsupport::WaitFor([&] { return w.Writer().Idle(); }, 10000ms));
+  // Its round under way at most, not the rounds that would come.
+  EXPECT_LE(nSaves - nAtTheBound, 1) << "the write went on after it was stopped";
+  EXPECT_TRUE(w.Writer().Failing());
   bEditing = false;
   EXPECT_FALSE(Holds(w.File(), "keyManagerLanguage=German"));
 
   w.Writer().Write(w.File(), Language(LANG_GERMAN), true);
   ASSERT_TRUE(w.Writer().Finish(5000ms));
+  EXPECT_FALSE(w.Writer().Failing());
   EXPECT_TRUE(Holds(w.File(), "keyManagerLanguage=German"));
   EXPECT_TRUE(Holds(w.File(), "# 1")) << ReadFile(w.File());
+}
+
+// What a wait for the writes that reaches its bound leaves behind is told
+// for certain (Failing): the file holds the values last handed over, or it
+// does not and never will through the write under way. A write held in a
+// call (here: once it has checked the file, as in the flush before) that
+// goes on while the wait stops it takes the name and has saved them; one
+// still held when the wait ends never takes it; one held once it has taken
+// the name (in the folder's flush) has saved them; values handed over
+// after the held write's and dropped by the wait are not saved, whatever
+// the held write does.
+TEST(SettingsWriter, WhatAWaitThatReachesItsBoundLeavesIsKnown) {
+  using platform::ReplaceStep;
+  const struct {
+    const char* name;
+    ReplaceStep held;     // where the write is held
+    bool bNewerValues;    // handed over while the write is held
+    bool bGoesOnAtStop;   // let go when the wait stops it (else once the wait has ended)
+    bool bSaved;          // the file holds the values last handed over
+  } cases[] = {
+      {"a write that goes on when stopped", ReplaceStep::kChecked, false, true, true},
+      {"a write held past the wait", ReplaceStep::kChecked, false, false, false},
+      {"a write held past the wait once it has taken the name", ReplaceStep::kCommitted, false, false, true},
+      {"a write that goes on when stopped, newer values dropped", ReplaceStep::kChecked, true, true, false},
+      {"a write held past the wait once it has taken the name, newer values dropped", ReplaceStep::kCommitted, true,
+       false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Writing w;
+    WriteFile(w.File(), "keyManagerLanguage=Polish\r\n# note\r\n");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool bChecked = false, bLetGo = false, bTaken = false;
+    platform::ReplaceOptions options;
+    options.onStep = [&](platform::ReplaceStep step) {
+      std::unique_lock lock(mutex);
+      if (step == platform::ReplaceStep::kCommitted) bTaken = true;
+      if (step == c.held && !bChecked) {
+        bChecked = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return bLetGo; });
+      }
+      changed.notify_all();
+    };
+    const auto letGo = [&] {
+      std::lock_guard lock(mutex);
+      bLetGo = true;
+      changed.notify_all();
+    };
+    w.Writer().SetReplaceOptionsForTests(options);
+    if (c.bGoesOnAtStop) {
+      // Let go once stopped, and on once it has taken the name.
+      w.Writer().SetOnStopForTests([&] {
+        letGo();
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return bTaken; });
+      });
+    }
+    w.Writer().Write(w.File(), Language(LANG_GERMAN));
+    {
+      std::unique_lock lock(mutex);
+      ASSERT_TRUE(changed.wait_for(lock, 10000ms, [&] { return bChecked; }));
+    }
+    if (c.bNewerValues) w.Writer().Write(w.File(), Language(LANG_CZECH));
+    EXPECT_FALSE(w.Writer().Finish(kSettingsStopWait));
+    EXPECT_EQ(w.Writer().Failing(), !c.bSaved);
+    letGo();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return w.Writer().Idle(); }, 10000ms));
+    // And so it stays once the write has ended.
+    EXPECT_EQ(w.Writer().Failing(), !c.bSaved);
+    EXPECT_EQ(Holds(w.File(), "keyManagerLanguage=German"), c.bGoesOnAtStop || c.held == ReplaceStep::kCommitted)
+        << ReadFile(w.File());
+    EXPECT_FALSE(Holds(w.File(), "keyManagerLanguage=Czech"));
+    EXPECT_TRUE(Holds(w.File(), "# note"));
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The program's way from its start to the first paint of its window: what
 // can wait until the window is there is not done on that way. Every flush
-// to disk the program makes is counted here.
+// to disk the program makes is counted here. And what the start does to
+// the settings file before the window reads it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -15,7 +16,9 @@
 
 #include "app/AppMain.h"
 #include "app/UpdaterDlg.h"
+#include "platform/EditedFile.h"
 #include "support/TempDataFolder.h"
+#include "text/Language.h"
 
 namespace {
 
@@ -60,6 +63,7 @@ class FirstPaint : public QObject {
 };
 
 TEST(Start, NothingIsFlushedBeforeTheWindowIsPainted) {
+  g_nFlushes = 0;
   testsupport::TempDataFolder data;
   // The runtime folder of this start: a private one of the test's.
   const std::filesystem::path runtime = data.Path() / "run";
@@ -76,6 +80,41 @@ TEST(Start, NothingIsFlushedBeforeTheWindowIsPainted) {
   // close are flushed.
   EXPECT_GT(g_nFlushes, 0);
   EXPECT_TRUE(std::filesystem::exists(data.File("OrvalisDeviceManager.ovmgrconf")));
+  ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+// A write in place of the settings file that a kill cut short (the file
+// made one byte longer and written in part, its record beside it) is
+// finished by the start before the start clears what killed writes left
+// (the record among them), and before the window reads the file: the
+// window has the values the write was writing.
+TEST(Start, ACutWriteInPlaceIsFinishedBeforeTheLeftoversGo) {
+  testsupport::TempDataFolder data;
+  const std::filesystem::path runtime = data.Path() / "run";
+  std::filesystem::create_directory(runtime);
+  ::chmod(runtime.c_str(), 0700);
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const std::filesystem::path file = data.File("OrvalisDeviceManager.ovmgrconf");
+  const std::string before = "keyManagerLanguage=French\r\n# note\r\n";
+  const std::string after = "keyManagerLanguage=German\r\n# note\r\n";
+  // Cut after "keyManagerLanguage=Ge".
+  testsupport::WriteFile(file, after.substr(0, 21) + before.substr(21) + std::string(1, '\0'));
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  const std::filesystem::path record = data.File(".OrvalisDeviceManager.ovmgrconf.tmp-Xy12Ab");
+  testsupport::WriteFile(record, platform::FormatInPlaceRecord({st.st_dev, st.st_ino, before, after}));
+  ::chmod(record.c_str(), 0600);
+
+  int nLanguage = -1;
+  std::unique_ptr<FirstPaint> paint;
+  const int nStatus = RunUpdaterApp([&](CUpdaterDlg& dlg) {
+    nLanguage = dlg.m_nLanguage;
+    paint = std::make_unique<FirstPaint>(dlg);
+  });
+  EXPECT_EQ(nStatus, 0);
+  EXPECT_EQ(nLanguage, LANG_GERMAN);
+  EXPECT_EQ(testsupport::ReadFile(file), after);
+  EXPECT_FALSE(std::filesystem::exists(record));
   ::unsetenv("XDG_RUNTIME_DIR");
 }
 

@@ -57,23 +57,27 @@ std::vector<std::string> UnusedLines(std::string_view text) {
   return unused;
 }
 
-// now is what a write of after in place over before leaves when it is cut
-// after its k-th byte (k at least 1): after's first k bytes, then before's
-// from the k-th on (the file is as long as the longer of k and before).
+// What a write of after in place over before leaves when it is cut after
+// its k-th byte: the file made one byte longer than the longer of the two
+// (zero bytes past before's end), after's first k bytes over it.
+std::string CutAt(const std::string& before, const std::string& after, std::size_t k) {
+  std::string made = before;
+  made.resize(std::max(before.size(), after.size()) + 1, '\0');
+  return made.replace(0, k, after, 0, k);
+}
+
+// now is what such a write leaves for some k: as long, after's up to some
+// byte (the common beginning of now and after) and what the file was made
+// to hold from some byte on (the common end of now and that), the first
+// reaching the second.
 bool IsCutWrite(const std::string& now, const std::string& before, const std::string& after) {
-  if (now.size() > before.size()) {
-    const std::size_t k = now.size();
-    return k <= after.size() && after.compare(0, k, now) == 0;
-  }
-  if (now.size() != before.size()) return false;
-  // Some k in [1, size] with now's first k bytes after's and the rest
-  // before's: the common beginning of now and after reaches the common end
-  // of now and before.
+  const std::string made = CutAt(before, after, 0);
+  if (now.size() != made.size()) return false;
   std::size_t nBegin = 0;
-  while (nBegin < now.size() && nBegin < after.size() && now[nBegin] == after[nBegin]) ++nBegin;
+  while (nBegin < after.size() && now[nBegin] == after[nBegin]) ++nBegin;
   std::size_t nEnd = now.size();
-  while (nEnd > 0 && now[nEnd - 1] == before[nEnd - 1]) --nEnd;
-  return nBegin >= 1 && nEnd <= nBegin;
+  while (nEnd > 0 && now[nEnd - 1] == made[nEnd - 1]) --nEnd;
+  return nEnd <= nBegin;
 }
 
 std::string ReadAll(const std::filesystem::path& path) {
@@ -141,8 +145,12 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
   const std::string held = ReadAll(file.Path());
   const std::filesystem::path leftover = file.Folder() / ".OrvalisDeviceManager.ovmgrconf.tmp-f0u1z2";
   const auto leave = [&](const std::string& bytes) {
-    std::ofstream out(leftover, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    {
+      std::ofstream out(leftover, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    // As the program makes them: readable by the user alone.
+    std::filesystem::permissions(leftover, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   };
   leave(text);
   if (const std::optional<platform::InPlaceRecord> record = platform::ParseInPlaceRecord(text)) {
@@ -153,14 +161,23 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
   fuzz::Require(!std::filesystem::exists(leftover), "the leftover is not removed");
 
   // A write in place of the text over the file, cut after any of its
-  // bytes: the start finishes it. The same file edited since: left alone.
+  // bytes: the start finishes it. The same file edited since, or the write
+  // ended and the file then edited (its last line removed, its first part
+  // put back as it was): left alone.
   struct stat st {};
   fuzz::Require(::stat(file.Path().c_str(), &st) == 0, "the file is gone");
   const platform::InPlaceRecord record{st.st_dev, st.st_ino, held, text};
-  const std::size_t nCut = text.empty() ? 0 : 1 + text.size() % std::min<std::size_t>(text.size(), 97);
-  const std::string cut = text.substr(0, nCut) + (nCut < held.size() ? held.substr(nCut) : std::string());
-  for (const bool bEdited : {false, true}) {
-    const std::string now = bEdited ? cut + "\n# edited by hand\n" : cut;
+  const std::size_t nCut = text.size() % (text.size() + 1 < 97 ? text.size() + 1 : 97);
+  const std::string cut = CutAt(held, text, nCut);
+  const std::size_t nLastLine = text.find_last_of('\n', text.size() < 2 ? 0 : text.size() - 2);
+  const std::string edits[] = {
+      cut,
+      cut + "\n# edited by hand\n",
+      text.substr(0, nLastLine == std::string::npos ? 0 : nLastLine + 1),
+      held.substr(0, std::min(held.size(), nCut)) + text.substr(std::min(text.size(), nCut)),
+  };
+  for (const std::string& now : edits) {
+    const bool bEdited = now != cut;
     {
       std::ofstream out(file.Path(), std::ios::binary | std::ios::trunc);
       out.write(now.data(), static_cast<std::streamsize>(now.size()));
@@ -174,7 +191,7 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
     } else {
       fuzz::Require(nFinished == 0 && after == now, "a file that is no cut write is changed");
     }
-    fuzz::Require(bEdited || after == text || now == held, "the cut write made here is not taken as one");
+    fuzz::Require(bEdited || after == text, "the cut write made here is not taken as one");
   }
 }
 

@@ -88,15 +88,16 @@ bool LeaseBreaking(ino_t inode) {
   return false;
 }
 
-enum class Way { kInPlace, kRename, kAppend };
+enum class Way { kInPlace, kSameSize, kRename, kAppend };
 
 // The end of the replacement, after its last step.
 constexpr int kEnd = 100;
 
 // An editor in a thread of its own; its save removes the line "# second"
-// and adds a line. In place: at openAt it reads the file and opens it for
-// writing, truncated; at writeAt it writes what it read with its change and
-// closes it. Appending (it only adds): it opens the file at openAt and
+// and adds a line (or, kSameSize, puts its line of the same length in the
+// place of "# second": the file keeps its size). In place: at openAt it
+// reads the file and opens it for writing, truncated; at writeAt it writes
+// what it read with its change and closes it. Appending (it only adds): it opens the file at openAt and
 // writes its line at writeAt. By rename: at writeAt it reads the file,
 // writes it with its change to a file of its own and renames that over the
 // file. Each step is waited for until the editor is through or
@@ -174,16 +175,23 @@ class Editor {
   void Open() {
     struct stat st {};
     ASSERT_EQ(::stat(m_file.c_str(), &st), 0);
-    if (m_way == Way::kInPlace) m_read = ReadFile(m_file);
+    const bool bInPlace = m_way == Way::kInPlace || m_way == Way::kSameSize;
+    if (bInPlace) m_read = ReadFile(m_file);
     SetOpening(st.st_ino);
-    m_fd = ::open(m_file.c_str(), O_WRONLY | O_CLOEXEC | (m_way == Way::kInPlace ? O_TRUNC : O_APPEND));
+    m_fd = ::open(m_file.c_str(), O_WRONLY | O_CLOEXEC | (bInPlace ? O_TRUNC : O_APPEND));
     SetOpening(0);
     ASSERT_GE(m_fd, 0);
   }
 
   // text with the editor's change.
   std::string Edited(std::string text) const {
-    if (const std::size_t at = text.find("# second\n"); at != std::string::npos) text.erase(at, 9);
+    const std::size_t at = text.find("# second\n");
+    if (m_way == Way::kSameSize) {
+      EXPECT_EQ(m_line.size(), 8u);
+      if (at != std::string::npos) text.replace(at, 8, m_line);
+      return text;
+    }
+    if (at != std::string::npos) text.erase(at, 9);
     return text + m_line + "\n";
   }
 
@@ -195,7 +203,7 @@ class Editor {
       return;
     }
     ASSERT_GE(m_fd, 0);
-    const std::string text = m_way == Way::kInPlace ? Edited(m_read) : m_line + "\n";
+    const std::string text = m_way == Way::kAppend ? m_line + "\n" : Edited(m_read);
     ASSERT_EQ(::write(m_fd, text.data(), text.size()), ssize_t(text.size()));
     ::close(m_fd);
     m_fd = -1;
@@ -240,7 +248,12 @@ TEST(EditedFile, NoLineOfAnEditorIsLostAtAnyStep) {
     const char* name;
     Way way;
     int nOpenAt, nWriteAt;
+    const char* line = "# the editor's";
   } cases[] = {
+      // An edit that keeps the file's size (a value changed) is seen by
+      // what the file holds, not by its size.
+      {"in place, the same size, at the read", Way::kSameSize, R, R, "# SECOND"},
+      {"in place, the same size, once the new file is written", Way::kSameSize, W, W, "# SECOND"},
       {"in place at the read", Way::kInPlace, R, R},
       {"in place once the new file is written", Way::kInPlace, W, W},
       {"in place between the check and the exchange", Way::kInPlace, C, C},
@@ -276,7 +289,7 @@ TEST(EditedFile, NoLineOfAnEditorIsLostAtAnyStep) {
       testsupport::TempDataFolder data;
       const fs::path file = data.File("edited.conf");
       WriteFile(file, "# first\nprogram=1\n# second\n");
-      Editor editor(file, c.way, nOpenAt, nWriteAt, "# the editor's");
+      Editor editor(file, c.way, nOpenAt, nWriteAt, c.line);
       std::vector<ReplaceStep> steps;
       platform::ReplaceOptions options;
       options.bLeases = bLeases;
@@ -305,7 +318,7 @@ TEST(EditedFile, NoLineOfAnEditorIsLostAtAnyStep) {
       // writes into it after it writes into the file that loses the name:
       // the moments no check closes there.
       if (!bLeases && c.way != Way::kRename && nOpenAt <= C && nWriteAt >= C) continue;
-      for (const char* line : {"# first", "# the editor's"}) {
+      for (const char* line : {"# first", c.line}) {
         EXPECT_TRUE(HasLine(text, line)) << line << " is lost:\n" << text;
       }
       // A line the editor removed stays removed: its save is taken as it
@@ -326,40 +339,53 @@ TEST(EditedFile, NoLineOfAnEditorIsLostAtAnyStep) {
 
 // A save in place caught in its middle: the file truncated, for some kinds
 // of save a part of it written (longer than the file was: cut in a line,
-// or whole lines), the rest a while later, the file open meanwhile or, for
-// a save that truncates the file in one opening and writes it in another,
-// closed meanwhile. The replacement builds on the save once it has ended,
-// on every file system: with a lease it waits for the writer to close the
-// file, and for a file that looks half saved (here: empty) to hold still,
-// which a lease does not show; without one until the file has settled.
-// Nothing is built on a part of the save, nothing of it is lost and no
-// half line is left. A save that keeps the file open and empty longer than
-// that wait (on a busy machine, over a network): with a lease, the writer
-// holds the replacement up (without one, the empty file is taken as the
-// user's, and the save goes into the file replaced: a moment no check can
-// close there).
+// or whole lines), the rest later, the file open meanwhile or, for a save
+// that truncates the file in one opening and writes it in another, closed
+// meanwhile. The replacement builds on the save once it has ended, on
+// every file system: with a lease it waits for the writer to close the
+// file, and for a file that looks half saved (empty, its last line without
+// an end) to hold still, which a lease does not show; without one until
+// the file has settled. This holds whatever the program last read of the
+// file: also when it read it emptied by an earlier save, as the file is
+// again now. Nothing is built on a part of the save, nothing of it is lost
+// and no half line is left. The rest of each save comes while the
+// replacement waits: written by the test when the replacement says it
+// waits, however slow the machine.
+//
+// A save that pauses longer than the replacement waits: one that keeps the
+// file open and empty holds the replacement up where there is a lease
+// (without one, the empty file is taken as the user's, and the save goes
+// into the file replaced: a moment no check can close there); one that
+// closes the file in the middle of a line is taken with that half line,
+// which ends there, and the rest of the line comes after the file's lines.
 TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
   const std::string known = "# first\nprogram=1\n";
   const std::string note = "# a note the user added, longer than the file was\n";
   const std::string server = "keyServerBase=https://mirror.example.org/\n";
   const std::string saved = known + note + server;
+  const std::size_t nInLine = known.size() + note.size() + 22;
   const struct {
     const char* name;
+    std::string read;    // what the program last read of the file
     std::size_t nFirst;  // bytes written at once
-    std::chrono::milliseconds rest;  // when the rest is written
-    bool bReopened;  // the file closed after the first part, opened again for the rest
-    bool bLonger;  // than the replacement waits
+    bool bReopened;      // the file closed after the first part, opened again for the rest
+    bool bLonger;        // the rest comes only once the replacement has ended
   } saves[] = {
-      {"truncated, written 40 ms later", 0, 40ms, false, false},
-      {"written in two parts 40 ms apart, the first cut in a line", known.size() + note.size() + 22, 40ms, false,
+      {"truncated, written later", known, 0, false, false},
+      {"written in two parts, the first cut in a line", known, nInLine, false, false},
+      {"written in two parts, the first of whole lines", known, known.size() + note.size(), false, false},
+      {"truncated and closed, written later", known, 0, true, false},
+      {"truncated, as the program read it, written later", "", 0, false, false},
+      {"truncated and closed, as the program read it, written later", "", 0, true, false},
+      {"cut in a line and closed, as the program read it, written later", saved.substr(0, nInLine), nInLine, true,
        false},
-      {"written in two parts 2 ms apart, the first of whole lines", known.size() + note.size(), 2ms, false, false},
-      {"truncated and closed, written 100 ms later", 0, 100ms, true, false},
-      {"truncated, written 700 ms later", 0, 700ms, false, true},
+      {"truncated, written after the replacement", known, 0, false, true},
+      {"cut in a line and closed, written after the replacement", known, nInLine, true, true},
   };
   for (const FileSystem& system : kFileSystems) {
     for (const auto& save : saves) {
-      if (save.bLonger && !system.bLeases) continue;
+      // The save that keeps the file open longer: no lease, no way to see it.
+      if (save.bLonger && !save.bReopened && !system.bLeases) continue;
       SCOPED_TRACE(std::string(save.name) + ", " + system.name);
       testsupport::TempDataFolder data;
       const fs::path file = data.File("edited.conf");
@@ -371,76 +397,113 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
         ::close(fd);
         fd = -1;
       }
-      std::thread rest([&] {
-        std::this_thread::sleep_for(save.rest);
+      bool bRestWritten = false;
+      const auto writeRest = [&] {
+        bRestWritten = true;
         const int out = fd >= 0 ? fd : ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
         EXPECT_EQ(::write(out, saved.data() + save.nFirst, saved.size() - save.nFirst),
                   ssize_t(saved.size() - save.nFirst));
         ::close(out);
-      });
+      };
       platform::ReplaceOptions options;
-      options.known = known;
+      options.known = save.read;
       options.bLeases = system.bLeases;
       options.bExchange = system.bExchange;
+      options.onStep = [&](ReplaceStep step) {
+        if (step == ReplaceStep::kWaiting && !save.bLonger && !bRestWritten) writeRest();
+      };
       std::vector<std::string> builtOn;
       const auto make = [&](const std::optional<std::string>& now) {
         builtOn.push_back(now.value_or(""));
         return Make(now);
       };
       const ReplaceResult result = platform::ReplaceEditedFile(file, make, options);
-      rest.join();
+      const bool bWaited = bRestWritten;
+      if (!bRestWritten) writeRest();
       const std::string text = ReadFile(file);
       EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"edited.conf"});
-      if (save.bLonger) {
+      if (save.bLonger && !save.bReopened) {
         EXPECT_EQ(result, ReplaceResult::kBusy);
         EXPECT_EQ(text, saved);
         continue;
       }
       EXPECT_EQ(result, ReplaceResult::kReplaced);
+      if (save.bLonger) {
+        EXPECT_EQ(builtOn, std::vector<std::string>{saved.substr(0, nInLine)});
+        EXPECT_EQ(text, "# first\n" + note + server.substr(0, 22) + "\n" + kOwnLine + "\n" + server.substr(22));
+        continue;
+      }
+      EXPECT_TRUE(bWaited) << "taken without a wait";
       EXPECT_EQ(text, "# first\n" + note + server + kOwnLine + "\n");
       EXPECT_EQ(builtOn, std::vector<std::string>{saved}) << "built on a part of the save";
     }
   }
 }
 
+// What a write in place of after over before leaves when a kill cuts it
+// after its first k bytes: the file made one byte longer than the longer of
+// the two (zero bytes past before's end), the first k bytes written. (The
+// kill test of the settings file kills the real write at each of its
+// calls: the start finishes every such file.)
+std::string CutInPlace(const std::string& before, const std::string& after, std::size_t k) {
+  std::string made = before;
+  made.resize(std::max(before.size(), after.size()) + 1, '\0');
+  return made.replace(0, k, after.substr(0, k));
+}
+
 // What killed replacements left beside the file is removed at the start,
 // and the file is changed only to finish a write in place that it shows
-// cut short: still the file written (its inode), holding what it held with
-// the new content's beginning over it (or the new content not yet cut to
-// its length). A file that holds anything else (edited since) stays as it
-// is; so does a file when what was left is a new file not yet given its
-// name, or the file an exchange took the name from: lines in them that the
-// file lacks were removed by the user since, or never were the file's.
+// cut short: still the file written (its inode), holding exactly what a
+// write cut short leaves, by the write's record, which the program made
+// itself. A file that holds anything else (edited since) stays as it is,
+// also where the edit makes it look like a part of the write: a record that
+// outlived a write that had ended (a kill after it, a power cut before the
+// record's removal reached the disk) undoes no edit made since. So does a
+// file when what was left is a new file not yet given its name, or the
+// file an exchange took the name from: lines in them that the file lacks
+// were removed by the user since, or never were the file's. And a record
+// that is not provably the program's own (another name of a file, one that
+// others may write, a link) is not even read.
 TEST(EditedFile, TheStartFinishesOnlyAWriteInPlaceItShowsCutShort) {
   const std::string before = "# first\nprogram=1\n# a longer line of the user's\n";
   const std::string shorter = "program=2\n# first\n";
-  const std::string longer = before + "# and one more\n";
-  // What a write of shorter leaves when it is cut before it is cut to its
-  // length.
-  const std::string uncut = shorter + before.substr(shorter.size());
-  enum class Left { kText, kRecord, kRecordOfAnotherFile };
+  const std::string longer = "program=2\n# first\n# a longer line of the user's\n# and one more\n";
+  // Two values changed, the folder's after the program's.
+  const std::string twoValues = "# first\nprogram=1\nfolder=/home/a\n# note\n";
+  const std::string twoChanged = "# first\nprogram=2\nfolder=/home/b\n# note\n";
+  const std::string folderBack = "# first\nprogram=2\nfolder=/home/a\n# note\n";
+  const std::string uncut = CutInPlace(before, shorter, shorter.size());
+  enum class Left { kText, kRecord, kRecordOfAnotherFile, kHardLinked, kOthersMayWrite, kLinkToARecord };
   const struct {
     const char* name;
     std::string file;
     Left left;
     std::string text;   // the leftover (kText), or the record's new content
     std::string after;  // the file after the start
+    std::string recordBefore = {};  // what the record says the file held (before when empty)
   } cases[] = {
       {"a new file not yet given the name", before, Left::kText, shorter, before},
       {"the file an exchange took the name from, a line removed since", "# first\nprogram=2\n", Left::kText,
        before, "# first\nprogram=2\n"},
       {"in place, not begun", before, Left::kRecord, shorter, before},
       {"in place, done", shorter, Left::kRecord, shorter, shorter},
-      {"in place, cut after its first bytes", shorter.substr(0, 4) + before.substr(4), Left::kRecord, shorter,
-       shorter},
+      {"in place, made longer, nothing written", CutInPlace(before, shorter, 0), Left::kRecord, shorter, shorter},
+      {"in place, cut after its first bytes", CutInPlace(before, shorter, 4), Left::kRecord, shorter, shorter},
       {"in place, written but not cut to its length", uncut, Left::kRecord, shorter, shorter},
-      {"in place, cut past the end of what the file held", longer.substr(0, before.size() + 3), Left::kRecord, longer,
-       longer},
+      {"in place, cut past the end of what the file held", CutInPlace(before, longer, before.size() + 3),
+       Left::kRecord, longer, longer},
       {"in place, cut, then a line added by hand", uncut + "# by hand\n", Left::kRecord, shorter,
        uncut + "# by hand\n"},
-      {"in place, cut, then its last line removed by hand", uncut.substr(0, uncut.rfind('\n', uncut.size() - 2) + 1),
-       Left::kRecord, shorter, uncut.substr(0, uncut.rfind('\n', uncut.size() - 2) + 1)},
+      {"in place, cut, then its last line removed by hand", uncut.substr(0, uncut.rfind('\n') + 1), Left::kRecord,
+       shorter, uncut.substr(0, uncut.rfind('\n') + 1)},
+      {"in place, done, then its last line removed by hand", longer.substr(0, before.size()), Left::kRecord, longer,
+       longer.substr(0, before.size())},
+      {"in place, done, then the value it changed last put back by hand", folderBack, Left::kRecord, twoChanged,
+       folderBack, twoValues},
       {"in place of another file", uncut, Left::kRecordOfAnotherFile, shorter, uncut},
+      {"a record with another name", uncut, Left::kHardLinked, shorter, uncut},
+      {"a record others may write", uncut, Left::kOthersMayWrite, shorter, uncut},
+      {"a link to a record", uncut, Left::kLinkToARecord, shorter, uncut},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -450,14 +513,33 @@ TEST(EditedFile, TheStartFinishesOnlyAWriteInPlaceItShowsCutShort) {
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     const ino_t inode = c.left == Left::kRecordOfAnotherFile ? st.st_ino + 1 : st.st_ino;
-    WriteFile(data.File(".edited.conf.tmp-a1B2c3"),
-              c.left == Left::kText ? c.text : platform::FormatInPlaceRecord({st.st_dev, inode, before, c.text}));
+    const std::string recorded = platform::FormatInPlaceRecord(
+        {st.st_dev, inode, c.recordBefore.empty() ? before : c.recordBefore, c.text});
+    const fs::path leftover = data.File(".edited.conf.tmp-a1B2c3");
+    // Beside the data folder: the record's other name, or where the link
+    // points.
+    const fs::path elsewhere = data.Path().parent_path() / "record";
+    switch (c.left) {
+      case Left::kText: WriteFile(leftover, c.text); break;
+      case Left::kLinkToARecord:
+        WriteFile(elsewhere, recorded);
+        fs::create_symlink(elsewhere, leftover);
+        break;
+      default: WriteFile(leftover, recorded); break;
+    }
+    if (c.left != Left::kLinkToARecord) ASSERT_EQ(::chmod(leftover.c_str(), 0600), 0);
+    if (c.left == Left::kHardLinked) ASSERT_EQ(::link(leftover.c_str(), elsewhere.c_str()), 0);
+    if (c.left == Left::kOthersMayWrite) ASSERT_EQ(::chmod(leftover.c_str(), 0666), 0);
     // Not the file's: left alone.
     WriteFile(data.File(".other.conf.tmp-q1W2e3"), "# another file's\n");
     const int nFinished = platform::FinishCutWrites(file, 1 << 20);
     EXPECT_EQ(ReadFile(file), c.after);
     EXPECT_EQ(nFinished, c.after != c.file ? 1 : 0);
-    EXPECT_EQ(FilesIn(data.Path()), (std::set<std::string>{"edited.conf", ".other.conf.tmp-q1W2e3"}));
+    // A link is not a file of the program's: left.
+    std::set<std::string> left{"edited.conf", ".other.conf.tmp-q1W2e3"};
+    if (c.left == Left::kLinkToARecord) left.insert(leftover.filename());
+    EXPECT_EQ(FilesIn(data.Path()), left);
+    if (c.left == Left::kHardLinked || c.left == Left::kLinkToARecord) EXPECT_EQ(ReadFile(elsewhere), recorded);
   }
 
   // Without the file, a leftover goes and no file is made.
@@ -478,10 +560,17 @@ TEST(EditedFile, TheStartFinishesOnlyAWriteInPlaceItShowsCutShort) {
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     const fs::path planted = data.File(".edited.conf.tmp-a1B2c3");
     WriteFile(planted, platform::FormatInPlaceRecord({st.st_dev, st.st_ino, before, shorter}));
+    ASSERT_EQ(::chmod(planted.c_str(), 0600), 0);
     ASSERT_EQ(::chown(planted.c_str(), 65534, 65534), 0);
     EXPECT_EQ(platform::FinishCutWrites(file, 1 << 20), 0);
     EXPECT_EQ(ReadFile(file), uncut);
     EXPECT_TRUE(fs::exists(planted));
+    // Nor is one of the file's owner (a start as root removes what the
+    // owner's own start left, and reads none of it).
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(platform::FinishCutWrites(file, 1 << 20), 0);
+    EXPECT_EQ(ReadFile(file), uncut);
+    EXPECT_FALSE(fs::exists(planted));
   }
 }
 
@@ -497,13 +586,23 @@ TEST(EditedFile, InPlaceRecords) {
   EXPECT_EQ(read->before, record.before);
   EXPECT_EQ(read->after, record.after);
   const std::string header = text.substr(0, text.find('\n', text.find('\n') + 1) + 1);
+  ASSERT_EQ(header, "in-place write 1\n2049 131074 10 16\n");
   const std::string wrongs[] = {
       "", "# before\r\n", text.substr(0, text.size() - 1), text + "x", header,
       "in-place write 1\n2049 131074 10 18\n", "in-place write 1\n2049 131074 -1 18\n" + record.before + record.after,
-      "in-place write 1\n2049 131074 99999999999999999999999 0\n"};
+      "in-place write 1\n2049 131074 99999999999999999999999 0\n",
+      // A number in another form than the one written (a leading zero).
+      "in-place write 1\n02049 131074 10 16\n" + record.before + record.after,
+      "in-place write 1\n2049 131074 010 16\n" + record.before + record.after,
+      "in-place write 1\n2049 131074 10 016\n" + record.before + record.after};
   for (const std::string& wrong : wrongs) {
     EXPECT_FALSE(platform::ParseInPlaceRecord(wrong)) << wrong;
   }
+  // Zero is written as it is.
+  const platform::InPlaceRecord empty{0, 0, "", ""};
+  const std::optional<platform::InPlaceRecord> zero = platform::ParseInPlaceRecord(platform::FormatInPlaceRecord(empty));
+  ASSERT_TRUE(zero);
+  EXPECT_EQ(platform::FormatInPlaceRecord(*zero), platform::FormatInPlaceRecord(empty));
 }
 
 // Without a file, the new one is made; a file the user makes meanwhile is
