@@ -462,6 +462,34 @@ TEST(PackageFileTest, TheCheckOfADownloadReadsOnceAndWritesNothing) {
   EXPECT_GE(after.second - before.second, nSize) << "the update's load writes its copy";
 }
 
+// A cancel ends the reading of the file: once the check has been told, no
+// more of it is read than the few chunks already on their way, however much
+// is left (the bytes read are counted, whenever the reading thread runs).
+TEST(PackageFileTest, ACancelledCheckReadsNoMoreOfTheFile) {
+  testsupport::TempDataFolder folder;
+  constexpr std::uint64_t kMiB = std::uint64_t(1) << 20;
+  const std::size_t nSize = std::size_t(64) << 20;
+  testsupport::WriteFile(folder.File("p.img"),
+                         PackageBuilder().Model(0x6010).AddPart(0, 1, PatternBytes(nSize, 1)).Build().bytes);
+  const PackageRules rules = GetPackageRules(PackageReader::kHid, 0x6010);
+  for (const int nCancelAt : {1, 2, 8}) {
+    SCOPED_TRACE("cancelled at the chunk " + std::to_string(nCancelAt));
+    int nAsked = 0;
+    std::uint64_t nReadAtCancel = 0;
+    const auto cancelled = [&] {
+      if (++nAsked < nCancelAt) return false;
+      nReadAtCancel = ReadAndWritten().first;
+      return true;
+    };
+    const std::uint64_t nReadBefore = ReadAndWritten().first;
+    EXPECT_EQ(CFirmwarePackage::Check(folder.File("p.img"), rules, cancelled), PackageFailure::kRead);
+    const std::uint64_t nReadAfter = ReadAndWritten().first;
+    ASSERT_EQ(nAsked, nCancelAt);
+    EXPECT_LT(nReadAtCancel - nReadBefore, std::uint64_t(nCancelAt + 8) * kMiB) << "read before the cancel";
+    EXPECT_LT(nReadAfter - nReadAtCancel, 8 * kMiB) << "read on after the cancel";
+  }
+}
+
 // Mappings of this process of files in folder (the package's private copy).
 int MappingsIn(const std::filesystem::path& folder) {
   std::ifstream maps("/proc/self/maps");
