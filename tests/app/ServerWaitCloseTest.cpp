@@ -43,8 +43,8 @@ constexpr auto kNever = std::chrono::seconds(600);
 // read after two minutes (kListDownloadLimits): the first end of a wait
 // that a close did not end.
 constexpr long kStallSeconds = 600;
-// A fail-safe: a close takes milliseconds, and a close that is not woken
-// from its wait for the server would take two minutes or more.
+// A fail-safe: a close takes milliseconds, and a close that waited for the
+// server would take two minutes or more.
 constexpr auto kFailSafe = std::chrono::seconds(10);
 constexpr const char* kEarlier = "an earlier file";
 constexpr const char* kInstaller = "odm-9.0.tar.gz";
