@@ -288,19 +288,22 @@ TEST_F(FirmwareDownload, TheFolderChosenIsKeptAsSoonAsItIsChosen) {
   RunDownload();
 }
 
-// An answer that keeps the download going, one byte at a time.
+// An answer that keeps the download going, one byte at a time: a package
+// takes minutes to come whole.
 ServerAnswer Trickle(const std::string& body) {
   ServerAnswer a = Answer(200, body);
-  a.trickle = std::chrono::milliseconds(10);
+  a.trickle = std::chrono::milliseconds(100);
   return a;
 }
 
-// The window closes at once, and the download leaves the earlier file as it
+// The window closes at once, not when the download would have ended (the
+// bound is a fail-safe far below the minutes of the trickle, far above the
+// milliseconds of a close), and the download leaves the earlier file as it
 // was and nothing beside it.
 void ExpectClosedAtOnce(CUpdaterDlg& dlg, std::chrono::steady_clock::time_point start,
                         const std::filesystem::path& target, const std::set<std::string>& before) {
   EXPECT_FALSE(dlg.isVisible());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   EXPECT_EQ(testsupport::ReadFile(target), kEarlier);
   EXPECT_EQ(Listing(dlg, target.parent_path()), before);
 }

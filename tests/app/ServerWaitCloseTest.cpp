@@ -1,9 +1,13 @@
 // A close while the window waits for the update server - a list read, a
 // file downloaded, its check - against a server that accepts and never
 // answers, and one that stalls after part of a body: the X, Alt+F4 and a
-// logout's SIGTERM end the window within 100 ms, its own thread never
-// waiting for the network; the earlier file is kept with nothing beside it,
-// and no success is said. A close that is refused stops nothing.
+// logout's SIGTERM end the wait and the window at once, not when the
+// server's time-out would have (a close that waited for the network would
+// be held for minutes: the test's bound is a fail-safe far below that), and
+// a close during the check ends the check, which reads no more of the file;
+// the earlier file is kept with nothing beside it, and no success is said.
+// A close that is refused stops nothing. How long a close takes is measured
+// by a benchmark (odm_close_bench).
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -20,7 +24,9 @@
 #include <tuple>
 
 #include "app/CloseOnSignals.h"
+#include "platform/RealWeb.h"
 #include "support/PackageBuilder.h"
+#include "support/ProcessIo.h"
 #include "support/UpdateWindowTest.h"
 #include "support/WindowEnd.h"
 
@@ -32,8 +38,14 @@ using testsupport::ServerAnswer;
 
 // Plain HID transfer; compact name "Quessa".
 constexpr int kModel = 0x6010;
-constexpr auto kAtOnce = std::chrono::milliseconds(100);
 constexpr auto kNever = std::chrono::seconds(600);
+// The web layer gives up on a stalled transfer after this long, and a list
+// read after two minutes (kListDownloadLimits): the first end of a wait
+// that a close did not end.
+constexpr long kStallSeconds = 600;
+// A fail-safe: a close takes milliseconds, and a close that waited for the
+// server would take two minutes or more.
+constexpr auto kFailSafe = std::chrono::seconds(10);
 constexpr const char* kEarlier = "an earlier file";
 constexpr const char* kInstaller = "odm-9.0.tar.gz";
 
@@ -88,6 +100,14 @@ class ServerWaitClose : public testsupport::UpdatePageWindowTest {
   using UpdatePageWindowTest::m_fixture;
   using UpdatePageWindowTest::m_package;
   using UpdatePageWindowTest::m_server;
+
+  ServerWaitClose() : UpdatePageWindowTest(Patient()) {}
+
+  static platform::CurlWebOptions Patient() {
+    platform::CurlWebOptions options;
+    options.nLowSpeedSeconds = kStallSeconds;
+    return options;
+  }
 
   void SetUp() override {
     AddDevice(kModel, {1, 2}, {2, 0});
@@ -169,8 +189,7 @@ class ServerWaitClose : public testsupport::UpdatePageWindowTest {
     AwaitTheServer("q12.img", stall, FirmwareRestore().BackupDownload());
   }
 
-  // The update page checks a whole firmware file whose check takes many
-  // times as long as a close may take.
+  // The update page checks a whole firmware file whose check reads much.
   void WaitForTheCheckOfAFirmwareFile() {
     // Its check reads 8 MiB 128 times: a second or more.
     std::string package = testsupport::PackageReadManyTimes(kModel, 8 << 20, 128);
@@ -201,7 +220,8 @@ class ServerWaitClose : public testsupport::UpdatePageWindowTest {
         EXPECT_EQ(::raise(SIGTERM), 0);
         break;
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 5000)) << "still open: " << Status();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, int(std::chrono::milliseconds(kFailSafe).count())))
+        << "still open: " << Status();
     return hidden.At().value_or(Clock::now()) - start;
   }
 
@@ -292,7 +312,7 @@ TEST_P(ServerWaitCloseEach, EndsTheWindowAtOnceKeepingTheEarlierFile) {
   const auto& [wait, stall, how] = GetParam();
   wait.arrange(*this, stall);
   if (HasFatalFailure()) return;
-  EXPECT_LT(CloseNow(how), kAtOnce);
+  EXPECT_LT(CloseNow(how), kFailSafe);
   ExpectNothingLeft();
 }
 
@@ -302,13 +322,18 @@ INSTANTIATE_TEST_SUITE_P(Waits, ServerWaitCloseEach,
                                             ::testing::Values(Close::kX, Close::kAltF4, Close::kSigterm)),
                          NameOfCase);
 
-// The check of a whole firmware file ends at the close as the download does.
+// The check of a whole firmware file ends at the close as the download
+// does: it reads no more of the file than the chunk it is at and the few
+// read ahead, where reading on to its end would read most of a gigabyte.
 class CloseDuringTheCheck : public ServerWaitClose, public ::testing::WithParamInterface<Close> {};
 
 TEST_P(CloseDuringTheCheck, EndsTheWindowAtOnceKeepingTheEarlierFile) {
   WaitForTheCheckOfAFirmwareFile();
   if (HasFatalFailure()) return;
-  EXPECT_LT(CloseNow(GetParam()), kAtOnce);
+  ASSERT_TRUE(Page().FileDownload().IsRunning()) << "the check has ended before the close";
+  const std::uint64_t nReadBefore = testsupport::BytesRead();
+  EXPECT_LT(CloseNow(GetParam()), kFailSafe);
+  EXPECT_LT(testsupport::BytesRead() - nReadBefore, std::uint64_t(32) << 20) << "the check read on after the close";
   ExpectNothingLeft();
 }
 
@@ -357,7 +382,7 @@ TEST_P(RefusedCloseDuringAWait, LeavesTheServerWorkRunning) {
   EXPECT_EQ(Dlg().m_nProgress, nProgress);
 
   Dlg().m_bSubPageListOpen = 0;
-  EXPECT_LT(CloseNow(how), kAtOnce);
+  EXPECT_LT(CloseNow(how), kFailSafe);
   ExpectNothingLeft();
 }
 

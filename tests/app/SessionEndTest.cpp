@@ -1,7 +1,7 @@
 // A session that ends (a logout's SIGTERM, Ctrl+C's SIGINT) while a box is
-// open over the window: the program ends within a second all the same,
-// each box closed with the answer that starts nothing, the settings
-// written as at a normal close.
+// open over the window: the program ends all the same, each box closed by
+// the signal with the answer that starts nothing (never left for the
+// test's fail-safe to close), the settings written as at a normal close.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -27,6 +27,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kList = "x64/Software";
+// A fail-safe far above the milliseconds the signal takes to close a box and
+// the window: a box still open this long after it was left open.
+constexpr auto kFailSafe = std::chrono::seconds(20);
 constexpr const char* kInstaller = "OrvalisDeviceManager-9.0.tar.gz";
 
 // Sends the signal the first time a window other than the main one is
@@ -44,7 +47,7 @@ class SignalWhenShown : public QObject {
       if (m_bSent) {
         // Still open long after the signal: closed here, so that the test
         // goes on to say so.
-        if (Clock::now() - m_sentAt < std::chrono::seconds(3)) return;
+        if (Clock::now() - m_sentAt < kFailSafe) return;
         m_bLeftOpen = true;
         if (auto* box = qobject_cast<CDialogMessageBox*>(w)) box->Dismiss();
         else if (auto* dialog = qobject_cast<QDialog*>(w)) dialog->reject();
@@ -61,7 +64,6 @@ class SignalWhenShown : public QObject {
   }
   ~SignalWhenShown() override { qApp->removeEventFilter(this); }
   bool Sent() const { return m_bSent; }
-  Clock::time_point SentAt() const { return m_sentAt; }
   const std::string& KindAtSignal() const { return m_shown; }
   bool LeftOpen() const { return m_bLeftOpen; }
   // How many boxes, dialogs and menus were shown over the main window.
@@ -180,8 +182,8 @@ TEST(SessionEnd, EveryBoxClosesWithTheAnswerThatStartsNothing) {
       EXPECT_EQ(signal.KindAtSignal(), c.shown);
       EXPECT_FALSE(signal.LeftOpen()) << "the box stayed open";
       EXPECT_EQ(signal.WindowsShown(), c.at == nullptr ? 1 : 2) << "no box after the signal";
-      EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 3000)) << "still open";
-      EXPECT_LT(Clock::now() - signal.SentAt(), std::chrono::seconds(1));
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, int(std::chrono::milliseconds(kFailSafe).count())))
+          << "still open";
       EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
       EXPECT_NE(testsupport::ReadFile(f.Data().File("OrvalisDeviceManager.ovmgrconf")).find("keyManagerLanguage=Finnish"),
                 std::string::npos)

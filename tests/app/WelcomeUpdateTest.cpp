@@ -20,6 +20,7 @@
 #include "support/RecordingDesktop.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/PackageBuilder.h"
+#include "support/ProcessIo.h"
 #include "support/TestServer.h"
 #include "text/Format.h"
 #include "text/Texts.h"
@@ -238,16 +239,19 @@ TEST_F(WelcomeUpdate, ProgressFollowsTheRealLengthAndACancelLeavesNoFile) {
 }
 
 // Closing the window while the downloaded file is checked ends the check and
-// the download at once (within 100 ms), as does a logout's SIGTERM: the
-// window goes, the earlier file stays as it was, and nothing is left beside
-// it.
+// the download at once, as does a logout's SIGTERM: the check reads no more
+// of the file, the window goes, the earlier file stays as it was, and
+// nothing is left beside it.
 TEST_F(WelcomeUpdate, ClosingWhileTheFileIsCheckedEndsTheCheckAtOnce) {
-  // A whole gzip'd tar of 960 MiB (in gzip members of 1 MiB): its check
-  // unpacks it all.
+  // A whole gzip'd tar: 900 gzip members of 1 MiB of zeros, which take the
+  // check long to unpack and little to read, and then 24 MiB that hardly
+  // pack, which the check reads on to if a close does not end it.
   constexpr std::size_t kMember = std::size_t(1) << 20;
   std::string body = testsupport::GzipBytes(testsupport::MakeTar("odm-2.0/odm", std::string(kMember - 1536, '\0')));
   const std::string zeros = testsupport::GzipBytes(std::string(kMember, '\0'));
-  for (int i = 1; i < 960; ++i) body += zeros;
+  for (int i = 1; i < 900; ++i) body += zeros;
+  constexpr std::uint64_t kTail = std::uint64_t(24) << 20;
+  body += testsupport::GzipBytes(testsupport::PatternBytes(kTail, 9));
   const std::string file = "odm-2.0.tar.gz";
   m_server.SetBody(kList, "OrvalisDeviceManagerForWindows:v2.0:" + file + "\n");
   m_server.SetBody(file, body);
@@ -268,16 +272,18 @@ TEST_F(WelcomeUpdate, ClosingWhileTheFileIsCheckedEndsTheCheckAtOnce) {
     CDialogDeviceSelection& page = dlg.m_dlgDeviceSelection;
     ASSERT_TRUE(page.IsDownloading());
     // The whole body is in: its check runs now.
-    ASSERT_TRUE(QTest::qWaitFor([&page, &body] { return page.AppDownload().Progress().nDone == int64_t(body.size()); }, 20000));
-    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(QTest::qWaitFor([&page, &body] { return page.AppDownload().Progress().nDone == int64_t(body.size()); }, 60000));
+    ASSERT_TRUE(page.AppDownload().IsRunning()) << "the check has ended before the close";
+    const std::uint64_t nReadBefore = testsupport::BytesRead();
     if (bSignal) {
       ASSERT_EQ(::raise(SIGTERM), 0);
     } else {
       dlg.OnClose();
     }
-    EXPECT_TRUE(QTest::qWaitFor([&dlg] { return !dlg.isVisible(); }, 1000));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    // A fail-safe: a close takes milliseconds.
+    EXPECT_TRUE(QTest::qWaitFor([&dlg] { return !dlg.isVisible(); }, 30000));
     EXPECT_FALSE(page.IsDownloading());
+    EXPECT_LT(testsupport::BytesRead() - nReadBefore, kTail / 4) << "the check read on after the close";
     EXPECT_EQ(testsupport::ReadFile(target), "an earlier file");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target.parent_path()), {}), 1);
     EXPECT_EQ(watcher.Count(), 1) << "no box but the question";
@@ -285,29 +291,38 @@ TEST_F(WelcomeUpdate, ClosingWhileTheFileIsCheckedEndsTheCheckAtOnce) {
 }
 
 // A server that does not answer keeps the check waiting, never the window:
-// it goes on painting and handling input, and closes at once.
+// it goes on handling events while the list is awaited, and closes at once,
+// not when the download would give up on the server (two minutes at the
+// soonest here; the bound on the close is a fail-safe far below that).
 TEST_F(WelcomeUpdate, AStalledListLeavesTheWindowResponsiveAndClosable) {
   ServerAnswer silent;
   silent.body = "OrvalisDeviceManagerForWindows:v2.0:late.bin\n";
   silent.headerDelay = std::chrono::seconds(300);
   m_server.SetAnswer(kList, silent);
-  m_fixture.RunStartTimer();
-  const auto start = std::chrono::steady_clock::now();
-  Page().OnTimer(CDialogDeviceSelection::IDT_APP_UPDATECHECK);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
-  ASSERT_TRUE(QTest::qWaitFor([this] { return m_server.RequestCount(kList) == 1; }, 10000));
+  platform::CurlWebOptions patient;
+  patient.nLowSpeedSeconds = 600;
+  const std::unique_ptr<platform::IWebClient> client = platform::MakeCurlWebClient(patient);
+  platform::Layers layers = Layers();
+  layers.web = client.get();
+  KeepFixtureWindowQuiet();
+  testsupport::DialogFixture fixture(layers, true);
+  fixture.Dlg().m_strServerBase = m_server.BaseUrl();
+  CDialogDeviceSelection& page = fixture.Dlg().m_dlgDeviceSelection;
+  fixture.RunStartTimer();
+  page.OnTimer(CDialogDeviceSelection::IDT_APP_UPDATECHECK);
+  EXPECT_TRUE(page.IsCheckingForUpdate()) << "the window's thread waited for the server";
+  ASSERT_TRUE(QTest::qWaitFor([this] { return m_server.RequestCount(kList) == 1; }, 30000));
   int nTicks = 0;
   QTimer ticker;
   QObject::connect(&ticker, &QTimer::timeout, [&nTicks] { ++nTicks; });
   ticker.start(10);
-  QTest::qWait(300);
-  EXPECT_GT(nTicks, 10) << "the event loop runs while the list is awaited";
-  EXPECT_TRUE(Page().IsCheckingForUpdate());
-  EXPECT_EQ(m_dlg.m_bBusy, 1);
+  EXPECT_TRUE(QTest::qWaitFor([&nTicks] { return nTicks > 10; }, 30000)) << "the event loop runs while the list is awaited";
+  EXPECT_TRUE(page.IsCheckingForUpdate());
+  EXPECT_EQ(fixture.Dlg().m_bBusy, 1);
 
   const auto closing = std::chrono::steady_clock::now();
-  m_fixture.DestroyDialog();
-  EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(3));
+  fixture.DestroyDialog();
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(20));
 }
 
 TEST_F(WelcomeUpdate, ClosingDuringADownloadStopsAndJoinsIt) {

@@ -38,10 +38,10 @@ std::string DfuImage(uint16_t productId, std::size_t nBytes = 2500) {
   return sim::WithDfuSuffix(testsupport::PatternBytes(nBytes, 3), GetMakerUsbVendorId(), productId);
 }
 
-// Waits (at most about 5 s) until pred holds; returns pred.
+// Waits (a fail-safe of 20 s at least) until pred holds; returns pred.
 template <typename Pred>
 bool WaitUntil(Pred pred) {
-  for (int i = 0; i < 5000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  for (int i = 0; i < 20000 && !pred(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return pred();
 }
 

@@ -138,14 +138,19 @@ class EngineUpdate : public testsupport::UpdatePageWindowTest {
   }
 
   // The user takes the server's offer and saves the file; the update starts
-  // by itself and runs to its end.
-  void TakeTheOffer(int* pWaitTicks = nullptr) {
+  // by itself.
+  void StartFromTheOffer() {
     m_chooser.m_save = m_fixture.Data().File("saved.img").string();
     m_answers.m_bTakeOffer = true;
     RunServerCheck();
     RunDownload();
     m_answers.m_bTakeOffer = false;
     ASSERT_TRUE(Pump([&] { return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR); }));
+  }
+  // ... and runs to its end.
+  void TakeTheOffer(int* pWaitTicks = nullptr) {
+    StartFromTheOffer();
+    if (HasFatalFailure()) return;
     RunUntilTheJobEnds(pWaitTicks);
   }
 
@@ -1973,12 +1978,18 @@ class ChipEngineUpdate : public EngineUpdate {
     ASSERT_EQ(Version(), "4.2");
   }
 
-  // UPDATE with the model's file; the engine's part runs to its end (the
-  // job fails, or the device wait begins).
+  // UPDATE with the model's file; the engine's part runs to its end.
   void StartTheUpdate() {
     RunServerCheck();
     Browse(DfuFileFor(kModel, kModel));
     Dlg().OnBnClickedAction();
+    RunTheEnginesPart();
+  }
+
+  // The chip's engine works in real time on threads of its own, which the
+  // job's ticks must not outrun: its part runs to its end (the job fails,
+  // or the device wait begins) before the job's time passes.
+  void RunTheEnginesPart() {
     ASSERT_TRUE(Pump([&] {
       return Page().m_job.m_bFinished == 1 || Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
     }));
@@ -2206,8 +2217,9 @@ TEST_F(ChipEngineUpdate, AUnitBackAsItWasIsNotUpdated) {
       ReachUpdatePage(kModel);
     }
     m_chip->Device().SetReturn(c.how);
-    int nWaitTicks = 0;
-    TakeTheOffer(&nWaitTicks);
+    StartFromTheOffer();
+    RunTheEnginesPart();
+    RunToTheEnd();
     ExpectFailure(c.english);
     EXPECT_EQ(Dlg().m_nPage, 3);
     EXPECT_EQ(Version(), "4.2") << "not identified again";

@@ -23,6 +23,7 @@
 #include "platform/Platform.h"
 #include "support/Fifo.h"
 #include "support/PackageBuilder.h"
+#include "support/ProcessIo.h"
 #include "support/TempDataFolder.h"
 #include "text/Format.h"
 #include "text/Texts.h"
@@ -425,20 +426,6 @@ TEST(PackageFileTest, RecordsSharingBytesOrCoveringTheHeader) {
   }
 }
 
-// The bytes this process has read and written through the system so far
-// (every file and pipe).
-std::pair<std::uint64_t, std::uint64_t> ReadAndWritten() {
-  std::ifstream io("/proc/self/io");
-  std::uint64_t nRead = 0, nWritten = 0;
-  for (std::string key; io >> key;) {
-    std::uint64_t n = 0;
-    io >> n;
-    if (key == "rchar:") nRead = n;
-    if (key == "wchar:") nWritten = n;
-  }
-  return {nRead, nWritten};
-}
-
 // The check of a firmware download reads the package once and writes
 // nothing; the load of an update writes its private copy.
 TEST(PackageFileTest, TheCheckOfADownloadReadsOnceAndWritesNothing) {
@@ -448,18 +435,46 @@ TEST(PackageFileTest, TheCheckOfADownloadReadsOnceAndWritesNothing) {
   testsupport::WriteFile(folder.File("p.img"), img.bytes);
   const PackageRules rules = GetPackageRules(PackageReader::kHid, 0x6010);
 
-  auto before = ReadAndWritten();
+  auto before = testsupport::BytesReadAndWritten();
   ASSERT_TRUE(IsFirmwareFileFor(folder.File("p.img"), {0x6010, 0x6010}));
-  auto after = ReadAndWritten();
+  auto after = testsupport::BytesReadAndWritten();
   EXPECT_GE(after.first - before.first, nSize);
   EXPECT_LT(after.first - before.first, nSize + nSize / 10) << "read once";
   EXPECT_LT(after.second - before.second, std::uint64_t(64) << 10) << "wrote nothing";
 
-  before = ReadAndWritten();
+  before = testsupport::BytesReadAndWritten();
   CFirmwarePackage package;
   ASSERT_EQ(package.Load(folder.File("p.img"), rules), PackageFailure::kNone);
-  after = ReadAndWritten();
+  after = testsupport::BytesReadAndWritten();
   EXPECT_GE(after.second - before.second, nSize) << "the update's load writes its copy";
+}
+
+// A cancel ends the reading of the file: once the check has been told, no
+// more of it is read than the few chunks already on their way, however much
+// is left (the bytes read are counted, whenever the reading thread runs).
+TEST(PackageFileTest, ACancelledCheckReadsNoMoreOfTheFile) {
+  testsupport::TempDataFolder folder;
+  constexpr std::uint64_t kMiB = std::uint64_t(1) << 20;
+  const std::size_t nSize = std::size_t(64) << 20;
+  testsupport::WriteFile(folder.File("p.img"),
+                         PackageBuilder().Model(0x6010).AddPart(0, 1, PatternBytes(nSize, 1)).Build().bytes);
+  const PackageRules rules = GetPackageRules(PackageReader::kHid, 0x6010);
+  for (const int nCancelAt : {1, 2, 8}) {
+    SCOPED_TRACE("cancelled at the chunk " + std::to_string(nCancelAt));
+    int nAsked = 0;
+    std::uint64_t nReadAtCancel = 0;
+    const auto cancelled = [&] {
+      if (++nAsked < nCancelAt) return false;
+      nReadAtCancel = testsupport::BytesRead();
+      return true;
+    };
+    const std::uint64_t nReadBefore = testsupport::BytesRead();
+    EXPECT_EQ(CFirmwarePackage::Check(folder.File("p.img"), rules, cancelled), PackageFailure::kRead);
+    const std::uint64_t nReadAfter = testsupport::BytesRead();
+    ASSERT_EQ(nAsked, nCancelAt);
+    EXPECT_LT(nReadAtCancel - nReadBefore, std::uint64_t(nCancelAt + 8) * kMiB) << "read before the cancel";
+    EXPECT_LT(nReadAfter - nReadAtCancel, 8 * kMiB) << "read on after the cancel";
+  }
 }
 
 // Mappings of this process of files in folder (the package's private copy).

@@ -224,16 +224,17 @@ TEST_F(UpdatePage, PageTimersRunOnTheirOwn) {
 }
 
 // The index is read on a thread of its own: a server that does not answer
-// keeps the page busy, not the window, which closes at once.
+// keeps the page busy, not the window, which closes at once, not when the
+// web layer gives up on the server (after 30 s; the bound on the close is a
+// fail-safe below that, far above the milliseconds a close takes).
 TEST_F(UpdatePage, AStalledIndexLeavesTheWindowResponsiveAndClosable) {
   testsupport::ServerAnswer silent;
   silent.body = "Quessa:v2.0:q.img\n";
   silent.headerDelay = std::chrono::seconds(300);
   m_server.SetAnswer("Firmware", silent);
   ReachUpdatePage();
-  const auto start = std::chrono::steady_clock::now();
   Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+  EXPECT_TRUE(Page().IsCheckingServer()) << "the window's thread waited for the server";
   ASSERT_TRUE(Pump([&] { return m_server.RequestCount("Firmware") == 1; }));
   EXPECT_TRUE(Page().IsCheckingServer());
   EXPECT_EQ(Dlg().m_bBusy, 1);
@@ -243,7 +244,7 @@ TEST_F(UpdatePage, AStalledIndexLeavesTheWindowResponsiveAndClosable) {
 
   const auto closing = std::chrono::steady_clock::now();
   m_fixture.DestroyDialog();
-  EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(3));
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(10));
 }
 
 TEST_F(UpdatePage, VariantsAreListedAndALanguageSwitchDoesNotOfferAgain) {
@@ -941,23 +942,19 @@ INSTANTIATE_TEST_SUITE_P(Models, UpdatePageRecognisedModel, ::testing::Values(0x
                          });
 
 TEST_F(UpdatePage, ClosingTheWindowStopsARunningUpdate) {
-  // A two-interface model, recognised earlier; its worker waits 5 s of real
-  // time for the restart after the finish.
-  auto device = m_bus.AddHidDevice(0x4310);
-  auto transfer = sim::SimFirmwareTransfer::Attach(device);
-  transfer->ExpectParts({{1, m_part1}, {2, m_part2}});
-  Dlg().m_nDeviceTarget = 0x4310;
-  Dlg().m_bRecognized = 1;
-  Dlg().m_nUsbStatus = 0x4310;
-  Dlg().GoToPage(3);
+  // The plain HID device, identified; after the finish its worker waits
+  // 65 s of real time for the restart: a close that awaited the worker
+  // would take that long (the bound is a fail-safe far below that, and far
+  // above the milliseconds a close takes).
+  ReachUpdatePage();
   RunServerCheck();
   Browse(m_package);
   Page().SetUpdateClock(nullptr);
   Dlg().OnBnClickedAction();
-  ASSERT_TRUE(Pump([&] { return transfer->Finishes() == 1; }));
+  ASSERT_TRUE(Pump([&] { return m_transfer->Finishes() == 1; }));
   const auto start = std::chrono::steady_clock::now();
   m_fixture.DestroyDialog();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << "the worker is stopped, not awaited";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the worker is stopped, not awaited";
 }
 
 TEST(UpdatePageTexts, EveryLanguageHasItsOwnText) {

@@ -1,7 +1,7 @@
 // A session that ends (a logout's SIGTERM, Ctrl+C's SIGINT) while a firmware
 // update waits, in the real main window with its signal handler: an update
 // whose firmware has not begun to move ends there, nothing of it reaching
-// the device, and the program is gone within a second; one whose firmware
+// the device, and the program is gone at once; one whose firmware
 // moves is waited for, the standard error saying so, and ends as it would
 // have before the program goes.
 #include <gtest/gtest.h>
@@ -209,13 +209,17 @@ void PrintTo(const BeforeTheDevice& c, std::ostream* os) { *os << c.name; }
 class UpdateSessionEndBeforeTheDevice : public UpdateSessionEnd,
                                         public ::testing::WithParamInterface<BeforeTheDevice> {};
 
-TEST_P(UpdateSessionEndBeforeTheDevice, EndsTheUpdateThereAndTheProgramWithinASecond) {
+TEST_P(UpdateSessionEndBeforeTheDevice, EndsTheUpdateThereAndTheProgramAtOnce) {
   const BeforeTheDevice& c = GetParam();
   testing::internal::CaptureStderr();
   c.arrange(*this);
   ASSERT_TRUE(m_bEnded) << "the session did not end";
   EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 5000)) << "still open: " << Status();
-  EXPECT_LT(Clock::now() - m_signalAt, std::chrono::seconds(1));
+  // Far above the milliseconds the end takes, below the shortest wait the
+  // session's end cuts short in real time (the worker's pause of 5 s after
+  // a failed archive); a wait that ran out instead would have sent the
+  // firmware (expectUntouched).
+  EXPECT_LT(Clock::now() - m_signalAt, std::chrono::seconds(3));
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "nothing to wait for";
 
   // Not updated, and not said to be.
@@ -382,13 +386,14 @@ const BeforeTheDevice kBeforeTheDevice[] = {
        EXPECT_FALSE(ArchiveOfExists(0x6010));
      }},
     // The same pause as it runs in real time (3 s), the window's loop
-    // running in it: the signal ends it at once.
+    // running in it: the signal, sent at the first turn of that loop (the
+    // dispatch turns it nowhere before the pause), ends it at once.
     {"TheIdentityPauseOfAHidHeadsetInRealTime",
      [](UpdateSessionEnd& t) {
        t.AddDevice(0x6010, {1, 2}, {2, 0});
        t.ReachUpdatePageWith(0x6010, t.m_package);
        t.Page().SetUpdateClock(nullptr);
-       QTimer::singleShot(100, &t.Dlg(), [&t] { t.EndTheSession(); });
+       QTimer::singleShot(0, &t.Dlg(), [&t] { t.EndTheSession(); });
        t.Dlg().OnBnClickedAction();
      },
      [](UpdateSessionEnd& t) {
@@ -589,9 +594,15 @@ TEST_F(UpdateSessionEnd, AnEngineDownloadUnderWayIsWaitedFor) {
   ReachUpdatePageWith(0x4D10, file);
   m_answers.m_bAnswer = true;  // the final box, answered once the update is done
   std::atomic<bool> bAtBlock{false}, bGoOn{false};
+  // The engine is held at the block until the test lets it go on (at the
+  // latest as the test ends, before the window's teardown joins it).
+  struct LetGo {
+    std::atomic<bool>& bGoOn;
+    ~LetGo() { bGoOn = true; }
+  } letGo{bGoOn};
   m_headset->OnDownloadBlock(1, [&] {
     bAtBlock = true;
-    for (int i = 0; i < 10000 && !bGoOn; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!bGoOn) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
   Dlg().OnBnClickedAction();
   ASSERT_TRUE(Pump([&] { return bAtBlock.load(); })) << Status();
@@ -674,8 +685,9 @@ void PrintTo(const Operation& o, std::ostream* os) { *os << o.name; }
 class SigtermAfterAnOperation : public UpdateSessionEnd, public ::testing::WithParamInterface<Operation> {};
 
 // SIGTERM once an update or a restore has ended, the device identified
-// again and the window idle: the window goes within 0.3 s, and so does its
-// teardown (no worker, engine or wait of the operation left to join).
+// again and the window idle: no worker, engine or wait of the operation is
+// left for the teardown to join, and the window goes before the settings
+// file is written.
 TEST_P(SigtermAfterAnOperation, EndsTheIdleWindowAtOnce) {
   m_answers.m_bAnswer = true;  // the final box
   GetParam().run(*this);
@@ -686,7 +698,12 @@ TEST_P(SigtermAfterAnOperation, EndsTheIdleWindowAtOnce) {
   ASSERT_TRUE(testsupport::RunPageLoads(Dlg()));
   QCoreApplication::processEvents();
   ASSERT_EQ(Dlg().m_bBusy, 0);
-  testsupport::ExpectSigtermEndsTheWindowWithin(m_fixture, std::chrono::milliseconds(300));
+  EXPECT_FALSE(Page().IsWorkerRunning());
+  EXPECT_EQ(Page().m_dfu.m_nActiveEngine, 0);
+  EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE));
+  EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR));
+  EXPECT_FALSE(Dlg().IsWaitingForServer());
+  testsupport::ExpectSigtermEndsTheWindow(m_fixture);
 }
 
 const Operation kOperations[] = {

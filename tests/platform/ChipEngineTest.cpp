@@ -713,7 +713,7 @@ TEST_F(ChipEngineTest, NothingResetsTheDeviceWhileItAppliesTheImage) {
   ASSERT_NO_FATAL_FAILURE(TakeWholeImage(*session, recorder, file));
   ASSERT_TRUE(session->StartManifest());
   ASSERT_TRUE(recorder.WaitState(platform::kDfuStateApplying));
-  for (int i = 0; i < 1000 && chip->DfuState() != platform::dfu::kManifest; ++i) {
+  for (int i = 0; i < 20000 && chip->DfuState() != platform::dfu::kManifest; ++i) {  // a fail-safe of 20 s
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ASSERT_EQ(chip->DfuState(), platform::dfu::kManifest);

@@ -53,7 +53,7 @@ TEST(Desktop, TheOpenerGetsTheTargetAsOneArgument) {
   const std::filesystem::path target = folder.File("a b;$(echo x)|`id`&.txt");
   auto desktop = platform::MakeProgramDesktop("touch");
   ASSERT_TRUE(desktop->OpenPath(target.string()));
-  for (int i = 0; i < 500 && !std::filesystem::exists(target); ++i) {
+  for (int i = 0; i < 3000 && !std::filesystem::exists(target); ++i) {  // a fail-safe of 30 s
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_TRUE(std::filesystem::exists(target));

@@ -130,44 +130,65 @@ TEST(InstanceLock, AKnockNotAnsweredEndsInTime) {
   EXPECT_TRUE(KnockAnswered(second, first)) << "the program answers again";
 }
 
-// A runtime folder whose path leaves no room for the socket's own address
-// (107 bytes) still holds the socket, and the later start reaches it.
+// The socket's file in a folder.
+std::filesystem::path SocketIn(const std::filesystem::path& folder) { return folder / "OrvalisDeviceManager.socket"; }
+
+// A new folder named name whose socket's path is nLength bytes long: made in
+// a folder of the length needed in root (in root itself when the path is
+// that long already).
+std::filesystem::path FolderWithSocketPathOf(const std::filesystem::path& root, const std::string& name,
+                                             std::size_t nLength) {
+  const std::size_t nInRoot = SocketIn(root / name).native().size();
+  const std::filesystem::path parent = nLength > nInRoot + 1 ? root / std::string(nLength - nInRoot - 1, 'p') : root;
+  std::filesystem::create_directories(parent / name);
+  return parent / name;
+}
+
+// A socket's own address holds a path of 107 bytes. A runtime folder whose
+// socket's path is as long, one byte longer, or far longer, holds the
+// socket, and the later start reaches it.
 TEST(InstanceLock, ARuntimeFolderOfAnyLengthHoldsTheSocket) {
   testsupport::TempDataFolder data;
-  const std::string base = data.Path().string();
-  const auto exactly130 = data.Path() / std::string(std::max<int>(130 - int(base.size()) - 1, 1), 'r');
   const auto deep = data.Path() / std::string(200, 'a') / std::string(200, 'b') / std::string(200, 'c');
-  for (const auto& folder : {exactly130, deep}) {
-    SCOPED_TRACE(folder.string().size());
-    std::filesystem::create_directories(folder);
+  std::filesystem::create_directories(deep);
+  for (const auto& folder : {FolderWithSocketPathOf(data.Path() / "107", "run", 107),
+                             FolderWithSocketPathOf(data.Path() / "108", "run", 108),
+                             FolderWithSocketPathOf(data.Path() / "130", "run", 130), deep}) {
+    SCOPED_TRACE(SocketIn(folder).native().size());
     ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
     {
       InstanceLock first(folder);
       ASSERT_EQ(first.Acquire(), Result::First);
       EXPECT_GE(first.ListenFd(), 0);
-      EXPECT_TRUE(std::filesystem::exists(folder / "OrvalisDeviceManager.socket"));
+      EXPECT_TRUE(std::filesystem::is_socket(SocketIn(folder)));
       InstanceLock second(folder);
       ASSERT_EQ(second.Acquire(), Result::Running);
       EXPECT_TRUE(KnockAnswered(second, first));
     }
-    EXPECT_FALSE(std::filesystem::exists(folder / "OrvalisDeviceManager.socket")) << "removed at the end";
+    EXPECT_FALSE(std::filesystem::exists(SocketIn(folder))) << "removed at the end";
   }
 }
 
 // A socket planted where the program would knock: a listener of its own
-// that tells whether anyone connected.
+// that tells whether anyone connected. It is named through a handle of its
+// folder, so that it lies in that folder whatever the folder's path (a
+// socket's own address holds 107 bytes of it).
 class PlantedSocket {
  public:
   explicit PlantedSocket(const std::filesystem::path& folder) {
+    const int nFolderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string path = (folder / "OrvalisDeviceManager.socket").string();
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    m_bListening = ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                   ::listen(m_fd, 4) == 0;
+    const std::string path = "/proc/self/fd/" + std::to_string(nFolderFd) + "/OrvalisDeviceManager.socket";
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    m_bListening = nFolderFd >= 0 && m_fd >= 0 &&
+                   ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                   ::listen(m_fd, 4) == 0 && std::filesystem::is_socket(SocketIn(folder));
+    if (nFolderFd >= 0) ::close(nFolderFd);
   }
   ~PlantedSocket() { ::close(m_fd); }
+  // It listens, in its folder.
   bool Listening() const { return m_bListening; }
   bool Knocked() const {
     const int fd = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
@@ -206,22 +227,29 @@ TEST(InstanceLock, OnlyAPrivateFolderHoldsTheLock) {
       {"everyone may write, sticky like the temporary folder", 01777},
       {"others may write", 0703},
   };
-  for (const auto& c : modes) {
-    SCOPED_TRACE(c.name);
-    const auto folder = data.Path() / c.name;
-    std::filesystem::create_directory(folder);
-    ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
-    ExpectRefused(folder, folder);
-  }
+  // Folders of every kind whose socket's path is as long as the temporary
+  // folder makes it, as long as a socket's own address holds, one byte
+  // longer, and far longer.
+  for (const std::size_t nLength : {std::size_t(0), std::size_t(107), std::size_t(108), std::size_t(300)}) {
+    SCOPED_TRACE("the socket's path: " + std::to_string(nLength) + " bytes or the shortest");
+    const auto root = data.Path() / std::to_string(nLength);
+    for (const auto& c : modes) {
+      SCOPED_TRACE(c.name);
+      const auto folder = FolderWithSocketPathOf(root, c.name, nLength);
+      ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+      ExpectRefused(folder, folder);
+    }
 
-  // A link, even to a private folder of this user's: whoever made the link
-  // chooses where it goes.
-  const auto target = PrivateFolder(data);
-  const auto link = data.Path() / "link";
-  std::filesystem::create_directory_symlink(target, link);
-  {
-    SCOPED_TRACE("a link");
-    ExpectRefused(link, target);
+    // A link, even to a private folder of this user's: whoever made the
+    // link chooses where it goes.
+    const auto target = FolderWithSocketPathOf(root, "run", nLength);
+    ASSERT_EQ(::chmod(target.c_str(), 0700), 0);
+    const auto link = target.parent_path() / "link";
+    std::filesystem::create_directory_symlink(target, link);
+    {
+      SCOPED_TRACE("a link");
+      ExpectRefused(link, target);
+    }
   }
 
   InstanceLock missing(data.Path() / "missing");
@@ -230,8 +258,9 @@ TEST(InstanceLock, OnlyAPrivateFolderHoldsTheLock) {
   EXPECT_EQ(none.Acquire(), Result::Unavailable);
 
   // The same folders once private hold the lock.
-  ASSERT_EQ(::chmod((data.Path() / "group may write").c_str(), 0700), 0);
-  InstanceLock mended(data.Path() / "group may write");
+  const auto folder = FolderWithSocketPathOf(data.Path() / "0", "group may write", 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+  InstanceLock mended(folder);
   EXPECT_EQ(mended.Acquire(), Result::First);
 }
 

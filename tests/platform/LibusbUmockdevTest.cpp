@@ -452,7 +452,7 @@ TEST_F(LibusbUnderUmockdev, AnUpdateFollowsTheDeviceThroughBothReEnumerations) {
   EXPECT_EQ(chip->Device().Manifests(), 1);
   EXPECT_EQ(chip->Device().ReceivedImage(), std::string(1500, 'x'));
   // libusb learns of the new address from the kernel's events, a moment later.
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 2000; ++i) {  // a fail-safe of 20 s
     ASSERT_TRUE(usb->ListDevices(devices));
     if (devices.size() == 1 && devices[0].productId == 0x5060) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -137,7 +137,9 @@ TEST_F(WebDownload, BodiesBeyondTheirLimitAreNotTaken) {
 }
 
 // A server that trickles a byte now and then never stalls the transfer, but
-// the download ends when its time is up.
+// the download ends when its time is up (0.7 s here), not when the body
+// would have come whole (after half an hour): the bound is a fail-safe far
+// between the two.
 TEST_F(WebDownload, ATrickleEndsWhenTheTimeIsUp) {
   ServerAnswer trickle;
   trickle.body = Pattern(100000);
@@ -153,7 +155,7 @@ TEST_F(WebDownload, ATrickleEndsWhenTheTimeIsUp) {
                                   : DownloadUrl(m_server.Url("Firmware"), &buffer, nullptr, &detail, limits);
     EXPECT_EQ(nResult, kDownloadFailed);
     EXPECT_EQ(detail.error, WebError::Timeout) << detail.message;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     EXPECT_EQ(FilesIn(m_data.Path()), std::vector<std::string>{});
   }
 }

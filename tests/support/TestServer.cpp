@@ -148,7 +148,7 @@ TestServer::TestServer(const std::filesystem::path& folder, Scheme scheme)
   if (m_nPort <= 0) throw std::runtime_error("test server cannot bind");
   m_impl->thread = std::thread([&server] { server.listen_after_bind(); });
   // Connections are accepted once the listening loop runs.
-  for (int i = 0; i < 500 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  for (int i = 0; i < 15000 && !server.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 TestServer::~TestServer() {

@@ -81,6 +81,11 @@ inline void ExpectBarMovesEverySecond(const std::vector<int>& bars, int nBefore,
 
 class UpdateWindowTest : public ::testing::Test {
  protected:
+  UpdateWindowTest() = default;
+  // A web layer of these options (a test that waits on a stalled server
+  // can give it a time-out far beyond its own bounds).
+  explicit UpdateWindowTest(const platform::CurlWebOptions& web) : m_web(platform::MakeCurlWebClient(web)) {}
+
   platform::Layers MakeLayers() {
     platform::Layers layers = m_bus.Layers();
     layers.web = m_web.get();
@@ -185,6 +190,8 @@ class UpdateWindowTest : public ::testing::Test {
 // and time would run them.
 class UpdatePageWindowTest : public UpdateWindowTest {
  protected:
+  using UpdateWindowTest::UpdateWindowTest;
+
   CDialogFirmwareUpdate& Page() { return Dlg().m_dlgFirmwareUpdate; }
   std::string Label() { return Page().m_staticLatestVersion->text().toStdString(); }
 

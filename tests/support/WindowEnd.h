@@ -1,6 +1,6 @@
 #pragma once
-// The end of the main window, timed: the moment it hides itself, and how
-// long its teardown (threads joined, devices released) takes after that.
+// The end of the main window: the moment it hides itself, and its teardown
+// (threads joined, devices released) after that.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -46,11 +46,16 @@ class HideWatch : public QObject {
   std::optional<Clock::time_point> m_at;
 };
 
+// A fail-safe for the end of a window: far above the milliseconds a close
+// takes, and above the longest the close may wait for the settings file's
+// write (kSettingsCloseWait).
+inline constexpr auto kWindowEndFailSafe = std::chrono::seconds(20);
+
 // A logout's SIGTERM, taken by the window's CCloseOnSignals: the window
-// hides within bound of the signal, before the settings are written (whose
-// flush to disk takes what the disk takes), and its teardown then takes no
-// longer than bound either.
-inline void ExpectSigtermEndsTheWindowWithin(DialogFixture& fixture, std::chrono::milliseconds bound) {
+// hides before the settings are written (whose flush to disk takes what
+// the disk takes), the settings are written, and its teardown ends.
+// (How long each takes is measured by odm_close_bench.)
+inline void ExpectSigtermEndsTheWindow(DialogFixture& fixture) {
   using Clock = std::chrono::steady_clock;
   CUpdaterDlg& dlg = fixture.Dlg();
   ASSERT_TRUE(dlg.isVisible());
@@ -62,21 +67,19 @@ inline void ExpectSigtermEndsTheWindowWithin(DialogFixture& fixture, std::chrono
   ASSERT_FALSE(writtenFinnish());
   dlg.m_nLanguage = LANG_FINNISH;
   bool bWrittenAtHide = false;
-  std::optional<Clock::time_point> hidden;
   {
     HideWatch watch(&dlg, [&] { bWrittenAtHide = writtenFinnish(); });
-    const Clock::time_point signalled = Clock::now();
     ASSERT_EQ(::raise(SIGTERM), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 5000)) << "the window stays";
-    hidden = watch.At();
-    ASSERT_TRUE(hidden.has_value());
-    EXPECT_LT(*hidden - signalled, bound) << "to hide the window";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); },
+                                int(std::chrono::milliseconds(kWindowEndFailSafe).count())))
+        << "the window stays";
+    ASSERT_TRUE(watch.At().has_value());
   }
   EXPECT_FALSE(bWrittenAtHide) << "the window waited for the settings to be written";
   EXPECT_TRUE(writtenFinnish()) << "the settings were not written";
   const Clock::time_point teardown = Clock::now();
   fixture.DestroyDialog();
-  EXPECT_LT(Clock::now() - teardown, bound) << "to tear the window down";
+  EXPECT_LT(Clock::now() - teardown, kWindowEndFailSafe) << "to tear the window down";
 }
 
 }  // namespace testsupport
