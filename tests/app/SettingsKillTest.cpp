@@ -144,6 +144,7 @@ TEST_P(SettingsWriteKilled, AtEveryCallThenTheUsersEditThenAStart) {
                           "/\r\n" + kServer + "\r\nkeyEnableChipWrites=1\r\n# note one\r\n# note two\r\n";
   const ManagerSettings own = Own(2, "/srv/firmware/");
   int nCut = 0;  // kills that left a write in place cut short
+  std::set<std::string> calls;  // the calls kills came at, over every sweep
   for (const Edit edit : kEdits) {
     SCOPED_TRACE(EditName(edit));
     testsupport::TempDataFolder data;
@@ -198,16 +199,17 @@ TEST_P(SettingsWriteKilled, AtEveryCallThenTheUsersEditThenAStart) {
     });
     if (!sweep.bTraced) GTEST_SKIP() << sweep.strProblem;
     EXPECT_GT(sweep.nKills, 10);
-    // Among the moments: the flush and the name taken.
-    EXPECT_GT(sweep.calls.count("fsync"), 0u);
-    if (route != Route::kInPlace) {
-      EXPECT_GT(sweep.calls.count("renameat2") + sweep.calls.count("rename"), 0u);
-    }
+    calls.insert(sweep.calls.begin(), sweep.calls.end());
   }
-  // A write in place leaves the file cut short between its write and its
-  // cut to the new length (the sweeps may miss that moment where a
-  // sanitizer's own calls vary from run to run, but not all of them).
-  if (route == Route::kInPlace) {
+  // Among the moments: the flush and the name taken; and a write in place
+  // leaves the file cut short between its write and its cut to the new
+  // length. One sweep may step over a moment where a sanitizer's own calls
+  // vary from run to run (a run is killed at its n-th call, and the calls
+  // before it are not the same in every run), but not all of them do.
+  EXPECT_GT(calls.count("fsync"), 0u);
+  if (route != Route::kInPlace) {
+    EXPECT_GT(calls.count("renameat2") + calls.count("rename"), 0u);
+  } else {
     EXPECT_GT(nCut, 0) << "no kill left the file cut short";
   }
 }
