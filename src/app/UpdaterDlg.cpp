@@ -1125,8 +1125,7 @@ void CUpdaterDlg::ApplyPushedStep() {
 }
 
 void CUpdaterDlg::UpdateFonts() {
-  QFont bold = font();
-  bold.setBold(true);
+  const QFont bold = BoldType(0);
   QWidget* controls[] = {m_staticTitle,    m_staticVersion, m_btnAbout,       m_btnClose,       m_btnStatusDetail,
                          m_btnWelcome,     m_btnRecognition, m_btnUpdate,     m_btnRestore,     m_btnSettings,
                          m_staticTabBar,   m_staticStatusBox, m_staticStatus, m_staticPercent,  m_staticPercentSign,
@@ -1135,9 +1134,7 @@ void CUpdaterDlg::UpdateFonts() {
   for (QWidget* w : controls) w->setFont(bold);
 
   // Long French and German step titles get a font one size smaller.
-  QFont smaller = bold;
-  if (smaller.pointSize() > 1) smaller.setPointSize(smaller.pointSize() - 1);
-  else if (smaller.pixelSize() > 1) smaller.setPixelSize(smaller.pixelSize() - 1);
+  const QFont smaller = BoldType(1);
   if (m_nLanguage == LANG_FRENCH) {
     m_btnRecognition->setFont(smaller);
     m_btnRestore->setFont(smaller);
@@ -1294,13 +1291,13 @@ std::string CUpdaterDlg::StatusWithNotice(const std::string& strText) const {
   const std::string above =
       strText.empty() ? notes : CloseLineAboveNotes(strText, m_nLanguage) + (notes.empty() ? "" : "\n" + notes);
   const std::string full = above + "\n" + GetStrSettingsNotSaved(m_nLanguage);
-  if (StatusFits(full, StatusType(0))) return full;
+  if (StatusFits(full, BoldType(0))) return full;
   const std::string shortOwnLine = above + "\n" + GetStrSettingsNotSavedShort(m_nLanguage);
-  if (StatusFits(shortOwnLine, StatusType(0))) return shortOwnLine;
+  if (StatusFits(shortOwnLine, BoldType(0))) return shortOwnLine;
   return JoinAfterSentence(above, GetStrSettingsNotSavedShort(m_nLanguage), m_nLanguage);
 }
 
-QFont CUpdaterDlg::StatusType(int nSmaller) const {
+QFont CUpdaterDlg::BoldType(int nSmaller) const {
   QFont type = font();
   type.setBold(true);
   if (type.pointSize() > 0) type.setPointSize(std::max(1, type.pointSize() - nSmaller));
@@ -1332,8 +1329,8 @@ void CUpdaterDlg::RenderStatus() {
   // being cut.
   const std::string text = StatusWithNotice(m_strStatusShown);
   int nSmaller = 0;
-  while (nSmaller < kStatusTypeSteps && !StatusFits(text, StatusType(nSmaller))) ++nSmaller;
-  m_staticStatus->setFont(StatusType(nSmaller));
+  while (nSmaller < kStatusTypeSteps && !StatusFits(text, BoldType(nSmaller))) ++nSmaller;
+  m_staticStatus->setFont(BoldType(nSmaller));
   m_staticStatus->setText(Q(KeepCodesTogether(text)));
 }
 

@@ -430,9 +430,10 @@ class CUpdaterDlg : public QDialog {
   // what the close waits for and the settings notice, each on a line of its
   // own, after it while they are told.
   std::string StatusWithNotice(const std::string& strText) const;
-  // The status label's type: the window's bold font, nSmaller sizes
-  // smaller; and how many sizes it may go down where a line has no room.
-  QFont StatusType(int nSmaller) const;
+  // The window's bold font, nSmaller sizes smaller (the type of its
+  // captions and status line); and how many sizes the status line may go
+  // down where a line has no room.
+  QFont BoldType(int nSmaller) const;
   static constexpr int kStatusTypeSteps = 3;
   // The status label has room for the text, as it shows it in that type.
   bool StatusFits(const std::string& strText, const QFont& type) const;
