@@ -42,6 +42,7 @@
 #include "settings/DeviceSettingRules.h"
 #include "settings/SettingsCatalogue.h"
 #include "settings/SettingsPagesRules.h"
+#include "settings/SettingsPagesTexts.h"
 #include "settings/ui/HelpBitmapButton.h"
 #include "settings/ui/SettingsPages.h"
 #include "support/CaptionFit.h"
@@ -231,7 +232,8 @@ class Scene {
   // it does not stand beside its field (below it, across its column, within
   // the page).
   void ShootTip(const std::string& name, const QWidget* field) {
-    QCoreApplication::processEvents();
+    // On a window system the tip shows once its window is mapped.
+    Pump([] { return testsupport::ShownTip() != nullptr; });
     QWidget* tip = testsupport::ShownTip();
     if (tip == nullptr) return m_camera.Fail(name + ": the field says nothing");
     const std::string fault = testsupport::TipPlacementFault(tip->frameGeometry(), *field);
@@ -605,6 +607,67 @@ void RestoreBeforeAnyBackup(Camera& camera, int nLanguage) {
   if (s.Dlg().m_strStatus[nLanguage] != GetStrNoBackupYet(nLanguage) || s.Dlg().m_bStatusOk == 0) {
     camera.Fail("no backup yet: the status line says \"" + testsupport::ShownStatus(s.Dlg()) + "\"");
   }
+}
+
+// A headset whose store refuses its reads, with no server to reach: the
+// update and restore pages say that the server cannot be reached and,
+// below it, that its version and settings could not be read; with the
+// settings file that cannot be written, its notice below both. A save of
+// the settings shown with their defaults asks first, NO its default.
+void UnreadWithoutServer(Camera& camera, int nLanguage) {
+  Scene s(camera, nLanguage, {"--device", "0x4D65", "--ps-unreadable"});
+  s.Click(s.Dlg().m_btnNext);
+  if (!testsupport::SettingsWritten(s.Dlg())) camera.Fail("unread, no server: the first write did not end");
+  s.NameBoxes("unread-no-server-box");
+  s.Identify();
+  if (s.Dlg().m_nPage != 3) return camera.Fail("unread, no server: not identified");
+  // The update page reads the server's index; the restore page, with no
+  // archive of the model yet, says that there is no backup.
+  const auto says = [&](const char* view) {
+    const std::string shown = testsupport::ShownStatus(s.Dlg());
+    const bool bServer = s.Dlg().m_nPage != 3 || shown.find(GetStrCannotConnectServer(nLanguage)) != std::string::npos;
+    if (!bServer || shown.find(GetStrVersionNotRead(nLanguage)) == std::string::npos) {
+      camera.Fail(std::string("unread, no server: the ") + view + " says \"" + shown + "\"");
+    }
+  };
+  s.Shoot("unread-no-server-update");
+  says("update page");
+  s.Click(s.Dlg().m_btnRestore);
+  s.Shoot("unread-no-server-restore");
+  says("restore page");
+
+  std::error_code ec;
+  std::filesystem::remove(SettingsFilePath(), ec);
+  std::filesystem::create_directories(SettingsFilePath() / "in the way", ec);
+  s.Dlg().m_strCurrentPath = "/home/rider/firmware/";  // written with the next change of the window
+  s.Click(s.Dlg().m_btnUpdate);
+  if (!testsupport::SettingsWritten(s.Dlg())) camera.Fail("unread, no server: the write did not end");
+  s.ShootFailure("unread-no-server-not-saved-update", false);
+  says("update page with the settings notice");
+  s.Click(s.Dlg().m_btnRestore);
+  s.ShootFailure("unread-no-server-not-saved-restore", false);
+  says("restore page with the settings notice");
+
+  s.Click(s.Dlg().m_btnSettings);
+  s.Dlg().GoToSpeedDialPage(true);
+  if (s.Dlg().m_nPage != 7) return camera.Fail("unread, no server: no speed-dial page");
+  QTest::keyClicks(s.Dlg().m_dlgDeviceSettingSpeedDial.m_editNumber[2], "5");
+  bool bAsked = false;
+  const std::function<void(QWidget*)> shoot = s.Answers().m_onBox;
+  s.Answers().m_onBox = [&](QWidget* box) {
+    shoot(box);
+    const auto* question = qobject_cast<CDialogMessageBox*>(box);
+    if (question == nullptr || question->m_strText.find(GetStrOverwriteUnread(nLanguage)) == std::string::npos) return;
+    bAsked = true;
+    if (!question->m_btnCancel->isDefault() || question->m_btnOk->isDefault()) {
+      camera.Fail("unread, no server: YES is the default of the question before defaults are written");
+    }
+  };
+  s.NameBoxes("save-defaults-question");
+  s.Answers().m_bDeclineQuestions = true;
+  s.Dlg().OnBnClickedAction();  // SAVE
+  s.Answers().m_onBox = shoot;
+  if (!bAsked) camera.Fail("unread, no server: no question before the defaults are written");
 }
 
 // A model found over HID with a grid of settings: the update sent as one
@@ -1135,6 +1198,7 @@ TourResult RunTour(const LaunchOptions& options) {
     HeadsetThroughItsChip(camera, nLanguage);
     LongDeviceName(camera, nLanguage);
     RestoreBeforeAnyBackup(camera, nLanguage);
+    UnreadWithoutServer(camera, nLanguage);
     GridModelOverHid(camera, nLanguage);
     GridModelsOfTheCatalogue(camera, nLanguage);
     FaultsAndModes(camera, nLanguage);
