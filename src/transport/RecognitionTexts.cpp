@@ -278,7 +278,7 @@ constexpr TextRow kVersionNotRead = {
     "La version du micrologiciel n'a pas pu être lue depuis l'appareil.",
     "Die Firmware-Version konnte nicht vom Gerät gelesen werden.",
     "Impossibile leggere la versione del firmware dal dispositivo.",
-    "バージョンを読み取れませんでした。",
+    "デバイスのバージョンを読み取れませんでした。",
     "장치에서 펌웨어 버전을 읽지 못했습니다.",
     "No se ha podido leer la versión del firmware del dispositivo.",
     "De firmwareversie kon niet van het apparaat worden gelezen.",
