@@ -430,15 +430,48 @@ void CDeviceWait::Stop() {
 
 CDeviceWait::Look CDeviceWait::LookOnce(CFirmwareJob& job, int nPage, int nActiveEngine, HidHandle& first,
                                        HidHandle& second) {
+  if (m_kind == Kind::kNone) return {};
+  Tick();
+  return Judge(Find(nActiveEngine, first, second), job, nPage);
+}
+
+int CDeviceWait::Bar() const {
+  if (m_nLimit <= 0) return m_nBarFrom;
+  return m_nBarFrom + int(static_cast<long long>(m_nBarTo - m_nBarFrom) * std::min(m_nLooks, m_nLimit) / m_nLimit);
+}
+
+int CDeviceWait::Tick() {
+  if (m_kind == Kind::kNone) return -1;
+  ++m_nLooks;
+  return Bar();
+}
+
+CDeviceWait::Probe CDeviceWait::MakeProbe(int nActiveEngine) const {
+  return [wait = *this, nActiveEngine](HidHandle& first, HidHandle& second) {
+    return wait.Find(nActiveEngine, first, second);
+  };
+}
+
+CDeviceWait::Finding CDeviceWait::Find(int nActiveEngine, HidHandle& first, HidHandle& second) const {
+  Finding found;
+  switch (m_kind) {
+    case Kind::kNone: break;
+    case Kind::kSwitch: found.back = LookForSwitch(); break;
+    case Kind::kRetry:
+      found.back = LookForRetry(first, second);
+      found.bInterfaces = true;
+      break;
+    case Kind::kReturn: found.back = LookForReturn(nActiveEngine, first, second, found); break;
+  }
+  return found;
+}
+
+CDeviceWait::Look CDeviceWait::Judge(const Finding& found, CFirmwareJob& job, int nPage) {
   Look look;
   if (m_kind == Kind::kNone) return look;
-  ++m_nLooks;
-  switch (m_kind) {
-    case Kind::kSwitch: look.back = LookForSwitch(); break;
-    case Kind::kRetry: look.back = LookForRetry(first, second); break;
-    default: look.back = LookForReturn(nActiveEngine, first, second, look.address); break;
-  }
-  look.nBar = m_nBarFrom + int(static_cast<long long>(m_nBarTo - m_nBarFrom) * std::min(m_nLooks, m_nLimit) / m_nLimit);
+  look.back = found.back;
+  look.address = found.address;
+  look.nBar = Bar();
 
   // The firmware it ran is the verdict only once a few looks in a row have
   // found it.
@@ -474,16 +507,17 @@ CDeviceWait::Look CDeviceWait::LookOnce(CFirmwareJob& job, int nPage, int nActiv
 }
 
 DeviceBack CDeviceWait::LookForReturn(int nActiveEngine, HidHandle& first, HidHandle& second,
-                                      std::string& backAddress) const {
+                                      Finding& found) const {
   switch (GetMonitorRow(m_unit.nTarget).back) {
     case DeviceBackRule::kHid:
     case DeviceBackRule::kBothHid:
+      found.bInterfaces = true;
       return LookOverHid(first, second);
     case DeviceBackRule::kUsb:
     case DeviceBackRule::kUsbTwo:
       break;
   }
-  return LookOverUsb(nActiveEngine, first, second, backAddress);
+  return LookOverUsb(nActiveEngine, first, second, found);
 }
 
 DeviceBack CDeviceWait::LookOverHid(HidHandle& first, HidHandle& second) const {
@@ -515,7 +549,7 @@ DeviceBack CDeviceWait::LookOverHid(HidHandle& first, HidHandle& second) const {
 }
 
 DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHandle& second,
-                                    std::string& backAddress) const {
+                                    Finding& found) const {
   const UpdatedUnit& u = m_unit;
   EngineReturn r = EngineReturn::kNotYet;
   std::optional<FirmwareVersion> reported;
@@ -541,6 +575,7 @@ DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHand
         r = JudgeEngineReturn(u.nTarget, u.nUsbStatus, nActiveEngine, u.places, u.nBackId);
         if (r == EngineReturn::kBack && GetUpdatePath(u.nTarget) == UpdatePath::kDfuAfterHidSwitch) {
           reported = SwitchedHeadsetVersion(u, first, second);
+          found.bInterfaces = true;
           // Its interface does not answer yet: asked again at the next look.
           if (!reported) return DeviceBack::kPresent;
         } else if (r == EngineReturn::kBack && u.address.empty()) {
@@ -548,7 +583,7 @@ DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHand
           // did not tell there: the job knows which unit it updated.
           const BackAddress told = ReadBackUnitAddress(u);
           if (told.bUnanswered) return DeviceBack::kPresent;
-          backAddress = told.address;
+          found.address = told.address;
         }
         break;
     }

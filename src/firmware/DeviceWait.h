@@ -74,7 +74,14 @@
 // below the transfer's start before it), in proportion to the time of the
 // wait's bound, in steps of a thousandth of a percent
 // (kBarStepsPerPercent): it never stands and never goes back.
+//
+// A look asks the devices (lists the bus, opens interfaces, reads stores),
+// which may take as long as a unit takes to answer or to give up on it. The
+// update page has that part (Probe) made on a thread of its own, ticks on
+// at its pace meanwhile (Tick), and has the finding judged once it comes
+// (Judge); the camera family's worker looks in one go (LookOnce).
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -218,6 +225,17 @@ class CDeviceWait {
     kRetry,   // the camera family's worker, after a deferred attempt, for the unit's interface again
   };
 
+  // What the devices' part of one look found (Probe).
+  struct Finding {
+    DeviceBack back = DeviceBack::kNotYet;
+    // The address a unit back told where it was not known before (a unit
+    // updated from firmware-management mode); empty otherwise.
+    std::string address;
+    // The look closed the interfaces it was handed, and left open in them
+    // those of a unit back: they are the window's from now on.
+    bool bInterfaces = false;
+  };
+
   // What one look found.
   struct Look {
     DeviceBack back = DeviceBack::kNotYet;
@@ -258,13 +276,38 @@ class CDeviceWait {
   // back; nActiveEngine is the engine that ran (the two-device model, and
   // the camera whose card is awaited after its engine ran). A wait that
   // ends in a failure writes its texts into job (nPage: the heading's page).
+  // The same as Tick, the wait's Probe run here, and Judge.
   Look LookOnce(CFirmwareJob& job, int nPage, int nActiveEngine, HidHandle& first, HidHandle& second);
 
+  // A look in two parts, for a caller that must not wait on the devices
+  // (the window's thread): each tick of the wait counts toward its bound
+  // and moves the bar, whether or not the devices have answered; what they
+  // tell is asked by a probe, which may run on any thread and may take as
+  // long as the devices take; its finding is judged once it is there, at
+  // the looks counted by then. A wait whose bound has passed ends with the
+  // finding judged next, so that every verdict is one LookOnce would give.
+  //
+  // One tick: the looks counted, and the bar (in steps of
+  // kBarStepsPerPercent) they give.
+  int Tick();
+  // What the devices' part of a look of this wait, as it is now, asks:
+  // a copy of the wait's unit and route, which nothing the wait does
+  // afterwards changes. The handles are the probe's own: first and second
+  // as LookOnce takes them.
+  using Probe = std::function<Finding(HidHandle& first, HidHandle& second)>;
+  Probe MakeProbe(int nActiveEngine) const;
+  // The verdict on a probe's finding, at the looks Tick has counted.
+  Look Judge(const Finding& found, CFirmwareJob& job, int nPage);
+
  private:
-  // backAddress: the address a unit back told where it was not known.
-  DeviceBack LookForReturn(int nActiveEngine, HidHandle& first, HidHandle& second, std::string& backAddress) const;
+  // The devices' part of a look; found gets its address and whether the
+  // interfaces were touched.
+  Finding Find(int nActiveEngine, HidHandle& first, HidHandle& second) const;
+  DeviceBack LookForReturn(int nActiveEngine, HidHandle& first, HidHandle& second, Finding& found) const;
   DeviceBack LookOverHid(HidHandle& first, HidHandle& second) const;
-  DeviceBack LookOverUsb(int nActiveEngine, HidHandle& first, HidHandle& second, std::string& backAddress) const;
+  DeviceBack LookOverUsb(int nActiveEngine, HidHandle& first, HidHandle& second, Finding& found) const;
+  // The bar at the looks counted.
+  int Bar() const;
   DeviceBack LookForSwitch() const;
   DeviceBack LookForRetry(HidHandle& first, HidHandle& second) const;
   // The unit's interfaces opened into first and second, by its model's

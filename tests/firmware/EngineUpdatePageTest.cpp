@@ -10,14 +10,18 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -43,6 +47,7 @@
 #include "text/Texts.h"
 #include "transport/HidReports.h"
 #include "transport/ModelNames.h"
+#include "transport/PsSettings.h"
 #include "transport/RecognitionTexts.h"
 #include "transport/UsbVendor.h"
 
@@ -385,6 +390,30 @@ TEST_F(EngineUpdate, AHeadsetGoneDuringItsDownloadIsNamedAndForgotten) {
   EXPECT_TRUE(Dlg().m_btnRecognition->isEnabled());
 }
 
+// What the identification could not read of the headset is said below the
+// status line while the headset is recognised; once an update has found it
+// gone and the window has forgotten it, the line says the failure alone.
+TEST_F(EngineUpdate, WhatWasNotReadIsNoLongerSaidOnceTheHeadsetIsGone) {
+  auto headset = AddHeadset(kModel);
+  for (uint16_t key : {kPsKeyFeatureWord, kPsKeyFeatureMask, kPsKeyTransmitGain, kPsKeyChannelTimeout}) {
+    headset->FailGet(key);
+  }
+  ReachUpdatePage(kModel);
+  const int nUnread = Dlg().m_deviceProfile.m_nUnreadSettings;
+  ASSERT_NE(nUnread, 0);
+  RunServerCheck();
+  Browse(DfuFileFor(kModel, kModel));
+  EXPECT_NE(Status().find(GetStrSettingsNotRead(nUnread, LANG_ENGLISH)), std::string::npos) << Status();
+  headset->FailActivity(platform::kDfuActivityDownload, platform::kDfuNoDevice, 2);
+  Dlg().OnBnClickedAction();
+  RunUntilTheJobEnds();
+  ExpectFailure("Failed to update firmware. The device was disconnected. Reconnect it and try again[8][5]");
+  EXPECT_EQ(Dlg().m_bRecognized, 0);
+  Dlg().SetLanguage(LANG_GERMAN, 1);
+  EXPECT_EQ(Status(), Dlg().m_strStatus[LANG_GERMAN]) << "the failure alone";
+  Dlg().SetLanguage(LANG_ENGLISH, 1);
+}
+
 // A unit that leaves the bus just as the engine is to start its next
 // activity on it (the download, the manifest, the second device of the
 // two-device model) is said to be disconnected, whichever activity it is.
@@ -670,6 +699,42 @@ const AfterAStop kAfterAStop[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EngineUpdateAfterAStop, ::testing::ValuesIn(kAfterAStop),
                          [](const ::testing::TestParamInfo<AfterAStop>& info) { return info.param.name; });
+
+// A job goes by the units of its own: the addresses an earlier job in the
+// same window read or was told are not its. A unit updated from
+// firmware-management mode tells its address, and later its own update
+// stops after the reconfigure (its keys kept). Unplugged, it is not the unit
+// the next job updates - another unit of the model, from
+// firmware-management mode as well: its keys stay kept, and go back once
+// it is plugged in again and identified.
+TEST_F(EngineUpdate, AJobDropsTheKeysOfItsOwnUnitsOnly) {
+  auto first = AddHeadset(kModel | 0x8000);
+  ReachUpdatePage(kModel);
+  ASSERT_EQ(Dlg().m_nUsbStatus, kModel | 0x8000);
+  UpdateWith(DfuFileFor(kModel, kModel));
+  ASSERT_EQ(Status(), "Firmware updated successfully");
+  RunServerCheck();
+  std::map<uint16_t, std::vector<uint16_t>> before;
+  const std::filesystem::path record = StopAfterTheReconfigure(*first, 43, &before);
+  ASSERT_TRUE(std::filesystem::exists(record));
+  first->Unplug();
+
+  auto second = AddHeadset(kModel | 0x8000);
+  ReachUpdatePage(kModel);
+  ASSERT_EQ(Dlg().m_nUsbStatus, kModel | 0x8000);
+  UpdateWith(DfuFileFor(kModel, kModel));
+  ASSERT_EQ(Status(), "Firmware updated successfully");
+  RunServerCheck();
+  EXPECT_EQ(second->Manifests(), 1);
+  EXPECT_TRUE(std::filesystem::exists(record)) << "the keys of a unit this job did not update are kept";
+
+  second->Unplug();
+  first->Plug();
+  first->PowerCycle();
+  ReachUpdatePage(kModel);
+  EXPECT_EQ(first->Keys(), before) << "its keys are back";
+  EXPECT_FALSE(std::filesystem::exists(record));
+}
 
 // A unit whose update stopped after the reconfigure here and which was then
 // updated elsewhere (another computer, another data folder) runs other
@@ -1274,7 +1339,7 @@ TEST_P(EngineUpdateOtherDevice, IsNotTheUpdatedDeviceBack) {
   RunUntilTheDeviceWait();
   std::shared_ptr<sim::SimBlueCoreDevice> other;
   if (!c.bBackAsAnotherModel) other = m_bus.AddBlueCoreDevice(0x5010);
-  Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+  ASSERT_TRUE(testsupport::LookForTheDevice(Page()));
   for (int l : {LANG_ENGLISH, LANG_GERMAN}) {
     EXPECT_EQ(Dlg().m_strStatus[l],
               JoinAfterSentence(GetStrOperationRunning(3, kModel, l), GetStrOtherDeviceConnected(l), l));
@@ -1759,17 +1824,17 @@ TEST_F(EngineUpdate, SwitchedHeadsetThatShowsUpLateIsWaitedFor) {
   EXPECT_EQ(Status(), waiting);
   EXPECT_EQ(Dlg().m_bBusy, 1);
   EXPECT_EQ(Dlg().m_bStatusOk, 1) << "a running job's wait";
-  const int nBar = Dlg().m_progress->value();
+  const int nBar = Dlg().m_nProgressSteps;
   constexpr int kHalfAMinute = 60;  // ticks of the device wait
   for (int i = 0; i < kHalfAMinute; ++i) {
-    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+    ASSERT_TRUE(testsupport::LookForTheDevice(Page()));
     if (i % 2 == 1) Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
   }
   EXPECT_EQ(Status(), waiting);
   EXPECT_EQ(Dlg().m_strStatus[LANG_GERMAN],
             JoinAfterSentence(GetStrOperationRunning(3, 0xE024, LANG_GERMAN), GetStrWaitingForDevice(LANG_GERMAN),
                               LANG_GERMAN));
-  EXPECT_GT(Dlg().m_progress->value(), nBar) << "the bar moves on";
+  EXPECT_GT(Dlg().m_nProgressSteps, nBar) << "the bar moves on";
   EXPECT_EQ(Dlg().m_bStatusOk, 1);
   EXPECT_TRUE(headset->engine->Activities().empty());
   headset->ShowUpInManagementMode();
@@ -1837,7 +1902,7 @@ TEST_F(EngineUpdate, SwitchedHeadsetThatDoesNotShowUpIsGivenUp) {
   RunServerCheck();
   Browse(DfuFileFor(kSwitched, kSwitched));
   Dlg().OnBnClickedAction();
-  for (int i = 0; i < 20; ++i) Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(testsupport::LookForTheDevice(Page()));
   headset->PowerCycle();
   nWaitTicks = 0;
   RunUntilTheJobEnds(&nWaitTicks);
@@ -1949,7 +2014,7 @@ TEST_F(CameraUpdate, ACardThatShowsUpLateIsWaitedFor) {
   Dlg().OnBnClickedAction();
   RunUntilTheDeviceWait();
   for (int i = 0; i < 60; ++i) {
-    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+    ASSERT_TRUE(testsupport::LookForTheDevice(Page()));
     if (i % 2 == 1) Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
   }
   ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) << Status();
@@ -2181,7 +2246,7 @@ TEST_F(ChipEngineUpdate, AnotherUnitOfTheModelIsAnotherDevice) {
     ASSERT_EQ(Page().m_job.m_bFinished, 0) << Status();
     m_chip->Device().Unplug();  // taken away by the user
     auto other = m_chips.AddChip(kModel, bSamePort ? m_chip->Place() : "1-4");
-    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+    ASSERT_TRUE(testsupport::LookForTheDevice(Page()));
     EXPECT_EQ(Status(), JoinAfterSentence(GetStrOperationRunning(3, kModel, 0), GetStrOtherDeviceConnected(0), 0));
     EXPECT_EQ(Dlg().m_bStatusOk, 1) << "a running job's wait";
     int nWaitTicks = 1;
@@ -2226,6 +2291,231 @@ TEST_F(ChipEngineUpdate, AUnitBackAsItWasIsNotUpdated) {
     EXPECT_EQ(m_chip->Device().Manifests(), 1);
     m_chip->Device().ClearLog();
   }
+}
+
+// The wait for a unit updated from firmware-management mode, through the
+// chip's own engine: the unit tells its address once back, and whatever it
+// does meanwhile the window's thread asks nothing of it - a look that waits
+// on the unit waits on a thread of its own - while the wait decides as it
+// always has.
+class ChipEngineDeviceWait : public EngineUpdate {
+ protected:
+  void SetUp() override {
+    EngineUpdate::SetUp();
+    m_engine.SetWritesEnabled(true);
+    platform::Layers layers = MakeLayers();
+    layers.usb = &m_chips;
+    layers.dfu = &m_engine;
+    m_layers.emplace(layers);
+    m_chip = m_chips.AddChip(uint16_t(kModel | 0x8000), "1-3");
+    m_chip->Device().SetNewVersion(43, 0, 0, 0);
+    m_window = std::this_thread::get_id();
+    m_chip->SetCommandFaults([this](int, const sim::SimCommandExchange& c) { return OnCommand(c); });
+    // Keys an earlier update of this unit wrote, kept as it stopped with the
+    // unit left in firmware-management mode, from 3.2.
+    PutBackRecord record;
+    record.address = sim::SimUnitAddress(0);
+    record.versionKeys.version = std::array<uint8_t, 4>{32, 0, 0, 0};
+    record.keys = {{0x0298, false, {1, 0}, {0, 0}}, {0x0299, false, {1, 0}, {0, 0}},
+                   {0x02A4, false, {32, 0, 0, 0}, {0, 0, 0, 0}}};
+    ASSERT_TRUE(KeepPutBackRecord(platform::GetDataFolder(), record));
+    m_record = m_fixture.Data().File(PutBackRecordName(record.address));
+    ReachUpdatePage(kModel);
+    ASSERT_EQ(Dlg().m_nUsbStatus, kModel | 0x8000) << "found in firmware-management mode";
+  }
+
+  // A look still out asks the chip: it ends before the chip goes.
+  void TearDown() override {
+    Release();
+    Page().StopThreads();
+  }
+
+  // What the chip does with each command (under its lock, on the thread that
+  // sent it): a command the window's thread sends while the device wait
+  // runs is counted; a command is held while the test holds it; the fault
+  // set is met.
+  std::optional<sim::SimCommandFault> OnCommand(const sim::SimCommandExchange& c) {
+    if (std::this_thread::get_id() == m_window &&
+        Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) {
+      ++m_nOnTheWindowsThread;
+    }
+    std::unique_lock lock(m_mutex);
+    if (m_bHold) {
+      m_bHeld = true;
+      m_changed.notify_all();
+      // A fail-safe far beyond anything a look takes: a window's thread
+      // that waits here is seen by the order of what it did.
+      if (!m_changed.wait_for(lock, std::chrono::seconds(30), [&] { return !m_bHold; })) {
+        m_bReleasedByFailSafe = true;
+        m_bHold = false;
+      }
+    }
+    (void)c;
+    return m_fault;
+  }
+
+  void SetFault(std::optional<sim::SimCommandFault> fault) {
+    std::lock_guard lock(m_mutex);
+    m_fault = fault;
+  }
+  void Hold() {
+    std::lock_guard lock(m_mutex);
+    m_bHold = true;
+    m_bHeld = false;
+  }
+  // A command is held now.
+  bool IsHeld() {
+    std::lock_guard lock(m_mutex);
+    return m_bHeld && m_bHold;
+  }
+  void Release() {
+    std::lock_guard lock(m_mutex);
+    m_bHold = false;
+    m_changed.notify_all();
+  }
+  bool ReleasedByFailSafe() {
+    std::lock_guard lock(m_mutex);
+    return m_bReleasedByFailSafe;
+  }
+
+  // UPDATE with the model's file; the engine's part runs to its end.
+  void StartTheUpdate() {
+    RunServerCheck();
+    Browse(DfuFileFor(kModel, kModel));
+    Dlg().OnBnClickedAction();
+    ASSERT_TRUE(Pump([&] {
+      return Page().m_job.m_bFinished == 1 || Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+    }));
+    ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) << Status();
+  }
+
+  void RunToTheEnd(int* pWaitTicks = nullptr) {
+    ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), nullptr, pWaitTicks));
+  }
+
+  sim::SimUsbChipBus m_chips;
+  platform::ChipDfuEngine m_engine{m_chips, sim::FastChipTimings()};
+  std::optional<platform::ScopedLayers> m_layers;
+  std::shared_ptr<sim::SimUsbChip> m_chip;
+  std::filesystem::path m_record;
+  std::thread::id m_window;
+  int m_nOnTheWindowsThread = 0;  // the window's thread only
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::optional<sim::SimCommandFault> m_fault;
+  bool m_bHold = false;
+  bool m_bHeld = false;
+  bool m_bReleasedByFailSafe = false;
+};
+
+// The unit back does not answer, answers only after the engine has given up
+// on it, or answers with another model of the maker on the bus beside it;
+// or it never leaves firmware-management mode. The window's thread sends
+// the unit nothing while the wait runs. The wait goes on while the unit
+// does not answer; a unit that answers in the end tells its address: the
+// keys kept for it by the earlier update are dropped, and its new firmware
+// keeps its own version key. One that never answers is taken as back by
+// the end of the wait, with no address told: its keys stay kept.
+struct UnitBack {
+  const char* name;
+  std::optional<sim::SimCommandFault> fault;  // met by the first looks' commands
+  int nFaultyLooks;                           // -1: the whole wait
+  bool bOtherModel;                           // another model of the maker beside it
+  bool bStaysInManagementMode;
+  const char* english;  // the status line at the end
+  bool bRecordKept;
+  bool bWholeWait;  // the wait runs to its bound
+};
+
+// Later than the engine waits for an answer, and before the next look's.
+constexpr uint16_t kLateMs = 150;
+
+void PrintTo(const UnitBack& c, std::ostream* os) { *os << c.name; }
+
+class ChipEngineDeviceWaitFor : public ChipEngineDeviceWait, public ::testing::WithParamInterface<UnitBack> {};
+
+TEST_P(ChipEngineDeviceWaitFor, TheWindowsThreadAsksTheUnitNothing) {
+  const UnitBack& c = GetParam();
+  ASSERT_GT(kLateMs, sim::FastChipTimings().bccmdAnswerMs);
+  ASSERT_LT(kLateMs, 2 * sim::FastChipTimings().bccmdAnswerMs);
+  if (c.bStaysInManagementMode) m_chip->Device().SetReturn(sim::SimDfuReturn::kManagementMode);
+  SetFault(c.fault);
+  ASSERT_NO_FATAL_FAILURE(StartTheUpdate());
+  std::shared_ptr<sim::SimUsbChip> other;
+  if (c.bOtherModel) other = m_chips.AddChip(0x5010, "1-5");
+  int nWaitTicks = 0;
+  for (int i = 0; i < c.nFaultyLooks; ++i) {
+    ASSERT_TRUE(testsupport::LookForTheDevice(Page()));
+    ++nWaitTicks;
+    if (i % 2 == 1) Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
+  }
+  if (c.nFaultyLooks > 0) {
+    ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) << "waited on: " << Status();
+    EXPECT_GE(m_chip->Exchanges().size(), std::size_t(c.nFaultyLooks)) << "asked at every look";
+  }
+  if (c.nFaultyLooks >= 0) SetFault(std::nullopt);
+  RunToTheEnd(&nWaitTicks);
+  EXPECT_EQ(m_nOnTheWindowsThread, 0) << "the window's thread sent the unit a command while it waited";
+  if (c.bWholeWait) {
+    EXPECT_EQ(nWaitTicks, DeviceWaitLimitTicks(GetMonitorRow(kModel)));
+  } else {
+    EXPECT_LT(nWaitTicks, DeviceWaitLimitTicks(GetMonitorRow(kModel)));
+  }
+  EXPECT_EQ(Status(), c.english);
+  EXPECT_EQ(m_chip->Device().Manifests(), 1);
+  EXPECT_EQ(std::filesystem::exists(m_record), c.bRecordKept);
+  if (!c.bRecordKept) {
+    EXPECT_EQ(KeyOf(m_chip->Device(), 0x02A4), (std::vector<uint16_t>{43, 0})) << "nothing put into the new firmware";
+    EXPECT_EQ(Version(), "4.3");
+  }
+  if (other) EXPECT_EQ(other->Device().Manifests(), 0);
+}
+
+const UnitBack kUnitBack[] = {
+    {"SilentAtFirst", sim::SimCommandFault{sim::SimCommandFaultKind::kSilent}, 6, false, false,
+     "Firmware updated successfully", false, false},
+    {"AlwaysLate", sim::SimCommandFault{sim::SimCommandFaultKind::kLate, kLateMs}, -1, false, false,
+     "Firmware updated successfully", true, true},
+    {"BesideAnotherModel", std::nullopt, 0, true, false, "Firmware updated successfully", false, false},
+    {"NeverAnswers", sim::SimCommandFault{sim::SimCommandFaultKind::kSilent}, -1, false, false,
+     "Firmware updated successfully", true, true},
+    {"StaysInFirmwareManagementMode", std::nullopt, 0, false, true,
+     "Failed to update firmware. Cannot get device[9][8]", true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChipEngineDeviceWaitFor, ::testing::ValuesIn(kUnitBack),
+                         [](const ::testing::TestParamInfo<UnitBack>& info) { return info.param.name; });
+
+// While the unit holds its answer to a look, the window's thread goes on:
+// the wait's ticks move the bar, and what is posted to the window is done,
+// all before the unit answers; the look's answer is judged once it comes,
+// and the wait ends as it would have.
+TEST_F(ChipEngineDeviceWait, TheWindowGoesOnWhileTheUnitHoldsItsAnswer) {
+  ASSERT_NO_FATAL_FAILURE(StartTheUpdate());
+  Hold();
+  Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+  ASSERT_TRUE(Pump([&] { return IsHeld(); })) << "the look asks the unit";
+  std::vector<std::string> order;
+  const int nBar = Dlg().m_nProgressSteps;
+  for (int i = 0; i < 4; ++i) {
+    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+    order.push_back(IsHeld() && !ReleasedByFailSafe() ? "tick while held" : "tick after");
+  }
+  QMetaObject::invokeMethod(
+      &Dlg(), [&] { order.push_back(IsHeld() && !ReleasedByFailSafe() ? "posted while held" : "posted after"); },
+      Qt::QueuedConnection);
+  ASSERT_TRUE(Pump([&] { return order.size() == 5; }));
+  EXPECT_TRUE(Page().IsDeviceLookRunning());
+  EXPECT_GT(Dlg().m_nProgressSteps, nBar) << "the bar moves on";
+  Release();
+  EXPECT_FALSE(ReleasedByFailSafe()) << "the window's thread waited on the unit";
+  EXPECT_EQ(order, (std::vector<std::string>{"tick while held", "tick while held", "tick while held", "tick while held",
+                                             "posted while held"}));
+  ASSERT_TRUE(Pump([&] { return !Page().IsDeviceLookRunning(); }));
+  RunToTheEnd();
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_FALSE(std::filesystem::exists(m_record)) << "the unit told its address";
+  EXPECT_EQ(KeyOf(m_chip->Device(), 0x02A4), (std::vector<uint16_t>{43, 0}));
 }
 
 }  // namespace

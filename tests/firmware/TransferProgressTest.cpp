@@ -235,7 +235,7 @@ class TransferProgressTest : public ::testing::TestWithParam<PathCase> {
         QCoreApplication::processEvents();  // the engine's reports so far
         // The device wait looks twice a second, and moves the bar once it runs.
         for (int k = 0; k < 2 && Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE); ++k) {
-          Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+          ASSERT_TRUE(testsupport::LookForTheDevice(Page()));
         }
         if (Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_PROGRESS)) {
           Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_PROGRESS);
@@ -246,7 +246,7 @@ class TransferProgressTest : public ::testing::TestWithParam<PathCase> {
         continue;
       }
       if (Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) {
-        Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+        ASSERT_TRUE(testsupport::LookForTheDevice(Page()));
       }
       if (i % 2 == 1 && Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR)) {
         Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);

@@ -670,7 +670,7 @@ TEST_F(UpdatePage, DownloadHasTheFocusBackAfterItsDialogAndItsDownload) {
 TEST_F(UpdatePage, WhileTheDeviceIsAwayTheStatusSaysSoUntilItIsBack) {
   ASSERT_NO_FATAL_FAILURE(UpdateUntilTheDeviceWait());
   for (int i = 0; i < 20; ++i) {
-    Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+    ASSERT_TRUE(testsupport::LookForTheDevice(Page()));
     if (i % 2 == 1) Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
   }
   for (int l : {LANG_ENGLISH, LANG_GERMAN}) {
@@ -788,7 +788,7 @@ TEST_F(UpdatePage, AnotherModelOfTheRecognitionIsNotTheDeviceBack) {
   updated.hid->Unplug();
   auto other = m_bus.AddHidDevice(0x6811);
 
-  Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+  ASSERT_TRUE(testsupport::LookForTheDevice(Page()));
   EXPECT_EQ(Status(), JoinAfterSentence(GetStrOperationRunning(3, kUpdated, 0), GetStrOtherDeviceConnected(0), 0));
   int nWaitTicks = 1;
   RunUntilTheJobEnds(&nWaitTicks);

@@ -365,7 +365,7 @@ const BeforeTheDevice kBeforeTheDevice[] = {
        t.ReachUpdatePageWith(0x6022, DfuFileFor(0x6022));
        t.Dlg().OnBnClickedAction();
        ASSERT_TRUE(t.Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) << t.Status();
-       t.Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+       ASSERT_TRUE(testsupport::LookForTheDevice(t.Page()));
        t.EndTheSession();
      },
      [](UpdateSessionEnd& t) {

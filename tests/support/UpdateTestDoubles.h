@@ -171,6 +171,15 @@ bool Pump(Pred pred) {
   return pred();
 }
 
+// One tick of the update page's device wait, and the look it starts (which
+// asks the devices on a thread of its own) judged: as the wait's looks were
+// when the devices answered at once. False when the look is still out
+// after the pump's bound.
+inline bool LookForTheDevice(CDialogFirmwareUpdate& page) {
+  page.OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+  return Pump([&] { return !page.IsDeviceLookRunning(); });
+}
+
 // Runs the update page's timers as time would, until its monitor has ended
 // the job: the device wait twice a second, the monitor once. Time passes
 // only while the device side has settled: the worker has ended or waits for
@@ -188,7 +197,7 @@ inline bool RunUntilTheJobEnds(CUpdaterDlg& dlg, const sim::SimDfuEngine* pEngin
   for (int i = 0; i < 4000 && page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR); ++i) {
     Pump(settled);
     if (page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) {
-      page.OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+      if (!LookForTheDevice(page)) return false;
       if (pWaitTicks != nullptr) ++*pWaitTicks;
     }
     if (i % 2 == 1 && page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR)) {

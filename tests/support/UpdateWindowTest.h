@@ -267,7 +267,12 @@ class UpdatePageWindowTest : public UpdateWindowTest {
   std::vector<int> BarThroughTheDeviceWait(std::vector<std::pair<std::string, int>>* pStatus = nullptr) {
     std::vector<int> bars;
     const auto run = [&](int nTimer) {
-      if (Page().IsTimerSet(nTimer)) Page().OnTimer(nTimer);
+      if (!Page().IsTimerSet(nTimer)) return;
+      if (nTimer == CDialogFirmwareUpdate::IDT_FW_WAITDEVICE) {
+        EXPECT_TRUE(LookForTheDevice(Page()));
+      } else {
+        Page().OnTimer(nTimer);
+      }
     };
     for (int i = 0; i < 4000 && Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE); ++i) {
       run(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);

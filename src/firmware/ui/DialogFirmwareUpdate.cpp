@@ -126,6 +126,13 @@ void CDialogFirmwareUpdate::StopThreads() {
   StopServerWork();
   m_dfu.DestroyEngines();
   m_worker.Stop();
+  JoinDeviceLook();
+}
+
+void CDialogFirmwareUpdate::JoinDeviceLook() {
+  ++m_nLookGeneration;
+  if (m_lookThread.joinable()) m_lookThread.join();
+  m_bLookRunning = false;
 }
 
 bool CDialogFirmwareUpdate::IsWaitingForServer() const {
@@ -776,6 +783,7 @@ void CDialogFirmwareUpdate::StartDeviceWait() {
   OnProgressRefresh();
   const int nFrom = std::max(job.m_nProgress.load() * kBarStepsPerPercent, m_monitor.ShareSteps(job, MonitorState()));
   m_deviceWait.StartReturn(UnitOfUpdate(), nFrom);
+  ++m_nLookGeneration;
   SetTimer(IDT_FW_WAITDEVICE, kDeviceWaitMs);
   m_nWaitTimerId = IDT_FW_WAITDEVICE;
 }
@@ -784,6 +792,8 @@ void CDialogFirmwareUpdate::StopDeviceWait() {
   KillTimer(IDT_FW_WAITDEVICE);
   m_nWaitTimerId = 0;
   m_deviceWait.Stop();
+  // A look still out is left to end on its own; what it finds is dropped.
+  ++m_nLookGeneration;
 }
 
 void CDialogFirmwareUpdate::ShowWaitBar(CFirmwareJob& job, int nSteps) {
@@ -1080,10 +1090,43 @@ void CDialogFirmwareUpdate::OnUpdateTimeout() {
 void CDialogFirmwareUpdate::OnDeviceWait() {
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr || !m_deviceWait.IsRunning()) return;
+  // The look's time has passed, whether or not the devices have answered
+  // the one still out; its answer is judged when it comes.
+  ShowWaitBar(ActiveJob(), m_deviceWait.Tick());
+  if (!m_bLookRunning) StartDeviceLook();
+}
+
+void CDialogFirmwareUpdate::StartDeviceLook() {
+  // The thread of the last look has handed over what it found: it has ended
+  // or is about to.
+  if (m_lookThread.joinable()) m_lookThread.join();
+  m_bLookRunning = true;
+  const unsigned nGeneration = m_nLookGeneration;
+  m_lookThread = std::thread([this, nGeneration, probe = m_deviceWait.MakeProbe(m_dfu.m_nActiveEngine)] {
+    HidHandle first;
+    HidHandle second;
+    const CDeviceWait::Finding found = probe(first, second);
+    // Queued to this page's thread; dropped by Qt when the page is gone
+    // (its destructor has joined this thread by then).
+    QMetaObject::invokeMethod(
+        this, [this, nGeneration, found, first, second] { OnDeviceLookDone(nGeneration, found, first, second); },
+        Qt::QueuedConnection);
+  });
+}
+
+void CDialogFirmwareUpdate::OnDeviceLookDone(unsigned nGeneration, const CDeviceWait::Finding& found,
+                                             HidHandle first, HidHandle second) {
+  m_bLookRunning = false;
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (pMain == nullptr || nGeneration != m_nLookGeneration || !m_deviceWait.IsRunning()) return;
+  if (found.bInterfaces) {
+    // The look closed the interfaces it was given and opened the unit's.
+    pMain->m_hHidDevice = std::move(first);
+    pMain->m_hHidDevice2 = std::move(second);
+  }
   CFirmwareJob& job = ActiveJob();
   const CDeviceWait::Kind kind = m_deviceWait.GetKind();
-  const CDeviceWait::Look look = m_deviceWait.LookOnce(job, pMain->m_nPage, m_dfu.m_nActiveEngine,
-                                                       pMain->m_hHidDevice, pMain->m_hHidDevice2);
+  const CDeviceWait::Look look = m_deviceWait.Judge(found, job, pMain->m_nPage);
   if (look.nBar >= 0) ShowWaitBar(job, look.nBar);
   if (!look.bEnded) {
     if (look.bStatus) HandOverStatus(job);

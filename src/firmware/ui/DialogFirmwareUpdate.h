@@ -26,7 +26,13 @@
 //                       starts, until the switched headset shows up in
 //                       firmware-management mode (CDeviceWait, which says
 //                       what is back, what is another device, how long the
-//                       wait lasts and what the status line says).
+//                       wait lasts and what the status line says). What a
+//                       look asks of the devices runs on a thread of its
+//                       own, one look at a time: a tick moves the bar and
+//                       counts toward the wait's bound whether or not the
+//                       devices have answered, and their answer is judged
+//                       here once it comes, so that a unit that answers
+//                       late, or never, never holds up the window.
 // The dispatcher (DispatchUpdate) starts one worker thread per update
 // (firmware/UpdateWorker.h); workers report only through the job record and
 // ask this page for the rest (IUpdateHost, carried out here on the
@@ -43,6 +49,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/PageDialog.h"
@@ -187,6 +194,8 @@ class CDialogFirmwareUpdate : public CPageDialog,
   void SetFileChooser(IFileChooser* pChooser) { m_pFileChooser = pChooser; }
   // Whether a worker or a download thread runs.
   bool IsWorkerRunning() const { return m_worker.IsRunning(); }
+  // Whether a look of the device wait is out: its answer is not judged yet.
+  bool IsDeviceLookRunning() const { return m_bLookRunning; }
   bool IsDownloading() const { return m_fileDownload.IsRunning(); }
   // The download of a server file: its progress (tests).
   const CServerFileDownload& FileDownload() const { return m_fileDownload; }
@@ -312,6 +321,13 @@ class CDialogFirmwareUpdate : public CPageDialog,
   void OnProgressRefresh();
   MonitorContext MonitorState() const;
   void OnDeviceWait();
+  // The devices' part of a look of the device wait, on its own thread.
+  void StartDeviceLook();
+  // What it found, back on this thread (nGeneration: the wait it was made
+  // for; a look of a wait stopped since is dropped).
+  void OnDeviceLookDone(unsigned nGeneration, const CDeviceWait::Finding& found, HidHandle first, HidHandle second);
+  // Joins the look's thread, which may still be asking the devices.
+  void JoinDeviceLook();
   void OnDownloadTimer();
   void OnDownloadDone(const FileDownloadResult& result);
   void EndJob(CFirmwareJob& job);
@@ -376,6 +392,11 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // Model 0x5060: the partner-batch address flag read by the server check.
   std::optional<bool> m_bPartnerAddress;
   CDeviceWait m_deviceWait;
+  // The device wait's look out on its thread, and the wait it belongs to
+  // (counted up at each start and stop of a wait).
+  std::thread m_lookThread;
+  bool m_bLookRunning = false;
+  unsigned m_nLookGeneration = 0;
   // The keys the engine route wrote before the firmware moves, to be put
   // back when the update stops before it does.
   CStoreKeyWrites m_storeKeys;
