@@ -457,10 +457,7 @@ CDeviceWait::Finding CDeviceWait::Find(int nActiveEngine, HidHandle& first, HidH
   switch (m_kind) {
     case Kind::kNone: break;
     case Kind::kSwitch: found.back = LookForSwitch(); break;
-    case Kind::kRetry:
-      found.back = LookForRetry(first, second);
-      found.bInterfaces = true;
-      break;
+    case Kind::kRetry: found.back = LookForRetry(first, second); break;
     case Kind::kReturn: found.back = LookForReturn(nActiveEngine, first, second, found); break;
   }
   return found;
@@ -511,7 +508,6 @@ DeviceBack CDeviceWait::LookForReturn(int nActiveEngine, HidHandle& first, HidHa
   switch (GetMonitorRow(m_unit.nTarget).back) {
     case DeviceBackRule::kHid:
     case DeviceBackRule::kBothHid:
-      found.bInterfaces = true;
       return LookOverHid(first, second);
     case DeviceBackRule::kUsb:
     case DeviceBackRule::kUsbTwo:
@@ -575,7 +571,6 @@ DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHand
         r = JudgeEngineReturn(u.nTarget, u.nUsbStatus, nActiveEngine, u.places, u.nBackId);
         if (r == EngineReturn::kBack && GetUpdatePath(u.nTarget) == UpdatePath::kDfuAfterHidSwitch) {
           reported = SwitchedHeadsetVersion(u, first, second);
-          found.bInterfaces = true;
           // Its interface does not answer yet: asked again at the next look.
           if (!reported) return DeviceBack::kPresent;
         } else if (r == EngineReturn::kBack && u.address.empty()) {

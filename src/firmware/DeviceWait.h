@@ -231,9 +231,6 @@ class CDeviceWait {
     // The address a unit back told where it was not known before (a unit
     // updated from firmware-management mode); empty otherwise.
     std::string address;
-    // The look closed the interfaces it was handed, and left open in them
-    // those of a unit back: they are the window's from now on.
-    bool bInterfaces = false;
   };
 
   // What one look found.
@@ -300,8 +297,7 @@ class CDeviceWait {
   Look Judge(const Finding& found, CFirmwareJob& job, int nPage);
 
  private:
-  // The devices' part of a look; found gets its address and whether the
-  // interfaces were touched.
+  // The devices' part of a look.
   Finding Find(int nActiveEngine, HidHandle& first, HidHandle& second) const;
   DeviceBack LookForReturn(int nActiveEngine, HidHandle& first, HidHandle& second, Finding& found) const;
   DeviceBack LookOverHid(HidHandle& first, HidHandle& second) const;

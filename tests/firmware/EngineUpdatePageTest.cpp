@@ -2307,12 +2307,17 @@ class ChipEngineDeviceWait : public EngineUpdate {
     layers.usb = &m_chips;
     layers.dfu = &m_engine;
     m_layers.emplace(layers);
+    // As an update from 3.2 that stopped after the reconfigure left the unit
+    // and its record: the keys it wrote, kept as they were before. The
+    // firmware sent now keeps no number in the version key that update
+    // cleared: only the unit's address tells it from the unit that stopped.
     m_chip = m_chips.AddChip(uint16_t(kModel | 0x8000), "1-3");
-    m_chip->Device().SetNewVersion(43, 0, 0, 0);
+    m_chip->Device().SetVersion(0, 0, 0, 0);
+    m_chip->Device().SetKey(0x0298, {0});
+    m_chip->Device().SetKey(0x0299, {0});
+    m_chip->Device().SetNewVersion(0, 0, 0, 0);
     m_window = std::this_thread::get_id();
     m_chip->SetCommandFaults([this](int, const sim::SimCommandExchange& c) { return OnCommand(c); });
-    // Keys an earlier update of this unit wrote, kept as it stopped with the
-    // unit left in firmware-management mode, from 3.2.
     PutBackRecord record;
     record.address = sim::SimUnitAddress(0);
     record.versionKeys.version = std::array<uint8_t, 4>{32, 0, 0, 0};
@@ -2465,8 +2470,9 @@ TEST_P(ChipEngineDeviceWaitFor, TheWindowsThreadAsksTheUnitNothing) {
   EXPECT_EQ(m_chip->Device().Manifests(), 1);
   EXPECT_EQ(std::filesystem::exists(m_record), c.bRecordKept);
   if (!c.bRecordKept) {
-    EXPECT_EQ(KeyOf(m_chip->Device(), 0x02A4), (std::vector<uint16_t>{43, 0})) << "nothing put into the new firmware";
-    EXPECT_EQ(Version(), "4.3");
+    EXPECT_EQ(KeyOf(m_chip->Device(), 0x02A4), (std::vector<uint16_t>{0, 0})) << "nothing put into the new firmware";
+    EXPECT_EQ(KeyOf(m_chip->Device(), 0x0298), std::vector<uint16_t>{0});
+    EXPECT_EQ(Version(), "3.0") << "the model's own version: the new firmware keeps no number";
   }
   if (other) EXPECT_EQ(other->Device().Manifests(), 0);
 }
@@ -2515,7 +2521,25 @@ TEST_F(ChipEngineDeviceWait, TheWindowGoesOnWhileTheUnitHoldsItsAnswer) {
   RunToTheEnd();
   EXPECT_EQ(Status(), "Firmware updated successfully");
   EXPECT_FALSE(std::filesystem::exists(m_record)) << "the unit told its address";
-  EXPECT_EQ(KeyOf(m_chip->Device(), 0x02A4), (std::vector<uint16_t>{43, 0}));
+  EXPECT_EQ(KeyOf(m_chip->Device(), 0x02A4), (std::vector<uint16_t>{0, 0}));
+}
+
+// A look still out as the window stops its threads (it closes) is waited
+// for; what it finds is judged by no wait: the wait stands as it was.
+TEST_F(ChipEngineDeviceWait, ALookThatEndsAfterTheWindowStoppedItsThreadsIsDropped) {
+  ASSERT_NO_FATAL_FAILURE(StartTheUpdate());
+  Hold();
+  Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+  ASSERT_TRUE(Pump([&] { return IsHeld(); }));
+  const std::string status = Status();
+  std::thread user([&] { Release(); });
+  Page().StopThreads();
+  user.join();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(Page().IsDeviceLookRunning());
+  EXPECT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) << Status();
+  EXPECT_EQ(Status(), status);
+  EXPECT_TRUE(std::filesystem::exists(m_record)) << "nothing taken from the unit's answer";
 }
 
 }  // namespace

@@ -783,7 +783,6 @@ void CDialogFirmwareUpdate::StartDeviceWait() {
   OnProgressRefresh();
   const int nFrom = std::max(job.m_nProgress.load() * kBarStepsPerPercent, m_monitor.ShareSteps(job, MonitorState()));
   m_deviceWait.StartReturn(UnitOfUpdate(), nFrom);
-  ++m_nLookGeneration;
   SetTimer(IDT_FW_WAITDEVICE, kDeviceWaitMs);
   m_nWaitTimerId = IDT_FW_WAITDEVICE;
 }
@@ -791,9 +790,9 @@ void CDialogFirmwareUpdate::StartDeviceWait() {
 void CDialogFirmwareUpdate::StopDeviceWait() {
   KillTimer(IDT_FW_WAITDEVICE);
   m_nWaitTimerId = 0;
+  // A look still out is left to end on its own; what it finds is judged by
+  // no wait.
   m_deviceWait.Stop();
-  // A look still out is left to end on its own; what it finds is dropped.
-  ++m_nLookGeneration;
 }
 
 void CDialogFirmwareUpdate::ShowWaitBar(CFirmwareJob& job, int nSteps) {
@@ -1103,27 +1102,24 @@ void CDialogFirmwareUpdate::StartDeviceLook() {
   m_bLookRunning = true;
   const unsigned nGeneration = m_nLookGeneration;
   m_lookThread = std::thread([this, nGeneration, probe = m_deviceWait.MakeProbe(m_dfu.m_nActiveEngine)] {
+    // The interfaces the look opens are its own, and closed with it: the
+    // identification that follows a unit back opens them again.
     HidHandle first;
     HidHandle second;
     const CDeviceWait::Finding found = probe(first, second);
+    first.reset();
+    second.reset();
     // Queued to this page's thread; dropped by Qt when the page is gone
     // (its destructor has joined this thread by then).
     QMetaObject::invokeMethod(
-        this, [this, nGeneration, found, first, second] { OnDeviceLookDone(nGeneration, found, first, second); },
-        Qt::QueuedConnection);
+        this, [this, nGeneration, found] { OnDeviceLookDone(nGeneration, found); }, Qt::QueuedConnection);
   });
 }
 
-void CDialogFirmwareUpdate::OnDeviceLookDone(unsigned nGeneration, const CDeviceWait::Finding& found,
-                                             HidHandle first, HidHandle second) {
+void CDialogFirmwareUpdate::OnDeviceLookDone(unsigned nGeneration, const CDeviceWait::Finding& found) {
   m_bLookRunning = false;
   CUpdaterDlg* pMain = GetMainDialog();
-  if (pMain == nullptr || nGeneration != m_nLookGeneration || !m_deviceWait.IsRunning()) return;
-  if (found.bInterfaces) {
-    // The look closed the interfaces it was given and opened the unit's.
-    pMain->m_hHidDevice = std::move(first);
-    pMain->m_hHidDevice2 = std::move(second);
-  }
+  if (pMain == nullptr || nGeneration != m_nLookGeneration) return;
   CFirmwareJob& job = ActiveJob();
   const CDeviceWait::Kind kind = m_deviceWait.GetKind();
   const CDeviceWait::Look look = m_deviceWait.Judge(found, job, pMain->m_nPage);

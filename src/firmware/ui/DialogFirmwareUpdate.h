@@ -323,9 +323,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   void OnDeviceWait();
   // The devices' part of a look of the device wait, on its own thread.
   void StartDeviceLook();
-  // What it found, back on this thread (nGeneration: the wait it was made
-  // for; a look of a wait stopped since is dropped).
-  void OnDeviceLookDone(unsigned nGeneration, const CDeviceWait::Finding& found, HidHandle first, HidHandle second);
+  // What it found, back on this thread (nGeneration: the page's threads
+  // as it began; a look that ends after they were stopped is dropped).
+  void OnDeviceLookDone(unsigned nGeneration, const CDeviceWait::Finding& found);
   // Joins the look's thread, which may still be asking the devices.
   void JoinDeviceLook();
   void OnDownloadTimer();
@@ -392,8 +392,8 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // Model 0x5060: the partner-batch address flag read by the server check.
   std::optional<bool> m_bPartnerAddress;
   CDeviceWait m_deviceWait;
-  // The device wait's look out on its thread, and the wait it belongs to
-  // (counted up at each start and stop of a wait).
+  // The device wait's look out on its thread, and how often the page's
+  // threads were stopped.
   std::thread m_lookThread;
   bool m_bLookRunning = false;
   unsigned m_nLookGeneration = 0;

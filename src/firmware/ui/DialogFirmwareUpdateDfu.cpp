@@ -111,7 +111,6 @@ void CDialogFirmwareUpdate::AwaitSwitchedHeadset(CFirmwareJob& job, bool bArchiv
   CUpdaterDlg* pMain = GetMainDialog();
   m_deviceWait.StartSwitch(UnitOfUpdate(), std::max(job.m_nProgress.load(), 0) * kBarStepsPerPercent, job,
                            pMain->m_nPage);
-  ++m_nLookGeneration;
   HandOverStatus(job);
   SetTimer(IDT_FW_WAITDEVICE, kDeviceWaitMs);
   m_nWaitTimerId = IDT_FW_WAITDEVICE;
