@@ -18,10 +18,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <set>
 #include <string_view>
+#include <thread>
 
 #include "app/DialogMessageBox.h"
 #include "firmware/DeviceWait.h"
@@ -682,6 +684,35 @@ TEST_F(UpdatePage, WhileTheDeviceIsAwayTheStatusSaysSoUntilItIsBack) {
   RunUntilTheJobEnds();
   EXPECT_EQ(Status(), "Firmware updated successfully");
   EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 2);
+}
+
+// A unit back over HID that does not answer for its version at first is
+// asked again at the next looks, each made off the window's thread: the
+// window's thread sends it nothing while it waits; once it answers it is
+// back, as ever.
+TEST_F(UpdatePage, TheWindowsThreadAsksAUnitBackOverHidNothing) {
+  ASSERT_NO_FATAL_FAILURE(UpdateUntilTheDeviceWait());
+  const std::thread::id window = std::this_thread::get_id();
+  int nOnTheWindowsThread = 0;  // counted on that thread only
+  std::atomic<int> nAsked{0};
+  std::atomic<bool> bSilent{true};
+  m_hid->SetFaultPlan([&](int, const std::vector<uint8_t>&) -> std::optional<sim::SimFault> {
+    if (std::this_thread::get_id() == window && Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) {
+      ++nOnTheWindowsThread;
+    }
+    ++nAsked;
+    if (bSilent) return sim::SimFault{sim::SimFaultKind::NoReply};
+    return std::nullopt;
+  });
+  m_transfer->ComeBack();
+  for (int i = 0; i < 4; ++i) ASSERT_TRUE(testsupport::LookForTheDevice(Page()));
+  ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) << Status();
+  EXPECT_GE(nAsked.load(), 4) << "asked at every look";
+  bSilent = false;
+  RunUntilTheJobEnds();
+  EXPECT_EQ(nOnTheWindowsThread, 0) << "the window's thread sent the unit a request while it waited";
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  m_hid->SetFaultPlan(nullptr);
 }
 
 // The bar moves at every second of the wait for a device that does not come
