@@ -326,7 +326,9 @@ class Scene {
       Pump([&] {
         return !page.IsWorkerRunning() && m_world->Bus().Dfu().IsIdle() && page.m_dfu.m_listCallbacks.Size() == 0;
       });
-      if (page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE) && !testsupport::LookForTheDevice(page)) return false;
+      if (page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE) && !testsupport::LookForTheDevice(page)) {
+        return false;
+      }
       if (i % 2 == 1) page.OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
       if (testsupport::ShownStatus(*m_dlg) == text) return true;
     }
