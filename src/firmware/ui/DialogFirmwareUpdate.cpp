@@ -791,7 +791,8 @@ void CDialogFirmwareUpdate::StopDeviceWait() {
   KillTimer(IDT_FW_WAITDEVICE);
   m_nWaitTimerId = 0;
   // A look still out is left to end on its own; what it finds is judged by
-  // no wait.
+  // no wait, not even by one started after it.
+  ++m_nLookGeneration;
   m_deviceWait.Stop();
 }
 

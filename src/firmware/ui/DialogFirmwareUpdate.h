@@ -392,8 +392,8 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // Model 0x5060: the partner-batch address flag read by the server check.
   std::optional<bool> m_bPartnerAddress;
   CDeviceWait m_deviceWait;
-  // The device wait's look out on its thread, and how often the page's
-  // threads were stopped.
+  // The device wait's look out on its thread, and how often a wait or the
+  // page's threads were stopped.
   std::thread m_lookThread;
   bool m_bLookRunning = false;
   unsigned m_nLookGeneration = 0;
