@@ -56,7 +56,11 @@ int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare, const std::f
                    dataFolder.c_str());
     }
   }
-  if (dataFolder.empty()) {
+  if (dataFolder.empty() && platform::DataFolderOfOthers()) {
+    std::fprintf(stderr,
+                 "The Orvalis Device Manager does not use its data folder: a folder, link or file on its way "
+                 "belongs to another user. It keeps no settings, archives or downloads in this run.\n");
+  } else if (dataFolder.empty()) {
     std::fprintf(stderr,
                  "The Orvalis Device Manager finds no home folder (HOME is not set): it keeps no settings, "
                  "archives or downloads in this run.\n");

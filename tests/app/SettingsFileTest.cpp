@@ -858,7 +858,7 @@ TEST(SettingsFile, AFileOfAnotherUserThatTheUserMayWriteIsWrittenWhereItIs) {
 // or follows there:
 // - a link that user puts at the settings file's name (to another file of
 //   the user's) is not followed: nothing is read through it and nothing
-//   written; a link of the user's own, or of the folder's owner, is;
+//   written; a link of the user's own, or root's (the folder's owner), is;
 // - a record of a write in place that user writes into a file of the
 //   user's that others may write, linked under a record's name beside a
 //   settings file both may write (shared in place), shaped as a write cut
@@ -943,10 +943,8 @@ TEST(SettingsFile, AnotherUserOfASharedFolderChoosesNothing) {
     EXPECT_EQ(StatOf(record).st_uid, kUser);
     EXPECT_EQ(testsupport::AsUser(kUser, kTeam, [&] { return FinishCutSettingsWrites(settings) + 1; }), 1);
     EXPECT_EQ(ReadFile(settings), cut);
-    ManagerSettings taken;
-    ASSERT_TRUE(ReadSettingsFile(settings, taken));
-    EXPECT_FALSE(taken.bEnableChipWrites);
-    EXPECT_FALSE(taken.bServerBaseStored);
+    // That user's file at the settings file's name is not read at all.
+    EXPECT_FALSE(read());
   }
 }
 
