@@ -2,12 +2,10 @@
 // atomic replacement.
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -953,29 +951,6 @@ TEST(SettingsFile, AnotherUserOfASharedFolderChoosesNothing) {
   }
 }
 
-// Runs run in a child process whose effective user is (uid, gid); its real
-// user stays root, so that a hook may act as root meanwhile (AsRoot). What
-// run returns (0..255; 255 when the child could not take the ids).
-int AsUserKeepingRoot(uid_t uid, gid_t gid, const std::function<int()>& run) {
-  const pid_t pid = ::fork();
-  if (pid < 0) return 255;
-  if (pid == 0) {
-    if (::setgroups(1, &gid) != 0 || ::setegid(gid) != 0 || ::seteuid(uid) != 0) ::_exit(255);
-    ::_exit(run() & 0xFF);
-  }
-  int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 255;
-  return WEXITSTATUS(status);
-}
-
-// In such a child: action done as root.
-void AsRoot(const std::function<void()>& action) {
-  const uid_t uid = ::geteuid();
-  if (::seteuid(0) != 0) return;
-  action();
-  if (::seteuid(uid) != 0) ::_exit(254);
-}
-
 // Every file under folder that holds text.
 std::vector<std::filesystem::path> FilesHolding(const std::filesystem::path& folder, const std::string& text) {
   std::vector<std::filesystem::path> found;
@@ -1006,8 +981,8 @@ TEST(SettingsFile, AnotherUsersWayToTheDataFolderIsNeitherReadFollowedNorWritten
   const std::string names[] = {"xdg", "OrvalisDeviceManager", "IMG", "OrvalisDeviceManager.ovmgrconf"};
   const std::string values =
       "keyManagerLanguage=French\r\nkeyEnableChipWrites=1\r\nkeyServerBase=https://elsewhere.example.net/\r\n";
-  enum class Item { kLink, kFolder, kFile };
-  const char* const itemNames[] = {"a link", "a folder", "a file"};
+  enum class Item { kLink, kLinkToTheUsers, kFolder, kFile };
+  const char* const itemNames[] = {"a link", "a link to the user's own way", "a folder", "a file"};
   const struct {
     const char* name;
     mode_t mode;
@@ -1040,10 +1015,11 @@ TEST(SettingsFile, AnotherUsersWayToTheDataFolderIsNeitherReadFollowedNorWritten
   // (the other user's; root's, holding the user's), a plain file.
   const auto make = [&](Item item, uid_t owner, const std::filesystem::path& at, int step, mode_t mode) {
     switch (item) {
-      case Item::kLink: {
+      case Item::kLink:
+      case Item::kLinkToTheUsers: {
         // In a folder of the tree's owner, who may write there.
-        const uid_t treeOwner = owner == kOther ? kOther : kUser;
-        const mode_t folderMode = owner == kOther ? 0777 : 0755;
+        const uid_t treeOwner = owner == kOther && item == Item::kLink ? kOther : kUser;
+        const mode_t folderMode = treeOwner == kOther ? 0777 : 0755;
         const std::filesystem::path away = base / "elsewhere";
         const std::filesystem::path there = away / "there";
         return ::mkdir(away.c_str(), 0755) == 0 && own(away, treeOwner, folderMode) &&
@@ -1060,11 +1036,12 @@ TEST(SettingsFile, AnotherUsersWayToTheDataFolderIsNeitherReadFollowedNorWritten
   };
   for (const auto& f : folders) {
     for (int step = 0; step < 4; ++step) {
-      for (const Item item : {Item::kLink, Item::kFolder, Item::kFile}) {
+      for (const Item item : {Item::kLink, Item::kLinkToTheUsers, Item::kFolder, Item::kFile}) {
         if (item == Item::kFolder && step == 3) continue;  // no folder at the file's name
         for (const uid_t owner : {kOther, kUser, uid_t(0)}) {
-          // A file where a folder should be: only another user's is looked at.
-          if (item == Item::kFile && owner != kOther) continue;
+          // A file where a folder should be, a link to the user's own way:
+          // only another user's is looked at.
+          if ((item == Item::kFile || item == Item::kLinkToTheUsers) && owner != kOther) continue;
           // Another user's item, before the start and at moments in it: at
           // a folder's name right after the walk found none (and made one,
           // which the other user's takes the place of, as in a race to make
@@ -1086,13 +1063,13 @@ TEST(SettingsFile, AnotherUsersWayToTheDataFolderIsNeitherReadFollowedNorWritten
             }
             at /= names[step];
             if (nLook == 0) ASSERT_TRUE(make(item, owner, at, step, f.mode));
-            const int nSeen = AsUserKeepingRoot(kUser, kTeam, [&] {
+            const int nSeen = testsupport::AsUserKeepingRoot(kUser, kTeam, [&] {
               ::setenv("XDG_DATA_HOME", (shared / names[0]).c_str(), 1);
               bool bMade = nLook == 0;
               int nLooks = 0;
               platform::SetOwnWayHook([&](const std::filesystem::path& entry) {
                 if (entry != at || ++nLooks != nLook) return;
-                AsRoot([&] {
+                testsupport::AsRoot([&] {
                   std::error_code ec;
                   std::filesystem::remove(at, ec);  // the folder the walk made just now
                   bMade = make(item, owner, at, step, f.mode);

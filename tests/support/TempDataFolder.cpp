@@ -63,6 +63,25 @@ int AsUser(uid_t uid, gid_t gid, const std::function<int()>& check) {
   return WEXITSTATUS(status);
 }
 
+int AsUserKeepingRoot(uid_t uid, gid_t gid, const std::function<int()>& run) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return 255;
+  if (pid == 0) {
+    if (::setgroups(1, &gid) != 0 || ::setegid(gid) != 0 || ::seteuid(uid) != 0) ::_exit(255);
+    ::_exit(run() & 0xFF);
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 255;
+  return WEXITSTATUS(status);
+}
+
+void AsRoot(const std::function<void()>& action) {
+  const uid_t uid = ::geteuid();
+  if (::seteuid(0) != 0) return;
+  action();
+  if (::seteuid(uid) != 0) ::_exit(254);
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
