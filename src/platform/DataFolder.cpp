@@ -57,7 +57,7 @@ std::filesystem::path ConfiguredFolder() {
 std::filesystem::path OwnFolder(const std::filesystem::path& folder, bool bMake) {
   if (folder.empty()) return {};
   const OwnWay way = WalkOwnWay(folder, bMake);
-  if (way.verdict != OwnWay::Verdict::kOwn || (bMake && !way.bExists)) return {};
+  if (way.verdict != OwnWay::Verdict::kOwn) return {};
   return folder;
 }
 

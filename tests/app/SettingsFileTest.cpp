@@ -946,8 +946,43 @@ TEST(SettingsFile, AnotherUserOfASharedFolderChoosesNothing) {
     EXPECT_EQ(StatOf(record).st_uid, kUser);
     EXPECT_EQ(testsupport::AsUser(kUser, kTeam, [&] { return FinishCutSettingsWrites(settings) + 1; }), 1);
     EXPECT_EQ(ReadFile(settings), cut);
-    // That user's file at the settings file's name is not read at all.
+    // That user's file at the settings file's name is not read at all, nor
+    // written by a record of the user's own (as an earlier write in place
+    // into it, cut short, would have left).
     EXPECT_FALSE(read());
+    std::filesystem::remove(record);
+    ASSERT_TRUE(as(kUser, [&] {
+      struct stat st {};
+      if (::stat(settings.c_str(), &st) != 0) return false;
+      WriteFile(record, platform::FormatInPlaceRecord({st.st_dev, st.st_ino, before, chosen}));
+      return ::chmod(record.c_str(), 0600) == 0;
+    }));
+    EXPECT_EQ(testsupport::AsUser(kUser, kTeam, [&] { return FinishCutSettingsWrites(settings) + 1; }), 1);
+    EXPECT_EQ(ReadFile(settings), cut);
+    // No folder of the settings file's is made through that user's link
+    // (into a folder of that user's that anyone may write).
+    const std::filesystem::path theirs = folder / "theirs";
+    ASSERT_TRUE(as(kOther, [&] {
+      return ::mkdir(theirs.c_str(), 0777) == 0 && ::chmod(theirs.c_str(), 0777) == 0 &&
+             ::symlink(theirs.c_str(), (folder / "away").c_str()) == 0;
+    }));
+    EXPECT_FALSE(as(kUser, [&] {
+      return UpdateSettingsFile(folder / "away" / "IMG" / settings.filename(), Own("keyManagerLanguage=German\n"));
+    }));
+    EXPECT_TRUE(std::filesystem::is_empty(theirs));
+    // Nor when that user renames it to the name right after the start
+    // found none there.
+    const std::filesystem::path staging = folder / "staging";
+    std::filesystem::rename(settings, staging);
+    EXPECT_EQ(testsupport::AsUserKeepingRoot(kUser, kTeam, [&] {
+      platform::SetOwnWayHook([&](const std::filesystem::path& entry) {
+        if (entry != settings) return;
+        platform::SetOwnWayHook({});
+        testsupport::AsRoot([&] { std::filesystem::rename(staging, settings); });
+      });
+      return FinishCutSettingsWrites(settings) + 1;
+    }), 1);
+    EXPECT_EQ(ReadFile(settings), cut);
   }
 }
 

@@ -258,6 +258,19 @@ TEST(OwnWay, AFileOfAnotherUserInADataFolderOthersMayWriteIsNotRead) {
     });
     EXPECT_EQ(nRead, c.bRead ? 1 : 0);
   }
+  // Another user's file opened, then renamed away before the walk of its
+  // way looks at its name: the file opened is the one judged.
+  const int nRead = testsupport::AsUserKeepingRoot(kUser, kGroup, [&] {
+    platform::SetOwnWayHook([&](const fs::path& entry) {
+      if (entry != data.Path()) return;
+      platform::SetOwnWayHook({});
+      testsupport::AsRoot([&] { fs::rename(data.File("AA0000000001.ovmgrkeys"), shared / "moved"); });
+    });
+    const int fd = platform::OpenPlainFile(data.File("AA0000000001.ovmgrkeys"));
+    if (fd >= 0) ::close(fd);
+    return fd >= 0 ? 1 : 0;
+  });
+  EXPECT_EQ(nRead, 0);
 }
 
 }  // namespace
