@@ -268,9 +268,7 @@ ManagerSettings OwnValuesAsWritten(const ManagerSettings& own) {
 // the user's (platform/OwnWay.h); false when it is not, or cannot be made.
 bool MakeFolderOf(const std::filesystem::path& path) {
   const std::filesystem::path folder = path.parent_path();
-  if (folder.empty()) return true;
-  const platform::OwnWay way = platform::WalkOwnWay(folder, true);
-  return way.verdict == platform::OwnWay::Verdict::kOwn && way.bExists;
+  return folder.empty() || platform::MakeOwnFolder(folder);
 }
 
 }  // namespace

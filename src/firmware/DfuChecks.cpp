@@ -187,7 +187,7 @@ CameraExtraction ExtractCameraPackage(const std::filesystem::path& package, cons
   };
   // Their folders made only where the way to them is the user's.
   for (const std::filesystem::path& image : {images.dfu, images.card}) {
-    if (image.empty() || platform::WalkOwnWay(image.parent_path(), true).verdict != platform::OwnWay::Verdict::kOwn) {
+    if (image.empty() || !platform::MakeOwnFolder(image.parent_path())) {
       return CameraExtraction::kCannotWrite;
     }
   }

@@ -57,6 +57,11 @@ constexpr int kMaxLooksAgain = 100;
 
 bool UserOrRoot(uid_t uid) { return uid == 0 || uid == ::geteuid(); }
 
+bool MakeOwnFolder(const std::filesystem::path& folder) {
+  const OwnWay way = WalkOwnWay(folder, true);
+  return way.verdict == OwnWay::Verdict::kOwn && way.bExists;
+}
+
 void SetOwnWayHook(std::function<void(const std::filesystem::path&)> hook) {
   std::lock_guard lock(g_hookMutex);
   g_hook = std::move(hook);

@@ -59,6 +59,10 @@ struct OwnWay {
 // first is looked at as any other.
 OwnWay WalkOwnWay(const std::filesystem::path& path, bool bMakeFolders = false);
 
+// Makes folder, with its missing parents, where its way is the user's
+// (WalkOwnWay with bMakeFolders). True when it exists on such a way.
+bool MakeOwnFolder(const std::filesystem::path& folder);
+
 // Tests: called with each entry of a way right after the walk looked at
 // it, before it goes on (empty: none).
 void SetOwnWayHook(std::function<void(const std::filesystem::path&)> hook);
