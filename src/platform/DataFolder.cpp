@@ -72,6 +72,8 @@ std::filesystem::path EnsureAppUpdateFolder() {
   return data.empty() ? std::filesystem::path() : OwnFolder(data / kAppUpdateFolderName, true);
 }
 
+std::filesystem::path NamedDataFolder() { return ConfiguredFolder(); }
+
 bool DataFolderOfOthers() {
   const std::filesystem::path folder = ConfiguredFolder();
   return !folder.empty() && WalkOwnWay(folder).verdict == OwnWay::Verdict::kOthers;

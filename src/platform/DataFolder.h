@@ -44,6 +44,10 @@ std::filesystem::path EnsureDataFolder();
 // server names lands here, never on a file the program keeps.
 std::filesystem::path EnsureAppUpdateFolder();
 
+// The folder the data folder would be (as GetDataFolder, whatever its
+// way); empty when none is named.
+std::filesystem::path NamedDataFolder();
+
 // A data folder is named, and something on its way is another user's:
 // the program keeps no files.
 bool DataFolderOfOthers();
