@@ -56,7 +56,18 @@ int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare, const std::f
                    dataFolder.c_str());
     }
   }
-  if (dataFolder.empty()) {
+  const std::filesystem::path named = platform::NamedDataFolder();
+  if (dataFolder.empty() && platform::DataFolderOfOthers()) {
+    std::fprintf(stderr,
+                 "The Orvalis Device Manager does not use its data folder %s: a folder, link or file on its way "
+                 "belongs to another user. It keeps no settings, archives or downloads in this run.\n",
+                 named.c_str());
+  } else if (dataFolder.empty() && !named.empty()) {
+    std::fprintf(stderr,
+                 "The Orvalis Device Manager cannot use its data folder %s (a file where a folder should be, or "
+                 "a folder it may not open): it keeps no settings, archives or downloads in this run.\n",
+                 named.c_str());
+  } else if (dataFolder.empty()) {
     std::fprintf(stderr,
                  "The Orvalis Device Manager finds no home folder (HOME is not set): it keeps no settings, "
                  "archives or downloads in this run.\n");

@@ -10,6 +10,7 @@
 #include "platform/DataFolder.h"
 #include "platform/EditedFile.h"
 #include "platform/FileReads.h"
+#include "platform/OwnWay.h"
 #include "platform/RealDfu.h"
 #include "text/Format.h"
 #include "text/LanguageNames.h"
@@ -263,6 +264,13 @@ ManagerSettings OwnValuesAsWritten(const ManagerSettings& own) {
   return read;
 }
 
+// The file's folder, made with its missing parents where the way to it is
+// the user's (platform/OwnWay.h); false when it is not, or cannot be made.
+bool MakeFolderOf(const std::filesystem::path& path) {
+  const std::filesystem::path folder = path.parent_path();
+  return folder.empty() || platform::MakeOwnFolder(folder);
+}
+
 }  // namespace
 
 bool SameOwnValues(const ManagerSettings& a, const ManagerSettings& b) {
@@ -293,20 +301,13 @@ bool WriteSettingsFile(const std::filesystem::path& path, const ManagerSettings&
   // would be read only in part next time, and never rewritten.
   const std::string text = FormatSettingsText(st);
   if (text.size() > kMaxSettingsFileSize) return false;
-  std::error_code ec;
-  const std::filesystem::path folder = path.parent_path();
-  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-  if (ec) return false;
+  if (!MakeFolderOf(path)) return false;
   return platform::WriteFileAtomically(path, text);
 }
 
 bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings& own, ManagerSettings* pWritten,
                         const platform::ReplaceOptions& base) {
-  if (path.empty()) return false;
-  std::error_code ec;
-  const std::filesystem::path folder = path.parent_path();
-  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-  if (ec) return false;
+  if (path.empty() || !MakeFolderOf(path)) return false;
   const ManagerSettings ownAsWritten = OwnValuesAsWritten(own);
   ManagerSettings made;
   const auto make = [&](const std::optional<std::string>& now) {

@@ -108,8 +108,9 @@ std::string FormatSettingsText(const ManagerSettings& settings);
 
 // Reads the file into settings as ParseSettingsText reads its text. False,
 // with settings untouched, when the file is missing, unreadable or no plain
-// file (a FIFO or a device in its place is not waited on), or reached only
-// through a link another user put in a folder others may add files to. Of a file larger
+// file (a FIFO or a device in its place is not waited on), or on a way that
+// is not the user's (platform/OwnWay.h: another user's folder, link or file
+// where the rule refuses it). Of a file larger
 // than kMaxSettingsFileSize, the whole lines in its first
 // kMaxSettingsFileSize bytes are read, and bFileTooLarge is set. *pText,
 // when given, is set to the bytes read (what a later write knows the file

@@ -464,7 +464,12 @@ void CUpdaterDlg::LoadSettings() {
 
   ManagerSettings settings;
   std::string text;
-  const bool bRead = ReadSettingsFile(SettingsFilePath(), settings, &text);
+  const std::filesystem::path settingsPath = SettingsFilePath();
+  const bool bRead = ReadSettingsFile(settingsPath, settings, &text);
+  // No data folder to keep the file in (none named, or one on another
+  // user's way): no write can succeed, and the user is told so from the
+  // start.
+  m_bSettingsUnsaved = settingsPath.empty();
   m_pSettingsWriter->SetKnownText(bRead ? std::optional<std::string>(std::move(text)) : std::nullopt);
   m_savedSettings = settings;
   m_strManagerVersion = settings.strManagerVersion;

@@ -15,6 +15,7 @@
 #include "platform/DataFolder.h"
 #include "platform/DfuEngine.h"
 #include "platform/FileReads.h"
+#include "platform/OwnWay.h"
 #include "platform/UsbPresence.h"
 #include "transport/CameraCard.h"
 #include "transport/KnownDevices.h"
@@ -170,7 +171,9 @@ StoreKeyPlan PlanPartnerRewrite() {
 }
 
 CameraImages GetCameraImagePaths() {
+  // Without a data folder, none: not a name in the current folder.
   const std::filesystem::path folder = platform::GetDataFolder();
+  if (folder.empty()) return {};
   return {folder / kCameraDfuImage, folder / kCameraCardImage};
 }
 
@@ -182,9 +185,12 @@ CameraExtraction ExtractCameraPackage(const std::filesystem::path& package, cons
   const auto text = [](std::span<const std::uint8_t> bytes) {
     return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   };
-  std::error_code error;
-  std::filesystem::create_directories(images.dfu.parent_path(), error);
-  std::filesystem::create_directories(images.card.parent_path(), error);
+  // Their folders made only where the way to them is the user's.
+  for (const std::filesystem::path& image : {images.dfu, images.card}) {
+    if (image.empty() || !platform::MakeOwnFolder(image.parent_path())) {
+      return CameraExtraction::kCannotWrite;
+    }
+  }
   if (!platform::WriteFileAtomically(images.dfu, text(file.EntryData(0))) ||
       !platform::WriteFileAtomically(images.card, text(file.EntryData(1)))) {
     return CameraExtraction::kCannotWrite;

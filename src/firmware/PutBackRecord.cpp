@@ -9,6 +9,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DfuEngine.h"
 #include "platform/FileReads.h"
+#include "platform/OwnWay.h"
 #include "transport/PsSettings.h"
 
 namespace {
@@ -234,8 +235,7 @@ bool KeepPutBackRecord(const std::filesystem::path& folder, const PutBackRecord&
   }
   const std::string text = FormatPutBackRecord(record);
   if (text.empty()) return false;
-  std::error_code error;
-  std::filesystem::create_directories(folder, error);
+  if (!platform::MakeOwnFolder(folder)) return false;
   return platform::WriteFileAtomically(folder / PutBackRecordName(record.address), text);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
 #include "platform/FileReads.h"
+#include "platform/OwnWay.h"
 #include "text/TextUtil.h"
 
 namespace {
@@ -263,8 +264,7 @@ std::string EncodeSettingsArchive(const CDeviceProfile& profile) {
 
 bool WriteSettingsArchive(const std::filesystem::path& file, CDeviceProfile& profile, std::time_t now) {
   if (file.empty()) return false;
-  std::error_code ec;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+  if (file.has_parent_path() && !platform::MakeOwnFolder(file.parent_path())) return false;
   CDeviceProfile dated = profile;
   dated.m_timeArchived = std::int64_t(now);
   if (!platform::WriteFileAtomically(file, EncodeSettingsArchive(dated))) return false;

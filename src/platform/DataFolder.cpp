@@ -1,6 +1,7 @@
 #include "platform/DataFolder.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/OwnWay.h"
 
 namespace platform {
 namespace {
@@ -45,26 +47,57 @@ std::filesystem::path DefaultFolder() {
   return base / "OrvalisDeviceManager" / "IMG";
 }
 
-std::filesystem::path EnsureFolder(const std::filesystem::path& folder) {
+std::filesystem::path ConfiguredFolder() {
+  std::lock_guard lock(g_mutex);
+  return g_override.empty() ? DefaultFolder() : g_override;
+}
+
+// The folder when its way is the user's (platform/OwnWay.h), made with its
+// missing parents when bMake; empty otherwise.
+std::filesystem::path OwnFolder(const std::filesystem::path& folder, bool bMake) {
   if (folder.empty()) return {};
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec || !std::filesystem::is_directory(folder, ec)) return {};
+  const OwnWay way = WalkOwnWay(folder, bMake);
+  if (way.verdict != OwnWay::Verdict::kOwn) return {};
   return folder;
 }
 
 }  // namespace
 
-std::filesystem::path GetDataFolder() {
-  std::lock_guard lock(g_mutex);
-  return g_override.empty() ? DefaultFolder() : g_override;
-}
+std::filesystem::path GetDataFolder() { return OwnFolder(ConfiguredFolder(), false); }
 
-std::filesystem::path EnsureDataFolder() { return EnsureFolder(GetDataFolder()); }
+std::filesystem::path EnsureDataFolder() { return OwnFolder(ConfiguredFolder(), true); }
 
 std::filesystem::path EnsureAppUpdateFolder() {
-  const std::filesystem::path data = GetDataFolder();
-  return data.empty() ? std::filesystem::path() : EnsureFolder(data / kAppUpdateFolderName);
+  const std::filesystem::path data = EnsureDataFolder();
+  return data.empty() ? std::filesystem::path() : OwnFolder(data / kAppUpdateFolderName, true);
+}
+
+std::filesystem::path NamedDataFolder() { return ConfiguredFolder(); }
+
+bool DataFolderOfOthers() {
+  const std::filesystem::path folder = ConfiguredFolder();
+  return !folder.empty() && WalkOwnWay(folder).verdict == OwnWay::Verdict::kOthers;
+}
+
+bool OwnDataFile(const std::filesystem::path& file, const struct stat& st) {
+  if (file.empty() || !file.has_parent_path()) return true;
+  // Only what lies in the data folder or its update folder; a file the user
+  // chose elsewhere is the user's choice.
+  const std::filesystem::path data = ConfiguredFolder();
+  if (data.empty()) return true;
+  struct stat stParent {};
+  if (::stat(file.parent_path().c_str(), &stParent) != 0) return true;  // gone: the open fails anyway
+  bool bInData = false;
+  for (const std::filesystem::path& folder : {data, data / kAppUpdateFolderName}) {
+    struct stat stFolder {};
+    if (::stat(folder.c_str(), &stFolder) == 0 && stFolder.st_dev == stParent.st_dev &&
+        stFolder.st_ino == stParent.st_ino) {
+      bInData = true;
+    }
+  }
+  if (!bInData) return true;
+  const OwnWay way = WalkOwnWay(file);
+  return way.verdict == OwnWay::Verdict::kOwn && (!way.bOpen || UserOrRoot(st.st_uid));
 }
 
 int RemoveLeftoverTemporaryFiles() {

@@ -10,6 +10,17 @@
 // folder: the program then keeps no files (nothing falls back to the shared
 // temporary folder, where another user could have made the folder first).
 // Tests point it elsewhere with SetDataFolderOverride.
+//
+// The folder is taken only when its way is the user's (platform/OwnWay.h):
+// every folder on it the user's or root's, and from the first folder that
+// others may write on, every link too. Otherwise there is no data folder:
+// nothing is read, followed or written there. The folders the program
+// makes on the way are readable by the user alone. A file in the data
+// folder or its update folder is read only when its own way is the user's
+// too, and, when a folder on that way may be written by others, the file
+// is the user's or root's (OwnDataFile).
+
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -19,17 +30,32 @@ namespace platform {
 // folder of the user database; empty when neither names one.
 std::filesystem::path HomeFolder();
 
-// The "IMG" folder; empty when there is none. Does not create it.
+// The "IMG" folder; empty when there is none or its way is not the user's.
+// Does not create it.
 std::filesystem::path GetDataFolder();
 
 // The "IMG" folder, created (with its parents) when missing. Returns an empty
-// path when there is none or it cannot be created.
+// path when there is none, its way is not the user's or it cannot be
+// created.
 std::filesystem::path EnsureDataFolder();
 
 // The folder application updates are downloaded into, "Updates" in the data
 // folder, created when missing; empty when it cannot be. A file the update
 // server names lands here, never on a file the program keeps.
 std::filesystem::path EnsureAppUpdateFolder();
+
+// The folder the data folder would be (as GetDataFolder, whatever its
+// way); empty when none is named.
+std::filesystem::path NamedDataFolder();
+
+// A data folder is named, and something on its way is another user's:
+// the program keeps no files.
+bool DataFolderOfOthers();
+
+// The file open with the inode state st, which the program opened at
+// path, may be read: true for a file outside the data folder and its update
+// folder, and for one in them whose way is the user's (as the top says).
+bool OwnDataFile(const std::filesystem::path& file, const struct stat& st);
 
 // Removes what the program's writers leave behind when they are killed in
 // the middle of a write: their temporary files (platform/AtomicFile.h) in

@@ -17,6 +17,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Descriptor.h"
 #include "platform/FileReads.h"
+#include "platform/OwnWay.h"
 
 namespace platform {
 namespace {
@@ -40,7 +41,6 @@ constexpr auto kSettleWait = std::chrono::milliseconds(1500);
 constexpr auto kQuiet = std::chrono::milliseconds(20);
 constexpr auto kLongQuiet = std::chrono::milliseconds(500);
 constexpr auto kPoll = std::chrono::milliseconds(2);
-constexpr int kMaxLinks = 40;
 
 // The first line of the record an in-place write keeps beside the file.
 constexpr std::string_view kRecordMark = "in-place write 1\n";
@@ -192,11 +192,20 @@ bool WriteOver(int fd, std::string_view bytes) {
   return WriteFromStart(fd, bytes) && ::ftruncate(fd, off_t(bytes.size())) == 0 && ::fsync(fd) == 0;
 }
 
-// The folder's mode when others than its owner may add files to it
-// (sticky, and writable by its group or by anyone).
-bool SharedFolder(const struct stat& folder) {
-  return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+// The file a chain of links at path ends at, when the way to it is the
+// user's (platform/OwnWay.h); empty otherwise. *pOpen: a folder on that way
+// may be written by others, so that only a file of the user's or root's is
+// taken there (the file found at the end may be put there after the walk:
+// it is looked at once open).
+std::filesystem::path Target(const std::filesystem::path& path, bool* pOpen) {
+  const OwnWay way = WalkOwnWay(path);
+  *pOpen = way.bOpen;
+  return way.verdict == OwnWay::Verdict::kOwn ? way.end : std::filesystem::path();
 }
+
+// The file open with the inode state st may be taken at the end of a way
+// (Target) of which bOpen is said.
+bool TakenAtEnd(const struct stat& st, bool bOpen) { return !bOpen || UserOrRoot(st.st_uid); }
 
 class Replacer {
  public:
@@ -210,7 +219,7 @@ class Replacer {
     m_settleDeadline = start + kSettleWait;
     for (int nRound = 0; nRound < kMostRounds && (nRound < kRounds || Clock::now() < m_settleDeadline); ++nRound) {
       if (Stopped()) break;
-      const std::filesystem::path target = LinkTarget(file);
+      const std::filesystem::path target = Target(file, &m_bOpen);
       if (target.empty()) return ReplaceResult::kRefused;
       struct stat st {};
       std::optional<ReplaceResult> result;
@@ -320,6 +329,8 @@ class Replacer {
     }
     struct stat stOpen {};
     if (::fstat(fd.Get(), &stOpen) != 0 || !S_ISREG(stOpen.st_mode)) return ReplaceResult::kRefused;
+    // Another user's file where others may put files: neither read nor written.
+    if (!TakenAtEnd(stOpen, m_bOpen)) return ReplaceResult::kRefused;
     // Not read while someone writes it: an editor's save is read whole.
     Lease lease = WaitForLease(fd.Get(), m_writerDeadline);
     if (lease == Lease::kWriters) return ReplaceResult::kBusy;
@@ -502,6 +513,8 @@ class Replacer {
   std::optional<std::string> m_known;
   // The file the last round read.
   std::optional<struct stat> m_lastRead;
+  // A folder on the way to the file may be written by others (Target).
+  bool m_bOpen = false;
 };
 
 // A number of the record's second line, up to its end (a blank or the
@@ -557,7 +570,8 @@ bool OwnRecord(const struct stat& st) {
 }  // namespace
 
 int FinishCutWrites(const std::filesystem::path& file, std::size_t nMaxRead) {
-  const std::filesystem::path target = LinkTarget(file);
+  bool bOpen = false;
+  const std::filesystem::path target = Target(file, &bOpen);
   if (target.empty() || !target.has_filename()) return 0;
   std::vector<std::filesystem::path> leftovers;
   std::error_code ec;
@@ -568,7 +582,8 @@ int FinishCutWrites(const std::filesystem::path& file, std::size_t nMaxRead) {
   if (leftovers.empty()) return 0;
   Descriptor fd(OpenExisting(target, O_RDWR));
   struct stat stFile {};
-  const bool bFile = fd.Get() >= 0 && ::fstat(fd.Get(), &stFile) == 0 && S_ISREG(stFile.st_mode);
+  const bool bFile =
+      fd.Get() >= 0 && ::fstat(fd.Get(), &stFile) == 0 && S_ISREG(stFile.st_mode) && TakenAtEnd(stFile, bOpen);
   int nResult = 0;
   for (const std::filesystem::path& leftover : leftovers) {
     Descriptor in(OpenExisting(leftover, O_RDONLY));
@@ -598,26 +613,13 @@ int FinishCutWrites(const std::filesystem::path& file, std::size_t nMaxRead) {
 }
 
 std::filesystem::path LinkTarget(const std::filesystem::path& path) {
-  std::filesystem::path current = path;
-  for (int i = 0; i <= kMaxLinks; ++i) {
-    struct stat st {};
-    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
-    // In a folder others may add files to, only a link of the user's or of
-    // the folder's owner is followed.
-    const std::filesystem::path parent = current.parent_path().empty() ? "." : current.parent_path();
-    struct stat stFolder {};
-    if (::stat(parent.c_str(), &stFolder) != 0) return current;  // gone meanwhile: the caller looks again
-    if (SharedFolder(stFolder) && st.st_uid != ::geteuid() && st.st_uid != stFolder.st_uid) return {};
-    std::error_code ec;
-    const std::filesystem::path next = std::filesystem::read_symlink(current, ec);
-    if (ec) return current;  // gone meanwhile: the caller looks again
-    current = next.is_absolute() ? next : current.parent_path() / next;
-  }
-  return {};
+  bool bOpen = false;
+  return Target(path, &bOpen);
 }
 
 int OpenEditedFile(const std::filesystem::path& path) {
-  const std::filesystem::path target = LinkTarget(path);
+  bool bOpen = false;
+  const std::filesystem::path target = Target(path, &bOpen);
   if (target.empty()) {
     errno = EACCES;
     return -1;
@@ -630,6 +632,8 @@ int OpenEditedFile(const std::filesystem::path& path) {
     nError = errno;
   } else if (!S_ISREG(st.st_mode)) {
     nError = EINVAL;
+  } else if (!TakenAtEnd(st, bOpen)) {
+    nError = EACCES;
   } else if (const int flags = ::fcntl(fd, F_GETFL); flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
     // Reads wait for data as usual.
     nError = errno;

@@ -48,12 +48,12 @@
 // tries again later.
 //
 // A file at the end of symbolic links is replaced where it is, in its own
-// folder, and the links stay links. In a folder that other users may add
-// files to (sticky, and writable by its group or by anyone: /tmp, a team's
-// folder), a link is followed only when it is the user's or the folder
-// owner's, as the system itself follows links in folders anyone may write:
-// a link another user put there leaves the file alone, unread and
-// unwritten. The new file has the old one's owner and permissions (the
+// folder, and the links stay links. The file is taken only when its way is
+// the user's (platform/OwnWay.h): every folder on it the user's or root's,
+// and from the first folder that others may write on (/tmp, a team's
+// folder), every link and the file itself too. Anything another user put
+// on the way leaves the file alone, unread and unwritten; so does a file
+// of another user's found there once opened. The new file has the old one's owner and permissions (the
 // user's file in a group the user is not in goes to the user's group,
 // whose members get no more than anyone else had). A file of another user
 // that the user may write (one shared 0666, or writable by a group of the
@@ -68,6 +68,8 @@
 // finished write leaves a file so, and no editor saves one: a file edited
 // since is left as it is. A file the user may not write (read-only), one
 // that cannot be read and anything but a plain file are never replaced.
+// (Only on a way where no one else may write: elsewhere another user's
+// file is not taken at all.)
 
 #include <sys/types.h>
 
@@ -183,16 +185,16 @@ ReplaceResult ReplaceEditedFile(const std::filesystem::path& file, const MakeRep
 // failed.
 int FinishCutWrites(const std::filesystem::path& file, std::size_t nMaxRead);
 
-// The file a chain of symbolic links at path ends at (path itself when it
-// is no link; the end may not exist). Empty for a chain of more than 40
-// links, and for one with a link that is not followed (another user's in a
-// folder that other users may add files to, see the top).
+// The file a chain of symbolic links at path ends at, as a path without
+// links (the end may not exist). Empty for a chain of more than 40 links,
+// and for a way that is not the user's (see the top).
 std::filesystem::path LinkTarget(const std::filesystem::path& path);
 
 // Opens the file a chain of links at path ends at (LinkTarget) for reading
 // when it is a plain file, following no link that appears meanwhile and
 // waiting on nothing else in its place. -1 otherwise (errno tells: ENOENT
-// for no file, EACCES for a link not followed, EINVAL for no plain file).
+// for no file, EACCES for a way or a file that is not the user's, EINVAL
+// for no plain file).
 int OpenEditedFile(const std::filesystem::path& path);
 
 // Tests and fuzzing: the record an in-place write keeps beside the file

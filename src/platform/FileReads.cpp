@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "platform/DataFolder.h"
 #include "platform/Platform.h"
 
 namespace platform {
@@ -86,6 +87,12 @@ int OpenPlainFile(const std::filesystem::path& file, OpenFailure* pFailure) {
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return Refuse(OpenFailure::kNotPlainFile, pFailure);
+  }
+  // In the data folder, nothing another user put there.
+  if (!OwnDataFile(file, st)) {
+    ::close(fd);
+    errno = EACCES;
+    return Refuse(OpenFailure::kCannotOpen, pFailure);
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {

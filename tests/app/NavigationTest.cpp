@@ -919,6 +919,35 @@ TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldWhileItStands) {
   EXPECT_EQ(dlg.m_bStatusOk, 0);
 }
 
+// A data folder on another user's way (here: the folder itself another
+// user's) is not used: the window starts on the defaults and says from the
+// start that the settings cannot be saved; its close writes nothing there.
+// Once the folder is the user's again, the next start reads it and says
+// nothing of the kind.
+TEST(SettingsInWindow, ADataFolderOnAnotherUsersWayIsToldFromTheStart) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the folder to another user";
+  DialogFixture f;
+  CUpdaterDlg& dlg = f.Dlg();
+  const auto file = f.Data().File("OrvalisDeviceManager.ovmgrconf");
+  testsupport::WriteFile(file, "keyManagerLanguage=Polish\r\n");
+  ASSERT_EQ(::chown(f.Data().Path().c_str(), 4242, 4242), 0);
+  dlg.LoadSettings();
+  f.RunStartTimer();
+  EXPECT_EQ(dlg.m_nLanguage, LANG_ENGLISH);
+  EXPECT_EQ(testsupport::ShownStatus(dlg), CloseLineAboveNotes(GetStrPageGuide(1, 0, LANG_ENGLISH), LANG_ENGLISH) +
+                                               "\n" + GetStrSettingsNotSaved(LANG_ENGLISH));
+  dlg.m_nLanguage = LANG_GERMAN;
+  EXPECT_EQ(dlg.SaveSettings(), 1);
+  EXPECT_EQ(testsupport::ReadFile(file), "keyManagerLanguage=Polish\r\n");
+
+  ASSERT_EQ(::chown(f.Data().Path().c_str(), 0, 0), 0);
+  f.RestartDialog();
+  f.Dlg().LoadSettings();
+  f.RunStartTimer();
+  EXPECT_EQ(f.Dlg().m_nLanguage, LANG_POLISH);
+  EXPECT_EQ(testsupport::ShownStatus(f.Dlg()), GetStrPageGuide(1, 0, LANG_POLISH));
+}
+
 // SIGTERM, SIGINT and SIGHUP end the program as the "X" button does: the
 // settings are written and the devices let go; while an operation runs the
 // window waits until it may close, and says so on the standard error.

@@ -12,8 +12,11 @@
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "app/SettingsFile.h"
+#include "platform/DataFolder.h"
+#include "platform/OwnWay.h"
 #include "support/Fifo.h"
 #include "support/TempDataFolder.h"
 #include "text/Language.h"
@@ -858,7 +861,7 @@ TEST(SettingsFile, AFileOfAnotherUserThatTheUserMayWriteIsWrittenWhereItIs) {
 // or follows there:
 // - a link that user puts at the settings file's name (to another file of
 //   the user's) is not followed: nothing is read through it and nothing
-//   written; a link of the user's own, or of the folder's owner, is;
+//   written; a link of the user's own, or root's (the folder's owner), is;
 // - a record of a write in place that user writes into a file of the
 //   user's that others may write, linked under a record's name beside a
 //   settings file both may write (shared in place), shaped as a write cut
@@ -943,11 +946,199 @@ TEST(SettingsFile, AnotherUserOfASharedFolderChoosesNothing) {
     EXPECT_EQ(StatOf(record).st_uid, kUser);
     EXPECT_EQ(testsupport::AsUser(kUser, kTeam, [&] { return FinishCutSettingsWrites(settings) + 1; }), 1);
     EXPECT_EQ(ReadFile(settings), cut);
-    ManagerSettings taken;
-    ASSERT_TRUE(ReadSettingsFile(settings, taken));
-    EXPECT_FALSE(taken.bEnableChipWrites);
-    EXPECT_FALSE(taken.bServerBaseStored);
+    // That user's file at the settings file's name is not read at all, nor
+    // written by a record of the user's own (as an earlier write in place
+    // into it, cut short, would have left).
+    EXPECT_FALSE(read());
+    std::filesystem::remove(record);
+    ASSERT_TRUE(as(kUser, [&] {
+      struct stat st {};
+      if (::stat(settings.c_str(), &st) != 0) return false;
+      WriteFile(record, platform::FormatInPlaceRecord({st.st_dev, st.st_ino, before, chosen}));
+      return ::chmod(record.c_str(), 0600) == 0;
+    }));
+    EXPECT_EQ(testsupport::AsUser(kUser, kTeam, [&] { return FinishCutSettingsWrites(settings) + 1; }), 1);
+    EXPECT_EQ(ReadFile(settings), cut);
+    // No folder of the settings file's is made through that user's link
+    // (into a folder of that user's that anyone may write).
+    const std::filesystem::path theirs = folder / "theirs";
+    ASSERT_TRUE(as(kOther, [&] {
+      return ::mkdir(theirs.c_str(), 0777) == 0 && ::chmod(theirs.c_str(), 0777) == 0 &&
+             ::symlink(theirs.c_str(), (folder / "away").c_str()) == 0;
+    }));
+    EXPECT_FALSE(as(kUser, [&] {
+      return UpdateSettingsFile(folder / "away" / "IMG" / settings.filename(), Own("keyManagerLanguage=German\n"));
+    }));
+    EXPECT_TRUE(std::filesystem::is_empty(theirs));
+    // Nor when that user renames it to the name right after the start
+    // found none there.
+    const std::filesystem::path staging = folder / "staging";
+    std::filesystem::rename(settings, staging);
+    EXPECT_EQ(testsupport::AsUserKeepingRoot(kUser, kTeam, [&] {
+      platform::SetOwnWayHook([&](const std::filesystem::path& entry) {
+        if (entry != settings) return;
+        platform::SetOwnWayHook({});
+        testsupport::AsRoot([&] { std::filesystem::rename(staging, settings); });
+      });
+      return FinishCutSettingsWrites(settings) + 1;
+    }), 1);
+    EXPECT_EQ(ReadFile(settings), cut);
   }
+}
+
+// Every file under folder that holds text.
+std::vector<std::filesystem::path> FilesHolding(const std::filesystem::path& folder, const std::string& text) {
+  std::vector<std::filesystem::path> found;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file() && !it->is_symlink() && ReadFile(it->path()).find(text) != std::string::npos) {
+      found.push_back(it->path());
+    }
+  }
+  return found;
+}
+
+// The user's data folder in a folder that others may write (sticky and
+// writable by anyone; setgid, sticky and writable by a team), with the
+// folders on its way the user's and writable by the same others: another
+// user's link, folder or file at any step of the way (the XDG data folder,
+// each folder between, the settings file's name), made before the start or
+// while the program starts (right after its walk looked at that step, the
+// first, second or third time), is neither read, followed nor written
+// through: the settings are the defaults, the close cannot save, and
+// nothing of that user's changes. The user's own links and folders there,
+// and root's, are taken as before.
+TEST(SettingsFile, AnotherUsersWayToTheDataFolderIsNeitherReadFollowedNorWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  constexpr uid_t kUser = 65534;
+  constexpr uid_t kOther = 4242;
+  constexpr gid_t kTeam = 4243;
+  const std::string names[] = {"xdg", "OrvalisDeviceManager", "IMG", "OrvalisDeviceManager.ovmgrconf"};
+  const std::string values =
+      "keyManagerLanguage=French\r\nkeyEnableChipWrites=1\r\nkeyServerBase=https://elsewhere.example.net/\r\n";
+  enum class Item { kLink, kLinkToTheUsers, kFolder, kFile };
+  const char* const itemNames[] = {"a link", "a link to the user's own way", "a folder", "a file"};
+  const struct {
+    const char* name;
+    mode_t mode;
+  } folders[] = {{"sticky, writable by anyone", 01777}, {"setgid and sticky, writable by a team", 03775}};
+  std::string pattern = "/tmp/odm-way-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path base = pattern;
+  ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
+  const auto own = [](const std::filesystem::path& path, uid_t uid, mode_t mode) {
+    return ::lchown(path.c_str(), uid, kTeam) == 0 && (mode == 0 || ::chmod(path.c_str(), mode) == 0);
+  };
+  // The way on from step (a folder, or the file), all owner's: folders
+  // writable by anyone when another user's, the file too.
+  const auto rest = [&](const std::filesystem::path& at, int step, uid_t top, mode_t topMode, uid_t owner) {
+    const bool bOther = owner == kOther;
+    std::filesystem::path path = at;
+    for (int i = step; i < 4; ++i) {
+      if (i > step) path /= names[i];
+      if (i == 3) {
+        WriteFile(path, values);
+        if (!own(path, i == step ? top : owner, bOther ? 0666 : 0644)) return false;
+      } else if (::mkdir(path.c_str(), 0755) != 0 || !own(path, i == step ? top : owner, i == step ? topMode : (bOther ? 0777 : 0755))) {
+        return false;
+      }
+    }
+    return true;
+  };
+  // The item of owner at step (at): a link to the rest of the way
+  // elsewhere (the other user's own, or the user's), a folder holding it
+  // (the other user's; root's, holding the user's), a plain file.
+  const auto make = [&](Item item, uid_t owner, const std::filesystem::path& at, int step, mode_t mode) {
+    switch (item) {
+      case Item::kLink:
+      case Item::kLinkToTheUsers: {
+        // In a folder of the tree's owner, who may write there.
+        const uid_t treeOwner = owner == kOther && item == Item::kLink ? kOther : kUser;
+        const mode_t folderMode = treeOwner == kOther ? 0777 : 0755;
+        const std::filesystem::path away = base / "elsewhere";
+        const std::filesystem::path there = away / "there";
+        return ::mkdir(away.c_str(), 0755) == 0 && own(away, treeOwner, folderMode) &&
+               rest(there, step, treeOwner, step == 3 ? 0 : folderMode, treeOwner) &&
+               ::symlink(there.c_str(), at.c_str()) == 0 && own(at, owner, 0);
+      }
+      case Item::kFolder:
+        return rest(at, step, owner, owner == kOther ? 0777 : mode, owner == kOther ? kOther : kUser);
+      case Item::kFile:
+        WriteFile(at, values);
+        return own(at, owner, 0666);
+    }
+    return false;
+  };
+  for (const auto& f : folders) {
+    for (int step = 0; step < 4; ++step) {
+      for (const Item item : {Item::kLink, Item::kLinkToTheUsers, Item::kFolder, Item::kFile}) {
+        if (item == Item::kFolder && step == 3) continue;  // no folder at the file's name
+        for (const uid_t owner : {kOther, kUser, uid_t(0)}) {
+          // A file where a folder should be, a link to the user's own way:
+          // only another user's is looked at.
+          if ((item == Item::kFile || item == Item::kLinkToTheUsers) && owner != kOther) continue;
+          // Another user's item, before the start and at moments in it: at
+          // a folder's name right after the walk found none (and made one,
+          // which the other user's takes the place of, as in a race to make
+          // it); at the file's name also after the start's read.
+          const int nLooks = owner != kOther ? 0 : step == 3 ? 3 : 2;
+          for (int nLook = 0; nLook <= nLooks; ++nLook) {
+            SCOPED_TRACE(std::string(f.name) + ", step " + names[step] + ", " + itemNames[int(item)] + " of " +
+                         std::to_string(owner) + (nLook == 0 ? ", before the start" : ", at look " + std::to_string(nLook)));
+            std::filesystem::remove_all(base / "elsewhere");
+            const std::filesystem::path shared = base / "shared";
+            std::filesystem::remove_all(shared);
+            ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+            ASSERT_TRUE(own(shared, 0, f.mode));
+            std::filesystem::path at = shared;
+            for (int i = 0; i < step; ++i) {
+              at /= names[i];
+              ASSERT_EQ(::mkdir(at.c_str(), 0755), 0);
+              ASSERT_TRUE(own(at, kUser, f.mode));
+            }
+            at /= names[step];
+            if (nLook == 0) ASSERT_TRUE(make(item, owner, at, step, f.mode));
+            const int nSeen = testsupport::AsUserKeepingRoot(kUser, kTeam, [&] {
+              ::setenv("XDG_DATA_HOME", (shared / names[0]).c_str(), 1);
+              bool bMade = nLook == 0;
+              int nLooks = 0;
+              platform::SetOwnWayHook([&](const std::filesystem::path& entry) {
+                if (entry != at || ++nLooks != nLook) return;
+                testsupport::AsRoot([&] {
+                  std::error_code ec;
+                  std::filesystem::remove(at, ec);  // the folder the walk made just now
+                  bMade = make(item, owner, at, step, f.mode);
+                });
+              });
+              // What the program's start does with its data folder, up to
+              // the close's write.
+              platform::EnsureDataFolder();
+              FinishCutSettingsWrites(SettingsFilePath());
+              platform::RemoveLeftoverTemporaryFiles();
+              ManagerSettings read;
+              const bool bRead = ReadSettingsFile(SettingsFilePath(), read);
+              const bool bTaken = read.nLanguage != 0 || read.bEnableChipWrites || read.bServerBaseStored;
+              const bool bSaved = UpdateSettingsFile(SettingsFilePath(), Own("keyManagerLanguage=German\n"));
+              return (bRead ? 1 : 0) | (bTaken ? 2 : 0) | (bSaved ? 4 : 0) | (bMade ? 8 : 0);
+            });
+            ASSERT_NE(nSeen, 255);
+            EXPECT_TRUE(nSeen & 8) << "not made";
+            const std::vector<std::filesystem::path> saved = FilesHolding(base, "keyManagerLanguage=German\r\n");
+            if (owner == kOther) {
+              EXPECT_EQ(nSeen & 7, 0) << "read " << (nSeen & 1) << ", values taken " << (nSeen & 2)
+                                      << ", saved " << (nSeen & 4);
+              EXPECT_TRUE(saved.empty()) << saved.front();
+              EXPECT_EQ(FilesHolding(base, values).size(), 1u) << "the other user's file changed";
+            } else {
+              EXPECT_EQ(nSeen & 7, 7);
+              EXPECT_EQ(saved.size(), 1u);
+            }
+          }
+        }
+      }
+    }
+  }
+  std::filesystem::remove_all(base);
 }
 
 // Root, whom permissions do not bind, writes a read-only file, and it stays

@@ -657,3 +657,34 @@ TEST(Md5Test, AReadBackIsOfTheFileItRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// The camera's two images go into the data folder, and nowhere without
+// one: not into the current folder, not through another user's way.
+TEST(CameraPackage, ItsImagesGoIntoTheDataFolderAndNowhereWithoutOne) {
+  testsupport::TempDataFolder data;
+  const std::filesystem::path package = data.Path().parent_path() / "camera.img";
+  testsupport::WriteFile(package, MakePackage(0x3020, 2).bytes);
+  const CameraImages images = GetCameraImagePaths();
+  ASSERT_EQ(ExtractCameraPackage(package, images), CameraExtraction::kDone);
+  EXPECT_TRUE(std::filesystem::is_regular_file(images.dfu));
+  EXPECT_TRUE(std::filesystem::is_regular_file(images.card));
+  EXPECT_EQ(images.dfu.parent_path(), data.Path());
+
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the data folder to another user";
+  std::filesystem::remove(images.dfu);
+  std::filesystem::remove(images.card);
+  ASSERT_EQ(::chown(data.Path().c_str(), 4242, 4242), 0);
+  const CameraImages none = GetCameraImagePaths();
+  EXPECT_TRUE(none.dfu.empty());
+  EXPECT_TRUE(none.card.empty());
+  EXPECT_EQ(ExtractCameraPackage(package, none), CameraExtraction::kCannotWrite);
+  EXPECT_FALSE(std::filesystem::exists(images.dfu.filename()));
+  EXPECT_TRUE(std::filesystem::is_empty(data.Path()));
+  // Paths given on another user's way: not written either.
+  EXPECT_EQ(ExtractCameraPackage(package, images), CameraExtraction::kCannotWrite);
+  EXPECT_TRUE(std::filesystem::is_empty(data.Path()));
+}
+
+}  // namespace

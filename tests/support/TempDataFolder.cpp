@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -14,8 +15,24 @@
 
 namespace testsupport {
 
+namespace {
+
+// Where the folders are made. For a test run as root, which gives files to
+// other users, a folder of root's that no one else may write, and no
+// folder on its way either: in the shared temporary folder the program
+// takes no file of another user's (platform/OwnWay.h).
+std::filesystem::path Base() {
+  if (::geteuid() == 0) {
+    const std::filesystem::path base = "/run/odm-tests";
+    if ((::mkdir(base.c_str(), 0711) == 0 || errno == EEXIST) && ::chmod(base.c_str(), 0711) == 0) return base;
+  }
+  return std::filesystem::temp_directory_path();
+}
+
+}  // namespace
+
 TempDataFolder::TempDataFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "odm-test-XXXXXX").string();
+  std::string pattern = (Base() / "odm-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   m_root = pattern;
   m_img = m_root / "IMG";
@@ -44,6 +61,25 @@ int AsUser(uid_t uid, gid_t gid, const std::function<int()>& check) {
   int status = 0;
   if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 255;
   return WEXITSTATUS(status);
+}
+
+int AsUserKeepingRoot(uid_t uid, gid_t gid, const std::function<int()>& run) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return 255;
+  if (pid == 0) {
+    if (::setgroups(1, &gid) != 0 || ::setegid(gid) != 0 || ::seteuid(uid) != 0) ::_exit(255);
+    ::_exit(run() & 0xFF);
+  }
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 255;
+  return WEXITSTATUS(status);
+}
+
+void AsRoot(const std::function<void()>& action) {
+  const uid_t uid = ::geteuid();
+  if (::seteuid(0) != 0) return;
+  action();
+  if (::seteuid(uid) != 0) ::_exit(254);
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

@@ -37,6 +37,15 @@ class TempDataFolder {
 // ended otherwise). The child must not use the test's assertions.
 int AsUser(uid_t uid, gid_t gid, const std::function<int()>& check);
 
+// Runs run in a child process whose effective user is (uid, gid) and whose
+// real user stays root, so that a hook in it may act as root meanwhile
+// (AsRoot); only for a test run as root. What run returns (0..255; 255
+// when the child could not take the ids).
+int AsUserKeepingRoot(uid_t uid, gid_t gid, const std::function<int()>& run);
+
+// In such a child: action done as root, then the user's again.
+void AsRoot(const std::function<void()>& action);
+
 // Whole content of a file ("" when missing).
 std::string ReadFile(const std::filesystem::path& path);
 // Writes content to a file, replacing it.

@@ -73,7 +73,9 @@ int RunWindowMode(const launcher::LaunchOptions& options) {
     temporary = std::make_unique<testsupport::TempDataFolder>();
   } else {
     platform::SetDataFolderOverride(options.dataFolder);
-    if (platform::EnsureDataFolder().empty()) {
+    // One on another user's way is the program's to refuse: the window
+    // shows what it does then.
+    if (platform::EnsureDataFolder().empty() && !platform::DataFolderOfOthers()) {
       std::fprintf(stderr, "odm_launcher: cannot create the data folder %s\n", options.dataFolder.c_str());
       return 2;
     }
@@ -91,7 +93,7 @@ int RunWindowMode(const launcher::LaunchOptions& options) {
   // that runs: one that defers to a program running on the same data folder
   // leaves that program's file alone.
   const auto setUp = [&] {
-    if (!world->WriteSettingsFile()) {
+    if (!platform::DataFolderOfOthers() && !world->WriteSettingsFile()) {
       std::fprintf(stderr, "odm_launcher: cannot write the settings file in %s\n",
                    platform::GetDataFolder().c_str());
       return 2;
