@@ -164,10 +164,35 @@ std::filesystem::path SettingsFilePath() {
   return folder.empty() ? std::filesystem::path() : folder / kFileName;
 }
 
+namespace {
+
+// The text without the zero bytes at the end of its last line (before its
+// line end, if it has one); without that line when it holds nothing else.
+// A write in place cut short leaves the file ending in zero bytes
+// (platform/EditedFile.h), and an edit of the file since keeps them: they
+// are no part of a line, and are not kept as one. Nothing else of the text
+// is dropped. *pSpliced holds the text when the line keeps its end.
+std::string_view WithoutTrailingZeroBytes(std::string_view text, std::string* pSpliced) {
+  std::size_t nEnd = text.size();
+  if (text.ends_with("\r\n")) nEnd -= 2;
+  else if (text.ends_with('\n') || text.ends_with('\r')) nEnd -= 1;
+  std::size_t nZeros = nEnd;
+  while (nZeros > 0 && text[nZeros - 1] == '\0') --nZeros;
+  if (nZeros == nEnd) return text;
+  if (nZeros == 0 || text[nZeros - 1] == '\n' || text[nZeros - 1] == '\r') return text.substr(0, nZeros);
+  if (nEnd == text.size()) return text.substr(0, nZeros);
+  *pSpliced = std::string(text.substr(0, nZeros)).append(text.substr(nEnd));
+  return *pSpliced;
+}
+
+}  // namespace
+
 void ParseSettingsText(std::string_view text, ManagerSettings& st) {
   // A byte-order mark some editors put first is no part of the first line:
   // neither of its key nor of its length.
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  std::string spliced;
+  text = WithoutTrailingZeroBytes(text, &spliced);
   std::size_t nKeptBytes = 0;
   for (const std::string& kept : st.keptLines) nKeptBytes += kept.size() + kLineEndBytes;
   bool bRest = !st.keptRest.empty();
@@ -284,6 +309,21 @@ bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st, st
   if (pText != nullptr) *pText = bytes;
   ParseSettingsBytes(std::move(bytes), st);
   return true;
+}
+
+bool ReadSavedSettingsFile(const std::filesystem::path& path, ManagerSettings& st, std::string* pText,
+                           const platform::ReplaceOptions& options) {
+  if (path.empty()) return false;
+  std::string bytes;
+  if (!platform::ReadSavedFile(path, kMaxSettingsFileSize + 1, bytes, options)) return false;
+  if (pText != nullptr) *pText = bytes;
+  ParseSettingsBytes(std::move(bytes), st);
+  return true;
+}
+
+bool SettingsFileHolds(const std::filesystem::path& path, const ManagerSettings& own) {
+  ManagerSettings file;
+  return !path.empty() && ReadSettingsFile(path, file) && SameOwnValues(file, OwnValuesAsWritten(own));
 }
 
 bool WriteSettingsFile(const std::filesystem::path& path, const ManagerSettings& st) {

@@ -3,8 +3,10 @@
 // text of ODM_HOLD_FSYNC, as a stalled disk or a network file system that
 // does not answer would: the calling thread waits for ever (the process
 // still ends when it exits or is killed). First it creates the file named
-// by ODM_HOLD_FSYNC_MARK, so that a test sees the flush was reached. Every
-// other flush goes on to the C library.
+// by ODM_HOLD_FSYNC_MARK, so that a test sees the flush was reached. With
+// ODM_FAIL_FSYNC_FIRST=n, the first n such flushes fail (EIO, as a disk
+// that cannot write answers) and only the ones after are held. Every other
+// flush goes on to the C library.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -13,6 +15,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+
+#include <atomic>
 
 namespace {
 
@@ -33,6 +37,11 @@ bool Held(int fd) {
 }
 
 int Hold() {
+  static std::atomic<long> nFailed{0};
+  if (const char* fail = ::getenv("ODM_FAIL_FSYNC_FIRST"); fail != nullptr && nFailed++ < ::atol(fail)) {
+    errno = EIO;
+    return -1;
+  }
   if (const char* mark = ::getenv("ODM_HOLD_FSYNC_MARK")) {
     const int fd = ::open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
