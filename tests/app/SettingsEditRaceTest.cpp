@@ -475,6 +475,38 @@ TEST_F(HeldSettingsWrite, WhatTheCloseSaysIsWhatHappenedToTheFile) {
   }
 }
 
+// A file system that stops answering while the program runs (every opening
+// of the settings file held from then on: the close's write, and the file
+// read back to tell whether it holds the values): the close ends within
+// its bounds, says that the settings were not saved, and the file stays as
+// the user left it.
+TEST_F(HeldSettingsWrite, ACloseOnAFileSystemThatStopsAnsweringEnds) {
+  WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n" + kNote + "\r\n");
+  std::map<std::string, std::optional<std::string>> env = Environment();
+  env["LD_PRELOAD"] = ODM_HOLD_FSYNC_PATH;
+  env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+  env["ODM_HOLD_OPEN"] = "OrvalisDeviceManager.ovmgrconf";
+  env["ODM_HOLD_OPEN_AFTER"] = (Root() / "stalled").string();
+  env["ODM_HOLD_FSYNC_MARK"] = Mark().string();
+  std::optional<testsupport::Start> program;
+  program.emplace(Root(), env, Root() / "program.err", ODM_PROGRAM_PATH);
+  platform::InstanceLock probe(m_runtime);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || probe.KnockOnRunning(); }, kStartTime));
+  ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
+  std::string text = ReadFile(Settings());
+  text.replace(text.find("keyDeviceTarget=19728"), 21, "keyDeviceTarget=4242");
+  WriteFile(Settings(), text);
+  WriteFile(Root() / "stalled", "");
+
+  program->Terminate();
+  // A fail-safe: the close's bounds add up to a few seconds.
+  EXPECT_EQ(program->ExitCode(kStartTime), 0) << "the close waits on the file";
+  EXPECT_TRUE(fs::exists(Mark())) << "the file's opening was not held";
+  const std::string errors = ReadFile(Root() / "program.err");
+  EXPECT_NE(errors.find("could not save its settings file"), std::string::npos) << errors;
+  EXPECT_EQ(ReadFile(Settings()), text);
+}
+
 // The close's write in place of another user's file the user may write
 // (one shared 0666): its flush fails (a disk that cannot write), what the
 // file held is put back, and the put-back's flush is held (the disk then
