@@ -15,10 +15,14 @@
 // takes the name, which no check can see there (platform/EditedFile.h; its
 // step test takes every editor at every moment of a write).
 //
+// The program started in the middle of an editor's save: it takes the
+// values saved, not the defaults.
+//
 // And the program held in a flush of its write: killed there, then the
 // user's edit, then a start, which brings back nothing the user removed or
 // changed; or closed there, which says on the standard error what happened
-// to the file.
+// to the file (also for a write in place whose flush fails and whose
+// put-back is held, and on a file system that stops answering).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -426,8 +430,9 @@ TEST_F(HeldSettingsWrite, AWriteKilledInItsMiddleBringsNothingBackAtTheNextStart
 // says that the settings were not saved, when the flush holds the write
 // before it took the name (the file stays as the user left it), and says
 // nothing when the write had taken the name (the file holds the program's
-// value); a close whose write fails (something else at the file's name)
-// says so. The time from the close to the end of the process is measured
+// value), also when it made the file (whose folder's flush comes after the
+// name is taken, not inside); a close whose write fails (something else at
+// the file's name) says so. The time from the close to the end of the process is measured
 // by odm_settings_bench, beside busy loops; here only a far bound that
 // keeps a stuck close from holding the suite up.
 TEST_F(HeldSettingsWrite, WhatTheCloseSaysIsWhatHappenedToTheFile) {
