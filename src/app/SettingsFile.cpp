@@ -352,8 +352,11 @@ bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings
   const auto make = [&](const std::optional<std::string>& now) {
     ManagerSettings file;
     if (now) ParseSettingsBytes(*now, file);
-    if (now && SameOwnValues(file, ownAsWritten)) {
-      // Nothing of the program's to write: the file stays as the user has it.
+    // Nothing of the program's to write: the file stays as the user has it;
+    // unless it still ends with the zero bytes of a write in place cut short,
+    // which a write leaves out.
+    std::string spliced;
+    if (now && SameOwnValues(file, ownAsWritten) && WithoutTrailingZeroBytes(*now, &spliced).size() == now->size()) {
       made = std::move(file);
       return platform::Replacement{platform::Replacement::Kind::kKeep, {}};
     }

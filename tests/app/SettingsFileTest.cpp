@@ -246,14 +246,16 @@ TEST(SettingsFile, TheZeroBytesOfACutWriteAreNoLine) {
     const char* name;
     std::string text;
     std::string written;  // the file's lines after the program's own, as written back
+    bool bDropped = true;  // zero bytes dropped (else the file holds none to drop)
   } cases[] = {
       {"a line of one zero byte", "keyManagerLanguage=German\r\n# note\r\n\0"s, "# note\r\n"},
       {"a line of zero bytes", "# note\r\n\0\0\0"s, "# note\r\n"},
       {"a line of zero bytes given an end", "# note\n\0\0\n"s, "# note\r\n"},
       {"a line cut short before the zero bytes", "# note\r\n# half\0\0"s, "# note\r\n# half\r\n"},
       {"the same given an end", "# note\r\n# half\0\0\r\n"s, "# note\r\n# half\r\n"},
-      {"zero bytes in the last line", "# a\0b\r\n"s, "# a\0b\r\n"s},
-      {"zero bytes before the last line", "# note\r\n\0\r\n# last\r\n"s, "# note\r\n\0\r\n# last\r\n"s},
+      {"zero bytes in the last line", "# a\0b\r\n"s, "# a\0b\r\n"s, false},
+      {"zero bytes before the last line", "# note\r\n\0\r\n# last\r\n"s, "# note\r\n\0\r\n# last\r\n"s,
+       false},
       {"a line of zero bytes past the kept lines' bound",
        "# long " + std::string(kMaxSettingsLineLength, 'x') + "\r\n\0\0"s,
        "# long " + std::string(kMaxSettingsLineLength, 'x') + "\r\n"},
@@ -270,7 +272,16 @@ TEST(SettingsFile, TheZeroBytesOfACutWriteAreNoLine) {
     ASSERT_NE(own, std::string::npos);
     const std::size_t others = formatted.find("\r\n", formatted.find("keyFirmwareLanguage=")) + 2;
     EXPECT_EQ(formatted.substr(others), c.written);
-    // The program's write over the file, and again over what it wrote.
+    // The program's write of the values the file holds (as its close
+    // writes them): made only to leave the zero bytes out.
+    ASSERT_TRUE(UpdateSettingsFile(path, read));
+    const std::string same = ReadFile(path);
+    if (c.bDropped) {
+      EXPECT_EQ(same.substr(same.find("\r\n", same.find("keyFirmwareLanguage=")) + 2), c.written);
+    } else {
+      EXPECT_EQ(same, c.text) << "a write that changes nothing is made";
+    }
+    // Other values, and again over what it wrote.
     ManagerSettings values;
     values.nLanguage = LANG_CZECH;
     ASSERT_TRUE(UpdateSettingsFile(path, values));

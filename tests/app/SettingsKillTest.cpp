@@ -196,10 +196,17 @@ TEST_P(SettingsWriteKilled, AtEveryCallThenTheUsersEditThenAStart) {
       }
       EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{file.filename()}) << "run " << nRun;
       if (!bWhole) {
-        // The user's next write keeps no zero byte the cut write left as a
-        // line of its own (an edit since keeps them at the file's end).
+        // The user's close, writing the values the file holds, keeps no zero
+        // byte the cut write left as a line of its own (an edit since keeps
+        // them at the file's end).
         EXPECT_EQ(testsupport::AsUser(65534, 65534,
-                                      [&] { return UpdateSettingsFile(file, Own(5, "/srv/next/"), nullptr, options) ? 0 : 1; }),
+                                      [&] {
+                                        ManagerSettings values;
+                                        return ReadSettingsFile(file, values) &&
+                                                       UpdateSettingsFile(file, values, nullptr, options)
+                                                   ? 0
+                                                   : 1;
+                                      }),
                   0);
         const std::string next = ReadFile(file);
         for (const std::string& line : LinesOf(next)) {
