@@ -143,7 +143,8 @@ bool SameOwnValues(const ManagerSettings& a, const ManagerSettings& b);
 // else the file holds - notes, other keys, the optional keys - is written
 // back as the file holds it now: the file is read again for the write.
 // The file is replaced only when that changes one of the program's values
-// as the file holds them; and only when it is still the file read, as it
+// as the file holds them, or leaves out the zero bytes a write in place cut
+// short left at its end (ParseSettingsText); and only when it is still the file read, as it
 // was read (platform/EditedFile.h): a line the user writes while the
 // program runs is kept, and one the user removes stays removed, however
 // the editor saves. A file reached through symbolic links is replaced where
