@@ -166,23 +166,28 @@ std::filesystem::path SettingsFilePath() {
 
 namespace {
 
-// The text without the zero bytes at the end of its last line (before its
-// line end, if it has one); without that line when it holds nothing else.
-// A write in place cut short leaves the file ending in zero bytes
-// (platform/EditedFile.h), and an edit of the file since keeps them: they
-// are no part of a line, and are not kept as one. Nothing else of the text
-// is dropped. *pSpliced holds the text when the line keeps its end.
-std::string_view WithoutTrailingZeroBytes(std::string_view text, std::string* pSpliced) {
-  std::size_t nEnd = text.size();
-  if (text.ends_with("\r\n")) nEnd -= 2;
-  else if (text.ends_with('\n') || text.ends_with('\r')) nEnd -= 1;
-  std::size_t nZeros = nEnd;
-  while (nZeros > 0 && text[nZeros - 1] == '\0') --nZeros;
-  if (nZeros == nEnd) return text;
-  if (nZeros == 0 || text[nZeros - 1] == '\n' || text[nZeros - 1] == '\r') return text.substr(0, nZeros);
-  if (nEnd == text.size()) return text.substr(0, nZeros);
-  *pSpliced = std::string(text.substr(0, nZeros)).append(text.substr(nEnd));
-  return *pSpliced;
+// Zero bytes a write in place cut short leaves at the file's end
+// (platform/EditedFile.h), which an edit of the file since keeps (with a
+// line end an editor adds after them, or a line): a line of nothing else
+// is no line, wherever it stands, and those that end the text without a
+// line end after them are no part of its last line. Nothing else is
+// dropped: a zero byte within a line, or before its end, is the line's.
+bool IsZeroLine(std::string_view line) { return !line.empty() && line.find_first_not_of('\0') == std::string_view::npos; }
+
+std::string_view WithoutTrailingZeroBytes(std::string_view text) {
+  const std::size_t nLast = text.find_last_not_of('\0');
+  return text.substr(0, nLast == std::string_view::npos ? 0 : nLast + 1);
+}
+
+// The text holds zero bytes that are no part of a line.
+bool HoldsZeroBytesOfACutWrite(std::string_view text) {
+  if (text.ends_with('\0')) return true;
+  while (!text.empty()) {
+    const std::size_t nEnd = std::min(text.find_first_of("\r\n"), text.size());
+    if (IsZeroLine(text.substr(0, nEnd))) return true;
+    text.remove_prefix(std::min(nEnd + 1, text.size()));
+  }
+  return false;
 }
 
 }  // namespace
@@ -191,8 +196,7 @@ void ParseSettingsText(std::string_view text, ManagerSettings& st) {
   // A byte-order mark some editors put first is no part of the first line:
   // neither of its key nor of its length.
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  std::string spliced;
-  text = WithoutTrailingZeroBytes(text, &spliced);
+  text = WithoutTrailingZeroBytes(text);
   std::size_t nKeptBytes = 0;
   for (const std::string& kept : st.keptLines) nKeptBytes += kept.size() + kLineEndBytes;
   bool bRest = !st.keptRest.empty();
@@ -200,6 +204,7 @@ void ParseSettingsText(std::string_view text, ManagerSettings& st) {
     std::size_t nLength = 0;
     const std::string_view whole = NextLine(text, &nLength);
     const std::string_view line = whole.substr(0, nLength);
+    if (IsZeroLine(line)) continue;
     if (!line.empty() && line.size() <= kMaxSettingsLineLength && ApplyLine(line, st)) continue;
     if (!bRest) {
       if (line.empty()) continue;  // between lines kept one by one, an empty line is no line
@@ -353,10 +358,9 @@ bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings
     ManagerSettings file;
     if (now) ParseSettingsBytes(*now, file);
     // Nothing of the program's to write: the file stays as the user has it;
-    // unless it still ends with the zero bytes of a write in place cut short,
+    // unless it still holds the zero bytes of a write in place cut short,
     // which a write leaves out.
-    std::string spliced;
-    if (now && SameOwnValues(file, ownAsWritten) && WithoutTrailingZeroBytes(*now, &spliced).size() == now->size()) {
+    if (now && SameOwnValues(file, ownAsWritten) && !HoldsZeroBytesOfACutWrite(*now)) {
       made = std::move(file);
       return platform::Replacement{platform::Replacement::Kind::kKeep, {}};
     }

@@ -99,10 +99,10 @@ std::filesystem::path SettingsFilePath();
 // Applies every usable line of text to settings (keys absent from the text
 // keep their values; a key given twice takes its last value) and keeps the
 // others, in keptLines and then in keptRest; a line longer than
-// kMaxSettingsLineLength is never applied. Zero bytes at the end of the
-// last line (what a write in place cut short leaves at the file's end, kept
-// by an edit since) are no part of it, and a last line of nothing else is
-// no line.
+// kMaxSettingsLineLength is never applied. Of the zero bytes a write in
+// place cut short leaves at the file's end (kept by an edit since), a line
+// of nothing else is no line, wherever it stands, and those that end the
+// text are no part of its last line.
 void ParseSettingsText(std::string_view text, ManagerSettings& settings);
 
 // The file's content for settings: the program's keys and the kept lines,
@@ -144,7 +144,7 @@ bool SameOwnValues(const ManagerSettings& a, const ManagerSettings& b);
 // back as the file holds it now: the file is read again for the write.
 // The file is replaced only when that changes one of the program's values
 // as the file holds them, or leaves out the zero bytes a write in place cut
-// short left at its end (ParseSettingsText); and only when it is still the file read, as it
+// short left (ParseSettingsText); and only when it is still the file read, as it
 // was read (platform/EditedFile.h): a line the user writes while the
 // program runs is kept, and one the user removes stays removed, however
 // the editor saves. A file reached through symbolic links is replaced where

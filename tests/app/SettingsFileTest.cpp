@@ -238,8 +238,10 @@ TEST(SettingsFile, DamagedFilesKeepWhatIsUsable) {
 }
 
 // The zero bytes a write in place cut short leaves at the end of the file,
-// kept by an edit since, are read as no line and never written back; a
-// zero byte anywhere else is the file's, and stays where it is.
+// kept by an edit since (with a line end or a line added after them), are
+// read as no line and never written back: the next write leaves them out,
+// also one that changes none of the program's values; a zero byte in a
+// line, or before its end, is the line's, and stays where it is.
 TEST(SettingsFile, TheZeroBytesOfACutWriteAreNoLine) {
   using namespace std::string_literals;
   const struct {
@@ -252,10 +254,11 @@ TEST(SettingsFile, TheZeroBytesOfACutWriteAreNoLine) {
       {"a line of zero bytes", "# note\r\n\0\0\0"s, "# note\r\n"},
       {"a line of zero bytes given an end", "# note\n\0\0\n"s, "# note\r\n"},
       {"a line cut short before the zero bytes", "# note\r\n# half\0\0"s, "# note\r\n# half\r\n"},
-      {"the same given an end", "# note\r\n# half\0\0\r\n"s, "# note\r\n# half\r\n"},
-      {"zero bytes in the last line", "# a\0b\r\n"s, "# a\0b\r\n"s, false},
-      {"zero bytes before the last line", "# note\r\n\0\r\n# last\r\n"s, "# note\r\n\0\r\n# last\r\n"s,
-       false},
+      {"a line of zero bytes with a line added after it", "# note\r\n\0\0\n# added\r\n"s,
+       "# note\r\n# added\r\n"},
+      // A zero byte in a line, or before its end, is the line's.
+      {"zero bytes before the end of a line", "# note\r\n# half\0\0\r\n"s, "# note\r\n# half\0\0\r\n"s, false},
+      {"zero bytes in a line", "# a\0b\r\n"s, "# a\0b\r\n"s, false},
       {"a line of zero bytes past the kept lines' bound",
        "# long " + std::string(kMaxSettingsLineLength, 'x') + "\r\n\0\0"s,
        "# long " + std::string(kMaxSettingsLineLength, 'x') + "\r\n"},

@@ -32,24 +32,16 @@ std::vector<std::string> LinesOf(std::string_view text) {
   return lines;
 }
 
-// The text as it is read: zero bytes at the end of its last line (what a
-// write in place cut short leaves at the file's end, kept by an edit since)
-// are no part of it, and a last line of nothing else is no line.
+// The text as it is read: zero bytes at its end (what a write in place cut
+// short leaves at the file's end, kept by an edit since) are no part of
+// its last line.
 std::string WithoutCutZeros(std::string_view text) {
-  std::string_view end;
-  for (const std::string_view e : {"\r\n", "\n", "\r"}) {
-    if (text.ends_with(e)) {
-      end = e;
-      break;
-    }
-  }
-  const std::string_view line = text.substr(0, text.size() - end.size());
-  const std::size_t nLast = line.find_last_not_of('\0');
-  const std::size_t nKept = nLast == std::string_view::npos ? 0 : nLast + 1;
-  if (nKept == line.size()) return std::string(text);
-  if (nKept == 0 || line[nKept - 1] == '\n' || line[nKept - 1] == '\r') return std::string(line.substr(0, nKept));
-  return std::string(line.substr(0, nKept)) + std::string(end);
+  const std::size_t nLast = text.find_last_not_of('\0');
+  return std::string(text.substr(0, nLast == std::string_view::npos ? 0 : nLast + 1));
 }
+
+// A line of zero bytes and nothing else, which is no line.
+bool IsZeroLine(const std::string& line) { return line.find_first_not_of('\0') == std::string::npos; }
 
 // The lines of settings the program does not use, in their order: those
 // kept one by one and those of the rest.
@@ -65,6 +57,7 @@ std::vector<std::string> UnusedLines(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::vector<std::string> unused;
   for (std::string& line : LinesOf(WithoutCutZeros(text))) {
+    if (IsZeroLine(line)) continue;
     if (line.starts_with('#') || line.size() > kMaxSettingsLineLength) {
       unused.push_back(std::move(line));
       continue;
