@@ -165,10 +165,39 @@ std::filesystem::path SettingsFilePath() {
   return folder.empty() ? std::filesystem::path() : folder / kFileName;
 }
 
+namespace {
+
+// Zero bytes a write in place cut short leaves at the file's end
+// (platform/EditedFile.h), which an edit of the file since keeps (with a
+// line end an editor adds after them, or a line): a line of nothing else
+// is no line, wherever it stands, and those that end the text without a
+// line end after them are no part of its last line. Nothing else is
+// dropped: a zero byte within a line, or before its end, is the line's.
+bool IsZeroLine(std::string_view line) { return !line.empty() && line.find_first_not_of('\0') == std::string_view::npos; }
+
+std::string_view WithoutTrailingZeroBytes(std::string_view text) {
+  const std::size_t nLast = text.find_last_not_of('\0');
+  return text.substr(0, nLast == std::string_view::npos ? 0 : nLast + 1);
+}
+
+// The text holds zero bytes that are no part of a line.
+bool HoldsZeroBytesOfACutWrite(std::string_view text) {
+  if (text.ends_with('\0')) return true;
+  while (!text.empty()) {
+    const std::size_t nEnd = std::min(text.find_first_of("\r\n"), text.size());
+    if (IsZeroLine(text.substr(0, nEnd))) return true;
+    text.remove_prefix(std::min(nEnd + 1, text.size()));
+  }
+  return false;
+}
+
+}  // namespace
+
 void ParseSettingsText(std::string_view text, ManagerSettings& st) {
   // A byte-order mark some editors put first is no part of the first line:
   // neither of its key nor of its length.
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  text = WithoutTrailingZeroBytes(text);
   std::size_t nKeptBytes = 0;
   for (const std::string& kept : st.keptLines) nKeptBytes += kept.size() + kLineEndBytes;
   bool bRest = !st.keptRest.empty();
@@ -176,6 +205,7 @@ void ParseSettingsText(std::string_view text, ManagerSettings& st) {
     std::size_t nLength = 0;
     const std::string_view whole = NextLine(text, &nLength);
     const std::string_view line = whole.substr(0, nLength);
+    if (IsZeroLine(line)) continue;
     if (!line.empty() && line.size() <= kMaxSettingsLineLength && ApplyLine(line, st)) continue;
     if (!bRest) {
       if (line.empty()) continue;  // between lines kept one by one, an empty line is no line
@@ -294,6 +324,21 @@ bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st, st
   return true;
 }
 
+bool ReadSavedSettingsFile(const std::filesystem::path& path, ManagerSettings& st, std::string* pText,
+                           const platform::ReplaceOptions& options) {
+  if (path.empty()) return false;
+  std::string bytes;
+  if (!platform::ReadSavedFile(path, kMaxSettingsFileSize + 1, bytes, options)) return false;
+  if (pText != nullptr) *pText = bytes;
+  ParseSettingsBytes(std::move(bytes), st);
+  return true;
+}
+
+bool SettingsFileHolds(const std::filesystem::path& path, const ManagerSettings& own) {
+  ManagerSettings file;
+  return !path.empty() && ReadSettingsFile(path, file) && SameOwnValues(file, OwnValuesAsWritten(own));
+}
+
 bool WriteSettingsFile(const std::filesystem::path& path, const ManagerSettings& st) {
   // Rewritten, the part of the file that was not read would be lost.
   if (path.empty() || st.bFileTooLarge) return false;
@@ -313,8 +358,10 @@ bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings
   const auto make = [&](const std::optional<std::string>& now) {
     ManagerSettings file;
     if (now) ParseSettingsBytes(*now, file);
-    if (now && SameOwnValues(file, ownAsWritten)) {
-      // Nothing of the program's to write: the file stays as the user has it.
+    // Nothing of the program's to write: the file stays as the user has it;
+    // unless it still holds the zero bytes of a write in place cut short,
+    // which a write leaves out.
+    if (now && SameOwnValues(file, ownAsWritten) && !HoldsZeroBytesOfACutWrite(*now)) {
       made = std::move(file);
       return platform::Replacement{platform::Replacement::Kind::kKeep, {}};
     }

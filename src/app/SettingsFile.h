@@ -99,7 +99,10 @@ std::filesystem::path SettingsFilePath();
 // Applies every usable line of text to settings (keys absent from the text
 // keep their values; a key given twice takes its last value) and keeps the
 // others, in keptLines and then in keptRest; a line longer than
-// kMaxSettingsLineLength is never applied.
+// kMaxSettingsLineLength is never applied. Of the zero bytes a write in
+// place cut short leaves at the file's end (kept by an edit since), a line
+// of nothing else is no line, wherever it stands, and those that end the
+// text are no part of its last line.
 void ParseSettingsText(std::string_view text, ManagerSettings& settings);
 
 // The file's content for settings: the program's keys and the kept lines,
@@ -117,6 +120,20 @@ std::string FormatSettingsText(const ManagerSettings& settings);
 // to hold).
 bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& settings, std::string* pText = nullptr);
 
+// The start's read: ReadSettingsFile once a save of the file under way has
+// ended, by the rule of a write (platform::ReadSavedFile: a file another
+// program has open for writing where leases tell it, an emptied file, one
+// whose last line has no end), within a write's bound; so that values a
+// user saved are not taken for the defaults because the start fell in the
+// middle of the save.
+bool ReadSavedSettingsFile(const std::filesystem::path& path, ManagerSettings& settings, std::string* pText = nullptr,
+                           const platform::ReplaceOptions& options = {});
+
+// True when the file holds own's values (those the program changes while it
+// runs, as a write gives them to the file): what a write left, judged from
+// the file itself.
+bool SettingsFileHolds(const std::filesystem::path& path, const ManagerSettings& own);
+
 // The values of the keys the program changes while it runs (language,
 // voice-prompt choice, target, voice-prompt language, folder) are the same.
 bool SameOwnValues(const ManagerSettings& a, const ManagerSettings& b);
@@ -127,7 +144,8 @@ bool SameOwnValues(const ManagerSettings& a, const ManagerSettings& b);
 // else the file holds - notes, other keys, the optional keys - is written
 // back as the file holds it now: the file is read again for the write.
 // The file is replaced only when that changes one of the program's values
-// as the file holds them; and only when it is still the file read, as it
+// as the file holds them, or leaves out the zero bytes a write in place cut
+// short left (ParseSettingsText); and only when it is still the file read, as it
 // was read (platform/EditedFile.h): a line the user writes while the
 // program runs is kept, and one the user removes stays removed, however
 // the editor saves. A file reached through symbolic links is replaced where

@@ -21,8 +21,6 @@ struct SettingsWriter::State {
   std::optional<ManagerSettings> latest;
   std::filesystem::path latestPath;
   bool bRunning = false;
-  // The write under way has the values last handed over.
-  bool bRunningLatest = false;
   bool bFailed = false;  // the file does not hold the latest values: tried again at retryAt
   Clock::time_point retryAt;
   std::optional<std::string> known;
@@ -65,7 +63,6 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
     const std::filesystem::path path = bRetry ? s.latestPath : s.pendingPath;
     s.pending.reset();
     s.bRunning = true;
-    s.bRunningLatest = true;
     s.gate.Reset();
     platform::ReplaceOptions options = s.options;
     options.known = s.known;
@@ -109,7 +106,6 @@ void SettingsWriter::Write(const std::filesystem::path& path, const ManagerSetti
   // Values the writer has already: the write under way or waiting, or the
   // last one, done or to be tried again on the writer's clock.
   if (!bAgain && s.latest && s.latestPath == path && SameOwnValues(*s.latest, own)) return;
-  if (s.bRunning) s.bRunningLatest = false;
   s.pending = own;
   s.pendingPath = path;
   s.latest = own;
@@ -148,12 +144,44 @@ bool SettingsWriter::Idle() const {
   return !m_state->pending && !m_state->bRunning;
 }
 
+namespace {
+
+// Whether the file at path holds own's values, read on a thread of its own:
+// a file system that does not answer is waited for at most time, and a
+// file not read by then is not known to hold them.
+bool ReadBack(const std::filesystem::path& path, const ManagerSettings& own, std::chrono::milliseconds time) {
+  struct Answer {
+    std::mutex mutex;
+    std::condition_variable told;
+    std::optional<bool> bHolds;
+  };
+  const auto answer = std::make_shared<Answer>();
+  std::thread([answer, path, own] {
+    const bool bHolds = SettingsFileHolds(path, own);
+    std::lock_guard lock(answer->mutex);
+    answer->bHolds = bHolds;
+    answer->told.notify_all();
+  }).detach();
+  std::unique_lock lock(answer->mutex);
+  answer->told.wait_for(lock, time, [&] { return answer->bHolds.has_value(); });
+  return answer->bHolds.value_or(false);
+}
+
+}  // namespace
+
 bool SettingsWriter::Failing() const {
-  std::lock_guard lock(m_state->mutex);
-  // A write held in a call (past Finish) has saved the values when it took
-  // the name with them.
-  if (m_state->bRunning) return !(m_state->bRunningLatest && m_state->gate.Taken());
-  return m_state->bFailed;
+  std::filesystem::path path;
+  ManagerSettings values;
+  {
+    std::lock_guard lock(m_state->mutex);
+    if (!m_state->latest) return m_state->bFailed;
+    // A write the system holds in the middle of taking the name (past
+    // Finish's wait for it) may still give the file its values, or not.
+    if (m_state->bRunning && m_state->gate.Taking()) return true;
+    path = m_state->latestPath;
+    values = *m_state->latest;
+  }
+  return !ReadBack(path, values, kSettingsReadBackWait);
 }
 
 void SettingsWriter::Close(std::chrono::milliseconds time) {
@@ -195,3 +223,5 @@ void SettingsWriter::SetOnStopForTests(std::function<void()> onStop) {
   std::lock_guard lock(m_state->mutex);
   m_state->onStop = std::move(onStop);
 }
+
+const platform::ReplaceGate& SettingsWriter::GateForTests() const { return m_state->gate; }

@@ -36,6 +36,10 @@ constexpr std::chrono::milliseconds kSettingsStopWait{250};
 // waits, at most, for a name that write is taking at that moment (a rename
 // or a write in place, no flush: it takes microseconds).
 constexpr std::chrono::milliseconds kSettingsTakingWait{100};
+// How long the file is waited for when it is read back to tell whether it
+// holds the values (Failing): a local file is read in microseconds; one on a
+// file system that does not answer is not waited for past this.
+constexpr std::chrono::milliseconds kSettingsReadBackWait{200};
 
 class SettingsWriter {
  public:
@@ -70,11 +74,15 @@ class SettingsWriter {
   // No write waits or runs.
   bool Idle() const;
 
-  // The file does not hold the values last handed over: the last write
-  // could not be done, was stopped or dropped before it gave the file its
-  // values. After Finish, this is what happened to the file: a write still
-  // held in a call then holds them only if it gave the file its values
-  // before (it will not afterwards).
+  // The file does not hold the values last handed over, judged from what
+  // it holds: it is read back (at most kSettingsReadBackWait; a file not
+  // read by then does not hold them). After Finish, when no write of the
+  // writer's can change the file any more (a write still held in a call
+  // never gives it its values from then on), this is what happened to the
+  // file, whatever ran as Finish came: a write of the same or other values,
+  // held, failed or put back. A write the system still holds in the middle
+  // of taking the name (a rename that does not end) may yet give the file
+  // its values: they are then not known to be saved.
   bool Failing() const;
 
   // Finish(time); then no more writes, nor calls of onDone. A write the
@@ -88,6 +96,7 @@ class SettingsWriter {
   void SetReplaceOptionsForTests(const platform::ReplaceOptions& options);
   void SetOnWriteForTests(std::function<void()> onWrite);
   void SetOnStopForTests(std::function<void()> onStop);
+  const platform::ReplaceGate& GateForTests() const;
 
  private:
   struct State;

@@ -465,7 +465,9 @@ void CUpdaterDlg::LoadSettings() {
   ManagerSettings settings;
   std::string text;
   const std::filesystem::path settingsPath = SettingsFilePath();
-  const bool bRead = ReadSettingsFile(settingsPath, settings, &text);
+  // Before the window shows: a save under way is waited for, as a write
+  // waits for it (at most a second and a half).
+  const bool bRead = ReadSavedSettingsFile(settingsPath, settings, &text);
   // No data folder to keep the file in (none named, or one on another
   // user's way): no write can succeed, and the user is told so from the
   // start.
@@ -494,8 +496,9 @@ int CUpdaterDlg::SaveSettings() {
   m_pSettingsWriter->Write(path, OwnSettings(), true);
   m_pSettingsWriter->Finish(kSettingsCloseWait);
   m_bSettingsClosed = true;
-  // What happened to the file: a write the disk still holds in a flush may
-  // have given it the values already, and never does after the wait.
+  // What happened to the file, judged from the file itself once no write
+  // can change it any more: a write the disk still holds in a flush may have
+  // given it the values already, and never does after the wait.
   if (m_pSettingsWriter->Failing()) {
     std::fprintf(stderr,
                  "The Orvalis Device Manager could not save its settings file %s as it closed: the language, device "

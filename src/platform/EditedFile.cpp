@@ -209,8 +209,9 @@ bool TakenAtEnd(const struct stat& st, bool bOpen) { return !bOpen || UserOrRoot
 
 class Replacer {
  public:
-  Replacer(const MakeReplacement& make, const ReplaceOptions& options)
-      : m_make(make), m_options(options), m_known(options.known) {}
+  // bRead: only to read the file once a save has ended (make keeps it).
+  Replacer(const MakeReplacement& make, const ReplaceOptions& options, bool bRead = false)
+      : m_make(make), m_options(options), m_bRead(bRead), m_known(options.known) {}
 
   ReplaceResult Run(const std::filesystem::path& file) {
     if (file.empty()) return ReplaceResult::kRefused;
@@ -331,9 +332,11 @@ class Replacer {
     if (::fstat(fd.Get(), &stOpen) != 0 || !S_ISREG(stOpen.st_mode)) return ReplaceResult::kRefused;
     // Another user's file where others may put files: neither read nor written.
     if (!TakenAtEnd(stOpen, m_bOpen)) return ReplaceResult::kRefused;
-    // Not read while someone writes it: an editor's save is read whole.
+    // Not read while someone writes it: an editor's save is read whole. A
+    // read has no later try: past the wait, the file is read once it has
+    // settled.
     Lease lease = WaitForLease(fd.Get(), m_writerDeadline);
-    if (lease == Lease::kWriters) return ReplaceResult::kBusy;
+    if (lease == Lease::kWriters && !m_bRead) return ReplaceResult::kBusy;
     if (lease == Lease::kHeld) ReleaseLease(fd.Get());
     // A file other than the one the last round read bears the name: it was
     // renamed into place.
@@ -507,6 +510,7 @@ class Replacer {
 
   const MakeReplacement& m_make;
   const ReplaceOptions& m_options;
+  const bool m_bRead;
   Clock::time_point m_writerDeadline;
   Clock::time_point m_settleDeadline;
   // What the file was last known to hold: the caller's, then each read's.
@@ -534,6 +538,28 @@ bool ReadNumber(std::string_view& text, char end, T& value) {
 ReplaceResult ReplaceEditedFile(const std::filesystem::path& file, const MakeReplacement& make,
                                 const ReplaceOptions& options) {
   return Replacer(make, options).Run(file);
+}
+
+bool ReadSavedFile(const std::filesystem::path& file, std::size_t nMaxRead, std::string& bytes,
+                   const ReplaceOptions& base) {
+  std::optional<std::string> read;
+  const MakeReplacement keep = [&](const std::optional<std::string>& now) {
+    read = now;
+    return Replacement{Replacement::Kind::kKeep, {}};
+  };
+  ReplaceOptions options = base;
+  options.nMaxRead = nMaxRead;
+  options.known.reset();
+  const ReplaceResult result = Replacer(keep, options, true).Run(file);
+  if (result == ReplaceResult::kKept) {
+    if (!read) return false;
+    bytes = std::move(*read);
+    return true;
+  }
+  if (result != ReplaceResult::kBusy) return false;
+  // Still changing at the end of the wait: read as it stands.
+  Descriptor fd(OpenEditedFile(file));
+  return fd.Get() >= 0 && ReadUpTo(fd.Get(), nMaxRead, bytes);
 }
 
 std::string FormatInPlaceRecord(const InPlaceRecord& record) {
@@ -663,7 +689,11 @@ bool ReplaceGate::Close(std::chrono::steady_clock::time_point deadline) {
 
 bool ReplaceGate::Stopped() const { return (m_bits.load() & kGateStop) != 0; }
 
+bool ReplaceGate::Closed() const { return (m_bits.load() & kGateClosed) != 0; }
+
 bool ReplaceGate::Taken() const { return (m_bits.load() & kGateTaken) != 0; }
+
+bool ReplaceGate::Taking() const { return (m_bits.load() & kGateTaking) != 0; }
 
 void ReplaceGate::Reset() { m_bits = 0; }
 

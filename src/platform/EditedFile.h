@@ -133,7 +133,12 @@ class ReplaceGate {
   // True when the file has its new content.
   bool Close(std::chrono::steady_clock::time_point deadline);
   bool Stopped() const;
+  bool Closed() const;
   bool Taken() const;
+  // A name is being taken at this moment (past Close's wait: the system
+  // holds it in that call, and whether the file gets its new content is
+  // not known).
+  bool Taking() const;
   // Open again, for the next replacement.
   void Reset();
 
@@ -171,6 +176,19 @@ struct ReplaceOptions {
 // then read). The folder must exist.
 ReplaceResult ReplaceEditedFile(const std::filesystem::path& file, const MakeReplacement& make,
                                 const ReplaceOptions& options = {});
+
+// Reads file (through its symbolic links, as a replacement follows them)
+// once a save of it under way has ended, by the rule a replacement reads it
+// by (the top), with nothing known of it: not while another program has it
+// open for writing where leases tell it (a quarter of a second at most);
+// one that is empty or whose last line has no end once it has held still
+// for half a second; one renamed into place at once; a second and a half
+// in all, past which it is read as it stands. bytes: its first nMaxRead
+// bytes. False when there is no file, or it cannot be read (no plain file,
+// not permitted, a link not followed). options: the seams of the tests
+// (leases, steps); what is known and the read bound are the read's own.
+bool ReadSavedFile(const std::filesystem::path& file, std::size_t nMaxRead, std::string& bytes,
+                   const ReplaceOptions& options = {});
 
 // At the start of the program, before anything writes file: what killed
 // replacements of file left beside it (beside the file its symbolic links

@@ -15,13 +15,19 @@
 // takes the name, which no check can see there (platform/EditedFile.h; its
 // step test takes every editor at every moment of a write).
 //
+// The program started in the middle of an editor's save: it takes the
+// values saved, not the defaults.
+//
 // And the program held in a flush of its write: killed there, then the
 // user's edit, then a start, which brings back nothing the user removed or
 // changed; or closed there, which says on the standard error what happened
-// to the file.
+// to the file (also for a write in place whose flush fails and whose
+// put-back is held, and on a file system that stops answering).
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -305,6 +311,54 @@ std::vector<Race> Races() {
 
 INSTANTIATE_TEST_SUITE_P(Editors, SettingsEditRace, ::testing::ValuesIn(Races()), RaceName);
 
+// The program started in the middle of the user's editor saving the file
+// (emptied, then written whole; the editor keeping the file open through
+// it, or closing it and opening it again), on each kind of file system: the
+// start waits for the save as a write does, and takes the values saved, not
+// the defaults; its close then leaves them as they are.
+class StartDuringASave : public ::testing::TestWithParam<System>, protected ProgramFolders {};
+
+TEST_P(StartDuringASave, TheValuesSavedAreKept) {
+  const std::string saved =
+      "keyManagerLanguage=German\r\nkeyDeviceTarget=19728\r\n" + std::string(kServerLine) + "\r\n" + kNote + "\r\n";
+  for (const bool bReopened : {false, true}) {
+    SCOPED_TRACE(bReopened ? "closed and opened again" : "kept open");
+    WriteFile(Settings(), saved);
+    int fd = ::open(Settings().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    if (bReopened) ::close(fd);
+    // The editor goes on once the program has opened the file.
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, Settings().c_str(), IN_OPEN), 0);
+    std::optional<testsupport::Start> program;
+    program.emplace(Root(), Environment(GetParam()), Root() / "program.err", ODM_PROGRAM_PATH);
+    pollfd opened{watch, POLLIN, 0};
+    ASSERT_EQ(::poll(&opened, 1, int(std::chrono::milliseconds(kStartTime).count())), 1) << "the file was not opened";
+    ::close(watch);
+    if (bReopened) fd = ::open(Settings().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    WriteAll(fd, saved);
+    ::close(fd);
+
+    platform::InstanceLock probe(m_runtime);
+    ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || probe.KnockOnRunning(); }, kStartTime));
+    program->Terminate();
+    EXPECT_EQ(program->ExitCode(kStartTime), 0);
+    const std::string errors = ReadFile(Root() / "program.err");
+    EXPECT_EQ(errors.find("could not save"), std::string::npos) << errors;
+    EXPECT_EQ(ReadFile(Settings()), saved) << "the values saved are lost";
+  }
+}
+
+std::string SystemName(const ::testing::TestParamInfo<System>& info) {
+  const char* const names[] = {"WithLeases", "WithoutLeases", "WithoutLeasesOrExchange"};
+  return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, StartDuringASave,
+                         ::testing::Values(System::kLocal, System::kNoLeases, System::kNoLeasesNoExchange), SystemName);
+
 // The program held in a flush of its settings write (tests/support/
 // HoldFsync.cpp): of the new file, before it takes the name; or of the
 // folder, once it has taken it and the file it replaced lies beside it.
@@ -326,6 +380,8 @@ class HeldSettingsWrite : public ::testing::Test, protected ProgramFolders {
     platform::InstanceLock probe(m_runtime);
     ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || probe.KnockOnRunning(); }, kStartTime));
     ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
+    // No file: the close makes it.
+    if (!fs::exists(Settings())) return;
     std::string text = ReadFile(Settings());
     text.replace(text.find("keyDeviceTarget=19728"), 21, "keyDeviceTarget=4242");
     WriteFile(Settings(), text);
@@ -374,8 +430,9 @@ TEST_F(HeldSettingsWrite, AWriteKilledInItsMiddleBringsNothingBackAtTheNextStart
 // says that the settings were not saved, when the flush holds the write
 // before it took the name (the file stays as the user left it), and says
 // nothing when the write had taken the name (the file holds the program's
-// value); a close whose write fails (something else at the file's name)
-// says so. The time from the close to the end of the process is measured
+// value), also when it made the file (whose folder's flush comes after the
+// name is taken, not inside); a close whose write fails (something else at
+// the file's name) says so. The time from the close to the end of the process is measured
 // by odm_settings_bench, beside busy loops; here only a far bound that
 // keeps a stuck close from holding the suite up.
 TEST_F(HeldSettingsWrite, WhatTheCloseSaysIsWhatHappenedToTheFile) {
@@ -384,14 +441,17 @@ TEST_F(HeldSettingsWrite, WhatTheCloseSaysIsWhatHappenedToTheFile) {
     const char* held;  // the flush held (nullptr: none)
     bool bFolderInTheWay;  // a folder put at the file's name before the close
     bool bSaved;
+    bool bNoFile = false;  // the close makes the file
   } closes[] = {
       {"held before the name is taken", kBeforeTheName, false, false},
       {"held once the name is taken", kAfterTheName, false, true},
       {"a folder at the file's name", nullptr, true, false},
+      {"the file made, held once the name is taken", kAfterTheName, false, true, true},
   };
   for (const auto& c : closes) {
     SCOPED_TRACE(c.name);
-    WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n" + kNote + "\r\n");
+    fs::remove(Settings());
+    if (!c.bNoFile) WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n" + kNote + "\r\n");
     fs::remove(Mark());
     std::optional<testsupport::Start> program;
     if (c.held != nullptr) {
@@ -410,12 +470,96 @@ TEST_F(HeldSettingsWrite, WhatTheCloseSaysIsWhatHappenedToTheFile) {
     if (c.bFolderInTheWay) {
       EXPECT_TRUE(fs::is_directory(Settings()));
       fs::remove(Settings());
+    } else if (c.bNoFile) {
+      EXPECT_EQ(ValueOf(ReadFile(Settings()), "keyManagerLanguage"), "English") << ReadFile(Settings());
     } else if (c.bSaved) {
       EXPECT_EQ(ValueOf(ReadFile(Settings()), "keyDeviceTarget"), "19728") << ReadFile(Settings());
     } else {
       EXPECT_EQ(ReadFile(Settings()), edited);
     }
   }
+}
+
+// A file system that stops answering while the program runs (every opening
+// of the settings file held from then on: the close's write, and the file
+// read back to tell whether it holds the values): the close ends within
+// its bounds, says that the settings were not saved, and the file stays as
+// the user left it.
+TEST_F(HeldSettingsWrite, ACloseOnAFileSystemThatStopsAnsweringEnds) {
+  WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n" + kNote + "\r\n");
+  std::map<std::string, std::optional<std::string>> env = Environment();
+  env["LD_PRELOAD"] = ODM_HOLD_FSYNC_PATH;
+  env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+  env["ODM_HOLD_OPEN"] = "OrvalisDeviceManager.ovmgrconf";
+  env["ODM_HOLD_OPEN_AFTER"] = (Root() / "stalled").string();
+  env["ODM_HOLD_FSYNC_MARK"] = Mark().string();
+  std::optional<testsupport::Start> program;
+  program.emplace(Root(), env, Root() / "program.err", ODM_PROGRAM_PATH);
+  platform::InstanceLock probe(m_runtime);
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || probe.KnockOnRunning(); }, kStartTime));
+  ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
+  std::string text = ReadFile(Settings());
+  text.replace(text.find("keyDeviceTarget=19728"), 21, "keyDeviceTarget=4242");
+  WriteFile(Settings(), text);
+  WriteFile(Root() / "stalled", "");
+
+  program->Terminate();
+  // A fail-safe: the close's bounds add up to a few seconds.
+  EXPECT_EQ(program->ExitCode(kStartTime), 0) << "the close waits on the file";
+  EXPECT_TRUE(fs::exists(Mark())) << "the file's opening was not held";
+  const std::string errors = ReadFile(Root() / "program.err");
+  EXPECT_NE(errors.find("could not save its settings file"), std::string::npos) << errors;
+  EXPECT_EQ(ReadFile(Settings()), text);
+}
+
+// The close's write in place of another user's file the user may write
+// (one shared 0666): its flush fails (a disk that cannot write), what the
+// file held is put back, and the put-back's flush is held (the disk then
+// does not answer). The close says the settings were not saved, and the
+// file holds what the user left in it.
+TEST_F(HeldSettingsWrite, AWriteInPlacePutBackIsSaidNotToHaveSavedTheFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  constexpr uid_t kUser = 65534, kOwner = 65533;
+  WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n" + kNote + "\r\n");
+  ASSERT_EQ(::chown(Settings().c_str(), kOwner, kOwner), 0);
+  ASSERT_EQ(::chmod(Settings().c_str(), 0666), 0);
+  // The program's folders are the user's.
+  ASSERT_EQ(::chmod(Root().c_str(), 0711), 0);
+  for (const fs::path& folder : {m_img, m_runtime, Root() / "home"}) {
+    ASSERT_EQ(::chown(folder.c_str(), kUser, kUser), 0) << folder;
+  }
+  std::map<std::string, std::optional<std::string>> env = Environment();
+  env["LD_PRELOAD"] = ODM_HOLD_FSYNC_PATH;
+  env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+  env["ODM_HOLD_FSYNC"] = "OrvalisDeviceManager.ovmgrconf";
+  env["ODM_FAIL_FSYNC_FIRST"] = "1";
+  const fs::path mark = Root() / "home" / "held";  // where the user may make it
+  env["ODM_HOLD_FSYNC_MARK"] = mark.string();
+  std::optional<testsupport::Start> program;
+  program.emplace(Root(), env, Root() / "program.err", "/usr/bin/setpriv",
+                  std::vector<std::string>{"--reuid=65534", "--regid=65534", "--clear-groups", ODM_PROGRAM_PATH});
+  const auto knock = [&] {
+    return testsupport::AsUser(kUser, kUser, [&] {
+             platform::InstanceLock probe(m_runtime);
+             return probe.KnockOnRunning() ? 0 : 1;
+           }) == 0;
+  };
+  ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || knock(); }, kStartTime));
+  ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
+  // A value of the program's changed by hand: the close writes it back.
+  std::string text = ReadFile(Settings());
+  text.replace(text.find("keyDeviceTarget=19728"), 21, "keyDeviceTarget=4242");
+  WriteFile(Settings(), text);
+
+  program->Terminate();
+  EXPECT_EQ(program->ExitCode(kStartTime), 0) << ReadFile(Root() / "program.err");
+  EXPECT_TRUE(fs::exists(mark)) << "the put-back's flush was not held";
+  const std::string errors = ReadFile(Root() / "program.err");
+  EXPECT_NE(errors.find("could not save its settings file"), std::string::npos) << errors;
+  EXPECT_EQ(ReadFile(Settings()), text);
+  struct stat st {};
+  ASSERT_EQ(::stat(Settings().c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, kOwner) << "not written in place";
 }
 
 // The library that takes leases and exchange away does: a start of this

@@ -240,6 +240,67 @@ TEST(SettingsFile, DamagedFilesKeepWhatIsUsable) {
   EXPECT_EQ(big.nDeviceTarget, 7) << "untouched";
 }
 
+// The zero bytes a write in place cut short leaves at the end of the file,
+// kept by an edit since (with a line end or a line added after them), are
+// read as no line and never written back: the next write leaves them out,
+// also one that changes none of the program's values; a zero byte in a
+// line, or before its end, is the line's, and stays where it is.
+TEST(SettingsFile, TheZeroBytesOfACutWriteAreNoLine) {
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    std::string text;
+    std::string written;  // the file's lines after the program's own, as written back
+    bool bDropped = true;  // zero bytes dropped (else the file holds none to drop)
+  } cases[] = {
+      {"a line of one zero byte", "keyManagerLanguage=German\r\n# note\r\n\0"s, "# note\r\n"},
+      {"a line of zero bytes", "# note\r\n\0\0\0"s, "# note\r\n"},
+      {"a line of zero bytes given an end", "# note\n\0\0\n"s, "# note\r\n"},
+      {"a line cut short before the zero bytes", "# note\r\n# half\0\0"s, "# note\r\n# half\r\n"},
+      {"a line of zero bytes with a line added after it", "# note\r\n\0\0\n# added\r\n"s,
+       "# note\r\n# added\r\n"},
+      // A zero byte in a line, or before its end, is the line's.
+      {"zero bytes before the end of a line", "# note\r\n# half\0\0\r\n"s, "# note\r\n# half\0\0\r\n"s, false},
+      {"zero bytes in a line", "# a\0b\r\n"s, "# a\0b\r\n"s, false},
+      {"a line of zero bytes past the kept lines' bound",
+       "# long " + std::string(kMaxSettingsLineLength, 'x') + "\r\n\0\0"s,
+       "# long " + std::string(kMaxSettingsLineLength, 'x') + "\r\n"},
+  };
+  TempDataFolder data;
+  const auto path = SettingsFilePath();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(path, c.text);
+    ManagerSettings read;
+    ASSERT_TRUE(ReadSettingsFile(path, read));
+    const std::string formatted = FormatSettingsText(read);
+    const std::size_t own = formatted.find("keyDeviceTarget=");
+    ASSERT_NE(own, std::string::npos);
+    const std::size_t others = formatted.find("\r\n", formatted.find("keyFirmwareLanguage=")) + 2;
+    EXPECT_EQ(formatted.substr(others), c.written);
+    // The program's write of the values the file holds (as its close
+    // writes them): made only to leave the zero bytes out.
+    ASSERT_TRUE(UpdateSettingsFile(path, read));
+    const std::string same = ReadFile(path);
+    if (c.bDropped) {
+      EXPECT_EQ(same.substr(same.find("\r\n", same.find("keyFirmwareLanguage=")) + 2), c.written);
+    } else {
+      EXPECT_EQ(same, c.text) << "a write that changes nothing is made";
+    }
+    // Other values, and again over what it wrote.
+    ManagerSettings values;
+    values.nLanguage = LANG_CZECH;
+    ASSERT_TRUE(UpdateSettingsFile(path, values));
+    const std::string once = ReadFile(path);
+    EXPECT_EQ(once.substr(once.find("\r\n", once.find("keyFirmwareLanguage=")) + 2), c.written);
+    values.nLanguage = LANG_POLISH;
+    ASSERT_TRUE(UpdateSettingsFile(path, values));
+    const std::string twice = ReadFile(path);
+    EXPECT_EQ(twice.substr(twice.find("\r\n", twice.find("keyFirmwareLanguage=")) + 2), c.written);
+  }
+  EXPECT_EQ(Parse("keyManagerLanguage=German\r\n\0"s).nLanguage, LANG_GERMAN);
+}
+
 // The lines of a file as they stand, without their ends; empty lines left
 // out. Notes in these files never begin with "key", the program's lines
 // always do.

@@ -195,6 +195,26 @@ TEST_P(SettingsWriteKilled, AtEveryCallThenTheUsersEditThenAStart) {
         EXPECT_EQ(now, edited) << "run " << nRun;
       }
       EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{file.filename()}) << "run " << nRun;
+      if (!bWhole) {
+        // The user's close, writing the values the file holds, keeps no zero
+        // byte the cut write left as a line of its own (an edit since keeps
+        // them at the file's end).
+        EXPECT_EQ(testsupport::AsUser(65534, 65534,
+                                      [&] {
+                                        ManagerSettings values;
+                                        return ReadSettingsFile(file, values) &&
+                                                       UpdateSettingsFile(file, values, nullptr, options)
+                                                   ? 0
+                                                   : 1;
+                                      }),
+                  0);
+        const std::string next = ReadFile(file);
+        for (const std::string& line : LinesOf(next)) {
+          EXPECT_NE(line.find_first_not_of(std::string("\0\r", 2)), std::string::npos)
+              << "run " << nRun << ": a line of zero bytes:\n" << next;
+        }
+        EXPECT_FALSE(next.ends_with('\0')) << "run " << nRun;
+      }
       WriteFile(file, old);
     });
     if (!sweep.bTraced) GTEST_SKIP() << sweep.strProblem;

@@ -284,4 +284,75 @@ TEST(SettingsWriter, WhatAWaitThatReachesItsBoundLeavesIsKnown) {
   }
 }
 
+// What the close says is judged from what the file holds once no write can
+// change it any more, whatever runs as the close hands its values over: a
+// write of the same values held once it has taken the name (in the
+// folder's flush) has saved them, one of other values has not; a write in
+// the middle of taking the name as the wait ends (a rename, an exchange and
+// its look at the file that lost the name) is waited for until it has
+// taken it, and has saved them.
+TEST(SettingsWriter, TheCloseJudgesByWhatTheFileHolds) {
+  using platform::ReplaceStep;
+  const struct {
+    const char* name;
+    ReplaceStep held;  // where the write of German is held
+    int nClose;        // the values the close hands over
+    bool bSaved;
+    bool bHeldPast = false;  // held in the middle of taking the name past the wait for it
+  } cases[] = {
+      {"the same values, held once the name is taken", ReplaceStep::kCommitted, LANG_GERMAN, true},
+      {"other values, held once the name is taken", ReplaceStep::kCommitted, LANG_CZECH, false},
+      {"the same values, held in the middle of taking the name", ReplaceStep::kExchanged, LANG_GERMAN, true},
+      {"other values, held in the middle of taking the name", ReplaceStep::kExchanged, LANG_CZECH, false},
+      {"the same values, held before the name is taken", ReplaceStep::kChecked, LANG_GERMAN, false},
+      // Whether the name stays taken is not known: not said to be saved.
+      {"the same values, held in the middle of taking the name past the wait", ReplaceStep::kExchanged, LANG_GERMAN,
+       false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Writing w;
+    WriteFile(w.File(), "keyManagerLanguage=Polish\r\n# note\r\n");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool bHeld = false, bLetGo = false;
+    platform::ReplaceOptions options;
+    options.onStep = [&](ReplaceStep step) {
+      std::unique_lock lock(mutex);
+      if (step != c.held || bHeld) return;
+      bHeld = true;
+      changed.notify_all();
+      if (step == ReplaceStep::kExchanged && !c.bHeldPast) {
+        // Goes on just after the wait for the writes has closed the gate,
+        // while that wait still waits for the name being taken.
+        lock.unlock();
+        ASSERT_TRUE(testsupport::WaitFor([&] { return w.Writer().GateForTests().Closed(); }, 10000ms));
+        std::this_thread::sleep_for(5ms);
+        return;
+      }
+      changed.wait(lock, [&] { return bLetGo; });
+    };
+    w.Writer().SetReplaceOptionsForTests(options);
+    w.Writer().Write(w.File(), Language(LANG_GERMAN));
+    {
+      std::unique_lock lock(mutex);
+      ASSERT_TRUE(changed.wait_for(lock, 10000ms, [&] { return bHeld; }));
+    }
+    // The close: its values handed over again, then its wait.
+    w.Writer().Write(w.File(), Language(c.nClose), true);
+    EXPECT_FALSE(w.Writer().Finish(kSettingsStopWait));
+    EXPECT_EQ(w.Writer().Failing(), !c.bSaved) << ReadFile(w.File());
+    EXPECT_EQ(Holds(w.File(), "keyManagerLanguage=German"), c.held != ReplaceStep::kChecked) << ReadFile(w.File());
+    {
+      std::lock_guard lock(mutex);
+      bLetGo = true;
+      changed.notify_all();
+    }
+    ASSERT_TRUE(testsupport::WaitFor([&] { return w.Writer().Idle(); }, 10000ms));
+    // Once it has ended, the file tells.
+    EXPECT_EQ(w.Writer().Failing(), !c.bSaved && !c.bHeldPast);
+    EXPECT_TRUE(Holds(w.File(), "# note"));
+  }
+}
+
 }  // namespace

@@ -32,6 +32,17 @@ std::vector<std::string> LinesOf(std::string_view text) {
   return lines;
 }
 
+// The text as it is read: zero bytes at its end (what a write in place cut
+// short leaves at the file's end, kept by an edit since) are no part of
+// its last line.
+std::string WithoutCutZeros(std::string_view text) {
+  const std::size_t nLast = text.find_last_not_of('\0');
+  return std::string(text.substr(0, nLast == std::string_view::npos ? 0 : nLast + 1));
+}
+
+// A line of zero bytes and nothing else, which is no line.
+bool IsZeroLine(const std::string& line) { return line.find_first_not_of('\0') == std::string::npos; }
+
 // The lines of settings the program does not use, in their order: those
 // kept one by one and those of the rest.
 std::vector<std::string> KeptLines(const ManagerSettings& settings) {
@@ -45,14 +56,17 @@ std::vector<std::string> KeptLines(const ManagerSettings& settings) {
 std::vector<std::string> UnusedLines(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::vector<std::string> unused;
-  for (std::string& line : LinesOf(text)) {
+  for (std::string& line : LinesOf(WithoutCutZeros(text))) {
+    if (IsZeroLine(line)) continue;
     if (line.starts_with('#') || line.size() > kMaxSettingsLineLength) {
       unused.push_back(std::move(line));
       continue;
     }
+    // Not at the start (a mark in it is no mark), nor last (zero bytes at
+    // its end are its own): a note after it, kept too.
     ManagerSettings alone;
-    ParseSettingsText("\n" + line, alone);  // not at the start: a mark in it is no mark
-    if (!KeptLines(alone).empty()) unused.push_back(std::move(line));
+    ParseSettingsText("\n" + line + "\n# end\n", alone);
+    if (KeptLines(alone).size() > 1) unused.push_back(std::move(line));
   }
   return unused;
 }
@@ -190,6 +204,10 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
       fuzz::Require(nFinished == 1 && after == text, "a cut write is not finished");
     } else {
       fuzz::Require(nFinished == 0 && after == now, "a file that is no cut write is changed");
+      // Its zero bytes at the end, kept by the edit, are read as no line.
+      ManagerSettings left;
+      fuzz::Require(ReadSettingsFile(file.Path(), left), "the file left cannot be read");
+      fuzz::Require(KeptLines(left) == UnusedLines(now), "the file left keeps other lines than it holds");
     }
     fuzz::Require(bEdited || after == text, "the cut write made here is not taken as one");
   }

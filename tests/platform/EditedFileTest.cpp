@@ -440,6 +440,78 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
   }
 }
 
+// The start's read of a file the user's editor is saving: taken once the
+// save has ended, by the rule of a replacement (an emptied file, one cut
+// in a line, one another program has open for writing where leases tell
+// it), never in its middle; a file saved whole is read at once, and one
+// that stays empty through the wait is read as it is. Nothing is written.
+TEST(EditedFile, TheStartReadsAFileOnceItsSaveHasEnded) {
+  const std::string saved = "# first\nprogram=1\nkeyServerBase=https://mirror.example.org/\n";
+  const std::size_t nInLine = saved.size() - 10;
+  const struct {
+    const char* name;
+    std::optional<std::size_t> nFirst;  // bytes written at once (none: the file is saved whole)
+    bool bReopened;  // the file closed after the first part, opened again for the rest
+    bool bRest;      // the rest is written once the read waits (else never)
+    int nWaits = 1;  // the waits the read has begun when the rest is written
+  } saves[] = {
+      {"saved whole", std::nullopt, false, false},
+      {"truncated, kept open, written later", 0, false, true},
+      {"truncated and closed, written later", 0, true, true},
+      {"cut in a line, kept open, written later", nInLine, false, true},
+      {"cut in a line and closed, written later", nInLine, true, true},
+      {"truncated and left so", 0, true, false},
+      // Open for writing past the wait for writers, then a wait for the
+      // emptied file to hold still: where a lease tells it.
+      {"truncated, kept open past the wait for writers, written later", 0, false, true, 2},
+  };
+  for (const FileSystem& system : kFileSystems) {
+    for (const auto& save : saves) {
+      if (save.nWaits > 1 && !system.bLeases) continue;
+      SCOPED_TRACE(std::string(save.name) + ", " + system.name);
+      testsupport::TempDataFolder data;
+      const fs::path file = data.File("edited.conf");
+      WriteFile(file, save.nFirst ? "# what the file held before\n" : saved);
+      int fd = -1;
+      if (save.nFirst) {
+        fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, saved.data(), *save.nFirst), ssize_t(*save.nFirst));
+        if (save.bReopened) {
+          ::close(fd);
+          fd = -1;
+        }
+      }
+      bool bWaited = false;
+      int nWaits = 0;
+      platform::ReplaceOptions options;
+      options.bLeases = system.bLeases;
+      options.bExchange = system.bExchange;
+      options.onStep = [&](ReplaceStep step) {
+        if (step != ReplaceStep::kWaiting) return;
+        bWaited = true;
+        if (!save.bRest || ++nWaits != save.nWaits) return;
+        const int out = fd >= 0 ? fd : ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        EXPECT_EQ(::write(out, saved.data() + *save.nFirst, saved.size() - *save.nFirst),
+                  ssize_t(saved.size() - *save.nFirst));
+        ::close(out);
+        fd = -1;
+      };
+      std::string read;
+      EXPECT_TRUE(platform::ReadSavedFile(file, 4096, read, options));
+      if (fd >= 0) ::close(fd);
+      EXPECT_EQ(bWaited, save.nFirst.has_value()) << "a whole file is read at once, one in a save is waited for";
+      EXPECT_EQ(read, save.bRest || !save.nFirst ? saved : std::string()) << "read in the middle of the save";
+      EXPECT_EQ(ReadFile(file), save.bRest || !save.nFirst ? saved : std::string());
+      EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"edited.conf"});
+    }
+  }
+  testsupport::TempDataFolder data;
+  std::string read = "untouched";
+  EXPECT_FALSE(platform::ReadSavedFile(data.File("missing.conf"), 4096, read));
+  EXPECT_EQ(read, "untouched");
+}
+
 // What a write in place of after over before leaves when a kill cuts it
 // after its first k bytes: the file made one byte longer than the longer of
 // the two (zero bytes past before's end), the first k bytes written. (The

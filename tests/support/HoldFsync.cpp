@@ -3,16 +3,24 @@
 // text of ODM_HOLD_FSYNC, as a stalled disk or a network file system that
 // does not answer would: the calling thread waits for ever (the process
 // still ends when it exits or is killed). First it creates the file named
-// by ODM_HOLD_FSYNC_MARK, so that a test sees the flush was reached. Every
-// other flush goes on to the C library.
+// by ODM_HOLD_FSYNC_MARK, so that a test sees the flush was reached. With
+// ODM_FAIL_FSYNC_FIRST=n, the first n such flushes fail (EIO, as a disk
+// that cannot write answers) and only the ones after are held. With
+// ODM_HOLD_OPEN, the opening of a file whose name begins with its text is
+// held the same way once the file named by ODM_HOLD_OPEN_AFTER exists (a
+// file system that stops answering while the program runs). Every other
+// call goes on to the C library.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+
+#include <atomic>
 
 namespace {
 
@@ -40,6 +48,39 @@ int Hold() {
   for (;;) ::pause();
 }
 
+// The flush of fd, held or failed as the environment says.
+int HoldFlush() {
+  static std::atomic<long> nFailed{0};
+  if (const char* fail = ::getenv("ODM_FAIL_FSYNC_FIRST"); fail != nullptr && nFailed++ < ::atol(fail)) {
+    errno = EIO;
+    return -1;
+  }
+  return Hold();
+}
+
+bool OpenHeld(const char* path) {
+  const char* prefix = ::getenv("ODM_HOLD_OPEN");
+  const char* after = ::getenv("ODM_HOLD_OPEN_AFTER");
+  if (prefix == nullptr || *prefix == '\0' || after == nullptr || ::access(after, F_OK) != 0) return false;
+  const char* slash = ::strrchr(path, '/');
+  const char* name = slash != nullptr ? slash + 1 : path;
+  return ::strncmp(name, prefix, ::strlen(prefix)) == 0;
+}
+
+using Open = int (*)(const char*, int, ...);
+
+int OpenNext(const char* function, const char* path, int flags, va_list args) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) mode = va_arg(args, mode_t);
+  if (OpenHeld(path)) return Hold();
+  const Open next = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, function));
+  if (next == nullptr) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return next(path, flags, mode);
+}
+
 int Next(const char* name, int fd) {
   const Flush next = reinterpret_cast<Flush>(::dlsym(RTLD_NEXT, name));
   if (next == nullptr) {
@@ -53,8 +94,24 @@ int Next(const char* name, int fd) {
 
 extern "C" {
 
-int fsync(int fd) { return Held(fd) ? Hold() : Next("fsync", fd); }
+int fsync(int fd) { return Held(fd) ? HoldFlush() : Next("fsync", fd); }
 
-int fdatasync(int fd) { return Held(fd) ? Hold() : Next("fdatasync", fd); }
+int fdatasync(int fd) { return Held(fd) ? HoldFlush() : Next("fdatasync", fd); }
+
+int open(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const int fd = OpenNext("open", path, flags, args);
+  va_end(args);
+  return fd;
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const int fd = OpenNext("open64", path, flags, args);
+  va_end(args);
+  return fd;
+}
 
 }  // extern "C"
