@@ -62,10 +62,15 @@
 
 namespace {
 
+// The bound of a wait for what the X server, the window manager or the
+// program is to do: a fail-safe far above their time on a loaded machine
+// under the sanitizers (each wait ends as soon as what it waits for holds).
+constexpr int kWaitMs = 30000;
+
 QString Xdotool(const QStringList& args) {
   QProcess p;
   p.start("xdotool", args);
-  p.waitForFinished(5000);
+  p.waitForFinished(kWaitMs);
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
@@ -105,7 +110,7 @@ void ShowOnScreen(QWidget* w) {
         last = now;
         return bStill;
       },
-      5000));
+      kWaitMs));
 }
 
 bool IsXcb() { return QGuiApplication::platformName() == "xcb"; }
@@ -146,7 +151,7 @@ class PointerLog : public QObject {
 void MovePointerTo(const QPoint& at, const PointerLog& log) {
   if (QCursor::pos() == at) return;
   Xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return log.LastMove() == at; }, 5000)) << at.x() << "," << at.y();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return log.LastMove() == at; }, kWaitMs)) << at.x() << "," << at.y();
 }
 
 // The pointer moved by (dx, dy), once the program has been told.
@@ -159,12 +164,12 @@ void MovePointerBy(int dx, int dy, const PointerLog& log) {
 void PressButton(const PointerLog& log) {
   const int nBefore = log.Presses();
   Xdotool({"mousedown", "1"});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return log.Presses() > nBefore; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return log.Presses() > nBefore; }, kWaitMs));
 }
 void ReleaseButton(const PointerLog& log) {
   const int nBefore = log.Releases();
   Xdotool({"mouseup", "1"});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return log.Releases() > nBefore; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return log.Releases() > nBefore; }, kWaitMs));
 }
 
 // A small window of the test's own, far from the program's: moving it and
@@ -301,9 +306,9 @@ TEST_F(DesktopWindow, DraggingMovesTheWindowByThePointersTravel) {
   for (int step = 0; step < 6; ++step) MovePointerBy(10, -5, log);
   ReleaseButton(log);
   const QRect expected = before.translated(60, -30);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return XGeometry(&dlg) == expected; }, 5000))
+  EXPECT_TRUE(QTest::qWaitFor([&] { return XGeometry(&dlg) == expected; }, kWaitMs))
       << "moved to " << XGeometry(&dlg).x() << "," << XGeometry(&dlg).y();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return QtGeometry(&dlg) == XGeometry(&dlg); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QtGeometry(&dlg) == XGeometry(&dlg); }, kWaitMs));
 
   // A dialog afterwards opens at the window's new place.
   WhileModal([&] { dlg.OnManagerLanguage(); },
@@ -366,7 +371,7 @@ TEST_F(DesktopWindow, AZeroLengthClickStartsNoDrag) {
     Xdotool({"click", "1"});
     // The release has been handled, and with it the chooser it opened.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return log.Releases() > nReleases && QApplication::activeModalWidget() == nullptr; }, 5000));
+        [&] { return log.Releases() > nReleases && QApplication::activeModalWidget() == nullptr; }, kWaitMs));
     EXPECT_EQ(closer.Seen(), at == flag ? 1 : 0);
     for (int step = 0; step < 5; ++step) MovePointerBy(step % 2 == 0 ? 17 : -9, 11, log);
     ExpectNotMoved(dlg, before, probe);
@@ -393,7 +398,7 @@ TEST_F(DesktopWindow, APressOnTheFlagThenAMoveDragsNothing) {
   for (int step = 0; step < 6; ++step) MovePointerBy(-15, 12, log);
   ExpectNotMoved(dlg, before, probe);
   ReleaseButton(log);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == nullptr; }, kWaitMs));
   // Nor does the pointer take the window along once the button is up.
   for (int step = 0; step < 3; ++step) MovePointerBy(13, -7, log);
   ExpectNotMoved(dlg, before, probe);
@@ -433,7 +438,7 @@ TEST_F(DesktopWindow, TheSaveQuestionPutAsideKeepsTheEdits) {
         bPushedUnderQuestion = dlg.m_btnSettings->isChecked() && !dlg.m_btnUpdate->isChecked();
         ShowOnScreen(box);
         Xdotool({"windowactivate", "--sync", QString::number(box->winId())});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == box->winId(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == box->winId(); }, kWaitMs));
         switch (reply) {
           case Reply::Escape: Xdotool({"key", "Escape"}); break;
           case Reply::AltF4: Xdotool({"key", "alt+F4"}); break;
@@ -447,7 +452,7 @@ TEST_F(DesktopWindow, TheSaveQuestionPutAsideKeepsTheEdits) {
 
       if (ask == Ask::Close) {
         Xdotool({"windowactivate", "--sync", QString::number(dlg.winId())});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == dlg.winId(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == dlg.winId(); }, kWaitMs));
         Xdotool({"key", "alt+F4"});
       } else {
         MovePointerTo(dlg.m_btnUpdate->mapToGlobal(dlg.m_btnUpdate->rect().center()), log);
@@ -456,7 +461,7 @@ TEST_F(DesktopWindow, TheSaveQuestionPutAsideKeepsTheEdits) {
       // The question has been asked and answered, and what its answer
       // leads to has been done.
       ASSERT_TRUE(
-          QTest::qWaitFor([&] { return nQuestions == 1 && QApplication::activeModalWidget() == nullptr; }, 5000));
+          QTest::qWaitFor([&] { return nQuestions == 1 && QApplication::activeModalWidget() == nullptr; }, kWaitMs));
       EXPECT_TRUE(bPushedUnderQuestion) << "only the step of the page shown is pushed under the question";
       if (reply != Reply::No) {
         EXPECT_TRUE(dlg.isVisible()) << "the window stays";
@@ -464,7 +469,7 @@ TEST_F(DesktopWindow, TheSaveQuestionPutAsideKeepsTheEdits) {
         EXPECT_EQ(page.IsPageModified(), 1) << "and the edits";
         EXPECT_TRUE(dlg.m_btnSettings->isChecked() && !dlg.m_btnUpdate->isChecked());
       } else if (ask == Ask::Close) {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 3000)) << "NO closes the window";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, kWaitMs)) << "NO closes the window";
       } else {
         EXPECT_EQ(dlg.m_nPage, 3) << "NO goes on to the step clicked";
         EXPECT_EQ(page.IsPageModified(), 0) << "without the edits";
@@ -484,7 +489,7 @@ void ExpectTipBeside(const QLineEdit* field) {
         shown = XGeometry(tip);
         return shown.width() > 0 && shown == QtGeometry(tip);
       },
-      3000))
+      kWaitMs))
       << "no tip, or not yet where the program put it: " << shown.x() << "," << shown.y();
   EXPECT_EQ(testsupport::TipPlacementFault(shown, *field), "");
 }
@@ -496,15 +501,15 @@ void TypeInto(QLineEdit* field, const QString& text, const QString& expected, co
               bool bEmptyFirst = true) {
   MovePointerTo(field->mapToGlobal(field->rect().center()), log);
   Xdotool({"click", "1"});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus() && field->window()->isActiveWindow(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus() && field->window()->isActiveWindow(); }, kWaitMs));
   if (bEmptyFirst) {
     Xdotool({"key", "ctrl+a", "BackSpace"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->text().isEmpty(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->text().isEmpty(); }, kWaitMs));
   } else {
     Xdotool({"key", "End"});
   }
   Xdotool({"type", "--delay", "30", text});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return field->text() == expected; }, 5000)) << field->text().toStdString();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return field->text() == expected; }, kWaitMs)) << field->text().toStdString();
 }
 
 // A preset typed with the keyboard into an emptied field of the FM page,
@@ -546,17 +551,17 @@ TEST_F(DesktopWindow, APresetTypedOutOfRangeIsKeptAsTypedAndLeftWithTheRangeBox)
       boxText = box->m_strText;
       ShowOnScreen(box);
       Xdotool({"windowactivate", "--sync", QString::number(box->winId())});
-      ASSERT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == box->winId(); }, 3000));
+      ASSERT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == box->winId(); }, kWaitMs));
       Xdotool({"key", "Return"});
     });
     answerer.start(50);
     Xdotool({"key", "Tab"});
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !boxText.empty() && QApplication::activeModalWidget() == nullptr && edit->text() == before; },
-        5000));
+        kWaitMs));
     EXPECT_EQ(boxText, FormatText(GetStrPresetRange(nLanguage), {FormatFmFrequency(8750, FmDecimalMark(nLanguage)),
                                                                  FormatFmFrequency(10800, FmDecimalMark(nLanguage))}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, 3000)) << "the field keeps the focus";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return edit->hasFocus(); }, kWaitMs)) << "the field keeps the focus";
     EXPECT_EQ(edit->palette().color(QPalette::Base), base);
     EXPECT_EQ(page.m_profileEdited.m_nFmPreset[2], 9500);
     EXPECT_FALSE(dlg.m_btnAction->isEnabled());
@@ -616,14 +621,14 @@ class KeysOnBox {
     if (!QTest::qWaitFor([&] { return ActiveWindow() == box->winId(); }, 1000)) {
       Xdotool({"windowactivate", "--sync", id});
     }
-    if (!QTest::qWaitFor([&] { return ActiveWindow() == box->winId() && box->isActiveWindow(); }, 3000)) {
+    if (!QTest::qWaitFor([&] { return ActiveWindow() == box->winId() && box->isActiveWindow(); }, kWaitMs)) {
       return fail("the box never had the keyboard");
     }
     if (QWidget* target = m_focusOn ? m_focusOn(*box) : nullptr) {
       for (int nTab = 0; nTab < 20 && QApplication::focusWidget() != target; ++nTab) {
         QWidget* before = QApplication::focusWidget();
         Xdotool({"key", "Tab"});
-        if (!QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, 3000)) return fail("Tab moved nothing");
+        if (!QTest::qWaitFor([&] { return QApplication::focusWidget() != before; }, kWaitMs)) return fail("Tab moved nothing");
       }
       if (QApplication::focusWidget() != target) return fail("Tab never reached the button");
     }
@@ -641,7 +646,7 @@ class KeysOnBox {
 // The window is active again (the window manager gives it the keyboard once
 // the box has gone); the control that then has the focus.
 QWidget* FocusOnceActive(const CUpdaterDlg& dlg) {
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == dlg.winId() && dlg.isActiveWindow(); }, 3000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == dlg.winId() && dlg.isActiveWindow(); }, kWaitMs));
   return QApplication::focusWidget();
 }
 
@@ -667,7 +672,7 @@ TEST_F(DesktopWindow, ReturnPressesTheFocusedButtonAndTheFocusComesBack) {
     KeysOnBox keys(no, "Return");
     MovePointerTo(dlg.m_btnUpdate->mapToGlobal(dlg.m_btnUpdate->rect().center()), log);
     Xdotool({"click", "1"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return keys.Answered(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keys.Answered(); }, kWaitMs));
     EXPECT_EQ(keys.Result(), IDCANCEL);
     EXPECT_EQ(dlg.m_nPage, 3) << "NO goes on to the step clicked";
     EXPECT_EQ(page.IsPageModified(), 0) << "without the edits";
@@ -700,7 +705,7 @@ TEST_F(DesktopWindow, ReturnPressesTheFocusedButtonAndTheFocusComesBack) {
     KeysOnBox keys(cancel, "Return");
     MovePointerTo(dlg.m_staticFlag->mapToGlobal(dlg.m_staticFlag->rect().center()), log);
     Xdotool({"click", "1"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return keys.Answered(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keys.Answered(); }, kWaitMs));
     EXPECT_EQ(keys.Result(), QDialog::Rejected);
     EXPECT_EQ(dlg.m_nLanguage, 0) << "the language stays";
     EXPECT_EQ(FocusOnceActive(dlg), dlg.m_btnNext);
@@ -726,15 +731,15 @@ TEST_F(DesktopWindow, KnockBringsTheWindowToTheFront) {
   other.resize(900, 700);
   ShowOnScreen(&other);
   Xdotool({"windowactivate", "--sync", QString::number(other.winId())});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == other.winId(); }, 3000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == other.winId(); }, kWaitMs));
 
   // The later start waits for the answer, which the window's own thread
   // gives once the window is in front.
   platform::InstanceLock later(folder);
   EXPECT_EQ(later.Acquire(), platform::InstanceLock::Result::Running);
-  std::future<bool> answered = std::async(std::launch::async, [&] { return later.KnockOnRunning(5000); });
-  EXPECT_TRUE(QTest::qWaitFor([&] { return raiser.RaisedCount() == 1; }, 3000));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == dlg.winId(); }, 3000));
+  std::future<bool> answered = std::async(std::launch::async, [&] { return later.KnockOnRunning(kWaitMs); });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return raiser.RaisedCount() == 1; }, kWaitMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ActiveWindow() == dlg.winId(); }, kWaitMs));
   EXPECT_TRUE(answered.get()) << "the later start was told";
 }
 
@@ -766,11 +771,11 @@ TEST_P(DesktopCloseDuringTransfer, WaitsForTheTransferAndThenCloses) {
   });
   w.TakeOffer();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return bHeld.load(); }, 10000)) << w.Status();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return bHeld.load(); }, kWaitMs)) << w.Status();
   ASSERT_TRUE(dlg.m_btnClose->isEnabled()) << "the X is there for the close";
 
   GetParam().ask(dlg);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return closer.IsPending() && dlg.IsCloseWaiting(); }, 5000)) << "not taken";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return closer.IsPending() && dlg.IsCloseWaiting(); }, kWaitMs)) << "not taken";
   const std::string shown = testsupport::ShownStatus(dlg);
   const std::string notice = "\n" + GetStrClosesAfterOperation(LANG_ENGLISH);
   EXPECT_TRUE(shown.size() > notice.size() && shown.compare(shown.size() - notice.size(), notice.size(), notice) == 0)
@@ -780,7 +785,7 @@ TEST_P(DesktopCloseDuringTransfer, WaitsForTheTransferAndThenCloses) {
 
   bGoOn = true;
   ASSERT_TRUE(testsupport::RunUntilTheJobEnds(dlg));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 5000)) << w.Status();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, kWaitMs)) << w.Status();
   EXPECT_EQ(dlg.m_strStatus[LANG_ENGLISH], "Firmware updated successfully");
   EXPECT_EQ(w.World().Devices().front().transfer->Finishes(), 1);
 }
@@ -822,18 +827,18 @@ TEST_F(DesktopWindow, TheProgramRunsOnceAndEndsCleanlyOnSigterm) {
   auto start = [&](QProcess& p) {
     p.setProcessEnvironment(env);
     p.start(ODM_PROGRAM_PATH, {});
-    return p.waitForStarted(5000);
+    return p.waitForStarted(kWaitMs);
   };
   auto windows = [] { return Xdotool({"search", "--onlyvisible", "--name", "Orvalis Device Manager"}); };
 
   QProcess first;
   ASSERT_TRUE(start(first));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !windows().isEmpty(); }, 10000)) << "no window";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !windows().isEmpty(); }, kWaitMs)) << "no window";
   const QString window = windows();
 
   QProcess second;
   ASSERT_TRUE(start(second));
-  ASSERT_TRUE(second.waitForFinished(10000));
+  ASSERT_TRUE(second.waitForFinished(kWaitMs));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_EQ(windows(), window) << "one window only";
@@ -843,7 +848,7 @@ TEST_F(DesktopWindow, TheProgramRunsOnceAndEndsCleanlyOnSigterm) {
   // close writes its own value back.
   testsupport::WriteFile(settings, "keyManagerLanguage=German\r\nkeyServerBase=https://127.0.0.1:9/\r\n# note\r\n");
   first.terminate();  // SIGTERM
-  ASSERT_TRUE(first.waitForFinished(10000));
+  ASSERT_TRUE(first.waitForFinished(kWaitMs));
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit) << "ended by its own close, not by the signal";
   EXPECT_EQ(first.exitCode(), 0);
   const std::string written = testsupport::ReadFile(settings);

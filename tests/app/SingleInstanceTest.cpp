@@ -37,7 +37,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto kStartTime = 30s;  // for a start on a loaded machine
+// A fail-safe for a start, and for the 20 starts at once of a stopped
+// program: far above their time on a loaded machine under the sanitizers,
+// where each start of the program takes seconds.
+constexpr auto kStartTime = 120s;
 // What a later start says when the running program cannot be reached.
 constexpr const char* kNotBroughtToFront =
     "already running, but its window could not be brought to the front. Switch to its window from the taskbar or the "

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <iostream>
@@ -121,7 +122,6 @@ class WaitsOnTheLinks final : public IUpdateClock {
 // middle row painted in the highlight colour, read from what the window
 // has painted (not painted afresh for the reading).
 int PaintedPercent(QProgressBar* bar) {
-  QCoreApplication::processEvents();  // the repaints asked for
   QWidget* window = bar->window();
   const QPoint at = bar->mapTo(window, QPoint(0, 0));
   const QImage image =
@@ -139,6 +139,34 @@ int PaintedPercent(QProgressBar* bar) {
   }
   const int nGroove = image.width() - 2;  // inside the frame
   return nFirst < 0 ? 0 : (nLast - nFirst + 1) * 100 / nGroove;
+}
+
+// The painted share once the window has painted the bar's value: the
+// repaint a new value asks for is the window's next event, later than the
+// value on a busy machine. Read until it agrees, at most for a bound far
+// above a repaint's time; after one such bound has passed in vain, no more
+// waits (the test has failed).
+int PaintedPercentOnceShown(QProgressBar* bar, bool* pGaveUp) {
+  const int nValue = bar->value() / kProgressBarSteps;
+  int nPainted = -1;
+  const auto agrees = [&] {
+    QCoreApplication::processEvents();  // the repaints asked for
+    nPainted = PaintedPercent(bar);
+    return std::abs(nPainted - nValue) <= 1;
+  };
+  if (*pGaveUp) {
+    agrees();
+    return nPainted;
+  }
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!agrees()) {
+    if (std::chrono::steady_clock::now() > end) {
+      *pGaveUp = true;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return nPainted;
 }
 
 // What the window showed at one second.
@@ -202,7 +230,7 @@ class TransferProgressTest : public ::testing::TestWithParam<PathCase> {
     s.nBar = bar->value() / kProgressBarSteps;
     s.nBarSteps = bar->value();
     s.nLabel = Dlg().m_staticPercent->text().toInt();
-    s.nPainted = PaintedPercent(bar);
+    s.nPainted = PaintedPercentOnceShown(bar, &m_bPaintWaitGaveUp);
     s.nShare = Page().ActiveJob().m_nTransferShare;
     s.bRestarting = testsupport::ShownStatus(Dlg()) ==
                     JoinAfterSentence(GetStrOperationRunning(Dlg().m_nPage, 0, LANG_ENGLISH),
@@ -259,6 +287,7 @@ class TransferProgressTest : public ::testing::TestWithParam<PathCase> {
   std::shared_ptr<SecondStops> m_clock = std::make_shared<SecondStops>();
   WaitsOnTheLinks m_waits{m_clock};
   std::vector<Sample> m_samples;
+  bool m_bPaintWaitGaveUp = false;
   testsupport::LauncherWindow m_window;
 };
 

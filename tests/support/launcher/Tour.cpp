@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -225,6 +227,26 @@ class Scene {
 
   void Shoot(const std::string& name, bool bKeep = true) {
     m_camera.Shoot(m_dlg.get(), name, [this](const QWidget* w) { return m_dlg->CaptionRect(w); }, bKeep);
+  }
+
+  // Before a key or a paste into field whose tip is to be looked at: its
+  // window is given the keyboard, as a user's click gives it, and the tour
+  // waits until it has it and the pointer is away from it. On a window
+  // system the window manager's activation of the window (after a box
+  // closed, say) and the pointer's leave come as events of their own, late
+  // on a busy machine; one that came after the tip showed would hide it, as
+  // a tip goes when its window gains or loses the keyboard or the pointer
+  // moves.
+  void ReadyToType(QWidget* field) {
+    QWidget* window = field->window();
+    if (window->frameGeometry().contains(QCursor::pos(window->screen()))) {
+      QCursor::setPos(window->screen(), window->screen()->geometry().bottomRight());
+    }
+    window->activateWindow();
+    if (!Pump([&] { return QApplication::activeWindow() == window && !window->underMouse(); })) {
+      m_camera.Fail("the window did not get the keyboard, or the pointer stayed over it");
+    }
+    field->setFocus();
   }
 
   // The tip a field shows about what was typed or pasted into it: checked
@@ -559,7 +581,7 @@ void HeadsetThroughItsChip(Camera& camera, int nLanguage) {
   s.Dlg().GoToFmRadioPage(true);
   CDialogDeviceSettingSecond& fm = s.Dlg().m_dlgDeviceSettingSecond;
   if (!fm.PresetCheck(0)->isChecked()) fm.PresetCheck(0)->click();
-  fm.PresetEdit(0)->setFocus();
+  s.ReadyToType(fm.PresetEdit(0));
   fm.PresetEdit(0)->selectAll();
   QTest::keyClicks(fm.PresetEdit(0), FmDecimalMark(nLanguage) == ',' ? "120,5" : "120.5");
   s.Shoot("fm-preset-kept-out-of-range");
@@ -571,10 +593,12 @@ void HeadsetThroughItsChip(Camera& camera, int nLanguage) {
   QLineEdit* number = s.Dlg().m_dlgDeviceSettingSpeedDial.m_editNumber[0];
   number->clear();
   QApplication::clipboard()->setText("+44 (0) 1234 567 890 1234 567");
+  s.ReadyToType(number);
   QTest::keyClick(number, Qt::Key_V, Qt::ControlModifier);
   s.ShootTip("speed-dial-paste-cut", number);
   QLineEdit* held = s.Dlg().m_dlgDeviceSettingSpeedDial.m_editNumber[1];
   if (held->text() != "+49 (89) 123-4") camera.Fail("headset: its speed-dial number is not shown as it holds it");
+  s.ReadyToType(held);
   held->end(false);
   QTest::keyClicks(held, "5");
   s.ShootTip("speed-dial-first-edit", held);

@@ -128,15 +128,15 @@ const char* DfuRequestName(std::uint8_t request) {
 
 platform::ChipEngineTimings FastChipTimings() {
   platform::ChipEngineTimings t;
-  t.controlMs = 200;
-  t.bccmdAnswerMs = 100;
+  t.controlMs = 10000;
+  t.bccmdAnswerMs = 10000;
   t.pollStepMs = 2;
   t.progressEveryMs = 5;
   t.detachRetryMs = 20;
   t.buttonWaitMs = 1500;
   t.absentMs = 400;
   t.maxPollWaitMs = 500;
-  t.busyLimitMs = 1500;
+  t.busyLimitMs = 60000;
   return t;
 }
 

@@ -121,8 +121,13 @@ enum class SimEndOfDownload {
 // answered as asked), given its number among the exchanges.
 using SimCommandPlan = std::function<std::optional<SimCommandFault>(int nExchange, const SimCommandExchange& command)>;
 
-// Timings of the real engine for tests: short waits, so that a time-out is
-// reached in a fraction of a second.
+// Timings of the real engine for tests: short pauses and looks at the bus,
+// so that a device that stays away or in its mode is given up in a fraction
+// of a second. The waits that a simulated chip ends itself are fail-safes far
+// above what a test takes: its answer (a read that finds none ends at once,
+// or on the bus's SimChipClock), a transfer, and its busy times (given up at
+// once when longer). So no answer of a chip races the engine's real clock on
+// a busy machine.
 platform::ChipEngineTimings FastChipTimings();
 
 // A clock for the real engine (its ChipClock) that moves only as time passes
