@@ -2025,10 +2025,9 @@ TEST_F(CameraUpdate, ACardThatShowsUpLateIsWaitedFor) {
   EXPECT_EQ(testsupport::ReadFile(m_card / "dorvex_100.bin"), m_cameraImage);
 }
 
-// Updates through the real engine, over simulated chips on USB: the places
-// of the bus are told, and the chip meets the end of its download as a
-// device does.
-class ChipEngineUpdate : public EngineUpdate {
+// The window over simulated chips on USB, updated through the chip's own
+// engine with its writes enabled.
+class OverTheChipEngine : public EngineUpdate {
  protected:
   void SetUp() override {
     EngineUpdate::SetUp();
@@ -2037,6 +2036,21 @@ class ChipEngineUpdate : public EngineUpdate {
     layers.usb = &m_chips;
     layers.dfu = &m_engine;
     m_layers.emplace(layers);
+  }
+
+  sim::SimUsbChipBus m_chips;
+  platform::ChipDfuEngine m_engine{m_chips, sim::FastChipTimings()};
+  std::optional<platform::ScopedLayers> m_layers;
+  std::shared_ptr<sim::SimUsbChip> m_chip;
+};
+
+// Updates through the real engine, over simulated chips on USB: the places
+// of the bus are told, and the chip meets the end of its download as a
+// device does.
+class ChipEngineUpdate : public OverTheChipEngine {
+ protected:
+  void SetUp() override {
+    OverTheChipEngine::SetUp();
     m_chip = m_chips.AddChip(kModel, "1-3");
     m_chip->Device().SetNewVersion(43, 0, 0, 0);
     ReachUpdatePage(kModel);
@@ -2075,10 +2089,6 @@ class ChipEngineUpdate : public EngineUpdate {
         });
   }
 
-  sim::SimUsbChipBus m_chips;
-  platform::ChipDfuEngine m_engine{m_chips, sim::FastChipTimings()};
-  std::optional<platform::ScopedLayers> m_layers;
-  std::shared_ptr<sim::SimUsbChip> m_chip;
 };
 
 // The update writes a key only once the value it held has come: a key
@@ -2298,15 +2308,10 @@ TEST_F(ChipEngineUpdate, AUnitBackAsItWasIsNotUpdated) {
 // does meanwhile the window's thread asks nothing of it - a look that waits
 // on the unit waits on a thread of its own - while the wait decides as it
 // always has.
-class ChipEngineDeviceWait : public EngineUpdate {
+class ChipEngineDeviceWait : public OverTheChipEngine {
  protected:
   void SetUp() override {
-    EngineUpdate::SetUp();
-    m_engine.SetWritesEnabled(true);
-    platform::Layers layers = MakeLayers();
-    layers.usb = &m_chips;
-    layers.dfu = &m_engine;
-    m_layers.emplace(layers);
+    OverTheChipEngine::SetUp();
     // As an update from 3.2 that stopped after the reconfigure left the unit
     // and its record: the keys it wrote, kept as they were before. The
     // firmware sent now keeps no number in the version key that update
@@ -2398,10 +2403,6 @@ class ChipEngineDeviceWait : public EngineUpdate {
     ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), nullptr, pWaitTicks));
   }
 
-  sim::SimUsbChipBus m_chips;
-  platform::ChipDfuEngine m_engine{m_chips, sim::FastChipTimings()};
-  std::optional<platform::ScopedLayers> m_layers;
-  std::shared_ptr<sim::SimUsbChip> m_chip;
   std::filesystem::path m_record;
   std::thread::id m_window;
   int m_nOnTheWindowsThread = 0;  // the window's thread only
@@ -2432,8 +2433,9 @@ struct UnitBack {
   bool bWholeWait;  // the wait runs to its bound
 };
 
-// Later than the engine waits for an answer, and before the next look's.
-constexpr uint16_t kLateMs = 150;
+// Later than the engine waits for an answer, and before the next look's
+// (on the chip's own account of the time the engine waited, not the clock's).
+const uint16_t kLateMs = uint16_t(sim::FastChipTimings().bccmdAnswerMs * 3 / 2);
 
 void PrintTo(const UnitBack& c, std::ostream* os) { *os << c.name; }
 
