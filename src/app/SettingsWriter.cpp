@@ -29,6 +29,7 @@ struct SettingsWriter::State {
   // its values.
   platform::ReplaceGate gate;
   platform::ReplaceOptions options;
+  std::chrono::milliseconds takingWait = kSettingsTakingWait;
   std::function<void()> onWrite;
   std::function<void()> onStop;
 
@@ -134,8 +135,9 @@ bool SettingsWriter::Finish(std::chrono::milliseconds time) {
   if (s.changed.wait_until(lock, end, [&s] { return !s.bRunning; })) return false;
   // Held in a call (a flush the disk does not finish): from now on it never
   // gives the file its values, so that whether it did is known for certain.
+  const std::chrono::milliseconds takingWait = s.takingWait;
   lock.unlock();
-  s.gate.Close(Clock::now() + kSettingsTakingWait);
+  s.gate.Close(Clock::now() + takingWait);
   return false;
 }
 
@@ -225,3 +227,8 @@ void SettingsWriter::SetOnStopForTests(std::function<void()> onStop) {
 }
 
 const platform::ReplaceGate& SettingsWriter::GateForTests() const { return m_state->gate; }
+
+void SettingsWriter::SetTakingWaitForTests(std::chrono::milliseconds time) {
+  std::lock_guard lock(m_state->mutex);
+  m_state->takingWait = time;
+}

@@ -97,6 +97,8 @@ class SettingsWriter {
   void SetOnWriteForTests(std::function<void()> onWrite);
   void SetOnStopForTests(std::function<void()> onStop);
   const platform::ReplaceGate& GateForTests() const;
+  // The wait for a name being taken (kSettingsTakingWait).
+  void SetTakingWaitForTests(std::chrono::milliseconds time);
 
  private:
   struct State;

@@ -323,16 +323,18 @@ TEST(SettingsWriter, TheCloseJudgesByWhatTheFileHolds) {
       bHeld = true;
       changed.notify_all();
       if (step == ReplaceStep::kExchanged && !c.bHeldPast) {
-        // Goes on just after the wait for the writes has closed the gate,
-        // while that wait still waits for the name being taken.
+        // Goes on once the wait for the writes has closed the gate, while
+        // that wait waits for the name being taken.
         lock.unlock();
         ASSERT_TRUE(testsupport::WaitFor([&] { return w.Writer().GateForTests().Closed(); }, 10000ms));
-        std::this_thread::sleep_for(5ms);
         return;
       }
       changed.wait(lock, [&] { return bLetGo; });
     };
     w.Writer().SetReplaceOptionsForTests(options);
+    // A name let go while it is waited for is taken within the wait, however
+    // busy the machine: the bound is a fail-safe there.
+    if (c.held == ReplaceStep::kExchanged && !c.bHeldPast) w.Writer().SetTakingWaitForTests(60s);
     w.Writer().Write(w.File(), Language(LANG_GERMAN));
     {
       std::unique_lock lock(mutex);
