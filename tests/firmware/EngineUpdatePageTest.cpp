@@ -708,23 +708,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, EngineUpdateAfterAStop, ::testing::ValuesIn(kAft
 // firmware-management mode as well: its keys stay kept, and go back once
 // it is plugged in again and identified.
 TEST_F(EngineUpdate, AJobDropsTheKeysOfItsOwnUnitsOnly) {
-  auto first = AddHeadset(kModel | 0x8000);
-  ReachUpdatePage(kModel);
-  ASSERT_EQ(Dlg().m_nUsbStatus, kModel | 0x8000);
-  UpdateWith(DfuFileFor(kModel, kModel));
-  ASSERT_EQ(Status(), "Firmware updated successfully");
-  RunServerCheck();
+  // A unit plugged in in firmware-management mode, and updated from there.
+  const auto updateFromManagementMode = [&] {
+    auto unit = AddHeadset(kModel | 0x8000);
+    ReachUpdatePage(kModel);
+    EXPECT_EQ(Dlg().m_nUsbStatus, kModel | 0x8000);
+    UpdateWith(DfuFileFor(kModel, kModel));
+    EXPECT_EQ(Status(), "Firmware updated successfully");
+    RunServerCheck();
+    return unit;
+  };
+  auto first = updateFromManagementMode();
+  ASSERT_FALSE(HasFailure());
   std::map<uint16_t, std::vector<uint16_t>> before;
   const std::filesystem::path record = StopAfterTheReconfigure(*first, 43, &before);
   ASSERT_TRUE(std::filesystem::exists(record));
   first->Unplug();
 
-  auto second = AddHeadset(kModel | 0x8000);
-  ReachUpdatePage(kModel);
-  ASSERT_EQ(Dlg().m_nUsbStatus, kModel | 0x8000);
-  UpdateWith(DfuFileFor(kModel, kModel));
-  ASSERT_EQ(Status(), "Firmware updated successfully");
-  RunServerCheck();
+  auto second = updateFromManagementMode();
+  ASSERT_FALSE(HasFailure());
   EXPECT_EQ(second->Manifests(), 1);
   EXPECT_TRUE(std::filesystem::exists(record)) << "the keys of a unit this job did not update are kept";
 

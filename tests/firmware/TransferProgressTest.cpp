@@ -31,6 +31,7 @@
 #include "app/UpdaterDlg.h"
 #include "firmware/FirmwareTexts.h"
 #include "support/LauncherWindow.h"
+#include "support/ProgramStart.h"
 #include "support/StatusLine.h"
 #include "text/Format.h"
 #include "text/Texts.h"
@@ -158,14 +159,7 @@ int PaintedPercentOnceShown(QProgressBar* bar, bool* pGaveUp) {
     agrees();
     return nPainted;
   }
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!agrees()) {
-    if (std::chrono::steady_clock::now() > end) {
-      *pGaveUp = true;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  *pGaveUp = !testsupport::WaitFor(agrees, std::chrono::seconds(10));
   return nPainted;
 }
 
