@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/AppUpdateCheck.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 
@@ -170,9 +171,8 @@ std::string DiagnosticLogFileName(std::time_t time) {
 }
 
 bool WriteDiagnosticReport(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  out.close();
-  return static_cast<bool>(out);
+  // Written whole beside the name and renamed over it, never through a link
+  // at the name; in the data folder, through the walk of its way
+  // (platform/FolderHandle.h), readable by the user alone.
+  return platform::WriteFileAtomically(path, text);
 }

@@ -164,13 +164,13 @@ void CDialogDeviceSelection::OnVersionList(const ListDownloadResult& list) {
     return;
   }
 
-  const std::filesystem::path folder = platform::EnsureAppUpdateFolder();
+  const platform::FolderHandle folder = platform::EnsureAppUpdateFolder();
   if (folder.empty()) {
     ShowStatusInEveryLanguage(&CannotWriteText, true);
     EndBusy();
     return;
   }
-  m_strInstallerPath = folder / m_strInstallerFile;
+  m_strInstallerPath = folder.path() / m_strInstallerFile;
   const std::string url = InstallerUrl(pMain->m_strServerBase, m_strInstallerFile);
   const std::filesystem::path target = m_strInstallerPath;
   const std::string name = m_strInstallerFile;

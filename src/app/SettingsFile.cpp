@@ -161,7 +161,7 @@ ManagerSettings::ManagerSettings()
       strServerBase(kDefaultServerBase) {}
 
 std::filesystem::path SettingsFilePath() {
-  const std::filesystem::path folder = platform::GetDataFolder();
+  const std::filesystem::path folder = platform::DataFolderPath();
   return folder.empty() ? std::filesystem::path() : folder / kFileName;
 }
 

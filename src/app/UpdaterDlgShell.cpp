@@ -321,7 +321,7 @@ void CUpdaterDlg::OnManagerLanguage() {
 void CUpdaterDlg::OnMenuDiagnosticLog() {
   if (IsCommandRefused()) return;
   std::filesystem::path folder = m_strCurrentPath;
-  if (folder.empty()) folder = platform::EnsureDataFolder();
+  if (folder.empty()) folder = platform::EnsureDataFolder().path();
   QFileDialog dialog(this);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);

@@ -172,7 +172,7 @@ StoreKeyPlan PlanPartnerRewrite() {
 
 CameraImages GetCameraImagePaths() {
   // Without a data folder, none: not a name in the current folder.
-  const std::filesystem::path folder = platform::GetDataFolder();
+  const std::filesystem::path folder = platform::DataFolderPath();
   if (folder.empty()) return {};
   return {folder / kCameraDfuImage, folder / kCameraCardImage};
 }
@@ -207,8 +207,7 @@ CameraCardCopy CopyCameraCardImage(const CameraImages& images) {
       [&](const std::uint8_t* pData, std::size_t nLength) { image.append(reinterpret_cast<const char*>(pData), nLength); },
       nullptr);
   if (!bRead || !platform::WriteFileAtomically(card / kCameraCardTarget, image)) return CameraCardCopy::kFailed;
-  std::error_code error;
-  std::filesystem::remove(images.card, error);
-  std::filesystem::remove(images.dfu, error);
+  platform::RemoveFile(images.card);
+  platform::RemoveFile(images.dfu);
   return CameraCardCopy::kCopied;
 }

@@ -516,7 +516,7 @@ PackageFailure CFirmwarePackage::Load(const std::filesystem::path& path, const P
   CPackageHeader header;
   failure = PackageFailure::kAllocate;
   bool bCopyFailed = true;
-  const std::filesystem::path folder = platform::EnsureDataFolder();
+  const platform::FolderHandle folder = platform::EnsureDataFolder();
   if (!folder.empty() && bytes.MakeCopy(folder, std::size_t(size))) {
     bCopyFailed = false;
     failure = ReadAndCheck(fd, bytes, rules, pJob, header, bCopyFailed, {});
@@ -600,11 +600,11 @@ const std::uint8_t* CPackageBytes::At(std::uint64_t nOffset, std::size_t nLength
   return nOffset + nLength <= m_head.size() ? m_head.data() + nOffset : m_pData + nOffset;
 }
 
-bool CPackageBytes::MakeCopy(const std::filesystem::path& folder, std::size_t nSize) {
+bool CPackageBytes::MakeCopy(const platform::FolderHandle& folder, std::size_t nSize) {
   Reset();
   // Unnamed: no other program can open it, and it is gone with the last
   // descriptor, also when the program ends abruptly.
-  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  const int fd = ::openat(folder.fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   void* map = MAP_FAILED;
   if (::ftruncate(fd, off_t(nSize)) == 0) map = ::mmap(nullptr, nSize, PROT_READ, MAP_SHARED, fd, 0);

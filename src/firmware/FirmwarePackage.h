@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "firmware/Md5.h"
+#include "platform/FolderHandle.h"
 
 class CFirmwareJob;
 
@@ -172,7 +173,7 @@ class CPackageBytes {
 
   // A private copy of nSize bytes in folder, mapped; false when it cannot
   // be made.
-  bool MakeCopy(const std::filesystem::path& folder, std::size_t nSize);
+  bool MakeCopy(const platform::FolderHandle& folder, std::size_t nSize);
   // A block of memory of nSize bytes; false when there is no memory.
   bool MakeBlock(std::size_t nSize);
   // No bytes at all for a file of nSize bytes: it is read through a few

@@ -200,34 +200,48 @@ std::string PutBackRecordName(const std::array<std::uint8_t, 8>& address) {
   return name + std::string(kExtension);
 }
 
-std::optional<PutBackRecord> ReadPutBackRecordFile(const std::filesystem::path& file) {
-  if (!IsRecordFileName(file.filename().string())) return std::nullopt;
-  // Nothing but a plain file is read: a FIFO in its place would keep the
-  // reader waiting.
-  const int fd = platform::OpenPlainFile(file);
+namespace {
+
+// The record read from the open file fd named name (closed here).
+std::optional<PutBackRecord> ReadRecordFrom(int fd, const std::string& name) {
   if (fd < 0) return std::nullopt;
   std::string bytes;
   const bool bRead = platform::ReadUpTo(fd, kMaxPutBackRecordBytes + 1, bytes);
   ::close(fd);
   if (!bRead) return std::nullopt;
   std::optional<PutBackRecord> record = ParsePutBackRecord(bytes);
-  if (!record || PutBackRecordName(record->address) != file.filename().string()) return std::nullopt;
+  if (!record || PutBackRecordName(record->address) != name) return std::nullopt;
   return record;
 }
 
-std::vector<PutBackRecord> ReadPutBackRecords(const std::filesystem::path& folder) {
+}  // namespace
+
+std::optional<PutBackRecord> ReadPutBackRecordFile(const std::filesystem::path& file) {
+  const std::string name = file.filename().string();
+  if (!IsRecordFileName(name)) return std::nullopt;
+  // Nothing but a plain file is read: a FIFO in its place would keep the
+  // reader waiting.
+  return ReadRecordFrom(platform::OpenPlainFile(file), name);
+}
+
+std::optional<PutBackRecord> ReadPutBackRecordOf(const platform::FolderHandle& folder,
+                                                 const std::array<std::uint8_t, 8>& address) {
+  const std::string name = PutBackRecordName(address);
+  return ReadRecordFrom(platform::OpenFileAt(folder, name), name);
+}
+
+std::vector<PutBackRecord> ReadPutBackRecords(const platform::FolderHandle& folder) {
   std::vector<PutBackRecord> records;
-  if (folder.empty()) return records;
-  std::error_code error;
-  std::filesystem::directory_iterator it(folder, error);
-  for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
-    if (!IsRecordFileName(it->path().filename().string())) continue;
-    if (std::optional<PutBackRecord> record = ReadPutBackRecordFile(it->path())) records.push_back(std::move(*record));
+  for (const std::string& name : platform::FileNamesAt(folder)) {
+    if (!IsRecordFileName(name)) continue;
+    if (std::optional<PutBackRecord> record = ReadRecordFrom(platform::OpenFileAt(folder, name), name)) {
+      records.push_back(std::move(*record));
+    }
   }
   return records;
 }
 
-bool KeepPutBackRecord(const std::filesystem::path& folder, const PutBackRecord& record) {
+bool KeepPutBackRecord(const platform::FolderHandle& folder, const PutBackRecord& record) {
   if (folder.empty()) return false;
   if (record.keys.empty()) {
     RemovePutBackRecord(folder, record.address);
@@ -235,12 +249,9 @@ bool KeepPutBackRecord(const std::filesystem::path& folder, const PutBackRecord&
   }
   const std::string text = FormatPutBackRecord(record);
   if (text.empty()) return false;
-  if (!platform::MakeOwnFolder(folder)) return false;
-  return platform::WriteFileAtomically(folder / PutBackRecordName(record.address), text);
+  return platform::WriteFileAtomicallyAt(folder, PutBackRecordName(record.address), text);
 }
 
-void RemovePutBackRecord(const std::filesystem::path& folder, const std::array<std::uint8_t, 8>& address) {
-  if (folder.empty()) return;
-  const std::filesystem::path file = folder / PutBackRecordName(address);
-  if (::unlink(file.c_str()) == 0) platform::SyncFolder(folder);
+void RemovePutBackRecord(const platform::FolderHandle& folder, const std::array<std::uint8_t, 8>& address) {
+  if (platform::RemoveOwnFileAt(folder, PutBackRecordName(address))) platform::SyncFolderAt(folder);
 }

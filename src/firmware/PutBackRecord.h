@@ -38,6 +38,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FolderHandle.h"
+
 // One key written, with what it held before and what was written to it.
 struct PutBackKey {
   std::uint16_t key = 0;
@@ -83,14 +85,19 @@ std::optional<PutBackRecord> ParsePutBackRecord(std::string_view text);
 // The file name of the record of the unit with this address.
 std::string PutBackRecordName(const std::array<std::uint8_t, 8>& address);
 
-// Every record kept in folder, read as above; files that are not records,
-// or not records as they must be, are passed over.
-std::vector<PutBackRecord> ReadPutBackRecords(const std::filesystem::path& folder);
+// Every record kept in folder (the data folder, through its handle: see
+// platform/FolderHandle.h), read as above; files that are not records, or
+// not records as they must be, are passed over, and so is a link or
+// another user's file at a record's name where others may write.
+std::vector<PutBackRecord> ReadPutBackRecords(const platform::FolderHandle& folder);
+// The unit's record in folder, when there is one as it must be.
+std::optional<PutBackRecord> ReadPutBackRecordOf(const platform::FolderHandle& folder,
+                                                 const std::array<std::uint8_t, 8>& address);
 // The record in file, when it is one as it must be (its name too).
 std::optional<PutBackRecord> ReadPutBackRecordFile(const std::filesystem::path& file);
-// Keeps record in folder (created when missing), replacing the unit's
-// earlier one; a record without keys removes it. False when it could not be
-// written.
-bool KeepPutBackRecord(const std::filesystem::path& folder, const PutBackRecord& record);
-// Removes the unit's record from folder.
-void RemovePutBackRecord(const std::filesystem::path& folder, const std::array<std::uint8_t, 8>& address);
+// Keeps record in folder, replacing the unit's earlier one (readable by the
+// user alone); a record without keys removes it. False when it could not
+// be written.
+bool KeepPutBackRecord(const platform::FolderHandle& folder, const PutBackRecord& record);
+// Removes the unit's record from folder (only a file of the user's).
+void RemovePutBackRecord(const platform::FolderHandle& folder, const std::array<std::uint8_t, 8>& address);

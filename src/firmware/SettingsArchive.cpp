@@ -182,7 +182,7 @@ std::filesystem::path SettingsArchivePath(std::string_view compactName) {
       compactName.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
     return {};
   }
-  const std::filesystem::path folder = platform::GetDataFolder();
+  const std::filesystem::path folder = platform::DataFolderPath();
   if (folder.empty()) return {};
   return folder / (std::string(compactName) + ".ovmgrarch");
 }

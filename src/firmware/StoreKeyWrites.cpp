@@ -108,7 +108,7 @@ bool CStoreKeyWrites::PutBackInto(CPsStore& store, WrittenDevice& device) {
 
 void CStoreKeyWrites::KeepRecord(const WrittenDevice& device) {
   if (!device.bAddressKnown) return;
-  KeepPutBackRecord(platform::GetDataFolder(), {device.address, device.versionKeys, device.keys});
+  KeepPutBackRecord(platform::EnsureDataFolder(), {device.address, device.versionKeys, device.keys});
 }
 
 void CStoreKeyWrites::Remember(WrittenDevice device) {
@@ -118,9 +118,9 @@ void CStoreKeyWrites::Remember(WrittenDevice device) {
   });
   if (same == m_devices.end() && device.bAddressKnown) {
     // Keys an earlier run of the program left for this unit.
-    const std::filesystem::path folder = platform::GetDataFolder();
+    const platform::FolderHandle folder = platform::GetDataFolder();
     if (!folder.empty()) {
-      if (std::optional<PutBackRecord> record = ReadPutBackRecordFile(folder / PutBackRecordName(device.address));
+      if (std::optional<PutBackRecord> record = ReadPutBackRecordOf(folder, device.address);
           record && record->address == device.address) {
         m_devices.push_back({{}, true, record->address, record->versionKeys, std::move(record->keys), false});
         same = m_devices.end() - 1;
@@ -235,9 +235,9 @@ bool CStoreKeyWrites::PutBackUnit(CPsStore& store, const std::array<std::uint8_t
   if (inHand != m_devices.end()) {
     device = *inHand;
   } else {
-    const std::filesystem::path folder = platform::GetDataFolder();
+    const platform::FolderHandle folder = platform::GetDataFolder();
     if (folder.empty()) return false;
-    std::optional<PutBackRecord> record = ReadPutBackRecordFile(folder / PutBackRecordName(address));
+    std::optional<PutBackRecord> record = ReadPutBackRecordOf(folder, address);
     if (!record || record->address != address) return false;
     device = {{}, true, record->address, record->versionKeys, std::move(record->keys), false};
   }
@@ -258,7 +258,7 @@ void CStoreKeyWrites::FirmwareMoves(const std::vector<std::string>& units) {
   const auto isMoved = [&](const std::array<std::uint8_t, 8>& address) {
     return std::find(units.begin(), units.end(), FormatPsAddress(address)) != units.end();
   };
-  const std::filesystem::path folder = platform::GetDataFolder();
+  const platform::FolderHandle folder = platform::GetDataFolder();
   std::erase_if(m_devices, [&](const WrittenDevice& device) {
     const bool bMoved = device.bLastWrite || (device.bAddressKnown && isMoved(device.address));
     if (bMoved && device.bAddressKnown) RemovePutBackRecord(folder, device.address);

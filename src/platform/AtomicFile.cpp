@@ -12,7 +12,9 @@
 #include <string>
 #include <system_error>
 
+#include "platform/DataFolder.h"
 #include "platform/FileReads.h"
+#include "platform/FolderHandle.h"
 
 namespace platform {
 namespace {
@@ -48,26 +50,11 @@ bool HasTemporaryPrefix(std::string_view name, const std::string& prefix) {
   return name.size() == prefix.size() + kSuffixLength && name.starts_with(prefix);
 }
 
-// Removes the plain files in folder (not in its subfolders) with the names of
-// temporary files, those of one target when prefix is not empty.
-int RemoveTemporaryFilesIf(const std::filesystem::path& folder, const std::string& prefix) {
-  if (folder.empty()) return 0;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder, ec);
-  if (ec) return 0;
-  int nRemoved = 0;
-  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    const std::string name = it->path().filename().string();
-    if (!IsTemporaryFileName(name) || (!prefix.empty() && !HasTemporaryPrefix(name, prefix))) continue;
-    std::error_code typeError;
-    if (!it->is_regular_file(typeError) || it->is_symlink(typeError)) continue;
-    if (::unlink(it->path().c_str()) == 0) ++nRemoved;
-  }
-  return nRemoved;
-}
-
 }  // namespace
+
+std::string TemporaryFileName(std::string_view target) {
+  return "." + std::string(target) + std::string(kTemporaryMark) + RandomSuffix();
+}
 
 void SyncFolder(const std::filesystem::path& folder) {
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -116,14 +103,42 @@ bool IsTemporaryFileOf(std::string_view name, const std::filesystem::path& targe
   return target.has_filename() && IsTemporaryFileName(name) && HasTemporaryPrefix(name, TemporaryPrefix(target));
 }
 
-int RemoveTemporaryFiles(const std::filesystem::path& folder) { return RemoveTemporaryFilesIf(folder, {}); }
+namespace {
+
+// The folder at path: the data folder and its update folder through the
+// walk of their way, any other as it stands.
+FolderHandle FolderAt(const std::filesystem::path& folder) {
+  FileAt at;
+  switch (ReachFile(folder / ".", false, &at)) {
+    case FilePlace::kData: return at.folder;
+    case FilePlace::kRefused: return {};
+    case FilePlace::kElsewhere: break;
+  }
+  return OpenChosenFolder(folder);
+}
+
+}  // namespace
+
+int RemoveTemporaryFiles(const std::filesystem::path& folder) {
+  return folder.empty() ? 0 : RemoveTemporaryFilesAt(FolderAt(folder));
+}
 
 int RemoveTemporaryFilesOf(const std::filesystem::path& target) {
   if (target.empty() || !target.has_filename()) return 0;
-  return RemoveTemporaryFilesIf(target.parent_path(), TemporaryPrefix(target));
+  return RemoveTemporaryFilesAt(FolderAt(target.parent_path()), target.filename().string());
 }
 
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content, Flush flush) {
+  // In the data folder: through the walk of its folder's way.
+  FileAt at;
+  switch (ReachFile(file, false, &at)) {
+    case FilePlace::kData:
+      return WriteFileAtomicallyAt(at.folder, at.name, content, flush);
+    case FilePlace::kRefused:
+      return false;
+    case FilePlace::kElsewhere:
+      break;
+  }
   std::filesystem::path temp;
   const int fd = CreateTemporaryFile(file, &temp);
   if (fd < 0) return false;
@@ -136,6 +151,19 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
   }
   if (flush == Flush::kToDisk) SyncFolder(file.parent_path());
   return true;
+}
+
+bool RemoveFile(const std::filesystem::path& file) {
+  FileAt at;
+  switch (ReachFile(file, false, &at)) {
+    case FilePlace::kData:
+      return RemoveOwnFileAt(at.folder, at.name);
+    case FilePlace::kRefused:
+      return false;
+    case FilePlace::kElsewhere:
+      break;
+  }
+  return ::unlink(file.c_str()) == 0;
 }
 
 bool RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to, Flush flush) {

@@ -12,6 +12,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -35,6 +36,10 @@ int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::pa
 // interrupted calls. False at the first failure.
 bool WriteAllBytes(int fd, std::string_view bytes);
 
+// A name CreateTemporaryFile may give a temporary file of the file named
+// target (its random part new at each call).
+std::string TemporaryFileName(std::string_view target);
+
 // True for the name of a temporary file made by CreateTemporaryFile.
 bool IsTemporaryFileName(std::string_view name);
 
@@ -43,13 +48,21 @@ bool IsTemporaryFileName(std::string_view name);
 bool IsTemporaryFileOf(std::string_view name, const std::filesystem::path& target);
 
 // Removes the temporary files in folder (not in its subfolders); only plain
-// files are touched. Returns how many were removed.
+// files of the user's are touched (platform/FolderHandle.h). Returns how
+// many were removed.
 int RemoveTemporaryFiles(const std::filesystem::path& folder);
 
 // Removes the temporary files that writers of target left beside it (the
 // names CreateTemporaryFile gives for target, not those of any other file);
-// only plain files are touched. Returns how many were removed.
+// only plain files of the user's are touched. Returns how many were
+// removed.
 int RemoveTemporaryFilesOf(const std::filesystem::path& target);
+
+// Removes file when it is the program's own: in the data folder, a plain
+// file of the user's reached through the walk of its folder's way
+// (platform/FolderHandle.h); elsewhere, the file at the name. True when it
+// was removed.
+bool RemoveFile(const std::filesystem::path& file);
 
 // Gives file `from` the name `to` unless a file of that name exists, then
 // makes the rename durable (unless flush is kNone: the caller flushes the

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include <iterator>
+
 #include "platform/AtomicFile.h"
 #include "platform/OwnWay.h"
 
@@ -52,24 +54,51 @@ std::filesystem::path ConfiguredFolder() {
   return g_override.empty() ? DefaultFolder() : g_override;
 }
 
-// The folder when its way is the user's (platform/OwnWay.h), made with its
-// missing parents when bMake; empty otherwise.
-std::filesystem::path OwnFolder(const std::filesystem::path& folder, bool bMake) {
+// The folder open as the walk of its way judged it (platform/OwnWay.h),
+// made with its missing parents when bMake; empty when its way is not the
+// user's or it does not end at an existing folder.
+FolderHandle OwnFolder(const std::filesystem::path& folder, bool bMake) {
   if (folder.empty()) return {};
   const OwnWay way = WalkOwnWay(folder, bMake);
-  if (way.verdict != OwnWay::Verdict::kOwn) return {};
-  return folder;
+  if (way.verdict != OwnWay::Verdict::kOwn || !way.bExists || !way.rest.empty()) return {};
+  return way.folder;
+}
+
+// The folder of file is the data folder or its update folder, however the
+// path spells it.
+bool InDataFolder(const std::filesystem::path& file) {
+  const std::filesystem::path data = ConfiguredFolder();
+  if (data.empty() || file.empty() || !file.has_parent_path() || !file.has_filename()) return false;
+  const std::filesystem::path parent = file.parent_path().lexically_normal();
+  const std::filesystem::path updates = data / kAppUpdateFolderName;
+  if (parent == data.lexically_normal() || parent == updates.lexically_normal()) return true;
+  struct stat stParent {};
+  if (::stat(file.parent_path().c_str(), &stParent) != 0) return false;
+  for (const std::filesystem::path& folder : {data, updates}) {
+    struct stat stFolder {};
+    if (::stat(folder.c_str(), &stFolder) == 0 && stFolder.st_dev == stParent.st_dev &&
+        stFolder.st_ino == stParent.st_ino) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
 
-std::filesystem::path GetDataFolder() { return OwnFolder(ConfiguredFolder(), false); }
+FolderHandle GetDataFolder() { return OwnFolder(ConfiguredFolder(), false); }
 
-std::filesystem::path EnsureDataFolder() { return OwnFolder(ConfiguredFolder(), true); }
+FolderHandle EnsureDataFolder() { return OwnFolder(ConfiguredFolder(), true); }
 
-std::filesystem::path EnsureAppUpdateFolder() {
-  const std::filesystem::path data = EnsureDataFolder();
-  return data.empty() ? std::filesystem::path() : OwnFolder(data / kAppUpdateFolderName, true);
+FolderHandle EnsureAppUpdateFolder() {
+  const FolderHandle data = EnsureDataFolder();
+  return data.empty() ? FolderHandle() : OwnFolder(data.path() / kAppUpdateFolderName, true);
+}
+
+std::filesystem::path DataFolderPath() {
+  const std::filesystem::path folder = ConfiguredFolder();
+  if (folder.empty() || WalkOwnWay(folder).verdict != OwnWay::Verdict::kOwn) return {};
+  return folder;
 }
 
 std::filesystem::path NamedDataFolder() { return ConfiguredFolder(); }
@@ -79,31 +108,38 @@ bool DataFolderOfOthers() {
   return !folder.empty() && WalkOwnWay(folder).verdict == OwnWay::Verdict::kOthers;
 }
 
-bool OwnDataFile(const std::filesystem::path& file, const struct stat& st) {
-  if (file.empty() || !file.has_parent_path()) return true;
-  // Only what lies in the data folder or its update folder; a file the user
-  // chose elsewhere is the user's choice.
-  const std::filesystem::path data = ConfiguredFolder();
-  if (data.empty()) return true;
-  struct stat stParent {};
-  if (::stat(file.parent_path().c_str(), &stParent) != 0) return true;  // gone: the open fails anyway
-  bool bInData = false;
-  for (const std::filesystem::path& folder : {data, data / kAppUpdateFolderName}) {
-    struct stat stFolder {};
-    if (::stat(folder.c_str(), &stFolder) == 0 && stFolder.st_dev == stParent.st_dev &&
-        stFolder.st_ino == stParent.st_ino) {
-      bInData = true;
-    }
+FilePlace ReachFile(const std::filesystem::path& file, bool bFollow, FileAt* pAt) {
+  if (!InDataFolder(file)) return FilePlace::kElsewhere;
+  FileAt at;
+  if (bFollow) {
+    // The walk follows the user's links at the name to the file they end at.
+    const OwnWay way = WalkOwnWay(file);
+    if (way.verdict != OwnWay::Verdict::kOwn) return FilePlace::kRefused;
+    at.folder = way.folder;
+    // A folder at the end: "." (no plain file); missing: a name that opens
+    // nothing.
+    const auto nNames = std::distance(way.rest.begin(), way.rest.end());
+    at.name = nNames == 0 ? std::string(".") : nNames == 1 ? way.rest.string() : std::string("/");
+  } else {
+    at.folder = OwnFolder(file.parent_path(), false);
+    if (at.folder.empty()) return FilePlace::kRefused;
+    at.name = file.filename().string();
   }
-  if (!bInData) return true;
-  const OwnWay way = WalkOwnWay(file);
-  return way.verdict == OwnWay::Verdict::kOwn && (!way.bOpen || UserOrRoot(st.st_uid));
+  if (pAt != nullptr) *pAt = std::move(at);
+  return FilePlace::kData;
 }
 
 int RemoveLeftoverTemporaryFiles() {
-  const std::filesystem::path data = GetDataFolder();
+  const FolderHandle data = GetDataFolder();
   if (data.empty()) return 0;
-  return RemoveTemporaryFiles(data) + RemoveTemporaryFiles(data / kAppUpdateFolderName);
+  int nRemoved = RemoveTemporaryFilesAt(data);
+  // The update folder the program made, not one a link leads to.
+  const OwnWay updates = WalkOwnWay(data.path() / kAppUpdateFolderName);
+  if (updates.verdict == OwnWay::Verdict::kOwn && updates.bExists && updates.rest.empty() &&
+      updates.end == data.path() / kAppUpdateFolderName) {
+    nRemoved += RemoveTemporaryFilesAt(updates.folder);
+  }
+  return nRemoved;
 }
 
 void SetDataFolderOverride(const std::filesystem::path& folder) {

@@ -15,14 +15,17 @@
 // every folder on it the user's or root's, and from the first folder that
 // others may write on, every link too. Otherwise there is no data folder:
 // nothing is read, followed or written there. The folders the program
-// makes on the way are readable by the user alone. A file in the data
-// folder or its update folder is read only when its own way is the user's
-// too, and, when a folder on that way may be written by others, the file
-// is the user's or root's (OwnDataFile).
+// makes on the way, and every file it makes in it, are readable by the
+// user alone. The walk hands on the folder open as it judged it; what lies
+// in it is reached through that handle, never by its path again, and a
+// file there is taken only when it is a plain file and, when a folder on
+// the way may be written by others, the user's or root's (ReachFile).
 
 #include <sys/stat.h>
 
 #include <filesystem>
+
+#include "platform/FolderHandle.h"
 
 namespace platform {
 
@@ -30,19 +33,25 @@ namespace platform {
 // folder of the user database; empty when neither names one.
 std::filesystem::path HomeFolder();
 
-// The "IMG" folder; empty when there is none or its way is not the user's.
-// Does not create it.
-std::filesystem::path GetDataFolder();
+// The "IMG" folder, open as the walk of its way judged it
+// (platform/FolderHandle.h): every file of it is opened, made, renamed and
+// removed through this handle. Empty when there is none or its way is not
+// the user's. Does not create it.
+FolderHandle GetDataFolder();
 
-// The "IMG" folder, created (with its parents) when missing. Returns an empty
-// path when there is none, its way is not the user's or it cannot be
-// created.
-std::filesystem::path EnsureDataFolder();
+// The "IMG" folder, created (with its parents) when missing. Empty when
+// there is none, its way is not the user's or it cannot be created.
+FolderHandle EnsureDataFolder();
 
 // The folder application updates are downloaded into, "Updates" in the data
 // folder, created when missing; empty when it cannot be. A file the update
 // server names lands here, never on a file the program keeps.
-std::filesystem::path EnsureAppUpdateFolder();
+FolderHandle EnsureAppUpdateFolder();
+
+// The data folder's path when its way is the user's, whether it exists or
+// not (for a file handed on by its path: reached again through ReachFile);
+// empty otherwise.
+std::filesystem::path DataFolderPath();
 
 // The folder the data folder would be (as GetDataFolder, whatever its
 // way); empty when none is named.
@@ -52,10 +61,22 @@ std::filesystem::path NamedDataFolder();
 // the program keeps no files.
 bool DataFolderOfOthers();
 
-// The file open with the inode state st, which the program opened at
-// path, may be read: true for a file outside the data folder and its update
-// folder, and for one in them whose way is the user's (as the top says).
-bool OwnDataFile(const std::filesystem::path& file, const struct stat& st);
+// How the program reaches a file it is given by its path (ReachFile).
+enum class FilePlace {
+  kElsewhere,  // outside the data folder and its update folder: the user's
+               // choice, taken by its path
+  kData,       // in one of them, its way the user's: through *pAt
+  kRefused,    // in one of them, and its way is not the user's (or cannot
+               // be walked): not to be touched
+};
+
+// Where file lies. A file in the data folder or its update folder (however
+// its path spells them) is reached through the walk of its way, judged once
+// for this use: *pAt is the handle of the folder it lies in, as the walk
+// opened it, and its name there. bFollow: a link at its name is followed by
+// the walk (what is read), else the name itself is what is given
+// (what is replaced).
+FilePlace ReachFile(const std::filesystem::path& file, bool bFollow, FileAt* pAt);
 
 // Removes what the program's writers leave behind when they are killed in
 // the middle of a write: their temporary files (platform/AtomicFile.h) in

@@ -12,6 +12,12 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int Get() const { return m_fd; }
+  // Hands the descriptor over: no longer closed here.
+  int Release() {
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd;
+  }
   // Closes it now. False when the close reports an error (of a file
   // written: not all of it may have reached the medium).
   bool Close() {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <iterator>
 #include <chrono>
 #include <string_view>
 #include <system_error>
@@ -17,6 +18,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/Descriptor.h"
 #include "platform/FileReads.h"
+#include "platform/FolderHandle.h"
 #include "platform/OwnWay.h"
 
 namespace platform {
@@ -45,21 +47,22 @@ constexpr auto kPoll = std::chrono::milliseconds(2);
 // The first line of the record an in-place write keeps beside the file.
 constexpr std::string_view kRecordMark = "in-place write 1\n";
 
-// The temporary name, removed with whatever file bears it when the round
-// ends, unless it is kept.
+// The temporary name in the file's folder, removed with whatever file
+// bears it when the round ends, unless it is kept.
 class TemporaryName {
  public:
-  TemporaryName() = default;
+  explicit TemporaryName(const FolderHandle& folder) : m_folder(folder) {}
   ~TemporaryName() {
-    if (!m_path.empty()) ::unlink(m_path.c_str());
+    if (!m_name.empty()) ::unlinkat(m_folder.fd(), m_name.c_str(), 0);
   }
   TemporaryName(const TemporaryName&) = delete;
   TemporaryName& operator=(const TemporaryName&) = delete;
-  std::filesystem::path& Path() { return m_path; }
-  void Keep() { m_path.clear(); }
+  std::string& Name() { return m_name; }
+  void Keep() { m_name.clear(); }
 
  private:
-  std::filesystem::path m_path;
+  const FolderHandle& m_folder;
+  std::string m_name;
 };
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -75,13 +78,20 @@ bool SameTimes(const struct stat& a, const struct stat& b) {
 // A file system that has no exchange.
 bool ExchangeUnsupported(int nError) { return nError == EINVAL || nError == ENOSYS || nError == EOPNOTSUPP; }
 
-bool Exchange(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+bool Exchange(const FolderHandle& folder, const std::string& a, const std::string& b) {
+  return ::renameat2(folder.fd(), a.c_str(), folder.fd(), b.c_str(), RENAME_EXCHANGE) == 0;
 }
 
-int OpenExisting(const std::filesystem::path& path, int nMode) {
-  return ::open(path.c_str(), nMode | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+// What bears name in folder, not through a link.
+int LookAtName(const FileAt& at, struct stat& st) {
+  return ::fstatat(at.folder.fd(), at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
 }
+
+int OpenExisting(const FolderHandle& folder, const std::string& name, int nMode) {
+  return ::openat(folder.fd(), name.c_str(), nMode | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+}
+
+int OpenExisting(const FileAt& at, int nMode) { return OpenExisting(at.folder, at.name, nMode); }
 
 // The first nMax bytes of the open file, from its start; nullopt when it
 // cannot be read.
@@ -193,19 +203,28 @@ bool WriteOver(int fd, std::string_view bytes) {
 }
 
 // The file a chain of links at path ends at, when the way to it is the
-// user's (platform/OwnWay.h); empty otherwise. *pOpen: a folder on that way
-// may be written by others, so that only a file of the user's or root's is
-// taken there (the file found at the end may be put there after the walk:
-// it is looked at once open).
-std::filesystem::path Target(const std::filesystem::path& path, bool* pOpen) {
+// user's (platform/OwnWay.h): the folder it lies in, open as the walk judged
+// it, and its name there; everything done to the file goes through that
+// handle. Nothing (an empty folder) otherwise; *pMissing: the way ends in a
+// folder that does not exist. Its folder's open() says that a folder on
+// the way may be written by others, so that only a file of the user's or
+// root's is taken there (the file found at the end may be put there after
+// the walk: it is looked at once open).
+FileAt Target(const std::filesystem::path& path, bool* pMissing = nullptr) {
+  if (pMissing != nullptr) *pMissing = false;
   const OwnWay way = WalkOwnWay(path);
-  *pOpen = way.bOpen;
-  return way.verdict == OwnWay::Verdict::kOwn ? way.end : std::filesystem::path();
+  if (way.verdict != OwnWay::Verdict::kOwn) return {};
+  const auto nNames = std::distance(way.rest.begin(), way.rest.end());
+  if (nNames > 1) {
+    if (pMissing != nullptr) *pMissing = true;
+    return {};
+  }
+  // A folder at the end is looked at as "." (no plain file).
+  return {way.folder, nNames == 0 ? std::string(".") : way.rest.string()};
 }
 
-// The file open with the inode state st may be taken at the end of a way
-// (Target) of which bOpen is said.
-bool TakenAtEnd(const struct stat& st, bool bOpen) { return !bOpen || UserOrRoot(st.st_uid); }
+// The file open with the inode state st may be taken at target.
+bool TakenAtEnd(const struct stat& st, const FileAt& target) { return !target.folder.open() || UserOrRoot(st.st_uid); }
 
 class Replacer {
  public:
@@ -220,11 +239,11 @@ class Replacer {
     m_settleDeadline = start + kSettleWait;
     for (int nRound = 0; nRound < kMostRounds && (nRound < kRounds || Clock::now() < m_settleDeadline); ++nRound) {
       if (Stopped()) break;
-      const std::filesystem::path target = Target(file, &m_bOpen);
-      if (target.empty()) return ReplaceResult::kRefused;
+      const FileAt target = Target(file);
+      if (target.folder.empty()) return ReplaceResult::kRefused;
       struct stat st {};
       std::optional<ReplaceResult> result;
-      if (::lstat(target.c_str(), &st) == 0) {
+      if (LookAtName(target, st) == 0) {
         if (S_ISLNK(st.st_mode)) continue;  // made a link meanwhile: followed next round
         if (!S_ISREG(st.st_mode)) return ReplaceResult::kRefused;
         result = Existing(target);
@@ -270,7 +289,7 @@ class Replacer {
   // The file open as fd keeps the inode state st for time (looked at every
   // kPoll) and the name path; kOut when stopped or when that would end past
   // deadline.
-  Still HoldsStill(int fd, const struct stat& st, const std::filesystem::path& path, Clock::duration time,
+  Still HoldsStill(int fd, const struct stat& st, const FileAt& path, Clock::duration time,
                    Clock::time_point deadline) const {
     const Clock::time_point end = Clock::now() + time;
     if (end > deadline) return Still::kOut;
@@ -281,7 +300,7 @@ class Replacer {
       if (::fstat(fd, &stNow) != 0 || stNow.st_size != st.st_size || !SameTimes(stNow, st)) {
         return Still::kChanged;
       }
-      if (::lstat(path.c_str(), &stNow) != 0 || !SameFile(stNow, st)) return Still::kMoved;
+      if (LookAtName(path, stNow) != 0 || !SameFile(stNow, st)) return Still::kMoved;
     }
     return Stopped() ? Still::kOut : Still::kYes;
   }
@@ -298,7 +317,7 @@ class Replacer {
   // waiting would only bring the replacement to the moment of its next
   // save). kMoved when path stops bearing the file meanwhile; kBusy when it
   // kept changing up to the settle deadline.
-  Settled Settle(int fd, bool bNoWriters, bool bRenamedIn, const std::filesystem::path& path, Look& look) const {
+  Settled Settle(int fd, bool bNoWriters, bool bRenamedIn, const FileAt& path, Look& look) const {
     std::optional<Look> now = LookAt(fd, m_options.nMaxRead);
     if (!now) return Settled::kFailed;
     while (!bRenamedIn) {
@@ -319,7 +338,7 @@ class Replacer {
   }
 
   // One round over the file at target; nullopt: it changed, read it again.
-  std::optional<ReplaceResult> Existing(const std::filesystem::path& target) {
+  std::optional<ReplaceResult> Existing(const FileAt& target) {
     Descriptor fd(OpenExisting(target, O_RDONLY));
     if (fd.Get() < 0) {
       // Gone or made a link meanwhile: looked at again. Anything else (not
@@ -331,7 +350,7 @@ class Replacer {
     struct stat stOpen {};
     if (::fstat(fd.Get(), &stOpen) != 0 || !S_ISREG(stOpen.st_mode)) return ReplaceResult::kRefused;
     // Another user's file where others may put files: neither read nor written.
-    if (!TakenAtEnd(stOpen, m_bOpen)) return ReplaceResult::kRefused;
+    if (!TakenAtEnd(stOpen, target)) return ReplaceResult::kRefused;
     // Not read while someone writes it: an editor's save is read whole. A
     // read has no later try: past the wait, the file is read once it has
     // settled.
@@ -359,13 +378,13 @@ class Replacer {
     }
     if (replacement.kind == Replacement::Kind::kRefuse) return ReplaceResult::kRefused;
     // A file the user may not write (made read-only) stays as it is.
-    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) return ReplaceResult::kRefused;
+    if (::faccessat(target.folder.fd(), target.name.c_str(), W_OK, AT_EACCESS) != 0) return ReplaceResult::kRefused;
 
     // The new file, with the owner and permissions of the one it replaces
     // (a file of the user's stays the user's when the program runs as
     // root), readable by no one else until it has them.
-    TemporaryName temporary;
-    Descriptor out(CreateTemporaryFile(target, &temporary.Path(), 0600));
+    TemporaryName temporary(target.folder);
+    Descriptor out(CreateTemporaryFileAt(target.folder, target.name, &temporary.Name()));
     if (out.Get() < 0) return ReplaceResult::kRefused;
     struct stat stMade {};
     if (::fstat(out.Get(), &stMade) != 0) return ReplaceResult::kRefused;
@@ -395,18 +414,18 @@ class Replacer {
     Step(ReplaceStep::kChecked);
 
     if (!BeginTaking()) return ReplaceResult::kBusy;
-    if (m_options.bExchange && Exchange(temporary.Path(), target)) {
+    if (m_options.bExchange && Exchange(target.folder, temporary.Name(), target.name)) {
       Step(ReplaceStep::kExchanged);
       // What lost the name is under the temporary name now. Not the file
       // read (an editor renamed its own file over it in between), or the
       // file read opened for writing since it was checked: the name goes
       // back to it at once, and it is read again.
       struct stat stLost {};
-      const bool bUndo = ::lstat(temporary.Path().c_str(), &stLost) != 0 || !SameFile(stLost, look.st) ||
+      const bool bUndo = LookAtName({target.folder, temporary.Name()}, stLost) != 0 || !SameFile(stLost, look.st) ||
                          (bLeased && !LeaseIntact(fd.Get()));
       if (bUndo) {
         // Should the name not go back, what lost it stays beside it.
-        const bool bBack = Exchange(temporary.Path(), target);
+        const bool bBack = Exchange(target.folder, temporary.Name(), target.name);
         if (!bBack) temporary.Keep();
         EndTaking(!bBack);
         return std::nullopt;
@@ -419,7 +438,7 @@ class Replacer {
       }
       // A file system that cannot exchange: the new file is renamed over
       // the file read, checked just now.
-      if (::rename(temporary.Path().c_str(), target.c_str()) != 0) {
+      if (::renameat(target.folder.fd(), temporary.Name().c_str(), target.folder.fd(), target.name.c_str()) != 0) {
         EndTaking(false);
         return ReplaceResult::kRefused;
       }
@@ -429,7 +448,7 @@ class Replacer {
     Step(ReplaceStep::kCommitted);
     // The file read has no name now once the temporary one goes (with the
     // round).
-    SyncFolder(target.parent_path());
+    SyncFolderAt(target.folder);
     Held(replacement.content);
     return ReplaceResult::kReplaced;
   }
@@ -438,11 +457,11 @@ class Replacer {
   // checked to be as read (WriteInPlace). The record beside it (out, at
   // temporary) says what it held and what it is to hold until the write
   // has ended, for a start after a kill in between (FinishCutWrites).
-  std::optional<ReplaceResult> InPlace(int fd, const std::filesystem::path& target, const Look& look,
+  std::optional<ReplaceResult> InPlace(int fd, const FileAt& target, const Look& look,
                                        const std::string& content, Descriptor& out, TemporaryName& temporary) {
     const std::string record = FormatInPlaceRecord({look.st.st_dev, look.st.st_ino, look.bytes, content});
     if (!WriteAllBytes(out.Get(), record) || ::fsync(out.Get()) != 0 || !out.Close()) return ReplaceResult::kRefused;
-    SyncFolder(target.parent_path());
+    SyncFolderAt(target.folder);
     Step(ReplaceStep::kWritten);
     Descriptor file(OpenExisting(target, O_WRONLY));
     if (file.Get() < 0) {
@@ -472,28 +491,28 @@ class Replacer {
   }
 
   // No file at target: made, unless one comes meanwhile.
-  std::optional<ReplaceResult> Missing(const std::filesystem::path& target) {
+  std::optional<ReplaceResult> Missing(const FileAt& target) {
     const Replacement replacement = m_make(std::nullopt);
     if (replacement.kind == Replacement::Kind::kKeep) return ReplaceResult::kKept;
     if (replacement.kind == Replacement::Kind::kRefuse) return ReplaceResult::kRefused;
-    TemporaryName temporary;
-    Descriptor out(CreateTemporaryFile(target, &temporary.Path()));
+    TemporaryName temporary(target.folder);
+    Descriptor out(CreateTemporaryFileAt(target.folder, target.name, &temporary.Name()));
     if (out.Get() < 0) return ReplaceResult::kRefused;
     if (!WriteAllBytes(out.Get(), replacement.content) || ::fsync(out.Get()) != 0 || !out.Close()) {
       return ReplaceResult::kRefused;
     }
     Step(ReplaceStep::kWritten);
     if (!BeginTaking()) return ReplaceResult::kBusy;
-    if (!RenameWithoutReplacing(temporary.Path(), target, Flush::kNone)) {
+    if (!RenameWithoutReplacingAt(target.folder, temporary.Name(), target.name, Flush::kNone)) {
       EndTaking(false);
       struct stat st {};
-      if (::lstat(target.c_str(), &st) == 0) return std::nullopt;  // the user's file came first: read
+      if (LookAtName(target, st) == 0) return std::nullopt;  // the user's file came first: read
       return ReplaceResult::kRefused;
     }
     temporary.Keep();
     EndTaking(true);
     Step(ReplaceStep::kCommitted);
-    SyncFolder(target.parent_path());
+    SyncFolderAt(target.folder);
     Held(replacement.content);
     return ReplaceResult::kReplaced;
   }
@@ -501,11 +520,11 @@ class Replacer {
   // The file open as fd, which path bears, holds what look saw (as its
   // size says too, for a file longer than was read). The name is looked at
   // last: right before it is taken.
-  bool Unchanged(int fd, const std::filesystem::path& path, const Look& look) const {
+  bool Unchanged(int fd, const FileAt& path, const Look& look) const {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_size != look.st.st_size) return false;
     if (ReadFrom(fd, m_options.nMaxRead) != look.bytes) return false;
-    return ::lstat(path.c_str(), &st) == 0 && SameFile(st, look.st);
+    return LookAtName(path, st) == 0 && SameFile(st, look.st);
   }
 
   const MakeReplacement& m_make;
@@ -517,8 +536,6 @@ class Replacer {
   std::optional<std::string> m_known;
   // The file the last round read.
   std::optional<struct stat> m_lastRead;
-  // A folder on the way to the file may be written by others (Target).
-  bool m_bOpen = false;
 };
 
 // A number of the record's second line, up to its end (a blank or the
@@ -596,23 +613,20 @@ bool OwnRecord(const struct stat& st) {
 }  // namespace
 
 int FinishCutWrites(const std::filesystem::path& file, std::size_t nMaxRead) {
-  bool bOpen = false;
-  const std::filesystem::path target = Target(file, &bOpen);
-  if (target.empty() || !target.has_filename()) return 0;
-  std::vector<std::filesystem::path> leftovers;
-  std::error_code ec;
-  const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
-  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    if (IsTemporaryFileOf(it->path().filename().string(), target)) leftovers.push_back(it->path());
+  const FileAt target = Target(file);
+  if (target.folder.empty() || target.name == ".") return 0;
+  std::vector<std::string> leftovers;
+  for (const std::string& name : FileNamesAt(target.folder)) {
+    if (IsTemporaryFileOf(name, target.name)) leftovers.push_back(name);
   }
   if (leftovers.empty()) return 0;
   Descriptor fd(OpenExisting(target, O_RDWR));
   struct stat stFile {};
   const bool bFile =
-      fd.Get() >= 0 && ::fstat(fd.Get(), &stFile) == 0 && S_ISREG(stFile.st_mode) && TakenAtEnd(stFile, bOpen);
+      fd.Get() >= 0 && ::fstat(fd.Get(), &stFile) == 0 && S_ISREG(stFile.st_mode) && TakenAtEnd(stFile, target);
   int nResult = 0;
-  for (const std::filesystem::path& leftover : leftovers) {
-    Descriptor in(OpenExisting(leftover, O_RDONLY));
+  for (const std::string& leftover : leftovers) {
+    Descriptor in(OpenExisting(target.folder, leftover, O_RDONLY));
     struct stat st {};
     // Only what one of the file's writers left is removed: a file of the
     // user's (or of the file's owner, for a start as root); another's is not
@@ -633,21 +647,21 @@ int FinishCutWrites(const std::filesystem::path& file, std::size_t nMaxRead) {
         nResult = std::max(nResult, 1);
       }
     }
-    ::unlink(leftover.c_str());
+    ::unlinkat(target.folder.fd(), leftover.c_str(), 0);
   }
   return nResult;
 }
 
 std::filesystem::path LinkTarget(const std::filesystem::path& path) {
-  bool bOpen = false;
-  return Target(path, &bOpen);
+  const OwnWay way = WalkOwnWay(path);
+  return way.verdict == OwnWay::Verdict::kOwn ? way.end : std::filesystem::path();
 }
 
 int OpenEditedFile(const std::filesystem::path& path) {
-  bool bOpen = false;
-  const std::filesystem::path target = Target(path, &bOpen);
-  if (target.empty()) {
-    errno = EACCES;
+  bool bMissing = false;
+  const FileAt target = Target(path, &bMissing);
+  if (target.folder.empty()) {
+    errno = bMissing ? ENOENT : EACCES;
     return -1;
   }
   const int fd = OpenExisting(target, O_RDONLY);
@@ -658,7 +672,7 @@ int OpenEditedFile(const std::filesystem::path& path) {
     nError = errno;
   } else if (!S_ISREG(st.st_mode)) {
     nError = EINVAL;
-  } else if (!TakenAtEnd(st, bOpen)) {
+  } else if (!TakenAtEnd(st, target)) {
     nError = EACCES;
   } else if (const int flags = ::fcntl(fd, F_GETFL); flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
     // Reads wait for data as usual.

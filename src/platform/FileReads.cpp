@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/DataFolder.h"
+#include "platform/FolderHandle.h"
 #include "platform/Platform.h"
 
 namespace platform {
@@ -74,6 +75,18 @@ IFileReads* RealFileReads() {
 
 int OpenPlainFile(const std::filesystem::path& file, OpenFailure* pFailure) {
   if (pFailure != nullptr) *pFailure = OpenFailure::kNone;
+  // In the data folder: through the walk of its way, nothing another user
+  // put there.
+  FileAt at;
+  switch (ReachFile(file, true, &at)) {
+    case FilePlace::kData:
+      return OpenFileAt(at.folder, at.name, pFailure);
+    case FilePlace::kRefused:
+      errno = EACCES;
+      return Refuse(OpenFailure::kCannotOpen, pFailure);
+    case FilePlace::kElsewhere:
+      break;
+  }
   // Opening a FIFO for reading waits for a writer, and opening a device may
   // wait for it (or set it going): neither is opened at all.
   struct stat before {};
@@ -87,12 +100,6 @@ int OpenPlainFile(const std::filesystem::path& file, OpenFailure* pFailure) {
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return Refuse(OpenFailure::kNotPlainFile, pFailure);
-  }
-  // In the data folder, nothing another user put there.
-  if (!OwnDataFile(file, st)) {
-    ::close(fd);
-    errno = EACCES;
-    return Refuse(OpenFailure::kCannotOpen, pFailure);
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {

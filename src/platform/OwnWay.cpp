@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <memory>
@@ -17,6 +18,8 @@ namespace platform {
 namespace {
 
 constexpr int kMaxLinks = 40;
+// The longest link target read (a path may be no longer).
+constexpr std::size_t kMaxLinkBytes = std::size_t(1) << 16;
 
 std::mutex g_hookMutex;
 std::function<void(const std::filesystem::path&)> g_hook;
@@ -67,7 +70,9 @@ void SetOwnWayHook(std::function<void(const std::filesystem::path&)> hook) {
   g_hook = std::move(hook);
 }
 
-OwnWay WalkOwnWay(const std::filesystem::path& path, bool bMakeFolders) {
+namespace {
+
+OwnWay Walk(const std::filesystem::path& path, bool bMakeFolders) {
   if (path.empty()) return Verdict(OwnWay::Verdict::kFailed);
   std::filesystem::path whole = path;
   if (!whole.is_absolute()) {
@@ -122,16 +127,28 @@ OwnWay WalkOwnWay(const std::filesystem::path& path, bool bMakeFolders) {
       OwnWay way;
       way.verdict = OwnWay::Verdict::kOwn;
       way.end = level.path;
-      for (const std::string& rest : names) way.end /= rest;
+      for (const std::string& rest : names) {
+        way.end /= rest;
+        way.rest /= rest;
+      }
       way.bOpen = level.bOpen;
+      way.folder = FolderHandle(level.fd, level.path, level.bOpen);
       return way;
     }
     // From the first folder that others may write on, nothing of theirs.
     if (level.bOpen && !UserOrRoot(st.st_uid)) return Verdict(OwnWay::Verdict::kOthers);
     if (S_ISLNK(st.st_mode)) {
       if (++nLinks > kMaxLinks) return Verdict(OwnWay::Verdict::kFailed);
-      std::string target(std::size_t(st.st_size > 0 ? st.st_size : 256) + 1, '\0');
-      const ssize_t n = ::readlinkat(level.fd->Get(), name.c_str(), target.data(), target.size());
+      // Its size as reported may be 0 (links of /proc) or stale: read into a
+      // buffer that grows until the whole target fits.
+      std::string target;
+      ssize_t n = -1;
+      for (std::size_t nSize = std::max<std::size_t>(std::size_t(st.st_size > 0 ? st.st_size : 0) + 1, 256);
+           nSize <= kMaxLinkBytes; nSize *= 2) {
+        target.assign(nSize, '\0');
+        n = ::readlinkat(level.fd->Get(), name.c_str(), target.data(), target.size());
+        if (n < 0 || std::size_t(n) < target.size()) break;
+      }
       if (n < 0 || std::size_t(n) >= target.size()) {
         // Replaced meanwhile: looked at again.
         if ((n < 0 && errno != EINVAL && errno != ENOENT) || ++nLooksAgain >= kMaxLooksAgain) {
@@ -157,6 +174,8 @@ OwnWay WalkOwnWay(const std::filesystem::path& path, bool bMakeFolders) {
       way.end = level.path / name;
       way.bExists = true;
       way.bOpen = level.bOpen;
+      way.folder = FolderHandle(level.fd, level.path, level.bOpen);
+      way.rest = name;
       return way;
     }
     // The folder as opened is the one judged: what the walk goes on from.
@@ -186,6 +205,15 @@ OwnWay WalkOwnWay(const std::filesystem::path& path, bool bMakeFolders) {
   way.end = levels.back().path;
   way.bExists = true;
   way.bOpen = levels.back().bOpen;
+  way.folder = FolderHandle(levels.back().fd, levels.back().path, levels.back().bOpen);
+  return way;
+}
+
+}  // namespace
+
+OwnWay WalkOwnWay(const std::filesystem::path& path, bool bMakeFolders) {
+  OwnWay way = Walk(path, bMakeFolders);
+  if (way.verdict == OwnWay::Verdict::kOwn) Hook({});
   return way;
 }
 

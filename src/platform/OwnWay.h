@@ -28,6 +28,8 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/FolderHandle.h"
+
 namespace platform {
 
 // The user the program runs as (its effective user id), or root.
@@ -51,6 +53,14 @@ struct OwnWay {
   // be written by others: whatever comes at the end later (a file put
   // there after the walk) must still be the user's or root's.
   bool bOpen = false;
+  // The last folder the walk went into, open as it was judged (kOwn): the
+  // end itself when it is an existing folder, else the folder it lies in,
+  // or the last existing folder before it. The program acts on what lies
+  // at the end through it (platform/FolderHandle.h).
+  FolderHandle folder;
+  // The way from folder to the end: empty when the end is folder itself,
+  // the end's name when it lies in folder, the missing names otherwise.
+  std::filesystem::path rest;
 };
 
 // Walks path (relative: from the current folder) as the top says. With
@@ -64,7 +74,9 @@ OwnWay WalkOwnWay(const std::filesystem::path& path, bool bMakeFolders = false);
 bool MakeOwnFolder(const std::filesystem::path& folder);
 
 // Tests: called with each entry of a way right after the walk looked at
-// it, before it goes on (empty: none).
+// it, before it goes on, and with an empty path once a walk found the way
+// the user's, before its caller acts through the handle it hands on (empty
+// hook: none).
 void SetOwnWayHook(std::function<void(const std::filesystem::path&)> hook);
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "platform/AtomicFile.h"
+#include "platform/DataFolder.h"
+#include "platform/FolderHandle.h"
 
 namespace {
 
@@ -118,7 +120,22 @@ class FileReceiver final : public ReceiverBase {
 
   bool OnStart(int64_t nLength) override {
     if (!Started(nLength)) return false;
-    m_fd = platform::CreateTemporaryFile(m_target, &m_temporary);
+    // The target's folder: the data folder through the walk of its way
+    // (judged once, for the whole download), a folder the user chose as it
+    // stands. The file is made, renamed and removed in that folder.
+    platform::FileAt at;
+    switch (platform::ReachFile(m_target, false, &at)) {
+      case platform::FilePlace::kData:
+        m_folder = at.folder;
+        break;
+      case platform::FilePlace::kRefused:
+        break;
+      case platform::FilePlace::kElsewhere:
+        if (m_target.has_filename()) m_folder = platform::OpenChosenFolder(m_target.parent_path());
+        break;
+    }
+    m_name = m_target.filename().string();
+    m_fd = platform::CreateTemporaryFileAt(m_folder, m_name, &m_temporary);
     if (m_fd < 0) {
       m_bFileFailed = true;
       return false;
@@ -151,11 +168,12 @@ class FileReceiver final : public ReceiverBase {
   }
 
   // The temporary file, written whole, for the check of its content.
-  const std::filesystem::path& Temporary() const { return m_temporary; }
+  std::filesystem::path Temporary() const { return m_folder.path() / m_temporary; }
 
   // Renames the completed file over the target.
   bool Commit() {
-    if (m_temporary.empty() || std::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+    if (m_temporary.empty() ||
+        ::renameat(m_folder.fd(), m_temporary.c_str(), m_folder.fd(), m_name.c_str()) != 0) {
       m_bFileFailed = true;
       Discard();
       return false;
@@ -170,12 +188,14 @@ class FileReceiver final : public ReceiverBase {
   void Discard() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
-    if (!m_temporary.empty()) ::unlink(m_temporary.c_str());
+    if (!m_temporary.empty()) ::unlinkat(m_folder.fd(), m_temporary.c_str(), 0);
     m_temporary.clear();
   }
 
   std::filesystem::path m_target;
-  std::filesystem::path m_temporary;
+  platform::FolderHandle m_folder;
+  std::string m_name;
+  std::string m_temporary;
   int m_fd = -1;
   bool m_bFileFailed = false;
 };

@@ -6,9 +6,9 @@
 std::filesystem::path BackupPackagePath(std::string_view compactName) {
   const std::string name = std::string(compactName) + ".img";
   if (compactName.empty() || !IsSafeServerFileName(name)) return {};
-  const std::filesystem::path folder = platform::EnsureDataFolder();
+  const platform::FolderHandle folder = platform::EnsureDataFolder();
   if (folder.empty()) return {};
-  return folder / name;
+  return folder.path() / name;
 }
 
 FileDownloadResult DownloadBackup(const std::string& url, const std::filesystem::path& file,

@@ -1985,8 +1985,8 @@ TEST_F(CameraUpdate, TheCameraTakesTheBluetoothImageAndItsCardTheCameraImage) {
 
   EXPECT_EQ(camera->ReceivedImage(), bluetooth);
   EXPECT_EQ(testsupport::ReadFile(card / "dorvex_100.bin"), cameraImage);
-  EXPECT_FALSE(std::filesystem::exists(platform::GetDataFolder() / "__qeltra_firmware__.bin"));
-  EXPECT_FALSE(std::filesystem::exists(platform::GetDataFolder() / "__qeltra_dfu_bluetooth__.img"));
+  EXPECT_FALSE(std::filesystem::exists(platform::DataFolderPath() / "__qeltra_firmware__.bin"));
+  EXPECT_FALSE(std::filesystem::exists(platform::DataFolderPath() / "__qeltra_dfu_bluetooth__.img"));
   EXPECT_EQ(Status(), "Firmware updated successfully");
   EXPECT_EQ(m_answers.m_boxes, std::vector<std::string>{GetStrCameraReplugSteps(0)});
   EXPECT_EQ(m_answers.m_nHeldOks, 1) << "its OK is held while the camera updates itself";
@@ -1996,7 +1996,7 @@ TEST_F(CameraUpdate, TheCameraTakesTheBluetoothImageAndItsCardTheCameraImage) {
   std::filesystem::remove(card / "qeltra.bin");
   UpdateWith(b.Build().bytes);
   ExpectFailure("Failed to update firmware[9][11]");
-  EXPECT_EQ(testsupport::ReadFile(platform::GetDataFolder() / "__qeltra_firmware__.bin"), cameraImage);
+  EXPECT_EQ(testsupport::ReadFile(platform::DataFolderPath() / "__qeltra_firmware__.bin"), cameraImage);
 
   // A package that is not the camera's reaches nothing.
   testsupport::PackageImage broken = b.Build();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "firmware/PutBackRecord.h"
+#include "platform/DataFolder.h"
 #include "support/Fifo.h"
 #include "support/TempDataFolder.h"
 
@@ -51,12 +52,12 @@ TEST(PutBackRecord, WhatIsWrittenReadsBackAsItWas) {
   record = PartnerRecord();
 
   testsupport::TempDataFolder data;
-  ASSERT_TRUE(KeepPutBackRecord(data.Path(), record));
+  ASSERT_TRUE(KeepPutBackRecord(platform::GetDataFolder(), record));
   const std::filesystem::path file = data.File(PutBackRecordName(record.address));
   EXPECT_EQ(testsupport::ReadFile(file), text);
-  EXPECT_EQ(ReadPutBackRecords(data.Path()), std::vector<PutBackRecord>{record});
+  EXPECT_EQ(ReadPutBackRecords(platform::GetDataFolder()), std::vector<PutBackRecord>{record});
   // Without keys the record goes.
-  ASSERT_TRUE(KeepPutBackRecord(data.Path(), {record.address, {}, {}}));
+  ASSERT_TRUE(KeepPutBackRecord(platform::GetDataFolder(), {record.address, {}, {}}));
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
@@ -128,7 +129,7 @@ TEST(PutBackRecord, OnlyARecordUnderItsOwnNameIsRead) {
   ASSERT_TRUE(testsupport::MakeFifo(fifo));
   std::filesystem::create_directory(data.File("5B000200A1C6.ovmgrkeys"));
   std::vector<PutBackRecord> read;
-  EXPECT_TRUE(testsupport::ReturnsWithin([&] { read = ReadPutBackRecords(data.Path()); }, fifo));
+  EXPECT_TRUE(testsupport::ReturnsWithin([&] { read = ReadPutBackRecords(platform::GetDataFolder()); }, fifo));
   EXPECT_EQ(read, std::vector<PutBackRecord>{record});
   EXPECT_TRUE(std::filesystem::exists(data.File("5B000200A1C4.ovmgrkeys")));
 }

@@ -75,7 +75,7 @@ TEST(AtomicFile, TemporaryFilesHaveNamesOfTheirOwn) {
 
 TEST(AtomicFile, LeftoversOfTheWritersAreRemovedAndNothingElse) {
   TempDataFolder data;
-  const auto updates = platform::EnsureAppUpdateFolder();
+  const auto updates = platform::EnsureAppUpdateFolder().path();
   ASSERT_EQ(updates, data.Path() / "Updates");
   for (const char* name : {".OrvalisDeviceManager.ovmgrconf.tmp-q7Rt2x", ".Quessa.ovmgrarch.tmp-000aaa"}) {
     WriteFile(data.File(name), "half");

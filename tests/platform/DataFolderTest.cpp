@@ -27,21 +27,21 @@ class EnvGuard {
 TEST(DataFolder, FollowsXdgDataHome) {
   EnvGuard xdg("XDG_DATA_HOME"), home("HOME");
   setenv("XDG_DATA_HOME", "/tmp/xdg-data", 1);
-  EXPECT_EQ(platform::GetDataFolder(), "/tmp/xdg-data/OrvalisDeviceManager/IMG");
+  EXPECT_EQ(platform::DataFolderPath(), "/tmp/xdg-data/OrvalisDeviceManager/IMG");
   // A relative XDG_DATA_HOME is ignored, as the base-directory rules say.
   setenv("XDG_DATA_HOME", "relative", 1);
   setenv("HOME", "/home/rider", 1);
-  EXPECT_EQ(platform::GetDataFolder(), "/home/rider/.local/share/OrvalisDeviceManager/IMG");
+  EXPECT_EQ(platform::DataFolderPath(), "/home/rider/.local/share/OrvalisDeviceManager/IMG");
   unsetenv("XDG_DATA_HOME");
-  EXPECT_EQ(platform::GetDataFolder(), "/home/rider/.local/share/OrvalisDeviceManager/IMG");
+  EXPECT_EQ(platform::DataFolderPath(), "/home/rider/.local/share/OrvalisDeviceManager/IMG");
 }
 
 TEST(DataFolder, OverrideAndCreation) {
   testsupport::TempDataFolder data;
-  EXPECT_EQ(platform::GetDataFolder(), data.Path());
+  EXPECT_EQ(platform::DataFolderPath(), data.Path());
   std::filesystem::remove(data.Path());
   EXPECT_FALSE(std::filesystem::exists(data.Path()));
-  EXPECT_EQ(platform::EnsureDataFolder(), data.Path());
+  EXPECT_EQ(platform::EnsureDataFolder().path(), data.Path());
   EXPECT_TRUE(std::filesystem::is_directory(data.Path()));
 }
 
@@ -55,9 +55,9 @@ TEST(DataFolder, HomeFromTheUserDatabaseAndNoneWithoutAHome) {
   ASSERT_NE(entry, nullptr);
   const std::filesystem::path expected = std::filesystem::path(entry->pw_dir) / ".local/share/OrvalisDeviceManager/IMG";
   unsetenv("HOME");
-  EXPECT_EQ(platform::GetDataFolder(), expected);
+  EXPECT_EQ(platform::DataFolderPath(), expected);
   setenv("HOME", "relative/home", 1);
-  EXPECT_EQ(platform::GetDataFolder(), expected);
+  EXPECT_EQ(platform::DataFolderPath(), expected);
 
   if (geteuid() != 0) GTEST_SKIP() << "a user without a home needs another user id";
   GTEST_FLAG_SET(death_test_style, "fast");

@@ -54,6 +54,17 @@ int OpensOfWatchedPath() {
 
 bool IsWatched(const char* path) { return path != nullptr && TheWatch().path == path; }
 
+// A name looked up in an open folder (the data folder's files are reached
+// so: platform/FolderHandle.h) is the watched path's when it is its last
+// part.
+bool IsWatchedAt(int dirfd, const char* path) {
+  if (dirfd == AT_FDCWD) return IsWatched(path);
+  if (path == nullptr || path[0] == '\0') return false;
+  const std::string& watched = TheWatch().path;
+  const std::string name = std::string("/") + path;
+  return watched.size() > name.size() && watched.compare(watched.size() - name.size(), name.size(), name) == 0;
+}
+
 }  // namespace
 
 extern "C" int stat(const char* path, struct stat* st) {
@@ -65,6 +76,33 @@ extern "C" int stat(const char* path, struct stat* st) {
   }
   if (after) after();
   return result;
+}
+
+extern "C" int fstatat(int dirfd, const char* path, struct stat* st, int flags) {
+  const int result = int(::syscall(SYS_newfstatat, dirfd, path, st, flags));
+  std::function<void()> after;
+  {
+    std::lock_guard lock(TheWatch().mutex);
+    if (IsWatchedAt(dirfd, path)) after = std::exchange(TheWatch().afterLook, nullptr);
+  }
+  if (after) after();
+  return result;
+}
+
+extern "C" int openat(int dirfd, const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list args;
+    va_start(args, flags);
+    mode = mode_t(va_arg(args, int));
+    va_end(args);
+  }
+  {
+    // The walk's handles of folders (O_PATH) open nothing.
+    std::lock_guard lock(TheWatch().mutex);
+    if ((flags & O_PATH) == 0 && IsWatchedAt(dirfd, path)) ++TheWatch().nOpens;
+  }
+  return int(::syscall(SYS_openat, dirfd, path, flags, mode));
 }
 
 extern "C" int open(const char* path, int flags, ...) {

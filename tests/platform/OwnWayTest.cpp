@@ -212,7 +212,48 @@ TEST(OwnWay, AnotherUsersFolderLinkOrFileIsTakenOnlyWhereTheRuleLetsIt) {
     return int(WalkOwnWay(base / "a" / "x").verdict);
   });
   EXPECT_EQ(nSwapped, int(OwnWay::Verdict::kOthers));
+
+  // In a folder others may write, the user's folder swapped for another
+  // user's link to a folder of the user's right after the walk looked at
+  // it: the link is not followed by the opening, and is looked at as a link.
   fs::remove_all(base);
+  folder(base, 0, 0711);
+  folder(base / "s", 0, 01777);
+  folder(base / "s" / "a", kUser, 0700);
+  folder(base / "mine", kUser, 0700);
+  const int nLinked = testsupport::AsUserKeepingRoot(kUser, kGroup, [&] {
+    platform::SetOwnWayHook([&](const fs::path& entry) {
+      if (entry != base / "s" / "a") return;
+      platform::SetOwnWayHook({});
+      testsupport::AsRoot([&] {
+        fs::rename(base / "s" / "a", base / "s" / "was");
+        link(base / "mine", base / "s" / "a", kOther);
+      });
+    });
+    return int(WalkOwnWay(base / "s" / "a" / "x").verdict);
+  });
+  EXPECT_EQ(nLinked, int(OwnWay::Verdict::kOthers));
+  fs::remove_all(base);
+}
+
+// A link's size as the system reports it may be 0 (the links of /proc): a
+// working folder longer than any first guess is read whole through
+// /proc/self/cwd.
+TEST(OwnWay, ALinkOfAnyLengthIsRead) {
+  Folder folder(fs::temp_directory_path());
+  ASSERT_FALSE(folder.Path().empty());
+  fs::path deep = folder.Path();
+  for (int i = 0; i < 4; ++i) deep /= std::string(100, char('a' + i));
+  fs::create_directories(deep);
+  ASSERT_GT(deep.string().size(), 400u);
+  const int here = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(here, 0);
+  ASSERT_EQ(::chdir(deep.c_str()), 0);
+  const OwnWay way = WalkOwnWay("/proc/self/cwd/x");
+  EXPECT_EQ(::fchdir(here), 0);
+  ::close(here);
+  EXPECT_EQ(way.verdict, OwnWay::Verdict::kOwn);
+  EXPECT_EQ(way.end, deep / "x");
 }
 
 // The files of a data folder that others may write are read only when

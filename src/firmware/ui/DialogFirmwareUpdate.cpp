@@ -343,7 +343,7 @@ void CDialogFirmwareUpdate::RefreshUpdatePage() {
 std::string CDialogFirmwareUpdate::StartFolder() const {
   const CUpdaterDlg* pMain = GetMainDialog();
   if (pMain != nullptr && !pMain->m_strCurrentPath.empty()) return pMain->m_strCurrentPath;
-  std::string folder = platform::GetDataFolder().string();
+  std::string folder = platform::DataFolderPath().string();
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
 }

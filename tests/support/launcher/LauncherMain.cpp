@@ -95,10 +95,10 @@ int RunWindowMode(const launcher::LaunchOptions& options) {
   const auto setUp = [&] {
     if (!platform::DataFolderOfOthers() && !world->WriteSettingsFile()) {
       std::fprintf(stderr, "odm_launcher: cannot write the settings file in %s\n",
-                   platform::GetDataFolder().c_str());
+                   platform::DataFolderPath().c_str());
       return 2;
     }
-    std::printf("data folder: %s\n", platform::GetDataFolder().c_str());
+    std::printf("data folder: %s\n", platform::DataFolderPath().c_str());
     for (const std::string& line : world->Describe()) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     return 0;

@@ -1,0 +1,371 @@
+// Every file of the data folder is reached through the folder the walk of
+// its way judged: another user's folder and link put in its place between
+// the walk and the use take nothing; what the program makes there is the
+// user's alone whatever the umask; the start's clean-up removes only the
+// program's own files; a link that another user keeps swapping in at a
+// record's name is never followed.
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/DiagnosticReport.h"
+#include "app/SettingsFile.h"
+#include "firmware/PutBackRecord.h"
+#include "firmware/SettingsArchive.h"
+#include "platform/AtomicFile.h"
+#include "platform/DataFolder.h"
+#include "platform/FileReads.h"
+#include "platform/OwnWay.h"
+#include "platform/Platform.h"
+#include "platform/RealWeb.h"
+#include "platform/WebDownload.h"
+#include "support/TempDataFolder.h"
+#include "support/TestServer.h"
+
+namespace fs = std::filesystem;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+namespace {
+
+constexpr uid_t kUser = 65534;
+constexpr uid_t kOther = 4242;
+constexpr gid_t kGroup = 4243;
+
+PutBackRecord Record() {
+  PutBackRecord record;
+  record.address = {0x33, 0x00, 0xAB, 0x24, 0x02, 0x00, 0x00, 0x5B};
+  record.keys = {{0x0298, false, {1, 0}, {0, 0}}};
+  return record;
+}
+
+std::set<std::string> NamesIn(const fs::path& folder) {
+  std::set<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    names.insert(it->path().filename().string());
+  }
+  return names;
+}
+
+mode_t ModeOf(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A folder for one test: the data folder "IMG" in it, the user's; a private
+// file of the user's beside it, which another user would like read or
+// overwritten.
+class Base {
+ public:
+  Base() {
+    std::string pattern = "/tmp/odm-files-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+    ::chmod(m_path.c_str(), 0711);
+    platform::SetDataFolderOverride(Img());
+  }
+  ~Base() {
+    platform::SetDataFolderOverride({});
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+  }
+  const fs::path& Path() const { return m_path; }
+  fs::path Img() const { return m_path / "IMG"; }
+  fs::path Secret() const { return m_path / "secret"; }
+
+  // The user's folder, file.
+  static void Folder(const fs::path& path, mode_t mode = 0700) {
+    fs::create_directories(path);
+    EXPECT_EQ(::chown(path.c_str(), kUser, kGroup), 0);
+    EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+  }
+  static void File(const fs::path& path, const std::string& content, uid_t uid = kUser) {
+    WriteFile(path, content);
+    EXPECT_EQ(::chown(path.c_str(), uid, kGroup), 0);
+    EXPECT_EQ(::chmod(path.c_str(), 0600), 0);
+  }
+
+ private:
+  fs::path m_path;
+};
+
+// The data folder's files as the program uses them: each use made with
+// another user's folder put in the place of the folder the walk judged
+// (renamed away) right after the walk, holding that user's link at the
+// file's name to the user's private file.
+TEST(DataFolderFiles, EveryFileIsUsedInTheFolderTheWalkJudged) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  std::unique_ptr<platform::IWebClient> client = platform::MakeCurlWebClient({});
+  platform::Layers layers;
+  layers.web = client.get();
+  platform::ScopedLayers scoped(layers);
+
+  const std::string settingsName = "OrvalisDeviceManager.ovmgrconf";
+  const std::string recordName = PutBackRecordName(Record().address);
+  const std::string recordText = FormatPutBackRecord(Record());
+  struct Case {
+    const char* name;
+    std::string folder;    // the folder swapped, in the base
+    std::string file;      // the name the other user's link takes
+    int nWalk;             // the walk after which the swap comes
+    std::function<void(const Base&)> setUp;
+    std::function<bool(const Base&, const std::string& url)> use;  // in the user's process
+    std::string written;   // what the judged folder's file holds after (a write)
+    bool bGone = false;    // the judged folder's file is removed
+  };
+  const std::vector<Case> cases = {
+      // Its folder made where missing (a walk), then replaced (another).
+      {"the settings file, written", "IMG", settingsName, 2, nullptr,
+       [&](const Base& b, const std::string&) {
+         ManagerSettings own;
+         ParseSettingsText("keyManagerLanguage=German\r\n", own);
+         return UpdateSettingsFile(b.Img() / settingsName, own);
+       },
+       "keyManagerLanguage=German\r\n"},
+      {"the settings file, read", "IMG", settingsName, 1,
+       [&](const Base& b) { Base::File(b.Img() / settingsName, "keyManagerLanguage=French\r\n"); },
+       [&](const Base& b, const std::string&) {
+         ManagerSettings read;
+         std::string text;
+         return ReadSettingsFile(b.Img() / settingsName, read, &text) && text == "keyManagerLanguage=French\r\n";
+       }},
+      {"a record, kept", "IMG", recordName, 1, nullptr,
+       [&](const Base&, const std::string&) { return KeepPutBackRecord(platform::EnsureDataFolder(), Record()); }, recordText},
+      {"a record, read", "IMG", recordName, 1,
+       [&](const Base& b) { Base::File(b.Img() / recordName, recordText); },
+       [&](const Base&, const std::string&) { return ReadPutBackRecordOf(platform::GetDataFolder(), Record().address) == Record(); }},
+      {"a record, read by its path", "IMG", recordName, 1,
+       [&](const Base& b) { Base::File(b.Img() / recordName, recordText); },
+       [&](const Base& b, const std::string&) { return ReadPutBackRecordFile(b.Img() / recordName) == Record(); }},
+      {"a record, removed", "IMG", recordName, 1,
+       [&](const Base& b) { Base::File(b.Img() / recordName, recordText); },
+       [&](const Base&, const std::string&) {
+         RemovePutBackRecord(platform::GetDataFolder(), Record().address);
+         return true;
+       },
+       {}, true},
+      // Its folder made where missing (a walk), then written (another).
+      {"a settings archive, written", "IMG", "Korvan.ovmgrarch", 2, nullptr,
+       [&](const Base& b, const std::string&) {
+         CDeviceProfile profile;
+         return WriteSettingsArchive(b.Img() / "Korvan.ovmgrarch", profile, 1356107756);
+       },
+       "keyDeviceName"},
+      {"a camera image, written", "IMG", "__qeltra_firmware__.bin", 1, nullptr,
+       [&](const Base& b, const std::string&) { return platform::WriteFileAtomically(b.Img() / "__qeltra_firmware__.bin", "image"); },
+       "image"},
+      {"a package or backup, read", "IMG", "Korvan.img", 1,
+       [&](const Base& b) { Base::File(b.Img() / "Korvan.img", "package"); },
+       [&](const Base& b, const std::string&) {
+         std::string bytes;
+         const int fd = platform::OpenPlainFile(b.Img() / "Korvan.img");
+         const bool bRead = fd >= 0 && platform::ReadUpTo(fd, 100, bytes);
+         if (fd >= 0) ::close(fd);
+         return bRead && bytes == "package";
+       }},
+      {"a package or backup, downloaded", "IMG", "Korvan.img", 1, nullptr,
+       [&](const Base& b, const std::string& url) { return DownloadUrl(url, b.Img() / "Korvan.img") >= 0; },
+       "served"},
+      // The data folder, its update folder, then the download's own walk.
+      {"an application update, downloaded into Updates", "IMG/Updates", "setup.bin", 3,
+       [&](const Base& b) { Base::Folder(b.Img() / "Updates"); },
+       [&](const Base&, const std::string& url) {
+         const platform::FolderHandle updates = platform::EnsureAppUpdateFolder();
+         return !updates.empty() && DownloadUrl(url, updates.path() / "setup.bin") >= 0;
+       },
+       "served"},
+      {"a diagnostic report in the default place", "IMG", "report.ovmgrlog", 1, nullptr,
+       [&](const Base& b, const std::string&) { return WriteDiagnosticReport(b.Img() / "report.ovmgrlog", "report"); }, "report"},
+      {"the start's clean-up", "IMG", ".notes.txt.tmp-abc123", 1,
+       [&](const Base& b) { Base::File(b.Img() / ".notes.txt.tmp-abc123", "left"); },
+       [&](const Base&, const std::string&) { return platform::RemoveLeftoverTemporaryFiles() == 1; }, {}, true},
+  };
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Base base;
+    ASSERT_FALSE(base.Path().empty());
+    Base::Folder(base.Img());
+    Base::File(base.Secret(), "secret");
+    struct stat stSecret {};
+    ASSERT_EQ(::stat(base.Secret().c_str(), &stSecret), 0);
+    // What the downloads are given.
+    testsupport::TestServer server(base.Path() / "served-files");
+    fs::create_directories(base.Path() / "served-files");
+    WriteFile(base.Path() / "served-files" / "file", "served");
+    if (c.setUp) c.setUp(base);
+    const fs::path swapped = base.Path() / c.folder;
+    const fs::path judged = base.Path() / (c.folder + ".judged");
+    const std::string url = server.Url("file");
+
+    const int nResult = testsupport::AsUserKeepingRoot(kUser, kGroup, [&] {
+      ::umask(002);
+      int nWalks = 0;
+      bool bSwapped = false;
+      platform::SetOwnWayHook([&](const fs::path& entry) {
+        if (!entry.empty() || ++nWalks != c.nWalk) return;
+        platform::SetOwnWayHook({});
+        testsupport::AsRoot([&] {
+          fs::rename(swapped, judged);
+          bSwapped = ::mkdir(swapped.c_str(), 0777) == 0 && ::chown(swapped.c_str(), kOther, kGroup) == 0 &&
+                     ::chmod(swapped.c_str(), 0777) == 0 &&
+                     ::symlink(base.Secret().c_str(), (swapped / c.file).c_str()) == 0 &&
+                     ::lchown((swapped / c.file).c_str(), kOther, kGroup) == 0;
+        });
+      });
+      const bool bUsed = c.use(base, url);
+      return (bSwapped ? 1 : 0) | (bUsed ? 2 : 0);
+    });
+    ASSERT_NE(nResult, 255);
+    EXPECT_TRUE(nResult & 1) << "not swapped";
+    EXPECT_TRUE(nResult & 2) << "the use failed";
+    // Nothing of the other user's taken or changed: the folder holds the
+    // link alone, the user's private file is as it was.
+    EXPECT_EQ(NamesIn(swapped), std::set<std::string>{c.file});
+    EXPECT_TRUE(fs::is_symlink(swapped / c.file));
+    struct stat st {};
+    ASSERT_EQ(::stat(base.Secret().c_str(), &st), 0);
+    EXPECT_EQ(st.st_ino, stSecret.st_ino);
+    EXPECT_EQ(ReadFile(base.Secret()), "secret");
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    // What was to be done was done in the judged folder, and what it made
+    // there is the user's alone under umask 002.
+    if (!c.written.empty()) {
+      EXPECT_NE(ReadFile(judged / c.file).find(c.written), std::string::npos);
+      EXPECT_EQ(ModeOf(judged / c.file), 0600u);
+    }
+    if (c.bGone) EXPECT_FALSE(fs::exists(fs::symlink_status(judged / c.file)));
+  }
+}
+
+// Under umask 002 the folders the program makes are 0700 and its files
+// 0600; a file it replaces keeps the mode the user gave it.
+TEST(DataFolderFiles, WhatTheProgramMakesIsTheUsersAloneAndAnExistingFileKeepsItsMode) {
+  Base base;
+  ASSERT_FALSE(base.Path().empty());
+  const mode_t umaskBefore = ::umask(002);
+  const platform::FolderHandle data = platform::EnsureDataFolder();
+  ASSERT_FALSE(data.empty());
+  EXPECT_EQ(ModeOf(base.Img()), 0700u);
+  EXPECT_FALSE(platform::EnsureAppUpdateFolder().empty());
+  EXPECT_EQ(ModeOf(base.Img() / "Updates"), 0700u);
+  ManagerSettings own;
+  ParseSettingsText("keyManagerLanguage=German\r\n", own);
+  const fs::path settings = base.Img() / "OrvalisDeviceManager.ovmgrconf";
+  ASSERT_TRUE(UpdateSettingsFile(settings, own));
+  EXPECT_EQ(ModeOf(settings), 0600u);
+  ASSERT_TRUE(KeepPutBackRecord(data, Record()));
+  const fs::path record = base.Img() / PutBackRecordName(Record().address);
+  EXPECT_EQ(ModeOf(record), 0600u);
+  CDeviceProfile profile;
+  ASSERT_TRUE(WriteSettingsArchive(base.Img() / "Korvan.ovmgrarch", profile, 1356107756));
+  EXPECT_EQ(ModeOf(base.Img() / "Korvan.ovmgrarch"), 0600u);
+  ASSERT_TRUE(WriteDiagnosticReport(base.Img() / "report.ovmgrlog", "report"));
+  EXPECT_EQ(ModeOf(base.Img() / "report.ovmgrlog"), 0600u);
+
+  // The user's own modes stay.
+  ASSERT_EQ(::chmod(settings.c_str(), 0640), 0);
+  ASSERT_EQ(::chmod(record.c_str(), 0644), 0);
+  ParseSettingsText("keyManagerLanguage=French\r\n", own);
+  ASSERT_TRUE(UpdateSettingsFile(settings, own));
+  PutBackRecord changed = Record();
+  changed.keys.push_back({0x02A4, false, {32, 0, 0, 0}, {0, 0, 0, 0}});
+  ASSERT_TRUE(KeepPutBackRecord(data, changed));
+  EXPECT_EQ(ModeOf(settings), 0640u);
+  EXPECT_EQ(ModeOf(record), 0644u);
+  ::umask(umaskBefore);
+}
+
+// The start's clean-up in a data folder shared with a group (setgid and
+// sticky): another user's link at "Updates" into a folder of the user's,
+// another user's file and link with the names of temporary files, are all
+// left as they are, and so is everything behind the links; the program's
+// own leftovers go.
+TEST(DataFolderFiles, TheCleanUpRemovesOnlyTheProgramsOwnFiles) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  Base base;
+  ASSERT_FALSE(base.Path().empty());
+  Base::Folder(base.Img(), 03770);
+  Base::Folder(base.Path() / "notes");
+  Base::File(base.Path() / "notes" / ".notes.txt.tmp-abc123", "the user's notes");
+  Base::File(base.Img() / ".Korvan.img.tmp-q7Rt2x", "left by a write");
+  Base::File(base.Img() / ".theirs.img.tmp-Zz9Zz9", "the other user's", kOther);
+  ASSERT_EQ(::symlink((base.Path() / "notes").c_str(), (base.Img() / "Updates").c_str()), 0);
+  ASSERT_EQ(::lchown((base.Img() / "Updates").c_str(), kOther, kGroup), 0);
+  ASSERT_EQ(::symlink((base.Path() / "notes" / ".notes.txt.tmp-abc123").c_str(),
+                      (base.Img() / ".link.txt.tmp-abc123").c_str()),
+            0);
+  ASSERT_EQ(::lchown((base.Img() / ".link.txt.tmp-abc123").c_str(), kOther, kGroup), 0);
+
+  EXPECT_EQ(testsupport::AsUser(kUser, kGroup, [] { return platform::RemoveLeftoverTemporaryFiles(); }), 1);
+  EXPECT_EQ(NamesIn(base.Img()),
+            (std::set<std::string>{".theirs.img.tmp-Zz9Zz9", "Updates", ".link.txt.tmp-abc123"}));
+  EXPECT_EQ(ReadFile(base.Path() / "notes" / ".notes.txt.tmp-abc123"), "the user's notes");
+
+  // The user's own link at "Updates" is no update folder the program made
+  // either: what lies behind it stays.
+  fs::remove(base.Img() / "Updates");
+  ASSERT_EQ(::symlink((base.Path() / "notes").c_str(), (base.Img() / "Updates").c_str()), 0);
+  ASSERT_EQ(::lchown((base.Img() / "Updates").c_str(), kUser, kGroup), 0);
+  EXPECT_EQ(testsupport::AsUser(kUser, kGroup, [] { return platform::RemoveLeftoverTemporaryFiles(); }), 0);
+  EXPECT_EQ(ReadFile(base.Path() / "notes" / ".notes.txt.tmp-abc123"), "the user's notes");
+}
+
+// Another user who may add files to the data folder (a group's, setgid and
+// sticky) keeps putting, at a record's name, a file of their own and a link
+// to a private file of the user's that holds a record of that user's
+// choosing, swapping the two as fast as they can: however the reads fall,
+// the private file is never read as the record, by the folder's handle or
+// by the record's path.
+TEST(DataFolderFiles, ALinkSwappedInAtARecordsNameIsNeverFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  Base base;
+  ASSERT_FALSE(base.Path().empty());
+  Base::Folder(base.Img(), 03770);
+  const std::string name = PutBackRecordName(Record().address);
+  Base::Folder(base.Path() / "private");
+  Base::File(base.Path() / "private" / name, FormatPutBackRecord(Record()));
+
+  const pid_t swapper = ::fork();
+  ASSERT_GE(swapper, 0);
+  if (swapper == 0) {
+    if (::setgroups(1, &kGroup) != 0 || ::setgid(kGroup) != 0 || ::setuid(kOther) != 0) ::_exit(1);
+    const fs::path target = base.Img() / name;
+    const fs::path file = base.Img() / ".mine";
+    const fs::path link = base.Img() / ".link";
+    for (;;) {
+      WriteFile(file, "not a record\n");
+      ::rename(file.c_str(), target.c_str());
+      ::symlink((base.Path() / "private" / name).c_str(), link.c_str());
+      ::rename(link.c_str(), target.c_str());
+    }
+  }
+  const int nFollowed = testsupport::AsUser(kUser, kGroup, [&] {
+    int n = 0;
+    for (int i = 0; i < 20000 && n < 100; ++i) {
+      if (ReadPutBackRecordOf(platform::GetDataFolder(), Record().address)) ++n;
+      if (ReadPutBackRecordFile(base.Img() / name)) ++n;
+    }
+    return n;
+  });
+  ::kill(swapper, SIGKILL);
+  ::waitpid(swapper, nullptr, 0);
+  EXPECT_EQ(nFollowed, 0);
+}
+
+}  // namespace
