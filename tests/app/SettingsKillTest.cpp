@@ -228,7 +228,7 @@ TEST_P(SettingsWriteKilled, AtEveryCallThenTheUsersEditThenAStart) {
   // before it are not the same in every run), but not all of them do.
   EXPECT_GT(calls.count("fsync"), 0u);
   if (route != Route::kInPlace) {
-    EXPECT_GT(calls.count("renameat2") + calls.count("rename"), 0u);
+    EXPECT_GT(calls.count("renameat2") + calls.count("renameat") + calls.count("rename"), 0u);
   } else {
     EXPECT_GT(nCut, 0) << "no kill left the file cut short";
   }

@@ -81,6 +81,22 @@ int OpenNext(const char* function, const char* path, int flags, va_list args) {
   return next(path, flags, mode);
 }
 
+using OpenAt = int (*)(int, const char*, int, ...);
+
+// The same for a name opened in an open folder (the data folder's files
+// are opened so).
+int OpenAtNext(const char* function, int dirfd, const char* path, int flags, va_list args) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) mode = va_arg(args, mode_t);
+  if ((flags & O_PATH) == 0 && OpenHeld(path)) return Hold();
+  const OpenAt next = reinterpret_cast<OpenAt>(::dlsym(RTLD_NEXT, function));
+  if (next == nullptr) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return next(dirfd, path, flags, mode);
+}
+
 int Next(const char* name, int fd) {
   const Flush next = reinterpret_cast<Flush>(::dlsym(RTLD_NEXT, name));
   if (next == nullptr) {
@@ -110,6 +126,22 @@ int open64(const char* path, int flags, ...) {
   va_list args;
   va_start(args, flags);
   const int fd = OpenNext("open64", path, flags, args);
+  va_end(args);
+  return fd;
+}
+
+int openat(int dirfd, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const int fd = OpenAtNext("openat", dirfd, path, flags, args);
+  va_end(args);
+  return fd;
+}
+
+int openat64(int dirfd, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  const int fd = OpenAtNext("openat64", dirfd, path, flags, args);
   va_end(args);
   return fd;
 }
