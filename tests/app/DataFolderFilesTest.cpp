@@ -18,6 +18,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
@@ -288,6 +289,13 @@ TEST(DataFolderFiles, WhatTheProgramMakesIsTheUsersAloneAndAnExistingFileKeepsIt
   ASSERT_TRUE(KeepPutBackRecord(data, changed));
   EXPECT_EQ(ModeOf(settings), 0640u);
   EXPECT_EQ(ModeOf(record), 0644u);
+
+  // A umask that takes the user's own bits: still readable and writable.
+  ::umask(0277);
+  PutBackRecord other = Record();
+  other.address[7] = 0x5C;
+  ASSERT_TRUE(KeepPutBackRecord(data, other));
+  EXPECT_EQ(ModeOf(base.Img() / PutBackRecordName(other.address)), 0600u);
   ::umask(umaskBefore);
 }
 
@@ -324,6 +332,36 @@ TEST(DataFolderFiles, TheCleanUpRemovesOnlyTheProgramsOwnFiles) {
   ASSERT_EQ(::lchown((base.Img() / "Updates").c_str(), kUser, kGroup), 0);
   EXPECT_EQ(testsupport::AsUser(kUser, kGroup, [] { return platform::RemoveLeftoverTemporaryFiles(); }), 0);
   EXPECT_EQ(ReadFile(base.Path() / "notes" / ".notes.txt.tmp-abc123"), "the user's notes");
+}
+
+// In a data folder others may add files to, another user's record put at
+// a record's name right after the walk found none there is judged on what
+// was opened: not read, by the folder's handle or by the record's path.
+TEST(DataFolderFiles, AnotherUsersFilePutThereAfterTheWalkIsNotRead) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  Base base;
+  ASSERT_FALSE(base.Path().empty());
+  Base::Folder(base.Img(), 03770);
+  const fs::path record = base.Img() / PutBackRecordName(Record().address);
+  for (const bool bByPath : {false, true}) {
+    SCOPED_TRACE(bByPath ? "by its path" : "by the folder's handle");
+    fs::remove(record);
+    const int nRead = testsupport::AsUserKeepingRoot(kUser, kGroup, [&] {
+      platform::SetOwnWayHook([&](const fs::path& entry) {
+        if (!entry.empty()) return;
+        platform::SetOwnWayHook({});
+        testsupport::AsRoot([&] {
+          Base::File(record, FormatPutBackRecord(Record()), kOther);
+          ::chmod(record.c_str(), 0644);  // readable by the user
+        });
+      });
+      const std::optional<PutBackRecord> read = bByPath ? ReadPutBackRecordFile(record)
+                                                        : ReadPutBackRecordOf(platform::GetDataFolder(), Record().address);
+      return read ? 1 : 0;
+    });
+    EXPECT_TRUE(fs::exists(record)) << "not put there";
+    EXPECT_EQ(nRead, 0);
+  }
 }
 
 // Another user who may add files to the data folder (a group's, setgid and
