@@ -35,8 +35,8 @@ std::filesystem::path HomeFolder();
 
 // The "IMG" folder, open as the walk of its way judged it
 // (platform/FolderHandle.h): every file of it is opened, made, renamed and
-// removed through this handle. Empty when there is none or its way is not
-// the user's. Does not create it.
+// removed through this handle. Empty when there is none, it does not exist
+// (yet) or its way is not the user's. Does not create it.
 FolderHandle GetDataFolder();
 
 // The "IMG" folder, created (with its parents) when missing. Empty when

@@ -48,7 +48,11 @@
 // tries again later.
 //
 // A file at the end of symbolic links is replaced where it is, in its own
-// folder, and the links stay links. The file is taken only when its way is
+// folder, and the links stay links. Each round walks the way once and does
+// everything to the file (opening, the temporary file, the exchange or
+// rename, the removals) through the handle of the folder that walk opened
+// (platform/FolderHandle.h), by the file's name in it; a temporary file is
+// readable by the user alone until it takes the old file's permissions. The file is taken only when its way is
 // the user's (platform/OwnWay.h): every folder on it the user's or root's,
 // and from the first folder that others may write on (/tmp, a team's
 // folder), every link and the file itself too. Anything another user put

@@ -18,8 +18,8 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -121,13 +121,13 @@ TEST(DataFolderFiles, EveryFileIsUsedInTheFolderTheWalkJudged) {
   const std::string recordText = FormatPutBackRecord(Record());
   struct Case {
     const char* name;
-    std::string folder;    // the folder swapped, in the base
-    std::string file;      // the name the other user's link takes
-    int nWalk;             // the walk after which the swap comes
+    std::string folder;  // the folder swapped, in the base
+    std::string file;    // the name the other user's link takes
+    int nWalk;           // the walk after which the swap comes
     std::function<void(const Base&)> setUp;
     std::function<bool(const Base&, const std::string& url)> use;  // in the user's process
-    std::string written;   // what the judged folder's file holds after (a write)
-    bool bGone = false;    // the judged folder's file is removed
+    std::string written;  // what the judged folder's file holds after (a write)
+    bool bGone = false;   // the judged folder's file is removed
   };
   const std::vector<Case> cases = {
       // Its folder made where missing (a walk), then replaced (another).
@@ -146,20 +146,26 @@ TEST(DataFolderFiles, EveryFileIsUsedInTheFolderTheWalkJudged) {
          return ReadSettingsFile(b.Img() / settingsName, read, &text) && text == "keyManagerLanguage=French\r\n";
        }},
       {"a record, kept", "IMG", recordName, 1, nullptr,
-       [&](const Base&, const std::string&) { return KeepPutBackRecord(platform::EnsureDataFolder(), Record()); }, recordText},
-      {"a record, read", "IMG", recordName, 1,
-       [&](const Base& b) { Base::File(b.Img() / recordName, recordText); },
-       [&](const Base&, const std::string&) { return ReadPutBackRecordOf(platform::GetDataFolder(), Record().address) == Record(); }},
+       [&](const Base&, const std::string&) { return KeepPutBackRecord(platform::EnsureDataFolder(), Record()); },
+       recordText},
+      {"a record, read", "IMG", recordName, 1, [&](const Base& b) { Base::File(b.Img() / recordName, recordText); },
+       [&](const Base&, const std::string&) {
+         return ReadPutBackRecordOf(platform::GetDataFolder(), Record().address) == Record();
+       }},
       {"a record, read by its path", "IMG", recordName, 1,
        [&](const Base& b) { Base::File(b.Img() / recordName, recordText); },
        [&](const Base& b, const std::string&) { return ReadPutBackRecordFile(b.Img() / recordName) == Record(); }},
-      {"a record, removed", "IMG", recordName, 1,
+      {"a record, removed",
+       "IMG",
+       recordName,
+       1,
        [&](const Base& b) { Base::File(b.Img() / recordName, recordText); },
        [&](const Base&, const std::string&) {
          RemovePutBackRecord(platform::GetDataFolder(), Record().address);
          return true;
        },
-       {}, true},
+       {},
+       true},
       // Its folder made where missing (a walk), then written (another).
       {"a settings archive, written", "IMG", "Korvan.ovmgrarch", 2, nullptr,
        [&](const Base& b, const std::string&) {
@@ -168,7 +174,9 @@ TEST(DataFolderFiles, EveryFileIsUsedInTheFolderTheWalkJudged) {
        },
        "keyDeviceName"},
       {"a camera image, written", "IMG", "__qeltra_firmware__.bin", 1, nullptr,
-       [&](const Base& b, const std::string&) { return platform::WriteFileAtomically(b.Img() / "__qeltra_firmware__.bin", "image"); },
+       [&](const Base& b, const std::string&) {
+         return platform::WriteFileAtomically(b.Img() / "__qeltra_firmware__.bin", "image");
+       },
        "image"},
       {"a package or backup, read", "IMG", "Korvan.img", 1,
        [&](const Base& b) { Base::File(b.Img() / "Korvan.img", "package"); },
@@ -180,8 +188,7 @@ TEST(DataFolderFiles, EveryFileIsUsedInTheFolderTheWalkJudged) {
          return bRead && bytes == "package";
        }},
       {"a package or backup, downloaded", "IMG", "Korvan.img", 1, nullptr,
-       [&](const Base& b, const std::string& url) { return DownloadUrl(url, b.Img() / "Korvan.img") >= 0; },
-       "served"},
+       [&](const Base& b, const std::string& url) { return DownloadUrl(url, b.Img() / "Korvan.img") >= 0; }, "served"},
       // The data folder, its update folder, then the download's own walk.
       {"an application update, downloaded into Updates", "IMG/Updates", "setup.bin", 3,
        [&](const Base& b) { Base::Folder(b.Img() / "Updates"); },
@@ -191,10 +198,16 @@ TEST(DataFolderFiles, EveryFileIsUsedInTheFolderTheWalkJudged) {
        },
        "served"},
       {"a diagnostic report in the default place", "IMG", "report.ovmgrlog", 1, nullptr,
-       [&](const Base& b, const std::string&) { return WriteDiagnosticReport(b.Img() / "report.ovmgrlog", "report"); }, "report"},
-      {"the start's clean-up", "IMG", ".notes.txt.tmp-abc123", 1,
+       [&](const Base& b, const std::string&) { return WriteDiagnosticReport(b.Img() / "report.ovmgrlog", "report"); },
+       "report"},
+      {"the start's clean-up",
+       "IMG",
+       ".notes.txt.tmp-abc123",
+       1,
        [&](const Base& b) { Base::File(b.Img() / ".notes.txt.tmp-abc123", "left"); },
-       [&](const Base&, const std::string&) { return platform::RemoveLeftoverTemporaryFiles() == 1; }, {}, true},
+       [&](const Base&, const std::string&) { return platform::RemoveLeftoverTemporaryFiles() == 1; },
+       {},
+       true},
   };
 
   for (const Case& c : cases) {
@@ -321,8 +334,7 @@ TEST(DataFolderFiles, TheCleanUpRemovesOnlyTheProgramsOwnFiles) {
   ASSERT_EQ(::lchown((base.Img() / ".link.txt.tmp-abc123").c_str(), kOther, kGroup), 0);
 
   EXPECT_EQ(testsupport::AsUser(kUser, kGroup, [] { return platform::RemoveLeftoverTemporaryFiles(); }), 1);
-  EXPECT_EQ(NamesIn(base.Img()),
-            (std::set<std::string>{".theirs.img.tmp-Zz9Zz9", "Updates", ".link.txt.tmp-abc123"}));
+  EXPECT_EQ(NamesIn(base.Img()), (std::set<std::string>{".theirs.img.tmp-Zz9Zz9", "Updates", ".link.txt.tmp-abc123"}));
   EXPECT_EQ(ReadFile(base.Path() / "notes" / ".notes.txt.tmp-abc123"), "the user's notes");
 
   // The user's own link at "Updates" is no update folder the program made
@@ -355,8 +367,8 @@ TEST(DataFolderFiles, AnotherUsersFilePutThereAfterTheWalkIsNotRead) {
           ::chmod(record.c_str(), 0644);  // readable by the user
         });
       });
-      const std::optional<PutBackRecord> read = bByPath ? ReadPutBackRecordFile(record)
-                                                        : ReadPutBackRecordOf(platform::GetDataFolder(), Record().address);
+      const std::optional<PutBackRecord> read =
+          bByPath ? ReadPutBackRecordFile(record) : ReadPutBackRecordOf(platform::GetDataFolder(), Record().address);
       return read ? 1 : 0;
     });
     EXPECT_TRUE(fs::exists(record)) << "not put there";
