@@ -58,6 +58,9 @@ std::filesystem::path OwnFolder(const std::filesystem::path& folder, bool bMake)
   if (folder.empty()) return {};
   const OwnWay way = WalkOwnWay(folder, bMake);
   if (way.verdict != OwnWay::Verdict::kOwn) return {};
+  // A file where the folder should be is no data folder.
+  std::error_code ec;
+  if (way.bExists && !std::filesystem::is_directory(way.end, ec)) return {};
   return folder;
 }
 
@@ -74,9 +77,11 @@ std::filesystem::path EnsureAppUpdateFolder() {
 
 std::filesystem::path NamedDataFolder() { return ConfiguredFolder(); }
 
-bool DataFolderOfOthers() {
+bool DataFolderOfOthers() { return WalkDataFolder().verdict == OwnWay::Verdict::kOthers; }
+
+OwnWay WalkDataFolder() {
   const std::filesystem::path folder = ConfiguredFolder();
-  return !folder.empty() && WalkOwnWay(folder).verdict == OwnWay::Verdict::kOthers;
+  return folder.empty() ? OwnWay() : WalkOwnWay(folder);
 }
 
 bool OwnDataFile(const std::filesystem::path& file, const struct stat& st) {

@@ -12,8 +12,9 @@
 // Tests point it elsewhere with SetDataFolderOverride.
 //
 // The folder is taken only when its way is the user's (platform/OwnWay.h):
-// every folder on it the user's or root's, and from the first folder that
-// others may write on, every link too. Otherwise there is no data folder:
+// every folder on it the user's or root's, none that others may write and
+// that is not sticky, and from the first folder that others may write on,
+// every link too. Otherwise there is no data folder:
 // nothing is read, followed or written there. The folders the program
 // makes on the way are readable by the user alone. A file in the data
 // folder or its update folder is read only when its own way is the user's
@@ -23,6 +24,8 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+
+#include "platform/OwnWay.h"
 
 namespace platform {
 
@@ -51,6 +54,10 @@ std::filesystem::path NamedDataFolder();
 // A data folder is named, and something on its way is another user's:
 // the program keeps no files.
 bool DataFolderOfOthers();
+
+// The walk of the way to the data folder as named (NamedDataFolder); with
+// kOthers, the entry on it that is not the user's to take, and why.
+OwnWay WalkDataFolder();
 
 // The file open with the inode state st, which the program opened at
 // path, may be read: true for a file outside the data folder and its update
