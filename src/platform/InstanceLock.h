@@ -72,16 +72,17 @@ class InstanceLock {
   enum class Result {
     First,        // this process holds every lock that can be had here
     Running,      // another start of the program holds one of them
-    Unavailable,  // neither folder can be locked (the data folder cannot be opened, the runtime
-                  // folder is missing or not private)
+    Unavailable,  // neither folder can be locked (the data folder's lock file cannot be had, the
+                  // runtime folder is missing or not private)
   };
   // Takes the locks when they are free and then listens for later starts.
   // Running leaves this process holding nothing.
   Result Acquire();
 
   // This process holds the data folder's lock: it is the only program that
-  // uses the files there. (Without it, a data folder that was given could
-  // not be opened: a start from another environment is not kept out by it.)
+  // uses the files there. (Without it, the lock file of a data folder that
+  // was given could not be had: a start from another environment is not
+  // kept out by it.)
   bool HoldsDataFolder() const { return m_nDataLockFd >= 0; }
   // This process holds the data folder and named its runtime folder there:
   // a later start from another environment can bring its window to the

@@ -291,6 +291,7 @@ TEST(OwnWay, AFolderOthersMayRenameInIsRefusedUnlessOnlyTheUserIsInItsGroup) {
   constexpr gid_t kListedOnly = 4249;  // the user listed alone
   constexpr gid_t kEmpty = 4248;      // nobody in it
   constexpr gid_t kUnknown = 4250;    // not in the group database
+  constexpr gid_t kShared = 4251;     // the user listed, another user's primary group
   testsupport::TempDataFolder data;
   ASSERT_TRUE(data.GiveToUser(0, 0));
   const fs::path base = data.Path().parent_path() / "modes";
@@ -299,13 +300,15 @@ TEST(OwnWay, AFolderOthersMayRenameInIsRefusedUnlessOnlyTheUserIsInItsGroup) {
   WriteFile(passwd,
             "user:x:65534:4243::/nonexistent:/bin/false\n"
             "alias:x:65534:4243::/nonexistent:/bin/false\n"
-            "other:x:4242:4245::/nonexistent:/bin/false\n");
+            "other:x:4242:4245::/nonexistent:/bin/false\n"
+            "teammate:x:4246:4251::/nonexistent:/bin/false\n");
   WriteFile(group,
             "private:x:4243:\n"
             "team:x:4245:\n"
             "listed:x:4247:alias,other\n"
             "empty:x:4248:\n"
-            "listedonly:x:4249:alias\n");
+            "listedonly:x:4249:alias\n"
+            "shared:x:4251:user\n");
   platform::SetAccountFilesForTests(passwd, group);
   const struct {
     const char* name;
@@ -324,6 +327,8 @@ TEST(OwnWay, AFolderOthersMayRenameInIsRefusedUnlessOnlyTheUserIsInItsGroup) {
        OwnWay::Refusal::kNone},
       {"writable by another user's primary group", 0775, kTeam, OwnWay::Verdict::kOthers, "d",
        OwnWay::Refusal::kWritable},
+      {"writable by a group that lists the user, another user's primary group", 0775, kShared,
+       OwnWay::Verdict::kOthers, "d", OwnWay::Refusal::kWritable},
       {"writable by a group that lists another user too", 0775, kListed, OwnWay::Verdict::kOthers, "d",
        OwnWay::Refusal::kWritable},
       {"writable by a group of nobody", 0775, kEmpty, OwnWay::Verdict::kOthers, "d", OwnWay::Refusal::kWritable},
