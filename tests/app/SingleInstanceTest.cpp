@@ -404,6 +404,9 @@ TEST_F(SingleInstance, ARefusedDataFolderIsNamedWithWhatOnItsWayIsNotTheUsers) {
         << errors;
     EXPECT_EQ(errors.find("no data folder"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("cannot lock"), std::string::npos) << errors;
+    EXPECT_EQ(testsupport::ReadFile(m_img / "OrvalisDeviceManager.ovmgrconf"), "keyServerBase=https://127.0.0.1:9/\r\n")
+        << "written in a folder that is not used";
+    EXPECT_FALSE(fs::exists(m_img / "OrvalisDeviceManager.lock")) << "locked in a folder that is not used";
   }
   ASSERT_EQ(::chown(above.c_str(), 0, 0), 0);
   ASSERT_EQ(::chmod(m_img.c_str(), 0700), 0);
