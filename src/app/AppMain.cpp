@@ -57,11 +57,17 @@ int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare, const std::f
     }
   }
   const std::filesystem::path named = platform::NamedDataFolder();
-  if (dataFolder.empty() && platform::DataFolderOfOthers()) {
+  const platform::OwnWay way = dataFolder.empty() ? platform::WalkDataFolder() : platform::OwnWay();
+  if (way.verdict == platform::OwnWay::Verdict::kOthers) {
+    // The entry the walk refused, by its path without links.
     std::fprintf(stderr,
-                 "The Orvalis Device Manager does not use its data folder %s: a folder, link or file on its way "
-                 "belongs to another user. It keeps no settings, archives or downloads in this run.\n",
-                 named.c_str());
+                 way.refusal == platform::OwnWay::Refusal::kWritable
+                     ? "The Orvalis Device Manager does not use its data folder %s: the folder %s on its way may be "
+                       "written by other users and is not sticky, so that they may rename what is in it. It keeps "
+                       "no settings, archives or downloads in this run.\n"
+                     : "The Orvalis Device Manager does not use its data folder %s: %s on its way belongs to another "
+                       "user. It keeps no settings, archives or downloads in this run.\n",
+                 named.c_str(), way.refused.c_str());
   } else if (dataFolder.empty() && !named.empty()) {
     std::fprintf(stderr,
                  "The Orvalis Device Manager cannot use its data folder %s (a file where a folder should be, or "

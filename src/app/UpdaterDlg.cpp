@@ -33,6 +33,7 @@
 #include "text/LanguageNames.h"
 #include "text/TextTables.h"
 #include "text/Texts.h"
+#include "platform/DataFolder.h"
 #include "platform/RealDfu.h"
 #include "settings/DeviceWrite.h"
 #include "transport/ChipWritesTexts.h"
@@ -500,10 +501,16 @@ int CUpdaterDlg::SaveSettings() {
   // can change it any more: a write the disk still holds in a flush may have
   // given it the values already, and never does after the wait.
   if (m_pSettingsWriter->Failing()) {
+    // Without a data folder to use: the one named, which is not used (the
+    // start said why), and only when none is named none at all.
+    const std::filesystem::path named = platform::NamedDataFolder();
+    const std::string where = !path.empty()   ? path.string()
+                              : !named.empty() ? "in its data folder " + named.string()
+                                               : "(no data folder)";
     std::fprintf(stderr,
                  "The Orvalis Device Manager could not save its settings file %s as it closed: the language, device "
                  "model and folder chosen are not kept.\n",
-                 path.empty() ? "(no data folder)" : path.c_str());
+                 where.c_str());
   }
   return 1;
 }

@@ -103,9 +103,11 @@ std::filesystem::path DataFolderPath() {
 
 std::filesystem::path NamedDataFolder() { return ConfiguredFolder(); }
 
-bool DataFolderOfOthers() {
+bool DataFolderOfOthers() { return WalkDataFolder().verdict == OwnWay::Verdict::kOthers; }
+
+OwnWay WalkDataFolder() {
   const std::filesystem::path folder = ConfiguredFolder();
-  return !folder.empty() && WalkOwnWay(folder).verdict == OwnWay::Verdict::kOthers;
+  return folder.empty() ? OwnWay() : WalkOwnWay(folder);
 }
 
 FilePlace ReachFile(const std::filesystem::path& file, bool bFollow, FileAt* pAt) {

@@ -12,8 +12,9 @@
 // Tests point it elsewhere with SetDataFolderOverride.
 //
 // The folder is taken only when its way is the user's (platform/OwnWay.h):
-// every folder on it the user's or root's, and from the first folder that
-// others may write on, every link too. Otherwise there is no data folder:
+// every folder on it the user's or root's, none that others may write and
+// that is not sticky, and from the first folder that others may write on,
+// every link too. Otherwise there is no data folder:
 // nothing is read, followed or written there. The folders the program
 // makes on the way, and every file it makes in it, are readable by the
 // user alone. The walk hands on the folder open as it judged it; what lies
@@ -26,6 +27,7 @@
 #include <filesystem>
 
 #include "platform/FolderHandle.h"
+#include "platform/OwnWay.h"
 
 namespace platform {
 
@@ -77,6 +79,10 @@ enum class FilePlace {
 // the walk (what is read), else the name itself is what is given
 // (what is replaced).
 FilePlace ReachFile(const std::filesystem::path& file, bool bFollow, FileAt* pAt);
+
+// The walk of the way to the data folder as named (NamedDataFolder); with
+// kOthers, the entry on it that is not the user's to take, and why.
+OwnWay WalkDataFolder();
 
 // Removes what the program's writers leave behind when they are killed in
 // the middle of a write: their temporary files (platform/AtomicFile.h) in

@@ -19,6 +19,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
+#include "platform/OwnWay.h"
 
 namespace platform {
 namespace {
@@ -56,11 +57,13 @@ int OpenPrivateFolder(const std::filesystem::path& folder) {
   return fd;
 }
 
-// The folder, made private when it is missing; empty when what is there is
-// not a private folder of this user's.
+// The folder, made private when it is missing (with the folders missing on
+// its way); empty when what is there is not a private folder of this
+// user's, or its way is not the user's (platform/OwnWay.h): a start as root
+// given another user's HOME or TMPDIR (`sudo -E`) makes nothing in that
+// user's folders.
 std::filesystem::path MakePrivateFolder(const std::filesystem::path& folder) {
-  ::mkdir(folder.c_str(), 0700);
-  return IsPrivateFolder(folder) ? folder : std::filesystem::path();
+  return MakeOwnFolder(folder) && IsPrivateFolder(folder) ? folder : std::filesystem::path();
 }
 
 // The socket's address through the handle of its folder: short whatever the
@@ -73,7 +76,7 @@ sockaddr_un SocketAddress(int nFolderFd) {
   return address;
 }
 
-enum class Lock { Taken, Held, Failed };
+enum class Lock { Taken, Held, Failed, Missing };
 
 // Takes the lock file; fd is its descriptor when taken.
 Lock TakeLock(int nFolderFd, const char* pszPath, int& fd) {
@@ -97,16 +100,25 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
-// Locks the data folder itself, through a descriptor of the folder: no file
-// in it, whoever made it or whatever it is, stands in the way. fd is the
+// The data folder's lock: a file there only the user may open, made by the
+// user readable and writable by the user alone and opened through the
+// folder's handle. Whatever else stands at its name (a link, a FIFO, a
+// folder, another user's file, one others may open) is no lock, as another
+// user could hold it: the guard is then the runtime folder's alone. The
+// file is made only with bMake (Missing: there is none). fd is the file's
 // descriptor when taken.
-Lock TakeFolderLock(const std::filesystem::path& folder, int& fd) {
-  fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Lock::Failed;
+Lock TakeDataFolderLock(int nFolderFd, bool bMake, int& fd) {
+  fd = ::openat(nFolderFd, kLockName,
+                O_RDWR | (bMake ? O_CREAT : 0) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+  if (fd < 0) return !bMake && errno == ENOENT ? Lock::Missing : Lock::Failed;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+    CloseFd(fd);
+    return Lock::Failed;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Lock::Taken;
   const int nError = errno;
-  ::close(fd);
-  fd = -1;
+  CloseFd(fd);
   return nError == EWOULDBLOCK ? Lock::Held : Lock::Failed;
 }
 
@@ -162,8 +174,6 @@ std::filesystem::path RuntimeFolder() {
   } else {
     return {};
   }
-  std::filesystem::create_directories(cache, ec);
-  ::mkdir((cache / "OrvalisDeviceManager").c_str(), 0700);
   return MakePrivateFolder(cache / "OrvalisDeviceManager" / "run");
 }
 
@@ -185,10 +195,11 @@ void InstanceLock::Release() {
   if (m_nDataLockFd >= 0) {
     // The file names no program once none holds the data folder (should
     // this fail, the next holder writes its own over it).
-    if (m_bHolderWritten) ::unlinkat(m_nDataLockFd, kHolderName, 0);
+    if (m_bHolderWritten) ::unlinkat(m_nDataFolderFd, kHolderName, 0);
     m_bHolderWritten = false;
     CloseFd(m_nDataLockFd);
   }
+  CloseFd(m_nDataFolderFd);
 }
 
 InstanceLock::Result InstanceLock::Acquire() {
@@ -198,14 +209,23 @@ InstanceLock::Result InstanceLock::Acquire() {
   // The data folder first: every start of the user's meets there, whatever
   // its environment. (A data folder that cannot be locked leaves the guard
   // to the runtime folder.)
+  // Its lock file is made only once the runtime folder's lock is taken: a
+  // start that defers to a running program writes nothing.
+  bool bMakeDataLock = false;
   if (!m_dataFolder.empty()) {
-    switch (TakeFolderLock(m_dataFolder, m_nDataLockFd)) {
+    m_nDataFolderFd = ::open(m_dataFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    switch (m_nDataFolderFd < 0 ? Lock::Failed : TakeDataFolderLock(m_nDataFolderFd, false, m_nDataLockFd)) {
       case Lock::Taken:
         break;
       case Lock::Held:
+        CloseFd(m_nDataFolderFd);
         m_bKnockViaDataFolder = true;
         return Result::Running;
+      case Lock::Missing:
+        bMakeDataLock = true;
+        break;
       case Lock::Failed:
+        CloseFd(m_nDataFolderFd);
         break;
     }
   }
@@ -218,8 +238,23 @@ InstanceLock::Result InstanceLock::Acquire() {
       case Lock::Held:
         Release();
         return Result::Running;
+      case Lock::Missing:
       case Lock::Failed:
         CloseFd(m_nFolderFd);
+        break;
+    }
+  }
+  if (bMakeDataLock) {
+    switch (TakeDataFolderLock(m_nDataFolderFd, true, m_nDataLockFd)) {
+      case Lock::Taken:
+        break;
+      case Lock::Held:  // made and taken by another start meanwhile
+        Release();
+        m_bKnockViaDataFolder = true;
+        return Result::Running;
+      case Lock::Missing:
+      case Lock::Failed:
+        CloseFd(m_nDataFolderFd);
         break;
     }
   }
@@ -248,7 +283,7 @@ InstanceLock::Result InstanceLock::Acquire() {
     m_bHolderWritten = !line.empty() && WriteFileAtomically(m_dataFolder / kHolderName, line, Flush::kNone);
     // Without it, no later start knocks on a folder named by a program
     // that has gone.
-    if (!m_bHolderWritten) ::unlinkat(m_nDataLockFd, kHolderName, 0);
+    if (!m_bHolderWritten) ::unlinkat(m_nDataFolderFd, kHolderName, 0);
   }
   return Result::First;
 }

@@ -11,17 +11,23 @@
 // user's: the lock there keeps out a start from another environment too (a
 // login shell of `su`, `env -i`), which then finds the socket through the
 // runtime folder the first one named in the data folder. The data folder's
-// lock is taken on the folder itself, so that no file in it can break it
-// (a link, a FIFO or a folder at a lock file's name, or a file another user
-// made there); the runtime folder is named in a file beside it that later
-// starts only read ("OrvalisDeviceManager.running", one line: the folder's
-// absolute path as the system names it), and a line in any other form names
-// no folder. Where that file names no folder a knock reaches (the holder
-// could not write it: a read-only data folder, one of another user's, a
-// folder at its name; or a killed program's line is left there), a later
-// start knocks in its own runtime folder, where a start from the holder's
-// own environment finds it. A start that defers to a running program writes
-// nothing.
+// lock is a file there that only the user may open
+// ("OrvalisDeviceManager.lock", the user's, readable and writable by the
+// user alone, opened through the folder's handle without following a
+// link), so that no other user can hold it, whoever may read the folder:
+// another user can neither keep the program from starting nor make it
+// believe that another start runs. Where anything else stands at that
+// name (a link, a FIFO, a folder, another user's file), or the file cannot
+// be made (a read-only data folder), the data folder holds no lock and the
+// runtime folder's alone guards. The runtime folder is named in a file
+// beside it that later starts only read ("OrvalisDeviceManager.running",
+// one line: the folder's absolute path as the system names it), and a line
+// in any other form names no folder. Where that file names no folder a
+// knock reaches (the holder could not write it: a read-only data folder,
+// one of another user's, a folder at its name; or a killed program's line
+// is left there), a later start knocks in its own runtime folder, where a
+// start from the holder's own environment finds it. A start that defers to
+// a running program writes nothing.
 //
 // The locks are the system's file locks: they go with the process that held
 // them, so a lock left by a program that crashed is simply taken over, and
@@ -66,16 +72,17 @@ class InstanceLock {
   enum class Result {
     First,        // this process holds every lock that can be had here
     Running,      // another start of the program holds one of them
-    Unavailable,  // neither folder can be locked (the data folder cannot be opened, the runtime
-                  // folder is missing or not private)
+    Unavailable,  // neither folder can be locked (the data folder's lock file cannot be had, the
+                  // runtime folder is missing or not private)
   };
   // Takes the locks when they are free and then listens for later starts.
   // Running leaves this process holding nothing.
   Result Acquire();
 
   // This process holds the data folder's lock: it is the only program that
-  // uses the files there. (Without it, a data folder that was given could
-  // not be opened: a start from another environment is not kept out by it.)
+  // uses the files there. (Without it, the lock file of a data folder that
+  // was given could not be had: a start from another environment is not
+  // kept out by it.)
   bool HoldsDataFolder() const { return m_nDataLockFd >= 0; }
   // This process holds the data folder and named its runtime folder there:
   // a later start from another environment can bring its window to the
@@ -109,7 +116,8 @@ class InstanceLock {
   std::filesystem::path m_dataFolder;
   int m_nFolderFd = -1;  // the runtime folder, once it was found private
   int m_nLockFd = -1;
-  int m_nDataLockFd = -1;       // the data folder, locked
+  int m_nDataFolderFd = -1;     // the data folder, while its lock is held
+  int m_nDataLockFd = -1;       // the data folder's lock file, locked
   bool m_bHolderWritten = false;  // this process named its runtime folder in the data folder
   int m_nListenFd = -1;
   std::vector<int> m_knocks;  // taken, not yet answered

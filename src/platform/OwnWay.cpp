@@ -1,17 +1,23 @@
 #include "platform/OwnWay.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/DataFolder.h"
 #include "platform/Descriptor.h"
 
 namespace platform {
@@ -33,9 +39,167 @@ void Hook(const std::filesystem::path& entry) {
   if (hook) hook(entry);
 }
 
-// A folder others than the user and root may add files to: writable by
-// its group or by anyone.
-bool WritableByOthers(const struct stat& folder) { return (folder.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+// ---------------------------------------------------------------------------
+// Who may write a folder: the user and group databases
+
+std::mutex g_accountsMutex;  // the databases are walked through the C library's one cursor
+std::filesystem::path g_passwdFile;  // tests: read instead of the system's databases
+std::filesystem::path g_groupFile;
+
+// Calls each with every entry of the user database until it returns false;
+// false when it did, or when the database could not be read to its end.
+bool ForEachUser(const std::function<bool(const struct passwd&)>& each) {
+  std::vector<char> buffer(16384);
+  struct passwd entry {};
+  struct passwd* pEntry = nullptr;
+  if (!g_passwdFile.empty()) {
+    std::FILE* file = std::fopen(g_passwdFile.c_str(), "re");
+    if (file == nullptr) return false;
+    int nError = 0;
+    while ((nError = ::fgetpwent_r(file, &entry, buffer.data(), buffer.size(), &pEntry)) == 0) {
+      if (!each(entry)) break;
+    }
+    std::fclose(file);
+    return nError == ENOENT;
+  }
+  ::setpwent();
+  int nError = 0;
+  while ((nError = ::getpwent_r(&entry, buffer.data(), buffer.size(), &pEntry)) == 0) {
+    if (!each(entry)) break;
+  }
+  ::endpwent();
+  return nError == ENOENT;
+}
+
+// The names listed as members of the group; none when the group database
+// has no such group (or cannot be read).
+std::optional<std::vector<std::string>> GroupMembers(gid_t gid) {
+  std::vector<char> buffer(65536);
+  struct group entry {};
+  struct group* pEntry = nullptr;
+  bool bFound = false;
+  if (!g_groupFile.empty()) {
+    std::FILE* file = std::fopen(g_groupFile.c_str(), "re");
+    if (file == nullptr) return std::nullopt;
+    while (::fgetgrent_r(file, &entry, buffer.data(), buffer.size(), &pEntry) == 0) {
+      if (entry.gr_gid == gid) {
+        bFound = true;
+        break;
+      }
+    }
+    std::fclose(file);
+  } else {
+    bFound = ::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &pEntry) == 0 && pEntry != nullptr;
+  }
+  if (!bFound) return std::nullopt;
+  std::vector<std::string> members;
+  for (char** ppName = entry.gr_mem; ppName != nullptr && *ppName != nullptr; ++ppName) members.emplace_back(*ppName);
+  return members;
+}
+
+// The group is the user's private group: the user is in it, and nobody
+// else, neither listed as a member nor by having it as primary group. A
+// group the databases do not show whole (not found, not read to the end)
+// is not.
+bool GroupOfUserAlone(gid_t gid, uid_t uid) {
+  std::lock_guard lock(g_accountsMutex);
+  const std::optional<std::vector<std::string>> members = GroupMembers(gid);
+  if (!members) return false;
+  std::set<std::string> userNames;  // the user's names (one user may have several)
+  bool bUserIn = false;
+  const bool bRead = ForEachUser([&](const struct passwd& user) {
+    if (user.pw_uid == uid) {
+      userNames.insert(user.pw_name);
+      bUserIn = bUserIn || user.pw_gid == gid;
+      return true;
+    }
+    return user.pw_gid != gid;
+  });
+  if (!bRead) return false;
+  for (const std::string& name : *members) {
+    if (userNames.count(name) == 0) return false;
+    bUserIn = true;
+  }
+  return bUserIn;
+}
+
+// ---------------------------------------------------------------------------
+// Whose an entry is
+
+// Whether a path is a folder above another (a proper ancestor of it, by
+// their names).
+bool IsAbove(const std::filesystem::path& folder, const std::filesystem::path& below) {
+  auto itBelow = below.begin();
+  for (const std::filesystem::path& part : folder) {
+    if (part.empty()) continue;
+    if (itBelow == below.end() || *itBelow != part) return false;
+    ++itBelow;
+  }
+  for (; itBelow != below.end(); ++itBelow) {
+    if (!itBelow->empty()) return true;
+  }
+  return false;
+}
+
+// An id from one of the kernel's overflow files; -1 when it cannot be read.
+long long ReadId(const char* pszFile) {
+  std::FILE* file = std::fopen(pszFile, "re");
+  if (file == nullptr) return -1;
+  long long nId = -1;
+  if (std::fscanf(file, "%lld", &nId) != 1) nId = -1;
+  std::fclose(file);
+  return nId;
+}
+
+// This process runs in a user namespace that does not map root: what root
+// owns shows as the overflow id there, as does what any other user left
+// unmapped owns.
+bool RootUnmapped() {
+  std::FILE* file = std::fopen("/proc/self/uid_map", "re");
+  if (file == nullptr) return false;
+  bool bRootMapped = false;
+  unsigned long long nInside = 0, nOutside = 0, nCount = 0;
+  while (std::fscanf(file, "%llu %llu %llu", &nInside, &nOutside, &nCount) == 3) {
+    if (nOutside == 0 && nCount > 0) bRootMapped = true;
+  }
+  std::fclose(file);
+  return !bRootMapped;
+}
+
+// The entry at path (as the walk names it: without links), owned by uid,
+// is the user's or root's. In a user namespace that does not map root,
+// the folders above the user's home folder (`/`, `/home`) show as owned by
+// the overflow id: there that owner is taken as root's (as a way that
+// stops at the home folder would never look at them); everywhere else it
+// is another user's.
+bool OwnerTaken(uid_t uid, const std::filesystem::path& path) {
+  if (UserOrRoot(uid)) return true;
+  if (static_cast<long long>(uid) != ReadId("/proc/sys/kernel/overflowuid") || !RootUnmapped()) return false;
+  const std::filesystem::path home = HomeFolder();
+  if (home.empty()) return false;
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::canonical(home, ec);
+  return IsAbove(path, home.lexically_normal()) || (!ec && IsAbove(path, real));
+}
+
+// Who besides the user and root may add, rename and remove entries in a
+// folder.
+enum class Writers {
+  kNone,    // nobody: not writable by its group (unless that is the user's private group) nor by anyone
+  kSticky,  // others may add entries, but not rename or remove the user's (sticky)
+  kFree,    // others may rename and remove the user's entries
+};
+
+Writers FolderWriters(const struct stat& folder) {
+  const bool bAnyone = (folder.st_mode & S_IWOTH) != 0;
+  const bool bGroup = (folder.st_mode & S_IWGRP) != 0;
+  if (!bAnyone && !bGroup) return Writers::kNone;
+  // A sticky folder keeps the user's entries whoever else may write it:
+  // only a folder that is not needs to know who is in its group.
+  if ((folder.st_mode & S_ISVTX) != 0) return Writers::kSticky;
+  if (!bAnyone && GroupOfUserAlone(folder.st_gid, ::geteuid())) return Writers::kNone;
+  return Writers::kFree;
+}
 
 // A folder walked into: open (for looking up its entries only), its path
 // without links, and whether it or a folder before it may be written by
@@ -50,6 +214,25 @@ OwnWay Verdict(OwnWay::Verdict verdict) {
   OwnWay way;
   way.verdict = verdict;
   return way;
+}
+
+// Another user's way, and the entry on it that made it so.
+OwnWay Refused(const std::filesystem::path& entry, OwnWay::Refusal refusal) {
+  OwnWay way = Verdict(OwnWay::Verdict::kOthers);
+  way.refused = entry;
+  way.refusal = refusal;
+  return way;
+}
+
+// A folder on the way, as opened at path: the user's or root's, and
+// nobody else may rename what is in it (refused: kOthers, with why).
+// *pOpen: others may add entries to it.
+std::optional<OwnWay> JudgeFolder(const struct stat& folder, const std::filesystem::path& path, bool* pOpen) {
+  if (!OwnerTaken(folder.st_uid, path)) return Refused(path, OwnWay::Refusal::kOwner);
+  const Writers writers = FolderWriters(folder);
+  if (writers == Writers::kFree) return Refused(path, OwnWay::Refusal::kWritable);
+  *pOpen = writers == Writers::kSticky;
+  return std::nullopt;
 }
 
 // Looking again at an entry replaced while it was looked at: this many
@@ -70,6 +253,12 @@ void SetOwnWayHook(std::function<void(const std::filesystem::path&)> hook) {
   g_hook = std::move(hook);
 }
 
+void SetAccountFilesForTests(const std::filesystem::path& passwd, const std::filesystem::path& group) {
+  std::lock_guard lock(g_accountsMutex);
+  g_passwdFile = passwd;
+  g_groupFile = group;
+}
+
 namespace {
 
 OwnWay Walk(const std::filesystem::path& path, bool bMakeFolders) {
@@ -85,8 +274,7 @@ OwnWay Walk(const std::filesystem::path& path, bool bMakeFolders) {
   root.path = "/";
   struct stat stRoot {};
   if (root.fd->Get() < 0 || ::fstat(root.fd->Get(), &stRoot) != 0) return Verdict(OwnWay::Verdict::kFailed);
-  if (!UserOrRoot(stRoot.st_uid)) return Verdict(OwnWay::Verdict::kOthers);
-  root.bOpen = WritableByOthers(stRoot);
+  if (std::optional<OwnWay> refused = JudgeFolder(stRoot, root.path, &root.bOpen)) return *refused;
 
   // The names still to walk, the next first.
   std::deque<std::string> names;
@@ -136,7 +324,9 @@ OwnWay Walk(const std::filesystem::path& path, bool bMakeFolders) {
       return way;
     }
     // From the first folder that others may write on, nothing of theirs.
-    if (level.bOpen && !UserOrRoot(st.st_uid)) return Verdict(OwnWay::Verdict::kOthers);
+    if (level.bOpen && !OwnerTaken(st.st_uid, level.path / name)) {
+      return Refused(level.path / name, OwnWay::Refusal::kOwner);
+    }
     if (S_ISLNK(st.st_mode)) {
       if (++nLinks > kMaxLinks) return Verdict(OwnWay::Verdict::kFailed);
       // Its size as reported may be 0 (links of /proc) or stale: read into a
@@ -189,12 +379,14 @@ OwnWay Walk(const std::filesystem::path& path, bool bMakeFolders) {
       }
       return Verdict(OwnWay::Verdict::kFailed);
     }
-    // Every folder on the way is the user's or root's.
-    if (!UserOrRoot(stOpen.st_uid)) return Verdict(OwnWay::Verdict::kOthers);
+    // Every folder on the way is the user's or root's, and nobody else may
+    // rename what is in it.
+    bool bOpen = false;
+    if (std::optional<OwnWay> refused = JudgeFolder(stOpen, level.path / name, &bOpen)) return *refused;
     Level next;
     next.fd = std::move(fd);
     next.path = level.path / name;
-    next.bOpen = level.bOpen || WritableByOthers(stOpen);
+    next.bOpen = level.bOpen || bOpen;
     names.pop_front();
     levels.push_back(std::move(next));
   }

@@ -8,19 +8,26 @@
 // - every folder on it belongs to the user or to root (another user may
 //   add, rename and remove files in a folder of that user's, whatever its
 //   permissions);
-// - from the first folder on it that others may write (writable by its
-//   group or by anyone, sticky or not) on, every link on it and the entry
-//   it ends at belong to the user or to root as well.
+// - no folder on it may be written by others unless it is sticky: others
+//   are anyone when it is writable by anyone, and its group when it is
+//   writable by its group, unless that group is the user's private one (the
+//   user is in it and nobody else: no other member listed in the group
+//   database, no other user in the user database with it as primary
+//   group). In a folder that is not sticky, whoever may write it may
+//   rename the user's entries between the walk and their use;
+// - from the first folder on it that others may write (sticky, then) on,
+//   every link on it and the entry it ends at belong to the user or to
+//   root as well.
 // The user's own links and folders, and root's, are taken wherever they
 // lead. Anything else makes the way another's: not a byte of it is read,
 // followed or written.
 //
-// A folder that others may write but not rename in (sticky) keeps what the
-// walk found there: nobody but its owner, the user and root may replace
-// the user's entries in it. In one that is not sticky, its group may
-// rename the user's entries between the walk and their use; the walk
-// cannot tell who else is in that group (the user's own private group is
-// the common case), and leaves such a folder to its owner.
+// In a user namespace that does not map root (an unprivileged sandbox, a
+// rootless container), what root owns shows as owned by the overflow id
+// (/proc/sys/kernel/overflowuid): the folders above the user's home folder
+// owned so are taken as root's; anywhere else that owner is another
+// user's. (Above the home folder the walk then cannot tell root from
+// another user the namespace does not map.)
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -61,6 +68,15 @@ struct OwnWay {
   // The way from folder to the end: empty when the end is folder itself,
   // the end's name when it lies in folder, the missing names otherwise.
   std::filesystem::path rest;
+  // kOthers: the folder, link or file on the way that is not the user's to
+  // take (its path as walked: without links), and why.
+  enum class Refusal {
+    kNone,
+    kOwner,     // another user's
+    kWritable,  // a folder others may write that is not sticky
+  };
+  std::filesystem::path refused;
+  Refusal refusal = Refusal::kNone;
 };
 
 // Walks path (relative: from the current folder) as the top says. With
@@ -78,5 +94,10 @@ bool MakeOwnFolder(const std::filesystem::path& folder);
 // the user's, before its caller acts through the handle it hands on (empty
 // hook: none).
 void SetOwnWayHook(std::function<void(const std::filesystem::path&)> hook);
+
+// Tests: the user and group databases are read from these files (in the
+// formats of /etc/passwd and /etc/group) instead of the system's (empty
+// paths: the system's again).
+void SetAccountFilesForTests(const std::filesystem::path& passwd, const std::filesystem::path& group);
 
 }  // namespace platform

@@ -9,8 +9,11 @@
 // included), and a data folder that cannot be locked is named on the error
 // output, as is one where the first cannot name the folder of its socket
 // (a later start from its environment still reaches it).
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -286,20 +290,126 @@ TEST_F(SingleInstance, ASecondLauncherOnTheSameDataFolderWritesNothing) {
   EXPECT_EQ(first->ExitCode(kStartTime), 0);
 }
 
-// Where the data folder cannot be had (a file stands at its name), the
-// program runs on the runtime folder's lock and says on its error output
-// that a start from another environment is not kept out.
+// Where the data folder cannot be used (a file stands at its name) or
+// cannot be locked (it is read-only and holds no lock file yet), the program
+// runs on the runtime folder's lock and says so on its error output.
 TEST_F(SingleInstance, ADataFolderThatCannotBeLockedIsNamed) {
-  fs::remove_all(m_img);
-  testsupport::WriteFile(m_img, "");
   const fs::path runtime = PrivateFolder("run");
   const fs::path tmp = Root() / "no-such-folder";
+  {
+    SCOPED_TRACE("a file at its name");
+    fs::remove_all(m_img);
+    testsupport::WriteFile(m_img, "");
+    Start first(Root(), Environment(tmp, runtime), Root() / "first.err", ODM_PROGRAM_PATH);
+    WaitUntilAnswering(first, runtime);
+    first.Terminate();
+    EXPECT_EQ(first.ExitCode(kStartTime), 0);
+    const std::string errors = testsupport::ReadFile(Root() / "first.err");
+    EXPECT_NE(errors.find("cannot use its data folder " + m_img.string() + " (a file where a folder should be"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("cannot lock"), std::string::npos) << errors;
+    fs::remove(m_img);
+  }
+  if (::geteuid() == 0) return;  // permissions do not bind root
+  SCOPED_TRACE("read-only");
+  fs::create_directories(m_img);
+  ASSERT_EQ(::chmod(m_img.c_str(), 0500), 0);
   Start first(Root(), Environment(tmp, runtime), Root() / "first.err", ODM_PROGRAM_PATH);
   WaitUntilAnswering(first, runtime);
   first.Terminate();
   EXPECT_EQ(first.ExitCode(kStartTime), 0);
+  ::chmod(m_img.c_str(), 0700);
   const std::string errors = testsupport::ReadFile(Root() / "first.err");
   EXPECT_NE(errors.find("cannot lock its data folder " + m_img.string() + ":"), std::string::npos) << errors;
+}
+
+// As root: another user holding a lock on all it may open of the user's
+// data folder (readable by anyone) keeps no start out: the program starts,
+// holds its data folder and brings its window to the front at a later
+// start.
+TEST_F(SingleInstance, AnotherUsersLockKeepsNoStartOut) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  constexpr uid_t kOther = 4242;
+  ASSERT_EQ(::chmod(Root().c_str(), 0711), 0);
+  ASSERT_EQ(::chmod(m_img.c_str(), 0755), 0);
+  ::chmod((m_img / "OrvalisDeviceManager.ovmgrconf").c_str(), 0644);
+  int ready[2];
+  int done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    ::close(done[1]);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kOther) != 0 || ::setuid(kOther) != 0) ::_exit(1);
+    char nHeld = 0;
+    for (const char* name : {".", "OrvalisDeviceManager.ovmgrconf"}) {
+      const int fd = ::open((m_img / name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+      if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ++nHeld;
+    }
+    static_cast<void>(::write(ready[1], &nHeld, 1) == 1);
+    char c = 0;
+    static_cast<void>(::read(done[0], &c, 1) >= 0);
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(done[0]);
+  char nHeld = 0;
+  EXPECT_EQ(::read(ready[0], &nHeld, 1), 1);
+  EXPECT_EQ(int(nHeld), 2) << "what the other user could lock";
+  const fs::path tmp = Root() / "no-such-folder";
+  {
+    Start first(Root(), Environment(tmp, PrivateFolder("run")), Root() / "first.err", ODM_PROGRAM_PATH);
+    ExpectOneRunning(first, PrivateFolder("run"), Root(), Environment(tmp));
+  }
+  ::close(done[1]);
+  ::close(ready[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+}
+
+// A data folder that is not the user's to take: the error output names
+// the entry on its way that made it so, and the close does not call it
+// missing.
+TEST_F(SingleInstance, ARefusedDataFolderIsNamedWithWhatOnItsWayIsNotTheUsers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
+  const fs::path runtime = PrivateFolder("run");
+  const fs::path tmp = Root() / "no-such-folder";
+  const fs::path above = m_img.parent_path();
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    std::string said;
+  } cases[] = {
+      {"another user's folder on its way", [&] { ASSERT_EQ(::chown(above.c_str(), 4242, 4242), 0); },
+       ": " + above.string() + " on its way belongs to another user."},
+      {"a folder anyone may write", [&] { ASSERT_EQ(::chmod(m_img.c_str(), 0777), 0); },
+       ": the folder " + m_img.string() + " on its way may be written by other users and is not sticky"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(::chown(above.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(m_img.c_str(), 0700), 0);
+    c.make();
+    Start first(Root(), Environment(tmp, runtime), Root() / "first.err", ODM_PROGRAM_PATH);
+    WaitUntilAnswering(first, runtime);
+    first.Terminate();
+    EXPECT_EQ(first.ExitCode(kStartTime), 0);
+    const std::string errors = testsupport::ReadFile(Root() / "first.err");
+    EXPECT_NE(errors.find("does not use its data folder " + m_img.string() + c.said), std::string::npos) << errors;
+    EXPECT_NE(errors.find("could not save its settings file in its data folder " + m_img.string() + " as it closed"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("no data folder"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("cannot lock"), std::string::npos) << errors;
+    EXPECT_EQ(testsupport::ReadFile(m_img / "OrvalisDeviceManager.ovmgrconf"), "keyServerBase=https://127.0.0.1:9/\r\n")
+        << "written in a folder that is not used";
+    EXPECT_FALSE(fs::exists(m_img / "OrvalisDeviceManager.lock")) << "locked in a folder that is not used";
+  }
+  ASSERT_EQ(::chown(above.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chmod(m_img.c_str(), 0700), 0);
 }
 
 // A folder stands where the first start names the folder of its socket in

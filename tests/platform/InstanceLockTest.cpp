@@ -409,6 +409,46 @@ TEST(InstanceLock, AFolderTakenInTheTemporaryFolderIsPassedOver) {
   EXPECT_TRUE(std::filesystem::is_empty(taken));
 }
 
+// A start as root given a user's environment (`sudo -E`: the user's HOME,
+// TMPDIR and cache folder), after another user made root's folder in the
+// shared temporary folder: nothing of root's goes into a folder of another
+// user's, the user's cache and temporary folders among them.
+TEST(InstanceLock, ARootStartPutsNothingIntoAnotherUsersFolders) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  constexpr uid_t kUser = 65534;
+  testsupport::TempDataFolder data;
+  const auto shared = data.Path() / "tmp";
+  std::filesystem::create_directory(shared);
+  ::chmod(shared.c_str(), 01777);
+  const auto taken = shared / "OrvalisDeviceManager-0";
+  std::filesystem::create_directory(taken);
+  ASSERT_EQ(::chown(taken.c_str(), 4242, 4242), 0);
+  const auto home = data.Path() / "home";
+  std::filesystem::create_directories(home / ".cache");
+  std::filesystem::create_directories(home / "tmp");
+  for (const auto& folder : {home, home / ".cache", home / "tmp"}) ASSERT_EQ(::chown(folder.c_str(), kUser, kUser), 0);
+  const struct {
+    const char* name;
+    std::string tmp;
+    const char* xdgCache;
+  } cases[] = {
+      {"the user's cache folder in the home", shared.string(), nullptr},
+      {"the user's cache folder named", shared.string(), (home / ".cache").c_str()},
+      {"the user's temporary folder", (home / "tmp").string(), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedEnv xdgRuntime("XDG_RUNTIME_DIR", nullptr);
+    ScopedEnv tmp("TMPDIR", c.tmp.c_str());
+    ScopedEnv xdgCache("XDG_CACHE_HOME", c.xdgCache);
+    ScopedEnv homeEnv("HOME", home.c_str());
+    EXPECT_EQ(platform::RuntimeFolder(), std::filesystem::path());
+    EXPECT_TRUE(std::filesystem::is_empty(home / ".cache"));
+    EXPECT_TRUE(std::filesystem::is_empty(home / "tmp"));
+    EXPECT_TRUE(std::filesystem::is_empty(taken));
+  }
+}
+
 // Starts given different runtime folders (one environment has
 // XDG_RUNTIME_DIR, another not) meet at the data folder's lock: the later
 // one holds nothing, and reaches the first through the folder the first
@@ -458,11 +498,12 @@ TEST(InstanceLock, TheDataFolderAloneGuardsWithoutARuntimeFolder) {
 }
 
 // Another program holding the data folder, as the program holds it: a lock
-// on the folder itself, and the runtime folder named beside it.
+// on the user's private lock file there, and the runtime folder named
+// beside it.
 class DataFolderHolder {
  public:
   explicit DataFolderHolder(const std::filesystem::path& folder) : m_folder(folder) {
-    m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    m_fd = ::open((folder / "OrvalisDeviceManager.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     m_bHeld = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
   }
   ~DataFolderHolder() { ::close(m_fd); }
@@ -540,11 +581,15 @@ TEST(InstanceLock, AFolderNamedInTheDataFolderIsKnockedOnOnlyWhenPrivate) {
   EXPECT_FALSE(planted.Knocked()) << "knocked through a link";
 }
 
-// The lock is on the data folder itself: no file in the folder stands in
-// its way, whatever it is and whoever made it, and a read-only data folder
-// is locked too. A start from another environment is kept out in every
-// case, and reaches the first wherever the first could name its folder.
-TEST(InstanceLock, NoFileInTheDataFolderBreaksItsLock) {
+// The data folder's lock is a file there only the user may open. What
+// stands at the name of the file that names the runtime folder does not
+// break it: a start from another environment is kept out in every case,
+// and reaches the first wherever the first could name its folder. What
+// stands at the lock file's own name (a link, a FIFO, a folder, a file
+// others may open) is no lock, which nobody else can then hold either: the
+// start runs on the runtime folder's lock alone, and writes nothing through
+// a link.
+TEST(InstanceLock, OnlyAPrivateFileOfTheUsersLocksTheDataFolder) {
   testsupport::TempDataFolder data;
   const auto elsewhere = data.Path() / "elsewhere";
   testsupport::WriteFile(elsewhere, "not the program's\n");
@@ -560,53 +605,89 @@ TEST(InstanceLock, NoFileInTheDataFolderBreaksItsLock) {
       {"a file of another user's",
        [](const auto& f) {
          testsupport::WriteFile(f, "/somewhere\n");
-         return ::chown(f.c_str(), 65534, 65534) == 0;
+         return ::chown(f.c_str(), 65534, 65534) == 0 && ::chmod(f.c_str(), 0600) == 0;
+       },
+       true},
+      {"a file of the user's that others may read",
+       [](const auto& f) {
+         testsupport::WriteFile(f, "");
+         return ::chmod(f.c_str(), 0644) == 0;
        },
        true},
       // Neither replaced nor removed: it stays, and the folder is named
       // nowhere.
       {"a folder", [](const auto& f) { return std::filesystem::create_directory(f); }, false},
   };
+  const auto b = data.Path() / "other run";
+  std::filesystem::create_directory(b);
+  ::chmod(b.c_str(), 0700);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto shared = data.Path() / (std::string("IMG ") + c.name);
-    std::filesystem::create_directory(shared);
-    bool bPlanted = true;
-    for (const char* name : {"OrvalisDeviceManager.lock", DataFolderHolder::kHolderFile}) {
-      bPlanted = bPlanted && c.plant(shared / name);
+    for (const char* name : {DataFolderHolder::kHolderFile, "OrvalisDeviceManager.lock"}) {
+      SCOPED_TRACE(name);
+      const bool bLockFile = std::string(name) == "OrvalisDeviceManager.lock";
+      const auto shared = data.Path() / (std::string("IMG ") + c.name + " " + name);
+      std::filesystem::create_directory(shared);
+      if (!c.plant(shared / name)) {
+        std::printf("skipped: %s cannot be made here\n", c.name);
+        continue;
+      }
+      std::filesystem::remove_all(data.Path() / "run");
+      InstanceLock first(PrivateFolder(data), shared);
+      ASSERT_EQ(first.Acquire(), Result::First);
+      EXPECT_EQ(first.HoldsDataFolder(), !bLockFile);
+      EXPECT_EQ(first.NamedInDataFolder(), !bLockFile && c.bNamed);
+      InstanceLock second(b, shared);
+      if (bLockFile) {
+        EXPECT_EQ(second.Acquire(), Result::First) << "a start given another environment is not kept out";
+      } else {
+        ASSERT_EQ(second.Acquire(), Result::Running) << "the guard holds";
+        if (c.bNamed) {
+          EXPECT_TRUE(KnockAnswered(second, first));
+        } else {
+          EXPECT_FALSE(second.KnockOnRunning(100));
+        }
+      }
+      EXPECT_EQ(testsupport::ReadFile(elsewhere), "not the program's\n") << "nothing written through a link";
     }
-    if (!bPlanted) {
-      std::printf("skipped: %s cannot be made here\n", c.name);
-      continue;
-    }
-    InstanceLock first(PrivateFolder(data), shared);
-    ASSERT_EQ(first.Acquire(), Result::First);
-    EXPECT_TRUE(first.HoldsDataFolder());
-    EXPECT_EQ(first.NamedInDataFolder(), c.bNamed);
-    const auto b = data.Path() / "other run";
-    std::filesystem::create_directory(b);
-    ::chmod(b.c_str(), 0700);
-    InstanceLock second(b, shared);
-    ASSERT_EQ(second.Acquire(), Result::Running) << "the guard holds";
-    if (c.bNamed) {
-      EXPECT_TRUE(KnockAnswered(second, first));
-    } else {
-      EXPECT_FALSE(second.KnockOnRunning(100));
-    }
-    EXPECT_EQ(testsupport::ReadFile(elsewhere), "not the program's\n") << "nothing written through a link";
-    std::filesystem::remove_all(data.Path() / "run");
   }
 
-  // A data folder no one may write to is locked all the same.
-  const auto readOnly = data.Path() / "IMG read-only";
-  std::filesystem::create_directory(readOnly);
-  ASSERT_EQ(::chmod(readOnly.c_str(), 0500), 0);
-  InstanceLock first(PrivateFolder(data), readOnly);
-  ASSERT_EQ(first.Acquire(), Result::First);
-  EXPECT_TRUE(first.HoldsDataFolder());
-  InstanceLock second(data.Path() / "other run", readOnly);
-  EXPECT_EQ(second.Acquire(), Result::Running);
-  ::chmod(readOnly.c_str(), 0700);
+  // The lock file made by a start is the user's alone, whatever the umask.
+  {
+    const auto shared = data.Path() / "IMG made";
+    std::filesystem::create_directory(shared);
+    const mode_t oldMask = ::umask(0);
+    InstanceLock first(data.Path() / "missing", shared);
+    ::umask(oldMask);
+    ASSERT_EQ(first.Acquire(), Result::First);
+    struct stat st {};
+    ASSERT_EQ(::lstat((shared / "OrvalisDeviceManager.lock").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+  }
+
+  // A data folder no one may write to is locked through the lock file an
+  // earlier start made there; without one it holds no lock.
+  for (const bool bMadeBefore : {true, false}) {
+    SCOPED_TRACE(bMadeBefore ? "read-only, with the lock file" : "read-only, without");
+    const auto readOnly = data.Path() / (bMadeBefore ? "IMG read-only" : "IMG read-only, new");
+    std::filesystem::create_directory(readOnly);
+    if (bMadeBefore) {
+      InstanceLock earlier(data.Path() / "missing", readOnly);
+      ASSERT_EQ(earlier.Acquire(), Result::First);
+    }
+    ASSERT_EQ(::chmod(readOnly.c_str(), 0500), 0);
+    std::filesystem::remove_all(data.Path() / "run");
+    InstanceLock first(PrivateFolder(data), readOnly);
+    ASSERT_EQ(first.Acquire(), Result::First);
+    // (As root, whom permissions do not bind, the file is made anyway.)
+    if (::geteuid() != 0 || bMadeBefore) {
+      EXPECT_EQ(first.HoldsDataFolder(), bMadeBefore);
+      InstanceLock second(b, readOnly);
+      EXPECT_EQ(second.Acquire(), bMadeBefore ? Result::Running : Result::First);
+    }
+    ::chmod(readOnly.c_str(), 0700);
+  }
 
   // What cannot be opened as a folder is no lock: the start runs on the
   // runtime folder's and says the data folder is not guarded.
@@ -618,6 +699,70 @@ TEST(InstanceLock, NoFileInTheDataFolderBreaksItsLock) {
     EXPECT_EQ(alone.Acquire(), Result::First);
     EXPECT_FALSE(alone.HoldsDataFolder());
     EXPECT_FALSE(alone.NamedInDataFolder());
+  }
+}
+
+// As root: another user holding a lock on everything of the user's data
+// folder that user may open (the folder, readable by anyone, and its
+// files), or on a file of that user's put at the lock file's name in a
+// data folder others may write (sticky), neither keeps the user's start
+// out nor makes it believe that another start runs.
+TEST(InstanceLock, AnotherUserCannotHoldTheLock) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  constexpr uid_t kOther = 4242;
+  testsupport::TempDataFolder data;
+  ASSERT_TRUE(data.GiveToUser(0, 0));
+  const auto run = PrivateFolder(data);
+  ::chmod(data.Path().c_str(), 0755);
+  for (const mode_t mode : {mode_t(0755), mode_t(01777)}) {
+    SCOPED_TRACE(mode);
+    const auto shared = data.Path() / ("IMG " + std::to_string(mode));
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), mode), 0);
+    testsupport::WriteFile(shared / "OrvalisDeviceManager.ovmgrconf", "keyManagerLanguage=German\r\n");
+    ::chmod((shared / "OrvalisDeviceManager.ovmgrconf").c_str(), 0644);
+    // The other user, in a process of its own, holds what it may open, and
+    // then lets the test go on until the test ends it.
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(ready[0]);
+      ::close(done[1]);
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kOther) != 0 || ::setuid(kOther) != 0) ::_exit(1);
+      char nHeld = 0;
+      for (const char* name : {".", "OrvalisDeviceManager.ovmgrconf", "OrvalisDeviceManager.lock",
+                               DataFolderHolder::kHolderFile}) {
+        int fd = ::open((shared / name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0 && mode == 01777 && std::string(name) == "OrvalisDeviceManager.lock") {
+          fd = ::open((shared / name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        }
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ++nHeld;
+      }
+      static_cast<void>(::write(ready[1], &nHeld, 1) == 1);
+      char c = 0;
+      static_cast<void>(::read(done[0], &c, 1) >= 0);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(done[0]);
+    char nHeld = 0;
+    ASSERT_EQ(::read(ready[0], &nHeld, 1), 1);
+    EXPECT_EQ(int(nHeld), mode == 01777 ? 3 : 2) << "what the other user could lock";
+    {
+      InstanceLock first(run, shared);
+      EXPECT_EQ(first.Acquire(), Result::First);
+      // Its own lock in the folder only the user may write; another's file
+      // at the name of the lock file is no lock of the user's.
+      EXPECT_EQ(first.HoldsDataFolder(), mode == 0755);
+    }
+    ::close(done[1]);
+    ::close(ready[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
   }
 }
 
@@ -702,6 +847,9 @@ TEST(InstanceLock, AStartFromTheSameEnvironmentReachesTheFirstThatCouldNotNameIt
     EXPECT_EQ(AsAnOrdinaryUser(data, base,
                                [&] {
                                  std::filesystem::create_directory(base / "IMG");
+                                 // The lock file an earlier start made.
+                                 testsupport::WriteFile(base / "IMG" / "OrvalisDeviceManager.lock", "");
+                                 ::chmod((base / "IMG" / "OrvalisDeviceManager.lock").c_str(), 0600);
                                  ::chmod((base / "IMG").c_str(), 0500);
                                  const std::string found = TheSameEnvironmentReachesTheFirst(base, base / "IMG");
                                  ::chmod((base / "IMG").c_str(), 0700);
@@ -720,6 +868,8 @@ TEST(InstanceLock, AStartFromTheSameEnvironmentReachesTheFirstThatCouldNotNameIt
                                  std::filesystem::create_directory(base / "IMG");
                                  testsupport::WriteFile(base / "IMG" / DataFolderHolder::kHolderFile,
                                                         killed.string() + "\n");
+                                 testsupport::WriteFile(base / "IMG" / "OrvalisDeviceManager.lock", "");
+                                 ::chmod((base / "IMG" / "OrvalisDeviceManager.lock").c_str(), 0600);
                                  ::chmod((base / "IMG").c_str(), 0500);
                                  const std::string found = TheSameEnvironmentReachesTheFirst(base, base / "IMG");
                                  ::chmod((base / "IMG").c_str(), 0700);
@@ -733,6 +883,10 @@ TEST(InstanceLock, AStartFromTheSameEnvironmentReachesTheFirstThatCouldNotNameIt
     std::filesystem::create_directory(base);
     std::filesystem::create_directory(base / "IMG");
     ::chmod((base / "IMG").c_str(), 0755);
+    // The user's lock file, in that folder.
+    testsupport::WriteFile(base / "IMG" / "OrvalisDeviceManager.lock", "");
+    ::chmod((base / "IMG" / "OrvalisDeviceManager.lock").c_str(), 0600);
+    ::chown((base / "IMG" / "OrvalisDeviceManager.lock").c_str(), 65534, 65534);
     EXPECT_EQ(AsAnOrdinaryUser(data, base / "user",
                                [&] { return TheSameEnvironmentReachesTheFirst(base / "user", base / "IMG"); }),
               "");

@@ -7,6 +7,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "platform/DataFolder.h"
 #include "platform/FileReads.h"
@@ -312,6 +315,158 @@ TEST(OwnWay, AFileOfAnotherUserInADataFolderOthersMayWriteIsNotRead) {
     return fd >= 0 ? 1 : 0;
   });
   EXPECT_EQ(nRead, 0);
+}
+
+// As root: the user's folder in each mode that lets others write it, with
+// another user's file in it. A folder that others may write and that is not
+// sticky is refused, unless only its group may and that group has nobody
+// but the user in it; one that is sticky is taken, and from it on nothing of
+// another user's.
+TEST(OwnWay, AFolderOthersMayRenameInIsRefusedUnlessOnlyTheUserIsInItsGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  constexpr uid_t kUser = 65534;
+  constexpr uid_t kOther = 4242;
+  constexpr gid_t kPrivate = 4243;    // the user's primary group, no one else's
+  constexpr gid_t kTeam = 4245;       // another user's primary group
+  constexpr gid_t kListed = 4247;     // the user and another user listed
+  constexpr gid_t kListedOnly = 4249;  // the user listed alone
+  constexpr gid_t kEmpty = 4248;      // nobody in it
+  constexpr gid_t kUnknown = 4250;    // not in the group database
+  constexpr gid_t kShared = 4251;     // the user listed, another user's primary group
+  testsupport::TempDataFolder data;
+  ASSERT_TRUE(data.GiveToUser(0, 0));
+  const fs::path base = data.Path().parent_path() / "modes";
+  const fs::path passwd = data.Path().parent_path() / "passwd";
+  const fs::path group = data.Path().parent_path() / "group";
+  WriteFile(passwd,
+            "user:x:65534:4243::/nonexistent:/bin/false\n"
+            "alias:x:65534:4243::/nonexistent:/bin/false\n"
+            "other:x:4242:4245::/nonexistent:/bin/false\n"
+            "teammate:x:4246:4251::/nonexistent:/bin/false\n");
+  WriteFile(group,
+            "private:x:4243:\n"
+            "team:x:4245:\n"
+            "listed:x:4247:alias,other\n"
+            "empty:x:4248:\n"
+            "listedonly:x:4249:alias\n"
+            "shared:x:4251:user\n");
+  platform::SetAccountFilesForTests(passwd, group);
+  const struct {
+    const char* name;
+    mode_t mode;
+    gid_t gid;
+    // The way to another user's file in it: its verdict, the entry refused
+    // ("" when none, "d" the folder, "f" the file) and why.
+    OwnWay::Verdict verdict;
+    const char* refused;
+    OwnWay::Refusal refusal;
+  } cases[] = {
+      {"writable by anyone", 0777, kPrivate, OwnWay::Verdict::kOthers, "d", OwnWay::Refusal::kWritable},
+      {"writable by anyone but its group", 0757, kPrivate, OwnWay::Verdict::kOthers, "d", OwnWay::Refusal::kWritable},
+      {"writable by the user's private group", 0775, kPrivate, OwnWay::Verdict::kOwn, "", OwnWay::Refusal::kNone},
+      {"writable by a group that lists the user alone", 0775, kListedOnly, OwnWay::Verdict::kOwn, "",
+       OwnWay::Refusal::kNone},
+      {"writable by another user's primary group", 0775, kTeam, OwnWay::Verdict::kOthers, "d",
+       OwnWay::Refusal::kWritable},
+      {"writable by a group that lists the user, another user's primary group", 0775, kShared,
+       OwnWay::Verdict::kOthers, "d", OwnWay::Refusal::kWritable},
+      {"writable by a group that lists another user too", 0775, kListed, OwnWay::Verdict::kOthers, "d",
+       OwnWay::Refusal::kWritable},
+      {"writable by a group of nobody", 0775, kEmpty, OwnWay::Verdict::kOthers, "d", OwnWay::Refusal::kWritable},
+      {"writable by a group the database does not know", 0775, kUnknown, OwnWay::Verdict::kOthers, "d",
+       OwnWay::Refusal::kWritable},
+      {"sticky, writable by anyone", 01777, kPrivate, OwnWay::Verdict::kOthers, "f", OwnWay::Refusal::kOwner},
+      {"sticky, writable by anyone but its group", 01757, kPrivate, OwnWay::Verdict::kOthers, "f",
+       OwnWay::Refusal::kOwner},
+      {"setgid and sticky, writable by a team", 03775, kTeam, OwnWay::Verdict::kOthers, "f", OwnWay::Refusal::kOwner},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(base);
+    fs::create_directory(base);
+    ASSERT_EQ(::chmod(base.c_str(), 0711), 0);
+    const fs::path d = base / "d";
+    fs::create_directory(d);
+    ASSERT_EQ(::chown(d.c_str(), kUser, c.gid), 0);
+    ASSERT_EQ(::chmod(d.c_str(), c.mode), 0);
+    WriteFile(d / "f", "x");
+    ASSERT_EQ(::chown((d / "f").c_str(), kOther, kTeam), 0);
+    const fs::path refused = std::string(c.refused) == "d" ? d : std::string(c.refused) == "f" ? d / "f" : fs::path();
+    // The verdict, and whether the entry and the reason named are the ones
+    // expected.
+    const int nSeen = testsupport::AsUserKeepingRoot(kUser, kPrivate, [&] {
+      const OwnWay way = WalkOwnWay(d / "f");
+      return int(way.verdict) * 10 + (way.refused == refused && way.refusal == c.refusal ? 1 : 0);
+    });
+    EXPECT_EQ(nSeen, int(c.verdict) * 10 + 1);
+  }
+  platform::SetAccountFilesForTests({}, {});
+  fs::remove_all(base);
+}
+
+// In a user namespace that maps only the user (as unprivileged sandboxes
+// and rootless containers run), root's folders show as owned by the
+// overflow id: above the user's home folder they are taken as root's,
+// below it they are another user's; outside such a namespace that id is a
+// user like any other.
+TEST(OwnWay, InANamespaceThatDoesNotMapRootTheFoldersAboveTheHomeAreRoots) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  constexpr uid_t kUser = 4244;
+  constexpr uid_t kNobody = 65534;
+  testsupport::TempDataFolder data;
+  ASSERT_TRUE(data.GiveToUser(0, 0));
+  const fs::path base = data.Path().parent_path() / "ns";
+  fs::create_directory(base);
+  ASSERT_EQ(::chmod(base.c_str(), 0711), 0);
+  const auto folder = [&](const fs::path& path, uid_t uid) {
+    fs::create_directories(path);
+    ASSERT_EQ(::chown(path.c_str(), uid, uid), 0) << path;
+    ASSERT_EQ(::chmod(path.c_str(), 0755), 0) << path;
+  };
+  folder(base / "home", kUser);
+  folder(base / "home" / "IMG", kUser);
+  folder(base / "home" / "roots", 0);  // root's, in the home
+  folder(base / "home" / "roots" / "IMG", kUser);
+  folder(base / "real" / "home", kUser);  // reached through a link of root's
+  fs::create_symlink(base / "real" / "home", base / "homelink");
+  folder(base / "nobodys", kNobody);  // the overflow id's own, above a home
+  folder(base / "nobodys" / "home", kUser);
+  const struct {
+    const char* name;
+    bool bInNamespace;
+    fs::path home;
+    fs::path path;
+    OwnWay::Verdict verdict;
+    fs::path refused;
+  } cases[] = {
+      {"the data folder in the home", true, base / "home", base / "home" / "IMG", OwnWay::Verdict::kOwn, {}},
+      {"root's folder in the home", true, base / "home", base / "home" / "roots" / "IMG", OwnWay::Verdict::kOthers,
+       base / "home" / "roots"},
+      {"a home named through a link", true, base / "homelink", base / "homelink", OwnWay::Verdict::kOwn, {}},
+      {"the overflow id's folder outside the namespace", false, base / "nobodys" / "home",
+       base / "nobodys" / "home", OwnWay::Verdict::kOthers, base / "nobodys"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int nSeen = testsupport::AsUser(kUser, kUser, [&] {
+      if (c.bInNamespace) {
+        // (Its /proc files become its own again once it may be dumped.)
+        if (::prctl(PR_SET_DUMPABLE, 1) != 0 || ::unshare(CLONE_NEWUSER) != 0) return 100;
+        const std::string map = std::to_string(kUser) + " " + std::to_string(kUser) + " 1\n";
+        const int fd = ::open("/proc/self/uid_map", O_WRONLY | O_CLOEXEC);
+        if (fd < 0 || ::write(fd, map.data(), map.size()) != ssize_t(map.size())) return 101;
+        ::close(fd);
+        struct stat st {};
+        if (::stat("/", &st) != 0 || st.st_uid != kNobody) return 102;  // root not mapped
+      }
+      ::setenv("HOME", c.home.c_str(), 1);
+      const OwnWay way = WalkOwnWay(c.path);
+      return int(way.verdict) * 10 + (way.refused == c.refused ? 1 : 0);
+    });
+    if (nSeen == 100) GTEST_SKIP() << "no user namespace can be made here";
+    EXPECT_EQ(nSeen, int(c.verdict) * 10 + 1);
+  }
+  fs::remove_all(base);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // the re-identification; every way this can fail; what the page shows per
 // model and tab; and the page in every language.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QComboBox>
 #include <QLabel>
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 
+#include "app/ShellTexts.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/SettingsArchive.h"
 #include "grid/ui/ConfigListView.h"
@@ -245,6 +247,24 @@ TEST_F(RestorePage, NoBackupToRestoreLeavesOnlyTheTitle) {
     Dlg().OnBnClickedAction();
     EXPECT_FALSE(Page().IsDownloading()) << c.name;
   }
+}
+
+// A data folder that is not the user's to take (anyone may write it, and
+// it is not sticky) holds the backup this program made: the page does not
+// say there is none, and the notice that the settings file cannot be saved
+// stands alone.
+TEST_F(RestorePage, ARefusedDataFolderIsNotSaidToHoldNoBackup) {
+  ASSERT_TRUE(std::filesystem::exists(SettingsArchivePath("Quessa")));
+  ASSERT_EQ(::chmod(m_fixture.Data().Path().c_str(), 0777), 0);
+  Dlg().LoadSettings();  // as a start finds it
+  Dlg().m_strServerBase = m_server.BaseUrl();
+  ReachRestorePage();
+  RunRestoreLoad();
+  for (int i = 0; i < kUiLanguageCount; ++i) EXPECT_NE(Dlg().m_strStatus[i], GetStrNoBackupYet(i)) << i;
+  EXPECT_EQ(Status(), GetStrSettingsNotSaved(0));
+  EXPECT_EQ(m_server.RequestCount("Revisions"), 0);
+  ExpectOnlyTheTitle("refused");
+  ::chmod(m_fixture.Data().Path().c_str(), 0700);
 }
 
 TEST_F(RestorePage, FailedDownloadIsReportedAndCanBeTriedAgain) {
