@@ -158,7 +158,7 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
   fuzz::Require(KeptLines(reread) == KeptLines(read), "a line is lost when the file is written");
   fuzz::Require(FormatSettingsText(reread) == FormatSettingsText(read), "the file changes when written again");
 
-  // The program's own write over the file as it stands: of its own values,
+  // The program's own write over the text again: of its own values,
   // those set in this run (some of them, by the input) and those of keys
   // the file lacks take the program's; the others stay as the file has
   // them, and so do every other line and the optional keys.
@@ -169,6 +169,7 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
   own.strFirmwareLanguage = "German";
   own.strCurrentPath = "/srv/x/";
   own.nSetInThisRun = static_cast<unsigned>(text.size() * 7 % 32);
+  file.Write(text);
   const Held held = KeysHeld(text);
   ManagerSettings written;
   fuzz::Require(UpdateSettingsFile(file.Path(), own, &written), "the program's values cannot be written");
