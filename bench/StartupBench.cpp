@@ -198,7 +198,7 @@ void BM_Startup(benchmark::State& state) {
 // The program's first paint on a settings file that is empty, and on one
 // whose last line has no end (an editor's save caught in its middle, or a
 // file written so), against its first paint on the same file whole, the
-// three started in turn in each iteration. The update server's address of
+// three started in turn in each iteration, each first in every third. The update server's address of
 // the whole file is a closed local port; the empty file names none, so
 // every start is given a proxy at a closed local port (the update check
 // fails at once, as against the closed port).
@@ -207,10 +207,19 @@ void BM_Startup(benchmark::State& state) {
 void BM_StartOnAFileInASave(benchmark::State& state) {
   const std::vector<std::string> proxy = {"https_proxy=http://127.0.0.1:1/", "HTTPS_PROXY=http://127.0.0.1:1/"};
   std::vector<double> whole, empty, noEnd, xEmpty, xNoEnd;
+  const std::string files[] = {kWholeSettingsFile, "", "keyServerBase=https://127.0.0.1:1/"};
+  int nTurn = 0;
   for (auto _ : state) {
-    const StartReport w = Start("odm_startup_program", "1032", false, kWholeSettingsFile, proxy);
-    const StartReport e = Start("odm_startup_program", "1032", false, "", proxy);
-    const StartReport n = Start("odm_startup_program", "1032", false, "keyServerBase=https://127.0.0.1:1/", proxy);
+    // In turn, each first in every third iteration.
+    StartReport reports[3];
+    for (int i = 0; i < 3; ++i) {
+      const int k = (nTurn + i) % 3;
+      reports[k] = Start("odm_startup_program", "1032", false, files[k], proxy);
+    }
+    ++nTurn;
+    const StartReport& w = reports[0];
+    const StartReport& e = reports[1];
+    const StartReport& n = reports[2];
     if (!w.bOk || !e.bOk || !n.bOk) {
       state.SkipWithError("the program did not report");
       return;
