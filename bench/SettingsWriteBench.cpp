@@ -20,8 +20,10 @@
 // a few notes (UpdateSettingsFile, the values changing at each iteration),
 // against a plain atomic replace of the same text in the same folder
 // (written to a temporary file, flushed, renamed, the folder flushed), in
-// turn. /0 as on this file system (leases and exchange where it has them),
-// /1 as on one without leases or exchange (network and FUSE file systems).
+// turn. without_leases:0 as on this file system (leases and exchange where
+// it has them), 1 as on one without leases or exchange (network and FUSE
+// file systems); deeper: the folder that many folders below a temporary
+// one (the walk of the way grows with it).
 //   plain_ms, write_ms, write_x_plain   medians; the ratio pair by pair
 //
 // BM_CloseWithTheWriteHeld: the real program (its own main(), in folders of
@@ -211,9 +213,12 @@ void BM_WindowStall(benchmark::State& state) {
 
 void BM_WriteCost(benchmark::State& state) {
   const bool bPlainFileSystem = state.range(0) != 0;
-  bench::TempFolder folder("odm-bench-settings");
-  const std::filesystem::path file = folder.Path() / "OrvalisDeviceManager.ovmgrconf";
-  const std::filesystem::path plain = folder.Path() / "plain.conf";
+  bench::TempFolder root("odm-bench-settings");
+  std::filesystem::path folderPath = root.Path();
+  for (int64_t i = 0; i < state.range(1); ++i) folderPath /= "f" + std::to_string(i);
+  std::filesystem::create_directories(folderPath);
+  const std::filesystem::path file = folderPath / "OrvalisDeviceManager.ovmgrconf";
+  const std::filesystem::path plain = folderPath / "plain.conf";
   WriteText(file, UsersFile());
   platform::ReplaceOptions options;
   options.bLeases = !bPlainFileSystem;
@@ -504,9 +509,8 @@ int main(int argc, char** argv) {
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_WriteCost", BM_WriteCost)
-      ->Arg(0)
-      ->Arg(1)
-      ->ArgName("without_leases")
+      ->ArgsProduct({{0, 1}, {0, 10}})
+      ->ArgNames({"without_leases", "deeper"})
       ->Iterations(bShort ? 2 : 200)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);

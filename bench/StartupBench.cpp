@@ -20,6 +20,8 @@
 //                            (the shared libraries loaded and linked)
 //   app_ms, bare_app_ms      the application object made
 //   libraries, bare_libraries  shared libraries mapped when idle
+// BM_StartOnAFileInASave: the program's first paint on an empty settings
+// file and on one whose last line has no end, against a whole one.
 // The windows are drawn by the platform QT_QPA_PLATFORM names (offscreen
 // when unset). ODM_BENCH_MAPS=1 prints both processes' resident memory by
 // mapping after the run. ODM_BENCH_SHORT=1 starts each once.
@@ -64,8 +66,15 @@ struct StartReport {
   std::string maps;
 };
 
-// Starts one child in a home of its own and reads its probe's report.
-StartReport Start(const char* program, const char* widget, bool bMaps) {
+// The settings file a start finds: the update check goes to a closed local
+// port rather than the network.
+constexpr const char* kWholeSettingsFile = "keyServerBase=https://127.0.0.1:1/\n";
+
+// Starts one child in a home of its own, its settings file holding
+// settings, and reads its probe's report. extraEnv: more of its
+// environment.
+StartReport Start(const char* program, const char* widget, bool bMaps, const std::string& settings = kWholeSettingsFile,
+                  const std::vector<std::string>& extraEnv = {}) {
   StartReport report;
   bench::TempFolder home("odm-bench-start");
   const std::filesystem::path data = home.Path() / "data";
@@ -73,9 +82,7 @@ StartReport Start(const char* program, const char* widget, bool bMaps) {
   std::filesystem::create_directories(data / "OrvalisDeviceManager" / "IMG");
   std::filesystem::create_directories(runtime);
   ::chmod(runtime.c_str(), 0700);
-  // The update check goes to a closed local port rather than the network.
-  std::ofstream(data / "OrvalisDeviceManager" / "IMG" / "OrvalisDeviceManager.ovmgrconf")
-      << "keyServerBase=https://127.0.0.1:1/\n";
+  std::ofstream(data / "OrvalisDeviceManager" / "IMG" / "OrvalisDeviceManager.ovmgrconf") << settings;
 
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return report;
@@ -92,6 +99,7 @@ StartReport Start(const char* program, const char* widget, bool bMaps) {
                  std::string("ODM_PROBE_MAPS=") + (bMaps ? "1" : "0")};
   if (widget != nullptr) options.env.push_back(std::string("ODM_PROBE_WIDGET=") + widget);
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) options.env.push_back("QT_QPA_PLATFORM=offscreen");
+  options.env.insert(options.env.end(), extraEnv.begin(), extraEnv.end());
   double startSeconds = 0;
   const pid_t pid = bench::StartChild(options, startSeconds);
   ::close(fds[1]);
@@ -187,6 +195,50 @@ void BM_Startup(benchmark::State& state) {
   if (bMaps) std::printf("bare dialog, resident KiB by mapping:\n%s\nprogram:\n%s\n", bareMaps.c_str(), maps.c_str());
 }
 
+// The program's first paint on a settings file that is empty, and on one
+// whose last line has no end (an editor's save caught in its middle, or a
+// file written so), against its first paint on the same file whole, the
+// three started in turn in each iteration, each first in every third. The update server's address of
+// the whole file is a closed local port; the empty file names none, so
+// every start is given a proxy at a closed local port (the update check
+// fails at once, as against the closed port).
+//   whole_ms, empty_ms, no_end_ms     the window first painted (medians)
+//   empty_x_whole, no_end_x_whole     pair by pair
+void BM_StartOnAFileInASave(benchmark::State& state) {
+  const std::vector<std::string> proxy = {"https_proxy=http://127.0.0.1:1/", "HTTPS_PROXY=http://127.0.0.1:1/"};
+  std::vector<double> whole, empty, noEnd, xEmpty, xNoEnd;
+  const std::string files[] = {kWholeSettingsFile, "", "keyServerBase=https://127.0.0.1:1/"};
+  int nTurn = 0;
+  for (auto _ : state) {
+    // In turn, each first in every third iteration.
+    StartReport reports[3];
+    for (int i = 0; i < 3; ++i) {
+      const int k = (nTurn + i) % 3;
+      reports[k] = Start("odm_startup_program", "1032", false, files[k], proxy);
+    }
+    ++nTurn;
+    const StartReport& w = reports[0];
+    const StartReport& e = reports[1];
+    const StartReport& n = reports[2];
+    if (!w.bOk || !e.bOk || !n.bOk) {
+      state.SkipWithError("the program did not report");
+      return;
+    }
+    whole.push_back(w.firstMs);
+    empty.push_back(e.firstMs);
+    noEnd.push_back(n.firstMs);
+    xEmpty.push_back(e.firstMs / w.firstMs);
+    xNoEnd.push_back(n.firstMs / w.firstMs);
+    state.SetIterationTime((w.firstMs + e.firstMs + n.firstMs) / 3e3);
+  }
+  using bench::Median;
+  state.counters["whole_ms"] = Median(whole);
+  state.counters["empty_ms"] = Median(empty);
+  state.counters["no_end_ms"] = Median(noEnd);
+  state.counters["empty_x_whole"] = Median(xEmpty);
+  state.counters["no_end_x_whole"] = Median(xNoEnd);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -195,6 +247,10 @@ int main(int argc, char** argv) {
   if (n <= 0) return 1;
   g_folder = std::filesystem::path(std::string(buf, std::size_t(n))).parent_path();
   benchmark::RegisterBenchmark("BM_Startup", BM_Startup)
+      ->Iterations(bench::ShortMode() ? 1 : 15)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_StartOnAFileInASave", BM_StartOnAFileInASave)
       ->Iterations(bench::ShortMode() ? 1 : 15)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);

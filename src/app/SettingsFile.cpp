@@ -93,17 +93,22 @@ bool ApplyLine(std::string_view line, ManagerSettings& st) {
   } else if (key == kKeyManagerLanguage) {
     int nIndex = FindLanguageIndex(value, true);
     st.nLanguage = (nIndex >= 0 && nIndex <= 12) ? nIndex : 0;
+    st.nOwnKeysHeld |= kOwnLanguage;
   } else if (key == kKeyApplyToFirmwareLanguage) {
     st.bApplyToFirmwareLanguage = LeadingInt(value) != 0 ? 1 : 0;
+    st.nOwnKeysHeld |= kOwnApplyToFirmwareLanguage;
   } else if (key == kKeyDeviceTarget) {
     st.nDeviceTarget = LeadingInt(value);
+    st.nOwnKeysHeld |= kOwnDeviceTarget;
   } else if (key == kKeyFirmwareLanguage) {
     // No language is no usable value: the file is written without the key,
     // so it would read as the default next time.
     if (value.empty()) return false;
     st.strFirmwareLanguage = value;
+    st.nOwnKeysHeld |= kOwnFirmwareLanguage;
   } else if (key == kKeyCurrentPath) {
     st.strCurrentPath = value;
+    st.nOwnKeysHeld |= kOwnCurrentPath;
   } else if (key == kKeyUsbVendorId) {
     if (int nId = ParseVendorId(value); nId != 0) {
       st.nUsbVendorId = nId;
@@ -275,13 +280,23 @@ void ParseSettingsBytes(std::string bytes, ManagerSettings& st) {
   st.bFileTooLarge = bTooLarge;
 }
 
-// The values of the keys the program changes while it runs, from own.
-void TakeOwnValues(ManagerSettings& settings, const ManagerSettings& own) {
-  settings.nLanguage = own.nLanguage;
-  settings.bApplyToFirmwareLanguage = own.bApplyToFirmwareLanguage;
-  settings.nDeviceTarget = own.nDeviceTarget;
-  settings.strFirmwareLanguage = own.strFirmwareLanguage;
-  settings.strCurrentPath = own.strCurrentPath;
+// The values of the keys the program changes while it runs (those of
+// nValues, OwnValue bits), from own.
+void TakeOwnValues(ManagerSettings& settings, const ManagerSettings& own, unsigned nValues = kEveryOwnValue) {
+  if (nValues & kOwnLanguage) settings.nLanguage = own.nLanguage;
+  if (nValues & kOwnApplyToFirmwareLanguage) settings.bApplyToFirmwareLanguage = own.bApplyToFirmwareLanguage;
+  if (nValues & kOwnDeviceTarget) settings.nDeviceTarget = own.nDeviceTarget;
+  if (nValues & kOwnFirmwareLanguage) settings.strFirmwareLanguage = own.strFirmwareLanguage;
+  if (nValues & kOwnCurrentPath) settings.strCurrentPath = own.strCurrentPath;
+}
+
+// What a write of own puts into a file that holds file: own's values set in
+// this run, and own's values of the keys the file lacks; the file's own
+// values for the rest, and everything else of it.
+ManagerSettings Merged(const ManagerSettings& file, const ManagerSettings& own) {
+  ManagerSettings merged = file;
+  TakeOwnValues(merged, own, (own.nSetInThisRun | ~file.nOwnKeysHeld) & kEveryOwnValue);
+  return merged;
 }
 
 // The values of the program's own keys as the file gives them back once
@@ -294,6 +309,12 @@ ManagerSettings OwnValuesAsWritten(const ManagerSettings& own) {
   return read;
 }
 
+// The file that reads as file holds what a write of own puts into it (its
+// own values as that write gives them back).
+bool Holds(const ManagerSettings& file, const ManagerSettings& own) {
+  return SameOwnValues(file, OwnValuesAsWritten(Merged(file, own)));
+}
+
 // The file's folder, made with its missing parents where the way to it is
 // the user's (platform/OwnWay.h); false when it is not, or cannot be made.
 bool MakeFolderOf(const std::filesystem::path& path) {
@@ -303,11 +324,17 @@ bool MakeFolderOf(const std::filesystem::path& path) {
 
 }  // namespace
 
-bool SameOwnValues(const ManagerSettings& a, const ManagerSettings& b) {
-  return a.nLanguage == b.nLanguage && a.bApplyToFirmwareLanguage == b.bApplyToFirmwareLanguage &&
-         a.nDeviceTarget == b.nDeviceTarget && a.strFirmwareLanguage == b.strFirmwareLanguage &&
-         a.strCurrentPath == b.strCurrentPath;
+unsigned DifferingOwnValues(const ManagerSettings& a, const ManagerSettings& b) {
+  unsigned nValues = 0;
+  if (a.nLanguage != b.nLanguage) nValues |= kOwnLanguage;
+  if (a.bApplyToFirmwareLanguage != b.bApplyToFirmwareLanguage) nValues |= kOwnApplyToFirmwareLanguage;
+  if (a.nDeviceTarget != b.nDeviceTarget) nValues |= kOwnDeviceTarget;
+  if (a.strFirmwareLanguage != b.strFirmwareLanguage) nValues |= kOwnFirmwareLanguage;
+  if (a.strCurrentPath != b.strCurrentPath) nValues |= kOwnCurrentPath;
+  return nValues;
 }
+
+bool SameOwnValues(const ManagerSettings& a, const ManagerSettings& b) { return DifferingOwnValues(a, b) == 0; }
 
 bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st, std::string* pText) {
   // Nothing but a plain file is read: a FIFO in its place would keep the
@@ -336,7 +363,7 @@ bool ReadSavedSettingsFile(const std::filesystem::path& path, ManagerSettings& s
 
 bool SettingsFileHolds(const std::filesystem::path& path, const ManagerSettings& own) {
   ManagerSettings file;
-  return !path.empty() && ReadSettingsFile(path, file) && SameOwnValues(file, OwnValuesAsWritten(own));
+  return !path.empty() && ReadSettingsFile(path, file) && Holds(file, own);
 }
 
 bool WriteSettingsFile(const std::filesystem::path& path, const ManagerSettings& st) {
@@ -353,20 +380,21 @@ bool WriteSettingsFile(const std::filesystem::path& path, const ManagerSettings&
 bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings& own, ManagerSettings* pWritten,
                         const platform::ReplaceOptions& base) {
   if (path.empty() || !MakeFolderOf(path)) return false;
-  const ManagerSettings ownAsWritten = OwnValuesAsWritten(own);
   ManagerSettings made;
   const auto make = [&](const std::optional<std::string>& now) {
     ManagerSettings file;
     if (now) ParseSettingsBytes(*now, file);
-    // Nothing of the program's to write: the file stays as the user has it;
-    // unless it still holds the zero bytes of a write in place cut short,
-    // which a write leaves out.
-    if (now && SameOwnValues(file, ownAsWritten) && !HoldsZeroBytesOfACutWrite(*now)) {
+    // Nothing of the program's to write (no value set in this run that the
+    // file does not hold, no key it lacks whose value the program has
+    // otherwise): the file stays as the user has it; unless it still holds
+    // the zero bytes of a write in place cut short, which a write leaves
+    // out.
+    if (now && Holds(file, own) && !HoldsZeroBytesOfACutWrite(*now)) {
       made = std::move(file);
       return platform::Replacement{platform::Replacement::Kind::kKeep, {}};
     }
-    ManagerSettings settings = std::move(file);
-    TakeOwnValues(settings, own);
+    // A value the file holds and nothing in this run set stays the file's.
+    ManagerSettings settings = Merged(file, own);
     // Rewritten, the part of a file too large that was not read would be
     // lost; and a file written larger than the bound would be read only in
     // part next time.

@@ -20,11 +20,13 @@
 // keep their values as the file holds them at the moment of the write, as
 // they keep every other line, so that a line the user adds or edits while
 // the program runs is kept, and a write that would change none of its own
-// values is not made. A write rewrites the lines of the program's own six
-// keys and those of the optional keys with a usable value: each is written
-// once, with the value that counts (a key given twice: its last), in the
-// program's lines at the top; every other line goes back as the file holds
-// it, after them.
+// values is not made. Of its own values a write puts into the file only
+// those set in this run and those of keys the file lacks: a value the file
+// holds that nothing in this run set stays the file's. A write rewrites the
+// lines of the program's own six keys and those of the optional keys with a
+// usable value: each is written once, with the value that counts (a key
+// given twice: its last), in the program's lines at the top; every other
+// line goes back as the file holds it, after them.
 //
 // Reading never fails the program: a missing or unreadable file leaves the
 // defaults, and a line that is not a known key with a usable value is
@@ -55,6 +57,17 @@
 // The update server's base address used when the settings file names none.
 extern const char* const kDefaultServerBase;
 
+// The values of the program's own keys that it changes while it runs, one
+// bit each (ManagerSettings::nOwnKeysHeld, nSetInThisRun).
+enum OwnValue : unsigned {
+  kOwnLanguage = 1,
+  kOwnApplyToFirmwareLanguage = 2,
+  kOwnDeviceTarget = 4,
+  kOwnFirmwareLanguage = 8,
+  kOwnCurrentPath = 16,
+  kEveryOwnValue = 31,
+};
+
 struct ManagerSettings {
   ManagerSettings();
 
@@ -71,6 +84,14 @@ struct ManagerSettings {
   bool bServerBaseStored = false;
   bool bEnableChipWrites = false;
   bool bEnableChipWritesStored = false;
+
+  // Read from a file: the own values whose keys it holds with a usable
+  // value (OwnValue bits).
+  unsigned nOwnKeysHeld = 0;
+  // Handed to a write (UpdateSettingsFile, SettingsFileHolds): the own
+  // values set in this run, by the user or by what the program learned of
+  // the device; only those, and the keys the file lacks, are written.
+  unsigned nSetInThisRun = kEveryOwnValue;
 
   // Lines of the file the program does not use, as they were (without
   // their line end, so without CR or LF), in their order.
@@ -120,31 +141,36 @@ std::string FormatSettingsText(const ManagerSettings& settings);
 // to hold).
 bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& settings, std::string* pText = nullptr);
 
-// The start's read: ReadSettingsFile once a save of the file under way has
-// ended, by the rule of a write (platform::ReadSavedFile: a file another
-// program has open for writing where leases tell it, an emptied file, one
-// whose last line has no end), within a write's bound; so that values a
-// user saved are not taken for the defaults because the start fell in the
-// middle of the save.
+// The start's read: ReadSettingsFile once another program that has the
+// file open for writing has closed it, where leases tell it, within a
+// bound (platform::ReadSavedFile); an emptied or half written file is read
+// as it stands. A start in the middle of an editor's save loses nothing
+// even so: the values read are written back only when set in this run
+// (UpdateSettingsFile).
 bool ReadSavedSettingsFile(const std::filesystem::path& path, ManagerSettings& settings, std::string* pText = nullptr,
                            const platform::ReplaceOptions& options = {});
 
-// True when the file holds own's values (those the program changes while it
-// runs, as a write gives them to the file): what a write left, judged from
-// the file itself.
+// True when the file holds what a write of own puts into it (UpdateSettingsFile:
+// the values set in this run and those of the keys the file lacks, as a
+// write gives them to the file): what a write left, judged from the file
+// itself.
 bool SettingsFileHolds(const std::filesystem::path& path, const ManagerSettings& own);
 
 // The values of the keys the program changes while it runs (language,
 // voice-prompt choice, target, voice-prompt language, folder) are the same.
 bool SameOwnValues(const ManagerSettings& a, const ManagerSettings& b);
+// The values of those keys that differ (OwnValue bits).
+unsigned DifferingOwnValues(const ManagerSettings& a, const ManagerSettings& b);
 
-// The program's write of its own values: the six keys it changes while it
+// The program's write of its own values: of the keys it changes while it
 // runs (language, voice-prompt choice, target, voice-prompt language,
-// folder; the version stamp is its own) take own's values, and everything
-// else the file holds - notes, other keys, the optional keys - is written
-// back as the file holds it now: the file is read again for the write.
-// The file is replaced only when that changes one of the program's values
-// as the file holds them, or leaves out the zero bytes a write in place cut
+// folder), those of the values set in this run (own.nSetInThisRun) and
+// those the file lacks take own's values, the version stamp is the
+// program's, and everything else the file holds - its values of the other
+// own keys, notes, other keys, the optional keys - is written back as the
+// file holds it now: the file is read again for the write. The file is
+// replaced only when that changes one of the program's values as the file
+// holds them, or leaves out the zero bytes a write in place cut
 // short left (ParseSettingsText); and only when it is still the file read, as it
 // was read (platform/EditedFile.h): a line the user writes while the
 // program runs is kept, and one the user removes stays removed, however

@@ -9,6 +9,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The same values handed over: the same values, set in this run alike.
+bool SameHandOver(const ManagerSettings& a, const ManagerSettings& b) {
+  return SameOwnValues(a, b) && a.nSetInThisRun == b.nSetInThisRun;
+}
+
 }  // namespace
 
 struct SettingsWriter::State {
@@ -80,7 +85,7 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
     lock.lock();
     // Not the latest values (those handed over meanwhile were dropped by a
     // Finish): they are still to be written.
-    s.bFailed = !outcome.bSaved || (!s.pending && (s.latestPath != path || !SameOwnValues(*s.latest, values)));
+    s.bFailed = !outcome.bSaved || (!s.pending && (s.latestPath != path || !SameHandOver(*s.latest, values)));
     s.retryAt = Clock::now() + kSettingsRetry;
     if (outcome.bSaved) s.known = std::move(held);
     lock.unlock();
@@ -106,7 +111,7 @@ void SettingsWriter::Write(const std::filesystem::path& path, const ManagerSetti
   if (s.bQuit) return;
   // Values the writer has already: the write under way or waiting, or the
   // last one, done or to be tried again on the writer's clock.
-  if (!bAgain && s.latest && s.latestPath == path && SameOwnValues(*s.latest, own)) return;
+  if (!bAgain && s.latest && s.latestPath == path && SameHandOver(*s.latest, own)) return;
   s.pending = own;
   s.pendingPath = path;
   s.latest = own;

@@ -33,8 +33,10 @@ constexpr std::chrono::milliseconds kSettingsCloseWait{2200};
 // call.
 constexpr std::chrono::milliseconds kSettingsStopWait{250};
 // How long a wait for the writes that ends with a write still under way
-// waits, at most, for a name that write is taking at that moment (a rename
-// or a write in place, no flush: it takes microseconds).
+// waits, at most, for a name that write is taking at that moment (a rename,
+// microseconds; or a write in place with its flush, which only then gives
+// the file its content: a flush that has not answered by then leaves the
+// values not known to be saved).
 constexpr std::chrono::milliseconds kSettingsTakingWait{100};
 // How long the file is waited for when it is read back to tell whether it
 // holds the values (Failing): a local file is read in microseconds; one on a

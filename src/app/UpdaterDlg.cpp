@@ -475,6 +475,8 @@ void CUpdaterDlg::LoadSettings() {
   m_bSettingsUnsaved = settingsPath.empty();
   m_pSettingsWriter->SetKnownText(bRead ? std::optional<std::string>(std::move(text)) : std::nullopt);
   m_savedSettings = settings;
+  m_startSettings = settings;
+  m_nSettingsSet = 0;
   m_strManagerVersion = settings.strManagerVersion;
   m_nLanguage = settings.nLanguage;
   InstallQtTranslations(m_nLanguage);
@@ -490,9 +492,12 @@ void CUpdaterDlg::LoadSettings() {
 int CUpdaterDlg::SaveSettings() {
   if (m_bBusy || m_bSubPageListOpen) return 0;
   CloseHidHandles();
-  // Written also when the values are those last written: a hand edit of one
-  // of them goes back. The close waits for this write (and one under way),
-  // at most kSettingsCloseWait in all.
+  // Written also when the values are those last written: a hand edit of a
+  // value set in this run goes back, and so does a key of the program's the
+  // file lacks; a value the file holds that nothing in this run set stays
+  // as the file has it (also one an editor saved while the program
+  // started). The close waits for this write (and one under way), at most
+  // kSettingsCloseWait in all.
   const std::filesystem::path path = SettingsFilePath();
   m_pSettingsWriter->Write(path, OwnSettings(), true);
   m_pSettingsWriter->Finish(kSettingsCloseWait);
@@ -522,6 +527,8 @@ ManagerSettings CUpdaterDlg::OwnSettings() const {
   settings.nDeviceTarget = m_nDeviceTarget;
   settings.strFirmwareLanguage = m_strFirmwareLanguage;
   settings.strCurrentPath = m_strCurrentPath;
+  m_nSettingsSet |= DifferingOwnValues(settings, m_startSettings);
+  settings.nSetInThisRun = m_nSettingsSet;
   return settings;
 }
 
@@ -553,7 +560,9 @@ void CUpdaterDlg::SaveSettingsOnChange() {
   // The other lines go back as the file holds them at the write: the user
   // may have added one since.
   const ManagerSettings own = OwnSettings();
-  if (!SameOwnValues(own, m_savedSettings)) m_pSettingsWriter->Write(SettingsFilePath(), own);
+  if ((DifferingOwnValues(own, m_savedSettings) & own.nSetInThisRun) != 0) {
+    m_pSettingsWriter->Write(SettingsFilePath(), own);
+  }
 }
 
 void CUpdaterDlg::CloseHidHandles() {

@@ -401,7 +401,14 @@ class CUpdaterDlg : public QDialog {
   // The settings as last read from or written to the file, with the file's
   // lines the program does not use.
   ManagerSettings m_savedSettings;
-  // The values the window keeps (those it writes), alone.
+  // The values as the start read them, and those of them set in this run
+  // since (by the user, or by what the program learned of the device): a
+  // value that has differed from the one read is set, for the rest of the
+  // run. Only those, and keys the file lacks, are written into the file.
+  ManagerSettings m_startSettings;
+  mutable unsigned m_nSettingsSet = 0;
+  // The values the window keeps (those it writes), alone, with those set in
+  // this run.
   ManagerSettings OwnSettings() const;
   // Writes the settings file off the window's thread; what it did comes
   // back to OnSettingsWritten.

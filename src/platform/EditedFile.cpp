@@ -228,9 +228,8 @@ bool TakenAtEnd(const struct stat& st, const FileAt& target) { return !target.fo
 
 class Replacer {
  public:
-  // bRead: only to read the file once a save has ended (make keeps it).
-  Replacer(const MakeReplacement& make, const ReplaceOptions& options, bool bRead = false)
-      : m_make(make), m_options(options), m_bRead(bRead), m_known(options.known) {}
+  Replacer(const MakeReplacement& make, const ReplaceOptions& options)
+      : m_make(make), m_options(options), m_known(options.known) {}
 
   ReplaceResult Run(const std::filesystem::path& file) {
     if (file.empty()) return ReplaceResult::kRefused;
@@ -351,11 +350,9 @@ class Replacer {
     if (::fstat(fd.Get(), &stOpen) != 0 || !S_ISREG(stOpen.st_mode)) return ReplaceResult::kRefused;
     // Another user's file where others may put files: neither read nor written.
     if (!TakenAtEnd(stOpen, target)) return ReplaceResult::kRefused;
-    // Not read while someone writes it: an editor's save is read whole. A
-    // read has no later try: past the wait, the file is read once it has
-    // settled.
+    // Not read while someone writes it: an editor's save is read whole.
     Lease lease = WaitForLease(fd.Get(), m_writerDeadline);
-    if (lease == Lease::kWriters && !m_bRead) return ReplaceResult::kBusy;
+    if (lease == Lease::kWriters) return ReplaceResult::kBusy;
     if (lease == Lease::kHeld) ReleaseLease(fd.Get());
     // A file other than the one the last round read bears the name: it was
     // renamed into place.
@@ -472,16 +469,19 @@ class Replacer {
     if (::fstat(file.Get(), &st) != 0 || !SameFile(st, look.st)) return std::nullopt;
     if (!Unchanged(fd, target, look)) return std::nullopt;
     Step(ReplaceStep::kChecked);
+    // The file has its new content once it is flushed, not before: a flush
+    // that fails puts back what it held, so that the name is being taken
+    // until the flush has answered (and what it held is back).
     if (!BeginTaking()) return ReplaceResult::kBusy;
-    const bool bWritten = WriteInPlace(file.Get(), look.bytes, content);
-    EndTaking(bWritten);
-    if (!bWritten || ::fsync(file.Get()) != 0) {
+    if (!WriteInPlace(file.Get(), look.bytes, content) || ::fsync(file.Get()) != 0) {
       // The file as it was read, not a part of the new one (a full disk
       // takes no more than the file had); failing that, the record stays
       // for the next start to finish the write.
       if (!WriteOver(file.Get(), look.bytes)) temporary.Keep();
+      EndTaking(false);
       return ReplaceResult::kRefused;
     }
+    EndTaking(true);
     Step(ReplaceStep::kCommitted);
     // A writer that wrote into it meanwhile: read again.
     m_known = content;
@@ -529,7 +529,6 @@ class Replacer {
 
   const MakeReplacement& m_make;
   const ReplaceOptions& m_options;
-  const bool m_bRead;
   Clock::time_point m_writerDeadline;
   Clock::time_point m_settleDeadline;
   // What the file was last known to hold: the caller's, then each read's.
@@ -558,25 +557,26 @@ ReplaceResult ReplaceEditedFile(const std::filesystem::path& file, const MakeRep
 }
 
 bool ReadSavedFile(const std::filesystem::path& file, std::size_t nMaxRead, std::string& bytes,
-                   const ReplaceOptions& base) {
-  std::optional<std::string> read;
-  const MakeReplacement keep = [&](const std::optional<std::string>& now) {
-    read = now;
-    return Replacement{Replacement::Kind::kKeep, {}};
-  };
-  ReplaceOptions options = base;
-  options.nMaxRead = nMaxRead;
-  options.known.reset();
-  const ReplaceResult result = Replacer(keep, options, true).Run(file);
-  if (result == ReplaceResult::kKept) {
-    if (!read) return false;
-    bytes = std::move(*read);
-    return true;
-  }
-  if (result != ReplaceResult::kBusy) return false;
-  // Still changing at the end of the wait: read as it stands.
+                   const ReplaceOptions& options) {
   Descriptor fd(OpenEditedFile(file));
-  return fd.Get() >= 0 && ReadUpTo(fd.Get(), nMaxRead, bytes);
+  if (fd.Get() < 0) return false;
+  // Another program has it open for writing, where a lease tells it: its
+  // save is waited for, within the bound. Nothing else is: what the file
+  // holds decides nothing about a save (an emptied file, one whose last
+  // line has no end may be just as the user left it).
+  const Clock::time_point deadline = Clock::now() + kWriterWait;
+  for (bool bWaiting = false;; bWaiting = true) {
+    const Lease lease = TakeLease(fd.Get(), options.bLeases);
+    if (lease == Lease::kHeld) ReleaseLease(fd.Get());
+    if (lease != Lease::kWriters || Clock::now() >= deadline) break;
+    if (!bWaiting && options.onStep) options.onStep(ReplaceStep::kWaiting);
+    std::this_thread::sleep_for(kPoll);
+  }
+  std::string read;
+  if (!ReadUpTo(fd.Get(), nMaxRead, read)) return false;
+  if (options.onStep) options.onStep(ReplaceStep::kRead);
+  bytes = std::move(read);
+  return true;
 }
 
 std::string FormatInPlaceRecord(const InPlaceRecord& record) {

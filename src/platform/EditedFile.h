@@ -128,8 +128,10 @@ enum class ReplaceStep {
 // replacement gives up at its next wait; closed, it no longer gives the
 // file its new content (it ends kBusy at that moment instead). Whether the
 // file has its new content (Taken) is then known for certain: a
-// replacement closed while it takes the name (a rename, or the write in
-// place: no flush) is waited for until it has taken it or given it back.
+// replacement closed while it takes the name (a rename; or the write in
+// place with its flush, which puts back what the file held when it fails)
+// is waited for until it has taken it or given it back, within the
+// deadline; past it, whether it does is not known (Taking).
 class ReplaceGate {
  public:
   void Stop();
@@ -182,15 +184,14 @@ ReplaceResult ReplaceEditedFile(const std::filesystem::path& file, const MakeRep
                                 const ReplaceOptions& options = {});
 
 // Reads file (through its symbolic links, as a replacement follows them)
-// once a save of it under way has ended, by the rule a replacement reads it
-// by (the top), with nothing known of it: not while another program has it
-// open for writing where leases tell it (a quarter of a second at most);
-// one that is empty or whose last line has no end once it has held still
-// for half a second; one renamed into place at once; a second and a half
-// in all, past which it is read as it stands. bytes: its first nMaxRead
-// bytes. False when there is no file, or it cannot be read (no plain file,
-// not permitted, a link not followed). options: the seams of the tests
-// (leases, steps); what is known and the read bound are the read's own.
+// at the start: once nobody has it open for writing, where leases tell it
+// (a quarter of a second at most, past which it is read as it stands).
+// Nothing else is waited for: an empty file, or one whose last line has no
+// end, is read at once as it stands (the caller writes back only what it
+// changes, so a save caught in its middle loses nothing). bytes: its first
+// nMaxRead bytes. False when there is no file, or it cannot be read (no
+// plain file, not permitted, a link not followed). options: the seams of
+// the tests (leases; kWaiting when the wait for a writer begins, kRead).
 bool ReadSavedFile(const std::filesystem::path& file, std::size_t nMaxRead, std::string& bytes,
                    const ReplaceOptions& options = {});
 

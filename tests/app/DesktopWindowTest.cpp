@@ -819,7 +819,8 @@ TEST_F(DesktopWindow, TheProgramRunsOnceAndEndsCleanlyOnSigterm) {
   const auto settings = home.Path() / "data" / "OrvalisDeviceManager" / "IMG" / "OrvalisDeviceManager.ovmgrconf";
   std::filesystem::create_directories(settings.parent_path());
   // No update server to ask; a note the program keeps.
-  testsupport::WriteFile(settings, "keyManagerLanguage=French\r\nkeyServerBase=https://127.0.0.1:9/\r\n# note\r\n");
+  testsupport::WriteFile(settings, "keyManagerLanguage=French\r\nkeyDeviceTarget=19728\r\n"
+                                   "keyServerBase=https://127.0.0.1:9/\r\n# note\r\n");
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime.string()));
   env.insert("XDG_DATA_HOME", QString::fromStdString((home.Path() / "data").string()));
@@ -844,15 +845,17 @@ TEST_F(DesktopWindow, TheProgramRunsOnceAndEndsCleanlyOnSigterm) {
   EXPECT_EQ(windows(), window) << "one window only";
   EXPECT_EQ(first.state(), QProcess::Running);
 
-  // A hand edit of one of the program's own values while it runs: its
-  // close writes its own value back.
+  // A hand edit of one of the program's own values while it runs, and the
+  // line of another removed: its close keeps the edit (nothing in this run
+  // set the language) and writes the key the file lacks.
   testsupport::WriteFile(settings, "keyManagerLanguage=German\r\nkeyServerBase=https://127.0.0.1:9/\r\n# note\r\n");
   first.terminate();  // SIGTERM
   ASSERT_TRUE(first.waitForFinished(kWaitMs));
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit) << "ended by its own close, not by the signal";
   EXPECT_EQ(first.exitCode(), 0);
   const std::string written = testsupport::ReadFile(settings);
-  EXPECT_EQ(written.rfind("keyManagerVersion=v1.4\r\nkeyManagerLanguage=French\r\n", 0), 0u) << written;
+  EXPECT_EQ(written.rfind("keyManagerVersion=v1.4\r\nkeyManagerLanguage=German\r\n", 0), 0u) << written;
+  EXPECT_NE(written.find("keyDeviceTarget=19728\r\n"), std::string::npos) << written;
   EXPECT_NE(written.find("# note\r\n"), std::string::npos) << written;
 }
 

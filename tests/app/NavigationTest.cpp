@@ -741,13 +741,14 @@ TEST(SettingsInWindow, ValuesAreWrittenWhenTheyChange) {
 // program does not change while it runs (notes, keyEnableChipWrites,
 // keyServerBase) is written back as the file holds it at each write - a
 // language chosen, a folder, the close -, so a line added is kept and one
-// removed stays removed; the program's own keys take its values.
+// removed stays removed; the program's own keys take its values where they
+// were set in this run, and keep the file's otherwise.
 TEST(SettingsInWindow, LinesChangedByHandWhileTheProgramRunsAreKept) {
   DialogFixture f;
   CUpdaterDlg& dlg = f.Dlg();
   const auto file = StartWithSettingsFile(f, "keyManagerLanguage=Polish\r\n# an old note\r\n");
   const std::string kOwn = "keyManagerVersion=v1.4\r\nkeyManagerLanguage=German\r\nkeyApplyToFirmwareLanguage=1\r\n"
-                           "keyDeviceTarget=0\r\nkeyFirmwareLanguage=English\r\n";
+                           "keyDeviceTarget=12345\r\nkeyFirmwareLanguage=English\r\n";
 
   testsupport::WriteFile(file, "keyManagerLanguage=Polish\r\nkeyDeviceTarget=12345\r\nkeyEnableChipWrites=1\r\n"
                                "# added by hand\n");
@@ -769,6 +770,60 @@ TEST(SettingsInWindow, LinesChangedByHandWhileTheProgramRunsAreKept) {
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
   EXPECT_EQ(testsupport::ReadFile(file), kOwn + "keyCurrentPath=/srv/logs/\r\nkeyServerBase=https://mirror.example.org/\r\n"
                                                 "keyEnableChipWrites=1\r\n# added by hand\r\n# before the close\r\n");
+}
+
+// Only what changed in this run is written: a value the program read and
+// nothing in this run set stays as the file has it at every write and at
+// the close (a hand edit of it, or an editor's save the start read in its
+// middle, emptied); a value set in this run stays set when it is set back
+// to the value read, and a key the file lacks is written with the
+// program's value.
+TEST(SettingsInWindow, AValueNotSetInThisRunStaysAsTheFileHasIt) {
+  {
+    SCOPED_TRACE("a hand edit while the program runs");
+    DialogFixture f;
+    CUpdaterDlg& dlg = f.Dlg();
+    const auto file = StartWithSettingsFile(f, "keyManagerLanguage=Polish\r\nkeyDeviceTarget=20496\r\n# note\r\n");
+    testsupport::WriteFile(file, "keyManagerLanguage=French\r\nkeyDeviceTarget=20496\r\n# note\r\n");
+    dlg.m_strCurrentPath = "/srv/fw/";
+    dlg.UpdateUI();
+    ASSERT_TRUE(SettingsWritten(dlg));
+    const std::string kWritten = "keyManagerVersion=v1.4\r\nkeyManagerLanguage=French\r\nkeyApplyToFirmwareLanguage=1\r\n"
+                                 "keyDeviceTarget=20496\r\nkeyFirmwareLanguage=English\r\nkeyCurrentPath=/srv/fw/\r\n"
+                                 "# note\r\n";
+    EXPECT_EQ(testsupport::ReadFile(file), kWritten);
+    EXPECT_EQ(dlg.SaveSettings(), 1);
+    EXPECT_EQ(testsupport::ReadFile(file), kWritten) << "the close wrote the language read over the hand edit";
+  }
+  {
+    SCOPED_TRACE("the start in the middle of an editor's save");
+    DialogFixture f;
+    CUpdaterDlg& dlg = f.Dlg();
+    const auto file = StartWithSettingsFile(f, "");
+    EXPECT_EQ(dlg.m_nLanguage, LANG_ENGLISH);
+    const std::string saved = "keyManagerLanguage=Polish\r\nkeyDeviceTarget=20496\r\n# note\r\n";
+    testsupport::WriteFile(file, saved);
+    dlg.UpdateUI();
+    EXPECT_EQ(dlg.SaveSettings(), 1);
+    EXPECT_EQ(testsupport::ReadFile(file), saved);
+  }
+  {
+    SCOPED_TRACE("a value set, then set back");
+    DialogFixture f;
+    CUpdaterDlg& dlg = f.Dlg();
+    const auto file = StartWithSettingsFile(f, "keyManagerLanguage=Polish\r\n");
+    dlg.SetLanguage(LANG_CZECH, 1);
+    ASSERT_TRUE(SettingsWritten(dlg));
+    EXPECT_NE(testsupport::ReadFile(file).find("keyManagerLanguage=Czech\r\n"), std::string::npos);
+    dlg.SetLanguage(LANG_POLISH, 1);
+    ASSERT_TRUE(SettingsWritten(dlg));
+    EXPECT_NE(testsupport::ReadFile(file).find("keyManagerLanguage=Polish\r\n"), std::string::npos);
+    // A key removed by hand: the close writes it with the program's value.
+    testsupport::WriteFile(file, "# note\r\n");
+    EXPECT_EQ(dlg.SaveSettings(), 1);
+    EXPECT_NE(testsupport::ReadFile(file).find("keyManagerLanguage=Polish\r\n"), std::string::npos)
+        << testsupport::ReadFile(file);
+  }
 }
 
 // A settings file that cannot be written - something in its place, a file

@@ -6,8 +6,8 @@
 // later). Each on a local file system and on one without leases and
 // exchange (as network and FUSE file systems are, made so by
 // tests/support/NoLeases.cpp); the rename-saving editor also on one without
-// leases that exchanges files. The close writes the program's value back
-// over a hand edit of it; no line is ever left in half or twice, none comes
+// leases that exchanges files. The close writes back the line of its own
+// key that the user removed by hand; no line is ever left in half or twice, none comes
 // back, the note and the server line the user wrote before stay, and the
 // program's value still gets into the file. No line the editor writes is
 // lost where there are leases; without them, only one saved while the
@@ -15,8 +15,10 @@
 // takes the name, which no check can see there (platform/EditedFile.h; its
 // step test takes every editor at every moment of a write).
 //
-// The program started in the middle of an editor's save: it takes the
-// values saved, not the defaults.
+// The program started in the middle of an editor's save, for pauses of
+// half a second to three seconds: its close writes none of what it read
+// back, so the values saved are in the file; and a hand edit made while it
+// runs stays.
 //
 // And the program held in a flush of its write: killed there, then the
 // user's edit, then a start, which brings back nothing the user removed or
@@ -240,11 +242,13 @@ TEST_P(SettingsEditRace, NoLineOfTheEditorIsLostWhenTheProgramCloses) {
     std::optional<testsupport::Start> program;
     ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program, GetParam().system));
 
-    // A hand edit of the program's own value, which its close puts back.
+    // The line of the program's own key removed by hand: its close puts
+    // the key back, with the value it read.
     const std::string read = ValueOf(ReadFile(Settings()), "keyDeviceTarget");
-    const std::string edited = read == "19728" ? "4242" : "19728";
+    ASSERT_EQ(read, "19728");
     std::string text = ReadFile(Settings());
-    text.replace(text.rfind("keyDeviceTarget=") + 16, read.size(), edited);
+    const std::size_t at = text.rfind("keyDeviceTarget=");
+    text.erase(at, text.find('\n', at) + 1 - at);
     WriteFile(Settings().string() + "~hand", text);
     ASSERT_EQ(::rename((Settings().string() + "~hand").c_str(), Settings().c_str()), 0);
 
@@ -284,7 +288,12 @@ TEST_P(SettingsEditRace, NoLineOfTheEditorIsLostWhenTheProgramCloses) {
                   line.starts_with("keyFirmware"))
           << "a line no one wrote: " << line << "\n" << now;
     }
-    if (ValueOf(now, "keyDeviceTarget") == read) ++nWritten;
+    if (ValueOf(now, "keyDeviceTarget") == read) {
+      ++nWritten;
+    } else {
+      // Not written at this close: the line back for the next start.
+      WriteFile(Settings(), "keyDeviceTarget=19728\r\n" + now);
+    }
   }
   // The close that met no save, or got through between them, wrote.
   EXPECT_GT(nWritten, 0);
@@ -311,43 +320,66 @@ std::vector<Race> Races() {
 
 INSTANTIATE_TEST_SUITE_P(Editors, SettingsEditRace, ::testing::ValuesIn(Races()), RaceName);
 
-// The program started in the middle of the user's editor saving the file
-// (emptied, then written whole; the editor keeping the file open through
-// it, or closing it and opening it again), on each kind of file system: the
-// start waits for the save as a write does, and takes the values saved, not
-// the defaults; its close then leaves them as they are.
+// The program started in the middle of the user's editor saving the file:
+// emptied, or written up to the middle of a line, the editor keeping the
+// file open through its pause or closing it and opening it again later;
+// pauses of half a second to three seconds, each case's own (a parameter of
+// the editor, never a check); on each kind of file system. The editor ends
+// its save once the program's window is up (it has read the file) and its
+// pause is over. Whatever the start read, its close writes none of it
+// back: the values saved are in the file as the editor saved them, and so
+// is a hand edit made while the program runs; and the close says nothing.
 class StartDuringASave : public ::testing::TestWithParam<System>, protected ProgramFolders {};
 
 TEST_P(StartDuringASave, TheValuesSavedAreKept) {
   const std::string saved =
       "keyManagerLanguage=German\r\nkeyDeviceTarget=19728\r\n" + std::string(kServerLine) + "\r\n" + kNote + "\r\n";
-  for (const bool bReopened : {false, true}) {
-    SCOPED_TRACE(bReopened ? "closed and opened again" : "kept open");
+  const std::size_t nInLine = saved.find("keyDeviceTarget") + 7;
+  const struct {
+    const char* name;
+    std::size_t nFirst;  // bytes written before the pause
+    bool bKeptOpen;
+    std::chrono::milliseconds pause;
+  } saves[] = {
+      {"emptied, kept open for half a second", 0, true, 500ms},
+      {"emptied, kept open for three seconds", 0, true, 3000ms},
+      {"emptied, closed, written again 1.2 s later", 0, false, 1200ms},
+      {"half written, kept open for 1.2 s", nInLine, true, 1200ms},
+      {"half written, closed, written again half a second later", nInLine, false, 500ms},
+  };
+  for (const auto& save : saves) {
+    SCOPED_TRACE(save.name);
     WriteFile(Settings(), saved);
     int fd = ::open(Settings().c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    if (bReopened) ::close(fd);
-    // The editor goes on once the program has opened the file.
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, Settings().c_str(), IN_OPEN), 0);
+    WriteAll(fd, std::string_view(saved).substr(0, save.nFirst));
+    if (!save.bKeptOpen) {
+      ::close(fd);
+      fd = -1;
+    }
+    const Clock::time_point begun = Clock::now();
     std::optional<testsupport::Start> program;
     program.emplace(Root(), Environment(GetParam()), Root() / "program.err", ODM_PROGRAM_PATH);
-    pollfd opened{watch, POLLIN, 0};
-    ASSERT_EQ(::poll(&opened, 1, int(std::chrono::milliseconds(kStartTime).count())), 1) << "the file was not opened";
-    ::close(watch);
-    if (bReopened) fd = ::open(Settings().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    WriteAll(fd, saved);
-    ::close(fd);
-
     platform::InstanceLock probe(m_runtime);
     ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || probe.KnockOnRunning(); }, kStartTime));
+    ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
+    // The editor's pause, then the rest of its save.
+    std::this_thread::sleep_until(begun + save.pause);
+    if (fd < 0) fd = ::open(Settings().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    WriteAll(fd, std::string_view(saved).substr(save.nFirst));
+    ::close(fd);
+    // A hand edit of a value of the program's while it runs.
+    std::string edited = saved;
+    edited.replace(edited.find("German"), 6, "French");
+    WriteFile(Settings().string() + "~hand", edited);
+    ASSERT_EQ(::rename((Settings().string() + "~hand").c_str(), Settings().c_str()), 0);
+
     program->Terminate();
     EXPECT_EQ(program->ExitCode(kStartTime), 0);
     const std::string errors = ReadFile(Root() / "program.err");
     EXPECT_EQ(errors.find("could not save"), std::string::npos) << errors;
-    EXPECT_EQ(ReadFile(Settings()), saved) << "the values saved are lost";
+    EXPECT_EQ(ReadFile(Settings()), edited) << "the values saved are lost";
   }
 }
 
@@ -369,7 +401,7 @@ class HeldSettingsWrite : public ::testing::Test, protected ProgramFolders {
 
   // The program started with its settings writes held at the flush of what
   // bears a name beginning with prefix; its close writes (the user has
-  // changed one of its values by hand).
+  // removed the line of one of its keys by hand).
   void StartHeld(std::optional<testsupport::Start>& program, const char* prefix) {
     std::map<std::string, std::optional<std::string>> env = Environment();
     env["LD_PRELOAD"] = ODM_HOLD_FSYNC_PATH;
@@ -383,7 +415,7 @@ class HeldSettingsWrite : public ::testing::Test, protected ProgramFolders {
     // No file: the close makes it.
     if (!fs::exists(Settings())) return;
     std::string text = ReadFile(Settings());
-    text.replace(text.find("keyDeviceTarget=19728"), 21, "keyDeviceTarget=4242");
+    text.erase(text.find("keyDeviceTarget=19728\r\n"), 23);
     WriteFile(Settings(), text);
   }
   fs::path Mark() const { return Root() / "held"; }
@@ -499,7 +531,7 @@ TEST_F(HeldSettingsWrite, ACloseOnAFileSystemThatStopsAnsweringEnds) {
   ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || probe.KnockOnRunning(); }, kStartTime));
   ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
   std::string text = ReadFile(Settings());
-  text.replace(text.find("keyDeviceTarget=19728"), 21, "keyDeviceTarget=4242");
+  text.erase(text.find("keyDeviceTarget=19728\r\n"), 23);
   WriteFile(Settings(), text);
   WriteFile(Root() / "stalled", "");
 
@@ -546,9 +578,10 @@ TEST_F(HeldSettingsWrite, AWriteInPlacePutBackIsSaidNotToHaveSavedTheFile) {
   };
   ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || knock(); }, kStartTime));
   ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
-  // A value of the program's changed by hand: the close writes it back.
+  // The line of a key of the program's removed by hand: the close writes it
+  // back.
   std::string text = ReadFile(Settings());
-  text.replace(text.find("keyDeviceTarget=19728"), 21, "keyDeviceTarget=4242");
+  text.erase(text.find("keyDeviceTarget=19728\r\n"), 23);
   WriteFile(Settings(), text);
 
   program->Terminate();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -256,6 +257,9 @@ TEST(SettingsFile, TheZeroBytesOfACutWriteAreNoLine) {
       {"a line of one zero byte", "keyManagerLanguage=German\r\n# note\r\n\0"s, "# note\r\n"},
       {"a line of zero bytes", "# note\r\n\0\0\0"s, "# note\r\n"},
       {"a line of zero bytes given an end", "# note\n\0\0\n"s, "# note\r\n"},
+      {"a line of one zero byte given an end", "# note\r\n\0\n"s, "# note\r\n"},
+      {"a line of one zero byte given an end, first", "\0\n# note\r\n"s, "# note\r\n"},
+      {"a line of one zero byte between lines", "# note\r\n\0\r\n# b\r\n"s, "# note\r\n# b\r\n"},
       {"a line cut short before the zero bytes", "# note\r\n# half\0\0"s, "# note\r\n# half\r\n"},
       {"a line of zero bytes with a line added after it", "# note\r\n\0\0\n# added\r\n"s,
        "# note\r\n# added\r\n"},
@@ -716,6 +720,73 @@ TEST(SettingsFile, AWriteThatChangesNoneOfTheProgramsValuesIsNotMade) {
   std::filesystem::remove(path);
   ASSERT_TRUE(UpdateSettingsFile(path, ManagerSettings()));
   EXPECT_EQ(ReadFile(path), FormatSettingsText(ManagerSettings())) << "a missing file is made";
+}
+
+// Only what changed in this run is written: a write puts into the file the
+// values set in this run and those of the keys the file lacks; a value the
+// file holds that nothing in this run set stays the file's (a hand edit,
+// or an editor's save the start read in its middle). A write made for
+// nothing but keys the file lacks whose values it reads as the program's
+// is not made (an empty file and the values read from it). The file holds
+// afterwards what the write gives it, as the close judges it: also a value
+// set that the file cannot hold (a folder name with a line break, which is
+// not written).
+TEST(SettingsFile, OnlyTheValuesSetInThisRunAndTheKeysTheFileLacksAreWritten) {
+  TempDataFolder data;
+  const auto path = SettingsFilePath();
+  const auto own = [](const std::string& text, unsigned nSet) {
+    ManagerSettings settings = Parse(text);
+    settings.nSetInThisRun = nSet;
+    return settings;
+  };
+  const std::string users = "keyManagerLanguage=German\r\nkeyDeviceTarget=19728\r\n# note\r\n";
+  const struct {
+    const char* name;
+    std::optional<std::string> text;  // nullopt: no file
+    ManagerSettings own;
+    std::optional<std::string> written;  // the file after the write (nullopt: as it was)
+  } cases[] = {
+      {"nothing set, the file's own values otherwise", users, own("keyManagerLanguage=French\n", 0), std::nullopt},
+      {"a value set: only that one", users, own("keyManagerLanguage=French\nkeyDeviceTarget=4242\n", kOwnDeviceTarget),
+       "keyManagerVersion=v1.4\r\nkeyManagerLanguage=German\r\nkeyApplyToFirmwareLanguage=1\r\n"
+       "keyDeviceTarget=4242\r\nkeyFirmwareLanguage=English\r\n# note\r\n"},
+      {"a key the file lacks, nothing set", "keyManagerLanguage=German\r\n# note\r\n",
+       own("keyManagerLanguage=French\nkeyDeviceTarget=19728\n", 0),
+       "keyManagerVersion=v1.4\r\nkeyManagerLanguage=German\r\nkeyApplyToFirmwareLanguage=1\r\n"
+       "keyDeviceTarget=19728\r\nkeyFirmwareLanguage=English\r\n# note\r\n"},
+      {"an empty file, the values read from it", "", own("", 0), std::nullopt},
+      {"an empty file, a value set", "", own("keyCurrentPath=/srv/fw/\n", kOwnCurrentPath),
+       "keyManagerVersion=v1.4\r\nkeyManagerLanguage=English\r\nkeyApplyToFirmwareLanguage=1\r\n"
+       "keyDeviceTarget=0\r\nkeyFirmwareLanguage=English\r\nkeyCurrentPath=/srv/fw/\r\n"},
+      {"a half written file, nothing set", "keyManagerLanguage=German\r\nkeyDevi", own("", 0), std::nullopt},
+      {"no file, nothing set", std::nullopt, own("keyManagerLanguage=French\n", 0),
+       "keyManagerVersion=v1.4\r\nkeyManagerLanguage=French\r\nkeyApplyToFirmwareLanguage=1\r\n"
+       "keyDeviceTarget=0\r\nkeyFirmwareLanguage=English\r\n"},
+      {"every value set (as before this rule)", users, own("keyManagerLanguage=French\n", kEveryOwnValue),
+       "keyManagerVersion=v1.4\r\nkeyManagerLanguage=French\r\nkeyApplyToFirmwareLanguage=1\r\n"
+       "keyDeviceTarget=0\r\nkeyFirmwareLanguage=English\r\n# note\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path);
+    if (c.text) WriteFile(path, *c.text);
+    ASSERT_TRUE(UpdateSettingsFile(path, c.own));
+    EXPECT_EQ(ReadFile(path), c.written.value_or(c.text.value_or(""))) << ReadFile(path);
+    EXPECT_TRUE(SettingsFileHolds(path, c.own));
+  }
+
+  // A value the file cannot hold is set: the file holds what a write can
+  // give it (no line of that key), and is said to.
+  ManagerSettings folder = own("", kOwnCurrentPath);
+  folder.strCurrentPath = "/srv/two\nlines/";
+  WriteFile(path, users + "keyCurrentPath=/srv/old/\r\n");
+  ASSERT_TRUE(UpdateSettingsFile(path, folder));
+  EXPECT_EQ(ReadFile(path).find("keyCurrentPath"), std::string::npos) << ReadFile(path);
+  EXPECT_TRUE(SettingsFileHolds(path, folder));
+  // A value set that the file does not hold: not held.
+  WriteFile(path, users);
+  EXPECT_FALSE(SettingsFileHolds(path, own("keyDeviceTarget=4242\n", kOwnDeviceTarget)));
+  EXPECT_TRUE(SettingsFileHolds(path, own("keyDeviceTarget=4242\n", 0)));
 }
 
 // A settings file kept elsewhere (a folder of dotfiles) and linked into the

@@ -3,8 +3,12 @@
 // write that cannot be done tried again on the writer's clock, not at every
 // handover; and a bound on the wait for a write that does not end.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -25,6 +29,45 @@ using namespace std::chrono_literals;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 using Clock = std::chrono::steady_clock;
+
+// The first flush of the file named name (the settings file), held until
+// the test lets it go, then failed or done as the test says; every other
+// flush goes to the system.
+struct HeldFlush {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::string name;
+  bool bHeld = false, bLetGo = false, bFail = false;
+};
+HeldFlush g_flush;
+
+bool IsFileNamed(int fd, const std::string& name) {
+  char link[64];
+  std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  std::error_code ec;
+  return std::filesystem::read_symlink(link, ec).filename() == name && !ec;
+}
+
+}  // namespace
+
+// Takes the place of the C library's in this test's program.
+extern "C" int fsync(int fd) {
+  {
+    std::unique_lock lock(g_flush.mutex);
+    if (!g_flush.name.empty() && !g_flush.bHeld && IsFileNamed(fd, g_flush.name)) {
+      g_flush.bHeld = true;
+      g_flush.changed.notify_all();
+      g_flush.changed.wait(lock, [] { return g_flush.bLetGo; });
+      if (g_flush.bFail) {
+        errno = EIO;
+        return -1;
+      }
+    }
+  }
+  return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+namespace {
 
 ManagerSettings Language(int nLanguage) {
   ManagerSettings own;
@@ -140,6 +183,21 @@ TEST(SettingsWriter, ValuesItHasAreWrittenAgainOnlyWhenAskedTo) {
   ASSERT_TRUE(w.Writer().Finish(5000ms));
   EXPECT_EQ(w.Writes(), 2u);
   EXPECT_TRUE(Holds(w.File(), "keyManagerLanguage=German"));
+
+  // The same values, another of them set in this run: not the values the
+  // writer has.
+  WriteFile(w.File(), "keyManagerLanguage=German\r\nkeyDeviceTarget=4242\r\n");
+  ManagerSettings own = Language(LANG_GERMAN);
+  own.nSetInThisRun = kOwnLanguage;
+  w.Writer().Write(w.File(), own);
+  ASSERT_TRUE(w.Writer().Finish(5000ms));
+  EXPECT_EQ(w.Writes(), 3u);
+  EXPECT_TRUE(Holds(w.File(), "keyDeviceTarget=4242")) << "a value not set is written";
+  own.nSetInThisRun = kOwnLanguage | kOwnDeviceTarget;
+  w.Writer().Write(w.File(), own);
+  ASSERT_TRUE(w.Writer().Finish(5000ms));
+  EXPECT_EQ(w.Writes(), 4u);
+  EXPECT_TRUE(Holds(w.File(), "keyDeviceTarget=0"));
 }
 
 // A write that cannot be done now is tried again on the writer's clock, not
@@ -354,6 +412,57 @@ TEST(SettingsWriter, TheCloseJudgesByWhatTheFileHolds) {
     // Once it has ended, the file tells.
     EXPECT_EQ(w.Writer().Failing(), !c.bSaved && !c.bHeldPast);
     EXPECT_TRUE(Holds(w.File(), "# note"));
+  }
+}
+
+// The close's write in place of another user's file the user may write
+// (one shared 0666): the file has the values once its flush has answered,
+// not before. A flush held past the close's wait leaves them not known to
+// be saved, and the close says so, whether the flush then fails (what the
+// file held is put back) or ends (the file has them after all).
+TEST(SettingsWriter, AWriteInPlaceIsNotSavedBeforeItsFlushHasAnswered) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file another owner";
+  for (const bool bFails : {true, false}) {
+    SCOPED_TRACE(bFails ? "the flush fails" : "the flush ends");
+    testsupport::TempDataFolder data;
+    const std::filesystem::path file = SettingsFilePath();
+    const std::string text = "keyManagerLanguage=Polish\r\n# note\r\n";
+    WriteFile(file, text);
+    ASSERT_EQ(::chown(file.c_str(), 65533, 65533), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    ASSERT_TRUE(data.GiveToUser(65534, 65534));
+    const int nCode = testsupport::AsUser(65534, 65534, [&] {
+      {
+        std::lock_guard lock(g_flush.mutex);
+        g_flush.name = file.filename().string();
+        g_flush.bFail = bFails;
+      }
+      SettingsWriter writer([](const SettingsWriter::Outcome&) {});
+      writer.Write(file, Language(LANG_GERMAN), true);
+      {
+        std::unique_lock lock(g_flush.mutex);
+        if (!g_flush.changed.wait_for(lock, 10s, [] { return g_flush.bHeld; })) return 10;
+      }
+      // The close: its wait ends with the flush still held.
+      writer.Finish(kSettingsStopWait);
+      const bool bSaidNotSaved = writer.Failing();
+      {
+        std::lock_guard lock(g_flush.mutex);
+        g_flush.bLetGo = true;
+        g_flush.changed.notify_all();
+      }
+      if (!testsupport::WaitFor([&] { return writer.Idle(); }, 10000ms)) return 11;
+      const bool bHolds = Holds(file, "keyManagerLanguage=German");
+      if (!bSaidNotSaved) return 1;                         // said saved, the flush not answered
+      if (bHolds == bFails) return 2;                       // the flush's outcome not in the file
+      if (bFails && ReadFile(file) != text) return 3;       // not put back as it was
+      if (writer.Failing() != bFails) return 4;             // the file not told as it is now
+      return 0;
+    });
+    EXPECT_EQ(nCode, 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65533u) << "not written in place";
   }
 }
 

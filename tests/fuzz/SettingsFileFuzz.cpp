@@ -2,7 +2,9 @@
 // reads a file as the text parser reads its text; the file the program
 // writes of what it read gives the same settings and keeps every line it
 // does not use, and written again it does not change; the program's write
-// of its own values over the file keeps every other line; what a write
+// of its own values over the file writes those set in this run and those
+// of the keys the file lacks, keeps the file's others and every other
+// line, and is judged to have left the file holding them; what a write
 // killed in its middle left beside the file changes the file only to finish
 // a write in place that the file shows cut short; also where the input's
 // lines fall on both sides of a bound (below).
@@ -99,6 +101,31 @@ std::string ReadAll(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Which of the program's own keys the text holds with a value it takes,
+// told apart without the parser's own account: the text read over two
+// settings that differ in every own value gives one value for a key it
+// holds, and the two for a key it lacks.
+struct Held {
+  bool bLanguage, bApply, bTarget, bFirmwareLanguage, bPath;
+};
+Held KeysHeld(const std::string& text) {
+  ManagerSettings a, b;
+  a.nLanguage = 3;
+  b.nLanguage = 4;
+  a.bApplyToFirmwareLanguage = 0;
+  b.bApplyToFirmwareLanguage = 1;
+  a.nDeviceTarget = 1;
+  b.nDeviceTarget = 2;
+  a.strFirmwareLanguage = a.strCurrentPath = "a";
+  b.strFirmwareLanguage = b.strCurrentPath = "b";
+  const std::string bytes = text.substr(0, std::min(text.size(), kMaxSettingsFileSize));
+  ParseSettingsText(bytes, a);
+  ParseSettingsText(bytes, b);
+  return {a.nLanguage == b.nLanguage, a.bApplyToFirmwareLanguage == b.bApplyToFirmwareLanguage,
+          a.nDeviceTarget == b.nDeviceTarget, a.strFirmwareLanguage == b.strFirmwareLanguage,
+          a.strCurrentPath == b.strCurrentPath};
+}
+
 void RequireSameValues(const ManagerSettings& a, const ManagerSettings& b, const char* what) {
   fuzz::Require(a.nLanguage == b.nLanguage && a.bApplyToFirmwareLanguage == b.bApplyToFirmwareLanguage &&
                     a.nDeviceTarget == b.nDeviceTarget && a.strFirmwareLanguage == b.strFirmwareLanguage &&
@@ -131,23 +158,34 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
   fuzz::Require(KeptLines(reread) == KeptLines(read), "a line is lost when the file is written");
   fuzz::Require(FormatSettingsText(reread) == FormatSettingsText(read), "the file changes when written again");
 
-  // The program's own write over the file as it stands: its own values
-  // change, every other line and the optional keys stay as the file has
-  // them.
+  // The program's own write over the text again: of its own values,
+  // those set in this run (some of them, by the input) and those of keys
+  // the file lacks take the program's; the others stay as the file has
+  // them, and so do every other line and the optional keys.
   ManagerSettings own;
   own.nLanguage = (read.nLanguage + 1) % 13;
   own.bApplyToFirmwareLanguage = read.bApplyToFirmwareLanguage ? 0 : 1;
   own.nDeviceTarget = read.nDeviceTarget + 1;
   own.strFirmwareLanguage = "German";
   own.strCurrentPath = "/srv/x/";
+  own.nSetInThisRun = static_cast<unsigned>(text.size() * 7 % 32);
+  file.Write(text);
+  const Held held = KeysHeld(text);
   ManagerSettings written;
   fuzz::Require(UpdateSettingsFile(file.Path(), own, &written), "the program's values cannot be written");
   ManagerSettings updated;
   fuzz::Require(ReadSettingsFile(file.Path(), updated), "the file updated cannot be read");
   RequireSameValues(updated, written, "the file is read otherwise than it was updated");
-  fuzz::Require(updated.nLanguage == own.nLanguage && updated.nDeviceTarget == own.nDeviceTarget &&
-                    updated.strCurrentPath == own.strCurrentPath,
-                "the program's own value is not written");
+  const auto takes = [&](unsigned nValue, bool bHeld) { return (own.nSetInThisRun & nValue) != 0 || !bHeld; };
+  fuzz::Require(updated.nLanguage == (takes(kOwnLanguage, held.bLanguage) ? own : read).nLanguage &&
+                    updated.bApplyToFirmwareLanguage ==
+                        (takes(kOwnApplyToFirmwareLanguage, held.bApply) ? own : read).bApplyToFirmwareLanguage &&
+                    updated.nDeviceTarget == (takes(kOwnDeviceTarget, held.bTarget) ? own : read).nDeviceTarget &&
+                    updated.strFirmwareLanguage ==
+                        (takes(kOwnFirmwareLanguage, held.bFirmwareLanguage) ? own : read).strFirmwareLanguage &&
+                    updated.strCurrentPath == (takes(kOwnCurrentPath, held.bPath) ? own : read).strCurrentPath,
+                "a value set in this run or missing is not written, or one of the file's is replaced");
+  fuzz::Require(SettingsFileHolds(file.Path(), own), "the file written is not judged to hold the values");
   fuzz::Require(updated.nUsbVendorId == read.nUsbVendorId && updated.strServerBase == read.strServerBase &&
                     updated.bEnableChipWrites == read.bEnableChipWrites,
                 "an optional key changes when the program writes its values");
@@ -156,7 +194,7 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
   // What a killed write left beside the file, at the next start. The text
   // itself (no record of a write in place of this file, or one that does
   // not fit it): the file stays byte for byte, and the leftover goes.
-  const std::string held = ReadAll(file.Path());
+  const std::string before = ReadAll(file.Path());
   const std::filesystem::path leftover = file.Folder() / ".OrvalisDeviceManager.ovmgrconf.tmp-f0u1z2";
   const auto leave = [&](const std::string& bytes) {
     {
@@ -171,7 +209,7 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
     fuzz::Require(platform::FormatInPlaceRecord(*record) == text, "a record is read otherwise than it is written");
   }
   fuzz::Require(FinishCutSettingsWrites(file.Path()) == 0, "a leftover that is no record of the file is taken");
-  fuzz::Require(ReadAll(file.Path()) == held, "a leftover that is no record of the file changes it");
+  fuzz::Require(ReadAll(file.Path()) == before, "a leftover that is no record of the file changes it");
   fuzz::Require(!std::filesystem::exists(leftover), "the leftover is not removed");
 
   // A write in place of the text over the file, cut after any of its
@@ -180,15 +218,15 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
   // put back as it was): left alone.
   struct stat st {};
   fuzz::Require(::stat(file.Path().c_str(), &st) == 0, "the file is gone");
-  const platform::InPlaceRecord record{st.st_dev, st.st_ino, held, text};
+  const platform::InPlaceRecord record{st.st_dev, st.st_ino, before, text};
   const std::size_t nCut = text.size() % (text.size() + 1 < 97 ? text.size() + 1 : 97);
-  const std::string cut = CutAt(held, text, nCut);
+  const std::string cut = CutAt(before, text, nCut);
   const std::size_t nLastLine = text.find_last_of('\n', text.size() < 2 ? 0 : text.size() - 2);
   const std::string edits[] = {
       cut,
       cut + "\n# edited by hand\n",
       text.substr(0, nLastLine == std::string::npos ? 0 : nLastLine + 1),
-      held.substr(0, std::min(held.size(), nCut)) + text.substr(std::min(text.size(), nCut)),
+      before.substr(0, std::min(before.size(), nCut)) + text.substr(std::min(text.size(), nCut)),
   };
   for (const std::string& now : edits) {
     const bool bEdited = now != cut;
@@ -200,7 +238,7 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
     const int nFinished = FinishCutSettingsWrites(file.Path());
     const std::string after = ReadAll(file.Path());
     fuzz::Require(!std::filesystem::exists(leftover), "the record is not removed");
-    if (now != held && now != text && IsCutWrite(now, held, text)) {
+    if (now != before && now != text && IsCutWrite(now, before, text)) {
       fuzz::Require(nFinished == 1 && after == text, "a cut write is not finished");
     } else {
       fuzz::Require(nFinished == 0 && after == now, "a file that is no cut write is changed");

@@ -440,34 +440,29 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
   }
 }
 
-// The start's read of a file the user's editor is saving: taken once the
-// save has ended, by the rule of a replacement (an emptied file, one cut
-// in a line, one another program has open for writing where leases tell
-// it), never in its middle; a file saved whole is read at once, and one
-// that stays empty through the wait is read as it is. Nothing is written.
-TEST(EditedFile, TheStartReadsAFileOnceItsSaveHasEnded) {
+// The start's read of a file the user's editor is saving: where a lease
+// tells that another program has it open for writing, read once that
+// program has closed it (the wait ends as soon as it has); otherwise, and
+// past the wait, read at once as it stands: an emptied file, or one whose
+// last line has no end, costs no wait (a start in the middle of a save
+// loses nothing even so: the caller writes back only what it sets). Nothing
+// is written.
+TEST(EditedFile, TheStartWaitsOnlyForAWriterALeaseShows) {
   const std::string saved = "# first\nprogram=1\nkeyServerBase=https://mirror.example.org/\n";
   const std::size_t nInLine = saved.size() - 10;
   const struct {
     const char* name;
     std::optional<std::size_t> nFirst;  // bytes written at once (none: the file is saved whole)
-    bool bReopened;  // the file closed after the first part, opened again for the rest
-    bool bRest;      // the rest is written once the read waits (else never)
-    int nWaits = 1;  // the waits the read has begun when the rest is written
+    bool bKeptOpen;  // the file kept open for writing after the first part
   } saves[] = {
-      {"saved whole", std::nullopt, false, false},
-      {"truncated, kept open, written later", 0, false, true},
-      {"truncated and closed, written later", 0, true, true},
-      {"cut in a line, kept open, written later", nInLine, false, true},
-      {"cut in a line and closed, written later", nInLine, true, true},
-      {"truncated and left so", 0, true, false},
-      // Open for writing past the wait for writers, then a wait for the
-      // emptied file to hold still: where a lease tells it.
-      {"truncated, kept open past the wait for writers, written later", 0, false, true, 2},
+      {"saved whole", std::nullopt, false},
+      {"truncated, kept open", 0, true},
+      {"truncated and closed", 0, false},
+      {"cut in a line, kept open", nInLine, true},
+      {"cut in a line and closed", nInLine, false},
   };
   for (const FileSystem& system : kFileSystems) {
     for (const auto& save : saves) {
-      if (save.nWaits > 1 && !system.bLeases) continue;
       SCOPED_TRACE(std::string(save.name) + ", " + system.name);
       testsupport::TempDataFolder data;
       const fs::path file = data.File("edited.conf");
@@ -477,34 +472,45 @@ TEST(EditedFile, TheStartReadsAFileOnceItsSaveHasEnded) {
         fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::write(fd, saved.data(), *save.nFirst), ssize_t(*save.nFirst));
-        if (save.bReopened) {
+        if (!save.bKeptOpen) {
           ::close(fd);
           fd = -1;
         }
       }
+      // The writer ends its save as soon as the read waits for it.
       bool bWaited = false;
-      int nWaits = 0;
       platform::ReplaceOptions options;
       options.bLeases = system.bLeases;
       options.bExchange = system.bExchange;
       options.onStep = [&](ReplaceStep step) {
         if (step != ReplaceStep::kWaiting) return;
         bWaited = true;
-        if (!save.bRest || ++nWaits != save.nWaits) return;
-        const int out = fd >= 0 ? fd : ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        EXPECT_EQ(::write(out, saved.data() + *save.nFirst, saved.size() - *save.nFirst),
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::write(fd, saved.data() + *save.nFirst, saved.size() - *save.nFirst),
                   ssize_t(saved.size() - *save.nFirst));
-        ::close(out);
+        ::close(fd);
         fd = -1;
       };
       std::string read;
       EXPECT_TRUE(platform::ReadSavedFile(file, 4096, read, options));
       if (fd >= 0) ::close(fd);
-      EXPECT_EQ(bWaited, save.nFirst.has_value()) << "a whole file is read at once, one in a save is waited for";
-      EXPECT_EQ(read, save.bRest || !save.nFirst ? saved : std::string()) << "read in the middle of the save";
-      EXPECT_EQ(ReadFile(file), save.bRest || !save.nFirst ? saved : std::string());
+      const bool bWaits = save.bKeptOpen && system.bLeases;
+      EXPECT_EQ(bWaited, bWaits) << "waited for what no lease shows";
+      EXPECT_EQ(read, !save.nFirst || bWaits ? saved : saved.substr(0, *save.nFirst));
       EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"edited.conf"});
     }
+  }
+  {
+    // A writer that keeps it open past the bound: read as it stands.
+    testsupport::TempDataFolder data;
+    const fs::path file = data.File("edited.conf");
+    WriteFile(file, "# half");
+    const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::string read;
+    EXPECT_TRUE(platform::ReadSavedFile(file, 4096, read));
+    ::close(fd);
+    EXPECT_EQ(read, "# half");
   }
   testsupport::TempDataFolder data;
   std::string read = "untouched";
