@@ -14,8 +14,11 @@ int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare, const std::f
   // One program per user: a later start brings the running one to the
   // front and ends, whatever environment it was given. (Where no lock can be
   // kept the program runs unguarded, and says so.)
-  const std::filesystem::path dataFolder = platform::DataFolderPath();
-  platform::InstanceLock lock(platform::RuntimeFolder(), platform::EnsureDataFolder().path());
+  // The data folder as its walk opened it (made when missing); empty when
+  // there is none to use.
+  const platform::FolderHandle data = platform::EnsureDataFolder();
+  const std::filesystem::path dataFolder = data ? data.path() : std::filesystem::path();
+  platform::InstanceLock lock(platform::RuntimeFolder(), data);
   const platform::InstanceLock::Result held = lock.Acquire();
   if (held == platform::InstanceLock::Result::Running) {
     if (lock.KnockOnRunning()) return 0;

@@ -178,6 +178,9 @@ std::filesystem::path RuntimeFolder() {
 }
 
 InstanceLock::InstanceLock(std::filesystem::path folder, std::filesystem::path dataFolder)
+    : m_folder(std::move(folder)), m_dataFolder(dataFolder.empty() ? FolderHandle() : OpenChosenFolder(dataFolder)) {}
+
+InstanceLock::InstanceLock(std::filesystem::path folder, FolderHandle dataFolder)
     : m_folder(std::move(folder)), m_dataFolder(std::move(dataFolder)) {}
 
 InstanceLock::~InstanceLock() { Release(); }
@@ -213,7 +216,7 @@ InstanceLock::Result InstanceLock::Acquire() {
   // start that defers to a running program writes nothing.
   bool bMakeDataLock = false;
   if (!m_dataFolder.empty()) {
-    m_nDataFolderFd = ::open(m_dataFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    m_nDataFolderFd = ::fcntl(m_dataFolder.fd(), F_DUPFD_CLOEXEC, 0);
     switch (m_nDataFolderFd < 0 ? Lock::Failed : TakeDataFolderLock(m_nDataFolderFd, false, m_nDataLockFd)) {
       case Lock::Taken:
         break;
@@ -280,7 +283,7 @@ InstanceLock::Result InstanceLock::Acquire() {
     // Read only while this process holds the folder (the folder's lock is
     // the guard, the line a hint): not flushed to disk, which no reader
     // needs and the window would wait for.
-    m_bHolderWritten = !line.empty() && WriteFileAtomically(m_dataFolder / kHolderName, line, Flush::kNone);
+    m_bHolderWritten = !line.empty() && WriteFileAtomicallyAt(m_dataFolder, kHolderName, line, Flush::kNone);
     // Without it, no later start knocks on a folder named by a program
     // that has gone.
     if (!m_bHolderWritten) ::unlinkat(m_nDataFolderFd, kHolderName, 0);
@@ -314,7 +317,8 @@ void InstanceLock::AnswerKnocks() {
 }
 
 std::filesystem::path InstanceLock::HolderFolder() const {
-  const int fd = ::open((m_dataFolder / kHolderName).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (m_dataFolder.empty()) return {};
+  const int fd = ::openat(m_dataFolder.fd(), kHolderName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return {};
   std::string text(PATH_MAX + 1, '\0');
   struct stat st {};

@@ -43,6 +43,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FolderHandle.h"
+
 namespace platform {
 
 // The folder of the lock, always absolute and private (this user's, and no
@@ -65,6 +67,10 @@ class InstanceLock {
   // dataFolder: the data folder, whose lock keeps out a start from any
   // environment (empty: none, only the runtime folder guards).
   explicit InstanceLock(std::filesystem::path folder = RuntimeFolder(), std::filesystem::path dataFolder = {});
+  // dataFolder as the walk of its way opened it (platform/DataFolder.h):
+  // its lock file and the name of the runtime folder are reached through
+  // that handle, never by its path again.
+  InstanceLock(std::filesystem::path folder, FolderHandle dataFolder);
   ~InstanceLock();
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
@@ -113,7 +119,7 @@ class InstanceLock {
   std::filesystem::path HolderFolder() const;
 
   std::filesystem::path m_folder;
-  std::filesystem::path m_dataFolder;
+  FolderHandle m_dataFolder;
   int m_nFolderFd = -1;  // the runtime folder, once it was found private
   int m_nLockFd = -1;
   int m_nDataFolderFd = -1;     // the data folder, while its lock is held
