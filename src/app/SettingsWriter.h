@@ -83,8 +83,11 @@ class SettingsWriter {
   // never gives it its values from then on), this is what happened to the
   // file, whatever ran as Finish came: a write of the same or other values,
   // held, failed or put back. A write the system still holds in the middle
-  // of taking the name (a rename that does not end) may yet give the file
-  // its values: they are then not known to be saved.
+  // of taking the name (a rename that does not end, or a write in place
+  // whose flush has not answered) may yet give the file its values, or put
+  // back what it held: they are then not known to be saved. The values are
+  // those a write puts into the file: the ones set in this run, and those
+  // of keys the file lacks (UpdateSettingsFile).
   bool Failing() const;
 
   // Finish(time); then no more writes, nor calls of onDone. A write the
