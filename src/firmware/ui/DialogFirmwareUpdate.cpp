@@ -481,7 +481,10 @@ void CDialogFirmwareUpdate::OnFirmwareIndex(const ListDownloadResult& index) {
   if (index.Done()) {
     FirmwareIndexQuery query;
     if (nTarget == kPartnerModel) {
-      m_bPartnerAddress = ReadPartnerAddressFlag();
+      // The unit's address is read off the window's thread.
+      std::optional<bool> bPartner;
+      pMain->RunDeviceExchange([&bPartner] { bPartner = ReadPartnerAddressFlag(); });
+      m_bPartnerAddress = bPartner;
       if (m_bPartnerAddress) {
         query.modelName = GetModelName(*m_bPartnerAddress ? kPartnerVariantModel : kPartnerModel, kPlainHidFileForm);
       }
@@ -665,7 +668,19 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
     // The device was identified without its HID interfaces: open them. The
     // interfaces opened here are opened afresh for the next update, as the
     // device may have left the bus and come back since.
-    OpenUpdateInterfaces(nTarget, pMain->m_hHidDevice, pMain->m_hHidDevice2);
+    // Opened off the window's thread; the revision the header shows of
+    // the new interface is read there too.
+    HidHandle first = pMain->m_hHidDevice;
+    HidHandle second = pMain->m_hHidDevice2;
+    const bool bRevision = pMain->ShowsHardwareRevision();
+    int nRevision = 0;
+    pMain->RunDeviceExchange([&] {
+      OpenUpdateInterfaces(nTarget, first, second);
+      if (bRevision && first) nRevision = QueryHardwareRevision(first);
+    });
+    pMain->m_hHidDevice = std::move(first);
+    pMain->m_hHidDevice2 = std::move(second);
+    if (bRevision && pMain->m_hHidDevice) pMain->KeepHardwareRevision(nRevision, pMain->m_hHidDevice);
     m_updateInterface = pMain->m_hHidDevice;
   }
   StartWorker(job, worker);
@@ -695,9 +710,14 @@ bool CDialogFirmwareUpdate::SendHidSwitch() {
   CHidRequest request;
   request.SetCommand(HIDCMD_PART_DATA_LAST);
   CHidReply reply;
-  // A device that leaves without answering may well have taken it.
-  const HidResult result = ExchangeHidReport(pMain->m_hHidDevice, request, reply);
-  return result.Ok() || !result.Answered();
+  const HidHandle device = pMain->m_hHidDevice;
+  bool bTaken = false;
+  pMain->RunDeviceExchange([&] {
+    // A device that leaves without answering may well have taken it.
+    const HidResult result = ExchangeHidReport(device, request, reply);
+    bTaken = result.Ok() || !result.Answered();
+  });
+  return bTaken;
 }
 
 bool CDialogFirmwareUpdate::CheckHidIdentity() {
@@ -709,8 +729,21 @@ bool CDialogFirmwareUpdate::CheckHidIdentity() {
 
 bool CDialogFirmwareUpdate::HasRecognisedHidVersion() {
   CUpdaterDlg* pMain = GetMainDialog();
-  if (!OpenUpdateInterfaces(pMain->m_nDeviceTarget, pMain->m_hHidDevice, pMain->m_hHidDevice2)) return false;
-  const FirmwareVersion v = QueryHidFirmwareVersion(pMain->m_hHidDevice).value_or(FirmwareVersion{1, 0, 0, 0});
+  // Opened and asked off the window's thread; the window takes the
+  // interfaces once the device has answered.
+  const int nTarget = pMain->m_nDeviceTarget;
+  HidHandle first = pMain->m_hHidDevice;
+  HidHandle second = pMain->m_hHidDevice2;
+  bool bOpen = false;
+  std::optional<FirmwareVersion> version;
+  pMain->RunDeviceExchange([&] {
+    bOpen = OpenUpdateInterfaces(nTarget, first, second);
+    if (bOpen) version = QueryHidFirmwareVersion(first);
+  });
+  pMain->m_hHidDevice = std::move(first);
+  pMain->m_hHidDevice2 = std::move(second);
+  if (!bOpen) return false;
+  const FirmwareVersion v = version.value_or(FirmwareVersion{1, 0, 0, 0});
   const CDeviceProfile& p = pMain->m_deviceProfile;
   return CompareVersion4(p.m_nVersionMajor, p.m_nVersionMinor, p.m_nSecondaryVersionType, p.m_nSecondaryVersion,
                          v[0], v[1], v[2], v[3], false) == 0;
@@ -951,7 +984,8 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
   if (job.m_bSucceeded || bFirmwareMoved) {
     m_storeKeys.FirmwareMoves(UnitsOfTheJob());
   } else {
-    m_storeKeys.PutBack();
+    // Written to the devices off the window's thread, the window still busy.
+    pMain->RunDeviceExchange([this] { m_storeKeys.PutBack(); });
   }
   job.m_nStep = FWSTEP_IDLE;
   pMain->m_bBusy = 0;
