@@ -130,9 +130,9 @@ void CDialogFirmwareUpdate::StopThreads() {
 }
 
 void CDialogFirmwareUpdate::JoinDeviceLook() {
-  ++m_nLookGeneration;
   if (m_lookThread.joinable()) m_lookThread.join();
-  m_bLookRunning = false;
+  // What the look found (queued, or dropped with the page) ends no wait.
+  m_deviceWait.DropLook();
 }
 
 bool CDialogFirmwareUpdate::IsWaitingForServer() const {
@@ -792,7 +792,6 @@ void CDialogFirmwareUpdate::StopDeviceWait() {
   m_nWaitTimerId = 0;
   // A look still out is left to end on its own; what it finds is judged by
   // no wait, not even by one started after it.
-  ++m_nLookGeneration;
   m_deviceWait.Stop();
 }
 
@@ -1093,41 +1092,51 @@ void CDialogFirmwareUpdate::OnDeviceWait() {
   // The look's time has passed, whether or not the devices have answered
   // the one still out; its answer is judged when it comes.
   ShowWaitBar(ActiveJob(), m_deviceWait.Tick());
-  if (!m_bLookRunning) StartDeviceLook();
+  if (!m_deviceWait.IsLookOut()) StartDeviceLook();
 }
 
 void CDialogFirmwareUpdate::StartDeviceLook() {
   // The thread of the last look has handed over what it found: it has ended
   // or is about to.
   if (m_lookThread.joinable()) m_lookThread.join();
-  m_bLookRunning = true;
-  const unsigned nGeneration = m_nLookGeneration;
-  m_lookThread = std::thread([this, nGeneration, probe = m_deviceWait.MakeProbe(m_dfu.m_nActiveEngine)] {
-    // The interfaces the look opens are its own, and closed with it: the
-    // identification that follows a unit back opens them again.
+  m_lookThread = std::thread([this, probe = m_deviceWait.MakeProbe(m_dfu.m_nActiveEngine)] {
+    // The interfaces the look opens go with what it found: the window's
+    // link to the unit once the wait ends on this look, closed otherwise.
     HidHandle first;
     HidHandle second;
     const CDeviceWait::Finding found = probe(first, second);
-    first.reset();
-    second.reset();
     // Queued to this page's thread; dropped by Qt when the page is gone
     // (its destructor has joined this thread by then).
     QMetaObject::invokeMethod(
-        this, [this, nGeneration, found] { OnDeviceLookDone(nGeneration, found); }, Qt::QueuedConnection);
+        this,
+        [this, found, first = std::move(first), second = std::move(second)]() mutable {
+          OnDeviceLookDone(found, std::move(first), std::move(second));
+        },
+        Qt::QueuedConnection);
   });
 }
 
-void CDialogFirmwareUpdate::OnDeviceLookDone(unsigned nGeneration, const CDeviceWait::Finding& found) {
-  m_bLookRunning = false;
+void CDialogFirmwareUpdate::OnDeviceLookDone(const CDeviceWait::Finding& found, HidHandle first,
+                                             HidHandle second) {
   CUpdaterDlg* pMain = GetMainDialog();
-  if (pMain == nullptr || nGeneration != m_nLookGeneration) return;
   CFirmwareJob& job = ActiveJob();
   const CDeviceWait::Kind kind = m_deviceWait.GetKind();
-  const CDeviceWait::Look look = m_deviceWait.Judge(found, job, pMain->m_nPage);
+  // A look of a wait stopped since, or given up with the page's threads,
+  // ends nothing (and is no longer out).
+  const CDeviceWait::Look look = m_deviceWait.Judge(found, job, pMain != nullptr ? int(pMain->m_nPage) : 0);
+  if (pMain == nullptr) return;
   if (look.nBar >= 0) ShowWaitBar(job, look.nBar);
   if (!look.bEnded) {
     if (look.bStatus) HandOverStatus(job);
     return;
+  }
+  if (found.bInterfaces) {
+    // The unit's interfaces as the wait's last look left them are the
+    // window's link to it from now on, whatever the verdict: a unit back
+    // with the firmware it ran is written and updated through them, and
+    // one not found leaves none from before its restart.
+    pMain->m_hHidDevice = std::move(first);
+    pMain->m_hHidDevice2 = std::move(second);
   }
   StopDeviceWait();
   if (kind == CDeviceWait::Kind::kSwitch) {
