@@ -25,6 +25,7 @@
 #include "firmware/UpdatePaths.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
 #include "platform/DataFolder.h"
+#include "platform/HandOver.h"
 #include "text/Format.h"
 #include "text/LanguageNames.h"
 #include "text/TextTables.h"
@@ -742,7 +743,15 @@ void CDialogFirmwareUpdate::StartWorker(CFirmwareJob& job, UpdateWorkerFn worker
 }
 
 void CDialogFirmwareUpdate::RequestDeviceWait() {
-  QMetaObject::invokeMethod(this, [this] { ArmDeviceWait(); }, Qt::QueuedConnection);
+  // The worker's last words (its job's state) go with the request.
+  platform::MarkHandedOver(this);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        platform::TakeHandedOver(this);
+        ArmDeviceWait();
+      },
+      Qt::QueuedConnection);
 }
 
 void CDialogFirmwareUpdate::ArmDeviceWait() {
@@ -808,23 +817,33 @@ void CDialogFirmwareUpdate::ShowWaitBar(CFirmwareJob& job, int nSteps) {
 }
 
 void CDialogFirmwareUpdate::ArchiveWritten(std::int64_t time) {
+  platform::MarkHandedOver(this);
   QMetaObject::invokeMethod(
       this,
       [this, time] {
+        platform::TakeHandedOver(this);
         if (CUpdaterDlg* pMain = GetMainDialog()) pMain->m_deviceProfile.m_timeArchived = time;
       },
       Qt::QueuedConnection);
 }
 
 void CDialogFirmwareUpdate::KeepToolLog(std::string log) {
+  platform::MarkHandedOver(this);
   QMetaObject::invokeMethod(
-      this, [this, log = std::move(log)]() mutable { m_strToolLog = std::move(log); }, Qt::QueuedConnection);
+      this,
+      [this, log = std::move(log)]() mutable {
+        platform::TakeHandedOver(this);
+        m_strToolLog = std::move(log);
+      },
+      Qt::QueuedConnection);
 }
 
 void CDialogFirmwareUpdate::CloseHidHandles(std::function<void()> done) {
+  platform::MarkHandedOver(this);
   QMetaObject::invokeMethod(
       this,
       [this, done = std::move(done)] {
+        platform::TakeHandedOver(this);
         if (CUpdaterDlg* pMain = GetMainDialog()) pMain->CloseHidHandles();
         done();
       },
@@ -1105,11 +1124,13 @@ void CDialogFirmwareUpdate::StartDeviceLook() {
     HidHandle first;
     HidHandle second;
     const CDeviceWait::Finding found = probe(first, second);
+    platform::MarkHandedOver(this);
     // Queued to this page's thread; dropped by Qt when the page is gone
     // (its destructor has joined this thread by then).
     QMetaObject::invokeMethod(
         this,
         [this, found, first = std::move(first), second = std::move(second)]() mutable {
+          platform::TakeHandedOver(this);
           OnDeviceLookDone(found, std::move(first), std::move(second));
         },
         Qt::QueuedConnection);
