@@ -929,13 +929,20 @@ std::shared_ptr<SimHidDevice> SimHidBackend::Add(uint16_t productId, SimFamily f
 }
 
 void SimHidBackend::Add(const std::shared_ptr<SimHidDevice>& device) {
-  std::lock_guard lock(m_mutex);
+  // A device added again gets a new path while a look on another thread
+  // may be listing it: its path is the device's state like the rest, set
+  // under its own lock. The list's lock is never held with it: a device's
+  // handler, under the device's lock, may add a device.
+  int nPath = 0;
   {
-    // A device added again gets a new path while a look on another thread
-    // may be listing it: its path is the device's state like the rest.
-    std::lock_guard deviceLock(device->m_mutex);
-    device->m_path = "sim:hidraw" + std::to_string(m_nextPath++);
+    std::lock_guard lock(m_mutex);
+    nPath = m_nextPath++;
   }
+  {
+    std::lock_guard deviceLock(device->m_mutex);
+    device->m_path = "sim:hidraw" + std::to_string(nPath);
+  }
+  std::lock_guard lock(m_mutex);
   m_devices.push_back(device);
 }
 
