@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <thread>
 
 #include "app/DialogMessageBox.h"
 #include "app/Pictures.h"
@@ -330,6 +332,20 @@ void CUpdaterDlg::CloseWithoutQuestion() {
 bool CUpdaterDlg::IsWaitingForServer() const {
   return m_dlgDeviceSelection.IsWaitingForServer() || m_dlgFirmwareUpdate.IsWaitingForServer() ||
          m_dlgFirmwareRestore.IsWaitingForServer();
+}
+
+void CUpdaterDlg::RunDeviceExchange(const std::function<void()>& work) {
+  ++m_nDeviceExchanges;
+  QEventLoop loop;
+  std::thread thread([&work, &loop] {
+    work();
+    // Taken by the loop once it turns (also when the work ends before it
+    // does).
+    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+  });
+  loop.exec();
+  thread.join();
+  --m_nDeviceExchanges;
 }
 
 bool CUpdaterDlg::IsCloseRefused() const {
@@ -1019,9 +1035,7 @@ WindowState CUpdaterDlg::CollectWindowState() {
   s.header = HeaderStateOfProfile(m_deviceProfile);
   s.header.bRecognized = s.bRecognized;
   s.header.nUsbStatus = s.nUsbStatus;
-  if (s.bRecognized && !IsManagementMode(s.nUsbStatus) && m_deviceProfile.m_nModel == kRevisionedModel) {
-    s.header.nHardwareRevision = GetHardwareRevision();
-  }
+  if (ShowsHardwareRevision()) s.header.nHardwareRevision = GetHardwareRevision();
   return s;
 }
 
@@ -1235,6 +1249,16 @@ int CUpdaterDlg::GetHardwareRevision() {
     m_bHardwareRevisionRead = true;
   }
   return m_nHardwareRevision;
+}
+
+bool CUpdaterDlg::ShowsHardwareRevision() const {
+  return m_bRecognized != 0 && !IsManagementMode(m_nUsbStatus) && m_deviceProfile.m_nModel == kRevisionedModel;
+}
+
+void CUpdaterDlg::KeepHardwareRevision(int nRevision, const HidHandle& handle) {
+  m_nHardwareRevision = nRevision;
+  m_hardwareRevisionHandle = handle;
+  m_bHardwareRevisionRead = true;
 }
 
 void CUpdaterDlg::ForgetHardwareRevision() {

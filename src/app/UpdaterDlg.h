@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -179,6 +180,15 @@ class CUpdaterDlg : public QDialog {
   // An operation runs on the device (busy, and not only waiting for the
   // update server).
   bool IsOperationRunning() const { return m_bBusy != 0 && !IsWaitingForServer(); }
+  // Runs work, an exchange with the device, on a thread of its own while
+  // this thread turns its events until the work has ended: the window
+  // paints and answers the desktop meanwhile. The caller holds the busy
+  // flag around it, as around a transfer (commands refused, the wait
+  // cursor, a close said and done once the work has ended). work touches
+  // nothing this thread uses in the meantime: it works on copies, which the
+  // caller takes back afterwards.
+  void RunDeviceExchange(const std::function<void()>& work);
+  bool IsDeviceExchangeRunning() const { return m_nDeviceExchanges > 0; }
   // When the window is busy only waiting for the update server, stops that
   // work at once, leaving no file and every earlier one as it was, and ends
   // the busy state, so that the close goes ahead. Only for a close that
@@ -288,6 +298,12 @@ class CUpdaterDlg : public QDialog {
   int GetHardwareRevision();
   // Forgets the revision read last (identification calls it when it starts).
   void ForgetHardwareRevision();
+  // The header shows the hardware revision of the device recognised (a
+  // model 0x4210 running its firmware).
+  bool ShowsHardwareRevision() const;
+  // The revision read off the window's thread on the interface handle that
+  // the window now holds: the header takes it without asking the device.
+  void KeepHardwareRevision(int nRevision, const HidHandle& handle);
 
   // --- status line ---
   std::string GetStatusText() const;
@@ -391,6 +407,7 @@ class CUpdaterDlg : public QDialog {
   bool m_bEnding = false;  // OnOK accepted: the window may close
   bool m_bSessionEnding = false;  // EndSession: nothing may be asked any more
   bool m_bCloseWaits = false;     // TellCloseWaits: the close waits for an operation
+  int m_nDeviceExchanges = 0;     // RunDeviceExchange runs (nested ones counted)
   QPointer<CDialogMessageBox> m_pSaveQuestion;  // the save question, while open
   int m_nPushedStep = 0;   // step shown pushed by the last refresh, 0 none
   int m_nHeaderPictureId = -1;

@@ -229,12 +229,17 @@ DeviceBack PairBack(const UpdatedUnit& unit) {
 }
 
 // A headset switched over HID answers over its interface once it runs its
-// firmware again.
+// firmware again; the interfaces of one that answered stay open in first
+// and second.
 std::optional<FirmwareVersion> SwitchedHeadsetVersion(const UpdatedUnit& unit, HidHandle& first, HidHandle& second) {
   std::optional<FirmwareVersion> reported;
-  if (OpenUpdateInterfaces(unit.nTarget, first, second)) reported = QueryHidFirmwareVersion(first, unit.nTarget);
   first.reset();
   second.reset();
+  if (OpenUpdateInterfaces(unit.nTarget, first, second)) reported = QueryHidFirmwareVersion(first, unit.nTarget);
+  if (!reported) {
+    first.reset();
+    second.reset();
+  }
   return reported;
 }
 
@@ -426,6 +431,14 @@ void CDeviceWait::Stop() {
   m_kind = Kind::kNone;
   m_nLooks = 0;
   m_nOldVersionLooks = 0;
+  // A look still out is left to end on its own; what it finds is judged by
+  // no wait, not even by one started after it.
+  ++m_nWait;
+}
+
+void CDeviceWait::DropLook() {
+  ++m_nWait;
+  m_bLookOut = false;
 }
 
 CDeviceWait::Look CDeviceWait::LookOnce(CFirmwareJob& job, int nPage, int nActiveEngine, HidHandle& first,
@@ -446,7 +459,8 @@ int CDeviceWait::Tick() {
   return Bar();
 }
 
-CDeviceWait::Probe CDeviceWait::MakeProbe(int nActiveEngine) const {
+CDeviceWait::Probe CDeviceWait::MakeProbe(int nActiveEngine) {
+  m_bLookOut = true;
   return [wait = *this, nActiveEngine](HidHandle& first, HidHandle& second) {
     return wait.Find(nActiveEngine, first, second);
   };
@@ -454,10 +468,14 @@ CDeviceWait::Probe CDeviceWait::MakeProbe(int nActiveEngine) const {
 
 CDeviceWait::Finding CDeviceWait::Find(int nActiveEngine, HidHandle& first, HidHandle& second) const {
   Finding found;
+  found.nWait = m_nWait;
   switch (m_kind) {
     case Kind::kNone: break;
     case Kind::kSwitch: found.back = LookForSwitch(); break;
-    case Kind::kRetry: found.back = LookForRetry(first, second); break;
+    case Kind::kRetry:
+      found.back = LookForRetry(first, second);
+      found.bInterfaces = true;
+      break;
     case Kind::kReturn: found.back = LookForReturn(nActiveEngine, first, second, found); break;
   }
   return found;
@@ -465,7 +483,9 @@ CDeviceWait::Finding CDeviceWait::Find(int nActiveEngine, HidHandle& first, HidH
 
 CDeviceWait::Look CDeviceWait::Judge(const Finding& found, CFirmwareJob& job, int nPage) {
   Look look;
-  if (m_kind == Kind::kNone) return look;
+  // Back, whoever judges it: the next look may be made.
+  m_bLookOut = false;
+  if (m_kind == Kind::kNone || found.nWait != m_nWait) return look;
   look.back = found.back;
   look.address = found.address;
   look.nBar = Bar();
@@ -508,6 +528,7 @@ DeviceBack CDeviceWait::LookForReturn(int nActiveEngine, HidHandle& first, HidHa
   switch (GetMonitorRow(m_unit.nTarget).back) {
     case DeviceBackRule::kHid:
     case DeviceBackRule::kBothHid:
+      found.bInterfaces = true;
       return LookOverHid(first, second);
     case DeviceBackRule::kUsb:
     case DeviceBackRule::kUsbTwo:
@@ -571,6 +592,7 @@ DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHand
         r = JudgeEngineReturn(u.nTarget, u.nUsbStatus, nActiveEngine, u.places, u.nBackId);
         if (r == EngineReturn::kBack && GetUpdatePath(u.nTarget) == UpdatePath::kDfuAfterHidSwitch) {
           reported = SwitchedHeadsetVersion(u, first, second);
+          found.bInterfaces = true;
           // Its interface does not answer yet: asked again at the next look.
           if (!reported) return DeviceBack::kPresent;
         } else if (r == EngineReturn::kBack && u.address.empty()) {

@@ -231,6 +231,12 @@ class CDeviceWait {
     // The address a unit back told where it was not known before (a unit
     // updated from firmware-management mode); empty otherwise.
     std::string address;
+    // The look opened the unit's interfaces into the handles it was given
+    // (left empty where it found none that answer as the unit): once the
+    // wait ends on this look, they are the window's link to the unit.
+    bool bInterfaces = false;
+    // The wait the look was made for (counted up at each stop of a wait).
+    unsigned nWait = 0;
   };
 
   // What one look found.
@@ -291,10 +297,20 @@ class CDeviceWait {
   // a copy of the wait's unit and route, which nothing the wait does
   // afterwards changes. The handles are the probe's own: first and second
   // as LookOnce takes them.
+  // Making one puts a look out until its finding is judged or dropped.
   using Probe = std::function<Finding(HidHandle& first, HidHandle& second)>;
-  Probe MakeProbe(int nActiveEngine) const;
-  // The verdict on a probe's finding, at the looks Tick has counted.
+  Probe MakeProbe(int nActiveEngine);
+  // Whether a probe's finding is still to come: no other look is made
+  // before it is back.
+  bool IsLookOut() const { return m_bLookOut; }
+  // The verdict on a probe's finding, at the looks Tick has counted. Every
+  // finding comes back here, and the look is no longer out; one made for
+  // a wait stopped since (Stop, DropLook) is judged by no wait, not even
+  // by one started after it: nothing ends and nothing is shown.
   Look Judge(const Finding& found, CFirmwareJob& job, int nPage);
+  // The look out is given up (the window's threads stop): what it finds
+  // is judged by no wait, and the wait stands as it is.
+  void DropLook();
 
  private:
   // The devices' part of a look.
@@ -325,4 +341,7 @@ class CDeviceWait {
   int m_nBarFrom = 0;
   int m_nBarTo = 0;
   Shown m_shown = Shown::kNothing;
+  // The waits stopped so far, and whether a probe's finding is to come.
+  unsigned m_nWait = 0;
+  bool m_bLookOut = false;
 };

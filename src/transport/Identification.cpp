@@ -39,24 +39,7 @@ constexpr int kActivatedBox[] = {550, 290};
 constexpr int kCountBox[] = {520, 180};
 constexpr int kWrongDeviceBox[] = {440, 130};
 
-// What the presentation needs besides the result.
-struct Outcome {
-  int nResult = RR_NOT_FOUND;
-  bool bInteractive = false;
-  bool bAccessDenied = false;  // a known HID interface was there but could not be opened
-  HidIdentificationNotes notes;
-  // Of the BlueCore path: a device that cannot be read on this system, an
-  // activation that failed.
-  bool bNotReadable = false;
-  bool bActivationFailed = false;
-  // Changes the identification would have made were refused: changes
-  // through the chip's engine are not enabled on this system.
-  bool bWritesNotEnabled = false;
-  // The device was found but answered none of the requests of its identity.
-  bool bSilent = false;
-  // The device did not report its firmware version.
-  bool bVersionUnread = false;
-};
+using Outcome = IdentificationFindings;
 
 class CPresentation {
  public:
@@ -257,8 +240,7 @@ bool IsStateQueryGroupA(int nModel) { return std::ranges::find(kGroupA, nModel) 
 
 bool IsStateQueryGroupB(int nModel) { return std::ranges::find(kGroupB, nModel) != std::end(kGroupB); }
 
-int IdentifyDevice(IRecognitionHost& host, IBlueCorePath& blueCore, const CDeviceProfile* pSaved,
-                   bool bInteractive) {
+void BeginIdentification(IRecognitionHost& host) {
   // The running sentence of the page on the status line, busy from here on.
   const int nPage = host.Value(SharedValue::Page);
   const int nUsbStatus = host.Value(SharedValue::UsbStatus);
@@ -267,7 +249,10 @@ int IdentifyDevice(IRecognitionHost& host, IBlueCorePath& blueCore, const CDevic
   host.SetValue(SharedValue::Busy, 1);
   host.UpdateUI();
   host.ShowConnectInstructions();
+}
 
+IdentificationFindings ReadDeviceIdentity(IRecognitionHost& host, IBlueCorePath& blueCore,
+                                          const CDeviceProfile* pSaved, bool bInteractive) {
   Outcome outcome;
   outcome.bInteractive = bInteractive;
   HidIdentificationBuffers buffers;
@@ -325,6 +310,17 @@ int IdentifyDevice(IRecognitionHost& host, IBlueCorePath& blueCore, const CDevic
 
   outcome.bVersionUnread = host.Profile().m_bVersionUnread != 0;
   SetSpeakerType(host);
-  CPresentation(host, outcome).Run();
-  return outcome.nResult;
+  return outcome;
+}
+
+int PresentIdentification(IRecognitionHost& host, const IdentificationFindings& findings) {
+  CPresentation(host, findings).Run();
+  return findings.nResult;
+}
+
+int IdentifyDevice(IRecognitionHost& host, IBlueCorePath& blueCore, const CDeviceProfile* pSaved,
+                   bool bInteractive) {
+  BeginIdentification(host);
+  const IdentificationFindings findings = ReadDeviceIdentity(host, blueCore, pSaved, bInteractive);
+  return PresentIdentification(host, findings);
 }

@@ -14,7 +14,28 @@
 // IRecognitionHost only.
 
 #include "transport/BlueCorePath.h"
+#include "transport/HidIdentification.h"
 #include "transport/RecognitionHost.h"
+
+// What the device told, as the presentation of the result needs it besides
+// the host's state.
+struct IdentificationFindings {
+  int nResult = RR_NOT_FOUND;
+  bool bInteractive = false;
+  bool bAccessDenied = false;  // a known HID interface was there but could not be opened
+  HidIdentificationNotes notes;
+  // Of the BlueCore path: a device that cannot be read on this system, an
+  // activation that failed.
+  bool bNotReadable = false;
+  bool bActivationFailed = false;
+  // Changes the identification would have made were refused: changes
+  // through the chip's engine are not enabled on this system.
+  bool bWritesNotEnabled = false;
+  // The device was found but answered none of the requests of its identity.
+  bool bSilent = false;
+  // The device did not report its firmware version.
+  bool bVersionUnread = false;
+};
 
 // Identifies the device and fills the main window's state. pSaved: the
 // settings to write back to the device (after a firmware restore), or null.
@@ -24,6 +45,21 @@
 // result RR_*.
 int IdentifyDevice(IRecognitionHost& host, IBlueCorePath& blueCore, const CDeviceProfile* pSaved,
                    bool bInteractive);
+
+// IdentifyDevice in its three parts, for a caller that runs the device's
+// part where the window does not wait for it:
+// - BeginIdentification: the running sentence on the status line, the busy
+//   state, the refresh (window operations only);
+// - ReadDeviceIdentity: everything that speaks to the device, on the host's
+//   state; of the window's operations it calls only CloseHidHandles,
+//   UpdateUI, ShowConnectInstructions, PutBackKeys and Pause (never the
+//   status line, a page or a box);
+// - PresentIdentification: the status line, the boxes and the next page
+//   (window operations only); returns the result RR_*.
+void BeginIdentification(IRecognitionHost& host);
+IdentificationFindings ReadDeviceIdentity(IRecognitionHost& host, IBlueCorePath& blueCore,
+                                          const CDeviceProfile* pSaved, bool bInteractive);
+int PresentIdentification(IRecognitionHost& host, const IdentificationFindings& findings);
 
 // Models whose HID interface is asked for its state before it is used:
 // group A is usable over HID while the state byte is not 0, group B while

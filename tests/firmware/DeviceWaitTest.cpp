@@ -342,6 +342,56 @@ TEST(DeviceWaitAddress, ASwitchedHeadsetIsNotBackUnderItsSwitchedId) {
   EXPECT_NE(FirstLook(updated), DeviceBack::kNotYet) << "back in normal mode";
 }
 
+// A look still out when its wait stops is judged by no wait, not even by
+// the one started next: what the switch wait's look found (the headset
+// there in firmware-management mode) is not the unit back after its
+// transfer. Back, it is no longer out, and the next wait makes its own
+// looks. A look given up with the window's threads ends nothing either,
+// and the wait stands.
+TEST(DeviceWaitLooks, ALookOfAStoppedWaitEndsNoLaterWait) {
+  sim::SimBus bus;
+  auto headset = bus.AddBlueCoreDevice(0xE020);
+  headset->SetConnectable(true);
+  platform::ScopedLayers layers(bus.Layers());
+  UpdatedUnit unit = UnitOf(0x6020, 0xE020);
+  unit.address = FormatPsAddress(sim::SimUnitAddress(0));
+  unit.places = {""};
+  CFirmwareJob job;
+  HidHandle first, second;
+  CDeviceWait wait;
+  wait.StartSwitch(unit, 0, job, 3);
+  wait.Tick();
+  const CDeviceWait::Probe switchLook = wait.MakeProbe(0);
+  EXPECT_TRUE(wait.IsLookOut());
+  wait.Stop();
+  wait.StartReturn(unit, 0);
+  wait.Tick();
+  const CDeviceWait::Finding stale = switchLook(first, second);
+  ASSERT_EQ(stale.back, DeviceBack::kBack) << "the switch wait's look found the headset switched";
+  const CDeviceWait::Look judged = wait.Judge(stale, job, 3);
+  EXPECT_FALSE(judged.bEnded) << "the switch wait's finding ended the wait for the unit back";
+  EXPECT_TRUE(wait.IsRunning());
+  EXPECT_FALSE(wait.IsLookOut()) << "no later look would be made";
+  wait.Tick();
+  const CDeviceWait::Look own = wait.Judge(wait.MakeProbe(0)(first, second), job, 3);
+  EXPECT_EQ(own.back, DeviceBack::kNotYet) << "still in firmware-management mode";
+  EXPECT_FALSE(own.bEnded);
+
+  // Given up as the window stops its threads.
+  headset->SetProductId(0x6020);
+  wait.Tick();
+  const CDeviceWait::Probe given = wait.MakeProbe(0);
+  wait.DropLook();
+  EXPECT_FALSE(wait.IsLookOut());
+  const CDeviceWait::Finding found = given(first, second);
+  ASSERT_NE(found.back, DeviceBack::kNotYet) << "back in normal mode";
+  EXPECT_FALSE(wait.Judge(found, job, 3).bEnded);
+  EXPECT_TRUE(wait.IsRunning());
+  EXPECT_FALSE(wait.IsLookOut());
+  wait.Tick();
+  EXPECT_TRUE(wait.Judge(wait.MakeProbe(0)(first, second), job, 3).bEnded) << "its own look finds the unit back";
+}
+
 // A unit back with the firmware it ran is asked again: the wait fails so
 // only once a few looks in a row have found it, or at its bound; a look
 // that finds it updated in between is the unit back.

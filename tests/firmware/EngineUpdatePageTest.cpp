@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QProgressBar>
 
 #include <algorithm>
@@ -25,7 +26,9 @@
 #include <tuple>
 #include <utility>
 
+#include "app/CloseOnSignals.h"
 #include "app/DialogMessageBox.h"
+#include "app/ShellTexts.h"
 #include "app/SettingsFile.h"
 #include "firmware/DeviceWait.h"
 #include "firmware/DfuFileCheck.h"
@@ -38,6 +41,7 @@
 #include "platform/DataFolder.h"
 #include "settings/DeviceWrite.h"
 #include "support/Fifo.h"
+#include "support/HeldAnswer.h"
 #include "support/UpdateWindowTest.h"
 #include "support/sim/SimSwitchedHeadset.h"
 #include "support/sim/SimUsbChip.h"
@@ -1807,6 +1811,28 @@ TEST_F(EngineUpdate, SwitchedHeadsetThatLeavesWithoutAnAnswerHasTakenTheSwitch) 
   EXPECT_EQ(Version(), "4.3");
 }
 
+// The firmware version a headset of the HID switch tells as its update
+// begins, and the switch itself, are asked off the window's thread: while
+// the headset holds its answer the window's loop goes on, and the update
+// then goes as it always has.
+TEST_F(EngineUpdate, TheWindowGoesOnWhileASwitchedHeadsetHoldsItsVersion) {
+  constexpr int kSwitched = 0x6022;
+  const std::unique_ptr<sim::SimSwitchedHeadset> headset = ReachUpdatePageOfSwitched(kSwitched);
+  auto hold = std::make_shared<testsupport::HoldingLinkClock>();
+  headset->hid->SetLinkModel(64, 1);
+  headset->hid->SetLinkClock(hold);
+  RunServerCheck();
+  Browse(DfuFileFor(kSwitched, kSwitched));
+  const testsupport::HeldRun run = testsupport::RunWhileHeld(*hold, [&] { Dlg().OnBnClickedAction(); });
+  EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the headset";
+  EXPECT_EQ(run.nTicksWhileHeld, 5);
+  EXPECT_NE(hold->HeldOn(), std::this_thread::get_id());
+  RunUntilTheJobEnds();
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(headset->engine->Manifests(), 1);
+  EXPECT_EQ(Version(), "4.3");
+}
+
 // A switched headset that shows up in firmware-management mode only after
 // the switch's pauses is waited for on the device wait's timer: the
 // dispatch has returned and the window is free, the status line says that
@@ -2113,6 +2139,62 @@ TEST_F(ChipEngineUpdate, AKeyWhoseValueDidNotComeIsNotWritten) {
                 "again[9][10]");
   EXPECT_TRUE(unit.Writes().empty());
   EXPECT_EQ(unit.Keys(), before);
+  EXPECT_TRUE(m_chip->DfuRequests().empty()) << "the firmware was not touched";
+}
+
+// The unit's version keys, read as the update begins, and the keys it
+// writes then are asked off the window's thread: while the unit holds its
+// answer the window's loop goes on, and the update then goes as it always
+// has. A close meanwhile is said, gives the update up before anything is
+// written to the unit, and is done once the unit has answered.
+class ChipEngineUpdateHeld : public ChipEngineUpdate {
+ protected:
+  void SetUp() override {
+    ChipEngineUpdate::SetUp();
+    m_chip->SetCommandFaults([this](int, const sim::SimCommandExchange&) -> std::optional<sim::SimCommandFault> {
+      m_hold.Pass(0);
+      return std::nullopt;
+    });
+    RunServerCheck();
+    Browse(DfuFileFor(kModel, kModel));
+    m_chip->Device().ClearLog();
+  }
+  void TearDown() override { m_hold.Release(); }
+
+  testsupport::HoldingLinkClock m_hold;
+};
+
+TEST_F(ChipEngineUpdateHeld, TheWindowGoesOnWhileTheUnitHoldsItsVersionKeys) {
+  const testsupport::HeldRun run = testsupport::RunWhileHeld(m_hold, [&] { Dlg().OnBnClickedAction(); });
+  EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
+  EXPECT_EQ(run.nTicksWhileHeld, 5);
+  EXPECT_NE(m_hold.HeldOn(), std::this_thread::get_id());
+  RunTheEnginesPart();
+  RunToTheEnd();
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(m_chip->Device().Manifests(), 1);
+  EXPECT_EQ(Version(), "4.3");
+}
+
+TEST_F(ChipEngineUpdateHeld, ACloseWhileTheUnitHoldsItsVersionKeysGivesTheUpdateUp) {
+  Dlg().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
+  CCloseOnSignals closer(Dlg());
+  const auto before = m_chip->Device().Keys();
+  bool bStillOpen = false;
+  bool bCloseSaid = false;
+  const testsupport::HeldRun run = testsupport::RunWhileHeld(m_hold, [&] { Dlg().OnBnClickedAction(); }, 5, [&] {
+    Dlg().close();
+    QCoreApplication::processEvents();
+    bStillOpen = Dlg().isVisible();
+    bCloseSaid = Dlg().IsCloseWaiting() && Status().find(GetStrClosesAfterOperation(0)) != std::string::npos;
+  });
+  EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
+  EXPECT_TRUE(bStillOpen) << "closed while the unit was asked";
+  EXPECT_TRUE(bCloseSaid) << Status();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 20000)) << "still open: " << Status();
+  EXPECT_TRUE(m_chip->Device().Writes().empty());
+  EXPECT_EQ(m_chip->Device().Keys(), before);
   EXPECT_TRUE(m_chip->DfuRequests().empty()) << "the firmware was not touched";
 }
 

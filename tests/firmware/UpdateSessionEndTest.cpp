@@ -386,14 +386,24 @@ const BeforeTheDevice kBeforeTheDevice[] = {
        EXPECT_FALSE(ArchiveOfExists(0x6010));
      }},
     // The same pause as it runs in real time (3 s), the window's loop
-    // running in it: the signal, sent at the first turn of that loop (the
-    // dispatch turns it nowhere before the pause), ends it at once.
+    // running in it: the signal, sent at the first turn of that loop once
+    // the switch has gone to the headset (off the window's thread, the loop
+    // turning meanwhile) and the window has let its interface go, ends it
+    // at once.
     {"TheIdentityPauseOfAHidHeadsetInRealTime",
      [](UpdateSessionEnd& t) {
        t.AddDevice(0x6010, {1, 2}, {2, 0});
        t.ReachUpdatePageWith(0x6010, t.m_package);
        t.Page().SetUpdateClock(nullptr);
-       QTimer::singleShot(0, &t.Dlg(), [&t] { t.EndTheSession(); });
+       auto* pInThePause = new QTimer(&t.Dlg());
+       pInThePause->setInterval(0);
+       QObject::connect(pInThePause, &QTimer::timeout, &t.Dlg(), [&t, pInThePause] {
+         if (t.Dlg().IsDeviceExchangeRunning() || t.Dlg().m_hHidDevice) return;
+         pInThePause->deleteLater();
+         pInThePause->stop();
+         t.EndTheSession();
+       });
+       pInThePause->start();
        t.Dlg().OnBnClickedAction();
      },
      [](UpdateSessionEnd& t) {

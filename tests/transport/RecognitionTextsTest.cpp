@@ -106,6 +106,19 @@ TEST(RecognitionTexts, NotesOfTheMendedFaults) {
             "Could not read from the device: speed-dial numbers. Default values are shown instead.");
   EXPECT_NE(GetStrSettingsNotRead(kUnreadConfiguration | kUnreadFmRadio, LANG_JAPANESE).find("、"),
             std::string::npos);
+  // The note of a version that could not be read, as the status line and
+  // the update page show it below what they say.
+  const struct {
+    int nLanguage;
+    const char* expected;
+  } versionNotes[] = {
+      {LANG_ENGLISH, "The firmware version could not be read from the device."},
+      {LANG_JAPANESE, "デバイスのバージョンを読み取れませんでした。"},
+      {LANG_GERMAN, "Die Firmware-Version konnte nicht vom Gerät gelesen werden."},
+  };
+  for (const auto& note : versionNotes) {
+    EXPECT_EQ(GetStrVersionNotRead(note.nLanguage), note.expected) << "language " << note.nLanguage;
+  }
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "firmware/UpdatePaths.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
 #include "platform/DataFolder.h"
+#include "platform/HandOver.h"
 #include "text/Format.h"
 #include "text/LanguageNames.h"
 #include "text/TextTables.h"
@@ -130,9 +131,9 @@ void CDialogFirmwareUpdate::StopThreads() {
 }
 
 void CDialogFirmwareUpdate::JoinDeviceLook() {
-  ++m_nLookGeneration;
   if (m_lookThread.joinable()) m_lookThread.join();
-  m_bLookRunning = false;
+  // What the look found (queued, or dropped with the page) ends no wait.
+  m_deviceWait.DropLook();
 }
 
 bool CDialogFirmwareUpdate::IsWaitingForServer() const {
@@ -481,7 +482,10 @@ void CDialogFirmwareUpdate::OnFirmwareIndex(const ListDownloadResult& index) {
   if (index.Done()) {
     FirmwareIndexQuery query;
     if (nTarget == kPartnerModel) {
-      m_bPartnerAddress = ReadPartnerAddressFlag();
+      // The unit's address is read off the window's thread.
+      std::optional<bool> bPartner;
+      pMain->RunDeviceExchange([&bPartner] { bPartner = ReadPartnerAddressFlag(); });
+      m_bPartnerAddress = bPartner;
       if (m_bPartnerAddress) {
         query.modelName = GetModelName(*m_bPartnerAddress ? kPartnerVariantModel : kPartnerModel, kPlainHidFileForm);
       }
@@ -665,7 +669,19 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
     // The device was identified without its HID interfaces: open them. The
     // interfaces opened here are opened afresh for the next update, as the
     // device may have left the bus and come back since.
-    OpenUpdateInterfaces(nTarget, pMain->m_hHidDevice, pMain->m_hHidDevice2);
+    // Opened off the window's thread; the revision the header shows of
+    // the new interface is read there too.
+    HidHandle first = pMain->m_hHidDevice;
+    HidHandle second = pMain->m_hHidDevice2;
+    const bool bRevision = pMain->ShowsHardwareRevision();
+    int nRevision = 0;
+    pMain->RunDeviceExchange([&] {
+      OpenUpdateInterfaces(nTarget, first, second);
+      if (bRevision && first) nRevision = QueryHardwareRevision(first);
+    });
+    pMain->m_hHidDevice = std::move(first);
+    pMain->m_hHidDevice2 = std::move(second);
+    if (bRevision && pMain->m_hHidDevice) pMain->KeepHardwareRevision(nRevision, pMain->m_hHidDevice);
     m_updateInterface = pMain->m_hHidDevice;
   }
   StartWorker(job, worker);
@@ -695,9 +711,14 @@ bool CDialogFirmwareUpdate::SendHidSwitch() {
   CHidRequest request;
   request.SetCommand(HIDCMD_PART_DATA_LAST);
   CHidReply reply;
-  // A device that leaves without answering may well have taken it.
-  const HidResult result = ExchangeHidReport(pMain->m_hHidDevice, request, reply);
-  return result.Ok() || !result.Answered();
+  const HidHandle device = pMain->m_hHidDevice;
+  bool bTaken = false;
+  pMain->RunDeviceExchange([&] {
+    // A device that leaves without answering may well have taken it.
+    const HidResult result = ExchangeHidReport(device, request, reply);
+    bTaken = result.Ok() || !result.Answered();
+  });
+  return bTaken;
 }
 
 bool CDialogFirmwareUpdate::CheckHidIdentity() {
@@ -709,8 +730,21 @@ bool CDialogFirmwareUpdate::CheckHidIdentity() {
 
 bool CDialogFirmwareUpdate::HasRecognisedHidVersion() {
   CUpdaterDlg* pMain = GetMainDialog();
-  if (!OpenUpdateInterfaces(pMain->m_nDeviceTarget, pMain->m_hHidDevice, pMain->m_hHidDevice2)) return false;
-  const FirmwareVersion v = QueryHidFirmwareVersion(pMain->m_hHidDevice).value_or(FirmwareVersion{1, 0, 0, 0});
+  // Opened and asked off the window's thread; the window takes the
+  // interfaces once the device has answered.
+  const int nTarget = pMain->m_nDeviceTarget;
+  HidHandle first = pMain->m_hHidDevice;
+  HidHandle second = pMain->m_hHidDevice2;
+  bool bOpen = false;
+  std::optional<FirmwareVersion> version;
+  pMain->RunDeviceExchange([&] {
+    bOpen = OpenUpdateInterfaces(nTarget, first, second);
+    if (bOpen) version = QueryHidFirmwareVersion(first);
+  });
+  pMain->m_hHidDevice = std::move(first);
+  pMain->m_hHidDevice2 = std::move(second);
+  if (!bOpen) return false;
+  const FirmwareVersion v = version.value_or(FirmwareVersion{1, 0, 0, 0});
   const CDeviceProfile& p = pMain->m_deviceProfile;
   return CompareVersion4(p.m_nVersionMajor, p.m_nVersionMinor, p.m_nSecondaryVersionType, p.m_nSecondaryVersion,
                          v[0], v[1], v[2], v[3], false) == 0;
@@ -742,7 +776,15 @@ void CDialogFirmwareUpdate::StartWorker(CFirmwareJob& job, UpdateWorkerFn worker
 }
 
 void CDialogFirmwareUpdate::RequestDeviceWait() {
-  QMetaObject::invokeMethod(this, [this] { ArmDeviceWait(); }, Qt::QueuedConnection);
+  // The worker's last words (its job's state) go with the request.
+  platform::MarkHandedOver(this);
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        platform::TakeHandedOver(this);
+        ArmDeviceWait();
+      },
+      Qt::QueuedConnection);
 }
 
 void CDialogFirmwareUpdate::ArmDeviceWait() {
@@ -792,7 +834,6 @@ void CDialogFirmwareUpdate::StopDeviceWait() {
   m_nWaitTimerId = 0;
   // A look still out is left to end on its own; what it finds is judged by
   // no wait, not even by one started after it.
-  ++m_nLookGeneration;
   m_deviceWait.Stop();
 }
 
@@ -809,23 +850,33 @@ void CDialogFirmwareUpdate::ShowWaitBar(CFirmwareJob& job, int nSteps) {
 }
 
 void CDialogFirmwareUpdate::ArchiveWritten(std::int64_t time) {
+  platform::MarkHandedOver(this);
   QMetaObject::invokeMethod(
       this,
       [this, time] {
+        platform::TakeHandedOver(this);
         if (CUpdaterDlg* pMain = GetMainDialog()) pMain->m_deviceProfile.m_timeArchived = time;
       },
       Qt::QueuedConnection);
 }
 
 void CDialogFirmwareUpdate::KeepToolLog(std::string log) {
+  platform::MarkHandedOver(this);
   QMetaObject::invokeMethod(
-      this, [this, log = std::move(log)]() mutable { m_strToolLog = std::move(log); }, Qt::QueuedConnection);
+      this,
+      [this, log = std::move(log)]() mutable {
+        platform::TakeHandedOver(this);
+        m_strToolLog = std::move(log);
+      },
+      Qt::QueuedConnection);
 }
 
 void CDialogFirmwareUpdate::CloseHidHandles(std::function<void()> done) {
+  platform::MarkHandedOver(this);
   QMetaObject::invokeMethod(
       this,
       [this, done = std::move(done)] {
+        platform::TakeHandedOver(this);
         if (CUpdaterDlg* pMain = GetMainDialog()) pMain->CloseHidHandles();
         done();
       },
@@ -951,7 +1002,8 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
   if (job.m_bSucceeded || bFirmwareMoved) {
     m_storeKeys.FirmwareMoves(UnitsOfTheJob());
   } else {
-    m_storeKeys.PutBack();
+    // Written to the devices off the window's thread, the window still busy.
+    pMain->RunDeviceExchange([this] { m_storeKeys.PutBack(); });
   }
   job.m_nStep = FWSTEP_IDLE;
   pMain->m_bBusy = 0;
@@ -1093,41 +1145,53 @@ void CDialogFirmwareUpdate::OnDeviceWait() {
   // The look's time has passed, whether or not the devices have answered
   // the one still out; its answer is judged when it comes.
   ShowWaitBar(ActiveJob(), m_deviceWait.Tick());
-  if (!m_bLookRunning) StartDeviceLook();
+  if (!m_deviceWait.IsLookOut()) StartDeviceLook();
 }
 
 void CDialogFirmwareUpdate::StartDeviceLook() {
   // The thread of the last look has handed over what it found: it has ended
   // or is about to.
   if (m_lookThread.joinable()) m_lookThread.join();
-  m_bLookRunning = true;
-  const unsigned nGeneration = m_nLookGeneration;
-  m_lookThread = std::thread([this, nGeneration, probe = m_deviceWait.MakeProbe(m_dfu.m_nActiveEngine)] {
-    // The interfaces the look opens are its own, and closed with it: the
-    // identification that follows a unit back opens them again.
+  m_lookThread = std::thread([this, probe = m_deviceWait.MakeProbe(m_dfu.m_nActiveEngine)] {
+    // The interfaces the look opens go with what it found: the window's
+    // link to the unit once the wait ends on this look, closed otherwise.
     HidHandle first;
     HidHandle second;
     const CDeviceWait::Finding found = probe(first, second);
-    first.reset();
-    second.reset();
+    platform::MarkHandedOver(this);
     // Queued to this page's thread; dropped by Qt when the page is gone
     // (its destructor has joined this thread by then).
     QMetaObject::invokeMethod(
-        this, [this, nGeneration, found] { OnDeviceLookDone(nGeneration, found); }, Qt::QueuedConnection);
+        this,
+        [this, found, first = std::move(first), second = std::move(second)]() mutable {
+          platform::TakeHandedOver(this);
+          OnDeviceLookDone(found, std::move(first), std::move(second));
+        },
+        Qt::QueuedConnection);
   });
 }
 
-void CDialogFirmwareUpdate::OnDeviceLookDone(unsigned nGeneration, const CDeviceWait::Finding& found) {
-  m_bLookRunning = false;
+void CDialogFirmwareUpdate::OnDeviceLookDone(const CDeviceWait::Finding& found, HidHandle first,
+                                             HidHandle second) {
   CUpdaterDlg* pMain = GetMainDialog();
-  if (pMain == nullptr || nGeneration != m_nLookGeneration) return;
   CFirmwareJob& job = ActiveJob();
   const CDeviceWait::Kind kind = m_deviceWait.GetKind();
-  const CDeviceWait::Look look = m_deviceWait.Judge(found, job, pMain->m_nPage);
+  // A look of a wait stopped since, or given up with the page's threads,
+  // ends nothing (and is no longer out).
+  const CDeviceWait::Look look = m_deviceWait.Judge(found, job, pMain != nullptr ? int(pMain->m_nPage) : 0);
+  if (pMain == nullptr) return;
   if (look.nBar >= 0) ShowWaitBar(job, look.nBar);
   if (!look.bEnded) {
     if (look.bStatus) HandOverStatus(job);
     return;
+  }
+  if (found.bInterfaces) {
+    // The unit's interfaces as the wait's last look left them are the
+    // window's link to it from now on, whatever the verdict: a unit back
+    // with the firmware it ran is written and updated through them, and
+    // one not found leaves none from before its restart.
+    pMain->m_hHidDevice = std::move(first);
+    pMain->m_hHidDevice2 = std::move(second);
   }
   StopDeviceWait();
   if (kind == CDeviceWait::Kind::kSwitch) {

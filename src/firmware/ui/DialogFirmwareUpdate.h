@@ -195,7 +195,7 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // Whether a worker or a download thread runs.
   bool IsWorkerRunning() const { return m_worker.IsRunning(); }
   // Whether a look of the device wait is out: its answer is not judged yet.
-  bool IsDeviceLookRunning() const { return m_bLookRunning; }
+  bool IsDeviceLookRunning() const { return m_deviceWait.IsLookOut(); }
   bool IsDownloading() const { return m_fileDownload.IsRunning(); }
   // The download of a server file: its progress (tests).
   const CServerFileDownload& FileDownload() const { return m_fileDownload; }
@@ -323,9 +323,10 @@ class CDialogFirmwareUpdate : public CPageDialog,
   void OnDeviceWait();
   // The devices' part of a look of the device wait, on its own thread.
   void StartDeviceLook();
-  // What it found, back on this thread (nGeneration: the page's threads
-  // as it began; a look that ends after they were stopped is dropped).
-  void OnDeviceLookDone(unsigned nGeneration, const CDeviceWait::Finding& found);
+  // What it found, back on this thread (a look of a wait stopped since, or
+  // that ends after the page's threads were stopped, ends nothing); first
+  // and second: the interfaces it opened (Finding::bInterfaces).
+  void OnDeviceLookDone(const CDeviceWait::Finding& found, HidHandle first, HidHandle second);
   // Joins the look's thread, which may still be asking the devices.
   void JoinDeviceLook();
   void OnDownloadTimer();
@@ -392,11 +393,8 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // Model 0x5060: the partner-batch address flag read by the server check.
   std::optional<bool> m_bPartnerAddress;
   CDeviceWait m_deviceWait;
-  // The device wait's look out on its thread, and how often a wait or the
-  // page's threads were stopped.
+  // The thread of the device wait's last look.
   std::thread m_lookThread;
-  bool m_bLookRunning = false;
-  unsigned m_nLookGeneration = 0;
   // The keys the engine route wrote before the firmware moves, to be put
   // back when the update stops before it does.
   CStoreKeyWrites m_storeKeys;

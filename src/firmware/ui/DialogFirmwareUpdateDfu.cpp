@@ -124,20 +124,32 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
   platform::IDfuEngine& engine = platform::Dfu();
   // The session ended while the headset was switched: its firmware stays.
   if (IsSessionEnding()) return FailGivenUp(job);
-  // Keys an earlier update wrote and could not put back (its device was
-  // away) go back before this device is looked at.
-  m_storeKeys.PutBack();
+  // The devices are asked off the window's thread (the page leaves its
+  // keys to put back alone while the window is busy).
+  const int nUsbStatusAtStart = pMain->m_nUsbStatus;
+  const CDeviceProfile recognised = pMain->m_deviceProfile;
+  std::vector<std::string> places;
+  EnginePresence presence = EnginePresence::kNotTheDevice;
+  // Reads only: the keys it plans to reset are written once every check has
+  // passed.
+  StoreIdentityCheck identity;
+  pMain->RunDeviceExchange([&] {
+    // Keys an earlier update wrote and could not put back (its device was
+    // away) go back before this device is looked at.
+    m_storeKeys.PutBack();
+    presence = CheckEnginePresence(nTarget, nUsbStatusAtStart, &places);
+    if (presence == EnginePresence::kPresent && IsInNormalMode(nUsbStatusAtStart)) {
+      identity = CheckStoreIdentity(nTarget, recognised);
+    }
+  });
+  if (presence == EnginePresence::kPresent) m_enginePlaces = std::move(places);
 
-  switch (CheckEnginePresence(nTarget, pMain->m_nUsbStatus, &m_enginePlaces)) {
+  switch (presence) {
     case EnginePresence::kPresent: break;
     case EnginePresence::kPairIncomplete: return FailDispatch(job, GetStrNotRecognizedDevice, code("[9][1]"), 2);
     case EnginePresence::kNotTheDevice: return FailDispatch(job, GetStrNotRecognizedDevice, code("[9][2]"), 2);
   }
-  // Reads only: the keys it plans to reset are written once every check has
-  // passed.
-  StoreIdentityCheck identity;
   if (IsInNormalMode(pMain->m_nUsbStatus)) {
-    identity = CheckStoreIdentity(nTarget, pMain->m_deviceProfile);
     switch (identity.result) {
       case StoreIdentity::kSame: break;
       case StoreIdentity::kOtherModel: return FailDispatch(job, GetStrNotRecognizedDevice, code("[9][3]"), 2);
@@ -171,7 +183,9 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
   services.isPartnerAddress = [nTarget](const std::string& lap) { return IsAddressInRangeA(nTarget, lap); };
   services.pStore = &store;
   bool bPartnerVariant = false;
-  switch (CheckDfuFile(request, services)) {
+  DfuCheckResult fileCheck = DfuCheckResult::kUnanswered;
+  pMain->RunDeviceExchange([&] { fileCheck = CheckDfuFile(request, services); });
+  switch (fileCheck) {
     case DfuCheckResult::kAccepted: break;
     case DfuCheckResult::kAcceptedAsPartner: bPartnerVariant = true; break;
     case DfuCheckResult::kUnanswered: return FailUnanswered(job, bCamera ? std::string() : code("[9][6]"));
@@ -194,14 +208,24 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
     });
     if (!bConfirmed && bArchive && !ArchiveBeforeEngine()) return FailGivenUp(job);
   }
+  // The session ended while the devices were asked (the window went on
+  // meanwhile): nothing is written to them, the engine does not start.
+  if (IsSessionEnding()) return FailGivenUp(job);
   // What the units' version keys hold before the update writes to them
   // tells, once they are back, whether they still run the firmware they
   // ran.
-  if (IsInNormalMode(pMain->m_nUsbStatus)) m_unitKeysAtStart = ReadUnitsVersionKeys(nTarget);
+  const bool bReadUnits = IsInNormalMode(pMain->m_nUsbStatus);
+  std::vector<UnitVersionKeys> unitKeys;
   std::vector<StoreKeyPlan> keys = PlanStoreKeyResets(identity);
   if (bPartnerVariant) keys.push_back(PlanPartnerRewrite());
   bool bUnanswered = false;
-  if (!m_storeKeys.Write(keys, &bUnanswered)) {
+  bool bWritten = false;
+  pMain->RunDeviceExchange([&] {
+    if (bReadUnits) unitKeys = ReadUnitsVersionKeys(nTarget);
+    bWritten = m_storeKeys.Write(keys, &bUnanswered);
+  });
+  if (bReadUnits) m_unitKeysAtStart = std::move(unitKeys);
+  if (!bWritten) {
     if (bUnanswered) return FailUnanswered(job, code("[9][10]"));
     return FailDispatch(job, GetStrCannotUpdate, code("[9][10]"));
   }

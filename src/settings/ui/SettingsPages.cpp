@@ -191,20 +191,25 @@ bool CSettingsPageBase::RunDeviceWrite(DeviceWriteKind kind, const std::function
   pMain->UpdateUI();
   refresh();
 
+  // The device is written off the window's thread, from copies of the
+  // profiles (the window paints them meanwhile).
+  const CDeviceProfile device = pMain->m_deviceProfile;
+  const CDeviceProfile edited = m_profileEdited;
   DeviceWriteTarget target;
   target.nDeviceTarget = pMain->m_nDeviceTarget;
   target.nUsbStatus = pMain->m_nUsbStatus;
-  target.pDevice = &pMain->m_deviceProfile;
-  target.pEdited = &m_profileEdited;
+  target.pDevice = &device;
+  target.pEdited = &edited;
   target.hid1 = pMain->m_hHidDevice;
   target.hid2 = pMain->m_hHidDevice2;
-  const DeviceWriteResult result = WriteToDevice(kind, target);
+  DeviceWriteResult result = DeviceWriteResult::kUnreachable;
+  pMain->RunDeviceExchange([&] { result = WriteToDevice(kind, target); });
 
   if (result == DeviceWriteResult::kWritten) {
     pMain->m_bBusy = 0;
     pMain->UpdateUI();
     refresh();
-    pMain->m_deviceProfile.CopyFrom(m_profileEdited, false);
+    pMain->m_deviceProfile.CopyFrom(edited, false);
     return true;
   }
 

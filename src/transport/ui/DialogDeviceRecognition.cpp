@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QLabel>
 
+#include <array>
 #include <chrono>
+#include <optional>
+#include <utility>
 #include <thread>
 
 #include "app/DialogMessageBox.h"
@@ -156,6 +159,97 @@ class CMainWindowHost final : public IRecognitionHost {
   bool m_bWaitCursor = false;
 };
 
+// The main window's state as the device's part of an identification sees
+// it off the window's thread: copies taken from the window's host before,
+// handed back to it on the window's thread after; the window's refreshes
+// it asks for are made then. The window shows and paints only its own state
+// meanwhile.
+class CExchangeHost final : public IRecognitionHost {
+ public:
+  explicit CExchangeHost(IRecognitionHost& window)
+      : m_window(window),
+        m_profile(window.Profile()),
+        m_hid1(window.HidDevice()),
+        m_hid2(window.HidDevice2()),
+        m_pages(window.SubPages()) {
+    for (std::size_t i = 0; i < kValueCount; ++i) m_values[i] = window.Value(SharedValue(i));
+    for (int l = 0; l < kUiLanguageCount; ++l) m_status[std::size_t(l)] = window.StatusText(l);
+  }
+
+  // On the window's thread, once the device's part has ended: the window
+  // takes what it did, in the order the window's own host would have seen
+  // it (the handles closed, then the state, then the refresh).
+  void HandBack() {
+    if (m_bHandlesClosed) m_window.CloseHidHandles();
+    m_window.HidDevice() = m_hid1;
+    m_window.HidDevice2() = m_hid2;
+    m_window.Profile() = m_profile;
+    m_window.SetSubPages(m_pages);
+    for (std::size_t i = 0; i < kValueCount; ++i) {
+      if (m_window.Value(SharedValue(i)) != m_values[i]) m_window.SetValue(SharedValue(i), m_values[i]);
+    }
+    for (int l = 0; l < kUiLanguageCount; ++l) {
+      if (m_window.StatusText(l) != m_status[std::size_t(l)]) m_window.SetStatusText(m_status[std::size_t(l)], l);
+    }
+    if (m_shown) m_window.ShowStatus(m_shown->first, m_shown->second);
+    if (m_bUpdateUI) m_window.UpdateUI();
+    if (m_bInstructions) m_window.ShowConnectInstructions();
+  }
+
+  CDeviceProfile& Profile() override { return m_profile; }
+  HidHandle& HidDevice() override { return m_hid1; }
+  HidHandle& HidDevice2() override { return m_hid2; }
+  int Value(SharedValue value) const override { return m_values[std::size_t(value)]; }
+  void SetValue(SharedValue value, int n) override { m_values[std::size_t(value)] = n; }
+  SubPageState SubPages() const override { return m_pages; }
+  void SetSubPages(const SubPageState& state) override { m_pages = state; }
+  bool MatchesDeviceTarget(int nTarget, int nCode) const override { return IsTargetVariant(nTarget, nCode); }
+  // The firmware page's keys to put back: it leaves them alone while the
+  // window is busy.
+  bool PutBackKeys(CPsStore& store, const std::array<std::uint8_t, 8>& address) override {
+    return m_window.PutBackKeys(store, address);
+  }
+
+  std::string StatusText(int nLanguage) const override {
+    return nLanguage >= 0 && nLanguage < kUiLanguageCount ? m_status[std::size_t(nLanguage)] : std::string();
+  }
+  void SetStatusText(const std::string& strText, int nLanguage) override {
+    if (nLanguage >= 0 && nLanguage < kUiLanguageCount) m_status[std::size_t(nLanguage)] = strText;
+  }
+  void ShowStatus(const std::string& strText, bool bError) override { m_shown.emplace(strText, bError); }
+
+  void UpdateUI() override { m_bUpdateUI = true; }
+  void ShowConnectInstructions() override { m_bInstructions = true; }
+  void CloseHidHandles() override {
+    m_hid1.reset();
+    m_hid2.reset();
+    m_bHandlesClosed = true;
+  }
+  // The device's part shows no page and no box (ReadDeviceIdentity).
+  void EnterRecognitionPage(int) override {}
+  void GoToPage(int) override {}
+  void SwitchToPage(int) override {}
+  void GoToWelcomePage() override {}
+  int ShowMessageBox(const RecognitionBox&) override { return kBoxResultNone; }
+
+  void Pause(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+ private:
+  static constexpr std::size_t kValueCount = std::size_t(SharedValue::SpeakerType) + 1;
+
+  IRecognitionHost& m_window;
+  CDeviceProfile m_profile;
+  HidHandle m_hid1;
+  HidHandle m_hid2;
+  SubPageState m_pages;
+  std::array<int, kValueCount> m_values{};
+  std::array<std::string, kUiLanguageCount> m_status;
+  std::optional<std::pair<std::string, bool>> m_shown;
+  bool m_bUpdateUI = false;
+  bool m_bInstructions = false;
+  bool m_bHandlesClosed = false;
+};
+
 }  // namespace
 
 CDialogDeviceRecognition::CDialogDeviceRecognition(QWidget* parent)
@@ -198,7 +292,15 @@ int CDialogDeviceRecognition::IdentifyDevice(CDeviceProfile* pSaved, bool bInter
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return RR_NOT_FOUND;
   CMainWindowHost host(*this, *pMain);
-  return ::IdentifyDevice(host, *m_pBlueCorePath, pSaved, bInteractive);
+  BeginIdentification(host);
+  // The device is asked off the window's thread, on copies of the window's
+  // state, which the window takes back once it has answered.
+  CExchangeHost exchange(host);
+  IdentificationFindings findings;
+  pMain->RunDeviceExchange(
+      [&] { findings = ReadDeviceIdentity(exchange, *m_pBlueCorePath, pSaved, bInteractive); });
+  exchange.HandBack();
+  return PresentIdentification(host, findings);
 }
 
 void CDialogDeviceRecognition::SetBlueCorePath(std::unique_ptr<IBlueCorePath> pPath) {

@@ -929,8 +929,20 @@ std::shared_ptr<SimHidDevice> SimHidBackend::Add(uint16_t productId, SimFamily f
 }
 
 void SimHidBackend::Add(const std::shared_ptr<SimHidDevice>& device) {
+  // A device added again gets a new path while a look on another thread
+  // may be listing it: its path is the device's state like the rest, set
+  // under its own lock. The list's lock is never held with it: a device's
+  // handler, under the device's lock, may add a device.
+  int nPath = 0;
+  {
+    std::lock_guard lock(m_mutex);
+    nPath = m_nextPath++;
+  }
+  {
+    std::lock_guard deviceLock(device->m_mutex);
+    device->m_path = "sim:hidraw" + std::to_string(nPath);
+  }
   std::lock_guard lock(m_mutex);
-  device->m_path = "sim:hidraw" + std::to_string(m_nextPath++);
   m_devices.push_back(device);
 }
 
@@ -967,6 +979,11 @@ std::vector<platform::HidInterfaceInfo> SimHidBackend::Enumerate() {
   return list;
 }
 
+std::string SimHidDevice::Path() const {
+  std::lock_guard lock(m_mutex);
+  return m_path;
+}
+
 std::vector<std::shared_ptr<SimHidDevice>> SimHidBackend::Devices() {
   std::lock_guard lock(m_mutex);
   return m_devices;
@@ -975,7 +992,12 @@ std::vector<std::shared_ptr<SimHidDevice>> SimHidBackend::Devices() {
 platform::HidOpenResult SimHidBackend::Open(const std::string& path) {
   std::shared_ptr<SimHidDevice> device;
   for (const auto& candidate : Devices()) {
-    if (candidate->m_path == path && candidate->IsPresent()) device = candidate;
+    bool bPath = false;
+    {
+      std::lock_guard deviceLock(candidate->m_mutex);
+      bPath = candidate->m_path == path;
+    }
+    if (bPath && candidate->IsPresent()) device = candidate;
   }
   platform::HidOpenResult result;
   if (!device) return result;  // NotFound

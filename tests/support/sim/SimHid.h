@@ -187,7 +187,7 @@ class SimHidDevice {
   // Top-level collections as (usage page, usage); default {(0xFF00, 1)}.
   void SetCollections(std::vector<std::pair<uint16_t, uint16_t>> collections);
   const std::vector<std::pair<uint16_t, uint16_t>>& Collections() const { return m_collections; }
-  const std::string& Path() const { return m_path; }
+  std::string Path() const;
 
   // --- state ---
   // The device's state; change it only while no exchange runs.

@@ -1,0 +1,202 @@
+// The writes of the three settings pages in the real main window while the
+// unit holds its answer (slow, or silent): the window's event loop goes on
+// meanwhile - the unit is written on another thread, and identified again
+// on another thread too - and what the write has always left stays: the
+// device's values, the page, the status line, the box of a failure, the
+// edits kept for another try. A close asked meanwhile is said and done
+// once the unit has answered.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/CloseOnSignals.h"
+#include "app/ShellTexts.h"
+#include "settings/SettingsPagesTexts.h"
+#include "support/DialogFixture.h"
+#include "support/HeldAnswer.h"
+#include "support/MessageBoxWatcher.h"
+#include "support/StatusLine.h"
+#include "support/sim/SimBlueCore.h"
+#include "support/sim/SimHid.h"
+#include "text/Texts.h"
+#include "transport/HidReports.h"
+#include "transport/RecognitionTexts.h"
+
+namespace {
+
+using testsupport::DialogFixture;
+using testsupport::HoldingLinkClock;
+
+enum class Unit { kHid, kChip };
+
+struct HeldWrite {
+  const char* name;
+  Unit unit;
+  int nPage;     // 5 settings, 6 FM radio, 7 speed dial
+  bool bSilent;  // the unit answers none of the write's requests
+};
+
+void PrintTo(const HeldWrite& c, std::ostream* os) { *os << c.name; }
+
+class SettingsWriteWhileHeld : public ::testing::TestWithParam<HeldWrite> {
+ protected:
+  int Model() const { return GetParam().unit == Unit::kHid ? 0x3310 : 0x4D10; }
+
+  void SetUp() override {
+    const HeldWrite& c = GetParam();
+    m_clock = std::make_shared<HoldingLinkClock>();
+    if (c.unit == Unit::kHid) {
+      m_hid = m_bus.AddHidDevice(uint16_t(Model()));
+      sim::SimDeviceState& s = m_hid->State();
+      s.version = {3, 2, 0, 0, 0, 0, 0, 0};
+      s.fm = {0x66E9, 9000, 1, 8810, 0, 9500, 0, 0, 0, 0, 0, 0, 10800, 0, 4};
+      s.speedDial = {"+4312345", "112", ""};
+      m_hid->SetLinkModel(64, 1);
+      m_hid->SetLinkClock(m_clock);
+    } else {
+      m_chip = m_bus.AddBlueCoreDevice(uint16_t(Model()));
+      m_chip->SetLinkModel(64, 1, m_clock);
+    }
+    m_fixture = std::make_unique<DialogFixture>(m_bus.Layers());
+    Dlg().m_dlgFirmwareUpdate.SetManualTimers(true);
+    Dlg().m_dlgFirmwareRestore.SetManualTimers(true);
+    m_fixture->RunStartTimer();
+    Dlg().m_nDeviceTarget = Model();
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().OnBnClickedNext();
+    ASSERT_EQ(Dlg().m_bRecognized, 1) << Status();
+    ASSERT_TRUE(testsupport::RunFirmwareServerCheck(Dlg()));
+    Dlg().GoToPage(c.nPage);
+    ASSERT_EQ(Dlg().m_nPage, c.nPage);
+    Edit();
+    if (c.bSilent) {
+      if (m_hid) m_hid->FallSilentAfter(0);
+      if (m_chip) m_chip->FallSilentAfter(0);
+    }
+  }
+
+  CUpdaterDlg& Dlg() { return m_fixture->Dlg(); }
+  std::string Status() { return testsupport::ShownStatus(Dlg()); }
+
+  // An edit of the page's own.
+  void Edit() {
+    switch (GetParam().nPage) {
+      case 5:
+        if (m_hid) Dlg().m_dlgDeviceSetting.m_profileEdited.m_nBasicSetting[1] = 0x0123;
+        else Dlg().m_dlgDeviceSetting.m_profileEdited.m_nEdrOff = 1 - Dlg().m_deviceProfile.m_nEdrOff;
+        break;
+      case 6:
+        Dlg().m_dlgDeviceSettingSecond.m_profileEdited.m_nFmPreset[1] = 9120;
+        break;
+      default:
+        Dlg().m_dlgDeviceSettingSpeedDial.m_profileEdited.m_strSpeedDial[2] = "5";
+        break;
+    }
+    Dlg().UpdateUI();
+  }
+  // The unit holds the edit.
+  bool Written() {
+    switch (GetParam().nPage) {
+      case 5:
+        if (m_hid) return m_hid->State().config[1] == 0x0123;
+        return m_chip->Key(0x00EF).has_value();  // the feature mask
+      case 6: return m_hid->State().fm[4] == 9120;
+      default: return m_hid->State().speedDial[2] == "5";
+    }
+  }
+
+  // What the write has always left.
+  void ExpectTheVerdict(const std::vector<std::string>& boxes) {
+    const HeldWrite& c = GetParam();
+    EXPECT_EQ(Dlg().m_bBusy, 0);
+    EXPECT_FALSE(Dlg().IsDeviceExchangeRunning());
+    EXPECT_EQ(Dlg().m_nPage, c.nPage);
+    if (c.bSilent) {
+      const std::string failure =
+          GetStrOperationFailed(c.nPage, 0, LANG_ENGLISH) + ". " + GetStrDeviceNoAnswer(LANG_ENGLISH) + ".";
+      EXPECT_EQ(boxes, std::vector<std::string>{failure});
+      EXPECT_EQ(Status(), failure);
+      EXPECT_EQ(Dlg().m_bStatusOk, 0);
+      EXPECT_FALSE(Written());
+      EXPECT_TRUE(Dlg().m_btnAction->isEnabled()) << "the edits are kept for another try";
+      return;
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    EXPECT_TRUE(Written());
+    EXPECT_EQ(Status(), GetStrOperationSucceeded(c.nPage, 0, LANG_ENGLISH));
+    EXPECT_EQ(Dlg().m_bStatusOk, 1);
+    EXPECT_EQ(Dlg().m_bRecognized, 1) << "identified again";
+    EXPECT_FALSE(Dlg().m_btnAction->isEnabled()) << "nothing left to save";
+    if (m_hid) {
+      EXPECT_TRUE(Dlg().m_hHidDevice);
+      EXPECT_EQ(m_hid->OpenHandles(), 1);
+    }
+  }
+
+  sim::SimBus m_bus;
+  std::shared_ptr<HoldingLinkClock> m_clock;
+  std::shared_ptr<sim::SimHidDevice> m_hid;
+  std::shared_ptr<sim::SimBlueCoreDevice> m_chip;
+  std::unique_ptr<DialogFixture> m_fixture;
+};
+
+TEST_P(SettingsWriteWhileHeld, TheWindowGoesOnAndTheVerdictStays) {
+  std::vector<std::string> boxes;
+  testsupport::MessageBoxWatcher watcher([&](CDialogMessageBox& box, int) {
+    boxes.push_back(box.m_strText);
+    testsupport::ClickOk(box);
+  });
+  bool bBusyMeanwhile = false;
+  bool bRefused = false;
+  const testsupport::HeldRun run = testsupport::RunWhileHeld(*m_clock, [&] { Dlg().OnBnClickedAction(); }, 5, [&] {
+    bBusyMeanwhile = Dlg().m_bBusy != 0 && Dlg().cursor().shape() == Qt::WaitCursor;
+    Dlg().OnBnClickedWelcome();
+    bRefused = Dlg().m_nPage == GetParam().nPage;
+  });
+  EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
+  EXPECT_EQ(run.nTicksWhileHeld, 5);
+  EXPECT_NE(m_clock->HeldOn(), std::this_thread::get_id());
+  EXPECT_TRUE(bBusyMeanwhile);
+  EXPECT_TRUE(bRefused) << "a step was taken while the unit was written";
+  ExpectTheVerdict(boxes);
+}
+
+TEST_P(SettingsWriteWhileHeld, ACloseMeanwhileIsSaidAndDoneOnceTheUnitHasAnswered) {
+  Dlg().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
+  CCloseOnSignals closer(Dlg());
+  bool bStillOpen = false;
+  bool bCloseSaid = false;
+  const testsupport::HeldRun run = testsupport::RunWhileHeld(*m_clock, [&] { Dlg().OnBnClickedAction(); }, 5, [&] {
+    Dlg().close();
+    QCoreApplication::processEvents();
+    bStillOpen = Dlg().isVisible();
+    bCloseSaid = Dlg().IsCloseWaiting() && Status().find(GetStrClosesAfterOperation(LANG_ENGLISH)) != std::string::npos;
+  });
+  EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
+  EXPECT_TRUE(bStillOpen) << "closed while the unit was written";
+  EXPECT_TRUE(bCloseSaid) << Status();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 20000)) << "still open: " << Status();
+  EXPECT_EQ(Written(), !GetParam().bSilent);
+}
+
+const HeldWrite kHeldWrites[] = {
+    {"HidSettingsSlow", Unit::kHid, 5, false},
+    {"HidFmPresetsSlow", Unit::kHid, 6, false},
+    {"HidSpeedDialSlow", Unit::kHid, 7, false},
+    {"HidSettingsSilent", Unit::kHid, 5, true},
+    {"HidSpeedDialSilent", Unit::kHid, 7, true},
+    {"ChipSettingsSlow", Unit::kChip, 5, false},
+    {"ChipSettingsSilent", Unit::kChip, 5, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Writes, SettingsWriteWhileHeld, ::testing::ValuesIn(kHeldWrites),
+                         [](const ::testing::TestParamInfo<HeldWrite>& info) { return info.param.name; });
+
+}  // namespace
