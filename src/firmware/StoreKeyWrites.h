@@ -36,7 +36,7 @@
 //
 // The devices are reached through the installed DFU engine
 // (platform::Dfu()); the records go to the data folder
-// (platform::GetDataFolder()).
+// (platform::GetDataFolder(), the folder as its walk opened it).
 
 #include <array>
 #include <cstdint>
