@@ -334,40 +334,22 @@ TEST_F(SingleInstance, AnotherUsersLockKeepsNoStartOut) {
   ASSERT_EQ(::chmod(Root().c_str(), 0711), 0);
   ASSERT_EQ(::chmod(m_img.c_str(), 0755), 0);
   ::chmod((m_img / "OrvalisDeviceManager.ovmgrconf").c_str(), 0644);
-  int ready[2];
-  int done[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(done), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    ::close(ready[0]);
-    ::close(done[1]);
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kOther) != 0 || ::setuid(kOther) != 0) ::_exit(1);
-    char nHeld = 0;
+  // The other user, in a process of its own, holds what it may open until
+  // the test ends.
+  const testsupport::HeldByAnotherUser other(kOther, kOther, [&] {
+    int nHeld = 0;
     for (const char* name : {".", "OrvalisDeviceManager.ovmgrconf"}) {
       const int fd = ::open((m_img / name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
       if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ++nHeld;
     }
-    static_cast<void>(::write(ready[1], &nHeld, 1) == 1);
-    char c = 0;
-    static_cast<void>(::read(done[0], &c, 1) >= 0);
-    ::_exit(0);
-  }
-  ::close(ready[1]);
-  ::close(done[0]);
-  char nHeld = 0;
-  EXPECT_EQ(::read(ready[0], &nHeld, 1), 1);
-  EXPECT_EQ(int(nHeld), 2) << "what the other user could lock";
+    return nHeld;
+  });
+  EXPECT_EQ(other.Held(), 2) << "what the other user could lock";
   const fs::path tmp = Root() / "no-such-folder";
   {
     Start first(Root(), Environment(tmp, PrivateFolder("run")), Root() / "first.err", ODM_PROGRAM_PATH);
     ExpectOneRunning(first, PrivateFolder("run"), Root(), Environment(tmp));
   }
-  ::close(done[1]);
-  ::close(ready[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
 }
 
 // A data folder that is not the user's to take: the error output names

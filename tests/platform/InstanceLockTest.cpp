@@ -721,19 +721,10 @@ TEST(InstanceLock, AnotherUserCannotHoldTheLock) {
     ASSERT_EQ(::chmod(shared.c_str(), mode), 0);
     testsupport::WriteFile(shared / "OrvalisDeviceManager.ovmgrconf", "keyManagerLanguage=German\r\n");
     ::chmod((shared / "OrvalisDeviceManager.ovmgrconf").c_str(), 0644);
-    // The other user, in a process of its own, holds what it may open, and
-    // then lets the test go on until the test ends it.
-    int ready[2];
-    int done[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    ASSERT_EQ(::pipe(done), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(ready[0]);
-      ::close(done[1]);
-      if (::setgroups(0, nullptr) != 0 || ::setgid(kOther) != 0 || ::setuid(kOther) != 0) ::_exit(1);
-      char nHeld = 0;
+    // The other user, in a process of its own, holds what it may open until
+    // the case ends.
+    const testsupport::HeldByAnotherUser other(kOther, kOther, [&] {
+      int nHeld = 0;
       for (const char* name : {".", "OrvalisDeviceManager.ovmgrconf", "OrvalisDeviceManager.lock",
                                DataFolderHolder::kHolderFile}) {
         int fd = ::open((shared / name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -742,16 +733,9 @@ TEST(InstanceLock, AnotherUserCannotHoldTheLock) {
         }
         if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ++nHeld;
       }
-      static_cast<void>(::write(ready[1], &nHeld, 1) == 1);
-      char c = 0;
-      static_cast<void>(::read(done[0], &c, 1) >= 0);
-      ::_exit(0);
-    }
-    ::close(ready[1]);
-    ::close(done[0]);
-    char nHeld = 0;
-    ASSERT_EQ(::read(ready[0], &nHeld, 1), 1);
-    EXPECT_EQ(int(nHeld), mode == 01777 ? 3 : 2) << "what the other user could lock";
+      return nHeld;
+    });
+    EXPECT_EQ(other.Held(), mode == 01777 ? 3 : 2) << "what the other user could lock";
     {
       InstanceLock first(run, shared);
       EXPECT_EQ(first.Acquire(), Result::First);
@@ -759,10 +743,6 @@ TEST(InstanceLock, AnotherUserCannotHoldTheLock) {
       // at the name of the lock file is no lock of the user's.
       EXPECT_EQ(first.HoldsDataFolder(), mode == 0755);
     }
-    ::close(done[1]);
-    ::close(ready[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
   }
 }
 

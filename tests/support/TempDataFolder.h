@@ -46,6 +46,25 @@ int AsUserKeepingRoot(uid_t uid, gid_t gid, const std::function<int()>& run);
 // In such a child: action done as root, then the user's again.
 void AsRoot(const std::function<void()>& action);
 
+// Another user (uid, gid), in a child process of its own, holding what hold
+// takes (locks, open files) until this object goes; only for a test run as
+// root. hold runs there, with no test assertions, and returns how many of
+// its things it could take (Held(); -1 when the child could not take the
+// ids or tell).
+class HeldByAnotherUser {
+ public:
+  HeldByAnotherUser(uid_t uid, gid_t gid, const std::function<int()>& hold);
+  ~HeldByAnotherUser();
+  HeldByAnotherUser(const HeldByAnotherUser&) = delete;
+  HeldByAnotherUser& operator=(const HeldByAnotherUser&) = delete;
+  int Held() const { return m_nHeld; }
+
+ private:
+  pid_t m_child = -1;
+  int m_nDone = -1;  // closed: the child lets go and ends
+  int m_nHeld = -1;
+};
+
 // Whole content of a file ("" when missing).
 std::string ReadFile(const std::filesystem::path& path);
 // Writes content to a file, replacing it.
