@@ -379,7 +379,7 @@ bool WriteSettingsFile(const std::filesystem::path& path, const ManagerSettings&
 
 bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings& own, ManagerSettings* pWritten,
                         const platform::ReplaceOptions& base) {
-  if (path.empty() || !MakeFolderOf(path)) return false;
+  if (path.empty()) return false;
   ManagerSettings made;
   const auto make = [&](const std::optional<std::string>& now) {
     ManagerSettings file;
@@ -407,6 +407,8 @@ bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings
   };
   platform::ReplaceOptions options = base;
   options.nMaxRead = kMaxSettingsFileSize + 1;
+  // Its folder is made when missing by the walk that reaches the file.
+  options.bMakeFolders = true;
   const platform::ReplaceResult result = platform::ReplaceEditedFile(path, make, options);
   if (result != platform::ReplaceResult::kReplaced && result != platform::ReplaceResult::kKept) return false;
   if (pWritten != nullptr) *pWritten = std::move(made);

@@ -59,7 +59,7 @@ std::filesystem::path ConfiguredFolder() {
 // user's or it does not end at an existing folder.
 FolderHandle OwnFolder(const std::filesystem::path& folder, bool bMake) {
   if (folder.empty()) return {};
-  const OwnWay way = WalkOwnWay(folder, bMake);
+  const OwnWay way = WalkOwnWay(folder, bMake ? MakeFolders::kAll : MakeFolders::kNone);
   if (way.verdict != OwnWay::Verdict::kOwn || !way.bExists || !way.rest.empty()) return {};
   return way.folder;
 }

@@ -102,6 +102,31 @@ std::optional<std::string> ReadFrom(int fd, std::size_t nMax) {
   return bytes;
 }
 
+// Reads on from the end of bytes, up to nMax bytes in all, the open file
+// being nSize bytes long as far as is known: until its end, or a byte past
+// nSize (it has grown). A read that ends at nSize is taken as its end.
+bool ReadOn(int fd, std::size_t nMax, off_t nSize, std::string& bytes) {
+  const std::size_t nWant = std::min(nMax, std::size_t(std::max<off_t>(nSize, 0)) + 1);
+  while (bytes.size() < nWant) {
+    const std::size_t nDone = bytes.size();
+    bytes.resize(nWant);
+    const ssize_t n = ::pread(fd, bytes.data() + nDone, nWant - nDone, off_t(nDone));
+    bytes.resize(nDone + std::size_t(std::max<ssize_t>(n, 0)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0 || off_t(bytes.size()) >= nSize) break;
+  }
+  return true;
+}
+
+// The first nMax bytes of the open file of nSize bytes (as an fstat just
+// now said); nullopt when it cannot be read.
+std::optional<std::string> ReadKnownSize(int fd, std::size_t nMax, off_t nSize) {
+  std::string bytes;
+  if (!ReadOn(fd, nMax, nSize, bytes)) return std::nullopt;
+  return bytes;
+}
+
 // What an open file held at a moment: its bytes, and its inode's state just
 // after they were read.
 struct Look {
@@ -109,12 +134,15 @@ struct Look {
   struct stat st {};
 };
 
-std::optional<Look> LookAt(int fd, std::size_t nMax) {
-  std::optional<std::string> bytes = ReadFrom(fd, nMax);
+// nSize: the file's length as last seen; a file found longer than what was
+// read once it has been read is read on.
+std::optional<Look> LookAt(int fd, std::size_t nMax, off_t nSize) {
   Look look;
-  if (!bytes || ::fstat(fd, &look.st) != 0) return std::nullopt;
-  look.bytes = std::move(*bytes);
-  return look;
+  for (;;) {
+    if (!ReadOn(fd, nMax, nSize, look.bytes) || ::fstat(fd, &look.st) != 0) return std::nullopt;
+    if (look.bytes.size() >= nMax || off_t(look.bytes.size()) >= look.st.st_size) return look;
+    nSize = look.st.st_size;
+  }
 }
 
 bool SameLook(const Look& a, const Look& b) {
@@ -144,8 +172,11 @@ bool LeaseSignalIgnored() {
   return (action.sa_flags & SA_SIGINFO) == 0 && (action.sa_handler == SIG_DFL || action.sa_handler == SIG_IGN);
 }
 
+// bLeases: leases are asked for, and the lease signal is ignored
+// (LeaseSignalIgnored). The signal is told each time: a lease given up
+// takes it back.
 Lease TakeLease(int fd, bool bLeases) {
-  if (!bLeases || !LeaseSignalIgnored()) return Lease::kNone;
+  if (!bLeases) return Lease::kNone;
   if (::fcntl(fd, F_SETSIG, SIGURG) != 0) return Lease::kNone;
   if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) return Lease::kHeld;
   return errno == EAGAIN ? Lease::kWriters : Lease::kNone;
@@ -210,9 +241,9 @@ bool WriteOver(int fd, std::string_view bytes) {
 // the way may be written by others, so that only a file of the user's or
 // root's is taken there (the file found at the end may be put there after
 // the walk: it is looked at once open).
-FileAt Target(const std::filesystem::path& path, bool* pMissing = nullptr) {
+FileAt Target(const std::filesystem::path& path, bool* pMissing = nullptr, MakeFolders make = MakeFolders::kNone) {
   if (pMissing != nullptr) *pMissing = false;
-  const OwnWay way = WalkOwnWay(path);
+  const OwnWay way = WalkOwnWay(path, make);
   if (way.verdict != OwnWay::Verdict::kOwn) return {};
   const auto nNames = std::distance(way.rest.begin(), way.rest.end());
   if (nNames > 1) {
@@ -236,9 +267,13 @@ class Replacer {
     const Clock::time_point start = Clock::now();
     m_writerDeadline = start + kWriterWait;
     m_settleDeadline = start + kSettleWait;
+    m_bLeases = m_options.bLeases && LeaseSignalIgnored();
     for (int nRound = 0; nRound < kMostRounds && (nRound < kRounds || Clock::now() < m_settleDeadline); ++nRound) {
       if (Stopped()) break;
-      const FileAt target = Target(file);
+      // The folders the file lies in are made by the first round's walk;
+      // a later round's finds them.
+      const FileAt target =
+          Target(file, nullptr, nRound == 0 && m_options.bMakeFolders ? MakeFolders::kBeforeEnd : MakeFolders::kNone);
       if (target.folder.empty()) return ReplaceResult::kRefused;
       struct stat st {};
       std::optional<ReplaceResult> result;
@@ -276,7 +311,7 @@ class Replacer {
   // Waits until nobody has the file open for writing, up to deadline.
   Lease WaitForLease(int fd, Clock::time_point deadline) const {
     for (bool bWaiting = false;; bWaiting = true) {
-      const Lease lease = TakeLease(fd, m_options.bLeases);
+      const Lease lease = TakeLease(fd, m_bLeases);
       if (lease != Lease::kWriters || Clock::now() >= deadline || Stopped()) return lease;
       if (!bWaiting) Step(ReplaceStep::kWaiting);
       std::this_thread::sleep_for(kPoll);
@@ -316,8 +351,9 @@ class Replacer {
   // waiting would only bring the replacement to the moment of its next
   // save). kMoved when path stops bearing the file meanwhile; kBusy when it
   // kept changing up to the settle deadline.
-  Settled Settle(int fd, bool bNoWriters, bool bRenamedIn, const FileAt& path, Look& look) const {
-    std::optional<Look> now = LookAt(fd, m_options.nMaxRead);
+  Settled Settle(int fd, const struct stat& st, bool bNoWriters, bool bRenamedIn, const FileAt& path,
+                 Look& look) const {
+    std::optional<Look> now = LookAt(fd, m_options.nMaxRead, st.st_size);
     if (!now) return Settled::kFailed;
     while (!bRenamedIn) {
       const bool bHalfSaved = LooksHalfSaved(now->bytes, m_known);
@@ -327,7 +363,7 @@ class Replacer {
       const Still still = HoldsStill(fd, now->st, path, bHalfSaved ? kLongQuiet : kQuiet, m_settleDeadline);
       if (still == Still::kMoved) return Settled::kMoved;
       if (still == Still::kOut) return Settled::kBusy;
-      std::optional<Look> again = LookAt(fd, m_options.nMaxRead);
+      std::optional<Look> again = LookAt(fd, m_options.nMaxRead, now->st.st_size);
       if (!again) return Settled::kFailed;
       if (still == Still::kYes && SameLook(*again, *now)) break;
       now = std::move(again);
@@ -359,7 +395,7 @@ class Replacer {
     const bool bRenamedIn = m_lastRead && !SameFile(*m_lastRead, stOpen);
     m_lastRead = stOpen;
     Look look;
-    switch (Settle(fd.Get(), lease == Lease::kHeld, bRenamedIn, target, look)) {
+    switch (Settle(fd.Get(), stOpen, lease == Lease::kHeld, bRenamedIn, target, look)) {
       case Settled::kFailed: return ReplaceResult::kRefused;
       case Settled::kBusy: return ReplaceResult::kBusy;
       case Settled::kMoved: return std::nullopt;
@@ -396,8 +432,9 @@ class Replacer {
       // the user's group, whose members may do no more than anyone else.
       mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
     }
-    if (::fchmod(out.Get(), mode) != 0 || !WriteAllBytes(out.Get(), replacement.content) || ::fsync(out.Get()) != 0 ||
-        !out.Close()) {
+    // (Made 0600 already.)
+    if ((mode != 0600 && ::fchmod(out.Get(), mode) != 0) || !WriteAllBytes(out.Get(), replacement.content) ||
+        ::fsync(out.Get()) != 0 || !out.Close()) {
       return ReplaceResult::kRefused;
     }
     Step(ReplaceStep::kWritten);
@@ -523,12 +560,14 @@ class Replacer {
   bool Unchanged(int fd, const FileAt& path, const Look& look) const {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_size != look.st.st_size) return false;
-    if (ReadFrom(fd, m_options.nMaxRead) != look.bytes) return false;
+    if (ReadKnownSize(fd, m_options.nMaxRead, st.st_size) != look.bytes) return false;
     return LookAtName(path, st) == 0 && SameFile(st, look.st);
   }
 
   const MakeReplacement& m_make;
   const ReplaceOptions& m_options;
+  // Leases are asked for (and their signal is ignored).
+  bool m_bLeases = false;
   Clock::time_point m_writerDeadline;
   Clock::time_point m_settleDeadline;
   // What the file was last known to hold: the caller's, then each read's.
@@ -565,8 +604,9 @@ bool ReadSavedFile(const std::filesystem::path& file, std::size_t nMaxRead, std:
   // holds decides nothing about a save (an emptied file, one whose last
   // line has no end may be just as the user left it).
   const Clock::time_point deadline = Clock::now() + kWriterWait;
+  const bool bLeases = options.bLeases && LeaseSignalIgnored();
   for (bool bWaiting = false;; bWaiting = true) {
-    const Lease lease = TakeLease(fd.Get(), options.bLeases);
+    const Lease lease = TakeLease(fd.Get(), bLeases);
     if (lease == Lease::kHeld) ReleaseLease(fd.Get());
     if (lease != Lease::kWriters || Clock::now() >= deadline) break;
     if (!bWaiting && options.onStep) options.onStep(ReplaceStep::kWaiting);

@@ -173,13 +173,16 @@ struct ReplaceOptions {
   bool bLeases = true;
   // False: no exchange is tried, as on a file system that has none.
   bool bExchange = true;
+  // The folders the file lies in are made when missing, by the same walk
+  // of its way that reaches the file (platform/OwnWay.h).
+  bool bMakeFolders = false;
   // Called at each step (tests).
   std::function<void(ReplaceStep)> onStep;
 };
 
 // Replaces file (through its symbolic links) with what make gives, as the
 // header says. A missing file is made, unless one appears meanwhile (it is
-// then read). The folder must exist.
+// then read). The folder must exist, unless options make it.
 ReplaceResult ReplaceEditedFile(const std::filesystem::path& file, const MakeReplacement& make,
                                 const ReplaceOptions& options = {});
 

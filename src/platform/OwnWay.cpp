@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <deque>
@@ -29,6 +30,7 @@ constexpr std::size_t kMaxLinkBytes = std::size_t(1) << 16;
 
 std::mutex g_hookMutex;
 std::function<void(const std::filesystem::path&)> g_hook;
+std::atomic<bool> g_bHooked{false};  // a hook is set: the walk names each entry for it
 
 void Hook(const std::filesystem::path& entry) {
   std::function<void(const std::filesystem::path&)> hook;
@@ -172,8 +174,8 @@ bool RootUnmapped() {
 // the overflow id: there that owner is taken as root's (as a way that
 // stops at the home folder would never look at them); everywhere else it
 // is another user's.
-bool OwnerTaken(uid_t uid, const std::filesystem::path& path) {
-  if (UserOrRoot(uid)) return true;
+bool OwnerTaken(uid_t uid, uid_t user, const std::filesystem::path& path) {
+  if (uid == 0 || uid == user) return true;
   if (static_cast<long long>(uid) != ReadId("/proc/sys/kernel/overflowuid") || !RootUnmapped()) return false;
   const std::filesystem::path home = HomeFolder();
   if (home.empty()) return false;
@@ -190,14 +192,14 @@ enum class Writers {
   kFree,    // others may rename and remove the user's entries
 };
 
-Writers FolderWriters(const struct stat& folder) {
+Writers FolderWriters(const struct stat& folder, uid_t user) {
   const bool bAnyone = (folder.st_mode & S_IWOTH) != 0;
   const bool bGroup = (folder.st_mode & S_IWGRP) != 0;
   if (!bAnyone && !bGroup) return Writers::kNone;
   // A sticky folder keeps the user's entries whoever else may write it:
   // only a folder that is not needs to know who is in its group.
   if ((folder.st_mode & S_ISVTX) != 0) return Writers::kSticky;
-  if (!bAnyone && GroupOfUserAlone(folder.st_gid, ::geteuid())) return Writers::kNone;
+  if (!bAnyone && GroupOfUserAlone(folder.st_gid, user)) return Writers::kNone;
   return Writers::kFree;
 }
 
@@ -227,9 +229,10 @@ OwnWay Refused(const std::filesystem::path& entry, OwnWay::Refusal refusal) {
 // A folder on the way, as opened at path: the user's or root's, and
 // nobody else may rename what is in it (refused: kOthers, with why).
 // *pOpen: others may add entries to it.
-std::optional<OwnWay> JudgeFolder(const struct stat& folder, const std::filesystem::path& path, bool* pOpen) {
-  if (!OwnerTaken(folder.st_uid, path)) return Refused(path, OwnWay::Refusal::kOwner);
-  const Writers writers = FolderWriters(folder);
+std::optional<OwnWay> JudgeFolder(const struct stat& folder, uid_t user, const std::filesystem::path& path,
+                                  bool* pOpen) {
+  if (!OwnerTaken(folder.st_uid, user, path)) return Refused(path, OwnWay::Refusal::kOwner);
+  const Writers writers = FolderWriters(folder, user);
   if (writers == Writers::kFree) return Refused(path, OwnWay::Refusal::kWritable);
   *pOpen = writers == Writers::kSticky;
   return std::nullopt;
@@ -244,12 +247,13 @@ constexpr int kMaxLooksAgain = 100;
 bool UserOrRoot(uid_t uid) { return uid == 0 || uid == ::geteuid(); }
 
 bool MakeOwnFolder(const std::filesystem::path& folder) {
-  const OwnWay way = WalkOwnWay(folder, true);
+  const OwnWay way = WalkOwnWay(folder, MakeFolders::kAll);
   return way.verdict == OwnWay::Verdict::kOwn && way.bExists;
 }
 
 void SetOwnWayHook(std::function<void(const std::filesystem::path&)> hook) {
   std::lock_guard lock(g_hookMutex);
+  g_bHooked = bool(hook);
   g_hook = std::move(hook);
 }
 
@@ -261,7 +265,13 @@ void SetAccountFilesForTests(const std::filesystem::path& passwd, const std::fil
 
 namespace {
 
-OwnWay Walk(const std::filesystem::path& path, bool bMakeFolders) {
+// A name still to walk, and whether it is made when missing.
+struct Name {
+  std::string name;
+  bool bMake = false;
+};
+
+OwnWay Walk(const std::filesystem::path& path, MakeFolders make) {
   if (path.empty()) return Verdict(OwnWay::Verdict::kFailed);
   std::filesystem::path whole = path;
   if (!whole.is_absolute()) {
@@ -269,23 +279,25 @@ OwnWay Walk(const std::filesystem::path& path, bool bMakeFolders) {
     whole = std::filesystem::current_path(ec) / path;
     if (ec) return Verdict(OwnWay::Verdict::kFailed);
   }
+  const uid_t user = ::geteuid();
   Level root;
   root.fd = std::make_shared<Descriptor>(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
   root.path = "/";
   struct stat stRoot {};
   if (root.fd->Get() < 0 || ::fstat(root.fd->Get(), &stRoot) != 0) return Verdict(OwnWay::Verdict::kFailed);
-  if (std::optional<OwnWay> refused = JudgeFolder(stRoot, root.path, &root.bOpen)) return *refused;
+  if (std::optional<OwnWay> refused = JudgeFolder(stRoot, user, root.path, &root.bOpen)) return *refused;
 
   // The names still to walk, the next first.
-  std::deque<std::string> names;
+  std::deque<Name> names;
   for (const std::filesystem::path& part : whole.relative_path()) {
-    if (!part.empty()) names.push_back(part.string());
+    if (!part.empty()) names.push_back({part.string(), make != MakeFolders::kNone});
   }
+  if (make == MakeFolders::kBeforeEnd && !names.empty()) names.back().bMake = false;
   std::vector<Level> levels{root};
   int nLinks = 0;
   int nLooksAgain = 0;
   while (!names.empty()) {
-    const std::string name = names.front();
+    const std::string name = names.front().name;
     if (name == ".") {
       names.pop_front();
       continue;
@@ -297,13 +309,24 @@ OwnWay Walk(const std::filesystem::path& path, bool bMakeFolders) {
     }
     const Level& level = levels.back();
     const bool bLast = names.size() == 1;
+    // An entry on the way is looked at as it is opened (not followed, not
+    // opened for reading or writing: whatever it is): the walk goes on from
+    // the very entry it judged. The end, most often a file, is looked at by
+    // its name first, and opened only when it is a folder.
     struct stat st {};
-    const int nLooked = ::fstatat(level.fd->Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+    std::shared_ptr<Descriptor> fd;
+    int nLooked = -1;
+    if (bLast) {
+      nLooked = ::fstatat(level.fd->Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+    } else {
+      fd = std::make_shared<Descriptor>(::openat(level.fd->Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+      if (fd->Get() >= 0) nLooked = ::fstat(fd->Get(), &st);
+    }
     const int nError = errno;
-    Hook(level.path / name);
+    if (g_bHooked) Hook(level.path / name);
     if (nLooked != 0) {
       if (nError != ENOENT) return Verdict(OwnWay::Verdict::kFailed);
-      if (bMakeFolders) {
+      if (names.front().bMake) {
         // Made, or made by another program first: looked at next either way.
         if ((::mkdirat(level.fd->Get(), name.c_str(), 0700) != 0 && errno != EEXIST) ||
             ++nLooksAgain >= kMaxLooksAgain) {
@@ -315,43 +338,47 @@ OwnWay Walk(const std::filesystem::path& path, bool bMakeFolders) {
       OwnWay way;
       way.verdict = OwnWay::Verdict::kOwn;
       way.end = level.path;
-      for (const std::string& rest : names) {
-        way.end /= rest;
-        way.rest /= rest;
+      for (const Name& rest : names) {
+        way.end /= rest.name;
+        way.rest /= rest.name;
       }
       way.bOpen = level.bOpen;
       way.folder = FolderHandle(level.fd, level.path, level.bOpen);
       return way;
     }
     // From the first folder that others may write on, nothing of theirs.
-    if (level.bOpen && !OwnerTaken(st.st_uid, level.path / name)) {
+    if (level.bOpen && !OwnerTaken(st.st_uid, user, level.path / name)) {
       return Refused(level.path / name, OwnWay::Refusal::kOwner);
     }
     if (S_ISLNK(st.st_mode)) {
       if (++nLinks > kMaxLinks) return Verdict(OwnWay::Verdict::kFailed);
       // Its size as reported may be 0 (links of /proc) or stale: read into a
       // buffer that grows until the whole target fits.
+      // The link opened is the one read; one looked at by its name may be
+      // replaced meanwhile, and is looked at again.
       std::string target;
       ssize_t n = -1;
       for (std::size_t nSize = std::max<std::size_t>(std::size_t(st.st_size > 0 ? st.st_size : 0) + 1, 256);
            nSize <= kMaxLinkBytes; nSize *= 2) {
         target.assign(nSize, '\0');
-        n = ::readlinkat(level.fd->Get(), name.c_str(), target.data(), target.size());
+        n = fd ? ::readlinkat(fd->Get(), "", target.data(), target.size())
+               : ::readlinkat(level.fd->Get(), name.c_str(), target.data(), target.size());
         if (n < 0 || std::size_t(n) < target.size()) break;
       }
       if (n < 0 || std::size_t(n) >= target.size()) {
-        // Replaced meanwhile: looked at again.
-        if ((n < 0 && errno != EINVAL && errno != ENOENT) || ++nLooksAgain >= kMaxLooksAgain) {
+        if (fd || (n < 0 && errno != EINVAL && errno != ENOENT) || ++nLooksAgain >= kMaxLooksAgain) {
           return Verdict(OwnWay::Verdict::kFailed);
         }
         continue;
       }
       target.resize(std::size_t(n));
+      // Where it leads is made as the link's own name would be.
+      const bool bMake = names.front().bMake;
       names.pop_front();
       const std::filesystem::path link(target);
-      std::vector<std::string> parts;
+      std::vector<Name> parts;
       for (const std::filesystem::path& part : link.relative_path()) {
-        if (!part.empty()) parts.push_back(part.string());
+        if (!part.empty()) parts.push_back({part.string(), bMake});
       }
       names.insert(names.begin(), parts.begin(), parts.end());
       if (link.is_absolute()) levels.resize(1);
@@ -369,23 +396,27 @@ OwnWay Walk(const std::filesystem::path& path, bool bMakeFolders) {
       return way;
     }
     // The folder as opened is the one judged: what the walk goes on from.
-    auto fd = std::make_shared<Descriptor>(
-        ::openat(level.fd->Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat stOpen {};
-    if (fd->Get() < 0 || ::fstat(fd->Get(), &stOpen) != 0) {
-      // Replaced meanwhile (by a link, a file): looked at again.
-      if (fd->Get() < 0 && (errno == ELOOP || errno == ENOTDIR || errno == ENOENT) && ++nLooksAgain < kMaxLooksAgain) {
-        continue;
+    struct stat stOpen = st;
+    if (!fd) {
+      fd = std::make_shared<Descriptor>(
+          ::openat(level.fd->Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (fd->Get() < 0 || ::fstat(fd->Get(), &stOpen) != 0) {
+        // Replaced meanwhile (by a link, a file): looked at again.
+        if (fd->Get() < 0 && (errno == ELOOP || errno == ENOTDIR || errno == ENOENT) &&
+            ++nLooksAgain < kMaxLooksAgain) {
+          continue;
+        }
+        return Verdict(OwnWay::Verdict::kFailed);
       }
-      return Verdict(OwnWay::Verdict::kFailed);
     }
     // Every folder on the way is the user's or root's, and nobody else may
     // rename what is in it.
     bool bOpen = false;
-    if (std::optional<OwnWay> refused = JudgeFolder(stOpen, level.path / name, &bOpen)) return *refused;
+    std::filesystem::path entry = level.path / name;
+    if (std::optional<OwnWay> refused = JudgeFolder(stOpen, user, entry, &bOpen)) return *refused;
     Level next;
     next.fd = std::move(fd);
-    next.path = level.path / name;
+    next.path = std::move(entry);
     next.bOpen = level.bOpen || bOpen;
     names.pop_front();
     levels.push_back(std::move(next));
@@ -403,9 +434,9 @@ OwnWay Walk(const std::filesystem::path& path, bool bMakeFolders) {
 
 }  // namespace
 
-OwnWay WalkOwnWay(const std::filesystem::path& path, bool bMakeFolders) {
-  OwnWay way = Walk(path, bMakeFolders);
-  if (way.verdict == OwnWay::Verdict::kOwn) Hook({});
+OwnWay WalkOwnWay(const std::filesystem::path& path, MakeFolders make) {
+  OwnWay way = Walk(path, make);
+  if (way.verdict == OwnWay::Verdict::kOwn && g_bHooked) Hook({});
   return way;
 }
 

@@ -79,14 +79,21 @@ struct OwnWay {
   Refusal refusal = Refusal::kNone;
 };
 
-// Walks path (relative: from the current folder) as the top says. With
-// bMakeFolders, a missing folder is made (readable by the user alone) and
-// walked into, up to path itself; one that another program makes there
-// first is looked at as any other.
-OwnWay WalkOwnWay(const std::filesystem::path& path, bool bMakeFolders = false);
+// Which missing folders a walk makes (readable by the user alone) and
+// walks into; one that another program makes there first is looked at as
+// any other.
+enum class MakeFolders {
+  kNone,
+  kAll,        // every one, up to path itself
+  kBeforeEnd,  // those path's last name lies in, not a folder at that name
+               // (nor the folders of where a link at that name leads)
+};
+
+// Walks path (relative: from the current folder) as the top says.
+OwnWay WalkOwnWay(const std::filesystem::path& path, MakeFolders make = MakeFolders::kNone);
 
 // Makes folder, with its missing parents, where its way is the user's
-// (WalkOwnWay with bMakeFolders). True when it exists on such a way.
+// (WalkOwnWay with MakeFolders::kAll). True when it exists on such a way.
 bool MakeOwnFolder(const std::filesystem::path& folder);
 
 // Tests: called with each entry of a way right after the walk looked at

@@ -130,8 +130,8 @@ TEST(DataFolderFiles, EveryFileIsUsedInTheFolderTheWalkJudged) {
     bool bGone = false;   // the judged folder's file is removed
   };
   const std::vector<Case> cases = {
-      // Its folder made where missing (a walk), then replaced (another).
-      {"the settings file, written", "IMG", settingsName, 2, nullptr,
+      // Its folder made where missing by the walk that reaches it.
+      {"the settings file, written", "IMG", settingsName, 1, nullptr,
        [&](const Base& b, const std::string&) {
          ManagerSettings own;
          ParseSettingsText("keyManagerLanguage=German\r\n", own);

@@ -624,6 +624,24 @@ TEST(SettingsFile, WriteCreatesTheFolderAndNeverLeavesHalfAFile) {
   ASSERT_TRUE(WriteSettingsFile(nested, s));
   EXPECT_EQ(ReadFile(nested), FormatSettingsText(s));
 
+  // The program's own write makes the folders the file lies in, the user's
+  // alone, and nothing at the file's name but the file; nor the folders a
+  // link at that name leads into.
+  const auto made = data.Path() / "made" / "IMG" / "OrvalisDeviceManager.ovmgrconf";
+  ASSERT_TRUE(UpdateSettingsFile(made, s));
+  EXPECT_EQ(ReadFile(made), FormatSettingsText(s));
+  for (const auto& folder : {made.parent_path(), made.parent_path().parent_path()}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+  }
+  const auto linked = data.Path() / "linked.conf";
+  std::filesystem::create_symlink(data.Path() / "away" / "deeper" / "settings.conf", linked);
+  EXPECT_FALSE(UpdateSettingsFile(linked, s));
+  EXPECT_FALSE(std::filesystem::exists(data.Path() / "away"));
+  std::filesystem::remove(linked);
+  std::filesystem::remove_all(data.Path() / "made");
+
   // Something in the file's place that cannot be replaced: the write fails
   // and leaves no temporary file behind.
   const auto blocked = data.Path() / "blocked";

@@ -83,7 +83,7 @@ TEST(OwnWay, TheUsersOwnWayIsWalkedAsTheSystemWalksIt) {
   // Folders made on the way are the user's alone; those that exist keep
   // their permissions.
   ASSERT_EQ(::chmod((t / "a").c_str(), 0755), 0);
-  const OwnWay made = WalkOwnWay(t / "rel" / "m1" / "m2", true);
+  const OwnWay made = WalkOwnWay(t / "rel" / "m1" / "m2", platform::MakeFolders::kAll);
   EXPECT_EQ(made.verdict, OwnWay::Verdict::kOwn);
   EXPECT_TRUE(made.bExists);
   EXPECT_EQ(made.end, t / "a" / "m1" / "m2");
@@ -198,44 +198,61 @@ TEST(OwnWay, AnotherUsersFolderLinkOrFileIsTakenOnlyWhereTheRuleLetsIt) {
     EXPECT_EQ(nVerdict, int(c.verdict));
   }
 
-  // The user's folder swapped for another user's right after the walk
-  // looked at it: the folder it opens is the one judged.
-  fs::remove_all(base);
-  folder(base, 0, 0711);
-  folder(base / "a", kUser, 0700);
-  const int nSwapped = testsupport::AsUserKeepingRoot(kUser, kGroup, [&] {
-    platform::SetOwnWayHook([&](const fs::path& entry) {
-      if (entry != base / "a") return;
-      platform::SetOwnWayHook({});
-      testsupport::AsRoot([&] {
-        fs::rename(base / "a", base / "was");
-        folder(base / "a", kOther, 0755);
+  // A folder on the way, and the end, swapped right after the walk looked
+  // at them: for another user's folder, and in a folder others may write
+  // for another user's link to a folder of the user's. The walk goes on
+  // from (and hands on) the folder it judged, or looks again at what now
+  // bears the name and refuses it.
+  const auto inode = [](const fs::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+  };
+  const struct {
+    const char* name;
+    fs::path open;  // a sticky folder others may write, the way's first folder (none: empty)
+    fs::path walked, swapped;
+    bool bLink;  // another user's link to the user's folder takes its place, not his folder
+    OwnWay::Verdict verdict;
+  } swaps[] = {
+      {"a folder on the way, for another user's folder", {}, base / "a" / "x", base / "a", false,
+       OwnWay::Verdict::kOwn},
+      {"the end, for another user's folder", {}, base / "a", base / "a", false, OwnWay::Verdict::kOthers},
+      {"a folder on the way, for another user's link", base / "s", base / "s" / "a" / "x", base / "s" / "a", true,
+       OwnWay::Verdict::kOwn},
+      {"the end, for another user's link", base / "s", base / "s" / "a", base / "s" / "a", true,
+       OwnWay::Verdict::kOthers},
+  };
+  for (const auto& c : swaps) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(base);
+    folder(base, 0, 0711);
+    if (!c.open.empty()) folder(c.open, 0, 01777);
+    folder(c.swapped, kUser, 0700);
+    folder(base / "mine", kUser, 0700);
+    const ino_t nJudged = inode(c.swapped);
+    const fs::path was = c.swapped.parent_path() / "was";
+    // The verdict, and whether the folder handed on is the one judged.
+    const int nSeen = testsupport::AsUserKeepingRoot(kUser, kGroup, [&] {
+      platform::SetOwnWayHook([&](const fs::path& entry) {
+        if (entry != c.swapped) return;
+        platform::SetOwnWayHook({});
+        testsupport::AsRoot([&] {
+          fs::rename(c.swapped, was);
+          if (c.bLink) {
+            link(base / "mine", c.swapped, kOther);
+          } else {
+            folder(c.swapped, kOther, 0755);
+          }
+        });
       });
+      const OwnWay way = WalkOwnWay(c.walked);
+      struct stat st {};
+      const bool bJudged = way.verdict == OwnWay::Verdict::kOwn && ::fstat(way.folder.fd(), &st) == 0 &&
+                           st.st_ino == nJudged;
+      return int(way.verdict) + (bJudged ? 10 : 0);
     });
-    return int(WalkOwnWay(base / "a" / "x").verdict);
-  });
-  EXPECT_EQ(nSwapped, int(OwnWay::Verdict::kOthers));
-
-  // In a folder others may write, the user's folder swapped for another
-  // user's link to a folder of the user's right after the walk looked at
-  // it: the link is not followed by the opening, and is looked at as a link.
-  fs::remove_all(base);
-  folder(base, 0, 0711);
-  folder(base / "s", 0, 01777);
-  folder(base / "s" / "a", kUser, 0700);
-  folder(base / "mine", kUser, 0700);
-  const int nLinked = testsupport::AsUserKeepingRoot(kUser, kGroup, [&] {
-    platform::SetOwnWayHook([&](const fs::path& entry) {
-      if (entry != base / "s" / "a") return;
-      platform::SetOwnWayHook({});
-      testsupport::AsRoot([&] {
-        fs::rename(base / "s" / "a", base / "s" / "was");
-        link(base / "mine", base / "s" / "a", kOther);
-      });
-    });
-    return int(WalkOwnWay(base / "s" / "a" / "x").verdict);
-  });
-  EXPECT_EQ(nLinked, int(OwnWay::Verdict::kOthers));
+    EXPECT_EQ(nSeen, int(c.verdict) + (c.verdict == OwnWay::Verdict::kOwn ? 10 : 0));
+  }
   fs::remove_all(base);
 }
 
