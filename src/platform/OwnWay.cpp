@@ -309,20 +309,31 @@ OwnWay Walk(const std::filesystem::path& path, MakeFolders make) {
     }
     const Level& level = levels.back();
     const bool bLast = names.size() == 1;
-    // An entry on the way is looked at as it is opened (not followed, not
-    // opened for reading or writing: whatever it is): the walk goes on from
-    // the very entry it judged. The end, most often a file, is looked at by
-    // its name first, and opened only when it is a folder.
+    // A folder on the way is looked at as it is opened (as a folder, so
+    // that an automounted one is mounted, not followed if it is a link):
+    // the walk goes on from the very folder it judged. Anything else there
+    // (a link, a file), and the end, most often a file, are looked at by
+    // their names; a folder at the end is opened after its look.
     struct stat st {};
     std::shared_ptr<Descriptor> fd;
     int nLooked = -1;
-    if (bLast) {
-      nLooked = ::fstatat(level.fd->Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
-    } else {
-      fd = std::make_shared<Descriptor>(::openat(level.fd->Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-      if (fd->Get() >= 0) nLooked = ::fstat(fd->Get(), &st);
+    int nError = 0;
+    bool bByName = bLast;
+    if (!bLast) {
+      const int nFd = ::openat(level.fd->Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      nError = errno;
+      if (nFd >= 0) {
+        fd = std::make_shared<Descriptor>(nFd);
+        nLooked = ::fstat(nFd, &st);
+        nError = errno;
+      } else {
+        bByName = nError == ENOTDIR || nError == ELOOP;  // no folder: a link or a file
+      }
     }
-    const int nError = errno;
+    if (bByName) {
+      nLooked = ::fstatat(level.fd->Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+      nError = errno;
+    }
     if (g_bHooked) Hook(level.path / name);
     if (nLooked != 0) {
       if (nError != ENOENT) return Verdict(OwnWay::Verdict::kFailed);
@@ -354,19 +365,17 @@ OwnWay Walk(const std::filesystem::path& path, MakeFolders make) {
       if (++nLinks > kMaxLinks) return Verdict(OwnWay::Verdict::kFailed);
       // Its size as reported may be 0 (links of /proc) or stale: read into a
       // buffer that grows until the whole target fits.
-      // The link opened is the one read; one looked at by its name may be
-      // replaced meanwhile, and is looked at again.
       std::string target;
       ssize_t n = -1;
       for (std::size_t nSize = std::max<std::size_t>(std::size_t(st.st_size > 0 ? st.st_size : 0) + 1, 256);
            nSize <= kMaxLinkBytes; nSize *= 2) {
         target.assign(nSize, '\0');
-        n = fd ? ::readlinkat(fd->Get(), "", target.data(), target.size())
-               : ::readlinkat(level.fd->Get(), name.c_str(), target.data(), target.size());
+        n = ::readlinkat(level.fd->Get(), name.c_str(), target.data(), target.size());
         if (n < 0 || std::size_t(n) < target.size()) break;
       }
       if (n < 0 || std::size_t(n) >= target.size()) {
-        if (fd || (n < 0 && errno != EINVAL && errno != ENOENT) || ++nLooksAgain >= kMaxLooksAgain) {
+        // Replaced meanwhile: looked at again.
+        if ((n < 0 && errno != EINVAL && errno != ENOENT) || ++nLooksAgain >= kMaxLooksAgain) {
           return Verdict(OwnWay::Verdict::kFailed);
         }
         continue;
