@@ -38,10 +38,10 @@ constexpr auto kWriterWait = std::chrono::milliseconds(250);
 constexpr auto kSettleWait = std::chrono::milliseconds(1500);
 // How long a file that changed since it was last known must hold still to
 // be taken as saved; one that looks half saved (emptied, shrunk, its last
-// line without an end), longer: an editor may truncate it and write it a
-// good while later, on a busy machine or over a network.
+// line without an end), longer (ReplaceOptions::halfSavedQuiet): an editor
+// may truncate it and write it a good while later, on a busy machine or
+// over a network.
 constexpr auto kQuiet = std::chrono::milliseconds(20);
-constexpr auto kLongQuiet = std::chrono::milliseconds(500);
 constexpr auto kPoll = std::chrono::milliseconds(2);
 
 // The first line of the record an in-place write keeps beside the file.
@@ -360,7 +360,7 @@ class Replacer {
       const bool bChanged = m_known && now->bytes != *m_known;
       if (!bHalfSaved && (!bChanged || bNoWriters)) break;
       Step(ReplaceStep::kWaiting);
-      const Still still = HoldsStill(fd, now->st, path, bHalfSaved ? kLongQuiet : kQuiet, m_settleDeadline);
+      const Still still = HoldsStill(fd, now->st, path, bHalfSaved ? Clock::duration(m_options.halfSavedQuiet) : Clock::duration(kQuiet), m_settleDeadline);
       if (still == Still::kMoved) return Settled::kMoved;
       if (still == Still::kOut) return Settled::kBusy;
       std::optional<Look> again = LookAt(fd, m_options.nMaxRead, now->st.st_size);

@@ -178,6 +178,9 @@ struct ReplaceOptions {
   bool bMakeFolders = false;
   // Called at each step (tests).
   std::function<void(ReplaceStep)> onStep;
+  // How long a file that looks half saved must hold still to be taken
+  // (tests that need no editor's pause: shorter).
+  std::chrono::milliseconds halfSavedQuiet{500};
 };
 
 // Replaces file (through its symbolic links) with what make gives, as the

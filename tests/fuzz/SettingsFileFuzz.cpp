@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -141,6 +142,10 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
   ManagerSettings read;
   fuzz::Require(ReadSettingsFile(file.Path(), read), "the file cannot be read");
   RequireSameValues(read, parsed, "the file is read otherwise than its text");
+  // The start reads it as every other reader does.
+  ManagerSettings started;
+  fuzz::Require(ReadSavedSettingsFile(file.Path(), started), "the file cannot be read at the start");
+  RequireSameValues(started, parsed, "the start reads the file otherwise than its text");
   fuzz::Require(read.keptLines == parsed.keptLines && read.keptRest == parsed.keptRest,
                 "the file keeps other lines than its text");
   fuzz::Require(KeptLines(read) == UnusedLines(text), "a line the program does not use is lost");
@@ -172,7 +177,11 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
   file.Write(text);
   const Held held = KeysHeld(text);
   ManagerSettings written;
-  fuzz::Require(UpdateSettingsFile(file.Path(), own, &written), "the program's values cannot be written");
+  // Nothing else writes the file here: a text that looks half saved is
+  // taken once it has held still a moment, not an editor's pause.
+  platform::ReplaceOptions options;
+  options.halfSavedQuiet = std::chrono::milliseconds(1);
+  fuzz::Require(UpdateSettingsFile(file.Path(), own, &written, options), "the program's values cannot be written");
   ManagerSettings updated;
   fuzz::Require(ReadSettingsFile(file.Path(), updated), "the file updated cannot be read");
   RequireSameValues(updated, written, "the file is read otherwise than it was updated");
