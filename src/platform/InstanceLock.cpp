@@ -78,9 +78,11 @@ sockaddr_un SocketAddress(int nFolderFd) {
 
 enum class Lock { Taken, Held, Failed, Missing };
 
-// Takes the lock file; fd is its descriptor when taken.
+// Takes the lock file; fd is its descriptor when taken. A lock file is
+// only locked, never written: it is opened for reading, so that one a umask
+// left without its owner's write bit still locks.
 Lock TakeLock(int nFolderFd, const char* pszPath, int& fd) {
-  fd = ::openat(nFolderFd, pszPath, O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  fd = ::openat(nFolderFd, pszPath, O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
   if (fd < 0) return Lock::Failed;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -109,10 +111,16 @@ void CloseFd(int& fd) {
 // descriptor when taken.
 Lock TakeDataFolderLock(int nFolderFd, bool bMake, int& fd) {
   fd = ::openat(nFolderFd, kLockName,
-                O_RDWR | (bMake ? O_CREAT : 0) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+                O_RDONLY | (bMake ? O_CREAT : 0) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
   if (fd < 0) return !bMake && errno == ENOENT ? Lock::Missing : Lock::Failed;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+    CloseFd(fd);
+    return Lock::Failed;
+  }
+  // Made under a umask that takes the user's own bits: the user's alone, as
+  // every file the program makes.
+  if ((st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0) {
     CloseFd(fd);
     return Lock::Failed;
   }
@@ -318,12 +326,12 @@ void InstanceLock::AnswerKnocks() {
 
 std::filesystem::path InstanceLock::HolderFolder() const {
   if (m_dataFolder.empty()) return {};
-  const int fd = ::openat(m_dataFolder.fd(), kHolderName, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  // Read as every file of the data folder is (a plain file, not through a
+  // link, another user's not where others may add files).
+  const int fd = OpenFileAt(m_dataFolder, kHolderName);
   if (fd < 0) return {};
   std::string text(PATH_MAX + 1, '\0');
-  struct stat st {};
-  ssize_t nRead = -1;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) nRead = ::pread(fd, text.data(), text.size(), 0);
+  const ssize_t nRead = ::pread(fd, text.data(), text.size(), 0);
   ::close(fd);
   if (nRead <= 0) return {};
   text.resize(std::size_t(nRead));

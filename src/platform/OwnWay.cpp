@@ -192,15 +192,21 @@ enum class Writers {
   kFree,    // others may rename and remove the user's entries
 };
 
-Writers FolderWriters(const struct stat& folder, uid_t user) {
+// The groups one walk found to be the user's private group or not: the
+// databases are read once per group in a walk, never kept past it.
+using GroupsSeen = std::vector<std::pair<gid_t, bool>>;
+
+Writers FolderWriters(const struct stat& folder, uid_t user, GroupsSeen& groups) {
   const bool bAnyone = (folder.st_mode & S_IWOTH) != 0;
   const bool bGroup = (folder.st_mode & S_IWGRP) != 0;
   if (!bAnyone && !bGroup) return Writers::kNone;
   // A sticky folder keeps the user's entries whoever else may write it:
   // only a folder that is not needs to know who is in its group.
   if ((folder.st_mode & S_ISVTX) != 0) return Writers::kSticky;
-  if (!bAnyone && GroupOfUserAlone(folder.st_gid, user)) return Writers::kNone;
-  return Writers::kFree;
+  if (bAnyone) return Writers::kFree;
+  auto seen = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == folder.st_gid; });
+  if (seen == groups.end()) seen = groups.insert(groups.end(), {folder.st_gid, GroupOfUserAlone(folder.st_gid, user)});
+  return seen->second ? Writers::kNone : Writers::kFree;
 }
 
 // A folder walked into: open (for looking up its entries only), its path
@@ -229,10 +235,10 @@ OwnWay Refused(const std::filesystem::path& entry, OwnWay::Refusal refusal) {
 // A folder on the way, as opened at path: the user's or root's, and
 // nobody else may rename what is in it (refused: kOthers, with why).
 // *pOpen: others may add entries to it.
-std::optional<OwnWay> JudgeFolder(const struct stat& folder, uid_t user, const std::filesystem::path& path,
-                                  bool* pOpen) {
+std::optional<OwnWay> JudgeFolder(const struct stat& folder, uid_t user, GroupsSeen& groups,
+                                  const std::filesystem::path& path, bool* pOpen) {
   if (!OwnerTaken(folder.st_uid, user, path)) return Refused(path, OwnWay::Refusal::kOwner);
-  const Writers writers = FolderWriters(folder, user);
+  const Writers writers = FolderWriters(folder, user, groups);
   if (writers == Writers::kFree) return Refused(path, OwnWay::Refusal::kWritable);
   *pOpen = writers == Writers::kSticky;
   return std::nullopt;
@@ -280,12 +286,13 @@ OwnWay Walk(const std::filesystem::path& path, MakeFolders make) {
     if (ec) return Verdict(OwnWay::Verdict::kFailed);
   }
   const uid_t user = ::geteuid();
+  GroupsSeen groups;
   Level root;
   root.fd = std::make_shared<Descriptor>(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
   root.path = "/";
   struct stat stRoot {};
   if (root.fd->Get() < 0 || ::fstat(root.fd->Get(), &stRoot) != 0) return Verdict(OwnWay::Verdict::kFailed);
-  if (std::optional<OwnWay> refused = JudgeFolder(stRoot, user, root.path, &root.bOpen)) return *refused;
+  if (std::optional<OwnWay> refused = JudgeFolder(stRoot, user, groups, root.path, &root.bOpen)) return *refused;
 
   // The names still to walk, the next first.
   std::deque<Name> names;
@@ -339,8 +346,12 @@ OwnWay Walk(const std::filesystem::path& path, MakeFolders make) {
       if (nError != ENOENT) return Verdict(OwnWay::Verdict::kFailed);
       if (names.front().bMake) {
         // Made, or made by another program first: looked at next either way.
-        if ((::mkdirat(level.fd->Get(), name.c_str(), 0700) != 0 && errno != EEXIST) ||
-            ++nLooksAgain >= kMaxLooksAgain) {
+        // Made here, it is the user's alone whatever the umask took: only
+        // the user or root may replace it in a folder the walk took (others
+        // may not rename it away even where they may add entries).
+        const bool bMade = ::mkdirat(level.fd->Get(), name.c_str(), 0700) == 0;
+        if ((!bMade && errno != EEXIST) || ++nLooksAgain >= kMaxLooksAgain ||
+            (bMade && ::fchmodat(level.fd->Get(), name.c_str(), 0700, 0) != 0)) {
           return Verdict(OwnWay::Verdict::kFailed);
         }
         continue;
@@ -422,7 +433,7 @@ OwnWay Walk(const std::filesystem::path& path, MakeFolders make) {
     // rename what is in it.
     bool bOpen = false;
     std::filesystem::path entry = level.path / name;
-    if (std::optional<OwnWay> refused = JudgeFolder(stOpen, user, entry, &bOpen)) return *refused;
+    if (std::optional<OwnWay> refused = JudgeFolder(stOpen, user, groups, entry, &bOpen)) return *refused;
     Level next;
     next.fd = std::move(fd);
     next.path = std::move(entry);

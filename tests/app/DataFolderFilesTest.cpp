@@ -309,6 +309,9 @@ TEST(DataFolderFiles, WhatTheProgramMakesIsTheUsersAloneAndAnExistingFileKeepsIt
   other.address[7] = 0x5C;
   ASSERT_TRUE(KeepPutBackRecord(data, other));
   EXPECT_EQ(ModeOf(base.Img() / PutBackRecordName(other.address)), 0600u);
+  ASSERT_TRUE(platform::MakeOwnFolder(base.Img() / "made" / "deeper"));
+  EXPECT_EQ(ModeOf(base.Img() / "made"), 0700u);
+  EXPECT_EQ(ModeOf(base.Img() / "made" / "deeper"), 0700u);
   ::umask(umaskBefore);
 }
 

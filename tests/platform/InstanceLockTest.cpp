@@ -652,18 +652,25 @@ TEST(InstanceLock, OnlyAPrivateFileOfTheUsersLocksTheDataFolder) {
     }
   }
 
-  // The lock file made by a start is the user's alone, whatever the umask.
-  {
-    const auto shared = data.Path() / "IMG made";
+  // The lock file made by a start is the user's alone, whatever the umask
+  // (one that gives others everything, one that takes the user's own
+  // bits), and the next start finds it held.
+  for (const mode_t mask : {mode_t(0), mode_t(0277)}) {
+    SCOPED_TRACE(mask);
+    const auto shared = data.Path() / ("IMG made " + std::to_string(mask));
     std::filesystem::create_directory(shared);
-    const mode_t oldMask = ::umask(0);
     InstanceLock first(data.Path() / "missing", shared);
+    const mode_t oldMask = ::umask(mask);
+    const Result result = first.Acquire();
     ::umask(oldMask);
-    ASSERT_EQ(first.Acquire(), Result::First);
+    ASSERT_EQ(result, Result::First);
     struct stat st {};
     ASSERT_EQ(::lstat((shared / "OrvalisDeviceManager.lock").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 07777, 0600u);
+    InstanceLock second(PrivateFolder(data), shared);
+    EXPECT_EQ(second.Acquire(), Result::Running) << "the data folder's lock holds";
+    std::filesystem::remove_all(data.Path() / "run");
   }
 
   // A data folder no one may write to is locked through the lock file an
