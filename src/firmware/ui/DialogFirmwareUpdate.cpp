@@ -1001,7 +1001,7 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
   // move stays only once it has moved.
   if (job.m_bSucceeded || bFirmwareMoved) {
     m_storeKeys.FirmwareMoves(UnitsOfTheJob());
-  } else {
+  } else if (m_storeKeys.HasWritten()) {
     // Written to the devices off the window's thread, the window still busy.
     pMain->RunDeviceExchange([this] { m_storeKeys.PutBack(); });
   }
@@ -1152,27 +1152,32 @@ void CDialogFirmwareUpdate::StartDeviceLook() {
   // The thread of the last look has handed over what it found: it has ended
   // or is about to.
   if (m_lookThread.joinable()) m_lookThread.join();
-  m_lookThread = std::thread([this, probe = m_deviceWait.MakeProbe(m_dfu.m_nActiveEngine)] {
+  const CUpdaterDlg* pMain = GetMainDialog();
+  const bool bRevision = pMain != nullptr && pMain->ShowsHardwareRevision();
+  m_lookThread = std::thread([this, bRevision, probe = m_deviceWait.MakeProbe(m_dfu.m_nActiveEngine)] {
     // The interfaces the look opens go with what it found: the window's
-    // link to the unit once the wait ends on this look, closed otherwise.
+    // link to the unit once the wait ends on this look, closed otherwise;
+    // and so does the revision the header shows of them.
     HidHandle first;
     HidHandle second;
     const CDeviceWait::Finding found = probe(first, second);
+    std::optional<int> revision;
+    if (bRevision && found.bInterfaces && first) revision = QueryHardwareRevision(first);
     platform::MarkHandedOver(this);
     // Queued to this page's thread; dropped by Qt when the page is gone
     // (its destructor has joined this thread by then).
     QMetaObject::invokeMethod(
         this,
-        [this, found, first = std::move(first), second = std::move(second)]() mutable {
+        [this, found, revision, first = std::move(first), second = std::move(second)]() mutable {
           platform::TakeHandedOver(this);
-          OnDeviceLookDone(found, std::move(first), std::move(second));
+          OnDeviceLookDone(found, std::move(first), std::move(second), revision);
         },
         Qt::QueuedConnection);
   });
 }
 
 void CDialogFirmwareUpdate::OnDeviceLookDone(const CDeviceWait::Finding& found, HidHandle first,
-                                             HidHandle second) {
+                                             HidHandle second, std::optional<int> revision) {
   CUpdaterDlg* pMain = GetMainDialog();
   CFirmwareJob& job = ActiveJob();
   const CDeviceWait::Kind kind = m_deviceWait.GetKind();
@@ -1192,6 +1197,7 @@ void CDialogFirmwareUpdate::OnDeviceLookDone(const CDeviceWait::Finding& found, 
     // one not found leaves none from before its restart.
     pMain->m_hHidDevice = std::move(first);
     pMain->m_hHidDevice2 = std::move(second);
+    if (revision && pMain->m_hHidDevice) pMain->KeepHardwareRevision(*revision, pMain->m_hHidDevice);
   }
   StopDeviceWait();
   if (kind == CDeviceWait::Kind::kSwitch) {

@@ -326,7 +326,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // What it found, back on this thread (a look of a wait stopped since, or
   // that ends after the page's threads were stopped, ends nothing); first
   // and second: the interfaces it opened (Finding::bInterfaces).
-  void OnDeviceLookDone(const CDeviceWait::Finding& found, HidHandle first, HidHandle second);
+  // revision: the header's hardware revision, read of first by the look.
+  void OnDeviceLookDone(const CDeviceWait::Finding& found, HidHandle first, HidHandle second,
+                        std::optional<int> revision);
   // Joins the look's thread, which may still be asking the devices.
   void JoinDeviceLook();
   void OnDownloadTimer();

@@ -9,6 +9,7 @@
 #include <utility>
 #include <thread>
 
+#include "app/DeviceHeader.h"
 #include "app/DialogMessageBox.h"
 #include "app/ShellRules.h"
 #include "app/UpdaterDlg.h"
@@ -297,9 +298,17 @@ int CDialogDeviceRecognition::IdentifyDevice(CDeviceProfile* pSaved, bool bInter
   // state, which the window takes back once it has answered.
   CExchangeHost exchange(host);
   IdentificationFindings findings;
-  pMain->RunDeviceExchange(
-      [&] { findings = ReadDeviceIdentity(exchange, *m_pBlueCorePath, pSaved, bInteractive); });
+  // The revision the header shows of a model that has one is read there
+  // too, of the interface the window takes.
+  std::optional<int> revision;
+  pMain->RunDeviceExchange([&] {
+    findings = ReadDeviceIdentity(exchange, *m_pBlueCorePath, pSaved, bInteractive);
+    if (exchange.Profile().m_nModel == kRevisionedModel && exchange.HidDevice()) {
+      revision = QueryHardwareRevision(exchange.HidDevice());
+    }
+  });
   exchange.HandBack();
+  if (revision) pMain->KeepHardwareRevision(*revision, pMain->m_hHidDevice);
   return PresentIdentification(host, findings);
 }
 
