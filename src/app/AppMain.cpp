@@ -85,7 +85,7 @@ int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare, const std::f
     // lie there were left by one that was killed while it wrote. A write of
     // the settings file in place that was cut short is finished first.
     FinishCutSettingsWrites(SettingsFilePath());
-    platform::RemoveLeftoverTemporaryFiles();
+    platform::RemoveLeftoverTemporaryFiles(data);
   }
   CUpdaterDlg dlg;
   dlg.OnInitDialog();

@@ -113,8 +113,9 @@ constexpr std::size_t kMaxKeptLinesBytes = 64 * 1024;
 // The largest settings file read whole and rewritten.
 constexpr std::size_t kMaxSettingsFileSize = 4 * 1024 * 1024;
 
-// The file's place: the data folder (platform::GetDataFolder) and its name;
-// empty without a data folder (reading and writing it then fail).
+// The file's place: the data folder (platform::DataFolderPath, whether it
+// exists yet or not) and its name; empty without a data folder (reading and
+// writing it then fail).
 std::filesystem::path SettingsFilePath();
 
 // Applies every usable line of text to settings (keys absent from the text

@@ -482,8 +482,8 @@ void CUpdaterDlg::LoadSettings() {
   ManagerSettings settings;
   std::string text;
   const std::filesystem::path settingsPath = SettingsFilePath();
-  // Before the window shows: a save under way is waited for, as a write
-  // waits for it (at most a second and a half).
+  // Before the window shows: a writer a lease shows is waited for (at most
+  // a quarter of a second); nothing else is.
   const bool bRead = ReadSavedSettingsFile(settingsPath, settings, &text);
   // No data folder to keep the file in (none named, or one on another
   // user's way): no write can succeed, and the user is told so from the

@@ -131,8 +131,8 @@ FilePlace ReachFile(const std::filesystem::path& file, bool bFollow, FileAt* pAt
   return FilePlace::kData;
 }
 
-int RemoveLeftoverTemporaryFiles() {
-  const FolderHandle data = GetDataFolder();
+int RemoveLeftoverTemporaryFiles(const FolderHandle& held) {
+  const FolderHandle data = held.empty() ? GetDataFolder() : held;
   if (data.empty()) return 0;
   int nRemoved = RemoveTemporaryFilesAt(data);
   // The update folder the program made, not one a link leads to.

@@ -89,7 +89,9 @@ OwnWay WalkDataFolder();
 // the data folder and the update folder. Only for the program that holds
 // the data folder's lock (platform::InstanceLock), at its start: another
 // one's files being written would go too. Returns how many were removed.
-int RemoveLeftoverTemporaryFiles();
+// data: the data folder as the lock holds it (none: as its walk finds it
+// now).
+int RemoveLeftoverTemporaryFiles(const FolderHandle& data = {});
 
 // Replaces the folder for this process (empty path: back to the default).
 void SetDataFolderOverride(const std::filesystem::path& folder);
