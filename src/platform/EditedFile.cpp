@@ -254,9 +254,6 @@ FileAt Target(const std::filesystem::path& path, bool* pMissing = nullptr, MakeF
   return {way.folder, nNames == 0 ? std::string(".") : way.rest.string()};
 }
 
-// The file open with the inode state st may be taken at target.
-bool TakenAtEnd(const struct stat& st, const FileAt& target) { return !target.folder.open() || UserOrRoot(st.st_uid); }
-
 class Replacer {
  public:
   Replacer(const MakeReplacement& make, const ReplaceOptions& options)
@@ -382,10 +379,10 @@ class Replacer {
       if (errno == ENOENT || errno == ELOOP) return std::nullopt;
       return ReplaceResult::kRefused;
     }
+    // No plain file, or another user's file where others may put files:
+    // neither read nor written.
     struct stat stOpen {};
-    if (::fstat(fd.Get(), &stOpen) != 0 || !S_ISREG(stOpen.st_mode)) return ReplaceResult::kRefused;
-    // Another user's file where others may put files: neither read nor written.
-    if (!TakenAtEnd(stOpen, target)) return ReplaceResult::kRefused;
+    if (::fstat(fd.Get(), &stOpen) != 0 || !TakenIn(target.folder, stOpen)) return ReplaceResult::kRefused;
     // Not read while someone writes it: an editor's save is read whole.
     Lease lease = WaitForLease(fd.Get(), m_writerDeadline);
     if (lease == Lease::kWriters) return ReplaceResult::kBusy;
@@ -662,8 +659,7 @@ int FinishCutWrites(const std::filesystem::path& file, std::size_t nMaxRead) {
   if (leftovers.empty()) return 0;
   Descriptor fd(OpenExisting(target, O_RDWR));
   struct stat stFile {};
-  const bool bFile =
-      fd.Get() >= 0 && ::fstat(fd.Get(), &stFile) == 0 && S_ISREG(stFile.st_mode) && TakenAtEnd(stFile, target);
+  const bool bFile = fd.Get() >= 0 && ::fstat(fd.Get(), &stFile) == 0 && TakenIn(target.folder, stFile);
   int nResult = 0;
   for (const std::string& leftover : leftovers) {
     Descriptor in(OpenExisting(target.folder, leftover, O_RDONLY));
@@ -704,24 +700,7 @@ int OpenEditedFile(const std::filesystem::path& path) {
     errno = bMissing ? ENOENT : EACCES;
     return -1;
   }
-  const int fd = OpenExisting(target, O_RDONLY);
-  if (fd < 0) return -1;
-  struct stat st {};
-  int nError = 0;
-  if (::fstat(fd, &st) != 0) {
-    nError = errno;
-  } else if (!S_ISREG(st.st_mode)) {
-    nError = EINVAL;
-  } else if (!TakenAtEnd(st, target)) {
-    nError = EACCES;
-  } else if (const int flags = ::fcntl(fd, F_GETFL); flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
-    // Reads wait for data as usual.
-    nError = errno;
-  }
-  if (nError == 0) return fd;
-  ::close(fd);
-  errno = nError;
-  return -1;
+  return OpenFileAt(target.folder, target.name);
 }
 
 namespace {

@@ -671,8 +671,8 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
     // device may have left the bus and come back since.
     // Opened off the window's thread; the revision the header shows of
     // the new interface is read there too.
-    HidHandle first = pMain->m_hHidDevice;
-    HidHandle second = pMain->m_hHidDevice2;
+    HidHandle first;
+    HidHandle second;
     const bool bRevision = pMain->ShowsHardwareRevision();
     int nRevision = 0;
     pMain->RunDeviceExchange([&] {
@@ -733,8 +733,8 @@ bool CDialogFirmwareUpdate::HasRecognisedHidVersion() {
   // Opened and asked off the window's thread; the window takes the
   // interfaces once the device has answered.
   const int nTarget = pMain->m_nDeviceTarget;
-  HidHandle first = pMain->m_hHidDevice;
-  HidHandle second = pMain->m_hHidDevice2;
+  HidHandle first;
+  HidHandle second;
   bool bOpen = false;
   std::optional<FirmwareVersion> version;
   pMain->RunDeviceExchange([&] {
