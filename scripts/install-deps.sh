@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake g++ pkg-config ninja-build ccache
   qt6-base-dev qt6-base-dev-tools
-  libhidapi-dev libusb-1.0-0-dev libcurl4-openssl-dev libmd-dev zlib1g-dev
+  libhidapi-dev libusb-1.0-0-dev libcurl4-openssl-dev libmd-dev libacl1-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   stm32flash xvfb xauth fonts-noto-cjk fonts-dejavu-core fonts-liberation2 ed
   qt6-svg-dev desktop-file-utils appstream

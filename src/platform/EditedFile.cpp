@@ -237,10 +237,8 @@ bool WriteOver(int fd, std::string_view bytes) {
 // user's (platform/OwnWay.h): the folder it lies in, open as the walk judged
 // it, and its name there; everything done to the file goes through that
 // handle. Nothing (an empty folder) otherwise; *pMissing: the way ends in a
-// folder that does not exist. Its folder's open() says that a folder on
-// the way may be written by others, so that only a file of the user's or
-// root's is taken there (the file found at the end may be put there after
-// the walk: it is looked at once open).
+// folder that does not exist. The file found at the end (which may be put
+// there after the walk) is judged once open (TakenIn).
 FileAt Target(const std::filesystem::path& path, bool* pMissing = nullptr, MakeFolders make = MakeFolders::kNone) {
   if (pMissing != nullptr) *pMissing = false;
   const OwnWay way = WalkOwnWay(path, make);
@@ -379,10 +377,11 @@ class Replacer {
       if (errno == ENOENT || errno == ELOOP) return std::nullopt;
       return ReplaceResult::kRefused;
     }
-    // No plain file, or another user's file where others may put files:
-    // neither read nor written.
+    // No plain file, or one another user may write (its owner, others by
+    // its mode or access list, or a second name where others may put
+    // files): neither read nor written.
     struct stat stOpen {};
-    if (::fstat(fd.Get(), &stOpen) != 0 || !TakenIn(target.folder, stOpen)) return ReplaceResult::kRefused;
+    if (::fstat(fd.Get(), &stOpen) != 0 || !TakenIn(target, fd.Get(), stOpen)) return ReplaceResult::kRefused;
     // Not read while someone writes it: an editor's save is read whole.
     Lease lease = WaitForLease(fd.Get(), m_writerDeadline);
     if (lease == Lease::kWriters) return ReplaceResult::kBusy;
@@ -410,18 +409,19 @@ class Replacer {
     // A file the user may not write (made read-only) stays as it is.
     if (::faccessat(target.folder.fd(), target.name.c_str(), W_OK, AT_EACCESS) != 0) return ReplaceResult::kRefused;
 
-    // The new file, with the owner and permissions of the one it replaces
-    // (a file of the user's stays the user's when the program runs as
-    // root), readable by no one else until it has them.
+    // The new file, with the owner and permissions of the one it replaces,
+    // readable by no one else until it has them.
     TemporaryName temporary(target.folder);
     Descriptor out(CreateTemporaryFileAt(target.folder, target.name, &temporary.Name()));
     if (out.Get() < 0) return ReplaceResult::kRefused;
     struct stat stMade {};
     if (::fstat(out.Get(), &stMade) != 0) return ReplaceResult::kRefused;
-    mode_t mode = look.st.st_mode & 07777;
+    // Where others may add files, the new file is the user's alone.
+    mode_t mode = target.folder.shared() ? mode_t(0600) : look.st.st_mode & 07777;
     if ((stMade.st_uid != look.st.st_uid || stMade.st_gid != look.st.st_gid) &&
         ::fchown(out.Get(), look.st.st_uid, look.st.st_gid) != 0) {
-      // Another user's file the user may write: a new file would be the
+      // Root's file the user may write (through the user's private group,
+      // or an access list that names the user): a new file would be the
       // user's, so it is written where it is.
       if (stMade.st_uid != look.st.st_uid) return InPlace(fd.Get(), target, look, replacement.content, out, temporary);
       // The user's own file in a group the user is not in (one handed back
@@ -484,7 +484,7 @@ class Replacer {
     return ReplaceResult::kReplaced;
   }
 
-  // The file read (fd), another user's, written where it is once it is
+  // The file read (fd), root's, written where it is once it is
   // checked to be as read (WriteInPlace). The record beside it (out, at
   // temporary) says what it held and what it is to hold until the write
   // has ended, for a start after a kill in between (FinishCutWrites).
@@ -659,7 +659,7 @@ int FinishCutWrites(const std::filesystem::path& file, std::size_t nMaxRead) {
   if (leftovers.empty()) return 0;
   Descriptor fd(OpenExisting(target, O_RDWR));
   struct stat stFile {};
-  const bool bFile = fd.Get() >= 0 && ::fstat(fd.Get(), &stFile) == 0 && TakenIn(target.folder, stFile);
+  const bool bFile = fd.Get() >= 0 && ::fstat(fd.Get(), &stFile) == 0 && TakenIn(target, fd.Get(), stFile);
   int nResult = 0;
   for (const std::string& leftover : leftovers) {
     Descriptor in(OpenExisting(target.folder, leftover, O_RDONLY));

@@ -57,12 +57,16 @@
 // and from the first folder that others may write on (/tmp, a team's
 // folder), every link and the file itself too. Anything another user put
 // on the way leaves the file alone, unread and unwritten; so does a file
-// of another user's found there once opened. The new file has the old one's owner and permissions (the
-// user's file in a group the user is not in goes to the user's group,
-// whose members get no more than anyone else had). A file of another user
-// that the user may write (one shared 0666, or writable by a group of the
-// user's) cannot be replaced by a file of that user's: it is written where
-// it is, once it is checked as above. What it held and what it is to hold
+// found there once opened that is not the user's to take
+// (platform/FolderHandle.h's TakenIn: another user's, one others may
+// write, a second name where others may add files). The new file has the
+// old one's owner and permissions (the user's file in a group the user is
+// not in goes to the user's group, whose members get no more than anyone
+// else had), but where others may add files, where it is the user's alone
+// (0600). A file of root's that the user may write (through the user's
+// private group, or an access list that names the user) cannot be
+// replaced by a file of the user's: it is written where it is, once it is
+// checked as above. What it held and what it is to hold
 // are written beside it first, in a record only the user may read; the
 // file is then made one byte longer than the longer of the two (the bytes
 // past its end zero), written from its start and cut to its new length. A
@@ -72,8 +76,6 @@
 // finished write leaves a file so, and no editor saves one: a file edited
 // since is left as it is. A file the user may not write (read-only), one
 // that cannot be read and anything but a plain file are never replaced.
-// (Only on a way where no one else may write: elsewhere another user's
-// file is not taken at all.)
 
 #include <sys/types.h>
 

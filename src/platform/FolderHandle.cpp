@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <set>
+#include <utility>
 
 #include "platform/OwnWay.h"
 
@@ -26,8 +30,70 @@ int OpenForReading(const FolderHandle& folder) {
 
 }  // namespace
 
-bool TakenIn(const FolderHandle& folder, const struct stat& st) {
-  return S_ISREG(st.st_mode) && (!folder.open() || UserOrRoot(st.st_uid));
+namespace {
+
+// Why a file is not the user's to take.
+enum class NotTaken {
+  kNone,
+  kKind,        // no plain file
+  kOwner,       // another user's
+  kWritable,    // others may write it
+  kSecondName,  // another name of it, where others may add files
+};
+
+NotTaken WhyNotTaken(const FolderHandle& folder, int fd, const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return NotTaken::kKind;
+  if (!UserOrRoot(st.st_uid)) return NotTaken::kOwner;
+  if (OthersMayWrite(fd, st)) return NotTaken::kWritable;
+  if (folder.shared() && st.st_nlink > 1) return NotTaken::kSecondName;
+  return NotTaken::kNone;
+}
+
+std::mutex g_reportedMutex;
+std::set<std::pair<std::string, NotTaken>> g_reported;
+
+// Says on the standard error, once in a run for each file and reason, why
+// the file is not taken and what the user can do.
+void Report(const std::filesystem::path& file, NotTaken why) {
+  {
+    std::lock_guard lock(g_reportedMutex);
+    if (!g_reported.insert({file.string(), why}).second) return;
+  }
+  const char* pszFile = file.c_str();
+  switch (why) {
+    case NotTaken::kOwner:
+      std::fprintf(stderr,
+                   "The Orvalis Device Manager does not read %s: it belongs to another user, who may change it. "
+                   "Remove it, or ask its owner to.\n",
+                   pszFile);
+      break;
+    case NotTaken::kWritable:
+      std::fprintf(stderr,
+                   "The Orvalis Device Manager does not read %s: other users may write it (its permissions or its "
+                   "access list let them). If it is yours and holds what you expect, make it yours alone with "
+                   "chmod 600 %s; otherwise remove it.\n",
+                   pszFile, pszFile);
+      break;
+    case NotTaken::kSecondName:
+      std::fprintf(stderr,
+                   "The Orvalis Device Manager does not read %s: it has another name (a hard link), which another "
+                   "user may have given it, as others may add files to its folder. If it holds what you expect, "
+                   "give it a name of its own with cp %s %s.copy && mv %s.copy %s; otherwise remove it.\n",
+                   pszFile, pszFile, pszFile, pszFile, pszFile);
+      break;
+    case NotTaken::kNone:
+    case NotTaken::kKind:
+      break;
+  }
+}
+
+}  // namespace
+
+bool TakenIn(const FileAt& file, int fd, const struct stat& st) {
+  const NotTaken why = WhyNotTaken(file.folder, fd, st);
+  if (why == NotTaken::kNone) return true;
+  Report(file.folder.path() / file.name, why);
+  return false;
 }
 
 int OpenFileAt(const FolderHandle& folder, const std::string& name, OpenFailure* pFailure) {
@@ -52,7 +118,7 @@ int OpenFileAt(const FolderHandle& folder, const std::string& name, OpenFailure*
   }
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return Refuse(OpenFailure::kNotPlainFile, EINVAL, pFailure);
-  if (!TakenIn(folder, st)) return Refuse(OpenFailure::kCannotOpen, EACCES, pFailure);
+  if (!TakenIn({folder, name}, fd.Get(), st)) return Refuse(OpenFailure::kCannotOpen, EACCES, pFailure);
   const int flags = ::fcntl(fd.Get(), F_GETFL);
   if (flags == -1 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
     return Refuse(OpenFailure::kCannotOpen, errno, pFailure);
@@ -80,18 +146,27 @@ int CreateTemporaryFileAt(const FolderHandle& folder, const std::string& target,
   return -1;
 }
 
+bool TakeModeOfReplaced(const FolderHandle& folder, const std::string& name, int fd) {
+  // Where others may add files, whatever stands at the name may be theirs:
+  // the new file is the user's alone.
+  if (folder.empty() || folder.shared()) return true;
+  // Only a file the user may take passes its mode on: not one others may
+  // write, which the program would not read back.
+  const Descriptor old(::openat(folder.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (old.Get() < 0 || ::fstat(old.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & 07777) == 0600 || OthersMayWrite(old.Get(), st)) {
+    return true;
+  }
+  return ::fchmod(fd, st.st_mode & 07777) == 0;
+}
+
 bool WriteFileAtomicallyAt(const FolderHandle& folder, const std::string& name, std::string_view content,
                            Flush flush) {
   std::string temporary;
   const int fd = CreateTemporaryFileAt(folder, name, &temporary);
   if (fd < 0) return false;
-  bool ok = WriteAllBytes(fd, content);
-  // A plain file of the user's that it replaces keeps its mode.
-  struct stat old {};
-  if (ok && ::fstatat(folder.fd(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode) &&
-      old.st_uid == ::geteuid() && (old.st_mode & 07777) != 0600) {
-    ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-  }
+  bool ok = WriteAllBytes(fd, content) && TakeModeOfReplaced(folder, name, fd);
   if (ok && flush == Flush::kToDisk && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::renameat(folder.fd(), temporary.c_str(), folder.fd(), name.c_str()) != 0) ok = false;

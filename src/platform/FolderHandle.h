@@ -6,11 +6,15 @@
 // the files are opened, made, renamed and removed in the folder the walk
 // looked at, and a link at a file's name is never followed.
 //
-// What is opened is judged on its descriptor: a plain file, and, in a
-// folder on a way that others may write (open()), the user's or root's.
-// What the program makes there is readable and writable by the user alone,
-// whatever the umask (files 0600, folders 0700); a file it replaces keeps
-// the mode of the one it replaces.
+// What is opened is judged on its descriptor: a plain file of the user's
+// or root's that nobody else may write (platform/OwnWay.h's
+// OthersMayWrite: its mode or its access list), and, in a folder others
+// may add files to (shared()), with no second name, which another user
+// could have given it there. What the program makes is readable and
+// writable by the user alone, whatever the umask (files 0600, folders
+// 0700); a file it replaces keeps the mode of the one it replaces (when
+// that one was the user's to take), but in a folder others may add files
+// to, where what it writes is the user's alone.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -31,8 +35,8 @@ namespace platform {
 class FolderHandle {
  public:
   FolderHandle() = default;
-  FolderHandle(std::shared_ptr<const Descriptor> fd, std::filesystem::path path, bool bOpen)
-      : m_fd(std::move(fd)), m_path(std::move(path)), m_bOpen(bOpen) {}
+  FolderHandle(std::shared_ptr<const Descriptor> fd, std::filesystem::path path, bool bShared)
+      : m_fd(std::move(fd)), m_path(std::move(path)), m_bShared(bShared) {}
 
   // The descriptor (O_PATH), -1 for none. Valid while a copy of the handle
   // lives.
@@ -40,16 +44,17 @@ class FolderHandle {
   // Its path without links, as the walk found it: for messages, and for a
   // file handed on to what takes only a path.
   const std::filesystem::path& path() const { return m_path; }
-  // A folder on its way (it or one before it) may be written by others:
-  // only what is the user's or root's is taken in it.
-  bool open() const { return m_bOpen; }
+  // Others may add entries to the folder itself (a sticky folder others may
+  // write): a file's name there may be theirs, and what the program writes
+  // there is the user's alone.
+  bool shared() const { return m_bShared; }
   bool empty() const { return fd() < 0; }
   explicit operator bool() const { return !empty(); }
 
  private:
   std::shared_ptr<const Descriptor> m_fd;
   std::filesystem::path m_path;
-  bool m_bOpen = false;
+  bool m_bShared = false;
 };
 
 // A file of a folder: its folder's handle and its name in it.
@@ -58,9 +63,12 @@ struct FileAt {
   std::string name;
 };
 
-// The open file (its inode state st) may be taken in folder: a plain file,
-// and the user's or root's where the folder's way is open.
-bool TakenIn(const FolderHandle& folder, const struct stat& st);
+// The file open as fd at file (st: its state) may be taken as the user's:
+// a plain file, the user's or root's, that nobody else may write, and with
+// no second name where others may add files to its folder. A file refused for any
+// of these but its kind is named on the standard error, once in a run,
+// with why and what the user can do.
+bool TakenIn(const FileAt& file, int fd, const struct stat& st);
 
 // Opens name in folder for reading: a plain file, not through a link, never
 // waiting on anything else in its place, judged as TakenIn says (refused:
@@ -72,8 +80,15 @@ int OpenFileAt(const FolderHandle& folder, const std::string& name, OpenFailure*
 // descriptor and *pName; -1 when none can be made.
 int CreateTemporaryFileAt(const FolderHandle& folder, const std::string& target, std::string* pName);
 
-// Writes content to name in folder (made, or replaced: its mode kept when it
-// was a plain file of the user's), as WriteFileAtomically does.
+// Gives the new file fd, written to replace name in folder, the mode of a
+// plain file of the user's at that name that nobody else may write
+// (OthersMayWrite), unless others may add files to the folder: the new
+// file then stays the user's alone, as it was made. False when the mode cannot be
+// set.
+bool TakeModeOfReplaced(const FolderHandle& folder, const std::string& name, int fd);
+
+// Writes content to name in folder (made, or replaced: its mode kept as
+// TakeModeOfReplaced says), as WriteFileAtomically does.
 bool WriteFileAtomicallyAt(const FolderHandle& folder, const std::string& name, std::string_view content,
                            Flush flush = Flush::kToDisk);
 

@@ -1,8 +1,10 @@
 #include "platform/OwnWay.h"
 
+#include <acl/libacl.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/acl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,35 +43,94 @@ void Hook(const std::filesystem::path& entry) {
 }
 
 // ---------------------------------------------------------------------------
-// Who may write a folder: the user and group databases
+// Who may write: the user and group databases
 
-std::mutex g_accountsMutex;  // the databases are walked through the C library's one cursor
+std::mutex g_accountsMutex;  // the user list is walked through the C library's one cursor
 std::filesystem::path g_passwdFile;  // tests: read instead of the system's databases
 std::filesystem::path g_groupFile;
+bool g_bUsersListed = true;  // tests: the user list shows the file's users (else none)
 
-// Calls each with every entry of the user database until it returns false;
-// false when it did, or when the database could not be read to its end.
-bool ForEachUser(const std::function<bool(const struct passwd&)>& each) {
+// The answer of the one listing of users a run makes: whether a user other
+// than user has gid as primary group.
+struct Listing {
+  uid_t user;
+  gid_t gid;
+  bool bOther;
+};
+std::optional<Listing> g_listing;
+
+// Tests: the first entry of the passwd file for which match is true.
+std::optional<struct passwd> FindInFile(const std::function<bool(const struct passwd&)>& match,
+                                        std::vector<char>& buffer) {
+  std::FILE* file = std::fopen(g_passwdFile.c_str(), "re");
+  if (file == nullptr) return std::nullopt;
+  struct passwd entry {};
+  struct passwd* pEntry = nullptr;
+  std::optional<struct passwd> found;
+  while (::fgetpwent_r(file, &entry, buffer.data(), buffer.size(), &pEntry) == 0) {
+    if (match(entry)) {
+      found = entry;
+      break;
+    }
+  }
+  std::fclose(file);
+  return found;
+}
+
+// The user's primary group, asked by the user's own id (never a listing):
+// the user database's, or the group the program runs with where the
+// database does not know the user.
+gid_t PrimaryGroup(uid_t user) {
+  std::vector<char> buffer(16384);
+  if (!g_passwdFile.empty()) {
+    const auto entry = FindInFile([&](const struct passwd& e) { return e.pw_uid == user; }, buffer);
+    return entry ? entry->pw_gid : ::getegid();
+  }
+  struct passwd entry {};
+  struct passwd* pEntry = nullptr;
+  if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &pEntry) == 0 && pEntry != nullptr) {
+    return entry.pw_gid;
+  }
+  return ::getegid();
+}
+
+// The name is one of the user's (a user may have several), asked by the
+// name.
+bool NameOfUser(const std::string& name, uid_t user) {
+  std::vector<char> buffer(16384);
+  if (!g_passwdFile.empty()) {
+    const auto entry = FindInFile([&](const struct passwd& e) { return name == e.pw_name; }, buffer);
+    return entry && entry->pw_uid == user;
+  }
+  struct passwd entry {};
+  struct passwd* pEntry = nullptr;
+  return ::getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &pEntry) == 0 && pEntry != nullptr &&
+         entry.pw_uid == user;
+}
+
+// A user the user list shows, other than user, has gid as primary group.
+// A name service that lists no users (or stops with an error) shows none.
+bool OtherUserListedWithPrimary(gid_t gid, uid_t user) {
   std::vector<char> buffer(16384);
   struct passwd entry {};
   struct passwd* pEntry = nullptr;
+  bool bOther = false;
   if (!g_passwdFile.empty()) {
+    if (!g_bUsersListed) return false;
     std::FILE* file = std::fopen(g_passwdFile.c_str(), "re");
     if (file == nullptr) return false;
-    int nError = 0;
-    while ((nError = ::fgetpwent_r(file, &entry, buffer.data(), buffer.size(), &pEntry)) == 0) {
-      if (!each(entry)) break;
+    while (!bOther && ::fgetpwent_r(file, &entry, buffer.data(), buffer.size(), &pEntry) == 0) {
+      bOther = entry.pw_gid == gid && entry.pw_uid != user;
     }
     std::fclose(file);
-    return nError == ENOENT;
+    return bOther;
   }
   ::setpwent();
-  int nError = 0;
-  while ((nError = ::getpwent_r(&entry, buffer.data(), buffer.size(), &pEntry)) == 0) {
-    if (!each(entry)) break;
+  while (!bOther && ::getpwent_r(&entry, buffer.data(), buffer.size(), &pEntry) == 0) {
+    bOther = entry.pw_gid == gid && entry.pw_uid != user;
   }
   ::endpwent();
-  return nError == ENOENT;
+  return bOther;
 }
 
 // The names listed as members of the group; none when the group database
@@ -99,30 +159,87 @@ std::optional<std::vector<std::string>> GroupMembers(gid_t gid) {
   return members;
 }
 
-// The group is the user's private group: the user is in it, and nobody
-// else, neither listed as a member nor by having it as primary group. A
-// group the databases do not show whole (not found, not read to the end)
-// is not.
-bool GroupOfUserAlone(gid_t gid, uid_t uid) {
+// The group is the user's private group: the user's primary group, known
+// to the group database, with no member listed but the user and, where the
+// user list shows its users, no other user with it as primary group. Only
+// the user's own entries are asked for: the user list is read once in a
+// run, and only where it can tell (the user's primary group may be written
+// by the group), as the user database changes only by an administrator's
+// hand.
+bool PrivateGroup(gid_t gid, uid_t user) {
   std::lock_guard lock(g_accountsMutex);
+  if (gid != PrimaryGroup(user)) return false;
   const std::optional<std::vector<std::string>> members = GroupMembers(gid);
   if (!members) return false;
-  std::set<std::string> userNames;  // the user's names (one user may have several)
-  bool bUserIn = false;
-  const bool bRead = ForEachUser([&](const struct passwd& user) {
-    if (user.pw_uid == uid) {
-      userNames.insert(user.pw_name);
-      bUserIn = bUserIn || user.pw_gid == gid;
-      return true;
-    }
-    return user.pw_gid != gid;
-  });
-  if (!bRead) return false;
   for (const std::string& name : *members) {
-    if (userNames.count(name) == 0) return false;
-    bUserIn = true;
+    if (!NameOfUser(name, user)) return false;
   }
-  return bUserIn;
+  if (!g_listing || g_listing->user != user || g_listing->gid != gid) {
+    g_listing = Listing{user, gid, OtherUserListedWithPrimary(gid, user)};
+  }
+  return !g_listing->bOther;
+}
+
+// The groups one walk found to be the user's private group or not: the
+// group database is asked once per group in a walk, never kept past it.
+using GroupsSeen = std::vector<std::pair<gid_t, bool>>;
+
+bool PrivateGroup(gid_t gid, uid_t user, GroupsSeen& groups) {
+  auto seen = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == gid; });
+  if (seen == groups.end()) seen = groups.insert(groups.end(), {gid, PrivateGroup(gid, user)});
+  return seen->second;
+}
+
+// The access list of the open entry fd (one opened for its path only is
+// read through its name in /proc); null when it cannot be read (a file
+// system without access lists, no /proc).
+acl_t AccessList(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags == -1) return nullptr;
+  if ((flags & O_PATH) == 0) return ::acl_get_fd(fd);
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  return ::acl_get_file(proc.c_str(), ACL_TYPE_ACCESS);
+}
+
+// An entry of an access list lets write.
+bool EntryWrites(acl_entry_t entry) {
+  acl_permset_t permset = nullptr;
+  return ::acl_get_permset(entry, &permset) == 0 && ::acl_get_perm(permset, ACL_WRITE) == 1;
+}
+
+// Someone besides user and root may write the open entry fd (st its
+// state), as the kernel decides it: anyone, when its other class may; the
+// owning group, and with an access list each user and group it names, when
+// its entry lets them and so does its mask (the mode's group bits). A group
+// that may write is others unless it is the user's private group.
+bool OthersMayWriteEntry(int fd, const struct stat& st, uid_t user, GroupsSeen& groups) {
+  if ((st.st_mode & S_IWOTH) != 0) return true;
+  // The group class (the owning group, or an access list's mask) may not
+  // write: nobody in it may.
+  if ((st.st_mode & S_IWGRP) == 0) return false;
+  acl_t acl = AccessList(fd);
+  if (acl == nullptr) return !PrivateGroup(st.st_gid, user, groups);
+  // (The mode's group bits are the list's mask, which lets write: each
+  // entry's own write decides.)
+  bool bOthers = false;
+  acl_entry_t entry = nullptr;
+  for (int nWhich = ACL_FIRST_ENTRY; !bOthers && ::acl_get_entry(acl, nWhich, &entry) == 1;
+       nWhich = ACL_NEXT_ENTRY) {
+    acl_tag_t tag = ACL_UNDEFINED_TAG;
+    if (::acl_get_tag_type(entry, &tag) != 0) continue;
+    if ((tag != ACL_GROUP_OBJ && tag != ACL_USER && tag != ACL_GROUP) || !EntryWrites(entry)) continue;
+    if (tag == ACL_GROUP_OBJ) {
+      bOthers = !PrivateGroup(st.st_gid, user, groups);
+      continue;
+    }
+    // A named user or group: one whose id cannot be read is another's.
+    void* pId = ::acl_get_qualifier(entry);
+    const id_t id = pId != nullptr ? *static_cast<const id_t*>(pId) : id_t(-1);
+    if (pId != nullptr) ::acl_free(pId);
+    bOthers = tag == ACL_USER ? id != user && id != 0 : !PrivateGroup(gid_t(id), user, groups);
+  }
+  ::acl_free(acl);
+  return bOthers;
 }
 
 // ---------------------------------------------------------------------------
@@ -187,35 +304,28 @@ bool OwnerTaken(uid_t uid, uid_t user, const std::filesystem::path& path) {
 // Who besides the user and root may add, rename and remove entries in a
 // folder.
 enum class Writers {
-  kNone,    // nobody: not writable by its group (unless that is the user's private group) nor by anyone
+  kNone,    // nobody: neither anyone, nor a group (unless the user's private one) or another user an
+            // access list lets write
   kSticky,  // others may add entries, but not rename or remove the user's (sticky)
   kFree,    // others may rename and remove the user's entries
 };
 
-// The groups one walk found to be the user's private group or not: the
-// databases are read once per group in a walk, never kept past it.
-using GroupsSeen = std::vector<std::pair<gid_t, bool>>;
-
-Writers FolderWriters(const struct stat& folder, uid_t user, GroupsSeen& groups) {
-  const bool bAnyone = (folder.st_mode & S_IWOTH) != 0;
-  const bool bGroup = (folder.st_mode & S_IWGRP) != 0;
-  if (!bAnyone && !bGroup) return Writers::kNone;
+Writers FolderWriters(int fd, const struct stat& folder, uid_t user, GroupsSeen& groups) {
+  if ((folder.st_mode & (S_IWOTH | S_IWGRP)) == 0) return Writers::kNone;
   // A sticky folder keeps the user's entries whoever else may write it:
-  // only a folder that is not needs to know who is in its group.
+  // only a folder that is not needs to know who may.
   if ((folder.st_mode & S_ISVTX) != 0) return Writers::kSticky;
-  if (bAnyone) return Writers::kFree;
-  auto seen = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == folder.st_gid; });
-  if (seen == groups.end()) seen = groups.insert(groups.end(), {folder.st_gid, GroupOfUserAlone(folder.st_gid, user)});
-  return seen->second ? Writers::kNone : Writers::kFree;
+  return OthersMayWriteEntry(fd, folder, user, groups) ? Writers::kFree : Writers::kNone;
 }
 
 // A folder walked into: open (for looking up its entries only), its path
-// without links, and whether it or a folder before it may be written by
-// others.
+// without links, whether it or a folder before it may be written by
+// others, and whether others may add entries to it.
 struct Level {
   std::shared_ptr<Descriptor> fd;
   std::filesystem::path path;
   bool bOpen = false;
+  bool bShared = false;
 };
 
 OwnWay Verdict(OwnWay::Verdict verdict) {
@@ -232,13 +342,13 @@ OwnWay Refused(const std::filesystem::path& entry, OwnWay::Refusal refusal) {
   return way;
 }
 
-// A folder on the way, as opened at path: the user's or root's, and
-// nobody else may rename what is in it (refused: kOthers, with why).
-// *pOpen: others may add entries to it.
-std::optional<OwnWay> JudgeFolder(const struct stat& folder, uid_t user, GroupsSeen& groups,
+// A folder on the way, as opened at path (fd, in the state folder): the
+// user's or root's, and nobody else may rename what is in it (refused:
+// kOthers, with why). *pOpen: others may add entries to it.
+std::optional<OwnWay> JudgeFolder(int fd, const struct stat& folder, uid_t user, GroupsSeen& groups,
                                   const std::filesystem::path& path, bool* pOpen) {
   if (!OwnerTaken(folder.st_uid, user, path)) return Refused(path, OwnWay::Refusal::kOwner);
-  const Writers writers = FolderWriters(folder, user, groups);
+  const Writers writers = FolderWriters(fd, folder, user, groups);
   if (writers == Writers::kFree) return Refused(path, OwnWay::Refusal::kWritable);
   *pOpen = writers == Writers::kSticky;
   return std::nullopt;
@@ -263,10 +373,18 @@ void SetOwnWayHook(std::function<void(const std::filesystem::path&)> hook) {
   g_hook = std::move(hook);
 }
 
-void SetAccountFilesForTests(const std::filesystem::path& passwd, const std::filesystem::path& group) {
+bool OthersMayWrite(int fd, const struct stat& st) {
+  GroupsSeen groups;
+  return OthersMayWriteEntry(fd, st, ::geteuid(), groups);
+}
+
+void SetAccountFilesForTests(const std::filesystem::path& passwd, const std::filesystem::path& group,
+                             bool bUsersListed) {
   std::lock_guard lock(g_accountsMutex);
   g_passwdFile = passwd;
   g_groupFile = group;
+  g_bUsersListed = bUsersListed;
+  g_listing.reset();
 }
 
 namespace {
@@ -292,7 +410,11 @@ OwnWay Walk(const std::filesystem::path& path, MakeFolders make) {
   root.path = "/";
   struct stat stRoot {};
   if (root.fd->Get() < 0 || ::fstat(root.fd->Get(), &stRoot) != 0) return Verdict(OwnWay::Verdict::kFailed);
-  if (std::optional<OwnWay> refused = JudgeFolder(stRoot, user, groups, root.path, &root.bOpen)) return *refused;
+  if (std::optional<OwnWay> refused =
+          JudgeFolder(root.fd->Get(), stRoot, user, groups, root.path, &root.bShared)) {
+    return *refused;
+  }
+  root.bOpen = root.bShared;
 
   // The names still to walk, the next first.
   std::deque<Name> names;
@@ -365,7 +487,7 @@ OwnWay Walk(const std::filesystem::path& path, MakeFolders make) {
         way.rest /= rest.name;
       }
       way.bOpen = level.bOpen;
-      way.folder = FolderHandle(level.fd, level.path, level.bOpen);
+      way.folder = FolderHandle(level.fd, level.path, level.bShared);
       return way;
     }
     // From the first folder that others may write on, nothing of theirs.
@@ -411,7 +533,7 @@ OwnWay Walk(const std::filesystem::path& path, MakeFolders make) {
       way.end = level.path / name;
       way.bExists = true;
       way.bOpen = level.bOpen;
-      way.folder = FolderHandle(level.fd, level.path, level.bOpen);
+      way.folder = FolderHandle(level.fd, level.path, level.bShared);
       way.rest = name;
       return way;
     }
@@ -433,11 +555,12 @@ OwnWay Walk(const std::filesystem::path& path, MakeFolders make) {
     // rename what is in it.
     bool bOpen = false;
     std::filesystem::path entry = level.path / name;
-    if (std::optional<OwnWay> refused = JudgeFolder(stOpen, user, groups, entry, &bOpen)) return *refused;
+    if (std::optional<OwnWay> refused = JudgeFolder(fd->Get(), stOpen, user, groups, entry, &bOpen)) return *refused;
     Level next;
     next.fd = std::move(fd);
     next.path = std::move(entry);
     next.bOpen = level.bOpen || bOpen;
+    next.bShared = bOpen;
     names.pop_front();
     levels.push_back(std::move(next));
   }
@@ -448,7 +571,8 @@ OwnWay Walk(const std::filesystem::path& path, MakeFolders make) {
   way.end = levels.back().path;
   way.bExists = true;
   way.bOpen = levels.back().bOpen;
-  way.folder = FolderHandle(levels.back().fd, levels.back().path, levels.back().bOpen);
+  way.folder =
+      FolderHandle(levels.back().fd, levels.back().path, levels.back().bShared);
   return way;
 }
 

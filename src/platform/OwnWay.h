@@ -8,13 +8,20 @@
 // - every folder on it belongs to the user or to root (another user may
 //   add, rename and remove files in a folder of that user's, whatever its
 //   permissions);
-// - no folder on it may be written by others unless it is sticky: others
-//   are anyone when it is writable by anyone, and its group when it is
-//   writable by its group, unless that group is the user's private one (the
-//   user is in it and nobody else: no other member listed in the group
-//   database, no other user in the user database with it as primary
-//   group). In a folder that is not sticky, whoever may write it may
-//   rename the user's entries between the walk and their use;
+// - no folder on it may be written by others unless it is sticky. Who may
+//   write is what the kernel lets (OthersMayWrite): anyone, when its mode
+//   lets anyone; its group, when its mode lets its group, unless that group
+//   is the user's private one; and with an access list, each user and group
+//   it names (another user, a group other than the user's private one)
+//   whose entry, and the list's mask, let them write. The user's private
+//   group is the user's primary group with no member listed in the group
+//   database but the user and, where the user database lists its users, no
+//   other user with it as primary group (the user's own entries are asked
+//   for by the user's id; the user list is read at most once in a run;
+//   what a name service does not show, the walk cannot tell: another user
+//   with that group as primary where users are not listed, a member where
+//   groups list none). In a folder that is not sticky, whoever may write it may rename the user's
+//   entries between the walk and their use;
 // - from the first folder on it that others may write (sticky, then) on,
 //   every link on it and the entry it ends at belong to the user or to
 //   root as well.
@@ -41,6 +48,16 @@ namespace platform {
 
 // The user the program runs as (its effective user id), or root.
 bool UserOrRoot(uid_t uid);
+
+// Someone besides the user and root may write the open file or folder fd
+// (st: its state), as the kernel decides it: its mode lets anyone write,
+// or its group (unless that is the user's private group), or its access
+// list lets another user or such a group write, by an entry that lets
+// write where the list's mask does too. The access list is read from the
+// descriptor (one opened for its path only through /proc); where it cannot
+// be read (a file system that keeps none, no /proc), the mode alone tells.
+// (Its owner is judged apart.)
+bool OthersMayWrite(int fd, const struct stat& st);
 
 // What the walk says of a path.
 struct OwnWay {
@@ -104,7 +121,11 @@ void SetOwnWayHook(std::function<void(const std::filesystem::path&)> hook);
 
 // Tests: the user and group databases are read from these files (in the
 // formats of /etc/passwd and /etc/group) instead of the system's (empty
-// paths: the system's again).
-void SetAccountFilesForTests(const std::filesystem::path& passwd, const std::filesystem::path& group);
+// paths: the system's again). bUsersListed false: the user database
+// answers for a user asked by id or name, but lists none (as a name
+// service that does not enumerate). The user list read in the run is
+// forgotten.
+void SetAccountFilesForTests(const std::filesystem::path& passwd, const std::filesystem::path& group,
+                             bool bUsersListed = true);
 
 }  // namespace platform

@@ -51,6 +51,7 @@
 #include "app/SettingsFile.h"
 #include "app/SettingsWriter.h"
 #include "platform/InstanceLock.h"
+#include "support/AccessList.h"
 #include "support/ProgramStart.h"
 #include "support/TempDataFolder.h"
 
@@ -544,17 +545,20 @@ TEST_F(HeldSettingsWrite, ACloseOnAFileSystemThatStopsAnsweringEnds) {
   EXPECT_EQ(ReadFile(Settings()), text);
 }
 
-// The close's write in place of another user's file the user may write
-// (one shared 0666): its flush fails (a disk that cannot write), what the
+// The close's write in place of root's file the user may write (an access
+// list names the user): its flush fails (a disk that cannot write), what the
 // file held is put back, and the put-back's flush is held (the disk then
 // does not answer). The close says the settings were not saved, and the
 // file holds what the user left in it.
 TEST_F(HeldSettingsWrite, AWriteInPlacePutBackIsSaidNotToHaveSavedTheFile) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
-  constexpr uid_t kUser = 65534, kOwner = 65533;
+  constexpr uid_t kUser = 65534;
   WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n" + kNote + "\r\n");
-  ASSERT_EQ(::chown(Settings().c_str(), kOwner, kOwner), 0);
-  ASSERT_EQ(::chmod(Settings().c_str(), 0666), 0);
+  if (const int nError = testsupport::GiveToRootWritableBy(Settings(), kUser); nError == ENOTSUP) {
+    GTEST_SKIP() << "the file system of " << Settings() << " keeps no access lists";
+  } else {
+    ASSERT_EQ(nError, 0);
+  }
   // The program's folders are the user's.
   ASSERT_EQ(::chmod(Root().c_str(), 0711), 0);
   for (const fs::path& folder : {m_img, m_runtime, Root() / "home"}) {
@@ -592,7 +596,7 @@ TEST_F(HeldSettingsWrite, AWriteInPlacePutBackIsSaidNotToHaveSavedTheFile) {
   EXPECT_EQ(ReadFile(Settings()), text);
   struct stat st {};
   ASSERT_EQ(::stat(Settings().c_str(), &st), 0);
-  EXPECT_EQ(st.st_uid, kOwner) << "not written in place";
+  EXPECT_EQ(st.st_uid, 0u) << "not written in place";
 }
 
 // The library that takes leases and exchange away does: a start of this

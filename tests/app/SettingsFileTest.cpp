@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "app/SettingsFile.h"
 #include "platform/DataFolder.h"
 #include "platform/OwnWay.h"
+#include "support/AccessList.h"
 #include "support/Fifo.h"
 #include "support/TempDataFolder.h"
 #include "text/Language.h"
@@ -818,14 +820,11 @@ TEST(SettingsFile, ALinkedFileIsWrittenWhereItIsWithItsOwnerAndPermissions) {
   std::filesystem::create_directories(dotfiles / "odm");
   const auto target = dotfiles / "odm" / "settings.conf";
   std::filesystem::create_symlink("../dotfiles/odm/settings.conf", path);
-  const bool bRoot = ::geteuid() == 0;
   for (const mode_t mode : {0600, 0640, 0664}) {
     SCOPED_TRACE(mode);
     WriteFile(target, "keyManagerLanguage=French\n# my note\n");
     ASSERT_EQ(::chmod(target.c_str(), mode), 0);
-    if (bRoot) {
-      ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
-    }
+    const struct stat before = StatOf(target);
     ASSERT_TRUE(UpdateSettingsFile(path, Own("keyManagerLanguage=German\n")));
     EXPECT_TRUE(std::filesystem::is_symlink(path));
     EXPECT_EQ(std::filesystem::read_symlink(path), "../dotfiles/odm/settings.conf");
@@ -834,10 +833,8 @@ TEST(SettingsFile, ALinkedFileIsWrittenWhereItIsWithItsOwnerAndPermissions) {
     EXPECT_NE(text.find("# my note\r\n"), std::string::npos) << text;
     const struct stat st = StatOf(target);
     EXPECT_EQ(st.st_mode & 07777, mode);
-    if (bRoot) {
-      EXPECT_EQ(st.st_uid, 65534u);
-      EXPECT_EQ(st.st_gid, 65534u);
-    }
+    EXPECT_EQ(st.st_uid, before.st_uid);
+    EXPECT_EQ(st.st_gid, before.st_gid);
     EXPECT_EQ(FilesIn(dotfiles / "odm"), std::set<std::string>{"settings.conf"});
     EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"OrvalisDeviceManager.ovmgrconf"});
   }
@@ -889,13 +886,14 @@ TEST(SettingsFile, AFileTheUserMayNotWriteOrReadIsLeftAsItIs) {
 // The user's own file in a group the user is not in (handed back after a
 // start through sudo with `sudo chown user`, which leaves root's group) is
 // written: it cannot keep its group, so it goes to the user's, whose
-// members get no more than anyone else had.
+// members get no more than anyone else had. One that group may write is
+// not the user's alone: neither read nor written.
 TEST(SettingsFile, TheUsersFileInAnotherGroupIsWritten) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file a group its user is not in";
   const struct {
     mode_t mode;
-    mode_t written;
-  } cases[] = {{0644, 0644}, {0640, 0600}, {0664, 0644}, {0600, 0600}};
+    mode_t written;  // 0: not written
+  } cases[] = {{0644, 0644}, {0640, 0600}, {0664, 0}, {0600, 0600}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.mode);
     TempDataFolder data;
@@ -906,20 +904,26 @@ TEST(SettingsFile, TheUsersFileInAnotherGroupIsWritten) {
     ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
     EXPECT_EQ(testsupport::AsUser(65534, 65534,
                                   [&] { return UpdateSettingsFile(path, Own("keyManagerLanguage=German\n")) ? 1 : 0; }),
-              1);
+              c.written != 0 ? 1 : 0);
     const std::string text = ReadFile(path);
-    EXPECT_NE(text.find("keyManagerLanguage=German\r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("# the user's own lines\r\n"), std::string::npos) << text;
     const struct stat st = StatOf(path);
     EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"OrvalisDeviceManager.ovmgrconf"});
+    if (c.written == 0) {
+      EXPECT_EQ(text, "keyManagerLanguage=French\n# the user's own lines\n");
+      EXPECT_EQ(st.st_gid, 0u);
+      EXPECT_EQ(st.st_mode & 07777, c.mode);
+      continue;
+    }
+    EXPECT_NE(text.find("keyManagerLanguage=German\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("# the user's own lines\r\n"), std::string::npos) << text;
     EXPECT_EQ(st.st_gid, 65534u);
     EXPECT_EQ(st.st_mode & 07777, c.written);
-    EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"OrvalisDeviceManager.ovmgrconf"});
   }
 }
 
-// A file of another user that the user may write (one shared 0666, or 0664
-// in a group of the user's) is written where it is: a file the user makes
+// A file of root's that the user may write (an access list names the
+// user; nobody else may) is written where it is: a file the user makes
 // would be the user's. Its owner and permissions stay. As for any write,
 // the file is checked to be as it was read (a line appended to it just
 // before the write is kept), and the write is done only once the file holds
@@ -927,12 +931,12 @@ TEST(SettingsFile, TheUsersFileInAnotherGroupIsWritten) {
 // shorter content leaves nothing of the longer one after it; a write that
 // fails part way (the file may grow no more: a full disk) puts back what the
 // file held, and says it could not write.
-TEST(SettingsFile, AFileOfAnotherUserThatTheUserMayWriteIsWrittenWhereItIs) {
+TEST(SettingsFile, ARootsFileThatTheUserMayWriteIsWrittenWhereItIs) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file another owner";
   const struct {
-    mode_t mode;
-    gid_t gid;
-  } cases[] = {{0666, 65533}, {0664, 65534}};
+    const char* access;
+    mode_t mode;  // the mode it gives
+  } cases[] = {{"u::rw-,u:65534:rw-,g::r--,m::rw-,o::r--", 0664}, {"u::rw-,u:65534:rw-,g::---,m::rw-,o::---", 0660}};
   // The program's folder is shorter than the one the file names: so is the
   // new content (but where the disk is full).
   const std::string text =
@@ -952,12 +956,16 @@ TEST(SettingsFile, AFileOfAnotherUserThatTheUserMayWriteIsWrittenWhereItIs) {
   };
   for (const auto& c : cases) {
     for (const auto& m : meanwhile) {
-      SCOPED_TRACE(std::to_string(c.mode) + ", " + m.name);
+      SCOPED_TRACE(std::string(c.access) + ", " + m.name);
       TempDataFolder data;
       const auto path = SettingsFilePath();
       WriteFile(path, text);
-      ASSERT_EQ(::chown(path.c_str(), 65533, c.gid), 0);
-      ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+      ASSERT_EQ(::chown(path.c_str(), 0, 0), 0);
+      if (const int nError = testsupport::SetAccessList(path, c.access); nError == ENOTSUP) {
+        GTEST_SKIP() << "the file system of " << path << " keeps no access lists";
+      } else {
+        ASSERT_EQ(nError, 0);
+      }
       ASSERT_TRUE(data.GiveToUser(65534, 65534));
       platform::ReplaceOptions options;
       bool bDone = m.line.empty() && !m.bFull;
@@ -985,8 +993,8 @@ TEST(SettingsFile, AFileOfAnotherUserThatTheUserMayWriteIsWrittenWhereItIs) {
       });
       const std::string now = ReadFile(path);
       const struct stat st = StatOf(path);
-      EXPECT_EQ(st.st_uid, 65533u);
-      EXPECT_EQ(st.st_gid, c.gid);
+      EXPECT_EQ(st.st_uid, 0u);
+      EXPECT_EQ(st.st_gid, 0u);
       EXPECT_EQ(st.st_mode & 07777, c.mode);
       EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"OrvalisDeviceManager.ovmgrconf"});
       if (m.bFull) {
@@ -1001,6 +1009,137 @@ TEST(SettingsFile, AFileOfAnotherUserThatTheUserMayWriteIsWrittenWhereItIs) {
       if (!m.line.empty()) {
         EXPECT_NE(now.find(m.line.substr(0, m.line.size() - 1) + "\r\n"), std::string::npos) << now;
       }
+    }
+  }
+}
+
+// A settings file that someone other than the user may write is not the
+// user's: whoever owns it, it is neither read (the settings are the
+// defaults) nor written, and the standard error names it, says why and
+// what the user can do. Another user's file; the user's own file that a
+// team may write (0664, as an earlier version left it under umask 002) in
+// the team's data folder, with a line that user added; a second name that
+// another user gave a file there; root's file that anyone may write,
+// linked by another user in a sticky folder at the name the user's
+// settings link points to. In the team's folder, the user's own file that
+// others may only read is read and written, and what is written there is
+// the user's alone.
+TEST(SettingsFile, AFileSomeoneElseMayWriteIsNeitherReadNorWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  constexpr uid_t kUser = 65534;
+  constexpr uid_t kOther = 65533;
+  constexpr gid_t kTeam = 4243;  // the user and others: no private group of the user's
+  const std::string text = "keyManagerLanguage=French\r\nkeyServerBase=https://elsewhere.example.net/\r\n";
+  const struct {
+    const char* name;
+    mode_t folder;  // the data folder's mode (group kTeam)
+    // Puts the settings file in place; returns the file it names.
+    std::function<std::filesystem::path(const std::filesystem::path& settings, const std::filesystem::path& base)>
+        make;
+    const char* says;  // what the standard error says the user can do ("": read and written)
+  } cases[] = {
+      {"another user's, anyone may write it", 0755,
+       [&](const std::filesystem::path& settings, const std::filesystem::path&) {
+         WriteFile(settings, text);
+         EXPECT_EQ(::chown(settings.c_str(), kOther, kOther), 0);
+         EXPECT_EQ(::chmod(settings.c_str(), 0666), 0);
+         return settings;
+       },
+       "belongs to another user"},
+      {"another user's, in the user's group", 0755,
+       [&](const std::filesystem::path& settings, const std::filesystem::path&) {
+         WriteFile(settings, text);
+         EXPECT_EQ(::chown(settings.c_str(), kOther, kTeam), 0);
+         EXPECT_EQ(::chmod(settings.c_str(), 0644), 0);
+         return settings;
+       },
+       "belongs to another user"},
+      {"the user's, which the team may write, in the team's folder", 03770,
+       [&](const std::filesystem::path& settings, const std::filesystem::path&) {
+         WriteFile(settings, text);
+         EXPECT_EQ(::chown(settings.c_str(), kUser, kTeam), 0);
+         EXPECT_EQ(::chmod(settings.c_str(), 0664), 0);
+         return settings;
+       },
+       "chmod 600 "},
+      {"the user's, which the team may write, linked there by another user", 03770,
+       [&](const std::filesystem::path& settings, const std::filesystem::path& base) {
+         WriteFile(base / "team.conf", text);
+         EXPECT_EQ(::chown((base / "team.conf").c_str(), kUser, kTeam), 0);
+         EXPECT_EQ(::chmod((base / "team.conf").c_str(), 0660), 0);
+         EXPECT_EQ(::link((base / "team.conf").c_str(), settings.c_str()), 0);
+         return settings;
+       },
+       "chmod 600 "},
+      {"root's, which no one else may write, linked there by another user", 03770,
+       [&](const std::filesystem::path& settings, const std::filesystem::path& base) {
+         WriteFile(base / "root.conf", text);
+         EXPECT_EQ(::chmod((base / "root.conf").c_str(), 0644), 0);
+         EXPECT_EQ(::link((base / "root.conf").c_str(), settings.c_str()), 0);
+         return settings;
+       },
+       "cp "},
+      {"root's, which anyone may write, linked in a sticky folder the user's link leads to", 0755,
+       [&](const std::filesystem::path& settings, const std::filesystem::path& base) {
+         std::filesystem::create_directory(base / "sticky");
+         EXPECT_EQ(::chmod((base / "sticky").c_str(), 01777), 0);
+         WriteFile(base / "root.conf", text);
+         EXPECT_EQ(::chmod((base / "root.conf").c_str(), 0666), 0);
+         EXPECT_EQ(::link((base / "root.conf").c_str(), (base / "sticky" / "conf").c_str()), 0);
+         std::filesystem::create_symlink(base / "sticky" / "conf", settings);
+         EXPECT_EQ(::lchown(settings.c_str(), kUser, kTeam), 0);
+         return base / "sticky" / "conf";
+       },
+       "chmod 600 "},
+      {"the user's, which others may only read, in the team's folder", 03770,
+       [&](const std::filesystem::path& settings, const std::filesystem::path&) {
+         WriteFile(settings, text);
+         EXPECT_EQ(::chown(settings.c_str(), kUser, kTeam), 0);
+         EXPECT_EQ(::chmod(settings.c_str(), 0644), 0);
+         return settings;
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDataFolder data;
+    ASSERT_TRUE(data.GiveToUser(kUser, kTeam));
+    ASSERT_EQ(::chmod(data.Path().c_str(), c.folder), 0);
+    const std::filesystem::path base = data.Path().parent_path();
+    const std::filesystem::path settings = data.File("OrvalisDeviceManager.ovmgrconf");
+    const std::filesystem::path file = c.make(settings, base);
+    const struct stat before = StatOf(file);
+    const bool bTaken = *c.says == 0;
+    // What the user's program does, and says on the standard error.
+    std::FILE* errors = std::tmpfile();
+    ASSERT_NE(errors, nullptr);
+    const int nDone = testsupport::AsUser(kUser, kTeam, [&] {
+      if (::dup2(::fileno(errors), 2) < 0) return 9;
+      ManagerSettings read;
+      const bool bRead = ReadSettingsFile(settings, read) && read.strServerBase.find("elsewhere") != std::string::npos;
+      const bool bWritten = UpdateSettingsFile(settings, Own("keyManagerLanguage=German\n"));
+      std::fflush(stderr);
+      return (bRead ? 1 : 0) | (bWritten ? 2 : 0);
+    });
+    std::rewind(errors);
+    std::string said;
+    for (int ch = 0; (ch = std::fgetc(errors)) != EOF;) said += char(ch);
+    std::fclose(errors);
+    const struct stat after = StatOf(file);
+    if (bTaken) {
+      EXPECT_EQ(nDone, 3);
+      EXPECT_EQ(after.st_mode & 07777, 0600u) << "what is written where others may add files";
+      EXPECT_EQ(said, "");
+      continue;
+    }
+    EXPECT_EQ(nDone, 0);
+    EXPECT_EQ(ReadFile(file), text);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_NE(said.find("does not read " + file.string() + ":"), std::string::npos) << said;
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    if (std::string(c.says) == "chmod 600 ") {
+      EXPECT_NE(said.find("chmod 600 " + file.string()), std::string::npos) << said;
     }
   }
 }

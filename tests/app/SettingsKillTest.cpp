@@ -1,7 +1,7 @@
 // The program's write of its values into the settings file, killed
 // (SIGKILL) at every system call of it, on each of its routes (the exchange
 // of a local file system, the rename of one without exchange, the write in
-// place of another user's file), and then the user edits the file (or not)
+// place of root's file the user may write), and then the user edits the file (or not)
 // before the program starts again: the start brings back nothing the user
 // removed or changed, loses nothing the user wrote, and leaves no line
 // torn; only a write in place cut short is finished, while the file shows
@@ -24,6 +24,7 @@
 
 #include "app/SettingsFile.h"
 #include "platform/DataFolder.h"
+#include "support/AccessList.h"
 #include "support/KillHarness.h"
 #include "support/TempDataFolder.h"
 
@@ -151,8 +152,12 @@ TEST_P(SettingsWriteKilled, AtEveryCallThenTheUsersEditThenAStart) {
     const fs::path file = SettingsFilePath();
     WriteFile(file, old);
     if (route == Route::kInPlace) {
-      ASSERT_EQ(::chown(file.c_str(), 65533, 65533), 0);
-      ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+      // Root's file that the user may write: written where it is.
+      if (const int nError = testsupport::GiveToRootWritableBy(file, 65534); nError == ENOTSUP) {
+        GTEST_SKIP() << "the file system of " << file << " keeps no access lists";
+      } else {
+        ASSERT_EQ(nError, 0);
+      }
       ASSERT_TRUE(data.GiveToUser(65534, 65534));
     }
     platform::ReplaceOptions options;

@@ -19,6 +19,7 @@
 
 #include "app/SettingsFile.h"
 #include "app/SettingsWriter.h"
+#include "support/AccessList.h"
 #include "support/ProgramStart.h"
 #include "support/TempDataFolder.h"
 #include "text/Language.h"
@@ -415,8 +416,8 @@ TEST(SettingsWriter, TheCloseJudgesByWhatTheFileHolds) {
   }
 }
 
-// The close's write in place of another user's file the user may write
-// (one shared 0666): the file has the values once its flush has answered,
+// The close's write in place of root's file the user may write (an access
+// list names the user): the file has the values once its flush has answered,
 // not before. A flush held past the close's wait leaves them not known to
 // be saved, and the close says so, whether the flush then fails (what the
 // file held is put back) or ends (the file has them after all).
@@ -428,8 +429,11 @@ TEST(SettingsWriter, AWriteInPlaceIsNotSavedBeforeItsFlushHasAnswered) {
     const std::filesystem::path file = SettingsFilePath();
     const std::string text = "keyManagerLanguage=Polish\r\n# note\r\n";
     WriteFile(file, text);
-    ASSERT_EQ(::chown(file.c_str(), 65533, 65533), 0);
-    ASSERT_EQ(::chmod(file.c_str(), 0666), 0);
+    if (const int nError = testsupport::GiveToRootWritableBy(file, 65534); nError == ENOTSUP) {
+      GTEST_SKIP() << "the file system of " << file << " keeps no access lists";
+    } else {
+      ASSERT_EQ(nError, 0);
+    }
     ASSERT_TRUE(data.GiveToUser(65534, 65534));
     const int nCode = testsupport::AsUser(65534, 65534, [&] {
       {
@@ -462,7 +466,7 @@ TEST(SettingsWriter, AWriteInPlaceIsNotSavedBeforeItsFlushHasAnswered) {
     EXPECT_EQ(nCode, 0);
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, 65533u) << "not written in place";
+    EXPECT_EQ(st.st_uid, 0u) << "not written in place";
   }
 }
 

@@ -643,12 +643,13 @@ TEST(EditedFile, TheStartFinishesOnlyAWriteInPlaceItShowsCutShort) {
     EXPECT_EQ(platform::FinishCutWrites(file, 1 << 20), 0);
     EXPECT_EQ(ReadFile(file), uncut);
     EXPECT_TRUE(fs::exists(planted));
-    // Nor is one of the file's owner (a start as root removes what the
-    // owner's own start left, and reads none of it).
+    // Nor, by a start as root, is one of the file's owner, when the file is
+    // another user's: root's program takes nothing of a file another user
+    // may write.
     ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
     EXPECT_EQ(platform::FinishCutWrites(file, 1 << 20), 0);
     EXPECT_EQ(ReadFile(file), uncut);
-    EXPECT_FALSE(fs::exists(planted));
+    EXPECT_TRUE(fs::exists(planted));
   }
 }
 

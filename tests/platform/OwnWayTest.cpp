@@ -20,6 +20,8 @@
 
 #include "platform/DataFolder.h"
 #include "platform/FileReads.h"
+#include "platform/FolderHandle.h"
+#include "support/AccessList.h"
 #include "support/TempDataFolder.h"
 
 namespace fs = std::filesystem;
@@ -336,9 +338,9 @@ TEST(OwnWay, AFileOfAnotherUserInADataFolderOthersMayWriteIsNotRead) {
 
 // As root: the user's folder in each mode that lets others write it, with
 // another user's file in it. A folder that others may write and that is not
-// sticky is refused, unless only its group may and that group has nobody
-// but the user in it; one that is sticky is taken, and from it on nothing of
-// another user's.
+// sticky is refused, unless only its group may and that group is the user's
+// private one (the user's primary group, nobody else in it); one that is
+// sticky is taken, and from it on nothing of another user's.
 TEST(OwnWay, AFolderOthersMayRenameInIsRefusedUnlessOnlyTheUserIsInItsGroup) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
   constexpr uid_t kUser = 65534;
@@ -381,8 +383,8 @@ TEST(OwnWay, AFolderOthersMayRenameInIsRefusedUnlessOnlyTheUserIsInItsGroup) {
       {"writable by anyone", 0777, kPrivate, OwnWay::Verdict::kOthers, "d", OwnWay::Refusal::kWritable},
       {"writable by anyone but its group", 0757, kPrivate, OwnWay::Verdict::kOthers, "d", OwnWay::Refusal::kWritable},
       {"writable by the user's private group", 0775, kPrivate, OwnWay::Verdict::kOwn, "", OwnWay::Refusal::kNone},
-      {"writable by a group that lists the user alone", 0775, kListedOnly, OwnWay::Verdict::kOwn, "",
-       OwnWay::Refusal::kNone},
+      {"writable by a group that lists the user alone, not the user's primary group", 0775, kListedOnly,
+       OwnWay::Verdict::kOthers, "d", OwnWay::Refusal::kWritable},
       {"writable by another user's primary group", 0775, kTeam, OwnWay::Verdict::kOthers, "d",
        OwnWay::Refusal::kWritable},
       {"writable by a group that lists the user, another user's primary group", 0775, kShared,
@@ -421,6 +423,164 @@ TEST(OwnWay, AFolderOthersMayRenameInIsRefusedUnlessOnlyTheUserIsInItsGroup) {
   fs::remove_all(base);
 }
 
+// As root: the user's private group is known from the user's own entries,
+// asked for by id and by name. Where the name service lists no users (sssd
+// or winbind as they are set up by default), the user's own folders that
+// its private group may write (as umask 002 makes them) are taken, and a
+// group of another user's is not. Where users are listed, another user
+// with the same primary group makes it no private group; the list is read
+// once in a run.
+TEST(OwnWay, TheUsersPrivateGroupIsKnownWithoutAUserList) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  constexpr uid_t kUser = 65534;
+  constexpr gid_t kPrivate = 4243;
+  constexpr gid_t kTeam = 4245;  // another user's primary group, which lists the user
+  testsupport::TempDataFolder data;
+  ASSERT_TRUE(data.GiveToUser(0, 0));
+  const fs::path base = data.Path().parent_path() / "groups";
+  fs::create_directory(base);
+  ASSERT_EQ(::chmod(base.c_str(), 0711), 0);
+  const fs::path passwd = base / "passwd";
+  const fs::path shared = base / "passwd-shared";
+  const fs::path group = base / "group";
+  const std::string users =
+      "user:x:65534:4243::/nonexistent:/bin/false\n"
+      "other:x:4242:4245::/nonexistent:/bin/false\n";
+  WriteFile(passwd, users);
+  WriteFile(shared, users + "sharer:x:4252:4243::/nonexistent:/bin/false\n");
+  WriteFile(group, "private:x:4243:user\nteam:x:4245:user\n");
+  const auto folder = [&](const fs::path& path, gid_t gid) {
+    fs::create_directory(path);
+    ASSERT_EQ(::chown(path.c_str(), kUser, gid), 0) << path;
+    ASSERT_EQ(::chmod(path.c_str(), 0775), 0) << path;
+  };
+  folder(base / "home", kPrivate);
+  folder(base / "home" / ".local", kPrivate);
+  folder(base / "home" / ".local" / "share", kPrivate);
+  folder(base / "team", kTeam);
+  const fs::path own = base / "home" / ".local" / "share" / "OrvalisDeviceManager";
+  // The first step whose walk is not as expected (0: none).
+  const int nStep = testsupport::AsUserKeepingRoot(kUser, kPrivate, [&] {
+    using V = OwnWay::Verdict;
+    const auto walks = [](const fs::path& path, V verdict) { return WalkOwnWay(path).verdict == verdict; };
+    platform::SetAccountFilesForTests(passwd, group, false);
+    if (!walks(own, V::kOwn)) return 1;
+    if (!walks(base / "team" / "x", V::kOthers)) return 2;
+    // Another user with the user's primary group: not seen without a list.
+    platform::SetAccountFilesForTests(shared, group, false);
+    if (!walks(own, V::kOwn)) return 3;
+    platform::SetAccountFilesForTests(shared, group, true);
+    if (!walks(own, V::kOthers)) return 4;
+    // Read once in a run: a user added later is seen by the next run.
+    platform::SetAccountFilesForTests(passwd, group, true);
+    if (!walks(own, V::kOwn)) return 5;
+    testsupport::AsRoot([&] { fs::copy_file(shared, passwd, fs::copy_options::overwrite_existing); });
+    if (!walks(own, V::kOwn)) return 6;
+    platform::SetAccountFilesForTests(passwd, group, true);
+    if (!walks(own, V::kOthers)) return 7;
+    return 0;
+  });
+  EXPECT_EQ(nStep, 0);
+  platform::SetAccountFilesForTests({}, {});
+  fs::remove_all(base);
+}
+
+// As root: a folder on the way, and the data folder itself, whose access
+// list lets another user or group write it (by an entry that lets write,
+// and a mask that does too) is refused as a folder others may write; the
+// user's own entries, root's and those of the user's private group, an
+// entry the mask takes write from and a default list alone are harmless.
+// Under a default list, the folders and files the program makes are the
+// user's alone, and read back.
+TEST(OwnWay, AnAccessListThatLetsOthersWriteIsSeen) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  constexpr uid_t kUser = 65534;
+  constexpr gid_t kPrivate = 4243;
+  constexpr gid_t kTeam = 4245;
+  testsupport::TempDataFolder data;
+  ASSERT_TRUE(data.GiveToUser(0, 0));
+  const fs::path base = data.Path().parent_path() / "acl";
+  fs::create_directory(base);
+  ASSERT_EQ(::chmod(base.c_str(), 0711), 0);
+  if (const int nError = testsupport::SetAccessList(base, "u::rwx,g::--x,o::--x"); nError == ENOTSUP) {
+    GTEST_SKIP() << "the file system of " << base << " keeps no access lists";
+  } else {
+    ASSERT_EQ(nError, 0);
+  }
+  const fs::path passwd = data.Path().parent_path() / "passwd";
+  const fs::path group = data.Path().parent_path() / "group";
+  WriteFile(passwd,
+            "user:x:65534:4243::/nonexistent:/bin/false\n"
+            "other:x:4242:4245::/nonexistent:/bin/false\n");
+  WriteFile(group, "private:x:4243:\nteam:x:4245:\n");
+  platform::SetAccountFilesForTests(passwd, group);
+  const fs::path way = base / "d";
+  const fs::path img = way / "IMG";
+  const struct {
+    const char* name;
+    gid_t gid;  // the folder's group
+    const char* access;
+    const char* defaults;  // its default list ("": none)
+    OwnWay::Verdict verdict;
+  } cases[] = {
+      {"another user named", kPrivate, "u::rwx,u:4242:rwx,g::r-x,m::rwx,o::r-x", "", OwnWay::Verdict::kOthers},
+      {"another group named", kPrivate, "u::rwx,g::r-x,g:4245:rwx,m::rwx,o::r-x", "", OwnWay::Verdict::kOthers},
+      {"the owning group, another's, with a list", kTeam, "u::rwx,u:65534:rwx,g::rwx,m::rwx,o::r-x", "",
+       OwnWay::Verdict::kOthers},
+      {"the user named", kPrivate, "u::rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x", "", OwnWay::Verdict::kOwn},
+      {"root named", kPrivate, "u::rwx,u:0:rwx,g::r-x,m::rwx,o::r-x", "", OwnWay::Verdict::kOwn},
+      {"the user's private group named", kTeam, "u::rwx,g::r-x,g:4243:rwx,m::rwx,o::r-x", "",
+       OwnWay::Verdict::kOwn},
+      {"another user named, the mask taking write away", kPrivate, "u::rwx,u:4242:rwx,g::r-x,m::r-x,o::r-x", "",
+       OwnWay::Verdict::kOwn},
+      {"a default list alone", kPrivate, "u::rwx,g::r-x,o::r-x", "u::rwx,u:4242:rwx,g::r-x,m::rwx,o::---",
+       OwnWay::Verdict::kOwn},
+  };
+  for (const auto& c : cases) {
+    for (const fs::path& listed : {way, img}) {
+      SCOPED_TRACE(std::string(c.name) + (listed == way ? ", on the way" : ", the data folder"));
+      fs::remove_all(way);
+      for (const fs::path& path : {way, img}) {
+        fs::create_directory(path);
+        ASSERT_EQ(::chown(path.c_str(), kUser, path == listed ? c.gid : kPrivate), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+      }
+      ASSERT_EQ(testsupport::SetAccessList(listed, c.access), 0);
+      if (*c.defaults != 0) {
+        ASSERT_EQ(testsupport::SetAccessList(listed, c.defaults, true), 0);
+      }
+      const fs::path refused = c.verdict == OwnWay::Verdict::kOwn ? fs::path() : listed;
+      const int nSeen = testsupport::AsUserKeepingRoot(kUser, kPrivate, [&] {
+        const OwnWay walked = WalkOwnWay(img / "f");
+        return int(walked.verdict) * 10 + (walked.refused == refused ? 1 : 0);
+      });
+      EXPECT_EQ(nSeen, int(c.verdict) * 10 + 1);
+    }
+  }
+
+  // What the program makes under a default list that names another user.
+  fs::remove_all(way);
+  for (const fs::path& path : {way, img}) {
+    fs::create_directory(path);
+    ASSERT_EQ(::chown(path.c_str(), kUser, kPrivate), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+  }
+  ASSERT_EQ(testsupport::SetAccessList(img, "u::rwx,u:4242:rwx,g::rwx,m::rwx,o::rwx", true), 0);
+  const int nMade = testsupport::AsUserKeepingRoot(kUser, kPrivate, [&] {
+    ::umask(002);
+    const OwnWay made = WalkOwnWay(img / "made" / "deeper", platform::MakeFolders::kAll);
+    if (made.verdict != OwnWay::Verdict::kOwn || !made.bExists) return 1;
+    if (!platform::WriteFileAtomicallyAt(made.folder, "file", "made")) return 2;
+    const int fd = platform::OpenFileAt(made.folder, "file");
+    if (fd < 0) return 3;
+    ::close(fd);
+    return 0;
+  });
+  EXPECT_EQ(nMade, 0);
+  platform::SetAccountFilesForTests({}, {});
+  fs::remove_all(base);
+}
+
 // In a user namespace that maps only the user (as unprivileged sandboxes
 // and rootless containers run), root's folders show as owned by the
 // overflow id: above the user's home folder they are taken as root's,
@@ -448,6 +608,8 @@ TEST(OwnWay, InANamespaceThatDoesNotMapRootTheFoldersAboveTheHomeAreRoots) {
   fs::create_symlink(base / "real" / "home", base / "homelink");
   folder(base / "nobodys", kNobody);  // the overflow id's own, above a home
   folder(base / "nobodys" / "home", kUser);
+  folder(base / "nobodyhome", kNobody);  // a home of the overflow id's own
+  folder(base / "nobodyhome" / "IMG", kUser);
   const struct {
     const char* name;
     bool bInNamespace;
@@ -460,6 +622,8 @@ TEST(OwnWay, InANamespaceThatDoesNotMapRootTheFoldersAboveTheHomeAreRoots) {
       {"root's folder in the home", true, base / "home", base / "home" / "roots" / "IMG", OwnWay::Verdict::kOthers,
        base / "home" / "roots"},
       {"a home named through a link", true, base / "homelink", base / "homelink", OwnWay::Verdict::kOwn, {}},
+      {"a home of the overflow id, not above itself", true, base / "nobodyhome", base / "nobodyhome" / "IMG",
+       OwnWay::Verdict::kOthers, base / "nobodyhome"},
       {"the overflow id's folder outside the namespace", false, base / "nobodys" / "home",
        base / "nobodys" / "home", OwnWay::Verdict::kOthers, base / "nobodys"},
   };
