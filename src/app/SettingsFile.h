@@ -135,7 +135,8 @@ std::string FormatSettingsText(const ManagerSettings& settings);
 // with settings untouched, when the file is missing, unreadable or no plain
 // file (a FIFO or a device in its place is not waited on), or on a way that
 // is not the user's (platform/OwnWay.h: another user's folder, link or file
-// where the rule refuses it). Of a file larger
+// where the rule refuses it), or when the file is not the user's to take
+// (another user's, or one others may write). Of a file larger
 // than kMaxSettingsFileSize, the whole lines in its first
 // kMaxSettingsFileSize bytes are read, and bFileTooLarge is set. *pText,
 // when given, is set to the bytes read (what a later write knows the file
@@ -196,8 +197,9 @@ bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings
 
 // At the program's start, before the file is read: what writes of the file
 // killed in their middle left beside it is removed, and a write in place
-// (another user's file) cut short is finished first, where the file is
-// still exactly as that write left it (platform::FinishCutWrites). Returns
+// (of root's file the user may write) cut short is finished first, where
+// the file is still exactly as that write left it
+// (platform::FinishCutWrites). Returns
 // 1 when a write was finished, 0 when the file was not touched, -1 when
 // finishing one failed.
 int FinishCutSettingsWrites(const std::filesystem::path& path);

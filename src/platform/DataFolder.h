@@ -12,15 +12,16 @@
 // Tests point it elsewhere with SetDataFolderOverride.
 //
 // The folder is taken only when its way is the user's (platform/OwnWay.h):
-// every folder on it the user's or root's, none that others may write and
-// that is not sticky, and from the first folder that others may write on,
-// every link too. Otherwise there is no data folder:
-// nothing is read, followed or written there. The folders the program
-// makes on the way, and every file it makes in it, are readable by the
-// user alone. The walk hands on the folder open as it judged it; what lies
-// in it is reached through that handle, never by its path again, and a
-// file there is taken only when it is a plain file and, when a folder on
-// the way may be written by others, the user's or root's (ReachFile).
+// every folder on it the user's or root's, none that others may write (by
+// its mode or its access list) and that is not sticky, and from the first
+// folder that others may write on, every link too. Otherwise there is no
+// data folder: nothing is read, followed or written there. The folders the
+// program makes on the way, and every file it makes in it, are readable by
+// the user alone. The walk hands on the folder open as it judged it; what
+// lies in it is reached through that handle, never by its path again, and
+// a file there is taken only when it is a plain file of the user's or
+// root's that nobody else may write (platform/FolderHandle.h's TakenIn;
+// ReachFile).
 
 #include <sys/stat.h>
 

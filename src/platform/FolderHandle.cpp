@@ -28,10 +28,6 @@ int OpenForReading(const FolderHandle& folder) {
   return ::openat(folder.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
-}  // namespace
-
-namespace {
-
 // Why a file is not the user's to take.
 enum class NotTaken {
   kNone,
@@ -78,8 +74,8 @@ void Report(const std::filesystem::path& file, NotTaken why) {
       std::fprintf(stderr,
                    "The Orvalis Device Manager does not read %s: it has another name (a hard link), which another "
                    "user may have given it, as others may add files to its folder. If it holds what you expect, "
-                   "give it a name of its own with cp %s %s.copy && mv %s.copy %s; otherwise remove it.\n",
-                   pszFile, pszFile, pszFile, pszFile, pszFile);
+                   "give it a name of its own (copy it, then move the copy over it); otherwise remove it.\n",
+                   pszFile);
       break;
     case NotTaken::kNone:
     case NotTaken::kKind:

@@ -109,7 +109,8 @@ bool NameOfUser(const std::string& name, uid_t user) {
 }
 
 // A user the user list shows, other than user, has gid as primary group.
-// A name service that lists no users (or stops with an error) shows none.
+// A name service that lists no users shows none (one that stops with an
+// error, those it listed).
 bool OtherUserListedWithPrimary(gid_t gid, uid_t user) {
   std::vector<char> buffer(16384);
   struct passwd entry {};
@@ -162,10 +163,9 @@ std::optional<std::vector<std::string>> GroupMembers(gid_t gid) {
 // The group is the user's private group: the user's primary group, known
 // to the group database, with no member listed but the user and, where the
 // user list shows its users, no other user with it as primary group. Only
-// the user's own entries are asked for: the user list is read once in a
-// run, and only where it can tell (the user's primary group may be written
-// by the group), as the user database changes only by an administrator's
-// hand.
+// the user's own entries are asked for each time; the user list is read
+// once in a run (the user database changes by an administrator's hand),
+// and only once the user's primary group may write what a walk looks at.
 bool PrivateGroup(gid_t gid, uid_t user) {
   std::lock_guard lock(g_accountsMutex);
   if (gid != PrimaryGroup(user)) return false;
@@ -217,8 +217,10 @@ bool OthersMayWriteEntry(int fd, const struct stat& st, uid_t user, GroupsSeen& 
   // The group class (the owning group, or an access list's mask) may not
   // write: nobody in it may.
   if ((st.st_mode & S_IWGRP) == 0) return false;
+  // Where no access list can be read, the one the mode makes: its group.
   acl_t acl = AccessList(fd);
-  if (acl == nullptr) return !PrivateGroup(st.st_gid, user, groups);
+  if (acl == nullptr) acl = ::acl_from_mode(st.st_mode);
+  if (acl == nullptr) return true;  // (out of memory: nothing to tell by)
   // (The mode's group bits are the list's mask, which lets write: each
   // entry's own write decides.)
   bool bOthers = false;

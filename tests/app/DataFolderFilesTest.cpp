@@ -35,6 +35,7 @@
 #include "platform/Platform.h"
 #include "platform/RealWeb.h"
 #include "platform/WebDownload.h"
+#include "support/AccessList.h"
 #include "support/TempDataFolder.h"
 #include "support/TestServer.h"
 
@@ -264,6 +265,188 @@ TEST(DataFolderFiles, EveryFileIsUsedInTheFolderTheWalkJudged) {
       EXPECT_EQ(ModeOf(judged / c.file), 0600u);
     }
     if (c.bGone) EXPECT_FALSE(fs::exists(fs::symlink_status(judged / c.file)));
+  }
+}
+
+// Each kind of file of the data folder, in each state in which someone
+// else may write it (its mode, its access list, its owner, a second name
+// where others may add files), is not read as the user's; in the states in
+// which nobody but the user and root may, it is. An access list is judged
+// as the kernel judges it: an entry that lets another user or group write
+// counts where the mask lets it, and a default list of the folder alone
+// changes nothing.
+TEST(DataFolderFiles, AFileSomeoneElseMayWriteIsNotTakenAsTheUsers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  constexpr gid_t kOtherGroup = 4245;
+  const std::string recordText = FormatPutBackRecord(Record());
+  CDeviceProfile profile;
+  const std::string archiveText = EncodeSettingsArchive(profile);
+  struct Kind {
+    const char* name;
+    std::string file;
+    std::string content;
+    std::function<bool(const fs::path& file)> read;  // in the user's process
+  };
+  const std::vector<Kind> kinds = {
+      {"the settings file", "OrvalisDeviceManager.ovmgrconf", "keyManagerLanguage=French\r\n",
+       [](const fs::path& file) {
+         ManagerSettings read;
+         std::string text;
+         return ReadSettingsFile(file, read, &text) && text == "keyManagerLanguage=French\r\n";
+       }},
+      {"a record", PutBackRecordName(Record().address), recordText,
+       [](const fs::path&) { return ReadPutBackRecordOf(platform::GetDataFolder(), Record().address) == Record(); }},
+      {"a settings archive", "Korvan.ovmgrarch", archiveText,
+       [](const fs::path& file) {
+         const ArchiveStatus status = LoadSettingsArchive(file, 0, [](int) { return std::string(); }).status;
+         return status != ArchiveStatus::kUnreadable && status != ArchiveStatus::kMissing;
+       }},
+      {"a package, backup or camera image", "Korvan.img", "package",
+       [](const fs::path& file) {
+         std::string bytes;
+         const int fd = platform::OpenPlainFile(file);
+         const bool bRead = fd >= 0 && platform::ReadUpTo(fd, 100, bytes);
+         if (fd >= 0) ::close(fd);
+         return bRead && bytes == "package";
+       }},
+      // (Read as a later start reads it, through the data folder's handle.)
+      {"the running program's line", "OrvalisDeviceManager.running", "/run/user/65534\n",
+       [](const fs::path&) {
+         const int fd = platform::OpenFileAt(platform::GetDataFolder(), "OrvalisDeviceManager.running");
+         std::string bytes;
+         const bool bRead = fd >= 0 && platform::ReadUpTo(fd, 100, bytes);
+         if (fd >= 0) ::close(fd);
+         return bRead && bytes == "/run/user/65534\n";
+       }},
+  };
+  const auto acl = [](const fs::path& path, const char* text, bool bDefault = false) {
+    EXPECT_EQ(testsupport::SetAccessList(path, text, bDefault), 0) << text;
+  };
+  const auto link = [](const fs::path& file, const fs::path& base) {
+    EXPECT_EQ(::link(file.c_str(), (base / "second-name").c_str()), 0);
+  };
+  struct State {
+    const char* name;
+    mode_t folder;  // the data folder's (03770: others may add files)
+    std::function<void(const fs::path& file, const fs::path& base)> make;
+    bool bTaken;
+  };
+  const std::vector<State> states = {
+      {"the user's alone", 0700, nullptr, true},
+      {"others may read it", 0700, [](const fs::path& f, const fs::path&) { ::chmod(f.c_str(), 0644); }, true},
+      {"a group with others in it may write it", 0700,
+       [](const fs::path& f, const fs::path&) { ::chmod(f.c_str(), 0660); }, false},
+      {"anyone may write it", 0700, [](const fs::path& f, const fs::path&) { ::chmod(f.c_str(), 0646); }, false},
+      {"its access list lets another user write it", 0700,
+       [&](const fs::path& f, const fs::path&) { acl(f, "u::rw-,u:4242:rw-,g::---,m::rw-,o::---"); }, false},
+      {"its access list lets another group write it", 0700,
+       [&](const fs::path& f, const fs::path&) { acl(f, "u::rw-,g::---,g:4245:rw-,m::rw-,o::---"); }, false},
+      {"its access list names another user, whom the mask lets only read", 0700,
+       [&](const fs::path& f, const fs::path&) { acl(f, "u::rw-,u:4242:rw-,g::---,m::r--,o::---"); }, true},
+      {"its folder's default list names another user", 0700,
+       [&](const fs::path& f, const fs::path&) {
+         const std::string content = ReadFile(f);
+         fs::remove(f);
+         acl(f.parent_path(), "u::rwx,u:4242:rwx,g::---,m::rwx,o::---", true);
+         Base::File(f, content);
+       },
+       true},
+      {"another user's, which others may only read", 0700,
+       [](const fs::path& f, const fs::path&) {
+         ::chown(f.c_str(), kOther, kOtherGroup);
+         ::chmod(f.c_str(), 0644);
+       },
+       false},
+      {"root's, which others may only read", 0700,
+       [](const fs::path& f, const fs::path&) {
+         ::chown(f.c_str(), 0, 0);
+         ::chmod(f.c_str(), 0644);
+       },
+       true},
+      {"a second name, where only the user adds files", 0700, link, true},
+      {"a second name, where others add files", 03770, link, false},
+      {"root's, with a second name where others add files", 03770,
+       [&](const fs::path& f, const fs::path& base) {
+         ::chown(f.c_str(), 0, 0);
+         ::chmod(f.c_str(), 0644);
+         link(f, base);
+       },
+       false},
+  };
+  for (const Kind& kind : kinds) {
+    for (const State& state : states) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + state.name);
+      Base base;
+      ASSERT_FALSE(base.Path().empty());
+      if (testsupport::SetAccessList(base.Path(), "u::rwx,g::--x,o::--x") == ENOTSUP) {
+        GTEST_SKIP() << "the file system of " << base.Path() << " keeps no access lists";
+      }
+      Base::Folder(base.Img(), state.folder);
+      const fs::path file = base.Img() / kind.file;
+      Base::File(file, kind.content);
+      if (state.make) state.make(file, base.Path());
+      const int nRead =
+          testsupport::AsUserKeepingRoot(kUser, kGroup, [&] { return kind.read(file) ? 1 : 0; });
+      EXPECT_EQ(nRead, state.bTaken ? 1 : 0);
+      EXPECT_EQ(ReadFile(file), kind.content);
+    }
+  }
+}
+
+// A file the program writes over one of the user's keeps that file's mode,
+// downloads too; where others may add files (a team's data folder, setgid
+// and sticky), it is the user's alone (0600), also over one that was not.
+// Over one that others may write, it is the user's alone everywhere.
+TEST(DataFolderFiles, AReplacedFileKeepsItsModeOnlyWhereNoOneElseAddsFiles) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  std::unique_ptr<platform::IWebClient> client = platform::MakeCurlWebClient({});
+  platform::Layers layers;
+  layers.web = client.get();
+  platform::ScopedLayers scoped(layers);
+  const struct {
+    const char* name;
+    std::string file;
+    std::function<bool(const fs::path& img, const std::string& url)> write;  // in the user's process
+  } writers[] = {
+      {"the settings file", "OrvalisDeviceManager.ovmgrconf",
+       [](const fs::path& img, const std::string&) {
+         ManagerSettings own;
+         ParseSettingsText("keyManagerLanguage=German\r\n", own);
+         return UpdateSettingsFile(img / "OrvalisDeviceManager.ovmgrconf", own);
+       }},
+      {"a record", PutBackRecordName(Record().address),
+       [](const fs::path&, const std::string&) { return KeepPutBackRecord(platform::GetDataFolder(), Record()); }},
+      {"a package, downloaded", "Korvan.img",
+       [](const fs::path& img, const std::string& url) { return DownloadUrl(url, img / "Korvan.img") >= 0; }},
+  };
+  const struct {
+    mode_t folder;
+    mode_t before;
+    mode_t after;
+  } cases[] = {{0700, 0644, 0644}, {0700, 0640, 0640}, {03770, 0644, 0600}, {0700, 0666, 0600}};
+  for (const auto& w : writers) {
+    for (const auto& c : cases) {
+      // The settings file is not read when others may write it: not written either.
+      if (w.file == "OrvalisDeviceManager.ovmgrconf" && (c.before & 022) != 0) continue;
+      SCOPED_TRACE(std::string(w.name) + ", folder " + std::to_string(c.folder) + ", file " +
+                   std::to_string(c.before));
+      Base base;
+      ASSERT_FALSE(base.Path().empty());
+      Base::Folder(base.Img(), c.folder);
+      testsupport::TestServer server(base.Path() / "served-files");
+      fs::create_directories(base.Path() / "served-files");
+      WriteFile(base.Path() / "served-files" / "file", "served");
+      const fs::path file = base.Img() / w.file;
+      Base::File(file, "before\n");
+      ASSERT_EQ(::chmod(file.c_str(), c.before), 0);
+      const int nWritten = testsupport::AsUserKeepingRoot(kUser, kGroup, [&] {
+        ::umask(022);
+        return w.write(base.Img(), server.Url("file")) ? 1 : 0;
+      });
+      EXPECT_EQ(nWritten, 1);
+      EXPECT_NE(ReadFile(file), "before\n");
+      EXPECT_EQ(ModeOf(file), c.after);
+    }
   }
 }
 

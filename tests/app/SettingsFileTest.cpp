@@ -1078,7 +1078,7 @@ TEST(SettingsFile, AFileSomeoneElseMayWriteIsNeitherReadNorWritten) {
          EXPECT_EQ(::link((base / "root.conf").c_str(), settings.c_str()), 0);
          return settings;
        },
-       "cp "},
+       "copy it, then move the copy over it"},
       {"root's, which anyone may write, linked in a sticky folder the user's link leads to", 0755,
        [&](const std::filesystem::path& settings, const std::filesystem::path& base) {
          std::filesystem::create_directory(base / "sticky");

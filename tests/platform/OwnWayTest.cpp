@@ -426,8 +426,9 @@ TEST(OwnWay, AFolderOthersMayRenameInIsRefusedUnlessOnlyTheUserIsInItsGroup) {
 // As root: the user's private group is known from the user's own entries,
 // asked for by id and by name. Where the name service lists no users (sssd
 // or winbind as they are set up by default), the user's own folders that
-// its private group may write (as umask 002 makes them) are taken, and a
-// group of another user's is not. Where users are listed, another user
+// its private group may write (as umask 002 makes them) are taken; a
+// group of another user's is not, nor the user's primary group when it
+// lists another member. Where users are listed, another user
 // with the same primary group makes it no private group; the list is read
 // once in a run.
 TEST(OwnWay, TheUsersPrivateGroupIsKnownWithoutAUserList) {
@@ -449,6 +450,8 @@ TEST(OwnWay, TheUsersPrivateGroupIsKnownWithoutAUserList) {
   WriteFile(passwd, users);
   WriteFile(shared, users + "sharer:x:4252:4243::/nonexistent:/bin/false\n");
   WriteFile(group, "private:x:4243:user\nteam:x:4245:user\n");
+  const fs::path team = base / "group-team";
+  WriteFile(team, "private:x:4243:user,other\nteam:x:4245:user\n");
   const auto folder = [&](const fs::path& path, gid_t gid) {
     fs::create_directory(path);
     ASSERT_EQ(::chown(path.c_str(), kUser, gid), 0) << path;
@@ -466,6 +469,9 @@ TEST(OwnWay, TheUsersPrivateGroupIsKnownWithoutAUserList) {
     platform::SetAccountFilesForTests(passwd, group, false);
     if (!walks(own, V::kOwn)) return 1;
     if (!walks(base / "team" / "x", V::kOthers)) return 2;
+    // Another member listed in the user's primary group.
+    platform::SetAccountFilesForTests(passwd, team, false);
+    if (!walks(own, V::kOthers)) return 8;
     // Another user with the user's primary group: not seen without a list.
     platform::SetAccountFilesForTests(shared, group, false);
     if (!walks(own, V::kOwn)) return 3;
