@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -497,7 +498,7 @@ TEST(OwnWay, TheUsersPrivateGroupIsKnownWithoutAUserList) {
 // user's own entries, root's and those of the user's private group, an
 // entry the mask takes write from and a default list alone are harmless.
 // Under a default list, the folders and files the program makes are the
-// user's alone, and read back.
+// user's alone, and read back. Where no list can be read, the mode tells.
 TEST(OwnWay, AnAccessListThatLetsOthersWriteIsSeen) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
   constexpr uid_t kUser = 65534;
@@ -583,6 +584,25 @@ TEST(OwnWay, AnAccessListThatLetsOthersWriteIsSeen) {
     return 0;
   });
   EXPECT_EQ(nMade, 0);
+
+  // Where no access list can be read (a walk's folders are read through
+  // /proc, here hidden), the mode alone tells who may write: the owning
+  // group.
+  for (const gid_t gid : {kPrivate, kTeam}) {
+    SCOPED_TRACE(gid == kPrivate ? "the user's private group" : "another user's group");
+    fs::remove_all(way);
+    fs::create_directory(way);
+    ASSERT_EQ(::chown(way.c_str(), kUser, gid), 0);
+    ASSERT_EQ(::chmod(way.c_str(), 0775), 0);
+    const int nSeen = testsupport::AsUserKeepingRoot(kUser, kPrivate, [&] {
+      bool bHidden = false;
+      testsupport::AsRoot([&] { bHidden = ::unshare(CLONE_NEWNS) == 0 && ::umount2("/proc", MNT_DETACH) == 0; });
+      if (!bHidden) return 100;
+      return int(WalkOwnWay(way / "f").verdict);
+    });
+    if (nSeen == 100) GTEST_SKIP() << "/proc cannot be hidden here";
+    EXPECT_EQ(nSeen, int(gid == kPrivate ? OwnWay::Verdict::kOwn : OwnWay::Verdict::kOthers));
+  }
   platform::SetAccountFilesForTests({}, {});
   fs::remove_all(base);
 }
