@@ -93,8 +93,6 @@ std::vector<PutBackRecord> ReadPutBackRecords(const platform::FolderHandle& fold
 // The unit's record in folder, when there is one as it must be.
 std::optional<PutBackRecord> ReadPutBackRecordOf(const platform::FolderHandle& folder,
                                                  const std::array<std::uint8_t, 8>& address);
-// The record in file, when it is one as it must be (its name too).
-std::optional<PutBackRecord> ReadPutBackRecordFile(const std::filesystem::path& file);
 // Keeps record in folder, replacing the unit's earlier one (readable by the
 // user alone); a record without keys removes it. False when it could not
 // be written.

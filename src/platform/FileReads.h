@@ -49,6 +49,9 @@ enum class OpenFailure {
   kNone,
   kCannotOpen,    // missing, not permitted, ... (errno tells)
   kNotPlainFile,  // a folder, FIFO, device or socket
+  kOthers,        // in the data folder, another user's where only the user's
+                  // is taken (a file, a link at its name, a folder on its
+                  // way): no file of the user's there (errno EACCES)
 };
 
 // Opens file (or the file a symbolic link names) for reading when it is a

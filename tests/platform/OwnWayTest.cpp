@@ -20,6 +20,7 @@
 
 #include "platform/DataFolder.h"
 #include "platform/FileReads.h"
+#include "support/Acts.h"
 #include "support/TempDataFolder.h"
 
 namespace fs = std::filesystem;
@@ -45,6 +46,91 @@ class Folder {
  private:
   fs::path m_path;
 };
+
+// The acts of the user (65534) the tests below run as root.
+
+// args: a path. The walk's verdict.
+ODM_ACT(WalkVerdict) { return int(WalkOwnWay(args.Path(0)).verdict); }
+
+// args: the path walked, the entry swapped right after the walk looked at
+// it, where it goes, whether another user's link to the user's folder
+// (mine) takes its place (else that user's folder), mine, that user, the
+// group, the inode of the entry judged. The verdict, and 10 more when the
+// folder handed on is the one judged.
+ODM_ACT(WalkWithASwap) {
+  const fs::path swapped = args.Path(1);
+  platform::SetOwnWayHook([&](const fs::path& entry) {
+    if (entry != swapped) return;
+    platform::SetOwnWayHook({});
+    testsupport::AsRoot([&] {
+      const uid_t other = uid_t(args.Number(5));
+      const gid_t group = gid_t(args.Number(6));
+      fs::rename(swapped, args.Path(2));
+      if (args.Flag(3)) {
+        fs::create_symlink(args.Path(4), swapped);
+        static_cast<void>(::lchown(swapped.c_str(), other, group));
+      } else {
+        fs::create_directory(swapped);
+        static_cast<void>(::chown(swapped.c_str(), other, group) == 0 && ::chmod(swapped.c_str(), 0755) == 0);
+      }
+    });
+  });
+  const OwnWay way = WalkOwnWay(args.Path(0));
+  struct stat st {};
+  const bool bJudged = way.verdict == OwnWay::Verdict::kOwn && ::fstat(way.folder.fd(), &st) == 0 &&
+                       std::to_string(st.st_ino) == args.Text(7);
+  return int(way.verdict) + (bJudged ? 10 : 0);
+}
+
+// args: a file. 1 when it is opened, 0 when it is refused, 2 otherwise.
+ODM_ACT(OpenAsTheUser) {
+  const int fd = platform::OpenPlainFile(args.Path(0));
+  if (fd >= 0) ::close(fd);
+  return fd >= 0 ? 1 : errno == EACCES ? 0 : 2;
+}
+
+// args: a file of the data folder, where it is renamed right after the
+// walk of its way (before the walk looks at its name). 1 when it is opened.
+ODM_ACT(OpenWithARenameAfterTheWalk) {
+  const fs::path file = args.Path(0);
+  platform::SetOwnWayHook([&](const fs::path& entry) {
+    if (entry != file.parent_path()) return;
+    platform::SetOwnWayHook({});
+    testsupport::AsRoot([&] { fs::rename(file, args.Path(1)); });
+  });
+  const int fd = platform::OpenPlainFile(file);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0 ? 1 : 0;
+}
+
+// args: a path, the entry the walk is to refuse on it, why (an
+// OwnWay::Refusal), the user and group databases. The verdict times 10,
+// and 1 more when the entry refused and the reason are those.
+ODM_ACT(WalkAndNameTheRefusal) {
+  platform::SetAccountFilesForTests(args.Path(3), args.Path(4));
+  const OwnWay way = WalkOwnWay(args.Path(0));
+  return int(way.verdict) * 10 + (way.refused == args.Path(1) && way.refusal == args.Enum<OwnWay::Refusal>(2) ? 1 : 0);
+}
+
+// args: whether in a user namespace that maps the user alone, the home
+// folder, a path, the entry the walk is to refuse on it, the user, the
+// overflow id. The verdict times 10, and 1 more when the entry refused is
+// that one; 100 to 102 when no such namespace can be made.
+ODM_ACT(WalkInANamespace) {
+  if (args.Flag(0)) {
+    // (Its /proc files become its own again once it may be dumped.)
+    if (::prctl(PR_SET_DUMPABLE, 1) != 0 || ::unshare(CLONE_NEWUSER) != 0) return 100;
+    const std::string map = args.Text(4) + " " + args.Text(4) + " 1\n";
+    const int fd = ::open("/proc/self/uid_map", O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || ::write(fd, map.data(), map.size()) != ssize_t(map.size())) return 101;
+    ::close(fd);
+    struct stat st {};
+    if (::stat("/", &st) != 0 || st.st_uid != uid_t(args.Number(5))) return 102;  // root not mapped
+  }
+  ::setenv("HOME", args.Text(1).c_str(), 1);
+  const OwnWay way = WalkOwnWay(args.Path(2));
+  return int(way.verdict) * 10 + (way.refused == args.Path(3) ? 1 : 0);
+}
 
 TEST(OwnWay, TheUsersOwnWayIsWalkedAsTheSystemWalksIt) {
   Folder folder(fs::temp_directory_path());
@@ -194,7 +280,7 @@ TEST(OwnWay, AnotherUsersFolderLinkOrFileIsTakenOnlyWhereTheRuleLetsIt) {
     fs::remove_all(base);
     folder(base, 0, 0711);
     const fs::path path = c.make(base);
-    const int nVerdict = testsupport::AsUserKeepingRoot(kUser, kGroup, [&] { return int(WalkOwnWay(path).verdict); });
+    const int nVerdict = testsupport::AsUserKeepingRoot(kUser, kGroup, WalkVerdict, {path});
     EXPECT_EQ(nVerdict, int(c.verdict));
   }
 
@@ -232,25 +318,8 @@ TEST(OwnWay, AnotherUsersFolderLinkOrFileIsTakenOnlyWhereTheRuleLetsIt) {
     const ino_t nJudged = inode(c.swapped);
     const fs::path was = c.swapped.parent_path() / "was";
     // The verdict, and whether the folder handed on is the one judged.
-    const int nSeen = testsupport::AsUserKeepingRoot(kUser, kGroup, [&] {
-      platform::SetOwnWayHook([&](const fs::path& entry) {
-        if (entry != c.swapped) return;
-        platform::SetOwnWayHook({});
-        testsupport::AsRoot([&] {
-          fs::rename(c.swapped, was);
-          if (c.bLink) {
-            link(base / "mine", c.swapped, kOther);
-          } else {
-            folder(c.swapped, kOther, 0755);
-          }
-        });
-      });
-      const OwnWay way = WalkOwnWay(c.walked);
-      struct stat st {};
-      const bool bJudged = way.verdict == OwnWay::Verdict::kOwn && ::fstat(way.folder.fd(), &st) == 0 &&
-                           st.st_ino == nJudged;
-      return int(way.verdict) + (bJudged ? 10 : 0);
-    });
+    const int nSeen = testsupport::AsUserKeepingRoot(
+        kUser, kGroup, WalkWithASwap, {c.walked, c.swapped, was, c.bLink, base / "mine", kOther, kGroup, nJudged});
     EXPECT_EQ(nSeen, int(c.verdict) + (c.verdict == OwnWay::Verdict::kOwn ? 10 : 0));
   }
   fs::remove_all(base);
@@ -312,25 +381,13 @@ TEST(OwnWay, AFileOfAnotherUserInADataFolderOthersMayWriteIsNotRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    const int nRead = testsupport::AsUserKeepingRoot(kUser, kGroup, [&] {
-      const int fd = platform::OpenPlainFile(c.path);
-      if (fd >= 0) ::close(fd);
-      return fd >= 0 ? 1 : errno == EACCES ? 0 : 2;
-    });
+    const int nRead = testsupport::AsUserKeepingRoot(kUser, kGroup, OpenAsTheUser, {c.path});
     EXPECT_EQ(nRead, c.bRead ? 1 : 0);
   }
   // Another user's file opened, then renamed away before the walk of its
   // way looks at its name: the file opened is the one judged.
-  const int nRead = testsupport::AsUserKeepingRoot(kUser, kGroup, [&] {
-    platform::SetOwnWayHook([&](const fs::path& entry) {
-      if (entry != data.Path()) return;
-      platform::SetOwnWayHook({});
-      testsupport::AsRoot([&] { fs::rename(data.File("AA0000000001.ovmgrkeys"), shared / "moved"); });
-    });
-    const int fd = platform::OpenPlainFile(data.File("AA0000000001.ovmgrkeys"));
-    if (fd >= 0) ::close(fd);
-    return fd >= 0 ? 1 : 0;
-  });
+  const int nRead = testsupport::AsUserKeepingRoot(
+      kUser, kGroup, OpenWithARenameAfterTheWalk, {data.File("AA0000000001.ovmgrkeys"), shared / "moved"});
   EXPECT_EQ(nRead, 0);
 }
 
@@ -367,7 +424,6 @@ TEST(OwnWay, AFolderOthersMayRenameInIsRefusedUnlessOnlyTheUserIsInItsGroup) {
             "empty:x:4248:\n"
             "listedonly:x:4249:alias\n"
             "shared:x:4251:user\n");
-  platform::SetAccountFilesForTests(passwd, group);
   const struct {
     const char* name;
     mode_t mode;
@@ -411,13 +467,10 @@ TEST(OwnWay, AFolderOthersMayRenameInIsRefusedUnlessOnlyTheUserIsInItsGroup) {
     const fs::path refused = std::string(c.refused) == "d" ? d : std::string(c.refused) == "f" ? d / "f" : fs::path();
     // The verdict, and whether the entry and the reason named are the ones
     // expected.
-    const int nSeen = testsupport::AsUserKeepingRoot(kUser, kPrivate, [&] {
-      const OwnWay way = WalkOwnWay(d / "f");
-      return int(way.verdict) * 10 + (way.refused == refused && way.refusal == c.refusal ? 1 : 0);
-    });
+    const int nSeen = testsupport::AsUserKeepingRoot(kUser, kPrivate, WalkAndNameTheRefusal,
+                                                     {d / "f", refused, c.refusal, passwd, group});
     EXPECT_EQ(nSeen, int(c.verdict) * 10 + 1);
   }
-  platform::SetAccountFilesForTests({}, {});
   fs::remove_all(base);
 }
 
@@ -465,21 +518,8 @@ TEST(OwnWay, InANamespaceThatDoesNotMapRootTheFoldersAboveTheHomeAreRoots) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const int nSeen = testsupport::AsUser(kUser, kUser, [&] {
-      if (c.bInNamespace) {
-        // (Its /proc files become its own again once it may be dumped.)
-        if (::prctl(PR_SET_DUMPABLE, 1) != 0 || ::unshare(CLONE_NEWUSER) != 0) return 100;
-        const std::string map = std::to_string(kUser) + " " + std::to_string(kUser) + " 1\n";
-        const int fd = ::open("/proc/self/uid_map", O_WRONLY | O_CLOEXEC);
-        if (fd < 0 || ::write(fd, map.data(), map.size()) != ssize_t(map.size())) return 101;
-        ::close(fd);
-        struct stat st {};
-        if (::stat("/", &st) != 0 || st.st_uid != kNobody) return 102;  // root not mapped
-      }
-      ::setenv("HOME", c.home.c_str(), 1);
-      const OwnWay way = WalkOwnWay(c.path);
-      return int(way.verdict) * 10 + (way.refused == c.refused ? 1 : 0);
-    });
+    const int nSeen = testsupport::AsUser(kUser, kUser, WalkInANamespace,
+                                          {c.bInNamespace, c.home, c.path, c.refused, kUser, kNobody});
     if (nSeen == 100) GTEST_SKIP() << "no user namespace can be made here";
     EXPECT_EQ(nSeen, int(c.verdict) * 10 + 1);
   }

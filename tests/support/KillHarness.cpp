@@ -1,5 +1,6 @@
 #include "support/KillHarness.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
@@ -10,8 +11,14 @@
 #include <random>
 #include <thread>
 
+#include "platform/Descriptor.h"
+
 namespace testsupport {
 namespace {
+
+// The longest wait for a writer's process to begin its act: far above the
+// start of any test program.
+constexpr int kBeginWaitMs = 60'000;
 
 // Names of the calls a file writer makes, for the sweep's record.
 std::string CallName(unsigned long long nr) {
@@ -41,15 +48,13 @@ void KillAndReap(pid_t pid) {
 enum class RunEnd { kKilled, kFinished, kNoTrace };
 
 // One traced run of write, killed at its nStop-th system-call stop.
-RunEnd RunKilledAt(const std::function<void()>& write, int nStop, std::string* pCall) {
-  const pid_t pid = ::fork();
-  if (pid < 0) return RunEnd::kNoTrace;
-  if (pid == 0) {
-    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(3);
-    ::raise(SIGSTOP);
-    write();
-    ::_exit(0);
-  }
+RunEnd RunKilledAt(const Act& write, const ActArgs& args, int nStop, std::string* pCall) {
+  const StartedAct started = StartAct(ThisUser(), write, args, ActStart::kTraced);
+  if (started.pid < 0) return RunEnd::kNoTrace;
+  // Its report is not read (the run's end is seen by the wait), only kept
+  // open for the writer to write its end to.
+  const platform::Descriptor report(started.nReport);
+  const pid_t pid = started.pid;
   int status = 0;
   if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) {
     KillAndReap(pid);
@@ -89,11 +94,11 @@ RunEnd RunKilledAt(const std::function<void()>& write, int nStop, std::string* p
 
 }  // namespace
 
-KillSweep KillAtEveryStep(const std::function<void()>& write, const std::function<void()>& check) {
+KillSweep KillAtEveryStep(const Act& write, const ActArgs& args, const std::function<void()>& check) {
   KillSweep sweep;
   for (int nStop = 1;; ++nStop) {
     std::string call;
-    const RunEnd end = RunKilledAt(write, nStop, &call);
+    const RunEnd end = RunKilledAt(write, args, nStop, &call);
     if (end == RunEnd::kNoTrace) {
       sweep.strProblem = "a child cannot be traced here";
       return sweep;
@@ -106,19 +111,25 @@ KillSweep KillAtEveryStep(const std::function<void()>& write, const std::functio
   }
 }
 
-int KillAtRandom(const std::function<void()>& writeForEver, int n, const std::function<void()>& check) {
+int KillAtRandom(const Act& writeForEver, const ActArgs& args, int n, const std::function<void()>& check) {
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int> delayUs(0, 3000);
   int nKills = 0;
   for (int i = 0; i < n; ++i) {
-    const pid_t pid = ::fork();
-    if (pid < 0) break;
-    if (pid == 0) {
-      writeForEver();
-      ::_exit(0);
+    const StartedAct started = StartAct(ThisUser(), writeForEver, args);
+    if (started.pid < 0) break;
+    // The random moment is counted from the writer's first step, not from
+    // its process's start.
+    const platform::Descriptor report(started.nReport);
+    pollfd p{report.Get(), POLLIN, 0};
+    char ready = 0;
+    const bool bBegun = ::poll(&p, 1, kBeginWaitMs) == 1 && ::read(report.Get(), &ready, 1) == 1 && ready == 'R';
+    if (!bBegun) {
+      KillAndReap(started.pid);
+      break;
     }
     std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-    KillAndReap(pid);
+    KillAndReap(started.pid);
     ++nKills;
     check();
   }
