@@ -29,9 +29,9 @@ namespace {
 
 constexpr const char* kActFlag = "--odm-act";
 // The act's report and, for an act kept alive, the pipe whose end lets it
-// go: at these descriptors in its process.
-constexpr int kReportFd = 3;
-constexpr int kKeepFd = 4;
+// go (a commanded act's commands): at these descriptors in its process.
+constexpr int kReportFd = kActReportFd;
+constexpr int kKeepFd = kActCommandFd;
 // The longest wait for an act kept alive to return: far above any act's.
 constexpr int kReturnWaitMs = 120'000;
 
@@ -305,7 +305,22 @@ int ActProcess::Returned() {
 }
 
 StartedAct StartAct(const ActIds& ids, const Act& act, const ActArgs& args, ActStart start) {
-  return Start(ids, act, args, start == ActStart::kTraced ? 't' : 'p', nullptr);
+  switch (start) {
+    case ActStart::kPlain: return Start(ids, act, args, 'p', nullptr);
+    case ActStart::kTraced: return Start(ids, act, args, 't', nullptr);
+    case ActStart::kCommanded: {
+      int nCommand = -1;
+      StartedAct started = Start(ids, act, args, 'k', &nCommand);
+      started.nCommand = nCommand;
+      return started;
+    }
+  }
+  return {};
+}
+
+ActFunction FindAct(std::string_view name) {
+  const auto act = Registry().find(std::string(name));
+  return act == Registry().end() ? nullptr : act->second;
 }
 
 void RunActIfAsked(int argc, char** argv) {

@@ -222,9 +222,13 @@ class HeldByAnotherUser {
 // process started and left to the caller, which must wait for it.
 struct StartedAct {
   pid_t pid = -1;
-  // Reads the act's report: a byte 'R' just before the act runs, then 'E',
-  // its number (4 bytes) and what it said, then the end of the file.
+  // Reads the act's report: a byte 'R' just before the act runs, then what
+  // the act writes to kActReportFd itself (a commanded act), then 'E', its
+  // number (4 bytes) and what it said, then the end of the file.
   int nReport = -1;
+  // A commanded act's commands: what is written here the act reads from
+  // kActCommandFd; closed, the act sees the end of its commands.
+  int nCommand = -1;
 };
 enum class ActStart {
   kPlain,
@@ -232,8 +236,17 @@ enum class ActStart {
   // (SIGSTOP) right after its 'R', before the act: its tracer sees the
   // act's system calls and nothing of the start before it.
   kTraced,
+  // The act talks with the test while it runs: it reads commands from
+  // kActCommandFd and answers on kActReportFd.
+  kCommanded,
 };
 StartedAct StartAct(const ActIds& ids, const Act& act, const ActArgs& args, ActStart start = ActStart::kPlain);
+constexpr int kActReportFd = 3;
+constexpr int kActCommandFd = 4;
+
+// The act of that name in this test program; none (nullptr) when there is
+// no such act.
+ActFunction FindAct(std::string_view name);
 
 // The test's main() first: when this process was started for an act, runs
 // it and ends the process (never returns then); otherwise returns at once.

@@ -13,8 +13,12 @@
 //       n times and kills it after a random short while once it has begun;
 //       check() after each.
 //
-// The writer is an act: the test program started afresh, running as this
-// process's user; it must not use the test's assertions.
+// The writer is an act (support/Acts.h), run as this process's user; it
+// must not use the test's assertions. Its runs are forks of a process of
+// their own: the test program started afresh for the sweep, which has no
+// thread of its own (a fork of the test's process, which may have threads,
+// could hang on a lock one of them held). check() runs in the test's
+// process, between two runs.
 
 #include <functional>
 #include <set>
