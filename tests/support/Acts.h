@@ -6,9 +6,9 @@
 // write, runs that code as an act: the test binary itself is started again
 // (posix_spawn of /proc/self/exe) with an argument naming the act, and its
 // main() runs the act before anything else. Never a fork of the test's own
-// process: that process may have threads (a test server's workers, the
-// sanitizer's), and a forked child that allocates or asks the name service
-// may wait for ever on a lock one of them held at the fork.
+// process: that process may have threads (a test server's workers, say),
+// and a forked child that allocates or asks the name service may wait for
+// ever on a lock one of them held at the fork.
 //
 // An act is a function of its arguments, defined at namespace scope in the
 // test's source with ODM_ACT:
@@ -42,10 +42,14 @@
 // What the call returns is the act's number, or 255 when the act could not
 // take the ids or its process ended otherwise (killed, crashed).
 //
+// RunActForItsEnd gives how the act's process ended (a signal that killed
+// it), for what a death test checked.
+//
 // HeldByAnotherUser keeps an act's process alive while the object lives:
-// for another user who holds locks or files open, or keeps swapping
-// entries, while the test goes on. ActProcess is the same for any of the
-// ids above.
+// another user who holds locks or files open while the test goes on (the
+// act returns what it took). ActProcess is the same for any of the ids
+// above, also for an act that runs on until the object goes (another user
+// who keeps swapping entries: killed then).
 //
 // Converting a fork or a lambda run as another user: the lambda's body
 // becomes an ODM_ACT whose captures are its arguments; the call names the
