@@ -84,7 +84,7 @@ int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare, const std::f
     // The only program that uses the data folder: whatever temporary files
     // lie there were left by one that was killed while it wrote. A write of
     // the settings file in place that was cut short is finished first.
-    FinishCutSettingsWrites(SettingsFilePath());
+    FinishCutSettingsWrites(data);
     platform::RemoveLeftoverTemporaryFiles(data);
   }
   CUpdaterDlg dlg;

@@ -415,7 +415,7 @@ bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings
   return true;
 }
 
-int FinishCutSettingsWrites(const std::filesystem::path& path) {
-  if (path.empty()) return 0;
-  return platform::FinishCutWrites(path, kMaxSettingsFileSize + 1);
+int FinishCutSettingsWrites(const platform::FolderHandle& data) {
+  if (data.empty()) return 0;
+  return platform::FinishCutWritesAt({data, kFileName}, kMaxSettingsFileSize + 1);
 }

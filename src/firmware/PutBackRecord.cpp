@@ -216,14 +216,6 @@ std::optional<PutBackRecord> ReadRecordFrom(int fd, const std::string& name) {
 
 }  // namespace
 
-std::optional<PutBackRecord> ReadPutBackRecordFile(const std::filesystem::path& file) {
-  const std::string name = file.filename().string();
-  if (!IsRecordFileName(name)) return std::nullopt;
-  // Nothing but a plain file is read: a FIFO in its place would keep the
-  // reader waiting.
-  return ReadRecordFrom(platform::OpenPlainFile(file), name);
-}
-
 std::optional<PutBackRecord> ReadPutBackRecordOf(const platform::FolderHandle& folder,
                                                  const std::array<std::uint8_t, 8>& address) {
   const std::string name = PutBackRecordName(address);

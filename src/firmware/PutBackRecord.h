@@ -87,14 +87,13 @@ std::string PutBackRecordName(const std::array<std::uint8_t, 8>& address);
 
 // Every record kept in folder (the data folder, through its handle: see
 // platform/FolderHandle.h), read as above; files that are not records, or
-// not records as they must be, are passed over, and so is a link or
-// another user's file at a record's name where others may write.
+// not records as they must be, are passed over, and so is a link or a
+// file that is not the user's to take (platform/FolderHandle.h's TakenIn)
+// at a record's name.
 std::vector<PutBackRecord> ReadPutBackRecords(const platform::FolderHandle& folder);
 // The unit's record in folder, when there is one as it must be.
 std::optional<PutBackRecord> ReadPutBackRecordOf(const platform::FolderHandle& folder,
                                                  const std::array<std::uint8_t, 8>& address);
-// The record in file, when it is one as it must be (its name too).
-std::optional<PutBackRecord> ReadPutBackRecordFile(const std::filesystem::path& file);
 // Keeps record in folder, replacing the unit's earlier one (readable by the
 // user alone); a record without keys removes it. False when it could not
 // be written.

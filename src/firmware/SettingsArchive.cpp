@@ -370,7 +370,10 @@ SettingsArchiveContent LoadSettingsArchive(const std::filesystem::path& file, in
   platform::OpenFailure opening = platform::OpenFailure::kNone;
   const int fd = platform::OpenPlainFile(file, &opening);
   if (fd < 0) {
-    const bool bMissing = opening == platform::OpenFailure::kCannotOpen && errno == ENOENT;
+    // Another user's file (or link) at its name, where others may add files
+    // to the data folder, is none of the user's.
+    const bool bMissing = (opening == platform::OpenFailure::kCannotOpen && errno == ENOENT) ||
+                          opening == platform::OpenFailure::kOthers;
     content.status = bMissing ? ArchiveStatus::kMissing : ArchiveStatus::kUnreadable;
     return content;
   }

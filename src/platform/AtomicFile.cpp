@@ -111,17 +111,14 @@ FolderHandle FolderAt(const std::filesystem::path& folder) {
   FileAt at;
   switch (ReachFile(folder / ".", false, &at)) {
     case FilePlace::kData: return at.folder;
-    case FilePlace::kRefused: return {};
+    case FilePlace::kRefused:
+    case FilePlace::kOthers: return {};
     case FilePlace::kElsewhere: break;
   }
   return OpenChosenFolder(folder);
 }
 
 }  // namespace
-
-int RemoveTemporaryFiles(const std::filesystem::path& folder) {
-  return folder.empty() ? 0 : RemoveTemporaryFilesAt(FolderAt(folder));
-}
 
 int RemoveTemporaryFilesOf(const std::filesystem::path& target) {
   if (target.empty() || !target.has_filename()) return 0;
@@ -135,6 +132,7 @@ bool WriteFileAtomically(const std::filesystem::path& file, std::string_view con
     case FilePlace::kData:
       return WriteFileAtomicallyAt(at.folder, at.name, content, flush);
     case FilePlace::kRefused:
+    case FilePlace::kOthers:
       return false;
     case FilePlace::kElsewhere:
       break;
@@ -159,6 +157,7 @@ bool RemoveFile(const std::filesystem::path& file) {
     case FilePlace::kData:
       return RemoveOwnFileAt(at.folder, at.name);
     case FilePlace::kRefused:
+    case FilePlace::kOthers:
       return false;
     case FilePlace::kElsewhere:
       break;

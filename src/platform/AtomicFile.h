@@ -47,11 +47,6 @@ bool IsTemporaryFileName(std::string_view name);
 // target (not for any other file).
 bool IsTemporaryFileOf(std::string_view name, const std::filesystem::path& target);
 
-// Removes the temporary files in folder (not in its subfolders); only plain
-// files of the user's are touched (platform/FolderHandle.h). Returns how
-// many were removed.
-int RemoveTemporaryFiles(const std::filesystem::path& folder);
-
 // Removes the temporary files that writers of target left beside it (the
 // names CreateTemporaryFile gives for target, not those of any other file);
 // only plain files of the user's are touched. Returns how many were

@@ -103,8 +103,6 @@ std::filesystem::path DataFolderPath() {
 
 std::filesystem::path NamedDataFolder() { return ConfiguredFolder(); }
 
-bool DataFolderOfOthers() { return WalkDataFolder().verdict == OwnWay::Verdict::kOthers; }
-
 OwnWay WalkDataFolder() {
   const std::filesystem::path folder = ConfiguredFolder();
   return folder.empty() ? OwnWay() : WalkOwnWay(folder);
@@ -116,6 +114,7 @@ FilePlace ReachFile(const std::filesystem::path& file, bool bFollow, FileAt* pAt
   if (bFollow) {
     // The walk follows the user's links at the name to the file they end at.
     const OwnWay way = WalkOwnWay(file);
+    if (way.verdict == OwnWay::Verdict::kOthers) return FilePlace::kOthers;
     if (way.verdict != OwnWay::Verdict::kOwn) return FilePlace::kRefused;
     at.folder = way.folder;
     // A folder at the end: "." (no plain file); missing: a name that opens
@@ -135,11 +134,10 @@ int RemoveLeftoverTemporaryFiles(const FolderHandle& held) {
   const FolderHandle data = held.empty() ? GetDataFolder() : held;
   if (data.empty()) return 0;
   int nRemoved = RemoveTemporaryFilesAt(data);
-  // The update folder the program made, not one a link leads to.
-  const OwnWay updates = WalkOwnWay(data.path() / kAppUpdateFolderName);
-  if (updates.verdict == OwnWay::Verdict::kOwn && updates.bExists && updates.rest.empty() &&
-      updates.end == data.path() / kAppUpdateFolderName) {
-    nRemoved += RemoveTemporaryFilesAt(updates.folder);
+  // The update folder the program made in that very folder, not one a link
+  // leads to.
+  if (const FolderHandle updates = OwnSubfolder(data, kAppUpdateFolderName)) {
+    nRemoved += RemoveTemporaryFilesAt(updates);
   }
   return nRemoved;
 }
@@ -147,6 +145,11 @@ int RemoveLeftoverTemporaryFiles(const FolderHandle& held) {
 void SetDataFolderOverride(const std::filesystem::path& folder) {
   std::lock_guard lock(g_mutex);
   g_override = folder;
+}
+
+std::filesystem::path DataFolderOverride() {
+  std::lock_guard lock(g_mutex);
+  return g_override;
 }
 
 }  // namespace platform

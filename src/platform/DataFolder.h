@@ -60,10 +60,6 @@ std::filesystem::path DataFolderPath();
 // way); empty when none is named.
 std::filesystem::path NamedDataFolder();
 
-// A data folder is named, and something on its way is another user's:
-// the program keeps no files.
-bool DataFolderOfOthers();
-
 // How the program reaches a file it is given by its path (ReachFile).
 enum class FilePlace {
   kElsewhere,  // outside the data folder and its update folder: the user's
@@ -71,6 +67,9 @@ enum class FilePlace {
   kData,       // in one of them, its way the user's: through *pAt
   kRefused,    // in one of them, and its way is not the user's (or cannot
                // be walked): not to be touched
+  kOthers,     // (followed) in one of them, and something on its way or at
+               // its name is another user's: not to be touched, as if no
+               // file were there
 };
 
 // Where file lies. A file in the data folder or its update folder (however
@@ -96,5 +95,7 @@ int RemoveLeftoverTemporaryFiles(const FolderHandle& data = {});
 
 // Replaces the folder for this process (empty path: back to the default).
 void SetDataFolderOverride(const std::filesystem::path& folder);
+// The folder SetDataFolderOverride set; empty when none is.
+std::filesystem::path DataFolderOverride();
 
 }  // namespace platform

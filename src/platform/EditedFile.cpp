@@ -647,11 +647,9 @@ bool OwnRecord(const struct stat& st) {
   return S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1 && (st.st_mode & 077) == 0;
 }
 
-}  // namespace
-
-int FinishCutWrites(const std::filesystem::path& file, std::size_t nMaxRead) {
-  const FileAt target = Target(file);
-  if (target.folder.empty() || target.name == ".") return 0;
+// FinishCutWrites for the file at target, reached.
+int FinishCutWritesOf(const FileAt& target, std::size_t nMaxRead) {
+  if (target.folder.empty() || target.name == "." || target.name.find('/') != std::string::npos) return 0;
   std::vector<std::string> leftovers;
   for (const std::string& name : FileNamesAt(target.folder)) {
     if (IsTemporaryFileOf(name, target.name)) leftovers.push_back(name);
@@ -688,9 +686,26 @@ int FinishCutWrites(const std::filesystem::path& file, std::size_t nMaxRead) {
   return nResult;
 }
 
-std::filesystem::path LinkTarget(const std::filesystem::path& path) {
-  const OwnWay way = WalkOwnWay(path);
-  return way.verdict == OwnWay::Verdict::kOwn ? way.end : std::filesystem::path();
+}  // namespace
+
+int FinishCutWrites(const std::filesystem::path& file, std::size_t nMaxRead) {
+  return FinishCutWritesOf(Target(file), nMaxRead);
+}
+
+int FinishCutWritesAt(const FileAt& file, std::size_t nMaxRead) {
+  struct stat st {};
+  if (file.folder.empty() || ::fstatat(file.folder.fd(), file.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !S_ISLNK(st.st_mode)) {
+    return FinishCutWritesOf(file, nMaxRead);
+  }
+  // A link of the user's: where it leads is walked as any path the user
+  // gives. Another user's is not followed where others may add files.
+  if (file.folder.shared() && !UserOrRoot(st.st_uid)) return 0;
+  std::error_code ec;
+  const std::filesystem::path target =
+      std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(file.folder.fd()) + "/" + file.name, ec);
+  if (ec || target.empty()) return 0;
+  return FinishCutWrites(target.is_absolute() ? target : file.folder.path() / target, nMaxRead);
 }
 
 int OpenEditedFile(const std::filesystem::path& path) {

@@ -87,6 +87,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/FolderHandle.h"
+
 namespace platform {
 
 // What to do with the file.
@@ -216,13 +218,16 @@ bool ReadSavedFile(const std::filesystem::path& file, std::size_t nMaxRead, std:
 // failed.
 int FinishCutWrites(const std::filesystem::path& file, std::size_t nMaxRead);
 
-// The file a chain of symbolic links at path ends at, as a path without
-// links (the end may not exist). Empty for a chain of more than 40 links,
-// and for a way that is not the user's (see the top).
-std::filesystem::path LinkTarget(const std::filesystem::path& path);
+// The same for the file of that name in a folder the caller holds open (the
+// data folder as the program's lock holds it): what lies beside it there is
+// looked at through that handle, not by a new walk of the folder's way. A
+// symbolic link at the name (the user's or root's where others may add
+// files to the folder) is read through the handle, and the file it leads
+// to is taken as FinishCutWrites takes it.
+int FinishCutWritesAt(const FileAt& file, std::size_t nMaxRead);
 
-// Opens the file a chain of links at path ends at (LinkTarget) for reading
-// when it is a plain file, following no link that appears meanwhile and
+// Opens the file a chain of links at path ends at for reading when it is a
+// plain file, following no link that appears meanwhile and
 // waiting on nothing else in its place. -1 otherwise (errno tells: ENOENT
 // for no file, EACCES for a way or a file that is not the user's, EINVAL
 // for no plain file).

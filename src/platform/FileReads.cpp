@@ -84,6 +84,9 @@ int OpenPlainFile(const std::filesystem::path& file, OpenFailure* pFailure) {
     case FilePlace::kRefused:
       errno = EACCES;
       return Refuse(OpenFailure::kCannotOpen, pFailure);
+    case FilePlace::kOthers:
+      errno = EACCES;
+      return Refuse(OpenFailure::kOthers, pFailure);
     case FilePlace::kElsewhere:
       break;
   }

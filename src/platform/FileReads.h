@@ -49,6 +49,11 @@ enum class OpenFailure {
   kNone,
   kCannotOpen,    // missing, not permitted, ... (errno tells)
   kNotPlainFile,  // a folder, FIFO, device or socket
+  kOthers,        // in the data folder, what is not the user's to take (a
+                  // file another user owns or others may write, or with a
+                  // second name where others may add files; another
+                  // user's link at its name or folder on its way): no file
+                  // of the user's there (errno EACCES)
 };
 
 // Opens file (or the file a symbolic link names) for reading when it is a

@@ -114,7 +114,7 @@ int OpenFileAt(const FolderHandle& folder, const std::string& name, OpenFailure*
   }
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return Refuse(OpenFailure::kNotPlainFile, EINVAL, pFailure);
-  if (!TakenIn({folder, name}, fd.Get(), st)) return Refuse(OpenFailure::kCannotOpen, EACCES, pFailure);
+  if (!TakenIn({folder, name}, fd.Get(), st)) return Refuse(OpenFailure::kOthers, EACCES, pFailure);
   const int flags = ::fcntl(fd.Get(), F_GETFL);
   if (flags == -1 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
     return Refuse(OpenFailure::kCannotOpen, errno, pFailure);

@@ -72,7 +72,8 @@ bool TakenIn(const FileAt& file, int fd, const struct stat& st);
 
 // Opens name in folder for reading: a plain file, not through a link, never
 // waiting on anything else in its place, judged as TakenIn says (refused:
-// EACCES). The descriptor, or -1 with *pFailure (and errno) set.
+// OpenFailure::kOthers, EACCES). The descriptor, or -1 with *pFailure (and
+// errno) set.
 int OpenFileAt(const FolderHandle& folder, const std::string& name, OpenFailure* pFailure = nullptr);
 
 // A new temporary file for target (AtomicFile.h's name) in folder, made

@@ -272,12 +272,15 @@ InstanceLock::Result InstanceLock::Acquire() {
   if (m_nLockFd < 0 && m_nDataLockFd < 0) return Result::Unavailable;
 
   if (m_nLockFd >= 0) {
-    // A socket file left by a program that crashed is replaced.
+    // A socket file left by a program that crashed is replaced. The socket
+    // is made with the umask's mode (0500 under 0277: no later start could
+    // connect): it is made the user's to reach, in its private folder, before
+    // anyone may knock.
     const sockaddr_un address = SocketAddress(m_nFolderFd);
     ::unlinkat(m_nFolderFd, kSocketName, 0);
     const int listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (listenFd >= 0 && ::bind(listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        ::listen(listenFd, SOMAXCONN) == 0) {
+        ::fchmodat(m_nFolderFd, kSocketName, 0600, 0) == 0 && ::listen(listenFd, SOMAXCONN) == 0) {
       m_nListenFd = listenFd;
     } else if (listenFd >= 0) {
       ::close(listenFd);

@@ -580,6 +580,19 @@ OwnWay Walk(const std::filesystem::path& path, MakeFolders make) {
 
 }  // namespace
 
+FolderHandle OwnSubfolder(const FolderHandle& folder, const std::string& name) {
+  if (folder.empty() || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) return {};
+  auto fd = std::make_shared<Descriptor>(
+      ::openat(folder.fd(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (fd->Get() < 0 || ::fstat(fd->Get(), &st) != 0) return {};
+  GroupsSeen groups;
+  bool bOpen = false;
+  const std::filesystem::path path = folder.path() / name;
+  if (JudgeFolder(fd->Get(), st, ::geteuid(), groups, path, &bOpen)) return {};
+  return FolderHandle(std::move(fd), path, bOpen);
+}
+
 OwnWay WalkOwnWay(const std::filesystem::path& path, MakeFolders make) {
   OwnWay way = Walk(path, make);
   if (way.verdict == OwnWay::Verdict::kOwn && g_bHooked) Hook({});

@@ -41,6 +41,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "platform/FolderHandle.h"
 
@@ -108,6 +109,11 @@ enum class MakeFolders {
 
 // Walks path (relative: from the current folder) as the top says.
 OwnWay WalkOwnWay(const std::filesystem::path& path, MakeFolders make = MakeFolders::kNone);
+
+// The folder name in folder (a folder a walk opened), as a walk going on
+// from folder takes it: a folder at that name, not a link, that the rule
+// above takes. Empty otherwise (or when missing).
+FolderHandle OwnSubfolder(const FolderHandle& folder, const std::string& name);
 
 // Makes folder, with its missing parents, where its way is the user's
 // (WalkOwnWay with MakeFolders::kAll). True when it exists on such a way.

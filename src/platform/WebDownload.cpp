@@ -129,6 +129,7 @@ class FileReceiver final : public ReceiverBase {
         m_folder = at.folder;
         break;
       case platform::FilePlace::kRefused:
+      case platform::FilePlace::kOthers:
         break;
       case platform::FilePlace::kElsewhere:
         if (m_target.has_filename()) m_folder = platform::OpenChosenFolder(m_target.parent_path());

@@ -12,11 +12,13 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "app/SettingsFile.h"
 #include "device/DeviceProfile.h"
 #include "firmware/SettingsArchive.h"
 #include "platform/DataFolder.h"
+#include "support/Acts.h"
 #include "support/KillHarness.h"
 #include "support/TempDataFolder.h"
 
@@ -78,13 +80,30 @@ const Writer kWriters[] = {
        return SettingsFilePath();
      },
      [](const std::filesystem::path& file, int nVersion) { return UpdateSettingsFile(file, Settings(nVersion)); },
-     [](const std::filesystem::path& file) { FinishCutSettingsWrites(file); }},
+     [](const std::filesystem::path&) { FinishCutSettingsWrites(platform::GetDataFolder()); }},
     {"settings archive", [] { return SettingsArchivePath("Korvan"); },
      [](const std::filesystem::path& file, int nVersion) {
        CDeviceProfile p = Profile(nVersion);
        return WriteSettingsArchive(file, p, std::time_t(1356107756 + nVersion));
      }},
 };
+
+// A writer (args: its place in kWriters, its file) writes version 2 of the
+// file, or versions 1 and 2 in turn for ever.
+ODM_ACT(WriteNew) {
+  kWriters[args.Number(0)].write(args.Path(1), 2);
+  return 0;
+}
+ODM_ACT(WriteVersionsForEver) {
+  for (int i = 0;; ++i) kWriters[args.Number(0)].write(args.Path(1), 1 + i % 2);
+}
+
+// Its place in kWriters (a test's parameter is a copy), for an act.
+std::size_t Index(const Writer& w) {
+  std::size_t i = 0;
+  while (std::string_view(kWriters[i].name) != w.name) ++i;
+  return i;
+}
 
 class CrashSafety : public ::testing::TestWithParam<Writer> {
  protected:
@@ -117,7 +136,7 @@ class CrashSafety : public ::testing::TestWithParam<Writer> {
 
 TEST_P(CrashSafety, AKillAtEveryStepOfAWriteLeavesTheOldOrTheNewFile) {
   const Writer& w = GetParam();
-  const testsupport::KillSweep sweep = testsupport::KillAtEveryStep([&] { w.write(m_file, 2); }, [&] {
+  const testsupport::KillSweep sweep = testsupport::KillAtEveryStep(WriteNew, {Index(w), m_file}, [&] {
     CheckAfterKill();
     ASSERT_TRUE(w.write(m_file, 1));  // the next run replaces the old file again
   });
@@ -131,11 +150,8 @@ TEST_P(CrashSafety, AKillAtEveryStepOfAWriteLeavesTheOldOrTheNewFile) {
 
 TEST_P(CrashSafety, KillsAtRandomMomentsOfRepeatedWritesLeaveTheOldOrTheNewFile) {
   const Writer& w = GetParam();
-  const int nKills = testsupport::KillAtRandom(
-      [&] {
-        for (int i = 0;; ++i) w.write(m_file, 1 + i % 2);
-      },
-      400, [&] { CheckAfterKill(); });
+  const int nKills =
+      testsupport::KillAtRandom(WriteVersionsForEver, {Index(w), m_file}, 400, [&] { CheckAfterKill(); });
   EXPECT_EQ(nKills, 400);
 }
 

@@ -6,11 +6,8 @@
 // record's name is never followed.
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,6 +33,7 @@
 #include "platform/RealWeb.h"
 #include "platform/WebDownload.h"
 #include "support/AccessList.h"
+#include "support/Acts.h"
 #include "support/TempDataFolder.h"
 #include "support/TestServer.h"
 
@@ -106,62 +104,51 @@ class Base {
   fs::path m_path;
 };
 
-// The data folder's files as the program uses them: each use made with
-// another user's folder put in the place of the folder the walk judged
-// (renamed away) right after the walk, holding that user's link at the
-// file's name to the user's private file.
-TEST(DataFolderFiles, EveryFileIsUsedInTheFolderTheWalkJudged) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
-  std::unique_ptr<platform::IWebClient> client = platform::MakeCurlWebClient({});
-  platform::Layers layers;
-  layers.web = client.get();
-  platform::ScopedLayers scoped(layers);
+// The data folder's files as the program uses them, in its folder img.
+struct Use {
+  const char* name;
+  std::string folder;  // the folder swapped, in the base
+  std::string file;    // the name the other user's link takes
+  int nWalk;           // the walk after which the swap comes
+  std::function<void(const fs::path& img)> setUp;
+  std::function<bool(const fs::path& img, const std::string& url)> use;  // in the user's process
+  std::string written;  // what the judged folder's file holds after (a write)
+  bool bGone = false;   // the judged folder's file is removed
+};
 
+std::vector<Use> Uses() {
   const std::string settingsName = "OrvalisDeviceManager.ovmgrconf";
   const std::string recordName = PutBackRecordName(Record().address);
   const std::string recordText = FormatPutBackRecord(Record());
-  struct Case {
-    const char* name;
-    std::string folder;  // the folder swapped, in the base
-    std::string file;    // the name the other user's link takes
-    int nWalk;           // the walk after which the swap comes
-    std::function<void(const Base&)> setUp;
-    std::function<bool(const Base&, const std::string& url)> use;  // in the user's process
-    std::string written;  // what the judged folder's file holds after (a write)
-    bool bGone = false;   // the judged folder's file is removed
-  };
-  const std::vector<Case> cases = {
+  return {
       // Its folder made where missing by the walk that reaches it.
       {"the settings file, written", "IMG", settingsName, 1, nullptr,
-       [&](const Base& b, const std::string&) {
+       [=](const fs::path& img, const std::string&) {
          ManagerSettings own;
          ParseSettingsText("keyManagerLanguage=German\r\n", own);
-         return UpdateSettingsFile(b.Img() / settingsName, own);
+         return UpdateSettingsFile(img / settingsName, own);
        },
        "keyManagerLanguage=German\r\n"},
       {"the settings file, read", "IMG", settingsName, 1,
-       [&](const Base& b) { Base::File(b.Img() / settingsName, "keyManagerLanguage=French\r\n"); },
-       [&](const Base& b, const std::string&) {
+       [=](const fs::path& img) { Base::File(img / settingsName, "keyManagerLanguage=French\r\n"); },
+       [=](const fs::path& img, const std::string&) {
          ManagerSettings read;
          std::string text;
-         return ReadSettingsFile(b.Img() / settingsName, read, &text) && text == "keyManagerLanguage=French\r\n";
+         return ReadSettingsFile(img / settingsName, read, &text) && text == "keyManagerLanguage=French\r\n";
        }},
       {"a record, kept", "IMG", recordName, 1, nullptr,
-       [&](const Base&, const std::string&) { return KeepPutBackRecord(platform::EnsureDataFolder(), Record()); },
+       [](const fs::path&, const std::string&) { return KeepPutBackRecord(platform::EnsureDataFolder(), Record()); },
        recordText},
-      {"a record, read", "IMG", recordName, 1, [&](const Base& b) { Base::File(b.Img() / recordName, recordText); },
-       [&](const Base&, const std::string&) {
+      {"a record, read", "IMG", recordName, 1, [=](const fs::path& img) { Base::File(img / recordName, recordText); },
+       [](const fs::path&, const std::string&) {
          return ReadPutBackRecordOf(platform::GetDataFolder(), Record().address) == Record();
        }},
-      {"a record, read by its path", "IMG", recordName, 1,
-       [&](const Base& b) { Base::File(b.Img() / recordName, recordText); },
-       [&](const Base& b, const std::string&) { return ReadPutBackRecordFile(b.Img() / recordName) == Record(); }},
       {"a record, removed",
        "IMG",
        recordName,
        1,
-       [&](const Base& b) { Base::File(b.Img() / recordName, recordText); },
-       [&](const Base&, const std::string&) {
+       [=](const fs::path& img) { Base::File(img / recordName, recordText); },
+       [](const fs::path&, const std::string&) {
          RemovePutBackRecord(platform::GetDataFolder(), Record().address);
          return true;
        },
@@ -169,49 +156,88 @@ TEST(DataFolderFiles, EveryFileIsUsedInTheFolderTheWalkJudged) {
        true},
       // Its folder made where missing (a walk), then written (another).
       {"a settings archive, written", "IMG", "Korvan.ovmgrarch", 2, nullptr,
-       [&](const Base& b, const std::string&) {
+       [](const fs::path& img, const std::string&) {
          CDeviceProfile profile;
-         return WriteSettingsArchive(b.Img() / "Korvan.ovmgrarch", profile, 1356107756);
+         return WriteSettingsArchive(img / "Korvan.ovmgrarch", profile, 1356107756);
        },
        "keyDeviceName"},
       {"a camera image, written", "IMG", "__qeltra_firmware__.bin", 1, nullptr,
-       [&](const Base& b, const std::string&) {
-         return platform::WriteFileAtomically(b.Img() / "__qeltra_firmware__.bin", "image");
+       [](const fs::path& img, const std::string&) {
+         return platform::WriteFileAtomically(img / "__qeltra_firmware__.bin", "image");
        },
        "image"},
       {"a package or backup, read", "IMG", "Korvan.img", 1,
-       [&](const Base& b) { Base::File(b.Img() / "Korvan.img", "package"); },
-       [&](const Base& b, const std::string&) {
+       [](const fs::path& img) { Base::File(img / "Korvan.img", "package"); },
+       [](const fs::path& img, const std::string&) {
          std::string bytes;
-         const int fd = platform::OpenPlainFile(b.Img() / "Korvan.img");
+         const int fd = platform::OpenPlainFile(img / "Korvan.img");
          const bool bRead = fd >= 0 && platform::ReadUpTo(fd, 100, bytes);
          if (fd >= 0) ::close(fd);
          return bRead && bytes == "package";
        }},
       {"a package or backup, downloaded", "IMG", "Korvan.img", 1, nullptr,
-       [&](const Base& b, const std::string& url) { return DownloadUrl(url, b.Img() / "Korvan.img") >= 0; }, "served"},
+       [](const fs::path& img, const std::string& url) { return DownloadUrl(url, img / "Korvan.img") >= 0; },
+       "served"},
       // The data folder, its update folder, then the download's own walk.
       {"an application update, downloaded into Updates", "IMG/Updates", "setup.bin", 3,
-       [&](const Base& b) { Base::Folder(b.Img() / "Updates"); },
-       [&](const Base&, const std::string& url) {
+       [](const fs::path& img) { Base::Folder(img / "Updates"); },
+       [](const fs::path&, const std::string& url) {
          const platform::FolderHandle updates = platform::EnsureAppUpdateFolder();
          return !updates.empty() && DownloadUrl(url, updates.path() / "setup.bin") >= 0;
        },
        "served"},
       {"a diagnostic report in the default place", "IMG", "report.ovmgrlog", 1, nullptr,
-       [&](const Base& b, const std::string&) { return WriteDiagnosticReport(b.Img() / "report.ovmgrlog", "report"); },
+       [](const fs::path& img, const std::string&) { return WriteDiagnosticReport(img / "report.ovmgrlog", "report"); },
        "report"},
       {"the start's clean-up",
        "IMG",
        ".notes.txt.tmp-abc123",
        1,
-       [&](const Base& b) { Base::File(b.Img() / ".notes.txt.tmp-abc123", "left"); },
-       [&](const Base&, const std::string&) { return platform::RemoveLeftoverTemporaryFiles() == 1; },
+       [](const fs::path& img) { Base::File(img / ".notes.txt.tmp-abc123", "left"); },
+       [](const fs::path&, const std::string&) { return platform::RemoveLeftoverTemporaryFiles() == 1; },
        {},
        true},
   };
+}
 
-  for (const Case& c : cases) {
+// The user's use of a file (args: the use's place in Uses(), the base, the
+// url the downloads fetch), under umask 002, with another user's folder
+// put in the place of the folder the walk judged (renamed away) right after
+// the walk, holding that user's link at the file's name to the user's
+// private file. 1 when the swap was made, 2 more when the use did what it
+// does.
+ODM_ACT(UseWithAFolderSwapped) {
+  const Use c = Uses()[std::size_t(args.Number(0))];
+  const fs::path base = args.Path(1);
+  const fs::path swapped = base / c.folder;
+  const fs::path judged = base / (c.folder + ".judged");
+  std::unique_ptr<platform::IWebClient> client = platform::MakeCurlWebClient({});
+  platform::Layers layers;
+  layers.web = client.get();
+  platform::ScopedLayers scoped(layers);
+  ::umask(002);
+  int nWalks = 0;
+  bool bSwapped = false;
+  platform::SetOwnWayHook([&](const fs::path& entry) {
+    if (!entry.empty() || ++nWalks != c.nWalk) return;
+    platform::SetOwnWayHook({});
+    testsupport::AsRoot([&] {
+      fs::rename(swapped, judged);
+      bSwapped = ::mkdir(swapped.c_str(), 0777) == 0 && ::chown(swapped.c_str(), kOther, kGroup) == 0 &&
+                 ::chmod(swapped.c_str(), 0777) == 0 &&
+                 ::symlink((base / "secret").c_str(), (swapped / c.file).c_str()) == 0 &&
+                 ::lchown((swapped / c.file).c_str(), kOther, kGroup) == 0;
+    });
+  });
+  const bool bUsed = c.use(base / "IMG", args.Text(2));
+  return (bSwapped ? 1 : 0) | (bUsed ? 2 : 0);
+}
+
+TEST(DataFolderFiles, EveryFileIsUsedInTheFolderTheWalkJudged) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  const std::vector<Use> uses = Uses();
+  for (std::size_t i = 0; i < uses.size(); ++i) {
+    const Use& c = uses[i];
     SCOPED_TRACE(c.name);
     Base base;
     ASSERT_FALSE(base.Path().empty());
@@ -223,29 +249,12 @@ TEST(DataFolderFiles, EveryFileIsUsedInTheFolderTheWalkJudged) {
     testsupport::TestServer server(base.Path() / "served-files");
     fs::create_directories(base.Path() / "served-files");
     WriteFile(base.Path() / "served-files" / "file", "served");
-    if (c.setUp) c.setUp(base);
+    if (c.setUp) c.setUp(base.Img());
     const fs::path swapped = base.Path() / c.folder;
     const fs::path judged = base.Path() / (c.folder + ".judged");
-    const std::string url = server.Url("file");
 
-    const int nResult = testsupport::AsUserKeepingRoot(kUser, kGroup, [&] {
-      ::umask(002);
-      int nWalks = 0;
-      bool bSwapped = false;
-      platform::SetOwnWayHook([&](const fs::path& entry) {
-        if (!entry.empty() || ++nWalks != c.nWalk) return;
-        platform::SetOwnWayHook({});
-        testsupport::AsRoot([&] {
-          fs::rename(swapped, judged);
-          bSwapped = ::mkdir(swapped.c_str(), 0777) == 0 && ::chown(swapped.c_str(), kOther, kGroup) == 0 &&
-                     ::chmod(swapped.c_str(), 0777) == 0 &&
-                     ::symlink(base.Secret().c_str(), (swapped / c.file).c_str()) == 0 &&
-                     ::lchown((swapped / c.file).c_str(), kOther, kGroup) == 0;
-        });
-      });
-      const bool bUsed = c.use(base, url);
-      return (bSwapped ? 1 : 0) | (bUsed ? 2 : 0);
-    });
+    const int nResult = testsupport::AsUserKeepingRoot(kUser, kGroup, UseWithAFolderSwapped,
+                                                       {i, base.Path(), server.Url("file")});
     ASSERT_NE(nResult, 255);
     EXPECT_TRUE(nResult & 1) << "not swapped";
     EXPECT_TRUE(nResult & 2) << "the use failed";
@@ -264,30 +273,25 @@ TEST(DataFolderFiles, EveryFileIsUsedInTheFolderTheWalkJudged) {
       EXPECT_NE(ReadFile(judged / c.file).find(c.written), std::string::npos);
       EXPECT_EQ(ModeOf(judged / c.file), 0600u);
     }
-    if (c.bGone) EXPECT_FALSE(fs::exists(fs::symlink_status(judged / c.file)));
+    if (c.bGone) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(judged / c.file)));
+    }
   }
 }
 
-// Each kind of file of the data folder, in each state in which someone
-// else may write it (its mode, its access list, its owner, a second name
-// where others may add files), is not read as the user's; in the states in
-// which nobody but the user and root may, it is. An access list is judged
-// as the kernel judges it: an entry that lets another user or group write
-// counts where the mask lets it, and a default list of the folder alone
-// changes nothing.
-TEST(DataFolderFiles, AFileSomeoneElseMayWriteIsNotTakenAsTheUsers) {
-  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
-  constexpr gid_t kOtherGroup = 4245;
+// Each kind of file of the data folder, as the user's process reads it.
+struct Kind {
+  const char* name;
+  std::string file;
+  std::string content;
+  std::function<bool(const fs::path& file)> read;  // in the user's process
+};
+
+std::vector<Kind> Kinds() {
   const std::string recordText = FormatPutBackRecord(Record());
   CDeviceProfile profile;
   const std::string archiveText = EncodeSettingsArchive(profile);
-  struct Kind {
-    const char* name;
-    std::string file;
-    std::string content;
-    std::function<bool(const fs::path& file)> read;  // in the user's process
-  };
-  const std::vector<Kind> kinds = {
+  return {
       {"the settings file", "OrvalisDeviceManager.ovmgrconf", "keyManagerLanguage=French\r\n",
        [](const fs::path& file) {
          ManagerSettings read;
@@ -319,6 +323,57 @@ TEST(DataFolderFiles, AFileSomeoneElseMayWriteIsNotTakenAsTheUsers) {
          return bRead && bytes == "/run/user/65534\n";
        }},
   };
+}
+
+// args: the kind's place in Kinds(), its file. 1 when the user's process
+// reads it as the user's.
+ODM_ACT(ReadAKind) { return Kinds()[std::size_t(args.Number(0))].read(args.Path(1)) ? 1 : 0; }
+
+// Each kind of file of the data folder the program writes over, as the
+// user's process writes it.
+struct Writer {
+  const char* name;
+  std::string file;
+  std::function<bool(const fs::path& img, const std::string& url)> write;  // in the user's process
+};
+
+std::vector<Writer> Writers() {
+  return {
+      {"the settings file", "OrvalisDeviceManager.ovmgrconf",
+       [](const fs::path& img, const std::string&) {
+         ManagerSettings own;
+         ParseSettingsText("keyManagerLanguage=German\r\n", own);
+         return UpdateSettingsFile(img / "OrvalisDeviceManager.ovmgrconf", own);
+       }},
+      {"a record", PutBackRecordName(Record().address),
+       [](const fs::path&, const std::string&) { return KeepPutBackRecord(platform::GetDataFolder(), Record()); }},
+      {"a package, downloaded", "Korvan.img",
+       [](const fs::path& img, const std::string& url) { return DownloadUrl(url, img / "Korvan.img") >= 0; }},
+  };
+}
+
+// args: the writer's place in Writers(), the data folder, the url the
+// download fetches. 1 when the user's process, under umask 022, wrote it.
+ODM_ACT(WriteOverAFile) {
+  std::unique_ptr<platform::IWebClient> client = platform::MakeCurlWebClient({});
+  platform::Layers layers;
+  layers.web = client.get();
+  platform::ScopedLayers scoped(layers);
+  ::umask(022);
+  return Writers()[std::size_t(args.Number(0))].write(args.Path(1), args.Text(2)) ? 1 : 0;
+}
+
+// Each kind of file of the data folder, in each state in which someone
+// else may write it (its mode, its access list, its owner, a second name
+// where others may add files), is not read as the user's; in the states in
+// which nobody but the user and root may, it is. An access list is judged
+// as the kernel judges it: an entry that lets another user or group write
+// counts where the mask lets it, and a default list of the folder alone
+// changes nothing.
+TEST(DataFolderFiles, AFileSomeoneElseMayWriteIsNotTakenAsTheUsers) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  constexpr gid_t kOtherGroup = 4245;
+  const std::vector<Kind> kinds = Kinds();
   const auto acl = [](const fs::path& path, const char* text, bool bDefault = false) {
     EXPECT_EQ(testsupport::SetAccessList(path, text, bDefault), 0) << text;
   };
@@ -373,7 +428,8 @@ TEST(DataFolderFiles, AFileSomeoneElseMayWriteIsNotTakenAsTheUsers) {
        },
        false},
   };
-  for (const Kind& kind : kinds) {
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const Kind& kind = kinds[i];
     for (const State& state : states) {
       SCOPED_TRACE(std::string(kind.name) + ", " + state.name);
       Base base;
@@ -385,8 +441,7 @@ TEST(DataFolderFiles, AFileSomeoneElseMayWriteIsNotTakenAsTheUsers) {
       const fs::path file = base.Img() / kind.file;
       Base::File(file, kind.content);
       if (state.make) state.make(file, base.Path());
-      const int nRead =
-          testsupport::AsUserKeepingRoot(kUser, kGroup, [&] { return kind.read(file) ? 1 : 0; });
+      const int nRead = testsupport::AsUserKeepingRoot(kUser, kGroup, ReadAKind, {i, file});
       EXPECT_EQ(nRead, state.bTaken ? 1 : 0);
       EXPECT_EQ(ReadFile(file), kind.content);
     }
@@ -399,32 +454,14 @@ TEST(DataFolderFiles, AFileSomeoneElseMayWriteIsNotTakenAsTheUsers) {
 // Over one that others may write, it is the user's alone everywhere.
 TEST(DataFolderFiles, AReplacedFileKeepsItsModeOnlyWhereNoOneElseAddsFiles) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
-  std::unique_ptr<platform::IWebClient> client = platform::MakeCurlWebClient({});
-  platform::Layers layers;
-  layers.web = client.get();
-  platform::ScopedLayers scoped(layers);
-  const struct {
-    const char* name;
-    std::string file;
-    std::function<bool(const fs::path& img, const std::string& url)> write;  // in the user's process
-  } writers[] = {
-      {"the settings file", "OrvalisDeviceManager.ovmgrconf",
-       [](const fs::path& img, const std::string&) {
-         ManagerSettings own;
-         ParseSettingsText("keyManagerLanguage=German\r\n", own);
-         return UpdateSettingsFile(img / "OrvalisDeviceManager.ovmgrconf", own);
-       }},
-      {"a record", PutBackRecordName(Record().address),
-       [](const fs::path&, const std::string&) { return KeepPutBackRecord(platform::GetDataFolder(), Record()); }},
-      {"a package, downloaded", "Korvan.img",
-       [](const fs::path& img, const std::string& url) { return DownloadUrl(url, img / "Korvan.img") >= 0; }},
-  };
+  const std::vector<Writer> writers = Writers();
   const struct {
     mode_t folder;
     mode_t before;
     mode_t after;
   } cases[] = {{0700, 0644, 0644}, {0700, 0640, 0640}, {03770, 0644, 0600}, {0700, 0666, 0600}};
-  for (const auto& w : writers) {
+  for (std::size_t i = 0; i < writers.size(); ++i) {
+    const Writer& w = writers[i];
     for (const auto& c : cases) {
       // The settings file is not read when others may write it: not written either.
       if (w.file == "OrvalisDeviceManager.ovmgrconf" && (c.before & 022) != 0) continue;
@@ -439,10 +476,8 @@ TEST(DataFolderFiles, AReplacedFileKeepsItsModeOnlyWhereNoOneElseAddsFiles) {
       const fs::path file = base.Img() / w.file;
       Base::File(file, "before\n");
       ASSERT_EQ(::chmod(file.c_str(), c.before), 0);
-      const int nWritten = testsupport::AsUserKeepingRoot(kUser, kGroup, [&] {
-        ::umask(022);
-        return w.write(base.Img(), server.Url("file")) ? 1 : 0;
-      });
+      const int nWritten =
+          testsupport::AsUserKeepingRoot(kUser, kGroup, WriteOverAFile, {i, base.Img(), server.Url("file")});
       EXPECT_EQ(nWritten, 1);
       EXPECT_NE(ReadFile(file), "before\n");
       EXPECT_EQ(ModeOf(file), c.after);
@@ -498,6 +533,9 @@ TEST(DataFolderFiles, WhatTheProgramMakesIsTheUsersAloneAndAnExistingFileKeepsIt
   ::umask(umaskBefore);
 }
 
+// The start's clean-up: how many files it removed.
+ODM_ACT(CleanUp) { return platform::RemoveLeftoverTemporaryFiles(); }
+
 // The start's clean-up in a data folder shared with a group (setgid and
 // sticky): another user's link at "Updates" into a folder of the user's,
 // another user's file and link with the names of temporary files, are all
@@ -519,7 +557,7 @@ TEST(DataFolderFiles, TheCleanUpRemovesOnlyTheProgramsOwnFiles) {
             0);
   ASSERT_EQ(::lchown((base.Img() / ".link.txt.tmp-abc123").c_str(), kOther, kGroup), 0);
 
-  EXPECT_EQ(testsupport::AsUser(kUser, kGroup, [] { return platform::RemoveLeftoverTemporaryFiles(); }), 1);
+  EXPECT_EQ(testsupport::AsUser(kUser, kGroup, CleanUp), 1);
   EXPECT_EQ(NamesIn(base.Img()), (std::set<std::string>{".theirs.img.tmp-Zz9Zz9", "Updates", ".link.txt.tmp-abc123"}));
   EXPECT_EQ(ReadFile(base.Path() / "notes" / ".notes.txt.tmp-abc123"), "the user's notes");
 
@@ -528,46 +566,150 @@ TEST(DataFolderFiles, TheCleanUpRemovesOnlyTheProgramsOwnFiles) {
   fs::remove(base.Img() / "Updates");
   ASSERT_EQ(::symlink((base.Path() / "notes").c_str(), (base.Img() / "Updates").c_str()), 0);
   ASSERT_EQ(::lchown((base.Img() / "Updates").c_str(), kUser, kGroup), 0);
-  EXPECT_EQ(testsupport::AsUser(kUser, kGroup, [] { return platform::RemoveLeftoverTemporaryFiles(); }), 0);
+  EXPECT_EQ(testsupport::AsUser(kUser, kGroup, CleanUp), 0);
   EXPECT_EQ(ReadFile(base.Path() / "notes" / ".notes.txt.tmp-abc123"), "the user's notes");
+}
+
+// The start's clean-up (what killed writes left in the data folder and in
+// its update folder, a write in place of the settings file cut short) acts
+// in the data folder as the program's lock holds it: were its path to name
+// another folder by then (the user or root renaming it), that folder is
+// left alone.
+TEST(DataFolderFiles, TheStartsCleanUpActsInTheFolderTheLockHolds) {
+  testsupport::TempDataFolder data;
+  const fs::path img = data.Path();
+  const std::string settingsLeft = ".OrvalisDeviceManager.ovmgrconf.tmp-a1B2c3";
+  const std::string downloadLeft = ".OrvalisDeviceManager-setup.run.tmp-x9Y8z7";
+  const auto leave = [&](const fs::path& folder) {
+    fs::create_directories(folder / "Updates");
+    WriteFile(folder / "OrvalisDeviceManager.ovmgrconf", "keyManagerLanguage=French\r\n");
+    WriteFile(folder / settingsLeft, "keyManagerLanguage=Ger");
+    WriteFile(folder / "Updates" / downloadLeft, "half a download");
+  };
+  leave(img);
+  const platform::FolderHandle held = platform::GetDataFolder();
+  ASSERT_FALSE(held.empty());
+  const fs::path moved = img.parent_path() / "IMG held";
+  fs::rename(img, moved);
+  leave(img);
+
+  EXPECT_EQ(FinishCutSettingsWrites(held), 0);
+  EXPECT_EQ(platform::RemoveLeftoverTemporaryFiles(held), 1);
+  EXPECT_EQ(NamesIn(moved), (std::set<std::string>{"OrvalisDeviceManager.ovmgrconf", "Updates"}));
+  EXPECT_TRUE(NamesIn(moved / "Updates").empty());
+  EXPECT_EQ(NamesIn(img), (std::set<std::string>{"OrvalisDeviceManager.ovmgrconf", settingsLeft, "Updates"}));
+  EXPECT_EQ(NamesIn(img / "Updates"), std::set<std::string>{downloadLeft});
+}
+
+// The unit's record removed (the update has put its keys back; args: the
+// record's file): 1 when something is left at its name.
+ODM_ACT(RemoveTheRecord) {
+  RemovePutBackRecord(platform::GetDataFolder(), Record().address);
+  return fs::exists(fs::symlink_status(args.Path(0))) ? 1 : 0;
+}
+
+// A record the program removes (its keys put back on the unit) is the
+// program's own: in a data folder others may add files to, another user's
+// file at a record's name, or a link there (another user's or the user's),
+// stays, and so does what the link leads to; the user's record goes.
+TEST(DataFolderFiles, OnlyTheUsersOwnRecordIsRemoved) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  Base base;
+  ASSERT_FALSE(base.Path().empty());
+  Base::Folder(base.Img(), 03770);
+  const fs::path record = base.Img() / PutBackRecordName(Record().address);
+  const fs::path elsewhere = base.Path() / "elsewhere";
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    bool bRemoved;
+  } cases[] = {
+      {"the user's record", [&] { Base::File(record, FormatPutBackRecord(Record())); }, true},
+      {"another user's file", [&] { Base::File(record, FormatPutBackRecord(Record()), kOther); }, false},
+      {"another user's link",
+       [&] {
+         fs::create_symlink(elsewhere, record);
+         EXPECT_EQ(::lchown(record.c_str(), kOther, kGroup), 0);
+       },
+       false},
+      {"the user's link",
+       [&] {
+         fs::create_symlink(elsewhere, record);
+         EXPECT_EQ(::lchown(record.c_str(), kUser, kGroup), 0);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Base::File(elsewhere, FormatPutBackRecord(Record()));
+    fs::remove(record);
+    c.make();
+    EXPECT_EQ(testsupport::AsUser(kUser, kGroup, RemoveTheRecord, {record}), c.bRemoved ? 0 : 1);
+    EXPECT_EQ(ReadFile(elsewhere), FormatPutBackRecord(Record()));
+  }
+}
+
+// The unit's record read (args: the record's file) with another user's
+// record put at its name right after the walk found none there: 1 when it
+// is read.
+ODM_ACT(ReadARecordPutThereAfterTheWalk) {
+  const fs::path record = args.Path(0);
+  platform::SetOwnWayHook([&](const fs::path& entry) {
+    if (!entry.empty()) return;
+    platform::SetOwnWayHook({});
+    testsupport::AsRoot([&] {
+      WriteFile(record, FormatPutBackRecord(Record()));
+      static_cast<void>(::chown(record.c_str(), kOther, kGroup) == 0 && ::chmod(record.c_str(), 0644) == 0);
+    });
+  });
+  return ReadPutBackRecordOf(platform::GetDataFolder(), Record().address) ? 1 : 0;
 }
 
 // In a data folder others may add files to, another user's record put at
 // a record's name right after the walk found none there is judged on what
-// was opened: not read, by the folder's handle or by the record's path.
+// was opened: not read.
 TEST(DataFolderFiles, AnotherUsersFilePutThereAfterTheWalkIsNotRead) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
   Base base;
   ASSERT_FALSE(base.Path().empty());
   Base::Folder(base.Img(), 03770);
   const fs::path record = base.Img() / PutBackRecordName(Record().address);
-  for (const bool bByPath : {false, true}) {
-    SCOPED_TRACE(bByPath ? "by its path" : "by the folder's handle");
-    fs::remove(record);
-    const int nRead = testsupport::AsUserKeepingRoot(kUser, kGroup, [&] {
-      platform::SetOwnWayHook([&](const fs::path& entry) {
-        if (!entry.empty()) return;
-        platform::SetOwnWayHook({});
-        testsupport::AsRoot([&] {
-          Base::File(record, FormatPutBackRecord(Record()), kOther);
-          ::chmod(record.c_str(), 0644);  // readable by the user
-        });
-      });
-      const std::optional<PutBackRecord> read =
-          bByPath ? ReadPutBackRecordFile(record) : ReadPutBackRecordOf(platform::GetDataFolder(), Record().address);
-      return read ? 1 : 0;
-    });
-    EXPECT_TRUE(fs::exists(record)) << "not put there";
-    EXPECT_EQ(nRead, 0);
+  const int nRead = testsupport::AsUserKeepingRoot(kUser, kGroup, ReadARecordPutThereAfterTheWalk, {record});
+  EXPECT_TRUE(fs::exists(record)) << "not put there";
+  EXPECT_EQ(nRead, 0);
+}
+
+// Another user (args: a record's file, a private file of the user's that
+// holds a record of that user's choosing) keeps putting at the record's
+// name a file of their own and a link to the private file, swapping the two
+// as fast as they can.
+ODM_ACT(SwapAFileAndALinkIn) {
+  const fs::path target = args.Path(0);
+  const fs::path file = target.parent_path() / ".mine";
+  const fs::path link = target.parent_path() / ".link";
+  for (;;) {
+    WriteFile(file, "not a record\n");
+    ::rename(file.c_str(), target.c_str());
+    ::symlink(args.Path(1).c_str(), link.c_str());
+    ::rename(link.c_str(), target.c_str());
   }
+}
+
+// The unit's record read again and again: how many times it was read (up
+// to 100).
+ODM_ACT(ReadTheRecordAgainAndAgain) {
+  int n = 0;
+  for (int i = 0; i < 20000 && n < 100; ++i) {
+    if (ReadPutBackRecordOf(platform::GetDataFolder(), Record().address)) ++n;
+  }
+  return n;
 }
 
 // Another user who may add files to the data folder (a group's, setgid and
 // sticky) keeps putting, at a record's name, a file of their own and a link
 // to a private file of the user's that holds a record of that user's
 // choosing, swapping the two as fast as they can: however the reads fall,
-// the private file is never read as the record, by the folder's handle or
-// by the record's path.
+// the private file is never read as the record.
 TEST(DataFolderFiles, ALinkSwappedInAtARecordsNameIsNeverFollowed) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
   Base base;
@@ -577,30 +719,9 @@ TEST(DataFolderFiles, ALinkSwappedInAtARecordsNameIsNeverFollowed) {
   Base::Folder(base.Path() / "private");
   Base::File(base.Path() / "private" / name, FormatPutBackRecord(Record()));
 
-  const pid_t swapper = ::fork();
-  ASSERT_GE(swapper, 0);
-  if (swapper == 0) {
-    if (::setgroups(1, &kGroup) != 0 || ::setgid(kGroup) != 0 || ::setuid(kOther) != 0) ::_exit(1);
-    const fs::path target = base.Img() / name;
-    const fs::path file = base.Img() / ".mine";
-    const fs::path link = base.Img() / ".link";
-    for (;;) {
-      WriteFile(file, "not a record\n");
-      ::rename(file.c_str(), target.c_str());
-      ::symlink((base.Path() / "private" / name).c_str(), link.c_str());
-      ::rename(link.c_str(), target.c_str());
-    }
-  }
-  const int nFollowed = testsupport::AsUser(kUser, kGroup, [&] {
-    int n = 0;
-    for (int i = 0; i < 20000 && n < 100; ++i) {
-      if (ReadPutBackRecordOf(platform::GetDataFolder(), Record().address)) ++n;
-      if (ReadPutBackRecordFile(base.Img() / name)) ++n;
-    }
-    return n;
-  });
-  ::kill(swapper, SIGKILL);
-  ::waitpid(swapper, nullptr, 0);
+  const testsupport::ActProcess swapper(testsupport::User(kOther, kGroup), SwapAFileAndALinkIn,
+                                        {base.Img() / name, base.Path() / "private" / name});
+  const int nFollowed = testsupport::AsUser(kUser, kGroup, ReadTheRecordAgainAndAgain);
   EXPECT_EQ(nFollowed, 0);
 }
 

@@ -52,6 +52,7 @@
 #include "app/SettingsWriter.h"
 #include "platform/InstanceLock.h"
 #include "support/AccessList.h"
+#include "support/Acts.h"
 #include "support/ProgramStart.h"
 #include "support/TempDataFolder.h"
 
@@ -545,6 +546,13 @@ TEST_F(HeldSettingsWrite, ACloseOnAFileSystemThatStopsAnsweringEnds) {
   EXPECT_EQ(ReadFile(Settings()), text);
 }
 
+// A later start's knock (args: its runtime folder): 0 when the running
+// program answered.
+ODM_ACT(KnockOnTheRunningProgram) {
+  platform::InstanceLock probe(args.Path(0));
+  return probe.KnockOnRunning() ? 0 : 1;
+}
+
 // The close's write in place of root's file the user may write (an access
 // list names the user): its flush fails (a disk that cannot write), what the
 // file held is put back, and the put-back's flush is held (the disk then
@@ -574,12 +582,7 @@ TEST_F(HeldSettingsWrite, AWriteInPlacePutBackIsSaidNotToHaveSavedTheFile) {
   std::optional<testsupport::Start> program;
   program.emplace(Root(), env, Root() / "program.err", "/usr/bin/setpriv",
                   std::vector<std::string>{"--reuid=65534", "--regid=65534", "--clear-groups", ODM_PROGRAM_PATH});
-  const auto knock = [&] {
-    return testsupport::AsUser(kUser, kUser, [&] {
-             platform::InstanceLock probe(m_runtime);
-             return probe.KnockOnRunning() ? 0 : 1;
-           }) == 0;
-  };
+  const auto knock = [&] { return testsupport::AsUser(kUser, kUser, KnockOnTheRunningProgram, {m_runtime}) == 0; };
   ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || knock(); }, kStartTime));
   ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
   // The line of a key of the program's removed by hand: the close writes it

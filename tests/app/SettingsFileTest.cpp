@@ -20,6 +20,7 @@
 #include "platform/DataFolder.h"
 #include "platform/OwnWay.h"
 #include "support/AccessList.h"
+#include "support/Acts.h"
 #include "support/Fifo.h"
 #include "support/TempDataFolder.h"
 #include "text/Language.h"
@@ -703,6 +704,34 @@ ManagerSettings Own(const std::string& text) {
   return own;
 }
 
+// Acts of a user's: the tests below run them as another user when they run
+// as root.
+
+// args: the settings file, the values' text. 1 when the values are written.
+ODM_ACT(WriteValues) { return UpdateSettingsFile(args.Path(0), Own(args.Text(1))) ? 1 : 0; }
+
+// args: the settings file. 1 when it is read.
+ODM_ACT(ReadValues) {
+  ManagerSettings read;
+  return ReadSettingsFile(args.Path(0), read) ? 1 : 0;
+}
+
+// args: a file, its content, its mode. 1 when it is made so.
+ODM_ACT(MakeFile) {
+  WriteFile(args.Path(0), args.Text(1));
+  return ::chmod(args.Path(0).c_str(), mode_t(args.Number(2))) == 0 ? 1 : 0;
+}
+
+// args: where a link leads, the link. 1 when it is made.
+ODM_ACT(MakeLink) { return ::symlink(args.Path(0).c_str(), args.Path(1).c_str()) == 0 ? 1 : 0; }
+
+// The start's finish of a write in place cut short, in a folder (args: the
+// folder, taken as the data folder): 1 more than what it returned.
+ODM_ACT(FinishCutWritesIn) {
+  platform::SetDataFolderOverride(args.Path(0));
+  return FinishCutSettingsWrites(platform::GetDataFolder()) + 1;
+}
+
 // A write that changes none of the program's values, as the file holds
 // them (however the user wrote them), leaves the file alone: not rewritten,
 // not replaced. A value that differs is written, and a missing file made.
@@ -871,7 +900,7 @@ TEST(SettingsFile, AFileTheUserMayNotWriteOrReadIsLeftAsItIs) {
     }
     const struct stat before = StatOf(path);
     const auto asUser = [&](const std::string& own) {
-      return testsupport::AsUser(65534, 65534, [&] { return UpdateSettingsFile(path, Own(own)) ? 1 : 0; });
+      return testsupport::AsUser(65534, 65534, WriteValues, {path, own});
     };
     EXPECT_EQ(asUser("keyManagerLanguage=German\n"), 0);
     // Nothing to write, for a file that can be read: nothing to say.
@@ -902,8 +931,7 @@ TEST(SettingsFile, TheUsersFileInAnotherGroupIsWritten) {
     ASSERT_TRUE(data.GiveToUser(65534, 65534));
     ASSERT_EQ(::chown(path.c_str(), 65534, 0), 0);
     ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
-    EXPECT_EQ(testsupport::AsUser(65534, 65534,
-                                  [&] { return UpdateSettingsFile(path, Own("keyManagerLanguage=German\n")) ? 1 : 0; }),
+    EXPECT_EQ(testsupport::AsUser(65534, 65534, WriteValues, {path, "keyManagerLanguage=German\n"}),
               c.written != 0 ? 1 : 0);
     const std::string text = ReadFile(path);
     const struct stat st = StatOf(path);
@@ -920,6 +948,42 @@ TEST(SettingsFile, TheUsersFileInAnotherGroupIsWritten) {
     EXPECT_EQ(st.st_gid, 65534u);
     EXPECT_EQ(st.st_mode & 07777, c.written);
   }
+}
+
+// The program's values written into file (args: the file, what it holds,
+// the step of the write at which the user's writer does something, the
+// line it appends then (or, at kCommitted, saves the whole file with), the
+// disk full from then on (nothing appended), the program's folder): 1 when
+// the file is what the write made of it, 2 when it is not, 0 when the write
+// failed.
+ODM_ACT(WriteWithSomethingMeanwhile) {
+  const std::filesystem::path path = args.Path(0);
+  const std::string& text = args.Text(1);
+  const auto when = args.Enum<platform::ReplaceStep>(2);
+  const std::string& line = args.Text(3);
+  const bool bFull = args.Flag(4);
+  platform::ReplaceOptions options;
+  bool bDone = line.empty() && !bFull;
+  options.onStep = [&](platform::ReplaceStep step) {
+    if (step != when || bDone) return;
+    bDone = true;
+    if (bFull) {
+      ::signal(SIGXFSZ, SIG_IGN);
+      const struct rlimit limit = {text.size() + 16, text.size() + 16};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+      return;
+    }
+    const bool bSave = step == platform::ReplaceStep::kCommitted;
+    const std::string bytes = bSave ? text + line : line;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (bSave ? O_TRUNC : O_APPEND));
+    if (fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size())) ::close(fd);
+  };
+  ManagerSettings written;
+  if (!UpdateSettingsFile(path, Own("keyManagerLanguage=German\nkeyCurrentPath=" + args.Text(5) + "\n"), &written,
+                          options)) {
+    return 0;
+  }
+  return ReadFile(path) == FormatSettingsText(written) ? 1 : 2;
 }
 
 // A file of root's that the user may write (an access list names the
@@ -967,30 +1031,8 @@ TEST(SettingsFile, ARootsFileThatTheUserMayWriteIsWrittenWhereItIs) {
         ASSERT_EQ(nError, 0);
       }
       ASSERT_TRUE(data.GiveToUser(65534, 65534));
-      platform::ReplaceOptions options;
-      bool bDone = m.line.empty() && !m.bFull;
-      options.onStep = [&](platform::ReplaceStep step) {
-        if (step != m.step || bDone) return;
-        bDone = true;
-        if (m.bFull) {
-          ::signal(SIGXFSZ, SIG_IGN);
-          const struct rlimit limit = {text.size() + 16, text.size() + 16};
-          ::setrlimit(RLIMIT_FSIZE, &limit);
-          return;
-        }
-        const bool bSave = step == platform::ReplaceStep::kCommitted;
-        const std::string bytes = bSave ? text + m.line : m.line;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (bSave ? O_TRUNC : O_APPEND));
-        if (fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size())) ::close(fd);
-      };
-      const int nWritten = testsupport::AsUser(65534, 65534, [&] {
-        ManagerSettings written;
-        if (!UpdateSettingsFile(path, Own("keyManagerLanguage=German\nkeyCurrentPath=" + m.path + "\n"), &written,
-                                options)) {
-          return 0;
-        }
-        return ReadFile(path) == FormatSettingsText(written) ? 1 : 2;
-      });
+      const int nWritten =
+          testsupport::AsUser(65534, 65534, WriteWithSomethingMeanwhile, {path, text, m.step, m.line, m.bFull, m.path});
       const std::string now = ReadFile(path);
       const struct stat st = StatOf(path);
       EXPECT_EQ(st.st_uid, 0u);
@@ -1011,6 +1053,30 @@ TEST(SettingsFile, ARootsFileThatTheUserMayWriteIsWrittenWhereItIs) {
       }
     }
   }
+}
+
+// The user's program with the settings file (args: the file): read, then
+// written. 1 when it was read with the other server's line in it, 2 more
+// when it was written; what the program said on the standard error is said
+// back (9: it could not be caught).
+ODM_ACT(ReadAndWriteSayingWhy) {
+  const std::filesystem::path settings = args.Path(0);
+  std::FILE* errors = std::tmpfile();
+  if (errors == nullptr) return 9;
+  const int nStandard = ::dup(2);
+  if (nStandard < 0 || ::dup2(::fileno(errors), 2) < 0) return 9;
+  ManagerSettings read;
+  const bool bRead = ReadSettingsFile(settings, read) && read.strServerBase.find("elsewhere") != std::string::npos;
+  const bool bWritten = UpdateSettingsFile(settings, Own("keyManagerLanguage=German\n"));
+  std::fflush(stderr);
+  ::dup2(nStandard, 2);
+  ::close(nStandard);
+  std::rewind(errors);
+  std::string said;
+  for (int ch = 0; (ch = std::fgetc(errors)) != EOF;) said += char(ch);
+  std::fclose(errors);
+  testsupport::Say(said);
+  return (bRead ? 1 : 0) | (bWritten ? 2 : 0);
 }
 
 // A settings file that someone other than the user may write is not the
@@ -1111,20 +1177,8 @@ TEST(SettingsFile, AFileSomeoneElseMayWriteIsNeitherReadNorWritten) {
     const struct stat before = StatOf(file);
     const bool bTaken = *c.says == 0;
     // What the user's program does, and says on the standard error.
-    std::FILE* errors = std::tmpfile();
-    ASSERT_NE(errors, nullptr);
-    const int nDone = testsupport::AsUser(kUser, kTeam, [&] {
-      if (::dup2(::fileno(errors), 2) < 0) return 9;
-      ManagerSettings read;
-      const bool bRead = ReadSettingsFile(settings, read) && read.strServerBase.find("elsewhere") != std::string::npos;
-      const bool bWritten = UpdateSettingsFile(settings, Own("keyManagerLanguage=German\n"));
-      std::fflush(stderr);
-      return (bRead ? 1 : 0) | (bWritten ? 2 : 0);
-    });
-    std::rewind(errors);
     std::string said;
-    for (int ch = 0; (ch = std::fgetc(errors)) != EOF;) said += char(ch);
-    std::fclose(errors);
+    const int nDone = testsupport::AsUser(kUser, kTeam, ReadAndWriteSayingWhy, {settings}, &said);
     const struct stat after = StatOf(file);
     if (bTaken) {
       EXPECT_EQ(nDone, 3);
@@ -1142,6 +1196,55 @@ TEST(SettingsFile, AFileSomeoneElseMayWriteIsNeitherReadNorWritten) {
       EXPECT_NE(said.find("chmod 600 " + file.string()), std::string::npos) << said;
     }
   }
+}
+
+// Another user's write in place into the settings file (args: the file,
+// what it holds, its mode), cut short, and that user's record of it (its
+// name, what the file held before, what it was to hold), written into a
+// file of the user's (its path) that others may write, linked at the
+// record's name. 1 when all is made.
+ODM_ACT(MakeACutWriteWithARecord) {
+  const std::filesystem::path settings = args.Path(0);
+  WriteFile(settings, args.Text(1));
+  struct stat st {};
+  if (::chmod(settings.c_str(), mode_t(args.Number(2))) != 0 || ::stat(settings.c_str(), &st) != 0) return 0;
+  if (::link(args.Path(3).c_str(), args.Path(4).c_str()) != 0) return 0;
+  WriteFile(args.Path(4), platform::FormatInPlaceRecord({st.st_dev, st.st_ino, args.Text(5), args.Text(6)}));
+  return 1;
+}
+
+// The user's own record of a write in place into the settings file (args:
+// the file, the record's name, what the file held before, what it was to
+// hold). 1 when it is made.
+ODM_ACT(WriteARecordOfTheUsers) {
+  struct stat st {};
+  if (::stat(args.Path(0).c_str(), &st) != 0) return 0;
+  WriteFile(args.Path(1), platform::FormatInPlaceRecord({st.st_dev, st.st_ino, args.Text(2), args.Text(3)}));
+  return ::chmod(args.Path(1).c_str(), 0600) == 0 ? 1 : 0;
+}
+
+// A folder anyone may write (args: the folder, a link to it). 1 when made.
+ODM_ACT(MakeAFolderAndALinkToIt) {
+  const std::filesystem::path folder = args.Path(0);
+  return ::mkdir(folder.c_str(), 0777) == 0 && ::chmod(folder.c_str(), 0777) == 0 &&
+                 ::symlink(folder.c_str(), args.Path(1).c_str()) == 0
+             ? 1
+             : 0;
+}
+
+// The start's finish of a write in place cut short in a folder (args: the
+// folder, taken as the data folder, and a file there that another user
+// renames to the settings file's name right after the start found the
+// folder): 1 more than what it returned.
+ODM_ACT(FinishCutWritesWithARenameAfterTheWalk) {
+  const std::filesystem::path folder = args.Path(0);
+  platform::SetDataFolderOverride(folder);
+  platform::SetOwnWayHook([&](const std::filesystem::path& entry) {
+    if (!entry.empty()) return;
+    platform::SetOwnWayHook({});
+    testsupport::AsRoot([&] { std::filesystem::rename(args.Path(1), folder / "OrvalisDeviceManager.ovmgrconf"); });
+  });
+  return FinishCutSettingsWrites(platform::GetDataFolder()) + 1;
 }
 
 // Another local user of a folder that other users may add files to (sticky
@@ -1165,8 +1268,10 @@ TEST(SettingsFile, AnotherUserOfASharedFolderChoosesNothing) {
     mode_t mode;
     mode_t shared;  // a file of the folder that others may write
   } folders[] = {{"sticky, writable by anyone", 01777, 0666}, {"setgid and sticky, writable by a team", 03775, 0664}};
-  const auto as = [&](uid_t uid, const std::function<bool()>& action) {
-    return testsupport::AsUser(uid, kTeam, [&] { return action() ? 1 : 0; }) == 1;
+  // What uid does (an act of the acts above or below), as a member of the
+  // team: true when the act returned 1.
+  const auto as = [&](uid_t uid, const testsupport::Act& act, const testsupport::ActArgs& args) {
+    return testsupport::AsUser(uid, kTeam, act, args) == 1;
   };
   for (const auto& f : folders) {
     SCOPED_TRACE(f.name);
@@ -1179,20 +1284,12 @@ TEST(SettingsFile, AnotherUserOfASharedFolderChoosesNothing) {
     const std::filesystem::path settings = folder / "OrvalisDeviceManager.ovmgrconf";
     const std::filesystem::path notes = folder / "notes";
     const std::string noteText = "# the user's notes\n";
-    ASSERT_TRUE(as(kUser, [&] {
-      WriteFile(notes, noteText);
-      return ::chmod(notes.c_str(), 0644) == 0;
-    }));
-    const auto write = [&] { return as(kUser, [&] { return UpdateSettingsFile(settings, Own("keyManagerLanguage=German\n")); }); };
-    const auto read = [&] {
-      return as(kUser, [&] {
-        ManagerSettings read;
-        return ReadSettingsFile(settings, read);
-      });
-    };
+    ASSERT_TRUE(as(kUser, MakeFile, {notes, noteText, 0644}));
+    const auto write = [&] { return as(kUser, WriteValues, {settings, "keyManagerLanguage=German\n"}); };
+    const auto read = [&] { return as(kUser, ReadValues, {settings}); };
 
     // Another user's link: neither read nor written through.
-    ASSERT_TRUE(as(kOther, [&] { return ::symlink(notes.c_str(), settings.c_str()) == 0; }));
+    ASSERT_TRUE(as(kOther, MakeLink, {notes, settings}));
     EXPECT_FALSE(read());
     EXPECT_FALSE(write());
     EXPECT_EQ(ReadFile(notes), noteText);
@@ -1203,7 +1300,7 @@ TEST(SettingsFile, AnotherUserOfASharedFolderChoosesNothing) {
       SCOPED_TRACE(owner);
       std::filesystem::remove(settings);
       WriteFile(notes, noteText);
-      ASSERT_TRUE(as(owner, [&] { return ::symlink(notes.c_str(), settings.c_str()) == 0; }));
+      ASSERT_TRUE(as(owner, MakeLink, {notes, settings}));
       EXPECT_TRUE(write());
       EXPECT_TRUE(read());
       const std::string text = ReadFile(notes);
@@ -1216,62 +1313,78 @@ TEST(SettingsFile, AnotherUserOfASharedFolderChoosesNothing) {
     const std::string before = "keyManagerLanguage=French\r\n# the team's note\r\n";
     const std::string chosen = "keyEnableChipWrites=1\r\nkeyServerBase=https://elsewhere.example.net/\r\n";
     const std::filesystem::path shared = folder / "shared.txt";
-    ASSERT_TRUE(as(kUser, [&] {
-      WriteFile(shared, "# the user's, which others may write\n");
-      return ::chmod(shared.c_str(), f.shared) == 0;
-    }));
+    ASSERT_TRUE(as(kUser, MakeFile, {shared, "# the user's, which others may write\n", f.shared}));
     std::string cut = before;
     cut.resize(std::max(before.size(), chosen.size()) + 1, '\0');
     cut.replace(0, 4, chosen.substr(0, 4));
     const std::filesystem::path record = folder / ".OrvalisDeviceManager.ovmgrconf.tmp-Ab12Cd";
-    ASSERT_TRUE(as(kOther, [&] {
-      WriteFile(settings, cut);
-      struct stat st {};
-      if (::chmod(settings.c_str(), f.shared) != 0 || ::stat(settings.c_str(), &st) != 0) return false;
-      if (::link(shared.c_str(), record.c_str()) != 0) return false;
-      WriteFile(record, platform::FormatInPlaceRecord({st.st_dev, st.st_ino, before, chosen}));
-      return true;
-    }));
+    ASSERT_TRUE(as(kOther, MakeACutWriteWithARecord, {settings, cut, f.shared, shared, record, before, chosen}));
     EXPECT_EQ(StatOf(record).st_uid, kUser);
-    EXPECT_EQ(testsupport::AsUser(kUser, kTeam, [&] { return FinishCutSettingsWrites(settings) + 1; }), 1);
+    EXPECT_EQ(testsupport::AsUser(kUser, kTeam, FinishCutWritesIn, {folder}), 1);
     EXPECT_EQ(ReadFile(settings), cut);
     // That user's file at the settings file's name is not read at all, nor
     // written by a record of the user's own (as an earlier write in place
     // into it, cut short, would have left).
     EXPECT_FALSE(read());
     std::filesystem::remove(record);
-    ASSERT_TRUE(as(kUser, [&] {
-      struct stat st {};
-      if (::stat(settings.c_str(), &st) != 0) return false;
-      WriteFile(record, platform::FormatInPlaceRecord({st.st_dev, st.st_ino, before, chosen}));
-      return ::chmod(record.c_str(), 0600) == 0;
-    }));
-    EXPECT_EQ(testsupport::AsUser(kUser, kTeam, [&] { return FinishCutSettingsWrites(settings) + 1; }), 1);
+    ASSERT_TRUE(as(kUser, WriteARecordOfTheUsers, {settings, record, before, chosen}));
+    EXPECT_EQ(testsupport::AsUser(kUser, kTeam, FinishCutWritesIn, {folder}), 1);
     EXPECT_EQ(ReadFile(settings), cut);
     // No folder of the settings file's is made through that user's link
     // (into a folder of that user's that anyone may write).
     const std::filesystem::path theirs = folder / "theirs";
-    ASSERT_TRUE(as(kOther, [&] {
-      return ::mkdir(theirs.c_str(), 0777) == 0 && ::chmod(theirs.c_str(), 0777) == 0 &&
-             ::symlink(theirs.c_str(), (folder / "away").c_str()) == 0;
-    }));
-    EXPECT_FALSE(as(kUser, [&] {
-      return UpdateSettingsFile(folder / "away" / "IMG" / settings.filename(), Own("keyManagerLanguage=German\n"));
-    }));
+    ASSERT_TRUE(as(kOther, MakeAFolderAndALinkToIt, {theirs, folder / "away"}));
+    EXPECT_FALSE(
+        as(kUser, WriteValues, {folder / "away" / "IMG" / settings.filename(), "keyManagerLanguage=German\n"}));
     EXPECT_TRUE(std::filesystem::is_empty(theirs));
     // Nor when that user renames it to the name right after the start
-    // found none there.
+    // found the data folder (and nothing at the name).
     const std::filesystem::path staging = folder / "staging";
     std::filesystem::rename(settings, staging);
-    EXPECT_EQ(testsupport::AsUserKeepingRoot(kUser, kTeam, [&] {
-      platform::SetOwnWayHook([&](const std::filesystem::path& entry) {
-        if (entry != settings) return;
-        platform::SetOwnWayHook({});
-        testsupport::AsRoot([&] { std::filesystem::rename(staging, settings); });
-      });
-      return FinishCutSettingsWrites(settings) + 1;
-    }), 1);
+    EXPECT_EQ(testsupport::AsUserKeepingRoot(kUser, kTeam, FinishCutWritesWithARenameAfterTheWalk, {folder, staging}),
+              1);
     EXPECT_EQ(ReadFile(settings), cut);
+  }
+}
+
+// The settings file a link of the user's at its name leads to (in a folder
+// of dotfiles, say), in a data folder others may add files to: the start
+// finishes a write in place of it that was cut short. Another user's link
+// there is not followed: the file it leads to is left as it is.
+TEST(SettingsFile, TheStartFinishesACutWriteOnlyThroughTheUsersOwnLink) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  constexpr uid_t kUser = 65534;
+  constexpr uid_t kOther = 4242;
+  constexpr gid_t kTeam = 4243;
+  TempDataFolder data;
+  ASSERT_TRUE(data.GiveToUser(0, 0));
+  const std::filesystem::path team = data.Path() / "team";
+  const std::filesystem::path dotfiles = data.Path() / "dotfiles";
+  std::filesystem::create_directory(team);
+  std::filesystem::create_directory(dotfiles);
+  ASSERT_EQ(::chown(team.c_str(), 0, kTeam), 0);
+  ASSERT_EQ(::chmod(team.c_str(), 03775), 0);
+  ASSERT_EQ(::chown(dotfiles.c_str(), kUser, kTeam), 0);
+  ASSERT_EQ(::chmod(dotfiles.c_str(), 0700), 0);
+  const std::filesystem::path file = dotfiles / "OrvalisDeviceManager.ovmgrconf";
+  const std::filesystem::path record = dotfiles / ".OrvalisDeviceManager.ovmgrconf.tmp-Ab12Cd";
+  const std::string before = "keyManagerLanguage=French\r\n# the user's note\r\n";
+  const std::string after = "keyManagerLanguage=German\r\n# the user's note\r\n";
+  std::string cut = before;
+  cut.resize(std::max(before.size(), after.size()) + 1, '\0');
+  cut.replace(0, 20, after.substr(0, 20));
+  for (const uid_t owner : {kOther, kUser}) {
+    SCOPED_TRACE(owner == kUser ? "the user's link" : "another user's link");
+    WriteFile(file, cut);
+    ASSERT_EQ(::chown(file.c_str(), kUser, kTeam), 0);
+    std::filesystem::remove(team / file.filename());
+    std::filesystem::create_symlink(file, team / file.filename());
+    ASSERT_EQ(::lchown((team / file.filename()).c_str(), owner, kTeam), 0);
+    ASSERT_EQ(testsupport::AsUser(kUser, kTeam, WriteARecordOfTheUsers, {file, record, before, after}), 1);
+    EXPECT_EQ(testsupport::AsUser(kUser, kTeam, FinishCutWritesIn, {team}), owner == kUser ? 2 : 1);
+    EXPECT_EQ(ReadFile(file), owner == kUser ? after : cut);
+    EXPECT_EQ(std::filesystem::exists(record), owner != kUser);
+    std::filesystem::remove(record);
   }
 }
 
@@ -1287,6 +1400,104 @@ std::vector<std::filesystem::path> FilesHolding(const std::filesystem::path& fol
   return found;
 }
 
+// The way to the data folder of the test below: its names, the values
+// another user's file holds, and who the test's users are.
+namespace way {
+
+constexpr uid_t kUser = 65534;
+constexpr uid_t kOther = 4242;
+constexpr gid_t kTeam = 4243;
+const std::string kNames[] = {"xdg", "OrvalisDeviceManager", "IMG", "OrvalisDeviceManager.ovmgrconf"};
+const std::string kValues =
+    "keyManagerLanguage=French\r\nkeyEnableChipWrites=1\r\nkeyServerBase=https://elsewhere.example.net/\r\n";
+enum class Item { kLink, kLinkToTheUsers, kFolder, kFile };
+
+bool Own(const std::filesystem::path& path, uid_t uid, mode_t mode) {
+  return ::lchown(path.c_str(), uid, kTeam) == 0 && (mode == 0 || ::chmod(path.c_str(), mode) == 0);
+}
+
+// The way on from step (a folder, or the file), all owner's: folders
+// writable by anyone when another user's, the file too.
+bool Rest(const std::filesystem::path& at, int step, uid_t top, mode_t topMode, uid_t owner) {
+  const bool bOther = owner == kOther;
+  std::filesystem::path path = at;
+  for (int i = step; i < 4; ++i) {
+    if (i > step) path /= kNames[i];
+    if (i == 3) {
+      WriteFile(path, kValues);
+      if (!Own(path, i == step ? top : owner, bOther ? 0666 : 0644)) return false;
+    } else if (::mkdir(path.c_str(), 0755) != 0 ||
+               !Own(path, i == step ? top : owner, i == step ? topMode : (bOther ? 0777 : 0755))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The item of owner at step (at) of the way in base: a link to the rest of
+// the way elsewhere (the other user's own, or the user's), a folder holding
+// it (the other user's; root's, holding the user's), a plain file.
+bool Make(const std::filesystem::path& base, Item item, uid_t owner, const std::filesystem::path& at, int step,
+          mode_t mode) {
+  switch (item) {
+    case Item::kLink:
+    case Item::kLinkToTheUsers: {
+      // In a folder of the tree's owner, who may write there.
+      const uid_t treeOwner = owner == kOther && item == Item::kLink ? kOther : kUser;
+      const mode_t folderMode = treeOwner == kOther ? 0777 : 0755;
+      const std::filesystem::path away = base / "elsewhere";
+      const std::filesystem::path there = away / "there";
+      return ::mkdir(away.c_str(), 0755) == 0 && Own(away, treeOwner, folderMode) &&
+             Rest(there, step, treeOwner, step == 3 ? 0 : folderMode, treeOwner) &&
+             ::symlink(there.c_str(), at.c_str()) == 0 && Own(at, owner, 0);
+    }
+    case Item::kFolder:
+      return Rest(at, step, owner, owner == kOther ? 0777 : mode, owner == kOther ? kOther : kUser);
+    case Item::kFile:
+      WriteFile(at, kValues);
+      return Own(at, owner, 0666);
+  }
+  return false;
+}
+
+}  // namespace way
+
+// What the program's start does with its data folder, up to the close's
+// write, with XDG_DATA_HOME in a shared folder (args: the base, the shared
+// folder, the step of the way at, the item, its owner, the shared folder's
+// mode, the look at at after which the item is made there (0: it is made
+// before)). 1 when the settings file was read, 2 its values taken, 4 the
+// close's write made, 8 the item made.
+ODM_ACT(StartWithAnItemOnTheWay) {
+  const std::filesystem::path base = args.Path(0);
+  const std::filesystem::path shared = args.Path(1);
+  const std::filesystem::path at = args.Path(2);
+  const int step = int(args.Number(3));
+  const auto item = args.Enum<way::Item>(4);
+  const uid_t owner = uid_t(args.Number(5));
+  const mode_t mode = mode_t(args.Number(6));
+  const int nLook = int(args.Number(7));
+  ::setenv("XDG_DATA_HOME", (shared / way::kNames[0]).c_str(), 1);
+  bool bMade = nLook == 0;
+  int nLooks = 0;
+  platform::SetOwnWayHook([&](const std::filesystem::path& entry) {
+    if (entry != at || ++nLooks != nLook) return;
+    testsupport::AsRoot([&] {
+      std::error_code ec;
+      std::filesystem::remove(at, ec);  // the folder the walk made just now
+      bMade = way::Make(base, item, owner, at, step, mode);
+    });
+  });
+  const platform::FolderHandle data = platform::EnsureDataFolder();
+  FinishCutSettingsWrites(data);
+  platform::RemoveLeftoverTemporaryFiles(data);
+  ManagerSettings read;
+  const bool bRead = ReadSettingsFile(SettingsFilePath(), read);
+  const bool bTaken = read.nLanguage != 0 || read.bEnableChipWrites || read.bServerBaseStored;
+  const bool bSaved = UpdateSettingsFile(SettingsFilePath(), Own("keyManagerLanguage=German\n"));
+  return (bRead ? 1 : 0) | (bTaken ? 2 : 0) | (bSaved ? 4 : 0) | (bMade ? 8 : 0);
+}
+
 // The user's data folder in a folder that others may write (sticky and
 // writable by anyone; setgid, sticky and writable by a team), with the
 // folders on its way the user's and writable by the same others: another
@@ -1299,13 +1510,7 @@ std::vector<std::filesystem::path> FilesHolding(const std::filesystem::path& fol
 // and root's, are taken as before.
 TEST(SettingsFile, AnotherUsersWayToTheDataFolderIsNeitherReadFollowedNorWritten) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
-  constexpr uid_t kUser = 65534;
-  constexpr uid_t kOther = 4242;
-  constexpr gid_t kTeam = 4243;
-  const std::string names[] = {"xdg", "OrvalisDeviceManager", "IMG", "OrvalisDeviceManager.ovmgrconf"};
-  const std::string values =
-      "keyManagerLanguage=French\r\nkeyEnableChipWrites=1\r\nkeyServerBase=https://elsewhere.example.net/\r\n";
-  enum class Item { kLink, kLinkToTheUsers, kFolder, kFile };
+  using namespace way;
   const char* const itemNames[] = {"a link", "a link to the user's own way", "a folder", "a file"};
   const struct {
     const char* name;
@@ -1315,49 +1520,6 @@ TEST(SettingsFile, AnotherUsersWayToTheDataFolderIsNeitherReadFollowedNorWritten
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const std::filesystem::path base = pattern;
   ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
-  const auto own = [](const std::filesystem::path& path, uid_t uid, mode_t mode) {
-    return ::lchown(path.c_str(), uid, kTeam) == 0 && (mode == 0 || ::chmod(path.c_str(), mode) == 0);
-  };
-  // The way on from step (a folder, or the file), all owner's: folders
-  // writable by anyone when another user's, the file too.
-  const auto rest = [&](const std::filesystem::path& at, int step, uid_t top, mode_t topMode, uid_t owner) {
-    const bool bOther = owner == kOther;
-    std::filesystem::path path = at;
-    for (int i = step; i < 4; ++i) {
-      if (i > step) path /= names[i];
-      if (i == 3) {
-        WriteFile(path, values);
-        if (!own(path, i == step ? top : owner, bOther ? 0666 : 0644)) return false;
-      } else if (::mkdir(path.c_str(), 0755) != 0 || !own(path, i == step ? top : owner, i == step ? topMode : (bOther ? 0777 : 0755))) {
-        return false;
-      }
-    }
-    return true;
-  };
-  // The item of owner at step (at): a link to the rest of the way
-  // elsewhere (the other user's own, or the user's), a folder holding it
-  // (the other user's; root's, holding the user's), a plain file.
-  const auto make = [&](Item item, uid_t owner, const std::filesystem::path& at, int step, mode_t mode) {
-    switch (item) {
-      case Item::kLink:
-      case Item::kLinkToTheUsers: {
-        // In a folder of the tree's owner, who may write there.
-        const uid_t treeOwner = owner == kOther && item == Item::kLink ? kOther : kUser;
-        const mode_t folderMode = treeOwner == kOther ? 0777 : 0755;
-        const std::filesystem::path away = base / "elsewhere";
-        const std::filesystem::path there = away / "there";
-        return ::mkdir(away.c_str(), 0755) == 0 && own(away, treeOwner, folderMode) &&
-               rest(there, step, treeOwner, step == 3 ? 0 : folderMode, treeOwner) &&
-               ::symlink(there.c_str(), at.c_str()) == 0 && own(at, owner, 0);
-      }
-      case Item::kFolder:
-        return rest(at, step, owner, owner == kOther ? 0777 : mode, owner == kOther ? kOther : kUser);
-      case Item::kFile:
-        WriteFile(at, values);
-        return own(at, owner, 0666);
-    }
-    return false;
-  };
   for (const auto& f : folders) {
     for (int step = 0; step < 4; ++step) {
       for (const Item item : {Item::kLink, Item::kLinkToTheUsers, Item::kFolder, Item::kFile}) {
@@ -1366,50 +1528,32 @@ TEST(SettingsFile, AnotherUsersWayToTheDataFolderIsNeitherReadFollowedNorWritten
           // A file where a folder should be, a link to the user's own way:
           // only another user's is looked at.
           if ((item == Item::kFile || item == Item::kLinkToTheUsers) && owner != kOther) continue;
-          // Another user's item, before the start and at moments in it: at
-          // a folder's name right after the walk found none (and made one,
-          // which the other user's takes the place of, as in a race to make
-          // it); at the file's name also after the start's read.
-          const int nLooks = owner != kOther ? 0 : step == 3 ? 3 : 2;
+          // Another user's item, before the start and at moments in it:
+          // right after either walk that looks at its step (at a folder's
+          // name the start's, which found none and made one that the other
+          // user's takes the place of, as in a race to make it, and the
+          // read's; at the file's name the read's and the close's write's).
+          const int nLooks = owner != kOther ? 0 : 2;
           for (int nLook = 0; nLook <= nLooks; ++nLook) {
-            SCOPED_TRACE(std::string(f.name) + ", step " + names[step] + ", " + itemNames[int(item)] + " of " +
+            SCOPED_TRACE(std::string(f.name) + ", step " + kNames[step] + ", " + itemNames[int(item)] + " of " +
                          std::to_string(owner) + (nLook == 0 ? ", before the start" : ", at look " + std::to_string(nLook)));
             std::filesystem::remove_all(base / "elsewhere");
             const std::filesystem::path shared = base / "shared";
             std::filesystem::remove_all(shared);
             ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
-            ASSERT_TRUE(own(shared, 0, f.mode));
+            ASSERT_TRUE(way::Own(shared, 0, f.mode));
             std::filesystem::path at = shared;
             for (int i = 0; i < step; ++i) {
-              at /= names[i];
+              at /= kNames[i];
               ASSERT_EQ(::mkdir(at.c_str(), 0755), 0);
-              ASSERT_TRUE(own(at, kUser, f.mode));
+              ASSERT_TRUE(way::Own(at, kUser, f.mode));
             }
-            at /= names[step];
-            if (nLook == 0) ASSERT_TRUE(make(item, owner, at, step, f.mode));
-            const int nSeen = testsupport::AsUserKeepingRoot(kUser, kTeam, [&] {
-              ::setenv("XDG_DATA_HOME", (shared / names[0]).c_str(), 1);
-              bool bMade = nLook == 0;
-              int nLooks = 0;
-              platform::SetOwnWayHook([&](const std::filesystem::path& entry) {
-                if (entry != at || ++nLooks != nLook) return;
-                testsupport::AsRoot([&] {
-                  std::error_code ec;
-                  std::filesystem::remove(at, ec);  // the folder the walk made just now
-                  bMade = make(item, owner, at, step, f.mode);
-                });
-              });
-              // What the program's start does with its data folder, up to
-              // the close's write.
-              platform::EnsureDataFolder();
-              FinishCutSettingsWrites(SettingsFilePath());
-              platform::RemoveLeftoverTemporaryFiles();
-              ManagerSettings read;
-              const bool bRead = ReadSettingsFile(SettingsFilePath(), read);
-              const bool bTaken = read.nLanguage != 0 || read.bEnableChipWrites || read.bServerBaseStored;
-              const bool bSaved = UpdateSettingsFile(SettingsFilePath(), Own("keyManagerLanguage=German\n"));
-              return (bRead ? 1 : 0) | (bTaken ? 2 : 0) | (bSaved ? 4 : 0) | (bMade ? 8 : 0);
-            });
+            at /= kNames[step];
+            if (nLook == 0) {
+              ASSERT_TRUE(Make(base, item, owner, at, step, f.mode));
+            }
+            const int nSeen = testsupport::AsUserKeepingRoot(kUser, kTeam, StartWithAnItemOnTheWay,
+                                                             {base, shared, at, step, item, owner, f.mode, nLook});
             ASSERT_NE(nSeen, 255);
             EXPECT_TRUE(nSeen & 8) << "not made";
             const std::vector<std::filesystem::path> saved = FilesHolding(base, "keyManagerLanguage=German\r\n");
@@ -1417,7 +1561,7 @@ TEST(SettingsFile, AnotherUsersWayToTheDataFolderIsNeitherReadFollowedNorWritten
               EXPECT_EQ(nSeen & 7, 0) << "read " << (nSeen & 1) << ", values taken " << (nSeen & 2)
                                       << ", saved " << (nSeen & 4);
               EXPECT_TRUE(saved.empty()) << saved.front();
-              EXPECT_EQ(FilesHolding(base, values).size(), 1u) << "the other user's file changed";
+              EXPECT_EQ(FilesHolding(base, kValues).size(), 1u) << "the other user's file changed";
             } else {
               EXPECT_EQ(nSeen & 7, 7);
               EXPECT_EQ(saved.size(), 1u);

@@ -10,7 +10,6 @@
 // and a start after each kill, hundreds of times in a row.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +24,7 @@
 #include "app/SettingsFile.h"
 #include "platform/DataFolder.h"
 #include "support/AccessList.h"
+#include "support/Acts.h"
 #include "support/KillHarness.h"
 #include "support/TempDataFolder.h"
 
@@ -107,21 +107,29 @@ std::string Edited(const std::string& text, Edit edit, int nSerial) {
   return edited;
 }
 
+// What the program's start does with the settings file: a write in place
+// cut short finished, the leftovers of killed writes removed.
+void StartAfterKill() {
+  const platform::FolderHandle data = platform::GetDataFolder();
+  FinishCutSettingsWrites(data);
+  platform::RemoveLeftoverTemporaryFiles(data);
+}
+
+ODM_ACT(StartAsTheUser) {
+  StartAfterKill();
+  return 0;
+}
+
 // The user's edit, saved in place as an editor does (the file keeps its
 // inode and owner), then the program's start (as the user whose program
 // was killed: uid, when given).
 std::string EditAndStart(const fs::path& file, const std::string& edited, bool bEdit,
                          std::optional<uid_t> uid = std::nullopt) {
   if (bEdit) WriteFile(file, edited);
-  const auto start = [&] {
-    FinishCutSettingsWrites(file);
-    platform::RemoveLeftoverTemporaryFiles();
-    return 0;
-  };
   if (uid) {
-    testsupport::AsUser(*uid, *uid, start);
+    testsupport::AsUser(*uid, *uid, StartAsTheUser);
   } else {
-    start();
+    StartAfterKill();
   }
   return ReadFile(file);
 }
@@ -133,6 +141,28 @@ struct RouteCase {
   Route route;
 };
 
+// The values the killed write writes.
+ManagerSettings Written() { return Own(2, "/srv/firmware/"); }
+
+// The program's write of its values into file (args: file, route), as the
+// user 65534 for a write in place into root's file that user may write.
+ODM_ACT(WriteValues) {
+  const Route route = args.Enum<Route>(1);
+  if (route == Route::kInPlace && (::setgid(65534) != 0 || ::setuid(65534) != 0)) return 4;
+  platform::ReplaceOptions options;
+  options.bExchange = route != Route::kRename;
+  return UpdateSettingsFile(args.Path(0), Written(), nullptr, options) ? 0 : 1;
+}
+
+// The user's close (args: file, route): the values the file holds written
+// back.
+ODM_ACT(CloseWithTheFilesValues) {
+  platform::ReplaceOptions options;
+  options.bExchange = args.Enum<Route>(1) != Route::kRename;
+  ManagerSettings values;
+  return ReadSettingsFile(args.Path(0), values) && UpdateSettingsFile(args.Path(0), values, nullptr, options) ? 0 : 1;
+}
+
 class SettingsWriteKilled : public ::testing::TestWithParam<RouteCase> {};
 
 // At every system call of the write, and for each edit of the user.
@@ -143,7 +173,6 @@ TEST_P(SettingsWriteKilled, AtEveryCallThenTheUsersEditThenAStart) {
   // makes it shorter, and is cut to its length.
   const std::string old = "keyManagerLanguage=French\r\nkeyCurrentPath=/home/rider/" + std::string(250, 'd') +
                           "/\r\n" + kServer + "\r\nkeyEnableChipWrites=1\r\n# note one\r\n# note two\r\n";
-  const ManagerSettings own = Own(2, "/srv/firmware/");
   int nCut = 0;  // kills that left a write in place cut short
   std::set<std::string> calls;  // the calls kills came at, over every sweep
   for (const Edit edit : kEdits) {
@@ -160,29 +189,15 @@ TEST_P(SettingsWriteKilled, AtEveryCallThenTheUsersEditThenAStart) {
       }
       ASSERT_TRUE(data.GiveToUser(65534, 65534));
     }
-    platform::ReplaceOptions options;
-    options.bExchange = route != Route::kRename;
-    const auto write = [&] {
-      if (route == Route::kInPlace && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(4);
-      UpdateSettingsFile(file, own, nullptr, options);
-    };
     // What the write makes of the file, unkilled.
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      write();
-      ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(testsupport::RunAct(WriteValues, {file, route}), 0);
     const std::string made = ReadFile(file);
     ASSERT_NE(made, old);
     ASSERT_LT(made.size(), old.size());
     WriteFile(file, old);
 
     int nRun = 0;
-    const testsupport::KillSweep sweep = testsupport::KillAtEveryStep(write, [&] {
+    const testsupport::KillSweep sweep = testsupport::KillAtEveryStep(WriteValues, {file, route}, [&] {
       ++nRun;
       const std::string left = ReadFile(file);
       const bool bWhole = left == old || left == made;
@@ -204,15 +219,7 @@ TEST_P(SettingsWriteKilled, AtEveryCallThenTheUsersEditThenAStart) {
         // The user's close, writing the values the file holds, keeps no zero
         // byte the cut write left as a line of its own (an edit since keeps
         // them at the file's end).
-        EXPECT_EQ(testsupport::AsUser(65534, 65534,
-                                      [&] {
-                                        ManagerSettings values;
-                                        return ReadSettingsFile(file, values) &&
-                                                       UpdateSettingsFile(file, values, nullptr, options)
-                                                   ? 0
-                                                   : 1;
-                                      }),
-                  0);
+        EXPECT_EQ(testsupport::AsUser(65534, 65534, CloseWithTheFilesValues, {file, route}), 0);
         const std::string next = ReadFile(file);
         for (const std::string& line : LinesOf(next)) {
           EXPECT_NE(line.find_first_not_of(std::string("\0\r", 2)), std::string::npos)
@@ -248,6 +255,17 @@ const RouteCase kRoutes[] = {
 INSTANTIATE_TEST_SUITE_P(Routes, SettingsWriteKilled, ::testing::ValuesIn(kRoutes),
                          [](const ::testing::TestParamInfo<RouteCase>& info) { return info.param.name; });
 
+// The program's writes in a loop (args: file, leases, exchange), its values
+// changing at each.
+ODM_ACT(WriteValuesForEver) {
+  platform::ReplaceOptions options;
+  options.bLeases = args.Flag(1);
+  options.bExchange = args.Flag(2);
+  for (int i = 0;; ++i) {
+    UpdateSettingsFile(args.Path(0), Own(1 + i % 12, "/srv/" + std::to_string(i) + "/"), nullptr, options);
+  }
+}
+
 // Kill storms: the program's writes in a loop (its values changing at
 // each), killed at a random moment, then the user's edit (in turn: none, a
 // note removed, the server changed, a note added), then a start; many times
@@ -272,14 +290,9 @@ TEST(SettingsWriteKilled, StormsLeaveTheUsersLinesAsTheUserLeftThem) {
     for (int i = 0; i < 8; ++i) text += "# note " + std::to_string(i) + "\r\n";
     WriteFile(file, text);
     std::vector<std::string> expected = UserLines(text);
-    platform::ReplaceOptions options;
-    options.bLeases = system.bLeases;
-    options.bExchange = system.bExchange;
     int nKill = 0;
     const int nKills = testsupport::KillAtRandom(
-        [&] {
-          for (int i = 0;; ++i) UpdateSettingsFile(file, Own(1 + i % 12, "/srv/" + std::to_string(i) + "/"), nullptr, options);
-        },
+        WriteValuesForEver, {file, system.bLeases, system.bExchange},
         300, [&] {
           const Edit edit = kEdits[nKill % 4];
           const std::string left = ReadFile(file);

@@ -20,6 +20,7 @@
 #include "app/SettingsFile.h"
 #include "app/SettingsWriter.h"
 #include "support/AccessList.h"
+#include "support/Acts.h"
 #include "support/ProgramStart.h"
 #include "support/TempDataFolder.h"
 #include "text/Language.h"
@@ -416,6 +417,42 @@ TEST(SettingsWriter, TheCloseJudgesByWhatTheFileHolds) {
   }
 }
 
+// The close's write of German into file (args: the file, what it holds,
+// whether its flush fails), the flush held past the close's wait, then let
+// go: 0 when the close said the values were not saved and the file then
+// holds what the flush's outcome says; what went wrong otherwise.
+ODM_ACT(CloseWithTheFlushHeld) {
+  const std::filesystem::path file = args.Path(0);
+  const std::string& text = args.Text(1);
+  const bool bFails = args.Flag(2);
+  {
+    std::lock_guard lock(g_flush.mutex);
+    g_flush.name = file.filename().string();
+    g_flush.bFail = bFails;
+  }
+  SettingsWriter writer([](const SettingsWriter::Outcome&) {});
+  writer.Write(file, Language(LANG_GERMAN), true);
+  {
+    std::unique_lock lock(g_flush.mutex);
+    if (!g_flush.changed.wait_for(lock, 10s, [] { return g_flush.bHeld; })) return 10;
+  }
+  // The close: its wait ends with the flush still held.
+  writer.Finish(kSettingsStopWait);
+  const bool bSaidNotSaved = writer.Failing();
+  {
+    std::lock_guard lock(g_flush.mutex);
+    g_flush.bLetGo = true;
+    g_flush.changed.notify_all();
+  }
+  if (!testsupport::WaitFor([&] { return writer.Idle(); }, 10000ms)) return 11;
+  const bool bHolds = Holds(file, "keyManagerLanguage=German");
+  if (!bSaidNotSaved) return 1;                    // said saved, the flush not answered
+  if (bHolds == bFails) return 2;                  // the flush's outcome not in the file
+  if (bFails && ReadFile(file) != text) return 3;  // not put back as it was
+  if (writer.Failing() != bFails) return 4;        // the file not told as it is now
+  return 0;
+}
+
 // The close's write in place of root's file the user may write (an access
 // list names the user): the file has the values once its flush has answered,
 // not before. A flush held past the close's wait leaves them not known to
@@ -435,34 +472,7 @@ TEST(SettingsWriter, AWriteInPlaceIsNotSavedBeforeItsFlushHasAnswered) {
       ASSERT_EQ(nError, 0);
     }
     ASSERT_TRUE(data.GiveToUser(65534, 65534));
-    const int nCode = testsupport::AsUser(65534, 65534, [&] {
-      {
-        std::lock_guard lock(g_flush.mutex);
-        g_flush.name = file.filename().string();
-        g_flush.bFail = bFails;
-      }
-      SettingsWriter writer([](const SettingsWriter::Outcome&) {});
-      writer.Write(file, Language(LANG_GERMAN), true);
-      {
-        std::unique_lock lock(g_flush.mutex);
-        if (!g_flush.changed.wait_for(lock, 10s, [] { return g_flush.bHeld; })) return 10;
-      }
-      // The close: its wait ends with the flush still held.
-      writer.Finish(kSettingsStopWait);
-      const bool bSaidNotSaved = writer.Failing();
-      {
-        std::lock_guard lock(g_flush.mutex);
-        g_flush.bLetGo = true;
-        g_flush.changed.notify_all();
-      }
-      if (!testsupport::WaitFor([&] { return writer.Idle(); }, 10000ms)) return 11;
-      const bool bHolds = Holds(file, "keyManagerLanguage=German");
-      if (!bSaidNotSaved) return 1;                         // said saved, the flush not answered
-      if (bHolds == bFails) return 2;                       // the flush's outcome not in the file
-      if (bFails && ReadFile(file) != text) return 3;       // not put back as it was
-      if (writer.Failing() != bFails) return 4;             // the file not told as it is now
-      return 0;
-    });
+    const int nCode = testsupport::AsUser(65534, 65534, CloseWithTheFlushHeld, {file, text, bFails});
     EXPECT_EQ(nCode, 0);
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);

@@ -10,12 +10,10 @@
 // output, as is one where the first cannot name the folder of its socket
 // (a later start from its environment still reaches it).
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,6 +31,7 @@
 #include <vector>
 
 #include "platform/InstanceLock.h"
+#include "support/Acts.h"
 #include "support/ProgramStart.h"
 #include "support/TempDataFolder.h"
 
@@ -221,6 +220,58 @@ TEST_F(SingleInstance, ALongRuntimeFolder) {
   ExpectOneRunning(first, runtime, Root(), Environment(tmp, runtime));
 }
 
+// A later start's knock (args: its runtime folder): 0 when the running
+// program answered.
+ODM_ACT(KnockOnTheRunningProgram) {
+  platform::InstanceLock probe(args.Path(0));
+  return probe.KnockOnRunning() ? 0 : 1;
+}
+
+// Started under a umask that takes the user's own bits (0277, 0200: the
+// socket would be made 0500 or 0577), the program is still reached by a
+// later start, which brings its window to the front and ends with success.
+// An ordinary user starts them (permissions do not bind root).
+TEST_F(SingleInstance, ALaterStartReachesAProgramStartedUnderAnyUmask) {
+  constexpr uid_t kUser = 65534;
+  const bool bRoot = ::geteuid() == 0;
+  const fs::path runtime = PrivateFolder("run");
+  const fs::path tmp = Root() / "no-such-folder";
+  if (bRoot) {
+    ASSERT_EQ(::chmod(Root().c_str(), 0711), 0);
+    for (const fs::path& entry : {Root() / "data", Root() / "data" / "OrvalisDeviceManager", m_img,
+                                  m_img / "OrvalisDeviceManager.ovmgrconf", runtime, Home()}) {
+      ASSERT_EQ(::chown(entry.c_str(), kUser, kUser), 0) << entry;
+    }
+  }
+  // The program under the umask, as the user.
+  const auto start = [&](const char* pszMask, const fs::path& errors) {
+    std::vector<std::string> args = {"-c", "umask \"$1\" && shift && exec \"$@\"", "sh", pszMask};
+    if (bRoot) args.insert(args.end(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    args.push_back(ODM_PROGRAM_PATH);
+    return std::make_unique<Start>(Root(), Environment(tmp, runtime), errors, "/bin/sh", args);
+  };
+  const auto answering = [&] {
+    if (bRoot) return testsupport::AsUser(kUser, kUser, KnockOnTheRunningProgram, {runtime}) == 0;
+    platform::InstanceLock probe(runtime);
+    return probe.KnockOnRunning();
+  };
+  for (const char* mask : {"0277", "0200"}) {
+    SCOPED_TRACE(mask);
+    const std::unique_ptr<Start> first = start(mask, Root() / "first.err");
+    ASSERT_TRUE(WaitFor([&] { return !first->Running() || answering(); }, kStartTime))
+        << testsupport::ReadFile(Root() / "first.err");
+    ASSERT_TRUE(first->Running()) << testsupport::ReadFile(Root() / "first.err");
+    {
+      const std::unique_ptr<Start> second = start(mask, Root() / "second.err");
+      EXPECT_EQ(second->ExitCode(kStartTime), 0) << testsupport::ReadFile(Root() / "second.err");
+      EXPECT_EQ(testsupport::ReadFile(Root() / "second.err").find(kNotBroughtToFront), std::string::npos);
+    }
+    EXPECT_TRUE(first->Running()) << "the first start goes on";
+    first->Terminate();
+    EXPECT_EQ(first->ExitCode(kStartTime), 0) << testsupport::ReadFile(Root() / "first.err");
+  }
+}
+
 // The first program stopped (Ctrl+Z in a terminal): 20 starts at once each
 // end within the bound of their knock, say that the program runs but its
 // window could not be brought to the front, and fail; none waits for ever or
@@ -324,6 +375,17 @@ TEST_F(SingleInstance, ADataFolderThatCannotBeLockedIsNamed) {
   EXPECT_NE(errors.find("cannot lock its data folder " + m_img.string() + ":"), std::string::npos) << errors;
 }
 
+// Another user's locks (args: the data folder) on the folder and the
+// settings file: how many were taken.
+ODM_ACT(LockTheDataFolderAndSettings) {
+  int nHeld = 0;
+  for (const char* name : {".", "OrvalisDeviceManager.ovmgrconf"}) {
+    const int fd = ::open((args.Path(0) / name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ++nHeld;
+  }
+  return nHeld;
+}
+
 // As root: another user holding a lock on all it may open of the user's
 // data folder (readable by anyone) keeps no start out: the program starts,
 // holds its data folder and brings its window to the front at a later
@@ -336,14 +398,7 @@ TEST_F(SingleInstance, AnotherUsersLockKeepsNoStartOut) {
   ::chmod((m_img / "OrvalisDeviceManager.ovmgrconf").c_str(), 0644);
   // The other user, in a process of its own, holds what it may open until
   // the test ends.
-  const testsupport::HeldByAnotherUser other(kOther, kOther, [&] {
-    int nHeld = 0;
-    for (const char* name : {".", "OrvalisDeviceManager.ovmgrconf"}) {
-      const int fd = ::open((m_img / name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-      if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ++nHeld;
-    }
-    return nHeld;
-  });
+  const testsupport::HeldByAnotherUser other(kOther, kOther, LockTheDataFolderAndSettings, {m_img});
   EXPECT_EQ(other.Held(), 2) << "what the other user could lock";
   const fs::path tmp = Root() / "no-such-folder";
   {

@@ -2226,7 +2226,7 @@ TEST_F(ChipEngineUpdate, AKeyWhoseReadGetsNoAnswerAsItGoesBackIsKeptForTheNextTr
   EXPECT_NE(Dlg().m_nPage, 3) << "the unit did not answer";
   EXPECT_EQ(unit.Key(0x0299), std::vector<uint16_t>{1});
   EXPECT_EQ(unit.Key(0x0298), std::vector<uint16_t>{0});
-  const std::optional<PutBackRecord> left = ReadPutBackRecordFile(file);
+  const std::optional<PutBackRecord> left = ReadPutBackRecordOf(platform::GetDataFolder(), record.address);
   ASSERT_TRUE(left) << "the key not put back is kept";
   ASSERT_EQ(left->keys.size(), 1u);
   EXPECT_EQ(left->keys[0].key, 0x0298);

@@ -2,13 +2,19 @@
 // and foreign archives, and a crash while writing.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <csignal>
+#include <functional>
 #include <map>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "firmware/SettingsArchive.h"
 #include "platform/AtomicFile.h"
+#include "platform/OwnWay.h"
+#include "support/Acts.h"
 #include "support/TempDataFolder.h"
 
 namespace {
@@ -363,6 +369,100 @@ TEST_F(SettingsArchiveTest, MissingUnreadableAndOversizeFiles) {
   EXPECT_EQ(read.profile, CDeviceProfile());
 }
 
+// What the user's read of an archive (args: its file) finds: its status.
+ODM_ACT(LoadStatus) { return int(LoadSettingsArchive(args.Path(0), 0x4D10, CompactName).status); }
+
+// The same, with another user's file holding an archive (args: the file,
+// what it holds, that user, the group) put at its name right after the
+// walk of its way found nothing there.
+ODM_ACT(LoadStatusWithAFilePutThereAfterTheWalk) {
+  const std::filesystem::path file = args.Path(0);
+  platform::SetOwnWayHook([&](const std::filesystem::path& entry) {
+    if (!entry.empty()) return;
+    platform::SetOwnWayHook({});
+    testsupport::AsRoot([&] {
+      testsupport::WriteFile(file, args.Text(1));
+      static_cast<void>(::chown(file.c_str(), uid_t(args.Number(2)), gid_t(args.Number(3))) == 0 &&
+                        ::chmod(file.c_str(), 0644) == 0);
+    });
+  });
+  return int(LoadSettingsArchive(file, 0x4D10, CompactName).status);
+}
+
+// As root: in a data folder others may add files to (a team's, setgid and
+// sticky), what another user put at the archive's name (a file holding an
+// archive, a link to the user's own archive, a link to nothing) is none of
+// the user's: the archive is missing, as where there is nothing, not
+// unreadable, also when it is put there right after the walk of the way
+// found nothing. The user's own archive there is read, and one the user
+// may not read is unreadable.
+TEST_F(SettingsArchiveTest, AnotherUsersFileOrLinkAtTheNameIsNoArchive) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  constexpr uid_t kUser = 65534;
+  constexpr uid_t kOther = 4242;
+  constexpr gid_t kTeam = 4243;
+  CDeviceProfile profile = FullProfile(0x4D10, 1);
+  ASSERT_TRUE(WriteSettingsArchive(folder.File("mine.ovmgrarch"), profile));
+  ASSERT_EQ(::chown(folder.File("mine.ovmgrarch").c_str(), kUser, kTeam), 0);
+  const std::string text = testsupport::ReadFile(folder.File("mine.ovmgrarch"));
+  // (Named before the folder is given away: root takes no folder of
+  // another user's.)
+  const std::filesystem::path archive = Archive();
+  ASSERT_TRUE(folder.GiveToUser(kUser, kTeam));
+  ASSERT_EQ(::chmod(folder.Path().c_str(), 03770), 0);
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+    ArchiveStatus status;
+  } cases[] = {
+      {"another user's file",
+       [&](const std::filesystem::path& at) {
+         testsupport::WriteFile(at, text);
+         ASSERT_EQ(::chown(at.c_str(), kOther, kTeam), 0);
+         ASSERT_EQ(::chmod(at.c_str(), 0644), 0);
+       },
+       ArchiveStatus::kMissing},
+      {"another user's link to the user's archive",
+       [&](const std::filesystem::path& at) {
+         std::filesystem::create_symlink(folder.File("mine.ovmgrarch"), at);
+         ASSERT_EQ(::lchown(at.c_str(), kOther, kTeam), 0);
+       },
+       ArchiveStatus::kMissing},
+      {"another user's link to nothing",
+       [&](const std::filesystem::path& at) {
+         std::filesystem::create_symlink(folder.File("none.ovmgrarch"), at);
+         ASSERT_EQ(::lchown(at.c_str(), kOther, kTeam), 0);
+       },
+       ArchiveStatus::kMissing},
+      {"the user's archive",
+       [&](const std::filesystem::path& at) {
+         testsupport::WriteFile(at, text);
+         ASSERT_EQ(::chown(at.c_str(), kUser, kTeam), 0);
+       },
+       ArchiveStatus::kLoaded},
+      {"the user's archive the user may not read",
+       [&](const std::filesystem::path& at) {
+         testsupport::WriteFile(at, text);
+         ASSERT_EQ(::chown(at.c_str(), kUser, kTeam), 0);
+         ASSERT_EQ(::chmod(at.c_str(), 0), 0);
+       },
+       ArchiveStatus::kUnreadable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(archive);
+    c.make(archive);
+    EXPECT_EQ(testsupport::AsUser(kUser, kTeam, LoadStatus, {archive}), int(c.status));
+  }
+  // Another user's file put there after the walk found nothing: judged
+  // once it is open.
+  std::filesystem::remove(archive);
+  EXPECT_EQ(testsupport::AsUserKeepingRoot(kUser, kTeam, LoadStatusWithAFilePutThereAfterTheWalk,
+                                           {archive, text, kOther, kTeam}),
+            int(ArchiveStatus::kMissing));
+  EXPECT_TRUE(std::filesystem::exists(archive)) << "not put there";
+}
+
 TEST_F(SettingsArchiveTest, ArchivePathIsAPlainFileInTheDataFolder) {
   EXPECT_EQ(SettingsArchivePath("Korvan"), folder.File("Korvan.ovmgrarch"));
   EXPECT_EQ(SettingsArchivePath("QVL_KorvanT"), folder.File("QVL_KorvanT.ovmgrarch"));
@@ -380,42 +480,36 @@ TEST_F(SettingsArchiveTest, WriterCreatesAMissingFolderAndReplacesTheArchive) {
   EXPECT_FALSE(WriteSettingsArchive({}, second));
 }
 
+// A write of the archive (args: its path, whether the signal of a file
+// grown past its limit is ignored) with files limited to 200 bytes: killed
+// by that signal, or 0 when it failed and left nothing.
+ODM_ACT(WriteWithTheFileSizeLimited) {
+  const std::filesystem::path path = args.Path(0);
+  if (args.Flag(1)) std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limit {};
+  limit.rlim_cur = limit.rlim_max = 200;
+  setrlimit(RLIMIT_FSIZE, &limit);
+  CDeviceProfile next = FullProfile(0x4D10, 2);
+  const bool written = WriteSettingsArchive(path, next);
+  return written || next.m_timeArchived != 0 || HasTemporaryFile(path.parent_path()) ? 1 : 0;
+}
+
 // The writer is stopped by the file size limit: killed by the signal, or,
 // with the signal ignored, failing writes. Either way the earlier archive
 // stays as it was.
 TEST_F(SettingsArchiveTest, InterruptedWriteKeepsThePreviousArchive) {
-  GTEST_FLAG_SET(death_test_style, "fast");  // the child writes to this test's folder
   CDeviceProfile old = FullProfile(0x4D10, 1);
   ASSERT_TRUE(WriteSettingsArchive(Archive(), old, std::time_t(LocalTime(2020, 1, 2, 3, 4, 5))));
   const std::string before = testsupport::ReadFile(Archive());
   const auto path = Archive();
 
-  auto limitFileSize = [] {
-    struct rlimit limit {};
-    limit.rlim_cur = limit.rlim_max = 200;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  };
-  EXPECT_EXIT(
-      {
-        limitFileSize();
-        CDeviceProfile next = FullProfile(0x4D10, 2);
-        WriteSettingsArchive(path, next);
-        _exit(0);
-      },
-      ::testing::KilledBySignal(SIGXFSZ), "");
+  const int nEnd = testsupport::RunActForItsEnd(WriteWithTheFileSizeLimited, {path, false});
+  EXPECT_TRUE(WIFSIGNALED(nEnd) && WTERMSIG(nEnd) == SIGXFSZ) << nEnd;
   EXPECT_EQ(testsupport::ReadFile(Archive()), before);
   // The killed writer left its temporary file; the next start removes it.
-  EXPECT_EQ(platform::RemoveTemporaryFiles(folder.Path()), 1);
+  EXPECT_EQ(platform::RemoveTemporaryFilesOf(path), 1);
 
-  EXPECT_EXIT(
-      {
-        std::signal(SIGXFSZ, SIG_IGN);
-        limitFileSize();
-        CDeviceProfile next = FullProfile(0x4D10, 2);
-        const bool written = WriteSettingsArchive(path, next);
-        _exit(written || next.m_timeArchived != 0 || HasTemporaryFile(path.parent_path()) ? 1 : 0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(testsupport::RunAct(WriteWithTheFileSizeLimited, {path, true}), 0);
   EXPECT_EQ(testsupport::ReadFile(Archive()), before);
 
   SettingsArchiveContent read = LoadSettingsArchive(Archive(), 0x4D10, CompactName);

@@ -1,8 +1,11 @@
 // The record of the keys to put back on a unit, from bytes and from its
 // file in the data folder. A text the reader takes is within the record's
 // bounds, and the writer's text of it reads back as the same record.
+#include <vector>
+
 #include "firmware/PutBackRecord.h"
 #include "fuzz/FuzzInput.h"
+#include "platform/FolderHandle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::Input in(data, size);
@@ -17,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const fuzz::ScratchFile file("5B000200A1C3.ovmgrkeys");
     file.Write(bytes);
     const bool bItsName = PutBackRecordName(read->address) == file.Path().filename().string();
-    fuzz::Require(ReadPutBackRecordFile(file.Path()).has_value() == bItsName,
+    const std::vector<PutBackRecord> records = ReadPutBackRecords(platform::OpenChosenFolder(file.Folder()));
+    fuzz::Require(records.size() == (bItsName ? 1u : 0u) && (!bItsName || records.front() == *read),
                   "a record file is read other than by its name");
   }
   return 0;

@@ -217,7 +217,8 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
   if (const std::optional<platform::InPlaceRecord> record = platform::ParseInPlaceRecord(text)) {
     fuzz::Require(platform::FormatInPlaceRecord(*record) == text, "a record is read otherwise than it is written");
   }
-  fuzz::Require(FinishCutSettingsWrites(file.Path()) == 0, "a leftover that is no record of the file is taken");
+  fuzz::Require(FinishCutSettingsWrites(platform::OpenChosenFolder(file.Folder())) == 0,
+                "a leftover that is no record of the file is taken");
   fuzz::Require(ReadAll(file.Path()) == before, "a leftover that is no record of the file changes it");
   fuzz::Require(!std::filesystem::exists(leftover), "the leftover is not removed");
 
@@ -244,7 +245,7 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
       out.write(now.data(), static_cast<std::streamsize>(now.size()));
     }
     leave(platform::FormatInPlaceRecord(record));
-    const int nFinished = FinishCutSettingsWrites(file.Path());
+    const int nFinished = FinishCutSettingsWrites(platform::OpenChosenFolder(file.Folder()));
     const std::string after = ReadAll(file.Path());
     fuzz::Require(!std::filesystem::exists(leftover), "the record is not removed");
     if (now != before && now != text && IsCutWrite(now, before, text)) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/DataFolder.h"
+#include "support/Acts.h"
 #include "support/TempDataFolder.h"
 
 namespace {
@@ -48,6 +49,15 @@ TEST(DataFolder, OverrideAndCreation) {
 // Without HOME the user database names the home folder. A user without any
 // gets no data folder at all, never one in the shared temporary folder,
 // where another user could have made it first.
+// A user without a home (HOME unset, and not in the user database): no data
+// folder to get, make or clean up. 0 when there is none.
+ODM_ACT(NoDataFolderWithoutAHome) {
+  unsetenv("HOME");
+  const bool bNone = platform::GetDataFolder().empty() && platform::EnsureDataFolder().empty() &&
+                     platform::EnsureAppUpdateFolder().empty() && platform::RemoveLeftoverTemporaryFiles() == 0;
+  return bNone ? 0 : 1;
+}
+
 TEST(DataFolder, HomeFromTheUserDatabaseAndNoneWithoutAHome) {
   EnvGuard xdg("XDG_DATA_HOME"), home("HOME");
   unsetenv("XDG_DATA_HOME");
@@ -60,17 +70,8 @@ TEST(DataFolder, HomeFromTheUserDatabaseAndNoneWithoutAHome) {
   EXPECT_EQ(platform::DataFolderPath(), expected);
 
   if (geteuid() != 0) GTEST_SKIP() << "a user without a home needs another user id";
-  GTEST_FLAG_SET(death_test_style, "fast");
-  EXPECT_EXIT(
-      {
-        unsetenv("HOME");
-        // A user id the user database does not know.
-        uid_t nUid = 61000;
-        while (getpwuid(nUid) != nullptr) ++nUid;
-        if (setuid(nUid) != 0) _exit(2);
-        const bool bNone = platform::GetDataFolder().empty() && platform::EnsureDataFolder().empty() &&
-                           platform::EnsureAppUpdateFolder().empty() && platform::RemoveLeftoverTemporaryFiles() == 0;
-        _exit(bNone ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  // A user id the user database does not know.
+  uid_t nUid = 61000;
+  while (getpwuid(nUid) != nullptr) ++nUid;
+  EXPECT_EQ(testsupport::AsUser(nUid, nUid, NoDataFolderWithoutAHome), 0);
 }

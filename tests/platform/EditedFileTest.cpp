@@ -28,6 +28,8 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/EditedFile.h"
+#include "platform/OwnWay.h"
+#include "support/Acts.h"
 #include "support/TempDataFolder.h"
 
 namespace {
@@ -754,6 +756,9 @@ TEST(EditedFile, AReplacementThatKeepsMeetingEditsGivesUp) {
   EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"edited.conf"});
 }
 
+// The program's replacement of a file (args: the file): what it ended with.
+ODM_ACT(ReplaceWithTheProgramsLine) { return static_cast<int>(platform::ReplaceEditedFile(args.Path(0), Make)); }
+
 // A file its user may write but not read (write-only, or another user's
 // after a start through sudo): replaced, it would lose its lines; it is
 // refused at once, before anything is written beside it.
@@ -766,14 +771,15 @@ TEST(EditedFile, AFileThatCannotBeReadIsRefused) {
     ASSERT_TRUE(data.GiveToUser(65534, 65534));
     ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
   }
-  const int nResult =
-      testsupport::AsUser(65534, 65534, [&] { return static_cast<int>(platform::ReplaceEditedFile(file, Make)); });
+  const int nResult = testsupport::AsUser(65534, 65534, ReplaceWithTheProgramsLine, {file});
   EXPECT_EQ(nResult, static_cast<int>(ReplaceResult::kRefused));
   ::chmod(file.c_str(), 0600);
   EXPECT_EQ(ReadFile(file), "# the user's\n");
   EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"edited.conf"});
 }
 
+// The file a chain of links at a name ends at is where the walk of its way
+// ends: what a write of the file replaces.
 TEST(EditedFile, LinkTargets) {
   testsupport::TempDataFolder data;
   const fs::path d = data.Path();
@@ -793,7 +799,10 @@ TEST(EditedFile, LinkTargets) {
       {d / "nothing", d / "nothing"},
       {d / "loop", {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::LinkTarget(c.link), c.target) << c.link;
+  for (const auto& c : cases) {
+    const platform::OwnWay way = platform::WalkOwnWay(c.link);
+    EXPECT_EQ(way.verdict == platform::OwnWay::Verdict::kOwn ? way.end : fs::path(), c.target) << c.link;
+  }
 }
 
 }  // namespace

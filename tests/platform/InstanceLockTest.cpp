@@ -12,8 +12,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
-#include <grp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,6 +27,7 @@
 #include <string>
 
 #include "platform/InstanceLock.h"
+#include "support/Acts.h"
 #include "support/TempDataFolder.h"
 
 namespace {
@@ -78,19 +77,17 @@ TEST(InstanceLock, LaterStartKnocksOnTheFirst) {
   EXPECT_EQ(next.Acquire(), Result::First);
 }
 
+// A program (args: its runtime folder) that holds the lock and its socket,
+// then dies without cleaning up.
+ODM_ACT(HoldTheLockAndDie) {
+  auto* pCrashed = new InstanceLock(args.Path(0));  // never released
+  return pCrashed->Acquire() == Result::First ? 0 : 1;
+}
+
 TEST(InstanceLock, LockOfACrashedProgramIsTakenOver) {
   testsupport::TempDataFolder data;
   const auto folder = PrivateFolder(data);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    // Holds the lock and its socket, then dies without cleaning up.
-    InstanceLock crashed(folder);
-    ::_exit(crashed.Acquire() == Result::First ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(testsupport::RunAct(HoldTheLockAndDie, {folder}), 0);
   EXPECT_TRUE(std::filesystem::exists(folder / "OrvalisDeviceManager.socket")) << "left behind";
 
   InstanceLock first(folder);
@@ -709,6 +706,24 @@ TEST(InstanceLock, OnlyAPrivateFileOfTheUsersLocksTheDataFolder) {
   }
 }
 
+// Another user's locks (args: the data folder, whether others may add
+// files to it) on everything of it that user may open, and on a file of
+// that user's own at the lock file's name where it may be made: how many
+// were taken.
+ODM_ACT(LockWhatMayBeOpened) {
+  const std::filesystem::path shared = args.Path(0);
+  int nHeld = 0;
+  for (const char* name : {".", "OrvalisDeviceManager.ovmgrconf", "OrvalisDeviceManager.lock",
+                           DataFolderHolder::kHolderFile}) {
+    int fd = ::open((shared / name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && args.Flag(1) && std::string(name) == "OrvalisDeviceManager.lock") {
+      fd = ::open((shared / name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    }
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ++nHeld;
+  }
+  return nHeld;
+}
+
 // As root: another user holding a lock on everything of the user's data
 // folder that user may open (the folder, readable by anyone, and its
 // files), or on a file of that user's put at the lock file's name in a
@@ -730,18 +745,7 @@ TEST(InstanceLock, AnotherUserCannotHoldTheLock) {
     ::chmod((shared / "OrvalisDeviceManager.ovmgrconf").c_str(), 0644);
     // The other user, in a process of its own, holds what it may open until
     // the case ends.
-    const testsupport::HeldByAnotherUser other(kOther, kOther, [&] {
-      int nHeld = 0;
-      for (const char* name : {".", "OrvalisDeviceManager.ovmgrconf", "OrvalisDeviceManager.lock",
-                               DataFolderHolder::kHolderFile}) {
-        int fd = ::open((shared / name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0 && mode == 01777 && std::string(name) == "OrvalisDeviceManager.lock") {
-          fd = ::open((shared / name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        }
-        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) ++nHeld;
-      }
-      return nHeld;
-    });
+    const testsupport::HeldByAnotherUser other(kOther, kOther, LockWhatMayBeOpened, {shared, mode == 01777});
     EXPECT_EQ(other.Held(), mode == 01777 ? 3 : 2) << "what the other user could lock";
     {
       InstanceLock first(run, shared);
@@ -753,39 +757,26 @@ TEST(InstanceLock, AnotherUserCannotHoldTheLock) {
   }
 }
 
-// Runs scenario as an ordinary user, for whom a folder without write
-// permission is read-only: in this process, or, when the test runs as root,
-// in a child process given to user 65534. base (made here) is the
-// scenario's to write in. What the scenario found wrong; "" when nothing.
+// Runs the act scenario (args: base, then its own) as an ordinary user,
+// for whom a folder without write permission is read-only: as this
+// process's user, or, when the test runs as root, as user 65534. base
+// (made here) is the scenario's to write in. What the scenario found
+// wrong (what it said); "" when nothing.
 std::string AsAnOrdinaryUser(const testsupport::TempDataFolder& data, const std::filesystem::path& base,
-                             const std::function<std::string()>& scenario) {
+                             const testsupport::Act& scenario, std::vector<std::string> args = {}) {
   std::filesystem::create_directory(base);
-  if (::geteuid() != 0) return scenario();
-  // The way to base is open to it.
-  for (auto folder = base.parent_path(); folder != data.Path().parent_path().parent_path();
-       folder = folder.parent_path()) {
-    ::chmod(folder.c_str(), 0711);
+  if (::geteuid() == 0) {
+    // The way to base is open to it.
+    for (auto folder = base.parent_path(); folder != data.Path().parent_path().parent_path();
+         folder = folder.parent_path()) {
+      ::chmod(folder.c_str(), 0711);
+    }
+    ::chown(base.c_str(), 65534, 65534);
   }
-  ::chown(base.c_str(), 65534, 65534);
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return "no pipe";
-  const pid_t child = ::fork();
-  if (child < 0) return "no child process";
-  if (child == 0) {
-    ::close(pipeFds[0]);
-    std::string result = "cannot become another user";
-    if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) result = scenario();
-    static_cast<void>(::write(pipeFds[1], result.data(), result.size()) >= 0);
-    ::_exit(0);
-  }
-  ::close(pipeFds[1]);
-  std::string result;
-  char buffer[256];
-  for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) result.append(buffer, std::size_t(n));
-  ::close(pipeFds[0]);
-  int status = 0;
-  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return "the scenario's process died";
-  return result;
+  args.insert(args.begin(), base.string());
+  std::string found;
+  const int nReturned = testsupport::AsUser(65534, 65534, scenario, testsupport::ActArgs(args), &found);
+  return nReturned == 0 ? found : "the scenario's process ended with " + std::to_string(nReturned) + ": " + found;
 }
 
 // The first start holds the data folder, which names no folder where it
@@ -813,6 +804,40 @@ std::string TheSameEnvironmentReachesTheFirst(const std::filesystem::path& base,
   return "";
 }
 
+// The scenarios (args: base, ...), as acts of an ordinary user's. The data
+// folder base/IMG read-only, holding the lock file an earlier start made,
+// and the line of a killed program, which names its own folder, too.
+std::string ReadOnly(const std::filesystem::path& base, bool bKilledProgramsLine) {
+  if (bKilledProgramsLine) {
+    const auto killed = base / "killed run";
+    std::filesystem::create_directory(killed);
+    ::chmod(killed.c_str(), 0700);
+  }
+  std::filesystem::create_directory(base / "IMG");
+  if (bKilledProgramsLine) {
+    testsupport::WriteFile(base / "IMG" / DataFolderHolder::kHolderFile, (base / "killed run").string() + "\n");
+  }
+  testsupport::WriteFile(base / "IMG" / "OrvalisDeviceManager.lock", "");
+  ::chmod((base / "IMG" / "OrvalisDeviceManager.lock").c_str(), 0600);
+  ::chmod((base / "IMG").c_str(), 0500);
+  const std::string found = TheSameEnvironmentReachesTheFirst(base, base / "IMG");
+  ::chmod((base / "IMG").c_str(), 0700);
+  return found;
+}
+ODM_ACT(ReadOnlyDataFolder) {
+  testsupport::Say(ReadOnly(args.Path(0), false));
+  return 0;
+}
+ODM_ACT(ReadOnlyDataFolderWithAKilledProgramsLine) {
+  testsupport::Say(ReadOnly(args.Path(0), true));
+  return 0;
+}
+// args: base, the data folder (of another user's).
+ODM_ACT(TheSameEnvironment) {
+  testsupport::Say(TheSameEnvironmentReachesTheFirst(args.Path(0), args.Path(1)));
+  return 0;
+}
+
 // Where the first start cannot name its runtime folder in the data folder -
 // a folder stands at the file's name, the data folder is read-only, or of
 // another user's (as a start through sudo with the user's HOME leaves it),
@@ -831,38 +856,12 @@ TEST(InstanceLock, AStartFromTheSameEnvironmentReachesTheFirstThatCouldNotNameIt
   {
     SCOPED_TRACE("a read-only data folder");
     const auto base = data.Path() / "read-only";
-    EXPECT_EQ(AsAnOrdinaryUser(data, base,
-                               [&] {
-                                 std::filesystem::create_directory(base / "IMG");
-                                 // The lock file an earlier start made.
-                                 testsupport::WriteFile(base / "IMG" / "OrvalisDeviceManager.lock", "");
-                                 ::chmod((base / "IMG" / "OrvalisDeviceManager.lock").c_str(), 0600);
-                                 ::chmod((base / "IMG").c_str(), 0500);
-                                 const std::string found = TheSameEnvironmentReachesTheFirst(base, base / "IMG");
-                                 ::chmod((base / "IMG").c_str(), 0700);
-                                 return found;
-                               }),
-              "");
+    EXPECT_EQ(AsAnOrdinaryUser(data, base, ReadOnlyDataFolder), "");
   }
   {
     SCOPED_TRACE("a read-only data folder with a killed program's line");
     const auto base = data.Path() / "left";
-    EXPECT_EQ(AsAnOrdinaryUser(data, base,
-                               [&] {
-                                 const auto killed = base / "killed run";
-                                 std::filesystem::create_directory(killed);
-                                 ::chmod(killed.c_str(), 0700);
-                                 std::filesystem::create_directory(base / "IMG");
-                                 testsupport::WriteFile(base / "IMG" / DataFolderHolder::kHolderFile,
-                                                        killed.string() + "\n");
-                                 testsupport::WriteFile(base / "IMG" / "OrvalisDeviceManager.lock", "");
-                                 ::chmod((base / "IMG" / "OrvalisDeviceManager.lock").c_str(), 0600);
-                                 ::chmod((base / "IMG").c_str(), 0500);
-                                 const std::string found = TheSameEnvironmentReachesTheFirst(base, base / "IMG");
-                                 ::chmod((base / "IMG").c_str(), 0700);
-                                 return found;
-                               }),
-              "");
+    EXPECT_EQ(AsAnOrdinaryUser(data, base, ReadOnlyDataFolderWithAKilledProgramsLine), "");
   }
   if (bRoot) {
     SCOPED_TRACE("a data folder of another user's");
@@ -874,11 +873,46 @@ TEST(InstanceLock, AStartFromTheSameEnvironmentReachesTheFirstThatCouldNotNameIt
     testsupport::WriteFile(base / "IMG" / "OrvalisDeviceManager.lock", "");
     ::chmod((base / "IMG" / "OrvalisDeviceManager.lock").c_str(), 0600);
     ::chown((base / "IMG" / "OrvalisDeviceManager.lock").c_str(), 65534, 65534);
-    EXPECT_EQ(AsAnOrdinaryUser(data, base / "user",
-                               [&] { return TheSameEnvironmentReachesTheFirst(base / "user", base / "IMG"); }),
-              "");
+    EXPECT_EQ(AsAnOrdinaryUser(data, base / "user", TheSameEnvironment, {(base / "IMG").string()}), "");
   } else {
     std::printf("skipped: a data folder of another user's cannot be made here (needs root)\n");
+  }
+}
+
+// A first start under a umask (args: base, the umask) and a later one, of
+// an ordinary user's: what went wrong ("" when nothing).
+ODM_ACT(KnockUnderAUmask) {
+  const auto run = args.Path(0) / "run";
+  std::filesystem::create_directory(run);
+  ::chmod(run.c_str(), 0700);
+  const mode_t before = ::umask(mode_t(args.Number(1)));
+  InstanceLock first(run);
+  const Result result = first.Acquire();
+  ::umask(before);
+  if (result != Result::First) {
+    testsupport::Say("the first start is not let in");
+    return 0;
+  }
+  struct stat st {};
+  if (::lstat((run / "OrvalisDeviceManager.socket").c_str(), &st) != 0 || (st.st_mode & 07777) != 0600) {
+    testsupport::Say("the socket is not the user's alone");
+  }
+  InstanceLock later(run);
+  if (later.Acquire() != Result::Running) testsupport::Say("a later start is let in");
+  if (!KnockAnswered(later, first)) testsupport::Say("a later start is not answered");
+  return 0;
+}
+
+// A umask that takes the user's own bits from what the first start makes
+// (0277, 0200) leaves its socket the user's to connect to, and nobody
+// else's: a later start is answered. (Root, whom permissions do not bind,
+// would be answered anyway: an ordinary user starts them.)
+TEST(InstanceLock, ALaterStartReachesAFirstStartedUnderAnyUmask) {
+  testsupport::TempDataFolder data;
+  for (const mode_t mask : {mode_t(0277), mode_t(0200), mode_t(0)}) {
+    SCOPED_TRACE(mask);
+    const auto base = data.Path() / ("umask " + std::to_string(mask));
+    EXPECT_EQ(AsAnOrdinaryUser(data, base, KnockUnderAUmask, {std::to_string(mask)}), "");
   }
 }
 

@@ -23,6 +23,7 @@
 #include "platform/FileReads.h"
 #include "platform/FolderHandle.h"
 #include "support/AccessList.h"
+#include "support/Acts.h"
 #include "support/TempDataFolder.h"
 
 namespace fs = std::filesystem;
@@ -48,6 +49,160 @@ class Folder {
  private:
   fs::path m_path;
 };
+
+// The acts of the user (65534) the tests below run as root.
+
+// args: a path. The walk's verdict.
+ODM_ACT(WalkVerdict) { return int(WalkOwnWay(args.Path(0)).verdict); }
+
+// args: the path walked, the entry swapped right after the walk looked at
+// it, where it goes, whether another user's link to the user's folder
+// (mine) takes its place (else that user's folder), mine, that user, the
+// group, the inode of the entry judged. The verdict, and 10 more when the
+// folder handed on is the one judged.
+ODM_ACT(WalkWithASwap) {
+  const fs::path swapped = args.Path(1);
+  platform::SetOwnWayHook([&](const fs::path& entry) {
+    if (entry != swapped) return;
+    platform::SetOwnWayHook({});
+    testsupport::AsRoot([&] {
+      const uid_t other = uid_t(args.Number(5));
+      const gid_t group = gid_t(args.Number(6));
+      fs::rename(swapped, args.Path(2));
+      if (args.Flag(3)) {
+        fs::create_symlink(args.Path(4), swapped);
+        static_cast<void>(::lchown(swapped.c_str(), other, group));
+      } else {
+        fs::create_directory(swapped);
+        static_cast<void>(::chown(swapped.c_str(), other, group) == 0 && ::chmod(swapped.c_str(), 0755) == 0);
+      }
+    });
+  });
+  const OwnWay way = WalkOwnWay(args.Path(0));
+  struct stat st {};
+  const bool bJudged = way.verdict == OwnWay::Verdict::kOwn && ::fstat(way.folder.fd(), &st) == 0 &&
+                       std::to_string(st.st_ino) == args.Text(7);
+  return int(way.verdict) + (bJudged ? 10 : 0);
+}
+
+// args: a file. 1 when it is opened, 0 when it is refused, 2 otherwise.
+ODM_ACT(OpenAsTheUser) {
+  const int fd = platform::OpenPlainFile(args.Path(0));
+  if (fd >= 0) ::close(fd);
+  return fd >= 0 ? 1 : errno == EACCES ? 0 : 2;
+}
+
+// args: a file of the data folder, where it is renamed right after the
+// walk of its way (before the walk looks at its name). 1 when it is opened.
+ODM_ACT(OpenWithARenameAfterTheWalk) {
+  const fs::path file = args.Path(0);
+  platform::SetOwnWayHook([&](const fs::path& entry) {
+    if (entry != file.parent_path()) return;
+    platform::SetOwnWayHook({});
+    testsupport::AsRoot([&] { fs::rename(file, args.Path(1)); });
+  });
+  const int fd = platform::OpenPlainFile(file);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0 ? 1 : 0;
+}
+
+// args: a path, the entry the walk is to refuse on it, why (an
+// OwnWay::Refusal), the user and group databases. The verdict times 10,
+// and 1 more when the entry refused and the reason are those.
+ODM_ACT(WalkAndNameTheRefusal) {
+  platform::SetAccountFilesForTests(args.Path(3), args.Path(4));
+  const OwnWay way = WalkOwnWay(args.Path(0));
+  return int(way.verdict) * 10 + (way.refused == args.Path(1) && way.refusal == args.Enum<OwnWay::Refusal>(2) ? 1 : 0);
+}
+
+// args: whether in a user namespace that maps the user alone, the home
+// folder, a path, the entry the walk is to refuse on it, the user, the
+// overflow id. The verdict times 10, and 1 more when the entry refused is
+// that one; 100 to 102 when no such namespace can be made.
+ODM_ACT(WalkInANamespace) {
+  if (args.Flag(0)) {
+    // (Its /proc files become its own again once it may be dumped.)
+    if (::prctl(PR_SET_DUMPABLE, 1) != 0 || ::unshare(CLONE_NEWUSER) != 0) return 100;
+    const std::string map = args.Text(4) + " " + args.Text(4) + " 1\n";
+    const int fd = ::open("/proc/self/uid_map", O_WRONLY | O_CLOEXEC);
+    if (fd < 0 || ::write(fd, map.data(), map.size()) != ssize_t(map.size())) return 101;
+    ::close(fd);
+    struct stat st {};
+    if (::stat("/", &st) != 0 || st.st_uid != uid_t(args.Number(5))) return 102;  // root not mapped
+  }
+  ::setenv("HOME", args.Text(1).c_str(), 1);
+  const OwnWay way = WalkOwnWay(args.Path(2));
+  return int(way.verdict) * 10 + (way.refused == args.Path(3) ? 1 : 0);
+}
+
+// args: the user database, another with a second user of the user's
+// primary group, the group database, another listing a second member of
+// that group, the user's own folder, a path through another user's group's
+// folder (see TheUsersPrivateGroupIsKnownWithoutAUserList). The first step
+// whose walk is not as expected (0: none).
+ODM_ACT(WalkWithoutAUserList) {
+  using V = OwnWay::Verdict;
+  const fs::path passwd = args.Path(0);
+  const fs::path shared = args.Path(1);
+  const fs::path group = args.Path(2);
+  const fs::path team = args.Path(3);
+  const fs::path own = args.Path(4);
+  const auto walks = [](const fs::path& path, V verdict) { return WalkOwnWay(path).verdict == verdict; };
+  platform::SetAccountFilesForTests(passwd, group, false);
+  if (!walks(own, V::kOwn)) return 1;
+  if (!walks(args.Path(5), V::kOthers)) return 2;
+  // Another member listed in the user's primary group.
+  platform::SetAccountFilesForTests(passwd, team, false);
+  if (!walks(own, V::kOthers)) return 8;
+  // Another user with the user's primary group: not seen without a list.
+  platform::SetAccountFilesForTests(shared, group, false);
+  if (!walks(own, V::kOwn)) return 3;
+  platform::SetAccountFilesForTests(shared, group, true);
+  if (!walks(own, V::kOthers)) return 4;
+  // Read once in a run: a user added later is seen by the next run.
+  platform::SetAccountFilesForTests(passwd, group, true);
+  if (!walks(own, V::kOwn)) return 5;
+  testsupport::AsRoot([&] { fs::copy_file(shared, passwd, fs::copy_options::overwrite_existing); });
+  if (!walks(own, V::kOwn)) return 6;
+  platform::SetAccountFilesForTests(passwd, group, true);
+  if (!walks(own, V::kOthers)) return 7;
+  return 0;
+}
+
+// args: the user and group databases, a path, the entry the walk is to
+// refuse on it (none: empty). The verdict times 10, and 1 more when the
+// entry refused is that one.
+ODM_ACT(WalkAndNameTheEntry) {
+  platform::SetAccountFilesForTests(args.Path(0), args.Path(1));
+  const OwnWay walked = WalkOwnWay(args.Path(2));
+  return int(walked.verdict) * 10 + (walked.refused == args.Path(3) ? 1 : 0);
+}
+
+// args: the user and group databases, a folder to make with its missing
+// parents under umask 002. 0 when it is made on the user's way and a file
+// written there is read back; the step that failed otherwise.
+ODM_ACT(MakeAndReadBack) {
+  platform::SetAccountFilesForTests(args.Path(0), args.Path(1));
+  ::umask(002);
+  const OwnWay made = WalkOwnWay(args.Path(2), platform::MakeFolders::kAll);
+  if (made.verdict != OwnWay::Verdict::kOwn || !made.bExists) return 1;
+  if (!platform::WriteFileAtomicallyAt(made.folder, "file", "made")) return 2;
+  const int fd = platform::OpenFileAt(made.folder, "file");
+  if (fd < 0) return 3;
+  ::close(fd);
+  return 0;
+}
+
+// args: the user and group databases, a path. The walk's verdict with
+// /proc hidden from this process (a mount namespace of its own, made as
+// root); 100 when it cannot be hidden.
+ODM_ACT(WalkWithProcHidden) {
+  platform::SetAccountFilesForTests(args.Path(0), args.Path(1));
+  bool bHidden = false;
+  testsupport::AsRoot([&] { bHidden = ::unshare(CLONE_NEWNS) == 0 && ::umount2("/proc", MNT_DETACH) == 0; });
+  if (!bHidden) return 100;
+  return int(WalkOwnWay(args.Path(2)).verdict);
+}
 
 TEST(OwnWay, TheUsersOwnWayIsWalkedAsTheSystemWalksIt) {
   Folder folder(fs::temp_directory_path());
@@ -197,7 +352,7 @@ TEST(OwnWay, AnotherUsersFolderLinkOrFileIsTakenOnlyWhereTheRuleLetsIt) {
     fs::remove_all(base);
     folder(base, 0, 0711);
     const fs::path path = c.make(base);
-    const int nVerdict = testsupport::AsUserKeepingRoot(kUser, kGroup, [&] { return int(WalkOwnWay(path).verdict); });
+    const int nVerdict = testsupport::AsUserKeepingRoot(kUser, kGroup, WalkVerdict, {path});
     EXPECT_EQ(nVerdict, int(c.verdict));
   }
 
@@ -235,25 +390,8 @@ TEST(OwnWay, AnotherUsersFolderLinkOrFileIsTakenOnlyWhereTheRuleLetsIt) {
     const ino_t nJudged = inode(c.swapped);
     const fs::path was = c.swapped.parent_path() / "was";
     // The verdict, and whether the folder handed on is the one judged.
-    const int nSeen = testsupport::AsUserKeepingRoot(kUser, kGroup, [&] {
-      platform::SetOwnWayHook([&](const fs::path& entry) {
-        if (entry != c.swapped) return;
-        platform::SetOwnWayHook({});
-        testsupport::AsRoot([&] {
-          fs::rename(c.swapped, was);
-          if (c.bLink) {
-            link(base / "mine", c.swapped, kOther);
-          } else {
-            folder(c.swapped, kOther, 0755);
-          }
-        });
-      });
-      const OwnWay way = WalkOwnWay(c.walked);
-      struct stat st {};
-      const bool bJudged = way.verdict == OwnWay::Verdict::kOwn && ::fstat(way.folder.fd(), &st) == 0 &&
-                           st.st_ino == nJudged;
-      return int(way.verdict) + (bJudged ? 10 : 0);
-    });
+    const int nSeen = testsupport::AsUserKeepingRoot(
+        kUser, kGroup, WalkWithASwap, {c.walked, c.swapped, was, c.bLink, base / "mine", kOther, kGroup, nJudged});
     EXPECT_EQ(nSeen, int(c.verdict) + (c.verdict == OwnWay::Verdict::kOwn ? 10 : 0));
   }
   fs::remove_all(base);
@@ -315,25 +453,13 @@ TEST(OwnWay, AFileOfAnotherUserInADataFolderOthersMayWriteIsNotRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    const int nRead = testsupport::AsUserKeepingRoot(kUser, kGroup, [&] {
-      const int fd = platform::OpenPlainFile(c.path);
-      if (fd >= 0) ::close(fd);
-      return fd >= 0 ? 1 : errno == EACCES ? 0 : 2;
-    });
+    const int nRead = testsupport::AsUserKeepingRoot(kUser, kGroup, OpenAsTheUser, {c.path});
     EXPECT_EQ(nRead, c.bRead ? 1 : 0);
   }
   // Another user's file opened, then renamed away before the walk of its
   // way looks at its name: the file opened is the one judged.
-  const int nRead = testsupport::AsUserKeepingRoot(kUser, kGroup, [&] {
-    platform::SetOwnWayHook([&](const fs::path& entry) {
-      if (entry != data.Path()) return;
-      platform::SetOwnWayHook({});
-      testsupport::AsRoot([&] { fs::rename(data.File("AA0000000001.ovmgrkeys"), shared / "moved"); });
-    });
-    const int fd = platform::OpenPlainFile(data.File("AA0000000001.ovmgrkeys"));
-    if (fd >= 0) ::close(fd);
-    return fd >= 0 ? 1 : 0;
-  });
+  const int nRead = testsupport::AsUserKeepingRoot(
+      kUser, kGroup, OpenWithARenameAfterTheWalk, {data.File("AA0000000001.ovmgrkeys"), shared / "moved"});
   EXPECT_EQ(nRead, 0);
 }
 
@@ -370,7 +496,6 @@ TEST(OwnWay, AFolderOthersMayRenameInIsRefusedUnlessOnlyTheUserIsInItsGroup) {
             "empty:x:4248:\n"
             "listedonly:x:4249:alias\n"
             "shared:x:4251:user\n");
-  platform::SetAccountFilesForTests(passwd, group);
   const struct {
     const char* name;
     mode_t mode;
@@ -414,13 +539,10 @@ TEST(OwnWay, AFolderOthersMayRenameInIsRefusedUnlessOnlyTheUserIsInItsGroup) {
     const fs::path refused = std::string(c.refused) == "d" ? d : std::string(c.refused) == "f" ? d / "f" : fs::path();
     // The verdict, and whether the entry and the reason named are the ones
     // expected.
-    const int nSeen = testsupport::AsUserKeepingRoot(kUser, kPrivate, [&] {
-      const OwnWay way = WalkOwnWay(d / "f");
-      return int(way.verdict) * 10 + (way.refused == refused && way.refusal == c.refusal ? 1 : 0);
-    });
+    const int nSeen = testsupport::AsUserKeepingRoot(kUser, kPrivate, WalkAndNameTheRefusal,
+                                                     {d / "f", refused, c.refusal, passwd, group});
     EXPECT_EQ(nSeen, int(c.verdict) * 10 + 1);
   }
-  platform::SetAccountFilesForTests({}, {});
   fs::remove_all(base);
 }
 
@@ -464,31 +586,9 @@ TEST(OwnWay, TheUsersPrivateGroupIsKnownWithoutAUserList) {
   folder(base / "team", kTeam);
   const fs::path own = base / "home" / ".local" / "share" / "OrvalisDeviceManager";
   // The first step whose walk is not as expected (0: none).
-  const int nStep = testsupport::AsUserKeepingRoot(kUser, kPrivate, [&] {
-    using V = OwnWay::Verdict;
-    const auto walks = [](const fs::path& path, V verdict) { return WalkOwnWay(path).verdict == verdict; };
-    platform::SetAccountFilesForTests(passwd, group, false);
-    if (!walks(own, V::kOwn)) return 1;
-    if (!walks(base / "team" / "x", V::kOthers)) return 2;
-    // Another member listed in the user's primary group.
-    platform::SetAccountFilesForTests(passwd, team, false);
-    if (!walks(own, V::kOthers)) return 8;
-    // Another user with the user's primary group: not seen without a list.
-    platform::SetAccountFilesForTests(shared, group, false);
-    if (!walks(own, V::kOwn)) return 3;
-    platform::SetAccountFilesForTests(shared, group, true);
-    if (!walks(own, V::kOthers)) return 4;
-    // Read once in a run: a user added later is seen by the next run.
-    platform::SetAccountFilesForTests(passwd, group, true);
-    if (!walks(own, V::kOwn)) return 5;
-    testsupport::AsRoot([&] { fs::copy_file(shared, passwd, fs::copy_options::overwrite_existing); });
-    if (!walks(own, V::kOwn)) return 6;
-    platform::SetAccountFilesForTests(passwd, group, true);
-    if (!walks(own, V::kOthers)) return 7;
-    return 0;
-  });
+  const int nStep = testsupport::AsUserKeepingRoot(kUser, kPrivate, WalkWithoutAUserList,
+                                                   {passwd, shared, group, team, own, base / "team" / "x"});
   EXPECT_EQ(nStep, 0);
-  platform::SetAccountFilesForTests({}, {});
   fs::remove_all(base);
 }
 
@@ -520,7 +620,6 @@ TEST(OwnWay, AnAccessListThatLetsOthersWriteIsSeen) {
             "user:x:65534:4243::/nonexistent:/bin/false\n"
             "other:x:4242:4245::/nonexistent:/bin/false\n");
   WriteFile(group, "private:x:4243:\nteam:x:4245:\n");
-  platform::SetAccountFilesForTests(passwd, group);
   const fs::path way = base / "d";
   const fs::path img = way / "IMG";
   const struct {
@@ -557,10 +656,8 @@ TEST(OwnWay, AnAccessListThatLetsOthersWriteIsSeen) {
         ASSERT_EQ(testsupport::SetAccessList(listed, c.defaults, true), 0);
       }
       const fs::path refused = c.verdict == OwnWay::Verdict::kOwn ? fs::path() : listed;
-      const int nSeen = testsupport::AsUserKeepingRoot(kUser, kPrivate, [&] {
-        const OwnWay walked = WalkOwnWay(img / "f");
-        return int(walked.verdict) * 10 + (walked.refused == refused ? 1 : 0);
-      });
+      const int nSeen =
+          testsupport::AsUserKeepingRoot(kUser, kPrivate, WalkAndNameTheEntry, {passwd, group, img / "f", refused});
       EXPECT_EQ(nSeen, int(c.verdict) * 10 + 1);
     }
   }
@@ -573,16 +670,8 @@ TEST(OwnWay, AnAccessListThatLetsOthersWriteIsSeen) {
     ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
   }
   ASSERT_EQ(testsupport::SetAccessList(img, "u::rwx,u:4242:rwx,g::rwx,m::rwx,o::rwx", true), 0);
-  const int nMade = testsupport::AsUserKeepingRoot(kUser, kPrivate, [&] {
-    ::umask(002);
-    const OwnWay made = WalkOwnWay(img / "made" / "deeper", platform::MakeFolders::kAll);
-    if (made.verdict != OwnWay::Verdict::kOwn || !made.bExists) return 1;
-    if (!platform::WriteFileAtomicallyAt(made.folder, "file", "made")) return 2;
-    const int fd = platform::OpenFileAt(made.folder, "file");
-    if (fd < 0) return 3;
-    ::close(fd);
-    return 0;
-  });
+  const int nMade =
+      testsupport::AsUserKeepingRoot(kUser, kPrivate, MakeAndReadBack, {passwd, group, img / "made" / "deeper"});
   EXPECT_EQ(nMade, 0);
 
   // Where no access list can be read (a walk's folders are read through
@@ -594,16 +683,10 @@ TEST(OwnWay, AnAccessListThatLetsOthersWriteIsSeen) {
     fs::create_directory(way);
     ASSERT_EQ(::chown(way.c_str(), kUser, gid), 0);
     ASSERT_EQ(::chmod(way.c_str(), 0775), 0);
-    const int nSeen = testsupport::AsUserKeepingRoot(kUser, kPrivate, [&] {
-      bool bHidden = false;
-      testsupport::AsRoot([&] { bHidden = ::unshare(CLONE_NEWNS) == 0 && ::umount2("/proc", MNT_DETACH) == 0; });
-      if (!bHidden) return 100;
-      return int(WalkOwnWay(way / "f").verdict);
-    });
+    const int nSeen = testsupport::AsUserKeepingRoot(kUser, kPrivate, WalkWithProcHidden, {passwd, group, way / "f"});
     if (nSeen == 100) GTEST_SKIP() << "/proc cannot be hidden here";
     EXPECT_EQ(nSeen, int(gid == kPrivate ? OwnWay::Verdict::kOwn : OwnWay::Verdict::kOthers));
   }
-  platform::SetAccountFilesForTests({}, {});
   fs::remove_all(base);
 }
 
@@ -655,21 +738,8 @@ TEST(OwnWay, InANamespaceThatDoesNotMapRootTheFoldersAboveTheHomeAreRoots) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const int nSeen = testsupport::AsUser(kUser, kUser, [&] {
-      if (c.bInNamespace) {
-        // (Its /proc files become its own again once it may be dumped.)
-        if (::prctl(PR_SET_DUMPABLE, 1) != 0 || ::unshare(CLONE_NEWUSER) != 0) return 100;
-        const std::string map = std::to_string(kUser) + " " + std::to_string(kUser) + " 1\n";
-        const int fd = ::open("/proc/self/uid_map", O_WRONLY | O_CLOEXEC);
-        if (fd < 0 || ::write(fd, map.data(), map.size()) != ssize_t(map.size())) return 101;
-        ::close(fd);
-        struct stat st {};
-        if (::stat("/", &st) != 0 || st.st_uid != kNobody) return 102;  // root not mapped
-      }
-      ::setenv("HOME", c.home.c_str(), 1);
-      const OwnWay way = WalkOwnWay(c.path);
-      return int(way.verdict) * 10 + (way.refused == c.refused ? 1 : 0);
-    });
+    const int nSeen = testsupport::AsUser(kUser, kUser, WalkInANamespace,
+                                          {c.bInNamespace, c.home, c.path, c.refused, kUser, kNobody});
     if (nSeen == 100) GTEST_SKIP() << "no user namespace can be made here";
     EXPECT_EQ(nSeen, int(c.verdict) * 10 + 1);
   }

@@ -1,17 +1,27 @@
 #include "support/KillHarness.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace testsupport {
 namespace {
+
+// The longest wait for the writers' parent to answer: far above the start
+// of any test program, and any run of a writer.
+constexpr int kAnswerWaitMs = 120'000;
 
 // Names of the calls a file writer makes, for the sweep's record.
 std::string CallName(unsigned long long nr) {
@@ -38,37 +48,71 @@ void KillAndReap(pid_t pid) {
   }
 }
 
-enum class RunEnd { kKilled, kFinished, kNoTrace };
+bool WriteAll(int fd, const void* pData, std::size_t nSize) {
+  const char* p = static_cast<const char*>(pData);
+  while (nSize > 0) {
+    const ssize_t n = ::write(fd, p, nSize);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    nSize -= std::size_t(n);
+  }
+  return true;
+}
 
-// One traced run of write, killed at its nStop-th system-call stop.
-RunEnd RunKilledAt(const std::function<void()>& write, int nStop, std::string* pCall) {
+// Reads exactly nSize bytes, waiting at most nWaitMs for each part (-1: as
+// long as it takes); false at the end of the file or past the wait.
+bool ReadAll(int fd, void* pData, std::size_t nSize, int nWaitMs) {
+  char* p = static_cast<char*>(pData);
+  while (nSize > 0) {
+    if (nWaitMs >= 0) {
+      pollfd poll{fd, POLLIN, 0};
+      const int nReady = ::poll(&poll, 1, nWaitMs);
+      if (nReady < 0 && errno == EINTR) continue;
+      if (nReady <= 0) return false;
+    }
+    const ssize_t n = ::read(fd, p, nSize);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    nSize -= std::size_t(n);
+  }
+  return true;
+}
+
+// How a traced run ended.
+enum RunEnd : char { kKilled = 'K', kFinished = 'F', kNoTrace = 'N' };
+
+// In the writers' parent: one traced run of write (a fork of this process),
+// killed at its nStop-th system-call stop.
+RunEnd RunKilledAt(ActFunction write, const ActArgs& args, int nStop, std::string* pCall) {
   const pid_t pid = ::fork();
-  if (pid < 0) return RunEnd::kNoTrace;
+  if (pid < 0) return kNoTrace;
   if (pid == 0) {
-    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(3);
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(3);
     ::raise(SIGSTOP);
-    write();
+    write(args);
     ::_exit(0);
   }
   int status = 0;
   if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) {
     KillAndReap(pid);
-    return RunEnd::kNoTrace;
+    return kNoTrace;
   }
   if (::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0) {
     KillAndReap(pid);
-    return RunEnd::kNoTrace;
+    return kNoTrace;
   }
   unsigned long long nCall = 0;
   int nSignal = 0;
   for (int nSeen = 0;;) {
     if (::ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(static_cast<long>(nSignal))) != 0) {
       KillAndReap(pid);
-      return RunEnd::kNoTrace;
+      return kNoTrace;
     }
     nSignal = 0;
-    if (::waitpid(pid, &status, 0) != pid) return RunEnd::kNoTrace;
-    if (WIFEXITED(status) || WIFSIGNALED(status)) return RunEnd::kFinished;
+    if (::waitpid(pid, &status, 0) != pid) return kNoTrace;
+    if (WIFEXITED(status) || WIFSIGNALED(status)) return kFinished;
     if (!WIFSTOPPED(status)) continue;
     if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
       nSignal = WSTOPSIG(status);  // a signal of the child's own: delivered
@@ -82,43 +126,125 @@ RunEnd RunKilledAt(const std::function<void()>& write, int nStop, std::string* p
     if (++nSeen == nStop) {
       *pCall = CallName(nCall);
       KillAndReap(pid);
-      return RunEnd::kKilled;
+      return kKilled;
     }
   }
 }
 
+// The writers' parent (args: the writer act's name, then the writer's
+// arguments): the test program started afresh, with no thread of its own,
+// so that each run of the writer may be a fork of it (a fork of a process
+// with threads could hang on a lock one of them held). It starts and kills
+// the runs as the test asks, one command at a time:
+//   'S' and a stop (4 bytes): a traced run killed at that system-call stop;
+//       answered with how it ended ('K', 'F', 'N'), then the call's name (a
+//       byte of length, then its text);
+//   'G': a run of the writer killed after a random short while; answered
+//       with 'K'.
+// The test checks what each run left before its next command.
+ODM_ACT(KillHarnessWriters) {
+  const ActFunction write = FindAct(args.Text(0));
+  if (write == nullptr) return 1;
+  const ActArgs writerArgs(std::vector<std::string>(args.Texts().begin() + 1, args.Texts().end()));
+  std::mt19937 random(std::random_device{}());
+  std::uniform_int_distribution<int> delayUs(0, 3000);
+  for (char command = 0; ReadAll(kActCommandFd, &command, 1, -1);) {
+    if (command == 'S') {
+      std::int32_t nStop = 0;
+      if (!ReadAll(kActCommandFd, &nStop, sizeof nStop, -1)) return 2;
+      std::string call;
+      const RunEnd end = RunKilledAt(write, writerArgs, nStop, &call);
+      call.resize(std::min<std::size_t>(call.size(), 255));
+      const char answer[2] = {end, static_cast<char>(call.size())};
+      if (!WriteAll(kActReportFd, answer, 2) || !WriteAll(kActReportFd, call.data(), call.size())) return 3;
+    } else if (command == 'G') {
+      const pid_t pid = ::fork();
+      if (pid < 0) return 4;
+      if (pid == 0) {
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0) ::_exit(3);
+        write(writerArgs);
+        ::_exit(0);
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+      KillAndReap(pid);
+      if (!WriteAll(kActReportFd, "K", 1)) return 3;
+    } else {
+      return 5;
+    }
+  }
+  return 0;
+}
+
+// The writers' parent of one sweep, from the test's side: started with it,
+// ended with it.
+class Writers {
+ public:
+  Writers(const Act& write, const ActArgs& args) {
+    std::vector<std::string> texts = {write.Name()};
+    texts.insert(texts.end(), args.Texts().begin(), args.Texts().end());
+    m_started = StartAct(ThisUser(), KillHarnessWriters, ActArgs(std::move(texts)), ActStart::kCommanded);
+    char ready = 0;
+    m_bReady = m_started.pid > 0 && ReadAll(m_started.nReport, &ready, 1, kAnswerWaitMs) && ready == 'R';
+  }
+  ~Writers() {
+    if (m_started.nCommand >= 0) ::close(m_started.nCommand);
+    if (m_started.nReport >= 0) ::close(m_started.nReport);
+    if (m_started.pid > 0) KillAndReap(m_started.pid);
+  }
+  Writers(const Writers&) = delete;
+  Writers& operator=(const Writers&) = delete;
+
+  // A traced run killed at its nStop-th stop: how it ended, and where.
+  RunEnd KilledAt(int nStop, std::string* pCall) {
+    char command[1 + sizeof(std::int32_t)] = {'S'};
+    const std::int32_t nStop32 = nStop;
+    std::copy_n(reinterpret_cast<const char*>(&nStop32), sizeof nStop32, command + 1);
+    char answer[2] = {};
+    if (!m_bReady || !WriteAll(m_started.nCommand, command, sizeof command) ||
+        !ReadAll(m_started.nReport, answer, 2, kAnswerWaitMs)) {
+      return kNoTrace;
+    }
+    pCall->assign(static_cast<unsigned char>(answer[1]), '\0');
+    if (!ReadAll(m_started.nReport, pCall->data(), pCall->size(), kAnswerWaitMs)) return kNoTrace;
+    return RunEnd(answer[0]);
+  }
+
+  // A run killed after a random short while; false when none could be.
+  bool KilledAtRandom() {
+    char answer = 0;
+    return m_bReady && WriteAll(m_started.nCommand, "G", 1) &&
+           ReadAll(m_started.nReport, &answer, 1, kAnswerWaitMs) && answer == 'K';
+  }
+
+ private:
+  StartedAct m_started;
+  bool m_bReady = false;
+};
+
 }  // namespace
 
-KillSweep KillAtEveryStep(const std::function<void()>& write, const std::function<void()>& check) {
+KillSweep KillAtEveryStep(const Act& write, const ActArgs& args, const std::function<void()>& check) {
   KillSweep sweep;
+  Writers writers(write, args);
   for (int nStop = 1;; ++nStop) {
     std::string call;
-    const RunEnd end = RunKilledAt(write, nStop, &call);
-    if (end == RunEnd::kNoTrace) {
+    const RunEnd end = writers.KilledAt(nStop, &call);
+    if (end != kKilled && end != kFinished) {
       sweep.strProblem = "a child cannot be traced here";
       return sweep;
     }
     sweep.bTraced = true;
     check();
-    if (end == RunEnd::kFinished) return sweep;
+    if (end == kFinished) return sweep;
     ++sweep.nKills;
     sweep.calls.insert(call);
   }
 }
 
-int KillAtRandom(const std::function<void()>& writeForEver, int n, const std::function<void()>& check) {
-  std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<int> delayUs(0, 3000);
+int KillAtRandom(const Act& writeForEver, const ActArgs& args, int n, const std::function<void()>& check) {
+  Writers writers(writeForEver, args);
   int nKills = 0;
-  for (int i = 0; i < n; ++i) {
-    const pid_t pid = ::fork();
-    if (pid < 0) break;
-    if (pid == 0) {
-      writeForEver();
-      ::_exit(0);
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
-    KillAndReap(pid);
+  for (int i = 0; i < n && writers.KilledAtRandom(); ++i) {
     ++nKills;
     check();
   }

@@ -1,10 +1,11 @@
 #include "support/ProgramStart.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <thread>
 
 extern char** environ;
@@ -38,16 +39,18 @@ Start::Start(const std::filesystem::path& cwd, const std::map<std::string, std::
   for (std::string& e : entries) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  m_pid = ::fork();
-  if (m_pid == 0) {
-    if (::chdir(cwd.c_str()) != 0) ::_exit(120);
-    if (!std::freopen(errors.c_str(), "w", stderr)) ::_exit(121);
-    std::vector<char*> argv{const_cast<char*>(program)};
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execve(program, argv.data(), envp.data());
-    ::_exit(122);
-  }
+  std::vector<char*> argv{const_cast<char*>(program)};
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  // Started fresh (not a fork of this process, which may have threads):
+  // in its working folder, its error output to the file.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  pid_t pid = -1;
+  if (::posix_spawn(&pid, program, &actions, nullptr, argv.data(), envp.data()) == 0) m_pid = pid;
+  posix_spawn_file_actions_destroy(&actions);
 }
 
 Start::~Start() {

@@ -1,7 +1,8 @@
 #pragma once
-// A program of the build started as a user starts it, in a child process:
-// from a working folder, with an environment of the test's, its error
-// output to a file; killed if the test leaves it running.
+// A program of the build started as a user starts it, in a child process
+// started fresh (posix_spawn, never a fork of the test's process): from a
+// working folder, with an environment of the test's, its error output to a
+// file; killed if the test leaves it running.
 
 #include <sys/types.h>
 

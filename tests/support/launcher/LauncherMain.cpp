@@ -67,6 +67,10 @@ int RunTourMode(const launcher::LaunchOptions& options) {
   return problems.empty() ? 0 : 1;
 }
 
+// A data folder is named, and something on its way is another user's: the
+// program keeps no files.
+bool DataFolderOfOthers() { return platform::WalkDataFolder().verdict == platform::OwnWay::Verdict::kOthers; }
+
 int RunWindowMode(const launcher::LaunchOptions& options) {
   std::unique_ptr<testsupport::TempDataFolder> temporary;
   if (options.dataFolder.empty()) {
@@ -75,7 +79,7 @@ int RunWindowMode(const launcher::LaunchOptions& options) {
     platform::SetDataFolderOverride(options.dataFolder);
     // One on another user's way is the program's to refuse: the window
     // shows what it does then.
-    if (platform::EnsureDataFolder().empty() && !platform::DataFolderOfOthers()) {
+    if (platform::EnsureDataFolder().empty() && !DataFolderOfOthers()) {
       std::fprintf(stderr, "odm_launcher: cannot create the data folder %s\n", options.dataFolder.c_str());
       return 2;
     }
@@ -93,7 +97,7 @@ int RunWindowMode(const launcher::LaunchOptions& options) {
   // that runs: one that defers to a program running on the same data folder
   // leaves that program's file alone.
   const auto setUp = [&] {
-    if (!platform::DataFolderOfOthers() && !world->WriteSettingsFile()) {
+    if (!DataFolderOfOthers() && !world->WriteSettingsFile()) {
       std::fprintf(stderr, "odm_launcher: cannot write the settings file in %s\n",
                    platform::DataFolderPath().c_str());
       return 2;
