@@ -110,8 +110,13 @@ void SettingsWriter::Write(const std::filesystem::path& path, const ManagerSetti
   std::lock_guard lock(s.mutex);
   if (s.bQuit) return;
   // Values the writer has already: the write under way or waiting, or the
-  // last one, done or to be tried again on the writer's clock.
+  // last one, done or to be tried again on the writer's clock; and, before
+  // any, values none of which was set in this run, which the file holds
+  // as the program read it. Compared with what was handed over, not with
+  // what a write ended with: a value changed back while the write of the
+  // change waits is written back after it.
   if (!bAgain && s.latest && s.latestPath == path && SameHandOver(*s.latest, own)) return;
+  if (!bAgain && !s.latest && (own.nSetInThisRun & kEveryOwnValue) == 0) return;
   s.pending = own;
   s.pendingPath = path;
   s.latest = own;
@@ -182,6 +187,10 @@ bool SettingsWriter::Failing() const {
   {
     std::lock_guard lock(m_state->mutex);
     if (!m_state->latest) return m_state->bFailed;
+    // Nothing set in this run: no value of the program's that the file
+    // could lack, whatever it holds (nor a file to wait for). Without a
+    // data folder no file holds anything.
+    if ((m_state->latest->nSetInThisRun & kEveryOwnValue) == 0 && !m_state->latestPath.empty()) return false;
     // A write the system holds in the middle of taking the name (past
     // Finish's wait for it) may still give the file its values, or not.
     if (m_state->bRunning && m_state->gate.Taking()) return true;

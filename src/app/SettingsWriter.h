@@ -61,9 +61,10 @@ class SettingsWriter {
   void SetKnownText(std::optional<std::string> text);
 
   // Hands over the program's values for the file at path. Values that are
-  // those the writer already writes, waits to write or last wrote or tried
-  // are not written again, unless bAgain (a close puts back a hand edit of
-  // one of them).
+  // those last handed over (which the writer writes, waits to write or
+  // last wrote or tried, whatever the file held meanwhile), or, before
+  // any, values none of which was set in this run, are not written, unless
+  // bAgain (a close puts back a hand edit of one of them).
   void Write(const std::filesystem::path& path, const ManagerSettings& own, bool bAgain = false);
 
   // Waits until no write waits or runs, at most time in all: a write still
@@ -86,8 +87,9 @@ class SettingsWriter {
   // of taking the name (a rename that does not end, or a write in place
   // whose flush has not answered) may yet give the file its values, or put
   // back what it held: they are then not known to be saved. The values are
-  // those a write puts into the file: the ones set in this run, and those
-  // of keys the file lacks (UpdateSettingsFile).
+  // those a write puts into the file: the ones set in this run
+  // (UpdateSettingsFile); with none, a file holds them whatever it holds,
+  // and is not read (without a data folder, there is no file to hold them).
   bool Failing() const;
 
   // Finish(time); then no more writes, nor calls of onDone. A write the

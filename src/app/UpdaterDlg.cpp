@@ -490,9 +490,9 @@ void CUpdaterDlg::LoadSettings() {
   // start.
   m_bSettingsUnsaved = settingsPath.empty();
   m_pSettingsWriter->SetKnownText(bRead ? std::optional<std::string>(std::move(text)) : std::nullopt);
-  m_savedSettings = settings;
   m_startSettings = settings;
   m_nSettingsSet = 0;
+  m_nToldTarget.reset();
   m_strManagerVersion = settings.strManagerVersion;
   m_nLanguage = settings.nLanguage;
   InstallQtTranslations(m_nLanguage);
@@ -540,7 +540,9 @@ ManagerSettings CUpdaterDlg::OwnSettings() const {
   ManagerSettings settings;
   settings.nLanguage = m_nLanguage;
   settings.bApplyToFirmwareLanguage = m_bApplyToFirmwareLanguage;
-  settings.nDeviceTarget = m_nDeviceTarget;
+  // The target the window works with is set without a device to tell it
+  // too (NEXT on the welcome page): only what a device told is kept.
+  settings.nDeviceTarget = m_nToldTarget.value_or(m_startSettings.nDeviceTarget);
   settings.strFirmwareLanguage = m_strFirmwareLanguage;
   settings.strCurrentPath = m_strCurrentPath;
   m_nSettingsSet |= DifferingOwnValues(settings, m_startSettings);
@@ -550,7 +552,6 @@ ManagerSettings CUpdaterDlg::OwnSettings() const {
 
 void CUpdaterDlg::OnSettingsWritten(const SettingsWriter::Outcome& outcome) {
   m_bSettingsUnsaved = !outcome.bSaved;
-  if (outcome.bSaved) m_savedSettings = outcome.settings;
   RefreshSettingsNotice();
 }
 
@@ -575,10 +576,11 @@ void CUpdaterDlg::ExplainChipWritesNotEnabled() {
 void CUpdaterDlg::SaveSettingsOnChange() {
   // The other lines go back as the file holds them at the write: the user
   // may have added one since.
-  const ManagerSettings own = OwnSettings();
-  if ((DifferingOwnValues(own, m_savedSettings) & own.nSetInThisRun) != 0) {
-    m_pSettingsWriter->Write(SettingsFilePath(), own);
-  }
+  m_pSettingsWriter->Write(SettingsFilePath(), OwnSettings());
+}
+
+void CUpdaterDlg::TakeTargetFromDevice() {
+  m_nToldTarget = m_nDeviceTarget;
 }
 
 void CUpdaterDlg::CloseHidHandles() {

@@ -185,7 +185,8 @@ TEST(SettingsWriter, ValuesItHasAreWrittenAgainOnlyWhenAskedTo) {
   EXPECT_TRUE(Holds(w.File(), "keyManagerLanguage=German"));
 
   // The same values, another of them set in this run: not the values the
-  // writer has.
+  // writer has. (Values with none set, before any others, the file holds as
+  // the program read it: see below.)
   WriteFile(w.File(), "keyManagerLanguage=German\r\nkeyDeviceTarget=4242\r\n");
   ManagerSettings own = Language(LANG_GERMAN);
   own.nSetInThisRun = kOwnLanguage;
@@ -198,6 +199,26 @@ TEST(SettingsWriter, ValuesItHasAreWrittenAgainOnlyWhenAskedTo) {
   ASSERT_TRUE(w.Writer().Finish(5000ms));
   EXPECT_EQ(w.Writes(), 4u);
   EXPECT_TRUE(Holds(w.File(), "keyDeviceTarget=0"));
+}
+
+// Values none of which was set in this run, before any others were handed
+// over: the file holds them as the program read it, and nothing is written
+// (the window hands its values over at every refresh), unless asked to (the
+// close, which leaves out what a cut write left).
+TEST(SettingsWriter, ValuesNoneOfWhichWasSetAreNotWritten) {
+  Writing w;
+  WriteFile(w.File(), "keyManagerLanguage=French\r\n");
+  ManagerSettings own = Language(LANG_GERMAN);
+  own.nSetInThisRun = 0;
+  for (int i = 0; i < 3; ++i) w.Writer().Write(w.File(), own);
+  ASSERT_TRUE(w.Writer().Finish(5000ms));
+  EXPECT_EQ(w.Writes(), 0u);
+  EXPECT_FALSE(w.Writer().Failing());
+  w.Writer().Write(w.File(), own, true);
+  ASSERT_TRUE(w.Writer().Finish(5000ms));
+  EXPECT_EQ(w.Writes(), 1u);
+  EXPECT_EQ(ReadFile(w.File()), "keyManagerLanguage=French\r\n");
+  EXPECT_FALSE(w.Writer().Failing());
 }
 
 // A write that cannot be done now is tried again on the writer's clock, not
