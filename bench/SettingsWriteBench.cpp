@@ -27,10 +27,12 @@
 //   plain_ms, write_ms, write_x_plain   medians; the ratio pair by pair
 //
 // BM_CloseWithTheWriteHeld: the real program (its own main(), in folders of
-// the benchmark's own) closed by SIGTERM while its settings write is held
-// in the flush of the new file (tests/support/HoldFsync.cpp: a stalled
-// disk), from the signal to the end of the process, against the same close
-// whose write is not held. Alone (/0), and beside as many busy loops as
+// the benchmark's own; its user chooses a language as the window comes up,
+// tests/support/ChoosingProgram.cpp, which the user then changes by hand)
+// closed by SIGTERM while its settings write is held in the flush of the
+// new file (tests/support/HoldFsync.cpp: a stalled disk), from the signal
+// to the end of the process, against the same close whose write is not
+// held. Alone (/0), and beside as many busy loops as
 // there are cores (/1), so that the rest of the close and the exit wait
 // for the processor as on a loaded machine.
 //   close_ms, close_max_ms      held: median and longest
@@ -71,6 +73,7 @@
 #include <filesystem>
 #include <atomic>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <sstream>
@@ -94,6 +97,11 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 void WriteText(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // A settings file with the user's notes, the server address a closed local
@@ -291,14 +299,15 @@ double Percentile(std::vector<double> values, double p) {
   return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
 }
 
-#if defined(ODM_PROGRAM_PATH) && defined(ODM_HOLD_FSYNC_PATH)
+#if defined(ODM_CHOOSING_PROGRAM_PATH) && defined(ODM_HOLD_FSYNC_PATH)
 
-// The program started in folders of its own, its window up; -1 when it did
-// not come up.
+// The program started in folders of its own, its window up, its user's
+// choice written (from then on, once root/closing exists, its flushes are
+// held where bHeld); -1 when it did not come up.
 pid_t StartProgram(const std::filesystem::path& root, bool bHeld, double& started) {
   const std::filesystem::path runtime = root / "run";
   bench::ChildOptions options;
-  options.args = {ODM_PROGRAM_PATH};
+  options.args = {ODM_CHOOSING_PROGRAM_PATH};
   options.env = {"HOME=" + (root / "home").string(),
                  "XDG_DATA_HOME=" + (root / "data").string(),
                  "XDG_RUNTIME_DIR=" + runtime.string(),
@@ -309,6 +318,7 @@ pid_t StartProgram(const std::filesystem::path& root, bool bHeld, double& starte
     options.env.push_back(std::string("LD_PRELOAD=") + ODM_HOLD_FSYNC_PATH);
     options.env.push_back("ODM_HOLD_FSYNC=.OrvalisDeviceManager.ovmgrconf.tmp-");
     options.env.push_back("ODM_HOLD_FSYNC_MARK=" + (root / "held").string());
+    options.env.push_back("ODM_HOLD_FSYNC_AFTER=" + (root / "closing").string());
   }
   const pid_t pid = bench::StartChild(options, started);
   if (pid < 0) return -1;
@@ -338,11 +348,24 @@ void BM_CloseWithTheWriteHeld(benchmark::State& state) {
         state.SkipWithError("the program did not start");
         return;
       }
-      // A hand edit of one of its values (the file as long as before): the
-      // close writes.
-      std::string text = UsersFile();
-      text.replace(text.find("keyDeviceTarget=19728"), 21, "keyDeviceTarget=24592");
+      // The language chosen (French, after the English of a file without
+      // one) changed by hand (the file as long as before): the close writes
+      // it back.
+      const std::string chosen = "keyManagerLanguage=French\r\n";
+      const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+      std::string text;
+      while ((text = ReadText(file)).find(chosen) == std::string::npos && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      if (text.find(chosen) == std::string::npos) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        state.SkipWithError("the user's choice was not written");
+        return;
+      }
+      text.replace(text.find(chosen), chosen.size(), "keyManagerLanguage=German\r\n");
       WriteText(file, text);
+      WriteText(root / "closing", "");
       BusyLoops busy(bBusy);
       if (bBusy) std::this_thread::sleep_for(std::chrono::milliseconds(300));
       const Clock::time_point closed = Clock::now();
@@ -514,7 +537,7 @@ int main(int argc, char** argv) {
       ->Iterations(bShort ? 2 : 200)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
-#if defined(ODM_PROGRAM_PATH) && defined(ODM_HOLD_FSYNC_PATH)
+#if defined(ODM_CHOOSING_PROGRAM_PATH) && defined(ODM_HOLD_FSYNC_PATH)
   benchmark::RegisterBenchmark("BM_CloseWithTheWriteHeld", BM_CloseWithTheWriteHeld)
       ->Arg(0)
       ->Arg(1)

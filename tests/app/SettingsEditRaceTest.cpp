@@ -6,8 +6,10 @@
 // later). Each on a local file system and on one without leases and
 // exchange (as network and FUSE file systems are, made so by
 // tests/support/NoLeases.cpp); the rename-saving editor also on one without
-// leases that exchanges files. The close writes back the line of its own
-// key that the user removed by hand; no line is ever left in half or twice, none comes
+// leases that exchanges files. The program is one whose user chooses a
+// language as its window comes up (tests/support/ChoosingProgram.cpp): the
+// close writes back the line of that language, which the user removed by
+// hand; no line is ever left in half or twice, none comes
 // back, the note and the server line the user wrote before stay, and the
 // program's value still gets into the file. No line the editor writes is
 // lost where there are leases; without them, only one saved while the
@@ -53,6 +55,8 @@
 #include "platform/InstanceLock.h"
 #include "support/ProgramStart.h"
 #include "support/TempDataFolder.h"
+#include "text/Language.h"
+#include "text/LanguageNames.h"
 
 namespace {
 
@@ -207,10 +211,43 @@ class ProgramFolders {
   }
   // The program started, its window up (it has read the file).
   void StartAndWaitForTheWindow(std::optional<testsupport::Start>& program, System system = System::kLocal) {
-    program.emplace(Root(), Environment(system), Root() / "program.err", ODM_PROGRAM_PATH);
+    StartAndWaitForTheWindow(program, Environment(system));
+  }
+  void StartAndWaitForTheWindow(std::optional<testsupport::Start>& program,
+                                const std::map<std::string, std::optional<std::string>>& env,
+                                const char* path = ODM_PROGRAM_PATH) {
+    program.emplace(Root(), env, Root() / "program.err", path);
     platform::InstanceLock probe(m_runtime);
     ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || probe.KnockOnRunning(); }, kStartTime));
     ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
+  }
+  // The language the user of the choosing program chooses in a start on the
+  // file as it is now: the one after the language it reads.
+  std::string NextLanguage() const {
+    ManagerSettings read;
+    if (fs::exists(Settings())) ParseSettingsText(ReadFile(Settings()), read);
+    return GetStrEnglishLanguageName((read.nLanguage + 1) % kUiLanguageCount);
+  }
+  // The program of a user who chooses a language as its window comes up
+  // (tests/support/ChoosingProgram.cpp) started with env, until the write
+  // of that choice is in the file; chosen: the language's name.
+  void StartChoosing(std::optional<testsupport::Start>& program, std::string& chosen,
+                     const std::map<std::string, std::optional<std::string>>& env) {
+    chosen = NextLanguage();
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program, env, ODM_CHOOSING_PROGRAM_PATH));
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return fs::exists(Settings()) && ValueOf(ReadFile(Settings()), "keyManagerLanguage") == chosen; },
+        kStartTime))
+        << (fs::exists(Settings()) ? ReadFile(Settings()) : "no file");
+  }
+  // The line of key removed from the file by hand (saved by rename).
+  void RemoveLineByHand(const std::string& key) {
+    std::string text = ReadFile(Settings());
+    const std::size_t at = text.rfind(key + "=");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.erase(at, text.find('\n', at) + 1 - at);
+    WriteFile(Settings().string() + "~hand", text);
+    ASSERT_EQ(::rename((Settings().string() + "~hand").c_str(), Settings().c_str()), 0);
   }
 
   testsupport::TempDataFolder m_root;  // its parent folder is the test's
@@ -240,17 +277,12 @@ TEST_P(SettingsEditRace, NoLineOfTheEditorIsLostWhenTheProgramCloses) {
   for (int nClose = 0; nClose < kCloses; ++nClose) {
     SCOPED_TRACE(nClose);
     std::optional<testsupport::Start> program;
-    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program, GetParam().system));
+    std::string chosen;
+    ASSERT_NO_FATAL_FAILURE(StartChoosing(program, chosen, Environment(GetParam().system)));
 
-    // The line of the program's own key removed by hand: its close puts
-    // the key back, with the value it read.
-    const std::string read = ValueOf(ReadFile(Settings()), "keyDeviceTarget");
-    ASSERT_EQ(read, "19728");
-    std::string text = ReadFile(Settings());
-    const std::size_t at = text.rfind("keyDeviceTarget=");
-    text.erase(at, text.find('\n', at) + 1 - at);
-    WriteFile(Settings().string() + "~hand", text);
-    ASSERT_EQ(::rename((Settings().string() + "~hand").c_str(), Settings().c_str()), 0);
+    // The line of the language chosen in this run removed by hand: its
+    // close puts it back.
+    ASSERT_NO_FATAL_FAILURE(RemoveLineByHand("keyManagerLanguage"));
 
     Editing editing(Settings(), GetParam().way, nLast);
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
@@ -288,12 +320,10 @@ TEST_P(SettingsEditRace, NoLineOfTheEditorIsLostWhenTheProgramCloses) {
                   line.starts_with("keyFirmware"))
           << "a line no one wrote: " << line << "\n" << now;
     }
-    if (ValueOf(now, "keyDeviceTarget") == read) {
-      ++nWritten;
-    } else {
-      // Not written at this close: the line back for the next start.
-      WriteFile(Settings(), "keyDeviceTarget=19728\r\n" + now);
-    }
+    // The line of a value nothing in this run set is the user's.
+    EXPECT_EQ(ValueOf(now, "keyDeviceTarget"), "19728") << now;
+    // Not written at this close: the next start chooses again all the same.
+    if (ValueOf(now, "keyManagerLanguage") == chosen) ++nWritten;
   }
   // The close that met no save, or got through between them, wrote.
   EXPECT_GT(nWritten, 0);
@@ -399,25 +429,31 @@ class HeldSettingsWrite : public ::testing::Test, protected ProgramFolders {
   static constexpr const char* kBeforeTheName = ".OrvalisDeviceManager.ovmgrconf.tmp-";
   static constexpr const char* kAfterTheName = "IMG";
 
-  // The program started with its settings writes held at the flush of what
-  // bears a name beginning with prefix; its close writes (the user has
-  // removed the line of one of its keys by hand).
-  void StartHeld(std::optional<testsupport::Start>& program, const char* prefix) {
+  // The choosing program started with its settings writes held, from the
+  // close on, at the flush of what bears a name beginning with prefix; its
+  // close writes: the user has removed the line of the language chosen by
+  // hand, or (bNoFile) the file, which the close makes again.
+  void StartHeld(std::optional<testsupport::Start>& program, const char* prefix, std::string& chosen,
+                 bool bNoFile = false) {
     std::map<std::string, std::optional<std::string>> env = Environment();
     env["LD_PRELOAD"] = ODM_HOLD_FSYNC_PATH;
     env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
     env["ODM_HOLD_FSYNC"] = prefix;
     env["ODM_HOLD_FSYNC_MARK"] = Mark().string();
-    program.emplace(Root(), env, Root() / "program.err", ODM_PROGRAM_PATH);
-    platform::InstanceLock probe(m_runtime);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || probe.KnockOnRunning(); }, kStartTime));
-    ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
-    // No file: the close makes it.
-    if (!fs::exists(Settings())) return;
-    std::string text = ReadFile(Settings());
-    text.erase(text.find("keyDeviceTarget=19728\r\n"), 23);
-    WriteFile(Settings(), text);
+    env["ODM_HOLD_FSYNC_AFTER"] = Closing().string();
+    fs::remove(Closing());
+    ASSERT_NO_FATAL_FAILURE(StartChoosing(program, chosen, env));
+    if (bNoFile) {
+      fs::remove(Settings());
+    } else {
+      std::string text = ReadFile(Settings());
+      text.erase(text.find("keyManagerLanguage=" + chosen + "\r\n"), 21 + chosen.size());
+      WriteFile(Settings(), text);
+    }
+    WriteFile(Closing(), "");
   }
+  // Once it exists, the flushes are held.
+  fs::path Closing() const { return Root() / "closing"; }
   fs::path Mark() const { return Root() / "held"; }
 };
 
@@ -431,7 +467,8 @@ TEST_F(HeldSettingsWrite, AWriteKilledInItsMiddleBringsNothingBackAtTheNextStart
                               "\r\n# the line removed by hand\r\n");
     fs::remove(Mark());
     std::optional<testsupport::Start> program;
-    ASSERT_NO_FATAL_FAILURE(StartHeld(program, prefix));
+    std::string chosen;
+    ASSERT_NO_FATAL_FAILURE(StartHeld(program, prefix, chosen));
     program->Terminate();
     ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(Mark()); }, kStartTime)) << "the write was not held";
     program->Signal(SIGKILL);
@@ -456,8 +493,9 @@ TEST_F(HeldSettingsWrite, AWriteKilledInItsMiddleBringsNothingBackAtTheNextStart
   }
 }
 
-// What the close says on the standard error is what happened to the file:
-// a close whose write the system holds in a flush (a stalled disk, a
+// What the close says on the standard error is what happened to the file
+// (the program's user has chosen a language, whose line is removed by
+// hand): a close whose write the system holds in a flush (a stalled disk, a
 // network file system that does not answer) ends once its wait is over and
 // says that the settings were not saved, when the flush holds the write
 // before it took the name (the file stays as the user left it), and says
@@ -482,14 +520,14 @@ TEST_F(HeldSettingsWrite, WhatTheCloseSaysIsWhatHappenedToTheFile) {
   };
   for (const auto& c : closes) {
     SCOPED_TRACE(c.name);
-    fs::remove(Settings());
-    if (!c.bNoFile) WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n" + kNote + "\r\n");
+    WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n" + kNote + "\r\n");
     fs::remove(Mark());
     std::optional<testsupport::Start> program;
+    std::string chosen;
     if (c.held != nullptr) {
-      ASSERT_NO_FATAL_FAILURE(StartHeld(program, c.held));
+      ASSERT_NO_FATAL_FAILURE(StartHeld(program, c.held, chosen, c.bNoFile));
     } else {
-      ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program));
+      ASSERT_NO_FATAL_FAILURE(StartChoosing(program, chosen, Environment()));
       fs::remove(Settings());
       fs::create_directory(Settings());
     }
@@ -503,8 +541,9 @@ TEST_F(HeldSettingsWrite, WhatTheCloseSaysIsWhatHappenedToTheFile) {
       EXPECT_TRUE(fs::is_directory(Settings()));
       fs::remove(Settings());
     } else if (c.bNoFile) {
-      EXPECT_EQ(ValueOf(ReadFile(Settings()), "keyManagerLanguage"), "English") << ReadFile(Settings());
+      EXPECT_EQ(ReadFile(Settings()), "keyManagerVersion=v1.4\r\nkeyManagerLanguage=" + chosen + "\r\n");
     } else if (c.bSaved) {
+      EXPECT_EQ(ValueOf(ReadFile(Settings()), "keyManagerLanguage"), chosen) << ReadFile(Settings());
       EXPECT_EQ(ValueOf(ReadFile(Settings()), "keyDeviceTarget"), "19728") << ReadFile(Settings());
     } else {
       EXPECT_EQ(ReadFile(Settings()), edited);
@@ -515,33 +554,42 @@ TEST_F(HeldSettingsWrite, WhatTheCloseSaysIsWhatHappenedToTheFile) {
 // A file system that stops answering while the program runs (every opening
 // of the settings file held from then on: the close's write, and the file
 // read back to tell whether it holds the values): the close ends within
-// its bounds, says that the settings were not saved, and the file stays as
-// the user left it.
+// its bounds and the file stays as the user left it; it says that the
+// settings were not saved where a value was chosen (whose line the user
+// removed by hand), and nothing where none was.
 TEST_F(HeldSettingsWrite, ACloseOnAFileSystemThatStopsAnsweringEnds) {
-  WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n" + kNote + "\r\n");
-  std::map<std::string, std::optional<std::string>> env = Environment();
-  env["LD_PRELOAD"] = ODM_HOLD_FSYNC_PATH;
-  env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-  env["ODM_HOLD_OPEN"] = "OrvalisDeviceManager.ovmgrconf";
-  env["ODM_HOLD_OPEN_AFTER"] = (Root() / "stalled").string();
-  env["ODM_HOLD_FSYNC_MARK"] = Mark().string();
-  std::optional<testsupport::Start> program;
-  program.emplace(Root(), env, Root() / "program.err", ODM_PROGRAM_PATH);
-  platform::InstanceLock probe(m_runtime);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || probe.KnockOnRunning(); }, kStartTime));
-  ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
-  std::string text = ReadFile(Settings());
-  text.erase(text.find("keyDeviceTarget=19728\r\n"), 23);
-  WriteFile(Settings(), text);
-  WriteFile(Root() / "stalled", "");
+  for (const bool bChosen : {true, false}) {
+    SCOPED_TRACE(bChosen ? "a language chosen" : "nothing chosen");
+    WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n" + kNote + "\r\n");
+    fs::remove(Root() / "stalled");
+    fs::remove(Mark());
+    std::map<std::string, std::optional<std::string>> env = Environment();
+    env["LD_PRELOAD"] = ODM_HOLD_FSYNC_PATH;
+    env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    env["ODM_HOLD_OPEN"] = "OrvalisDeviceManager.ovmgrconf";
+    env["ODM_HOLD_OPEN_AFTER"] = (Root() / "stalled").string();
+    env["ODM_HOLD_FSYNC_MARK"] = Mark().string();
+    std::optional<testsupport::Start> program;
+    std::string text = ReadFile(Settings());
+    if (bChosen) {
+      std::string chosen;
+      ASSERT_NO_FATAL_FAILURE(StartChoosing(program, chosen, env));
+      text = ReadFile(Settings());
+      text.erase(text.find("keyManagerLanguage=" + chosen + "\r\n"), 21 + chosen.size());
+      WriteFile(Settings(), text);
+    } else {
+      ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program, env));
+    }
+    WriteFile(Root() / "stalled", "");
 
-  program->Terminate();
-  // A fail-safe: the close's bounds add up to a few seconds.
-  EXPECT_EQ(program->ExitCode(kStartTime), 0) << "the close waits on the file";
-  EXPECT_TRUE(fs::exists(Mark())) << "the file's opening was not held";
-  const std::string errors = ReadFile(Root() / "program.err");
-  EXPECT_NE(errors.find("could not save its settings file"), std::string::npos) << errors;
-  EXPECT_EQ(ReadFile(Settings()), text);
+    program->Terminate();
+    // A fail-safe: the close's bounds add up to a few seconds.
+    EXPECT_EQ(program->ExitCode(kStartTime), 0) << "the close waits on the file";
+    EXPECT_TRUE(fs::exists(Mark())) << "the file's opening was not held";
+    const std::string errors = ReadFile(Root() / "program.err");
+    EXPECT_EQ(errors.find("could not save its settings file") != std::string::npos, bChosen) << errors;
+    EXPECT_EQ(ReadFile(Settings()), text);
+  }
 }
 
 // The close's write in place of another user's file the user may write
@@ -567,9 +615,14 @@ TEST_F(HeldSettingsWrite, AWriteInPlacePutBackIsSaidNotToHaveSavedTheFile) {
   env["ODM_FAIL_FSYNC_FIRST"] = "1";
   const fs::path mark = Root() / "home" / "held";  // where the user may make it
   env["ODM_HOLD_FSYNC_MARK"] = mark.string();
+  // The write of the language the user chooses as the window comes up goes
+  // through; the close's is failed and held.
+  env["ODM_HOLD_FSYNC_AFTER"] = Closing().string();
+  const std::string chosen = NextLanguage();
   std::optional<testsupport::Start> program;
   program.emplace(Root(), env, Root() / "program.err", "/usr/bin/setpriv",
-                  std::vector<std::string>{"--reuid=65534", "--regid=65534", "--clear-groups", ODM_PROGRAM_PATH});
+                  std::vector<std::string>{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                           ODM_CHOOSING_PROGRAM_PATH});
   const auto knock = [&] {
     return testsupport::AsUser(kUser, kUser, [&] {
              platform::InstanceLock probe(m_runtime);
@@ -578,11 +631,15 @@ TEST_F(HeldSettingsWrite, AWriteInPlacePutBackIsSaidNotToHaveSavedTheFile) {
   };
   ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || knock(); }, kStartTime));
   ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
-  // The line of a key of the program's removed by hand: the close writes it
+  ASSERT_TRUE(testsupport::WaitFor([&] { return ValueOf(ReadFile(Settings()), "keyManagerLanguage") == chosen; },
+                                   kStartTime))
+      << ReadFile(Settings());
+  // The line of the language chosen removed by hand: the close writes it
   // back.
   std::string text = ReadFile(Settings());
-  text.erase(text.find("keyDeviceTarget=19728\r\n"), 23);
+  text.erase(text.find("keyManagerLanguage=" + chosen + "\r\n"), 21 + chosen.size());
   WriteFile(Settings(), text);
+  WriteFile(Closing(), "");
 
   program->Terminate();
   EXPECT_EQ(program->ExitCode(kStartTime), 0) << ReadFile(Root() / "program.err");
