@@ -22,6 +22,9 @@
 // back, so the values saved are in the file; and a hand edit made while it
 // runs stays.
 //
+// A value chosen and chosen back while the write of the first choice
+// waits: the last one is in the file at a kill.
+//
 // And the program held in a flush of its write: killed there, then the
 // user's edit, then a start, which brings back nothing the user removed or
 // changed; or closed there, which says on the standard error what happened
@@ -548,6 +551,39 @@ TEST_F(HeldSettingsWrite, WhatTheCloseSaysIsWhatHappenedToTheFile) {
     } else {
       EXPECT_EQ(ReadFile(Settings()), edited);
     }
+  }
+}
+
+// A language chosen, and the one read chosen again while the write of the
+// first choice waits for the file (its last line has no end, so that the
+// write waits for it to hold still; or another program has it open for
+// writing, so that the write waits and is tried again later): once the
+// writes have ended the file holds the language chosen last, and a kill
+// then (no close) leaves it so.
+TEST_F(HeldSettingsWrite, AValueChosenBackWhileTheWriteOfTheChoiceWaitsIsInTheFileAtAKill) {
+  const struct {
+    const char* name;
+    std::string text;
+    bool bHolder;
+  } cases[] = {
+      {"no end after its last line", "keyManagerLanguage=German\r\n# note", false},
+      {"held open for writing", "keyManagerLanguage=German\r\n# note\r\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Settings(), c.text);
+    const int holder = c.bHolder ? ::open(Settings().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
+    std::map<std::string, std::optional<std::string>> env = Environment();
+    env["ODM_CHOOSE_BACK"] = "1";
+    std::optional<testsupport::Start> program;
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program, env, ODM_CHOOSING_PROGRAM_PATH));
+    if (holder >= 0) ::close(holder);
+    const std::string last = "keyManagerVersion=v1.4\r\nkeyManagerLanguage=German\r\n# note\r\n";
+    EXPECT_TRUE(testsupport::WaitFor([&] { return ReadFile(Settings()) == last; }, kStartTime)) << ReadFile(Settings());
+    program->Signal(SIGKILL);
+    EXPECT_EQ(program->ExitCode(kStartTime), -1);
+    program.reset();
+    EXPECT_EQ(ReadFile(Settings()), last);
   }
 }
 
