@@ -174,11 +174,15 @@ TEST(SettingsWriter, ValuesItHasAreWrittenAgainOnlyWhenAskedTo) {
   Writing w;
   w.Writer().Write(w.File(), Language(LANG_GERMAN));
   ASSERT_TRUE(w.Writer().Finish(5000ms));
-  WriteFile(w.File(), "keyManagerLanguage=French\r\n");  // by hand
+  // By hand (the file as long as before: a shorter one would be waited
+  // for as a save in its middle).
+  std::string edited = ReadFile(w.File());
+  edited.replace(edited.find("German"), 6, "French");
+  WriteFile(w.File(), edited);
   for (int i = 0; i < 3; ++i) w.Writer().Write(w.File(), Language(LANG_GERMAN));
   ASSERT_TRUE(w.Writer().Finish(5000ms));
   EXPECT_EQ(w.Writes(), 1u);
-  EXPECT_EQ(ReadFile(w.File()), "keyManagerLanguage=French\r\n");
+  EXPECT_EQ(ReadFile(w.File()), edited);
   w.Writer().Write(w.File(), Language(LANG_GERMAN), true);
   ASSERT_TRUE(w.Writer().Finish(5000ms));
   EXPECT_EQ(w.Writes(), 2u);
@@ -187,6 +191,7 @@ TEST(SettingsWriter, ValuesItHasAreWrittenAgainOnlyWhenAskedTo) {
   // The same values, another of them set in this run: not the values the
   // writer has.
   WriteFile(w.File(), "keyManagerLanguage=German\r\nkeyDeviceTarget=4242\r\n");
+  w.Writer().SetKnownText(ReadFile(w.File()));
   ManagerSettings own = Language(LANG_GERMAN);
   own.nSetInThisRun = kOwnLanguage;
   w.Writer().Write(w.File(), own);
