@@ -346,25 +346,28 @@ class Replacer {
 
   // Whether the file as look saw it is to be waited for before it is
   // replaced: when it looks half saved, or differs from what was last known
-  // while a writer may still have it open (no lease says otherwise); never
-  // when it was renamed into place since the last round (bRenamedIn: an
-  // editor writes its file whole before it renames it, and waiting would
-  // only bring the replacement to the moment of its next save).
+  // while a writer may still have it open (no lease says otherwise). A file
+  // put at the name since the last round (bRenamedIn) is waited for only
+  // when it is empty or its last line has no end: an editor that renames
+  // its file over the name writes it whole first (waiting would only bring
+  // the replacement to the moment of its next save), but one that makes a
+  // new file at the name writes it there.
   bool Unsettled(const Look& look, bool bNoWriters, bool bRenamedIn) const {
-    if (bRenamedIn) return false;
+    if (bRenamedIn) return LooksHalfSaved(look.bytes, std::nullopt);
     const bool bChanged = m_known && look.bytes != *m_known;
     return LooksHalfSaved(look.bytes, m_known) || (bChanged && !bNoWriters);
   }
 
   // Waits, from look (what the file open as fd held when it was first
-  // looked at), until the file has settled (Unsettled no longer holds), or
+  // looked at; bRenamedIn: put at the name since the last round), until the
+  // file has settled (Unsettled no longer holds), or
   // has held still for a quiet while: kQuiet, or halfSavedQuiet when it
   // looks half saved; look is then what it holds. kMoved when path stops
   // bearing the file meanwhile; kBusy when it kept changing up to the
   // deadline (or the replacement was stopped).
-  Settled Settle(int fd, bool bNoWriters, const FileAt& path, Look& look) const {
-    while (Unsettled(look, bNoWriters, false)) {
-      const bool bHalfSaved = LooksHalfSaved(look.bytes, m_known);
+  Settled Settle(int fd, bool bNoWriters, bool bRenamedIn, const FileAt& path, Look& look) const {
+    while (Unsettled(look, bNoWriters, bRenamedIn)) {
+      const bool bHalfSaved = LooksHalfSaved(look.bytes, bRenamedIn ? std::nullopt : m_known);
       Step(ReplaceStep::kWaiting);
       const Still still = bHalfSaved ? HoldsStill(fd, look.st, path, m_options.halfSavedQuiet, m_halfSavedDeadline)
                                      : HoldsStill(fd, look.st, path, kQuiet, m_settleDeadline);
@@ -410,7 +413,7 @@ class Replacer {
     Replacement replacement = m_make(look.bytes);
     if (replacement.kind == Replacement::Kind::kWrite && Unsettled(look, lease == Lease::kHeld, bRenamedIn)) {
       const std::string seen = look.bytes;
-      switch (Settle(fd.Get(), lease == Lease::kHeld, target, look)) {
+      switch (Settle(fd.Get(), lease == Lease::kHeld, bRenamedIn, target, look)) {
         case Settled::kFailed: return ReplaceResult::kRefused;
         case Settled::kBusy: return ReplaceResult::kBusy;
         case Settled::kMoved: return std::nullopt;

@@ -448,6 +448,47 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
   }
 }
 
+// An editor that saves by making a new file at the name (the old one kept
+// under another name, as some editors keep a backup) and writing it there,
+// caught in the middle of its save by a replacement that has read the old
+// file: the new file, cut in a line, is waited for as any file that looks
+// half saved, and the replacement builds on the whole save. (A file an
+// editor renames over the name is whole, and taken at once: above.)
+TEST(EditedFile, ANewFileMadeAtTheNameIsWaitedForUntilWhole) {
+  const std::string saved = "# first\nprogram=1\nkeyServerBase=https://mirror.example.org/\n";
+  const std::size_t nInLine = saved.size() - 10;
+  for (const FileSystem& system : kFileSystems) {
+    SCOPED_TRACE(system.name);
+    testsupport::TempDataFolder data;
+    const fs::path file = data.File("edited.conf");
+    WriteFile(file, "# first\nprogram=1\n");
+    bool bMade = false, bWaited = false;
+    platform::ReplaceOptions options;
+    options.known = ReadFile(file);
+    options.bLeases = system.bLeases;
+    options.bExchange = system.bExchange;
+    options.onStep = [&](ReplaceStep step) {
+      if (step == ReplaceStep::kWritten && !bMade) {
+        bMade = true;
+        ASSERT_EQ(::rename(file.c_str(), (file.string() + "~").c_str()), 0);
+        WriteFile(file, saved.substr(0, nInLine));
+      } else if (step == ReplaceStep::kWaiting && bMade && !bWaited) {
+        bWaited = true;
+        WriteFile(file, saved);
+      }
+    };
+    std::vector<std::string> builtOn;
+    const auto make = [&](const std::optional<std::string>& now) {
+      builtOn.push_back(now.value_or(""));
+      return Make(now);
+    };
+    EXPECT_EQ(platform::ReplaceEditedFile(file, make, options), ReplaceResult::kReplaced);
+    EXPECT_TRUE(bWaited) << "the new file was taken in the middle of its save";
+    EXPECT_EQ(builtOn.back(), saved);
+    EXPECT_EQ(ReadFile(file), Make(saved).content);
+  }
+}
+
 // A file that is to stay as it is costs the replacement no wait, whatever
 // its form: empty, its last line without an end, shorter than it was last
 // read, or changed since with no lease to tell that its writer is done
