@@ -1,8 +1,10 @@
 #include "app/SettingsFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <system_error>
 
@@ -336,12 +338,19 @@ unsigned DifferingOwnValues(const ManagerSettings& a, const ManagerSettings& b) 
 
 bool SameOwnValues(const ManagerSettings& a, const ManagerSettings& b) { return DifferingOwnValues(a, b) == 0; }
 
-bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st, std::string* pText) {
+namespace {
+
+// ReadSettingsFile, telling onSize (when given) how long the file is once
+// it is open, before it is read.
+bool ReadSettings(const std::filesystem::path& path, ManagerSettings& st, std::string* pText,
+                  const std::function<void(std::uintmax_t)>& onSize) {
   // Nothing but a plain file is read: a FIFO in its place would keep the
   // start waiting. Nor through a link another user put in a folder others
   // may add files to (platform/EditedFile.h).
   const int fd = platform::OpenEditedFile(path);
   if (fd < 0) return false;
+  struct stat opened {};
+  if (onSize && ::fstat(fd, &opened) == 0) onSize(std::uintmax_t(std::max<off_t>(opened.st_size, 0)));
   std::string bytes;
   const bool bRead = platform::ReadUpTo(fd, kMaxSettingsFileSize + 1, bytes);
   ::close(fd);
@@ -349,6 +358,12 @@ bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st, st
   if (pText != nullptr) *pText = bytes;
   ParseSettingsBytes(std::move(bytes), st);
   return true;
+}
+
+}  // namespace
+
+bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st, std::string* pText) {
+  return ReadSettings(path, st, pText, {});
 }
 
 bool ReadSavedSettingsFile(const std::filesystem::path& path, ManagerSettings& st, std::string* pText,
@@ -361,9 +376,10 @@ bool ReadSavedSettingsFile(const std::filesystem::path& path, ManagerSettings& s
   return true;
 }
 
-bool SettingsFileHolds(const std::filesystem::path& path, const ManagerSettings& own) {
+bool SettingsFileHolds(const std::filesystem::path& path, const ManagerSettings& own,
+                       const std::function<void(std::uintmax_t)>& onSize) {
   ManagerSettings file;
-  return !path.empty() && ReadSettingsFile(path, file) && Holds(file, own);
+  return !path.empty() && ReadSettings(path, file, nullptr, onSize) && Holds(file, own);
 }
 
 bool WriteSettingsFile(const std::filesystem::path& path, const ManagerSettings& st) {

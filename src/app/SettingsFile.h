@@ -47,7 +47,9 @@
 // its CR LF, as kMaxKeptLinesBytes is), so that every file the program
 // writes is read whole again.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -154,8 +156,10 @@ bool ReadSavedSettingsFile(const std::filesystem::path& path, ManagerSettings& s
 // True when the file holds what a write of own puts into it (UpdateSettingsFile:
 // the values set in this run and those of the keys the file lacks, as a
 // write gives them to the file): what a write left, judged from the file
-// itself.
-bool SettingsFileHolds(const std::filesystem::path& path, const ManagerSettings& own);
+// itself. onSize, when given, is told the file's length once it is open,
+// before it is read (for a bound on the wait for its reading).
+bool SettingsFileHolds(const std::filesystem::path& path, const ManagerSettings& own,
+                       const std::function<void(std::uintmax_t)>& onSize = {});
 
 // The values of the keys the program changes while it runs (language,
 // voice-prompt choice, target, voice-prompt language, folder) are the same.

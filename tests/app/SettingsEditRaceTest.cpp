@@ -414,9 +414,16 @@ class HeldSettingsWrite : public ::testing::Test, protected ProgramFolders {
     ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
     // No file: the close makes it.
     if (!fs::exists(Settings())) return;
+    RemoveTheTargetByHand();
+  }
+  // The line of the program's key removed by hand, a note added in its place
+  // (a file shorter than the program read it would be waited for as a save
+  // in its middle, past the close's bound); returns the file's text.
+  std::string RemoveTheTargetByHand() {
     std::string text = ReadFile(Settings());
-    text.erase(text.find("keyDeviceTarget=19728\r\n"), 23);
+    text.replace(text.find("keyDeviceTarget=19728\r\n"), 23, "# a note added by hand\r\n");
     WriteFile(Settings(), text);
+    return text;
   }
   fs::path Mark() const { return Root() / "held"; }
 };
@@ -515,8 +522,9 @@ TEST_F(HeldSettingsWrite, WhatTheCloseSaysIsWhatHappenedToTheFile) {
 // A file system that stops answering while the program runs (every opening
 // of the settings file held from then on: the close's write, and the file
 // read back to tell whether it holds the values): the close ends within
-// its bounds, says that the settings were not saved, and the file stays as
-// the user left it.
+// its bounds, says that it could not tell whether the settings were kept
+// (not that they were not saved: the file may hold them), and the file
+// stays as the user left it.
 TEST_F(HeldSettingsWrite, ACloseOnAFileSystemThatStopsAnsweringEnds) {
   WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n" + kNote + "\r\n");
   std::map<std::string, std::optional<std::string>> env = Environment();
@@ -530,9 +538,7 @@ TEST_F(HeldSettingsWrite, ACloseOnAFileSystemThatStopsAnsweringEnds) {
   platform::InstanceLock probe(m_runtime);
   ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || probe.KnockOnRunning(); }, kStartTime));
   ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
-  std::string text = ReadFile(Settings());
-  text.erase(text.find("keyDeviceTarget=19728\r\n"), 23);
-  WriteFile(Settings(), text);
+  const std::string text = RemoveTheTargetByHand();
   WriteFile(Root() / "stalled", "");
 
   program->Terminate();
@@ -540,7 +546,12 @@ TEST_F(HeldSettingsWrite, ACloseOnAFileSystemThatStopsAnsweringEnds) {
   EXPECT_EQ(program->ExitCode(kStartTime), 0) << "the close waits on the file";
   EXPECT_TRUE(fs::exists(Mark())) << "the file's opening was not held";
   const std::string errors = ReadFile(Root() / "program.err");
-  EXPECT_NE(errors.find("could not save its settings file"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("could not read its settings file " + Settings().string() +
+                        " back as it closed: whether it keeps the language, device model and folder chosen is not "
+                        "known."),
+            std::string::npos)
+      << errors;
+  EXPECT_EQ(errors.find("could not save"), std::string::npos) << errors;
   EXPECT_EQ(ReadFile(Settings()), text);
 }
 
@@ -580,9 +591,7 @@ TEST_F(HeldSettingsWrite, AWriteInPlacePutBackIsSaidNotToHaveSavedTheFile) {
   ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
   // The line of a key of the program's removed by hand: the close writes it
   // back.
-  std::string text = ReadFile(Settings());
-  text.erase(text.find("keyDeviceTarget=19728\r\n"), 23);
-  WriteFile(Settings(), text);
+  const std::string text = RemoveTheTargetByHand();
 
   program->Terminate();
   EXPECT_EQ(program->ExitCode(kStartTime), 0) << ReadFile(Root() / "program.err");
