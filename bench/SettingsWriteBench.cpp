@@ -512,14 +512,8 @@ void BM_CloseOnAFileInASave(benchmark::State& state) {
   // negative when it wrote the file or said it did not hold the values.
   const auto close = [&](const std::string& text) {
     WriteText(file, text);
-    ManagerSettings read;
-    ParseSettingsText(text, read);
     ManagerSettings own;
-    own.nLanguage = read.nLanguage;
-    own.bApplyToFirmwareLanguage = read.bApplyToFirmwareLanguage;
-    own.nDeviceTarget = read.nDeviceTarget;
-    own.strFirmwareLanguage = read.strFirmwareLanguage;
-    own.strCurrentPath = read.strCurrentPath;
+    ParseSettingsText(text, own);
     own.nSetInThisRun = 0;
     SettingsWriter writer([](const SettingsWriter::Outcome&) {});
     writer.SetKnownText(text);
