@@ -18,11 +18,13 @@
 //   waited for until it looks whole, whatever the caller knew (it may have
 //   read it in that state), and taken as it stands only once it has held
 //   still for five seconds (halfSavedQuiet): an editor may truncate it and
-//   write it a good while later. A file renamed into place since the last
-//   look is taken at once: an editor writes its file whole before it
-//   renames it. A file that is to stay as it is (the caller's make says so
-//   of what it holds) is not waited for in any of these ways: leaving it
-//   loses nothing of a save in its middle.
+//   write it a good while later. A file put at the name since the last
+//   look is taken at once unless it is empty or its last line has no end:
+//   an editor writes its file whole before it renames it over the name, but
+//   one that makes a new file at the name writes it there. A file that is
+//   to stay as it is (the caller's make says so of what it holds) is not
+//   waited for in any of these ways: leaving it loses nothing of a save in
+//   its middle.
 // - Right before the name is taken, the file at the name is checked to be
 //   the file read (its inode), holding what was read byte for byte, and,
 //   with a lease, opened for writing by nobody since.
