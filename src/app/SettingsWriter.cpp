@@ -39,6 +39,7 @@ struct SettingsWriter::State {
   std::function<void()> onWrite;
   std::function<void()> onStop;
   std::function<void()> onReadBack;
+  std::chrono::milliseconds readBackPerMiB = kSettingsReadBackWaitPerMiB;
 
   // onDone is called under its own lock, which Close takes to end the calls.
   std::mutex doneMutex;
@@ -156,12 +157,13 @@ bool SettingsWriter::Idle() const {
 namespace {
 
 // How long the reading back of a file nSize bytes long is waited for, in
-// all: what is read of it is bounded as any read of the file is.
-Clock::duration ReadBackWait(std::uintmax_t nSize) {
+// all, perMiB for each MiB of it: what is read of it is bounded as any
+// read of the file is.
+Clock::duration ReadBackWait(std::uintmax_t nSize, std::chrono::milliseconds perMiB) {
   constexpr std::uintmax_t kMiB = 1024 * 1024;
   const std::uintmax_t nRead = std::min<std::uintmax_t>(nSize, kMaxSettingsFileSize + 1);
-  const std::chrono::duration<double, std::milli> perMiB = kSettingsReadBackWaitPerMiB;
-  return kSettingsReadBackWait + std::chrono::duration_cast<Clock::duration>(perMiB * double(nRead) / double(kMiB));
+  const std::chrono::duration<double, std::milli> each = perMiB;
+  return kSettingsReadBackWait + std::chrono::duration_cast<Clock::duration>(each * double(nRead) / double(kMiB));
 }
 
 // Whether the file at path holds own's values, read on a thread of its own:
@@ -169,7 +171,7 @@ Clock::duration ReadBackWait(std::uintmax_t nSize) {
 // and a file not read by then is kNotRead. onReadBack: the tests' call on
 // that thread, once the file's length is known.
 SettingsWriter::Verdict ReadBack(const std::filesystem::path& path, const ManagerSettings& own,
-                                 const std::function<void()>& onReadBack) {
+                                 std::chrono::milliseconds perMiB, const std::function<void()>& onReadBack) {
   struct Answer {
     std::mutex mutex;
     std::condition_variable told;
@@ -194,10 +196,11 @@ SettingsWriter::Verdict ReadBack(const std::filesystem::path& path, const Manage
   std::unique_lock lock(answer->mutex);
   // Opened (its length known) within the first bound, then read within the
   // bound of its length.
-  answer->told.wait_until(lock, start + ReadBackWait(0),
+  answer->told.wait_until(lock, start + ReadBackWait(0, perMiB),
                           [&] { return answer->bHolds.has_value() || answer->nSize.has_value(); });
   if (!answer->bHolds && answer->nSize) {
-    answer->told.wait_until(lock, start + ReadBackWait(*answer->nSize), [&] { return answer->bHolds.has_value(); });
+    answer->told.wait_until(lock, start + ReadBackWait(*answer->nSize, perMiB),
+                            [&] { return answer->bHolds.has_value(); });
   }
   if (!answer->bHolds) return SettingsWriter::Verdict::kNotRead;
   return *answer->bHolds ? SettingsWriter::Verdict::kHolds : SettingsWriter::Verdict::kLacks;
@@ -209,6 +212,7 @@ SettingsWriter::Verdict SettingsWriter::Judge() const {
   std::filesystem::path path;
   ManagerSettings values;
   std::function<void()> onReadBack;
+  std::chrono::milliseconds perMiB{};
   {
     std::lock_guard lock(m_state->mutex);
     if (!m_state->latest) return m_state->bFailed ? Verdict::kLacks : Verdict::kHolds;
@@ -218,8 +222,9 @@ SettingsWriter::Verdict SettingsWriter::Judge() const {
     path = m_state->latestPath;
     values = *m_state->latest;
     onReadBack = m_state->onReadBack;
+    perMiB = m_state->readBackPerMiB;
   }
-  return ReadBack(path, values, onReadBack);
+  return ReadBack(path, values, perMiB, onReadBack);
 }
 
 bool SettingsWriter::Failing() const { return Judge() != Verdict::kHolds; }
@@ -274,4 +279,9 @@ void SettingsWriter::SetTakingWaitForTests(std::chrono::milliseconds time) {
 void SettingsWriter::SetOnReadBackForTests(std::function<void()> onReadBack) {
   std::lock_guard lock(m_state->mutex);
   m_state->onReadBack = std::move(onReadBack);
+}
+
+void SettingsWriter::SetReadBackWaitPerMiBForTests(std::chrono::milliseconds time) {
+  std::lock_guard lock(m_state->mutex);
+  m_state->readBackPerMiB = time;
 }

@@ -116,8 +116,10 @@ class SettingsWriter {
   void SetTakingWaitForTests(std::chrono::milliseconds time);
   // A call on the thread that reads the file back (Judge), once the file's
   // length is known and before it is read; it is copied to that thread,
-  // which outlives a Judge that gave up on it.
+  // which outlives a Judge that gave up on it. And the wait for each MiB
+  // of it (kSettingsReadBackWaitPerMiB).
   void SetOnReadBackForTests(std::function<void()> onReadBack);
+  void SetReadBackWaitPerMiBForTests(std::chrono::milliseconds time);
 
  private:
   struct State;

@@ -847,8 +847,11 @@ TEST_F(DesktopWindow, TheProgramRunsOnceAndEndsCleanlyOnSigterm) {
 
   // A hand edit of one of the program's own values while it runs, and the
   // line of another removed: its close keeps the edit (nothing in this run
-  // set the language) and writes the key the file lacks.
-  testsupport::WriteFile(settings, "keyManagerLanguage=German\r\nkeyServerBase=https://127.0.0.1:9/\r\n# note\r\n");
+  // set the language) and writes the key the file lacks. (A note added in
+  // its place: a file shorter than the program read it would be waited for
+  // as a save in its middle, past the close's bound.)
+  testsupport::WriteFile(settings, "keyManagerLanguage=German\r\n# a note added by hand\r\n"
+                                   "keyServerBase=https://127.0.0.1:9/\r\n# note\r\n");
   first.terminate();  // SIGTERM
   ASSERT_TRUE(first.waitForFinished(kWaitMs));
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit) << "ended by its own close, not by the signal";

@@ -819,7 +819,11 @@ TEST(SettingsInWindow, AValueNotSetInThisRunStaysAsTheFileHasIt) {
     ASSERT_TRUE(SettingsWritten(dlg));
     EXPECT_NE(testsupport::ReadFile(file).find("keyManagerLanguage=Polish\r\n"), std::string::npos);
     // A key removed by hand: the close writes it with the program's value.
-    testsupport::WriteFile(file, "# note\r\n");
+    // (A note as long as the file was in its place: a file shorter than
+    // the program last wrote it would be waited for as a save in its
+    // middle, past the close's bound.)
+    const std::size_t nLength = testsupport::ReadFile(file).size();
+    testsupport::WriteFile(file, "# " + std::string(nLength - 4, 'x') + "\r\n");
     EXPECT_EQ(dlg.SaveSettings(), 1);
     EXPECT_NE(testsupport::ReadFile(file).find("keyManagerLanguage=Polish\r\n"), std::string::npos)
         << testsupport::ReadFile(file);

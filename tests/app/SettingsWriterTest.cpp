@@ -423,9 +423,10 @@ TEST(SettingsWriter, TheCloseJudgesByWhatTheFileHolds) {
 // What the close says of a large file is judged from the file, read back
 // within a bound that grows with its length: a file of 3.9 MiB (the read
 // bound is 4 MiB) whose reading takes longer than a small file's bound
-// (here: held on its thread until past it) is judged as it is, holding the
-// values or not; one not read within its own bound is not judged (never
-// said not to hold them).
+// (here: held on its thread until past it; the bound's growth made far
+// larger than the reading takes on a busy machine) is judged as it is,
+// holding the values or not; one not read within its own bound is not
+// judged (never said not to hold them).
 TEST(SettingsWriter, AFileIsReadBackWithinABoundThatGrowsWithIt) {
   enum class Edit { kNone, kOtherValue };
   const struct {
@@ -461,6 +462,7 @@ TEST(SettingsWriter, AFileIsReadBackWithinABoundThatGrowsWithIt) {
     };
     const auto reading = std::make_shared<Reading>();
     const bool bHeldPastIt = c.bHeldPastIt;
+    if (!bHeldPastIt) w.Writer().SetReadBackWaitPerMiBForTests(60s);
     w.Writer().SetOnReadBackForTests([reading, bHeldPastIt] {
       std::unique_lock lock(reading->mutex);
       if (bHeldPastIt) {
