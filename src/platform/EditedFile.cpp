@@ -366,11 +366,15 @@ class Replacer {
   // bearing the file meanwhile; kBusy when it kept changing up to the
   // deadline (or the replacement was stopped).
   Settled Settle(int fd, bool bNoWriters, bool bRenamedIn, const FileAt& path, Look& look) const {
+    // Once it looked half saved, the file is waited for up to the later
+    // deadline: also for the moment it must hold still once whole.
+    bool bWasHalfSaved = false;
     while (Unsettled(look, bNoWriters, bRenamedIn)) {
       const bool bHalfSaved = LooksHalfSaved(look.bytes, bRenamedIn ? std::nullopt : m_known);
+      bWasHalfSaved = bWasHalfSaved || bHalfSaved;
       Step(ReplaceStep::kWaiting);
-      const Still still = bHalfSaved ? HoldsStill(fd, look.st, path, m_options.halfSavedQuiet, m_halfSavedDeadline)
-                                     : HoldsStill(fd, look.st, path, kQuiet, m_settleDeadline);
+      const Clock::time_point deadline = bWasHalfSaved ? m_halfSavedDeadline : m_settleDeadline;
+      const Still still = HoldsStill(fd, look.st, path, bHalfSaved ? m_options.halfSavedQuiet : kQuiet, deadline);
       if (still == Still::kMoved) return Settled::kMoved;
       if (still == Still::kOut) return Settled::kBusy;
       std::optional<Look> again = LookAt(fd, m_options.nMaxRead, look.st.st_size);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -375,6 +376,7 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
     std::size_t nFirst;  // bytes written at once
     bool bReopened;      // the file closed after the first part, opened again for the rest
     bool bLonger;        // the rest comes only once the replacement has ended
+    bool bLate = false;  // the rest comes two seconds after the replacement begins to wait
   } saves[] = {
       {"truncated, written later", known, 0, false, false},
       {"written in two parts, the first cut in a line", known, nInLine, false, false},
@@ -386,6 +388,9 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
        false},
       {"truncated, written after the replacement", known, 0, false, true},
       {"cut in a line and closed, written after the replacement", known, nInLine, true, true},
+      // Later than a file that changed is waited for (a second and a half):
+      // the file, whole at last, is still taken in the same replacement.
+      {"truncated and closed, written two seconds later", known, 0, true, false, true},
   };
   for (const FileSystem& system : kFileSystems) {
     for (const auto& save : saves) {
@@ -402,7 +407,8 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
         ::close(fd);
         fd = -1;
       }
-      bool bRestWritten = false;
+      std::atomic<bool> bRestWritten{false};
+      std::thread late;
       const auto writeRest = [&] {
         bRestWritten = true;
         const int out = fd >= 0 ? fd : ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -415,7 +421,15 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
       options.bLeases = system.bLeases;
       options.bExchange = system.bExchange;
       options.onStep = [&](ReplaceStep step) {
-        if (step == ReplaceStep::kWaiting && !save.bLonger && !bRestWritten) writeRest();
+        if (step != ReplaceStep::kWaiting || save.bLonger || bRestWritten || late.joinable()) return;
+        if (save.bLate) {
+          late = std::thread([&] {
+            std::this_thread::sleep_for(2s);
+            writeRest();
+          });
+        } else {
+          writeRest();
+        }
       };
       if (save.bLonger) options.halfSavedQuiet = 200ms;
       std::vector<std::string> builtOn;
@@ -424,6 +438,7 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
         return Make(now);
       };
       const ReplaceResult result = platform::ReplaceEditedFile(file, make, options);
+      if (late.joinable()) late.join();
       const bool bWaited = bRestWritten;
       if (!bRestWritten) writeRest();
       const std::string text = ReadFile(file);
