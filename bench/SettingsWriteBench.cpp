@@ -57,6 +57,14 @@
 //   lost_per_1000           lines lost per 1,000 writes that took the name
 //   lost, writes
 //
+// BM_CloseOnAFileInASave: the close's write when nothing was set in the
+// run (the values the file holds handed over again, the wait for the
+// write, the judgement, which needs no reading back when nothing was set:
+// SettingsWriter, as the close does), on an empty settings file (/0) and on one whose last line has no
+// end (/1), as an editor's save leaves it in its middle and as a user may
+// leave it, against the same close on the file whole, in turn.
+//   close_ms, whole_ms, close_x_whole   medians; the ratio pair by pair
+//
 // ODM_BENCH_SHORT=1 runs each briefly.
 #include <benchmark/benchmark.h>
 
@@ -83,6 +91,7 @@
 
 #include "BenchSupport.h"
 #include "app/SettingsFile.h"
+#include "app/SettingsWriter.h"
 #include "app/UpdaterDlg.h"
 #include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
@@ -516,6 +525,48 @@ void BM_LinesLost(benchmark::State& state) {
   state.counters["lost_per_1000"] = nWrites > 0 ? 1000.0 * nLost / nWrites : 0;
 }
 
+void BM_CloseOnAFileInASave(benchmark::State& state) {
+  bench::TempFolder folder("odm-bench-close-form");
+  const std::filesystem::path file = folder.Path() / "OrvalisDeviceManager.ovmgrconf";
+  const std::string whole = UsersFile();
+  const std::string inASave = state.range(0) != 0 ? whole.substr(0, whole.size() - 2) : std::string();
+  // The close of a run that read text and set nothing: its time, in ms;
+  // negative when it wrote the file or said it did not hold the values.
+  const auto close = [&](const std::string& text) {
+    WriteText(file, text);
+    ManagerSettings own;
+    ParseSettingsText(text, own);
+    own.nSetInThisRun = 0;
+    SettingsWriter writer([](const SettingsWriter::Outcome&) {});
+    writer.SetKnownText(text);
+    const Clock::time_point start = Clock::now();
+    writer.Write(file, own, true);
+    writer.Finish(kSettingsCloseWait);
+    const bool bHolds = writer.Judge() == SettingsWriter::Verdict::kHolds;
+    const double took = Ms(Clock::now() - start);
+    std::ifstream in(file, std::ios::binary);
+    const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bHolds && now == text ? took : -1.0;
+  };
+  std::vector<double> closes, wholes, ratios;
+  for (auto _ : state) {
+    const double took = close(inASave);
+    const double baseline = close(whole);
+    if (took < 0 || baseline < 0) {
+      state.SkipWithError("a close wrote the file or judged it not to hold the values");
+      break;
+    }
+    closes.push_back(took);
+    wholes.push_back(baseline);
+    ratios.push_back(took / baseline);
+    state.SetIterationTime(took / 1000.0);
+  }
+  if (closes.empty()) return;
+  state.counters["close_ms"] = bench::Median(closes);
+  state.counters["whole_ms"] = bench::Median(wholes);
+  state.counters["close_x_whole"] = bench::Median(ratios);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -556,6 +607,13 @@ int main(int argc, char** argv) {
       ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
       ->ArgNames({"way", "leases", "busy"})
       ->Iterations(bShort ? 5 : 500)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_CloseOnAFileInASave", BM_CloseOnAFileInASave)
+      ->Arg(0)
+      ->Arg(1)
+      ->ArgName("unterminated")
+      ->Iterations(bShort ? 2 : 20)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);

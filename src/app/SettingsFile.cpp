@@ -1,8 +1,10 @@
 #include "app/SettingsFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <system_error>
 
@@ -384,12 +386,19 @@ unsigned DifferingOwnValues(const ManagerSettings& a, const ManagerSettings& b) 
 
 bool SameOwnValues(const ManagerSettings& a, const ManagerSettings& b) { return DifferingOwnValues(a, b) == 0; }
 
-bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st, std::string* pText) {
+namespace {
+
+// ReadSettingsFile, telling onSize (when given) how long the file is once
+// it is open, before it is read.
+bool ReadSettings(const std::filesystem::path& path, ManagerSettings& st, std::string* pText,
+                  const std::function<void(std::uintmax_t)>& onSize) {
   // Nothing but a plain file is read: a FIFO in its place would keep the
   // start waiting. Nor through a link another user put in a folder others
   // may add files to (platform/EditedFile.h).
   const int fd = platform::OpenEditedFile(path);
   if (fd < 0) return false;
+  struct stat opened {};
+  if (onSize && ::fstat(fd, &opened) == 0) onSize(std::uintmax_t(std::max<off_t>(opened.st_size, 0)));
   std::string bytes;
   const bool bRead = platform::ReadUpTo(fd, kMaxSettingsFileSize + 1, bytes);
   ::close(fd);
@@ -397,6 +406,12 @@ bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st, st
   if (pText != nullptr) *pText = bytes;
   ParseSettingsBytes(std::move(bytes), st);
   return true;
+}
+
+}  // namespace
+
+bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st, std::string* pText) {
+  return ReadSettings(path, st, pText, {});
 }
 
 bool ReadSavedSettingsFile(const std::filesystem::path& path, ManagerSettings& st, std::string* pText,
@@ -409,12 +424,13 @@ bool ReadSavedSettingsFile(const std::filesystem::path& path, ManagerSettings& s
   return true;
 }
 
-bool SettingsFileHolds(const std::filesystem::path& path, const ManagerSettings& own) {
+bool SettingsFileHolds(const std::filesystem::path& path, const ManagerSettings& own,
+                       const std::function<void(std::uintmax_t)>& onSize) {
   if (path.empty()) return false;
   // A file that is missing, or cannot be read, reads as the defaults at the
   // next start.
   ManagerSettings file;
-  ReadSettingsFile(path, file);
+  ReadSettings(path, file, nullptr, onSize);
   return Holds(file, own);
 }
 

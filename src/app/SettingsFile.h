@@ -51,7 +51,9 @@
 // writes is read whole again.
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -182,8 +184,11 @@ bool ReadSavedSettingsFile(const std::filesystem::path& path, ManagerSettings& s
 // the values set in this run, as a write gives them to the file): what a
 // write left, judged from the file itself. A file that is missing or
 // cannot be read holds them when the defaults it reads as at the next start
-// are them (nothing set in this run differs from its default).
-bool SettingsFileHolds(const std::filesystem::path& path, const ManagerSettings& own);
+// are them (nothing set in this run differs from its default). onSize,
+// when given, is told the file's length once it is open, before it is read
+// (for a bound on the wait for its reading).
+bool SettingsFileHolds(const std::filesystem::path& path, const ManagerSettings& own,
+                       const std::function<void(std::uintmax_t)>& onSize = {});
 
 // The values of the keys the program changes while it runs (language,
 // voice-prompt choice, target, voice-prompt language, folder) are the same.

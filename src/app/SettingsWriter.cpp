@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -37,6 +38,8 @@ struct SettingsWriter::State {
   std::chrono::milliseconds takingWait = kSettingsTakingWait;
   std::function<void()> onWrite;
   std::function<void()> onStop;
+  std::function<void()> onReadBack;
+  std::chrono::milliseconds readBackPerMiB = kSettingsReadBackWaitPerMiB;
 
   // onDone is called under its own lock, which Close takes to end the calls.
   std::mutex doneMutex;
@@ -158,47 +161,84 @@ bool SettingsWriter::Idle() const {
 
 namespace {
 
+// How long the reading back of a file nSize bytes long is waited for, in
+// all, perMiB for each MiB of it: what is read of it is bounded as any
+// read of the file is.
+Clock::duration ReadBackWait(std::uintmax_t nSize, std::chrono::milliseconds perMiB) {
+  constexpr std::uintmax_t kMiB = 1024 * 1024;
+  const std::uintmax_t nRead = std::min<std::uintmax_t>(nSize, kMaxSettingsFileSize + 1);
+  const std::chrono::duration<double, std::milli> each = perMiB;
+  return kSettingsReadBackWait + std::chrono::duration_cast<Clock::duration>(each * double(nRead) / double(kMiB));
+}
+
 // Whether the file at path holds own's values, read on a thread of its own:
-// a file system that does not answer is waited for at most time, and a
-// file not read by then is not known to hold them.
-bool ReadBack(const std::filesystem::path& path, const ManagerSettings& own, std::chrono::milliseconds time) {
+// a file system that does not answer is waited for only up to its bound,
+// and a file not read by then is kNotRead. onReadBack: the tests' call on
+// that thread, once the file's length is known.
+SettingsWriter::Verdict ReadBack(const std::filesystem::path& path, const ManagerSettings& own,
+                                 std::chrono::milliseconds perMiB, const std::function<void()>& onReadBack) {
   struct Answer {
     std::mutex mutex;
     std::condition_variable told;
+    std::optional<std::uintmax_t> nSize;
     std::optional<bool> bHolds;
   };
   const auto answer = std::make_shared<Answer>();
-  std::thread([answer, path, own] {
-    const bool bHolds = SettingsFileHolds(path, own);
+  const Clock::time_point start = Clock::now();
+  std::thread([answer, path, own, onReadBack] {
+    const bool bHolds = SettingsFileHolds(path, own, [&](std::uintmax_t nSize) {
+      {
+        std::lock_guard lock(answer->mutex);
+        answer->nSize = nSize;
+        answer->told.notify_all();
+      }
+      if (onReadBack) onReadBack();
+    });
     std::lock_guard lock(answer->mutex);
     answer->bHolds = bHolds;
     answer->told.notify_all();
   }).detach();
   std::unique_lock lock(answer->mutex);
-  answer->told.wait_for(lock, time, [&] { return answer->bHolds.has_value(); });
-  return answer->bHolds.value_or(false);
+  // Opened (its length known) within the first bound, then read within the
+  // bound of its length.
+  answer->told.wait_until(lock, start + ReadBackWait(0, perMiB),
+                          [&] { return answer->bHolds.has_value() || answer->nSize.has_value(); });
+  if (!answer->bHolds && answer->nSize) {
+    answer->told.wait_until(lock, start + ReadBackWait(*answer->nSize, perMiB),
+                            [&] { return answer->bHolds.has_value(); });
+  }
+  if (!answer->bHolds) return SettingsWriter::Verdict::kNotRead;
+  return *answer->bHolds ? SettingsWriter::Verdict::kHolds : SettingsWriter::Verdict::kLacks;
 }
 
 }  // namespace
 
-bool SettingsWriter::Failing() const {
+SettingsWriter::Verdict SettingsWriter::Judge() const {
   std::filesystem::path path;
   ManagerSettings values;
+  std::function<void()> onReadBack;
+  std::chrono::milliseconds perMiB{};
   {
     std::lock_guard lock(m_state->mutex);
-    if (!m_state->latest) return m_state->bFailed;
+    if (!m_state->latest) return m_state->bFailed ? Verdict::kLacks : Verdict::kHolds;
     // Nothing set in this run: no value of the program's that the file
     // could lack, whatever it holds (nor a file to wait for). Without a
     // data folder no file holds anything.
-    if ((m_state->latest->nSetInThisRun & kEveryOwnValue) == 0 && !m_state->latestPath.empty()) return false;
+    if ((m_state->latest->nSetInThisRun & kEveryOwnValue) == 0 && !m_state->latestPath.empty()) {
+      return Verdict::kHolds;
+    }
     // A write the system holds in the middle of taking the name (past
     // Finish's wait for it) may still give the file its values, or not.
-    if (m_state->bRunning && m_state->gate.Taking()) return true;
+    if (m_state->bRunning && m_state->gate.Taking()) return Verdict::kLacks;
     path = m_state->latestPath;
     values = *m_state->latest;
+    onReadBack = m_state->onReadBack;
+    perMiB = m_state->readBackPerMiB;
   }
-  return !ReadBack(path, values, kSettingsReadBackWait);
+  return ReadBack(path, values, perMiB, onReadBack);
 }
+
+bool SettingsWriter::Failing() const { return Judge() != Verdict::kHolds; }
 
 void SettingsWriter::Close(std::chrono::milliseconds time) {
   State& s = *m_state;
@@ -245,4 +285,14 @@ const platform::ReplaceGate& SettingsWriter::GateForTests() const { return m_sta
 void SettingsWriter::SetTakingWaitForTests(std::chrono::milliseconds time) {
   std::lock_guard lock(m_state->mutex);
   m_state->takingWait = time;
+}
+
+void SettingsWriter::SetOnReadBackForTests(std::function<void()> onReadBack) {
+  std::lock_guard lock(m_state->mutex);
+  m_state->onReadBack = std::move(onReadBack);
+}
+
+void SettingsWriter::SetReadBackWaitPerMiBForTests(std::chrono::milliseconds time) {
+  std::lock_guard lock(m_state->mutex);
+  m_state->readBackPerMiB = time;
 }

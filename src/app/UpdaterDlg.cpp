@@ -509,19 +509,21 @@ int CUpdaterDlg::SaveSettings() {
   if (m_bBusy || m_bSubPageListOpen) return 0;
   CloseHidHandles();
   // Written also when the values are those last written: a hand edit of a
-  // value set in this run goes back, and so does a key of the program's the
-  // file lacks; a value the file holds that nothing in this run set stays
-  // as the file has it (also one an editor saved while the program
-  // started). The close waits for this write (and one under way), at most
-  // kSettingsCloseWait in all.
+  // value set in this run goes back, also one that removed its line; a
+  // value the file holds that nothing in this run set stays as the file has
+  // it (also one an editor saved while the program started), and a key it
+  // lacks that nothing set stays out. The close waits for this write (and
+  // one under way), at most kSettingsCloseWait in all.
   const std::filesystem::path path = SettingsFilePath();
   m_pSettingsWriter->Write(path, OwnSettings(), true);
   m_pSettingsWriter->Finish(kSettingsCloseWait);
   m_bSettingsClosed = true;
   // What happened to the file, judged from the file itself once no write
   // can change it any more: a write the disk still holds in a flush may have
-  // given it the values already, and never does after the wait.
-  if (m_pSettingsWriter->Failing()) {
+  // given it the values already, and never does after the wait. A file that
+  // cannot be read back within its bound is not judged.
+  const SettingsWriter::Verdict verdict = m_pSettingsWriter->Judge();
+  if (verdict == SettingsWriter::Verdict::kLacks) {
     // Without a data folder to use: the one named, which is not used (the
     // start said why), and only when none is named none at all.
     const std::filesystem::path named = platform::NamedDataFolder();
@@ -532,6 +534,11 @@ int CUpdaterDlg::SaveSettings() {
                  "The Orvalis Device Manager could not save its settings file %s as it closed: the language, device "
                  "model and folder chosen are not kept.\n",
                  where.c_str());
+  } else if (verdict == SettingsWriter::Verdict::kNotRead) {
+    std::fprintf(stderr,
+                 "The Orvalis Device Manager could not read its settings file %s back as it closed: whether it keeps "
+                 "the language, device model and folder chosen is not known.\n",
+                 path.string().c_str());
   }
   return 1;
 }

@@ -847,7 +847,9 @@ TEST_F(DesktopWindow, TheProgramRunsOnceAndEndsCleanlyOnSigterm) {
 
   // A hand edit of one of the program's own values while it runs, and the
   // line of another removed: its close keeps both (nothing in this run set
-  // either value), and the file stays as the user left it.
+  // either value), and the file stays as the user left it (shorter than the
+  // program read it, yet not waited for as a save in its middle: nothing in
+  // it is to change).
   const std::string edited = "keyManagerLanguage=German\r\nkeyServerBase=https://127.0.0.1:9/\r\n# note\r\n";
   testsupport::WriteFile(settings, edited);
   first.terminate();  // SIGTERM

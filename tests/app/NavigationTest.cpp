@@ -784,8 +784,8 @@ TEST(SettingsInWindow, LinesChangedByHandWhileTheProgramRunsAreKept) {
 // nothing in this run set stays as the file has it at every write and at
 // the close (a hand edit of it, or an editor's save the start read in its
 // middle, emptied); a value set in this run stays set when it is set back
-// to the value read, and a key the file lacks is written with the
-// program's value.
+// to the value read, and its line, removed by hand, is written again with
+// the program's value.
 TEST(SettingsInWindow, AValueNotSetInThisRunStaysAsTheFileHasIt) {
   {
     SCOPED_TRACE("a hand edit while the program runs");
@@ -826,7 +826,11 @@ TEST(SettingsInWindow, AValueNotSetInThisRunStaysAsTheFileHasIt) {
     ASSERT_TRUE(SettingsWritten(dlg));
     EXPECT_NE(testsupport::ReadFile(file).find("keyManagerLanguage=Polish\r\n"), std::string::npos);
     // A key removed by hand: the close writes it with the program's value.
-    testsupport::WriteFile(file, "# note\r\n");
+    // (A note as long as the file was in its place: a file shorter than
+    // the program last wrote it would be waited for as a save in its
+    // middle, past the close's bound.)
+    const std::size_t nLength = testsupport::ReadFile(file).size();
+    testsupport::WriteFile(file, "# " + std::string(nLength - 4, 'x') + "\r\n");
     EXPECT_EQ(dlg.SaveSettings(), 1);
     EXPECT_NE(testsupport::ReadFile(file).find("keyManagerLanguage=Polish\r\n"), std::string::npos)
         << testsupport::ReadFile(file);

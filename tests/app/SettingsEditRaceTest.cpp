@@ -449,11 +449,24 @@ class HeldSettingsWrite : public ::testing::Test, protected ProgramFolders {
     if (bNoFile) {
       fs::remove(Settings());
     } else {
-      std::string text = ReadFile(Settings());
-      text.erase(text.find("keyManagerLanguage=" + chosen + "\r\n"), 21 + chosen.size());
-      WriteFile(Settings(), text);
+      RemoveTheChoiceByHand(chosen);
     }
     WriteFile(Closing(), "");
+  }
+  // The line of the language chosen removed by hand, a note of its length
+  // added in its place (a file shorter than the program last knew it would
+  // be waited for as a save in its middle, past the close's bound); returns
+  // the file's text.
+  std::string RemoveTheChoiceByHand(const std::string& chosen) {
+    const std::string line = "keyManagerLanguage=" + chosen + "\r\n";
+    std::string note = "# a note added by hand";
+    note.resize(std::max(note.size(), line.size() - 2), '.');
+    std::string text = ReadFile(Settings());
+    const std::size_t at = text.find(line);
+    EXPECT_NE(at, std::string::npos) << text;
+    if (at != std::string::npos) text.replace(at, line.size(), note + "\r\n");
+    WriteFile(Settings(), text);
+    return text;
   }
   // Once it exists, the flushes are held.
   fs::path Closing() const { return Root() / "closing"; }
@@ -590,9 +603,10 @@ TEST_F(HeldSettingsWrite, AValueChosenBackWhileTheWriteOfTheChoiceWaitsIsInTheFi
 // A file system that stops answering while the program runs (every opening
 // of the settings file held from then on: the close's write, and the file
 // read back to tell whether it holds the values): the close ends within
-// its bounds and the file stays as the user left it; it says that the
-// settings were not saved where a value was chosen (whose line the user
-// removed by hand), and nothing where none was.
+// its bounds and the file stays as the user left it; where a value was
+// chosen (whose line the user removed by hand) it says that it could not
+// tell whether the settings were kept (not that they were not saved: the
+// file may hold them), and where none was it says nothing.
 TEST_F(HeldSettingsWrite, ACloseOnAFileSystemThatStopsAnsweringEnds) {
   for (const bool bChosen : {true, false}) {
     SCOPED_TRACE(bChosen ? "a language chosen" : "nothing chosen");
@@ -610,9 +624,7 @@ TEST_F(HeldSettingsWrite, ACloseOnAFileSystemThatStopsAnsweringEnds) {
     if (bChosen) {
       std::string chosen;
       ASSERT_NO_FATAL_FAILURE(StartChoosing(program, chosen, env));
-      text = ReadFile(Settings());
-      text.erase(text.find("keyManagerLanguage=" + chosen + "\r\n"), 21 + chosen.size());
-      WriteFile(Settings(), text);
+      text = RemoveTheChoiceByHand(chosen);
     } else {
       ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program, env));
     }
@@ -623,7 +635,12 @@ TEST_F(HeldSettingsWrite, ACloseOnAFileSystemThatStopsAnsweringEnds) {
     EXPECT_EQ(program->ExitCode(kStartTime), 0) << "the close waits on the file";
     EXPECT_TRUE(fs::exists(Mark())) << "the file's opening was not held";
     const std::string errors = ReadFile(Root() / "program.err");
-    EXPECT_EQ(errors.find("could not save its settings file") != std::string::npos, bChosen) << errors;
+    EXPECT_EQ(errors.find("could not read its settings file " + Settings().string() +
+                          " back as it closed: whether it keeps the language, device model and folder chosen is "
+                          "not known.") != std::string::npos,
+              bChosen)
+        << errors;
+    EXPECT_EQ(errors.find("could not save"), std::string::npos) << errors;
     EXPECT_EQ(ReadFile(Settings()), text);
   }
 }
@@ -672,9 +689,7 @@ TEST_F(HeldSettingsWrite, AWriteInPlacePutBackIsSaidNotToHaveSavedTheFile) {
       << ReadFile(Settings());
   // The line of the language chosen removed by hand: the close writes it
   // back.
-  std::string text = ReadFile(Settings());
-  text.erase(text.find("keyManagerLanguage=" + chosen + "\r\n"), 21 + chosen.size());
-  WriteFile(Settings(), text);
+  const std::string text = RemoveTheChoiceByHand(chosen);
   WriteFile(Closing(), "");
 
   program->Terminate();

@@ -283,8 +283,11 @@ TEST(SettingsFile, TheZeroBytesOfACutWriteAreNoLine) {
     const std::size_t others = formatted.find("\r\n", formatted.find("keyFirmwareLanguage=")) + 2;
     EXPECT_EQ(formatted.substr(others), c.written);
     // The program's write of the values the file holds (as its close
-    // writes them): made only to leave the zero bytes out.
-    ASSERT_TRUE(UpdateSettingsFile(path, read));
+    // writes them): made only to leave the zero bytes out (of a file that
+    // looks half saved, once it has held still: here for a moment).
+    platform::ReplaceOptions quick;
+    quick.halfSavedQuiet = std::chrono::milliseconds(100);
+    ASSERT_TRUE(UpdateSettingsFile(path, read, nullptr, quick));
     const std::string same = ReadFile(path);
     if (c.bDropped) {
       EXPECT_EQ(same.substr(same.find("\r\n", same.find("keyFirmwareLanguage=")) + 2), c.written);
