@@ -83,9 +83,11 @@ bool Exchange(const FolderHandle& folder, const std::string& a, const std::strin
 }
 
 // What bears name in folder, not through a link.
-int LookAtName(const FileAt& at, struct stat& st) {
-  return ::fstatat(at.folder.fd(), at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+int LookAtName(const FolderHandle& folder, const std::string& name, struct stat& st) {
+  return ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
 }
+
+int LookAtName(const FileAt& at, struct stat& st) { return LookAtName(at.folder, at.name, st); }
 
 int OpenExisting(const FolderHandle& folder, const std::string& name, int nMode) {
   return ::openat(folder.fd(), name.c_str(), nMode | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -245,7 +247,7 @@ bool WriteOver(int fd, std::string_view bytes) {
 FileAt Target(const std::filesystem::path& path, bool* pMissing = nullptr, MakeFolders make = MakeFolders::kNone,
               std::optional<struct stat>* pEnd = nullptr) {
   if (pMissing != nullptr) *pMissing = false;
-  const OwnWay way = WalkOwnWay(path, make);
+  OwnWay way = WalkOwnWay(path, make);
   if (way.verdict != OwnWay::Verdict::kOwn) return {};
   if (pEnd != nullptr) *pEnd = way.bExists ? std::optional<struct stat>(way.st) : std::nullopt;
   const auto nNames = std::distance(way.rest.begin(), way.rest.end());
@@ -254,7 +256,7 @@ FileAt Target(const std::filesystem::path& path, bool* pMissing = nullptr, MakeF
     return {};
   }
   // A folder at the end is looked at as "." (no plain file).
-  return {way.folder, nNames == 0 ? std::string(".") : way.rest.string()};
+  return {std::move(way.folder), nNames == 0 ? std::string(".") : way.rest.string()};
 }
 
 class Replacer {
@@ -454,7 +456,7 @@ class Replacer {
       // file read opened for writing since it was checked: the name goes
       // back to it at once, and it is read again.
       struct stat stLost {};
-      const bool bUndo = LookAtName({target.folder, temporary.Name()}, stLost) != 0 || !SameFile(stLost, look.st) ||
+      const bool bUndo = LookAtName(target.folder, temporary.Name(), stLost) != 0 || !SameFile(stLost, look.st) ||
                          (bLeased && !LeaseIntact(fd.Get()));
       if (bUndo) {
         // Should the name not go back, what lost it stays beside it.
