@@ -18,13 +18,34 @@
 //
 // BM_WriteCost: one write of the program's values into a settings file of
 // a few notes (UpdateSettingsFile, the values changing at each iteration),
-// against a plain atomic replace of the same text in the same folder
-// (written to a temporary file, flushed, renamed, the folder flushed), in
-// turn. without_leases:0 as on this file system (leases and exchange where
-// it has them), 1 as on one without leases or exchange (network and FUSE
-// file systems); deeper: the folder that many folders below a temporary
-// one (the walk of the way grows with it).
-//   plain_ms, write_ms, write_x_plain   medians; the ratio pair by pair
+// against two replaces of the same text in the same folder, written here
+// with nothing of the program's:
+// - the plain atomic replace, which asks nothing of the folder or the file
+//   (a temporary file made beside it, written, flushed, closed, renamed
+//   over it, the folder flushed);
+// - the floor: the plain replace plus exactly the system calls of the
+//   write's checks, in the write's order and nothing else: the walk of
+//   the way from `/` through handles (each folder opened and looked at,
+//   the end looked at by its name), the file opened and looked at, read
+//   and looked at again, whether it may be written, the new file looked at
+//   and given the old one's mode; right before the rename the look, the
+//   read and the look at the name again; with leases, the lease signal
+//   looked at, a lease taken and given up before the read, and taken
+//   again for the check and looked at after the exchange; with exchange,
+//   the file that lost the name looked at and removed.
+// The three in turn, their order turning at each iteration. without_leases:
+// 0 as on this file system (leases and exchange where it has them), 1 as on
+// one without leases or exchange (network and FUSE file systems); deeper:
+// the folder that many folders below a temporary one (the walk of the way
+// grows with it).
+//   plain_ms, floor_ms, write_ms        medians
+//   write_x_plain, floor_x_plain        the ratios pair by pair (medians)
+//   beyond_floor_us                     the write less the floor, pair by
+//                                       pair (median)
+//   plain_cpu_us, floor_cpu_us, write_cpu_us, beyond_floor_cpu_us
+//                                       the same in the thread's processor
+//                                       time (user and system): what the
+//                                       flushes' waits do not blur
 //
 // BM_CloseWithTheWriteHeld: the real program (its own main(), in folders of
 // the benchmark's own; its user chooses a language as the window comes up,
@@ -70,6 +91,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,6 +109,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -93,7 +117,6 @@
 #include "app/SettingsFile.h"
 #include "app/SettingsWriter.h"
 #include "app/UpdaterDlg.h"
-#include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
 #include "platform/Platform.h"
@@ -228,6 +251,112 @@ void BM_WindowStall(benchmark::State& state) {
   state.counters["write_ms"] = bench::Median(writes);
 }
 
+// The thread's processor time, user and system, in microseconds.
+double ThreadCpuUs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n <= 0) return false;
+    bytes.remove_prefix(std::size_t(n));
+  }
+  return true;
+}
+
+// The plain atomic replace of name in folder (see the top).
+[[gnu::noinline]] bool PlainReplace(const std::filesystem::path& folder, const std::string& name, std::string_view content) {
+  const std::string temporary = (folder / ("." + name + ".plain")).string();
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(temporary.c_str(), (folder / name).c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  ok = ::fsync(dir) == 0;
+  return ::close(dir) == 0 && ok;
+}
+
+// The floor of a write of file (see the top): the plain replace and the
+// system calls of the write's checks, each as the write makes it, with no
+// other work around them.
+[[gnu::noinline]] bool FloorReplace(const std::filesystem::path& file, std::string_view content, bool bLeases, bool bExchange) {
+  struct stat st {};
+  struct sigaction action {};
+  if (bLeases && ::sigaction(SIGURG, nullptr, &action) != 0) return false;
+  // The walk: every folder opened as a folder and looked at through what
+  // was opened, the end looked at by its name.
+  (void)::geteuid();
+  int folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0 || ::fstat(folder, &st) != 0) return false;
+  const std::string& whole = file.native();
+  const std::size_t nLast = whole.rfind('/');
+  char part[256];
+  for (std::size_t at = 1; at < nLast;) {
+    const std::size_t end = std::min(whole.find('/', at), nLast);
+    whole.copy(part, end - at, at);
+    part[end - at] = '\0';
+    const int next = ::openat(folder, part, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(folder);
+    folder = next;
+    if (folder < 0 || ::fstat(folder, &st) != 0) return false;
+    at = end + 1;
+  }
+  const char* name = whole.c_str() + nLast + 1;
+  if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  // The file opened, looked at, read under a lease taken and given up,
+  // and looked at again; whether it may be written.
+  const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0 || ::fstat(fd, &st) != 0) return false;
+  if (bLeases && (::fcntl(fd, F_SETSIG, SIGURG) != 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0 ||
+                  ::fcntl(fd, F_SETLEASE, F_UNLCK) != 0)) {
+    return false;
+  }
+  std::string bytes(std::size_t(st.st_size) + 1, '\0');
+  bytes.resize(std::size_t(std::max<ssize_t>(::pread(fd, bytes.data(), bytes.size(), 0), 0)));
+  if (::fstat(fd, &st) != 0 || ::faccessat(folder, name, W_OK, AT_EACCESS) != 0) return false;
+  // The new file, looked at and given the old one's mode.
+  const std::string temporary = "." + std::string(name) + ".floor";
+  const int out = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  struct stat made {};
+  if (out < 0 || ::fstat(out, &made) != 0) return false;
+  if ((made.st_mode & 07777) != (st.st_mode & 07777) && ::fchmod(out, st.st_mode & 07777) != 0) return false;
+  bool ok = WriteAll(out, content) && ::fsync(out) == 0;
+  if (::close(out) != 0 || !ok) return false;
+  // Right before the rename: the lease again, the look, the read and the
+  // name.
+  if (bLeases && (::fcntl(fd, F_SETSIG, SIGURG) != 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)) return false;
+  std::string again(std::size_t(st.st_size) + 1, '\0');
+  if (::fstat(fd, &st) != 0 || ::pread(fd, again.data(), again.size(), 0) < 0 ||
+      ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  if (bExchange) {
+    // What lost the name looked at, and the lease; then removed.
+    if (::renameat2(folder, temporary.c_str(), folder, name, RENAME_EXCHANGE) != 0 ||
+        ::fstatat(folder, temporary.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      return false;
+    }
+    if (bLeases && ::fcntl(fd, F_GETLEASE) != F_RDLCK) return false;
+  } else if (::renameat(folder, temporary.c_str(), folder, name) != 0) {
+    return false;
+  }
+  const int dir = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ok = dir >= 0 && ::fsync(dir) == 0;
+  if (dir >= 0) ::close(dir);
+  if (bExchange) ::unlinkat(folder, temporary.c_str(), 0);
+  ::close(fd);
+  ::close(folder);
+  return ok;
+}
+
 void BM_WriteCost(benchmark::State& state) {
   const bool bPlainFileSystem = state.range(0) != 0;
   bench::TempFolder root("odm-bench-settings");
@@ -235,14 +364,15 @@ void BM_WriteCost(benchmark::State& state) {
   for (int64_t i = 0; i < state.range(1); ++i) folderPath /= "f" + std::to_string(i);
   std::filesystem::create_directories(folderPath);
   const std::filesystem::path file = folderPath / "OrvalisDeviceManager.ovmgrconf";
-  const std::filesystem::path plain = folderPath / "plain.conf";
+  const std::filesystem::path floorFile = folderPath / "floor.conf";
   WriteText(file, UsersFile());
+  WriteText(floorFile, UsersFile());
   platform::ReplaceOptions options;
   options.bLeases = !bPlainFileSystem;
   options.bExchange = !bPlainFileSystem;
   std::string held = UsersFile();
   options.pHeld = &held;
-  std::vector<double> plains, costs, ratios;
+  std::vector<double> plains, floors, costs, xPlain, xFloor, beyond, plainCpu, floorCpu, costCpu, beyondCpu;
   int n = 0;
   for (auto _ : state) {
     ManagerSettings own;
@@ -252,28 +382,51 @@ void BM_WriteCost(benchmark::State& state) {
     ParseSettingsText(UsersFile(), text);
     text.strCurrentPath = own.strCurrentPath;
     const std::string content = FormatSettingsText(text);
-
-    Clock::time_point start = Clock::now();
-    const bool bPlain = platform::WriteFileAtomically(plain, content);
-    const Clock::duration plainTook = Clock::now() - start;
-
     options.known = held;
-    start = Clock::now();
-    const bool bWritten = UpdateSettingsFile(file, own, nullptr, options);
-    const Clock::duration took = Clock::now() - start;
-    if (!bPlain || !bWritten) {
+
+    // In turn, each first in every third iteration.
+    double wall[3] = {}, cpu[3] = {};
+    bool ok[3] = {};
+    for (int i = 0; i < 3; ++i) {
+      const int k = (n + i) % 3;
+      const double cpuStart = ThreadCpuUs();
+      const Clock::time_point start = Clock::now();
+      switch (k) {
+        case 0: ok[k] = PlainReplace(folderPath, "plain.conf", content); break;
+        case 1: ok[k] = FloorReplace(floorFile, content, options.bLeases, options.bExchange); break;
+        case 2: ok[k] = UpdateSettingsFile(file, own, nullptr, options); break;
+      }
+      wall[k] = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+      cpu[k] = ThreadCpuUs() - cpuStart;
+    }
+    if (!ok[0] || !ok[1] || !ok[2]) {
       state.SkipWithError("a write failed");
       break;
     }
-    plains.push_back(Ms(plainTook));
-    costs.push_back(Ms(took));
-    ratios.push_back(Ms(took) / Ms(plainTook));
-    state.SetIterationTime(std::chrono::duration<double>(took).count());
+    plains.push_back(wall[0] / 1e3);
+    floors.push_back(wall[1] / 1e3);
+    costs.push_back(wall[2] / 1e3);
+    xPlain.push_back(wall[2] / wall[0]);
+    xFloor.push_back(wall[1] / wall[0]);
+    beyond.push_back(wall[2] - wall[1]);
+    plainCpu.push_back(cpu[0]);
+    floorCpu.push_back(cpu[1]);
+    costCpu.push_back(cpu[2]);
+    beyondCpu.push_back(cpu[2] - cpu[1]);
+    state.SetIterationTime(wall[2] / 1e6);
   }
   if (costs.empty()) return;
-  state.counters["plain_ms"] = bench::Median(plains);
-  state.counters["write_ms"] = bench::Median(costs);
-  state.counters["write_x_plain"] = bench::Median(ratios);
+  using bench::Median;
+  state.counters["plain_ms"] = Median(plains);
+  state.counters["floor_ms"] = Median(floors);
+  state.counters["write_ms"] = Median(costs);
+  state.counters["write_x_plain"] = Median(xPlain);
+  state.counters["floor_x_plain"] = Median(xFloor);
+  state.counters["beyond_floor_us"] = Median(beyond);
+  state.counters["plain_cpu_us"] = Median(plainCpu);
+  state.counters["floor_cpu_us"] = Median(floorCpu);
+  state.counters["write_cpu_us"] = Median(costCpu);
+  state.counters["beyond_floor_cpu_us"] = Median(beyondCpu);
 }
 
 // As many processes as there are cores, each spinning, while the object

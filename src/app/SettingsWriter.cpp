@@ -36,10 +36,13 @@ struct SettingsWriter::State {
   platform::ReplaceGate gate;
   platform::ReplaceOptions options;
   std::chrono::milliseconds takingWait = kSettingsTakingWait;
-  std::function<void()> onWrite;
   std::function<void()> onStop;
   std::function<void()> onReadBack;
   std::chrono::milliseconds readBackPerMiB = kSettingsReadBackWaitPerMiB;
+  // The call before each write, made under its own lock, which setting it
+  // takes: once set anew, the one before is neither called nor running.
+  std::mutex writeHookMutex;
+  std::function<void()> onWrite;
 
   // onDone is called under its own lock, which Close takes to end the calls.
   std::mutex doneMutex;
@@ -78,10 +81,12 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
     std::string held;
     options.pHeld = &held;
     options.pGate = &s.gate;
-    const std::function<void()> onWrite = s.onWrite;
     lock.unlock();
 
-    if (onWrite) onWrite();
+    {
+      std::lock_guard hook(s.writeHookMutex);
+      if (s.onWrite) s.onWrite();
+    }
     Outcome outcome;
     outcome.bSaved = UpdateSettingsFile(path, values, &outcome.settings, options);
 
@@ -271,7 +276,7 @@ void SettingsWriter::SetReplaceOptionsForTests(const platform::ReplaceOptions& o
 }
 
 void SettingsWriter::SetOnWriteForTests(std::function<void()> onWrite) {
-  std::lock_guard lock(m_state->mutex);
+  std::lock_guard hook(m_state->writeHookMutex);
   m_state->onWrite = std::move(onWrite);
 }
 

@@ -108,8 +108,11 @@ class SettingsWriter {
 
   // Test seams: the options every write is given (as on a file system
   // without leases or exchange, say), a call on the writer's thread before
-  // each write, and a call on Finish's thread when it has stopped a write
-  // (before it waits for the write to end).
+  // each write (once SetOnWriteForTests has returned, the call set before
+  // is neither running nor made again: a test that sets one with its
+  // locals sets an empty one before they go), and a call on Finish's
+  // thread when it has stopped a write (before it waits for the write to
+  // end).
   void SetReplaceOptionsForTests(const platform::ReplaceOptions& options);
   void SetOnWriteForTests(std::function<void()> onWrite);
   void SetOnStopForTests(std::function<void()> onStop);

@@ -36,6 +36,7 @@
 #include "text/TextTables.h"
 #include "text/Texts.h"
 #include "platform/DataFolder.h"
+#include "platform/HandOver.h"
 #include "platform/RealDfu.h"
 #include "settings/DeviceWrite.h"
 #include "transport/ChipWritesTexts.h"
@@ -109,7 +110,8 @@ CUpdaterDlg::CUpdaterDlg(QWidget* parent) : QDialog(parent), m_strServerBase(kDe
   m_hIcon = ApplicationIcon();
   // The writer's thread tells the window through its event queue.
   m_pSettingsWriter = std::make_unique<SettingsWriter>([this](const SettingsWriter::Outcome& outcome) {
-    QMetaObject::invokeMethod(this, [this, outcome] { OnSettingsWritten(outcome); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, platform::HandOver([this, outcome] { OnSettingsWritten(outcome); }),
+                              Qt::QueuedConnection);
   });
 }
 
@@ -341,7 +343,7 @@ void CUpdaterDlg::RunDeviceExchange(const std::function<void()>& work) {
     work();
     // Taken by the loop once it turns (also when the work ends before it
     // does).
-    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&loop, platform::HandOver([&loop] { loop.quit(); }), Qt::QueuedConnection);
   });
   loop.exec();
   thread.join();

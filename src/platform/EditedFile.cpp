@@ -85,9 +85,11 @@ bool Exchange(const FolderHandle& folder, const std::string& a, const std::strin
 }
 
 // What bears name in folder, not through a link.
-int LookAtName(const FileAt& at, struct stat& st) {
-  return ::fstatat(at.folder.fd(), at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+int LookAtName(const FolderHandle& folder, const std::string& name, struct stat& st) {
+  return ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
 }
+
+int LookAtName(const FileAt& at, struct stat& st) { return LookAtName(at.folder, at.name, st); }
 
 int OpenExisting(const FolderHandle& folder, const std::string& name, int nMode) {
   return ::openat(folder.fd(), name.c_str(), nMode | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -245,18 +247,21 @@ bool WriteOver(int fd, std::string_view bytes) {
 // folder that does not exist. Its folder's open() says that a folder on
 // the way may be written by others, so that only a file of the user's or
 // root's is taken there (the file found at the end may be put there after
-// the walk: it is looked at once open).
-FileAt Target(const std::filesystem::path& path, bool* pMissing = nullptr, MakeFolders make = MakeFolders::kNone) {
+// the walk: it is looked at once open). *pEnd: what bears the name as the
+// walk looked at it (no link: the walk follows links), nullopt for nothing.
+FileAt Target(const std::filesystem::path& path, bool* pMissing = nullptr, MakeFolders make = MakeFolders::kNone,
+              std::optional<struct stat>* pEnd = nullptr) {
   if (pMissing != nullptr) *pMissing = false;
-  const OwnWay way = WalkOwnWay(path, make);
+  OwnWay way = WalkOwnWay(path, make);
   if (way.verdict != OwnWay::Verdict::kOwn) return {};
+  if (pEnd != nullptr) *pEnd = way.bExists ? std::optional<struct stat>(way.st) : std::nullopt;
   const auto nNames = std::distance(way.rest.begin(), way.rest.end());
   if (nNames > 1) {
     if (pMissing != nullptr) *pMissing = true;
     return {};
   }
   // A folder at the end is looked at as "." (no plain file).
-  return {way.folder, nNames == 0 ? std::string(".") : way.rest.string()};
+  return {std::move(way.folder), nNames == 0 ? std::string(".") : way.rest.string()};
 }
 
 class Replacer {
@@ -274,18 +279,18 @@ class Replacer {
     for (int nRound = 0; nRound < kMostRounds && (nRound < kRounds || Clock::now() < m_settleDeadline); ++nRound) {
       if (Stopped()) break;
       // The folders the file lies in are made by the first round's walk;
-      // a later round's finds them.
-      const FileAt target =
-          Target(file, nullptr, nRound == 0 && m_options.bMakeFolders ? MakeFolders::kBeforeEnd : MakeFolders::kNone);
+      // a later round's finds them. What bears the name is as the walk
+      // looked at it (a link made there since is not followed by the
+      // opening: looked at again next round).
+      std::optional<struct stat> end;
+      const FileAt target = Target(
+          file, nullptr, nRound == 0 && m_options.bMakeFolders ? MakeFolders::kBeforeEnd : MakeFolders::kNone, &end);
       if (target.folder.empty()) return ReplaceResult::kRefused;
-      struct stat st {};
       std::optional<ReplaceResult> result;
-      if (LookAtName(target, st) == 0) {
-        if (S_ISLNK(st.st_mode)) continue;  // made a link meanwhile: followed next round
-        if (!S_ISREG(st.st_mode)) return ReplaceResult::kRefused;
-        result = Existing(target);
-      } else if (errno == ENOENT) {
+      if (!end) {
         result = Missing(target);
+      } else if (S_ISREG(end->st_mode)) {
+        result = Existing(target);
       } else {
         return ReplaceResult::kRefused;
       }
@@ -440,10 +445,9 @@ class Replacer {
     // (a file of the user's stays the user's when the program runs as
     // root), readable by no one else until it has them.
     TemporaryName temporary(target.folder);
-    Descriptor out(CreateTemporaryFileAt(target.folder, target.name, &temporary.Name()));
-    if (out.Get() < 0) return ReplaceResult::kRefused;
     struct stat stMade {};
-    if (::fstat(out.Get(), &stMade) != 0) return ReplaceResult::kRefused;
+    Descriptor out(CreateTemporaryFileAt(target.folder, target.name, &temporary.Name(), &stMade));
+    if (out.Get() < 0) return ReplaceResult::kRefused;
     mode_t mode = look.st.st_mode & 07777;
     if ((stMade.st_uid != look.st.st_uid || stMade.st_gid != look.st.st_gid) &&
         ::fchown(out.Get(), look.st.st_uid, look.st.st_gid) != 0) {
@@ -478,7 +482,7 @@ class Replacer {
       // file read opened for writing since it was checked: the name goes
       // back to it at once, and it is read again.
       struct stat stLost {};
-      const bool bUndo = LookAtName({target.folder, temporary.Name()}, stLost) != 0 || !SameFile(stLost, look.st) ||
+      const bool bUndo = LookAtName(target.folder, temporary.Name(), stLost) != 0 || !SameFile(stLost, look.st) ||
                          (bLeased && !LeaseIntact(fd.Get()));
       if (bUndo) {
         // Should the name not go back, what lost it stays beside it.

@@ -69,8 +69,10 @@ int OpenFileAt(const FolderHandle& folder, const std::string& name, OpenFailure*
 
 // A new temporary file for target (AtomicFile.h's name) in folder, made
 // exclusively for writing, readable and writable by the user alone. Its
-// descriptor and *pName; -1 when none can be made.
-int CreateTemporaryFileAt(const FolderHandle& folder, const std::string& target, std::string* pName);
+// descriptor and *pName (and, when given, *pMade: its state as made); -1
+// when none can be made.
+int CreateTemporaryFileAt(const FolderHandle& folder, const std::string& target, std::string* pName,
+                          struct stat* pMade = nullptr);
 
 // Writes content to name in folder (made, or replaced: its mode kept when it
 // was a plain file of the user's), as WriteFileAtomically does.
