@@ -14,6 +14,7 @@
 
 #include "app/AppMain.h"
 #include "app/UpdaterDlg.h"
+#include "platform/HandOver.h"
 #include "platform/Platform.h"
 #include "text/Language.h"
 
@@ -31,8 +32,10 @@ int main(int argc, char** argv) {
         auto bBegun = std::make_shared<std::atomic<bool>>(false);
         dlg.SettingsFileWriter().SetOnWriteForTests([&dlg, nRead, bApply, bBegun] {
           if (bBegun->exchange(true)) return;
-          QMetaObject::invokeMethod(&dlg, [&dlg, nRead, bApply] { dlg.SetLanguage(nRead, bApply); },
-                                    Qt::QueuedConnection);
+          // From the writer's thread to the window's.
+          QMetaObject::invokeMethod(
+              &dlg, platform::HandOver([&dlg, nRead, bApply] { dlg.SetLanguage(nRead, bApply); }),
+              Qt::QueuedConnection);
         });
       }
       dlg.SetLanguage((nRead + 1) % kUiLanguageCount, bApply);
