@@ -18,19 +18,42 @@
 //
 // BM_WriteCost: one write of the program's values into a settings file of
 // a few notes (UpdateSettingsFile, the values changing at each iteration),
-// against a plain atomic replace of the same text in the same folder
-// (written to a temporary file, flushed, renamed, the folder flushed), in
-// turn. without_leases:0 as on this file system (leases and exchange where
-// it has them), 1 as on one without leases or exchange (network and FUSE
-// file systems); deeper: the folder that many folders below a temporary
-// one (the walk of the way grows with it).
-//   plain_ms, write_ms, write_x_plain   medians; the ratio pair by pair
+// against two replaces of the same text in the same folder, written here
+// with nothing of the program's:
+// - the plain atomic replace, which asks nothing of the folder or the file
+//   (a temporary file made beside it, written, flushed, closed, renamed
+//   over it, the folder flushed);
+// - the floor: the plain replace plus exactly the system calls of the
+//   write's checks, in the write's order and nothing else: the walk of
+//   the way from `/` through handles (each folder opened and looked at,
+//   the end looked at by its name), the file opened and looked at, read
+//   and looked at again, whether it may be written, the new file looked at
+//   and given the old one's mode; right before the rename the look, the
+//   read and the look at the name again; with leases, the lease signal
+//   looked at, a lease taken and given up before the read, and taken
+//   again for the check and looked at after the exchange; with exchange,
+//   the file that lost the name looked at and removed.
+// The three in turn, their order turning at each iteration. without_leases:
+// 0 as on this file system (leases and exchange where it has them), 1 as on
+// one without leases or exchange (network and FUSE file systems); deeper:
+// the folder that many folders below a temporary one (the walk of the way
+// grows with it).
+//   plain_ms, floor_ms, write_ms        medians
+//   write_x_plain, floor_x_plain        the ratios pair by pair (medians)
+//   beyond_floor_us                     the write less the floor, pair by
+//                                       pair (median)
+//   plain_cpu_us, floor_cpu_us, write_cpu_us, beyond_floor_cpu_us
+//                                       the same in the thread's processor
+//                                       time (user and system): what the
+//                                       flushes' waits do not blur
 //
 // BM_CloseWithTheWriteHeld: the real program (its own main(), in folders of
-// the benchmark's own) closed by SIGTERM while its settings write is held
-// in the flush of the new file (tests/support/HoldFsync.cpp: a stalled
-// disk), from the signal to the end of the process, against the same close
-// whose write is not held. Alone (/0), and beside as many busy loops as
+// the benchmark's own; its user chooses a language as the window comes up,
+// tests/support/ChoosingProgram.cpp, which the user then changes by hand)
+// closed by SIGTERM while its settings write is held in the flush of the
+// new file (tests/support/HoldFsync.cpp: a stalled disk), from the signal
+// to the end of the process, against the same close whose write is not
+// held. Alone (/0), and beside as many busy loops as
 // there are cores (/1), so that the rest of the close and the exit wait
 // for the processor as on a loaded machine.
 //   close_ms, close_max_ms      held: median and longest
@@ -55,11 +78,21 @@
 //   lost_per_1000           lines lost per 1,000 writes that took the name
 //   lost, writes
 //
+// BM_CloseOnAFileInASave: the close's write when nothing was set in the
+// run (the values the file holds handed over again, the wait for the
+// write, the judgement, which needs no reading back when nothing was set:
+// SettingsWriter, as the close does), on an empty settings file (/0) and on one whose last line has no
+// end (/1), as an editor's save leaves it in its middle and as a user may
+// leave it, against the same close on the file whole, in turn.
+//   close_ms, whole_ms, close_x_whole   medians; the ratio pair by pair
+//
 // ODM_BENCH_SHORT=1 runs each briefly.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,17 +104,19 @@
 #include <filesystem>
 #include <atomic>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "BenchSupport.h"
 #include "app/SettingsFile.h"
+#include "app/SettingsWriter.h"
 #include "app/UpdaterDlg.h"
-#include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
 #include "platform/Platform.h"
@@ -94,6 +129,11 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 void WriteText(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // A settings file with the user's notes, the server address a closed local
@@ -211,6 +251,112 @@ void BM_WindowStall(benchmark::State& state) {
   state.counters["write_ms"] = bench::Median(writes);
 }
 
+// The thread's processor time, user and system, in microseconds.
+double ThreadCpuUs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n <= 0) return false;
+    bytes.remove_prefix(std::size_t(n));
+  }
+  return true;
+}
+
+// The plain atomic replace of name in folder (see the top).
+[[gnu::noinline]] bool PlainReplace(const std::filesystem::path& folder, const std::string& name, std::string_view content) {
+  const std::string temporary = (folder / ("." + name + ".plain")).string();
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(temporary.c_str(), (folder / name).c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return false;
+  ok = ::fsync(dir) == 0;
+  return ::close(dir) == 0 && ok;
+}
+
+// The floor of a write of file (see the top): the plain replace and the
+// system calls of the write's checks, each as the write makes it, with no
+// other work around them.
+[[gnu::noinline]] bool FloorReplace(const std::filesystem::path& file, std::string_view content, bool bLeases, bool bExchange) {
+  struct stat st {};
+  struct sigaction action {};
+  if (bLeases && ::sigaction(SIGURG, nullptr, &action) != 0) return false;
+  // The walk: every folder opened as a folder and looked at through what
+  // was opened, the end looked at by its name.
+  (void)::geteuid();
+  int folder = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0 || ::fstat(folder, &st) != 0) return false;
+  const std::string& whole = file.native();
+  const std::size_t nLast = whole.rfind('/');
+  char part[256];
+  for (std::size_t at = 1; at < nLast;) {
+    const std::size_t end = std::min(whole.find('/', at), nLast);
+    whole.copy(part, end - at, at);
+    part[end - at] = '\0';
+    const int next = ::openat(folder, part, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(folder);
+    folder = next;
+    if (folder < 0 || ::fstat(folder, &st) != 0) return false;
+    at = end + 1;
+  }
+  const char* name = whole.c_str() + nLast + 1;
+  if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  // The file opened, looked at, read under a lease taken and given up,
+  // and looked at again; whether it may be written.
+  const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0 || ::fstat(fd, &st) != 0) return false;
+  if (bLeases && (::fcntl(fd, F_SETSIG, SIGURG) != 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0 ||
+                  ::fcntl(fd, F_SETLEASE, F_UNLCK) != 0)) {
+    return false;
+  }
+  std::string bytes(std::size_t(st.st_size) + 1, '\0');
+  bytes.resize(std::size_t(std::max<ssize_t>(::pread(fd, bytes.data(), bytes.size(), 0), 0)));
+  if (::fstat(fd, &st) != 0 || ::faccessat(folder, name, W_OK, AT_EACCESS) != 0) return false;
+  // The new file, looked at and given the old one's mode.
+  const std::string temporary = "." + std::string(name) + ".floor";
+  const int out = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  struct stat made {};
+  if (out < 0 || ::fstat(out, &made) != 0) return false;
+  if ((made.st_mode & 07777) != (st.st_mode & 07777) && ::fchmod(out, st.st_mode & 07777) != 0) return false;
+  bool ok = WriteAll(out, content) && ::fsync(out) == 0;
+  if (::close(out) != 0 || !ok) return false;
+  // Right before the rename: the lease again, the look, the read and the
+  // name.
+  if (bLeases && (::fcntl(fd, F_SETSIG, SIGURG) != 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)) return false;
+  std::string again(std::size_t(st.st_size) + 1, '\0');
+  if (::fstat(fd, &st) != 0 || ::pread(fd, again.data(), again.size(), 0) < 0 ||
+      ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  if (bExchange) {
+    // What lost the name looked at, and the lease; then removed.
+    if (::renameat2(folder, temporary.c_str(), folder, name, RENAME_EXCHANGE) != 0 ||
+        ::fstatat(folder, temporary.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      return false;
+    }
+    if (bLeases && ::fcntl(fd, F_GETLEASE) != F_RDLCK) return false;
+  } else if (::renameat(folder, temporary.c_str(), folder, name) != 0) {
+    return false;
+  }
+  const int dir = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ok = dir >= 0 && ::fsync(dir) == 0;
+  if (dir >= 0) ::close(dir);
+  if (bExchange) ::unlinkat(folder, temporary.c_str(), 0);
+  ::close(fd);
+  ::close(folder);
+  return ok;
+}
+
 void BM_WriteCost(benchmark::State& state) {
   const bool bPlainFileSystem = state.range(0) != 0;
   bench::TempFolder root("odm-bench-settings");
@@ -218,14 +364,15 @@ void BM_WriteCost(benchmark::State& state) {
   for (int64_t i = 0; i < state.range(1); ++i) folderPath /= "f" + std::to_string(i);
   std::filesystem::create_directories(folderPath);
   const std::filesystem::path file = folderPath / "OrvalisDeviceManager.ovmgrconf";
-  const std::filesystem::path plain = folderPath / "plain.conf";
+  const std::filesystem::path floorFile = folderPath / "floor.conf";
   WriteText(file, UsersFile());
+  WriteText(floorFile, UsersFile());
   platform::ReplaceOptions options;
   options.bLeases = !bPlainFileSystem;
   options.bExchange = !bPlainFileSystem;
   std::string held = UsersFile();
   options.pHeld = &held;
-  std::vector<double> plains, costs, ratios;
+  std::vector<double> plains, floors, costs, xPlain, xFloor, beyond, plainCpu, floorCpu, costCpu, beyondCpu;
   int n = 0;
   for (auto _ : state) {
     ManagerSettings own;
@@ -235,28 +382,51 @@ void BM_WriteCost(benchmark::State& state) {
     ParseSettingsText(UsersFile(), text);
     text.strCurrentPath = own.strCurrentPath;
     const std::string content = FormatSettingsText(text);
-
-    Clock::time_point start = Clock::now();
-    const bool bPlain = platform::WriteFileAtomically(plain, content);
-    const Clock::duration plainTook = Clock::now() - start;
-
     options.known = held;
-    start = Clock::now();
-    const bool bWritten = UpdateSettingsFile(file, own, nullptr, options);
-    const Clock::duration took = Clock::now() - start;
-    if (!bPlain || !bWritten) {
+
+    // In turn, each first in every third iteration.
+    double wall[3] = {}, cpu[3] = {};
+    bool ok[3] = {};
+    for (int i = 0; i < 3; ++i) {
+      const int k = (n + i) % 3;
+      const double cpuStart = ThreadCpuUs();
+      const Clock::time_point start = Clock::now();
+      switch (k) {
+        case 0: ok[k] = PlainReplace(folderPath, "plain.conf", content); break;
+        case 1: ok[k] = FloorReplace(floorFile, content, options.bLeases, options.bExchange); break;
+        case 2: ok[k] = UpdateSettingsFile(file, own, nullptr, options); break;
+      }
+      wall[k] = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+      cpu[k] = ThreadCpuUs() - cpuStart;
+    }
+    if (!ok[0] || !ok[1] || !ok[2]) {
       state.SkipWithError("a write failed");
       break;
     }
-    plains.push_back(Ms(plainTook));
-    costs.push_back(Ms(took));
-    ratios.push_back(Ms(took) / Ms(plainTook));
-    state.SetIterationTime(std::chrono::duration<double>(took).count());
+    plains.push_back(wall[0] / 1e3);
+    floors.push_back(wall[1] / 1e3);
+    costs.push_back(wall[2] / 1e3);
+    xPlain.push_back(wall[2] / wall[0]);
+    xFloor.push_back(wall[1] / wall[0]);
+    beyond.push_back(wall[2] - wall[1]);
+    plainCpu.push_back(cpu[0]);
+    floorCpu.push_back(cpu[1]);
+    costCpu.push_back(cpu[2]);
+    beyondCpu.push_back(cpu[2] - cpu[1]);
+    state.SetIterationTime(wall[2] / 1e6);
   }
   if (costs.empty()) return;
-  state.counters["plain_ms"] = bench::Median(plains);
-  state.counters["write_ms"] = bench::Median(costs);
-  state.counters["write_x_plain"] = bench::Median(ratios);
+  using bench::Median;
+  state.counters["plain_ms"] = Median(plains);
+  state.counters["floor_ms"] = Median(floors);
+  state.counters["write_ms"] = Median(costs);
+  state.counters["write_x_plain"] = Median(xPlain);
+  state.counters["floor_x_plain"] = Median(xFloor);
+  state.counters["beyond_floor_us"] = Median(beyond);
+  state.counters["plain_cpu_us"] = Median(plainCpu);
+  state.counters["floor_cpu_us"] = Median(floorCpu);
+  state.counters["write_cpu_us"] = Median(costCpu);
+  state.counters["beyond_floor_cpu_us"] = Median(beyondCpu);
 }
 
 // As many processes as there are cores, each spinning, while the object
@@ -291,14 +461,15 @@ double Percentile(std::vector<double> values, double p) {
   return values[std::min(values.size() - 1, std::size_t(p * double(values.size())))];
 }
 
-#if defined(ODM_PROGRAM_PATH) && defined(ODM_HOLD_FSYNC_PATH)
+#if defined(ODM_CHOOSING_PROGRAM_PATH) && defined(ODM_HOLD_FSYNC_PATH)
 
-// The program started in folders of its own, its window up; -1 when it did
-// not come up.
+// The program started in folders of its own, its window up, its user's
+// choice written (from then on, once root/closing exists, its flushes are
+// held where bHeld); -1 when it did not come up.
 pid_t StartProgram(const std::filesystem::path& root, bool bHeld, double& started) {
   const std::filesystem::path runtime = root / "run";
   bench::ChildOptions options;
-  options.args = {ODM_PROGRAM_PATH};
+  options.args = {ODM_CHOOSING_PROGRAM_PATH};
   options.env = {"HOME=" + (root / "home").string(),
                  "XDG_DATA_HOME=" + (root / "data").string(),
                  "XDG_RUNTIME_DIR=" + runtime.string(),
@@ -309,6 +480,7 @@ pid_t StartProgram(const std::filesystem::path& root, bool bHeld, double& starte
     options.env.push_back(std::string("LD_PRELOAD=") + ODM_HOLD_FSYNC_PATH);
     options.env.push_back("ODM_HOLD_FSYNC=.OrvalisDeviceManager.ovmgrconf.tmp-");
     options.env.push_back("ODM_HOLD_FSYNC_MARK=" + (root / "held").string());
+    options.env.push_back("ODM_HOLD_FSYNC_AFTER=" + (root / "closing").string());
   }
   const pid_t pid = bench::StartChild(options, started);
   if (pid < 0) return -1;
@@ -338,11 +510,24 @@ void BM_CloseWithTheWriteHeld(benchmark::State& state) {
         state.SkipWithError("the program did not start");
         return;
       }
-      // A hand edit of one of its values (the file as long as before): the
-      // close writes.
-      std::string text = UsersFile();
-      text.replace(text.find("keyDeviceTarget=19728"), 21, "keyDeviceTarget=24592");
+      // The language chosen (French, after the English of a file without
+      // one) changed by hand (the file as long as before): the close writes
+      // it back.
+      const std::string chosen = "keyManagerLanguage=French\r\n";
+      const Clock::time_point end = Clock::now() + std::chrono::seconds(30);
+      std::string text;
+      while ((text = ReadText(file)).find(chosen) == std::string::npos && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      if (text.find(chosen) == std::string::npos) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        state.SkipWithError("the user's choice was not written");
+        return;
+      }
+      text.replace(text.find(chosen), chosen.size(), "keyManagerLanguage=German\r\n");
       WriteText(file, text);
+      WriteText(root / "closing", "");
       BusyLoops busy(bBusy);
       if (bBusy) std::this_thread::sleep_for(std::chrono::milliseconds(300));
       const Clock::time_point closed = Clock::now();
@@ -493,6 +678,48 @@ void BM_LinesLost(benchmark::State& state) {
   state.counters["lost_per_1000"] = nWrites > 0 ? 1000.0 * nLost / nWrites : 0;
 }
 
+void BM_CloseOnAFileInASave(benchmark::State& state) {
+  bench::TempFolder folder("odm-bench-close-form");
+  const std::filesystem::path file = folder.Path() / "OrvalisDeviceManager.ovmgrconf";
+  const std::string whole = UsersFile();
+  const std::string inASave = state.range(0) != 0 ? whole.substr(0, whole.size() - 2) : std::string();
+  // The close of a run that read text and set nothing: its time, in ms;
+  // negative when it wrote the file or said it did not hold the values.
+  const auto close = [&](const std::string& text) {
+    WriteText(file, text);
+    ManagerSettings own;
+    ParseSettingsText(text, own);
+    own.nSetInThisRun = 0;
+    SettingsWriter writer([](const SettingsWriter::Outcome&) {});
+    writer.SetKnownText(text);
+    const Clock::time_point start = Clock::now();
+    writer.Write(file, own, true);
+    writer.Finish(kSettingsCloseWait);
+    const bool bHolds = writer.Judge() == SettingsWriter::Verdict::kHolds;
+    const double took = Ms(Clock::now() - start);
+    std::ifstream in(file, std::ios::binary);
+    const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bHolds && now == text ? took : -1.0;
+  };
+  std::vector<double> closes, wholes, ratios;
+  for (auto _ : state) {
+    const double took = close(inASave);
+    const double baseline = close(whole);
+    if (took < 0 || baseline < 0) {
+      state.SkipWithError("a close wrote the file or judged it not to hold the values");
+      break;
+    }
+    closes.push_back(took);
+    wholes.push_back(baseline);
+    ratios.push_back(took / baseline);
+    state.SetIterationTime(took / 1000.0);
+  }
+  if (closes.empty()) return;
+  state.counters["close_ms"] = bench::Median(closes);
+  state.counters["whole_ms"] = bench::Median(wholes);
+  state.counters["close_x_whole"] = bench::Median(ratios);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -514,7 +741,7 @@ int main(int argc, char** argv) {
       ->Iterations(bShort ? 2 : 200)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
-#if defined(ODM_PROGRAM_PATH) && defined(ODM_HOLD_FSYNC_PATH)
+#if defined(ODM_CHOOSING_PROGRAM_PATH) && defined(ODM_HOLD_FSYNC_PATH)
   benchmark::RegisterBenchmark("BM_CloseWithTheWriteHeld", BM_CloseWithTheWriteHeld)
       ->Arg(0)
       ->Arg(1)
@@ -533,6 +760,13 @@ int main(int argc, char** argv) {
       ->ArgsProduct({{0, 1, 2}, {0, 1}, {0, 1}})
       ->ArgNames({"way", "leases", "busy"})
       ->Iterations(bShort ? 5 : 500)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_CloseOnAFileInASave", BM_CloseOnAFileInASave)
+      ->Arg(0)
+      ->Arg(1)
+      ->ArgName("unterminated")
+      ->Iterations(bShort ? 2 : 20)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);

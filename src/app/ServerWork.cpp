@@ -1,5 +1,7 @@
 #include "app/ServerWork.h"
 
+#include "platform/HandOver.h"
+
 CServerWork::CServerWork(QObject* parent) : QObject(parent) {}
 
 CServerWork::~CServerWork() { Cancel(); }
@@ -16,7 +18,8 @@ void CServerWork::Run(Work work) {
     // (its destructor has joined this thread by then), and by Finish when a
     // cancel or another start came first.
     QMetaObject::invokeMethod(
-        this, [this, nGeneration, done = std::move(done)] { Finish(nGeneration, done); }, Qt::QueuedConnection);
+        this, platform::HandOver([this, nGeneration, done = std::move(done)] { Finish(nGeneration, done); }),
+        Qt::QueuedConnection);
   });
 }
 

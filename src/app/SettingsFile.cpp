@@ -1,8 +1,10 @@
 #include "app/SettingsFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <system_error>
 
@@ -88,31 +90,38 @@ bool ApplyLine(std::string_view line, ManagerSettings& st) {
   if (q == std::string_view::npos || q == 0) return false;
   std::string_view key = TrimBlanks(line.substr(0, q));
   std::string_view value = TrimBlanks(line.substr(q + 1));
+  TypedKey typed = kTypedKeyCount;
   if (key == kKeyManagerVersion) {
     st.strManagerVersion = value;
   } else if (key == kKeyManagerLanguage) {
     int nIndex = FindLanguageIndex(value, true);
     st.nLanguage = (nIndex >= 0 && nIndex <= 12) ? nIndex : 0;
     st.nOwnKeysHeld |= kOwnLanguage;
+    typed = kTypedLanguage;
   } else if (key == kKeyApplyToFirmwareLanguage) {
     st.bApplyToFirmwareLanguage = LeadingInt(value) != 0 ? 1 : 0;
     st.nOwnKeysHeld |= kOwnApplyToFirmwareLanguage;
+    typed = kTypedApplyToFirmwareLanguage;
   } else if (key == kKeyDeviceTarget) {
     st.nDeviceTarget = LeadingInt(value);
     st.nOwnKeysHeld |= kOwnDeviceTarget;
+    typed = kTypedDeviceTarget;
   } else if (key == kKeyFirmwareLanguage) {
     // No language is no usable value: the file is written without the key,
     // so it would read as the default next time.
     if (value.empty()) return false;
     st.strFirmwareLanguage = value;
     st.nOwnKeysHeld |= kOwnFirmwareLanguage;
+    typed = kTypedFirmwareLanguage;
   } else if (key == kKeyCurrentPath) {
     st.strCurrentPath = value;
     st.nOwnKeysHeld |= kOwnCurrentPath;
+    typed = kTypedCurrentPath;
   } else if (key == kKeyUsbVendorId) {
     if (int nId = ParseVendorId(value); nId != 0) {
       st.nUsbVendorId = nId;
       st.bUsbVendorIdStored = true;
+      typed = kTypedUsbVendorId;
     } else {
       return false;
     }
@@ -120,6 +129,7 @@ bool ApplyLine(std::string_view line, ManagerSettings& st) {
     if (std::string base = ParseServerBase(value); !base.empty()) {
       st.strServerBase = base;
       st.bServerBaseStored = true;
+      typed = kTypedServerBase;
     } else {
       return false;
     }
@@ -128,9 +138,11 @@ bool ApplyLine(std::string_view line, ManagerSettings& st) {
     if (value != "0" && value != "1") return false;
     st.bEnableChipWrites = value == "1";
     st.bEnableChipWritesStored = true;
+    typed = kTypedEnableChipWrites;
   } else {
     return false;
   }
+  if (typed != kTypedKeyCount) st.typedLines[typed] = line;
   return true;
 }
 
@@ -227,19 +239,52 @@ void ParseSettingsText(std::string_view text, ManagerSettings& st) {
 
 std::string FormatSettingsText(const ManagerSettings& st) {
   std::string out;
+  // The key's line as the file holds it, where nothing in this run set the
+  // value (nSet: its OwnValue bit, 0 for an optional key) and the line
+  // reads as the value written (same).
+  const auto typed = [&](TypedKey key, unsigned nSet, bool (*same)(const ManagerSettings&, const ManagerSettings&)) {
+    const std::string& line = st.typedLines[key];
+    if (line.empty() || (st.nSetInThisRun & nSet) != 0) return false;
+    ManagerSettings read;
+    if (!ApplyLine(line, read) || !same(read, st)) return false;
+    out += line;
+    out += "\r\n";
+    return true;
+  };
+  // Of the own values: those set in this run, and those the file held.
+  const unsigned nOwn = (st.nSetInThisRun | st.nOwnKeysHeld) & kEveryOwnValue;
   AppendLine(out, kKeyManagerVersion,
              FormatText("v%d.%d", {IntText(ODM_VERSION_MAJOR), IntText(ODM_VERSION_MINOR)}));
-  AppendLine(out, kKeyManagerLanguage, GetStrEnglishLanguageName(st.nLanguage));
-  AppendLine(out, kKeyApplyToFirmwareLanguage, IntText(st.bApplyToFirmwareLanguage ? 1 : 0));
-  AppendLine(out, kKeyDeviceTarget, IntText(st.nDeviceTarget));
+  if ((nOwn & kOwnLanguage) != 0 &&
+      !typed(kTypedLanguage, kOwnLanguage, [](const auto& a, const auto& b) { return a.nLanguage == b.nLanguage; })) {
+    AppendLine(out, kKeyManagerLanguage, GetStrEnglishLanguageName(st.nLanguage));
+  }
+  if ((nOwn & kOwnApplyToFirmwareLanguage) != 0 &&
+      !typed(kTypedApplyToFirmwareLanguage, kOwnApplyToFirmwareLanguage, [](const auto& a, const auto& b) {
+        return a.bApplyToFirmwareLanguage == (b.bApplyToFirmwareLanguage ? 1 : 0);
+      })) {
+    AppendLine(out, kKeyApplyToFirmwareLanguage, IntText(st.bApplyToFirmwareLanguage ? 1 : 0));
+  }
+  if ((nOwn & kOwnDeviceTarget) != 0 &&
+      !typed(kTypedDeviceTarget, kOwnDeviceTarget,
+             [](const auto& a, const auto& b) { return a.nDeviceTarget == b.nDeviceTarget; })) {
+    AppendLine(out, kKeyDeviceTarget, IntText(st.nDeviceTarget));
+  }
   // A value that would split its line cannot be kept in this file.
-  if (!st.strFirmwareLanguage.empty() && !HasLineBreak(st.strFirmwareLanguage)) {
+  if ((nOwn & kOwnFirmwareLanguage) != 0 &&
+      !typed(kTypedFirmwareLanguage, kOwnFirmwareLanguage,
+             [](const auto& a, const auto& b) { return a.strFirmwareLanguage == b.strFirmwareLanguage; }) &&
+      !st.strFirmwareLanguage.empty() && !HasLineBreak(st.strFirmwareLanguage)) {
     AppendLine(out, kKeyFirmwareLanguage, st.strFirmwareLanguage);
   }
-  if (!st.strCurrentPath.empty() && !HasLineBreak(st.strCurrentPath)) {
+  if ((nOwn & kOwnCurrentPath) != 0 &&
+      !typed(kTypedCurrentPath, kOwnCurrentPath,
+             [](const auto& a, const auto& b) { return a.strCurrentPath == b.strCurrentPath; }) &&
+      !st.strCurrentPath.empty() && !HasLineBreak(st.strCurrentPath)) {
     AppendLine(out, kKeyCurrentPath, st.strCurrentPath);
   }
-  if (st.bUsbVendorIdStored || st.nUsbVendorId != kDefaultMakerUsbVendorId) {
+  if ((st.bUsbVendorIdStored || st.nUsbVendorId != kDefaultMakerUsbVendorId) &&
+      !typed(kTypedUsbVendorId, 0, [](const auto& a, const auto& b) { return a.nUsbVendorId == b.nUsbVendorId; })) {
     if (st.nUsbVendorId >= 1 && st.nUsbVendorId <= 0xFFFF) {
       static const char kHex[] = "0123456789ABCDEF";
       std::string id = "0x";
@@ -247,10 +292,13 @@ std::string FormatSettingsText(const ManagerSettings& st) {
       AppendLine(out, kKeyUsbVendorId, id);
     }
   }
-  if (st.bServerBaseStored || st.strServerBase != kDefaultServerBase) {
+  if ((st.bServerBaseStored || st.strServerBase != kDefaultServerBase) &&
+      !typed(kTypedServerBase, 0, [](const auto& a, const auto& b) { return a.strServerBase == b.strServerBase; })) {
     if (!ParseServerBase(st.strServerBase).empty()) AppendLine(out, kKeyServerBase, st.strServerBase);
   }
-  if (st.bEnableChipWritesStored || st.bEnableChipWrites) {
+  if ((st.bEnableChipWritesStored || st.bEnableChipWrites) &&
+      !typed(kTypedEnableChipWrites, 0,
+             [](const auto& a, const auto& b) { return a.bEnableChipWrites == b.bEnableChipWrites; })) {
     AppendLine(out, kKeyEnableChipWrites, st.bEnableChipWrites ? "1" : "0");
   }
   for (const std::string& line : st.keptLines) {
@@ -291,11 +339,13 @@ void TakeOwnValues(ManagerSettings& settings, const ManagerSettings& own, unsign
 }
 
 // What a write of own puts into a file that holds file: own's values set in
-// this run, and own's values of the keys the file lacks; the file's own
-// values for the rest, and everything else of it.
+// this run; the file's lines of the other keys it holds, as they stand, and
+// everything else of it. A key the file lacks that nothing in this run set
+// stays out (it reads as the default the program assumed anyway).
 ManagerSettings Merged(const ManagerSettings& file, const ManagerSettings& own) {
   ManagerSettings merged = file;
-  TakeOwnValues(merged, own, (own.nSetInThisRun | ~file.nOwnKeysHeld) & kEveryOwnValue);
+  merged.nSetInThisRun = own.nSetInThisRun & kEveryOwnValue;
+  TakeOwnValues(merged, own, merged.nSetInThisRun);
   return merged;
 }
 
@@ -336,12 +386,19 @@ unsigned DifferingOwnValues(const ManagerSettings& a, const ManagerSettings& b) 
 
 bool SameOwnValues(const ManagerSettings& a, const ManagerSettings& b) { return DifferingOwnValues(a, b) == 0; }
 
-bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st, std::string* pText) {
+namespace {
+
+// ReadSettingsFile, telling onSize (when given) how long the file is once
+// it is open, before it is read.
+bool ReadSettings(const std::filesystem::path& path, ManagerSettings& st, std::string* pText,
+                  const std::function<void(std::uintmax_t)>& onSize) {
   // Nothing but a plain file is read: a FIFO in its place would keep the
   // start waiting. Nor through a link another user put in a folder others
   // may add files to (platform/EditedFile.h).
   const int fd = platform::OpenEditedFile(path);
   if (fd < 0) return false;
+  struct stat opened {};
+  if (onSize && ::fstat(fd, &opened) == 0) onSize(std::uintmax_t(std::max<off_t>(opened.st_size, 0)));
   std::string bytes;
   const bool bRead = platform::ReadUpTo(fd, kMaxSettingsFileSize + 1, bytes);
   ::close(fd);
@@ -349,6 +406,12 @@ bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st, st
   if (pText != nullptr) *pText = bytes;
   ParseSettingsBytes(std::move(bytes), st);
   return true;
+}
+
+}  // namespace
+
+bool ReadSettingsFile(const std::filesystem::path& path, ManagerSettings& st, std::string* pText) {
+  return ReadSettings(path, st, pText, {});
 }
 
 bool ReadSavedSettingsFile(const std::filesystem::path& path, ManagerSettings& st, std::string* pText,
@@ -361,9 +424,14 @@ bool ReadSavedSettingsFile(const std::filesystem::path& path, ManagerSettings& s
   return true;
 }
 
-bool SettingsFileHolds(const std::filesystem::path& path, const ManagerSettings& own) {
+bool SettingsFileHolds(const std::filesystem::path& path, const ManagerSettings& own,
+                       const std::function<void(std::uintmax_t)>& onSize) {
+  if (path.empty()) return false;
+  // A file that is missing, or cannot be read, reads as the defaults at the
+  // next start.
   ManagerSettings file;
-  return !path.empty() && ReadSettingsFile(path, file) && Holds(file, own);
+  ReadSettings(path, file, nullptr, onSize);
+  return Holds(file, own);
 }
 
 bool WriteSettingsFile(const std::filesystem::path& path, const ManagerSettings& st) {
@@ -385,11 +453,10 @@ bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings
     ManagerSettings file;
     if (now) ParseSettingsBytes(*now, file);
     // Nothing of the program's to write (no value set in this run that the
-    // file does not hold, no key it lacks whose value the program has
-    // otherwise): the file stays as the user has it; unless it still holds
-    // the zero bytes of a write in place cut short, which a write leaves
-    // out.
-    if (now && Holds(file, own) && !HoldsZeroBytesOfACutWrite(*now)) {
+    // file, or no file, does not hold): the file stays as the user has it,
+    // or missing; unless it still holds the zero bytes of a write in place
+    // cut short, which a write leaves out.
+    if (Holds(file, own) && !(now && HoldsZeroBytesOfACutWrite(*now))) {
       made = std::move(file);
       return platform::Replacement{platform::Replacement::Kind::kKeep, {}};
     }

@@ -21,12 +21,15 @@
 // they keep every other line, so that a line the user adds or edits while
 // the program runs is kept, and a write that would change none of its own
 // values is not made. Of its own values a write puts into the file only
-// those set in this run and those of keys the file lacks: a value the file
-// holds that nothing in this run set stays the file's. A write rewrites the
-// lines of the program's own six keys and those of the optional keys with a
-// usable value: each is written once, with the value that counts (a key
-// given twice: its last), in the program's lines at the top; every other
-// line goes back as the file holds it, after them.
+// those set in this run: a value the file holds that nothing in this run
+// set stays the file's, and a key the file lacks stays out of it (it reads
+// as its default). A write puts the lines of the program's own keys and
+// those of the optional keys with a usable value first, each once (a key
+// given twice: its last line): the version stamp and the values set in this
+// run as the program writes them, every other one as the file holds it
+// (typedLines), so that a value typed by hand that the program reads
+// otherwise ("German # mine", 0x4D10) is not rewritten; every other line
+// goes back as the file holds it, after them.
 //
 // Reading never fails the program: a missing or unreadable file leaves the
 // defaults, and a line that is not a known key with a usable value is
@@ -47,7 +50,10 @@
 // its CR LF, as kMaxKeptLinesBytes is), so that every file the program
 // writes is read whole again.
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +72,21 @@ enum OwnValue : unsigned {
   kOwnFirmwareLanguage = 8,
   kOwnCurrentPath = 16,
   kEveryOwnValue = 31,
+};
+
+// The keys whose lines a write can give back as the file holds them
+// (ManagerSettings::typedLines): the own values, in OwnValue's order, and
+// the optional keys.
+enum TypedKey : unsigned {
+  kTypedLanguage,
+  kTypedApplyToFirmwareLanguage,
+  kTypedDeviceTarget,
+  kTypedFirmwareLanguage,
+  kTypedCurrentPath,
+  kTypedUsbVendorId,
+  kTypedServerBase,
+  kTypedEnableChipWrites,
+  kTypedKeyCount,
 };
 
 struct ManagerSettings {
@@ -89,9 +110,16 @@ struct ManagerSettings {
   // value (OwnValue bits).
   unsigned nOwnKeysHeld = 0;
   // Handed to a write (UpdateSettingsFile, SettingsFileHolds): the own
-  // values set in this run, by the user or by what the program learned of
-  // the device; only those, and the keys the file lacks, are written.
+  // values set in this run, by the user or by what the device told; only
+  // those are written. Formatted (FormatSettingsText): the own values
+  // written as the program writes them; of the others, those the file held
+  // go back as its lines (typedLines), and the rest stay out.
   unsigned nSetInThisRun = kEveryOwnValue;
+  // Read from a file: the line (without its line end) that gave each key
+  // its value, as it stands in the file, by TypedKey; empty for a key the
+  // file does not hold. Written back where the value written is the one it
+  // reads as and nothing in this run set it.
+  std::array<std::string, kTypedKeyCount> typedLines;
 
   // Lines of the file the program does not use, as they were (without
   // their line end, so without CR or LF), in their order.
@@ -127,7 +155,8 @@ std::filesystem::path SettingsFilePath();
 // text are no part of its last line.
 void ParseSettingsText(std::string_view text, ManagerSettings& settings);
 
-// The file's content for settings: the program's keys and the kept lines,
+// The file's content for settings: the program's keys (those of the own
+// values written as nSetInThisRun and typedLines say) and the kept lines,
 // each ended with CR LF, then keptRest as it is.
 std::string FormatSettingsText(const ManagerSettings& settings);
 
@@ -153,10 +182,14 @@ bool ReadSavedSettingsFile(const std::filesystem::path& path, ManagerSettings& s
                            const platform::ReplaceOptions& options = {});
 
 // True when the file holds what a write of own puts into it (UpdateSettingsFile:
-// the values set in this run and those of the keys the file lacks, as a
-// write gives them to the file): what a write left, judged from the file
-// itself.
-bool SettingsFileHolds(const std::filesystem::path& path, const ManagerSettings& own);
+// the values set in this run, as a write gives them to the file): what a
+// write left, judged from the file itself. A file that is missing or
+// cannot be read holds them when the defaults it reads as at the next start
+// are them (nothing set in this run differs from its default). onSize,
+// when given, is told the file's length once it is open, before it is read
+// (for a bound on the wait for its reading).
+bool SettingsFileHolds(const std::filesystem::path& path, const ManagerSettings& own,
+                       const std::function<void(std::uintmax_t)>& onSize = {});
 
 // The values of the keys the program changes while it runs (language,
 // voice-prompt choice, target, voice-prompt language, folder) are the same.
@@ -166,11 +199,11 @@ unsigned DifferingOwnValues(const ManagerSettings& a, const ManagerSettings& b);
 
 // The program's write of its own values: of the keys it changes while it
 // runs (language, voice-prompt choice, target, voice-prompt language,
-// folder), those of the values set in this run (own.nSetInThisRun) and
-// those the file lacks take own's values, the version stamp is the
-// program's, and everything else the file holds - its values of the other
-// own keys, notes, other keys, the optional keys - is written back as the
-// file holds it now: the file is read again for the write. The file is
+// folder), those of the values set in this run (own.nSetInThisRun) take
+// own's values, the version stamp is the program's, and everything else
+// the file holds - its lines of the other own keys, notes, other keys, the
+// optional keys - is written back as the file holds it now, and a key it
+// lacks stays out: the file is read again for the write. The file is
 // replaced only when that changes one of the program's values as the file
 // holds them, or leaves out the zero bytes a write in place cut
 // short left (ParseSettingsText); and only when it is still the file read, as it
@@ -178,7 +211,7 @@ unsigned DifferingOwnValues(const ManagerSettings& a, const ManagerSettings& b);
 // program runs is kept, and one the user removes stays removed, however
 // the editor saves. A file reached through symbolic links is replaced where
 // it is, with its owner and permissions. A missing file is made, and so is
-// the data folder.
+// the data folder, when a value set in this run is to go into it.
 //
 // options: what the program last read from the file or wrote into it
 // (known; pHeld is set to what the file holds after a write that succeeds),

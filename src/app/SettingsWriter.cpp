@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -35,8 +36,13 @@ struct SettingsWriter::State {
   platform::ReplaceGate gate;
   platform::ReplaceOptions options;
   std::chrono::milliseconds takingWait = kSettingsTakingWait;
-  std::function<void()> onWrite;
   std::function<void()> onStop;
+  std::function<void()> onReadBack;
+  std::chrono::milliseconds readBackPerMiB = kSettingsReadBackWaitPerMiB;
+  // The call before each write, made under its own lock, which setting it
+  // takes: once set anew, the one before is neither called nor running.
+  std::mutex writeHookMutex;
+  std::function<void()> onWrite;
 
   // onDone is called under its own lock, which Close takes to end the calls.
   std::mutex doneMutex;
@@ -75,10 +81,12 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
     std::string held;
     options.pHeld = &held;
     options.pGate = &s.gate;
-    const std::function<void()> onWrite = s.onWrite;
     lock.unlock();
 
-    if (onWrite) onWrite();
+    {
+      std::lock_guard hook(s.writeHookMutex);
+      if (s.onWrite) s.onWrite();
+    }
     Outcome outcome;
     outcome.bSaved = UpdateSettingsFile(path, values, &outcome.settings, options);
 
@@ -110,8 +118,13 @@ void SettingsWriter::Write(const std::filesystem::path& path, const ManagerSetti
   std::lock_guard lock(s.mutex);
   if (s.bQuit) return;
   // Values the writer has already: the write under way or waiting, or the
-  // last one, done or to be tried again on the writer's clock.
+  // last one, done or to be tried again on the writer's clock; and, before
+  // any, values none of which was set in this run, which the file holds
+  // as the program read it. Compared with what was handed over, not with
+  // what a write ended with: a value changed back while the write of the
+  // change waits is written back after it.
   if (!bAgain && s.latest && s.latestPath == path && SameHandOver(*s.latest, own)) return;
+  if (!bAgain && !s.latest && (own.nSetInThisRun & kEveryOwnValue) == 0) return;
   s.pending = own;
   s.pendingPath = path;
   s.latest = own;
@@ -153,43 +166,84 @@ bool SettingsWriter::Idle() const {
 
 namespace {
 
+// How long the reading back of a file nSize bytes long is waited for, in
+// all, perMiB for each MiB of it: what is read of it is bounded as any
+// read of the file is.
+Clock::duration ReadBackWait(std::uintmax_t nSize, std::chrono::milliseconds perMiB) {
+  constexpr std::uintmax_t kMiB = 1024 * 1024;
+  const std::uintmax_t nRead = std::min<std::uintmax_t>(nSize, kMaxSettingsFileSize + 1);
+  const std::chrono::duration<double, std::milli> each = perMiB;
+  return kSettingsReadBackWait + std::chrono::duration_cast<Clock::duration>(each * double(nRead) / double(kMiB));
+}
+
 // Whether the file at path holds own's values, read on a thread of its own:
-// a file system that does not answer is waited for at most time, and a
-// file not read by then is not known to hold them.
-bool ReadBack(const std::filesystem::path& path, const ManagerSettings& own, std::chrono::milliseconds time) {
+// a file system that does not answer is waited for only up to its bound,
+// and a file not read by then is kNotRead. onReadBack: the tests' call on
+// that thread, once the file's length is known.
+SettingsWriter::Verdict ReadBack(const std::filesystem::path& path, const ManagerSettings& own,
+                                 std::chrono::milliseconds perMiB, const std::function<void()>& onReadBack) {
   struct Answer {
     std::mutex mutex;
     std::condition_variable told;
+    std::optional<std::uintmax_t> nSize;
     std::optional<bool> bHolds;
   };
   const auto answer = std::make_shared<Answer>();
-  std::thread([answer, path, own] {
-    const bool bHolds = SettingsFileHolds(path, own);
+  const Clock::time_point start = Clock::now();
+  std::thread([answer, path, own, onReadBack] {
+    const bool bHolds = SettingsFileHolds(path, own, [&](std::uintmax_t nSize) {
+      {
+        std::lock_guard lock(answer->mutex);
+        answer->nSize = nSize;
+        answer->told.notify_all();
+      }
+      if (onReadBack) onReadBack();
+    });
     std::lock_guard lock(answer->mutex);
     answer->bHolds = bHolds;
     answer->told.notify_all();
   }).detach();
   std::unique_lock lock(answer->mutex);
-  answer->told.wait_for(lock, time, [&] { return answer->bHolds.has_value(); });
-  return answer->bHolds.value_or(false);
+  // Opened (its length known) within the first bound, then read within the
+  // bound of its length.
+  answer->told.wait_until(lock, start + ReadBackWait(0, perMiB),
+                          [&] { return answer->bHolds.has_value() || answer->nSize.has_value(); });
+  if (!answer->bHolds && answer->nSize) {
+    answer->told.wait_until(lock, start + ReadBackWait(*answer->nSize, perMiB),
+                            [&] { return answer->bHolds.has_value(); });
+  }
+  if (!answer->bHolds) return SettingsWriter::Verdict::kNotRead;
+  return *answer->bHolds ? SettingsWriter::Verdict::kHolds : SettingsWriter::Verdict::kLacks;
 }
 
 }  // namespace
 
-bool SettingsWriter::Failing() const {
+SettingsWriter::Verdict SettingsWriter::Judge() const {
   std::filesystem::path path;
   ManagerSettings values;
+  std::function<void()> onReadBack;
+  std::chrono::milliseconds perMiB{};
   {
     std::lock_guard lock(m_state->mutex);
-    if (!m_state->latest) return m_state->bFailed;
+    if (!m_state->latest) return m_state->bFailed ? Verdict::kLacks : Verdict::kHolds;
+    // Nothing set in this run: no value of the program's that the file
+    // could lack, whatever it holds (nor a file to wait for). Without a
+    // data folder no file holds anything.
+    if ((m_state->latest->nSetInThisRun & kEveryOwnValue) == 0 && !m_state->latestPath.empty()) {
+      return Verdict::kHolds;
+    }
     // A write the system holds in the middle of taking the name (past
     // Finish's wait for it) may still give the file its values, or not.
-    if (m_state->bRunning && m_state->gate.Taking()) return true;
+    if (m_state->bRunning && m_state->gate.Taking()) return Verdict::kLacks;
     path = m_state->latestPath;
     values = *m_state->latest;
+    onReadBack = m_state->onReadBack;
+    perMiB = m_state->readBackPerMiB;
   }
-  return !ReadBack(path, values, kSettingsReadBackWait);
+  return ReadBack(path, values, perMiB, onReadBack);
 }
+
+bool SettingsWriter::Failing() const { return Judge() != Verdict::kHolds; }
 
 void SettingsWriter::Close(std::chrono::milliseconds time) {
   State& s = *m_state;
@@ -222,7 +276,7 @@ void SettingsWriter::SetReplaceOptionsForTests(const platform::ReplaceOptions& o
 }
 
 void SettingsWriter::SetOnWriteForTests(std::function<void()> onWrite) {
-  std::lock_guard lock(m_state->mutex);
+  std::lock_guard hook(m_state->writeHookMutex);
   m_state->onWrite = std::move(onWrite);
 }
 
@@ -236,4 +290,14 @@ const platform::ReplaceGate& SettingsWriter::GateForTests() const { return m_sta
 void SettingsWriter::SetTakingWaitForTests(std::chrono::milliseconds time) {
   std::lock_guard lock(m_state->mutex);
   m_state->takingWait = time;
+}
+
+void SettingsWriter::SetOnReadBackForTests(std::function<void()> onReadBack) {
+  std::lock_guard lock(m_state->mutex);
+  m_state->onReadBack = std::move(onReadBack);
+}
+
+void SettingsWriter::SetReadBackWaitPerMiBForTests(std::chrono::milliseconds time) {
+  std::lock_guard lock(m_state->mutex);
+  m_state->readBackPerMiB = time;
 }

@@ -21,12 +21,14 @@
 // How long a write that could not be done waits to be tried again.
 constexpr std::chrono::milliseconds kSettingsRetry{2000};
 // How long the close waits for the write it hands over (and any before
-// it), in all: longer than a write takes that waits for another program's
-// save to end (platform/EditedFile.h), short enough for a logout, and
-// short enough that the process has ended within three seconds of the
-// close, with room for the rest of the close and the exit on a loaded
-// machine (odm_settings_bench measures it). A write still under way then
-// is stopped, leaving the file as it is.
+// it), in all: longer than a write takes that waits for another program
+// that keeps the file open for writing or keeps changing it
+// (platform/EditedFile.h), short enough for a logout, and short enough that
+// the process has ended within three seconds of the close, with room for
+// the rest of the close and the exit on a loaded machine (odm_settings_bench
+// measures it). A write still under way then (one that waits for a save
+// caught in its middle to end, above all) is stopped, leaving the file as
+// it is.
 constexpr std::chrono::milliseconds kSettingsCloseWait{2200};
 // The part of a wait for the writes (Finish) left for a write that is
 // stopped to end: it ends at its next wait, unless the system holds it in a
@@ -39,9 +41,13 @@ constexpr std::chrono::milliseconds kSettingsStopWait{250};
 // values not known to be saved).
 constexpr std::chrono::milliseconds kSettingsTakingWait{100};
 // How long the file is waited for when it is read back to tell whether it
-// holds the values (Failing): a local file is read in microseconds; one on a
-// file system that does not answer is not waited for past this.
+// holds the values (Judge): kSettingsReadBackWait for a file to be opened
+// and read, and kSettingsReadBackWaitPerMiB more for each MiB it is long
+// (up to the bound of what is read of it, kMaxSettingsFileSize), so that
+// the reading of a large file is waited for as long as it takes on a busy
+// machine; a file system that does not answer is not waited for longer.
 constexpr std::chrono::milliseconds kSettingsReadBackWait{200};
+constexpr std::chrono::milliseconds kSettingsReadBackWaitPerMiB{250};
 
 class SettingsWriter {
  public:
@@ -61,9 +67,10 @@ class SettingsWriter {
   void SetKnownText(std::optional<std::string> text);
 
   // Hands over the program's values for the file at path. Values that are
-  // those the writer already writes, waits to write or last wrote or tried
-  // are not written again, unless bAgain (a close puts back a hand edit of
-  // one of them).
+  // those last handed over (which the writer writes, waits to write or
+  // last wrote or tried, whatever the file held meanwhile), or, before
+  // any, values none of which was set in this run, are not written, unless
+  // bAgain (a close puts back a hand edit of one of them).
   void Write(const std::filesystem::path& path, const ManagerSettings& own, bool bAgain = false);
 
   // Waits until no write waits or runs, at most time in all: a write still
@@ -76,18 +83,23 @@ class SettingsWriter {
   // No write waits or runs.
   bool Idle() const;
 
-  // The file does not hold the values last handed over, judged from what
-  // it holds: it is read back (at most kSettingsReadBackWait; a file not
-  // read by then does not hold them). After Finish, when no write of the
-  // writer's can change the file any more (a write still held in a call
-  // never gives it its values from then on), this is what happened to the
-  // file, whatever ran as Finish came: a write of the same or other values,
-  // held, failed or put back. A write the system still holds in the middle
-  // of taking the name (a rename that does not end, or a write in place
-  // whose flush has not answered) may yet give the file its values, or put
-  // back what it held: they are then not known to be saved. The values are
-  // those a write puts into the file: the ones set in this run, and those
-  // of keys the file lacks (UpdateSettingsFile).
+  // Whether the file holds the values last handed over, judged from what
+  // it holds: it is read back, within a bound that grows with its length
+  // (kSettingsReadBackWait, kSettingsReadBackWaitPerMiB); a file not read
+  // by then is kNotRead. After Finish, when no write of the writer's can
+  // change the file any more (a write still held in a call never gives it
+  // its values from then on), this is what happened to the file, whatever
+  // ran as Finish came: a write of the same or other values, held, failed
+  // or put back. A write the system still holds in the middle of taking
+  // the name (a rename that does not end, or a write in place whose flush
+  // has not answered) may yet give the file its values, or put back what
+  // it held: they are then not known to be saved (kLacks). The values are
+  // those a write puts into the file: the ones set in this run
+  // (UpdateSettingsFile); with none, a file holds them whatever it holds,
+  // and is not read (without a data folder, there is no file to hold them).
+  enum class Verdict { kHolds, kLacks, kNotRead };
+  Verdict Judge() const;
+  // Judge() is not kHolds.
   bool Failing() const;
 
   // Finish(time); then no more writes, nor calls of onDone. A write the
@@ -96,14 +108,23 @@ class SettingsWriter {
 
   // Test seams: the options every write is given (as on a file system
   // without leases or exchange, say), a call on the writer's thread before
-  // each write, and a call on Finish's thread when it has stopped a write
-  // (before it waits for the write to end).
+  // each write (once SetOnWriteForTests has returned, the call set before
+  // is neither running nor made again: a test that sets one with its
+  // locals sets an empty one before they go), and a call on Finish's
+  // thread when it has stopped a write (before it waits for the write to
+  // end).
   void SetReplaceOptionsForTests(const platform::ReplaceOptions& options);
   void SetOnWriteForTests(std::function<void()> onWrite);
   void SetOnStopForTests(std::function<void()> onStop);
   const platform::ReplaceGate& GateForTests() const;
   // The wait for a name being taken (kSettingsTakingWait).
   void SetTakingWaitForTests(std::chrono::milliseconds time);
+  // A call on the thread that reads the file back (Judge), once the file's
+  // length is known and before it is read; it is copied to that thread,
+  // which outlives a Judge that gave up on it. And the wait for each MiB
+  // of it (kSettingsReadBackWaitPerMiB).
+  void SetOnReadBackForTests(std::function<void()> onReadBack);
+  void SetReadBackWaitPerMiBForTests(std::chrono::milliseconds time);
 
  private:
   struct State;

@@ -36,6 +36,7 @@
 #include "text/TextTables.h"
 #include "text/Texts.h"
 #include "platform/DataFolder.h"
+#include "platform/HandOver.h"
 #include "platform/RealDfu.h"
 #include "settings/DeviceWrite.h"
 #include "transport/ChipWritesTexts.h"
@@ -109,7 +110,8 @@ CUpdaterDlg::CUpdaterDlg(QWidget* parent) : QDialog(parent), m_strServerBase(kDe
   m_hIcon = ApplicationIcon();
   // The writer's thread tells the window through its event queue.
   m_pSettingsWriter = std::make_unique<SettingsWriter>([this](const SettingsWriter::Outcome& outcome) {
-    QMetaObject::invokeMethod(this, [this, outcome] { OnSettingsWritten(outcome); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, platform::HandOver([this, outcome] { OnSettingsWritten(outcome); }),
+                              Qt::QueuedConnection);
   });
 }
 
@@ -341,7 +343,7 @@ void CUpdaterDlg::RunDeviceExchange(const std::function<void()>& work) {
     work();
     // Taken by the loop once it turns (also when the work ends before it
     // does).
-    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&loop, platform::HandOver([&loop] { loop.quit(); }), Qt::QueuedConnection);
   });
   loop.exec();
   thread.join();
@@ -490,9 +492,9 @@ void CUpdaterDlg::LoadSettings() {
   // start.
   m_bSettingsUnsaved = settingsPath.empty();
   m_pSettingsWriter->SetKnownText(bRead ? std::optional<std::string>(std::move(text)) : std::nullopt);
-  m_savedSettings = settings;
   m_startSettings = settings;
   m_nSettingsSet = 0;
+  m_nToldTarget.reset();
   m_strManagerVersion = settings.strManagerVersion;
   m_nLanguage = settings.nLanguage;
   InstallQtTranslations(m_nLanguage);
@@ -509,19 +511,21 @@ int CUpdaterDlg::SaveSettings() {
   if (m_bBusy || m_bSubPageListOpen) return 0;
   CloseHidHandles();
   // Written also when the values are those last written: a hand edit of a
-  // value set in this run goes back, and so does a key of the program's the
-  // file lacks; a value the file holds that nothing in this run set stays
-  // as the file has it (also one an editor saved while the program
-  // started). The close waits for this write (and one under way), at most
-  // kSettingsCloseWait in all.
+  // value set in this run goes back, also one that removed its line; a
+  // value the file holds that nothing in this run set stays as the file has
+  // it (also one an editor saved while the program started), and a key it
+  // lacks that nothing set stays out. The close waits for this write (and
+  // one under way), at most kSettingsCloseWait in all.
   const std::filesystem::path path = SettingsFilePath();
   m_pSettingsWriter->Write(path, OwnSettings(), true);
   m_pSettingsWriter->Finish(kSettingsCloseWait);
   m_bSettingsClosed = true;
   // What happened to the file, judged from the file itself once no write
   // can change it any more: a write the disk still holds in a flush may have
-  // given it the values already, and never does after the wait.
-  if (m_pSettingsWriter->Failing()) {
+  // given it the values already, and never does after the wait. A file that
+  // cannot be read back within its bound is not judged.
+  const SettingsWriter::Verdict verdict = m_pSettingsWriter->Judge();
+  if (verdict == SettingsWriter::Verdict::kLacks) {
     // Without a data folder to use: the one named, which is not used (the
     // start said why), and only when none is named none at all.
     const std::filesystem::path named = platform::NamedDataFolder();
@@ -532,6 +536,11 @@ int CUpdaterDlg::SaveSettings() {
                  "The Orvalis Device Manager could not save its settings file %s as it closed: the language, device "
                  "model and folder chosen are not kept.\n",
                  where.c_str());
+  } else if (verdict == SettingsWriter::Verdict::kNotRead) {
+    std::fprintf(stderr,
+                 "The Orvalis Device Manager could not read its settings file %s back as it closed: whether it keeps "
+                 "the language, device model and folder chosen is not known.\n",
+                 path.string().c_str());
   }
   return 1;
 }
@@ -540,7 +549,9 @@ ManagerSettings CUpdaterDlg::OwnSettings() const {
   ManagerSettings settings;
   settings.nLanguage = m_nLanguage;
   settings.bApplyToFirmwareLanguage = m_bApplyToFirmwareLanguage;
-  settings.nDeviceTarget = m_nDeviceTarget;
+  // The target the window works with is set without a device to tell it
+  // too (NEXT on the welcome page): only what a device told is kept.
+  settings.nDeviceTarget = m_nToldTarget.value_or(m_startSettings.nDeviceTarget);
   settings.strFirmwareLanguage = m_strFirmwareLanguage;
   settings.strCurrentPath = m_strCurrentPath;
   m_nSettingsSet |= DifferingOwnValues(settings, m_startSettings);
@@ -550,7 +561,6 @@ ManagerSettings CUpdaterDlg::OwnSettings() const {
 
 void CUpdaterDlg::OnSettingsWritten(const SettingsWriter::Outcome& outcome) {
   m_bSettingsUnsaved = !outcome.bSaved;
-  if (outcome.bSaved) m_savedSettings = outcome.settings;
   RefreshSettingsNotice();
 }
 
@@ -575,10 +585,11 @@ void CUpdaterDlg::ExplainChipWritesNotEnabled() {
 void CUpdaterDlg::SaveSettingsOnChange() {
   // The other lines go back as the file holds them at the write: the user
   // may have added one since.
-  const ManagerSettings own = OwnSettings();
-  if ((DifferingOwnValues(own, m_savedSettings) & own.nSetInThisRun) != 0) {
-    m_pSettingsWriter->Write(SettingsFilePath(), own);
-  }
+  m_pSettingsWriter->Write(SettingsFilePath(), OwnSettings());
+}
+
+void CUpdaterDlg::TakeTargetFromDevice() {
+  m_nToldTarget = m_nDeviceTarget;
 }
 
 void CUpdaterDlg::CloseHidHandles() {

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/BoxDialog.h"
@@ -203,10 +204,16 @@ class CUpdaterDlg : public QDialog {
   // file could not be written). The close's write: it waits for the file's
   // writer, at most kSettingsCloseWait (the window is hidden by then).
   int SaveSettings();
-  // Hands the values over to the settings file's writer when one of them
-  // differs from what was last read or written (called with every refresh
-  // of the window); the writer writes them on its own thread.
+  // Hands the values over to the settings file's writer (called with every
+  // refresh of the window); the writer writes them on its own thread when
+  // they differ from those last handed over, and, before any, when one of
+  // them was set in this run.
   void SaveSettingsOnChange();
+  // The device recognised told its model (m_nDeviceTarget): the settings
+  // file keeps it from now on, whatever the target becomes meanwhile
+  // without a device to tell it (NEXT on the welcome page, a failed
+  // identification).
+  void TakeTargetFromDevice();
   void CloseHidHandles();
   void ResetHidHandles();
   // The box that tells what is not enabled when a change through the
@@ -415,15 +422,15 @@ class CUpdaterDlg : public QDialog {
   bool m_bHardwareRevisionRead = false;
   int m_nHardwareRevision = 0;
   std::weak_ptr<platform::IHidDevice> m_hardwareRevisionHandle;
-  // The settings as last read from or written to the file, with the file's
-  // lines the program does not use.
-  ManagerSettings m_savedSettings;
   // The values as the start read them, and those of them set in this run
-  // since (by the user, or by what the program learned of the device): a
-  // value that has differed from the one read is set, for the rest of the
-  // run. Only those, and keys the file lacks, are written into the file.
+  // since (by the user, or by what the device told): a value that has
+  // differed from the one read is set, for the rest of the run. Only those
+  // are written into the file.
   ManagerSettings m_startSettings;
   mutable unsigned m_nSettingsSet = 0;
+  // The model the device recognised last told (TakeTargetFromDevice); the
+  // target the file keeps, where one did in this run.
+  std::optional<int> m_nToldTarget;
   // The values the window keeps (those it writes), alone, with those set in
   // this run.
   ManagerSettings OwnSettings() const;

@@ -33,14 +33,16 @@ constexpr int kRounds = 5;
 constexpr int kMostRounds = 50;
 // How long writers that have the file open are waited for, in all.
 constexpr auto kWriterWait = std::chrono::milliseconds(250);
-// How long a file caught in the middle of a save is waited for, in all,
-// until it has settled.
+// How long a file that changed since it was last known is waited for, in
+// all, until it has settled.
 constexpr auto kSettleWait = std::chrono::milliseconds(1500);
 // How long a file that changed since it was last known must hold still to
-// be taken as saved; one that looks half saved (emptied, shrunk, its last
-// line without an end), longer (ReplaceOptions::halfSavedQuiet): an editor
-// may truncate it and write it a good while later, on a busy machine or
-// over a network.
+// be taken as saved. One that looks half saved (emptied, shrunk, its last
+// line without an end) is waited for until it looks whole, and taken as it
+// stands only once it has held still for ReplaceOptions::halfSavedQuiet:
+// an editor may truncate it and write it a good while later, on a busy
+// machine or over a network. That wait may take kSettleWait beyond it in
+// all, for a file that keeps changing and still looks half saved.
 constexpr auto kQuiet = std::chrono::milliseconds(20);
 constexpr auto kPoll = std::chrono::milliseconds(2);
 
@@ -83,9 +85,11 @@ bool Exchange(const FolderHandle& folder, const std::string& a, const std::strin
 }
 
 // What bears name in folder, not through a link.
-int LookAtName(const FileAt& at, struct stat& st) {
-  return ::fstatat(at.folder.fd(), at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+int LookAtName(const FolderHandle& folder, const std::string& name, struct stat& st) {
+  return ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
 }
+
+int LookAtName(const FileAt& at, struct stat& st) { return LookAtName(at.folder, at.name, st); }
 
 int OpenExisting(const FolderHandle& folder, const std::string& name, int nMode) {
   return ::openat(folder.fd(), name.c_str(), nMode | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -153,9 +157,12 @@ bool EndsWithLineEnd(std::string_view text) { return text.ends_with('\n') || tex
 
 // A file that looks caught in the middle of a save, whatever was known of
 // it before (it may have been read in that state): empty, shorter than it
-// was known, or its last line without an end (a part of it written).
+// was known, or its last line without an end (a part of it written). The
+// zero bytes that a write in place cut short leaves at the end (kept by an
+// edit since) are no part of a line, and no editor writes them.
 bool LooksHalfSaved(const std::string& now, const std::optional<std::string>& known) {
-  return now.empty() || !EndsWithLineEnd(now) || (known && now.size() < known->size());
+  const std::string_view text = std::string_view(now).substr(0, now.find_last_not_of('\0') + 1);
+  return text.empty() || !EndsWithLineEnd(text) || (known && now.size() < known->size());
 }
 
 // A read lease on an open file: held, not to be had while someone has the
@@ -238,18 +245,22 @@ bool WriteOver(int fd, std::string_view bytes) {
 // it, and its name there; everything done to the file goes through that
 // handle. Nothing (an empty folder) otherwise; *pMissing: the way ends in a
 // folder that does not exist. The file found at the end (which may be put
-// there after the walk) is judged once open (TakenIn).
-FileAt Target(const std::filesystem::path& path, bool* pMissing = nullptr, MakeFolders make = MakeFolders::kNone) {
+// there after the walk) is judged once open (TakenIn). *pEnd: what bears
+// the name as the walk looked at it (no link: the walk follows links),
+// nullopt for nothing.
+FileAt Target(const std::filesystem::path& path, bool* pMissing = nullptr, MakeFolders make = MakeFolders::kNone,
+              std::optional<struct stat>* pEnd = nullptr) {
   if (pMissing != nullptr) *pMissing = false;
-  const OwnWay way = WalkOwnWay(path, make);
+  OwnWay way = WalkOwnWay(path, make);
   if (way.verdict != OwnWay::Verdict::kOwn) return {};
+  if (pEnd != nullptr) *pEnd = way.bExists ? std::optional<struct stat>(way.st) : std::nullopt;
   const auto nNames = std::distance(way.rest.begin(), way.rest.end());
   if (nNames > 1) {
     if (pMissing != nullptr) *pMissing = true;
     return {};
   }
   // A folder at the end is looked at as "." (no plain file).
-  return {way.folder, nNames == 0 ? std::string(".") : way.rest.string()};
+  return {std::move(way.folder), nNames == 0 ? std::string(".") : way.rest.string()};
 }
 
 class Replacer {
@@ -262,22 +273,23 @@ class Replacer {
     const Clock::time_point start = Clock::now();
     m_writerDeadline = start + kWriterWait;
     m_settleDeadline = start + kSettleWait;
+    m_halfSavedDeadline = start + m_options.halfSavedQuiet + kSettleWait;
     m_bLeases = m_options.bLeases && LeaseSignalIgnored();
     for (int nRound = 0; nRound < kMostRounds && (nRound < kRounds || Clock::now() < m_settleDeadline); ++nRound) {
       if (Stopped()) break;
       // The folders the file lies in are made by the first round's walk;
-      // a later round's finds them.
-      const FileAt target =
-          Target(file, nullptr, nRound == 0 && m_options.bMakeFolders ? MakeFolders::kBeforeEnd : MakeFolders::kNone);
+      // a later round's finds them. What bears the name is as the walk
+      // looked at it (a link made there since is not followed by the
+      // opening: looked at again next round).
+      std::optional<struct stat> end;
+      const FileAt target = Target(
+          file, nullptr, nRound == 0 && m_options.bMakeFolders ? MakeFolders::kBeforeEnd : MakeFolders::kNone, &end);
       if (target.folder.empty()) return ReplaceResult::kRefused;
-      struct stat st {};
       std::optional<ReplaceResult> result;
-      if (LookAtName(target, st) == 0) {
-        if (S_ISLNK(st.st_mode)) continue;  // made a link meanwhile: followed next round
-        if (!S_ISREG(st.st_mode)) return ReplaceResult::kRefused;
-        result = Existing(target);
-      } else if (errno == ENOENT) {
+      if (!end) {
         result = Missing(target);
+      } else if (S_ISREG(end->st_mode)) {
+        result = Existing(target);
       } else {
         return ReplaceResult::kRefused;
       }
@@ -336,34 +348,44 @@ class Replacer {
 
   enum class Settled { kYes, kBusy, kMoved, kFailed };
 
-  // What the file open as fd holds once it has settled: at once when it
-  // holds what was last known (nobody has touched it since) or nothing is
-  // known, unless it looks half saved; else once it has held still for a
-  // quiet while, a longer one when it looks half saved. Without waiting
-  // when no writer had it open (bNoWriters, under a lease) and it does not
-  // look half saved, or when it was renamed into place since the last round
-  // (bRenamedIn: an editor writes its file whole before it renames it, and
-  // waiting would only bring the replacement to the moment of its next
-  // save). kMoved when path stops bearing the file meanwhile; kBusy when it
-  // kept changing up to the settle deadline.
-  Settled Settle(int fd, const struct stat& st, bool bNoWriters, bool bRenamedIn, const FileAt& path,
-                 Look& look) const {
-    std::optional<Look> now = LookAt(fd, m_options.nMaxRead, st.st_size);
-    if (!now) return Settled::kFailed;
-    while (!bRenamedIn) {
-      const bool bHalfSaved = LooksHalfSaved(now->bytes, m_known);
-      const bool bChanged = m_known && now->bytes != *m_known;
-      if (!bHalfSaved && (!bChanged || bNoWriters)) break;
+  // Whether the file as look saw it is to be waited for before it is
+  // replaced: when it looks half saved, or differs from what was last known
+  // while a writer may still have it open (no lease says otherwise). A file
+  // put at the name since the last round (bRenamedIn) is waited for only
+  // when it is empty or its last line has no end: an editor that renames
+  // its file over the name writes it whole first (waiting would only bring
+  // the replacement to the moment of its next save), but one that makes a
+  // new file at the name writes it there.
+  bool Unsettled(const Look& look, bool bNoWriters, bool bRenamedIn) const {
+    if (bRenamedIn) return LooksHalfSaved(look.bytes, std::nullopt);
+    const bool bChanged = m_known && look.bytes != *m_known;
+    return LooksHalfSaved(look.bytes, m_known) || (bChanged && !bNoWriters);
+  }
+
+  // Waits, from look (what the file open as fd held when it was first
+  // looked at; bRenamedIn: put at the name since the last round), until the
+  // file has settled (Unsettled no longer holds), or
+  // has held still for a quiet while: kQuiet, or halfSavedQuiet when it
+  // looks half saved; look is then what it holds. kMoved when path stops
+  // bearing the file meanwhile; kBusy when it kept changing up to the
+  // deadline (or the replacement was stopped).
+  Settled Settle(int fd, bool bNoWriters, bool bRenamedIn, const FileAt& path, Look& look) const {
+    // Once it looked half saved, the file is waited for up to the later
+    // deadline: also for the moment it must hold still once whole.
+    bool bWasHalfSaved = false;
+    while (Unsettled(look, bNoWriters, bRenamedIn)) {
+      const bool bHalfSaved = LooksHalfSaved(look.bytes, bRenamedIn ? std::nullopt : m_known);
+      bWasHalfSaved = bWasHalfSaved || bHalfSaved;
       Step(ReplaceStep::kWaiting);
-      const Still still = HoldsStill(fd, now->st, path, bHalfSaved ? Clock::duration(m_options.halfSavedQuiet) : Clock::duration(kQuiet), m_settleDeadline);
+      const Clock::time_point deadline = bWasHalfSaved ? m_halfSavedDeadline : m_settleDeadline;
+      const Still still = HoldsStill(fd, look.st, path, bHalfSaved ? m_options.halfSavedQuiet : kQuiet, deadline);
       if (still == Still::kMoved) return Settled::kMoved;
       if (still == Still::kOut) return Settled::kBusy;
-      std::optional<Look> again = LookAt(fd, m_options.nMaxRead, now->st.st_size);
+      std::optional<Look> again = LookAt(fd, m_options.nMaxRead, look.st.st_size);
       if (!again) return Settled::kFailed;
-      if (still == Still::kYes && SameLook(*again, *now)) break;
-      now = std::move(again);
+      if (still == Still::kYes && SameLook(*again, look)) break;
+      look = std::move(*again);
     }
-    look = std::move(*now);
     return Settled::kYes;
   }
 
@@ -390,17 +412,27 @@ class Replacer {
     // renamed into place.
     const bool bRenamedIn = m_lastRead && !SameFile(*m_lastRead, stOpen);
     m_lastRead = stOpen;
-    Look look;
-    switch (Settle(fd.Get(), stOpen, lease == Lease::kHeld, bRenamedIn, target, look)) {
-      case Settled::kFailed: return ReplaceResult::kRefused;
-      case Settled::kBusy: return ReplaceResult::kBusy;
-      case Settled::kMoved: return std::nullopt;
-      case Settled::kYes: break;
+    std::optional<Look> first = LookAt(fd.Get(), m_options.nMaxRead, stOpen.st_size);
+    if (!first) return ReplaceResult::kRefused;
+    Look look = std::move(*first);
+    // What the file as it stands asks for: one that is to stay as it is is
+    // not waited for, whatever its form (leaving it loses nothing of a save
+    // in its middle); one to be replaced is replaced only once it has
+    // settled, with what it holds then.
+    Replacement replacement = m_make(look.bytes);
+    if (replacement.kind == Replacement::Kind::kWrite && Unsettled(look, lease == Lease::kHeld, bRenamedIn)) {
+      const std::string seen = look.bytes;
+      switch (Settle(fd.Get(), lease == Lease::kHeld, bRenamedIn, target, look)) {
+        case Settled::kFailed: return ReplaceResult::kRefused;
+        case Settled::kBusy: return ReplaceResult::kBusy;
+        case Settled::kMoved: return std::nullopt;
+        case Settled::kYes: break;
+      }
+      if (look.bytes != seen) replacement = m_make(look.bytes);
     }
     m_known = look.bytes;
     Step(ReplaceStep::kRead);
 
-    const Replacement replacement = m_make(look.bytes);
     if (replacement.kind == Replacement::Kind::kKeep) {
       Held(look.bytes);
       return ReplaceResult::kKept;
@@ -412,10 +444,9 @@ class Replacer {
     // The new file, with the owner and permissions of the one it replaces,
     // readable by no one else until it has them.
     TemporaryName temporary(target.folder);
-    Descriptor out(CreateTemporaryFileAt(target.folder, target.name, &temporary.Name()));
-    if (out.Get() < 0) return ReplaceResult::kRefused;
     struct stat stMade {};
-    if (::fstat(out.Get(), &stMade) != 0) return ReplaceResult::kRefused;
+    Descriptor out(CreateTemporaryFileAt(target.folder, target.name, &temporary.Name(), &stMade));
+    if (out.Get() < 0) return ReplaceResult::kRefused;
     // Where others may add files, the new file is the user's alone.
     mode_t mode = target.folder.shared() ? mode_t(0600) : look.st.st_mode & 07777;
     if ((stMade.st_uid != look.st.st_uid || stMade.st_gid != look.st.st_gid) &&
@@ -452,7 +483,7 @@ class Replacer {
       // file read opened for writing since it was checked: the name goes
       // back to it at once, and it is read again.
       struct stat stLost {};
-      const bool bUndo = LookAtName({target.folder, temporary.Name()}, stLost) != 0 || !SameFile(stLost, look.st) ||
+      const bool bUndo = LookAtName(target.folder, temporary.Name(), stLost) != 0 || !SameFile(stLost, look.st) ||
                          (bLeased && !LeaseIntact(fd.Get()));
       if (bUndo) {
         // Should the name not go back, what lost it stays beside it.
@@ -567,6 +598,7 @@ class Replacer {
   bool m_bLeases = false;
   Clock::time_point m_writerDeadline;
   Clock::time_point m_settleDeadline;
+  Clock::time_point m_halfSavedDeadline;
   // What the file was last known to hold: the caller's, then each read's.
   std::optional<std::string> m_known;
   // The file the last round read.

@@ -9,17 +9,22 @@
 // writes that to a temporary file beside it (platform/AtomicFile.h) and
 // gives it the file's name in one rename:
 //
-// - The file is read only once a save of it has ended. Where the system
-//   gives a read lease (the user's own file on a local file system), not
-//   while anybody has it open for writing. A file that differs from what
-//   the caller last knew it to hold is taken once it has held still for a
-//   moment. One that is empty, shorter than the caller knew it or whose
-//   last line has no end (a save that has written a part of it) is taken
-//   only once it has held still for half a second, whatever the caller
-//   knew (it may have read it in that state): an editor may truncate it
-//   and write it a good while later. A file renamed into place since the
-//   last look is taken at once: an editor writes its file whole before it
-//   renames it.
+// - The file is replaced only once a save of it has ended. Where the
+//   system gives a read lease (the user's own file on a local file system),
+//   not while anybody has it open for writing. A file that differs from
+//   what the caller last knew it to hold is taken once it has held still
+//   for a moment. One that is empty, shorter than the caller knew it or
+//   whose last line has no end (a save that has written a part of it) is
+//   waited for until it looks whole, whatever the caller knew (it may have
+//   read it in that state), and taken as it stands only once it has held
+//   still for five seconds (halfSavedQuiet): an editor may truncate it and
+//   write it a good while later. A file put at the name since the last
+//   look is taken at once unless it is empty or its last line has no end:
+//   an editor writes its file whole before it renames it over the name, but
+//   one that makes a new file at the name writes it there. A file that is
+//   to stay as it is (the caller's make says so of what it holds) is not
+//   waited for in any of these ways: leaving it loses nothing of a save in
+//   its middle.
 // - Right before the name is taken, the file at the name is checked to be
 //   the file read (its inode), holding what was read byte for byte, and,
 //   with a lease, opened for writing by nobody since.
@@ -37,15 +42,23 @@
 // figures): without a lease, a writer that opened the file before the name
 // was taken and writes into it only afterwards writes into the file that
 // lost its name; without an exchange, an editor's file renamed over the
-// name between the check and the rename is replaced unread; with a lease,
-// a kill between the exchange and the look at the file that lost the name
-// leaves a writer whose opening the lease held back writing into that
-// file, which the next start removes.
+// name between the check and the rename is replaced unread; a kill between
+// the exchange and the look at the file that lost the name leaves under
+// the temporary name, for the next start to remove, what lost the name: an
+// editor's file renamed over it between the check and the exchange, or,
+// with a lease, the file read that a writer whose opening the lease held
+// back then writes into. And what no look can tell: without a lease (or on
+// another user's file, written in place), a save that keeps the file open
+// and pauses longer than a half-saved file is waited for, or that pauses
+// after whole lines that make the file look saved, is taken as it stands,
+// and what it writes afterwards goes into the file that lost its name (or
+// over the content written in place).
 //
 // A replacement that keeps meeting changes, or a file kept open for writing
 // (a quarter of a second at most, a second and a half in all beyond the
-// first few rounds), ends kBusy and leaves the file as it is: the caller
-// tries again later.
+// first few rounds; a file that keeps looking half saved, a second and a
+// half beyond its own wait), ends kBusy and leaves the file as it is: the
+// caller tries again later.
 //
 // A file at the end of symbolic links is replaced where it is, in its own
 // folder, and the links stay links. Each round walks the way once and does
@@ -182,9 +195,9 @@ struct ReplaceOptions {
   bool bMakeFolders = false;
   // Called at each step (tests).
   std::function<void(ReplaceStep)> onStep;
-  // How long a file that looks half saved must hold still to be taken
-  // (tests that need no editor's pause: shorter).
-  std::chrono::milliseconds halfSavedQuiet{500};
+  // How long a file that looks half saved must hold still to be taken as
+  // it stands (tests that need no editor's pause: shorter).
+  std::chrono::milliseconds halfSavedQuiet{5000};
 };
 
 // Replaces file (through its symbolic links) with what make gives, as the
@@ -198,7 +211,8 @@ ReplaceResult ReplaceEditedFile(const std::filesystem::path& file, const MakeRep
 // (a quarter of a second at most, past which it is read as it stands).
 // Nothing else is waited for: an empty file, or one whose last line has no
 // end, is read at once as it stands (the caller writes back only what it
-// changes, so a save caught in its middle loses nothing). bytes: its first
+// changes, and a replacement waits for a save caught in its middle as the
+// top says). bytes: its first
 // nMaxRead bytes. False when there is no file, or it cannot be read (no
 // plain file, not permitted, a link not followed). options: the seams of
 // the tests (leases; kWaiting when the wait for a writer begins, kRead).

@@ -122,18 +122,23 @@ int OpenFileAt(const FolderHandle& folder, const std::string& name, OpenFailure*
   return fd.Release();
 }
 
-int CreateTemporaryFileAt(const FolderHandle& folder, const std::string& target, std::string* pName) {
+int CreateTemporaryFileAt(const FolderHandle& folder, const std::string& target, std::string* pName,
+                          struct stat* pMade) {
   if (folder.empty() || target.empty() || target.find('/') != std::string::npos) return -1;
   for (int nTry = 0; nTry < 100; ++nTry) {
     const std::string name = TemporaryFileName(target);
     const int fd = ::openat(folder.fd(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
-      // The user's alone, whatever the umask took from it.
-      if (::fchmod(fd, 0600) != 0) {
+      // The user's alone, whatever the umask took from it (it can only
+      // have taken bits: nobody else may read it even so).
+      struct stat made {};
+      if (::fstat(fd, &made) != 0 || ((made.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0)) {
         ::close(fd);
         ::unlinkat(folder.fd(), name.c_str(), 0);
         return -1;
       }
+      made.st_mode = (made.st_mode & ~mode_t(07777)) | 0600;
+      if (pMade != nullptr) *pMade = made;
       if (pName != nullptr) *pName = name;
       return fd;
     }

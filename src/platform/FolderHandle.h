@@ -78,8 +78,10 @@ int OpenFileAt(const FolderHandle& folder, const std::string& name, OpenFailure*
 
 // A new temporary file for target (AtomicFile.h's name) in folder, made
 // exclusively for writing, readable and writable by the user alone. Its
-// descriptor and *pName; -1 when none can be made.
-int CreateTemporaryFileAt(const FolderHandle& folder, const std::string& target, std::string* pName);
+// descriptor and *pName (and, when given, *pMade: its state as made); -1
+// when none can be made.
+int CreateTemporaryFileAt(const FolderHandle& folder, const std::string& target, std::string* pName,
+                          struct stat* pMade = nullptr);
 
 // Gives the new file fd, written to replace name in folder, the mode of a
 // plain file of the user's at that name that nobody else may write

@@ -11,11 +11,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -293,8 +293,9 @@ bool RootUnmapped() {
 // the overflow id: there that owner is taken as root's (as a way that
 // stops at the home folder would never look at them); everywhere else it
 // is another user's.
-bool OwnerTaken(uid_t uid, uid_t user, const std::filesystem::path& path) {
+bool OwnerTaken(uid_t uid, uid_t user, std::string_view entry) {
   if (uid == 0 || uid == user) return true;
+  const std::filesystem::path path(entry);
   if (static_cast<long long>(uid) != ReadId("/proc/sys/kernel/overflowuid") || !RootUnmapped()) return false;
   const std::filesystem::path home = HomeFolder();
   if (home.empty()) return false;
@@ -325,10 +326,21 @@ Writers FolderWriters(int fd, const struct stat& folder, uid_t user, GroupsSeen&
 // others, and whether others may add entries to it.
 struct Level {
   std::shared_ptr<Descriptor> fd;
-  std::filesystem::path path;
+  std::size_t nPath = 0;  // its path: the walk's path up to this length
   bool bOpen = false;
-  bool bShared = false;
+  bool bShared = false;  // others may add entries to it
+  struct stat st {};  // as opened
 };
+
+// The path of the entry name in the folder at path, as the walk names it.
+std::string Entry(std::string_view folder, const std::string& name) {
+  std::string entry;
+  entry.reserve(folder.size() + 1 + name.size());
+  entry += folder;
+  if (entry.empty() || entry.back() != '/') entry += '/';
+  entry += name;
+  return entry;
+}
 
 OwnWay Verdict(OwnWay::Verdict verdict) {
   OwnWay way;
@@ -348,7 +360,7 @@ OwnWay Refused(const std::filesystem::path& entry, OwnWay::Refusal refusal) {
 // user's or root's, and nobody else may rename what is in it (refused:
 // kOthers, with why). *pOpen: others may add entries to it.
 std::optional<OwnWay> JudgeFolder(int fd, const struct stat& folder, uid_t user, GroupsSeen& groups,
-                                  const std::filesystem::path& path, bool* pOpen) {
+                                  std::string_view path, bool* pOpen) {
   if (!OwnerTaken(folder.st_uid, user, path)) return Refused(path, OwnWay::Refusal::kOwner);
   const Writers writers = FolderWriters(fd, folder, user, groups);
   if (writers == Writers::kFree) return Refused(path, OwnWay::Refusal::kWritable);
@@ -397,44 +409,76 @@ struct Name {
   bool bMake = false;
 };
 
+// Appends the names of the way path gives (without empty ones) to names,
+// which holds the next name to walk last: path's first name ends up last.
+void PushNames(std::string_view path, bool bMake, std::vector<Name>& names) {
+  const std::size_t nFirst = names.size();
+  for (std::size_t at = 0; at < path.size();) {
+    std::size_t end = path.find('/', at);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > at) names.push_back({std::string(path.substr(at, end - at)), bMake});
+    at = end + 1;
+  }
+  std::reverse(names.begin() + std::ptrdiff_t(nFirst), names.end());
+}
+
 OwnWay Walk(const std::filesystem::path& path, MakeFolders make) {
   if (path.empty()) return Verdict(OwnWay::Verdict::kFailed);
-  std::filesystem::path whole = path;
-  if (!whole.is_absolute()) {
+  std::string whole = path.native();
+  if (!path.is_absolute()) {
     std::error_code ec;
-    whole = std::filesystem::current_path(ec) / path;
+    whole = (std::filesystem::current_path(ec) / path).native();
     if (ec) return Verdict(OwnWay::Verdict::kFailed);
   }
   const uid_t user = ::geteuid();
   GroupsSeen groups;
+  // The path walked so far, without links: each level's is its beginning.
+  std::string walked = "/";
+  walked.reserve(whole.size() + 64);
   Level root;
   root.fd = std::make_shared<Descriptor>(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
-  root.path = "/";
-  struct stat stRoot {};
-  if (root.fd->Get() < 0 || ::fstat(root.fd->Get(), &stRoot) != 0) return Verdict(OwnWay::Verdict::kFailed);
-  if (std::optional<OwnWay> refused =
-          JudgeFolder(root.fd->Get(), stRoot, user, groups, root.path, &root.bShared)) {
+  root.nPath = walked.size();
+  if (root.fd->Get() < 0 || ::fstat(root.fd->Get(), &root.st) != 0) return Verdict(OwnWay::Verdict::kFailed);
+  if (std::optional<OwnWay> refused = JudgeFolder(root.fd->Get(), root.st, user, groups, walked, &root.bShared)) {
     return *refused;
   }
   root.bOpen = root.bShared;
 
-  // The names still to walk, the next first.
-  std::deque<Name> names;
-  for (const std::filesystem::path& part : whole.relative_path()) {
-    if (!part.empty()) names.push_back({part.string(), make != MakeFolders::kNone});
-  }
-  if (make == MakeFolders::kBeforeEnd && !names.empty()) names.back().bMake = false;
-  std::vector<Level> levels{root};
+  // The names still to walk, the next last.
+  std::vector<Name> names;
+  names.reserve(16);
+  PushNames(whole, make != MakeFolders::kNone, names);
+  if (make == MakeFolders::kBeforeEnd && !names.empty()) names.front().bMake = false;
+  std::vector<Level> levels;
+  levels.reserve(names.size() + 1);
+  levels.push_back(std::move(root));
+  const auto pathOf = [&walked](const Level& level) { return std::string_view(walked).substr(0, level.nPath); };
+  // What is missing from the folder at level on is the user's to make.
+  const auto missing = [&names, &pathOf](const Level& level) {
+    OwnWay way;
+    way.verdict = OwnWay::Verdict::kOwn;
+    const std::string_view folder = pathOf(level);
+    std::string end(folder);
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+      if (end.back() != '/') end += '/';
+      end += it->name;
+      way.rest /= it->name;
+    }
+    way.end = std::move(end);
+    way.bOpen = level.bOpen;
+    way.folder = FolderHandle(level.fd, std::filesystem::path(folder), level.bShared);
+    return way;
+  };
   int nLinks = 0;
   int nLooksAgain = 0;
   while (!names.empty()) {
-    const std::string name = names.front().name;
+    const std::string& name = names.back().name;
     if (name == ".") {
-      names.pop_front();
+      names.pop_back();
       continue;
     }
     if (name == "..") {
-      names.pop_front();
+      names.pop_back();
       if (levels.size() > 1) levels.pop_back();
       continue;
     }
@@ -465,10 +509,10 @@ OwnWay Walk(const std::filesystem::path& path, MakeFolders make) {
       nLooked = ::fstatat(level.fd->Get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
       nError = errno;
     }
-    if (g_bHooked) Hook(level.path / name);
+    if (g_bHooked) Hook(Entry(pathOf(level), name));
     if (nLooked != 0) {
       if (nError != ENOENT) return Verdict(OwnWay::Verdict::kFailed);
-      if (names.front().bMake) {
+      if (names.back().bMake) {
         // Made, or made by another program first: looked at next either way.
         // Made here, it is the user's alone whatever the umask took: only
         // the user or root may replace it in a folder the walk took (others
@@ -480,21 +524,11 @@ OwnWay Walk(const std::filesystem::path& path, MakeFolders make) {
         }
         continue;
       }
-      // What is missing from here on is the user's to make.
-      OwnWay way;
-      way.verdict = OwnWay::Verdict::kOwn;
-      way.end = level.path;
-      for (const Name& rest : names) {
-        way.end /= rest.name;
-        way.rest /= rest.name;
-      }
-      way.bOpen = level.bOpen;
-      way.folder = FolderHandle(level.fd, level.path, level.bShared);
-      return way;
+      return missing(level);
     }
     // From the first folder that others may write on, nothing of theirs.
-    if (level.bOpen && !OwnerTaken(st.st_uid, user, level.path / name)) {
-      return Refused(level.path / name, OwnWay::Refusal::kOwner);
+    if (level.bOpen && st.st_uid != 0 && st.st_uid != user && !OwnerTaken(st.st_uid, user, Entry(pathOf(level), name))) {
+      return Refused(Entry(pathOf(level), name), OwnWay::Refusal::kOwner);
     }
     if (S_ISLNK(st.st_mode)) {
       if (++nLinks > kMaxLinks) return Verdict(OwnWay::Verdict::kFailed);
@@ -517,26 +551,17 @@ OwnWay Walk(const std::filesystem::path& path, MakeFolders make) {
       }
       target.resize(std::size_t(n));
       // Where it leads is made as the link's own name would be.
-      const bool bMake = names.front().bMake;
-      names.pop_front();
-      const std::filesystem::path link(target);
-      std::vector<Name> parts;
-      for (const std::filesystem::path& part : link.relative_path()) {
-        if (!part.empty()) parts.push_back({part.string(), bMake});
-      }
-      names.insert(names.begin(), parts.begin(), parts.end());
-      if (link.is_absolute()) levels.resize(1);
+      const bool bMake = names.back().bMake;
+      names.pop_back();
+      PushNames(target, bMake, names);
+      if (target.starts_with('/')) levels.resize(1);
       continue;
     }
     if (!S_ISDIR(st.st_mode)) {
       if (!bLast) return Verdict(OwnWay::Verdict::kFailed);  // a file where a folder should be
-      OwnWay way;
-      way.verdict = OwnWay::Verdict::kOwn;
-      way.end = level.path / name;
+      OwnWay way = missing(level);
       way.bExists = true;
-      way.bOpen = level.bOpen;
-      way.folder = FolderHandle(level.fd, level.path, level.bShared);
-      way.rest = name;
+      way.st = st;
       return way;
     }
     // The folder as opened is the one judged: what the walk goes on from.
@@ -556,25 +581,26 @@ OwnWay Walk(const std::filesystem::path& path, MakeFolders make) {
     // Every folder on the way is the user's or root's, and nobody else may
     // rename what is in it.
     bool bOpen = false;
-    std::filesystem::path entry = level.path / name;
-    if (std::optional<OwnWay> refused = JudgeFolder(fd->Get(), stOpen, user, groups, entry, &bOpen)) return *refused;
+    walked.resize(level.nPath);
+    if (walked.back() != '/') walked += '/';
+    walked += name;
+    if (std::optional<OwnWay> refused = JudgeFolder(fd->Get(), stOpen, user, groups, walked, &bOpen)) {
+      return *refused;
+    }
     Level next;
     next.fd = std::move(fd);
-    next.path = std::move(entry);
+    next.nPath = walked.size();
     next.bOpen = level.bOpen || bOpen;
     next.bShared = bOpen;
-    names.pop_front();
+    next.st = stOpen;
+    names.pop_back();
     levels.push_back(std::move(next));
   }
   // Ends at a folder: whatever is in it may be another's when it, or one
   // before it, may be written by others.
-  OwnWay way;
-  way.verdict = OwnWay::Verdict::kOwn;
-  way.end = levels.back().path;
+  OwnWay way = missing(levels.back());
   way.bExists = true;
-  way.bOpen = levels.back().bOpen;
-  way.folder =
-      FolderHandle(levels.back().fd, levels.back().path, levels.back().bShared);
+  way.st = levels.back().st;
   return way;
 }
 
@@ -589,7 +615,7 @@ FolderHandle OwnSubfolder(const FolderHandle& folder, const std::string& name) {
   GroupsSeen groups;
   bool bOpen = false;
   const std::filesystem::path path = folder.path() / name;
-  if (JudgeFolder(fd->Get(), st, ::geteuid(), groups, path, &bOpen)) return {};
+  if (JudgeFolder(fd->Get(), st, ::geteuid(), groups, path.native(), &bOpen)) return {};
   return FolderHandle(std::move(fd), path, bOpen);
 }
 

@@ -74,6 +74,9 @@ struct OwnWay {
   // The end exists (kOwn; when it does not, the folders on the way to it
   // that do exist are the user's).
   bool bExists = false;
+  // The end's state as the walk looked at it (bExists): a file by its
+  // name, a folder through what was opened.
+  struct stat st {};
   // A folder on the way to the end (its own folder, or one before it) may
   // be written by others: whatever comes at the end later (a file put
   // there after the walk) must still be the user's or root's.

@@ -249,7 +249,7 @@ TEST_P(CaptionFit, StatusLineWithTheSettingsNotice) {
   dlg.show();
   f.RunStartTimer();
   dlg.SetLanguage(Language(), 1);
-  dlg.m_nDeviceTarget = 0x3340;  // a value to write in every language
+  dlg.m_strCurrentPath = "/srv/fw/";  // a value to write in every language
   dlg.UpdateUI();
   ASSERT_TRUE(testsupport::SettingsWritten(dlg));
   const int l = Language();

@@ -846,17 +846,17 @@ TEST_F(DesktopWindow, TheProgramRunsOnceAndEndsCleanlyOnSigterm) {
   EXPECT_EQ(first.state(), QProcess::Running);
 
   // A hand edit of one of the program's own values while it runs, and the
-  // line of another removed: its close keeps the edit (nothing in this run
-  // set the language) and writes the key the file lacks.
-  testsupport::WriteFile(settings, "keyManagerLanguage=German\r\nkeyServerBase=https://127.0.0.1:9/\r\n# note\r\n");
+  // line of another removed: its close keeps both (nothing in this run set
+  // either value), and the file stays as the user left it (shorter than the
+  // program read it, yet not waited for as a save in its middle: nothing in
+  // it is to change).
+  const std::string edited = "keyManagerLanguage=German\r\nkeyServerBase=https://127.0.0.1:9/\r\n# note\r\n";
+  testsupport::WriteFile(settings, edited);
   first.terminate();  // SIGTERM
   ASSERT_TRUE(first.waitForFinished(kWaitMs));
   EXPECT_EQ(first.exitStatus(), QProcess::NormalExit) << "ended by its own close, not by the signal";
   EXPECT_EQ(first.exitCode(), 0);
-  const std::string written = testsupport::ReadFile(settings);
-  EXPECT_EQ(written.rfind("keyManagerVersion=v1.4\r\nkeyManagerLanguage=German\r\n", 0), 0u) << written;
-  EXPECT_NE(written.find("keyDeviceTarget=19728\r\n"), std::string::npos) << written;
-  EXPECT_NE(written.find("# note\r\n"), std::string::npos) << written;
+  EXPECT_EQ(testsupport::ReadFile(settings), edited);
 }
 
 }  // namespace

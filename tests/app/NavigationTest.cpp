@@ -12,10 +12,16 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -639,9 +645,10 @@ TEST(SettingsInWindow, LoadedAtStartAndWrittenOnClose) {
   dlg.m_hHidDevice = std::shared_ptr<platform::IHidDevice>(reinterpret_cast<platform::IHidDevice*>(1), [](auto*) {});
   EXPECT_EQ(dlg.SaveSettings(), 1);
   EXPECT_FALSE(dlg.m_hHidDevice);
+  // The keys the file lacks stay out: nobody chose their values.
   EXPECT_EQ(testsupport::ReadFile(file),
-            "keyManagerVersion=v1.4\r\nkeyManagerLanguage=Korean\r\nkeyApplyToFirmwareLanguage=1\r\n"
-            "keyDeviceTarget=20496\r\nkeyFirmwareLanguage=English\r\nkeyCurrentPath=/srv/fw/\r\n"
+            "keyManagerVersion=v1.4\r\nkeyManagerLanguage=Korean\r\n"
+            "keyDeviceTarget=20496\r\nkeyCurrentPath=/srv/fw/\r\n"
             "keyServerBase=https://fw.example.org/\r\n");
 
   // A close that changes none of the program's values leaves the file as
@@ -732,9 +739,11 @@ TEST(SettingsInWindow, ValuesAreWrittenWhenTheyChange) {
   dlg.UpdateUI();
   ASSERT_TRUE(SettingsWritten(dlg));
   EXPECT_FALSE(std::filesystem::exists(file)) << "written only when a value changes";
-  dlg.OnBnClickedNext();  // the welcome page chooses its target
+  dlg.m_strCurrentPath = "/srv/fw/";  // a folder chosen in a save dialog
+  dlg.UpdateUI();
   ASSERT_TRUE(SettingsWritten(dlg));
-  EXPECT_NE(testsupport::ReadFile(file).find("keyDeviceTarget=19728\r\n"), std::string::npos);
+  EXPECT_EQ(testsupport::ReadFile(file),
+            "keyManagerVersion=v1.4\r\nkeyManagerLanguage=German\r\nkeyCurrentPath=/srv/fw/\r\n");
 }
 
 // Lines changed by hand while the program runs: every line of a key the
@@ -747,8 +756,7 @@ TEST(SettingsInWindow, LinesChangedByHandWhileTheProgramRunsAreKept) {
   DialogFixture f;
   CUpdaterDlg& dlg = f.Dlg();
   const auto file = StartWithSettingsFile(f, "keyManagerLanguage=Polish\r\n# an old note\r\n");
-  const std::string kOwn = "keyManagerVersion=v1.4\r\nkeyManagerLanguage=German\r\nkeyApplyToFirmwareLanguage=1\r\n"
-                           "keyDeviceTarget=12345\r\nkeyFirmwareLanguage=English\r\n";
+  const std::string kOwn = "keyManagerVersion=v1.4\r\nkeyManagerLanguage=German\r\nkeyDeviceTarget=12345\r\n";
 
   testsupport::WriteFile(file, "keyManagerLanguage=Polish\r\nkeyDeviceTarget=12345\r\nkeyEnableChipWrites=1\r\n"
                                "# added by hand\n");
@@ -776,8 +784,8 @@ TEST(SettingsInWindow, LinesChangedByHandWhileTheProgramRunsAreKept) {
 // nothing in this run set stays as the file has it at every write and at
 // the close (a hand edit of it, or an editor's save the start read in its
 // middle, emptied); a value set in this run stays set when it is set back
-// to the value read, and a key the file lacks is written with the
-// program's value.
+// to the value read, and its line, removed by hand, is written again with
+// the program's value.
 TEST(SettingsInWindow, AValueNotSetInThisRunStaysAsTheFileHasIt) {
   {
     SCOPED_TRACE("a hand edit while the program runs");
@@ -788,9 +796,8 @@ TEST(SettingsInWindow, AValueNotSetInThisRunStaysAsTheFileHasIt) {
     dlg.m_strCurrentPath = "/srv/fw/";
     dlg.UpdateUI();
     ASSERT_TRUE(SettingsWritten(dlg));
-    const std::string kWritten = "keyManagerVersion=v1.4\r\nkeyManagerLanguage=French\r\nkeyApplyToFirmwareLanguage=1\r\n"
-                                 "keyDeviceTarget=20496\r\nkeyFirmwareLanguage=English\r\nkeyCurrentPath=/srv/fw/\r\n"
-                                 "# note\r\n";
+    const std::string kWritten = "keyManagerVersion=v1.4\r\nkeyManagerLanguage=French\r\n"
+                                 "keyDeviceTarget=20496\r\nkeyCurrentPath=/srv/fw/\r\n# note\r\n";
     EXPECT_EQ(testsupport::ReadFile(file), kWritten);
     EXPECT_EQ(dlg.SaveSettings(), 1);
     EXPECT_EQ(testsupport::ReadFile(file), kWritten) << "the close wrote the language read over the hand edit";
@@ -819,10 +826,143 @@ TEST(SettingsInWindow, AValueNotSetInThisRunStaysAsTheFileHasIt) {
     ASSERT_TRUE(SettingsWritten(dlg));
     EXPECT_NE(testsupport::ReadFile(file).find("keyManagerLanguage=Polish\r\n"), std::string::npos);
     // A key removed by hand: the close writes it with the program's value.
-    testsupport::WriteFile(file, "# note\r\n");
+    // (A note as long as the file was in its place: a file shorter than
+    // the program last wrote it would be waited for as a save in its
+    // middle, past the close's bound.)
+    const std::size_t nLength = testsupport::ReadFile(file).size();
+    testsupport::WriteFile(file, "# " + std::string(nLength - 4, 'x') + "\r\n");
     EXPECT_EQ(dlg.SaveSettings(), 1);
     EXPECT_NE(testsupport::ReadFile(file).find("keyManagerLanguage=Polish\r\n"), std::string::npos)
         << testsupport::ReadFile(file);
+  }
+}
+
+// The last value chosen is what the file holds once its write has ended,
+// also when it is the value the file held and the write of the choice
+// before it is still held (another program has the file open for writing;
+// the file has no end after its last line, or is shorter than the program
+// last knew it, and is waited for to hold still): a language chosen and
+// changed back while that write waits is written back after it. No close
+// runs: the file is what a kill would leave.
+TEST(SettingsInWindow, AValueChangedBackWhileTheWriteOfTheChangeWaitsIsWritten) {
+  const struct {
+    const char* name;
+    std::string text;                // the file the start reads
+    std::optional<std::string> now;  // the file as the user saved it since
+    bool bHolder;                    // held open for writing meanwhile
+  } cases[] = {
+      {"held open for writing", "keyManagerLanguage=German\r\n# note\r\n", std::nullopt, true},
+      {"no end after its last line", "keyManagerLanguage=German\r\n# note", std::nullopt, false},
+      {"shorter than read", "keyManagerLanguage=German\r\n# a longer note\r\n", "keyManagerLanguage=German\r\n# note\r\n",
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogFixture f;
+    CUpdaterDlg& dlg = f.Dlg();
+    const auto file = StartWithSettingsFile(f, c.text);
+    ASSERT_EQ(dlg.m_nLanguage, LANG_GERMAN);
+    if (c.now) testsupport::WriteFile(file, *c.now);
+    const int holder = c.bHolder ? ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
+    // The first write is kept in its wait for the file until the user has
+    // changed the value back.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool bWaiting = false, bGo = false;
+    platform::ReplaceOptions options;
+    options.onStep = [&](platform::ReplaceStep step) {
+      if (step != platform::ReplaceStep::kWaiting) return;
+      std::unique_lock lock(mutex);
+      if (bWaiting) return;
+      bWaiting = true;
+      changed.notify_all();
+      changed.wait(lock, [&] { return bGo; });
+    };
+    dlg.SettingsFileWriter().SetReplaceOptionsForTests(options);
+
+    dlg.SetLanguage(LANG_FRENCH, 1);
+    {
+      std::unique_lock lock(mutex);
+      ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return bWaiting; }))
+          << "the write of the change does not wait for the file";
+    }
+    dlg.SetLanguage(LANG_GERMAN, 1);
+    {
+      std::lock_guard lock(mutex);
+      bGo = true;
+      changed.notify_all();
+    }
+    if (holder >= 0) ::close(holder);
+    // Once the writes have ended (a write the holder made fail is tried
+    // again on the writer's clock).
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          return dlg.SettingsFileWriter().Idle() &&
+                 testsupport::ReadFile(file).find("keyManagerLanguage=German\r\n") != std::string::npos;
+        },
+        int(std::chrono::duration_cast<std::chrono::milliseconds>(10 * kSettingsRetry).count())))
+        << testsupport::ReadFile(file);
+    EXPECT_EQ(testsupport::ReadFile(file).find("French"), std::string::npos) << testsupport::ReadFile(file);
+    EXPECT_NE(testsupport::ReadFile(file).find("# note"), std::string::npos);
+    EXPECT_FALSE(dlg.SettingsFileWriter().Failing());
+  }
+}
+
+// A target nobody chose is not written: NEXT on the welcome page sets the
+// one the recognition page starts from, and an identification that finds
+// no device leaves the window without one; the file keeps its model, also
+// when another value is written, and at the close. The model a device told
+// in this run is written, and stays the file's when the target is set so
+// again afterwards.
+TEST(SettingsInWindow, OnlyTheModelADeviceToldIsWritten) {
+  {
+    SCOPED_TRACE("no device");
+    DialogFixture f;
+    CUpdaterDlg& dlg = f.Dlg();
+    const std::string text = "keyManagerLanguage=Polish\r\nkeyDeviceTarget=13120\r\n# note\r\n";
+    const auto file = StartWithSettingsFile(f, text);
+    dlg.m_btnNext->click();
+    ASSERT_EQ(dlg.m_nPage, 2);
+    EXPECT_EQ(dlg.m_nDeviceTarget, 0x4D10);
+    dlg.m_btnNext->click();  // nothing found
+    ASSERT_TRUE(SettingsWritten(dlg));
+    EXPECT_EQ(testsupport::ReadFile(file), text);
+    EXPECT_EQ(dlg.SaveSettings(), 1);
+    EXPECT_EQ(testsupport::ReadFile(file), text) << "the close wrote a target nobody chose";
+
+    // A value chosen, then the close: the model stays the file's.
+    f.RestartDialog();
+    f.Dlg().LoadSettings();
+    f.RunStartTimer();
+    f.Dlg().m_btnNext->click();
+    f.Dlg().SetLanguage(LANG_CZECH, 1);
+    ASSERT_TRUE(SettingsWritten(f.Dlg()));
+    EXPECT_EQ(f.Dlg().SaveSettings(), 1);
+    EXPECT_EQ(testsupport::ReadFile(file), "keyManagerVersion=v1.4\r\nkeyManagerLanguage=Czech\r\n"
+                                           "keyDeviceTarget=13120\r\n# note\r\n");
+  }
+  {
+    SCOPED_TRACE("a device told its model, then none");
+    sim::SimBus bus;
+    const auto device = bus.AddHidDevice(0x3340);
+    device->State().name = "Rider";
+    DialogFixture f(bus.Layers());
+    CUpdaterDlg& dlg = f.Dlg();
+    const auto file = StartWithSettingsFile(f, "keyDeviceTarget=20496\r\n");
+    dlg.m_btnNext->click();
+    dlg.m_btnNext->click();
+    ASSERT_EQ(dlg.m_nPage, 3);
+    ASSERT_TRUE(testsupport::RunPageLoads(dlg));
+    ASSERT_TRUE(SettingsWritten(dlg));
+    EXPECT_EQ(testsupport::ReadFile(file), "keyManagerVersion=v1.4\r\nkeyDeviceTarget=13120\r\n");
+    device->Unplug();
+    dlg.GoToWelcomePage();
+    ASSERT_EQ(dlg.m_nPage, 1);
+    dlg.m_btnNext->click();
+    dlg.m_btnNext->click();
+    EXPECT_NE(dlg.m_nDeviceTarget, 0x3340);
+    EXPECT_EQ(dlg.SaveSettings(), 1);
+    EXPECT_EQ(testsupport::ReadFile(file), "keyManagerVersion=v1.4\r\nkeyDeviceTarget=13120\r\n");
   }
 }
 
@@ -881,8 +1021,9 @@ TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldWhileItStands) {
     EXPECT_EQ(status(dlg), told(GetStrPageGuide(1, 0, LANG_JAPANESE), LANG_JAPANESE));
     EXPECT_EQ(dlg.m_bStatusOk, 0);
 
-    // The next command does not make it so.
-    dlg.m_btnNext->click();  // the welcome page chooses its target
+    // The next command does not make it so (nor does it write: the target
+    // it sets is no one's choice).
+    dlg.m_btnNext->click();
     ASSERT_TRUE(SettingsWritten(dlg));
     EXPECT_EQ(dlg.m_nDeviceTarget, 0x4D10);
     EXPECT_EQ(status(dlg), told(GetStrPageGuide(2, 0, LANG_JAPANESE), LANG_JAPANESE));
@@ -896,7 +1037,7 @@ TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldWhileItStands) {
     ASSERT_TRUE(SettingsWritten(dlg));
     EXPECT_EQ(status(dlg), GetStrPageGuide(2, 0, LANG_ENGLISH));
     EXPECT_EQ(dlg.m_bStatusOk, 1);
-    EXPECT_NE(testsupport::ReadFile(file).find("keyDeviceTarget=19728\r\n"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "no file reads as the language chosen: nothing to make";
   }
 
   {
@@ -928,7 +1069,7 @@ TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldWhileItStands) {
 
   // A change while an operation runs.
   dlg.m_bBusy = 1;
-  dlg.m_nDeviceTarget = 0x3340;
+  dlg.m_strCurrentPath = "/srv/a/";
   dlg.SetStatusText("Working", LANG_ENGLISH);
   dlg.ShowStatus("Working", false);
   dlg.UpdateUI();
@@ -940,7 +1081,7 @@ TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldWhileItStands) {
   MessageBoxWatcher watcher([&](CDialogMessageBox& box, int nTurn) {
     if (nTurn == 0) {
       dlg.m_bBusy = 0;
-      dlg.m_nDeviceTarget = 0x3341;
+      dlg.m_strCurrentPath = "/srv/b/";
       dlg.UpdateUI();
       SettingsWritten(dlg);
     } else if (nTurn < 3) {
@@ -967,7 +1108,7 @@ TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldWhileItStands) {
 
   // Saved at last: the failure's own colour stays, the notice goes.
   std::filesystem::remove_all(file);
-  dlg.m_nDeviceTarget = 0x3342;
+  dlg.m_strCurrentPath = "/srv/c/";
   dlg.UpdateUI();
   ASSERT_TRUE(SettingsWritten(dlg));
   EXPECT_EQ(status(dlg), "Failed to update firmware. Cannot get status[9][8]");

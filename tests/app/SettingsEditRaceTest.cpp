@@ -6,8 +6,10 @@
 // later). Each on a local file system and on one without leases and
 // exchange (as network and FUSE file systems are, made so by
 // tests/support/NoLeases.cpp); the rename-saving editor also on one without
-// leases that exchanges files. The close writes back the line of its own
-// key that the user removed by hand; no line is ever left in half or twice, none comes
+// leases that exchanges files. The program is one whose user chooses a
+// language as its window comes up (tests/support/ChoosingProgram.cpp): the
+// close writes back the line of that language, which the user removed by
+// hand; no line is ever left in half or twice, none comes
 // back, the note and the server line the user wrote before stay, and the
 // program's value still gets into the file. No line the editor writes is
 // lost where there are leases; without them, only one saved while the
@@ -19,6 +21,9 @@
 // half a second to three seconds: its close writes none of what it read
 // back, so the values saved are in the file; and a hand edit made while it
 // runs stays.
+//
+// A value chosen and chosen back while the write of the first choice
+// waits: the last one is in the file at a kill.
 //
 // And the program held in a flush of its write: killed there, then the
 // user's edit, then a start, which brings back nothing the user removed or
@@ -55,6 +60,8 @@
 #include "support/Acts.h"
 #include "support/ProgramStart.h"
 #include "support/TempDataFolder.h"
+#include "text/Language.h"
+#include "text/LanguageNames.h"
 
 namespace {
 
@@ -209,10 +216,43 @@ class ProgramFolders {
   }
   // The program started, its window up (it has read the file).
   void StartAndWaitForTheWindow(std::optional<testsupport::Start>& program, System system = System::kLocal) {
-    program.emplace(Root(), Environment(system), Root() / "program.err", ODM_PROGRAM_PATH);
+    StartAndWaitForTheWindow(program, Environment(system));
+  }
+  void StartAndWaitForTheWindow(std::optional<testsupport::Start>& program,
+                                const std::map<std::string, std::optional<std::string>>& env,
+                                const char* path = ODM_PROGRAM_PATH) {
+    program.emplace(Root(), env, Root() / "program.err", path);
     platform::InstanceLock probe(m_runtime);
     ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || probe.KnockOnRunning(); }, kStartTime));
     ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
+  }
+  // The language the user of the choosing program chooses in a start on the
+  // file as it is now: the one after the language it reads.
+  std::string NextLanguage() const {
+    ManagerSettings read;
+    if (fs::exists(Settings())) ParseSettingsText(ReadFile(Settings()), read);
+    return GetStrEnglishLanguageName((read.nLanguage + 1) % kUiLanguageCount);
+  }
+  // The program of a user who chooses a language as its window comes up
+  // (tests/support/ChoosingProgram.cpp) started with env, until the write
+  // of that choice is in the file; chosen: the language's name.
+  void StartChoosing(std::optional<testsupport::Start>& program, std::string& chosen,
+                     const std::map<std::string, std::optional<std::string>>& env) {
+    chosen = NextLanguage();
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program, env, ODM_CHOOSING_PROGRAM_PATH));
+    ASSERT_TRUE(testsupport::WaitFor(
+        [&] { return fs::exists(Settings()) && ValueOf(ReadFile(Settings()), "keyManagerLanguage") == chosen; },
+        kStartTime))
+        << (fs::exists(Settings()) ? ReadFile(Settings()) : "no file");
+  }
+  // The line of key removed from the file by hand (saved by rename).
+  void RemoveLineByHand(const std::string& key) {
+    std::string text = ReadFile(Settings());
+    const std::size_t at = text.rfind(key + "=");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.erase(at, text.find('\n', at) + 1 - at);
+    WriteFile(Settings().string() + "~hand", text);
+    ASSERT_EQ(::rename((Settings().string() + "~hand").c_str(), Settings().c_str()), 0);
   }
 
   testsupport::TempDataFolder m_root;  // its parent folder is the test's
@@ -242,17 +282,12 @@ TEST_P(SettingsEditRace, NoLineOfTheEditorIsLostWhenTheProgramCloses) {
   for (int nClose = 0; nClose < kCloses; ++nClose) {
     SCOPED_TRACE(nClose);
     std::optional<testsupport::Start> program;
-    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program, GetParam().system));
+    std::string chosen;
+    ASSERT_NO_FATAL_FAILURE(StartChoosing(program, chosen, Environment(GetParam().system)));
 
-    // The line of the program's own key removed by hand: its close puts
-    // the key back, with the value it read.
-    const std::string read = ValueOf(ReadFile(Settings()), "keyDeviceTarget");
-    ASSERT_EQ(read, "19728");
-    std::string text = ReadFile(Settings());
-    const std::size_t at = text.rfind("keyDeviceTarget=");
-    text.erase(at, text.find('\n', at) + 1 - at);
-    WriteFile(Settings().string() + "~hand", text);
-    ASSERT_EQ(::rename((Settings().string() + "~hand").c_str(), Settings().c_str()), 0);
+    // The line of the language chosen in this run removed by hand: its
+    // close puts it back.
+    ASSERT_NO_FATAL_FAILURE(RemoveLineByHand("keyManagerLanguage"));
 
     Editing editing(Settings(), GetParam().way, nLast);
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 60000));
@@ -290,12 +325,10 @@ TEST_P(SettingsEditRace, NoLineOfTheEditorIsLostWhenTheProgramCloses) {
                   line.starts_with("keyFirmware"))
           << "a line no one wrote: " << line << "\n" << now;
     }
-    if (ValueOf(now, "keyDeviceTarget") == read) {
-      ++nWritten;
-    } else {
-      // Not written at this close: the line back for the next start.
-      WriteFile(Settings(), "keyDeviceTarget=19728\r\n" + now);
-    }
+    // The line of a value nothing in this run set is the user's.
+    EXPECT_EQ(ValueOf(now, "keyDeviceTarget"), "19728") << now;
+    // Not written at this close: the next start chooses again all the same.
+    if (ValueOf(now, "keyManagerLanguage") == chosen) ++nWritten;
   }
   // The close that met no save, or got through between them, wrote.
   EXPECT_GT(nWritten, 0);
@@ -401,25 +434,44 @@ class HeldSettingsWrite : public ::testing::Test, protected ProgramFolders {
   static constexpr const char* kBeforeTheName = ".OrvalisDeviceManager.ovmgrconf.tmp-";
   static constexpr const char* kAfterTheName = "IMG";
 
-  // The program started with its settings writes held at the flush of what
-  // bears a name beginning with prefix; its close writes (the user has
-  // removed the line of one of its keys by hand).
-  void StartHeld(std::optional<testsupport::Start>& program, const char* prefix) {
+  // The choosing program started with its settings writes held, from the
+  // close on, at the flush of what bears a name beginning with prefix; its
+  // close writes: the user has removed the line of the language chosen by
+  // hand, or (bNoFile) the file, which the close makes again.
+  void StartHeld(std::optional<testsupport::Start>& program, const char* prefix, std::string& chosen,
+                 bool bNoFile = false) {
     std::map<std::string, std::optional<std::string>> env = Environment();
     env["LD_PRELOAD"] = ODM_HOLD_FSYNC_PATH;
     env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
     env["ODM_HOLD_FSYNC"] = prefix;
     env["ODM_HOLD_FSYNC_MARK"] = Mark().string();
-    program.emplace(Root(), env, Root() / "program.err", ODM_PROGRAM_PATH);
-    platform::InstanceLock probe(m_runtime);
-    ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || probe.KnockOnRunning(); }, kStartTime));
-    ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
-    // No file: the close makes it.
-    if (!fs::exists(Settings())) return;
-    std::string text = ReadFile(Settings());
-    text.erase(text.find("keyDeviceTarget=19728\r\n"), 23);
-    WriteFile(Settings(), text);
+    env["ODM_HOLD_FSYNC_AFTER"] = Closing().string();
+    fs::remove(Closing());
+    ASSERT_NO_FATAL_FAILURE(StartChoosing(program, chosen, env));
+    if (bNoFile) {
+      fs::remove(Settings());
+    } else {
+      RemoveTheChoiceByHand(chosen);
+    }
+    WriteFile(Closing(), "");
   }
+  // The line of the language chosen removed by hand, a note of its length
+  // added in its place (a file shorter than the program last knew it would
+  // be waited for as a save in its middle, past the close's bound); returns
+  // the file's text.
+  std::string RemoveTheChoiceByHand(const std::string& chosen) {
+    const std::string line = "keyManagerLanguage=" + chosen + "\r\n";
+    std::string note = "# a note added by hand";
+    note.resize(std::max(note.size(), line.size() - 2), '.');
+    std::string text = ReadFile(Settings());
+    const std::size_t at = text.find(line);
+    EXPECT_NE(at, std::string::npos) << text;
+    if (at != std::string::npos) text.replace(at, line.size(), note + "\r\n");
+    WriteFile(Settings(), text);
+    return text;
+  }
+  // Once it exists, the flushes are held.
+  fs::path Closing() const { return Root() / "closing"; }
   fs::path Mark() const { return Root() / "held"; }
 };
 
@@ -433,7 +485,8 @@ TEST_F(HeldSettingsWrite, AWriteKilledInItsMiddleBringsNothingBackAtTheNextStart
                               "\r\n# the line removed by hand\r\n");
     fs::remove(Mark());
     std::optional<testsupport::Start> program;
-    ASSERT_NO_FATAL_FAILURE(StartHeld(program, prefix));
+    std::string chosen;
+    ASSERT_NO_FATAL_FAILURE(StartHeld(program, prefix, chosen));
     program->Terminate();
     ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(Mark()); }, kStartTime)) << "the write was not held";
     program->Signal(SIGKILL);
@@ -458,8 +511,9 @@ TEST_F(HeldSettingsWrite, AWriteKilledInItsMiddleBringsNothingBackAtTheNextStart
   }
 }
 
-// What the close says on the standard error is what happened to the file:
-// a close whose write the system holds in a flush (a stalled disk, a
+// What the close says on the standard error is what happened to the file
+// (the program's user has chosen a language, whose line is removed by
+// hand): a close whose write the system holds in a flush (a stalled disk, a
 // network file system that does not answer) ends once its wait is over and
 // says that the settings were not saved, when the flush holds the write
 // before it took the name (the file stays as the user left it), and says
@@ -484,14 +538,14 @@ TEST_F(HeldSettingsWrite, WhatTheCloseSaysIsWhatHappenedToTheFile) {
   };
   for (const auto& c : closes) {
     SCOPED_TRACE(c.name);
-    fs::remove(Settings());
-    if (!c.bNoFile) WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n" + kNote + "\r\n");
+    WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n" + kNote + "\r\n");
     fs::remove(Mark());
     std::optional<testsupport::Start> program;
+    std::string chosen;
     if (c.held != nullptr) {
-      ASSERT_NO_FATAL_FAILURE(StartHeld(program, c.held));
+      ASSERT_NO_FATAL_FAILURE(StartHeld(program, c.held, chosen, c.bNoFile));
     } else {
-      ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program));
+      ASSERT_NO_FATAL_FAILURE(StartChoosing(program, chosen, Environment()));
       fs::remove(Settings());
       fs::create_directory(Settings());
     }
@@ -505,8 +559,9 @@ TEST_F(HeldSettingsWrite, WhatTheCloseSaysIsWhatHappenedToTheFile) {
       EXPECT_TRUE(fs::is_directory(Settings()));
       fs::remove(Settings());
     } else if (c.bNoFile) {
-      EXPECT_EQ(ValueOf(ReadFile(Settings()), "keyManagerLanguage"), "English") << ReadFile(Settings());
+      EXPECT_EQ(ReadFile(Settings()), "keyManagerVersion=v1.4\r\nkeyManagerLanguage=" + chosen + "\r\n");
     } else if (c.bSaved) {
+      EXPECT_EQ(ValueOf(ReadFile(Settings()), "keyManagerLanguage"), chosen) << ReadFile(Settings());
       EXPECT_EQ(ValueOf(ReadFile(Settings()), "keyDeviceTarget"), "19728") << ReadFile(Settings());
     } else {
       EXPECT_EQ(ReadFile(Settings()), edited);
@@ -514,36 +569,82 @@ TEST_F(HeldSettingsWrite, WhatTheCloseSaysIsWhatHappenedToTheFile) {
   }
 }
 
+// A language chosen, and the one read chosen again while the write of the
+// first choice waits for the file (its last line has no end, so that the
+// write waits for it to hold still; or another program has it open for
+// writing, so that the write waits and is tried again later): once the
+// writes have ended the file holds the language chosen last, and a kill
+// then (no close) leaves it so.
+TEST_F(HeldSettingsWrite, AValueChosenBackWhileTheWriteOfTheChoiceWaitsIsInTheFileAtAKill) {
+  const struct {
+    const char* name;
+    std::string text;
+    bool bHolder;
+  } cases[] = {
+      {"no end after its last line", "keyManagerLanguage=German\r\n# note", false},
+      {"held open for writing", "keyManagerLanguage=German\r\n# note\r\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Settings(), c.text);
+    const int holder = c.bHolder ? ::open(Settings().c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
+    std::map<std::string, std::optional<std::string>> env = Environment();
+    env["ODM_CHOOSE_BACK"] = "1";
+    std::optional<testsupport::Start> program;
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program, env, ODM_CHOOSING_PROGRAM_PATH));
+    if (holder >= 0) ::close(holder);
+    const std::string last = "keyManagerVersion=v1.4\r\nkeyManagerLanguage=German\r\n# note\r\n";
+    EXPECT_TRUE(testsupport::WaitFor([&] { return ReadFile(Settings()) == last; }, kStartTime)) << ReadFile(Settings());
+    program->Signal(SIGKILL);
+    EXPECT_EQ(program->ExitCode(kStartTime), -1);
+    program.reset();
+    EXPECT_EQ(ReadFile(Settings()), last);
+  }
+}
+
 // A file system that stops answering while the program runs (every opening
 // of the settings file held from then on: the close's write, and the file
 // read back to tell whether it holds the values): the close ends within
-// its bounds, says that the settings were not saved, and the file stays as
-// the user left it.
+// its bounds and the file stays as the user left it; where a value was
+// chosen (whose line the user removed by hand) it says that it could not
+// tell whether the settings were kept (not that they were not saved: the
+// file may hold them), and where none was it says nothing.
 TEST_F(HeldSettingsWrite, ACloseOnAFileSystemThatStopsAnsweringEnds) {
-  WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n" + kNote + "\r\n");
-  std::map<std::string, std::optional<std::string>> env = Environment();
-  env["LD_PRELOAD"] = ODM_HOLD_FSYNC_PATH;
-  env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-  env["ODM_HOLD_OPEN"] = "OrvalisDeviceManager.ovmgrconf";
-  env["ODM_HOLD_OPEN_AFTER"] = (Root() / "stalled").string();
-  env["ODM_HOLD_FSYNC_MARK"] = Mark().string();
-  std::optional<testsupport::Start> program;
-  program.emplace(Root(), env, Root() / "program.err", ODM_PROGRAM_PATH);
-  platform::InstanceLock probe(m_runtime);
-  ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || probe.KnockOnRunning(); }, kStartTime));
-  ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
-  std::string text = ReadFile(Settings());
-  text.erase(text.find("keyDeviceTarget=19728\r\n"), 23);
-  WriteFile(Settings(), text);
-  WriteFile(Root() / "stalled", "");
+  for (const bool bChosen : {true, false}) {
+    SCOPED_TRACE(bChosen ? "a language chosen" : "nothing chosen");
+    WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n" + kNote + "\r\n");
+    fs::remove(Root() / "stalled");
+    fs::remove(Mark());
+    std::map<std::string, std::optional<std::string>> env = Environment();
+    env["LD_PRELOAD"] = ODM_HOLD_FSYNC_PATH;
+    env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    env["ODM_HOLD_OPEN"] = "OrvalisDeviceManager.ovmgrconf";
+    env["ODM_HOLD_OPEN_AFTER"] = (Root() / "stalled").string();
+    env["ODM_HOLD_FSYNC_MARK"] = Mark().string();
+    std::optional<testsupport::Start> program;
+    std::string text = ReadFile(Settings());
+    if (bChosen) {
+      std::string chosen;
+      ASSERT_NO_FATAL_FAILURE(StartChoosing(program, chosen, env));
+      text = RemoveTheChoiceByHand(chosen);
+    } else {
+      ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program, env));
+    }
+    WriteFile(Root() / "stalled", "");
 
-  program->Terminate();
-  // A fail-safe: the close's bounds add up to a few seconds.
-  EXPECT_EQ(program->ExitCode(kStartTime), 0) << "the close waits on the file";
-  EXPECT_TRUE(fs::exists(Mark())) << "the file's opening was not held";
-  const std::string errors = ReadFile(Root() / "program.err");
-  EXPECT_NE(errors.find("could not save its settings file"), std::string::npos) << errors;
-  EXPECT_EQ(ReadFile(Settings()), text);
+    program->Terminate();
+    // A fail-safe: the close's bounds add up to a few seconds.
+    EXPECT_EQ(program->ExitCode(kStartTime), 0) << "the close waits on the file";
+    EXPECT_TRUE(fs::exists(Mark())) << "the file's opening was not held";
+    const std::string errors = ReadFile(Root() / "program.err");
+    EXPECT_EQ(errors.find("could not read its settings file " + Settings().string() +
+                          " back as it closed: whether it keeps the language, device model and folder chosen is "
+                          "not known.") != std::string::npos,
+              bChosen)
+        << errors;
+    EXPECT_EQ(errors.find("could not save"), std::string::npos) << errors;
+    EXPECT_EQ(ReadFile(Settings()), text);
+  }
 }
 
 // A later start's knock (args: its runtime folder): 0 when the running
@@ -579,17 +680,24 @@ TEST_F(HeldSettingsWrite, AWriteInPlacePutBackIsSaidNotToHaveSavedTheFile) {
   env["ODM_FAIL_FSYNC_FIRST"] = "1";
   const fs::path mark = Root() / "home" / "held";  // where the user may make it
   env["ODM_HOLD_FSYNC_MARK"] = mark.string();
+  // The write of the language the user chooses as the window comes up goes
+  // through; the close's is failed and held.
+  env["ODM_HOLD_FSYNC_AFTER"] = Closing().string();
+  const std::string chosen = NextLanguage();
   std::optional<testsupport::Start> program;
   program.emplace(Root(), env, Root() / "program.err", "/usr/bin/setpriv",
-                  std::vector<std::string>{"--reuid=65534", "--regid=65534", "--clear-groups", ODM_PROGRAM_PATH});
+                  std::vector<std::string>{"--reuid=65534", "--regid=65534", "--clear-groups",
+                                           ODM_CHOOSING_PROGRAM_PATH});
   const auto knock = [&] { return testsupport::AsUser(kUser, kUser, KnockOnTheRunningProgram, {m_runtime}) == 0; };
   ASSERT_TRUE(testsupport::WaitFor([&] { return !program->Running() || knock(); }, kStartTime));
   ASSERT_TRUE(program->Running()) << ReadFile(Root() / "program.err");
-  // The line of a key of the program's removed by hand: the close writes it
+  ASSERT_TRUE(testsupport::WaitFor([&] { return ValueOf(ReadFile(Settings()), "keyManagerLanguage") == chosen; },
+                                   kStartTime))
+      << ReadFile(Settings());
+  // The line of the language chosen removed by hand: the close writes it
   // back.
-  std::string text = ReadFile(Settings());
-  text.erase(text.find("keyDeviceTarget=19728\r\n"), 23);
-  WriteFile(Settings(), text);
+  const std::string text = RemoveTheChoiceByHand(chosen);
+  WriteFile(Closing(), "");
 
   program->Terminate();
   EXPECT_EQ(program->ExitCode(kStartTime), 0) << ReadFile(Root() / "program.err");

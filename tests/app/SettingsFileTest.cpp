@@ -286,8 +286,11 @@ TEST(SettingsFile, TheZeroBytesOfACutWriteAreNoLine) {
     const std::size_t others = formatted.find("\r\n", formatted.find("keyFirmwareLanguage=")) + 2;
     EXPECT_EQ(formatted.substr(others), c.written);
     // The program's write of the values the file holds (as its close
-    // writes them): made only to leave the zero bytes out.
-    ASSERT_TRUE(UpdateSettingsFile(path, read));
+    // writes them): made only to leave the zero bytes out (of a file that
+    // looks half saved, once it has held still: here for a moment).
+    platform::ReplaceOptions quick;
+    quick.halfSavedQuiet = std::chrono::milliseconds(100);
+    ASSERT_TRUE(UpdateSettingsFile(path, read, nullptr, quick));
     const std::string same = ReadFile(path);
     if (c.bDropped) {
       EXPECT_EQ(same.substr(same.find("\r\n", same.find("keyFirmwareLanguage=")) + 2), c.written);
@@ -766,21 +769,28 @@ TEST(SettingsFile, AWriteThatChangesNoneOfTheProgramsValuesIsNotMade) {
     EXPECT_EQ(written.nLanguage, c.own.nLanguage);
     EXPECT_EQ(written.strCurrentPath, c.own.strCurrentPath);
   }
+  // No file reads as the built-in values: a write of them makes none; a
+  // value that differs makes it, with that value alone.
   std::filesystem::remove(path);
   ASSERT_TRUE(UpdateSettingsFile(path, ManagerSettings()));
-  EXPECT_EQ(ReadFile(path), FormatSettingsText(ManagerSettings())) << "a missing file is made";
+  EXPECT_FALSE(std::filesystem::exists(path)) << "a file made for the built-in values";
+  EXPECT_TRUE(SettingsFileHolds(path, ManagerSettings()));
+  ManagerSettings german = Own("keyManagerLanguage=German\n");
+  german.nSetInThisRun = kOwnLanguage;
+  ASSERT_TRUE(UpdateSettingsFile(path, german));
+  EXPECT_EQ(ReadFile(path), "keyManagerVersion=v1.4\r\nkeyManagerLanguage=German\r\n") << "a missing file is made";
 }
 
 // Only what changed in this run is written: a write puts into the file the
-// values set in this run and those of the keys the file lacks; a value the
-// file holds that nothing in this run set stays the file's (a hand edit,
-// or an editor's save the start read in its middle). A write made for
-// nothing but keys the file lacks whose values it reads as the program's
-// is not made (an empty file and the values read from it). The file holds
+// values set in this run; a value the file holds that nothing in this run
+// set stays the file's, its line as it stands however the program reads
+// it (a hand edit, a value typed otherwise, an editor's save the start read
+// in its middle), and a key the file lacks stays out (its default is no
+// one's choice). A write with nothing set is not made. The file holds
 // afterwards what the write gives it, as the close judges it: also a value
 // set that the file cannot hold (a folder name with a line break, which is
 // not written).
-TEST(SettingsFile, OnlyTheValuesSetInThisRunAndTheKeysTheFileLacksAreWritten) {
+TEST(SettingsFile, OnlyTheValuesSetInThisRunAreWritten) {
   TempDataFolder data;
   const auto path = SettingsFilePath();
   const auto own = [](const std::string& text, unsigned nSet) {
@@ -797,20 +807,33 @@ TEST(SettingsFile, OnlyTheValuesSetInThisRunAndTheKeysTheFileLacksAreWritten) {
   } cases[] = {
       {"nothing set, the file's own values otherwise", users, own("keyManagerLanguage=French\n", 0), std::nullopt},
       {"a value set: only that one", users, own("keyManagerLanguage=French\nkeyDeviceTarget=4242\n", kOwnDeviceTarget),
-       "keyManagerVersion=v1.4\r\nkeyManagerLanguage=German\r\nkeyApplyToFirmwareLanguage=1\r\n"
-       "keyDeviceTarget=4242\r\nkeyFirmwareLanguage=English\r\n# note\r\n"},
+       "keyManagerVersion=v1.4\r\nkeyManagerLanguage=German\r\nkeyDeviceTarget=4242\r\n# note\r\n"},
       {"a key the file lacks, nothing set", "keyManagerLanguage=German\r\n# note\r\n",
-       own("keyManagerLanguage=French\nkeyDeviceTarget=19728\n", 0),
-       "keyManagerVersion=v1.4\r\nkeyManagerLanguage=German\r\nkeyApplyToFirmwareLanguage=1\r\n"
-       "keyDeviceTarget=19728\r\nkeyFirmwareLanguage=English\r\n# note\r\n"},
+       own("keyManagerLanguage=French\nkeyDeviceTarget=19728\n", 0), std::nullopt},
+      {"keys the file lacks, one value set: only its key added", "keyManagerLanguage=German\r\n# note\r\n",
+       own("keyManagerLanguage=French\nkeyDeviceTarget=19728\nkeyCurrentPath=/srv/fw/\n", kOwnCurrentPath),
+       "keyManagerVersion=v1.4\r\nkeyManagerLanguage=German\r\nkeyCurrentPath=/srv/fw/\r\n# note\r\n"},
+      {"values typed otherwise, another value set: their lines as typed",
+       "keyManagerLanguage=German # my language\r\nkeyApplyToFirmwareLanguage=true\r\nkeyDeviceTarget=0x4D10\r\n"
+       " keyFirmwareLanguage = Deutsch \r\nkeyUsbVendorId=4617\r\nkeyServerBase=https://fw.example.org\r\n# note\r\n",
+       own("keyCurrentPath=/srv/fw/\n", kOwnCurrentPath),
+       "keyManagerVersion=v1.4\r\nkeyManagerLanguage=German # my language\r\nkeyApplyToFirmwareLanguage=true\r\n"
+       "keyDeviceTarget=0x4D10\r\n keyFirmwareLanguage = Deutsch \r\nkeyCurrentPath=/srv/fw/\r\n"
+       "keyUsbVendorId=4617\r\nkeyServerBase=https://fw.example.org\r\n# note\r\n"},
+      {"a language typed as the program does not name it, the folder set", "keyManagerLanguage=Deutsch\r\n",
+       own("keyCurrentPath=/srv/fw/\n", kOwnCurrentPath),
+       "keyManagerVersion=v1.4\r\nkeyManagerLanguage=Deutsch\r\nkeyCurrentPath=/srv/fw/\r\n"},
+      {"a value typed otherwise and set: as the program writes it",
+       "keyManagerLanguage=German # my language\r\nkeyDeviceTarget=0x4D10\r\n",
+       own("keyManagerLanguage=French\nkeyDeviceTarget=19728\n", kOwnLanguage | kOwnDeviceTarget),
+       "keyManagerVersion=v1.4\r\nkeyManagerLanguage=French\r\nkeyDeviceTarget=19728\r\n"},
       {"an empty file, the values read from it", "", own("", 0), std::nullopt},
       {"an empty file, a value set", "", own("keyCurrentPath=/srv/fw/\n", kOwnCurrentPath),
-       "keyManagerVersion=v1.4\r\nkeyManagerLanguage=English\r\nkeyApplyToFirmwareLanguage=1\r\n"
-       "keyDeviceTarget=0\r\nkeyFirmwareLanguage=English\r\nkeyCurrentPath=/srv/fw/\r\n"},
+       "keyManagerVersion=v1.4\r\nkeyCurrentPath=/srv/fw/\r\n"},
       {"a half written file, nothing set", "keyManagerLanguage=German\r\nkeyDevi", own("", 0), std::nullopt},
-      {"no file, nothing set", std::nullopt, own("keyManagerLanguage=French\n", 0),
-       "keyManagerVersion=v1.4\r\nkeyManagerLanguage=French\r\nkeyApplyToFirmwareLanguage=1\r\n"
-       "keyDeviceTarget=0\r\nkeyFirmwareLanguage=English\r\n"},
+      {"no file, nothing set", std::nullopt, own("keyManagerLanguage=French\n", 0), std::nullopt},
+      {"no file, a value set", std::nullopt, own("keyManagerLanguage=French\n", kOwnLanguage),
+       "keyManagerVersion=v1.4\r\nkeyManagerLanguage=French\r\n"},
       {"every value set (as before this rule)", users, own("keyManagerLanguage=French\n", kEveryOwnValue),
        "keyManagerVersion=v1.4\r\nkeyManagerLanguage=French\r\nkeyApplyToFirmwareLanguage=1\r\n"
        "keyDeviceTarget=0\r\nkeyFirmwareLanguage=English\r\n# note\r\n"},
@@ -820,7 +843,11 @@ TEST(SettingsFile, OnlyTheValuesSetInThisRunAndTheKeysTheFileLacksAreWritten) {
     std::filesystem::remove(path);
     if (c.text) WriteFile(path, *c.text);
     ASSERT_TRUE(UpdateSettingsFile(path, c.own));
-    EXPECT_EQ(ReadFile(path), c.written.value_or(c.text.value_or(""))) << ReadFile(path);
+    if (c.text || c.written) {
+      EXPECT_EQ(ReadFile(path), c.written.value_or(c.text.value_or(""))) << ReadFile(path);
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(path)) << ReadFile(path);
+    }
     EXPECT_TRUE(SettingsFileHolds(path, c.own));
   }
 
@@ -836,6 +863,14 @@ TEST(SettingsFile, OnlyTheValuesSetInThisRunAndTheKeysTheFileLacksAreWritten) {
   WriteFile(path, users);
   EXPECT_FALSE(SettingsFileHolds(path, own("keyDeviceTarget=4242\n", kOwnDeviceTarget)));
   EXPECT_TRUE(SettingsFileHolds(path, own("keyDeviceTarget=4242\n", 0)));
+  // Something at the file's name that cannot be read holds what the next
+  // start reads there: the defaults.
+  std::filesystem::remove(path);
+  std::filesystem::create_directories(path / "in the way");
+  EXPECT_TRUE(SettingsFileHolds(path, own("keyDeviceTarget=4242\n", 0)));
+  EXPECT_TRUE(SettingsFileHolds(path, own("keyManagerLanguage=English\n", kOwnLanguage)));
+  EXPECT_FALSE(SettingsFileHolds(path, own("keyManagerLanguage=German\n", kOwnLanguage)));
+  std::filesystem::remove_all(path);
 }
 
 // A settings file kept elsewhere (a folder of dotfiles) and linked into the

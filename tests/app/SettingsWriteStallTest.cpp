@@ -30,6 +30,18 @@ using Clock = std::chrono::steady_clock;
 // Plain HID transfer after an identity check; compact name "Quessa".
 constexpr int kModel = 0x6010;
 
+// Sets the writer's call before each write to none when it goes.
+class HookRemoval {
+ public:
+  explicit HookRemoval(SettingsWriter& writer) : m_writer(writer) {}
+  ~HookRemoval() { m_writer.SetOnWriteForTests({}); }
+  HookRemoval(const HookRemoval&) = delete;
+  HookRemoval& operator=(const HookRemoval&) = delete;
+
+ private:
+  SettingsWriter& m_writer;
+};
+
 class SettingsWriteDuringAnUpdate : public testsupport::UpdatePageWindowTest {
  protected:
   void SetUp() override {
@@ -51,6 +63,9 @@ TEST_F(SettingsWriteDuringAnUpdate, AFileHeldOpenForWritingNeverStallsTheWindow)
     std::lock_guard lock(mutex);
     writes.push_back(std::this_thread::get_id());
   });
+  // The window outlives this test's locals (the close writes once more):
+  // the call goes before they do, however the test ends.
+  const HookRemoval removal(Dlg().SettingsFileWriter());
   // The window's thread, looked at every 2 ms.
   Clock::duration longest{};
   Clock::time_point last = Clock::now();

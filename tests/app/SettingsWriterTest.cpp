@@ -176,19 +176,25 @@ TEST(SettingsWriter, ValuesItHasAreWrittenAgainOnlyWhenAskedTo) {
   Writing w;
   w.Writer().Write(w.File(), Language(LANG_GERMAN));
   ASSERT_TRUE(w.Writer().Finish(5000ms));
-  WriteFile(w.File(), "keyManagerLanguage=French\r\n");  // by hand
+  // By hand (the file as long as before: a shorter one would be waited
+  // for as a save in its middle).
+  std::string edited = ReadFile(w.File());
+  edited.replace(edited.find("German"), 6, "French");
+  WriteFile(w.File(), edited);
   for (int i = 0; i < 3; ++i) w.Writer().Write(w.File(), Language(LANG_GERMAN));
   ASSERT_TRUE(w.Writer().Finish(5000ms));
   EXPECT_EQ(w.Writes(), 1u);
-  EXPECT_EQ(ReadFile(w.File()), "keyManagerLanguage=French\r\n");
+  EXPECT_EQ(ReadFile(w.File()), edited);
   w.Writer().Write(w.File(), Language(LANG_GERMAN), true);
   ASSERT_TRUE(w.Writer().Finish(5000ms));
   EXPECT_EQ(w.Writes(), 2u);
   EXPECT_TRUE(Holds(w.File(), "keyManagerLanguage=German"));
 
   // The same values, another of them set in this run: not the values the
-  // writer has.
+  // writer has. (Values with none set, before any others, the file holds as
+  // the program read it: see below.)
   WriteFile(w.File(), "keyManagerLanguage=German\r\nkeyDeviceTarget=4242\r\n");
+  w.Writer().SetKnownText(ReadFile(w.File()));
   ManagerSettings own = Language(LANG_GERMAN);
   own.nSetInThisRun = kOwnLanguage;
   w.Writer().Write(w.File(), own);
@@ -200,6 +206,26 @@ TEST(SettingsWriter, ValuesItHasAreWrittenAgainOnlyWhenAskedTo) {
   ASSERT_TRUE(w.Writer().Finish(5000ms));
   EXPECT_EQ(w.Writes(), 4u);
   EXPECT_TRUE(Holds(w.File(), "keyDeviceTarget=0"));
+}
+
+// Values none of which was set in this run, before any others were handed
+// over: the file holds them as the program read it, and nothing is written
+// (the window hands its values over at every refresh), unless asked to (the
+// close, which leaves out what a cut write left).
+TEST(SettingsWriter, ValuesNoneOfWhichWasSetAreNotWritten) {
+  Writing w;
+  WriteFile(w.File(), "keyManagerLanguage=French\r\n");
+  ManagerSettings own = Language(LANG_GERMAN);
+  own.nSetInThisRun = 0;
+  for (int i = 0; i < 3; ++i) w.Writer().Write(w.File(), own);
+  ASSERT_TRUE(w.Writer().Finish(5000ms));
+  EXPECT_EQ(w.Writes(), 0u);
+  EXPECT_FALSE(w.Writer().Failing());
+  w.Writer().Write(w.File(), own, true);
+  ASSERT_TRUE(w.Writer().Finish(5000ms));
+  EXPECT_EQ(w.Writes(), 1u);
+  EXPECT_EQ(ReadFile(w.File()), "keyManagerLanguage=French\r\n");
+  EXPECT_FALSE(w.Writer().Failing());
 }
 
 // A write that cannot be done now is tried again on the writer's clock, not
@@ -451,6 +477,71 @@ ODM_ACT(CloseWithTheFlushHeld) {
   if (bFails && ReadFile(file) != text) return 3;  // not put back as it was
   if (writer.Failing() != bFails) return 4;        // the file not told as it is now
   return 0;
+}
+
+// What the close says of a large file is judged from the file, read back
+// within a bound that grows with its length: a file of 3.9 MiB (the read
+// bound is 4 MiB) whose reading takes longer than a small file's bound
+// (here: held on its thread until past it; the bound's growth made far
+// larger than the reading takes on a busy machine) is judged as it is,
+// holding the values or not; one not read within its own bound is not
+// judged (never said not to hold them).
+TEST(SettingsWriter, AFileIsReadBackWithinABoundThatGrowsWithIt) {
+  enum class Edit { kNone, kOtherValue };
+  const struct {
+    const char* name;
+    Edit edit;           // by hand, once the write has ended
+    bool bHeldPastIt;    // the reading held until the close has judged
+    SettingsWriter::Verdict verdict;
+  } cases[] = {
+      {"holding the values", Edit::kNone, false, SettingsWriter::Verdict::kHolds},
+      {"holding another value", Edit::kOtherValue, false, SettingsWriter::Verdict::kLacks},
+      {"not read within its bound", Edit::kNone, true, SettingsWriter::Verdict::kNotRead},
+  };
+  std::string text = "keyManagerLanguage=German\r\n";
+  while (text.size() < 3900 * 1024) text += "# a note of the user's, a line of some length\r\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Writing w;
+    WriteFile(w.File(), text);
+    w.Writer().SetKnownText(text);
+    w.Writer().Write(w.File(), Language(LANG_GERMAN), true);
+    ASSERT_TRUE(w.Writer().Finish(10000ms));
+    ASSERT_EQ(ReadFile(w.File()), text) << "a file that holds the values is written";
+    if (c.edit == Edit::kOtherValue) {
+      std::string edited = text;
+      WriteFile(w.File(), edited.replace(edited.find("German"), 6, "French"));
+    }
+    // Shared with the reading's thread, which may outlive the judgement.
+    struct Reading {
+      std::mutex mutex;
+      std::condition_variable changed;
+      Clock::time_point judging;
+      bool bJudged = false;
+    };
+    const auto reading = std::make_shared<Reading>();
+    const bool bHeldPastIt = c.bHeldPastIt;
+    if (!bHeldPastIt) w.Writer().SetReadBackWaitPerMiBForTests(60s);
+    w.Writer().SetOnReadBackForTests([reading, bHeldPastIt] {
+      std::unique_lock lock(reading->mutex);
+      if (bHeldPastIt) {
+        reading->changed.wait(lock, [&] { return reading->bJudged; });
+      } else {
+        // Past the bound of a file of no length, on the clock the bound is.
+        const Clock::time_point past = reading->judging + kSettingsReadBackWait + 50ms;
+        lock.unlock();
+        std::this_thread::sleep_until(past);
+      }
+    });
+    {
+      std::lock_guard lock(reading->mutex);
+      reading->judging = Clock::now();
+    }
+    EXPECT_EQ(w.Writer().Judge(), c.verdict);
+    std::lock_guard lock(reading->mutex);
+    reading->bJudged = true;
+    reading->changed.notify_all();
+  }
 }
 
 // The close's write in place of root's file the user may write (an access

@@ -122,9 +122,11 @@ TEST_F(Periphery, ContextMenuInTheLanguageAndRefusedWhileBusyOrListOpen) {
 
 TEST_F(Periphery, CloseFromTheMenuEndsTheProgram) {
   WhenShown<QMenu> menu([](QMenu& m) { Choose(m, "32784"); });
+  m_dlg.m_strCurrentPath = "/srv/fw/";  // a folder chosen: the close writes it
   m_dlg.OnContextMenu(m_dlg.mapToGlobal(QPoint(300, 300)));
   ASSERT_TRUE(QTest::qWaitFor([this] { return m_dlg.result() == QDialog::Accepted; }, 2000));
-  EXPECT_TRUE(std::filesystem::exists(m_fixture.Data().File("OrvalisDeviceManager.ovmgrconf")));
+  EXPECT_NE(testsupport::ReadFile(m_fixture.Data().File("OrvalisDeviceManager.ovmgrconf")).find("keyCurrentPath=/srv/fw/"),
+            std::string::npos);
 }
 
 TEST_F(Periphery, AboutBoxAndOnlineHelp) {

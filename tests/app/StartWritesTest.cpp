@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include "app/AppMain.h"
 #include "app/UpdaterDlg.h"
@@ -40,10 +41,14 @@ extern "C" int fdatasync(int fd) {
 namespace {
 
 // Notes the flushes made before the first paint of the window's own
-// widgets, then closes the window.
+// widgets, then closes the window (after what the user does before the
+// close, when given).
 class FirstPaint : public QObject {
  public:
-  explicit FirstPaint(CUpdaterDlg& dlg) : m_dlg(dlg) { qApp->installEventFilter(this); }
+  explicit FirstPaint(CUpdaterDlg& dlg, std::function<void()> beforeClose = {})
+      : m_dlg(dlg), m_beforeClose(std::move(beforeClose)) {
+    qApp->installEventFilter(this);
+  }
   ~FirstPaint() override { qApp->removeEventFilter(this); }
   int FlushesBefore() const { return m_nFlushes; }
 
@@ -52,13 +57,17 @@ class FirstPaint : public QObject {
     auto* w = qobject_cast<QWidget*>(watched);
     if (m_nFlushes < 0 && event->type() == QEvent::Paint && w != nullptr && w->window() == &m_dlg) {
       m_nFlushes = g_nFlushes;
-      QTimer::singleShot(0, &m_dlg, [this] { m_dlg.CloseWithoutQuestion(); });
+      QTimer::singleShot(0, &m_dlg, [this] {
+        if (m_beforeClose) m_beforeClose();
+        m_dlg.CloseWithoutQuestion();
+      });
     }
     return false;
   }
 
  private:
   CUpdaterDlg& m_dlg;
+  std::function<void()> m_beforeClose;
   int m_nFlushes = -1;
 };
 
@@ -72,14 +81,18 @@ TEST(Start, NothingIsFlushedBeforeTheWindowIsPainted) {
   ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
 
   std::unique_ptr<FirstPaint> paint;
-  const int nStatus = RunUpdaterApp([&paint](CUpdaterDlg& dlg) { paint = std::make_unique<FirstPaint>(dlg); });
+  // A folder chosen once the window is there: the close writes it.
+  const int nStatus = RunUpdaterApp([&paint](CUpdaterDlg& dlg) {
+    paint = std::make_unique<FirstPaint>(dlg, [&dlg] { dlg.m_strCurrentPath = "/srv/fw/"; });
+  });
   EXPECT_EQ(nStatus, 0);
   ASSERT_TRUE(paint != nullptr);
   EXPECT_EQ(paint->FlushesBefore(), 0);
   // The count sees the program's flushes: the settings written at the
   // close are flushed.
   EXPECT_GT(g_nFlushes, 0);
-  EXPECT_TRUE(std::filesystem::exists(data.File("OrvalisDeviceManager.ovmgrconf")));
+  EXPECT_NE(testsupport::ReadFile(data.File("OrvalisDeviceManager.ovmgrconf")).find("keyCurrentPath=/srv/fw/\r\n"),
+            std::string::npos);
   ::unsetenv("XDG_RUNTIME_DIR");
 }
 

@@ -32,6 +32,7 @@
 #include "firmware/UpdateMonitor.h"
 #include "firmware/UpdatePageTexts.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
+#include "platform/HandOver.h"
 #include "support/Fifo.h"
 #include "support/UpdateWindowTest.h"
 #include "support/WhenShown.h"
@@ -738,9 +739,9 @@ TEST_F(UpdatePage, ADeviceBackThatDoesNotAnswerIsNotTakenForLost) {
   Browse(m_package);
   std::weak_ptr<sim::SimHidDevice> hid = m_hid;
   m_transfer->OnRestart([hid](const std::array<uint8_t, 4>&) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [hid] {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), platform::HandOver([hid] {
       if (auto device = hid.lock()) device->FallSilentAfter(0);
-    }, Qt::QueuedConnection);
+    }), Qt::QueuedConnection);
   });
   Dlg().OnBnClickedAction();
   RunUntilTheJobEnds();

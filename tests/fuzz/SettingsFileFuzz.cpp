@@ -2,9 +2,10 @@
 // reads a file as the text parser reads its text; the file the program
 // writes of what it read gives the same settings and keeps every line it
 // does not use, and written again it does not change; the program's write
-// of its own values over the file writes those set in this run and those
-// of the keys the file lacks, keeps the file's others and every other
-// line, and is judged to have left the file holding them; what a write
+// of its own values over the file writes those set in this run, keeps the
+// lines of the file's others as they stand and every other line, adds no
+// key the file lacks that nothing set, and is judged to have left the file
+// holding them; what a write
 // killed in its middle left beside the file changes the file only to finish
 // a write in place that the file shows cut short; also where the input's
 // lines fall on both sides of a bound (below).
@@ -164,9 +165,10 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
   fuzz::Require(FormatSettingsText(reread) == FormatSettingsText(read), "the file changes when written again");
 
   // The program's own write over the text again: of its own values,
-  // those set in this run (some of them, by the input) and those of keys
-  // the file lacks take the program's; the others stay as the file has
-  // them, and so do every other line and the optional keys.
+  // those set in this run (some of them, by the input) take the program's;
+  // the others stay as the file has them (a key it lacks stays out, the
+  // line of one it holds stays as it stands), and so do every other line
+  // and the optional keys.
   ManagerSettings own;
   own.nLanguage = (read.nLanguage + 1) % 13;
   own.bApplyToFirmwareLanguage = read.bApplyToFirmwareLanguage ? 0 : 1;
@@ -185,15 +187,35 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
   ManagerSettings updated;
   fuzz::Require(ReadSettingsFile(file.Path(), updated), "the file updated cannot be read");
   RequireSameValues(updated, written, "the file is read otherwise than it was updated");
-  const auto takes = [&](unsigned nValue, bool bHeld) { return (own.nSetInThisRun & nValue) != 0 || !bHeld; };
-  fuzz::Require(updated.nLanguage == (takes(kOwnLanguage, held.bLanguage) ? own : read).nLanguage &&
+  const auto takes = [&](unsigned nValue) { return (own.nSetInThisRun & nValue) != 0; };
+  fuzz::Require(updated.nLanguage == (takes(kOwnLanguage) ? own : read).nLanguage &&
                     updated.bApplyToFirmwareLanguage ==
-                        (takes(kOwnApplyToFirmwareLanguage, held.bApply) ? own : read).bApplyToFirmwareLanguage &&
-                    updated.nDeviceTarget == (takes(kOwnDeviceTarget, held.bTarget) ? own : read).nDeviceTarget &&
+                        (takes(kOwnApplyToFirmwareLanguage) ? own : read).bApplyToFirmwareLanguage &&
+                    updated.nDeviceTarget == (takes(kOwnDeviceTarget) ? own : read).nDeviceTarget &&
                     updated.strFirmwareLanguage ==
-                        (takes(kOwnFirmwareLanguage, held.bFirmwareLanguage) ? own : read).strFirmwareLanguage &&
-                    updated.strCurrentPath == (takes(kOwnCurrentPath, held.bPath) ? own : read).strCurrentPath,
-                "a value set in this run or missing is not written, or one of the file's is replaced");
+                        (takes(kOwnFirmwareLanguage) ? own : read).strFirmwareLanguage &&
+                    updated.strCurrentPath == (takes(kOwnCurrentPath) ? own : read).strCurrentPath,
+                "a value set in this run is not written, or one of the file's is replaced");
+  const std::string updatedText = ReadAll(file.Path());
+  const Held after = KeysHeld(updatedText);
+  const auto added = [&](unsigned nValue, bool bBefore, bool bAfter) { return !takes(nValue) && !bBefore && bAfter; };
+  fuzz::Require(!added(kOwnLanguage, held.bLanguage, after.bLanguage) &&
+                    !added(kOwnApplyToFirmwareLanguage, held.bApply, after.bApply) &&
+                    !added(kOwnDeviceTarget, held.bTarget, after.bTarget) &&
+                    !added(kOwnFirmwareLanguage, held.bFirmwareLanguage, after.bFirmwareLanguage) &&
+                    !added(kOwnCurrentPath, held.bPath, after.bPath),
+                "a key the file lacks is written though nothing set it");
+  // The line that gave a value nothing in this run set (its own key's or an
+  // optional key's), as it stands, where the file was rewritten.
+  if (updatedText != text) {
+    const std::vector<std::string> lines = LinesOf(updatedText);
+    for (unsigned k = 0; k < kTypedKeyCount; ++k) {
+      const std::string& line = read.typedLines[k];
+      if (line.empty() || (k < kTypedUsbVendorId && takes(1u << k))) continue;
+      fuzz::Require(std::find(lines.begin(), lines.end(), line) != lines.end(),
+                    "a line of a value nothing set is rewritten");
+    }
+  }
   fuzz::Require(SettingsFileHolds(file.Path(), own), "the file written is not judged to hold the values");
   fuzz::Require(updated.nUsbVendorId == read.nUsbVendorId && updated.strServerBase == read.strServerBase &&
                     updated.bEnableChipWrites == read.bEnableChipWrites,

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -296,6 +297,10 @@ TEST(EditedFile, NoLineOfAnEditorIsLostAtAnyStep) {
       platform::ReplaceOptions options;
       options.bLeases = bLeases;
       options.bExchange = system.bExchange;
+      // An editor that truncates the file and writes it at a later step
+      // leaves it half saved until the replacement goes on, which it does
+      // once the file has held still: how long is not what is held here.
+      options.halfSavedQuiet = 100ms;
       options.onStep = [&](ReplaceStep step) {
         steps.push_back(step);
         editor.At(S(step));
@@ -354,12 +359,13 @@ TEST(EditedFile, NoLineOfAnEditorIsLostAtAnyStep) {
 // replacement waits: written by the test when the replacement says it
 // waits, however slow the machine.
 //
-// A save that pauses longer than the replacement waits: one that keeps the
-// file open and empty holds the replacement up where there is a lease
-// (without one, the empty file is taken as the user's, and the save goes
-// into the file replaced: a moment no check can close there); one that
-// closes the file in the middle of a line is taken with that half line,
-// which ends there, and the rest of the line comes after the file's lines.
+// A save that pauses longer than the replacement waits (here made short):
+// one that keeps the file open and empty holds the replacement up where
+// there is a lease (without one, the empty file is taken as the user's,
+// and the save goes into the file replaced: a moment no check can close
+// there); one that closes the file in the middle of a line is taken with
+// that half line, which ends there, and the rest of the line comes after
+// the file's lines.
 TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
   const std::string known = "# first\nprogram=1\n";
   const std::string note = "# a note the user added, longer than the file was\n";
@@ -372,6 +378,7 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
     std::size_t nFirst;  // bytes written at once
     bool bReopened;      // the file closed after the first part, opened again for the rest
     bool bLonger;        // the rest comes only once the replacement has ended
+    bool bLate = false;  // the rest comes two seconds after the replacement begins to wait
   } saves[] = {
       {"truncated, written later", known, 0, false, false},
       {"written in two parts, the first cut in a line", known, nInLine, false, false},
@@ -383,6 +390,9 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
        false},
       {"truncated, written after the replacement", known, 0, false, true},
       {"cut in a line and closed, written after the replacement", known, nInLine, true, true},
+      // Later than a file that changed is waited for (a second and a half):
+      // the file, whole at last, is still taken in the same replacement.
+      {"truncated and closed, written two seconds later", known, 0, true, false, true},
   };
   for (const FileSystem& system : kFileSystems) {
     for (const auto& save : saves) {
@@ -399,7 +409,8 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
         ::close(fd);
         fd = -1;
       }
-      bool bRestWritten = false;
+      std::atomic<bool> bRestWritten{false};
+      std::thread late;
       const auto writeRest = [&] {
         bRestWritten = true;
         const int out = fd >= 0 ? fd : ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -412,14 +423,24 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
       options.bLeases = system.bLeases;
       options.bExchange = system.bExchange;
       options.onStep = [&](ReplaceStep step) {
-        if (step == ReplaceStep::kWaiting && !save.bLonger && !bRestWritten) writeRest();
+        if (step != ReplaceStep::kWaiting || save.bLonger || bRestWritten || late.joinable()) return;
+        if (save.bLate) {
+          late = std::thread([&] {
+            std::this_thread::sleep_for(2s);
+            writeRest();
+          });
+        } else {
+          writeRest();
+        }
       };
+      if (save.bLonger) options.halfSavedQuiet = 200ms;
       std::vector<std::string> builtOn;
       const auto make = [&](const std::optional<std::string>& now) {
         builtOn.push_back(now.value_or(""));
         return Make(now);
       };
       const ReplaceResult result = platform::ReplaceEditedFile(file, make, options);
+      if (late.joinable()) late.join();
       const bool bWaited = bRestWritten;
       if (!bRestWritten) writeRest();
       const std::string text = ReadFile(file);
@@ -430,14 +451,116 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
         continue;
       }
       EXPECT_EQ(result, ReplaceResult::kReplaced);
+      // What was written was built on what the file held last.
+      ASSERT_FALSE(builtOn.empty());
       if (save.bLonger) {
-        EXPECT_EQ(builtOn, std::vector<std::string>{saved.substr(0, nInLine)});
+        EXPECT_EQ(builtOn.back(), saved.substr(0, nInLine));
         EXPECT_EQ(text, "# first\n" + note + server.substr(0, 22) + "\n" + kOwnLine + "\n" + server.substr(22));
         continue;
       }
       EXPECT_TRUE(bWaited) << "taken without a wait";
       EXPECT_EQ(text, "# first\n" + note + server + kOwnLine + "\n");
-      EXPECT_EQ(builtOn, std::vector<std::string>{saved}) << "built on a part of the save";
+      EXPECT_EQ(builtOn.back(), saved) << "built on a part of the save";
+    }
+  }
+}
+
+// An editor that saves by making a new file at the name (the old one kept
+// under another name, as some editors keep a backup) and writing it there,
+// caught in the middle of its save by a replacement that has read the old
+// file: the new file, cut in a line, is waited for as any file that looks
+// half saved, and the replacement builds on the whole save. (A file an
+// editor renames over the name is whole, and taken at once: above.)
+TEST(EditedFile, ANewFileMadeAtTheNameIsWaitedForUntilWhole) {
+  const std::string saved = "# first\nprogram=1\nkeyServerBase=https://mirror.example.org/\n";
+  const std::size_t nInLine = saved.size() - 10;
+  for (const FileSystem& system : kFileSystems) {
+    SCOPED_TRACE(system.name);
+    testsupport::TempDataFolder data;
+    const fs::path file = data.File("edited.conf");
+    WriteFile(file, "# first\nprogram=1\n");
+    bool bMade = false, bWaited = false;
+    platform::ReplaceOptions options;
+    options.known = ReadFile(file);
+    options.bLeases = system.bLeases;
+    options.bExchange = system.bExchange;
+    options.onStep = [&](ReplaceStep step) {
+      if (step == ReplaceStep::kWritten && !bMade) {
+        bMade = true;
+        ASSERT_EQ(::rename(file.c_str(), (file.string() + "~").c_str()), 0);
+        WriteFile(file, saved.substr(0, nInLine));
+      } else if (step == ReplaceStep::kWaiting && bMade && !bWaited) {
+        bWaited = true;
+        WriteFile(file, saved);
+      }
+    };
+    std::vector<std::string> builtOn;
+    const auto make = [&](const std::optional<std::string>& now) {
+      builtOn.push_back(now.value_or(""));
+      return Make(now);
+    };
+    EXPECT_EQ(platform::ReplaceEditedFile(file, make, options), ReplaceResult::kReplaced);
+    EXPECT_TRUE(bWaited) << "the new file was taken in the middle of its save";
+    EXPECT_EQ(builtOn.back(), saved);
+    EXPECT_EQ(ReadFile(file), Make(saved).content);
+  }
+}
+
+// A file that is to stay as it is costs the replacement no wait, whatever
+// its form: empty, its last line without an end, shorter than it was last
+// read, or changed since with no lease to tell that its writer is done
+// (leaving it loses nothing of a save in its middle). The same file to be
+// replaced is waited for, as above; not for the zero bytes a write in
+// place cut short leaves after its last line, which no save writes.
+TEST(EditedFile, AFileToBeKeptIsNotWaitedFor) {
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    std::string now;
+    std::string known;  // what was last read of it
+    bool bHalfSaved;
+    bool bChanged = false;
+  } files[] = {
+      {"empty, as last read", "", "", true},
+      {"its last line without an end, as last read", "# first\nprogram=2", "# first\nprogram=2", true},
+      {"shorter than last read", "program=2\n", "# first\nprogram=2\n", true},
+      {"changed since it was last read", "program=2\n# added\n", "program=2\n", false, true},
+      {"zero bytes after its last line, as last read", "program=2\n\0\0"s, "program=2\n\0\0"s, false},
+      {"zero bytes after a line cut short, as last read", "program=2\n# ha\0\0"s, "program=2\n# ha\0\0"s, true},
+  };
+  for (const FileSystem& system : kFileSystems) {
+    for (const auto& f : files) {
+      for (const bool bKeep : {true, false}) {
+        SCOPED_TRACE(std::string(f.name) + (bKeep ? ", kept, " : ", replaced, ") + system.name);
+        testsupport::TempDataFolder data;
+        const fs::path file = data.File("edited.conf");
+        WriteFile(file, f.now);
+        std::vector<ReplaceStep> steps;
+        std::string held = "untouched";
+        platform::ReplaceOptions options;
+        options.known = f.known;
+        options.bLeases = system.bLeases;
+        options.bExchange = system.bExchange;
+        options.pHeld = &held;
+        options.halfSavedQuiet = 200ms;
+        options.onStep = [&](ReplaceStep step) { steps.push_back(step); };
+        const auto make = [&](const std::optional<std::string>&) {
+          return bKeep ? platform::Replacement{platform::Replacement::Kind::kKeep, {}}
+                       : platform::Replacement{platform::Replacement::Kind::kWrite, "written\n"};
+        };
+        const ReplaceResult result = platform::ReplaceEditedFile(file, make, options);
+        const bool bWaited = std::count(steps.begin(), steps.end(), ReplaceStep::kWaiting) != 0;
+        if (bKeep) {
+          EXPECT_EQ(result, ReplaceResult::kKept);
+          EXPECT_FALSE(bWaited) << "waited on a file it leaves as it is";
+          EXPECT_EQ(held, f.now);
+          EXPECT_EQ(ReadFile(file), f.now);
+        } else {
+          EXPECT_EQ(result, ReplaceResult::kReplaced);
+          EXPECT_EQ(bWaited, f.bHalfSaved || (f.bChanged && !system.bLeases));
+          EXPECT_EQ(ReadFile(file), "written\n");
+        }
+      }
     }
   }
 }

@@ -35,6 +35,7 @@ void ReachPage(CUpdaterDlg& dlg, int nPage, int nTarget, int nUsb, int nMajor, i
   if (nPage == 1) return;
   dlg.GoToRecognitionPage(true, nullptr, 0);
   // What identification fills in.
+  dlg.TakeTargetFromDevice();
   dlg.m_bRecognized = 1;
   dlg.m_nUsbStatus = nUsb < 0 ? nTarget : nUsb;
   dlg.m_deviceProfile.m_nModel = nTarget;

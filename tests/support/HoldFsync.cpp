@@ -4,6 +4,8 @@
 // does not answer would: the calling thread waits for ever (the process
 // still ends when it exits or is killed). First it creates the file named
 // by ODM_HOLD_FSYNC_MARK, so that a test sees the flush was reached. With
+// ODM_HOLD_FSYNC_AFTER, only once the file it names exists (the flushes of
+// a write before it go through). With
 // ODM_FAIL_FSYNC_FIRST=n, the first n such flushes fail (EIO, as a disk
 // that cannot write answers) and only the ones after are held. With
 // ODM_HOLD_OPEN, the opening of a file whose name begins with its text is
@@ -29,6 +31,9 @@ using Flush = int (*)(int);
 bool Held(int fd) {
   const char* prefix = ::getenv("ODM_HOLD_FSYNC");
   if (prefix == nullptr || *prefix == '\0') return false;
+  if (const char* after = ::getenv("ODM_HOLD_FSYNC_AFTER"); after != nullptr && ::access(after, F_OK) != 0) {
+    return false;
+  }
   char link[64];
   ::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
   char path[PATH_MAX];

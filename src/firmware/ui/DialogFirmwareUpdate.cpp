@@ -777,14 +777,7 @@ void CDialogFirmwareUpdate::StartWorker(CFirmwareJob& job, UpdateWorkerFn worker
 
 void CDialogFirmwareUpdate::RequestDeviceWait() {
   // The worker's last words (its job's state) go with the request.
-  platform::MarkHandedOver(this);
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        platform::TakeHandedOver(this);
-        ArmDeviceWait();
-      },
-      Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, platform::HandOver([this] { ArmDeviceWait(); }), Qt::QueuedConnection);
 }
 
 void CDialogFirmwareUpdate::ArmDeviceWait() {
@@ -850,36 +843,25 @@ void CDialogFirmwareUpdate::ShowWaitBar(CFirmwareJob& job, int nSteps) {
 }
 
 void CDialogFirmwareUpdate::ArchiveWritten(std::int64_t time) {
-  platform::MarkHandedOver(this);
   QMetaObject::invokeMethod(
-      this,
-      [this, time] {
-        platform::TakeHandedOver(this);
+      this, platform::HandOver([this, time] {
         if (CUpdaterDlg* pMain = GetMainDialog()) pMain->m_deviceProfile.m_timeArchived = time;
-      },
+      }),
       Qt::QueuedConnection);
 }
 
 void CDialogFirmwareUpdate::KeepToolLog(std::string log) {
-  platform::MarkHandedOver(this);
   QMetaObject::invokeMethod(
-      this,
-      [this, log = std::move(log)]() mutable {
-        platform::TakeHandedOver(this);
-        m_strToolLog = std::move(log);
-      },
+      this, platform::HandOver([this, log = std::move(log)]() mutable { m_strToolLog = std::move(log); }),
       Qt::QueuedConnection);
 }
 
 void CDialogFirmwareUpdate::CloseHidHandles(std::function<void()> done) {
-  platform::MarkHandedOver(this);
   QMetaObject::invokeMethod(
-      this,
-      [this, done = std::move(done)] {
-        platform::TakeHandedOver(this);
+      this, platform::HandOver([this, done = std::move(done)] {
         if (CUpdaterDlg* pMain = GetMainDialog()) pMain->CloseHidHandles();
         done();
-      },
+      }),
       Qt::QueuedConnection);
 }
 
@@ -1163,15 +1145,13 @@ void CDialogFirmwareUpdate::StartDeviceLook() {
     const CDeviceWait::Finding found = probe(first, second);
     std::optional<int> revision;
     if (bRevision && found.bInterfaces && first) revision = QueryHardwareRevision(first);
-    platform::MarkHandedOver(this);
     // Queued to this page's thread; dropped by Qt when the page is gone
     // (its destructor has joined this thread by then).
     QMetaObject::invokeMethod(
         this,
-        [this, found, revision, first = std::move(first), second = std::move(second)]() mutable {
-          platform::TakeHandedOver(this);
+        platform::HandOver([this, found, revision, first = std::move(first), second = std::move(second)]() mutable {
           OnDeviceLookDone(found, std::move(first), std::move(second), revision);
-        },
+        }),
         Qt::QueuedConnection);
   });
 }

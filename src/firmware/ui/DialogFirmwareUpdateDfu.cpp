@@ -15,6 +15,7 @@
 #include "firmware/UpdatePageTexts.h"
 #include "firmware/ui/DialogFirmwareUpdate.h"
 #include "platform/DfuEngine.h"
+#include "platform/HandOver.h"
 #include "text/Format.h"
 #include "text/Texts.h"
 #include "transport/ChipWritesTexts.h"
@@ -259,7 +260,7 @@ bool CDialogFirmwareUpdate::ArchiveBeforeEngine() {
 }
 
 void CDialogFirmwareUpdate::PostDfuCallback() {
-  QMetaObject::invokeMethod(this, [this] { OnDfuCallbackMessage(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, platform::HandOver([this] { OnDfuCallbackMessage(); }), Qt::QueuedConnection);
 }
 
 void CDialogFirmwareUpdate::OnDfuCallbackMessage() {

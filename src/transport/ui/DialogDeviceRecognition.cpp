@@ -15,6 +15,7 @@
 #include "app/UpdaterDlg.h"
 #include "device/DeviceProfile.h"
 #include "transport/Identification.h"
+#include "transport/RecognitionResult.h"
 #include "transport/RecognitionTexts.h"
 
 namespace {
@@ -309,6 +310,8 @@ int CDialogDeviceRecognition::IdentifyDevice(CDeviceProfile* pSaved, bool bInter
   });
   exchange.HandBack();
   if (revision) pMain->KeepHardwareRevision(*revision, pMain->m_hHidDevice);
+  // The model of a device recognised is the device's word, not a guess.
+  if (findings.nResult == RR_RECOGNIZED || findings.nResult == RR_RECOGNIZED_BY_PID) pMain->TakeTargetFromDevice();
   return PresentIdentification(host, findings);
 }
 

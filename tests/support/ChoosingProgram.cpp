@@ -1,0 +1,44 @@
+// The program as a user runs it who, as soon as the window is up, chooses
+// the next UI language in the language chooser: the settings file then has
+// a value set in this run, which the program writes at once and again at
+// its close where the file does not hold it. Tests of the close's write
+// start it where the program itself would have nothing to write. With
+// ODM_CHOOSE_BACK=1 the user chooses the language read again once the
+// write of the first choice has begun (while it may wait for the file).
+#include <QApplication>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/AppMain.h"
+#include "app/UpdaterDlg.h"
+#include "platform/HandOver.h"
+#include "platform/Platform.h"
+#include "text/Language.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("OrvalisDeviceManager");
+  platform::InstallRealLayers();
+  const char* back = std::getenv("ODM_CHOOSE_BACK");
+  const bool bBack = back != nullptr && std::strcmp(back, "1") == 0;
+  return RunUpdaterApp([bBack](CUpdaterDlg& dlg) {
+    QTimer::singleShot(0, &dlg, [&dlg, bBack] {
+      const int nRead = dlg.m_nLanguage;
+      const int bApply = dlg.m_bApplyToFirmwareLanguage;
+      if (bBack) {
+        auto bBegun = std::make_shared<std::atomic<bool>>(false);
+        dlg.SettingsFileWriter().SetOnWriteForTests([&dlg, nRead, bApply, bBegun] {
+          if (bBegun->exchange(true)) return;
+          // From the writer's thread to the window's.
+          QMetaObject::invokeMethod(
+              &dlg, platform::HandOver([&dlg, nRead, bApply] { dlg.SetLanguage(nRead, bApply); }),
+              Qt::QueuedConnection);
+        });
+      }
+      dlg.SetLanguage((nRead + 1) % kUiLanguageCount, bApply);
+    });
+  });
+}
