@@ -1322,7 +1322,9 @@ std::string CUpdaterDlg::UnreadNotes(const std::string& strText) const {
     notes = notes.empty() ? note : JoinAfterSentence(notes, note, l);
   };
   if (m_deviceProfile.m_bVersionUnread != 0) add(GetStrVersionNotRead(l));
-  add(GetStrSettingsNotRead(m_deviceProfile.m_nUnreadSettings, l));
+  // Settings the model shows on no page of its own are not named.
+  add(GetStrSettingsNotRead(UnreadOnSubPages(m_deviceProfile.m_nUnreadSettings, m_nSubPageCount, m_nSubPageKind),
+                            l));
   return notes;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "device/DeviceProfile.h"
 #include "device/ModelList.h"
 #include "device/Version.h"
 
@@ -130,4 +131,17 @@ void ClearSubPages(int* pCount, int (&anKinds)[kMaxSubPages], int* pCurrent) {
 
 void ClearSubPages(int* pCount, std::array<int, kMaxSubPages>& anKinds, int* pCurrent) {
   Clear(pCount, anKinds.data(), pCurrent);
+}
+
+int UnreadOnSubPages(int nUnread, int nCount, const int (&anKinds)[kMaxSubPages]) {
+  int nShown = 0;
+  for (int i = 0; i < nCount && i < kMaxSubPages; ++i) {
+    switch (anKinds[i]) {
+      case kSubPageDeviceSettings: nShown |= kUnreadConfiguration; break;
+      case kSubPageFmRadio: nShown |= kUnreadFmRadio; break;
+      case kSubPageSpeedDial: nShown |= kUnreadSpeedDialAll; break;
+      default: break;
+    }
+  }
+  return nUnread & nShown;
 }

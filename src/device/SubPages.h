@@ -26,3 +26,8 @@ void GetSubPages(int nModel, int nMajor, int nMinor, int* pCount,
 // Count, the three kinds and the current index := 0.
 void ClearSubPages(int* pCount, int (&anKinds)[kMaxSubPages], int* pCurrent);
 void ClearSubPages(int* pCount, std::array<int, kMaxSubPages>& anKinds, int* pCurrent);
+
+// The kUnread* groups of nUnread (CDeviceProfile::m_nUnreadSettings) that
+// the model's sub-pages (nCount kinds) show: what the model shows on no page
+// of its own shows no defaults in its place, and is not named as unread.
+int UnreadOnSubPages(int nUnread, int nCount, const int (&anKinds)[kMaxSubPages]);

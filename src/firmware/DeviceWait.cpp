@@ -232,10 +232,7 @@ DeviceBack PairBack(const UpdatedUnit& unit) {
 // firmware again; the interfaces of one that answered stay open in first
 // and second.
 std::optional<FirmwareVersion> SwitchedHeadsetVersion(const UpdatedUnit& unit, HidHandle& first, HidHandle& second) {
-  std::optional<FirmwareVersion> reported;
-  first.reset();
-  second.reset();
-  if (OpenUpdateInterfaces(unit.nTarget, first, second)) reported = QueryHidFirmwareVersion(first, unit.nTarget);
+  const std::optional<FirmwareVersion> reported = OpenUnitLink(unit.nTarget, first, second).version;
   if (!reported) {
     first.reset();
     second.reset();
@@ -472,10 +469,7 @@ CDeviceWait::Finding CDeviceWait::Find(int nActiveEngine, HidHandle& first, HidH
   switch (m_kind) {
     case Kind::kNone: break;
     case Kind::kSwitch: found.back = LookForSwitch(); break;
-    case Kind::kRetry:
-      found.back = LookForRetry(first, second);
-      found.bInterfaces = true;
-      break;
+    case Kind::kRetry: found.back = LookForRetry(first, second); break;
     case Kind::kReturn: found.back = LookForReturn(nActiveEngine, first, second, found); break;
   }
   return found;
@@ -528,7 +522,6 @@ DeviceBack CDeviceWait::LookForReturn(int nActiveEngine, HidHandle& first, HidHa
   switch (GetMonitorRow(m_unit.nTarget).back) {
     case DeviceBackRule::kHid:
     case DeviceBackRule::kBothHid:
-      found.bInterfaces = true;
       return LookOverHid(first, second);
     case DeviceBackRule::kUsb:
     case DeviceBackRule::kUsbTwo:
@@ -538,26 +531,8 @@ DeviceBack CDeviceWait::LookForReturn(int nActiveEngine, HidHandle& first, HidHa
 }
 
 DeviceBack CDeviceWait::LookOverHid(HidHandle& first, HidHandle& second) const {
-  const int nTarget = m_unit.nTarget;
-  first.reset();
-  second.reset();
-  bool bOpened = false;
-  std::optional<FirmwareVersion> reported;
-  if (GetMonitorRow(nTarget).back == DeviceBackRule::kBothHid) {
-    // Both Bluetooth chips back; the version is the first one's, read as
-    // the recognition reads it. A chip that did not answer gave no version
-    // (the numbers are then a fallback): it is asked again.
-    DualHidVersions versions;
-    bOpened = FindDualHidDevice(first, second, versions);
-    if (bOpened && versions.hasFirst && versions.first.bRead) {
-      const HidVersionRecord& v = versions.first;
-      reported = FirmwareVersion{v.major, v.minor, v.secondaryType, v.secondary};
-    }
-  } else {
-    bOpened = OpenUnitInterfaces(first, second);
-    if (bOpened) reported = QueryHidFirmwareVersion(first, nTarget);
-  }
-  const DeviceBack back = JudgeReturnedDevice(bOpened, reported, m_unit);
+  const UnitLink link = OpenUnitLink(m_unit.nTarget, first, second);
+  const DeviceBack back = JudgeReturnedDevice(link.bOpened, link.version, m_unit);
   if (back == DeviceBack::kNotYet || back == DeviceBack::kPresent) {
     first.reset();
     second.reset();
@@ -592,7 +567,6 @@ DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHand
         r = JudgeEngineReturn(u.nTarget, u.nUsbStatus, nActiveEngine, u.places, u.nBackId);
         if (r == EngineReturn::kBack && GetUpdatePath(u.nTarget) == UpdatePath::kDfuAfterHidSwitch) {
           reported = SwitchedHeadsetVersion(u, first, second);
-          found.bInterfaces = true;
           // Its interface does not answer yet: asked again at the next look.
           if (!reported) return DeviceBack::kPresent;
         } else if (r == EngineReturn::kBack && u.address.empty()) {
@@ -619,19 +593,10 @@ DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHand
   return JudgeVersionBack(reported, u, false);
 }
 
-bool CDeviceWait::OpenUnitInterfaces(HidHandle& first, HidHandle& second) const {
-  const int nTarget = m_unit.nTarget;
-  // Only the unit's model's interface: the recognition's own search would
-  // take the first model of its list that it finds.
-  int nModel = 0;
-  return IsRecognitionHidModel(nTarget) ? FindRecognitionHidDevice(first, second, nModel, nullptr, nTarget)
-                                        : OpenUpdateInterfaces(nTarget, first, second);
-}
-
 DeviceBack CDeviceWait::LookForRetry(HidHandle& first, HidHandle& second) const {
   first.reset();
   second.reset();
-  if (OpenUnitInterfaces(first, second)) return DeviceBack::kBack;
+  if (OpenUnitInterfaces(m_unit.nTarget, first, second)) return DeviceBack::kBack;
   return IsOtherModelPresent(m_unit) ? DeviceBack::kOtherDevice : DeviceBack::kNotYet;
 }
 
@@ -689,4 +654,33 @@ void CDeviceWait::WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back) const 
     case DeviceBack::kOldVersion: return fail(GetStrStillEarlierFirmware, "[9][13]", 1);
     default: return notFound("[9][8]");
   }
+}
+
+bool OpenUnitInterfaces(int nTarget, HidHandle& first, HidHandle& second) {
+  // Only the unit's model's interface: the recognition's own search would
+  // take the first model of its list that it finds.
+  int nModel = 0;
+  return IsRecognitionHidModel(nTarget) ? FindRecognitionHidDevice(first, second, nModel, nullptr, nTarget)
+                                        : OpenUpdateInterfaces(nTarget, first, second);
+}
+
+UnitLink OpenUnitLink(int nTarget, HidHandle& first, HidHandle& second) {
+  first.reset();
+  second.reset();
+  UnitLink link;
+  if (GetMonitorRow(nTarget).back == DeviceBackRule::kBothHid) {
+    // Both Bluetooth chips; the version is the first one's, read as the
+    // recognition reads it. A chip that did not answer gave no version
+    // (the numbers are then a fallback).
+    DualHidVersions versions;
+    link.bOpened = FindDualHidDevice(first, second, versions);
+    if (link.bOpened && versions.hasFirst && versions.first.bRead) {
+      const HidVersionRecord& v = versions.first;
+      link.version = FirmwareVersion{v.major, v.minor, v.secondaryType, v.secondary};
+    }
+  } else {
+    link.bOpened = OpenUnitInterfaces(nTarget, first, second);
+    if (link.bOpened) link.version = QueryHidFirmwareVersion(first, nTarget);
+  }
+  return link;
 }

@@ -202,6 +202,21 @@ bool IsOtherModelPresent(const UpdatedUnit& unit);
 // update is refused at once without it, and a failure to reach it says so.
 bool IsUnitOnBus(const UpdatedUnit& unit);
 
+// The unit's own interfaces of model nTarget as a look over HID opens them:
+// for the models the recognition finds over HID its own search, kept to
+// that model; for the others the update's (OpenUpdateInterfaces). True when
+// the first one is open.
+bool OpenUnitInterfaces(int nTarget, HidHandle& first, HidHandle& second);
+
+// The unit's interfaces opened as a look over HID opens them (both chips of
+// the two-interface models of the both-HID rule), and the version the unit
+// reports through them: the firmware it runs as it answers now.
+struct UnitLink {
+  bool bOpened = false;                   // the first interface is open
+  std::optional<FirmwareVersion> version;  // nullopt: not told
+};
+UnitLink OpenUnitLink(int nTarget, HidHandle& first, HidHandle& second);
+
 // How long the wait after the transfer may last, in looks: the row's
 // restart phase and a minute more.
 int DeviceWaitLimitTicks(const MonitorRow& row);
@@ -231,10 +246,6 @@ class CDeviceWait {
     // The address a unit back told where it was not known before (a unit
     // updated from firmware-management mode); empty otherwise.
     std::string address;
-    // The look opened the unit's interfaces into the handles it was given
-    // (left empty where it found none that answer as the unit): once the
-    // wait ends on this look, they are the window's link to the unit.
-    bool bInterfaces = false;
     // The wait the look was made for (counted up at each stop of a wait).
     unsigned nWait = 0;
   };
@@ -322,9 +333,6 @@ class CDeviceWait {
   int Bar() const;
   DeviceBack LookForSwitch() const;
   DeviceBack LookForRetry(HidHandle& first, HidHandle& second) const;
-  // The unit's interfaces opened into first and second, by its model's
-  // search; true when the first is open.
-  bool OpenUnitInterfaces(HidHandle& first, HidHandle& second) const;
   // The texts of the verdict that ends the wait.
   void WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back) const;
   // The status line for a look that goes on; true when it changed.

@@ -135,6 +135,8 @@ class CUpdateWorkerThread {
   bool EndSession();
   // The session's end made the body give up (until the next Start).
   bool GaveUp() const { return m_nWait.load() == kGivingUp; }
+  // The body's firmware began to move (FirmwareMoves; until the next Start).
+  bool FirmwareMoved() const { return m_nWait.load() == kFirmwareMoving; }
 
   // Worker: the first byte of firmware is about to go to the device (or the
   // device about to be put where only its new firmware brings it back):

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "device/SubPages.h"
 #include "platform/Desktop.h"
 #include "text/Format.h"
 #include "text/Texts.h"
@@ -134,7 +135,10 @@ class CPresentation {
   // colour.
   void AddNotes() {
     const HidIdentificationNotes& n = m_o.notes;
-    if (n.nUnreadSettings == 0 && !n.bSavedForOtherModel && n.nWriteBackFailures == 0 && !m_o.bWritesNotEnabled &&
+    // Settings the model shows on no page of its own are not named.
+    const SubPageState pages = m_host.SubPages();
+    const int nUnread = UnreadOnSubPages(n.nUnreadSettings, pages.nCount, pages.anKinds);
+    if (nUnread == 0 && !n.bSavedForOtherModel && n.nWriteBackFailures == 0 && !m_o.bWritesNotEnabled &&
         !m_o.bVersionUnread) {
       return;
     }
@@ -149,7 +153,7 @@ class CPresentation {
           if (n.bSavedForOtherModel) add(GetStrSavedForOtherModel(l));
           if (n.nWriteBackFailures > 0) add(GetStrWriteBackIncomplete(l));
           if (m_o.bWritesNotEnabled) add(EndSentence(GetStrChipWritesNotEnabled(l), l));
-          add(GetStrSettingsNotRead(n.nUnreadSettings, l));
+          add(GetStrSettingsNotRead(nUnread, l));
           const std::string text = m_host.StatusText(l);
           return text.empty() ? notes : CloseLineAboveNotes(text, l) + "\n" + notes;
         },

@@ -224,6 +224,8 @@ TEST_P(CaptionFit, StatusLine) {
   for (const auto& [name, nPage, text] : notReadLines) {
     SCOPED_TRACE(name);
     testsupport::ReachPage(dlg, nPage, 0x4D10);
+    // A model with all three settings pages: each group is named.
+    testsupport::SetSubPages(dlg, {kSubPageDeviceSettings, kSubPageSpeedDial, kSubPageFmRadio});
     dlg.m_deviceProfile.m_bVersionUnread = 1;
     dlg.m_deviceProfile.m_nUnreadSettings = kUnreadConfiguration | kUnreadFmRadio | kUnreadSpeedDialAll;
     dlg.ShowStatus(text, true);
@@ -287,6 +289,7 @@ TEST_P(CaptionFit, StatusLineWithTheSettingsNotice) {
     SCOPED_TRACE(name);
     if (nPage != 0) {
       testsupport::ReachPage(dlg, nPage, 0x4D10);
+      testsupport::SetSubPages(dlg, {kSubPageDeviceSettings, kSubPageSpeedDial, kSubPageFmRadio});
       dlg.m_deviceProfile.m_bVersionUnread = 1;
       dlg.m_deviceProfile.m_nUnreadSettings = kUnreadConfiguration | kUnreadFmRadio | kUnreadSpeedDialAll;
     } else if (dlg.m_nPage != 1) {

@@ -5,10 +5,16 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "launcher/SimWorld.h"
+#include "settings/SettingsCatalogue.h"
+#include "settings/ui/DialogDeviceSetting.h"
+#include "settings/ui/SettingsPages.h"
 #include "support/LauncherWindow.h"
 #include "support/StatusLine.h"
 
@@ -100,6 +106,48 @@ TEST_F(LauncherWorld, ARestoreInAFreshSessionInstallsTheBackupTheServerLists) {
     ASSERT_NO_FATAL_FAILURE(Update());
     EXPECT_EQ(Status(), "Firmware updated successfully");
     EXPECT_EQ(Version(), "1.3");
+  }
+}
+
+// Every model of the settings catalogue, as the launcher makes it: each of
+// its settings pages written once with nothing changed reaches the device,
+// which takes it (a request it refused would fail the test).
+TEST_F(LauncherWorld, EveryModelsSettingsPagesAreWrittenToTheDevice) {
+  std::vector<int> models;
+  for (const CatalogueBlock& block : SettingsCatalogueBlocks()) {
+    for (const char* p = block.models; *p != '\0';) {
+      char* end = nullptr;
+      models.push_back(int(std::strtol(p, &end, 16)));
+      p = end;
+      while (*p == ' ') ++p;
+    }
+  }
+  ASSERT_FALSE(models.empty());
+  for (int nModel : models) {
+    char code[8];
+    std::snprintf(code, sizeof code, "0x%04X", unsigned(nModel));
+    SCOPED_TRACE(code);
+    ASSERT_NO_FATAL_FAILURE(Start({"--device", code}));
+    std::vector<std::shared_ptr<sim::SimHidDevice>> units;
+    for (const launcher::SimDevice& d : m_window->World().Devices()) {
+      if (d.hid) units.push_back(d.hid);
+    }
+    for (int nPage : {5, 6, 7}) {
+      if (Dlg().FindSubPageIndex(nPage) < 0) continue;
+      SCOPED_TRACE("page " + std::to_string(nPage));
+      Dlg().GoToPage(nPage);
+      ASSERT_EQ(Dlg().m_nPage, nPage) << Status();
+      CSettingsPageBase* page = nPage == 5   ? static_cast<CSettingsPageBase*>(&Dlg().m_dlgDeviceSetting)
+                                : nPage == 6 ? static_cast<CSettingsPageBase*>(&Dlg().m_dlgDeviceSettingSecond)
+                                             : static_cast<CSettingsPageBase*>(&Dlg().m_dlgDeviceSettingSpeedDial);
+      std::size_t nBefore = 0;
+      for (const auto& unit : units) nBefore += unit->Requests().size();
+      EXPECT_TRUE(page->WritePageToDevice()) << Status();
+      std::size_t nAfter = 0;
+      for (const auto& unit : units) nAfter += unit->Requests().size();
+      EXPECT_GT(nAfter, nBefore) << "nothing reached the device";
+      EXPECT_EQ(Dlg().m_nPage, nPage);
+    }
   }
 }
 

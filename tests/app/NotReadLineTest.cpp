@@ -111,6 +111,23 @@ TEST(NotReadLine, StandsBesideCannotConnectToTheServer) {
   EXPECT_EQ(ShownStatus(dlg), EndSentence(GetStrCannotConnectServer(LANG_ENGLISH), LANG_ENGLISH));
 }
 
+// A device whose FM block could not be read, of a model without an FM radio
+// page (0x3340): nothing is said of it below the update page's status.
+TEST(NotReadLine, SaysNothingOfSettingsTheModelHasNoPageFor) {
+  sim::SimBus bus;
+  testsupport::DialogFixture f(bus.Layers());
+  CUpdaterDlg& dlg = f.Dlg();
+  dlg.m_dlgFirmwareUpdate.SetManualTimers(true);
+  f.RunStartTimer();
+  auto device = bus.AddHidDevice(0x3340);
+  device->InjectFaultOn(HIDCMD_GET_PARAM, HIDPARAM_FM, {sim::SimFaultKind::WrongStatus, 0x05});
+  IdentifyThroughNext(dlg, 0x3340);
+  ASSERT_NE(dlg.m_deviceProfile.m_nUnreadSettings & kUnreadFmRadio, 0);
+  EXPECT_EQ(dlg.m_strStatus[LANG_ENGLISH].find('\n'), std::string::npos) << dlg.m_strStatus[LANG_ENGLISH];
+  ASSERT_TRUE(testsupport::RunFirmwareServerCheck(dlg));
+  EXPECT_EQ(ShownStatus(dlg), EndSentence(GetStrCannotConnectServer(LANG_ENGLISH), LANG_ENGLISH));
+}
+
 // Every other status of the update and restore pages of such a device keeps
 // the notes below it: what came back for the firmware index and for the
 // backup list, a download of either that failed, a file chosen. A

@@ -24,6 +24,7 @@
 #include <set>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "app/DialogMessageBox.h"
 #include "firmware/DeviceWait.h"
@@ -88,9 +89,11 @@ class UpdatePage : public testsupport::UpdatePageWindowTest {
     ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE));
   }
 
-  // The device was not identified again and its firmware is still shown as
-  // it was: nothing reported success.
-  void ExpectFailureShown(const std::string& english, const std::string& german) {
+  // The device was not identified again and nothing reported success; its
+  // firmware is shown as it runs it (shown: as it was, or a unit back with
+  // another firmware than the one sent as it reports it).
+  void ExpectFailureShown(const std::string& english, const std::string& german,
+                          std::pair<int, int> shown = {1, 2}) {
     EXPECT_EQ(Status(), english);
     EXPECT_EQ(Dlg().m_strStatus[LANG_GERMAN], german);
     EXPECT_EQ(Dlg().m_bStatusOk, 0) << "a failure is painted as an error";
@@ -98,8 +101,8 @@ class UpdatePage : public testsupport::UpdatePageWindowTest {
     EXPECT_EQ(Dlg().m_bBusy, 0);
     EXPECT_NE(Dlg().m_nProgress, 100);
     EXPECT_NE(Page().m_job.m_nProgress, 100);
-    EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, 1);
-    EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, 2);
+    EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, shown.first);
+    EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, shown.second);
     EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE));
     EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK));
     EXPECT_EQ(m_pChip->m_nCalls, 1) << "no re-identification";
@@ -609,7 +612,8 @@ TEST_P(UpdatePageDevice, IsAFailure) {
   }
   Dlg().OnBnClickedAction();
   RunUntilTheJobEnds();
-  ExpectFailureShown(c.english, c.german);
+  ExpectFailureShown(c.english, c.german,
+                     c.setup == DeviceOutcome::Setup::kAnotherFirmware ? std::pair{3, 0} : std::pair{1, 2});
   EXPECT_EQ(m_transfer->Finishes(), c.nFinishes);
   if (c.nFinishes == 0) {
     EXPECT_TRUE(m_transfer->Parts().empty());

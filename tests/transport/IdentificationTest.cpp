@@ -375,6 +375,38 @@ TEST_F(Identification, FailedSettingsReadsKeepFallbacksAndSaySo) {
   }
 }
 
+// Settings a model shows on no page of its own are not said to be unread:
+// the 0x3340 keeps an FM block but has no FM radio page. What it shows on
+// its pages is still named. (The profile keeps what was read.)
+TEST_F(Identification, AnUnreadBlockOfAPageTheModelLacksIsNotNamed) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> params;
+    int unread;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"the FM block", {HIDPARAM_FM}, 0, kRecognizedStatus},
+      {"the FM block and a speed-dial number", {HIDPARAM_FM, HIDPARAM_SPEED_DIAL + 2}, kUnreadSpeedDial1 << 2,
+       std::string(kRecognizedStatus) +
+           "\nCould not read from the device: speed-dial numbers. Default values are shown instead."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    auto device = bus.AddHidDevice(0x3340);
+    for (uint8_t param : c.params) device->InjectFaultOn(HIDCMD_GET_PARAM, param, {SimFaultKind::NoReply});
+    FakeRecognitionHost host;
+    testsupport::ScriptedBlueCorePath blueCore;
+
+    ASSERT_EQ(IdentifyDevice(host, blueCore, nullptr, true), RR_RECOGNIZED);
+    EXPECT_EQ(host.profile.m_nUnreadSettings, c.unread | kUnreadFmRadio);
+    EXPECT_EQ(host.status[LANG_ENGLISH], c.status);
+    EXPECT_EQ(host.shownError, c.unread != 0);
+  }
+}
+
 // A device that answers a read of its identity with a failure status, or
 // with a malformed reply, is there and refuses: it is recognised with the
 // read's fallback, and the saved settings are written to it. A version it

@@ -614,6 +614,7 @@ CFirmwareJob& CDialogFirmwareUpdate::BeginDispatch() {
   job.m_bHoldPrompt = 0;
   job.ClosePopup();
   job.m_nError = 1;
+  m_bWorkerStarted = false;
   m_monitor.Reset();
   m_enginePlaces.clear();
   m_unitKeysAtStart.clear();
@@ -772,6 +773,7 @@ void CDialogFirmwareUpdate::StartWorker(CFirmwareJob& job, UpdateWorkerFn worker
     CUpdateWorker w(request, *pJob, *this, *pWaitingForOk, *this, thread);
     worker(w);
   });
+  m_bWorkerStarted = bStarted;
   if (!bStarted) FailDispatch(job, GetStrCannotUpdate);
 }
 
@@ -987,6 +989,14 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
     // Written to the devices off the window's thread, the window still busy.
     pMain->RunDeviceExchange([this] { m_storeKeys.PutBack(); });
   }
+  // Every ending that leaves the device recognised passes here: a success
+  // identifies it again, a failure links the window to it anew.
+  if (!job.m_bSucceeded && !bDeviceGone && job.m_nError != 2 && !IsSessionEnding()) {
+    // The failure is said meanwhile: a unit that does not answer is asked
+    // until its question's time-out.
+    HandOverStatus(job);
+    RelinkUnit(bFirmwareMoved || (m_bWorkerStarted && m_worker.FirmwareMoved()));
+  }
   job.m_nStep = FWSTEP_IDLE;
   pMain->m_bBusy = 0;
   // A job that failed takes its bar with it: the status line says what
@@ -1027,6 +1037,53 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
     box.Setup(GetStrDeviceNotSame(pMain->m_nLanguage), 1, std::nullopt, GetStrOk(pMain->m_nLanguage), {400, 165});
     box.DoModal();
     pMain->GoToWelcomePage();
+  }
+}
+
+void CDialogFirmwareUpdate::RelinkUnit(bool bFirmwareMoved) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  const int nTarget = pMain->m_nDeviceTarget;
+  const bool bRevision = pMain->ShowsHardwareRevision();
+  HidHandle first;
+  HidHandle second;
+  UnitLink link;
+  std::optional<FirmwareVersion> version2;
+  std::optional<int> revision;
+  // Opened and asked off the window's thread; the window takes the
+  // interfaces once the unit has answered.
+  pMain->RunDeviceExchange([&] {
+    link = OpenUnitLink(nTarget, first, second);
+    if (second) version2 = QueryHidFirmwareVersion(second, nTarget);
+    if (bRevision && first) revision = QueryHardwareRevision(first);
+  });
+  pMain->m_hHidDevice = std::move(first);
+  pMain->m_hHidDevice2 = std::move(second);
+  // The next update opens them afresh, as the unit may leave the bus and
+  // come back meanwhile.
+  m_updateInterface = pMain->m_hHidDevice;
+  if (revision && pMain->m_hHidDevice) pMain->KeepHardwareRevision(*revision, pMain->m_hHidDevice);
+  // Once its firmware has moved, the firmware the unit runs now, not the one
+  // identified before the job, is what identifies it from here on (the
+  // checks before a settings write and an update compare with it), as an
+  // identification over HID keeps it: the first interface's, and the
+  // second's of a unit of two. Before, the unit runs what it was identified
+  // with, and a device that answers otherwise is not shown to be it. What
+  // the identification could not read is said until one reads it.
+  if (!bFirmwareMoved) return;
+  CDeviceProfile& p = pMain->m_deviceProfile;
+  if (link.version) {
+    const FirmwareVersion& v = *link.version;
+    p.m_nVersionMajor = p.m_nVersion01Major = v[0];
+    p.m_nVersionMinor = p.m_nVersion01Minor = v[1];
+    p.m_nSecondaryVersionType = p.m_nVersion01SecondaryType = v[2];
+    p.m_nSecondaryVersion = p.m_nVersion01Secondary = v[3];
+  }
+  if (version2) {
+    const FirmwareVersion& v = *version2;
+    p.m_nVersion02Major = v[0];
+    p.m_nVersion02Minor = v[1];
+    p.m_nVersion02SecondaryType = v[2];
+    p.m_nVersion02Secondary = v[3];
   }
 }
 
@@ -1134,30 +1191,22 @@ void CDialogFirmwareUpdate::StartDeviceLook() {
   // The thread of the last look has handed over what it found: it has ended
   // or is about to.
   if (m_lookThread.joinable()) m_lookThread.join();
-  const CUpdaterDlg* pMain = GetMainDialog();
-  const bool bRevision = pMain != nullptr && pMain->ShowsHardwareRevision();
-  m_lookThread = std::thread([this, bRevision, probe = m_deviceWait.MakeProbe(m_dfu.m_nActiveEngine)] {
-    // The interfaces the look opens go with what it found: the window's
-    // link to the unit once the wait ends on this look, closed otherwise;
-    // and so does the revision the header shows of them.
+  m_lookThread = std::thread([this, probe = m_deviceWait.MakeProbe(m_dfu.m_nActiveEngine)] {
+    // The interfaces a look opens are its own, closed with it: the window's
+    // link to the unit is made once the job has ended (RelinkUnit).
     HidHandle first;
     HidHandle second;
     const CDeviceWait::Finding found = probe(first, second);
-    std::optional<int> revision;
-    if (bRevision && found.bInterfaces && first) revision = QueryHardwareRevision(first);
     // Queued to this page's thread; dropped by Qt when the page is gone
     // (its destructor has joined this thread by then).
     QMetaObject::invokeMethod(
         this,
-        platform::HandOver([this, found, revision, first = std::move(first), second = std::move(second)]() mutable {
-          OnDeviceLookDone(found, std::move(first), std::move(second), revision);
-        }),
+        platform::HandOver([this, found] { OnDeviceLookDone(found); }),
         Qt::QueuedConnection);
   });
 }
 
-void CDialogFirmwareUpdate::OnDeviceLookDone(const CDeviceWait::Finding& found, HidHandle first,
-                                             HidHandle second, std::optional<int> revision) {
+void CDialogFirmwareUpdate::OnDeviceLookDone(const CDeviceWait::Finding& found) {
   CUpdaterDlg* pMain = GetMainDialog();
   CFirmwareJob& job = ActiveJob();
   const CDeviceWait::Kind kind = m_deviceWait.GetKind();
@@ -1169,15 +1218,6 @@ void CDialogFirmwareUpdate::OnDeviceLookDone(const CDeviceWait::Finding& found, 
   if (!look.bEnded) {
     if (look.bStatus) HandOverStatus(job);
     return;
-  }
-  if (found.bInterfaces) {
-    // The unit's interfaces as the wait's last look left them are the
-    // window's link to it from now on, whatever the verdict: a unit back
-    // with the firmware it ran is written and updated through them, and
-    // one not found leaves none from before its restart.
-    pMain->m_hHidDevice = std::move(first);
-    pMain->m_hHidDevice2 = std::move(second);
-    if (revision && pMain->m_hHidDevice) pMain->KeepHardwareRevision(*revision, pMain->m_hHidDevice);
   }
   StopDeviceWait();
   if (kind == CDeviceWait::Kind::kSwitch) {

@@ -324,16 +324,21 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // The devices' part of a look of the device wait, on its own thread.
   void StartDeviceLook();
   // What it found, back on this thread (a look of a wait stopped since, or
-  // that ends after the page's threads were stopped, ends nothing); first
-  // and second: the interfaces it opened (Finding::bInterfaces).
-  // revision: the header's hardware revision, read of first by the look.
-  void OnDeviceLookDone(const CDeviceWait::Finding& found, HidHandle first, HidHandle second,
-                        std::optional<int> revision);
+  // that ends after the page's threads were stopped, ends nothing).
+  void OnDeviceLookDone(const CDeviceWait::Finding& found);
   // Joins the look's thread, which may still be asking the devices.
   void JoinDeviceLook();
   void OnDownloadTimer();
   void OnDownloadDone(const FileDownloadResult& result);
   void EndJob(CFirmwareJob& job);
+  // After a job that failed with the unit still recognised: the window's
+  // link to it is its interfaces as it has them now (a transfer closes the
+  // window's own, and a restart leaves none that work), opened as the
+  // device wait opens them, whatever route the job took and wherever it
+  // ended. Once the job's firmware has moved (bFirmwareMoved), the firmware
+  // version the unit reports through them is the one it is identified by
+  // from then on.
+  void RelinkUnit(bool bFirmwareMoved);
   // The job's status texts to the status line, in the colour of the job's
   // state. bAfterSuccess: the job has just succeeded and the device has
   // been identified again; without texts of the job the line is the
@@ -388,6 +393,8 @@ class CDialogFirmwareUpdate : public CPageDialog,
   FirmwareVersion m_downloadedVersion{};
   // The first interface the dispatcher opened itself for the last update.
   std::weak_ptr<platform::IHidDevice> m_updateInterface;
+  // The job's worker was started (m_worker tells what it did).
+  bool m_bWorkerStarted = false;
   // What came back for the server's firmware index (none while it is asked
   // for); once read, the job holds the version of the model (0.0 when the
   // index lists none).

@@ -9,11 +9,13 @@
 #include "device/ProfileHelpers.h"
 #include "device/SubPages.h"
 #include "firmware/DfuFileCheck.h"
+#include "firmware/UpdateDevice.h"
 #include "firmware/UpdatePaths.h"
 #include "platform/RealWeb.h"
 #include "platform/WebDownload.h"
 #include "support/PackageBuilder.h"
 #include "support/TempDataFolder.h"
+#include "support/sim/SimModelParams.h"
 #include "transport/BlueCorePath.h"
 #include "transport/CameraCard.h"
 #include "transport/HidIdentification.h"
@@ -151,6 +153,9 @@ class StandInPath : public IBlueCorePath {
     for (SimDevice& d : m_devices) {
       if (d.kind != DeviceKind::kStandIn || !d.hid->IsPresent()) continue;
       host.CloseHidHandles();
+      // As a recognition that found it: the window reaches the unit through
+      // its interfaces (both, on a model of two).
+      OpenUpdateInterfaces(d.options.nModel, host.HidDevice(), host.HidDevice2());
       if (pSaved != nullptr && pSaved->m_nModel == d.options.nModel) TakeSettings(d.settings, *pSaved);
       CDeviceProfile& p = host.Profile();
       p = d.settings;
@@ -358,6 +363,14 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     state.configWordCount = std::max<int>(state.configWordCount, int(o.config.size()));
   }
   if (o.nModel == 0x3320) m_extraInterfaces.push_back(m_bus.Hid().Add(kSecondUnitOf3320));
+  // A model that keeps settings on a second interface has one, running the
+  // same firmware.
+  if (std::map<uint8_t, std::vector<uint16_t>> second = sim::ModelParameters(uint16_t(o.nModel), 2); !second.empty()) {
+    std::shared_ptr<sim::SimHidDevice> hid = m_bus.AddHidDevice(uint16_t(o.nModel));
+    hid->State().version = state.version;
+    hid->State().params = std::move(second);
+    m_extraInterfaces.push_back(std::move(hid));
+  }
   if (d.kind == DeviceKind::kStandIn) {
     // What the device announces: its model's factory settings, with the
     // words, presets and numbers of the command line.

@@ -10,9 +10,12 @@
 //   BlueCore device with a persistent store holding their settings, in
 //   normal or firmware-management mode;
 // - every other model cannot be found on USB by the program: it gets a HID
-//   interface and is identified by the launcher's stand-in, which tells the
-//   program the model, firmware, name and settings the device announces (so
-//   that its pages can be looked at; its settings cannot be written).
+//   interface (two, for a model that keeps settings on a second one) and is
+//   identified by the launcher's stand-in, which tells the program the
+//   model, firmware, name and settings the device announces and leaves the
+//   window its interfaces open, as a recognition does: its pages are
+//   written to the device, which keeps what its model keeps
+//   (SimModelParams.h).
 // A device whose model the program updates through a transfer the
 // simulators speak takes the server's firmware and its backup, and comes
 // back with the version of the one it was sent.

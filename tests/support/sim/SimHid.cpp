@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/sim/SimModelParams.h"
 #include "transport/UsbVendor.h"
 
 namespace sim {
@@ -152,6 +153,16 @@ SimHidDevice::SimHidDevice(uint16_t productId, SimFamily family)
       m_collections{{0xFF00, 1}},
       m_rules(SimRequestRules::ForFamily(family)) {
   if (family == SimFamily::FeatureWord) m_state.params[kFeatureVoxParam] = {0};
+  // What the model's settings pages are written to, on its first interface.
+  if (family == SimFamily::Standard) {
+    m_state.params = ModelParameters(productId);
+    if (const std::vector<uint8_t> empty = ParametersTakenEmpty(productId); !empty.empty()) {
+      m_rules.SetRule(HIDCMD_SET_PARAM, [empty](const std::vector<uint8_t>& request) -> std::optional<std::string> {
+        if (request[3] != 0 || std::find(empty.begin(), empty.end(), request[2]) != empty.end()) return std::nullopt;
+        return "no words to set";
+      });
+    }
+  }
 }
 
 uint16_t SimHidDevice::VendorId() const {
@@ -847,6 +858,9 @@ SimAnswer SimHidDevice::StandardAnswer(const std::vector<uint8_t>& request) {
         std::copy(words.begin(), words.end(), m_state.fm.begin());
       } else if (speedDial) {
         m_state.speedDial[param - speedDialParam] = TextFromWords(words, kSpeedDialWords);
+      } else if (words.empty()) {
+        // Taken with no words (ParametersTakenEmpty): emptied.
+        std::fill(m_state.params[param].begin(), m_state.params[param].end(), uint16_t(0));
       } else {
         std::copy(words.begin(), words.end(), m_state.params[param].begin());
       }
