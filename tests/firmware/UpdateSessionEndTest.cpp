@@ -633,6 +633,64 @@ TEST_F(UpdateSessionEnd, AnEngineDownloadUnderWayIsWaitedFor) {
   EXPECT_TRUE(SettingsWritten());
 }
 
+// The engine's download fails after a close came while it ran: the close
+// waited for it, and hides nothing. The user's close (the window's X) is
+// dropped, the window showing the failure as without it; the session's end
+// closes the window, the standard error saying what failed.
+class UpdateSessionEndFailing : public UpdateSessionEnd, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UpdateSessionEndFailing, TheFailureOfTheDownloadWaitedForIsNeverHidden) {
+  const bool bSessionEnds = GetParam();
+  m_headset = m_bus.AddBlueCoreDevice(0x4D10);
+  m_headset->SetNewVersion(43, 0, 0, 0);
+  m_headset->FailActivity(platform::kDfuActivityDownload, 8, 2);
+  ReachUpdatePageWith(0x4D10, DfuFileFor(0x4D10));
+  std::atomic<bool> bAtBlock{false}, bGoOn{false};
+  struct LetGo {
+    std::atomic<bool>& bGoOn;
+    ~LetGo() { bGoOn = true; }
+  } letGo{bGoOn};
+  m_headset->OnDownloadBlock(1, [&] {
+    bAtBlock = true;
+    while (!bGoOn) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return bAtBlock.load(); })) << Status();
+
+  testing::internal::CaptureStderr();
+  if (bSessionEnds) {
+    EndTheSession();
+  } else {
+    CloseWithTheX();
+  }
+  ASSERT_TRUE(Pump([&] { return m_closer->IsPending() && Dlg().IsCloseWaiting(); }));
+  EXPECT_TRUE(Dlg().isVisible());
+  bGoOn = true;
+  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu()));
+  const std::string failure = "Failed to update firmware[8][5]";
+  if (bSessionEnds) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 3000)) << Status();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string(kWaitingLine) +
+                  "The Orvalis Device Manager closed at the session's end; the operation it waited for failed: " +
+                  failure + "\n");
+  } else {
+    ASSERT_TRUE(Pump([&] { return !m_closer->IsPending(); })) << Status();
+    EXPECT_TRUE(Dlg().isVisible()) << "the close hid the failure";
+    EXPECT_FALSE(Dlg().IsCloseWaiting());
+    EXPECT_EQ(testsupport::ShownStatus(Dlg()), Dlg().GetStatusText()) << "nothing said of a close";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), kWaitingLine);
+  }
+  EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH], failure);
+  EXPECT_EQ(Dlg().m_bStatusOk, 0);
+  EXPECT_EQ(m_headset->Manifests(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, UpdateSessionEndFailing, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "TheSessionsEnd" : "TheWindowsX");
+                         });
+
 // The camera's final box, its OK pressed: OK is held while the camera
 // finishes its update, and the window waits for it as for an operation
 // (saying so); then the camera is identified again and the program goes.

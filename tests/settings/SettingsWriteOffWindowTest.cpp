@@ -4,8 +4,9 @@
 // on another thread too - and what the write has always left stays: the
 // device's values, the page, the status line, the box of a failure, the
 // edits kept for another try. A close asked meanwhile is said and done
-// once the unit has answered.
+// once the unit has answered, unless the write failed.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QCoreApplication>
 #include <QTest>
@@ -167,9 +168,18 @@ TEST_P(SettingsWriteWhileHeld, TheWindowGoesOnAndTheVerdictStays) {
   ExpectTheVerdict(boxes);
 }
 
-TEST_P(SettingsWriteWhileHeld, ACloseMeanwhileIsSaidAndDoneOnceTheUnitHasAnswered) {
+// A close asked while the unit holds its answer is said on the status line
+// and waits for the write. A write that succeeds lets the window go; one
+// that fails is shown as it is without the close (its box, the status line,
+// the edits kept for another try) and the window stays, the close dropped.
+TEST_P(SettingsWriteWhileHeld, ACloseMeanwhileWaitsForTheWriteAndNeverHidesItsFailure) {
   Dlg().show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
+  std::vector<std::string> boxes;
+  testsupport::MessageBoxWatcher watcher([&](CDialogMessageBox& box, int) {
+    boxes.push_back(box.m_strText);
+    testsupport::ClickOk(box);
+  });
   CCloseOnSignals closer(Dlg());
   bool bStillOpen = false;
   bool bCloseSaid = false;
@@ -182,7 +192,39 @@ TEST_P(SettingsWriteWhileHeld, ACloseMeanwhileIsSaidAndDoneOnceTheUnitHasAnswere
   EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
   EXPECT_TRUE(bStillOpen) << "closed while the unit was written";
   EXPECT_TRUE(bCloseSaid) << Status();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.IsPending(); }, 20000)) << "still waiting: " << Status();
+  if (!GetParam().bSilent) {
+    EXPECT_FALSE(Dlg().isVisible());
+    EXPECT_TRUE(Written());
+    return;
+  }
+  EXPECT_TRUE(Dlg().isVisible()) << "the close hid the failure";
+  EXPECT_FALSE(Dlg().IsCloseWaiting());
+  EXPECT_FALSE(Dlg().IsClosing()) << "the next operation would give up";
+  ExpectTheVerdict(boxes);
+}
+
+// The session's end while the unit holds its answer waits for the write
+// too, then closes whatever its outcome: nothing can be shown any more, and
+// the standard error says what failed.
+TEST_P(SettingsWriteWhileHeld, ASessionsEndMeanwhileClosesAndSaysWhatFailed) {
+  Dlg().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
+  CCloseOnSignals closer(Dlg());
+  testing::internal::CaptureStderr();
+  const testsupport::HeldRun run = testsupport::RunWhileHeld(*m_clock, [&] { Dlg().OnBnClickedAction(); }, 5, [&] {
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    QTest::qWaitFor([&] { return closer.IsPending(); }, 5000);
+  });
+  EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
   EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 20000)) << "still open: " << Status();
+  std::string expected = "The Orvalis Device Manager closes once the current operation has ended.\n";
+  if (GetParam().bSilent) {
+    expected += "The Orvalis Device Manager closed at the session's end; the operation it waited for failed: " +
+                GetStrOperationFailed(GetParam().nPage, 0, LANG_ENGLISH) + ". " + GetStrDeviceNoAnswer(LANG_ENGLISH) +
+                ".\n";
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
   EXPECT_EQ(Written(), !GetParam().bSilent);
 }
 

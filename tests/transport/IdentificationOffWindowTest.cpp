@@ -4,7 +4,7 @@
 // status line and what the window keeps of the unit (its profile, its open
 // interfaces, the busy flag) are what the identification always left. A
 // close asked meanwhile is said on the status line and done once the unit
-// has answered.
+// has answered (unless it did not).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -153,7 +153,8 @@ TEST_P(IdentificationWhileHeld, TheWindowGoesOnAndTheVerdictStays) {
 
 // A close asked while the unit holds its answer is said on the status line
 // and waits; once the unit has answered the window closes, the verdict
-// reached as before.
+// reached as before. A unit that did not answer is said so as without the
+// close, and the window stays, the close dropped.
 TEST_P(IdentificationWhileHeld, ACloseMeanwhileIsSaidAndDoneOnceTheUnitHasAnswered) {
   Dlg().show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
@@ -169,8 +170,13 @@ TEST_P(IdentificationWhileHeld, ACloseMeanwhileIsSaidAndDoneOnceTheUnitHasAnswer
   EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
   EXPECT_TRUE(bStillOpen) << "closed while the unit was asked";
   EXPECT_TRUE(bCloseSaid) << Status();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 20000)) << "still open: " << Status();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.IsPending(); }, 20000)) << "still waiting: " << Status();
+  EXPECT_EQ(Dlg().isVisible(), GetParam().bSilent) << Status();
   EXPECT_EQ(Dlg().m_bRecognized, GetParam().bSilent ? 0 : 1);
+  if (GetParam().bSilent) {
+    EXPECT_FALSE(Dlg().IsCloseWaiting());
+    ExpectTheVerdict();
+  }
 }
 
 const Held kHeld[] = {
