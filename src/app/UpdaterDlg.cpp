@@ -340,6 +340,7 @@ void CUpdaterDlg::RunDeviceExchange(const std::function<void()>& work) {
   const bool bWasIdle = m_bBusy == 0;
   m_bBusy.BeginExchange();
   if (bWasIdle) RefreshBusyLook();
+  if (m_exchangeObserver) m_exchangeObserver();
   QEventLoop loop;
   std::thread thread([&work, &loop] {
     work();

@@ -240,6 +240,9 @@ class CUpdaterDlg : public QDialog {
   // copies, which the caller takes back afterwards.
   void RunDeviceExchange(const std::function<void()>& work);
   bool IsDeviceExchangeRunning() const { return m_bBusy.Exchanges() > 0; }
+  // Tests: runs on this thread as each exchange begins, the window busy by
+  // then - what the user meets while the unit is asked.
+  void SetExchangeObserver(std::function<void()> observer) { m_exchangeObserver = std::move(observer); }
   // When the window is busy only waiting for the update server, stops that
   // work at once, leaving no file and every earlier one as it was, and ends
   // the busy state, so that the close goes ahead. Only for a close that
@@ -462,6 +465,7 @@ class CUpdaterDlg : public QDialog {
   bool m_bSessionEnding = false;  // EndSession: nothing may be asked any more
   bool m_bCloseWaits = false;     // TellCloseWaits: the close waits for an operation
   bool m_bCloseAsked = false;     // AskCloseAfterOperation: the user's close waits
+  std::function<void()> m_exchangeObserver;  // SetExchangeObserver
   QPointer<CDialogMessageBox> m_pSaveQuestion;  // the save question, while open
   int m_nPushedStep = 0;   // step shown pushed by the last refresh, 0 none
   int m_nHeaderPictureId = -1;

@@ -113,6 +113,7 @@ TEST_F(DeviceExchange, ACloseMeanwhileIsSaidAndDoneOnceItHasEnded) {
 // window busy until the exchange has ended.
 TEST_F(DeviceExchange, EndsNothingAnOperationHolds) {
   Dlg().m_bBusy = 1;
+  Dlg().UpdateUI();
   bool bInnerBusy = false;
   const testsupport::HeldRun run = testsupport::RunWhileHeld(m_clock, [&] {
     Dlg().RunDeviceExchange([&] { m_clock.Pass(1); });

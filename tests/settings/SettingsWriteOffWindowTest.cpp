@@ -9,16 +9,20 @@
 #include <signal.h>
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QTest>
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/CloseOnSignals.h"
 #include "app/ShellTexts.h"
 #include "settings/SettingsPagesTexts.h"
+#include "support/BusyWindow.h"
 #include "support/DialogFixture.h"
 #include "support/HeldAnswer.h"
 #include "support/MessageBoxWatcher.h"
@@ -101,6 +105,16 @@ class SettingsWriteWhileHeld : public ::testing::TestWithParam<HeldWrite> {
     }
     Dlg().UpdateUI();
   }
+  // The page's DEFAULT and CANCEL.
+  std::pair<QPushButton*, QPushButton*> DefaultAndCancel() {
+    switch (GetParam().nPage) {
+      case 5: return {Dlg().m_dlgDeviceSetting.m_btnDefault, Dlg().m_dlgDeviceSetting.m_btnCancelChanges};
+      case 6: return {Dlg().m_dlgDeviceSettingSecond.m_btnDefault, Dlg().m_dlgDeviceSettingSecond.m_btnCancelChanges};
+      default:
+        return {Dlg().m_dlgDeviceSettingSpeedDial.m_btnDefault, Dlg().m_dlgDeviceSettingSpeedDial.m_btnCancelChanges};
+    }
+  }
+
   // The unit holds the edit.
   bool Written() {
     switch (GetParam().nPage) {
@@ -154,18 +168,28 @@ TEST_P(SettingsWriteWhileHeld, TheWindowGoesOnAndTheVerdictStays) {
     testsupport::ClickOk(box);
   });
   bool bBusyMeanwhile = false;
-  bool bRefused = false;
+  bool bDrawnDisabled = false;
+  std::vector<std::string> taken;
   const testsupport::HeldRun run = testsupport::RunWhileHeld(*m_clock, [&] { Dlg().OnBnClickedAction(); }, 5, [&] {
-    bBusyMeanwhile = Dlg().m_bBusy != 0 && Dlg().cursor().shape() == Qt::WaitCursor;
-    Dlg().OnBnClickedWelcome();
-    bRefused = Dlg().m_nPage == GetParam().nPage;
+    bBusyMeanwhile = testsupport::LooksBusy(Dlg());
+    // DEFAULT and CANCEL as the page's other controls.
+    const auto [pDefault, pCancel] = DefaultAndCancel();
+    bDrawnDisabled = !pDefault->isEnabled() && !pCancel->isEnabled() && !Dlg().m_btnAction->isEnabled();
+    pDefault->click();
+    pCancel->click();
+    taken = testsupport::TryEverything(Dlg());
   });
   EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
   EXPECT_EQ(run.nTicksWhileHeld, 5);
   EXPECT_NE(m_clock->HeldOn(), std::this_thread::get_id());
   EXPECT_TRUE(bBusyMeanwhile);
-  EXPECT_TRUE(bRefused) << "a step was taken while the unit was written";
+  EXPECT_TRUE(bDrawnDisabled) << "a control of the page was drawn enabled while the unit was written";
+  EXPECT_EQ(taken, std::vector<std::string>{});
   ExpectTheVerdict(boxes);
+  // Drawn enabled again once the write has ended.
+  const auto [pDefault, pCancel] = DefaultAndCancel();
+  EXPECT_TRUE(pDefault->isEnabled());
+  EXPECT_TRUE(pCancel->isEnabled());
 }
 
 // A close asked while the unit holds its answer is said on the status line

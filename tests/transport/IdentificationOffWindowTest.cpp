@@ -14,14 +14,18 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/CloseOnSignals.h"
 #include "app/ShellTexts.h"
+#include "support/BusyWindow.h"
 #include "support/DialogFixture.h"
 #include "support/HeldAnswer.h"
 #include "support/StatusLine.h"
+#include "support/UpdateTestDoubles.h"
 #include "support/sim/SimHid.h"
 #include "text/Texts.h"
+#include "transport/HidDiscovery.h"
 #include "transport/RecognitionTexts.h"
 
 namespace {
@@ -137,17 +141,17 @@ class IdentificationWhileHeld : public ::testing::TestWithParam<Held> {
 // a transfer: the wait cursor, commands refused.
 TEST_P(IdentificationWhileHeld, TheWindowGoesOnAndTheVerdictStays) {
   bool bBusyMeanwhile = false;
-  bool bBackRefused = false;
+  std::vector<std::string> taken;
   const testsupport::HeldRun run = testsupport::RunWhileHeld(*m_clock, [&] { Identify(); }, 5, [&] {
-    bBusyMeanwhile = Dlg().m_bBusy != 0 && Dlg().cursor().shape() == Qt::WaitCursor;
-    Dlg().OnBnClickedBack();
-    bBackRefused = Dlg().m_nPage == 2;
+    bBusyMeanwhile = testsupport::LooksBusy(Dlg());
+    taken = testsupport::TryEverything(Dlg());
   });
   EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
   EXPECT_EQ(run.nTicksWhileHeld, 5);
   EXPECT_NE(m_clock->HeldOn(), std::this_thread::get_id());
+  EXPECT_FALSE(m_clock->PassedOn(std::this_thread::get_id())) << "the window's thread asked the unit";
   EXPECT_TRUE(bBusyMeanwhile);
-  EXPECT_TRUE(bBackRefused) << "BACK was taken while the unit was asked";
+  EXPECT_EQ(taken, std::vector<std::string>{});
   ExpectTheVerdict();
 }
 
@@ -193,5 +197,44 @@ const Held kHeld[] = {
 
 INSTANTIATE_TEST_SUITE_P(Units, IdentificationWhileHeld, ::testing::ValuesIn(kHeld),
                          [](const ::testing::TestParamInfo<Held>& info) { return info.param.name; });
+
+// The model whose header shows its hardware revision, identified through
+// its chip with its HID interface left open for the window: the revision is
+// read with the identification, off the window's thread, and the window
+// keeps it; its refreshes never ask the unit.
+class ChipPathWithTheInterface : public testsupport::DeviceChipPath {
+ public:
+  using DeviceChipPath::DeviceChipPath;
+  BlueCoreOutcome Identify(IRecognitionHost& host, const CDeviceProfile* pSaved) override {
+    BlueCoreOutcome outcome = DeviceChipPath::Identify(host, pSaved);
+    host.HidDevice() = OpenHidDevice(0x4210);
+    return outcome;
+  }
+};
+
+TEST(IdentificationOfTheRevisionedModel, TheWindowNeverAsksTheUnitForItsRevision) {
+  sim::SimBus bus;
+  auto unit = bus.AddHidDevice(0x4210);
+  unit->State().version = {4, 2, 0, 0, 0, 0, 0, 0};
+  unit->State().hardwareRevision = 16;
+  auto clock = std::make_shared<HoldingLinkClock>();
+  unit->SetLinkModel(64, 1);
+  unit->SetLinkClock(clock);
+  DialogFixture fixture(bus.Layers());
+  CUpdaterDlg& dlg = fixture.Dlg();
+  dlg.m_dlgFirmwareUpdate.SetManualTimers(true);
+  dlg.m_dlgDeviceRecognition.SetBlueCorePath(std::make_unique<ChipPathWithTheInterface>(unit, 0x4210));
+  fixture.RunStartTimer();
+  dlg.m_nDeviceTarget = 0x4210;
+  dlg.GoToRecognitionPage(true, nullptr, 0);
+  const testsupport::HeldRun run = testsupport::RunWhileHeld(*clock, [&] { dlg.OnBnClickedNext(); });
+  EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
+  EXPECT_EQ(run.nTicksWhileHeld, 5) << "the revision was not read with the identification";
+  ASSERT_EQ(dlg.m_bRecognized, 1) << testsupport::ShownStatus(dlg);
+  ASSERT_TRUE(dlg.ShowsHardwareRevision());
+  for (int i = 0; i < 3; ++i) dlg.UpdateUI();
+  EXPECT_EQ(dlg.GetHardwareRevision(), 16);
+  EXPECT_FALSE(clock->PassedOn(std::this_thread::get_id())) << "the window's thread asked the unit";
+}
 
 }  // namespace

@@ -307,8 +307,10 @@ int CDialogDeviceRecognition::IdentifyDevice(CDeviceProfile* pSaved, bool bInter
       revision = QueryHardwareRevision(exchange.HidDevice());
     }
   });
+  // Kept before the window takes the interface and refreshes its header
+  // with it: the refresh then never asks the unit.
+  if (revision) pMain->KeepHardwareRevision(*revision, exchange.HidDevice());
   exchange.HandBack();
-  if (revision) pMain->KeepHardwareRevision(*revision, pMain->m_hHidDevice);
   return PresentIdentification(host, findings);
 }
 
