@@ -38,13 +38,15 @@ class CCloseOnSignals : public QObject {
 
   // A close was asked for and the window has not closed yet.
   bool IsPending() const { return m_bPending; }
+  // Tries to close now, as the retries do while the close waits (also for
+  // tests: a try at a chosen moment).
+  void TryClose();
 
  private:
   void OnSignal();
   // A close was asked (bSessionEnds: a signal; else the user's while an
   // operation runs): the window closes as soon as it may.
   void BeginClose(bool bSessionEnds);
-  void TryClose();
   // A box or a menu is open over the main window.
   static bool AnyOpenWindow(const QWidget* pMain);
   // Closes every window open over the main one (boxes, dialogs, menus);

@@ -691,6 +691,33 @@ INSTANTIATE_TEST_SUITE_P(Closes, UpdateSessionEndFailing, ::testing::Values(fals
                            return std::string(info.param ? "TheSessionsEnd" : "TheWindowsX");
                          });
 
+// A close that waited for an update whose firmware moved, dropped as the
+// update failed, leaves nothing of itself behind: the next UPDATE runs its
+// worker as ever, nothing given up.
+TEST_F(UpdateSessionEnd, AfterADroppedCloseTheNextUpdateRunsAsEver) {
+  constexpr int kModel = 0x5610;
+  AddDevice(kModel, {1, 2}, {2, 0});
+  ReachUpdatePageWith(kModel, m_package);
+  m_transfer->SetNotReadyAnswers(1 << 30);
+  m_transfer->FailAt(SimTransferStep::kFinish, 0, sim::SimTransferFault::kWrongAck);
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return m_transfer->Requests(SimTransferStep::kReady) > 0; })) << Status();
+  CloseWithTheX();
+  ASSERT_TRUE(Pump([&] { return m_closer->IsPending() && Dlg().IsCloseWaiting(); }));
+  m_transfer->SetNotReadyAnswers(0);
+  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg()));
+  ASSERT_TRUE(Pump([&] { return !m_closer->IsPending(); })) << Status();
+  ASSERT_TRUE(Dlg().isVisible()) << "the close hid the failure: " << Dlg().m_strStatus[LANG_ENGLISH];
+  ASSERT_EQ(Dlg().m_bStatusOk, 0) << Status();
+  const int nBegins = m_transfer->Requests(SimTransferStep::kBegin);
+  // Whatever the device, its transfer cut short, makes of the new one: it
+  // is sent.
+  m_hid->SetRefusalsExpected(true);
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg()));
+  EXPECT_GT(m_transfer->Requests(SimTransferStep::kBegin), nBegins) << "the update gave up: " << Status();
+}
+
 // The camera's final box, its OK pressed: OK is held while the camera
 // finishes its update, and the window waits for it as for an operation
 // (saying so); then the camera is identified again and the program goes.

@@ -115,6 +115,24 @@ class SettingsWriteWhileHeld : public ::testing::TestWithParam<HeldWrite> {
     }
   }
 
+  // The handlers of DEFAULT and CANCEL, as their clicks reach them.
+  void ClickDefaultAndCancel() {
+    switch (GetParam().nPage) {
+      case 5:
+        Dlg().m_dlgDeviceSetting.OnBnClickedDefault();
+        Dlg().m_dlgDeviceSetting.OnBnClickedCancelChanges();
+        break;
+      case 6:
+        Dlg().m_dlgDeviceSettingSecond.OnBnClickedDefault();
+        Dlg().m_dlgDeviceSettingSecond.OnBnClickedCancelChanges();
+        break;
+      default:
+        Dlg().m_dlgDeviceSettingSpeedDial.OnBnClickedDefault();
+        Dlg().m_dlgDeviceSettingSpeedDial.OnBnClickedCancelChanges();
+        break;
+    }
+  }
+
   // The unit holds the edit.
   bool Written() {
     switch (GetParam().nPage) {
@@ -175,8 +193,8 @@ TEST_P(SettingsWriteWhileHeld, TheWindowGoesOnAndTheVerdictStays) {
     // DEFAULT and CANCEL as the page's other controls.
     const auto [pDefault, pCancel] = DefaultAndCancel();
     bDrawnDisabled = !pDefault->isEnabled() && !pCancel->isEnabled() && !Dlg().m_btnAction->isEnabled();
-    pDefault->click();
-    pCancel->click();
+    // What a click on them would start, were they not drawn disabled.
+    ClickDefaultAndCancel();
     taken = testsupport::TryEverything(Dlg());
   });
   EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
@@ -199,12 +217,16 @@ TEST_P(SettingsWriteWhileHeld, TheWindowGoesOnAndTheVerdictStays) {
 TEST_P(SettingsWriteWhileHeld, ACloseMeanwhileWaitsForTheWriteAndNeverHidesItsFailure) {
   Dlg().show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
+  CCloseOnSignals closer(Dlg());
   std::vector<std::string> boxes;
+  bool bBoxStayed = true;
   testsupport::MessageBoxWatcher watcher([&](CDialogMessageBox& box, int) {
     boxes.push_back(box.m_strText);
+    // The close tries again while the box is up: the box is the user's.
+    closer.TryClose();
+    bBoxStayed = bBoxStayed && box.isVisible() && Dlg().isVisible();
     testsupport::ClickOk(box);
   });
-  CCloseOnSignals closer(Dlg());
   bool bStillOpen = false;
   bool bCloseSaid = false;
   const testsupport::HeldRun run = testsupport::RunWhileHeld(*m_clock, [&] { Dlg().OnBnClickedAction(); }, 5, [&] {
@@ -223,6 +245,7 @@ TEST_P(SettingsWriteWhileHeld, ACloseMeanwhileWaitsForTheWriteAndNeverHidesItsFa
     return;
   }
   EXPECT_TRUE(Dlg().isVisible()) << "the close hid the failure";
+  EXPECT_TRUE(bBoxStayed) << "the failure's box was closed unanswered";
   EXPECT_FALSE(Dlg().IsCloseWaiting());
   EXPECT_FALSE(Dlg().IsClosing()) << "the next operation would give up";
   ExpectTheVerdict(boxes);
