@@ -64,20 +64,17 @@ class DeviceExchange : public ::testing::Test {
 };
 
 TEST_F(DeviceExchange, HoldsAnIdleWindowBusyWhileTheUnitIsAsked) {
-  bool bBusy = false;
   bool bControlsDisabled = false;
-  std::vector<std::string> taken;
+  testsupport::UserTries tries;
   const testsupport::HeldRun run = RunHeldExchange([&] {
-    bBusy = testsupport::LooksBusy(Dlg());
     bControlsDisabled = !Settings().m_btnDefault->isEnabled() && !Settings().m_btnCancelChanges->isEnabled() &&
                         !Dlg().m_btnBack->isEnabled() && !Dlg().m_btnWelcome->isEnabled();
-    taken = testsupport::TryEverything(Dlg());
+    tries = testsupport::TryWhileBusy(Dlg());
   });
   EXPECT_FALSE(run.bFailSafe);
   EXPECT_EQ(run.nTicksWhileHeld, 5);
-  EXPECT_TRUE(bBusy) << "the window was idle while the unit was asked";
   EXPECT_TRUE(bControlsDisabled) << "the page's controls were drawn enabled";
-  EXPECT_EQ(taken, std::vector<std::string>{});
+  testsupport::ExpectBusyAndNothingTaken(tries);
   // Idle again, as before.
   EXPECT_EQ(Dlg().m_bBusy, 0);
   EXPECT_FALSE(Dlg().IsDeviceExchangeRunning());

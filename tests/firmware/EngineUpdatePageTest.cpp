@@ -1010,17 +1010,13 @@ TEST_F(PartnerUnitUpdate, TheKeysPutBackAfterAStopLeaveTheWindowGoingOn) {
   Dlg().OnBnClickedAction();
   ASSERT_TRUE(Pump([&] { return Page().m_job.m_bFinished == 1 && m_bus.Dfu().IsIdle(); })) << Status();
   ASSERT_NE(m_unit->Keys(), m_before) << "nothing to put back";
-  std::vector<std::string> taken;
-  bool bBusy = false;
+  testsupport::UserTries tries;
   const testsupport::HeldRun run = testsupport::RunWhileHeld(
-      *hold, [&] { Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR); }, 5, [&] {
-        bBusy = testsupport::LooksBusy(Dlg());
-        taken = testsupport::TryEverything(Dlg());
-      });
+      *hold, [&] { Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR); }, 5,
+      [&] { tries = testsupport::TryWhileBusy(Dlg()); });
   EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
   EXPECT_EQ(run.nTicksWhileHeld, 5);
-  EXPECT_TRUE(bBusy);
-  EXPECT_EQ(taken, std::vector<std::string>{});
+  testsupport::ExpectBusyAndNothingTaken(tries);
   EXPECT_FALSE(hold->PassedOn(std::this_thread::get_id())) << "the window's thread asked the unit";
   ExpectFailure("Failed to update firmware. Cannot get device[8][3]");
   EXPECT_EQ(m_unit->Keys(), m_before) << "every key back";
@@ -1048,11 +1044,10 @@ class PartnerAddressRead : public PartnerUnitUpdate {
 
   // What the user tries while the unit holds its answer, UPDATE among it.
   void TryEverythingAndUpdate() {
-    m_taken = testsupport::TryEverything(Dlg());
-    m_bBusy = testsupport::LooksBusy(Dlg());
+    m_tries = testsupport::TryWhileBusy(Dlg());
     Dlg().OnBnClickedAction();
     if (Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR) || Page().m_job.m_nStep >= FWSTEP_REQUESTED) {
-      m_taken.push_back("UPDATE");
+      m_tries.taken.push_back("UPDATE");
     }
   }
 
@@ -1076,8 +1071,7 @@ class PartnerAddressRead : public PartnerUnitUpdate {
   }
 
   std::shared_ptr<testsupport::HoldingLinkClock> m_hold = std::make_shared<testsupport::HoldingLinkClock>();
-  std::vector<std::string> m_taken;
-  bool m_bBusy = false;
+  testsupport::UserTries m_tries;
 };
 
 TEST_F(PartnerAddressRead, AsThePageIsEnteredTheWindowTakesNothingMeanwhile) {
@@ -1086,8 +1080,7 @@ TEST_F(PartnerAddressRead, AsThePageIsEnteredTheWindowTakesNothingMeanwhile) {
   EXPECT_EQ(run.nTicksWhileHeld, 5);
   EXPECT_NE(m_hold->HeldOn(), std::this_thread::get_id());
   EXPECT_FALSE(m_hold->PassedOn(std::this_thread::get_id())) << "the window's thread asked the unit";
-  EXPECT_TRUE(m_bBusy);
-  EXPECT_EQ(m_taken, std::vector<std::string>{});
+  testsupport::ExpectBusyAndNothingTaken(m_tries);
   ExpectTheListShownAndNothingBegun();
 }
 
@@ -1100,7 +1093,7 @@ TEST_F(PartnerAddressRead, AfterALanguageChangeTheWindowTakesNothingMeanwhile) {
   ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK)) << "the list is read again";
   // UPDATE while the list is still due is refused as well.
   TryEverythingAndUpdate();
-  EXPECT_EQ(m_taken, std::vector<std::string>{}) << "taken while the list was due";
+  EXPECT_EQ(m_tries.taken, std::vector<std::string>{}) << "taken while the list was due";
   EXPECT_TRUE(Dlg().m_bBusy != 0 && Dlg().IsCommandRefused() && Dlg().cursor().shape() == Qt::WaitCursor)
       << "idle while the list was due";
 
@@ -1108,8 +1101,7 @@ TEST_F(PartnerAddressRead, AfterALanguageChangeTheWindowTakesNothingMeanwhile) {
   EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
   EXPECT_EQ(run.nTicksWhileHeld, 5);
   EXPECT_FALSE(m_hold->PassedOn(std::this_thread::get_id())) << "the window's thread asked the unit";
-  EXPECT_TRUE(m_bBusy);
-  EXPECT_EQ(m_taken, std::vector<std::string>{});
+  testsupport::ExpectBusyAndNothingTaken(m_tries);
   ExpectTheListShownAndNothingBegun();
   EXPECT_EQ(Dlg().m_nLanguage, LANG_GERMAN);
   EXPECT_EQ(Page().m_comboVoicePrompt->itemText(1).toStdString(), "Deutsch");
@@ -2360,16 +2352,12 @@ TEST_F(ChipEngineUpdateHeld, ACloseWhileTheUnitHoldsItsVersionKeysGivesTheUpdate
 // from the window's thread.
 TEST_F(ChipEngineUpdateHeld, TheVersionKeysAndTheKeyWritesLeaveTheWindowGoingOn) {
   m_bWritesOnly = true;
-  std::vector<std::string> taken;
-  bool bBusy = false;
-  const testsupport::HeldRun run = testsupport::RunWhileHeld(m_hold, [&] { Dlg().OnBnClickedAction(); }, 5, [&] {
-    bBusy = testsupport::LooksBusy(Dlg());
-    taken = testsupport::TryEverything(Dlg());
-  });
+  testsupport::UserTries tries;
+  const testsupport::HeldRun run = testsupport::RunWhileHeld(m_hold, [&] { Dlg().OnBnClickedAction(); }, 5,
+                                                             [&] { tries = testsupport::TryWhileBusy(Dlg()); });
   EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
   EXPECT_EQ(run.nTicksWhileHeld, 5);
-  EXPECT_TRUE(bBusy);
-  EXPECT_EQ(taken, std::vector<std::string>{});
+  testsupport::ExpectBusyAndNothingTaken(tries);
   RunTheEnginesPart();
   RunToTheEnd();
   EXPECT_FALSE(AskedOnTheWindowsThread()) << "the window's thread sent the unit a command";

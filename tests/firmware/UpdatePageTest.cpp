@@ -264,18 +264,15 @@ TEST_F(UpdatePage, TheIdentityCheckLeavesTheWindowGoingOnAndTakingNothing) {
   auto hold = std::make_shared<testsupport::HoldingLinkClock>();
   m_hid->SetLinkModel(64, 1);
   m_hid->SetLinkClock(hold);
-  std::vector<std::string> taken;
-  bool bBusy = false;
+  testsupport::UserTries tries;
   const testsupport::HeldRun run = testsupport::RunWhileHeld(*hold, [&] { Dlg().OnBnClickedAction(); }, 5, [&] {
-    bBusy = testsupport::LooksBusy(Dlg());
-    taken = testsupport::TryEverything(Dlg());
+    tries = testsupport::TryWhileBusy(Dlg());
     Dlg().OnBnClickedAction();
-    if (Page().m_job.m_nStep != FWSTEP_REQUESTED) taken.push_back("UPDATE");
+    if (Page().m_job.m_nStep != FWSTEP_REQUESTED) tries.taken.push_back("UPDATE");
   });
   EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
   EXPECT_EQ(run.nTicksWhileHeld, 5);
-  EXPECT_TRUE(bBusy);
-  EXPECT_EQ(taken, std::vector<std::string>{});
+  testsupport::ExpectBusyAndNothingTaken(tries);
   RunUntilTheJobEnds();
   EXPECT_FALSE(hold->PassedOn(std::this_thread::get_id())) << "the window's thread asked the unit";
   EXPECT_EQ(Status(), "Firmware updated successfully");

@@ -176,12 +176,24 @@ class UpdateSessionEnd : public testsupport::UpdatePageWindowTest {
     UpdateUntilTheWorkerWaitsForItsDevice(m_hid);
   }
 
+  // The engine's download of m_headset is held at its first block until
+  // the test lets it go on (m_bGoOn; at the latest as the test ends, before
+  // the window's teardown joins the engine); m_bAtBlock once it is there.
+  void HoldTheDownloadAtItsFirstBlock() {
+    m_headset->OnDownloadBlock(1, [this] {
+      m_bAtBlock = true;
+      while (!m_bGoOn) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+  }
+  void TearDown() override { m_bGoOn = true; }
+
   bool SettingsWritten() {
     return testsupport::ReadFile(m_fixture.Data().File("OrvalisDeviceManager.ovmgrconf"))
                .find("keyManagerLanguage=Finnish") != std::string::npos;
   }
 
   std::unique_ptr<CCloseOnSignals> m_closer;
+  std::atomic<bool> m_bAtBlock{false}, m_bGoOn{false};
   bool m_bEnded = false;
   Clock::time_point m_signalAt;
   std::shared_ptr<sim::SimBlueCoreDevice> m_headset;
@@ -603,19 +615,9 @@ TEST_F(UpdateSessionEnd, AnEngineDownloadUnderWayIsWaitedFor) {
   const std::string file = DfuFileFor(0x4D10);
   ReachUpdatePageWith(0x4D10, file);
   m_answers.m_bAnswer = true;  // the final box, answered once the update is done
-  std::atomic<bool> bAtBlock{false}, bGoOn{false};
-  // The engine is held at the block until the test lets it go on (at the
-  // latest as the test ends, before the window's teardown joins it).
-  struct LetGo {
-    std::atomic<bool>& bGoOn;
-    ~LetGo() { bGoOn = true; }
-  } letGo{bGoOn};
-  m_headset->OnDownloadBlock(1, [&] {
-    bAtBlock = true;
-    while (!bGoOn) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  });
+  HoldTheDownloadAtItsFirstBlock();
   Dlg().OnBnClickedAction();
-  ASSERT_TRUE(Pump([&] { return bAtBlock.load(); })) << Status();
+  ASSERT_TRUE(Pump([&] { return m_bAtBlock.load(); })) << Status();
 
   testing::internal::CaptureStderr();
   EndTheSession();
@@ -623,7 +625,7 @@ TEST_F(UpdateSessionEnd, AnEngineDownloadUnderWayIsWaitedFor) {
   EXPECT_TRUE(Dlg().isVisible());
   ExpectTheStatusLineSaysTheCloseWaits(Dlg());
   EXPECT_NE(Page().m_dfu.m_nActiveEngine, 0) << "the engine runs on";
-  bGoOn = true;
+  m_bGoOn = true;
   ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu()));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 3000)) << Status();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), kWaitingLine);
@@ -645,17 +647,9 @@ TEST_P(UpdateSessionEndFailing, TheFailureOfTheDownloadWaitedForIsNeverHidden) {
   m_headset->SetNewVersion(43, 0, 0, 0);
   m_headset->FailActivity(platform::kDfuActivityDownload, 8, 2);
   ReachUpdatePageWith(0x4D10, DfuFileFor(0x4D10));
-  std::atomic<bool> bAtBlock{false}, bGoOn{false};
-  struct LetGo {
-    std::atomic<bool>& bGoOn;
-    ~LetGo() { bGoOn = true; }
-  } letGo{bGoOn};
-  m_headset->OnDownloadBlock(1, [&] {
-    bAtBlock = true;
-    while (!bGoOn) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  });
+  HoldTheDownloadAtItsFirstBlock();
   Dlg().OnBnClickedAction();
-  ASSERT_TRUE(Pump([&] { return bAtBlock.load(); })) << Status();
+  ASSERT_TRUE(Pump([&] { return m_bAtBlock.load(); })) << Status();
 
   testing::internal::CaptureStderr();
   if (bSessionEnds) {
@@ -665,7 +659,7 @@ TEST_P(UpdateSessionEndFailing, TheFailureOfTheDownloadWaitedForIsNeverHidden) {
   }
   ASSERT_TRUE(Pump([&] { return m_closer->IsPending() && Dlg().IsCloseWaiting(); }));
   EXPECT_TRUE(Dlg().isVisible());
-  bGoOn = true;
+  m_bGoOn = true;
   ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu()));
   const std::string failure = "Failed to update firmware[8][5]";
   if (bSessionEnds) {

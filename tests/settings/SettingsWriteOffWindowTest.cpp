@@ -185,24 +185,21 @@ TEST_P(SettingsWriteWhileHeld, TheWindowGoesOnAndTheVerdictStays) {
     boxes.push_back(box.m_strText);
     testsupport::ClickOk(box);
   });
-  bool bBusyMeanwhile = false;
   bool bDrawnDisabled = false;
-  std::vector<std::string> taken;
+  testsupport::UserTries tries;
   const testsupport::HeldRun run = testsupport::RunWhileHeld(*m_clock, [&] { Dlg().OnBnClickedAction(); }, 5, [&] {
-    bBusyMeanwhile = testsupport::LooksBusy(Dlg());
     // DEFAULT and CANCEL as the page's other controls.
     const auto [pDefault, pCancel] = DefaultAndCancel();
     bDrawnDisabled = !pDefault->isEnabled() && !pCancel->isEnabled() && !Dlg().m_btnAction->isEnabled();
     // What a click on them would start, were they not drawn disabled.
     ClickDefaultAndCancel();
-    taken = testsupport::TryEverything(Dlg());
+    tries = testsupport::TryWhileBusy(Dlg());
   });
   EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
   EXPECT_EQ(run.nTicksWhileHeld, 5);
   EXPECT_NE(m_clock->HeldOn(), std::this_thread::get_id());
-  EXPECT_TRUE(bBusyMeanwhile);
   EXPECT_TRUE(bDrawnDisabled) << "a control of the page was drawn enabled while the unit was written";
-  EXPECT_EQ(taken, std::vector<std::string>{});
+  testsupport::ExpectBusyAndNothingTaken(tries);
   ExpectTheVerdict(boxes);
   // Drawn enabled again once the write has ended.
   const auto [pDefault, pCancel] = DefaultAndCancel();

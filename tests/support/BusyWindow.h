@@ -9,6 +9,8 @@
 // button (UPDATE, SAVE) is the route's to try: what it would start differs
 // by page.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QCursor>
 #include <QPoint>
@@ -66,6 +68,25 @@ inline std::vector<std::string> TryEverything(CUpdaterDlg& dlg) {
   tryDialog("the About box", [&] { dlg.OnBnClickedAbout(); });
   tryDialog("the context menu", [&] { dlg.OnContextMenu(dlg.mapToGlobal(QPoint(10, 10))); });
   return taken;
+}
+
+// What the user met at a moment the window was to be busy, and what of the
+// user's tries it took: the busy look and nothing taken, or what went wrong.
+struct UserTries {
+  bool bBusy = false;
+  std::vector<std::string> taken;
+};
+
+inline UserTries TryWhileBusy(CUpdaterDlg& dlg) {
+  UserTries tries;
+  tries.bBusy = LooksBusy(dlg);
+  tries.taken = TryEverything(dlg);
+  return tries;
+}
+
+inline void ExpectBusyAndNothingTaken(const UserTries& tries) {
+  EXPECT_TRUE(tries.bBusy) << "the window looked idle";
+  EXPECT_EQ(tries.taken, std::vector<std::string>{});
 }
 
 }  // namespace testsupport

@@ -140,18 +140,14 @@ class IdentificationWhileHeld : public ::testing::TestWithParam<Held> {
 // The window's loop turns while the unit holds its answer, busy as during
 // a transfer: the wait cursor, commands refused.
 TEST_P(IdentificationWhileHeld, TheWindowGoesOnAndTheVerdictStays) {
-  bool bBusyMeanwhile = false;
-  std::vector<std::string> taken;
-  const testsupport::HeldRun run = testsupport::RunWhileHeld(*m_clock, [&] { Identify(); }, 5, [&] {
-    bBusyMeanwhile = testsupport::LooksBusy(Dlg());
-    taken = testsupport::TryEverything(Dlg());
-  });
+  testsupport::UserTries tries;
+  const testsupport::HeldRun run = testsupport::RunWhileHeld(*m_clock, [&] { Identify(); }, 5,
+                                                             [&] { tries = testsupport::TryWhileBusy(Dlg()); });
   EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
   EXPECT_EQ(run.nTicksWhileHeld, 5);
   EXPECT_NE(m_clock->HeldOn(), std::this_thread::get_id());
   EXPECT_FALSE(m_clock->PassedOn(std::this_thread::get_id())) << "the window's thread asked the unit";
-  EXPECT_TRUE(bBusyMeanwhile);
-  EXPECT_EQ(taken, std::vector<std::string>{});
+  testsupport::ExpectBusyAndNothingTaken(tries);
   ExpectTheVerdict();
 }
 
