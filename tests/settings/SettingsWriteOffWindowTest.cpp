@@ -258,7 +258,7 @@ TEST_P(SettingsWriteWhileHeld, ASessionsEndMeanwhileClosesAndSaysWhatFailed) {
   testing::internal::CaptureStderr();
   const testsupport::HeldRun run = testsupport::RunWhileHeld(*m_clock, [&] { Dlg().OnBnClickedAction(); }, 5, [&] {
     ASSERT_EQ(::raise(SIGTERM), 0);
-    QTest::qWaitFor([&] { return closer.IsPending(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closer.IsPending(); }, 5000));
   });
   EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
   EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 20000)) << "still open: " << Status();
@@ -278,6 +278,7 @@ const HeldWrite kHeldWrites[] = {
     {"HidSpeedDialSlow", Unit::kHid, 7, false},
     {"HidSettingsSilent", Unit::kHid, 5, true},
     {"HidSpeedDialSilent", Unit::kHid, 7, true},
+    {"HidFmPresetsSilent", Unit::kHid, 6, true},
     {"ChipSettingsSlow", Unit::kChip, 5, false},
     {"ChipSettingsSilent", Unit::kChip, 5, true},
 };
