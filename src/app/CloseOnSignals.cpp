@@ -7,11 +7,14 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "app/DialogMessageBox.h"
 #include "app/UpdaterDlg.h"
+#include "text/Language.h"
 
 namespace {
 
@@ -41,8 +44,8 @@ CCloseOnSignals::CCloseOnSignals(CUpdaterDlg& dlg) : m_dlg(dlg) {
   m_pRetry->setSingleShot(true);
   m_pRetry->setInterval(kRetryMs);
   connect(m_pRetry, &QTimer::timeout, this, [this] { TryClose(); });
-  // The user's close while an operation runs ends the program as a logout.
-  connect(&m_dlg, &CUpdaterDlg::CloseAskedWhileBusy, this, [this] { BeginClose(); });
+  // The user's close while an operation runs waits for it as a logout does.
+  connect(&m_dlg, &CUpdaterDlg::CloseAskedWhileBusy, this, [this] { BeginClose(false); });
   if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     g_pipe[0] = g_pipe[1] = -1;
     return;
@@ -70,28 +73,64 @@ void CCloseOnSignals::OnSignal() {
   char bytes[16];
   while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
   }
-  BeginClose();
+  BeginClose(true);
 }
 
-void CCloseOnSignals::BeginClose() {
+void CCloseOnSignals::BeginClose(bool bSessionEnds) {
+  if (!m_bPending) {
+    m_bWaited = false;
+    m_bGaveUp = false;
+    m_bToldWaiting = false;
+  }
   m_bPending = true;
-  m_dlg.EndSession();
+  if (bSessionEnds) {
+    m_bSessionEnds = true;
+    m_dlg.EndSession();
+  } else {
+    m_dlg.AskCloseAfterOperation();
+  }
   TryClose();
 }
 
 void CCloseOnSignals::TryClose() {
   if (!m_bPending) return;
-  // The close waits until the boxes closed have ended their loops (and what
-  // their callers do after them).
-  bool bHeld = false;
-  if (CloseOpenWindows(bHeld)) {
-    if (bHeld) TellWaiting();
+  if (m_bSessionEnds) {
+    // The close waits until the boxes closed have ended their loops (and
+    // what their callers do after them).
+    bool bHeld = false;
+    if (CloseOpenWindows(bHeld)) {
+      if (bHeld) TellWaiting();
+      m_pRetry->start();
+      return;
+    }
+  } else if (AnyOpenWindow(&m_dlg)) {
+    // The user's close: a box the operation shows is the user's to answer.
     m_pRetry->start();
     return;
   }
   // An update that has not touched the device's firmware does not begin
   // now; one whose job has ended lets the window go at once.
-  const bool bGivenUp = m_dlg.m_dlgFirmwareUpdate.GiveUpAtSessionEnd();
+  const bool bGivenUp = m_dlg.m_dlgFirmwareUpdate.GiveUpToClose();
+  m_bGaveUp = m_bGaveUp || bGivenUp;
+  if (m_dlg.IsOperationRunning()) {
+    m_bWaited = true;
+    if (!bGivenUp) TellWaiting();
+    m_pRetry->start();
+    return;
+  }
+  // The operation the close waited for has ended. A failure it ended in
+  // (not the close's own giving up) is never hidden: the user's close is
+  // dropped, the window showing it as without the close; the session's end
+  // closes anyway, saying what failed.
+  if (m_bWaited && !m_bGaveUp && m_dlg.ShowsFailure()) {
+    if (!m_bSessionEnds) {
+      m_bPending = false;
+      m_pRetry->stop();
+      m_dlg.DropClose();
+      return;
+    }
+    TellFailure();
+  }
   // An open sub-page list would refuse the close: it is closed first, as a
   // click beside it would.
   if (m_dlg.m_bSubPageListOpen && !m_dlg.m_bBusy) m_dlg.OnBnClickedSubPage2();
@@ -99,12 +138,31 @@ void CCloseOnSignals::TryClose() {
   // written.
   m_dlg.CloseWithoutQuestion();
   if (m_dlg.isVisible()) {
-    if (m_dlg.m_bBusy && !bGivenUp) TellWaiting();
     m_pRetry->start();
     return;
   }
   m_bPending = false;
   m_pRetry->stop();
+}
+
+void CCloseOnSignals::TellFailure() {
+  if (m_bToldFailure) return;
+  m_bToldFailure = true;
+  // What the status line says of it, in English, on one line.
+  std::string failure = m_dlg.m_strStatus[LANG_ENGLISH];
+  std::replace(failure.begin(), failure.end(), '\n', ' ');
+  std::fprintf(stderr, "The Orvalis Device Manager closed at the session's end; the operation it waited for failed: %s\n",
+               failure.c_str());
+}
+
+bool CCloseOnSignals::AnyOpenWindow(const QWidget* pMain) {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w == pMain || !w->isVisible()) continue;
+    if (w->windowType() == Qt::Popup) return true;
+    // Not a firmware job's instruction pop-up, which goes with its job.
+    if (auto* pDialog = qobject_cast<QDialog*>(w); pDialog != nullptr && pDialog->isModal()) return true;
+  }
+  return false;
 }
 
 void CCloseOnSignals::TellWaiting() {

@@ -8,7 +8,7 @@
 // opened), a menu or dialog is closed as by Esc, no box opens any more, and
 // unsaved edits of a settings page are not written to the device. A
 // firmware update whose firmware has not begun to move gives up, the device
-// keeping what it runs (CDialogFirmwareUpdate::GiveUpAtSessionEnd). While
+// keeping what it runs (CDialogFirmwareUpdate::GiveUpToClose). While
 // an operation runs on the device the window may not close; the request
 // then waits until it may, and says so on the standard error and on the
 // window's status line; a firmware job's instruction pop-up stays, as the
@@ -16,13 +16,17 @@
 // update server is no such operation: it stops, and the window closes.
 //
 // A close the user asks while an operation runs (the "X", Alt+F4, the
-// window manager's close: CUpdaterDlg::CloseAskedWhileBusy) is taken the
-// same way.
+// window manager's close: CUpdaterDlg::CloseAskedWhileBusy) waits the same
+// way, an update whose firmware has not begun to move giving up, but the
+// user is there: the operation's boxes open as ever, and one that fails is
+// shown as it would be without the close, which is dropped. A session's end
+// closes anyway, and says on the standard error what failed.
 
 #include <QObject>
 
 class CUpdaterDlg;
 class QSocketNotifier;
+class QWidget;
 class QTimer;
 
 class CCloseOnSignals : public QObject {
@@ -34,13 +38,17 @@ class CCloseOnSignals : public QObject {
 
   // A close was asked for and the window has not closed yet.
   bool IsPending() const { return m_bPending; }
+  // Tries to close now, as the retries do while the close waits (also for
+  // tests: a try at a chosen moment).
+  void TryClose();
 
  private:
   void OnSignal();
-  // A close was asked: the session ends, and the window closes as soon as
-  // it may.
-  void BeginClose();
-  void TryClose();
+  // A close was asked (bSessionEnds: a signal; else the user's while an
+  // operation runs): the window closes as soon as it may.
+  void BeginClose(bool bSessionEnds);
+  // A box or a menu is open over the main window.
+  static bool AnyOpenWindow(const QWidget* pMain);
   // Closes every window open over the main one (boxes, dialogs, menus);
   // true when there was one. bHeld: a box that holds its OK while the
   // device finishes stays until it is done.
@@ -48,10 +56,17 @@ class CCloseOnSignals : public QObject {
   // Says once, on the standard error and the window's status line, that the
   // close waits for an operation.
   void TellWaiting();
+  // Says once, on the standard error, that the operation the session's end
+  // waited for failed, and how.
+  void TellFailure();
 
   CUpdaterDlg& m_dlg;
   QSocketNotifier* m_pNotifier = nullptr;
   QTimer* m_pRetry = nullptr;
   bool m_bPending = false;
+  bool m_bSessionEnds = false;  // the close is the session's end
   bool m_bToldWaiting = false;  // the wait for an operation was told
+  bool m_bWaited = false;       // the close waited for an operation
+  bool m_bGaveUp = false;       // the close gave an update up
+  bool m_bToldFailure = false;  // the failure was told
 };

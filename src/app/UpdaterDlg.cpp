@@ -337,7 +337,12 @@ bool CUpdaterDlg::IsWaitingForServer() const {
 }
 
 void CUpdaterDlg::RunDeviceExchange(const std::function<void()>& work) {
-  ++m_nDeviceExchanges;
+  // The window is busy from here on, whatever its caller set: the loop below
+  // takes no command, page change, language or close meanwhile.
+  const bool bWasIdle = m_bBusy == 0;
+  m_bBusy.BeginExchange();
+  if (bWasIdle) RefreshBusyLook();
+  if (m_exchangeObserver) m_exchangeObserver();
   QEventLoop loop;
   std::thread thread([&work, &loop] {
     work();
@@ -347,7 +352,23 @@ void CUpdaterDlg::RunDeviceExchange(const std::function<void()>& work) {
   });
   loop.exec();
   thread.join();
-  --m_nDeviceExchanges;
+  m_bBusy.EndExchange();
+  // Idle again only when no operation holds the window (one may have ended
+  // meanwhile); the caller goes on with what it holds.
+  if (m_bBusy == 0) RefreshBusyLook();
+}
+
+void CUpdaterDlg::RefreshBusyLook() {
+  UpdateUI();
+  switch (m_nPage) {
+    case PAGE_WELCOME: m_dlgDeviceSelection.RefreshWelcomePage(); break;
+    case PAGE_FIRMWARE_UPDATE: m_dlgFirmwareUpdate.RefreshUpdatePage(); break;
+    case PAGE_FIRMWARE_RESTORE: m_dlgFirmwareRestore.RefreshRestorePage(); break;
+    case PAGE_DEVICE_SETTING: m_dlgDeviceSetting.RefreshSettingsTexts(); break;
+    case PAGE_FM_RADIO: m_dlgDeviceSettingSecond.RefreshFmTexts(); break;
+    case PAGE_SPEED_DIAL: m_dlgDeviceSettingSpeedDial.RefreshSpeedDialTexts(); break;
+    default: break;
+  }
 }
 
 bool CUpdaterDlg::IsCloseRefused() const {
@@ -385,6 +406,14 @@ void CUpdaterDlg::OnCancel() {}
 void CUpdaterDlg::OnClose() { OnOK(); }
 
 void CUpdaterDlg::EndSession() { m_bSessionEnding = true; }
+
+void CUpdaterDlg::DropClose() {
+  m_bCloseAsked = false;
+  m_dlgFirmwareUpdate.KeepOnAfterDroppedClose();
+  if (!m_bCloseWaits) return;
+  m_bCloseWaits = false;
+  RedisplayStatus();
+}
 
 void CUpdaterDlg::TellCloseWaits() {
   if (m_bCloseWaits) return;

@@ -45,6 +45,37 @@ class QTimer;
 class QMouseEvent;
 class QContextMenuEvent;
 
+// The window's busy flag. Two things make the window busy: an operation,
+// which sets the flag as it begins and clears it as it ends, and an exchange
+// with the device (CUpdaterDlg::RunDeviceExchange), which holds the window
+// busy by itself for as long as the device is asked. Read, the flag is 1
+// while either holds; written, it is the operation's alone. So the end of an
+// exchange never clears what an operation set, and an operation that ends
+// while an exchange runs leaves the window busy until the exchange has ended.
+class BusyFlag {
+ public:
+  BusyFlag() = default;
+  BusyFlag(const BusyFlag&) = delete;
+  BusyFlag& operator=(const BusyFlag&) = delete;
+
+  operator int() const { return m_nOperation.load() != 0 || m_nExchanges.load() > 0 ? 1 : 0; }
+  BusyFlag& operator=(int n) {
+    m_nOperation = n != 0 ? 1 : 0;
+    return *this;
+  }
+  // Sets the operation's flag; returns what the operation's flag was.
+  int exchange(int n) { return m_nOperation.exchange(n != 0 ? 1 : 0); }
+
+  // An exchange with the device begins or ends (they may nest).
+  void BeginExchange() { ++m_nExchanges; }
+  void EndExchange() { --m_nExchanges; }
+  int Exchanges() const { return m_nExchanges.load(); }
+
+ private:
+  std::atomic<int> m_nOperation{0};
+  std::atomic<int> m_nExchanges{0};
+};
+
 class CUpdaterDlg : public QDialog {
   Q_OBJECT
  public:
@@ -74,7 +105,7 @@ class CUpdaterDlg : public QDialog {
   std::string m_strStatus[kUiLanguageCount];
   std::string m_strCurrentPath;
   std::atomic<int> m_nUsbStatus{0};    // product id on USB; bit 0x8000 = DFU mode
-  std::atomic<int> m_bBusy{0};         // an operation runs
+  BusyFlag m_bBusy;                    // an operation, or an exchange with the device, runs
   int m_bStatusOk = 1;                 // 1 white status area, 0 orange
   std::atomic<int> m_nProgress{-1};    // progress percent, -1 = hidden
   // The bar between two percents while a wait moves it, in
@@ -143,10 +174,11 @@ class CUpdaterDlg : public QDialog {
   // unsaved edits asks first, as leaving the page does: YES writes the
   // edits and closes (a write that fails keeps the window), NO closes, and
   // the question put aside (Esc, its close) keeps the window and the edits.
-  // While an operation runs on the device the close is taken as the
-  // session's end is (CloseAskedWhileBusy): the window closes once the
-  // operation has ended, an update whose firmware has not begun to move
-  // giving up at once, and the status line says so meanwhile.
+  // While an operation runs on the device the close waits for it
+  // (CloseAskedWhileBusy): the window closes once the operation has ended
+  // well, an update whose firmware has not begun to move giving up at once,
+  // and the status line says so meanwhile; an operation that fails is shown
+  // as it would be without the close, and the window stays (DropClose).
   void OnOK();
   // Esc: nothing.
   void OnCancel();
@@ -157,6 +189,21 @@ class CUpdaterDlg : public QDialog {
   // CloseWithoutQuestion.
   void EndSession();
   bool IsSessionEnding() const { return m_bSessionEnding; }
+  // The user's close waits for the operation on the device to end. Unlike
+  // the session's end it asks and shows as ever (the operation's boxes
+  // open); as at the session's end, an update whose firmware has not begun
+  // to move gives up.
+  void AskCloseAfterOperation() { m_bCloseAsked = true; }
+  // A close waits for the operation (the user's, or the session's end):
+  // work on the device that has not begun to change it gives up.
+  bool IsClosing() const { return m_bSessionEnding || m_bCloseAsked; }
+  // The operation the user's close waited for failed: the close is dropped,
+  // the window stays as it would have without it (the failure on the status
+  // line, without the note that the window closes), and the next operation
+  // runs as ever.
+  void DropClose();
+  // The status line says that something failed (in the error colour).
+  bool ShowsFailure() const { return m_bStatusError; }
   // The close of a session that ends (logout, SIGTERM): as OnOK, but nothing
   // can be asked, so unsaved edits of a settings page are not written (an
   // open save question is put aside). Refused, as OnOK, while an operation
@@ -179,17 +226,24 @@ class CUpdaterDlg : public QDialog {
   // checked, or such work about to start.
   bool IsWaitingForServer() const;
   // An operation runs on the device (busy, and not only waiting for the
-  // update server).
-  bool IsOperationRunning() const { return m_bBusy != 0 && !IsWaitingForServer(); }
+  // update server), or the device is asked.
+  bool IsOperationRunning() const {
+    return (m_bBusy != 0 && !IsWaitingForServer()) || IsDeviceExchangeRunning();
+  }
   // Runs work, an exchange with the device, on a thread of its own while
   // this thread turns its events until the work has ended: the window
-  // paints and answers the desktop meanwhile. The caller holds the busy
-  // flag around it, as around a transfer (commands refused, the wait
-  // cursor, a close said and done once the work has ended). work touches
-  // nothing this thread uses in the meantime: it works on copies, which the
-  // caller takes back afterwards.
+  // paints and answers the desktop meanwhile. The exchange holds the window
+  // busy by itself until it has ended, whoever runs it, as a transfer does:
+  // commands, page changes and the language refused, the wait cursor, the
+  // page's controls drawn disabled, a close said and done once the
+  // operation has ended. Its end clears nothing an operation set (BusyFlag).
+  // work touches nothing this thread uses in the meantime: it works on
+  // copies, which the caller takes back afterwards.
   void RunDeviceExchange(const std::function<void()>& work);
-  bool IsDeviceExchangeRunning() const { return m_nDeviceExchanges > 0; }
+  bool IsDeviceExchangeRunning() const { return m_bBusy.Exchanges() > 0; }
+  // Tests: runs on this thread as each exchange begins, the window busy by
+  // then - what the user meets while the unit is asked.
+  void SetExchangeObserver(std::function<void()> observer) { m_exchangeObserver = std::move(observer); }
   // When the window is busy only waiting for the update server, stops that
   // work at once, leaving no file and every earlier one as it was, and ends
   // the busy state, so that the close goes ahead. Only for a close that
@@ -409,12 +463,16 @@ class CUpdaterDlg : public QDialog {
   void InstallSkin();
   // The flag of the UI language and the wait cursor while busy.
   void ApplyFlagAndCursor();
+  // The window and the current page drawn as the busy flag now stands (an
+  // exchange began or ended with no operation around it).
+  void RefreshBusyLook();
 
   QTimer* m_pStartTimer = nullptr;
   bool m_bEnding = false;  // OnOK accepted: the window may close
   bool m_bSessionEnding = false;  // EndSession: nothing may be asked any more
   bool m_bCloseWaits = false;     // TellCloseWaits: the close waits for an operation
-  int m_nDeviceExchanges = 0;     // RunDeviceExchange runs (nested ones counted)
+  bool m_bCloseAsked = false;     // AskCloseAfterOperation: the user's close waits
+  std::function<void()> m_exchangeObserver;  // SetExchangeObserver
   QPointer<CDialogMessageBox> m_pSaveQuestion;  // the save question, while open
   int m_nPushedStep = 0;   // step shown pushed by the last refresh, 0 none
   int m_nHeaderPictureId = -1;

@@ -133,6 +133,9 @@ class CUpdateWorkerThread {
   // end at once and it is Stopping. One whose firmware moves goes on
   // (false).
   bool EndSession();
+  // User-interface thread: the close that ended the session was dropped;
+  // the next Start runs as ever.
+  void KeepOn() { m_bSessionEnded = false; }
   // The session's end made the body give up (until the next Start).
   bool GaveUp() const { return m_nWait.load() == kGivingUp; }
   // The body's firmware began to move (FirmwareMoves; until the next Start).

@@ -6,6 +6,7 @@
 // memory card, the models switched over HID, and every way this can fail.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QTest>
 #include <QProgressBar>
@@ -41,6 +42,7 @@
 #include "platform/DataFolder.h"
 #include "settings/DeviceWrite.h"
 #include "support/Fifo.h"
+#include "support/BusyWindow.h"
 #include "support/HeldAnswer.h"
 #include "support/UpdateWindowTest.h"
 #include "support/sim/SimSwitchedHeadset.h"
@@ -992,6 +994,142 @@ TEST_F(PartnerUnitUpdate, WhatTheWindowKeptOfAUnitGoesWithTheNextIdentification)
   ASSERT_EQ(m_unit->ProductId(), kPartnerVariant);
   UpdateWith(DfuFileFor(kPartnerBase, kPartnerBase));
   ExpectFailure("Failed to update firmware. The device was disconnected. Reconnect it and try again[9][2]");
+}
+
+// An update that stops before its firmware moves puts back the keys it
+// wrote, off the window's thread: held there, the unit finds the window
+// turning and busy, taking nothing the user tries; then the job ends as it
+// always has, the store as it was, and the window's thread asked the unit
+// nothing.
+TEST_F(PartnerUnitUpdate, TheKeysPutBackAfterAStopLeaveTheWindowGoingOn) {
+  auto hold = std::make_shared<testsupport::HoldingLinkClock>();
+  m_unit->RefuseStart(platform::kDfuActivityReconfigure);
+  RunServerCheck();
+  Browse(VariantsFile());
+  m_unit->SetLinkModel(64, 1, hold);
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return Page().m_job.m_bFinished == 1 && m_bus.Dfu().IsIdle(); })) << Status();
+  ASSERT_NE(m_unit->Keys(), m_before) << "nothing to put back";
+  testsupport::UserTries tries;
+  const testsupport::HeldRun run = testsupport::RunWhileHeld(
+      *hold, [&] { Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_MONITOR); }, 5,
+      [&] { tries = testsupport::TryWhileBusy(Dlg()); });
+  EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
+  EXPECT_EQ(run.nTicksWhileHeld, 5);
+  testsupport::ExpectBusyAndNothingTaken(tries);
+  EXPECT_FALSE(hold->PassedOn(std::this_thread::get_id())) << "the window's thread asked the unit";
+  ExpectFailure("Failed to update firmware. Cannot get device[8][3]");
+  EXPECT_EQ(m_unit->Keys(), m_before) << "every key back";
+  EXPECT_EQ(Dlg().m_nPage, 3);
+}
+
+// The unit's address tells which firmware of the server's list is its own
+// (the partner variant's, for a unit of the partner batch): it is asked as
+// the list comes in, when the page is entered and when a change of language
+// reads the list again. While the unit holds its answer the window is busy
+// and takes nothing the user tries - UPDATE above all, which would start an
+// update on a list and an address still due - and a close waits; once the
+// unit has answered, the page shows the list and is idle, no update begun.
+class PartnerAddressRead : public PartnerUnitUpdate {
+ protected:
+  void SetUp() override {
+    PartnerUnitUpdate::SetUp();
+    const std::string variant = GetModelName(kPartnerVariant, 1);
+    m_server.SetBody("Firmware", variant + ":v4.3:English:v-en.img\n" + variant + ":v4.3:German:v-de.img\n" +
+                                     variant + ":1\n");
+    m_unit->SetLinkModel(64, 1, m_hold);
+    m_unit->ClearLog();
+  }
+  void TearDown() override { m_hold->Release(); }
+
+  // What the user tries while the unit holds its answer, UPDATE among it.
+  void TryEverythingAndUpdate() {
+    m_tries = testsupport::TryWhileBusy(Dlg());
+    Dlg().OnBnClickedAction();
+    if (Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR) || Page().m_job.m_nStep >= FWSTEP_REQUESTED) {
+      m_tries.taken.push_back("UPDATE");
+    }
+  }
+
+  // The server's list is read and the unit asked for its address, which it
+  // holds until the window's loop has turned five times.
+  testsupport::HeldRun ReadTheListWhileHeld(const std::function<void()>& atHeld) {
+    return testsupport::RunWhileHeld(*m_hold, [&] { RunServerCheck(); }, 5, atHeld);
+  }
+
+  // The page after the read, as it has always been.
+  void ExpectTheListShownAndNothingBegun() {
+    EXPECT_EQ(Dlg().m_nPage, 3);
+    EXPECT_EQ(Dlg().m_bBusy, 0);
+    EXPECT_FALSE(Dlg().IsDeviceExchangeRunning());
+    EXPECT_EQ(Page().m_comboVoicePrompt->count(), 2) << "the partner variant's list";
+    EXPECT_FALSE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR)) << "an update began";
+    EXPECT_EQ(Page().m_job.m_nStep, FWSTEP_IDLE);
+    EXPECT_TRUE(m_unit->Writes().empty());
+    EXPECT_TRUE(m_unit->Activities().empty());
+    EXPECT_EQ(m_unit->ProductId(), kPartnerBase) << "left in firmware-management mode";
+  }
+
+  std::shared_ptr<testsupport::HoldingLinkClock> m_hold = std::make_shared<testsupport::HoldingLinkClock>();
+  testsupport::UserTries m_tries;
+};
+
+TEST_F(PartnerAddressRead, AsThePageIsEnteredTheWindowTakesNothingMeanwhile) {
+  const testsupport::HeldRun run = ReadTheListWhileHeld([&] { TryEverythingAndUpdate(); });
+  EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
+  EXPECT_EQ(run.nTicksWhileHeld, 5);
+  EXPECT_NE(m_hold->HeldOn(), std::this_thread::get_id());
+  EXPECT_FALSE(m_hold->PassedOn(std::this_thread::get_id())) << "the window's thread asked the unit";
+  testsupport::ExpectBusyAndNothingTaken(m_tries);
+  ExpectTheListShownAndNothingBegun();
+}
+
+TEST_F(PartnerAddressRead, AfterALanguageChangeTheWindowTakesNothingMeanwhile) {
+  RunServerCheck();
+  ASSERT_EQ(Page().m_comboVoicePrompt->count(), 2);
+  Browse(VariantsFile());
+  m_unit->ClearLog();
+  Dlg().SetLanguage(LANG_GERMAN, 1);
+  ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_SERVERCHECK)) << "the list is read again";
+  // UPDATE while the list is still due is refused as well.
+  TryEverythingAndUpdate();
+  EXPECT_EQ(m_tries.taken, std::vector<std::string>{}) << "taken while the list was due";
+  EXPECT_TRUE(Dlg().m_bBusy != 0 && Dlg().IsCommandRefused() && Dlg().cursor().shape() == Qt::WaitCursor)
+      << "idle while the list was due";
+
+  const testsupport::HeldRun run = ReadTheListWhileHeld([&] { TryEverythingAndUpdate(); });
+  EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
+  EXPECT_EQ(run.nTicksWhileHeld, 5);
+  EXPECT_FALSE(m_hold->PassedOn(std::this_thread::get_id())) << "the window's thread asked the unit";
+  testsupport::ExpectBusyAndNothingTaken(m_tries);
+  ExpectTheListShownAndNothingBegun();
+  EXPECT_EQ(Dlg().m_nLanguage, LANG_GERMAN);
+  EXPECT_EQ(Page().m_comboVoicePrompt->itemText(1).toStdString(), "Deutsch");
+
+  // The page is ready as ever: UPDATE now starts the update.
+  Dlg().OnBnClickedAction();
+  EXPECT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR));
+  RunUntilTheJobEnds();
+}
+
+TEST_F(PartnerAddressRead, ACloseMeanwhileIsSaidAndDoneOnceTheUnitHasAnswered) {
+  Dlg().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
+  CCloseOnSignals closer(Dlg());
+  bool bStillOpen = false;
+  bool bCloseSaid = false;
+  const testsupport::HeldRun run = ReadTheListWhileHeld([&] {
+    Dlg().close();
+    QCoreApplication::processEvents();
+    bStillOpen = Dlg().isVisible();
+    bCloseSaid = Dlg().IsCloseWaiting();
+  });
+  EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
+  EXPECT_TRUE(bStillOpen) << "closed while the unit was asked";
+  EXPECT_TRUE(bCloseSaid);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 20000)) << Status();
+  EXPECT_TRUE(m_unit->Writes().empty());
+  EXPECT_EQ(m_unit->ProductId(), kPartnerBase);
 }
 
 // The unit back says in its store which firmware it runs. Back with the
@@ -2151,8 +2289,11 @@ class ChipEngineUpdateHeld : public ChipEngineUpdate {
  protected:
   void SetUp() override {
     ChipEngineUpdate::SetUp();
-    m_chip->SetCommandFaults([this](int, const sim::SimCommandExchange&) -> std::optional<sim::SimCommandFault> {
-      m_hold.Pass(0);
+    m_window = std::this_thread::get_id();
+    m_chip->SetCommandFaults([this](int, const sim::SimCommandExchange& c) -> std::optional<sim::SimCommandFault> {
+      if (std::this_thread::get_id() == m_window) m_bOnTheWindowsThread = true;
+      // Only the commands that write to the store, when the test says so.
+      if (!m_bWritesOnly || c.type != 0) m_hold.Pass(0);
       return std::nullopt;
     });
     RunServerCheck();
@@ -2161,7 +2302,13 @@ class ChipEngineUpdateHeld : public ChipEngineUpdate {
   }
   void TearDown() override { m_hold.Release(); }
 
+  // The window's thread sent the unit a command.
+  bool AskedOnTheWindowsThread() { return m_bOnTheWindowsThread.load(); }
+
   testsupport::HoldingLinkClock m_hold;
+  std::thread::id m_window;
+  std::atomic<bool> m_bOnTheWindowsThread{false};
+  std::atomic<bool> m_bWritesOnly{false};
 };
 
 TEST_F(ChipEngineUpdateHeld, TheWindowGoesOnWhileTheUnitHoldsItsVersionKeys) {
@@ -2196,6 +2343,26 @@ TEST_F(ChipEngineUpdateHeld, ACloseWhileTheUnitHoldsItsVersionKeysGivesTheUpdate
   EXPECT_TRUE(m_chip->Device().Writes().empty());
   EXPECT_EQ(m_chip->Device().Keys(), before);
   EXPECT_TRUE(m_chip->DfuRequests().empty()) << "the firmware was not touched";
+}
+
+// The update's last reads and first writes before the engine starts (the
+// units' version keys, the keys it resets) are made off the window's
+// thread too: held at its first write, the unit finds the window turning
+// and taking nothing the user tries; no command of the whole update comes
+// from the window's thread.
+TEST_F(ChipEngineUpdateHeld, TheVersionKeysAndTheKeyWritesLeaveTheWindowGoingOn) {
+  m_bWritesOnly = true;
+  testsupport::UserTries tries;
+  const testsupport::HeldRun run = testsupport::RunWhileHeld(m_hold, [&] { Dlg().OnBnClickedAction(); }, 5,
+                                                             [&] { tries = testsupport::TryWhileBusy(Dlg()); });
+  EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
+  EXPECT_EQ(run.nTicksWhileHeld, 5);
+  testsupport::ExpectBusyAndNothingTaken(tries);
+  RunTheEnginesPart();
+  RunToTheEnd();
+  EXPECT_FALSE(AskedOnTheWindowsThread()) << "the window's thread sent the unit a command";
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(m_chip->Device().Manifests(), 1);
 }
 
 // Keys kept for a unit whose update stopped go back at its identification;

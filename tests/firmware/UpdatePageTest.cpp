@@ -25,6 +25,7 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "app/DialogMessageBox.h"
 #include "firmware/DeviceWait.h"
@@ -34,7 +35,9 @@
 #include "firmware/UpdatePageTexts.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
 #include "platform/HandOver.h"
+#include "support/BusyWindow.h"
 #include "support/Fifo.h"
+#include "support/HeldAnswer.h"
 #include "support/UpdateWindowTest.h"
 #include "support/WhenShown.h"
 #include "support/sim/SimBlueCore.h"
@@ -251,6 +254,32 @@ TEST_F(UpdatePage, AStalledIndexLeavesTheWindowResponsiveAndClosable) {
   const auto closing = std::chrono::steady_clock::now();
   m_fixture.DestroyDialog();
   EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(10));
+}
+
+// The identity check of a HID-checked update asks the device off the
+// window's thread, the window busy: after the pause, its version on the
+// interface it opens. Held there, the unit finds the window turning and
+// taking nothing the user tries, UPDATE among it; the update then goes as
+// it always has, and the window's thread never asked the unit.
+TEST_F(UpdatePage, TheIdentityCheckLeavesTheWindowGoingOnAndTakingNothing) {
+  ReachUpdatePage();
+  RunServerCheck();
+  Browse(m_package);
+  auto hold = std::make_shared<testsupport::HoldingLinkClock>();
+  m_hid->SetLinkModel(64, 1);
+  m_hid->SetLinkClock(hold);
+  testsupport::UserTries tries;
+  const testsupport::HeldRun run = testsupport::RunWhileHeld(*hold, [&] { Dlg().OnBnClickedAction(); }, 5, [&] {
+    tries = testsupport::TryWhileBusy(Dlg());
+    Dlg().OnBnClickedAction();
+    if (Page().m_job.m_nStep != FWSTEP_REQUESTED) tries.taken.push_back("UPDATE");
+  });
+  EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
+  EXPECT_EQ(run.nTicksWhileHeld, 5);
+  testsupport::ExpectBusyAndNothingTaken(tries);
+  RunUntilTheJobEnds();
+  EXPECT_FALSE(hold->PassedOn(std::this_thread::get_id())) << "the window's thread asked the unit";
+  EXPECT_EQ(Status(), "Firmware updated successfully");
 }
 
 TEST_F(UpdatePage, VariantsAreListedAndALanguageSwitchDoesNotOfferAgain) {

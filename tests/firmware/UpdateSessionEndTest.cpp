@@ -176,12 +176,24 @@ class UpdateSessionEnd : public testsupport::UpdatePageWindowTest {
     UpdateUntilTheWorkerWaitsForItsDevice(m_hid);
   }
 
+  // The engine's download of m_headset is held at its first block until
+  // the test lets it go on (m_bGoOn; at the latest as the test ends, before
+  // the window's teardown joins the engine); m_bAtBlock once it is there.
+  void HoldTheDownloadAtItsFirstBlock() {
+    m_headset->OnDownloadBlock(1, [this] {
+      m_bAtBlock = true;
+      while (!m_bGoOn) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+  }
+  void TearDown() override { m_bGoOn = true; }
+
   bool SettingsWritten() {
     return testsupport::ReadFile(m_fixture.Data().File("OrvalisDeviceManager.ovmgrconf"))
                .find("keyManagerLanguage=Finnish") != std::string::npos;
   }
 
   std::unique_ptr<CCloseOnSignals> m_closer;
+  std::atomic<bool> m_bAtBlock{false}, m_bGoOn{false};
   bool m_bEnded = false;
   Clock::time_point m_signalAt;
   std::shared_ptr<sim::SimBlueCoreDevice> m_headset;
@@ -603,19 +615,9 @@ TEST_F(UpdateSessionEnd, AnEngineDownloadUnderWayIsWaitedFor) {
   const std::string file = DfuFileFor(0x4D10);
   ReachUpdatePageWith(0x4D10, file);
   m_answers.m_bAnswer = true;  // the final box, answered once the update is done
-  std::atomic<bool> bAtBlock{false}, bGoOn{false};
-  // The engine is held at the block until the test lets it go on (at the
-  // latest as the test ends, before the window's teardown joins it).
-  struct LetGo {
-    std::atomic<bool>& bGoOn;
-    ~LetGo() { bGoOn = true; }
-  } letGo{bGoOn};
-  m_headset->OnDownloadBlock(1, [&] {
-    bAtBlock = true;
-    while (!bGoOn) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  });
+  HoldTheDownloadAtItsFirstBlock();
   Dlg().OnBnClickedAction();
-  ASSERT_TRUE(Pump([&] { return bAtBlock.load(); })) << Status();
+  ASSERT_TRUE(Pump([&] { return m_bAtBlock.load(); })) << Status();
 
   testing::internal::CaptureStderr();
   EndTheSession();
@@ -623,7 +625,7 @@ TEST_F(UpdateSessionEnd, AnEngineDownloadUnderWayIsWaitedFor) {
   EXPECT_TRUE(Dlg().isVisible());
   ExpectTheStatusLineSaysTheCloseWaits(Dlg());
   EXPECT_NE(Page().m_dfu.m_nActiveEngine, 0) << "the engine runs on";
-  bGoOn = true;
+  m_bGoOn = true;
   ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu()));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 3000)) << Status();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), kWaitingLine);
@@ -631,6 +633,83 @@ TEST_F(UpdateSessionEnd, AnEngineDownloadUnderWayIsWaitedFor) {
   EXPECT_EQ(m_headset->Manifests(), 1);
   EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH], "Firmware updated successfully");
   EXPECT_TRUE(SettingsWritten());
+}
+
+// The engine's download fails after a close came while it ran: the close
+// waited for it, and hides nothing. The user's close (the window's X) is
+// dropped, the window showing the failure as without it; the session's end
+// closes the window, the standard error saying what failed.
+class UpdateSessionEndFailing : public UpdateSessionEnd, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UpdateSessionEndFailing, TheFailureOfTheDownloadWaitedForIsNeverHidden) {
+  const bool bSessionEnds = GetParam();
+  m_headset = m_bus.AddBlueCoreDevice(0x4D10);
+  m_headset->SetNewVersion(43, 0, 0, 0);
+  m_headset->FailActivity(platform::kDfuActivityDownload, 8, 2);
+  ReachUpdatePageWith(0x4D10, DfuFileFor(0x4D10));
+  HoldTheDownloadAtItsFirstBlock();
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return m_bAtBlock.load(); })) << Status();
+
+  testing::internal::CaptureStderr();
+  if (bSessionEnds) {
+    EndTheSession();
+  } else {
+    CloseWithTheX();
+  }
+  ASSERT_TRUE(Pump([&] { return m_closer->IsPending() && Dlg().IsCloseWaiting(); }));
+  EXPECT_TRUE(Dlg().isVisible());
+  m_bGoOn = true;
+  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu()));
+  const std::string failure = "Failed to update firmware[8][5]";
+  if (bSessionEnds) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 3000)) << Status();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string(kWaitingLine) +
+                  "The Orvalis Device Manager closed at the session's end; the operation it waited for failed: " +
+                  failure + "\n");
+  } else {
+    ASSERT_TRUE(Pump([&] { return !m_closer->IsPending(); })) << Status();
+    EXPECT_TRUE(Dlg().isVisible()) << "the close hid the failure";
+    EXPECT_FALSE(Dlg().IsCloseWaiting());
+    EXPECT_EQ(testsupport::ShownStatus(Dlg()), Dlg().GetStatusText()) << "nothing said of a close";
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), kWaitingLine);
+  }
+  EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH], failure);
+  EXPECT_EQ(Dlg().m_bStatusOk, 0);
+  EXPECT_EQ(m_headset->Manifests(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, UpdateSessionEndFailing, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "TheSessionsEnd" : "TheWindowsX");
+                         });
+
+// A close that waited for an update whose firmware moved, dropped as the
+// update failed, leaves nothing of itself behind: the next UPDATE runs its
+// worker as ever, nothing given up.
+TEST_F(UpdateSessionEnd, AfterADroppedCloseTheNextUpdateRunsAsEver) {
+  constexpr int kModel = 0x5610;
+  AddDevice(kModel, {1, 2}, {2, 0});
+  ReachUpdatePageWith(kModel, m_package);
+  m_transfer->SetNotReadyAnswers(1 << 30);
+  m_transfer->FailAt(SimTransferStep::kFinish, 0, sim::SimTransferFault::kWrongAck);
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return m_transfer->Requests(SimTransferStep::kReady) > 0; })) << Status();
+  CloseWithTheX();
+  ASSERT_TRUE(Pump([&] { return m_closer->IsPending() && Dlg().IsCloseWaiting(); }));
+  m_transfer->SetNotReadyAnswers(0);
+  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg()));
+  ASSERT_TRUE(Pump([&] { return !m_closer->IsPending(); })) << Status();
+  ASSERT_TRUE(Dlg().isVisible()) << "the close hid the failure: " << Dlg().m_strStatus[LANG_ENGLISH];
+  ASSERT_EQ(Dlg().m_bStatusOk, 0) << Status();
+  const int nBegins = m_transfer->Requests(SimTransferStep::kBegin);
+  // Whatever the device, its transfer cut short, makes of the new one: it
+  // is sent.
+  m_hid->SetRefusalsExpected(true);
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg()));
+  EXPECT_GT(m_transfer->Requests(SimTransferStep::kBegin), nBegins) << "the update gave up: " << Status();
 }
 
 // The camera's final box, its OK pressed: OK is held while the camera

@@ -4,20 +4,25 @@
 // on another thread too - and what the write has always left stays: the
 // device's values, the page, the status line, the box of a failure, the
 // edits kept for another try. A close asked meanwhile is said and done
-// once the unit has answered.
+// once the unit has answered, unless the write failed.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QCoreApplication>
+#include <QPushButton>
 #include <QTest>
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/CloseOnSignals.h"
 #include "app/ShellTexts.h"
 #include "settings/SettingsPagesTexts.h"
+#include "support/BusyWindow.h"
 #include "support/DialogFixture.h"
 #include "support/HeldAnswer.h"
 #include "support/MessageBoxWatcher.h"
@@ -100,6 +105,34 @@ class SettingsWriteWhileHeld : public ::testing::TestWithParam<HeldWrite> {
     }
     Dlg().UpdateUI();
   }
+  // The page's DEFAULT and CANCEL.
+  std::pair<QPushButton*, QPushButton*> DefaultAndCancel() {
+    switch (GetParam().nPage) {
+      case 5: return {Dlg().m_dlgDeviceSetting.m_btnDefault, Dlg().m_dlgDeviceSetting.m_btnCancelChanges};
+      case 6: return {Dlg().m_dlgDeviceSettingSecond.m_btnDefault, Dlg().m_dlgDeviceSettingSecond.m_btnCancelChanges};
+      default:
+        return {Dlg().m_dlgDeviceSettingSpeedDial.m_btnDefault, Dlg().m_dlgDeviceSettingSpeedDial.m_btnCancelChanges};
+    }
+  }
+
+  // The handlers of DEFAULT and CANCEL, as their clicks reach them.
+  void ClickDefaultAndCancel() {
+    switch (GetParam().nPage) {
+      case 5:
+        Dlg().m_dlgDeviceSetting.OnBnClickedDefault();
+        Dlg().m_dlgDeviceSetting.OnBnClickedCancelChanges();
+        break;
+      case 6:
+        Dlg().m_dlgDeviceSettingSecond.OnBnClickedDefault();
+        Dlg().m_dlgDeviceSettingSecond.OnBnClickedCancelChanges();
+        break;
+      default:
+        Dlg().m_dlgDeviceSettingSpeedDial.OnBnClickedDefault();
+        Dlg().m_dlgDeviceSettingSpeedDial.OnBnClickedCancelChanges();
+        break;
+    }
+  }
+
   // The unit holds the edit.
   bool Written() {
     switch (GetParam().nPage) {
@@ -152,25 +185,45 @@ TEST_P(SettingsWriteWhileHeld, TheWindowGoesOnAndTheVerdictStays) {
     boxes.push_back(box.m_strText);
     testsupport::ClickOk(box);
   });
-  bool bBusyMeanwhile = false;
-  bool bRefused = false;
+  bool bDrawnDisabled = false;
+  testsupport::UserTries tries;
   const testsupport::HeldRun run = testsupport::RunWhileHeld(*m_clock, [&] { Dlg().OnBnClickedAction(); }, 5, [&] {
-    bBusyMeanwhile = Dlg().m_bBusy != 0 && Dlg().cursor().shape() == Qt::WaitCursor;
-    Dlg().OnBnClickedWelcome();
-    bRefused = Dlg().m_nPage == GetParam().nPage;
+    // DEFAULT and CANCEL as the page's other controls.
+    const auto [pDefault, pCancel] = DefaultAndCancel();
+    bDrawnDisabled = !pDefault->isEnabled() && !pCancel->isEnabled() && !Dlg().m_btnAction->isEnabled();
+    // What a click on them would start, were they not drawn disabled.
+    ClickDefaultAndCancel();
+    tries = testsupport::TryWhileBusy(Dlg());
   });
   EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
   EXPECT_EQ(run.nTicksWhileHeld, 5);
   EXPECT_NE(m_clock->HeldOn(), std::this_thread::get_id());
-  EXPECT_TRUE(bBusyMeanwhile);
-  EXPECT_TRUE(bRefused) << "a step was taken while the unit was written";
+  EXPECT_TRUE(bDrawnDisabled) << "a control of the page was drawn enabled while the unit was written";
+  testsupport::ExpectBusyAndNothingTaken(tries);
   ExpectTheVerdict(boxes);
+  // Drawn enabled again once the write has ended.
+  const auto [pDefault, pCancel] = DefaultAndCancel();
+  EXPECT_TRUE(pDefault->isEnabled());
+  EXPECT_TRUE(pCancel->isEnabled());
 }
 
-TEST_P(SettingsWriteWhileHeld, ACloseMeanwhileIsSaidAndDoneOnceTheUnitHasAnswered) {
+// A close asked while the unit holds its answer is said on the status line
+// and waits for the write. A write that succeeds lets the window go; one
+// that fails is shown as it is without the close (its box, the status line,
+// the edits kept for another try) and the window stays, the close dropped.
+TEST_P(SettingsWriteWhileHeld, ACloseMeanwhileWaitsForTheWriteAndNeverHidesItsFailure) {
   Dlg().show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
   CCloseOnSignals closer(Dlg());
+  std::vector<std::string> boxes;
+  bool bBoxStayed = true;
+  testsupport::MessageBoxWatcher watcher([&](CDialogMessageBox& box, int) {
+    boxes.push_back(box.m_strText);
+    // The close tries again while the box is up: the box is the user's.
+    closer.TryClose();
+    bBoxStayed = bBoxStayed && box.isVisible() && Dlg().isVisible();
+    testsupport::ClickOk(box);
+  });
   bool bStillOpen = false;
   bool bCloseSaid = false;
   const testsupport::HeldRun run = testsupport::RunWhileHeld(*m_clock, [&] { Dlg().OnBnClickedAction(); }, 5, [&] {
@@ -182,7 +235,40 @@ TEST_P(SettingsWriteWhileHeld, ACloseMeanwhileIsSaidAndDoneOnceTheUnitHasAnswere
   EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
   EXPECT_TRUE(bStillOpen) << "closed while the unit was written";
   EXPECT_TRUE(bCloseSaid) << Status();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.IsPending(); }, 20000)) << "still waiting: " << Status();
+  if (!GetParam().bSilent) {
+    EXPECT_FALSE(Dlg().isVisible());
+    EXPECT_TRUE(Written());
+    return;
+  }
+  EXPECT_TRUE(Dlg().isVisible()) << "the close hid the failure";
+  EXPECT_TRUE(bBoxStayed) << "the failure's box was closed unanswered";
+  EXPECT_FALSE(Dlg().IsCloseWaiting());
+  EXPECT_FALSE(Dlg().IsClosing()) << "the next operation would give up";
+  ExpectTheVerdict(boxes);
+}
+
+// The session's end while the unit holds its answer waits for the write
+// too, then closes whatever its outcome: nothing can be shown any more, and
+// the standard error says what failed.
+TEST_P(SettingsWriteWhileHeld, ASessionsEndMeanwhileClosesAndSaysWhatFailed) {
+  Dlg().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
+  CCloseOnSignals closer(Dlg());
+  testing::internal::CaptureStderr();
+  const testsupport::HeldRun run = testsupport::RunWhileHeld(*m_clock, [&] { Dlg().OnBnClickedAction(); }, 5, [&] {
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closer.IsPending(); }, 5000));
+  });
+  EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
   EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 20000)) << "still open: " << Status();
+  std::string expected = "The Orvalis Device Manager closes once the current operation has ended.\n";
+  if (GetParam().bSilent) {
+    expected += "The Orvalis Device Manager closed at the session's end; the operation it waited for failed: " +
+                GetStrOperationFailed(GetParam().nPage, 0, LANG_ENGLISH) + ". " + GetStrDeviceNoAnswer(LANG_ENGLISH) +
+                ".\n";
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
   EXPECT_EQ(Written(), !GetParam().bSilent);
 }
 
@@ -192,6 +278,7 @@ const HeldWrite kHeldWrites[] = {
     {"HidSpeedDialSlow", Unit::kHid, 7, false},
     {"HidSettingsSilent", Unit::kHid, 5, true},
     {"HidSpeedDialSilent", Unit::kHid, 7, true},
+    {"HidFmPresetsSilent", Unit::kHid, 6, true},
     {"ChipSettingsSlow", Unit::kChip, 5, false},
     {"ChipSettingsSilent", Unit::kChip, 5, true},
 };

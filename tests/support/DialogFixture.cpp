@@ -1,9 +1,15 @@
 #include "support/DialogFixture.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <string>
+#include <vector>
+
+#include "support/BusyWindow.h"
 
 namespace testsupport {
 
@@ -14,6 +20,13 @@ DialogFixture::DialogFixture(const platform::Layers& layers, bool bAppUpdateChec
 
 void DialogFixture::MakeDialog() {
   m_dlg = std::make_unique<CUpdaterDlg>();
+  // Every exchange with a unit, in every test of the window, meets a busy
+  // window that takes nothing the user tries, whoever runs it.
+  m_dlg->SetExchangeObserver([dlg = m_dlg.get()] {
+    if (!LooksBusy(*dlg)) ADD_FAILURE() << "the unit was asked with the window idle";
+    const std::vector<std::string> taken = TryEverything(*dlg);
+    if (!taken.empty()) ADD_FAILURE() << "taken while the unit was asked: " << taken.front();
+  });
   m_dlg->OnInitDialog();
   if (!m_bAppUpdateCheck) m_dlg->m_dlgDeviceSelection.m_bUpdateChecked = 1;
 }

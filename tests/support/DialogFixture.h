@@ -12,6 +12,9 @@
 
 namespace testsupport {
 
+// Every exchange with a unit the window runs is met by a check that the
+// window is busy then and takes nothing the user tries (BusyWindow.h): a
+// test of any route to a unit fails where it is not.
 class DialogFixture {
  public:
   // layers: what the window talks to (default: nothing present).

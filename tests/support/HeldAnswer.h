@@ -16,11 +16,13 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "support/sim/SimLink.h"
 
@@ -53,9 +55,18 @@ class HoldingLinkClock final : public sim::SimLinkClock {
     std::lock_guard lock(m_mutex);
     return m_heldOn;
   }
+  // An exchange was made on thread (held or not): the window's thread asked
+  // the unit itself.
+  bool PassedOn(std::thread::id thread) {
+    std::lock_guard lock(m_mutex);
+    return std::find(m_passedOn.begin(), m_passedOn.end(), thread) != m_passedOn.end();
+  }
 
   void Pass(long long) override {
     std::unique_lock lock(m_mutex);
+    if (std::find(m_passedOn.begin(), m_passedOn.end(), std::this_thread::get_id()) == m_passedOn.end()) {
+      m_passedOn.push_back(std::this_thread::get_id());
+    }
     if (!m_bHold) return;
     m_bHeld = true;
     m_heldOn = std::this_thread::get_id();
@@ -74,6 +85,7 @@ class HoldingLinkClock final : public sim::SimLinkClock {
   bool m_bHeld = false;
   bool m_bFailSafe = false;
   std::thread::id m_heldOn;
+  std::vector<std::thread::id> m_passedOn;
 };
 
 struct HeldRun {

@@ -4,7 +4,7 @@
 // status line and what the window keeps of the unit (its profile, its open
 // interfaces, the busy flag) are what the identification always left. A
 // close asked meanwhile is said on the status line and done once the unit
-// has answered.
+// has answered (unless it did not).
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -14,14 +14,18 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/CloseOnSignals.h"
 #include "app/ShellTexts.h"
+#include "support/BusyWindow.h"
 #include "support/DialogFixture.h"
 #include "support/HeldAnswer.h"
 #include "support/StatusLine.h"
+#include "support/UpdateTestDoubles.h"
 #include "support/sim/SimHid.h"
 #include "text/Texts.h"
+#include "transport/HidDiscovery.h"
 #include "transport/RecognitionTexts.h"
 
 namespace {
@@ -136,24 +140,21 @@ class IdentificationWhileHeld : public ::testing::TestWithParam<Held> {
 // The window's loop turns while the unit holds its answer, busy as during
 // a transfer: the wait cursor, commands refused.
 TEST_P(IdentificationWhileHeld, TheWindowGoesOnAndTheVerdictStays) {
-  bool bBusyMeanwhile = false;
-  bool bBackRefused = false;
-  const testsupport::HeldRun run = testsupport::RunWhileHeld(*m_clock, [&] { Identify(); }, 5, [&] {
-    bBusyMeanwhile = Dlg().m_bBusy != 0 && Dlg().cursor().shape() == Qt::WaitCursor;
-    Dlg().OnBnClickedBack();
-    bBackRefused = Dlg().m_nPage == 2;
-  });
+  testsupport::UserTries tries;
+  const testsupport::HeldRun run = testsupport::RunWhileHeld(*m_clock, [&] { Identify(); }, 5,
+                                                             [&] { tries = testsupport::TryWhileBusy(Dlg()); });
   EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
   EXPECT_EQ(run.nTicksWhileHeld, 5);
   EXPECT_NE(m_clock->HeldOn(), std::this_thread::get_id());
-  EXPECT_TRUE(bBusyMeanwhile);
-  EXPECT_TRUE(bBackRefused) << "BACK was taken while the unit was asked";
+  EXPECT_FALSE(m_clock->PassedOn(std::this_thread::get_id())) << "the window's thread asked the unit";
+  testsupport::ExpectBusyAndNothingTaken(tries);
   ExpectTheVerdict();
 }
 
 // A close asked while the unit holds its answer is said on the status line
 // and waits; once the unit has answered the window closes, the verdict
-// reached as before.
+// reached as before. A unit that did not answer is said so as without the
+// close, and the window stays, the close dropped.
 TEST_P(IdentificationWhileHeld, ACloseMeanwhileIsSaidAndDoneOnceTheUnitHasAnswered) {
   Dlg().show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
@@ -169,8 +170,13 @@ TEST_P(IdentificationWhileHeld, ACloseMeanwhileIsSaidAndDoneOnceTheUnitHasAnswer
   EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
   EXPECT_TRUE(bStillOpen) << "closed while the unit was asked";
   EXPECT_TRUE(bCloseSaid) << Status();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 20000)) << "still open: " << Status();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.IsPending(); }, 20000)) << "still waiting: " << Status();
+  EXPECT_EQ(Dlg().isVisible(), GetParam().bSilent) << Status();
   EXPECT_EQ(Dlg().m_bRecognized, GetParam().bSilent ? 0 : 1);
+  if (GetParam().bSilent) {
+    EXPECT_FALSE(Dlg().IsCloseWaiting());
+    ExpectTheVerdict();
+  }
 }
 
 const Held kHeld[] = {
@@ -187,5 +193,44 @@ const Held kHeld[] = {
 
 INSTANTIATE_TEST_SUITE_P(Units, IdentificationWhileHeld, ::testing::ValuesIn(kHeld),
                          [](const ::testing::TestParamInfo<Held>& info) { return info.param.name; });
+
+// The model whose header shows its hardware revision, identified through
+// its chip with its HID interface left open for the window: the revision is
+// read with the identification, off the window's thread, and the window
+// keeps it; its refreshes never ask the unit.
+class ChipPathWithTheInterface : public testsupport::DeviceChipPath {
+ public:
+  using DeviceChipPath::DeviceChipPath;
+  BlueCoreOutcome Identify(IRecognitionHost& host, const CDeviceProfile* pSaved) override {
+    BlueCoreOutcome outcome = DeviceChipPath::Identify(host, pSaved);
+    host.HidDevice() = OpenHidDevice(0x4210);
+    return outcome;
+  }
+};
+
+TEST(IdentificationOfTheRevisionedModel, TheWindowNeverAsksTheUnitForItsRevision) {
+  sim::SimBus bus;
+  auto unit = bus.AddHidDevice(0x4210);
+  unit->State().version = {4, 2, 0, 0, 0, 0, 0, 0};
+  unit->State().hardwareRevision = 16;
+  auto clock = std::make_shared<HoldingLinkClock>();
+  unit->SetLinkModel(64, 1);
+  unit->SetLinkClock(clock);
+  DialogFixture fixture(bus.Layers());
+  CUpdaterDlg& dlg = fixture.Dlg();
+  dlg.m_dlgFirmwareUpdate.SetManualTimers(true);
+  dlg.m_dlgDeviceRecognition.SetBlueCorePath(std::make_unique<ChipPathWithTheInterface>(unit, 0x4210));
+  fixture.RunStartTimer();
+  dlg.m_nDeviceTarget = 0x4210;
+  dlg.GoToRecognitionPage(true, nullptr, 0);
+  const testsupport::HeldRun run = testsupport::RunWhileHeld(*clock, [&] { dlg.OnBnClickedNext(); });
+  EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
+  EXPECT_EQ(run.nTicksWhileHeld, 5) << "the revision was not read with the identification";
+  ASSERT_EQ(dlg.m_bRecognized, 1) << testsupport::ShownStatus(dlg);
+  ASSERT_TRUE(dlg.ShowsHardwareRevision());
+  for (int i = 0; i < 3; ++i) dlg.UpdateUI();
+  EXPECT_EQ(dlg.GetHardwareRevision(), 16);
+  EXPECT_FALSE(clock->PassedOn(std::this_thread::get_id())) << "the window's thread asked the unit";
+}
 
 }  // namespace

@@ -221,22 +221,23 @@ void CDialogFirmwareUpdate::Pause(int nMs) {
   // wait's timer instead): the window goes on painting meanwhile, and what
   // the user does is taken, the busy flag refusing every command but the
   // close. Each second of them moves the bar on, and the status line shows
-  // what the job says. Nothing of the firmware has moved yet: the session's
-  // end (a logout, a close) ends the pause at once, and the caller gives up.
+  // what the job says. Nothing of the firmware has moved yet: a close (a
+  // logout's, or the user's) ends the pause at once, and the caller gives
+  // up.
   ++m_nPauses;
-  for (int nLeft = nMs; nLeft > 0 && !IsSessionEnding();) {
+  for (int nLeft = nMs; nLeft > 0 && !IsClosing();) {
     const int nStep = std::min(nLeft, kPauseSecondMs);
     if (m_pClock != nullptr) {
       m_pClock->Sleep(nStep);
     } else {
       QEventLoop loop;
       QTimer::singleShot(nStep, &loop, &QEventLoop::quit);
-      // The session's end (GiveUpAtSessionEnd) ends it at once.
+      // A close (GiveUpToClose) ends it at once.
       connect(this, &CDialogFirmwareUpdate::PauseGivenUp, &loop, &QEventLoop::quit);
       loop.exec();
     }
     nLeft -= nStep;
-    if (nStep == kPauseSecondMs && !IsSessionEnding()) ShowWaitedSecond();
+    if (nStep == kPauseSecondMs && !IsClosing()) ShowWaitedSecond();
   }
   --m_nPauses;
 }
@@ -275,6 +276,12 @@ void CDialogFirmwareUpdate::RestartServerCheck() {
   m_job.Reset(3);
   m_serverIndex.reset();
   m_comboVoicePrompt->clear();
+  // As at the page's entry, the window is busy until the check has run: an
+  // update needs the list it reads (and the unit's address it asks).
+  if (CUpdaterDlg* pMain = GetMainDialog()) {
+    pMain->m_bBusy = 1;
+    pMain->UpdateUI();
+  }
   RefreshUpdatePage();
   SetTimer(IDT_FW_SERVERCHECK, 10);
 }
@@ -663,8 +670,8 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
 
   if (path == UpdatePath::kHidChecked) {
     const bool bRecognised = CheckHidIdentity();
-    // The session ended while the device reopened its interface.
-    if (IsSessionEnding()) return FailGivenUp(job);
+    // A close came while the device reopened its interface.
+    if (IsClosing()) return FailGivenUp(job);
     if (!bRecognised) return FailDispatch(job, GetStrNotRecognizedDevice);
   } else if (!pMain->m_hHidDevice || pMain->m_hHidDevice == m_updateInterface.lock()) {
     // The device was identified without its HID interfaces: open them. The
@@ -726,7 +733,7 @@ bool CDialogFirmwareUpdate::CheckHidIdentity() {
   SendHidSwitch();  // the device reopens its interface
   GetMainDialog()->ResetHidHandles();
   Pause(kIdentitySwitchPauseMs);
-  return !IsSessionEnding() && HasRecognisedHidVersion();
+  return !IsClosing() && HasRecognisedHidVersion();
 }
 
 bool CDialogFirmwareUpdate::HasRecognisedHidVersion() {
@@ -753,8 +760,8 @@ bool CDialogFirmwareUpdate::HasRecognisedHidVersion() {
 
 void CDialogFirmwareUpdate::StartWorker(CFirmwareJob& job, UpdateWorkerFn worker) {
   CUpdaterDlg* pMain = GetMainDialog();
-  // The session ended while the dispatcher waited (the identity check).
-  if (IsSessionEnding()) return FailGivenUp(job);
+  // A close came while the dispatcher waited (the identity check).
+  if (IsClosing()) return FailGivenUp(job);
   UpdateRequest request;
   request.nPage = pMain->m_nPage;
   request.nUsbStatus = pMain->m_nUsbStatus;
@@ -990,8 +997,9 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
     pMain->RunDeviceExchange([this] { m_storeKeys.PutBack(); });
   }
   // Every ending that leaves the device recognised passes here: a success
-  // identifies it again, a failure links the window to it anew.
-  if (!job.m_bSucceeded && !bDeviceGone && job.m_nError != 2 && !IsSessionEnding()) {
+  // identifies it again, a failure links the window to it anew (also when
+  // the user's close waits: a failure drops it, and the window stays).
+  if (!job.m_bSucceeded && !bDeviceGone && job.m_nError != 2 && !pMain->IsSessionEnding()) {
     // The failure is said meanwhile: a unit that does not answer is asked
     // until its question's time-out.
     HandOverStatus(job);
@@ -1118,9 +1126,9 @@ void CDialogFirmwareUpdate::ShowFinalBox(CFirmwareJob& job) {
   box.DoModal();
 }
 
-bool CDialogFirmwareUpdate::IsSessionEnding() const {
+bool CDialogFirmwareUpdate::IsClosing() const {
   const CUpdaterDlg* pMain = GetMainDialog();
-  return pMain != nullptr && pMain->IsSessionEnding();
+  return pMain != nullptr && pMain->IsClosing();
 }
 
 void CDialogFirmwareUpdate::FailGivenUp(CFirmwareJob& job) {
@@ -1129,8 +1137,8 @@ void CDialogFirmwareUpdate::FailGivenUp(CFirmwareJob& job) {
   GetMainDialog()->m_bWaitingForOk = 0;
 }
 
-bool CDialogFirmwareUpdate::GiveUpAtSessionEnd() {
-  if (!IsSessionEnding()) return false;
+bool CDialogFirmwareUpdate::GiveUpToClose() {
+  if (!IsClosing()) return false;
   // A pause of the dispatcher or the engine route comes before the firmware
   // moves: it ends now, and its caller gives up.
   if (m_nPauses > 0) {

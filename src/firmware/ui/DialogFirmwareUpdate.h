@@ -160,9 +160,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // progress: the job fails ([26]) and the worker is asked to stop.
   void OnUpdateTimeout();
 
-  // The session ends (a logout, or a close asked while the update runs):
-  // nothing may be asked of the user, and nothing more starts on the device.
-  // An update whose firmware has not begun to move gives up there, the
+  // A close waits for the update (a logout's, or the user's while the
+  // update runs): nothing more starts on the device. An update whose
+  // firmware has not begun to move gives up there, the
   // device keeping the firmware it runs: a worker anywhere before its first
   // byte of firmware (a settings archive to confirm, the device's button,
   // the device reopening its interface in its update mode), the dispatcher's
@@ -170,15 +170,18 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // engine's start), the engine route up to its download (the device's
   // button, a switched headset awaited). Its job then fails, and a job that
   // has finished is ended at once rather than at the monitor's next tick. An
-  // update whose firmware moves goes on. Called at the session's end and
+  // update whose firmware moves goes on. Called as the close is asked and
   // again at each try of the window's close; the dispatcher, which runs
   // before the monitor is armed, checks for itself between its steps. True
   // when no operation keeps the window: what ran gives up, or its job has
   // just ended.
-  bool GiveUpAtSessionEnd();
+  bool GiveUpToClose();
+  // The user's close that waited for the update was dropped (the update
+  // failed): the next update runs as ever.
+  void KeepOnAfterDroppedClose() { m_worker.KeepOn(); }
 
  signals:
-  // The pauses that run end at once (the session ends).
+  // The pauses that run end at once (a close waits).
   void PauseGivenUp();
 
  public:
@@ -249,7 +252,7 @@ class CDialogFirmwareUpdate : public CPageDialog,
   void PostDfuCallback() override;
   void ShowHoldPopup(CFirmwareJob& job, bool bTwoButtons) override;
   void ArmDeviceWait() override;
-  bool MayStartOnDevice() override { return !IsSessionEnding(); }
+  bool MayStartOnDevice() override { return !IsClosing(); }
   void FirmwareMoves() override;
   // The units whose firmware this job moves, by address: those whose keys
   // were read as the transfer began, the unit identified, and the unit back
@@ -301,8 +304,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   enum class AfterBack { kDone, kGoesOn, kFailed };
   AfterBack ContinueAfterDeviceBack(CFirmwareJob& job);
 
-  // The session has ended: nothing more starts on the device.
-  bool IsSessionEnding() const;
+  // A close waits (CUpdaterDlg::IsClosing): nothing more starts on the
+  // device.
+  bool IsClosing() const;
   // An update the session's end has stopped before it touched the device's
   // firmware: not done (a failure), its pop-up closed, no OK awaited.
   void FailGivenUp(CFirmwareJob& job);

@@ -95,9 +95,8 @@ void CDialogFirmwareUpdate::DispatchToEngine(CFirmwareJob& job, bool bConfirmed)
   const bool bNormalMode = IsInNormalMode(pMain->m_nUsbStatus);
   if (bSwitchRoute) {
     const SwitchOutcome outcome = SwitchToFirmwareManagement();
-    // The session ended while the headset switched: the engine does not
-    // start.
-    if (IsSessionEnding()) return FailGivenUp(job);
+    // A close came while the headset switched: the engine does not start.
+    if (IsClosing()) return FailGivenUp(job);
     switch (outcome) {
       case SwitchOutcome::kSwitched: break;
       case SwitchOutcome::kAway: return AwaitSwitchedHeadset(job, bNormalMode);
@@ -123,8 +122,8 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
   const int nTarget = pMain->m_nDeviceTarget;
   const auto code = [bConfirmed](const char* text) { return bConfirmed ? std::string() : std::string(text); };
   platform::IDfuEngine& engine = platform::Dfu();
-  // The session ended while the headset was switched: its firmware stays.
-  if (IsSessionEnding()) return FailGivenUp(job);
+  // A close came while the headset was switched: its firmware stays.
+  if (IsClosing()) return FailGivenUp(job);
   // The devices are asked off the window's thread (the page leaves its
   // keys to put back alone while the window is busy).
   const int nUsbStatusAtStart = pMain->m_nUsbStatus;
@@ -202,6 +201,10 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
   // firmware moves (EndJob).
   const int nPage = pMain->m_nPage;
   const int nUsbStatus = pMain->m_nUsbStatus;
+  // A close came while the devices were asked (the window went on
+  // meanwhile): nothing more is asked of the user, nothing is written to
+  // them, the engine does not start.
+  if (IsClosing()) return FailGivenUp(job);
   if (nPage == 3) {
     job.SetStatusAll([&](int i) {
       return JoinAfterSentence(GetStrOperationRunning(nPage, nUsbStatus, i),
@@ -209,9 +212,6 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
     });
     if (!bConfirmed && bArchive && !ArchiveBeforeEngine()) return FailGivenUp(job);
   }
-  // The session ended while the devices were asked (the window went on
-  // meanwhile): nothing is written to them, the engine does not start.
-  if (IsSessionEnding()) return FailGivenUp(job);
   // What the units' version keys hold before the update writes to them
   // tells, once they are back, whether they still run the firmware they
   // ran.

@@ -510,8 +510,10 @@ void CDialogDeviceSetting::RefreshSettingsTexts() {
   m_btnTransmitGainMedium->setText(Q(GainButtonCaption(1, nLanguage)));
   m_btnTransmitGainHigh->setText(Q(GainButtonCaption(2, nLanguage)));
 
-  const SettingsPageView view =
-      ComputeSettingsPageView(pMain->m_nDeviceTarget, pMain->m_deviceProfile, pMain->IsCommandRefused());
+  const bool bRefused = pMain->IsCommandRefused();
+  m_btnDefault->setEnabled(!bRefused);
+  m_btnCancelChanges->setEnabled(!bRefused);
+  const SettingsPageView view = ComputeSettingsPageView(pMain->m_nDeviceTarget, pMain->m_deviceProfile, bRefused);
   if (!view.bSetVisibility) {
     ShowLegacyGroups(false, false);
     m_listSettings->setEnabled(false);

@@ -466,6 +466,8 @@ void CDialogDeviceSettingSecond::RefreshFmTexts() {
   }
 
   const bool bEnabled = !pMain->IsCommandRefused();
+  m_btnDefault->setEnabled(bEnabled);
+  m_btnCancelChanges->setEnabled(bEnabled);
   m_comboRegion->setEnabled(bEnabled);
   m_btnEnableRds->setEnabled(bEnabled);
   m_btnDisableRds->setEnabled(bEnabled);
@@ -754,7 +756,8 @@ bool CDialogDeviceSettingSpeedDial::IsSpeedDialChanged() {
 
 bool CDialogDeviceSettingSpeedDial::WritePageToDevice() {
   return RunDeviceWrite(
-      DeviceWriteKind::kSpeedDial, [this] { RefreshSpeedDialTexts(); }, [this] { OnBnClickedCancelChanges(); });
+      DeviceWriteKind::kSpeedDial, [this] { RefreshSpeedDialTexts(); },
+      [this] { TakeProfile(GetMainDialog()->m_deviceProfile); });
 }
 
 void CDialogDeviceSettingSpeedDial::WriteSpeedDialToDevice() {
@@ -783,10 +786,13 @@ void CDialogDeviceSettingSpeedDial::RefreshSpeedDialTexts() {
   const int l = pMain->m_nLanguage;
   m_btnDefault->setText(Q(DefaultLabel(l)));
   m_btnCancelChanges->setText(Q(GetStrCancel(l)));
+  const bool bEnabled = !pMain->IsCommandRefused();
+  m_btnDefault->setEnabled(bEnabled);
+  m_btnCancelChanges->setEnabled(bEnabled);
   for (int i = 0; i < 3; ++i) {
     m_stcNumber[static_cast<std::size_t>(i)]->setText(
         Q(FormatText("%s %d", {g_strSpeedDial[l], std::to_string(i + 1)})));
-    m_editNumber[static_cast<std::size_t>(i)]->setEnabled(!pMain->IsCommandRefused());
+    m_editNumber[static_cast<std::size_t>(i)]->setEnabled(bEnabled);
   }
 }
 
@@ -794,9 +800,8 @@ void CDialogDeviceSettingSpeedDial::OnBnClickedDefault() {
   if (!IsMainRefusing()) TakeProfile(m_profileDefaults);
 }
 
-// Also while the window is busy: the write's failure runs it.
 void CDialogDeviceSettingSpeedDial::OnBnClickedCancelChanges() {
-  if (CUpdaterDlg* pMain = GetMainDialog()) TakeProfile(pMain->m_deviceProfile);
+  if (!IsMainRefusing()) TakeProfile(GetMainDialog()->m_deviceProfile);
 }
 
 void CDialogDeviceSettingSpeedDial::TakeProfile(const CDeviceProfile& source) {

@@ -308,8 +308,10 @@ int CDialogDeviceRecognition::IdentifyDevice(CDeviceProfile* pSaved, bool bInter
       revision = QueryHardwareRevision(exchange.HidDevice());
     }
   });
+  // Kept before the window takes the interface and refreshes its header
+  // with it: the refresh then never asks the unit.
+  if (revision) pMain->KeepHardwareRevision(*revision, exchange.HidDevice());
   exchange.HandBack();
-  if (revision) pMain->KeepHardwareRevision(*revision, pMain->m_hHidDevice);
   // The model of a device recognised is the device's word, not a guess.
   if (findings.nResult == RR_RECOGNIZED || findings.nResult == RR_RECOGNIZED_BY_PID) pMain->TakeTargetFromDevice();
   return PresentIdentification(host, findings);
