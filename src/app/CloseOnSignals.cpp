@@ -105,6 +105,10 @@ void CCloseOnSignals::TryClose() {
     }
   } else if (AnyOpenWindow(&m_dlg)) {
     // The user's close: a box the operation shows is the user's to answer.
+    // One that shows the failure of the operation the close waited for
+    // drops the close at once, so that the window shows it as without the
+    // close.
+    if (m_bWaited && !m_bGaveUp && m_dlg.ShowsFailure()) return Drop();
     m_pRetry->start();
     return;
   }
@@ -123,12 +127,7 @@ void CCloseOnSignals::TryClose() {
   // dropped, the window showing it as without the close; the session's end
   // closes anyway, saying what failed.
   if (m_bWaited && !m_bGaveUp && m_dlg.ShowsFailure()) {
-    if (!m_bSessionEnds) {
-      m_bPending = false;
-      m_pRetry->stop();
-      m_dlg.DropClose();
-      return;
-    }
+    if (!m_bSessionEnds) return Drop();
     TellFailure();
   }
   // An open sub-page list would refuse the close: it is closed first, as a
@@ -143,6 +142,12 @@ void CCloseOnSignals::TryClose() {
   }
   m_bPending = false;
   m_pRetry->stop();
+}
+
+void CCloseOnSignals::Drop() {
+  m_bPending = false;
+  m_pRetry->stop();
+  m_dlg.DropClose();
 }
 
 void CCloseOnSignals::TellFailure() {

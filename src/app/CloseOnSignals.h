@@ -59,6 +59,8 @@ class CCloseOnSignals : public QObject {
   // Says once, on the standard error, that the operation the session's end
   // waited for failed, and how.
   void TellFailure();
+  // The user's close given up: the window stays.
+  void Drop();
 
   CUpdaterDlg& m_dlg;
   QSocketNotifier* m_pNotifier = nullptr;

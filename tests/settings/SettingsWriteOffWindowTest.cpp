@@ -217,11 +217,15 @@ TEST_P(SettingsWriteWhileHeld, ACloseMeanwhileWaitsForTheWriteAndNeverHidesItsFa
   CCloseOnSignals closer(Dlg());
   std::vector<std::string> boxes;
   bool bBoxStayed = true;
+  bool bCloseSaidBesideTheFailure = false;
   testsupport::MessageBoxWatcher watcher([&](CDialogMessageBox& box, int) {
     boxes.push_back(box.m_strText);
-    // The close tries again while the box is up: the box is the user's.
+    // The close tries again while the box is up: the box is the user's, and
+    // beside the failure it shows, the window no longer says it closes.
     closer.TryClose();
     bBoxStayed = bBoxStayed && box.isVisible() && Dlg().isVisible();
+    bCloseSaidBesideTheFailure = bCloseSaidBesideTheFailure || Dlg().IsCloseWaiting() ||
+                                 Status().find(GetStrClosesAfterOperation(LANG_ENGLISH)) != std::string::npos;
     testsupport::ClickOk(box);
   });
   bool bStillOpen = false;
@@ -243,6 +247,7 @@ TEST_P(SettingsWriteWhileHeld, ACloseMeanwhileWaitsForTheWriteAndNeverHidesItsFa
   }
   EXPECT_TRUE(Dlg().isVisible()) << "the close hid the failure";
   EXPECT_TRUE(bBoxStayed) << "the failure's box was closed unanswered";
+  EXPECT_FALSE(bCloseSaidBesideTheFailure) << "the failure's box stood beside a close that was not to come";
   EXPECT_FALSE(Dlg().IsCloseWaiting());
   EXPECT_FALSE(Dlg().IsClosing()) << "the next operation would give up";
   ExpectTheVerdict(boxes);
