@@ -18,6 +18,19 @@
 //   /6  SAVE on the settings page of a HID unit fallen silent since it was
 //       recognised (the failure's box answered at once)
 //   /7  SAVE on the settings page of a chip unit that answers (0x4D10)
+//   /8  UPDATE on the update page of a unit whose update first asks it
+//       its firmware version (0x6010, the server's firmware downloaded
+//       before), from the click until the version has been judged and the
+//       update's transfer started; the route waits its fixed 3 s for the
+//       unit to reopen its interface
+//   /9  the same UPDATE to the unit fallen silent since it was recognised:
+//       until the update has failed on its unanswered version
+//   /10 UPDATE on the update page of a unit of two chips (0x5310 twice, a
+//       DFU file chosen with Browse), from the click until the engine has
+//       started the transfer's first step on the first unit: the units'
+//       presence, their stores' identity, the file's check, the version
+//       keys read and the keys written before it, and the engine's fixed
+//       3 s pause before it starts
 // A timer of the window's thread ticks every millisecond while the route
 // runs; the longest gap between two of its ticks is the window's longest
 // time without an answer (a paint, the desktop's ping, a click).
@@ -38,6 +51,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <memory>
@@ -45,16 +59,25 @@
 #include <vector>
 
 #include "BenchSupport.h"
+#include "firmware/DfuFileCheck.h"
+#include "firmware/FirmwareJob.h"
 #include "launcher/LaunchOptions.h"
 #include "launcher/SimWorld.h"
 #include "support/DialogFixture.h"
 #include "support/MessageBoxWatcher.h"
+#include "support/PackageBuilder.h"
+#include "support/UpdateTestDoubles.h"
+#include "support/sim/SimBlueCore.h"
+#include "transport/ModelNames.h"
+#include "transport/UsbVendor.h"
 
 namespace {
 
 struct Route {
   std::vector<std::string> args;  // the launcher's options of the units
-  enum class Step { kNext, kAfterUpdate, kSave } step;
+  // kUpdate: the server's firmware downloaded, then UPDATE; kUpdateFile: a
+  // DFU file of the model chosen with Browse, then UPDATE.
+  enum class Step { kNext, kAfterUpdate, kSave, kUpdate, kUpdateFile } step;
   bool bSilentAfterRecognition = false;  // the unit falls silent before the step
 };
 
@@ -67,6 +90,9 @@ const Route kRoutes[] = {
     {{"--device", "0x3310"}, Route::Step::kSave},
     {{"--device", "0x3310"}, Route::Step::kSave, true},
     {{"--device", "0x4D10"}, Route::Step::kSave},
+    {{"--device", "0x6010", "--version", "1.2", "--server"}, Route::Step::kUpdate},
+    {{"--device", "0x6010", "--version", "1.2", "--server"}, Route::Step::kUpdate, true},
+    {{"--device", "0x5310", "--device", "0x5310"}, Route::Step::kUpdateFile},
 };
 
 // The longest gap between two ticks of a 1 ms timer of this thread while
@@ -140,6 +166,46 @@ bool RunRoute(const Route& route, Measured& measured) {
       if (route.bSilentAfterRecognition) world->Devices().front().hid->FallSilentAfter(0);
       measured = MeasureWhile([&] { dlg.OnBnClickedAction(); });
       return true;
+    }
+    case Route::Step::kUpdate:
+    case Route::Step::kUpdateFile: {
+      // The offer of the server's firmware is declined: the user downloads
+      // it, or chooses a file, and presses UPDATE.
+      testsupport::BoxAnswerer offer;
+      testsupport::ScriptedChooser chooser;
+      CDialogFirmwareUpdate& page = dlg.m_dlgFirmwareUpdate;
+      page.SetFileChooser(&chooser);
+      dlg.GoToRecognitionPage(true, nullptr, 0);
+      dlg.OnBnClickedNext();
+      if (dlg.m_bRecognized == 0 || !testsupport::RunFirmwareServerCheck(dlg) || dlg.m_nPage != 3) return false;
+      if (route.step == Route::Step::kUpdate) {
+        chooser.m_save = fixture.Data().File("server.img").string();
+        page.OnBnClickedDownload();
+        if (!testsupport::Pump([&] { return page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD); })) return false;
+        page.OnTimer(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD);
+        if (!testsupport::Pump([&] { return !page.IsDownloading() && dlg.m_bBusy == 0; })) return false;
+      } else {
+        const std::filesystem::path file = fixture.Data().File("local.dfu");
+        const std::string tag = MakeDfuModelTag(GetModelName(nModel, 1), nModel);
+        testsupport::WriteFile(file, sim::WithDfuSuffix(testsupport::MakeDfuFile(tag, 5000, 'x'),
+                                                         GetMakerUsbVendorId(), uint16_t(nModel)));
+        chooser.m_open = file.string();
+        page.OnBnClickedBrowse();
+      }
+      if (route.bSilentAfterRecognition) world->Devices().front().hid->FallSilentAfter(0);
+      measured = MeasureWhile([&] { dlg.OnBnClickedAction(); });
+      const CFirmwareJob& job = page.m_job;
+      bool bAsExpected = false;
+      if (route.step == Route::Step::kUpdateFile) {
+        bAsExpected = job.m_nStep == FWSTEP_RECONFIGURE;
+      } else if (route.bSilentAfterRecognition) {
+        bAsExpected = job.m_bFinished != 0 && !page.IsWorkerRunning();
+      } else {
+        bAsExpected = page.IsWorkerRunning();
+      }
+      // The update is not run to its end: the page stops its worker or its
+      // engine as it goes.
+      return bAsExpected;
     }
   }
   return false;
