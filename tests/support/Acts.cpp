@@ -18,8 +18,10 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
 
 extern char** environ;
@@ -78,18 +80,6 @@ std::string Decode(const char* psz) {
     }
   }
   return out;
-}
-
-bool WriteAll(int fd, const void* pData, std::size_t nSize) {
-  const char* p = static_cast<const char*>(pData);
-  while (nSize > 0) {
-    const ssize_t n = ::write(fd, p, nSize);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    nSize -= std::size_t(n);
-  }
-  return true;
 }
 
 // A pipe whose ends lie at 10 or above (clear of the descriptors the act's
@@ -339,12 +329,14 @@ void RunActIfAsked(int argc, char** argv) {
   if (!TakeIds(argv[3])) ::_exit(255);
   DieWithParent();
   const char ready = 'R';
-  if (!WriteAll(kReportFd, &ready, 1)) ::_exit(255);
+  if (!platform::WriteAllBytes(kReportFd, std::string_view(&ready, 1))) ::_exit(255);
   if (mode == 't' && (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 || ::raise(SIGSTOP) != 0)) ::_exit(255);
   const std::int32_t nReturned = act->second(args) & 0xFF;
   char end[5] = {'E'};
   std::memcpy(end + 1, &nReturned, sizeof nReturned);
-  if (!WriteAll(kReportFd, end, sizeof end) || !WriteAll(kReportFd, g_said.data(), g_said.size())) ::_exit(255);
+  if (!platform::WriteAllBytes(kReportFd, std::string_view(end, sizeof end)) || !platform::WriteAllBytes(kReportFd, g_said)) {
+    ::_exit(255);
+  }
   ::close(kReportFd);
   if (mode == 'k') {
     // Holds what the act took until the test lets go (or has gone).

@@ -13,8 +13,11 @@
 #include <chrono>
 #include <cstdint>
 #include <random>
+#include <string_view>
 #include <thread>
 #include <vector>
+
+#include "platform/AtomicFile.h"
 
 namespace testsupport {
 namespace {
@@ -46,18 +49,6 @@ void KillAndReap(pid_t pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-}
-
-bool WriteAll(int fd, const void* pData, std::size_t nSize) {
-  const char* p = static_cast<const char*>(pData);
-  while (nSize > 0) {
-    const ssize_t n = ::write(fd, p, nSize);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    p += n;
-    nSize -= std::size_t(n);
-  }
-  return true;
 }
 
 // Reads exactly nSize bytes, waiting at most nWaitMs for each part (-1: as
@@ -156,7 +147,9 @@ ODM_ACT(KillHarnessWriters) {
       const RunEnd end = RunKilledAt(write, writerArgs, nStop, &call);
       call.resize(std::min<std::size_t>(call.size(), 255));
       const char answer[2] = {end, static_cast<char>(call.size())};
-      if (!WriteAll(kActReportFd, answer, 2) || !WriteAll(kActReportFd, call.data(), call.size())) return 3;
+      if (!platform::WriteAllBytes(kActReportFd, std::string_view(answer, 2)) || !platform::WriteAllBytes(kActReportFd, call)) {
+        return 3;
+      }
     } else if (command == 'G') {
       const pid_t pid = ::fork();
       if (pid < 0) return 4;
@@ -167,7 +160,7 @@ ODM_ACT(KillHarnessWriters) {
       }
       std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
       KillAndReap(pid);
-      if (!WriteAll(kActReportFd, "K", 1)) return 3;
+      if (!platform::WriteAllBytes(kActReportFd, "K")) return 3;
     } else {
       return 5;
     }
@@ -200,7 +193,7 @@ class Writers {
     const std::int32_t nStop32 = nStop;
     std::copy_n(reinterpret_cast<const char*>(&nStop32), sizeof nStop32, command + 1);
     char answer[2] = {};
-    if (!m_bReady || !WriteAll(m_started.nCommand, command, sizeof command) ||
+    if (!m_bReady || !platform::WriteAllBytes(m_started.nCommand, std::string_view(command, sizeof command)) ||
         !ReadAll(m_started.nReport, answer, 2, kAnswerWaitMs)) {
       return kNoTrace;
     }
@@ -212,7 +205,7 @@ class Writers {
   // A run killed after a random short while; false when none could be.
   bool KilledAtRandom() {
     char answer = 0;
-    return m_bReady && WriteAll(m_started.nCommand, "G", 1) &&
+    return m_bReady && platform::WriteAllBytes(m_started.nCommand, "G") &&
            ReadAll(m_started.nReport, &answer, 1, kAnswerWaitMs) && answer == 'K';
   }
 
