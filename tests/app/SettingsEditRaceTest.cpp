@@ -552,7 +552,9 @@ TEST_F(HeldSettingsWrite, WhatTheCloseSaysIsWhatHappenedToTheFile) {
     const std::string edited = c.bFolderInTheWay ? std::string() : ReadFile(Settings());
     program->Terminate();
     EXPECT_EQ(program->ExitCode(kStartTime), 0) << ReadFile(Root() / "program.err");
-    if (c.held != nullptr) EXPECT_TRUE(fs::exists(Mark())) << "the write was not held";
+    if (c.held != nullptr) {
+      EXPECT_TRUE(fs::exists(Mark())) << "the write was not held";
+    }
     const std::string errors = ReadFile(Root() / "program.err");
     EXPECT_EQ(errors.find("could not save its settings file") == std::string::npos, c.bSaved) << errors;
     if (c.bFolderInTheWay) {

@@ -2727,7 +2727,9 @@ TEST_P(ChipEngineDeviceWaitFor, TheWindowsThreadAsksTheUnitNothing) {
     EXPECT_EQ(KeyOf(m_chip->Device(), 0x0298), std::vector<uint16_t>{0});
     EXPECT_EQ(Version(), "3.0") << "the model's own version: the new firmware keeps no number";
   }
-  if (other) EXPECT_EQ(other->Device().Manifests(), 0);
+  if (other) {
+    EXPECT_EQ(other->Device().Manifests(), 0);
+  }
 }
 
 const UnitBack kUnitBack[] = {

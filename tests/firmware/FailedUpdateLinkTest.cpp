@@ -527,7 +527,9 @@ TEST_P(BrokenUnitLink, SettingsSpeedDialAndUpdateReachTheUnit) {
     EXPECT_EQ(Status(), "Failed to save device setting. The device did not answer.");
     EXPECT_EQ(Dlg().m_nPage, nPage);
     EXPECT_EQ(Dlg().m_bRecognized, 1);
-    if (c.how == Break::kSilent) EXPECT_GT(Received(), nBefore) << "nothing reached the unit";
+    if (c.how == Break::kSilent) {
+      EXPECT_GT(Received(), nBefore) << "nothing reached the unit";
+    }
   }
   // The edits are kept to be written again; the user drops them.
   EXPECT_EQ(Dlg().m_dlgDeviceSettingSpeedDial.m_profileEdited.m_strSpeedDial[0], "+4312345");
@@ -541,7 +543,9 @@ TEST_P(BrokenUnitLink, SettingsSpeedDialAndUpdateReachTheUnit) {
   EXPECT_EQ(Status().rfind("Failed to update firmware", 0), 0u) << Status();
   EXPECT_EQ(Dlg().m_nPage, 3);
   EXPECT_EQ(Dlg().m_bRecognized, 1);
-  if (c.how == Break::kSilent) EXPECT_GT(Received(), nBefore) << "nothing reached the unit";
+  if (c.how == Break::kSilent) {
+    EXPECT_GT(Received(), nBefore) << "nothing reached the unit";
+  }
 }
 
 // Each step of each HID transfer family, and the request after the unit's

@@ -730,9 +730,15 @@ TEST(EditedFile, TheStartFinishesOnlyAWriteInPlaceItShowsCutShort) {
         break;
       default: WriteFile(leftover, recorded); break;
     }
-    if (c.left != Left::kLinkToARecord) ASSERT_EQ(::chmod(leftover.c_str(), 0600), 0);
-    if (c.left == Left::kHardLinked) ASSERT_EQ(::link(leftover.c_str(), elsewhere.c_str()), 0);
-    if (c.left == Left::kOthersMayWrite) ASSERT_EQ(::chmod(leftover.c_str(), 0666), 0);
+    if (c.left != Left::kLinkToARecord) {
+      ASSERT_EQ(::chmod(leftover.c_str(), 0600), 0);
+    }
+    if (c.left == Left::kHardLinked) {
+      ASSERT_EQ(::link(leftover.c_str(), elsewhere.c_str()), 0);
+    }
+    if (c.left == Left::kOthersMayWrite) {
+      ASSERT_EQ(::chmod(leftover.c_str(), 0666), 0);
+    }
     // Not the file's: left alone.
     WriteFile(data.File(".other.conf.tmp-q1W2e3"), "# another file's\n");
     const int nFinished = platform::FinishCutWrites(file, 1 << 20);
@@ -742,7 +748,9 @@ TEST(EditedFile, TheStartFinishesOnlyAWriteInPlaceItShowsCutShort) {
     std::set<std::string> left{"edited.conf", ".other.conf.tmp-q1W2e3"};
     if (c.left == Left::kLinkToARecord) left.insert(leftover.filename());
     EXPECT_EQ(FilesIn(data.Path()), left);
-    if (c.left == Left::kHardLinked || c.left == Left::kLinkToARecord) EXPECT_EQ(ReadFile(elsewhere), recorded);
+    if (c.left == Left::kHardLinked || c.left == Left::kLinkToARecord) {
+      EXPECT_EQ(ReadFile(elsewhere), recorded);
+    }
   }
 
   // Without the file, a leftover goes and no file is made.

@@ -272,7 +272,9 @@ TEST(OwnWay, AnotherUsersFolderLinkOrFileIsTakenOnlyWhereTheRuleLetsIt) {
   const fs::path base = data.Path().parent_path() / "ways";
   const auto own = [](const fs::path& path, uid_t uid, mode_t mode) {
     ASSERT_EQ(::lchown(path.c_str(), uid, kGroup), 0) << path;
-    if (mode != 0) ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    if (mode != 0) {
+      ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+    }
   };
   const auto folder = [&](const fs::path& path, uid_t uid, mode_t mode) {
     fs::create_directory(path);
