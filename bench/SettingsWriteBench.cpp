@@ -105,6 +105,7 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -370,7 +371,7 @@ void BM_WriteCost(benchmark::State& state) {
   platform::ReplaceOptions options;
   options.bLeases = !bPlainFileSystem;
   options.bExchange = !bPlainFileSystem;
-  std::string held = UsersFile();
+  std::optional<std::string> held = UsersFile();
   options.pHeld = &held;
   std::vector<double> plains, floors, costs, xPlain, xFloor, beyond, plainCpu, floorCpu, costCpu, beyondCpu;
   int n = 0;
@@ -573,7 +574,7 @@ class Writes {
     own.nDeviceTarget = 19728;
     own.strCurrentPath = "/home/rider/firmware-" + std::to_string(++m_n) + "/";
     m_options.known = m_held;
-    const std::string before = m_held;
+    const std::optional<std::string> before = m_held;
     const Clock::time_point start = Clock::now();
     const bool bWritten = UpdateSettingsFile(File(), own, nullptr, m_options);
     state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
@@ -584,7 +585,7 @@ class Writes {
  private:
   bench::TempFolder m_folder;
   platform::ReplaceOptions m_options;
-  std::string m_held = UsersFile();
+  std::optional<std::string> m_held = UsersFile();
   int m_n = 0;
 };
 

@@ -78,7 +78,7 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
     s.gate.Reset();
     platform::ReplaceOptions options = s.options;
     options.known = s.known;
-    std::string held;
+    std::optional<std::string> held;
     options.pHeld = &held;
     options.pGate = &s.gate;
     lock.unlock();
@@ -95,7 +95,9 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
     // Finish): they are still to be written.
     s.bFailed = !outcome.bSaved || (!s.pending && (s.latestPath != path || !SameHandOver(*s.latest, values)));
     s.retryAt = Clock::now() + kSettingsRetry;
-    if (outcome.bSaved) s.known = std::move(held);
+    // A file kept missing leaves what was known of it (it was read or
+    // written in this run all the same).
+    if (outcome.bSaved && held) s.known = std::move(*held);
     lock.unlock();
     {
       std::lock_guard done(s.doneMutex);

@@ -42,7 +42,8 @@ constexpr auto kSettleWait = std::chrono::milliseconds(1500);
 // stands only once it has held still for ReplaceOptions::halfSavedQuiet:
 // an editor may truncate it and write it a good while later, on a busy
 // machine or over a network. That wait may take kSettleWait beyond it in
-// all, for a file that keeps changing and still looks half saved.
+// all, for a file that keeps changing and still looks half saved. Both
+// count from the file's own last change (FileClock).
 constexpr auto kQuiet = std::chrono::milliseconds(20);
 constexpr auto kPoll = std::chrono::milliseconds(2);
 
@@ -152,6 +153,67 @@ std::optional<Look> LookAt(int fd, std::size_t nMax, off_t nSize) {
 bool SameLook(const Look& a, const Look& b) {
   return a.bytes == b.bytes && a.st.st_size == b.st.st_size && SameTimes(a.st, b.st);
 }
+
+// A moment of a file system's clock, in nanoseconds.
+std::chrono::nanoseconds Nanoseconds(const struct timespec& t) {
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// The last change of a file (or folder) as its times tell it: the later of
+// its modification time, which anyone who may write it can set back (touch,
+// cp -p), and its change time, which the file system sets at every change.
+std::chrono::nanoseconds LastChange(const struct stat& st) {
+  return std::max(Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim));
+}
+
+// The clock a file system stamps its files' times with, which is not this
+// program's on a network file system: read off a file made for it in the
+// folder, once, and carried on by the steady clock from that moment.
+class FileClock {
+ public:
+  // ahead: tests, as if the file system's clock were that much later.
+  explicit FileClock(std::chrono::milliseconds ahead) : m_ahead(ahead) {}
+
+  // How long before now st last changed (LastChange), on the clock of the
+  // file system the file at lies on; nothing (zero) when that cannot be
+  // told, or for times ahead of it.
+  Clock::duration Since(const struct stat& st, const FileAt& at) {
+    if (!m_bRead) Read(at);
+    if (!m_stamp) return Clock::duration::zero();
+    const std::chrono::nanoseconds now = *m_stamp + (Clock::now() - m_at) + m_ahead;
+    return std::max(std::chrono::duration_cast<Clock::duration>(now - LastChange(st)), Clock::duration::zero());
+  }
+
+ private:
+  // The stamp of a file made now beside the file at: without a name where
+  // the file system allows it (the folder's own times stay as they are:
+  // they tell when a file in it went), else under a temporary name of the
+  // file's, removed at once (or at the next start, as any).
+  void Read(const FileAt& at) {
+    m_bRead = true;
+    const FolderHandle& folder = at.folder;
+    struct stat st {};
+    int fd = ::openat(folder.fd(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      const bool bStamped = ::fstat(fd, &st) == 0;
+      ::close(fd);
+      if (!bStamped) return;
+    } else {
+      std::string name;
+      fd = CreateTemporaryFileAt(folder, at.name, &name, &st);
+      if (fd < 0) return;
+      ::close(fd);
+      ::unlinkat(folder.fd(), name.c_str(), 0);
+    }
+    m_stamp = LastChange(st);
+    m_at = Clock::now();
+  }
+
+  const std::chrono::milliseconds m_ahead;
+  bool m_bRead = false;
+  std::optional<std::chrono::nanoseconds> m_stamp;
+  Clock::time_point m_at;
+};
 
 bool EndsWithLineEnd(std::string_view text) { return text.ends_with('\n') || text.ends_with('\r'); }
 
@@ -266,12 +328,16 @@ FileAt Target(const std::filesystem::path& path, bool* pMissing = nullptr, MakeF
 class Replacer {
  public:
   Replacer(const MakeReplacement& make, const ReplaceOptions& options)
-      : m_make(make), m_options(options), m_known(options.known) {}
+      : m_make(make),
+        m_options(options),
+        m_fileClock(options.fileClockAhead),
+        m_known(options.known),
+        m_bKnownIsOwn(options.bKnownIsOwn) {}
 
   ReplaceResult Run(const std::filesystem::path& file) {
     if (file.empty()) return ReplaceResult::kRefused;
     const Clock::time_point start = Clock::now();
-    m_writerDeadline = start + kWriterWait;
+    m_writerWaitLeft = kWriterWait;
     m_settleDeadline = start + kSettleWait;
     m_halfSavedDeadline = start + m_options.halfSavedQuiet + kSettleWait;
     m_bLeases = m_options.bLeases && LeaseSignalIgnored();
@@ -311,15 +377,23 @@ class Replacer {
     if (m_options.pGate != nullptr) m_options.pGate->EndTaking(bTaken);
   }
 
-  void Held(const std::string& content) const {
+  void Held(const std::optional<std::string>& content) const {
     if (m_options.pHeld != nullptr) *m_options.pHeld = content;
   }
 
-  // Waits until nobody has the file open for writing, up to deadline.
-  Lease WaitForLease(int fd, Clock::time_point deadline) const {
+  // Waits until nobody has the file open for writing, for what is left of
+  // kWriterWait: the time spent waiting for writers counts, not the time
+  // the replacement took otherwise (a writer met once a save has been
+  // waited for is waited for too).
+  Lease WaitForLease(int fd) {
+    const Clock::time_point begun = Clock::now();
     for (bool bWaiting = false;; bWaiting = true) {
       const Lease lease = TakeLease(fd, m_bLeases);
-      if (lease != Lease::kWriters || Clock::now() >= deadline || Stopped()) return lease;
+      const Clock::duration waited = Clock::now() - begun;
+      if (lease != Lease::kWriters || waited >= m_writerWaitLeft || Stopped()) {
+        m_writerWaitLeft -= std::min(waited, m_writerWaitLeft);
+        return lease;
+      }
       if (!bWaiting) Step(ReplaceStep::kWaiting);
       std::this_thread::sleep_for(kPoll);
     }
@@ -357,6 +431,9 @@ class Replacer {
   // the replacement to the moment of its next save), but one that makes a
   // new file at the name writes it there.
   bool Unsettled(const Look& look, bool bNoWriters, bool bRenamedIn) const {
+    // What the caller itself wrote into it, as it wrote it: no save of
+    // another's is in it, whatever its form.
+    if (m_bKnownIsOwn && m_known && look.bytes == *m_known) return false;
     if (bRenamedIn) return LooksHalfSaved(look.bytes, std::nullopt);
     const bool bChanged = m_known && look.bytes != *m_known;
     return LooksHalfSaved(look.bytes, m_known) || (bChanged && !bNoWriters);
@@ -365,20 +442,25 @@ class Replacer {
   // Waits, from look (what the file open as fd held when it was first
   // looked at; bRenamedIn: put at the name since the last round), until the
   // file has settled (Unsettled no longer holds), or
-  // has held still for a quiet while: kQuiet, or halfSavedQuiet when it
-  // looks half saved; look is then what it holds. kMoved when path stops
-  // bearing the file meanwhile; kBusy when it kept changing up to the
-  // deadline (or the replacement was stopped).
-  Settled Settle(int fd, bool bNoWriters, bool bRenamedIn, const FileAt& path, Look& look) const {
+  // has held still for a quiet while since its own last change (its times:
+  // FileClock): kQuiet, or halfSavedQuiet when it looks half saved; look is
+  // then what it holds. A file that has stood still that long already is
+  // not waited for. kMoved when path stops bearing the file meanwhile;
+  // kBusy when it kept changing up to the deadline (or the replacement was
+  // stopped).
+  Settled Settle(int fd, bool bNoWriters, bool bRenamedIn, const FileAt& path, Look& look) {
     // Once it looked half saved, the file is waited for up to the later
     // deadline: also for the moment it must hold still once whole.
     bool bWasHalfSaved = false;
     while (Unsettled(look, bNoWriters, bRenamedIn)) {
       const bool bHalfSaved = LooksHalfSaved(look.bytes, bRenamedIn ? std::nullopt : m_known);
       bWasHalfSaved = bWasHalfSaved || bHalfSaved;
+      const Clock::duration quiet = bHalfSaved ? Clock::duration(m_options.halfSavedQuiet) : Clock::duration(kQuiet);
+      const Clock::duration stillFor = m_fileClock.Since(look.st, path);
+      if (stillFor >= quiet) break;
       Step(ReplaceStep::kWaiting);
       const Clock::time_point deadline = bWasHalfSaved ? m_halfSavedDeadline : m_settleDeadline;
-      const Still still = HoldsStill(fd, look.st, path, bHalfSaved ? m_options.halfSavedQuiet : kQuiet, deadline);
+      const Still still = HoldsStill(fd, look.st, path, quiet - stillFor, deadline);
       if (still == Still::kMoved) return Settled::kMoved;
       if (still == Still::kOut) return Settled::kBusy;
       std::optional<Look> again = LookAt(fd, m_options.nMaxRead, look.st.st_size);
@@ -405,7 +487,7 @@ class Replacer {
     struct stat stOpen {};
     if (::fstat(fd.Get(), &stOpen) != 0 || !TakenIn(target, fd.Get(), stOpen)) return ReplaceResult::kRefused;
     // Not read while someone writes it: an editor's save is read whole.
-    Lease lease = WaitForLease(fd.Get(), m_writerDeadline);
+    Lease lease = WaitForLease(fd.Get());
     if (lease == Lease::kWriters) return ReplaceResult::kBusy;
     if (lease == Lease::kHeld) ReleaseLease(fd.Get());
     // A file other than the one the last round read bears the name: it was
@@ -430,7 +512,10 @@ class Replacer {
       }
       if (look.bytes != seen) replacement = m_make(look.bytes);
     }
-    m_known = look.bytes;
+    if (look.bytes != m_known) {
+      m_known = look.bytes;
+      m_bKnownIsOwn = false;
+    }
     Step(ReplaceStep::kRead);
 
     if (replacement.kind == Replacement::Kind::kKeep) {
@@ -438,8 +523,12 @@ class Replacer {
       return ReplaceResult::kKept;
     }
     if (replacement.kind == Replacement::Kind::kRefuse) return ReplaceResult::kRefused;
-    // A file the user may not write (made read-only) stays as it is.
-    if (::faccessat(target.folder.fd(), target.name.c_str(), W_OK, AT_EACCESS) != 0) return ReplaceResult::kRefused;
+    // A file the user may not write (made read-only) stays as it is; one
+    // gone meanwhile is looked at again.
+    if (::faccessat(target.folder.fd(), target.name.c_str(), W_OK, AT_EACCESS) != 0) {
+      if (errno == ENOENT) return std::nullopt;
+      return ReplaceResult::kRefused;
+    }
 
     // The new file, with the owner and permissions of the one it replaces,
     // readable by no one else until it has them.
@@ -469,7 +558,7 @@ class Replacer {
 
     // The file at the name is the one read, as it was read; from here on a
     // writer that opens it is seen, where there is a lease.
-    lease = WaitForLease(fd.Get(), m_writerDeadline);
+    lease = WaitForLease(fd.Get());
     if (lease == Lease::kWriters) return ReplaceResult::kBusy;
     const bool bLeased = lease == Lease::kHeld;
     if (!Unchanged(fd.Get(), target, look)) return std::nullopt;
@@ -494,6 +583,12 @@ class Replacer {
       }
     } else {
       const int nError = errno;
+      // The name is gone (a save that removes the file and makes it anew
+      // is in its middle): looked at again, never made from nothing here.
+      if (m_options.bExchange && nError == ENOENT) {
+        EndTaking(false);
+        return std::nullopt;
+      }
       if (m_options.bExchange && !ExchangeUnsupported(nError)) {
         EndTaking(false);
         return ReplaceResult::kRefused;
@@ -550,16 +645,55 @@ class Replacer {
     Step(ReplaceStep::kCommitted);
     // A writer that wrote into it meanwhile: read again.
     m_known = content;
+    m_bKnownIsOwn = true;
     if (ReadFrom(fd, m_options.nMaxRead) != content) return std::nullopt;
     Held(content);
     return ReplaceResult::kReplaced;
   }
 
-  // No file at target: made, unless one comes meanwhile.
+  enum class Absence { kLasts, kEnded, kBusy };
+
+  // Whether the file at target, missing, stays missing for halfSavedQuiet,
+  // counted from the last change of its folder (when it went, at the
+  // latest): kEnded as soon as a file bears its name again, kBusy when
+  // stopped or past the deadline.
+  Absence StaysMissing(const FileAt& target) {
+    struct stat stFolder {};
+    const Clock::duration gone = ::fstat(target.folder.fd(), &stFolder) == 0
+                                     ? m_fileClock.Since(stFolder, target)
+                                     : Clock::duration::zero();
+    const Clock::duration span = m_options.halfSavedQuiet;
+    if (gone >= span) return Absence::kLasts;
+    Step(ReplaceStep::kWaiting);
+    const Clock::time_point end = Clock::now() + (span - gone);
+    for (;;) {
+      struct stat st {};
+      if (LookAtName(target, st) == 0) return Absence::kEnded;
+      const Clock::time_point now = Clock::now();
+      if (now >= end) return Absence::kLasts;
+      if (Stopped() || now >= m_halfSavedDeadline) return Absence::kBusy;
+      std::this_thread::sleep_for(std::min<Clock::duration>(kPoll, end - now));
+    }
+  }
+
+  // No file at target: made, unless one comes meanwhile. One the caller
+  // read or wrote is made only once it has stayed missing (StaysMissing):
+  // a save that removes it and makes it anew would find the name taken,
+  // and its lines lost.
   std::optional<ReplaceResult> Missing(const FileAt& target) {
     const Replacement replacement = m_make(std::nullopt);
-    if (replacement.kind == Replacement::Kind::kKeep) return ReplaceResult::kKept;
+    if (replacement.kind == Replacement::Kind::kKeep) {
+      Held(std::nullopt);
+      return ReplaceResult::kKept;
+    }
     if (replacement.kind == Replacement::Kind::kRefuse) return ReplaceResult::kRefused;
+    if (m_known) {
+      switch (StaysMissing(target)) {
+        case Absence::kEnded: return std::nullopt;
+        case Absence::kBusy: return ReplaceResult::kBusy;
+        case Absence::kLasts: break;
+      }
+    }
     TemporaryName temporary(target.folder);
     Descriptor out(CreateTemporaryFileAt(target.folder, target.name, &temporary.Name()));
     if (out.Get() < 0) return ReplaceResult::kRefused;
@@ -594,13 +728,17 @@ class Replacer {
 
   const MakeReplacement& m_make;
   const ReplaceOptions& m_options;
+  FileClock m_fileClock;
   // Leases are asked for (and their signal is ignored).
   bool m_bLeases = false;
-  Clock::time_point m_writerDeadline;
+  // What is left of the wait for writers (kWriterWait in all).
+  Clock::duration m_writerWaitLeft{};
   Clock::time_point m_settleDeadline;
   Clock::time_point m_halfSavedDeadline;
-  // What the file was last known to hold: the caller's, then each read's.
+  // What the file was last known to hold: the caller's, then each read's;
+  // and whether that is what the caller (or this replacement) wrote.
   std::optional<std::string> m_known;
+  bool m_bKnownIsOwn = false;
   // The file the last round read.
   std::optional<struct stat> m_lastRead;
 };

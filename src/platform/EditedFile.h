@@ -15,16 +15,27 @@
 //   what the caller last knew it to hold is taken once it has held still
 //   for a moment. One that is empty, shorter than the caller knew it or
 //   whose last line has no end (a save that has written a part of it) is
-//   waited for until it looks whole, whatever the caller knew (it may have
-//   read it in that state), and taken as it stands only once it has held
-//   still for five seconds (halfSavedQuiet): an editor may truncate it and
-//   write it a good while later. A file put at the name since the last
-//   look is taken at once unless it is empty or its last line has no end:
-//   an editor writes its file whole before it renames it over the name, but
-//   one that makes a new file at the name writes it there. A file that is
-//   to stay as it is (the caller's make says so of what it holds) is not
-//   waited for in any of these ways: leaving it loses nothing of a save in
-//   its middle.
+//   waited for until it looks whole, and taken as it stands once it has
+//   held still for five seconds (halfSavedQuiet): an editor may truncate
+//   it and write it a good while later. Stillness is counted from the
+//   file's own last change (the later of its modification and change
+//   times, against the clock the file system stamps them with, read off a
+//   file made for it in the folder), not from the moment the replacement
+//   looks: a file that has stood still that long already is taken at
+//   once, whatever its form. So is a file that holds what the caller
+//   itself last wrote into it (bKnownIsOwn): no save of another's is in
+//   it. A file put at the name since the last look is taken at once
+//   unless it is empty or its last line has no end: an editor writes its
+//   file whole before it renames it over the name, but one that makes a
+//   new file at the name writes it there. A file that is to stay as it is
+//   (the caller's make says so of what it holds) is not waited for in any
+//   of these ways: leaving it loses nothing of a save in its middle.
+// - A file the caller read or wrote (known) that is missing may be in the
+//   middle of a save that removes it and makes it anew (GNU install,
+//   `cp --remove-destination`, a checkout): it is made from nothing only
+//   once it has stayed missing for halfSavedQuiet, counted from the last
+//   change of its folder (it went then at the latest); one that comes back
+//   meanwhile is read. A file never known is made at once.
 // - Right before the name is taken, the file at the name is checked to be
 //   the file read (its inode), holding what was read byte for byte, and,
 //   with a lease, opened for writing by nobody since.
@@ -42,7 +53,9 @@
 // figures): without a lease, a writer that opened the file before the name
 // was taken and writes into it only afterwards writes into the file that
 // lost its name; without an exchange, an editor's file renamed over the
-// name between the check and the rename is replaced unread; a kill between
+// name between the check and the rename is replaced unread, and a save
+// that removes the file in that moment and makes it anew finds the name
+// taken (its exclusive creation fails); a kill between
 // the exchange and the look at the file that lost the name leaves under
 // the temporary name, for the next start to remove, what lost the name: an
 // editor's file renamed over it between the check and the exchange, or,
@@ -56,9 +69,9 @@
 //
 // A replacement that keeps meeting changes, or a file kept open for writing
 // (a quarter of a second at most, a second and a half in all beyond the
-// first few rounds; a file that keeps looking half saved, a second and a
-// half beyond its own wait), ends kBusy and leaves the file as it is: the
-// caller tries again later.
+// first few rounds; a file that keeps looking half saved, or a missing one,
+// a second and a half beyond its own wait), ends kBusy and leaves the file
+// as it is: the caller tries again later.
 //
 // A file at the end of symbolic links is replaced where it is, in its own
 // folder, and the links stay links. Each round walks the way once and does
@@ -181,9 +194,12 @@ struct ReplaceOptions {
   // nothing known): a file that differs from it is taken once it has
   // settled.
   std::optional<std::string> known;
+  // known is what the caller itself wrote into the file (not what it read
+  // of it): a file that holds it is not waited for, whatever its form.
+  bool bKnownIsOwn = false;
   // Set by the replacement to what the file holds when it ends with
-  // kReplaced or kKept (when given).
-  std::string* pHeld = nullptr;
+  // kReplaced or kKept (when given; nullopt for a missing file kept so).
+  std::optional<std::string>* pHeld = nullptr;
   // Shared with a thread that may stop the replacement.
   ReplaceGate* pGate = nullptr;
   // False: no lease is asked for, as on a system or file that gives none.
@@ -196,8 +212,13 @@ struct ReplaceOptions {
   // Called at each step (tests).
   std::function<void(ReplaceStep)> onStep;
   // How long a file that looks half saved must hold still to be taken as
-  // it stands (tests that need no editor's pause: shorter).
+  // it stands, and a missing file that was known stay missing to be made
+  // anew (tests that need no editor's pause: shorter).
   std::chrono::milliseconds halfSavedQuiet{5000};
+  // Tests: the file system's clock as the replacement reads it is this
+  // much ahead, so that a file looks that much longer still (its change
+  // time cannot be set back).
+  std::chrono::milliseconds fileClockAhead{0};
 };
 
 // Replaces file (through its symbolic links) with what make gives, as the

@@ -437,10 +437,13 @@ class HeldSettingsWrite : public ::testing::Test, protected ProgramFolders {
   // The choosing program started with its settings writes held, from the
   // close on, at the flush of what bears a name beginning with prefix; its
   // close writes: the user has removed the line of the language chosen by
-  // hand, or (bNoFile) the file, which the close makes again.
+  // hand, or (bNoFile) the file, which the close makes again (the file
+  // system's clock read a minute ahead: removed long ago, not in the
+  // middle of a save that makes it anew).
   void StartHeld(std::optional<testsupport::Start>& program, const char* prefix, std::string& chosen,
                  bool bNoFile = false) {
     std::map<std::string, std::optional<std::string>> env = Environment();
+    if (bNoFile) env["ODM_FILE_CLOCK_AHEAD_MS"] = "60000";
     env["LD_PRELOAD"] = ODM_HOLD_FSYNC_PATH;
     env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
     env["ODM_HOLD_FSYNC"] = prefix;

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -536,7 +538,7 @@ TEST(EditedFile, AFileToBeKeptIsNotWaitedFor) {
         const fs::path file = data.File("edited.conf");
         WriteFile(file, f.now);
         std::vector<ReplaceStep> steps;
-        std::string held = "untouched";
+        std::optional<std::string> held = "untouched";
         platform::ReplaceOptions options;
         options.known = f.known;
         options.bLeases = system.bLeases;
@@ -562,6 +564,190 @@ TEST(EditedFile, AFileToBeKeptIsNotWaitedFor) {
         }
       }
     }
+  }
+}
+
+// A file that looks caught in a save (emptied, shorter than last known,
+// its last line without an end) or that changed since it was last known
+// (with no lease to tell that its writer is done) is waited for only while
+// it may still be changing: until it has stood still for the wait's span
+// (for a changed file a moment, which a busy machine may let pass before
+// the replacement looks) since its own last change, by its times on the
+// file system's clock, not since the replacement first looked at it. One that has stood still that
+// long already is taken at once, whatever its form (a minute ago here: the
+// file system's clock read ahead, as a change time cannot be set back); so
+// is one that holds what the caller itself last wrote into it. Its change
+// time tells, not its modification time, which anyone who may write it can
+// set back (touch -d, cp -p).
+TEST(EditedFile, AFileIsWaitedForOnlyWhileItMayStillChange) {
+  const struct {
+    const char* name;
+    std::string now;
+    std::string known;  // what the caller last read or wrote of it
+    bool bKnownIsOwn;   // ... wrote
+    bool bHalfSaved;    // (else waited for a moment only)
+  } forms[] = {
+      {"empty", "", "program=1\n# first\n", false, true},
+      {"shorter than last known", "program=1\n", "program=1\n# first\n", false, true},
+      {"its last line without an end", "program=1\n# first, edit", "program=1\n# first\n", false, true},
+      {"changed since it was last known", "program=1\n# first!\n", "program=1\n# first\n", false, false},
+      {"its last line without an end, as the caller read it", "program=1\n# first", "program=1\n# first", false,
+       true},
+      {"its last line without an end, as the caller wrote it", "program=1\n# first", "program=1\n# first", true,
+       true},
+  };
+  enum class Age { kJustNow, kMinuteAgo, kJustNowModifiedAnHourAgo };
+  const struct {
+    const char* name;
+    Age age;
+  } ages[] = {
+      {"changed just now", Age::kJustNow},
+      {"changed a minute ago", Age::kMinuteAgo},
+      {"changed just now, its modification time set an hour back", Age::kJustNowModifiedAnHourAgo},
+  };
+  struct Case {
+    std::string name;
+    std::optional<bool> bWaits;  // (nullopt: either)
+    std::unique_ptr<testsupport::TempDataFolder> data;
+    ReplaceResult result = ReplaceResult::kBusy;
+    std::string text, expected;
+    bool bWaited = false;
+  };
+  std::vector<Case> cases;
+  std::vector<std::thread> threads;
+  // Each in a folder and a thread of its own, all at once: the waits (of a
+  // span far above how long a busy machine takes to look) overlap.
+  for (const FileSystem& system : kFileSystems) {
+    for (const auto& form : forms) {
+      for (const auto& age : ages) {
+        const bool bMayBeASave = !form.bKnownIsOwn && (form.bHalfSaved || !system.bLeases);
+        std::optional<bool> bWaits = bMayBeASave && age.age != Age::kMinuteAgo;
+        if (*bWaits && !form.bHalfSaved) bWaits.reset();
+        cases.push_back({std::string(form.name) + ", " + age.name + ", " + system.name, bWaits,
+                         std::make_unique<testsupport::TempDataFolder>()});
+      }
+    }
+  }
+  std::size_t i = 0;
+  for (const FileSystem& system : kFileSystems) {
+    for (const auto& form : forms) {
+      for (const auto& age : ages) {
+        Case& c = cases[i++];
+        const fs::path file = c.data->File("edited.conf");
+        WriteFile(file, form.now);
+        if (age.age == Age::kJustNowModifiedAnHourAgo) {
+          struct timespec times[2] {};
+          ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &times[0]), 0);
+          times[0].tv_sec -= 3600;
+          times[1] = times[0];
+          ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        }
+        c.expected = Make(form.now).content;
+        platform::ReplaceOptions options;
+        options.known = form.known;
+        options.bKnownIsOwn = form.bKnownIsOwn;
+        options.bLeases = system.bLeases;
+        options.bExchange = system.bExchange;
+        options.halfSavedQuiet = 2s;
+        if (age.age == Age::kMinuteAgo) options.fileClockAhead = 60s;
+        threads.emplace_back([&c, file, options]() mutable {
+          options.onStep = [&c](ReplaceStep step) { c.bWaited = c.bWaited || step == ReplaceStep::kWaiting; };
+          c.result = platform::ReplaceEditedFile(file, Make, options);
+          c.text = ReadFile(file);
+        });
+      }
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.result, ReplaceResult::kReplaced);
+    EXPECT_EQ(c.text, c.expected) << "not built on the file as it stands";
+    if (c.bWaits) EXPECT_EQ(c.bWaited, *c.bWaits);
+    EXPECT_EQ(FilesIn(c.data->Path()), std::set<std::string>{"edited.conf"});
+  }
+}
+
+// A save that removes the file and makes it anew (GNU install, cp
+// --remove-destination, a checkout: unlink, then open with O_CREAT and
+// O_EXCL), caught in its middle at each step of a replacement of the file
+// the caller read: the replacement never makes the file from nothing in
+// that gap, where the save would find the name taken and fail with its
+// lines, but waits for the file to come back and builds on it, on every
+// file system (without an exchange, a removal right between the check and
+// the rename is the moment no check closes). A file the caller never read
+// is made at once, and so is one gone long ago (its folder last changed a
+// minute ago: the file system's clock read ahead) or one that stays
+// missing for the wait's span.
+TEST(EditedFile, AFileRemovedAndMadeAnewIsWaitedFor) {
+  constexpr int R = S(ReplaceStep::kRead), W = S(ReplaceStep::kWritten), C = S(ReplaceStep::kChecked);
+  const std::string before = "# first\nprogram=1\n";
+  const std::string saved = "# first\nprogram=1\n# the save's\n";
+  const struct {
+    const char* name;
+    int nRemovedAt;
+  } moments[] = {
+      {"removed once read", R},
+      {"removed once the new file is written", W},
+      {"removed between the check and the name taken", C},
+  };
+  for (const FileSystem& system : kFileSystems) {
+    for (const auto& moment : moments) {
+      if (!system.bExchange && moment.nRemovedAt == C) continue;
+      SCOPED_TRACE(std::string(moment.name) + ", " + system.name);
+      testsupport::TempDataFolder data;
+      const fs::path file = data.File("edited.conf");
+      WriteFile(file, before);
+      bool bRemoved = false, bMade = false;
+      int nMade = -1;
+      platform::ReplaceOptions options;
+      options.known = before;
+      options.bLeases = system.bLeases;
+      options.bExchange = system.bExchange;
+      options.onStep = [&](ReplaceStep step) {
+        if (!bRemoved && S(step) == moment.nRemovedAt) {
+          bRemoved = true;
+          ASSERT_EQ(::unlink(file.c_str()), 0);
+        } else if (bRemoved && !bMade && step == ReplaceStep::kWaiting) {
+          bMade = true;
+          nMade = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+          ASSERT_GE(nMade, 0) << "the save found the name taken";
+          ASSERT_EQ(::write(nMade, saved.data(), saved.size()), ssize_t(saved.size()));
+          ::close(nMade);
+        }
+      };
+      EXPECT_EQ(platform::ReplaceEditedFile(file, Make, options), ReplaceResult::kReplaced);
+      EXPECT_TRUE(bMade) << "not waited for";
+      EXPECT_EQ(ReadFile(file), Make(saved).content);
+      EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"edited.conf"});
+    }
+  }
+  const struct {
+    const char* name;
+    std::optional<std::string> known;
+    std::chrono::milliseconds ahead;
+    bool bWaited;
+  } gone[] = {
+      {"never read", std::nullopt, 0ms, false},
+      {"read, gone a minute ago", before, 60s, false},
+      {"read, gone just now and staying so", before, 0ms, true},
+  };
+  for (const auto& g : gone) {
+    SCOPED_TRACE(g.name);
+    testsupport::TempDataFolder data;
+    const fs::path file = data.File("edited.conf");
+    WriteFile(file, before);
+    fs::remove(file);
+    std::vector<ReplaceStep> steps;
+    platform::ReplaceOptions options;
+    options.known = g.known;
+    options.fileClockAhead = g.ahead;
+    // Far above how long a busy machine takes to look.
+    options.halfSavedQuiet = 2s;
+    options.onStep = [&](ReplaceStep step) { steps.push_back(step); };
+    EXPECT_EQ(platform::ReplaceEditedFile(file, Make, options), ReplaceResult::kReplaced);
+    EXPECT_EQ(ReadFile(file), std::string(kOwnLine) + "\n");
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), ReplaceStep::kWaiting) != 0, g.bWaited);
   }
 }
 
@@ -863,6 +1049,38 @@ TEST(EditedFile, AWriterThatKeepsTheFileOpenIsNotCutOff) {
   EXPECT_EQ(ReadFile(file), "# first\n# typed\n");
   EXPECT_EQ(platform::ReplaceEditedFile(file, Make, options), ReplaceResult::kReplaced);
   EXPECT_EQ(ReadFile(file), std::string("# first\n# typed\n") + kOwnLine + "\n");
+}
+
+// A save that empties the file and writes it later in another opening,
+// which it keeps open a moment after it has written it whole: the
+// replacement waits for the save, takes the file once whole, and meets the
+// writer at its check: it waits for that writer too (the wait for writers
+// counts only the time spent waiting for them, not the wait for the save)
+// and replaces the file once the writer has closed it, built on the save.
+TEST(EditedFile, AWriterMetAfterTheWaitForASaveIsWaitedFor) {
+  testsupport::TempDataFolder data;
+  const fs::path file = data.File("edited.conf");
+  const std::string saved = "# first\nprogram=1\n# saved\n";
+  WriteFile(file, "");
+  std::thread saving;
+  platform::ReplaceOptions options;
+  options.known = "# first\nprogram=1\n";
+  options.onStep = [&](ReplaceStep step) {
+    if (step != ReplaceStep::kWaiting || saving.joinable()) return;
+    saving = std::thread([&] {
+      // Past the first quarter of a second of the replacement.
+      std::this_thread::sleep_for(400ms);
+      const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      EXPECT_EQ(::write(fd, saved.data(), saved.size()), ssize_t(saved.size()));
+      std::this_thread::sleep_for(100ms);
+      ::close(fd);
+    });
+  };
+  EXPECT_EQ(platform::ReplaceEditedFile(file, Make, options), ReplaceResult::kReplaced);
+  ASSERT_TRUE(saving.joinable());
+  saving.join();
+  EXPECT_EQ(ReadFile(file), Make(saved).content);
 }
 
 // A replacement that meets an edit at every check gives up after its

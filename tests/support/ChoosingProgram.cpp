@@ -5,9 +5,13 @@
 // start it where the program itself would have nothing to write. With
 // ODM_CHOOSE_BACK=1 the user chooses the language read again once the
 // write of the first choice has begun (while it may wait for the file).
+// With ODM_FILE_CLOCK_AHEAD_MS=n its writes read the file system's clock n
+// ms ahead: what the user did to the file before (removed it, say) looks
+// that much older.
 #include <QApplication>
 #include <QTimer>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +28,14 @@ int main(int argc, char** argv) {
   platform::InstallRealLayers();
   const char* back = std::getenv("ODM_CHOOSE_BACK");
   const bool bBack = back != nullptr && std::strcmp(back, "1") == 0;
-  return RunUpdaterApp([bBack](CUpdaterDlg& dlg) {
+  const char* ahead = std::getenv("ODM_FILE_CLOCK_AHEAD_MS");
+  const long nAheadMs = ahead != nullptr ? std::strtol(ahead, nullptr, 10) : 0;
+  return RunUpdaterApp([bBack, nAheadMs](CUpdaterDlg& dlg) {
+    if (nAheadMs > 0) {
+      platform::ReplaceOptions options;
+      options.fileClockAhead = std::chrono::milliseconds(nAheadMs);
+      dlg.SettingsFileWriter().SetReplaceOptionsForTests(options);
+    }
     QTimer::singleShot(0, &dlg, [&dlg, bBack] {
       const int nRead = dlg.m_nLanguage;
       const int bApply = dlg.m_bApplyToFirmwareLanguage;
