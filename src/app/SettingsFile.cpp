@@ -446,7 +446,8 @@ bool WriteSettingsFile(const std::filesystem::path& path, const ManagerSettings&
 }
 
 bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings& own, ManagerSettings* pWritten,
-                        const platform::ReplaceOptions& base) {
+                        const platform::ReplaceOptions& base, platform::ReplaceResult* pResult) {
+  if (pResult != nullptr) *pResult = platform::ReplaceResult::kRefused;
   if (path.empty()) return false;
   ManagerSettings made;
   const auto make = [&](const std::optional<std::string>& now) {
@@ -477,6 +478,7 @@ bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings
   // Its folder is made when missing by the walk that reaches the file.
   options.bMakeFolders = true;
   const platform::ReplaceResult result = platform::ReplaceEditedFile(path, make, options);
+  if (pResult != nullptr) *pResult = result;
   if (result != platform::ReplaceResult::kReplaced && result != platform::ReplaceResult::kKept) return false;
   if (pWritten != nullptr) *pWritten = std::move(made);
   return true;

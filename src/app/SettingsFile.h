@@ -214,9 +214,11 @@ unsigned DifferingOwnValues(const ManagerSettings& a, const ManagerSettings& b);
 // the data folder, when a value set in this run is to go into it.
 //
 // options: what the program last read from the file or wrote into it
-// (known; pHeld is set to what the file holds after a write that succeeds),
-// how the write is stopped, and the seams of the tests; its read bound is
-// the settings file's.
+// (known, bKnownIsOwn; pHeld is set to what the file holds after a write
+// that succeeds), how the write is stopped, and the seams of the tests; its
+// read bound is the settings file's. *pResult, when given: how the
+// replacement ended (kBusy: another program kept the file open for writing
+// or kept changing it, or the write was stopped; worth looking at again).
 //
 // True when the file holds own's values (*pWritten, when given, then holds
 // the settings as the file has them). False, with the file left as it is,
@@ -226,7 +228,8 @@ unsigned DifferingOwnValues(const ManagerSettings& a, const ManagerSettings& b);
 // changing or stayed open for writing by another program through the
 // write's tries, or the write was stopped.
 bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings& own,
-                        ManagerSettings* pWritten = nullptr, const platform::ReplaceOptions& options = {});
+                        ManagerSettings* pWritten = nullptr, const platform::ReplaceOptions& options = {},
+                        platform::ReplaceResult* pResult = nullptr);
 
 // At the program's start, before the file is read: what writes of the file
 // killed in their middle left beside it is removed, and a write in place

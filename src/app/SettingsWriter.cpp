@@ -29,7 +29,15 @@ struct SettingsWriter::State {
   bool bRunning = false;
   bool bFailed = false;  // the file does not hold the latest values: tried again at retryAt
   Clock::time_point retryAt;
+  // While a wait for the writes (Finish) runs, up to lookAgainUntil, a write
+  // that found the file held open for writing or in the middle of a save
+  // looks again at once (bLookAgain), not on the writer's clock.
+  bool bFinishing = false;
+  Clock::time_point lookAgainUntil;
+  bool bLookAgain = false;
+  // What the file was last known to hold, and whether the writer wrote it.
   std::optional<std::string> known;
+  bool bKnownIsOwn = false;
   bool bQuit = false;
   // Of the write under way: stopped by Finish, and whether it gave the file
   // its values.
@@ -76,8 +84,10 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
     s.pending.reset();
     s.bRunning = true;
     s.gate.Reset();
+    s.bLookAgain = false;
     platform::ReplaceOptions options = s.options;
     options.known = s.known;
+    options.bKnownIsOwn = s.bKnownIsOwn;
     std::optional<std::string> held;
     options.pHeld = &held;
     options.pGate = &s.gate;
@@ -88,16 +98,24 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
       if (s.onWrite) s.onWrite();
     }
     Outcome outcome;
-    outcome.bSaved = UpdateSettingsFile(path, values, &outcome.settings, options);
+    platform::ReplaceResult result = platform::ReplaceResult::kRefused;
+    outcome.bSaved = UpdateSettingsFile(path, values, &outcome.settings, options, &result);
 
     lock.lock();
     // Not the latest values (those handed over meanwhile were dropped by a
     // Finish): they are still to be written.
     s.bFailed = !outcome.bSaved || (!s.pending && (s.latestPath != path || !SameHandOver(*s.latest, values)));
-    s.retryAt = Clock::now() + kSettingsRetry;
+    // A wait for the writes uses its whole bound: a file another program
+    // held open or was saving is looked at again at once, until it is let go.
+    s.bLookAgain = s.bFailed && !outcome.bSaved && result == platform::ReplaceResult::kBusy && s.bFinishing &&
+                   Clock::now() < s.lookAgainUntil;
+    s.retryAt = s.bLookAgain ? Clock::now() : Clock::now() + kSettingsRetry;
     // A file kept missing leaves what was known of it (it was read or
     // written in this run all the same).
-    if (outcome.bSaved && held) s.known = std::move(*held);
+    if (outcome.bSaved && held) {
+      s.known = std::move(*held);
+      s.bKnownIsOwn = result == platform::ReplaceResult::kReplaced;
+    }
     lock.unlock();
     {
       std::lock_guard done(s.doneMutex);
@@ -113,6 +131,7 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
 void SettingsWriter::SetKnownText(std::optional<std::string> text) {
   std::lock_guard lock(m_state->mutex);
   m_state->known = std::move(text);
+  m_state->bKnownIsOwn = false;
 }
 
 void SettingsWriter::Write(const std::filesystem::path& path, const ManagerSettings& own, bool bAgain) {
@@ -139,7 +158,12 @@ bool SettingsWriter::Finish(std::chrono::milliseconds time) {
   const Clock::time_point end = Clock::now() + time;
   const std::chrono::milliseconds stop = std::min(kSettingsStopWait, time);
   std::unique_lock lock(s.mutex);
-  if (s.changed.wait_until(lock, end - stop, [&s] { return !s.pending && !s.bRunning; })) return true;
+  s.bFinishing = true;
+  s.lookAgainUntil = end - stop;
+  const bool bEnded = s.changed.wait_until(lock, end - stop, [&s] { return !s.pending && !s.bRunning && !s.bLookAgain; });
+  s.bFinishing = false;
+  s.bLookAgain = false;
+  if (bEnded) return true;
   // Not written: tried again on the writer's clock, should the program go
   // on.
   s.pending.reset();

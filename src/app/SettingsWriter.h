@@ -63,7 +63,10 @@ class SettingsWriter {
   SettingsWriter& operator=(const SettingsWriter&) = delete;
 
   // What the file held when the program read it: a write that finds it
-  // otherwise takes it once it has settled.
+  // otherwise takes it once it has settled, and one that finds it missing
+  // makes it only once it has stayed so (platform/EditedFile.h). Each write
+  // that succeeds then tells it what the file holds (what it wrote, which
+  // no later write waits for in any form).
   void SetKnownText(std::optional<std::string> text);
 
   // Hands over the program's values for the file at path. Values that are
@@ -73,11 +76,14 @@ class SettingsWriter {
   // bAgain (a close puts back a hand edit of one of them).
   void Write(const std::filesystem::path& path, const ManagerSettings& own, bool bAgain = false);
 
-  // Waits until no write waits or runs, at most time in all: a write still
-  // under way a moment before (kSettingsStopWait) is stopped, and one
-  // waiting dropped; one still under way at the end (held in a call) no
-  // longer gives the file its values from then on. True when every write
-  // ended by itself.
+  // Waits until no write waits or runs, at most time in all: a write that
+  // finds the file open for writing by another program, or in the middle
+  // of a save, looks at it again at once meanwhile (not on the writer's
+  // clock), so that a file let go within the bound is written; a write
+  // still under way a moment before the end (kSettingsStopWait) is stopped,
+  // and one waiting dropped; one still under way at the end (held in a
+  // call) no longer gives the file its values from then on. True when every
+  // write ended by itself.
   bool Finish(std::chrono::milliseconds time);
 
   // No write waits or runs.

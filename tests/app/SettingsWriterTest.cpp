@@ -2,9 +2,12 @@
 // writer's own thread, one write at a time and the latest values winning; a
 // write that cannot be done tried again on the writer's clock, not at every
 // handover; and a bound on the wait for a write that does not end.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <spawn.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,7 +15,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -568,6 +574,404 @@ TEST(SettingsWriter, AWriteInPlaceIsNotSavedBeforeItsFlushHasAnswered) {
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u) << "not written in place";
+  }
+}
+
+// A writer of one file in a folder of its own, and the outcomes it told:
+// the cases of a table run side by side, each with its own.
+class FileWriting {
+ public:
+  FileWriting(const testsupport::TempDataFolder& data, std::size_t nCase)
+      : m_file(data.Path() / ("case-" + std::to_string(nCase)) / "OrvalisDeviceManager.ovmgrconf"),
+        m_writer([this](const SettingsWriter::Outcome& outcome) {
+          std::lock_guard lock(m_mutex);
+          m_outcomes.push_back(outcome);
+        }) {
+    std::filesystem::create_directories(m_file.parent_path());
+  }
+  const std::filesystem::path& File() const { return m_file; }
+  SettingsWriter& Writer() { return m_writer; }
+  std::vector<SettingsWriter::Outcome> Outcomes() {
+    std::lock_guard lock(m_mutex);
+    return m_outcomes;
+  }
+  // The window's close: its values handed over again, its wait, and the
+  // judgement its line on the standard error says.
+  SettingsWriter::Verdict Close(const ManagerSettings& own) {
+    m_writer.Write(m_file, own, true);
+    m_writer.Finish(kSettingsCloseWait);
+    return m_writer.Judge();
+  }
+
+ private:
+  const std::filesystem::path m_file;
+  std::mutex m_mutex;
+  std::vector<SettingsWriter::Outcome> m_outcomes;
+  SettingsWriter m_writer;  // last: gone before what it tells
+};
+
+// The file holds French and Chinese as the program's values (the language
+// and the voice-prompt language set in the run).
+bool HoldsTheChoices(const std::filesystem::path& file) {
+  ManagerSettings read;
+  return ReadSettingsFile(file, read) && read.nLanguage == LANG_FRENCH && read.strFirmwareLanguage == "Chinese";
+}
+
+// A hand edit of the file the program wrote (it set a voice-prompt language
+// in the run), in each form that looks like a save in its middle, made
+// 0.1 s, 3 s, 10 s or a minute before the user chooses a language, the
+// window closed 0.5 s, 1 s or 2 s after the choice: the window's writer
+// with the real file code. A file that has stood still longer than the
+// wait's span (five seconds) is no save in its middle: the write of the
+// choice takes it at once, so the close (whose bound is shorter than the
+// span) has it written, with the edit; and what the close says (its
+// judgement) is what the file holds in every case, a file left unwritten
+// being as the user left it. (How long ago the edit was, past the 0.1 s
+// the test waits, is told by the file system's clock read ahead: a change
+// time cannot be set back.)
+TEST(SettingsWriter, AHandEditIsWaitedForOnlyWhileItMayBeASaveInItsMiddle) {
+  const std::string read = "keyManagerLanguage=Polish\r\nkeyDeviceTarget=19728\r\n# note one\r\n# note two\r\n"
+                           "# note three\r\n# note four\r\n# note five\r\n";
+  ManagerSettings voice;
+  ParseSettingsText(read, voice);
+  voice.strFirmwareLanguage = "Chinese";
+  voice.nSetInThisRun = kOwnFirmwareLanguage;
+  ManagerSettings chosen = voice;
+  chosen.nLanguage = LANG_FRENCH;
+  chosen.nSetInThisRun |= kOwnLanguage;
+  // What the program wrote, edited; and the line that shows the edit.
+  const struct {
+    const char* name;
+    std::function<std::string(const std::string&)> edit;
+    const char* mark;
+  } states[] = {
+      {"lines removed", [](std::string t) { return t.erase(t.find("# note three")); }, "# note two"},
+      {"a shorter value", [](std::string t) { return t.replace(t.find("19728"), 5, "4096"); }, "keyDeviceTarget=4096"},
+      {"no end on its last line", [](std::string t) { return t.replace(t.find("five\r\n"), 6, "five, edited"); },
+       "# note five, edited"},
+      {"empty", [](const std::string&) { return std::string(); }, nullptr},
+      {"an editor's older buffer saved after the write", [&](const std::string&) { return read + "# mine\r\n"; },
+       "# mine"},
+  };
+  const std::chrono::milliseconds ages[] = {100ms, 3000ms, 10000ms, 60000ms};
+  const std::chrono::milliseconds closes[] = {500ms, 1000ms, 2000ms};
+  constexpr auto kSpan = 5000ms;
+  testsupport::TempDataFolder data;
+  struct Case {
+    std::string name;
+    bool bOld = false;
+    const char* mark = nullptr;
+    std::string edited;  // the file as the user left it
+    std::string text;    // after the close
+    SettingsWriter::Verdict verdict = SettingsWriter::Verdict::kNotRead;
+    bool bHolds = false;
+    bool bChoiceWrittenAtOnce = false;
+    bool bFirstWritten = false;
+  };
+  std::size_t nCase = 0;
+  for (const std::chrono::milliseconds close : closes) {
+    // The cases of one close side by side, in threads of their own.
+    std::vector<Case> cases;
+    for (const auto& state : states) {
+      for (const std::chrono::milliseconds age : ages) {
+        cases.push_back({std::string(state.name) + ", made " + std::to_string(age.count()) + " ms before the choice, "
+                             "the close " + std::to_string(close.count()) + " ms after it",
+                         age > kSpan, state.mark});
+      }
+    }
+    std::vector<std::thread> threads;
+    std::size_t i = 0;
+    for (const auto& state : states) {
+      for (const std::chrono::milliseconds age : ages) {
+        threads.emplace_back([&, &c = cases[i++], age, close, n = nCase++] {
+          FileWriting w(data, n);
+          platform::ReplaceOptions options;
+          options.fileClockAhead = age - 100ms;
+          w.Writer().SetReplaceOptionsForTests(options);
+          WriteFile(w.File(), read);
+          w.Writer().SetKnownText(read);
+          w.Writer().Write(w.File(), voice);
+          c.bFirstWritten = w.Writer().Finish(10000ms) && !w.Outcomes().empty() && w.Outcomes()[0].bSaved;
+          c.edited = state.edit(ReadFile(w.File()));
+          WriteFile(w.File(), c.edited);
+          std::this_thread::sleep_for(100ms);
+          w.Writer().Write(w.File(), chosen);
+          std::this_thread::sleep_for(close);
+          c.verdict = w.Close(chosen);
+          c.text = ReadFile(w.File());
+          c.bHolds = HoldsTheChoices(w.File());
+          const std::vector<SettingsWriter::Outcome> outcomes = w.Outcomes();
+          c.bChoiceWrittenAtOnce = outcomes.size() >= 2 && outcomes[1].bSaved;
+        });
+      }
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      ASSERT_TRUE(c.bFirstWritten);
+      EXPECT_EQ(c.verdict == SettingsWriter::Verdict::kHolds, c.bHolds) << c.text;
+      if (c.bOld) {
+        EXPECT_TRUE(c.bHolds) << c.text;
+        EXPECT_TRUE(c.bChoiceWrittenAtOnce) << "the write of the choice waited on a file that stood still";
+      }
+      if (!c.bHolds) {
+        EXPECT_EQ(c.text, c.edited) << "a file not written is as the user left it";
+      } else if (c.mark != nullptr) {
+        EXPECT_NE(c.text.find(std::string(c.mark) + "\r\n"), std::string::npos) << "the edit is lost:\n" << c.text;
+        if (std::string(c.mark) == "# note two") EXPECT_EQ(c.text.find("# note three"), std::string::npos) << c.text;
+      }
+    }
+  }
+}
+
+// Another program has the file open for writing when the window closes
+// (`cat >> file` waiting for the user's typing, an editor's save in its
+// middle that keeps it open), a language chosen half a second before, and
+// lets it go 0.3, 1.0 or 1.8 s into the close: the close looks at the file
+// again and again within its whole bound, so that the value is in the file
+// with what the other program saved, on a file system with leases (which
+// show the holder) and on one without (where the program cannot see it,
+// and waits only for a save that shows in the file). What the close says is
+// what the file holds in every case.
+TEST(SettingsWriter, TheCloseWaitsForTheFileToBeLetGoWithinItsWholeBound) {
+  const std::string text = "keyManagerLanguage=Polish\r\n# note\r\n";
+  const std::string saved = text + "# the save's line\r\n";
+  const std::size_t nInLine = text.size() + 10;
+  const struct {
+    const char* name;
+    bool bSave;  // a save in its middle (else an appender that writes nothing)
+  } holders[] = {{"an appender", false}, {"a save in its middle", true}};
+  const std::chrono::milliseconds letGos[] = {300ms, 1000ms, 1800ms};
+  testsupport::TempDataFolder data;
+  struct Case {
+    std::string name;
+    std::string expected;  // a line the file keeps
+    std::string text;
+    SettingsWriter::Verdict verdict = SettingsWriter::Verdict::kNotRead;
+    bool bHolds = false;
+    Clock::duration letGoAfter{};  // into the close, as it came
+  };
+  std::vector<Case> cases;
+  for (const bool bLeases : {true, false}) {
+    for (const auto& holder : holders) {
+      for (const std::chrono::milliseconds letGo : letGos) {
+        cases.push_back({std::string(holder.name) + ", let go " + std::to_string(letGo.count()) + " ms into the close" +
+                             (bLeases ? ", with leases" : ", without leases"),
+                         holder.bSave ? "# the save's line" : "# note"});
+      }
+    }
+  }
+  std::vector<std::thread> threads;
+  std::size_t i = 0;
+  for (const bool bLeases : {true, false}) {
+    for (const auto& holder : holders) {
+      for (const std::chrono::milliseconds letGo : letGos) {
+        threads.emplace_back([&, &c = cases[i], bLeases, bSave = holder.bSave, letGo, n = i] {
+          FileWriting w(data, n);
+          platform::ReplaceOptions options;
+          options.bLeases = bLeases;
+          w.Writer().SetReplaceOptionsForTests(options);
+          WriteFile(w.File(), text);
+          w.Writer().SetKnownText(text);
+          const int fd = ::open(w.File().c_str(), O_WRONLY | O_CLOEXEC | (bSave ? O_TRUNC : O_APPEND));
+          if (fd < 0) return;
+          if (bSave) EXPECT_EQ(::write(fd, saved.data(), nInLine), ssize_t(nInLine));
+          ManagerSettings own;
+          ParseSettingsText(text, own);
+          own.nLanguage = LANG_FRENCH;
+          own.nSetInThisRun = kOwnLanguage;
+          w.Writer().Write(w.File(), own);
+          std::this_thread::sleep_for(500ms);
+          const Clock::time_point closing = Clock::now();
+          std::thread holding([&] {
+            std::this_thread::sleep_until(closing + letGo);
+            if (bSave) EXPECT_EQ(::write(fd, saved.data() + nInLine, saved.size() - nInLine), ssize_t(saved.size() - nInLine));
+            c.letGoAfter = Clock::now() - closing;
+            ::close(fd);
+          });
+          c.verdict = w.Close(own);
+          holding.join();
+          c.text = ReadFile(w.File());
+          ManagerSettings read;
+          c.bHolds = ReadSettingsFile(w.File(), read) && read.nLanguage == LANG_FRENCH;
+        });
+        ++i;
+      }
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.verdict == SettingsWriter::Verdict::kHolds, c.bHolds) << c.text;
+    EXPECT_NE(c.text.find(c.expected + "\r\n"), std::string::npos) << "the holder's lines are lost:\n" << c.text;
+    // (A machine so busy that the holder let go only as the close's write
+    // was being stopped: not the close's to wait for.)
+    if (c.letGoAfter < kSettingsCloseWait - kSettingsStopWait - 100ms) {
+      EXPECT_TRUE(c.bHolds) << "let go within the close's bound, the value is lost:\n" << c.text;
+    }
+  }
+}
+
+// The reading back of a file far longer than is read of it (a sparse file
+// of a GiB, as a file system may report) is waited for only as long as the
+// reading of what is read of it (the read bound) may take: held past that,
+// the file is not judged, the close not held a quarter of a second for
+// each MiB of its length.
+TEST(SettingsWriter, TheReadingBackIsWaitedForOnlyAsLongAsWhatIsReadOfTheFile) {
+  Writing w;
+  {
+    const int fd = ::open(w.File().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t(1) << 30), 0);
+    ::close(fd);
+  }
+  w.Writer().Write(w.File(), Language(LANG_GERMAN), true);
+  w.Writer().Finish(10000ms);
+  // Held until judged, or for longer than the bound of what is read (1.2
+  // s), far shorter than the bound of the file's length (256 s).
+  struct Reading {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool bJudged = false;
+  };
+  const auto reading = std::make_shared<Reading>();
+  w.Writer().SetOnReadBackForTests([reading] {
+    std::unique_lock lock(reading->mutex);
+    reading->changed.wait_for(lock, 10s, [&] { return reading->bJudged; });
+  });
+  EXPECT_EQ(w.Writer().Judge(), SettingsWriter::Verdict::kNotRead);
+  std::lock_guard lock(reading->mutex);
+  reading->bJudged = true;
+  reading->changed.notify_all();
+}
+
+// The file the program read is removed while the program runs, and a write
+// with nothing to put into it finds it so (the language chosen is the
+// default, as a missing file reads): the file is still one the program
+// read in this run, so the next write (French) that finds it missing waits
+// for it as for a save that removes it and makes it anew, and builds on the
+// file made (here as soon as the write waits), which that save makes
+// without finding its name taken.
+TEST(SettingsWriter, AFileRemovedWhileTheProgramRunsIsStillOneItRead) {
+  Writing w;
+  const std::string text = "keyManagerLanguage=Polish\r\n# note\r\n";
+  const std::string saved = text + "# the save's line\r\n";
+  WriteFile(w.File(), text);
+  w.Writer().SetKnownText(text);
+  std::atomic<bool> bMade{false};
+  std::atomic<int> nMade{-1};
+  platform::ReplaceOptions options;
+  options.onStep = [&](platform::ReplaceStep step) {
+    if (step != platform::ReplaceStep::kWaiting || bMade.exchange(true)) return;
+    const int fd = ::open(w.File().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    nMade = fd;
+    if (fd >= 0) {
+      EXPECT_EQ(::write(fd, saved.data(), saved.size()), ssize_t(saved.size()));
+      ::close(fd);
+    }
+  };
+  w.Writer().SetReplaceOptionsForTests(options);
+  std::filesystem::remove(w.File());
+  ManagerSettings english = Language(LANG_ENGLISH);
+  english.nSetInThisRun = kOwnLanguage;
+  w.Writer().Write(w.File(), english);
+  ASSERT_TRUE(w.Writer().Finish(10000ms));
+  ASSERT_FALSE(std::filesystem::exists(w.File())) << "a file made for the built-in values";
+  ASSERT_FALSE(bMade);
+  ManagerSettings french = Language(LANG_FRENCH);
+  french.nSetInThisRun = kOwnLanguage;
+  w.Writer().Write(w.File(), french);
+  ASSERT_TRUE(w.Writer().Finish(10000ms));
+  EXPECT_TRUE(bMade) << "made from nothing at once";
+  EXPECT_GE(nMade, 0) << "the save found the name taken";
+  EXPECT_EQ(ReadFile(w.File()), "keyManagerVersion=v1.4\r\nkeyManagerLanguage=French\r\n# note\r\n# the save's line\r\n");
+}
+
+// Runs a tool (argv) to its end: true when it exited with 0.
+bool RunTool(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int nStatus = 0;
+  if (::waitpid(pid, &nStatus, 0) != pid) return false;
+  return WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
+}
+
+// Saves that remove the file and make it anew (unlink, then open with
+// O_CREAT and O_EXCL: GNU install, cp --remove-destination, a checkout, and
+// the same written out here), each a line more, while the window's writer
+// is handed new values every millisecond (a folder chosen again and again)
+// and writes them as fast as it can: no save finds the name taken (the
+// tools would fail with "File exists" and the user's lines be lost), and
+// once the writes have ended the file holds every line of the last save
+// with the last value chosen; on a file system with leases and exchange
+// and on one without leases. (Without an exchange either, a removal right
+// between a write's last check and its rename is the moment no check can
+// close there: platform/EditedFile.h.)
+TEST(SettingsWriter, ASaveThatRemovesTheFileAndMakesItAnewLosesNothing) {
+  enum class Tool { kInstall, kCopy, kByHand };
+  const struct {
+    const char* name;
+    Tool tool;
+  } tools[] = {{"install", Tool::kInstall}, {"cp --remove-destination", Tool::kCopy}, {"unlink, then O_EXCL", Tool::kByHand}};
+  constexpr int kSaves = 60;
+  for (const bool bLeases : {true, false}) {
+    for (const auto& tool : tools) {
+      SCOPED_TRACE(std::string(tool.name) + (bLeases ? ", with leases" : ", without leases"));
+      Writing w;
+      platform::ReplaceOptions options;
+      options.bLeases = bLeases;
+      w.Writer().SetReplaceOptionsForTests(options);
+      const std::filesystem::path source = w.File().parent_path().parent_path() / "saved.conf";
+      std::string text = "keyManagerLanguage=Polish\r\n# the user's note\r\n";
+      WriteFile(w.File(), text);
+      w.Writer().SetKnownText(text);
+      std::atomic<bool> bChoosing{true};
+      std::atomic<int> nChosen{0};
+      std::thread choosing([&] {
+        for (int n = 1; bChoosing; ++n) {
+          ManagerSettings own;
+          ParseSettingsText(text, own);
+          own.strCurrentPath = "/home/rider/" + std::to_string(n) + "/";
+          own.nSetInThisRun = kOwnCurrentPath;
+          w.Writer().Write(w.File(), own);
+          nChosen = n;
+          std::this_thread::sleep_for(1ms);
+        }
+      });
+      int nFailed = 0;
+      for (int n = 1; n <= kSaves; ++n) {
+        text += "# save " + std::to_string(n) + "\r\n";
+        WriteFile(source, text);
+        bool bSaved = false;
+        switch (tool.tool) {
+          case Tool::kInstall: bSaved = RunTool({"install", "-m", "600", source.string(), w.File().string()}); break;
+          case Tool::kCopy: bSaved = RunTool({"cp", "--remove-destination", source.string(), w.File().string()}); break;
+          case Tool::kByHand: {
+            bSaved = ::unlink(w.File().c_str()) == 0;
+            const int fd = ::open(w.File().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            bSaved = bSaved && fd >= 0 && ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+            if (fd >= 0) ::close(fd);
+            break;
+          }
+        }
+        if (!bSaved) ++nFailed;
+      }
+      bChoosing = false;
+      choosing.join();
+      EXPECT_EQ(nFailed, 0) << "saves that found the name taken";
+      ASSERT_TRUE(w.Writer().Finish(10000ms));
+      const std::string now = ReadFile(w.File());
+      std::istringstream lines(text);
+      for (std::string line; std::getline(lines, line);) {
+        EXPECT_NE(now.find(line + "\n"), std::string::npos) << line << " is lost:\n" << now;
+      }
+      ManagerSettings read;
+      ASSERT_TRUE(ReadSettingsFile(w.File(), read));
+      EXPECT_EQ(read.strCurrentPath, "/home/rider/" + std::to_string(nChosen) + "/") << now;
+    }
   }
 }
 
