@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <system_error>
 
 #include "platform/AtomicFile.h"
@@ -365,6 +368,22 @@ bool Holds(const ManagerSettings& file, const ManagerSettings& own) {
   return SameOwnValues(file, OwnValuesAsWritten(Merged(file, own)));
 }
 
+// Says on the standard error, once in a run for each file, why a value set
+// is not written into it.
+void ReportUtf16(const std::filesystem::path& path) {
+  static std::mutex mutex;
+  static std::set<std::string> reported;
+  {
+    std::lock_guard lock(mutex);
+    if (!reported.insert(path.string()).second) return;
+  }
+  std::fprintf(stderr,
+               "The Orvalis Device Manager does not write its settings file %s: it is UTF-16 text, and the program "
+               "reads and writes the file as UTF-8 (it reads the defaults from it). Save it as UTF-8 (iconv -f UTF-16 "
+               "-t UTF-8) to keep the values you choose.\n",
+               path.c_str());
+}
+
 // The file's folder, made with its missing parents where the way to it is
 // the user's (platform/OwnWay.h); false when it is not, or cannot be made.
 bool MakeFolderOf(const std::filesystem::path& path) {
@@ -385,6 +404,14 @@ unsigned DifferingOwnValues(const ManagerSettings& a, const ManagerSettings& b) 
 }
 
 bool SameOwnValues(const ManagerSettings& a, const ManagerSettings& b) { return DifferingOwnValues(a, b) == 0; }
+
+bool IsUtf16Text(std::string_view text) {
+  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return true;
+  if (text.size() < 4) return false;
+  const auto ascii = [](char c) { return c > 0 && static_cast<unsigned char>(c) < 0x80; };
+  return (ascii(text[0]) && text[1] == '\0' && ascii(text[2]) && text[3] == '\0') ||
+         (text[0] == '\0' && ascii(text[1]) && text[2] == '\0' && ascii(text[3]));
+}
 
 namespace {
 
@@ -453,6 +480,16 @@ bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings
   const auto make = [&](const std::optional<std::string>& now) {
     ManagerSettings file;
     if (now) ParseSettingsBytes(*now, file);
+    // Kept as it is: it holds the values (the defaults it reads as) or
+    // stays as the user saved it, unwritten.
+    if (now && IsUtf16Text(*now)) {
+      if (Holds(file, own)) {
+        made = std::move(file);
+        return platform::Replacement{platform::Replacement::Kind::kKeep, {}};
+      }
+      ReportUtf16(path);
+      return platform::Replacement{platform::Replacement::Kind::kRefuse, {}};
+    }
     // Nothing of the program's to write (no value set in this run that the
     // file, or no file, does not hold): the file stays as the user has it,
     // or missing; unless it still holds the zero bytes of a write in place

@@ -191,6 +191,14 @@ bool ReadSavedSettingsFile(const std::filesystem::path& path, ManagerSettings& s
 bool SettingsFileHolds(const std::filesystem::path& path, const ManagerSettings& own,
                        const std::function<void(std::uintmax_t)>& onSize = {});
 
+// Text in UTF-16, as some editors save it: its byte-order mark, in either
+// order, or its first two characters without one (an ASCII byte and a zero
+// byte, in either order, twice), which no UTF-8 text begins with (the zero
+// bytes a cut write leaves come after what it wrote). The program reads
+// and writes the file as UTF-8: such a file reads as the defaults, and a
+// write would garble it (UpdateSettingsFile leaves it as it is).
+bool IsUtf16Text(std::string_view text);
+
 // The values of the keys the program changes while it runs (language,
 // voice-prompt choice, target, voice-prompt language, folder) are the same.
 bool SameOwnValues(const ManagerSettings& a, const ManagerSettings& b);
@@ -220,11 +228,16 @@ unsigned DifferingOwnValues(const ManagerSettings& a, const ManagerSettings& b);
 // replacement ended (kBusy: another program kept the file open for writing
 // or kept changing it, or the write was stopped; worth looking at again).
 //
+// A file in UTF-16 (its byte-order mark, or its first two characters
+// without one) is never written: it reads as the defaults, and is kept as
+// the user saved it; a value set in this run that it does not hold is
+// refused (said once in a run on the standard error, with why).
+//
 // True when the file holds own's values (*pWritten, when given, then holds
 // the settings as the file has them). False, with the file left as it is,
 // when it cannot be read (something else in its place, not permitted), may
 // not be written (read-only) or cannot be (its folder read-only or full, a
-// file too large to be rewritten whole, a written form too large), or kept
+// file too large to be rewritten whole, a written form too large, UTF-16), or kept
 // changing or stayed open for writing by another program through the
 // write's tries, or the write was stopped.
 bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings& own,

@@ -1423,6 +1423,55 @@ TEST(SettingsFile, TheStartFinishesACutWriteOnlyThroughTheUsersOwnLink) {
   }
 }
 
+// The text in UTF-16, from ASCII text: each byte with a zero byte after it
+// (bLittle) or before it, after the byte-order mark when bMark.
+std::string Utf16(const std::string& text, bool bLittle, bool bMark) {
+  std::string out = bMark ? (bLittle ? "\xFF\xFE" : "\xFE\xFF") : "";
+  for (const char c : text) {
+    out += bLittle ? c : '\0';
+    out += bLittle ? '\0' : c;
+  }
+  return out;
+}
+
+// A settings file saved in UTF-16 (with its byte-order mark, in either
+// order, or without one) reads as the defaults and is never rewritten: a
+// close with nothing set leaves it byte for byte (its zero bytes are no cut
+// write's), and a value set is refused, with why on the standard error,
+// the file as the user saved it.
+TEST(SettingsFile, AUtf16FileIsLeftAsTheUserSavedIt) {
+  TempDataFolder data;
+  const auto path = SettingsFilePath();
+  const std::string text = "keyManagerLanguage=German\r\nkeyDeviceTarget=19728\r\n# the user's note\r\n";
+  const struct {
+    const char* name;
+    bool bLittle, bMark;
+  } forms[] = {{"little-endian, marked", true, true}, {"big-endian, marked", false, true},
+               {"little-endian, unmarked", true, false}};
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.name);
+    const std::string utf16 = Utf16(text, form.bLittle, form.bMark);
+    WriteFile(path, utf16);
+    ManagerSettings read;
+    ASSERT_TRUE(ReadSettingsFile(path, read));
+    EXPECT_EQ(read.nLanguage, 0);
+    ManagerSettings nothing = read;
+    nothing.nSetInThisRun = 0;
+    EXPECT_TRUE(UpdateSettingsFile(path, nothing));
+    EXPECT_EQ(ReadFile(path), utf16) << "rewritten with nothing set";
+    ManagerSettings french = read;
+    french.nLanguage = LANG_FRENCH;
+    french.nSetInThisRun = kOwnLanguage;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(UpdateSettingsFile(path, french));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadFile(path), utf16);
+    EXPECT_FALSE(SettingsFileHolds(path, french));
+    // Why, said once in a run: at the first of these forms.
+    if (form.bLittle && form.bMark) EXPECT_NE(said.find("UTF-16"), std::string::npos) << said;
+  }
+}
+
 // Every file under folder that holds text.
 std::vector<std::filesystem::path> FilesHolding(const std::filesystem::path& folder, const std::string& text) {
   std::vector<std::filesystem::path> found;

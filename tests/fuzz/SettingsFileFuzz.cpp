@@ -183,6 +183,15 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
   // taken once it has held still a moment, not an editor's pause.
   platform::ReplaceOptions options;
   options.halfSavedQuiet = std::chrono::milliseconds(1);
+  if (IsUtf16Text(text)) {
+    // Never rewritten: kept as it is, the values set refused unless it
+    // holds them already (as the defaults it reads as).
+    const bool bHolds = SettingsFileHolds(file.Path(), own);
+    fuzz::Require(UpdateSettingsFile(file.Path(), own, &written, options) == bHolds,
+                  "a UTF-16 file is taken for the values it lacks");
+    fuzz::Require(ReadAll(file.Path()) == text, "a UTF-16 file is rewritten");
+    return;
+  }
   fuzz::Require(UpdateSettingsFile(file.Path(), own, &written, options), "the program's values cannot be written");
   ManagerSettings updated;
   fuzz::Require(ReadSettingsFile(file.Path(), updated), "the file updated cannot be read");
