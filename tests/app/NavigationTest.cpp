@@ -964,6 +964,20 @@ TEST(SettingsInWindow, OnlyTheModelADeviceToldIsWritten) {
     EXPECT_EQ(dlg.SaveSettings(), 1);
     EXPECT_EQ(testsupport::ReadFile(file), "keyManagerVersion=v1.4\r\nkeyDeviceTarget=13120\r\n");
   }
+  {
+    SCOPED_TRACE("a chip in its firmware mode, recognised by its product id");
+    sim::SimBus bus;
+    bus.AddBlueCoreDevice(0xCD10);
+    DialogFixture f(bus.Layers());
+    CUpdaterDlg& dlg = f.Dlg();
+    const auto file = StartWithSettingsFile(f, "keyDeviceTarget=13120\r\n# note\r\n");
+    dlg.m_nDeviceTarget = 0x4D10;
+    dlg.GoToRecognitionPage(true, nullptr, 0);
+    dlg.OnBnClickedNext();
+    ASSERT_TRUE(dlg.m_bRecognized);
+    ASSERT_TRUE(SettingsWritten(dlg));
+    EXPECT_EQ(testsupport::ReadFile(file), "keyManagerVersion=v1.4\r\nkeyDeviceTarget=19728\r\n# note\r\n");
+  }
 }
 
 // A settings file that cannot be written - something in its place, a file

@@ -1423,6 +1423,41 @@ TEST(SettingsFile, TheStartFinishesACutWriteOnlyThroughTheUsersOwnLink) {
   }
 }
 
+// A link of the user's at the settings file's name that names its file
+// from its own folder ("dotfiles/..."): the start finishes a write in place
+// of that file cut short, wherever the program was started from, and
+// leaves alone a file of that name under the working folder, its own cut
+// write and record and all.
+TEST(SettingsFile, AStartFollowsARelativeLinkFromItsOwnFolder) {
+  TempDataFolder data;
+  const std::filesystem::path work = data.Path().parent_path() / "work";
+  const std::string name = "OrvalisDeviceManager.ovmgrconf";
+  const std::string before = "keyManagerLanguage=French\r\n# the user's note\r\n";
+  const std::string after = "keyManagerLanguage=German\r\n# the user's note\r\n";
+  std::string cut = before;
+  cut.resize(std::max(before.size(), after.size()) + 1, '\0');
+  cut.replace(0, 20, after.substr(0, 20));
+  for (const std::filesystem::path& folder : {data.Path() / "dotfiles", work / "dotfiles"}) {
+    std::filesystem::create_directories(folder);
+    WriteFile(folder / name, cut);
+    struct stat st {};
+    ASSERT_EQ(::stat((folder / name).c_str(), &st), 0);
+    const std::filesystem::path record = folder / ("." + name + ".tmp-Ab12Cd");
+    WriteFile(record, platform::FormatInPlaceRecord({st.st_dev, st.st_ino, before, after}));
+    ASSERT_EQ(::chmod(record.c_str(), 0600), 0);
+  }
+  std::filesystem::create_symlink("dotfiles/" + name, data.Path() / name);
+  const std::filesystem::path started = std::filesystem::current_path();
+  std::filesystem::current_path(work);
+  const int nFinished = FinishCutSettingsWrites(platform::GetDataFolder());
+  std::filesystem::current_path(started);
+  EXPECT_EQ(nFinished, 1);
+  EXPECT_EQ(ReadFile(data.Path() / "dotfiles" / name), after);
+  EXPECT_FALSE(std::filesystem::exists(data.Path() / "dotfiles" / ("." + name + ".tmp-Ab12Cd")));
+  EXPECT_EQ(ReadFile(work / "dotfiles" / name), cut) << "a file under the working folder was changed";
+  EXPECT_TRUE(std::filesystem::exists(work / "dotfiles" / ("." + name + ".tmp-Ab12Cd")));
+}
+
 // The text in UTF-16, from ASCII text: each byte with a zero byte after it
 // (bLittle) or before it, after the byte-order mark when bMark.
 std::string Utf16(const std::string& text, bool bLittle, bool bMark) {
