@@ -83,7 +83,12 @@
 // write, the judgement, which needs no reading back when nothing was set:
 // SettingsWriter, as the close does), on an empty settings file (/0) and on one whose last line has no
 // end (/1), as an editor's save leaves it in its middle and as a user may
-// leave it, against the same close on the file whole, in turn.
+// leave it, against the same close on the file whole, in turn. /2: the
+// close of a run that set the language, on a file shortened by hand (a
+// note removed) long ago (more than the five seconds a save in its middle
+// is waited for: the files are made before the run), against the same
+// close on the file as the program read it; the close writes the language
+// into both.
 //   close_ms, whole_ms, close_x_whole   medians; the ratio pair by pair
 //
 // ODM_BENCH_SHORT=1 runs each briefly.
@@ -679,7 +684,69 @@ void BM_LinesLost(benchmark::State& state) {
   state.counters["lost_per_1000"] = nWrites > 0 ? 1000.0 * nLost / nWrites : 0;
 }
 
+// BM_CloseOnAFileInASave/2: the close of a run that read whole and set the
+// language, on files shortened long ago, each iteration on a file of its own.
+void CloseOnAFileShortenedLongAgo(benchmark::State& state) {
+  const std::string whole = UsersFile();
+  std::string shortened = whole;
+  shortened.erase(shortened.find("# a note of the user's, line 7\r\n"), 32);
+  const std::size_t nFiles = std::size_t(state.max_iterations);
+  bench::TempFolder folder("odm-bench-close-shortened");
+  const auto fileOf = [&](std::size_t i) { return folder.Path() / std::to_string(i) / "OrvalisDeviceManager.ovmgrconf"; };
+  for (std::size_t i = 0; i < nFiles; ++i) {
+    std::filesystem::create_directories(fileOf(i).parent_path());
+    WriteText(fileOf(i), shortened);
+  }
+  // Long ago: past the wait for a save in its middle.
+  std::this_thread::sleep_for(std::chrono::milliseconds(5500));
+  const std::filesystem::path read = folder.Path() / "whole" / "OrvalisDeviceManager.ovmgrconf";
+  std::filesystem::create_directories(read.parent_path());
+  // The close of a run that read whole and set the language, on file: its
+  // time, in ms; negative when the file then lacks the language or what the
+  // user left in it, or the close judged otherwise.
+  const auto close = [&](const std::filesystem::path& file, const std::string& text) {
+    ManagerSettings own;
+    ParseSettingsText(whole, own);
+    own.nLanguage = 1;
+    own.nSetInThisRun = kOwnLanguage;
+    SettingsWriter writer([](const SettingsWriter::Outcome&) {});
+    writer.SetKnownText(whole);
+    const Clock::time_point start = Clock::now();
+    writer.Write(file, own, true);
+    writer.Finish(kSettingsCloseWait);
+    const bool bHolds = writer.Judge() == SettingsWriter::Verdict::kHolds;
+    const double took = Ms(Clock::now() - start);
+    ManagerSettings now;
+    const bool bWritten = ReadSettingsFile(file, now) && now.nLanguage == 1 &&
+                          (ReadText(file).find(", line 7\r\n") != std::string::npos) == (text == whole);
+    return bHolds && bWritten ? took : -1.0;
+  };
+  std::vector<double> closes, wholes, ratios;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const double took = close(fileOf(i++), shortened);
+    WriteText(read, whole);
+    const double baseline = close(read, whole);
+    if (took < 0 || baseline < 0) {
+      state.SkipWithError("a close did not write the language, lost a hand edit, or judged otherwise");
+      break;
+    }
+    closes.push_back(took);
+    wholes.push_back(baseline);
+    ratios.push_back(took / baseline);
+    state.SetIterationTime(took / 1000.0);
+  }
+  if (closes.empty()) return;
+  state.counters["close_ms"] = bench::Median(closes);
+  state.counters["whole_ms"] = bench::Median(wholes);
+  state.counters["close_x_whole"] = bench::Median(ratios);
+}
+
 void BM_CloseOnAFileInASave(benchmark::State& state) {
+  if (state.range(0) == 2) {
+    CloseOnAFileShortenedLongAgo(state);
+    return;
+  }
   bench::TempFolder folder("odm-bench-close-form");
   const std::filesystem::path file = folder.Path() / "OrvalisDeviceManager.ovmgrconf";
   const std::string whole = UsersFile();
@@ -766,7 +833,8 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_CloseOnAFileInASave", BM_CloseOnAFileInASave)
       ->Arg(0)
       ->Arg(1)
-      ->ArgName("unterminated")
+      ->Arg(2)
+      ->ArgName("form")
       ->Iterations(bShort ? 2 : 20)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
