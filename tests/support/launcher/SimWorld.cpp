@@ -366,10 +366,10 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
   // A model that keeps settings on a second interface has one, running the
   // same firmware.
   if (std::map<uint8_t, std::vector<uint16_t>> second = sim::ModelParameters(uint16_t(o.nModel), 2); !second.empty()) {
-    std::shared_ptr<sim::SimHidDevice> hid = m_bus.AddHidDevice(uint16_t(o.nModel));
-    hid->State().version = state.version;
-    hid->State().params = std::move(second);
-    m_extraInterfaces.push_back(std::move(hid));
+    d.hid2 = m_bus.AddHidDevice(uint16_t(o.nModel));
+    d.hid2->State().version = state.version;
+    d.hid2->State().params = std::move(second);
+    m_extraInterfaces.push_back(d.hid2);
   }
   if (d.kind == DeviceKind::kStandIn) {
     // What the device announces: its model's factory settings, with the

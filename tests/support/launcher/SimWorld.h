@@ -56,6 +56,8 @@ struct SimDevice {
   DeviceOptions options;
   DeviceKind kind = DeviceKind::kHid;
   std::shared_ptr<sim::SimHidDevice> hid;
+  // The second interface of a model that keeps settings on one.
+  std::shared_ptr<sim::SimHidDevice> hid2;
   std::shared_ptr<sim::SimBlueCoreDevice> chip;
   std::shared_ptr<sim::SimFirmwareTransfer> transfer;
   std::shared_ptr<sim::SimControlTransfer> control;
