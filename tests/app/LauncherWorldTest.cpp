@@ -282,4 +282,88 @@ TEST_F(LauncherWorld, EveryOtherModelsPagesAreSavedOverHidOrFailAsThroughAChip) 
   EXPECT_EQ(nThroughAChip, int(throughAChip.size())) << "each of those models shows its speed-dial page";
 }
 
+// A unit the launcher identifies is announced with the settings it keeps:
+// after a save the page shows what was saved, so that the next save of
+// another field keeps the first one. A page the unit took only in part is
+// not announced as saved.
+TEST_F(LauncherWorld, AUnitTheLauncherIdentifiesShowsWhatItKeptAfterASave) {
+  struct Edit {
+    std::function<void(CDeviceProfile&)> make;
+    std::function<bool(const CDeviceProfile&)> shown;
+  };
+  const struct {
+    const char* what;
+    int nModel;
+    int nPage;
+    Edit first, second;
+  } cases[] = {
+      {"settings over parameters, each committed", 0x6010, 5,
+       {[](CDeviceProfile& p) { p.m_nVoxSensitivity[0] = 4; },
+        [](const CDeviceProfile& p) { return p.m_nVoxSensitivity[0] == 4; }},
+       {[](CDeviceProfile& p) { p.m_nBasicSetting[2] = 0x0031; },
+        [](const CDeviceProfile& p) { return p.m_nBasicSetting[2] == 0x0031; }}},
+      {"speed-dial numbers", 0x6010, 7,
+       {[](CDeviceProfile& p) { p.m_strSpeedDial[0] = "112"; },
+        [](const CDeviceProfile& p) { return p.m_strSpeedDial[0] == "112"; }},
+       {[](CDeviceProfile& p) { p.m_strSpeedDial[2] = "*99#"; },
+        [](const CDeviceProfile& p) { return p.m_strSpeedDial[2] == "*99#"; }}},
+      {"FM radio on a second interface", 0x4310, 6,
+       {[](CDeviceProfile& p) { p.m_nFmPreset[1] = 9120; },
+        [](const CDeviceProfile& p) { return p.m_nFmPreset[1] == 9120; }},
+       {[](CDeviceProfile& p) { p.m_nFmRds = p.m_nFmRds == 0 ? 1 : 0; },
+        [](const CDeviceProfile& p) { return p.m_nFmRds == 0; }}},
+      {"settings in a command report", 0x6810, 5,
+       {[](CDeviceProfile& p) { p.m_nBasicSetting[1] = 0x0123; },
+        [](const CDeviceProfile& p) { return p.m_nBasicSetting[1] == 0x0123; }},
+       {[](CDeviceProfile& p) { p.m_nBasicSetting[2] = 0x0456; },
+        [](const CDeviceProfile& p) { return p.m_nBasicSetting[2] == 0x0456; }}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(StartIdle({"--device", Hex(c.nModel), "--rds", "on"}));
+    const CDeviceProfile launched = Dlg().m_deviceProfile;
+    ASSERT_FALSE(c.first.shown(launched));
+    ASSERT_FALSE(c.second.shown(launched));
+    Dlg().GoToPage(c.nPage);
+    ASSERT_EQ(Dlg().m_nPage, c.nPage);
+    c.first.make(SettingsPage(Dlg(), c.nPage).m_profileEdited);
+    Dlg().UpdateUI();
+    Dlg().OnBnClickedAction();
+    ASSERT_EQ(Status(), GetStrOperationSucceeded(c.nPage, 0, LANG_ENGLISH));
+    EXPECT_TRUE(c.first.shown(Dlg().m_deviceProfile)) << "what the unit kept";
+    EXPECT_TRUE(c.first.shown(SettingsPage(Dlg(), c.nPage).m_profileEdited));
+
+    c.second.make(SettingsPage(Dlg(), c.nPage).m_profileEdited);
+    Dlg().UpdateUI();
+    Dlg().OnBnClickedAction();
+    ASSERT_EQ(Status(), GetStrOperationSucceeded(c.nPage, 0, LANG_ENGLISH));
+    EXPECT_TRUE(c.first.shown(Dlg().m_deviceProfile)) << "the first save is kept";
+    EXPECT_TRUE(c.second.shown(Dlg().m_deviceProfile));
+    // A later session meets the unit as it was left.
+    ASSERT_NO_FATAL_FAILURE(StartIdle({"--device", Hex(c.nModel), "--rds", "on"}));
+    EXPECT_FALSE(c.first.shown(Dlg().m_deviceProfile)) << "a new unit each session";
+  }
+
+  // The configuration words taken, the VOX level never sent: the unit holds a
+  // page no edit on it shows, and the launcher does not take the edits for
+  // what it keeps.
+  ASSERT_NO_FATAL_FAILURE(StartIdle({"--device", "0x6010"}));
+  const CDeviceProfile launched = Dlg().m_deviceProfile;
+  Dlg().GoToPage(5);
+  CDeviceProfile& edits = Dlg().m_dlgDeviceSetting.m_profileEdited;
+  edits.m_nBasicSetting[2] = 0x0031;
+  edits.m_nVoxSensitivity[0] = 4;
+  std::shared_ptr<sim::SimHidDevice> unit = m_window->World().Devices().front().hid;
+  unit->InjectFaultOn(HIDCMD_SET_PARAM, 0x14, {sim::SimFaultKind::WriteFails, 0});
+  Dlg().UpdateUI();
+  Dlg().OnBnClickedAction();
+  ASSERT_EQ(Dlg().m_nPage, 5) << Status();
+  ASSERT_EQ(edits.m_nVoxSensitivity[0], 4) << "kept on the page for another try";
+  // Identified again with the edits still on the page (and left unsaved
+  // when the window then asks).
+  m_window->m_answers.m_bDeclineQuestions = true;
+  ASSERT_EQ(Dlg().m_dlgDeviceRecognition.IdentifyDevice(nullptr, false), RR_RECOGNIZED);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nVoxSensitivity[0], launched.m_nVoxSensitivity[0]);
+}
+
 }  // namespace

@@ -11,11 +11,13 @@
 //   normal or firmware-management mode;
 // - every other model cannot be found on USB by the program: it gets a HID
 //   interface (two, for a model that keeps settings on a second one) and is
-//   identified by the launcher's stand-in, which tells the program the
-//   model, firmware, name and settings the device announces and leaves the
-//   window its interfaces open, as a recognition does: its pages are
-//   written to the device, which keeps what its model keeps
-//   (SimModelParams.h).
+//   identified by the launcher's stand-in, which asks it nothing: it tells
+//   the program the model, firmware, name and address of the unit and the
+//   settings it keeps, and leaves the window its interfaces open, as a
+//   recognition does. Nothing says how such a unit keeps its settings: the
+//   launcher takes it that it keeps them as the program writes them to its
+//   model (SimModelParams.h), so that a page saved is announced as saved;
+//   a page the program writes through a chip cannot be saved.
 // A device whose model the program updates through a transfer the
 // simulators speak takes the server's firmware and its backup, and comes
 // back with the version of the one it was sent.
