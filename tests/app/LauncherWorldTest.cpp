@@ -88,6 +88,12 @@ class LauncherWorld : public ::testing::Test {
   std::optional<testsupport::LauncherWindow> m_window;
 };
 
+// A route of the updates, and a model that takes it.
+struct Route {
+  const char* what;
+  const char* model;
+};
+
 // A restore in a session of its own, after an earlier session updated the
 // device (and kept its settings archive in the data folder): the device runs
 // the update, the server lists the firmware it ran before as its backup.
@@ -95,15 +101,12 @@ class LauncherWorld : public ::testing::Test {
 // and comes back with its version; it then takes the update again. (What a
 // simulated device refuses fails the test.)
 TEST_F(LauncherWorld, ARestoreInAFreshSessionInstallsTheBackupTheServerLists) {
-  struct Case {
-    const char* what;
-    const char* model;
-  } const cases[] = {
+  const Route cases[] = {
       {"a single image over HID", "0x3340"},
       {"parts over HID, identified by the launcher", "0x6010"},
       {"a DFU file through the chip", "0x4D15"},
   };
-  for (const Case& c : cases) {
+  for (const Route& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(Start({"--device", c.model, "--version", "1.2", "--server"}));
     ASSERT_NO_FATAL_FAILURE(Update());
@@ -364,6 +367,37 @@ TEST_F(LauncherWorld, AUnitTheLauncherIdentifiesShowsWhatItKeptAfterASave) {
   m_window->m_answers.m_bDeclineQuestions = true;
   ASSERT_EQ(Dlg().m_dlgDeviceRecognition.IdentifyDevice(nullptr, false), RR_RECOGNIZED);
   EXPECT_EQ(Dlg().m_deviceProfile.m_nVoxSensitivity[0], launched.m_nVoxSensitivity[0]);
+}
+
+// --- updates ---
+
+// Two units of one model, each updated in turn: the server offers one
+// firmware of the model, which each of them takes.
+TEST_F(LauncherWorld, TwoUnitsOfOneModelAreEachUpdated) {
+  const Route cases[] = {
+      {"a single image over HID", "0x3340"},
+      {"parts over HID, identified by the launcher", "0x6010"},
+      {"command reports", "0x6811"},
+  };
+  for (const Route& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Start({"--device", c.model, "--name", "Alpha", "--device", c.model, "--name", "Beta",
+                                   "--version", "4.1", "--server"}));
+    std::vector<launcher::SimDevice>& devices = m_window->World().Devices();
+    ASSERT_EQ(devices.size(), 2u);
+    for (const char* name : {"Alpha", "Beta"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(Dlg().m_deviceProfile.m_strDeviceName, name);
+      ASSERT_NO_FATAL_FAILURE(Update());
+      EXPECT_EQ(Status(), "Firmware updated successfully");
+      EXPECT_EQ(Version(), "4.3");
+      // The unit updated leaves; the other one is identified.
+      launcher::SimDevice& updated = devices[std::string(name) == "Alpha" ? 0 : 1];
+      updated.hid->Unplug();
+      Dlg().GoToRecognitionPage(true, nullptr, 0);
+      Dlg().OnBnClickedNext();
+    }
+  }
 }
 
 }  // namespace

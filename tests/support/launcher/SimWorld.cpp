@@ -643,48 +643,92 @@ void SimWorld::Serve() {
   std::vector<std::pair<Files, std::pair<std::string, std::string>>> served;
   served.push_back({Files::kInstaller, {installer, installerBytes}});
   m_server->SetBody(installer, std::move(installerBytes));
-  std::string index;
-  std::string revisions;
+  // One firmware of each model, however many of its units are here: the
+  // server offers one update of a model (by default one step above the first
+  // unit's version) and lists the backup of each version its units run, and
+  // every unit of the model takes each of them, as a real one takes any
+  // whole firmware of its model.
+  struct ModelFirmware {
+    int nModel = 0;
+    Feed feed = Feed::kNone;
+    Version updateVersion;
+    Firmware update;
+    std::vector<std::pair<Version, Firmware>> backups;
+  };
+  std::vector<ModelFirmware> models;  // in the order their first unit was given
   uint32_t seed = 1;
-  for (SimDevice& d : m_devices) {
+  const FirmwareSizes& sizes = m_options.bUsbFullSpeed ? kDeviceSizes : kQuickSizes;
+  for (const SimDevice& d : m_devices) {
     const Feed feed = FeedOf(d.options.nModel, d.kind);
     if (feed == Feed::kNone) continue;
-    const std::string name = GetModelName(d.options.nModel, 1);
-    const Version updateVersion = m_options.serverVersion.value_or(NextVersion(d.options.version));
+    auto model = std::find_if(models.begin(), models.end(),
+                              [&d](const ModelFirmware& m) { return m.nModel == d.options.nModel; });
+    if (model == models.end()) {
+      ModelFirmware m;
+      m.nModel = d.options.nModel;
+      m.feed = feed;
+      m.updateVersion = m_options.serverVersion.value_or(NextVersion(d.options.version));
+      m.update = MakeFirmware(m.nModel, feed, m.updateVersion, seed++, sizes);
+      models.push_back(std::move(m));
+      model = models.end() - 1;
+    }
     const Version backupVersion = m_options.backupVersion.value_or(d.options.version);
-    const FirmwareSizes& sizes = m_options.bUsbFullSpeed ? kDeviceSizes : kQuickSizes;
-    const Firmware update = MakeFirmware(d.options.nModel, feed, updateVersion, seed++, sizes);
-    const Firmware backup = MakeFirmware(d.options.nModel, feed, backupVersion, seed++, sizes);
-    m_server->SetBody(update.file, update.bytes);
-    served.push_back({Files::kFirmware, {update.file, update.bytes}});
-    index += name + ":v" + VersionText(updateVersion) + ":" + update.file + "\n";
-    if (feed != Feed::kControl) {
+    const bool bListed = std::any_of(model->backups.begin(), model->backups.end(),
+                                     [&](const auto& b) { return b.first == backupVersion; });
+    if (bListed) continue;
+    // A backup of the version offered is the same file.
+    model->backups.push_back({backupVersion, backupVersion == model->updateVersion
+                                                 ? model->update
+                                                 : MakeFirmware(model->nModel, feed, backupVersion, seed++, sizes)});
+  }
+
+  std::string index;
+  std::string revisions;
+  for (const ModelFirmware& m : models) {
+    const std::string name = GetModelName(m.nModel, 1);
+    m_server->SetBody(m.update.file, m.update.bytes);
+    served.push_back({Files::kFirmware, {m.update.file, m.update.bytes}});
+    index += name + ":v" + VersionText(m.updateVersion) + ":" + m.update.file + "\n";
+    if (m.feed == Feed::kControl) continue;
+    for (const auto& [version, backup] : m.backups) {
       m_server->SetBody(backup.file, backup.bytes);
       served.push_back({Files::kBackup, {backup.file, backup.bytes}});
-      revisions += name + ":v" + VersionText(backupVersion) + ":" + backup.file + "\n";
+      revisions += name + ":v" + VersionText(version) + ":" + backup.file + "\n";
     }
-    switch (feed) {
+  }
+  for (SimDevice& d : m_devices) {
+    const auto model = std::find_if(models.begin(), models.end(),
+                                    [&d](const ModelFirmware& m) { return m.nModel == d.options.nModel; });
+    if (model == models.end()) continue;
+    const Version updateVersion = model->updateVersion;
+    const Firmware& update = model->update;
+    switch (model->feed) {
       case Feed::kNone: break;
       case Feed::kDfu: {
         // Firmware that keeps no number in the version key leaves it cleared.
         const bool bKeepsNone = std::find(d.options.faults.begin(), d.options.faults.end(),
                                           DeviceFault::kKeepsNoVersion) != d.options.faults.end();
-        const std::array<uint8_t, 4> u =
-            bKeepsNone ? std::array<uint8_t, 4>{} : BlueCoreVersionBytes(d.options.nModel, updateVersion);
-        const std::array<uint8_t, 4> b =
-            bKeepsNone ? std::array<uint8_t, 4>{} : BlueCoreVersionBytes(d.options.nModel, backupVersion);
+        auto versionBytes = [&](Version v) {
+          return bKeepsNone ? std::array<uint8_t, 4>{} : BlueCoreVersionBytes(d.options.nModel, v);
+        };
+        const std::array<uint8_t, 4> u = versionBytes(updateVersion);
         d.chip->SetNewVersion(u[0], u[1], u[2], u[3]);
         d.chip->SetImageVersion(update.image, u[0], u[1], u[2], u[3]);
-        d.chip->SetImageVersion(backup.image, b[0], b[1], b[2], b[3]);
+        for (const auto& [version, backup] : model->backups) {
+          const std::array<uint8_t, 4> b = versionBytes(version);
+          d.chip->SetImageVersion(backup.image, b[0], b[1], b[2], b[3]);
+        }
         break;
       }
       case Feed::kParts:
       case Feed::kImage:
         // As a device takes any whole firmware of its model: the update, or
-        // the backup a restore brings, in any order and from the start.
+        // a backup a restore brings, in any order and from the start.
         d.transfer->ExpectParts(update.parts);
         d.transfer->SetNewVersion({uint8_t(updateVersion.nMajor), uint8_t(updateVersion.nMinor), 0, 0});
-        d.transfer->AlsoTake(backup.parts, {uint8_t(backupVersion.nMajor), uint8_t(backupVersion.nMinor), 0, 0});
+        for (const auto& [version, backup] : model->backups) {
+          d.transfer->AlsoTake(backup.parts, {uint8_t(version.nMajor), uint8_t(version.nMinor), 0, 0});
+        }
         break;
       case Feed::kControl:
         d.control->ExpectImages({update.image});

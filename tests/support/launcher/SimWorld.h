@@ -19,8 +19,9 @@
 //   model (SimModelParams.h), so that a page saved is announced as saved;
 //   a page the program writes through a chip cannot be saved.
 // A device whose model the program updates through a transfer the
-// simulators speak takes the server's firmware and its backup, and comes
-// back with the version of the one it was sent.
+// simulators speak takes the server's firmware of its model and the backups
+// listed for it (every unit of a model the same ones), and comes back with
+// the version of the one it was sent.
 //
 // With --usb-full-speed every device has a USB full-speed link whose time is
 // handed to a link clock (SimLink.h; real time unless the caller gives
