@@ -109,6 +109,7 @@
 #include <filesystem>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -684,6 +685,31 @@ void BM_LinesLost(benchmark::State& state) {
   state.counters["lost_per_1000"] = nWrites > 0 ? 1000.0 * nLost / nWrites : 0;
 }
 
+// The iterations of BM_CloseOnAFileInASave: in each, the close measured
+// (its time in ms, negative when it went wrong) and then its baseline, by
+// closes(i) for the i-th; error: what a close that went wrong says.
+void RunClosesAgainstTheirBaseline(benchmark::State& state,
+                                   const std::function<std::pair<double, double>(std::size_t)>& closes,
+                                   const char* error) {
+  std::vector<double> measured, baselines, ratios;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const auto [took, baseline] = closes(i++);
+    if (took < 0 || baseline < 0) {
+      state.SkipWithError(error);
+      break;
+    }
+    measured.push_back(took);
+    baselines.push_back(baseline);
+    ratios.push_back(took / baseline);
+    state.SetIterationTime(took / 1000.0);
+  }
+  if (measured.empty()) return;
+  state.counters["close_ms"] = bench::Median(measured);
+  state.counters["whole_ms"] = bench::Median(baselines);
+  state.counters["close_x_whole"] = bench::Median(ratios);
+}
+
 // BM_CloseOnAFileInASave/2: the close of a run that read whole and set the
 // language, on files shortened long ago, each iteration on a file of its own.
 void CloseOnAFileShortenedLongAgo(benchmark::State& state) {
@@ -721,25 +747,14 @@ void CloseOnAFileShortenedLongAgo(benchmark::State& state) {
                           (ReadText(file).find(", line 7\r\n") != std::string::npos) == (text == whole);
     return bHolds && bWritten ? took : -1.0;
   };
-  std::vector<double> closes, wholes, ratios;
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const double took = close(fileOf(i++), shortened);
-    WriteText(read, whole);
-    const double baseline = close(read, whole);
-    if (took < 0 || baseline < 0) {
-      state.SkipWithError("a close did not write the language, lost a hand edit, or judged otherwise");
-      break;
-    }
-    closes.push_back(took);
-    wholes.push_back(baseline);
-    ratios.push_back(took / baseline);
-    state.SetIterationTime(took / 1000.0);
-  }
-  if (closes.empty()) return;
-  state.counters["close_ms"] = bench::Median(closes);
-  state.counters["whole_ms"] = bench::Median(wholes);
-  state.counters["close_x_whole"] = bench::Median(ratios);
+  RunClosesAgainstTheirBaseline(
+      state,
+      [&](std::size_t i) {
+        const double took = close(fileOf(i), shortened);
+        WriteText(read, whole);
+        return std::pair(took, close(read, whole));
+      },
+      "a close did not write the language, lost a hand edit, or judged otherwise");
 }
 
 void BM_CloseOnAFileInASave(benchmark::State& state) {
@@ -769,23 +784,13 @@ void BM_CloseOnAFileInASave(benchmark::State& state) {
     const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return bHolds && now == text ? took : -1.0;
   };
-  std::vector<double> closes, wholes, ratios;
-  for (auto _ : state) {
-    const double took = close(inASave);
-    const double baseline = close(whole);
-    if (took < 0 || baseline < 0) {
-      state.SkipWithError("a close wrote the file or judged it not to hold the values");
-      break;
-    }
-    closes.push_back(took);
-    wholes.push_back(baseline);
-    ratios.push_back(took / baseline);
-    state.SetIterationTime(took / 1000.0);
-  }
-  if (closes.empty()) return;
-  state.counters["close_ms"] = bench::Median(closes);
-  state.counters["whole_ms"] = bench::Median(wholes);
-  state.counters["close_x_whole"] = bench::Median(ratios);
+  RunClosesAgainstTheirBaseline(
+      state,
+      [&](std::size_t) {
+        const double took = close(inASave);
+        return std::pair(took, close(whole));
+      },
+      "a close wrote the file or judged it not to hold the values");
 }
 
 }  // namespace
