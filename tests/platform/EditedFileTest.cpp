@@ -7,6 +7,8 @@
 // replacement's own line is in the file whenever it says it replaced it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdarg.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -34,6 +36,30 @@
 #include "platform/OwnWay.h"
 #include "support/Acts.h"
 #include "support/TempDataFolder.h"
+
+namespace {
+
+// Set: a file without a name (O_TMPFILE) cannot be made, as on network and
+// FUSE file systems.
+std::atomic<bool> g_bNoUnnamedFiles{false};
+
+}  // namespace
+
+// Takes the place of the C library's in this test's program.
+extern "C" int openat(int dirfd, const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list args;
+    va_start(args, flags);
+    mode = mode_t(va_arg(args, int));
+    va_end(args);
+  }
+  if ((flags & O_TMPFILE) == O_TMPFILE && g_bNoUnnamedFiles) {
+    errno = EOPNOTSUPP;
+    return -1;
+  }
+  return int(::syscall(SYS_openat, dirfd, path, flags, mode));
+}
 
 namespace {
 
@@ -666,6 +692,45 @@ TEST(EditedFile, AFileIsWaitedForOnlyWhileItMayStillChange) {
     if (c.bWaits) EXPECT_EQ(c.bWaited, *c.bWaits);
     EXPECT_EQ(FilesIn(c.data->Path()), std::set<std::string>{"edited.conf"});
   }
+}
+
+// On a file system that makes no file without a name (network and FUSE
+// file systems), the clock its times are stamped with is read off a file
+// made under a temporary name and removed at once: a file changed just now
+// that looks half saved is waited for, one changed a minute ago (the clock
+// read ahead) is not, and a file gone a minute ago is made at once; nothing
+// is left beside the file.
+TEST(EditedFile, TheFileSystemsClockIsReadWhereNoFileWithoutANameCanBeMade) {
+  g_bNoUnnamedFiles = true;
+  const struct {
+    const char* name;
+    bool bMissing;
+    std::chrono::milliseconds ahead;
+    bool bWaited;
+  } cases[] = {
+      {"shorter than known, changed just now", false, 0ms, true},
+      {"shorter than known, changed a minute ago", false, 60s, false},
+      {"gone a minute ago", true, 60s, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDataFolder data;
+    const fs::path file = data.File("edited.conf");
+    WriteFile(file, "# first\n");
+    if (c.bMissing) fs::remove(file);
+    std::vector<ReplaceStep> steps;
+    platform::ReplaceOptions options;
+    options.known = "# first\n# second\n";
+    options.fileClockAhead = c.ahead;
+    // Far above how long a busy machine takes to look.
+    options.halfSavedQuiet = 2s;
+    options.onStep = [&](ReplaceStep step) { steps.push_back(step); };
+    EXPECT_EQ(platform::ReplaceEditedFile(file, Make, options), ReplaceResult::kReplaced);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), ReplaceStep::kWaiting) != 0, c.bWaited);
+    EXPECT_EQ(ReadFile(file), c.bMissing ? std::string(kOwnLine) + "\n" : Make("# first\n").content);
+    EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"edited.conf"});
+  }
+  g_bNoUnnamedFiles = false;
 }
 
 // A save that removes the file and makes it anew (GNU install, cp
