@@ -219,7 +219,9 @@ unsigned DifferingOwnValues(const ManagerSettings& a, const ManagerSettings& b);
 // program runs is kept, and one the user removes stays removed, however
 // the editor saves. A file reached through symbolic links is replaced where
 // it is, with its owner and permissions. A missing file is made, and so is
-// the data folder, when a value set in this run is to go into it.
+// the data folder, when a value set in this run is to go into it; one the
+// program read or wrote (options.known) only once it has stayed missing
+// (platform/EditedFile.h: a save that removes it and makes it anew).
 //
 // options: what the program last read from the file or wrote into it
 // (known, bKnownIsOwn; pHeld is set to what the file holds after a write

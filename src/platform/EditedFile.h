@@ -223,8 +223,9 @@ struct ReplaceOptions {
 };
 
 // Replaces file (through its symbolic links) with what make gives, as the
-// header says. A missing file is made, unless one appears meanwhile (it is
-// then read). The folder must exist, unless options make it.
+// header says. A missing file is made (one that was known, once it has
+// stayed missing), unless one appears meanwhile (it is then read). The
+// folder must exist, unless options make it.
 ReplaceResult ReplaceEditedFile(const std::filesystem::path& file, const MakeReplacement& make,
                                 const ReplaceOptions& options = {});
 
