@@ -21,6 +21,7 @@
 #include "transport/HidIdentification.h"
 #include "transport/KnownDevices.h"
 #include "transport/ModelNames.h"
+#include "transport/UnitIdentity.h"
 #include "transport/UsbVendor.h"
 
 namespace launcher {
@@ -142,6 +143,14 @@ std::array<std::string, 3> SpeedDial(const DeviceOptions& o) {
   return o.speedDial.value_or(std::array<std::string, 3>{"+4312345678", "*31#+4312345", ""});
 }
 
+// The Bluetooth address a HID device tells, as identification writes it.
+std::string AddressText(const sim::SimDeviceState& state) {
+  const auto& a = state.address;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02X%02X%02X[%02X%02X%02X]", a[0], a[1], a[2], a[3], a[4], a[5]);
+  return text;
+}
+
 // The stand-in identification: a device the program cannot find on USB is
 // taken as the model it announces; every other device goes the program's
 // own way.
@@ -150,12 +159,22 @@ class StandInPath : public IBlueCorePath {
   explicit StandInPath(std::vector<SimDevice>& devices) : m_devices(devices), m_real(MakeBlueCorePath()) {}
 
   BlueCoreOutcome Identify(IRecognitionHost& host, const CDeviceProfile* pSaved) override {
+    // After an operation the unit recognised is looked for: another unit of
+    // its model is not identified in its place.
+    const UnitIdentity sought = host.SoughtUnit();
+    bool bOtherUnit = false;
     for (SimDevice& d : m_devices) {
       if (d.kind != DeviceKind::kStandIn || !d.hid->IsPresent()) continue;
+      const UnitIdentity unit = UnitIdentity::Of(d.options.nModel, AddressText(d.hid->State()));
+      if (sought.TellsAddress() && !sought.IsAddressOfUnit(unit.Address())) {
+        bOtherUnit = bOtherUnit || sought.nModel == unit.nModel;
+        continue;
+      }
       host.CloseHidHandles();
       // As a recognition that found it: the window reaches the unit through
-      // its interfaces (both, on a model of two).
-      OpenUpdateInterfaces(d.options.nModel, host.HidDevice(), host.HidDevice2());
+      // its interfaces (both, on a model of two), found as the program finds
+      // the unit.
+      FindUnitInterfaces(unit, host.HidDevice(), host.HidDevice2());
       if (pSaved != nullptr && pSaved->m_nModel == d.options.nModel) TakeSettings(d.settings, *pSaved);
       CDeviceProfile& p = host.Profile();
       p = d.settings;
@@ -171,9 +190,8 @@ class StandInPath : public IBlueCorePath {
       p.m_nVersion02Minor = state.version[1];
       p.m_strDeviceName = state.name;
       const auto& a = state.address;
+      p.m_strBdAddress = unit.Address();
       char text[32];
-      std::snprintf(text, sizeof text, "%02X%02X%02X[%02X%02X%02X]", a[0], a[1], a[2], a[3], a[4], a[5]);
-      p.m_strBdAddress = text;
       std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X", a[0], a[1], a[2], a[3], a[4], a[5]);
       p.m_strBdAddressHex = text;
       host.SetValue(SharedValue::DeviceTarget, d.options.nModel);
@@ -186,6 +204,11 @@ class StandInPath : public IBlueCorePath {
       BlueCoreOutcome outcome;
       outcome.nResult = RR_RECOGNIZED;
       outcome.report.counters = {1, d.options.nModel, 0, 1, 1, 0, 0};
+      return outcome;
+    }
+    if (bOtherUnit) {
+      BlueCoreOutcome outcome;
+      outcome.nResult = RR_OTHER_UNIT;
       return outcome;
     }
     return m_real->Identify(host, pSaved);
