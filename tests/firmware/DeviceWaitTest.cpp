@@ -26,6 +26,7 @@ UpdatedUnit UnitOf(int nTarget, int nUsbStatus) {
   UpdatedUnit unit;
   unit.nTarget = nTarget;
   unit.nUsbStatus = nUsbStatus;
+  unit.identity.nModel = nTarget;
   return unit;
 }
 
@@ -260,7 +261,7 @@ TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
     if (!c.bOtherThere) other->Unplug();
     if (c.bUnitUnread) unit->FailGet(kPsKeyAddress);
     if (c.bVersionUnanswered) unit->FallSilentAfter(1);
-    updated.address = FormatPsAddress(sim::SimUnitAddress(0));
+    updated.identity.addresses = {FormatPsAddress(sim::SimUnitAddress(0))};
     updated.places = {""};
     updated.before = c.before;
     updated.sent = FirmwareVersion{4, 3, 0, 0};
@@ -305,7 +306,7 @@ TEST(DeviceWaitAddress, AUnitFoundInFirmwareManagementModeTellsItsAddressOnceBac
     c.arrange(*unit, bus);
     UpdatedUnit updated = UnitOf(0x4D10, 0xCD10);
     updated.places = {""};
-    if (c.bKnown) updated.address = own;
+    if (c.bKnown) updated.identity.addresses = {own};
     CDeviceWait wait;
     wait.StartReturn(updated, 0);
     CFirmwareJob job;
@@ -335,7 +336,7 @@ TEST(DeviceWaitAddress, ASwitchedHeadsetIsNotBackUnderItsSwitchedId) {
   unit->SetConnectable(true);
   platform::ScopedLayers layers(bus.Layers());
   UpdatedUnit updated = UnitOf(0x6020, 0xE020);
-  updated.address = FormatPsAddress(sim::SimUnitAddress(0));
+  updated.identity.addresses = {FormatPsAddress(sim::SimUnitAddress(0))};
   updated.places = {""};
   EXPECT_EQ(FirstLook(updated), DeviceBack::kNotYet);
   unit->SetProductId(0x6020);
@@ -354,7 +355,7 @@ TEST(DeviceWaitLooks, ALookOfAStoppedWaitEndsNoLaterWait) {
   headset->SetConnectable(true);
   platform::ScopedLayers layers(bus.Layers());
   UpdatedUnit unit = UnitOf(0x6020, 0xE020);
-  unit.address = FormatPsAddress(sim::SimUnitAddress(0));
+  unit.identity.addresses = {FormatPsAddress(sim::SimUnitAddress(0))};
   unit.places = {""};
   CFirmwareJob job;
   HidHandle first, second;
@@ -401,7 +402,7 @@ TEST(DeviceWaitAddress, TheFirmwareItRanIsAskedAgainBeforeTheVerdict) {
   platform::ScopedLayers layers(bus.Layers());
   UpdatedUnit updated = UnitOf(0x5060, 0x5060);
   updated.keysAtStart = ReadUnitsVersionKeys(0x5060);
-  updated.address = FormatPsAddress(sim::SimUnitAddress(0));
+  updated.identity.addresses = {FormatPsAddress(sim::SimUnitAddress(0))};
   updated.places = {""};
   updated.before = FirmwareVersion{4, 2, 0, 0};
   updated.sent = FirmwareVersion{4, 3, 0, 0};
@@ -468,7 +469,7 @@ TEST(DeviceWaitAddress, ARewrittenUnitIsItselfUnderItsNewProductId) {
     platform::ScopedLayers layers(bus.Layers());
     UpdatedUnit updated = UnitOf(0x5060, 0x5060);
     updated.nBackId = 0x5011;
-    updated.address = FormatPsAddress(sim::SimUnitAddress(0));
+    updated.identity.addresses = {FormatPsAddress(sim::SimUnitAddress(0))};
     updated.places = {""};
     EXPECT_EQ(FirstLook(updated), c.expected);
   }
