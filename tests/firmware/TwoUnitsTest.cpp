@@ -522,6 +522,9 @@ class TwoUnits : public testsupport::UpdatePageWindowTest, public ::testing::Wit
     }
   }
 
+  // The text of the last box the window showed ("" for none).
+  std::string LastBox() const { return m_answers.m_boxes.empty() ? std::string() : m_answers.m_boxes.back(); }
+
   std::string Success(const Route& route) {
     switch (route.act) {
       case Act::kUpdate: return "Firmware updated successfully";
@@ -561,7 +564,7 @@ TEST_P(TwoUnits, TheActReachesTheUnitOrIsRefusedAndNeverTheOtherUnit) {
     case Outcome::kNotTheUnit:
       EXPECT_EQ(nUnit, 0) << requests.str();
       EXPECT_NE(Status().find(GetStrNotRecognizedDevice(LANG_ENGLISH)), std::string::npos) << requests.str();
-      EXPECT_EQ(m_answers.m_boxes.back(), GetStrDeviceNotSame(LANG_ENGLISH));
+      EXPECT_EQ(LastBox(), GetStrDeviceNotSame(LANG_ENGLISH));
       EXPECT_EQ(Dlg().m_nPage, 1) << "the window asks for the recognised device on its welcome page";
       break;
     case Outcome::kUntold:
@@ -601,7 +604,7 @@ class AwayAfterItsRestart : public TwoUnits {
     m_unit.transfer->OnFirst(sim::SimTransferStep::kFinish, [this] { Plug(m_other); });
     UpdateWithTheServersFirmware();
     EXPECT_EQ(Status(), "Failed to update firmware. Not the recognized device[9][12]");
-    EXPECT_EQ(m_answers.m_boxes.back(), GetStrDeviceNotSame(LANG_ENGLISH));
+    EXPECT_EQ(LastBox(), GetStrDeviceNotSame(LANG_ENGLISH));
     EXPECT_EQ(m_unit.transfer->Finishes(), 1);
     EXPECT_EQ(m_other.Changes(), 0);
     EXPECT_NE(Dlg().m_deviceProfile.m_nVersionMajor, otherVersion[0]) << "nothing is taken from the other unit";
