@@ -222,14 +222,7 @@ class CPresentation {
       texts[i] = JoinSentences(Failed(i), m_o.bUntold ? GetStrUnitNotTold(i) : GetStrNotRecognizedDevice(i), i);
     }
     SetStatus([&](int i) { return texts[i]; }, true);
-    const int l = Language();
-    RecognitionBox box;
-    box.strText = GetStrDeviceNotSame(l);
-    box.nSymbolKind = 1;
-    box.ok = GetStrOk(l);
-    box.cx = kNotSameBox[0];
-    box.cy = kNotSameBox[1];
-    m_host.ShowMessageBox(box);
+    ShowWarning(GetStrDeviceNotSame(Language()), kNotSameBox);
     m_host.GoToWelcomePage();
     SetStatus([&](int i) { return texts[i]; }, true);
   }
@@ -239,14 +232,20 @@ class CPresentation {
   void OtherModel() {
     SetStatus([&](int i) { return Failed(i); }, true);
     const int l = Language();
-    RecognitionBox box;
-    box.strText = FormatText(WrongDeviceText(l), {GetModelName(m_host.Value(SharedValue::DeviceTarget), 0)});
-    box.nSymbolKind = 1;
-    box.ok = GetStrOk(l);
-    box.cx = kWrongDeviceBox[0];
-    box.cy = kWrongDeviceBox[1];
-    m_host.ShowMessageBox(box);
+    ShowWarning(FormatText(WrongDeviceText(l), {GetModelName(m_host.Value(SharedValue::DeviceTarget), 0)}),
+                kWrongDeviceBox);
     m_host.GoToWelcomePage();
+  }
+
+  // A warning box with its OK, of size (pixels).
+  void ShowWarning(const std::string& strText, const int (&size)[2]) {
+    RecognitionBox box;
+    box.strText = strText;
+    box.nSymbolKind = 1;
+    box.ok = GetStrOk(Language());
+    box.cx = size[0];
+    box.cy = size[1];
+    m_host.ShowMessageBox(box);
   }
 
   IRecognitionHost& m_host;
