@@ -473,17 +473,41 @@ TEST(DeviceWrite, SpeedDialNumbersOfEachFamily) {
 }
 
 TEST(DeviceWrite, SpeedDialInCommandReports) {
-  Bench b;
-  auto headset = b.AddHid(0x6811, 2, 0);
-  b.edited.m_strSpeedDial = {"*21#", "", std::string(70, '5')};
-  EXPECT_EQ(b.Write(DeviceWriteKind::kSpeedDial), DeviceWriteResult::kWritten);
-  // A text longer than the report is cut to leave room for its zero.
-  Bytes third{1, 60, HIDCMD_SET_PARAM, HIDCTL_PARAM_SPEED_DIAL + 2};
-  third.insert(third.end(), 57, '5');
-  ExpectReports(*headset, {{{1, 60, HIDCMD_SET_PARAM, HIDCTL_PARAM_SPEED_DIAL, '*', '2', '1', '#'}},
-                           {{1, 60, HIDCMD_SET_PARAM, HIDCTL_PARAM_SPEED_DIAL + 1}},
-                           {third}});
-  EXPECT_EQ(headset->State().speedDial[0], "*21#");
+  for (uint16_t nModel : {0x6800, 0x6804, 0x6811}) {
+    SCOPED_TRACE(nModel);
+    Bench b;
+    auto headset = b.AddHid(nModel, 2, 0);
+    b.edited.m_strSpeedDial = {"*21#", "", std::string(70, '5')};
+    EXPECT_EQ(b.Write(DeviceWriteKind::kSpeedDial), DeviceWriteResult::kWritten);
+    // A text longer than the report is cut to leave room for its zero.
+    Bytes third{1, 60, HIDCMD_SET_PARAM, HIDCTL_PARAM_SPEED_DIAL + 2};
+    third.insert(third.end(), 57, '5');
+    ExpectReports(*headset, {{{1, 60, HIDCMD_SET_PARAM, HIDCTL_PARAM_SPEED_DIAL, '*', '2', '1', '#'}},
+                             {{1, 60, HIDCMD_SET_PARAM, HIDCTL_PARAM_SPEED_DIAL + 1}},
+                             {third}});
+    EXPECT_EQ(headset->State().speedDial[0], "*21#");
+  }
+}
+
+// The 0x6810 and 0x6812 show speed-dial numbers as the control-report models
+// above do, but are in no row of the speed-dial writer: their numbers go the
+// chip's way, through the persistent store of a chip listed on USB under the
+// product id recognised. A unit reached over HID has none: the write fails
+// as for a device that is not the one recognised, and nothing reaches the
+// unit. (Their settings page goes in a command report.)
+TEST(DeviceWrite, SpeedDialOfTheModelsNoRowNamesGoesThroughTheChip) {
+  for (uint16_t nModel : {0x6810, 0x6812}) {
+    SCOPED_TRACE(nModel);
+    Bench b;
+    auto unit = b.AddHid(nModel, 2, 0);
+    b.edited.m_strSpeedDial = {"*21#", "", "112"};
+    EXPECT_EQ(b.Write(DeviceWriteKind::kSpeedDial), DeviceWriteResult::kNotSameDevice);
+    EXPECT_TRUE(unit->Requests().empty());
+
+    b.edited.m_nBasicSetting[1] = 0x0102;
+    EXPECT_EQ(b.Write(DeviceWriteKind::kSettings), DeviceWriteResult::kWritten);
+    ExpectReports(*unit, {{{1, 60, HIDCMD_SET_PARAM, HIDCTL_PARAM_CONFIG, 0, 0, 0x02, 0x01}}});
+  }
 }
 
 // --- identity and failures (HID) ---
