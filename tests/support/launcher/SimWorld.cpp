@@ -11,6 +11,7 @@
 #include "firmware/DfuFileCheck.h"
 #include "firmware/UpdateDevice.h"
 #include "firmware/UpdatePaths.h"
+#include "platform/HidBackend.h"
 #include "platform/RealWeb.h"
 #include "platform/WebDownload.h"
 #include "settings/DeviceWrite.h"
@@ -328,9 +329,9 @@ class StandInPath : public IBlueCorePath {
       }
       host.CloseHidHandles();
       // As a recognition that found it: the window reaches the unit through
-      // its interfaces (both, on a model of two), found as the program finds
-      // the unit.
-      FindUnitInterfaces(unit, host.HidDevice(), host.HidDevice2());
+      // its own interfaces (both, on a model of two).
+      host.HidDevice() = platform::Hid().Open(d.hid->Path()).handle;
+      if (d.hid2) host.HidDevice2() = platform::Hid().Open(d.hid2->Path()).handle;
       if (pSaved != nullptr && pSaved->m_nModel == d.options.nModel) {
         // A restore writes the archived settings back: the unit keeps them.
         TakeSettings(d.settings, *pSaved);
