@@ -11,6 +11,7 @@
 #include "firmware/DfuFileCheck.h"
 #include "firmware/UpdateDevice.h"
 #include "firmware/UpdatePaths.h"
+#include "platform/HidBackend.h"
 #include "platform/RealWeb.h"
 #include "platform/WebDownload.h"
 #include "settings/DeviceWrite.h"
@@ -22,6 +23,7 @@
 #include "transport/HidIdentification.h"
 #include "transport/KnownDevices.h"
 #include "transport/ModelNames.h"
+#include "transport/UnitIdentity.h"
 #include "transport/UsbVendor.h"
 
 namespace launcher {
@@ -141,6 +143,14 @@ std::array<uint16_t, 15> FmRecord(const DeviceOptions& o) {
 
 std::array<std::string, 3> SpeedDial(const DeviceOptions& o) {
   return o.speedDial.value_or(std::array<std::string, 3>{"+4312345678", "*31#+4312345", ""});
+}
+
+// The Bluetooth address a HID device tells, as identification writes it.
+std::string AddressText(const sim::SimDeviceState& state) {
+  const auto& a = state.address;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02X%02X%02X[%02X%02X%02X]", a[0], a[1], a[2], a[3], a[4], a[5]);
+  return text;
 }
 
 // --- what a stand-in unit keeps ---
@@ -306,12 +316,22 @@ class StandInPath : public IBlueCorePath {
       : m_devices(devices), m_dlg(dlg), m_real(MakeBlueCorePath()) {}
 
   BlueCoreOutcome Identify(IRecognitionHost& host, const CDeviceProfile* pSaved) override {
+    // After an operation the unit recognised is looked for: another unit of
+    // its model is not identified in its place.
+    const UnitIdentity sought = host.SoughtUnit();
+    bool bOtherUnit = false;
     for (SimDevice& d : m_devices) {
       if (d.kind != DeviceKind::kStandIn || !d.hid->IsPresent()) continue;
+      const UnitIdentity unit = UnitIdentity::Of(d.options.nModel, AddressText(d.hid->State()));
+      if (sought.TellsAddress() && !sought.IsAddressOfUnit(unit.Address())) {
+        bOtherUnit = bOtherUnit || sought.nModel == unit.nModel;
+        continue;
+      }
       host.CloseHidHandles();
       // As a recognition that found it: the window reaches the unit through
-      // its interfaces (both, on a model of two).
-      OpenUpdateInterfaces(d.options.nModel, host.HidDevice(), host.HidDevice2());
+      // its own interfaces (both, on a model of two).
+      host.HidDevice() = platform::Hid().Open(d.hid->Path()).handle;
+      if (d.hid2) host.HidDevice2() = platform::Hid().Open(d.hid2->Path()).handle;
       if (pSaved != nullptr && pSaved->m_nModel == d.options.nModel) {
         // A restore writes the archived settings back: the unit keeps them.
         TakeSettings(d.settings, *pSaved);
@@ -336,6 +356,11 @@ class StandInPath : public IBlueCorePath {
       outcome.report.counters = {1, d.options.nModel, 0, 1, 1, 0, 0};
       return outcome;
     }
+    if (bOtherUnit) {
+      BlueCoreOutcome outcome;
+      outcome.nResult = RR_OTHER_UNIT;
+      return outcome;
+    }
     return m_real->Identify(host, pSaved);
   }
 
@@ -356,9 +381,8 @@ class StandInPath : public IBlueCorePath {
     p.m_nVersion02Minor = state.version[1];
     p.m_strDeviceName = state.name;
     const auto& a = state.address;
+    p.m_strBdAddress = AddressText(state);
     char text[32];
-    std::snprintf(text, sizeof text, "%02X%02X%02X[%02X%02X%02X]", a[0], a[1], a[2], a[3], a[4], a[5]);
-    p.m_strBdAddress = text;
     std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X", a[0], a[1], a[2], a[3], a[4], a[5]);
     p.m_strBdAddressHex = text;
     return p;

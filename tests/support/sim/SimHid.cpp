@@ -1091,6 +1091,8 @@ std::shared_ptr<SimHidDevice> SimBus::AddHidDevice(uint16_t productId) {
 
 std::shared_ptr<SimHidDevice> SimBus::AddHidDevice(uint16_t productId, SimFamily family) {
   auto device = m_hid.Add(productId, family);
+  device->State().address[5] = uint8_t(device->State().address[5] + m_nHidDevices);
+  ++m_nHidDevices;
   m_usb.AddLinked(device);
   return device;
 }

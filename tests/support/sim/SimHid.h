@@ -479,6 +479,8 @@ class SimUsbPresence final : public platform::IUsbPresence {
 class SimBus {
  public:
   // A device with the maker's vendor id, enumerated on HID and listed on USB.
+  // Each carries an address of its own: the n-th a bus adds (from 0) has
+  // SimDeviceState's with n added to its last byte.
   std::shared_ptr<SimHidDevice> AddHidDevice(uint16_t productId);
   std::shared_ptr<SimHidDevice> AddHidDevice(uint16_t productId, SimFamily family);
   // A device seen on USB only, with nothing behind it.
@@ -503,6 +505,7 @@ class SimBus {
   SimDfuEngine m_dfu;
   SimRemovableDrives m_drives;
   SimFileReads m_files;
+  int m_nHidDevices = 0;
   int m_nBlueCoreDevices = 0;
 };
 
