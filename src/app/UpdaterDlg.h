@@ -66,9 +66,18 @@ class BusyFlag {
   // Sets the operation's flag; returns what the operation's flag was.
   int exchange(int n) { return m_nOperation.exchange(n != 0 ? 1 : 0); }
 
-  // An exchange with the device begins or ends (they may nest).
-  void BeginExchange() { ++m_nExchanges; }
-  void EndExchange() { --m_nExchanges; }
+  // An exchange with the device, for as long as the object lives (they
+  // may nest): however the scope is left, the exchange ends with it.
+  class Exchange {
+   public:
+    explicit Exchange(BusyFlag& flag) : m_flag(flag) { ++m_flag.m_nExchanges; }
+    ~Exchange() { --m_flag.m_nExchanges; }
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+   private:
+    BusyFlag& m_flag;
+  };
   int Exchanges() const { return m_nExchanges.load(); }
 
  private:
@@ -238,8 +247,11 @@ class CUpdaterDlg : public QDialog {
   // page's controls drawn disabled, a close said and done once the
   // operation has ended. Its end clears nothing an operation set (BusyFlag).
   // work touches nothing this thread uses in the meantime: it works on
-  // copies, which the caller takes back afterwards.
-  void RunDeviceExchange(const std::function<void()>& work);
+  // copies, which the caller takes back afterwards. False when no thread
+  // could be made for it: work has not run, the copies are as the caller
+  // left them (as from a device that does not answer), and the window is
+  // not held busy by it.
+  bool RunDeviceExchange(const std::function<void()>& work);
   bool IsDeviceExchangeRunning() const { return m_bBusy.Exchanges() > 0; }
   // Tests: runs on this thread as each exchange begins, the window busy by
   // then - what the user meets while the unit is asked.
