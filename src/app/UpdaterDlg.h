@@ -85,6 +85,14 @@ class BusyFlag {
   std::atomic<int> m_nExchanges{0};
 };
 
+// How an operation on the device ended, as the operation tells it
+// (CUpdaterDlg::EndOperation).
+enum class OperationOutcome {
+  kSucceeded,
+  kFailed,   // its failure is on the status line
+  kGivenUp,  // it stopped because a close asked it to, before it changed the device
+};
+
 class CUpdaterDlg : public QDialog {
   Q_OBJECT
  public:
@@ -211,8 +219,12 @@ class CUpdaterDlg : public QDialog {
   // line, without the note that the window closes), and the next operation
   // runs as ever.
   void DropClose();
-  // The status line says that something failed (in the error colour).
-  bool ShowsFailure() const { return m_bStatusError; }
+  // An operation on the device has ended: every operation a close may wait
+  // for (an update or a restore on each route, an identification, a write
+  // of a settings page) tells once how, as it ends: a failure once the
+  // status line shows it, before a box says it and before the window is
+  // free again (OperationEnded).
+  void EndOperation(OperationOutcome outcome) { emit OperationEnded(outcome); }
   // The close of a session that ends (logout, SIGTERM): as OnOK, but nothing
   // can be asked, so unsaved edits of a settings page are not written (an
   // open save question is put aside). Refused, as OnOK, while an operation
@@ -404,6 +416,8 @@ class CUpdaterDlg : public QDialog {
   // let it close now: the program ends as at the session's end
   // (CCloseOnSignals), once the operation has ended.
   void CloseAskedWhileBusy();
+  // An operation on the device has ended as outcome says (EndOperation).
+  void OperationEnded(OperationOutcome outcome);
 
  public:
 

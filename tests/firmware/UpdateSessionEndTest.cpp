@@ -40,6 +40,7 @@
 #include "support/sim/SimTwoChipHeadset.h"
 #include "support/StatusLine.h"
 #include "text/Language.h"
+#include "text/Texts.h"
 #include "transport/HidReports.h"
 #include "transport/ModelNames.h"
 #include "transport/UsbVendor.h"
@@ -280,6 +281,25 @@ const BeforeTheDevice kBeforeTheDevice[] = {
        ASSERT_TRUE(Pump([&] { return t.m_transfer->Requests(SimTransferStep::kReady) > 0; }));
        t.ShowTheJobsPopUp();
        t.EndTheSession(SIGINT);
+     },
+     [](UpdateSessionEnd& t) {
+       EXPECT_EQ(t.m_transfer->Requests(SimTransferStep::kBegin), 0);
+       EXPECT_EQ(CountCommand(*t.m_hid, 0x13), 0) << "the device was not told that its button was held";
+     }},
+    // The same closed with the window's X: the device's instruction
+    // pop-up is no box for the user to answer first, and the update gives
+    // up at once without a word.
+    {"TheButtonOfAHoldGroupHeadsetClosedWithTheX",
+     [](UpdateSessionEnd& t) {
+       t.AddDevice(0x4D06, {1, 2}, {2, 0});
+       t.m_transfer->SetForm({true, true});
+       t.m_transfer->TakeCommand(0x13);
+       t.m_transfer->SetNotReadyAnswers(1 << 30);
+       t.ReachUpdatePageWith(0x4D06, t.m_package);
+       t.Dlg().OnBnClickedAction();
+       ASSERT_TRUE(Pump([&] { return t.m_transfer->Requests(SimTransferStep::kReady) > 0; }));
+       t.ShowTheJobsPopUp();
+       t.CloseWithTheX();
      },
      [](UpdateSessionEnd& t) {
        EXPECT_EQ(t.m_transfer->Requests(SimTransferStep::kBegin), 0);
@@ -680,6 +700,49 @@ TEST_P(UpdateSessionEndFailing, TheFailureOfTheDownloadWaitedForIsNeverHidden) {
   EXPECT_EQ(m_headset->Manifests(), 0);
 }
 
+// The device that comes back once the engine has its firmware in place is
+// another one: the update fails with the box that says so. The close that
+// waited for it hides nothing of it either.
+TEST_P(UpdateSessionEndFailing, AnotherDeviceBackIsNeverHidden) {
+  const bool bSessionEnds = GetParam();
+  m_headset = m_bus.AddBlueCoreDevice(0x4D10);
+  m_headset->OnReturn([](sim::SimBlueCoreDevice& d) {
+    d.SetProductId(0x5010);
+    d.SetModel(0x5010);
+  });
+  ReachUpdatePageWith(0x4D10, DfuFileFor(0x4D10));
+  HoldTheDownloadAtItsFirstBlock();
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return m_bAtBlock.load(); })) << Status();
+
+  testing::internal::CaptureStderr();
+  if (bSessionEnds) {
+    EndTheSession();
+  } else {
+    CloseWithTheX();
+    m_answers.m_bAnswer = true;  // the user is there to answer the box
+  }
+  ASSERT_TRUE(Pump([&] { return m_closer->IsPending() && Dlg().IsCloseWaiting(); }));
+  m_bGoOn = true;
+  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu()));
+  const std::string failure = "Failed to update firmware. Not the recognized device[9][12]";
+  if (bSessionEnds) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 3000)) << Status();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string(kWaitingLine) +
+                  "The Orvalis Device Manager closed at the session's end; the operation it waited for failed: " +
+                  failure + "\n");
+  } else {
+    ASSERT_TRUE(Pump([&] { return !m_closer->IsPending(); })) << Status();
+    EXPECT_TRUE(Dlg().isVisible()) << "the close hid the failure";
+    EXPECT_EQ(m_answers.m_boxes, std::vector<std::string>{GetStrDeviceNotSame(LANG_FINNISH)});
+    EXPECT_FALSE(Dlg().IsCloseWaiting());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), kWaitingLine);
+  }
+  EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH], failure);
+  EXPECT_EQ(Dlg().m_bStatusOk, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Closes, UpdateSessionEndFailing, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "TheSessionsEnd" : "TheWindowsX");
@@ -705,11 +768,19 @@ TEST_F(UpdateSessionEnd, AfterADroppedCloseTheNextUpdateRunsAsEver) {
   ASSERT_EQ(Dlg().m_bStatusOk, 0) << Status();
   const int nBegins = m_transfer->Requests(SimTransferStep::kBegin);
   // Whatever the device, its transfer cut short, makes of the new one: it
-  // is sent.
+  // is sent; and a close during it is a new close, said and waited for as
+  // the first was, which then ends as the update does.
   m_hid->SetRefusalsExpected(true);
+  testing::internal::CaptureStderr();
   Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return m_transfer->Requests(SimTransferStep::kBegin) > nBegins; })) << Status();
+  CloseWithTheX();
+  EXPECT_TRUE(m_closer->IsPending() && Dlg().IsCloseWaiting()) << "the new close was not taken: " << Status();
+  ExpectTheStatusLineSaysTheCloseWaits(Dlg());
   ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg()));
-  EXPECT_GT(m_transfer->Requests(SimTransferStep::kBegin), nBegins) << "the update gave up: " << Status();
+  ASSERT_TRUE(Pump([&] { return !m_closer->IsPending(); })) << Status();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), kWaitingLine);
+  EXPECT_EQ(Dlg().isVisible(), Dlg().m_bStatusOk == 0) << Status();
 }
 
 // The camera's final box, its OK pressed: OK is held while the camera

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -251,6 +252,41 @@ TEST_P(SettingsWriteWhileHeld, ACloseMeanwhileWaitsForTheWriteAndNeverHidesItsFa
   EXPECT_FALSE(Dlg().IsCloseWaiting());
   EXPECT_FALSE(Dlg().IsClosing()) << "the next operation would give up";
   ExpectTheVerdict(boxes);
+}
+
+// The unit held until a try of the user's close (its retry, on the
+// window's thread) lets it go: what the write ends with comes just after
+// that try, and the close is done, or dropped with the failure shown, as
+// ever.
+TEST_P(SettingsWriteWhileHeld, TheUnitLetGoAtATryOfTheClose) {
+  Dlg().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
+  CCloseOnSignals closer(Dlg());
+  std::vector<std::string> boxes;
+  testsupport::MessageBoxWatcher watcher([&](CDialogMessageBox& box, int) {
+    boxes.push_back(box.m_strText);
+    testsupport::ClickOk(box);
+  });
+  const QTimer* retry = closer.findChild<QTimer*>();
+  ASSERT_NE(retry, nullptr);
+  int nTries = 0;
+  QObject::connect(retry, &QTimer::timeout, &Dlg(), [&] {
+    if (++nTries == 1) m_clock->Release();
+  });
+  // Only the close's try lets the unit go (the run's own release comes
+  // after a fail-safe's worth of turns).
+  const testsupport::HeldRun run =
+      testsupport::RunWhileHeld(*m_clock, [&] { Dlg().OnBnClickedAction(); }, 1 << 30, [&] { Dlg().close(); });
+  EXPECT_FALSE(run.bFailSafe) << "the close's try did not come";
+  EXPECT_GE(nTries, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.IsPending(); }, 20000)) << "still waiting: " << Status();
+  EXPECT_EQ(Dlg().isVisible(), GetParam().bSilent) << Status();
+  if (GetParam().bSilent) {
+    EXPECT_FALSE(Dlg().IsCloseWaiting());
+    ExpectTheVerdict(boxes);
+  } else {
+    EXPECT_TRUE(Written());
+  }
 }
 
 // The session's end while the unit holds its answer waits for the write

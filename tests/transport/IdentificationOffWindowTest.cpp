@@ -6,6 +6,7 @@
 // close asked meanwhile is said on the status line and done once the unit
 // has answered (unless it did not).
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QCoreApplication>
 #include <QTest>
@@ -177,6 +178,29 @@ TEST_P(IdentificationWhileHeld, ACloseMeanwhileIsSaidAndDoneOnceTheUnitHasAnswer
     EXPECT_FALSE(Dlg().IsCloseWaiting());
     ExpectTheVerdict();
   }
+}
+
+// The session's end while the unit holds its answer waits for the
+// identification too, then closes whatever its verdict: nothing can be
+// shown any more, and the standard error says what failed.
+TEST_P(IdentificationWhileHeld, ASessionsEndMeanwhileClosesAndSaysWhatFailed) {
+  Dlg().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
+  CCloseOnSignals closer(Dlg());
+  testing::internal::CaptureStderr();
+  const testsupport::HeldRun run = testsupport::RunWhileHeld(*m_clock, [&] { Identify(); }, 5, [&] {
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closer.IsPending(); }, 5000));
+  });
+  EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 20000)) << "still open: " << Status();
+  std::string expected = "The Orvalis Device Manager closes once the current operation has ended.\n";
+  if (GetParam().bSilent) {
+    expected += "The Orvalis Device Manager closed at the session's end; the operation it waited for failed: " +
+                GetStrOperationFailed(2, 0, LANG_ENGLISH) + ". " + GetStrDeviceSilent(LANG_ENGLISH) + "\n";
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+  EXPECT_EQ(Dlg().m_bRecognized, GetParam().bSilent ? 0 : 1);
 }
 
 const Held kHeld[] = {
