@@ -39,6 +39,7 @@
 #include "support/ProgramStart.h"
 #include "support/UpdateWindowTest.h"
 #include "support/StatusLine.h"
+#include "support/WindowEnd.h"
 #include "support/sim/SimBlueCore.h"
 #include "text/Language.h"
 #include "text/Texts.h"
@@ -48,9 +49,7 @@ namespace {
 using testsupport::Pump;
 using sim::SimTransferStep;
 
-constexpr const char* kWaitingLine = "The Orvalis Device Manager closes once the current operation has ended.\n";
-constexpr const char* kFailedLine =
-    "The Orvalis Device Manager closed at the session's end; the operation it waited for failed: ";
+using testsupport::kCloseWaitsLine;
 // A fail-safe far above what any of these closes takes.
 constexpr int kFailSafeMs = 20000;
 
@@ -132,10 +131,10 @@ class CloseWithTheWindowsTimers : public testsupport::UpdatePageWindowTest,
       m_headset->SetNewVersion(43, 0, 0, 0);
       if (bFails) m_headset->FailActivity(platform::kDfuActivityDownload, 8, 2);
       m_headset->OnDownloadBlock(1, hold);
-      Reach(0x4D10, testsupport::DfuFileFor(0x4D10));
+      ReachUpdatePageWith(0x4D10, testsupport::DfuFileFor(0x4D10));
     } else if (route == Route::kHid) {
       AddDevice(0x6010, {1, 2}, {2, 0});
-      Reach(0x6010, m_package);
+      ReachUpdatePageWith(0x6010, m_package);
     } else {
       AddDevice(0x6010, {2, 0}, {1, 2});
       WriteArchive(testsupport::ArchivedSettings(0x6010, 1, 2));
@@ -152,17 +151,6 @@ class CloseWithTheWindowsTimers : public testsupport::UpdatePageWindowTest,
     // From here on the pages run their own timers.
     Page().SetManualTimers(false);
     FirmwareRestore().SetManualTimers(false);
-  }
-
-  // NEXT identifies the device of nModel; page 3 reads the server's index
-  // and package is chosen with Browse.
-  void Reach(int nModel, const std::string& package) {
-    Dlg().m_nDeviceTarget = nModel;
-    Dlg().GoToRecognitionPage(true, nullptr, 0);
-    Dlg().OnBnClickedNext();
-    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
-    RunServerCheck();
-    Browse(package);
   }
 
   // The device has ended its part of the job (it has failed, or the worker
@@ -306,7 +294,7 @@ TEST_P(CloseWithTheWindowsTimers, NeverHidesAFailure) {
 
   if (!c.bFails) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, kFailSafeMs)) << "still open: " << Status();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), kWaitingLine);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), kCloseWaitsLine);
     EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH],
               GetStrOperationSucceeded(c.route == Route::kRestore ? 4 : 3, Dlg().m_nUsbStatus, LANG_ENGLISH));
     EXPECT_FALSE(m_closer->IsPending());
@@ -321,14 +309,14 @@ TEST_P(CloseWithTheWindowsTimers, NeverHidesAFailure) {
         << "still waiting: " << Status();
     QCoreApplication::processEvents();
     EXPECT_TRUE(Dlg().isVisible()) << "the close hid the failure: " << Dlg().m_strStatus[LANG_ENGLISH];
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), kWaitingLine);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), kCloseWaitsLine);
     EXPECT_FALSE(Dlg().IsCloseWaiting());
     EXPECT_FALSE(Dlg().IsClosing()) << "the next operation would give up";
     EXPECT_EQ(testsupport::ShownStatus(Dlg()), Dlg().GetStatusText()) << "something said of a close";
   } else {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, kFailSafeMs)) << "still open: " << Status();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string(kWaitingLine) + kFailedLine + Dlg().m_strStatus[LANG_ENGLISH] + "\n");
+              kCloseWaitsLine + testsupport::SessionEndFailedLine(Dlg().m_strStatus[LANG_ENGLISH]));
   }
   EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH].rfind(failed, 0), 0u) << Dlg().m_strStatus[LANG_ENGLISH];
   EXPECT_EQ(Dlg().m_bStatusOk, 0);

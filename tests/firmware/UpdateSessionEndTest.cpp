@@ -22,6 +22,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/CloseOnSignals.h"
@@ -77,6 +78,7 @@ class UpdateSessionEnd : public testsupport::UpdatePageWindowTest {
   using UpdatePageWindowTest::Dlg;
   using UpdatePageWindowTest::Page;
   using UpdatePageWindowTest::ReachUpdatePageOf;
+  using UpdatePageWindowTest::ReachUpdatePageWith;
   using UpdatePageWindowTest::Status;
   using UpdatePageWindowTest::m_answers;
   using UpdatePageWindowTest::m_bus;
@@ -99,18 +101,6 @@ class UpdateSessionEnd : public testsupport::UpdatePageWindowTest {
     Dlg().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
     m_closer = std::make_unique<CCloseOnSignals>(Dlg());
-  }
-
-  // NEXT on page 2 identifies the device of nModel (through its chip or
-  // its persistent store) and shows page 3, whose server check offers
-  // nothing; then package is chosen with Browse.
-  void ReachUpdatePageWith(int nModel, const std::string& package) {
-    Dlg().m_nDeviceTarget = nModel;
-    Dlg().GoToRecognitionPage(true, nullptr, 0);
-    Dlg().OnBnClickedNext();
-    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
-    RunServerCheck();
-    Browse(package);
   }
 
   // The monitor's next tick shows the job's pop-up (once the worker waits).
@@ -655,17 +645,45 @@ TEST_F(UpdateSessionEnd, AnEngineDownloadUnderWayIsWaitedFor) {
   EXPECT_TRUE(SettingsWritten());
 }
 
-// The engine's download fails after a close came while it ran: the close
-// waited for it, and hides nothing. The user's close (the window's X) is
-// dropped, the window showing the failure as without it; the session's end
-// closes the window, the standard error saying what failed.
-class UpdateSessionEndFailing : public UpdateSessionEnd, public ::testing::WithParamInterface<bool> {};
+// The engine's download ends badly after a close came while it ran (it
+// fails; or the device that comes back once it has its firmware in place is
+// another one, which a box says): the close waited for it, and hides
+// nothing. The user's close (the window's X) is dropped, the window showing
+// the failure, and its box, as without the close; the session's end closes
+// the window, the standard error saying what failed.
+struct DownloadEnd {
+  const char* name;
+  void (*arrange)(sim::SimBlueCoreDevice& headset);
+  const char* failure;
+  bool bBox;  // a box says it
+};
+
+const DownloadEnd kDownloadEnds[] = {
+    {"Fails",
+     [](sim::SimBlueCoreDevice& headset) {
+       headset.SetNewVersion(43, 0, 0, 0);
+       headset.FailActivity(platform::kDfuActivityDownload, 8, 2);
+     },
+     "Failed to update firmware[8][5]", false},
+    {"AnotherDeviceComesBack",
+     [](sim::SimBlueCoreDevice& headset) {
+       headset.OnReturn([](sim::SimBlueCoreDevice& d) {
+         d.SetProductId(0x5010);
+         d.SetModel(0x5010);
+       });
+     },
+     "Failed to update firmware. Not the recognized device[9][12]", true},
+};
+
+void PrintTo(const DownloadEnd& e, std::ostream* os) { *os << e.name; }
+
+class UpdateSessionEndFailing : public UpdateSessionEnd,
+                                public ::testing::WithParamInterface<std::tuple<DownloadEnd, bool>> {};
 
 TEST_P(UpdateSessionEndFailing, TheFailureOfTheDownloadWaitedForIsNeverHidden) {
-  const bool bSessionEnds = GetParam();
+  const auto& [end, bSessionEnds] = GetParam();
   m_headset = m_bus.AddBlueCoreDevice(0x4D10);
-  m_headset->SetNewVersion(43, 0, 0, 0);
-  m_headset->FailActivity(platform::kDfuActivityDownload, 8, 2);
+  end.arrange(*m_headset);
   ReachUpdatePageWith(0x4D10, DfuFileFor(0x4D10));
   HoldTheDownloadAtItsFirstBlock();
   Dlg().OnBnClickedAction();
@@ -676,12 +694,13 @@ TEST_P(UpdateSessionEndFailing, TheFailureOfTheDownloadWaitedForIsNeverHidden) {
     EndTheSession();
   } else {
     CloseWithTheX();
+    m_answers.m_bAnswer = true;  // the user is there to answer a box
   }
   ASSERT_TRUE(Pump([&] { return m_closer->IsPending() && Dlg().IsCloseWaiting(); }));
   EXPECT_TRUE(Dlg().isVisible());
   m_bGoOn = true;
   ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu()));
-  const std::string failure = "Failed to update firmware[8][5]";
+  const std::string failure = end.failure;
   if (bSessionEnds) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 3000)) << Status();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -694,58 +713,19 @@ TEST_P(UpdateSessionEndFailing, TheFailureOfTheDownloadWaitedForIsNeverHidden) {
     EXPECT_FALSE(Dlg().IsCloseWaiting());
     EXPECT_EQ(testsupport::ShownStatus(Dlg()), Dlg().GetStatusText()) << "nothing said of a close";
     EXPECT_EQ(testing::internal::GetCapturedStderr(), kWaitingLine);
+    EXPECT_EQ(m_answers.m_boxes,
+              end.bBox ? std::vector<std::string>{GetStrDeviceNotSame(LANG_FINNISH)} : std::vector<std::string>{});
   }
   EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH], failure);
   EXPECT_EQ(Dlg().m_bStatusOk, 0);
-  EXPECT_EQ(m_headset->Manifests(), 0);
+  if (!end.bBox) EXPECT_EQ(m_headset->Manifests(), 0) << "the failed download was applied";
 }
 
-// The device that comes back once the engine has its firmware in place is
-// another one: the update fails with the box that says so. The close that
-// waited for it hides nothing of it either.
-TEST_P(UpdateSessionEndFailing, AnotherDeviceBackIsNeverHidden) {
-  const bool bSessionEnds = GetParam();
-  m_headset = m_bus.AddBlueCoreDevice(0x4D10);
-  m_headset->OnReturn([](sim::SimBlueCoreDevice& d) {
-    d.SetProductId(0x5010);
-    d.SetModel(0x5010);
-  });
-  ReachUpdatePageWith(0x4D10, DfuFileFor(0x4D10));
-  HoldTheDownloadAtItsFirstBlock();
-  Dlg().OnBnClickedAction();
-  ASSERT_TRUE(Pump([&] { return m_bAtBlock.load(); })) << Status();
-
-  testing::internal::CaptureStderr();
-  if (bSessionEnds) {
-    EndTheSession();
-  } else {
-    CloseWithTheX();
-    m_answers.m_bAnswer = true;  // the user is there to answer the box
-  }
-  ASSERT_TRUE(Pump([&] { return m_closer->IsPending() && Dlg().IsCloseWaiting(); }));
-  m_bGoOn = true;
-  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu()));
-  const std::string failure = "Failed to update firmware. Not the recognized device[9][12]";
-  if (bSessionEnds) {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 3000)) << Status();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              std::string(kWaitingLine) +
-                  "The Orvalis Device Manager closed at the session's end; the operation it waited for failed: " +
-                  failure + "\n");
-  } else {
-    ASSERT_TRUE(Pump([&] { return !m_closer->IsPending(); })) << Status();
-    EXPECT_TRUE(Dlg().isVisible()) << "the close hid the failure";
-    EXPECT_EQ(m_answers.m_boxes, std::vector<std::string>{GetStrDeviceNotSame(LANG_FINNISH)});
-    EXPECT_FALSE(Dlg().IsCloseWaiting());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), kWaitingLine);
-  }
-  EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH], failure);
-  EXPECT_EQ(Dlg().m_bStatusOk, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Closes, UpdateSessionEndFailing, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "TheSessionsEnd" : "TheWindowsX");
+INSTANTIATE_TEST_SUITE_P(Closes, UpdateSessionEndFailing,
+                         ::testing::Combine(::testing::ValuesIn(kDownloadEnds), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<DownloadEnd, bool>>& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "TheSessionsEnd" : "TheWindowsX");
                          });
 
 // A close that waited for an update whose firmware moved, dropped as the

@@ -24,6 +24,7 @@
 #include "support/HeldAnswer.h"
 #include "support/StatusLine.h"
 #include "support/UpdateTestDoubles.h"
+#include "support/WindowEnd.h"
 #include "support/sim/SimHid.h"
 #include "text/Texts.h"
 #include "transport/HidDiscovery.h"
@@ -184,22 +185,12 @@ TEST_P(IdentificationWhileHeld, ACloseMeanwhileIsSaidAndDoneOnceTheUnitHasAnswer
 // identification too, then closes whatever its verdict: nothing can be
 // shown any more, and the standard error says what failed.
 TEST_P(IdentificationWhileHeld, ASessionsEndMeanwhileClosesAndSaysWhatFailed) {
-  Dlg().show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
-  CCloseOnSignals closer(Dlg());
-  testing::internal::CaptureStderr();
-  const testsupport::HeldRun run = testsupport::RunWhileHeld(*m_clock, [&] { Identify(); }, 5, [&] {
-    ASSERT_EQ(::raise(SIGTERM), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return closer.IsPending(); }, 5000));
-  });
-  EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 20000)) << "still open: " << Status();
-  std::string expected = "The Orvalis Device Manager closes once the current operation has ended.\n";
+  std::string expected = testsupport::kCloseWaitsLine;
   if (GetParam().bSilent) {
-    expected += "The Orvalis Device Manager closed at the session's end; the operation it waited for failed: " +
-                GetStrOperationFailed(2, 0, LANG_ENGLISH) + ". " + GetStrDeviceSilent(LANG_ENGLISH) + "\n";
+    expected += testsupport::SessionEndFailedLine(GetStrOperationFailed(2, 0, LANG_ENGLISH) + ". " +
+                                                  GetStrDeviceSilent(LANG_ENGLISH));
   }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+  EXPECT_EQ(testsupport::EndTheSessionWhileHeld(Dlg(), *m_clock, [&] { Identify(); }), expected) << Status();
   EXPECT_EQ(Dlg().m_bRecognized, GetParam().bSilent ? 0 : 1);
 }
 
