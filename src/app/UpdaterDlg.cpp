@@ -433,7 +433,15 @@ void CUpdaterDlg::TellCloseWaits() {
 
 void CUpdaterDlg::ForgetGoneDevice() {
   ResetDeviceState();
+  m_recognisedUnit = {};
   UpdateUI();
+}
+
+UnitIdentity CUpdaterDlg::RecognisedUnit() const {
+  if (m_recognisedUnit.nModel == m_nDeviceTarget) return m_recognisedUnit;
+  UnitIdentity unit;
+  unit.nModel = m_nDeviceTarget;
+  return unit;
 }
 
 void CUpdaterDlg::closeEvent(QCloseEvent* event) {
@@ -704,6 +712,7 @@ void CUpdaterDlg::GoToWelcomePage() {
   if (LeaveSettingsPage(PAGE_WELCOME)) return;
   m_nPage = PAGE_WELCOME;
   ResetDeviceState();
+  m_recognisedUnit = {};
   ShowCurrentPage();
   m_dlgDeviceSelection.ActivateWelcomePage();
   RefreshPageStatus();
@@ -714,6 +723,9 @@ void CUpdaterDlg::GoToRecognitionPage(bool bRefreshStatus, CDeviceProfile* pSave
   if (LeaveSettingsPage(PAGE_RECOGNITION)) return;
   m_nPage = PAGE_RECOGNITION;
   ResetDeviceState();
+  // The identification after an operation looks for the unit recognised;
+  // the page entered without one identifies what is connected.
+  if (nAutoRun == 0) m_recognisedUnit = {};
   if (m_nDeviceTarget == 0) {
     GoToWelcomePage();
     return;

@@ -35,6 +35,7 @@
 #include "settings/ui/DialogDeviceSetting.h"
 #include "settings/ui/SettingsPages.h"
 #include "text/Language.h"
+#include "transport/UnitIdentity.h"
 #include "transport/ui/DialogDeviceRecognition.h"
 
 class QLabel;
@@ -130,6 +131,12 @@ class CUpdaterDlg : public QDialog {
   // m_nProgress (-1: none).
   std::atomic<int> m_nProgressSteps{-1};
   CDeviceProfile m_deviceProfile;
+  // The unit recognised, as itself (its model and Bluetooth address), from
+  // its identification until the window forgets it (the welcome page, a
+  // device gone, an identification the user starts): the identification
+  // after an operation looks for it, and every act on the device finds it
+  // by it (RecognisedUnit).
+  UnitIdentity m_recognisedUnit;
 
   // The update server's base address (https, ending in "/"), from the
   // settings file or the built-in one. (The maker's USB vendor id, also kept
@@ -233,6 +240,10 @@ class CUpdaterDlg : public QDialog {
   // The session's end waits for an operation on the device: from now on the
   // status line says so, after every status shown, until the window closes.
   void TellCloseWaits();
+  // Who the recognised device is: the unit its identification told, or,
+  // for a window that recognised none of the target model (the unit not
+  // told), the target model with no address.
+  UnitIdentity RecognisedUnit() const;
   // The recognised device has left the bus while an operation failed on it:
   // the window forgets it (the header names no device; what needs the
   // device waits until it is identified again). The page and its status

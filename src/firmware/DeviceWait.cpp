@@ -21,6 +21,7 @@
 #include "transport/PsAccess.h"
 #include "transport/PsSettings.h"
 #include "transport/PsVersionKeys.h"
+#include "transport/RecognitionTexts.h"
 #include "transport/UsbVendor.h"
 
 namespace {
@@ -40,21 +41,6 @@ constexpr int kTwoChipProductIds[] = {0x5345, 0x5346, 0xD340};
 template <typename T>
 bool Contains(std::span<const T> ids, int nId) {
   return std::find(ids.begin(), ids.end(), nId) != ids.end();
-}
-
-// The models the recognition page finds over HID by its own search.
-bool IsRecognitionHidModel(int nTarget) {
-  switch (nTarget) {
-    case 0x3310:
-    case 0x3320:
-    case 0x3330:
-    case 0x3340:
-    case 0x3341:
-    case 0x6811:
-      return true;
-    default:
-      return false;
-  }
 }
 
 // The same firmware: major, minor and secondary number.
@@ -140,7 +126,7 @@ struct AddressSearch {
 
 AddressSearch FindUnitByAddress(const UpdatedUnit& unit) {
   AddressSearch search;
-  if (unit.address.empty()) return search;
+  if (!unit.identity.TellsAddress()) return search;
   platform::IDfuEngine& engine = platform::Dfu();
   CDfuUsbScope usb(engine);
   const std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
@@ -157,7 +143,7 @@ AddressSearch FindUnitByAddress(const UpdatedUnit& unit) {
       search.bUnread = true;
       continue;
     }
-    if (FormatPsAddress(address) != unit.address) {
+    if (FormatPsAddress(address) != unit.identity.Address()) {
       bOthers = true;
       continue;
     }
@@ -232,7 +218,7 @@ DeviceBack PairBack(const UpdatedUnit& unit) {
 // firmware again; the interfaces of one that answered stay open in first
 // and second.
 std::optional<FirmwareVersion> SwitchedHeadsetVersion(const UpdatedUnit& unit, HidHandle& first, HidHandle& second) {
-  const std::optional<FirmwareVersion> reported = OpenUnitLink(unit.nTarget, first, second).version;
+  const std::optional<FirmwareVersion> reported = OpenUnitLink(unit.identity, first, second).version;
   if (!reported) {
     first.reset();
     second.reset();
@@ -492,6 +478,7 @@ CDeviceWait::Look CDeviceWait::Judge(const Finding& found, CFirmwareJob& job, in
     case DeviceBack::kNotYet:
     case DeviceBack::kPresent:
     case DeviceBack::kOtherDevice:
+    case DeviceBack::kUntold:
       bWaiting = m_nLooks < m_nLimit;
       break;
     case DeviceBack::kOldVersion:
@@ -531,7 +518,11 @@ DeviceBack CDeviceWait::LookForReturn(int nActiveEngine, HidHandle& first, HidHa
 }
 
 DeviceBack CDeviceWait::LookOverHid(HidHandle& first, HidHandle& second) const {
-  const UnitLink link = OpenUnitLink(m_unit.nTarget, first, second);
+  const UnitLink link = OpenUnitLink(m_unit.identity, first, second);
+  // Another unit of the model is never taken for the unit back.
+  if (link.found == UnitFound::kOtherUnit || link.found == UnitFound::kUntold) {
+    return link.found == UnitFound::kUntold ? DeviceBack::kUntold : DeviceBack::kOtherDevice;
+  }
   const DeviceBack back = JudgeReturnedDevice(link.bOpened, link.version, m_unit);
   if (back == DeviceBack::kNotYet || back == DeviceBack::kPresent) {
     first.reset();
@@ -558,7 +549,7 @@ DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHand
         // A unit that did not answer for its version is asked again at the
         // next look.
         if (!search.keys) return DeviceBack::kPresent;
-        judged = JudgeStoreVersionBack(u.address, *search.keys, u);
+        judged = JudgeStoreVersionBack(u.identity.Address(), *search.keys, u);
         break;
       case AddressSearch::kOthers:
         r = EngineReturn::kOtherDevice;
@@ -569,7 +560,7 @@ DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHand
           reported = SwitchedHeadsetVersion(u, first, second);
           // Its interface does not answer yet: asked again at the next look.
           if (!reported) return DeviceBack::kPresent;
-        } else if (r == EngineReturn::kBack && u.address.empty()) {
+        } else if (r == EngineReturn::kBack && !u.identity.TellsAddress()) {
           // A unit back from firmware-management mode tells the address it
           // did not tell there: the job knows which unit it updated.
           const BackAddress told = ReadBackUnitAddress(u);
@@ -594,9 +585,12 @@ DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHand
 }
 
 DeviceBack CDeviceWait::LookForRetry(HidHandle& first, HidHandle& second) const {
-  first.reset();
-  second.reset();
-  if (OpenUnitInterfaces(m_unit.nTarget, first, second)) return DeviceBack::kBack;
+  switch (OpenUnitInterfaces(m_unit.identity, first, second)) {
+    case UnitFound::kFound: return DeviceBack::kBack;
+    case UnitFound::kOtherUnit: return DeviceBack::kOtherDevice;
+    case UnitFound::kUntold: return DeviceBack::kUntold;
+    case UnitFound::kAway: break;
+  }
   return IsOtherModelPresent(m_unit) ? DeviceBack::kOtherDevice : DeviceBack::kNotYet;
 }
 
@@ -613,7 +607,7 @@ bool CDeviceWait::ShowWaiting(CFirmwareJob& job, int nPage, DeviceBack back) {
   // Another device in the unit's place is said at once; the wait itself
   // once the unit is due back, and again once the other device is gone.
   Shown shown = m_shown;
-  if (back == DeviceBack::kOtherDevice) {
+  if (back == DeviceBack::kOtherDevice || back == DeviceBack::kUntold) {
     shown = Shown::kOtherDevice;
   } else if (m_nLooks > m_nQuiet || m_shown == Shown::kOtherDevice) {
     shown = Shown::kWaiting;
@@ -650,36 +644,36 @@ void CDeviceWait::WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back) const 
   }
   switch (back) {
     case DeviceBack::kOtherDevice: return fail(GetStrNotRecognizedDevice, "[9][12]", 2);
+    case DeviceBack::kUntold: return fail(GetStrUnitNotTold, "[9][12]", 2);
     case DeviceBack::kOtherVersion: return fail(GetStrCannotUpdate, "[9][9]", 1);
     case DeviceBack::kOldVersion: return fail(GetStrStillEarlierFirmware, "[9][13]", 1);
     default: return notFound("[9][8]");
   }
 }
 
-bool OpenUnitInterfaces(int nTarget, HidHandle& first, HidHandle& second) {
-  // Only the unit's model's interface: the recognition's own search would
-  // take the first model of its list that it finds.
-  int nModel = 0;
-  return IsRecognitionHidModel(nTarget) ? FindRecognitionHidDevice(first, second, nModel, nullptr, nTarget)
-                                        : OpenUpdateInterfaces(nTarget, first, second);
+UnitFound OpenUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHandle& second) {
+  return FindUnitInterfaces(unit, first, second);
 }
 
-UnitLink OpenUnitLink(int nTarget, HidHandle& first, HidHandle& second) {
-  first.reset();
-  second.reset();
+UnitLink OpenUnitLink(const UnitIdentity& unit, HidHandle& first, HidHandle& second) {
   UnitLink link;
+  link.found = OpenUnitInterfaces(unit, first, second);
+  if (link.found != UnitFound::kFound) return link;
+  const int nTarget = unit.nModel;
   if (GetMonitorRow(nTarget).back == DeviceBackRule::kBothHid) {
-    // Both Bluetooth chips; the version is the first one's, read as the
-    // recognition reads it. A chip that did not answer gave no version
-    // (the numbers are then a fallback).
+    // Both Bluetooth chips, the unit's alone on the bus; the version is the
+    // first one's, read as the recognition reads it. A chip that did not
+    // answer gave no version (the numbers are then a fallback).
     DualHidVersions versions;
+    first.reset();
+    second.reset();
     link.bOpened = FindDualHidDevice(first, second, versions);
     if (link.bOpened && versions.hasFirst && versions.first.bRead) {
       const HidVersionRecord& v = versions.first;
       link.version = FirmwareVersion{v.major, v.minor, v.secondaryType, v.secondary};
     }
   } else {
-    link.bOpened = OpenUnitInterfaces(nTarget, first, second);
+    link.bOpened = first != nullptr;
     if (link.bOpened) link.version = QueryHidFirmwareVersion(first, nTarget);
   }
   return link;

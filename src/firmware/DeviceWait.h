@@ -11,12 +11,15 @@
 // attempt.
 //
 // The routes are the device-back rules of the monitor's rows:
-//   HID          the model's own interface opens (the recognition's own
-//                search for the models it finds over HID) and is asked for
+//   HID          the unit's own interface opens, found among every
+//                interface of its model by its Bluetooth address
+//                (FindUnitInterfaces: another unit of the model is another
+//                device, and where nothing tells which one is the unit the
+//                wait goes on as for another device), and is asked for
 //                its firmware version; one that does not answer is asked
 //                again at the next look;
 //   both HID     both interfaces of the two-interface model, the version of
-//                the first;
+//                the first, found the same way;
 //   USB          a device of the unit's model on USB in normal mode (under
 //                EngineReturnProductId), never one still in
 //                firmware-management mode. A unit is itself by its Bluetooth
@@ -37,11 +40,12 @@
 //   retry        the camera family's worker, after an attempt it deferred
 //                and its pause: the unit's interface opens again.
 // Another device is a device of the maker of another model
-// (IsOtherModelPresent), or on the USB route a unit of the same model with
-// another address (at another place, where no address can be read). It
+// (IsOtherModelPresent), or a unit of the same model with another address
+// (on the USB route, at another place where no address can be read). It
 // never ends the wait as the unit: the wait goes on, the status line saying
 // so, and a wait that ends with it there fails as not the recognised
-// device.
+// device; one that ends with nothing telling whether the unit is among the
+// units of its model there fails so (kUntold).
 //
 // The firmware the unit is back with: a unit that still runs the firmware
 // it ran before the update, when another one was sent, is not updated and
@@ -91,6 +95,7 @@
 #include "firmware/UpdateOffer.h"
 #include "platform/HidHandle.h"
 #include "transport/PsVersionKeys.h"
+#include "transport/UnitIdentity.h"
 
 enum class DeviceBack {
   kNotYet,        // not there in normal mode (or its interface does not open) yet
@@ -100,6 +105,7 @@ enum class DeviceBack {
   kOtherVersion,  // back over HID with another firmware than the one sent
   kOldVersion,    // back with the firmware it ran before, another having been sent
   kOtherDevice,   // not back, and another device is on USB in its place
+  kUntold,        // another unit of its model is there, and nothing tells whether one of them is the unit
   kNotSwitched,   // a headset switched over HID is on USB in normal mode: it did not switch
 };
 
@@ -127,9 +133,9 @@ struct UpdatedUnit {
   // Where its devices were on USB (CheckEnginePresence; an empty place: the
   // USB layer does not tell). Engine route only.
   std::vector<std::string> places;
-  // Its Bluetooth address as identification read it ("5B0002[00A1C3]"),
-  // empty when none was read.
-  std::string address;
+  // Who it is (its model and Bluetooth address as identification read
+  // them; no address when none was read).
+  UnitIdentity identity;
   // The firmware it ran (none: it did not say) and the one it was sent
   // (none: not known).
   std::optional<FirmwareVersion> before;
@@ -202,20 +208,20 @@ bool IsOtherModelPresent(const UpdatedUnit& unit);
 // update is refused at once without it, and a failure to reach it says so.
 bool IsUnitOnBus(const UpdatedUnit& unit);
 
-// The unit's own interfaces of model nTarget as a look over HID opens them:
-// for the models the recognition finds over HID its own search, kept to
-// that model; for the others the update's (OpenUpdateInterfaces). True when
-// the first one is open.
-bool OpenUnitInterfaces(int nTarget, HidHandle& first, HidHandle& second);
+// The unit's own interfaces as a look over HID opens them: found among
+// every interface of its model by its identity (FindUnitInterfaces), which
+// says where it found the unit.
+UnitFound OpenUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHandle& second);
 
 // The unit's interfaces opened as a look over HID opens them (both chips of
 // the two-interface models of the both-HID rule), and the version the unit
 // reports through them: the firmware it runs as it answers now.
 struct UnitLink {
-  bool bOpened = false;                   // the first interface is open
+  UnitFound found = UnitFound::kAway;      // kFound: the unit's interfaces are open
+  bool bOpened = false;                    // the first interface is open
   std::optional<FirmwareVersion> version;  // nullopt: not told
 };
-UnitLink OpenUnitLink(int nTarget, HidHandle& first, HidHandle& second);
+UnitLink OpenUnitLink(const UnitIdentity& unit, HidHandle& first, HidHandle& second);
 
 // How long the wait after the transfer may last, in looks: the row's
 // restart phase and a minute more.

@@ -102,7 +102,7 @@ FirmwareVersion ReadStoreFirmwareVersion(CPsStore& store, int nModel) {
   return {v.major, v.minor, v.secondaryType, v.secondary};
 }
 
-StoreIdentityCheck CheckStoreIdentity(int nTarget, const CDeviceProfile& recognised) {
+StoreIdentityCheck CheckStoreIdentity(int nTarget, const CDeviceProfile& recognised, const UnitIdentity& unit) {
   StoreIdentityCheck check;
   const bool bReset = std::find(kVoxResetModels.begin(), kVoxResetModels.end(), nTarget) != kVoxResetModels.end();
   platform::IDfuEngine& engine = platform::Dfu();
@@ -112,6 +112,14 @@ StoreIdentityCheck CheckStoreIdentity(int nTarget, const CDeviceProfile& recogni
   const auto compare = [&](const DfuDeviceEntry& device) -> std::optional<StoreIdentity> {
     if (!transport || !transport->ConnectDevice(device.path)) return std::nullopt;
     CPsStore store(*transport);
+    if (unit.TellsAddress()) {
+      std::array<std::uint8_t, 8> address{};
+      if (store.ReadBytes(kPsKeyAddress, address)) {
+        if (!unit.IsAddressOfUnit(FormatPsAddress(address))) return StoreIdentity::kOtherUnit;
+      } else if (store.ReadLeftUnanswered()) {
+        return StoreIdentity::kModelUnanswered;
+      }
+    }
     std::uint16_t model = 0;
     if (!store.ReadWord(kPsKeyModel, &model)) {
       if (store.ReadLeftUnanswered()) return StoreIdentity::kModelUnanswered;

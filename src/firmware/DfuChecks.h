@@ -16,6 +16,7 @@
 
 #include "firmware/StoreKeyWrites.h"
 #include "firmware/UpdateOffer.h"
+#include "transport/UnitIdentity.h"
 
 class CDeviceProfile;
 class CPsStore;
@@ -80,6 +81,7 @@ enum class StoreIdentity {
   kOtherVersion,        // a device's firmware is not the recognised one ([9][4])
   kModelUnanswered,     // a device did not answer for its model ([9][3])
   kVersionUnanswered,   // a device did not answer for its version keys ([9][4])
+  kOtherUnit,           // a device's address is another unit's than the recognised one ([9][2])
 };
 
 // What the identity check found, and the key resets it plans: the devices'
@@ -93,7 +95,10 @@ struct StoreIdentityCheck {
 
 // Reads model and firmware version of every known device in normal mode the
 // engine can connect to, in list order, and compares them with the
-// recognised profile; the first difference ends the check. A model key that
+// recognised profile; the first difference ends the check. Where the unit
+// told its address (unit), each device's address is read first: another
+// unit's is a difference (a device that refuses the read is compared as
+// before; one that leaves it unanswered, as one that leaves its model so). A model key that
 // the device refuses or does not hold counts as the model the device's
 // product id names (ModelOfUnreadModelKey), as identification takes it; a
 // device that leaves a read unanswered is not compared with anything: the
@@ -101,7 +106,7 @@ struct StoreIdentityCheck {
 // and 0x5070 plan the reset of the VOX keys of every device checked (their
 // settings pages keep the VOX switches of firmware older than 4.0 there),
 // and of the version key when the recognised firmware is 3.2.
-StoreIdentityCheck CheckStoreIdentity(int nTarget, const CDeviceProfile& recognised);
+StoreIdentityCheck CheckStoreIdentity(int nTarget, const CDeviceProfile& recognised, const UnitIdentity& unit = {});
 
 // The resets the check planned, one plan per device: its VOX keys first,
 // then its version key, cleared only where it holds a version (which an

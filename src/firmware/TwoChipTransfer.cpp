@@ -206,7 +206,10 @@ class CTwoChipTransfer {
   bool OpenBoth() {
     for (int nTry = 0; nTry < kTwoChipOpenTries; ++nTry) {
       if (nTry > 0 && !m_w.WaitForDevice(kReopenPauseMs)) return false;
-      if (OpenDualHidDevice(m_first, m_second, 2)) {
+      // The chips of another two-chip unit cannot be told from the unit's.
+      const bool bUntold = FindDualHidPaths(nullptr, nullptr, 3) > 2;
+      m_w.NoteUnitUntold(bUntold);
+      if (!bUntold && OpenDualHidDevice(m_first, m_second, 2)) {
         m_w.DeviceFound();
         return true;
       }

@@ -12,6 +12,7 @@
 #include "text/Format.h"
 #include "text/Texts.h"
 #include "transport/HidDiscovery.h"
+#include "transport/RecognitionTexts.h"
 
 namespace {
 
@@ -118,6 +119,8 @@ CUpdateWorker::CUpdateWorker(UpdateRequest request, CFirmwareJob& job, CUpdatePa
 
 void CUpdateWorker::SetFailure(std::string (*reason)(int nLanguage), const std::string& code) {
   m_job.m_nError = 1;
+  // The unit could not be told from another unit of its model.
+  if (m_bUnitUntold && reason == GetStrCannotGetStatus) reason = GetStrUnitNotTold;
   const auto make = [&](int i) { return UpdateFailureText(m_request.nPage, m_request.nUsbStatus, reason, code, i); };
   // "Cannot get status" is what every route of the workers says when the
   // device did not take or answer a request, or was not found.
@@ -186,9 +189,15 @@ bool CUpdateWorker::CloseHidHandles() {
 }
 
 HidHandle CUpdateWorker::OpenHidDeviceRetrying(int nProductId, int nTries) {
+  UnitIdentity unit = m_request.unit;
+  if (!unit.IsKnown()) unit.nModel = m_request.nDeviceTarget;
   for (int nTry = 0; nTry < nTries; ++nTry) {
     if (nTry > 0 && !WaitForDevice(kReopenPauseMs)) break;
-    if (HidHandle handle = OpenHidDevice(nProductId)) {
+    HidHandle handle;
+    HidHandle spare;
+    const UnitFound found = FindUnitInterfaces(unit, handle, spare, {nProductId, false});
+    m_bUnitUntold = found == UnitFound::kUntold;
+    if (found == UnitFound::kFound) {
       DeviceFound();
       return handle;
     }
@@ -200,12 +209,15 @@ HidHandle CUpdateWorker::AwaitDeviceAgain(int nTries) {
   UpdatedUnit unit;
   unit.nTarget = m_request.nDeviceTarget;
   unit.nUsbStatus = m_request.nUsbStatus;
+  unit.identity = m_request.unit;
+  if (!unit.identity.IsKnown()) unit.identity.nModel = m_request.nDeviceTarget;
   CDeviceWait wait;
   wait.StartRetry(unit, nTries);
   HidHandle first;
   HidHandle second;
   for (;;) {
     const CDeviceWait::Look look = wait.LookOnce(m_job, m_request.nPage, 0, first, second);
+    m_bUnitUntold = look.back == DeviceBack::kUntold;
     if (look.back == DeviceBack::kBack) {
       second.reset();
       DeviceFound();

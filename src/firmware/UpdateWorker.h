@@ -46,6 +46,7 @@
 #include "firmware/FirmwareJob.h"
 #include "firmware/FlashLoader.h"
 #include "platform/HidHandle.h"
+#include "transport/UnitIdentity.h"
 
 // Members of the update page that the workers write (the page derives from
 // this record).
@@ -93,6 +94,9 @@ struct UpdateRequest {
   int nPage = 3;           // 3 update page, 4 restore page
   int nUsbStatus = 0;      // passed to the heading texts
   int nDeviceTarget = 0;   // model the package must be for
+  // The unit the update is for (its model nDeviceTarget): the interfaces
+  // the worker opens afresh are found by it.
+  UnitIdentity unit;
   std::filesystem::path packagePath;
   HidHandle hHidDevice;    // first and second HID interface of the device
   HidHandle hHidDevice2;
@@ -297,10 +301,18 @@ class CUpdateWorker {
   // the window closes meanwhile.
   HidHandle AwaitDeviceAgain(int nTries);
 
-  // Opens the interface with nProductId (OpenHidDevice), up to nTries times:
-  // the first try at once, kReopenPauseMs after each that fails. Empty when
-  // none succeeds or the window closes meanwhile.
+  // Opens the unit's interface with nProductId (its own, or one it shows
+  // besides), up to nTries times: the first try at once, kReopenPauseMs
+  // after each that fails. The unit's, among the interfaces of that product
+  // id, as FindUnitInterfaces finds it in the middle of a transfer: an
+  // interface that tells another unit's address is never taken, and where
+  // several could be the unit none is (a failure that follows says so).
+  // Empty when none succeeds or the window closes meanwhile.
   HidHandle OpenHidDeviceRetrying(int nProductId, int nTries);
+  // Whether the last look for the unit's interfaces found another unit of
+  // the model there, and nothing told which one was the unit: a failure
+  // that follows says so, whatever its step.
+  void NoteUnitUntold(bool bUntold) { m_bUnitUntold = bUntold; }
 
   // The transfer is done: step 9, the device wait asked for. The job stays
   // unfinished: the device wait finishes it when the device is back.
@@ -326,6 +338,9 @@ class CUpdateWorker {
   std::uint64_t m_nPlannedUs = 0;  // the plan's expected time
   std::uint64_t m_nDoneUs = 0;     // the expected time of the steps done
   Shown m_shown = Shown::kHeading;
+  // The last look for the unit's interface found it among others it could
+  // not be told from.
+  bool m_bUnitUntold = false;
 };
 
 // A whole transfer in CFirmwareJob::m_nTransferShare.

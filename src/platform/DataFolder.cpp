@@ -26,11 +26,13 @@ std::filesystem::path g_override;
 
 std::filesystem::path HomeFolder() {
   if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') return home;
-  long nSize = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(nSize > 0 ? std::size_t(nSize) : 16384);
+  std::vector<char> buffer(16384);
   struct passwd entry {};
   struct passwd* pFound = nullptr;
-  if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &pFound) != 0 || pFound == nullptr) return {};
+  const int nResult = LookUpWithRoom(buffer, [&](char* pBuffer, std::size_t nSize) {
+    return ::getpwuid_r(::getuid(), &entry, pBuffer, nSize, &pFound);
+  });
+  if (nResult != 0 || pFound == nullptr) return {};
   if (pFound->pw_dir == nullptr || pFound->pw_dir[0] != '/') return {};
   return pFound->pw_dir;
 }

@@ -447,21 +447,16 @@ class Replacer {
     struct stat stMade {};
     Descriptor out(CreateTemporaryFileAt(target.folder, target.name, &temporary.Name(), &stMade));
     if (out.Get() < 0) return ReplaceResult::kRefused;
-    // Where others may add files, the new file is the user's alone.
-    mode_t mode = target.folder.shared() ? mode_t(0600) : look.st.st_mode & 07777;
-    if ((stMade.st_uid != look.st.st_uid || stMade.st_gid != look.st.st_gid) &&
-        ::fchown(out.Get(), look.st.st_uid, look.st.st_gid) != 0) {
-      // Root's file the user may write (through the user's private group,
-      // or an access list that names the user): a new file would be the
-      // user's, so it is written where it is.
-      if (stMade.st_uid != look.st.st_uid) return InPlace(fd.Get(), target, look, replacement.content, out, temporary);
-      // The user's own file in a group the user is not in (one handed back
-      // with `sudo chown user` keeps root's group): it stays the user's, in
-      // the user's group, whose members may do no more than anyone else.
-      mode = (mode & ~mode_t(070)) | ((mode & 07) << 3);
+    // Root's file the user may write (through the user's private group, or
+    // an access list that names the user): a new file would be the user's,
+    // so it is written where it is.
+    if (stMade.st_uid != look.st.st_uid && ::fchown(out.Get(), look.st.st_uid, gid_t(-1)) != 0) {
+      return InPlace(fd.Get(), target, look, replacement.content, out, temporary);
     }
-    // (Made 0600 already.)
-    if ((mode != 0600 && ::fchmod(out.Get(), mode) != 0) || !WriteAllBytes(out.Get(), replacement.content) ||
+    // Its group, mode and access list (the user's own file in a group the
+    // user is not in, as `sudo chown user` leaves it, goes to the user's
+    // group), as every replaced file's.
+    if (!KeepPermissionsOfReplaced(target, out.Get(), fd.Get()) || !WriteAllBytes(out.Get(), replacement.content) ||
         ::fsync(out.Get()) != 0 || !out.Close()) {
       return ReplaceResult::kRefused;
     }

@@ -73,10 +73,11 @@
 // found there once opened that is not the user's to take
 // (platform/FolderHandle.h's TakenIn: another user's, one others may
 // write, a second name where others may add files). The new file has the
-// old one's owner and permissions (the user's file in a group the user is
-// not in goes to the user's group, whose members get no more than anyone
-// else had), but where others may add files, where it is the user's alone
-// (0600). A file of root's that the user may write (through the user's
+// old one's owner and permissions, as every file the program replaces
+// (platform/FolderHandle.h's KeepPermissionsOfReplaced: its group, mode and
+// access list; the user's file in a group the user is not in goes to the
+// user's group, whose members get no more than anyone else had), but where
+// others may add files, where it is the user's alone (0600). A file of root's that the user may write (through the user's
 // private group, or an access list that names the user) cannot be
 // replaced by a file of the user's: it is written where it is, once it is
 // checked as above. What it held and what it is to hold

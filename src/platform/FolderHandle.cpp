@@ -1,7 +1,9 @@
 #include "platform/FolderHandle.h"
 
+#include <acl/libacl.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/acl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -147,19 +149,119 @@ int CreateTemporaryFileAt(const FolderHandle& folder, const std::string& target,
   return -1;
 }
 
-bool TakeModeOfReplaced(const FolderHandle& folder, const std::string& name, int fd) {
-  // Where others may add files, whatever stands at the name may be theirs:
-  // the new file is the user's alone.
-  if (folder.empty() || folder.shared()) return true;
-  // Only a file the user may take passes its mode on: not one others may
-  // write, which the program would not read back.
-  const Descriptor old(::openat(folder.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
-  struct stat st {};
-  if (old.Get() < 0 || ::fstat(old.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
-      (st.st_mode & 07777) == 0600 || OthersMayWrite(old.Get(), st)) {
-    return true;
+namespace {
+
+// The file of the user's at name in folder that a new file is to replace,
+// open (for reading, where the user may read it; else for its path only),
+// and its state; -1 when there is none (a missing name, a link, anything
+// but a plain file).
+int OpenReplaced(const FolderHandle& folder, const std::string& name, struct stat& st) {
+  if (::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) return -1;
+  int fd = ::openat(folder.fd(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) fd = ::openat(folder.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
   }
-  return ::fchmod(fd, st.st_mode & 07777) == 0;
+  return fd;
+}
+
+// The file system keeps no access lists.
+bool NoAccessLists(int nError) { return nError == ENOTSUP || nError == EOPNOTSUPP; }
+
+// Gives the open file fd the access list acl, with its mode's special bits
+// (set-user-ID, set-group-ID, sticky) those of mode; where the file system
+// keeps no lists, the mode alone (the permissions acl makes).
+bool SetAccessList(int fd, acl_t acl, mode_t mode) {
+  if (::acl_set_fd(fd, acl) != 0) {
+    if (!NoAccessLists(errno)) return false;
+    mode_t listed = 0;
+    if (::acl_equiv_mode(acl, &listed) != 0) return false;  // (named entries cannot be kept there)
+    return ::fchmod(fd, listed | (mode & 07000)) == 0;
+  }
+  struct stat st {};
+  return (mode & 07000) == 0 || (::fstat(fd, &st) == 0 && ::fchmod(fd, (st.st_mode & 0777) | (mode & 07000)) == 0);
+}
+
+// Makes the open file fd readable and writable by the user alone (0600),
+// with no named entries in its access list.
+bool MakeUsersAlone(int fd) {
+  acl_t acl = ::acl_from_mode(0600);
+  if (acl == nullptr) return false;
+  const bool bMade = SetAccessList(fd, acl, 0600);
+  ::acl_free(acl);
+  return bMade;
+}
+
+// The access list that passes the permissions of the file open as nOld (st:
+// its state) on: its own, or the one its mode makes where it has none (or
+// it cannot be read). Where its group is not kept, the owning group gets
+// what anyone else had.
+acl_t ListOfReplaced(int nOld, const struct stat& st, bool bGroupKept) {
+  acl_t acl = AccessListOf(nOld);
+  if (acl == nullptr) acl = ::acl_from_mode(st.st_mode & 0777);
+  if (acl == nullptr || bGroupKept) return acl;
+  acl_permset_t others = nullptr;
+  acl_entry_t group = nullptr;
+  acl_entry_t entry = nullptr;
+  for (int nWhich = ACL_FIRST_ENTRY; ::acl_get_entry(acl, nWhich, &entry) == 1; nWhich = ACL_NEXT_ENTRY) {
+    acl_tag_t tag = ACL_UNDEFINED_TAG;
+    if (::acl_get_tag_type(entry, &tag) != 0) continue;
+    if (tag == ACL_GROUP_OBJ) group = entry;
+    if (tag == ACL_OTHER && ::acl_get_permset(entry, &others) != 0) others = nullptr;
+  }
+  if (group == nullptr || others == nullptr || ::acl_set_permset(group, others) != 0) {
+    ::acl_free(acl);
+    return nullptr;
+  }
+  return acl;
+}
+
+// Says on the standard error that the new file at path was made the user's
+// alone.
+void ReportMadeUsersAlone(const std::filesystem::path& path) {
+  std::fprintf(stderr,
+               "The Orvalis Device Manager wrote %s readable and writable by you alone: with the permissions of "
+               "the file it replaced (its mode, group or access list), other users could have written it.\n",
+               path.c_str());
+}
+
+}  // namespace
+
+bool KeepPermissionsOfReplaced(const FileAt& file, int fd, int nReplaced) {
+  struct stat made {};
+  if (file.folder.empty() || ::fstat(fd, &made) != 0) return false;
+  // Where others may add files, whatever stands at the name may be theirs:
+  // the new file stays the user's alone, as it was made.
+  if (!file.folder.shared()) {
+    struct stat old {};
+    const Descriptor opened(nReplaced < 0 ? OpenReplaced(file.folder, file.name, old) : -1);
+    if (nReplaced < 0) {
+      nReplaced = opened.Get();
+    } else if (::fstat(nReplaced, &old) != 0 || !S_ISREG(old.st_mode)) {
+      nReplaced = -1;
+    }
+    // Only a file of the new one's owner passes its permissions on.
+    if (nReplaced >= 0 && old.st_uid == made.st_uid) {
+      // Its group, where the user may give it that group; else the user's
+      // own, whose members get no more than anyone else had.
+      bool bGroupKept = made.st_gid == old.st_gid || ::fchown(fd, uid_t(-1), old.st_gid) == 0;
+      if (!bGroupKept && made.st_gid != ::getegid() && ::fchown(fd, uid_t(-1), ::getegid()) != 0) return false;
+      acl_t acl = ListOfReplaced(nReplaced, old, bGroupKept);
+      const bool bSet = acl != nullptr && SetAccessList(fd, acl, old.st_mode);
+      if (acl != nullptr) ::acl_free(acl);
+      if (!bSet) return false;
+    }
+  }
+  // Judged as the kernel judges it, now that its mode, group and list are
+  // set: a file others may write is made the user's alone.
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return false;
+  if (!OthersMayWrite(fd, now)) return true;
+  if (!MakeUsersAlone(fd)) return false;
+  ReportMadeUsersAlone(file.folder.path() / file.name);
+  return true;
 }
 
 bool WriteFileAtomicallyAt(const FolderHandle& folder, const std::string& name, std::string_view content,
@@ -167,7 +269,7 @@ bool WriteFileAtomicallyAt(const FolderHandle& folder, const std::string& name, 
   std::string temporary;
   const int fd = CreateTemporaryFileAt(folder, name, &temporary);
   if (fd < 0) return false;
-  bool ok = WriteAllBytes(fd, content) && TakeModeOfReplaced(folder, name, fd);
+  bool ok = WriteAllBytes(fd, content) && KeepPermissionsOfReplaced({folder, name}, fd);
   if (ok && flush == Flush::kToDisk && ::fsync(fd) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
   if (ok && ::renameat(folder.fd(), temporary.c_str(), folder.fd(), name.c_str()) != 0) ok = false;

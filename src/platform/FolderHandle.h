@@ -12,9 +12,10 @@
 // may add files to (shared()), with no second name, which another user
 // could have given it there. What the program makes is readable and
 // writable by the user alone, whatever the umask (files 0600, folders
-// 0700); a file it replaces keeps the mode of the one it replaces (when
-// that one was the user's to take), but in a folder others may add files
-// to, where what it writes is the user's alone.
+// 0700); a file it replaces keeps the permissions of the user's file it
+// replaces (KeepPermissionsOfReplaced: group, mode and access list), unless
+// others could write it so, but in a folder others may add files to, where
+// what it writes is the user's alone.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -83,15 +84,21 @@ int OpenFileAt(const FolderHandle& folder, const std::string& name, OpenFailure*
 int CreateTemporaryFileAt(const FolderHandle& folder, const std::string& target, std::string* pName,
                           struct stat* pMade = nullptr);
 
-// Gives the new file fd, written to replace name in folder, the mode of a
-// plain file of the user's at that name that nobody else may write
-// (OthersMayWrite), unless others may add files to the folder: the new
-// file then stays the user's alone, as it was made. False when the mode cannot be
-// set.
-bool TakeModeOfReplaced(const FolderHandle& folder, const std::string& name, int fd);
+// Gives the new file fd (made by CreateTemporaryFileAt), written to replace
+// file, the permissions of the file of the same owner it replaces there
+// (nReplaced: that file, open in any way; -1: the plain file at the name):
+// its group, where the user may give it that group (else the user's own,
+// whose members get no more than anyone else had), its mode and its access
+// list, and nothing else (a default list of the folder that the new file
+// took is gone). Where others may add files to the folder, or no such file
+// is replaced, it stays as it was made. Then it is judged as the kernel
+// judges it (OthersMayWrite): a file others may write is made the user's
+// alone (0600, no named entries), and the standard error says so. False
+// when its permissions cannot be set: it is not to take the name.
+bool KeepPermissionsOfReplaced(const FileAt& file, int fd, int nReplaced = -1);
 
-// Writes content to name in folder (made, or replaced: its mode kept as
-// TakeModeOfReplaced says), as WriteFileAtomically does.
+// Writes content to name in folder (made, or replaced: its permissions kept
+// as KeepPermissionsOfReplaced says), as WriteFileAtomically does.
 bool WriteFileAtomicallyAt(const FolderHandle& folder, const std::string& name, std::string_view content,
                            Flush flush = Flush::kToDisk);
 

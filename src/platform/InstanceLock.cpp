@@ -66,14 +66,34 @@ std::filesystem::path MakePrivateFolder(const std::filesystem::path& folder) {
   return MakeOwnFolder(folder) && IsPrivateFolder(folder) ? folder : std::filesystem::path();
 }
 
-// The socket's address through the handle of its folder: short whatever the
-// folder's path.
-sockaddr_un SocketAddress(int nFolderFd) {
-  sockaddr_un address{};
+// The path in /proc of the folder open as nFolderFd.
+std::string HandlePath(int nFolderFd) { return "/proc/self/fd/" + std::to_string(nFolderFd); }
+
+// The path names the folder open as nFolderFd.
+bool NamesFolder(const std::filesystem::path& path, int nFolderFd) {
+  struct stat opened {}, named {};
+  return ::fstat(nFolderFd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
+}
+
+// The socket's address in the folder open as nFolderFd, whose path is
+// folder: through the handle of the folder, short whatever the folder's
+// path; where /proc is not mounted, the folder's own path while it names
+// that folder and fits (a socket's own address holds 107 bytes). False when
+// it has neither.
+bool SocketAddress(int nFolderFd, const std::filesystem::path& folder, sockaddr_un& address) {
+  address = {};
   address.sun_family = AF_UNIX;
-  const std::string text = "/proc/self/fd/" + std::to_string(nFolderFd) + "/" + kSocketName;
+  const std::string handle = HandlePath(nFolderFd);
+  std::string text;
+  if (NamesFolder(handle, nFolderFd)) {
+    text = handle + "/" + kSocketName;
+  } else if (folder.is_absolute() && NamesFolder(folder, nFolderFd)) {
+    text = (folder / kSocketName).native();
+  }
+  if (text.empty() || text.size() >= sizeof address.sun_path) return false;
   std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-  return address;
+  return true;
 }
 
 enum class Lock { Taken, Held, Failed, Missing };
@@ -105,22 +125,28 @@ void CloseFd(int& fd) {
 // The data folder's lock: a file there only the user may open, made by the
 // user readable and writable by the user alone and opened through the
 // folder's handle. Whatever else stands at its name (a link, a FIFO, a
-// folder, another user's file, one others may open) is no lock, as another
-// user could hold it: the guard is then the runtime folder's alone. The
-// file is made only with bMake (Missing: there is none). fd is the file's
+// folder, another user's file, one others may open, a file with a second
+// name where others may add files: another user may have given one of the
+// user's files that name) is no lock, as another user could hold it or it
+// is not the program's: the guard is then the runtime folder's alone. The
+// file is made only with bMake (Missing: there is none); a file the program
+// did not make is only locked, its mode never changed. fd is the file's
 // descriptor when taken.
-Lock TakeDataFolderLock(int nFolderFd, bool bMake, int& fd) {
-  fd = ::openat(nFolderFd, kLockName,
-                O_RDONLY | (bMake ? O_CREAT : 0) | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+Lock TakeDataFolderLock(int nFolderFd, bool bShared, bool bMake, int& fd) {
+  constexpr int kOpen = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  fd = bMake ? ::openat(nFolderFd, kLockName, kOpen | O_CREAT | O_EXCL, 0600) : -1;
+  const bool bMade = fd >= 0;
+  if (!bMade && (!bMake || errno == EEXIST)) fd = ::openat(nFolderFd, kLockName, kOpen);
   if (fd < 0) return !bMake && errno == ENOENT ? Lock::Missing : Lock::Failed;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 ||
+      (bShared && st.st_nlink > 1)) {
     CloseFd(fd);
     return Lock::Failed;
   }
   // Made under a umask that takes the user's own bits: the user's alone, as
   // every file the program makes.
-  if ((st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0) {
+  if (bMade && (st.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0) {
     CloseFd(fd);
     return Lock::Failed;
   }
@@ -130,15 +156,21 @@ Lock TakeDataFolderLock(int nFolderFd, bool bMake, int& fd) {
   return nError == EWOULDBLOCK ? Lock::Held : Lock::Failed;
 }
 
-// The path of an open folder as the system names it: absolute, without
-// links, "." or ".." (empty when it cannot be had).
-std::filesystem::path PathOfFolder(int nFolderFd) {
+// The path of the folder open as nFolderFd (given as folder) as the system
+// names it: absolute, without links, "." or ".." (empty when it cannot be
+// had).
+std::filesystem::path PathOfFolder(int nFolderFd, const std::filesystem::path& folder) {
   std::string text(PATH_MAX + 1, '\0');
-  const std::string link = "/proc/self/fd/" + std::to_string(nFolderFd);
-  const ssize_t n = ::readlink(link.c_str(), text.data(), text.size());
-  if (n <= 0 || std::size_t(n) >= text.size()) return {};
-  text.resize(std::size_t(n));
-  return text;
+  const ssize_t n = ::readlink(HandlePath(nFolderFd).c_str(), text.data(), text.size());
+  if (n > 0 && std::size_t(n) < text.size()) {
+    text.resize(std::size_t(n));
+    return text;
+  }
+  // Where /proc is not mounted: the folder's own path without links, while
+  // it names that folder.
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::canonical(folder, ec);
+  return !ec && NamesFolder(real, nFolderFd) ? real : std::filesystem::path();
 }
 
 // The line the holder of the data folder keeps for later starts; empty when
@@ -225,7 +257,10 @@ InstanceLock::Result InstanceLock::Acquire() {
   bool bMakeDataLock = false;
   if (!m_dataFolder.empty()) {
     m_nDataFolderFd = ::fcntl(m_dataFolder.fd(), F_DUPFD_CLOEXEC, 0);
-    switch (m_nDataFolderFd < 0 ? Lock::Failed : TakeDataFolderLock(m_nDataFolderFd, false, m_nDataLockFd)) {
+    const Lock lock = m_nDataFolderFd < 0
+                          ? Lock::Failed
+                          : TakeDataFolderLock(m_nDataFolderFd, m_dataFolder.shared(), false, m_nDataLockFd);
+    switch (lock) {
       case Lock::Taken:
         break;
       case Lock::Held:
@@ -256,7 +291,7 @@ InstanceLock::Result InstanceLock::Acquire() {
     }
   }
   if (bMakeDataLock) {
-    switch (TakeDataFolderLock(m_nDataFolderFd, true, m_nDataLockFd)) {
+    switch (TakeDataFolderLock(m_nDataFolderFd, m_dataFolder.shared(), true, m_nDataLockFd)) {
       case Lock::Taken:
         break;
       case Lock::Held:  // made and taken by another start meanwhile
@@ -276,9 +311,10 @@ InstanceLock::Result InstanceLock::Acquire() {
     // is made with the umask's mode (0500 under 0277: no later start could
     // connect): it is made the user's to reach, in its private folder, before
     // anyone may knock.
-    const sockaddr_un address = SocketAddress(m_nFolderFd);
+    sockaddr_un address{};
+    const bool bAddress = SocketAddress(m_nFolderFd, m_folder, address);
     ::unlinkat(m_nFolderFd, kSocketName, 0);
-    const int listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const int listenFd = bAddress ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0) : -1;
     if (listenFd >= 0 && ::bind(listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
         ::fchmodat(m_nFolderFd, kSocketName, 0600, 0) == 0 && ::listen(listenFd, SOMAXCONN) == 0) {
       m_nListenFd = listenFd;
@@ -290,7 +326,8 @@ InstanceLock::Result InstanceLock::Acquire() {
     // A later start from another environment finds the socket through the
     // folder named in the data folder, a file it only reads. Replaced whole,
     // it is never seen half written, and whatever stood at its name goes.
-    const std::string line = m_nListenFd >= 0 ? HolderFolderLine(PathOfFolder(m_nFolderFd)) : std::string();
+    const std::string line =
+        m_nListenFd >= 0 ? HolderFolderLine(PathOfFolder(m_nFolderFd, m_folder)) : std::string();
     // Read only while this process holds the folder (the folder's lock is
     // the guard, the line a hint): not flushed to disk, which no reader
     // needs and the window would wait for.
@@ -354,11 +391,10 @@ namespace {
 int ConnectInFolder(const std::filesystem::path& folder) {
   const int nFolderFd = OpenPrivateFolder(folder);
   if (nFolderFd < 0) return -1;
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd >= 0) {
-    const sockaddr_un address = SocketAddress(nFolderFd);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) CloseFd(fd);
-  }
+  sockaddr_un address{};
+  int fd = SocketAddress(nFolderFd, folder, address) ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)
+                                                      : -1;
+  if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) CloseFd(fd);
   ::close(nFolderFd);
   return fd;
 }

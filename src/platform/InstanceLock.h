@@ -16,10 +16,12 @@
 // user alone, opened through the folder's handle without following a
 // link), so that no other user can hold it, whoever may read the folder:
 // another user can neither keep the program from starting nor make it
-// believe that another start runs. Where anything else stands at that
-// name (a link, a FIFO, a folder, another user's file), or the file cannot
-// be made (a read-only data folder), the data folder holds no lock and the
-// runtime folder's alone guards. The runtime folder is named in a file
+// believe that another start runs. A file of the user's at that name that
+// the program did not make is only locked, its mode never changed. Where
+// anything else stands at that name (a link, a FIFO, a folder, another
+// user's file, one with a second name where others may add files), or the
+// file cannot be made (a read-only data folder), the data folder holds no
+// lock and the runtime folder's alone guards. The runtime folder is named in a file
 // beside it that later starts only read ("OrvalisDeviceManager.running",
 // one line: the folder's absolute path as the system names it), and a line
 // in any other form names no folder. Where that file names no folder a
@@ -35,8 +37,9 @@
 //
 // The socket is named through an open handle of its folder, so that a
 // runtime folder of any length holds it (a socket's own address has room for
-// 107 bytes), and a knock goes only to a folder checked to be the user's
-// private one.
+// 107 bytes; where /proc is not mounted, it is named by the folder's path,
+// which must then fit), and a knock goes only to a folder checked to be the
+// user's private one.
 
 #include <chrono>
 #include <filesystem>

@@ -28,6 +28,9 @@ namespace {
 constexpr int kMaxLinks = 40;
 // The longest link target read (a path may be no longer).
 constexpr std::size_t kMaxLinkBytes = std::size_t(1) << 16;
+// The most room a lookup in the user or group database is given: an entry
+// longer than this is an error (which cannot tell), never an end.
+constexpr std::size_t kMaxLookupBytes = std::size_t(1) << 24;
 
 std::mutex g_hookMutex;
 std::function<void(const std::filesystem::path&)> g_hook;
@@ -51,7 +54,8 @@ std::filesystem::path g_groupFile;
 bool g_bUsersListed = true;  // tests: the user list shows the file's users (else none)
 
 // The answer of the one listing of users a run makes: whether a user other
-// than user has gid as primary group.
+// than user has gid as primary group (or the list could not be read to its
+// end, which cannot tell).
 struct Listing {
   uid_t user;
   gid_t gid;
@@ -59,102 +63,136 @@ struct Listing {
 };
 std::optional<Listing> g_listing;
 
+// The answer of a lookup in the user or group database: an entry (kFound),
+// none (the database does not know it, or a listing has ended), or an error
+// (the database could not be read): then the walk cannot tell.
+enum class Looked { kFound, kNone, kError };
+
+// Asks through lookup (a get*_r call, with LookUpWithRoom), which puts its
+// entry's address into pEntry: an entry, none ("not found" and the end of
+// a listing are 0 without an entry, or ENOENT), or an error.
+template <typename Entry>
+Looked LookUp(std::vector<char>& buffer, Entry* const& pEntry,
+              const std::function<int(char* pBuffer, std::size_t nSize)>& lookup) {
+  const int nResult = LookUpWithRoom(buffer, lookup);
+  if (nResult == 0) return pEntry != nullptr ? Looked::kFound : Looked::kNone;
+  return nResult == ENOENT ? Looked::kNone : Looked::kError;
+}
+
 // Tests: the first entry of the passwd file for which match is true.
-std::optional<struct passwd> FindInFile(const std::function<bool(const struct passwd&)>& match,
-                                        std::vector<char>& buffer) {
+Looked FindInFile(const std::function<bool(const struct passwd&)>& match, std::vector<char>& buffer,
+                  struct passwd& found) {
   std::FILE* file = std::fopen(g_passwdFile.c_str(), "re");
-  if (file == nullptr) return std::nullopt;
-  struct passwd entry {};
+  if (file == nullptr) return Looked::kError;
   struct passwd* pEntry = nullptr;
-  std::optional<struct passwd> found;
-  while (::fgetpwent_r(file, &entry, buffer.data(), buffer.size(), &pEntry) == 0) {
-    if (match(entry)) {
-      found = entry;
-      break;
-    }
-  }
+  Looked looked = Looked::kNone;
+  do {
+    looked = LookUp(buffer, pEntry, [&](char* pBuffer, std::size_t nSize) {
+      return ::fgetpwent_r(file, &found, pBuffer, nSize, &pEntry);
+    });
+  } while (looked == Looked::kFound && !match(found));
   std::fclose(file);
-  return found;
+  return looked;
 }
 
 // The user's primary group, asked by the user's own id (never a listing):
 // the user database's, or the group the program runs with where the
-// database does not know the user.
-gid_t PrimaryGroup(uid_t user) {
+// database does not know the user; none when the database cannot be read.
+std::optional<gid_t> PrimaryGroup(uid_t user) {
   std::vector<char> buffer(16384);
-  if (!g_passwdFile.empty()) {
-    const auto entry = FindInFile([&](const struct passwd& e) { return e.pw_uid == user; }, buffer);
-    return entry ? entry->pw_gid : ::getegid();
-  }
   struct passwd entry {};
-  struct passwd* pEntry = nullptr;
-  if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &pEntry) == 0 && pEntry != nullptr) {
-    return entry.pw_gid;
+  Looked looked = Looked::kError;
+  if (!g_passwdFile.empty()) {
+    looked = FindInFile([&](const struct passwd& e) { return e.pw_uid == user; }, buffer, entry);
+  } else {
+    struct passwd* pEntry = nullptr;
+    looked = LookUp(buffer, pEntry, [&](char* pBuffer, std::size_t nSize) {
+      return ::getpwuid_r(user, &entry, pBuffer, nSize, &pEntry);
+    });
   }
-  return ::getegid();
+  switch (looked) {
+    case Looked::kFound: return entry.pw_gid;
+    case Looked::kNone: return ::getegid();
+    case Looked::kError: break;
+  }
+  return std::nullopt;
 }
 
 // The name is one of the user's (a user may have several), asked by the
-// name.
+// name; not when the database cannot be read.
 bool NameOfUser(const std::string& name, uid_t user) {
   std::vector<char> buffer(16384);
-  if (!g_passwdFile.empty()) {
-    const auto entry = FindInFile([&](const struct passwd& e) { return name == e.pw_name; }, buffer);
-    return entry && entry->pw_uid == user;
-  }
   struct passwd entry {};
-  struct passwd* pEntry = nullptr;
-  return ::getpwnam_r(name.c_str(), &entry, buffer.data(), buffer.size(), &pEntry) == 0 && pEntry != nullptr &&
-         entry.pw_uid == user;
+  Looked looked = Looked::kError;
+  if (!g_passwdFile.empty()) {
+    looked = FindInFile([&](const struct passwd& e) { return name == e.pw_name; }, buffer, entry);
+  } else {
+    struct passwd* pEntry = nullptr;
+    looked = LookUp(buffer, pEntry, [&](char* pBuffer, std::size_t nSize) {
+      return ::getpwnam_r(name.c_str(), &entry, pBuffer, nSize, &pEntry);
+    });
+  }
+  return looked == Looked::kFound && entry.pw_uid == user;
 }
 
-// A user the user list shows, other than user, has gid as primary group.
-// A name service that lists no users shows none (one that stops with an
-// error, those it listed).
-bool OtherUserListedWithPrimary(gid_t gid, uid_t user) {
+// Whether a user the user list shows, other than user, has gid as primary
+// group: the list is read to its end (a name service that lists no users
+// shows none). None when it cannot tell: the list stopped with an error.
+std::optional<bool> OtherUserListedWithPrimary(gid_t gid, uid_t user) {
   std::vector<char> buffer(16384);
   struct passwd entry {};
   struct passwd* pEntry = nullptr;
-  bool bOther = false;
+  std::FILE* file = nullptr;
   if (!g_passwdFile.empty()) {
     if (!g_bUsersListed) return false;
-    std::FILE* file = std::fopen(g_passwdFile.c_str(), "re");
-    if (file == nullptr) return false;
-    while (!bOther && ::fgetpwent_r(file, &entry, buffer.data(), buffer.size(), &pEntry) == 0) {
-      bOther = entry.pw_gid == gid && entry.pw_uid != user;
+    file = std::fopen(g_passwdFile.c_str(), "re");
+    if (file == nullptr) return std::nullopt;
+  } else {
+    ::setpwent();
+  }
+  std::optional<bool> other = false;
+  for (;;) {
+    const Looked looked = LookUp(buffer, pEntry, [&](char* pBuffer, std::size_t nSize) {
+      return file != nullptr ? ::fgetpwent_r(file, &entry, pBuffer, nSize, &pEntry)
+                             : ::getpwent_r(&entry, pBuffer, nSize, &pEntry);
+    });
+    if (looked == Looked::kError) other = std::nullopt;
+    if (looked != Looked::kFound) break;
+    if (entry.pw_gid == gid && entry.pw_uid != user) {
+      other = true;
+      break;
     }
+  }
+  if (file != nullptr) {
     std::fclose(file);
-    return bOther;
+  } else {
+    ::endpwent();
   }
-  ::setpwent();
-  while (!bOther && ::getpwent_r(&entry, buffer.data(), buffer.size(), &pEntry) == 0) {
-    bOther = entry.pw_gid == gid && entry.pw_uid != user;
-  }
-  ::endpwent();
-  return bOther;
+  return other;
 }
 
 // The names listed as members of the group; none when the group database
-// has no such group (or cannot be read).
+// has no such group, or cannot be read.
 std::optional<std::vector<std::string>> GroupMembers(gid_t gid) {
-  std::vector<char> buffer(65536);
+  std::vector<char> buffer(16384);
   struct group entry {};
   struct group* pEntry = nullptr;
-  bool bFound = false;
+  Looked looked = Looked::kError;
   if (!g_groupFile.empty()) {
     std::FILE* file = std::fopen(g_groupFile.c_str(), "re");
     if (file == nullptr) return std::nullopt;
-    while (::fgetgrent_r(file, &entry, buffer.data(), buffer.size(), &pEntry) == 0) {
-      if (entry.gr_gid == gid) {
-        bFound = true;
-        break;
-      }
-    }
+    do {
+      looked = LookUp(buffer, pEntry, [&](char* pBuffer, std::size_t nSize) {
+        return ::fgetgrent_r(file, &entry, pBuffer, nSize, &pEntry);
+      });
+    } while (looked == Looked::kFound && entry.gr_gid != gid);
     std::fclose(file);
   } else {
-    bFound = ::getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &pEntry) == 0 && pEntry != nullptr;
+    looked = LookUp(buffer, pEntry, [&](char* pBuffer, std::size_t nSize) {
+      return ::getgrgid_r(gid, &entry, pBuffer, nSize, &pEntry);
+    });
   }
-  if (!bFound) return std::nullopt;
+  if (looked != Looked::kFound) return std::nullopt;
   std::vector<std::string> members;
   for (char** ppName = entry.gr_mem; ppName != nullptr && *ppName != nullptr; ++ppName) members.emplace_back(*ppName);
   return members;
@@ -168,14 +206,16 @@ std::optional<std::vector<std::string>> GroupMembers(gid_t gid) {
 // and only once the user's primary group may write what a walk looks at.
 bool PrivateGroup(gid_t gid, uid_t user) {
   std::lock_guard lock(g_accountsMutex);
-  if (gid != PrimaryGroup(user)) return false;
+  // (Nor when the database cannot be read.)
+  if (const std::optional<gid_t> primary = PrimaryGroup(user); !primary || *primary != gid) return false;
   const std::optional<std::vector<std::string>> members = GroupMembers(gid);
   if (!members) return false;
   for (const std::string& name : *members) {
     if (!NameOfUser(name, user)) return false;
   }
   if (!g_listing || g_listing->user != user || g_listing->gid != gid) {
-    g_listing = Listing{user, gid, OtherUserListedWithPrimary(gid, user)};
+    // A list that cannot be read to its end cannot tell: as if it showed one.
+    g_listing = Listing{user, gid, OtherUserListedWithPrimary(gid, user).value_or(true)};
   }
   return !g_listing->bOther;
 }
@@ -190,21 +230,18 @@ bool PrivateGroup(gid_t gid, uid_t user, GroupsSeen& groups) {
   return seen->second;
 }
 
-// The access list of the open entry fd (one opened for its path only is
-// read through its name in /proc); null when it cannot be read (a file
-// system without access lists, no /proc).
-acl_t AccessList(int fd) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags == -1) return nullptr;
-  if ((flags & O_PATH) == 0) return ::acl_get_fd(fd);
-  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-  return ::acl_get_file(proc.c_str(), ACL_TYPE_ACCESS);
+// An entry of an access list lets its users change what it is on: write,
+// and for a folder search too (the kernel adds, renames and removes a
+// folder's entries only for whom it lets do both).
+bool EntryWrites(acl_entry_t entry, bool bFolder) {
+  acl_permset_t permset = nullptr;
+  return ::acl_get_permset(entry, &permset) == 0 && ::acl_get_perm(permset, ACL_WRITE) == 1 &&
+         (!bFolder || ::acl_get_perm(permset, ACL_EXECUTE) == 1);
 }
 
-// An entry of an access list lets write.
-bool EntryWrites(acl_entry_t entry) {
-  acl_permset_t permset = nullptr;
-  return ::acl_get_permset(entry, &permset) == 0 && ::acl_get_perm(permset, ACL_WRITE) == 1;
+// The same for a class of the mode (its write and search bits).
+bool ClassWrites(mode_t mode, mode_t write, mode_t search, bool bFolder) {
+  return (mode & write) != 0 && (!bFolder || (mode & search) != 0);
 }
 
 // Someone besides user and root may write the open entry fd (st its
@@ -213,12 +250,13 @@ bool EntryWrites(acl_entry_t entry) {
 // its entry lets them and so does its mask (the mode's group bits). A group
 // that may write is others unless it is the user's private group.
 bool OthersMayWriteEntry(int fd, const struct stat& st, uid_t user, GroupsSeen& groups) {
-  if ((st.st_mode & S_IWOTH) != 0) return true;
+  const bool bFolder = S_ISDIR(st.st_mode);
+  if (ClassWrites(st.st_mode, S_IWOTH, S_IXOTH, bFolder)) return true;
   // The group class (the owning group, or an access list's mask) may not
   // write: nobody in it may.
-  if ((st.st_mode & S_IWGRP) == 0) return false;
+  if (!ClassWrites(st.st_mode, S_IWGRP, S_IXGRP, bFolder)) return false;
   // Where no access list can be read, the one the mode makes: its group.
-  acl_t acl = AccessList(fd);
+  acl_t acl = AccessListOf(fd);
   if (acl == nullptr) acl = ::acl_from_mode(st.st_mode);
   if (acl == nullptr) return true;  // (out of memory: nothing to tell by)
   // (The mode's group bits are the list's mask, which lets write: each
@@ -229,7 +267,7 @@ bool OthersMayWriteEntry(int fd, const struct stat& st, uid_t user, GroupsSeen& 
        nWhich = ACL_NEXT_ENTRY) {
     acl_tag_t tag = ACL_UNDEFINED_TAG;
     if (::acl_get_tag_type(entry, &tag) != 0) continue;
-    if ((tag != ACL_GROUP_OBJ && tag != ACL_USER && tag != ACL_GROUP) || !EntryWrites(entry)) continue;
+    if ((tag != ACL_GROUP_OBJ && tag != ACL_USER && tag != ACL_GROUP) || !EntryWrites(entry, bFolder)) continue;
     if (tag == ACL_GROUP_OBJ) {
       bOthers = !PrivateGroup(st.st_gid, user, groups);
       continue;
@@ -314,7 +352,9 @@ enum class Writers {
 };
 
 Writers FolderWriters(int fd, const struct stat& folder, uid_t user, GroupsSeen& groups) {
-  if ((folder.st_mode & (S_IWOTH | S_IWGRP)) == 0) return Writers::kNone;
+  if (!ClassWrites(folder.st_mode, S_IWOTH, S_IXOTH, true) && !ClassWrites(folder.st_mode, S_IWGRP, S_IXGRP, true)) {
+    return Writers::kNone;
+  }
   // A sticky folder keeps the user's entries whoever else may write it:
   // only a folder that is not needs to know who may.
   if ((folder.st_mode & S_ISVTX) != 0) return Writers::kSticky;
@@ -376,6 +416,15 @@ constexpr int kMaxLooksAgain = 100;
 
 bool UserOrRoot(uid_t uid) { return uid == 0 || uid == ::geteuid(); }
 
+int LookUpWithRoom(std::vector<char>& buffer, const std::function<int(char*, std::size_t)>& lookup) {
+  if (buffer.empty()) buffer.resize(1024);
+  for (;;) {
+    const int nResult = lookup(buffer.data(), buffer.size());
+    if (nResult != ERANGE || buffer.size() >= kMaxLookupBytes) return nResult;
+    buffer.resize(std::min(buffer.size() * 2, kMaxLookupBytes));
+  }
+}
+
 bool MakeOwnFolder(const std::filesystem::path& folder) {
   const OwnWay way = WalkOwnWay(folder, MakeFolders::kAll);
   return way.verdict == OwnWay::Verdict::kOwn && way.bExists;
@@ -390,6 +439,25 @@ void SetOwnWayHook(std::function<void(const std::filesystem::path&)> hook) {
 bool OthersMayWrite(int fd, const struct stat& st) {
   GroupsSeen groups;
   return OthersMayWriteEntry(fd, st, ::geteuid(), groups);
+}
+
+acl_t AccessListOf(int fd) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags == -1) return nullptr;
+  if ((flags & O_PATH) == 0) return ::acl_get_fd(fd);
+  // A folder opened for its path only: opened again, for reading, through
+  // that handle (a folder the user may not read: through its name in /proc).
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const int nFolder = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (nFolder >= 0) {
+      acl_t acl = ::acl_get_fd(nFolder);
+      ::close(nFolder);
+      return acl;
+    }
+  }
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  return ::acl_get_file(proc.c_str(), ACL_TYPE_ACCESS);
 }
 
 void SetAccountFilesForTests(const std::filesystem::path& passwd, const std::filesystem::path& group,

@@ -13,14 +13,18 @@
 //   lets anyone; its group, when its mode lets its group, unless that group
 //   is the user's private one; and with an access list, each user and group
 //   it names (another user, a group other than the user's private one)
-//   whose entry, and the list's mask, let them write. The user's private
-//   group is the user's primary group with no member listed in the group
-//   database but the user and, where the user database lists its users, no
-//   other user with it as primary group (the user's own entries are asked
-//   for by the user's id; the user list is read at most once in a run;
+//   whose entry, and the list's mask, let them write (a folder: write and
+//   search, without which the kernel lets nobody change its entries). The
+//   user's private group is the user's primary group with no member listed
+//   in the group database but the user and, where the user database lists
+//   its users, no other user with it as primary group (the user's own
+//   entries are asked for by the user's id; the user list is read at most
+//   once in a run;
 //   what a name service does not show, the walk cannot tell: another user
 //   with that group as primary where users are not listed, a member where
-//   groups list none). In a folder that is not sticky, whoever may write it may rename the user's
+//   groups list none; where the databases answer with an error, or a list
+//   ends in one, the group is not taken as the user's private one). In a
+//   folder that is not sticky, whoever may write it may rename the user's
 //   entries between the walk and their use;
 // - from the first folder on it that others may write (sticky, then) on,
 //   every link on it and the entry it ends at belong to the user or to
@@ -36,12 +40,15 @@
 // user's. (Above the home folder the walk then cannot tell root from
 // another user the namespace does not map.)
 
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/FolderHandle.h"
 
@@ -50,15 +57,26 @@ namespace platform {
 // The user the program runs as (its effective user id), or root.
 bool UserOrRoot(uid_t uid);
 
+// Asks the user or group database through lookup (buffer, its size: a
+// get*_r call's answer) in buffer, which grows for as long as the answer is
+// ERANGE (an entry longer than the buffer). The last answer: ERANGE only for
+// an entry longer than 16 MiB, which the caller takes as an error.
+int LookUpWithRoom(std::vector<char>& buffer, const std::function<int(char* pBuffer, std::size_t nSize)>& lookup);
+
 // Someone besides the user and root may write the open file or folder fd
 // (st: its state), as the kernel decides it: its mode lets anyone write,
 // or its group (unless that is the user's private group), or its access
 // list lets another user or such a group write, by an entry that lets
-// write where the list's mask does too. The access list is read from the
-// descriptor (one opened for its path only through /proc); where it cannot
-// be read (a file system that keeps none, no /proc), the mode alone tells.
-// (Its owner is judged apart.)
+// write where the list's mask does too (a folder: write and search). The
+// access list is read as AccessListOf reads it; where it cannot be read,
+// the mode alone tells. (Its owner is judged apart.)
 bool OthersMayWrite(int fd, const struct stat& st);
+
+// The access list of the open file or folder fd (to be freed with
+// acl_free); null where it cannot be read (a file system that keeps none;
+// a file opened for its path only, or a folder so opened that the user may
+// not read, without /proc).
+acl_t AccessListOf(int fd);
 
 // What the walk says of a path.
 struct OwnWay {

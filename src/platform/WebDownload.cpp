@@ -153,12 +153,12 @@ class FileReceiver final : public ReceiverBase {
     return Received(nSize);
   }
 
-  // Completes the temporary file: given the mode of the file it is to
-  // replace (as every replacement of a file), flushed to disk and closed.
+  // Completes the temporary file: given the permissions of the file it is
+  // to replace (as every replacement of a file), flushed to disk and closed.
   // False (and nothing left) when that fails.
   bool Complete() {
     if (m_fd < 0) return false;
-    const bool bSynced = platform::TakeModeOfReplaced(m_folder, m_name, m_fd) && ::fsync(m_fd) == 0;
+    const bool bSynced = platform::KeepPermissionsOfReplaced({m_folder, m_name}, m_fd) && ::fsync(m_fd) == 0;
     const bool bClosed = ::close(m_fd) == 0;
     m_fd = -1;
     if (!bSynced || !bClosed) {

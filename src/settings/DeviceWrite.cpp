@@ -3,6 +3,7 @@
 
 #include "settings/DeviceWrite.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -109,7 +110,37 @@ DeviceWriteResult CheckHidIdentity(HidIdentityCheck check, const DeviceWriteTarg
                       p.m_nVersion02Secondary);
 }
 
-DeviceWriteResult RunHidPlan(const HidWritePlan& plan, const DeviceWriteTarget& t) {
+// The interfaces the write goes through are the unit's: the unit found as
+// itself among the interfaces of its model. Where it told its address they
+// are the ones found (the unit may have left and come back since it was
+// linked); where it told none, the window's, which must be at the one
+// interface of its model.
+DeviceWriteResult LinkUnitForWrite(DeviceWriteTarget& t) {
+  UnitIdentity unit = t.unit;
+  if (!unit.IsKnown()) unit.nModel = t.nDeviceTarget;
+  HidHandle first;
+  HidHandle second;
+  switch (FindUnitInterfaces(unit, first, second)) {
+    case UnitFound::kFound: break;
+    case UnitFound::kUntold: return DeviceWriteResult::kUntold;
+    case UnitFound::kAway:
+    case UnitFound::kOtherUnit: return DeviceWriteResult::kNotSameDevice;
+  }
+  if (unit.TellsAddress()) {
+    t.hid1 = std::move(first);
+    if (second) t.hid2 = std::move(second);
+    return DeviceWriteResult::kWritten;
+  }
+  const auto samePath = [](const HidHandle& found, const HidHandle& held) {
+    return !found || (held && found->Path() == held->Path());
+  };
+  return t.hid1 && samePath(first, t.hid1) && samePath(second, t.hid2) ? DeviceWriteResult::kWritten
+                                                                         : DeviceWriteResult::kNotSameDevice;
+}
+
+DeviceWriteResult RunHidPlan(const HidWritePlan& plan, const DeviceWriteTarget& target) {
+  DeviceWriteTarget t = target;
+  if (const DeviceWriteResult link = LinkUnitForWrite(t); link != DeviceWriteResult::kWritten) return link;
   if (const DeviceWriteResult identity = CheckHidIdentity(plan.check, t); identity != DeviceWriteResult::kWritten) {
     return identity;
   }
@@ -214,13 +245,25 @@ DeviceWriteResult RunPsWriteOnDevice(DeviceWriteKind kind, const DeviceWriteTarg
   const std::vector<DfuDeviceEntry> devices = ListDfuDevices(engine);
   const std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
   const int nMaxMatches = bPair ? 2 : 1;
+  // The unit is the devices that tell its address, wherever they are
+  // listed; where it told none, the first known devices, as many as it has,
+  // and only while no further device could be another unit of its model.
+  const bool bByAddress = t.unit.TellsAddress();
+  if (!bByAddress) {
+    const auto couldBeUnit = [&](const DfuDeviceEntry& entry) {
+      return IsKnownDfuDevice(entry) && (entry.productId & 0x7FFF) == (t.nUsbStatus & 0x7FFF);
+    };
+    if (std::count_if(devices.begin(), devices.end(), couldBeUnit) > nMaxMatches) return DeviceWriteResult::kUntold;
+  }
   int nMatches = 0;
   int nWritten = 0;
   bool bUnsupported = false;
+  bool bOtherUnit = false;
+  bool bAddressRefused = false;
   for (const DfuDeviceEntry& entry : devices) {
     if (!IsKnownDfuDevice(entry)) continue;
     // A further device of the maker is not touched.
-    if (++nMatches > nMaxMatches) break;
+    if (!bByAddress && ++nMatches > nMaxMatches) break;
     if (entry.productId == kNoConnectionId || transport == nullptr) continue;
     const platform::DfuResult connection = transport->ConnectDevice(entry.path);
     if (!connection) {
@@ -228,6 +271,21 @@ DeviceWriteResult RunPsWriteOnDevice(DeviceWriteKind kind, const DeviceWriteTarg
       continue;
     }
     CPsStore store(*transport);
+    if (bByAddress) {
+      // Another unit (or a device of another model) is not touched.
+      std::array<std::uint8_t, 8> address{};
+      platform::DfuResult read;
+      if (!store.ReadBytes(kPsKeyAddress, address, &read)) {
+        if (IsUnanswered(read)) return DeviceWriteResult::kNoAnswer;
+        bAddressRefused = true;
+        continue;
+      }
+      if (!t.unit.IsAddressOfUnit(FormatPsAddress(address))) {
+        bOtherUnit = true;
+        continue;
+      }
+      ++nMatches;
+    }
     if (const DeviceWriteResult identity = CheckPsIdentity(store, entry.productId, *t.pDevice);
         identity != DeviceWriteResult::kWritten) {
       return identity;
@@ -241,6 +299,9 @@ DeviceWriteResult RunPsWriteOnDevice(DeviceWriteKind kind, const DeviceWriteTarg
   // Success needs a device that took the keys: a device that could not be
   // reached has not been written.
   if (nWritten > 0) return DeviceWriteResult::kWritten;
+  // A device that would not tell its address is not shown to be the unit.
+  if (bAddressRefused && nMatches == 0) return DeviceWriteResult::kUnconfirmed;
+  if (bOtherUnit && nMatches == 0) return DeviceWriteResult::kNotSameDevice;
   return bUnsupported || nMatches == 0 ? DeviceWriteResult::kUnreachable : DeviceWriteResult::kNoAnswer;
 }
 

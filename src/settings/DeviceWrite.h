@@ -7,10 +7,12 @@
 // requests in order (PlanHidWrite); for every other model, the
 // persistent-store keys written on the BlueCore path (PlanPsWrites). The
 // frame then runs the plan on the device (WriteToDevice): it first makes
-// sure that the device connected now is the one recognised (its model, and
-// its firmware version or state), then sends the requests or keys, each
-// one checked, and tells how it went. Nothing is written to a device that
-// fails its identity check.
+// sure that the device connected now is the one recognised - the unit
+// itself, found by its Bluetooth address among every unit of its model on
+// the bus (UnitIdentity.h), and its model and firmware version or state -
+// then sends the requests or keys, each one checked, and tells how it went.
+// Nothing is written to a device that fails its identity check, nor to
+// another unit of the model.
 //
 // The pages do the rest (settings/ui/SettingsPages.h): the busy state, the
 // status line and boxes, and the re-identification after a write.
@@ -22,6 +24,7 @@
 
 #include "device/DeviceProfile.h"
 #include "platform/HidHandle.h"
+#include "transport/UnitIdentity.h"
 
 // What a page writes.
 enum class DeviceWriteKind { kSettings, kFmRadio, kSpeedDial };
@@ -133,12 +136,15 @@ enum class DeviceWriteResult {
                    // version or state): the program wrote nothing to it
   kUnreachable,    // the device's persistent store cannot be reached on this system
   kNotEnabled,     // the keys would be written through the chip's engine, whose changes are not enabled
+  kUntold,         // another unit of the model is connected, and nothing tells which one is the unit: nothing
+                   // was written to either
 };
 
 // What a write needs of the main window.
 struct DeviceWriteTarget {
   int nDeviceTarget = 0;  // the recognised model code
   int nUsbStatus = 0;     // the product id seen on USB at recognition
+  UnitIdentity unit;      // the unit recognised, as itself (model nDeviceTarget)
   const CDeviceProfile* pDevice = nullptr;  // the recognised profile
   const CDeviceProfile* pEdited = nullptr;  // the page's edits
   HidHandle hid1;  // the HID interfaces recognition opened (not closed here)
@@ -146,6 +152,12 @@ struct DeviceWriteTarget {
 };
 
 // Writes the page's edits of kind into the device (the plan above), after
-// its identity check. Runs on the caller's thread and blocks until the
-// device has answered.
+// its identity check. A HID write goes to the unit found among its model's
+// interfaces by its address (FindUnitInterfaces), through the interfaces
+// found; where the unit told no address, through those recognition opened
+// (hid1, hid2), which must be the one unit's of its model on the bus. A
+// write on the BlueCore path goes to the devices that tell the unit's
+// address; where the unit told none, to the one device of its model, as
+// before. Runs on the caller's thread and blocks until the device
+// has answered.
 DeviceWriteResult WriteToDevice(DeviceWriteKind kind, const DeviceWriteTarget& target);

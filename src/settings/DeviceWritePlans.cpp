@@ -338,10 +338,7 @@ std::optional<HidWritePlan> PlanSpeedDial(int nTarget, const CDeviceProfile& e) 
          nTarget)) {
     return HidWritePlan{C::kRecordM, SpeedDialRequests(e, HIDPARAM_SPEED_DIAL2, false)};
   }
-  // 0x6810 and 0x6812 show the speed-dial page as the others of their
-  // control-report family do, and are written as they are: by the chip's
-  // way, which they are not on, their page could never be saved.
-  if (In({0x6800, 0x6804, 0x6810, 0x6811, 0x6812}, nTarget)) {
+  if (In({0x6800, 0x6804, 0x6811}, nTarget)) {
     HidWritePlan plan{C::kNone, {}};
     for (int i = 0; i < kSpeedDialCount; ++i) {
       plan.requests.push_back(Control(static_cast<std::uint8_t>(HIDCTL_PARAM_SPEED_DIAL + i),

@@ -163,6 +163,11 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
   bool newRevision = false;
   if (store.ReadBytes(kPsKeyAddress, address)) {
     values.address = FormatPsAddress(address);
+    // Another unit than the one looked for is left exactly as it was.
+    if (m_request.sought.TellsAddress() && !m_request.sought.IsAddressOfUnit(values.address)) {
+      m_result = RR_OTHER_UNIT;
+      return Step::kLeave;
+    }
     // Keys an update left on the unit go back before the rest of it is
     // read; the model they may have named is read again.
     if (m_request.putBackKeys && m_request.putBackKeys(store, address) && !readModel()) return Silent();
@@ -200,6 +205,14 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
   if (!Matches(values.model)) {
     m_result = RR_OTHER_MODEL;
     return Step::kLeave;
+  }
+  // Nor to any, with more devices present than the model takes: the
+  // device counts refuse the identification then, whichever of them is
+  // the one (nothing more is read: the reads repair what they find).
+  const int nAllowed = m_state.nDeviceTarget == kPairModel ? 2 : 1;
+  if (m_counters.nPresent > nAllowed) {
+    m_result = RR_RECOGNIZED;
+    return Step::kFill;
   }
 
   if (newRevision) ApplyPsPatches(store, m_state.nDeviceTarget);

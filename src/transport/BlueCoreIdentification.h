@@ -35,6 +35,7 @@
 #include "device/DeviceProfile.h"
 #include "device/SubPages.h"
 #include "transport/RecognitionResult.h"
+#include "transport/UnitIdentity.h"
 
 class CPsStore;
 
@@ -73,6 +74,10 @@ struct BlueCoreRequest {
   // the address is read, before the rest of the unit is; true when anything
   // was written (the model is then read again). May be empty.
   std::function<bool(CPsStore& store, const std::array<std::uint8_t, 8>& address)> putBackKeys;
+  // The unit looked for (an identification after an operation): a device
+  // that tells another address is another unit, left exactly as it was
+  // (RR_OTHER_UNIT). None: whatever is connected.
+  UnitIdentity sought;
 };
 
 // What happened besides the result.
@@ -102,9 +107,11 @@ struct BlueCoreReport {
 
 // Runs the BlueCore identification over the installed DFU engine, USB layer
 // and removable drives. The caller has closed the HID handles. The engine's
-// USB side is released before the call returns, however it ends. Returns
-// RR_RECOGNIZED, RR_RECOGNIZED_BY_PID, RR_NOT_FOUND, RR_OTHER_MODEL,
-// RR_ACTIVATED, RR_DFU_LIST_LONG or RR_NO_CARD_FILE; the report (unless
+// USB side is released before the call returns, however it ends. With more
+// known devices present than the model takes, nothing is written to any
+// (the device counts then fail the identification). Returns RR_RECOGNIZED,
+// RR_RECOGNIZED_BY_PID, RR_NOT_FOUND, RR_OTHER_MODEL, RR_ACTIVATED,
+// RR_DFU_LIST_LONG, RR_NO_CARD_FILE or RR_OTHER_UNIT; the report (unless
 // null) receives the counters for CheckDeviceCounts.
 int IdentifyBlueCoreDevice(BlueCoreMainState& state, const BlueCoreRequest& request, BlueCoreReport* pReport);
 

@@ -24,6 +24,7 @@ class CEngineBlueCorePath final : public IBlueCorePath {
     request.putBackKeys = [&host](CPsStore& store, const std::array<std::uint8_t, 8>& address) {
       return host.PutBackKeys(store, address);
     };
+    request.sought = host.SoughtUnit();
 
     BlueCoreOutcome outcome;
     outcome.nResult = IdentifyBlueCoreDevice(state, request, &outcome.report);

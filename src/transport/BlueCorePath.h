@@ -30,7 +30,8 @@
 //
 // Results a path may return: RR_RECOGNIZED, RR_RECOGNIZED_BY_PID,
 // RR_NOT_FOUND, RR_OTHER_MODEL, RR_ACTIVATED, RR_DFU_LIST_LONG,
-// RR_NO_CARD_FILE.
+// RR_NO_CARD_FILE, and RR_OTHER_UNIT where the host looks for a unit
+// (IRecognitionHost::SoughtUnit) and finds another one of its model.
 
 #include <memory>
 

@@ -102,6 +102,16 @@ bool FindHidDevicePath(std::string* pPath, int nProductId) {
   return false;
 }
 
+std::vector<std::string> FindHidDevicePaths(std::span<const int> nProductIds, bool bAnyCollection) {
+  std::vector<std::string> paths;
+  for (const MakerInterface& node : MakerInterfaces()) {
+    const bool bId = std::any_of(nProductIds.begin(), nProductIds.end(),
+                                 [&](int id) { return (id & 0xFFFF) == node.productId; });
+    if (bId && (bAnyCollection || node.vendorCollection)) paths.push_back(node.path);
+  }
+  return paths;
+}
+
 HidHandle OpenHidDevice(int nProductId, HidAccessNote* pNote) {
   const int productId = nProductId & 0xFFFF;
   for (const MakerInterface& node : MakerInterfaces()) {

@@ -18,8 +18,10 @@
 // search notes it in a HidAccessNote, so that the caller can tell "no
 // device" from "permission denied" (GetStrHidAccessDenied).
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/HidHandle.h"
 
@@ -38,6 +40,12 @@ struct HidAccessNote {
 // nProductId (low 16 bits) and the vendor-defined collection exists; its
 // path goes to *pPath unless pPath is null. Opens nothing.
 bool FindHidDevicePath(std::string* pPath, int nProductId);
+
+// The paths of every present interface of the maker with one of the product
+// ids nProductIds (low 16 bits), in the system's order: those with the
+// vendor-defined collection, or with bAnyCollection every one. Opens
+// nothing.
+std::vector<std::string> FindHidDevicePaths(std::span<const int> nProductIds, bool bAnyCollection = false);
 
 // The interface FindHidDevicePath finds, opened; empty when there is none or
 // it cannot be opened. The caller owns the handle. Each call enumerates

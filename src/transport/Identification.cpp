@@ -16,6 +16,7 @@
 #include "transport/HidIdentification.h"
 #include "transport/ModelNames.h"
 #include "transport/RecognitionTexts.h"
+#include "transport/UnitIdentity.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ constexpr int kSpeakerTypeModels[] = {0x3132, 0x3134, 0x3210, 0x3211, 0x3212, 0x
 constexpr int kActivatedBox[] = {550, 290};
 constexpr int kCountBox[] = {520, 180};
 constexpr int kWrongDeviceBox[] = {440, 130};
+constexpr int kNotSameBox[] = {400, 165};
 
 using Outcome = IdentificationFindings;
 
@@ -79,6 +81,9 @@ class CPresentation {
         break;
       case RR_MODE_MISMATCH:
         ModeMismatch();
+        break;
+      case RR_OTHER_UNIT:
+        OtherUnit();
         break;
       default:  // RR_OTHER_MODEL and anything unexpected
         OtherModel();
@@ -217,20 +222,40 @@ class CPresentation {
     FailureBox(UsbProblemText(Language()), [&](int l) { return JoinSentences(Failed(l), GetStrOddUsbInterface(l), l); });
   }
 
+  // The unit recognised before the operation is not the one connected:
+  // the box that asks for the recognised device over a line that says why;
+  // then the welcome page, the line kept.
+  void OtherUnit() {
+    std::string texts[kUiLanguageCount];
+    for (int i = 0; i < kUiLanguageCount; ++i) {
+      texts[i] = JoinSentences(Failed(i), m_o.bUntold ? GetStrUnitNotTold(i) : GetStrNotRecognizedDevice(i), i);
+    }
+    SetStatus([&](int i) { return texts[i]; }, true);
+    ShowWarning(GetStrDeviceNotSame(Language()), kNotSameBox);
+    m_host.GoToWelcomePage();
+    SetStatus([&](int i) { return texts[i]; }, true);
+  }
+
   // The box that names the model chosen, over a line that says the
   // recognition failed; then the welcome page.
   void OtherModel() {
     SetStatus([&](int i) { return Failed(i); }, true);
     m_host.IdentificationEnded(true);
     const int l = Language();
-    RecognitionBox box;
-    box.strText = FormatText(WrongDeviceText(l), {GetModelName(m_host.Value(SharedValue::DeviceTarget), 0)});
-    box.nSymbolKind = 1;
-    box.ok = GetStrOk(l);
-    box.cx = kWrongDeviceBox[0];
-    box.cy = kWrongDeviceBox[1];
-    m_host.ShowMessageBox(box);
+    ShowWarning(FormatText(WrongDeviceText(l), {GetModelName(m_host.Value(SharedValue::DeviceTarget), 0)}),
+                kWrongDeviceBox);
     m_host.GoToWelcomePage();
+  }
+
+  // A warning box with its OK, of size (pixels).
+  void ShowWarning(const std::string& strText, const int (&size)[2]) {
+    RecognitionBox box;
+    box.strText = strText;
+    box.nSymbolKind = 1;
+    box.ok = GetStrOk(Language());
+    box.cx = size[0];
+    box.cy = size[1];
+    m_host.ShowMessageBox(box);
   }
 
   IRecognitionHost& m_host;
@@ -275,7 +300,26 @@ IdentificationFindings ReadDeviceIdentity(IRecognitionHost& host, IBlueCorePath&
 
   HidAccessNote access;
   int nFound = 0;
-  bool bHidFound = FindRecognitionHidDevice(host.HidDevice(), host.HidDevice2(), nFound, &access);
+  bool bHidFound = false;
+  // After an operation the unit recognised is looked for as itself: a unit
+  // of the HID models among every interface of its model by its address.
+  const UnitIdentity sought = host.SoughtUnit();
+  if (sought.IsKnown() && GetHidModelFamily(sought.nModel) != HidModelFamily::None) {
+    const UnitFound found = FindUnitInterfaces(sought, host.HidDevice(), host.HidDevice2());
+    if (found == UnitFound::kOtherUnit || found == UnitFound::kUntold) {
+      // Another unit is not identified in its place: nothing more is asked
+      // of it.
+      outcome.nResult = RR_OTHER_UNIT;
+      outcome.bUntold = found == UnitFound::kUntold;
+      host.SetValue(SharedValue::Busy, 0);
+      host.UpdateUI();
+      return outcome;
+    }
+    bHidFound = found == UnitFound::kFound;
+    if (bHidFound) nFound = sought.nModel;
+  } else {
+    bHidFound = FindRecognitionHidDevice(host.HidDevice(), host.HidDevice2(), nFound, &access);
+  }
   if (bHidFound) host.SetValue(SharedValue::DeviceTarget, nFound);
   outcome.bAccessDenied = access.denied;
 

@@ -35,6 +35,9 @@ struct IdentificationFindings {
   bool bSilent = false;
   // The device did not report its firmware version.
   bool bVersionUnread = false;
+  // RR_OTHER_UNIT: nothing told which unit of the model is the one looked
+  // for (else another unit was there in its place).
+  bool bUntold = false;
 };
 
 // Identifies the device and fills the main window's state. pSaved: the

@@ -15,6 +15,7 @@
 #include "device/DeviceProfile.h"
 #include "platform/HidHandle.h"
 #include "transport/RecognitionResult.h"
+#include "transport/UnitIdentity.h"
 
 class CPsStore;
 
@@ -76,6 +77,10 @@ class IRecognitionHost {
   // being identified: keys an update wrote to it and could not put back go
   // back now. True when anything was written. None by default.
   virtual bool PutBackKeys(CPsStore& /*store*/, const std::array<std::uint8_t, 8>& /*address*/) { return false; }
+  // The unit an identification after an operation looks for: the unit
+  // recognised, as itself. None (model 0) for an identification of
+  // whatever is connected (the default).
+  virtual UnitIdentity SoughtUnit() const { return {}; }
 
   // --- status line (one text per UI language) ---
   virtual std::string StatusText(int nLanguage) const = 0;

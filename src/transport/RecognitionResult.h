@@ -13,4 +13,9 @@ enum RecognitionResult : int {
   RR_DFU_LIST_LONG = 8,      // it lists more than are present, or than the model allows
   RR_MODE_MISMATCH = 9,      // the two lists split normal and firmware-management mode differently
   RR_NO_CARD_FILE = 10,      // camera 0x3020 and no removable drive holds its marker file
+  // The identification after an operation looked for the unit recognised
+  // (IRecognitionHost::SoughtUnit): another unit of its model is there in
+  // its place, or nothing tells which unit of its model is the one. Nothing
+  // was written to any.
+  RR_OTHER_UNIT = 11,
 };

@@ -422,6 +422,35 @@ constexpr TextRow kActivationFailed = {
     "Laitetta ei voitu aktivoida", "Zařízení se nepodařilo aktivovat", "Nie udało się aktywować urządzenia",
 };
 
+// Another unit of the recognised device's model is connected, and nothing
+// (no address the unit tells) shows which of them is the unit: nothing is
+// written to either. The reason after a failure's heading.
+constexpr TextRow kUnitNotTold = {
+    "Another device of this model is connected and cannot be told apart from the recognized device. Disconnect "
+    "the other device and try again",
+    "Un autre appareil de ce modèle est connecté et ne peut pas être distingué de l'appareil reconnu. Déconnectez "
+    "l'autre appareil et réessayez",
+    "Ein anderes Gerät dieses Modells ist angeschlossen und kann nicht vom erkannten Gerät unterschieden werden. "
+    "Trennen Sie das andere Gerät und versuchen Sie es erneut",
+    "È collegato un altro dispositivo di questo modello, che non può essere distinto dal dispositivo riconosciuto. "
+    "Scollegare l'altro dispositivo e riprovare",
+    "このモデルの別のデバイスが接続されていて、認識されたデバイスと区別できません。もう一方のデバイスの接続を外してから、やり直してください",
+    "이 모델의 다른 장치가 연결되어 있어 인식된 장치와 구별할 수 없습니다. 다른 장치의 연결을 끊은 후 다시 시도하십시오",
+    "Hay otro dispositivo de este modelo conectado que no se puede distinguir del dispositivo reconocido. "
+    "Desconecte el otro dispositivo e inténtelo de nuevo",
+    "Er is een ander apparaat van dit model aangesloten dat niet van het herkende apparaat te onderscheiden is. "
+    "Koppel het andere apparaat los en probeer het nogmaals",
+    "Подключено другое устройство этой модели, и его нельзя отличить от распознанного устройства. Отключите "
+    "другое устройство и повторите попытку",
+    "已连接同一型号的另一台设备，无法将其与已识别的设备区分开。请断开另一台设备后再试一次",
+    "Toinen tämän mallin laite on liitetty, eikä sitä voi erottaa tunnistetusta laitteesta. Irrota toinen laite "
+    "ja yritä uudelleen",
+    "Je připojeno jiné zařízení tohoto modelu, které nelze odlišit od rozpoznaného zařízení. Odpojte druhé "
+    "zařízení a zkuste to znovu",
+    "Podłączono inne urządzenie tego modelu, którego nie można odróżnić od rozpoznanego urządzenia. Odłącz drugie "
+    "urządzenie i spróbuj jeszcze raz",
+};
+
 // Every text exists in all 13 languages.
 static_assert(AllRowsComplete(kNextStep,
                               kConnectStep1,
@@ -453,7 +482,8 @@ static_assert(AllRowsComplete(kNextStep,
                               kWriteBackIncomplete,
                               kDeviceNotReadable,
                               kDeviceSilent,
-                              kActivationFailed));
+                              kActivationFailed,
+                              kUnitNotTold));
 
 const TextRow* const kAllRows[] = {
     &kNextStep,      &kConnectStep1,       &kStep1Unplug,         &kStep1Bluetooth,   &kStep2,
@@ -462,7 +492,7 @@ const TextRow* const kAllRows[] = {
     &kDeviceActivated, &kUsbInterfaceCount, &kOddUsbInterface,    &kSettingsNotRead,  &kVersionNotRead,
     &kHeaderVersionNotRead, &kValueVersionNotRead, &kGroupSettings,
     &kGroupFmRadio,  &kGroupSpeedDial,     &kListSeparator,       &kSavedForOtherModel, &kWriteBackIncomplete,
-    &kDeviceNotReadable, &kDeviceSilent, &kActivationFailed,
+    &kDeviceNotReadable, &kDeviceSilent, &kActivationFailed, &kUnitNotTold,
 };
 
 std::string Pick(const TextRow& row, int nLanguage) { return PickText(row, nLanguage); }
@@ -553,6 +583,8 @@ std::string GetStrWriteBackIncomplete(int nLanguage) { return Pick(kWriteBackInc
 
 std::string GetStrDeviceNotReadable(int nLanguage) { return Pick(kDeviceNotReadable, nLanguage); }
 std::string GetStrDeviceSilent(int nLanguage) { return Pick(kDeviceSilent, nLanguage); }
+
+std::string GetStrUnitNotTold(int nLanguage) { return Pick(kUnitNotTold, nLanguage); }
 
 std::string GetStrActivationFailed(int nLanguage) { return Pick(kActivationFailed, nLanguage); }
 

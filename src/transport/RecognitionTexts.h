@@ -80,5 +80,10 @@ std::string GetStrDeviceNotReadable(int nLanguage);
 std::string GetStrDeviceSilent(int nLanguage);
 std::string GetStrActivationFailed(int nLanguage);
 
+// The reason of every act on the recognised device refused because another
+// device of its model is connected and nothing tells which one is the
+// recognised device (UnitFound::kUntold), with what to do.
+std::string GetStrUnitNotTold(int nLanguage);
+
 // Every text row of this file, for the checks of the translations.
 std::span<const TextRow* const> RecognitionTextRows();

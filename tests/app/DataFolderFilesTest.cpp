@@ -28,6 +28,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
 #include "platform/FileReads.h"
+#include "platform/InstanceLock.h"
 #include "platform/OwnWay.h"
 #include "platform/Platform.h"
 #include "platform/RealWeb.h"
@@ -349,16 +350,32 @@ std::vector<Writer> Writers() {
        [](const fs::path&, const std::string&) { return KeepPutBackRecord(platform::GetDataFolder(), Record()); }},
       {"a package, downloaded", "Korvan.img",
        [](const fs::path& img, const std::string& url) { return DownloadUrl(url, img / "Korvan.img") >= 0; }},
+      {"a settings archive", "Korvan.ovmgrarch",
+       [](const fs::path& img, const std::string&) {
+         CDeviceProfile profile;
+         return WriteSettingsArchive(img / "Korvan.ovmgrarch", profile, 1356107756);
+       }},
+      // Written by a start that takes the data folder (its runtime folder
+      // made in it), whose lock is left held: the file stays as written.
+      {"the running program's line", "OrvalisDeviceManager.running",
+       [](const fs::path& img, const std::string&) {
+         const fs::path run = img / "run";
+         if (::mkdir(run.c_str(), 0700) != 0) return false;
+         auto* pStart = new platform::InstanceLock(run, platform::GetDataFolder());
+         return pStart->Acquire() == platform::InstanceLock::Result::First && pStart->NamedInDataFolder();
+       }},
   };
 }
 
 // args: the writer's place in Writers(), the data folder, the url the
-// download fetches. 1 when the user's process, under umask 022, wrote it.
+// download fetches, and the user and group databases (when given). 1 when
+// the user's process, under umask 022, wrote it.
 ODM_ACT(WriteOverAFile) {
   std::unique_ptr<platform::IWebClient> client = platform::MakeCurlWebClient({});
   platform::Layers layers;
   layers.web = client.get();
   platform::ScopedLayers scoped(layers);
+  if (args.size() > 3) platform::SetAccountFilesForTests(args.Path(3), args.Path(4));
   ::umask(022);
   return Writers()[std::size_t(args.Number(0))].write(args.Path(1), args.Text(2)) ? 1 : 0;
 }
@@ -477,12 +494,161 @@ TEST(DataFolderFiles, AReplacedFileKeepsItsModeOnlyWhereNoOneElseAddsFiles) {
       Base::File(file, "before\n");
       ASSERT_EQ(::chmod(file.c_str(), c.before), 0);
       const int nWritten =
-          testsupport::AsUserKeepingRoot(kUser, kGroup, WriteOverAFile, {i, base.Img(), server.Url("file")});
+          testsupport::AsUser(kUser, kGroup, WriteOverAFile, {i, base.Img(), server.Url("file")});
       EXPECT_EQ(nWritten, 1);
       EXPECT_NE(ReadFile(file), "before\n");
       EXPECT_EQ(ModeOf(file), c.after);
     }
   }
+}
+
+// The user database and the group database the acts below read: the
+// user's primary group (kGroup) has nobody else in it; another user
+// (kOther) has a team's group (kTeam) of its own.
+constexpr gid_t kTeam = 4245;
+
+struct Accounts {
+  fs::path passwd;
+  fs::path group;
+};
+
+Accounts WriteAccounts(const fs::path& folder) {
+  const Accounts accounts{folder / "passwd", folder / "group"};
+  WriteFile(accounts.passwd,
+            "user:x:65534:4243::/nonexistent:/bin/false\n"
+            "other:x:4242:4245::/nonexistent:/bin/false\n");
+  WriteFile(accounts.group, "private:x:4243:\nteam:x:4245:\n");
+  ::chmod(accounts.passwd.c_str(), 0644);
+  ::chmod(accounts.group.c_str(), 0644);
+  return accounts;
+}
+
+// args: a file, the user and group databases. 1 when the user's process
+// takes it as the user's, as the next start does.
+ODM_ACT(TakeAsTheUsers) {
+  platform::SetAccountFilesForTests(args.Path(1), args.Path(2));
+  const int fd = platform::OpenPlainFile(args.Path(0));
+  if (fd >= 0) ::close(fd);
+  return fd >= 0 ? 1 : 0;
+}
+
+// args: a file, how it is opened (O_WRONLY, O_RDONLY). 1 when it is opened.
+ODM_ACT(OpenAs) {
+  const int fd = ::open(args.Path(0).c_str(), int(args.Number(1)) | O_CLOEXEC | O_NONBLOCK);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0 ? 1 : 0;
+}
+
+gid_t GroupOf(const fs::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 ? st.st_gid : gid_t(-1);
+}
+
+// A state of the user's file before the program writes over it, and what
+// it is to be after.
+struct Replaced {
+  const char* name;
+  gid_t gid;
+  mode_t mode;
+  const char* access;  // the file's own list (nullptr: none)
+  // After the write.
+  gid_t gidAfter;
+  mode_t modeAfter;
+  bool bOtherReads;  // the other user may read it
+};
+
+// The file in state c, in a data folder of that mode and group (with that
+// default list, when given; the other user may reach the file), written
+// over by each writer as the user: it is as c says after, the other user
+// may not write it, and the next start takes it.
+void WriteOverEach(const Replaced& c, mode_t folder, gid_t folderGid, const char* defaults) {
+  const std::vector<Writer> writers = Writers();
+  for (std::size_t i = 0; i < writers.size(); ++i) {
+    const Writer& w = writers[i];
+    SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+    Base base;
+    ASSERT_FALSE(base.Path().empty());
+    if (testsupport::SetAccessList(base.Path(), "u::rwx,g::--x,o::--x") == ENOTSUP) {
+      GTEST_SKIP() << "the file system of " << base.Path() << " keeps no access lists";
+    }
+    const Accounts accounts = WriteAccounts(base.Path());
+    Base::Folder(base.Img(), 0700);
+    const fs::path file = base.Img() / w.file;
+    Base::File(file, "before\n");
+    ASSERT_EQ(::chown(file.c_str(), kUser, c.gid), 0);
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    if (c.access != nullptr) {
+      ASSERT_EQ(testsupport::SetAccessList(file, c.access), 0);
+    }
+    // The folder's own permissions once the file is there: the file does
+    // not carry its default list.
+    ASSERT_EQ(::chown(base.Img().c_str(), kUser, folderGid), 0);
+    ASSERT_EQ(::chmod(base.Img().c_str(), folder), 0);
+    if (defaults != nullptr) {
+      ASSERT_EQ(testsupport::SetAccessList(base.Img(), defaults, true), 0);
+    }
+    testsupport::TestServer server(base.Path() / "served-files");
+    fs::create_directories(base.Path() / "served-files");
+    WriteFile(base.Path() / "served-files" / "file", "served");
+    const std::string listBefore = testsupport::AccessListText(file);
+    ASSERT_EQ(testsupport::AsUser(kUser, kGroup, WriteOverAFile,
+                                             {i, base.Img(), server.Url("file"), accounts.passwd, accounts.group}),
+              1);
+    EXPECT_NE(ReadFile(file), "before\n");
+    EXPECT_EQ(ModeOf(file), c.modeAfter);
+    EXPECT_EQ(GroupOf(file), c.gidAfter);
+    // Nothing but what the file had: its own list, or none.
+    if (c.gidAfter == c.gid && c.modeAfter == c.mode) {
+      EXPECT_EQ(testsupport::AccessListText(file), listBefore);
+    }
+    EXPECT_EQ(testsupport::AsUser(kOther, kTeam, OpenAs, {file, O_WRONLY}), 0) << "the other user may write it";
+    EXPECT_EQ(testsupport::AsUser(kOther, kTeam, OpenAs, {file, O_RDONLY}), c.bOtherReads ? 1 : 0);
+    EXPECT_EQ(testsupport::AsUserKeepingRoot(kUser, kGroup, TakeAsTheUsers, {file, accounts.passwd, accounts.group}),
+              1)
+        << "the next start does not take it";
+  }
+}
+
+// Every file the program replaces (the settings file, a record, a
+// download, an archive, the running program's line) keeps exactly the
+// permissions it had, and nothing else. Under a default access list of the
+// data folder that lets another user or that user's group write what is
+// made there, the user's 0660, 0664 and 0600 files of the user's private
+// group are written with their own mode, group and (no) list: the other
+// user may write none of them, and the next start takes each. A list the
+// user gave a file (the other user may read it) stays with it.
+TEST(DataFolderFiles, AReplacedFileKeepsExactlyThePermissionsItHad) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  const char* const kNamedUser = "u::rwx,u:4242:rwx,g::rwx,m::rwx,o::---";
+  const char* const kNamedGroup = "u::rwx,g::rwx,g:4245:rwx,m::rwx,o::---";
+  for (const char* defaults : {kNamedUser, kNamedGroup}) {
+    SCOPED_TRACE(defaults);
+    const Replaced cases[] = {
+        {"0660", kGroup, 0660, nullptr, kGroup, 0660, false},
+        {"0664", kGroup, 0664, nullptr, kGroup, 0664, true},
+        {"0600", kGroup, 0600, nullptr, kGroup, 0600, false},
+    };
+    for (const Replaced& c : cases) WriteOverEach(c, 0711, kGroup, defaults);
+  }
+  WriteOverEach({"0640, another user named as its reader", kGroup, 0640, "u::rw-,u:4242:r--,g::r--,m::r--,o::---",
+                 kGroup, 0640, true},
+                0711, kGroup, nullptr);
+}
+
+// In a data folder a team's group owns (setgid: what is made there takes
+// that group), a file the program replaces keeps the group it had: the
+// user's private group, which the team is not in, or the team's. The
+// user's file of a group the user is not in goes to the user's group,
+// whose members get no more than anyone else had.
+TEST(DataFolderFiles, AReplacedFileKeepsItsGroupInAFolderOfATeamsGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  const Replaced cases[] = {
+      {"0660 of the user's group", kGroup, 0660, nullptr, kGroup, 0660, false},
+      {"0640 of the user's group", kGroup, 0640, nullptr, kGroup, 0640, false},
+      {"0640 of the team's group", kTeam, 0640, nullptr, kTeam, 0640, true},
+      {"0640 of root's group, which the user is not in", 0, 0640, nullptr, kGroup, 0600, false},
+  };
+  for (const Replaced& c : cases) WriteOverEach(c, 02750, kTeam, nullptr);
 }
 
 // Under umask 002 the folders the program makes are 0700 and its files

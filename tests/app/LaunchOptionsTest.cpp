@@ -175,6 +175,25 @@ TEST(LaunchOptions, TheWorldRefusesDevicesItCannotMake) {
   EXPECT_NE(lines[2].find("removable card"), std::string::npos) << lines[2];
 }
 
+// A unit the launcher identifies keeps what its pages save, but for a page
+// the program writes through a chip, which the unit has not.
+TEST(LaunchOptions, AUnitTheLauncherIdentifiesIsSaidToKeepItsPages) {
+  std::string error;
+  const std::optional<LaunchOptions> options =
+      ParseLaunchOptions({"--device", "0x6010", "--device", "0x6810"}, &error);
+  ASSERT_TRUE(options) << error;
+  const std::unique_ptr<launcher::SimWorld> world = launcher::SimWorld::Make(*options, &error);
+  ASSERT_NE(world, nullptr) << error;
+  const std::vector<std::string> lines = world->Describe();
+  ASSERT_EQ(lines.size(), 2u);
+  for (const std::string& line : lines) {
+    EXPECT_NE(line.find("keeps what the program writes to its model"), std::string::npos) << line;
+    EXPECT_EQ(line.find("cannot be written"), std::string::npos) << line;
+  }
+  EXPECT_EQ(lines[0].find("fails"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[1].find("saving its speed-dial numbers fails"), std::string::npos) << lines[1];
+}
+
 TEST(LaunchOptions, NextVersionStepsTheMinorNumber) {
   EXPECT_EQ(launcher::NextVersion({4, 2}), (Version{4, 3}));
   EXPECT_EQ(launcher::NextVersion({4, 9}), (Version{5, 0}));

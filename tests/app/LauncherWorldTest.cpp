@@ -5,8 +5,11 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +20,9 @@
 #include "settings/ui/SettingsPages.h"
 #include "support/LauncherWindow.h"
 #include "support/StatusLine.h"
+#include "support/sim/SimHid.h"
+#include "text/Texts.h"
+#include "transport/HidReports.h"
 
 namespace {
 
@@ -32,6 +38,13 @@ class LauncherWorld : public ::testing::Test {
     m_window.reset();
     m_window.emplace(m_data);
     m_window->Open(std::move(args), nullptr, &m_clock);
+  }
+
+  // Started, and its update page's server check ended (the window refuses
+  // commands until then).
+  void StartIdle(std::vector<std::string> args) {
+    ASSERT_NO_FATAL_FAILURE(Start(std::move(args)));
+    ASSERT_TRUE(testsupport::RunFirmwareServerCheck(Dlg()));
   }
 
   CUpdaterDlg& Dlg() { return m_window->Dlg(); }
@@ -75,6 +88,12 @@ class LauncherWorld : public ::testing::Test {
   std::optional<testsupport::LauncherWindow> m_window;
 };
 
+// A route of the updates, and a model that takes it.
+struct Route {
+  const char* what;
+  const char* model;
+};
+
 // A restore in a session of its own, after an earlier session updated the
 // device (and kept its settings archive in the data folder): the device runs
 // the update, the server lists the firmware it ran before as its backup.
@@ -82,15 +101,12 @@ class LauncherWorld : public ::testing::Test {
 // and comes back with its version; it then takes the update again. (What a
 // simulated device refuses fails the test.)
 TEST_F(LauncherWorld, ARestoreInAFreshSessionInstallsTheBackupTheServerLists) {
-  struct Case {
-    const char* what;
-    const char* model;
-  } const cases[] = {
+  const Route cases[] = {
       {"a single image over HID", "0x3340"},
       {"parts over HID, identified by the launcher", "0x6010"},
       {"a DFU file through the chip", "0x4D15"},
   };
-  for (const Case& c : cases) {
+  for (const Route& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_NO_FATAL_FAILURE(Start({"--device", c.model, "--version", "1.2", "--server"}));
     ASSERT_NO_FATAL_FAILURE(Update());
@@ -109,10 +125,17 @@ TEST_F(LauncherWorld, ARestoreInAFreshSessionInstallsTheBackupTheServerLists) {
   }
 }
 
-// Every model of the settings catalogue, as the launcher makes it: each of
-// its settings pages written once with nothing changed reaches the device,
-// which takes it (a request it refused would fail the test).
-TEST_F(LauncherWorld, EveryModelsSettingsPagesAreWrittenToTheDevice) {
+// --- settings pages ---
+
+// The page of nPage (5, 6 or 7).
+CSettingsPageBase& SettingsPage(CUpdaterDlg& dlg, int nPage) {
+  if (nPage == 5) return dlg.m_dlgDeviceSetting;
+  if (nPage == 6) return dlg.m_dlgDeviceSettingSecond;
+  return dlg.m_dlgDeviceSettingSpeedDial;
+}
+
+// Every model of the settings catalogue.
+std::vector<int> CatalogueModels() {
   std::vector<int> models;
   for (const CatalogueBlock& block : SettingsCatalogueBlocks()) {
     for (const char* p = block.models; *p != '\0';) {
@@ -122,31 +145,257 @@ TEST_F(LauncherWorld, EveryModelsSettingsPagesAreWrittenToTheDevice) {
       while (*p == ' ') ++p;
     }
   }
-  ASSERT_FALSE(models.empty());
-  for (int nModel : models) {
-    char code[8];
-    std::snprintf(code, sizeof code, "0x%04X", unsigned(nModel));
-    SCOPED_TRACE(code);
-    ASSERT_NO_FATAL_FAILURE(Start({"--device", code}));
-    std::vector<std::shared_ptr<sim::SimHidDevice>> units;
-    for (const launcher::SimDevice& d : m_window->World().Devices()) {
-      if (d.hid) units.push_back(d.hid);
-    }
+  return models;
+}
+
+std::string Hex(int n) {
+  char code[8];
+  std::snprintf(code, sizeof code, "0x%04X", unsigned(n));
+  return code;
+}
+
+// The models the program identifies itself over HID, by what their units
+// answer and keep: the feature word and the first configuration word, or
+// the configuration words (the first three, in command reports), with the FM
+// radio block and the speed-dial numbers. Each page the model has is saved
+// with an edit; the unit keeps it there, and the program, identifying the
+// unit again, reads it back from the unit onto the page.
+TEST_F(LauncherWorld, TheModelsTheProgramIdentifiesKeepWhatEachPageSaves) {
+  enum class Answers { kFeatureWord, kConfigWords, kCommandReports };
+  const struct {
+    int nModel;
+    Answers answers;
+  } models[] = {
+      {0x3310, Answers::kConfigWords},  {0x3320, Answers::kConfigWords},    {0x3330, Answers::kConfigWords},
+      {0x3340, Answers::kFeatureWord},  {0x3341, Answers::kFeatureWord},    {0x6811, Answers::kCommandReports},
+  };
+  for (const auto& m : models) {
+    SCOPED_TRACE(Hex(m.nModel));
+    ASSERT_NO_FATAL_FAILURE(StartIdle({"--device", Hex(m.nModel)}));
+    const sim::SimDeviceState& unit = m_window->World().Devices().front().hid->State();
+    int nPages = 0;
     for (int nPage : {5, 6, 7}) {
       if (Dlg().FindSubPageIndex(nPage) < 0) continue;
       SCOPED_TRACE("page " + std::to_string(nPage));
+      ++nPages;
       Dlg().GoToPage(nPage);
       ASSERT_EQ(Dlg().m_nPage, nPage) << Status();
-      CSettingsPageBase* page = nPage == 5   ? static_cast<CSettingsPageBase*>(&Dlg().m_dlgDeviceSetting)
-                                : nPage == 6 ? static_cast<CSettingsPageBase*>(&Dlg().m_dlgDeviceSettingSecond)
-                                             : static_cast<CSettingsPageBase*>(&Dlg().m_dlgDeviceSettingSpeedDial);
-      std::size_t nBefore = 0;
-      for (const auto& unit : units) nBefore += unit->Requests().size();
-      EXPECT_TRUE(page->WritePageToDevice()) << Status();
-      std::size_t nAfter = 0;
-      for (const auto& unit : units) nAfter += unit->Requests().size();
-      EXPECT_GT(nAfter, nBefore) << "nothing reached the device";
-      EXPECT_EQ(Dlg().m_nPage, nPage);
+      CDeviceProfile& edits = SettingsPage(Dlg(), nPage).m_profileEdited;
+      // The edit, whether the unit keeps it, and whether the window shows it.
+      std::function<bool(const sim::SimDeviceState&)> kept;
+      std::function<bool(const CDeviceProfile&)> shown;
+      switch (nPage) {
+        case 5:
+          if (m.answers == Answers::kFeatureWord) {
+            // Bit 8 of the feature word.
+            edits.m_nSidetone = edits.m_nSidetone == 0 ? 1 : 0;
+            const int nSidetone = edits.m_nSidetone;
+            kept = [nSidetone](const sim::SimDeviceState& u) { return ((u.featureWord >> 8) & 1) == nSidetone; };
+            shown = [nSidetone](const CDeviceProfile& p) { return p.m_nSidetone == nSidetone; };
+          } else {
+            edits.m_nBasicSetting[1] = 0x0123;
+            kept = [](const sim::SimDeviceState& u) { return u.config[1] == 0x0123; };
+            shown = [](const CDeviceProfile& p) { return p.m_nBasicSetting[1] == 0x0123; };
+          }
+          break;
+        case 6:
+          edits.m_nFmPreset[1] = 9120;
+          kept = [](const sim::SimDeviceState& u) { return u.fm[4] == 9120; };
+          shown = [](const CDeviceProfile& p) { return p.m_nFmPreset[1] == 9120; };
+          break;
+        default:
+          edits.m_strSpeedDial[2] = "*99#";
+          kept = [](const sim::SimDeviceState& u) { return u.speedDial[2] == "*99#"; };
+          shown = [](const CDeviceProfile& p) { return p.m_strSpeedDial[2] == "*99#"; };
+          break;
+      }
+      ASSERT_FALSE(kept(unit));
+      Dlg().UpdateUI();
+      Dlg().OnBnClickedAction();
+      EXPECT_EQ(Status(), GetStrOperationSucceeded(nPage, 0, LANG_ENGLISH));
+      EXPECT_EQ(Dlg().m_nPage, nPage) << "identified again, back on the page";
+      EXPECT_TRUE(kept(unit));
+      EXPECT_TRUE(shown(Dlg().m_deviceProfile)) << "read back from the unit";
+      EXPECT_TRUE(shown(SettingsPage(Dlg(), nPage).m_profileEdited));
+    }
+    EXPECT_GT(nPages, 0);
+  }
+}
+
+// Every other model of the catalogue is identified by the launcher, and
+// what its unit keeps is the launcher's assumption (SimModelParams.h): that
+// a unit takes a page says nothing of whether what the program writes is
+// right. What is checked is the way each page goes. The writers send every
+// page of these models over HID, but for the speed-dial numbers of the
+// 0x6810 and 0x6812, which no row of the speed-dial writer names: those go
+// through the chip's persistent store, which a unit reached over HID has
+// not, and the save ends as the write to a device that is not the one
+// recognised - nothing reaches the unit, the box says so and the welcome
+// page follows. A page sent over HID reaches the unit (which refuses none
+// of it: a refusal fails the test) and is saved.
+TEST_F(LauncherWorld, EveryOtherModelsPagesAreSavedOverHidOrFailAsThroughAChip) {
+  const std::vector<int> ownModels = {0x3310, 0x3320, 0x3330, 0x3340, 0x3341, 0x6811};
+  const std::vector<std::pair<int, int>> throughAChip = {{0x6810, 7}, {0x6812, 7}};
+  int nThroughAChip = 0;
+  for (int nModel : CatalogueModels()) {
+    if (std::find(ownModels.begin(), ownModels.end(), nModel) != ownModels.end()) continue;
+    SCOPED_TRACE(Hex(nModel));
+    ASSERT_NO_FATAL_FAILURE(StartIdle({"--device", Hex(nModel)}));
+    ASSERT_EQ(m_window->World().Devices().front().kind, launcher::DeviceKind::kStandIn);
+    std::vector<std::shared_ptr<sim::SimHidDevice>> units;
+    for (const launcher::SimDevice& d : m_window->World().Devices()) {
+      for (const auto& unit : {d.hid, d.hid2}) {
+        if (unit) units.push_back(unit);
+      }
+    }
+    auto requests = [&units] {
+      std::size_t n = 0;
+      for (const auto& unit : units) n += unit->Requests().size();
+      return n;
+    };
+    for (int nPage : {5, 6, 7}) {
+      if (Dlg().FindSubPageIndex(nPage) < 0) continue;
+      SCOPED_TRACE("page " + std::to_string(nPage));
+      if (Dlg().m_nPage == 1) {
+        // After a failure: recognised again.
+        ASSERT_NO_FATAL_FAILURE(StartIdle({"--device", Hex(nModel)}));
+      }
+      Dlg().GoToPage(nPage);
+      ASSERT_EQ(Dlg().m_nPage, nPage) << Status();
+      const std::size_t nBefore = requests();
+      m_window->m_answers.m_boxes.clear();
+      Dlg().OnBnClickedAction();
+      const bool bThroughAChip =
+          std::find(throughAChip.begin(), throughAChip.end(), std::make_pair(nModel, nPage)) != throughAChip.end();
+      if (bThroughAChip) {
+        ++nThroughAChip;
+        EXPECT_EQ(requests(), nBefore) << "nothing reached the unit";
+        EXPECT_EQ(Status(), GetStrOperationFailed(nPage, 0, LANG_ENGLISH) + ". " +
+                                GetStrNotRecognizedDevice(LANG_ENGLISH) + ".");
+        EXPECT_EQ(m_window->m_answers.m_boxes, std::vector<std::string>{GetStrDeviceNotSame(LANG_ENGLISH)});
+        EXPECT_EQ(Dlg().m_nPage, 1);
+      } else {
+        EXPECT_GT(requests(), nBefore) << "nothing reached the unit";
+        EXPECT_EQ(Status(), GetStrOperationSucceeded(nPage, 0, LANG_ENGLISH));
+        EXPECT_TRUE(m_window->m_answers.m_boxes.empty());
+        EXPECT_EQ(Dlg().m_nPage, nPage);
+      }
+    }
+  }
+  EXPECT_EQ(nThroughAChip, int(throughAChip.size())) << "each of those models shows its speed-dial page";
+}
+
+// A unit the launcher identifies is announced with the settings it keeps:
+// after a save the page shows what was saved, so that the next save of
+// another field keeps the first one. A page the unit took only in part is
+// not announced as saved.
+TEST_F(LauncherWorld, AUnitTheLauncherIdentifiesShowsWhatItKeptAfterASave) {
+  struct Edit {
+    std::function<void(CDeviceProfile&)> make;
+    std::function<bool(const CDeviceProfile&)> shown;
+  };
+  const struct {
+    const char* what;
+    int nModel;
+    int nPage;
+    Edit first, second;
+  } cases[] = {
+      {"settings over parameters, each committed", 0x6010, 5,
+       {[](CDeviceProfile& p) { p.m_nVoxSensitivity[0] = 4; },
+        [](const CDeviceProfile& p) { return p.m_nVoxSensitivity[0] == 4; }},
+       {[](CDeviceProfile& p) { p.m_nBasicSetting[2] = 0x0031; },
+        [](const CDeviceProfile& p) { return p.m_nBasicSetting[2] == 0x0031; }}},
+      {"speed-dial numbers", 0x6010, 7,
+       {[](CDeviceProfile& p) { p.m_strSpeedDial[0] = "112"; },
+        [](const CDeviceProfile& p) { return p.m_strSpeedDial[0] == "112"; }},
+       {[](CDeviceProfile& p) { p.m_strSpeedDial[2] = "*99#"; },
+        [](const CDeviceProfile& p) { return p.m_strSpeedDial[2] == "*99#"; }}},
+      {"FM radio on a second interface", 0x4310, 6,
+       {[](CDeviceProfile& p) { p.m_nFmPreset[1] = 9120; },
+        [](const CDeviceProfile& p) { return p.m_nFmPreset[1] == 9120; }},
+       {[](CDeviceProfile& p) { p.m_nFmRds = p.m_nFmRds == 0 ? 1 : 0; },
+        [](const CDeviceProfile& p) { return p.m_nFmRds == 0; }}},
+      {"settings in a command report", 0x6810, 5,
+       {[](CDeviceProfile& p) { p.m_nBasicSetting[1] = 0x0123; },
+        [](const CDeviceProfile& p) { return p.m_nBasicSetting[1] == 0x0123; }},
+       {[](CDeviceProfile& p) { p.m_nBasicSetting[2] = 0x0456; },
+        [](const CDeviceProfile& p) { return p.m_nBasicSetting[2] == 0x0456; }}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(StartIdle({"--device", Hex(c.nModel), "--rds", "on"}));
+    const CDeviceProfile launched = Dlg().m_deviceProfile;
+    ASSERT_FALSE(c.first.shown(launched));
+    ASSERT_FALSE(c.second.shown(launched));
+    Dlg().GoToPage(c.nPage);
+    ASSERT_EQ(Dlg().m_nPage, c.nPage);
+    c.first.make(SettingsPage(Dlg(), c.nPage).m_profileEdited);
+    Dlg().UpdateUI();
+    Dlg().OnBnClickedAction();
+    ASSERT_EQ(Status(), GetStrOperationSucceeded(c.nPage, 0, LANG_ENGLISH));
+    EXPECT_TRUE(c.first.shown(Dlg().m_deviceProfile)) << "what the unit kept";
+    EXPECT_TRUE(c.first.shown(SettingsPage(Dlg(), c.nPage).m_profileEdited));
+
+    c.second.make(SettingsPage(Dlg(), c.nPage).m_profileEdited);
+    Dlg().UpdateUI();
+    Dlg().OnBnClickedAction();
+    ASSERT_EQ(Status(), GetStrOperationSucceeded(c.nPage, 0, LANG_ENGLISH));
+    EXPECT_TRUE(c.first.shown(Dlg().m_deviceProfile)) << "the first save is kept";
+    EXPECT_TRUE(c.second.shown(Dlg().m_deviceProfile));
+    // A later session meets the unit as it was left.
+    ASSERT_NO_FATAL_FAILURE(StartIdle({"--device", Hex(c.nModel), "--rds", "on"}));
+    EXPECT_FALSE(c.first.shown(Dlg().m_deviceProfile)) << "a new unit each session";
+  }
+
+  // The configuration words taken, the VOX level never sent: the unit holds a
+  // page no edit on it shows, and the launcher does not take the edits for
+  // what it keeps.
+  ASSERT_NO_FATAL_FAILURE(StartIdle({"--device", "0x6010"}));
+  const CDeviceProfile launched = Dlg().m_deviceProfile;
+  Dlg().GoToPage(5);
+  CDeviceProfile& edits = Dlg().m_dlgDeviceSetting.m_profileEdited;
+  edits.m_nBasicSetting[2] = 0x0031;
+  edits.m_nVoxSensitivity[0] = 4;
+  std::shared_ptr<sim::SimHidDevice> unit = m_window->World().Devices().front().hid;
+  unit->InjectFaultOn(HIDCMD_SET_PARAM, 0x14, {sim::SimFaultKind::WriteFails, 0});
+  Dlg().UpdateUI();
+  Dlg().OnBnClickedAction();
+  ASSERT_EQ(Dlg().m_nPage, 5) << Status();
+  ASSERT_EQ(edits.m_nVoxSensitivity[0], 4) << "kept on the page for another try";
+  // Identified again with the edits still on the page (and left unsaved
+  // when the window then asks).
+  m_window->m_answers.m_bDeclineQuestions = true;
+  ASSERT_EQ(Dlg().m_dlgDeviceRecognition.IdentifyDevice(nullptr, false), RR_RECOGNIZED);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nVoxSensitivity[0], launched.m_nVoxSensitivity[0]);
+}
+
+// --- updates ---
+
+// Two units of one model, each updated in turn: the server offers one
+// firmware of the model, which each of them takes.
+TEST_F(LauncherWorld, TwoUnitsOfOneModelAreEachUpdated) {
+  const Route cases[] = {
+      {"a single image over HID", "0x3340"},
+      {"parts over HID, identified by the launcher", "0x6010"},
+      {"command reports", "0x6811"},
+  };
+  for (const Route& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(Start({"--device", c.model, "--name", "Alpha", "--device", c.model, "--name", "Beta",
+                                   "--version", "4.1", "--server"}));
+    std::vector<launcher::SimDevice>& devices = m_window->World().Devices();
+    ASSERT_EQ(devices.size(), 2u);
+    for (const char* name : {"Alpha", "Beta"}) {
+      SCOPED_TRACE(name);
+      EXPECT_EQ(Dlg().m_deviceProfile.m_strDeviceName, name);
+      ASSERT_NO_FATAL_FAILURE(Update());
+      EXPECT_EQ(Status(), "Firmware updated successfully");
+      EXPECT_EQ(Version(), "4.3");
+      // The unit updated leaves; the other one is identified.
+      launcher::SimDevice& updated = devices[std::string(name) == "Alpha" ? 0 : 1];
+      updated.hid->Unplug();
+      Dlg().GoToRecognitionPage(true, nullptr, 0);
+      Dlg().OnBnClickedNext();
     }
   }
 }

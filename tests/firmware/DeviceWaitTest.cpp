@@ -18,6 +18,8 @@
 #include "support/sim/SimHid.h"
 #include "support/sim/SimUsbChip.h"
 #include "transport/PsSettings.h"
+#include "transport/RecognitionTexts.h"
+#include "transport/UnitIdentity.h"
 #include "transport/UsbVendor.h"
 
 namespace {
@@ -26,6 +28,7 @@ UpdatedUnit UnitOf(int nTarget, int nUsbStatus) {
   UpdatedUnit unit;
   unit.nTarget = nTarget;
   unit.nUsbStatus = nUsbStatus;
+  unit.identity.nModel = nTarget;
   return unit;
 }
 
@@ -84,6 +87,52 @@ TEST(DeviceWaitVersion, TheFirmwareItRanIsNotAnUpdate) {
   // judged.
   EXPECT_EQ(JudgeReturnedDevice(true, std::nullopt, UnitOf(0x6010, 0x6010)), DeviceBack::kPresent);
   EXPECT_EQ(JudgeReturnedDevice(false, FirmwareVersion{4, 3, 0, 0}, UnitOf(0x6010, 0x6010)), DeviceBack::kNotYet);
+}
+
+// Over HID the unit back is found by its address among the units of its
+// model: another unit is another device, whatever firmware it runs (also
+// the one sent); with nothing to tell them apart the wait can tell neither,
+// and at its end says so (not that another device was there).
+TEST(DeviceWaitUnits, AnotherUnitOfTheModelIsNeverTheUnitBack) {
+  struct Case {
+    const char* what;
+    bool bUnitBack;
+    bool bAddressKnown;
+    DeviceBack back;
+  } cases[] = {
+      {"the unit back beside another", true, true, DeviceBack::kBack},
+      {"only another unit, at the firmware sent", false, true, DeviceBack::kOtherDevice},
+      {"both, nothing telling them apart", true, false, DeviceBack::kUntold},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    auto other = bus.AddHidDevice(0x6010);
+    auto unit = bus.AddHidDevice(0x6010);
+    for (const auto& device : {other, unit}) device->State().version = {2, 0, 0, 0, 0, 0, 0, 0};
+    UpdatedUnit updated = UnitOf(0x6010, 0x6010);
+    updated.before = FirmwareVersion{1, 2, 0, 0};
+    updated.sent = FirmwareVersion{2, 0, 0, 0};
+    if (c.bAddressKnown) updated.identity.addresses = {AskHidAddress(platform::Hid().Open(unit->Path()).handle, 0x6010)};
+    if (!c.bUnitBack) unit->Unplug();
+    EXPECT_EQ(FirstLook(updated), c.back);
+  }
+  // A wait that ends so says why.
+  sim::SimBus bus;
+  platform::ScopedLayers layers(bus.Layers());
+  bus.AddHidDevice(0x6010);
+  bus.AddHidDevice(0x6010);
+  CDeviceWait wait;
+  wait.StartReturn(UnitOf(0x6010, 0x6010), 0);
+  CFirmwareJob job;
+  HidHandle first, second;
+  CDeviceWait::Look look;
+  for (int i = 0; i <= wait.LimitLooks() && !look.bEnded; ++i) look = wait.LookOnce(job, 3, 1, first, second);
+  ASSERT_TRUE(look.bEnded);
+  EXPECT_EQ(look.back, DeviceBack::kUntold);
+  EXPECT_EQ(job.m_nError, 2);
+  EXPECT_EQ(job.GetStatus(0), "Failed to update firmware. " + GetStrUnitNotTold(0) + "[9][12]");
 }
 
 // One device on bus: a HID interface alone (of the maker), or a USB device.
@@ -260,7 +309,7 @@ TEST(DeviceWaitAddress, TheUnitIsItselfByItsAddress) {
     if (!c.bOtherThere) other->Unplug();
     if (c.bUnitUnread) unit->FailGet(kPsKeyAddress);
     if (c.bVersionUnanswered) unit->FallSilentAfter(1);
-    updated.address = FormatPsAddress(sim::SimUnitAddress(0));
+    updated.identity.addresses = {FormatPsAddress(sim::SimUnitAddress(0))};
     updated.places = {""};
     updated.before = c.before;
     updated.sent = FirmwareVersion{4, 3, 0, 0};
@@ -305,7 +354,7 @@ TEST(DeviceWaitAddress, AUnitFoundInFirmwareManagementModeTellsItsAddressOnceBac
     c.arrange(*unit, bus);
     UpdatedUnit updated = UnitOf(0x4D10, 0xCD10);
     updated.places = {""};
-    if (c.bKnown) updated.address = own;
+    if (c.bKnown) updated.identity.addresses = {own};
     CDeviceWait wait;
     wait.StartReturn(updated, 0);
     CFirmwareJob job;
@@ -335,7 +384,7 @@ TEST(DeviceWaitAddress, ASwitchedHeadsetIsNotBackUnderItsSwitchedId) {
   unit->SetConnectable(true);
   platform::ScopedLayers layers(bus.Layers());
   UpdatedUnit updated = UnitOf(0x6020, 0xE020);
-  updated.address = FormatPsAddress(sim::SimUnitAddress(0));
+  updated.identity.addresses = {FormatPsAddress(sim::SimUnitAddress(0))};
   updated.places = {""};
   EXPECT_EQ(FirstLook(updated), DeviceBack::kNotYet);
   unit->SetProductId(0x6020);
@@ -354,7 +403,7 @@ TEST(DeviceWaitLooks, ALookOfAStoppedWaitEndsNoLaterWait) {
   headset->SetConnectable(true);
   platform::ScopedLayers layers(bus.Layers());
   UpdatedUnit unit = UnitOf(0x6020, 0xE020);
-  unit.address = FormatPsAddress(sim::SimUnitAddress(0));
+  unit.identity.addresses = {FormatPsAddress(sim::SimUnitAddress(0))};
   unit.places = {""};
   CFirmwareJob job;
   HidHandle first, second;
@@ -401,7 +450,7 @@ TEST(DeviceWaitAddress, TheFirmwareItRanIsAskedAgainBeforeTheVerdict) {
   platform::ScopedLayers layers(bus.Layers());
   UpdatedUnit updated = UnitOf(0x5060, 0x5060);
   updated.keysAtStart = ReadUnitsVersionKeys(0x5060);
-  updated.address = FormatPsAddress(sim::SimUnitAddress(0));
+  updated.identity.addresses = {FormatPsAddress(sim::SimUnitAddress(0))};
   updated.places = {""};
   updated.before = FirmwareVersion{4, 2, 0, 0};
   updated.sent = FirmwareVersion{4, 3, 0, 0};
@@ -468,7 +517,7 @@ TEST(DeviceWaitAddress, ARewrittenUnitIsItselfUnderItsNewProductId) {
     platform::ScopedLayers layers(bus.Layers());
     UpdatedUnit updated = UnitOf(0x5060, 0x5060);
     updated.nBackId = 0x5011;
-    updated.address = FormatPsAddress(sim::SimUnitAddress(0));
+    updated.identity.addresses = {FormatPsAddress(sim::SimUnitAddress(0))};
     updated.places = {""};
     EXPECT_EQ(FirstLook(updated), c.expected);
   }

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QPushButton>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -430,6 +431,33 @@ TEST_F(UnitLinkTest, AnotherFirmwareBeforeAnyMovedIsNotTakenAsTheUnits) {
     EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, 0);
   }
   EXPECT_EQ(m_unit->Updates(), 1);
+}
+
+// The hardware revision the header shows of a 0x4210 is read with the
+// window's new link after a failed update, off the window's thread, and
+// kept with it: the header's refresh never asks the unit on the window's
+// thread (which a slow unit would hold up).
+TEST_F(UnitLinkTest, TheHeaderTakesTheRevisionReadWithTheLink) {
+  ASSERT_NO_FATAL_FAILURE(Plug(0x4210, Unit::kHidParts));
+  m_hid->State().hardwareRevision = 3;
+  const std::thread::id window = std::this_thread::get_id();
+  auto asked = std::make_shared<std::atomic<int>>(0);
+  auto askedOnWindow = std::make_shared<std::atomic<int>>(0);
+  m_hid->SetFaultPlan([=](int, const std::vector<uint8_t>& request) -> std::optional<sim::SimFault> {
+    if (request.size() > 2 && request[1] == HIDCMD_GET_PARAM && request[2] == HIDPARAM_HW_REVISION) {
+      ++*asked;
+      if (std::this_thread::get_id() == window) ++*askedOnWindow;
+    }
+    return std::nullopt;
+  });
+  ASSERT_NO_FATAL_FAILURE(m_unit->FailNext(Ending::kRefusedInTransfer));
+  ASSERT_NO_FATAL_FAILURE(Update());
+  ASSERT_EQ(Status().rfind("Failed to update firmware", 0), 0u) << Status();
+  Dlg().UpdateUI();
+  m_hid->SetFaultPlan(nullptr);
+  EXPECT_GT(asked->load(), 0) << "the link read it";
+  EXPECT_EQ(askedOnWindow->load(), 0) << "the header asked the unit on the window's thread";
+  EXPECT_EQ(Dlg().GetHardwareRevision(), 3);
 }
 
 constexpr const char* kSameFirmware = "Failed to update firmware. The device still runs the same firmware as before[9][13]";

@@ -200,24 +200,24 @@ void RunPartnerUpdate(StoreSweep& test) {
   test.UpdateWith(sim::WithDfuSuffix(testsupport::MakeDfuFile(tag, 5000, 'x'), GetMakerUsbVendorId(), 0xFFFF));
 }
 
-// The unit of 0x4D10 is asked for its model ([9][3]) and two version keys
-// ([9][4]) (the check), its address and version keys (what it runs), its
-// address and version keys again and the three keys the update writes (the
-// VOX switches, and the version key at 3.2), which are then written
-// ([9][10]), and once back its address and version keys ([9][8]). A unit of
-// the two-device model for its model and version, address and version
-// (the engine then finds too few devices: no code), and once back address
-// and version. The partner unit (one version key where it is checked and
-// back) also for its address for the variant's file ([9][6]), and as its
-// identity is written, its address, version keys and the four identity
-// keys, then those four written.
+// The unit of 0x4D10 is asked for its address and its model ([9][3]) and
+// two version keys ([9][4]) (the check), its address and version keys
+// (what it runs), its address and version keys again and the three keys
+// the update writes (the VOX switches, and the version key at 3.2), which
+// are then written ([9][10]), and once back its address and version keys
+// ([9][8]). A unit of the two-device model for its address, model and
+// version, address and version (the engine then finds too few devices: no
+// code), and once back address and version. The partner unit (one version
+// key where it is checked and back) also for its address for the variant's
+// file ([9][6]), and as its identity is written, its address, version keys
+// and the four identity keys, then those four written.
 const StoreRoute kRoutes[] = {
-    {"Update", PlugUnit, RunUpdate, 18, {{0, "[9][3]"}, {1, "[9][4]"}, {3, "[9][10]"}, {15, "[9][8]"}}},
-    {"Restore", PlugRestoredUnit, RunRestore, 18, {{0, "[9][3]"}, {1, "[9][4]"}, {3, "[9][10]"}, {15, "[9][8]"}}},
-    {"PairFirst", PlugPairFirst, RunPairUpdate, 6, {{0, "[9][3]"}, {1, "[9][4]"}, {2, ""}, {4, "[9][8]"}}},
-    {"PairSecond", PlugPairSecond, RunPairUpdate, 6, {{0, "[9][3]"}, {1, "[9][4]"}, {2, ""}, {4, "[9][8]"}}},
-    {"Partner", PlugPartnerUnit, RunPartnerUpdate, 27,
-     {{0, "[9][3]"}, {1, "[9][4]"}, {2, "[9][6]"}, {3, "[9][10]"}, {25, "[9][8]"}}},
+    {"Update", PlugUnit, RunUpdate, 19, {{0, "[9][3]"}, {2, "[9][4]"}, {4, "[9][10]"}, {16, "[9][8]"}}},
+    {"Restore", PlugRestoredUnit, RunRestore, 19, {{0, "[9][3]"}, {2, "[9][4]"}, {4, "[9][10]"}, {16, "[9][8]"}}},
+    {"PairFirst", PlugPairFirst, RunPairUpdate, 7, {{0, "[9][3]"}, {2, "[9][4]"}, {3, ""}, {5, "[9][8]"}}},
+    {"PairSecond", PlugPairSecond, RunPairUpdate, 7, {{0, "[9][3]"}, {2, "[9][4]"}, {3, ""}, {5, "[9][8]"}}},
+    {"Partner", PlugPartnerUnit, RunPartnerUpdate, 28,
+     {{0, "[9][3]"}, {2, "[9][4]"}, {3, "[9][6]"}, {4, "[9][10]"}, {26, "[9][8]"}}},
 };
 
 // The requests that reached a unit.

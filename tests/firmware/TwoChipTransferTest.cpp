@@ -33,6 +33,7 @@
 #include "support/sim/SimStmBootloader.h"
 #include "support/sim/SimTwoChipHeadset.h"
 #include "transport/HidReports.h"
+#include "transport/RecognitionTexts.h"
 
 namespace {
 
@@ -313,6 +314,23 @@ TEST_F(TwoChipTest, MissingInterfacesAreWaitedForThenFail) {
   Run(TwoChipUpdateThread);
   ExpectNoStatus("[16]");
   EXPECT_EQ(m_clock.m_nTotalMs, (kTwoChipOpenTries - 1) * kReopenPauseMs);
+  ExpectNoFilesLeft();
+}
+
+// Another two-chip unit's interfaces beside the unit's cannot be told from
+// them: the worker opens none, sends nothing to either unit, and says why.
+TEST_F(TwoChipTest, AnotherTwoChipUnitIsNeverOpenedInItsPlace) {
+  m_headset.AddOwnConverter();
+  auto otherFirst = m_bus.AddHidDevice(0x5345);
+  auto otherSecond = m_bus.AddHidDevice(0x5346);
+  WriteParts();
+  Run(TwoChipUpdateThread);
+  EXPECT_EQ(m_job.GetStatus(LANG_ENGLISH), "Failed to update firmware. " + GetStrUnitNotTold(LANG_ENGLISH) + "[16]");
+  EXPECT_EQ(otherFirst->OpensTotal(), 0);
+  EXPECT_EQ(otherSecond->OpensTotal(), 0);
+  EXPECT_TRUE(m_firstTransfer->Parts().empty());
+  EXPECT_TRUE(m_secondTransfer->Parts().empty());
+  EXPECT_EQ(m_mcu.Writes(), 0) << "the microcontroller is not written";
   ExpectNoFilesLeft();
 }
 

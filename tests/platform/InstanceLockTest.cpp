@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -27,6 +29,7 @@
 #include <string>
 
 #include "platform/InstanceLock.h"
+#include "platform/OwnWay.h"
 #include "support/Acts.h"
 #include "support/TempDataFolder.h"
 
@@ -704,6 +707,97 @@ TEST(InstanceLock, OnlyAPrivateFileOfTheUsersLocksTheDataFolder) {
     EXPECT_FALSE(alone.HoldsDataFolder());
     EXPECT_FALSE(alone.NamedInDataFolder());
   }
+}
+
+// A file of the user's at the lock file's name that the program did not
+// make (a script, a key kept read-only) is only locked, its mode never
+// changed. In a data folder others may add files to (sticky), one with a
+// second name is no lock: another user may have given one of the user's
+// files that name (as anyone may where hard links are not protected; here
+// the test gives it, as that user would). Elsewhere only the user can.
+TEST(InstanceLock, AFileTheProgramDidNotMakeIsOnlyLockedAndNoneWithASecondNameWhereOthersAddFiles) {
+  testsupport::TempDataFolder data;
+  const auto run = PrivateFolder(data);
+  const struct {
+    const char* name;
+    mode_t mode;
+    bool bShared;  // others may add files to the data folder
+    bool bLinked;  // the lock's name is a second name of the file
+    bool bHeld;
+  } cases[] = {
+      {"a script of the user's", 0700, false, false, true},
+      {"a key kept read-only", 0400, false, false, true},
+      {"a key kept read-only, where others add files", 0400, true, false, true},
+      {"a second name of a script, where only the user adds files", 0700, false, true, true},
+      {"a second name of a script, where others add files", 0700, true, true, false},
+      {"a second name of a key kept read-only, where others add files", 0400, true, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto folder = data.Path() / (std::string("IMG ") + c.name);
+    std::filesystem::create_directory(folder);
+    ASSERT_EQ(::chmod(folder.c_str(), c.bShared ? 01777 : 0700), 0);
+    const auto lock = folder / "OrvalisDeviceManager.lock";
+    const auto file = c.bLinked ? data.Path() / (std::string("kept ") + c.name) : lock;
+    testsupport::WriteFile(file, "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+    if (c.bLinked) {
+      ASSERT_EQ(::link(file.c_str(), lock.c_str()), 0);
+    }
+    const platform::OwnWay way = platform::WalkOwnWay(folder);
+    ASSERT_EQ(way.verdict, platform::OwnWay::Verdict::kOwn);
+    ASSERT_EQ(way.folder.shared(), c.bShared);
+    {
+      InstanceLock first(run, way.folder);
+      ASSERT_EQ(first.Acquire(), Result::First);
+      EXPECT_EQ(first.HoldsDataFolder(), c.bHeld);
+      struct stat st {};
+      ASSERT_EQ(::stat(file.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+    EXPECT_EQ(testsupport::ReadFile(file), "#!/bin/sh\n");
+  }
+}
+
+// args: a folder of the act's own. A first start and two later ones, one
+// from its runtime folder, one from another, with /proc hidden from this
+// process (a mount namespace of its own): what went wrong, said; 100 when
+// /proc cannot be hidden.
+ODM_ACT(StartsWithoutProc) {
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::umount2("/proc", MNT_DETACH) != 0) {
+    return 100;
+  }
+  const auto base = args.Path(0);
+  const auto run = base / "run";
+  const auto other = base / "other run";
+  for (const auto& folder : {run, other, base / "IMG"}) {
+    std::filesystem::create_directory(folder);
+    ::chmod(folder.c_str(), 0700);
+  }
+  InstanceLock first(run, base / "IMG");
+  if (first.Acquire() != Result::First) testsupport::Say("the first start is not let in; ");
+  if (first.ListenFd() < 0) testsupport::Say("the first start has no socket; ");
+  if (!first.NamedInDataFolder()) testsupport::Say("the first start names no folder; ");
+  for (const auto& folder : {run, other}) {
+    InstanceLock later(folder, base / "IMG");
+    if (later.Acquire() != Result::Running) testsupport::Say("a later start is let in; ");
+    if (!KnockAnswered(later, first)) testsupport::Say("a later start is not answered; ");
+  }
+  return 0;
+}
+
+// Where /proc is not mounted (a chroot, a sandbox), the socket is named by
+// its folder's own path, and the data folder names the folder as the
+// system does: every later start is answered.
+TEST(InstanceLock, StartsMeetWithoutProc) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to hide /proc";
+  testsupport::TempDataFolder data;
+  std::string said;
+  const int nReturned = testsupport::RunAct(StartsWithoutProc, {data.Path()}, &said);
+  if (nReturned == 100) GTEST_SKIP() << "/proc cannot be hidden here";
+  EXPECT_EQ(nReturned, 0);
+  EXPECT_EQ(said, "");
 }
 
 // Another user's locks (args: the data folder, whether others may add

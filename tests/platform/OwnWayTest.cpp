@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -596,11 +597,13 @@ TEST(OwnWay, TheUsersPrivateGroupIsKnownWithoutAUserList) {
 
 // As root: a folder on the way, and the data folder itself, whose access
 // list lets another user or group write it (by an entry that lets write,
-// and a mask that does too) is refused as a folder others may write; the
-// user's own entries, root's and those of the user's private group, an
-// entry the mask takes write from and a default list alone are harmless.
+// and a mask that does too) is refused as a folder others may write,
+// wherever that entry stands in the list; the user's own entries, root's
+// and those of the user's private group, an entry the mask takes write
+// from, write without search and a default list alone are harmless.
 // Under a default list, the folders and files the program makes are the
-// user's alone, and read back. Where no list can be read, the mode tells.
+// user's alone, and read back. Without /proc a folder's list is read all
+// the same; where none is kept, the mode tells.
 TEST(OwnWay, AnAccessListThatLetsOthersWriteIsSeen) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
   constexpr uid_t kUser = 65534;
@@ -620,8 +623,9 @@ TEST(OwnWay, AnAccessListThatLetsOthersWriteIsSeen) {
   const fs::path group = data.Path().parent_path() / "group";
   WriteFile(passwd,
             "user:x:65534:4243::/nonexistent:/bin/false\n"
-            "other:x:4242:4245::/nonexistent:/bin/false\n");
-  WriteFile(group, "private:x:4243:\nteam:x:4245:\n");
+            "other:x:4242:4245::/nonexistent:/bin/false\n"
+            "late:x:70000:70000::/nonexistent:/bin/false\n");
+  WriteFile(group, "early:x:4241:other\nprivate:x:4243:\nteam:x:4245:\n");
   const fs::path way = base / "d";
   const fs::path img = way / "IMG";
   const struct {
@@ -643,6 +647,33 @@ TEST(OwnWay, AnAccessListThatLetsOthersWriteIsSeen) {
        OwnWay::Verdict::kOwn},
       {"a default list alone", kPrivate, "u::rwx,g::r-x,o::r-x", "u::rwx,u:4242:rwx,g::r-x,m::rwx,o::---",
        OwnWay::Verdict::kOwn},
+      // Each entry that lets others write counts wherever it stands among
+      // harmless ones: the kernel keeps named users in the order of their
+      // ids, then the owning group, then named groups in the order of
+      // theirs.
+      {"another user, then the user's private group owning it", kPrivate, "u::rwx,u:4242:rwx,g::rwx,m::rwx,o::r-x",
+       "", OwnWay::Verdict::kOthers},
+      {"root, then another user", kPrivate, "u::rwx,u:0:rwx,u:4242:rwx,g::r-x,m::rwx,o::r-x", "",
+       OwnWay::Verdict::kOthers},
+      {"another user, then the user", kPrivate, "u::rwx,u:4242:rwx,u:65534:rwx,g::r-x,m::rwx,o::r-x", "",
+       OwnWay::Verdict::kOthers},
+      {"the user, then another user", kPrivate, "u::rwx,u:65534:rwx,u:70000:rwx,g::r-x,m::rwx,o::r-x", "",
+       OwnWay::Verdict::kOthers},
+      {"the user's private group owning it, then another group", kPrivate, "u::rwx,g::rwx,g:4245:rwx,m::rwx,o::r-x",
+       "", OwnWay::Verdict::kOthers},
+      {"another group, then the user's private group", kTeam, "u::rwx,g::r-x,g:4241:rwx,g:4243:rwx,m::rwx,o::r-x",
+       "", OwnWay::Verdict::kOthers},
+      {"the user, root and the user's private group only", kPrivate,
+       "u::rwx,u:0:rwx,u:65534:rwx,g::rwx,g:4243:rwx,m::rwx,o::r-x", "", OwnWay::Verdict::kOwn},
+      // Write without search lets nobody change a folder's entries.
+      {"another user who may write it but not search it", kPrivate, "u::rwx,u:4242:rw-,g::r-x,m::rwx,o::r-x", "",
+       OwnWay::Verdict::kOwn},
+      {"another user, the mask letting write but not search", kPrivate, "u::rwx,u:4242:rwx,g::r-x,m::rw-,o::r-x", "",
+       OwnWay::Verdict::kOwn},
+      {"anyone may write it but not search it (0776)", kPrivate, "u::rwx,g::rwx,o::rw-", "", OwnWay::Verdict::kOwn},
+      {"another user's group may write it but not search it (0765)", kTeam, "u::rwx,g::rw-,o::r-x", "",
+       OwnWay::Verdict::kOwn},
+      {"anyone may write it and search it (0773)", kPrivate, "u::rwx,g::rwx,o::-wx", "", OwnWay::Verdict::kOthers},
   };
   for (const auto& c : cases) {
     for (const fs::path& listed : {way, img}) {
@@ -676,18 +707,113 @@ TEST(OwnWay, AnAccessListThatLetsOthersWriteIsSeen) {
       testsupport::AsUserKeepingRoot(kUser, kPrivate, MakeAndReadBack, {passwd, group, img / "made" / "deeper"});
   EXPECT_EQ(nMade, 0);
 
-  // Where no access list can be read (a walk's folders are read through
-  // /proc, here hidden), the mode alone tells who may write: the owning
-  // group.
-  for (const gid_t gid : {kPrivate, kTeam}) {
-    SCOPED_TRACE(gid == kPrivate ? "the user's private group" : "another user's group");
+  // Without /proc (here hidden), a walk's folder, opened for its path only,
+  // has its list read through that handle all the same; where none is
+  // kept, the mode tells who may write: the owning group.
+  const struct {
+    const char* name;
+    gid_t gid;
+    const char* access;
+    OwnWay::Verdict verdict;
+  } hidden[] = {
+      {"the user's private group", kPrivate, "u::rwx,g::rwx,o::r-x", OwnWay::Verdict::kOwn},
+      {"another user's group", kTeam, "u::rwx,g::rwx,o::r-x", OwnWay::Verdict::kOthers},
+      {"the user's private group, and another user named", kPrivate, "u::rwx,u:4242:rwx,g::rwx,m::rwx,o::r-x",
+       OwnWay::Verdict::kOthers},
+  };
+  for (const auto& c : hidden) {
+    SCOPED_TRACE(std::string(c.name) + ", without /proc");
     fs::remove_all(way);
     fs::create_directory(way);
-    ASSERT_EQ(::chown(way.c_str(), kUser, gid), 0);
-    ASSERT_EQ(::chmod(way.c_str(), 0775), 0);
+    ASSERT_EQ(::chown(way.c_str(), kUser, c.gid), 0);
+    ASSERT_EQ(testsupport::SetAccessList(way, c.access), 0);
     const int nSeen = testsupport::AsUserKeepingRoot(kUser, kPrivate, WalkWithProcHidden, {passwd, group, way / "f"});
     if (nSeen == 100) GTEST_SKIP() << "/proc cannot be hidden here";
-    EXPECT_EQ(nSeen, int(gid == kPrivate ? OwnWay::Verdict::kOwn : OwnWay::Verdict::kOthers));
+    EXPECT_EQ(nSeen, int(c.verdict));
+  }
+  fs::remove_all(base);
+}
+
+// args: the user and group databases, whether they stand in for the
+// system's (bound over /etc/passwd and /etc/group in a mount namespace of
+// this process's own, made as root) or are read as the tests' files, a
+// path. The walk's verdict; 100 when no such namespace can be made.
+ODM_ACT(WalkWithTheseAccounts) {
+  if (args.Flag(2)) {
+    bool bBound = false;
+    testsupport::AsRoot([&] {
+      bBound = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount(args.Path(0).c_str(), "/etc/passwd", nullptr, MS_BIND, nullptr) == 0 &&
+               ::mount(args.Path(1).c_str(), "/etc/group", nullptr, MS_BIND, nullptr) == 0;
+    });
+    if (!bBound) return 100;
+  } else {
+    platform::SetAccountFilesForTests(args.Path(0), args.Path(1));
+  }
+  return int(WalkOwnWay(args.Path(3)).verdict);
+}
+
+// As root: an entry of the user or group database longer than any buffer
+// a lookup starts with hides nothing: a user after it who shares the
+// user's primary group is seen, and the user's own entries and the group's
+// are read whatever their length, from the system's databases (as the
+// name service gives them) and from files. An entry longer than the most a
+// lookup reads is an error, which cannot tell: the group is not taken as
+// the user's private one. The user's process runs with another group than
+// its primary one, which its own entry alone tells.
+TEST(OwnWay, NoEntryOfTheAccountDatabasesIsTooLongToRead) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  constexpr uid_t kUser = 65534;
+  constexpr gid_t kPrivate = 4243;
+  constexpr gid_t kRunning = 4244;
+  testsupport::TempDataFolder data;
+  ASSERT_TRUE(data.GiveToUser(0, 0));
+  const fs::path base = data.Path().parent_path() / "long";
+  fs::create_directory(base);
+  ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
+  const std::string user = "user:x:65534:4243::/nonexistent:/bin/false\n";
+  const std::string other = "other:x:4242:4245::/nonexistent:/bin/false\n";
+  const std::string sharer = "sharer:x:4252:4243::/nonexistent:/bin/false\n";
+  const auto longUser = [](const std::string& name, const std::string& ids, std::size_t nLength) {
+    return name + ":x:" + ids + ":" + std::string(nLength, 'g') + ":/nonexistent:/bin/false\n";
+  };
+  const std::string groups = "private:x:4243:\nteam:x:4245:\n";
+  using V = OwnWay::Verdict;
+  const struct {
+    const char* name;
+    std::string passwd;
+    std::string group;
+    V verdict;
+  } cases[] = {
+      {"a long entry before a user sharing the user's group", user + longUser("long", "5000:5000", 200000) + sharer,
+       groups, V::kOthers},
+      {"a long entry, nobody sharing the user's group", user + longUser("long", "5000:5000", 200000) + other, groups,
+       V::kOwn},
+      {"the user's own entry long, listed in its group", longUser("user", "65534:4243", 200000) + other,
+       "private:x:4243:user\nteam:x:4245:\n", V::kOwn},
+      {"the group's entry long", user + other, std::string(200000, 'p') + ":x:4243:user\nteam:x:4245:\n", V::kOwn},
+      {"an entry longer than any lookup reads", user + longUser("huge", "5000:5000", std::size_t(17) << 20) + other,
+       groups, V::kOthers},
+  };
+  const fs::path way = base / "d";
+  fs::create_directory(way);
+  ASSERT_EQ(::chown(way.c_str(), kUser, kPrivate), 0);
+  ASSERT_EQ(::chmod(way.c_str(), 0775), 0);
+  for (const auto& c : cases) {
+    WriteFile(base / "passwd", c.passwd);
+    WriteFile(base / "group", c.group);
+    ASSERT_EQ(::chmod((base / "passwd").c_str(), 0644), 0);
+    ASSERT_EQ(::chmod((base / "group").c_str(), 0644), 0);
+    for (const bool bSystem : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (bSystem ? ", the system's databases" : ", files"));
+      const int nSeen = testsupport::AsUserKeepingRoot(kUser, kRunning, WalkWithTheseAccounts,
+                                                       {base / "passwd", base / "group", bSystem, way / "f"});
+      if (nSeen == 100) {
+        std::printf("skipped: no mount namespace can be made here\n");
+        continue;
+      }
+      EXPECT_EQ(nSeen, int(c.verdict));
+    }
   }
   fs::remove_all(base);
 }

@@ -473,17 +473,41 @@ TEST(DeviceWrite, SpeedDialNumbersOfEachFamily) {
 }
 
 TEST(DeviceWrite, SpeedDialInCommandReports) {
-  Bench b;
-  auto headset = b.AddHid(0x6811, 2, 0);
-  b.edited.m_strSpeedDial = {"*21#", "", std::string(70, '5')};
-  EXPECT_EQ(b.Write(DeviceWriteKind::kSpeedDial), DeviceWriteResult::kWritten);
-  // A text longer than the report is cut to leave room for its zero.
-  Bytes third{1, 60, HIDCMD_SET_PARAM, HIDCTL_PARAM_SPEED_DIAL + 2};
-  third.insert(third.end(), 57, '5');
-  ExpectReports(*headset, {{{1, 60, HIDCMD_SET_PARAM, HIDCTL_PARAM_SPEED_DIAL, '*', '2', '1', '#'}},
-                           {{1, 60, HIDCMD_SET_PARAM, HIDCTL_PARAM_SPEED_DIAL + 1}},
-                           {third}});
-  EXPECT_EQ(headset->State().speedDial[0], "*21#");
+  for (uint16_t nModel : {0x6800, 0x6804, 0x6811}) {
+    SCOPED_TRACE(nModel);
+    Bench b;
+    auto headset = b.AddHid(nModel, 2, 0);
+    b.edited.m_strSpeedDial = {"*21#", "", std::string(70, '5')};
+    EXPECT_EQ(b.Write(DeviceWriteKind::kSpeedDial), DeviceWriteResult::kWritten);
+    // A text longer than the report is cut to leave room for its zero.
+    Bytes third{1, 60, HIDCMD_SET_PARAM, HIDCTL_PARAM_SPEED_DIAL + 2};
+    third.insert(third.end(), 57, '5');
+    ExpectReports(*headset, {{{1, 60, HIDCMD_SET_PARAM, HIDCTL_PARAM_SPEED_DIAL, '*', '2', '1', '#'}},
+                             {{1, 60, HIDCMD_SET_PARAM, HIDCTL_PARAM_SPEED_DIAL + 1}},
+                             {third}});
+    EXPECT_EQ(headset->State().speedDial[0], "*21#");
+  }
+}
+
+// The 0x6810 and 0x6812 show speed-dial numbers as the control-report models
+// above do, but are in no row of the speed-dial writer: their numbers go the
+// chip's way, through the persistent store of a chip listed on USB under the
+// product id recognised. A unit reached over HID has none: the write fails
+// as for a device that is not the one recognised, and nothing reaches the
+// unit. (Their settings page goes in a command report.)
+TEST(DeviceWrite, SpeedDialOfTheModelsNoRowNamesGoesThroughTheChip) {
+  for (uint16_t nModel : {0x6810, 0x6812}) {
+    SCOPED_TRACE(nModel);
+    Bench b;
+    auto unit = b.AddHid(nModel, 2, 0);
+    b.edited.m_strSpeedDial = {"*21#", "", "112"};
+    EXPECT_EQ(b.Write(DeviceWriteKind::kSpeedDial), DeviceWriteResult::kNotSameDevice);
+    EXPECT_TRUE(unit->Requests().empty());
+
+    b.edited.m_nBasicSetting[1] = 0x0102;
+    EXPECT_EQ(b.Write(DeviceWriteKind::kSettings), DeviceWriteResult::kWritten);
+    ExpectReports(*unit, {{{1, 60, HIDCMD_SET_PARAM, HIDCTL_PARAM_CONFIG, 0, 0, 0x02, 0x01}}});
+  }
 }
 
 // --- identity and failures (HID) ---
@@ -794,16 +818,83 @@ TEST(DeviceWrite, PersistentStoreIdentityAndFailures) {
   }
 }
 
-TEST(DeviceWrite, OnlyTheFirstDeviceOfTheMakerIsWritten) {
-  Bench b;
-  auto first = b.AddBlueCore(0x4D10, 3, 9);
-  auto second = b.bus.AddBlueCoreDevice(0x4D10);
-  second->SetVersion(39, 0, 0, 0);
-  b.edited.m_nHandsfreeVox = 1;
-  EXPECT_EQ(b.Write(DeviceWriteKind::kSettings), DeviceWriteResult::kWritten);
-  EXPECT_EQ(first->Writes().size(), 1u);
-  EXPECT_TRUE(second->Writes().empty());
-  EXPECT_EQ(second->ConnectAttempts(), 0);
+// Two units of one model at the same firmware on the chip's path: the unit
+// recognised is written, wherever the engine lists it, and the other is
+// asked for nothing past its address; without the unit only the other is
+// there, and nothing is written. A unit that told no address is written as
+// the one unit of its model only: beside another, neither is written.
+TEST(DeviceWrite, TheUnitIsWrittenAndNotAnotherOfItsModel) {
+  struct Case {
+    const char* name;
+    bool bUnitFirst;    // the engine lists the unit first
+    bool bUnitThere;    // else only the other unit is on the bus
+    bool bAddressTold;  // identification read the unit's address
+    DeviceWriteResult result;
+  };
+  const Case cases[] = {
+      {"unit listed first", true, true, true, DeviceWriteResult::kWritten},
+      {"unit listed second", false, true, true, DeviceWriteResult::kWritten},
+      {"only the other unit", true, false, true, DeviceWriteResult::kNotSameDevice},
+      {"no address told", true, true, false, DeviceWriteResult::kUntold},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bench b;
+    std::shared_ptr<sim::SimBlueCoreDevice> first = b.AddBlueCore(0x4D10, 3, 9);
+    std::shared_ptr<sim::SimBlueCoreDevice> second = b.bus.AddBlueCoreDevice(0x4D10);
+    second->SetVersion(39, 0, 0, 0);
+    const std::shared_ptr<sim::SimBlueCoreDevice> unit = c.bUnitFirst ? first : second;
+    const std::shared_ptr<sim::SimBlueCoreDevice> other = c.bUnitFirst ? second : first;
+    b.target.unit.nModel = 0x4D10;
+    if (c.bAddressTold) b.target.unit.addresses = {FormatPsAddress(c.bUnitFirst ? sim::SimUnitAddress(0) : sim::SimUnitAddress(1))};
+    if (!c.bUnitThere) unit->Unplug();
+    b.edited.m_nHandsfreeVox = 1;
+    EXPECT_EQ(b.Write(DeviceWriteKind::kSettings), c.result);
+    EXPECT_EQ(unit->Writes().size(), c.result == DeviceWriteResult::kWritten ? 1u : 0u);
+    EXPECT_TRUE(other->Writes().empty());
+    for (uint16_t key : other->Reads()) EXPECT_EQ(key, 0x0001) << "the other unit is asked for its address only";
+  }
+}
+
+// The same over HID: the write goes to the unit found among the interfaces
+// of its model by its address, whatever interface the window holds; an
+// interface of another unit of the model is not written, and where nothing
+// tells the units apart neither is.
+TEST(DeviceWrite, AHidWriteGoesThroughTheUnitsOwnInterfaceOnly) {
+  struct Case {
+    const char* name;
+    bool bLinkedToUnit;  // the window's interface is the unit's
+    bool bAddressTold;
+    DeviceWriteResult result;
+  };
+  const Case cases[] = {
+      {"linked to the unit", true, true, DeviceWriteResult::kWritten},
+      {"window linked to the other unit", false, true, DeviceWriteResult::kWritten},
+      {"no address told", true, false, DeviceWriteResult::kUntold},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bench b;
+    std::shared_ptr<sim::SimHidDevice> other = b.AddHid(0x3340, 1, 2);
+    std::shared_ptr<sim::SimHidDevice> unit = b.AddHid(0x3340, 1, 2);
+    if (c.bLinkedToUnit) b.target.hid1 = platform::Hid().Open(unit->Path()).handle;
+    if (!c.bLinkedToUnit) b.target.hid1 = platform::Hid().Open(other->Path()).handle;
+    b.target.unit = UnitIdentity::Of(0x3340, c.bAddressTold ? AskHidAddress(b.target.hid1, 0x3340) : std::string());
+    if (c.bAddressTold && !c.bLinkedToUnit) {
+      b.target.unit = UnitIdentity::Of(0x3340, AskHidAddress(platform::Hid().Open(unit->Path()).handle, 0x3340));
+    }
+    const std::size_t nOther = other->Requests().size();
+    const std::size_t nUnit = unit->Requests().size();
+    b.edited.m_nSidetone = 1;
+    EXPECT_EQ(b.Write(DeviceWriteKind::kSettings), c.result);
+    const auto sets = [](const sim::SimHidDevice& d, std::size_t nFrom) {
+      const std::vector<std::vector<uint8_t>> requests = d.Requests();
+      return std::count_if(requests.begin() + std::ptrdiff_t(nFrom), requests.end(),
+                           [](const std::vector<uint8_t>& r) { return r.size() > 1 && r[1] == HIDCMD_SET_PARAM; });
+    };
+    EXPECT_EQ(sets(*unit, nUnit) > 0, c.result == DeviceWriteResult::kWritten);
+    EXPECT_EQ(sets(*other, nOther), 0);
+  }
 }
 
 }  // namespace

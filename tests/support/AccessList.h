@@ -14,6 +14,10 @@ namespace testsupport {
 // (ENOTSUP: the file system keeps no access lists).
 int SetAccessList(const std::filesystem::path& path, const std::string& text, bool bDefault = false);
 
+// The access list of path, in the short form with numeric ids
+// ("u::rw-,u:4242:r--,g::r--,m::r--,o::---"); "" when it cannot be read.
+std::string AccessListText(const std::filesystem::path& path);
+
 // Makes the file at path root's, readable by anyone and writable by root
 // and, through its access list, by user: a file of root's that the user
 // may write and nobody else may. 0, or the error (ENOTSUP: the file system

@@ -656,6 +656,7 @@ std::vector<JoinedLine> JoinedStatusLines(int l) {
       {"DeviceRefusedSettings", GetStrDeviceRefusedSettings},
       {"DeviceNotConfirmed", GetStrDeviceNotConfirmed},
       {"DeviceNotWritable", GetStrDeviceNotWritable},
+      {"UnitNotTold", GetStrUnitNotTold},
   };
   const Text steps[] = {GetStrCheckingFirmware, GetStrCheckingBackup,     GetStrMakingBackup, GetStrWithoutBackup,
                         GetStrDownloadingLatest, GetStrDownloadingBackup, GetStrDeviceRestarting,

@@ -276,6 +276,57 @@ TEST_F(BlueCoreTest, ModelMismatchWritesNothing) {
   EXPECT_EQ(keys.back(), 0x2282);
 }
 
+// Nothing is written to a unit that is not the one looked for after an
+// operation: another unit of the model, told by its address, is left as it
+// was (RR_OTHER_UNIT), the unit itself is written as ever. Nor to any unit
+// while more devices are present than the model takes: the counts refuse
+// the identification then, whichever of them is the one. Everything that
+// writes is armed: a newer hardware revision, a stale version key, saved
+// settings to write back.
+TEST_F(BlueCoreTest, NothingIsWrittenIntoAnotherUnit) {
+  const auto arm = [](sim::SimBlueCoreDevice& device) {
+    device.SetAddress(kNewRevisionAddress);
+    device.SetVersion(30, 0, 0, 0);
+    device.SetKeyBytes(kPsKeyVersionAlt, {21, 0, 0, 0});
+  };
+  auto device = bus.AddBlueCoreDevice(0x4D40);
+  arm(*device);
+  CDeviceProfile saved;
+  saved.m_nVersionMajor = 4;
+  saved.m_nVersionMinor = 3;
+  const std::string own = FormatPsAddress(kNewRevisionAddress);
+  const auto identifyLookingFor = [&](const std::string& address) {
+    BlueCoreRequest request;
+    request.pSaved = &saved;
+    request.matchesTarget = MatchesTarget;
+    request.sought = UnitIdentity::Of(0x4D40, address);
+    state = {};
+    state.nDeviceTarget = 0x4D40;
+    return IdentifyBlueCoreDevice(state, request, &report);
+  };
+  EXPECT_EQ(identifyLookingFor("5B0002[00A1C3]"), RR_OTHER_UNIT);
+  EXPECT_TRUE(device->Writes().empty());
+  EXPECT_EQ(state.bRecognized, 0);
+  EXPECT_EQ(identifyLookingFor(own), RR_RECOGNIZED);
+  EXPECT_FALSE(device->Writes().empty()) << "the unit itself is written";
+
+  sim::SimBus two;
+  platform::ScopedLayers twoLayers(two.Layers());
+  auto a = two.AddBlueCoreDevice(0x4D40);
+  auto b = two.AddBlueCoreDevice(0x4D40);
+  arm(*a);
+  arm(*b);
+  BlueCoreMainState s;
+  BlueCoreReport r;
+  BlueCoreRequest request;
+  request.pSaved = &saved;
+  request.matchesTarget = MatchesTarget;
+  EXPECT_EQ(IdentifyBlueCoreDevice(s, request, &r), RR_DFU_LIST_LONG);
+  EXPECT_EQ(CheckDeviceCounts(RR_DFU_LIST_LONG, 0x4D40, r.counters), RR_DFU_LIST_LONG);
+  EXPECT_TRUE(a->Writes().empty());
+  EXPECT_TRUE(b->Writes().empty());
+}
+
 TEST_F(BlueCoreTest, PatchesOfANewerRevision) {
   struct Case {
     uint16_t productId;

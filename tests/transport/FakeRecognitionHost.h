@@ -38,6 +38,7 @@ class FakeRecognitionHost : public IRecognitionHost {
   SubPageState SubPages() const override { return subPages; }
   void SetSubPages(const SubPageState& state) override { subPages = state; }
   bool MatchesDeviceTarget(int nTarget, int nCode) const override { return nTarget == nCode; }
+  UnitIdentity SoughtUnit() const override { return sought; }
   std::string StatusText(int nLanguage) const override { return status[size_t(nLanguage)]; }
   void SetStatusText(const std::string& strText, int nLanguage) override { status[size_t(nLanguage)] = strText; }
   void ShowStatus(const std::string& strText, bool bError) override {
@@ -79,6 +80,9 @@ class FakeRecognitionHost : public IRecognitionHost {
   void Set(SharedValue value, int n) { m_values[value] = n; }
   int Get(SharedValue value) const { return Value(value); }
 
+  // The unit an identification after an operation looks for (none: what
+  // is connected).
+  UnitIdentity sought;
   CDeviceProfile profile;
   HidHandle hid;
   HidHandle hid2;

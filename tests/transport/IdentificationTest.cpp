@@ -21,6 +21,7 @@
 #include "transport/HidReports.h"
 #include "transport/Identification.h"
 #include "transport/RecognitionTexts.h"
+#include "transport/UnitIdentity.h"
 
 namespace {
 
@@ -881,6 +882,63 @@ TEST_F(Identification, TwoDevicesAtOnceTheFirstIsIdentified) {
   EXPECT_EQ(first->OpenHandles(), 1);
   EXPECT_EQ(other->OpensTotal(), 0);
   EXPECT_TRUE(other->Requests().empty());
+}
+
+// After an operation the identification looks for the unit recognised:
+// among two units of its model it identifies that one, wherever the bus
+// lists it, and writes the saved settings into it alone. With only another
+// unit of the model there, or nothing telling which one is the unit, it
+// identifies none and writes nothing: the line says why under the box that
+// asks for the recognised device, and the welcome page follows.
+TEST_F(Identification, AfterAnOperationTheUnitRecognisedIsLookedFor) {
+  struct Case {
+    const char* name;
+    bool bUnitThere;
+    bool bAddressTold;  // the unit told its address at its identification
+    int nResult;
+    const char* reason;  // after "Failed to recognize device. " (nullptr: recognised)
+  };
+  const Case cases[] = {
+      {"the unit listed second", true, true, RR_RECOGNIZED, nullptr},
+      {"only the other unit", false, true, RR_OTHER_UNIT, "Not the recognized device"},
+      {"no address to tell them by", true, false, RR_OTHER_UNIT, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    FakeRecognitionHost host;
+    auto other = bus.AddHidDevice(0x3340);
+    auto unit = bus.AddHidDevice(0x3340);
+    other->State().name = "Beta";
+    unit->State().name = "Alpha";
+    const std::string address = AskHidAddress(platform::Hid().Open(unit->Path()).handle, 0x3340);
+    unit->ClearRequests();
+    if (!c.bUnitThere) unit->Unplug();
+    host.sought = UnitIdentity::Of(0x3340, c.bAddressTold ? address : std::string());
+    host.Set(SharedValue::DeviceTarget, 0x3340);
+    CDeviceProfile saved;
+    saved.m_nModel = 0x3340;
+    saved.m_nSidetone = 1;
+    testsupport::ScriptedBlueCorePath blueCore;
+    EXPECT_EQ(IdentifyDevice(host, blueCore, &saved, false), c.nResult);
+    EXPECT_TRUE(RequestsOf(*other, HIDCMD_SET_PARAM).empty()) << "nothing is written to the other unit";
+    if (c.nResult == RR_RECOGNIZED) {
+      EXPECT_EQ(host.profile.m_strDeviceName, "Alpha");
+      EXPECT_EQ(host.profile.m_strBdAddress, address);
+      EXPECT_FALSE(RequestsOf(*unit, HIDCMD_SET_PARAM).empty()) << "the saved settings go to the unit";
+      continue;
+    }
+    EXPECT_TRUE(RequestsOf(*unit, HIDCMD_SET_PARAM).empty());
+    const std::string reason = c.reason != nullptr ? c.reason : GetStrUnitNotTold(0);
+    EXPECT_EQ(host.status[0], "Failed to recognize device. " + reason + ".");
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].strText, GetStrDeviceNotSame(0));
+    EXPECT_EQ(host.underBoxes[0].text, host.status[0]);
+    EXPECT_EQ(host.pages, std::vector<int>{1});
+    EXPECT_EQ(host.Get(SharedValue::Busy), 0);
+    EXPECT_EQ(blueCore.calls, 0);
+  }
 }
 
 TEST_F(Identification, UnknownProductIdGoesToTheBlueCorePath) {

@@ -35,6 +35,7 @@
 #include "transport/HidDiscovery.h"
 #include "transport/KnownDevices.h"
 #include "transport/ModelNames.h"
+#include "transport/RecognitionTexts.h"
 
 int g_bOfferNewFirmware = 1;
 
@@ -669,31 +670,59 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
   const UpdateWorkerFn worker = GetUpdateWorker(path);
   if (worker == nullptr) return FailDispatch(job, GetStrUpdateNotSupported);
 
+  // Nothing is sent before the unit is found as itself among the units of
+  // its model on the bus.
+  switch (LinkUnit()) {
+    case UnitFound::kFound: break;
+    case UnitFound::kAway: return RefuseGoneDevice(job, false);
+    case UnitFound::kOtherUnit: return FailDispatch(job, GetStrNotRecognizedDevice, {}, 2);
+    case UnitFound::kUntold: return FailDispatch(job, GetStrUnitNotTold);
+  }
   if (path == UpdatePath::kHidChecked) {
-    const bool bRecognised = CheckHidIdentity();
+    const UnitCheck check = CheckHidIdentity();
     // A close came while the device reopened its interface.
     if (IsClosing()) return FailGivenUp(job);
-    if (!bRecognised) return FailDispatch(job, GetStrNotRecognizedDevice);
-  } else if (!pMain->m_hHidDevice || pMain->m_hHidDevice == m_updateInterface.lock()) {
-    // The device was identified without its HID interfaces: open them. The
-    // interfaces opened here are opened afresh for the next update, as the
-    // device may have left the bus and come back since.
-    // Opened off the window's thread; the revision the header shows of
-    // the new interface is read there too.
-    HidHandle first;
-    HidHandle second;
-    const bool bRevision = pMain->ShowsHardwareRevision();
-    int nRevision = 0;
-    pMain->RunDeviceExchange([&] {
-      OpenUpdateInterfaces(nTarget, first, second);
-      if (bRevision && first) nRevision = QueryHardwareRevision(first);
-    });
-    pMain->m_hHidDevice = std::move(first);
-    pMain->m_hHidDevice2 = std::move(second);
-    if (bRevision && pMain->m_hHidDevice) pMain->KeepHardwareRevision(nRevision, pMain->m_hHidDevice);
-    m_updateInterface = pMain->m_hHidDevice;
+    if (check == UnitCheck::kUntold) return FailDispatch(job, GetStrUnitNotTold);
+    if (check == UnitCheck::kOtherUnit) return FailDispatch(job, GetStrNotRecognizedDevice, {}, 2);
+    if (check != UnitCheck::kSame) return FailDispatch(job, GetStrNotRecognizedDevice);
   }
   StartWorker(job, worker);
+}
+
+UnitFound CDialogFirmwareUpdate::LinkUnit() {
+  CUpdaterDlg* pMain = GetMainDialog();
+  const UnitIdentity unit = pMain->RecognisedUnit();
+  // The window keeps the interfaces recognition opened where they are the
+  // unit's; those the dispatcher opened itself are opened afresh for each
+  // update, as the device may have left the bus and come back since.
+  HidHandle held1;
+  HidHandle held2;
+  if (pMain->m_hHidDevice && pMain->m_hHidDevice != m_updateInterface.lock()) {
+    held1 = pMain->m_hHidDevice;
+    held2 = pMain->m_hHidDevice2;
+  }
+  const auto samePath = [](const HidHandle& a, const HidHandle& b) {
+    return a ? b && a->Path() == b->Path() : !b;
+  };
+  // Found off the window's thread; the revision the header shows of new
+  // interfaces is read there too.
+  HidHandle first;
+  HidHandle second;
+  const bool bRevision = pMain->ShowsHardwareRevision();
+  int nRevision = 0;
+  UnitFound found = UnitFound::kAway;
+  bool bHeld = false;
+  pMain->RunDeviceExchange([&] {
+    found = FindUnitInterfaces(unit, first, second);
+    bHeld = found == UnitFound::kFound && held1 && samePath(first, held1) && samePath(second, held2);
+    if (found == UnitFound::kFound && !bHeld && bRevision) nRevision = QueryHardwareRevision(first);
+  });
+  if (bHeld) return found;
+  pMain->m_hHidDevice = std::move(first);
+  pMain->m_hHidDevice2 = std::move(second);
+  if (bRevision && pMain->m_hHidDevice) pMain->KeepHardwareRevision(nRevision, pMain->m_hHidDevice);
+  m_updateInterface = pMain->m_hHidDevice;
+  return found;
 }
 
 void CDialogFirmwareUpdate::DispatchConfirmedUpdate() {
@@ -730,33 +759,36 @@ bool CDialogFirmwareUpdate::SendHidSwitch() {
   return bTaken;
 }
 
-bool CDialogFirmwareUpdate::CheckHidIdentity() {
+CDialogFirmwareUpdate::UnitCheck CDialogFirmwareUpdate::CheckHidIdentity() {
   SendHidSwitch();  // the device reopens its interface
   GetMainDialog()->ResetHidHandles();
   Pause(kIdentitySwitchPauseMs);
-  return !IsClosing() && HasRecognisedHidVersion();
+  return IsClosing() ? UnitCheck::kNotSame : CheckRecognisedHidVersion();
 }
 
-bool CDialogFirmwareUpdate::HasRecognisedHidVersion() {
+CDialogFirmwareUpdate::UnitCheck CDialogFirmwareUpdate::CheckRecognisedHidVersion() {
   CUpdaterDlg* pMain = GetMainDialog();
-  // Opened and asked off the window's thread; the window takes the
+  // Found and asked off the window's thread; the window takes the
   // interfaces once the device has answered.
-  const int nTarget = pMain->m_nDeviceTarget;
+  const UnitIdentity unit = pMain->RecognisedUnit();
   HidHandle first;
   HidHandle second;
-  bool bOpen = false;
+  UnitFound found = UnitFound::kAway;
   std::optional<FirmwareVersion> version;
   pMain->RunDeviceExchange([&] {
-    bOpen = OpenUpdateInterfaces(nTarget, first, second);
-    if (bOpen) version = QueryHidFirmwareVersion(first);
+    found = FindUnitInterfaces(unit, first, second);
+    if (found == UnitFound::kFound) version = QueryHidFirmwareVersion(first);
   });
   pMain->m_hHidDevice = std::move(first);
   pMain->m_hHidDevice2 = std::move(second);
-  if (!bOpen) return false;
+  if (found == UnitFound::kUntold) return UnitCheck::kUntold;
+  if (found == UnitFound::kOtherUnit) return UnitCheck::kOtherUnit;
+  if (found != UnitFound::kFound) return UnitCheck::kNotSame;
   const FirmwareVersion v = version.value_or(FirmwareVersion{1, 0, 0, 0});
   const CDeviceProfile& p = pMain->m_deviceProfile;
-  return CompareVersion4(p.m_nVersionMajor, p.m_nVersionMinor, p.m_nSecondaryVersionType, p.m_nSecondaryVersion,
-                         v[0], v[1], v[2], v[3], false) == 0;
+  const bool bSame = CompareVersion4(p.m_nVersionMajor, p.m_nVersionMinor, p.m_nSecondaryVersionType,
+                                     p.m_nSecondaryVersion, v[0], v[1], v[2], v[3], false) == 0;
+  return bSame ? UnitCheck::kSame : UnitCheck::kNotSame;
 }
 
 void CDialogFirmwareUpdate::StartWorker(CFirmwareJob& job, UpdateWorkerFn worker) {
@@ -767,6 +799,7 @@ void CDialogFirmwareUpdate::StartWorker(CFirmwareJob& job, UpdateWorkerFn worker
   request.nPage = pMain->m_nPage;
   request.nUsbStatus = pMain->m_nUsbStatus;
   request.nDeviceTarget = pMain->m_nDeviceTarget;
+  request.unit = pMain->RecognisedUnit();
   request.packagePath = job.GetPackagePath();
   request.hHidDevice = pMain->m_hHidDevice;
   request.hHidDevice2 = pMain->m_hHidDevice2;
@@ -804,7 +837,7 @@ UpdatedUnit CDialogFirmwareUpdate::UnitOfUpdate() const {
   unit.places = m_enginePlaces;
   unit.nBackId = m_nRewrittenProductId;
   unit.keysAtStart = m_unitKeysAtStart;
-  unit.address = profile.m_strBdAddress;
+  unit.identity = pMain->RecognisedUnit();
   if (profile.m_bVersionUnread == 0 && HasVersion(ProfileVersion(profile))) unit.before = ProfileVersion(profile);
   unit.sent = m_expectedVersion;
   return unit;
@@ -1062,6 +1095,7 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
 void CDialogFirmwareUpdate::RelinkUnit(bool bFirmwareMoved) {
   CUpdaterDlg* pMain = GetMainDialog();
   const int nTarget = pMain->m_nDeviceTarget;
+  const UnitIdentity unit = pMain->RecognisedUnit();
   const bool bRevision = pMain->ShowsHardwareRevision();
   HidHandle first;
   HidHandle second;
@@ -1071,7 +1105,7 @@ void CDialogFirmwareUpdate::RelinkUnit(bool bFirmwareMoved) {
   // Opened and asked off the window's thread; the window takes the
   // interfaces once the unit has answered.
   pMain->RunDeviceExchange([&] {
-    link = OpenUnitLink(nTarget, first, second);
+    link = OpenUnitLink(unit, first, second);
     if (second) version2 = QueryHidFirmwareVersion(second, nTarget);
     if (bRevision && first) revision = QueryHardwareRevision(first);
   });
@@ -1087,8 +1121,10 @@ void CDialogFirmwareUpdate::RelinkUnit(bool bFirmwareMoved) {
   // identification over HID keeps it: the first interface's, and the
   // second's of a unit of two. Before, the unit runs what it was identified
   // with, and a device that answers otherwise is not shown to be it. What
-  // the identification could not read is said until one reads it.
-  if (!bFirmwareMoved) return;
+  // the identification could not read is said until one reads it. Only the
+  // unit found as itself tells it: another unit of the model, or one the
+  // unit cannot be told from, is not linked and tells nothing.
+  if (!bFirmwareMoved || link.found != UnitFound::kFound) return;
   CDeviceProfile& p = pMain->m_deviceProfile;
   if (link.version) {
     const FirmwareVersion& v = *link.version;

@@ -284,6 +284,8 @@ class CDialogFirmwareUpdate : public CPageDialog,
     kSwitched,       // the headset is on USB in firmware-management mode
     kAway,           // it has left normal mode and not shown up yet
     kNotRecognised,  // it does not answer with the recognised firmware
+    kOtherUnit,      // only another unit of the model is there
+    kUntold,         // another unit of the model is there, and nothing tells which one is the unit
     kRefused,        // it refused the switch, or is still in normal mode after the switch's pauses
   };
   // Models switched over HID: the recognised device is put into
@@ -294,6 +296,11 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // a device, the status line saying so and the bar moving on; the window
   // stays free meanwhile. The dispatch goes on once it shows up.
   void AwaitSwitchedHeadset(CFirmwareJob& job, bool bArchive);
+  // The engine takes the devices of its update alone on the bus (both
+  // devices of the two-device model): with nPresent devices of its route
+  // there, another unit among them, the update is refused before anything
+  // is sent to any, as the engine refuses it when it starts.
+  void FailCrowdedEngine(CFirmwareJob& job, int nPresent);
   // The settings archive of the engine route; a failure is shown, and the
   // update goes on after its OK. False when the box was put aside unanswered
   // (the session ends): the update does not go on.
@@ -340,11 +347,12 @@ class CDialogFirmwareUpdate : public CPageDialog,
   void EndJob(CFirmwareJob& job);
   // After a job that failed with the unit still recognised: the window's
   // link to it is its interfaces as it has them now (a transfer closes the
-  // window's own, and a restart leaves none that work), opened as the
-  // device wait opens them, whatever route the job took and wherever it
-  // ended. Once the job's firmware has moved (bFirmwareMoved), the firmware
-  // version the unit reports through them is the one it is identified by
-  // from then on.
+  // window's own, and a restart leaves none that work), found and opened
+  // as the device wait opens them, whatever route the job took and
+  // wherever it ended: another unit of the model is never linked. Once the
+  // job's firmware has moved (bFirmwareMoved), the firmware version the
+  // unit found as itself reports through them is the one it is identified
+  // by from then on.
   void RelinkUnit(bool bFirmwareMoved);
   // The job's status texts to the status line, in the colour of the job's
   // state. bAfterSuccess: the job has just succeeded and the device has
@@ -366,12 +374,26 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // said so with code, which the end of the job keeps when the device has
   // left the bus by then (the disconnected text in place of the reason).
   void FailUnanswered(CFirmwareJob& job, const std::string& code);
+  // The window's link to the unit before an update sends it anything: its
+  // interfaces found among every interface of its model by its identity
+  // (FindUnitInterfaces) off the window's thread, the window's own kept
+  // where they are the unit's. Where the unit was not found the window
+  // holds none.
+  UnitFound LinkUnit();
+  // What a check of the unit's identity over HID found.
+  enum class UnitCheck {
+    kSame,       // the unit, with the recognised firmware version
+    kNotSame,    // not found again, or with another version
+    kOtherUnit,  // only another unit of the model is there
+    kUntold,     // another unit of the model is there, and nothing tells which one is the unit
+  };
   // The identity check of the plain HID family: the device's interface
   // opened afresh and its version compared with the recognised one.
-  bool CheckHidIdentity();
-  // The device's interfaces opened afresh; true when it answers with the
-  // recognised firmware version (1.0 when it does not answer).
-  bool HasRecognisedHidVersion();
+  UnitCheck CheckHidIdentity();
+  // The unit's interfaces found afresh (as LinkUnit finds them); kSame when
+  // it answers with the recognised firmware version (1.0 when it does not
+  // answer).
+  UnitCheck CheckRecognisedHidVersion();
   // The request after which the device reopens its interface (or, for the
   // models switched over HID, restarts in firmware-management mode). False
   // when the device answered it with a failure.

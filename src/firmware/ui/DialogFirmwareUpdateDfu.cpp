@@ -22,6 +22,7 @@
 #include "transport/HidDiscovery.h"
 #include "transport/KnownDevices.h"
 #include "transport/ModelNames.h"
+#include "transport/RecognitionTexts.h"
 
 namespace {
 
@@ -34,6 +35,10 @@ constexpr int kSwitchPausesMs[] = {3000, 4000, 3000};
 constexpr int kSettlePauseMs = 1000;
 
 bool IsInNormalMode(int nUsbStatus) { return nUsbStatus > 0 && nUsbStatus < kUsbModeFirmwareManagement; }
+
+// The devices an engine update takes part in: both of the two-device
+// model, else the one.
+int EngineDevices(int nTarget) { return nTarget == kPairModel ? 2 : 1; }
 
 }  // namespace
 
@@ -51,7 +56,12 @@ CDialogFirmwareUpdate::SwitchOutcome CDialogFirmwareUpdate::SwitchToFirmwareMana
   const int nTarget = pMain->m_nDeviceTarget;
   bool bTaken = true;
   if (IsInNormalMode(pMain->m_nUsbStatus)) {
-    if (!HasRecognisedHidVersion()) return SwitchOutcome::kNotRecognised;
+    switch (CheckRecognisedHidVersion()) {
+      case UnitCheck::kSame: break;
+      case UnitCheck::kNotSame: return SwitchOutcome::kNotRecognised;
+      case UnitCheck::kOtherUnit: return SwitchOutcome::kOtherUnit;
+      case UnitCheck::kUntold: return SwitchOutcome::kUntold;
+    }
     bTaken = SendHidSwitch();
     pMain->ResetHidHandles();  // the interface goes with the device's restart
     for (int nMs : kSwitchPausesMs) Pause(nMs);
@@ -93,6 +103,12 @@ void CDialogFirmwareUpdate::DispatchToEngine(CFirmwareJob& job, bool bConfirmed)
   }
   // The settings can be archived only while the device runs its firmware.
   const bool bNormalMode = IsInNormalMode(pMain->m_nUsbStatus);
+  // The engine takes the devices of its update alone on the bus: another
+  // unit beside them is refused before the headset is switched.
+  if (bSwitchRoute) {
+    const int nPresent = int(ListEngineUsbDevices(nTarget).size());
+    if (nPresent > EngineDevices(nTarget)) return FailCrowdedEngine(job, nPresent);
+  }
   if (bSwitchRoute) {
     const SwitchOutcome outcome = SwitchToFirmwareManagement();
     // A close came while the headset switched: the engine does not start.
@@ -101,6 +117,8 @@ void CDialogFirmwareUpdate::DispatchToEngine(CFirmwareJob& job, bool bConfirmed)
       case SwitchOutcome::kSwitched: break;
       case SwitchOutcome::kAway: return AwaitSwitchedHeadset(job, bNormalMode);
       case SwitchOutcome::kNotRecognised: return FailDispatch(job, GetStrNotRecognizedDevice);
+      case SwitchOutcome::kOtherUnit: return FailDispatch(job, GetStrNotRecognizedDevice, {}, 2);
+      case SwitchOutcome::kUntold: return FailDispatch(job, GetStrUnitNotTold);
       case SwitchOutcome::kRefused: return FailDispatch(job, GetStrNotRecognizedDevice, "[9][2]", 2);
     }
   }
@@ -132,14 +150,18 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
   EnginePresence presence = EnginePresence::kNotTheDevice;
   // Reads only: the keys it plans to reset are written once every check has
   // passed.
+  const UnitIdentity unit = pMain->RecognisedUnit();
   StoreIdentityCheck identity;
+  int nEnginePresent = 0;
   pMain->RunDeviceExchange([&] {
     // Keys an earlier update wrote and could not put back (its device was
     // away) go back before this device is looked at.
     m_storeKeys.PutBack();
     presence = CheckEnginePresence(nTarget, nUsbStatusAtStart, &places);
-    if (presence == EnginePresence::kPresent && IsInNormalMode(nUsbStatusAtStart)) {
-      identity = CheckStoreIdentity(nTarget, recognised);
+    nEnginePresent = int(ListEngineUsbDevices(nTarget).size());
+    const bool bCrowded = nEnginePresent > EngineDevices(nTarget);
+    if (presence == EnginePresence::kPresent && !bCrowded && IsInNormalMode(nUsbStatusAtStart)) {
+      identity = CheckStoreIdentity(nTarget, recognised, unit);
     }
   });
   if (presence == EnginePresence::kPresent) m_enginePlaces = std::move(places);
@@ -149,9 +171,14 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
     case EnginePresence::kPairIncomplete: return FailDispatch(job, GetStrNotRecognizedDevice, code("[9][1]"), 2);
     case EnginePresence::kNotTheDevice: return FailDispatch(job, GetStrNotRecognizedDevice, code("[9][2]"), 2);
   }
+  // The engine takes the devices of its update alone on the bus: beside
+  // another unit it would refuse to start, once the keys below had been
+  // written to every device.
+  if (nEnginePresent > EngineDevices(nTarget)) return FailCrowdedEngine(job, nEnginePresent);
   if (IsInNormalMode(pMain->m_nUsbStatus)) {
     switch (identity.result) {
       case StoreIdentity::kSame: break;
+      case StoreIdentity::kOtherUnit: return FailDispatch(job, GetStrNotRecognizedDevice, code("[9][2]"), 2);
       case StoreIdentity::kOtherModel: return FailDispatch(job, GetStrNotRecognizedDevice, code("[9][3]"), 2);
       case StoreIdentity::kOtherVersion: return FailDispatch(job, GetStrNotRecognizedDevice, code("[9][4]"), 2);
       case StoreIdentity::kModelUnanswered: return FailUnanswered(job, code("[9][3]"));
@@ -238,6 +265,11 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
   BeginJobPhase(job, *this);
   m_dfu.StartDfu(job, DfuContext());
   job.m_nStep = FWSTEP_RECONFIGURE;
+}
+
+void CDialogFirmwareUpdate::FailCrowdedEngine(CFirmwareJob& job, int nPresent) {
+  // As the engine refuses them when it starts.
+  FailDispatch(job, [nPresent](int i) { return GetStrUsbNotMatchCount(nPresent, i); });
 }
 
 bool CDialogFirmwareUpdate::ArchiveBeforeEngine() {

@@ -66,6 +66,7 @@ std::string WriteFailureReason(DeviceWriteResult result, int nLanguage) {
     case DeviceWriteResult::kUnconfirmed: return GetStrDeviceNotConfirmed(nLanguage);
     case DeviceWriteResult::kUnreachable: return GetStrDeviceNotWritable(nLanguage);
     case DeviceWriteResult::kNotEnabled: return GetStrChipWritesNotEnabled(nLanguage);
+    case DeviceWriteResult::kUntold: return GetStrUnitNotTold(nLanguage);
     default: return GetStrNotRecognizedDevice(nLanguage);
   }
 }
@@ -198,6 +199,7 @@ bool CSettingsPageBase::RunDeviceWrite(DeviceWriteKind kind, const std::function
   DeviceWriteTarget target;
   target.nDeviceTarget = pMain->m_nDeviceTarget;
   target.nUsbStatus = pMain->m_nUsbStatus;
+  target.unit = pMain->RecognisedUnit();
   target.pDevice = &device;
   target.pEdited = &edited;
   target.hid1 = pMain->m_hHidDevice;

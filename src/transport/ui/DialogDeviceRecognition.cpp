@@ -105,6 +105,7 @@ class CMainWindowHost final : public IRecognitionHost {
   }
 
   bool MatchesDeviceTarget(int nTarget, int nCode) const override { return IsTargetVariant(nTarget, nCode); }
+  UnitIdentity SoughtUnit() const override { return m_main.m_recognisedUnit; }
   bool PutBackKeys(CPsStore& store, const std::array<std::uint8_t, 8>& address) override {
     return m_main.m_dlgFirmwareUpdate.PutBackUnitKeys(store, address);
   }
@@ -177,7 +178,8 @@ class CExchangeHost final : public IRecognitionHost {
         m_profile(window.Profile()),
         m_hid1(window.HidDevice()),
         m_hid2(window.HidDevice2()),
-        m_pages(window.SubPages()) {
+        m_pages(window.SubPages()),
+        m_sought(window.SoughtUnit()) {
     for (std::size_t i = 0; i < kValueCount; ++i) m_values[i] = window.Value(SharedValue(i));
     for (int l = 0; l < kUiLanguageCount; ++l) m_status[std::size_t(l)] = window.StatusText(l);
   }
@@ -210,6 +212,7 @@ class CExchangeHost final : public IRecognitionHost {
   SubPageState SubPages() const override { return m_pages; }
   void SetSubPages(const SubPageState& state) override { m_pages = state; }
   bool MatchesDeviceTarget(int nTarget, int nCode) const override { return IsTargetVariant(nTarget, nCode); }
+  UnitIdentity SoughtUnit() const override { return m_sought; }
   // The firmware page's keys to put back: it leaves them alone while the
   // window is busy.
   bool PutBackKeys(CPsStore& store, const std::array<std::uint8_t, 8>& address) override {
@@ -248,6 +251,7 @@ class CExchangeHost final : public IRecognitionHost {
   HidHandle m_hid1;
   HidHandle m_hid2;
   SubPageState m_pages;
+  UnitIdentity m_sought;
   std::array<int, kValueCount> m_values{};
   std::array<std::string, kUiLanguageCount> m_status;
   std::optional<std::pair<std::string, bool>> m_shown;
@@ -297,6 +301,9 @@ void CDialogDeviceRecognition::ShowConnectInstructions() {
 int CDialogDeviceRecognition::IdentifyDevice(CDeviceProfile* pSaved, bool bInteractive) {
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return RR_NOT_FOUND;
+  // The user's identification takes whatever is connected; the one after
+  // an operation looks for the unit recognised.
+  if (bInteractive) pMain->m_recognisedUnit = {};
   CMainWindowHost host(*this, *pMain);
   BeginIdentification(host);
   // The device is asked off the window's thread, on copies of the window's
@@ -317,7 +324,11 @@ int CDialogDeviceRecognition::IdentifyDevice(CDeviceProfile* pSaved, bool bInter
   if (revision) pMain->KeepHardwareRevision(*revision, exchange.HidDevice());
   exchange.HandBack();
   // The model of a device recognised is the device's word, not a guess.
-  if (findings.nResult == RR_RECOGNIZED || findings.nResult == RR_RECOGNIZED_BY_PID) pMain->TakeTargetFromDevice();
+  // The unit recognised is known as itself from now on.
+  if (findings.nResult == RR_RECOGNIZED || findings.nResult == RR_RECOGNIZED_BY_PID) {
+    pMain->TakeTargetFromDevice();
+    pMain->m_recognisedUnit = UnitIdentity::Of(pMain->m_nDeviceTarget, pMain->m_deviceProfile.m_strBdAddress);
+  }
   return PresentIdentification(host, findings);
 }
 

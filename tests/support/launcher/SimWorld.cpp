@@ -11,8 +11,10 @@
 #include "firmware/DfuFileCheck.h"
 #include "firmware/UpdateDevice.h"
 #include "firmware/UpdatePaths.h"
+#include "platform/HidBackend.h"
 #include "platform/RealWeb.h"
 #include "platform/WebDownload.h"
+#include "settings/DeviceWrite.h"
 #include "support/PackageBuilder.h"
 #include "support/TempDataFolder.h"
 #include "support/sim/SimModelParams.h"
@@ -21,6 +23,7 @@
 #include "transport/HidIdentification.h"
 #include "transport/KnownDevices.h"
 #include "transport/ModelNames.h"
+#include "transport/UnitIdentity.h"
 #include "transport/UsbVendor.h"
 
 namespace launcher {
@@ -142,40 +145,205 @@ std::array<std::string, 3> SpeedDial(const DeviceOptions& o) {
   return o.speedDial.value_or(std::array<std::string, 3>{"+4312345678", "*31#+4312345", ""});
 }
 
+// The Bluetooth address a HID device tells, as identification writes it.
+std::string AddressText(const sim::SimDeviceState& state) {
+  const auto& a = state.address;
+  char text[32];
+  std::snprintf(text, sizeof text, "%02X%02X%02X[%02X%02X%02X]", a[0], a[1], a[2], a[3], a[4], a[5]);
+  return text;
+}
+
+// --- what a stand-in unit keeps ---
+//
+// Nothing says how a unit of a model the program cannot identify lays out
+// its settings; the launcher takes it that the unit keeps them as the
+// program writes them to its model (an assumption, SimModelParams.h), and
+// reads them back so: a page's settings are those whose write the unit
+// holds word for word.
+
+// The kinds of write that carry a page's settings.
+constexpr DeviceWriteKind kPageWrites[] = {DeviceWriteKind::kSettings, DeviceWriteKind::kFmRadio,
+                                           DeviceWriteKind::kSpeedDial};
+
+// The unit's interface a request of the program goes to (1 or 2); null
+// where it has none.
+sim::SimHidDevice* InterfaceOf(const SimDevice& d, int nInterface) {
+  return (nInterface == 2 ? d.hid2 : d.hid).get();
+}
+
+// The words a settings request counts.
+std::vector<uint16_t> CountedWords(const HidWriteRequest& r) {
+  const size_t n = std::min(size_t(std::max(r.nCount, 0)), r.words.size());
+  return std::vector<uint16_t>(r.words.begin(), r.words.begin() + long(n));
+}
+
+// The first three configuration words of a command report, low byte first.
+std::array<uint16_t, 3> ControlWords(const HidWriteRequest& r) {
+  std::array<uint16_t, 3> words{};
+  for (size_t k = 0; k < words.size() && 2 * k + 1 < r.payload.size(); ++k) {
+    words[k] = uint16_t(r.payload[2 * k] | (r.payload[2 * k + 1] << 8));
+  }
+  return words;
+}
+
+// The text of a command report, up to its zero.
+std::string ControlText(const HidWriteRequest& r) {
+  std::string text;
+  for (uint8_t b : r.payload) {
+    if (b == 0) break;
+    text += char(b);
+  }
+  return text;
+}
+
+// Whether the unit holds every word the write puts in it (the commits put
+// nothing of their own).
+bool UnitHolds(const SimDevice& d, const HidWritePlan& plan) {
+  for (const HidWriteRequest& r : plan.requests) {
+    sim::SimHidDevice* unit = InterfaceOf(d, r.nInterface);
+    if (unit == nullptr) return false;
+    const sim::SimDeviceState& state = unit->State();
+    switch (r.kind) {
+      case HidWriteRequest::Kind::kCommit: break;
+      case HidWriteRequest::Kind::kSet: {
+        const auto kept = state.params.find(r.nParam);
+        if (kept == state.params.end()) return false;
+        const std::vector<uint16_t> words = CountedWords(r);
+        // A request of no words empties the parameter.
+        if (words.empty()) {
+          if (std::any_of(kept->second.begin(), kept->second.end(), [](uint16_t w) { return w != 0; })) return false;
+        } else if (kept->second.size() < words.size() || !std::equal(words.begin(), words.end(), kept->second.begin())) {
+          return false;
+        }
+        break;
+      }
+      case HidWriteRequest::Kind::kControl: {
+        if (r.nParam == HIDCTL_PARAM_CONFIG) {
+          const std::array<uint16_t, 3> words = ControlWords(r);
+          if (!std::equal(words.begin(), words.end(), state.config.begin())) return false;
+        } else if (r.nParam >= HIDCTL_PARAM_SPEED_DIAL && r.nParam < HIDCTL_PARAM_SPEED_DIAL + 3) {
+          if (state.speedDial[size_t(r.nParam - HIDCTL_PARAM_SPEED_DIAL)] != ControlText(r)) return false;
+        } else {
+          return false;
+        }
+        break;
+      }
+    }
+  }
+  return true;
+}
+
+// Puts into the unit what the write puts there, as the unit takes it.
+void PutInto(SimDevice& d, const HidWritePlan& plan) {
+  for (const HidWriteRequest& r : plan.requests) {
+    sim::SimHidDevice* unit = InterfaceOf(d, r.nInterface);
+    if (unit == nullptr) continue;
+    sim::SimDeviceState& state = unit->State();
+    switch (r.kind) {
+      case HidWriteRequest::Kind::kCommit: break;
+      case HidWriteRequest::Kind::kSet: {
+        const auto kept = state.params.find(r.nParam);
+        if (kept == state.params.end()) break;
+        const std::vector<uint16_t> words = CountedWords(r);
+        if (words.empty()) std::fill(kept->second.begin(), kept->second.end(), uint16_t(0));
+        std::copy_n(words.begin(), std::min(words.size(), kept->second.size()), kept->second.begin());
+        break;
+      }
+      case HidWriteRequest::Kind::kControl:
+        if (r.nParam == HIDCTL_PARAM_CONFIG) {
+          const std::array<uint16_t, 3> words = ControlWords(r);
+          std::copy(words.begin(), words.end(), state.config.begin());
+        } else if (r.nParam >= HIDCTL_PARAM_SPEED_DIAL && r.nParam < HIDCTL_PARAM_SPEED_DIAL + 3) {
+          state.speedDial[size_t(r.nParam - HIDCTL_PARAM_SPEED_DIAL)] = ControlText(r);
+        }
+        break;
+    }
+  }
+}
+
+// The settings of a page of kind taken from `from` into `into`: the FM
+// radio, the speed-dial numbers, or everything else.
+void TakePage(DeviceWriteKind kind, const CDeviceProfile& from, CDeviceProfile& into) {
+  const CDeviceProfile before = into;
+  auto takeFm = [](const CDeviceProfile& a, CDeviceProfile& b) {
+    b.m_nFmRegion = a.m_nFmRegion;
+    b.m_nFmMagicCode = a.m_nFmMagicCode;
+    b.m_nFmCurrentFrequency = a.m_nFmCurrentFrequency;
+    b.m_nFmCurrentPreset = a.m_nFmCurrentPreset;
+    b.m_nFmPreset = a.m_nFmPreset;
+    b.m_nFmRds = a.m_nFmRds;
+  };
+  switch (kind) {
+    case DeviceWriteKind::kFmRadio: takeFm(from, into); break;
+    case DeviceWriteKind::kSpeedDial: into.m_strSpeedDial = from.m_strSpeedDial; break;
+    case DeviceWriteKind::kSettings:
+      into = from;
+      takeFm(before, into);
+      into.m_strSpeedDial = before.m_strSpeedDial;
+      break;
+  }
+}
+
+// What the settings pages of a stand-in show that the program writes
+// through a chip, which the unit has not: saving them fails.
+std::vector<std::string> PagesWrittenThroughAChip(const SimDevice& d) {
+  CDeviceProfile p = d.settings;
+  p.m_nVersionMajor = d.options.version.nMajor;
+  p.m_nVersionMinor = d.options.version.nMinor;
+  int nCount = 0;
+  std::array<int, kMaxSubPages> kinds{};
+  GetSubPages(d.options.nModel, p.m_nVersionMajor, p.m_nVersionMinor, &nCount, kinds, nullptr, 0);
+  std::vector<std::string> pages;
+  for (int i = 0; i < nCount; ++i) {
+    const int nKind = kinds[size_t(i)];
+    const DeviceWriteKind kind = nKind == kSubPageFmRadio     ? DeviceWriteKind::kFmRadio
+                                 : nKind == kSubPageSpeedDial ? DeviceWriteKind::kSpeedDial
+                                                              : DeviceWriteKind::kSettings;
+    if (PlanHidWrite(kind, d.options.nModel, p, p)) continue;
+    pages.push_back(nKind == kSubPageFmRadio     ? "FM radio presets"
+                    : nKind == kSubPageSpeedDial ? "speed-dial numbers"
+                                                 : "device settings");
+  }
+  return pages;
+}
+
 // The stand-in identification: a device the program cannot find on USB is
-// taken as the model it announces; every other device goes the program's
-// own way.
+// taken as the model it announces, with the settings it keeps; every other
+// device goes the program's own way.
 class StandInPath : public IBlueCorePath {
  public:
-  explicit StandInPath(std::vector<SimDevice>& devices) : m_devices(devices), m_real(MakeBlueCorePath()) {}
+  StandInPath(std::vector<SimDevice>& devices, const CUpdaterDlg& dlg)
+      : m_devices(devices), m_dlg(dlg), m_real(MakeBlueCorePath()) {}
 
   BlueCoreOutcome Identify(IRecognitionHost& host, const CDeviceProfile* pSaved) override {
+    // After an operation the unit recognised is looked for: another unit of
+    // its model is not identified in its place.
+    const UnitIdentity sought = host.SoughtUnit();
+    bool bOtherUnit = false;
     for (SimDevice& d : m_devices) {
       if (d.kind != DeviceKind::kStandIn || !d.hid->IsPresent()) continue;
+      const UnitIdentity unit = UnitIdentity::Of(d.options.nModel, AddressText(d.hid->State()));
+      if (sought.TellsAddress() && !sought.IsAddressOfUnit(unit.Address())) {
+        bOtherUnit = bOtherUnit || sought.nModel == unit.nModel;
+        continue;
+      }
       host.CloseHidHandles();
       // As a recognition that found it: the window reaches the unit through
-      // its interfaces (both, on a model of two).
-      OpenUpdateInterfaces(d.options.nModel, host.HidDevice(), host.HidDevice2());
-      if (pSaved != nullptr && pSaved->m_nModel == d.options.nModel) TakeSettings(d.settings, *pSaved);
+      // its own interfaces (both, on a model of two).
+      host.HidDevice() = platform::Hid().Open(d.hid->Path()).handle;
+      if (d.hid2) host.HidDevice2() = platform::Hid().Open(d.hid2->Path()).handle;
+      if (pSaved != nullptr && pSaved->m_nModel == d.options.nModel) {
+        // A restore writes the archived settings back: the unit keeps them.
+        TakeSettings(d.settings, *pSaved);
+        const CDeviceProfile restored = Announced(d);
+        for (DeviceWriteKind kind : kPageWrites) {
+          if (auto plan = PlanHidWrite(kind, d.options.nModel, restored, restored)) PutInto(d, *plan);
+        }
+      } else {
+        TakeWhatTheUnitKeeps(d);
+      }
       CDeviceProfile& p = host.Profile();
-      p = d.settings;
-      const sim::SimDeviceState& state = d.hid->State();
-      p.m_nModel = d.options.nModel;
-      // As the program's own HID identification keeps a version.
-      p.m_nVersionMajor = p.m_nVersion01Major = state.version[0];
-      p.m_nVersionMinor = p.m_nVersion01Minor = state.version[1];
-      p.m_nSecondaryVersionType = p.m_nVersion01SecondaryType = state.version[2];
-      p.m_nSecondaryVersion = p.m_nVersion01Secondary = state.version[3];
-      // A model of two chips runs the same version on both.
-      p.m_nVersion02Major = state.version[0];
-      p.m_nVersion02Minor = state.version[1];
-      p.m_strDeviceName = state.name;
-      const auto& a = state.address;
-      char text[32];
-      std::snprintf(text, sizeof text, "%02X%02X%02X[%02X%02X%02X]", a[0], a[1], a[2], a[3], a[4], a[5]);
-      p.m_strBdAddress = text;
-      std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X", a[0], a[1], a[2], a[3], a[4], a[5]);
-      p.m_strBdAddressHex = text;
+      p = Announced(d);
       host.SetValue(SharedValue::DeviceTarget, d.options.nModel);
       host.SetValue(SharedValue::UsbStatus, d.options.nModel);
       host.SetValue(SharedValue::Recognized, 1);
@@ -188,11 +356,58 @@ class StandInPath : public IBlueCorePath {
       outcome.report.counters = {1, d.options.nModel, 0, 1, 1, 0, 0};
       return outcome;
     }
+    if (bOtherUnit) {
+      BlueCoreOutcome outcome;
+      outcome.nResult = RR_OTHER_UNIT;
+      return outcome;
+    }
     return m_real->Identify(host, pSaved);
   }
 
  private:
-  // A restore writes the archived settings back: the device keeps them.
+  // What the unit announces: the settings it keeps, its firmware, name and
+  // address.
+  static CDeviceProfile Announced(const SimDevice& d) {
+    CDeviceProfile p = d.settings;
+    const sim::SimDeviceState& state = d.hid->State();
+    p.m_nModel = d.options.nModel;
+    // As the program's own HID identification keeps a version.
+    p.m_nVersionMajor = p.m_nVersion01Major = state.version[0];
+    p.m_nVersionMinor = p.m_nVersion01Minor = state.version[1];
+    p.m_nSecondaryVersionType = p.m_nVersion01SecondaryType = state.version[2];
+    p.m_nSecondaryVersion = p.m_nVersion01Secondary = state.version[3];
+    // A model of two chips runs the same version on both.
+    p.m_nVersion02Major = state.version[0];
+    p.m_nVersion02Minor = state.version[1];
+    p.m_strDeviceName = state.name;
+    const auto& a = state.address;
+    p.m_strBdAddress = AddressText(state);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X", a[0], a[1], a[2], a[3], a[4], a[5]);
+    p.m_strBdAddressHex = text;
+    return p;
+  }
+
+  // A page whose settings the unit no longer holds as announced was written
+  // since: the page's settings the window wrote, where the unit holds them
+  // word for word, are what it keeps now. (The window waits for this
+  // identification, and its pages stay as they are meanwhile.)
+  void TakeWhatTheUnitKeeps(SimDevice& d) const {
+    const CSettingsPageBase* pages[] = {&m_dlg.m_dlgDeviceSetting, &m_dlg.m_dlgDeviceSettingSecond,
+                                        &m_dlg.m_dlgDeviceSettingSpeedDial};
+    for (size_t i = 0; i < std::size(kPageWrites); ++i) {
+      const DeviceWriteKind kind = kPageWrites[i];
+      const CDeviceProfile announced = Announced(d);
+      const std::optional<HidWritePlan> held = PlanHidWrite(kind, d.options.nModel, announced, announced);
+      if (!held || UnitHolds(d, *held)) continue;
+      const CDeviceProfile& written = pages[i]->m_profileEdited;
+      if (written.m_nModel != d.options.nModel) continue;
+      const std::optional<HidWritePlan> plan = PlanHidWrite(kind, d.options.nModel, announced, written);
+      if (plan && UnitHolds(d, *plan)) TakePage(kind, written, d.settings);
+    }
+  }
+
+  // The archived settings, under the unit's own model and name.
   static void TakeSettings(CDeviceProfile& settings, const CDeviceProfile& saved) {
     const CDeviceProfile identity = settings;
     settings = saved;
@@ -201,6 +416,7 @@ class StandInPath : public IBlueCorePath {
   }
 
   std::vector<SimDevice>& m_devices;
+  const CUpdaterDlg& m_dlg;
   std::unique_ptr<IBlueCorePath> m_real;
 };
 
@@ -366,10 +582,10 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
   // A model that keeps settings on a second interface has one, running the
   // same firmware.
   if (std::map<uint8_t, std::vector<uint16_t>> second = sim::ModelParameters(uint16_t(o.nModel), 2); !second.empty()) {
-    std::shared_ptr<sim::SimHidDevice> hid = m_bus.AddHidDevice(uint16_t(o.nModel));
-    hid->State().version = state.version;
-    hid->State().params = std::move(second);
-    m_extraInterfaces.push_back(std::move(hid));
+    d.hid2 = m_bus.AddHidDevice(uint16_t(o.nModel));
+    d.hid2->State().version = state.version;
+    d.hid2->State().params = std::move(second);
+    m_extraInterfaces.push_back(d.hid2);
   }
   if (d.kind == DeviceKind::kStandIn) {
     // What the device announces: its model's factory settings, with the
@@ -379,6 +595,7 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     device.m_nVersionMajor = o.version.nMajor;
     device.m_nVersionMinor = o.version.nMinor;
     MakeBasicDefaults(&d.settings, &device);
+    d.settings.m_nModel = o.nModel;
     for (size_t i = 0; i < o.config.size(); ++i) d.settings.m_nBasicSetting[i] = o.config[i];
     d.settings.m_nFmMagicCode = fm[0];
     d.settings.m_nFmCurrentFrequency = fm[1];
@@ -386,6 +603,10 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     d.settings.m_nFmRds = fm[13];
     d.settings.m_nFmRegion = fm[14];
     d.settings.m_strSpeedDial = state.speedDial;
+    // The unit keeps them as the program writes them to its model.
+    for (DeviceWriteKind kind : kPageWrites) {
+      if (auto plan = PlanHidWrite(kind, o.nModel, device, d.settings)) PutInto(d, *plan);
+    }
   }
   if (feed == Feed::kParts || feed == Feed::kImage) {
     d.transfer = sim::SimFirmwareTransfer::Attach(d.hid);
@@ -446,48 +667,92 @@ void SimWorld::Serve() {
   std::vector<std::pair<Files, std::pair<std::string, std::string>>> served;
   served.push_back({Files::kInstaller, {installer, installerBytes}});
   m_server->SetBody(installer, std::move(installerBytes));
-  std::string index;
-  std::string revisions;
+  // One firmware of each model, however many of its units are here: the
+  // server offers one update of a model (by default one step above the first
+  // unit's version) and lists the backup of each version its units run, and
+  // every unit of the model takes each of them, as a real one takes any
+  // whole firmware of its model.
+  struct ModelFirmware {
+    int nModel = 0;
+    Feed feed = Feed::kNone;
+    Version updateVersion;
+    Firmware update;
+    std::vector<std::pair<Version, Firmware>> backups;
+  };
+  std::vector<ModelFirmware> models;  // in the order their first unit was given
   uint32_t seed = 1;
-  for (SimDevice& d : m_devices) {
+  const FirmwareSizes& sizes = m_options.bUsbFullSpeed ? kDeviceSizes : kQuickSizes;
+  for (const SimDevice& d : m_devices) {
     const Feed feed = FeedOf(d.options.nModel, d.kind);
     if (feed == Feed::kNone) continue;
-    const std::string name = GetModelName(d.options.nModel, 1);
-    const Version updateVersion = m_options.serverVersion.value_or(NextVersion(d.options.version));
+    auto model = std::find_if(models.begin(), models.end(),
+                              [&d](const ModelFirmware& m) { return m.nModel == d.options.nModel; });
+    if (model == models.end()) {
+      ModelFirmware m;
+      m.nModel = d.options.nModel;
+      m.feed = feed;
+      m.updateVersion = m_options.serverVersion.value_or(NextVersion(d.options.version));
+      m.update = MakeFirmware(m.nModel, feed, m.updateVersion, seed++, sizes);
+      models.push_back(std::move(m));
+      model = models.end() - 1;
+    }
     const Version backupVersion = m_options.backupVersion.value_or(d.options.version);
-    const FirmwareSizes& sizes = m_options.bUsbFullSpeed ? kDeviceSizes : kQuickSizes;
-    const Firmware update = MakeFirmware(d.options.nModel, feed, updateVersion, seed++, sizes);
-    const Firmware backup = MakeFirmware(d.options.nModel, feed, backupVersion, seed++, sizes);
-    m_server->SetBody(update.file, update.bytes);
-    served.push_back({Files::kFirmware, {update.file, update.bytes}});
-    index += name + ":v" + VersionText(updateVersion) + ":" + update.file + "\n";
-    if (feed != Feed::kControl) {
+    const bool bListed = std::any_of(model->backups.begin(), model->backups.end(),
+                                     [&](const auto& b) { return b.first == backupVersion; });
+    if (bListed) continue;
+    // A backup of the version offered is the same file.
+    model->backups.push_back({backupVersion, backupVersion == model->updateVersion
+                                                 ? model->update
+                                                 : MakeFirmware(model->nModel, feed, backupVersion, seed++, sizes)});
+  }
+
+  std::string index;
+  std::string revisions;
+  for (const ModelFirmware& m : models) {
+    const std::string name = GetModelName(m.nModel, 1);
+    m_server->SetBody(m.update.file, m.update.bytes);
+    served.push_back({Files::kFirmware, {m.update.file, m.update.bytes}});
+    index += name + ":v" + VersionText(m.updateVersion) + ":" + m.update.file + "\n";
+    if (m.feed == Feed::kControl) continue;
+    for (const auto& [version, backup] : m.backups) {
       m_server->SetBody(backup.file, backup.bytes);
       served.push_back({Files::kBackup, {backup.file, backup.bytes}});
-      revisions += name + ":v" + VersionText(backupVersion) + ":" + backup.file + "\n";
+      revisions += name + ":v" + VersionText(version) + ":" + backup.file + "\n";
     }
-    switch (feed) {
+  }
+  for (SimDevice& d : m_devices) {
+    const auto model = std::find_if(models.begin(), models.end(),
+                                    [&d](const ModelFirmware& m) { return m.nModel == d.options.nModel; });
+    if (model == models.end()) continue;
+    const Version updateVersion = model->updateVersion;
+    const Firmware& update = model->update;
+    switch (model->feed) {
       case Feed::kNone: break;
       case Feed::kDfu: {
         // Firmware that keeps no number in the version key leaves it cleared.
         const bool bKeepsNone = std::find(d.options.faults.begin(), d.options.faults.end(),
                                           DeviceFault::kKeepsNoVersion) != d.options.faults.end();
-        const std::array<uint8_t, 4> u =
-            bKeepsNone ? std::array<uint8_t, 4>{} : BlueCoreVersionBytes(d.options.nModel, updateVersion);
-        const std::array<uint8_t, 4> b =
-            bKeepsNone ? std::array<uint8_t, 4>{} : BlueCoreVersionBytes(d.options.nModel, backupVersion);
+        auto versionBytes = [&](Version v) {
+          return bKeepsNone ? std::array<uint8_t, 4>{} : BlueCoreVersionBytes(d.options.nModel, v);
+        };
+        const std::array<uint8_t, 4> u = versionBytes(updateVersion);
         d.chip->SetNewVersion(u[0], u[1], u[2], u[3]);
         d.chip->SetImageVersion(update.image, u[0], u[1], u[2], u[3]);
-        d.chip->SetImageVersion(backup.image, b[0], b[1], b[2], b[3]);
+        for (const auto& [version, backup] : model->backups) {
+          const std::array<uint8_t, 4> b = versionBytes(version);
+          d.chip->SetImageVersion(backup.image, b[0], b[1], b[2], b[3]);
+        }
         break;
       }
       case Feed::kParts:
       case Feed::kImage:
         // As a device takes any whole firmware of its model: the update, or
-        // the backup a restore brings, in any order and from the start.
+        // a backup a restore brings, in any order and from the start.
         d.transfer->ExpectParts(update.parts);
         d.transfer->SetNewVersion({uint8_t(updateVersion.nMajor), uint8_t(updateVersion.nMinor), 0, 0});
-        d.transfer->AlsoTake(backup.parts, {uint8_t(backupVersion.nMajor), uint8_t(backupVersion.nMinor), 0, 0});
+        for (const auto& [version, backup] : model->backups) {
+          d.transfer->AlsoTake(backup.parts, {uint8_t(version.nMajor), uint8_t(version.nMinor), 0, 0});
+        }
         break;
       case Feed::kControl:
         d.control->ExpectImages({update.image});
@@ -564,7 +829,7 @@ bool SimWorld::WriteSettingsFile() const {
 void SimWorld::PrepareWindow(CUpdaterDlg& dlg) {
   for (const SimDevice& d : m_devices) {
     if (d.kind == DeviceKind::kStandIn) {
-      dlg.m_dlgDeviceRecognition.SetBlueCorePath(std::make_unique<StandInPath>(m_devices));
+      dlg.m_dlgDeviceRecognition.SetBlueCorePath(std::make_unique<StandInPath>(m_devices, dlg));
       return;
     }
   }
@@ -587,9 +852,16 @@ std::vector<std::string> SimWorld::Describe() const {
                   GetModelName(d.replacement->ProductId(), 0) + " is plugged in";
         }
         break;
-      case DeviceKind::kStandIn:
-        line += ": not found by the program on USB; identified by the launcher (its settings cannot be written)";
+      case DeviceKind::kStandIn: {
+        line += ": not found by the program on USB; identified by the launcher, which asks it nothing; it keeps what "
+                "the program writes to its model";
+        const std::vector<std::string> chipPages = PagesWrittenThroughAChip(d);
+        for (size_t i = 0; i < chipPages.size(); ++i) {
+          line += (i == 0 ? "; saving its " : " and its ") + chipPages[i];
+        }
+        if (!chipPages.empty()) line += " fails: the program writes them through a chip, which it has not";
         break;
+      }
     }
     if (FeedOf(d.options.nModel, d.kind) == Feed::kNone && m_server) line += "; no firmware on the server";
     lines.push_back(line);

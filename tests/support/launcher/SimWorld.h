@@ -11,14 +11,17 @@
 //   normal or firmware-management mode;
 // - every other model cannot be found on USB by the program: it gets a HID
 //   interface (two, for a model that keeps settings on a second one) and is
-//   identified by the launcher's stand-in, which tells the program the
-//   model, firmware, name and settings the device announces and leaves the
-//   window its interfaces open, as a recognition does: its pages are
-//   written to the device, which keeps what its model keeps
-//   (SimModelParams.h).
+//   identified by the launcher's stand-in, which asks it nothing: it tells
+//   the program the model, firmware, name and address of the unit and the
+//   settings it keeps, and leaves the window its interfaces open, as a
+//   recognition does. Nothing says how such a unit keeps its settings: the
+//   launcher takes it that it keeps them as the program writes them to its
+//   model (SimModelParams.h), so that a page saved is announced as saved;
+//   a page the program writes through a chip cannot be saved.
 // A device whose model the program updates through a transfer the
-// simulators speak takes the server's firmware and its backup, and comes
-// back with the version of the one it was sent.
+// simulators speak takes the server's firmware of its model and the backups
+// listed for it (every unit of a model the same ones), and comes back with
+// the version of the one it was sent.
 //
 // With --usb-full-speed every device has a USB full-speed link whose time is
 // handed to a link clock (SimLink.h; real time unless the caller gives
@@ -56,6 +59,8 @@ struct SimDevice {
   DeviceOptions options;
   DeviceKind kind = DeviceKind::kHid;
   std::shared_ptr<sim::SimHidDevice> hid;
+  // The second interface of a model that keeps settings on one.
+  std::shared_ptr<sim::SimHidDevice> hid2;
   std::shared_ptr<sim::SimBlueCoreDevice> chip;
   std::shared_ptr<sim::SimFirmwareTransfer> transfer;
   std::shared_ptr<sim::SimControlTransfer> control;

@@ -15,7 +15,6 @@ constexpr size_t kControlReportSize = 62;
 constexpr size_t kSpeedDialWords = 20;
 constexpr size_t kFmWords = 15;
 constexpr size_t kFeatureWords = 2;
-constexpr uint8_t kFeatureVoxParam = 0x17;  // the VOX level of the FeatureWord family
 
 // The words of a request read low byte first (as a commit carries them).
 std::vector<uint16_t> CommitWords(const std::vector<uint8_t>& request) {
@@ -152,16 +151,14 @@ SimHidDevice::SimHidDevice(uint16_t productId, SimFamily family)
       m_family(family),
       m_collections{{0xFF00, 1}},
       m_rules(SimRequestRules::ForFamily(family)) {
-  if (family == SimFamily::FeatureWord) m_state.params[kFeatureVoxParam] = {0};
-  // What the model's settings pages are written to, on its first interface.
-  if (family == SimFamily::Standard) {
-    m_state.params = ModelParameters(productId);
-    if (const std::vector<uint8_t> empty = ParametersTakenEmpty(productId); !empty.empty()) {
-      m_rules.SetRule(HIDCMD_SET_PARAM, [empty](const std::vector<uint8_t>& request) -> std::optional<std::string> {
-        if (request[3] != 0 || std::find(empty.begin(), empty.end(), request[2]) != empty.end()) return std::nullopt;
-        return "no words to set";
-      });
-    }
+  // What a unit of the model keeps beyond its family's own, on its first
+  // interface.
+  m_state.params = ModelParameters(productId);
+  if (const std::vector<uint8_t> empty = ParametersTakenEmpty(productId); !empty.empty()) {
+    m_rules.SetRule(HIDCMD_SET_PARAM, [empty](const std::vector<uint8_t>& request) -> std::optional<std::string> {
+      if (request[3] != 0 || std::find(empty.begin(), empty.end(), request[2]) != empty.end()) return std::nullopt;
+      return "no words to set";
+    });
   }
 }
 
@@ -905,6 +902,8 @@ SimAnswer SimHidDevice::ControlAnswer(const std::vector<uint8_t>& request) {
     case HIDCMD_GET_PARAM:
       if (param == HIDCTL_PARAM_NAME) {
         answer.body = textBytes(m_state.name);
+      } else if (!KeepsControlParameter(m_productId, param)) {
+        return SimAnswer::Refused("a parameter this device does not keep");
       } else if (param == HIDCTL_PARAM_CONFIG) {
         for (int k = 0; k < 3; ++k) {
           answer.body.push_back(uint8_t(m_state.config[k] & 0xFF));
@@ -917,7 +916,9 @@ SimAnswer SimHidDevice::ControlAnswer(const std::vector<uint8_t>& request) {
       }
       return answer;
     case HIDCMD_SET_PARAM:
-      if (param == HIDCTL_PARAM_CONFIG) {
+      if (!KeepsControlParameter(m_productId, param)) {
+        return SimAnswer::Refused("a parameter this device does not keep");
+      } else if (param == HIDCTL_PARAM_CONFIG) {
         for (int k = 0; k < 3; ++k) m_state.config[k] = uint16_t(data[2 * k] | (data[2 * k + 1] << 8));
       } else if (speedDial) {
         m_state.speedDial[param - HIDCTL_PARAM_SPEED_DIAL] = TextFromBytes(data, dataSize);
@@ -1090,6 +1091,8 @@ std::shared_ptr<SimHidDevice> SimBus::AddHidDevice(uint16_t productId) {
 
 std::shared_ptr<SimHidDevice> SimBus::AddHidDevice(uint16_t productId, SimFamily family) {
   auto device = m_hid.Add(productId, family);
+  device->State().address[5] = uint8_t(device->State().address[5] + m_nHidDevices);
+  ++m_nHidDevices;
   m_usb.AddLinked(device);
   return device;
 }

@@ -27,8 +27,9 @@
 // test that exercises it, whatever the host makes of the refusal.
 //
 // Settings: a device takes SET_PARAM for the parameters it keeps (its
-// family's, and State().params: for a Standard device its model's from the
-// start), at most as many words as a parameter holds,
+// family's, and State().params: its model's from the start, SimModelParams.h,
+// which says what of it is known of the unit and what is assumed), at most
+// as many words as a parameter holds,
 // and stores them. A COMMIT_PARAM must repeat the settings request just
 // taken - the same parameter and count, its words low byte first - and is
 // refused otherwise.
@@ -95,10 +96,9 @@ struct SimDeviceState {
   std::array<uint16_t, 15> fm = {};              // FM block, as parameter 0x15 carries it
   std::array<std::string, 3> speedDial;          // 8-bit text (standard devices keep 20 characters)
   // Settings parameters the device keeps besides its family's own: id ->
-  // the words it holds (as many as the parameter takes). A FeatureWord
-  // device keeps its VOX level (0x17, one word); a Standard device keeps
-  // what its model's settings pages are written to on its first interface
-  // (ModelParameters, SimModelParams.h), or what the test gives it.
+  // the words it holds (as many as the parameter takes): its model's on its
+  // first interface (ModelParameters, SimModelParams.h), or what the test
+  // gives it.
   std::map<uint8_t, std::vector<uint16_t>> params;
   uint8_t hardwareRevision = 0;                  // parameter 0x05, low byte of word 0
   uint8_t stateByte = 0;                         // HIDCMD_QUERY_STATE, reply byte 3
@@ -479,6 +479,8 @@ class SimUsbPresence final : public platform::IUsbPresence {
 class SimBus {
  public:
   // A device with the maker's vendor id, enumerated on HID and listed on USB.
+  // Each carries an address of its own: the n-th a bus adds (from 0) has
+  // SimDeviceState's with n added to its last byte.
   std::shared_ptr<SimHidDevice> AddHidDevice(uint16_t productId);
   std::shared_ptr<SimHidDevice> AddHidDevice(uint16_t productId, SimFamily family);
   // A device seen on USB only, with nothing behind it.
@@ -503,6 +505,7 @@ class SimBus {
   SimDfuEngine m_dfu;
   SimRemovableDrives m_drives;
   SimFileReads m_files;
+  int m_nHidDevices = 0;
   int m_nBlueCoreDevices = 0;
 };
 

@@ -1,0 +1,124 @@
+// The finder of a unit's interfaces among every unit of its model on the
+// bus: which interface it opens, and which it refuses to, by what the units
+// tell of their addresses; and the identity a profile's address text makes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "support/sim/SimHid.h"
+#include "transport/HidReports.h"
+#include "transport/UnitIdentity.h"
+
+namespace {
+
+// An address request a device answers with a failure (it tells none).
+void TellNoAddress(sim::SimHidDevice& device) {
+  device.SetHandler(HIDCMD_GET_ADDRESS, [](sim::SimHidDevice&, const std::vector<uint8_t>&) {
+    return sim::SimAnswer::Status(sim::kSimStatusRefused);
+  });
+}
+
+int AddressRequests(const sim::SimHidDevice& device) {
+  int n = 0;
+  for (const std::vector<uint8_t>& request : device.Requests()) n += request[1] == HIDCMD_GET_ADDRESS ? 1 : 0;
+  return n;
+}
+
+// Units of one model: the unit is found by its address wherever the bus
+// lists it; another unit that tells its own is never taken; the one unit
+// that cannot tell is taken where every other one told another address, or
+// where it is alone on the bus (as before addresses were asked); where
+// nothing tells them apart, nothing is opened.
+TEST(UnitFinder, FindsTheUnitByItsAddressAmongItsModel) {
+  struct Case {
+    const char* name;
+    bool bOtherFirst;      // another unit of the model, listed before the unit
+    bool bUnitThere;
+    bool bUnitTells;       // the unit answers the address request
+    bool bIdentityTells;   // identification read the unit's address
+    UnitFound found;
+  };
+  const Case cases[] = {
+      {"the unit alone", false, true, true, true, UnitFound::kFound},
+      {"the unit listed after another", true, true, true, true, UnitFound::kFound},
+      {"only another unit", true, false, true, true, UnitFound::kOtherUnit},
+      {"the unit silent beside another", true, true, false, true, UnitFound::kFound},
+      {"the unit silent and alone", false, true, false, true, UnitFound::kFound},
+      {"no address known, the unit alone", false, true, true, false, UnitFound::kFound},
+      {"no address known, beside another", true, true, true, false, UnitFound::kUntold},
+      {"nothing on the bus", false, false, true, true, UnitFound::kAway},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    std::shared_ptr<sim::SimHidDevice> other = c.bOtherFirst ? bus.AddHidDevice(0x6010) : nullptr;
+    auto unit = bus.AddHidDevice(0x6010);
+    const std::string address = AskHidAddress(platform::Hid().Open(unit->Path()).handle, 0x6010);
+    if (!c.bUnitTells) TellNoAddress(*unit);
+    if (!c.bUnitThere) unit->Unplug();
+    const UnitIdentity identity = UnitIdentity::Of(0x6010, c.bIdentityTells ? address : std::string());
+    HidHandle first;
+    HidHandle second;
+    EXPECT_EQ(FindUnitInterfaces(identity, first, second), c.found);
+    EXPECT_EQ(first != nullptr, c.found == UnitFound::kFound);
+    if (first) EXPECT_EQ(first->Path(), unit->Path());
+    EXPECT_FALSE(second) << "a unit of one interface";
+  }
+}
+
+// A unit of two interfaces (two Bluetooth chips) is found by its first; its
+// second cannot be told from another unit's, so beside another unit it is
+// not opened at all. An interface the unit shows besides its own (its
+// auxiliary chip) tells no address: it is the unit's only with no other
+// unit of the model there. A unit in the middle of a transfer is asked
+// for its address only where another unit's interface is there too.
+TEST(UnitFinder, WhatTellsNoAddressIsTakenOnlyWithoutAnotherUnit) {
+  sim::SimBus bus;
+  platform::ScopedLayers layers(bus.Layers());
+  auto first = bus.AddHidDevice(0x4310);
+  auto second = bus.AddHidDevice(0x4310);
+  const UnitIdentity unit = UnitIdentity::Of(0x4310, AskHidAddress(platform::Hid().Open(first->Path()).handle, 0x4310));
+  HidHandle a;
+  HidHandle b;
+  ASSERT_EQ(FindUnitInterfaces(unit, a, b), UnitFound::kFound);
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->Path(), first->Path());
+  EXPECT_EQ(b->Path(), second->Path());
+  bus.AddHidDevice(0x4310);
+  bus.AddHidDevice(0x4310);
+  EXPECT_EQ(FindUnitInterfaces(unit, a, b), UnitFound::kUntold);
+  EXPECT_FALSE(a || b);
+
+  sim::SimBus aux;
+  platform::ScopedLayers auxLayers(aux.Layers());
+  auto main = aux.AddHidDevice(0x5552);
+  aux.AddHidDevice(0x3220);
+  const UnitIdentity own = UnitIdentity::Of(0x5552, AskHidAddress(platform::Hid().Open(main->Path()).handle, 0x5552));
+  EXPECT_EQ(FindUnitInterfaces(own, a, b, {0x3220}), UnitFound::kFound);
+  auto other = aux.AddHidDevice(0x5552);
+  EXPECT_EQ(FindUnitInterfaces(own, a, b, {0x3220}), UnitFound::kUntold) << "the auxiliary chip may be the other's";
+
+  main->ClearRequests();
+  other->Unplug();
+  EXPECT_EQ(FindUnitInterfaces(own, a, b, {0, false}), UnitFound::kFound);
+  EXPECT_EQ(AddressRequests(*main), 0) << "alone in a transfer, the unit is not asked";
+  other->Plug();
+  EXPECT_EQ(FindUnitInterfaces(own, a, b, {0, false}), UnitFound::kFound);
+  EXPECT_EQ(a->Path(), main->Path());
+  EXPECT_EQ(AddressRequests(*main), 1);
+}
+
+TEST(UnitFinder, AnIdentityOfAProfilesAddressText) {
+  EXPECT_EQ(UnitIdentity::Of(0x3320, "001A7D[2C9BD2] _ 001A7D[2C9BD3]").addresses,
+            (std::vector<std::string>{"001A7D[2C9BD2]", "001A7D[2C9BD3]"}));
+  EXPECT_EQ(UnitIdentity::Of(0x3320, "001A7D[2C9BD2] _ ").addresses, std::vector<std::string>{"001A7D[2C9BD2]"});
+  EXPECT_FALSE(UnitIdentity::Of(0x4D10, "").TellsAddress());
+  EXPECT_TRUE(UnitIdentity::Of(0x5310, "A _ B").IsAddressOfUnit("B"));
+  EXPECT_FALSE(UnitIdentity::Of(0x5310, "A _ B").IsAddressOfUnit(""));
+}
+
+}  // namespace
