@@ -231,6 +231,7 @@ class CPresentation {
       texts[i] = JoinSentences(Failed(i), m_o.bUntold ? GetStrUnitNotTold(i) : GetStrNotRecognizedDevice(i), i);
     }
     SetStatus([&](int i) { return texts[i]; }, true);
+    m_host.IdentificationEnded(true);
     ShowWarning(GetStrDeviceNotSame(Language()), kNotSameBox);
     m_host.GoToWelcomePage();
     SetStatus([&](int i) { return texts[i]; }, true);
