@@ -274,6 +274,9 @@ TEST_P(SettingsWriteWhileHeld, TheUnitLetGoAtATryOfTheClose) {
   QObject::connect(retry, &QTimer::timeout, &Dlg(), [&] {
     if (++nTries == 1) m_clock->Release();
   });
+  // What the operations tell of how they ended.
+  std::vector<OperationOutcome> told;
+  QObject::connect(&Dlg(), &CUpdaterDlg::OperationEnded, &Dlg(), [&](OperationOutcome o) { told.push_back(o); });
   // Only the close's try lets the unit go (the run's own release comes
   // after a fail-safe's worth of turns).
   const testsupport::HeldRun run =
@@ -282,6 +285,11 @@ TEST_P(SettingsWriteWhileHeld, TheUnitLetGoAtATryOfTheClose) {
   EXPECT_GE(nTries, 1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.IsPending(); }, 20000)) << "still waiting: " << Status();
   EXPECT_EQ(Dlg().isVisible(), GetParam().bSilent) << Status();
+  // The write's, and after a write the identification's that follows it.
+  using Told = std::vector<OperationOutcome>;
+  const Told expected = GetParam().bSilent ? Told{OperationOutcome::kFailed}
+                                          : Told{OperationOutcome::kSucceeded, OperationOutcome::kSucceeded};
+  EXPECT_EQ(told, expected);
   if (GetParam().bSilent) {
     EXPECT_FALSE(Dlg().IsCloseWaiting());
     ExpectTheVerdict(boxes);
