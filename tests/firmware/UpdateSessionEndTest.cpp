@@ -209,6 +209,19 @@ struct BeforeTheDevice {
 
 void PrintTo(const BeforeTheDevice& c, std::ostream* os) { *os << c.name; }
 
+// A headset of the hold group whose update waits for its button before
+// anything is sent, the job's instruction pop-up up.
+void ShowTheHoldGroupHeadsetsPopUp(UpdateSessionEnd& t) {
+  t.AddDevice(0x4D06, {1, 2}, {2, 0});
+  t.m_transfer->SetForm({true, true});
+  t.m_transfer->TakeCommand(0x13);
+  t.m_transfer->SetNotReadyAnswers(1 << 30);
+  t.ReachUpdatePageWith(0x4D06, t.m_package);
+  t.Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return t.m_transfer->Requests(SimTransferStep::kReady) > 0; }));
+  t.ShowTheJobsPopUp();
+}
+
 class UpdateSessionEndBeforeTheDevice : public UpdateSessionEnd,
                                         public ::testing::WithParamInterface<BeforeTheDevice> {};
 
@@ -262,14 +275,8 @@ const BeforeTheDevice kBeforeTheDevice[] = {
      }},
     {"TheButtonOfAHoldGroupHeadsetBeforeAnythingIsSent",
      [](UpdateSessionEnd& t) {
-       t.AddDevice(0x4D06, {1, 2}, {2, 0});
-       t.m_transfer->SetForm({true, true});
-       t.m_transfer->TakeCommand(0x13);
-       t.m_transfer->SetNotReadyAnswers(1 << 30);
-       t.ReachUpdatePageWith(0x4D06, t.m_package);
-       t.Dlg().OnBnClickedAction();
-       ASSERT_TRUE(Pump([&] { return t.m_transfer->Requests(SimTransferStep::kReady) > 0; }));
-       t.ShowTheJobsPopUp();
+       ShowTheHoldGroupHeadsetsPopUp(t);
+       if (::testing::Test::HasFatalFailure()) return;
        t.EndTheSession(SIGINT);
      },
      [](UpdateSessionEnd& t) {
@@ -281,14 +288,8 @@ const BeforeTheDevice kBeforeTheDevice[] = {
     // up at once without a word.
     {"TheButtonOfAHoldGroupHeadsetClosedWithTheX",
      [](UpdateSessionEnd& t) {
-       t.AddDevice(0x4D06, {1, 2}, {2, 0});
-       t.m_transfer->SetForm({true, true});
-       t.m_transfer->TakeCommand(0x13);
-       t.m_transfer->SetNotReadyAnswers(1 << 30);
-       t.ReachUpdatePageWith(0x4D06, t.m_package);
-       t.Dlg().OnBnClickedAction();
-       ASSERT_TRUE(Pump([&] { return t.m_transfer->Requests(SimTransferStep::kReady) > 0; }));
-       t.ShowTheJobsPopUp();
+       ShowTheHoldGroupHeadsetsPopUp(t);
+       if (::testing::Test::HasFatalFailure()) return;
        t.CloseWithTheX();
      },
      [](UpdateSessionEnd& t) {
