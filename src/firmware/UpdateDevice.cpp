@@ -13,27 +13,6 @@
 #include "transport/PsSettings.h"
 #include "transport/UsbVendor.h"
 
-bool OpenUpdateInterfaces(int nTarget, HidHandle& first, HidHandle& second) {
-  first.reset();
-  second.reset();
-  const int nProductId = nTarget & 0xFFFF;
-  std::vector<std::string> paths;
-  for (const platform::HidInterfaceInfo& info : platform::Hid().Enumerate()) {
-    if (info.vendorId != GetMakerUsbVendorId() || info.productId != nProductId) continue;
-    if (info.usagePage != kHidVendorUsagePage || info.usage != kHidVendorUsage) continue;
-    bool bListed = false;
-    for (const std::string& p : paths) bListed = bListed || p == info.path;
-    if (!bListed) paths.push_back(info.path);
-  }
-  for (const std::string& path : paths) {
-    HidHandle& slot = first ? second : first;
-    platform::HidOpenResult opened = platform::Hid().Open(path);
-    if (opened.error == platform::HidOpenError::None) slot = std::move(opened.handle);
-    if (second) break;
-  }
-  return first != nullptr;
-}
-
 std::optional<FirmwareVersion> QueryHidFirmwareVersion(const HidHandle& device, int nTarget) {
   if (GetUpdatePath(nTarget) == UpdatePath::kHidAi) {
     CHidControlReport control;

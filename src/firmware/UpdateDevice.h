@@ -1,18 +1,12 @@
 #pragma once
-// Reaching the device an update works on over HID: opening its interfaces by
-// the target model's product id and asking its firmware version. (Whether it
-// has come back after its restart is the device wait's: DeviceWait.h.)
+// Asking the device an update works on over HID for its firmware version.
+// (Finding the unit itself is the unit finder's; whether it has come back
+// after its restart is the device wait's: DeviceWait.h.)
 
 #include <optional>
 
 #include "firmware/UpdateOffer.h"
 #include "platform/HidHandle.h"
-
-// Opens the interfaces of the target model (the maker's vendor id, the
-// model's product id, the vendor-defined collection) into first and, when the
-// device has a second one, second; handles already there are released
-// first. True when the first interface is open.
-bool OpenUpdateInterfaces(int nTarget, HidHandle& first, HidHandle& second);
 
 // The firmware version the device reports (HIDCMD_GET_VERSION, reply bytes 3
 // to 6: major, minor, secondary type, secondary number); nullopt when it does
