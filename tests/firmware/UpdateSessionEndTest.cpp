@@ -719,7 +719,9 @@ TEST_P(UpdateSessionEndFailing, TheFailureOfTheDownloadWaitedForIsNeverHidden) {
   }
   EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH], failure);
   EXPECT_EQ(Dlg().m_bStatusOk, 0);
-  if (!end.bBox) EXPECT_EQ(m_headset->Manifests(), 0) << "the failed download was applied";
+  if (!end.bBox) {
+    EXPECT_EQ(m_headset->Manifests(), 0) << "the failed download was applied";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, UpdateSessionEndFailing,
