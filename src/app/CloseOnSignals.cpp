@@ -46,6 +46,7 @@ CCloseOnSignals::CCloseOnSignals(CUpdaterDlg& dlg) : m_dlg(dlg) {
   connect(m_pRetry, &QTimer::timeout, this, [this] { TryClose(); });
   // The user's close while an operation runs waits for it as a logout does.
   connect(&m_dlg, &CUpdaterDlg::CloseAskedWhileBusy, this, [this] { BeginClose(false); });
+  connect(&m_dlg, &CUpdaterDlg::OperationEnded, this, [this](OperationOutcome outcome) { OnOperationEnded(outcome); });
   if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     g_pipe[0] = g_pipe[1] = -1;
     return;
@@ -69,6 +70,43 @@ CCloseOnSignals::~CCloseOnSignals() {
   g_pipe[0] = g_pipe[1] = -1;
 }
 
+bool CCloseOnSignals::IsPending() const {
+  switch (m_state) {
+    case State::kNone:
+    case State::kDropped:
+    case State::kClosed: return false;
+    default: return true;
+  }
+}
+
+void CCloseOnSignals::Enter(State next) {
+  const State was = m_state;
+  if (next == was) return;
+  m_state = next;
+  switch (next) {
+    case State::kWaits:
+    case State::kSessionWaits:
+      // Said once: the user's close that became the session's end waits on.
+      if (was != State::kWaits) TellWaiting();
+      break;
+    case State::kSessionFailed: TellFailure(); break;
+    case State::kDropped:
+      m_pRetry->stop();
+      m_dlg.DropClose();
+      break;
+    case State::kClosed: m_pRetry->stop(); break;
+    default: break;
+  }
+}
+
+void CCloseOnSignals::Wait() {
+  switch (m_state) {
+    case State::kAsked: Enter(State::kWaits); break;
+    case State::kSessionEnds: Enter(State::kSessionWaits); break;
+    default: break;
+  }
+}
+
 void CCloseOnSignals::OnSignal() {
   char bytes[16];
   while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
@@ -77,58 +115,64 @@ void CCloseOnSignals::OnSignal() {
 }
 
 void CCloseOnSignals::BeginClose(bool bSessionEnds) {
-  if (!m_bPending) {
-    m_bWaited = false;
-    m_bGaveUp = false;
-    m_bToldWaiting = false;
-  }
-  m_bPending = true;
   if (bSessionEnds) {
-    m_bSessionEnds = true;
     m_dlg.EndSession();
+    switch (m_state) {
+      case State::kWaits: Enter(State::kSessionWaits); break;
+      case State::kSessionEnds:
+      case State::kSessionWaits:
+      case State::kSessionFailed: break;
+      default: Enter(State::kSessionEnds); break;
+    }
   } else {
     m_dlg.AskCloseAfterOperation();
+    if (!IsPending()) Enter(State::kAsked);
   }
   TryClose();
 }
 
+void CCloseOnSignals::OnOperationEnded(OperationOutcome outcome) {
+  // A failure is never hidden: the user's close is dropped, the window
+  // showing it as without the close; the session's end closes anyway,
+  // saying what failed. What the close itself gave up, and what succeeded,
+  // lets the window go.
+  if (outcome != OperationOutcome::kFailed) return;
+  switch (m_state) {
+    case State::kAsked:
+    case State::kWaits: Enter(State::kDropped); break;
+    case State::kSessionEnds:
+    case State::kSessionWaits: Enter(State::kSessionFailed); break;
+    default: break;
+  }
+}
+
 void CCloseOnSignals::TryClose() {
-  if (!m_bPending) return;
-  if (m_bSessionEnds) {
+  if (!IsPending()) return;
+  const bool bSessionEnds = m_state != State::kAsked && m_state != State::kWaits;
+  if (bSessionEnds) {
     // The close waits until the boxes closed have ended their loops (and
     // what their callers do after them).
     bool bHeld = false;
     if (CloseOpenWindows(bHeld)) {
-      if (bHeld) TellWaiting();
+      if (bHeld) Wait();
       m_pRetry->start();
       return;
     }
   } else if (AnyOpenWindow(&m_dlg)) {
     // The user's close: a box the operation shows is the user's to answer.
-    // One that shows the failure of the operation the close waited for
-    // drops the close at once, so that the window shows it as without the
-    // close.
-    if (m_bWaited && !m_bGaveUp && m_dlg.ShowsFailure()) return Drop();
     m_pRetry->start();
     return;
   }
   // An update that has not touched the device's firmware does not begin
-  // now; one whose job has ended lets the window go at once.
-  const bool bGivenUp = m_dlg.m_dlgFirmwareUpdate.GiveUpToClose();
-  m_bGaveUp = m_bGaveUp || bGivenUp;
+  // now; one the close gave up ends at once. What that ends tells how.
+  const bool bGivesUp = m_dlg.m_dlgFirmwareUpdate.GiveUpToClose();
+  if (!IsPending()) return;
   if (m_dlg.IsOperationRunning()) {
-    m_bWaited = true;
-    if (!bGivenUp) TellWaiting();
+    // An operation that gives up for the close holds the window no more
+    // than a moment: nothing is said of a wait.
+    if (!bGivesUp) Wait();
     m_pRetry->start();
     return;
-  }
-  // The operation the close waited for has ended. A failure it ended in
-  // (not the close's own giving up) is never hidden: the user's close is
-  // dropped, the window showing it as without the close; the session's end
-  // closes anyway, saying what failed.
-  if (m_bWaited && !m_bGaveUp && m_dlg.ShowsFailure()) {
-    if (!m_bSessionEnds) return Drop();
-    TellFailure();
   }
   // An open sub-page list would refuse the close: it is closed first, as a
   // click beside it would.
@@ -140,19 +184,10 @@ void CCloseOnSignals::TryClose() {
     m_pRetry->start();
     return;
   }
-  m_bPending = false;
-  m_pRetry->stop();
-}
-
-void CCloseOnSignals::Drop() {
-  m_bPending = false;
-  m_pRetry->stop();
-  m_dlg.DropClose();
+  Enter(State::kClosed);
 }
 
 void CCloseOnSignals::TellFailure() {
-  if (m_bToldFailure) return;
-  m_bToldFailure = true;
   // What the status line says of it, in English, on one line.
   std::string failure = m_dlg.m_strStatus[LANG_ENGLISH];
   std::replace(failure.begin(), failure.end(), '\n', ' ');
@@ -171,8 +206,6 @@ bool CCloseOnSignals::AnyOpenWindow(const QWidget* pMain) {
 }
 
 void CCloseOnSignals::TellWaiting() {
-  if (m_bToldWaiting) return;
-  m_bToldWaiting = true;
   std::fprintf(stderr, "The Orvalis Device Manager closes once the current operation has ended.\n");
   m_dlg.TellCloseWaits();
 }

@@ -20,11 +20,15 @@
 // way, an update whose firmware has not begun to move giving up, but the
 // user is there: the operation's boxes open as ever, and one that fails is
 // shown as it would be without the close, which is dropped. A session's end
-// closes anyway, and says on the standard error what failed.
+// closes anyway, and says on the standard error what failed. How the
+// operation ended is what it tells (CUpdaterDlg::OperationEnded), whatever
+// ran first of the page's timers, the close's tries and the operation's
+// own end.
 
 #include <QObject>
 
 class CUpdaterDlg;
+enum class OperationOutcome;
 class QSocketNotifier;
 class QWidget;
 class QTimer;
@@ -37,38 +41,54 @@ class CCloseOnSignals : public QObject {
   ~CCloseOnSignals() override;
 
   // A close was asked for and the window has not closed yet.
-  bool IsPending() const { return m_bPending; }
+  bool IsPending() const;
   // Tries to close now, as the retries do while the close waits (also for
   // tests: a try at a chosen moment).
   void TryClose();
 
  private:
+  // Where the close stands. Each change of it goes through Enter, which
+  // does once what the new state asks for.
+  enum class State {
+    kNone,           // no close asked
+    kAsked,          // the user's close: the window goes once nothing holds it
+    kWaits,          // the user's close waits for an operation, as said
+    kSessionEnds,    // the session's end: the window goes as soon as it may
+    kSessionWaits,   // the session's end waits for an operation (or a box
+                     // that holds its OK while the device finishes), as said
+    kSessionFailed,  // the operation the session's end waited for failed, as
+                     // said: the window goes
+    kDropped,        // the user's close given up: what it waited for failed,
+                     // and the window stays as it would without it
+    kClosed,         // the window has closed
+  };
+  void Enter(State next);
+  // The close waits for an operation, or for a box that holds its OK while
+  // the device finishes (said once, as the wait begins).
+  void Wait();
+
   void OnSignal();
   // A close was asked (bSessionEnds: a signal; else the user's while an
-  // operation runs): the window closes as soon as it may.
+  // operation runs): the window closes as soon as it may. A close asked
+  // anew starts afresh.
   void BeginClose(bool bSessionEnds);
+  // How the operation the close waits for ended, as it tells it.
+  void OnOperationEnded(OperationOutcome outcome);
   // A box or a menu is open over the main window.
   static bool AnyOpenWindow(const QWidget* pMain);
   // Closes every window open over the main one (boxes, dialogs, menus);
   // true when there was one. bHeld: a box that holds its OK while the
   // device finishes stays until it is done.
   bool CloseOpenWindows(bool& bHeld);
-  // Says once, on the standard error and the window's status line, that the
+  // Says, on the standard error and the window's status line, that the
   // close waits for an operation.
   void TellWaiting();
-  // Says once, on the standard error, that the operation the session's end
+  // Says, on the standard error, that the operation the session's end
   // waited for failed, and how.
   void TellFailure();
-  // The user's close given up: the window stays.
-  void Drop();
 
   CUpdaterDlg& m_dlg;
   QSocketNotifier* m_pNotifier = nullptr;
   QTimer* m_pRetry = nullptr;
-  bool m_bPending = false;
-  bool m_bSessionEnds = false;  // the close is the session's end
-  bool m_bToldWaiting = false;  // the wait for an operation was told
-  bool m_bWaited = false;       // the close waited for an operation
-  bool m_bGaveUp = false;       // the close gave an update up
-  bool m_bToldFailure = false;  // the failure was told
+  State m_state = State::kNone;
 };

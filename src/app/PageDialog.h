@@ -31,6 +31,12 @@ class CPageDialog : public QWidget {
   bool IsTimerSet(int nIdEvent) const;
   // Tests: timers are only recorded, and the test fires them with OnTimer.
   void SetManualTimers(bool bManual) { m_bManualTimers = bManual; }
+  // Tests: the timer of nIdEvent (once it has been set), to see what comes
+  // next of the page's own timers.
+  const QTimer* Timer(int nIdEvent) const {
+    const auto it = m_timers.find(nIdEvent);
+    return it != m_timers.end() ? it->second : nullptr;
+  }
   virtual void OnTimer(int nIdEvent);
 
  protected:

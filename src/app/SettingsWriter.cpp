@@ -269,8 +269,6 @@ SettingsWriter::Verdict SettingsWriter::Judge() const {
   return ReadBack(path, values, perMiB, onReadBack);
 }
 
-bool SettingsWriter::Failing() const { return Judge() != Verdict::kHolds; }
-
 void SettingsWriter::Close(std::chrono::milliseconds time) {
   State& s = *m_state;
   if (!s.thread.joinable()) return;

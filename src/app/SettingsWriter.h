@@ -105,8 +105,6 @@ class SettingsWriter {
   // and is not read (without a data folder, there is no file to hold them).
   enum class Verdict { kHolds, kLacks, kNotRead };
   Verdict Judge() const;
-  // Judge() is not kHolds.
-  bool Failing() const;
 
   // Finish(time); then no more writes, nor calls of onDone. A write the
   // system holds in a call is not waited for past time.

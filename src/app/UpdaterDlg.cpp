@@ -20,6 +20,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <system_error>
 #include <thread>
 
 #include "app/DialogMessageBox.h"
@@ -336,26 +337,35 @@ bool CUpdaterDlg::IsWaitingForServer() const {
          m_dlgFirmwareRestore.IsWaitingForServer();
 }
 
-void CUpdaterDlg::RunDeviceExchange(const std::function<void()>& work) {
-  // The window is busy from here on, whatever its caller set: the loop below
-  // takes no command, page change, language or close meanwhile.
-  const bool bWasIdle = m_bBusy == 0;
-  m_bBusy.BeginExchange();
-  if (bWasIdle) RefreshBusyLook();
-  if (m_exchangeObserver) m_exchangeObserver();
-  QEventLoop loop;
-  std::thread thread([&work, &loop] {
-    work();
-    // Taken by the loop once it turns (also when the work ends before it
-    // does).
-    QMetaObject::invokeMethod(&loop, platform::HandOver([&loop] { loop.quit(); }), Qt::QueuedConnection);
-  });
-  loop.exec();
-  thread.join();
-  m_bBusy.EndExchange();
+bool CUpdaterDlg::RunDeviceExchange(const std::function<void()>& work) {
+  bool bRan = false;
+  {
+    // The window is busy from here on, whatever its caller set: the loop
+    // below takes no command, page change, language or close meanwhile.
+    const bool bWasIdle = m_bBusy == 0;
+    const BusyFlag::Exchange exchange(m_bBusy);
+    if (bWasIdle) RefreshBusyLook();
+    if (m_exchangeObserver) m_exchangeObserver();
+    QEventLoop loop;
+    try {
+      std::thread thread([&work, &loop] {
+        work();
+        // Taken by the loop once it turns (also when the work ends before
+        // it does).
+        QMetaObject::invokeMethod(&loop, platform::HandOver([&loop] { loop.quit(); }), Qt::QueuedConnection);
+      });
+      loop.exec();
+      thread.join();
+      bRan = true;
+    } catch (const std::system_error&) {
+      // No thread for the work (the system has none to give): the device
+      // is not asked, and the caller goes on with what it held.
+    }
+  }
   // Idle again only when no operation holds the window (one may have ended
   // meanwhile); the caller goes on with what it holds.
   if (m_bBusy == 0) RefreshBusyLook();
+  return bRan;
 }
 
 void CUpdaterDlg::RefreshBusyLook() {

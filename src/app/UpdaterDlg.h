@@ -67,14 +67,31 @@ class BusyFlag {
   // Sets the operation's flag; returns what the operation's flag was.
   int exchange(int n) { return m_nOperation.exchange(n != 0 ? 1 : 0); }
 
-  // An exchange with the device begins or ends (they may nest).
-  void BeginExchange() { ++m_nExchanges; }
-  void EndExchange() { --m_nExchanges; }
+  // An exchange with the device, for as long as the object lives (they
+  // may nest): however the scope is left, the exchange ends with it.
+  class Exchange {
+   public:
+    explicit Exchange(BusyFlag& flag) : m_flag(flag) { ++m_flag.m_nExchanges; }
+    ~Exchange() { --m_flag.m_nExchanges; }
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+   private:
+    BusyFlag& m_flag;
+  };
   int Exchanges() const { return m_nExchanges.load(); }
 
  private:
   std::atomic<int> m_nOperation{0};
   std::atomic<int> m_nExchanges{0};
+};
+
+// How an operation on the device ended, as the operation tells it
+// (CUpdaterDlg::EndOperation).
+enum class OperationOutcome {
+  kSucceeded,
+  kFailed,   // its failure is on the status line
+  kGivenUp,  // it stopped because a close asked it to, before it changed the device
 };
 
 class CUpdaterDlg : public QDialog {
@@ -209,8 +226,12 @@ class CUpdaterDlg : public QDialog {
   // line, without the note that the window closes), and the next operation
   // runs as ever.
   void DropClose();
-  // The status line says that something failed (in the error colour).
-  bool ShowsFailure() const { return m_bStatusError; }
+  // An operation on the device has ended: every operation a close may wait
+  // for (an update or a restore on each route, an identification, a write
+  // of a settings page) tells once how, as it ends: a failure once the
+  // status line shows it, before a box says it and before the window is
+  // free again (OperationEnded).
+  void EndOperation(OperationOutcome outcome) { emit OperationEnded(outcome); }
   // The close of a session that ends (logout, SIGTERM): as OnOK, but nothing
   // can be asked, so unsaved edits of a settings page are not written (an
   // open save question is put aside). Refused, as OnOK, while an operation
@@ -249,8 +270,11 @@ class CUpdaterDlg : public QDialog {
   // page's controls drawn disabled, a close said and done once the
   // operation has ended. Its end clears nothing an operation set (BusyFlag).
   // work touches nothing this thread uses in the meantime: it works on
-  // copies, which the caller takes back afterwards.
-  void RunDeviceExchange(const std::function<void()>& work);
+  // copies, which the caller takes back afterwards. False when no thread
+  // could be made for it: work has not run, the copies are as the caller
+  // left them (as from a device that does not answer), and the window is
+  // not held busy by it.
+  bool RunDeviceExchange(const std::function<void()>& work);
   bool IsDeviceExchangeRunning() const { return m_bBusy.Exchanges() > 0; }
   // Tests: runs on this thread as each exchange begins, the window busy by
   // then - what the user meets while the unit is asked.
@@ -403,6 +427,8 @@ class CUpdaterDlg : public QDialog {
   // let it close now: the program ends as at the session's end
   // (CCloseOnSignals), once the operation has ended.
   void CloseAskedWhileBusy();
+  // An operation on the device has ended as outcome says (EndOperation).
+  void OperationEnded(OperationOutcome outcome);
 
  public:
 

@@ -122,7 +122,7 @@ void CDfuUpdate::StartDfu(CFirmwareJob& job, const DfuJobContext& context) {
   DestroyEngines();
   m_bDownloadStarted = false;
   m_host.Pause(kStartPauseMs);
-  if (!m_host.MayStartOnDevice()) return Fail(job, context, GetStrCannotUpdate);
+  if (!m_host.MayStartOnDevice()) return m_host.GiveUpForClose(job);
   const int nTarget = context.nDeviceTarget;
   const bool bSwitched = GetUpdatePath(nTarget) == UpdatePath::kDfuAfterHidSwitch;
   platform::IDfuEngine& engine = platform::Dfu();

@@ -71,8 +71,11 @@ class IDfuPathHost {
   // status texts are shown meanwhile.
   virtual void Pause(int nMs) = 0;
   // User-interface thread: whether the engine may still be started on the
-  // device (not once the session has ended).
+  // device (not once a close waits for the update).
   virtual bool MayStartOnDevice() = 0;
+  // User-interface thread: the engine was not started, as a close waits:
+  // the job ends as given up for the close, the device as it was.
+  virtual void GiveUpForClose(CFirmwareJob& job) = 0;
   // User-interface thread: the first download of the job has started: the
   // firmware moves.
   virtual void FirmwareMoves() = 0;

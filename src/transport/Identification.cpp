@@ -48,20 +48,25 @@ class CPresentation {
  public:
   CPresentation(IRecognitionHost& host, const Outcome& outcome) : m_host(host), m_o(outcome) {}
 
+  // The identification tells how it ended once the status line says it
+  // (IRecognitionHost::IdentificationEnded), before a box says it.
   void Run() {
     switch (m_o.nResult) {
       case RR_RECOGNIZED:
       case RR_RECOGNIZED_BY_PID:
         Recognized();
         AddNotes();
+        m_host.IdentificationEnded(false);
         break;
       case RR_NOT_FOUND:
         SetStatus(
             [&](int l) { return JoinSentences(Failed(l), NotFoundReason(l), l); },
             true);
+        m_host.IdentificationEnded(true);
         break;
       case RR_NO_CARD_FILE:
         SetStatus([&](int l) { return JoinSentences(Failed(l), GetStrCheckSdCard(l), l); }, true);
+        m_host.IdentificationEnded(true);
         break;
       case RR_ACTIVATED:
         Activated();
@@ -70,6 +75,8 @@ class CPresentation {
       case RR_TOO_MANY_DEVICES:
       case RR_DFU_LIST_SHORT:
       case RR_DFU_LIST_LONG:
+        // Without the user, nothing is said: the interactive identification
+        // follows at once, and tells how it ended.
         if (m_o.bInteractive) CountFailure();
         break;
       case RR_MODE_MISMATCH:
@@ -166,6 +173,7 @@ class CPresentation {
   }
 
   void Activated() {
+    m_host.IdentificationEnded(false);
     if (!m_o.bInteractive) return;
     SetStatus([&](int l) { return JoinSentences(GetStrDeviceActivated(l), GetStrPageGuide(2, 1, l), l); },
               false);
@@ -189,6 +197,7 @@ class CPresentation {
     std::string texts[kUiLanguageCount];
     for (int i = 0; i < kUiLanguageCount; ++i) texts[i] = line(i);
     SetStatus([&](int i) { return texts[i]; }, true);
+    m_host.IdentificationEnded(true);
     const int l = Language();
     RecognitionBox box;
     box.strText = strText;
@@ -222,6 +231,7 @@ class CPresentation {
       texts[i] = JoinSentences(Failed(i), m_o.bUntold ? GetStrUnitNotTold(i) : GetStrNotRecognizedDevice(i), i);
     }
     SetStatus([&](int i) { return texts[i]; }, true);
+    m_host.IdentificationEnded(true);
     ShowWarning(GetStrDeviceNotSame(Language()), kNotSameBox);
     m_host.GoToWelcomePage();
     SetStatus([&](int i) { return texts[i]; }, true);
@@ -231,6 +241,7 @@ class CPresentation {
   // recognition failed; then the welcome page.
   void OtherModel() {
     SetStatus([&](int i) { return Failed(i); }, true);
+    m_host.IdentificationEnded(true);
     const int l = Language();
     ShowWarning(FormatText(WrongDeviceText(l), {GetModelName(m_host.Value(SharedValue::DeviceTarget), 0)}),
                 kWrongDeviceBox);

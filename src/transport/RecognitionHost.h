@@ -100,6 +100,10 @@ class IRecognitionHost {
   virtual void GoToWelcomePage() = 0;
   // A modal box; kBoxResultOk, kBoxResultCancel or kBoxResultNone.
   virtual int ShowMessageBox(const RecognitionBox& box) = 0;
+  // The identification has ended as it shows it: failed (its failure on
+  // the status line, told before the box that says it), or not. Nothing by
+  // default.
+  virtual void IdentificationEnded(bool /*bFailed*/) {}
 
   // --- time ---
   // Blocks for about ms milliseconds (the waits for a second unit).

@@ -744,37 +744,49 @@ TEST_F(DesktopWindow, KnockBringsTheWindowToTheFront) {
 }
 
 // A close asked while a firmware transfer is under way (the X, Alt+F4 to
-// the window manager, a logout's SIGTERM) never cuts the transfer short:
-// the window stays, its status line saying that it closes once the
-// operation has ended, and it goes once the device has its firmware.
+// the window manager, a logout's SIGTERM), the window's own timers running
+// as in the program: the close never cuts the transfer short: the window
+// stays, its status line saying that it closes once the operation has
+// ended. It goes once the device has its firmware. A transfer that fails
+// instead (the device no longer acknowledges what it is sent) is shown as
+// it would be without the close, which is dropped: the window stays, free
+// again; at a logout the window goes, the standard error saying what failed.
 struct CloseDuringTransfer {
   const char* name;
   void (*ask)(CUpdaterDlg& dlg);
+  bool bSessionEnds;
 };
 
-class DesktopCloseDuringTransfer : public DesktopWindow, public ::testing::WithParamInterface<CloseDuringTransfer> {};
+class DesktopCloseDuringTransfer : public DesktopWindow,
+                                   public ::testing::WithParamInterface<std::tuple<CloseDuringTransfer, bool>> {};
 
-TEST_P(DesktopCloseDuringTransfer, WaitsForTheTransferAndThenCloses) {
+TEST_P(DesktopCloseDuringTransfer, WaitsForTheTransferAndNeverHidesItsFailure) {
+  const auto& [close, bFails] = GetParam();
   testsupport::InstantClock waits;
   testsupport::LauncherWindow w;
+  w.RunTheWindowsTimers();
   w.Open({"--device", "0x3340", "--server"}, nullptr, &waits);
   if (HasFatalFailure()) return;
   CUpdaterDlg& dlg = w.Dlg();
   ShowOnScreen(&dlg);
   CCloseOnSignals closer(dlg);
-  // The transfer is held at its first chunk, as a long one is under way.
+  // The transfer is held at its first chunk, as a long one is under way;
+  // the next chunk fails where the transfer is to fail.
   std::atomic<bool> bHeld{false}, bGoOn{false};
-  w.World().Devices().front().transfer->OnFirst(sim::SimTransferStep::kData, [&] {
+  sim::SimFirmwareTransfer& transfer = *w.World().Devices().front().transfer;
+  transfer.OnFirst(sim::SimTransferStep::kData, [&] {
     bHeld = true;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!bGoOn && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
+  if (bFails) transfer.FailAt(sim::SimTransferStep::kData, 1, sim::SimTransferFault::kWrongAck);
   w.TakeOffer();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(QTest::qWaitFor([&] { return bHeld.load(); }, kWaitMs)) << w.Status();
   ASSERT_TRUE(dlg.m_btnClose->isEnabled()) << "the X is there for the close";
 
-  GetParam().ask(dlg);
+  testing::internal::CaptureStderr();
+  close.ask(dlg);
   ASSERT_TRUE(QTest::qWaitFor([&] { return closer.IsPending() && dlg.IsCloseWaiting(); }, kWaitMs)) << "not taken";
   const std::string shown = testsupport::ShownStatus(dlg);
   const std::string notice = "\n" + GetStrClosesAfterOperation(LANG_ENGLISH);
@@ -784,30 +796,59 @@ TEST_P(DesktopCloseDuringTransfer, WaitsForTheTransferAndThenCloses) {
   EXPECT_TRUE(w.Page().IsWorkerRunning()) << "the transfer goes on";
 
   bGoOn = true;
-  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(dlg));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, kWaitMs)) << w.Status();
-  EXPECT_EQ(dlg.m_strStatus[LANG_ENGLISH], "Firmware updated successfully");
-  EXPECT_EQ(w.World().Devices().front().transfer->Finishes(), 1);
+  const std::string waiting = "The Orvalis Device Manager closes once the current operation has ended.\n";
+  if (!bFails || close.bSessionEnds) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, kWaitMs)) << w.Status();
+  } else {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.IsPending() && dlg.m_bBusy == 0; }, kWaitMs)) << w.Status();
+    EXPECT_TRUE(dlg.isVisible()) << "the close hid the failure";
+    EXPECT_FALSE(dlg.IsCloseWaiting());
+    EXPECT_EQ(testsupport::ShownStatus(dlg), dlg.GetStatusText()) << "something said of a close";
+    EXPECT_TRUE(dlg.m_btnAction->isEnabled()) << "UPDATE for another try";
+  }
+  if (!bFails) {
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), waiting);
+    EXPECT_EQ(dlg.m_strStatus[LANG_ENGLISH], "Firmware updated successfully");
+    EXPECT_EQ(transfer.Finishes(), 1);
+    return;
+  }
+  const std::string failure = "Failed to update firmware. Cannot get status[2][qb]";
+  EXPECT_EQ(dlg.m_strStatus[LANG_ENGLISH], failure);
+  EXPECT_EQ(dlg.m_bStatusOk, 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            close.bSessionEnds
+                ? waiting + "The Orvalis Device Manager closed at the session's end; the operation it waited for "
+                            "failed: " + failure + "\n"
+                : waiting);
+  EXPECT_EQ(transfer.Finishes(), 0);
 }
 
 const CloseDuringTransfer kCloses[] = {
     {"TheX",
      [](CUpdaterDlg& dlg) {
        const QPoint at = dlg.m_btnClose->mapToGlobal(dlg.m_btnClose->rect().center());
+       // From elsewhere (an earlier case may have left the pointer there):
+       // a move that waits for the pointer to move ends once it has.
+       Xdotool({"mousemove", "0", "0"});
        Xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
        Xdotool({"click", "1"});
-     }},
+     },
+     false},
     {"AltF4",
      [](CUpdaterDlg& dlg) {
        // The window manager takes the key and asks the window to close.
        Xdotool({"windowactivate", "--sync", QString::number(dlg.winId())});
        Xdotool({"key", "alt+F4"});
-     }},
-    {"Sigterm", [](CUpdaterDlg&) { ASSERT_EQ(::raise(SIGTERM), 0); }},
+     },
+     false},
+    {"Sigterm", [](CUpdaterDlg&) { ASSERT_EQ(::raise(SIGTERM), 0); }, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Closes, DesktopCloseDuringTransfer, ::testing::ValuesIn(kCloses),
-                         [](const ::testing::TestParamInfo<CloseDuringTransfer>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Closes, DesktopCloseDuringTransfer, ::testing::Combine(::testing::ValuesIn(kCloses), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<CloseDuringTransfer, bool>>& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "ThatFails" : "ThatSucceeds");
+                         });
 
 // The program itself, as a user starts it: a second start ends at once and
 // leaves one window; SIGTERM (a logout) ends it through its normal close.

@@ -5,11 +5,20 @@
 // close said and done once it has ended - and idle again afterwards. Its
 // end clears nothing an operation around it or beside it holds.
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sched.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTest>
 
+#include <cerrno>
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +111,42 @@ TEST_F(DeviceExchange, ACloseMeanwhileIsSaidAndDoneOnceItHasEnded) {
   EXPECT_TRUE(bStillOpen) << "closed while the unit was asked";
   EXPECT_TRUE(bCloseSaid);
   EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 20000));
+}
+
+// Makes every thread this thread starts from now on fail to start, as on a
+// system that has none to give (the other threads start theirs as ever).
+// Only for a process of its own: it lasts as long as this thread.
+bool NoMoreThreadsFromThisThread() {
+  struct sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      // The newer call is said not to be there, so the C library uses the
+      // older one, which is refused for a thread.
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone3, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_clone, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, args[0])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, CLONE_THREAD, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EAGAIN),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_fprog program = {static_cast<unsigned short>(std::size(filter)), filter};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// An exchange for which no thread can be made asks the unit nothing and
+// leaves the window as it found it: idle, every command taken again.
+TEST_F(DeviceExchange, OneWhoseThreadCannotStartLeavesTheWindowIdle) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!NoMoreThreadsFromThisThread()) ::_exit(2);
+        bool bAsked = false;
+        const bool bRan = Dlg().RunDeviceExchange([&] { bAsked = true; });
+        const bool bIdle = Dlg().m_bBusy == 0 && !Dlg().IsDeviceExchangeRunning() && !Dlg().IsCommandRefused() &&
+                           Settings().m_btnDefault->isEnabled();
+        ::_exit(!bRan && !bAsked && bIdle ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // What an operation holds stays as it is whatever the exchanges inside it

@@ -904,7 +904,7 @@ TEST(SettingsInWindow, AValueChangedBackWhileTheWriteOfTheChangeWaitsIsWritten) 
         << testsupport::ReadFile(file);
     EXPECT_EQ(testsupport::ReadFile(file).find("French"), std::string::npos) << testsupport::ReadFile(file);
     EXPECT_NE(testsupport::ReadFile(file).find("# note"), std::string::npos);
-    EXPECT_FALSE(dlg.SettingsFileWriter().Failing());
+    EXPECT_FALSE((dlg.SettingsFileWriter().Judge() != SettingsWriter::Verdict::kHolds));
   }
 }
 

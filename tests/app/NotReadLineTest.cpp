@@ -212,4 +212,23 @@ TEST_F(NotReadLineWithServer, EveryServerStatusKeepsTheNotes) {
   ExpectNotes();
 }
 
+
+// A device that leaves the bus during its update is no longer recognised:
+// the update page says that it went, and nothing more of what could not be
+// read of it.
+TEST_F(NotReadLineWithServer, GoWithTheDeviceThatLeavesTheBus) {
+  IdentifyThroughNext(Dlg(), kModel);
+  m_notes = NotesOfTheIdentification(Dlg());
+  RunServerCheck();
+  Browse(m_package);
+  ExpectNotes();
+  m_transfer->FailAt(sim::SimTransferStep::kData, 0, sim::SimTransferFault::kDisconnect);
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg()));
+  ASSERT_EQ(Dlg().m_bRecognized, 0) << Status();
+  ASSERT_EQ(Dlg().m_nPage, 3);
+  EXPECT_NE(Dlg().m_strStatus[LANG_ENGLISH].find("The device was disconnected"), std::string::npos) << Status();
+  EXPECT_EQ(ShownStatus(Dlg()), Dlg().m_strStatus[LANG_ENGLISH]) << "notes of a device no longer recognised";
+}
+
 }  // namespace

@@ -87,6 +87,9 @@ bool Holds(const std::filesystem::path& file, const std::string& line) {
   return ReadFile(file).find(line + "\r\n") != std::string::npos;
 }
 
+// The writer does not know the file to hold the values last handed over.
+bool Failing(const SettingsWriter& writer) { return writer.Judge() != SettingsWriter::Verdict::kHolds; }
+
 // A writer of the data folder's settings file, and what it did: its writes
 // (the threads they ran on) and the outcomes it told.
 class Writing {
@@ -226,12 +229,12 @@ TEST(SettingsWriter, ValuesNoneOfWhichWasSetAreNotWritten) {
   for (int i = 0; i < 3; ++i) w.Writer().Write(w.File(), own);
   ASSERT_TRUE(w.Writer().Finish(5000ms));
   EXPECT_EQ(w.Writes(), 0u);
-  EXPECT_FALSE(w.Writer().Failing());
+  EXPECT_FALSE(Failing(w.Writer()));
   w.Writer().Write(w.File(), own, true);
   ASSERT_TRUE(w.Writer().Finish(5000ms));
   EXPECT_EQ(w.Writes(), 1u);
   EXPECT_EQ(ReadFile(w.File()), "keyManagerLanguage=French\r\n");
-  EXPECT_FALSE(w.Writer().Failing());
+  EXPECT_FALSE(Failing(w.Writer()));
 }
 
 // A write that cannot be done now is tried again on the writer's clock, not
@@ -289,13 +292,13 @@ TEST(SettingsWriter, AWriteThatDoesNotEndIsStoppedAtItsNextWait) {
   ASSERT_TRUE(testsupport::WaitFor([&] { return w.Writer().Idle(); }, 10000ms));
   // Its round under way at most, not the rounds that would come.
   EXPECT_LE(nSaves - nAtTheBound, 1) << "the write went on after it was stopped";
-  EXPECT_TRUE(w.Writer().Failing());
+  EXPECT_TRUE(Failing(w.Writer()));
   bEditing = false;
   EXPECT_FALSE(Holds(w.File(), "keyManagerLanguage=German"));
 
   w.Writer().Write(w.File(), Language(LANG_GERMAN), true);
   ASSERT_TRUE(w.Writer().Finish(5000ms));
-  EXPECT_FALSE(w.Writer().Failing());
+  EXPECT_FALSE(Failing(w.Writer()));
   EXPECT_TRUE(Holds(w.File(), "keyManagerLanguage=German"));
   EXPECT_TRUE(Holds(w.File(), "# 1")) << ReadFile(w.File());
 }
@@ -364,11 +367,11 @@ TEST(SettingsWriter, WhatAWaitThatReachesItsBoundLeavesIsKnown) {
     }
     if (c.bNewerValues) w.Writer().Write(w.File(), Language(LANG_CZECH));
     EXPECT_FALSE(w.Writer().Finish(kSettingsStopWait));
-    EXPECT_EQ(w.Writer().Failing(), !c.bSaved);
+    EXPECT_EQ(Failing(w.Writer()), !c.bSaved);
     letGo();
     ASSERT_TRUE(testsupport::WaitFor([&] { return w.Writer().Idle(); }, 10000ms));
     // And so it stays once the write has ended.
-    EXPECT_EQ(w.Writer().Failing(), !c.bSaved);
+    EXPECT_EQ(Failing(w.Writer()), !c.bSaved);
     EXPECT_EQ(Holds(w.File(), "keyManagerLanguage=German"), c.bGoesOnAtStop || c.held == ReplaceStep::kCommitted)
         << ReadFile(w.File());
     EXPECT_FALSE(Holds(w.File(), "keyManagerLanguage=Czech"));
@@ -435,7 +438,7 @@ TEST(SettingsWriter, TheCloseJudgesByWhatTheFileHolds) {
     // The close: its values handed over again, then its wait.
     w.Writer().Write(w.File(), Language(c.nClose), true);
     EXPECT_FALSE(w.Writer().Finish(kSettingsStopWait));
-    EXPECT_EQ(w.Writer().Failing(), !c.bSaved) << ReadFile(w.File());
+    EXPECT_EQ(Failing(w.Writer()), !c.bSaved) << ReadFile(w.File());
     EXPECT_EQ(Holds(w.File(), "keyManagerLanguage=German"), c.held != ReplaceStep::kChecked) << ReadFile(w.File());
     {
       std::lock_guard lock(mutex);
@@ -444,7 +447,7 @@ TEST(SettingsWriter, TheCloseJudgesByWhatTheFileHolds) {
     }
     ASSERT_TRUE(testsupport::WaitFor([&] { return w.Writer().Idle(); }, 10000ms));
     // Once it has ended, the file tells.
-    EXPECT_EQ(w.Writer().Failing(), !c.bSaved && !c.bHeldPast);
+    EXPECT_EQ(Failing(w.Writer()), !c.bSaved && !c.bHeldPast);
     EXPECT_TRUE(Holds(w.File(), "# note"));
   }
 }
@@ -470,7 +473,7 @@ ODM_ACT(CloseWithTheFlushHeld) {
   }
   // The close: its wait ends with the flush still held.
   writer.Finish(kSettingsStopWait);
-  const bool bSaidNotSaved = writer.Failing();
+  const bool bSaidNotSaved = Failing(writer);
   {
     std::lock_guard lock(g_flush.mutex);
     g_flush.bLetGo = true;
@@ -481,7 +484,7 @@ ODM_ACT(CloseWithTheFlushHeld) {
   if (!bSaidNotSaved) return 1;                    // said saved, the flush not answered
   if (bHolds == bFails) return 2;                  // the flush's outcome not in the file
   if (bFails && ReadFile(file) != text) return 3;  // not put back as it was
-  if (writer.Failing() != bFails) return 4;        // the file not told as it is now
+  if (Failing(writer) != bFails) return 4;        // the file not told as it is now
   return 0;
 }
 

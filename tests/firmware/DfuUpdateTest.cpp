@@ -246,6 +246,7 @@ class RecordingHost : public IDfuPathHost {
   void ArmDeviceWait() override { ++m_nWaits; }
   void Pause(int) override {}
   bool MayStartOnDevice() override { return true; }
+  void GiveUpForClose(CFirmwareJob&) override {}
   void FirmwareMoves() override { ++m_nFirmwareMoves; }
 
   std::atomic<int> m_nPosts{0};

@@ -568,6 +568,10 @@ TEST_P(UpdatePageFault, EndsAsAFailureWithItsText) {
   RunServerCheck();
   Browse(m_package);
   m_transfer->FailAt(c.step, c.nOccurrence, c.fault);
+  // The identification could not read the device's firmware version: said
+  // below the page's status while the device is recognised, and no more once
+  // the window has forgotten it.
+  if (c.fault == SimTransferFault::kDisconnect) Dlg().m_deviceProfile.m_bVersionUnread = 1;
   Dlg().OnBnClickedAction();
   RunUntilTheJobEnds();
   const std::string end = *c.code == '\0' ? "." : c.code;  // a line without a code is closed

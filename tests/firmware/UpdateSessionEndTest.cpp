@@ -22,6 +22,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "app/CloseOnSignals.h"
@@ -40,6 +41,7 @@
 #include "support/sim/SimTwoChipHeadset.h"
 #include "support/StatusLine.h"
 #include "text/Language.h"
+#include "text/Texts.h"
 #include "transport/HidReports.h"
 #include "transport/ModelNames.h"
 #include "transport/UsbVendor.h"
@@ -76,6 +78,7 @@ class UpdateSessionEnd : public testsupport::UpdatePageWindowTest {
   using UpdatePageWindowTest::Dlg;
   using UpdatePageWindowTest::Page;
   using UpdatePageWindowTest::ReachUpdatePageOf;
+  using UpdatePageWindowTest::ReachUpdatePageWith;
   using UpdatePageWindowTest::Status;
   using UpdatePageWindowTest::m_answers;
   using UpdatePageWindowTest::m_bus;
@@ -98,18 +101,6 @@ class UpdateSessionEnd : public testsupport::UpdatePageWindowTest {
     Dlg().show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
     m_closer = std::make_unique<CCloseOnSignals>(Dlg());
-  }
-
-  // NEXT on page 2 identifies the device of nModel (through its chip or
-  // its persistent store) and shows page 3, whose server check offers
-  // nothing; then package is chosen with Browse.
-  void ReachUpdatePageWith(int nModel, const std::string& package) {
-    Dlg().m_nDeviceTarget = nModel;
-    Dlg().GoToRecognitionPage(true, nullptr, 0);
-    Dlg().OnBnClickedNext();
-    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
-    RunServerCheck();
-    Browse(package);
   }
 
   // The monitor's next tick shows the job's pop-up (once the worker waits).
@@ -218,6 +209,19 @@ struct BeforeTheDevice {
 
 void PrintTo(const BeforeTheDevice& c, std::ostream* os) { *os << c.name; }
 
+// A headset of the hold group whose update waits for its button before
+// anything is sent, the job's instruction pop-up up.
+void ShowTheHoldGroupHeadsetsPopUp(UpdateSessionEnd& t) {
+  t.AddDevice(0x4D06, {1, 2}, {2, 0});
+  t.m_transfer->SetForm({true, true});
+  t.m_transfer->TakeCommand(0x13);
+  t.m_transfer->SetNotReadyAnswers(1 << 30);
+  t.ReachUpdatePageWith(0x4D06, t.m_package);
+  t.Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return t.m_transfer->Requests(SimTransferStep::kReady) > 0; }));
+  t.ShowTheJobsPopUp();
+}
+
 class UpdateSessionEndBeforeTheDevice : public UpdateSessionEnd,
                                         public ::testing::WithParamInterface<BeforeTheDevice> {};
 
@@ -271,15 +275,22 @@ const BeforeTheDevice kBeforeTheDevice[] = {
      }},
     {"TheButtonOfAHoldGroupHeadsetBeforeAnythingIsSent",
      [](UpdateSessionEnd& t) {
-       t.AddDevice(0x4D06, {1, 2}, {2, 0});
-       t.m_transfer->SetForm({true, true});
-       t.m_transfer->TakeCommand(0x13);
-       t.m_transfer->SetNotReadyAnswers(1 << 30);
-       t.ReachUpdatePageWith(0x4D06, t.m_package);
-       t.Dlg().OnBnClickedAction();
-       ASSERT_TRUE(Pump([&] { return t.m_transfer->Requests(SimTransferStep::kReady) > 0; }));
-       t.ShowTheJobsPopUp();
+       ShowTheHoldGroupHeadsetsPopUp(t);
+       if (::testing::Test::HasFatalFailure()) return;
        t.EndTheSession(SIGINT);
+     },
+     [](UpdateSessionEnd& t) {
+       EXPECT_EQ(t.m_transfer->Requests(SimTransferStep::kBegin), 0);
+       EXPECT_EQ(CountCommand(*t.m_hid, 0x13), 0) << "the device was not told that its button was held";
+     }},
+    // The same closed with the window's X: the device's instruction
+    // pop-up is no box for the user to answer first, and the update gives
+    // up at once without a word.
+    {"TheButtonOfAHoldGroupHeadsetClosedWithTheX",
+     [](UpdateSessionEnd& t) {
+       ShowTheHoldGroupHeadsetsPopUp(t);
+       if (::testing::Test::HasFatalFailure()) return;
+       t.CloseWithTheX();
      },
      [](UpdateSessionEnd& t) {
        EXPECT_EQ(t.m_transfer->Requests(SimTransferStep::kBegin), 0);
@@ -635,17 +646,45 @@ TEST_F(UpdateSessionEnd, AnEngineDownloadUnderWayIsWaitedFor) {
   EXPECT_TRUE(SettingsWritten());
 }
 
-// The engine's download fails after a close came while it ran: the close
-// waited for it, and hides nothing. The user's close (the window's X) is
-// dropped, the window showing the failure as without it; the session's end
-// closes the window, the standard error saying what failed.
-class UpdateSessionEndFailing : public UpdateSessionEnd, public ::testing::WithParamInterface<bool> {};
+// The engine's download ends badly after a close came while it ran (it
+// fails; or the device that comes back once it has its firmware in place is
+// another one, which a box says): the close waited for it, and hides
+// nothing. The user's close (the window's X) is dropped, the window showing
+// the failure, and its box, as without the close; the session's end closes
+// the window, the standard error saying what failed.
+struct DownloadEnd {
+  const char* name;
+  void (*arrange)(sim::SimBlueCoreDevice& headset);
+  const char* failure;
+  bool bBox;  // a box says it
+};
+
+const DownloadEnd kDownloadEnds[] = {
+    {"Fails",
+     [](sim::SimBlueCoreDevice& headset) {
+       headset.SetNewVersion(43, 0, 0, 0);
+       headset.FailActivity(platform::kDfuActivityDownload, 8, 2);
+     },
+     "Failed to update firmware[8][5]", false},
+    {"AnotherDeviceComesBack",
+     [](sim::SimBlueCoreDevice& headset) {
+       headset.OnReturn([](sim::SimBlueCoreDevice& d) {
+         d.SetProductId(0x5010);
+         d.SetModel(0x5010);
+       });
+     },
+     "Failed to update firmware. Not the recognized device[9][12]", true},
+};
+
+void PrintTo(const DownloadEnd& e, std::ostream* os) { *os << e.name; }
+
+class UpdateSessionEndFailing : public UpdateSessionEnd,
+                                public ::testing::WithParamInterface<std::tuple<DownloadEnd, bool>> {};
 
 TEST_P(UpdateSessionEndFailing, TheFailureOfTheDownloadWaitedForIsNeverHidden) {
-  const bool bSessionEnds = GetParam();
+  const auto& [end, bSessionEnds] = GetParam();
   m_headset = m_bus.AddBlueCoreDevice(0x4D10);
-  m_headset->SetNewVersion(43, 0, 0, 0);
-  m_headset->FailActivity(platform::kDfuActivityDownload, 8, 2);
+  end.arrange(*m_headset);
   ReachUpdatePageWith(0x4D10, DfuFileFor(0x4D10));
   HoldTheDownloadAtItsFirstBlock();
   Dlg().OnBnClickedAction();
@@ -656,12 +695,13 @@ TEST_P(UpdateSessionEndFailing, TheFailureOfTheDownloadWaitedForIsNeverHidden) {
     EndTheSession();
   } else {
     CloseWithTheX();
+    m_answers.m_bAnswer = true;  // the user is there to answer a box
   }
   ASSERT_TRUE(Pump([&] { return m_closer->IsPending() && Dlg().IsCloseWaiting(); }));
   EXPECT_TRUE(Dlg().isVisible());
   m_bGoOn = true;
   ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu()));
-  const std::string failure = "Failed to update firmware[8][5]";
+  const std::string failure = end.failure;
   if (bSessionEnds) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 3000)) << Status();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -674,15 +714,21 @@ TEST_P(UpdateSessionEndFailing, TheFailureOfTheDownloadWaitedForIsNeverHidden) {
     EXPECT_FALSE(Dlg().IsCloseWaiting());
     EXPECT_EQ(testsupport::ShownStatus(Dlg()), Dlg().GetStatusText()) << "nothing said of a close";
     EXPECT_EQ(testing::internal::GetCapturedStderr(), kWaitingLine);
+    EXPECT_EQ(m_answers.m_boxes,
+              end.bBox ? std::vector<std::string>{GetStrDeviceNotSame(LANG_FINNISH)} : std::vector<std::string>{});
   }
   EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH], failure);
   EXPECT_EQ(Dlg().m_bStatusOk, 0);
-  EXPECT_EQ(m_headset->Manifests(), 0);
+  if (!end.bBox) {
+    EXPECT_EQ(m_headset->Manifests(), 0) << "the failed download was applied";
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Closes, UpdateSessionEndFailing, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                           return std::string(info.param ? "TheSessionsEnd" : "TheWindowsX");
+INSTANTIATE_TEST_SUITE_P(Closes, UpdateSessionEndFailing,
+                         ::testing::Combine(::testing::ValuesIn(kDownloadEnds), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<DownloadEnd, bool>>& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "TheSessionsEnd" : "TheWindowsX");
                          });
 
 // A close that waited for an update whose firmware moved, dropped as the
@@ -705,11 +751,19 @@ TEST_F(UpdateSessionEnd, AfterADroppedCloseTheNextUpdateRunsAsEver) {
   ASSERT_EQ(Dlg().m_bStatusOk, 0) << Status();
   const int nBegins = m_transfer->Requests(SimTransferStep::kBegin);
   // Whatever the device, its transfer cut short, makes of the new one: it
-  // is sent.
+  // is sent; and a close during it is a new close, said and waited for as
+  // the first was, which then ends as the update does.
   m_hid->SetRefusalsExpected(true);
+  testing::internal::CaptureStderr();
   Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return m_transfer->Requests(SimTransferStep::kBegin) > nBegins; })) << Status();
+  CloseWithTheX();
+  EXPECT_TRUE(m_closer->IsPending() && Dlg().IsCloseWaiting()) << "the new close was not taken: " << Status();
+  ExpectTheStatusLineSaysTheCloseWaits(Dlg());
   ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg()));
-  EXPECT_GT(m_transfer->Requests(SimTransferStep::kBegin), nBegins) << "the update gave up: " << Status();
+  ASSERT_TRUE(Pump([&] { return !m_closer->IsPending(); })) << Status();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), kWaitingLine);
+  EXPECT_EQ(Dlg().isVisible(), Dlg().m_bStatusOk == 0) << Status();
 }
 
 // The camera's final box, its OK pressed: OK is held while the camera

@@ -1149,7 +1149,10 @@ TEST(EditedFile, AWriterMetAfterTheWaitForASaveIsWaitedFor) {
 }
 
 // A replacement that meets an edit at every check gives up after its
-// rounds, and leaves the file as the edits made it.
+// rounds, and leaves the file as the edits made it. The editor saves whole
+// files renamed over the name, which the replacement takes as they are
+// (a save in place would be waited for to settle, and that wait's bound,
+// not the rounds, would end the replacement on a slow machine).
 TEST(EditedFile, AReplacementThatKeepsMeetingEditsGivesUp) {
   testsupport::TempDataFolder data;
   const fs::path file = data.File("edited.conf");
@@ -1160,7 +1163,9 @@ TEST(EditedFile, AReplacementThatKeepsMeetingEditsGivesUp) {
   options.onStep = [&](ReplaceStep step) {
     if (step != ReplaceStep::kWritten) return;
     const std::string text = ReadFile(file) + "# edit " + std::to_string(++nEdits) + "\n";
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    const fs::path saved = data.File("edited.conf~");
+    WriteFile(saved, text);
+    fs::rename(saved, file);
   };
   EXPECT_EQ(platform::ReplaceEditedFile(file, Make, options), ReplaceResult::kBusy);
   std::string expected = "# first\nprogram=1\n";

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "support/HeldAnswer.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/StatusLine.h"
+#include "support/WindowEnd.h"
 #include "support/sim/SimBlueCore.h"
 #include "support/sim/SimHid.h"
 #include "text/Texts.h"
@@ -253,27 +255,60 @@ TEST_P(SettingsWriteWhileHeld, ACloseMeanwhileWaitsForTheWriteAndNeverHidesItsFa
   ExpectTheVerdict(boxes);
 }
 
+// The unit held until a try of the user's close (its retry, on the
+// window's thread) lets it go: what the write ends with comes just after
+// that try, and the close is done, or dropped with the failure shown, as
+// ever.
+TEST_P(SettingsWriteWhileHeld, TheUnitLetGoAtATryOfTheClose) {
+  Dlg().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
+  CCloseOnSignals closer(Dlg());
+  std::vector<std::string> boxes;
+  testsupport::MessageBoxWatcher watcher([&](CDialogMessageBox& box, int) {
+    boxes.push_back(box.m_strText);
+    testsupport::ClickOk(box);
+  });
+  const QTimer* retry = closer.findChild<QTimer*>();
+  ASSERT_NE(retry, nullptr);
+  int nTries = 0;
+  QObject::connect(retry, &QTimer::timeout, &Dlg(), [&] {
+    if (++nTries == 1) m_clock->Release();
+  });
+  // What the operations tell of how they ended.
+  std::vector<OperationOutcome> told;
+  QObject::connect(&Dlg(), &CUpdaterDlg::OperationEnded, &Dlg(), [&](OperationOutcome o) { told.push_back(o); });
+  // Only the close's try lets the unit go (the run's own release comes
+  // after a fail-safe's worth of turns).
+  const testsupport::HeldRun run =
+      testsupport::RunWhileHeld(*m_clock, [&] { Dlg().OnBnClickedAction(); }, 1 << 30, [&] { Dlg().close(); });
+  EXPECT_FALSE(run.bFailSafe) << "the close's try did not come";
+  EXPECT_GE(nTries, 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.IsPending(); }, 20000)) << "still waiting: " << Status();
+  EXPECT_EQ(Dlg().isVisible(), GetParam().bSilent) << Status();
+  // The write's, and after a write the identification's that follows it.
+  using Told = std::vector<OperationOutcome>;
+  const Told expected = GetParam().bSilent ? Told{OperationOutcome::kFailed}
+                                          : Told{OperationOutcome::kSucceeded, OperationOutcome::kSucceeded};
+  EXPECT_EQ(told, expected);
+  if (GetParam().bSilent) {
+    EXPECT_FALSE(Dlg().IsCloseWaiting());
+    ExpectTheVerdict(boxes);
+  } else {
+    EXPECT_TRUE(Written());
+  }
+}
+
 // The session's end while the unit holds its answer waits for the write
 // too, then closes whatever its outcome: nothing can be shown any more, and
 // the standard error says what failed.
 TEST_P(SettingsWriteWhileHeld, ASessionsEndMeanwhileClosesAndSaysWhatFailed) {
-  Dlg().show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
-  CCloseOnSignals closer(Dlg());
-  testing::internal::CaptureStderr();
-  const testsupport::HeldRun run = testsupport::RunWhileHeld(*m_clock, [&] { Dlg().OnBnClickedAction(); }, 5, [&] {
-    ASSERT_EQ(::raise(SIGTERM), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return closer.IsPending(); }, 5000));
-  });
-  EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 20000)) << "still open: " << Status();
-  std::string expected = "The Orvalis Device Manager closes once the current operation has ended.\n";
+  std::string expected = testsupport::kCloseWaitsLine;
   if (GetParam().bSilent) {
-    expected += "The Orvalis Device Manager closed at the session's end; the operation it waited for failed: " +
-                GetStrOperationFailed(GetParam().nPage, 0, LANG_ENGLISH) + ". " + GetStrDeviceNoAnswer(LANG_ENGLISH) +
-                ".\n";
+    expected += testsupport::SessionEndFailedLine(GetStrOperationFailed(GetParam().nPage, 0, LANG_ENGLISH) + ". " +
+                                                  GetStrDeviceNoAnswer(LANG_ENGLISH) + ".");
   }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), expected);
+  EXPECT_EQ(testsupport::EndTheSessionWhileHeld(Dlg(), *m_clock, [&] { Dlg().OnBnClickedAction(); }), expected)
+      << Status();
   EXPECT_EQ(Written(), !GetParam().bSilent);
 }
 

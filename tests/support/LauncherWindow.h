@@ -2,7 +2,8 @@
 // The program's main window against the launcher's simulated world (the
 // devices, server and card of the launcher's options), in a temporary data
 // folder, driven as a user drives it: NEXT twice identifies the device and
-// shows the update page; the page's timers are the test's to run.
+// shows the update page; the page's timers are the test's to run, or run on
+// their own (RunTheWindowsTimers).
 //
 //   testsupport::LauncherWindow w;
 //   w.Open({"--device", "0x4D15", "--firmware-mode", "--server"});
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTest>
 
 #include <filesystem>
 #include <memory>
@@ -74,15 +76,22 @@ class LauncherWindow {
     m_dlg->OnInitDialog();
     m_world->PrepareWindow(*m_dlg);
     m_dlg->m_dlgDeviceSelection.m_bUpdateChecked = 1;
-    Page().SetManualTimers(true);
+    Page().SetManualTimers(!m_bOwnTimers);
     if (pWaits != nullptr) Page().SetUpdateClock(pWaits);
-    m_dlg->m_dlgFirmwareRestore.SetManualTimers(true);
+    m_dlg->m_dlgFirmwareRestore.SetManualTimers(!m_bOwnTimers);
     Page().SetFileChooser(&m_chooser);
     m_dlg->show();
     m_dlg->OnTimer(1);
     m_dlg->m_btnNext->click();
     m_dlg->m_btnNext->click();
     ASSERT_EQ(m_dlg->m_nPage, 3) << "not identified: " << Status();
+  }
+
+  // The pages run their own timers, as in the program (before Open): the
+  // server's offer is then taken as its check comes.
+  void RunTheWindowsTimers() {
+    m_bOwnTimers = true;
+    m_answers.m_bTakeOffer = true;
   }
 
   CUpdaterDlg& Dlg() { return *m_dlg; }
@@ -101,6 +110,12 @@ class LauncherWindow {
   // monitor running).
   void TakeOffer() {
     m_answers.m_bTakeOffer = true;
+    if (m_bOwnTimers) {
+      // The page's own timers read the index, download the offer and start
+      // the update.
+      ASSERT_TRUE(QTest::qWaitFor([&] { return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR); }, 30000));
+      return;
+    }
     ASSERT_TRUE(RunFirmwareServerCheck(*m_dlg));
     ASSERT_TRUE(Pump([&] { return Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD); }));
     Page().OnTimer(CDialogFirmwareUpdate::IDT_FW_DOWNLOAD);
@@ -117,6 +132,7 @@ class LauncherWindow {
   std::optional<platform::ScopedLayers> m_layers;
   ProposedName m_chooser;
   std::unique_ptr<CUpdaterDlg> m_dlg;
+  bool m_bOwnTimers = false;
 };
 
 }  // namespace testsupport

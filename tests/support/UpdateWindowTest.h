@@ -221,6 +221,18 @@ class UpdatePageWindowTest : public UpdateWindowTest {
     return pChip;
   }
 
+  // NEXT on page 2 identifies the device of nModel (through its chip or
+  // its persistent store) and shows page 3, whose server check offers
+  // nothing; then package is chosen with Browse.
+  void ReachUpdatePageWith(int nModel, const std::string& package) {
+    Dlg().m_nDeviceTarget = nModel;
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().OnBnClickedNext();
+    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+    RunServerCheck();
+    Browse(package);
+  }
+
   // Page 3 for a device recognised as nModel at firmware 1.2, as
   // identification leaves it; its server check pending.
   void ShowUpdatePageAsRecognised(int nModel) {

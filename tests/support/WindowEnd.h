@@ -15,7 +15,9 @@
 #include <optional>
 #include <string>
 
+#include "app/CloseOnSignals.h"
 #include "support/DialogFixture.h"
+#include "support/HeldAnswer.h"
 #include "support/TempDataFolder.h"
 #include "text/Language.h"
 
@@ -80,6 +82,33 @@ inline void ExpectSigtermEndsTheWindow(DialogFixture& fixture) {
   const Clock::time_point teardown = Clock::now();
   fixture.DestroyDialog();
   EXPECT_LT(Clock::now() - teardown, kWindowEndFailSafe) << "to tear the window down";
+}
+
+// What the program says on the standard error when a close waits for an
+// operation, and when the operation a session's end waited for failed.
+inline constexpr const char* kCloseWaitsLine = "The Orvalis Device Manager closes once the current operation has ended.\n";
+inline std::string SessionEndFailedLine(const std::string& failure) {
+  return "The Orvalis Device Manager closed at the session's end; the operation it waited for failed: " + failure +
+         "\n";
+}
+
+// A logout's SIGTERM, taken by the window's CCloseOnSignals, while the unit
+// holds its answer to action (what the window does; it returns once its
+// operation has ended): the window stays until then, and closes. What the
+// program said on the standard error meanwhile.
+inline std::string EndTheSessionWhileHeld(CUpdaterDlg& dlg, HoldingLinkClock& clock,
+                                          const std::function<void()>& action) {
+  dlg.show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  CCloseOnSignals closer(dlg);
+  testing::internal::CaptureStderr();
+  const HeldRun run = RunWhileHeld(clock, action, 5, [&] {
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closer.IsPending(); }, 5000));
+  });
+  EXPECT_FALSE(run.bFailSafe) << "the window's thread waited on the unit";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, 20000)) << "still open";
+  return testing::internal::GetCapturedStderr();
 }
 
 }  // namespace testsupport

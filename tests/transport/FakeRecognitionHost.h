@@ -3,6 +3,7 @@
 // identification without any window. It records what the identification
 // asks of the window: status texts, pages, boxes, pauses.
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
@@ -75,6 +76,9 @@ class FakeRecognitionHost : public IRecognitionHost {
     return boxAnswer;
   }
   void Pause(int ms) override { pausedMs += ms; }
+  void IdentificationEnded(bool bFailed) override {
+    endings.push_back({bFailed, status[0], boxes.size()});
+  }
 
   // --- test side ---
   void Set(SharedValue value, int n) { m_values[value] = n; }
@@ -105,6 +109,14 @@ class FakeRecognitionHost : public IRecognitionHost {
     bool bError = false;
   };
   std::vector<Shown> underBoxes;
+  // Each time the identification told how it ended: failed, the English
+  // status line then, and how many boxes had been shown by then.
+  struct Ending {
+    bool bFailed = false;
+    std::string status;
+    std::size_t nBoxesBefore = 0;
+  };
+  std::vector<Ending> endings;
   int boxAnswer = kBoxResultOk;
 
  private:

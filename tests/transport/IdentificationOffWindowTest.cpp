@@ -6,6 +6,7 @@
 // close asked meanwhile is said on the status line and done once the unit
 // has answered (unless it did not).
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QCoreApplication>
 #include <QTest>
@@ -23,6 +24,7 @@
 #include "support/HeldAnswer.h"
 #include "support/StatusLine.h"
 #include "support/UpdateTestDoubles.h"
+#include "support/WindowEnd.h"
 #include "support/sim/SimHid.h"
 #include "text/Texts.h"
 #include "transport/HidDiscovery.h"
@@ -177,6 +179,19 @@ TEST_P(IdentificationWhileHeld, ACloseMeanwhileIsSaidAndDoneOnceTheUnitHasAnswer
     EXPECT_FALSE(Dlg().IsCloseWaiting());
     ExpectTheVerdict();
   }
+}
+
+// The session's end while the unit holds its answer waits for the
+// identification too, then closes whatever its verdict: nothing can be
+// shown any more, and the standard error says what failed.
+TEST_P(IdentificationWhileHeld, ASessionsEndMeanwhileClosesAndSaysWhatFailed) {
+  std::string expected = testsupport::kCloseWaitsLine;
+  if (GetParam().bSilent) {
+    expected += testsupport::SessionEndFailedLine(GetStrOperationFailed(2, 0, LANG_ENGLISH) + ". " +
+                                                  GetStrDeviceSilent(LANG_ENGLISH));
+  }
+  EXPECT_EQ(testsupport::EndTheSessionWhileHeld(Dlg(), *m_clock, [&] { Identify(); }), expected) << Status();
+  EXPECT_EQ(Dlg().m_bRecognized, GetParam().bSilent ? 0 : 1);
 }
 
 const Held kHeld[] = {

@@ -941,6 +941,51 @@ TEST_F(Identification, AfterAnOperationTheUnitRecognisedIsLookedFor) {
   }
 }
 
+// Every way an identification ends tells the window how, once: a failure
+// as soon as the status line says it and before any box says it (a close
+// that waits for the identification learns it there, whatever the user does
+// with the box), a success or an activation as not failed. Without the
+// user, a count of devices that is not right says nothing: the
+// identification with the user follows at once, and tells.
+TEST(IdentificationEnd, EveryResultTellsHowItEndedBeforeItsBox) {
+  struct Case {
+    int nResult;
+    bool bInteractive;
+    int nEndings;  // 0: nothing told
+    bool bFailed;
+  };
+  const Case cases[] = {
+      {RR_RECOGNIZED, true, 1, false},        {RR_RECOGNIZED_BY_PID, false, 1, false},
+      {RR_ACTIVATED, true, 1, false},         {RR_NOT_FOUND, true, 1, true},
+      {RR_NO_CARD_FILE, true, 1, true},       {RR_OTHER_MODEL, true, 1, true},
+      {RR_OTHER_UNIT, true, 1, true},         {RR_MODE_MISMATCH, true, 1, true},
+      {RR_TOO_FEW_DEVICES, true, 1, true},    {RR_TOO_MANY_DEVICES, true, 1, true},
+      {RR_DFU_LIST_SHORT, true, 1, true},     {RR_DFU_LIST_LONG, true, 1, true},
+      {RR_TOO_MANY_DEVICES, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("result " + std::to_string(c.nResult) + (c.bInteractive ? ", with the user" : ", without"));
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    FakeRecognitionHost host;
+    IdentificationFindings findings;
+    findings.nResult = c.nResult;
+    findings.bInteractive = c.bInteractive;
+    PresentIdentification(host, findings);
+    ASSERT_EQ(host.endings.size(), std::size_t(c.nEndings));
+    if (c.nEndings == 0) continue;
+    const FakeRecognitionHost::Ending& end = host.endings.front();
+    EXPECT_EQ(end.bFailed, c.bFailed);
+    EXPECT_EQ(end.nBoxesBefore, 0u) << "told after a box";
+    if (!c.bFailed) continue;
+    EXPECT_EQ(end.status.rfind("Failed to recognize device", 0), 0u) << "told before the status line says it: "
+                                                                       << end.status;
+    if (!host.underBoxes.empty()) {
+      EXPECT_EQ(host.underBoxes.front().text, end.status);
+    }
+  }
+}
+
 TEST_F(Identification, UnknownProductIdGoesToTheBlueCorePath) {
   auto unknown = m_bus.AddHidDevice(0x4D10);
 

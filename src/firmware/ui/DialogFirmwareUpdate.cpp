@@ -623,6 +623,7 @@ CFirmwareJob& CDialogFirmwareUpdate::BeginDispatch() {
   job.ClosePopup();
   job.m_nError = 1;
   m_bWorkerStarted = false;
+  m_bGivenUpToClose = false;
   m_monitor.Reset();
   m_enginePlaces.clear();
   m_unitKeysAtStart.clear();
@@ -1016,6 +1017,14 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
       job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrDeviceDisconnected, *code, i); });
     }
   }
+  // A failure shows, and the job tells how it ended, before anything else
+  // of its end (the keys put back, the link made anew, a box): a close that
+  // waits for it learns it from this, whatever ran first. (A job refused
+  // for another device says it under its box, below.)
+  if (!job.m_bSucceeded && job.m_nError != 2) {
+    HandOverStatus(job);
+    pMain->EndOperation(m_bGivenUpToClose ? OperationOutcome::kGivenUp : OperationOutcome::kFailed);
+  }
   m_bAutoUpdate = 0;
   KillTimer(IDT_FW_MONITOR);
   KillTimer(IDT_FW_PROGRESS);
@@ -1067,6 +1076,7 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
     for (int i = 0; i < kUiLanguageCount; ++i) pMain->SetStatusText(job.GetStatus(i), i);
     pMain->ShowStatus(pMain->GetStatusText(), false);
     pMain->UpdateUI();
+    pMain->EndOperation(OperationOutcome::kSucceeded);
     ShowFinalBox(job);
     pMain->GoToRecognitionPage(false, pSaved, nPage);
   } else if (job.m_nError == 2) {
@@ -1074,6 +1084,7 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
     // it still waits (the texts are handed over again after the box).
     for (int i = 0; i < kUiLanguageCount; ++i) pMain->SetStatusText(job.GetStatus(i), i);
     pMain->ShowStatus(pMain->GetStatusText(), true);
+    pMain->EndOperation(OperationOutcome::kFailed);
     CDialogMessageBox box(pMain);
     box.Setup(GetStrDeviceNotSame(pMain->m_nLanguage), 1, std::nullopt, GetStrOk(pMain->m_nLanguage), {400, 165});
     box.DoModal();
@@ -1168,6 +1179,7 @@ bool CDialogFirmwareUpdate::IsClosing() const {
 }
 
 void CDialogFirmwareUpdate::FailGivenUp(CFirmwareJob& job) {
+  m_bGivenUpToClose = true;
   FailDispatch(job, GetStrCannotUpdate);
   job.ClosePopup();
   GetMainDialog()->m_bWaitingForOk = 0;
@@ -1199,6 +1211,10 @@ bool CDialogFirmwareUpdate::GiveUpToClose() {
     } else {
       return false;
     }
+  } else if (!m_bGivenUpToClose) {
+    // A job that has ended on its own, in a failure or a success, is the
+    // monitor's to end at its tick, which tells how it went.
+    return false;
   }
   OnMonitorTick();
   return true;

@@ -168,13 +168,15 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // the device reopening its interface in its update mode), the dispatcher's
   // pauses (the identity check, the switch to firmware-management mode, the
   // engine's start), the engine route up to its download (the device's
-  // button, a switched headset awaited). Its job then fails, and a job that
-  // has finished is ended at once rather than at the monitor's next tick. An
-  // update whose firmware moves goes on. Called as the close is asked and
-  // again at each try of the window's close; the dispatcher, which runs
-  // before the monitor is armed, checks for itself between its steps. True
-  // when no operation keeps the window: what ran gives up, or its job has
-  // just ended.
+  // button, a switched headset awaited). Its job then fails as given up,
+  // and is ended at once rather than at the monitor's next tick; its end
+  // tells how it went (CUpdaterDlg::EndOperation), as every job's does. An
+  // update whose firmware moves goes on, and a job that has ended on its
+  // own is left to the monitor. Called as the close is asked and again at
+  // each try of the window's close; the dispatcher, which runs before the
+  // monitor is armed, checks for itself between its steps. True when the
+  // update gives up for the close (or has just ended so): it holds the
+  // window no longer than a moment.
   bool GiveUpToClose();
   // The user's close that waited for the update was dropped (the update
   // failed): the next update runs as ever.
@@ -253,6 +255,7 @@ class CDialogFirmwareUpdate : public CPageDialog,
   void ShowHoldPopup(CFirmwareJob& job, bool bTwoButtons) override;
   void ArmDeviceWait() override;
   bool MayStartOnDevice() override { return !IsClosing(); }
+  void GiveUpForClose(CFirmwareJob& job) override { FailGivenUp(job); }
   void FirmwareMoves() override;
   // The units whose firmware this job moves, by address: those whose keys
   // were read as the transfer began, the unit identified, and the unit back
@@ -421,6 +424,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   std::weak_ptr<platform::IHidDevice> m_updateInterface;
   // The job's worker was started (m_worker tells what it did).
   bool m_bWorkerStarted = false;
+  // The job stopped because a close asked it to (FailGivenUp): its end
+  // tells so, not a failure.
+  bool m_bGivenUpToClose = false;
   // What came back for the server's firmware index (none while it is asked
   // for); once read, the job holds the version of the model (0.0 when the
   // index lists none).

@@ -121,10 +121,26 @@ void CDialogFirmwareRestore::KeepListAbove(int nBarTop) {
   if (m_listSettings == nullptr) return;
   QRect list = ListRect();
   if (nBarTop >= 0) list.setBottom(qMin(list.bottom(), nBarTop - kListGapToBar - 1));
-  // Whole rows: the list ends with the last row it can show whole.
-  const int nRow = m_listSettings->Grid().GetRowHeight();
-  const QScrollBar* across = m_listSettings->horizontalScrollBar();
-  const int nAround = 2 * m_listSettings->frameWidth() + (across->isVisibleTo(m_listSettings) ? across->height() : 0);
+  // Whole rows: the list ends with the last row it can show whole, above
+  // the bar across its foot where it has one. Whether it has one is judged
+  // from what the list holds and the size it is to have: the bars
+  // themselves follow a change of either only on a later turn of the
+  // window's events. The columns are wider than the list less the bar down
+  // its side, which it has where its rows do not all fit.
+  const CConfigListCtrl& grid = m_listSettings->Grid();
+  const int nRow = grid.GetRowHeight();
+  const int nFrame = 2 * m_listSettings->frameWidth();
+  const int nDownWidth = m_listSettings->verticalScrollBar()->sizeHint().width();
+  const int nAcrossHeight = m_listSettings->horizontalScrollBar()->sizeHint().height();
+  bool bAcross = false;
+  for (int i = 0; i < 2 && nRow > 0; ++i) {
+    const int nRowsShown = (list.height() - nFrame - (bAcross ? nAcrossHeight : 0)) / nRow;
+    const bool bDown = grid.GetItemCount() > nRowsShown;
+    const bool bWider = grid.GetContentWidth() > list.width() - nFrame - (bDown ? nDownWidth : 0);
+    if (bWider == bAcross) break;
+    bAcross = bWider;
+  }
+  const int nAround = nFrame + (bAcross ? nAcrossHeight : 0);
   if (nRow > 0) list.setHeight(qMax(1, (list.height() - nAround) / nRow) * nRow + nAround);
   if (m_listSettings->geometry() != list) m_listSettings->setGeometry(list);
 }

@@ -212,6 +212,7 @@ bool CSettingsPageBase::RunDeviceWrite(DeviceWriteKind kind, const std::function
     pMain->UpdateUI();
     refresh();
     pMain->m_deviceProfile.CopyFrom(edited, false);
+    pMain->EndOperation(OperationOutcome::kSucceeded);
     return true;
   }
 
@@ -226,6 +227,7 @@ bool CSettingsPageBase::RunDeviceWrite(DeviceWriteKind kind, const std::function
         i);
   }
   pMain->ShowStatus(pMain->GetStatusText(), true);
+  pMain->EndOperation(OperationOutcome::kFailed);
   pMain->m_bBusy = 0;
   pMain->UpdateUI();
   refresh();

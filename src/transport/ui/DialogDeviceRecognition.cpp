@@ -133,6 +133,10 @@ class CMainWindowHost final : public IRecognitionHost {
   }
   void GoToWelcomePage() override { m_main.GoToWelcomePage(); }
 
+  void IdentificationEnded(bool bFailed) override {
+    m_main.EndOperation(bFailed ? OperationOutcome::kFailed : OperationOutcome::kSucceeded);
+  }
+
   int ShowMessageBox(const RecognitionBox& box) override {
     CDialogMessageBox dialog(&m_main);
     dialog.Setup(box.strText, box.nSymbolKind, box.cancel, box.ok, BoxSize{box.cx, box.cy});
