@@ -44,9 +44,11 @@ constexpr std::chrono::milliseconds kSettingsTakingWait{100};
 // holds the values (Judge): kSettingsReadBackWait for a file to be opened
 // and read, and kSettingsReadBackWaitPerMiB more for each MiB it is long
 // (up to the bound of what is read of it, kMaxSettingsFileSize), so that
-// the reading of a large file is waited for as long as it takes on a busy
-// machine; a file system that does not answer is not waited for longer.
-constexpr std::chrono::milliseconds kSettingsReadBackWait{200};
+// the reading of a file is waited for as long as it takes on a busy
+// machine (a small file is read in well under a millisecond; the wait ends
+// as soon as it is); a file system that does not answer is not waited for
+// longer.
+constexpr std::chrono::milliseconds kSettingsReadBackWait{1000};
 constexpr std::chrono::milliseconds kSettingsReadBackWaitPerMiB{250};
 
 class SettingsWriter {

@@ -830,8 +830,8 @@ TEST(SettingsWriter, TheReadingBackIsWaitedForOnlyAsLongAsWhatIsReadOfTheFile) {
   }
   w.Writer().Write(w.File(), Language(LANG_GERMAN), true);
   w.Writer().Finish(10000ms);
-  // Held until judged, or for longer than the bound of what is read (1.2
-  // s), far shorter than the bound of the file's length (256 s).
+  // Held until judged, or for longer than the bound of what is read (2 s),
+  // far shorter than the bound of the file's length (256 s).
   struct Reading {
     std::mutex mutex;
     std::condition_variable changed;
