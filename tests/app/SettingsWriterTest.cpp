@@ -933,10 +933,12 @@ TEST(SettingsWriter, ASaveThatRemovesTheFileAndMakesItAnewLosesNothing) {
       w.Writer().SetKnownText(text);
       std::atomic<bool> bChoosing{true};
       std::atomic<int> nChosen{0};
+      // The window's values, as it read them at its start.
+      ManagerSettings read;
+      ParseSettingsText(text, read);
       std::thread choosing([&] {
         for (int n = 1; bChoosing; ++n) {
-          ManagerSettings own;
-          ParseSettingsText(text, own);
+          ManagerSettings own = read;
           own.strCurrentPath = "/home/rider/" + std::to_string(n) + "/";
           own.nSetInThisRun = kOwnCurrentPath;
           w.Writer().Write(w.File(), own);
@@ -971,9 +973,9 @@ TEST(SettingsWriter, ASaveThatRemovesTheFileAndMakesItAnewLosesNothing) {
       for (std::string line; std::getline(lines, line);) {
         EXPECT_NE(now.find(line + "\n"), std::string::npos) << line << " is lost:\n" << now;
       }
-      ManagerSettings read;
-      ASSERT_TRUE(ReadSettingsFile(w.File(), read));
-      EXPECT_EQ(read.strCurrentPath, "/home/rider/" + std::to_string(nChosen) + "/") << now;
+      ManagerSettings kept;
+      ASSERT_TRUE(ReadSettingsFile(w.File(), kept));
+      EXPECT_EQ(kept.strCurrentPath, "/home/rider/" + std::to_string(nChosen) + "/") << now;
     }
   }
 }
