@@ -274,9 +274,9 @@ void ReportMadeUsersAlone(const std::filesystem::path& path, MadeAlone why) {
                      "of the file it replaced (its mode, group or access list), other users could have written "
                      "it.\n"
                    : "The Orvalis Device Manager wrote %s readable and writable by you alone: the file it replaced "
-                     "belongs to a group you are not in, which it kept from what others may do; given your group in "
-                     "its place, that group's members could have done more with the new file than with the old "
-                     "one.\n",
+                     "belongs to a group you are not in, and its permissions kept a group from what others may do; "
+                     "with your group in place of its own, that group's members could have done more with the new "
+                     "file than with the old one.\n",
                path.c_str());
 }
 

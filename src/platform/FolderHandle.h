@@ -12,10 +12,11 @@
 // may add files to (shared()), with no second name, which another user
 // could have given it there. What the program makes is readable and
 // writable by the user alone, whatever the umask (files 0600, folders
-// 0700); a file it replaces keeps the permissions of the user's file it
-// replaces (KeepPermissionsOfReplaced: group, mode and access list), unless
-// others could write it so, but in a folder others may add files to, where
-// what it writes is the user's alone.
+// 0700) from the moment it exists; a file it replaces keeps the
+// permissions of the user's file it replaces (KeepPermissionsOfReplaced:
+// group, mode and access list), unless others could write it so or those
+// its old group kept out would gain, but in a folder others may add files
+// to, where what it writes is the user's alone.
 
 #include <sys/stat.h>
 #include <sys/types.h>
