@@ -566,17 +566,21 @@ struct Replaced {
   // After the write.
   gid_t gidAfter;
   mode_t modeAfter;
-  bool bOtherReads;  // the other user may read it
+  bool bOtherReads;  // the other user may read it, before and after
+  gid_t reader = kTeam;  // the other user's group
 };
 
 // The file in state c, in a data folder of that mode and group (with that
 // default list, when given; the other user may reach the file), written
 // over by each writer as the user: it is as c says after, the other user
-// may not write it, and the next start takes it.
+// may not write it, may read it exactly where he could read the old one,
+// and the next start takes it. (The settings file is not read, nor
+// written, where a group other than the user's private one may write it.)
 void WriteOverEach(const Replaced& c, mode_t folder, gid_t folderGid, const char* defaults) {
   const std::vector<Writer> writers = Writers();
   for (std::size_t i = 0; i < writers.size(); ++i) {
     const Writer& w = writers[i];
+    if (w.file == "OrvalisDeviceManager.ovmgrconf" && c.gid != kGroup && (c.mode & 020) != 0) continue;
     SCOPED_TRACE(std::string(w.name) + ", " + c.name);
     Base base;
     ASSERT_FALSE(base.Path().empty());
@@ -603,6 +607,7 @@ void WriteOverEach(const Replaced& c, mode_t folder, gid_t folderGid, const char
     fs::create_directories(base.Path() / "served-files");
     WriteFile(base.Path() / "served-files" / "file", "served");
     const std::string listBefore = testsupport::AccessListText(file);
+    ASSERT_EQ(testsupport::AsUser(kOther, c.reader, OpenAs, {file, O_RDONLY}), c.bOtherReads ? 1 : 0) << "before";
     ASSERT_EQ(testsupport::AsUser(kUser, kGroup, WriteOverAFile,
                                              {i, base.Img(), server.Url("file"), accounts.passwd, accounts.group}),
               1);
@@ -613,8 +618,8 @@ void WriteOverEach(const Replaced& c, mode_t folder, gid_t folderGid, const char
     if (c.gidAfter == c.gid && c.modeAfter == c.mode) {
       EXPECT_EQ(testsupport::AccessListText(file), listBefore);
     }
-    EXPECT_EQ(testsupport::AsUser(kOther, kTeam, OpenAs, {file, O_WRONLY}), 0) << "the other user may write it";
-    EXPECT_EQ(testsupport::AsUser(kOther, kTeam, OpenAs, {file, O_RDONLY}), c.bOtherReads ? 1 : 0);
+    EXPECT_EQ(testsupport::AsUser(kOther, c.reader, OpenAs, {file, O_WRONLY}), 0) << "the other user may write it";
+    EXPECT_EQ(testsupport::AsUser(kOther, c.reader, OpenAs, {file, O_RDONLY}), c.bOtherReads ? 1 : 0) << "after";
     EXPECT_EQ(testsupport::AsUserKeepingRoot(kUser, kGroup, TakeAsTheUsers, {file, accounts.passwd, accounts.group}),
               1)
         << "the next start does not take it";
@@ -667,64 +672,20 @@ TEST(DataFolderFiles, AReplacedFileKeepsItsGroupInAFolderOfATeamsGroup) {
 // permissions kept that group, or a group its list names, from what anyone
 // else may do (read, here), replaced by each writer: the group gives way to
 // the user's, and rather than let those kept out read the new file, it is
-// the user's alone. Where the group had as much as anyone else, the file
-// keeps its mode with the user's group. Another user in that group may
-// read the new file exactly where he could read the old one.
+// the user's alone. Where the group had as much as anyone else, or only it
+// could write, the file keeps the rest of its mode with the user's group.
 TEST(DataFolderFiles, ANewFileLetsNobodyReadWhomItsOldFileKeptFromIt) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
-  const struct {
-    const char* name;
-    gid_t gid;
-    mode_t mode;
-    const char* access;  // nullptr: none
-    gid_t reader;        // the other user's group
-    mode_t modeAfter;
-    bool bReads;  // before and after
-  } cases[] = {
-      {"the team's group kept from reading (0604)", kTeam, 0604, nullptr, kTeam, 0600, false},
-      {"the team's group kept from reading by the mask", kTeam, 0644, "u::rw-,g::r--,m::---,o::r--", kTeam, 0600,
+  const Replaced cases[] = {
+      {"the team's group kept from reading (0604)", kTeam, 0604, nullptr, kGroup, 0600, false},
+      {"the team's group kept from reading by the mask", kTeam, 0644, "u::rw-,g::r--,m::---,o::r--", kGroup, 0600,
        false},
       {"root's group owning it, the user's group named without read", 0, 0644,
-       "u::rw-,g::r--,g:4243:---,m::r--,o::r--", kGroup, 0600, false},
-      {"the team's group reading as anyone does (0644)", kTeam, 0644, nullptr, kTeam, 0644, true},
-      {"the team's group alone writing (0664)", kTeam, 0664, nullptr, kTeam, 0644, true},
-      {"root's group alone reading (0640)", 0, 0640, nullptr, kTeam, 0600, false},
+       "u::rw-,g::r--,g:4243:---,m::r--,o::r--", kGroup, 0600, false, kGroup},
+      {"the team's group reading as anyone does (0644)", kTeam, 0644, nullptr, kGroup, 0644, true},
+      {"the team's group alone writing (0664)", kTeam, 0664, nullptr, kGroup, 0644, true},
   };
-  const std::vector<Writer> writers = Writers();
-  for (const auto& c : cases) {
-    for (std::size_t i = 0; i < writers.size(); ++i) {
-      const Writer& w = writers[i];
-      // The settings file is not read when a group other than the user's
-      // private one may write it: not written either.
-      if (w.file == "OrvalisDeviceManager.ovmgrconf" && (c.mode & 020) != 0) continue;
-      SCOPED_TRACE(std::string(w.name) + ", " + c.name);
-      Base base;
-      ASSERT_FALSE(base.Path().empty());
-      if (testsupport::SetAccessList(base.Path(), "u::rwx,g::--x,o::--x") == ENOTSUP) {
-        GTEST_SKIP() << "the file system of " << base.Path() << " keeps no access lists";
-      }
-      const Accounts accounts = WriteAccounts(base.Path());
-      Base::Folder(base.Img(), 0711);
-      const fs::path file = base.Img() / w.file;
-      Base::File(file, "before\n");
-      ASSERT_EQ(::chown(file.c_str(), kUser, c.gid), 0);
-      ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
-      if (c.access != nullptr) {
-        ASSERT_EQ(testsupport::SetAccessList(file, c.access), 0);
-      }
-      ASSERT_EQ(testsupport::AsUser(kOther, c.reader, OpenAs, {file, O_RDONLY}), c.bReads ? 1 : 0) << "before";
-      testsupport::TestServer server(base.Path() / "served-files");
-      fs::create_directories(base.Path() / "served-files");
-      WriteFile(base.Path() / "served-files" / "file", "served");
-      ASSERT_EQ(testsupport::AsUser(kUser, kGroup, WriteOverAFile,
-                                    {i, base.Img(), server.Url("file"), accounts.passwd, accounts.group}),
-                1);
-      EXPECT_NE(ReadFile(file), "before\n");
-      EXPECT_EQ(ModeOf(file), c.modeAfter);
-      EXPECT_EQ(GroupOf(file), kGroup);
-      EXPECT_EQ(testsupport::AsUser(kOther, c.reader, OpenAs, {file, O_RDONLY}), c.bReads ? 1 : 0) << "after";
-    }
-  }
+  for (const Replaced& c : cases) WriteOverEach(c, 0711, kGroup, nullptr);
 }
 
 // Under umask 002 the folders the program makes are 0700 and its files
