@@ -24,13 +24,18 @@ enum class Flush { kToDisk, kNone };
 
 // Writes content to file (created or replaced). False when any step fails;
 // the previous file is then left as it was and the temporary file removed.
+// In the data folder the file keeps the permissions of the one it replaces
+// (platform/FolderHandle.h's WriteFileAtomicallyAt); elsewhere (a folder
+// the user chose, a memory card) it is readable and writable by the user
+// alone, as made, where the file system keeps permissions.
 bool WriteFileAtomically(const std::filesystem::path& file, std::string_view content, Flush flush = Flush::kToDisk);
 
 // A new temporary file beside target, created exclusively for writing
-// (permissions mode, less the user's umask: by default as for any new file
-// of the user). Returns its descriptor and sets *pPath; -1 when none can be
-// created.
-int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::path* pPath, mode_t mode = 0666);
+// (permissions mode, less the user's umask: by default readable and
+// writable by the user alone from the moment it exists, where the file
+// system keeps permissions). Returns its descriptor and sets *pPath; -1
+// when none can be created.
+int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::path* pPath, mode_t mode = 0600);
 
 // Writes all of bytes to the file descriptor fd, through short writes and
 // interrupted calls. False at the first failure.

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "platform/OwnWay.h"
 
@@ -194,37 +195,97 @@ bool MakeUsersAlone(int fd) {
   return bMade;
 }
 
+// The permission bits of an access list's entry (read 4, write 2, search 1).
+unsigned BitsOf(acl_entry_t entry) {
+  acl_permset_t permset = nullptr;
+  if (::acl_get_permset(entry, &permset) != 0) return 0;
+  return (::acl_get_perm(permset, ACL_READ) == 1 ? 4u : 0u) | (::acl_get_perm(permset, ACL_WRITE) == 1 ? 2u : 0u) |
+         (::acl_get_perm(permset, ACL_EXECUTE) == 1 ? 1u : 0u);
+}
+
+// What a new file keeps of the file it replaces.
+enum class Kept {
+  kList,      // its access list (or the one its mode makes)
+  kExcluded,  // nothing: a group it kept from what anyone else had would get it
+  kFailed,    // nothing: the list cannot be made
+};
+
 // The access list that passes the permissions of the file open as nOld (st:
 // its state) on: its own, or the one its mode makes where it has none (or
-// it cannot be read). Where its group is not kept, the owning group gets
-// what anyone else had.
-acl_t ListOfReplaced(int nOld, const struct stat& st, bool bGroupKept) {
+// it cannot be read). Where its group is not kept, the owning group (the
+// user's, then) gets what anyone else had; and since the members of the
+// old group then get what anyone else has, and those of the user's group
+// who are in a group the list names get it too, there is none where that
+// group or a named one had less than anyone else (after the mask): its
+// members would read what they could not (kExcluded).
+Kept ListOfReplaced(int nOld, const struct stat& st, bool bGroupKept, acl_t* pList) {
+  *pList = nullptr;
   acl_t acl = AccessListOf(nOld);
   if (acl == nullptr) acl = ::acl_from_mode(st.st_mode & 0777);
-  if (acl == nullptr || bGroupKept) return acl;
+  if (acl == nullptr) return Kept::kFailed;
+  if (bGroupKept) {
+    *pList = acl;
+    return Kept::kList;
+  }
   acl_permset_t others = nullptr;
   acl_entry_t group = nullptr;
   acl_entry_t entry = nullptr;
+  unsigned nOthers = 0, nGroup = 0, nMask = 7;
+  std::vector<unsigned> named;
   for (int nWhich = ACL_FIRST_ENTRY; ::acl_get_entry(acl, nWhich, &entry) == 1; nWhich = ACL_NEXT_ENTRY) {
     acl_tag_t tag = ACL_UNDEFINED_TAG;
     if (::acl_get_tag_type(entry, &tag) != 0) continue;
-    if (tag == ACL_GROUP_OBJ) group = entry;
-    if (tag == ACL_OTHER && ::acl_get_permset(entry, &others) != 0) others = nullptr;
+    switch (tag) {
+      case ACL_GROUP_OBJ:
+        group = entry;
+        nGroup = BitsOf(entry);
+        break;
+      case ACL_OTHER:
+        if (::acl_get_permset(entry, &others) != 0) others = nullptr;
+        nOthers = BitsOf(entry);
+        break;
+      case ACL_MASK: nMask = BitsOf(entry); break;
+      case ACL_GROUP: named.push_back(BitsOf(entry)); break;
+      default: break;
+    }
   }
-  if (group == nullptr || others == nullptr || ::acl_set_permset(group, others) != 0) {
+  bool bExcluded = (nOthers & ~(nGroup & nMask)) != 0;
+  for (const unsigned nNamed : named) bExcluded = bExcluded || (nOthers & nMask & ~(nNamed & nMask)) != 0;
+  if (group == nullptr || others == nullptr || bExcluded || ::acl_set_permset(group, others) != 0) {
     ::acl_free(acl);
-    return nullptr;
+    return bExcluded ? Kept::kExcluded : Kept::kFailed;
   }
-  return acl;
+  *pList = acl;
+  return Kept::kList;
 }
 
+// Why a new file was made the user's alone.
+enum class MadeAlone {
+  kOthersWrite,  // with the permissions it would keep, others could write it
+  kExclusion,    // its old group's place would let read who could not
+};
+
 // Says on the standard error that the new file at path was made the user's
-// alone.
-void ReportMadeUsersAlone(const std::filesystem::path& path) {
+// alone, and why.
+void ReportMadeUsersAlone(const std::filesystem::path& path, MadeAlone why) {
   std::fprintf(stderr,
-               "The Orvalis Device Manager wrote %s readable and writable by you alone: with the permissions of "
-               "the file it replaced (its mode, group or access list), other users could have written it.\n",
+               why == MadeAlone::kOthersWrite
+                   ? "The Orvalis Device Manager wrote %s readable and writable by you alone: with the permissions "
+                     "of the file it replaced (its mode, group or access list), other users could have written "
+                     "it.\n"
+                   : "The Orvalis Device Manager wrote %s readable and writable by you alone: the file it replaced "
+                     "belongs to a group you are not in, and its permissions kept a group from what others may do; "
+                     "with your group in place of its own, that group's members could have done more with the new "
+                     "file than with the old one.\n",
                path.c_str());
+}
+
+// Makes the new file fd the user's alone and says so. False when it cannot
+// be made so.
+bool MakeUsersAloneSaid(int fd, const FileAt& file, MadeAlone why) {
+  if (!MakeUsersAlone(fd)) return false;
+  ReportMadeUsersAlone(file.folder.path() / file.name, why);
+  return true;
 }
 
 }  // namespace
@@ -245,23 +306,32 @@ bool KeepPermissionsOfReplaced(const FileAt& file, int fd, int nReplaced) {
     // Only a file of the new one's owner passes its permissions on.
     if (nReplaced >= 0 && old.st_uid == made.st_uid) {
       // Its group, where the user may give it that group; else the user's
-      // own, whose members get no more than anyone else had.
-      bool bGroupKept = made.st_gid == old.st_gid || ::fchown(fd, uid_t(-1), old.st_gid) == 0;
+      // own, whose members get no more than anyone else had. Given while
+      // the file is still the user's alone: its group has no permission.
+      const bool bGroupKept = made.st_gid == old.st_gid || ::fchown(fd, uid_t(-1), old.st_gid) == 0;
       if (!bGroupKept && made.st_gid != ::getegid() && ::fchown(fd, uid_t(-1), ::getegid()) != 0) return false;
-      acl_t acl = ListOfReplaced(nReplaced, old, bGroupKept);
-      const bool bSet = acl != nullptr && SetAccessList(fd, acl, old.st_mode);
-      if (acl != nullptr) ::acl_free(acl);
+      acl_t acl = nullptr;
+      switch (ListOfReplaced(nReplaced, old, bGroupKept, &acl)) {
+        case Kept::kFailed: return false;
+        case Kept::kExcluded: return MakeUsersAloneSaid(fd, file, MadeAlone::kExclusion);
+        case Kept::kList: break;
+      }
+      // Judged before the file has them, as the kernel will judge them: a
+      // file others could write so stays the user's alone. Only what is
+      // judged safe is given, so that at no moment may another user open it
+      // for writing.
+      const bool bOthers = OthersCouldWrite(acl, bGroupKept ? old.st_gid : ::getegid());
+      const bool bSet = !bOthers && SetAccessList(fd, acl, old.st_mode);
+      ::acl_free(acl);
+      if (bOthers) return MakeUsersAloneSaid(fd, file, MadeAlone::kOthersWrite);
       if (!bSet) return false;
     }
   }
-  // Judged as the kernel judges it, now that its mode, group and list are
-  // set: a file others may write is made the user's alone.
+  // Judged again as the kernel judges it, now that its mode, group and list
+  // are set.
   struct stat now {};
   if (::fstat(fd, &now) != 0) return false;
-  if (!OthersMayWrite(fd, now)) return true;
-  if (!MakeUsersAlone(fd)) return false;
-  ReportMadeUsersAlone(file.folder.path() / file.name);
-  return true;
+  return !OthersMayWrite(fd, now) || MakeUsersAloneSaid(fd, file, MadeAlone::kOthersWrite);
 }
 
 bool WriteFileAtomicallyAt(const FolderHandle& folder, const std::string& name, std::string_view content,

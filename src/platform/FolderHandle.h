@@ -12,10 +12,11 @@
 // may add files to (shared()), with no second name, which another user
 // could have given it there. What the program makes is readable and
 // writable by the user alone, whatever the umask (files 0600, folders
-// 0700); a file it replaces keeps the permissions of the user's file it
-// replaces (KeepPermissionsOfReplaced: group, mode and access list), unless
-// others could write it so, but in a folder others may add files to, where
-// what it writes is the user's alone.
+// 0700) from the moment it exists; a file it replaces keeps the
+// permissions of the user's file it replaces (KeepPermissionsOfReplaced:
+// group, mode and access list), unless others could write it so or those
+// its old group kept out would gain, but in a folder others may add files
+// to, where what it writes is the user's alone.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -84,17 +85,22 @@ int OpenFileAt(const FolderHandle& folder, const std::string& name, OpenFailure*
 int CreateTemporaryFileAt(const FolderHandle& folder, const std::string& target, std::string* pName,
                           struct stat* pMade = nullptr);
 
-// Gives the new file fd (made by CreateTemporaryFileAt), written to replace
-// file, the permissions of the file of the same owner it replaces there
-// (nReplaced: that file, open in any way; -1: the plain file at the name):
-// its group, where the user may give it that group (else the user's own,
-// whose members get no more than anyone else had), its mode and its access
-// list, and nothing else (a default list of the folder that the new file
-// took is gone). Where others may add files to the folder, or no such file
-// is replaced, it stays as it was made. Then it is judged as the kernel
-// judges it (OthersMayWrite): a file others may write is made the user's
-// alone (0600, no named entries), and the standard error says so. False
-// when its permissions cannot be set: it is not to take the name.
+// Gives the new file fd (made by CreateTemporaryFileAt: the user's alone),
+// written to replace file, the permissions of the file of the same owner it
+// replaces there (nReplaced: that file, open in any way; -1: the plain file
+// at the name): its group, where the user may give it that group (else the
+// user's own, whose members get no more than anyone else had), its mode and
+// its access list, and nothing else (a default list of the folder that the
+// new file took is gone). Where others may add files to the folder, or no
+// such file is replaced, it stays as it was made. What it is to keep is
+// judged before the file is given any of it, as the kernel will judge it
+// (OthersCouldWrite): permissions with which others could write it are
+// never given, and the file is made the user's alone (0600, no named
+// entries) instead; so is a file whose old group gives way to the user's
+// where that group, or one its list names, had less than anyone else
+// (others may not gain what the old file kept from them). The standard
+// error says when either is done. False when its permissions cannot be
+// set: it is not to take the name.
 bool KeepPermissionsOfReplaced(const FileAt& file, int fd, int nReplaced = -1);
 
 // Writes content to name in folder (made, or replaced: its permissions kept

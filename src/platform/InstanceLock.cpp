@@ -308,14 +308,17 @@ InstanceLock::Result InstanceLock::Acquire() {
 
   if (m_nLockFd >= 0) {
     // A socket file left by a program that crashed is replaced. The socket
-    // is made with the umask's mode (0500 under 0277: no later start could
-    // connect): it is made the user's to reach, in its private folder, before
-    // anyone may knock.
+    // file is made with the socket's own mode less the umask: given 0600
+    // first, nobody else may connect to it from the moment it exists,
+    // whatever the folder lets others pass. A umask that takes the user's
+    // own bits (0277: 0400, no later start could connect) is undone after
+    // the bind, before anyone may knock.
     sockaddr_un address{};
     const bool bAddress = SocketAddress(m_nFolderFd, m_folder, address);
     ::unlinkat(m_nFolderFd, kSocketName, 0);
     const int listenFd = bAddress ? ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0) : -1;
-    if (listenFd >= 0 && ::bind(listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+    if (listenFd >= 0 && ::fchmod(listenFd, 0600) == 0 &&
+        ::bind(listenFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
         ::fchmodat(m_nFolderFd, kSocketName, 0600, 0) == 0 && ::listen(listenFd, SOMAXCONN) == 0) {
       m_nListenFd = listenFd;
     } else if (listenFd >= 0) {

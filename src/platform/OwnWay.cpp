@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,18 @@ Looked LookUp(std::vector<char>& buffer, Entry* const& pEntry,
   const int nResult = LookUpWithRoom(buffer, lookup);
   if (nResult == 0) return pEntry != nullptr ? Looked::kFound : Looked::kNone;
   return nResult == ENOENT ? Looked::kNone : Looked::kError;
+}
+
+// The system's local account file (/etc/passwd, /etc/group) can be read.
+// The C library answers a listing whose local file it cannot open as one
+// that has ended, and a lookup there as "not found" (the next name service
+// may answer for a few built-in entries): a database that cannot be read
+// whole is seen here, before it is asked.
+bool LocalFileReadable(const char* pszFile) {
+  const int fd = ::open(pszFile, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 // Tests: the first entry of the passwd file for which match is true.
@@ -148,6 +161,8 @@ std::optional<bool> OtherUserListedWithPrimary(gid_t gid, uid_t user) {
     file = std::fopen(g_passwdFile.c_str(), "re");
     if (file == nullptr) return std::nullopt;
   } else {
+    // (An unreadable local file lists as no users at all.)
+    if (!LocalFileReadable("/etc/passwd")) return std::nullopt;
     ::setpwent();
   }
   std::optional<bool> other = false;
@@ -171,8 +186,8 @@ std::optional<bool> OtherUserListedWithPrimary(gid_t gid, uid_t user) {
   return other;
 }
 
-// The names listed as members of the group; none when the group database
-// has no such group, or cannot be read.
+// The names listed as members of the group, each once; none when the
+// group database has no such group, or cannot be read.
 std::optional<std::vector<std::string>> GroupMembers(gid_t gid) {
   std::vector<char> buffer(16384);
   struct group entry {};
@@ -188,13 +203,20 @@ std::optional<std::vector<std::string>> GroupMembers(gid_t gid) {
     } while (looked == Looked::kFound && entry.gr_gid != gid);
     std::fclose(file);
   } else {
+    // (Without the local file, another name service may answer for the
+    // group with no members.)
+    if (!LocalFileReadable("/etc/group")) return std::nullopt;
     looked = LookUp(buffer, pEntry, [&](char* pBuffer, std::size_t nSize) {
       return ::getgrgid_r(gid, &entry, pBuffer, nSize, &pEntry);
     });
   }
   if (looked != Looked::kFound) return std::nullopt;
+  // Each name once, however often the group lists it.
   std::vector<std::string> members;
-  for (char** ppName = entry.gr_mem; ppName != nullptr && *ppName != nullptr; ++ppName) members.emplace_back(*ppName);
+  std::unordered_set<std::string_view> listed;
+  for (char** ppName = entry.gr_mem; ppName != nullptr && *ppName != nullptr; ++ppName) {
+    if (listed.insert(*ppName).second) members.emplace_back(*ppName);
+  }
   return members;
 }
 
@@ -244,21 +266,17 @@ bool ClassWrites(mode_t mode, mode_t write, mode_t search, bool bFolder) {
   return (mode & write) != 0 && (!bFolder || (mode & search) != 0);
 }
 
-// Someone besides user and root may write the open entry fd (st its
-// state), as the kernel decides it: anyone, when its other class may; the
-// owning group, and with an access list each user and group it names, when
-// its entry lets them and so does its mask (the mode's group bits). A group
-// that may write is others unless it is the user's private group.
-bool OthersMayWriteEntry(int fd, const struct stat& st, uid_t user, GroupsSeen& groups) {
-  const bool bFolder = S_ISDIR(st.st_mode);
-  if (ClassWrites(st.st_mode, S_IWOTH, S_IXOTH, bFolder)) return true;
+// Someone besides user and root may write an entry of mode (a folder:
+// bFolder) and group gid with the access list acl, as the kernel decides
+// it: anyone, when its other class may; the owning group, and each user
+// and group the list names, when its entry lets them and so does its mask
+// (the mode's group bits). A group that may write is others unless it is
+// the user's private group.
+bool ListLetsOthersWrite(acl_t acl, mode_t mode, gid_t gid, bool bFolder, uid_t user, GroupsSeen& groups) {
+  if (ClassWrites(mode, S_IWOTH, S_IXOTH, bFolder)) return true;
   // The group class (the owning group, or an access list's mask) may not
   // write: nobody in it may.
-  if (!ClassWrites(st.st_mode, S_IWGRP, S_IXGRP, bFolder)) return false;
-  // Where no access list can be read, the one the mode makes: its group.
-  acl_t acl = AccessListOf(fd);
-  if (acl == nullptr) acl = ::acl_from_mode(st.st_mode);
-  if (acl == nullptr) return true;  // (out of memory: nothing to tell by)
+  if (!ClassWrites(mode, S_IWGRP, S_IXGRP, bFolder)) return false;
   // (The mode's group bits are the list's mask, which lets write: each
   // entry's own write decides.)
   bool bOthers = false;
@@ -269,7 +287,7 @@ bool OthersMayWriteEntry(int fd, const struct stat& st, uid_t user, GroupsSeen& 
     if (::acl_get_tag_type(entry, &tag) != 0) continue;
     if ((tag != ACL_GROUP_OBJ && tag != ACL_USER && tag != ACL_GROUP) || !EntryWrites(entry, bFolder)) continue;
     if (tag == ACL_GROUP_OBJ) {
-      bOthers = !PrivateGroup(st.st_gid, user, groups);
+      bOthers = !PrivateGroup(gid, user, groups);
       continue;
     }
     // A named user or group: one whose id cannot be read is another's.
@@ -278,8 +296,48 @@ bool OthersMayWriteEntry(int fd, const struct stat& st, uid_t user, GroupsSeen& 
     if (pId != nullptr) ::acl_free(pId);
     bOthers = tag == ACL_USER ? id != user && id != 0 : !PrivateGroup(gid_t(id), user, groups);
   }
+  return bOthers;
+}
+
+// The same for the open entry fd (st its state), by its own access list.
+bool OthersMayWriteEntry(int fd, const struct stat& st, uid_t user, GroupsSeen& groups) {
+  const bool bFolder = S_ISDIR(st.st_mode);
+  if (ClassWrites(st.st_mode, S_IWOTH, S_IXOTH, bFolder)) return true;
+  if (!ClassWrites(st.st_mode, S_IWGRP, S_IXGRP, bFolder)) return false;
+  // Where no access list can be read, the one the mode makes: its group.
+  acl_t acl = AccessListOf(fd);
+  if (acl == nullptr) acl = ::acl_from_mode(st.st_mode);
+  if (acl == nullptr) return true;  // (out of memory: nothing to tell by)
+  const bool bOthers = ListLetsOthersWrite(acl, st.st_mode, st.st_gid, bFolder, user, groups);
   ::acl_free(acl);
   return bOthers;
+}
+
+// The permission bits the access list acl makes its entry's mode: its
+// owner's, its mask's (else its owning group's) and anyone else's.
+mode_t ModeOfList(acl_t acl) {
+  mode_t owner = 0, group = 0, mask = 0, others = 0;
+  bool bMask = false;
+  acl_entry_t entry = nullptr;
+  for (int nWhich = ACL_FIRST_ENTRY; ::acl_get_entry(acl, nWhich, &entry) == 1; nWhich = ACL_NEXT_ENTRY) {
+    acl_tag_t tag = ACL_UNDEFINED_TAG;
+    acl_permset_t permset = nullptr;
+    if (::acl_get_tag_type(entry, &tag) != 0 || ::acl_get_permset(entry, &permset) != 0) continue;
+    const mode_t bits = (::acl_get_perm(permset, ACL_READ) == 1 ? 4 : 0) |
+                        (::acl_get_perm(permset, ACL_WRITE) == 1 ? 2 : 0) |
+                        (::acl_get_perm(permset, ACL_EXECUTE) == 1 ? 1 : 0);
+    switch (tag) {
+      case ACL_USER_OBJ: owner = bits; break;
+      case ACL_GROUP_OBJ: group = bits; break;
+      case ACL_MASK:
+        mask = bits;
+        bMask = true;
+        break;
+      case ACL_OTHER: others = bits; break;
+      default: break;
+    }
+  }
+  return (owner << 6) | ((bMask ? mask : group) << 3) | others;
 }
 
 // ---------------------------------------------------------------------------
@@ -439,6 +497,11 @@ void SetOwnWayHook(std::function<void(const std::filesystem::path&)> hook) {
 bool OthersMayWrite(int fd, const struct stat& st) {
   GroupsSeen groups;
   return OthersMayWriteEntry(fd, st, ::geteuid(), groups);
+}
+
+bool OthersCouldWrite(acl_t acl, gid_t gid) {
+  GroupsSeen groups;
+  return ListLetsOthersWrite(acl, ModeOfList(acl), gid, false, ::geteuid(), groups);
 }
 
 acl_t AccessListOf(int fd) {

@@ -19,11 +19,13 @@
 //   in the group database but the user and, where the user database lists
 //   its users, no other user with it as primary group (the user's own
 //   entries are asked for by the user's id; the user list is read at most
-//   once in a run;
-//   what a name service does not show, the walk cannot tell: another user
-//   with that group as primary where users are not listed, a member where
-//   groups list none; where the databases answer with an error, or a list
-//   ends in one, the group is not taken as the user's private one). In a
+//   once in a run, and each member's name once however often it is
+//   listed; what a name service does not show, the walk cannot tell:
+//   another user with that group as primary where users are not listed or
+//   the list ends early, a member where groups list none; where the
+//   databases answer with an error, a list ends in one, or the system's
+//   local account file, /etc/passwd or /etc/group, cannot be read, the
+//   group is not taken as the user's private one). In a
 //   folder that is not sticky, whoever may write it may rename the user's
 //   entries between the walk and their use;
 // - from the first folder on it that others may write (sticky, then) on,
@@ -71,6 +73,11 @@ int LookUpWithRoom(std::vector<char>& buffer, const std::function<int(char* pBuf
 // access list is read as AccessListOf reads it; where it cannot be read,
 // the mode alone tells. (Its owner is judged apart.)
 bool OthersMayWrite(int fd, const struct stat& st);
+
+// Someone besides the user and root could write a plain file of the group
+// gid with the access list acl (and the mode it makes), as OthersMayWrite
+// judges a file that has them: permissions judged before any file has them.
+bool OthersCouldWrite(acl_t acl, gid_t gid);
 
 // The access list of the open file or folder fd (to be freed with
 // acl_free); null where it cannot be read (a file system that keeps none;

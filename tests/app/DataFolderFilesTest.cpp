@@ -7,14 +7,25 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <grp.h>
+#include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -35,6 +46,7 @@
 #include "platform/WebDownload.h"
 #include "support/AccessList.h"
 #include "support/Acts.h"
+#include "support/KillHarness.h"
 #include "support/TempDataFolder.h"
 #include "support/TestServer.h"
 
@@ -554,17 +566,21 @@ struct Replaced {
   // After the write.
   gid_t gidAfter;
   mode_t modeAfter;
-  bool bOtherReads;  // the other user may read it
+  bool bOtherReads;  // the other user may read it, before and after
+  gid_t reader = kTeam;  // the other user's group
 };
 
 // The file in state c, in a data folder of that mode and group (with that
 // default list, when given; the other user may reach the file), written
 // over by each writer as the user: it is as c says after, the other user
-// may not write it, and the next start takes it.
+// may not write it, may read it exactly where he could read the old one,
+// and the next start takes it. (The settings file is not read, nor
+// written, where a group other than the user's private one may write it.)
 void WriteOverEach(const Replaced& c, mode_t folder, gid_t folderGid, const char* defaults) {
   const std::vector<Writer> writers = Writers();
   for (std::size_t i = 0; i < writers.size(); ++i) {
     const Writer& w = writers[i];
+    if (w.file == "OrvalisDeviceManager.ovmgrconf" && c.gid != kGroup && (c.mode & 020) != 0) continue;
     SCOPED_TRACE(std::string(w.name) + ", " + c.name);
     Base base;
     ASSERT_FALSE(base.Path().empty());
@@ -591,6 +607,7 @@ void WriteOverEach(const Replaced& c, mode_t folder, gid_t folderGid, const char
     fs::create_directories(base.Path() / "served-files");
     WriteFile(base.Path() / "served-files" / "file", "served");
     const std::string listBefore = testsupport::AccessListText(file);
+    ASSERT_EQ(testsupport::AsUser(kOther, c.reader, OpenAs, {file, O_RDONLY}), c.bOtherReads ? 1 : 0) << "before";
     ASSERT_EQ(testsupport::AsUser(kUser, kGroup, WriteOverAFile,
                                              {i, base.Img(), server.Url("file"), accounts.passwd, accounts.group}),
               1);
@@ -601,8 +618,8 @@ void WriteOverEach(const Replaced& c, mode_t folder, gid_t folderGid, const char
     if (c.gidAfter == c.gid && c.modeAfter == c.mode) {
       EXPECT_EQ(testsupport::AccessListText(file), listBefore);
     }
-    EXPECT_EQ(testsupport::AsUser(kOther, kTeam, OpenAs, {file, O_WRONLY}), 0) << "the other user may write it";
-    EXPECT_EQ(testsupport::AsUser(kOther, kTeam, OpenAs, {file, O_RDONLY}), c.bOtherReads ? 1 : 0);
+    EXPECT_EQ(testsupport::AsUser(kOther, c.reader, OpenAs, {file, O_WRONLY}), 0) << "the other user may write it";
+    EXPECT_EQ(testsupport::AsUser(kOther, c.reader, OpenAs, {file, O_RDONLY}), c.bOtherReads ? 1 : 0) << "after";
     EXPECT_EQ(testsupport::AsUserKeepingRoot(kUser, kGroup, TakeAsTheUsers, {file, accounts.passwd, accounts.group}),
               1)
         << "the next start does not take it";
@@ -649,6 +666,26 @@ TEST(DataFolderFiles, AReplacedFileKeepsItsGroupInAFolderOfATeamsGroup) {
       {"0640 of root's group, which the user is not in", 0, 0640, nullptr, kGroup, 0600, false},
   };
   for (const Replaced& c : cases) WriteOverEach(c, 02750, kTeam, nullptr);
+}
+
+// The user's file of a group the user is not in (a team's, root's), whose
+// permissions kept that group, or a group its list names, from what anyone
+// else may do (read, here), replaced by each writer: the group gives way to
+// the user's, and rather than let those kept out read the new file, it is
+// the user's alone. Where the group had as much as anyone else, or only it
+// could write, the file keeps the rest of its mode with the user's group.
+TEST(DataFolderFiles, ANewFileLetsNobodyReadWhomItsOldFileKeptFromIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  const Replaced cases[] = {
+      {"the team's group kept from reading (0604)", kTeam, 0604, nullptr, kGroup, 0600, false},
+      {"the team's group kept from reading by the mask", kTeam, 0644, "u::rw-,g::r--,m::---,o::r--", kGroup, 0600,
+       false},
+      {"root's group owning it, the user's group named without read", 0, 0644,
+       "u::rw-,g::r--,g:4243:---,m::r--,o::r--", kGroup, 0600, false, kGroup},
+      {"the team's group reading as anyone does (0644)", kTeam, 0644, nullptr, kGroup, 0644, true},
+      {"the team's group alone writing (0664)", kTeam, 0664, nullptr, kGroup, 0644, true},
+  };
+  for (const Replaced& c : cases) WriteOverEach(c, 0711, kGroup, nullptr);
 }
 
 // Under umask 002 the folders the program makes are 0700 and its files
@@ -889,6 +926,314 @@ TEST(DataFolderFiles, ALinkSwappedInAtARecordsNameIsNeverFollowed) {
                                         {base.Img() / name, base.Path() / "private" / name});
   const int nFollowed = testsupport::AsUser(kUser, kGroup, ReadTheRecordAgainAndAgain);
   EXPECT_EQ(nFollowed, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Another user and the files the program makes
+
+// Whether this process may open the entry at path for writing: a socket
+// by connecting to it (refused for want of a listener: it might have), a
+// file by opening it.
+bool MayOpenForWriting(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return false;
+  if (S_ISSOCK(st.st_mode)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.native().size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.native().size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool bConnected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const bool bLetIn = bConnected || errno == ECONNREFUSED;
+    ::close(fd);
+    return bLetIn;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// Another user watching folders (args: the folders, then the name of the
+// file he was given, which he may write and does not count): the moment
+// he hears of a name (made, renamed there, its permissions or content
+// changed), he opens it for writing. He says he watches ('W' on the
+// report), and stops once the test closes his commands: how many times he
+// opened a name, and which (said, one a line).
+ODM_ACT(OpenEveryNewName) {
+  const int in = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  if (in < 0) return 254;
+  std::map<int, fs::path> folders;
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    const int wd = ::inotify_add_watch(in, args.Path(i).c_str(), IN_CREATE | IN_MOVED_TO | IN_ATTRIB | IN_MODIFY);
+    if (wd < 0) return 254;
+    folders[wd] = args.Path(i);
+  }
+  const std::string given = args.Text(args.size() - 1);
+  if (!platform::WriteAllBytes(testsupport::kActReportFd, "W")) return 254;
+  int nOpened = 0;
+  alignas(struct inotify_event) char buffer[64 * 1024];
+  for (;;) {
+    pollfd polled[2] = {{in, POLLIN, 0}, {testsupport::kActCommandFd, POLLIN, 0}};
+    if (::poll(polled, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      return 254;
+    }
+    // What was heard before the stop is taken first.
+    if ((polled[0].revents & POLLIN) != 0) {
+      const ssize_t n = ::read(in, buffer, sizeof buffer);
+      for (ssize_t at = 0; n > 0 && at < n;) {
+        const auto* pEvent = reinterpret_cast<const struct inotify_event*>(buffer + at);
+        at += ssize_t(sizeof(struct inotify_event) + pEvent->len);
+        if (pEvent->len == 0 || pEvent->name == given) continue;
+        if (MayOpenForWriting(folders[pEvent->wd] / pEvent->name)) {
+          ++nOpened;
+          testsupport::Say(std::string(pEvent->name) + "\n");
+        }
+      }
+      continue;
+    }
+    if (polled[1].revents != 0) break;
+  }
+  return std::min(nOpened, 253);
+}
+
+// The other user of the tests (kOther, in the team's group), watching
+// folders while the test goes on (OpenEveryNewName).
+class Watcher {
+ public:
+  Watcher(const std::vector<fs::path>& folders, const std::string& given) {
+    std::vector<std::string> texts;
+    for (const fs::path& folder : folders) texts.push_back(folder.string());
+    texts.push_back(given);
+    m_act = testsupport::StartAct(testsupport::User(kOther, kTeam), OpenEveryNewName,
+                                  testsupport::ActArgs(std::move(texts)), testsupport::ActStart::kCommanded);
+    m_bWatching = m_act.pid > 0 && Read(2) == "RW";
+  }
+  ~Watcher() {
+    if (m_act.nCommand >= 0) ::close(m_act.nCommand);
+    if (m_act.nReport >= 0) ::close(m_act.nReport);
+    if (m_act.pid > 0) {
+      ::kill(m_act.pid, SIGKILL);
+      while (::waitpid(m_act.pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
+  Watcher(const Watcher&) = delete;
+  Watcher& operator=(const Watcher&) = delete;
+
+  bool Watching() const { return m_bWatching; }
+
+  // Stops him once he has taken all he heard: how many times he opened a
+  // name (-1: he did not say), and *pNames which.
+  int Stop(std::string* pNames) {
+    ::close(m_act.nCommand);
+    m_act.nCommand = -1;
+    const std::string end = Read(5);
+    if (end.size() != 5 || end[0] != 'E') return -1;
+    std::int32_t nOpened = 0;
+    std::memcpy(&nOpened, end.data() + 1, sizeof nOpened);
+    *pNames = Read(std::size_t(-1));
+    return nOpened;
+  }
+
+ private:
+  // Up to nBytes of his report (all of it to its end), waiting at most two
+  // minutes for each part.
+  std::string Read(std::size_t nBytes) {
+    std::string bytes;
+    char buffer[4096];
+    while (bytes.size() < nBytes) {
+      pollfd polled{m_act.nReport, POLLIN, 0};
+      const int nReady = ::poll(&polled, 1, 120'000);
+      if (nReady < 0 && errno == EINTR) continue;
+      if (nReady <= 0) break;
+      const ssize_t n = ::read(m_act.nReport, buffer, std::min(sizeof buffer, nBytes - bytes.size()));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      bytes.append(buffer, std::size_t(n));
+    }
+    return bytes;
+  }
+
+  testsupport::StartedAct m_act;
+  bool m_bWatching = false;
+};
+
+// How the user gives another user the file the program is to replace.
+enum class Given {
+  kReadable,      // others may read it (0644)
+  kAnyoneWrites,  // anyone may write it (0666)
+  kNamedWrites,   // its access list lets him write it (u:4242:rw-)
+};
+
+// Makes the file at path the user's (as the user's process, umask 022),
+// in the state given.
+bool GiveTheFile(const fs::path& path, Given given) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool bWritten = platform::WriteAllBytes(fd, "before\n");
+  ::close(fd);
+  switch (given) {
+    case Given::kReadable: return bWritten && ::chmod(path.c_str(), 0644) == 0;
+    case Given::kAnyoneWrites: return bWritten && ::chmod(path.c_str(), 0666) == 0;
+    case Given::kNamedWrites:
+      return bWritten && testsupport::SetAccessList(path, "u::rw-,u:4242:rw-,g::r--,m::rw-,o::r--") == 0;
+  }
+  return false;
+}
+
+// args: the writer's place in Writers(), the data folder, the url the
+// download fetches, the user and group databases, how the file is given
+// (Given), how many times, the runtime folder. The user's process (umask
+// 022) gives the other user the file, then has the program replace it, that
+// many times; the running program's line is replaced by a start that then
+// ends. How many replaces succeeded.
+ODM_ACT(ReplaceAGivenFileAgainAndAgain) {
+  std::unique_ptr<platform::IWebClient> client = platform::MakeCurlWebClient({});
+  platform::Layers layers;
+  layers.web = client.get();
+  platform::ScopedLayers scoped(layers);
+  platform::SetAccountFilesForTests(args.Path(3), args.Path(4));
+  ::umask(022);
+  const Writer w = Writers()[std::size_t(args.Number(0))];
+  const fs::path img = args.Path(1);
+  int nReplaced = 0;
+  for (long long i = 0; i < args.Number(6); ++i) {
+    if (!GiveTheFile(img / w.file, args.Enum<Given>(5))) return 254;
+    if (w.file == "OrvalisDeviceManager.running") {
+      platform::InstanceLock start(args.Path(7), platform::GetDataFolder());
+      if (start.Acquire() == platform::InstanceLock::Result::First && start.NamedInDataFolder()) ++nReplaced;
+    } else if (w.write(img, args.Text(2))) {
+      ++nReplaced;
+    }
+  }
+  return std::min<int>(nReplaced, 253);
+}
+
+// A file the program writes is the user's alone from the moment it exists,
+// and only permissions judged safe are ever put on it: another user who
+// watches the data folder (and the runtime folder of the start) and opens
+// every new name there for writing the moment he hears of it never opens
+// one while the program replaces, again and again, a file of the user's
+// that he may write (anyone may, or its access list names him) with each
+// of its writers: a record, an archive, a download, the running program's
+// line (with the start's lock and socket); the settings file, which is not
+// replaced when others may write it, over one he may read.
+TEST(DataFolderFiles, AnotherUserNeverOpensANewFileWhileTheProgramReplacesOneHeMayWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  constexpr int kTimes = 25;
+  const std::vector<Writer> writers = Writers();
+  for (std::size_t i = 0; i < writers.size(); ++i) {
+    const Writer& w = writers[i];
+    const bool bSettings = w.file == "OrvalisDeviceManager.ovmgrconf";
+    for (const Given given : {Given::kAnyoneWrites, Given::kNamedWrites, Given::kReadable}) {
+      if (bSettings != (given == Given::kReadable)) continue;
+      SCOPED_TRACE(std::string(w.name) + ", given " + std::to_string(int(given)));
+      Base base;
+      ASSERT_FALSE(base.Path().empty());
+      if (testsupport::SetAccessList(base.Path(), "u::rwx,g::--x,o::--x") == ENOTSUP) {
+        GTEST_SKIP() << "the file system of " << base.Path() << " keeps no access lists";
+      }
+      const Accounts accounts = WriteAccounts(base.Path());
+      // Folders he may watch: the data folder, and a runtime folder that
+      // nobody else may write.
+      Base::Folder(base.Img(), 0755);
+      const fs::path run = base.Path() / "run";
+      Base::Folder(run, 0755);
+      testsupport::TestServer server(base.Path() / "served-files");
+      fs::create_directories(base.Path() / "served-files");
+      WriteFile(base.Path() / "served-files" / "file", "served");
+
+      Watcher other({base.Img(), run}, w.file);
+      ASSERT_TRUE(other.Watching());
+      const int nReplaced =
+          testsupport::AsUser(kUser, kGroup, ReplaceAGivenFileAgainAndAgain,
+                              {i, base.Img(), server.Url("file"), accounts.passwd, accounts.group, given, kTimes, run});
+      EXPECT_EQ(nReplaced, kTimes);
+      std::string opened;
+      EXPECT_EQ(other.Stop(&opened), 0) << opened;
+    }
+  }
+}
+
+// args: paths. How many of them this process may open for writing
+// (MayOpenForWriting), and which (said, one a line).
+ODM_ACT(CountWhatMayBeOpened) {
+  int n = 0;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (!MayOpenForWriting(args.Path(i))) continue;
+    ++n;
+    testsupport::Say(args.Text(i) + "\n");
+  }
+  return n;
+}
+
+// args: the runtime folder. The user's start, as the user (the sweep runs
+// it as root: its ids are taken here), under umask 000, which takes nothing
+// from what it makes.
+ODM_ACT(StartAsTheUser) {
+  if (::setgroups(0, nullptr) != 0 || ::setresgid(kGroup, kGroup, kGroup) != 0 ||
+      ::setresuid(kUser, kUser, kUser) != 0) {
+    return 254;
+  }
+  ::umask(0);
+  platform::InstanceLock start(args.Path(0), platform::GetDataFolder());
+  return start.Acquire() == platform::InstanceLock::Result::First ? 0 : 1;
+}
+
+// At no moment of a start may another user open what it makes: killed at
+// each of its steps in turn (each system call), the start leaves its
+// locks, its socket and the running program's line, and the temporary
+// file of that line, as they were at that moment, and the other user
+// (who may pass both folders, and may write the line the new one
+// replaces) can open none of them for writing, nor connect to the socket.
+TEST(DataFolderFiles, NothingAStartMakesMayBeOpenedByAnotherUserAtAnyMoment) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  Base base;
+  ASSERT_FALSE(base.Path().empty());
+  Base::Folder(base.Img(), 0755);
+  const fs::path run = base.Path() / "run";
+  Base::Folder(run, 0755);
+  const fs::path line = base.Img() / "OrvalisDeviceManager.running";
+  ino_t given = 0;
+  const auto giveTheLine = [&] {
+    for (const fs::path& folder : {base.Img(), run}) {
+      for (const std::string& name : NamesIn(folder)) fs::remove(folder / name);
+    }
+    Base::File(line, "/nowhere\n");
+    ASSERT_EQ(::chmod(line.c_str(), 0666), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(line.c_str(), &st), 0);
+    given = st.st_ino;
+  };
+  giveTheLine();
+  int nProbed = 0;
+  const testsupport::KillSweep sweep = testsupport::KillAtEveryStep(StartAsTheUser, {run}, [&] {
+    // Whatever stands in either folder but the line he was given.
+    std::vector<std::string> paths;
+    for (const fs::path& folder : {base.Img(), run}) {
+      for (const std::string& name : NamesIn(folder)) {
+        struct stat st {};
+        if (folder / name == line && ::lstat(line.c_str(), &st) == 0 && st.st_ino == given) continue;
+        paths.push_back((folder / name).string());
+      }
+    }
+    if (!paths.empty()) {
+      ++nProbed;
+      std::string opened;
+      EXPECT_EQ(testsupport::AsUser(kOther, kTeam, CountWhatMayBeOpened, testsupport::ActArgs(paths), &opened), 0)
+          << opened;
+    }
+    giveTheLine();
+  });
+  if (!sweep.bTraced) GTEST_SKIP() << sweep.strProblem;
+  // Among the moments: the socket bound, the line's temporary file made
+  // and renamed into place.
+  EXPECT_EQ(sweep.calls.count("bind"), 1u);
+  EXPECT_GT(sweep.calls.count("renameat") + sweep.calls.count("renameat2") + sweep.calls.count("rename"), 0u);
+  EXPECT_GT(nProbed, 10);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Replacing files whole, and the temporary files a killed writer leaves:
 // their names are the program's own and nothing else is ever removed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
+#include "support/Acts.h"
 #include "support/TempDataFolder.h"
 
 namespace {
@@ -37,6 +39,35 @@ TEST(AtomicFile, ReplacesTheFileWholeAndLeavesNoTemporaryFile) {
   EXPECT_FALSE(platform::WriteFileAtomically(data.File("missing") / "a", "x"));
   EXPECT_FALSE(platform::WriteFileAtomically({}, "x"));
   EXPECT_EQ(FilesIn(data.Path()), (std::set<std::string>{"Quessa.ovmgrarch", "blocked"}));
+}
+
+// args: files. Each written under umask 000 (which takes nothing from
+// what is made): 1 when all were written.
+ODM_ACT(WriteUnderAnOpenUmask) {
+  ::umask(0);
+  bool bWritten = true;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    bWritten = platform::WriteFileAtomically(args.Path(i), "new") && bWritten;
+  }
+  return bWritten ? 1 : 0;
+}
+
+// A file written outside the data folder (a folder the user chose) is the
+// user's alone as made, whatever the umask: a new one, and one over a file
+// anyone could write.
+TEST(AtomicFile, AFileWrittenElsewhereIsTheUsersAlone) {
+  TempDataFolder data;
+  const std::filesystem::path chosen = data.Path().parent_path() / "chosen";
+  std::filesystem::create_directory(chosen);
+  WriteFile(chosen / "over", "old");
+  ASSERT_EQ(::chmod((chosen / "over").c_str(), 0666), 0);
+  ASSERT_EQ(testsupport::RunAct(WriteUnderAnOpenUmask, {chosen / "new", chosen / "over"}), 1);
+  for (const char* name : {"new", "over"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((chosen / name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << name;
+    EXPECT_EQ(ReadFile(chosen / name), "new") << name;
+  }
 }
 
 TEST(AtomicFile, TemporaryFilesHaveNamesOfTheirOwn) {

@@ -424,27 +424,33 @@ TEST(InstanceLock, ARootStartPutsNothingIntoAnotherUsersFolders) {
   std::filesystem::create_directory(taken);
   ASSERT_EQ(::chown(taken.c_str(), 4242, 4242), 0);
   const auto home = data.Path() / "home";
-  std::filesystem::create_directories(home / ".cache");
-  std::filesystem::create_directories(home / "tmp");
-  for (const auto& folder : {home, home / ".cache", home / "tmp"}) ASSERT_EQ(::chown(folder.c_str(), kUser, kUser), 0);
+  const auto cache = home / ".cache";
+  const auto userTmp = home / "tmp";
+  std::filesystem::create_directories(cache);
+  std::filesystem::create_directories(userTmp);
+  for (const auto& folder : {home, cache, userTmp}) ASSERT_EQ(::chown(folder.c_str(), kUser, kUser), 0);
+  // (Every value lives as long as the test: the variables above hold them.)
   const struct {
     const char* name;
-    std::string tmp;
-    const char* xdgCache;
+    const std::filesystem::path& tmp;
+    const std::filesystem::path* pXdgCache;  // none: unset
   } cases[] = {
-      {"the user's cache folder in the home", shared.string(), nullptr},
-      {"the user's cache folder named", shared.string(), (home / ".cache").c_str()},
-      {"the user's temporary folder", (home / "tmp").string(), nullptr},
+      {"the user's cache folder in the home", shared, nullptr},
+      {"the user's cache folder named", shared, &cache},
+      {"the user's temporary folder", userTmp, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScopedEnv xdgRuntime("XDG_RUNTIME_DIR", nullptr);
     ScopedEnv tmp("TMPDIR", c.tmp.c_str());
-    ScopedEnv xdgCache("XDG_CACHE_HOME", c.xdgCache);
+    ScopedEnv xdgCache("XDG_CACHE_HOME", c.pXdgCache != nullptr ? c.pXdgCache->c_str() : nullptr);
     ScopedEnv homeEnv("HOME", home.c_str());
+    // The case sets what it names.
+    ASSERT_STREQ(std::getenv("TMPDIR"), c.tmp.c_str());
+    ASSERT_STREQ(std::getenv("XDG_CACHE_HOME"), c.pXdgCache != nullptr ? c.pXdgCache->c_str() : nullptr);
     EXPECT_EQ(platform::RuntimeFolder(), std::filesystem::path());
-    EXPECT_TRUE(std::filesystem::is_empty(home / ".cache"));
-    EXPECT_TRUE(std::filesystem::is_empty(home / "tmp"));
+    EXPECT_TRUE(std::filesystem::is_empty(cache));
+    EXPECT_TRUE(std::filesystem::is_empty(userTmp));
     EXPECT_TRUE(std::filesystem::is_empty(taken));
   }
 }

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/acl.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -870,6 +872,209 @@ TEST(OwnWay, InANamespaceThatDoesNotMapRootTheFoldersAboveTheHomeAreRoots) {
                                           {c.bInNamespace, c.home, c.path, c.refused, kUser, kNobody});
     if (nSeen == 100) GTEST_SKIP() << "no user namespace can be made here";
     EXPECT_EQ(nSeen, int(c.verdict) * 10 + 1);
+  }
+  fs::remove_all(base);
+}
+
+// The system's account databases as the C library reads them, unreadable
+// in part: a listing whose local file cannot be read answers as an empty
+// one, and a group lookup there is answered by another name service where
+// it knows the group (systemd's, for 65534) with no members. The program
+// sees that the local file cannot be read, and the user's primary group is
+// then not taken as the user's alone. The user's process runs with its
+// primary group, which no name service but the files knows.
+TEST(OwnWay, AnAccountDatabaseThatCannotBeReadWholeTellsNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  constexpr uid_t kUser = 4250;
+  testsupport::TempDataFolder data;
+  ASSERT_TRUE(data.GiveToUser(0, 0));
+  const fs::path base = data.Path().parent_path() / "unread";
+  fs::create_directory(base);
+  ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
+  using V = OwnWay::Verdict;
+  const struct {
+    const char* name;
+    gid_t gid;  // the user's primary group, which may write the folder
+    std::string passwd;
+    std::string group;
+    mode_t passwdMode;
+    mode_t groupMode;
+    V verdict;
+  } cases[] = {
+      {"both read whole", 4243, "user:x:4250:4243::/nonexistent:/bin/false\n", "private:x:4243:\n", 0644, 0644,
+       V::kOwn},
+      {"another user with the group as primary", 4243,
+       "user:x:4250:4243::/nonexistent:/bin/false\nsharer:x:4252:4243::/nonexistent:/bin/false\n",
+       "private:x:4243:\n", 0644, 0644, V::kOthers},
+      {"the user file unreadable", 4243, "user:x:4250:4243::/nonexistent:/bin/false\n", "private:x:4243:\n", 0600,
+       0644, V::kOthers},
+      {"the group 65534 read whole", 65534, "user:x:4250:65534::/nonexistent:/bin/false\n", "nogroup:x:65534:\n",
+       0644, 0644, V::kOwn},
+      {"the group file unreadable, the group 65534", 65534, "user:x:4250:65534::/nonexistent:/bin/false\n",
+       "nogroup:x:65534:\n", 0644, 0600, V::kOthers},
+  };
+  const fs::path way = base / "d";
+  fs::create_directory(way);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(base / "passwd", c.passwd);
+    WriteFile(base / "group", c.group);
+    ASSERT_EQ(::chmod((base / "passwd").c_str(), c.passwdMode), 0);
+    ASSERT_EQ(::chmod((base / "group").c_str(), c.groupMode), 0);
+    ASSERT_EQ(::chown(way.c_str(), kUser, c.gid), 0);
+    ASSERT_EQ(::chmod(way.c_str(), 0775), 0);
+    const int nSeen = testsupport::AsUserKeepingRoot(kUser, c.gid, WalkWithTheseAccounts,
+                                                     {base / "passwd", base / "group", true, way / "f"});
+    if (nSeen == 100) GTEST_SKIP() << "no mount namespace can be made here";
+    EXPECT_EQ(nSeen, int(c.verdict));
+  }
+  fs::remove_all(base);
+}
+
+// A private group that lists the user's own name 100,000 times is the
+// user's private group, found by asking for that name once: the user
+// database is opened a few times in all, not once for each time the name
+// is listed.
+TEST(OwnWay, AGroupListingTheUsersNameOverAndOverAsksForItOnce) {
+  Folder folder(fs::temp_directory_path());
+  ASSERT_FALSE(folder.Path().empty());
+  const fs::path passwd = folder.Path() / "passwd";
+  const fs::path group = folder.Path() / "group";
+  WriteFile(passwd, "tester:x:" + std::to_string(::geteuid()) + ":4243::/nonexistent:/bin/false\n");
+  std::string members;
+  for (int i = 0; i < 100000; ++i) members += i == 0 ? "tester" : ",tester";
+  WriteFile(group, "private:x:4243:" + members + "\n");
+  platform::SetAccountFilesForTests(passwd, group);
+  const int in = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(in, 0);
+  // (Its closes too: the kernel folds an event into the one before it
+  // when both are alike and unread.)
+  ASSERT_GE(::inotify_add_watch(in, passwd.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
+  acl_t acl = ::acl_from_text("u::rw-,g::rw-,o::---");
+  ASSERT_NE(acl, nullptr);
+  EXPECT_FALSE(platform::OthersCouldWrite(acl, 4243)) << "the group is the user's private one";
+  ::acl_free(acl);
+  platform::SetAccountFilesForTests({}, {});
+  int nOpens = 0;
+  alignas(struct inotify_event) char buffer[4096];
+  for (ssize_t n = 0; (n = ::read(in, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* pEvent = reinterpret_cast<const struct inotify_event*>(buffer + at);
+      if ((pEvent->mask & IN_Q_OVERFLOW) != 0) nOpens += 1000000;
+      if ((pEvent->mask & IN_OPEN) != 0) ++nOpens;
+      at += ssize_t(sizeof(struct inotify_event) + pEvent->len);
+    }
+  }
+  ::close(in);
+  EXPECT_GT(nOpens, 0);
+  EXPECT_LE(nOpens, 3);
+}
+
+// args: the user and group databases, a path, whether it is a file. 1
+// when the user's process takes it (a way walked as the user's; a file
+// opened as the user's, as a file of the data folder is, through the
+// folder its walk opened), 0 when it refuses it, 2 otherwise.
+ODM_ACT(TakenAsTheUsers) {
+  platform::SetAccountFilesForTests(args.Path(0), args.Path(1));
+  const fs::path path = args.Path(2);
+  const OwnWay way = WalkOwnWay(args.Flag(3) ? path.parent_path() : path);
+  if (way.verdict != OwnWay::Verdict::kOwn) return way.verdict == OwnWay::Verdict::kOthers ? 0 : 2;
+  if (!args.Flag(3)) return 1;
+  platform::OpenFailure failure = platform::OpenFailure::kNone;
+  const int fd = platform::OpenFileAt(way.folder, path.filename().string(), &failure);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0 ? 1 : failure == platform::OpenFailure::kOthers ? 0 : 2;
+}
+
+// args: a path, whether it is a file. 1 when this process may change it:
+// write the file, add an entry to the folder.
+ODM_ACT(ChangeIt) {
+  if (args.Flag(1)) {
+    const int fd = ::open(args.Path(0).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0 ? 1 : 0;
+  }
+  const fs::path added = args.Path(0) / "added";
+  const int fd = ::open(added.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return 0;
+  ::close(fd);
+  ::unlink(added.c_str());
+  return 1;
+}
+
+// Each place where the program is stricter than the kernel, as the README
+// lists them: the kernel lets the other user change nothing there, and the
+// program refuses it all the same. (The account databases that cannot be
+// read whole: AnAccountDatabaseThatCannotBeReadWholeTellsNothing; the
+// lock: InstanceLock's OnlyAPrivateFileOfTheUsersLocksTheDataFolder.)
+TEST(OwnWay, WhereTheProgramIsStricterThanTheKernel) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  constexpr uid_t kUser = 65534;
+  constexpr uid_t kOther = 4242;
+  constexpr gid_t kPrivate = 4243;
+  constexpr gid_t kTeam = 4245;
+  testsupport::TempDataFolder data;
+  ASSERT_TRUE(data.GiveToUser(0, 0));
+  const fs::path base = data.Path().parent_path() / "stricter";
+  const fs::path passwd = data.Path().parent_path() / "passwd";
+  const fs::path group = data.Path().parent_path() / "group";
+  WriteFile(passwd,
+            "user:x:65534:4243::/nonexistent:/bin/false\n"
+            "other:x:4242:4245::/nonexistent:/bin/false\n");
+  WriteFile(group, "root:x:0:\nprivate:x:4243:\nteam:x:4245:other\n");
+  const auto folder = [](const fs::path& path, gid_t gid, mode_t mode) {
+    fs::create_directories(path);
+    EXPECT_EQ(::chown(path.c_str(), kUser, gid), 0);
+    EXPECT_EQ(::chmod(path.c_str(), mode), 0);
+  };
+  const struct {
+    const char* name;
+    std::function<fs::path(const fs::path& base)> make;  // what is judged
+    bool bFile;
+  } cases[] = {
+      {"a folder root's group may write, with nobody but root in it",
+       [&](const fs::path& b) {
+         folder(b / "d", 0, 0775);
+         return b / "d";
+       },
+       false},
+      {"a folder whose list lets a group write that holds another user whom his own entry keeps from writing",
+       [&](const fs::path& b) {
+         folder(b / "d", kPrivate, 0755);
+         EXPECT_EQ(testsupport::SetAccessList(b / "d", "u::rwx,u:4242:r-x,g::r-x,g:4245:rwx,m::rwx,o::r-x"), 0);
+         return b / "d";
+       },
+       false},
+      {"a folder anyone may write behind a folder of the user's nobody else may pass",
+       [&](const fs::path& b) {
+         folder(b / "closed", kPrivate, 0700);
+         folder(b / "closed" / "d", kPrivate, 0777);
+         return b / "closed" / "d";
+       },
+       false},
+      {"the user's private file with a second name where others may add files",
+       [&](const fs::path& b) {
+         folder(b / "d", kTeam, 01777);
+         WriteFile(b / "d" / "f", "x");
+         EXPECT_EQ(::chown((b / "d" / "f").c_str(), kUser, kPrivate), 0);
+         EXPECT_EQ(::chmod((b / "d" / "f").c_str(), 0600), 0);
+         EXPECT_EQ(::link((b / "d" / "f").c_str(), (b / "d" / "g").c_str()), 0);
+         return b / "d" / "f";
+       },
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(base);
+    fs::create_directory(base);
+    ASSERT_EQ(::chmod(base.c_str(), 0755), 0);
+    if (testsupport::SetAccessList(base, "u::rwx,g::r-x,o::r-x") == ENOTSUP) {
+      GTEST_SKIP() << "the file system of " << base << " keeps no access lists";
+    }
+    const fs::path judged = c.make(base);
+    EXPECT_EQ(testsupport::AsUser(kOther, kTeam, ChangeIt, {judged, c.bFile}), 0) << "the kernel lets him";
+    const fs::path walked = c.bFile ? judged : judged / "f";
+    EXPECT_EQ(testsupport::AsUserKeepingRoot(kUser, kPrivate, TakenAsTheUsers, {passwd, group, walked, c.bFile}), 0);
   }
   fs::remove_all(base);
 }

@@ -40,6 +40,11 @@ std::string CallName(unsigned long long nr) {
     case SYS_unlinkat: return "unlinkat";
     case SYS_mkdir: return "mkdir";
     case SYS_mkdirat: return "mkdirat";
+    case SYS_bind: return "bind";
+    case SYS_fchmod: return "fchmod";
+    case SYS_fchmodat: return "fchmodat";
+    case SYS_fchown: return "fchown";
+    case SYS_fsetxattr: return "fsetxattr";
     default: return "#" + std::to_string(nr);
   }
 }
