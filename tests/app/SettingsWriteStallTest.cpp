@@ -5,7 +5,8 @@
 // every refresh of the update; once the file is let go, the values are
 // written and the notice that they could not be goes. (The window's
 // longest stall meanwhile is measured by odm_settings_bench,
-// BM_WindowStall; here it is only noted.)
+// BM_WindowStall; here it is only noted.) And the close on a file system
+// that stops answering: the window's thread is not held by it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,8 +15,13 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -114,6 +120,68 @@ TEST_F(SettingsWriteDuringAnUpdate, AFileHeldOpenForWritingNeverStallsTheWindow)
                               5000))
       << Status();
   EXPECT_EQ(Dlg().m_bStatusOk, 1);
+}
+
+// A close on a file system that stops answering (the settings file's
+// write and its reading back both held until the close has ended, as
+// every call on that file system would be): the close ends within its
+// bound, says that it could not tell whether the settings were kept, and
+// the window's thread turns its loop meanwhile: what is handed to it once
+// the close's write has begun runs before the close has ended.
+TEST(SettingsClose, TheWindowAnswersWhileTheFileSystemDoesNot) {
+  testsupport::DialogFixture fixture;
+  CUpdaterDlg& dlg = fixture.Dlg();
+  fixture.RunStartTimer();
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  ASSERT_TRUE(testsupport::SettingsWritten(dlg));
+  // Shared with the writer's thread and the reading's, which outlive the
+  // close (the reading's, the test).
+  struct Stall {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool bLetGo = false;
+    void Hold() {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [this] { return bLetGo; });
+    }
+    void LetGo() {
+      std::lock_guard lock(mutex);
+      bLetGo = true;
+      changed.notify_all();
+    }
+  };
+  const auto stall = std::make_shared<Stall>();
+  bool bClosed = false;
+  std::optional<bool> bAnsweredWhileClosing;
+  std::atomic<bool> bBegun{false};
+  dlg.SettingsFileWriter().SetOnWriteForTests([&, stall] {
+    if (!bBegun.exchange(true)) {
+      QMetaObject::invokeMethod(
+          &dlg, [&] { bAnsweredWhileClosing = !bClosed; }, Qt::QueuedConnection);
+    }
+    stall->Hold();
+  });
+  dlg.SettingsFileWriter().SetOnReadBackForTests([stall] { stall->Hold(); });
+  const HookRemoval removal(dlg.SettingsFileWriter());
+  testsupport::WriteFile(fixture.Data().File("OrvalisDeviceManager.ovmgrconf"), "# the user's note\n");
+  dlg.m_nLanguage = LANG_FINNISH;
+  testing::internal::CaptureStderr();
+  const Clock::time_point start = Clock::now();
+  dlg.CloseWithoutQuestion();
+  const Clock::duration took = Clock::now() - start;
+  bClosed = true;
+  const std::string said = testing::internal::GetCapturedStderr();
+  stall->LetGo();
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_TRUE(bBegun) << "the close wrote nothing";
+  EXPECT_EQ(bAnsweredWhileClosing, std::optional<bool>(true)) << "the window's thread waited on the file system";
+  EXPECT_NE(said.find("could not read its settings file"), std::string::npos) << said;
+  EXPECT_EQ(said.find("could not save"), std::string::npos) << said;
+  // A fail-safe far above the bound (odm_settings_bench measures the close).
+  EXPECT_LT(took, kSettingsCloseBound + 10s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.SettingsFileWriter().Idle(); }, 10000));
 }
 
 }  // namespace

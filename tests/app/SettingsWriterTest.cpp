@@ -615,8 +615,7 @@ class FileWriting {
   // judgement its line on the standard error says.
   SettingsWriter::Verdict Close(const ManagerSettings& own) {
     m_writer.Write(m_file, own, true);
-    m_writer.Finish(kSettingsCloseWait);
-    return m_writer.Judge();
+    return m_writer.FinishAndJudge();
   }
 
  private:
@@ -972,6 +971,56 @@ TEST(SettingsWriter, TheReadingBackIsWaitedForOnlyAsLongAsWhatIsReadOfTheFile) {
   std::lock_guard lock(reading->mutex);
   reading->bJudged = true;
   reading->changed.notify_all();
+}
+
+// The close's reading back of the file is part of its one bound: after a
+// write held through the whole wait for it (a file system that stops
+// answering), the reading back has what is left of the bound, and a file
+// not read by then (its reading held until past the bound, far short of
+// the wait of its own that the reading back has otherwise) is not judged;
+// after a write that ended at once, a file read within the reading's own
+// wait (far more than that least share) is judged.
+TEST(SettingsWriter, TheReadingBackEndsWithinTheClosesOneBound) {
+  const struct {
+    const char* name;
+    bool bWriteHeld;
+    std::chrono::milliseconds readAfter;  // the reading held until this long into the close
+    SettingsWriter::Verdict verdict;
+  } cases[] = {
+      {"the write held, the file read past the bound", true, kSettingsCloseBound + 300ms,
+       SettingsWriter::Verdict::kNotRead},
+      {"the write ended, the file read well within the bound", false, kSettingsReadBackWait / 2,
+       SettingsWriter::Verdict::kHolds},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Writing w;
+    WriteFile(w.File(), "keyManagerLanguage=Polish\r\n# note\r\n");
+    // Shared with the reading's thread, which may outlive the close.
+    struct Reading {
+      std::mutex mutex;
+      Clock::time_point closing;
+    };
+    const auto reading = std::make_shared<Reading>();
+    const std::chrono::milliseconds readAfter = c.readAfter;
+    w.Writer().SetOnReadBackForTests([reading, readAfter] {
+      Clock::time_point closing;
+      {
+        std::lock_guard lock(reading->mutex);
+        closing = reading->closing;
+      }
+      std::this_thread::sleep_until(closing + readAfter);
+    });
+    if (c.bWriteHeld) w.Hold();
+    {
+      std::lock_guard lock(reading->mutex);
+      reading->closing = Clock::now();
+    }
+    w.Writer().Write(w.File(), Language(LANG_GERMAN), true);
+    EXPECT_EQ(w.Writer().FinishAndJudge(), c.verdict);
+    w.Release();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return w.Writer().Idle(); }, 10000ms));
+  }
 }
 
 // The file the program read is removed while the program runs, and a write
