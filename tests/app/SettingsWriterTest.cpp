@@ -1027,9 +1027,10 @@ TEST(SettingsWriter, TheReadingBackEndsWithinTheClosesOneBound) {
 // with nothing to put into it finds it so (the language chosen is the
 // default, as a missing file reads): the file is still one the program
 // read in this run, so the next write (French) that finds it missing waits
-// for it as for a save that removes it and makes it anew, and builds on the
-// file made (here as soon as the write waits), which that save makes
-// without finding its name taken.
+// for it as for a save that removes it and makes it anew (for the span of
+// an editor's pause, not a moment), and builds on the file made (here 0.3 s
+// after the write began to wait), which that save makes without finding
+// its name taken.
 TEST(SettingsWriter, AFileRemovedWhileTheProgramRunsIsStillOneItRead) {
   Writing w;
   const std::string text = "keyManagerLanguage=Polish\r\n# note\r\n";
@@ -1038,15 +1039,27 @@ TEST(SettingsWriter, AFileRemovedWhileTheProgramRunsIsStillOneItRead) {
   w.Writer().SetKnownText(text);
   std::atomic<bool> bMade{false};
   std::atomic<int> nMade{-1};
+  std::thread saving;
+  struct Joined {
+    std::thread& thread;
+    ~Joined() {
+      if (thread.joinable()) thread.join();
+    }
+  } joined{saving};
   platform::ReplaceOptions options;
   options.onStep = [&](platform::ReplaceStep step) {
-    if (step != platform::ReplaceStep::kWaiting || bMade.exchange(true)) return;
-    const int fd = ::open(w.File().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    nMade = fd;
-    if (fd >= 0) {
-      EXPECT_EQ(::write(fd, saved.data(), saved.size()), ssize_t(saved.size()));
-      ::close(fd);
-    }
+    if (step != platform::ReplaceStep::kWaiting || saving.joinable()) return;
+    // The save's own pause between its removal and its making anew.
+    saving = std::thread([&] {
+      std::this_thread::sleep_for(300ms);
+      const int fd = ::open(w.File().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      nMade = fd;
+      if (fd >= 0) {
+        EXPECT_EQ(::write(fd, saved.data(), saved.size()), ssize_t(saved.size()));
+        ::close(fd);
+      }
+      bMade = true;
+    });
   };
   w.Writer().SetReplaceOptionsForTests(options);
   std::filesystem::remove(w.File());
@@ -1060,7 +1073,8 @@ TEST(SettingsWriter, AFileRemovedWhileTheProgramRunsIsStillOneItRead) {
   french.nSetInThisRun = kOwnLanguage;
   w.Writer().Write(w.File(), french);
   ASSERT_TRUE(w.Writer().Finish(10000ms));
-  EXPECT_TRUE(bMade) << "made from nothing at once";
+  ASSERT_TRUE(saving.joinable()) << "made from nothing at once";
+  saving.join();
   EXPECT_GE(nMade, 0) << "the save found the name taken";
   EXPECT_EQ(ReadFile(w.File()), "keyManagerVersion=v1.4\r\nkeyManagerLanguage=French\r\n# note\r\n# the save's line\r\n");
 }
@@ -1071,9 +1085,11 @@ TEST(SettingsWriter, AFileRemovedWhileTheProgramRunsIsStillOneItRead) {
 // is handed new values every millisecond (a folder chosen again and again)
 // and writes them as fast as it can: no save finds the name taken (the
 // tools would fail with "File exists" and the user's lines be lost), and
-// once the writes have ended the file holds every line of the last save
-// with the last value chosen; on a file system with leases and exchange
-// and on one without leases. (Without an exchange either, a removal right
+// once the values last chosen have been handed over again after the last
+// save, as the window's close does, and the writes have ended, the file
+// holds every line of the last save with the last value chosen (what is
+// handed over after a save is in the file); on a file system with leases
+// and exchange and on one without leases. (Without an exchange either, a removal right
 // between a write's last check and its rename is the moment no check can
 // close there: platform/EditedFile.h.)
 TEST(SettingsWriter, ASaveThatRemovesTheFileAndMakesItAnewLosesNothing) {
@@ -1130,6 +1146,13 @@ TEST(SettingsWriter, ASaveThatRemovesTheFileAndMakesItAnewLosesNothing) {
       bChoosing = false;
       choosing.join();
       EXPECT_EQ(nFailed, 0) << "saves that found the name taken";
+      // The window's close: the values chosen last handed over again (a
+      // save that ended after their write replaced the file), then its
+      // wait.
+      ManagerSettings last = read;
+      last.strCurrentPath = "/home/rider/" + std::to_string(nChosen) + "/";
+      last.nSetInThisRun = kOwnCurrentPath;
+      w.Writer().Write(w.File(), last, true);
       ASSERT_TRUE(w.Writer().Finish(10000ms));
       const std::string now = ReadFile(w.File());
       std::istringstream lines(text);
