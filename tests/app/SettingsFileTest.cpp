@@ -1505,9 +1505,9 @@ TEST(SettingsFile, AUtf16OrUtf32FileIsLeftAsTheUserSavedIt) {
     std::string text;
   } texts[] = {
       {"ASCII first", keys + "# the user's note\r\n"},
-      {"an accented note first", "# réglages de Zoé\r\n" + keys},
-      {"a Cyrillic line first", "# настройки\r\n" + keys},
-      {"a Chinese note first", "# 一个设置\r\n" + keys},
+      {"an accented note first", "Été: réglages de Zoé\r\n" + keys},
+      {"a Cyrillic line first", "настройки\r\n" + keys},
+      {"a Chinese note first", "一个设置\r\n" + keys},
   };
   const struct {
     const char* name;
