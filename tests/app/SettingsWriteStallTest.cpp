@@ -166,11 +166,26 @@ TEST(SettingsClose, TheWindowAnswersWhileTheFileSystemDoesNot) {
   const HookRemoval removal(dlg.SettingsFileWriter());
   testsupport::WriteFile(fixture.Data().File("OrvalisDeviceManager.ovmgrconf"), "# the user's note\n");
   dlg.m_nLanguage = LANG_FINNISH;
+  // The window's thread, looked at every 2 ms (only noted).
+  Clock::duration longest{};
+  Clock::time_point last = Clock::now();
+  QTimer tick;
+  tick.setInterval(2);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const Clock::time_point now = Clock::now();
+    longest = std::max(longest, now - last);
+    last = now;
+  });
   testing::internal::CaptureStderr();
   const Clock::time_point start = Clock::now();
+  last = start;
+  tick.start();
   dlg.CloseWithoutQuestion();
   const Clock::duration took = Clock::now() - start;
+  tick.stop();
   bClosed = true;
+  RecordProperty("longestStallMs", int(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()));
+  RecordProperty("closeMs", int(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
   const std::string said = testing::internal::GetCapturedStderr();
   stall->LetGo();
   EXPECT_FALSE(dlg.isVisible());
