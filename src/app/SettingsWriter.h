@@ -33,8 +33,9 @@ constexpr std::chrono::milliseconds kSettingsCloseWait{2200};
 // within three seconds of the close, with room for the rest of the close
 // and the exit on a loaded machine (odm_settings_bench measures it). The
 // reading back has its own bound (kSettingsReadBackWait) within what the
-// wait for the write left of it: at least the difference (a small file is
-// read in well under a millisecond).
+// wait for the write left of it: at least the difference, less the wait
+// for a name being taken (kSettingsTakingWait) where a write takes it as
+// the wait ends (a small file is read in well under a millisecond).
 constexpr std::chrono::milliseconds kSettingsCloseBound{2400};
 // The part of a wait for the writes (Finish) left for a write that is
 // stopped to end: it ends at its next wait, unless the system holds it in a
