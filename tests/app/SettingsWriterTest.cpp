@@ -798,6 +798,11 @@ TEST(SettingsWriter, AFileDatedAheadIsStillOnceItHasNotChanged) {
   };
   constexpr auto kAge = 10000ms;
   testsupport::TempDataFolder data;
+  // A tool one case starts would keep open a file another case is writing
+  // at that moment (its stream is not closed on exec), and that file's
+  // writes would wait for it: the cases write their files and start their
+  // tools one at a time.
+  std::mutex files;
   std::vector<edits::Case> cases;
   for (const bool bAtAStart : {false, true}) {
     for (const auto& dating : datings) {
@@ -817,7 +822,10 @@ TEST(SettingsWriter, AFileDatedAheadIsStillOnceItHasNotChanged) {
           platform::ReplaceOptions options;
           options.fileClockAhead = kAge - 100ms;
           w.Writer().SetReplaceOptionsForTests(options);
-          WriteFile(w.File(), edits::kRead);
+          {
+            std::lock_guard lock(files);
+            WriteFile(w.File(), edits::kRead);
+          }
           if (bAtAStart) {
             c.edited = form.edit(edits::kRead);
           } else {
@@ -830,6 +838,7 @@ TEST(SettingsWriter, AFileDatedAheadIsStillOnceItHasNotChanged) {
                                                               std::chrono::system_clock::now().time_since_epoch() +
                                                               dating.ahead)
                                                               .count());
+          std::unique_lock lock(files);
           if (dating.dating == Dating::kTouch) {
             WriteFile(w.File(), c.edited);
             EXPECT_TRUE(RunTool({"touch", "-d", ahead, w.File().string()}));
@@ -839,6 +848,7 @@ TEST(SettingsWriter, AFileDatedAheadIsStillOnceItHasNotChanged) {
             EXPECT_TRUE(RunTool({"touch", "-d", ahead, source.string()}));
             EXPECT_TRUE(RunTool({"cp", "-p", source.string(), w.File().string()}));
           }
+          lock.unlock();
           // The program starts on the file as it stands.
           if (bAtAStart) w.Writer().SetKnownText(ReadFile(w.File()));
           std::this_thread::sleep_for(100ms);
