@@ -48,6 +48,31 @@ class HookRemoval {
   SettingsWriter& m_writer;
 };
 
+// The window's thread, looked at every 2 ms from Start: the longest gap
+// between two looks.
+class WindowTicks {
+ public:
+  WindowTicks() {
+    m_tick.setInterval(2);
+    QObject::connect(&m_tick, &QTimer::timeout, [this] {
+      const Clock::time_point now = Clock::now();
+      m_longest = std::max(m_longest, now - m_last);
+      m_last = now;
+    });
+  }
+  void Start() {
+    m_last = Clock::now();
+    m_tick.start();
+  }
+  void Stop() { m_tick.stop(); }
+  int LongestMs() const { return int(std::chrono::duration_cast<std::chrono::milliseconds>(m_longest).count()); }
+
+ private:
+  QTimer m_tick;
+  Clock::duration m_longest{};
+  Clock::time_point m_last;
+};
+
 class SettingsWriteDuringAnUpdate : public testsupport::UpdatePageWindowTest {
  protected:
   void SetUp() override {
@@ -72,18 +97,9 @@ TEST_F(SettingsWriteDuringAnUpdate, AFileHeldOpenForWritingNeverStallsTheWindow)
   // The window outlives this test's locals (the close writes once more):
   // the call goes before they do, however the test ends.
   const HookRemoval removal(Dlg().SettingsFileWriter());
-  // The window's thread, looked at every 2 ms.
-  Clock::duration longest{};
-  Clock::time_point last = Clock::now();
-  QTimer tick;
-  tick.setInterval(2);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    const Clock::time_point now = Clock::now();
-    longest = std::max(longest, now - last);
-    last = now;
-  });
+  WindowTicks ticks;
   const Clock::time_point start = Clock::now();
-  tick.start();
+  ticks.Start();
 
   // Identified (the target changes, written), its package chosen, updated.
   Dlg().m_nDeviceTarget = kModel;
@@ -96,7 +112,7 @@ TEST_F(SettingsWriteDuringAnUpdate, AFileHeldOpenForWritingNeverStallsTheWindow)
   RunUntilTheJobEnds();
   ASSERT_EQ(Status().substr(0, 29), "Firmware updated successfully");
   const Clock::duration elapsed = Clock::now() - start;
-  tick.stop();
+  ticks.Stop();
 
   {
     std::lock_guard lock(mutex);
@@ -104,7 +120,7 @@ TEST_F(SettingsWriteDuringAnUpdate, AFileHeldOpenForWritingNeverStallsTheWindow)
     for (const std::thread::id id : writes) EXPECT_NE(id, std::this_thread::get_id()) << "a write on the window's thread";
     EXPECT_LE(writes.size(), std::size_t(2 + elapsed / kSettingsRetry)) << "tried again at refreshes";
   }
-  RecordProperty("longestStallMs", int(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()));
+  RecordProperty("longestStallMs", ticks.LongestMs());
   // Not saved: told, after the update's own status.
   EXPECT_TRUE(QTest::qWaitFor([&] { return Status().ends_with("\n" + GetStrSettingsNotSaved(LANG_ENGLISH)); }, 5000))
       << Status();
@@ -166,25 +182,16 @@ TEST(SettingsClose, TheWindowAnswersWhileTheFileSystemDoesNot) {
   const HookRemoval removal(dlg.SettingsFileWriter());
   testsupport::WriteFile(fixture.Data().File("OrvalisDeviceManager.ovmgrconf"), "# the user's note\n");
   dlg.m_nLanguage = LANG_FINNISH;
-  // The window's thread, looked at every 2 ms (only noted).
-  Clock::duration longest{};
-  Clock::time_point last = Clock::now();
-  QTimer tick;
-  tick.setInterval(2);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    const Clock::time_point now = Clock::now();
-    longest = std::max(longest, now - last);
-    last = now;
-  });
+  // The window's thread meanwhile (only noted).
+  WindowTicks ticks;
   testing::internal::CaptureStderr();
   const Clock::time_point start = Clock::now();
-  last = start;
-  tick.start();
+  ticks.Start();
   dlg.CloseWithoutQuestion();
   const Clock::duration took = Clock::now() - start;
-  tick.stop();
+  ticks.Stop();
   bClosed = true;
-  RecordProperty("longestStallMs", int(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()));
+  RecordProperty("longestStallMs", ticks.LongestMs());
   RecordProperty("closeMs", int(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
   const std::string said = testing::internal::GetCapturedStderr();
   stall->LetGo();
