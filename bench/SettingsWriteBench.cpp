@@ -51,14 +51,18 @@
 // the benchmark's own; its user chooses a language as the window comes up,
 // tests/support/ChoosingProgram.cpp, which the user then changes by hand)
 // closed by SIGTERM while its settings write is held in the flush of the
-// new file (tests/support/HoldFsync.cpp: a stalled disk), from the signal
-// to the end of the process, against the same close whose write is not
-// held. Alone (/0), and beside as many busy loops as
-// there are cores (/1), so that the rest of the close and the exit wait
+// new file (tests/support/HoldFsync.cpp: a stalled disk; stalled:0), or
+// while every opening of the settings file is held, the write's and the
+// reading back's (a file system that stops answering; stalled:1), from the
+// signal to the end of the process, against the same close whose write is
+// not held. Alone (busy:0), and beside as many busy loops as
+// there are cores (busy:1), so that the rest of the close and the exit wait
 // for the processor as on a loaded machine.
 //   close_ms, close_max_ms      held: median and longest
 //   baseline_ms                 not held: median
-//   rest_ms                     held: longest, less the close's wait
+//   rest_ms                     held: longest, less the close's wait for its
+//                               write (stalled:0: the file is read back at
+//                               once) or its whole bound (stalled:1)
 //
 // BM_Window: the moment of a write in which a save of another program is
 // lost where no check can see it (platform/EditedFile.h), as wide as it is
@@ -472,8 +476,9 @@ double Percentile(std::vector<double> values, double p) {
 
 // The program started in folders of its own, its window up, its user's
 // choice written (from then on, once root/closing exists, its flushes are
-// held where bHeld); -1 when it did not come up.
-pid_t StartProgram(const std::filesystem::path& root, bool bHeld, double& started) {
+// held where bHeld, and every opening of the settings file too where
+// bStalled); -1 when it did not come up.
+pid_t StartProgram(const std::filesystem::path& root, bool bHeld, bool bStalled, double& started) {
   const std::filesystem::path runtime = root / "run";
   bench::ChildOptions options;
   options.args = {ODM_CHOOSING_PROGRAM_PATH};
@@ -488,6 +493,10 @@ pid_t StartProgram(const std::filesystem::path& root, bool bHeld, double& starte
     options.env.push_back("ODM_HOLD_FSYNC=.OrvalisDeviceManager.ovmgrconf.tmp-");
     options.env.push_back("ODM_HOLD_FSYNC_MARK=" + (root / "held").string());
     options.env.push_back("ODM_HOLD_FSYNC_AFTER=" + (root / "closing").string());
+    if (bStalled) {
+      options.env.push_back("ODM_HOLD_OPEN=OrvalisDeviceManager.ovmgrconf");
+      options.env.push_back("ODM_HOLD_OPEN_AFTER=" + (root / "closing").string());
+    }
   }
   const pid_t pid = bench::StartChild(options, started);
   if (pid < 0) return -1;
@@ -499,6 +508,7 @@ pid_t StartProgram(const std::filesystem::path& root, bool bHeld, double& starte
 
 void BM_CloseWithTheWriteHeld(benchmark::State& state) {
   const bool bBusy = state.range(0) != 0;
+  const bool bStalled = state.range(1) != 0;
   std::vector<double> held, plain;
   for (auto _ : state) {
     for (const bool bHeld : {true, false}) {
@@ -512,7 +522,7 @@ void BM_CloseWithTheWriteHeld(benchmark::State& state) {
       const std::filesystem::path file = img / "OrvalisDeviceManager.ovmgrconf";
       WriteText(file, UsersFile());
       double started = 0;
-      const pid_t pid = StartProgram(root, bHeld, started);
+      const pid_t pid = StartProgram(root, bHeld, bStalled, started);
       if (pid < 0) {
         state.SkipWithError("the program did not start");
         return;
@@ -554,8 +564,8 @@ void BM_CloseWithTheWriteHeld(benchmark::State& state) {
   state.counters["close_ms"] = bench::Median(held);
   state.counters["close_max_ms"] = *std::max_element(held.begin(), held.end());
   state.counters["baseline_ms"] = bench::Median(plain);
-  state.counters["rest_ms"] =
-      *std::max_element(held.begin(), held.end()) - double(kSettingsCloseWait.count());
+  state.counters["rest_ms"] = *std::max_element(held.begin(), held.end()) -
+                              double((bStalled ? kSettingsCloseBound : kSettingsCloseWait).count());
 }
 
 #endif
@@ -816,9 +826,8 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond);
 #if defined(ODM_CHOOSING_PROGRAM_PATH) && defined(ODM_HOLD_FSYNC_PATH)
   benchmark::RegisterBenchmark("BM_CloseWithTheWriteHeld", BM_CloseWithTheWriteHeld)
-      ->Arg(0)
-      ->Arg(1)
-      ->ArgName("busy")
+      ->ArgsProduct({{0, 1}, {0, 1}})
+      ->ArgNames({"busy", "stalled"})
       ->Iterations(bShort ? 1 : 5)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);

@@ -369,8 +369,8 @@ bool Holds(const ManagerSettings& file, const ManagerSettings& own) {
 }
 
 // Says on the standard error, once in a run for each file, why a value set
-// is not written into it.
-void ReportUtf16(const std::filesystem::path& path) {
+// is not written into it (encoding: the file's, WideTextEncoding).
+void ReportWideText(const std::filesystem::path& path, const char* encoding) {
   static std::mutex mutex;
   static std::set<std::string> reported;
   {
@@ -378,10 +378,10 @@ void ReportUtf16(const std::filesystem::path& path) {
     if (!reported.insert(path.string()).second) return;
   }
   std::fprintf(stderr,
-               "The Orvalis Device Manager does not write its settings file %s: it is UTF-16 text, and the program "
-               "reads and writes the file as UTF-8 (it reads the defaults from it). Save it as UTF-8 (iconv -f UTF-16 "
+               "The Orvalis Device Manager does not write its settings file %s: it is %s text, and the program "
+               "reads and writes the file as UTF-8 (it reads the defaults from it). Save it as UTF-8 (iconv -f %s "
                "-t UTF-8) to keep the values you choose.\n",
-               path.c_str());
+               path.c_str(), encoding, encoding);
 }
 
 // The file's folder, made with its missing parents where the way to it is
@@ -405,12 +405,33 @@ unsigned DifferingOwnValues(const ManagerSettings& a, const ManagerSettings& b) 
 
 bool SameOwnValues(const ManagerSettings& a, const ManagerSettings& b) { return DifferingOwnValues(a, b) == 0; }
 
-bool IsUtf16Text(std::string_view text) {
-  if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return true;
-  if (text.size() < 4) return false;
-  const auto ascii = [](char c) { return c > 0 && static_cast<unsigned char>(c) < 0x80; };
-  return (ascii(text[0]) && text[1] == '\0' && ascii(text[2]) && text[3] == '\0') ||
-         (text[0] == '\0' && ascii(text[1]) && text[2] == '\0' && ascii(text[3]));
+const char* WideTextEncoding(std::string_view text) {
+  using namespace std::string_view_literals;
+  if (text.starts_with("\xFF\xFE\0\0"sv) || text.starts_with("\0\0\xFE\xFF"sv)) return "UTF-32";
+  if (text.starts_with("\xFF\xFE"sv) || text.starts_with("\xFE\xFF"sv)) return "UTF-16";
+  // Units of four bytes whose high half is zero and whose low byte is not
+  // (little-endian: c x 0 0; big-endian: 0 0 x c): what every character
+  // below U+10000 is in UTF-32. A run of zero bytes (a cut write's, a
+  // crash's) makes at most one of each kind, at its two ends.
+  std::size_t nLittle = 0, nBig = 0;
+  for (std::size_t i = 0; i + 4 <= text.size(); i += 4) {
+    const std::string_view unit = text.substr(i, 4);
+    if (unit[0] != '\0' && unit[2] == '\0' && unit[3] == '\0') ++nLittle;
+    if (unit[0] == '\0' && unit[1] == '\0' && unit[3] != '\0') ++nBig;
+  }
+  if (nLittle >= 2 || nBig >= 2) return "UTF-32";
+  // Zero bytes standing alone (their neighbours not zero), on one side of
+  // the byte pairs: the high byte of a character below U+0100 in UTF-16 of
+  // either order, whatever the characters around it. The zero bytes a cut
+  // write or a crash leave come in one run, which stands alone only when it
+  // is a single byte.
+  std::size_t nAlone[2] = {0, 0};
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\0' && (i == 0 || text[i - 1] != '\0') && (i + 1 == text.size() || text[i + 1] != '\0')) {
+      ++nAlone[i % 2];
+    }
+  }
+  return nAlone[0] >= 2 || nAlone[1] >= 2 ? "UTF-16" : nullptr;
 }
 
 namespace {
@@ -482,12 +503,12 @@ bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings
     if (now) ParseSettingsBytes(*now, file);
     // Kept as it is: it holds the values (the defaults it reads as) or
     // stays as the user saved it, unwritten.
-    if (now && IsUtf16Text(*now)) {
+    if (const char* encoding = now ? WideTextEncoding(*now) : nullptr) {
       if (Holds(file, own)) {
         made = std::move(file);
         return platform::Replacement{platform::Replacement::Kind::kKeep, {}};
       }
-      ReportUtf16(path);
+      ReportWideText(path, encoding);
       return platform::Replacement{platform::Replacement::Kind::kRefuse, {}};
     }
     // Nothing of the program's to write (no value set in this run that the

@@ -191,13 +191,19 @@ bool ReadSavedSettingsFile(const std::filesystem::path& path, ManagerSettings& s
 bool SettingsFileHolds(const std::filesystem::path& path, const ManagerSettings& own,
                        const std::function<void(std::uintmax_t)>& onSize = {});
 
-// Text in UTF-16, as some editors save it: its byte-order mark, in either
-// order, or its first two characters without one (an ASCII byte and a zero
-// byte, in either order, twice), which no UTF-8 text begins with (the zero
-// bytes a cut write leaves come after what it wrote). The program reads
-// and writes the file as UTF-8: such a file reads as the defaults, and a
-// write would garble it (UpdateSettingsFile leaves it as it is).
-bool IsUtf16Text(std::string_view text);
+// Text in UTF-16 or UTF-32, as some editors save it, told by its structure:
+// its byte-order mark, in either order; or, without one, zero bytes on one
+// side of its byte pairs (two zero bytes at least that stand alone, at
+// even or at odd places: the high byte of a character below U+0100 in
+// UTF-16 of either order), or of its units of four bytes (two units at
+// least whose high half alone is zero), wherever they stand and whatever
+// the characters around them. Neither the zero bytes a write in place cut
+// short leaves (ParseSettingsText) nor a file of zero bytes alone (what a
+// crash can leave) is either: they come in one run. "UTF-16" or "UTF-32",
+// else nullptr. The program reads and writes the file as UTF-8: such a
+// file reads as the defaults, and a write would garble it
+// (UpdateSettingsFile leaves it as it is).
+const char* WideTextEncoding(std::string_view text);
 
 // The values of the keys the program changes while it runs (language,
 // voice-prompt choice, target, voice-prompt language, folder) are the same.
@@ -230,18 +236,18 @@ unsigned DifferingOwnValues(const ManagerSettings& a, const ManagerSettings& b);
 // replacement ended (kBusy: another program kept the file open for writing
 // or kept changing it, or the write was stopped; worth looking at again).
 //
-// A file in UTF-16 (its byte-order mark, or its first two characters
-// without one) is never written: it reads as the defaults, and is kept as
-// the user saved it; a value set in this run that it does not hold is
-// refused (said once in a run on the standard error, with why).
+// A file in UTF-16 or UTF-32 (WideTextEncoding) is never written: it reads
+// as the defaults, and is kept as the user saved it; a value set in this
+// run that it does not hold is refused (said once in a run on the standard
+// error, with why).
 //
 // True when the file holds own's values (*pWritten, when given, then holds
 // the settings as the file has them). False, with the file left as it is,
 // when it cannot be read (something else in its place, not permitted), may
 // not be written (read-only) or cannot be (its folder read-only or full, a
-// file too large to be rewritten whole, a written form too large, UTF-16), or kept
-// changing or stayed open for writing by another program through the
-// write's tries, or the write was stopped.
+// file too large to be rewritten whole, a written form too large, UTF-16
+// or UTF-32), or kept changing or stayed open for writing by another
+// program through the write's tries, or the write was stopped.
 bool UpdateSettingsFile(const std::filesystem::path& path, const ManagerSettings& own,
                         ManagerSettings* pWritten = nullptr, const platform::ReplaceOptions& options = {},
                         platform::ReplaceResult* pResult = nullptr);

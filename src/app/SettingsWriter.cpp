@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -204,10 +205,12 @@ Clock::duration ReadBackWait(std::uintmax_t nSize, std::chrono::milliseconds per
 
 // Whether the file at path holds own's values, read on a thread of its own:
 // a file system that does not answer is waited for only up to its bound,
-// and a file not read by then is kNotRead. onReadBack: the tests' call on
-// that thread, once the file's length is known.
+// and not past the deadline, and a file not read by then is kNotRead.
+// onReadBack: the tests' call on that thread, once the file's length is
+// known.
 SettingsWriter::Verdict ReadBack(const std::filesystem::path& path, const ManagerSettings& own,
-                                 std::chrono::milliseconds perMiB, const std::function<void()>& onReadBack) {
+                                 std::chrono::milliseconds perMiB, const std::function<void()>& onReadBack,
+                                 Clock::time_point deadline) {
   struct Answer {
     std::mutex mutex;
     std::condition_variable told;
@@ -216,26 +219,30 @@ SettingsWriter::Verdict ReadBack(const std::filesystem::path& path, const Manage
   };
   const auto answer = std::make_shared<Answer>();
   const Clock::time_point start = Clock::now();
-  std::thread([answer, path, own, onReadBack] {
-    const bool bHolds = SettingsFileHolds(path, own, [&](std::uintmax_t nSize) {
-      {
-        std::lock_guard lock(answer->mutex);
-        answer->nSize = nSize;
-        answer->told.notify_all();
-      }
-      if (onReadBack) onReadBack();
-    });
-    std::lock_guard lock(answer->mutex);
-    answer->bHolds = bHolds;
-    answer->told.notify_all();
-  }).detach();
+  try {
+    std::thread([answer, path, own, onReadBack] {
+      const bool bHolds = SettingsFileHolds(path, own, [&](std::uintmax_t nSize) {
+        {
+          std::lock_guard lock(answer->mutex);
+          answer->nSize = nSize;
+          answer->told.notify_all();
+        }
+        if (onReadBack) onReadBack();
+      });
+      std::lock_guard lock(answer->mutex);
+      answer->bHolds = bHolds;
+      answer->told.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    return SettingsWriter::Verdict::kNotRead;  // no thread to read it on
+  }
   std::unique_lock lock(answer->mutex);
   // Opened (its length known) within the first bound, then read within the
-  // bound of its length.
-  answer->told.wait_until(lock, start + ReadBackWait(0, perMiB),
+  // bound of its length; neither past the deadline.
+  answer->told.wait_until(lock, std::min(start + ReadBackWait(0, perMiB), deadline),
                           [&] { return answer->bHolds.has_value() || answer->nSize.has_value(); });
   if (!answer->bHolds && answer->nSize) {
-    answer->told.wait_until(lock, start + ReadBackWait(*answer->nSize, perMiB),
+    answer->told.wait_until(lock, std::min(start + ReadBackWait(*answer->nSize, perMiB), deadline),
                             [&] { return answer->bHolds.has_value(); });
   }
   if (!answer->bHolds) return SettingsWriter::Verdict::kNotRead;
@@ -244,7 +251,7 @@ SettingsWriter::Verdict ReadBack(const std::filesystem::path& path, const Manage
 
 }  // namespace
 
-SettingsWriter::Verdict SettingsWriter::Judge() const {
+SettingsWriter::Verdict SettingsWriter::Judge(Clock::time_point deadline) const {
   std::filesystem::path path;
   ManagerSettings values;
   std::function<void()> onReadBack;
@@ -266,7 +273,16 @@ SettingsWriter::Verdict SettingsWriter::Judge() const {
     onReadBack = m_state->onReadBack;
     perMiB = m_state->readBackPerMiB;
   }
-  return ReadBack(path, values, perMiB, onReadBack);
+  // No time left to read it in: not read at all.
+  if (Clock::now() >= deadline) return Verdict::kNotRead;
+  return ReadBack(path, values, perMiB, onReadBack, deadline);
+}
+
+SettingsWriter::Verdict SettingsWriter::FinishAndJudge(std::chrono::milliseconds wait,
+                                                       std::chrono::milliseconds bound) {
+  const Clock::time_point end = Clock::now() + bound;
+  Finish(std::min(wait, bound));
+  return Judge(end);
 }
 
 void SettingsWriter::Close(std::chrono::milliseconds time) {

@@ -23,13 +23,20 @@ constexpr std::chrono::milliseconds kSettingsRetry{2000};
 // How long the close waits for the write it hands over (and any before
 // it), in all: longer than a write takes that waits for another program
 // that keeps the file open for writing or keeps changing it
-// (platform/EditedFile.h), short enough for a logout, and short enough that
-// the process has ended within three seconds of the close, with room for
-// the rest of the close and the exit on a loaded machine (odm_settings_bench
-// measures it). A write still under way then (one that waits for a save
-// caught in its middle to end, above all) is stopped, leaving the file as
-// it is.
+// (platform/EditedFile.h), and short enough for a logout. A write still
+// under way then (one that waits for a save caught in its middle to end,
+// above all) is stopped, leaving the file as it is.
 constexpr std::chrono::milliseconds kSettingsCloseWait{2200};
+// The close's one bound (FinishAndJudge): its wait for the write
+// (kSettingsCloseWait) and the reading back of the file after it end
+// within it, whatever the file system does, so that the process has ended
+// within three seconds of the close, with room for the rest of the close
+// and the exit on a loaded machine (odm_settings_bench measures it). The
+// reading back has its own bound (kSettingsReadBackWait) within what the
+// wait for the write left of it: at least the difference, less the wait
+// for a name being taken (kSettingsTakingWait) where a write takes it as
+// the wait ends (a small file is read in well under a millisecond).
+constexpr std::chrono::milliseconds kSettingsCloseBound{2400};
 // The part of a wait for the writes (Finish) left for a write that is
 // stopped to end: it ends at its next wait, unless the system holds it in a
 // call.
@@ -47,7 +54,7 @@ constexpr std::chrono::milliseconds kSettingsTakingWait{100};
 // the reading of a file is waited for as long as it takes on a busy
 // machine (a small file is read in well under a millisecond; the wait ends
 // as soon as it is); a file system that does not answer is not waited for
-// longer.
+// longer, nor past the deadline Judge is given (the close's one bound).
 constexpr std::chrono::milliseconds kSettingsReadBackWait{1000};
 constexpr std::chrono::milliseconds kSettingsReadBackWaitPerMiB{250};
 
@@ -105,8 +112,19 @@ class SettingsWriter {
   // those a write puts into the file: the ones set in this run
   // (UpdateSettingsFile); with none, a file holds them whatever it holds,
   // and is not read (without a data folder, there is no file to hold them).
+  // deadline: the reading back is not waited for past it either (a file
+  // not read by then is kNotRead; one past it already is not read at all).
   enum class Verdict { kHolds, kLacks, kNotRead };
-  Verdict Judge() const;
+  Verdict Judge(std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max()) const;
+
+  // The window's close, once it has handed its values over again: Finish
+  // within wait, then Judge within what is left of bound, both counted
+  // from the call, so that it returns within bound whatever the file
+  // system does (past the wait, only a write taking the name is waited
+  // for, kSettingsTakingWait at most). Blocks its caller: not on the
+  // window's thread.
+  Verdict FinishAndJudge(std::chrono::milliseconds wait = kSettingsCloseWait,
+                         std::chrono::milliseconds bound = kSettingsCloseBound);
 
   // Finish(time); then no more writes, nor calls of onDone. A write the
   // system holds in a call is not waited for past time.

@@ -318,10 +318,15 @@ void CUpdaterDlg::OnOK() {
 }
 
 void CUpdaterDlg::CloseWithoutQuestion() {
+  // A close whose settings wait turns the window's loop ends the window
+  // itself.
+  if (m_bSettingsClosing) return;
   // Decided before anything is stopped: a close that does not happen leaves
   // the server's work running and the page as it was.
   if (IsCloseRefused()) return;
   StopServerWorkToClose();
+  // The window goes: its first page does not come.
+  if (m_pStartTimer != nullptr) m_pStartTimer->stop();
   if (m_pSaveQuestion) m_pSaveQuestion->Dismiss();
   m_bEnding = true;
   // The window goes at once; the settings are written as it goes (SaveSettings
@@ -565,13 +570,33 @@ int CUpdaterDlg::SaveSettings() {
   // one under way), at most kSettingsCloseWait in all.
   const std::filesystem::path path = SettingsFilePath();
   m_pSettingsWriter->Write(path, OwnSettings(), true);
-  m_pSettingsWriter->Finish(kSettingsCloseWait);
-  m_bSettingsClosed = true;
   // What happened to the file, judged from the file itself once no write
   // can change it any more: a write the disk still holds in a flush may have
   // given it the values already, and never does after the wait. A file that
-  // cannot be read back within its bound is not judged.
-  const SettingsWriter::Verdict verdict = m_pSettingsWriter->Judge();
+  // cannot be read back within the close's bound is not judged. The wait
+  // and the reading back run on a thread of their own, within the close's
+  // one bound, while the window's thread turns its loop: nothing of the
+  // file system holds it. Not its socket notifiers: a later start's knock
+  // (which would show the window again) and a signal wait until it has
+  // gone.
+  SettingsWriter::Verdict verdict = SettingsWriter::Verdict::kNotRead;
+  m_bSettingsClosing = true;
+  QEventLoop loop;
+  try {
+    std::thread thread([this, &verdict, &loop] {
+      verdict = m_pSettingsWriter->FinishAndJudge();
+      // Taken by the loop once it turns (also when the wait ends before it
+      // does).
+      QMetaObject::invokeMethod(&loop, platform::HandOver([&loop] { loop.quit(); }), Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeSocketNotifiers);
+    thread.join();
+  } catch (const std::system_error&) {
+    // No thread to be had: waited for here, within the same bound.
+    verdict = m_pSettingsWriter->FinishAndJudge();
+  }
+  m_bSettingsClosing = false;
+  m_bSettingsClosed = true;
   if (verdict == SettingsWriter::Verdict::kLacks) {
     // Without a data folder to use: the one named, which is not used (the
     // start said why), and only when none is named none at all.

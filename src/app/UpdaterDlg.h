@@ -291,7 +291,9 @@ class CUpdaterDlg : public QDialog {
   // 0 when refused (busy, or the sub-page list open); otherwise closes the
   // HID handles, rewrites the settings file and returns 1 (also when the
   // file could not be written). The close's write: it waits for the file's
-  // writer, at most kSettingsCloseWait (the window is hidden by then).
+  // writer and reads the file back, within kSettingsCloseBound in all (the
+  // window is hidden by then), off the window's thread, whose loop turns
+  // meanwhile.
   int SaveSettings();
   // Hands the values over to the settings file's writer (called with every
   // refresh of the window); the writer writes them on its own thread when
@@ -536,6 +538,7 @@ class CUpdaterDlg : public QDialog {
   // The settings file could not be saved, and no write has been since.
   bool m_bSettingsUnsaved = false;
   bool m_bSettingsClosed = false;  // the close has waited for its write
+  bool m_bSettingsClosing = false;  // the close waits for its write and judges the file
   // The user is told that the settings file cannot be saved and what is
   // not kept: on a line of its own after the status, in the error colour,
   // for as long as it stands. Not while an operation runs or a box is open

@@ -159,12 +159,12 @@ std::chrono::nanoseconds Nanoseconds(const struct timespec& t) {
   return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
-// The last change of a file (or folder) as its times tell it: the later of
-// its modification time, which anyone who may write it can set back (touch,
-// cp -p), and its change time, which the file system sets at every change.
-std::chrono::nanoseconds LastChange(const struct stat& st) {
-  return std::max(Nanoseconds(st.st_mtim), Nanoseconds(st.st_ctim));
-}
+// The last change of a file (or folder): its change time, which the file
+// system sets at every change of it and nobody can set otherwise. Not its
+// modification time, which whoever may write it sets to any moment, past
+// or ahead (touch -d, cp -p and rsync -t from a machine whose clock is
+// ahead, a sync tool): such a file has changed when it was set so.
+std::chrono::nanoseconds LastChange(const struct stat& st) { return Nanoseconds(st.st_ctim); }
 
 // The clock a file system stamps its files' times with, which is not this
 // program's on a network file system: read off a file made for it in the
@@ -176,7 +176,8 @@ class FileClock {
 
   // How long before now st last changed (LastChange), on the clock of the
   // file system the file at lies on; nothing (zero) when that cannot be
-  // told, or for times ahead of it.
+  // told, or for a change time ahead of it (the clock set back since): such
+  // a file is still only once it holds still while it is looked at.
   Clock::duration Since(const struct stat& st, const FileAt& at) {
     if (!m_bRead) Read(at);
     if (!m_stamp) return Clock::duration::zero();

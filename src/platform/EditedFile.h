@@ -18,13 +18,17 @@
 //   waited for until it looks whole, and taken as it stands once it has
 //   held still for five seconds (halfSavedQuiet): an editor may truncate
 //   it and write it a good while later. Stillness is counted from the
-//   file's own last change (the later of its modification and change
-//   times, against the clock the file system stamps them with, read off a
-//   file made for it in the folder), not from the moment the replacement
-//   looks: a file that has stood still that long already is taken at
-//   once, whatever its form. So is a file that holds what the caller
-//   itself last wrote into it (bKnownIsOwn): no save of another's is in
-//   it. A file put at the name since the last look is taken at once
+//   file's own last change: its change time, which the file system sets
+//   at every change and nobody can set otherwise (a modification time
+//   set ahead by a copy that keeps times or by touch tells nothing),
+//   against the clock the file system stamps it with, read off a file
+//   made for it in the folder; not from the moment the replacement looks:
+//   a file that has stood still that long already is taken at once,
+//   whatever its form. So is a file that holds what the caller itself
+//   last wrote into it (bKnownIsOwn): no save of another's is in it. One
+//   whose change time is ahead of that clock (the clock set back since) is
+//   judged as one changed just now: by whether it holds still while it is
+//   looked at. A file put at the name since the last look is taken at once
 //   unless it is empty or its last line has no end: an editor writes its
 //   file whole before it renames it over the name, but one that makes a
 //   new file at the name writes it there. A file that is to stay as it is
@@ -218,7 +222,8 @@ struct ReplaceOptions {
   std::chrono::milliseconds halfSavedQuiet{5000};
   // Tests: the file system's clock as the replacement reads it is this
   // much ahead, so that a file looks that much longer still (its change
-  // time cannot be set back).
+  // time cannot be set back); behind when negative, so that the file's
+  // change time is ahead of it, as after the clock was set back.
   std::chrono::milliseconds fileClockAhead{0};
 };
 

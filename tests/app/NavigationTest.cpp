@@ -263,8 +263,9 @@ TEST(Navigation, BusyAndOpenListRefuseEveryCommand) {
     for (const auto& command : commands) command(dlg);
     EXPECT_EQ(dlg.m_nPage, 6);
     EXPECT_EQ(dlg.m_bStatusOk, 1) << "ACTION did not run";
-    // (The target chosen on the way was saved at once; a refused close
-    // writes nothing.)
+    // (The target chosen on the way was saved at once, on the writer's
+    // thread: once that write has ended, a refused close writes nothing.)
+    ASSERT_TRUE(testsupport::SettingsWritten(dlg));
     std::filesystem::remove(f.Data().File("OrvalisDeviceManager.ovmgrconf"));
     EXPECT_EQ(dlg.SaveSettings(), 0);
     EXPECT_FALSE(std::filesystem::exists(f.Data().File("OrvalisDeviceManager.ovmgrconf")));

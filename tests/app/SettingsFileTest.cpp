@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/SettingsFile.h"
@@ -1458,52 +1461,143 @@ TEST(SettingsFile, AStartFollowsARelativeLinkFromItsOwnFolder) {
   EXPECT_TRUE(std::filesystem::exists(work / "dotfiles" / ("." + name + ".tmp-Ab12Cd")));
 }
 
-// The text in UTF-16, from ASCII text: each byte with a zero byte after it
-// (bLittle) or before it, after the byte-order mark when bMark.
-std::string Utf16(const std::string& text, bool bLittle, bool bMark) {
-  std::string out = bMark ? (bLittle ? "\xFF\xFE" : "\xFE\xFF") : "";
-  for (const char c : text) {
-    out += bLittle ? c : '\0';
-    out += bLittle ? '\0' : c;
+// The UTF-8 text in UTF-16 (nUnit 2) or UTF-32 (4), little-endian or
+// big-endian, after its byte-order mark when bMark.
+std::string Wide(std::string_view utf8, int nUnit, bool bLittle, bool bMark) {
+  std::u32string chars = bMark ? U"\uFEFF" : U"";
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    const int nMore = byte < 0x80 ? 0 : byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
+    char32_t c = nMore == 0 ? byte : byte & (0x3F >> nMore);
+    for (int k = 1; k <= nMore; ++k) c = (c << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    chars += c;
+    i += std::size_t(nMore) + 1;
+  }
+  std::string out;
+  const auto unit = [&](std::uint32_t value) {
+    for (int k = 0; k < nUnit; ++k) {
+      const int shift = 8 * (bLittle ? k : nUnit - 1 - k);
+      out += static_cast<char>((value >> shift) & 0xFF);
+    }
+  };
+  for (const char32_t c : chars) {
+    if (nUnit == 2 && c >= 0x10000) {
+      unit(0xD800 + ((c - 0x10000) >> 10));
+      unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      unit(c);
+    }
   }
   return out;
 }
 
-// A settings file saved in UTF-16 (with its byte-order mark, in either
-// order, or without one) reads as the defaults and is never rewritten: a
-// close with nothing set leaves it byte for byte (its zero bytes are no cut
-// write's), and a value set is refused, with why on the standard error,
-// the file as the user saved it.
-TEST(SettingsFile, AUtf16FileIsLeftAsTheUserSavedIt) {
-  TempDataFolder data;
-  const auto path = SettingsFilePath();
-  const std::string text = "keyManagerLanguage=German\r\nkeyDeviceTarget=19728\r\n# the user's note\r\n";
+// A settings file saved in UTF-16 or UTF-32, in either order, with its
+// byte-order mark or without one, whatever its first characters (ASCII, an
+// accented note, a Cyrillic line, a Chinese note whose first character has
+// a zero low byte): told by its structure, it reads as the defaults and is
+// never rewritten: a close with nothing set leaves it byte for byte (its
+// zero bytes are no cut write's), and a value set is refused, with why on
+// the standard error once in a run, the file as the user saved it.
+TEST(SettingsFile, AUtf16OrUtf32FileIsLeftAsTheUserSavedIt) {
+  const std::string keys = "keyManagerLanguage=German\r\nkeyDeviceTarget=19728\r\n";
   const struct {
     const char* name;
+    std::string text;
+  } texts[] = {
+      {"ASCII first", keys + "# the user's note\r\n"},
+      {"an accented note first", "Été: réglages de Zoé\r\n" + keys},
+      {"a Cyrillic line first", "настройки\r\n" + keys},
+      {"a Chinese note first", "一个设置\r\n" + keys},
+  };
+  const struct {
+    const char* name;
+    int nUnit;
     bool bLittle, bMark;
-  } forms[] = {{"little-endian, marked", true, true}, {"big-endian, marked", false, true},
-               {"little-endian, unmarked", true, false}};
-  for (const auto& form : forms) {
-    SCOPED_TRACE(form.name);
-    const std::string utf16 = Utf16(text, form.bLittle, form.bMark);
-    WriteFile(path, utf16);
-    ManagerSettings read;
-    ASSERT_TRUE(ReadSettingsFile(path, read));
-    EXPECT_EQ(read.nLanguage, 0);
-    ManagerSettings nothing = read;
-    nothing.nSetInThisRun = 0;
-    EXPECT_TRUE(UpdateSettingsFile(path, nothing));
-    EXPECT_EQ(ReadFile(path), utf16) << "rewritten with nothing set";
-    ManagerSettings french = read;
+  } forms[] = {
+      {"UTF-16 little-endian, marked", 2, true, true},  {"UTF-16 big-endian, marked", 2, false, true},
+      {"UTF-16 little-endian, unmarked", 2, true, false}, {"UTF-16 big-endian, unmarked", 2, false, false},
+      {"UTF-32 little-endian, marked", 4, true, true},  {"UTF-32 big-endian, marked", 4, false, true},
+      {"UTF-32 little-endian, unmarked", 4, true, false}, {"UTF-32 big-endian, unmarked", 4, false, false},
+  };
+  for (const auto& text : texts) {
+    for (const auto& form : forms) {
+      SCOPED_TRACE(std::string(form.name) + ", " + text.name);
+      TempDataFolder data;
+      const auto path = SettingsFilePath();
+      const std::string wide = Wide(text.text, form.nUnit, form.bLittle, form.bMark);
+      WriteFile(path, wide);
+      ManagerSettings read;
+      ASSERT_TRUE(ReadSettingsFile(path, read));
+      EXPECT_EQ(read.nLanguage, 0);
+      ManagerSettings nothing = read;
+      nothing.nSetInThisRun = 0;
+      EXPECT_TRUE(UpdateSettingsFile(path, nothing));
+      EXPECT_EQ(ReadFile(path), wide) << "rewritten with nothing set";
+      ManagerSettings french = read;
+      french.nLanguage = LANG_FRENCH;
+      french.nSetInThisRun = kOwnLanguage;
+      for (const bool bFirst : {true, false}) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(UpdateSettingsFile(path, french));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ReadFile(path), wide);
+        EXPECT_FALSE(SettingsFileHolds(path, french));
+        // Why, said once in a run.
+        const std::string why = std::string("it is ") + (form.nUnit == 2 ? "UTF-16" : "UTF-32") + " text";
+        EXPECT_EQ(said.find(why) != std::string::npos, bFirst) << said;
+      }
+    }
+  }
+}
+
+// What is no UTF-16 or UTF-32 is the program's own text, written with the
+// value set in the run: a UTF-8 file with notes in other scripts, its notes
+// byte for byte; one that begins with zero bytes (as a crash or a power
+// loss can leave a file written shortly before), its lines kept; one of
+// zero bytes alone; the zero bytes a write in place cut short leaves,
+// dropped as ever. Nothing is said.
+TEST(SettingsFile, AUtf8FileIsWrittenWhateverItsNotesAndZeroBytes) {
+  using namespace std::string_literals;
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<std::string> kept;  // lines the file keeps, byte for byte
+    bool bZeroBytesStay;
+  } cases[] = {
+      {"notes in other scripts", "# настройки\r\nkeyManagerLanguage=German\r\n# 一个设置, ελληνικά\r\n",
+       {"# настройки", "# 一个设置, ελληνικά"}, false},
+      {"a Chinese note whose first character has a zero low byte in UTF-16", "# 一\r\n# 一二\r\n",
+       {"# 一", "# 一二"}, false},
+      {"beginning with zero bytes", std::string(4096, '\0') + "# note\r\nkeyDeviceTarget=19728\r\n# more\r\n",
+       {std::string(4096, '\0') + "# note", "keyDeviceTarget=19728", "# more"}, true},
+      {"zero bytes alone", std::string(4096, '\0'), {}, false},
+      {"one zero byte alone", "\0"s, {}, false},
+      {"the zero bytes of a cut write", "keyDeviceTarget=19728\r\n# note\r\n\0\0\0"s, {"# note"}, false},
+      {"one zero byte of a cut write, given a line end", "# note\r\n\0\n"s, {"# note"}, false},
+      {"one zero byte of a cut write, a line added after it", "\0\n# note\r\n# added\r\n"s, {"# note", "# added"},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDataFolder data;
+    const auto path = SettingsFilePath();
+    WriteFile(path, c.text);
+    EXPECT_EQ(WideTextEncoding(c.text), nullptr);
+    ManagerSettings french;
+    ASSERT_TRUE(ReadSettingsFile(path, french));
     french.nLanguage = LANG_FRENCH;
     french.nSetInThisRun = kOwnLanguage;
+    // (A file that looks half saved is taken once it has held still: here
+    // for a moment.)
+    platform::ReplaceOptions quick;
+    quick.halfSavedQuiet = std::chrono::milliseconds(100);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(UpdateSettingsFile(path, french));
-    const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(ReadFile(path), utf16);
-    EXPECT_FALSE(SettingsFileHolds(path, french));
-    // Why, said once in a run: at the first of these forms.
-    if (form.bLittle && form.bMark) EXPECT_NE(said.find("UTF-16"), std::string::npos) << said;
+    EXPECT_TRUE(UpdateSettingsFile(path, french, nullptr, quick));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    const std::string written = ReadFile(path);
+    EXPECT_NE(written.find("keyManagerLanguage=French\r\n"), std::string::npos) << written;
+    for (const std::string& line : c.kept) EXPECT_NE(written.find(line + "\r\n"), std::string::npos) << line;
+    EXPECT_EQ(written.find('\0') != std::string::npos, c.bZeroBytesStay);
   }
 }
 

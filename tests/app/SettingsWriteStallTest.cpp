@@ -5,7 +5,8 @@
 // every refresh of the update; once the file is let go, the values are
 // written and the notice that they could not be goes. (The window's
 // longest stall meanwhile is measured by odm_settings_bench,
-// BM_WindowStall; here it is only noted.)
+// BM_WindowStall; here it is only noted.) And the close on a file system
+// that stops answering: the window's thread is not held by it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,8 +15,13 @@
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -42,6 +48,31 @@ class HookRemoval {
   SettingsWriter& m_writer;
 };
 
+// The window's thread, looked at every 2 ms from Start: the longest gap
+// between two looks.
+class WindowTicks {
+ public:
+  WindowTicks() {
+    m_tick.setInterval(2);
+    QObject::connect(&m_tick, &QTimer::timeout, [this] {
+      const Clock::time_point now = Clock::now();
+      m_longest = std::max(m_longest, now - m_last);
+      m_last = now;
+    });
+  }
+  void Start() {
+    m_last = Clock::now();
+    m_tick.start();
+  }
+  void Stop() { m_tick.stop(); }
+  int LongestMs() const { return int(std::chrono::duration_cast<std::chrono::milliseconds>(m_longest).count()); }
+
+ private:
+  QTimer m_tick;
+  Clock::duration m_longest{};
+  Clock::time_point m_last;
+};
+
 class SettingsWriteDuringAnUpdate : public testsupport::UpdatePageWindowTest {
  protected:
   void SetUp() override {
@@ -66,18 +97,9 @@ TEST_F(SettingsWriteDuringAnUpdate, AFileHeldOpenForWritingNeverStallsTheWindow)
   // The window outlives this test's locals (the close writes once more):
   // the call goes before they do, however the test ends.
   const HookRemoval removal(Dlg().SettingsFileWriter());
-  // The window's thread, looked at every 2 ms.
-  Clock::duration longest{};
-  Clock::time_point last = Clock::now();
-  QTimer tick;
-  tick.setInterval(2);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    const Clock::time_point now = Clock::now();
-    longest = std::max(longest, now - last);
-    last = now;
-  });
+  WindowTicks ticks;
   const Clock::time_point start = Clock::now();
-  tick.start();
+  ticks.Start();
 
   // Identified (the target changes, written), its package chosen, updated.
   Dlg().m_nDeviceTarget = kModel;
@@ -90,7 +112,7 @@ TEST_F(SettingsWriteDuringAnUpdate, AFileHeldOpenForWritingNeverStallsTheWindow)
   RunUntilTheJobEnds();
   ASSERT_EQ(Status().substr(0, 29), "Firmware updated successfully");
   const Clock::duration elapsed = Clock::now() - start;
-  tick.stop();
+  ticks.Stop();
 
   {
     std::lock_guard lock(mutex);
@@ -98,7 +120,7 @@ TEST_F(SettingsWriteDuringAnUpdate, AFileHeldOpenForWritingNeverStallsTheWindow)
     for (const std::thread::id id : writes) EXPECT_NE(id, std::this_thread::get_id()) << "a write on the window's thread";
     EXPECT_LE(writes.size(), std::size_t(2 + elapsed / kSettingsRetry)) << "tried again at refreshes";
   }
-  RecordProperty("longestStallMs", int(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count()));
+  RecordProperty("longestStallMs", ticks.LongestMs());
   // Not saved: told, after the update's own status.
   EXPECT_TRUE(QTest::qWaitFor([&] { return Status().ends_with("\n" + GetStrSettingsNotSaved(LANG_ENGLISH)); }, 5000))
       << Status();
@@ -114,6 +136,74 @@ TEST_F(SettingsWriteDuringAnUpdate, AFileHeldOpenForWritingNeverStallsTheWindow)
                               5000))
       << Status();
   EXPECT_EQ(Dlg().m_bStatusOk, 1);
+}
+
+// A close on a file system that stops answering (the settings file's
+// write and its reading back both held until the close has ended, as
+// every call on that file system would be): the close ends within its
+// bound, says that it could not tell whether the settings were kept, and
+// the window's thread turns its loop meanwhile: what is handed to it once
+// the close's write has begun runs before the close has ended.
+TEST(SettingsClose, TheWindowAnswersWhileTheFileSystemDoesNot) {
+  testsupport::DialogFixture fixture;
+  CUpdaterDlg& dlg = fixture.Dlg();
+  fixture.RunStartTimer();
+  dlg.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+  ASSERT_TRUE(testsupport::SettingsWritten(dlg));
+  // Shared with the writer's thread and the reading's, which outlive the
+  // close (the reading's, the test).
+  struct Stall {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool bLetGo = false;
+    void Hold() {
+      std::unique_lock lock(mutex);
+      changed.wait(lock, [this] { return bLetGo; });
+    }
+    void LetGo() {
+      std::lock_guard lock(mutex);
+      bLetGo = true;
+      changed.notify_all();
+    }
+  };
+  const auto stall = std::make_shared<Stall>();
+  bool bClosed = false;
+  std::optional<bool> bAnsweredWhileClosing;
+  std::atomic<bool> bBegun{false};
+  dlg.SettingsFileWriter().SetOnWriteForTests([&, stall] {
+    if (!bBegun.exchange(true)) {
+      QMetaObject::invokeMethod(
+          &dlg, [&] { bAnsweredWhileClosing = !bClosed; }, Qt::QueuedConnection);
+    }
+    stall->Hold();
+  });
+  dlg.SettingsFileWriter().SetOnReadBackForTests([stall] { stall->Hold(); });
+  const HookRemoval removal(dlg.SettingsFileWriter());
+  testsupport::WriteFile(fixture.Data().File("OrvalisDeviceManager.ovmgrconf"), "# the user's note\n");
+  dlg.m_nLanguage = LANG_FINNISH;
+  // The window's thread meanwhile (only noted).
+  WindowTicks ticks;
+  testing::internal::CaptureStderr();
+  const Clock::time_point start = Clock::now();
+  ticks.Start();
+  dlg.CloseWithoutQuestion();
+  const Clock::duration took = Clock::now() - start;
+  ticks.Stop();
+  bClosed = true;
+  RecordProperty("longestStallMs", ticks.LongestMs());
+  RecordProperty("closeMs", int(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+  const std::string said = testing::internal::GetCapturedStderr();
+  stall->LetGo();
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_TRUE(bBegun) << "the close wrote nothing";
+  EXPECT_EQ(bAnsweredWhileClosing, std::optional<bool>(true)) << "the window's thread waited on the file system";
+  EXPECT_NE(said.find("could not read its settings file"), std::string::npos) << said;
+  EXPECT_EQ(said.find("could not save"), std::string::npos) << said;
+  // A fail-safe far above the bound (odm_settings_bench measures the close).
+  EXPECT_LT(took, kSettingsCloseBound + 10s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.SettingsFileWriter().Idle(); }, 10000));
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/SettingsFile.h"
@@ -580,6 +581,18 @@ TEST(SettingsWriter, AWriteInPlaceIsNotSavedBeforeItsFlushHasAnswered) {
   }
 }
 
+// Runs a tool (argv) to its end: true when it exited with 0.
+bool RunTool(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int nStatus = 0;
+  if (::waitpid(pid, &nStatus, 0) != pid) return false;
+  return WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
+}
+
 // A writer of one file in a folder of its own, and the outcomes it told:
 // the cases of a table run side by side, each with its own.
 class FileWriting {
@@ -602,8 +615,7 @@ class FileWriting {
   // judgement its line on the standard error says.
   SettingsWriter::Verdict Close(const ManagerSettings& own) {
     m_writer.Write(m_file, own, true);
-    m_writer.Finish(kSettingsCloseWait);
-    return m_writer.Judge();
+    return m_writer.FinishAndJudge();
   }
 
  private:
@@ -620,6 +632,95 @@ bool HoldsTheChoices(const std::filesystem::path& file) {
   return ReadSettingsFile(file, read) && read.nLanguage == LANG_FRENCH && read.strFirmwareLanguage == "Chinese";
 }
 
+// Hand edits of the settings file in each form that looks like a save in
+// its middle, of a file the program read; the values it writes (a
+// voice-prompt language set in the run, then a language chosen); and what
+// a close after them left.
+namespace edits {
+
+const std::string kRead = "keyManagerLanguage=Polish\r\nkeyDeviceTarget=19728\r\n# note one\r\n# note two\r\n"
+                          "# note three\r\n# note four\r\n# note five\r\n";
+
+// The edit of the text the file holds, and the line that shows it.
+struct Form {
+  const char* name;
+  std::function<std::string(const std::string&)> edit;
+  const char* mark;
+};
+const Form kForms[] = {
+    {"lines removed", [](std::string t) { return t.erase(t.find("# note three")); }, "# note two"},
+    {"a shorter value", [](std::string t) { return t.replace(t.find("19728"), 5, "4096"); }, "keyDeviceTarget=4096"},
+    {"no end on its last line", [](std::string t) { return t.replace(t.find("five\r\n"), 6, "five, edited"); },
+     "# note five, edited"},
+    {"empty", [](const std::string&) { return std::string(); }, nullptr},
+    {"an editor's older buffer saved after the write", [](const std::string&) { return kRead + "# mine\r\n"; },
+     "# mine"},
+};
+
+// The voice-prompt language set in the run, and with it the language chosen.
+ManagerSettings Voice() {
+  ManagerSettings voice;
+  ParseSettingsText(kRead, voice);
+  voice.strFirmwareLanguage = "Chinese";
+  voice.nSetInThisRun = kOwnFirmwareLanguage;
+  return voice;
+}
+ManagerSettings Chosen() {
+  ManagerSettings chosen = Voice();
+  chosen.nLanguage = LANG_FRENCH;
+  chosen.nSetInThisRun |= kOwnLanguage;
+  return chosen;
+}
+
+struct Case {
+  Case(std::string nameOf, bool bStillThen, const char* markOf)
+      : name(std::move(nameOf)), bStill(bStillThen), mark(markOf) {}
+  std::string name;
+  bool bStill = false;  // the edit stood still longer than a save's pause when the choice came
+  const char* mark = nullptr;
+  std::string edited;  // the file as the user left it
+  std::string text;    // after the close
+  SettingsWriter::Verdict verdict = SettingsWriter::Verdict::kNotRead;
+  bool bHolds = false;
+  bool bChoiceWrittenAtOnce = false;
+  bool bFirstWritten = true;
+};
+
+// The choice handed over, the close after it, and what they left.
+void ChooseAndClose(FileWriting& w, Case& c, std::chrono::milliseconds close) {
+  // The outcome of the choice's own write comes after those told so far.
+  const std::size_t nChoice = w.Outcomes().size();
+  w.Writer().Write(w.File(), Chosen());
+  std::this_thread::sleep_for(close);
+  c.verdict = w.Close(Chosen());
+  c.text = ReadFile(w.File());
+  c.bHolds = HoldsTheChoices(w.File());
+  const std::vector<SettingsWriter::Outcome> outcomes = w.Outcomes();
+  c.bChoiceWrittenAtOnce = outcomes.size() > nChoice && outcomes[nChoice].bSaved;
+}
+
+// What the close says is what the file holds; a file that stood still is
+// written at once, with the edit; a file not written is as the user left it.
+void ExpectTheEditAndTheChoice(const Case& c) {
+  SCOPED_TRACE(c.name);
+  ASSERT_TRUE(c.bFirstWritten);
+  EXPECT_EQ(c.verdict == SettingsWriter::Verdict::kHolds, c.bHolds) << c.text;
+  if (c.bStill) {
+    EXPECT_TRUE(c.bHolds) << c.text;
+    EXPECT_TRUE(c.bChoiceWrittenAtOnce) << "the write of the choice waited on a file that stood still";
+  }
+  if (!c.bHolds) {
+    EXPECT_EQ(c.text, c.edited) << "a file not written is as the user left it";
+  } else if (c.mark != nullptr) {
+    EXPECT_NE(c.text.find(std::string(c.mark) + "\r\n"), std::string::npos) << "the edit is lost:\n" << c.text;
+    if (std::string(c.mark) == "# note two") {
+      EXPECT_EQ(c.text.find("# note three"), std::string::npos) << c.text;
+    }
+  }
+}
+
+}  // namespace edits
+
 // A hand edit of the file the program wrote (it set a voice-prompt language
 // in the run), in each form that looks like a save in its middle, made
 // 0.1 s, 3 s, 10 s or a minute before the user chooses a language, the
@@ -633,98 +734,132 @@ bool HoldsTheChoices(const std::filesystem::path& file) {
 // the test waits, is told by the file system's clock read ahead: a change
 // time cannot be set back.)
 TEST(SettingsWriter, AHandEditIsWaitedForOnlyWhileItMayBeASaveInItsMiddle) {
-  const std::string read = "keyManagerLanguage=Polish\r\nkeyDeviceTarget=19728\r\n# note one\r\n# note two\r\n"
-                           "# note three\r\n# note four\r\n# note five\r\n";
-  ManagerSettings voice;
-  ParseSettingsText(read, voice);
-  voice.strFirmwareLanguage = "Chinese";
-  voice.nSetInThisRun = kOwnFirmwareLanguage;
-  ManagerSettings chosen = voice;
-  chosen.nLanguage = LANG_FRENCH;
-  chosen.nSetInThisRun |= kOwnLanguage;
-  // What the program wrote, edited; and the line that shows the edit.
-  const struct {
-    const char* name;
-    std::function<std::string(const std::string&)> edit;
-    const char* mark;
-  } states[] = {
-      {"lines removed", [](std::string t) { return t.erase(t.find("# note three")); }, "# note two"},
-      {"a shorter value", [](std::string t) { return t.replace(t.find("19728"), 5, "4096"); }, "keyDeviceTarget=4096"},
-      {"no end on its last line", [](std::string t) { return t.replace(t.find("five\r\n"), 6, "five, edited"); },
-       "# note five, edited"},
-      {"empty", [](const std::string&) { return std::string(); }, nullptr},
-      {"an editor's older buffer saved after the write", [&](const std::string&) { return read + "# mine\r\n"; },
-       "# mine"},
-  };
   const std::chrono::milliseconds ages[] = {100ms, 3000ms, 10000ms, 60000ms};
   const std::chrono::milliseconds closes[] = {500ms, 1000ms, 2000ms};
   constexpr auto kSpan = 5000ms;
   testsupport::TempDataFolder data;
-  struct Case {
-    std::string name;
-    bool bOld = false;
-    const char* mark = nullptr;
-    std::string edited;  // the file as the user left it
-    std::string text;    // after the close
-    SettingsWriter::Verdict verdict = SettingsWriter::Verdict::kNotRead;
-    bool bHolds = false;
-    bool bChoiceWrittenAtOnce = false;
-    bool bFirstWritten = false;
-  };
   std::size_t nCase = 0;
   for (const std::chrono::milliseconds close : closes) {
     // The cases of one close side by side, in threads of their own.
-    std::vector<Case> cases;
-    for (const auto& state : states) {
+    std::vector<edits::Case> cases;
+    for (const edits::Form& form : edits::kForms) {
       for (const std::chrono::milliseconds age : ages) {
-        cases.push_back({std::string(state.name) + ", made " + std::to_string(age.count()) + " ms before the choice, "
-                             "the close " + std::to_string(close.count()) + " ms after it",
-                         age > kSpan, state.mark});
+        cases.emplace_back(std::string(form.name) + ", made " + std::to_string(age.count()) +
+                               " ms before the choice, the close " + std::to_string(close.count()) + " ms after it",
+                           age > kSpan, form.mark);
       }
     }
     std::vector<std::thread> threads;
     std::size_t i = 0;
-    for (const auto& state : states) {
+    for (const edits::Form& form : edits::kForms) {
       for (const std::chrono::milliseconds age : ages) {
         threads.emplace_back([&, &c = cases[i++], age, close, n = nCase++] {
           FileWriting w(data, n);
           platform::ReplaceOptions options;
           options.fileClockAhead = age - 100ms;
           w.Writer().SetReplaceOptionsForTests(options);
-          WriteFile(w.File(), read);
-          w.Writer().SetKnownText(read);
-          w.Writer().Write(w.File(), voice);
+          WriteFile(w.File(), edits::kRead);
+          w.Writer().SetKnownText(edits::kRead);
+          w.Writer().Write(w.File(), edits::Voice());
           c.bFirstWritten = w.Writer().Finish(10000ms) && !w.Outcomes().empty() && w.Outcomes()[0].bSaved;
-          c.edited = state.edit(ReadFile(w.File()));
+          c.edited = form.edit(ReadFile(w.File()));
           WriteFile(w.File(), c.edited);
           std::this_thread::sleep_for(100ms);
-          w.Writer().Write(w.File(), chosen);
-          std::this_thread::sleep_for(close);
-          c.verdict = w.Close(chosen);
-          c.text = ReadFile(w.File());
-          c.bHolds = HoldsTheChoices(w.File());
-          const std::vector<SettingsWriter::Outcome> outcomes = w.Outcomes();
-          c.bChoiceWrittenAtOnce = outcomes.size() >= 2 && outcomes[1].bSaved;
+          edits::ChooseAndClose(w, c, close);
         });
       }
     }
     for (std::thread& thread : threads) thread.join();
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.name);
-      ASSERT_TRUE(c.bFirstWritten);
-      EXPECT_EQ(c.verdict == SettingsWriter::Verdict::kHolds, c.bHolds) << c.text;
-      if (c.bOld) {
-        EXPECT_TRUE(c.bHolds) << c.text;
-        EXPECT_TRUE(c.bChoiceWrittenAtOnce) << "the write of the choice waited on a file that stood still";
-      }
-      if (!c.bHolds) {
-        EXPECT_EQ(c.text, c.edited) << "a file not written is as the user left it";
-      } else if (c.mark != nullptr) {
-        EXPECT_NE(c.text.find(std::string(c.mark) + "\r\n"), std::string::npos) << "the edit is lost:\n" << c.text;
-        if (std::string(c.mark) == "# note two") EXPECT_EQ(c.text.find("# note three"), std::string::npos) << c.text;
+    for (const edits::Case& c : cases) edits::ExpectTheEditAndTheChoice(c);
+  }
+}
+
+// A hand edit in each form that looks like a save in its middle, dated
+// ahead by an hour or a day (by touch -d, or by a copy that keeps the
+// times of a file from a machine whose clock is ahead: cp -p), ten seconds
+// before the user chooses a language: made after the program's own write
+// (at a choice), or before its start (the program read the file so). Its
+// stillness is told by its change time, which only the kernel sets, not by
+// the time it is dated: it has not changed for ten seconds, and the write
+// of the choice takes it at once, so that a close a second after the
+// choice has it written, with the edit. What the close says is what the
+// file holds.
+TEST(SettingsWriter, AFileDatedAheadIsStillOnceItHasNotChanged) {
+  enum class Dating { kTouch, kCopy };
+  const struct {
+    const char* name;
+    Dating dating;
+    std::chrono::seconds ahead;
+  } datings[] = {
+      {"touched an hour ahead", Dating::kTouch, 3600s},
+      {"touched a day ahead", Dating::kTouch, 86400s},
+      {"copied with its times, an hour ahead", Dating::kCopy, 3600s},
+      {"copied with its times, a day ahead", Dating::kCopy, 86400s},
+  };
+  constexpr auto kAge = 10000ms;
+  testsupport::TempDataFolder data;
+  // A tool one case starts would keep open a file another case is writing
+  // at that moment (its stream is not closed on exec), and that file's
+  // writes would wait for it: the cases write their files and start their
+  // tools one at a time.
+  std::mutex files;
+  std::vector<edits::Case> cases;
+  for (const bool bAtAStart : {false, true}) {
+    for (const auto& dating : datings) {
+      for (const edits::Form& form : edits::kForms) {
+        cases.emplace_back(std::string(form.name) + ", " + dating.name + (bAtAStart ? ", at a start" : ", at a choice"),
+                           true, form.mark);
       }
     }
   }
+  std::vector<std::thread> threads;
+  std::size_t i = 0;
+  for (const bool bAtAStart : {false, true}) {
+    for (const auto& dating : datings) {
+      for (const edits::Form& form : edits::kForms) {
+        threads.emplace_back([&, &c = cases[i], bAtAStart, dating, n = i] {
+          FileWriting w(data, n);
+          platform::ReplaceOptions options;
+          options.fileClockAhead = kAge - 100ms;
+          w.Writer().SetReplaceOptionsForTests(options);
+          {
+            std::lock_guard lock(files);
+            WriteFile(w.File(), edits::kRead);
+          }
+          if (bAtAStart) {
+            c.edited = form.edit(edits::kRead);
+          } else {
+            w.Writer().SetKnownText(edits::kRead);
+            w.Writer().Write(w.File(), edits::Voice());
+            c.bFirstWritten = w.Writer().Finish(10000ms) && !w.Outcomes().empty() && w.Outcomes()[0].bSaved;
+            c.edited = form.edit(ReadFile(w.File()));
+          }
+          const std::string ahead = "@" + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(
+                                                              std::chrono::system_clock::now().time_since_epoch() +
+                                                              dating.ahead)
+                                                              .count());
+          std::unique_lock lock(files);
+          if (dating.dating == Dating::kTouch) {
+            WriteFile(w.File(), c.edited);
+            EXPECT_TRUE(RunTool({"touch", "-d", ahead, w.File().string()}));
+          } else {
+            const std::filesystem::path source = w.File().parent_path() / "from-elsewhere.conf";
+            WriteFile(source, c.edited);
+            EXPECT_TRUE(RunTool({"touch", "-d", ahead, source.string()}));
+            EXPECT_TRUE(RunTool({"cp", "-p", source.string(), w.File().string()}));
+          }
+          lock.unlock();
+          // The program starts on the file as it stands.
+          if (bAtAStart) w.Writer().SetKnownText(ReadFile(w.File()));
+          std::this_thread::sleep_for(100ms);
+          edits::ChooseAndClose(w, c, 1000ms);
+        });
+        ++i;
+      }
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const edits::Case& c : cases) edits::ExpectTheEditAndTheChoice(c);
 }
 
 // Another program has the file open for writing when the window closes
@@ -848,13 +983,64 @@ TEST(SettingsWriter, TheReadingBackIsWaitedForOnlyAsLongAsWhatIsReadOfTheFile) {
   reading->changed.notify_all();
 }
 
+// The close's reading back of the file is part of its one bound: after a
+// write held through the whole wait for it (a file system that stops
+// answering), the reading back has what is left of the bound, and a file
+// not read by then (its reading held until past the bound, far short of
+// the wait of its own that the reading back has otherwise) is not judged;
+// after a write that ended at once, a file read within the reading's own
+// wait (far more than that least share) is judged.
+TEST(SettingsWriter, TheReadingBackEndsWithinTheClosesOneBound) {
+  const struct {
+    const char* name;
+    bool bWriteHeld;
+    std::chrono::milliseconds readAfter;  // the reading held until this long into the close
+    SettingsWriter::Verdict verdict;
+  } cases[] = {
+      {"the write held, the file read past the bound", true, kSettingsCloseBound + 300ms,
+       SettingsWriter::Verdict::kNotRead},
+      {"the write ended, the file read well within the bound", false, kSettingsReadBackWait / 2,
+       SettingsWriter::Verdict::kHolds},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Writing w;
+    WriteFile(w.File(), "keyManagerLanguage=Polish\r\n# note\r\n");
+    // Shared with the reading's thread, which may outlive the close.
+    struct Reading {
+      std::mutex mutex;
+      Clock::time_point closing;
+    };
+    const auto reading = std::make_shared<Reading>();
+    const std::chrono::milliseconds readAfter = c.readAfter;
+    w.Writer().SetOnReadBackForTests([reading, readAfter] {
+      Clock::time_point closing;
+      {
+        std::lock_guard lock(reading->mutex);
+        closing = reading->closing;
+      }
+      std::this_thread::sleep_until(closing + readAfter);
+    });
+    if (c.bWriteHeld) w.Hold();
+    {
+      std::lock_guard lock(reading->mutex);
+      reading->closing = Clock::now();
+    }
+    w.Writer().Write(w.File(), Language(LANG_GERMAN), true);
+    EXPECT_EQ(w.Writer().FinishAndJudge(), c.verdict);
+    w.Release();
+    ASSERT_TRUE(testsupport::WaitFor([&] { return w.Writer().Idle(); }, 10000ms));
+  }
+}
+
 // The file the program read is removed while the program runs, and a write
 // with nothing to put into it finds it so (the language chosen is the
 // default, as a missing file reads): the file is still one the program
 // read in this run, so the next write (French) that finds it missing waits
-// for it as for a save that removes it and makes it anew, and builds on the
-// file made (here as soon as the write waits), which that save makes
-// without finding its name taken.
+// for it as for a save that removes it and makes it anew (for the span of
+// an editor's pause, not a moment), and builds on the file made (here 0.3 s
+// after the write began to wait), which that save makes without finding
+// its name taken.
 TEST(SettingsWriter, AFileRemovedWhileTheProgramRunsIsStillOneItRead) {
   Writing w;
   const std::string text = "keyManagerLanguage=Polish\r\n# note\r\n";
@@ -863,15 +1049,27 @@ TEST(SettingsWriter, AFileRemovedWhileTheProgramRunsIsStillOneItRead) {
   w.Writer().SetKnownText(text);
   std::atomic<bool> bMade{false};
   std::atomic<int> nMade{-1};
+  std::thread saving;
+  struct Joined {
+    std::thread& thread;
+    ~Joined() {
+      if (thread.joinable()) thread.join();
+    }
+  } joined{saving};
   platform::ReplaceOptions options;
   options.onStep = [&](platform::ReplaceStep step) {
-    if (step != platform::ReplaceStep::kWaiting || bMade.exchange(true)) return;
-    const int fd = ::open(w.File().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    nMade = fd;
-    if (fd >= 0) {
-      EXPECT_EQ(::write(fd, saved.data(), saved.size()), ssize_t(saved.size()));
-      ::close(fd);
-    }
+    if (step != platform::ReplaceStep::kWaiting || saving.joinable()) return;
+    // The save's own pause between its removal and its making anew.
+    saving = std::thread([&] {
+      std::this_thread::sleep_for(300ms);
+      const int fd = ::open(w.File().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      nMade = fd;
+      if (fd >= 0) {
+        EXPECT_EQ(::write(fd, saved.data(), saved.size()), ssize_t(saved.size()));
+        ::close(fd);
+      }
+      bMade = true;
+    });
   };
   w.Writer().SetReplaceOptionsForTests(options);
   std::filesystem::remove(w.File());
@@ -885,21 +1083,10 @@ TEST(SettingsWriter, AFileRemovedWhileTheProgramRunsIsStillOneItRead) {
   french.nSetInThisRun = kOwnLanguage;
   w.Writer().Write(w.File(), french);
   ASSERT_TRUE(w.Writer().Finish(10000ms));
-  EXPECT_TRUE(bMade) << "made from nothing at once";
+  ASSERT_TRUE(saving.joinable()) << "made from nothing at once";
+  saving.join();
   EXPECT_GE(nMade, 0) << "the save found the name taken";
   EXPECT_EQ(ReadFile(w.File()), "keyManagerVersion=v1.4\r\nkeyManagerLanguage=French\r\n# note\r\n# the save's line\r\n");
-}
-
-// Runs a tool (argv) to its end: true when it exited with 0.
-bool RunTool(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
-  int nStatus = 0;
-  if (::waitpid(pid, &nStatus, 0) != pid) return false;
-  return WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0;
 }
 
 // Saves that remove the file and make it anew (unlink, then open with
@@ -908,9 +1095,11 @@ bool RunTool(const std::vector<std::string>& args) {
 // is handed new values every millisecond (a folder chosen again and again)
 // and writes them as fast as it can: no save finds the name taken (the
 // tools would fail with "File exists" and the user's lines be lost), and
-// once the writes have ended the file holds every line of the last save
-// with the last value chosen; on a file system with leases and exchange
-// and on one without leases. (Without an exchange either, a removal right
+// once the values last chosen have been handed over again after the last
+// save, as the window's close does, and the writes have ended, the file
+// holds every line of the last save with the last value chosen (what is
+// handed over after a save is in the file); on a file system with leases
+// and exchange and on one without leases. (Without an exchange either, a removal right
 // between a write's last check and its rename is the moment no check can
 // close there: platform/EditedFile.h.)
 TEST(SettingsWriter, ASaveThatRemovesTheFileAndMakesItAnewLosesNothing) {
@@ -967,6 +1156,13 @@ TEST(SettingsWriter, ASaveThatRemovesTheFileAndMakesItAnewLosesNothing) {
       bChoosing = false;
       choosing.join();
       EXPECT_EQ(nFailed, 0) << "saves that found the name taken";
+      // The window's close: the values chosen last handed over again (a
+      // save that ended after their write replaced the file), then its
+      // wait.
+      ManagerSettings last = read;
+      last.strCurrentPath = "/home/rider/" + std::to_string(nChosen) + "/";
+      last.nSetInThisRun = kOwnCurrentPath;
+      w.Writer().Write(w.File(), last, true);
       ASSERT_TRUE(w.Writer().Finish(10000ms));
       const std::string now = ReadFile(w.File());
       std::istringstream lines(text);

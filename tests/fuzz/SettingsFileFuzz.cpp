@@ -183,13 +183,13 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
   // taken once it has held still a moment, not an editor's pause.
   platform::ReplaceOptions options;
   options.halfSavedQuiet = std::chrono::milliseconds(1);
-  if (IsUtf16Text(text)) {
+  if (WideTextEncoding(text) != nullptr) {
     // Never rewritten: kept as it is, the values set refused unless it
     // holds them already (as the defaults it reads as).
     const bool bHolds = SettingsFileHolds(file.Path(), own);
     fuzz::Require(UpdateSettingsFile(file.Path(), own, &written, options) == bHolds,
-                  "a UTF-16 file is taken for the values it lacks");
-    fuzz::Require(ReadAll(file.Path()) == text, "a UTF-16 file is rewritten");
+                  "a UTF-16 or UTF-32 file is taken for the values it lacks");
+    fuzz::Require(ReadAll(file.Path()) == text, "a UTF-16 or UTF-32 file is rewritten");
     return;
   }
   fuzz::Require(UpdateSettingsFile(file.Path(), own, &written, options), "the program's values cannot be written");

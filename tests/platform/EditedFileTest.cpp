@@ -604,7 +604,10 @@ TEST(EditedFile, AFileToBeKeptIsNotWaitedFor) {
 // file system's clock read ahead, as a change time cannot be set back); so
 // is one that holds what the caller itself last wrote into it. Its change
 // time tells, not its modification time, which anyone who may write it can
-// set back (touch -d, cp -p).
+// set back or ahead (touch -d, cp -p): a file still for a minute whose
+// modification time is ahead is taken at once. One whose change time is
+// ahead of the clock (set back since) is waited for as one changed just
+// now, and taken once it has held still that long.
 TEST(EditedFile, AFileIsWaitedForOnlyWhileItMayStillChange) {
   const struct {
     const char* name;
@@ -622,14 +625,20 @@ TEST(EditedFile, AFileIsWaitedForOnlyWhileItMayStillChange) {
       {"its last line without an end, as the caller wrote it", "program=1\n# first", "program=1\n# first", true,
        true},
   };
-  enum class Age { kJustNow, kMinuteAgo, kJustNowModifiedAnHourAgo };
+  enum class Age { kJustNow, kMinuteAgo, kChangeAhead };
   const struct {
     const char* name;
     Age age;
+    std::chrono::seconds modified{0};  // the modification time set this far from now (touch -d, cp -p)
   } ages[] = {
       {"changed just now", Age::kJustNow},
       {"changed a minute ago", Age::kMinuteAgo},
-      {"changed just now, its modification time set an hour back", Age::kJustNowModifiedAnHourAgo},
+      {"changed just now, its modification time set an hour back", Age::kJustNow, -3600s},
+      {"changed a minute ago, its modification time set an hour ahead", Age::kMinuteAgo, 3600s},
+      {"changed a minute ago, its modification time set a day ahead", Age::kMinuteAgo, 86400s},
+      // The clock set back since: whether it holds still while it is
+      // looked at tells, within the wait's span.
+      {"its change time an hour ahead of the clock", Age::kChangeAhead},
   };
   struct Case {
     std::string name;
@@ -661,10 +670,10 @@ TEST(EditedFile, AFileIsWaitedForOnlyWhileItMayStillChange) {
         Case& c = cases[i++];
         const fs::path file = c.data->File("edited.conf");
         WriteFile(file, form.now);
-        if (age.age == Age::kJustNowModifiedAnHourAgo) {
+        if (age.modified != 0s) {
           struct timespec times[2] {};
           ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &times[0]), 0);
-          times[0].tv_sec -= 3600;
+          times[0].tv_sec += age.modified.count();
           times[1] = times[0];
           ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
         }
@@ -676,6 +685,7 @@ TEST(EditedFile, AFileIsWaitedForOnlyWhileItMayStillChange) {
         options.bExchange = system.bExchange;
         options.halfSavedQuiet = 2s;
         if (age.age == Age::kMinuteAgo) options.fileClockAhead = 60s;
+        if (age.age == Age::kChangeAhead) options.fileClockAhead = -3600s;
         threads.emplace_back([&c, file, options]() mutable {
           options.onStep = [&c](ReplaceStep step) { c.bWaited = c.bWaited || step == ReplaceStep::kWaiting; };
           c.result = platform::ReplaceEditedFile(file, Make, options);
