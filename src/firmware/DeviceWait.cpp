@@ -21,6 +21,7 @@
 #include "transport/PsAccess.h"
 #include "transport/PsSettings.h"
 #include "transport/PsVersionKeys.h"
+#include "transport/StoreUnit.h"
 #include "transport/RecognitionTexts.h"
 #include "transport/UsbVendor.h"
 
@@ -46,16 +47,6 @@ bool Contains(std::span<const T> ids, int nId) {
 // The same firmware: major, minor and secondary number.
 bool SameVersion(const FirmwareVersion& a, const FirmwareVersion& b) {
   return a[0] == b[0] && a[1] == b[1] && a[3] == b[3];
-}
-
-// Whether a product id is one the unit itself shows: its model in either
-// mode, the id it was recognised with, the id an update rewrote it to, the
-// other interfaces of the two-chip model.
-bool IsUnitProductId(const UpdatedUnit& unit, int nId) {
-  const std::span<const int> twoChip(kTwoChipProductIds);
-  return (unit.nUsbStatus != 0 && nId == unit.nUsbStatus) || (nId & ~kUsbModeFirmwareManagement) == unit.nTarget ||
-         (unit.nBackId != 0 && (nId & ~kUsbModeFirmwareManagement) == unit.nBackId) ||
-         (Contains(twoChip, unit.nTarget) && Contains(twoChip, nId));
 }
 
 // Whether a product id is one of the unit's own: one it shows itself, or one
@@ -133,18 +124,14 @@ AddressSearch FindUnitByAddress(const UpdatedUnit& unit) {
   bool bOthers = false;
   for (const DfuDeviceEntry& device : ListDfuDevices(engine)) {
     if (device.vendorId != GetMakerUsbVendorId() || !IsBackId(unit, device.productId)) continue;
-    std::array<std::uint8_t, 8> address{};
     if (!transport || !transport->ConnectDevice(device.path)) {
       search.bUnread = true;
       continue;
     }
     CPsStore store(*transport);
-    if (!store.ReadBytes(kPsKeyAddress, address)) {
-      search.bUnread = true;
-      continue;
-    }
-    if (FormatPsAddress(address) != unit.identity.Address()) {
-      bOthers = true;
+    const StoreUnit told = TellStoreUnit(store, unit.identity).verdict;
+    if (told != StoreUnit::kUnit) {
+      (told == StoreUnit::kOtherUnit ? bOthers : search.bUnread) = true;
       continue;
     }
     search.result = AddressSearch::kFound;
@@ -227,6 +214,13 @@ std::optional<FirmwareVersion> SwitchedHeadsetVersion(const UpdatedUnit& unit, H
 }
 
 }  // namespace
+
+bool IsUnitProductId(const UpdatedUnit& unit, int nId) {
+  const std::span<const int> twoChip(kTwoChipProductIds);
+  return (unit.nUsbStatus != 0 && nId == unit.nUsbStatus) || (nId & ~kUsbModeFirmwareManagement) == unit.nTarget ||
+         (unit.nBackId != 0 && (nId & ~kUsbModeFirmwareManagement) == unit.nBackId) ||
+         (Contains(twoChip, unit.nTarget) && Contains(twoChip, nId));
+}
 
 std::vector<UnitVersionKeys> ReadUnitsVersionKeys(int nModel) {
   std::vector<UnitVersionKeys> units;

@@ -29,7 +29,7 @@
 //                address is the unit back, another address is another unit.
 //                Where no address can be read (none known, or no device
 //                answers), the unit is the device at the place it had when
-//                the update began (JudgeEngineReturn); a unit whose address
+//                the engine was bound to it (JudgeEngineReturn); a unit whose address
 //                was not known (found in firmware-management mode) is then
 //                asked for it, when it is the one device listed under its
 //                ids, so that the job knows which unit it updated (one that
@@ -130,8 +130,9 @@ struct UpdatedUnit {
   // where the update rewrote its USB identity (the partner variant's); 0:
   // EngineReturnProductId. Engine route only.
   int nBackId = 0;
-  // Where its devices were on USB (CheckEnginePresence; an empty place: the
-  // USB layer does not tell). Engine route only.
+  // Where its devices were on USB (CheckEnginePresence, then where the
+  // engine was bound to them; an empty place: the USB layer does not tell).
+  // Engine route only.
   std::vector<std::string> places;
   // Who it is (its model and Bluetooth address as identification read
   // them; no address when none was read).
@@ -197,6 +198,11 @@ EngineReturn JudgeEngineReturn(int nTarget, int nUsbStatus, int nActiveEngine, c
 // recognised with, its second functions and auxiliary chips, the other
 // interfaces of the two-chip model).
 bool IsOtherModelPresent(const UpdatedUnit& unit);
+
+// Whether a product id is one the unit itself shows: its model in either
+// mode, the id it was recognised with, the id an update rewrote it to, the
+// other interfaces of the two-chip model.
+bool IsUnitProductId(const UpdatedUnit& unit, int nId);
 
 // Whether the unit is on the bus at all, in whatever mode: a device of the
 // maker on USB or a HID interface with a product id the unit itself shows

@@ -22,6 +22,7 @@
 #include "transport/PsAccess.h"
 #include "transport/PsSettings.h"
 #include "transport/PsVersionKeys.h"
+#include "transport/StoreUnit.h"
 #include "transport/UsbVendor.h"
 
 namespace {
@@ -64,6 +65,63 @@ std::vector<EngineUsbDevice> ListEngineUsbDevices(int nTarget) {
   return devices;
 }
 
+std::vector<EngineUsbDevice> ListUnitUsbDevices(const UpdatedUnit& unit) {
+  std::vector<platform::UsbDeviceIds> present;
+  std::vector<EngineUsbDevice> devices;
+  if (!platform::Usb().ListDevices(present)) return devices;
+  for (platform::UsbDeviceIds& ids : present) {
+    if (ids.vendorId != GetMakerUsbVendorId() || !IsUnitProductId(unit, ids.productId)) continue;
+    devices.push_back({ids.productId, std::move(ids.place)});
+  }
+  return devices;
+}
+
+EngineUnitCheck CheckEngineUnit(const std::vector<DfuDeviceEntry>& devices, const UpdatedUnit& unit) {
+  EngineUnitCheck check;
+  bool bUntold = false;
+  {
+    platform::IDfuEngine& engine = platform::Dfu();
+    CDfuUsbScope usb(engine);
+    const std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
+    for (const DfuDeviceEntry& device : devices) {
+      if (device.productId != kNoConnectionProductId && transport && transport->ConnectDevice(device.path)) {
+        CPsStore store(*transport);
+        const StoreAddress told = TellStoreUnit(store, unit.identity);
+        if (told.verdict == StoreUnit::kUnit) continue;
+        if (told.verdict == StoreUnit::kOtherUnit) {
+          check.verdict = EngineUnit::kOtherUnit;
+          return check;
+        }
+        if (told.bUnanswered) {
+          check.verdict = EngineUnit::kUnanswered;
+          return check;
+        }
+      }
+      bUntold = true;
+    }
+  }
+  const std::vector<EngineUsbDevice> present = ListUnitUsbDevices(unit);
+  const bool bPlacesTold = !unit.places.empty() && std::none_of(unit.places.begin(), unit.places.end(),
+                                                                [](const std::string& p) { return p.empty(); });
+  const bool bAllPlacesTold = std::none_of(present.begin(), present.end(),
+                                           [](const EngineUsbDevice& d) { return d.place.empty(); });
+  const bool bAsMany = present.size() == devices.size();
+  if (bUntold) {
+    // Told by its place alone: nothing of the unit's ids anywhere else.
+    const bool bAtItsPlaces = std::all_of(present.begin(), present.end(), [&](const EngineUsbDevice& d) {
+      return std::find(unit.places.begin(), unit.places.end(), d.place) != unit.places.end();
+    });
+    if (present.size() > devices.size() || (bPlacesTold && bAllPlacesTold && !bAtItsPlaces)) return check;
+  }
+  check.verdict = EngineUnit::kUnit;
+  if (bAsMany && bAllPlacesTold) {
+    for (const EngineUsbDevice& d : present) check.places.push_back(d.place);
+  } else {
+    check.places = unit.places;
+  }
+  return check;
+}
+
 bool IsSwitchedHeadsetInNormalMode(int nTarget) {
   if (GetUpdatePath(nTarget) != UpdatePath::kDfuAfterHidSwitch) return false;
   const std::vector<EngineUsbDevice> devices = ListEngineUsbDevices(nTarget);
@@ -104,6 +162,7 @@ FirmwareVersion ReadStoreFirmwareVersion(CPsStore& store, int nModel) {
 
 StoreIdentityCheck CheckStoreIdentity(int nTarget, const CDeviceProfile& recognised, const UnitIdentity& unit) {
   StoreIdentityCheck check;
+  check.unit = unit;
   const bool bReset = std::find(kVoxResetModels.begin(), kVoxResetModels.end(), nTarget) != kVoxResetModels.end();
   platform::IDfuEngine& engine = platform::Dfu();
   CDfuUsbScope usb(engine);
@@ -113,12 +172,11 @@ StoreIdentityCheck CheckStoreIdentity(int nTarget, const CDeviceProfile& recogni
     if (!transport || !transport->ConnectDevice(device.path)) return std::nullopt;
     CPsStore store(*transport);
     if (unit.TellsAddress()) {
-      std::array<std::uint8_t, 8> address{};
-      if (store.ReadBytes(kPsKeyAddress, address)) {
-        if (!unit.IsAddressOfUnit(FormatPsAddress(address))) return StoreIdentity::kOtherUnit;
-      } else if (store.ReadLeftUnanswered()) {
-        return StoreIdentity::kModelUnanswered;
-      }
+      // A store that does not tell its address is compared as before: the
+      // device is the one of the engine's route on the bus.
+      const StoreAddress told = TellStoreUnit(store, unit);
+      if (told.verdict == StoreUnit::kOtherUnit) return StoreIdentity::kOtherUnit;
+      if (told.bUnanswered) return StoreIdentity::kModelUnanswered;
     }
     std::uint16_t model = 0;
     if (!store.ReadWord(kPsKeyModel, &model)) {
@@ -154,6 +212,7 @@ std::vector<StoreKeyPlan> PlanStoreKeyResets(const StoreIdentityCheck& check) {
   for (const std::string& path : check.resetPaths) {
     StoreKeyPlan plan;
     plan.path = path;
+    plan.unit = check.unit;
     plan.writes.push_back({kPsKeyIntercomVox, {0, 0}});
     plan.writes.push_back({kPsKeyHandsfreeVox, {0, 0}});
     if (check.bResetVersionKey) {
@@ -166,14 +225,10 @@ std::vector<StoreKeyPlan> PlanStoreKeyResets(const StoreIdentityCheck& check) {
   return plans;
 }
 
-StoreKeyPlan PlanPartnerRewrite() {
+StoreKeyPlan PlanPartnerRewrite(const std::string& path, const UnitIdentity& unit) {
   StoreKeyPlan plan;
-  platform::IDfuEngine& engine = platform::Dfu();
-  {
-    CDfuUsbScope usb(engine);
-    const std::vector<DfuDeviceEntry> devices = ListDfuDevices(engine);
-    if (const DfuDeviceEntry* first = FirstKnownDfuDevice(devices)) plan.path = first->path;
-  }
+  plan.path = path;
+  plan.unit = unit;
   plan.writes = PartnerVariantKeys();
   return plan;
 }

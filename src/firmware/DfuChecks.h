@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "firmware/DeviceWait.h"
 #include "firmware/StoreKeyWrites.h"
 #include "firmware/UpdateOffer.h"
 #include "transport/UnitIdentity.h"
@@ -43,6 +44,33 @@ struct EngineUsbDevice {
 // of nTarget (IsEngineUsbId), in the USB layer's order; none when the list
 // cannot be obtained.
 std::vector<EngineUsbDevice> ListEngineUsbDevices(int nTarget);
+
+// The present devices of the maker that show a product id of the unit
+// (IsUnitProductId), in the USB layer's order.
+std::vector<EngineUsbDevice> ListUnitUsbDevices(const UpdatedUnit& unit);
+
+// Whether the devices of an engine update are the unit's, asked as the
+// engine is bound to them: each device's store is asked for its address
+// (TellStoreUnit); a device that tells none (in firmware-management mode,
+// where it offers no connection) is the unit's only by its place, with no
+// other device of the unit's ids on the bus: every one there is where the
+// unit was when the update began, and there are no more of them than the
+// devices (where the USB layer tells no places, no more of them). Nothing
+// is written.
+enum class EngineUnit {
+  kUnit,        // the devices are the unit's
+  kOtherUnit,   // a device tells another address than the unit's
+  kUntold,      // a device tells no address, and its place does not show it to be the unit's
+  kUnanswered,  // a device left the question of its address unanswered
+};
+struct EngineUnitCheck {
+  EngineUnit verdict = EngineUnit::kUntold;
+  // kUnit: the places of the unit's devices now, in the USB layer's order
+  // (the unit's own where the layer tells none, or a device is not found
+  // there).
+  std::vector<std::string> places;
+};
+EngineUnitCheck CheckEngineUnit(const std::vector<DfuDeviceEntry>& devices, const UpdatedUnit& unit);
 
 // Whether the headset of the HID switch (target 0x6020, 0x6022, 0x6024) is
 // on USB in normal mode: the first device of its engine route shows its
@@ -91,6 +119,7 @@ struct StoreIdentityCheck {
   StoreIdentity result = StoreIdentity::kSame;
   std::vector<std::string> resetPaths;
   bool bResetVersionKey = false;
+  UnitIdentity unit;  // the unit checked for
 };
 
 // Reads model and firmware version of every known device in normal mode the
@@ -108,15 +137,15 @@ struct StoreIdentityCheck {
 // and of the version key when the recognised firmware is 3.2.
 StoreIdentityCheck CheckStoreIdentity(int nTarget, const CDeviceProfile& recognised, const UnitIdentity& unit = {});
 
-// The resets the check planned, one plan per device: its VOX keys first,
-// then its version key, cleared only where it holds a version (which an
-// update that stops before its firmware moves puts back).
+// The resets the check planned, one plan per device, for the unit it
+// checked: its VOX keys first, then its version key, cleared only where it
+// holds a version (which an update that stops before its firmware moves
+// puts back).
 std::vector<StoreKeyPlan> PlanStoreKeyResets(const StoreIdentityCheck& check);
 
-// The partner variant's rewrite (PartnerVariantKeys) of the first known
-// device of the engine's list, the device the DFU file check read; the
-// path is empty when the engine lists none.
-StoreKeyPlan PlanPartnerRewrite();
+// The partner variant's rewrite (PartnerVariantKeys) of the unit's device
+// at path, the device the DFU file check read (CDfuStoreConnector::UnitPath).
+StoreKeyPlan PlanPartnerRewrite(const std::string& path, const UnitIdentity& unit);
 
 // The two images of the camera model 0x3020's package, extracted into the
 // data folder: the Bluetooth DFU image the engine sends, and the image the

@@ -93,12 +93,12 @@ bool CarriesPartnerTag(const std::vector<char>& header, const std::function<std:
 enum class PartnerVariant { kNo, kYes, kUnanswered };
 
 // Whether a 0x5060 device is to become the partner variant: the file is the
-// variant's and the first known device's address lies in the variant's
+// variant's and the recognised unit's address lies in the variant's
 // batch; kUnanswered when the device could not be asked. Reads only.
 PartnerVariant IsPartnerVariantDevice(const std::vector<char>& header, const DfuCheckServices& services) {
   if (services.pStore == nullptr || !services.isPartnerAddress) return PartnerVariant::kNo;
   if (!CarriesPartnerTag(header, services.compactName)) return PartnerVariant::kNo;
-  std::unique_ptr<IPersistentStore> device = services.pStore->ConnectFirstKnownDevice();
+  std::unique_ptr<IPersistentStore> device = services.pStore->ConnectUnit();
   if (!device) return PartnerVariant::kUnanswered;
   std::array<std::uint8_t, 8> address{};
   if (!device->ReadKey(kKeyAddress, address.data(), address.size())) {

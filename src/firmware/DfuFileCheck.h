@@ -41,10 +41,10 @@ struct DfuCheckServices {
 enum class DfuCheckResult {
   kAccepted,           // the file carries an accepted model tag
   kRefused,            // unreadable, too short, or no accepted tag
-  kAcceptedAsPartner,  // the partner variant's file, and the first known device
+  kAcceptedAsPartner,  // the partner variant's file, and the recognised unit
                        // lies in its batch: it takes the file once it has been
                        // rewritten into the variant (PartnerVariantKeys)
-  kUnanswered,         // the partner variant's file, and the first known device
+  kUnanswered,         // the partner variant's file, and the recognised unit
                        // could not be connected or did not answer for its address
 };
 

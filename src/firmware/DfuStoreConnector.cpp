@@ -5,6 +5,7 @@
 
 #include "platform/DfuEngine.h"
 #include "transport/PsAccess.h"
+#include "transport/StoreUnit.h"
 
 namespace {
 
@@ -39,15 +40,19 @@ class CDfuStore final : public IPersistentStore {
 
 }  // namespace
 
-std::unique_ptr<IPersistentStore> CDfuStoreConnector::ConnectFirstKnownDevice() {
+std::unique_ptr<IPersistentStore> CDfuStoreConnector::ConnectUnit() {
+  m_path.clear();
   platform::IDfuEngine& engine = platform::Dfu();
   engine.Init();
   const std::vector<DfuDeviceEntry> devices = ListDfuDevices(engine);
-  const DfuDeviceEntry* first = FirstKnownDfuDevice(devices);
-  if (first != nullptr && first->productId != 0xFFFF) {
-    std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
-    if (transport->ConnectDevice(first->path)) return std::make_unique<CDfuStore>(engine, std::move(transport));
+  std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
+  if (transport) {
+    if (const DfuDeviceEntry* unit = ConnectUnitChip(*transport, devices, m_unit)) {
+      m_path = unit->path;
+      return std::make_unique<CDfuStore>(engine, std::move(transport));
+    }
   }
+  transport.reset();
   engine.Deinit();
   return nullptr;
 }

@@ -8,7 +8,9 @@
 #include "firmware/DfuChecks.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/UpdatePaths.h"
+#include "text/Texts.h"
 #include "transport/PsAccess.h"
+#include "transport/RecognitionTexts.h"
 
 namespace {
 
@@ -118,9 +120,9 @@ platform::IDfuSession* CDfuUpdate::ActiveSession() {
   return m_nActiveEngine == 2 ? m_engine2.get() : m_engine1.get();
 }
 
-void CDfuUpdate::StartDfu(CFirmwareJob& job, const DfuJobContext& context) {
+void CDfuUpdate::StartDfu(CFirmwareJob& job, const DfuJobContext& context, const UpdatedUnit& unit) {
   DestroyEngines();
-  m_bDownloadStarted = false;
+  m_unit = unit;
   m_host.Pause(kStartPauseMs);
   if (!m_host.MayStartOnDevice()) return m_host.GiveUpForClose(job);
   const int nTarget = context.nDeviceTarget;
@@ -131,35 +133,84 @@ void CDfuUpdate::StartDfu(CFirmwareJob& job, const DfuJobContext& context) {
   const int n = engine.GetUSBDeviceNames(names);
   if (n == 0) return FailOnDevice(job, context, GetStrCannotGetDevice, bSwitched ? "[8][0]" : "[8][2]");
 
-  int nMatched = 0;
+  std::vector<DfuDeviceEntry> matched;
   for (const std::string& name : names) {
     DfuDeviceEntry device;
     device.name = name;
     device.path = engine.PathInternal(name);
     ParseDfuDevicePath(device.path, &device.vendorId, &device.productId);
-    if (!IsEngineDfuDevice(device, nTarget)) continue;
-    ++nMatched;
-    std::unique_ptr<platform::IDfuSession>& session = nMatched == 1 ? m_engine1 : m_engine2;
-    if (!session) session = engine.NewSession();
-    session->CreateUSB(name);  // a session that is not bound refuses its start
-    (nMatched == 1 ? m_bEngine1Created : m_bEngine2Created) = 1;
-    session->SetCallback(this);
+    if (IsEngineDfuDevice(device, nTarget)) matched.push_back(std::move(device));
   }
+  const int nMatched = int(matched.size());
   const int nRequired = nTarget == kPairModel ? 2 : 1;
   if (nMatched != nRequired) {
     // Too few devices may be the unit gone from the bus.
     return FailOnDevice(job, context, [nMatched](int i) { return GetStrUsbNotMatchCount(nMatched, i); }, "");
   }
+  // The devices are the unit's, asked off the window's thread: another unit
+  // in its place (plugged in while the engine waited) is sent nothing.
+  EngineUnitCheck check;
+  m_host.ExchangeWithDevices([&] { check = CheckEngineUnit(matched, m_unit); });
+  const char* code = bSwitched ? "[8][0]" : "[8][2]";
+  switch (check.verdict) {
+    case EngineUnit::kUnit: break;
+    case EngineUnit::kOtherUnit:
+      FailOnDevice(job, context, GetStrNotRecognizedDevice, code);
+      job.m_nError = 2;
+      return;
+    case EngineUnit::kUntold: return Fail(job, context, GetStrUnitNotTold, code);
+    case EngineUnit::kUnanswered: return FailOnDevice(job, context, GetStrDeviceNotAnswering, code);
+  }
+  m_unit.places = std::move(check.places);
+  for (std::size_t i = 0; i < matched.size(); ++i) {
+    std::unique_ptr<platform::IDfuSession>& session = i == 0 ? m_engine1 : m_engine2;
+    if (!session) session = engine.NewSession();
+    session->CreateUSB(matched[i].name);  // a session that is not bound refuses its start
+    (i == 0 ? m_bEngine1Created : m_bEngine2Created) = 1;
+    session->SetCallback(this);
+  }
+  LookAtTheBus();
   if (!m_engine1->StartReconfigure(false, true, job.GetPackagePath())) {
     return FailOnDevice(job, context, GetStrCannotGetDevice, bSwitched ? "[8][1]" : "[8][3]");
   }
   m_nActiveEngine = 1;
 }
 
+void CDfuUpdate::LookAtTheBus() {
+  const std::vector<EngineUsbDevice> present = ListUnitUsbDevices(m_unit);
+  const std::size_t nDevices = m_unit.nTarget == kPairModel ? 2 : 1;
+  if (present.size() > nDevices) m_bOtherSeen = true;
+  for (const EngineUsbDevice& device : present) {
+    const bool bOwnPlace = device.place.empty() || m_unit.places.empty() ||
+                           std::find(m_unit.places.begin(), m_unit.places.end(), device.place) != m_unit.places.end();
+    if (!bOwnPlace) m_bOtherSeen = true;
+  }
+}
+
+bool CDfuUpdate::FailWhereOtherSeen(CFirmwareJob& job, const DfuJobContext& context) {
+  LookAtTheBus();
+  if (!m_bOtherSeen) return false;
+  Fail(job, context, GetStrUnitNotTold, "");
+  return true;
+}
+
+bool CDfuUpdate::IsUnitAway() const {
+  if (!m_bUnitLeft) return false;
+  const std::vector<EngineUsbDevice> present = ListUnitUsbDevices(m_unit);
+  const bool bPlacesTold = !m_unit.places.empty() &&
+                           std::none_of(m_unit.places.begin(), m_unit.places.end(),
+                                        [](const std::string& place) { return place.empty(); });
+  if (!bPlacesTold) return true;
+  return std::none_of(present.begin(), present.end(), [&](const EngineUsbDevice& device) {
+    return std::find(m_unit.places.begin(), m_unit.places.end(), device.place) != m_unit.places.end();
+  });
+}
+
 void CDfuUpdate::OnDfuCallback(CFirmwareJob& job, const DfuJobContext& context) {
   const std::optional<CDfuCallbackData> record = m_listCallbacks.Take();
   // What an engine reports once its job has ended changes nothing.
   if (!record || m_nActiveEngine == 0 || job.m_bFinished) return;
+  LookAtTheBus();
   switch (record->m_nKind) {
     case 0:
       // An event counts as a progress report when nothing else waits.
@@ -233,6 +284,8 @@ void CDfuUpdate::OnActivityEnded(CFirmwareJob& job, const CDfuCallbackData& reco
   const platform::DfuStatus& status = record.m_status;
   if (status.result) return ContinueDfu(job, status, context);
   const int nCode = status.result.GetCode();
+  // The session's device has gone: the unit, whoever else is on the bus.
+  if (nCode == platform::kDfuNoDevice) m_bUnitLeft = true;
   const bool bOtherDevice = nCode == platform::kDfuOtherDevice || nCode == platform::kDfuNoResponse;
   if (status.activity != platform::kDfuActivityTakeOver || !bOtherDevice) {
     return FailOnDevice(job, context, GetStrCannotUpdate, ActivityFailureCode(status.activity));
@@ -254,6 +307,7 @@ void CDfuUpdate::BeginSecondEngine(CFirmwareJob& job) {
 }
 
 bool CDfuUpdate::StartSecondDevice(CFirmwareJob& job, const DfuJobContext& context) {
+  if (FailWhereOtherSeen(job, context)) return false;
   // Without a second device bound there is no engine to start.
   if (!m_bEngine2Created || !m_engine2 || !m_engine2->StartReconfigure(false, true, job.GetPackagePath())) {
     FailOnDevice(job, context, GetStrCannotGetDevice, "");
@@ -274,6 +328,8 @@ void CDfuUpdate::ContinueDfu(CFirmwareJob& job, const platform::DfuStatus& statu
       job.ClosePopup();
       [[fallthrough]];
     case platform::kDfuActivityTakeOver:
+      // The device in firmware-management mode tells no address.
+      if (FailWhereOtherSeen(job, context)) return;
       bStarted = session != nullptr && session->StartDownload(path);
       if (bStarted && !m_bDownloadStarted) {
         m_bDownloadStarted = true;
@@ -304,5 +360,7 @@ void CDfuUpdate::DestroyEngines() {
   m_bEngine2Created = 0;
   m_nActiveEngine = 0;
   m_bDownloadStarted = false;
+  m_bOtherSeen = false;
+  m_bUnitLeft = false;
   m_listCallbacks.Clear();
 }

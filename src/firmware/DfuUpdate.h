@@ -1,10 +1,23 @@
 #pragma once
 // The DFU engine path of a firmware update: after the dispatcher's checks it
-// binds one engine session per matching device, starts the reconfigure of the
-// first, and chains the activities (reconfigure, download, manifest) as each
-// one ends, until the device restarts and the update page's device wait
+// binds one engine session per device of the unit, starts the reconfigure of
+// the first, and chains the activities (reconfigure, download, manifest) as
+// each one ends, until the device restarts and the update page's device wait
 // takes over. The two-device model 0x5310 is updated one device after the
 // other, the second started by the device wait.
+//
+// The sessions are bound to the unit the window recognised, never to
+// whatever devices of its model the engine lists: once the engine's start
+// pause is over, each device bound tells the unit's address, or, where it
+// cannot tell one (in firmware-management mode), is where the unit was, with
+// no other device of the unit's ids on the bus (CheckEngineUnit). From then
+// on the bus is looked at with every report of the engine: a device of the
+// unit's ids seen anywhere else (more of them than the unit has, where the
+// USB layer tells no places) is another unit, which a device in
+// firmware-management mode cannot be told from; no download is started
+// after one has been seen. Where nothing tells, nothing more is sent and the
+// job fails, saying why. A device that leaves the bus during an activity
+// (the session reports it gone) is the unit gone, whoever else is there.
 //
 // The engine reports on threads of its own. Its callbacks only queue a
 // record (CDfuCallbackData) under the queue's lock and ask the host to call
@@ -24,7 +37,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "firmware/DeviceWait.h"
 #include "firmware/FirmwareJob.h"
 #include "firmware/UpdateWorker.h"
 #include "platform/DfuEngine.h"
@@ -79,6 +94,9 @@ class IDfuPathHost {
   // User-interface thread: the first download of the job has started: the
   // firmware moves.
   virtual void FirmwareMoves() = 0;
+  // User-interface thread: runs exchange, which asks the devices, where the
+  // window does not wait on it; returns once it has run.
+  virtual void ExchangeWithDevices(const std::function<void()>& exchange) = 0;
 };
 
 // The main window's state the texts and rules of a job depend on.
@@ -103,12 +121,14 @@ class CDfuUpdate final : public platform::IDfuCallback {
   CDfuUpdate(const CDfuUpdate&) = delete;
   CDfuUpdate& operator=(const CDfuUpdate&) = delete;
 
-  // Binds a session to every matching device of the engine's list (the
-  // first device to engine 1, the others to engine 2) and starts the
-  // reconfigure of engine 1 with the job's package. The job is at step 5;
-  // a failure is written into it and finishes it. The engine's list is
-  // read once: a switched headset has been waited for before.
-  void StartDfu(CFirmwareJob& job, const DfuJobContext& context);
+  // Binds a session to each device of unit in the engine's list (the first
+  // to engine 1, the second of 0x5310 to engine 2) once each is confirmed as
+  // the unit's, and starts the reconfigure of engine 1 with the job's
+  // package. The engine's list must hold as many devices of the route as
+  // the model takes. The job is at step 5; a failure is written into it and
+  // finishes it. The engine's list is read once: a switched headset has
+  // been waited for before.
+  void StartDfu(CFirmwareJob& job, const DfuJobContext& context, const UpdatedUnit& unit);
 
   // User-interface thread: handles the head record of the queue. Records
   // that arrive while no engine runs (the job has ended) are dropped.
@@ -120,13 +140,21 @@ class CDfuUpdate final : public platform::IDfuCallback {
   bool StartSecondDevice(CFirmwareJob& job, const DfuJobContext& context);
 
   // The job has ended: every session bound is destroyed (no callback
-  // follows), the queue emptied, no engine is active and no download
-  // started.
+  // follows), the queue emptied, no engine is active, no download started
+  // and no unit away.
   void DestroyEngines();
 
   // A download has been started in this job: the firmware moves (or has
   // moved) to a device.
   bool HasStartedDownload() const { return m_bDownloadStarted; }
+
+  // Where the unit's devices were once the sessions were bound (the unit's
+  // places as StartDfu was given them, where the USB layer tells none).
+  const std::vector<std::string>& UnitPlaces() const { return m_unit.places; }
+  // The unit left the bus during an activity of this job (a session
+  // reported its device gone) and is not back where it was: not on the bus
+  // at its places, or, where the USB layer tells no places, at all.
+  bool IsUnitAway() const;
 
   // The engine that runs the current activity: 1 or 2, 0 while none runs.
   int m_nActiveEngine = 0;
@@ -162,10 +190,21 @@ class CDfuUpdate final : public platform::IDfuCallback {
   void FailOnDevice(CFirmwareJob& job, const DfuJobContext& context,
                     const std::function<std::string(int nLanguage)>& reason, const std::string& code);
   platform::IDfuSession* ActiveSession();
+  // Looks at the bus: a device of the unit's ids elsewhere than its places
+  // is another unit seen (m_bOtherSeen).
+  void LookAtTheBus();
+  // Nothing more is sent to a device that cannot tell its address once
+  // another unit has been seen since the sessions were bound: the job fails
+  // (true).
+  bool FailWhereOtherSeen(CFirmwareJob& job, const DfuJobContext& context);
 
   CUpdatePageState& m_page;
   IDfuPathHost& m_host;
   std::unique_ptr<platform::IDfuSession> m_engine1;
   std::unique_ptr<platform::IDfuSession> m_engine2;
   bool m_bDownloadStarted = false;
+  // The unit the sessions are bound to.
+  UpdatedUnit m_unit;
+  bool m_bOtherSeen = false;
+  bool m_bUnitLeft = false;
 };

@@ -21,12 +21,13 @@ class IPersistentStore {
   virtual bool ReadLeftUnanswered() const { return false; }
 };
 
-// Opens a connection to the device whose keys are rewritten.
+// Opens a connection to the device whose keys are read and rewritten.
 class IPersistentStoreConnector {
  public:
   virtual ~IPersistentStoreConnector() = default;
-  // Connects to the first listed DFU device with the maker's vendor id and a
-  // known product id. Only that device is examined: null when there is none
-  // or the connection fails. The connection is released with the object.
-  virtual std::unique_ptr<IPersistentStore> ConnectFirstKnownDevice() = 0;
+  // Connects to the recognised unit's device: the known device of the DFU
+  // engine's list that tells the unit's address (where the unit told none,
+  // the one known device listed). Null when there is none, or the
+  // connection fails. The connection is released with the object.
+  virtual std::unique_ptr<IPersistentStore> ConnectUnit() = 0;
 };

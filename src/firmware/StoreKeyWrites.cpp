@@ -10,6 +10,7 @@
 #include "transport/KnownDevices.h"
 #include "transport/PsAccess.h"
 #include "transport/PsSettings.h"
+#include "transport/StoreUnit.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ std::size_t ReadLength(bool bAnyLength, const std::vector<std::uint8_t>& value) 
 
 // Whether the connected device has this address.
 bool HasAddress(CPsStore& store, const std::array<std::uint8_t, 8>& address) {
-  std::array<std::uint8_t, 8> read{};
-  return store.ReadBytes(kPsKeyAddress, read) && read == address;
+  return TellStoreUnit(store, UnitOfStoreAddress(address)).verdict == StoreUnit::kUnit;
 }
 
 // Adds a key written to those of its unit: written again over what an
@@ -141,12 +141,13 @@ void CStoreKeyWrites::Remember(WrittenDevice device) {
   KeepRecord(*same);
 }
 
-bool CStoreKeyWrites::Write(const std::vector<StoreKeyPlan>& plans, bool* pUnanswered) {
+bool CStoreKeyWrites::Write(const std::vector<StoreKeyPlan>& plans, bool* pUnanswered, bool* pOtherUnit) {
   const auto fail = [&](bool bNoAnswer) {
     if (pUnanswered != nullptr) *pUnanswered = bNoAnswer;
     return false;
   };
   if (pUnanswered != nullptr) *pUnanswered = false;
+  if (pOtherUnit != nullptr) *pOtherUnit = false;
   for (WrittenDevice& device : m_devices) device.bLastWrite = false;
   const bool bAnyWrite =
       std::any_of(plans.begin(), plans.end(), [](const StoreKeyPlan& plan) { return !plan.writes.empty(); });
@@ -160,7 +161,15 @@ bool CStoreKeyWrites::Write(const std::vector<StoreKeyPlan>& plans, bool* pUnans
     CPsStore store(*transport);
     WrittenDevice device;
     device.path = plan.path;
-    device.bAddressKnown = store.ReadBytes(kPsKeyAddress, device.address);
+    // Another unit in the device's place since it was checked is left as
+    // it is.
+    const StoreAddress told = TellStoreUnit(store, plan.unit);
+    if (told.verdict == StoreUnit::kOtherUnit) {
+      if (pOtherUnit != nullptr) *pOtherUnit = true;
+      return fail(false);
+    }
+    device.bAddressKnown = told.bytes.has_value();
+    if (told.bytes) device.address = *told.bytes;
     // The firmware the keys are written under.
     const std::optional<PutBackVersionKeys> versionKeys = ReadVersionKeys(store);
     if (!versionKeys || store.ReadLeftUnanswered()) return fail(true);

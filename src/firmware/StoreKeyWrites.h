@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "firmware/PutBackRecord.h"
+#include "transport/UnitIdentity.h"
 
 class CPsStore;
 
@@ -62,6 +63,9 @@ struct StoreKeyWrite {
 // The writes to one device of the engine's list, in order.
 struct StoreKeyPlan {
   std::string path;  // the device's engine path
+  // The unit the writes are for: a device at path that tells another
+  // address is not written to (none: the device is not asked).
+  UnitIdentity unit;
   std::vector<StoreKeyWrite> writes;
 };
 
@@ -76,8 +80,10 @@ class CStoreKeyWrites {
   // keys to be put back from an earlier job keeps what they held first.
   // *pUnanswered (unless null) tells a false that came from a device that
   // could not be connected or left a request unanswered from one that
-  // refused a write.
-  bool Write(const std::vector<StoreKeyPlan>& plans, bool* pUnanswered = nullptr);
+  // refused a write; *pOtherUnit (unless null) one that came from a device
+  // that told another address than its plan's unit, before anything was
+  // written to it.
+  bool Write(const std::vector<StoreKeyPlan>& plans, bool* pUnanswered = nullptr, bool* pOtherUnit = nullptr);
 
   // Puts back what this run of the program wrote and has not yet put back,
   // the last write first. True when nothing is left to put back; a device

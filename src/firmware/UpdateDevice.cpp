@@ -11,6 +11,7 @@
 #include "transport/HidDiscovery.h"
 #include "transport/PsAccess.h"
 #include "transport/PsSettings.h"
+#include "transport/StoreUnit.h"
 #include "transport/UsbVendor.h"
 
 std::optional<FirmwareVersion> QueryHidFirmwareVersion(const HidHandle& device, int nTarget) {
@@ -29,18 +30,21 @@ std::optional<FirmwareVersion> QueryHidFirmwareVersion(const HidHandle& device, 
   return FirmwareVersion{reply[3], reply[4], reply[5], reply[6]};
 }
 
-std::optional<bool> ReadPartnerAddressFlag() {
+std::optional<bool> ReadPartnerAddressFlag(const UnitIdentity& unit) {
   constexpr int kPartnerModel = 0x5060;
   platform::IDfuEngine& engine = platform::Dfu();
   CDfuUsbScope scope(engine);
-  for (const DfuDeviceEntry& device : ListDfuDevices(engine)) {
-    if (!IsKnownDfuDevice(device)) continue;
-    std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
-    if (!transport || !transport->ConnectDevice(device.path)) return std::nullopt;
-    CPsStore store(*transport);
-    std::array<std::uint8_t, 8> address{};
-    if (!store.ReadBytes(kPsKeyAddress, address)) return std::nullopt;
-    return IsAddressInRangeA(kPartnerModel, FormatPsRevision(address));
+  const std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
+  std::optional<std::array<std::uint8_t, 8>> address;
+  if (!transport || ConnectUnitChip(*transport, ListDfuDevices(engine), unit, nullptr, &address) == nullptr) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  if (!address) {
+    // The one device there, which the unit told no address to tell it by.
+    CPsStore store(*transport);
+    std::array<std::uint8_t, 8> bytes{};
+    if (!store.ReadBytes(kPsKeyAddress, bytes)) return std::nullopt;
+    address = bytes;
+  }
+  return IsAddressInRangeA(kPartnerModel, FormatPsRevision(*address));
 }

@@ -7,6 +7,7 @@
 
 #include "firmware/UpdateOffer.h"
 #include "platform/HidHandle.h"
+#include "transport/UnitIdentity.h"
 
 // The firmware version the device reports (HIDCMD_GET_VERSION, reply bytes 3
 // to 6: major, minor, secondary type, secondary number); nullopt when it does
@@ -14,7 +15,8 @@
 // control report (its firmware's version, payload bytes 0 to 3).
 std::optional<FirmwareVersion> QueryHidFirmwareVersion(const HidHandle& device, int nTarget = 0);
 
-// Model 0x5060: whether the Bluetooth address of the first known device the
-// DFU engine lists lies in the partner batch (0x3323F1 to 0x333584 in its
-// low three bytes); nullopt when no such device could be connected and read.
-std::optional<bool> ReadPartnerAddressFlag();
+// Model 0x5060: whether the Bluetooth address of the recognised unit (found
+// among the DFU engine's devices by the address it tells: ConnectUnitChip)
+// lies in the partner batch (0x3323F1 to 0x333584 in its low three bytes);
+// nullopt when the unit could not be found, connected and read.
+std::optional<bool> ReadPartnerAddressFlag(const UnitIdentity& unit);

@@ -17,6 +17,7 @@
 #include "transport/PsAccess.h"
 #include "transport/PsSettings.h"
 #include "transport/PsVersionKeys.h"
+#include "transport/StoreUnit.h"
 
 int UnreadBitsOf(DeviceWriteKind kind) {
   switch (kind) {
@@ -273,14 +274,13 @@ DeviceWriteResult RunPsWriteOnDevice(DeviceWriteKind kind, const DeviceWriteTarg
     CPsStore store(*transport);
     if (bByAddress) {
       // Another unit (or a device of another model) is not touched.
-      std::array<std::uint8_t, 8> address{};
-      platform::DfuResult read;
-      if (!store.ReadBytes(kPsKeyAddress, address, &read)) {
-        if (IsUnanswered(read)) return DeviceWriteResult::kNoAnswer;
+      const StoreAddress told = TellStoreUnit(store, t.unit);
+      if (told.verdict == StoreUnit::kCannotTell) {
+        if (told.bUnanswered) return DeviceWriteResult::kNoAnswer;
         bAddressRefused = true;
         continue;
       }
-      if (!t.unit.IsAddressOfUnit(FormatPsAddress(address))) {
+      if (told.verdict == StoreUnit::kOtherUnit) {
         bOtherUnit = true;
         continue;
       }

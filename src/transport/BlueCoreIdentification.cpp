@@ -15,6 +15,7 @@
 #include "transport/PsAccess.h"
 #include "transport/PsSettings.h"
 #include "transport/PsVersionKeys.h"
+#include "transport/StoreUnit.h"
 #include "transport/TextBytes.h"
 #include "transport/UsbVendor.h"
 
@@ -67,6 +68,11 @@ class CBlueCorePath {
   }
   int IdN() const { return m_counters.n == 1 ? m_counters.nId1 : m_counters.nId2; }
 
+  // After an operation, with more known devices listed than the unit's
+  // model takes: narrows devices to the unit's, found by the address each
+  // tells, and counts only those. False when the unit is not among them
+  // (the result says why).
+  bool NarrowToSoughtUnit(platform::IBccmdTransport& transport, std::vector<DfuDeviceEntry>& devices);
   Step ConnectedDevice(platform::IBccmdTransport& transport, DeviceValues& values);
   Step UnconnectedDevice(const platform::DfuResult& connection, DeviceValues& values);
   // False when a read of the version got no answer.
@@ -92,9 +98,11 @@ int CBlueCorePath::Run() {
   m_counters.nId2 = ids[1];
   if (m_counters.nPresent == 0) return m_result;
 
-  m_state.nDeviceTarget = 0;
   const std::unique_ptr<platform::IBccmdTransport> transport = engine.NewTransport();
-  for (const DfuDeviceEntry& device : devices) {
+  std::vector<DfuDeviceEntry> walked = devices;
+  if (!NarrowToSoughtUnit(*transport, walked)) return m_result;
+  m_state.nDeviceTarget = 0;
+  for (const DfuDeviceEntry& device : walked) {
     if (!IsKnownDfuDevice(device)) continue;
     ++m_counters.n;
     if (m_state.nDeviceTarget == 0) m_state.nDeviceTarget = device.productId & 0x7FFF;
@@ -115,6 +123,50 @@ int CBlueCorePath::Run() {
     Fill(values);
   }
   return m_result;
+}
+
+bool CBlueCorePath::NarrowToSoughtUnit(platform::IBccmdTransport& transport, std::vector<DfuDeviceEntry>& devices) {
+  const UnitIdentity& sought = m_request.sought;
+  const std::size_t nTakes = sought.nModel == kPairModel ? 2 : 1;
+  std::erase_if(devices, [](const DfuDeviceEntry& device) { return !IsKnownDfuDevice(device); });
+  // As many as the model takes: each is asked as ever, and one that tells
+  // another address is another unit.
+  if (!sought.TellsAddress() || devices.size() <= nTakes) return true;
+  // Whoever else is there is left as it was: only asked its address.
+  std::vector<DfuDeviceEntry> units;
+  bool bUntold = false;
+  bool bUnanswered = false;
+  for (const DfuDeviceEntry& device : devices) {
+    if (device.productId == kNoConnectionProductId || !transport.ConnectDevice(device.path)) {
+      bUntold = true;
+      continue;
+    }
+    CPsStore store(transport);
+    const StoreAddress told = TellStoreUnit(store, sought);
+    if (told.verdict == StoreUnit::kUnit) {
+      units.push_back(device);
+    } else if (told.verdict == StoreUnit::kCannotTell) {
+      bUntold = true;
+      bUnanswered = bUnanswered || told.bUnanswered;
+    }
+  }
+  if (units.empty()) {
+    // A device that stopped answering may be the unit; one that tells no
+    // address cannot be told from it.
+    if (bUnanswered) {
+      Silent();
+    } else {
+      m_result = RR_OTHER_UNIT;
+      m_report.bUnitUntold = bUntold;
+    }
+    return false;
+  }
+  // The unit alone is identified: it is what the device counts count.
+  devices = std::move(units);
+  m_counters.nPresent = int(devices.size());
+  m_counters.nId1 = devices[0].productId;
+  m_counters.nId2 = devices.size() > 1 ? devices[1].productId : 0;
+  return true;
 }
 
 CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& transport, DeviceValues& values) {
@@ -159,21 +211,21 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
     return Step::kLeave;
   }
 
-  std::array<std::uint8_t, 8> address{};
   bool newRevision = false;
-  if (store.ReadBytes(kPsKeyAddress, address)) {
-    values.address = FormatPsAddress(address);
+  const StoreAddress told = TellStoreUnit(store, m_request.sought);
+  if (told.bytes) {
+    values.address = told.Text();
     // Another unit than the one looked for is left exactly as it was.
-    if (m_request.sought.TellsAddress() && !m_request.sought.IsAddressOfUnit(values.address)) {
+    if (told.verdict == StoreUnit::kOtherUnit) {
       m_result = RR_OTHER_UNIT;
       return Step::kLeave;
     }
     // Keys an update left on the unit go back before the rest of it is
     // read; the model they may have named is read again.
-    if (m_request.putBackKeys && m_request.putBackKeys(store, address) && !readModel()) return Silent();
+    if (m_request.putBackKeys && m_request.putBackKeys(store, *told.bytes) && !readModel()) return Silent();
     if (store.ReadLeftUnanswered()) return Silent();
-    newRevision = IsNewHardwareRevision(m_state.nDeviceTarget, FormatPsRevision(address));
-  } else if (store.ReadLeftUnanswered()) {
+    newRevision = IsNewHardwareRevision(m_state.nDeviceTarget, FormatPsRevision(*told.bytes));
+  } else if (told.bUnanswered) {
     return Silent();
   }
 

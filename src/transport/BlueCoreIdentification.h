@@ -75,8 +75,14 @@ struct BlueCoreRequest {
   // was written (the model is then read again). May be empty.
   std::function<bool(CPsStore& store, const std::array<std::uint8_t, 8>& address)> putBackKeys;
   // The unit looked for (an identification after an operation): a device
-  // that tells another address is another unit, left exactly as it was
-  // (RR_OTHER_UNIT). None: whatever is connected.
+  // that tells another address is another unit, left exactly as it was.
+  // With more known devices listed than its model takes, the unit is the
+  // devices that tell its address, wherever they are listed: they alone are
+  // identified, written to and counted, every other device only asked its
+  // address. Where none tells it, the result is RR_OTHER_UNIT (a device
+  // that tells no address beside them cannot be told from the unit:
+  // bUnitUntold), or, where one left the question unanswered, RR_NOT_FOUND
+  // as a silent device. None: whatever is connected.
   UnitIdentity sought;
 };
 
@@ -99,6 +105,9 @@ struct BlueCoreReport {
   // Writes were refused because changes through the engine are not enabled
   // on this system: the device was read, and left as it was.
   bool bWritesNotEnabled = false;
+  // RR_OTHER_UNIT: a device that tells no address was there besides other
+  // units, and nothing told which one is the unit looked for.
+  bool bUnitUntold = false;
   // A connected device in normal mode left a read of its identity (model,
   // address, name, version) unanswered: nothing is made up for it or written
   // to it, nothing read from it is kept, and the result is RR_NOT_FOUND.
@@ -109,7 +118,8 @@ struct BlueCoreReport {
 // and removable drives. The caller has closed the HID handles. The engine's
 // USB side is released before the call returns, however it ends. With more
 // known devices present than the model takes, nothing is written to any
-// (the device counts then fail the identification). Returns RR_RECOGNIZED,
+// (the device counts then fail the identification), unless the unit looked
+// for is found among them by its address (BlueCoreRequest::sought). Returns RR_RECOGNIZED,
 // RR_RECOGNIZED_BY_PID, RR_NOT_FOUND, RR_OTHER_MODEL, RR_ACTIVATED,
 // RR_DFU_LIST_LONG, RR_NO_CARD_FILE or RR_OTHER_UNIT; the report (unless
 // null) receives the counters for CheckDeviceCounts.

@@ -365,6 +365,7 @@ IdentificationFindings ReadDeviceIdentity(IRecognitionHost& host, IBlueCorePath&
     outcome.bActivationFailed = bc.report.bActivationFailed;
     outcome.bWritesNotEnabled = bc.report.bWritesNotEnabled;
     outcome.bSilent = bc.report.bSilent || bStateUnanswered;
+    outcome.bUntold = bc.report.bUnitUntold;
   }
 
   outcome.bVersionUnread = host.Profile().m_bVersionUnread != 0;

@@ -23,7 +23,7 @@
 //
 // The units reached through their chip's persistent store tell their
 // address in key 0x0001 (FormatPsAddress); the store's readers compare it
-// with the identity where they connect (IsAddressOfUnit).
+// with the identity in one place, where they connect (StoreUnit.h).
 
 #include <string>
 #include <vector>

@@ -66,7 +66,7 @@ class FakeStore : public IPersistentStore {
 class FakeConnector : public IPersistentStoreConnector {
  public:
   explicit FakeConnector(FakeDevice& device) : m_device(device) {}
-  std::unique_ptr<IPersistentStore> ConnectFirstKnownDevice() override {
+  std::unique_ptr<IPersistentStore> ConnectUnit() override {
     ++m_device.connects;
     if (!m_device.present) return nullptr;
     return std::make_unique<FakeStore>(m_device);

@@ -9,22 +9,26 @@ namespace {
 
 using Write = sim::SimBlueCoreDevice::PsWrite;
 
-TEST(DfuStoreConnector, ReachesTheFirstKnownDevice) {
+// The unit recognised, wherever the engine lists it: the device that tells
+// its address; every other device is asked its address and nothing else.
+TEST(DfuStoreConnector, ReachesTheRecognisedUnit) {
   sim::SimBus bus;
   auto foreign = bus.AddBlueCoreDevice(0x5060);
   foreign->SetVendorId(0x0A12);
+  auto other = bus.AddBlueCoreDevice(0x5060);
   auto device = bus.AddBlueCoreDevice(0x5060);
-  auto second = bus.AddBlueCoreDevice(0x5060);
   platform::ScopedLayers layers(bus.Layers());
+  const UnitIdentity unit = UnitIdentity::Of(0x5060, "5B0002[00A1C5]");  // the third added
 
-  CDfuStoreConnector connector;
+  CDfuStoreConnector connector(unit);
   {
-    std::unique_ptr<IPersistentStore> store = connector.ConnectFirstKnownDevice();
+    std::unique_ptr<IPersistentStore> store = connector.ConnectUnit();
     ASSERT_TRUE(store);
+    EXPECT_EQ(connector.UnitPath(), device->Path());
     EXPECT_EQ(bus.Dfu().OpenCount(), 1);
     uint8_t address[8] = {};
     ASSERT_TRUE(store->ReadKey(0x0001, address, sizeof address));
-    EXPECT_EQ(address[7], 0x5B);
+    EXPECT_EQ(address[2], 0xC5);
     uint8_t name[16] = {};
     device->SetName("A name of thirty-two characters");
     device->SetRefusalsExpected(true);
@@ -37,14 +41,27 @@ TEST(DfuStoreConnector, ReachesTheFirstKnownDevice) {
   }
   EXPECT_EQ(bus.Dfu().OpenCount(), 0);
   EXPECT_EQ(device->Writes(), (std::vector<Write>{{0x02A3, {0x5011}}}));
-  EXPECT_EQ(second->ConnectAttempts(), 0);
+  EXPECT_EQ(other->Reads(), std::vector<uint16_t>{0x0001});
+  EXPECT_TRUE(other->Writes().empty());
   EXPECT_EQ(foreign->ConnectAttempts(), 0);
 
-  // Only the first known device is examined.
+  // Not there, or offering no connection: nothing is reached.
   device->SetConnectable(false);
-  EXPECT_FALSE(connector.ConnectFirstKnownDevice());
-  EXPECT_EQ(second->ConnectAttempts(), 0);
+  EXPECT_FALSE(connector.ConnectUnit());
+  EXPECT_EQ(connector.UnitPath(), "");
   EXPECT_EQ(bus.Dfu().OpenCount(), 0);
+  device->SetConnectable(true);
+  device->Unplug();
+  EXPECT_FALSE(connector.ConnectUnit());
+
+  // A unit that told no address is the one known device listed, only while
+  // it is alone.
+  device->Plug();
+  CDfuStoreConnector untold(UnitIdentity::Of(0x5060, ""));
+  EXPECT_FALSE(untold.ConnectUnit()) << "two units of the model";
+  other->Unplug();
+  EXPECT_TRUE(untold.ConnectUnit());
+  EXPECT_EQ(untold.UnitPath(), device->Path());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -17,6 +18,7 @@
 #include "firmware/DfuChecks.h"
 #include "firmware/DfuUpdate.h"
 #include "firmware/FirmwareJob.h"
+#include "firmware/UpdateDevice.h"
 #include "platform/ChipDfuEngine.h"
 #include "platform/DfuClass.h"
 #include "platform/Platform.h"
@@ -248,6 +250,7 @@ class RecordingHost : public IDfuPathHost {
   bool MayStartOnDevice() override { return true; }
   void GiveUpForClose(CFirmwareJob&) override {}
   void FirmwareMoves() override { ++m_nFirmwareMoves; }
+  void ExchangeWithDevices(const std::function<void()>& exchange) override { exchange(); }
 
   std::atomic<int> m_nPosts{0};
   int m_nFirmwareMoves = 0;
@@ -288,6 +291,15 @@ class EnginePath : public ::testing::Test {
   void Report(const DfuStatus& status) {
     dfu.OnDfuProgress(0, status);
     HandleAll();
+  }
+  // The unit of the job: the target model, found as the context has it,
+  // told by no address.
+  UpdatedUnit Unit() const {
+    UpdatedUnit unit;
+    unit.nTarget = context.nDeviceTarget;
+    unit.nUsbStatus = context.nUsbStatus;
+    unit.identity.nModel = context.nDeviceTarget;
+    return unit;
   }
 
   CUpdatePageState page;
@@ -470,7 +482,7 @@ TEST_F(EnginePath, ABlockTheChipTakesShortEndsTheUpdateBeforeAnythingIsApplied) 
   testsupport::WriteFile(file, DfuImage(0x4D10, 2500));  // blocks 0 to 2 of 1024 bytes at most
   job.SetPackagePath(file.string());
 
-  dfu.StartDfu(job, context);
+  dfu.StartDfu(job, context, Unit());
   ASSERT_TRUE(WaitUntil([&] {
     HandleAll();
     return job.m_bFinished == 1;
@@ -528,7 +540,7 @@ TEST_F(EnginePath, StartsOnlyWithTheDevicesItNeeds) {
     for (int i = 0; i < c.nDevices; ++i) devices.push_back(bus.AddBlueCoreDevice(uint16_t(c.nTarget)));
     job.m_bFinished = 0;
     context.nDeviceTarget = c.nTarget;
-    dfu.StartDfu(job, context);
+    dfu.StartDfu(job, context, Unit());
     EXPECT_EQ(job.m_bFinished, 1);
     EXPECT_EQ(job.GetStatus(0), c.english);
     EXPECT_EQ(dfu.m_nActiveEngine, 0);
@@ -541,7 +553,7 @@ TEST_F(EnginePath, StartsOnlyWithTheDevicesItNeeds) {
   device->RefuseStart(platform::kDfuActivityReconfigure);
   job.m_bFinished = 0;
   context.nDeviceTarget = 0x4D10;
-  dfu.StartDfu(job, context);
+  dfu.StartDfu(job, context, Unit());
   EXPECT_EQ(job.GetStatus(0), "Failed to update firmware. Cannot get device[8][3]");
   EXPECT_EQ(dfu.m_bEngine1Created, 1) << "released when the job ends";
   dfu.DestroyEngines();
@@ -596,6 +608,24 @@ TEST_F(EngineChecks, StoreVersionAsIdentificationReadsIt) {
     EXPECT_EQ(ReadStoreFirmwareVersion(store, c.nModel), c.expected);
     bus.Dfu().Remove(device);
   }
+}
+
+// The partner offer reads the recognised unit, wherever it is listed: a unit
+// of the model outside the partner batch listed first does not decide it.
+TEST_F(EngineChecks, ThePartnerOfferReadsTheRecognisedUnit) {
+  auto other = bus.AddBlueCoreDevice(0x5060);
+  auto unit = bus.AddBlueCoreDevice(0x5060);
+  unit->SetAddress({0x33, 0x00, 0xAB, 0x24, 0x02, 0x00, 0x00, 0x5B});
+  platform::ScopedLayers layers(bus.Layers());
+  EXPECT_EQ(ReadPartnerAddressFlag(UnitIdentity::Of(0x5060, "5B0002[3324AB]")), std::optional<bool>(true));
+  EXPECT_EQ(ReadPartnerAddressFlag(UnitIdentity::Of(0x5060, FormatPsAddress(sim::SimUnitAddress(0)))),
+            std::optional<bool>(false));
+  EXPECT_EQ(ReadPartnerAddressFlag(UnitIdentity::Of(0x5060, "")), std::nullopt) << "nothing tells which is the unit";
+  for (const auto& device : {other, unit}) {
+    for (uint16_t key : device->Reads()) EXPECT_EQ(key, kPsKeyAddress);
+  }
+  other->Unplug();
+  EXPECT_EQ(ReadPartnerAddressFlag(UnitIdentity::Of(0x5060, "")), std::optional<bool>(true)) << "alone on the bus";
 }
 
 TEST_F(EngineChecks, IdentityIsReadBeforeAnyKeyIsWritten) {
@@ -666,8 +696,7 @@ TEST_F(EngineChecks, KeysWrittenBeforeTheFirmwareMovesArePutBack) {
   };
   const auto before = store();
   std::vector<StoreKeyPlan> plans = PlanStoreKeyResets(check);
-  plans.push_back(PlanPartnerRewrite());
-  EXPECT_EQ(plans.back().path, device->Path());
+  plans.push_back(PlanPartnerRewrite(device->Path(), {}));
 
   CStoreKeyWrites writes;
   ASSERT_TRUE(writes.Write(plans));
@@ -843,7 +872,7 @@ TEST_F(EngineChecks, KeysToPutBackOutliveTheProgram) {
     CStoreKeyWrites run;
     std::vector<StoreKeyPlan> plans = resets();
     ASSERT_EQ(plans.size(), 1u);
-    plans.push_back({device->Path(), {{0x0298, {5, 0}}}});
+    plans.push_back({device->Path(), {}, {{0x0298, {5, 0}}}});
     ASSERT_TRUE(run.Write(plans));
     ASSERT_EQ(device->Key(0x0298), std::vector<uint16_t>{5});
     EXPECT_TRUE(run.PutBack());

@@ -34,10 +34,12 @@ using testsupport::Pump;
 class StoreSweep;
 
 // The step code a failure ends with, from the request nFrom on (empty: a
-// failure of that step carries none).
+// failure of that step carries none); where a unit that falls silent there
+// is found so by a later step, that step's code (silentCode).
 struct StepCode {
   int nFrom;
   const char* code;
+  const char* silentCode = nullptr;
 };
 
 struct StoreRoute {
@@ -53,11 +55,11 @@ struct StoreRoute {
   std::vector<StepCode> codes;
 };
 
-// The code of the step of request n.
-std::string StepCodeAt(const StoreRoute& route, int n) {
+// The code of the step of request n, where it meets fault.
+std::string StepCodeAt(const StoreRoute& route, int n, bool bSilent) {
   std::string code;
   for (const StepCode& step : route.codes) {
-    if (step.nFrom <= n) code = step.code;
+    if (step.nFrom <= n) code = bSilent && step.silentCode != nullptr ? step.silentCode : step.code;
   }
   return code;
 }
@@ -204,20 +206,27 @@ void RunPartnerUpdate(StoreSweep& test) {
 // two version keys ([9][4]) (the check), its address and version keys
 // (what it runs), its address and version keys again and the three keys
 // the update writes (the VOX switches, and the version key at 3.2), which
-// are then written ([9][10]), and once back its address and version keys
-// ([9][8]). A unit of the two-device model for its address, model and
-// version, address and version (the engine then finds too few devices: no
-// code), and once back address and version. The partner unit (one version
-// key where it is checked and back) also for its address for the variant's
-// file ([9][6]), and as its identity is written, its address, version keys
-// and the four identity keys, then those four written.
+// are then written ([9][10]), its address as the engine is bound to it
+// ([8][2]), and once back its address and version keys ([9][8]). A unit of
+// the two-device model for its address, model and version, address and
+// version (one gone then leaves the engine too few devices: no code; one
+// silent is found so as the engine is bound), its address as the engine is
+// bound, and once back address and version. The partner unit (one version
+// key where it is checked and back) also for its address twice for the
+// variant's file ([9][6]: the unit found, then its batch), and as its
+// identity is written, its address, version keys and the four identity
+// keys, then those four written.
 const StoreRoute kRoutes[] = {
-    {"Update", PlugUnit, RunUpdate, 19, {{0, "[9][3]"}, {2, "[9][4]"}, {4, "[9][10]"}, {16, "[9][8]"}}},
-    {"Restore", PlugRestoredUnit, RunRestore, 19, {{0, "[9][3]"}, {2, "[9][4]"}, {4, "[9][10]"}, {16, "[9][8]"}}},
-    {"PairFirst", PlugPairFirst, RunPairUpdate, 7, {{0, "[9][3]"}, {2, "[9][4]"}, {3, ""}, {5, "[9][8]"}}},
-    {"PairSecond", PlugPairSecond, RunPairUpdate, 7, {{0, "[9][3]"}, {2, "[9][4]"}, {3, ""}, {5, "[9][8]"}}},
-    {"Partner", PlugPartnerUnit, RunPartnerUpdate, 28,
-     {{0, "[9][3]"}, {2, "[9][4]"}, {3, "[9][6]"}, {4, "[9][10]"}, {26, "[9][8]"}}},
+    {"Update", PlugUnit, RunUpdate, 20,
+     {{0, "[9][3]"}, {2, "[9][4]"}, {4, "[9][10]"}, {16, "[8][2]"}, {17, "[9][8]"}}},
+    {"Restore", PlugRestoredUnit, RunRestore, 20,
+     {{0, "[9][3]"}, {2, "[9][4]"}, {4, "[9][10]"}, {16, "[8][2]"}, {17, "[9][8]"}}},
+    {"PairFirst", PlugPairFirst, RunPairUpdate, 8,
+     {{0, "[9][3]"}, {2, "[9][4]"}, {3, "", "[8][2]"}, {5, "[8][2]"}, {6, "[9][8]"}}},
+    {"PairSecond", PlugPairSecond, RunPairUpdate, 8,
+     {{0, "[9][3]"}, {2, "[9][4]"}, {3, "", "[8][2]"}, {5, "[8][2]"}, {6, "[9][8]"}}},
+    {"Partner", PlugPartnerUnit, RunPartnerUpdate, 30,
+     {{0, "[9][3]"}, {2, "[9][4]"}, {3, "[9][6]"}, {5, "[9][10]"}, {27, "[8][2]"}, {28, "[9][8]"}}},
 };
 
 // The requests that reached a unit.
@@ -288,7 +297,7 @@ TEST_P(StoreFaultSweep, SaysTheCauseItKnows) {
     return;
   }
   EXPECT_EQ(Dlg().m_bBusy, 0);
-  EXPECT_EQ(EndingCode(atTheEnd), StepCodeAt(*c.route, c.nRequest)) << atTheEnd;
+  EXPECT_EQ(EndingCode(atTheEnd), StepCodeAt(*c.route, c.nRequest, c.fault == StoreFault::kSilent)) << atTheEnd;
   if (c.fault == StoreFault::kGone) {
     EXPECT_NE(atTheEnd.find(". The device was disconnected. Reconnect it and try again"), std::string::npos)
         << atTheEnd;

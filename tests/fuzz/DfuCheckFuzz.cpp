@@ -24,7 +24,7 @@ class Store final : public IPersistentStore {
 class Connector final : public IPersistentStoreConnector {
  public:
   explicit Connector(fuzz::Input& in) : m_in(in) {}
-  std::unique_ptr<IPersistentStore> ConnectFirstKnownDevice() override {
+  std::unique_ptr<IPersistentStore> ConnectUnit() override {
     if ((m_in.Byte() & 1) == 0) return nullptr;
     return std::make_unique<Store>(m_in);
   }

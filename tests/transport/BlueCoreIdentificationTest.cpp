@@ -327,6 +327,78 @@ TEST_F(BlueCoreTest, NothingIsWrittenIntoAnotherUnit) {
   EXPECT_TRUE(b->Writes().empty());
 }
 
+// After an operation the unit looked for is found by its address among more
+// devices than its model takes, wherever it is listed: it alone is
+// identified, written to and counted, and every other device is only asked
+// its address. Where no device tells the unit's address nothing is
+// identified, and the report says whether a device that tells none could
+// be the unit, or one fell silent.
+TEST_F(BlueCoreTest, TheUnitLookedForIsFoundAmongOtherUnits) {
+  enum Listed { kUnit, kOther, kUntold, kSilent };
+  const struct {
+    const char* name;
+    std::vector<Listed> listed;
+    int nResult;  // after the device counts
+    bool bUntold;
+    bool bSilent;
+  } cases[] = {
+      {"the unit listed first", {kUnit, kOther}, RR_RECOGNIZED, false, false},
+      {"the unit listed last", {kOther, kOther, kUnit}, RR_RECOGNIZED, false, false},
+      {"beside a device in firmware-management mode", {kUntold, kUnit}, RR_RECOGNIZED, false, false},
+      {"beside one that falls silent", {kSilent, kUnit}, RR_RECOGNIZED, false, false},
+      {"other units only", {kOther, kOther}, RR_OTHER_UNIT, false, false},
+      {"another unit and one that tells no address", {kOther, kUntold}, RR_OTHER_UNIT, true, false},
+      {"another unit and one that falls silent", {kOther, kSilent}, RR_NOT_FOUND, false, true},
+  };
+  constexpr int kTarget = 0x4D15;
+  constexpr std::array<uint8_t, 8> kUnitAddress = {0x11, 0x00, 0x33, 0x22, 0x44, 0x00, 0x55, 0x66};
+  CDeviceProfile saved;
+  saved.m_nModel = kTarget;
+  saved.m_nVersionMajor = 4;
+  saved.m_nVersionMinor = 2;
+  saved.m_strSpeedDial[0] = "12345";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::SimBus units;
+    platform::ScopedLayers unitLayers(units.Layers());
+    std::shared_ptr<sim::SimBlueCoreDevice> unit;
+    std::vector<std::shared_ptr<sim::SimBlueCoreDevice>> others;
+    for (Listed listed : c.listed) {
+      auto device = units.AddBlueCoreDevice(listed == kUntold ? kTarget | 0x8000 : kTarget);
+      if (listed == kSilent) device->FallSilentAfter(0);
+      if (listed == kUnit) {
+        device->SetAddress(kUnitAddress);
+        unit = device;
+      } else {
+        others.push_back(device);
+      }
+    }
+    BlueCoreRequest request;
+    request.pSaved = &saved;
+    request.matchesTarget = MatchesTarget;
+    request.sought = UnitIdentity::Of(kTarget, FormatPsAddress(kUnitAddress));
+    BlueCoreMainState s;
+    s.nDeviceTarget = kTarget;
+    BlueCoreReport r;
+    const int nResult = CheckDeviceCounts(IdentifyBlueCoreDevice(s, request, &r), kTarget, r.counters);
+    EXPECT_EQ(nResult, c.nResult);
+    EXPECT_EQ(r.bUnitUntold, c.bUntold);
+    EXPECT_EQ(r.bSilent, c.bSilent);
+    for (const auto& other : others) {
+      EXPECT_TRUE(other->Writes().empty()) << "another device is left as it was";
+      for (uint16_t key : other->Reads()) EXPECT_EQ(key, kPsKeyAddress) << "another device is asked its address only";
+    }
+    if (unit) {
+      EXPECT_FALSE(unit->Writes().empty()) << "the saved settings go to the unit";
+      EXPECT_EQ(s.bRecognized, 1);
+      EXPECT_EQ(s.profile.m_strBdAddress, FormatPsAddress(kUnitAddress));
+      EXPECT_EQ(s.profile.m_strSpeedDial[0], "12345") << "read back from the unit";
+    } else {
+      EXPECT_EQ(s.bRecognized, 0);
+    }
+  }
+}
+
 TEST_F(BlueCoreTest, PatchesOfANewerRevision) {
   struct Case {
     uint16_t productId;

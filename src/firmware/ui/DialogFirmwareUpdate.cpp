@@ -492,7 +492,8 @@ void CDialogFirmwareUpdate::OnFirmwareIndex(const ListDownloadResult& index) {
     if (nTarget == kPartnerModel) {
       // The unit's address is read off the window's thread.
       std::optional<bool> bPartner;
-      pMain->RunDeviceExchange([&bPartner] { bPartner = ReadPartnerAddressFlag(); });
+      const UnitIdentity unit = pMain->RecognisedUnit();
+      pMain->RunDeviceExchange([&bPartner, &unit] { bPartner = ReadPartnerAddressFlag(unit); });
       m_bPartnerAddress = bPartner;
       if (m_bPartnerAddress) {
         query.modelName = GetModelName(*m_bPartnerAddress ? kPartnerVariantModel : kPartnerModel, kPlainHidFileForm);
@@ -854,6 +855,10 @@ std::vector<std::string> CDialogFirmwareUpdate::UnitsOfTheJob() const {
 
 void CDialogFirmwareUpdate::FirmwareMoves() { m_storeKeys.FirmwareMoves(UnitsOfTheJob()); }
 
+void CDialogFirmwareUpdate::ExchangeWithDevices(const std::function<void()>& exchange) {
+  GetMainDialog()->RunDeviceExchange(exchange);
+}
+
 void CDialogFirmwareUpdate::StartDeviceWait() {
   CFirmwareJob& job = ActiveJob();
   // The bar goes on from where the job stands, the share of a transfer
@@ -1009,7 +1014,8 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
   // A job that failed with its device off the bus: a failure to reach the
   // device says that it was disconnected and what to do, its code kept, and
   // the window forgets the device (below, once the job is over).
-  const bool bDeviceGone = job.m_nError == 1 && !job.m_bSucceeded && !IsUnitOnBus(UnitOfUpdate());
+  const bool bDeviceGone =
+      job.m_nError == 1 && !job.m_bSucceeded && (m_dfu.IsUnitAway() || !IsUnitOnBus(UnitOfUpdate()));
   if (bDeviceGone) {
     if (const std::optional<std::string> code = job.DeviceFailureCode()) {
       const int nPage = pMain->m_nPage;

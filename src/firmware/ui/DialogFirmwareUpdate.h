@@ -257,6 +257,7 @@ class CDialogFirmwareUpdate : public CPageDialog,
   bool MayStartOnDevice() override { return !IsClosing(); }
   void GiveUpForClose(CFirmwareJob& job) override { FailGivenUp(job); }
   void FirmwareMoves() override;
+  void ExchangeWithDevices(const std::function<void()>& exchange) override;
   // The units whose firmware this job moves, by address: those whose keys
   // were read as the transfer began, the unit identified, and the unit back
   // where it told an address not known before.

@@ -204,7 +204,7 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
   request.path = job.GetPackagePath();
   request.nProfileModel = pMain->m_deviceProfile.m_nModel;
   request.nDeviceTarget = nTarget;
-  CDfuStoreConnector store;
+  CDfuStoreConnector store(unit);
   DfuCheckServices services;
   services.compactName = [](int nModel) { return GetModelName(nModel, kFileForm); };
   services.isPartnerAddress = [nTarget](const std::string& lap) { return IsAddressInRangeA(nTarget, lap); };
@@ -245,16 +245,18 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
   const bool bReadUnits = IsInNormalMode(pMain->m_nUsbStatus);
   std::vector<UnitVersionKeys> unitKeys;
   std::vector<StoreKeyPlan> keys = PlanStoreKeyResets(identity);
-  if (bPartnerVariant) keys.push_back(PlanPartnerRewrite());
+  if (bPartnerVariant) keys.push_back(PlanPartnerRewrite(store.UnitPath(), unit));
   bool bUnanswered = false;
+  bool bOtherUnit = false;
   bool bWritten = false;
   pMain->RunDeviceExchange([&] {
     if (bReadUnits) unitKeys = ReadUnitsVersionKeys(nTarget);
-    bWritten = m_storeKeys.Write(keys, &bUnanswered);
+    bWritten = m_storeKeys.Write(keys, &bUnanswered, &bOtherUnit);
   });
   if (bReadUnits) m_unitKeysAtStart = std::move(unitKeys);
   if (!bWritten) {
     if (bUnanswered) return FailUnanswered(job, code("[9][10]"));
+    if (bOtherUnit) return FailDispatch(job, GetStrNotRecognizedDevice, code("[9][10]"), 2);
     return FailDispatch(job, GetStrCannotUpdate, code("[9][10]"));
   }
   // The rewritten unit restarts under the variant's product id.
@@ -263,7 +265,10 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
   job.m_nStep = FWSTEP_PREPARED;
   job.SetStatusAll([&](int i) { return GetStrOperationRunning(nPage, nUsbStatus, i); });
   BeginJobPhase(job, *this);
-  m_dfu.StartDfu(job, DfuContext());
+  m_dfu.StartDfu(job, DfuContext(), UnitOfUpdate());
+  // Where the unit was found as the engine was bound to it: the wait for
+  // it after its restart looks there.
+  m_enginePlaces = m_dfu.UnitPlaces();
   job.m_nStep = FWSTEP_RECONFIGURE;
 }
 

@@ -1,0 +1,467 @@
+// The unit reached through its Bluetooth chip is known as itself at every
+// moment of an act, with another unit of its model on the bus: before the
+// transfer, during the engine's start pause, while the engine switches it,
+// during its download and at the identification after the operation. In
+// the real main window over the real engine and simulated chips on USB
+// (places told): for each chip, the requests that reached it, and the
+// window's text. No request that changes a chip ever reaches another unit;
+// the unit is updated, written and identified wherever it is found by its
+// address; where nothing tells which chip is the unit nothing more is sent
+// and the window says why.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "firmware/FirmwareTexts.h"
+#include "firmware/SettingsArchive.h"
+#include "platform/ChipDfuEngine.h"
+#include "settings/ui/SettingsPages.h"
+#include "support/UpdateWindowTest.h"
+#include "support/sim/SimUsbChip.h"
+#include "text/Texts.h"
+#include "transport/ModelNames.h"
+#include "transport/PsSettings.h"
+#include "transport/RecognitionTexts.h"
+
+namespace {
+
+using testsupport::DfuFileFor;
+using testsupport::Pump;
+
+// A headset whose firmware and settings go through its chip, with settings,
+// speed-dial and FM radio pages.
+constexpr int kModel = 0x4D15;
+constexpr const char* kUnitPlace = "1-3";
+
+class ChipUnit : public testsupport::UpdatePageWindowTest {
+ protected:
+  void SetUp() override {
+    PreparePage();
+    m_engine.SetWritesEnabled(true);
+    platform::Layers layers = MakeLayers();
+    layers.usb = &m_chips;
+    layers.dfu = &m_engine;
+    m_layers.emplace(layers);
+  }
+
+  // The unit on its port, running 4.2 and taking 4.3. With bOtherFirst,
+  // another unit of the model is listed before it once plugged in
+  // (PlugOther); else after it.
+  void AddUnit(bool bOtherFirst = false) {
+    if (bOtherFirst) AddOther();
+    m_unit = m_chips.AddChip(uint16_t(m_nModel), kUnitPlace);
+    // Its address as its store holds it (each chip a bus adds has its own).
+    std::array<uint8_t, 8> address{};
+    const std::vector<uint16_t> words = m_unit->Device().Key(kPsKeyAddress).value_or(std::vector<uint16_t>{});
+    for (std::size_t i = 0; i < words.size() && 2 * i + 1 < address.size(); ++i) {
+      address[2 * i] = uint8_t(words[i] & 0xFF);
+      address[2 * i + 1] = uint8_t(words[i] >> 8);
+    }
+    m_unitAddress = FormatPsAddress(address);
+    m_unit->Device().SetNewVersion(43, 0, 0, 0);
+    if (!bOtherFirst) AddOther();
+  }
+
+  // The unit identified (NEXT on page 2): page 3, its server check done.
+  void Identify() {
+    Dlg().m_nDeviceTarget = m_nModel;
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().OnBnClickedNext();
+    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+    ASSERT_EQ(Dlg().m_deviceProfile.m_strBdAddress, UnitAddress());
+    RunServerCheck();
+  }
+
+  // The other unit of the model plugged in at place.
+  void PlugOther(const std::string& place) {
+    m_other->MoveTo(place);
+    m_other->Device().Plug();
+  }
+
+  std::string UnitAddress() const { return m_unitAddress; }
+
+  // UPDATE with the model's file; the engine's part runs to its end (the
+  // job fails, or the device wait begins).
+  void StartTheUpdate() {
+    Browse(DfuFileFor(m_nModel));
+    Dlg().OnBnClickedAction();
+    RunTheEnginesPart();
+  }
+  void RunTheEnginesPart() {
+    ASSERT_TRUE(Pump([&] {
+      return Page().m_job.m_bFinished == 1 || Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE);
+    }));
+  }
+  void RunToTheEnd() { ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), nullptr, nullptr)); }
+
+  // Every request that changes a chip which reached it: store writes, DFU
+  // requests, DETACH and resets.
+  static int Changes(sim::SimUsbChip& chip) {
+    return int(chip.Device().Writes().size() + chip.DfuRequests().size()) + chip.Detaches() + chip.Resets();
+  }
+  std::string Requests() {
+    return "the unit: " + std::to_string(Changes(*m_unit)) + " changing requests, " +
+           std::to_string(m_unit->Device().Manifests()) + " images applied; the other unit: " +
+           std::to_string(Changes(*m_other)) + "; status: " + Status();
+  }
+
+  bool Archived() const { return std::filesystem::exists(SettingsArchivePath(GetModelName(m_nModel, 1))); }
+
+  std::string LastBox() const { return m_answers.m_boxes.empty() ? std::string() : m_answers.m_boxes.back(); }
+
+  sim::SimUsbChipBus m_chips;
+  platform::ChipDfuEngine m_engine{m_chips, sim::FastChipTimings()};
+  std::optional<platform::ScopedLayers> m_layers;
+  std::shared_ptr<sim::SimUsbChip> m_unit;
+  std::shared_ptr<sim::SimUsbChip> m_other;
+  std::string m_unitAddress;
+  int m_nModel = kModel;
+
+ private:
+  void AddOther() {
+    m_other = m_chips.AddChip(uint16_t(m_nModel), "1-9");
+    m_other->Device().Unplug();
+  }
+};
+
+// --- an update through the engine, at each moment ---
+
+enum class Moment {
+  kBeforeTheTransfer,  // before UPDATE
+  kEnginesPause,       // while the engine waits before it is bound to the unit
+  kAfterTheOperation,  // the unit has applied its image; the identification that follows
+};
+
+enum class Situation {
+  kBackAtItsPlace,        // the unit leaves the bus and is back on its port
+  kAtAnotherPlace,        // ... back on another port
+  kOtherThereFromTheStart,// another unit plugged in before the act; the unit leaves
+  kOtherPluggedInBeside,  // another unit plugged in then, beside the unit
+  kSwappedForAnother,     // the unit leaves, another unit is plugged into its port
+  kUnitSilent,            // the unit stops answering its store's questions
+};
+
+struct MomentCase {
+  const char* name;
+  Moment moment;
+  Situation situation;
+  const char* english;  // the status line once the window is free
+  int nUnitImages;      // images the unit applied
+  bool bArchived;       // the settings were archived (the act went past its checks)
+  bool bNotSameBox;     // the box that asks for the recognised device
+};
+
+void PrintTo(const MomentCase& c, std::ostream* os) { *os << c.name; }
+
+class ChipUnitMoments : public ChipUnit, public ::testing::WithParamInterface<MomentCase> {
+ protected:
+  // What happens to the units at the moment.
+  void Happen(Situation situation, bool bUnitAway) {
+    switch (situation) {
+      case Situation::kBackAtItsPlace: m_unit->MoveTo(kUnitPlace); break;
+      case Situation::kAtAnotherPlace: m_unit->MoveTo("1-5"); break;
+      case Situation::kOtherThereFromTheStart: m_unit->Device().Unplug(); break;
+      case Situation::kOtherPluggedInBeside:
+        PlugOther("1-4");
+        if (bUnitAway) m_unit->MoveTo(kUnitPlace);
+        break;
+      case Situation::kSwappedForAnother:
+        m_unit->Device().Unplug();
+        PlugOther(kUnitPlace);
+        break;
+      case Situation::kUnitSilent:
+        if (bUnitAway) m_unit->MoveTo(kUnitPlace);
+        m_unit->SetSilent(true);
+        break;
+    }
+  }
+};
+
+TEST_P(ChipUnitMoments, NoOtherUnitIsChangedAndTheWindowSaysWhatBecameOfTheUnit) {
+  const MomentCase& c = GetParam();
+  AddUnit();
+  ASSERT_NO_FATAL_FAILURE(Identify());
+  if (c.situation == Situation::kOtherThereFromTheStart) PlugOther("1-4");
+  switch (c.moment) {
+    case Moment::kBeforeTheTransfer:
+      Happen(c.situation, false);
+      StartTheUpdate();
+      break;
+    case Moment::kEnginesPause: {
+      bool bDone = false;
+      m_clock.m_onTime = [&](long long) {
+        if (bDone) return;
+        bDone = true;
+        Happen(c.situation, false);
+      };
+      StartTheUpdate();
+      break;
+    }
+    case Moment::kAfterTheOperation:
+      // The unit stays away after its restart until the moment comes.
+      m_unit->Device().SetReturn(sim::SimDfuReturn::kNever);
+      StartTheUpdate();
+      if (Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) Happen(c.situation, true);
+      break;
+  }
+  RunToTheEnd();
+  m_clock.m_onTime = nullptr;
+  // What the window does next on its own (the identification the user's
+  // NEXT would start, where the one after the operation found nothing).
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Changes(*m_other), 0) << Requests();
+  EXPECT_EQ(Status(), c.english) << Requests();
+  EXPECT_EQ(m_unit->Device().Manifests(), c.nUnitImages) << Requests();
+  EXPECT_EQ(Archived(), c.bArchived);
+  EXPECT_EQ(LastBox() == GetStrDeviceNotSame(LANG_ENGLISH), c.bNotSameBox) << LastBox();
+  if (c.english == std::string("Firmware updated successfully")) {
+    EXPECT_EQ(Dlg().m_bRecognized, 1);
+    EXPECT_EQ(Dlg().m_nPage, 3);
+    EXPECT_EQ(Dlg().m_deviceProfile.m_strBdAddress, UnitAddress()) << "identified again as itself";
+    EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, 3);
+  }
+}
+
+constexpr const char* kUpdated = "Firmware updated successfully";
+constexpr const char* kCrowded = "Failed to update firmware. USB not match (2).";
+constexpr const char* kSilent =
+    "Failed to update firmware. The device does not answer. Switch it off and on, reconnect it and try again";
+
+const MomentCase kMoments[] = {
+    {"BeforeTheTransfer_BackAtItsPlace", Moment::kBeforeTheTransfer, Situation::kBackAtItsPlace, kUpdated, 1, true,
+     false},
+    {"BeforeTheTransfer_AtAnotherPlace", Moment::kBeforeTheTransfer, Situation::kAtAnotherPlace, kUpdated, 1, true,
+     false},
+    {"BeforeTheTransfer_OtherThereFromTheStart", Moment::kBeforeTheTransfer, Situation::kOtherThereFromTheStart,
+     "Failed to update firmware. Not the recognized device[9][2]", 0, false, true},
+    {"BeforeTheTransfer_OtherPluggedInBeside", Moment::kBeforeTheTransfer, Situation::kOtherPluggedInBeside, kCrowded,
+     0, false, false},
+    {"BeforeTheTransfer_SwappedForAnother", Moment::kBeforeTheTransfer, Situation::kSwappedForAnother,
+     "Failed to update firmware. Not the recognized device[9][2]", 0, false, true},
+    {"BeforeTheTransfer_UnitSilent", Moment::kBeforeTheTransfer, Situation::kUnitSilent,
+     "Failed to update firmware. The device does not answer. Switch it off and on, reconnect it and try again[9][3]",
+     0, false, false},
+
+    {"EnginesPause_BackAtItsPlace", Moment::kEnginesPause, Situation::kBackAtItsPlace, kUpdated, 1, true, false},
+    {"EnginesPause_AtAnotherPlace", Moment::kEnginesPause, Situation::kAtAnotherPlace, kUpdated, 1, true, false},
+    {"EnginesPause_OtherThereFromTheStart", Moment::kEnginesPause, Situation::kOtherThereFromTheStart, kCrowded, 0,
+     false, false},
+    {"EnginesPause_OtherPluggedInBeside", Moment::kEnginesPause, Situation::kOtherPluggedInBeside, kCrowded, 0, true,
+     false},
+    {"EnginesPause_SwappedForAnother", Moment::kEnginesPause, Situation::kSwappedForAnother,
+     "Failed to update firmware. Not the recognized device[8][2]", 0, true, true},
+    {"EnginesPause_UnitSilent", Moment::kEnginesPause, Situation::kUnitSilent,
+     "Failed to update firmware. The device does not answer. Switch it off and on, reconnect it and try again[8][2]",
+     0, true, false},
+
+    {"AfterTheOperation_BackAtItsPlace", Moment::kAfterTheOperation, Situation::kBackAtItsPlace, kUpdated, 1, true,
+     false},
+    {"AfterTheOperation_AtAnotherPlace", Moment::kAfterTheOperation, Situation::kAtAnotherPlace, kUpdated, 1, true,
+     false},
+    {"AfterTheOperation_OtherThereFromTheStart", Moment::kAfterTheOperation, Situation::kOtherThereFromTheStart,
+     kCrowded, 0, false, false},
+    {"AfterTheOperation_OtherPluggedInBeside", Moment::kAfterTheOperation, Situation::kOtherPluggedInBeside, kUpdated,
+     1, true, false},
+    {"AfterTheOperation_SwappedForAnother", Moment::kAfterTheOperation, Situation::kSwappedForAnother,
+     "Failed to update firmware. Not the recognized device[9][12]", 1, true, true},
+    {"AfterTheOperation_UnitSilent", Moment::kAfterTheOperation, Situation::kUnitSilent,
+     "Failed to recognize device. The device was found but does not answer. Switch it off and on, then connect it "
+     "again.",
+     1, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChipUnitMoments, ::testing::ValuesIn(kMoments),
+                         [](const ::testing::TestParamInfo<MomentCase>& info) { return info.param.name; });
+
+// --- the engine's switch, the download ---
+
+// Another unit plugged in while the engine waits for the unit to switch
+// (its button not yet held): the unit comes back in firmware-management
+// mode on its port, where it tells no address, and another unit of its
+// model has been seen since: it is sent no download, and the other unit
+// nothing at all.
+TEST_F(ChipUnit, AnotherUnitSeenWhileTheUnitSwitchesStopsTheDownload) {
+  AddUnit();
+  ASSERT_NO_FATAL_FAILURE(Identify());
+  m_unit->IgnoreDetaches(1000);
+  Browse(DfuFileFor(kModel));
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return m_unit->Detaches() > 0; }));
+  PlugOther("1-4");
+  m_unit->IgnoreDetaches(0);
+  RunTheEnginesPart();
+  RunToTheEnd();
+  EXPECT_EQ(Status(), "Failed to update firmware. " + GetStrUnitNotTold(LANG_ENGLISH) + ".") << Requests();
+  EXPECT_EQ(Changes(*m_other), 0) << Requests();
+  for (const std::string& request : m_unit->DfuRequests()) {
+    EXPECT_FALSE(request.starts_with("DNLOAD")) << request;
+  }
+  EXPECT_EQ(m_unit->Device().Manifests(), 0);
+}
+
+// The unit pulled out during its download, with another unit of its model
+// on the bus by the time the update ends: it is the unit that left, said to
+// be disconnected with the code of its step, and the window forgets it.
+TEST_F(ChipUnit, AUnitPulledDuringItsDownloadBesideAnotherIsDisconnected) {
+  AddUnit();
+  ASSERT_NO_FATAL_FAILURE(Identify());
+  m_unit->UnplugAtBlock(2);
+  StartTheUpdate();
+  ASSERT_EQ(Page().m_job.m_bFinished, 1) << Status();
+  PlugOther("1-4");
+  RunToTheEnd();
+  EXPECT_EQ(Status(), "Failed to update firmware. " + GetStrDeviceDisconnected(LANG_ENGLISH) + "[8][5]");
+  EXPECT_EQ(Changes(*m_other), 0) << Requests();
+  EXPECT_EQ(Dlg().m_bRecognized, 0) << "the window forgets the unit gone";
+}
+
+// The same over the simulated engine, whose USB layer tells no places: the
+// other unit plugged in while the unit's download runs, the unit pulled out
+// at its next block. The engine's session, bound to the unit, says that its
+// device has gone.
+class ChipUnitWithoutPlaces : public testsupport::UpdatePageWindowTest {
+ protected:
+  void SetUp() override { PreparePage(); }
+};
+
+TEST_F(ChipUnitWithoutPlaces, AUnitPulledDuringItsDownloadBesideAnotherIsDisconnected) {
+  auto unit = m_bus.AddBlueCoreDevice(kModel);
+  auto other = m_bus.AddBlueCoreDevice(kModel);
+  other->Unplug();
+  Dlg().m_nDeviceTarget = kModel;
+  Dlg().GoToRecognitionPage(true, nullptr, 0);
+  Dlg().OnBnClickedNext();
+  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+  RunServerCheck();
+  unit->OnDownloadBlock(1, [other] { other->Plug(); });
+  unit->FailActivity(platform::kDfuActivityDownload, platform::kDfuNoDevice, 2);
+  Browse(DfuFileFor(kModel));
+  Dlg().OnBnClickedAction();
+  RunUntilTheJobEnds();
+  EXPECT_TRUE(other->IsPresent());
+  EXPECT_EQ(Status(), "Failed to update firmware. " + GetStrDeviceDisconnected(LANG_ENGLISH) + "[8][5]");
+  EXPECT_TRUE(other->Activities().empty());
+  EXPECT_TRUE(other->Writes().empty());
+  EXPECT_EQ(Dlg().m_bRecognized, 0) << "the window forgets the unit gone";
+}
+
+// The keys the update resets before the firmware moves go only to the unit:
+// another unit put in its place while the box about the settings archive
+// was open (the update checked the unit before it) is not written to.
+TEST_F(ChipUnit, KeysPlannedForTheUnitAreNotWrittenToAnotherInItsPlace) {
+  m_nModel = 0x4D10;  // its VOX switches of firmware 3.2 are reset
+  AddUnit();
+  for (const auto& chip : {m_unit, m_other}) {
+    chip->Device().SetVersion(32, 0, 0, 0);
+    chip->Device().SetKey(kPsKeyIntercomVox, {1});
+    chip->Device().SetKey(kPsKeyHandsfreeVox, {1});
+  }
+  ASSERT_NO_FATAL_FAILURE(Identify());
+  std::filesystem::create_directories(SettingsArchivePath(GetModelName(m_nModel, 1)));  // cannot be written
+  m_answers.m_onBox = [&](QWidget*) {
+    if (m_unit->Device().IsPresent()) {
+      m_unit->Device().Unplug();
+      PlugOther(kUnitPlace);
+    }
+  };
+  StartTheUpdate();
+  RunToTheEnd();
+  m_answers.m_onBox = nullptr;
+  EXPECT_EQ(Status(), "Failed to update firmware. Not the recognized device[9][10]") << Requests();
+  EXPECT_EQ(Changes(*m_other), 0) << Requests();
+  EXPECT_TRUE(m_unit->Device().Writes().empty());
+}
+
+// --- the identification after an operation ---
+
+// Another unit plugged in as the unit comes back from its restore, listed
+// before or after it: the unit is identified as itself, the archived
+// settings are written back to it, and the other unit is only asked its
+// address.
+class ChipUnitRestore : public ChipUnit, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChipUnitRestore, TheArchivedSettingsGoToTheUnitWhoeverElseIsThere) {
+  AddUnit(GetParam());
+  m_unit->Device().SetNewVersion(38, 0, 0, 0);
+  WriteArchive(testsupport::ArchivedSettings(kModel, 3, 8));
+  const std::string name = GetModelName(kModel, 1);
+  m_server.SetBody("Revisions", name + ":v3.8:backup.img\n");
+  m_server.SetBody("backup.img", DfuFileFor(kModel));
+  FirmwareRestore().SetManualTimers(true);
+  ASSERT_NO_FATAL_FAILURE(Identify());
+  Dlg().OnBnClickedRestore();
+  ASSERT_EQ(Dlg().m_nPage, 4);
+  RunRestoreLoad();
+  m_unit->Device().SetReturn(sim::SimDfuReturn::kNever);
+  m_unit->Device().ClearLog();
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return !FirmwareRestore().IsDownloading(); }));
+  RunTheEnginesPart();
+  ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) << Status();
+  PlugOther("1-4");
+  m_unit->MoveTo(kUnitPlace);
+  RunToTheEnd();
+  EXPECT_EQ(Status(), "Firmware restored successfully") << Requests();
+  EXPECT_EQ(Changes(*m_other), 0) << Requests();
+  bool bWrittenBack = false;
+  for (const auto& write : m_unit->Device().Writes()) bWrittenBack = bWrittenBack || write.key == kPsKeySpeedDial0;
+  EXPECT_TRUE(bWrittenBack) << Requests();
+  EXPECT_EQ(Dlg().m_bRecognized, 1);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_strBdAddress, UnitAddress());
+  EXPECT_EQ(Dlg().m_deviceProfile.m_strSpeedDial[0], "*31#+4312345") << "the archived number, read back from the unit";
+}
+
+INSTANTIATE_TEST_SUITE_P(BusOrders, ChipUnitRestore, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "OtherListedFirst" : "OtherListedSecond";
+                         });
+
+// A SAVE on the settings page and on the FM radio page with another unit of
+// the model plugged in after the recognition, listed before or after the
+// unit: the unit is written, and identified again as itself; the other unit
+// is only asked its address.
+TEST_F(ChipUnit, ASaveReachesTheUnitAndItStaysRecognisedBesideAnother) {
+  for (const int nPage : {5, 6}) {
+    for (const bool bOtherFirst : {false, true}) {
+      SCOPED_TRACE(std::string(nPage == 5 ? "settings" : "FM radio") +
+                   (bOtherFirst ? ", the other unit listed first" : ", the other unit listed second"));
+      if (m_unit) m_chips.Remove(m_unit);
+      if (m_other) m_chips.Remove(m_other);
+      AddUnit(bOtherFirst);
+      ASSERT_NO_FATAL_FAILURE(Identify());
+      PlugOther("1-4");
+      Dlg().GoToPage(nPage);
+      ASSERT_EQ(Dlg().m_nPage, nPage);
+      CSettingsPageBase* page = Dlg().GetSettingsPage(nPage);
+      std::uint16_t nKey = 0;
+      if (nPage == 5) {
+        page->m_profileEdited.m_nEdrOff = 1 - Dlg().m_deviceProfile.m_nEdrOff;
+        nKey = kPsKeyFeatureMask;
+      } else {
+        page->m_profileEdited.m_nFmPreset[0] = 9120;
+        nKey = kPsKeyFmRecord;
+      }
+      m_unit->Device().ClearLog();
+      Dlg().OnBnClickedAction();
+      QCoreApplication::processEvents();
+      bool bWritten = false;
+      for (const auto& write : m_unit->Device().Writes()) bWritten = bWritten || write.key == nKey;
+      EXPECT_TRUE(bWritten) << Requests();
+      EXPECT_EQ(Changes(*m_other), 0) << Requests();
+      EXPECT_EQ(Dlg().m_bRecognized, 1) << Status();
+      EXPECT_EQ(Dlg().m_nPage, nPage) << Status();
+      EXPECT_EQ(Dlg().m_deviceProfile.m_strBdAddress, UnitAddress());
+      EXPECT_NE(Status().find("saved successfully"), std::string::npos) << Status();
+      EXPECT_TRUE(m_answers.m_boxes.empty()) << m_answers.m_boxes.front();
+    }
+  }
+}
+
+}  // namespace
