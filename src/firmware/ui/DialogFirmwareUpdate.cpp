@@ -1098,15 +1098,12 @@ void CDialogFirmwareUpdate::TellJobEnd(CFirmwareJob& job, bool bKeysBack) {
     for (int i = 0; i < kUiLanguageCount; ++i) pMain->SetStatusText(job.GetStatus(i), i);
     pMain->ShowStatus(pMain->GetStatusText(), true);
   }
-  if (m_bGivenUpToClose && bKeysBack) {
-    pMain->EndOperation(OperationOutcome::GivenUp());
-    return;
-  }
   // One given up for a close that left keys on the device is no clean
   // stop: it changed the device, and failed; the status line says what
   // stays on the device, which the user, closing, would otherwise not learn.
   // (A job that failed on its own says its own failure.)
-  if (m_bGivenUpToClose) {
+  const bool bGivenUp = m_bGivenUpToClose && bKeysBack;
+  if (m_bGivenUpToClose && !bKeysBack) {
     for (int i = 0; i < kUiLanguageCount; ++i) {
       pMain->SetStatusText(CloseLineAboveNotes(pMain->m_strStatus[i], i) + "\n" + GetStrKeysNotPutBack(i), i);
     }
@@ -1114,7 +1111,7 @@ void CDialogFirmwareUpdate::TellJobEnd(CFirmwareJob& job, bool bKeysBack) {
   }
   std::array<std::string, kUiLanguageCount> status;
   for (int i = 0; i < kUiLanguageCount; ++i) status[std::size_t(i)] = pMain->m_strStatus[i];
-  pMain->EndOperation(OperationOutcome::Failed(std::move(status)));
+  pMain->EndOperation(bGivenUp ? OperationOutcome::GivenUp() : OperationOutcome::Failed(std::move(status)));
 }
 
 void CDialogFirmwareUpdate::RelinkUnit(bool bFirmwareMoved) {
