@@ -87,8 +87,8 @@ class CCloseOnSignals : public QObject {
   // true when there was one. bHeld: a box that holds its OK while the
   // device finishes stays until it is done.
   bool CloseOpenWindows(bool& bHeld);
-  // Says, on the standard error and the window's status line, that the
-  // close waits for an operation.
+  // Says, on the standard error, that the close waits for an operation
+  // (the status line says it while SaysItWaits).
   void TellWaiting();
   // Says, on the standard error, that the operation the session's end
   // waited for failed, and how (its status, in English, on one line).
