@@ -119,7 +119,7 @@ void CCloseOnSignals::Enter(State next) {
     default: break;
   }
   // The status line says that the close waits while it does, from the
-  // moment it is said until the window closes or the close is dropped.
+  // moment it is said.
   if (SaysItWaits() != bSaidWaiting && next != State::kClosed) m_dlg.RedisplayStatus();
 }
 

@@ -185,6 +185,16 @@ class CloseWithTheWindowsTimers : public testsupport::UpdatePageWindowTest,
       FirmwareRestore().SetManualTimers(true);
       ReachRestorePageThroughTheDevice(0x4D10);
       RunRestoreLoad();
+      if (GetParam().close != Close::kSessionEnd) {
+        // The user answers the final box, and a try of the close comes in
+        // the same turn of the window's loop, before the box's own loop has
+        // returned to the restore that goes on after it.
+        m_answers.m_bAnswer = false;
+        m_answers.m_onBox = [this](QWidget* w) {
+          if (auto* box = qobject_cast<CDialogMessageBox*>(w)) box->OnOK();
+          m_closer->TryClose();
+        };
+      }
     } else if (route == Route::kHid) {
       AddDevice(0x6010, {1, 2}, {2, 0});
       ReachUpdatePageWith(0x6010, m_package);

@@ -1078,9 +1078,14 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
     for (int i = 0; i < kUiLanguageCount; ++i) pMain->SetStatusText(job.GetStatus(i), i);
     pMain->ShowStatus(pMain->GetStatusText(), false);
     pMain->UpdateUI();
+    // The operation goes on past its box into the identification after it,
+    // which writes back what the operation writes back (the archived
+    // settings of a restore) and tells how all of it ended: the window is
+    // held busy while the box is up, so that no close goes ahead between
+    // the box and the identification.
+    pMain->m_bBusy = 1;
     ShowFinalBox(job);
-    // The identification writes back what the operation writes back (the
-    // archived settings of a restore), and tells how all of it ended.
+    pMain->m_bBusy = 0;
     pMain->GoToRecognitionPage(false, pSaved, nPage);
   } else if (job.m_nError == 2) {
     CDialogMessageBox box(pMain);
