@@ -46,7 +46,9 @@ CCloseOnSignals::CCloseOnSignals(CUpdaterDlg& dlg) : m_dlg(dlg) {
   connect(m_pRetry, &QTimer::timeout, this, [this] { TryClose(); });
   // The user's close while an operation runs waits for it as a logout does.
   connect(&m_dlg, &CUpdaterDlg::CloseAskedWhileBusy, this, [this] { BeginClose(false); });
-  connect(&m_dlg, &CUpdaterDlg::OperationEnded, this, [this](OperationOutcome outcome) { OnOperationEnded(outcome); });
+  connect(&m_dlg, &CUpdaterDlg::OperationEnded, this,
+          [this](const OperationOutcome& outcome) { OnOperationEnded(outcome); });
+  m_dlg.AttachClose(this);
   if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
     g_pipe[0] = g_pipe[1] = -1;
     return;
@@ -62,6 +64,7 @@ CCloseOnSignals::CCloseOnSignals(CUpdaterDlg& dlg) : m_dlg(dlg) {
 }
 
 CCloseOnSignals::~CCloseOnSignals() {
+  m_dlg.AttachClose(nullptr);
   if (g_pipe[0] < 0) return;
   for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &g_previous[i], nullptr);
   delete m_pNotifier;
@@ -79,9 +82,28 @@ bool CCloseOnSignals::IsPending() const {
   }
 }
 
+bool CCloseOnSignals::SessionEnds() const {
+  switch (m_state) {
+    case State::kSessionEnds:
+    case State::kSessionWaits:
+    case State::kSessionFailed:
+    case State::kClosed: return true;
+    default: return false;
+  }
+}
+
+bool CCloseOnSignals::SaysItWaits() const {
+  switch (m_state) {
+    case State::kWaits:
+    case State::kSessionWaits: return true;
+    default: return false;
+  }
+}
+
 void CCloseOnSignals::Enter(State next) {
   const State was = m_state;
   if (next == was) return;
+  const bool bSaidWaiting = SaysItWaits();
   m_state = next;
   switch (next) {
     case State::kWaits:
@@ -89,7 +111,6 @@ void CCloseOnSignals::Enter(State next) {
       // Said once: the user's close that became the session's end waits on.
       if (was != State::kWaits) TellWaiting();
       break;
-    case State::kSessionFailed: TellFailure(); break;
     case State::kDropped:
       m_pRetry->stop();
       m_dlg.DropClose();
@@ -97,6 +118,9 @@ void CCloseOnSignals::Enter(State next) {
     case State::kClosed: m_pRetry->stop(); break;
     default: break;
   }
+  // The status line says that the close waits while it does, from the
+  // moment it is said.
+  if (SaysItWaits() != bSaidWaiting && next != State::kClosed) m_dlg.RedisplayStatus();
 }
 
 void CCloseOnSignals::Wait() {
@@ -116,7 +140,6 @@ void CCloseOnSignals::OnSignal() {
 
 void CCloseOnSignals::BeginClose(bool bSessionEnds) {
   if (bSessionEnds) {
-    m_dlg.EndSession();
     switch (m_state) {
       case State::kWaits: Enter(State::kSessionWaits); break;
       case State::kSessionEnds:
@@ -124,24 +147,26 @@ void CCloseOnSignals::BeginClose(bool bSessionEnds) {
       case State::kSessionFailed: break;
       default: Enter(State::kSessionEnds); break;
     }
-  } else {
-    m_dlg.AskCloseAfterOperation();
-    if (!IsPending()) Enter(State::kAsked);
+  } else if (!IsPending()) {
+    Enter(State::kAsked);
   }
   TryClose();
 }
 
-void CCloseOnSignals::OnOperationEnded(OperationOutcome outcome) {
+void CCloseOnSignals::OnOperationEnded(const OperationOutcome& outcome) {
   // A failure is never hidden: the user's close is dropped, the window
   // showing it as without the close; the session's end closes anyway,
   // saying what failed. What the close itself gave up, and what succeeded,
   // lets the window go.
-  if (outcome != OperationOutcome::kFailed) return;
+  if (!outcome.IsFailed()) return;
   switch (m_state) {
     case State::kAsked:
     case State::kWaits: Enter(State::kDropped); break;
     case State::kSessionEnds:
-    case State::kSessionWaits: Enter(State::kSessionFailed); break;
+    case State::kSessionWaits:
+      Enter(State::kSessionFailed);
+      TellFailure(outcome.status[LANG_ENGLISH]);
+      break;
     default: break;
   }
 }
@@ -187,9 +212,7 @@ void CCloseOnSignals::TryClose() {
   Enter(State::kClosed);
 }
 
-void CCloseOnSignals::TellFailure() {
-  // What the status line says of it, in English, on one line.
-  std::string failure = m_dlg.m_strStatus[LANG_ENGLISH];
+void CCloseOnSignals::TellFailure(std::string failure) {
   std::replace(failure.begin(), failure.end(), '\n', ' ');
   std::fprintf(stderr, "The Orvalis Device Manager closed at the session's end; the operation it waited for failed: %s\n",
                failure.c_str());
@@ -207,7 +230,6 @@ bool CCloseOnSignals::AnyOpenWindow(const QWidget* pMain) {
 
 void CCloseOnSignals::TellWaiting() {
   std::fprintf(stderr, "The Orvalis Device Manager closes once the current operation has ended.\n");
-  m_dlg.TellCloseWaits();
 }
 
 bool CCloseOnSignals::CloseOpenWindows(bool& bHeld) {

@@ -23,12 +23,14 @@
 // closes anyway, and says on the standard error what failed. How the
 // operation ended is what it tells (CUpdaterDlg::OperationEnded), whatever
 // ran first of the page's timers, the close's tries and the operation's
-// own end.
+// own end. The state of the close (below) is the only record of it: the
+// window asks it (CUpdaterDlg::AttachClose).
 
 #include <QObject>
+#include <string>
 
 class CUpdaterDlg;
-enum class OperationOutcome;
+struct OperationOutcome;
 class QSocketNotifier;
 class QWidget;
 class QTimer;
@@ -42,6 +44,11 @@ class CCloseOnSignals : public QObject {
 
   // A close was asked for and the window has not closed yet.
   bool IsPending() const;
+  // The session ends: nothing may be asked any more.
+  bool SessionEnds() const;
+  // The close waits for an operation on the device, as said: the status
+  // line says so until the operation has ended.
+  bool SaysItWaits() const;
   // Tries to close now, as the retries do while the close waits (also for
   // tests: a try at a chosen moment).
   void TryClose();
@@ -73,19 +80,19 @@ class CCloseOnSignals : public QObject {
   // anew starts afresh.
   void BeginClose(bool bSessionEnds);
   // How the operation the close waits for ended, as it tells it.
-  void OnOperationEnded(OperationOutcome outcome);
+  void OnOperationEnded(const OperationOutcome& outcome);
   // A box or a menu is open over the main window.
   static bool AnyOpenWindow(const QWidget* pMain);
   // Closes every window open over the main one (boxes, dialogs, menus);
   // true when there was one. bHeld: a box that holds its OK while the
   // device finishes stays until it is done.
   bool CloseOpenWindows(bool& bHeld);
-  // Says, on the standard error and the window's status line, that the
-  // close waits for an operation.
+  // Says, on the standard error, that the close waits for an operation
+  // (the status line says it while SaysItWaits).
   void TellWaiting();
   // Says, on the standard error, that the operation the session's end
-  // waited for failed, and how.
-  void TellFailure();
+  // waited for failed, and how (its status, in English, on one line).
+  void TellFailure(std::string failure);
 
   CUpdaterDlg& m_dlg;
   QSocketNotifier* m_pNotifier = nullptr;

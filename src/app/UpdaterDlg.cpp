@@ -23,6 +23,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/CloseOnSignals.h"
 #include "app/DialogMessageBox.h"
 #include "app/Pictures.h"
 #include "app/QtTranslations.h"
@@ -41,6 +42,7 @@
 #include "platform/RealDfu.h"
 #include "settings/DeviceWrite.h"
 #include "transport/ChipWritesTexts.h"
+#include "transport/Identification.h"
 #include "transport/RecognitionTexts.h"
 #include "transport/UsbVendor.h"
 
@@ -328,7 +330,9 @@ void CUpdaterDlg::CloseWithoutQuestion() {
   // The window goes: its first page does not come.
   if (m_pStartTimer != nullptr) m_pStartTimer->stop();
   if (m_pSaveQuestion) m_pSaveQuestion->Dismiss();
-  m_bEnding = true;
+  // The dialog's result is the record that its close was accepted
+  // (closeEvent).
+  setResult(QDialog::Accepted);
   // The window goes at once; the settings are written as it goes (SaveSettings
   // refuses nothing now), and flushing them to disk may take a moment on a
   // busy disk.
@@ -410,7 +414,7 @@ bool CUpdaterDlg::SaveEditsBeforeClose() {
     case SaveAnswer::kYes: break;
   }
   // A session that ended while the question was open has closed the window.
-  if (m_bEnding) return false;
+  if (result() == QDialog::Accepted) return false;
   // The window goes once the device holds the edits (nothing to identify
   // again); a write that fails keeps the window, the page and its edits.
   return pPage->WritePageToDevice();
@@ -420,20 +424,20 @@ void CUpdaterDlg::OnCancel() {}
 
 void CUpdaterDlg::OnClose() { OnOK(); }
 
-void CUpdaterDlg::EndSession() { m_bSessionEnding = true; }
+bool CUpdaterDlg::IsSessionEnding() const { return m_pClose != nullptr && m_pClose->SessionEnds(); }
 
-void CUpdaterDlg::DropClose() {
-  m_bCloseAsked = false;
-  m_dlgFirmwareUpdate.KeepOnAfterDroppedClose();
-  if (!m_bCloseWaits) return;
-  m_bCloseWaits = false;
-  RedisplayStatus();
-}
+bool CUpdaterDlg::IsClosing() const { return m_pClose != nullptr && m_pClose->IsPending(); }
 
-void CUpdaterDlg::TellCloseWaits() {
-  if (m_bCloseWaits) return;
-  m_bCloseWaits = true;
-  RedisplayStatus();
+bool CUpdaterDlg::IsCloseWaiting() const { return m_pClose != nullptr && m_pClose->SaysItWaits(); }
+
+void CUpdaterDlg::DropClose() { m_dlgFirmwareUpdate.KeepOnAfterDroppedClose(); }
+
+void CUpdaterDlg::EndOperation(const OperationOutcome& outcome) {
+  m_lastFailure = outcome.IsFailed() ? outcome.status : std::array<std::string, kUiLanguageCount>{};
+  // Shown already (as every failure is before it is told): now in the
+  // colour of the failure it is.
+  if (outcome.IsFailed()) RenderStatus();
+  emit OperationEnded(outcome);
 }
 
 void CUpdaterDlg::ForgetGoneDevice() {
@@ -450,7 +454,7 @@ UnitIdentity CUpdaterDlg::RecognisedUnit() const {
 }
 
 void CUpdaterDlg::closeEvent(QCloseEvent* event) {
-  if (m_bEnding) {
+  if (result() == QDialog::Accepted) {
     event->accept();
     return;
   }
@@ -762,11 +766,59 @@ void CUpdaterDlg::GoToRecognitionPage(bool bRefreshStatus, CDeviceProfile* pSave
   UpdateUI();
   if (m_dlgDeviceRecognition.m_nAutoRun != 0) {
     const int nResult = m_dlgDeviceRecognition.IdentifyDevice(pSaved, false);
-    if (NeedsInteractiveIdentification(nResult)) {
+    // After a write the unit took, the unit stays recognised as the write
+    // left it (KeepUnitOfWrite): nothing else connected is identified in
+    // its place.
+    if (NeedsInteractiveIdentification(nResult) && !IsAutoRunAfterWrite(nAutoRun)) {
       // NEXT runs the interactive identification once this one has returned.
       QMetaObject::invokeMethod(this, [this] { OnBnClickedNext(); }, Qt::QueuedConnection);
     }
   }
+}
+
+void CUpdaterDlg::IdentifyAfterWrite(int nAutoRun) {
+  UnitOfWrite unit;
+  unit.profile = m_deviceProfile;
+  unit.nDeviceTarget = m_nDeviceTarget;
+  unit.nUsbStatus = m_nUsbStatus;
+  unit.nSubPageCount = m_nSubPageCount;
+  std::copy(std::begin(m_nSubPageKind), std::end(m_nSubPageKind), unit.nSubPageKind);
+  unit.nSubPage = m_nSubPage;
+  unit.nHidVariant1 = m_nHidVariant1;
+  unit.nHidVariant2 = m_nHidVariant2;
+  unit.nHidVariant3 = m_nHidVariant3;
+  unit.nSpeakerType = m_nSpeakerType;
+  unit.hid1 = m_hHidDevice;
+  unit.hid2 = m_hHidDevice2;
+  unit.bRevisionRead = m_bHardwareRevisionRead;
+  unit.nRevision = m_nHardwareRevision;
+  unit.revisionHandle = m_hardwareRevisionHandle;
+  m_unitOfWrite = std::move(unit);
+  GoToRecognitionPage(false, nullptr, nAutoRun);
+  m_unitOfWrite.reset();
+}
+
+void CUpdaterDlg::KeepUnitOfWrite() {
+  if (!m_unitOfWrite) return;
+  UnitOfWrite& unit = *m_unitOfWrite;
+  m_bRecognized = 1;
+  m_deviceProfile = unit.profile;
+  m_nDeviceTarget = unit.nDeviceTarget;
+  m_nUsbStatus = unit.nUsbStatus;
+  m_nSubPageCount = unit.nSubPageCount;
+  std::copy(std::begin(unit.nSubPageKind), std::end(unit.nSubPageKind), m_nSubPageKind);
+  m_nSubPage = unit.nSubPage;
+  m_nHidVariant1 = unit.nHidVariant1;
+  m_nHidVariant2 = unit.nHidVariant2;
+  m_nHidVariant3 = unit.nHidVariant3;
+  m_nSpeakerType = unit.nSpeakerType;
+  m_hHidDevice = std::move(unit.hid1);
+  m_hHidDevice2 = std::move(unit.hid2);
+  // The header shows the revision read before, never one asked now.
+  m_bHardwareRevisionRead = unit.bRevisionRead;
+  m_nHardwareRevision = unit.nRevision;
+  m_hardwareRevisionHandle = unit.revisionHandle;
+  m_unitOfWrite.reset();
 }
 
 bool CUpdaterDlg::EnterDevicePage(int nPage) {
@@ -1415,7 +1467,7 @@ std::string CUpdaterDlg::StatusWithNotice(const std::string& strText) const {
     if (!line.empty()) notes = notes.empty() ? line : notes + "\n" + line;
   };
   addNote(m_strUnreadNotesShown);
-  if (m_bCloseWaits) addNote(GetStrClosesAfterOperation(m_nLanguage));
+  if (IsCloseWaiting()) addNote(GetStrClosesAfterOperation(m_nLanguage));
   if (!m_bSettingsNoticeShown) {
     if (notes.empty()) return strText;
     return strText.empty() ? notes : CloseLineAboveNotes(strText, m_nLanguage) + "\n" + notes;
@@ -1458,7 +1510,11 @@ void CUpdaterDlg::ShowStatus(const std::string& strText, bool bError) {
 void CUpdaterDlg::RenderStatus() {
   m_bSettingsNoticeShown = IsSettingsNoticeDue();
   m_strUnreadNotesShown = UnreadNotes(m_strStatusShown);
-  m_bStatusOk = m_bStatusError || m_bSettingsNoticeShown || !m_strUnreadNotesShown.empty() ? 0 : 1;
+  // The failure of the last operation stays an error whoever shows it again
+  // (a page that loads, a language chosen).
+  const std::string& failure = m_lastFailure[std::size_t(UiLanguageIndex(m_nLanguage))];
+  const bool bFailureShown = !failure.empty() && m_strStatusShown == failure;
+  m_bStatusOk = m_bStatusError || bFailureShown || m_bSettingsNoticeShown || !m_strUnreadNotesShown.empty() ? 0 : 1;
   m_staticStatusBox->clear();
   ApplyStatusColour();
   // A line that has no room in the box at the window's type, even with the

@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QPointer>
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "app/SettingsWriter.h"
 #include "app/WindowView.h"
 #include "device/DeviceProfile.h"
+#include "device/OperationOutcome.h"
 #include "firmware/ui/DialogFirmwareUpdate.h"
 #include "platform/HidHandle.h"
 #include "restore/ui/DialogFirmwareRestore.h"
@@ -38,6 +40,7 @@
 #include "transport/UnitIdentity.h"
 #include "transport/ui/DialogDeviceRecognition.h"
 
+class CCloseOnSignals;
 class QLabel;
 class QPushButton;
 class QProgressBar;
@@ -84,14 +87,6 @@ class BusyFlag {
  private:
   std::atomic<int> m_nOperation{0};
   std::atomic<int> m_nExchanges{0};
-};
-
-// How an operation on the device ended, as the operation tells it
-// (CUpdaterDlg::EndOperation).
-enum class OperationOutcome {
-  kSucceeded,
-  kFailed,   // its failure is on the status line
-  kGivenUp,  // it stopped because a close asked it to, before it changed the device
 };
 
 class CUpdaterDlg : public QDialog {
@@ -208,19 +203,19 @@ class CUpdaterDlg : public QDialog {
   void OnCancel();
   // The window manager's close (Alt+F4): the same as the "X" button.
   void OnClose();
-  // The session ends (logout, SIGTERM): from now on no box is shown (each
-  // ends unanswered at once). The window then closes with
-  // CloseWithoutQuestion.
-  void EndSession();
-  bool IsSessionEnding() const { return m_bSessionEnding; }
-  // The user's close waits for the operation on the device to end. Unlike
-  // the session's end it asks and shows as ever (the operation's boxes
-  // open); as at the session's end, an update whose firmware has not begun
-  // to move gives up.
-  void AskCloseAfterOperation() { m_bCloseAsked = true; }
+  // The close of the window that the session's end and the user's close
+  // while an operation runs go through (CCloseOnSignals, which attaches
+  // itself while it lives): its state is the only record of the close, and
+  // the window asks it.
+  void AttachClose(const CCloseOnSignals* pClose) { m_pClose = pClose; }
+  // The session ends (logout, SIGTERM): no box is shown any more (each ends
+  // unanswered at once). The window then closes with CloseWithoutQuestion.
+  bool IsSessionEnding() const;
   // A close waits for the operation (the user's, or the session's end):
-  // work on the device that has not begun to change it gives up.
-  bool IsClosing() const { return m_bSessionEnding || m_bCloseAsked; }
+  // work on the device that has not begun to change it gives up. Unlike the
+  // session's end, the user's close asks and shows as ever (the
+  // operation's boxes open).
+  bool IsClosing() const;
   // The operation the user's close waited for failed: the close is dropped,
   // the window stays as it would have without it (the failure on the status
   // line, without the note that the window closes), and the next operation
@@ -228,18 +223,17 @@ class CUpdaterDlg : public QDialog {
   void DropClose();
   // An operation on the device has ended: every operation a close may wait
   // for (an update or a restore on each route, an identification, a write
-  // of a settings page) tells once how, as it ends: a failure once the
-  // status line shows it, before a box says it and before the window is
-  // free again (OperationEnded).
-  void EndOperation(OperationOutcome outcome) { emit OperationEnded(outcome); }
+  // of a settings page) tells once how, from its one end, when all of it
+  // has ended: a failure once the status line shows it, before a box says
+  // it and before the window is free again (OperationEnded). A failure's
+  // status stays in the error colour for as long as the status line shows
+  // it, whoever shows it again.
+  void EndOperation(const OperationOutcome& outcome);
   // The close of a session that ends (logout, SIGTERM): as OnOK, but nothing
   // can be asked, so unsaved edits of a settings page are not written (an
   // open save question is put aside). Refused, as OnOK, while an operation
   // runs or the sub-page list is open.
   void CloseWithoutQuestion();
-  // The session's end waits for an operation on the device: from now on the
-  // status line says so, after every status shown, until the window closes.
-  void TellCloseWaits();
   // Who the recognised device is: the unit its identification told, or,
   // for a window that recognised none of the target model (the unit not
   // told), the target model with no address.
@@ -249,7 +243,10 @@ class CUpdaterDlg : public QDialog {
   // device waits until it is identified again). The page and its status
   // line stay.
   void ForgetGoneDevice();
-  bool IsCloseWaiting() const { return m_bCloseWaits; }
+  // A close waits for an operation on the device, as said: the status line
+  // says so, after every status shown, until the window closes or the
+  // close is dropped.
+  bool IsCloseWaiting() const;
   // A close is refused while an operation runs or the sub-page list is
   // open; waiting for the update server is no such operation: a close
   // that goes ahead stops that work (StopServerWorkToClose).
@@ -319,6 +316,15 @@ class CUpdaterDlg : public QDialog {
   // pSaved: the profile identification writes back to the device after an
   // update or restore, or null. nAutoRun not 0 identifies the device at once.
   void GoToRecognitionPage(bool bRefreshStatus, CDeviceProfile* pSaved, int nAutoRun);
+  // After a settings write the unit took: the identification that follows
+  // it (GoToRecognitionPage with nAutoRun), the window keeping meanwhile
+  // what it knew of the unit as the write left it, for KeepUnitOfWrite.
+  void IdentifyAfterWrite(int nAutoRun);
+  // That identification did not recognise the unit again: the window
+  // recognises it as the write left it (the unit the write found by its
+  // address, its settings as written), and every act finds it by its
+  // address as ever. Nothing outside such an identification.
+  void KeepUnitOfWrite();
   void GoToFirmwareUpdatePage(bool bRefreshStatus);
   void GoToFirmwareRestorePage(bool bRefreshStatus);
   void GoToDeviceSettingPage(bool bRefreshStatus);
@@ -507,10 +513,30 @@ class CUpdaterDlg : public QDialog {
   void RefreshBusyLook();
 
   QTimer* m_pStartTimer = nullptr;
-  bool m_bEnding = false;  // OnOK accepted: the window may close
-  bool m_bSessionEnding = false;  // EndSession: nothing may be asked any more
-  bool m_bCloseWaits = false;     // TellCloseWaits: the close waits for an operation
-  bool m_bCloseAsked = false;     // AskCloseAfterOperation: the user's close waits
+  const CCloseOnSignals* m_pClose = nullptr;  // AttachClose
+  // What the window knew of the unit a settings write reached, while the
+  // identification after the write runs (IdentifyAfterWrite).
+  struct UnitOfWrite {
+    CDeviceProfile profile;
+    int nDeviceTarget = 0;
+    int nUsbStatus = 0;
+    int nSubPageCount = 0;
+    int nSubPageKind[3] = {0, 0, 0};
+    int nSubPage = 0;
+    int nHidVariant1 = 3;
+    int nHidVariant2 = 5;
+    int nHidVariant3 = 0;
+    int nSpeakerType = 0;
+    HidHandle hid1;
+    HidHandle hid2;
+    bool bRevisionRead = false;
+    int nRevision = 0;
+    std::weak_ptr<platform::IHidDevice> revisionHandle;
+  };
+  std::optional<UnitOfWrite> m_unitOfWrite;
+  // The status of the last operation that failed, every language, while no
+  // other has ended since: shown, it is shown as the error it is.
+  std::array<std::string, kUiLanguageCount> m_lastFailure;
   std::function<void()> m_exchangeObserver;  // SetExchangeObserver
   QPointer<CDialogMessageBox> m_pSaveQuestion;  // the save question, while open
   int m_nPushedStep = 0;   // step shown pushed by the last refresh, 0 none

@@ -658,6 +658,35 @@ constexpr TextRow kDeviceNotAnswering = {
     "Urządzenie nie odpowiada. Wyłącz je i włącz, podłącz je ponownie i spróbuj jeszcze raz",
 };
 
+// An update that stopped before its firmware moved could not put back every
+// key it had written: the unit keeps them until its next identification
+// puts them back.
+constexpr TextRow kKeysNotPutBack = {
+    "Settings the update changed on the device could not all be put back. They are put back when the device is "
+    "next recognized.",
+    "Les réglages que la mise à jour a modifiés sur l'appareil n'ont pas tous pu être rétablis. Ils le seront à "
+    "la prochaine reconnaissance de l'appareil.",
+    "Nicht alle Einstellungen, die das Update am Gerät geändert hat, konnten zurückgesetzt werden. Sie werden "
+    "zurückgesetzt, sobald das Gerät das nächste Mal erkannt wird.",
+    "Non è stato possibile ripristinare tutte le impostazioni che l'aggiornamento ha modificato sul dispositivo. "
+    "Verranno ripristinate al prossimo riconoscimento del dispositivo.",
+    "更新でデバイス上で変更された設定の一部を元に戻せませんでした。次にデバイスを認識したときに元に戻されます。",
+    "업데이트로 장치에서 변경된 설정 중 일부를 되돌리지 못했습니다. 다음에 장치를 인식할 때 되돌립니다.",
+    "No se han podido restablecer todos los ajustes que la actualización ha cambiado en el dispositivo. Se "
+    "restablecerán la próxima vez que se reconozca el dispositivo.",
+    "Niet alle instellingen die de update op het apparaat heeft gewijzigd, konden worden teruggezet. Ze worden "
+    "teruggezet wanneer het apparaat opnieuw wordt herkend.",
+    "Не все настройки, изменённые обновлением в устройстве, удалось вернуть. Они будут возвращены при следующем "
+    "распознавании устройства.",
+    "更新在设备上更改的部分设置未能恢复。下次识别设备时将恢复这些设置。",
+    "Kaikkia päivityksen laitteessa muuttamia asetuksia ei voitu palauttaa. Ne palautetaan, kun laite "
+    "tunnistetaan seuraavan kerran.",
+    "Ne všechna nastavení, která aktualizace v zařízení změnila, se podařilo vrátit. Vrátí se při příštím "
+    "rozpoznání zařízení.",
+    "Nie wszystkie ustawienia zmienione w urządzeniu przez aktualizację udało się przywrócić. Zostaną przywrócone "
+    "przy następnym rozpoznaniu urządzenia.",
+};
+
 // Every text exists in all 13 languages.
 static_assert(AllRowsComplete(kNoBackupFirmware,
                               kNoBackupOnServer,
@@ -696,7 +725,8 @@ static_assert(AllRowsComplete(kNoBackupFirmware,
                               kOtherDeviceConnected,
                               kNotFirmwareFile,
                               kStillEarlierFirmware,
-                              kDeviceNotAnswering));
+                              kDeviceNotAnswering,
+                              kKeysNotPutBack));
 
 const TextRow* const kAllRows[] = {
     &kNoBackupFirmware,
@@ -737,6 +767,7 @@ const TextRow* const kAllRows[] = {
     &kNotFirmwareFile,
     &kStillEarlierFirmware,
     &kDeviceNotAnswering,
+    &kKeysNotPutBack,
 };
 
 }  // namespace
@@ -753,6 +784,7 @@ std::string GetStrMakingBackup(int nLanguage) { return GetText(kMakingBackup, nL
 std::string GetStrCannotGetDevice(int nLanguage) { return GetText(kCannotGetDevice, nLanguage); }
 std::string GetStrDeviceDisconnected(int nLanguage) { return GetText(kDeviceDisconnected, nLanguage); }
 std::string GetStrDeviceNotAnswering(int nLanguage) { return GetText(kDeviceNotAnswering, nLanguage); }
+std::string GetStrKeysNotPutBack(int nLanguage) { return GetText(kKeysNotPutBack, nLanguage); }
 std::string GetStrDownloadFailed(int nLanguage) { return GetText(kFailedToDownload, nLanguage); }
 std::string GetStrBackupDownloadFailed(int nLanguage) { return GetText(kFailedToDownloadBackup, nLanguage); }
 std::string GetStrFirmwareFileNotOnServer(int nLanguage) { return GetText(kFirmwareFileNotOnServer, nLanguage); }

@@ -35,6 +35,11 @@ std::string GetStrDeviceDisconnected(int nLanguage);
 // again": the reason of a failure to reach a device that is on the bus but
 // did not answer a request of its store.
 std::string GetStrDeviceNotAnswering(int nLanguage);
+// A line of its own below the failure of an update that stopped before its
+// firmware moved and could not put back every key it wrote: "Settings the
+// update changed on the device could not all be put back. They are put back
+// when the device is next recognized."
+std::string GetStrKeysNotPutBack(int nLanguage);
 std::string GetStrDownloadFailed(int nLanguage);      // "Failed to download latest firmware"
 std::string GetStrBackupDownloadFailed(int nLanguage);  // "Failed to download backup firmware"
 std::string GetStrFirmwareFileNotOnServer(int nLanguage);  // "The firmware file is not on the server"

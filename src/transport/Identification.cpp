@@ -1,8 +1,10 @@
 #include "transport/Identification.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "device/SubPages.h"
@@ -43,55 +45,119 @@ constexpr int kWrongDeviceBox[] = {440, 130};
 constexpr int kNotSameBox[] = {400, 165};
 
 using Outcome = IdentificationFindings;
+using Texts = std::array<std::string, kUiLanguageCount>;
 
 class CPresentation {
  public:
   CPresentation(IRecognitionHost& host, const Outcome& outcome) : m_host(host), m_o(outcome) {}
 
-  // The identification tells how it ended once the status line says it
-  // (IRecognitionHost::IdentificationEnded), before a box says it.
+  // What the status line says of the result; then how the identification
+  // ended, told once (IRecognitionHost::EndOperation), before a box says
+  // it; then what follows it (a box, another page).
   void Run() {
+    const std::optional<bool> failed = Say();
+    if (failed) {
+      m_host.EndOperation(*failed ? OperationOutcome::Failed(Said()) : OperationOutcome::Succeeded());
+    }
+    Follow();
+  }
+
+ private:
+  bool Recognised() const { return m_o.nResult == RR_RECOGNIZED || m_o.nResult == RR_RECOGNIZED_BY_PID; }
+  // The identification follows a write of a settings page that the unit
+  // took (auto-run 5 to 7, or a page + 100 for YES in the save question).
+  bool AfterWrite() const { return IsAutoRunAfterWrite(m_host.Value(SharedValue::AutoRun)); }
+  bool CountResult() const {
     switch (m_o.nResult) {
-      case RR_RECOGNIZED:
-      case RR_RECOGNIZED_BY_PID:
-        Recognized();
-        AddNotes();
-        m_host.IdentificationEnded(false);
-        break;
+      case RR_TOO_FEW_DEVICES:
+      case RR_TOO_MANY_DEVICES:
+      case RR_DFU_LIST_SHORT:
+      case RR_DFU_LIST_LONG: return true;
+      default: return false;
+    }
+  }
+
+  // The status line, in every language; whether the identification failed
+  // (none: nothing is told, as the interactive identification follows at
+  // once and tells).
+  std::optional<bool> Say() {
+    if (Recognised()) {
+      Recognized();
+      AddNotes();
+      // Settings it was to write back (after a restore) that did not all
+      // reach the unit make the operation failed, the line saying so.
+      return m_o.notes.nWriteBackFailures > 0;
+    }
+    if (m_o.nResult == RR_ACTIVATED) {
+      if (m_o.bInteractive) {
+        SetStatus([&](int l) { return JoinSentences(GetStrDeviceActivated(l), GetStrPageGuide(2, 1, l), l); },
+                  false);
+      }
+      return false;
+    }
+    if (AfterWrite()) {
+      NotRecognisedAfterWrite();
+      return true;
+    }
+    switch (m_o.nResult) {
       case RR_NOT_FOUND:
-        SetStatus(
-            [&](int l) { return JoinSentences(Failed(l), NotFoundReason(l), l); },
-            true);
-        m_host.IdentificationEnded(true);
-        break;
+        SetStatus([&](int l) { return JoinSentences(Failed(l), NotFoundReason(l), l); }, true);
+        return true;
       case RR_NO_CARD_FILE:
         SetStatus([&](int l) { return JoinSentences(Failed(l), GetStrCheckSdCard(l), l); }, true);
-        m_host.IdentificationEnded(true);
-        break;
-      case RR_ACTIVATED:
-        Activated();
-        break;
+        return true;
       case RR_TOO_FEW_DEVICES:
       case RR_TOO_MANY_DEVICES:
       case RR_DFU_LIST_SHORT:
       case RR_DFU_LIST_LONG:
         // Without the user, nothing is said: the interactive identification
         // follows at once, and tells how it ended.
-        if (m_o.bInteractive) CountFailure();
-        break;
+        if (!m_o.bInteractive) return std::nullopt;
+        SetStatus([&](int l) { return CountFailureText(Failed(l), m_o.nResult, l); }, true);
+        return true;
       case RR_MODE_MISMATCH:
-        ModeMismatch();
-        break;
+        SetStatus([&](int l) { return JoinSentences(Failed(l), GetStrOddUsbInterface(l), l); }, true);
+        return true;
       case RR_OTHER_UNIT:
-        OtherUnit();
-        break;
+        SetStatus(
+            [&](int l) {
+              return JoinSentences(Failed(l), m_o.bUntold ? GetStrUnitNotTold(l) : GetStrNotRecognizedDevice(l), l);
+            },
+            true);
+        return true;
       default:  // RR_OTHER_MODEL and anything unexpected
-        OtherModel();
-        break;
+        SetStatus([&](int l) { return Failed(l); }, true);
+        return true;
     }
   }
 
- private:
+  // What follows the result once it is told.
+  void Follow() {
+    if (Recognised()) return;
+    if (m_o.nResult == RR_ACTIVATED) {
+      if (m_o.bInteractive) Activated();
+      return;
+    }
+    if (AfterWrite()) {
+      KeepUnitOfWrite();
+      return;
+    }
+    if (CountResult()) {
+      if (m_o.bInteractive) {
+        FailureBox(InterfaceCountText(m_o.nResult == RR_TOO_FEW_DEVICES || m_o.nResult == RR_TOO_MANY_DEVICES,
+                                      m_o.nResult, Language()));
+      }
+      return;
+    }
+    switch (m_o.nResult) {
+      case RR_NOT_FOUND:
+      case RR_NO_CARD_FILE: return;
+      case RR_MODE_MISMATCH: FailureBox(UsbProblemText(Language())); return;
+      case RR_OTHER_UNIT: OtherUnit(); return;
+      default: OtherModel(); return;
+    }
+  }
+
   int Language() const { return m_host.Value(SharedValue::Language); }
   int Page() const { return m_host.Value(SharedValue::Page); }
   int UsbStatus() const { return m_host.Value(SharedValue::UsbStatus); }
@@ -115,6 +181,14 @@ class CPresentation {
   void ShowCurrentStatus(bool bError) {
     m_host.ShowStatus(m_host.StatusText(UiLanguageIndex(Language())), bError);
   }
+  // The status line as said, every language; and said again, as an error,
+  // after a page that showed its own.
+  Texts Said() const {
+    Texts said;
+    for (int l = 0; l < kUiLanguageCount; ++l) said[std::size_t(l)] = m_host.StatusText(l);
+    return said;
+  }
+  void SayAgain(const Texts& said) { SetStatus([&](int l) { return said[std::size_t(l)]; }, true); }
 
   void Recognized() {
     const int nAutoRun = m_host.Value(SharedValue::AutoRun);
@@ -172,11 +246,49 @@ class CPresentation {
         true);
   }
 
+  // The identification after a write the unit took did not recognise the
+  // unit again: the write is said saved, and below it what the
+  // identification met, in words that do not deny the save (another unit
+  // of the model is such, not "Not the recognized device": the unit took
+  // the write a moment ago).
+  void NotRecognisedAfterWrite() {
+    SetStatus(
+        [&](int l) {
+          std::string met;
+          switch (m_o.nResult) {
+            case RR_NOT_FOUND: met = NotFoundReason(l); break;
+            case RR_NO_CARD_FILE: met = GetStrCheckSdCard(l); break;
+            case RR_MODE_MISMATCH: met = GetStrOddUsbInterface(l); break;
+            case RR_OTHER_UNIT: met = m_o.bUntold ? GetStrUnitNotTold(l) : GetStrOtherUnitConnected(l); break;
+            default:
+              if (CountResult()) met = GetStrUsbInterfaceCount(m_o.nResult, l);
+              break;
+          }
+          const std::string saved = GetStrOperationSucceeded(kSettingsWritePage, UsbStatus(), l);
+          const std::string line = met.empty() ? EndSentence(GetStrNotRecognisedAgain(l), l)
+                                               : JoinSentences(GetStrNotRecognisedAgain(l), met, l);
+          return CloseLineAboveNotes(saved, l) + "\n" + line;
+        },
+        true);
+  }
+
+  // The unit the write found by its address stays recognised as the write
+  // left it, on the page of the write (or the one the user was leaving
+  // for), the line kept.
+  void KeepUnitOfWrite() {
+    const int nAutoRun = m_host.Value(SharedValue::AutoRun);
+    m_host.KeepUnitOfWrite();
+    if (nAutoRun > 100) {
+      const Texts said = Said();
+      m_host.GoToPage(nAutoRun - 100);
+      SayAgain(said);
+    } else {
+      m_host.SwitchToPage(nAutoRun);
+      ShowCurrentStatus(true);
+    }
+  }
+
   void Activated() {
-    m_host.IdentificationEnded(false);
-    if (!m_o.bInteractive) return;
-    SetStatus([&](int l) { return JoinSentences(GetStrDeviceActivated(l), GetStrPageGuide(2, 1, l), l); },
-              false);
     m_host.EnterRecognitionPage(1);
     const int l = Language();
     RecognitionBox box;
@@ -191,13 +303,10 @@ class CPresentation {
   // The warning box with "SEND Email", then the welcome page with the
   // failure line of each language on the status line. The line says so
   // under the box already, where the recognition would still be running.
-  void FailureBox(const std::string& strText, const std::function<std::string(int)>& line) {
-    // The heading names the recognition page: built before the welcome
-    // page is shown, and shown again once it is.
-    std::string texts[kUiLanguageCount];
-    for (int i = 0; i < kUiLanguageCount; ++i) texts[i] = line(i);
-    SetStatus([&](int i) { return texts[i]; }, true);
-    m_host.IdentificationEnded(true);
+  void FailureBox(const std::string& strText) {
+    // The heading names the recognition page: said before the welcome page
+    // is shown, and shown again once it is.
+    const Texts said = Said();
     const int l = Language();
     RecognitionBox box;
     box.strText = strText;
@@ -208,40 +317,22 @@ class CPresentation {
     box.cy = kCountBox[1];
     if (m_host.ShowMessageBox(box) == kBoxResultCancel) platform::Desktop().OpenUrl(SupportMailLink());
     m_host.GoToWelcomePage();
-    SetStatus([&](int i) { return texts[i]; }, true);
-  }
-
-  void CountFailure() {
-    const int nResult = m_o.nResult;
-    const bool bObtained = nResult == RR_TOO_FEW_DEVICES || nResult == RR_TOO_MANY_DEVICES;
-    FailureBox(InterfaceCountText(bObtained, nResult, Language()),
-               [&](int l) { return CountFailureText(Failed(l), nResult, l); });
-  }
-
-  void ModeMismatch() {
-    FailureBox(UsbProblemText(Language()), [&](int l) { return JoinSentences(Failed(l), GetStrOddUsbInterface(l), l); });
+    SayAgain(said);
   }
 
   // The unit recognised before the operation is not the one connected:
-  // the box that asks for the recognised device over a line that says why;
-  // then the welcome page, the line kept.
+  // the box that asks for the recognised device over the line that says
+  // why; then the welcome page, the line kept.
   void OtherUnit() {
-    std::string texts[kUiLanguageCount];
-    for (int i = 0; i < kUiLanguageCount; ++i) {
-      texts[i] = JoinSentences(Failed(i), m_o.bUntold ? GetStrUnitNotTold(i) : GetStrNotRecognizedDevice(i), i);
-    }
-    SetStatus([&](int i) { return texts[i]; }, true);
-    m_host.IdentificationEnded(true);
+    const Texts said = Said();
     ShowWarning(GetStrDeviceNotSame(Language()), kNotSameBox);
     m_host.GoToWelcomePage();
-    SetStatus([&](int i) { return texts[i]; }, true);
+    SayAgain(said);
   }
 
-  // The box that names the model chosen, over a line that says the
+  // The box that names the model chosen, over the line that says the
   // recognition failed; then the welcome page.
   void OtherModel() {
-    SetStatus([&](int i) { return Failed(i); }, true);
-    m_host.IdentificationEnded(true);
     const int l = Language();
     ShowWarning(FormatText(WrongDeviceText(l), {GetModelName(m_host.Value(SharedValue::DeviceTarget), 0)}),
                 kWrongDeviceBox);
@@ -275,6 +366,8 @@ void SetSpeakerType(IRecognitionHost& host) {
 }
 
 }  // namespace
+
+bool IsAutoRunAfterWrite(int nAutoRun) { return (nAutoRun >= 5 && nAutoRun <= 7) || nAutoRun > 100; }
 
 bool IsStateQueryGroupA(int nModel) { return std::ranges::find(kGroupA, nModel) != std::end(kGroupA); }
 

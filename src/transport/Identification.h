@@ -64,6 +64,14 @@ IdentificationFindings ReadDeviceIdentity(IRecognitionHost& host, IBlueCorePath&
                                           const CDeviceProfile* pSaved, bool bInteractive);
 int PresentIdentification(IRecognitionHost& host, const IdentificationFindings& findings);
 
+// The auto-run value of the identification that follows a write of a
+// settings page the unit took (the page, 5 to 7; above 100 for YES in the
+// save question): one that does not recognise the unit again says so below
+// the save, and the window keeps the unit the write found
+// (IRecognitionHost::KeepUnitOfWrite) rather than handing over to the
+// identification the user starts.
+bool IsAutoRunAfterWrite(int nAutoRun);
+
 // Models whose HID interface is asked for its state before it is used:
 // group A is usable over HID while the state byte is not 0, group B while
 // it is 0.

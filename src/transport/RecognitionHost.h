@@ -13,6 +13,7 @@
 #include <string>
 
 #include "device/DeviceProfile.h"
+#include "device/OperationOutcome.h"
 #include "platform/HidHandle.h"
 #include "transport/RecognitionResult.h"
 #include "transport/UnitIdentity.h"
@@ -100,10 +101,16 @@ class IRecognitionHost {
   virtual void GoToWelcomePage() = 0;
   // A modal box; kBoxResultOk, kBoxResultCancel or kBoxResultNone.
   virtual int ShowMessageBox(const RecognitionBox& box) = 0;
-  // The identification has ended as it shows it: failed (its failure on
-  // the status line, told before the box that says it), or not. Nothing by
+  // The identification has ended as it shows it, told once the status line
+  // says it and before a box does: failed, with that status, or
+  // succeeded. After an update or a restore it is the end of that
+  // operation too: the settings it writes back are part of it. Nothing by
   // default.
-  virtual void IdentificationEnded(bool /*bFailed*/) {}
+  virtual void EndOperation(const OperationOutcome& /*outcome*/) {}
+  // After a settings write the unit took, the identification that follows
+  // did not recognise the unit again: the window recognises it as the write
+  // left it, the unit the write found by its address. Nothing by default.
+  virtual void KeepUnitOfWrite() {}
 
   // --- time ---
   // Blocks for about ms milliseconds (the waits for a second unit).

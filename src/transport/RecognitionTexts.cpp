@@ -451,6 +451,41 @@ constexpr TextRow kUnitNotTold = {
     "urządzenie i spróbuj jeszcze raz",
 };
 
+// The heading of what the identification after a settings write met when
+// it did not recognise the unit again (below the save, which stands).
+constexpr TextRow kNotRecognisedAgain = {
+    "The device could not be recognized again",
+    "L'appareil n'a pas pu être reconnu à nouveau",
+    "Das Gerät konnte nicht erneut erkannt werden",
+    "Non è stato possibile riconoscere di nuovo il dispositivo",
+    "デバイスを再度認識できませんでした",
+    "장치를 다시 인식하지 못했습니다",
+    "No se ha podido volver a reconocer el dispositivo",
+    "Het apparaat kon niet opnieuw worden herkend",
+    "Не удалось повторно распознать устройство",
+    "无法再次识别设备",
+    "Laitetta ei voitu tunnistaa uudelleen",
+    "Zařízení se nepodařilo znovu rozpoznat",
+    "Nie udało się ponownie rozpoznać urządzenia",
+};
+
+// What that identification met where another unit of the model answered.
+constexpr TextRow kOtherUnitConnected = {
+    "Another device of this model is connected",
+    "Un autre appareil de ce modèle est connecté",
+    "Ein anderes Gerät dieses Modells ist angeschlossen",
+    "È collegato un altro dispositivo di questo modello",
+    "このモデルの別のデバイスが接続されています",
+    "이 모델의 다른 장치가 연결되어 있습니다",
+    "Hay otro dispositivo de este modelo conectado",
+    "Er is een ander apparaat van dit model aangesloten",
+    "Подключено другое устройство этой модели",
+    "已连接同一型号的另一台设备",
+    "Toinen tämän mallin laite on liitetty",
+    "Je připojeno jiné zařízení tohoto modelu",
+    "Podłączono inne urządzenie tego modelu",
+};
+
 // Every text exists in all 13 languages.
 static_assert(AllRowsComplete(kNextStep,
                               kConnectStep1,
@@ -483,7 +518,9 @@ static_assert(AllRowsComplete(kNextStep,
                               kDeviceNotReadable,
                               kDeviceSilent,
                               kActivationFailed,
-                              kUnitNotTold));
+                              kUnitNotTold,
+                              kNotRecognisedAgain,
+                              kOtherUnitConnected));
 
 const TextRow* const kAllRows[] = {
     &kNextStep,      &kConnectStep1,       &kStep1Unplug,         &kStep1Bluetooth,   &kStep2,
@@ -493,6 +530,7 @@ const TextRow* const kAllRows[] = {
     &kHeaderVersionNotRead, &kValueVersionNotRead, &kGroupSettings,
     &kGroupFmRadio,  &kGroupSpeedDial,     &kListSeparator,       &kSavedForOtherModel, &kWriteBackIncomplete,
     &kDeviceNotReadable, &kDeviceSilent, &kActivationFailed, &kUnitNotTold,
+    &kNotRecognisedAgain, &kOtherUnitConnected,
 };
 
 std::string Pick(const TextRow& row, int nLanguage) { return PickText(row, nLanguage); }
@@ -585,6 +623,10 @@ std::string GetStrDeviceNotReadable(int nLanguage) { return Pick(kDeviceNotReada
 std::string GetStrDeviceSilent(int nLanguage) { return Pick(kDeviceSilent, nLanguage); }
 
 std::string GetStrUnitNotTold(int nLanguage) { return Pick(kUnitNotTold, nLanguage); }
+
+std::string GetStrNotRecognisedAgain(int nLanguage) { return Pick(kNotRecognisedAgain, nLanguage); }
+
+std::string GetStrOtherUnitConnected(int nLanguage) { return Pick(kOtherUnitConnected, nLanguage); }
 
 std::string GetStrActivationFailed(int nLanguage) { return Pick(kActivationFailed, nLanguage); }
 

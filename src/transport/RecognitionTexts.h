@@ -85,5 +85,12 @@ std::string GetStrActivationFailed(int nLanguage);
 // recognised device (UnitFound::kUntold), with what to do.
 std::string GetStrUnitNotTold(int nLanguage);
 
+// The identification after a settings write the unit took did not
+// recognise it again: the heading of what it met, below the save ("The
+// device could not be recognized again"), and what it met where another
+// unit of the model answered ("Another device of this model is connected").
+std::string GetStrNotRecognisedAgain(int nLanguage);
+std::string GetStrOtherUnitConnected(int nLanguage);
+
 // Every text row of this file, for the checks of the translations.
 std::span<const TextRow* const> RecognitionTextRows();

@@ -197,6 +197,18 @@ TEST_P(CaptionFit, StatusLine) {
        recognized + "\n" + GetStrSettingsNotRead(kUnreadConfiguration | kUnreadFmRadio | kUnreadSpeedDialAll, l)},
       {"download-failed", JoinSentences(GetStrDownloadFailed(l), GetStrCannotConnectServer(l), l)},
       {"update-refused", FormatText(GetStrUpdateRefused(l), {"403"})},
+      // A save the unit took, and what the identification after it met.
+      {"saved-then-silent", CloseLineAboveNotes(GetStrOperationSucceeded(PAGE_DEVICE_SETTING, 0, l), l) + "\n" +
+                                JoinSentences(GetStrNotRecognisedAgain(l), GetStrDeviceSilent(l), l)},
+      {"saved-then-unit-not-told", CloseLineAboveNotes(GetStrOperationSucceeded(PAGE_DEVICE_SETTING, 0, l), l) +
+                                       "\n" + JoinSentences(GetStrNotRecognisedAgain(l), GetStrUnitNotTold(l), l)},
+      // A restore whose settings did not all go back.
+      {"restored-not-written-back", CloseLineAboveNotes(GetStrOperationSucceeded(PAGE_FIRMWARE_RESTORE, 0, l), l) +
+                                        "\n" + GetStrWriteBackIncomplete(l)},
+      // An update given up for a close whose keys stay on the device.
+      {"given-up-keys-left",
+       CloseLineAboveNotes(UpdateFailureText(PAGE_FIRMWARE_UPDATE, 0, GetStrDeviceDisconnected, "[8][3]", l), l) +
+           "\n" + GetStrKeysNotPutBack(l)},
   };
   for (const auto& [name, text] : lines) {
     dlg.ShowStatus(text, true);

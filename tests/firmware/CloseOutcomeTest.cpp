@@ -1,18 +1,22 @@
 // A close during a firmware update or a restore, in the real main window
 // with the page's own timers running (the monitor, the progress refresh,
-// the device wait) and the close's own tries: no tick is driven by the
-// test. Where the close lands is set by holding the device's side of the
-// job and letting it go at a chosen turn of those timers: before the
-// firmware moves, while it moves, just after the device has ended its part
-// and before the monitor has seen it, just after a tick of the monitor (the
-// close's next try comes first) or just before one (the tick comes first).
+// the device wait, the restore page's load) and the close's own tries: no
+// tick is driven by the test. Where the close lands is set by holding the
+// device's side of the job and letting it go at a chosen turn of those
+// timers: before the firmware moves, while it moves, just after the device
+// has ended its part and before the monitor has seen it, just after a tick
+// of the monitor (the close's next try comes first) or just before one (the
+// tick comes first).
 //
-// An update or a restore that fails after the close came is never hidden:
-// the user's close (the window's X) is dropped, the window showing the
-// failure as it would without the close; the session's end (SIGTERM)
-// closes the window and says on the standard error what failed. One that
-// succeeds lets the window go; one whose firmware has not begun to move
-// gives up for the close, the window going at once without a word.
+// An update or a restore that fails after the close came is never hidden,
+// nor is a restore whose firmware went in and whose archived settings the
+// unit then refused: the user's close (the window's X, Alt+F4) is dropped,
+// the window showing the failure as it would without the close, in the
+// failure's colour also once the restore page has loaded again; the
+// session's end (SIGTERM) closes the window and says on the standard error
+// what failed. One that succeeds lets the window go; one whose firmware has
+// not begun to move gives up for the close, the window going at once
+// without a word.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -23,6 +27,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -53,7 +58,10 @@ using testsupport::kCloseWaitsLine;
 // A fail-safe far above what any of these closes takes.
 constexpr int kFailSafeMs = 20000;
 
-enum class Route { kHid, kEngine, kRestore };
+// kEngineRestore: a restore on the chip engine's route, whose headset has a
+// final box the user answers before it is identified again and its
+// archived settings are written back.
+enum class Route { kHid, kEngine, kRestore, kEngineRestore };
 enum class Moment {
   kBeforeTheFirmware,  // in the dispatcher's first pause
   kWhileItMoves,       // asked while the firmware moves; the device let go at the close's next try
@@ -61,21 +69,27 @@ enum class Moment {
   kTryBeforeTheTick,   // asked while it moves; the device's end just after a tick: the close's try comes next
   kTickBeforeTheTry,   // asked while it moves; the device's end just before a tick: the tick comes next
 };
-enum class Close { kTheX, kSessionEnd };
+enum class Close { kTheX, kAltF4, kSessionEnd };
+enum class Ending {
+  kSucceeds,
+  kFails,                    // the device fails its part of the job
+  kSettingsNotWrittenBack,   // a restore whose unit refuses the archived settings written back
+};
 
 struct Case {
   Route route;
   Moment moment;
   Close close;
-  bool bFails;
+  Ending ending;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
-  static const char* const routes[] = {"Hid", "Engine", "Restore"};
+  static const char* const routes[] = {"Hid", "Engine", "Restore", "EngineRestore"};
   static const char* const moments[] = {"BeforeTheFirmware", "WhileItMoves", "JustAfterItsEnd", "TryBeforeTheTick",
                                         "TickBeforeTheTry"};
-  *os << routes[int(c.route)] << moments[int(c.moment)] << (c.close == Close::kTheX ? "TheX" : "SessionEnd")
-      << (c.bFails ? "Fails" : "Succeeds");
+  static const char* const closes[] = {"TheX", "AltF4", "SessionEnd"};
+  static const char* const endings[] = {"Succeeds", "Fails", "SettingsNotWrittenBack"};
+  *os << routes[int(c.route)] << moments[int(c.moment)] << closes[int(c.close)] << endings[int(c.ending)];
 }
 
 std::string Name(const ::testing::TestParamInfo<Case>& info) {
@@ -86,17 +100,30 @@ std::string Name(const ::testing::TestParamInfo<Case>& info) {
 
 // Every case: each route, each moment and each close with a failure; the
 // moments the device's end can meet with a success too (one before the
-// firmware moves gives up whatever the device would have done).
+// firmware moves gives up whatever the device would have done), and the
+// restore whose settings are not all written back.
 std::vector<Case> Cases() {
   std::vector<Case> cases;
   for (Route route : {Route::kHid, Route::kEngine, Route::kRestore}) {
-    for (Close close : {Close::kTheX, Close::kSessionEnd}) {
-      cases.push_back({route, Moment::kBeforeTheFirmware, close, true});
+    for (Close close : {Close::kTheX, Close::kAltF4, Close::kSessionEnd}) {
+      cases.push_back({route, Moment::kBeforeTheFirmware, close, Ending::kFails});
       for (Moment moment : {Moment::kWhileItMoves, Moment::kJustAfterItsEnd, Moment::kTryBeforeTheTick,
                             Moment::kTickBeforeTheTry}) {
-        cases.push_back({route, moment, close, true});
+        cases.push_back({route, moment, close, Ending::kFails});
       }
-      cases.push_back({route, Moment::kWhileItMoves, close, false});
+      cases.push_back({route, Moment::kWhileItMoves, close, Ending::kSucceeds});
+      if (route == Route::kRestore) {
+        for (Moment moment : {Moment::kWhileItMoves, Moment::kJustAfterItsEnd}) {
+          cases.push_back({route, moment, close, Ending::kSettingsNotWrittenBack});
+        }
+      }
+    }
+  }
+  // The close held by the restore's final box (the user's; at the session's
+  // end the box is put aside), the settings written back failing after it.
+  for (Close close : {Close::kTheX, Close::kAltF4, Close::kSessionEnd}) {
+    for (Ending ending : {Ending::kSucceeds, Ending::kFails, Ending::kSettingsNotWrittenBack}) {
+      cases.push_back({Route::kEngineRestore, Moment::kWhileItMoves, close, ending});
     }
   }
   return cases;
@@ -112,16 +139,25 @@ class CloseWithTheWindowsTimers : public testsupport::UpdatePageWindowTest,
     m_closer = std::make_unique<CCloseOnSignals>(Dlg());
     // The user answers the boxes that come; at the session's end nobody
     // does (the close puts them aside).
-    m_answers.m_bAnswer = GetParam().close == Close::kTheX;
+    m_answers.m_bAnswer = GetParam().close != Close::kSessionEnd;
+    QObject::connect(&Dlg(), &CUpdaterDlg::OperationEnded, &m_watch,
+                     [this](const OperationOutcome& o) { m_told.push_back(o.kind); });
+  }
+
+  // The job told how all of it ended, once (the identification after it
+  // included): as kind.
+  void ExpectToldOnce(OperationOutcome::Kind kind) {
+    EXPECT_EQ(m_told, std::vector<OperationOutcome::Kind>{kind}) << "told otherwise than once, as " << int(kind);
   }
   // A device still held goes on, so that the window's teardown can join
   // what runs.
   void TearDown() override { m_bGoOn = true; }
 
   // The device of the route, on its page with the job's package chosen
-  // (or the backup ready to restore); it fails its part when bFails. Its
-  // part is held where the firmware moves (m_bHeld) until m_bGoOn.
-  void Arrange(Route route, bool bFails) {
+  // (or the backup ready to restore), ending as told. Its part is held
+  // where the firmware moves (m_bHeld) until m_bGoOn.
+  void Arrange(Route route, Ending ending) {
+    const bool bFails = ending == Ending::kFails;
     const auto hold = [this] {
       m_bHeld = true;
       while (!m_bGoOn) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -132,6 +168,33 @@ class CloseWithTheWindowsTimers : public testsupport::UpdatePageWindowTest,
       if (bFails) m_headset->FailActivity(platform::kDfuActivityDownload, 8, 2);
       m_headset->OnDownloadBlock(1, hold);
       ReachUpdatePageWith(0x4D10, testsupport::DfuFileFor(0x4D10));
+    } else if (route == Route::kEngineRestore) {
+      m_headset = m_bus.AddBlueCoreDevice(0x4D10);
+      m_headset->SetVersion(43, 0, 0, 0);
+      m_headset->SetNewVersion(42, 0, 0, 0);
+      if (bFails) m_headset->FailActivity(platform::kDfuActivityDownload, 8, 2);
+      // Once the firmware moves, the store refuses what is written to it.
+      const bool bRefuseWrites = ending == Ending::kSettingsNotWrittenBack;
+      m_headset->OnDownloadBlock(1, [this, hold, bRefuseWrites] {
+        if (bRefuseWrites) m_headset->FailAllSets(true);
+        hold();
+      });
+      WriteArchive(testsupport::ArchivedSettings(0x4D10, 4, 2));
+      m_server.SetBody("Revisions", "Korvan:v4.2:k42.dfu\n");
+      m_server.SetBody("k42.dfu", testsupport::DfuFileFor(0x4D10));
+      FirmwareRestore().SetManualTimers(true);
+      ReachRestorePageThroughTheDevice(0x4D10);
+      RunRestoreLoad();
+      if (GetParam().close != Close::kSessionEnd) {
+        // The user answers the final box, and a try of the close comes in
+        // the same turn of the window's loop, before the box's own loop has
+        // returned to the restore that goes on after it.
+        m_answers.m_bAnswer = false;
+        m_answers.m_onBox = [this](QWidget* w) {
+          if (auto* box = qobject_cast<CDialogMessageBox*>(w)) box->OnOK();
+          m_closer->TryClose();
+        };
+      }
     } else if (route == Route::kHid) {
       AddDevice(0x6010, {1, 2}, {2, 0});
       ReachUpdatePageWith(0x6010, m_package);
@@ -143,21 +206,26 @@ class CloseWithTheWindowsTimers : public testsupport::UpdatePageWindowTest,
       FirmwareRestore().SetManualTimers(true);
       ReachRestorePageThroughTheDevice(0x6010);
       RunRestoreLoad();
+      m_pChip->m_bWriteBackRefused = ending == Ending::kSettingsNotWrittenBack;
     }
-    if (route != Route::kEngine) {
+    if (route == Route::kHid || route == Route::kRestore) {
       m_transfer->OnFirst(SimTransferStep::kEnd, hold);
       if (bFails) m_transfer->FailAt(SimTransferStep::kEnd, 0, sim::SimTransferFault::kWrongAck);
     }
-    // From here on the pages run their own timers.
+    // From here on the pages run their own timers, and what the job tells
+    // is counted.
     Page().SetManualTimers(false);
     FirmwareRestore().SetManualTimers(false);
+    m_told.clear();
   }
 
   // The device has ended its part of the job (it has failed, or the worker
   // has handed over to the device wait): the worker has ended, or the
   // engine is idle with what it reported waiting for the window.
+  bool OnTheEngine() const { return GetParam().route == Route::kEngine || GetParam().route == Route::kEngineRestore; }
+  bool ARestore() const { return GetParam().route == Route::kRestore || GetParam().route == Route::kEngineRestore; }
   bool DeviceEnded() {
-    if (GetParam().route == Route::kEngine) return m_bus.Dfu().IsIdle() && Page().m_dfu.m_listCallbacks.Size() > 0;
+    if (OnTheEngine()) return m_bus.Dfu().IsIdle() && Page().m_dfu.m_listCallbacks.Size() > 0;
     return !Page().IsWorkerRunning();
   }
 
@@ -167,7 +235,7 @@ class CloseWithTheWindowsTimers : public testsupport::UpdatePageWindowTest,
   void LetGoAndWaitForItsEnd() {
     m_bGoOn = true;
     ASSERT_TRUE(testsupport::WaitFor([&] { return DeviceEnded(); }, std::chrono::milliseconds(kFailSafeMs)));
-    if (GetParam().route == Route::kEngine) QCoreApplication::sendPostedEvents(&Page(), QEvent::MetaCall);
+    if (OnTheEngine()) QCoreApplication::sendPostedEvents(&Page(), QEvent::MetaCall);
     m_events.push_back("end");
   }
 
@@ -179,6 +247,10 @@ class CloseWithTheWindowsTimers : public testsupport::UpdatePageWindowTest,
       QTest::mouseClick(Dlg().m_btnClose, Qt::LeftButton);
       return;
     }
+    if (close == Close::kAltF4) {
+      Dlg().close();
+      return;
+    }
     ASSERT_EQ(::raise(SIGTERM), 0);
     if (!bNow) return;
     auto* pNotifier = m_closer->findChild<QSocketNotifier*>();
@@ -188,15 +260,34 @@ class CloseWithTheWindowsTimers : public testsupport::UpdatePageWindowTest,
     ASSERT_TRUE(m_closer->IsPending());
   }
 
-  // What the monitor's ticks and the close's tries did, in order, after the
-  // page's and the close's own work: "tick" (the job still runs), "tick
-  // ended" (it ended the job), "try".
+  // The monitor's ticks and the close's tries, in the order they came:
+  // "tick" (the job still runs once the tick is done), "tick ended" (the
+  // tick ended the job), "try" (after the close's own work).
+  class TickWatch : public QObject {
+   public:
+    explicit TickWatch(std::vector<std::string>& events) : m_events(events) {}
+    std::size_t m_nTick = 0;  // the event of the tick under way
+   protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Timer) {
+        m_nTick = m_events.size();
+        m_events.push_back("tick");
+      }
+      return false;
+    }
+   private:
+    std::vector<std::string>& m_events;
+  };
   void WatchTheTimers() {
-    const QTimer* monitor = Page().Timer(CDialogFirmwareUpdate::IDT_FW_MONITOR);
+    QTimer* monitor = const_cast<QTimer*>(Page().Timer(CDialogFirmwareUpdate::IDT_FW_MONITOR));
     ASSERT_NE(monitor, nullptr);
     ASSERT_NE(Retry(), nullptr);
+    // A tick is counted as it comes, before the page's own work (which
+    // may turn the window's loop while it links the unit anew), and told
+    // ended once that work is done.
+    monitor->installEventFilter(&m_tickWatch);
     QObject::connect(monitor, &QTimer::timeout, &m_watch, [this] {
-      m_events.push_back(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR) ? "tick" : "tick ended");
+      if (!Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR)) m_events[m_tickWatch.m_nTick] = "tick ended";
     });
     QObject::connect(Retry(), &QTimer::timeout, &m_watch, [this] { m_events.push_back("try"); });
   }
@@ -214,12 +305,14 @@ class CloseWithTheWindowsTimers : public testsupport::UpdatePageWindowTest,
   std::shared_ptr<sim::SimBlueCoreDevice> m_headset;
   std::atomic<bool> m_bHeld{false}, m_bGoOn{false};
   std::vector<std::string> m_events;
+  std::vector<OperationOutcome::Kind> m_told;
   QObject m_watch;
+  TickWatch m_tickWatch{m_events};
 };
 
 TEST_P(CloseWithTheWindowsTimers, NeverHidesAFailure) {
   const Case& c = GetParam();
-  Arrange(c.route, c.bFails);
+  Arrange(c.route, c.ending);
   if (HasFatalFailure()) return;
   testing::internal::CaptureStderr();
 
@@ -239,7 +332,8 @@ TEST_P(CloseWithTheWindowsTimers, NeverHidesAFailure) {
     ASSERT_GE(nWaitedAtTheClose, 0) << "no pause";
     EXPECT_EQ(m_clock.m_nTotalMs, nWaitedAtTheClose) << "the update waited on after the close";
     EXPECT_EQ(Page().ActiveJob().m_bSucceeded, 0);
-    if (c.route == Route::kEngine) {
+    ExpectToldOnce(OperationOutcome::Kind::kGivenUp);
+    if (OnTheEngine()) {
       EXPECT_TRUE(m_headset->Activities().empty()) << "the engine was started";
     } else {
       EXPECT_EQ(m_transfer->Requests(SimTransferStep::kBegin), 0) << "the firmware went to the device";
@@ -292,17 +386,23 @@ TEST_P(CloseWithTheWindowsTimers, NeverHidesAFailure) {
     }
   }
 
-  if (!c.bFails) {
+  if (c.ending == Ending::kSucceeds) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, kFailSafeMs)) << "still open: " << Status();
     EXPECT_EQ(testing::internal::GetCapturedStderr(), kCloseWaitsLine);
     EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH],
-              GetStrOperationSucceeded(c.route == Route::kRestore ? 4 : 3, Dlg().m_nUsbStatus, LANG_ENGLISH));
+              GetStrOperationSucceeded(ARestore() ? 4 : 3, Dlg().m_nUsbStatus, LANG_ENGLISH));
     EXPECT_FALSE(m_closer->IsPending());
+    ExpectToldOnce(OperationOutcome::Kind::kSucceeded);
     return;
   }
 
-  const std::string failed = GetStrOperationFailed(c.route == Route::kRestore ? 4 : 3, Dlg().m_nUsbStatus, LANG_ENGLISH);
-  if (c.close == Close::kTheX) {
+  // The firmware went in; the settings written back did not all reach the
+  // unit: said below the restore's success, as the failure of the restore.
+  const std::string failed =
+      c.ending == Ending::kSettingsNotWrittenBack
+          ? "Firmware restored successfully.\nNot all saved settings could be written to the device."
+          : GetStrOperationFailed(ARestore() ? 4 : 3, Dlg().m_nUsbStatus, LANG_ENGLISH);
+  if (c.close != Close::kSessionEnd) {
     // Dropped once the failure shows; the window is free again once the
     // job's end is done (the unit linked anew).
     ASSERT_TRUE(QTest::qWaitFor([&] { return !m_closer->IsPending() && Dlg().m_bBusy == 0; }, kFailSafeMs))
@@ -315,11 +415,33 @@ TEST_P(CloseWithTheWindowsTimers, NeverHidesAFailure) {
     EXPECT_EQ(testsupport::ShownStatus(Dlg()), Dlg().GetStatusText()) << "something said of a close";
   } else {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, kFailSafeMs)) << "still open: " << Status();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              kCloseWaitsLine + testsupport::SessionEndFailedLine(Dlg().m_strStatus[LANG_ENGLISH]));
+    // The status line, on one line.
+    std::string line = Dlg().m_strStatus[LANG_ENGLISH];
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), kCloseWaitsLine + testsupport::SessionEndFailedLine(line));
   }
   EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH].rfind(failed, 0), 0u) << Dlg().m_strStatus[LANG_ENGLISH];
   EXPECT_EQ(Dlg().m_bStatusOk, 0);
+  ExpectToldOnce(OperationOutcome::Kind::kFailed);
+  if (c.ending == Ending::kSettingsNotWrittenBack) {
+    EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH], failed);
+    if (c.close != Close::kSessionEnd) {
+      // The restore page, shown again, loads its list on its own timers;
+      // the line stays the failure it is, in its colour.
+      EXPECT_EQ(Dlg().m_nPage, 4);
+      ASSERT_TRUE(QTest::qWaitFor(
+          [&] {
+            return !FirmwareRestore().IsTimerSet(CDialogFirmwareRestore::IDT_RESTORE_LOAD) &&
+                   !Dlg().IsWaitingForServer() && Dlg().m_bBusy == 0;
+          },
+          kFailSafeMs))
+          << "the restore page did not load: " << Status();
+      EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH], failed);
+      EXPECT_EQ(Dlg().m_bStatusOk, 0) << "painted as a success: " << Status();
+      EXPECT_TRUE(Dlg().isVisible());
+    }
+    return;
+  }
   EXPECT_EQ(Page().ActiveJob().m_bSucceeded, 0);
 
   // The order the timers came in.

@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -765,6 +766,61 @@ TEST_F(UpdateSessionEnd, AfterADroppedCloseTheNextUpdateRunsAsEver) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), kWaitingLine);
   EXPECT_EQ(Dlg().isVisible(), Dlg().m_bStatusOk == 0) << Status();
 }
+
+// An update on the engine route that gives up for a close while the
+// headset waits for its button, after the keys reset before the engine
+// starts were written, and whose headset then answers nothing: the keys
+// cannot go back. The update gave up, but it changed the device: it has
+// failed, and the status line says that those settings stay until the
+// device is next recognised. The user's close is dropped, the window
+// showing it; the session's end names it on the standard error.
+class UpdateGivenUpWithKeysLeft : public UpdateSessionEnd, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UpdateGivenUpWithKeysLeft, IsAFailureTheCloseDoesNotHide) {
+  const bool bSessionEnds = GetParam();
+  m_headset = m_bus.AddBlueCoreDevice(0x4D10);
+  m_headset->SetButtonWaits(1 << 30);
+  m_headset->SetVersion(32, 0, 0, 0);
+  m_headset->SetKey(0x0298, {1});
+  m_headset->SetKey(0x0299, {1});
+  ReachUpdatePageWith(0x4D10, DfuFileFor(0x4D10));
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return Page().m_job.GetPopup() != nullptr; })) << Status();
+  ASSERT_EQ(m_headset->Key(0x02A4), (std::vector<uint16_t>{0, 0})) << "the version key cleared";
+  m_headset->FallSilentAfter(0);
+  testing::internal::CaptureStderr();
+  if (bSessionEnds) {
+    EndTheSession();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 5000)) << "still open: " << Status();
+  } else {
+    m_answers.m_bAnswer = true;
+    CloseWithTheX();
+    ASSERT_TRUE(Pump([&] { return !m_closer->IsPending() && Dlg().m_bBusy == 0; })) << Status();
+    EXPECT_TRUE(Dlg().isVisible()) << "the close hid the failure";
+  }
+  const std::string stderrSaid = testing::internal::GetCapturedStderr();
+  m_headset->FailRequestsAfter(-1, sim::SimPsFault::kSilent);
+  EXPECT_EQ(m_headset->Key(0x02A4), (std::vector<uint16_t>{0, 0})) << "put back after all";
+  const std::string line = Dlg().m_strStatus[LANG_ENGLISH];
+  const std::string note = "\n" + GetStrKeysNotPutBack(LANG_ENGLISH);
+  ASSERT_GT(line.size(), note.size());
+  EXPECT_EQ(line.substr(line.size() - note.size()), note) << line;
+  EXPECT_EQ(Dlg().m_bStatusOk, 0);
+  EXPECT_EQ(m_headset->Activities(), std::vector<int>{platform::kDfuActivityReconfigure}) << "the firmware moved";
+  if (bSessionEnds) {
+    std::string oneLine = line;
+    std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+    EXPECT_EQ(stderrSaid, testsupport::SessionEndFailedLine(oneLine));
+  } else {
+    EXPECT_EQ(stderrSaid, "") << "the update gave up at once: nothing waited for";
+    EXPECT_FALSE(Dlg().IsClosing()) << "the next operation would give up";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, UpdateGivenUpWithKeysLeft, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "TheSessionsEnd" : "TheWindowsX";
+                         });
 
 // The camera's final box, its OK pressed: OK is held while the camera
 // finishes its update, and the window waits for it as for an operation

@@ -3,8 +3,11 @@
 // meanwhile - the unit is written on another thread, and identified again
 // on another thread too - and what the write has always left stays: the
 // device's values, the page, the status line, the box of a failure, the
-// edits kept for another try. A close asked meanwhile is said and done
-// once the unit has answered, unless the write failed.
+// edits kept for another try. A unit that takes the write and then answers
+// nothing to the identification after it is said saved, and what the
+// identification met below. A close asked meanwhile (the window's X,
+// Alt+F4, the session's end) is said and done once the unit has answered,
+// unless the write or the identification after it failed.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -13,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -41,12 +45,21 @@ using testsupport::DialogFixture;
 using testsupport::HoldingLinkClock;
 
 enum class Unit { kHid, kChip };
+enum class Ending {
+  kWritten,      // the unit takes the write, and is identified again
+  kSilent,       // the unit answers none of the write's requests
+  kSilentAfter,  // the unit takes the write, then answers nothing to the identification after it
+};
 
 struct HeldWrite {
   const char* name;
   Unit unit;
-  int nPage;     // 5 settings, 6 FM radio, 7 speed dial
-  bool bSilent;  // the unit answers none of the write's requests
+  int nPage;  // 5 settings, 6 FM radio, 7 speed dial
+  Ending ending;
+  bool bTheX = false;  // the user closes with the window's X (else Alt+F4)
+  bool Silent() const { return ending == Ending::kSilent; }
+  // The window stays at the user's close: something failed.
+  bool Fails() const { return ending != Ending::kWritten; }
 };
 
 void PrintTo(const HeldWrite& c, std::ostream* os) { *os << c.name; }
@@ -82,10 +95,29 @@ class SettingsWriteWhileHeld : public ::testing::TestWithParam<HeldWrite> {
     Dlg().GoToPage(c.nPage);
     ASSERT_EQ(Dlg().m_nPage, c.nPage);
     Edit();
-    if (c.bSilent) {
+    if (c.Silent()) {
       if (m_hid) m_hid->FallSilentAfter(0);
       if (m_chip) m_chip->FallSilentAfter(0);
     }
+    if (c.ending == Ending::kSilentAfter) {
+      // The write is the first exchange with the unit from here on; the
+      // identification after it the second.
+      Dlg().SetExchangeObserver([this] {
+        if (++m_nExchanges != 2) return;
+        if (m_hid) m_hid->FallSilentAfter(0);
+        if (m_chip) m_chip->FallSilentAfter(0);
+      });
+    }
+  }
+
+  // The user's close, as the case has it.
+  void CloseAsTheUser() {
+    if (!GetParam().bTheX) {
+      Dlg().close();
+      return;
+    }
+    ASSERT_TRUE(Dlg().m_btnClose->isEnabled()) << "the X is there for the close";
+    QTest::mouseClick(Dlg().m_btnClose, Qt::LeftButton);
   }
 
   CUpdaterDlg& Dlg() { return m_fixture->Dlg(); }
@@ -146,13 +178,29 @@ class SettingsWriteWhileHeld : public ::testing::TestWithParam<HeldWrite> {
     }
   }
 
+  // What the status line says once the unit took the write and then
+  // answered nothing to its identification: saved, then that.
+  std::string SavedThenNotRecognised() const {
+    return GetStrOperationSucceeded(GetParam().nPage, 0, LANG_ENGLISH) + ".\n" +
+           GetStrNotRecognisedAgain(LANG_ENGLISH);
+  }
+
   // What the write has always left.
   void ExpectTheVerdict(const std::vector<std::string>& boxes) {
     const HeldWrite& c = GetParam();
     EXPECT_EQ(Dlg().m_bBusy, 0);
     EXPECT_FALSE(Dlg().IsDeviceExchangeRunning());
     EXPECT_EQ(Dlg().m_nPage, c.nPage);
-    if (c.bSilent) {
+    if (c.ending == Ending::kSilentAfter) {
+      EXPECT_TRUE(boxes.empty()) << boxes.front();
+      EXPECT_TRUE(Written());
+      EXPECT_EQ(Status().rfind(SavedThenNotRecognised(), 0), 0u) << Status();
+      EXPECT_EQ(Dlg().m_bStatusOk, 0);
+      EXPECT_EQ(Dlg().m_bRecognized, 1) << "the unit that took the write stays recognised";
+      EXPECT_FALSE(Dlg().m_btnAction->isEnabled()) << "nothing left to save";
+      return;
+    }
+    if (c.Silent()) {
       const std::string failure =
           GetStrOperationFailed(c.nPage, 0, LANG_ENGLISH) + ". " + GetStrDeviceNoAnswer(LANG_ENGLISH) + ".";
       EXPECT_EQ(boxes, std::vector<std::string>{failure});
@@ -175,6 +223,7 @@ class SettingsWriteWhileHeld : public ::testing::TestWithParam<HeldWrite> {
   }
 
   sim::SimBus m_bus;
+  int m_nExchanges = 0;
   std::shared_ptr<HoldingLinkClock> m_clock;
   std::shared_ptr<sim::SimHidDevice> m_hid;
   std::shared_ptr<sim::SimBlueCoreDevice> m_chip;
@@ -233,7 +282,7 @@ TEST_P(SettingsWriteWhileHeld, ACloseMeanwhileWaitsForTheWriteAndNeverHidesItsFa
   bool bStillOpen = false;
   bool bCloseSaid = false;
   const testsupport::HeldRun run = testsupport::RunWhileHeld(*m_clock, [&] { Dlg().OnBnClickedAction(); }, 5, [&] {
-    Dlg().close();
+    CloseAsTheUser();
     QCoreApplication::processEvents();
     bStillOpen = Dlg().isVisible();
     bCloseSaid = Dlg().IsCloseWaiting() && Status().find(GetStrClosesAfterOperation(LANG_ENGLISH)) != std::string::npos;
@@ -242,7 +291,7 @@ TEST_P(SettingsWriteWhileHeld, ACloseMeanwhileWaitsForTheWriteAndNeverHidesItsFa
   EXPECT_TRUE(bStillOpen) << "closed while the unit was written";
   EXPECT_TRUE(bCloseSaid) << Status();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.IsPending(); }, 20000)) << "still waiting: " << Status();
-  if (!GetParam().bSilent) {
+  if (!GetParam().Fails()) {
     EXPECT_FALSE(Dlg().isVisible());
     EXPECT_TRUE(Written());
     return;
@@ -275,22 +324,25 @@ TEST_P(SettingsWriteWhileHeld, TheUnitLetGoAtATryOfTheClose) {
     if (++nTries == 1) m_clock->Release();
   });
   // What the operations tell of how they ended.
-  std::vector<OperationOutcome> told;
-  QObject::connect(&Dlg(), &CUpdaterDlg::OperationEnded, &Dlg(), [&](OperationOutcome o) { told.push_back(o); });
+  using Kind = OperationOutcome::Kind;
+  std::vector<Kind> told;
+  QObject::connect(&Dlg(), &CUpdaterDlg::OperationEnded, &Dlg(),
+                   [&](const OperationOutcome& o) { told.push_back(o.kind); });
   // Only the close's try lets the unit go (the run's own release comes
   // after a fail-safe's worth of turns).
   const testsupport::HeldRun run =
-      testsupport::RunWhileHeld(*m_clock, [&] { Dlg().OnBnClickedAction(); }, 1 << 30, [&] { Dlg().close(); });
+      testsupport::RunWhileHeld(*m_clock, [&] { Dlg().OnBnClickedAction(); }, 1 << 30, [&] { CloseAsTheUser(); });
   EXPECT_FALSE(run.bFailSafe) << "the close's try did not come";
   EXPECT_GE(nTries, 1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.IsPending(); }, 20000)) << "still waiting: " << Status();
-  EXPECT_EQ(Dlg().isVisible(), GetParam().bSilent) << Status();
+  EXPECT_EQ(Dlg().isVisible(), GetParam().Fails()) << Status();
   // The write's, and after a write the identification's that follows it.
-  using Told = std::vector<OperationOutcome>;
-  const Told expected = GetParam().bSilent ? Told{OperationOutcome::kFailed}
-                                          : Told{OperationOutcome::kSucceeded, OperationOutcome::kSucceeded};
+  using Told = std::vector<Kind>;
+  const Told expected = GetParam().Silent()                           ? Told{Kind::kFailed}
+                        : GetParam().ending == Ending::kSilentAfter ? Told{Kind::kSucceeded, Kind::kFailed}
+                                                                      : Told{Kind::kSucceeded, Kind::kSucceeded};
   EXPECT_EQ(told, expected);
-  if (GetParam().bSilent) {
+  if (GetParam().Fails()) {
     EXPECT_FALSE(Dlg().IsCloseWaiting());
     ExpectTheVerdict(boxes);
   } else {
@@ -302,25 +354,35 @@ TEST_P(SettingsWriteWhileHeld, TheUnitLetGoAtATryOfTheClose) {
 // too, then closes whatever its outcome: nothing can be shown any more, and
 // the standard error says what failed.
 TEST_P(SettingsWriteWhileHeld, ASessionsEndMeanwhileClosesAndSaysWhatFailed) {
+  const std::string said =
+      testsupport::EndTheSessionWhileHeld(Dlg(), *m_clock, [&] { Dlg().OnBnClickedAction(); });
   std::string expected = testsupport::kCloseWaitsLine;
-  if (GetParam().bSilent) {
+  if (GetParam().Silent()) {
     expected += testsupport::SessionEndFailedLine(GetStrOperationFailed(GetParam().nPage, 0, LANG_ENGLISH) + ". " +
                                                   GetStrDeviceNoAnswer(LANG_ENGLISH) + ".");
+  } else if (GetParam().ending == Ending::kSilentAfter) {
+    // The status line, on one line: saved, and what the identification met.
+    std::string line = Dlg().m_strStatus[LANG_ENGLISH];
+    EXPECT_EQ(line.rfind(SavedThenNotRecognised(), 0), 0u) << line;
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    expected += testsupport::SessionEndFailedLine(line);
   }
-  EXPECT_EQ(testsupport::EndTheSessionWhileHeld(Dlg(), *m_clock, [&] { Dlg().OnBnClickedAction(); }), expected)
-      << Status();
-  EXPECT_EQ(Written(), !GetParam().bSilent);
+  EXPECT_EQ(said, expected) << Status();
+  EXPECT_EQ(Written(), !GetParam().Silent());
 }
 
 const HeldWrite kHeldWrites[] = {
-    {"HidSettingsSlow", Unit::kHid, 5, false},
-    {"HidFmPresetsSlow", Unit::kHid, 6, false},
-    {"HidSpeedDialSlow", Unit::kHid, 7, false},
-    {"HidSettingsSilent", Unit::kHid, 5, true},
-    {"HidSpeedDialSilent", Unit::kHid, 7, true},
-    {"HidFmPresetsSilent", Unit::kHid, 6, true},
-    {"ChipSettingsSlow", Unit::kChip, 5, false},
-    {"ChipSettingsSilent", Unit::kChip, 5, true},
+    {"HidSettingsSlow", Unit::kHid, 5, Ending::kWritten},
+    {"HidFmPresetsSlow", Unit::kHid, 6, Ending::kWritten, true},
+    {"HidSpeedDialSlow", Unit::kHid, 7, Ending::kWritten},
+    {"HidSettingsSilent", Unit::kHid, 5, Ending::kSilent, true},
+    {"HidSpeedDialSilent", Unit::kHid, 7, Ending::kSilent},
+    {"HidFmPresetsSilent", Unit::kHid, 6, Ending::kSilent},
+    {"HidSpeedDialSilentAfter", Unit::kHid, 7, Ending::kSilentAfter, true},
+    {"HidSettingsSilentAfter", Unit::kHid, 5, Ending::kSilentAfter},
+    {"ChipSettingsSlow", Unit::kChip, 5, Ending::kWritten, true},
+    {"ChipSettingsSilent", Unit::kChip, 5, Ending::kSilent},
+    {"ChipSettingsSilentAfter", Unit::kChip, 5, Ending::kSilentAfter, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Writes, SettingsWriteWhileHeld, ::testing::ValuesIn(kHeldWrites),

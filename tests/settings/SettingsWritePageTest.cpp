@@ -954,6 +954,118 @@ TEST_F(SettingsWrite, AChipHeadsetPulledOutDuringTheWriteIsNotTheDeviceRecognise
   }
 }
 
+// A SAVE is judged by the write. A chip headset recognised alone, another
+// unit of its model plugged in since (listed after it, or before it): the
+// settings or FM page's SAVE writes the recognised unit, and the line says
+// so first, whatever the identification after it then meets. That is said
+// below the save in words that do not deny it - never "Not the recognized
+// device" of the unit that took the write - and the unit stays recognised
+// on its page, without a box, the other unit untouched.
+TEST_F(SettingsWrite, AChipSaveBesideAnotherUnitPluggedInSinceIsSaidSaved) {
+  constexpr int kModel = 0x4D15;
+  for (const int nPage : {5, 6}) {
+    for (const bool bOtherFirst : {false, true}) {
+      SCOPED_TRACE(std::string(nPage == 5 ? "settings" : "FM") + " page, the other unit listed " +
+                   (bOtherFirst ? "first" : "after it"));
+      m_boxes.clear();
+      auto unit = m_bus.AddBlueCoreDevice(kModel);
+      Recognise(kModel, nPage);
+      const std::string address = Dlg().m_recognisedUnit.Address();
+      ASSERT_FALSE(address.empty());
+      auto other = m_bus.AddBlueCoreDevice(kModel);
+      if (bOtherFirst) {
+        m_bus.Dfu().Remove(unit);
+        m_bus.Dfu().Add(unit);
+      }
+      if (nPage == 5) {
+        Dlg().m_dlgDeviceSetting.m_profileEdited.m_nEdrOff = 1 - Dlg().m_deviceProfile.m_nEdrOff;
+      } else {
+        Click(Fm().PresetCheck(1));
+        TypePreset(1, "91.2");
+      }
+      Dlg().UpdateUI();
+      ASSERT_TRUE(ActionEnabled());
+      std::vector<OperationOutcome> told;
+      QObject watch;
+      QObject::connect(&Dlg(), &CUpdaterDlg::OperationEnded, &watch,
+                       [&](const OperationOutcome& o) { told.push_back(o); });
+      auto watcher = Answer();
+      Dlg().OnBnClickedAction();
+      QCoreApplication::processEvents();  // nothing is posted to follow
+
+      EXPECT_FALSE(unit->Writes().empty()) << "the recognised unit was not written";
+      EXPECT_TRUE(other->Writes().empty()) << "the other unit was written";
+      ASSERT_FALSE(told.empty());
+      EXPECT_EQ(told[0].kind, OperationOutcome::Kind::kSucceeded) << "the write's own end";
+      const std::string saved = GetStrOperationSucceeded(nPage, 0, LANG_ENGLISH);
+      EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH].rfind(saved, 0), 0u) << Status();
+      EXPECT_EQ(Status().find(GetStrNotRecognizedDevice(LANG_ENGLISH)), std::string::npos) << Status();
+      EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().text;
+      EXPECT_EQ(Dlg().m_nPage, nPage);
+      EXPECT_EQ(Dlg().m_bRecognized, 1);
+      EXPECT_EQ(Dlg().m_recognisedUnit.Address(), address);
+      EXPECT_NE(Dlg().m_staticTitle->text().toStdString(), g_strNoDevice[LANG_ENGLISH]);
+      EXPECT_TRUE(Dlg().m_btnUpdate->isEnabled()) << "the steps greyed";
+      EXPECT_FALSE(ActionEnabled()) << "the page holds edits the unit did not take";
+
+      Dlg().GoToWelcomePage();
+      m_bus.Dfu().Remove(unit);
+      m_bus.Dfu().Remove(other);
+      unit->Unplug();
+      other->Unplug();
+    }
+  }
+}
+
+// A HID headset whose SAVE it took, and which then answers nothing to the
+// identification after it: the line says saved, and below it that the
+// device could not be recognised again; the identification tells that it
+// failed, after the write told it succeeded. The unit stays recognised on
+// its page with its settings as written, and nothing else connected is
+// identified in its place.
+TEST_F(SettingsWrite, AHidSaveWhoseIdentificationMeetsSilenceIsSaidSaved) {
+  auto headset = AddHeadset();
+  Recognise(0x3310, 7);
+  QTest::keyClicks(SpeedDial().m_editNumber[2], "5");
+  ASSERT_TRUE(ActionEnabled());
+  int nExchanges = 0;
+  Dlg().SetExchangeObserver([&] {
+    if (++nExchanges == 2) headset->FallSilentAfter(0);  // the identification after the write
+  });
+  std::vector<OperationOutcome> told;
+  std::vector<std::string> shownAtTheTell;
+  QObject watch;
+  QObject::connect(&Dlg(), &CUpdaterDlg::OperationEnded, &watch, [&](const OperationOutcome& o) {
+    told.push_back(o);
+    shownAtTheTell.push_back(Status());
+  });
+  auto watcher = Answer();
+  Dlg().OnBnClickedAction();
+  QCoreApplication::processEvents();  // nothing is posted to follow
+  Dlg().SetExchangeObserver({});
+  ASSERT_GE(nExchanges, 2);
+  ASSERT_FALSE(shownAtTheTell.empty());
+  EXPECT_EQ(shownAtTheTell[0], GetStrOperationSucceeded(7, 0, LANG_ENGLISH)) << "the write's end says it saved";
+
+  EXPECT_EQ(headset->State().speedDial[2], "5");
+  const std::string line = Dlg().m_strStatus[LANG_ENGLISH];
+  EXPECT_EQ(line.rfind(GetStrOperationSucceeded(7, 0, LANG_ENGLISH) + ".\n" + GetStrNotRecognisedAgain(LANG_ENGLISH), 0),
+            0u)
+      << line;
+  EXPECT_EQ(Status(), line);
+  EXPECT_EQ(Dlg().m_bStatusOk, 0) << "what the identification met is no success";
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[0].kind, OperationOutcome::Kind::kSucceeded);
+  EXPECT_EQ(told[1].kind, OperationOutcome::Kind::kFailed);
+  EXPECT_EQ(told[1].status[LANG_ENGLISH], line);
+  EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().text;
+  EXPECT_EQ(Dlg().m_nPage, 7);
+  EXPECT_EQ(Dlg().m_bRecognized, 1);
+  EXPECT_EQ(Dlg().m_deviceProfile.m_strSpeedDial[2], "5");
+  EXPECT_EQ(SpeedDial().m_editNumber[2]->text().toStdString(), "5");
+  EXPECT_FALSE(ActionEnabled());
+}
+
 // A chip headset whose version identification took from its second version
 // key is the same device when its settings are written: also where its first
 // key could not be cleared, or holds secondary numbers that the second key

@@ -73,12 +73,16 @@ class DeviceChipPath : public IBlueCorePath {
     outcome.report.counters.nId1 = m_nModel;
     outcome.report.counters.n = 1;
     outcome.report.counters.nConnected = 1;
+    // The store refuses a key of the settings written back.
+    outcome.report.bWriteBackFailed = pSaved != nullptr && m_bWriteBackRefused;
     return outcome;
   }
 
   int m_nCalls = 0;
   // The profile to write back, per call (null: none).
   std::vector<std::unique_ptr<CDeviceProfile>> m_saved;
+  // The settings written back are refused.
+  bool m_bWriteBackRefused = false;
 
  private:
   std::shared_ptr<sim::SimHidDevice> m_device;

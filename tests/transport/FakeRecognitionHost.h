@@ -76,9 +76,10 @@ class FakeRecognitionHost : public IRecognitionHost {
     return boxAnswer;
   }
   void Pause(int ms) override { pausedMs += ms; }
-  void IdentificationEnded(bool bFailed) override {
-    endings.push_back({bFailed, status[0], boxes.size()});
+  void EndOperation(const OperationOutcome& outcome) override {
+    endings.push_back({outcome.IsFailed(), outcome.status[0], status[0], boxes.size()});
   }
+  void KeepUnitOfWrite() override { ++keptUnitOfWrite; }
 
   // --- test side ---
   void Set(SharedValue value, int n) { m_values[value] = n; }
@@ -110,13 +111,16 @@ class FakeRecognitionHost : public IRecognitionHost {
   };
   std::vector<Shown> underBoxes;
   // Each time the identification told how it ended: failed, the English
-  // status line then, and how many boxes had been shown by then.
+  // status it told of a failure, the English status line then, and how
+  // many boxes had been shown by then.
   struct Ending {
     bool bFailed = false;
+    std::string told;
     std::string status;
     std::size_t nBoxesBefore = 0;
   };
   std::vector<Ending> endings;
+  int keptUnitOfWrite = 0;  // KeepUnitOfWrite
   int boxAnswer = kBoxResultOk;
 
  private:

@@ -944,16 +944,25 @@ TEST_F(Identification, AfterAnOperationTheUnitRecognisedIsLookedFor) {
 // Every way an identification ends tells the window how, once: a failure
 // as soon as the status line says it and before any box says it (a close
 // that waits for the identification learns it there, whatever the user does
-// with the box), a success or an activation as not failed. Without the
-// user, a count of devices that is not right says nothing: the
-// identification with the user follows at once, and tells.
+// with the box), with the status it shows; a success or an activation as
+// not failed. Without the user, a count of devices that is not right says
+// nothing: the identification with the user follows at once, and tells.
+// After a restore (auto-run 4) the settings written back are part of the
+// operation: one that did not reach the unit makes it failed, the line
+// saying so below the restore's success; the other notes do not.
 TEST(IdentificationEnd, EveryResultTellsHowItEndedBeforeItsBox) {
   struct Case {
     int nResult;
     bool bInteractive;
     int nEndings;  // 0: nothing told
     bool bFailed;
+    int nAutoRun = 0;
+    int nWriteBackFailures = 0;
+    bool bSavedForOtherModel = false;
+    const char* status = "Failed to recognize device";  // what the failure's line begins with
   };
+  const char* const restoredButNotWrittenBack =
+      "Firmware restored successfully.\nNot all saved settings could be written to the device.";
   const Case cases[] = {
       {RR_RECOGNIZED, true, 1, false},        {RR_RECOGNIZED_BY_PID, false, 1, false},
       {RR_ACTIVATED, true, 1, false},         {RR_NOT_FOUND, true, 1, true},
@@ -962,15 +971,23 @@ TEST(IdentificationEnd, EveryResultTellsHowItEndedBeforeItsBox) {
       {RR_TOO_FEW_DEVICES, true, 1, true},    {RR_TOO_MANY_DEVICES, true, 1, true},
       {RR_DFU_LIST_SHORT, true, 1, true},     {RR_DFU_LIST_LONG, true, 1, true},
       {RR_TOO_MANY_DEVICES, false, 0, false},
+      {RR_RECOGNIZED, false, 1, true, 4, 2, false, restoredButNotWrittenBack},
+      {RR_RECOGNIZED_BY_PID, false, 1, true, 4, 1, false, restoredButNotWrittenBack},
+      {RR_RECOGNIZED, false, 1, false, 4, 0, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("result " + std::to_string(c.nResult) + (c.bInteractive ? ", with the user" : ", without"));
+    SCOPED_TRACE("result " + std::to_string(c.nResult) + (c.bInteractive ? ", with the user" : ", without") +
+                 ", auto-run " + std::to_string(c.nAutoRun) + ", write-back failures " +
+                 std::to_string(c.nWriteBackFailures));
     sim::SimBus bus;
     platform::ScopedLayers layers(bus.Layers());
     FakeRecognitionHost host;
+    host.Set(SharedValue::AutoRun, c.nAutoRun);
     IdentificationFindings findings;
     findings.nResult = c.nResult;
     findings.bInteractive = c.bInteractive;
+    findings.notes.nWriteBackFailures = c.nWriteBackFailures;
+    findings.notes.bSavedForOtherModel = c.bSavedForOtherModel;
     PresentIdentification(host, findings);
     ASSERT_EQ(host.endings.size(), std::size_t(c.nEndings));
     if (c.nEndings == 0) continue;
@@ -978,10 +995,69 @@ TEST(IdentificationEnd, EveryResultTellsHowItEndedBeforeItsBox) {
     EXPECT_EQ(end.bFailed, c.bFailed);
     EXPECT_EQ(end.nBoxesBefore, 0u) << "told after a box";
     if (!c.bFailed) continue;
-    EXPECT_EQ(end.status.rfind("Failed to recognize device", 0), 0u) << "told before the status line says it: "
-                                                                       << end.status;
+    EXPECT_EQ(end.status.rfind(c.status, 0), 0u) << "told before the status line says it: " << end.status;
+    EXPECT_EQ(end.told, end.status) << "told with another status than the line's";
+    EXPECT_TRUE(host.shownError);
     if (!host.underBoxes.empty()) {
       EXPECT_EQ(host.underBoxes.front().text, end.status);
+    }
+  }
+}
+
+// The identification after a settings write the unit took (the page, or a
+// page + 100 for YES in the save question) that does not recognise the unit
+// again never denies the save: the line says saved, and below it what the
+// identification met - another unit of the model as such, never "Not the
+// recognized device" of the unit that took the write a moment ago. It
+// tells a failure with that line, the window keeps the unit the write left
+// (KeepUnitOfWrite), on the page of the write or the one the user was
+// leaving for, and neither a box nor the welcome page follows.
+TEST(IdentificationEnd, AfterAWriteTheSaveStandsWhateverItMeets) {
+  struct Case {
+    int nResult;
+    bool bSilent;
+    bool bUntold;
+    const char* met;  // after "The device could not be recognized again. "
+  };
+  const Case cases[] = {
+      {RR_OTHER_UNIT, false, false, "Another device of this model is connected."},
+      {RR_OTHER_UNIT, false, true, nullptr},  // the reason of a unit that cannot be told apart
+      {RR_TOO_MANY_DEVICES, false, false, "More USB interface(s)."},
+      {RR_DFU_LIST_LONG, false, false, "More USB interface(s)."},
+      {RR_NOT_FOUND, true, false, nullptr},  // the silent device's reason
+      {RR_OTHER_MODEL, false, false, ""},
+  };
+  for (const int nAutoRun : {5, 6, 7, 103, 107}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE("auto-run " + std::to_string(nAutoRun) + ", result " + std::to_string(c.nResult));
+      sim::SimBus bus;
+      platform::ScopedLayers layers(bus.Layers());
+      FakeRecognitionHost host;
+      host.Set(SharedValue::AutoRun, nAutoRun);
+      IdentificationFindings findings;
+      findings.nResult = c.nResult;
+      findings.bSilent = c.bSilent;
+      findings.bUntold = c.bUntold;
+      EXPECT_EQ(PresentIdentification(host, findings), c.nResult);
+      const std::string heading = "The device could not be recognized again";
+      const std::string line =
+          c.met == nullptr ? JoinSentences(heading, c.bUntold ? GetStrUnitNotTold(0) : GetStrDeviceSilent(0), 0)
+                           : heading + "." + (*c.met != 0 ? std::string(" ") + c.met : std::string());
+      const std::string expected = "Device setting saved successfully.\n" + line;
+      EXPECT_EQ(host.status[0], expected);
+      EXPECT_EQ(host.status[0].find(GetStrNotRecognizedDevice(0)), std::string::npos);
+      for (int l = 1; l < kUiLanguageCount; ++l) {
+        EXPECT_EQ(host.status[l].rfind(CloseLineAboveNotes(GetStrOperationSucceeded(5, 0, l), l) + "\n", 0), 0u)
+            << "language " << l << ": " << host.status[l];
+      }
+      EXPECT_EQ(host.shown, host.status[0]);
+      EXPECT_TRUE(host.shownError);
+      ASSERT_EQ(host.endings.size(), 1u);
+      EXPECT_TRUE(host.endings[0].bFailed);
+      EXPECT_EQ(host.endings[0].told, expected);
+      EXPECT_EQ(host.keptUnitOfWrite, 1);
+      EXPECT_TRUE(host.boxes.empty()) << host.boxes[0].strText;
+      EXPECT_EQ(host.pages, std::vector<int>{nAutoRun > 100 ? nAutoRun - 100 : nAutoRun});
     }
   }
 }

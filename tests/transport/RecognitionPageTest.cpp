@@ -126,7 +126,7 @@ TEST_F(RecognitionPage, RestoredSettingsAreWrittenBackOnReidentification) {
   archived.m_nModel = 0x3330;
   archived.m_nBasicSetting = {0x0A, 0x0B, 0x0C, 0x0D, 0, 0, 0, 0, 0, 0};
 
-  Dlg().GoToRecognitionPage(false, &archived, 104);
+  Dlg().GoToRecognitionPage(false, &archived, 4);
   EXPECT_EQ(Dlg().m_nPage, 4);
   EXPECT_EQ((std::array{headset->State().config[0], headset->State().config[3]}), (std::array<uint16_t, 2>{0x0A, 0x0D}));
   EXPECT_EQ(Dlg().m_deviceProfile.m_nBasicSetting[2], 0x0C);
@@ -192,7 +192,7 @@ TEST(RecognitionWindow, HidDevicesThatLeaveAReadUnansweredOrRefuseIt) {
     saved.m_nModel = c.model;
     if (c.bAfterRestore) {
       dlg.m_nDeviceTarget = c.model;
-      dlg.GoToRecognitionPage(false, &saved, 104);
+      dlg.GoToRecognitionPage(false, &saved, 4);
     } else {
       dlg.OnBnClickedNext();
       ASSERT_EQ(dlg.m_nPage, 2);
@@ -329,7 +329,7 @@ TEST(ChipRecognitionPage, ARequestTheLinkLosesIsADeviceThatDoesNotAnswer) {
       return std::count_if(commands.begin(), commands.end(), [](const std::string& s) { return s.starts_with("set"); });
     };
 
-    dlg.GoToRecognitionPage(false, &saved, 104);
+    dlg.GoToRecognitionPage(false, &saved, 4);
     const std::string status = testsupport::ShownStatus(dlg);
     const std::string warning = GetStrSettingsNotRead(kUnreadConfiguration, LANG_ENGLISH);
     if (c.shown == Shown::kNoAnswer) {

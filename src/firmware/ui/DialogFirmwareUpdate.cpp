@@ -1023,14 +1023,10 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
       job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrDeviceDisconnected, *code, i); });
     }
   }
-  // A failure shows, and the job tells how it ended, before anything else
-  // of its end (the keys put back, the link made anew, a box): a close that
-  // waits for it learns it from this, whatever ran first. (A job refused
-  // for another device says it under its box, below.)
-  if (!job.m_bSucceeded && job.m_nError != 2) {
-    HandOverStatus(job);
-    pMain->EndOperation(m_bGivenUpToClose ? OperationOutcome::kGivenUp : OperationOutcome::kFailed);
-  }
+  // A failure shows before anything else of its end (the keys put back,
+  // the link made anew, a box). (A job refused for another device says it
+  // under its box, below.)
+  if (!job.m_bSucceeded && job.m_nError != 2) HandOverStatus(job);
   m_bAutoUpdate = 0;
   KillTimer(IDT_FW_MONITOR);
   KillTimer(IDT_FW_PROGRESS);
@@ -1038,11 +1034,12 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
   m_dfu.DestroyEngines();
   // What the engine route wrote to the device before its firmware was to
   // move stays only once it has moved.
+  bool bKeysBack = true;
   if (job.m_bSucceeded || bFirmwareMoved) {
     m_storeKeys.FirmwareMoves(UnitsOfTheJob());
   } else if (m_storeKeys.HasWritten()) {
     // Written to the devices off the window's thread, the window still busy.
-    pMain->RunDeviceExchange([this] { m_storeKeys.PutBack(); });
+    pMain->RunDeviceExchange([this, &bKeysBack] { bKeysBack = m_storeKeys.PutBack(); });
   }
   // Every ending that leaves the device recognised passes here: a success
   // identifies it again, a failure links the window to it anew (also when
@@ -1053,6 +1050,11 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
     HandOverStatus(job);
     RelinkUnit(bFirmwareMoved || (m_bWorkerStarted && m_worker.FirmwareMoved()));
   }
+  // A job that did not succeed tells how it ended once all of its end is
+  // done, before the window is free again and before a box: a close that
+  // waits for it learns it from this, whatever ran first. A job that
+  // succeeded goes on into the identification after it, whose end tells.
+  if (!job.m_bSucceeded) TellJobEnd(job, bKeysBack);
   job.m_nStep = FWSTEP_IDLE;
   pMain->m_bBusy = 0;
   // A job that failed takes its bar with it: the status line says what
@@ -1082,20 +1084,45 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
     for (int i = 0; i < kUiLanguageCount; ++i) pMain->SetStatusText(job.GetStatus(i), i);
     pMain->ShowStatus(pMain->GetStatusText(), false);
     pMain->UpdateUI();
-    pMain->EndOperation(OperationOutcome::kSucceeded);
+    // The operation goes on past its box into the identification after it,
+    // which writes back what the operation writes back (the archived
+    // settings of a restore) and tells how all of it ended: the window is
+    // held busy while the box is up, so that no close goes ahead between
+    // the box and the identification.
+    pMain->m_bBusy = 1;
     ShowFinalBox(job);
+    pMain->m_bBusy = 0;
     pMain->GoToRecognitionPage(false, pSaved, nPage);
   } else if (job.m_nError == 2) {
-    // The wait is over: the status line says why under the box, not that
-    // it still waits (the texts are handed over again after the box).
-    for (int i = 0; i < kUiLanguageCount; ++i) pMain->SetStatusText(job.GetStatus(i), i);
-    pMain->ShowStatus(pMain->GetStatusText(), true);
-    pMain->EndOperation(OperationOutcome::kFailed);
     CDialogMessageBox box(pMain);
     box.Setup(GetStrDeviceNotSame(pMain->m_nLanguage), 1, std::nullopt, GetStrOk(pMain->m_nLanguage), {400, 165});
     box.DoModal();
     pMain->GoToWelcomePage();
   }
+}
+
+void CDialogFirmwareUpdate::TellJobEnd(CFirmwareJob& job, bool bKeysBack) {
+  CUpdaterDlg* pMain = GetMainDialog();
+  if (job.m_nError == 2) {
+    // The wait is over: the status line says why under the box, not that
+    // it still waits (the texts are handed over again after the box).
+    for (int i = 0; i < kUiLanguageCount; ++i) pMain->SetStatusText(job.GetStatus(i), i);
+    pMain->ShowStatus(pMain->GetStatusText(), true);
+  }
+  // One given up for a close that left keys on the device is no clean
+  // stop: it changed the device, and failed; the status line says what
+  // stays on the device, which the user, closing, would otherwise not learn.
+  // (A job that failed on its own says its own failure.)
+  const bool bGivenUp = m_bGivenUpToClose && bKeysBack;
+  if (m_bGivenUpToClose && !bKeysBack) {
+    for (int i = 0; i < kUiLanguageCount; ++i) {
+      pMain->SetStatusText(CloseLineAboveNotes(pMain->m_strStatus[i], i) + "\n" + GetStrKeysNotPutBack(i), i);
+    }
+    pMain->ShowStatus(pMain->GetStatusText(), true);
+  }
+  std::array<std::string, kUiLanguageCount> status;
+  for (int i = 0; i < kUiLanguageCount; ++i) status[std::size_t(i)] = pMain->m_strStatus[i];
+  pMain->EndOperation(bGivenUp ? OperationOutcome::GivenUp() : OperationOutcome::Failed(std::move(status)));
 }
 
 void CDialogFirmwareUpdate::RelinkUnit(bool bFirmwareMoved) {

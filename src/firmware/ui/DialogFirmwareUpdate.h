@@ -360,6 +360,11 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // been identified again; without texts of the job the line is the
   // identification's, and keeps its colour.
   void HandOverStatus(CFirmwareJob& job, bool bAfterSuccess = false);
+  // A job that did not succeed tells how it ended (CUpdaterDlg::EndOperation),
+  // once all of its end is done: given up for a close, or failed with its
+  // status. bKeysBack false: keys the job wrote stay on the device; a job
+  // given up for a close has then failed, and its status line says so.
+  void TellJobEnd(CFirmwareJob& job, bool bKeysBack);
   void ShowPopup(CFirmwareJob& job, MonitorPopup popup);
   void ShowFinalBox(CFirmwareJob& job);
 

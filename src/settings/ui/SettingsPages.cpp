@@ -150,7 +150,7 @@ void CSettingsPageBase::IdentifyAfterWrite() {
   // Identified again at once; then the page the user is on, or the one he
   // was leaving for.
   const int nAutoRun = m_nPendingPage == 0 ? int(pMain->m_nPage) : m_nPendingPage + 100;
-  pMain->GoToRecognitionPage(false, nullptr, nAutoRun);
+  pMain->IdentifyAfterWrite(nAutoRun);
 }
 
 void CSettingsPageBase::ActivatePage(int nPage) {
@@ -207,27 +207,32 @@ bool CSettingsPageBase::RunDeviceWrite(DeviceWriteKind kind, const std::function
   DeviceWriteResult result = DeviceWriteResult::kUnreachable;
   pMain->RunDeviceExchange([&] { result = WriteToDevice(kind, target); });
 
-  if (result == DeviceWriteResult::kWritten) {
+  // The write is judged by the write: one the unit took is said saved, and
+  // so it stays whatever the identification after it meets. Another device
+  // (or none): nothing was written, the edits are dropped and the user
+  // starts again. A device that did not answer or refused keeps the edits
+  // on the page, to be written again.
+  const bool bWritten = result == DeviceWriteResult::kWritten;
+  const bool bNotSame = result == DeviceWriteResult::kNotSameDevice;
+  if (bWritten) {
     pMain->m_bBusy = 0;
     pMain->UpdateUI();
     refresh();
     pMain->m_deviceProfile.CopyFrom(edited, false);
-    pMain->EndOperation(OperationOutcome::kSucceeded);
-    return true;
+  } else if (bNotSame) {
+    cancel();
   }
-
-  // Another device (or none): nothing was written, the edits are dropped
-  // and the user starts again. A device that did not answer or refused
-  // keeps the edits on the page, to be written again.
-  const bool bNotSame = result == DeviceWriteResult::kNotSameDevice;
-  if (bNotSame) cancel();
+  std::array<std::string, kUiLanguageCount> status;
   for (int i = 0; i < kUiLanguageCount; ++i) {
-    pMain->SetStatusText(
-        JoinSentences(GetStrOperationFailed(pMain->m_nPage, pMain->m_nUsbStatus, i), WriteFailureReason(result, i), i),
-        i);
+    const int nPage = pMain->m_nPage;
+    status[std::size_t(i)] =
+        bWritten ? GetStrOperationSucceeded(nPage, pMain->m_nUsbStatus, i)
+                 : JoinSentences(GetStrOperationFailed(nPage, pMain->m_nUsbStatus, i), WriteFailureReason(result, i), i);
+    pMain->SetStatusText(status[std::size_t(i)], i);
   }
-  pMain->ShowStatus(pMain->GetStatusText(), true);
-  pMain->EndOperation(OperationOutcome::kFailed);
+  pMain->ShowStatus(pMain->GetStatusText(), !bWritten);
+  pMain->EndOperation(bWritten ? OperationOutcome::Succeeded() : OperationOutcome::Failed(std::move(status)));
+  if (bWritten) return true;
   pMain->m_bBusy = 0;
   pMain->UpdateUI();
   refresh();

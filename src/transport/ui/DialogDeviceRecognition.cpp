@@ -133,9 +133,8 @@ class CMainWindowHost final : public IRecognitionHost {
   }
   void GoToWelcomePage() override { m_main.GoToWelcomePage(); }
 
-  void IdentificationEnded(bool bFailed) override {
-    m_main.EndOperation(bFailed ? OperationOutcome::kFailed : OperationOutcome::kSucceeded);
-  }
+  void EndOperation(const OperationOutcome& outcome) override { m_main.EndOperation(outcome); }
+  void KeepUnitOfWrite() override { m_main.KeepUnitOfWrite(); }
 
   int ShowMessageBox(const RecognitionBox& box) override {
     CDialogMessageBox dialog(&m_main);
