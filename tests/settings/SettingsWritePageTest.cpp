@@ -1007,6 +1007,12 @@ TEST_F(SettingsWrite, AChipSaveBesideAnotherUnitPluggedInSinceIsSaidSaved) {
       EXPECT_NE(Dlg().m_staticTitle->text().toStdString(), g_strNoDevice[LANG_ENGLISH]);
       EXPECT_TRUE(Dlg().m_btnUpdate->isEnabled()) << "the steps greyed";
       EXPECT_FALSE(ActionEnabled()) << "the page holds edits the unit did not take";
+      // The identification after the write finds the unit by its address
+      // beside the other one: nothing is said below the save.
+      EXPECT_EQ(Status(), saved);
+      EXPECT_EQ(Dlg().m_bStatusOk, 1);
+      ASSERT_EQ(told.size(), 2u);
+      EXPECT_EQ(told[1].kind, OperationOutcome::Kind::kSucceeded) << "the identification after the write";
 
       Dlg().GoToWelcomePage();
       m_bus.Dfu().Remove(unit);
