@@ -70,6 +70,12 @@ struct HidInterfaceInfo {
   uint16_t usagePage = 0;
   uint16_t usage = 0;
   int interfaceNumber = -1;  // USB interface number, -1 when unknown
+  // The place on the bus of the USB device that holds the interface: the
+  // bus number and the chain of hub ports that leads to it ("1-4.2"), as
+  // UsbDeviceInfo names it. It stays the same while the device is plugged
+  // in where it is, also when it restarts or comes back under another
+  // product id; "" where the system does not tell it.
+  std::string place;
 };
 
 // Why an interface did not open.
