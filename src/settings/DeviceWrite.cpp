@@ -120,7 +120,13 @@ DeviceWriteResult LinkUnitForWrite(DeviceWriteTarget& t) {
   if (!unit.IsKnown()) unit.nModel = t.nDeviceTarget;
   HidHandle first;
   HidHandle second;
-  switch (FindUnitInterfaces(unit, first, second)) {
+  UnitTrail trail;
+  UnitSearch search;
+  search.pTrail = &trail;
+  const UnitFound found = FindUnitInterfaces(unit, first, second, search);
+  // A unit that does not answer is asked nothing more.
+  if (trail.UnitSilent()) return DeviceWriteResult::kNoAnswer;
+  switch (found) {
     case UnitFound::kFound: break;
     case UnitFound::kUntold: return DeviceWriteResult::kUntold;
     case UnitFound::kAway:

@@ -2,7 +2,7 @@
 // as itself, by its Bluetooth address. Route by route - the HID update
 // families, the chip's engine, the restore page, and the settings, FM radio
 // and speed-dial writes - with the unit back on its port or on another
-// after its update broke off, away while another unit of the model (at its
+// after its update failed, away while another unit of the model (at its
 // firmware, or at another) stays, both units there from the start, and the
 // unit telling no address beside another one: the act reaches the unit, or
 // is refused with the window saying why, and no request that changes a
@@ -73,9 +73,9 @@ struct Route {
 
 // Where the units are when the act is asked for.
 enum class Scene {
-  kBackOnItsPort,     // the unit's update broke off as it left the bus; it is back where it was
-  kBackOnAnotherPort, // ... it is back at another place on the bus
-  kOtherSameVersion,  // ... it stays away; another unit of the model, at its firmware, is there
+  kBackOnItsPort,     // the unit's update failed; it was switched off and on where it is
+  kBackOnAnotherPort, // ... it was plugged in again at another place on the bus
+  kOtherSameVersion,  // ... it was pulled; another unit of the model, at its firmware, is there
   kOtherOtherVersion, // ... the same, the other unit at another firmware
   kBothFromTheStart,  // both there before the unit was identified, the other listed first
   kUnitUntold,        // the unit told no address at its identification (as in firmware-management mode)
@@ -179,14 +179,15 @@ struct SimUnit {
     return n;
   }
 
-  // It leaves the bus as its next update sends its firmware.
-  void LeaveInTheTransfer() {
+  // Its next update fails as it sends its firmware: it refuses a chunk,
+  // and stays on the bus (a unit that left is forgotten by the window).
+  void FailInTheTransfer() {
     if (transfer) {
       transfer->FailAt(sim::SimTransferStep::kData, transfer->Requests(sim::SimTransferStep::kData) + 1,
-                       sim::SimTransferFault::kDisconnect);
+                       sim::SimTransferFault::kWrongAck);
     } else if (control) {
       control->FailAt(sim::SimControlStep::kChunk, control->Requests(sim::SimControlStep::kChunk) + 1,
-                      sim::SimControlFault::kDisconnect);
+                      sim::SimControlFault::kRefused);
     } else if (chip) {
       chip->FailActivity(platform::kDfuActivityDownload, platform::kDfuNoDevice, 2);
     }
@@ -430,22 +431,17 @@ class TwoUnits : public testsupport::UpdatePageWindowTest, public ::testing::Wit
     }
 
     // The other unit is plugged in while the unit's update sends its
-    // firmware; the unit leaves the bus at its next chunk, and the window
-    // is ready for another try.
+    // firmware; the unit refuses its next chunk, and the window is ready
+    // for another try.
     const std::size_t at = m_unit.interfaces.front()->Family() == sim::SimFamily::Control ? 2 : 1;
     auto chunks = std::make_shared<int>(0);
     m_unit.interfaces.front()->SetFaultPlan(
         [this, chunks, at](int, const std::vector<uint8_t>& request) -> std::optional<sim::SimFault> {
           if (request.size() <= at || request[at] != HIDCMD_PART_DATA) return std::nullopt;
           if (++*chunks == 1) Plug(m_other);
-          // The whole unit leaves with its interface.
-          if (*chunks == 2) {
-            for (std::size_t i = 1; i < m_unit.interfaces.size(); ++i) m_unit.interfaces[i]->Unplug();
-            if (m_unit.aux) m_unit.aux->Unplug();
-          }
           return std::nullopt;
         });
-    m_unit.LeaveInTheTransfer();
+    m_unit.FailInTheTransfer();
     UpdateWithTheServersFirmware();
     m_unit.interfaces.front()->SetFaultPlan(nullptr);
     ASSERT_GE(*chunks, 2) << "the transfer began";
@@ -457,6 +453,8 @@ class TwoUnits : public testsupport::UpdatePageWindowTest, public ::testing::Wit
         MoveToAnotherPort(m_unit);
         m_unit.PowerCycle();
         break;
+      case Scene::kOtherSameVersion:
+      case Scene::kOtherOtherVersion: Unplug(m_unit); break;
       default: break;
     }
   }

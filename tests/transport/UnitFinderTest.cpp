@@ -29,9 +29,9 @@ int AddressRequests(const sim::SimHidDevice& device) {
 
 // Units of one model: the unit is found by its address wherever the bus
 // lists it; another unit that tells its own is never taken; the one unit
-// that cannot tell is taken where every other one told another address, or
-// where it is alone on the bus (as before addresses were asked); where
-// nothing tells them apart, nothing is opened.
+// that cannot tell is taken only where it is alone on the bus (as before
+// addresses were asked): beside another unit nothing tells it, even where
+// the other told another address, and nothing is opened.
 TEST(UnitFinder, FindsTheUnitByItsAddressAmongItsModel) {
   struct Case {
     const char* name;
@@ -45,7 +45,7 @@ TEST(UnitFinder, FindsTheUnitByItsAddressAmongItsModel) {
       {"the unit alone", false, true, true, true, UnitFound::kFound},
       {"the unit listed after another", true, true, true, true, UnitFound::kFound},
       {"only another unit", true, false, true, true, UnitFound::kOtherUnit},
-      {"the unit silent beside another", true, true, false, true, UnitFound::kFound},
+      {"the unit untold beside another", true, true, false, true, UnitFound::kUntold},
       {"the unit silent and alone", false, true, false, true, UnitFound::kFound},
       {"no address known, the unit alone", false, true, true, false, UnitFound::kFound},
       {"no address known, beside another", true, true, true, false, UnitFound::kUntold},
