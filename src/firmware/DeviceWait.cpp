@@ -529,7 +529,7 @@ DeviceBack CDeviceWait::LookForReturn(int nActiveEngine, HidHandle& first, HidHa
 }
 
 DeviceBack CDeviceWait::LookOverHid(HidHandle& first, HidHandle& second) const {
-  const UnitLink link = OpenUnitLink(m_unit.identity, first, second, m_unit.trail.get());
+  const UnitLink link = OpenUnitLink(m_unit.identity, first, second, m_unit.trail);
   // Another unit of the model is never taken for the unit back.
   if (link.found == UnitFound::kOtherUnit || link.found == UnitFound::kUntold) {
     return link.found == UnitFound::kUntold ? DeviceBack::kUntold : DeviceBack::kOtherDevice;
@@ -596,7 +596,7 @@ DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHand
 }
 
 DeviceBack CDeviceWait::LookForRetry(HidHandle& first, HidHandle& second) const {
-  switch (OpenUnitInterfaces(m_unit.identity, first, second, m_unit.trail.get())) {
+  switch (OpenUnitInterfaces(m_unit.identity, first, second, m_unit.trail)) {
     case UnitFound::kFound: return DeviceBack::kBack;
     case UnitFound::kOtherUnit: return DeviceBack::kOtherDevice;
     case UnitFound::kUntold: return DeviceBack::kUntold;
@@ -662,21 +662,22 @@ void CDeviceWait::WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back) const 
   }
 }
 
-UnitFound OpenUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHandle& second, UnitTrail* pTrail) {
+UnitFound OpenUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHandle& second,
+                             const std::shared_ptr<UnitTrail>& trail, bool bAskAgain) {
   UnitSearch search;
-  search.pTrail = pTrail;
-  search.bAskSilentAgain = true;
+  search.trail = trail;
+  search.bAskSilentAgain = bAskAgain;
   return FindUnitInterfaces(unit, first, second, search);
 }
 
-UnitLink OpenUnitLink(const UnitIdentity& unit, HidHandle& first, HidHandle& second, UnitTrail* pTrail) {
+UnitLink OpenUnitLink(const UnitIdentity& unit, HidHandle& first, HidHandle& second,
+                      const std::shared_ptr<UnitTrail>& trail, bool bAskAgain) {
   UnitLink link;
-  UnitTrail own;
-  UnitTrail& trail = pTrail != nullptr ? *pTrail : own;
-  link.found = OpenUnitInterfaces(unit, first, second, &trail);
+  const std::shared_ptr<UnitTrail> act = trail ? trail : std::make_shared<UnitTrail>();
+  link.found = OpenUnitInterfaces(unit, first, second, act, bAskAgain);
   if (link.found != UnitFound::kFound) return link;
-  // It does not answer yet: nothing more is asked of it in this look.
-  if (trail.UnitSilent()) {
+  // It does not answer (yet): nothing more is asked of it in this look.
+  if (act->UnitSilent()) {
     link.bOpened = first != nullptr;
     return link;
   }

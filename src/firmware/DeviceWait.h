@@ -218,10 +218,12 @@ bool IsUnitOnBus(const UpdatedUnit& unit);
 
 // The unit's own interfaces as a look over HID opens them: found among
 // every interface of its model by its identity (FindUnitInterfaces) on the
-// act's trail (null: none), which says where it found the unit. A unit
-// that has not answered yet is asked again.
+// act's trail (null: none), which says where it found the unit. With
+// bAskAgain a unit that has not answered yet is asked again (the wait for a
+// unit back from its restart); else one the act found silent is asked
+// nothing.
 UnitFound OpenUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHandle& second,
-                             UnitTrail* pTrail = nullptr);
+                             const std::shared_ptr<UnitTrail>& trail = nullptr, bool bAskAgain = true);
 
 // The unit's interfaces opened as a look over HID opens them (both chips of
 // the two-interface models of the both-HID rule), and the version the unit
@@ -233,7 +235,8 @@ struct UnitLink {
   bool bOpened = false;                    // the first interface is open
   std::optional<FirmwareVersion> version;  // nullopt: not told
 };
-UnitLink OpenUnitLink(const UnitIdentity& unit, HidHandle& first, HidHandle& second, UnitTrail* pTrail = nullptr);
+UnitLink OpenUnitLink(const UnitIdentity& unit, HidHandle& first, HidHandle& second,
+                      const std::shared_ptr<UnitTrail>& trail = nullptr, bool bAskAgain = true);
 
 // How long the wait after the transfer may last, in looks: the row's
 // restart phase and a minute more.

@@ -209,16 +209,16 @@ void CUpdateWorker::NoteLook(UnitFound found) {
   }
 }
 
-bool CUpdateWorker::FindRetrying(int nProductId, int nTries, HidHandle& first, HidHandle& second) {
+bool CUpdateWorker::FindRetrying(int nProductId, int nTries, HidHandle& first, HidHandle& second, bool bBoth) {
   UnitIdentity unit = m_request.unit;
   if (!unit.IsKnown()) unit.nModel = m_request.nDeviceTarget;
   for (int nTry = 0; nTry < nTries; ++nTry) {
     if (nTry > 0 && !WaitForDevice(kReopenPauseMs)) break;
-    const UnitFound found = FindUnitInterfaces(unit, first, second, {nProductId, false, m_request.trail.get()});
+    const UnitFound found = FindUnitInterfaces(unit, first, second, {nProductId, false, m_request.trail});
     NoteLook(found);
     // A unit that does not answer is asked nothing more.
     if (m_lastLook == LastLook::kSilent) break;
-    if (found == UnitFound::kFound) {
+    if (found == UnitFound::kFound && (!bBoth || second)) {
       DeviceFound();
       return true;
     }
@@ -231,12 +231,12 @@ bool CUpdateWorker::FindRetrying(int nProductId, int nTries, HidHandle& first, H
 HidHandle CUpdateWorker::OpenHidDeviceRetrying(int nProductId, int nTries) {
   HidHandle handle;
   HidHandle spare;
-  FindRetrying(nProductId, nTries, handle, spare);
+  FindRetrying(nProductId, nTries, handle, spare, false);
   return handle;
 }
 
 bool CUpdateWorker::OpenBothRetrying(HidHandle& first, HidHandle& second, int nTries) {
-  return FindRetrying(0, nTries, first, second) && second != nullptr;
+  return FindRetrying(0, nTries, first, second, true);
 }
 
 HidHandle CUpdateWorker::AwaitDeviceAgain(int nTries) {

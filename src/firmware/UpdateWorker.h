@@ -355,7 +355,8 @@ class CUpdateWorker {
   enum class LastLook { kNothing, kUntold, kOtherUnit, kSilent };
   LastLook m_lastLook = LastLook::kNothing;
   // One look for the unit's interfaces as OpenHidDeviceRetrying makes it.
-  bool FindRetrying(int nProductId, int nTries, HidHandle& first, HidHandle& second);
+  // (bBoth: until both interfaces are there).
+  bool FindRetrying(int nProductId, int nTries, HidHandle& first, HidHandle& second, bool bBoth);
 };
 
 // A whole transfer in CFirmwareJob::m_nTransferShare.

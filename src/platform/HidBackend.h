@@ -60,6 +60,12 @@ class IHidDevice {
 
   // The node path the interface was opened from.
   virtual std::string Path() const = 0;
+
+  // An exchange on this interface ended without an answer of its own
+  // within its deadline (transport/HidChannel.h): the device did not answer.
+  // A holder that keeps what an act learnt of the device is told so;
+  // nothing by default.
+  virtual void NoteUnanswered() {}
 };
 
 // One entry of the enumeration.

@@ -120,12 +120,11 @@ DeviceWriteResult LinkUnitForWrite(DeviceWriteTarget& t) {
   if (!unit.IsKnown()) unit.nModel = t.nDeviceTarget;
   HidHandle first;
   HidHandle second;
-  UnitTrail trail;
   UnitSearch search;
-  search.pTrail = &trail;
+  search.trail = std::make_shared<UnitTrail>();
   const UnitFound found = FindUnitInterfaces(unit, first, second, search);
   // A unit that does not answer is asked nothing more.
-  if (trail.UnitSilent()) return DeviceWriteResult::kNoAnswer;
+  if (search.trail->UnitSilent()) return DeviceWriteResult::kNoAnswer;
   switch (found) {
     case UnitFound::kFound: break;
     case UnitFound::kUntold: return DeviceWriteResult::kUntold;

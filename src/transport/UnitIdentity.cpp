@@ -45,9 +45,42 @@ std::vector<HidNode> CandidateNodes(int nProductId) {
   return FindHidDeviceNodes(ids, bAny);
 }
 
+// An interface opened for an act: an exchange on it that goes unanswered
+// is kept in the act's trail, as the finder's unanswered question is.
+class TrailedInterface final : public platform::IHidDevice {
+ public:
+  TrailedInterface(HidHandle inner, std::string place, std::shared_ptr<UnitTrail> trail)
+      : m_inner(std::move(inner)), m_place(std::move(place)), m_trail(std::move(trail)) {}
+
+  int Write(const uint8_t* data, size_t length) override { return m_inner->Write(data, length); }
+  int Read(uint8_t* data, size_t length, int timeoutMs) override { return m_inner->Read(data, length, timeoutMs); }
+  bool SetOutputReport(const uint8_t* data, size_t length) override { return m_inner->SetOutputReport(data, length); }
+  int GetInputReport(uint8_t* data, size_t length) override { return m_inner->GetInputReport(data, length); }
+  void Pause(int ms) override { m_inner->Pause(ms); }
+  long long ClockMs() override { return m_inner->ClockMs(); }
+  std::string Path() const override { return m_inner->Path(); }
+  void NoteUnanswered() override {
+    m_inner->NoteUnanswered();
+    m_trail->NoteSilent(m_inner->Path(), m_place);
+    m_trail->SetUnitSilent(true);
+  }
+
+ private:
+  HidHandle m_inner;
+  std::string m_place;
+  std::shared_ptr<UnitTrail> m_trail;
+};
+
 HidHandle Open(const std::string& path) {
   platform::HidOpenResult opened = platform::Hid().Open(path);
   return opened.error == platform::HidOpenError::None ? std::move(opened.handle) : HidHandle();
+}
+
+// The interface of node opened for an act with this trail (none: as it is).
+HidHandle OpenFor(const HidNode& node, const std::shared_ptr<UnitTrail>& trail) {
+  HidHandle handle = Open(node.path);
+  if (!handle || !trail) return handle;
+  return std::make_shared<TrailedInterface>(std::move(handle), node.place, trail);
 }
 
 // The address an open interface tells, and whether it answered at all.
@@ -88,11 +121,11 @@ struct Told {
 // Opens every node, and asks the first nAsk their addresses, except one
 // that left the question unanswered earlier in the act (unless bAskAgain),
 // which is taken as silent again.
-std::vector<Told> OpenEach(const std::vector<HidNode>& nodes, int nModel, std::size_t nAsk, UnitTrail& trail,
-                           bool bAskAgain) {
+std::vector<Told> OpenEach(const std::vector<HidNode>& nodes, int nModel, std::size_t nAsk,
+                           const std::shared_ptr<UnitTrail>& shared, UnitTrail& trail, bool bAskAgain) {
   std::vector<Told> told;
   for (const HidNode& node : nodes) {
-    Told t{node, Open(node.path), {}, false};
+    Told t{node, OpenFor(node, shared), {}, false};
     if (told.size() < nAsk && t.handle) {
       if (!bAskAgain && trail.WasSilent(node.path, node.place)) {
         t.bSilent = true;
@@ -131,7 +164,8 @@ UnitFound TakeAsTheUnit(std::vector<Told*> taken, HidHandle& first, HidHandle& s
 // no address: it is the unit's where it is the one such interface on the
 // bus, no other unit of the model has been seen, and, once the act has
 // found it, it is where the act found it.
-UnitFound FindSideInterface(const UnitIdentity& unit, int nProductId, HidHandle& first, UnitTrail& trail) {
+UnitFound FindSideInterface(const UnitIdentity& unit, int nProductId, HidHandle& first,
+                            const std::shared_ptr<UnitTrail>& shared, UnitTrail& trail) {
   const std::vector<HidNode> nodes = CandidateNodes(nProductId);
   const std::vector<HidNode> ofModel = CandidateNodes(unit.nModel);
   const std::vector<std::string> places = trail.Places();
@@ -143,7 +177,7 @@ UnitFound FindSideInterface(const UnitIdentity& unit, int nProductId, HidHandle&
   if (nodes.size() > 1 || trail.OtherUnitSeen()) return UnitFound::kUntold;
   const std::optional<std::string> place = trail.SidePlace(nProductId);
   if (place && *place != nodes.front().place) return UnitFound::kUntold;
-  first = Open(nodes.front().path);
+  first = OpenFor(nodes.front(), shared);
   if (!first) return UnitFound::kAway;
   trail.KeepSidePlace(nProductId, nodes.front().place);
   return UnitFound::kFound;
@@ -181,11 +215,12 @@ UnitFound FindUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHand
   first.reset();
   second.reset();
   UnitTrail own;
-  UnitTrail& trail = search.pTrail != nullptr ? *search.pTrail : own;
+  UnitTrail& trail = search.trail ? *search.trail : own;
   if (search.nProductId != 0 && search.nProductId != unit.nModel) {
-    return FindSideInterface(unit, search.nProductId, first, trail);
+    return FindSideInterface(unit, search.nProductId, first, search.trail, trail);
   }
   trail.SetUnitSilent(false);
+  const bool bOtherBefore = trail.OtherUnitSeen();
   const std::vector<HidNode> nodes = CandidateNodes(unit.nModel);
   if (nodes.empty()) return UnitFound::kAway;
   const std::size_t nOfUnit = std::size_t(UnitInterfaceCount(unit.nModel));
@@ -201,7 +236,7 @@ UnitFound FindUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHand
                     (search.bConfirmAlone || !bAlone || !bAtItsPlace || trail.OtherUnitSeen());
   // A unit of two is told by its first: the first listed is asked.
   const std::size_t nAsk = !bAsk ? 0 : nOfUnit > 1 ? 1 : nodes.size();
-  std::vector<Told> told = OpenEach(nodes, unit.nModel, nAsk, trail, search.bAskSilentAgain);
+  std::vector<Told> told = OpenEach(nodes, unit.nModel, nAsk, search.trail, trail, search.bAskSilentAgain);
   std::vector<Told*> all;
   for (Told& t : told) all.push_back(&t);
 
@@ -227,11 +262,12 @@ UnitFound FindUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHand
     trail.SetUnitSilent(bSilent);
     return TakeAsTheUnit(all, first, second, trail);
   }
-  // An interface that cannot tell, elsewhere than the unit was: another
-  // unit may be there.
-  if (!bAtItsPlace) trail.NoteOtherUnit();
   // The interface where the act left the unit does not answer.
   trail.SetUnitSilent(bSilent && !places.empty());
+  // The one interface of the model is elsewhere than the unit was, and
+  // cannot tell who it is: the unit is not where it was (nothing is known
+  // of another unit).
+  if (bAlone && !bAtItsPlace && !bOthers && !bOtherBefore) return UnitFound::kAway;
   return UnitFound::kUntold;
 }
 

@@ -20,8 +20,9 @@
 //   knew addresses), and no other unit of the model has been seen on the
 //   bus since the act began.
 // An interface that tells another address is another unit. Where nothing
-// tells, nothing is opened (kUntold, or kOtherUnit where only other units
-// told their addresses). A unit of two interfaces (two Bluetooth chips) is
+// tells, nothing is opened: kUntold, kOtherUnit where only other units told
+// their addresses, kAway where the one unit of the model on the bus is
+// elsewhere than the act left the unit and cannot tell who it is. A unit of two interfaces (two Bluetooth chips) is
 // told by its first, the first of the two the system lists: it alone is
 // asked, and where it tells another unit's address the unit is not there,
 // whatever its second tells or leaves untold. Its second cannot be told
@@ -40,6 +41,7 @@
 // with the identity where they connect (IsAddressOfUnit).
 
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -73,7 +75,8 @@ struct UnitIdentity {
 // Where the finder found the unit.
 enum class UnitFound {
   kFound,      // the unit: its address read back, or the one device of its model that can be it
-  kAway,       // no interface of the unit's product id is on the bus
+  kAway,       // no interface of the unit's product id is on the bus (or only one elsewhere than the act
+               // left the unit, that cannot tell who it is)
   kOtherUnit,  // only other units of its model: each told another address
   kUntold,     // another unit of its model is there (or an interface elsewhere than the unit's place), and
                // nothing tells which one is the unit
@@ -137,8 +140,10 @@ struct UnitSearch {
   // interface in its update mode: it is asked only where another unit of
   // the model has been seen, or it is not where the act left it.
   bool bConfirmAlone = true;
-  // The act's trail (null: the find is an act of its own).
-  UnitTrail* pTrail = nullptr;
+  // The act's trail (null: the find is an act of its own). The interfaces
+  // the find opens tell it when an exchange of the act on them goes
+  // unanswered: the act's own questions teach it as the finder's do.
+  std::shared_ptr<UnitTrail> trail = nullptr;
   // Whether an interface that left the address question unanswered earlier
   // in the act is asked again (the wait for a unit back from its restart,
   // which may not answer yet); otherwise it is taken as silent unasked.

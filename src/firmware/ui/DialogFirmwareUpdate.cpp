@@ -718,10 +718,10 @@ UnitFound CDialogFirmwareUpdate::LinkUnit() {
   UnitFound found = UnitFound::kAway;
   bool bHeld = false;
   UnitSearch search;
-  search.pTrail = m_unitTrail.get();
+  search.trail = m_unitTrail;
   pMain->RunDeviceExchange([&] {
     found = FindUnitInterfaces(unit, first, second, search);
-    if (search.pTrail->UnitSilent()) return;
+    if (search.trail->UnitSilent()) return;
     bHeld = found == UnitFound::kFound && held1 && samePath(first, held1) && samePath(second, held2);
     if (found == UnitFound::kFound && !bHeld && bRevision) nRevision = QueryHardwareRevision(first);
   });
@@ -784,10 +784,10 @@ CDialogFirmwareUpdate::UnitCheck CDialogFirmwareUpdate::CheckRecognisedHidVersio
   UnitFound found = UnitFound::kAway;
   std::optional<FirmwareVersion> version;
   UnitSearch search;
-  search.pTrail = m_unitTrail.get();
+  search.trail = m_unitTrail;
   pMain->RunDeviceExchange([&] {
     found = FindUnitInterfaces(unit, first, second, search);
-    if (found == UnitFound::kFound && !search.pTrail->UnitSilent()) version = QueryHidFirmwareVersion(first);
+    if (found == UnitFound::kFound && !search.trail->UnitSilent()) version = QueryHidFirmwareVersion(first);
   });
   pMain->m_hHidDevice = std::move(first);
   pMain->m_hHidDevice2 = std::move(second);
@@ -1118,7 +1118,8 @@ void CDialogFirmwareUpdate::RelinkUnit(bool bFirmwareMoved) {
   // Opened and asked off the window's thread; the window takes the
   // interfaces once the unit has answered.
   pMain->RunDeviceExchange([&] {
-    link = OpenUnitLink(unit, first, second, m_unitTrail.get());
+    // A unit the act found silent is asked nothing more.
+    link = OpenUnitLink(unit, first, second, m_unitTrail, false);
     if (second) version2 = QueryHidFirmwareVersion(second, nTarget);
     if (bRevision && first) revision = QueryHardwareRevision(first);
   });
