@@ -303,6 +303,7 @@ void CUpdateWorker::Show(Shown shown) {
     case Shown::kHeading: SetRunning(); break;
     case Shown::kRestarting: SetRunning(GetStrDeviceRestarting); break;
     case Shown::kWaiting: SetRunning(GetStrWaitingForDevice); break;
+    case Shown::kOtherDevice: SetRunning(GetStrOtherDeviceConnected); break;
   }
 }
 
@@ -343,12 +344,13 @@ bool CUpdateWorker::RestartWait(int nMs) {
 bool CUpdateWorker::UnplannedWait(int nMs) { return CountedWait(nMs, true); }
 
 bool CUpdateWorker::WaitForDevice(int nMs) {
-  Show(Shown::kWaiting);
+  const bool bOther = m_lastLook == LastLook::kOtherUnit || m_lastLook == LastLook::kUntold;
+  Show(bOther ? Shown::kOtherDevice : Shown::kWaiting);
   return UnplannedWait(nMs);
 }
 
 void CUpdateWorker::DeviceFound() {
-  if (m_shown == Shown::kWaiting) Show(Shown::kHeading);
+  if (m_shown == Shown::kWaiting || m_shown == Shown::kOtherDevice) Show(Shown::kHeading);
 }
 
 std::uint64_t ExpectedLinkUs(std::uint64_t nBytes, LinkForm form) {

@@ -284,7 +284,9 @@ class CUpdateWorker {
   bool UnplannedWait(int nMs);
   // The pause after a look for the device that did not find it (or found
   // it not ready), nMs long: the status line says that the program waits
-  // for the device and what the user can do, and the wait is unplanned.
+  // for the device and what the user can do (or, where the look found
+  // another unit of the model, that another device is connected), and the
+  // wait is unplanned.
   // False when the window closes meanwhile.
   bool WaitForDevice(int nMs);
   // The device the worker waited for is there: the status line speaks of
@@ -343,7 +345,7 @@ class CUpdateWorker {
   bool CountedWait(int nMs, bool bUnplanned);
 
   // What the status line says besides the running heading.
-  enum class Shown { kHeading, kRestarting, kWaiting };
+  enum class Shown { kHeading, kRestarting, kWaiting, kOtherDevice };
   void Show(Shown shown);
 
   std::uint64_t m_nPlannedUs = 0;  // the plan's expected time

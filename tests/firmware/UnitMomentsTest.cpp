@@ -13,17 +13,26 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 
+#include <csignal>
+
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/CloseOnSignals.h"
 #include "firmware/FirmwareTexts.h"
+#include "settings/ui/DialogDeviceSetting.h"
+#include "settings/ui/SettingsPages.h"
 #include "support/UnitsOnTheBus.h"
 #include "support/UpdateWindowTest.h"
+#include "support/WindowEnd.h"
 #include "support/sim/SimTwoChipHeadset.h"
 #include "text/Language.h"
 #include "text/Texts.h"
@@ -170,6 +179,11 @@ class UnitMoments : public testsupport::UpdatePageWindowTest, public ::testing::
   void Act(const Case& c) {
     testsupport::MomentHook moment(m_clock.m_onTime);
     moment.Set([this, c] { AtTheMoment(c); });
+    moment.SetAfter([this] {
+      const std::string status = Page().ActiveJob().GetStatus(LANG_ENGLISH);
+      std::lock_guard lock(m_mutex);
+      if (m_waitedWith.empty() || m_waitedWith.back() != status) m_waitedWith.push_back(status);
+    });
     if (c.moment == Moment::kAfterItsRestart) moment.ArmAtFinish(m_unit);
     if (c.route->bRestore) {
       Dlg().OnBnClickedRestore();
@@ -208,6 +222,9 @@ class UnitMoments : public testsupport::UpdatePageWindowTest, public ::testing::
   BusUnit m_other;
   int m_nUnitAtTheMoment = 0;
   int m_nWaitLooks = 0;
+  // What the status line said in the act's waits after the moment.
+  std::mutex m_mutex;
+  std::vector<std::string> m_waitedWith;
   long long m_nSilentFrom = -1;
   testsupport::RouteFirmware m_firmware;
 };
@@ -237,6 +254,15 @@ TEST_P(UnitMoments, TheActReachesOnlyTheUnitOrEndsSayingWhy) {
       // Nothing tells that what is there is the unit: nothing more goes to
       // any device.
       EXPECT_EQ(m_unit.Changes(), m_nUnitAtTheMoment) << seen.str();
+      // A worker that waits for it meanwhile says that another device is
+      // connected, where it found one.
+      if (c.situation != Situation::kElsewhere && !OnlyTheWaitLooks(*c.route)) {
+        std::lock_guard lock(m_mutex);
+        const std::string other = GetStrOtherDeviceConnected(LANG_ENGLISH);
+        EXPECT_TRUE(std::any_of(m_waitedWith.begin(), m_waitedWith.end(),
+                                [&](const std::string& s) { return s.find(other) != std::string::npos; }))
+            << seen.str();
+      }
       break;
     case Situation::kSilent:
       if (c.moment == Moment::kAfterItsRestart && OnlyTheWaitLooks(*c.route)) {
@@ -287,6 +313,73 @@ INSTANTIATE_TEST_SUITE_P(Routes, UnitMoments, ::testing::ValuesIn(AllCases()),
                            return std::string(info.param.route->name) + "_" + MomentName(info.param.moment) + "_" +
                                   SituationName(info.param.situation);
                          });
+
+// A save to a unit that has stopped answering learns it once: the
+// question that finds it goes unanswered, and the save ends within one
+// reply time-out of it, saying that the device did not answer; the unit is
+// asked nothing more.
+TEST_F(UnitMoments, ASaveToASilentUnitEndsAtItsFirstUnansweredQuestion) {
+  const Route route = {"Parts", 0x6010, Form::kParts, false};
+  ASSERT_NO_FATAL_FAILURE(Stage({&route, Moment::kBeforeTheTransfer, Situation::kSilent}));
+  Dlg().GoToPage(5);
+  ASSERT_EQ(Dlg().m_nPage, 5);
+  Dlg().GetSettingsPage(5)->m_profileEdited.m_nSidetone ^= 1;
+  m_unit.FallSilent();
+  m_nSilentFrom = m_unit.interfaces.front()->ElapsedMs();
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return Dlg().m_bBusy == 0; }));
+  EXPECT_EQ(Status(), "Failed to save device setting. The device did not answer.");
+  EXPECT_EQ(Unanswered(), 1);
+  EXPECT_LE(m_unit.interfaces.front()->ElapsedMs() - m_nSilentFrom, kHidReplyTimeoutMs * 13 / 10);
+  EXPECT_EQ(m_unit.Changes(), 0);
+}
+
+// The session ends (a logout) once the unit has taken its firmware and
+// restarted, as it is pulled and another unit of its model is plugged in:
+// the firmware has moved, so the window waits for the update to end, and
+// the standard error says how it failed, the recognised unit not back -
+// whether the worker was to reopen it or the window waited for it - before
+// the program goes.
+class SessionEndWhileAway : public UnitMoments {};
+
+TEST_P(SessionEndWhileAway, NamesTheFailure) {
+  const Case& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Stage(c));
+  m_answers.m_bAnswer = false;  // nobody answers a box: the session ends over it
+  Dlg().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
+  CCloseOnSignals closer(Dlg());
+  testsupport::MomentHook moment(m_clock.m_onTime);
+  moment.Set([this, c] {
+    AtTheMoment(c);
+    ASSERT_EQ(::raise(SIGTERM), 0);
+  });
+  moment.ArmAtFinish(m_unit);
+  Download(m_fixture.Data().File("saved.img"));
+  testing::internal::CaptureStderr();
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return closer.IsPending(); })) << Status();
+  EXPECT_TRUE(Dlg().isVisible()) << "the firmware has moved: the window waits for the update";
+  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 5000)) << Status();
+  const std::string failure = "Failed to update firmware. " + ExpectedReason(c) +
+                              (OnlyTheWaitLooks(*c.route) ? "[9][12]" : "[5][qb]");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            std::string(testsupport::kCloseWaitsLine) + testsupport::SessionEndFailedLine(failure));
+  EXPECT_EQ(m_other.Changes(), 0);
+}
+
+const Route kSessionRoutes[] = {
+    {"Parts", 0x6010, Form::kParts, false},
+    {"Image", 0x3340, Form::kImage, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Routes, SessionEndWhileAway,
+                         ::testing::Values(Case{&kSessionRoutes[0], Moment::kAfterItsRestart,
+                                                Situation::kPulledAnotherPluggedIn},
+                                           Case{&kSessionRoutes[1], Moment::kAfterItsRestart,
+                                                Situation::kPulledAnotherPluggedIn}),
+                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.route->name); });
 
 // The two-chip unit: its two chips' interfaces found afresh after their
 // restart, as the unit's (its first tells its address there, or, where it

@@ -220,6 +220,11 @@ class MomentHook {
     std::lock_guard lock(m_mutex);
     m_action = std::move(action);
   }
+  // Runs at every wait after the action (what the window shows meanwhile).
+  void SetAfter(std::function<void()> after) {
+    std::lock_guard lock(m_mutex);
+    m_after = std::move(after);
+  }
   // The moment is now.
   void Arm() { m_bArmed = true; }
   // The moment comes as the unit receives its finish.
@@ -239,9 +244,9 @@ class MomentHook {
     std::function<void()> action;
     {
       std::lock_guard lock(m_mutex);
-      if (!m_bArmed || m_bRan) return;
+      if (!m_bArmed) return;
+      action = m_bRan ? m_after : m_action;
       m_bRan = true;
-      action = m_action;
     }
     if (action) action();
   }
@@ -249,6 +254,7 @@ class MomentHook {
   std::function<void(long long nTotalMs)>& m_onTime;
   std::mutex m_mutex;
   std::function<void()> m_action;
+  std::function<void()> m_after;
   std::atomic<bool> m_bArmed{false};
   std::atomic<bool> m_bRan{false};
 };
