@@ -25,6 +25,7 @@
 #include "platform/DfuEngine.h"
 #include "settings/ui/DialogDeviceSetting.h"
 #include "settings/ui/SettingsPages.h"
+#include "support/UnitsOnTheBus.h"
 #include "support/UpdateWindowTest.h"
 #include "support/sim/SimControlTransfer.h"
 #include "support/sim/SimFirmware.h"
@@ -127,52 +128,18 @@ Outcome Expected(const Case& c) {
   return Outcome::kReachesTheUnit;
 }
 
-// The request a HID device takes that changes it (not a question).
-bool ChangesTheDevice(const sim::SimHidDevice& device, const std::vector<uint8_t>& request) {
-  const std::size_t at = device.Family() == sim::SimFamily::Control ? 2 : 1;
-  if (request.size() <= at) return false;
-  switch (request[at]) {
-    case HIDCMD_GET_VERSION:
-    case HIDCMD_GET_ADDRESS:
-    case HIDCMD_GET_PARAM:
-    case HIDCMD_QUERY_STATE:
-    case HIDCMD_QUERY_READY:
-      return false;
-    default:
-      return true;
-  }
-}
-
 // One unit of a route: its interfaces, or its chip.
-struct SimUnit {
-  std::vector<std::shared_ptr<sim::SimHidDevice>> interfaces;  // the first its own
-  std::shared_ptr<sim::SimFirmwareTransfer> transfer;
-  std::shared_ptr<sim::SimControlTransfer> control;
-  std::shared_ptr<sim::SimHidDevice> aux;
+struct SimUnit : testsupport::BusUnit {
   std::shared_ptr<sim::SimControlTransfer> auxControl;
   std::shared_ptr<sim::SimBlueCoreDevice> chip;
   // A switched headset: its engine device, on the bus once switched.
   std::shared_ptr<sim::SimSwitchedHeadset> switched;
-  std::string name;
-
-  // Its address as its HID interface tells it.
-  std::string Address() const {
-    const auto& a = interfaces.front()->State().address;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02X%02X%02X[%02X%02X%02X]", a[0], a[1], a[2], a[3], a[4], a[5]);
-    return text;
-  }
 
   // The requests that changed it so far: over HID, every one that is not a
   // question, on each of its interfaces; through its chip, every key
   // written and every engine activity.
   int Changes() const {
-    int n = 0;
-    std::vector<std::shared_ptr<sim::SimHidDevice>> all = interfaces;
-    if (aux) all.push_back(aux);
-    for (const auto& device : all) {
-      for (const std::vector<uint8_t>& request : device->Requests()) n += ChangesTheDevice(*device, request) ? 1 : 0;
-    }
+    int n = BusUnit::Changes();
     for (const auto& store : {chip, switched ? switched->engine : nullptr}) {
       if (store) n += int(store->Writes().size() + store->Activities().size());
     }
@@ -207,58 +174,7 @@ struct SimUnit {
   }
 };
 
-// The identification of the units the program does not find over HID: the
-// unit looked for after an operation (by its address), another one of its
-// model in its place, or, asked afresh, the unit the test recognises.
-class UnitsChipPath : public IBlueCorePath {
- public:
-  UnitsChipPath(int nModel, std::vector<SimUnit*> units) : m_nModel(nModel), m_units(std::move(units)) {}
-
-  BlueCoreOutcome Identify(IRecognitionHost& host, const CDeviceProfile*) override {
-    host.CloseHidHandles();
-    BlueCoreOutcome outcome;
-    const UnitIdentity sought = host.SoughtUnit();
-    const SimUnit* found = nullptr;
-    bool bOther = false;
-    for (const SimUnit* unit : m_units) {
-      if (!unit->interfaces.front()->IsPresent()) continue;
-      const bool bIt = sought.TellsAddress() ? sought.IsAddressOfUnit(unit->Address()) : unit == m_units.front();
-      if (bIt) found = unit;
-      bOther = bOther || !bIt;
-    }
-    if (found == nullptr) {
-      if (bOther && sought.TellsAddress()) outcome.nResult = RR_OTHER_UNIT;
-      return outcome;
-    }
-    const sim::SimDeviceState& state = found->interfaces.front()->State();
-    CDeviceProfile& p = host.Profile();
-    p.m_nModel = m_nModel;
-    p.m_nVersionMajor = p.m_nVersion01Major = state.version[0];
-    p.m_nVersionMinor = p.m_nVersion01Minor = state.version[1];
-    p.m_nVersion02Major = state.version[0];
-    p.m_nVersion02Minor = state.version[1];
-    p.m_strDeviceName = state.name;
-    if (!m_bHideAddress) p.m_strBdAddress = found->Address();
-    host.SetValue(SharedValue::DeviceTarget, m_nModel);
-    host.SetValue(SharedValue::UsbStatus, m_nModel);
-    host.SetValue(SharedValue::Recognized, 1);
-    SubPageState pages;
-    GetSubPages(m_nModel, p.m_nVersionMajor, p.m_nVersionMinor, &pages.nCount, pages.anKinds, &pages.nCurrent,
-                host.Value(SharedValue::HidVariant1));
-    host.SetSubPages(pages);
-    outcome.nResult = RR_RECOGNIZED;
-    outcome.report.counters = {1, m_nModel, 0, 1, 1, 0, 0};
-    return outcome;
-  }
-
-  // The unit's identification reads no address (as one found in
-  // firmware-management mode).
-  bool m_bHideAddress = false;
-
- private:
-  int m_nModel;
-  std::vector<SimUnit*> m_units;  // the first is the unit recognised afresh
-};
+using UnitsChipPath = testsupport::UnitsChipPath;
 
 class TwoUnits : public testsupport::UpdatePageWindowTest, public ::testing::WithParamInterface<Case> {
  protected:
@@ -399,7 +315,8 @@ class TwoUnits : public testsupport::UpdatePageWindowTest, public ::testing::Wit
         m_unit.chip->SetConnectable(false);
       }
     } else {
-      auto path = std::make_unique<UnitsChipPath>(route.nModel, std::vector<SimUnit*>{&m_unit, &m_other});
+      auto path =
+          std::make_unique<UnitsChipPath>(route.nModel, std::vector<const testsupport::BusUnit*>{&m_unit, &m_other});
       path->m_bHideAddress = c.scene == Scene::kUnitUntold;
       Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::move(path));
       if (c.scene == Scene::kUnitUntold) {
@@ -594,7 +511,7 @@ class AwayAfterItsRestart : public TwoUnits {
     m_other = MakeUnit(route, "Beta", otherVersion);
     Unplug(m_other);
     Dlg().m_dlgDeviceRecognition.SetBlueCorePath(
-        std::make_unique<UnitsChipPath>(route.nModel, std::vector<SimUnit*>{&m_unit, &m_other}));
+        std::make_unique<UnitsChipPath>(route.nModel, std::vector<const testsupport::BusUnit*>{&m_unit, &m_other}));
     Identify(route);
     ASSERT_EQ(Dlg().m_nPage, 3) << Status();
     RunServerCheck();
