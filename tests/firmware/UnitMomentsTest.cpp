@@ -83,6 +83,8 @@ const char* SituationName(Situation s) {
   return "?";
 }
 
+void PrintTo(Situation s, std::ostream* os) { *os << SituationName(s); }
+
 struct Case {
   const Route* route;
   Moment moment;
