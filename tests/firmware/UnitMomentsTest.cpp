@@ -336,6 +336,28 @@ TEST_F(UnitMoments, ASaveToASilentUnitEndsAtItsFirstUnansweredQuestion) {
   EXPECT_EQ(m_unit.Changes(), 0);
 }
 
+// An update of a unit that has stopped answering since it was identified
+// learns it once, from the question that finds it: the update ends within
+// one reply time-out, nothing sent, saying that the device does not answer.
+TEST_F(UnitMoments, AnUpdateOfASilentUnitEndsAtItsFirstUnansweredQuestion) {
+  for (const Route& route : {Route{"Parts", 0x6010, Form::kParts, false}, Route{"Image", 0x3340, Form::kImage, false}}) {
+    SCOPED_TRACE(route.name);
+    ASSERT_NO_FATAL_FAILURE(Stage({&route, Moment::kBeforeTheTransfer, Situation::kSilent}));
+    Download(m_fixture.Data().File("saved.img"));
+    m_unit.FallSilent();
+    m_nSilentFrom = m_unit.interfaces.front()->ElapsedMs();
+    Dlg().OnBnClickedAction();
+    ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu()));
+    EXPECT_EQ(Status(), "Failed to update firmware. " + GetStrDeviceNotAnswering(LANG_ENGLISH) + ".");
+    EXPECT_EQ(Unanswered(), 1);
+    EXPECT_LE(m_unit.interfaces.front()->ElapsedMs() - m_nSilentFrom, kHidReplyTimeoutMs * 13 / 10);
+    EXPECT_EQ(m_unit.Changes(), 0);
+    // The next route on a bus of its own.
+    m_unit.Pull();
+    m_other.Pull();
+  }
+}
+
 // The session ends (a logout) once the unit has taken its firmware and
 // restarted, as it is pulled and another unit of its model is plugged in:
 // the firmware has moved, so the window waits for the update to end, and
