@@ -683,22 +683,12 @@ UnitLink OpenUnitLink(const UnitIdentity& unit, HidHandle& first, HidHandle& sec
   }
   const int nTarget = unit.nModel;
   if (GetMonitorRow(nTarget).back == DeviceBackRule::kBothHid) {
-    // Both Bluetooth chips, the unit's alone on the bus; the version is the
-    // first one's, read as the recognition reads it. A chip that did not
-    // answer gave no version (the numbers are then a fallback).
-    DualHidVersions versions;
-    const std::string firstPath = first->Path();
-    const std::string secondPath = second ? second->Path() : std::string();
-    first.reset();
-    second.reset();
-    // They are the interfaces found as the unit's, or none is taken.
-    link.bOpened = FindDualHidDevice(first, second, versions) && first->Path() == firstPath &&
-                   second->Path() == secondPath;
-    if (!link.bOpened) {
-      first.reset();
-      second.reset();
-      return link;
-    }
+    // Both Bluetooth chips, the unit's alone on the bus, read through the
+    // interfaces found as the unit's; the version is the first one's, read
+    // as the recognition reads it. A chip that did not answer gave no
+    // version (the numbers are then a fallback).
+    const DualHidVersions versions = ReadDualHidVersions(first, second);
+    link.bOpened = first && second;
     if (link.bOpened && versions.hasFirst && versions.first.bRead) {
       const HidVersionRecord& v = versions.first;
       link.version = FirmwareVersion{v.major, v.minor, v.secondaryType, v.secondary};

@@ -170,6 +170,26 @@ bool FindDualHidDevice(HidHandle& first, HidHandle& second, DualHidVersions& ver
   return false;
 }
 
+DualHidVersions ReadDualHidVersions(const HidHandle& first, const HidHandle& second) {
+  const std::vector<MakerInterface> nodes = MakerInterfaces();
+  const auto asks = [&](const HidHandle& handle) {
+    const std::string path = handle->Path();
+    return std::any_of(nodes.begin(), nodes.end(), [&](const MakerInterface& node) {
+      return node.path == path && (node.productId == 0x5345 || node.productId == 0x5346);
+    });
+  };
+  DualHidVersions versions;
+  if (first) {
+    versions.hasFirst = true;
+    if (asks(first)) versions.first = ReadDualVersion(first);
+  }
+  if (second) {
+    versions.hasSecond = true;
+    if (asks(second)) versions.second = ReadDualVersion(second);
+  }
+  return versions;
+}
+
 int FindDualHidPaths(std::string* pFirst, std::string* pSecond, int nMax) {
   int nCount = 0;
   for (const MakerInterface& node : MakerInterfaces()) {

@@ -98,6 +98,11 @@ struct DualHidVersions {
 bool FindDualHidDevice(HidHandle& first, HidHandle& second, DualHidVersions& versions,
                        HidAccessNote* pNote = nullptr);
 
+// The same reading of the interfaces first and second (either may be
+// empty), already open: each of product id 0x5345 or 0x5346 is asked for its
+// version and sent 0x30; 0xD340 is not asked.
+DualHidVersions ReadDualHidVersions(const HidHandle& first, const HidHandle& second);
+
 // The interfaces of the two-chip model (product ids 0x5345 and 0x5346, the
 // vendor-defined collection), in the order the system lists them: the paths
 // of the first two go to *pFirst and *pSecond (either may be null). Returns
