@@ -257,7 +257,8 @@ UnitFound FindUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHand
                                        [](const Told& t) { return t.address.empty(); });
   if (bOthers && !bUntoldLeft) return UnitFound::kOtherUnit;
   // Nothing tells it by its address: its place may.
-  const bool bSilent = std::any_of(told.begin(), told.end(), [&](const Told& t) { return t.bSilent && atItsPlace(t.node); });
+  const bool bSilent =
+      std::any_of(told.begin(), told.end(), [&](const Told& t) { return t.bSilent && atItsPlace(t.node); });
   if (bAlone && bAtItsPlace && !trail.OtherUnitSeen()) {
     trail.SetUnitSilent(bSilent);
     return TakeAsTheUnit(all, first, second, trail);

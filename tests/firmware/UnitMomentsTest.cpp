@@ -205,7 +205,8 @@ class UnitMoments : public testsupport::UpdatePageWindowTest, public ::testing::
     ASSERT_TRUE(moment.Ran()) << "the moment never came: " << Status();
   }
 
-  // The questions the unit left unanswered since it fell silent.
+  // The questions the unit left unanswered (it answers every one until it
+  // falls silent).
   int Unanswered() const {
     int n = 0;
     for (const auto& device : m_unit.All()) {
@@ -340,7 +341,8 @@ TEST_F(UnitMoments, ASaveToASilentUnitEndsAtItsFirstUnansweredQuestion) {
 // learns it once, from the question that finds it: the update ends within
 // one reply time-out, nothing sent, saying that the device does not answer.
 TEST_F(UnitMoments, AnUpdateOfASilentUnitEndsAtItsFirstUnansweredQuestion) {
-  for (const Route& route : {Route{"Parts", 0x6010, Form::kParts, false}, Route{"Image", 0x3340, Form::kImage, false}}) {
+  for (const Route& route :
+       {Route{"Parts", 0x6010, Form::kParts, false}, Route{"Image", 0x3340, Form::kImage, false}}) {
     SCOPED_TRACE(route.name);
     ASSERT_NO_FATAL_FAILURE(Stage({&route, Moment::kBeforeTheTransfer, Situation::kSilent}));
     Download(m_fixture.Data().File("saved.img"));
@@ -403,7 +405,9 @@ INSTANTIATE_TEST_SUITE_P(Routes, SessionEndWhileAway,
                                                 Situation::kPulledAnotherPluggedIn},
                                            Case{&kSessionRoutes[1], Moment::kAfterItsRestart,
                                                 Situation::kPulledAnotherPluggedIn}),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.route->name); });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.route->name);
+                         });
 
 // The two-chip unit: its two chips' interfaces found afresh after their
 // restart, as the unit's (its first tells its address there, or, where it

@@ -155,7 +155,8 @@ struct RouteFirmware {
     switch (form) {
       case UnitForm::kCommandReports: return b.AddPart(1, 1, image).Build().bytes;
       case UnitForm::kImage: return b.AddPart(0, 1, part1).Build().bytes;
-      case UnitForm::kAuxThenImage: return b.AddPart(0, 1, part1).AddPart(0, 2, auxImage).AddPart(0, 3, part2).Build().bytes;
+      case UnitForm::kAuxThenImage:
+        return b.AddPart(0, 1, part1).AddPart(0, 2, auxImage).AddPart(0, 3, part2).Build().bytes;
       default: return b.AddPart(0, 1, part1).AddPart(0, 2, part2).Build().bytes;
     }
   }
