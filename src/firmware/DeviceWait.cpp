@@ -350,6 +350,17 @@ bool IsUnitOnBus(const UpdatedUnit& unit) {
                     (d.productId == kPairModel || d.productId == kPairModelManagement);
            }) >= 2;
   }
+  const DeviceBackRule rule = GetMonitorRow(unit.nTarget).back;
+  const bool bOverHid = rule == DeviceBackRule::kHid || rule == DeviceBackRule::kBothHid;
+  const std::vector<std::string> places = unit.trail && bOverHid ? unit.trail->Places() : std::vector<std::string>();
+  if (!places.empty()) {
+    // Where the act found it: another unit of the model elsewhere is not it.
+    const std::vector<platform::HidInterfaceInfo> all = platform::Hid().Enumerate();
+    return std::any_of(all.begin(), all.end(), [&](const platform::HidInterfaceInfo& info) {
+      return info.vendorId == GetMakerUsbVendorId() && IsUnitProductId(unit, info.productId) &&
+             std::find(places.begin(), places.end(), info.place) != places.end();
+    });
+  }
   return IsMakerDevicePresent([&](int nId) { return IsUnitProductId(unit, nId); });
 }
 
@@ -512,7 +523,7 @@ DeviceBack CDeviceWait::LookForReturn(int nActiveEngine, HidHandle& first, HidHa
 }
 
 DeviceBack CDeviceWait::LookOverHid(HidHandle& first, HidHandle& second) const {
-  const UnitLink link = OpenUnitLink(m_unit.identity, first, second);
+  const UnitLink link = OpenUnitLink(m_unit.identity, first, second, m_unit.trail);
   // Another unit of the model is never taken for the unit back.
   if (link.found == UnitFound::kOtherUnit || link.found == UnitFound::kUntold) {
     return link.found == UnitFound::kUntold ? DeviceBack::kUntold : DeviceBack::kOtherDevice;
@@ -579,7 +590,7 @@ DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHand
 }
 
 DeviceBack CDeviceWait::LookForRetry(HidHandle& first, HidHandle& second) const {
-  switch (OpenUnitInterfaces(m_unit.identity, first, second)) {
+  switch (OpenUnitInterfaces(m_unit.identity, first, second, m_unit.trail)) {
     case UnitFound::kFound: return DeviceBack::kBack;
     case UnitFound::kOtherUnit: return DeviceBack::kOtherDevice;
     case UnitFound::kUntold: return DeviceBack::kUntold;
@@ -645,23 +656,33 @@ void CDeviceWait::WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back) const 
   }
 }
 
-UnitFound OpenUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHandle& second) {
-  return FindUnitInterfaces(unit, first, second);
+UnitFound OpenUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHandle& second,
+                             const std::shared_ptr<UnitTrail>& trail, bool bAskAgain) {
+  UnitSearch search;
+  search.trail = trail;
+  search.bAskSilentAgain = bAskAgain;
+  return FindUnitInterfaces(unit, first, second, search);
 }
 
-UnitLink OpenUnitLink(const UnitIdentity& unit, HidHandle& first, HidHandle& second) {
+UnitLink OpenUnitLink(const UnitIdentity& unit, HidHandle& first, HidHandle& second,
+                      const std::shared_ptr<UnitTrail>& trail, bool bAskAgain) {
   UnitLink link;
-  link.found = OpenUnitInterfaces(unit, first, second);
+  const std::shared_ptr<UnitTrail> act = trail ? trail : std::make_shared<UnitTrail>();
+  link.found = OpenUnitInterfaces(unit, first, second, act, bAskAgain);
   if (link.found != UnitFound::kFound) return link;
+  // It does not answer (yet): nothing more is asked of it in this look.
+  if (act->UnitSilent()) {
+    link.bOpened = first != nullptr;
+    return link;
+  }
   const int nTarget = unit.nModel;
   if (GetMonitorRow(nTarget).back == DeviceBackRule::kBothHid) {
-    // Both Bluetooth chips, the unit's alone on the bus; the version is the
-    // first one's, read as the recognition reads it. A chip that did not
-    // answer gave no version (the numbers are then a fallback).
-    DualHidVersions versions;
-    first.reset();
-    second.reset();
-    link.bOpened = FindDualHidDevice(first, second, versions);
+    // Both Bluetooth chips, the unit's alone on the bus, read through the
+    // interfaces found as the unit's; the version is the first one's, read
+    // as the recognition reads it. A chip that did not answer gave no
+    // version (the numbers are then a fallback).
+    const DualHidVersions versions = ReadDualHidVersions(first, second);
+    link.bOpened = first && second;
     if (link.bOpened && versions.hasFirst && versions.first.bRead) {
       const HidVersionRecord& v = versions.first;
       link.version = FirmwareVersion{v.major, v.minor, v.secondaryType, v.secondary};

@@ -86,6 +86,7 @@
 // (Judge); the camera family's worker looks in one go (LookOnce).
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -137,6 +138,10 @@ struct UpdatedUnit {
   // Who it is (its model and Bluetooth address as identification read
   // them; no address when none was read).
   UnitIdentity identity;
+  // What the update's act has learnt of it on the bus (HID routes): where
+  // its interfaces were last found as the unit's, another unit of the model
+  // seen. Null: nothing (the looks find it as an act of their own).
+  std::shared_ptr<UnitTrail> trail;
   // The firmware it ran (none: it did not say) and the one it was sent
   // (none: not known).
   std::optional<FirmwareVersion> before;
@@ -209,25 +214,35 @@ bool IsUnitProductId(const UpdatedUnit& unit, int nId);
 // (its model in either mode, the id it was recognised with, the id its update
 // rewrote it to before and after a restart, a switched headset's own mode,
 // the interfaces of the two-chip model); the two-device model with both its
-// devices. The auxiliary functions other devices carry as well do not
-// count. Nothing is opened or asked. The one rule of a device gone: an
-// update is refused at once without it, and a failure to reach it says so.
+// devices. A unit of the HID routes whose interfaces the act found (the
+// trail's places) is on the bus only with a HID interface at one of them:
+// another unit of the model elsewhere is not it. The auxiliary functions other devices carry
+// as well do not count. Nothing is opened or asked. The one rule of a device
+// gone: an update is refused at once without it, and a failure to reach it
+// says so.
 bool IsUnitOnBus(const UpdatedUnit& unit);
 
 // The unit's own interfaces as a look over HID opens them: found among
-// every interface of its model by its identity (FindUnitInterfaces), which
-// says where it found the unit.
-UnitFound OpenUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHandle& second);
+// every interface of its model by its identity (FindUnitInterfaces) on the
+// act's trail (null: none), which says where it found the unit. With
+// bAskAgain a unit that has not answered yet is asked again (the wait for a
+// unit back from its restart); else one the act found silent is asked
+// nothing.
+UnitFound OpenUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHandle& second,
+                             const std::shared_ptr<UnitTrail>& trail = nullptr, bool bAskAgain = true);
 
 // The unit's interfaces opened as a look over HID opens them (both chips of
 // the two-interface models of the both-HID rule), and the version the unit
 // reports through them: the firmware it runs as it answers now.
+// A unit that left its address question unanswered is not asked its
+// version as well (nullopt).
 struct UnitLink {
   UnitFound found = UnitFound::kAway;      // kFound: the unit's interfaces are open
   bool bOpened = false;                    // the first interface is open
   std::optional<FirmwareVersion> version;  // nullopt: not told
 };
-UnitLink OpenUnitLink(const UnitIdentity& unit, HidHandle& first, HidHandle& second);
+UnitLink OpenUnitLink(const UnitIdentity& unit, HidHandle& first, HidHandle& second,
+                      const std::shared_ptr<UnitTrail>& trail = nullptr, bool bAskAgain = true);
 
 // How long the wait after the transfer may last, in looks: the row's
 // restart phase and a minute more.

@@ -203,19 +203,9 @@ class CTwoChipTransfer {
     return true;
   }
 
-  bool OpenBoth() {
-    for (int nTry = 0; nTry < kTwoChipOpenTries; ++nTry) {
-      if (nTry > 0 && !m_w.WaitForDevice(kReopenPauseMs)) return false;
-      // The chips of another two-chip unit cannot be told from the unit's.
-      const bool bUntold = FindDualHidPaths(nullptr, nullptr, 3) > 2;
-      m_w.NoteUnitUntold(bUntold);
-      if (!bUntold && OpenDualHidDevice(m_first, m_second, 2)) {
-        m_w.DeviceFound();
-        return true;
-      }
-    }
-    return false;
-  }
+  // The unit's two chips, found as the unit (the chips of another two-chip
+  // unit cannot be told from the unit's).
+  bool OpenBoth() { return m_w.OpenBothRetrying(m_first, m_second, kTwoChipOpenTries); }
 
   // 0x30 to each interface; after the loader an interface that does not
   // answer it fails the update.

@@ -115,16 +115,26 @@ CUpdateWorker::CUpdateWorker(UpdateRequest request, CFirmwareJob& job, CUpdatePa
       m_page(page),
       m_waitingForOk(waitingForOk),
       m_host(host),
-      m_thread(thread) {}
+      m_thread(thread) {
+  if (!m_request.trail) m_request.trail = std::make_shared<UnitTrail>();
+}
 
 void CUpdateWorker::SetFailure(std::string (*reason)(int nLanguage), const std::string& code) {
   m_job.m_nError = 1;
-  // The unit could not be told from another unit of its model.
-  if (m_bUnitUntold && reason == GetStrCannotGetStatus) reason = GetStrUnitNotTold;
+  const bool bDeviceFailure = reason == GetStrCannotGetStatus;
+  // What the last look for the unit found in its place.
+  if (bDeviceFailure) {
+    switch (m_lastLook) {
+      case LastLook::kNothing: break;
+      case LastLook::kUntold: reason = GetStrUnitNotTold; break;
+      case LastLook::kOtherUnit: reason = GetStrNotRecognizedDevice; break;
+      case LastLook::kSilent: reason = GetStrDeviceNotAnswering; break;
+    }
+  }
   const auto make = [&](int i) { return UpdateFailureText(m_request.nPage, m_request.nUsbStatus, reason, code, i); };
   // "Cannot get status" is what every route of the workers says when the
   // device did not take or answer a request, or was not found.
-  if (reason == GetStrCannotGetStatus) {
+  if (bDeviceFailure) {
     m_job.SetDeviceFailureStatusAll(make, code);
   } else {
     m_job.SetStatusAll(make);
@@ -188,21 +198,45 @@ bool CUpdateWorker::CloseHidHandles() {
   return bGoOn;
 }
 
-HidHandle CUpdateWorker::OpenHidDeviceRetrying(int nProductId, int nTries) {
+void CUpdateWorker::NoteLook(UnitFound found) {
+  m_lastLook = LastLook::kNothing;
+  if (Trail().UnitSilent()) {
+    m_lastLook = LastLook::kSilent;
+  } else if (found == UnitFound::kUntold) {
+    m_lastLook = LastLook::kUntold;
+  } else if (found == UnitFound::kOtherUnit) {
+    m_lastLook = LastLook::kOtherUnit;
+  }
+}
+
+bool CUpdateWorker::FindRetrying(int nProductId, int nTries, HidHandle& first, HidHandle& second, bool bBoth) {
   UnitIdentity unit = m_request.unit;
   if (!unit.IsKnown()) unit.nModel = m_request.nDeviceTarget;
   for (int nTry = 0; nTry < nTries; ++nTry) {
     if (nTry > 0 && !WaitForDevice(kReopenPauseMs)) break;
-    HidHandle handle;
-    HidHandle spare;
-    const UnitFound found = FindUnitInterfaces(unit, handle, spare, {nProductId, false});
-    m_bUnitUntold = found == UnitFound::kUntold;
-    if (found == UnitFound::kFound) {
+    const UnitFound found = FindUnitInterfaces(unit, first, second, {nProductId, false, m_request.trail});
+    NoteLook(found);
+    // A unit that does not answer is asked nothing more.
+    if (m_lastLook == LastLook::kSilent) break;
+    if (found == UnitFound::kFound && (!bBoth || second)) {
       DeviceFound();
-      return handle;
+      return true;
     }
   }
-  return {};
+  first.reset();
+  second.reset();
+  return false;
+}
+
+HidHandle CUpdateWorker::OpenHidDeviceRetrying(int nProductId, int nTries) {
+  HidHandle handle;
+  HidHandle spare;
+  FindRetrying(nProductId, nTries, handle, spare, false);
+  return handle;
+}
+
+bool CUpdateWorker::OpenBothRetrying(HidHandle& first, HidHandle& second, int nTries) {
+  return FindRetrying(0, nTries, first, second, true);
 }
 
 HidHandle CUpdateWorker::AwaitDeviceAgain(int nTries) {
@@ -211,13 +245,14 @@ HidHandle CUpdateWorker::AwaitDeviceAgain(int nTries) {
   unit.nUsbStatus = m_request.nUsbStatus;
   unit.identity = m_request.unit;
   if (!unit.identity.IsKnown()) unit.identity.nModel = m_request.nDeviceTarget;
+  unit.trail = m_request.trail;
   CDeviceWait wait;
   wait.StartRetry(unit, nTries);
   HidHandle first;
   HidHandle second;
   for (;;) {
     const CDeviceWait::Look look = wait.LookOnce(m_job, m_request.nPage, 0, first, second);
-    m_bUnitUntold = look.back == DeviceBack::kUntold;
+    m_lastLook = look.back == DeviceBack::kUntold ? LastLook::kUntold : LastLook::kNothing;
     if (look.back == DeviceBack::kBack) {
       second.reset();
       DeviceFound();
@@ -268,6 +303,7 @@ void CUpdateWorker::Show(Shown shown) {
     case Shown::kHeading: SetRunning(); break;
     case Shown::kRestarting: SetRunning(GetStrDeviceRestarting); break;
     case Shown::kWaiting: SetRunning(GetStrWaitingForDevice); break;
+    case Shown::kOtherDevice: SetRunning(GetStrOtherDeviceConnected); break;
   }
 }
 
@@ -308,12 +344,13 @@ bool CUpdateWorker::RestartWait(int nMs) {
 bool CUpdateWorker::UnplannedWait(int nMs) { return CountedWait(nMs, true); }
 
 bool CUpdateWorker::WaitForDevice(int nMs) {
-  Show(Shown::kWaiting);
+  const bool bOther = m_lastLook == LastLook::kOtherUnit || m_lastLook == LastLook::kUntold;
+  Show(bOther ? Shown::kOtherDevice : Shown::kWaiting);
   return UnplannedWait(nMs);
 }
 
 void CUpdateWorker::DeviceFound() {
-  if (m_shown == Shown::kWaiting) Show(Shown::kHeading);
+  if (m_shown == Shown::kWaiting || m_shown == Shown::kOtherDevice) Show(Shown::kHeading);
 }
 
 std::uint64_t ExpectedLinkUs(std::uint64_t nBytes, LinkForm form) {

@@ -97,6 +97,10 @@ struct UpdateRequest {
   // The unit the update is for (its model nDeviceTarget): the interfaces
   // the worker opens afresh are found by it.
   UnitIdentity unit;
+  // What the act has learnt of the unit on the bus since it began (where
+  // the window found it before the worker started, another unit seen): the
+  // worker's finds go on from it. Null: the worker's act begins with it.
+  std::shared_ptr<UnitTrail> trail;
   std::filesystem::path packagePath;
   HidHandle hHidDevice;    // first and second HID interface of the device
   HidHandle hHidDevice2;
@@ -227,7 +231,10 @@ class CUpdateWorker {
   // the reason, followed by code ("[9][0]") (UpdateFailureText); the job's
   // error flag is set. "Cannot get status", the reason of every failure to
   // reach the device, is written as such a failure
-  // (CFirmwareJob::SetDeviceFailureStatusAll).
+  // (CFirmwareJob::SetDeviceFailureStatusAll), saying what the last look
+  // for the unit found where it did not find it as itself: only another
+  // unit of the model ("Not the recognized device"), another that cannot be
+  // told from it, or the unit silent.
   void SetFailure(std::string (*reason)(int nLanguage), const std::string& code = {});
   // The running heading of the page alone, or followed by the sentence of
   // the step (JoinAfterSentence).
@@ -277,7 +284,9 @@ class CUpdateWorker {
   bool UnplannedWait(int nMs);
   // The pause after a look for the device that did not find it (or found
   // it not ready), nMs long: the status line says that the program waits
-  // for the device and what the user can do, and the wait is unplanned.
+  // for the device and what the user can do (or, where the look found
+  // another unit of the model, that another device is connected), and the
+  // wait is unplanned.
   // False when the window closes meanwhile.
   bool WaitForDevice(int nMs);
   // The device the worker waited for is there: the status line speaks of
@@ -304,15 +313,19 @@ class CUpdateWorker {
   // Opens the unit's interface with nProductId (its own, or one it shows
   // besides), up to nTries times: the first try at once, kReopenPauseMs
   // after each that fails. The unit's, among the interfaces of that product
-  // id, as FindUnitInterfaces finds it in the middle of a transfer: an
-  // interface that tells another unit's address is never taken, and where
-  // several could be the unit none is (a failure that follows says so).
-  // Empty when none succeeds or the window closes meanwhile.
+  // id, as FindUnitInterfaces finds it in the middle of a transfer, on the
+  // act's trail: its address read back, or, where it does not tell it, at
+  // the place where the act left the unit with no other unit of the model
+  // seen since the act began; nothing else is ever taken (a failure that
+  // follows says why). A unit found silent is not asked again: the tries
+  // end at once. Empty when none succeeds or the window closes meanwhile.
   HidHandle OpenHidDeviceRetrying(int nProductId, int nTries);
-  // Whether the last look for the unit's interfaces found another unit of
-  // the model there, and nothing told which one was the unit: a failure
-  // that follows says so, whatever its step.
-  void NoteUnitUntold(bool bUntold) { m_bUnitUntold = bUntold; }
+  // The unit's two interfaces (the two-chip unit's chips) as the same find
+  // opens them, up to nTries times; false when they did not open or the
+  // window closes meanwhile.
+  bool OpenBothRetrying(HidHandle& first, HidHandle& second, int nTries);
+  // The act's trail (UpdateRequest::trail, made when the request had none).
+  UnitTrail& Trail() { return *m_request.trail; }
 
   // The transfer is done: step 9, the device wait asked for. The job stays
   // unfinished: the device wait finishes it when the device is back.
@@ -332,15 +345,20 @@ class CUpdateWorker {
   bool CountedWait(int nMs, bool bUnplanned);
 
   // What the status line says besides the running heading.
-  enum class Shown { kHeading, kRestarting, kWaiting };
+  enum class Shown { kHeading, kRestarting, kWaiting, kOtherDevice };
   void Show(Shown shown);
 
   std::uint64_t m_nPlannedUs = 0;  // the plan's expected time
   std::uint64_t m_nDoneUs = 0;     // the expected time of the steps done
   Shown m_shown = Shown::kHeading;
-  // The last look for the unit's interface found it among others it could
-  // not be told from.
-  bool m_bUnitUntold = false;
+  // The unit as the last look for its interfaces found it: a failure that
+  // follows says so, whatever its step.
+  void NoteLook(UnitFound found);
+  enum class LastLook { kNothing, kUntold, kOtherUnit, kSilent };
+  LastLook m_lastLook = LastLook::kNothing;
+  // One look for the unit's interfaces as OpenHidDeviceRetrying makes it.
+  // (bBoth: until both interfaces are there).
+  bool FindRetrying(int nProductId, int nTries, HidHandle& first, HidHandle& second, bool bBoth);
 };
 
 // A whole transfer in CFirmwareJob::m_nTransferShare.

@@ -60,6 +60,12 @@ class IHidDevice {
 
   // The node path the interface was opened from.
   virtual std::string Path() const = 0;
+
+  // An exchange on this interface ended without an answer of its own
+  // within its deadline (transport/HidChannel.h): the device did not answer.
+  // A holder that keeps what an act learnt of the device is told so;
+  // nothing by default.
+  virtual void NoteUnanswered() {}
 };
 
 // One entry of the enumeration.
@@ -70,6 +76,12 @@ struct HidInterfaceInfo {
   uint16_t usagePage = 0;
   uint16_t usage = 0;
   int interfaceNumber = -1;  // USB interface number, -1 when unknown
+  // The place on the bus of the USB device that holds the interface: the
+  // bus number and the chain of hub ports that leads to it ("1-4.2"), as
+  // UsbDeviceInfo names it. It stays the same while the device is plugged
+  // in where it is, also when it restarts or comes back under another
+  // product id; "" where the system does not tell it.
+  std::string place;
 };
 
 // Why an interface did not open.

@@ -5,10 +5,13 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/hidraw.h>
+#include <map>
 #include <mutex>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/SysfsUsb.h"
 
 namespace platform {
 namespace {
@@ -99,6 +102,8 @@ class HidapiBackend final : public IHidBackend {
     if (!m_ready) return list;
     std::lock_guard lock(m_mutex);
     hid_device_info* all = hid_enumerate(0, 0);
+    // A node listed once per collection is looked up once.
+    std::map<std::string, std::string> places;
     for (hid_device_info* it = all; it != nullptr; it = it->next) {
       if (it->path == nullptr) continue;
       HidInterfaceInfo info;
@@ -108,6 +113,8 @@ class HidapiBackend final : public IHidBackend {
       info.usagePage = it->usage_page;
       info.usage = it->usage;
       info.interfaceNumber = it->interface_number;
+      const auto known = places.find(info.path);
+      info.place = known != places.end() ? known->second : places[info.path] = HidNodePlace("/sys", info.path);
       list.push_back(std::move(info));
     }
     hid_free_enumeration(all);

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/Platform.h"
+#include "platform/SysfsUsb.h"
 
 namespace platform {
 namespace {
@@ -19,14 +20,6 @@ class NoSerialPorts final : public ISerialPorts {
 bool IsFolder(const fs::path& path) {
   std::error_code error;
   return fs::is_directory(path, error);
-}
-
-// A USB device's folder in sysfs: it names the device ("1-2.3", "usb1") and
-// holds its descriptor's ids; its interfaces' folders have a ':' in their
-// names.
-bool IsUsbDevice(const fs::path& folder) {
-  std::error_code error;
-  return folder.filename().string().find(':') == std::string::npos && fs::exists(folder / "idVendor", error);
 }
 
 // Root hubs are the PC's own: "usb1", "usb2", ...
@@ -46,17 +39,6 @@ std::optional<unsigned> ReadHexId(const fs::path& file) {
     value = value * 16 + unsigned(digit);
   }
   return value;
-}
-
-// The USB device that holds a sysfs entry: the nearest folder upwards that
-// is one.
-std::optional<fs::path> UsbDeviceHolding(const fs::path& entry, const fs::path& sysfsRoot) {
-  for (fs::path folder = entry.parent_path(); !folder.empty() && folder != folder.root_path();
-       folder = folder.parent_path()) {
-    if (folder == sysfsRoot) break;
-    if (IsUsbDevice(folder)) return folder;
-  }
-  return std::nullopt;
 }
 
 // The terminals a USB device offers: a usb-serial driver puts ttyUSB<n>
@@ -96,7 +78,8 @@ class LinuxSerialPorts final : public ISerialPorts {
     std::optional<fs::path> converter;
     std::error_code error;
     for (const fs::directory_entry& child : fs::directory_iterator(*hub, error)) {
-      if (!IsUsbDevice(child.path()) || ReadHexId(child.path() / "idVendor") != kSerialConverterVendorId) continue;
+      if (!IsSysfsUsbDevice(child.path())) continue;
+      if (ReadHexId(child.path() / "idVendor") != kSerialConverterVendorId) continue;
       if (converter) return none;  // two of them: neither is known to be the device's
       converter = child.path();
     }
@@ -122,15 +105,12 @@ class LinuxSerialPorts final : public ISerialPorts {
     const fs::path root = fs::weakly_canonical(m_sysfsRoot, rootError);
     std::optional<fs::path> hub;
     for (const std::string& hidPath : hidPaths) {
-      const std::string name = fs::path(hidPath).filename().string();
-      if (name.empty() || name == "." || name == "..") return std::nullopt;
-      std::error_code error;
-      const fs::path entry = fs::canonical(m_sysfsRoot / "class" / "hidraw" / name, error);
-      if (error) return std::nullopt;
-      const std::optional<fs::path> device = UsbDeviceHolding(entry, root);
+      const std::optional<fs::path> entry = SysfsHidNodeEntry(m_sysfsRoot, hidPath);
+      if (!entry) return std::nullopt;
+      const std::optional<fs::path> device = SysfsUsbDeviceHolding(*entry, root);
       if (!device) return std::nullopt;
       const fs::path parent = device->parent_path();
-      if (!IsUsbDevice(parent) || IsRootHub(parent)) return std::nullopt;
+      if (!IsSysfsUsbDevice(parent) || IsRootHub(parent)) return std::nullopt;
       if (hub && *hub != parent) return std::nullopt;
       hub = parent;
     }

@@ -121,7 +121,12 @@ DeviceWriteResult LinkUnitForWrite(DeviceWriteTarget& t) {
   if (!unit.IsKnown()) unit.nModel = t.nDeviceTarget;
   HidHandle first;
   HidHandle second;
-  switch (FindUnitInterfaces(unit, first, second)) {
+  UnitSearch search;
+  search.trail = std::make_shared<UnitTrail>();
+  const UnitFound found = FindUnitInterfaces(unit, first, second, search);
+  // A unit that does not answer is asked nothing more.
+  if (search.trail->UnitSilent()) return DeviceWriteResult::kNoAnswer;
+  switch (found) {
     case UnitFound::kFound: break;
     case UnitFound::kUntold: return DeviceWriteResult::kUntold;
     case UnitFound::kAway:

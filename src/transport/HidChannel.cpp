@@ -81,6 +81,13 @@ HidResult ReadReply(IHidDevice& device, uint8_t* buf, size_t size, int echo) {
   }
 }
 
+// An exchange that ended without an answer of its own is told to the
+// interface.
+HidResult Noted(IHidDevice& device, HidResult result) {
+  if (result.Error() == HidError::NoReply || result.Error() == HidError::BusyTimeout) device.NoteUnanswered();
+  return result;
+}
+
 template <class Request, class Reply>
 HidResult Exchange(const HidHandle& device, const Request& request, Reply& reply) {
   reply[2] = HID_STATUS_NONE;
@@ -89,14 +96,14 @@ HidResult Exchange(const HidHandle& device, const Request& request, Reply& reply
   // A parameter's reply echoes the parameter: one that names another is an
   // earlier request's, come late.
   const int echo = request[1] == HIDCMD_GET_PARAM ? request[2] : -1;
-  return ReadReply(*device, reply.Data(), Reply::kSize, echo);
+  return Noted(*device, ReadReply(*device, reply.Data(), Reply::kSize, echo));
 }
 
 template <size_t N>
 HidResult ReadAck(const HidHandle& device) {
   if (!device) return Fail(HidError::NoDevice);
   uint8_t buf[N] = {};
-  return ReadReply(*device, buf, N, -1);
+  return Noted(*device, ReadReply(*device, buf, N, -1));
 }
 
 }  // namespace
@@ -169,5 +176,5 @@ HidResult ExchangeHidControlReport(const HidHandle& device, CHidControlReport& r
     return {};
   } while (device->ClockMs() < end);
   if (gathered > 0) return Fail(HidError::BadReply);
-  return Fail(bLastFetchFailed ? HidError::ReadFailed : HidError::NoReply);
+  return Noted(*device, Fail(bLastFetchFailed ? HidError::ReadFailed : HidError::NoReply));
 }

@@ -27,6 +27,9 @@
 // another parameter is passed over (at most kHidMaxPassedReplies in one
 // exchange: as many as an interrupt pipe can deliver in one reply wait).
 //
+// An exchange that ends with no answer of its own (NoReply, BusyTimeout)
+// tells the interface so (platform::IHidDevice::NoteUnanswered).
+//
 // A control exchange keeps the same deadline: its reply is fetched about
 // every kHidControlPollMs from the moment the request has gone out, and no
 // fetch starts once kHidReplyTimeoutMs have passed. A fetch that fails (the

@@ -15,6 +15,7 @@ struct MakerInterface {
   std::string path;
   int productId = 0;
   bool vendorCollection = false;
+  std::string place;
 };
 
 std::vector<MakerInterface> MakerInterfaces() {
@@ -25,7 +26,7 @@ std::vector<MakerInterface> MakerInterfaces() {
     auto it = std::find_if(nodes.begin(), nodes.end(),
                            [&](const MakerInterface& n) { return n.path == entry.path; });
     if (it == nodes.end()) {
-      nodes.push_back({entry.path, entry.productId, false});
+      nodes.push_back({entry.path, entry.productId, false, entry.place});
       it = nodes.end() - 1;
     }
     if (entry.usagePage == kHidVendorUsagePage && entry.usage == kHidVendorUsage) {
@@ -102,14 +103,14 @@ bool FindHidDevicePath(std::string* pPath, int nProductId) {
   return false;
 }
 
-std::vector<std::string> FindHidDevicePaths(std::span<const int> nProductIds, bool bAnyCollection) {
-  std::vector<std::string> paths;
+std::vector<HidNode> FindHidDeviceNodes(std::span<const int> nProductIds, bool bAnyCollection) {
+  std::vector<HidNode> nodes;
   for (const MakerInterface& node : MakerInterfaces()) {
     const bool bId = std::any_of(nProductIds.begin(), nProductIds.end(),
                                  [&](int id) { return (id & 0xFFFF) == node.productId; });
-    if (bId && (bAnyCollection || node.vendorCollection)) paths.push_back(node.path);
+    if (bId && (bAnyCollection || node.vendorCollection)) nodes.push_back({node.path, node.place});
   }
-  return paths;
+  return nodes;
 }
 
 HidHandle OpenHidDevice(int nProductId, HidAccessNote* pNote) {
@@ -167,6 +168,26 @@ bool FindDualHidDevice(HidHandle& first, HidHandle& second, DualHidVersions& ver
     if (first && second) return true;
   }
   return false;
+}
+
+DualHidVersions ReadDualHidVersions(const HidHandle& first, const HidHandle& second) {
+  const std::vector<MakerInterface> nodes = MakerInterfaces();
+  const auto asks = [&](const HidHandle& handle) {
+    const std::string path = handle->Path();
+    return std::any_of(nodes.begin(), nodes.end(), [&](const MakerInterface& node) {
+      return node.path == path && (node.productId == 0x5345 || node.productId == 0x5346);
+    });
+  };
+  DualHidVersions versions;
+  if (first) {
+    versions.hasFirst = true;
+    if (asks(first)) versions.first = ReadDualVersion(first);
+  }
+  if (second) {
+    versions.hasSecond = true;
+    if (asks(second)) versions.second = ReadDualVersion(second);
+  }
+  return versions;
 }
 
 int FindDualHidPaths(std::string* pFirst, std::string* pSecond, int nMax) {

@@ -41,11 +41,18 @@ struct HidAccessNote {
 // path goes to *pPath unless pPath is null. Opens nothing.
 bool FindHidDevicePath(std::string* pPath, int nProductId);
 
-// The paths of every present interface of the maker with one of the product
-// ids nProductIds (low 16 bits), in the system's order: those with the
+// One interface node as a search lists it: its path, and the place on the
+// bus of the USB device that holds it (platform::HidInterfaceInfo::place).
+struct HidNode {
+  std::string path;
+  std::string place;
+};
+
+// Every present interface of the maker with one of the product ids
+// nProductIds (low 16 bits), in the system's order: those with the
 // vendor-defined collection, or with bAnyCollection every one. Opens
 // nothing.
-std::vector<std::string> FindHidDevicePaths(std::span<const int> nProductIds, bool bAnyCollection = false);
+std::vector<HidNode> FindHidDeviceNodes(std::span<const int> nProductIds, bool bAnyCollection = false);
 
 // The interface FindHidDevicePath finds, opened; empty when there is none or
 // it cannot be opened. The caller owns the handle. Each call enumerates
@@ -90,6 +97,11 @@ struct DualHidVersions {
 // request 0x30; 0xD340 is not asked. True as soon as both slots are set.
 bool FindDualHidDevice(HidHandle& first, HidHandle& second, DualHidVersions& versions,
                        HidAccessNote* pNote = nullptr);
+
+// The same reading of the interfaces first and second (either may be
+// empty), already open: each of product id 0x5345 or 0x5346 is asked for its
+// version and sent 0x30; 0xD340 is not asked.
+DualHidVersions ReadDualHidVersions(const HidHandle& first, const HidHandle& second);
 
 // The interfaces of the two-chip model (product ids 0x5345 and 0x5346, the
 // vendor-defined collection), in the order the system lists them: the paths

@@ -38,44 +38,149 @@ std::string BracketText(const std::uint8_t* b) {
 // searches take them: the recognition's models of configuration words as
 // they are, the two-chip unit's three ids as they are, every other with
 // the vendor-defined collection.
-std::vector<std::string> CandidatePaths(int nProductId) {
-  if (nProductId == kTwoChipModel) return FindHidDevicePaths(kTwoChipProductIds, true);
+std::vector<HidNode> CandidateNodes(int nProductId) {
+  if (nProductId == kTwoChipModel) return FindHidDeviceNodes(kTwoChipProductIds, true);
   const int ids[] = {nProductId};
   const bool bAny = nProductId == 0x3310 || nProductId == 0x3320 || nProductId == 0x3330;
-  return FindHidDevicePaths(ids, bAny);
+  return FindHidDeviceNodes(ids, bAny);
 }
+
+// An interface opened for an act: an exchange on it that goes unanswered
+// is kept in the act's trail, as the finder's unanswered question is.
+class TrailedInterface final : public platform::IHidDevice {
+ public:
+  TrailedInterface(HidHandle inner, std::string place, std::shared_ptr<UnitTrail> trail)
+      : m_inner(std::move(inner)), m_place(std::move(place)), m_trail(std::move(trail)) {}
+
+  int Write(const uint8_t* data, size_t length) override { return m_inner->Write(data, length); }
+  int Read(uint8_t* data, size_t length, int timeoutMs) override { return m_inner->Read(data, length, timeoutMs); }
+  bool SetOutputReport(const uint8_t* data, size_t length) override { return m_inner->SetOutputReport(data, length); }
+  int GetInputReport(uint8_t* data, size_t length) override { return m_inner->GetInputReport(data, length); }
+  void Pause(int ms) override { m_inner->Pause(ms); }
+  long long ClockMs() override { return m_inner->ClockMs(); }
+  std::string Path() const override { return m_inner->Path(); }
+  void NoteUnanswered() override {
+    m_inner->NoteUnanswered();
+    m_trail->NoteSilent(m_inner->Path(), m_place);
+    m_trail->SetUnitSilent(true);
+  }
+
+ private:
+  HidHandle m_inner;
+  std::string m_place;
+  std::shared_ptr<UnitTrail> m_trail;
+};
 
 HidHandle Open(const std::string& path) {
   platform::HidOpenResult opened = platform::Hid().Open(path);
   return opened.error == platform::HidOpenError::None ? std::move(opened.handle) : HidHandle();
 }
 
-// Opens paths, in order, into first and second (as many as there are
-// slots); true when first is open.
-bool OpenInto(const std::vector<std::string>& paths, HidHandle& first, HidHandle& second) {
-  for (const std::string& path : paths) {
-    HidHandle& slot = first ? second : first;
-    slot = Open(path);
-    if (second) break;
-  }
-  return first != nullptr;
+// The interface of node opened for an act with this trail (none: as it is).
+HidHandle OpenFor(const HidNode& node, const std::shared_ptr<UnitTrail>& trail) {
+  HidHandle handle = Open(node.path);
+  if (!handle || !trail) return handle;
+  return std::make_shared<TrailedInterface>(std::move(handle), node.place, trail);
 }
 
-// One interface asked for its address.
-struct Told {
-  std::string path;
-  HidHandle handle;
+// The address an open interface tells, and whether it answered at all.
+struct AddressAnswer {
   std::string address;  // "" when it did not tell it
+  bool bAnswered = false;
 };
 
-std::vector<Told> AskEach(const std::vector<std::string>& paths, int nModel) {
+AddressAnswer AskAddress(const HidHandle& device, int nModel) {
+  AddressAnswer answer;
+  if (!device) return answer;
+  if (IsCommandReportModel(nModel)) {
+    CHidControlReport request;
+    request.SetCommand(HIDCMD_GET_ADDRESS);
+    CHidControlReport reply;
+    const HidResult result = ExchangeHidControlReport(device, request, reply);
+    answer.bAnswered = result.Answered();
+    if (result) answer.address = BracketText(reply.Data() + CHidControlReport::kPayloadAt);
+    return answer;
+  }
+  CHidRequest request;
+  request.SetCommand(HIDCMD_GET_ADDRESS);
+  CHidReply reply;
+  const HidResult result = ExchangeHidReport(device, request, reply);
+  answer.bAnswered = result.Answered();
+  if (result) answer.address = BracketText(reply.Data() + 3);
+  return answer;
+}
+
+// One interface of the search, opened, and what it told of its address.
+struct Told {
+  HidNode node;
+  HidHandle handle;
+  std::string address;  // "" when it did not tell it
+  bool bSilent = false;  // it left the question unanswered (now, or earlier in the act)
+};
+
+// Opens every node, and asks the first nAsk their addresses, except one
+// that left the question unanswered earlier in the act (unless bAskAgain),
+// which is taken as silent again.
+std::vector<Told> OpenEach(const std::vector<HidNode>& nodes, int nModel, std::size_t nAsk,
+                           const std::shared_ptr<UnitTrail>& shared, UnitTrail& trail, bool bAskAgain) {
   std::vector<Told> told;
-  for (const std::string& path : paths) {
-    Told t{path, Open(path), {}};
-    if (t.handle) t.address = AskHidAddress(t.handle, nModel);
+  for (const HidNode& node : nodes) {
+    Told t{node, OpenFor(node, shared), {}, false};
+    if (told.size() < nAsk && t.handle) {
+      if (!bAskAgain && trail.WasSilent(node.path, node.place)) {
+        t.bSilent = true;
+      } else {
+        const AddressAnswer answer = AskAddress(t.handle, nModel);
+        t.address = answer.address;
+        t.bSilent = !answer.bAnswered;
+        if (t.bSilent) trail.NoteSilent(node.path, node.place);
+      }
+    }
     told.push_back(std::move(t));
   }
   return told;
+}
+
+// The opened interfaces into first and second (as many as there are
+// slots), in order; their places kept as the unit's. kAway when the first
+// did not open (it left meanwhile).
+UnitFound TakeAsTheUnit(std::vector<Told*> taken, HidHandle& first, HidHandle& second, UnitTrail& trail) {
+  std::vector<std::string> places;
+  for (Told* t : taken) {
+    if (!t->handle) continue;
+    if (first && second) break;
+    (first ? second : first) = std::move(t->handle);
+    places.push_back(t->node.place);
+  }
+  if (!first) {
+    second.reset();
+    return UnitFound::kAway;
+  }
+  trail.KeepPlaces(std::move(places));
+  return UnitFound::kFound;
+}
+
+// An interface the unit shows besides its own (its auxiliary chip) tells
+// no address: it is the unit's where it is the one such interface on the
+// bus, no other unit of the model has been seen, and, once the act has
+// found it, it is where the act found it.
+UnitFound FindSideInterface(const UnitIdentity& unit, int nProductId, HidHandle& first,
+                            const std::shared_ptr<UnitTrail>& shared, UnitTrail& trail) {
+  const std::vector<HidNode> nodes = CandidateNodes(nProductId);
+  const std::vector<HidNode> ofModel = CandidateNodes(unit.nModel);
+  const std::vector<std::string> places = trail.Places();
+  const bool bOtherPlace = !places.empty() && std::any_of(ofModel.begin(), ofModel.end(), [&](const HidNode& n) {
+    return !Contains(places, n.place);
+  });
+  if (ofModel.size() > std::size_t(UnitInterfaceCount(unit.nModel)) || bOtherPlace) trail.NoteOtherUnit();
+  if (nodes.empty()) return UnitFound::kAway;
+  if (nodes.size() > 1 || trail.OtherUnitSeen()) return UnitFound::kUntold;
+  const std::optional<std::string> place = trail.SidePlace(nProductId);
+  if (place && *place != nodes.front().place) return UnitFound::kUntold;
+  first = OpenFor(nodes.front(), shared);
+  if (!first) return UnitFound::kAway;
+  trail.KeepSidePlace(nProductId, nodes.front().place);
+  return UnitFound::kFound;
 }
 
 }  // namespace
@@ -103,70 +208,121 @@ int UnitInterfaceCount(int nModel) { return Contains(kTwoInterfaceModels, nModel
 
 bool IsCommandReportModel(int nModel) { return Contains(kCommandReportModels, nModel); }
 
-std::string AskHidAddress(const HidHandle& device, int nModel) {
-  if (!device) return {};
-  if (IsCommandReportModel(nModel)) {
-    CHidControlReport request;
-    request.SetCommand(HIDCMD_GET_ADDRESS);
-    CHidControlReport reply;
-    if (!ExchangeHidControlReport(device, request, reply)) return {};
-    return BracketText(reply.Data() + CHidControlReport::kPayloadAt);
-  }
-  CHidRequest request;
-  request.SetCommand(HIDCMD_GET_ADDRESS);
-  CHidReply reply;
-  if (!ExchangeHidReport(device, request, reply)) return {};
-  return BracketText(reply.Data() + 3);
-}
+std::string AskHidAddress(const HidHandle& device, int nModel) { return AskAddress(device, nModel).address; }
 
 UnitFound FindUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHandle& second,
                              const UnitSearch& search) {
   first.reset();
   second.reset();
-  const bool bOwnInterface = search.nProductId == 0 || search.nProductId == unit.nModel;
-  const int nProductId = bOwnInterface ? unit.nModel : search.nProductId;
-  const std::vector<std::string> paths = CandidatePaths(nProductId);
-  if (paths.empty()) return UnitFound::kAway;
-  const std::size_t nOfUnit = std::size_t(UnitInterfaceCount(unit.nModel));
-  // An interface the unit shows besides its own tells no address: it is
-  // the unit's only where it is the one on the bus, and no other unit of
-  // the model is there (whose own it may be).
-  if (!bOwnInterface) {
-    if (paths.size() > 1 || CandidatePaths(unit.nModel).size() > nOfUnit) return UnitFound::kUntold;
-    return OpenInto(paths, first, second) ? UnitFound::kFound : UnitFound::kAway;
+  UnitTrail own;
+  UnitTrail& trail = search.trail ? *search.trail : own;
+  if (search.nProductId != 0 && search.nProductId != unit.nModel) {
+    return FindSideInterface(unit, search.nProductId, first, search.trail, trail);
   }
-  const bool bAlone = paths.size() <= nOfUnit;
+  trail.SetUnitSilent(false);
+  const bool bOtherBefore = trail.OtherUnitSeen();
+  const std::vector<HidNode> nodes = CandidateNodes(unit.nModel);
+  if (nodes.empty()) return UnitFound::kAway;
+  const std::size_t nOfUnit = std::size_t(UnitInterfaceCount(unit.nModel));
+  const bool bAlone = nodes.size() <= nOfUnit;
+  if (!bAlone) trail.NoteOtherUnit();
   // The second chip of a unit of two cannot be told from another unit's.
   if (!bAlone && nOfUnit > 1) return UnitFound::kUntold;
-  if (!unit.TellsAddress() || (bAlone && !search.bConfirmAlone)) {
-    if (!bAlone) return UnitFound::kUntold;
-    return OpenInto(paths, first, second) ? UnitFound::kFound : UnitFound::kAway;
-  }
+  // Where the act last knew the unit (anywhere, before it was found).
+  const std::vector<std::string> places = trail.Places();
+  const auto atItsPlace = [&](const HidNode& n) { return places.empty() || Contains(places, n.place); };
+  const bool bAtItsPlace = std::all_of(nodes.begin(), nodes.end(), atItsPlace);
+  const bool bAsk = unit.TellsAddress() &&
+                    (search.bConfirmAlone || !bAlone || !bAtItsPlace || trail.OtherUnitSeen());
+  // A unit of two is told by its first: the first listed is asked.
+  const std::size_t nAsk = !bAsk ? 0 : nOfUnit > 1 ? 1 : nodes.size();
+  std::vector<Told> told = OpenEach(nodes, unit.nModel, nAsk, search.trail, trail, search.bAskSilentAgain);
+  std::vector<Told*> all;
+  for (Told& t : told) all.push_back(&t);
 
-  // Each interface tells its address; one that tells another is another
-  // unit's.
-  std::vector<Told> told = AskEach(paths, unit.nModel);
   const auto mine = std::find_if(told.begin(), told.end(), [&](const Told& t) { return unit.IsAddressOfUnit(t.address); });
-  if (bAlone) {
-    const bool bAllOthers = std::all_of(told.begin(), told.end(), [](const Told& t) { return !t.address.empty(); });
-    if (mine == told.end() && bAllOthers) return UnitFound::kOtherUnit;
-    // The unit's own, in the order the system lists them.
-    for (Told& t : told) {
-      HidHandle& slot = first ? second : first;
-      if (!slot) slot = std::move(t.handle);
-    }
-    return first ? UnitFound::kFound : UnitFound::kAway;
-  }
+  const bool bOthers = std::any_of(told.begin(), told.end(), [&](const Told& t) {
+    return !t.address.empty() && !unit.IsAddressOfUnit(t.address);
+  });
   if (mine != told.end()) {
-    first = std::move(mine->handle);
-    return first ? UnitFound::kFound : UnitFound::kAway;
+    // Told by its address; beside it, a unit of one interface has another
+    // that is another unit's.
+    if (bOthers && nOfUnit == 1) trail.NoteOtherUnit();
+    return TakeAsTheUnit(nOfUnit > 1 ? all : std::vector<Told*>{&*mine}, first, second, trail);
   }
-  std::vector<Told*> untold;
-  for (Told& t : told) {
-    if (t.address.empty()) untold.push_back(&t);
+  if (bOthers) trail.NoteOtherUnit();
+  // Only other units told their addresses (a unit of two: its first told
+  // another unit's).
+  const bool bUntoldLeft = std::any_of(told.begin(), told.begin() + std::ptrdiff_t(nAsk),
+                                       [](const Told& t) { return t.address.empty(); });
+  if (bOthers && !bUntoldLeft) return UnitFound::kOtherUnit;
+  // Nothing tells it by its address: its place may.
+  const bool bSilent =
+      std::any_of(told.begin(), told.end(), [&](const Told& t) { return t.bSilent && atItsPlace(t.node); });
+  if (bAlone && bAtItsPlace && !trail.OtherUnitSeen()) {
+    trail.SetUnitSilent(bSilent);
+    return TakeAsTheUnit(all, first, second, trail);
   }
-  if (untold.empty()) return UnitFound::kOtherUnit;
-  if (untold.size() > 1) return UnitFound::kUntold;
-  first = std::move(untold.front()->handle);
-  return first ? UnitFound::kFound : UnitFound::kAway;
+  // The interface where the act left the unit does not answer.
+  trail.SetUnitSilent(bSilent && !places.empty());
+  // The one interface of the model is elsewhere than the unit was, and
+  // cannot tell who it is: the unit is not where it was (nothing is known
+  // of another unit).
+  if (bAlone && !bAtItsPlace && !bOthers && !bOtherBefore) return UnitFound::kAway;
+  return UnitFound::kUntold;
+}
+
+// ---------------------------------------------------------------------------
+// UnitTrail
+
+std::vector<std::string> UnitTrail::Places() const {
+  std::lock_guard lock(m_mutex);
+  return m_places;
+}
+
+std::optional<std::string> UnitTrail::SidePlace(int nProductId) const {
+  std::lock_guard lock(m_mutex);
+  const auto it = m_sidePlaces.find(nProductId);
+  if (it == m_sidePlaces.end()) return std::nullopt;
+  return it->second;
+}
+
+bool UnitTrail::OtherUnitSeen() const {
+  std::lock_guard lock(m_mutex);
+  return m_bOtherUnit;
+}
+
+bool UnitTrail::UnitSilent() const {
+  std::lock_guard lock(m_mutex);
+  return m_bUnitSilent;
+}
+
+bool UnitTrail::WasSilent(const std::string& path, const std::string& place) const {
+  std::lock_guard lock(m_mutex);
+  return Contains(m_silent, std::make_pair(path, place));
+}
+
+void UnitTrail::KeepPlaces(std::vector<std::string> places) {
+  std::lock_guard lock(m_mutex);
+  m_places = std::move(places);
+}
+
+void UnitTrail::KeepSidePlace(int nProductId, std::string place) {
+  std::lock_guard lock(m_mutex);
+  m_sidePlaces[nProductId] = std::move(place);
+}
+
+void UnitTrail::NoteOtherUnit() {
+  std::lock_guard lock(m_mutex);
+  m_bOtherUnit = true;
+}
+
+void UnitTrail::NoteSilent(const std::string& path, const std::string& place) {
+  std::lock_guard lock(m_mutex);
+  if (!Contains(m_silent, std::make_pair(path, place))) m_silent.emplace_back(path, place);
+}
+
+void UnitTrail::SetUnitSilent(bool bSilent) {
+  std::lock_guard lock(m_mutex);
+  m_bUnitSilent = bSilent;
 }

@@ -8,23 +8,42 @@
 // read back, before it sends anything that changes it.
 //
 // One place finds a unit's HID interfaces (FindUnitInterfaces): every
-// interface of the unit's product id is listed, and, where the identity
-// has an address, each is asked for its own (HIDCMD_GET_ADDRESS, in a
-// command report for the models that speak them). An interface that tells
-// another address is another unit; the unit is the one that tells its
-// address, or else the one interface left that could be it (a unit that
-// does not tell its address: it may not answer in the mode it is in).
-// Where no address tells them apart, the unit can be told only when it is
-// the one unit of its model on the bus, as before the program knew
-// addresses; with another unit there, nothing is opened (kUntold). A unit
-// of two interfaces (two Bluetooth chips) is told by its first; its second
-// cannot be told from another unit's, so with more interfaces of its model
-// on the bus than one unit has, it is kUntold as well.
+// interface of the unit's product id is listed with its place on the bus,
+// and, where the identity has an address and it is needed, each is asked
+// for its own (HIDCMD_GET_ADDRESS, in a command report for the models that
+// speak them). An interface is the unit's only when it is known to be:
+// - it tells the unit's address; or
+// - it cannot tell it (it refuses the question, or does not answer it, as
+//   a unit may not in the mode it is in), it is the one unit of its model
+//   on the bus, at the place where the act last knew the unit (its first
+//   find knows none: the one unit there is the unit, as before the program
+//   knew addresses), and no other unit of the model has been seen on the
+//   bus since the act began.
+// An interface that tells another address is another unit. Where nothing
+// tells, nothing is opened: kUntold, kOtherUnit where only other units told
+// their addresses, kAway where the one unit of the model on the bus is
+// elsewhere than the act left the unit and cannot tell who it is. A unit of two interfaces (two Bluetooth chips) is
+// told by its first, the first of the two the system lists: it alone is
+// asked, and where it tells another unit's address the unit is not there,
+// whatever its second tells or leaves untold. Its second cannot be told
+// from another unit's, so with more interfaces of its model on the bus than
+// one unit has, it is kUntold as well.
+//
+// An act is one operation on the unit from its start to its end (an
+// update with its reopens and its wait for the device, a settings write).
+// Its finds share one UnitTrail, which keeps what they learnt: the unit's
+// places, another unit seen, and the interfaces that left the address
+// question unanswered - a unit that does not answer is not asked again in
+// the same act, and the act ends as not answered.
 //
 // The units reached through their chip's persistent store tell their
 // address in key 0x0001 (FormatPsAddress); the store's readers compare it
 // with the identity in one place, where they connect (StoreUnit.h).
 
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,29 +75,86 @@ struct UnitIdentity {
 // Where the finder found the unit.
 enum class UnitFound {
   kFound,      // the unit: its address read back, or the one device of its model that can be it
-  kAway,       // no interface of the unit's product id is on the bus
+  kAway,       // no interface of the unit's product id is on the bus (or only one elsewhere than the act
+               // left the unit, that cannot tell who it is)
   kOtherUnit,  // only other units of its model: each told another address
-  kUntold,     // another unit of its model is there, and nothing tells which one is the unit
+  kUntold,     // another unit of its model is there (or an interface elsewhere than the unit's place), and
+               // nothing tells which one is the unit
+};
+
+// What one act has learnt of its unit on the bus since it began, kept by
+// the act's finds (FindUnitInterfaces). The act's threads may share it.
+class UnitTrail {
+ public:
+  UnitTrail() = default;
+  UnitTrail(const UnitTrail&) = delete;
+  UnitTrail& operator=(const UnitTrail&) = delete;
+
+  // The places on the bus where the unit's own interfaces were last found
+  // as the unit's (as the enumeration tells them, "" where it tells none);
+  // empty until the unit was found.
+  std::vector<std::string> Places() const;
+  // Where the unit showed the interface of another product id it shows
+  // besides its own (its auxiliary interface or chip) in this act.
+  std::optional<std::string> SidePlace(int nProductId) const;
+  // Another unit of the model has been seen on the bus since the act
+  // began: more interfaces of the model than one unit shows, one that told
+  // another address, or one elsewhere than the unit's place that did not
+  // tell the unit's.
+  bool OtherUnitSeen() const;
+  // The last find found the interface that could be the unit (where the act
+  // left it) leaving its address question unanswered: the act asks it
+  // nothing more, and ends as not answered.
+  bool UnitSilent() const;
+  // Whether the interface at path and place left its address question
+  // unanswered in this act.
+  bool WasSilent(const std::string& path, const std::string& place) const;
+
+  // What a find learnt (FindUnitInterfaces).
+  void KeepPlaces(std::vector<std::string> places);
+  void KeepSidePlace(int nProductId, std::string place);
+  void NoteOtherUnit();
+  void NoteSilent(const std::string& path, const std::string& place);
+  void SetUnitSilent(bool bSilent);
+
+ private:
+  mutable std::mutex m_mutex;
+  std::vector<std::string> m_places;
+  std::map<int, std::string> m_sidePlaces;
+  std::vector<std::pair<std::string, std::string>> m_silent;  // path, place
+  bool m_bOtherUnit = false;
+  bool m_bUnitSilent = false;
 };
 
 // How FindUnitInterfaces looks.
 struct UnitSearch {
   // The product id of the interface looked for: 0 for the unit's model
   // code; another for an interface the unit shows besides (its auxiliary
-  // chip), which tells no address and is the unit's only where it is the
-  // one such interface on the bus and no other unit of the model is there.
+  // chip), which tells no address: it is the unit's only where it is the
+  // one such interface on the bus, no other unit of the model has been seen,
+  // and, once the act has found it, at the place it was found.
   int nProductId = 0;
-  // Whether the one interface of its product id on the bus is asked for
-  // its address as well (where the identity has one). Off for a unit in
-  // the middle of a transfer, which reopens its interface in its update
-  // mode: it is asked only where another unit's interface is there too.
+  // Whether the unit is asked for its address also where its place alone
+  // tells it (where the identity has one): the unit in its normal mode
+  // tells it. Off for a unit in the middle of a transfer, which reopens its
+  // interface in its update mode: it is asked only where another unit of
+  // the model has been seen, or it is not where the act left it.
   bool bConfirmAlone = true;
+  // The act's trail (null: the find is an act of its own). The interfaces
+  // the find opens tell it when an exchange of the act on them goes
+  // unanswered: the act's own questions teach it as the finder's do.
+  std::shared_ptr<UnitTrail> trail = nullptr;
+  // Whether an interface that left the address question unanswered earlier
+  // in the act is asked again (the wait for a unit back from its restart,
+  // which may not answer yet); otherwise it is taken as silent unasked.
+  bool bAskSilentAgain = false;
 };
 
 // Finds the unit's interfaces and opens them into first (and, for a unit
 // of two interfaces, second); both are emptied first and stay empty unless
 // kFound. Asks the devices (blocks while they answer): never on the
-// window's thread.
+// window's thread. Where the unit was found silent (the trail's
+// UnitSilent), the caller asks it nothing more.
 UnitFound FindUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHandle& second,
                              const UnitSearch& search = {});
 

@@ -400,4 +400,34 @@ TEST_F(LauncherWorld, TwoUnitsOfOneModelAreEachUpdated) {
   }
 }
 
+// The user pulls, plugs in again and moves a unit while the window runs
+// (--hotplug), and the program meets it so: pulled it is not there, plugged
+// in it is back where it was, moved it is at a port of its own; a line the
+// launcher does not take changes nothing and says why.
+TEST_F(LauncherWorld, TheUserPullsPlugsAndMovesAUnitWhileTheWindowRuns) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--device", "0x3340", "--name", "Alpha", "--device", "0x4D15", "--hotplug"}));
+  launcher::SimWorld& world = m_window->World();
+  const std::shared_ptr<sim::SimHidDevice> unit = world.Devices()[0].hid;
+  const std::string place = unit->Place();
+  std::string reply;
+  EXPECT_TRUE(world.Hotplug("pull 1", &reply));
+  EXPECT_EQ(reply, "device 1 pulled");
+  EXPECT_FALSE(unit->IsPresent());
+  EXPECT_TRUE(world.Hotplug("plug 1", &reply));
+  EXPECT_EQ(reply, "device 1 plugged in at " + place);
+  EXPECT_TRUE(world.Hotplug("move 1", &reply));
+  EXPECT_TRUE(unit->IsPresent());
+  EXPECT_NE(unit->Place(), place);
+  EXPECT_EQ(reply, "device 1 plugged in at " + unit->Place());
+  EXPECT_TRUE(world.Hotplug("pull 2", &reply));
+  EXPECT_FALSE(world.Devices()[1].chip->IsPresent());
+  EXPECT_TRUE(world.Hotplug("list", &reply));
+  EXPECT_EQ(reply, "1 0x3340 plugged in at " + unit->Place() + "; 2 0x4D15 pulled");
+  for (const char* line : {"pull 3", "pull", "unplug 1", "move 2", "pull 1 now"}) {
+    SCOPED_TRACE(line);
+    EXPECT_FALSE(world.Hotplug(line, &reply));
+  }
+  EXPECT_TRUE(unit->IsPresent()) << "nothing changed";
+}
+
 }  // namespace

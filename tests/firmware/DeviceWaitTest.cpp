@@ -17,6 +17,7 @@
 #include "support/sim/SimBlueCore.h"
 #include "support/sim/SimHid.h"
 #include "support/sim/SimUsbChip.h"
+#include "transport/HidReports.h"
 #include "transport/PsSettings.h"
 #include "transport/RecognitionTexts.h"
 #include "transport/UnitIdentity.h"
@@ -142,6 +143,39 @@ void PlugOne(sim::SimBus& bus, bool bHidOnly, int nVendorId, int nProductId) {
   } else {
     bus.Usb().Add(uint16_t(nVendorId), uint16_t(nProductId));
   }
+}
+
+// The two-chip unit back is read through the interfaces found as its own:
+// where the bus changes as the look finds the unit (the unit leaves,
+// another two-chip unit comes), the other unit's chips are neither asked
+// nor taken for the unit's.
+TEST(DeviceWaitUnits, TheTwoChipUnitIsReadThroughTheInterfacesFoundAsItsOwn) {
+  sim::SimBus bus;
+  platform::ScopedLayers layers(bus.Layers());
+  auto first = bus.AddHidDevice(0x5345);
+  auto second = bus.AddHidDevice(0x5346);
+  auto otherFirst = bus.AddHidDevice(0x5345);
+  auto otherSecond = bus.AddHidDevice(0x5346);
+  otherFirst->Unplug();
+  otherSecond->Unplug();
+  const UnitIdentity unit =
+      UnitIdentity::Of(0x5345, AskHidAddress(platform::Hid().Open(first->Path()).handle, 0x5345));
+  // As the unit tells its address, it leaves, and the other comes.
+  first->SetHandler(HIDCMD_GET_ADDRESS, [&](sim::SimHidDevice& device, const std::vector<uint8_t>& request) {
+    const sim::SimAnswer answer = device.DefaultAnswer(request);
+    device.AfterNextReply([&](sim::SimHidDevice&) {
+      second->Unplug();
+      otherFirst->Plug();
+      otherSecond->Plug();
+    });
+    return answer;
+  });
+  HidHandle a;
+  HidHandle b;
+  const UnitLink link = OpenUnitLink(unit, a, b);
+  EXPECT_FALSE(link.bOpened) << "the unit's second chip is not there";
+  EXPECT_TRUE(otherFirst->Requests().empty());
+  EXPECT_TRUE(otherSecond->Requests().empty());
 }
 
 // Another device is one of another model: the unit's own interfaces (its

@@ -2,7 +2,7 @@
 // as itself, by its Bluetooth address. Route by route - the HID update
 // families, the chip's engine, the restore page, and the settings, FM radio
 // and speed-dial writes - with the unit back on its port or on another
-// after its update broke off, away while another unit of the model (at its
+// after its update failed, away while another unit of the model (at its
 // firmware, or at another) stays, both units there from the start, and the
 // unit telling no address beside another one: the act reaches the unit, or
 // is refused with the window saying why, and no request that changes a
@@ -25,6 +25,7 @@
 #include "platform/DfuEngine.h"
 #include "settings/ui/DialogDeviceSetting.h"
 #include "settings/ui/SettingsPages.h"
+#include "support/UnitsOnTheBus.h"
 #include "support/UpdateWindowTest.h"
 #include "support/sim/SimControlTransfer.h"
 #include "support/sim/SimFirmware.h"
@@ -73,9 +74,9 @@ struct Route {
 
 // Where the units are when the act is asked for.
 enum class Scene {
-  kBackOnItsPort,     // the unit's update broke off as it left the bus; it is back where it was
-  kBackOnAnotherPort, // ... it is back at another place on the bus
-  kOtherSameVersion,  // ... it stays away; another unit of the model, at its firmware, is there
+  kBackOnItsPort,     // the unit's update failed; it was switched off and on where it is
+  kBackOnAnotherPort, // ... it was plugged in again at another place on the bus
+  kOtherSameVersion,  // ... it was pulled; another unit of the model, at its firmware, is there
   kOtherOtherVersion, // ... the same, the other unit at another firmware
   kBothFromTheStart,  // both there before the unit was identified, the other listed first
   kUnitUntold,        // the unit told no address at its identification (as in firmware-management mode)
@@ -127,66 +128,33 @@ Outcome Expected(const Case& c) {
   return Outcome::kReachesTheUnit;
 }
 
-// The request a HID device takes that changes it (not a question).
-bool ChangesTheDevice(const sim::SimHidDevice& device, const std::vector<uint8_t>& request) {
-  const std::size_t at = device.Family() == sim::SimFamily::Control ? 2 : 1;
-  if (request.size() <= at) return false;
-  switch (request[at]) {
-    case HIDCMD_GET_VERSION:
-    case HIDCMD_GET_ADDRESS:
-    case HIDCMD_GET_PARAM:
-    case HIDCMD_QUERY_STATE:
-    case HIDCMD_QUERY_READY:
-      return false;
-    default:
-      return true;
-  }
-}
-
 // One unit of a route: its interfaces, or its chip.
-struct SimUnit {
-  std::vector<std::shared_ptr<sim::SimHidDevice>> interfaces;  // the first its own
-  std::shared_ptr<sim::SimFirmwareTransfer> transfer;
-  std::shared_ptr<sim::SimControlTransfer> control;
-  std::shared_ptr<sim::SimHidDevice> aux;
+struct SimUnit : testsupport::BusUnit {
   std::shared_ptr<sim::SimControlTransfer> auxControl;
   std::shared_ptr<sim::SimBlueCoreDevice> chip;
   // A switched headset: its engine device, on the bus once switched.
   std::shared_ptr<sim::SimSwitchedHeadset> switched;
-  std::string name;
-
-  // Its address as its HID interface tells it.
-  std::string Address() const {
-    const auto& a = interfaces.front()->State().address;
-    char text[32];
-    std::snprintf(text, sizeof text, "%02X%02X%02X[%02X%02X%02X]", a[0], a[1], a[2], a[3], a[4], a[5]);
-    return text;
-  }
 
   // The requests that changed it so far: over HID, every one that is not a
   // question, on each of its interfaces; through its chip, every key
   // written and every engine activity.
   int Changes() const {
-    int n = 0;
-    std::vector<std::shared_ptr<sim::SimHidDevice>> all = interfaces;
-    if (aux) all.push_back(aux);
-    for (const auto& device : all) {
-      for (const std::vector<uint8_t>& request : device->Requests()) n += ChangesTheDevice(*device, request) ? 1 : 0;
-    }
+    int n = BusUnit::Changes();
     for (const auto& store : {chip, switched ? switched->engine : nullptr}) {
       if (store) n += int(store->Writes().size() + store->Activities().size());
     }
     return n;
   }
 
-  // It leaves the bus as its next update sends its firmware.
-  void LeaveInTheTransfer() {
+  // Its next update fails as it sends its firmware: it refuses a chunk,
+  // and stays on the bus (a unit that left is forgotten by the window).
+  void FailInTheTransfer() {
     if (transfer) {
       transfer->FailAt(sim::SimTransferStep::kData, transfer->Requests(sim::SimTransferStep::kData) + 1,
-                       sim::SimTransferFault::kDisconnect);
+                       sim::SimTransferFault::kWrongAck);
     } else if (control) {
       control->FailAt(sim::SimControlStep::kChunk, control->Requests(sim::SimControlStep::kChunk) + 1,
-                      sim::SimControlFault::kDisconnect);
+                      sim::SimControlFault::kRefused);
     } else if (chip) {
       chip->FailActivity(platform::kDfuActivityDownload, platform::kDfuNoDevice, 2);
     }
@@ -206,58 +174,7 @@ struct SimUnit {
   }
 };
 
-// The identification of the units the program does not find over HID: the
-// unit looked for after an operation (by its address), another one of its
-// model in its place, or, asked afresh, the unit the test recognises.
-class UnitsChipPath : public IBlueCorePath {
- public:
-  UnitsChipPath(int nModel, std::vector<SimUnit*> units) : m_nModel(nModel), m_units(std::move(units)) {}
-
-  BlueCoreOutcome Identify(IRecognitionHost& host, const CDeviceProfile*) override {
-    host.CloseHidHandles();
-    BlueCoreOutcome outcome;
-    const UnitIdentity sought = host.SoughtUnit();
-    const SimUnit* found = nullptr;
-    bool bOther = false;
-    for (const SimUnit* unit : m_units) {
-      if (!unit->interfaces.front()->IsPresent()) continue;
-      const bool bIt = sought.TellsAddress() ? sought.IsAddressOfUnit(unit->Address()) : unit == m_units.front();
-      if (bIt) found = unit;
-      bOther = bOther || !bIt;
-    }
-    if (found == nullptr) {
-      if (bOther && sought.TellsAddress()) outcome.nResult = RR_OTHER_UNIT;
-      return outcome;
-    }
-    const sim::SimDeviceState& state = found->interfaces.front()->State();
-    CDeviceProfile& p = host.Profile();
-    p.m_nModel = m_nModel;
-    p.m_nVersionMajor = p.m_nVersion01Major = state.version[0];
-    p.m_nVersionMinor = p.m_nVersion01Minor = state.version[1];
-    p.m_nVersion02Major = state.version[0];
-    p.m_nVersion02Minor = state.version[1];
-    p.m_strDeviceName = state.name;
-    if (!m_bHideAddress) p.m_strBdAddress = found->Address();
-    host.SetValue(SharedValue::DeviceTarget, m_nModel);
-    host.SetValue(SharedValue::UsbStatus, m_nModel);
-    host.SetValue(SharedValue::Recognized, 1);
-    SubPageState pages;
-    GetSubPages(m_nModel, p.m_nVersionMajor, p.m_nVersionMinor, &pages.nCount, pages.anKinds, &pages.nCurrent,
-                host.Value(SharedValue::HidVariant1));
-    host.SetSubPages(pages);
-    outcome.nResult = RR_RECOGNIZED;
-    outcome.report.counters = {1, m_nModel, 0, 1, 1, 0, 0};
-    return outcome;
-  }
-
-  // The unit's identification reads no address (as one found in
-  // firmware-management mode).
-  bool m_bHideAddress = false;
-
- private:
-  int m_nModel;
-  std::vector<SimUnit*> m_units;  // the first is the unit recognised afresh
-};
+using UnitsChipPath = testsupport::UnitsChipPath;
 
 class TwoUnits : public testsupport::UpdatePageWindowTest, public ::testing::WithParamInterface<Case> {
  protected:
@@ -398,7 +315,8 @@ class TwoUnits : public testsupport::UpdatePageWindowTest, public ::testing::Wit
         m_unit.chip->SetConnectable(false);
       }
     } else {
-      auto path = std::make_unique<UnitsChipPath>(route.nModel, std::vector<SimUnit*>{&m_unit, &m_other});
+      auto path =
+          std::make_unique<UnitsChipPath>(route.nModel, std::vector<const testsupport::BusUnit*>{&m_unit, &m_other});
       path->m_bHideAddress = c.scene == Scene::kUnitUntold;
       Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::move(path));
       if (c.scene == Scene::kUnitUntold) {
@@ -430,22 +348,17 @@ class TwoUnits : public testsupport::UpdatePageWindowTest, public ::testing::Wit
     }
 
     // The other unit is plugged in while the unit's update sends its
-    // firmware; the unit leaves the bus at its next chunk, and the window
-    // is ready for another try.
+    // firmware; the unit refuses its next chunk, and the window is ready
+    // for another try.
     const std::size_t at = m_unit.interfaces.front()->Family() == sim::SimFamily::Control ? 2 : 1;
     auto chunks = std::make_shared<int>(0);
     m_unit.interfaces.front()->SetFaultPlan(
         [this, chunks, at](int, const std::vector<uint8_t>& request) -> std::optional<sim::SimFault> {
           if (request.size() <= at || request[at] != HIDCMD_PART_DATA) return std::nullopt;
           if (++*chunks == 1) Plug(m_other);
-          // The whole unit leaves with its interface.
-          if (*chunks == 2) {
-            for (std::size_t i = 1; i < m_unit.interfaces.size(); ++i) m_unit.interfaces[i]->Unplug();
-            if (m_unit.aux) m_unit.aux->Unplug();
-          }
           return std::nullopt;
         });
-    m_unit.LeaveInTheTransfer();
+    m_unit.FailInTheTransfer();
     UpdateWithTheServersFirmware();
     m_unit.interfaces.front()->SetFaultPlan(nullptr);
     ASSERT_GE(*chunks, 2) << "the transfer began";
@@ -457,6 +370,8 @@ class TwoUnits : public testsupport::UpdatePageWindowTest, public ::testing::Wit
         MoveToAnotherPort(m_unit);
         m_unit.PowerCycle();
         break;
+      case Scene::kOtherSameVersion:
+      case Scene::kOtherOtherVersion: Unplug(m_unit); break;
       default: break;
     }
   }
@@ -596,7 +511,7 @@ class AwayAfterItsRestart : public TwoUnits {
     m_other = MakeUnit(route, "Beta", otherVersion);
     Unplug(m_other);
     Dlg().m_dlgDeviceRecognition.SetBlueCorePath(
-        std::make_unique<UnitsChipPath>(route.nModel, std::vector<SimUnit*>{&m_unit, &m_other}));
+        std::make_unique<UnitsChipPath>(route.nModel, std::vector<const testsupport::BusUnit*>{&m_unit, &m_other}));
     Identify(route);
     ASSERT_EQ(Dlg().m_nPage, 3) << Status();
     RunServerCheck();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/SerialPorts.h"
+#include "platform/SysfsUsb.h"
 #include "support/FakeSysfs.h"
 #include "support/TempDataFolder.h"
 
@@ -137,6 +138,21 @@ TEST_F(SerialPortsTest, AConverterWithoutAUsablePort) {
 
 TEST_F(SerialPortsTest, NoLayerFindsNothing) {
   EXPECT_EQ(platform::SerialPorts().FindConverterOf({"/dev/hidraw0"}).result, ConverterLookup::kNoConverter);
+}
+
+// The place on the bus the HID layer tells of an interface: the sysfs name
+// of the USB device that holds its node, wherever it sits behind hubs; none
+// for a node sysfs does not list, or a name that is no place.
+TEST_F(SerialPortsTest, AHidNodesPlaceIsItsUsbDevicesName) {
+  AddHeadset("1-4");
+  m_sysfs.AddUsbDevice("3-1", kMaker, 0x3340);
+  m_sysfs.AddHidNode("3-1", "hidraw7");
+  EXPECT_EQ(platform::HidNodePlace(m_sysfs.Sys(), "/dev/hidraw0"), "1-4.1");
+  EXPECT_EQ(platform::HidNodePlace(m_sysfs.Sys(), "/dev/hidraw1"), "1-4.2");
+  EXPECT_EQ(platform::HidNodePlace(m_sysfs.Sys(), "/dev/hidraw7"), "3-1");
+  EXPECT_EQ(platform::HidNodePlace(m_sysfs.Sys(), "/dev/hidraw9"), "") << "not listed";
+  EXPECT_EQ(platform::HidNodePlace(m_sysfs.Sys(), "/dev/.."), "");
+  EXPECT_EQ(platform::HidNodePlace(m_sysfs.Sys(), ""), "");
 }
 
 }  // namespace

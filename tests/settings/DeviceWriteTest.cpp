@@ -14,6 +14,7 @@
 #include "settings/DeviceWrite.h"
 #include "support/sim/SimHid.h"
 #include "transport/HidDiscovery.h"
+#include "transport/HidChannel.h"
 #include "transport/HidReports.h"
 #include "transport/PsSettings.h"
 #include "transport/UsbVendor.h"
@@ -894,6 +895,28 @@ TEST(DeviceWrite, AHidWriteGoesThroughTheUnitsOwnInterfaceOnly) {
     };
     EXPECT_EQ(sets(*unit, nUnit) > 0, c.result == DeviceWriteResult::kWritten);
     EXPECT_EQ(sets(*other, nOther), 0);
+  }
+}
+
+// A write to a unit that has stopped answering learns it once: the finder's
+// address question goes unanswered, and the write ends as not answered
+// within one reply time-out of it, asking the unit nothing more; alone on
+// the bus, and where it tells no address either.
+TEST(DeviceWrite, AHidUnitThatDoesNotAnswerIsAskedOnce) {
+  for (const bool bAddressTold : {true, false}) {
+    SCOPED_TRACE(bAddressTold ? "its address known" : "no address known");
+    Bench b;
+    std::shared_ptr<sim::SimHidDevice> unit = b.AddHid(0x3340, 1, 2);
+    b.target.unit = UnitIdentity::Of(0x3340, bAddressTold ? AskHidAddress(b.target.hid1, 0x3340) : std::string());
+    unit->FallSilentAfter(0);
+    const long long nFrom = unit->ElapsedMs();
+    b.edited.m_nSidetone = 1;
+    EXPECT_EQ(b.Write(DeviceWriteKind::kSettings), DeviceWriteResult::kNoAnswer);
+    const std::vector<sim::SimExchange> exchanges = unit->Exchanges();
+    const long long nUnanswered = std::count_if(exchanges.begin(), exchanges.end(),
+                                                [](const sim::SimExchange& e) { return e.taken && !e.answered; });
+    EXPECT_EQ(nUnanswered, 1);
+    EXPECT_LE(unit->ElapsedMs() - nFrom, kHidReplyTimeoutMs * 13 / 10);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/Platform.h"
 #include "support/sim/SimHid.h"
+#include "transport/HidChannel.h"
 #include "transport/HidReports.h"
 #include "transport/UnitIdentity.h"
 
@@ -29,9 +30,9 @@ int AddressRequests(const sim::SimHidDevice& device) {
 
 // Units of one model: the unit is found by its address wherever the bus
 // lists it; another unit that tells its own is never taken; the one unit
-// that cannot tell is taken where every other one told another address, or
-// where it is alone on the bus (as before addresses were asked); where
-// nothing tells them apart, nothing is opened.
+// that cannot tell is taken only where it is alone on the bus (as before
+// addresses were asked): beside another unit nothing tells it, even where
+// the other told another address, and nothing is opened.
 TEST(UnitFinder, FindsTheUnitByItsAddressAmongItsModel) {
   struct Case {
     const char* name;
@@ -45,7 +46,7 @@ TEST(UnitFinder, FindsTheUnitByItsAddressAmongItsModel) {
       {"the unit alone", false, true, true, true, UnitFound::kFound},
       {"the unit listed after another", true, true, true, true, UnitFound::kFound},
       {"only another unit", true, false, true, true, UnitFound::kOtherUnit},
-      {"the unit silent beside another", true, true, false, true, UnitFound::kFound},
+      {"the unit untold beside another", true, true, false, true, UnitFound::kUntold},
       {"the unit silent and alone", false, true, false, true, UnitFound::kFound},
       {"no address known, the unit alone", false, true, true, false, UnitFound::kFound},
       {"no address known, beside another", true, true, true, false, UnitFound::kUntold},
@@ -110,6 +111,121 @@ TEST(UnitFinder, WhatTellsNoAddressIsTakenOnlyWithoutAnotherUnit) {
   EXPECT_EQ(FindUnitInterfaces(own, a, b, {0, false}), UnitFound::kFound);
   EXPECT_EQ(a->Path(), main->Path());
   EXPECT_EQ(AddressRequests(*main), 1);
+}
+
+// A unit of two interfaces is told by its first: another unit's first
+// tells its own address, and a second that tells nothing does not make it
+// the unit.
+TEST(UnitFinder, AUnitOfTwoIsToldByItsFirst) {
+  sim::SimBus bus;
+  platform::ScopedLayers layers(bus.Layers());
+  const UnitIdentity unit = UnitIdentity::Of(0x4310, "001A7D[2C9BFF]");
+  auto first = bus.AddHidDevice(0x4310);   // another unit's first chip
+  auto second = bus.AddHidDevice(0x4310);  // and its second, which tells nothing
+  TellNoAddress(*second);
+  HidHandle a;
+  HidHandle b;
+  EXPECT_EQ(FindUnitInterfaces(unit, a, b), UnitFound::kOtherUnit);
+  EXPECT_FALSE(a || b);
+  EXPECT_EQ(AddressRequests(*second), 0) << "the second is not asked";
+}
+
+// What one act learns, find after find: where the unit was found, another
+// unit of the model seen since the act began, a unit that did not answer.
+// In the middle of a transfer the unit is taken without its address only
+// where the act left it, with no other unit seen since.
+class UnitTrailTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_unit = m_bus.AddHidDevice(0x3340);
+    m_identity = UnitIdentity::Of(0x3340, AskHidAddress(platform::Hid().Open(m_unit->Path()).handle, 0x3340));
+    // The act's start finds it by its address; from then on it tells none,
+    // as in its update mode.
+    ASSERT_EQ(Find(true), UnitFound::kFound);
+    TellNoAddress(*m_unit);
+    m_unit->ClearRequests();
+  }
+
+  UnitFound Find(bool bConfirmAlone) {
+    m_first.reset();
+    return FindUnitInterfaces(m_identity, m_first, m_second, {0, bConfirmAlone, m_trail});
+  }
+
+  sim::SimBus m_bus;
+  platform::ScopedLayers m_layers{m_bus.Layers()};
+  std::shared_ptr<sim::SimHidDevice> m_unit;
+  UnitIdentity m_identity;
+  std::shared_ptr<UnitTrail> m_trail = std::make_shared<UnitTrail>();
+  HidHandle m_first;
+  HidHandle m_second;
+};
+
+TEST_F(UnitTrailTest, WhereTheActLeftItTheUnitIsTakenUnasked) {
+  m_unit->Unplug();
+  m_unit->Plug();
+  EXPECT_EQ(Find(false), UnitFound::kFound);
+  EXPECT_EQ(AddressRequests(*m_unit), 0) << "its place tells it";
+  EXPECT_EQ(m_first->Path(), m_unit->Path());
+}
+
+TEST_F(UnitTrailTest, ElsewhereTheUnitThatTellsNothingIsNotTaken) {
+  m_bus.Hid().Move(m_unit);
+  EXPECT_EQ(Find(false), UnitFound::kAway);
+  EXPECT_FALSE(m_first);
+  EXPECT_EQ(AddressRequests(*m_unit), 1) << "asked, as it is not where it was";
+}
+
+TEST_F(UnitTrailTest, AnotherUnitSeenOnceTakesThePlaceRuleAway) {
+  auto other = m_bus.AddHidDevice(0x3340);
+  EXPECT_EQ(Find(false), UnitFound::kUntold);
+  other->Unplug();
+  // Alone again where it was: only its address would tell it now.
+  EXPECT_EQ(Find(false), UnitFound::kUntold);
+  EXPECT_TRUE(m_trail->OtherUnitSeen());
+  EXPECT_FALSE(m_first);
+}
+
+TEST_F(UnitTrailTest, AUnitThatDoesNotAnswerIsAskedNothingMore) {
+  auto other = m_bus.AddHidDevice(0x3340);
+  m_unit->FallSilentAfter(0);
+  EXPECT_EQ(Find(false), UnitFound::kUntold);
+  EXPECT_TRUE(m_trail->UnitSilent()) << "where the act left the unit, nothing answers";
+  const std::size_t nAsked = m_unit->Requests().size();
+  EXPECT_EQ(Find(false), UnitFound::kUntold);
+  EXPECT_EQ(m_unit->Requests().size(), nAsked) << "not asked again in the act";
+  EXPECT_TRUE(m_trail->UnitSilent());
+  other->Unplug();
+}
+
+// The act's own question that goes unanswered teaches the trail as the
+// finder's does: the interfaces a find opens for the act tell it.
+TEST_F(UnitTrailTest, TheActsOwnUnansweredQuestionIsLearnt) {
+  ASSERT_EQ(Find(false), UnitFound::kFound);
+  m_unit->FallSilentAfter(0);
+  CHidRequest request;
+  request.SetCommand(HIDCMD_GET_VERSION);
+  CHidReply reply;
+  EXPECT_EQ(ExchangeHidReport(m_first, request, reply).Error(), HidError::NoReply);
+  EXPECT_TRUE(m_trail->UnitSilent());
+  const std::size_t nAsked = m_unit->Requests().size();
+  EXPECT_EQ(Find(true), UnitFound::kFound) << "alone where it was";
+  EXPECT_TRUE(m_trail->UnitSilent());
+  EXPECT_EQ(m_unit->Requests().size(), nAsked) << "not asked its address";
+}
+
+// An interface the unit shows besides its own is, once found, the unit's
+// only where it was found.
+TEST_F(UnitTrailTest, ASideInterfaceIsTheUnitsWhereItWasFound) {
+  auto aux = m_bus.AddHidDevice(0x3220);
+  HidHandle side;
+  HidHandle none;
+  EXPECT_EQ(FindUnitInterfaces(m_identity, side, none, {0x3220, false, m_trail}), UnitFound::kFound);
+  aux->Unplug();
+  aux->Plug();
+  EXPECT_EQ(FindUnitInterfaces(m_identity, side, none, {0x3220, false, m_trail}), UnitFound::kFound);
+  m_bus.Hid().Move(aux);
+  EXPECT_EQ(FindUnitInterfaces(m_identity, side, none, {0x3220, false, m_trail}), UnitFound::kUntold);
+  EXPECT_FALSE(side);
 }
 
 TEST(UnitFinder, AnIdentityOfAProfilesAddressText) {

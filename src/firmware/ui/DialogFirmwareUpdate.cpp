@@ -627,6 +627,7 @@ CFirmwareJob& CDialogFirmwareUpdate::BeginDispatch() {
   m_bGivenUpToClose = false;
   m_monitor.Reset();
   m_enginePlaces.clear();
+  m_unitTrail = std::make_shared<UnitTrail>();
   m_unitKeysAtStart.clear();
   m_strUnitBackAddress.clear();
   pMain->m_nProgressSteps = -1;
@@ -673,7 +674,10 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
 
   // Nothing is sent before the unit is found as itself among the units of
   // its model on the bus.
-  switch (LinkUnit()) {
+  const UnitFound linked = LinkUnit();
+  // A unit that does not answer is asked nothing more.
+  if (m_unitTrail->UnitSilent()) return FailUnanswered(job, {});
+  switch (linked) {
     case UnitFound::kFound: break;
     case UnitFound::kAway: return RefuseGoneDevice(job, false);
     case UnitFound::kOtherUnit: return FailDispatch(job, GetStrNotRecognizedDevice, {}, 2);
@@ -683,6 +687,7 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
     const UnitCheck check = CheckHidIdentity();
     // A close came while the device reopened its interface.
     if (IsClosing()) return FailGivenUp(job);
+    if (check == UnitCheck::kSilent) return FailUnanswered(job, {});
     if (check == UnitCheck::kUntold) return FailDispatch(job, GetStrUnitNotTold);
     if (check == UnitCheck::kOtherUnit) return FailDispatch(job, GetStrNotRecognizedDevice, {}, 2);
     if (check != UnitCheck::kSame) return FailDispatch(job, GetStrNotRecognizedDevice);
@@ -713,8 +718,11 @@ UnitFound CDialogFirmwareUpdate::LinkUnit() {
   int nRevision = 0;
   UnitFound found = UnitFound::kAway;
   bool bHeld = false;
+  UnitSearch search;
+  search.trail = m_unitTrail;
   pMain->RunDeviceExchange([&] {
-    found = FindUnitInterfaces(unit, first, second);
+    found = FindUnitInterfaces(unit, first, second, search);
+    if (search.trail->UnitSilent()) return;
     bHeld = found == UnitFound::kFound && held1 && samePath(first, held1) && samePath(second, held2);
     if (found == UnitFound::kFound && !bHeld && bRevision) nRevision = QueryHardwareRevision(first);
   });
@@ -776,12 +784,15 @@ CDialogFirmwareUpdate::UnitCheck CDialogFirmwareUpdate::CheckRecognisedHidVersio
   HidHandle second;
   UnitFound found = UnitFound::kAway;
   std::optional<FirmwareVersion> version;
+  UnitSearch search;
+  search.trail = m_unitTrail;
   pMain->RunDeviceExchange([&] {
-    found = FindUnitInterfaces(unit, first, second);
-    if (found == UnitFound::kFound) version = QueryHidFirmwareVersion(first);
+    found = FindUnitInterfaces(unit, first, second, search);
+    if (found == UnitFound::kFound && !search.trail->UnitSilent()) version = QueryHidFirmwareVersion(first);
   });
   pMain->m_hHidDevice = std::move(first);
   pMain->m_hHidDevice2 = std::move(second);
+  if (m_unitTrail->UnitSilent()) return UnitCheck::kSilent;
   if (found == UnitFound::kUntold) return UnitCheck::kUntold;
   if (found == UnitFound::kOtherUnit) return UnitCheck::kOtherUnit;
   if (found != UnitFound::kFound) return UnitCheck::kNotSame;
@@ -801,6 +812,7 @@ void CDialogFirmwareUpdate::StartWorker(CFirmwareJob& job, UpdateWorkerFn worker
   request.nUsbStatus = pMain->m_nUsbStatus;
   request.nDeviceTarget = pMain->m_nDeviceTarget;
   request.unit = pMain->RecognisedUnit();
+  request.trail = m_unitTrail;
   request.packagePath = job.GetPackagePath();
   request.hHidDevice = pMain->m_hHidDevice;
   request.hHidDevice2 = pMain->m_hHidDevice2;
@@ -839,6 +851,7 @@ UpdatedUnit CDialogFirmwareUpdate::UnitOfUpdate() const {
   unit.nBackId = m_nRewrittenProductId;
   unit.keysAtStart = m_unitKeysAtStart;
   unit.identity = pMain->RecognisedUnit();
+  unit.trail = m_unitTrail;
   if (profile.m_bVersionUnread == 0 && HasVersion(ProfileVersion(profile))) unit.before = ProfileVersion(profile);
   unit.sent = m_expectedVersion;
   return unit;
@@ -1138,7 +1151,8 @@ void CDialogFirmwareUpdate::RelinkUnit(bool bFirmwareMoved) {
   // Opened and asked off the window's thread; the window takes the
   // interfaces once the unit has answered.
   pMain->RunDeviceExchange([&] {
-    link = OpenUnitLink(unit, first, second);
+    // A unit the act found silent is asked nothing more.
+    link = OpenUnitLink(unit, first, second, m_unitTrail, false);
     if (second) version2 = QueryHidFirmwareVersion(second, nTarget);
     if (bRevision && first) revision = QueryHardwareRevision(first);
   });

@@ -288,6 +288,7 @@ class CDialogFirmwareUpdate : public CPageDialog,
     kOtherUnit,      // only another unit of the model is there
     kUntold,         // another unit of the model is there, and nothing tells which one is the unit
     kRefused,        // it refused the switch, or is still in normal mode after the switch's pauses
+    kSilent,         // it did not answer: it is asked nothing more
   };
   // Models switched over HID: the recognised device is put into
   // firmware-management mode.
@@ -392,6 +393,7 @@ class CDialogFirmwareUpdate : public CPageDialog,
     kNotSame,    // not found again, or with another version
     kOtherUnit,  // only another unit of the model is there
     kUntold,     // another unit of the model is there, and nothing tells which one is the unit
+    kSilent,     // the unit did not answer: it is asked nothing more
   };
   // The identity check of the plain HID family: the device's interface
   // opened afresh and its version compared with the recognised one.
@@ -448,6 +450,10 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // Where the device of an engine update was on USB when it began (one
   // place, or the two of 0x5310; empty places: the USB layer does not tell).
   std::vector<std::string> m_enginePlaces;
+  // What the job's act has learnt of the unit on the bus over HID (made
+  // anew for each job): its finds before the worker, the worker's and the
+  // wait for the device go on from it.
+  std::shared_ptr<UnitTrail> m_unitTrail = std::make_shared<UnitTrail>();
   // The product id the device of an engine update comes back with where
   // the update rewrote its USB identity (the partner variant); 0: none.
   // Kept until the device is identified again: an update that stopped

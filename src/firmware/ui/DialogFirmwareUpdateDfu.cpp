@@ -61,6 +61,7 @@ CDialogFirmwareUpdate::SwitchOutcome CDialogFirmwareUpdate::SwitchToFirmwareMana
       case UnitCheck::kNotSame: return SwitchOutcome::kNotRecognised;
       case UnitCheck::kOtherUnit: return SwitchOutcome::kOtherUnit;
       case UnitCheck::kUntold: return SwitchOutcome::kUntold;
+      case UnitCheck::kSilent: return SwitchOutcome::kSilent;
     }
     bTaken = SendHidSwitch();
     pMain->ResetHidHandles();  // the interface goes with the device's restart
@@ -120,6 +121,7 @@ void CDialogFirmwareUpdate::DispatchToEngine(CFirmwareJob& job, bool bConfirmed)
       case SwitchOutcome::kOtherUnit: return FailDispatch(job, GetStrNotRecognizedDevice, {}, 2);
       case SwitchOutcome::kUntold: return FailDispatch(job, GetStrUnitNotTold);
       case SwitchOutcome::kRefused: return FailDispatch(job, GetStrNotRecognizedDevice, "[9][2]", 2);
+      case SwitchOutcome::kSilent: return FailUnanswered(job, {});
     }
   }
   ContinueToEngine(job, bConfirmed, bNormalMode);

@@ -321,6 +321,11 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          options.bUsbFullSpeed = true;
          return true;
        }},
+      {"--hotplug",
+       [&] {
+         options.bHotplug = true;
+         return true;
+       }},
       {"--language",
        [&] {
          std::string v;
@@ -361,7 +366,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
     return std::nullopt;
   }
   if (!options.tourFolder.empty() && (!options.devices.empty() || options.bServer || options.bCard ||
-                                        options.bChipWritesDisabled || options.bUsbFullSpeed)) {
+                                        options.bChipWritesDisabled || options.bUsbFullSpeed || options.bHotplug)) {
     if (pError != nullptr) *pError = "--tour brings its own devices and server: give only --language with it";
     return std::nullopt;
   }
@@ -419,6 +424,11 @@ Around them:
                              packet per 1 ms frame), and the server's firmware
                              has a device's size: an update or restore takes
                              as long as on a device
+  --hotplug                  pull and plug the devices while the window runs:
+                             lines typed on the standard input, "pull N",
+                             "plug N" (again where it was) or "move N" (at
+                             another port), N the device's number in the
+                             order given (from 1); "list" lists them
   --language CODE            en fr de it ja ko es nl ru zh fi cs pl
   --data DIR                 the data folder (default: a temporary one, removed)
   --tour DIR                 take the screenshot tour into DIR and check every

@@ -92,6 +92,9 @@ struct LaunchOptions {
   // 64-byte packet per 1 ms frame), and the server's firmware has a
   // device's size: an update takes as long as on a device.
   bool bUsbFullSpeed = false;
+  // The user pulls and plugs the devices while the window runs, with lines
+  // typed on the standard input (SimWorld::Hotplug).
+  bool bHotplug = false;
   int nLanguage = 0;
   std::string dataFolder;  // empty: a temporary folder, removed at the end
   std::string tourFolder;  // not empty: take the screenshot tour into it

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSocketNotifier>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -104,9 +107,35 @@ int RunWindowMode(const launcher::LaunchOptions& options) {
     }
     std::printf("data folder: %s\n", platform::DataFolderPath().c_str());
     for (const std::string& line : world->Describe()) std::printf("%s\n", line.c_str());
+    if (options.bHotplug) std::printf("hotplug: type pull N, plug N, move N or list\n");
     std::fflush(stdout);
     return 0;
   };
+  // The user pulls and plugs the devices with lines typed on the standard
+  // input, while the window runs.
+  std::unique_ptr<QSocketNotifier> hotplug;
+  std::string typed;
+  if (options.bHotplug) {
+    hotplug = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(hotplug.get(), &QSocketNotifier::activated, [&] {
+      char buffer[256];
+      const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n <= 0) {
+        hotplug->setEnabled(false);  // the input has ended
+        return;
+      }
+      typed.append(buffer, std::size_t(n));
+      for (std::size_t end = typed.find('\n'); end != std::string::npos; end = typed.find('\n')) {
+        const std::string line = typed.substr(0, end);
+        typed.erase(0, end + 1);
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        std::string reply;
+        world->Hotplug(line, &reply);
+        std::printf("%s\n", reply.c_str());
+        std::fflush(stdout);
+      }
+    });
+  }
   const int status = RunUpdaterApp([&](CUpdaterDlg& dlg) { world->PrepareWindow(dlg); }, setUp);
   for (const std::string& refusal : SimulatorRefusals()) std::fprintf(stderr, "simulator: %s\n", refusal.c_str());
   return status;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 
 #include "app/AppUpdateCheck.h"
 #include "app/SettingsFile.h"
@@ -836,6 +837,53 @@ void SimWorld::PrepareWindow(CUpdaterDlg& dlg) {
 }
 
 std::string SimWorld::ServerBase() const { return m_server ? m_server->BaseUrl() : std::string(); }
+
+bool SimWorld::Hotplug(const std::string& line, std::string* pReply) {
+  std::istringstream in(line);
+  std::string verb;
+  in >> verb;
+  const auto where = [](const SimDevice& d) {
+    if (d.chip) return std::string(d.chip->IsPresent() ? "plugged in" : "pulled");
+    return d.hid->IsPresent() ? "plugged in at " + d.hid->Place() : std::string("pulled");
+  };
+  if (verb == "list") {
+    std::string reply;
+    for (size_t i = 0; i < m_devices.size(); ++i) {
+      reply += (i == 0 ? "" : "; ") + std::to_string(i + 1) + " " + Hex4(m_devices[i].options.nModel) + " " +
+               where(m_devices[i]);
+    }
+    *pReply = reply;
+    return true;
+  }
+  size_t n = 0;
+  std::string rest;
+  if ((verb != "pull" && verb != "plug" && verb != "move") || !(in >> n) || (in >> rest)) {
+    *pReply = "not a command: pull N, plug N, move N or list";
+    return false;
+  }
+  if (n < 1 || n > m_devices.size()) {
+    *pReply = "no device " + std::to_string(n) + " (1 to " + std::to_string(m_devices.size()) + ")";
+    return false;
+  }
+  SimDevice& d = m_devices[n - 1];
+  std::vector<std::shared_ptr<sim::SimHidDevice>> interfaces;
+  for (const auto& hid : {d.hid, d.hid2}) {
+    if (hid) interfaces.push_back(hid);
+  }
+  if (verb == "move") {
+    if (d.chip) {
+      *pReply = "device " + std::to_string(n) + " is reached through its chip: pull and plug it";
+      return false;
+    }
+    for (const auto& hid : interfaces) m_bus.Hid().Move(hid);
+  } else {
+    const bool bPlug = verb == "plug";
+    for (const auto& hid : interfaces) bPlug ? hid->Plug() : hid->Unplug();
+    if (d.chip) bPlug ? d.chip->Plug() : d.chip->Unplug();
+  }
+  *pReply = "device " + std::to_string(n) + " " + where(d);
+  return true;
+}
 
 std::vector<std::string> SimWorld::Describe() const {
   std::vector<std::string> lines;

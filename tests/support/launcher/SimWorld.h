@@ -94,6 +94,14 @@ class SimWorld {
   void PrepareWindow(CUpdaterDlg& dlg);
   // What the world holds, one line each, for the user.
   std::vector<std::string> Describe() const;
+  // What the user does to a device while the window runs, given as a line
+  // of text: "pull N" unplugs device N (its every interface, or its chip),
+  // "plug N" plugs it in again where it was, "move N" plugs it in at
+  // another port (devices found over HID); "list" tells where each one is.
+  // N is the device's number in the order the command line gives them,
+  // from 1. The reply says what was done, or why nothing was; false for a
+  // line it does not take.
+  bool Hotplug(const std::string& line, std::string* pReply);
 
   std::vector<SimDevice>& Devices() { return m_devices; }
   sim::SimBus& Bus() { return m_bus; }

@@ -949,16 +949,28 @@ void SimHidBackend::Add(const std::shared_ptr<SimHidDevice>& device) {
   // under its own lock. The list's lock is never held with it: a device's
   // handler, under the device's lock, may add a device.
   int nPath = 0;
+  int nPort = 0;
   {
     std::lock_guard lock(m_mutex);
     nPath = m_nextPath++;
+    nPort = m_nextPort++;
   }
   {
     std::lock_guard deviceLock(device->m_mutex);
     device->m_path = "sim:hidraw" + std::to_string(nPath);
+    device->m_place = "1-" + std::to_string(nPort);
   }
   std::lock_guard lock(m_mutex);
   m_devices.push_back(device);
+}
+
+void SimHidBackend::Move(const std::shared_ptr<SimHidDevice>& device, std::string place) {
+  const bool bPresent = device->IsPresent();
+  device->Unplug();
+  Remove(device);
+  Add(device);
+  if (!place.empty()) device->SetPlace(std::move(place));
+  if (bPresent) device->Plug();
 }
 
 std::shared_ptr<SimHidDevice> SimHidBackend::AddForeign(uint16_t vendorId, uint16_t productId,
@@ -988,6 +1000,7 @@ std::vector<platform::HidInterfaceInfo> SimHidBackend::Enumerate() {
       info.usagePage = usagePage;
       info.usage = usage;
       info.interfaceNumber = 0;
+      info.place = device->m_place;
       list.push_back(std::move(info));
     }
   }
@@ -997,6 +1010,16 @@ std::vector<platform::HidInterfaceInfo> SimHidBackend::Enumerate() {
 std::string SimHidDevice::Path() const {
   std::lock_guard lock(m_mutex);
   return m_path;
+}
+
+std::string SimHidDevice::Place() const {
+  std::lock_guard lock(m_mutex);
+  return m_place;
+}
+
+void SimHidDevice::SetPlace(std::string place) {
+  std::lock_guard lock(m_mutex);
+  m_place = std::move(place);
 }
 
 std::vector<std::shared_ptr<SimHidDevice>> SimHidBackend::Devices() {

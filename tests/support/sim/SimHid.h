@@ -190,6 +190,13 @@ class SimHidDevice {
   void SetCollections(std::vector<std::pair<uint16_t, uint16_t>> collections);
   const std::vector<std::pair<uint16_t, uint16_t>>& Collections() const { return m_collections; }
   std::string Path() const;
+  // Its place on the bus ("1-3", "1-4.2"), which the enumeration tells: the
+  // backend gives every device it adds a port of its own; it stays while the
+  // device is unplugged and plugged in again where it is (SimHidBackend::Move
+  // plugs it in elsewhere). Several interfaces of one USB device, or of the
+  // devices behind one unit's hub, are given theirs by the test.
+  std::string Place() const;
+  void SetPlace(std::string place);
 
   // --- state ---
   // The device's state; change it only while no exchange runs.
@@ -356,6 +363,7 @@ class SimHidDevice {
   SimFamily m_family;
   std::vector<std::pair<uint16_t, uint16_t>> m_collections;
   std::string m_path;
+  std::string m_place;
   SimDeviceState m_state;
 
   int m_busyReplies = 0;
@@ -434,6 +442,10 @@ class SimHidBackend final : public platform::IHidBackend {
   std::shared_ptr<SimHidDevice> AddForeign(uint16_t vendorId, uint16_t productId,
                                            uint16_t usagePage = 0xFF00, uint16_t usage = 1);
   void Remove(const std::shared_ptr<SimHidDevice>& device);
+  // The user plugs the device in at another place (the next free port, or
+  // place): it is listed anew, after every other device, under a new node
+  // path, as a device plugged in is; its handles from before are gone.
+  void Move(const std::shared_ptr<SimHidDevice>& device, std::string place = {});
 
   std::vector<platform::HidInterfaceInfo> Enumerate() override;
   platform::HidOpenResult Open(const std::string& path) override;
@@ -445,6 +457,7 @@ class SimHidBackend final : public platform::IHidBackend {
   std::mutex m_mutex;
   std::vector<std::shared_ptr<SimHidDevice>> m_devices;
   int m_nextPath = 0;
+  int m_nextPort = 1;
 };
 
 // The USB presence layer of a test: plain entries, and devices linked to a

@@ -37,6 +37,9 @@ SimTwoChipHeadset::SimTwoChipHeadset(SimBus& bus, const std::filesystem::path& f
       return SimAnswer::Status(0);
     });
   }
+  // Its chips behind its hub, where the bus tells them.
+  first->SetPlace("1-2.1");
+  second->SetPlace("1-2.2");
   sysfs.AddUsbDevice("1-2", 0x05E3, 0x0608);  // the headset's hub
   sysfs.AddUsbDevice("1-2.1", 0x2F7B, 0x5345);
   sysfs.AddHidNode("1-2.1", std::filesystem::path(first->Path()).filename().string());

@@ -1,0 +1,502 @@
+// The recognised unit through every moment of an update or a restore over
+// HID, in the real main window: route by route (one image with its restart,
+// command reports, the parts of the models checked over HID, a restore,
+// the models of two interfaces), at each moment the unit is looked for
+// afresh (before its firmware moves, after its restart), with the unit back
+// where it was, elsewhere on the bus, pulled while another unit of its
+// model is there from the start or is plugged in then, or fallen silent.
+// From the moment on the unit tells no address, as in its update mode
+// (one row tells it): only its place tells it. For each unit, what it
+// received, and what the window says: no request that changes a device
+// ever reaches the other unit, the act reaches the unit or ends failed
+// saying why, and a unit that does not answer is asked nothing more.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <csignal>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/CloseOnSignals.h"
+#include "firmware/FirmwareTexts.h"
+#include "settings/ui/DialogDeviceSetting.h"
+#include "settings/ui/SettingsPages.h"
+#include "support/UnitsOnTheBus.h"
+#include "support/UpdateWindowTest.h"
+#include "support/WindowEnd.h"
+#include "support/sim/SimTwoChipHeadset.h"
+#include "text/Language.h"
+#include "text/Texts.h"
+#include "transport/HidChannel.h"
+#include "transport/ModelNames.h"
+
+namespace {
+
+using testsupport::BusUnit;
+using testsupport::Pump;
+
+using Form = testsupport::UnitForm;
+
+struct Route {
+  const char* name;
+  int nModel;
+  Form form;
+  bool bRestore;
+};
+
+// When the unit is looked for afresh.
+enum class Moment {
+  kBeforeTheTransfer,  // after the act began, before its firmware moves (a reopen, the check over HID)
+  kAfterItsRestart,    // after its finish: the reopen after its restart, or the wait for the device
+};
+
+// What happens to the unit at the moment.
+enum class Situation {
+  kBackAtItsPlace,          // it leaves the bus and comes back where it was
+  kElsewhere,               // it comes back at another place
+  kElsewhereTellingIt,      // the same, and it tells its address there
+  kPulledBesideAnother,     // it is pulled; another unit of the model is there from the start
+  kPulledAnotherPluggedIn,  // it is pulled, and another unit of the model is plugged in
+  kSilent,                  // it stops answering
+};
+
+const char* MomentName(Moment m) { return m == Moment::kBeforeTheTransfer ? "Before" : "AfterRestart"; }
+
+const char* SituationName(Situation s) {
+  switch (s) {
+    case Situation::kBackAtItsPlace: return "BackAtItsPlace";
+    case Situation::kElsewhere: return "Elsewhere";
+    case Situation::kElsewhereTellingIt: return "ElsewhereTellingIt";
+    case Situation::kPulledBesideAnother: return "PulledBesideAnother";
+    case Situation::kPulledAnotherPluggedIn: return "PulledAnotherPluggedIn";
+    case Situation::kSilent: return "Silent";
+  }
+  return "?";
+}
+
+void PrintTo(Situation s, std::ostream* os) { *os << SituationName(s); }
+
+struct Case {
+  const Route* route;
+  Moment moment;
+  Situation situation;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.route->name << " " << MomentName(c.moment) << " " << SituationName(c.situation);
+}
+
+// What the window says of a case that fails (in English), "" for a success:
+// the unit gone from where it was is disconnected; before the parts of a
+// model checked over HID, and in the wait for the device, another unit in
+// its place is not the recognised device; a unit that stops answering is
+// said not to answer, or what its step could not get.
+std::string ExpectedReason(const Case& c) {
+  const bool bCheck = c.route->form == Form::kParts && c.moment == Moment::kBeforeTheTransfer;
+  const bool bWait = c.moment == Moment::kAfterItsRestart &&
+                     (c.route->form == Form::kParts || c.route->form == Form::kTwoInterfaces);
+  switch (c.situation) {
+    case Situation::kBackAtItsPlace:
+    case Situation::kElsewhereTellingIt: return {};
+    case Situation::kElsewhere:
+      return bCheck ? GetStrNotRecognizedDevice(LANG_ENGLISH) : GetStrDeviceDisconnected(LANG_ENGLISH);
+    case Situation::kPulledBesideAnother:
+    case Situation::kPulledAnotherPluggedIn:
+      return bCheck || bWait ? GetStrNotRecognizedDevice(LANG_ENGLISH) : GetStrDeviceDisconnected(LANG_ENGLISH);
+    case Situation::kSilent:
+      if (bWait) return {};
+      return bCheck ? GetStrDeviceNotAnswering(LANG_ENGLISH) : "Cannot get status";
+  }
+  return {};
+}
+
+class UnitMoments : public testsupport::UpdatePageWindowTest, public ::testing::WithParamInterface<Case> {
+ protected:
+  void SetUp() override { PreparePage(); }
+
+  void Serve(const Route& route) {
+    const std::string name = GetModelName(route.nModel, 1);
+    m_server.SetBody("Firmware", name + ":v2.0:offered.img\n");
+    m_server.SetBody("offered.img", m_firmware.Package(route.nModel, route.form, false));
+    m_server.SetBody("Revisions", name + ":v1.2:backup.img\n");
+    m_server.SetBody("backup.img", m_firmware.Package(route.nModel, route.form, true));
+    WriteArchive(testsupport::ArchivedSettings(route.nModel, 1, 2));
+  }
+
+  // The units on the bus (the other one away unless it is there from the
+  // start), the unit identified and page 3 shown.
+  void Stage(const Case& c) {
+    const Route& route = *c.route;
+    Serve(route);
+    m_unit = testsupport::MakeBusUnit(m_bus, route.nModel, route.form, m_firmware, "Alpha");
+    m_other = testsupport::MakeBusUnit(m_bus, route.nModel, route.form, m_firmware, "Beta");
+    m_other.Pull();
+    if (route.form == Form::kParts || route.form == Form::kTwoInterfaces) {
+      Dlg().m_dlgDeviceRecognition.SetBlueCorePath(
+          std::make_unique<testsupport::UnitsChipPath>(route.nModel, std::vector<const BusUnit*>{&m_unit, &m_other}));
+    }
+    Dlg().m_nDeviceTarget = route.nModel;
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().OnBnClickedNext();
+    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+    ASSERT_EQ(Dlg().m_deviceProfile.m_strDeviceName, "Alpha");
+    RunServerCheck();
+    if (c.situation == Situation::kPulledBesideAnother) m_other.Plug();
+  }
+
+  // What happens to the unit at the moment; from then on it tells no
+  // address, as in its update mode (unless the row says it does).
+  void AtTheMoment(const Case& c) {
+    m_nUnitAtTheMoment = m_unit.Changes();
+    if (c.situation != Situation::kElsewhereTellingIt) m_unit.TellNoAddress();
+    switch (c.situation) {
+      case Situation::kBackAtItsPlace:
+        m_unit.Pull();
+        m_unit.Plug();
+        break;
+      case Situation::kElsewhere:
+      case Situation::kElsewhereTellingIt: m_unit.MoveElsewhere(m_bus); break;
+      case Situation::kPulledBesideAnother: m_unit.Pull(); break;
+      case Situation::kPulledAnotherPluggedIn:
+        m_unit.Pull();
+        m_other.Plug();
+        break;
+      case Situation::kSilent:
+        m_unit.FallSilent();
+        m_nSilentFrom = m_unit.interfaces.front()->ElapsedMs();
+        break;
+    }
+  }
+
+  // The route's act, as the user asks for it, to its end.
+  void Act(const Case& c) {
+    testsupport::MomentHook moment(m_clock.m_onTime);
+    moment.Set([this, c] { AtTheMoment(c); });
+    moment.SetAfter([this] {
+      const std::string status = Page().ActiveJob().GetStatus(LANG_ENGLISH);
+      std::lock_guard lock(m_mutex);
+      if (m_waitedWith.empty() || m_waitedWith.back() != status) m_waitedWith.push_back(status);
+    });
+    if (c.moment == Moment::kAfterItsRestart) moment.ArmAtFinish(m_unit);
+    if (c.route->bRestore) {
+      Dlg().OnBnClickedRestore();
+      ASSERT_EQ(Dlg().m_nPage, 4) << Status();
+      RunRestoreLoad();
+      if (c.moment == Moment::kBeforeTheTransfer) moment.Arm();
+      Dlg().OnBnClickedAction();
+      ASSERT_TRUE(Pump([&] { return !FirmwareRestore().IsDownloading(); }));
+    } else {
+      Download(m_fixture.Data().File("saved.img"));
+      if (c.moment == Moment::kBeforeTheTransfer) moment.Arm();
+      Dlg().OnBnClickedAction();
+    }
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu(), &m_nWaitLooks));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(moment.Ran()) << "the moment never came: " << Status();
+  }
+
+  // The questions the unit left unanswered (it answers every one until it
+  // falls silent).
+  int Unanswered() const {
+    int n = 0;
+    for (const auto& device : m_unit.All()) {
+      for (const sim::SimExchange& e : device->Exchanges()) n += e.taken && !e.answered ? 1 : 0;
+    }
+    return n;
+  }
+
+  // Whether the route looks for the unit after its restart only in the wait
+  // for the device (the worker does not reopen it).
+  static bool OnlyTheWaitLooks(const Route& route) {
+    return route.form == Form::kParts || route.form == Form::kTwoInterfaces;
+  }
+
+  BusUnit m_unit;
+  BusUnit m_other;
+  int m_nUnitAtTheMoment = 0;
+  int m_nWaitLooks = 0;
+  // What the status line said in the act's waits after the moment.
+  std::mutex m_mutex;
+  std::vector<std::string> m_waitedWith;
+  long long m_nSilentFrom = -1;
+  testsupport::RouteFirmware m_firmware;
+};
+
+TEST_P(UnitMoments, TheActReachesOnlyTheUnitOrEndsSayingWhy) {
+  const Case& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Stage(c));
+  ASSERT_NO_FATAL_FAILURE(Act(c));
+  const std::string success = c.route->bRestore ? "Firmware restored successfully" : "Firmware updated successfully";
+  const std::string failed = c.route->bRestore ? "Failed to restore firmware" : "Failed to update firmware";
+  std::ostringstream seen;
+  seen << "status: " << Status() << "; changing requests: the unit " << m_unit.Changes() << " (" << m_nUnitAtTheMoment
+       << " before the moment), the other unit " << m_other.Changes();
+  EXPECT_EQ(m_other.Changes(), 0) << seen.str();
+  const std::string reason = ExpectedReason(c);
+  if (reason.empty()) {
+    EXPECT_EQ(Status(), success) << seen.str();
+    EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, c.route->bRestore ? 1 : 2) << "the unit took it";
+  } else {
+    EXPECT_EQ(Status().rfind(failed, 0), 0u) << seen.str();
+    EXPECT_NE(Status().find(reason), std::string::npos) << "the window says why: " << reason << "; " << seen.str();
+  }
+  switch (c.situation) {
+    case Situation::kElsewhere:
+    case Situation::kPulledBesideAnother:
+    case Situation::kPulledAnotherPluggedIn:
+      // Nothing tells that what is there is the unit: nothing more goes to
+      // any device.
+      EXPECT_EQ(m_unit.Changes(), m_nUnitAtTheMoment) << seen.str();
+      // A worker that waits for it meanwhile says that another device is
+      // connected, where it found one.
+      if (c.situation != Situation::kElsewhere && !OnlyTheWaitLooks(*c.route)) {
+        std::lock_guard lock(m_mutex);
+        const std::string other = GetStrOtherDeviceConnected(LANG_ENGLISH);
+        EXPECT_TRUE(std::any_of(m_waitedWith.begin(), m_waitedWith.end(),
+                                [&](const std::string& s) { return s.find(other) != std::string::npos; }))
+            << seen.str();
+      }
+      break;
+    case Situation::kSilent:
+      if (c.moment == Moment::kAfterItsRestart && OnlyTheWaitLooks(*c.route)) {
+        // The wait for a unit back from its restart asks it again at each
+        // look, one question a look, as a unit may not answer yet; what it
+        // is, the identification that follows shows.
+        EXPECT_LE(Unanswered(), m_nWaitLooks) << seen.str();
+        break;
+      }
+      // Learnt once: one question left unanswered, the act over within one
+      // reply time-out of it on the unit's own clock.
+      EXPECT_EQ(Unanswered(), 1) << seen.str();
+      EXPECT_LE(m_unit.interfaces.front()->ElapsedMs() - m_nSilentFrom, kHidReplyTimeoutMs * 13 / 10) << seen.str();
+      break;
+    default: break;
+  }
+}
+
+const Route kRoutes[] = {
+    {"Parts", 0x6010, Form::kParts, false},
+    {"TwoInterfaces", 0x4310, Form::kTwoInterfaces, false},
+    {"Image", 0x3340, Form::kImage, false},
+    {"CommandReports", 0x6811, Form::kCommandReports, false},
+    {"Restore", 0x3340, Form::kImage, true},
+};
+
+std::vector<Case> AllCases() {
+  std::vector<Case> cases;
+  for (const Route& route : kRoutes) {
+    for (Moment moment : {Moment::kBeforeTheTransfer, Moment::kAfterItsRestart}) {
+      // The unit of two is not looked for afresh before its parts go.
+      if (route.form == Form::kTwoInterfaces && moment == Moment::kBeforeTheTransfer) continue;
+      for (Situation situation :
+           {Situation::kBackAtItsPlace, Situation::kElsewhere, Situation::kElsewhereTellingIt,
+            Situation::kPulledBesideAnother, Situation::kPulledAnotherPluggedIn, Situation::kSilent}) {
+        // Beside another unit of its model a unit of two is not updated at
+        // all (its second cannot be told from the other's).
+        if (route.form == Form::kTwoInterfaces && situation == Situation::kPulledBesideAnother) continue;
+        cases.push_back({&route, moment, situation});
+      }
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, UnitMoments, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.route->name) + "_" + MomentName(info.param.moment) + "_" +
+                                  SituationName(info.param.situation);
+                         });
+
+// A save to a unit that has stopped answering learns it once: the
+// question that finds it goes unanswered, and the save ends within one
+// reply time-out of it, saying that the device did not answer; the unit is
+// asked nothing more.
+TEST_F(UnitMoments, ASaveToASilentUnitEndsAtItsFirstUnansweredQuestion) {
+  const Route route = {"Parts", 0x6010, Form::kParts, false};
+  ASSERT_NO_FATAL_FAILURE(Stage({&route, Moment::kBeforeTheTransfer, Situation::kSilent}));
+  Dlg().GoToPage(5);
+  ASSERT_EQ(Dlg().m_nPage, 5);
+  Dlg().GetSettingsPage(5)->m_profileEdited.m_nSidetone ^= 1;
+  m_unit.FallSilent();
+  m_nSilentFrom = m_unit.interfaces.front()->ElapsedMs();
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return Dlg().m_bBusy == 0; }));
+  EXPECT_EQ(Status(), "Failed to save device setting. The device did not answer.");
+  EXPECT_EQ(Unanswered(), 1);
+  EXPECT_LE(m_unit.interfaces.front()->ElapsedMs() - m_nSilentFrom, kHidReplyTimeoutMs * 13 / 10);
+  EXPECT_EQ(m_unit.Changes(), 0);
+}
+
+// An update of a unit that has stopped answering since it was identified
+// learns it once, from the question that finds it: the update ends within
+// one reply time-out, nothing sent, saying that the device does not answer.
+TEST_F(UnitMoments, AnUpdateOfASilentUnitEndsAtItsFirstUnansweredQuestion) {
+  for (const Route& route :
+       {Route{"Parts", 0x6010, Form::kParts, false}, Route{"Image", 0x3340, Form::kImage, false}}) {
+    SCOPED_TRACE(route.name);
+    ASSERT_NO_FATAL_FAILURE(Stage({&route, Moment::kBeforeTheTransfer, Situation::kSilent}));
+    Download(m_fixture.Data().File("saved.img"));
+    m_unit.FallSilent();
+    m_nSilentFrom = m_unit.interfaces.front()->ElapsedMs();
+    Dlg().OnBnClickedAction();
+    ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu()));
+    EXPECT_EQ(Status(), "Failed to update firmware. " + GetStrDeviceNotAnswering(LANG_ENGLISH) + ".");
+    EXPECT_EQ(Unanswered(), 1);
+    EXPECT_LE(m_unit.interfaces.front()->ElapsedMs() - m_nSilentFrom, kHidReplyTimeoutMs * 13 / 10);
+    EXPECT_EQ(m_unit.Changes(), 0);
+    // The next route on a bus of its own.
+    m_unit.Pull();
+    m_other.Pull();
+  }
+}
+
+// The session ends (a logout) once the unit has taken its firmware and
+// restarted, as it is pulled and another unit of its model is plugged in:
+// the firmware has moved, so the window waits for the update to end, and
+// the standard error says how it failed, the recognised unit not back -
+// whether the worker was to reopen it or the window waited for it - before
+// the program goes.
+class SessionEndWhileAway : public UnitMoments {};
+
+TEST_P(SessionEndWhileAway, NamesTheFailure) {
+  const Case& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Stage(c));
+  m_answers.m_bAnswer = false;  // nobody answers a box: the session ends over it
+  Dlg().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
+  CCloseOnSignals closer(Dlg());
+  testsupport::MomentHook moment(m_clock.m_onTime);
+  moment.Set([this, c] {
+    AtTheMoment(c);
+    ASSERT_EQ(::raise(SIGTERM), 0);
+  });
+  moment.ArmAtFinish(m_unit);
+  Download(m_fixture.Data().File("saved.img"));
+  testing::internal::CaptureStderr();
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return closer.IsPending(); })) << Status();
+  EXPECT_TRUE(Dlg().isVisible()) << "the firmware has moved: the window waits for the update";
+  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, 5000)) << Status();
+  const std::string failure = "Failed to update firmware. " + ExpectedReason(c) +
+                              (OnlyTheWaitLooks(*c.route) ? "[9][12]" : "[5][qb]");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            std::string(testsupport::kCloseWaitsLine) + testsupport::SessionEndFailedLine(failure));
+  EXPECT_EQ(m_other.Changes(), 0);
+}
+
+const Route kSessionRoutes[] = {
+    {"Parts", 0x6010, Form::kParts, false},
+    {"Image", 0x3340, Form::kImage, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Routes, SessionEndWhileAway,
+                         ::testing::Values(Case{&kSessionRoutes[0], Moment::kAfterItsRestart,
+                                                Situation::kPulledAnotherPluggedIn},
+                                           Case{&kSessionRoutes[1], Moment::kAfterItsRestart,
+                                                Situation::kPulledAnotherPluggedIn}),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.route->name);
+                         });
+
+// The two-chip unit: its two chips' interfaces found afresh after their
+// restart, as the unit's (its first tells its address there, or, where it
+// tells none, both are where the act left them), with the same situations.
+class TwoChipMoments : public testsupport::UpdatePageWindowTest, public ::testing::WithParamInterface<Situation> {
+ protected:
+  static constexpr int kModel = 0x5345;
+
+  void SetUp() override {
+    PreparePage();
+    m_headset.ExpectBluetooth(0x21, m_bluetooth, {2, 1, 0, 0});
+    m_headset.AddOwnConverter();
+    Page().SetFlashLoaderSettings({"stm32flash", 115200, "8n1"});  // a pseudo-terminal has no parity
+    m_unit.interfaces = {m_headset.first, m_headset.second};
+    m_unit.name = "Alpha";
+    // Another two-chip unit, away for now.
+    for (uint16_t id : {uint16_t(0x5345), uint16_t(0x5346)}) {
+      auto chip = m_bus.AddHidDevice(id);
+      sim::SimFirmwareTransfer::Attach(chip)->ExpectParts({{0x21, m_bluetooth}});
+      m_other.interfaces.push_back(chip);
+    }
+    m_other.Pull();
+    Dlg().m_dlgDeviceRecognition.SetBlueCorePath(
+        std::make_unique<testsupport::UnitsChipPath>(kModel, std::vector<const BusUnit*>{&m_unit, &m_other}));
+    Dlg().m_nDeviceTarget = kModel;
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().OnBnClickedNext();
+    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+    RunServerCheck();
+    testsupport::PackageBuilder b;
+    b.Model(kModel).AddPart(0, 0x21, m_bluetooth).AddPart(1, 0x31, testsupport::IntelHexFile(m_mcu, 0x08000000));
+    Browse(b.Build().bytes);
+  }
+
+  sim::SimTwoChipHeadset m_headset{m_bus, m_fixture.Data().Path() / "sysfs"};
+  platform::ScopedLayers m_loaderLayers{m_headset.WithLoader(platform::Current())};
+  std::string m_bluetooth = testsupport::PatternBytes(3000, 2);
+  std::string m_mcu = testsupport::PatternBytes(1500, 3);
+  BusUnit m_unit;
+  BusUnit m_other;
+};
+
+TEST_P(TwoChipMoments, TheChipsAfterTheirRestartAreTheUnitsOrNothingIsSent) {
+  const Situation situation = GetParam();
+  int nAtTheMoment = -1;
+  testsupport::MomentHook moment(m_clock.m_onTime);
+  moment.Set([&] {
+    // Both chips have taken their finish.
+    if (m_headset.secondTransfer->Finishes() == 0) return;
+    nAtTheMoment = m_unit.Changes();
+    if (situation != Situation::kElsewhereTellingIt) m_unit.TellNoAddress();
+    switch (situation) {
+      case Situation::kBackAtItsPlace: break;  // as they restarted
+      case Situation::kElsewhere:
+      case Situation::kElsewhereTellingIt: m_unit.MoveElsewhere(m_bus); break;
+      case Situation::kPulledBesideAnother: break;  // no row: beside another two-chip unit none starts
+      case Situation::kPulledAnotherPluggedIn:
+        m_unit.Pull();
+        m_other.Plug();
+        break;
+      case Situation::kSilent: m_unit.FallSilent(); break;
+    }
+  });
+  moment.ArmAtFinish(m_unit);
+  Dlg().OnBnClickedAction();
+  RunUntilTheJobEnds();
+  ASSERT_GE(nAtTheMoment, 0) << "the moment never came: " << Status();
+  std::ostringstream seen;
+  seen << "status: " << Status() << "; changing requests: the unit " << m_unit.Changes() << " (" << nAtTheMoment
+       << " before the moment), the other unit " << m_other.Changes();
+  EXPECT_EQ(m_other.Changes(), 0) << seen.str();
+  switch (situation) {
+    case Situation::kBackAtItsPlace:
+    case Situation::kElsewhereTellingIt:
+    case Situation::kSilent:  // its greetings are not looked at; the wait asks it again, look by look
+      EXPECT_EQ(Status(), "Firmware updated successfully") << seen.str();
+      break;
+    default:
+      EXPECT_EQ(Status(), "Failed to update firmware. " + GetStrDeviceDisconnected(LANG_ENGLISH) + "[35]")
+          << seen.str();
+      EXPECT_EQ(m_unit.Changes(), nAtTheMoment) << seen.str();
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Situations, TwoChipMoments,
+                         ::testing::Values(Situation::kBackAtItsPlace, Situation::kElsewhere,
+                                           Situation::kElsewhereTellingIt, Situation::kPulledAnotherPluggedIn,
+                                           Situation::kSilent),
+                         [](const ::testing::TestParamInfo<Situation>& info) { return SituationName(info.param); });
+
+}  // namespace
