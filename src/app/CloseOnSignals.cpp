@@ -39,7 +39,7 @@ void OnSignalCaught(int nSignal) {
 
 }  // namespace
 
-CCloseOnSignals::CCloseOnSignals(CUpdaterDlg& dlg) : m_dlg(dlg) {
+CCloseOnSignals::CCloseOnSignals(CUpdaterDlg& dlg) : m_dlg(dlg), m_pDlgAlive(&dlg) {
   m_pRetry = new QTimer(this);
   m_pRetry->setSingleShot(true);
   m_pRetry->setInterval(kRetryMs);
@@ -64,7 +64,7 @@ CCloseOnSignals::CCloseOnSignals(CUpdaterDlg& dlg) : m_dlg(dlg) {
 }
 
 CCloseOnSignals::~CCloseOnSignals() {
-  m_dlg.AttachClose(nullptr);
+  if (m_pDlgAlive != nullptr) m_dlg.AttachClose(nullptr);
   if (g_pipe[0] < 0) return;
   for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &g_previous[i], nullptr);
   delete m_pNotifier;
@@ -139,6 +139,7 @@ void CCloseOnSignals::OnSignal() {
 }
 
 void CCloseOnSignals::BeginClose(bool bSessionEnds) {
+  if (m_pDlgAlive == nullptr) return;  // nothing left to close
   if (bSessionEnds) {
     switch (m_state) {
       case State::kWaits: Enter(State::kSessionWaits); break;
@@ -172,7 +173,7 @@ void CCloseOnSignals::OnOperationEnded(const OperationOutcome& outcome) {
 }
 
 void CCloseOnSignals::TryClose() {
-  if (!IsPending()) return;
+  if (!IsPending() || m_pDlgAlive == nullptr) return;
   const bool bSessionEnds = m_state != State::kAsked && m_state != State::kWaits;
   if (bSessionEnds) {
     // The close waits until the boxes closed have ended their loops (and

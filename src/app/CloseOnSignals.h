@@ -27,6 +27,7 @@
 // window asks it (CUpdaterDlg::AttachClose).
 
 #include <QObject>
+#include <QPointer>
 #include <string>
 
 class CUpdaterDlg;
@@ -38,7 +39,8 @@ class QTimer;
 class CCloseOnSignals : public QObject {
  public:
   // Catches the three signals for as long as the object lives (one object
-  // at a time); the previous handlers come back when it goes.
+  // at a time); the previous handlers come back when it goes. The window
+  // may go first: then nothing more is tried on it.
   explicit CCloseOnSignals(CUpdaterDlg& dlg);
   ~CCloseOnSignals() override;
 
@@ -95,6 +97,7 @@ class CCloseOnSignals : public QObject {
   void TellFailure(std::string failure);
 
   CUpdaterDlg& m_dlg;
+  QPointer<CUpdaterDlg> m_pDlgAlive;  // null once the window is gone
   QSocketNotifier* m_pNotifier = nullptr;
   QTimer* m_pRetry = nullptr;
   State m_state = State::kNone;
