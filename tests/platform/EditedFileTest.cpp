@@ -462,6 +462,11 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
         }
       };
       if (save.bLonger) options.halfSavedQuiet = 200ms;
+      // Without a lease a file of whole lines is waited for only while it
+      // changed moments ago: the first part is made to look just written
+      // however long this machine takes to get from it to the look (the
+      // file system's clock read behind its change time).
+      if (!system.bLeases) options.fileClockAhead = -1h;
       std::vector<std::string> builtOn;
       const auto make = [&](const std::optional<std::string>& now) {
         builtOn.push_back(now.value_or(""));
@@ -571,6 +576,10 @@ TEST(EditedFile, AFileToBeKeptIsNotWaitedFor) {
         options.bExchange = system.bExchange;
         options.pHeld = &held;
         options.halfSavedQuiet = 200ms;
+        // The file looks just written however long this machine takes to
+        // get from the write to the look (the file system's clock read
+        // behind its change time): whether it is waited for is what tells.
+        options.fileClockAhead = -1h;
         options.onStep = [&](ReplaceStep step) { steps.push_back(step); };
         const auto make = [&](const std::optional<std::string>&) {
           return bKeep ? platform::Replacement{platform::Replacement::Kind::kKeep, {}}
