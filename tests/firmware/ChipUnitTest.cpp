@@ -113,6 +113,23 @@ class ChipUnit : public testsupport::UpdatePageWindowTest {
            std::to_string(Changes(*m_other)) + "; status: " + Status();
   }
 
+  // The unit (and the other one, as AddUnit places it) running 4.2 and
+  // taking the backup of 3.8, whose settings were archived; identified, on
+  // the restore page loaded.
+  void ReachRestorePage(bool bOtherFirst) {
+    AddUnit(bOtherFirst);
+  m_unit->Device().SetNewVersion(38, 0, 0, 0);
+  WriteArchive(testsupport::ArchivedSettings(kModel, 3, 8));
+  const std::string name = GetModelName(kModel, 1);
+  m_server.SetBody("Revisions", name + ":v3.8:backup.img\n");
+  m_server.SetBody("backup.img", DfuFileFor(kModel));
+  FirmwareRestore().SetManualTimers(true);
+  ASSERT_NO_FATAL_FAILURE(Identify());
+  Dlg().OnBnClickedRestore();
+  ASSERT_EQ(Dlg().m_nPage, 4);
+  RunRestoreLoad();
+  }
+
   bool Archived() const { return std::filesystem::exists(SettingsArchivePath(GetModelName(m_nModel, 1))); }
 
   std::string LastBox() const { return m_answers.m_boxes.empty() ? std::string() : m_answers.m_boxes.back(); }
@@ -389,17 +406,7 @@ TEST_F(ChipUnit, KeysPlannedForTheUnitAreNotWrittenToAnotherInItsPlace) {
 class ChipUnitRestore : public ChipUnit, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ChipUnitRestore, TheArchivedSettingsGoToTheUnitWhoeverElseIsThere) {
-  AddUnit(GetParam());
-  m_unit->Device().SetNewVersion(38, 0, 0, 0);
-  WriteArchive(testsupport::ArchivedSettings(kModel, 3, 8));
-  const std::string name = GetModelName(kModel, 1);
-  m_server.SetBody("Revisions", name + ":v3.8:backup.img\n");
-  m_server.SetBody("backup.img", DfuFileFor(kModel));
-  FirmwareRestore().SetManualTimers(true);
-  ASSERT_NO_FATAL_FAILURE(Identify());
-  Dlg().OnBnClickedRestore();
-  ASSERT_EQ(Dlg().m_nPage, 4);
-  RunRestoreLoad();
+  ASSERT_NO_FATAL_FAILURE(ReachRestorePage(GetParam()));
   m_unit->Device().SetReturn(sim::SimDfuReturn::kNever);
   m_unit->Device().ClearLog();
   Dlg().OnBnClickedAction();
@@ -433,17 +440,7 @@ class ChipUnitHandedOverRestore : public ChipUnit, public ::testing::WithParamIn
 
 TEST_P(ChipUnitHandedOverRestore, TheArchivedSettingsGoToTheUnitAlone) {
   const bool bOtherInItsPlace = GetParam();
-  AddUnit();
-  m_unit->Device().SetNewVersion(38, 0, 0, 0);
-  WriteArchive(testsupport::ArchivedSettings(kModel, 3, 8));
-  const std::string name = GetModelName(kModel, 1);
-  m_server.SetBody("Revisions", name + ":v3.8:backup.img\n");
-  m_server.SetBody("backup.img", DfuFileFor(kModel));
-  FirmwareRestore().SetManualTimers(true);
-  ASSERT_NO_FATAL_FAILURE(Identify());
-  Dlg().OnBnClickedRestore();
-  ASSERT_EQ(Dlg().m_nPage, 4);
-  RunRestoreLoad();
+  ASSERT_NO_FATAL_FAILURE(ReachRestorePage(false));
   std::vector<OperationOutcome::Kind> told;
   QObject watch;
   QObject::connect(&Dlg(), &CUpdaterDlg::OperationEnded, &watch,
