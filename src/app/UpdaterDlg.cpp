@@ -742,6 +742,7 @@ void CUpdaterDlg::GoToWelcomePage() {
   m_nPage = PAGE_WELCOME;
   ResetDeviceState();
   m_recognisedUnit = {};
+  m_handedOverSettings.reset();
   ShowCurrentPage();
   m_dlgDeviceSelection.ActivateWelcomePage();
   RefreshPageStatus();
@@ -753,8 +754,10 @@ void CUpdaterDlg::GoToRecognitionPage(bool bRefreshStatus, CDeviceProfile* pSave
   m_nPage = PAGE_RECOGNITION;
   ResetDeviceState();
   // The identification after an operation looks for the unit recognised;
-  // the page entered without one identifies what is connected.
+  // the page entered without one identifies what is connected. Nothing
+  // handed over to an earlier visit's NEXT goes on.
   if (nAutoRun == 0) m_recognisedUnit = {};
+  m_handedOverSettings.reset();
   if (m_nDeviceTarget == 0) {
     GoToWelcomePage();
     return;
@@ -770,7 +773,10 @@ void CUpdaterDlg::GoToRecognitionPage(bool bRefreshStatus, CDeviceProfile* pSave
     // left it (KeepUnitOfWrite): nothing else connected is identified in
     // its place.
     if (NeedsInteractiveIdentification(nResult) && !IsAutoRunAfterWrite(nAutoRun)) {
-      // NEXT runs the interactive identification once this one has returned.
+      // NEXT runs the interactive identification once this one has returned,
+      // with the settings this one was to write back (unless it left the
+      // page): the restore has ended only once they are.
+      if (pSaved != nullptr && m_nPage == PAGE_RECOGNITION) m_handedOverSettings = *pSaved;
       QMetaObject::invokeMethod(this, [this] { OnBnClickedNext(); }, Qt::QueuedConnection);
     }
   }
@@ -939,9 +945,15 @@ void CUpdaterDlg::OnBnClickedNext() {
       m_nDeviceTarget = kDefaultTarget;
       GoToRecognitionPage(true, nullptr, 0);
       break;
-    case PAGE_RECOGNITION:
-      m_dlgDeviceRecognition.IdentifyDevice(nullptr, true);
+    case PAGE_RECOGNITION: {
+      // Settings handed over go with it, and stay for the next NEXT while
+      // the page is not left (nothing recognised): nothing is lost of them.
+      std::optional<CDeviceProfile> saved = std::move(m_handedOverSettings);
+      m_handedOverSettings.reset();
+      m_dlgDeviceRecognition.IdentifyDevice(saved ? &*saved : nullptr, true);
+      if (saved && m_nPage == PAGE_RECOGNITION) m_handedOverSettings = std::move(saved);
       break;
+    }
     case PAGE_FIRMWARE_UPDATE:
     case PAGE_FIRMWARE_RESTORE:
       if (IsNoSettingsDevice(m_nDeviceTarget, m_deviceProfile.m_nVersionMajor, m_deviceProfile.m_nVersionMinor,

@@ -314,7 +314,8 @@ class CUpdaterDlg : public QDialog {
   void GoToPage(int nPage);
   void GoToWelcomePage();
   // pSaved: the profile identification writes back to the device after an
-  // update or restore, or null. nAutoRun not 0 identifies the device at once.
+  // update or restore, or null. nAutoRun not 0 identifies the device at once;
+  // where that identification hands over to NEXT's, pSaved goes with it.
   void GoToRecognitionPage(bool bRefreshStatus, CDeviceProfile* pSaved, int nAutoRun);
   // After a settings write the unit took: the identification that follows
   // it (GoToRecognitionPage with nAutoRun), the window keeping meanwhile
@@ -534,6 +535,11 @@ class CUpdaterDlg : public QDialog {
     std::weak_ptr<platform::IHidDevice> revisionHandle;
   };
   std::optional<UnitOfWrite> m_unitOfWrite;
+  // The settings a restore writes back, where its identification handed
+  // over to the one NEXT runs (the unit away, or not told apart): carried
+  // by each NEXT on this visit of the recognition page until one of them
+  // recognises a unit or the page is left.
+  std::optional<CDeviceProfile> m_handedOverSettings;
   // The status of the last operation that failed, every language, while no
   // other has ended since: shown, it is shown as the error it is.
   std::array<std::string, kUiLanguageCount> m_lastFailure;

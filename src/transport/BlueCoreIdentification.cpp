@@ -272,8 +272,11 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
     const std::array<std::uint16_t, 2> zero{};
     store.WriteWords(kPsKeyVersion, zero);
   }
-  if (m_request.pSaved != nullptr && !WritePsSettings(store, m_state.nDeviceTarget, *m_request.pSaved)) {
-    m_report.bWriteBackFailed = true;
+  if (m_request.pSaved != nullptr) {
+    const bool bMayWrite = !m_request.bSavedOnlyToUnitTold || told.verdict == StoreUnit::kUnit;
+    if (!bMayWrite || !WritePsSettings(store, m_state.nDeviceTarget, *m_request.pSaved)) {
+      m_report.bWriteBackFailed = true;
+    }
   }
   ReadPsSettings(store, values.model, values.major, values.minor, m_state.nDeviceTarget, values.settings,
                  &values.address);

@@ -84,6 +84,10 @@ struct BlueCoreRequest {
   // bUnitUntold), or, where one left the question unanswered, RR_NOT_FOUND
   // as a silent device. None: whatever is connected.
   UnitIdentity sought;
+  // pSaved goes only to a device whose store tells the address of the unit
+  // sought (IRecognitionHost::WritesBackOnlyToUnitTold): to any other, or
+  // one that tells none, nothing of it, and the write-back has failed.
+  bool bSavedOnlyToUnitTold = false;
 };
 
 // What happened besides the result.

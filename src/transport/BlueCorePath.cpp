@@ -25,6 +25,7 @@ class CEngineBlueCorePath final : public IBlueCorePath {
       return host.PutBackKeys(store, address);
     };
     request.sought = host.SoughtUnit();
+    request.bSavedOnlyToUnitTold = host.WritesBackOnlyToUnitTold();
 
     BlueCoreOutcome outcome;
     outcome.nResult = IdentifyBlueCoreDevice(state, request, &outcome.report);

@@ -70,7 +70,13 @@ class CHidPath {
       GiveUp();
       return m_notes;
     }
-    if (pSaved != nullptr) WriteBack(*pSaved);
+    if (pSaved != nullptr) {
+      if (m_host.WritesBackOnlyToUnitTold() && !IsUnitSought()) {
+        ++m_notes.nWriteBackFailures;
+      } else {
+        WriteBack(*pSaved);
+      }
+    }
     ReadSettings();
     Complete();
     return m_notes;
@@ -246,6 +252,12 @@ class CHidPath {
   }
 
   // --- write-back of saved settings ---
+
+  // The address the unit told is the unit's sought.
+  bool IsUnitSought() {
+    const UnitIdentity told = UnitIdentity::Of(m_nModel, Profile().m_strBdAddress);
+    return told.TellsAddress() && m_host.SoughtUnit().IsAddressOfUnit(told.Address());
+  }
 
   void Checked(const HidResult& result) {
     if (!result) ++m_notes.nWriteBackFailures;

@@ -82,6 +82,14 @@ class IRecognitionHost {
   // recognised, as itself. None (model 0) for an identification of
   // whatever is connected (the default).
   virtual UnitIdentity SoughtUnit() const { return {}; }
+  // Saved settings go back only to a unit that tells the address of the
+  // unit sought: a unit that tells none, or another, is written nothing of
+  // them, and the write-back counts as failed. So for the settings an
+  // operation's identification handed over to the one NEXT runs, after the
+  // unit was away or not told apart meanwhile. False (the default): the
+  // identification right after the operation writes them to the unit it
+  // finds as itself.
+  virtual bool WritesBackOnlyToUnitTold() const { return false; }
 
   // --- status line (one text per UI language) ---
   virtual std::string StatusText(int nLanguage) const = 0;

@@ -21,6 +21,7 @@
 
 #include "firmware/FirmwareTexts.h"
 #include "firmware/SettingsArchive.h"
+#include "platform/Bccmd.h"
 #include "platform/ChipDfuEngine.h"
 #include "settings/ui/SettingsPages.h"
 #include "support/UpdateWindowTest.h"
@@ -110,6 +111,23 @@ class ChipUnit : public testsupport::UpdatePageWindowTest {
     return "the unit: " + std::to_string(Changes(*m_unit)) + " changing requests, " +
            std::to_string(m_unit->Device().Manifests()) + " images applied; the other unit: " +
            std::to_string(Changes(*m_other)) + "; status: " + Status();
+  }
+
+  // The unit (and the other one, as AddUnit places it) running 4.2 and
+  // taking the backup of 3.8, whose settings were archived; identified, on
+  // the restore page loaded.
+  void ReachRestorePage(bool bOtherFirst) {
+    AddUnit(bOtherFirst);
+  m_unit->Device().SetNewVersion(38, 0, 0, 0);
+  WriteArchive(testsupport::ArchivedSettings(kModel, 3, 8));
+  const std::string name = GetModelName(kModel, 1);
+  m_server.SetBody("Revisions", name + ":v3.8:backup.img\n");
+  m_server.SetBody("backup.img", DfuFileFor(kModel));
+  FirmwareRestore().SetManualTimers(true);
+  ASSERT_NO_FATAL_FAILURE(Identify());
+  Dlg().OnBnClickedRestore();
+  ASSERT_EQ(Dlg().m_nPage, 4);
+  RunRestoreLoad();
   }
 
   bool Archived() const { return std::filesystem::exists(SettingsArchivePath(GetModelName(m_nModel, 1))); }
@@ -388,17 +406,7 @@ TEST_F(ChipUnit, KeysPlannedForTheUnitAreNotWrittenToAnotherInItsPlace) {
 class ChipUnitRestore : public ChipUnit, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ChipUnitRestore, TheArchivedSettingsGoToTheUnitWhoeverElseIsThere) {
-  AddUnit(GetParam());
-  m_unit->Device().SetNewVersion(38, 0, 0, 0);
-  WriteArchive(testsupport::ArchivedSettings(kModel, 3, 8));
-  const std::string name = GetModelName(kModel, 1);
-  m_server.SetBody("Revisions", name + ":v3.8:backup.img\n");
-  m_server.SetBody("backup.img", DfuFileFor(kModel));
-  FirmwareRestore().SetManualTimers(true);
-  ASSERT_NO_FATAL_FAILURE(Identify());
-  Dlg().OnBnClickedRestore();
-  ASSERT_EQ(Dlg().m_nPage, 4);
-  RunRestoreLoad();
+  ASSERT_NO_FATAL_FAILURE(ReachRestorePage(GetParam()));
   m_unit->Device().SetReturn(sim::SimDfuReturn::kNever);
   m_unit->Device().ClearLog();
   Dlg().OnBnClickedAction();
@@ -421,6 +429,67 @@ TEST_P(ChipUnitRestore, TheArchivedSettingsGoToTheUnitWhoeverElseIsThere) {
 INSTANTIATE_TEST_SUITE_P(BusOrders, ChipUnitRestore, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "OtherListedFirst" : "OtherListedSecond";
+                         });
+
+// A restore whose identification afterwards does not find the unit's chip
+// (it is away for a moment) hands over to the identification NEXT runs,
+// with the archived settings: the unit back, they are written to it, and
+// the restore has succeeded; another unit's chip in its place that tells
+// no address is written nothing of them, and the restore has failed.
+class ChipUnitHandedOverRestore : public ChipUnit, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChipUnitHandedOverRestore, TheArchivedSettingsGoToTheUnitAlone) {
+  const bool bOtherInItsPlace = GetParam();
+  ASSERT_NO_FATAL_FAILURE(ReachRestorePage(false));
+  std::vector<OperationOutcome::Kind> told;
+  QObject watch;
+  QObject::connect(&Dlg(), &CUpdaterDlg::OperationEnded, &watch,
+                   [&told](const OperationOutcome& o) { told.push_back(o.kind); });
+  int nIdentifications = 0;
+  std::size_t nUnitWritesBefore = 0;
+  Dlg().SetExchangeObserver([&] {
+    if (Dlg().m_nPage != 2) return;
+    if (++nIdentifications == 1) {
+      m_unit->Device().Unplug();
+    } else if (nIdentifications == 2) {
+      nUnitWritesBefore = m_unit->Device().Writes().size();
+      if (bOtherInItsPlace) {
+        m_other->SetPsStatus(kPsKeyAddress, platform::bccmd::kError);
+        PlugOther("1-4");
+      } else {
+        m_unit->Device().Plug();
+      }
+    }
+  });
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return !FirmwareRestore().IsDownloading(); }));
+  RunTheEnginesPart();
+  RunToTheEnd();
+  ASSERT_TRUE(Pump([&] { return nIdentifications == 2 && !Dlg().IsOperationRunning(); })) << Requests();
+  QCoreApplication::processEvents();
+  bool bWrittenBack = false;
+  const auto& writes = m_unit->Device().Writes();
+  for (std::size_t i = nUnitWritesBefore; i < writes.size(); ++i) {
+    bWrittenBack = bWrittenBack || writes[i].key == kPsKeySpeedDial0;
+  }
+  EXPECT_EQ(Changes(*m_other), 0) << Requests();
+  ASSERT_FALSE(told.empty());
+  if (bOtherInItsPlace) {
+    EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH],
+              "Firmware restored successfully.\n" + GetStrWriteBackIncomplete(LANG_ENGLISH));
+    EXPECT_EQ(Dlg().m_bStatusOk, 0);
+    EXPECT_EQ(told.back(), OperationOutcome::Kind::kFailed);
+  } else {
+    EXPECT_TRUE(bWrittenBack) << Requests();
+    EXPECT_EQ(Status(), "Firmware restored successfully") << Requests();
+    EXPECT_EQ(Dlg().m_deviceProfile.m_strSpeedDial[0], "*31#+4312345") << "the archived number, read back";
+    EXPECT_EQ(told.back(), OperationOutcome::Kind::kSucceeded);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AtNext, ChipUnitHandedOverRestore, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "OtherTellingNoAddress" : "UnitBack";
                          });
 
 // A SAVE on the settings page and on the FM radio page with another unit of

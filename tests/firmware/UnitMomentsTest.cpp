@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 
@@ -38,6 +39,7 @@
 #include "text/Texts.h"
 #include "transport/HidChannel.h"
 #include "transport/ModelNames.h"
+#include "transport/RecognitionTexts.h"
 
 namespace {
 
@@ -498,5 +500,214 @@ INSTANTIATE_TEST_SUITE_P(Situations, TwoChipMoments,
                                            Situation::kElsewhereTellingIt, Situation::kPulledAnotherPluggedIn,
                                            Situation::kSilent),
                          [](const ::testing::TestParamInfo<Situation>& info) { return SituationName(info.param); });
+
+
+// A restore whose identification afterwards does not find the unit (it is
+// away for a moment) hands over to the identification NEXT runs, on the
+// window's own timers: the archived settings go with it, to the unit
+// restored alone, found by the address it tells. The restore is said
+// succeeded only once they are on the unit; a unit that refuses them ends
+// it failed with the note; another unit, or one that tells no address, is
+// written nothing, and the restore is failed.
+enum class AtTheHandover {
+  kBack,             // the unit is back
+  kBackRefusing,     // ... and refuses the settings written to it
+  kBackTellingNone,  // ... and tells no address (nothing tells that it is the unit)
+  kOther,            // another unit of the model is there in its place
+  kOtherTellingNone, // ... one that tells no address
+  kStillAway,        // the unit is still away; back for the user's NEXT on the page
+};
+
+const char* AtTheHandoverName(AtTheHandover at) {
+  switch (at) {
+    case AtTheHandover::kBack: return "Back";
+    case AtTheHandover::kBackRefusing: return "BackRefusing";
+    case AtTheHandover::kBackTellingNone: return "BackTellingNone";
+    case AtTheHandover::kOther: return "Other";
+    case AtTheHandover::kOtherTellingNone: return "OtherTellingNone";
+    case AtTheHandover::kStillAway: return "StillAway";
+  }
+  return "?";
+}
+
+void PrintTo(AtTheHandover at, std::ostream* os) { *os << AtTheHandoverName(at); }
+
+class HandedOverRestore : public testsupport::UpdatePageWindowTest,
+                          public ::testing::WithParamInterface<AtTheHandover> {
+ protected:
+  static constexpr int kModel = 0x3340;
+
+  // The unit identified, and its restore page loaded with the backup of the
+  // firmware it ran (1.2) and the settings archived then.
+  void SetUp() override {
+    PreparePage();
+    const std::string name = GetModelName(kModel, 1);
+    m_server.SetBody("Revisions", name + ":v1.2:backup.img\n");
+    m_server.SetBody("backup.img", m_firmware.Package(kModel, Form::kImage, true));
+    WriteArchive(testsupport::ArchivedSettings(kModel, 1, 2));
+    m_unit = testsupport::MakeBusUnit(m_bus, kModel, Form::kImage, m_firmware, "Alpha");
+    m_other = testsupport::MakeBusUnit(m_bus, kModel, Form::kImage, m_firmware, "Beta");
+    m_other.Pull();
+    Dlg().m_nDeviceTarget = kModel;
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().OnBnClickedNext();
+    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+    RunServerCheck();
+    Dlg().OnBnClickedRestore();
+    ASSERT_EQ(Dlg().m_nPage, 4) << Status();
+    RunRestoreLoad();
+    QObject::connect(&Dlg(), &CUpdaterDlg::OperationEnded, &m_watch,
+                     [this](const OperationOutcome& o) { m_told.push_back(o.kind); });
+  }
+
+  // RESTORE, the pages running their own timers: the unit is away at the
+  // identification after it, and, at the one NEXT runs, as at says.
+  void RestoreWithTheUnitAway(AtTheHandover at) {
+    Dlg().SetExchangeObserver([this, at] {
+      if (Dlg().m_nPage != 2) return;
+      ++m_nIdentifications;
+      if (m_nIdentifications == 1) {
+        m_unit.Pull();
+        return;
+      }
+      if (m_nIdentifications != 2) return;
+      m_nUnitBefore = m_unit.Changes();
+      switch (at) {
+        case AtTheHandover::kBackRefusing:
+          m_unit.interfaces.front()->SetHandler(HIDCMD_SET_PARAM, [](sim::SimHidDevice&, const std::vector<uint8_t>&) {
+            return sim::SimAnswer::Status(sim::kSimStatusRefused);
+          });
+          m_unit.Plug();
+          break;
+        case AtTheHandover::kBackTellingNone: m_unit.TellNoAddress(); [[fallthrough]];
+        case AtTheHandover::kBack: m_unit.Plug(); break;
+        case AtTheHandover::kOtherTellingNone: m_other.TellNoAddress(); [[fallthrough]];
+        case AtTheHandover::kOther: m_other.Plug(); break;
+        case AtTheHandover::kStillAway: break;
+      }
+    });
+    Page().SetManualTimers(false);
+    FirmwareRestore().SetManualTimers(false);
+    Dlg().OnBnClickedAction();
+    // Told by the identification after the restore and by NEXT's.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_told.size() >= 2 && Dlg().m_bBusy == 0; }, 20000)) << Status();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(m_nIdentifications, 2) << Status();
+  }
+
+  bool SettingsOnTheUnit() const {
+    return m_unit.interfaces.front()->State().speedDial[0] == testsupport::ArchivedSettings(kModel, 1, 2).m_strSpeedDial[0];
+  }
+
+  testsupport::RouteFirmware m_firmware;
+  BusUnit m_unit;
+  BusUnit m_other;
+  int m_nIdentifications = 0;
+  int m_nUnitBefore = -1;
+  std::vector<OperationOutcome::Kind> m_told;
+  QObject m_watch;
+};
+
+TEST_P(HandedOverRestore, TheSettingsGoToTheUnitAloneAndTheRestoreIsSaidAsItEnded) {
+  const AtTheHandover at = GetParam();
+  ASSERT_NO_FATAL_FAILURE(RestoreWithTheUnitAway(at));
+  const std::string status = Dlg().m_strStatus[LANG_ENGLISH];
+  std::ostringstream seen;
+  seen << "status: " << status << "; changing requests at NEXT's identification: the unit "
+       << m_unit.Changes() - m_nUnitBefore << ", the other unit " << m_other.Changes();
+  EXPECT_EQ(m_other.Changes(), 0) << seen.str();
+  const std::string restored = GetStrOperationSucceeded(4, Dlg().m_nUsbStatus, LANG_ENGLISH);
+  const std::string noted = "Firmware restored successfully.\n" + GetStrWriteBackIncomplete(LANG_ENGLISH);
+  switch (at) {
+    case AtTheHandover::kBack:
+      EXPECT_TRUE(SettingsOnTheUnit()) << seen.str();
+      EXPECT_EQ(status, restored) << seen.str();
+      EXPECT_EQ(Dlg().m_bStatusOk, 1);
+      EXPECT_EQ(m_told.back(), OperationOutcome::Kind::kSucceeded);
+      break;
+    case AtTheHandover::kBackRefusing:
+    case AtTheHandover::kBackTellingNone:
+    case AtTheHandover::kOtherTellingNone:
+      EXPECT_FALSE(SettingsOnTheUnit()) << seen.str();
+      if (at == AtTheHandover::kBackTellingNone) {
+        EXPECT_EQ(m_unit.Changes(), m_nUnitBefore) << seen.str();
+      }
+      EXPECT_EQ(status, noted) << seen.str();
+      EXPECT_EQ(Dlg().m_bStatusOk, 0) << "painted as a success";
+      EXPECT_EQ(m_told.back(), OperationOutcome::Kind::kFailed);
+      break;
+    case AtTheHandover::kOther:
+      EXPECT_EQ(m_unit.Changes(), m_nUnitBefore) << seen.str();
+      EXPECT_NE(status.find(GetStrNotRecognizedDevice(LANG_ENGLISH)), std::string::npos) << seen.str();
+      ASSERT_FALSE(m_answers.m_boxes.empty()) << seen.str();
+      EXPECT_EQ(m_answers.m_boxes.back(), GetStrDeviceNotSame(LANG_ENGLISH));
+      EXPECT_EQ(m_told.back(), OperationOutcome::Kind::kFailed);
+      break;
+    case AtTheHandover::kStillAway:
+      // Nothing recognised, the page stays: the user's NEXT there, the unit
+      // back, still writes them.
+      EXPECT_EQ(Dlg().m_nPage, 2) << seen.str();
+      EXPECT_EQ(m_told.back(), OperationOutcome::Kind::kFailed);
+      m_unit.Plug();
+      Dlg().OnBnClickedNext();
+      EXPECT_TRUE(SettingsOnTheUnit()) << Status();
+      EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH], restored);
+      EXPECT_EQ(m_told.back(), OperationOutcome::Kind::kSucceeded);
+      break;
+  }
+}
+
+// Once the recognition page is left, the settings handed over are gone: the
+// user's NEXT after coming back identifies the unit and writes nothing.
+TEST_F(HandedOverRestore, ASettingsHandoverEndsWhenThePageIsLeft) {
+  ASSERT_NO_FATAL_FAILURE(RestoreWithTheUnitAway(AtTheHandover::kStillAway));
+  ASSERT_EQ(Dlg().m_nPage, 2);
+  Dlg().OnBnClickedBack();
+  ASSERT_EQ(Dlg().m_nPage, 1);
+  m_unit.Plug();
+  const int nBefore = m_unit.Changes();
+  Dlg().OnBnClickedNext();
+  ASSERT_EQ(Dlg().m_nPage, 2);
+  Dlg().OnBnClickedNext();
+  EXPECT_EQ(Dlg().m_nPage, 3) << Status();
+  EXPECT_EQ(m_unit.Changes(), nBefore);
+  EXPECT_FALSE(SettingsOnTheUnit());
+  EXPECT_EQ(m_told.back(), OperationOutcome::Kind::kSucceeded) << Status();
+}
+
+// The window's X during such a restore whose unit then refuses the settings:
+// the window stays, saying so in the failure's colour.
+TEST_F(HandedOverRestore, ACloseDuringItKeepsTheWindowOverTheSettingsNotWritten) {
+  Dlg().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
+  CCloseOnSignals closer(Dlg());
+  // Asked once the restore's firmware moves.
+  bool bAsked = false;
+  QTimer ask;
+  QObject::connect(&ask, &QTimer::timeout, &m_watch, [&] {
+    if (bAsked || m_unit.transfer->Requests(sim::SimTransferStep::kData) == 0) return;
+    bAsked = true;
+    QTest::mouseClick(Dlg().m_btnClose, Qt::LeftButton);
+  });
+  ask.start(1);
+  testing::internal::CaptureStderr();
+  ASSERT_NO_FATAL_FAILURE(RestoreWithTheUnitAway(AtTheHandover::kBackRefusing));
+  ASSERT_TRUE(bAsked);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), testsupport::kCloseWaitsLine);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.IsPending(); }, 20000)) << Status();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Dlg().isVisible()) << "the close hid the failure: " << Dlg().m_strStatus[LANG_ENGLISH];
+  EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH], "Firmware restored successfully.\n" + GetStrWriteBackIncomplete(LANG_ENGLISH));
+  EXPECT_EQ(Dlg().m_bStatusOk, 0);
+  EXPECT_EQ(m_told.back(), OperationOutcome::Kind::kFailed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Handovers, HandedOverRestore,
+                         ::testing::Values(AtTheHandover::kBack, AtTheHandover::kBackRefusing,
+                                           AtTheHandover::kBackTellingNone, AtTheHandover::kOther,
+                                           AtTheHandover::kOtherTellingNone, AtTheHandover::kStillAway),
+                         [](const ::testing::TestParamInfo<AtTheHandover>& info) {
+                           return AtTheHandoverName(info.param);
+                         });
 
 }  // namespace

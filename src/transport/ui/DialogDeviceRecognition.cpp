@@ -48,7 +48,8 @@ QString ToRichText(const std::string& strText) {
 // The main window as the identification core sees it.
 class CMainWindowHost final : public IRecognitionHost {
  public:
-  CMainWindowHost(CDialogDeviceRecognition& page, CUpdaterDlg& main) : m_page(page), m_main(main) {}
+  CMainWindowHost(CDialogDeviceRecognition& page, CUpdaterDlg& main, bool bSavedOnlyToUnitTold)
+      : m_page(page), m_main(main), m_bSavedOnlyToUnitTold(bSavedOnlyToUnitTold) {}
   ~CMainWindowHost() override { SetWaitCursor(false); }
 
   CDeviceProfile& Profile() override { return m_main.m_deviceProfile; }
@@ -106,6 +107,7 @@ class CMainWindowHost final : public IRecognitionHost {
 
   bool MatchesDeviceTarget(int nTarget, int nCode) const override { return IsTargetVariant(nTarget, nCode); }
   UnitIdentity SoughtUnit() const override { return m_main.m_recognisedUnit; }
+  bool WritesBackOnlyToUnitTold() const override { return m_bSavedOnlyToUnitTold; }
   bool PutBackKeys(CPsStore& store, const std::array<std::uint8_t, 8>& address) override {
     return m_main.m_dlgFirmwareUpdate.PutBackUnitKeys(store, address);
   }
@@ -162,6 +164,7 @@ class CMainWindowHost final : public IRecognitionHost {
 
   CDialogDeviceRecognition& m_page;
   CUpdaterDlg& m_main;
+  bool m_bSavedOnlyToUnitTold;
   bool m_bWaitCursor = false;
 };
 
@@ -178,7 +181,8 @@ class CExchangeHost final : public IRecognitionHost {
         m_hid1(window.HidDevice()),
         m_hid2(window.HidDevice2()),
         m_pages(window.SubPages()),
-        m_sought(window.SoughtUnit()) {
+        m_sought(window.SoughtUnit()),
+        m_bSavedOnlyToUnitTold(window.WritesBackOnlyToUnitTold()) {
     for (std::size_t i = 0; i < kValueCount; ++i) m_values[i] = window.Value(SharedValue(i));
     for (int l = 0; l < kUiLanguageCount; ++l) m_status[std::size_t(l)] = window.StatusText(l);
   }
@@ -212,6 +216,7 @@ class CExchangeHost final : public IRecognitionHost {
   void SetSubPages(const SubPageState& state) override { m_pages = state; }
   bool MatchesDeviceTarget(int nTarget, int nCode) const override { return IsTargetVariant(nTarget, nCode); }
   UnitIdentity SoughtUnit() const override { return m_sought; }
+  bool WritesBackOnlyToUnitTold() const override { return m_bSavedOnlyToUnitTold; }
   // The firmware page's keys to put back: it leaves them alone while the
   // window is busy.
   bool PutBackKeys(CPsStore& store, const std::array<std::uint8_t, 8>& address) override {
@@ -251,6 +256,7 @@ class CExchangeHost final : public IRecognitionHost {
   HidHandle m_hid2;
   SubPageState m_pages;
   UnitIdentity m_sought;
+  bool m_bSavedOnlyToUnitTold;
   std::array<int, kValueCount> m_values{};
   std::array<std::string, kUiLanguageCount> m_status;
   std::optional<std::pair<std::string, bool>> m_shown;
@@ -301,9 +307,11 @@ int CDialogDeviceRecognition::IdentifyDevice(CDeviceProfile* pSaved, bool bInter
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return RR_NOT_FOUND;
   // The user's identification takes whatever is connected; the one after
-  // an operation looks for the unit recognised.
-  if (bInteractive) pMain->m_recognisedUnit = {};
-  CMainWindowHost host(*this, *pMain);
+  // an operation looks for the unit recognised, and so does the one NEXT
+  // runs with the settings that operation writes back (handed over to it),
+  // which go only to a unit that tells the unit's address.
+  if (bInteractive && pSaved == nullptr) pMain->m_recognisedUnit = {};
+  CMainWindowHost host(*this, *pMain, bInteractive && pSaved != nullptr);
   BeginIdentification(host);
   // The device is asked off the window's thread, on copies of the window's
   // state, which the window takes back once it has answered.

@@ -37,7 +37,9 @@ class CDialogDeviceRecognition : public CPageDialog {
   // Finds and identifies the connected device and presents the result;
   // returns RR_*. pSaved: settings to write back to the device after a
   // firmware restore (must be of the device's model), or null.
-  // bInteractive: the user pressed NEXT.
+  // bInteractive: NEXT was pressed; with pSaved, the restore's own
+  // identification handed over to it: the unit restored is looked for, and
+  // only a unit that tells its address is written to.
   int IdentifyDevice(CDeviceProfile* pSaved, bool bInteractive);
   // Replaces the BlueCore path of the identification (tests, or a path of
   // its own).
