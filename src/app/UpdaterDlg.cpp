@@ -777,7 +777,16 @@ void CUpdaterDlg::GoToRecognitionPage(bool bRefreshStatus, CDeviceProfile* pSave
       // with the settings this one was to write back (unless it left the
       // page): the restore has ended only once they are.
       if (pSaved != nullptr && m_nPage == PAGE_RECOGNITION) m_handedOverSettings = *pSaved;
-      QMetaObject::invokeMethod(this, [this] { OnBnClickedNext(); }, Qt::QueuedConnection);
+      // The operation goes on into that identification: the window stays
+      // held until it begins, so that no close goes ahead in between.
+      m_bBusy = 1;
+      QMetaObject::invokeMethod(
+          this,
+          [this] {
+            m_bBusy = 0;
+            OnBnClickedNext();
+          },
+          Qt::QueuedConnection);
     }
   }
 }

@@ -118,16 +118,16 @@ class ChipUnit : public testsupport::UpdatePageWindowTest {
   // the restore page loaded.
   void ReachRestorePage(bool bOtherFirst) {
     AddUnit(bOtherFirst);
-  m_unit->Device().SetNewVersion(38, 0, 0, 0);
-  WriteArchive(testsupport::ArchivedSettings(kModel, 3, 8));
-  const std::string name = GetModelName(kModel, 1);
-  m_server.SetBody("Revisions", name + ":v3.8:backup.img\n");
-  m_server.SetBody("backup.img", DfuFileFor(kModel));
-  FirmwareRestore().SetManualTimers(true);
-  ASSERT_NO_FATAL_FAILURE(Identify());
-  Dlg().OnBnClickedRestore();
-  ASSERT_EQ(Dlg().m_nPage, 4);
-  RunRestoreLoad();
+    m_unit->Device().SetNewVersion(38, 0, 0, 0);
+    WriteArchive(testsupport::ArchivedSettings(kModel, 3, 8));
+    const std::string name = GetModelName(kModel, 1);
+    m_server.SetBody("Revisions", name + ":v3.8:backup.img\n");
+    m_server.SetBody("backup.img", DfuFileFor(kModel));
+    FirmwareRestore().SetManualTimers(true);
+    ASSERT_NO_FATAL_FAILURE(Identify());
+    Dlg().OnBnClickedRestore();
+    ASSERT_EQ(Dlg().m_nPage, 4);
+    RunRestoreLoad();
   }
 
   bool Archived() const { return std::filesystem::exists(SettingsArchivePath(GetModelName(m_nModel, 1))); }

@@ -7,10 +7,12 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <algorithm>
 #include <functional>
 
+#include "app/CloseOnSignals.h"
 #include "platform/Bccmd.h"
 #include "platform/ChipDfuEngine.h"
 #include "settings/SettingsPagesTexts.h"
@@ -132,6 +134,50 @@ TEST_F(RecognitionPage, RestoredSettingsAreWrittenBackOnReidentification) {
   EXPECT_EQ(Dlg().m_deviceProfile.m_nBasicSetting[2], 0x0C);
   QCoreApplication::processEvents();  // nothing further is posted
   EXPECT_EQ(Dlg().m_nPage, 4);
+}
+
+// The identification after a restore that meets a count of devices it
+// cannot take hands over to the identification NEXT runs, and tells
+// nothing itself: the restore goes on into that one. A close the user asked
+// during the restore, tried in the turn between the two (as its retry may
+// land there), waits: the window stays until NEXT's identification has
+// told how the restore ended, and shows that failure.
+TEST_F(RecognitionPage, ACloseBetweenTheRestoresIdentificationAndNextsWaits) {
+  m_fixture.RunStartTimer();
+  Dlg().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dlg()));
+  auto path = std::make_unique<testsupport::ScriptedBlueCorePath>();
+  path->outcome.nResult = RR_RECOGNIZED;
+  path->outcome.report.counters.nPresent = 2;  // another device beside it: too many
+  testsupport::ScriptedBlueCorePath& scripted = *path;
+  Page().SetBlueCorePath(std::move(path));
+  std::vector<OperationOutcome::Kind> told;
+  QObject::connect(&Dlg(), &CUpdaterDlg::OperationEnded, &Dlg(),
+                   [&told](const OperationOutcome& o) { told.push_back(o.kind); });
+  CCloseOnSignals closer(Dlg());
+  // The user's close while the restore runs.
+  Dlg().m_bBusy = 1;
+  Dlg().close();
+  ASSERT_TRUE(closer.IsPending());
+  Dlg().m_bBusy = 0;
+  Dlg().m_nDeviceTarget = 0x4D10;
+  CDeviceProfile archived;
+  archived.m_nModel = 0x4D10;
+
+  // NEXT's identification meets the same count, and its box.
+  MessageBoxWatcher watcher([](CDialogMessageBox& box, int) { testsupport::ClickCancel(box); });
+  Dlg().GoToRecognitionPage(false, &archived, 4);
+  ASSERT_EQ(scripted.calls, 1);
+  EXPECT_TRUE(told.empty()) << "the identification that hands over tells nothing";
+  closer.TryClose();
+  ASSERT_TRUE(Dlg().isVisible()) << "closed before the restore had ended";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return scripted.calls == 2 && watcher.Count() == 1; }, 20000));
+  EXPECT_NE(scripted.savedSeen, nullptr) << "the archived settings go with NEXT's identification";
+  EXPECT_EQ(told, std::vector<OperationOutcome::Kind>{OperationOutcome::Kind::kFailed});
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Dlg().isVisible()) << "the failure is shown";
+  EXPECT_FALSE(closer.IsPending());
+  EXPECT_EQ(Status(), "Failed to recognize device. More USB interface(s).");
 }
 
 // A HID device that leaves a read unanswered, or refuses one, in the real
