@@ -73,6 +73,20 @@ bool NeedsInteractiveIdentification(int nResult) {
   }
 }
 
+// The results of a count of devices the identification cannot take: without
+// the user it says nothing of them, and NEXT's identification follows.
+bool IsCountResult(int nResult) {
+  switch (nResult) {
+    case RR_TOO_FEW_DEVICES:
+    case RR_TOO_MANY_DEVICES:
+    case RR_DFU_LIST_SHORT:
+    case RR_DFU_LIST_LONG:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // The settings a settings page shows that recognition may have left unread
 // (kUnread* bits); none on the other pages.
 int UnreadBitsOfPage(int nPage) {
@@ -777,13 +791,15 @@ void CUpdaterDlg::GoToRecognitionPage(bool bRefreshStatus, CDeviceProfile* pSave
       // with the settings this one was to write back (unless it left the
       // page): the restore has ended only once they are.
       if (pSaved != nullptr && m_nPage == PAGE_RECOGNITION) m_handedOverSettings = *pSaved;
-      // The operation goes on into that identification: the window stays
-      // held until it begins, so that no close goes ahead in between.
-      m_bBusy = 1;
+      // Where this one told nothing (a count it cannot take), the operation
+      // goes on into that identification: the window stays held until it
+      // begins, so that no close goes ahead in between.
+      const bool bHeld = IsCountResult(nResult);
+      if (bHeld) m_bBusy = 1;
       QMetaObject::invokeMethod(
           this,
-          [this] {
-            m_bBusy = 0;
+          [this, bHeld] {
+            if (bHeld) m_bBusy = 0;
             OnBnClickedNext();
           },
           Qt::QueuedConnection);
