@@ -43,6 +43,7 @@
 #include "settings/DeviceWrite.h"
 #include "transport/ChipWritesTexts.h"
 #include "transport/Identification.h"
+#include "transport/RecognitionResult.h"
 #include "transport/RecognitionTexts.h"
 #include "transport/UsbVendor.h"
 
@@ -67,20 +68,6 @@ bool NeedsInteractiveIdentification(int nResult) {
     case RR_DFU_LIST_SHORT:
     case RR_DFU_LIST_LONG:
     case RR_MODE_MISMATCH:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// The results of a count of devices the identification cannot take: without
-// the user it says nothing of them, and NEXT's identification follows.
-bool IsCountResult(int nResult) {
-  switch (nResult) {
-    case RR_TOO_FEW_DEVICES:
-    case RR_TOO_MANY_DEVICES:
-    case RR_DFU_LIST_SHORT:
-    case RR_DFU_LIST_LONG:
       return true;
     default:
       return false;

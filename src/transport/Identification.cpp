@@ -17,6 +17,7 @@
 #include "transport/HidDiscovery.h"
 #include "transport/HidIdentification.h"
 #include "transport/ModelNames.h"
+#include "transport/RecognitionResult.h"
 #include "transport/RecognitionTexts.h"
 #include "transport/UnitIdentity.h"
 
@@ -67,15 +68,7 @@ class CPresentation {
   // The identification follows a write of a settings page that the unit
   // took (auto-run 5 to 7, or a page + 100 for YES in the save question).
   bool AfterWrite() const { return IsAutoRunAfterWrite(m_host.Value(SharedValue::AutoRun)); }
-  bool CountResult() const {
-    switch (m_o.nResult) {
-      case RR_TOO_FEW_DEVICES:
-      case RR_TOO_MANY_DEVICES:
-      case RR_DFU_LIST_SHORT:
-      case RR_DFU_LIST_LONG: return true;
-      default: return false;
-    }
-  }
+  bool CountResult() const { return IsCountResult(m_o.nResult); }
 
   // The status line, in every language; whether the identification failed
   // (none: nothing is told, as the interactive identification follows at

@@ -19,3 +19,10 @@ enum RecognitionResult : int {
   // was written to any.
   RR_OTHER_UNIT = 11,
 };
+
+// The results of a count of devices the identification cannot take: one
+// without the user says nothing of them, as NEXT's identification follows.
+constexpr bool IsCountResult(int nResult) {
+  return nResult == RR_TOO_FEW_DEVICES || nResult == RR_TOO_MANY_DEVICES || nResult == RR_DFU_LIST_SHORT ||
+         nResult == RR_DFU_LIST_LONG;
+}
