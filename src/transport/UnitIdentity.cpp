@@ -216,10 +216,12 @@ UnitFound FindUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHand
   second.reset();
   UnitTrail own;
   UnitTrail& trail = search.trail ? *search.trail : own;
+  // Whether the unit is silent is what this look meets (a side interface's
+  // look asks nothing, and meets none).
+  trail.SetUnitSilent(false);
   if (search.nProductId != 0 && search.nProductId != unit.nModel) {
     return FindSideInterface(unit, search.nProductId, first, search.trail, trail);
   }
-  trail.SetUnitSilent(false);
   const bool bOtherBefore = trail.OtherUnitSeen();
   const std::vector<HidNode> nodes = CandidateNodes(unit.nModel);
   if (nodes.empty()) return UnitFound::kAway;

@@ -228,6 +228,25 @@ TEST_F(UnitTrailTest, ASideInterfaceIsTheUnitsWhereItWasFound) {
   EXPECT_FALSE(side);
 }
 
+// A find of that side interface asks nothing: a question of the act's that
+// went unanswered before (an exchange whose answer the transfer does not
+// wait for) does not make the interface found look silent.
+TEST_F(UnitTrailTest, ASideInterfaceFoundIsNotHeldByAnEarlierSilence) {
+  ASSERT_EQ(Find(false), UnitFound::kFound);
+  m_unit->FallSilentAfter(0);
+  CHidRequest request;
+  request.SetCommand(HIDCMD_GET_VERSION);
+  CHidReply reply;
+  ASSERT_EQ(ExchangeHidReport(m_first, request, reply).Error(), HidError::NoReply);
+  ASSERT_TRUE(m_trail->UnitSilent());
+  auto aux = m_bus.AddHidDevice(0x3220);
+  HidHandle side;
+  HidHandle none;
+  EXPECT_EQ(FindUnitInterfaces(m_identity, side, none, {0x3220, false, m_trail}), UnitFound::kFound);
+  EXPECT_FALSE(m_trail->UnitSilent()) << "the look that found it met no silence";
+  EXPECT_TRUE(side);
+}
+
 TEST(UnitFinder, AnIdentityOfAProfilesAddressText) {
   EXPECT_EQ(UnitIdentity::Of(0x3320, "001A7D[2C9BD2] _ 001A7D[2C9BD3]").addresses,
             (std::vector<std::string>{"001A7D[2C9BD2]", "001A7D[2C9BD3]"}));
