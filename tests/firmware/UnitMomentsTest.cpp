@@ -362,6 +362,20 @@ TEST_F(UnitMoments, AnUpdateOfASilentUnitEndsAtItsFirstUnansweredQuestion) {
   }
 }
 
+// The request that switches a unit into its update mode may go unanswered
+// as the unit restarts its interface: that is no silence, and the unit,
+// back where it was, is asked its identity and updated.
+TEST_F(UnitMoments, AnUnansweredSwitchIsARestartNotASilence) {
+  const Route route = {"Parts", 0x6010, Form::kParts, false};
+  ASSERT_NO_FATAL_FAILURE(Stage({&route, Moment::kBeforeTheTransfer, Situation::kSilent}));
+  Download(m_fixture.Data().File("saved.img"));
+  m_unit.interfaces.front()->InjectFaultOn(HIDCMD_PART_DATA_LAST, -1, {sim::SimFaultKind::NoReply});
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu()));
+  EXPECT_EQ(Status().find(GetStrDeviceNotAnswering(LANG_ENGLISH)), std::string::npos) << Status();
+  EXPECT_GT(m_unit.Changes(), 0) << Status();
+}
+
 // The session ends (a logout) once the unit has taken its firmware and
 // restarted, as it is pulled and another unit of its model is plugged in:
 // the firmware has moved, so the window waits for the update to end, and

@@ -786,6 +786,9 @@ CDialogFirmwareUpdate::UnitCheck CDialogFirmwareUpdate::CheckRecognisedHidVersio
   std::optional<FirmwareVersion> version;
   UnitSearch search;
   search.trail = m_unitTrail;
+  // The switch that reopened its interface may have gone unanswered as the
+  // unit restarted: it is asked again, as after any restart.
+  search.bAskSilentAgain = true;
   pMain->RunDeviceExchange([&] {
     found = FindUnitInterfaces(unit, first, second, search);
     if (found == UnitFound::kFound && !search.trail->UnitSilent()) version = QueryHidFirmwareVersion(first);
