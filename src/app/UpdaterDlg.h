@@ -355,7 +355,9 @@ class CUpdaterDlg : public QDialog {
 
   // --- context menu, About box, online help, diagnostic log, language ---
   // Commands are refused while an operation runs or the sub-page list is open.
-  bool IsCommandRefused() const { return m_bBusy != 0 || m_bSubPageListOpen != 0; }
+  // Also while the close waits for the settings file (its loop turns what
+  // was queued before it: nothing of that starts in a window that closes).
+  bool IsCommandRefused() const { return m_bBusy != 0 || m_bSubPageListOpen != 0 || m_bSettingsClosing; }
   // The right-click menu at a screen position: About, the language chooser,
   // the diagnostic log and Close.
   void OnContextMenu(const QPoint& screenPos);

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/ShellRules.h"
 #include "app/ShellTexts.h"
 #include "support/UpdateWindowTest.h"
 
@@ -170,11 +171,20 @@ TEST(SettingsClose, TheWindowAnswersWhileTheFileSystemDoesNot) {
   const auto stall = std::make_shared<Stall>();
   bool bClosed = false;
   std::optional<bool> bAnsweredWhileClosing;
+  int nPageAfterNext = -1;
   std::atomic<bool> bBegun{false};
   dlg.SettingsFileWriter().SetOnWriteForTests([&, stall] {
     if (!bBegun.exchange(true)) {
       QMetaObject::invokeMethod(
-          &dlg, [&] { bAnsweredWhileClosing = !bClosed; }, Qt::QueuedConnection);
+          &dlg,
+          [&] {
+            bAnsweredWhileClosing = !bClosed;
+            // A command queued before the close (NEXT after an
+            // identification) does nothing in a window that closes.
+            dlg.OnBnClickedNext();
+            nPageAfterNext = dlg.m_nPage;
+          },
+          Qt::QueuedConnection);
     }
     stall->Hold();
   });
@@ -199,6 +209,7 @@ TEST(SettingsClose, TheWindowAnswersWhileTheFileSystemDoesNot) {
   EXPECT_EQ(dlg.result(), QDialog::Accepted);
   EXPECT_TRUE(bBegun) << "the close wrote nothing";
   EXPECT_EQ(bAnsweredWhileClosing, std::optional<bool>(true)) << "the window's thread waited on the file system";
+  EXPECT_EQ(nPageAfterNext, PAGE_WELCOME) << "a command went on in the closing window";
   EXPECT_NE(said.find("could not read its settings file"), std::string::npos) << said;
   EXPECT_EQ(said.find("could not save"), std::string::npos) << said;
   // A fail-safe far above the bound (odm_settings_bench measures the close).
