@@ -190,31 +190,6 @@ DualHidVersions ReadDualHidVersions(const HidHandle& first, const HidHandle& sec
   return versions;
 }
 
-int FindDualHidPaths(std::string* pFirst, std::string* pSecond, int nMax) {
-  int nCount = 0;
-  for (const MakerInterface& node : MakerInterfaces()) {
-    if (nCount >= nMax) break;
-    if ((node.productId != 0x5345 && node.productId != 0x5346) || !node.vendorCollection) continue;
-    std::string* pSlot = nCount == 0 ? pFirst : nCount == 1 ? pSecond : nullptr;
-    if (pSlot != nullptr) *pSlot = node.path;
-    ++nCount;
-  }
-  return nCount;
-}
-
-bool OpenDualHidDevice(HidHandle& first, HidHandle& second, int n) {
-  first.reset();
-  second.reset();
-  std::string paths[2];
-  if (n < 1 || n > 2 || FindDualHidPaths(&paths[0], &paths[1], n) < n) return false;
-  HidHandle* slots[2] = {&first, &second};
-  for (int i = 0; i < n; ++i) {
-    platform::HidOpenResult opened = platform::Hid().Open(paths[i]);
-    if (opened.error == platform::HidOpenError::None) *slots[i] = std::move(opened.handle);
-  }
-  return n == 1 ? first != nullptr : first && second;
-}
-
 int QueryHardwareRevision(const HidHandle& device) {
   if (!device) return 0;
   for (int attempt = 0; attempt < 2; ++attempt) {

@@ -103,16 +103,6 @@ bool FindDualHidDevice(HidHandle& first, HidHandle& second, DualHidVersions& ver
 // version and sent 0x30; 0xD340 is not asked.
 DualHidVersions ReadDualHidVersions(const HidHandle& first, const HidHandle& second);
 
-// The interfaces of the two-chip model (product ids 0x5345 and 0x5346, the
-// vendor-defined collection), in the order the system lists them: the paths
-// of the first two go to *pFirst and *pSecond (either may be null). Returns
-// how many were counted, at most nMax.
-int FindDualHidPaths(std::string* pFirst, std::string* pSecond, int nMax);
-
-// Opens the first n (1 or 2) of those interfaces into first and second,
-// which are emptied first. True when n interfaces were found and opened.
-bool OpenDualHidDevice(HidHandle& first, HidHandle& second, int n);
-
 // The hardware revision of the device (low byte of word 0 of parameter
 // HIDPARAM_HW_REVISION), asked twice at most; 0 when it does not answer or
 // no interface is given.

@@ -58,13 +58,6 @@ bool IsKnownDfuDevice(const DfuDeviceEntry& device) {
   return device.vendorId == GetMakerUsbVendorId() && IsKnownUsbProductId(device.productId);
 }
 
-const DfuDeviceEntry* FirstKnownDfuDevice(const std::vector<DfuDeviceEntry>& devices) {
-  for (const DfuDeviceEntry& device : devices) {
-    if (IsKnownDfuDevice(device)) return &device;
-  }
-  return nullptr;
-}
-
 bool CPsStore::ReadBytes(std::uint16_t nKey, std::span<std::uint8_t> bytes, platform::DfuResult* pResult) {
   std::fill(bytes.begin(), bytes.end(), std::uint8_t(0));
   if (bytes.empty() || bytes.size() > platform::kPsMaxBytes) {

@@ -35,11 +35,6 @@ std::vector<DfuDeviceEntry> ListDfuDevices(platform::IDfuEngine& engine);
 // (EnumKnownUsbDevices' list).
 bool IsKnownDfuDevice(const DfuDeviceEntry& device);
 
-// The first known device of a list (IsKnownDfuDevice); nothing when there
-// is none. Only that device is examined where one device is meant: one
-// that offers no connection (0xFFFF) is not passed over.
-const DfuDeviceEntry* FirstKnownDfuDevice(const std::vector<DfuDeviceEntry>& devices);
-
 // The engine's USB side for the lifetime of the object: Init on
 // construction, Deinit on destruction, however the caller leaves.
 class CDfuUsbScope {
