@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -54,26 +55,28 @@ bool IsEngineDfuDevice(const DfuDeviceEntry& device, int nTarget) {
   return device.vendorId == GetMakerUsbVendorId() && IsEngineUsbId(device.productId, nTarget);
 }
 
-std::vector<EngineUsbDevice> ListEngineUsbDevices(int nTarget) {
+namespace {
+
+// The maker's devices on USB whose product id passes: their places.
+std::vector<EngineUsbDevice> ListMakerUsbDevices(const std::function<bool(int nProductId)>& takes) {
   std::vector<platform::UsbDeviceIds> present;
   std::vector<EngineUsbDevice> devices;
   if (!platform::Usb().ListDevices(present)) return devices;
   for (platform::UsbDeviceIds& ids : present) {
-    if (ids.vendorId != GetMakerUsbVendorId() || !IsEngineUsbId(ids.productId, nTarget)) continue;
+    if (ids.vendorId != GetMakerUsbVendorId() || !takes(ids.productId)) continue;
     devices.push_back({ids.productId, std::move(ids.place)});
   }
   return devices;
 }
 
+}  // namespace
+
+std::vector<EngineUsbDevice> ListEngineUsbDevices(int nTarget) {
+  return ListMakerUsbDevices([nTarget](int nProductId) { return IsEngineUsbId(nProductId, nTarget); });
+}
+
 std::vector<EngineUsbDevice> ListUnitUsbDevices(const UpdatedUnit& unit) {
-  std::vector<platform::UsbDeviceIds> present;
-  std::vector<EngineUsbDevice> devices;
-  if (!platform::Usb().ListDevices(present)) return devices;
-  for (platform::UsbDeviceIds& ids : present) {
-    if (ids.vendorId != GetMakerUsbVendorId() || !IsUnitProductId(unit, ids.productId)) continue;
-    devices.push_back({ids.productId, std::move(ids.place)});
-  }
-  return devices;
+  return ListMakerUsbDevices([&unit](int nProductId) { return IsUnitProductId(unit, nProductId); });
 }
 
 EngineUnitCheck CheckEngineUnit(const std::vector<DfuDeviceEntry>& devices, const UpdatedUnit& unit) {
