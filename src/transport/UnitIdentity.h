@@ -57,6 +57,11 @@ struct UnitIdentity {
   // the unit did not tell its address (found in firmware-management mode,
   // or it refused the question).
   std::vector<std::string> addresses;
+  // Where the unit was last found as itself on the bus, kept with it from
+  // its recognition on: its interfaces' places as the enumeration tells
+  // them (a unit reached through its chip: its chip's USB device's place).
+  // Empty: not known.
+  std::vector<std::string> places;
 
   // The identity of a unit of model nModel identified with the address
   // text of its profile (m_strBdAddress, two joined with " _ ").
