@@ -142,9 +142,12 @@ std::vector<Told> OpenEach(const std::vector<HidNode>& nodes, int nModel, std::s
 }
 
 // The opened interfaces into first and second (as many as there are
-// slots), in order; their places kept as the unit's. kAway when the first
-// did not open (it left meanwhile).
-UnitFound TakeAsTheUnit(std::vector<Told*> taken, HidHandle& first, HidHandle& second, UnitTrail& trail) {
+// slots), in order. kAway when the first did not open (it left meanwhile).
+// Their places are kept as the unit's once all nOfUnit of its interfaces
+// are there: a unit of two back with its first alone (its second still
+// restarting) leaves the places where they were.
+UnitFound TakeAsTheUnit(std::vector<Told*> taken, HidHandle& first, HidHandle& second, UnitTrail& trail,
+                        std::size_t nOfUnit) {
   std::vector<std::string> places;
   for (Told* t : taken) {
     if (!t->handle) continue;
@@ -156,7 +159,7 @@ UnitFound TakeAsTheUnit(std::vector<Told*> taken, HidHandle& first, HidHandle& s
     second.reset();
     return UnitFound::kAway;
   }
-  trail.KeepPlaces(std::move(places));
+  if (places.size() >= nOfUnit) trail.KeepPlaces(std::move(places));
   return UnitFound::kFound;
 }
 
@@ -250,7 +253,7 @@ UnitFound FindUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHand
     // Told by its address; beside it, a unit of one interface has another
     // that is another unit's.
     if (bOthers && nOfUnit == 1) trail.NoteOtherUnit();
-    return TakeAsTheUnit(nOfUnit > 1 ? all : std::vector<Told*>{&*mine}, first, second, trail);
+    return TakeAsTheUnit(nOfUnit > 1 ? all : std::vector<Told*>{&*mine}, first, second, trail, nOfUnit);
   }
   if (bOthers) trail.NoteOtherUnit();
   // Only other units told their addresses (a unit of two: its first told
@@ -263,7 +266,7 @@ UnitFound FindUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHand
       std::any_of(told.begin(), told.end(), [&](const Told& t) { return t.bSilent && atItsPlace(t.node); });
   if (bAlone && bAtItsPlace && !trail.OtherUnitSeen()) {
     trail.SetUnitSilent(bSilent);
-    return TakeAsTheUnit(all, first, second, trail);
+    return TakeAsTheUnit(all, first, second, trail, nOfUnit);
   }
   // The interface where the act left the unit does not answer.
   trail.SetUnitSilent(bSilent && !places.empty());

@@ -317,6 +317,54 @@ TEST_F(TwoChipTest, MissingInterfacesAreWaitedForThenFail) {
   ExpectNoFilesLeft();
 }
 
+// The second chip comes back some looks after the first: at the first
+// opening, and after the restart. The unit is taken only with both of its
+// chips: each gets its greeting, and the update goes on to the device wait.
+class TwoChipLateSecond : public TwoChipTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TwoChipLateSecond, IsWaitedFor) {
+  const bool bAfterTheRestart = GetParam();
+  m_headset.AddOwnConverter();
+  WriteParts();
+  auto hellos = std::make_shared<int>(0);
+  m_second->SetHandler(kCmdHello, [hellos](sim::SimHidDevice&, const std::vector<uint8_t>&) {
+    ++*hellos;
+    return sim::SimAnswer::Status(0);
+  });
+  int nLooksAway = -1;  // the waits since the second chip left; -1 while it is there
+  if (bAfterTheRestart) {
+    m_secondTransfer->SetRestart(sim::SimRestart::kNever);
+  } else {
+    m_second->Unplug();
+    nLooksAway = 0;
+  }
+  bool bBack = false;
+  m_clock.m_onTime = [&](long long) {
+    if (bBack) return;
+    if (nLooksAway < 0 && m_secondTransfer->Finishes() > 0 && !m_second->IsPresent()) nLooksAway = 0;
+    if (nLooksAway < 0 || ++nLooksAway < 3) return;
+    bBack = true;
+    if (bAfterTheRestart) {
+      m_secondTransfer->ComeBack();
+    } else {
+      m_second->Plug();
+    }
+  };
+  Run(TwoChipUpdateThread);
+  m_clock.m_onTime = nullptr;
+  EXPECT_TRUE(bBack);
+  ExpectAwaitingTheDevice();
+  EXPECT_EQ(*hellos, 3) << "before the loader, after it, and after the restart";
+  for (const auto& transfer : {m_firstTransfer, m_secondTransfer}) {
+    ASSERT_EQ(transfer->Parts().size(), 1u);
+    EXPECT_TRUE(transfer->Parts()[0].bAccepted);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(When, TwoChipLateSecond, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+  return info.param ? "AfterTheRestart" : "AtTheFirstOpening";
+});
+
 // Another two-chip unit's interfaces beside the unit's cannot be told from
 // them: the worker opens none, sends nothing to either unit, and says why.
 TEST_F(TwoChipTest, AnotherTwoChipUnitIsNeverOpenedInItsPlace) {
