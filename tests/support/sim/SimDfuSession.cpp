@@ -428,6 +428,12 @@ class SimDfuSession final : public platform::IDfuSession {
         return Complete(activity, platform::kDfuStateConnected, FaultResult(device, fault->code, "download failed"));
       }
       if (i == blocks) break;
+      // A device pulled out meanwhile takes no block: the download ends
+      // with it gone, as the engine reports a device lost on the link.
+      if (!device.IsPresent()) {
+        return Complete(activity, platform::kDfuStateWaiting,
+                        platform::DfuResult(platform::kDfuNoDevice, "the device has gone"));
+      }
       const std::string block = file->substr(i * kSimDfuBlockBytes, kSimDfuBlockBytes);
       {
         std::lock_guard lock(device.m_mutex);

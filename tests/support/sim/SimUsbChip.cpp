@@ -761,6 +761,11 @@ platform::UsbError SimUsbChip::DfuLocked(std::uint8_t requestType, std::uint8_t 
         RefuseLocked("a block of " + std::to_string(data.size()) + " bytes");
         return StallLocked(dfu::kErrStalledPacket);
       }
+      if (auto action = m_blockActions.find(value); action != m_blockActions.end()) {
+        const std::function<void()> run = std::move(action->second);
+        m_blockActions.erase(action);
+        run();
+      }
       if (value == m_unplugAtBlock) {
         std::lock_guard device(m_device->m_mutex);
         m_device->m_present = false;
@@ -848,6 +853,11 @@ void SimUsbChip::UnplugAtBlock(int nBlock) {
   m_unplugAtBlock = nBlock;
 }
 
+void SimUsbChip::OnBlock(int nBlock, std::function<void()> action) {
+  std::lock_guard lock(m_mutex);
+  m_blockActions[nBlock] = std::move(action);
+}
+
 void SimUsbChip::TakeBlockShort(int nBlock, std::size_t nBytes) {
   std::lock_guard lock(m_mutex);
   m_shortBlocks[nBlock] = nBytes;
@@ -889,6 +899,7 @@ void SimUsbChip::ClearDownloadFaults() {
   m_stallBlocks.clear();
   m_failBlocks.clear();
   m_unplugAtBlock = -1;
+  m_blockActions.clear();
   m_shortBlocks.clear();
   m_endOfDownload = SimEndOfDownload::kTaken;
   m_pollMs = 1;

@@ -224,6 +224,9 @@ class SimUsbChip {
   void FailBlock(int nBlock, std::uint8_t status);
   // The chip is unplugged when block n arrives.
   void UnplugAtBlock(int nBlock);
+  // action runs when block n arrives, before the chip takes it (or leaves
+  // the bus at it), under the chip's lock: it may change other chips only.
+  void OnBlock(int nBlock, std::function<void()> action);
   // The data stage of block n ends after nBytes without a stall: the chip
   // takes those bytes as the whole block and reports them moved.
   void TakeBlockShort(int nBlock, std::size_t nBytes);
@@ -349,6 +352,7 @@ class SimUsbChip {
   std::map<int, std::uint8_t> m_stallBlocks;
   std::map<int, std::uint8_t> m_failBlocks;
   int m_unplugAtBlock = -1;
+  std::map<int, std::function<void()>> m_blockActions;
   std::map<int, std::size_t> m_shortBlocks;
   SimEndOfDownload m_endOfDownload = SimEndOfDownload::kTaken;
   std::vector<std::string> m_dfuRequests;
