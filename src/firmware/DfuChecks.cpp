@@ -104,23 +104,31 @@ EngineUnitCheck CheckEngineUnit(const std::vector<DfuDeviceEntry>& devices, cons
     }
   }
   const std::vector<EngineUsbDevice> present = ListUnitUsbDevices(unit);
-  const bool bPlacesTold = !unit.places.empty() && std::none_of(unit.places.begin(), unit.places.end(),
-                                                                [](const std::string& p) { return p.empty(); });
+  // The unit's place: where the window knew it, else where this act began.
+  const std::vector<std::string>& own = unit.identity.places.empty() ? unit.places : unit.identity.places;
+  const bool bPlacesTold =
+      !own.empty() && std::none_of(own.begin(), own.end(), [](const std::string& p) { return p.empty(); });
   const bool bAllPlacesTold = std::none_of(present.begin(), present.end(),
                                            [](const EngineUsbDevice& d) { return d.place.empty(); });
   const bool bAsMany = present.size() == devices.size();
   if (bUntold) {
     // Told by its place alone: nothing of the unit's ids anywhere else.
     const bool bAtItsPlaces = std::all_of(present.begin(), present.end(), [&](const EngineUsbDevice& d) {
-      return std::find(unit.places.begin(), unit.places.end(), d.place) != unit.places.end();
+      return std::find(own.begin(), own.end(), d.place) != own.end();
     });
-    if (present.size() > devices.size() || (bPlacesTold && bAllPlacesTold && !bAtItsPlaces)) return check;
+    if (present.size() > devices.size()) return check;
+    // As many as the unit has, one of them elsewhere: not known as the
+    // unit's.
+    if (bPlacesTold && bAllPlacesTold && !bAtItsPlaces) {
+      check.verdict = EngineUnit::kOtherUnit;
+      return check;
+    }
   }
   check.verdict = EngineUnit::kUnit;
   if (bAsMany && bAllPlacesTold) {
     for (const EngineUsbDevice& d : present) check.places.push_back(d.place);
   } else {
-    check.places = unit.places;
+    check.places = own;
   }
   return check;
 }
@@ -174,12 +182,21 @@ StoreIdentityCheck CheckStoreIdentity(int nTarget, const CDeviceProfile& recogni
   const auto compare = [&](const DfuDeviceEntry& device) -> std::optional<StoreIdentity> {
     if (!transport || !transport->ConnectDevice(device.path)) return std::nullopt;
     CPsStore store(*transport);
+    bool bCannotTell = !unit.TellsAddress();
     if (unit.TellsAddress()) {
-      // A store that does not tell its address is compared as before: the
-      // device is the one of the engine's route on the bus.
       const StoreAddress told = TellStoreUnit(store, unit);
       if (told.verdict == StoreUnit::kOtherUnit) return StoreIdentity::kOtherUnit;
       if (told.bUnanswered) return StoreIdentity::kModelUnanswered;
+      bCannotTell = told.verdict == StoreUnit::kCannotTell;
+    }
+    // A store that does not tell the unit's address is the unit's only at
+    // its place.
+    if (bCannotTell && unit.IsKnown()) {
+      switch (JudgeChipPlace(unit)) {
+        case ChipPlace::kAtUnitPlace: break;
+        case ChipPlace::kElsewhere: return StoreIdentity::kOtherUnit;
+        case ChipPlace::kBesideOthers: return StoreIdentity::kUntold;
+      }
     }
     std::uint16_t model = 0;
     if (!store.ReadWord(kPsKeyModel, &model)) {

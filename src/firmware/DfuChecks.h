@@ -53,14 +53,15 @@ std::vector<EngineUsbDevice> ListUnitUsbDevices(const UpdatedUnit& unit);
 // engine is bound to them: each device's store is asked for its address
 // (TellStoreUnit); a device that tells none (in firmware-management mode,
 // where it offers no connection) is the unit's only by its place, with no
-// other device of the unit's ids on the bus: every one there is where the
-// unit was when the update began, and there are no more of them than the
-// devices (where the USB layer tells no places, no more of them). Nothing
-// is written.
+// other device of the unit's ids on the bus: every one there is at the
+// unit's place (where the window last knew it, its identity's places; where
+// those are not known, where it was when the update began), and there are
+// no more of them than the devices (where the USB layer tells no places, no
+// more of them). Nothing is written.
 enum class EngineUnit {
   kUnit,        // the devices are the unit's
-  kOtherUnit,   // a device tells another address than the unit's
-  kUntold,      // a device tells no address, and its place does not show it to be the unit's
+  kOtherUnit,   // a device tells another address than the unit's, or tells none away from the unit's place
+  kUntold,      // a device tells no address, and more devices of the unit's ids are on the bus
   kUnanswered,  // a device left the question of its address unanswered
 };
 struct EngineUnitCheck {
@@ -110,6 +111,7 @@ enum class StoreIdentity {
   kModelUnanswered,     // a device did not answer for its model ([9][3])
   kVersionUnanswered,   // a device did not answer for its version keys ([9][4])
   kOtherUnit,           // a device's address is another unit's than the recognised one ([9][2])
+  kUntold,              // a device tells no address, and another device is on the bus beside it
 };
 
 // What the identity check found, and the key resets it plans: the devices'
@@ -126,8 +128,11 @@ struct StoreIdentityCheck {
 // engine can connect to, in list order, and compares them with the
 // recognised profile; the first difference ends the check. Where the unit
 // told its address (unit), each device's address is read first: another
-// unit's is a difference (a device that refuses the read is compared as
-// before; one that leaves it unanswered, as one that leaves its model so). A model key that
+// unit's is a difference (one that leaves it unanswered, as one that leaves
+// its model so). A device that cannot tell the unit's address (it refuses
+// the read, or the unit told none) is compared only at the unit's place,
+// alone on the bus (JudgeChipPlace); elsewhere it is kOtherUnit, beside
+// another device kUntold. A model key that
 // the device refuses or does not hold counts as the model the device's
 // product id names (ModelOfUnreadModelKey), as identification takes it; a
 // device that leaves a read unanswered is not compared with anything: the

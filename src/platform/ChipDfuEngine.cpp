@@ -838,6 +838,11 @@ std::string ChipDfuEngine::PathInternal(const std::string& strName) {
   return ParseName(strName) ? strName : std::string();
 }
 
+std::string ChipDfuEngine::PlaceOf(const std::string& path) {
+  const std::optional<NamedDevice> named = ParseName(path);
+  return named ? named->place : std::string();
+}
+
 std::unique_ptr<IBccmdTransport> ChipDfuEngine::NewTransport() { return std::make_unique<ChipTransport>(*this); }
 
 int ChipDfuEngine::GetUSBDeviceNames(std::vector<std::string>& names) {

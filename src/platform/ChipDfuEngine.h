@@ -119,6 +119,7 @@ class ChipDfuEngine final : public IDfuEngine {
   void Deinit() override {}
   std::vector<std::string> EnumerateDevices() override;
   std::string PathInternal(const std::string& strName) override;
+  std::string PlaceOf(const std::string& path) override;
   std::unique_ptr<IBccmdTransport> NewTransport() override;
   int GetUSBDeviceNames(std::vector<std::string>& names) override;
   std::unique_ptr<IDfuSession> NewSession() override;

@@ -171,6 +171,13 @@ class IDfuEngine {
   // each followed by four hexadecimal digits (any letter case). Empty for a
   // name the engine does not know.
   virtual std::string PathInternal(const std::string& strName) = 0;
+  // The place on the bus of the device of path (a PathInternal form), as
+  // the USB presence layer names it ("1-4.2"); empty where the engine does
+  // not tell.
+  virtual std::string PlaceOf(const std::string& path) {
+    (void)path;
+    return {};
+  }
   // A transport without a connection.
   virtual std::unique_ptr<IBccmdTransport> NewTransport() = 0;
 

@@ -253,13 +253,20 @@ DeviceWriteResult RunPsWriteOnDevice(DeviceWriteKind kind, const DeviceWriteTarg
   const int nMaxMatches = bPair ? 2 : 1;
   // The unit is the devices that tell its address, wherever they are
   // listed; where it told none, the first known devices, as many as it has,
-  // and only while no further device could be another unit of its model.
+  // and only while no further device could be another unit of its model
+  // and they are at the unit's place.
   const bool bByAddress = t.unit.TellsAddress();
   if (!bByAddress) {
     const auto couldBeUnit = [&](const DfuDeviceEntry& entry) {
       return IsKnownDfuDevice(entry) && (entry.productId & 0x7FFF) == (t.nUsbStatus & 0x7FFF);
     };
     if (std::count_if(devices.begin(), devices.end(), couldBeUnit) > nMaxMatches) return DeviceWriteResult::kUntold;
+    // Nor where they are not at the unit's place.
+    switch (JudgeChipPlace(t.unit)) {
+      case ChipPlace::kAtUnitPlace: break;
+      case ChipPlace::kElsewhere: return DeviceWriteResult::kNotSameDevice;
+      case ChipPlace::kBesideOthers: return DeviceWriteResult::kUntold;
+    }
   }
   int nMatches = 0;
   int nWritten = 0;

@@ -78,6 +78,9 @@ class CBlueCorePath {
   // False when a read of the version got no answer.
   bool ReadVersion(CPsStore& store, DeviceValues& values, bool* pResetVersionKey);
   Step Silent();
+  // After an operation, a device that cannot tell its address away from
+  // the unit's place: another unit, left as it was (true).
+  bool LeftAsUntold();
   bool Activate(CPsStore& store, int nModel);
   void Fill(const DeviceValues& values);
 
@@ -122,6 +125,17 @@ int CBlueCorePath::Run() {
     }
     Fill(values);
   }
+  // Where the devices identified are: as the engine names them, else the
+  // known devices on the bus where they are the ones identified.
+  std::vector<std::string> places;
+  for (const DfuDeviceEntry& device : walked) {
+    if (IsKnownDfuDevice(device)) places.push_back(device.place);
+  }
+  if (std::any_of(places.begin(), places.end(), [](const std::string& p) { return p.empty(); })) {
+    std::vector<std::string> known = KnownChipPlaces();
+    places = known.size() == places.size() ? std::move(known) : std::vector<std::string>();
+  }
+  m_report.places = std::move(places);
   return m_result;
 }
 
@@ -266,6 +280,8 @@ CBlueCorePath::Step CBlueCorePath::ConnectedDevice(platform::IBccmdTransport& tr
     m_result = RR_RECOGNIZED;
     return Step::kFill;
   }
+  // Nor to one that cannot tell its address away from the unit's place.
+  if (told.verdict == StoreUnit::kCannotTell && LeftAsUntold()) return Step::kLeave;
 
   if (newRevision) ApplyPsPatches(store, m_state.nDeviceTarget);
   if (resetVersionKey) {
@@ -347,9 +363,23 @@ bool CBlueCorePath::Activate(CPsStore& store, int nModel) {
          store.WriteWords(kPsKeyUsbIdentity3, identity);
 }
 
+bool CBlueCorePath::LeftAsUntold() {
+  if (!m_request.sought.IsKnown()) return false;
+  const ChipPlace place = JudgeChipPlace(m_request.sought);
+  if (place == ChipPlace::kAtUnitPlace) return false;
+  m_result = RR_OTHER_UNIT;
+  m_report.bUnitUntold = place == ChipPlace::kBesideOthers;
+  return true;
+}
+
 CBlueCorePath::Step CBlueCorePath::UnconnectedDevice(const platform::DfuResult& connection, DeviceValues& values) {
   ++m_counters.nUnconnected;
   const int idN = IdN();
+  const int nAllowed = m_state.nDeviceTarget == kPairModel ? 2 : 1;
+  const bool bUnitsMode = idN == kNoConnectionProductId || Matches(idN - 0x8000) ||
+                          (m_counters.nId1 == kPairModelManagement) != (m_counters.nId2 == kPairModelManagement);
+  // A device that tells nothing is the unit looked for only at its place.
+  if (bUnitsMode && m_counters.nPresent <= nAllowed && LeftAsUntold()) return Step::kLeave;
   if (idN == kNoConnectionProductId || Matches(idN - 0x8000)) {
     m_state.bRecognized = 1;
     values.model = Contains(kOwnCodeModels, idN - 0x8000) ? idN - 0x8000 : m_state.nDeviceTarget;

@@ -30,6 +30,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "device/DeviceProfile.h"
@@ -75,7 +76,10 @@ struct BlueCoreRequest {
   // was written (the model is then read again). May be empty.
   std::function<bool(CPsStore& store, const std::array<std::uint8_t, 8>& address)> putBackKeys;
   // The unit looked for (an identification after an operation): a device
-  // that tells another address is another unit, left exactly as it was.
+  // that tells another address is another unit, left exactly as it was; one
+  // that cannot tell its address is the unit only at the unit's place,
+  // alone on the bus (JudgeChipPlace): elsewhere it is RR_OTHER_UNIT (beside
+  // other devices, bUnitUntold), written nothing and not identified.
   // With more known devices listed than its model takes, the unit is the
   // devices that tell its address, wherever they are listed: they alone are
   // identified, written to and counted, every other device only asked its
@@ -110,8 +114,12 @@ struct BlueCoreReport {
   // on this system: the device was read, and left as it was.
   bool bWritesNotEnabled = false;
   // RR_OTHER_UNIT: a device that tells no address was there besides other
-  // units, and nothing told which one is the unit looked for.
+  // units, or elsewhere than the unit's place, and nothing told which one is
+  // the unit looked for.
   bool bUnitUntold = false;
+  // Where the devices identified are on the bus (their USB places, in the
+  // engine's order); empty where that is not told.
+  std::vector<std::string> places;
   // A connected device in normal mode left a read of its identity (model,
   // address, name, version) unanswered: nothing is made up for it or written
   // to it, nothing read from it is kept, and the result is RR_NOT_FOUND.

@@ -452,6 +452,7 @@ IdentificationFindings ReadDeviceIdentity(IRecognitionHost& host, IBlueCorePath&
     outcome.bWritesNotEnabled = bc.report.bWritesNotEnabled;
     outcome.bSilent = bc.report.bSilent || bStateUnanswered;
     outcome.bUntold = bc.report.bUnitUntold;
+    outcome.places = bc.report.places;
   }
 
   outcome.bVersionUnread = host.Profile().m_bVersionUnread != 0;

@@ -13,6 +13,9 @@
 // must act, and the next wizard page. The main window is reached through
 // IRecognitionHost only.
 
+#include <string>
+#include <vector>
+
 #include "transport/BlueCorePath.h"
 #include "transport/HidIdentification.h"
 #include "transport/RecognitionHost.h"
@@ -38,6 +41,9 @@ struct IdentificationFindings {
   // RR_OTHER_UNIT: nothing told which unit of the model is the one looked
   // for (else another unit was there in its place).
   bool bUntold = false;
+  // Where the unit identified is on the bus (a unit reached through its
+  // chip: its chip's USB place); empty where that is not told.
+  std::vector<std::string> places;
 };
 
 // Identifies the device and fills the main window's state. pSaved: the

@@ -47,6 +47,7 @@ std::vector<DfuDeviceEntry> ListDfuDevices(platform::IDfuEngine& engine) {
   for (std::string& name : engine.EnumerateDevices()) {
     DfuDeviceEntry entry;
     entry.path = engine.PathInternal(name);
+    entry.place = engine.PlaceOf(entry.path);
     entry.name = std::move(name);
     ParseDfuDevicePath(entry.path, &entry.vendorId, &entry.productId);
     devices.push_back(std::move(entry));

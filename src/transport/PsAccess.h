@@ -26,6 +26,7 @@ struct DfuDeviceEntry {
   std::string path;  // PathInternal of the name
   int vendorId = 0;
   int productId = 0;  // 16 bits, bit 15 set in firmware-management mode
+  std::string place;  // its place on the bus (IDfuEngine::PlaceOf); empty where the engine does not tell
 };
 
 // Every device the engine lists, in its order, with its path and ids.

@@ -2,13 +2,42 @@
 
 #include <algorithm>
 
+#include "platform/UsbPresence.h"
+#include "transport/KnownDevices.h"
 #include "transport/PsSettings.h"
+#include "transport/UsbVendor.h"
 
 namespace {
 
 constexpr int kNoConnectionProductId = 0xFFFF;
+constexpr int kPairModel = 0x5310;  // one unit seen as two USB devices
 
 }  // namespace
+
+std::vector<std::string> KnownChipPlaces() {
+  std::vector<platform::UsbDeviceIds> present;
+  std::vector<std::string> places;
+  if (!platform::Usb().ListDevices(present)) return places;
+  for (platform::UsbDeviceIds& device : present) {
+    if (device.vendorId == GetMakerUsbVendorId() && IsKnownUsbProductId(device.productId)) {
+      places.push_back(std::move(device.place));
+    }
+  }
+  return places;
+}
+
+ChipPlace JudgeChipPlace(const UnitIdentity& unit) {
+  const std::vector<std::string> present = KnownChipPlaces();
+  if (present.size() > (unit.nModel == kPairModel ? 2u : 1u)) return ChipPlace::kBesideOthers;
+  const auto untold = [](const std::vector<std::string>& places) {
+    return places.empty() || std::any_of(places.begin(), places.end(), [](const std::string& p) { return p.empty(); });
+  };
+  if (untold(unit.places) || untold(present)) return ChipPlace::kAtUnitPlace;
+  const bool bAtItsPlace = std::all_of(present.begin(), present.end(), [&](const std::string& place) {
+    return std::find(unit.places.begin(), unit.places.end(), place) != unit.places.end();
+  });
+  return bAtItsPlace ? ChipPlace::kAtUnitPlace : ChipPlace::kElsewhere;
+}
 
 std::string StoreAddress::Text() const { return bytes ? FormatPsAddress(*bytes) : std::string(); }
 
@@ -42,11 +71,15 @@ const DfuDeviceEntry* ConnectUnitChip(platform::IBccmdTransport& transport, cons
     return IsKnownDfuDevice(device) && device.productId != kNoConnectionProductId;
   };
   if (!unit.TellsAddress()) {
-    // Nothing to tell it by: the device alone on the bus.
-    if (std::count_if(devices.begin(), devices.end(), IsKnownDfuDevice) != 1) return nullptr;
+    // Nothing to tell it by: the device alone on the bus, at the unit's
+    // place.
+    if (std::count_if(devices.begin(), devices.end(), IsKnownDfuDevice) != 1 || !IsChipAtUnitPlace(unit)) {
+      return nullptr;
+    }
     const auto alone = std::find_if(devices.begin(), devices.end(), connectable);
     return alone != devices.end() && transport.ConnectDevice(alone->path) ? &*alone : nullptr;
   }
+  const DfuDeviceEntry* untold = nullptr;  // a device whose store did not tell its address
   for (const DfuDeviceEntry& device : devices) {
     if (!connectable(device) || !transport.ConnectDevice(device.path)) continue;
     CPsStore store(transport);
@@ -56,6 +89,10 @@ const DfuDeviceEntry* ConnectUnitChip(platform::IBccmdTransport& transport, cons
       return &device;
     }
     if (told.bUnanswered && pUnanswered != nullptr) *pUnanswered = true;
+    if (told.verdict == StoreUnit::kCannotTell && !told.bUnanswered) untold = &device;
   }
+  // One that cannot tell is the unit only alone, at the unit's place.
+  const bool bAlone = std::count_if(devices.begin(), devices.end(), IsKnownDfuDevice) == 1;
+  if (untold != nullptr && bAlone && IsChipAtUnitPlace(unit) && transport.ConnectDevice(untold->path)) return untold;
   return nullptr;
 }

@@ -5,8 +5,8 @@
 // here, and has one answer to a store that does not tell its address: it
 // cannot tell. What a caller then does is its own safe default (a write
 // leaves the chip alone, the wait for the device judges by the unit's
-// place, identification takes the chip only where it is the one of its
-// model on the bus).
+// place); a chip that cannot tell is the unit only at the unit's place,
+// alone on the bus (IsChipAtUnitPlace).
 
 #include <array>
 #include <cstdint>
@@ -34,6 +34,22 @@ struct StoreAddress {
   std::string Text() const;
 };
 
+// The places on the bus of the known devices of the maker (their USB ids
+// among the known ones), in the USB layer's order; "" where it tells none.
+std::vector<std::string> KnownChipPlaces();
+
+// Where the known devices of the maker on the bus are, for a chip that
+// cannot tell its address (its store does not, or the unit told none to
+// compare): it may be taken as the unit only kAtUnitPlace.
+enum class ChipPlace {
+  kAtUnitPlace,   // no more of them than the unit has (two for the two-device model), each at one of
+                  // the unit's places (where the unit's places or theirs are not told: their count alone)
+  kElsewhere,     // as many as the unit has, but one elsewhere than the unit's places: not known as it
+  kBesideOthers,  // more of them than the unit has: nothing tells which one is the unit
+};
+ChipPlace JudgeChipPlace(const UnitIdentity& unit);
+inline bool IsChipAtUnitPlace(const UnitIdentity& unit) { return JudgeChipPlace(unit) == ChipPlace::kAtUnitPlace; }
+
 // Reads the connected store's address and compares it with unit's.
 StoreAddress TellStoreUnit(CPsStore& store, const UnitIdentity& unit);
 
@@ -43,12 +59,14 @@ UnitIdentity UnitOfStoreAddress(const std::array<std::uint8_t, 8>& bytes);
 
 // The device of the engine's list that is the unit, with transport left
 // connected to it: the known device whose store tells the unit's address,
-// wherever it is listed; where the unit told none, the one known device
-// listed. Null where no device is found so (the transport is then not to
-// be used: it may address another device); *pUnanswered (unless null)
-// tells where a device left the question of its address unanswered. The
-// unit's address as its store told it goes to *pAddress (unless null; none
-// where the unit told none and the device was not asked).
+// wherever it is listed; where the unit told none, or none tells it, the
+// one known device listed, at the unit's place (IsChipAtUnitPlace), whose
+// store does not tell another address. Null where no device is found so
+// (the transport is then not to be used: it may address another device);
+// *pUnanswered (unless null) tells where a device left the question of its
+// address unanswered. The unit's address as its store told it goes to
+// *pAddress (unless null; none where the store did not tell it, or the
+// unit told none and the device was not asked).
 const DfuDeviceEntry* ConnectUnitChip(platform::IBccmdTransport& transport, const std::vector<DfuDeviceEntry>& devices,
                                       const UnitIdentity& unit, bool* pUnanswered = nullptr,
                                       std::optional<std::array<std::uint8_t, 8>>* pAddress = nullptr);

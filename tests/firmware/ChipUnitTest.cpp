@@ -30,6 +30,7 @@
 #include "transport/ModelNames.h"
 #include "transport/PsSettings.h"
 #include "transport/RecognitionTexts.h"
+#include "transport/UsbVendor.h"
 
 namespace {
 
@@ -164,13 +165,21 @@ enum class Situation {
   kOtherPluggedInBeside,  // another unit plugged in then, beside the unit
   kSwappedForAnother,     // the unit leaves, another unit is plugged into its port
   kUnitSilent,            // the unit stops answering its store's questions
+  // The unit leaves the bus and comes back with a store that does not tell
+  // its address (a chip that cannot tell who it is): on its port, or on
+  // another, where it cannot be told from another unit.
+  kUntoldAtItsPlace,
+  kUntoldElsewhere,
+  // ... back on its port, and a device of its model that the engine does
+  // not reach (no interface of the chip's) plugged in beside it.
+  kUntoldBesideAnother,
 };
 
 struct MomentCase {
   const char* name;
   Moment moment;
   Situation situation;
-  const char* english;  // the status line once the window is free
+  std::string english;  // the status line once the window is free
   int nUnitImages;      // images the unit applied
   bool bArchived;       // the settings were archived (the act went past its checks)
   bool bNotSameBox;     // the box that asks for the recognised device
@@ -197,6 +206,13 @@ class ChipUnitMoments : public ChipUnit, public ::testing::WithParamInterface<Mo
       case Situation::kUnitSilent:
         if (bUnitAway) m_unit->MoveTo(kUnitPlace);
         m_unit->SetSilent(true);
+        break;
+      case Situation::kUntoldAtItsPlace:
+      case Situation::kUntoldElsewhere:
+      case Situation::kUntoldBesideAnother:
+        m_unit->SetPsStatus(kPsKeyAddress, platform::bccmd::kError);
+        m_unit->MoveTo(situation == Situation::kUntoldElsewhere ? "1-5" : kUnitPlace);
+        if (situation == Situation::kUntoldBesideAnother) m_chips.AddOther(GetMakerUsbVendorId(), uint16_t(m_nModel));
         break;
     }
   }
@@ -239,10 +255,15 @@ TEST_P(ChipUnitMoments, NoOtherUnitIsChangedAndTheWindowSaysWhatBecameOfTheUnit)
   EXPECT_EQ(m_unit->Device().Manifests(), c.nUnitImages) << Requests();
   EXPECT_EQ(Archived(), c.bArchived);
   EXPECT_EQ(LastBox() == GetStrDeviceNotSame(LANG_ENGLISH), c.bNotSameBox) << LastBox();
-  if (c.english == std::string("Firmware updated successfully")) {
+  if (c.english == "Firmware updated successfully") {
     EXPECT_EQ(Dlg().m_bRecognized, 1);
     EXPECT_EQ(Dlg().m_nPage, 3);
-    EXPECT_EQ(Dlg().m_deviceProfile.m_strBdAddress, UnitAddress()) << "identified again as itself";
+    // A unit taken by its place keeps the address it was known by.
+    if (c.situation != Situation::kUntoldAtItsPlace) {
+      EXPECT_EQ(Dlg().m_deviceProfile.m_strBdAddress, UnitAddress()) << "identified again as itself";
+    }
+    EXPECT_EQ(Dlg().m_recognisedUnit.Address(), UnitAddress());
+    EXPECT_EQ(Dlg().m_recognisedUnit.places, std::vector<std::string>{m_unit->Place()}) << "where it is now";
     EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMinor, 3);
   }
 }
@@ -289,6 +310,20 @@ const MomentCase kMoments[] = {
      1, true, false},
     {"AfterTheOperation_SwappedForAnother", Moment::kAfterTheOperation, Situation::kSwappedForAnother,
      "Failed to update firmware. Not the recognized device[9][12]", 1, true, true},
+    {"BeforeTheTransfer_UntoldAtItsPlace", Moment::kBeforeTheTransfer, Situation::kUntoldAtItsPlace, kUpdated, 1,
+     true, false},
+    {"BeforeTheTransfer_UntoldElsewhere", Moment::kBeforeTheTransfer, Situation::kUntoldElsewhere,
+     "Failed to update firmware. Not the recognized device[9][2]", 0, false, true},
+    {"EnginesPause_UntoldAtItsPlace", Moment::kEnginesPause, Situation::kUntoldAtItsPlace, kUpdated, 1, true, false},
+    {"EnginesPause_UntoldElsewhere", Moment::kEnginesPause, Situation::kUntoldElsewhere,
+     "Failed to update firmware. Not the recognized device[8][2]", 0, true, true},
+    {"EnginesPause_UntoldBesideAnother", Moment::kEnginesPause, Situation::kUntoldBesideAnother,
+     "Failed to update firmware. " + GetStrUnitNotTold(LANG_ENGLISH) + "[8][2]", 0, true, false},
+    {"AfterTheOperation_UntoldAtItsPlace", Moment::kAfterTheOperation, Situation::kUntoldAtItsPlace, kUpdated, 1, true,
+     false},
+    {"AfterTheOperation_UntoldElsewhere", Moment::kAfterTheOperation, Situation::kUntoldElsewhere,
+     "Failed to update firmware. Not the recognized device[9][12]", 1, true, true},
+
     {"AfterTheOperation_UnitSilent", Moment::kAfterTheOperation, Situation::kUnitSilent,
      "Failed to recognize device. The device was found but does not answer. Switch it off and on, then connect it "
      "again.",
@@ -340,6 +375,32 @@ TEST_F(ChipUnit, AUnitPulledDuringItsDownloadBesideAnotherIsDisconnected) {
   EXPECT_EQ(Dlg().m_bRecognized, 0) << "the window forgets the unit gone";
 }
 
+// The unit pulled out during its download with another unit of its model
+// plugged in beside it while the download ran (0x5060 too, whose settings
+// page differs): the unit left, whoever else is there, and the window says
+// so with the code of its step, as it does of a unit alone.
+TEST_F(ChipUnit, AUnitPulledDuringItsDownloadWithAnotherPluggedInIsDisconnected) {
+  for (const int nModel : {kModel, 0x5060}) {
+    SCOPED_TRACE(nModel);
+    if (m_unit) m_chips.Remove(m_unit);
+    if (m_other) m_chips.Remove(m_other);
+    m_nModel = nModel;
+    AddUnit();
+    ASSERT_NO_FATAL_FAILURE(Identify());
+    m_other->MoveTo("1-4");
+    m_other->Device().Unplug();
+    m_unit->OnBlock(1, [other = m_other] { other->Device().Plug(); });
+    m_unit->UnplugAtBlock(2);
+    StartTheUpdate();
+    RunToTheEnd();
+    EXPECT_TRUE(m_other->Device().IsPresent());
+    EXPECT_EQ(Status(), "Failed to update firmware. " + GetStrDeviceDisconnected(LANG_ENGLISH) + "[8][5]")
+        << Requests();
+    EXPECT_EQ(Changes(*m_other), 0) << Requests();
+    EXPECT_EQ(Dlg().m_bRecognized, 0) << "the window forgets the unit gone";
+  }
+}
+
 // The same over the simulated engine, whose USB layer tells no places: the
 // other unit plugged in while the unit's download runs, the unit pulled out
 // at its next block. The engine's session, bound to the unit, says that its
@@ -365,6 +426,32 @@ TEST_F(ChipUnitWithoutPlaces, AUnitPulledDuringItsDownloadBesideAnotherIsDisconn
   RunUntilTheJobEnds();
   EXPECT_TRUE(other->IsPresent());
   EXPECT_EQ(Status(), "Failed to update firmware. " + GetStrDeviceDisconnected(LANG_ENGLISH) + "[8][5]");
+  EXPECT_TRUE(other->Activities().empty());
+  EXPECT_TRUE(other->Writes().empty());
+  EXPECT_EQ(Dlg().m_bRecognized, 0) << "the window forgets the unit gone";
+}
+
+// The other unit plugged in during the unit's download, and the unit pulled
+// out at the same block: the download ends with its device gone, and the
+// window says that the unit was disconnected, with the code of its step.
+TEST_F(ChipUnitWithoutPlaces, AUnitPulledAfterAnotherWasPluggedInIsDisconnected) {
+  auto unit = m_bus.AddBlueCoreDevice(kModel);
+  auto other = m_bus.AddBlueCoreDevice(kModel);
+  other->Unplug();
+  Dlg().m_nDeviceTarget = kModel;
+  Dlg().GoToRecognitionPage(true, nullptr, 0);
+  Dlg().OnBnClickedNext();
+  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+  RunServerCheck();
+  unit->OnDownloadBlock(1, [unit, other] {
+    other->Plug();
+    unit->Unplug();
+  });
+  Browse(DfuFileFor(kModel));
+  Dlg().OnBnClickedAction();
+  RunUntilTheJobEnds();
+  EXPECT_EQ(Status(), "Failed to update firmware. " + GetStrDeviceDisconnected(LANG_ENGLISH) + "[8][5]");
+  EXPECT_EQ(unit->Manifests(), 0);
   EXPECT_TRUE(other->Activities().empty());
   EXPECT_TRUE(other->Writes().empty());
   EXPECT_EQ(Dlg().m_bRecognized, 0) << "the window forgets the unit gone";
@@ -431,11 +518,54 @@ INSTANTIATE_TEST_SUITE_P(BusOrders, ChipUnitRestore, ::testing::Bool(),
                            return info.param ? "OtherListedFirst" : "OtherListedSecond";
                          });
 
+// The unit comes back from its restore with a store that does not tell its
+// address: on its port it is the unit (nothing tells otherwise), and the
+// archived settings go back into it, the window keeping the address it
+// knew; on another port it cannot be told from another unit of its model:
+// nothing is written, and the window keeps the unit as it knew it.
+class ChipUnitUntoldAfterRestore : public ChipUnit, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChipUnitUntoldAfterRestore, TheSettingsGoBackOnlyAtTheUnitsPlace) {
+  const bool bAtItsPlace = GetParam();
+  ASSERT_NO_FATAL_FAILURE(ReachRestorePage(false));
+  m_unit->Device().SetReturn(sim::SimDfuReturn::kNever);
+  m_unit->Device().ClearLog();
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return !FirmwareRestore().IsDownloading(); }));
+  RunTheEnginesPart();
+  ASSERT_TRUE(Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) << Status();
+  const std::size_t nWritesBefore = m_unit->Device().Writes().size();
+  m_unit->SetPsStatus(kPsKeyAddress, platform::bccmd::kError);
+  m_unit->MoveTo(bAtItsPlace ? kUnitPlace : "1-5");
+  RunToTheEnd();
+  QCoreApplication::processEvents();
+  int nWrittenBack = 0;
+  const auto& writes = m_unit->Device().Writes();
+  for (std::size_t i = nWritesBefore; i < writes.size(); ++i) nWrittenBack += writes[i].key == kPsKeySpeedDial0;
+  if (bAtItsPlace) {
+    EXPECT_EQ(Dlg().m_recognisedUnit.Address(), UnitAddress()) << "the address the window knew";
+    EXPECT_EQ(Status(), "Firmware restored successfully") << Requests();
+    EXPECT_EQ(nWrittenBack, 1) << Requests();
+    EXPECT_EQ(Dlg().m_bRecognized, 1);
+    EXPECT_EQ(Dlg().m_recognisedUnit.places, std::vector<std::string>{kUnitPlace});
+  } else {
+    EXPECT_EQ(Status(), "Failed to restore firmware. Not the recognized device[9][12]") << Requests();
+    EXPECT_EQ(nWrittenBack, 0) << Requests();
+    EXPECT_EQ(m_unit->Device().Writes().size(), nWritesBefore) << Requests();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Back, ChipUnitUntoldAfterRestore, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "AtItsPlace" : "Elsewhere";
+                         });
+
 // A restore whose identification afterwards does not find the unit's chip
 // (it is away for a moment) hands over to the identification NEXT runs,
 // with the archived settings: the unit back, they are written to it, and
-// the restore has succeeded; another unit's chip in its place that tells
-// no address is written nothing of them, and the restore has failed.
+// the restore has succeeded; another unit's chip on another port that
+// tells no address is not taken for the unit: it is written nothing, not
+// recognised, and the restore has failed.
 class ChipUnitHandedOverRestore : public ChipUnit, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ChipUnitHandedOverRestore, TheArchivedSettingsGoToTheUnitAlone) {
@@ -475,10 +605,11 @@ TEST_P(ChipUnitHandedOverRestore, TheArchivedSettingsGoToTheUnitAlone) {
   EXPECT_EQ(Changes(*m_other), 0) << Requests();
   ASSERT_FALSE(told.empty());
   if (bOtherInItsPlace) {
-    EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH],
-              "Firmware restored successfully.\n" + GetStrWriteBackIncomplete(LANG_ENGLISH));
+    // Elsewhere than the unit's place, it is not taken for the unit.
+    EXPECT_EQ(Status(), "Failed to recognize device. Not the recognized device.");
     EXPECT_EQ(Dlg().m_bStatusOk, 0);
     EXPECT_EQ(told.back(), OperationOutcome::Kind::kFailed);
+    EXPECT_EQ(Dlg().m_bRecognized, 0) << "the other unit is not taken for the unit";
   } else {
     EXPECT_TRUE(bWrittenBack) << Requests();
     EXPECT_EQ(Status(), "Firmware restored successfully") << Requests();
@@ -530,6 +661,93 @@ TEST_F(ChipUnit, ASaveReachesTheUnitAndItStaysRecognisedBesideAnother) {
       EXPECT_NE(Status().find("saved successfully"), std::string::npos) << Status();
       EXPECT_TRUE(m_answers.m_boxes.empty()) << m_answers.m_boxes.front();
     }
+  }
+}
+
+// A unit recognised in firmware-management mode, where its chip tells no
+// address (the window knows it by its place), pulled out; then UPDATE with
+// a chip in that mode plugged in: the unit itself back on its port is
+// updated; another unit of the model on another port is sent nothing, and
+// the window says that it is not the recognised device.
+class ChipUnitInFirmwareMode : public ChipUnit, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChipUnitInFirmwareMode, IsUpdatedOnlyAtItsPlace) {
+  const bool bAtItsPlace = GetParam();
+  m_unit = m_chips.AddChip(uint16_t(kModel | 0x8000), kUnitPlace);
+  m_other = m_chips.AddChip(uint16_t(kModel | 0x8000), "1-4");
+  m_other->Device().Unplug();
+  Dlg().m_nDeviceTarget = kModel;
+  Dlg().GoToRecognitionPage(true, nullptr, 0);
+  Dlg().OnBnClickedNext();
+  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+  EXPECT_FALSE(Dlg().m_recognisedUnit.TellsAddress());
+  EXPECT_EQ(Dlg().m_recognisedUnit.places, std::vector<std::string>{kUnitPlace});
+  RunServerCheck();
+  m_unit->Device().Unplug();
+  if (bAtItsPlace) {
+    m_unit->Device().Plug();
+  } else {
+    m_other->Device().Plug();
+  }
+  StartTheUpdate();
+  RunToTheEnd();
+  EXPECT_EQ(Changes(*m_other), 0) << Requests();
+  if (bAtItsPlace) {
+    EXPECT_EQ(m_unit->Device().Manifests(), 1) << Requests();
+  } else {
+    EXPECT_EQ(Status(), "Failed to update firmware. Not the recognized device[8][2]") << Requests();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Back, ChipUnitInFirmwareMode, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "TheUnitAtItsPlace" : "AnotherElsewhere";
+                         });
+
+// A unit whose store does not tell its address, recognised so (the window
+// knows it by its place alone), pulled out, and a chip that cannot tell its
+// address either plugged in: the unit itself back on its port, or another
+// unit of the model on another port. A SAVE writes the unit at its place;
+// the other unit is written nothing, and the window says so.
+TEST_F(ChipUnit, ASaveToAUnitKnownByItsPlaceWritesOnlyAtItsPlace) {
+  for (const bool bAtItsPlace : {true, false}) {
+    SCOPED_TRACE(bAtItsPlace ? "the unit back on its port" : "another unit on another port");
+    if (m_unit) m_chips.Remove(m_unit);
+    if (m_other) m_chips.Remove(m_other);
+    AddUnit();
+    m_unit->SetPsStatus(kPsKeyAddress, platform::bccmd::kError);
+    m_other->SetPsStatus(kPsKeyAddress, platform::bccmd::kError);
+    Dlg().m_nDeviceTarget = m_nModel;
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().OnBnClickedNext();
+    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+    EXPECT_FALSE(Dlg().m_recognisedUnit.TellsAddress());
+    EXPECT_EQ(Dlg().m_recognisedUnit.places, std::vector<std::string>{kUnitPlace});
+    RunServerCheck();
+    m_unit->Device().Unplug();
+    if (bAtItsPlace) {
+      m_unit->MoveTo(kUnitPlace);
+    } else {
+      PlugOther("1-4");
+    }
+    Dlg().GoToPage(5);
+    ASSERT_EQ(Dlg().m_nPage, 5);
+    CSettingsPageBase* page = Dlg().GetSettingsPage(5);
+    page->m_profileEdited.m_nEdrOff = 1 - Dlg().m_deviceProfile.m_nEdrOff;
+    m_unit->Device().ClearLog();
+    Dlg().OnBnClickedAction();
+    QCoreApplication::processEvents();
+    bool bWritten = false;
+    for (const auto& write : m_unit->Device().Writes()) bWritten = bWritten || write.key == kPsKeyFeatureMask;
+    EXPECT_EQ(bWritten, bAtItsPlace) << Requests();
+    EXPECT_EQ(Changes(*m_other), 0) << Requests();
+    if (bAtItsPlace) {
+      EXPECT_NE(Status().find("saved successfully"), std::string::npos) << Status();
+      EXPECT_EQ(Dlg().m_recognisedUnit.places, std::vector<std::string>{kUnitPlace});
+    } else {
+      EXPECT_EQ(Status(), "Failed to save device setting. Not the recognized device.");
+    }
+    m_answers.m_boxes.clear();
   }
 }
 

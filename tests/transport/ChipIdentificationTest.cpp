@@ -8,12 +8,16 @@
 #include <string>
 
 #include "app/DeviceHeader.h"
+#include "platform/Bccmd.h"
 #include "platform/ChipDfuEngine.h"
 #include "support/sim/SimHid.h"
 #include "support/sim/SimUsbChip.h"
+#include "text/Texts.h"
 #include "transport/FakeRecognitionHost.h"
 #include "transport/Identification.h"
 #include "transport/PsSettings.h"
+#include "transport/RecognitionTexts.h"
+#include "transport/StoreUnit.h"
 
 namespace {
 
@@ -128,6 +132,108 @@ TEST_F(ChipIdentification, SavedSettingsAreNotWrittenBackUntilEnabled) {
   EXPECT_EQ(host.status[0], kRecognizedStatus);
   EXPECT_GT(Sets(*chip), 0);
   EXPECT_TRUE(chip->Device().Refusals().empty());
+}
+
+// The identification after an operation looks for the unit known by its
+// address on port 1-3. A chip whose store does not tell its address (or
+// that offers no connection, in firmware-management mode) is the unit only
+// on that port, alone on the bus: there it is identified and given back the
+// saved settings; on another port it is another unit, beside another device
+// it cannot be told from it: asked nothing more, written nothing. Where the
+// window does not know the unit's place, the chip alone on the bus is.
+TEST_F(ChipIdentification, AChipThatCannotTellItsAddressIsTheUnitOnlyAtItsPlace) {
+  struct Case {
+    const char* what;
+    std::uint16_t productId;
+    const char* place;
+    bool bPlaceKnown;     // the window knows the unit's place (1-3)
+    bool bBeside;         // another known device of the maker on another port
+    int nResult;
+    bool bUntold;         // RR_OTHER_UNIT: said not to be told apart
+  };
+  const Case cases[] = {
+      {"at its place", 0x5060, "1-3", true, false, RR_RECOGNIZED, false},
+      {"elsewhere", 0x5060, "1-4", true, false, RR_OTHER_UNIT, false},
+      {"its place not known", 0x5060, "1-4", false, false, RR_RECOGNIZED, false},
+      {"at its place, beside another device", 0x5060, "1-3", true, true, RR_OTHER_UNIT, true},
+      {"in firmware-management mode at its place", 0xD060, "1-3", true, false, RR_RECOGNIZED_BY_PID, false},
+      {"in firmware-management mode elsewhere", 0xD060, "1-4", true, false, RR_OTHER_UNIT, false},
+  };
+  engine.SetWritesEnabled(true);
+  CDeviceProfile saved;
+  saved.m_nModel = 0x5060;
+  saved.m_nVersionMajor = 4;
+  saved.m_nVersionMinor = 2;
+  saved.m_nHandsfreeVox = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimUsbChipBus bus;
+    platform::ChipDfuEngine chipEngine(bus, sim::FastChipTimings());
+    chipEngine.SetWritesEnabled(true);
+    auto chip = bus.AddChip(c.productId, c.place);
+    chip->Device().SetVersion(42, 0, 1, 3);
+    chip->SetPsStatus(kPsKeyAddress, platform::bccmd::kError);
+    std::shared_ptr<sim::SimUsbChip> beside;
+    if (c.bBeside) beside = bus.AddChip(0x5060, "1-5");
+    host = {};
+    host.Set(SharedValue::DeviceTarget, 0x5060);
+    host.sought = UnitIdentity::Of(0x5060, "5B0002[00BEEF]");
+    if (c.bPlaceKnown) host.sought.places = {"1-3"};
+    platform::Layers layers = hid.Layers();
+    layers.usb = &bus;
+    layers.dfu = &chipEngine;
+    platform::ScopedLayers scoped(layers);
+    auto path = MakeBlueCorePath();
+    EXPECT_EQ(IdentifyDevice(host, *path, &saved, false), c.nResult) << host.status[0];
+    const bool bTaken = c.nResult != RR_OTHER_UNIT;
+    EXPECT_EQ(Sets(*chip) > 0, bTaken && c.productId == 0x5060) << "the saved settings written back";
+    if (beside) {
+      EXPECT_EQ(Sets(*beside), 0);
+    }
+    if (c.nResult == RR_OTHER_UNIT) {
+      EXPECT_EQ(host.status[0], std::string("Failed to recognize device. ") +
+                                    (c.bUntold ? GetStrUnitNotTold(0) : GetStrNotRecognizedDevice(0)) + ".");
+    }
+  }
+}
+
+// The chip an act takes for the unit (ConnectUnitChip): the one whose store
+// tells the unit's address, wherever it is; one that cannot tell its
+// address only alone on the bus at the unit's place (1-3), whether the unit
+// told its address or not.
+TEST_F(ChipIdentification, AnActTakesAChipThatCannotTellItsAddressOnlyAtTheUnitsPlace) {
+  struct Case {
+    const char* what;
+    bool bUnitTellsAddress;
+    bool bStoreTellsAddress;
+    const char* place;
+    bool bTaken;
+  };
+  const Case cases[] = {
+      {"telling the unit's address on another port", true, true, "1-4", true},
+      {"telling none at the unit's place", true, false, "1-3", true},
+      {"telling none on another port", true, false, "1-4", false},
+      {"a unit known without its address, at its place", false, true, "1-3", true},
+      {"a unit known without its address, on another port", false, true, "1-4", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sim::SimUsbChipBus bus;
+    platform::ChipDfuEngine chipEngine(bus, sim::FastChipTimings());
+    auto chip = bus.AddChip(0x5060, c.place);
+    if (!c.bStoreTellsAddress) chip->SetPsStatus(kPsKeyAddress, platform::bccmd::kError);
+    UnitIdentity unit = UnitIdentity::Of(0x5060, c.bUnitTellsAddress ? "5B0002[00A1C3]" : "");
+    unit.places = {"1-3"};
+    platform::Layers layers = hid.Layers();
+    layers.usb = &bus;
+    layers.dfu = &chipEngine;
+    platform::ScopedLayers scoped(layers);
+    const std::unique_ptr<platform::IBccmdTransport> transport = chipEngine.NewTransport();
+    const std::vector<DfuDeviceEntry> listed = ListDfuDevices(chipEngine);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].place, c.place) << "the engine tells where its devices are";
+    EXPECT_EQ(ConnectUnitChip(*transport, listed, unit) != nullptr, c.bTaken);
+  }
 }
 
 // A chip that stops answering partway: a request it leaves unanswered is not

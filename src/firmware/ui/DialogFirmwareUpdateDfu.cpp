@@ -181,6 +181,7 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
     switch (identity.result) {
       case StoreIdentity::kSame: break;
       case StoreIdentity::kOtherUnit: return FailDispatch(job, GetStrNotRecognizedDevice, code("[9][2]"), 2);
+      case StoreIdentity::kUntold: return FailDispatch(job, GetStrUnitNotTold);
       case StoreIdentity::kOtherModel: return FailDispatch(job, GetStrNotRecognizedDevice, code("[9][3]"), 2);
       case StoreIdentity::kOtherVersion: return FailDispatch(job, GetStrNotRecognizedDevice, code("[9][4]"), 2);
       case StoreIdentity::kModelUnanswered: return FailUnanswered(job, code("[9][3]"));

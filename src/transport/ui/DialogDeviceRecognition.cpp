@@ -332,9 +332,16 @@ int CDialogDeviceRecognition::IdentifyDevice(CDeviceProfile* pSaved, bool bInter
   exchange.HandBack();
   // The model of a device recognised is the device's word, not a guess.
   // The unit recognised is known as itself from now on.
+  // Its place goes with it; a unit the identification took by its place
+  // alone (it told no address there) keeps the address it was known by.
   if (findings.nResult == RR_RECOGNIZED || findings.nResult == RR_RECOGNIZED_BY_PID) {
     pMain->TakeTargetFromDevice();
+    const UnitIdentity sought = pMain->m_recognisedUnit;
     pMain->m_recognisedUnit = UnitIdentity::Of(pMain->m_nDeviceTarget, pMain->m_deviceProfile.m_strBdAddress);
+    pMain->m_recognisedUnit.places = findings.places;
+    if (!pMain->m_recognisedUnit.TellsAddress() && sought.nModel == pMain->m_nDeviceTarget) {
+      pMain->m_recognisedUnit.addresses = sought.addresses;
+    }
   }
   return PresentIdentification(host, findings);
 }
