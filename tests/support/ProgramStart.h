@@ -36,6 +36,8 @@ class Start {
   int ExitCode(std::chrono::milliseconds time);
   void Terminate();
   void Signal(int nSignal);
+  // Its process id (its first thread's id).
+  pid_t Pid() const { return m_pid; }
 
  private:
   pid_t m_pid = -1;
