@@ -13,7 +13,8 @@
 //   held          "held N": the calls waiting in the stall now
 //   calls TID     "calls N OP:PATH ...": the calls made so far by the thread
 //                 TID (a process's first thread has its process's id), in
-//                 the order they came
+//                 the order they came; not the releases of files let go,
+//                 which no thread waits for
 // It says "mounted" once the file system is mounted ("failed: ..." and
 // ends where it cannot be). At the end of its input (the test is done, or
 // its process has gone) it lets every held call go, unmounts (lazily:
@@ -78,11 +79,13 @@ std::string Real(const char* path) { return g_source + path; }
 // made as its caller (file system user and groups).
 class Call {
  public:
-  Call(const char* op, const char* path) {
+  Call(const char* op, const char* path, bool bRelease = false) {
     const fuse_context* context = fuse_get_context();
     {
       std::unique_lock lock(g_behaviour.mutex);
-      g_behaviour.calls[context->pid].push_back(std::string(op) + ":" + (path != nullptr ? path : ""));
+      // Not a let-go file's release: the kernel sends it on its own and
+      // waits for it nowhere, whichever thread let the file go.
+      if (!bRelease) g_behaviour.calls[context->pid].push_back(std::string(op) + ":" + (path != nullptr ? path : ""));
       if (g_behaviour.bStalled) {
         ++g_behaviour.nHeld;
         g_behaviour.changed.wait(lock, [] { return !g_behaviour.bStalled; });
@@ -171,7 +174,7 @@ int ReadDir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_fi
 }
 
 int ReleaseDir(const char* path, fuse_file_info* fi) {
-  Call call("releasedir", path);
+  Call call("releasedir", path, true);
   ::closedir(reinterpret_cast<DIR*>(fi->fh));
   return 0;
 }
@@ -274,7 +277,7 @@ int Flush(const char* path, fuse_file_info* fi) {
 }
 
 int Release(const char* path, fuse_file_info* fi) {
-  Call call("release", path);
+  Call call("release", path, true);
   ::close(int(fi->fh));
   return 0;
 }
