@@ -614,18 +614,10 @@ ShareClose CloseAfterAPick(const std::filesystem::path& root, const std::filesys
   ShareClose close;
   const std::filesystem::path file = img / "OrvalisDeviceManager.ovmgrconf";
   std::filesystem::create_directories(img);
-  std::filesystem::create_directories(root / "run");
-  std::filesystem::permissions(root / "run", std::filesystem::perms::owner_all);
-  std::filesystem::create_directories(root / "home");
   WriteText(file, UsersFile());
   testsupport::ProgramCommands commands(root);
   std::map<std::string, std::optional<std::string>> env = commands.Environment();
-  env.insert({{"HOME", (root / "home").string()},
-              {"XDG_DATA_HOME", dataHome.string()},
-              {"XDG_RUNTIME_DIR", (root / "run").string()},
-              {"XDG_CACHE_HOME", (root / "cache").string()},
-              {"TMPDIR", (root / "no-such-folder").string()},
-              {"QT_QPA_PLATFORM", "offscreen"}});
+  env.merge(testsupport::UserFolders(root, dataHome));
   testsupport::Start program(root, env, root / "program.err", ODM_COMMANDED_PROGRAM_PATH);
   platform::InstanceLock probe(root / "run");
   constexpr auto kStartTime = std::chrono::seconds(30);

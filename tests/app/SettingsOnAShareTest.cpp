@@ -73,10 +73,6 @@ class SettingsOnAShare : public ::testing::Test {
   void SetUp() override {
     if (!m_share.Missing().empty()) GTEST_SKIP() << "no FUSE share: " << m_share.Missing();
     fs::create_directories(Img());
-    m_runtime = m_share.Beside() / "run";
-    fs::create_directories(m_runtime);
-    ::chmod(m_runtime.c_str(), 0700);
-    fs::create_directories(m_share.Beside() / "home");
     // No update server to ask.
     WriteFile(Settings(), std::string(kServerLine) + "\r\nkeyDeviceTarget=19728\r\n# the user's note\r\n");
   }
@@ -97,14 +93,9 @@ class SettingsOnAShare : public ::testing::Test {
   void Start() {
     const fs::path beside = m_share.Beside();
     std::map<std::string, std::optional<std::string>> env = m_commands.Environment();
-    env.insert({{"HOME", (beside / "home").string()},
-                {"XDG_DATA_HOME", m_share.Mount().string()},
-                {"XDG_RUNTIME_DIR", m_runtime.string()},
-                {"XDG_CACHE_HOME", (beside / "cache").string()},
-                {"TMPDIR", (beside / "no-such-folder").string()},
-                {"QT_QPA_PLATFORM", "offscreen"}});
+    env.merge(testsupport::UserFolders(beside, m_share.Mount()));
     m_program.emplace(beside, env, Errors(), ODM_COMMANDED_PROGRAM_PATH);
-    platform::InstanceLock probe(m_runtime);
+    platform::InstanceLock probe(beside / "run");
     ASSERT_TRUE(testsupport::WaitFor([&] { return !m_program->Running() || probe.KnockOnRunning(); }, kStartTime));
     ASSERT_TRUE(m_program->Running()) << ReadFile(Errors());
     ASSERT_TRUE(m_commands.Open());
@@ -136,7 +127,6 @@ class SettingsOnAShare : public ::testing::Test {
   }
 
   testsupport::SlowShare m_share{ODM_SLOWSHARE_PATH};
-  fs::path m_runtime;
   std::optional<testsupport::Start> m_program;
   testsupport::ProgramCommands m_commands{m_share.Beside()};
   std::size_t m_nStartCalls = 0;

@@ -23,9 +23,10 @@
 // Each call is made as the user who made it (the thread's file system user
 // and groups are his, for that call), so that the folder's own modes and
 // access lists decide what another user may do and whose a new file is, as
-// on a local disk; mounted with allow_other, as root may, so that other
-// users reach it at all. Nothing is cached in the kernel (entries and
-// attributes time out at once): every look at the share is a call.
+// on a local disk; mounted by root with allow_other, so that other users
+// reach it at all (mounted by another user, only he does). Nothing is
+// cached in the kernel (entries and attributes time out at once): every
+// look at the share is a call.
 #define FUSE_USE_VERSION 31
 
 #include <dirent.h>
@@ -98,7 +99,7 @@ class Call {
         g_behaviour.changed.wait(lock, [] { return !g_behaviour.bStalled; });
       }
     }
-    if (context->uid != 0 || context->gid != 0) {
+    if (::geteuid() == 0 && (context->uid != 0 || context->gid != 0)) {
       gid_t groups[64];
       const int n = fuse_getgroups(64, groups);
       ::syscall(SYS_setgroups, n > 0 && n <= 64 ? n : 0, groups);
@@ -419,7 +420,11 @@ int main(int argc, char** argv) {
   g_source = source;
   ::umask(0);  // the modes asked for are the caller's, already masked
 
-  const char* options[] = {argv[0], "-o", "allow_other,auto_unmount,fsname=odm_slowshare,subtype=odm_slowshare"};
+  // Other users reach it only where root mounts it (a user may not, unless
+  // the system's FUSE configuration allows it).
+  const char* options[] = {argv[0], "-o",
+                           ::geteuid() == 0 ? "allow_other,auto_unmount,fsname=odm_slowshare,subtype=odm_slowshare"
+                                            : "auto_unmount,fsname=odm_slowshare,subtype=odm_slowshare"};
   fuse_args args = FUSE_ARGS_INIT(3, const_cast<char**>(options));
   const fuse_operations ops = Operations();
   fuse* share = fuse_new(&args, &ops, sizeof ops, nullptr);
