@@ -64,6 +64,25 @@
 //                               write (stalled:0: the file is read back at
 //                               once) or its whole bound (stalled:1)
 //
+// BM_CloseOnASlowShare: the real program (its own main(), its user acting
+// when the benchmark says so: tests/support/CommandedProgram.cpp) with its
+// data folder on a network share whose every call is made slow_ms slower (a
+// far server: the tests' FUSE share, tests/support/SlowShare.h), a language
+// picked and written, the share slowed, another picked and the program
+// closed by SIGTERM at once: from the signal to the end of the process,
+// against the same close with the data folder on the local disk, the two
+// in turn in each iteration. Skipped where there is no FUSE.
+//   close_ms, close_max_ms      on the share: median and longest
+//   local_ms                    on the local disk: median
+//   close_x_local               the ratio pair by pair (median)
+//   held_max_ms                 on the share: the window thread's longest
+//                               hold in the close (longest gap between
+//                               ticks of its 2 ms timer)
+//   kept, not_saved, not_read   on the share: closes whose file held the
+//                               last pick at the end, closes that said
+//                               they could not save, or could not read
+//                               the file back
+//
 // BM_Window: the moment of a write in which a save of another program is
 // lost where no check can see it (platform/EditedFile.h), as wide as it is
 // here: from the end of the last check of the file to the name taken.
@@ -115,6 +134,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
@@ -131,6 +151,11 @@
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
 #include "platform/Platform.h"
+#if defined(ODM_COMMANDED_PROGRAM_PATH) && defined(ODM_SLOWSHARE_PATH)
+#include "support/ProgramCommands.h"
+#include "support/ProgramStart.h"
+#include "support/SlowShare.h"
+#endif
 
 namespace {
 
@@ -570,6 +595,123 @@ void BM_CloseWithTheWriteHeld(benchmark::State& state) {
 
 #endif
 
+#if defined(ODM_COMMANDED_PROGRAM_PATH) && defined(ODM_SLOWSHARE_PATH)
+
+// One close of BM_CloseOnASlowShare.
+struct ShareClose {
+  double ms = 0;        // the signal to the end of the process
+  long nHeldMs = 0;     // the window thread's longest hold in the close
+  bool bKept = false;   // the file held the last pick at the end
+  bool bNotSaved = false, bNotRead = false;  // what the close said
+  std::string error;    // why it was not measured
+};
+
+// The program started with its data folder in dataHome (a folder of root,
+// which holds its other folders), a language picked and written; then the
+// share slowed (share given) and another picked, and the program closed.
+ShareClose CloseAfterAPick(const std::filesystem::path& root, const std::filesystem::path& dataHome,
+                           const std::filesystem::path& img, testsupport::SlowShare* share, int nSlowMs) {
+  ShareClose close;
+  const std::filesystem::path file = img / "OrvalisDeviceManager.ovmgrconf";
+  std::filesystem::create_directories(img);
+  WriteText(file, UsersFile());
+  testsupport::ProgramCommands commands(root);
+  std::map<std::string, std::optional<std::string>> env = commands.Environment();
+  env.merge(testsupport::UserFolders(root, dataHome));
+  testsupport::Start program(root, env, root / "program.err", ODM_COMMANDED_PROGRAM_PATH);
+  platform::InstanceLock probe(root / "run");
+  constexpr auto kStartTime = std::chrono::seconds(30);
+  if (!testsupport::WaitFor([&] { return !program.Running() || probe.KnockOnRunning(); }, kStartTime) ||
+      !program.Running() || !commands.Open()) {
+    close.error = "the program did not start";
+    return close;
+  }
+  const auto language = [&] {
+    const std::string text = ReadText(file);
+    const std::size_t at = text.rfind("keyManagerLanguage=");
+    return at == std::string::npos ? std::string() : text.substr(at + 19, text.find('\r', at) - at - 19);
+  };
+  std::string picked = commands.Ask("pick", "picked");
+  if (picked.empty() || !testsupport::WaitFor([&] { return language() == picked; }, kStartTime)) {
+    close.error = "the first pick was not written";
+    return close;
+  }
+  if (share != nullptr && !share->Slow(nSlowMs)) {
+    close.error = "the share was not slowed";
+    return close;
+  }
+  picked = commands.Ask("pick", "picked");
+  if (picked.empty() || commands.Ask("mark", "marked").empty()) {
+    close.error = "the window did not answer";
+    if (share != nullptr) share->Normal();
+    return close;
+  }
+  const Clock::time_point closed = Clock::now();
+  program.Terminate();
+  Clock::time_point end{};
+  const bool bEnded = testsupport::WaitFor(
+      [&] {
+        if (program.Running()) return false;
+        end = Clock::now();
+        return true;
+      },
+      std::chrono::seconds(60));
+  if (share != nullptr) share->Normal();
+  if (!bEnded) {
+    close.error = "the close did not end";
+    return close;
+  }
+  close.ms = Ms(end - closed);
+  close.nHeldMs = std::atol(commands.Await("closed", std::chrono::milliseconds(0)).c_str());
+  const std::string said = ReadText(root / "program.err");
+  close.bNotSaved = said.find("could not save its settings file") != std::string::npos;
+  close.bNotRead = said.find("could not read its settings file") != std::string::npos;
+  close.bKept = language() == picked;
+  return close;
+}
+
+void BM_CloseOnASlowShare(benchmark::State& state) {
+  const int nSlowMs = int(state.range(0));
+  std::vector<double> onShare, local, ratios;
+  long nHeldMax = 0;
+  int nKept = 0, nNotSaved = 0, nNotRead = 0;
+  for (auto _ : state) {
+    testsupport::SlowShare share(ODM_SLOWSHARE_PATH);
+    if (!share.Missing().empty()) {
+      state.SkipWithError(("no FUSE share: " + share.Missing()).c_str());
+      return;
+    }
+    const ShareClose far = CloseAfterAPick(share.Beside(), share.Mount(),
+                                           share.Source() / "OrvalisDeviceManager" / "IMG", &share, nSlowMs);
+    bench::TempFolder folder("odm-bench-share");
+    const ShareClose near = CloseAfterAPick(folder.Path(), folder.Path() / "data",
+                                            folder.Path() / "data" / "OrvalisDeviceManager" / "IMG", nullptr, 0);
+    if (!far.error.empty() || !near.error.empty()) {
+      state.SkipWithError((far.error.empty() ? near.error : far.error).c_str());
+      return;
+    }
+    onShare.push_back(far.ms);
+    local.push_back(near.ms);
+    ratios.push_back(far.ms / std::max(near.ms, 0.001));
+    nHeldMax = std::max(nHeldMax, far.nHeldMs);
+    nKept += far.bKept ? 1 : 0;
+    nNotSaved += far.bNotSaved ? 1 : 0;
+    nNotRead += far.bNotRead ? 1 : 0;
+    state.SetIterationTime(far.ms / 1000.0);
+  }
+  if (onShare.empty()) return;
+  state.counters["close_ms"] = bench::Median(onShare);
+  state.counters["close_max_ms"] = *std::max_element(onShare.begin(), onShare.end());
+  state.counters["local_ms"] = bench::Median(local);
+  state.counters["close_x_local"] = bench::Median(ratios);
+  state.counters["held_max_ms"] = double(nHeldMax);
+  state.counters["kept"] = nKept;
+  state.counters["not_saved"] = nNotSaved;
+  state.counters["not_read"] = nNotRead;
+}
+
+#endif
+
 // A settings file of the user's in a folder of the benchmark's, and the
 // program's writes of its values into it, its folder changing at each, as
 // on a file system with leases and exchange or without either.
@@ -828,6 +970,16 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_CloseWithTheWriteHeld", BM_CloseWithTheWriteHeld)
       ->ArgsProduct({{0, 1}, {0, 1}})
       ->ArgNames({"busy", "stalled"})
+      ->Iterations(bShort ? 1 : 5)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+#endif
+#if defined(ODM_COMMANDED_PROGRAM_PATH) && defined(ODM_SLOWSHARE_PATH)
+  benchmark::RegisterBenchmark("BM_CloseOnASlowShare", BM_CloseOnASlowShare)
+      ->Arg(50)
+      ->Arg(100)
+      ->Arg(200)
+      ->ArgName("slow_ms")
       ->Iterations(bShort ? 1 : 5)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@ PACKAGES=(
   qt6-svg-dev desktop-file-utils appstream
   qt6-translations-l10n openbox xdotool
   umockdev libumockdev-dev
+  fuse3 libfuse3-dev
   clang libclang-rt-14-dev
 )
 

@@ -1,14 +1,30 @@
 #include "app/AppMain.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "app/CloseOnSignals.h"
 #include "app/RaiseOnKnock.h"
 #include "app/SettingsFile.h"
+#include "app/SettingsWriter.h"
 #include "app/UpdaterDlg.h"
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
+
+namespace {
+
+// How long the end waits for the locks to be let go: up to the settings
+// file's bound from the start of the close (kSettingsCloseBound), leaving
+// the rest of its three seconds to the process's end (on a slow share, the
+// calls under way as it ends), and at least kReleaseWaitLeast (on a local
+// disk, microseconds).
+constexpr std::chrono::milliseconds kReleaseWaitFromTheClose = kSettingsCloseBound;
+constexpr std::chrono::milliseconds kReleaseWaitLeast{100};
+
+}  // namespace
 
 int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare, const std::function<int()>& setUp) {
   // One program per user: a later start brings the running one to the
@@ -87,11 +103,20 @@ int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare, const std::f
     FinishCutSettingsWrites(data);
     platform::RemoveLeftoverTemporaryFiles(data);
   }
-  CUpdaterDlg dlg;
-  dlg.OnInitDialog();
-  if (prepare) prepare(dlg);
-  CCloseOnSignals closer(dlg);
-  CRaiseOnKnock raiser(lock, dlg);
-  dlg.exec();
+  std::optional<std::chrono::steady_clock::time_point> closeBegun;
+  {
+    CUpdaterDlg dlg;
+    dlg.OnInitDialog();
+    if (prepare) prepare(dlg);
+    CCloseOnSignals closer(dlg);
+    CRaiseOnKnock raiser(lock, dlg);
+    dlg.exec();
+    closeBegun = dlg.SettingsCloseBegun();
+  }
+  // The locks and the data folder's line are let go off this thread, which
+  // waits for it only within the close's three seconds: the data folder
+  // may lie on a share that is slow or does not answer.
+  const std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+  lock.ReleaseBy(std::max(now + kReleaseWaitLeast, closeBegun.value_or(now) + kReleaseWaitFromTheClose));
   return 0;
 }

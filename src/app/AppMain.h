@@ -7,7 +7,11 @@
 
 class CUpdaterDlg;
 
-// Runs the program with an existing QApplication; returns the exit code.
+// Runs the program with an existing QApplication; returns the exit code
+// once the window has closed and its locks are let go (off the calling
+// thread, which waits for them within the close's bound: a thread that
+// still lets go of them on a data folder that does not answer is not
+// waited for).
 // A start that defers to a running program writes nothing. setUp, when
 // given, runs once this start is the program that runs, before its window
 // reads its settings (a harness writes its settings file there); a status

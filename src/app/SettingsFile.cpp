@@ -439,11 +439,11 @@ namespace {
 // ReadSettingsFile, telling onSize (when given) how long the file is once
 // it is open, before it is read.
 bool ReadSettings(const std::filesystem::path& path, ManagerSettings& st, std::string* pText,
-                  const std::function<void(std::uintmax_t)>& onSize) {
+                  const std::function<void(std::uintmax_t)>& onSize, const platform::FolderHandle& folder = {}) {
   // Nothing but a plain file is read: a FIFO in its place would keep the
   // start waiting. Nor through a link another user put in a folder others
   // may add files to (platform/EditedFile.h).
-  const int fd = platform::OpenEditedFile(path);
+  const int fd = platform::OpenEditedFile(path, folder);
   if (fd < 0) return false;
   struct stat opened {};
   if (onSize && ::fstat(fd, &opened) == 0) onSize(std::uintmax_t(std::max<off_t>(opened.st_size, 0)));
@@ -473,12 +473,12 @@ bool ReadSavedSettingsFile(const std::filesystem::path& path, ManagerSettings& s
 }
 
 bool SettingsFileHolds(const std::filesystem::path& path, const ManagerSettings& own,
-                       const std::function<void(std::uintmax_t)>& onSize) {
+                       const std::function<void(std::uintmax_t)>& onSize, const platform::FolderHandle& folder) {
   if (path.empty()) return false;
   // A file that is missing, or cannot be read, reads as the defaults at the
   // next start.
   ManagerSettings file;
-  ReadSettings(path, file, nullptr, onSize);
+  ReadSettings(path, file, nullptr, onSize, folder);
   return Holds(file, own);
 }
 

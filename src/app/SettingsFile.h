@@ -187,9 +187,11 @@ bool ReadSavedSettingsFile(const std::filesystem::path& path, ManagerSettings& s
 // cannot be read holds them when the defaults it reads as at the next start
 // are them (nothing set in this run differs from its default). onSize,
 // when given, is told the file's length once it is open, before it is read
-// (for a bound on the wait for its reading).
+// (for a bound on the wait for its reading). folder: the folder kept for
+// the file (platform::ReplaceOptions::folder).
 bool SettingsFileHolds(const std::filesystem::path& path, const ManagerSettings& own,
-                       const std::function<void(std::uintmax_t)>& onSize = {});
+                       const std::function<void(std::uintmax_t)>& onSize = {},
+                       const platform::FolderHandle& folder = {});
 
 // Text in UTF-16 or UTF-32, as some editors save it, told by its structure:
 // its byte-order mark, in either order; or, without one, zero bytes on one

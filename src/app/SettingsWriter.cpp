@@ -6,6 +6,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -36,6 +37,13 @@ struct SettingsWriter::State {
   bool bFinishing = false;
   Clock::time_point lookAgainUntil;
   bool bLookAgain = false;
+  // The folder of the file, as the writer's walk of its way opened it
+  // (platform::KeptFolder), and the folder's path: each write and reading
+  // back reaches the file through it, with no walk of its own while it
+  // holds. toKeep: a file whose folder's way is to be walked now.
+  platform::FolderHandle folder;
+  std::filesystem::path folderOf;
+  std::filesystem::path toKeep;
   // What the file was last known to hold, and whether the writer wrote it.
   std::optional<std::string> known;
   bool bKnownIsOwn = false;
@@ -71,6 +79,22 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
   std::unique_lock lock(s.mutex);
   for (;;) {
     if (s.bQuit) return;
+    if (!s.toKeep.empty()) {
+      // Under way as a write is: a wait for the writes waits for it, and a
+      // close does not join a thread the share holds in it.
+      const std::filesystem::path file = std::exchange(s.toKeep, {});
+      s.bRunning = true;
+      lock.unlock();
+      platform::FolderHandle folder = platform::KeptFolder(file);
+      lock.lock();
+      if (!folder.empty()) {
+        s.folder = std::move(folder);
+        s.folderOf = file.parent_path();
+      }
+      s.bRunning = false;
+      s.changed.notify_all();
+      continue;
+    }
     if (!s.pending && !(s.bFailed && Clock::now() >= s.retryAt)) {
       if (s.bFailed) {
         s.changed.wait_until(lock, s.retryAt);
@@ -92,7 +116,11 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
     std::optional<std::string> held;
     options.pHeld = &held;
     options.pGate = &s.gate;
+    platform::FolderHandle folder = s.folderOf == path.parent_path() ? s.folder : platform::FolderHandle();
     lock.unlock();
+    // The folder's way is walked here, once, and kept for the writes after.
+    if (folder.empty()) folder = platform::KeptFolder(path);
+    options.folder = folder;
 
     {
       std::lock_guard hook(s.writeHookMutex);
@@ -103,6 +131,10 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
     outcome.bSaved = UpdateSettingsFile(path, values, &outcome.settings, options, &result);
 
     lock.lock();
+    if (!folder.empty()) {
+      s.folder = std::move(folder);
+      s.folderOf = path.parent_path();
+    }
     // Not the latest values (those handed over meanwhile were dropped by a
     // Finish): they are still to be written.
     s.bFailed = !outcome.bSaved || (!s.pending && (s.latestPath != path || !SameHandOver(*s.latest, values)));
@@ -127,6 +159,14 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
     s.bRunning = false;
     s.changed.notify_all();
   }
+}
+
+void SettingsWriter::KeepFolderOf(const std::filesystem::path& path) {
+  if (path.empty() || !path.has_parent_path()) return;
+  std::lock_guard lock(m_state->mutex);
+  if (m_state->folderOf == path.parent_path()) return;
+  m_state->toKeep = path;
+  m_state->changed.notify_all();
 }
 
 void SettingsWriter::SetKnownText(std::optional<std::string> text) {
@@ -208,9 +248,9 @@ Clock::duration ReadBackWait(std::uintmax_t nSize, std::chrono::milliseconds per
 // and not past the deadline, and a file not read by then is kNotRead.
 // onReadBack: the tests' call on that thread, once the file's length is
 // known.
-SettingsWriter::Verdict ReadBack(const std::filesystem::path& path, const ManagerSettings& own,
-                                 std::chrono::milliseconds perMiB, const std::function<void()>& onReadBack,
-                                 Clock::time_point deadline) {
+SettingsWriter::Verdict ReadBack(const std::filesystem::path& path, const platform::FolderHandle& folder,
+                                 const ManagerSettings& own, std::chrono::milliseconds perMiB,
+                                 const std::function<void()>& onReadBack, Clock::time_point deadline) {
   struct Answer {
     std::mutex mutex;
     std::condition_variable told;
@@ -220,15 +260,18 @@ SettingsWriter::Verdict ReadBack(const std::filesystem::path& path, const Manage
   const auto answer = std::make_shared<Answer>();
   const Clock::time_point start = Clock::now();
   try {
-    std::thread([answer, path, own, onReadBack] {
-      const bool bHolds = SettingsFileHolds(path, own, [&](std::uintmax_t nSize) {
-        {
-          std::lock_guard lock(answer->mutex);
-          answer->nSize = nSize;
-          answer->told.notify_all();
-        }
-        if (onReadBack) onReadBack();
-      });
+    std::thread([answer, path, folder, own, onReadBack] {
+      const bool bHolds = SettingsFileHolds(
+          path, own,
+          [&](std::uintmax_t nSize) {
+            {
+              std::lock_guard lock(answer->mutex);
+              answer->nSize = nSize;
+              answer->told.notify_all();
+            }
+            if (onReadBack) onReadBack();
+          },
+          folder);
       std::lock_guard lock(answer->mutex);
       answer->bHolds = bHolds;
       answer->told.notify_all();
@@ -253,6 +296,7 @@ SettingsWriter::Verdict ReadBack(const std::filesystem::path& path, const Manage
 
 SettingsWriter::Verdict SettingsWriter::Judge(Clock::time_point deadline) const {
   std::filesystem::path path;
+  platform::FolderHandle folder;
   ManagerSettings values;
   std::function<void()> onReadBack;
   std::chrono::milliseconds perMiB{};
@@ -266,16 +310,21 @@ SettingsWriter::Verdict SettingsWriter::Judge(Clock::time_point deadline) const 
       return Verdict::kHolds;
     }
     // A write the system holds in the middle of taking the name (past
-    // Finish's wait for it) may still give the file its values, or not.
-    if (m_state->bRunning && m_state->gate.Taking()) return Verdict::kLacks;
+    // Finish's wait for it: a rename on a slow share, say) may still give
+    // the file its values, or not: not known, and not said to have failed;
+    // one that puts back what the file held does not give it them.
+    if (m_state->bRunning && m_state->gate.Taking()) {
+      return m_state->gate.PuttingBack() ? Verdict::kLacks : Verdict::kNotRead;
+    }
     path = m_state->latestPath;
+    if (m_state->folderOf == path.parent_path()) folder = m_state->folder;
     values = *m_state->latest;
     onReadBack = m_state->onReadBack;
     perMiB = m_state->readBackPerMiB;
   }
   // No time left to read it in: not read at all.
   if (Clock::now() >= deadline) return Verdict::kNotRead;
-  return ReadBack(path, values, perMiB, onReadBack, deadline);
+  return ReadBack(path, folder, values, perMiB, onReadBack, deadline);
 }
 
 SettingsWriter::Verdict SettingsWriter::FinishAndJudge(std::chrono::milliseconds wait,

@@ -78,6 +78,14 @@ class SettingsWriter {
   // no later write waits for in any form).
   void SetKnownText(std::optional<std::string> text);
 
+  // The file the writes will go to: the way to its folder is walked now,
+  // on the writer's thread, and the folder kept, open as the walk judged
+  // it; every write and reading back of a file in that folder reaches it
+  // through that handle while it holds (platform::ThroughKept), with no walk
+  // of its own (on a slow network share, a walk is many calls). A write to
+  // a file elsewhere walks its way, and keeps that folder.
+  void KeepFolderOf(const std::filesystem::path& path);
+
   // Hands over the program's values for the file at path. Values that are
   // those last handed over (which the writer writes, waits to write or
   // last wrote or tried, whatever the file held meanwhile), or, before
@@ -108,7 +116,10 @@ class SettingsWriter {
   // or put back. A write the system still holds in the middle of taking
   // the name (a rename that does not end, or a write in place whose flush
   // has not answered) may yet give the file its values, or put back what
-  // it held: they are then not known to be saved (kLacks). The values are
+  // it held: whether the file holds them is then not known (kNotRead; a
+  // file of a slow share may well hold them), but for a write held while
+  // it puts back what the file held, which never gives it them (kLacks).
+  // The values are
   // those a write puts into the file: the ones set in this run
   // (UpdateSettingsFile); with none, a file holds them whatever it holds,
   // and is not read (without a data folder, there is no file to hold them).

@@ -540,15 +540,18 @@ void CUpdaterDlg::LoadSettings() {
 
   ManagerSettings settings;
   std::string text;
-  const std::filesystem::path settingsPath = SettingsFilePath();
+  // Its way walked once, here, before the window shows: never again on the
+  // window's thread.
+  m_settingsPath = SettingsFilePath();
   // Before the window shows: a writer a lease shows is waited for (at most
   // a quarter of a second); nothing else is.
-  const bool bRead = ReadSavedSettingsFile(settingsPath, settings, &text);
+  const bool bRead = ReadSavedSettingsFile(m_settingsPath, settings, &text);
   // No data folder to keep the file in (none named, or one on another
   // user's way): no write can succeed, and the user is told so from the
   // start.
-  m_bSettingsUnsaved = settingsPath.empty();
+  m_bSettingsUnsaved = m_settingsPath.empty();
   m_pSettingsWriter->SetKnownText(bRead ? std::optional<std::string>(std::move(text)) : std::nullopt);
+  m_pSettingsWriter->KeepFolderOf(m_settingsPath);
   m_startSettings = settings;
   m_nSettingsSet = 0;
   m_nToldTarget.reset();
@@ -572,8 +575,10 @@ int CUpdaterDlg::SaveSettings() {
   // value the file holds that nothing in this run set stays as the file has
   // it (also one an editor saved while the program started), and a key it
   // lacks that nothing set stays out. The close waits for this write (and
-  // one under way), at most kSettingsCloseWait in all.
-  const std::filesystem::path path = SettingsFilePath();
+  // one under way), at most kSettingsCloseWait in all. Nothing here touches
+  // the file system: the file is reached on the writer's thread.
+  m_settingsCloseBegun = std::chrono::steady_clock::now();
+  const std::filesystem::path& path = m_settingsPath;
   m_pSettingsWriter->Write(path, OwnSettings(), true);
   // What happened to the file, judged from the file itself once no write
   // can change it any more: a write the disk still holds in a flush may have
@@ -654,15 +659,17 @@ void CUpdaterDlg::RefreshSettingsNotice() {
 
 void CUpdaterDlg::ExplainChipWritesNotEnabled() {
   CDialogMessageBox box(this);
-  box.Setup(GetStrChipWritesHowToEnable(SettingsFilePath().string(), m_nLanguage), 1, std::nullopt,
+  box.Setup(GetStrChipWritesHowToEnable(m_settingsPath.string(), m_nLanguage), 1, std::nullopt,
             GetStrOk(m_nLanguage), {kChipWritesBoxWidth, kChipWritesBoxHeight});
   box.DoModal();
 }
 
 void CUpdaterDlg::SaveSettingsOnChange() {
   // The other lines go back as the file holds them at the write: the user
-  // may have added one since.
-  m_pSettingsWriter->Write(SettingsFilePath(), OwnSettings());
+  // may have added one since. The window only hands the values over, the
+  // file is not touched here: a value chosen while the file system does
+  // not answer is the window's at once, and written once it answers.
+  m_pSettingsWriter->Write(m_settingsPath, OwnSettings());
 }
 
 void CUpdaterDlg::TakeTargetFromDevice() {

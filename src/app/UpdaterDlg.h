@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -447,6 +448,15 @@ class CUpdaterDlg : public QDialog {
   QTimer* StartTimer() const { return m_pStartTimer; }
   // The settings file's writer, exposed for tests.
   SettingsWriter& SettingsFileWriter() { return *m_pSettingsWriter; }
+  // The settings file's path as the start found it (SettingsFilePath): the
+  // data folder may lie on a network share that slows down or stops
+  // answering, so that the window never walks its way again; each write
+  // reaches the file through a walk of its own, on the writer's thread.
+  // Empty without a data folder to keep it in.
+  const std::filesystem::path& SettingsPath() const { return m_settingsPath; }
+  // When the close began to wait for the settings file (SaveSettings);
+  // nullopt before.
+  std::optional<std::chrono::steady_clock::time_point> SettingsCloseBegun() const { return m_settingsCloseBegun; }
 
  public:
   // Esc and the dialog's own reject/accept paths map to OnCancel and OnOK.
@@ -572,6 +582,8 @@ class CUpdaterDlg : public QDialog {
   // The settings file could not be saved, and no write has been since.
   bool m_bSettingsUnsaved = false;
   bool m_bSettingsClosed = false;  // the close has waited for its write
+  std::filesystem::path m_settingsPath;
+  std::optional<std::chrono::steady_clock::time_point> m_settingsCloseBegun;
   bool m_bSettingsClosing = false;  // the close waits for its write and judges the file
   // The user is told that the settings file cannot be saved and what is
   // not kept: on a line of its own after the status, in the error colour,

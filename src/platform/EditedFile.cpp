@@ -326,6 +326,40 @@ FileAt Target(const std::filesystem::path& path, bool* pMissing = nullptr, MakeF
   return {std::move(way.folder), nNames == 0 ? std::string(".") : way.rest.string()};
 }
 
+}  // namespace
+
+FolderHandle KeptFolder(const std::filesystem::path& path) {
+  if (path.empty() || !path.has_parent_path()) return {};
+  OwnWay way = WalkOwnWay(path.parent_path(), MakeFolders::kAll);
+  if (way.verdict != OwnWay::Verdict::kOwn || !way.bExists || !way.rest.empty()) return {};
+  return std::move(way.folder);
+}
+
+bool ThroughKept(const FolderHandle& kept, const std::filesystem::path& path, FileAt& at,
+                 std::optional<struct stat>* pEnd) {
+  if (kept.empty() || !path.has_filename()) return false;
+  struct stat stFolder {};
+  if (::fstat(kept.fd(), &stFolder) != 0 || !S_ISDIR(stFolder.st_mode) || !UserOrRoot(stFolder.st_uid) ||
+      OthersMayWrite(kept.fd(), stFolder)) {
+    return false;
+  }
+  std::string name = path.filename().string();
+  struct stat st {};
+  std::optional<struct stat> end;
+  if (::fstatat(kept.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    // A link is followed by the walk, as the user's path says.
+    if (S_ISLNK(st.st_mode)) return false;
+    end = st;
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  if (pEnd != nullptr) *pEnd = end;
+  at = {kept, std::move(name)};
+  return true;
+}
+
+namespace {
+
 class Replacer {
  public:
   Replacer(const MakeReplacement& make, const ReplaceOptions& options)
@@ -349,8 +383,11 @@ class Replacer {
       // looked at it (a link made there since is not followed by the
       // opening: looked at again next round).
       std::optional<struct stat> end;
-      const FileAt target = Target(
-          file, nullptr, nRound == 0 && m_options.bMakeFolders ? MakeFolders::kBeforeEnd : MakeFolders::kNone, &end);
+      FileAt target;
+      if (!ThroughKept(m_options.folder, file, target, &end)) {
+        target = Target(file, nullptr, nRound == 0 && m_options.bMakeFolders ? MakeFolders::kBeforeEnd : MakeFolders::kNone,
+                        &end);
+      }
       if (target.folder.empty()) return ReplaceResult::kRefused;
       std::optional<ReplaceResult> result;
       if (!end) {
@@ -633,6 +670,7 @@ class Replacer {
       // The file as it was read, not a part of the new one (a full disk
       // takes no more than the file had); failing that, the record stays
       // for the next start to finish the write.
+      if (m_options.pGate != nullptr) m_options.pGate->BeginPuttingBack();
       if (!WriteOver(file.Get(), look.bytes)) temporary.Keep();
       EndTaking(false);
       return ReplaceResult::kRefused;
@@ -874,9 +912,10 @@ int FinishCutWritesAt(const FileAt& file, std::size_t nMaxRead) {
   return FinishCutWrites(target.is_absolute() ? target : file.folder.path() / target, nMaxRead);
 }
 
-int OpenEditedFile(const std::filesystem::path& path) {
+int OpenEditedFile(const std::filesystem::path& path, const FolderHandle& kept) {
   bool bMissing = false;
-  const FileAt target = Target(path, &bMissing);
+  FileAt target;
+  if (!ThroughKept(kept, path, target)) target = Target(path, &bMissing);
   if (target.folder.empty()) {
     errno = bMissing ? ENOENT : EACCES;
     return -1;
@@ -886,7 +925,7 @@ int OpenEditedFile(const std::filesystem::path& path) {
 
 namespace {
 
-constexpr unsigned kGateStop = 1, kGateClosed = 2, kGateTaking = 4, kGateTaken = 8;
+constexpr unsigned kGateStop = 1, kGateClosed = 2, kGateTaking = 4, kGateTaken = 8, kGatePuttingBack = 16;
 
 }  // namespace
 
@@ -909,6 +948,8 @@ bool ReplaceGate::Taken() const { return (m_bits.load() & kGateTaken) != 0; }
 
 bool ReplaceGate::Taking() const { return (m_bits.load() & kGateTaking) != 0; }
 
+bool ReplaceGate::PuttingBack() const { return (m_bits.load() & kGatePuttingBack) != 0; }
+
 void ReplaceGate::Reset() { m_bits = 0; }
 
 bool ReplaceGate::BeginTaking() {
@@ -919,7 +960,9 @@ bool ReplaceGate::BeginTaking() {
 
 void ReplaceGate::EndTaking(bool bTaken) {
   if (bTaken) m_bits.fetch_or(kGateTaken);
-  m_bits.fetch_and(~kGateTaking);
+  m_bits.fetch_and(~(kGateTaking | kGatePuttingBack));
 }
+
+void ReplaceGate::BeginPuttingBack() { m_bits.fetch_or(kGatePuttingBack); }
 
 }  // namespace platform

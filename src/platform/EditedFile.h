@@ -180,6 +180,10 @@ class ReplaceGate {
   // holds it in that call, and whether the file gets its new content is
   // not known).
   bool Taking() const;
+  // What the file held is being put back in the name's place (a write in
+  // place whose flush failed): whatever the system does with it, the file
+  // does not get the new content.
+  bool PuttingBack() const;
   // Open again, for the next replacement.
   void Reset();
 
@@ -187,6 +191,8 @@ class ReplaceGate {
   // nothing done, once closed), and was taken (or given back).
   bool BeginTaking();
   void EndTaking(bool bTaken);
+  // Taking the name failed, and what the file held is being put back.
+  void BeginPuttingBack();
 
  private:
   std::atomic<unsigned> m_bits{0};
@@ -214,6 +220,11 @@ struct ReplaceOptions {
   // The folders the file lies in are made when missing, by the same walk
   // of its way that reaches the file (platform/OwnWay.h).
   bool bMakeFolders = false;
+  // The folder the file's path names it in, as an earlier walk of its way
+  // opened it (KeptFolder; the caller keeps it: on a slow network share a
+  // walk is many calls, each waited for): the file is reached through it,
+  // with no walk, while it holds (ThroughKept); otherwise its way is walked.
+  FolderHandle folder;
   // Called at each step (tests).
   std::function<void(ReplaceStep)> onStep;
   // How long a file that looks half saved must hold still to be taken as
@@ -273,7 +284,22 @@ int FinishCutWritesAt(const FileAt& file, std::size_t nMaxRead);
 // waiting on nothing else in its place. -1 otherwise (errno tells: ENOENT
 // for no file, EACCES for a way or a file that is not the user's, EINVAL
 // for no plain file).
-int OpenEditedFile(const std::filesystem::path& path);
+// kept: as ReplaceOptions::folder.
+int OpenEditedFile(const std::filesystem::path& path, const FolderHandle& kept = {});
+
+// The folder the file at path lies in, by its path, open as a walk of its
+// way judged it (made when missing): empty where that way is not the
+// user's or does not end at a folder. Kept by a caller that reaches the
+// file again and again (ReplaceOptions::folder).
+FolderHandle KeptFolder(const std::filesystem::path& path);
+
+// The file at path reached through kept, the folder its path names it in,
+// with no walk of its way: while kept is still a folder of the user's or
+// root's that nobody else may write (OthersMayWrite) and no link bears the
+// file's name there. *pEnd: what bears the name (nullopt for nothing).
+// False where it does not hold (the way is then walked).
+bool ThroughKept(const FolderHandle& kept, const std::filesystem::path& path, FileAt& at,
+                 std::optional<struct stat>* pEnd = nullptr);
 
 // Tests and fuzzing: the record an in-place write keeps beside the file
 // (the file's device and inode, what it held and what it is to hold), and

@@ -11,11 +11,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
@@ -225,24 +229,66 @@ InstanceLock::InstanceLock(std::filesystem::path folder, FolderHandle dataFolder
 
 InstanceLock::~InstanceLock() { Release(); }
 
-void InstanceLock::Release() {
-  for (int& fd : m_knocks) CloseFd(fd);
+InstanceLock::Held InstanceLock::TakeHeld() {
+  Held held;
+  held.knocks = std::move(m_knocks);
   m_knocks.clear();
-  if (m_nListenFd >= 0) {
-    CloseFd(m_nListenFd);
+  held.nListenFd = std::exchange(m_nListenFd, -1);
+  held.nFolderFd = std::exchange(m_nFolderFd, -1);
+  held.nLockFd = std::exchange(m_nLockFd, -1);
+  held.nDataFolderFd = std::exchange(m_nDataFolderFd, -1);
+  held.nDataLockFd = std::exchange(m_nDataLockFd, -1);
+  held.bHolderWritten = std::exchange(m_bHolderWritten, false);
+  return held;
+}
+
+void InstanceLock::LetGo(Held& held) {
+  for (int& fd : held.knocks) CloseFd(fd);
+  held.knocks.clear();
+  if (held.nListenFd >= 0) {
+    CloseFd(held.nListenFd);
     // The socket is this process's while it holds the lock.
-    ::unlinkat(m_nFolderFd, kSocketName, 0);
+    ::unlinkat(held.nFolderFd, kSocketName, 0);
   }
-  CloseFd(m_nLockFd);
-  CloseFd(m_nFolderFd);
-  if (m_nDataLockFd >= 0) {
+  CloseFd(held.nLockFd);
+  CloseFd(held.nFolderFd);
+  if (held.nDataLockFd >= 0) {
     // The file names no program once none holds the data folder (should
     // this fail, the next holder writes its own over it).
-    if (m_bHolderWritten) ::unlinkat(m_nDataFolderFd, kHolderName, 0);
-    m_bHolderWritten = false;
-    CloseFd(m_nDataLockFd);
+    if (held.bHolderWritten) ::unlinkat(held.nDataFolderFd, kHolderName, 0);
+    held.bHolderWritten = false;
+    CloseFd(held.nDataLockFd);
   }
-  CloseFd(m_nDataFolderFd);
+  CloseFd(held.nDataFolderFd);
+}
+
+void InstanceLock::Release() {
+  Held held = TakeHeld();
+  LetGo(held);
+}
+
+bool InstanceLock::ReleaseBy(std::chrono::steady_clock::time_point deadline) {
+  struct Release {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool bDone = false;
+    Held held;
+  };
+  const auto release = std::make_shared<Release>();
+  release->held = TakeHeld();
+  try {
+    std::thread([release] {
+      LetGo(release->held);
+      std::lock_guard lock(release->mutex);
+      release->bDone = true;
+      release->done.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    LetGo(release->held);  // no thread to be had: let go of here
+    return true;
+  }
+  std::unique_lock lock(release->mutex);
+  return release->done.wait_until(lock, deadline, [&] { return release->bDone; });
 }
 
 InstanceLock::Result InstanceLock::Acquire() {

@@ -113,7 +113,29 @@ class InstanceLock {
   // False when no program answered in that time.
   bool KnockOnRunning(int nWaitMs = 2000);
 
+  // Lets go of every lock and file this process holds, as its destruction
+  // does, on a thread of its own, waiting for it until deadline: the data
+  // folder may lie on a network share that is slow or does not answer, and
+  // the program's end does not wait for it. True
+  // when all was let go by then; otherwise the thread lets go of the rest
+  // once the share answers, and where the process ends first the system
+  // lets go of the locks with it (a line it could not remove from the data
+  // folder is one a later start does not trust). Holds nothing afterwards.
+  bool ReleaseBy(std::chrono::steady_clock::time_point deadline);
+
  private:
+  // What this process holds, taken out of it (it then holds nothing).
+  struct Held {
+    std::vector<int> knocks;
+    int nListenFd = -1;
+    int nFolderFd = -1;
+    int nLockFd = -1;
+    int nDataFolderFd = -1;
+    int nDataLockFd = -1;
+    bool bHolderWritten = false;
+  };
+  Held TakeHeld();
+  static void LetGo(Held& held);
   void Release();
   bool KnockOnce(std::chrono::steady_clock::time_point deadline) const;
   // A socket connected to the program that holds the data folder, else to

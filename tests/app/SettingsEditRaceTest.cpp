@@ -652,6 +652,79 @@ TEST_F(HeldSettingsWrite, ACloseOnAFileSystemThatStopsAnsweringEnds) {
   }
 }
 
+// The data folder on a share that stops answering while the program runs
+// (tests/support/HoldFsync.cpp): every step of a walk to the data folder
+// and every opening of the settings file held, or the removal of the
+// program's line there at its end, until the share answers again. A
+// language chosen meanwhile is the window's at once (the window's thread
+// neither walks the way to the file nor opens it), and written once the
+// share answers; a close while the share still does not answer ends, its
+// verdict said (whether the file holds the choice cannot be told), and the
+// process's end does not wait for a thread the share holds.
+TEST_F(HeldSettingsWrite, TheWindowTakesAChoiceAndClosesWhileTheShareDoesNotAnswer) {
+  const struct {
+    const char* name;
+    const char* variable;
+    const char* held;
+    bool bAnswersBeforeTheClose;
+  } cases[] = {
+      {"held, the share back before the close", "ODM_HOLD_WALK", "IMG:OrvalisDeviceManager.ovmgrconf", true},
+      {"held through the close", "ODM_HOLD_WALK", "IMG:OrvalisDeviceManager.ovmgrconf", false},
+      {"the removal of the program's line held", "ODM_HOLD_UNLINK", "OrvalisDeviceManager.running", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = std::string(kServerLine) + "\r\n" + kNote + "\r\n";
+    WriteFile(Settings(), text);
+    for (const char* name : {"stalled", "choose", "chosen"}) fs::remove(Root() / name);
+    fs::remove(Mark());
+    std::map<std::string, std::optional<std::string>> env = Environment();
+    env["LD_PRELOAD"] = ODM_HOLD_FSYNC_PATH;
+    env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    env[c.variable] = c.held;
+    env["ODM_HOLD_OPEN_AFTER"] = (Root() / "stalled").string();
+    env["ODM_HOLD_FSYNC_MARK"] = Mark().string();
+    env["ODM_CHOOSE_WHEN"] = (Root() / "choose").string();
+    env["ODM_CHOSEN"] = (Root() / "chosen").string();
+    const std::string language = NextLanguage();
+    std::optional<testsupport::Start> program;
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForTheWindow(program, env, ODM_CHOOSING_PROGRAM_PATH));
+    const bool bFileHeld = std::string(c.variable) == "ODM_HOLD_WALK";
+    WriteFile(Root() / "stalled", "");
+    WriteFile(Root() / "choose", "");
+    // Taken by the window while its write is held (a fail-safe bound: the
+    // window answers at once).
+    ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(Root() / "chosen"); }, kStartTime))
+        << "the window waited on the share";
+    if (bFileHeld) {
+      EXPECT_TRUE(testsupport::WaitFor([&] { return fs::exists(Mark()); }, kStartTime)) << "the write was not held";
+      EXPECT_EQ(ReadFile(Settings()), text);
+    }
+    if (c.bAnswersBeforeTheClose) {
+      fs::remove(Root() / "stalled");
+      EXPECT_TRUE(testsupport::WaitFor(
+          [&] { return ValueOf(ReadFile(Settings()), "keyManagerLanguage") == language; }, kStartTime))
+          << ReadFile(Settings());
+    }
+    program->Terminate();
+    // A fail-safe far above the close's bounds.
+    EXPECT_EQ(program->ExitCode(kStartTime), 0) << "the end waits on the share";
+    const bool bHeldAtTheClose = fs::exists(Root() / "stalled");
+    fs::remove(Root() / "stalled");
+    EXPECT_TRUE(fs::exists(Mark())) << "nothing was held";
+    const std::string errors = ReadFile(Root() / "program.err");
+    EXPECT_EQ(errors.find("could not save"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("could not read its settings file") != std::string::npos, bFileHeld && bHeldAtTheClose)
+        << errors;
+    if (!bFileHeld || !bHeldAtTheClose) {
+      EXPECT_EQ(ValueOf(ReadFile(Settings()), "keyManagerLanguage"), language) << ReadFile(Settings());
+      EXPECT_NE(ReadFile(Settings()).find(kNote), std::string::npos);
+    } else {
+      EXPECT_EQ(ReadFile(Settings()), text) << "written after the close";
+    }
+  }
+}
+
 // A later start's knock (args: its runtime folder): 0 when the running
 // program answered.
 ODM_ACT(KnockOnTheRunningProgram) {

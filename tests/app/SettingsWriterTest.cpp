@@ -26,6 +26,7 @@
 
 #include "app/SettingsFile.h"
 #include "app/SettingsWriter.h"
+#include "platform/OwnWay.h"
 #include "support/AccessList.h"
 #include "support/Acts.h"
 #include "support/ProgramStart.h"
@@ -182,6 +183,54 @@ TEST(SettingsWriter, WritesOnItsOwnThreadOneAtATimeAndTheLatestValuesWin) {
 // Values the writer has are not written again at each handover (the
 // window hands its values over at every refresh until it is told); the
 // close asks for them again, and a hand edit of one of them goes back.
+// Each write and reading back reaches the file through the folder the
+// writer's walk kept (on a slow network share a walk is many calls, each
+// waited for), with no walk of its own, while it holds: not once others may
+// write the folder (its way is walked again, and refused), nor through a
+// link at the file's name (the walk follows it, as the user's path says).
+TEST(SettingsWriter, AWriteReachesTheFileThroughTheFolderKeptWhileItHolds) {
+  enum class Change { kNone, kOthersMayWrite, kLink };
+  const struct {
+    const char* name;
+    Change change;
+    bool bWalks;
+    bool bSaved;
+  } cases[] = {
+      {"the folder as kept", Change::kNone, false, true},
+      {"others may write the folder", Change::kOthersMayWrite, true, false},
+      {"a link at the file's name", Change::kLink, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Writing w;
+    const std::filesystem::path file = w.File();
+    WriteFile(file, "keyManagerLanguage=Polish\r\n# note\r\n");
+    w.Writer().KeepFolderOf(file);
+    w.Writer().Write(file, Language(LANG_GERMAN));
+    ASSERT_TRUE(w.Told(1));
+    ASSERT_TRUE(w.Outcomes()[0].bSaved);
+    const std::filesystem::path real = file.parent_path() / "real.ovmgrconf";
+    if (c.change == Change::kOthersMayWrite) ASSERT_EQ(::chmod(file.parent_path().c_str(), 0777), 0);
+    if (c.change == Change::kLink) {
+      std::filesystem::rename(file, real);
+      std::filesystem::create_symlink(real.filename(), file);
+    }
+    std::atomic<int> nSteps{0};
+    platform::SetOwnWayHook([&](const std::filesystem::path&) { ++nSteps; });
+    w.Writer().Write(file, Language(LANG_CZECH));
+    const bool bTold = w.Told(2);
+    const SettingsWriter::Verdict verdict = w.Writer().Judge();
+    platform::SetOwnWayHook({});
+    ::chmod(file.parent_path().c_str(), 0700);
+    ASSERT_TRUE(bTold);
+    EXPECT_EQ(nSteps > 0, c.bWalks) << nSteps;
+    EXPECT_EQ(w.Outcomes()[1].bSaved, c.bSaved);
+    EXPECT_EQ(verdict == SettingsWriter::Verdict::kHolds, c.bSaved);
+    EXPECT_EQ(Holds(c.change == Change::kLink ? real : file, "keyManagerLanguage=Czech"), c.bSaved);
+    if (c.change == Change::kLink) EXPECT_TRUE(std::filesystem::is_symlink(file));
+  }
+}
+
 TEST(SettingsWriter, ValuesItHasAreWrittenAgainOnlyWhenAskedTo) {
   Writing w;
   w.Writer().Write(w.File(), Language(LANG_GERMAN));
@@ -440,6 +489,8 @@ TEST(SettingsWriter, TheCloseJudgesByWhatTheFileHolds) {
     w.Writer().Write(w.File(), Language(c.nClose), true);
     EXPECT_FALSE(w.Writer().Finish(kSettingsStopWait));
     EXPECT_EQ(Failing(w.Writer()), !c.bSaved) << ReadFile(w.File());
+    // Not said not to have saved them: the rename may yet end either way.
+    if (c.bHeldPast) EXPECT_EQ(w.Writer().Judge(), SettingsWriter::Verdict::kNotRead);
     EXPECT_EQ(Holds(w.File(), "keyManagerLanguage=German"), c.held != ReplaceStep::kChecked) << ReadFile(w.File());
     {
       std::lock_guard lock(mutex);

@@ -7,14 +7,20 @@
 // write of the first choice has begun (while it may wait for the file).
 // With ODM_FILE_CLOCK_AHEAD_MS=n its writes read the file system's clock n
 // ms ahead: what the user did to the file before (removed it, say) looks
-// that much older.
+// that much older. With ODM_CHOOSE_WHEN=file the user chooses only once
+// that file exists, and, with ODM_CHOSEN=file, the window's thread makes
+// that file once it has taken the choice.
+#include <unistd.h>
+
 #include <QApplication>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/AppMain.h"
 #include "app/UpdaterDlg.h"
@@ -36,7 +42,7 @@ int main(int argc, char** argv) {
       options.fileClockAhead = std::chrono::milliseconds(nAheadMs);
       dlg.SettingsFileWriter().SetReplaceOptionsForTests(options);
     }
-    QTimer::singleShot(0, &dlg, [&dlg, bBack] {
+    const auto choose = [&dlg, bBack] {
       const int nRead = dlg.m_nLanguage;
       const int bApply = dlg.m_bApplyToFirmwareLanguage;
       if (bBack) {
@@ -50,6 +56,22 @@ int main(int argc, char** argv) {
         });
       }
       dlg.SetLanguage((nRead + 1) % kUiLanguageCount, bApply);
+      if (const char* chosen = std::getenv("ODM_CHOSEN")) {
+        if (std::FILE* file = std::fopen(chosen, "w")) std::fclose(file);
+      }
+    };
+    const char* when = std::getenv("ODM_CHOOSE_WHEN");
+    if (when == nullptr) {
+      QTimer::singleShot(0, &dlg, choose);
+      return;
+    }
+    auto* look = new QTimer(&dlg);
+    look->setInterval(10);
+    QObject::connect(look, &QTimer::timeout, &dlg, [look, choose, file = std::string(when)] {
+      if (::access(file.c_str(), F_OK) != 0) return;
+      look->stop();
+      choose();
     });
+    look->start();
   });
 }

@@ -10,8 +10,13 @@
 // that cannot write answers) and only the ones after are held. With
 // ODM_HOLD_OPEN, the opening of a file whose name begins with its text is
 // held the same way once the file named by ODM_HOLD_OPEN_AFTER exists (a
-// file system that stops answering while the program runs). Every other
-// call goes on to the C library.
+// file system that stops answering while the program runs). With
+// ODM_HOLD_WALK, so is every opening in an open folder of a folder or file
+// whose name begins with one of its texts (separated by ':'; a walk's step
+// to a folder included), and with ODM_HOLD_UNLINK every removal of such a
+// name in an open folder: these are held only
+// until the file named by ODM_HOLD_OPEN_AFTER is removed again (the share
+// answers again). Every other call goes on to the C library.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -23,6 +28,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstddef>
 
 namespace {
 
@@ -72,6 +78,35 @@ bool OpenHeld(const char* path) {
   return ::strncmp(name, prefix, ::strlen(prefix)) == 0;
 }
 
+// The name at the end of path begins with one of the texts of the
+// variable, separated by ':'.
+bool NameBegins(const char* variable, const char* path) {
+  const char* texts = ::getenv(variable);
+  if (texts == nullptr) return false;
+  const char* slash = ::strrchr(path, '/');
+  const char* name = slash != nullptr ? slash + 1 : path;
+  for (const char* text = texts; *text != '\0';) {
+    const char* end = ::strchr(text, ':');
+    const std::size_t nLength = end != nullptr ? std::size_t(end - text) : ::strlen(text);
+    if (nLength > 0 && ::strncmp(name, text, nLength) == 0) return true;
+    if (end == nullptr) break;
+    text = end + 1;
+  }
+  return false;
+}
+
+// A call the share holds while the file named by ODM_HOLD_OPEN_AFTER
+// exists, as the variable asks of path: held until that file is removed.
+void HoldWhileStalled(const char* variable, const char* path) {
+  const char* after = ::getenv("ODM_HOLD_OPEN_AFTER");
+  if (after == nullptr || ::access(after, F_OK) != 0 || !NameBegins(variable, path)) return;
+  if (const char* mark = ::getenv("ODM_HOLD_FSYNC_MARK")) {
+    const int fd = ::open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+  }
+  while (::access(after, F_OK) == 0) ::usleep(2000);
+}
+
 using Open = int (*)(const char*, int, ...);
 
 int OpenNext(const char* function, const char* path, int flags, va_list args) {
@@ -94,6 +129,7 @@ int OpenAtNext(const char* function, int dirfd, const char* path, int flags, va_
   mode_t mode = 0;
   if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) mode = va_arg(args, mode_t);
   if ((flags & O_PATH) == 0 && OpenHeld(path)) return Hold();
+  HoldWhileStalled("ODM_HOLD_WALK", path);
   const OpenAt next = reinterpret_cast<OpenAt>(::dlsym(RTLD_NEXT, function));
   if (next == nullptr) {
     errno = ENOSYS;
@@ -149,6 +185,17 @@ int openat64(int dirfd, const char* path, int flags, ...) {
   const int fd = OpenAtNext("openat64", dirfd, path, flags, args);
   va_end(args);
   return fd;
+}
+
+int unlinkat(int dirfd, const char* path, int flags) {
+  HoldWhileStalled("ODM_HOLD_UNLINK", path);
+  using UnlinkAt = int (*)(int, const char*, int);
+  const UnlinkAt next = reinterpret_cast<UnlinkAt>(::dlsym(RTLD_NEXT, "unlinkat"));
+  if (next == nullptr) {
+    errno = ENOSYS;
+    return -1;
+  }
+  return next(dirfd, path, flags);
 }
 
 }  // extern "C"

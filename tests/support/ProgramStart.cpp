@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,19 @@ bool WaitFor(const std::function<bool()>& ready, std::chrono::milliseconds time)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return true;
+}
+
+std::map<std::string, std::optional<std::string>> UserFolders(const std::filesystem::path& root,
+                                                              const std::filesystem::path& dataHome) {
+  std::filesystem::create_directories(root / "home");
+  std::filesystem::create_directories(root / "run");
+  ::chmod((root / "run").c_str(), 0700);
+  return {{"HOME", (root / "home").string()},
+          {"XDG_DATA_HOME", dataHome.string()},
+          {"XDG_RUNTIME_DIR", (root / "run").string()},
+          {"XDG_CACHE_HOME", (root / "cache").string()},
+          {"TMPDIR", (root / "no-such-folder").string()},
+          {"QT_QPA_PLATFORM", "offscreen"}};
 }
 
 Start::Start(const std::filesystem::path& cwd, const std::map<std::string, std::optional<std::string>>& changes,

@@ -20,6 +20,13 @@ namespace testsupport {
 // answer of ready().
 bool WaitFor(const std::function<bool()>& ready, std::chrono::milliseconds time);
 
+// The environment of a program started as a user starts it in folders of
+// the test's under root (made here: home, run, a private runtime folder),
+// its data folder's parent dataHome, drawn off screen; nothing of the
+// test's own folders is used.
+std::map<std::string, std::optional<std::string>> UserFolders(const std::filesystem::path& root,
+                                                              const std::filesystem::path& dataHome);
+
 class Start {
  public:
   // changes: variables set (a value) or removed (none) in the test's own
@@ -36,6 +43,8 @@ class Start {
   int ExitCode(std::chrono::milliseconds time);
   void Terminate();
   void Signal(int nSignal);
+  // Its process id (its first thread's id).
+  pid_t Pid() const { return m_pid; }
 
  private:
   pid_t m_pid = -1;

@@ -352,7 +352,10 @@ void CDialogFirmwareUpdate::RefreshUpdatePage() {
 std::string CDialogFirmwareUpdate::StartFolder() const {
   const CUpdaterDlg* pMain = GetMainDialog();
   if (pMain != nullptr && !pMain->m_strCurrentPath.empty()) return pMain->m_strCurrentPath;
-  std::string folder = platform::DataFolderPath().string();
+  // The data folder as the start found it: its way is not walked again on
+  // the window's thread (it may lie on a share that does not answer).
+  std::string folder =
+      (pMain != nullptr ? pMain->SettingsPath().parent_path() : platform::DataFolderPath()).string();
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
 }

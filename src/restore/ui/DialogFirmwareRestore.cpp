@@ -12,7 +12,6 @@
 #include "firmware/FirmwareIndex.h"
 #include "firmware/FirmwareTexts.h"
 #include "grid/ui/ConfigListView.h"
-#include "platform/DataFolder.h"
 #include "restore/BackedUpSettings.h"
 #include "restore/BackupDownload.h"
 #include "restore/BackupInformation.h"
@@ -394,7 +393,7 @@ void CDialogFirmwareRestore::OnLoadTimer() {
     // that is said as it is, not as a restore that failed. An archive that
     // is there and cannot be used is a failure.
     const bool bNoneYet = m_archiveStatus == ArchiveStatus::kMissing;
-    if (bNoneYet && platform::DataFolderPath().empty()) {
+    if (bNoneYet && pMain->SettingsPath().empty()) {
       // No data folder to look in (none, or one that is not the user's to
       // take, which may well hold a backup): nothing is said of the backup,
       // and the window's notice that the settings cannot be saved stands.
