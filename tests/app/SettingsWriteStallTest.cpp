@@ -27,6 +27,7 @@
 
 #include "app/ShellRules.h"
 #include "app/ShellTexts.h"
+#include "platform/HandOver.h"
 #include "support/UpdateWindowTest.h"
 
 namespace {
@@ -175,15 +176,17 @@ TEST(SettingsClose, TheWindowAnswersWhileTheFileSystemDoesNot) {
   std::atomic<bool> bBegun{false};
   dlg.SettingsFileWriter().SetOnWriteForTests([&, stall] {
     if (!bBegun.exchange(true)) {
+      // Queued from the writer's thread: handed over as the program's own
+      // calls to the window are.
       QMetaObject::invokeMethod(
           &dlg,
-          [&] {
+          platform::HandOver([&] {
             bAnsweredWhileClosing = !bClosed;
             // A command queued before the close (NEXT after an
             // identification) does nothing in a window that closes.
             dlg.OnBnClickedNext();
             nPageAfterNext = dlg.m_nPage;
-          },
+          }),
           Qt::QueuedConnection);
     }
     stall->Hold();

@@ -110,6 +110,17 @@ class Writing {
     });
   }
 
+  // The writer's thread may outlive the writer (a write the system holds
+  // in a call is not waited for): the call before each write, which uses
+  // this fixture, goes before the fixture does, a write held at its start
+  // let go first.
+  ~Writing() {
+    Release();
+    m_writer.SetOnWriteForTests({});
+  }
+  Writing(const Writing&) = delete;
+  Writing& operator=(const Writing&) = delete;
+
   SettingsWriter& Writer() { return m_writer; }
   std::filesystem::path File() const { return SettingsFilePath(); }
 
@@ -567,7 +578,9 @@ TEST(SettingsWriter, AFileIsReadBackWithinABoundThatGrowsWithIt) {
     WriteFile(w.File(), text);
     w.Writer().SetKnownText(text);
     w.Writer().Write(w.File(), Language(LANG_GERMAN), true);
-    ASSERT_TRUE(w.Writer().Finish(10000ms));
+    // A fail-safe far above the write's time on a loaded machine under the
+    // sanitizers (seconds there, for a file this long).
+    ASSERT_TRUE(w.Writer().Finish(120s));
     ASSERT_EQ(ReadFile(w.File()), text) << "a file that holds the values is written";
     if (c.edit == Edit::kOtherValue) {
       std::string edited = text;
