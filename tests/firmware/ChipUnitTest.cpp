@@ -410,7 +410,13 @@ class ChipUnitWithoutPlaces : public testsupport::UpdatePageWindowTest {
   void SetUp() override { PreparePage(); }
 };
 
-TEST_F(ChipUnitWithoutPlaces, AUnitPulledDuringItsDownloadBesideAnotherIsDisconnected) {
+// The session reports its device gone (the engine's fault), or the user
+// pulls the unit out after the other was plugged in (the download meets it
+// gone at its next block): the same words.
+class ChipUnitWithoutPlacesPulled : public ChipUnitWithoutPlaces, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChipUnitWithoutPlacesPulled, BesideAnotherIsDisconnected) {
+  const bool bPulledByHand = GetParam();
   auto unit = m_bus.AddBlueCoreDevice(kModel);
   auto other = m_bus.AddBlueCoreDevice(kModel);
   other->Unplug();
@@ -419,43 +425,30 @@ TEST_F(ChipUnitWithoutPlaces, AUnitPulledDuringItsDownloadBesideAnotherIsDisconn
   Dlg().OnBnClickedNext();
   ASSERT_EQ(Dlg().m_nPage, 3) << Status();
   RunServerCheck();
-  unit->OnDownloadBlock(1, [other] { other->Plug(); });
-  unit->FailActivity(platform::kDfuActivityDownload, platform::kDfuNoDevice, 2);
+  if (bPulledByHand) {
+    unit->OnDownloadBlock(1, [unit, other] {
+      other->Plug();
+      unit->Unplug();
+    });
+  } else {
+    unit->OnDownloadBlock(1, [other] { other->Plug(); });
+    unit->FailActivity(platform::kDfuActivityDownload, platform::kDfuNoDevice, 2);
+  }
   Browse(DfuFileFor(kModel));
   Dlg().OnBnClickedAction();
   RunUntilTheJobEnds();
   EXPECT_TRUE(other->IsPresent());
-  EXPECT_EQ(Status(), "Failed to update firmware. " + GetStrDeviceDisconnected(LANG_ENGLISH) + "[8][5]");
-  EXPECT_TRUE(other->Activities().empty());
-  EXPECT_TRUE(other->Writes().empty());
-  EXPECT_EQ(Dlg().m_bRecognized, 0) << "the window forgets the unit gone";
-}
-
-// The other unit plugged in during the unit's download, and the unit pulled
-// out at the same block: the download ends with its device gone, and the
-// window says that the unit was disconnected, with the code of its step.
-TEST_F(ChipUnitWithoutPlaces, AUnitPulledAfterAnotherWasPluggedInIsDisconnected) {
-  auto unit = m_bus.AddBlueCoreDevice(kModel);
-  auto other = m_bus.AddBlueCoreDevice(kModel);
-  other->Unplug();
-  Dlg().m_nDeviceTarget = kModel;
-  Dlg().GoToRecognitionPage(true, nullptr, 0);
-  Dlg().OnBnClickedNext();
-  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
-  RunServerCheck();
-  unit->OnDownloadBlock(1, [unit, other] {
-    other->Plug();
-    unit->Unplug();
-  });
-  Browse(DfuFileFor(kModel));
-  Dlg().OnBnClickedAction();
-  RunUntilTheJobEnds();
   EXPECT_EQ(Status(), "Failed to update firmware. " + GetStrDeviceDisconnected(LANG_ENGLISH) + "[8][5]");
   EXPECT_EQ(unit->Manifests(), 0);
   EXPECT_TRUE(other->Activities().empty());
   EXPECT_TRUE(other->Writes().empty());
   EXPECT_EQ(Dlg().m_bRecognized, 0) << "the window forgets the unit gone";
 }
+
+INSTANTIATE_TEST_SUITE_P(How, ChipUnitWithoutPlacesPulled, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "PulledByHand" : "SessionSaysGone";
+                         });
 
 // The keys the update resets before the firmware moves go only to the unit:
 // another unit put in its place while the box about the settings archive
