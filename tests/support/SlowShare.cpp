@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "support/ProgramStart.h"
+#include "support/TempDataFolder.h"
 
 extern char** environ;
 
@@ -53,7 +54,7 @@ void LazyUnmount(const fs::path& mount) {
 }  // namespace
 
 SlowShare::SlowShare(const fs::path& program) {
-  m_root = m_folder.Path().parent_path();
+  m_root = NewTestFolder();
   m_source = m_root / "source";
   m_mount = m_root / "share";
   fs::create_directories(m_source);
@@ -108,7 +109,11 @@ SlowShare::SlowShare(const fs::path& program) {
   }
 }
 
-SlowShare::~SlowShare() { Unmount(); }
+SlowShare::~SlowShare() {
+  Unmount();
+  std::error_code ec;
+  fs::remove_all(m_root, ec);
+}
 
 void SlowShare::Unmount() {
   if (m_pid > 0) {

@@ -22,8 +22,6 @@
 #include <string>
 #include <vector>
 
-#include "support/TempDataFolder.h"
-
 namespace testsupport {
 
 class SlowShare {
@@ -41,8 +39,8 @@ class SlowShare {
   const std::filesystem::path& Mount() const { return m_mount; }
   // The same folder reached without the share, for the test's own looks.
   const std::filesystem::path& Source() const { return m_source; }
-  // A folder of the test's beside the share (a runtime folder, files of
-  // the test's own).
+  // The test's folder that holds the share and its source, for its other
+  // folders (a program's runtime folder, files of the test's own).
   std::filesystem::path Beside() const { return m_root; }
 
   // Every call from now on held until the next change.
@@ -64,8 +62,8 @@ class SlowShare {
   std::string ReadLine(std::chrono::milliseconds bound);
   void Unmount();
 
-  TempDataFolder m_folder;  // its parent holds the share's folders
-  std::filesystem::path m_root, m_source, m_mount;
+  std::filesystem::path m_root;  // the test's folder (removed at the end)
+  std::filesystem::path m_source, m_mount;
   std::string m_missing;
   pid_t m_pid = -1;
   int m_toShare = -1;    // its standard input

@@ -29,10 +29,14 @@ std::filesystem::path Base() {
 
 }  // namespace
 
-TempDataFolder::TempDataFolder() {
+std::filesystem::path NewTestFolder() {
   std::string pattern = (Base() / "odm-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  m_root = pattern;
+  return pattern;
+}
+
+TempDataFolder::TempDataFolder() {
+  m_root = NewTestFolder();
   m_img = m_root / "IMG";
   std::filesystem::create_directories(m_img);
   platform::SetDataFolderOverride(m_img);

@@ -30,6 +30,10 @@ class TempDataFolder {
   std::filesystem::path m_img;
 };
 
+// A fresh, empty folder of the test's where TempDataFolder makes its
+// folders (the caller removes it); the data folder is not pointed at it.
+std::filesystem::path NewTestFolder();
+
 // Acting as another user: support/Acts.h.
 
 // Whole content of a file ("" when missing).
