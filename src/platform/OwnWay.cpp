@@ -304,8 +304,12 @@ bool OthersMayWriteEntry(int fd, const struct stat& st, uid_t user, GroupsSeen& 
   const bool bFolder = S_ISDIR(st.st_mode);
   if (ClassWrites(st.st_mode, S_IWOTH, S_IXOTH, bFolder)) return true;
   if (!ClassWrites(st.st_mode, S_IWGRP, S_IXGRP, bFolder)) return false;
-  // Where no access list can be read, the one the mode makes: its group.
-  acl_t acl = AccessListOf(fd);
+  // Where the file system keeps no access lists, the one the mode makes:
+  // its group. Where a list it may have cannot be read, the group class
+  // that may write may hold anyone it names: that cannot be told.
+  bool bUnread = false;
+  acl_t acl = AccessListOf(fd, &bUnread);
+  if (bUnread) return true;
   if (acl == nullptr) acl = ::acl_from_mode(st.st_mode);
   if (acl == nullptr) return true;  // (out of memory: nothing to tell by)
   const bool bOthers = ListLetsOthersWrite(acl, st.st_mode, st.st_gid, bFolder, user, groups);
@@ -504,7 +508,10 @@ bool OthersCouldWrite(acl_t acl, gid_t gid) {
   return ListLetsOthersWrite(acl, ModeOfList(acl), gid, false, ::geteuid(), groups);
 }
 
-acl_t AccessListOf(int fd) {
+namespace {
+
+// The access list of the open file or folder fd, or null with errno set.
+acl_t ReadAccessList(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags == -1) return nullptr;
   if ((flags & O_PATH) == 0) return ::acl_get_fd(fd);
@@ -515,12 +522,23 @@ acl_t AccessListOf(int fd) {
     const int nFolder = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (nFolder >= 0) {
       acl_t acl = ::acl_get_fd(nFolder);
+      const int nError = errno;
       ::close(nFolder);
+      errno = nError;
       return acl;
     }
   }
   const std::string proc = "/proc/self/fd/" + std::to_string(fd);
   return ::acl_get_file(proc.c_str(), ACL_TYPE_ACCESS);
+}
+
+}  // namespace
+
+acl_t AccessListOf(int fd, bool* pUnread) {
+  acl_t acl = ReadAccessList(fd);
+  // (Only a file system that keeps no lists says so: it has none.)
+  if (pUnread != nullptr) *pUnread = acl == nullptr && errno != ENOTSUP && errno != EOPNOTSUPP;
+  return acl;
 }
 
 void SetAccountFilesForTests(const std::filesystem::path& passwd, const std::filesystem::path& group,

@@ -70,8 +70,10 @@ int LookUpWithRoom(std::vector<char>& buffer, const std::function<int(char* pBuf
 // or its group (unless that is the user's private group), or its access
 // list lets another user or such a group write, by an entry that lets
 // write where the list's mask does too (a folder: write and search). The
-// access list is read as AccessListOf reads it; where it cannot be read,
-// the mode alone tells. (Its owner is judged apart.)
+// access list is read as AccessListOf reads it; on a file system that
+// keeps none, the mode alone tells. Where a list it may have cannot be
+// read and its mode lets its group class write, whom that class holds
+// cannot be told: others may. (Its owner is judged apart.)
 bool OthersMayWrite(int fd, const struct stat& st);
 
 // Someone besides the user and root could write a plain file of the group
@@ -80,10 +82,12 @@ bool OthersMayWrite(int fd, const struct stat& st);
 bool OthersCouldWrite(acl_t acl, gid_t gid);
 
 // The access list of the open file or folder fd (to be freed with
-// acl_free); null where it cannot be read (a file system that keeps none;
-// a file opened for its path only, or a folder so opened that the user may
-// not read, without /proc).
-acl_t AccessListOf(int fd);
+// acl_free); null where it has none to read or it cannot be read. Where
+// pUnread is given, *pUnread tells the two apart: false on a file system
+// that keeps no lists (the mode is all the permissions there are), true
+// where a list it may have could not be read (a file opened for its path
+// only, or a folder so opened that the user may not read, without /proc).
+acl_t AccessListOf(int fd, bool* pUnread = nullptr);
 
 // What the walk says of a path.
 struct OwnWay {

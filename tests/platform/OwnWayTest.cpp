@@ -605,7 +605,8 @@ TEST(OwnWay, TheUsersPrivateGroupIsKnownWithoutAUserList) {
 // from, write without search and a default list alone are harmless.
 // Under a default list, the folders and files the program makes are the
 // user's alone, and read back. Without /proc a folder's list is read all
-// the same; where none is kept, the mode tells.
+// the same; where none is kept, the mode tells; that of a folder the user
+// may not read cannot be read, and whom its group class holds is not told.
 TEST(OwnWay, AnAccessListThatLetsOthersWriteIsSeen) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
   constexpr uid_t kUser = 65534;
@@ -711,7 +712,10 @@ TEST(OwnWay, AnAccessListThatLetsOthersWriteIsSeen) {
 
   // Without /proc (here hidden), a walk's folder, opened for its path only,
   // has its list read through that handle all the same; where none is
-  // kept, the mode tells who may write: the owning group.
+  // kept, the mode tells who may write: the owning group. A folder the user
+  // may not read has a list that cannot be read there: where its group
+  // class may write, whom that class holds cannot be told (another user
+  // named, or nobody but the user's private group): others may.
   const struct {
     const char* name;
     gid_t gid;
@@ -722,6 +726,12 @@ TEST(OwnWay, AnAccessListThatLetsOthersWriteIsSeen) {
       {"another user's group", kTeam, "u::rwx,g::rwx,o::r-x", OwnWay::Verdict::kOthers},
       {"the user's private group, and another user named", kPrivate, "u::rwx,u:4242:rwx,g::rwx,m::rwx,o::r-x",
        OwnWay::Verdict::kOthers},
+      {"a folder the user may not read, another user named", kPrivate, "u::-wx,u:4242:rwx,g::rwx,m::rwx,o::--x",
+       OwnWay::Verdict::kOthers},
+      {"a folder the user may not read, the user's private group", kPrivate, "u::-wx,g::rwx,o::--x",
+       OwnWay::Verdict::kOthers},
+      {"a folder the user may not read, nobody else writing", kPrivate, "u::-wx,g::r-x,o::--x",
+       OwnWay::Verdict::kOwn},
   };
   for (const auto& c : hidden) {
     SCOPED_TRACE(std::string(c.name) + ", without /proc");
@@ -1005,8 +1015,9 @@ ODM_ACT(ChangeIt) {
 // Each place where the program is stricter than the kernel, as the README
 // lists them: the kernel lets the other user change nothing there, and the
 // program refuses it all the same. (The account databases that cannot be
-// read whole: AnAccountDatabaseThatCannotBeReadWholeTellsNothing; the
-// lock: InstanceLock's OnlyAPrivateFileOfTheUsersLocksTheDataFolder.)
+// read whole: AnAccountDatabaseThatCannotBeReadWholeTellsNothing; a folder
+// the user may not read, without /proc: AnAccessListThatLetsOthersWriteIsSeen;
+// the lock: InstanceLock's OnlyAPrivateFileOfTheUsersLocksTheDataFolder.)
 TEST(OwnWay, WhereTheProgramIsStricterThanTheKernel) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
   constexpr uid_t kUser = 65534;
