@@ -587,7 +587,10 @@ void WriteOverEach(const Replaced& c, mode_t folder, gid_t folderGid, const char
     SCOPED_TRACE(std::string(w.name) + ", " + c.name);
     Base base;
     ASSERT_FALSE(base.Path().empty());
-    if (testsupport::SetAccessList(base.Path(), "u::rwx,g::--x,o::--x") == ENOTSUP) {
+    // (A state of its mode alone is tried on a file system that keeps no
+    // access lists too: the other states are skipped there.)
+    if (testsupport::SetAccessList(base.Path(), "u::rwx,g::--x,o::--x") == ENOTSUP &&
+        (c.access != nullptr || defaults != nullptr)) {
       GTEST_SKIP() << "the file system of " << base.Path() << " keeps no access lists";
     }
     const Accounts accounts = WriteAccounts(base.Path());
