@@ -64,6 +64,16 @@ struct Listing {
 };
 std::optional<Listing> g_listing;
 
+// The answer of the one reading of the group database's members of the
+// user's primary group a run makes: whether every name it lists is one of
+// the user's (not where the group is unknown or cannot be read).
+struct Members {
+  uid_t user;
+  gid_t gid;
+  bool bUsersAlone;
+};
+std::optional<Members> g_members;
+
 // The answer of a lookup in the user or group database: an entry (kFound),
 // none (the database does not know it, or a listing has ended), or an error
 // (the database could not be read): then the walk cannot tell.
@@ -223,18 +233,22 @@ std::optional<std::vector<std::string>> GroupMembers(gid_t gid) {
 // The group is the user's private group: the user's primary group, known
 // to the group database, with no member listed but the user and, where the
 // user list shows its users, no other user with it as primary group. Only
-// the user's own entries are asked for each time; the user list is read
-// once in a run (the user database changes by an administrator's hand),
-// and only once the user's primary group may write what a walk looks at.
+// the user's own entry is asked for each time; the group's members and the
+// user list are read once in a run (the account databases change by an
+// administrator's hand), and only once the user's primary group may write
+// what a walk looks at: a group that lists many names, or one name over
+// and over, costs a start one reading, not one a walk.
 bool PrivateGroup(gid_t gid, uid_t user) {
   std::lock_guard lock(g_accountsMutex);
   // (Nor when the database cannot be read.)
   if (const std::optional<gid_t> primary = PrimaryGroup(user); !primary || *primary != gid) return false;
-  const std::optional<std::vector<std::string>> members = GroupMembers(gid);
-  if (!members) return false;
-  for (const std::string& name : *members) {
-    if (!NameOfUser(name, user)) return false;
+  if (!g_members || g_members->user != user || g_members->gid != gid) {
+    const std::optional<std::vector<std::string>> members = GroupMembers(gid);
+    bool bUsersAlone = members.has_value();
+    for (std::size_t i = 0; bUsersAlone && i < members->size(); ++i) bUsersAlone = NameOfUser((*members)[i], user);
+    g_members = Members{user, gid, bUsersAlone};
   }
+  if (!g_members->bUsersAlone) return false;
   if (!g_listing || g_listing->user != user || g_listing->gid != gid) {
     // A list that cannot be read to its end cannot tell: as if it showed one.
     g_listing = Listing{user, gid, OtherUserListedWithPrimary(gid, user).value_or(true)};
@@ -242,8 +256,8 @@ bool PrivateGroup(gid_t gid, uid_t user) {
   return !g_listing->bOther;
 }
 
-// The groups one walk found to be the user's private group or not: the
-// group database is asked once per group in a walk, never kept past it.
+// The groups one walk found to be the user's private group or not: each
+// is judged once in a walk.
 using GroupsSeen = std::vector<std::pair<gid_t, bool>>;
 
 bool PrivateGroup(gid_t gid, uid_t user, GroupsSeen& groups) {
@@ -548,6 +562,7 @@ void SetAccountFilesForTests(const std::filesystem::path& passwd, const std::fil
   g_groupFile = group;
   g_bUsersListed = bUsersListed;
   g_listing.reset();
+  g_members.reset();
 }
 
 namespace {

@@ -18,9 +18,9 @@
 //   user's private group is the user's primary group with no member listed
 //   in the group database but the user and, where the user database lists
 //   its users, no other user with it as primary group (the user's own
-//   entries are asked for by the user's id; the user list is read at most
-//   once in a run, and each member's name once however often it is
-//   listed; what a name service does not show, the walk cannot tell:
+//   entries are asked for by the user's id; the group's members and the
+//   user list are each read at most once in a run, and each member's name
+//   asked for once however often it is listed; what a name service does not show, the walk cannot tell:
 //   another user with that group as primary where users are not listed or
 //   the list ends early, a member where groups list none; where the
 //   databases answer with an error, a list ends in one, or the system's
@@ -161,8 +161,8 @@ void SetOwnWayHook(std::function<void(const std::filesystem::path&)> hook);
 // formats of /etc/passwd and /etc/group) instead of the system's (empty
 // paths: the system's again). bUsersListed false: the user database
 // answers for a user asked by id or name, but lists none (as a name
-// service that does not enumerate). The user list read in the run is
-// forgotten.
+// service that does not enumerate). The user list and the group's members
+// read in the run are forgotten.
 void SetAccountFilesForTests(const std::filesystem::path& passwd, const std::filesystem::path& group,
                              bool bUsersListed = true);
 

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <tuple>
 
@@ -944,7 +945,8 @@ TEST(OwnWay, AnAccountDatabaseThatCannotBeReadWholeTellsNothing) {
 // A private group that lists the user's own name 100,000 times is the
 // user's private group, found by asking for that name once: the user
 // database is opened a few times in all, not once for each time the name
-// is listed.
+// is listed. The group is read once in a run, however often it is judged
+// (each walk of a start judges it).
 TEST(OwnWay, AGroupListingTheUsersNameOverAndOverAsksForItOnce) {
   Folder folder(fs::temp_directory_path());
   ASSERT_FALSE(folder.Path().empty());
@@ -959,25 +961,41 @@ TEST(OwnWay, AGroupListingTheUsersNameOverAndOverAsksForItOnce) {
   ASSERT_GE(in, 0);
   // (Its closes too: the kernel folds an event into the one before it
   // when both are alike and unread.)
-  ASSERT_GE(::inotify_add_watch(in, passwd.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
+  const int nPasswd = ::inotify_add_watch(in, passwd.c_str(), IN_OPEN | IN_CLOSE_NOWRITE);
+  const int nGroup = ::inotify_add_watch(in, group.c_str(), IN_OPEN | IN_CLOSE_NOWRITE);
+  ASSERT_GE(nPasswd, 0);
+  ASSERT_GE(nGroup, 0);
+  // The opens of each file since the last look.
+  std::map<int, int> opens;
+  const auto look = [&] {
+    opens.clear();
+    alignas(struct inotify_event) char buffer[4096];
+    for (ssize_t n = 0; (n = ::read(in, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* pEvent = reinterpret_cast<const struct inotify_event*>(buffer + at);
+        if ((pEvent->mask & IN_Q_OVERFLOW) != 0) opens[-1] += 1000000;
+        if ((pEvent->mask & IN_OPEN) != 0) ++opens[pEvent->wd];
+        at += ssize_t(sizeof(struct inotify_event) + pEvent->len);
+      }
+    }
+  };
   acl_t acl = ::acl_from_text("u::rw-,g::rw-,o::---");
   ASSERT_NE(acl, nullptr);
   EXPECT_FALSE(platform::OthersCouldWrite(acl, 4243)) << "the group is the user's private one";
+  look();
+  EXPECT_GT(opens[nPasswd], 0);
+  EXPECT_LE(opens[nPasswd] + opens[-1], 3);
+  EXPECT_EQ(opens[nGroup] + opens[-1], 1);
+  // Judged again (each walk of a start judges it): the group, the user
+  // list and the names it lists are not read again.
+  EXPECT_FALSE(platform::OthersCouldWrite(acl, 4243));
+  EXPECT_FALSE(platform::OthersCouldWrite(acl, 4243));
+  look();
+  EXPECT_LE(opens[nPasswd] + opens[-1], 2) << "the user's own entry, asked by id, and nothing more";
+  EXPECT_EQ(opens[nGroup] + opens[-1], 0);
   ::acl_free(acl);
   platform::SetAccountFilesForTests({}, {});
-  int nOpens = 0;
-  alignas(struct inotify_event) char buffer[4096];
-  for (ssize_t n = 0; (n = ::read(in, buffer, sizeof buffer)) > 0;) {
-    for (ssize_t at = 0; at < n;) {
-      const auto* pEvent = reinterpret_cast<const struct inotify_event*>(buffer + at);
-      if ((pEvent->mask & IN_Q_OVERFLOW) != 0) nOpens += 1000000;
-      if ((pEvent->mask & IN_OPEN) != 0) ++nOpens;
-      at += ssize_t(sizeof(struct inotify_event) + pEvent->len);
-    }
-  }
   ::close(in);
-  EXPECT_GT(nOpens, 0);
-  EXPECT_LE(nOpens, 3);
 }
 
 // args: the user and group databases, a path, whether it is a file. 1
