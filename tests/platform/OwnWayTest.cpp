@@ -203,7 +203,12 @@ ODM_ACT(MakeAndReadBack) {
 ODM_ACT(WalkWithProcHidden) {
   platform::SetAccountFilesForTests(args.Path(0), args.Path(1));
   bool bHidden = false;
-  testsupport::AsRoot([&] { bHidden = ::unshare(CLONE_NEWNS) == 0 && ::umount2("/proc", MNT_DETACH) == 0; });
+  testsupport::AsRoot([&] {
+    // (Its mounts private first: an unmount in a namespace whose mounts are
+    // shared reaches the namespace it was made from.)
+    bHidden = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+              ::umount2("/proc", MNT_DETACH) == 0;
+  });
   if (!bHidden) return 100;
   return int(WalkOwnWay(args.Path(2)).verdict);
 }
