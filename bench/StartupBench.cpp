@@ -22,6 +22,9 @@
 //   libraries, bare_libraries  shared libraries mapped when idle
 // BM_StartOnAFileInASave: the program's first paint on an empty settings
 // file and on one whose last line has no end, against a whole one.
+// BM_StartWithALongGroupListing: the program's start where the user's
+// private group lists the user's name over a million times, against the
+// same start with the system's group file (root only).
 // The windows are drawn by the platform QT_QPA_PLATFORM names (offscreen
 // when unset). ODM_BENCH_MAPS=1 prints both processes' resident memory by
 // mapping after the run. ODM_BENCH_SHORT=1 starts each once.
@@ -70,11 +73,20 @@ struct StartReport {
 // port rather than the network.
 constexpr const char* kWholeSettingsFile = "keyServerBase=https://127.0.0.1:1/\n";
 
+// How a child is started: through wrapper (a command that runs the rest of
+// its arguments, the child's path last), and with the way from its home to
+// its data folder writable by its group (each walk then asks whether that
+// group is the user's private one).
+struct Through {
+  std::vector<std::string> wrapper;
+  bool bGroupWrites = false;
+};
+
 // Starts one child in a home of its own, its settings file holding
 // settings, and reads its probe's report. extraEnv: more of its
 // environment.
 StartReport Start(const char* program, const char* widget, bool bMaps, const std::string& settings = kWholeSettingsFile,
-                  const std::vector<std::string>& extraEnv = {}) {
+                  const std::vector<std::string>& extraEnv = {}, const Through& through = {}) {
   StartReport report;
   bench::TempFolder home("odm-bench-start");
   const std::filesystem::path data = home.Path() / "data";
@@ -83,11 +95,18 @@ StartReport Start(const char* program, const char* widget, bool bMaps, const std
   std::filesystem::create_directories(runtime);
   ::chmod(runtime.c_str(), 0700);
   std::ofstream(data / "OrvalisDeviceManager" / "IMG" / "OrvalisDeviceManager.ovmgrconf") << settings;
+  if (through.bGroupWrites) {
+    for (const std::filesystem::path& folder : {home.Path(), data, data / "OrvalisDeviceManager",
+                                                data / "OrvalisDeviceManager" / "IMG"}) {
+      ::chmod(folder.c_str(), 0775);
+    }
+  }
 
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return report;
   bench::ChildOptions options;
-  options.args = {(g_folder / program).string()};
+  options.args = through.wrapper;
+  options.args.push_back((g_folder / program).string());
   options.nOutputFd = fds[1];
   options.env = {"HOME=" + home.Path().string(),
                  "XDG_DATA_HOME=" + data.string(),
@@ -239,6 +258,72 @@ void BM_StartOnAFileInASave(benchmark::State& state) {
   state.counters["no_end_x_whole"] = Median(xNoEnd);
 }
 
+// The program's start where the user's private group (root's: this
+// benchmark runs as root) lists the user's name 1.25 million times (an
+// entry of 15.5 MiB as the C library reads it, under the 16 MiB a lookup
+// reads), against the same start with the system's group file: each bound
+// over /etc/group in a mount namespace of the start's own, the way to the
+// data folder writable by that group in both, so that each walk asks
+// whether it is the user's private group. The two started in turn, each
+// first in every other iteration.
+//   plain_ms, long_ms      the welcome page painted (medians)
+//   long_x_plain           long_ms against plain_ms, pair by pair
+void BM_StartWithALongGroupListing(benchmark::State& state) {
+  if (::geteuid() != 0) {
+    state.SkipWithError("needs root (a mount namespace, root's group)");
+    return;
+  }
+  bench::TempFolder folder("odm-bench-group");
+  const std::filesystem::path plain = folder.Path() / "group-plain";
+  const std::filesystem::path listing = folder.Path() / "group-long";
+  std::ifstream system("/etc/group");
+  std::ofstream plainOut(plain), longOut(listing);
+  bool bRoot = false;
+  for (std::string line; std::getline(system, line);) {
+    plainOut << line << '\n';
+    if (line.rfind("root:x:0:", 0) == 0) {
+      bRoot = true;
+      line = "root:x:0:root";
+      line.reserve(std::size_t(1250000) * 5 + 16);
+      for (int i = 1; i < 1250000; ++i) line += ",root";
+    }
+    longOut << line << '\n';
+  }
+  plainOut.close();
+  longOut.close();
+  if (!bRoot) {
+    state.SkipWithError("/etc/group has no entry root:x:0:");
+    return;
+  }
+  const auto through = [](const std::filesystem::path& group) {
+    return Through{{"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                    "mount --bind \"$0\" /etc/group && exec \"$@\"", group.string()},
+                   true};
+  };
+  std::vector<double> plainMs, longMs, xLong;
+  int nTurn = 0;
+  for (auto _ : state) {
+    StartReport reports[2];
+    for (int i = 0; i < 2; ++i) {
+      const int k = (nTurn + i) % 2;
+      reports[k] = Start("odm_startup_program", "1032", false, kWholeSettingsFile, {}, through(k == 0 ? plain : listing));
+    }
+    ++nTurn;
+    if (!reports[0].bOk || !reports[1].bOk) {
+      state.SkipWithError("the program did not report (no mount namespace here?)");
+      return;
+    }
+    plainMs.push_back(reports[0].widgetMs);
+    longMs.push_back(reports[1].widgetMs);
+    xLong.push_back(reports[1].widgetMs / reports[0].widgetMs);
+    state.SetIterationTime(reports[1].widgetMs / 1e3);
+  }
+  using bench::Median;
+  state.counters["plain_ms"] = Median(plainMs);
+  state.counters["long_ms"] = Median(longMs);
+  state.counters["long_x_plain"] = Median(xLong);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -252,6 +337,10 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_StartOnAFileInASave", BM_StartOnAFileInASave)
       ->Iterations(bench::ShortMode() ? 1 : 15)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_StartWithALongGroupListing", BM_StartWithALongGroupListing)
+      ->Iterations(bench::ShortMode() ? 1 : 9)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&argc, argv);

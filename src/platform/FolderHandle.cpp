@@ -207,12 +207,18 @@ unsigned BitsOf(acl_entry_t entry) {
 enum class Kept {
   kList,      // its access list (or the one its mode makes)
   kExcluded,  // nothing: a group it kept from what anyone else had would get it
+  kUnread,    // nothing: its list cannot be read, and its mode lets others something
   kFailed,    // nothing: the list cannot be made
 };
 
 // The access list that passes the permissions of the file open as nOld (st:
-// its state) on: its own, or the one its mode makes where it has none (or
-// it cannot be read). Where its group is not kept, the owning group (the
+// its state) on: its own, or the one its mode makes where its file system
+// keeps none. Where its list cannot be read (a file the user may not read,
+// opened for its path only, without /proc), the mode cannot tell whom it
+// names or keeps out: only a mode that lets its group class and anyone
+// else nothing makes a list that lets them exactly what the old one did
+// (nothing); any other is not passed on (kUnread). Where its group is not
+// kept, the owning group (the
 // user's, then) gets what anyone else had; and since the members of the
 // old group then get what anyone else has, and those of the user's group
 // who are in a group the list names get it too, there is none where that
@@ -220,7 +226,9 @@ enum class Kept {
 // members would read what they could not (kExcluded).
 Kept ListOfReplaced(int nOld, const struct stat& st, bool bGroupKept, acl_t* pList) {
   *pList = nullptr;
-  acl_t acl = AccessListOf(nOld);
+  bool bUnread = false;
+  acl_t acl = AccessListOf(nOld, &bUnread);
+  if (bUnread && (st.st_mode & 077) != 0) return Kept::kUnread;
   if (acl == nullptr) acl = ::acl_from_mode(st.st_mode & 0777);
   if (acl == nullptr) return Kept::kFailed;
   if (bGroupKept) {
@@ -263,21 +271,31 @@ Kept ListOfReplaced(int nOld, const struct stat& st, bool bGroupKept, acl_t* pLi
 enum class MadeAlone {
   kOthersWrite,  // with the permissions it would keep, others could write it
   kExclusion,    // its old group's place would let read who could not
+  kUnread,       // the old file's access list could not be read
 };
 
 // Says on the standard error that the new file at path was made the user's
 // alone, and why.
 void ReportMadeUsersAlone(const std::filesystem::path& path, MadeAlone why) {
-  std::fprintf(stderr,
-               why == MadeAlone::kOthersWrite
-                   ? "The Orvalis Device Manager wrote %s readable and writable by you alone: with the permissions "
-                     "of the file it replaced (its mode, group or access list), other users could have written "
-                     "it.\n"
-                   : "The Orvalis Device Manager wrote %s readable and writable by you alone: the file it replaced "
-                     "belongs to a group you are not in, and its permissions kept a group from what others may do; "
-                     "with your group in place of its own, that group's members could have done more with the new "
-                     "file than with the old one.\n",
-               path.c_str());
+  const char* pszWhy = "";
+  switch (why) {
+    case MadeAlone::kOthersWrite:
+      pszWhy = "with the permissions of the file it replaced (its mode, group or access list), other users could "
+               "have written it.";
+      break;
+    case MadeAlone::kExclusion:
+      pszWhy = "the file it replaced belongs to a group you are not in, and its permissions kept a group from what "
+               "others may do; with your group in place of its own, that group's members could have done more with "
+               "the new file than with the old one.";
+      break;
+    case MadeAlone::kUnread:
+      pszWhy = "the access list of the file it replaced could not be read (a file you may not read, where /proc is "
+               "not mounted), and without it the new file could have let users or groups that list kept out do "
+               "what they could not do with the old one.";
+      break;
+  }
+  std::fprintf(stderr, "The Orvalis Device Manager wrote %s readable and writable by you alone: %s\n", path.c_str(),
+               pszWhy);
 }
 
 // Makes the new file fd the user's alone and says so. False when it cannot
@@ -314,6 +332,7 @@ bool KeepPermissionsOfReplaced(const FileAt& file, int fd, int nReplaced) {
       switch (ListOfReplaced(nReplaced, old, bGroupKept, &acl)) {
         case Kept::kFailed: return false;
         case Kept::kExcluded: return MakeUsersAloneSaid(fd, file, MadeAlone::kExclusion);
+        case Kept::kUnread: return MakeUsersAloneSaid(fd, file, MadeAlone::kUnread);
         case Kept::kList: break;
       }
       // Judged before the file has them, as the kernel will judge them: a

@@ -14,9 +14,10 @@
 // writable by the user alone, whatever the umask (files 0600, folders
 // 0700) from the moment it exists; a file it replaces keeps the
 // permissions of the user's file it replaces (KeepPermissionsOfReplaced:
-// group, mode and access list), unless others could write it so or those
-// its old group kept out would gain, but in a folder others may add files
-// to, where what it writes is the user's alone.
+// group, mode and access list), unless others could write it so, those
+// its old group kept out would gain, or its list cannot be read, but in a
+// folder others may add files to, where what it writes is the user's
+// alone.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -98,8 +99,11 @@ int CreateTemporaryFileAt(const FolderHandle& folder, const std::string& target,
 // never given, and the file is made the user's alone (0600, no named
 // entries) instead; so is a file whose old group gives way to the user's
 // where that group, or one its list names, had less than anyone else
-// (others may not gain what the old file kept from them). The standard
-// error says when either is done. False when its permissions cannot be
+// (others may not gain what the old file kept from them), and a file whose
+// access list cannot be read (a file the user may not read, without /proc)
+// where its mode lets its group class or anyone else something (whom its
+// list names or keeps out cannot be told). The standard error says when
+// any of these is done. False when its permissions cannot be
 // set: it is not to take the name.
 bool KeepPermissionsOfReplaced(const FileAt& file, int fd, int nReplaced = -1);
 

@@ -64,6 +64,16 @@ struct Listing {
 };
 std::optional<Listing> g_listing;
 
+// The answer of the one reading of the group database's members of the
+// user's primary group a run makes: whether every name it lists is one of
+// the user's (not where the group is unknown or cannot be read).
+struct Members {
+  uid_t user;
+  gid_t gid;
+  bool bUsersAlone;
+};
+std::optional<Members> g_members;
+
 // The answer of a lookup in the user or group database: an entry (kFound),
 // none (the database does not know it, or a listing has ended), or an error
 // (the database could not be read): then the walk cannot tell.
@@ -223,18 +233,22 @@ std::optional<std::vector<std::string>> GroupMembers(gid_t gid) {
 // The group is the user's private group: the user's primary group, known
 // to the group database, with no member listed but the user and, where the
 // user list shows its users, no other user with it as primary group. Only
-// the user's own entries are asked for each time; the user list is read
-// once in a run (the user database changes by an administrator's hand),
-// and only once the user's primary group may write what a walk looks at.
+// the user's own entry is asked for each time; the group's members and the
+// user list are read once in a run (the account databases change by an
+// administrator's hand), and only once the user's primary group may write
+// what a walk looks at: a group that lists many names, or one name over
+// and over, costs a start one reading, not one a walk.
 bool PrivateGroup(gid_t gid, uid_t user) {
   std::lock_guard lock(g_accountsMutex);
   // (Nor when the database cannot be read.)
   if (const std::optional<gid_t> primary = PrimaryGroup(user); !primary || *primary != gid) return false;
-  const std::optional<std::vector<std::string>> members = GroupMembers(gid);
-  if (!members) return false;
-  for (const std::string& name : *members) {
-    if (!NameOfUser(name, user)) return false;
+  if (!g_members || g_members->user != user || g_members->gid != gid) {
+    const std::optional<std::vector<std::string>> members = GroupMembers(gid);
+    bool bUsersAlone = members.has_value();
+    for (std::size_t i = 0; bUsersAlone && i < members->size(); ++i) bUsersAlone = NameOfUser((*members)[i], user);
+    g_members = Members{user, gid, bUsersAlone};
   }
+  if (!g_members->bUsersAlone) return false;
   if (!g_listing || g_listing->user != user || g_listing->gid != gid) {
     // A list that cannot be read to its end cannot tell: as if it showed one.
     g_listing = Listing{user, gid, OtherUserListedWithPrimary(gid, user).value_or(true)};
@@ -242,8 +256,8 @@ bool PrivateGroup(gid_t gid, uid_t user) {
   return !g_listing->bOther;
 }
 
-// The groups one walk found to be the user's private group or not: the
-// group database is asked once per group in a walk, never kept past it.
+// The groups one walk found to be the user's private group or not: each
+// is judged once in a walk.
 using GroupsSeen = std::vector<std::pair<gid_t, bool>>;
 
 bool PrivateGroup(gid_t gid, uid_t user, GroupsSeen& groups) {
@@ -304,8 +318,12 @@ bool OthersMayWriteEntry(int fd, const struct stat& st, uid_t user, GroupsSeen& 
   const bool bFolder = S_ISDIR(st.st_mode);
   if (ClassWrites(st.st_mode, S_IWOTH, S_IXOTH, bFolder)) return true;
   if (!ClassWrites(st.st_mode, S_IWGRP, S_IXGRP, bFolder)) return false;
-  // Where no access list can be read, the one the mode makes: its group.
-  acl_t acl = AccessListOf(fd);
+  // Where the file system keeps no access lists, the one the mode makes:
+  // its group. Where a list it may have cannot be read, the group class
+  // that may write may hold anyone it names: that cannot be told.
+  bool bUnread = false;
+  acl_t acl = AccessListOf(fd, &bUnread);
+  if (bUnread) return true;
   if (acl == nullptr) acl = ::acl_from_mode(st.st_mode);
   if (acl == nullptr) return true;  // (out of memory: nothing to tell by)
   const bool bOthers = ListLetsOthersWrite(acl, st.st_mode, st.st_gid, bFolder, user, groups);
@@ -504,7 +522,10 @@ bool OthersCouldWrite(acl_t acl, gid_t gid) {
   return ListLetsOthersWrite(acl, ModeOfList(acl), gid, false, ::geteuid(), groups);
 }
 
-acl_t AccessListOf(int fd) {
+namespace {
+
+// The access list of the open file or folder fd, or null with errno set.
+acl_t ReadAccessList(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags == -1) return nullptr;
   if ((flags & O_PATH) == 0) return ::acl_get_fd(fd);
@@ -515,12 +536,23 @@ acl_t AccessListOf(int fd) {
     const int nFolder = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (nFolder >= 0) {
       acl_t acl = ::acl_get_fd(nFolder);
+      const int nError = errno;
       ::close(nFolder);
+      errno = nError;
       return acl;
     }
   }
   const std::string proc = "/proc/self/fd/" + std::to_string(fd);
   return ::acl_get_file(proc.c_str(), ACL_TYPE_ACCESS);
+}
+
+}  // namespace
+
+acl_t AccessListOf(int fd, bool* pUnread) {
+  acl_t acl = ReadAccessList(fd);
+  // (Only a file system that keeps no lists says so: it has none.)
+  if (pUnread != nullptr) *pUnread = acl == nullptr && errno != ENOTSUP && errno != EOPNOTSUPP;
+  return acl;
 }
 
 void SetAccountFilesForTests(const std::filesystem::path& passwd, const std::filesystem::path& group,
@@ -530,6 +562,7 @@ void SetAccountFilesForTests(const std::filesystem::path& passwd, const std::fil
   g_groupFile = group;
   g_bUsersListed = bUsersListed;
   g_listing.reset();
+  g_members.reset();
 }
 
 namespace {

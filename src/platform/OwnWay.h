@@ -18,9 +18,9 @@
 //   user's private group is the user's primary group with no member listed
 //   in the group database but the user and, where the user database lists
 //   its users, no other user with it as primary group (the user's own
-//   entries are asked for by the user's id; the user list is read at most
-//   once in a run, and each member's name once however often it is
-//   listed; what a name service does not show, the walk cannot tell:
+//   entries are asked for by the user's id; the group's members and the
+//   user list are each read at most once in a run, and each member's name
+//   asked for once however often it is listed; what a name service does not show, the walk cannot tell:
 //   another user with that group as primary where users are not listed or
 //   the list ends early, a member where groups list none; where the
 //   databases answer with an error, a list ends in one, or the system's
@@ -70,8 +70,10 @@ int LookUpWithRoom(std::vector<char>& buffer, const std::function<int(char* pBuf
 // or its group (unless that is the user's private group), or its access
 // list lets another user or such a group write, by an entry that lets
 // write where the list's mask does too (a folder: write and search). The
-// access list is read as AccessListOf reads it; where it cannot be read,
-// the mode alone tells. (Its owner is judged apart.)
+// access list is read as AccessListOf reads it; on a file system that
+// keeps none, the mode alone tells. Where a list it may have cannot be
+// read and its mode lets its group class write, whom that class holds
+// cannot be told: others may. (Its owner is judged apart.)
 bool OthersMayWrite(int fd, const struct stat& st);
 
 // Someone besides the user and root could write a plain file of the group
@@ -80,10 +82,12 @@ bool OthersMayWrite(int fd, const struct stat& st);
 bool OthersCouldWrite(acl_t acl, gid_t gid);
 
 // The access list of the open file or folder fd (to be freed with
-// acl_free); null where it cannot be read (a file system that keeps none;
-// a file opened for its path only, or a folder so opened that the user may
-// not read, without /proc).
-acl_t AccessListOf(int fd);
+// acl_free); null where it has none to read or it cannot be read. Where
+// pUnread is given, *pUnread tells the two apart: false on a file system
+// that keeps no lists (the mode is all the permissions there are), true
+// where a list it may have could not be read (a file opened for its path
+// only, or a folder so opened that the user may not read, without /proc).
+acl_t AccessListOf(int fd, bool* pUnread = nullptr);
 
 // What the walk says of a path.
 struct OwnWay {
@@ -157,8 +161,8 @@ void SetOwnWayHook(std::function<void(const std::filesystem::path&)> hook);
 // formats of /etc/passwd and /etc/group) instead of the system's (empty
 // paths: the system's again). bUsersListed false: the user database
 // answers for a user asked by id or name, but lists none (as a name
-// service that does not enumerate). The user list read in the run is
-// forgotten.
+// service that does not enumerate). The user list and the group's members
+// read in the run are forgotten.
 void SetAccountFilesForTests(const std::filesystem::path& passwd, const std::filesystem::path& group,
                              bool bUsersListed = true);
 

@@ -8,9 +8,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <grp.h>
 #include <sys/inotify.h>
+#include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -584,7 +587,10 @@ void WriteOverEach(const Replaced& c, mode_t folder, gid_t folderGid, const char
     SCOPED_TRACE(std::string(w.name) + ", " + c.name);
     Base base;
     ASSERT_FALSE(base.Path().empty());
-    if (testsupport::SetAccessList(base.Path(), "u::rwx,g::--x,o::--x") == ENOTSUP) {
+    // (A state of its mode alone is tried on a file system that keeps no
+    // access lists too: the other states are skipped there.)
+    if (testsupport::SetAccessList(base.Path(), "u::rwx,g::--x,o::--x") == ENOTSUP &&
+        (c.access != nullptr || defaults != nullptr)) {
       GTEST_SKIP() << "the file system of " << base.Path() << " keeps no access lists";
     }
     const Accounts accounts = WriteAccounts(base.Path());
@@ -686,6 +692,115 @@ TEST(DataFolderFiles, ANewFileLetsNobodyReadWhomItsOldFileKeptFromIt) {
       {"the team's group alone writing (0664)", kTeam, 0664, nullptr, kGroup, 0644, true},
   };
   for (const Replaced& c : cases) WriteOverEach(c, 0711, kGroup, nullptr);
+}
+
+// args: WriteOverAFile's, then whether /proc is hidden from the writing
+// process (a mount namespace of its own, made as root, which the process
+// then leaves for good: the user's alone, as AsUser makes it). 1 when the
+// user's process wrote the file, 100 when /proc cannot be hidden; what the
+// write said on the standard error, said.
+ODM_ACT(WriteOverWithProcHidden) {
+  bool bHidden = !args.Flag(5);
+  bool bUser = false;
+  testsupport::AsRoot([&] {
+    if (!bHidden) {
+      bHidden = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                ::umount2("/proc", MNT_DETACH) == 0;
+    }
+    bUser = ::setresgid(kGroup, kGroup, kGroup) == 0 && ::setresuid(kUser, kUser, kUser) == 0;
+  });
+  if (!bUser) return 101;
+  struct stat st {};
+  if (!bHidden || (args.Flag(5) && ::stat("/proc/self/fd", &st) == 0)) return 100;
+  const int nSaid = ::memfd_create("said", MFD_CLOEXEC);
+  const int nStandardError = ::dup(2);
+  if (nSaid < 0 || nStandardError < 0) return 101;
+  std::fflush(stderr);
+  ::dup2(nSaid, 2);
+  const int nWritten = WriteOverAFileBody(args);
+  std::fflush(stderr);
+  ::dup2(nStandardError, 2);
+  char buffer[4096];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(nSaid, buffer, sizeof buffer, at);
+    if (n <= 0) break;
+    testsupport::Say(std::string_view(buffer, std::size_t(n)));
+    at += n;
+  }
+  return nWritten;
+}
+
+// Where /proc is not mounted (a sandbox, a chroot), the access list of a
+// file the user may not read (open for its path only) cannot be read: it
+// passes nothing on. Written over by each writer that does not read it
+// first (not the settings file), a file whose list keeps another user, or
+// the team's group, from reading what anyone else may read is written the
+// user's alone (0600), which the standard error says, and the one kept out
+// still may not read it; with /proc its list is read and kept. A mode that
+// lets the group class and anyone else nothing tells all that list lets
+// others (nothing): it is kept without a word. A file the user may read
+// has its list read without /proc.
+TEST(DataFolderFiles, AListThatCannotBeReadPassesNothingOn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
+  const char* const kUserKeptOut = "u::-w-,u:4242:---,g::r--,m::r--,o::r--";
+  const char* const kTeamKeptOut = "u::-w-,g::r--,g:4245:---,m::r--,o::r--";
+  const struct {
+    const char* name;
+    const char* access;
+    bool bHidden;
+    mode_t modeAfter;
+    bool bListKept;  // else, where it is not 0600, the one its mode makes
+    bool bSaid;
+  } cases[] = {
+      {"another user kept out, without /proc", kUserKeptOut, true, 0600, false, true},
+      {"the team's group kept out, without /proc", kTeamKeptOut, true, 0600, false, true},
+      {"another user kept out, with /proc", kUserKeptOut, false, 0244, true, false},
+      {"the team's group kept out, with /proc", kTeamKeptOut, false, 0244, true, false},
+      {"nobody but the user let anything, without /proc", "u::-w-,u:4242:r--,g::---,m::---,o::---", true, 0200,
+       false, false},
+      {"a file the user may read, another user kept out, without /proc", "u::rw-,u:4242:---,g::r--,m::r--,o::r--",
+       true, 0644, true, false},
+  };
+  const std::vector<Writer> writers = Writers();
+  for (const auto& c : cases) {
+    for (std::size_t i = 0; i < writers.size(); ++i) {
+      const Writer& w = writers[i];
+      if (w.file == "OrvalisDeviceManager.ovmgrconf") continue;
+      SCOPED_TRACE(std::string(w.name) + ", " + c.name);
+      Base base;
+      ASSERT_FALSE(base.Path().empty());
+      if (testsupport::SetAccessList(base.Path(), "u::rwx,g::--x,o::--x") == ENOTSUP) {
+        GTEST_SKIP() << "the file system of " << base.Path() << " keeps no access lists";
+      }
+      const Accounts accounts = WriteAccounts(base.Path());
+      Base::Folder(base.Img(), 0711);
+      const fs::path file = base.Img() / w.file;
+      Base::File(file, "before\n");
+      ASSERT_EQ(testsupport::SetAccessList(file, c.access), 0);
+      const std::string listBefore = testsupport::AccessListText(file);
+      testsupport::TestServer server(base.Path() / "served-files");
+      fs::create_directories(base.Path() / "served-files");
+      WriteFile(base.Path() / "served-files" / "file", "served");
+      ASSERT_EQ(testsupport::AsUser(kOther, kTeam, OpenAs, {file, O_RDONLY}), 0) << "before";
+      std::string said;
+      const int nWritten = testsupport::AsUserKeepingRoot(
+          kUser, kGroup, WriteOverWithProcHidden,
+          {i, base.Img(), server.Url("file"), accounts.passwd, accounts.group, c.bHidden}, &said);
+      if (nWritten == 100) GTEST_SKIP() << "/proc cannot be hidden here";
+      ASSERT_EQ(nWritten, 1) << said;
+      EXPECT_NE(ReadFile(file), "before\n");
+      EXPECT_EQ(ModeOf(file), c.modeAfter);
+      if (c.bListKept) EXPECT_EQ(testsupport::AccessListText(file), listBefore);
+      if (!c.bListKept) EXPECT_EQ(testsupport::AccessListText(file).find("m::"), std::string::npos) << "named entries";
+      EXPECT_EQ(said.find("could not be read") != std::string::npos, c.bSaid) << said;
+      EXPECT_EQ(testsupport::AsUser(kOther, kTeam, OpenAs, {file, O_RDONLY}), 0) << "after";
+      EXPECT_EQ(testsupport::AsUser(kOther, kTeam, OpenAs, {file, O_WRONLY}), 0);
+      if ((c.modeAfter & 0400) != 0) {
+        EXPECT_EQ(testsupport::AsUserKeepingRoot(kUser, kGroup, TakeAsTheUsers, {file, accounts.passwd, accounts.group}),
+                  1);
+      }
+    }
+  }
 }
 
 // Under umask 002 the folders the program makes are 0700 and its files

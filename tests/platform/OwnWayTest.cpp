@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <tuple>
 
@@ -202,7 +203,12 @@ ODM_ACT(MakeAndReadBack) {
 ODM_ACT(WalkWithProcHidden) {
   platform::SetAccountFilesForTests(args.Path(0), args.Path(1));
   bool bHidden = false;
-  testsupport::AsRoot([&] { bHidden = ::unshare(CLONE_NEWNS) == 0 && ::umount2("/proc", MNT_DETACH) == 0; });
+  testsupport::AsRoot([&] {
+    // (Its mounts private first: an unmount in a namespace whose mounts are
+    // shared reaches the namespace it was made from.)
+    bHidden = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+              ::umount2("/proc", MNT_DETACH) == 0;
+  });
   if (!bHidden) return 100;
   return int(WalkOwnWay(args.Path(2)).verdict);
 }
@@ -605,7 +611,8 @@ TEST(OwnWay, TheUsersPrivateGroupIsKnownWithoutAUserList) {
 // from, write without search and a default list alone are harmless.
 // Under a default list, the folders and files the program makes are the
 // user's alone, and read back. Without /proc a folder's list is read all
-// the same; where none is kept, the mode tells.
+// the same; where none is kept, the mode tells; that of a folder the user
+// may not read cannot be read, and whom its group class holds is not told.
 TEST(OwnWay, AnAccessListThatLetsOthersWriteIsSeen) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
   constexpr uid_t kUser = 65534;
@@ -711,7 +718,10 @@ TEST(OwnWay, AnAccessListThatLetsOthersWriteIsSeen) {
 
   // Without /proc (here hidden), a walk's folder, opened for its path only,
   // has its list read through that handle all the same; where none is
-  // kept, the mode tells who may write: the owning group.
+  // kept, the mode tells who may write: the owning group. A folder the user
+  // may not read has a list that cannot be read there: where its group
+  // class may write, whom that class holds cannot be told (another user
+  // named, or nobody but the user's private group): others may.
   const struct {
     const char* name;
     gid_t gid;
@@ -722,6 +732,12 @@ TEST(OwnWay, AnAccessListThatLetsOthersWriteIsSeen) {
       {"another user's group", kTeam, "u::rwx,g::rwx,o::r-x", OwnWay::Verdict::kOthers},
       {"the user's private group, and another user named", kPrivate, "u::rwx,u:4242:rwx,g::rwx,m::rwx,o::r-x",
        OwnWay::Verdict::kOthers},
+      {"a folder the user may not read, another user named", kPrivate, "u::-wx,u:4242:rwx,g::rwx,m::rwx,o::--x",
+       OwnWay::Verdict::kOthers},
+      {"a folder the user may not read, the user's private group", kPrivate, "u::-wx,g::rwx,o::--x",
+       OwnWay::Verdict::kOthers},
+      {"a folder the user may not read, nobody else writing", kPrivate, "u::-wx,g::r-x,o::--x",
+       OwnWay::Verdict::kOwn},
   };
   for (const auto& c : hidden) {
     SCOPED_TRACE(std::string(c.name) + ", without /proc");
@@ -934,7 +950,8 @@ TEST(OwnWay, AnAccountDatabaseThatCannotBeReadWholeTellsNothing) {
 // A private group that lists the user's own name 100,000 times is the
 // user's private group, found by asking for that name once: the user
 // database is opened a few times in all, not once for each time the name
-// is listed.
+// is listed. The group is read once in a run, however often it is judged
+// (each walk of a start judges it).
 TEST(OwnWay, AGroupListingTheUsersNameOverAndOverAsksForItOnce) {
   Folder folder(fs::temp_directory_path());
   ASSERT_FALSE(folder.Path().empty());
@@ -949,25 +966,41 @@ TEST(OwnWay, AGroupListingTheUsersNameOverAndOverAsksForItOnce) {
   ASSERT_GE(in, 0);
   // (Its closes too: the kernel folds an event into the one before it
   // when both are alike and unread.)
-  ASSERT_GE(::inotify_add_watch(in, passwd.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
+  const int nPasswd = ::inotify_add_watch(in, passwd.c_str(), IN_OPEN | IN_CLOSE_NOWRITE);
+  const int nGroup = ::inotify_add_watch(in, group.c_str(), IN_OPEN | IN_CLOSE_NOWRITE);
+  ASSERT_GE(nPasswd, 0);
+  ASSERT_GE(nGroup, 0);
+  // The opens of each file since the last look.
+  std::map<int, int> opens;
+  const auto look = [&] {
+    opens.clear();
+    alignas(struct inotify_event) char buffer[4096];
+    for (ssize_t n = 0; (n = ::read(in, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < n;) {
+        const auto* pEvent = reinterpret_cast<const struct inotify_event*>(buffer + at);
+        if ((pEvent->mask & IN_Q_OVERFLOW) != 0) opens[-1] += 1000000;
+        if ((pEvent->mask & IN_OPEN) != 0) ++opens[pEvent->wd];
+        at += ssize_t(sizeof(struct inotify_event) + pEvent->len);
+      }
+    }
+  };
   acl_t acl = ::acl_from_text("u::rw-,g::rw-,o::---");
   ASSERT_NE(acl, nullptr);
   EXPECT_FALSE(platform::OthersCouldWrite(acl, 4243)) << "the group is the user's private one";
+  look();
+  EXPECT_GT(opens[nPasswd], 0);
+  EXPECT_LE(opens[nPasswd] + opens[-1], 3);
+  EXPECT_EQ(opens[nGroup] + opens[-1], 1);
+  // Judged again (each walk of a start judges it): the group, the user
+  // list and the names it lists are not read again.
+  EXPECT_FALSE(platform::OthersCouldWrite(acl, 4243));
+  EXPECT_FALSE(platform::OthersCouldWrite(acl, 4243));
+  look();
+  EXPECT_LE(opens[nPasswd] + opens[-1], 2) << "the user's own entry, asked by id, and nothing more";
+  EXPECT_EQ(opens[nGroup] + opens[-1], 0);
   ::acl_free(acl);
   platform::SetAccountFilesForTests({}, {});
-  int nOpens = 0;
-  alignas(struct inotify_event) char buffer[4096];
-  for (ssize_t n = 0; (n = ::read(in, buffer, sizeof buffer)) > 0;) {
-    for (ssize_t at = 0; at < n;) {
-      const auto* pEvent = reinterpret_cast<const struct inotify_event*>(buffer + at);
-      if ((pEvent->mask & IN_Q_OVERFLOW) != 0) nOpens += 1000000;
-      if ((pEvent->mask & IN_OPEN) != 0) ++nOpens;
-      at += ssize_t(sizeof(struct inotify_event) + pEvent->len);
-    }
-  }
   ::close(in);
-  EXPECT_GT(nOpens, 0);
-  EXPECT_LE(nOpens, 3);
 }
 
 // args: the user and group databases, a path, whether it is a file. 1
@@ -1005,8 +1038,9 @@ ODM_ACT(ChangeIt) {
 // Each place where the program is stricter than the kernel, as the README
 // lists them: the kernel lets the other user change nothing there, and the
 // program refuses it all the same. (The account databases that cannot be
-// read whole: AnAccountDatabaseThatCannotBeReadWholeTellsNothing; the
-// lock: InstanceLock's OnlyAPrivateFileOfTheUsersLocksTheDataFolder.)
+// read whole: AnAccountDatabaseThatCannotBeReadWholeTellsNothing; a folder
+// the user may not read, without /proc: AnAccessListThatLetsOthersWriteIsSeen;
+// the lock: InstanceLock's OnlyAPrivateFileOfTheUsersLocksTheDataFolder.)
 TEST(OwnWay, WhereTheProgramIsStricterThanTheKernel) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to be two users";
   constexpr uid_t kUser = 65534;
