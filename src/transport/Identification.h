@@ -13,6 +13,9 @@
 // must act, and the next wizard page. The main window is reached through
 // IRecognitionHost only.
 
+#include <string>
+#include <vector>
+
 #include "transport/BlueCorePath.h"
 #include "transport/HidIdentification.h"
 #include "transport/RecognitionHost.h"
@@ -38,6 +41,10 @@ struct IdentificationFindings {
   // RR_OTHER_UNIT: nothing told which unit of the model is the one looked
   // for (else another unit was there in its place).
   bool bUntold = false;
+  // A unit recognised: the places on the bus of the HID interfaces it was
+  // identified through, or, reached through its chip, of those that told
+  // its address; none where nothing tells them.
+  std::vector<std::string> places;
 };
 
 // Identifies the device and fills the main window's state. pSaved: the
