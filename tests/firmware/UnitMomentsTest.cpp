@@ -378,6 +378,12 @@ class FirstFind : public UnitMoments {
     if (c.situation == Situation::kPulledAnotherPluggedIn) m_other.TellNoAddress();
     AtTheMoment(c);
     m_nUnitAtTheMoment = m_unit.Changes();
+    // The unit found at its new place by its address restarts there into
+    // a mode where it tells none: the act, and the identification after
+    // it, go on from where the act found it.
+    testsupport::MomentHook restart(m_clock.m_onTime);
+    restart.Set([this] { m_unit.TellNoAddress(); });
+    if (c.situation == Situation::kElsewhereTellingIt) restart.ArmAtFinish(m_unit);
     Dlg().OnBnClickedAction();
     if (nPage != 0) {
       ASSERT_TRUE(Pump([&] { return Dlg().m_bBusy == 0; })) << Status();
