@@ -436,23 +436,22 @@ TEST_P(FirstFind, TakesTheUnitAtItsPlaceOrByItsAddressAndNoOtherUnit) {
   }
 }
 
-const Route kFirstFindRoutes[] = {
-    {"Parts", 0x6010, Form::kParts, false},
-    {"TwoInterfaces", 0x4310, Form::kTwoInterfaces, false},
-    {"Image", 0x3340, Form::kImage, false},
-    {"CommandReports", 0x6811, Form::kCommandReports, false},
-    {"Restore", 0x3340, Form::kImage, true},
+// The writes of the settings pages (the update routes are the table's).
+const Route kWriteRoutes[] = {
     {"Save", 0x3340, Form::kImage, false, 5},
     {"SaveFm", 0x3310, Form::kImage, false, 6},
     {"SaveSpeedDial", 0x3340, Form::kImage, false, 7},
 };
 
 std::vector<Case> FirstFindCases() {
+  std::vector<const Route*> routes;
+  for (const Route& route : kRoutes) routes.push_back(&route);
+  for (const Route& route : kWriteRoutes) routes.push_back(&route);
   std::vector<Case> cases;
-  for (const Route& route : kFirstFindRoutes) {
+  for (const Route* route : routes) {
     for (Situation situation : {Situation::kBackAtItsPlace, Situation::kElsewhere, Situation::kElsewhereTellingIt,
                                 Situation::kPulledAnotherPluggedIn}) {
-      cases.push_back({&route, Moment::kBeforeTheTransfer, situation});
+      cases.push_back({route, Moment::kBeforeTheTransfer, situation});
     }
   }
   return cases;
