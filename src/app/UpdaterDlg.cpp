@@ -434,6 +434,11 @@ bool CUpdaterDlg::IsCloseWaiting() const { return m_pClose != nullptr && m_pClos
 void CUpdaterDlg::DropClose() { m_dlgFirmwareUpdate.KeepOnAfterDroppedClose(); }
 
 void CUpdaterDlg::EndOperation(const OperationOutcome& outcome) {
+  // Where the act found the unit by its address, the window knows it from
+  // now on.
+  if (m_unitTrail && m_recognisedUnit.IsKnown() && !m_unitTrail->ToldPlaces().empty()) {
+    m_recognisedUnit.places = m_unitTrail->ToldPlaces();
+  }
   m_lastFailure = outcome.IsFailed() ? outcome.status : std::array<std::string, kUiLanguageCount>{};
   // Shown already (as every failure is before it is told): now in the
   // colour of the failure it is.
@@ -445,6 +450,11 @@ void CUpdaterDlg::ForgetGoneDevice() {
   ResetDeviceState();
   m_recognisedUnit = {};
   UpdateUI();
+}
+
+std::shared_ptr<UnitTrail> CUpdaterDlg::BeginUnitAct() {
+  m_unitTrail = std::make_shared<UnitTrail>();
+  return m_unitTrail;
 }
 
 UnitIdentity CUpdaterDlg::RecognisedUnit() const {

@@ -131,8 +131,13 @@ class CUpdaterDlg : public QDialog {
   // its identification until the window forgets it (the welcome page, a
   // device gone, an identification the user starts): the identification
   // after an operation looks for it, and every act on the device finds it
-  // by it (RecognisedUnit).
+  // by it (RecognisedUnit). Its places are the window's copy of where the
+  // unit was last found as itself: an act's finds update them in the act's
+  // trail, and the window takes them when the act ends (EndOperation).
   UnitIdentity m_recognisedUnit;
+  // The trail of the latest act on the unit (BeginUnitAct): the
+  // identification after an operation continues it.
+  std::shared_ptr<UnitTrail> m_unitTrail;
 
   // The update server's base address (https, ending in "/"), from the
   // settings file or the built-in one. (The maker's USB vendor id, also kept
@@ -239,6 +244,9 @@ class CUpdaterDlg : public QDialog {
   // for a window that recognised none of the target model (the unit not
   // told), the target model with no address.
   UnitIdentity RecognisedUnit() const;
+  // A new act on the recognised unit begins: its trail, which its finds
+  // share (its first find starts from the unit's places).
+  std::shared_ptr<UnitTrail> BeginUnitAct();
   // The recognised device has left the bus while an operation failed on it:
   // the window forgets it (the header names no device; what needs the
   // device waits until it is identified again). The page and its status

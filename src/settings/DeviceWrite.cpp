@@ -122,7 +122,7 @@ DeviceWriteResult LinkUnitForWrite(DeviceWriteTarget& t) {
   HidHandle first;
   HidHandle second;
   UnitSearch search;
-  search.trail = std::make_shared<UnitTrail>();
+  search.trail = t.trail ? t.trail : std::make_shared<UnitTrail>();
   const UnitFound found = FindUnitInterfaces(unit, first, second, search);
   // A unit that does not answer is asked nothing more.
   if (search.trail->UnitSilent()) return DeviceWriteResult::kNoAnswer;

@@ -149,6 +149,9 @@ struct DeviceWriteTarget {
   const CDeviceProfile* pEdited = nullptr;  // the page's edits
   HidHandle hid1;  // the HID interfaces recognition opened (not closed here)
   HidHandle hid2;
+  // The write's trail, which the identification after it continues (null:
+  // one of its own).
+  std::shared_ptr<UnitTrail> trail;
 };
 
 // Writes the page's edits of kind into the device (the plan above), after

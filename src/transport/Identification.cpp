@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -392,7 +393,25 @@ IdentificationFindings ReadDeviceIdentity(IRecognitionHost& host, IBlueCorePath&
   // of the HID models among every interface of its model by its address.
   const UnitIdentity sought = host.SoughtUnit();
   if (sought.IsKnown() && GetHidModelFamily(sought.nModel) != HidModelFamily::None) {
-    const UnitFound found = FindUnitInterfaces(sought, host.HidDevice(), host.HidDevice2());
+    // It continues the act's trail; an interface the act found silent is
+    // asked again, as the unit may answer once back from its restart.
+    UnitSearch search;
+    search.trail = host.TrailOfAct();
+    if (!search.trail) search.trail = std::make_shared<UnitTrail>();
+    search.bAskSilentAgain = true;
+    const UnitFound found = FindUnitInterfaces(sought, host.HidDevice(), host.HidDevice2(), search);
+    if (search.trail->UnitSilent()) {
+      // The unit does not answer the question that finds it, whoever else
+      // is on the bus: it is asked nothing more.
+      host.CloseHidHandles();
+      host.SetValue(SharedValue::DeviceTarget, 0);
+      host.SetValue(SharedValue::Busy, 0);
+      host.UpdateUI();
+      host.ShowConnectInstructions();
+      outcome.nResult = RR_NOT_FOUND;
+      outcome.bSilent = true;
+      return outcome;
+    }
     if (found == UnitFound::kOtherUnit || found == UnitFound::kUntold) {
       // Another unit is not identified in its place: nothing more is asked
       // of it.
@@ -457,6 +476,27 @@ IdentificationFindings ReadDeviceIdentity(IRecognitionHost& host, IBlueCorePath&
 
   outcome.bVersionUnread = host.Profile().m_bVersionUnread != 0;
   SetSpeakerType(host);
+  // Where the unit recognised is: the interfaces it was identified
+  // through; reached through its chip, where the act found it by its
+  // address, else the interfaces that tell it.
+  if (outcome.nResult == RR_RECOGNIZED || outcome.nResult == RR_RECOGNIZED_BY_PID) {
+    const int nModel = host.Value(SharedValue::DeviceTarget);
+    const std::shared_ptr<UnitTrail> act = host.TrailOfAct();
+    if (host.HidDevice()) {
+      outcome.places = InterfacePlaces(nModel, host.HidDevice(), host.HidDevice2());
+    } else {
+      // Its chip's USB place (outcome.places, as the chip's identification
+      // told it) and the places of its HID interfaces.
+      const std::vector<std::string> hid = act && !act->ToldPlaces().empty() && sought.nModel == nModel
+                                               ? act->ToldPlaces()
+                                               : FindUnitPlaces(UnitIdentity::Of(nModel, host.Profile().m_strBdAddress));
+      for (const std::string& place : hid) {
+        if (std::find(outcome.places.begin(), outcome.places.end(), place) == outcome.places.end()) {
+          outcome.places.push_back(place);
+        }
+      }
+    }
+  }
   return outcome;
 }
 

@@ -41,8 +41,10 @@ struct IdentificationFindings {
   // RR_OTHER_UNIT: nothing told which unit of the model is the one looked
   // for (else another unit was there in its place).
   bool bUntold = false;
-  // Where the unit identified is on the bus (a unit reached through its
-  // chip: its chip's USB place); empty where that is not told.
+  // A unit recognised: the places on the bus of the HID interfaces it was
+  // identified through, or, reached through its chip, its chip's USB place
+  // and the places of the HID interfaces that told its address; none where
+  // nothing tells them.
   std::vector<std::string> places;
 };
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -82,6 +83,10 @@ class IRecognitionHost {
   // recognised, as itself. None (model 0) for an identification of
   // whatever is connected (the default).
   virtual UnitIdentity SoughtUnit() const { return {}; }
+  // The trail of the act the identification after an operation continues
+  // (what the act learnt of the unit on the bus: its places, another unit
+  // of its model seen); null (the default): it starts one of its own.
+  virtual std::shared_ptr<UnitTrail> TrailOfAct() const { return nullptr; }
   // Saved settings go back only to a unit that tells the address of the
   // unit sought: a unit that tells none, or another, is written nothing of
   // them, and the write-back counts as failed. So for the settings an

@@ -142,12 +142,13 @@ std::vector<Told> OpenEach(const std::vector<HidNode>& nodes, int nModel, std::s
 }
 
 // The opened interfaces into first and second (as many as there are
-// slots), in order. kAway when the first did not open (it left meanwhile).
-// Their places are kept as the unit's once all nOfUnit of its interfaces
-// are there: a unit of two back with its first alone (its second still
-// restarting) leaves the places where they were.
+// slots), in order; their places kept as the unit's, and as where it told
+// its address (bTold), once all nOfUnit of its interfaces are there: a unit
+// of two back with its first alone (its second still restarting) leaves the
+// places where they were. kAway when the first did not open (it left
+// meanwhile).
 UnitFound TakeAsTheUnit(std::vector<Told*> taken, HidHandle& first, HidHandle& second, UnitTrail& trail,
-                        std::size_t nOfUnit) {
+                        std::size_t nOfUnit, bool bTold) {
   std::vector<std::string> places;
   for (Told* t : taken) {
     if (!t->handle) continue;
@@ -159,7 +160,10 @@ UnitFound TakeAsTheUnit(std::vector<Told*> taken, HidHandle& first, HidHandle& s
     second.reset();
     return UnitFound::kAway;
   }
-  if (places.size() >= nOfUnit) trail.KeepPlaces(std::move(places));
+  if (places.size() >= nOfUnit) {
+    if (bTold) trail.KeepToldPlaces(places);
+    trail.KeepPlaces(std::move(places));
+  }
   return UnitFound::kFound;
 }
 
@@ -213,12 +217,38 @@ bool IsCommandReportModel(int nModel) { return Contains(kCommandReportModels, nM
 
 std::string AskHidAddress(const HidHandle& device, int nModel) { return AskAddress(device, nModel).address; }
 
+std::vector<std::string> InterfacePlaces(int nModel, const HidHandle& first, const HidHandle& second) {
+  std::vector<std::string> places;
+  const std::vector<HidNode> nodes = CandidateNodes(nModel);
+  for (const HidHandle* handle : {&first, &second}) {
+    if (!*handle) continue;
+    const auto node = std::find_if(nodes.begin(), nodes.end(), [&](const HidNode& n) { return n.path == (*handle)->Path(); });
+    if (node != nodes.end()) places.push_back(node->place);
+  }
+  return places;
+}
+
+std::vector<std::string> FindUnitPlaces(const UnitIdentity& unit) {
+  if (!unit.IsKnown() || !unit.TellsAddress()) return {};
+  UnitIdentity anywhere = unit;
+  anywhere.places.clear();
+  HidHandle first;
+  HidHandle second;
+  UnitSearch search;
+  search.trail = std::make_shared<UnitTrail>();
+  const UnitFound found = FindUnitInterfaces(anywhere, first, second, search);
+  if (found != UnitFound::kFound || search.trail->UnitSilent()) return {};
+  return search.trail->ToldPlaces();
+}
+
 UnitFound FindUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHandle& second,
                              const UnitSearch& search) {
   first.reset();
   second.reset();
   UnitTrail own;
   UnitTrail& trail = search.trail ? *search.trail : own;
+  // The act starts where the unit was recognised or last found as itself.
+  if (trail.Places().empty() && !unit.places.empty()) trail.KeepPlaces(unit.places);
   // Whether the unit is silent is what this look meets (a side interface's
   // look asks nothing, and meets none).
   trail.SetUnitSilent(false);
@@ -253,7 +283,7 @@ UnitFound FindUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHand
     // Told by its address; beside it, a unit of one interface has another
     // that is another unit's.
     if (bOthers && nOfUnit == 1) trail.NoteOtherUnit();
-    return TakeAsTheUnit(nOfUnit > 1 ? all : std::vector<Told*>{&*mine}, first, second, trail, nOfUnit);
+    return TakeAsTheUnit(nOfUnit > 1 ? all : std::vector<Told*>{&*mine}, first, second, trail, nOfUnit, true);
   }
   if (bOthers) trail.NoteOtherUnit();
   // Only other units told their addresses (a unit of two: its first told
@@ -266,7 +296,7 @@ UnitFound FindUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHand
       std::any_of(told.begin(), told.end(), [&](const Told& t) { return t.bSilent && atItsPlace(t.node); });
   if (bAlone && bAtItsPlace && !trail.OtherUnitSeen()) {
     trail.SetUnitSilent(bSilent);
-    return TakeAsTheUnit(all, first, second, trail, nOfUnit);
+    return TakeAsTheUnit(all, first, second, trail, nOfUnit, false);
   }
   // The interface where the act left the unit does not answer.
   trail.SetUnitSilent(bSilent && !places.empty());
@@ -292,6 +322,11 @@ std::optional<std::string> UnitTrail::SidePlace(int nProductId) const {
   return it->second;
 }
 
+std::vector<std::string> UnitTrail::ToldPlaces() const {
+  std::lock_guard lock(m_mutex);
+  return m_toldPlaces;
+}
+
 bool UnitTrail::OtherUnitSeen() const {
   std::lock_guard lock(m_mutex);
   return m_bOtherUnit;
@@ -310,6 +345,11 @@ bool UnitTrail::WasSilent(const std::string& path, const std::string& place) con
 void UnitTrail::KeepPlaces(std::vector<std::string> places) {
   std::lock_guard lock(m_mutex);
   m_places = std::move(places);
+}
+
+void UnitTrail::KeepToldPlaces(std::vector<std::string> places) {
+  std::lock_guard lock(m_mutex);
+  m_toldPlaces = std::move(places);
 }
 
 void UnitTrail::KeepSidePlace(int nProductId, std::string place) {

@@ -16,9 +16,10 @@
 // - it cannot tell it (it refuses the question, or does not answer it, as
 //   a unit may not in the mode it is in), it is the one unit of its model
 //   on the bus, at the place where the act last knew the unit (its first
-//   find knows none: the one unit there is the unit, as before the program
-//   knew addresses), and no other unit of the model has been seen on the
-//   bus since the act began.
+//   find: where the window recognised it or last found it as itself, kept
+//   with its identity; only where no place is known is the one unit there
+//   the unit, as before the program knew addresses), and no other unit of
+//   the model has been seen on the bus since the act began.
 // An interface that tells another address is another unit. Where nothing
 // tells, nothing is opened: kUntold, kOtherUnit where only other units told
 // their addresses, kAway where the one unit of the model on the bus is
@@ -99,6 +100,10 @@ class UnitTrail {
   // as the unit's (as the enumeration tells them, "" where it tells none);
   // empty until the unit was found.
   std::vector<std::string> Places() const;
+  // The places of the unit's interfaces where a find of the act last
+  // confirmed it by the address it told (empty: none did): what the window
+  // keeps of where the unit is once the act ends.
+  std::vector<std::string> ToldPlaces() const;
   // Where the unit showed the interface of another product id it shows
   // besides its own (its auxiliary interface or chip) in this act.
   std::optional<std::string> SidePlace(int nProductId) const;
@@ -117,6 +122,7 @@ class UnitTrail {
 
   // What a find learnt (FindUnitInterfaces).
   void KeepPlaces(std::vector<std::string> places);
+  void KeepToldPlaces(std::vector<std::string> places);
   void KeepSidePlace(int nProductId, std::string place);
   void NoteOtherUnit();
   void NoteSilent(const std::string& path, const std::string& place);
@@ -125,6 +131,7 @@ class UnitTrail {
  private:
   mutable std::mutex m_mutex;
   std::vector<std::string> m_places;
+  std::vector<std::string> m_toldPlaces;
   std::map<int, std::string> m_sidePlaces;
   std::vector<std::pair<std::string, std::string>> m_silent;  // path, place
   bool m_bOtherUnit = false;
@@ -159,9 +166,23 @@ struct UnitSearch {
 // of two interfaces, second); both are emptied first and stay empty unless
 // kFound. Asks the devices (blocks while they answer): never on the
 // window's thread. Where the unit was found silent (the trail's
-// UnitSilent), the caller asks it nothing more.
+// UnitSilent), the caller asks it nothing more. A trail that knows no
+// place of the unit yet starts from the identity's (unit.places): an act
+// takes an interface that cannot tell its address only where the unit was
+// recognised or last found as itself.
 UnitFound FindUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHandle& second,
                              const UnitSearch& search = {});
+
+// The places on the bus of the open HID interfaces first and second
+// (either may be empty) of a unit of nModel, as the enumeration lists them
+// now; an interface no longer listed has none.
+std::vector<std::string> InterfacePlaces(int nModel, const HidHandle& first, const HidHandle& second);
+
+// The places of the HID interfaces of the unit where they tell its
+// address (asked here, never on the window's thread); none where the unit
+// tells no address, none of them tells it, or its model shows no HID
+// interface. Opens nothing it keeps.
+std::vector<std::string> FindUnitPlaces(const UnitIdentity& unit);
 
 // The address an open HID interface of a unit of nModel tells (the bracket
 // text of HIDCMD_GET_ADDRESS's six bytes), "" when it does not answer it.

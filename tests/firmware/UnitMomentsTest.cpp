@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -53,6 +54,7 @@ struct Route {
   int nModel;
   Form form;
   bool bRestore;
+  int nSettingsPage = 0;  // a write of this settings page (5 to 7), not an update
 };
 
 // When the unit is looked for afresh.
@@ -318,6 +320,284 @@ INSTANTIATE_TEST_SUITE_P(Routes, UnitMoments, ::testing::ValuesIn(AllCases()),
                            return std::string(info.param.route->name) + "_" + MomentName(info.param.moment) + "_" +
                                   SituationName(info.param.situation);
                          });
+
+// Whether every request the unit received asked for its address (and
+// nothing else reached it).
+bool OnlyAskedItsAddress(const BusUnit& unit) {
+  for (const auto& device : unit.All()) {
+    for (const std::vector<uint8_t>& request : device->Requests()) {
+      if (testsupport::CommandOf(*device, request) != HIDCMD_GET_ADDRESS) return false;
+    }
+  }
+  return true;
+}
+
+// The places of the unit's interfaces on the bus now.
+std::vector<std::string> PlacesOf(const BusUnit& unit) {
+  std::vector<std::string> places;
+  for (const auto& device : unit.interfaces) places.push_back(device->Place());
+  return places;
+}
+
+// The moment between the unit's recognition and an act's first find, for
+// every act on the unit (an update on each route, a restore, a write of
+// each settings page): the unit comes back at its place in its update mode
+// (it tells no address), comes back elsewhere telling it or not, or is
+// pulled as another unit of its model that tells no address is plugged in
+// at a place of its own. The window keeps where it recognised the unit: the
+// unit back there is the unit, as ever (a retry after a broken update), and
+// so is the unit that tells its address anywhere (the window then knows its
+// new place); an interface elsewhere that tells none is asked its address
+// and nothing else, and the act ends failed saying why.
+class FirstFind : public UnitMoments {
+ protected:
+  // The settings page's edit.
+  void Edit(int nPage) {
+    CDeviceProfile& edited = Dlg().GetSettingsPage(nPage)->m_profileEdited;
+    switch (nPage) {
+      case 5: edited.m_nSidetone ^= 1; break;
+      case 6: edited.m_nFmPreset[0] = edited.m_nFmPreset[0] == 8810 ? 9010 : 8810; break;
+      default: edited.m_strSpeedDial[0] = "5550123"; break;
+    }
+  }
+
+  // The act, the moment coming before its first find.
+  void ActAfterTheMoment(const Case& c) {
+    const int nPage = c.route->nSettingsPage;
+    if (nPage != 0) {
+      Dlg().GoToPage(nPage);
+      ASSERT_EQ(Dlg().m_nPage, nPage) << Status();
+      Edit(nPage);
+    } else if (c.route->bRestore) {
+      Dlg().OnBnClickedRestore();
+      ASSERT_EQ(Dlg().m_nPage, 4) << Status();
+      RunRestoreLoad();
+    } else {
+      Download(m_fixture.Data().File("saved.img"));
+    }
+    if (c.situation == Situation::kPulledAnotherPluggedIn) m_other.TellNoAddress();
+    AtTheMoment(c);
+    m_nUnitAtTheMoment = m_unit.Changes();
+    // The unit found at its new place by its address restarts there into
+    // a mode where it tells none: the act, and the identification after
+    // it, go on from where the act found it.
+    testsupport::MomentHook restart(m_clock.m_onTime);
+    restart.Set([this] { m_unit.TellNoAddress(); });
+    if (c.situation == Situation::kElsewhereTellingIt) restart.ArmAtFinish(m_unit);
+    Dlg().OnBnClickedAction();
+    if (nPage != 0) {
+      ASSERT_TRUE(Pump([&] { return Dlg().m_bBusy == 0; })) << Status();
+      return;
+    }
+    if (c.route->bRestore) ASSERT_TRUE(Pump([&] { return !FirmwareRestore().IsDownloading(); }));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu(), &m_nWaitLooks));
+    QCoreApplication::processEvents();
+  }
+};
+
+TEST_P(FirstFind, TakesTheUnitAtItsPlaceOrByItsAddressAndNoOtherUnit) {
+  const Case& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(Stage(c));
+  const UnitIdentity recognised = Dlg().m_recognisedUnit;
+  ASSERT_TRUE(recognised.TellsAddress());
+  ASSERT_EQ(recognised.places, PlacesOf(m_unit)) << "kept with the unit from its recognition";
+  ASSERT_NO_FATAL_FAILURE(ActAfterTheMoment(c));
+  const int nPage = c.route->nSettingsPage != 0 ? c.route->nSettingsPage : c.route->bRestore ? 4 : 3;
+  std::ostringstream seen;
+  seen << "status: " << Status() << "; requests: the unit " << m_unit.Requests() << " (" << m_unit.Changes()
+       << " changing), the other unit " << m_other.Requests() << " (" << m_other.Changes() << " changing)";
+  EXPECT_EQ(m_other.Changes(), 0) << seen.str();
+  EXPECT_TRUE(OnlyAskedItsAddress(m_other)) << seen.str();
+  switch (c.situation) {
+    case Situation::kBackAtItsPlace:
+    case Situation::kElsewhereTellingIt:
+      EXPECT_EQ(Status(), GetStrOperationSucceeded(nPage, Dlg().m_nUsbStatus, LANG_ENGLISH)) << seen.str();
+      EXPECT_GT(m_unit.Changes(), m_nUnitAtTheMoment) << seen.str();
+      // Still known as itself, by the address it told at its recognition,
+      // and where it was found now.
+      EXPECT_EQ(Dlg().m_recognisedUnit.addresses, recognised.addresses) << seen.str();
+      EXPECT_EQ(Dlg().m_recognisedUnit.places, PlacesOf(m_unit)) << seen.str();
+      break;
+    default: {
+      EXPECT_EQ(m_unit.Changes(), m_nUnitAtTheMoment) << seen.str();
+      const std::string reason =
+          c.route->nSettingsPage != 0 ? GetStrNotRecognizedDevice(LANG_ENGLISH) : GetStrDeviceDisconnected(LANG_ENGLISH);
+      EXPECT_EQ(Status().rfind(GetStrOperationFailed(nPage, Dlg().m_nUsbStatus, LANG_ENGLISH), 0), 0u) << seen.str();
+      EXPECT_NE(Status().find(reason), std::string::npos) << "the window says why: " << reason << "; " << seen.str();
+      // The window never takes what was there as its unit (it forgets
+      // the unit gone, or keeps it as it was).
+      if (Dlg().m_recognisedUnit.IsKnown()) {
+        EXPECT_EQ(Dlg().m_recognisedUnit.addresses, recognised.addresses) << seen.str();
+        EXPECT_EQ(Dlg().m_recognisedUnit.places, recognised.places) << seen.str();
+      }
+      break;
+    }
+  }
+}
+
+// The writes of the settings pages (the update routes are the table's).
+const Route kWriteRoutes[] = {
+    {"Save", 0x3340, Form::kImage, false, 5},
+    {"SaveFm", 0x3310, Form::kImage, false, 6},
+    {"SaveSpeedDial", 0x3340, Form::kImage, false, 7},
+};
+
+std::vector<Case> FirstFindCases() {
+  std::vector<const Route*> routes;
+  for (const Route& route : kRoutes) routes.push_back(&route);
+  for (const Route& route : kWriteRoutes) routes.push_back(&route);
+  std::vector<Case> cases;
+  for (const Route* route : routes) {
+    for (Situation situation : {Situation::kBackAtItsPlace, Situation::kElsewhere, Situation::kElsewhereTellingIt,
+                                Situation::kPulledAnotherPluggedIn}) {
+      cases.push_back({route, Moment::kBeforeTheTransfer, situation});
+    }
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Acts, FirstFind, ::testing::ValuesIn(FirstFindCases()),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.route->name) + "_" + SituationName(info.param.situation);
+                         });
+
+// The identification after a write the unit took continues the write's
+// trail, from the unit's place: the unit back there in its update mode is
+// recognised as itself (its address kept), another unit that tells no
+// address elsewhere is asked its address and nothing else, and the window
+// keeps the unit the write found.
+class IdentificationAfterAWrite : public UnitMoments {
+ protected:
+  // SAVE of page 5 with situation coming before the identification after
+  // it (and with it, where bOtherPluggedIn, the other unit, telling its own
+  // address).
+  void SaveThen(Situation situation, bool bOtherPluggedIn = false) {
+    const Route route = {"Save", 0x3340, Form::kImage, false, 5};
+    ASSERT_NO_FATAL_FAILURE(Stage({&route, Moment::kBeforeTheTransfer, situation}));
+    m_recognised = Dlg().m_recognisedUnit;
+    Dlg().GoToPage(5);
+    ASSERT_EQ(Dlg().m_nPage, 5);
+    Dlg().GetSettingsPage(5)->m_profileEdited.m_nSidetone ^= 1;
+    Dlg().SetExchangeObserver([this, situation, bOtherPluggedIn] {
+      if (Dlg().m_nPage != 2 || m_bMomentCame) return;
+      m_bMomentCame = true;
+      if (situation == Situation::kPulledAnotherPluggedIn) m_other.TellNoAddress();
+      AtTheMoment({nullptr, Moment::kBeforeTheTransfer, situation});
+      if (bOtherPluggedIn) m_other.Plug();
+    });
+    Dlg().OnBnClickedAction();
+    ASSERT_TRUE(Pump([&] { return Dlg().m_bBusy == 0; })) << Status();
+    Dlg().SetExchangeObserver({});
+    ASSERT_TRUE(m_bMomentCame) << Status();
+  }
+
+  UnitIdentity m_recognised;
+  bool m_bMomentCame = false;
+};
+
+TEST_F(IdentificationAfterAWrite, TakesTheUnitAtItsPlaceAndNoOtherUnit) {
+  for (Situation situation : {Situation::kBackAtItsPlace, Situation::kPulledAnotherPluggedIn}) {
+    SCOPED_TRACE(SituationName(situation));
+    ASSERT_NO_FATAL_FAILURE(SaveThen(situation));
+    const std::string saved = GetStrOperationSucceeded(5, Dlg().m_nUsbStatus, LANG_ENGLISH);
+    std::ostringstream seen;
+    seen << "status: " << Status() << "; the other unit: " << m_other.Requests() << " requests";
+    EXPECT_EQ(m_other.Changes(), 0) << seen.str();
+    EXPECT_TRUE(OnlyAskedItsAddress(m_other)) << seen.str();
+    EXPECT_EQ(Dlg().m_recognisedUnit.addresses, m_recognised.addresses) << seen.str();
+    EXPECT_EQ(Dlg().m_recognisedUnit.places, m_recognised.places) << seen.str();
+    if (situation == Situation::kBackAtItsPlace) {
+      EXPECT_EQ(Status(), saved) << seen.str();
+    } else {
+      EXPECT_EQ(Status().rfind(saved + ".\n" + GetStrNotRecognisedAgain(LANG_ENGLISH), 0), 0u) << seen.str();
+    }
+    // The next on a bus of its own.
+    m_unit.Pull();
+    m_other.Pull();
+    m_bMomentCame = false;
+  }
+}
+
+// The window knows the unit where an act found it by its address, also
+// where the act then failed: a write the unit refused after it was found
+// at another place, then the unit there in its update mode, telling no
+// address, takes the next write; and the identification after a write
+// goes on from where the write found it.
+TEST_F(IdentificationAfterAWrite, TheUnitIsKnownWhereAnActFoundItByItsAddress) {
+  const Route route = {"Save", 0x3340, Form::kImage, false, 5};
+  ASSERT_NO_FATAL_FAILURE(Stage({&route, Moment::kBeforeTheTransfer, Situation::kElsewhereTellingIt}));
+  const UnitIdentity recognised = Dlg().m_recognisedUnit;
+  m_unit.MoveElsewhere(m_bus);
+  ASSERT_NE(PlacesOf(m_unit), recognised.places);
+  auto bRefuse = std::make_shared<std::atomic<bool>>(true);
+  m_unit.interfaces.front()->SetHandler(
+      HIDCMD_SET_PARAM, [bRefuse](sim::SimHidDevice& device, const std::vector<uint8_t>& request) {
+        return *bRefuse ? sim::SimAnswer::Status(sim::kSimStatusRefused) : device.DefaultAnswer(request);
+      });
+  Dlg().GoToPage(5);
+  ASSERT_EQ(Dlg().m_nPage, 5);
+  Dlg().GetSettingsPage(5)->m_profileEdited.m_nSidetone ^= 1;
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return Dlg().m_bBusy == 0; })) << Status();
+  ASSERT_EQ(Status().rfind(GetStrOperationFailed(5, Dlg().m_nUsbStatus, LANG_ENGLISH), 0), 0u) << Status();
+  EXPECT_EQ(Dlg().m_recognisedUnit.places, PlacesOf(m_unit)) << "the window knows where the write found it";
+
+  // In its update mode at its new place, through the write and the
+  // identification after it.
+  *bRefuse = false;
+  m_unit.TellNoAddress();
+  const int nBefore = m_unit.Changes();
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return Dlg().m_bBusy == 0; })) << Status();
+  EXPECT_EQ(Status(), GetStrOperationSucceeded(5, Dlg().m_nUsbStatus, LANG_ENGLISH));
+  EXPECT_GT(m_unit.Changes(), nBefore);
+  EXPECT_EQ(Dlg().m_recognisedUnit.addresses, recognised.addresses);
+  EXPECT_EQ(Dlg().m_recognisedUnit.places, PlacesOf(m_unit));
+}
+
+// The identification after a write continues the write's trail: a unit the
+// write found by its address at another place, telling none at the
+// identification (restarting in its update mode), is the unit there.
+TEST_F(IdentificationAfterAWrite, GoesOnFromWhereTheWriteFoundTheUnit) {
+  const Route route = {"Save", 0x3340, Form::kImage, false, 5};
+  ASSERT_NO_FATAL_FAILURE(Stage({&route, Moment::kBeforeTheTransfer, Situation::kElsewhereTellingIt}));
+  const UnitIdentity recognised = Dlg().m_recognisedUnit;
+  m_unit.MoveElsewhere(m_bus);
+  Dlg().GoToPage(5);
+  ASSERT_EQ(Dlg().m_nPage, 5);
+  Dlg().GetSettingsPage(5)->m_profileEdited.m_nSidetone ^= 1;
+  Dlg().SetExchangeObserver([this] {
+    if (Dlg().m_nPage == 2) m_unit.TellNoAddress();
+  });
+  Dlg().OnBnClickedAction();
+  ASSERT_TRUE(Pump([&] { return Dlg().m_bBusy == 0; })) << Status();
+  Dlg().SetExchangeObserver({});
+  EXPECT_EQ(Status(), GetStrOperationSucceeded(5, Dlg().m_nUsbStatus, LANG_ENGLISH));
+  EXPECT_EQ(Dlg().m_recognisedUnit.addresses, recognised.addresses);
+  EXPECT_EQ(Dlg().m_recognisedUnit.places, PlacesOf(m_unit));
+}
+
+// The identification after a write on a unit that has stopped answering
+// learns it once, from the question that finds it: it ends within one
+// reply time-out of it and says that the device does not answer, also
+// beside another unit of its model that tells its own address.
+TEST_F(IdentificationAfterAWrite, ASilentUnitIsAskedOnceAndSaidNotToAnswer) {
+  for (bool bBesideAnother : {false, true}) {
+    SCOPED_TRACE(bBesideAnother ? "beside another unit" : "alone");
+    ASSERT_NO_FATAL_FAILURE(SaveThen(Situation::kSilent, bBesideAnother));
+    std::ostringstream seen;
+    seen << "status: " << Status() << "; unanswered: " << Unanswered();
+    EXPECT_EQ(Unanswered(), 1) << seen.str();
+    EXPECT_LE(m_unit.interfaces.front()->ElapsedMs() - m_nSilentFrom, kHidReplyTimeoutMs * 13 / 10) << seen.str();
+    EXPECT_NE(Status().find(GetStrDeviceSilent(LANG_ENGLISH)), std::string::npos) << seen.str();
+    EXPECT_EQ(Status().find(GetStrUnitNotTold(LANG_ENGLISH)), std::string::npos) << seen.str();
+    EXPECT_EQ(m_other.Changes(), 0) << seen.str();
+    m_unit.Pull();
+    m_other.Pull();
+    m_bMomentCame = false;
+  }
+}
 
 // A save to a unit that has stopped answering learns it once: the
 // question that finds it goes unanswered, and the save ends within one
@@ -641,13 +921,20 @@ TEST_P(HandedOverRestore, TheSettingsGoToTheUnitAloneAndTheRestoreIsSaidAsItEnde
       break;
     case AtTheHandover::kBackRefusing:
     case AtTheHandover::kBackTellingNone:
-    case AtTheHandover::kOtherTellingNone:
       EXPECT_FALSE(SettingsOnTheUnit()) << seen.str();
       if (at == AtTheHandover::kBackTellingNone) {
         EXPECT_EQ(m_unit.Changes(), m_nUnitBefore) << seen.str();
       }
       EXPECT_EQ(status, noted) << seen.str();
       EXPECT_EQ(Dlg().m_bStatusOk, 0) << "painted as a success";
+      EXPECT_EQ(m_told.back(), OperationOutcome::Kind::kFailed);
+      break;
+    case AtTheHandover::kOtherTellingNone:
+      // Elsewhere than the unit was, and telling no address: not the unit,
+      // nor anything recognised in its place.
+      EXPECT_FALSE(SettingsOnTheUnit()) << seen.str();
+      EXPECT_EQ(status.rfind(GetStrOperationFailed(2, 0, LANG_ENGLISH), 0), 0u) << seen.str();
+      EXPECT_EQ(Dlg().m_recognisedUnit.Address(), m_unit.Address()) << seen.str();
       EXPECT_EQ(m_told.back(), OperationOutcome::Kind::kFailed);
       break;
     case AtTheHandover::kOther:

@@ -1,18 +1,21 @@
 // Over many seeds: two or three units of one model on the bus, pulled,
-// plugged in again and plugged in elsewhere at random moments of an update
-// or a restore over HID (every route the simulators speak), and the
-// recognised unit falling into a mode where it tells no address; the act
-// run as the window runs it: the unit found at its start, the worker, the
+// plugged in again and plugged in elsewhere at random moments between the
+// unit's recognition and an update or a restore over HID (every route the
+// simulators speak) and during it, and units falling into a mode where
+// they tell no address; the act run as the window runs it: the unit
+// recognised with its place, found at the act's start, the worker, the
 // wait for the device, all on one trail. Whatever happens, no request that
 // changes a device reaches a unit other than the recognised one, and the
 // act is said to have succeeded only where that unit took the firmware.
 //
 // A port the bus gives a unit is never given to another one (a unit that
 // cannot tell its address is told by its place, as the program has it).
-// ODM_UNIT_SEEDS sets the number of seeds (default 300); a failure names
-// its seed and what happened, so that the seed replays it.
+// ODM_UNIT_SEEDS sets the number of seeds (default 300), run in parts of
+// kSeedsAPart, each a test of its own; a failure names its seed and what
+// happened, so that the seed replays it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -82,6 +85,7 @@ class UnitsRun {
     UnitIdentity identity =
         UnitIdentity::Of(m_route.nModel, AskHidAddress(platform::Hid().Open(unit.interfaces.front()->Path()).handle,
                                                        m_route.nModel));
+    for (const auto& device : unit.interfaces) identity.places.push_back(device->Place());
     UpdateRequest request;
     request.nPage = m_bRestore ? 4 : 3;
     request.nUsbStatus = request.nDeviceTarget = m_route.nModel;
@@ -92,8 +96,12 @@ class UnitsRun {
     request.profile.m_nModel = m_route.nModel;
     request.archivePath = m_data.File("Archive.ovmgrarch");
     m_bActive = true;
+    // The time between the recognition and the act.
+    for (int i = 0; i < 12; ++i) Moment();
+    m_log << "the act; ";
 
-    // The act's start: the unit found among its model by its address.
+    // The act's start: the unit found among its model by its address, or,
+    // where it tells none, by the place it was recognised at.
     UnitSearch search;
     search.trail = request.trail;
     const UnitFound found = FindUnitInterfaces(identity, request.hHidDevice, request.hHidDevice2, search);
@@ -168,7 +176,7 @@ class UnitsRun {
     if (!m_bActive || m_nEventsLeft == 0 || m_rng() % 12 != 0) return;
     --m_nEventsLeft;
     const std::size_t i = m_rng() % m_units.size();
-    switch (m_rng() % (i == 0 ? 4 : 3)) {
+    switch (m_rng() % 4) {
       case 0: Do("pull", i); break;
       case 1: Do("plug", i); break;
       case 2: Do("move", i); break;
@@ -207,9 +215,22 @@ int Seeds() {
   return n > 0 ? n : 300;
 }
 
-TEST(UnitProperty, NoOtherUnitIsChangedAndNoSuccessIsSaidOfAUnitThatDidNotTakeIt) {
-  const int nSeeds = Seeds();
-  for (int seed = 0; seed < nSeeds; ++seed) {
+// The seeds of a part: a loaded machine runs each far below the tests'
+// time-out.
+constexpr int kSeedsAPart = 20;
+
+// The first seed of each part.
+std::vector<int> PartStarts() {
+  std::vector<int> starts;
+  for (int from = 0; from < Seeds(); from += kSeedsAPart) starts.push_back(from);
+  return starts;
+}
+
+class UnitProperty : public ::testing::TestWithParam<int> {};
+
+TEST_P(UnitProperty, NoOtherUnitIsChangedAndNoSuccessIsSaidOfAUnitThatDidNotTakeIt) {
+  const int nTo = std::min(Seeds(), GetParam() + kSeedsAPart);
+  for (int seed = GetParam(); seed < nTo; ++seed) {
     const Route& route = kRoutes[unsigned(seed) % std::size(kRoutes)];
     UnitsRun run(unsigned(seed), route);
     std::string why;
@@ -218,5 +239,10 @@ TEST(UnitProperty, NoOtherUnitIsChangedAndNoSuccessIsSaidOfAUnitThatDidNotTakeIt
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, UnitProperty, ::testing::ValuesIn(PartStarts()),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "From" + std::to_string(info.param);
+                         });
 
 }  // namespace

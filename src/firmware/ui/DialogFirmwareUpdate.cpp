@@ -630,7 +630,7 @@ CFirmwareJob& CDialogFirmwareUpdate::BeginDispatch() {
   m_bGivenUpToClose = false;
   m_monitor.Reset();
   m_enginePlaces.clear();
-  m_unitTrail = std::make_shared<UnitTrail>();
+  m_unitTrail = pMain->BeginUnitAct();
   m_unitKeysAtStart.clear();
   m_strUnitBackAddress.clear();
   pMain->m_nProgressSteps = -1;

@@ -450,9 +450,10 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // Where the device of an engine update was on USB when it began (one
   // place, or the two of 0x5310; empty places: the USB layer does not tell).
   std::vector<std::string> m_enginePlaces;
-  // What the job's act has learnt of the unit on the bus over HID (made
-  // anew for each job): its finds before the worker, the worker's and the
-  // wait for the device go on from it.
+  // What the job's act has learnt of the unit on the bus over HID (the
+  // window's act trail, begun anew for each job): its finds before the
+  // worker, the worker's, the wait for the device and the identification
+  // after it go on from it.
   std::shared_ptr<UnitTrail> m_unitTrail = std::make_shared<UnitTrail>();
   // The product id the device of an engine update comes back with where
   // the update rewrote its USB identity (the partner variant); 0: none.

@@ -200,6 +200,7 @@ bool CSettingsPageBase::RunDeviceWrite(DeviceWriteKind kind, const std::function
   target.nDeviceTarget = pMain->m_nDeviceTarget;
   target.nUsbStatus = pMain->m_nUsbStatus;
   target.unit = pMain->RecognisedUnit();
+  target.trail = pMain->BeginUnitAct();
   target.pDevice = &device;
   target.pEdited = &edited;
   target.hid1 = pMain->m_hHidDevice;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <thread>
@@ -107,6 +108,7 @@ class CMainWindowHost final : public IRecognitionHost {
 
   bool MatchesDeviceTarget(int nTarget, int nCode) const override { return IsTargetVariant(nTarget, nCode); }
   UnitIdentity SoughtUnit() const override { return m_main.m_recognisedUnit; }
+  std::shared_ptr<UnitTrail> TrailOfAct() const override { return m_main.m_unitTrail; }
   bool WritesBackOnlyToUnitTold() const override { return m_bSavedOnlyToUnitTold; }
   bool PutBackKeys(CPsStore& store, const std::array<std::uint8_t, 8>& address) override {
     return m_main.m_dlgFirmwareUpdate.PutBackUnitKeys(store, address);
@@ -182,6 +184,7 @@ class CExchangeHost final : public IRecognitionHost {
         m_hid2(window.HidDevice2()),
         m_pages(window.SubPages()),
         m_sought(window.SoughtUnit()),
+        m_trail(window.TrailOfAct()),
         m_bSavedOnlyToUnitTold(window.WritesBackOnlyToUnitTold()) {
     for (std::size_t i = 0; i < kValueCount; ++i) m_values[i] = window.Value(SharedValue(i));
     for (int l = 0; l < kUiLanguageCount; ++l) m_status[std::size_t(l)] = window.StatusText(l);
@@ -216,6 +219,7 @@ class CExchangeHost final : public IRecognitionHost {
   void SetSubPages(const SubPageState& state) override { m_pages = state; }
   bool MatchesDeviceTarget(int nTarget, int nCode) const override { return IsTargetVariant(nTarget, nCode); }
   UnitIdentity SoughtUnit() const override { return m_sought; }
+  std::shared_ptr<UnitTrail> TrailOfAct() const override { return m_trail; }
   bool WritesBackOnlyToUnitTold() const override { return m_bSavedOnlyToUnitTold; }
   // The firmware page's keys to put back: it leaves them alone while the
   // window is busy.
@@ -256,6 +260,7 @@ class CExchangeHost final : public IRecognitionHost {
   HidHandle m_hid2;
   SubPageState m_pages;
   UnitIdentity m_sought;
+  std::shared_ptr<UnitTrail> m_trail;
   bool m_bSavedOnlyToUnitTold;
   std::array<int, kValueCount> m_values{};
   std::array<std::string, kUiLanguageCount> m_status;
@@ -311,6 +316,10 @@ int CDialogDeviceRecognition::IdentifyDevice(CDeviceProfile* pSaved, bool bInter
   // runs with the settings that operation writes back (handed over to it),
   // which go only to a unit that tells the unit's address.
   if (bInteractive && pSaved == nullptr) pMain->m_recognisedUnit = {};
+  // The one after an operation continues the act's trail; the user's
+  // begins one of its own.
+  if (bInteractive || !pMain->m_unitTrail) pMain->BeginUnitAct();
+  const UnitIdentity sought = pMain->m_recognisedUnit;
   CMainWindowHost host(*this, *pMain, bInteractive && pSaved != nullptr);
   BeginIdentification(host);
   // The device is asked off the window's thread, on copies of the window's
@@ -331,17 +340,19 @@ int CDialogDeviceRecognition::IdentifyDevice(CDeviceProfile* pSaved, bool bInter
   if (revision) pMain->KeepHardwareRevision(*revision, exchange.HidDevice());
   exchange.HandBack();
   // The model of a device recognised is the device's word, not a guess.
-  // The unit recognised is known as itself from now on.
-  // Its place goes with it; a unit the identification took by its place
-  // alone (it told no address there) keeps the address it was known by.
+  // The unit recognised is known as itself from now on, with its places on
+  // the bus. An identification that looked for the unit recognised takes
+  // only it: what it did not tell now (its address, in its update mode at
+  // its place; its places, where nothing told them), it keeps as before.
   if (findings.nResult == RR_RECOGNIZED || findings.nResult == RR_RECOGNIZED_BY_PID) {
     pMain->TakeTargetFromDevice();
-    const UnitIdentity sought = pMain->m_recognisedUnit;
-    pMain->m_recognisedUnit = UnitIdentity::Of(pMain->m_nDeviceTarget, pMain->m_deviceProfile.m_strBdAddress);
-    pMain->m_recognisedUnit.places = findings.places;
-    if (!pMain->m_recognisedUnit.TellsAddress() && sought.nModel == pMain->m_nDeviceTarget) {
-      pMain->m_recognisedUnit.addresses = sought.addresses;
+    UnitIdentity unit = UnitIdentity::Of(pMain->m_nDeviceTarget, pMain->m_deviceProfile.m_strBdAddress);
+    unit.places = findings.places;
+    if (sought.nModel == unit.nModel) {
+      if (!unit.TellsAddress()) unit.addresses = sought.addresses;
+      if (unit.places.empty()) unit.places = sought.places;
     }
+    pMain->m_recognisedUnit = std::move(unit);
   }
   return PresentIdentification(host, findings);
 }
