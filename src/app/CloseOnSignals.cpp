@@ -166,7 +166,7 @@ void CCloseOnSignals::OnOperationEnded(const OperationOutcome& outcome) {
     case State::kSessionEnds:
     case State::kSessionWaits:
       Enter(State::kSessionFailed);
-      TellFailure(outcome.status[LANG_ENGLISH]);
+      TellFailure(outcome.FailureOnOneLine(LANG_ENGLISH));
       break;
     default: break;
   }
@@ -213,8 +213,7 @@ void CCloseOnSignals::TryClose() {
   Enter(State::kClosed);
 }
 
-void CCloseOnSignals::TellFailure(std::string failure) {
-  std::replace(failure.begin(), failure.end(), '\n', ' ');
+void CCloseOnSignals::TellFailure(const std::string& failure) {
   std::fprintf(stderr, "The Orvalis Device Manager closed at the session's end; the operation it waited for failed: %s\n",
                failure.c_str());
 }

@@ -93,8 +93,9 @@ class CCloseOnSignals : public QObject {
   // (the status line says it while SaysItWaits).
   void TellWaiting();
   // Says, on the standard error, that the operation the session's end
-  // waited for failed, and how (its status, in English, on one line).
-  void TellFailure(std::string failure);
+  // waited for failed, and how (in English, on one line, what failed
+  // first: OperationOutcome::FailureOnOneLine).
+  void TellFailure(const std::string& failure);
 
   CUpdaterDlg& m_dlg;
   QPointer<CUpdaterDlg> m_pDlgAlive;  // null once the window is gone

@@ -1441,6 +1441,10 @@ void CUpdaterDlg::KeepHardwareRevision(int nRevision, const HidHandle& handle) {
   m_bHardwareRevisionRead = true;
 }
 
+void CUpdaterDlg::KeepHardwareRevisionRead(const HidHandle& handle) {
+  KeepHardwareRevision(m_bHardwareRevisionRead ? m_nHardwareRevision : 0, handle);
+}
+
 void CUpdaterDlg::ForgetHardwareRevision() {
   m_bHardwareRevisionRead = false;
   m_nHardwareRevision = 0;

@@ -420,6 +420,10 @@ class CUpdaterDlg : public QDialog {
   // The revision read off the window's thread on the interface handle that
   // the window now holds: the header takes it without asking the device.
   void KeepHardwareRevision(int nRevision, const HidHandle& handle);
+  // The revision read before (0 when none was) stays, with the interface
+  // handle the window now holds: the header asks the device nothing (the
+  // same unit's interface opened afresh, or a unit that does not answer).
+  void KeepHardwareRevisionRead(const HidHandle& handle);
 
   // --- status line ---
   std::string GetStatusText() const;

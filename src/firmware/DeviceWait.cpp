@@ -503,7 +503,7 @@ CDeviceWait::Look CDeviceWait::Judge(const Finding& found, CFirmwareJob& job, in
   // identification that follows shows what it is.
   if (m_kind == Kind::kReturn && look.back == DeviceBack::kPresent) look.back = DeviceBack::kBack;
   if (look.back != DeviceBack::kBack && m_kind != Kind::kRetry) {
-    WriteEnd(job, nPage, look.back);
+    WriteEnd(job, nPage, look.back, found.bUnitGone);
     look.bStatus = true;
   }
   return look;
@@ -514,7 +514,7 @@ DeviceBack CDeviceWait::LookForReturn(int nActiveEngine, HidHandle& first, HidHa
   switch (GetMonitorRow(m_unit.nTarget).back) {
     case DeviceBackRule::kHid:
     case DeviceBackRule::kBothHid:
-      return LookOverHid(first, second);
+      return LookOverHid(first, second, found);
     case DeviceBackRule::kUsb:
     case DeviceBackRule::kUsbTwo:
       break;
@@ -522,18 +522,24 @@ DeviceBack CDeviceWait::LookForReturn(int nActiveEngine, HidHandle& first, HidHa
   return LookOverUsb(nActiveEngine, first, second, found);
 }
 
-DeviceBack CDeviceWait::LookOverHid(HidHandle& first, HidHandle& second) const {
+DeviceBack CDeviceWait::LookOverHid(HidHandle& first, HidHandle& second, Finding& found) const {
   const UnitLink link = OpenUnitLink(m_unit.identity, first, second, m_unit.trail);
-  // Another unit of the model is never taken for the unit back.
+  DeviceBack back = DeviceBack::kNotYet;
   if (link.found == UnitFound::kOtherUnit || link.found == UnitFound::kUntold) {
-    return link.found == UnitFound::kUntold ? DeviceBack::kUntold : DeviceBack::kOtherDevice;
+    // Another unit of the model is never taken for the unit back.
+    back = link.found == UnitFound::kUntold ? DeviceBack::kUntold : DeviceBack::kOtherDevice;
+  } else {
+    back = JudgeReturnedDevice(link.bOpened, link.version, m_unit);
+    if (back == DeviceBack::kNotYet || back == DeviceBack::kPresent) {
+      first.reset();
+      second.reset();
+    }
+    if (back == DeviceBack::kNotYet && IsOtherModelPresent(m_unit)) back = DeviceBack::kOtherDevice;
   }
-  const DeviceBack back = JudgeReturnedDevice(link.bOpened, link.version, m_unit);
-  if (back == DeviceBack::kNotYet || back == DeviceBack::kPresent) {
-    first.reset();
-    second.reset();
-  }
-  return back == DeviceBack::kNotYet && IsOtherModelPresent(m_unit) ? DeviceBack::kOtherDevice : back;
+  // Beside another device, whether the unit itself is still there, where
+  // the act found it.
+  if (back == DeviceBack::kOtherDevice || back == DeviceBack::kUntold) found.bUnitGone = !IsUnitOnBus(m_unit);
+  return back;
 }
 
 DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHandle& second,
@@ -628,7 +634,7 @@ bool CDeviceWait::ShowWaiting(CFirmwareJob& job, int nPage, DeviceBack back) {
   return true;
 }
 
-void CDeviceWait::WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back) const {
+void CDeviceWait::WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back, bool bUnitGone) const {
   const int nUsbStatus = m_unit.nUsbStatus;
   const auto fail = [&](std::string (*reason)(int), const char* code, int nError) {
     job.m_nError = nError;
@@ -646,6 +652,14 @@ void CDeviceWait::WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back) const 
     // firmware is not the device the update was for.
     if (back == DeviceBack::kNotSwitched) return fail(GetStrNotRecognizedDevice, "[9][2]", 2);
     return notFound("[8][0]");
+  }
+  // The unit left the bus, another device there: it is disconnected, as a
+  // failure to reach it (the end of the job keeps its code).
+  if (bUnitGone && (back == DeviceBack::kOtherDevice || back == DeviceBack::kUntold)) {
+    job.m_nError = 1;
+    job.SetDeviceFailureStatusAll(
+        [&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrDeviceDisconnected, "[9][12]", i); }, "[9][12]");
+    return;
   }
   switch (back) {
     case DeviceBack::kOtherDevice: return fail(GetStrNotRecognizedDevice, "[9][12]", 2);

@@ -45,7 +45,9 @@
 // never ends the wait as the unit: the wait goes on, the status line saying
 // so, and a wait that ends with it there fails as not the recognised
 // device; one that ends with nothing telling whether the unit is among the
-// units of its model there fails so (kUntold).
+// units of its model there fails so (kUntold). Over HID, where the unit
+// itself has left the bus by then (no interface where the act found it),
+// it ends as disconnected, as every route says a unit that left.
 //
 // The firmware the unit is back with: a unit that still runs the firmware
 // it ran before the update, when another one was sent, is not updated and
@@ -273,6 +275,9 @@ class CDeviceWait {
     // The address a unit back told where it was not known before (a unit
     // updated from firmware-management mode); empty otherwise.
     std::string address;
+    // Over HID, another device there: the unit itself has left the bus
+    // (no interface of its own where the act found it).
+    bool bUnitGone = false;
     // The wait the look was made for (counted up at each stop of a wait).
     unsigned nWait = 0;
   };
@@ -354,14 +359,14 @@ class CDeviceWait {
   // The devices' part of a look.
   Finding Find(int nActiveEngine, HidHandle& first, HidHandle& second) const;
   DeviceBack LookForReturn(int nActiveEngine, HidHandle& first, HidHandle& second, Finding& found) const;
-  DeviceBack LookOverHid(HidHandle& first, HidHandle& second) const;
+  DeviceBack LookOverHid(HidHandle& first, HidHandle& second, Finding& found) const;
   DeviceBack LookOverUsb(int nActiveEngine, HidHandle& first, HidHandle& second, Finding& found) const;
   // The bar at the looks counted.
   int Bar() const;
   DeviceBack LookForSwitch() const;
   DeviceBack LookForRetry(HidHandle& first, HidHandle& second) const;
-  // The texts of the verdict that ends the wait.
-  void WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back) const;
+  // The texts of the verdict that ends the wait (bUnitGone: Finding's).
+  void WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back, bool bUnitGone) const;
   // The status line for a look that goes on; true when it changed.
   bool ShowWaiting(CFirmwareJob& job, int nPage, DeviceBack back);
 

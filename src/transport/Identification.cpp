@@ -53,13 +53,19 @@ class CPresentation {
  public:
   CPresentation(IRecognitionHost& host, const Outcome& outcome) : m_host(host), m_o(outcome) {}
 
-  // What the status line says of the result; then how the identification
+  // What the status line says of the result; then how the operation
   // ended, told once (IRecognitionHost::EndOperation), before a box says
-  // it; then what follows it (a box, another page).
+  // it; then what follows it (a box, another page). The identification
+  // after a write the unit took tells nothing: the write told how the
+  // operation ended, and what the identification meets does not change it.
   void Run() {
-    const std::optional<bool> failed = Say();
-    if (failed) {
-      m_host.EndOperation(*failed ? OperationOutcome::Failed(Said()) : OperationOutcome::Succeeded());
+    const Told told = Say();
+    if (told != Told::kNothing && !AfterWrite()) {
+      switch (told) {
+        case Told::kSucceeded: m_host.EndOperation(OperationOutcome::Succeeded()); break;
+        case Told::kFailed: m_host.EndOperation(OperationOutcome::Failed(Said())); break;
+        default: m_host.EndOperation(OperationOutcome::FailedBelow(Said())); break;
+      }
     }
     Follow();
   }
@@ -71,65 +77,88 @@ class CPresentation {
   bool AfterWrite() const { return IsAutoRunAfterWrite(m_host.Value(SharedValue::AutoRun)); }
   bool CountResult() const { return IsCountResult(m_o.nResult); }
 
-  // The status line, in every language; whether the identification failed
-  // (none: nothing is told, as the interactive identification follows at
-  // once and tells).
-  std::optional<bool> Say() {
+  // How the operation ended, as the status line says it.
+  enum class Told {
+    kNothing,  // nothing is told: the interactive identification follows at once, and tells
+    kSucceeded,
+    kFailed,
+    kFailedBelow,  // the line says what failed below what succeeded (OperationOutcome::FailedBelow)
+  };
+
+  // The status line, in every language; how the operation ended.
+  Told Say() {
+    // Settings it was to write back (after a restore, or handed over to
+    // NEXT) that did not all reach the unit make the operation failed,
+    // whatever else the unit did: the line says so below its success.
+    const bool bNotWrittenBack = m_o.notes.nWriteBackFailures > 0;
     if (Recognised()) {
       Recognized();
       AddNotes();
-      // Settings it was to write back (after a restore) that did not all
-      // reach the unit make the operation failed, the line saying so.
-      return m_o.notes.nWriteBackFailures > 0;
+      return bNotWrittenBack ? Told::kFailedBelow : Told::kSucceeded;
     }
     if (m_o.nResult == RR_ACTIVATED) {
-      if (m_o.bInteractive) {
-        SetStatus([&](int l) { return JoinSentences(GetStrDeviceActivated(l), GetStrPageGuide(2, 1, l), l); },
-                  false);
-      }
-      return false;
+      Activated(bNotWrittenBack);
+      return bNotWrittenBack ? Told::kFailedBelow : Told::kSucceeded;
     }
     if (AfterWrite()) {
       NotRecognisedAfterWrite();
-      return true;
+      return Told::kFailed;
     }
     switch (m_o.nResult) {
       case RR_NOT_FOUND:
         SetStatus([&](int l) { return JoinSentences(Failed(l), NotFoundReason(l), l); }, true);
-        return true;
+        return Told::kFailed;
       case RR_NO_CARD_FILE:
         SetStatus([&](int l) { return JoinSentences(Failed(l), GetStrCheckSdCard(l), l); }, true);
-        return true;
+        return Told::kFailed;
       case RR_TOO_FEW_DEVICES:
       case RR_TOO_MANY_DEVICES:
       case RR_DFU_LIST_SHORT:
       case RR_DFU_LIST_LONG:
         // Without the user, nothing is said: the interactive identification
         // follows at once, and tells how it ended.
-        if (!m_o.bInteractive) return std::nullopt;
+        if (!m_o.bInteractive) return Told::kNothing;
         SetStatus([&](int l) { return CountFailureText(Failed(l), m_o.nResult, l); }, true);
-        return true;
+        return Told::kFailed;
       case RR_MODE_MISMATCH:
         SetStatus([&](int l) { return JoinSentences(Failed(l), GetStrOddUsbInterface(l), l); }, true);
-        return true;
+        return Told::kFailed;
       case RR_OTHER_UNIT:
         SetStatus(
             [&](int l) {
               return JoinSentences(Failed(l), m_o.bUntold ? GetStrUnitNotTold(l) : GetStrNotRecognizedDevice(l), l);
             },
             true);
-        return true;
+        return Told::kFailed;
       default:  // RR_OTHER_MODEL and anything unexpected
         SetStatus([&](int l) { return Failed(l); }, true);
-        return true;
+        return Told::kFailed;
     }
+  }
+
+  // An unprogrammed chip got its USB identity: with the user, the line
+  // that says so; after an operation, the line of the operation's success.
+  // Settings not all written back: below it that they were not, as an
+  // error.
+  void Activated(bool bNotWrittenBack) {
+    const int nAutoRun = m_host.Value(SharedValue::AutoRun);
+    const int nOperation = nAutoRun > 100 ? kSettingsWritePage : nAutoRun;
+    if (!m_o.bInteractive && nOperation == 0) return;
+    SetStatus(
+        [&](int l) {
+          const std::string line = m_o.bInteractive
+                                       ? JoinSentences(GetStrDeviceActivated(l), GetStrPageGuide(2, 1, l), l)
+                                       : GetStrOperationSucceeded(nOperation, UsbStatus(), l);
+          return bNotWrittenBack ? CloseLineAboveNotes(line, l) + "\n" + GetStrWriteBackIncomplete(l) : line;
+        },
+        bNotWrittenBack);
   }
 
   // What follows the result once it is told.
   void Follow() {
     if (Recognised()) return;
     if (m_o.nResult == RR_ACTIVATED) {
-      if (m_o.bInteractive) Activated();
+      if (m_o.bInteractive) ActivatedBox();
       return;
     }
     if (AfterWrite()) {
@@ -282,7 +311,7 @@ class CPresentation {
     }
   }
 
-  void Activated() {
+  void ActivatedBox() {
     m_host.EnterRecognitionPage(1);
     const int l = Language();
     RecognitionBox box;

@@ -12,9 +12,10 @@
 // nor is a restore whose firmware went in and whose archived settings the
 // unit then refused: the user's close (the window's X, Alt+F4) is dropped,
 // the window showing the failure as it would without the close, in the
-// failure's colour also once the restore page has loaded again; the
-// session's end (SIGTERM) closes the window and says on the standard error
-// what failed. One that succeeds lets the window go; one whose firmware has
+// failure's colour also once the restore page has loaded again - a chip
+// that comes back without its USB identity, and gets it from the
+// identification, included; the session's end (SIGTERM) closes the window
+// and says on the standard error what failed, opening with it. One that succeeds lets the window go; one whose firmware has
 // not begun to move gives up for the close, the window going at once
 // without a word.
 #include <gtest/gtest.h>
@@ -48,6 +49,7 @@
 #include "support/sim/SimBlueCore.h"
 #include "text/Language.h"
 #include "text/Texts.h"
+#include "transport/PsSettings.h"
 
 namespace {
 
@@ -74,6 +76,7 @@ enum class Ending {
   kSucceeds,
   kFails,                    // the device fails its part of the job
   kSettingsNotWrittenBack,   // a restore whose unit refuses the archived settings written back
+  kActivatedNotWrittenBack,  // ... back without its USB identity (product id 0x0001), which it takes
 };
 
 struct Case {
@@ -88,7 +91,7 @@ void PrintTo(const Case& c, std::ostream* os) {
   static const char* const moments[] = {"BeforeTheFirmware", "WhileItMoves", "JustAfterItsEnd", "TryBeforeTheTick",
                                         "TickBeforeTheTry"};
   static const char* const closes[] = {"TheX", "AltF4", "SessionEnd"};
-  static const char* const endings[] = {"Succeeds", "Fails", "SettingsNotWrittenBack"};
+  static const char* const endings[] = {"Succeeds", "Fails", "SettingsNotWrittenBack", "ActivatedNotWrittenBack"};
   *os << routes[int(c.route)] << moments[int(c.moment)] << closes[int(c.close)] << endings[int(c.ending)];
 }
 
@@ -122,7 +125,8 @@ std::vector<Case> Cases() {
   // The close held by the restore's final box (the user's; at the session's
   // end the box is put aside), the settings written back failing after it.
   for (Close close : {Close::kTheX, Close::kAltF4, Close::kSessionEnd}) {
-    for (Ending ending : {Ending::kSucceeds, Ending::kFails, Ending::kSettingsNotWrittenBack}) {
+    for (Ending ending :
+         {Ending::kSucceeds, Ending::kFails, Ending::kSettingsNotWrittenBack, Ending::kActivatedNotWrittenBack}) {
       cases.push_back({Route::kEngineRestore, Moment::kWhileItMoves, close, ending});
     }
   }
@@ -173,12 +177,24 @@ class CloseWithTheWindowsTimers : public testsupport::UpdatePageWindowTest,
       m_headset->SetVersion(43, 0, 0, 0);
       m_headset->SetNewVersion(42, 0, 0, 0);
       if (bFails) m_headset->FailActivity(platform::kDfuActivityDownload, 8, 2);
-      // Once the firmware moves, the store refuses what is written to it.
-      const bool bRefuseWrites = ending == Ending::kSettingsNotWrittenBack;
-      m_headset->OnDownloadBlock(1, [this, hold, bRefuseWrites] {
-        if (bRefuseWrites) m_headset->FailAllSets(true);
+      // Once the firmware moves, the store refuses what is written to it
+      // (the settings only, where it comes back without its USB identity,
+      // which the identification writes).
+      m_headset->OnDownloadBlock(1, [this, hold, ending] {
+        if (ending == Ending::kSettingsNotWrittenBack) m_headset->FailAllSets(true);
+        if (ending == Ending::kActivatedNotWrittenBack) {
+          m_headset->FailSet(kPsKeyFeatureWord);
+          m_headset->FailSet(kPsKeyIntercomVox);
+        }
         hold();
       });
+      if (ending == Ending::kActivatedNotWrittenBack) {
+        // Back, it shows no USB identity of its own by the identification
+        // after the restore.
+        Dlg().SetExchangeObserver([this] {
+          if (Dlg().m_nPage == 2 && Dlg().m_dlgDeviceRecognition.m_nAutoRun == 4) m_headset->SetProductId(0x0001);
+        });
+      }
       WriteArchive(testsupport::ArchivedSettings(0x4D10, 4, 2));
       m_server.SetBody("Revisions", "Korvan:v4.2:k42.dfu\n");
       m_server.SetBody("k42.dfu", testsupport::DfuFileFor(0x4D10));
@@ -398,10 +414,11 @@ TEST_P(CloseWithTheWindowsTimers, NeverHidesAFailure) {
 
   // The firmware went in; the settings written back did not all reach the
   // unit: said below the restore's success, as the failure of the restore.
+  const bool bNotWrittenBack =
+      c.ending == Ending::kSettingsNotWrittenBack || c.ending == Ending::kActivatedNotWrittenBack;
   const std::string failed =
-      c.ending == Ending::kSettingsNotWrittenBack
-          ? "Firmware restored successfully.\nNot all saved settings could be written to the device."
-          : GetStrOperationFailed(ARestore() ? 4 : 3, Dlg().m_nUsbStatus, LANG_ENGLISH);
+      bNotWrittenBack ? "Firmware restored successfully.\nNot all saved settings could be written to the device."
+                      : GetStrOperationFailed(ARestore() ? 4 : 3, Dlg().m_nUsbStatus, LANG_ENGLISH);
   if (c.close != Close::kSessionEnd) {
     // Dropped once the failure shows; the window is free again once the
     // job's end is done (the unit linked anew).
@@ -415,14 +432,23 @@ TEST_P(CloseWithTheWindowsTimers, NeverHidesAFailure) {
     EXPECT_EQ(testsupport::ShownStatus(Dlg()), Dlg().GetStatusText()) << "something said of a close";
   } else {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !Dlg().isVisible(); }, kFailSafeMs)) << "still open: " << Status();
-    // The status line, on one line.
+    // The status line, on one line; what failed first.
     std::string line = Dlg().m_strStatus[LANG_ENGLISH];
     std::replace(line.begin(), line.end(), '\n', ' ');
+    if (bNotWrittenBack) {
+      line = "Not all saved settings could be written to the device. Firmware restored successfully.";
+    }
     EXPECT_EQ(testing::internal::GetCapturedStderr(), kCloseWaitsLine + testsupport::SessionEndFailedLine(line));
   }
   EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH].rfind(failed, 0), 0u) << Dlg().m_strStatus[LANG_ENGLISH];
   EXPECT_EQ(Dlg().m_bStatusOk, 0);
   ExpectToldOnce(OperationOutcome::Kind::kFailed);
+  if (c.ending == Ending::kActivatedNotWrittenBack) {
+    // Activated: to be plugged in again, on the recognition page.
+    EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH], failed);
+    EXPECT_EQ(m_headset->Key(0x02BF), std::optional(std::vector<uint16_t>{0x4D10})) << "not activated";
+    return;
+  }
   if (c.ending == Ending::kSettingsNotWrittenBack) {
     EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH], failed);
     if (c.close != Close::kSessionEnd) {

@@ -2672,7 +2672,9 @@ class ChipEngineDeviceWait : public OverTheChipEngine {
 // does not answer; a unit that answers in the end tells its address: the
 // keys kept for it by the earlier update are dropped, and its new firmware
 // keeps its own version key. One that never answers is taken as back by
-// the end of the wait, with no address told: its keys stay kept.
+// the end of the wait, with no address told: its keys stay kept, and the
+// identification after it says that it does not answer, as the operation
+// tells how it ended (nothing of the job's says it succeeded over that).
 struct UnitBack {
   const char* name;
   std::optional<sim::SimCommandFault> fault;  // met by the first looks' commands
@@ -2732,14 +2734,18 @@ TEST_P(ChipEngineDeviceWaitFor, TheWindowsThreadAsksTheUnitNothing) {
   }
 }
 
+constexpr const char* kNotAnswering =
+    "Failed to recognize device. The device was found but does not answer. Switch it off and on, then connect it "
+    "again.";
+
 const UnitBack kUnitBack[] = {
     {"SilentAtFirst", sim::SimCommandFault{sim::SimCommandFaultKind::kSilent}, 6, false, false,
      "Firmware updated successfully", false, false},
-    {"AlwaysLate", sim::SimCommandFault{sim::SimCommandFaultKind::kLate, kLateMs}, -1, false, false,
-     "Firmware updated successfully", true, true},
+    {"AlwaysLate", sim::SimCommandFault{sim::SimCommandFaultKind::kLate, kLateMs}, -1, false, false, kNotAnswering,
+     true, true},
     {"BesideAnotherModel", std::nullopt, 0, true, false, "Firmware updated successfully", false, false},
-    {"NeverAnswers", sim::SimCommandFault{sim::SimCommandFaultKind::kSilent}, -1, false, false,
-     "Firmware updated successfully", true, true},
+    {"NeverAnswers", sim::SimCommandFault{sim::SimCommandFaultKind::kSilent}, -1, false, false, kNotAnswering, true,
+     true},
     {"StaysInFirmwareManagementMode", std::nullopt, 0, false, true,
      "Failed to update firmware. Cannot get device[9][8]", true, true},
 };

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "device/SubPages.h"
+#include "firmware/FirmwareTexts.h"
 #include "firmware/UpdateDevice.h"
 #include "settings/ui/DialogDeviceSetting.h"
 #include "settings/ui/SettingsPages.h"
@@ -32,7 +33,9 @@
 #include "support/sim/SimControlTransfer.h"
 #include "support/sim/SimFirmware.h"
 #include "support/sim/SimSwitchedHeadset.h"
+#include "text/Language.h"
 #include "text/Texts.h"
+#include "transport/HidChannel.h"
 #include "transport/HidReports.h"
 #include "transport/ModelNames.h"
 
@@ -237,6 +240,8 @@ class UnitLinkTest : public testsupport::UpdatePageWindowTest {
           others.back()->State().version = m_hid->State().version;
           others.back()->State().params = std::move(second);
         }
+        m_interfaces = others;
+        m_interfaces.insert(m_interfaces.begin(), m_hid);
         m_unit = std::make_unique<HidTransferUnit>(m_hid, m_transfer, std::move(others));
         break;
       }
@@ -316,6 +321,8 @@ class UnitLinkTest : public testsupport::UpdatePageWindowTest {
   }
 
   std::unique_ptr<LinkUnit> m_unit;
+  // The unit's HID interfaces (a unit of two: both), on the HID routes.
+  std::vector<std::shared_ptr<sim::SimHidDevice>> m_interfaces;
 };
 
 class FailedUpdateLink : public UnitLinkTest, public ::testing::WithParamInterface<LinkCase> {
@@ -491,6 +498,58 @@ const LinkCase kCases[] = {
 
 const auto kName = [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); };
 INSTANTIATE_TEST_SUITE_P(Routes, FailedUpdateLink, ::testing::ValuesIn(kCases), kName);
+
+// An update of a unit of two interfaces that stops answering as its
+// firmware moves fails at that first unanswered question, and the link made
+// after it asks the unit nothing more - not its second interface's version,
+// not its hardware revision: the job is over within one reply time-out of
+// that question, and the window says that the device does not answer.
+class SilentUnitLink : public UnitLinkTest, public ::testing::WithParamInterface<int> {
+ protected:
+  // The questions the unit left unanswered, on each of its interfaces.
+  int Unanswered() const {
+    int n = 0;
+    for (const auto& device : m_interfaces) {
+      for (const sim::SimExchange& e : device->Exchanges()) n += e.taken && !e.answered ? 1 : 0;
+    }
+    return n;
+  }
+  // The time its interfaces waited, in all.
+  long long Waited() const {
+    long long n = 0;
+    for (const auto& device : m_interfaces) n += device->ElapsedMs();
+    return n;
+  }
+};
+
+TEST_P(SilentUnitLink, TheLinkAfterTheFailedJobAsksNothingMore) {
+  ASSERT_NO_FATAL_FAILURE(Plug(GetParam(), Unit::kHidParts));
+  ASSERT_EQ(m_interfaces.size(), 2u);
+  // Silent, both its chips, from the first part's first data on.
+  long long nSilentFrom = -1;
+  const std::size_t at = m_hid->Rules().CommandAt();
+  m_hid->SetFaultPlan([&, at](int, const std::vector<uint8_t>& request) -> std::optional<sim::SimFault> {
+    if (nSilentFrom < 0 && request.size() > at && request[at] == HIDCMD_PART_DATA) {
+      nSilentFrom = Waited();
+      for (const auto& device : m_interfaces) device->FallSilentAfter(0);
+    }
+    return std::nullopt;
+  });
+  ASSERT_NO_FATAL_FAILURE(Update());
+  m_hid->SetFaultPlan(nullptr);
+  ASSERT_GE(nSilentFrom, 0) << "the firmware never moved: " << Status();
+  EXPECT_EQ(Unanswered(), 1) << Status();
+  EXPECT_LE(Waited() - nSilentFrom, kHidReplyTimeoutMs * 13 / 10) << Status();
+  EXPECT_EQ(Status().rfind("Failed to update firmware", 0), 0u) << Status();
+  EXPECT_NE(Status().find(GetStrDeviceNotAnswering(LANG_ENGLISH)), std::string::npos) << Status();
+  EXPECT_EQ(Dlg().m_nPage, 3);
+  EXPECT_EQ(Dlg().m_bRecognized, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, SilentUnitLink, ::testing::Values(0x4210, 0x4310),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == 0x4210 ? std::string("HardwareRevision") : std::string("TwoInterfaces");
+                         });
 
 // --- a unit that stops answering partway ---
 

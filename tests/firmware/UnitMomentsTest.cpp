@@ -2,7 +2,8 @@
 // HID, in the real main window: route by route (one image with its restart,
 // command reports, the parts of the models checked over HID, a restore,
 // the models of two interfaces), at each moment the unit is looked for
-// afresh (before its firmware moves, after its restart), with the unit back
+// afresh (before its firmware moves, after its restart, in the wait for it
+// once its worker is done), with the unit back
 // where it was, elsewhere on the bus, pulled while another unit of its
 // model is there from the start or is plugged in then, or fallen silent.
 // From the moment on the unit tells no address, as in its update mode
@@ -61,6 +62,7 @@ struct Route {
 enum class Moment {
   kBeforeTheTransfer,  // after the act began, before its firmware moves (a reopen, the check over HID)
   kAfterItsRestart,    // after its finish: the reopen after its restart, or the wait for the device
+  kInTheWait,          // as the wait for the device makes its first look, the worker done
 };
 
 // What happens to the unit at the moment.
@@ -73,7 +75,14 @@ enum class Situation {
   kSilent,                  // it stops answering
 };
 
-const char* MomentName(Moment m) { return m == Moment::kBeforeTheTransfer ? "Before" : "AfterRestart"; }
+const char* MomentName(Moment m) {
+  switch (m) {
+    case Moment::kBeforeTheTransfer: return "Before";
+    case Moment::kAfterItsRestart: return "AfterRestart";
+    case Moment::kInTheWait: return "InTheWait";
+  }
+  return "?";
+}
 
 const char* SituationName(Situation s) {
   switch (s) {
@@ -100,10 +109,11 @@ void PrintTo(const Case& c, std::ostream* os) {
 }
 
 // What the window says of a case that fails (in English), "" for a success:
-// the unit gone from where it was is disconnected; before the parts of a
-// model checked over HID, and in the wait for the device, another unit in
-// its place is not the recognised device; a unit that stops answering is
-// said not to answer, or what its step could not get.
+// the unit gone from where it was is disconnected, wherever the act looked
+// for it (the wait for the device too, another unit there or not); before
+// the parts of a model checked over HID, another unit in its place is not
+// the recognised device; a unit that stops answering is said not to
+// answer, or what its step could not get.
 std::string ExpectedReason(const Case& c) {
   const bool bCheck = c.route->form == Form::kParts && c.moment == Moment::kBeforeTheTransfer;
   const bool bWait = c.moment == Moment::kAfterItsRestart &&
@@ -115,7 +125,7 @@ std::string ExpectedReason(const Case& c) {
       return bCheck ? GetStrNotRecognizedDevice(LANG_ENGLISH) : GetStrDeviceDisconnected(LANG_ENGLISH);
     case Situation::kPulledBesideAnother:
     case Situation::kPulledAnotherPluggedIn:
-      return bCheck || bWait ? GetStrNotRecognizedDevice(LANG_ENGLISH) : GetStrDeviceDisconnected(LANG_ENGLISH);
+      return bCheck ? GetStrNotRecognizedDevice(LANG_ENGLISH) : GetStrDeviceDisconnected(LANG_ENGLISH);
     case Situation::kSilent:
       if (bWait) return {};
       return bCheck ? GetStrDeviceNotAnswering(LANG_ENGLISH) : "Cannot get status";
@@ -204,9 +214,21 @@ class UnitMoments : public testsupport::UpdatePageWindowTest, public ::testing::
       Dlg().OnBnClickedAction();
     }
     QCoreApplication::processEvents();
-    ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu(), &m_nWaitLooks));
+    bool bInTheWait = false;
+    std::function<void()> atTheWait;
+    if (c.moment == Moment::kInTheWait) {
+      atTheWait = [&] {
+        bInTheWait = true;
+        AtTheMoment(c);
+      };
+    }
+    ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu(), &m_nWaitLooks, atTheWait));
     QCoreApplication::processEvents();
-    ASSERT_TRUE(moment.Ran()) << "the moment never came: " << Status();
+    if (c.moment == Moment::kInTheWait) {
+      ASSERT_TRUE(bInTheWait) << "the wait never came: " << Status();
+    } else {
+      ASSERT_TRUE(moment.Ran()) << "the moment never came: " << Status();
+    }
   }
 
   // The questions the unit left unanswered (it answers every one until it
@@ -263,7 +285,7 @@ TEST_P(UnitMoments, TheActReachesOnlyTheUnitOrEndsSayingWhy) {
       EXPECT_EQ(m_unit.Changes(), m_nUnitAtTheMoment) << seen.str();
       // A worker that waits for it meanwhile says that another device is
       // connected, where it found one.
-      if (c.situation != Situation::kElsewhere && !OnlyTheWaitLooks(*c.route)) {
+      if (c.situation != Situation::kElsewhere && !OnlyTheWaitLooks(*c.route) && c.moment != Moment::kInTheWait) {
         std::lock_guard lock(m_mutex);
         const std::string other = GetStrOtherDeviceConnected(LANG_ENGLISH);
         EXPECT_TRUE(std::any_of(m_waitedWith.begin(), m_waitedWith.end(),
@@ -299,7 +321,7 @@ const Route kRoutes[] = {
 std::vector<Case> AllCases() {
   std::vector<Case> cases;
   for (const Route& route : kRoutes) {
-    for (Moment moment : {Moment::kBeforeTheTransfer, Moment::kAfterItsRestart}) {
+    for (Moment moment : {Moment::kBeforeTheTransfer, Moment::kAfterItsRestart, Moment::kInTheWait}) {
       // The unit of two is not looked for afresh before its parts go.
       if (route.form == Form::kTwoInterfaces && moment == Moment::kBeforeTheTransfer) continue;
       for (Situation situation :
@@ -308,6 +330,11 @@ std::vector<Case> AllCases() {
         // Beside another unit of its model a unit of two is not updated at
         // all (its second cannot be told from the other's).
         if (route.form == Form::kTwoInterfaces && situation == Situation::kPulledBesideAnother) continue;
+        // In the wait: the unit back, or gone with another unit there.
+        if (moment == Moment::kInTheWait && situation != Situation::kBackAtItsPlace &&
+            situation != Situation::kPulledBesideAnother && situation != Situation::kPulledAnotherPluggedIn) {
+          continue;
+        }
         cases.push_back({&route, moment, situation});
       }
     }

@@ -5,9 +5,10 @@
 // device's values, the page, the status line, the box of a failure, the
 // edits kept for another try. A unit that takes the write and then answers
 // nothing to the identification after it is said saved, and what the
-// identification met below. A close asked meanwhile (the window's X,
-// Alt+F4, the session's end) is said and done once the unit has answered,
-// unless the write or the identification after it failed.
+// identification met below; the write told how the operation ended, and
+// the identification tells nothing more. A close asked meanwhile (the
+// window's X, Alt+F4, the session's end) is said and done once the unit
+// has answered, unless the write failed.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -58,8 +59,8 @@ struct HeldWrite {
   Ending ending;
   bool bTheX = false;  // the user closes with the window's X (else Alt+F4)
   bool Silent() const { return ending == Ending::kSilent; }
-  // The window stays at the user's close: something failed.
-  bool Fails() const { return ending != Ending::kWritten; }
+  // The window stays at the user's close: the write failed.
+  bool Fails() const { return ending == Ending::kSilent; }
 };
 
 void PrintTo(const HeldWrite& c, std::ostream* os) { *os << c.name; }
@@ -336,12 +337,10 @@ TEST_P(SettingsWriteWhileHeld, TheUnitLetGoAtATryOfTheClose) {
   EXPECT_GE(nTries, 1);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.IsPending(); }, 20000)) << "still waiting: " << Status();
   EXPECT_EQ(Dlg().isVisible(), GetParam().Fails()) << Status();
-  // The write's, and after a write the identification's that follows it.
+  // The write's, once: the identification after a write the unit took
+  // tells nothing, whatever it meets.
   using Told = std::vector<Kind>;
-  const Told expected = GetParam().Silent()                           ? Told{Kind::kFailed}
-                        : GetParam().ending == Ending::kSilentAfter ? Told{Kind::kSucceeded, Kind::kFailed}
-                                                                      : Told{Kind::kSucceeded, Kind::kSucceeded};
-  EXPECT_EQ(told, expected);
+  EXPECT_EQ(told, GetParam().Silent() ? Told{Kind::kFailed} : Told{Kind::kSucceeded});
   if (GetParam().Fails()) {
     EXPECT_FALSE(Dlg().IsCloseWaiting());
     ExpectTheVerdict(boxes);
@@ -352,7 +351,8 @@ TEST_P(SettingsWriteWhileHeld, TheUnitLetGoAtATryOfTheClose) {
 
 // The session's end while the unit holds its answer waits for the write
 // too, then closes whatever its outcome: nothing can be shown any more, and
-// the standard error says what failed.
+// the standard error says what failed - a write the unit took did not,
+// whatever the identification after it met.
 TEST_P(SettingsWriteWhileHeld, ASessionsEndMeanwhileClosesAndSaysWhatFailed) {
   const std::string said =
       testsupport::EndTheSessionWhileHeld(Dlg(), *m_clock, [&] { Dlg().OnBnClickedAction(); });
@@ -361,11 +361,9 @@ TEST_P(SettingsWriteWhileHeld, ASessionsEndMeanwhileClosesAndSaysWhatFailed) {
     expected += testsupport::SessionEndFailedLine(GetStrOperationFailed(GetParam().nPage, 0, LANG_ENGLISH) + ". " +
                                                   GetStrDeviceNoAnswer(LANG_ENGLISH) + ".");
   } else if (GetParam().ending == Ending::kSilentAfter) {
-    // The status line, on one line: saved, and what the identification met.
-    std::string line = Dlg().m_strStatus[LANG_ENGLISH];
-    EXPECT_EQ(line.rfind(SavedThenNotRecognised(), 0), 0u) << line;
-    std::replace(line.begin(), line.end(), '\n', ' ');
-    expected += testsupport::SessionEndFailedLine(line);
+    // Said on the status line, which nobody sees any more; nothing failed.
+    EXPECT_EQ(Dlg().m_strStatus[LANG_ENGLISH].rfind(SavedThenNotRecognised(), 0), 0u)
+        << Dlg().m_strStatus[LANG_ENGLISH];
   }
   EXPECT_EQ(said, expected) << Status();
   EXPECT_EQ(Written(), !GetParam().Silent());

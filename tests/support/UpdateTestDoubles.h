@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/DialogMessageBox.h"
@@ -190,9 +191,10 @@ inline bool LookForTheDevice(CDialogFirmwareUpdate& page) {
 // the user's OK, and (with pEngine) no engine activity runs and every engine
 // report has been handled. False when the monitor is still running after
 // many ticks. The device wait's ticks are added to *pWaitTicks (unless it
-// is null): the time the job waited for its device.
+// is null): the time the job waited for its device. atTheWait (unless
+// empty) runs once, as the device wait is to make its first look.
 inline bool RunUntilTheJobEnds(CUpdaterDlg& dlg, const sim::SimDfuEngine* pEngine = nullptr,
-                               int* pWaitTicks = nullptr) {
+                               int* pWaitTicks = nullptr, std::function<void()> atTheWait = {}) {
   CDialogFirmwareUpdate& page = dlg.m_dlgFirmwareUpdate;
   const auto settled = [&] {
     const bool bWorker = !page.IsWorkerRunning() || dlg.m_bWaitingForOk == 1;
@@ -201,6 +203,7 @@ inline bool RunUntilTheJobEnds(CUpdaterDlg& dlg, const sim::SimDfuEngine* pEngin
   for (int i = 0; i < 4000 && page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_MONITOR); ++i) {
     Pump(settled);
     if (page.IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) {
+      if (atTheWait) std::exchange(atTheWait, {})();
       if (!LookForTheDevice(page)) return false;
       if (pWaitTicks != nullptr) ++*pWaitTicks;
     }

@@ -77,7 +77,7 @@ class FakeRecognitionHost : public IRecognitionHost {
   }
   void Pause(int ms) override { pausedMs += ms; }
   void EndOperation(const OperationOutcome& outcome) override {
-    endings.push_back({outcome.IsFailed(), outcome.status[0], status[0], boxes.size()});
+    endings.push_back({outcome.IsFailed(), outcome.status[0], status[0], boxes.size(), outcome});
   }
   void KeepUnitOfWrite() override { ++keptUnitOfWrite; }
 
@@ -112,12 +112,13 @@ class FakeRecognitionHost : public IRecognitionHost {
   std::vector<Shown> underBoxes;
   // Each time the identification told how it ended: failed, the English
   // status it told of a failure, the English status line then, and how
-  // many boxes had been shown by then.
+  // many boxes had been shown by then; the outcome as told.
   struct Ending {
     bool bFailed = false;
     std::string told;
     std::string status;
     std::size_t nBoxesBefore = 0;
+    OperationOutcome outcome;
   };
   std::vector<Ending> endings;
   int keptUnitOfWrite = 0;  // KeepUnitOfWrite

@@ -948,8 +948,11 @@ TEST_F(Identification, AfterAnOperationTheUnitRecognisedIsLookedFor) {
 // not failed. Without the user, a count of devices that is not right says
 // nothing: the identification with the user follows at once, and tells.
 // After a restore (auto-run 4) the settings written back are part of the
-// operation: one that did not reach the unit makes it failed, the line
-// saying so below the restore's success; the other notes do not.
+// operation, whatever the unit's result (an unprogrammed chip activated
+// too): one that did not reach the unit makes it failed, the line saying
+// so below the restore's success (or the activation's, with the user), and
+// told away from the window with what failed first; the other notes do
+// not.
 TEST(IdentificationEnd, EveryResultTellsHowItEndedBeforeItsBox) {
   struct Case {
     int nResult;
@@ -963,6 +966,8 @@ TEST(IdentificationEnd, EveryResultTellsHowItEndedBeforeItsBox) {
   };
   const char* const restoredButNotWrittenBack =
       "Firmware restored successfully.\nNot all saved settings could be written to the device.";
+  const char* const activatedButNotWrittenBack =
+      "Device activated. Ready for DEVICE RECOGNITION.\nNot all saved settings could be written to the device.";
   const Case cases[] = {
       {RR_RECOGNIZED, true, 1, false},        {RR_RECOGNIZED_BY_PID, false, 1, false},
       {RR_ACTIVATED, true, 1, false},         {RR_NOT_FOUND, true, 1, true},
@@ -974,6 +979,9 @@ TEST(IdentificationEnd, EveryResultTellsHowItEndedBeforeItsBox) {
       {RR_RECOGNIZED, false, 1, true, 4, 2, false, restoredButNotWrittenBack},
       {RR_RECOGNIZED_BY_PID, false, 1, true, 4, 1, false, restoredButNotWrittenBack},
       {RR_RECOGNIZED, false, 1, false, 4, 0, true},
+      {RR_ACTIVATED, false, 1, true, 4, 1, false, restoredButNotWrittenBack},
+      {RR_ACTIVATED, true, 1, true, 0, 1, false, activatedButNotWrittenBack},
+      {RR_ACTIVATED, false, 1, false, 4, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("result " + std::to_string(c.nResult) + (c.bInteractive ? ", with the user" : ", without") +
@@ -997,6 +1005,14 @@ TEST(IdentificationEnd, EveryResultTellsHowItEndedBeforeItsBox) {
     if (!c.bFailed) continue;
     EXPECT_EQ(end.status.rfind(c.status, 0), 0u) << "told before the status line says it: " << end.status;
     EXPECT_EQ(end.told, end.status) << "told with another status than the line's";
+    // Away from the window: what failed first.
+    const std::string oneLine = end.outcome.FailureOnOneLine(0);
+    if (c.nWriteBackFailures > 0) {
+      EXPECT_EQ(oneLine.rfind("Not all saved settings could be written to the device. ", 0), 0u) << oneLine;
+      EXPECT_EQ(oneLine.find('\n'), std::string::npos) << oneLine;
+    } else {
+      EXPECT_EQ(oneLine.rfind(c.status, 0), 0u) << oneLine;
+    }
     EXPECT_TRUE(host.shownError);
     if (!host.underBoxes.empty()) {
       EXPECT_EQ(host.underBoxes.front().text, end.status);
@@ -1009,9 +1025,10 @@ TEST(IdentificationEnd, EveryResultTellsHowItEndedBeforeItsBox) {
 // again never denies the save: the line says saved, and below it what the
 // identification met - another unit of the model as such, never "Not the
 // recognized device" of the unit that took the write a moment ago. It
-// tells a failure with that line, the window keeps the unit the write left
-// (KeepUnitOfWrite), on the page of the write or the one the user was
-// leaving for, and neither a box nor the welcome page follows.
+// tells nothing of the operation (the write told it), the window keeps the
+// unit the write left (KeepUnitOfWrite), on the page of the write or the
+// one the user was leaving for, and neither a box nor the welcome page
+// follows. One that recognises the unit tells nothing either.
 TEST(IdentificationEnd, AfterAWriteTheSaveStandsWhateverItMeets) {
   struct Case {
     int nResult;
@@ -1052,9 +1069,7 @@ TEST(IdentificationEnd, AfterAWriteTheSaveStandsWhateverItMeets) {
       }
       EXPECT_EQ(host.shown, host.status[0]);
       EXPECT_TRUE(host.shownError);
-      ASSERT_EQ(host.endings.size(), 1u);
-      EXPECT_TRUE(host.endings[0].bFailed);
-      EXPECT_EQ(host.endings[0].told, expected);
+      EXPECT_TRUE(host.endings.empty()) << "the operation told again: " << host.endings[0].told;
       EXPECT_EQ(host.keptUnitOfWrite, 1);
       EXPECT_TRUE(host.boxes.empty()) << host.boxes[0].strText;
       EXPECT_EQ(host.pages, std::vector<int>{nAutoRun > 100 ? nAutoRun - 100 : nAutoRun});

@@ -701,9 +701,10 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
 UnitFound CDialogFirmwareUpdate::LinkUnit() {
   CUpdaterDlg* pMain = GetMainDialog();
   const UnitIdentity unit = pMain->RecognisedUnit();
-  // The window keeps the interfaces recognition opened where they are the
-  // unit's; those the dispatcher opened itself are opened afresh for each
-  // update, as the device may have left the bus and come back since.
+  // The interfaces recognition opened, where they are the unit's, are the
+  // interfaces found now; those the dispatcher opened itself are opened
+  // afresh for each update, as the device may have left the bus and come
+  // back since.
   HidHandle held1;
   HidHandle held2;
   if (pMain->m_hHidDevice && pMain->m_hHidDevice != m_updateInterface.lock()) {
@@ -729,10 +730,19 @@ UnitFound CDialogFirmwareUpdate::LinkUnit() {
     bHeld = found == UnitFound::kFound && held1 && samePath(first, held1) && samePath(second, held2);
     if (found == UnitFound::kFound && !bHeld && bRevision) nRevision = QueryHardwareRevision(first);
   });
-  if (bHeld) return found;
+  // The act goes on with the interfaces as its find opened them, so that
+  // what the unit leaves unanswered on them is the act's to know (its
+  // trail), however they were opened before; the revision read of the
+  // same interfaces stays.
   pMain->m_hHidDevice = std::move(first);
   pMain->m_hHidDevice2 = std::move(second);
-  if (bRevision && pMain->m_hHidDevice) pMain->KeepHardwareRevision(nRevision, pMain->m_hHidDevice);
+  if (bRevision && pMain->m_hHidDevice) {
+    if (bHeld) {
+      pMain->KeepHardwareRevisionRead(pMain->m_hHidDevice);
+    } else if (!m_unitTrail->UnitSilent()) {
+      pMain->KeepHardwareRevision(nRevision, pMain->m_hHidDevice);
+    }
+  }
   m_updateInterface = pMain->m_hHidDevice;
   return found;
 }
@@ -1042,6 +1052,19 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
       job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrDeviceDisconnected, *code, i); });
     }
   }
+  // One whose unit, there, left the act's last question unanswered: a
+  // failure to reach it says that it does not answer, its code kept, and
+  // the link made anew asks it nothing more.
+  const bool bUnitSilent = job.m_nError == 1 && !job.m_bSucceeded && !bDeviceGone && m_unitTrail &&
+                           m_unitTrail->UnitSilent();
+  if (bUnitSilent) {
+    if (const std::optional<std::string> code = job.DeviceFailureCode()) {
+      const int nPage = pMain->m_nPage;
+      const int nUsbStatus = pMain->m_nUsbStatus;
+      job.SetDeviceFailureStatusAll(
+          [&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrDeviceNotAnswering, *code, i); }, *code);
+    }
+  }
   // A failure shows before anything else of its end (the keys put back,
   // the link made anew, a box). (A job refused for another device says it
   // under its box, below.)
@@ -1067,7 +1090,7 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
     // The failure is said meanwhile: a unit that does not answer is asked
     // until its question's time-out.
     HandOverStatus(job);
-    RelinkUnit(bFirmwareMoved || (m_bWorkerStarted && m_worker.FirmwareMoved()));
+    RelinkUnit(bFirmwareMoved || (m_bWorkerStarted && m_worker.FirmwareMoved()), bUnitSilent);
   }
   // A job that did not succeed tells how it ended once all of its end is
   // done, before the window is free again and before a box: a close that
@@ -1111,7 +1134,15 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
     pMain->m_bBusy = 1;
     ShowFinalBox(job);
     pMain->m_bBusy = 0;
+    // An identification that tells the operation failed (its settings not
+    // all written back, the unit not found again) leaves its line: nothing
+    // of the job's says it succeeded over it.
+    bool bToldFailed = false;
+    const QMetaObject::Connection told = connect(pMain, &CUpdaterDlg::OperationEnded, this,
+                                                 [&bToldFailed](const OperationOutcome& o) { bToldFailed = o.IsFailed(); });
     pMain->GoToRecognitionPage(false, pSaved, nPage);
+    disconnect(told);
+    if (bToldFailed) job.TakeStatus();
   } else if (job.m_nError == 2) {
     CDialogMessageBox box(pMain);
     box.Setup(GetStrDeviceNotSame(pMain->m_nLanguage), 1, std::nullopt, GetStrOk(pMain->m_nLanguage), {400, 165});
@@ -1144,7 +1175,7 @@ void CDialogFirmwareUpdate::TellJobEnd(CFirmwareJob& job, bool bKeysBack) {
   pMain->EndOperation(bGivenUp ? OperationOutcome::GivenUp() : OperationOutcome::Failed(std::move(status)));
 }
 
-void CDialogFirmwareUpdate::RelinkUnit(bool bFirmwareMoved) {
+void CDialogFirmwareUpdate::RelinkUnit(bool bFirmwareMoved, bool bUnitSilent) {
   CUpdaterDlg* pMain = GetMainDialog();
   const int nTarget = pMain->m_nDeviceTarget;
   const UnitIdentity unit = pMain->RecognisedUnit();
@@ -1157,8 +1188,17 @@ void CDialogFirmwareUpdate::RelinkUnit(bool bFirmwareMoved) {
   // Opened and asked off the window's thread; the window takes the
   // interfaces once the unit has answered.
   pMain->RunDeviceExchange([&] {
-    // A unit the act found silent is asked nothing more.
+    // A unit the act found silent is asked nothing more: its interfaces are
+    // found (where nothing else tells them, by their place) and opened, and
+    // neither its version, nor its second interface's, nor its revision is
+    // asked.
+    if (bUnitSilent) {
+      link.found = OpenUnitInterfaces(unit, first, second, m_unitTrail, false);
+      m_unitTrail->SetUnitSilent(true);
+      return;
+    }
     link = OpenUnitLink(unit, first, second, m_unitTrail, false);
+    if (m_unitTrail->UnitSilent()) return;
     if (second) version2 = QueryHidFirmwareVersion(second, nTarget);
     if (bRevision && first) revision = QueryHardwareRevision(first);
   });
@@ -1168,6 +1208,8 @@ void CDialogFirmwareUpdate::RelinkUnit(bool bFirmwareMoved) {
   // come back meanwhile.
   m_updateInterface = pMain->m_hHidDevice;
   if (revision && pMain->m_hHidDevice) pMain->KeepHardwareRevision(*revision, pMain->m_hHidDevice);
+  // Nor does the header ask a unit that does not answer.
+  if (bRevision && !revision && pMain->m_hHidDevice) pMain->KeepHardwareRevisionRead(pMain->m_hHidDevice);
   // Once its firmware has moved, the firmware the unit runs now, not the one
   // identified before the job, is what identifies it from here on (the
   // checks before a settings write and an update compare with it), as an

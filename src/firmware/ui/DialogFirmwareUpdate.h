@@ -354,8 +354,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // wherever it ended: another unit of the model is never linked. Once the
   // job's firmware has moved (bFirmwareMoved), the firmware version the
   // unit found as itself reports through them is the one it is identified
-  // by from then on.
-  void RelinkUnit(bool bFirmwareMoved);
+  // by from then on. A unit that left the act's last question unanswered
+  // (bUnitSilent) is asked nothing: its interfaces are only opened.
+  void RelinkUnit(bool bFirmwareMoved, bool bUnitSilent);
   // The job's status texts to the status line, in the colour of the job's
   // state. bAfterSuccess: the job has just succeeded and the device has
   // been identified again; without texts of the job the line is the
