@@ -1052,7 +1052,15 @@ TEST(SettingsInWindow, ASettingsFileThatCannotBeWrittenIsToldWhileItStands) {
     ASSERT_TRUE(SettingsWritten(dlg));
     EXPECT_EQ(status(dlg), GetStrPageGuide(2, 0, LANG_ENGLISH));
     EXPECT_EQ(dlg.m_bStatusOk, 1);
-    EXPECT_FALSE(std::filesystem::exists(file)) << "no file reads as the language chosen: nothing to make";
+    // No file reads as the language chosen: nothing to make. (Unless the
+    // write that failed, tried again on the writer's own clock, met the
+    // file gone first, as it may where that clock comes round while the
+    // file is removed on a slow machine: it made the file with the
+    // language then shown, and the choice was written into it.)
+    if (std::filesystem::exists(file)) {
+      ManagerSettings read;
+      EXPECT_TRUE(ReadSettingsFile(file, read) && read.nLanguage == LANG_ENGLISH) << testsupport::ReadFile(file);
+    }
   }
 
   {

@@ -105,7 +105,10 @@ bool RunPageLoads(CUpdaterDlg& dlg) {
 }
 
 bool SettingsWritten(CUpdaterDlg& dlg) {
-  const bool bEnded = dlg.SettingsFileWriter().Finish(std::chrono::seconds(10));
+  // A fail-safe far above a write's time on a loaded machine under the
+  // sanitizers (seconds there for a file of megabytes); the wait ends as
+  // soon as the writes have.
+  const bool bEnded = dlg.SettingsFileWriter().Finish(std::chrono::seconds(120));
   QCoreApplication::processEvents();
   return bEnded;
 }

@@ -64,9 +64,8 @@ bool RunAppUpdateCheck(CUpdaterDlg& dlg);
 // when a read did not end in time.
 bool RunPageLoads(CUpdaterDlg& dlg);
 
-// The settings file's writes handed over so far have ended (at most a
-// few seconds), and the window has been told how: false when they did not
-// end in time.
+// The settings file's writes handed over so far have ended, and the window
+// has been told how: false when they did not end within a fail-safe bound.
 bool SettingsWritten(CUpdaterDlg& dlg);
 
 // Waits until the settings file in data holds folder (with its final "/")
