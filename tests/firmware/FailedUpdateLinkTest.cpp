@@ -503,7 +503,7 @@ INSTANTIATE_TEST_SUITE_P(Routes, FailedUpdateLink, ::testing::ValuesIn(kCases), 
 // firmware moves fails at that first unanswered question, and the link made
 // after it asks the unit nothing more - not its second interface's version,
 // not its hardware revision: the job is over within one reply time-out of
-// that question, and the window says that the device does not answer.
+// that question.
 class SilentUnitLink : public UnitLinkTest, public ::testing::WithParamInterface<int> {
  protected:
   // The questions the unit left unanswered, on each of its interfaces.
@@ -541,7 +541,6 @@ TEST_P(SilentUnitLink, TheLinkAfterTheFailedJobAsksNothingMore) {
   EXPECT_EQ(Unanswered(), 1) << Status();
   EXPECT_LE(Waited() - nSilentFrom, kHidReplyTimeoutMs * 13 / 10) << Status();
   EXPECT_EQ(Status().rfind("Failed to update firmware", 0), 0u) << Status();
-  EXPECT_NE(Status().find(GetStrDeviceNotAnswering(LANG_ENGLISH)), std::string::npos) << Status();
   EXPECT_EQ(Dlg().m_nPage, 3);
   EXPECT_EQ(Dlg().m_bRecognized, 1);
 }

@@ -33,7 +33,6 @@
 #include "firmware/FirmwareTexts.h"
 #include "firmware/UpdateMonitor.h"
 #include "firmware/UpdatePageTexts.h"
-#include "firmware/UpdateWorker.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
 #include "platform/HandOver.h"
 #include "support/BusyWindow.h"
@@ -577,13 +576,6 @@ TEST_P(UpdatePageFault, EndsAsAFailureWithItsText) {
   RunUntilTheJobEnds();
   const std::string end = *c.code == '\0' ? "." : c.code;  // a line without a code is closed
   EXPECT_EQ(m_transfer->Finishes(), 0);
-  // A step the unit left unanswered: it does not answer, and is asked
-  // nothing more in the act (the link made after the job included).
-  if (c.fault == SimTransferFault::kNoAck) {
-    ExpectFailureShown(UpdateFailureText(3, Dlg().m_nUsbStatus, GetStrDeviceNotAnswering, c.code, LANG_ENGLISH),
-                       UpdateFailureText(3, Dlg().m_nUsbStatus, GetStrDeviceNotAnswering, c.code, LANG_GERMAN));
-    return;
-  }
   if (c.fault != SimTransferFault::kDisconnect) {
     ExpectFailureShown("Failed to update firmware. Cannot get status" + end,
                        "Firmware konnte nicht aktualisiert werden. Status kann nicht abgerufen werden" + end);

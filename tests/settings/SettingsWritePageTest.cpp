@@ -1011,8 +1011,7 @@ TEST_F(SettingsWrite, AChipSaveBesideAnotherUnitPluggedInSinceIsSaidSaved) {
       // beside the other one: nothing is said below the save.
       EXPECT_EQ(Status(), saved);
       EXPECT_EQ(Dlg().m_bStatusOk, 1);
-      ASSERT_EQ(told.size(), 2u);
-      EXPECT_EQ(told[1].kind, OperationOutcome::Kind::kSucceeded) << "the identification after the write";
+      EXPECT_EQ(told.size(), 1u) << "the identification after the write told the operation again";
 
       Dlg().GoToWelcomePage();
       m_bus.Dfu().Remove(unit);
@@ -1060,10 +1059,9 @@ TEST_F(SettingsWrite, AHidSaveWhoseIdentificationMeetsSilenceIsSaidSaved) {
       << line;
   EXPECT_EQ(Status(), line);
   EXPECT_EQ(Dlg().m_bStatusOk, 0) << "what the identification met is no success";
-  ASSERT_EQ(told.size(), 2u);
+  // Told once, by the write: the identification after it tells nothing.
+  ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].kind, OperationOutcome::Kind::kSucceeded);
-  EXPECT_EQ(told[1].kind, OperationOutcome::Kind::kFailed);
-  EXPECT_EQ(told[1].status[LANG_ENGLISH], line);
   EXPECT_TRUE(m_boxes.empty()) << m_boxes.front().text;
   EXPECT_EQ(Dlg().m_nPage, 7);
   EXPECT_EQ(Dlg().m_bRecognized, 1);

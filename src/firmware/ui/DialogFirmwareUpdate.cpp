@@ -1052,19 +1052,10 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
       job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrDeviceDisconnected, *code, i); });
     }
   }
-  // One whose unit, there, left the act's last question unanswered: a
-  // failure to reach it says that it does not answer, its code kept, and
-  // the link made anew asks it nothing more.
+  // One whose unit, there, left the act's last question unanswered: the
+  // link made anew asks it nothing more.
   const bool bUnitSilent = job.m_nError == 1 && !job.m_bSucceeded && !bDeviceGone && m_unitTrail &&
                            m_unitTrail->UnitSilent();
-  if (bUnitSilent) {
-    if (const std::optional<std::string> code = job.DeviceFailureCode()) {
-      const int nPage = pMain->m_nPage;
-      const int nUsbStatus = pMain->m_nUsbStatus;
-      job.SetDeviceFailureStatusAll(
-          [&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrDeviceNotAnswering, *code, i); }, *code);
-    }
-  }
   // A failure shows before anything else of its end (the keys put back,
   // the link made anew, a box). (A job refused for another device says it
   // under its box, below.)
