@@ -563,7 +563,11 @@ class Replacer {
     if (replacement.kind == Replacement::Kind::kRefuse) return ReplaceResult::kRefused;
     // A file the user may not write (made read-only) stays as it is; one
     // gone meanwhile is looked at again.
-    if (::faccessat(target.folder.fd(), target.name.c_str(), W_OK, AT_EACCESS) != 0) {
+    // Asked of the file read, open (no second look-up of its name: the name
+    // is checked to bear it before it is taken); by its name where the
+    // system cannot.
+    if (::faccessat(fd.Get(), "", W_OK, AT_EACCESS | AT_EMPTY_PATH) != 0 &&
+        (errno != EINVAL || ::faccessat(target.folder.fd(), target.name.c_str(), W_OK, AT_EACCESS) != 0)) {
       if (errno == ENOENT) return std::nullopt;
       return ReplaceResult::kRefused;
     }
@@ -577,13 +581,19 @@ class Replacer {
     // Root's file the user may write (through the user's private group, or
     // an access list that names the user): a new file would be the user's,
     // so it is written where it is.
-    if (stMade.st_uid != look.st.st_uid && ::fchown(out.Get(), look.st.st_uid, gid_t(-1)) != 0) {
-      return InPlace(fd.Get(), target, look, replacement.content, out, temporary);
+    if (stMade.st_uid != look.st.st_uid) {
+      if (::fchown(out.Get(), look.st.st_uid, gid_t(-1)) != 0) {
+        return InPlace(fd.Get(), target, look, replacement.content, out, temporary);
+      }
+      stMade.st_uid = look.st.st_uid;
     }
     // Its group, mode and access list (the user's own file in a group the
     // user is not in, as `sudo chown user` leaves it, goes to the user's
     // group), as every replaced file's.
-    if (!KeepPermissionsOfReplaced(target, out.Get(), fd.Get()) || !WriteAllBytes(out.Get(), replacement.content) ||
+    // (The states of both as just looked at: the file read is checked to be
+    // unchanged, its times included, before the name is taken.)
+    if (!KeepPermissionsOfReplaced(target, out.Get(), fd.Get(), &stMade, &look.st) ||
+        !WriteAllBytes(out.Get(), replacement.content) ||
         ::fsync(out.Get()) != 0 || !out.Close()) {
       return ReplaceResult::kRefused;
     }
@@ -755,7 +765,9 @@ class Replacer {
   // last: right before it is taken.
   bool Unchanged(int fd, const FileAt& path, const Look& look) const {
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || st.st_size != look.st.st_size) return false;
+    // Its times too: a change of its permissions (its change time) since the
+    // look whose state the new file took them from is read again.
+    if (::fstat(fd, &st) != 0 || st.st_size != look.st.st_size || !SameTimes(st, look.st)) return false;
     if (ReadKnownSize(fd, m_options.nMaxRead, st.st_size) != look.bytes) return false;
     return LookAtName(path, st) == 0 && SameFile(st, look.st);
   }

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/acl.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -227,7 +228,10 @@ enum class Kept {
 Kept ListOfReplaced(int nOld, const struct stat& st, bool bGroupKept, acl_t* pList) {
   *pList = nullptr;
   bool bUnread = false;
-  acl_t acl = AccessListOf(nOld, &bUnread);
+  // A file without a list of its own is not looked at a second time for
+  // its mode (as reading the list would): st has it.
+  const bool bNoList = ::fgetxattr(nOld, "system.posix_acl_access", nullptr, 0) < 0 && errno == ENODATA;
+  acl_t acl = bNoList ? nullptr : AccessListOf(nOld, &bUnread);
   if (bUnread && (st.st_mode & 077) != 0) return Kept::kUnread;
   if (acl == nullptr) acl = ::acl_from_mode(st.st_mode & 0777);
   if (acl == nullptr) return Kept::kFailed;
@@ -308,9 +312,15 @@ bool MakeUsersAloneSaid(int fd, const FileAt& file, MadeAlone why) {
 
 }  // namespace
 
-bool KeepPermissionsOfReplaced(const FileAt& file, int fd, int nReplaced) {
+bool KeepPermissionsOfReplaced(const FileAt& file, int fd, int nReplaced, const struct stat* pMade,
+                               const struct stat* pReplaced) {
   struct stat made {};
-  if (file.folder.empty() || ::fstat(fd, &made) != 0) return false;
+  if (file.folder.empty()) return false;
+  if (pMade != nullptr) {
+    made = *pMade;
+  } else if (::fstat(fd, &made) != 0) {
+    return false;
+  }
   // Where others may add files, whatever stands at the name may be theirs:
   // the new file stays the user's alone, as it was made.
   if (!file.folder.shared()) {
@@ -318,6 +328,9 @@ bool KeepPermissionsOfReplaced(const FileAt& file, int fd, int nReplaced) {
     const Descriptor opened(nReplaced < 0 ? OpenReplaced(file.folder, file.name, old) : -1);
     if (nReplaced < 0) {
       nReplaced = opened.Get();
+    } else if (pReplaced != nullptr) {
+      old = *pReplaced;
+      if (!S_ISREG(old.st_mode)) nReplaced = -1;
     } else if (::fstat(nReplaced, &old) != 0 || !S_ISREG(old.st_mode)) {
       nReplaced = -1;
     }

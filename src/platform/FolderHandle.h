@@ -104,8 +104,13 @@ int CreateTemporaryFileAt(const FolderHandle& folder, const std::string& target,
 // where its mode lets its group class or anyone else something (whom its
 // list names or keeps out cannot be told). The standard error says when
 // any of these is done. False when its permissions cannot be
-// set: it is not to take the name.
-bool KeepPermissionsOfReplaced(const FileAt& file, int fd, int nReplaced = -1);
+// set: it is not to take the name. pMade and pReplaced: the states of fd
+// and nReplaced as the caller last looked at them (fstat), where it did and
+// nothing changed them since but what the caller checks before the name is
+// taken (on a network share each look is a call to the server); otherwise
+// they are looked at here.
+bool KeepPermissionsOfReplaced(const FileAt& file, int fd, int nReplaced = -1, const struct stat* pMade = nullptr,
+                               const struct stat* pReplaced = nullptr);
 
 // Writes content to name in folder (made, or replaced: its permissions kept
 // as KeepPermissionsOfReplaced says), as WriteFileAtomically does.

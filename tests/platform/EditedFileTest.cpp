@@ -1114,6 +1114,30 @@ TEST(EditedFile, AFileMadeMeanwhileIsReadFirst) {
   EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
+// The new file takes the permissions of the file read as it was looked at:
+// the user's chmod of it between that look and the take (its change time
+// moves, its bytes do not) is read again, and the new file has the mode
+// the user gave, not the one looked at.
+TEST(EditedFile, PermissionsChangedBeforeTheTakeAreTheNewFiles) {
+  testsupport::TempDataFolder data;
+  const fs::path file = data.File("edited.conf");
+  WriteFile(file, "# first\n");
+  ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+  platform::ReplaceOptions options;
+  options.bKnownIsOwn = true;
+  options.known = std::string("# first\n");
+  int nRounds = 0;
+  options.onStep = [&](ReplaceStep step) {
+    if (step == ReplaceStep::kWritten && nRounds++ == 0) ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+  };
+  EXPECT_EQ(platform::ReplaceEditedFile(file, Make, options), ReplaceResult::kReplaced);
+  EXPECT_EQ(ReadFile(file), std::string("# first\n") + kOwnLine + "\n");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(nRounds, 2);
+}
+
 // A program that keeps the file open for writing (`cat >> file` while the
 // user types): the replacement waits for it a bounded while, then leaves
 // the file to it; once it is closed, the replacement goes through.

@@ -15,6 +15,9 @@
 //                 TID (a process's first thread has its process's id), in
 //                 the order they came; not the releases of files let go,
 //                 which no thread waits for
+// With ODM_SLOWSHARE_LOG set to a file's path, each call is also written
+// there as it comes ("MS TID OP PATH", ms since the start), the releases
+// included, for a developer counting what a program does on a share.
 // It says "mounted" once the file system is mounted ("failed: ..." and
 // ends where it cannot be). At the end of its input (the test is done, or
 // its process has gone) it lets every held call go, unmounts (lazily:
@@ -35,6 +38,7 @@
 #include <fuse.h>
 #include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -73,6 +77,10 @@ struct Behaviour {
 };
 Behaviour g_behaviour;
 
+// Each call as it comes, where ODM_SLOWSHARE_LOG names a file.
+FILE* g_log = nullptr;
+const auto g_start = std::chrono::steady_clock::now();
+
 // Where a path of the share lies in the source folder.
 std::string Real(const char* path) { return g_source + path; }
 
@@ -86,6 +94,13 @@ class Call {
       std::unique_lock lock(g_behaviour.mutex);
       // Not a let-go file's release: the kernel sends it on its own and
       // waits for it nowhere, whichever thread let the file go.
+      if (g_log != nullptr) {
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_start).count();
+        ::fprintf(g_log, "%lld %d %s %s\n", static_cast<long long>(ms), int(context->pid), op,
+                  path != nullptr ? path : "");
+        ::fflush(g_log);
+      }
       if (!bRelease) g_behaviour.calls[context->pid].push_back(std::string(op) + ":" + (path != nullptr ? path : ""));
       if (g_behaviour.bStalled) {
         ++g_behaviour.nHeld;
@@ -418,6 +433,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   g_source = source;
+  if (const char* log = ::getenv("ODM_SLOWSHARE_LOG"); log != nullptr && *log != '\0') g_log = ::fopen(log, "ae");
   ::umask(0);  // the modes asked for are the caller's, already masked
 
   // Other users reach it only where root mounts it (a user may not, unless
