@@ -500,8 +500,9 @@ TEST_P(TwoUnits, TheActReachesTheUnitOrIsRefusedAndNeverTheOtherUnit) {
 // An update whose unit stays away after its restart while another unit of
 // the model is plugged in - at other firmware, or at the very firmware the
 // update sent - never ends as taken by that unit: the wait says another
-// device is connected, and ends as not the recognised device; nothing is
-// taken from the other unit and nothing more is sent to it.
+// device is connected, and ends as the unit disconnected (it left, whoever
+// came); nothing is taken from the other unit and nothing more is sent to
+// it.
 class AwayAfterItsRestart : public TwoUnits {
  protected:
   void Run(std::array<uint8_t, 2> otherVersion) {
@@ -518,8 +519,8 @@ class AwayAfterItsRestart : public TwoUnits {
     m_unit.transfer->SetRestart(sim::SimRestart::kNever);
     m_unit.transfer->OnFirst(sim::SimTransferStep::kFinish, [this] { Plug(m_other); });
     UpdateWithTheServersFirmware();
-    EXPECT_EQ(Status(), "Failed to update firmware. Not the recognized device[9][12]");
-    EXPECT_EQ(LastBox(), GetStrDeviceNotSame(LANG_ENGLISH));
+    EXPECT_EQ(Status(), "Failed to update firmware. " + GetStrDeviceDisconnected(LANG_ENGLISH) + "[9][12]");
+    EXPECT_NE(LastBox(), GetStrDeviceNotSame(LANG_ENGLISH)) << "the unit left: nothing was found in its place";
     EXPECT_EQ(m_unit.transfer->Finishes(), 1);
     EXPECT_EQ(m_other.Changes(), 0);
     EXPECT_NE(Dlg().m_deviceProfile.m_nVersionMajor, otherVersion[0]) << "nothing is taken from the other unit";

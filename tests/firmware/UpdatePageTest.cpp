@@ -846,7 +846,8 @@ TEST_F(UpdatePage, AVersionNotReadIsNotTheFirmwareTheDeviceRan) {
 
 // A model the recognition finds over HID is looked for again as itself: a
 // device of another of those models, there while the updated one is away,
-// is not taken for it, and the window does not move on to it.
+// is not taken for it, and the window does not move on to it: the updated
+// one left, and is said disconnected.
 TEST_F(UpdatePage, AnotherModelOfTheRecognitionIsNotTheDeviceBack) {
   constexpr int kUpdated = 0x3340;
   RecognisedDevice updated;
@@ -862,10 +863,9 @@ TEST_F(UpdatePage, AnotherModelOfTheRecognitionIsNotTheDeviceBack) {
   int nWaitTicks = 1;
   RunUntilTheJobEnds(&nWaitTicks);
   EXPECT_EQ(nWaitTicks, DeviceWaitLimitTicks(GetMonitorRow(kUpdated))) << "the whole wait";
-  EXPECT_EQ(Status(), "Failed to update firmware. Not the recognized device[9][12]");
+  EXPECT_EQ(Status(), "Failed to update firmware. " + GetStrDeviceDisconnected(LANG_ENGLISH) + "[9][12]");
   EXPECT_EQ(Dlg().m_bStatusOk, 0);
   EXPECT_EQ(Dlg().m_nDeviceTarget, kUpdated);
-  EXPECT_EQ(Dlg().m_nPage, 1) << "the box for a device that is not the same, then the welcome page";
   EXPECT_TRUE(other->Requests().empty()) << "nothing was asked of the other device";
 }
 
