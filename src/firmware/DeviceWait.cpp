@@ -109,6 +109,9 @@ struct AddressSearch {
     kOthers,  // every device read has another address (some may not have told theirs)
   } result = kUntold;
   bool bUnread = false;  // a device did not tell its address
+  // The places of the devices whose store told another address: units
+  // that are provably not it.
+  std::vector<std::string> otherPlaces;
   // kFound: the unit's version keys (nothing: a read of them got no
   // answer), where they are asked (not of the camera).
   std::optional<PsVersionKeys> keys;
@@ -132,6 +135,7 @@ AddressSearch FindUnitByAddress(const UpdatedUnit& unit) {
     const StoreUnit told = TellStoreUnit(store, unit.identity).verdict;
     if (told != StoreUnit::kUnit) {
       (told == StoreUnit::kOtherUnit ? bOthers : search.bUnread) = true;
+      if (told == StoreUnit::kOtherUnit) search.otherPlaces.push_back(device.place);
       continue;
     }
     search.result = AddressSearch::kFound;
@@ -142,6 +146,25 @@ AddressSearch FindUnitByAddress(const UpdatedUnit& unit) {
   // Where some device did not tell its address, the place rule judges.
   if (bOthers && !search.bUnread) search.result = AddressSearch::kOthers;
   return search;
+}
+
+// Whether the unit's own places on USB tell that it has left: each of them
+// is held by no device at all, or by one whose store told another address
+// (otherPlaces). A place held by anything else may be the unit itself, back
+// under another product id or not able to tell its address: nothing tells
+// that it left. Nor does anything where the USB layer tells no places.
+bool HasLeftItsPlaces(const UpdatedUnit& unit, const std::vector<std::string>& otherPlaces) {
+  const std::vector<std::string>& own = unit.places.empty() ? unit.identity.places : unit.places;
+  if (own.empty() || std::any_of(own.begin(), own.end(), [](const std::string& p) { return p.empty(); })) {
+    return false;
+  }
+  std::vector<platform::UsbDeviceIds> present;
+  if (!platform::Usb().ListDevices(present)) return false;
+  return std::all_of(own.begin(), own.end(), [&](const std::string& place) {
+    const bool bHeld = std::any_of(present.begin(), present.end(),
+                                   [&](const platform::UsbDeviceIds& d) { return d.place == place; });
+    return !bHeld || std::find(otherPlaces.begin(), otherPlaces.end(), place) != otherPlaces.end();
+  });
 }
 
 // A unit whose address was not known (found in firmware-management mode,
@@ -503,7 +526,7 @@ CDeviceWait::Look CDeviceWait::Judge(const Finding& found, CFirmwareJob& job, in
   // identification that follows shows what it is.
   if (m_kind == Kind::kReturn && look.back == DeviceBack::kPresent) look.back = DeviceBack::kBack;
   if (look.back != DeviceBack::kBack && m_kind != Kind::kRetry) {
-    WriteEnd(job, nPage, look.back, found.bUnitGone);
+    look.bUnitGone = WriteEnd(job, nPage, look.back, found.bUnitGone);
     look.bStatus = true;
   }
   return look;
@@ -548,11 +571,13 @@ DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHand
   EngineReturn r = EngineReturn::kNotYet;
   std::optional<FirmwareVersion> reported;
   std::optional<DeviceBack> judged;  // by the unit's version keys
+  std::vector<std::string> otherPlaces;  // where devices told another address
   if (u.nTarget == kPairModel) {
     r = JudgeEngineReturn(u.nTarget, u.nUsbStatus, nActiveEngine, u.places);
     if (r == EngineReturn::kBack && nActiveEngine == 2) judged = PairBack(u);
   } else {
-    const AddressSearch search = FindUnitByAddress(u);
+    AddressSearch search = FindUnitByAddress(u);
+    otherPlaces = std::move(search.otherPlaces);
     switch (search.result) {
       case AddressSearch::kFound:
         r = EngineReturn::kBack;
@@ -581,10 +606,11 @@ DeviceBack CDeviceWait::LookOverUsb(int nActiveEngine, HidHandle& first, HidHand
         break;
     }
   }
-  switch (r) {
-    case EngineReturn::kNotYet: return IsOtherModelPresent(u) ? DeviceBack::kOtherDevice : DeviceBack::kNotYet;
-    case EngineReturn::kOtherDevice: return DeviceBack::kOtherDevice;
-    case EngineReturn::kBack: break;
+  if (r != EngineReturn::kBack) {
+    if (r == EngineReturn::kNotYet && !IsOtherModelPresent(u)) return DeviceBack::kNotYet;
+    // Beside another device, whether the unit itself has left its place.
+    found.bUnitGone = HasLeftItsPlaces(u, otherPlaces);
+    return DeviceBack::kOtherDevice;
   }
   // The camera takes its own image from its memory card, which shows up
   // once the camera is back.
@@ -634,11 +660,12 @@ bool CDeviceWait::ShowWaiting(CFirmwareJob& job, int nPage, DeviceBack back) {
   return true;
 }
 
-void CDeviceWait::WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back, bool bUnitGone) const {
+bool CDeviceWait::WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back, bool bUnitGone) const {
   const int nUsbStatus = m_unit.nUsbStatus;
   const auto fail = [&](std::string (*reason)(int), const char* code, int nError) {
     job.m_nError = nError;
     job.SetStatusAll([&](int i) { return UpdateFailureText(nPage, nUsbStatus, reason, code, i); });
+    return false;
   };
   // The unit was not found: a unit gone from the bus is said to be so at
   // the end of the job, the code kept.
@@ -646,6 +673,7 @@ void CDeviceWait::WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back, bool b
     job.m_nError = 1;
     job.SetDeviceFailureStatusAll(
         [&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrCannotGetDevice, code, i); }, code);
+    return false;
   };
   if (m_kind == Kind::kSwitch) {
     // The engine finds no headset of its own: one still running its
@@ -659,7 +687,7 @@ void CDeviceWait::WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back, bool b
     job.m_nError = 1;
     job.SetDeviceFailureStatusAll(
         [&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrDeviceDisconnected, "[9][12]", i); }, "[9][12]");
-    return;
+    return true;
   }
   switch (back) {
     case DeviceBack::kOtherDevice: return fail(GetStrNotRecognizedDevice, "[9][12]", 2);

@@ -45,9 +45,14 @@
 // never ends the wait as the unit: the wait goes on, the status line saying
 // so, and a wait that ends with it there fails as not the recognised
 // device; one that ends with nothing telling whether the unit is among the
-// units of its model there fails so (kUntold). Over HID, where the unit
-// itself has left the bus by then (no interface where the act found it),
-// it ends as disconnected, as every route says a unit that left.
+// units of its model there fails so (kUntold). Where the unit itself has
+// left the bus by then it ends as disconnected, as every route says a unit
+// that left: over HID, no interface of its own where the act found it; on
+// the USB route, each of its places (where the engine was bound to it) held
+// by no device, or by a unit whose store told another address. A device
+// in its place that may be the unit (under another product id, or not
+// telling its address), or a USB layer that tells no places, tells
+// nothing of it: the wait ends as for another device.
 //
 // The firmware the unit is back with: a unit that still runs the firmware
 // it ran before the update, when another one was sent, is not updated and
@@ -275,8 +280,9 @@ class CDeviceWait {
     // The address a unit back told where it was not known before (a unit
     // updated from firmware-management mode); empty otherwise.
     std::string address;
-    // Over HID, another device there: the unit itself has left the bus
-    // (no interface of its own where the act found it).
+    // Another device there: the unit itself has left the bus (over HID no
+    // interface of its own where the act found it; on USB its places held
+    // by nothing, or by units that told another address).
     bool bUnitGone = false;
     // The wait the look was made for (counted up at each stop of a wait).
     unsigned nWait = 0;
@@ -289,6 +295,9 @@ class CDeviceWait {
     // page goes on), anything else failed (its texts are in the job).
     bool bEnded = false;
     bool bStatus = false;  // the job's status texts changed
+    // The wait ended with the unit gone from the bus (Finding's), another
+    // device there: its texts say that it was disconnected.
+    bool bUnitGone = false;
     int nBar = -1;         // the job's bar in steps of kBarStepsPerPercent
     // The address a unit back told where it was not known before (a unit
     // updated from firmware-management mode); empty otherwise.
@@ -365,8 +374,9 @@ class CDeviceWait {
   int Bar() const;
   DeviceBack LookForSwitch() const;
   DeviceBack LookForRetry(HidHandle& first, HidHandle& second) const;
-  // The texts of the verdict that ends the wait (bUnitGone: Finding's).
-  void WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back, bool bUnitGone) const;
+  // The texts of the verdict that ends the wait (bUnitGone: Finding's);
+  // true where they say that the unit was disconnected.
+  bool WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back, bool bUnitGone) const;
   // The status line for a look that goes on; true when it changed.
   bool ShowWaiting(CFirmwareJob& job, int nPage, DeviceBack back);
 

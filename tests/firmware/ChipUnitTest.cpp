@@ -173,6 +173,16 @@ enum class Situation {
   // ... back on its port, and a device of its model that the engine does
   // not reach (no interface of the chip's) plugged in beside it.
   kUntoldBesideAnother,
+  // After its restart: the unit pulled out, nothing plugged in; pulled out
+  // with a chip of another model plugged in on another port; back on its
+  // port under another model's product id (a device the update gave
+  // another USB identity, or another device put there: nothing tells);
+  // still on its port in its update mode when a chip of another model is
+  // plugged in on another port.
+  kPulledAlone,
+  kPulledAnotherModelElsewhere,
+  kBackUnderAnotherId,
+  kAnotherModelBesideIt,
 };
 
 struct MomentCase {
@@ -214,8 +224,22 @@ class ChipUnitMoments : public ChipUnit, public ::testing::WithParamInterface<Mo
         m_unit->MoveTo(situation == Situation::kUntoldElsewhere ? "1-5" : kUnitPlace);
         if (situation == Situation::kUntoldBesideAnother) m_chips.AddOther(GetMakerUsbVendorId(), uint16_t(m_nModel));
         break;
+      case Situation::kPulledAlone: m_unit->Device().Unplug(); break;
+      case Situation::kPulledAnotherModelElsewhere:
+        m_unit->Device().Unplug();
+        m_third = m_chips.AddChip(kOtherModel, "1-6");
+        break;
+      case Situation::kBackUnderAnotherId:
+        m_unit->Device().OnReturn([](sim::SimBlueCoreDevice& device) { device.SetProductId(kOtherModel); });
+        m_unit->Device().ComeBack();
+        break;
+      case Situation::kAnotherModelBesideIt: m_third = m_chips.AddChip(kOtherModel, "1-6"); break;
     }
   }
+
+  // A chip of another model whose firmware and settings go through its chip.
+  static constexpr uint16_t kOtherModel = 0x5060;
+  std::shared_ptr<sim::SimUsbChip> m_third;
 };
 
 TEST_P(ChipUnitMoments, NoOtherUnitIsChangedAndTheWindowSaysWhatBecameOfTheUnit) {
@@ -239,8 +263,10 @@ TEST_P(ChipUnitMoments, NoOtherUnitIsChangedAndTheWindowSaysWhatBecameOfTheUnit)
       break;
     }
     case Moment::kAfterTheOperation:
-      // The unit stays away after its restart until the moment comes.
-      m_unit->Device().SetReturn(sim::SimDfuReturn::kNever);
+      // The unit stays away after its restart until the moment comes (or
+      // on its port in its update mode).
+      m_unit->Device().SetReturn(c.situation == Situation::kAnotherModelBesideIt ? sim::SimDfuReturn::kManagementMode
+                                                                                 : sim::SimDfuReturn::kNever);
       StartTheUpdate();
       if (Page().IsTimerSet(CDialogFirmwareUpdate::IDT_FW_WAITDEVICE)) Happen(c.situation, true);
       break;
@@ -251,10 +277,17 @@ TEST_P(ChipUnitMoments, NoOtherUnitIsChangedAndTheWindowSaysWhatBecameOfTheUnit)
   // NEXT would start, where the one after the operation found nothing).
   QCoreApplication::processEvents();
   EXPECT_EQ(Changes(*m_other), 0) << Requests();
+  if (m_third) EXPECT_EQ(Changes(*m_third), 0) << Requests();
   EXPECT_EQ(Status(), c.english) << Requests();
   EXPECT_EQ(m_unit->Device().Manifests(), c.nUnitImages) << Requests();
   EXPECT_EQ(Archived(), c.bArchived);
   EXPECT_EQ(LastBox() == GetStrDeviceNotSame(LANG_ENGLISH), c.bNotSameBox) << LastBox();
+  // A unit said to be disconnected is forgotten: the window no longer
+  // takes anything for it.
+  if (c.english.find(GetStrDeviceDisconnected(LANG_ENGLISH)) != std::string::npos) {
+    EXPECT_EQ(Dlg().m_bRecognized, 0);
+    EXPECT_FALSE(Dlg().m_recognisedUnit.IsKnown());
+  }
   if (c.english == "Firmware updated successfully") {
     EXPECT_EQ(Dlg().m_bRecognized, 1);
     EXPECT_EQ(Dlg().m_nPage, 3);
@@ -272,6 +305,8 @@ constexpr const char* kUpdated = "Firmware updated successfully";
 constexpr const char* kCrowded = "Failed to update firmware. USB not match (2).";
 constexpr const char* kSilent =
     "Failed to update firmware. The device does not answer. Switch it off and on, reconnect it and try again";
+// The unit left during the wait after its restart: said as on every route.
+const std::string kGoneInTheWait = "Failed to update firmware. " + GetStrDeviceDisconnected(LANG_ENGLISH);
 
 const MomentCase kMoments[] = {
     {"BeforeTheTransfer_BackAtItsPlace", Moment::kBeforeTheTransfer, Situation::kBackAtItsPlace, kUpdated, 1, true,
@@ -309,6 +344,14 @@ const MomentCase kMoments[] = {
     {"AfterTheOperation_OtherPluggedInBeside", Moment::kAfterTheOperation, Situation::kOtherPluggedInBeside, kUpdated,
      1, true, false},
     {"AfterTheOperation_SwappedForAnother", Moment::kAfterTheOperation, Situation::kSwappedForAnother,
+     kGoneInTheWait + "[9][12]", 1, true, false},
+    {"AfterTheOperation_PulledAlone", Moment::kAfterTheOperation, Situation::kPulledAlone, kGoneInTheWait + "[9][8]",
+     1, true, false},
+    {"AfterTheOperation_PulledAnotherModelElsewhere", Moment::kAfterTheOperation,
+     Situation::kPulledAnotherModelElsewhere, kGoneInTheWait + "[9][12]", 1, true, false},
+    {"AfterTheOperation_BackUnderAnotherId", Moment::kAfterTheOperation, Situation::kBackUnderAnotherId,
+     "Failed to update firmware. Not the recognized device[9][12]", 1, true, true},
+    {"AfterTheOperation_AnotherModelBesideIt", Moment::kAfterTheOperation, Situation::kAnotherModelBesideIt,
      "Failed to update firmware. Not the recognized device[9][12]", 1, true, true},
     {"BeforeTheTransfer_UntoldAtItsPlace", Moment::kBeforeTheTransfer, Situation::kUntoldAtItsPlace, kUpdated, 1,
      true, false},
@@ -322,7 +365,7 @@ const MomentCase kMoments[] = {
     {"AfterTheOperation_UntoldAtItsPlace", Moment::kAfterTheOperation, Situation::kUntoldAtItsPlace, kUpdated, 1, true,
      false},
     {"AfterTheOperation_UntoldElsewhere", Moment::kAfterTheOperation, Situation::kUntoldElsewhere,
-     "Failed to update firmware. Not the recognized device[9][12]", 1, true, true},
+     kGoneInTheWait + "[9][12]", 1, true, false},
 
     {"AfterTheOperation_UnitSilent", Moment::kAfterTheOperation, Situation::kUnitSilent,
      "Failed to recognize device. The device was found but does not answer. Switch it off and on, then connect it "
@@ -515,7 +558,8 @@ INSTANTIATE_TEST_SUITE_P(BusOrders, ChipUnitRestore, ::testing::Bool(),
 // address: on its port it is the unit (nothing tells otherwise), and the
 // archived settings go back into it, the window keeping the address it
 // knew; on another port it cannot be told from another unit of its model:
-// nothing is written, and the window keeps the unit as it knew it.
+// nothing is written, and, its own port empty, it is said to have been
+// disconnected, the window forgetting it.
 class ChipUnitUntoldAfterRestore : public ChipUnit, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ChipUnitUntoldAfterRestore, TheSettingsGoBackOnlyAtTheUnitsPlace) {
@@ -542,7 +586,9 @@ TEST_P(ChipUnitUntoldAfterRestore, TheSettingsGoBackOnlyAtTheUnitsPlace) {
     EXPECT_EQ(Dlg().m_bRecognized, 1);
     EXPECT_EQ(Dlg().m_recognisedUnit.places, std::vector<std::string>{kUnitPlace});
   } else {
-    EXPECT_EQ(Status(), "Failed to restore firmware. Not the recognized device[9][12]") << Requests();
+    EXPECT_EQ(Status(), "Failed to restore firmware. " + GetStrDeviceDisconnected(LANG_ENGLISH) + "[9][12]")
+        << Requests();
+    EXPECT_EQ(Dlg().m_bRecognized, 0);
     EXPECT_EQ(nWrittenBack, 0) << Requests();
     EXPECT_EQ(m_unit->Device().Writes().size(), nWritesBefore) << Requests();
   }

@@ -2451,8 +2451,8 @@ TEST_F(ChipEngineUpdate, EndOfTheDownloadDecidesWhetherTheChipRestarts) {
 // A unit is itself by its address, wherever the user plugs it in while it
 // restarts: on another port, behind a hub, on another bus, also with
 // another unit of its model on the bus meanwhile. Where its address cannot
-// be read, the place it had decides: there it is back, elsewhere it is
-// taken for another device.
+// be read, the place it had decides: there it is back; elsewhere it is
+// taken for another device, its own port empty: the unit left.
 TEST_F(ChipEngineUpdate, TheUnitIsBackWhereverItIsPluggedIn) {
   struct Case {
     const char* what;
@@ -2467,12 +2467,12 @@ TEST_F(ChipEngineUpdate, TheUnitIsBackWhereverItIsPluggedIn) {
       {"another port, another unit beside it", "1-5", true, false, "Firmware updated successfully"},
       {"its own port, its address unread", "", false, true, "Firmware updated successfully"},
       {"another port, its address unread", "1-6", false, true,
-       "Failed to update firmware. Not the recognized device[9][12]"},
+       "Failed to update firmware. The device was disconnected. Reconnect it and try again[9][12]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     m_answers.m_boxes.clear();
-    if (Dlg().m_nPage != 3) ReachUpdatePage(kModel);
+    if (Dlg().m_nPage != 3 || Dlg().m_bRecognized == 0) ReachUpdatePage(kModel);
     if (c.bAddressUnreadable) m_chip->SetPsStatus(0x0001, platform::bccmd::kError);
     m_chip->Device().ClearLog();
     StartTheUpdate();
@@ -2494,12 +2494,13 @@ TEST_F(ChipEngineUpdate, TheUnitIsBackWhereverItIsPluggedIn) {
 
 // Another unit of the model, on the updated unit's port or on another one,
 // while the updated unit stays away, is another device: the wait goes on,
-// saying so, and ends as not the recognised device, never as a success.
+// saying so, and ends, never as a success, with the unit disconnected: its
+// port is empty, or holds a unit that tells another address.
 TEST_F(ChipEngineUpdate, AnotherUnitOfTheModelIsAnotherDevice) {
   for (const bool bSamePort : {true, false}) {
     SCOPED_TRACE(bSamePort ? "on its port" : "on another port");
     m_answers.m_boxes.clear();
-    if (Dlg().m_nPage != 3) {
+    if (Dlg().m_nPage != 3 || Dlg().m_bRecognized == 0) {
       m_chip->Device().Plug();
       ReachUpdatePage(kModel);
     }
@@ -2513,9 +2514,11 @@ TEST_F(ChipEngineUpdate, AnotherUnitOfTheModelIsAnotherDevice) {
     int nWaitTicks = 1;
     RunToTheEnd(&nWaitTicks);
     EXPECT_EQ(nWaitTicks, DeviceWaitLimitTicks(GetMonitorRow(kModel)));
-    ExpectFailure("Failed to update firmware. Not the recognized device[9][12]");
-    EXPECT_EQ(m_answers.m_boxes, std::vector<std::string>{GetStrDeviceNotSame(0)});
+    ExpectFailure("Failed to update firmware. The device was disconnected. Reconnect it and try again[9][12]");
+    EXPECT_TRUE(m_answers.m_boxes.empty()) << m_answers.m_boxes.front();
+    EXPECT_EQ(Dlg().m_bRecognized, 0) << "the window forgets the unit gone";
     EXPECT_EQ(other->Device().Manifests(), 0);
+    EXPECT_TRUE(other->Device().Writes().empty());
     other->Device().Unplug();
     m_chips.Remove(other);
   }

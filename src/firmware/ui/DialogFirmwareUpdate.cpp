@@ -633,6 +633,7 @@ CFirmwareJob& CDialogFirmwareUpdate::BeginDispatch() {
   m_unitTrail = pMain->BeginUnitAct();
   m_unitKeysAtStart.clear();
   m_strUnitBackAddress.clear();
+  m_bUnitGoneInWait = false;
   pMain->m_nProgressSteps = -1;
   // The bar shows from the start of the job, through the dispatcher's own
   // waits, and follows the transfer between the monitor's ticks.
@@ -1042,9 +1043,11 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
   CUpdaterDlg* pMain = GetMainDialog();
   // A job that failed with its device off the bus: a failure to reach the
   // device says that it was disconnected and what to do, its code kept, and
-  // the window forgets the device (below, once the job is over).
-  const bool bDeviceGone =
-      job.m_nError == 1 && !job.m_bSucceeded && (m_dfu.IsUnitAway() || !IsUnitOnBus(UnitOfUpdate()));
+  // the window forgets the device (below, once the job is over). The wait
+  // for the device that ended the job may have told it by the addresses
+  // of the devices in the unit's place, which are not asked here.
+  const bool bDeviceGone = job.m_nError == 1 && !job.m_bSucceeded &&
+                           (m_bUnitGoneInWait || m_dfu.IsUnitAway() || !IsUnitOnBus(UnitOfUpdate()));
   if (bDeviceGone) {
     if (const std::optional<std::string> code = job.DeviceFailureCode()) {
       const int nPage = pMain->m_nPage;
@@ -1366,6 +1369,7 @@ void CDialogFirmwareUpdate::OnDeviceLookDone(const CDeviceWait::Finding& found) 
     return;
   }
   StopDeviceWait();
+  m_bUnitGoneInWait = look.bUnitGone;
   if (kind == CDeviceWait::Kind::kSwitch) {
     // The switched headset has shown up: the dispatch goes on. Otherwise the
     // wait has written why the update ends.

@@ -466,6 +466,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // The address the unit back told, where the job did not know it (a unit
   // updated from firmware-management mode).
   std::string m_strUnitBackAddress;
+  // The wait for the device ended this job with the unit gone from the bus
+  // and another device there (CDeviceWait::Look::bUnitGone).
+  bool m_bUnitGoneInWait = false;
   // Once a switched headset the device wait waits for shows up, the
   // dispatch archives the settings taken while it ran its firmware.
   bool m_bArchiveAfterSwitch = false;
