@@ -33,6 +33,7 @@
 #include "platform/RealWeb.h"
 #include "restore/RestorePageTexts.h"
 #include "support/MessageBoxWatcher.h"
+#include "support/BusyWindow.h"
 #include "support/DialogFixture.h"
 #include "support/PackageBuilder.h"
 #include "support/RecordingDesktop.h"
@@ -69,11 +70,16 @@ std::string Joined(const std::vector<std::string>& calls) {
 
 // The window's thread's longest pause between two ticks of a timer of its
 // own (every 2 ms), while it lives; and a watch on another thread that lets
-// the share go once that thread has been held past kHeldAtMostMs, so that a
-// window held by a stalled share is said held, not waited for without end.
+// the share go once that thread has been held past kHeldAtMostMs, or the
+// stall has lasted kLetGoAfter (a fail-safe far past the window's wait), so
+// that a window held by a stalled share, or a wait that does not end, is
+// said, not waited for without end.
+constexpr auto kLetGoAfter = kFileWaitForTests + 20s;
+
 class WindowPulse {
  public:
-  explicit WindowPulse(testsupport::SlowShare* pShare = nullptr) : m_pShare(pShare) {
+  explicit WindowPulse(testsupport::SlowShare* pShare = nullptr)
+      : m_pShare(pShare), m_letGoAt(Clock::now() + kLetGoAfter) {
     m_last = Clock::now().time_since_epoch().count();
     QObject::connect(&m_timer, &QTimer::timeout, [this] { Tick(); });
     m_timer.start(2);
@@ -104,7 +110,7 @@ class WindowPulse {
     std::unique_lock lock(m_mutex);
     while (!m_wake.wait_for(lock, 50ms, [this] { return m_bStop; })) {
       const Clock::duration held = Clock::now().time_since_epoch() - Clock::duration(m_last.load());
-      if (held > std::chrono::milliseconds(kHeldAtMostMs) && !m_bLetGo) {
+      if ((held > std::chrono::milliseconds(kHeldAtMostMs) || Clock::now() > m_letGoAt) && !m_bLetGo) {
         m_bLetGo = true;
         m_pShare->Normal();
       }
@@ -112,6 +118,7 @@ class WindowPulse {
   }
 
   testsupport::SlowShare* m_pShare;
+  const Clock::time_point m_letGoAt;
   QTimer m_timer;
   std::atomic<long long> m_last{0};
   std::atomic<long> m_nLongestMs{0};
@@ -312,7 +319,7 @@ TEST_F(PagesOnAShare, AnArchiveOnAStalledShareIsWaitedForWithinTheBoundWhileTheW
   pulse.Stop();
   ASSERT_TRUE(m_share.Normal());
   EXPECT_TRUE(bLoaded);
-  EXPECT_FALSE(pulse.LetGo()) << "the window was held by the share";
+  EXPECT_FALSE(pulse.LetGo()) << "the window was held by the share, or its wait did not end";
   EXPECT_LT(pulse.LongestMs(), kHeldAtMostMs);
   EXPECT_GE(took, kFileWaitForTests) << "the wait ended before its bound";
   EXPECT_EQ(Status(), JoinSentences(GetStrOperationFailed(4, kModel, 0), GetStrNoBackupFirmware(0), 0));
@@ -360,7 +367,7 @@ TEST_F(PagesOnAShare, AnArchiveWrittenOnAStalledShareIsWaitedForWithinTheBoundWh
   ASSERT_TRUE(pulse) << "no file was written";
   pulse->Stop();
   ASSERT_TRUE(m_share.Normal());
-  EXPECT_FALSE(pulse->LetGo()) << "the window was held by the share";
+  EXPECT_FALSE(pulse->LetGo()) << "the window was held by the share, or its wait did not end";
   EXPECT_LT(pulse->LongestMs(), kHeldAtMostMs);
   EXPECT_GE(toBox, kFileWaitForTests) << "the wait ended before its bound";
   EXPECT_EQ(statusAtBox, JoinAfterSentence(GetStrOperationRunning(3, kModel, 0), GetStrCannotMakeBackup(0), 0));
@@ -384,12 +391,18 @@ TEST_F(PagesOnAShare, TheDiagnosticReportIsWrittenOffTheWindow) {
 
   Dlg().SetFileWorkBoundForTests(kFileWaitForTests);
   const fs::path stalled = Shared() / "stalled.txt";
+  // Meanwhile the window is busy and takes nothing the user tries.
+  testsupport::UserTries tries;
+  Dlg().SetFileWorkObserver([&] { tries = testsupport::TryWhileBusy(Dlg()); });
   ASSERT_TRUE(m_share.Stall());
   WindowPulse pulse(&m_share);
   Dlg().SaveDiagnosticLog(stalled);
   pulse.Stop();
   ASSERT_TRUE(m_share.Normal());
-  EXPECT_FALSE(pulse.LetGo()) << "the window was held by the share";
+  Dlg().SetFileWorkObserver(nullptr);
+  EXPECT_TRUE(tries.bBusy) << "the window looked idle while the report was written";
+  EXPECT_TRUE(tries.taken.empty()) << "taken meanwhile: " << (tries.taken.empty() ? "" : tries.taken.front());
+  EXPECT_FALSE(pulse.LetGo()) << "the window was held by the share, or its wait did not end";
   EXPECT_LT(pulse.LongestMs(), kHeldAtMostMs);
   EXPECT_EQ(m_answers.m_boxes.back(), FormatText(GetStrDiagnosticLogNotSaved(0), {stalled.string()}));
   ExpectNoWindowCalls();
