@@ -164,13 +164,16 @@ void CDialogDeviceSelection::OnVersionList(const ListDownloadResult& list) {
     return;
   }
 
-  const platform::FolderHandle folder = platform::EnsureAppUpdateFolder();
+  // Found (and made) off the window's thread: the data folder may lie on a
+  // share that slows down or stops answering.
+  const std::filesystem::path folder =
+      pMain->RunFileWork([] { return platform::EnsureAppUpdateFolder().path(); }).value_or(std::filesystem::path());
   if (folder.empty()) {
     ShowStatusInEveryLanguage(&CannotWriteText, true);
     EndBusy();
     return;
   }
-  m_strInstallerPath = folder.path() / m_strInstallerFile;
+  m_strInstallerPath = folder / m_strInstallerFile;
   const std::string url = InstallerUrl(pMain->m_strServerBase, m_strInstallerFile);
   const std::filesystem::path target = m_strInstallerPath;
   const std::string name = m_strInstallerFile;

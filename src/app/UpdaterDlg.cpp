@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <clocale>
+#include <mutex>
 #include <cstdio>
 #include <system_error>
 #include <thread>
@@ -376,6 +377,54 @@ bool CUpdaterDlg::RunDeviceExchange(const std::function<void()>& work) {
   // meanwhile); the caller goes on with what it holds.
   if (m_bBusy == 0) RefreshBusyLook();
   return bRan;
+}
+
+bool CUpdaterDlg::RunFileWork(std::function<void()> work) {
+  // Shared with the thread, which may outlive the wait.
+  struct Shared {
+    std::mutex mutex;
+    bool bDone = false;
+    QEventLoop* pLoop = nullptr;
+  };
+  const auto shared = std::make_shared<Shared>();
+  bool bDone = false;
+  {
+    const bool bWasIdle = m_bBusy == 0;
+    const BusyFlag::Exchange exchange(m_bBusy);
+    if (bWasIdle) RefreshBusyLook();
+    if (m_fileWorkObserver) m_fileWorkObserver();
+    QEventLoop loop;
+    {
+      std::lock_guard lock(shared->mutex);
+      shared->pLoop = &loop;
+    }
+    try {
+      std::thread([shared, work = std::move(work)] {
+        work();
+        std::lock_guard lock(shared->mutex);
+        shared->bDone = true;
+        // Taken by the loop once it turns (also when the work ends before
+        // it does); a loop gone meanwhile takes nothing.
+        if (shared->pLoop != nullptr) {
+          QEventLoop* pLoop = shared->pLoop;
+          QMetaObject::invokeMethod(pLoop, platform::HandOver([pLoop] { pLoop->quit(); }), Qt::QueuedConnection);
+        }
+      }).detach();
+      QTimer bound;
+      bound.setSingleShot(true);
+      bound.setTimerType(Qt::PreciseTimer);
+      QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+      bound.start(m_fileWorkBound);
+      loop.exec();
+    } catch (const std::system_error&) {
+      // No thread for the work: it has not run.
+    }
+    std::lock_guard lock(shared->mutex);
+    shared->pLoop = nullptr;
+    bDone = shared->bDone;
+  }
+  if (m_bBusy == 0) RefreshBusyLook();
+  return bDone;
 }
 
 void CUpdaterDlg::RefreshBusyLook() {

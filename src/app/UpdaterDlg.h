@@ -41,6 +41,12 @@
 #include "transport/UnitIdentity.h"
 #include "transport/ui/DialogDeviceRecognition.h"
 
+// How long the window waits, at most, for its work on a file of the data
+// folder (CUpdaterDlg::RunFileWork): a small file is read or written in
+// milliseconds on a local disk, and in seconds on a share a far server
+// answers slowly; one that does not answer is not waited for longer.
+constexpr std::chrono::milliseconds kFileWorkBound{30000};
+
 class CCloseOnSignals;
 class QLabel;
 class QPushButton;
@@ -281,6 +287,34 @@ class CUpdaterDlg : public QDialog {
   // left them (as from a device that does not answer), and the window is
   // not held busy by it.
   bool RunDeviceExchange(const std::function<void()>& work);
+  // Runs work, on files of the data folder (which may lie on a network
+  // share that slows down or stops answering), on a thread of its own while
+  // this thread turns its events, at most bound (kFileWorkBound unless a
+  // test set another): the window is held busy meanwhile as by an
+  // exchange. True when work ended within it. Work that has not ended by
+  // then goes on alone and its end is not waited for: it holds its own
+  // data (copies, or what it shares with the caller by shared_ptr), never
+  // the caller's. False too when no thread could be made (work has not
+  // run).
+  bool RunFileWork(std::function<void()> work);
+  // The same for work with a result: nullopt when it did not end within
+  // the bound.
+  template <typename F>
+  auto RunFileWork(F work) -> std::optional<decltype(work())> {
+    using Result = decltype(work());
+    auto result = std::make_shared<std::optional<Result>>();
+    if (!RunFileWork(std::function<void()>([result, work = std::move(work)]() mutable { *result = work(); }))) {
+      return std::nullopt;
+    }
+    return std::move(*result);
+  }
+  void SetFileWorkBoundForTests(std::chrono::milliseconds bound) { m_fileWorkBound = bound; }
+  // Tests: runs on this thread as each file work begins, before its thread.
+  void SetFileWorkObserver(std::function<void()> observer) { m_fileWorkObserver = std::move(observer); }
+  // The data folder as the start found it (the folder of SettingsPath):
+  // its way is not walked again on this thread. What reaches a file in it
+  // walks it on the thread that does the file work. Empty without one.
+  std::filesystem::path DataFolder() const { return m_settingsPath.parent_path(); }
   bool IsDeviceExchangeRunning() const { return m_bBusy.Exchanges() > 0; }
   // Tests: runs on this thread as each exchange begins, the window busy by
   // then - what the user meets while the unit is asked.
@@ -595,6 +629,8 @@ class CUpdaterDlg : public QDialog {
   bool m_bSettingsUnsaved = false;
   bool m_bSettingsClosed = false;  // the close has waited for its write
   std::filesystem::path m_settingsPath;
+  std::chrono::milliseconds m_fileWorkBound = kFileWorkBound;
+  std::function<void()> m_fileWorkObserver;
   std::optional<std::chrono::steady_clock::time_point> m_settingsCloseBegun;
   bool m_bSettingsClosing = false;  // the close waits for its write and judges the file
   // The user is told that the settings file cannot be saved and what is

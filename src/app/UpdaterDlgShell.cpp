@@ -25,7 +25,6 @@
 #include "app/Skin.h"
 #include "app/UpdaterDlg.h"
 #include "grid/ui/ConfigListView.h"
-#include "platform/DataFolder.h"
 #include "platform/Desktop.h"
 #include "text/Format.h"
 #include "text/Texts.h"
@@ -321,7 +320,9 @@ void CUpdaterDlg::OnManagerLanguage() {
 void CUpdaterDlg::OnMenuDiagnosticLog() {
   if (IsCommandRefused()) return;
   std::filesystem::path folder = m_strCurrentPath;
-  if (folder.empty()) folder = platform::EnsureDataFolder().path();
+  // The data folder as the start found it (and made it): its way is not
+  // walked again on the window's thread.
+  if (folder.empty()) folder = DataFolder();
   QFileDialog dialog(this);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
@@ -349,8 +350,13 @@ bool CUpdaterDlg::WriteDiagnosticLog(const std::filesystem::path& path) {
   state.bRecognized = m_bRecognized;
   state.nDeviceTarget = m_nDeviceTarget;
   state.nUsbStatus = m_nUsbStatus;
-  const bool bWritten =
-      WriteDiagnosticReport(path, FormatDiagnosticReport(state, m_deviceProfile, ReadSystemReport(), ReadUsbReport()));
+  // Read and written off the window's thread: the chosen folder may be the
+  // data folder, on a share that slows down or stops answering. A report
+  // not written within the bound is said not saved.
+  const bool bWritten = RunFileWork([path, state, profile = m_deviceProfile] {
+                          return WriteDiagnosticReport(
+                              path, FormatDiagnosticReport(state, profile, ReadSystemReport(), ReadUsbReport()));
+                        }).value_or(false);
   // The next save dialog starts in the chosen folder, written or not; the
   // settings file keeps it from now on.
   std::string folder = path.parent_path().string();

@@ -253,12 +253,13 @@ StoreKeyPlan PlanPartnerRewrite(const std::string& path, const UnitIdentity& uni
   return plan;
 }
 
-CameraImages GetCameraImagePaths() {
+CameraImages GetCameraImagePaths(const std::filesystem::path& dataFolder) {
   // Without a data folder, none: not a name in the current folder.
-  const std::filesystem::path folder = platform::DataFolderPath();
-  if (folder.empty()) return {};
-  return {folder / kCameraDfuImage, folder / kCameraCardImage};
+  if (dataFolder.empty()) return {};
+  return {dataFolder / kCameraDfuImage, dataFolder / kCameraCardImage};
 }
+
+CameraImages GetCameraImagePaths() { return GetCameraImagePaths(platform::DataFolderPath()); }
 
 CameraExtraction ExtractCameraPackage(const std::filesystem::path& package, const CameraImages& images) {
   CFirmwarePackage file;

@@ -160,6 +160,9 @@ struct CameraImages {
   std::filesystem::path card;
 };
 CameraImages GetCameraImagePaths();
+// The same in the data folder dataFolder as found earlier (its way not
+// walked here: the writes and reads walk it); none when dataFolder is empty.
+CameraImages GetCameraImagePaths(const std::filesystem::path& dataFolder);
 
 enum class CameraExtraction {
   kDone,

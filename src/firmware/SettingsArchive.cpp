@@ -177,14 +177,23 @@ void ArchiveKeys::Set(ArchiveField field, int nIndex) {
   if (bit >= 0) m_bits.set(std::size_t(bit));
 }
 
+namespace {
+
+bool IsArchiveName(std::string_view compactName) {
+  return !compactName.empty() && compactName != "." && compactName != ".." &&
+         compactName.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+}  // namespace
+
+std::filesystem::path SettingsArchivePath(const std::filesystem::path& dataFolder, std::string_view compactName) {
+  if (dataFolder.empty() || !IsArchiveName(compactName)) return {};
+  return dataFolder / (std::string(compactName) + ".ovmgrarch");
+}
+
 std::filesystem::path SettingsArchivePath(std::string_view compactName) {
-  if (compactName.empty() || compactName == "." || compactName == ".." ||
-      compactName.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
-    return {};
-  }
-  const std::filesystem::path folder = platform::DataFolderPath();
-  if (folder.empty()) return {};
-  return folder / (std::string(compactName) + ".ovmgrarch");
+  if (!IsArchiveName(compactName)) return {};
+  return SettingsArchivePath(platform::DataFolderPath(), compactName);
 }
 
 std::string FormatArchiveDate(std::int64_t time) {

@@ -111,6 +111,10 @@ struct SettingsArchiveContent {
 // The archive file of a model: the data folder and "<name>.ovmgrarch". Empty
 // when the name is empty or not a plain file name, or without a data folder.
 std::filesystem::path SettingsArchivePath(std::string_view compactName);
+// The same in the data folder dataFolder as found earlier (its way not
+// walked here: what reads or writes the file walks it); empty when
+// dataFolder is.
+std::filesystem::path SettingsArchivePath(const std::filesystem::path& dataFolder, std::string_view compactName);
 
 // The archive text of a profile; its date line is profile.m_timeArchived in
 // local time. Line breaks inside the device name and the speed-dial numbers

@@ -263,19 +263,25 @@ bool CStoreKeyWrites::PutBackUnit(CPsStore& store, const std::array<std::uint8_t
   return bWrote;
 }
 
-void CStoreKeyWrites::FirmwareMoves(const std::vector<std::string>& units) {
-  const auto isMoved = [&](const std::array<std::uint8_t, 8>& address) {
+void CStoreKeyWrites::FirmwareMoves(const std::vector<std::string>& units) { FirmwareMovesLeavingRecords(units)(); }
+
+std::function<void()> CStoreKeyWrites::FirmwareMovesLeavingRecords(const std::vector<std::string>& units) {
+  const auto isMoved = [units](const std::array<std::uint8_t, 8>& address) {
     return std::find(units.begin(), units.end(), FormatPsAddress(address)) != units.end();
   };
-  const platform::FolderHandle folder = platform::GetDataFolder();
+  std::vector<std::array<std::uint8_t, 8>> gone;
   std::erase_if(m_devices, [&](const WrittenDevice& device) {
     const bool bMoved = device.bLastWrite || (device.bAddressKnown && isMoved(device.address));
-    if (bMoved && device.bAddressKnown) RemovePutBackRecord(folder, device.address);
+    if (bMoved && device.bAddressKnown) gone.push_back(device.address);
     return bMoved;
   });
-  // Records of the units not in hand.
-  if (units.empty()) return;
-  for (const PutBackRecord& record : ReadPutBackRecords(folder)) {
-    if (isMoved(record.address)) RemovePutBackRecord(folder, record.address);
-  }
+  return [gone = std::move(gone), isMoved, bUnits = !units.empty()] {
+    const platform::FolderHandle folder = platform::GetDataFolder();
+    for (const std::array<std::uint8_t, 8>& address : gone) RemovePutBackRecord(folder, address);
+    // Records of the units not in hand.
+    if (!bUnits) return;
+    for (const PutBackRecord& record : ReadPutBackRecords(folder)) {
+      if (isMoved(record.address)) RemovePutBackRecord(folder, record.address);
+    }
+  };
 }

@@ -40,6 +40,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,11 @@ class CStoreKeyWrites {
   // with these addresses ("5B0002[00A1C3]"): what was written to them
   // stays, and their records go.
   void FirmwareMoves(const std::vector<std::string>& units = {});
+  // The same, the keys dropped now; the removal of the records (in the data
+  // folder, which may lie on a share that slows down or stops answering)
+  // is returned, for the caller to run off the window's thread: it holds
+  // what it needs.
+  std::function<void()> FirmwareMovesLeavingRecords(const std::vector<std::string>& units = {});
 
   bool HasWritten() const { return !m_devices.empty(); }
 

@@ -354,8 +354,7 @@ std::string CDialogFirmwareUpdate::StartFolder() const {
   if (pMain != nullptr && !pMain->m_strCurrentPath.empty()) return pMain->m_strCurrentPath;
   // The data folder as the start found it: its way is not walked again on
   // the window's thread (it may lie on a share that does not answer).
-  std::string folder =
-      (pMain != nullptr ? pMain->SettingsPath().parent_path() : platform::DataFolderPath()).string();
+  std::string folder = (pMain != nullptr ? pMain->DataFolder() : platform::DataFolderPath()).string();
   if (folder.empty() || folder.back() != '/') folder += '/';
   return folder;
 }
@@ -664,11 +663,29 @@ void CDialogFirmwareUpdate::FailUnanswered(CFirmwareJob& job, const std::string&
   m_bAutoUpdate = 0;
 }
 
+bool CDialogFirmwareUpdate::CheckPlainPackageFile(CFirmwareJob& job) {
+  // Looked at off the window's thread: the file may lie in the data folder,
+  // on a share that slows down or stops answering (and the way to any file
+  // is told from the data folder's). One not looked at within the bound
+  // cannot be opened.
+  const std::optional<bool> refused =
+      GetMainDialog()->RunFileWork([path = job.GetPackagePath()] { return IsRefusedAsNoFile(path); });
+  if (!refused) {
+    FailDispatch(job, GetStrCannotOpenFile);
+    return false;
+  }
+  if (*refused) {
+    FailDispatch(job, GetStrNotFirmwareFile);
+    return false;
+  }
+  return true;
+}
+
 void CDialogFirmwareUpdate::DispatchUpdate() {
   CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return;
   CFirmwareJob& job = BeginDispatch();
-  if (IsRefusedAsNoFile(job.GetPackagePath())) return FailDispatch(job, GetStrNotFirmwareFile);
+  if (!CheckPlainPackageFile(job)) return;
   const int nTarget = pMain->m_nDeviceTarget;
   const UpdatePath path = GetUpdatePath(nTarget);
   if (!IsUnitOnBus(UnitOfUpdate())) return RefuseGoneDevice(job, false);
@@ -751,7 +768,7 @@ UnitFound CDialogFirmwareUpdate::LinkUnit() {
 void CDialogFirmwareUpdate::DispatchConfirmedUpdate() {
   if (GetMainDialog() == nullptr) return;
   CFirmwareJob& job = BeginDispatch();
-  if (IsRefusedAsNoFile(job.GetPackagePath())) return FailDispatch(job, GetStrNotFirmwareFile);
+  if (!CheckPlainPackageFile(job)) return;
   if (!IsUnitOnBus(UnitOfUpdate())) return RefuseGoneDevice(job, true);
   // Every model of this road takes the DFU engine.
   DispatchToEngine(job, true);
@@ -836,7 +853,9 @@ void CDialogFirmwareUpdate::StartWorker(CFirmwareJob& job, UpdateWorkerFn worker
   request.profile = pMain->m_deviceProfile;
   request.firmwareLanguage = pMain->m_strFirmwareLanguage;
   request.flashLoader = m_flashLoader;
-  request.archivePath = SettingsArchivePath(GetModelName(request.nDeviceTarget, kPlainHidFileForm));
+  // In the data folder as the start found it: the worker's write walks its
+  // way.
+  request.archivePath = SettingsArchivePath(pMain->DataFolder(), GetModelName(request.nDeviceTarget, kPlainHidFileForm));
   std::atomic<int>* pWaitingForOk = &pMain->m_bWaitingForOk;
   CFirmwareJob* pJob = &job;
   m_worker.SetClock(m_pClock);
@@ -883,7 +902,11 @@ std::vector<std::string> CDialogFirmwareUpdate::UnitsOfTheJob() const {
   return units;
 }
 
-void CDialogFirmwareUpdate::FirmwareMoves() { m_storeKeys.FirmwareMoves(UnitsOfTheJob()); }
+void CDialogFirmwareUpdate::FirmwareMoves() {
+  // The records go off the window's thread (the data folder may lie on a
+  // share that slows down or stops answering).
+  GetMainDialog()->RunFileWork(m_storeKeys.FirmwareMovesLeavingRecords(UnitsOfTheJob()));
+}
 
 void CDialogFirmwareUpdate::ExchangeWithDevices(const std::function<void()>& exchange) {
   GetMainDialog()->RunDeviceExchange(exchange);
@@ -1072,7 +1095,7 @@ void CDialogFirmwareUpdate::EndJob(CFirmwareJob& job) {
   // move stays only once it has moved.
   bool bKeysBack = true;
   if (job.m_bSucceeded || bFirmwareMoved) {
-    m_storeKeys.FirmwareMoves(UnitsOfTheJob());
+    FirmwareMoves();
   } else if (m_storeKeys.HasWritten()) {
     // Written to the devices off the window's thread, the window still busy.
     pMain->RunDeviceExchange([this, &bKeysBack] { bKeysBack = m_storeKeys.PutBack(); });

@@ -154,6 +154,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   void DispatchUpdate();
   // The engine path after a confirmed instruction box.
   void DispatchConfirmedUpdate();
+  // The chosen file is no FIFO, device or folder (IsRefusedAsNoFile), looked
+  // at off the window's thread; otherwise the job fails, and false.
+  bool CheckPlainPackageFile(CFirmwareJob& job);
   // Whether the server's version is newer than the device's (the offer rule).
   bool IsServerVersionNewer();
   // The two-chip updater's flash loader never started, or stopped making

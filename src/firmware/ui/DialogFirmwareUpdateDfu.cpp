@@ -190,17 +190,29 @@ void CDialogFirmwareUpdate::ContinueToEngine(CFirmwareJob& job, bool bConfirmed,
   }
 
   const bool bCamera = nTarget == kFourNumberCamera;
+  // The package (and the camera's images) may lie in the data folder, on a
+  // share that slows down or stops answering: read and written off the
+  // window's thread, with the route's own work.
+  const CameraImages images = bCamera ? GetCameraImagePaths(pMain->DataFolder()) : CameraImages();
+  const std::string package = job.GetPackagePath();
+  CameraExtraction extraction = CameraExtraction::kDone;
+  bool bValidFile = false;
+  pMain->RunDeviceExchange([&] {
+    if (bCamera) extraction = ExtractCameraPackage(package, images);
+    if (extraction == CameraExtraction::kDone) {
+      bValidFile = engine.IsDFUFileValid(bCamera ? images.dfu.string() : package);
+    }
+  });
   if (bCamera) {
     // The package carries the Bluetooth DFU image and the camera's own.
-    const CameraImages images = GetCameraImagePaths();
-    switch (ExtractCameraPackage(job.GetPackagePath(), images)) {
+    switch (extraction) {
       case CameraExtraction::kDone: break;
       case CameraExtraction::kCorrupted: return FailDispatch(job, GetStrFirmwareCorrupted);
       case CameraExtraction::kCannotWrite: return FailDispatch(job, GetStrCannotOpenFile);
     }
     job.SetPackagePath(images.dfu.string());
   }
-  if (!engine.IsDFUFileValid(job.GetPackagePath())) {
+  if (!bValidFile) {
     return FailDispatch(job, GetStrCannotGetStatus, bCamera ? std::string() : code("[9][5]"));
   }
   DfuCheckRequest request;
@@ -282,10 +294,20 @@ void CDialogFirmwareUpdate::FailCrowdedEngine(CFirmwareJob& job, int nPresent) {
 
 bool CDialogFirmwareUpdate::ArchiveBeforeEngine() {
   CUpdaterDlg* pMain = GetMainDialog();
-  CDeviceProfile profile = pMain->m_deviceProfile;
-  const std::filesystem::path archive = SettingsArchivePath(GetModelName(pMain->m_nDeviceTarget, kFileForm));
-  if (!archive.empty() && WriteSettingsArchive(archive, profile, std::time(nullptr))) {
-    pMain->m_deviceProfile.m_timeArchived = profile.m_timeArchived;
+  const std::filesystem::path archive =
+      SettingsArchivePath(pMain->DataFolder(), GetModelName(pMain->m_nDeviceTarget, kFileForm));
+  // Written off the window's thread, which shows the operation's status
+  // meanwhile: the data folder may lie on a share that slows down or stops
+  // answering. One not written within the bound is a backup that failed.
+  std::optional<std::optional<std::int64_t>> archived;
+  if (!archive.empty()) {
+    archived = pMain->RunFileWork([archive, profile = pMain->m_deviceProfile, now = std::time(nullptr)]() mutable {
+      return WriteSettingsArchive(archive, profile, now) ? std::optional<std::int64_t>(profile.m_timeArchived)
+                                                         : std::nullopt;
+    });
+  }
+  if (archived && *archived) {
+    pMain->m_deviceProfile.m_timeArchived = **archived;
     return true;
   }
   // The update clears the device's settings: the user learns that they
@@ -323,7 +345,12 @@ CDialogFirmwareUpdate::AfterBack CDialogFirmwareUpdate::ContinueAfterDeviceBack(
   }
   if (nTarget == kFourNumberCamera && m_dfu.m_nActiveEngine != 0) {
     // The camera takes its own firmware from its memory card.
-    if (CopyCameraCardImage(GetCameraImagePaths()) != CameraCardCopy::kCopied) {
+    // Off the window's thread: the image lies in the data folder, and the
+    // card is the camera's.
+    const CameraImages images = GetCameraImagePaths(pMain->DataFolder());
+    CameraCardCopy copy = CameraCardCopy::kFailed;
+    pMain->RunDeviceExchange([&] { copy = CopyCameraCardImage(images); });
+    if (copy != CameraCardCopy::kCopied) {
       FailDispatch(job, GetStrCameraUpdateFailed, "[9][11]");
       return AfterBack::kFailed;
     }

@@ -360,12 +360,24 @@ void CDialogFirmwareRestore::ApplyDisplayRule() {
 // Archive and backup list
 
 bool CDialogFirmwareRestore::LoadBackupArchive() {
-  const CUpdaterDlg* pMain = GetMainDialog();
+  CUpdaterDlg* pMain = GetMainDialog();
   if (pMain == nullptr) return false;
   m_bArchiveLoaded = 1;
   const int nTarget = pMain->m_nDeviceTarget;
-  const SettingsArchiveContent content =
-      LoadSettingsArchive(SettingsArchivePath(CompactName(nTarget)), nTarget, CompactName);
+  const std::filesystem::path archive = SettingsArchivePath(pMain->DataFolder(), CompactName(nTarget));
+  // Read off the window's thread: the data folder may lie on a share that
+  // slows down or stops answering. One not read within the bound cannot
+  // be used.
+  SettingsArchiveContent content;
+  if (!archive.empty()) {
+    std::optional<SettingsArchiveContent> read =
+        pMain->RunFileWork([archive, nTarget] { return LoadSettingsArchive(archive, nTarget, CompactName); });
+    if (read) {
+      content = std::move(*read);
+    } else {
+      content.status = ArchiveStatus::kUnreadable;
+    }
+  }
   m_profileArchived = content.profile;
   m_archivedKeys = content.keys;
   m_archiveStatus = content.status;
@@ -486,7 +498,11 @@ void CDialogFirmwareRestore::StartBackupDownload() {
   const std::string serverFile = m_job.GetServerFile();
   const bool bNameOk = IsSafeServerFileName(serverFile);
   const std::string url = ServerFileUrl(pMain->m_strServerBase, serverFile);
-  const std::filesystem::path package = BackupPackagePath(CompactName(pMain->m_nDeviceTarget));
+  // Found (the data folder made when missing) off the window's thread: it
+  // may lie on a share that slows down or stops answering.
+  const std::filesystem::path package =
+      pMain->RunFileWork([name = CompactName(pMain->m_nDeviceTarget)] { return BackupPackagePath(name); })
+          .value_or(std::filesystem::path());
   const FirmwareFileQuery query{pMain->m_nDeviceTarget, pMain->m_deviceProfile.m_nModel};
   m_job.SetPackagePath(package.string());
   m_job.m_nStep = FWSTEP_DOWNLOADING;
