@@ -281,8 +281,9 @@ TEST(SettingsWriter, ValuesItHasAreWrittenAgainOnlyWhenAskedTo) {
 
 // The close asks for the values again (a hand edit of one of them goes
 // back). While the write of those very values has yet to look at the file,
-// that write is the close's: it reads the hand edit and puts the value back,
-// and no second write follows it. Once it has looked (here: taken the
+// or to check it before it takes the name, that write is the close's: it
+// reads the hand edit and puts the value back, and no second write follows
+// it. Once it has looked (here: taken the
 // name), a hand edit made since is put back by a write of the close's own.
 TEST(SettingsWriter, TheClosesAskIsTheWriteUnderWayOnlyWhileThatWriteHasYetToLook) {
   using platform::ReplaceStep;
@@ -293,6 +294,8 @@ TEST(SettingsWriter, TheClosesAskIsTheWriteUnderWayOnlyWhileThatWriteHasYetToLoo
     std::size_t nWrites;
   } cases[] = {
       {"held before it looks at the file", std::nullopt, "Polish", 1},
+      // The check before the name is taken finds the edit: read again.
+      {"held once its new file is written", ReplaceStep::kWritten, "Polish", 1},
       {"held once it has taken the name", ReplaceStep::kCommitted, "Polish", 2},
       // Its look keeps the file as it is, with no check after it.
       {"held once it has read a file that holds them", ReplaceStep::kRead, "German", 2},
