@@ -106,9 +106,6 @@ int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare, const std::f
   std::optional<std::chrono::steady_clock::time_point> closeBegun;
   {
     CUpdaterDlg dlg;
-    // The data folder's lock and line are let go of as soon as the close's
-    // settings writes have ended, beside the reading back of the file.
-    dlg.SetOnSettingsWritesEnded([&lock] { lock.BeginDataFolderRelease(); });
     dlg.OnInitDialog();
     if (prepare) prepare(dlg);
     CCloseOnSignals closer(dlg);

@@ -344,15 +344,8 @@ SettingsWriter::Verdict SettingsWriter::Judge(Clock::time_point deadline) const 
 
 SettingsWriter::Verdict SettingsWriter::FinishAndJudge(std::chrono::milliseconds wait,
                                                        std::chrono::milliseconds bound) {
-  return FinishAndJudge(nullptr, wait, bound);
-}
-
-SettingsWriter::Verdict SettingsWriter::FinishAndJudge(const std::function<void()>& onFinished,
-                                                       std::chrono::milliseconds wait,
-                                                       std::chrono::milliseconds bound) {
   const Clock::time_point end = Clock::now() + bound;
   Finish(std::min(wait, bound));
-  if (onFinished) onFinished();
   return Judge(end);
 }
 

@@ -136,11 +136,6 @@ class SettingsWriter {
   // window's thread.
   Verdict FinishAndJudge(std::chrono::milliseconds wait = kSettingsCloseWait,
                          std::chrono::milliseconds bound = kSettingsCloseBound);
-  // The same, calling onFinished (when set) between the two: once Finish
-  // has returned, no write of the writer's gives the file its values any
-  // more.
-  Verdict FinishAndJudge(const std::function<void()>& onFinished, std::chrono::milliseconds wait = kSettingsCloseWait,
-                         std::chrono::milliseconds bound = kSettingsCloseBound);
 
   // Finish(time); then no more writes, nor calls of onDone. A write the
   // system holds in a call is not waited for past time.

@@ -604,7 +604,7 @@ int CUpdaterDlg::SaveSettings() {
   QEventLoop loop;
   try {
     std::thread thread([this, &verdict, &loop] {
-      verdict = m_pSettingsWriter->FinishAndJudge(m_onSettingsWritesEnded);
+      verdict = m_pSettingsWriter->FinishAndJudge();
       // Taken by the loop once it turns (also when the wait ends before it
       // does).
       QMetaObject::invokeMethod(&loop, platform::HandOver([&loop] { loop.quit(); }), Qt::QueuedConnection);
@@ -613,7 +613,7 @@ int CUpdaterDlg::SaveSettings() {
     thread.join();
   } catch (const std::system_error&) {
     // No thread to be had: waited for here, within the same bound.
-    verdict = m_pSettingsWriter->FinishAndJudge(m_onSettingsWritesEnded);
+    verdict = m_pSettingsWriter->FinishAndJudge();
   }
   m_bSettingsClosing = false;
   m_bSettingsClosed = true;

@@ -469,11 +469,6 @@ class CUpdaterDlg : public QDialog {
   // When the close began to wait for the settings file (SaveSettings);
   // nullopt before.
   std::optional<std::chrono::steady_clock::time_point> SettingsCloseBegun() const { return m_settingsCloseBegun; }
-  // Called by the close (SaveSettings) on the thread it waits on, once no
-  // settings write can change the file any more and before the file is
-  // read back: what the program holds in its data folder may be let go of
-  // from then on.
-  void SetOnSettingsWritesEnded(std::function<void()> onEnded) { m_onSettingsWritesEnded = std::move(onEnded); }
 
  public:
   // Esc and the dialog's own reject/accept paths map to OnCancel and OnOK.
@@ -601,7 +596,6 @@ class CUpdaterDlg : public QDialog {
   bool m_bSettingsClosed = false;  // the close has waited for its write
   std::filesystem::path m_settingsPath;
   std::optional<std::chrono::steady_clock::time_point> m_settingsCloseBegun;
-  std::function<void()> m_onSettingsWritesEnded;
   bool m_bSettingsClosing = false;  // the close waits for its write and judges the file
   // The user is told that the settings file cannot be saved and what is
   // not kept: on a line of its own after the status, in the error colour,

@@ -267,49 +267,28 @@ void InstanceLock::Release() {
   LetGo(held);
 }
 
-struct InstanceLock::Letting {
-  std::mutex mutex;
-  std::condition_variable done;
-  bool bDone = false;
-  Held held;
-};
-
-std::shared_ptr<InstanceLock::Letting> InstanceLock::LetGoOnThread(Held held) {
-  const auto letting = std::make_shared<Letting>();
-  letting->held = std::move(held);
+bool InstanceLock::ReleaseBy(std::chrono::steady_clock::time_point deadline) {
+  struct Release {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool bDone = false;
+    Held held;
+  };
+  const auto release = std::make_shared<Release>();
+  release->held = TakeHeld();
   try {
-    std::thread([letting] {
-      LetGo(letting->held);
-      std::lock_guard lock(letting->mutex);
-      letting->bDone = true;
-      letting->done.notify_all();
+    std::thread([release] {
+      LetGo(release->held);
+      std::lock_guard lock(release->mutex);
+      release->bDone = true;
+      release->done.notify_all();
     }).detach();
   } catch (const std::system_error&) {
-    LetGo(letting->held);  // no thread to be had: let go of here
-    letting->bDone = true;
+    LetGo(release->held);  // no thread to be had: let go of here
+    return true;
   }
-  return letting;
-}
-
-bool InstanceLock::WaitFor(Letting& letting, std::chrono::steady_clock::time_point deadline) {
-  std::unique_lock lock(letting.mutex);
-  return letting.done.wait_until(lock, deadline, [&] { return letting.bDone; });
-}
-
-bool InstanceLock::ReleaseBy(std::chrono::steady_clock::time_point deadline) {
-  const std::shared_ptr<Letting> rest = LetGoOnThread(TakeHeld());
-  const bool bRest = WaitFor(*rest, deadline);
-  const std::shared_ptr<Letting> data = std::exchange(m_dataRelease, {});
-  return (!data || WaitFor(*data, deadline)) && bRest;
-}
-
-void InstanceLock::BeginDataFolderRelease() {
-  if (m_dataRelease) return;
-  Held held;
-  held.nDataFolderFd = std::exchange(m_nDataFolderFd, -1);
-  held.nDataLockFd = std::exchange(m_nDataLockFd, -1);
-  held.bHolderWritten = std::exchange(m_bHolderWritten, false);
-  m_dataRelease = LetGoOnThread(std::move(held));
+  std::unique_lock lock(release->mutex);
+  return release->done.wait_until(lock, deadline, [&] { return release->bDone; });
 }
 
 InstanceLock::Result InstanceLock::Acquire() {

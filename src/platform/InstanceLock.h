@@ -43,7 +43,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -124,14 +123,6 @@ class InstanceLock {
   // folder is one a later start does not trust). Holds nothing afterwards.
   bool ReleaseBy(std::chrono::steady_clock::time_point deadline);
 
-  // Lets go of the data folder's lock and line now, on a thread of its own
-  // (as ReleaseBy, which then waits for it too): once nothing of this
-  // process's writes there any more (its settings writes have ended or can
-  // no longer take a name), while the close goes on (on a slow share, the
-  // calls of the two run side by side). Called on one thread only, before
-  // ReleaseBy.
-  void BeginDataFolderRelease();
-
  private:
   // What this process holds, taken out of it (it then holds nothing).
   struct Held {
@@ -145,10 +136,6 @@ class InstanceLock {
   };
   Held TakeHeld();
   static void LetGo(Held& held);
-  // Let go of on a thread of its own (here where none can be had).
-  struct Letting;
-  static std::shared_ptr<Letting> LetGoOnThread(Held held);
-  static bool WaitFor(Letting& letting, std::chrono::steady_clock::time_point deadline);
   void Release();
   bool KnockOnce(std::chrono::steady_clock::time_point deadline) const;
   // A socket connected to the program that holds the data folder, else to
@@ -168,8 +155,6 @@ class InstanceLock {
   // Where a knock goes first: the socket of the program that holds the
   // data folder's lock, else the one in the runtime folder.
   bool m_bKnockViaDataFolder = false;
-  // The data folder's part, let go of early (BeginDataFolderRelease).
-  std::shared_ptr<Letting> m_dataRelease;
 };
 
 }  // namespace platform
