@@ -347,8 +347,9 @@ bool WriteAll(int fd, std::string_view bytes) {
   }
   const char* name = whole.c_str() + nLast + 1;
   if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  // The file opened, looked at, read under a lease taken and given up,
-  // and looked at again; whether it may be written.
+  // The file opened, looked at, read under a lease taken and given up
+  // (taken with the state looked at before the read); whether it may be
+  // written.
   const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0 || ::fstat(fd, &st) != 0) return false;
   if (bLeases && (::fcntl(fd, F_SETSIG, SIGURG) != 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0 ||
@@ -357,27 +358,28 @@ bool WriteAll(int fd, std::string_view bytes) {
   }
   std::string bytes(std::size_t(st.st_size) + 1, '\0');
   bytes.resize(std::size_t(std::max<ssize_t>(::pread(fd, bytes.data(), bytes.size(), 0), 0)));
-  if (::fstat(fd, &st) != 0 || ::faccessat(folder, name, W_OK, AT_EACCESS) != 0) return false;
+  if (::faccessat(folder, name, W_OK, AT_EACCESS) != 0) return false;
   // The new file, looked at and given the old one's mode.
   const std::string temporary = "." + std::string(name) + ".floor";
   const int out = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  struct stat made {};
-  if (out < 0 || ::fstat(out, &made) != 0) return false;
-  if ((made.st_mode & 07777) != (st.st_mode & 07777) && ::fchmod(out, st.st_mode & 07777) != 0) return false;
+  struct statx made {};
+  if (out < 0 || ::statx(out, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_BASIC_STATS, &made) != 0) return false;
+  if ((made.stx_mode & 07777) != (st.st_mode & 07777) && ::fchmod(out, st.st_mode & 07777) != 0) return false;
   bool ok = WriteAll(out, content) && ::fsync(out) == 0;
   if (::close(out) != 0 || !ok) return false;
-  // Right before the rename: the lease again, the look, the read and the
-  // name.
+  // Right before the rename: the lease again, the look, the read and (for
+  // a rename, not an exchange) the name.
   if (bLeases && (::fcntl(fd, F_SETSIG, SIGURG) != 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0)) return false;
   std::string again(std::size_t(st.st_size) + 1, '\0');
+  struct statx look {};
   if (::fstat(fd, &st) != 0 || ::pread(fd, again.data(), again.size(), 0) < 0 ||
-      ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      (!bExchange && ::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_INO, &look) != 0)) {
     return false;
   }
   if (bExchange) {
     // What lost the name looked at, and the lease; then removed.
     if (::renameat2(folder, temporary.c_str(), folder, name, RENAME_EXCHANGE) != 0 ||
-        ::fstatat(folder, temporary.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        ::statx(folder, temporary.c_str(), AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_INO, &look) != 0) {
       return false;
     }
     if (bLeases && ::fcntl(fd, F_GETLEASE) != F_RDLCK) return false;

@@ -29,6 +29,9 @@ struct SettingsWriter::State {
   std::optional<ManagerSettings> latest;
   std::filesystem::path latestPath;
   bool bRunning = false;
+  // The values of the write under way, and where.
+  std::optional<ManagerSettings> writing;
+  std::filesystem::path writingPath;
   bool bFailed = false;  // the file does not hold the latest values: tried again at retryAt
   Clock::time_point retryAt;
   // While a wait for the writes (Finish) runs, up to lookAgainUntil, a write
@@ -108,6 +111,8 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
     const std::filesystem::path path = bRetry ? s.latestPath : s.pendingPath;
     s.pending.reset();
     s.bRunning = true;
+    s.writing = values;
+    s.writingPath = path;
     s.gate.Reset();
     s.bLookAgain = false;
     platform::ReplaceOptions options = s.options;
@@ -131,6 +136,7 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
     outcome.bSaved = UpdateSettingsFile(path, values, &outcome.settings, options, &result);
 
     lock.lock();
+    s.writing.reset();
     if (!folder.empty()) {
       s.folder = std::move(folder);
       s.folderOf = path.parent_path();
@@ -186,6 +192,15 @@ void SettingsWriter::Write(const std::filesystem::path& path, const ManagerSetti
   // what a write ended with: a value changed back while the write of the
   // change waits is written back after it.
   if (!bAgain && s.latest && s.latestPath == path && SameHandOver(*s.latest, own)) return;
+  // Asked for again (the close) while the write of these very values runs
+  // that has yet to look at what the file holds (or to check it before it
+  // takes the name): that write goes by what the file holds now, a hand
+  // edit made before this call included, and is the one waited for; a
+  // second one after it would only read the file again.
+  if (bAgain && s.writing && !s.pending && s.writingPath == path && SameHandOver(*s.writing, own) &&
+      s.gate.LooksAfter()) {
+    return;
+  }
   if (!bAgain && !s.latest && (own.nSetInThisRun & kEveryOwnValue) == 0) return;
   s.pending = own;
   s.pendingPath = path;

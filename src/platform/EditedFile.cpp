@@ -85,9 +85,9 @@ bool Exchange(const FolderHandle& folder, const std::string& a, const std::strin
   return ::renameat2(folder.fd(), a.c_str(), folder.fd(), b.c_str(), RENAME_EXCHANGE) == 0;
 }
 
-// What bears name in folder, not through a link.
+// What bears name in folder, not through a link: its inode and kind only.
 int LookAtName(const FolderHandle& folder, const std::string& name, struct stat& st) {
-  return ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+  return LookAtNameOnly(folder.fd(), name.c_str(), st);
 }
 
 int LookAtName(const FileAt& at, struct stat& st) { return LookAtName(at.folder, at.name, st); }
@@ -148,6 +148,19 @@ std::optional<Look> LookAt(int fd, std::size_t nMax, off_t nSize) {
     if (look.bytes.size() >= nMax || off_t(look.bytes.size()) >= look.st.st_size) return look;
     nSize = look.st.st_size;
   }
+}
+
+// The same from the state st the open file had just before it is read (as
+// an fstat just now said): a file read whole to that length is taken with
+// that state, with no look at it after the read (on a network share, a call
+// of its own). A change in between shows in its times when the file is
+// checked before its name is taken (Unchanged), and the round is read again.
+std::optional<Look> LookAt(int fd, std::size_t nMax, const struct stat& st) {
+  Look look;
+  if (!ReadOn(fd, nMax, st.st_size, look.bytes)) return std::nullopt;
+  if (off_t(look.bytes.size()) != st.st_size && look.bytes.size() < nMax) return LookAt(fd, nMax, st.st_size);
+  look.st = st;
+  return look;
 }
 
 bool SameLook(const Look& a, const Look& b) {
@@ -346,7 +359,7 @@ bool ThroughKept(const FolderHandle& kept, const std::filesystem::path& path, Fi
   std::string name = path.filename().string();
   struct stat st {};
   std::optional<struct stat> end;
-  if (::fstatat(kept.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (LookAtNameOnly(kept.fd(), name.c_str(), st) == 0) {
     // A link is followed by the walk, as the user's path says.
     if (S_ISLNK(st.st_mode)) return false;
     end = st;
@@ -378,6 +391,7 @@ class Replacer {
     m_bLeases = m_options.bLeases && LeaseSignalIgnored();
     for (int nRound = 0; nRound < kMostRounds && (nRound < kRounds || Clock::now() < m_settleDeadline); ++nRound) {
       if (Stopped()) break;
+      if (m_options.pGate != nullptr) m_options.pGate->Looking();
       // The folders the file lies in are made by the first round's walk;
       // a later round's finds them. What bears the name is as the walk
       // looked at it (a link made there since is not followed by the
@@ -408,6 +422,15 @@ class Replacer {
   }
 
   bool Stopped() const { return m_options.pGate != nullptr && m_options.pGate->Stopped(); }
+
+  // Stopped with its temporary file written (the program is closing): the
+  // file is left as it is, and the temporary file for the next start to
+  // remove (FinishCutWrites, as after a kill), so that the stop makes no
+  // more calls on the file system than closing what it has open.
+  ReplaceResult Stop(TemporaryName& temporary) const {
+    temporary.Keep();
+    return ReplaceResult::kBusy;
+  }
 
   // The name may be taken now: not once the gate is closed.
   bool BeginTaking() const { return m_options.pGate == nullptr || m_options.pGate->BeginTaking(); }
@@ -532,7 +555,7 @@ class Replacer {
     // renamed into place.
     const bool bRenamedIn = m_lastRead && !SameFile(*m_lastRead, stOpen);
     m_lastRead = stOpen;
-    std::optional<Look> first = LookAt(fd.Get(), m_options.nMaxRead, stOpen.st_size);
+    std::optional<Look> first = LookAt(fd.Get(), m_options.nMaxRead, stOpen);
     if (!first) return ReplaceResult::kRefused;
     Look look = std::move(*first);
     // What the file as it stands asks for: one that is to stay as it is is
@@ -572,6 +595,11 @@ class Replacer {
       return ReplaceResult::kRefused;
     }
 
+    // The kind of write is known: whatever the file holds from now on is
+    // judged by the check before the name is taken.
+    if (m_options.pGate != nullptr) m_options.pGate->Looked();
+    if (Stopped()) return ReplaceResult::kBusy;
+
     // The new file, with the owner and permissions of the one it replaces,
     // readable by no one else until it has them.
     TemporaryName temporary(target.folder);
@@ -592,11 +620,14 @@ class Replacer {
     // group), as every replaced file's.
     // (The states of both as just looked at: the file read is checked to be
     // unchanged, its times included, before the name is taken.)
-    if (!KeepPermissionsOfReplaced(target, out.Get(), fd.Get(), &stMade, &look.st) ||
-        !WriteAllBytes(out.Get(), replacement.content) ||
-        ::fsync(out.Get()) != 0 || !out.Close()) {
-      return ReplaceResult::kRefused;
-    }
+    // A stop is looked for between the calls: on a slow network share each
+    // is a round trip.
+    if (Stopped()) return Stop(temporary);
+    if (!KeepPermissionsOfReplaced(target, out.Get(), fd.Get(), &stMade, &look.st)) return ReplaceResult::kRefused;
+    if (Stopped()) return Stop(temporary);
+    if (!WriteAllBytes(out.Get(), replacement.content) || ::fsync(out.Get()) != 0) return ReplaceResult::kRefused;
+    if (Stopped()) return Stop(temporary);
+    if (!out.Close()) return ReplaceResult::kRefused;
     Step(ReplaceStep::kWritten);
 
     // The file at the name is the one read, as it was read; from here on a
@@ -604,7 +635,8 @@ class Replacer {
     lease = WaitForLease(fd.Get());
     if (lease == Lease::kWriters) return ReplaceResult::kBusy;
     const bool bLeased = lease == Lease::kHeld;
-    if (!Unchanged(fd.Get(), target, look)) return std::nullopt;
+    if (Stopped()) return Stop(temporary);
+    if (!Unchanged(fd.Get(), target, look, !m_options.bExchange)) return std::nullopt;
     Step(ReplaceStep::kChecked);
 
     if (!BeginTaking()) return ReplaceResult::kBusy;
@@ -637,7 +669,12 @@ class Replacer {
         return ReplaceResult::kRefused;
       }
       // A file system that cannot exchange: the new file is renamed over
-      // the file read, checked just now.
+      // the file read, checked just now (its name too, here).
+      struct stat st {};
+      if (m_options.bExchange && (LookAtName(target, st) != 0 || !SameFile(st, look.st))) {
+        EndTaking(false);
+        return std::nullopt;
+      }
       if (::renameat(target.folder.fd(), temporary.Name().c_str(), target.folder.fd(), target.name.c_str()) != 0) {
         EndTaking(false);
         return ReplaceResult::kRefused;
@@ -731,6 +768,9 @@ class Replacer {
       return ReplaceResult::kKept;
     }
     if (replacement.kind == Replacement::Kind::kRefuse) return ReplaceResult::kRefused;
+    // A file made at the name from now on keeps the name its own: the
+    // rename below does not replace it.
+    if (m_options.pGate != nullptr) m_options.pGate->Looked();
     if (m_known) {
       switch (StaysMissing(target)) {
         case Absence::kEnded: return std::nullopt;
@@ -745,6 +785,7 @@ class Replacer {
       return ReplaceResult::kRefused;
     }
     Step(ReplaceStep::kWritten);
+    if (m_options.pGate != nullptr) m_options.pGate->BeginChecking();
     if (!BeginTaking()) return ReplaceResult::kBusy;
     if (!RenameWithoutReplacingAt(target.folder, temporary.Name(), target.name, Flush::kNone)) {
       EndTaking(false);
@@ -762,14 +803,17 @@ class Replacer {
 
   // The file open as fd, which path bears, holds what look saw (as its
   // size says too, for a file longer than was read). The name is looked at
-  // last: right before it is taken.
-  bool Unchanged(int fd, const FileAt& path, const Look& look) const {
+  // last: right before it is taken; not where the name is to be taken by an
+  // exchange (bName false), which itself looks at what lost the name and
+  // gives it back when that is not the file read.
+  bool Unchanged(int fd, const FileAt& path, const Look& look, bool bName = true) const {
+    if (m_options.pGate != nullptr) m_options.pGate->BeginChecking();
     struct stat st {};
     // Its times too: a change of its permissions (its change time) since the
     // look whose state the new file took them from is read again.
     if (::fstat(fd, &st) != 0 || st.st_size != look.st.st_size || !SameTimes(st, look.st)) return false;
     if (ReadKnownSize(fd, m_options.nMaxRead, st.st_size) != look.bytes) return false;
-    return LookAtName(path, st) == 0 && SameFile(st, look.st);
+    return !bName || (LookAtName(path, st) == 0 && SameFile(st, look.st));
   }
 
   const MakeReplacement& m_make;
@@ -937,7 +981,8 @@ int OpenEditedFile(const std::filesystem::path& path, const FolderHandle& kept) 
 
 namespace {
 
-constexpr unsigned kGateStop = 1, kGateClosed = 2, kGateTaking = 4, kGateTaken = 8, kGatePuttingBack = 16;
+constexpr unsigned kGateStop = 1, kGateClosed = 2, kGateTaking = 4, kGateTaken = 8, kGatePuttingBack = 16,
+                   kGateLooking = 32, kGateChecking = 64;
 
 }  // namespace
 
@@ -976,5 +1021,13 @@ void ReplaceGate::EndTaking(bool bTaken) {
 }
 
 void ReplaceGate::BeginPuttingBack() { m_bits.fetch_or(kGatePuttingBack); }
+
+void ReplaceGate::Looking() { m_bits.fetch_or(kGateLooking); }
+
+void ReplaceGate::Looked() { m_bits.fetch_and(~kGateLooking); }
+
+void ReplaceGate::BeginChecking() { m_bits.fetch_or(kGateChecking); }
+
+bool ReplaceGate::LooksAfter() const { return (m_bits.load() & (kGateLooking | kGateChecking)) == 0; }
 
 }  // namespace platform

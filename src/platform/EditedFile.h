@@ -186,6 +186,12 @@ class ReplaceGate {
   bool PuttingBack() const;
   // Open again, for the next replacement.
   void Reset();
+  // Whatever the file holds at this moment is what the replacement under
+  // way goes by: neither a look at the file whose outcome may leave it as
+  // it is, nor the check before its name is taken, has begun yet (a change
+  // made before this call is read by a look, or found by the check, after
+  // it). False once either has begun, until Reset.
+  bool LooksAfter() const;
 
   // The replacement's side: the name is about to be taken (false, with
   // nothing done, once closed), and was taken (or given back).
@@ -193,6 +199,12 @@ class ReplaceGate {
   void EndTaking(bool bTaken);
   // Taking the name failed, and what the file held is being put back.
   void BeginPuttingBack();
+  // A round's look at the file begins (what it finds may keep the file as
+  // it is); the look's outcome is to write the file, which the check before
+  // the name is taken judges again (Looked); that check begins.
+  void Looking();
+  void Looked();
+  void BeginChecking();
 
  private:
   std::atomic<unsigned> m_bits{0};

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/acl.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -89,6 +90,39 @@ void Report(const std::filesystem::path& file, NotTaken why) {
 
 }  // namespace
 
+int LookAtNameOnly(int nFolderFd, const char* name, struct stat& st) {
+  // The kernel's own entry for the name, as the look-up just made it (on a
+  // network share, the look-up asks the server), and nothing more: the
+  // file's other attributes are not asked for again (there, a call of its
+  // own). What an inode is, and of which kind, never changes.
+  struct statx found {};
+  if (::statx(nFolderFd, name, AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC, STATX_TYPE | STATX_INO, &found) != 0) {
+    return -1;
+  }
+  st = {};
+  st.st_dev = makedev(found.stx_dev_major, found.stx_dev_minor);
+  st.st_ino = found.stx_ino;
+  st.st_mode = found.stx_mode;
+  return 0;
+}
+
+int StateAsOpened(int fd, struct stat& st) {
+  struct statx found {};
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_BASIC_STATS, &found) != 0) return -1;
+  st = {};
+  st.st_dev = makedev(found.stx_dev_major, found.stx_dev_minor);
+  st.st_ino = found.stx_ino;
+  st.st_mode = found.stx_mode;
+  st.st_nlink = found.stx_nlink;
+  st.st_uid = found.stx_uid;
+  st.st_gid = found.stx_gid;
+  st.st_size = off_t(found.stx_size);
+  st.st_atim = {found.stx_atime.tv_sec, found.stx_atime.tv_nsec};
+  st.st_mtim = {found.stx_mtime.tv_sec, found.stx_mtime.tv_nsec};
+  st.st_ctim = {found.stx_ctime.tv_sec, found.stx_ctime.tv_nsec};
+  return 0;
+}
+
 bool TakenIn(const FileAt& file, int fd, const struct stat& st) {
   const NotTaken why = WhyNotTaken(file.folder, fd, st);
   if (why == NotTaken::kNone) return true;
@@ -104,7 +138,7 @@ int OpenFileAt(const FolderHandle& folder, const std::string& name, OpenFailure*
   // Neither a FIFO nor a device is opened: the kind is looked at first, the
   // opening does not wait, and what was opened is looked at again.
   struct stat before {};
-  if (::fstatat(folder.fd(), name.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (LookAtNameOnly(folder.fd(), name.c_str(), before) != 0) {
     return Refuse(OpenFailure::kCannotOpen, errno, pFailure);
   }
   // A link at the name (put there after the walk followed what was there)
@@ -136,7 +170,7 @@ int CreateTemporaryFileAt(const FolderHandle& folder, const std::string& target,
       // The user's alone, whatever the umask took from it (it can only
       // have taken bits: nobody else may read it even so).
       struct stat made {};
-      if (::fstat(fd, &made) != 0 || ((made.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0)) {
+      if (StateAsOpened(fd, made) != 0 || ((made.st_mode & 07777) != 0600 && ::fchmod(fd, 0600) != 0)) {
         ::close(fd);
         ::unlinkat(folder.fd(), name.c_str(), 0);
         return -1;

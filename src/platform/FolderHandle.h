@@ -73,6 +73,18 @@ struct FileAt {
 // with why and what the user can do.
 bool TakenIn(const FileAt& file, int fd, const struct stat& st);
 
+// What bears name in the folder open as nFolderFd, not through a link: its
+// inode (st_dev, st_ino) and kind (st_mode) as the look-up of the name made
+// them, nothing else of st. 0, or -1 with errno set.
+int LookAtNameOnly(int nFolderFd, const char* name, struct stat& st);
+
+// The state of the file open as fd as the kernel holds it now, without
+// asking a network share again where it has just told it (the file made or
+// looked up by this very call's opening): its owner, group, mode, inode and
+// kind, which only its owner (or root) can change, and its times as the
+// kernel last had them. 0, or -1 with errno set.
+int StateAsOpened(int fd, struct stat& st);
+
 // Opens name in folder for reading: a plain file, not through a link, never
 // waiting on anything else in its place, judged as TakenIn says (refused:
 // OpenFailure::kOthers, EACCES). The descriptor, or -1 with *pFailure (and

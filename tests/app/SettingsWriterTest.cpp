@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -276,6 +277,76 @@ TEST(SettingsWriter, ValuesItHasAreWrittenAgainOnlyWhenAskedTo) {
   ASSERT_TRUE(w.Writer().Finish(5000ms));
   EXPECT_EQ(w.Writes(), 4u);
   EXPECT_TRUE(Holds(w.File(), "keyDeviceTarget=0"));
+}
+
+// The close asks for the values again (a hand edit of one of them goes
+// back). While the write of those very values has yet to look at the file,
+// or to check it before it takes the name, that write is the close's: it
+// reads the hand edit and puts the value back, and no second write follows
+// it. Once it has looked (here: taken the
+// name), a hand edit made since is put back by a write of the close's own.
+TEST(SettingsWriter, TheClosesAskIsTheWriteUnderWayOnlyWhileThatWriteHasYetToLook) {
+  using platform::ReplaceStep;
+  const struct {
+    const char* name;
+    std::optional<ReplaceStep> held;  // nullopt: at its start
+    const char* before;               // the language the file holds
+    std::size_t nWrites;
+  } cases[] = {
+      {"held before it looks at the file", std::nullopt, "Polish", 1},
+      // The check before the name is taken finds the edit: read again.
+      {"held once its new file is written", ReplaceStep::kWritten, "Polish", 1},
+      {"held once it has taken the name", ReplaceStep::kCommitted, "Polish", 2},
+      // Its look keeps the file as it is, with no check after it.
+      {"held once it has read a file that holds them", ReplaceStep::kRead, "German", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Writing w;
+    WriteFile(w.File(), std::string("keyManagerLanguage=") + c.before + "\r\n# note\r\n");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool bHeld = false, bLetGo = false;
+    if (c.held) {
+      platform::ReplaceOptions options;
+      options.onStep = [&](ReplaceStep step) {
+        std::unique_lock lock(mutex);
+        if (step != *c.held || bHeld) return;
+        bHeld = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return bLetGo; });
+      };
+      w.Writer().SetReplaceOptionsForTests(options);
+    } else {
+      w.Hold();
+    }
+    w.Writer().Write(w.File(), Language(LANG_GERMAN));
+    if (c.held) {
+      std::unique_lock lock(mutex);
+      ASSERT_TRUE(changed.wait_for(lock, 10000ms, [&] { return bHeld; }));
+    } else {
+      ASSERT_TRUE(w.Begun(1));
+    }
+    // By hand (as long as the file: a shorter one would be waited for).
+    std::string edited = ReadFile(w.File());
+    const std::size_t at = edited.find("keyManagerLanguage=") + 19;
+    edited.replace(at, edited.find('\r', at) - at, "French");
+    WriteFile(w.File(), edited);
+    // The close.
+    w.Writer().Write(w.File(), Language(LANG_GERMAN), true);
+    w.Release();
+    {
+      std::lock_guard lock(mutex);
+      bLetGo = true;
+      changed.notify_all();
+    }
+    ASSERT_TRUE(w.Writer().Finish(10000ms));
+    EXPECT_EQ(w.Writes(), c.nWrites);
+    EXPECT_TRUE(Holds(w.File(), "keyManagerLanguage=German")) << ReadFile(w.File());
+    EXPECT_TRUE(Holds(w.File(), "# note"));
+    EXPECT_EQ(w.Writer().Judge(), SettingsWriter::Verdict::kHolds);
+    w.Writer().SetReplaceOptionsForTests({});
+  }
 }
 
 // Values none of which was set in this run, before any others were handed

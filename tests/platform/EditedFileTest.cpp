@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -42,8 +43,21 @@ namespace {
 // Set: a file without a name (O_TMPFILE) cannot be made, as on network and
 // FUSE file systems.
 std::atomic<bool> g_bNoUnnamedFiles{false};
+// Set: an exchange of two names is refused (EINVAL), as on a file system
+// that has none, whatever the replacement asks for.
+std::atomic<bool> g_bNoExchange{false};
 
 }  // namespace
+
+// Takes the place of the C library's in this test's program.
+extern "C" int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpath,
+                         unsigned int flags) noexcept {
+  if ((flags & RENAME_EXCHANGE) != 0 && g_bNoExchange) {
+    errno = EINVAL;
+    return -1;
+  }
+  return int(::syscall(SYS_renameat2, olddirfd, oldpath, newdirfd, newpath, flags));
+}
 
 // Takes the place of the C library's in this test's program.
 extern "C" int openat(int dirfd, const char* path, int flags, ...) {
@@ -1112,6 +1126,69 @@ TEST(EditedFile, AFileMadeMeanwhileIsReadFirst) {
   struct stat after {};
   ASSERT_EQ(::stat(file.c_str(), &after), 0);
   EXPECT_EQ(after.st_ino, before.st_ino);
+}
+
+// A replacement stopped (the program is closing) ends at its next step,
+// leaving the file as it is: stopped once it has read the file, it makes
+// no new file; stopped once its new file is written, it leaves that file
+// beside the file, for the next start to remove (which leaves the file as
+// it is), and makes no more calls for it.
+TEST(EditedFile, AStoppedReplacementEndsAtItsNextStepLeavingTheFileAsItIs) {
+  const struct {
+    const char* name;
+    ReplaceStep stop;
+    bool bLeftBeside;
+  } cases[] = {
+      {"stopped once it has read the file", ReplaceStep::kRead, false},
+      {"stopped once its new file is written", ReplaceStep::kWritten, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDataFolder data;
+    const fs::path file = data.File("edited.conf");
+    WriteFile(file, "# first\n");
+    platform::ReplaceGate gate;
+    platform::ReplaceOptions options;
+    options.pGate = &gate;
+    std::vector<ReplaceStep> steps;
+    options.onStep = [&](ReplaceStep step) {
+      steps.push_back(step);
+      if (step == c.stop) gate.Stop();
+    };
+    EXPECT_EQ(platform::ReplaceEditedFile(file, Make, options), ReplaceResult::kBusy);
+    EXPECT_EQ(steps.back(), c.stop);
+    EXPECT_FALSE(gate.Taken());
+    EXPECT_EQ(ReadFile(file), "# first\n");
+    EXPECT_EQ(FilesIn(data.Path()).size(), c.bLeftBeside ? 2u : 1u);
+    EXPECT_EQ(platform::FinishCutWrites(file, 1024), 0);
+    EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"edited.conf"});
+    EXPECT_EQ(ReadFile(file), "# first\n");
+  }
+}
+
+// Where an exchange is asked for and the file system refuses it, the new
+// file is renamed over the name only once the name is checked to bear the
+// file read: an editor's file renamed over it meanwhile is read, not
+// replaced unread.
+TEST(EditedFile, WhereTheExchangeIsRefusedTheNameIsCheckedBeforeTheRename) {
+  testsupport::TempDataFolder data;
+  const fs::path file = data.File("edited.conf");
+  WriteFile(file, "# first\n");
+  platform::ReplaceOptions options;
+  options.bLeases = false;
+  int nRounds = 0;
+  options.onStep = [&](ReplaceStep step) {
+    if (step != ReplaceStep::kWritten || nRounds++ != 0) return;
+    WriteFile(data.File("editor.tmp"), "# first\n# the editor's\n");
+    fs::rename(data.File("editor.tmp"), file);
+  };
+  g_bNoExchange = true;
+  const ReplaceResult result = platform::ReplaceEditedFile(file, Make, options);
+  g_bNoExchange = false;
+  EXPECT_EQ(result, ReplaceResult::kReplaced);
+  EXPECT_EQ(ReadFile(file), std::string("# first\n# the editor's\n") + kOwnLine + "\n");
+  EXPECT_EQ(nRounds, 2);
+  EXPECT_EQ(FilesIn(data.Path()), std::set<std::string>{"edited.conf"});
 }
 
 // The new file takes the permissions of the file read as it was looked at:
