@@ -47,7 +47,8 @@
 // device; one that ends with nothing telling whether the unit is among the
 // units of its model there fails so (kUntold). Over HID, where the unit
 // itself has left the bus by then (no interface where the act found it),
-// it ends as disconnected, as every route says a unit that left.
+// it ends as disconnected, as every route says a unit that left; where it
+// is there but left the last look's question unanswered, as not answering.
 //
 // The firmware the unit is back with: a unit that still runs the firmware
 // it ran before the update, when another one was sent, is not updated and
@@ -242,6 +243,7 @@ struct UnitLink {
   UnitFound found = UnitFound::kAway;      // kFound: the unit's interfaces are open
   bool bOpened = false;                    // the first interface is open
   std::optional<FirmwareVersion> version;  // nullopt: not told
+  bool bSilent = false;                    // the unit left the find's question unanswered
 };
 UnitLink OpenUnitLink(const UnitIdentity& unit, HidHandle& first, HidHandle& second,
                       const std::shared_ptr<UnitTrail>& trail = nullptr, bool bAskAgain = true);
@@ -278,6 +280,9 @@ class CDeviceWait {
     // Over HID, another device there: the unit itself has left the bus
     // (no interface of its own where the act found it).
     bool bUnitGone = false;
+    // Over HID, another unit of the model there: the unit, where the act
+    // found it, left the look's question unanswered.
+    bool bUnitSilent = false;
     // The wait the look was made for (counted up at each stop of a wait).
     unsigned nWait = 0;
   };
@@ -365,8 +370,8 @@ class CDeviceWait {
   int Bar() const;
   DeviceBack LookForSwitch() const;
   DeviceBack LookForRetry(HidHandle& first, HidHandle& second) const;
-  // The texts of the verdict that ends the wait (bUnitGone: Finding's).
-  void WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back, bool bUnitGone) const;
+  // The texts of the verdict that ends the wait (found: its last look).
+  void WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back, const Finding& found) const;
   // The status line for a look that goes on; true when it changed.
   bool ShowWaiting(CFirmwareJob& job, int nPage, DeviceBack back);
 
