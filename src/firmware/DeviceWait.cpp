@@ -526,7 +526,7 @@ CDeviceWait::Look CDeviceWait::Judge(const Finding& found, CFirmwareJob& job, in
   // identification that follows shows what it is.
   if (m_kind == Kind::kReturn && look.back == DeviceBack::kPresent) look.back = DeviceBack::kBack;
   if (look.back != DeviceBack::kBack && m_kind != Kind::kRetry) {
-    look.bUnitGone = WriteEnd(job, nPage, look.back, found.bUnitGone);
+    look.bUnitGone = WriteEnd(job, nPage, look.back, found);
     look.bStatus = true;
   }
   return look;
@@ -562,6 +562,7 @@ DeviceBack CDeviceWait::LookOverHid(HidHandle& first, HidHandle& second, Finding
   // Beside another device, whether the unit itself is still there, where
   // the act found it.
   if (back == DeviceBack::kOtherDevice || back == DeviceBack::kUntold) found.bUnitGone = !IsUnitOnBus(m_unit);
+  found.bUnitSilent = back == DeviceBack::kUntold && link.bSilent;
   return back;
 }
 
@@ -660,7 +661,7 @@ bool CDeviceWait::ShowWaiting(CFirmwareJob& job, int nPage, DeviceBack back) {
   return true;
 }
 
-bool CDeviceWait::WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back, bool bUnitGone) const {
+bool CDeviceWait::WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back, const Finding& found) const {
   const int nUsbStatus = m_unit.nUsbStatus;
   const auto fail = [&](std::string (*reason)(int), const char* code, int nError) {
     job.m_nError = nError;
@@ -683,11 +684,20 @@ bool CDeviceWait::WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back, bool b
   }
   // The unit left the bus, another device there: it is disconnected, as a
   // failure to reach it (the end of the job keeps its code).
-  if (bUnitGone && (back == DeviceBack::kOtherDevice || back == DeviceBack::kUntold)) {
+  if (found.bUnitGone && (back == DeviceBack::kOtherDevice || back == DeviceBack::kUntold)) {
     job.m_nError = 1;
     job.SetDeviceFailureStatusAll(
         [&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrDeviceDisconnected, "[9][12]", i); }, "[9][12]");
     return true;
+  }
+  // The unit there, where the act found it, does not answer: it is said
+  // so, whoever else is on the bus (the end of the job keeps the code).
+  if (found.bUnitSilent) {
+    job.m_nError = 1;
+    job.SetDeviceFailureStatusAll(
+        [&](int i) { return UpdateFailureText(nPage, nUsbStatus, GetStrDeviceNotAnswering, "[9][12]", i); },
+        "[9][12]");
+    return false;
   }
   switch (back) {
     case DeviceBack::kOtherDevice: return fail(GetStrNotRecognizedDevice, "[9][12]", 2);
@@ -711,6 +721,7 @@ UnitLink OpenUnitLink(const UnitIdentity& unit, HidHandle& first, HidHandle& sec
   UnitLink link;
   const std::shared_ptr<UnitTrail> act = trail ? trail : std::make_shared<UnitTrail>();
   link.found = OpenUnitInterfaces(unit, first, second, act, bAskAgain);
+  link.bSilent = act->UnitSilent();
   if (link.found != UnitFound::kFound) return link;
   // It does not answer (yet): nothing more is asked of it in this look.
   if (act->UnitSilent()) {

@@ -52,7 +52,9 @@
 // by no device, or by a unit whose store told another address. A device
 // in its place that may be the unit (under another product id, or not
 // telling its address), or a USB layer that tells no places, tells
-// nothing of it: the wait ends as for another device.
+// nothing of it: the wait ends as for another device. Over HID, a unit
+// there that left the last look's question unanswered ends as not
+// answering.
 //
 // The firmware the unit is back with: a unit that still runs the firmware
 // it ran before the update, when another one was sent, is not updated and
@@ -247,6 +249,7 @@ struct UnitLink {
   UnitFound found = UnitFound::kAway;      // kFound: the unit's interfaces are open
   bool bOpened = false;                    // the first interface is open
   std::optional<FirmwareVersion> version;  // nullopt: not told
+  bool bSilent = false;                    // the unit left the find's question unanswered
 };
 UnitLink OpenUnitLink(const UnitIdentity& unit, HidHandle& first, HidHandle& second,
                       const std::shared_ptr<UnitTrail>& trail = nullptr, bool bAskAgain = true);
@@ -284,6 +287,9 @@ class CDeviceWait {
     // interface of its own where the act found it; on USB its places held
     // by nothing, or by units that told another address).
     bool bUnitGone = false;
+    // Over HID, another unit of the model there: the unit, where the act
+    // found it, left the look's question unanswered.
+    bool bUnitSilent = false;
     // The wait the look was made for (counted up at each stop of a wait).
     unsigned nWait = 0;
   };
@@ -374,9 +380,9 @@ class CDeviceWait {
   int Bar() const;
   DeviceBack LookForSwitch() const;
   DeviceBack LookForRetry(HidHandle& first, HidHandle& second) const;
-  // The texts of the verdict that ends the wait (bUnitGone: Finding's);
+  // The texts of the verdict that ends the wait (found: its last look);
   // true where they say that the unit was disconnected.
-  bool WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back, bool bUnitGone) const;
+  bool WriteEnd(CFirmwareJob& job, int nPage, DeviceBack back, const Finding& found) const;
   // The status line for a look that goes on; true when it changed.
   bool ShowWaiting(CFirmwareJob& job, int nPage, DeviceBack back);
 

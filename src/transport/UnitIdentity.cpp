@@ -190,6 +190,34 @@ UnitFound FindSideInterface(const UnitIdentity& unit, int nProductId, HidHandle&
   return UnitFound::kFound;
 }
 
+// A unit of two interfaces beside another unit of its model: its first is
+// asked its address where the act left the unit, and nothing else is asked.
+// Where it tells the unit's address, the unit is its interfaces at the
+// unit's places; where it leaves the question unanswered, the unit does not
+// answer; anything else (no place known, nothing there, no address, or
+// another one) tells nothing of which interfaces are the unit's.
+UnitFound FindUnitOfTwoAmongOthers(const UnitIdentity& unit, const std::vector<HidNode>& nodes, HidHandle& first,
+                                   HidHandle& second, const UnitSearch& search, UnitTrail& trail) {
+  const std::vector<std::string> places = trail.Places();
+  if (places.empty() || !unit.TellsAddress()) return UnitFound::kUntold;
+  const auto firstNode =
+      std::find_if(nodes.begin(), nodes.end(), [&](const HidNode& n) { return n.place == places.front(); });
+  if (firstNode == nodes.end()) return UnitFound::kUntold;
+  const std::size_t nOfUnit = std::size_t(UnitInterfaceCount(unit.nModel));
+  std::vector<HidNode> own = {*firstNode};
+  for (auto n = nodes.begin(); n != nodes.end() && own.size() < nOfUnit; ++n) {
+    if (n != firstNode && Contains(places, n->place)) own.push_back(*n);
+  }
+  std::vector<Told> told = OpenEach(own, unit.nModel, 1, search.trail, trail, search.bAskSilentAgain);
+  if (unit.IsAddressOfUnit(told.front().address)) {
+    std::vector<Told*> all;
+    for (Told& t : told) all.push_back(&t);
+    return TakeAsTheUnit(all, first, second, trail, nOfUnit, true);
+  }
+  trail.SetUnitSilent(told.front().bSilent);
+  return UnitFound::kUntold;
+}
+
 }  // namespace
 
 UnitIdentity UnitIdentity::Of(int nModel, const std::string& strBdAddress) {
@@ -261,8 +289,9 @@ UnitFound FindUnitInterfaces(const UnitIdentity& unit, HidHandle& first, HidHand
   const std::size_t nOfUnit = std::size_t(UnitInterfaceCount(unit.nModel));
   const bool bAlone = nodes.size() <= nOfUnit;
   if (!bAlone) trail.NoteOtherUnit();
-  // The second chip of a unit of two cannot be told from another unit's.
-  if (!bAlone && nOfUnit > 1) return UnitFound::kUntold;
+  // The second chip of a unit of two cannot be told from another unit's:
+  // only the unit's place and its first's address tell it.
+  if (!bAlone && nOfUnit > 1) return FindUnitOfTwoAmongOthers(unit, nodes, first, second, search, trail);
   // Where the act last knew the unit (anywhere, before it was found).
   const std::vector<std::string> places = trail.Places();
   const auto atItsPlace = [&](const HidNode& n) { return places.empty() || Contains(places, n.place); };

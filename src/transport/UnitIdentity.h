@@ -27,8 +27,11 @@
 // told by its first, the first of the two the system lists: it alone is
 // asked, and where it tells another unit's address the unit is not there,
 // whatever its second tells or leaves untold. Its second cannot be told
-// from another unit's, so with more interfaces of its model on the bus than
-// one unit has, it is kUntold as well.
+// from another unit's: with more interfaces of its model on the bus than
+// one unit has, only the interface at the place of the unit's first is
+// asked; where it tells the unit's address, the unit is its interfaces at
+// the unit's places; where it leaves the question unanswered, the unit
+// does not answer (UnitSilent); else it is kUntold.
 //
 // An act is one operation on the unit from its start to its end (an
 // update with its reopens and its wait for the device, a settings write).

@@ -502,10 +502,20 @@ INSTANTIATE_TEST_SUITE_P(Routes, FailedUpdateLink, ::testing::ValuesIn(kCases), 
 // An update of a unit of two interfaces that stops answering as its
 // firmware moves fails at that first unanswered question, and the link made
 // after it asks the unit nothing more - not its second interface's version,
-// not its hardware revision: the job is over within one reply time-out of
-// that question.
+// not its hardware revision; one that stops answering once the update has
+// failed with the unit answering leaves the link's own question to its
+// first unanswered, and is asked nothing more. Either way the job is over
+// within one reply time-out of that question, and the status line keeps
+// the failure the job told. (Beside another unit of its model: the moments'
+// tests.)
 class SilentUnitLink : public UnitLinkTest, public ::testing::WithParamInterface<int> {
  protected:
+  void SetUp() override {
+    UnitLinkTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(Plug(GetParam(), Unit::kHidParts));
+    ASSERT_EQ(m_interfaces.size(), 2u);
+  }
+
   // The questions the unit left unanswered, on each of its interfaces.
   int Unanswered() const {
     int n = 0;
@@ -520,11 +530,18 @@ class SilentUnitLink : public UnitLinkTest, public ::testing::WithParamInterface
     for (const auto& device : m_interfaces) n += device->ElapsedMs();
     return n;
   }
+
+  void ExpectOneUnansweredQuestion(long long nSilentFrom) {
+    ASSERT_GE(nSilentFrom, 0) << "the firmware never moved: " << Status();
+    EXPECT_EQ(Unanswered(), 1) << Status();
+    EXPECT_LE(Waited() - nSilentFrom, kHidReplyTimeoutMs * 13 / 10) << Status();
+    EXPECT_EQ(Status(), "Failed to update firmware. " + GetStrCannotGetStatus(LANG_ENGLISH) + ".");
+    EXPECT_EQ(Dlg().m_nPage, 3);
+    EXPECT_EQ(Dlg().m_bRecognized, 1);
+  }
 };
 
 TEST_P(SilentUnitLink, TheLinkAfterTheFailedJobAsksNothingMore) {
-  ASSERT_NO_FATAL_FAILURE(Plug(GetParam(), Unit::kHidParts));
-  ASSERT_EQ(m_interfaces.size(), 2u);
   // Silent, both its chips, from the first part's first data on.
   long long nSilentFrom = -1;
   const std::size_t at = m_hid->Rules().CommandAt();
@@ -537,12 +554,26 @@ TEST_P(SilentUnitLink, TheLinkAfterTheFailedJobAsksNothingMore) {
   });
   ASSERT_NO_FATAL_FAILURE(Update());
   m_hid->SetFaultPlan(nullptr);
-  ASSERT_GE(nSilentFrom, 0) << "the firmware never moved: " << Status();
-  EXPECT_EQ(Unanswered(), 1) << Status();
-  EXPECT_LE(Waited() - nSilentFrom, kHidReplyTimeoutMs * 13 / 10) << Status();
-  EXPECT_EQ(Status().rfind("Failed to update firmware", 0), 0u) << Status();
-  EXPECT_EQ(Dlg().m_nPage, 3);
-  EXPECT_EQ(Dlg().m_bRecognized, 1);
+  ExpectOneUnansweredQuestion(nSilentFrom);
+}
+
+TEST_P(SilentUnitLink, TheLinksOwnUnansweredQuestionIsItsLast) {
+  // The first part's first data refused; silent, both its chips, from the
+  // next question on.
+  long long nSilentFrom = -1;
+  ASSERT_NO_FATAL_FAILURE(m_unit->FailNext(Ending::kRefusedInTransfer));
+  const std::size_t at = m_hid->Rules().CommandAt();
+  m_hid->SetFaultPlan([&, at](int, const std::vector<uint8_t>& request) -> std::optional<sim::SimFault> {
+    if (nSilentFrom < 0 && request.size() > at && request[at] == HIDCMD_PART_DATA) {
+      nSilentFrom = Waited();
+      m_hid->FallSilentAfter(1);
+      m_interfaces.back()->FallSilentAfter(0);
+    }
+    return std::nullopt;
+  });
+  ASSERT_NO_FATAL_FAILURE(Update());
+  m_hid->SetFaultPlan(nullptr);
+  ExpectOneUnansweredQuestion(nSilentFrom);
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, SilentUnitLink, ::testing::Values(0x4210, 0x4310),

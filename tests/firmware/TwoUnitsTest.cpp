@@ -57,7 +57,7 @@ enum class Form {
 
 // The routes whose unit's update is not broken off in the test: the
 // engine's take their devices alone on the bus, and the two-chip unit
-// cannot be told from another one at all, so that no update of theirs
+// here is no more than its chips' interfaces, so that no update of theirs
 // starts beside another unit. The unit "back on its port" is the unit
 // there beside the other.
 bool IsStagedWithoutTransfer(Form form) { return form == Form::kChip || form == Form::kSwitched || form == Form::kTwoChip; }
@@ -120,7 +120,9 @@ Outcome Expected(const Case& c) {
   if (c.scene == Scene::kUnitUntold) return Outcome::kUntold;
   if (!bUnitThere) return Outcome::kNotTheUnit;
   // The second chip of a unit of two, and an auxiliary interface, cannot be
-  // told from another unit's.
+  // told from another unit's: a unit of two is told by its first, where it
+  // was recognised, telling its address there.
+  if (c.route->form == Form::kTwoInterfaces && c.scene == Scene::kBackOnItsPort) return Outcome::kReachesTheUnit;
   if (c.route->form == Form::kTwoInterfaces || c.route->form == Form::kAuxThenImage ||
       c.route->form == Form::kTwoChip) {
     return Outcome::kUntold;
@@ -553,6 +555,9 @@ std::vector<Case> AllCases() {
                         Scene::kOtherOtherVersion, Scene::kBothFromTheStart, Scene::kUnitUntold}) {
       // A unit whose update is not broken off is not back from anywhere.
       if (IsStagedWithoutTransfer(route.form) && scene == Scene::kBackOnAnotherPort) continue;
+      // The two-chip unit there beside another is told by its first chip at
+      // its place, and updated (its moments' tests, on the whole unit).
+      if (route.form == Form::kTwoChip && scene == Scene::kBackOnItsPort) continue;
       cases.push_back({&route, scene});
     }
   }

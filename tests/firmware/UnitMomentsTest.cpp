@@ -5,7 +5,8 @@
 // afresh (before its firmware moves, after its restart, in the wait for it
 // once its worker is done), with the unit back
 // where it was, elsewhere on the bus, pulled while another unit of its
-// model is there from the start or is plugged in then, or fallen silent.
+// model is there from the start or is plugged in then, or fallen silent,
+// alone or beside another unit of its model.
 // From the moment on the unit tells no address, as in its update mode
 // (one row tells it): only its place tells it. For each unit, what it
 // received, and what the window says: no request that changes a device
@@ -73,6 +74,7 @@ enum class Situation {
   kPulledBesideAnother,     // it is pulled; another unit of the model is there from the start
   kPulledAnotherPluggedIn,  // it is pulled, and another unit of the model is plugged in
   kSilent,                  // it stops answering
+  kSilentBesideAnother,     // the same; another unit of the model is there from the start
 };
 
 const char* MomentName(Moment m) {
@@ -92,6 +94,7 @@ const char* SituationName(Situation s) {
     case Situation::kPulledBesideAnother: return "PulledBesideAnother";
     case Situation::kPulledAnotherPluggedIn: return "PulledAnotherPluggedIn";
     case Situation::kSilent: return "Silent";
+    case Situation::kSilentBesideAnother: return "SilentBesideAnother";
   }
   return "?";
 }
@@ -113,7 +116,8 @@ void PrintTo(const Case& c, std::ostream* os) {
 // for it (the wait for the device too, another unit there or not); before
 // the parts of a model checked over HID, another unit in its place is not
 // the recognised device; a unit that stops answering is said not to
-// answer, or what its step could not get.
+// answer (beside another unit of its model, always), or what its step
+// could not get.
 std::string ExpectedReason(const Case& c) {
   const bool bCheck = c.route->form == Form::kParts && c.moment == Moment::kBeforeTheTransfer;
   const bool bWait = c.moment == Moment::kAfterItsRestart &&
@@ -129,6 +133,10 @@ std::string ExpectedReason(const Case& c) {
     case Situation::kSilent:
       if (bWait) return {};
       return bCheck ? GetStrDeviceNotAnswering(LANG_ENGLISH) : "Cannot get status";
+    case Situation::kSilentBesideAnother:
+      // Beside another unit, whatever looks for it asks it where the act
+      // left it, and meets its silence.
+      return GetStrDeviceNotAnswering(LANG_ENGLISH);
   }
   return {};
 }
@@ -164,7 +172,9 @@ class UnitMoments : public testsupport::UpdatePageWindowTest, public ::testing::
     ASSERT_EQ(Dlg().m_nPage, 3) << Status();
     ASSERT_EQ(Dlg().m_deviceProfile.m_strDeviceName, "Alpha");
     RunServerCheck();
-    if (c.situation == Situation::kPulledBesideAnother) m_other.Plug();
+    if (c.situation == Situation::kPulledBesideAnother || c.situation == Situation::kSilentBesideAnother) {
+      m_other.Plug();
+    }
   }
 
   // What happens to the unit at the moment; from then on it tells no
@@ -185,6 +195,7 @@ class UnitMoments : public testsupport::UpdatePageWindowTest, public ::testing::
         m_other.Plug();
         break;
       case Situation::kSilent:
+      case Situation::kSilentBesideAnother:
         m_unit.FallSilent();
         m_nSilentFrom = m_unit.interfaces.front()->ElapsedMs();
         break;
@@ -294,6 +305,7 @@ TEST_P(UnitMoments, TheActReachesOnlyTheUnitOrEndsSayingWhy) {
       }
       break;
     case Situation::kSilent:
+    case Situation::kSilentBesideAnother:
       if (c.moment == Moment::kAfterItsRestart && OnlyTheWaitLooks(*c.route)) {
         // The wait for a unit back from its restart asks it again at each
         // look, one question a look, as a unit may not answer yet; what it
@@ -326,10 +338,8 @@ std::vector<Case> AllCases() {
       if (route.form == Form::kTwoInterfaces && moment == Moment::kBeforeTheTransfer) continue;
       for (Situation situation :
            {Situation::kBackAtItsPlace, Situation::kElsewhere, Situation::kElsewhereTellingIt,
-            Situation::kPulledBesideAnother, Situation::kPulledAnotherPluggedIn, Situation::kSilent}) {
-        // Beside another unit of its model a unit of two is not updated at
-        // all (its second cannot be told from the other's).
-        if (route.form == Form::kTwoInterfaces && situation == Situation::kPulledBesideAnother) continue;
+            Situation::kPulledBesideAnother, Situation::kPulledAnotherPluggedIn, Situation::kSilent,
+            Situation::kSilentBesideAnother}) {
         // In the wait: the unit back, or gone with another unit there.
         if (moment == Moment::kInTheWait && situation != Situation::kBackAtItsPlace &&
             situation != Situation::kPulledBesideAnother && situation != Situation::kPulledAnotherPluggedIn) {
@@ -629,21 +639,52 @@ TEST_F(IdentificationAfterAWrite, ASilentUnitIsAskedOnceAndSaidNotToAnswer) {
 // A save to a unit that has stopped answering learns it once: the
 // question that finds it goes unanswered, and the save ends within one
 // reply time-out of it, saying that the device did not answer; the unit is
-// asked nothing more.
+// asked nothing more. Beside another unit of its model the same: a unit of
+// two interfaces is asked at its first, where it was recognised, and the
+// other unit, whose interfaces cannot be told from the unit's second, is
+// asked nothing; one that answers there takes the save.
 TEST_F(UnitMoments, ASaveToASilentUnitEndsAtItsFirstUnansweredQuestion) {
-  const Route route = {"Parts", 0x6010, Form::kParts, false};
-  ASSERT_NO_FATAL_FAILURE(Stage({&route, Moment::kBeforeTheTransfer, Situation::kSilent}));
-  Dlg().GoToPage(5);
-  ASSERT_EQ(Dlg().m_nPage, 5);
-  Dlg().GetSettingsPage(5)->m_profileEdited.m_nSidetone ^= 1;
-  m_unit.FallSilent();
-  m_nSilentFrom = m_unit.interfaces.front()->ElapsedMs();
-  Dlg().OnBnClickedAction();
-  ASSERT_TRUE(Pump([&] { return Dlg().m_bBusy == 0; }));
-  EXPECT_EQ(Status(), "Failed to save device setting. The device did not answer.");
-  EXPECT_EQ(Unanswered(), 1);
-  EXPECT_LE(m_unit.interfaces.front()->ElapsedMs() - m_nSilentFrom, kHidReplyTimeoutMs * 13 / 10);
-  EXPECT_EQ(m_unit.Changes(), 0);
+  static constexpr Route kParts = {"Parts", 0x6010, Form::kParts, false};
+  static constexpr Route kTwoInterfaces = {"TwoInterfaces", 0x4310, Form::kTwoInterfaces, false};
+  for (const Route* route : {&kParts, &kTwoInterfaces}) {
+    for (bool bBesideAnother : {false, true}) {
+      for (bool bSilent : {true, false}) {
+        SCOPED_TRACE(std::string(route->name) + (bBesideAnother ? ", beside another unit" : ", alone") +
+                     (bSilent ? ", silent" : ", answering"));
+        // Answering alone, nothing is new.
+        if (!bSilent && !bBesideAnother) continue;
+        const Situation situation = bBesideAnother ? Situation::kSilentBesideAnother : Situation::kSilent;
+        ASSERT_NO_FATAL_FAILURE(Stage({route, Moment::kBeforeTheTransfer, situation}));
+        const int nOtherBefore = m_other.Requests();
+        Dlg().GoToPage(5);
+        ASSERT_EQ(Dlg().m_nPage, 5);
+        Dlg().GetSettingsPage(5)->m_profileEdited.m_nSidetone ^= 1;
+        if (bSilent) m_unit.FallSilent();
+        m_nSilentFrom = m_unit.interfaces.front()->ElapsedMs();
+        Dlg().OnBnClickedAction();
+        ASSERT_TRUE(Pump([&] { return Dlg().m_bBusy == 0; }));
+        std::ostringstream seen;
+        seen << "status: " << Status() << "; unanswered: " << Unanswered() << "; the other unit: "
+             << m_other.Requests() - nOtherBefore << " requests in the save";
+        if (bSilent) {
+          EXPECT_EQ(Status(), "Failed to save device setting. The device did not answer.") << seen.str();
+          EXPECT_EQ(Unanswered(), 1) << seen.str();
+          EXPECT_LE(m_unit.interfaces.front()->ElapsedMs() - m_nSilentFrom, kHidReplyTimeoutMs * 13 / 10)
+              << seen.str();
+          EXPECT_EQ(m_unit.Changes(), 0) << seen.str();
+        } else {
+          EXPECT_EQ(Status(), GetStrOperationSucceeded(5, Dlg().m_nUsbStatus, LANG_ENGLISH)) << seen.str();
+          EXPECT_GT(m_unit.Changes(), 0) << seen.str();
+        }
+        EXPECT_EQ(m_other.Changes(), 0) << seen.str();
+        if (route->form == Form::kTwoInterfaces) EXPECT_EQ(m_other.Requests(), nOtherBefore) << seen.str();
+        // The next row on a bus of its own, the edit not saved dropped.
+        if (bSilent) Dlg().m_dlgDeviceSetting.m_btnCancelChanges->click();
+        m_unit.Pull();
+        m_other.Pull();
+      }
+    }
+  }
 }
 
 // An update of a unit that has stopped answering since it was identified
@@ -666,6 +707,65 @@ TEST_F(UnitMoments, AnUpdateOfASilentUnitEndsAtItsFirstUnansweredQuestion) {
     // The next route on a bus of its own.
     m_unit.Pull();
     m_other.Pull();
+  }
+}
+
+// The link after a failed update of a unit of two interfaces, alone or
+// beside another unit of its model there from the start: the update's
+// first find asks the unit's first, where the unit was recognised, for its
+// address, and nothing of the other unit; the unit then falls silent in the
+// transfer (the job's own question left unanswered), or once the job has
+// failed on a refused chunk (the link's own question left unanswered).
+// That one question is all the unit leaves unanswered, the job over within
+// one reply time-out of it; the status line keeps the failure the job told,
+// never that the unit cannot be told from the other; the other unit is
+// asked nothing.
+TEST_F(UnitMoments, TheLinkAfterAFailedJobAsksASilentUnitOfTwoOnce) {
+  enum class Silence { kInTheTransfer, kAfterTheFailure };
+  static constexpr Route kTwoInterfaces = {"TwoInterfaces", 0x4310, Form::kTwoInterfaces, false};
+  static constexpr Route kRevision = {"HardwareRevision", 0x4210, Form::kTwoInterfaces, false};
+  for (const Route* route : {&kTwoInterfaces, &kRevision}) {
+    for (Silence silence : {Silence::kInTheTransfer, Silence::kAfterTheFailure}) {
+      for (bool bBesideAnother : {false, true}) {
+        SCOPED_TRACE(std::string(route->name) +
+                     (silence == Silence::kInTheTransfer ? ", silent in the transfer" : ", silent after the failure") +
+                     (bBesideAnother ? ", beside another unit" : ", alone"));
+        const Situation situation = bBesideAnother ? Situation::kSilentBesideAnother : Situation::kSilent;
+        ASSERT_NO_FATAL_FAILURE(Stage({route, Moment::kBeforeTheTransfer, situation}));
+        const int nOtherBefore = m_other.Requests();
+        Download(m_fixture.Data().File("saved.img"));
+        const std::shared_ptr<sim::SimHidDevice> first = m_unit.interfaces.front();
+        if (silence == Silence::kAfterTheFailure) {
+          m_unit.transfer->FailAt(sim::SimTransferStep::kData, 1, sim::SimTransferFault::kWrongAck);
+        }
+        m_nSilentFrom = -1;
+        const std::size_t at = first->Rules().CommandAt();
+        first->SetFaultPlan([&, at](int, const std::vector<uint8_t>& request) -> std::optional<sim::SimFault> {
+          if (m_nSilentFrom >= 0 || request.size() <= at || request[at] != HIDCMD_PART_DATA) return std::nullopt;
+          m_nSilentFrom = first->ElapsedMs();
+          // Silent from this question on, or from the next.
+          const int nFrom = silence == Silence::kInTheTransfer ? 0 : 1;
+          for (const auto& device : m_unit.interfaces) device->FallSilentAfter(device == first ? nFrom : 0);
+          return std::nullopt;
+        });
+        Dlg().OnBnClickedAction();
+        ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu()));
+        first->SetFaultPlan(nullptr);
+        std::ostringstream seen;
+        seen << "status: " << Status() << "; unanswered: " << Unanswered() << "; the other unit: "
+             << m_other.Requests() - nOtherBefore << " requests in the act";
+        ASSERT_GE(m_nSilentFrom, 0) << "the firmware never moved: " << seen.str();
+        EXPECT_EQ(Unanswered(), 1) << seen.str();
+        EXPECT_LE(first->ElapsedMs() - m_nSilentFrom, kHidReplyTimeoutMs * 13 / 10) << seen.str();
+        EXPECT_EQ(Status(), "Failed to update firmware. " + GetStrCannotGetStatus(LANG_ENGLISH) + ".") << seen.str();
+        EXPECT_EQ(m_other.Requests(), nOtherBefore) << seen.str();
+        EXPECT_EQ(Dlg().m_nPage, 3) << seen.str();
+        EXPECT_EQ(Dlg().m_bRecognized, 1) << seen.str();
+        // The next row on a bus of its own.
+        m_unit.Pull();
+        m_other.Pull();
+      }
+    }
   }
 }
 
@@ -734,7 +834,9 @@ INSTANTIATE_TEST_SUITE_P(Routes, SessionEndWhileAway,
 
 // The two-chip unit: its two chips' interfaces found afresh after their
 // restart, as the unit's (its first tells its address there, or, where it
-// tells none, both are where the act left them), with the same situations.
+// tells none, both are where the act left them), with the same situations;
+// beside another two-chip unit there from the start, the unit is told by
+// its first chip where it was recognised, and updated.
 class TwoChipMoments : public testsupport::UpdatePageWindowTest, public ::testing::WithParamInterface<Situation> {
  protected:
   static constexpr int kModel = 0x5345;
@@ -786,7 +888,8 @@ TEST_P(TwoChipMoments, TheChipsAfterTheirRestartAreTheUnitsOrNothingIsSent) {
       case Situation::kBackAtItsPlace: break;  // as they restarted
       case Situation::kElsewhere:
       case Situation::kElsewhereTellingIt: m_unit.MoveElsewhere(m_bus); break;
-      case Situation::kPulledBesideAnother: break;  // no row: beside another two-chip unit none starts
+      case Situation::kPulledBesideAnother: m_unit.Pull(); break;
+      case Situation::kSilentBesideAnother: m_unit.FallSilent(); break;
       case Situation::kPulledAnotherPluggedIn:
         m_unit.Pull();
         m_other.Plug();
@@ -795,6 +898,10 @@ TEST_P(TwoChipMoments, TheChipsAfterTheirRestartAreTheUnitsOrNothingIsSent) {
     }
   });
   moment.ArmAtFinish(m_unit);
+  // Another two-chip unit there from the start: the unit's first chip, where
+  // it was recognised, tells it.
+  if (situation == Situation::kPulledBesideAnother || situation == Situation::kSilentBesideAnother) m_other.Plug();
+  const int nOtherBefore = m_other.Requests();
   Dlg().OnBnClickedAction();
   RunUntilTheJobEnds();
   ASSERT_GE(nAtTheMoment, 0) << "the moment never came: " << Status();
@@ -802,11 +909,25 @@ TEST_P(TwoChipMoments, TheChipsAfterTheirRestartAreTheUnitsOrNothingIsSent) {
   seen << "status: " << Status() << "; changing requests: the unit " << m_unit.Changes() << " (" << nAtTheMoment
        << " before the moment), the other unit " << m_other.Changes();
   EXPECT_EQ(m_other.Changes(), 0) << seen.str();
+  if (situation == Situation::kPulledBesideAnother || situation == Situation::kSilentBesideAnother) {
+    // Silent at its place, the unit's first is all that is asked; gone, the
+    // other unit's first is asked its address, and nothing else.
+    if (situation == Situation::kSilentBesideAnother) {
+      EXPECT_EQ(m_other.Requests(), nOtherBefore) << "the other unit is asked nothing; " << seen.str();
+    } else {
+      EXPECT_TRUE(OnlyAskedItsAddress(m_other)) << seen.str();
+    }
+    EXPECT_EQ(m_headset.secondTransfer->Finishes(), 1) << "the unit took its firmware; " << seen.str();
+  }
   switch (situation) {
     case Situation::kBackAtItsPlace:
     case Situation::kElsewhereTellingIt:
     case Situation::kSilent:  // its greetings are not looked at; the wait asks it again, look by look
       EXPECT_EQ(Status(), "Firmware updated successfully") << seen.str();
+      break;
+    case Situation::kSilentBesideAnother:
+      EXPECT_EQ(Status().rfind("Failed to update firmware. " + GetStrDeviceNotAnswering(LANG_ENGLISH), 0), 0u)
+          << seen.str();
       break;
     default:
       EXPECT_EQ(Status(), "Failed to update firmware. " + GetStrDeviceDisconnected(LANG_ENGLISH) + "[35]")
@@ -818,8 +939,9 @@ TEST_P(TwoChipMoments, TheChipsAfterTheirRestartAreTheUnitsOrNothingIsSent) {
 
 INSTANTIATE_TEST_SUITE_P(Situations, TwoChipMoments,
                          ::testing::Values(Situation::kBackAtItsPlace, Situation::kElsewhere,
-                                           Situation::kElsewhereTellingIt, Situation::kPulledAnotherPluggedIn,
-                                           Situation::kSilent),
+                                           Situation::kElsewhereTellingIt, Situation::kPulledBesideAnother,
+                                           Situation::kPulledAnotherPluggedIn, Situation::kSilent,
+                                           Situation::kSilentBesideAnother),
                          [](const ::testing::TestParamInfo<Situation>& info) { return SituationName(info.param); });
 
 

@@ -130,6 +130,73 @@ TEST(UnitFinder, AUnitOfTwoIsToldByItsFirst) {
   EXPECT_EQ(AddressRequests(*second), 0) << "the second is not asked";
 }
 
+// A unit of two beside another unit of its model, where the act left it:
+// only the interface at the place of its first is asked, and only its
+// address. Telling the unit's, the unit is its two interfaces at its
+// places; leaving the question unanswered, the unit does not answer, and
+// the act asks it nothing more; telling none or another, nothing tells
+// which interfaces are the unit's. The other unit is asked nothing.
+TEST(UnitFinder, AUnitOfTwoBesideAnotherIsAskedAtItsPlaceOnly) {
+  enum class First { kTells, kSilent, kTellsNone, kTellsAnother };
+  struct Case {
+    const char* name;
+    bool bOtherFirst;  // the other unit listed before the unit
+    First first;
+    UnitFound found;
+  };
+  const Case cases[] = {
+      {"it tells the unit's address", true, First::kTells, UnitFound::kFound},
+      {"it tells it, listed first", false, First::kTells, UnitFound::kFound},
+      {"it does not answer", true, First::kSilent, UnitFound::kUntold},
+      {"it does not answer, listed first", false, First::kSilent, UnitFound::kUntold},
+      {"it tells no address", true, First::kTellsNone, UnitFound::kUntold},
+      {"another unit's first is at its place", true, First::kTellsAnother, UnitFound::kUntold},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::SimBus bus;
+    platform::ScopedLayers layers(bus.Layers());
+    std::vector<std::shared_ptr<sim::SimHidDevice>> other;
+    const auto addOther = [&] {
+      other.push_back(bus.AddHidDevice(0x4310));
+      other.push_back(bus.AddHidDevice(0x4310));
+    };
+    if (c.bOtherFirst) addOther();
+    auto first = bus.AddHidDevice(0x4310);
+    auto second = bus.AddHidDevice(0x4310);
+    if (!c.bOtherFirst) addOther();
+    UnitIdentity unit = UnitIdentity::Of(0x4310, AskHidAddress(platform::Hid().Open(first->Path()).handle, 0x4310));
+    unit.places = {first->Place(), second->Place()};
+    if (c.first == First::kTellsAnother) unit.addresses = {"001A7D[2C9BFF]"};
+    if (c.first == First::kSilent) first->FallSilentAfter(0);
+    if (c.first == First::kTellsNone) TellNoAddress(*first);
+    first->ClearRequests();
+    const auto trail = std::make_shared<UnitTrail>();
+    HidHandle a;
+    HidHandle b;
+    EXPECT_EQ(FindUnitInterfaces(unit, a, b, {0, true, trail}), c.found);
+    EXPECT_EQ(first->Requests().size(), 1u) << "its first, asked its address once";
+    EXPECT_EQ(AddressRequests(*first), 1);
+    EXPECT_TRUE(second->Requests().empty()) << "its second is not asked";
+    for (const auto& device : other) EXPECT_TRUE(device->Requests().empty()) << "the other unit is asked nothing";
+    EXPECT_EQ(trail->UnitSilent(), c.first == First::kSilent);
+    if (c.found == UnitFound::kFound) {
+      ASSERT_TRUE(a && b);
+      EXPECT_EQ(a->Path(), first->Path());
+      EXPECT_EQ(b->Path(), second->Path());
+      EXPECT_EQ(trail->ToldPlaces(), unit.places);
+    } else {
+      EXPECT_FALSE(a || b);
+    }
+    // Silent, it is not asked again in the act.
+    if (c.first == First::kSilent) {
+      EXPECT_EQ(FindUnitInterfaces(unit, a, b, {0, true, trail}), UnitFound::kUntold);
+      EXPECT_TRUE(trail->UnitSilent());
+      EXPECT_EQ(first->Requests().size(), 1u);
+    }
+  }
+}
+
 // What one act learns, find after find: where the unit was found, another
 // unit of the model seen since the act began, a unit that did not answer.
 // In the middle of a transfer the unit is taken without its address only
