@@ -463,22 +463,23 @@ class Replacer {
   enum class Still { kYes, kChanged, kMoved, kOut };
 
   // The file open as fd keeps the inode state st for time (looked at every
-  // kPoll) and the name path; kOut when stopped or when that would end past
-  // deadline.
+  // kPoll) and the name path; kOut when stopped, or when deadline comes
+  // first. A time that would end past deadline is still watched up to it: a
+  // save that goes on meanwhile (the file whole at last) is seen.
   Still HoldsStill(int fd, const struct stat& st, const FileAt& path, Clock::duration time,
                    Clock::time_point deadline) const {
     const Clock::time_point end = Clock::now() + time;
-    if (end > deadline) return Still::kOut;
-    for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
+    const Clock::time_point until = std::min(end, deadline);
+    for (Clock::time_point now = Clock::now(); now < until; now = Clock::now()) {
       if (Stopped()) return Still::kOut;
-      std::this_thread::sleep_for(std::min<Clock::duration>(kPoll, end - now));
+      std::this_thread::sleep_for(std::min<Clock::duration>(kPoll, until - now));
       struct stat stNow {};
       if (::fstat(fd, &stNow) != 0 || stNow.st_size != st.st_size || !SameTimes(stNow, st)) {
         return Still::kChanged;
       }
       if (LookAtName(path, stNow) != 0 || !SameFile(stNow, st)) return Still::kMoved;
     }
-    return Stopped() ? Still::kOut : Still::kYes;
+    return Stopped() || end > deadline ? Still::kOut : Still::kYes;
   }
 
   enum class Settled { kYes, kBusy, kMoved, kFailed };

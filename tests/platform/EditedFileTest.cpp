@@ -421,6 +421,9 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
     bool bReopened;      // the file closed after the first part, opened again for the rest
     bool bLonger;        // the rest comes only once the replacement has ended
     bool bLate = false;  // the rest comes two seconds after the replacement begins to wait
+    // With bLate: what comes then is the file up to this byte, cut in a
+    // line, and the rest only at the replacement's next wait (0: the rest).
+    std::size_t nLatePart = 0;
   } saves[] = {
       {"truncated, written later", known, 0, false, false},
       {"written in two parts, the first cut in a line", known, nInLine, false, false},
@@ -435,6 +438,11 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
       // Later than a file that changed is waited for (a second and a half):
       // the file, whole at last, is still taken in the same replacement.
       {"truncated and closed, written two seconds later", known, 0, true, false, true},
+      // A part of the save that looks half saved again comes when less than
+      // a half-saved file's wait is left: what is left is still waited
+      // through, and the rest, when it comes, is taken.
+      {"truncated and closed, cut in a line two seconds later, the rest at the next wait", known, 0, true, false,
+       true, nInLine},
   };
   for (const FileSystem& system : kFileSystems) {
     for (const auto& save : saves) {
@@ -452,24 +460,34 @@ TEST(EditedFile, ASaveCaughtInItsMiddleIsWaitedFor) {
         fd = -1;
       }
       std::atomic<bool> bRestWritten{false};
+      std::atomic<bool> bLatePartWritten{false};
       std::thread late;
+      // Appends saved from byte from up to byte to (through fd while the
+      // save keeps the file open).
+      const auto append = [&](std::size_t from, std::size_t to) {
+        const int out = fd >= 0 ? fd : ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        EXPECT_EQ(::write(out, saved.data() + from, to - from), ssize_t(to - from));
+        ::close(out);
+      };
       const auto writeRest = [&] {
         bRestWritten = true;
-        const int out = fd >= 0 ? fd : ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-        EXPECT_EQ(::write(out, saved.data() + save.nFirst, saved.size() - save.nFirst),
-                  ssize_t(saved.size() - save.nFirst));
-        ::close(out);
+        append(bLatePartWritten ? save.nLatePart : save.nFirst, saved.size());
       };
       platform::ReplaceOptions options;
       options.known = save.read;
       options.bLeases = system.bLeases;
       options.bExchange = system.bExchange;
       options.onStep = [&](ReplaceStep step) {
-        if (step != ReplaceStep::kWaiting || save.bLonger || bRestWritten || late.joinable()) return;
+        if (step != ReplaceStep::kWaiting || save.bLonger || bRestWritten) return;
+        // The wait that follows the late part.
+        if (bLatePartWritten) return writeRest();
+        if (late.joinable()) return;
         if (save.bLate) {
           late = std::thread([&] {
             std::this_thread::sleep_for(2s);
-            writeRest();
+            if (save.nLatePart == 0) return writeRest();
+            bLatePartWritten = true;
+            append(save.nFirst, save.nLatePart);
           });
         } else {
           writeRest();

@@ -25,6 +25,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -107,18 +108,18 @@ void HoldWhileStalled(const char* variable, const char* path) {
   while (::access(after, F_OK) == 0) ::usleep(2000);
 }
 
-using Open = int (*)(const char*, int, ...);
-
-int OpenNext(const char* function, const char* path, int flags, va_list args) {
+// An opening not held goes to the system itself, as the C library's open
+// would send it. Not through the next open in line: under the thread
+// sanitizer that is its watcher, which would see this library make the
+// descriptor but not its caller close it (Qt's own calls are not watched)
+// nor the program make that number again with openat (which it does not
+// watch), and would take the program's next use of it on another thread
+// for a race with this opening.
+int OpenNext(const char* path, int flags, va_list args) {
   mode_t mode = 0;
   if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) mode = va_arg(args, mode_t);
   if (OpenHeld(path)) return Hold();
-  const Open next = reinterpret_cast<Open>(::dlsym(RTLD_NEXT, function));
-  if (next == nullptr) {
-    errno = ENOSYS;
-    return -1;
-  }
-  return next(path, flags, mode);
+  return int(::syscall(SYS_openat, AT_FDCWD, path, flags, mode));
 }
 
 using OpenAt = int (*)(int, const char*, int, ...);
@@ -158,7 +159,7 @@ int fdatasync(int fd) { return Held(fd) ? HoldFlush() : Next("fdatasync", fd); }
 int open(const char* path, int flags, ...) {
   va_list args;
   va_start(args, flags);
-  const int fd = OpenNext("open", path, flags, args);
+  const int fd = OpenNext(path, flags, args);
   va_end(args);
   return fd;
 }
@@ -166,7 +167,7 @@ int open(const char* path, int flags, ...) {
 int open64(const char* path, int flags, ...) {
   va_list args;
   va_start(args, flags);
-  const int fd = OpenNext("open64", path, flags, args);
+  const int fd = OpenNext(path, flags, args);
   va_end(args);
   return fd;
 }

@@ -5,9 +5,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -165,6 +168,58 @@ TEST(Simulator, HandlersPlugDevicesWhileAnotherThreadEnumerates) {
   bDone = true;
   lister.join();
   watchdog.join();
+}
+
+// The test's hooks into an exchange, the fault plan and the write filter,
+// run without their device's lock: two units whose hooks look at each
+// other (as a hook that pulls, plugs or moves another unit does), each
+// asked on a thread of its own, take no lock of the other's under their
+// own, which the two threads would take in opposite orders and so block
+// each other for ever.
+TEST(Simulator, HooksOfTwoUnitsLookAtEachOtherWhileBothAreAsked) {
+  sim::SimBus bus;
+  platform::ScopedLayers layers(bus.Layers());
+  const std::shared_ptr<sim::SimHidDevice> units[] = {bus.AddHidDevice(0x3310), bus.AddHidDevice(0x3310)};
+  // The two plans' first calls meet: each looks at the other unit only once
+  // both run (a fail-safe bound far above the wait lets a lone one go on).
+  std::mutex mutex;
+  std::condition_variable met;
+  int nInPlans = 0;
+  for (int i = 0; i < 2; ++i) {
+    const std::shared_ptr<sim::SimHidDevice> other = units[1 - i];
+    units[i]->SetFaultPlan([&, other](int, const std::vector<uint8_t>&) -> std::optional<sim::SimFault> {
+      {
+        std::unique_lock lock(mutex);
+        ++nInPlans;
+        met.notify_all();
+        EXPECT_TRUE(met.wait_for(lock, std::chrono::seconds(10), [&] { return nInPlans >= 2; }))
+            << "the other unit's plan did not run meanwhile";
+      }
+      EXPECT_TRUE(other->IsPresent());
+      return std::nullopt;
+    });
+    units[i]->SetWriteFilter([other](const std::vector<uint8_t>&) { return !other->Place().empty(); });
+  }
+  std::atomic<bool> bDone{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 600 && !bDone; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!bDone) {
+      std::fprintf(stderr, "the hooks of two units block each other\n");
+      std::abort();
+    }
+  });
+  const HidHandle handles[] = {bus.Hid().Open(units[0]->Path()).handle, bus.Hid().Open(units[1]->Path()).handle};
+  std::vector<std::thread> askers;
+  for (const HidHandle& handle : handles) {
+    askers.emplace_back([handle] {
+      CHidReply reply;
+      for (int i = 0; i < 20; ++i) EXPECT_TRUE(ExchangeHidReport(handle, MakeRequest(HIDCMD_GET_VERSION, 0), reply));
+    });
+  }
+  for (std::thread& asker : askers) asker.join();
+  bDone = true;
+  watchdog.join();
+  EXPECT_EQ(nInPlans, 40);
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ void SimHidDevice::InjectFaultOn(uint8_t command, int param, SimFault fault) {
 
 void SimHidDevice::SetFaultPlan(SimFaultPlan plan) {
   std::lock_guard lock(m_mutex);
-  m_faultPlan = std::move(plan);
+  m_faultPlan = plan ? std::make_shared<SimFaultPlan>(std::move(plan)) : nullptr;
 }
 
 void SimHidDevice::DisconnectAfter(int n) {
@@ -312,12 +312,12 @@ void SimHidDevice::RefuseLocked(const std::string& reason) {
 
 void SimHidDevice::SetWriteFilter(std::function<bool(const std::vector<uint8_t>& request)> filter) {
   std::lock_guard lock(m_mutex);
-  m_writeFilter = std::move(filter);
+  m_writeFilter = filter ? std::make_shared<WriteFilterFn>(std::move(filter)) : nullptr;
 }
 
 std::function<bool(const std::vector<uint8_t>& request)> SimHidDevice::WriteFilter() const {
   std::lock_guard lock(m_mutex);
-  return m_writeFilter;
+  return m_writeFilter ? *m_writeFilter : WriteFilterFn();
 }
 
 void SimHidDevice::AfterNextReply(std::function<void(SimHidDevice& device)> action) {
@@ -374,11 +374,16 @@ int SimHidDevice::BeginExchangeLocked(const uint8_t* data, size_t length) {
   return m_nExchanges++;
 }
 
+SimExchange* SimHidDevice::ExchangeLocked(int nExchange) {
+  const size_t first = size_t(m_nExchanges) - m_exchanges.size();
+  if (nExchange < 0 || size_t(nExchange) < first || size_t(nExchange) >= size_t(m_nExchanges)) return nullptr;
+  return &m_exchanges[size_t(nExchange) - first];
+}
+
 void SimHidDevice::ReplyReadLocked(int nExchange) {
   // Only the reply read before the host moved on answers its request.
-  if (nExchange != m_nExchanges - 1 || m_exchanges.empty()) return;
-  const size_t first = size_t(m_nExchanges) - m_exchanges.size();
-  if (size_t(nExchange) >= first) m_exchanges[size_t(nExchange) - first].answered = true;
+  if (nExchange != m_nExchanges - 1) return;
+  if (SimExchange* exchange = ExchangeLocked(nExchange)) exchange->answered = true;
 }
 
 bool SimHidDevice::IsLate(const std::optional<SimFault>& fault) {
@@ -462,8 +467,20 @@ void SimHidDevice::HandlePause(int ms) {
   if (ms > 0) m_elapsedMs += ms;
 }
 
-bool SimHidDevice::TakeRequestLocked(const uint8_t* data, size_t length, std::optional<SimFault>& fault,
-                                     bool& gone) {
+template <typename Fn>
+auto SimHidDevice::RunHook(std::unique_lock<std::recursive_mutex>& lock, Fn fn) -> decltype(fn()) {
+  struct Retake {
+    std::unique_lock<std::recursive_mutex>& lock;
+    ~Retake() { lock.lock(); }
+  };
+  lock.unlock();
+  const Retake retake{lock};
+  std::lock_guard hookLock(m_hookMutex);
+  return fn();
+}
+
+bool SimHidDevice::TakeRequest(std::unique_lock<std::recursive_mutex>& lock, int nExchange, const uint8_t* data,
+                               size_t length, std::optional<SimFault>& fault, bool& gone) {
   gone = false;
   fault.reset();
   if (m_disconnectAfter == 0) {
@@ -485,7 +502,8 @@ bool SimHidDevice::TakeRequestLocked(const uint8_t* data, size_t length, std::op
     fault = m_faults.front();
     m_faults.pop_front();
   } else if (m_faultPlan) {
-    fault = m_faultPlan(m_nExchanges - 1, std::vector<uint8_t>(data, data + length));
+    const std::shared_ptr<SimFaultPlan> plan = m_faultPlan;
+    fault = RunHook(lock, [&] { return (*plan)(nExchange, std::vector<uint8_t>(data, data + length)); });
   }
   if (fault && fault->kind == SimFaultKind::WriteFails) return false;
   if (fault && fault->kind == SimFaultKind::Gone) {
@@ -498,10 +516,13 @@ bool SimHidDevice::TakeRequestLocked(const uint8_t* data, size_t length, std::op
     m_bLinkFailed = true;
     return false;
   }
-  if (m_writeFilter && !m_writeFilter(std::vector<uint8_t>(data, data + length))) return false;
+  if (m_writeFilter) {
+    const std::shared_ptr<WriteFilterFn> filter = m_writeFilter;
+    if (!RunHook(lock, [&] { return (*filter)(std::vector<uint8_t>(data, data + length)); })) return false;
+  }
   if (m_disconnectAfter > 0) --m_disconnectAfter;
   if (m_bKeepRequests) m_requests.emplace_back(data, data + length);
-  if (!m_exchanges.empty()) m_exchanges.back().taken = true;
+  if (SimExchange* exchange = ExchangeLocked(nExchange)) exchange->taken = true;
   // A control device turns to the new request and drops a late reply the
   // host has given up on. An interrupt report once sent stays in the
   // driver's queue until it is read, late or not.
@@ -511,7 +532,7 @@ bool SimHidDevice::TakeRequestLocked(const uint8_t* data, size_t length, std::op
 }
 
 int SimHidDevice::HandleWrite(int generation, const uint8_t* data, size_t length) {
-  std::lock_guard lock(m_mutex);
+  std::unique_lock lock(m_mutex);
   const int exchange = BeginExchangeLocked(data, length);
   if (GoneLocked(generation)) return platform::kHidGone;
   if (LinkFailsLocked()) return platform::kHidIoError;
@@ -528,7 +549,9 @@ int SimHidDevice::HandleWrite(int generation, const uint8_t* data, size_t length
   }
   std::optional<SimFault> fault;
   bool gone = false;
-  if (!TakeRequestLocked(data, length, fault, gone)) return gone ? platform::kHidGone : platform::kHidIoError;
+  if (!TakeRequest(lock, exchange, data, length, fault, gone)) {
+    return gone ? platform::kHidGone : platform::kHidIoError;
+  }
   AddLinkTimeLocked(length);
   if (SilentLocked()) {
     m_pendingBusy = 0;
@@ -624,7 +647,7 @@ int SimHidDevice::HandleRead(int generation, uint8_t* data, size_t length, int t
 }
 
 bool SimHidDevice::HandleSetOutputReport(int generation, const uint8_t* data, size_t length) {
-  std::lock_guard lock(m_mutex);
+  std::unique_lock lock(m_mutex);
   const int exchange = BeginExchangeLocked(data, length);
   if (GoneLocked(generation)) return false;
   if (LinkFailsLocked()) return false;
@@ -640,7 +663,7 @@ bool SimHidDevice::HandleSetOutputReport(int generation, const uint8_t* data, si
   }
   std::optional<SimFault> fault;
   bool gone = false;
-  if (!TakeRequestLocked(data, length, fault, gone)) return false;
+  if (!TakeRequest(lock, exchange, data, length, fault, gone)) return false;
   AddLinkTimeLocked(length);
   if (SilentLocked()) return true;
 

@@ -48,7 +48,11 @@
 //
 // Thread safety: every call may come from any thread; a device serialises
 // its calls with its own lock. Handlers run under that lock and must not
-// call back into the same device's handle. Locks are taken in one order:
+// call back into the same device's handle; the fault plan and the write
+// filter, the test's hooks into an exchange, run without it (one call at a
+// time), so that what they do to other devices takes no second device's
+// lock under the first (two devices' locks in both orders). Locks are
+// taken in one order:
 // a device's lock, then the lock of a list (backend, USB presence, DFU
 // engine, firmware transfer). A list never holds its own lock while it asks
 // a device, so a handler may plug devices in or out while another thread
@@ -214,7 +218,10 @@ class SimHidDevice {
   // InjectFault, each by one request.
   void InjectFaultOn(uint8_t command, int param, SimFault fault);
   // Every request that no injected fault takes gets the fault plan decides
-  // (null, the default: none). The plan runs under the device's lock.
+  // (null, the default: none). The plan runs as the request arrives,
+  // without the device's lock (one call at a time): what it does may plug,
+  // pull or move this device or others. The request is then taken as it
+  // would have been (a device the plan pulls has received it).
   void SetFaultPlan(SimFaultPlan plan);
   // After n more requests the device is unplugged: the (n+1)th fails as
   // gone, and so does everything after it.
@@ -259,8 +266,8 @@ class SimHidDevice {
   // but are no failure of the test.
   void SetRefusalsExpected(bool expected);
   // Every output report passes filter before the device takes it; false
-  // refuses it (the write fails, nothing is recorded). Runs under the
-  // device's lock. Null: no filter.
+  // refuses it (the write fails, nothing is recorded). Runs without the
+  // device's lock, as the fault plan does. Null: no filter.
   void SetWriteFilter(std::function<bool(const std::vector<uint8_t>& request)> filter);
   // The filter set now (a new one can run it after its own look).
   std::function<bool(const std::vector<uint8_t>& request)> WriteFilter() const;
@@ -334,11 +341,22 @@ class SimHidDevice {
   };
   // Moves the clock on by the link time of a report of n bytes.
   void AddLinkTimeLocked(size_t n);
-  bool TakeRequestLocked(const uint8_t* data, size_t length, std::optional<SimFault>& fault, bool& gone);
+  // Takes the request of exchange nExchange under lock, which it releases
+  // while the fault plan and the write filter run (RunHook): false when it
+  // is not taken (gone: the device is off the bus).
+  bool TakeRequest(std::unique_lock<std::recursive_mutex>& lock, int nExchange, const uint8_t* data, size_t length,
+                   std::optional<SimFault>& fault, bool& gone);
+  // Runs fn, a call of the test's hooks, with the device's lock (held once,
+  // by lock) released and the hooks' own lock held, then takes the
+  // device's lock again.
+  template <typename Fn>
+  auto RunHook(std::unique_lock<std::recursive_mutex>& lock, Fn fn) -> decltype(fn());
   // The device is off the bus, and what it had queued is gone with it.
   void LeaveBusLocked();
   // Numbers a request sent through a handle (kept in the exchanges).
   int BeginExchangeLocked(const uint8_t* data, size_t length);
+  // Exchange n as kept (null when it is not kept).
+  SimExchange* ExchangeLocked(int nExchange);
   // The host has read the reply to exchange n (its last part).
   void ReplyReadLocked(int nExchange);
   // The clock when the reply to a request with this fault is due.
@@ -358,6 +376,9 @@ class SimHidDevice {
   size_t ReplySize() const;
 
   mutable std::recursive_mutex m_mutex;  // handlers may call back into the device
+  // Serialises the calls of the hooks (fault plan, write filter), which run
+  // without m_mutex; never taken with m_mutex held.
+  std::recursive_mutex m_hookMutex;
   uint16_t m_vendorId;
   uint16_t m_productId;
   SimFamily m_family;
@@ -390,7 +411,10 @@ class SimHidDevice {
   long long m_passedMs = 0;  // the part of m_elapsedMs handed to the link clock
   platform::HidOpenError m_openError = platform::HidOpenError::None;
   std::map<uint8_t, SimHandler> m_handlers;
-  std::function<bool(const std::vector<uint8_t>&)> m_writeFilter;
+  // The hooks, each shared with the call that runs it, which a new one set
+  // meanwhile does not end.
+  using WriteFilterFn = std::function<bool(const std::vector<uint8_t>&)>;
+  std::shared_ptr<WriteFilterFn> m_writeFilter;
   std::function<void(SimHidDevice&)> m_afterReply;
   SimRequestRules m_rules;
   SimRefusalLog m_refusals;
@@ -420,7 +444,7 @@ class SimHidDevice {
   std::vector<std::vector<uint8_t>> m_requests;
   std::vector<SimExchange> m_exchanges;
   int m_nExchanges = 0;
-  SimFaultPlan m_faultPlan;
+  std::shared_ptr<SimFaultPlan> m_faultPlan;
   bool m_bKeepRequests = true;
   std::atomic<bool> m_bOwnTimeMeasured{false};
   std::atomic<long long> m_nOwnNanoseconds{0};
