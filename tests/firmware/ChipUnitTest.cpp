@@ -165,6 +165,7 @@ enum class Situation {
   kOtherPluggedInBeside,  // another unit plugged in then, beside the unit
   kSwappedForAnother,     // the unit leaves, another unit is plugged into its port
   kUnitSilent,            // the unit stops answering its store's questions
+  kUnitSilentBesideAnother,  // ... with another unit of its model plugged in beside it
   // The unit leaves the bus and comes back with a store that does not tell
   // its address (a chip that cannot tell who it is): on its port, or on
   // another, where it cannot be told from another unit.
@@ -214,8 +215,10 @@ class ChipUnitMoments : public ChipUnit, public ::testing::WithParamInterface<Mo
         PlugOther(kUnitPlace);
         break;
       case Situation::kUnitSilent:
+      case Situation::kUnitSilentBesideAnother:
         if (bUnitAway) m_unit->MoveTo(kUnitPlace);
         m_unit->SetSilent(true);
+        if (situation == Situation::kUnitSilentBesideAnother) PlugOther("1-4");
         break;
       case Situation::kUntoldAtItsPlace:
       case Situation::kUntoldElsewhere:
@@ -368,6 +371,12 @@ const MomentCase kMoments[] = {
      kGoneInTheWait + "[9][12]", 1, true, false},
 
     {"AfterTheOperation_UnitSilent", Moment::kAfterTheOperation, Situation::kUnitSilent,
+     "Failed to recognize device. The device was found but does not answer. Switch it off and on, then connect it "
+     "again.",
+     1, true, false},
+    // Silent beside another unit of its model: said not to answer, not to
+    // be told apart (which would send the user to unplug the other one).
+    {"AfterTheOperation_UnitSilentBesideAnother", Moment::kAfterTheOperation, Situation::kUnitSilentBesideAnother,
      "Failed to recognize device. The device was found but does not answer. Switch it off and on, then connect it "
      "again.",
      1, true, false},

@@ -426,7 +426,9 @@ class FirstFind : public UnitMoments {
       ASSERT_TRUE(Pump([&] { return Dlg().m_bBusy == 0; })) << Status();
       return;
     }
-    if (c.route->bRestore) ASSERT_TRUE(Pump([&] { return !FirmwareRestore().IsDownloading(); }));
+    if (c.route->bRestore) {
+      ASSERT_TRUE(Pump([&] { return !FirmwareRestore().IsDownloading(); }));
+    }
     QCoreApplication::processEvents();
     ASSERT_TRUE(testsupport::RunUntilTheJobEnds(Dlg(), &m_bus.Dfu(), &m_nWaitLooks));
     QCoreApplication::processEvents();
