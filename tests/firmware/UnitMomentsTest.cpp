@@ -679,7 +679,9 @@ TEST_F(UnitMoments, ASaveToASilentUnitEndsAtItsFirstUnansweredQuestion) {
           EXPECT_GT(m_unit.Changes(), 0) << seen.str();
         }
         EXPECT_EQ(m_other.Changes(), 0) << seen.str();
-        if (route->form == Form::kTwoInterfaces) EXPECT_EQ(m_other.Requests(), nOtherBefore) << seen.str();
+        if (route->form == Form::kTwoInterfaces) {
+          EXPECT_EQ(m_other.Requests(), nOtherBefore) << seen.str();
+        }
         // The next row on a bus of its own, the edit not saved dropped.
         if (bSilent) Dlg().m_dlgDeviceSetting.m_btnCancelChanges->click();
         m_unit.Pull();
