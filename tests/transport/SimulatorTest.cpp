@@ -186,7 +186,8 @@ TEST(Simulator, HooksOfTwoUnitsLookAtEachOtherWhileBothAreAsked) {
   std::condition_variable met;
   int nInPlans = 0;
   for (int i = 0; i < 2; ++i) {
-    const std::shared_ptr<sim::SimHidDevice> other = units[1 - i];
+    // Weakly: each unit keeps the other's hooks, which would keep it.
+    const std::weak_ptr<sim::SimHidDevice> other = units[1 - i];
     units[i]->SetFaultPlan([&, other](int, const std::vector<uint8_t>&) -> std::optional<sim::SimFault> {
       {
         std::unique_lock lock(mutex);
@@ -195,10 +196,10 @@ TEST(Simulator, HooksOfTwoUnitsLookAtEachOtherWhileBothAreAsked) {
         EXPECT_TRUE(met.wait_for(lock, std::chrono::seconds(10), [&] { return nInPlans >= 2; }))
             << "the other unit's plan did not run meanwhile";
       }
-      EXPECT_TRUE(other->IsPresent());
+      EXPECT_TRUE(other.lock()->IsPresent());
       return std::nullopt;
     });
-    units[i]->SetWriteFilter([other](const std::vector<uint8_t>&) { return !other->Place().empty(); });
+    units[i]->SetWriteFilter([other](const std::vector<uint8_t>&) { return !other.lock()->Place().empty(); });
   }
   std::atomic<bool> bDone{false};
   std::thread watchdog([&] {
