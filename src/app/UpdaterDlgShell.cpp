@@ -350,13 +350,15 @@ bool CUpdaterDlg::WriteDiagnosticLog(const std::filesystem::path& path) {
   state.bRecognized = m_bRecognized;
   state.nDeviceTarget = m_nDeviceTarget;
   state.nUsbStatus = m_nUsbStatus;
-  // Read and written off the window's thread: the chosen folder may be the
-  // data folder, on a share that slows down or stops answering. A report
-  // not written within the bound is said not saved.
-  const bool bWritten = RunFileWork([path, state, profile = m_deviceProfile] {
-                          return WriteDiagnosticReport(
-                              path, FormatDiagnosticReport(state, profile, ReadSystemReport(), ReadUsbReport()));
-                        }).value_or(false);
+  // Written off the window's thread: the chosen folder may be the data
+  // folder, on a share that slows down or stops answering. A report not
+  // written within the bound is said not saved. What it tells of the
+  // system and the bus is read here (the kernel's own tables, no device
+  // asked), so that a write that outlives its wait holds copies only.
+  const std::string report =
+      FormatDiagnosticReport(state, m_deviceProfile, ReadSystemReport(), ReadUsbReport());
+  const bool bWritten =
+      RunFileWork([path, report] { return WriteDiagnosticReport(path, report); }).value_or(false);
   // The next save dialog starts in the chosen folder, written or not; the
   // settings file keeps it from now on.
   std::string folder = path.parent_path().string();

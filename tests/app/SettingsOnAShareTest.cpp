@@ -58,6 +58,11 @@ constexpr auto kLoadedCloseBound = 3500ms;
 // a call, also on a loaded machine; 0.7 to 0.9 s where a stopped write
 // still had its files open there.
 constexpr auto kExitAtMost = 600ms;
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kTimesHold = false;
+#else
+constexpr bool kTimesHold = true;
+#endif
 // The window's thread is never held this long (a fail-safe: its longest
 // gap is a few ms; a call on a stalled share holds it for the stall).
 constexpr long kHeldAtMostMs = 1000;
@@ -174,12 +179,18 @@ class SettingsOnAShare : public ::testing::Test {
     const Clock::duration exit = end - closed;
     said = ReadFile(Errors());
     EXPECT_EQ(m_program->ExitCode(0ms), 0) << said;
-    EXPECT_LT(took, kLoadedCloseBound) << said;
+    // Under the thread sanitizer every call of the program is many times
+    // slower: its times tell nothing there, its verdict still does.
+    if (!kTimesHold) {
+      RecordProperty("timesNotAsserted", "thread sanitizer");
+    } else {
+      EXPECT_LT(took, kLoadedCloseBound) << said;
+      EXPECT_LT(exit, kExitAtMost) << said;
+    }
     if (took >= kCloseBound) {
       std::fprintf(stderr, "the process ended %lld ms after the close, past the README's three seconds (load?)\n",
                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     }
-    EXPECT_LT(exit, kExitAtMost) << said;
     RecordProperty("closeMs" + std::to_string(nSlowMs),
                    int(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
     RecordProperty("exitMs" + std::to_string(nSlowMs),
