@@ -18,6 +18,11 @@ class Descriptor {
     m_fd = -1;
     return fd;
   }
+  // Keeps fd instead, the one before closed.
+  void Reset(int fd) {
+    Close();
+    m_fd = fd;
+  }
   // Closes it now. False when the close reports an error (of a file
   // written: not all of it may have reached the medium).
   bool Close() {

@@ -349,7 +349,7 @@ FolderHandle KeptFolder(const std::filesystem::path& path) {
 }
 
 bool ThroughKept(const FolderHandle& kept, const std::filesystem::path& path, FileAt& at,
-                 std::optional<struct stat>* pEnd) {
+                 std::optional<struct stat>* pEnd, Descriptor* pLooked) {
   if (kept.empty() || !path.has_filename()) return false;
   struct stat stFolder {};
   if (::fstat(kept.fd(), &stFolder) != 0 || !S_ISDIR(stFolder.st_mode) || !UserOrRoot(stFolder.st_uid) ||
@@ -359,7 +359,10 @@ bool ThroughKept(const FolderHandle& kept, const std::filesystem::path& path, Fi
   std::string name = path.filename().string();
   struct stat st {};
   std::optional<struct stat> end;
-  if (LookAtNameOnly(kept.fd(), name.c_str(), st) == 0) {
+  // Kept looked up where the caller opens it next: no second look-up of
+  // its name then.
+  Descriptor looked(pLooked != nullptr ? LookUpAt(kept, name, st) : -1);
+  if (pLooked != nullptr ? looked.Get() >= 0 : LookAtNameOnly(kept.fd(), name.c_str(), st) == 0) {
     // A link is followed by the walk, as the user's path says.
     if (S_ISLNK(st.st_mode)) return false;
     end = st;
@@ -367,6 +370,7 @@ bool ThroughKept(const FolderHandle& kept, const std::filesystem::path& path, Fi
     return false;
   }
   if (pEnd != nullptr) *pEnd = end;
+  if (pLooked != nullptr) pLooked->Reset(looked.Release());
   at = {kept, std::move(name)};
   return true;
 }
@@ -398,7 +402,8 @@ class Replacer {
       // opening: looked at again next round).
       std::optional<struct stat> end;
       FileAt target;
-      if (!ThroughKept(m_options.folder, file, target, &end)) {
+      Descriptor looked;
+      if (!ThroughKept(m_options.folder, file, target, &end, &looked)) {
         target = Target(file, nullptr, nRound == 0 && m_options.bMakeFolders ? MakeFolders::kBeforeEnd : MakeFolders::kNone,
                         &end);
       }
@@ -407,7 +412,7 @@ class Replacer {
       if (!end) {
         result = Missing(target);
       } else if (S_ISREG(end->st_mode)) {
-        result = Existing(target);
+        result = Existing(target, looked.Get(), *end);
       } else {
         return ReplaceResult::kRefused;
       }
@@ -533,21 +538,31 @@ class Replacer {
     return Settled::kYes;
   }
 
-  // One round over the file at target; nullopt: it changed, read it again.
-  std::optional<ReplaceResult> Existing(const FileAt& target) {
-    Descriptor fd(OpenExisting(target, O_RDONLY));
+  // One round over the file at target (nLooked: looked up already, its
+  // state looked; -1: opened by its name); nullopt: it changed, read it
+  // again.
+  std::optional<ReplaceResult> Existing(const FileAt& target, int nLooked, const struct stat& looked) {
+    OpenFailure failure = OpenFailure::kNone;
+    Descriptor fd(nLooked >= 0 ? OpenLookedUp(target, nLooked, looked, &failure) : OpenExisting(target, O_RDONLY));
     if (fd.Get() < 0) {
       // Gone or made a link meanwhile: looked at again. Anything else (not
       // permitted above all) leaves it alone: a file that cannot be read
       // would lose its lines.
-      if (errno == ENOENT || errno == ELOOP) return std::nullopt;
+      if (failure == OpenFailure::kOthers) return ReplaceResult::kRefused;
+      if (errno == ENOENT || errno == ELOOP || failure == OpenFailure::kNotPlainFile) return std::nullopt;
       return ReplaceResult::kRefused;
     }
     // No plain file, or one another user may write (its owner, others by
     // its mode or access list, or a second name where others may put
-    // files): neither read nor written.
+    // files): neither read nor written (judged already when it was
+    // opened as looked up).
+    // Its state as the opening's look-up of the name just had it: on a
+    // network share, no call of its own (a change after that shows in its
+    // times when it is checked before its name is taken).
     struct stat stOpen {};
-    if (::fstat(fd.Get(), &stOpen) != 0 || !TakenIn(target, fd.Get(), stOpen)) return ReplaceResult::kRefused;
+    if (StateAsOpened(fd.Get(), stOpen) != 0 || (nLooked < 0 && !TakenIn(target, fd.Get(), stOpen))) {
+      return ReplaceResult::kRefused;
+    }
     // Not read while someone writes it: an editor's save is read whole.
     Lease lease = WaitForLease(fd.Get());
     if (lease == Lease::kWriters) return ReplaceResult::kBusy;
@@ -585,6 +600,7 @@ class Replacer {
       return ReplaceResult::kKept;
     }
     if (replacement.kind == Replacement::Kind::kRefuse) return ReplaceResult::kRefused;
+    if (Stopped()) return ReplaceResult::kBusy;
     // A file the user may not write (made read-only) stays as it is; one
     // gone meanwhile is looked at again.
     // Asked of the file read, open (no second look-up of its name: the name
@@ -624,9 +640,13 @@ class Replacer {
     // A stop is looked for between the calls: on a slow network share each
     // is a round trip.
     if (Stopped()) return Stop(temporary);
-    if (!KeepPermissionsOfReplaced(target, out.Get(), fd.Get(), &stMade, &look.st)) return ReplaceResult::kRefused;
+    if (!KeepPermissionsOfReplaced(target, out.Get(), fd.Get(), &stMade, &look.st, [this] { return Stopped(); })) {
+      return Stopped() ? Stop(temporary) : ReplaceResult::kRefused;
+    }
     if (Stopped()) return Stop(temporary);
-    if (!WriteAllBytes(out.Get(), replacement.content) || ::fsync(out.Get()) != 0) return ReplaceResult::kRefused;
+    if (!WriteAllBytes(out.Get(), replacement.content)) return ReplaceResult::kRefused;
+    if (Stopped()) return Stop(temporary);
+    if (::fsync(out.Get()) != 0) return ReplaceResult::kRefused;
     if (Stopped()) return Stop(temporary);
     if (!out.Close()) return ReplaceResult::kRefused;
     Step(ReplaceStep::kWritten);
@@ -723,12 +743,15 @@ class Replacer {
       EndTaking(false);
       return ReplaceResult::kRefused;
     }
-    EndTaking(true);
-    Step(ReplaceStep::kCommitted);
-    // A writer that wrote into it meanwhile: read again.
+    Step(ReplaceStep::kWrittenInPlace);
+    // A writer that wrote into it meanwhile: read again. The file has the
+    // new content once it is read back so.
     m_known = content;
     m_bKnownIsOwn = true;
-    if (ReadFrom(fd, m_options.nMaxRead) != content) return std::nullopt;
+    const bool bHolds = ReadFrom(fd, m_options.nMaxRead) == content;
+    EndTaking(bHolds);
+    if (!bHolds) return std::nullopt;
+    Step(ReplaceStep::kCommitted);
     Held(content);
     return ReplaceResult::kReplaced;
   }
@@ -972,7 +995,16 @@ int FinishCutWritesAt(const FileAt& file, std::size_t nMaxRead) {
 int OpenEditedFile(const std::filesystem::path& path, const FolderHandle& kept) {
   bool bMissing = false;
   FileAt target;
-  if (!ThroughKept(kept, path, target)) target = Target(path, &bMissing);
+  std::optional<struct stat> end;
+  Descriptor looked;
+  if (ThroughKept(kept, path, target, &end, &looked)) {
+    if (!end) {
+      errno = ENOENT;
+      return -1;
+    }
+    return OpenLookedUp(target, looked.Get(), *end);
+  }
+  target = Target(path, &bMissing);
   if (target.folder.empty()) {
     errno = bMissing ? ENOENT : EACCES;
     return -1;
@@ -1028,6 +1060,8 @@ void ReplaceGate::Looking() { m_bits.fetch_or(kGateLooking); }
 void ReplaceGate::Looked() { m_bits.fetch_and(~kGateLooking); }
 
 void ReplaceGate::BeginChecking() { m_bits.fetch_or(kGateChecking); }
+
+bool ReplaceGate::Checking() const { return (m_bits.load() & kGateChecking) != 0; }
 
 bool ReplaceGate::LooksAfter() const { return (m_bits.load() & (kGateLooking | kGateChecking)) == 0; }
 

@@ -155,8 +155,10 @@ enum class ReplaceStep {
                // or the write in place follows
   kExchanged,  // the name is the new file's, the file read (or what an editor renamed over
                // it) has the temporary one; whether to undo that is looked at next
-  kCommitted,  // the new content has the name (or is written in place); the folder's
-               // flush follows
+  kWrittenInPlace,  // the new content is written in place and flushed; it is read back
+                    // next (a writer that wrote into it meanwhile has it read again)
+  kCommitted,  // the new content has the name (or is written in place and read back
+               // so), told at once: the folder's flush and the removals follow
 };
 
 // Shared with a thread that may stop a replacement. Stopped, the
@@ -192,6 +194,9 @@ class ReplaceGate {
   // made before this call is read by a look, or found by the check, after
   // it). False once either has begun, until Reset.
   bool LooksAfter() const;
+  // The check before the name is taken has begun (false until Reset once
+  // it has).
+  bool Checking() const;
 
   // The replacement's side: the name is about to be taken (false, with
   // nothing done, once closed), and was taken (or given back).
@@ -308,10 +313,12 @@ FolderHandle KeptFolder(const std::filesystem::path& path);
 // The file at path reached through kept, the folder its path names it in,
 // with no walk of its way: while kept is still a folder of the user's or
 // root's that nobody else may write (OthersMayWrite) and no link bears the
-// file's name there. *pEnd: what bears the name (nullopt for nothing).
+// file's name there. *pEnd: what bears the name (nullopt for nothing), and
+// *pLooked, where given, that very file looked up and kept (LookUpAt), for
+// its opening (OpenLookedUp) to make no second look-up of its name.
 // False where it does not hold (the way is then walked).
 bool ThroughKept(const FolderHandle& kept, const std::filesystem::path& path, FileAt& at,
-                 std::optional<struct stat>* pEnd = nullptr);
+                 std::optional<struct stat>* pEnd = nullptr, Descriptor* pLooked = nullptr);
 
 // Tests and fuzzing: the record an in-place write keeps beside the file
 // (the file's device and inode, what it held and what it is to hold), and

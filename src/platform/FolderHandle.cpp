@@ -130,34 +130,52 @@ bool TakenIn(const FileAt& file, int fd, const struct stat& st) {
   return false;
 }
 
-int OpenFileAt(const FolderHandle& folder, const std::string& name, OpenFailure* pFailure) {
-  if (pFailure != nullptr) *pFailure = OpenFailure::kNone;
+int LookUpAt(const FolderHandle& folder, const std::string& name, struct stat& st) {
   if (folder.empty() || name.empty() || name.find('/') != std::string::npos) {
-    return Refuse(OpenFailure::kCannotOpen, ENOENT, pFailure);
+    errno = ENOENT;
+    return -1;
   }
-  // Neither a FIFO nor a device is opened: the kind is looked at first, the
-  // opening does not wait, and what was opened is looked at again.
-  struct stat before {};
-  if (LookAtNameOnly(folder.fd(), name.c_str(), before) != 0) {
-    return Refuse(OpenFailure::kCannotOpen, errno, pFailure);
-  }
+  Descriptor fd(::openat(folder.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.Get() < 0 || StateAsOpened(fd.Get(), st) != 0) return -1;
+  return fd.Release();
+}
+
+int OpenLookedUp(const FileAt& file, int nLooked, const struct stat& st, OpenFailure* pFailure) {
+  if (pFailure != nullptr) *pFailure = OpenFailure::kNone;
   // A link at the name (put there after the walk followed what was there)
-  // is not followed: no plain file.
-  if (!S_ISREG(before.st_mode)) return Refuse(OpenFailure::kNotPlainFile, EINVAL, pFailure);
-  Descriptor fd(::openat(folder.fd(), name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW));
-  if (fd.Get() < 0) {
-    // A link put at the name meanwhile is not followed.
-    if (errno == ELOOP) return Refuse(OpenFailure::kNotPlainFile, EINVAL, pFailure);
-    return Refuse(OpenFailure::kCannotOpen, errno, pFailure);
+  // is not followed: no plain file. Neither is a FIFO or a device opened.
+  if (!S_ISREG(st.st_mode)) return Refuse(OpenFailure::kNotPlainFile, EINVAL, pFailure);
+  constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+  const std::string own = "/proc/self/fd/" + std::to_string(nLooked);
+  Descriptor fd(::open(own.c_str(), kFlags));
+  if (fd.Get() < 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    // No /proc: by its name, not through a link put there meanwhile.
+    fd.Reset(::openat(file.folder.fd(), file.name.c_str(), kFlags | O_NOFOLLOW));
+    if (fd.Get() < 0 && errno == ELOOP) return Refuse(OpenFailure::kNotPlainFile, EINVAL, pFailure);
   }
-  struct stat st {};
-  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return Refuse(OpenFailure::kNotPlainFile, EINVAL, pFailure);
-  if (!TakenIn({folder, name}, fd.Get(), st)) return Refuse(OpenFailure::kOthers, EACCES, pFailure);
+  if (fd.Get() < 0) return Refuse(OpenFailure::kCannotOpen, errno, pFailure);
+  // The file looked up, and no other put at its name since (by its name:
+  // what took the name is neither waited on nor kept).
+  struct stat now {};
+  if (StateAsOpened(fd.Get(), now) != 0) return Refuse(OpenFailure::kCannotOpen, errno, pFailure);
+  if (!S_ISREG(now.st_mode)) return Refuse(OpenFailure::kNotPlainFile, EINVAL, pFailure);
+  if (now.st_dev != st.st_dev || now.st_ino != st.st_ino) return Refuse(OpenFailure::kCannotOpen, ENOENT, pFailure);
+  if (!TakenIn(file, fd.Get(), now)) return Refuse(OpenFailure::kOthers, EACCES, pFailure);
   const int flags = ::fcntl(fd.Get(), F_GETFL);
   if (flags == -1 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
     return Refuse(OpenFailure::kCannotOpen, errno, pFailure);
   }
   return fd.Release();
+}
+
+int OpenFileAt(const FolderHandle& folder, const std::string& name, OpenFailure* pFailure) {
+  if (pFailure != nullptr) *pFailure = OpenFailure::kNone;
+  // Neither a FIFO nor a device is opened: what bears the name is looked
+  // up first, and opened only as a plain file.
+  struct stat st {};
+  const Descriptor looked(LookUpAt(folder, name, st));
+  if (looked.Get() < 0) return Refuse(OpenFailure::kCannotOpen, errno, pFailure);
+  return OpenLookedUp({folder, name}, looked.Get(), st, pFailure);
 }
 
 int CreateTemporaryFileAt(const FolderHandle& folder, const std::string& target, std::string* pName,
@@ -347,7 +365,8 @@ bool MakeUsersAloneSaid(int fd, const FileAt& file, MadeAlone why) {
 }  // namespace
 
 bool KeepPermissionsOfReplaced(const FileAt& file, int fd, int nReplaced, const struct stat* pMade,
-                               const struct stat* pReplaced) {
+                               const struct stat* pReplaced, const std::function<bool()>& stopped) {
+  const auto bStopped = [&stopped] { return stopped && stopped(); };
   struct stat made {};
   if (file.folder.empty()) return false;
   if (pMade != nullptr) {
@@ -376,6 +395,7 @@ bool KeepPermissionsOfReplaced(const FileAt& file, int fd, int nReplaced, const 
       const bool bGroupKept = made.st_gid == old.st_gid || ::fchown(fd, uid_t(-1), old.st_gid) == 0;
       if (!bGroupKept && made.st_gid != ::getegid() && ::fchown(fd, uid_t(-1), ::getegid()) != 0) return false;
       acl_t acl = nullptr;
+      if (bStopped()) return false;
       switch (ListOfReplaced(nReplaced, old, bGroupKept, &acl)) {
         case Kept::kFailed: return false;
         case Kept::kExcluded: return MakeUsersAloneSaid(fd, file, MadeAlone::kExclusion);
@@ -387,7 +407,7 @@ bool KeepPermissionsOfReplaced(const FileAt& file, int fd, int nReplaced, const 
       // judged safe is given, so that at no moment may another user open it
       // for writing.
       const bool bOthers = OthersCouldWrite(acl, bGroupKept ? old.st_gid : ::getegid());
-      const bool bSet = !bOthers && SetAccessList(fd, acl, old.st_mode);
+      const bool bSet = !bOthers && !bStopped() && SetAccessList(fd, acl, old.st_mode);
       ::acl_free(acl);
       if (bOthers) return MakeUsersAloneSaid(fd, file, MadeAlone::kOthersWrite);
       if (!bSet) return false;
@@ -396,7 +416,7 @@ bool KeepPermissionsOfReplaced(const FileAt& file, int fd, int nReplaced, const 
   // Judged again as the kernel judges it, now that its mode, group and list
   // are set.
   struct stat now {};
-  if (::fstat(fd, &now) != 0) return false;
+  if (bStopped() || ::fstat(fd, &now) != 0) return false;
   return !OthersMayWrite(fd, now) || MakeUsersAloneSaid(fd, file, MadeAlone::kOthersWrite);
 }
 

@@ -23,6 +23,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -91,6 +92,19 @@ int StateAsOpened(int fd, struct stat& st);
 // errno) set.
 int OpenFileAt(const FolderHandle& folder, const std::string& name, OpenFailure* pFailure = nullptr);
 
+// What bears name in folder, not through a link, looked up and kept
+// without being opened (O_PATH: nothing it is, a FIFO or a device, is
+// waited on or told of it), and st its state as the look-up had it
+// (StateAsOpened). The descriptor, or -1 with errno set.
+int LookUpAt(const FolderHandle& folder, const std::string& name, struct stat& st);
+
+// Opens the file looked up at file as nLooked (LookUpAt; st: its state) for
+// reading, as OpenFileAt does: without looking its name up again where the
+// system can (through /proc; on a network share, a look-up is a call of
+// its own), else by its name, and then only when the name still bears it
+// (otherwise ENOENT, kCannotOpen).
+int OpenLookedUp(const FileAt& file, int nLooked, const struct stat& st, OpenFailure* pFailure = nullptr);
+
 // A new temporary file for target (AtomicFile.h's name) in folder, made
 // exclusively for writing, readable and writable by the user alone. Its
 // descriptor and *pName (and, when given, *pMade: its state as made); -1
@@ -120,9 +134,11 @@ int CreateTemporaryFileAt(const FolderHandle& folder, const std::string& target,
 // and nReplaced as the caller last looked at them (fstat), where it did and
 // nothing changed them since but what the caller checks before the name is
 // taken (on a network share each look is a call to the server); otherwise
-// they are looked at here.
+// they are looked at here. stopped, where given, is asked between the calls
+// (on a slow share each a round trip): once it says so, nothing more is
+// done and the answer is false.
 bool KeepPermissionsOfReplaced(const FileAt& file, int fd, int nReplaced = -1, const struct stat* pMade = nullptr,
-                               const struct stat* pReplaced = nullptr);
+                               const struct stat* pReplaced = nullptr, const std::function<bool()>& stopped = {});
 
 // Writes content to name in folder (made, or replaced: its permissions kept
 // as KeepPermissionsOfReplaced says), as WriteFileAtomically does.

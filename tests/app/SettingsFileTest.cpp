@@ -990,7 +990,7 @@ TEST(SettingsFile, TheUsersFileInAnotherGroupIsWritten) {
 
 // The program's values written into file (args: the file, what it holds,
 // the step of the write at which the user's writer does something, the
-// line it appends then (or, at kCommitted, saves the whole file with), the
+// line it appends then (or, at kWrittenInPlace, saves the whole file with), the
 // disk full from then on (nothing appended), the program's folder): 1 when
 // the file is what the write made of it, 2 when it is not, 0 when the write
 // failed.
@@ -1011,7 +1011,7 @@ ODM_ACT(WriteWithSomethingMeanwhile) {
       ::setrlimit(RLIMIT_FSIZE, &limit);
       return;
     }
-    const bool bSave = step == platform::ReplaceStep::kCommitted;
+    const bool bSave = step == platform::ReplaceStep::kWrittenInPlace;
     const std::string bytes = bSave ? text + line : line;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (bSave ? O_TRUNC : O_APPEND));
     if (fd >= 0 && ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size())) ::close(fd);
@@ -1053,7 +1053,7 @@ TEST(SettingsFile, ARootsFileThatTheUserMayWriteIsWrittenWhereItIs) {
   } meanwhile[] = {
       {"nothing meanwhile", platform::ReplaceStep::kRead, "", "/srv/", false},
       {"a line appended before the write", platform::ReplaceStep::kWritten, "# appended\n", "/srv/", false},
-      {"a save of the file just after the write", platform::ReplaceStep::kCommitted, "# saved\n", "/srv/", false},
+      {"a save of the file just after the write", platform::ReplaceStep::kWrittenInPlace, "# saved\n", "/srv/", false},
       {"a longer content on a full disk", platform::ReplaceStep::kChecked, "", longPath, true},
   };
   for (const auto& c : cases) {

@@ -25,6 +25,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -74,6 +75,15 @@ bool OpenHeld(const char* path) {
   const char* prefix = ::getenv("ODM_HOLD_OPEN");
   const char* after = ::getenv("ODM_HOLD_OPEN_AFTER");
   if (prefix == nullptr || *prefix == '\0' || after == nullptr || ::access(after, F_OK) != 0) return false;
+  // A file looked up before, opened again through /proc: by its own name.
+  char own[PATH_MAX];
+  if (::strncmp(path, "/proc/self/fd/", 14) == 0) {
+    const ssize_t n = ::readlink(path, own, sizeof own - 1);
+    if (n > 0) {
+      own[n] = '\0';
+      path = own;
+    }
+  }
   const char* slash = ::strrchr(path, '/');
   const char* name = slash != nullptr ? slash + 1 : path;
   return ::strncmp(name, prefix, ::strlen(prefix)) == 0;
@@ -131,6 +141,12 @@ int OpenAtNext(const char* function, int dirfd, const char* path, int flags, va_
   if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) mode = va_arg(args, mode_t);
   if ((flags & O_PATH) == 0 && OpenHeld(path)) return Hold();
   HoldWhileStalled("ODM_HOLD_WALK", path);
+  // A file looked up (not opened) asks the share all the same; a folder so
+  // looked at is a walk's step (ODM_HOLD_WALK).
+  if ((flags & O_PATH) != 0 && OpenHeld(path)) {
+    struct stat st {};
+    if (::fstatat(dirfd, path, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) return Hold();
+  }
   const OpenAt next = reinterpret_cast<OpenAt>(::dlsym(RTLD_NEXT, function));
   if (next == nullptr) {
     errno = ENOSYS;
