@@ -47,10 +47,37 @@ struct SettingsWriter::State {
   platform::FolderHandle folder;
   std::filesystem::path folderOf;
   std::filesystem::path toKeep;
-  // What the file was last known to hold, and whether the writer wrote it.
+  // What the file was last known to hold, and whether the writer wrote it;
+  // and how often it was told (SetKnownText): a write under way as it is
+  // told does not change it after (its end may come after the close's wait).
   std::optional<std::string> known;
   bool bKnownIsOwn = false;
+  std::uint64_t nKnownTold = 0;
   bool bQuit = false;
+  // The hand-overs (Write) counted, so that what a write did is known to be
+  // done for the values last handed over. Of the write under way: the last
+  // hand-over it answers for whatever it ends with (the one whose values it
+  // took, or one that joined it before it looked at the file), and the
+  // last it answers for once it takes the name (one that joined it before
+  // its check of the file: a hand edit made before it is read again or
+  // found by that check). And the last a write answered for as it gave the
+  // file its values (its name taken, or the file found to hold them), and
+  // where; 0 for none.
+  std::uint64_t nHandOvers = 0;
+  std::uint64_t nWritingHandOver = 0;
+  std::uint64_t nJoinedHandOver = 0;
+  std::uint64_t nSavedHandOver = 0;
+  std::filesystem::path savedPath;
+  // The file was given the values last handed over (or found to hold
+  // them) by a write that answers for that hand-over.
+  bool SavedLatest() const {
+    return nSavedHandOver != 0 && nSavedHandOver == nHandOvers && latest && savedPath == latestPath;
+  }
+  void Saved(const std::filesystem::path& path, std::uint64_t nHandOver) {
+    nSavedHandOver = nHandOver;
+    savedPath = path;
+    changed.notify_all();
+  }
   // Of the write under way: stopped by Finish, and whether it gave the file
   // its values.
   platform::ReplaceGate gate;
@@ -113,11 +140,24 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
     s.bRunning = true;
     s.writing = values;
     s.writingPath = path;
+    s.nWritingHandOver = s.nJoinedHandOver = s.nHandOvers;
     s.gate.Reset();
     s.bLookAgain = false;
     platform::ReplaceOptions options = s.options;
+    // The moment the write gives the file its values is told at once: a
+    // close waits for that, not for the write's end (on a slow share, the
+    // folder's flush and the old file's removal after it are calls of
+    // their own).
+    options.onStep = [&s, path, onStep = std::move(options.onStep)](platform::ReplaceStep step) {
+      if (step == platform::ReplaceStep::kCommitted) {
+        std::lock_guard lock(s.mutex);
+        s.Saved(path, std::max(s.nWritingHandOver, s.nJoinedHandOver));
+      }
+      if (onStep) onStep(step);
+    };
     options.known = s.known;
     options.bKnownIsOwn = s.bKnownIsOwn;
+    const std::uint64_t nKnownTold = s.nKnownTold;
     std::optional<std::string> held;
     options.pHeld = &held;
     options.pGate = &s.gate;
@@ -137,6 +177,14 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
 
     lock.lock();
     s.writing.reset();
+    if (outcome.bSaved && result != platform::ReplaceResult::kReplaced) s.Saved(path, s.nWritingHandOver);
+    // A close's hand-over that joined this write while its look could
+    // still keep the file as it is, which it did: a hand edit made after
+    // that look is put back by a write of its own.
+    if (result == platform::ReplaceResult::kKept && s.nJoinedHandOver > s.nWritingHandOver && !s.pending) {
+      s.pending = values;
+      s.pendingPath = path;
+    }
     if (!folder.empty()) {
       s.folder = std::move(folder);
       s.folderOf = path.parent_path();
@@ -151,7 +199,7 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
     s.retryAt = s.bLookAgain ? Clock::now() : Clock::now() + kSettingsRetry;
     // A file kept missing leaves what was known of it (it was read or
     // written in this run all the same).
-    if (outcome.bSaved && held) {
+    if (outcome.bSaved && held && s.nKnownTold == nKnownTold) {
       s.known = std::move(*held);
       s.bKnownIsOwn = result == platform::ReplaceResult::kReplaced;
     }
@@ -179,6 +227,7 @@ void SettingsWriter::SetKnownText(std::optional<std::string> text) {
   std::lock_guard lock(m_state->mutex);
   m_state->known = std::move(text);
   m_state->bKnownIsOwn = false;
+  ++m_state->nKnownTold;
 }
 
 void SettingsWriter::Write(const std::filesystem::path& path, const ManagerSettings& own, bool bAgain) {
@@ -193,15 +242,25 @@ void SettingsWriter::Write(const std::filesystem::path& path, const ManagerSetti
   // change waits is written back after it.
   if (!bAgain && s.latest && s.latestPath == path && SameHandOver(*s.latest, own)) return;
   // Asked for again (the close) while the write of these very values runs
-  // that has yet to look at what the file holds (or to check it before it
-  // takes the name): that write goes by what the file holds now, a hand
-  // edit made before this call included, and is the one waited for; a
-  // second one after it would only read the file again.
+  // that has yet to check the file before it takes the name: that write
+  // goes by what the file holds now, a hand edit made before this call
+  // included (read by its look, or found by its check and read again), and
+  // is the one waited for; a second one after it would only read the file
+  // again. Only where its look keeps the file as it is, with no check
+  // after it, is a write of the close's own to follow (a look that began
+  // before this call may have read the file before the edit).
   if (bAgain && s.writing && !s.pending && s.writingPath == path && SameHandOver(*s.writing, own) &&
-      s.gate.LooksAfter()) {
+      !s.gate.Checking()) {
+    ++s.nHandOvers;
+    if (s.gate.LooksAfter()) {
+      s.nWritingHandOver = s.nHandOvers;
+    } else {
+      s.nJoinedHandOver = s.nHandOvers;
+    }
     return;
   }
   if (!bAgain && !s.latest && (own.nSetInThisRun & kEveryOwnValue) == 0) return;
+  ++s.nHandOvers;
   s.pending = own;
   s.pendingPath = path;
   s.latest = own;
@@ -209,17 +268,26 @@ void SettingsWriter::Write(const std::filesystem::path& path, const ManagerSetti
   s.changed.notify_all();
 }
 
-bool SettingsWriter::Finish(std::chrono::milliseconds time) {
+bool SettingsWriter::Finish(std::chrono::milliseconds time) { return Wait(time, std::nullopt); }
+
+bool SettingsWriter::Wait(std::chrono::milliseconds time, std::optional<Clock::time_point> closeEnd) {
   State& s = *m_state;
   const Clock::time_point end = Clock::now() + time;
   const std::chrono::milliseconds stop = std::min(kSettingsStopWait, time);
+  // The close's wait ends as soon as a write has given the file the values
+  // it handed over: what that write does after (on a slow share, the
+  // folder's flush and the removal of the file that lost the name, calls
+  // of their own) is not waited for.
+  const bool bClose = closeEnd.has_value();
+  const auto saved = [&s, bClose] { return bClose && s.SavedLatest(); };
   std::unique_lock lock(s.mutex);
   s.bFinishing = true;
   s.lookAgainUntil = end - stop;
-  const bool bEnded = s.changed.wait_until(lock, end - stop, [&s] { return !s.pending && !s.bRunning && !s.bLookAgain; });
+  const bool bEnded = s.changed.wait_until(
+      lock, end - stop, [&] { return (!s.pending && !s.bRunning && !s.bLookAgain) || saved(); });
   s.bFinishing = false;
   s.bLookAgain = false;
-  if (bEnded) return true;
+  if (bEnded) return !s.bRunning;
   // Not written: tried again on the writer's clock, should the program go
   // on.
   s.pending.reset();
@@ -232,12 +300,14 @@ bool SettingsWriter::Finish(std::chrono::milliseconds time) {
     onStop();
     lock.lock();
   }
-  if (s.changed.wait_until(lock, end, [&s] { return !s.bRunning; })) return false;
+  if (s.changed.wait_until(lock, end, [&] { return !s.bRunning || saved(); })) return false;
   // Held in a call (a flush the disk does not finish): from now on it never
   // gives the file its values, so that whether it did is known for certain.
-  const std::chrono::milliseconds takingWait = s.takingWait;
+  // A close waits for a name being taken up to its own bound: on a slow
+  // share, the rename is calls of its own.
+  const Clock::time_point takingEnd = closeEnd ? std::max(*closeEnd, end) : Clock::now() + s.takingWait;
   lock.unlock();
-  s.gate.Close(Clock::now() + takingWait);
+  s.gate.Close(takingEnd);
   return false;
 }
 
@@ -345,7 +415,20 @@ SettingsWriter::Verdict SettingsWriter::Judge(Clock::time_point deadline) const 
 SettingsWriter::Verdict SettingsWriter::FinishAndJudge(std::chrono::milliseconds wait,
                                                        std::chrono::milliseconds bound) {
   const Clock::time_point end = Clock::now() + bound;
-  Finish(std::min(wait, bound));
+  Wait(std::min(wait, bound), end);
+  // A write that answers for the close's hand-over has given the file its
+  // values: the close's verdict is that write's own event, not a reading of
+  // the file after it (on a slow share, many calls). A write that has just
+  // taken the name tells it at once, with no call in between.
+  {
+    State& s = *m_state;
+    std::unique_lock lock(s.mutex);
+    if (s.bRunning && s.gate.Taken() && std::max(s.nWritingHandOver, s.nJoinedHandOver) == s.nHandOvers) {
+      s.changed.wait_until(lock, std::min(end, Clock::now() + s.takingWait),
+                           [&s] { return s.SavedLatest() || !s.bRunning; });
+    }
+    if (s.SavedLatest()) return Verdict::kHolds;
+  }
   return Judge(end);
 }
 

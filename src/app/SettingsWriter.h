@@ -45,7 +45,9 @@ constexpr std::chrono::milliseconds kSettingsStopWait{250};
 // waits, at most, for a name that write is taking at that moment (a rename,
 // microseconds; or a write in place with its flush, which only then gives
 // the file its content: a flush that has not answered by then leaves the
-// values not known to be saved).
+// values not known to be saved). The close waits for it up to its own
+// bound instead (kSettingsCloseBound): on a slow network share a rename is
+// calls of its own.
 constexpr std::chrono::milliseconds kSettingsTakingWait{100};
 // How long the file is waited for when it is read back to tell whether it
 // holds the values (Judge): kSettingsReadBackWait for a file to be opened
@@ -75,7 +77,8 @@ class SettingsWriter {
   // otherwise takes it once it has settled, and one that finds it missing
   // makes it only once it has stayed so (platform/EditedFile.h). Each write
   // that succeeds then tells it what the file holds (what it wrote, which
-  // no later write waits for in any form).
+  // no later write waits for in any form), but a write under way as it is
+  // told: what is told last wins.
   void SetKnownText(std::optional<std::string> text);
 
   // The file the writes will go to: the way to its folder is walked now,
@@ -90,7 +93,11 @@ class SettingsWriter {
   // those last handed over (which the writer writes, waits to write or
   // last wrote or tried, whatever the file held meanwhile), or, before
   // any, values none of which was set in this run, are not written, unless
-  // bAgain (a close puts back a hand edit of one of them).
+  // bAgain (a close puts back a hand edit of one of them). Values asked for
+  // again so while the write of those very values has yet to check the
+  // file before it takes the name are that write's: it reads a hand edit
+  // made before (or its check finds it, and it reads again); only where its
+  // look keeps the file as it is does a write of their own follow.
   void Write(const std::filesystem::path& path, const ManagerSettings& own, bool bAgain = false);
 
   // Waits until no write waits or runs, at most time in all: a write that
@@ -132,8 +139,12 @@ class SettingsWriter {
   // within wait, then Judge within what is left of bound, both counted
   // from the call, so that it returns within bound whatever the file
   // system does (past the wait, only a write taking the name is waited
-  // for, kSettingsTakingWait at most). Blocks its caller: not on the
-  // window's thread.
+  // for, up to bound). Where a write that answers for the close's hand-over
+  // (one that took those values after it, or that it joined before the
+  // write's check of the file) gives the file its values, the wait ends at
+  // that moment and the verdict is that write's own (kHolds), with no
+  // reading back: on a slow share, the write's last calls and a reading
+  // are many calls. Blocks its caller: not on the window's thread.
   Verdict FinishAndJudge(std::chrono::milliseconds wait = kSettingsCloseWait,
                          std::chrono::milliseconds bound = kSettingsCloseBound);
 
@@ -164,5 +175,9 @@ class SettingsWriter {
  private:
   struct State;
   static void Run(const std::shared_ptr<State>& state);
+  // Finish; for the close (closeEnd: the end of its bound), ended as soon
+  // as a write has given the file the values last handed over, and a name
+  // being taken as the wait ends waited for up to closeEnd.
+  bool Wait(std::chrono::milliseconds time, std::optional<std::chrono::steady_clock::time_point> closeEnd);
   std::shared_ptr<State> m_state;
 };

@@ -680,7 +680,7 @@ TEST(SettingsInWindow, LoadedAtStartAndWrittenOnClose) {
   EXPECT_TRUE(platform::RealDfuWritesEnabled());
   dlg.m_nLanguage = LANG_CZECH;
   EXPECT_EQ(dlg.SaveSettings(), 1);
-  EXPECT_NE(testsupport::ReadFile(file).find("keyEnableChipWrites=1\r\n"), std::string::npos);
+  EXPECT_NE(testsupport::ReadFile(file).find("keyEnableChipWrites=1\r\n"), std::string::npos) << testsupport::ReadFile(file);
   testsupport::WriteFile(file, "keyManagerLanguage=Polish\n");
   dlg.LoadSettings();
   EXPECT_FALSE(platform::RealDfuWritesEnabled());

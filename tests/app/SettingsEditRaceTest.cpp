@@ -493,7 +493,16 @@ TEST_F(HeldSettingsWrite, AWriteKilledInItsMiddleBringsNothingBackAtTheNextStart
     program->Terminate();
     ASSERT_TRUE(testsupport::WaitFor([&] { return fs::exists(Mark()); }, kStartTime)) << "the write was not held";
     program->Signal(SIGKILL);
-    EXPECT_EQ(program->ExitCode(kStartTime), -1);
+    // Held once it has taken the name (the folder's flush), the write has
+    // given the file its values: the close need not wait for it, and its
+    // process may have ended by itself, the write in its middle all the
+    // same.
+    const int nExit = program->ExitCode(kStartTime);
+    if (prefix == kAfterTheName) {
+      EXPECT_TRUE(nExit == -1 || nExit == 0) << nExit;
+    } else {
+      EXPECT_EQ(nExit, -1);
+    }
     program.reset();
 
     std::string text = ReadFile(Settings());

@@ -296,15 +296,27 @@ TEST_F(SettingsOnAShare, ACloseOnASlowShareEndsTheProcessWithinThreeSecondsWithI
   }
 }
 
-// At 100 ms a call the language picked a moment before the close is saved.
+// At 100 ms a call the language picked a moment before the close is saved:
+// the write of the pick, which the close's own hand-over joins, takes the
+// name within the close's bound, and the close's verdict is that write's
+// own (no reading back after it).
 TEST_F(SettingsOnAShare, ACloseOnAShareATenthOfASecondSlowerKeepsAPickMadeAMomentBefore) {
-  // Not met yet: the write's way to taking the name is some 24 calls on a
-  // share that caches nothing (2.4 s at 100 ms a call), longer than the
-  // close waits for it (2.2 s), and the file is read back after it.
-  GTEST_SKIP() << "a write on a share 100 ms slower a call takes the name only after the close's wait";
   std::string picked, said;
   ASSERT_NO_FATAL_FAILURE(CloseAfterAPick(100, picked, said));
-  EXPECT_EQ(ValueOf(ReadFile(Settings()), "keyManagerLanguage"), picked) << said;
+  const bool bHolds = ValueOf(ReadFile(Settings()), "keyManagerLanguage") == picked;
+  // Under the thread sanitizer every call of the program is many times
+  // slower: whether the write is done within the bound tells nothing there,
+  // what the close says of it still does.
+  if (!kTimesHold) {
+    RecordProperty("timesNotAsserted", "thread sanitizer");
+    if (said.find("could not save its settings file") != std::string::npos) {
+      EXPECT_FALSE(bHolds) << "said not saved of a file that holds the pick";
+    } else if (said.find("could not read its settings file") == std::string::npos) {
+      EXPECT_TRUE(bHolds) << "said nothing of a file without the pick: " << ReadFile(Settings());
+    }
+    return;
+  }
+  EXPECT_TRUE(bHolds) << said << ReadFile(Settings());
   EXPECT_EQ(said.find("could not"), std::string::npos) << said;
 }
 

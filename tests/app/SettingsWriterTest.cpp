@@ -280,11 +280,12 @@ TEST(SettingsWriter, ValuesItHasAreWrittenAgainOnlyWhenAskedTo) {
 }
 
 // The close asks for the values again (a hand edit of one of them goes
-// back). While the write of those very values has yet to look at the file,
-// or to check it before it takes the name, that write is the close's: it
-// reads the hand edit and puts the value back, and no second write follows
-// it. Once it has looked (here: taken the
-// name), a hand edit made since is put back by a write of the close's own.
+// back). While the write of those very values has yet to check the file
+// before it takes the name, that write is the close's: it reads the hand
+// edit (or its check finds it, and it reads again) and puts the value back,
+// and no second write follows it. Once it has checked (here: taken the
+// name), or where its look keeps the file as it is, a hand edit made since
+// is put back by a write of the close's own.
 TEST(SettingsWriter, TheClosesAskIsTheWriteUnderWayOnlyWhileThatWriteHasYetToLook) {
   using platform::ReplaceStep;
   const struct {
@@ -297,6 +298,8 @@ TEST(SettingsWriter, TheClosesAskIsTheWriteUnderWayOnlyWhileThatWriteHasYetToLoo
       // The check before the name is taken finds the edit: read again.
       {"held once its new file is written", ReplaceStep::kWritten, "Polish", 1},
       {"held once it has taken the name", ReplaceStep::kCommitted, "Polish", 2},
+      // Its look writes the file: the check after it finds the edit.
+      {"held once it has read a file that lacks them", ReplaceStep::kRead, "Polish", 1},
       // Its look keeps the file as it is, with no check after it.
       {"held once it has read a file that holds them", ReplaceStep::kRead, "German", 2},
   };
@@ -345,6 +348,78 @@ TEST(SettingsWriter, TheClosesAskIsTheWriteUnderWayOnlyWhileThatWriteHasYetToLoo
     EXPECT_TRUE(Holds(w.File(), "keyManagerLanguage=German")) << ReadFile(w.File());
     EXPECT_TRUE(Holds(w.File(), "# note"));
     EXPECT_EQ(w.Writer().Judge(), SettingsWriter::Verdict::kHolds);
+    w.Writer().SetReplaceOptionsForTests({});
+  }
+}
+
+// The close's verdict is the write's own once a write that answers for the
+// close's hand-over has given the file its values: the close ends then, not
+// at the write's end (on a slow share, the folder's flush and the removal
+// of the file that lost the name are calls of their own), and reads
+// nothing back. A write whose check had begun when the close handed over
+// does not answer for it: the close's own write follows (finding the file
+// holds the values, it keeps it as it is), and is the one.
+TEST(SettingsWriter, TheClosesVerdictIsThatOfTheWriteThatAnswersForItsHandOver) {
+  using platform::ReplaceStep;
+  const struct {
+    const char* name;
+    ReplaceStep held;  // where the first write waits for the close's hand-over
+    std::size_t nWrites;
+  } cases[] = {
+      {"handed over while the write reads the file", ReplaceStep::kRead, 1},
+      {"handed over once its new file is written", ReplaceStep::kWritten, 1},
+      {"handed over once it has checked the file", ReplaceStep::kChecked, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Writing w;
+    WriteFile(w.File(), "keyManagerLanguage=Polish\r\n# note\r\n");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool bHeld = false, bHandedOver = false, bJudged = false;
+    std::size_t nCommitted = 0;
+    platform::ReplaceOptions options;
+    options.onStep = [&](ReplaceStep step) {
+      std::unique_lock lock(mutex);
+      if (step == c.held && !bHeld) {
+        bHeld = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return bHandedOver; });
+      }
+      // The write that answers for the close, once it has taken the name,
+      // goes on only once the close has judged.
+      if (step == ReplaceStep::kCommitted && ++nCommitted == 1 && c.nWrites == 1) {
+        changed.wait(lock, [&] { return bJudged; });
+      }
+    };
+    w.Writer().SetReplaceOptionsForTests(options);
+    const auto readBack = std::make_shared<std::atomic<bool>>(false);
+    w.Writer().SetOnReadBackForTests([readBack] { *readBack = true; });
+    w.Writer().Write(w.File(), Language(LANG_GERMAN));
+    {
+      std::unique_lock lock(mutex);
+      ASSERT_TRUE(changed.wait_for(lock, 10000ms, [&] { return bHeld; }));
+    }
+    // The close: its values handed over again, then its wait and verdict
+    // (a bound far above the writes' time on a loaded machine).
+    w.Writer().Write(w.File(), Language(LANG_GERMAN), true);
+    {
+      std::lock_guard lock(mutex);
+      bHandedOver = true;
+      changed.notify_all();
+    }
+    EXPECT_EQ(w.Writer().FinishAndJudge(60s, 60s), SettingsWriter::Verdict::kHolds);
+    EXPECT_FALSE(*readBack) << "read back after the write that answers for the close";
+    EXPECT_EQ(w.Writes(), c.nWrites) << "judged before the write that answers for the close";
+    {
+      std::lock_guard lock(mutex);
+      EXPECT_EQ(nCommitted, 1u);
+      bJudged = true;
+      changed.notify_all();
+    }
+    ASSERT_TRUE(w.Writer().Finish(10000ms));
+    EXPECT_EQ(w.Writes(), c.nWrites);
+    EXPECT_TRUE(Holds(w.File(), "keyManagerLanguage=German")) << ReadFile(w.File());
     w.Writer().SetReplaceOptionsForTests({});
   }
 }
