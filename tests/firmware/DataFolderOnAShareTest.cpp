@@ -410,9 +410,24 @@ TEST_F(PagesOnAShare, TheDiagnosticReportIsWrittenOffTheWindow) {
 
 // The diagnostic report's save dialog opened in the data folder: Qt's file
 // dialog looks at its folder and the file name it proposes on the window's
-// thread (as do the update page's dialogs that start there).
+// thread (as do the update page's dialogs that start there). Measured with
+// Qt 6.4: 71 calls on the share as it opens (50 for the folder, 21 for the
+// proposed name); with every option that spares a look (read-only, no
+// custom folder icons, no links resolved, an icon provider that reads
+// nothing, its model not watching) still 15 and 21, the name's made again
+// at each change of the name and at Save, none of which an option or an
+// earlier look off the window's thread removes (the share caches nothing,
+// and pathconf is a statfs, which a share passes to its server): the
+// model's walk to the folder
+// (QFileSystemModelPrivate::node: QFileInfo::exists and isSymLink of each
+// folder not yet known), the dialog's own look at the new folder
+// (_q_pathChanged: QFileInfo::exists), and for a name the dialog's checks
+// of it (typedFiles and the model's index: exists; _q_updateOkButton:
+// isDir, the folder's canonical path, maxNameLength's pathconf).
 TEST_F(PagesOnAShare, TheReportsSaveDialogLooksAtTheDataFolderOffTheWindow) {
-  GTEST_SKIP() << "Qt's file dialog looks at the folder it opens in on the window's thread";
+  GTEST_SKIP() << "Qt's file dialog looks at the folder it opens in, and at the name it proposes, on the "
+                  "window's thread, whatever its options: its model's walk to the folder, its own look at the "
+                  "folder, and its checks of the name (exists, isDir, canonical path, pathconf)";
   Dlg().m_strCurrentPath.clear();
   QTimer closer;
   QObject::connect(&closer, &QTimer::timeout, [] {
