@@ -1362,4 +1362,38 @@ TEST(EditedFile, LinkTargets) {
   }
 }
 
+// What gives a new file the permissions of the file it replaces asks
+// between each two of its calls whether to stop (a close on a slow share,
+// where each is a round trip): once told so, the new file is given nothing
+// more (the user's alone, as it was made, until its list is set) and the
+// answer is that it may not take the name.
+TEST(EditedFile, KeepingAReplacedFilesPermissionsStopsBetweenItsCalls) {
+  const struct {
+    int nStopAt;  // the ask that says stop; 0: none does
+    bool bKept;
+    mode_t mode;  // of the new file after it
+  } cases[] = {{1, false, 0600}, {2, false, 0600}, {3, false, 0644}, {0, true, 0644}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nStopAt);
+    testsupport::TempDataFolder data;
+    const fs::path file = data.File("kept.txt");
+    WriteFile(file, "old\n");
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    const platform::FolderHandle folder = platform::KeptFolder(file);
+    ASSERT_FALSE(folder.empty());
+    std::string name;
+    const int fd = platform::CreateTemporaryFileAt(folder, "kept.txt", &name);
+    ASSERT_GE(fd, 0);
+    int nAsked = 0;
+    const bool bKept = platform::KeepPermissionsOfReplaced({folder, "kept.txt"}, fd, -1, nullptr, nullptr,
+                                                           [&] { return ++nAsked == c.nStopAt; });
+    struct stat st {};
+    ASSERT_EQ(::fstat(fd, &st), 0);
+    ::close(fd);
+    EXPECT_EQ(bKept, c.bKept);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+    EXPECT_EQ(nAsked, c.nStopAt == 0 ? 3 : c.nStopAt) << "asked after it was told to stop, or not between calls";
+  }
+}
+
 }  // namespace
