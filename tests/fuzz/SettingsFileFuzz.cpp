@@ -5,7 +5,7 @@
 // of its own values over the file writes those set in this run, keeps the
 // lines of the file's others as they stand and every other line, adds no
 // key the file lacks that nothing set, and is judged to have left the file
-// holding them; what a write
+// holding them (reached by its path or through the folder kept); what a write
 // killed in its middle left beside the file changes the file only to finish
 // a write in place that the file shows cut short; also where the input's
 // lines fall on both sides of a bound (below).
@@ -183,10 +183,14 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
   // taken once it has held still a moment, not an editor's pause.
   platform::ReplaceOptions options;
   options.halfSavedQuiet = std::chrono::milliseconds(1);
+  // Reached as the program's writer reaches it, through the folder it
+  // keeps (the file looked up once and opened through that look-up), or by
+  // its path.
+  if (text.size() % 2 == 0) options.folder = platform::KeptFolder(file.Path());
   if (WideTextEncoding(text) != nullptr) {
     // Never rewritten: kept as it is, the values set refused unless it
     // holds them already (as the defaults it reads as).
-    const bool bHolds = SettingsFileHolds(file.Path(), own);
+    const bool bHolds = SettingsFileHolds(file.Path(), own, {}, options.folder);
     fuzz::Require(UpdateSettingsFile(file.Path(), own, &written, options) == bHolds,
                   "a UTF-16 or UTF-32 file is taken for the values it lacks");
     fuzz::Require(ReadAll(file.Path()) == text, "a UTF-16 or UTF-32 file is rewritten");
@@ -225,7 +229,8 @@ void Check(const fuzz::ScratchFile& file, const std::string& text) {
                     "a line of a value nothing set is rewritten");
     }
   }
-  fuzz::Require(SettingsFileHolds(file.Path(), own), "the file written is not judged to hold the values");
+  fuzz::Require(SettingsFileHolds(file.Path(), own, {}, options.folder),
+                "the file written is not judged to hold the values");
   fuzz::Require(updated.nUsbVendorId == read.nUsbVendorId && updated.strServerBase == read.strServerBase &&
                     updated.bEnableChipWrites == read.bEnableChipWrites,
                 "an optional key changes when the program writes its values");
