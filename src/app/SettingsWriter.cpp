@@ -61,21 +61,17 @@ struct SettingsWriter::State {
   // last it answers for once it takes the name (one that joined it before
   // its check of the file: a hand edit made before it is read again or
   // found by that check). And the last a write answered for as it gave the
-  // file its values (its name taken, or the file found to hold them), and
-  // where; 0 for none.
+  // file its values (its name taken, or the file found to hold them); 0 for
+  // none. (A hand-over is of values for one path: the count tells it.)
   std::uint64_t nHandOvers = 0;
   std::uint64_t nWritingHandOver = 0;
   std::uint64_t nJoinedHandOver = 0;
   std::uint64_t nSavedHandOver = 0;
-  std::filesystem::path savedPath;
   // The file was given the values last handed over (or found to hold
   // them) by a write that answers for that hand-over.
-  bool SavedLatest() const {
-    return nSavedHandOver != 0 && nSavedHandOver == nHandOvers && latest && savedPath == latestPath;
-  }
-  void Saved(const std::filesystem::path& path, std::uint64_t nHandOver) {
+  bool SavedLatest() const { return nSavedHandOver != 0 && nSavedHandOver == nHandOvers; }
+  void Saved(std::uint64_t nHandOver) {
     nSavedHandOver = nHandOver;
-    savedPath = path;
     changed.notify_all();
   }
   // Of the write under way: stopped by Finish, and whether it gave the file
@@ -148,10 +144,10 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
     // close waits for that, not for the write's end (on a slow share, the
     // folder's flush and the old file's removal after it are calls of
     // their own).
-    options.onStep = [&s, path, onStep = std::move(options.onStep)](platform::ReplaceStep step) {
+    options.onStep = [&s, onStep = std::move(options.onStep)](platform::ReplaceStep step) {
       if (step == platform::ReplaceStep::kCommitted) {
         std::lock_guard lock(s.mutex);
-        s.Saved(path, std::max(s.nWritingHandOver, s.nJoinedHandOver));
+        s.Saved(std::max(s.nWritingHandOver, s.nJoinedHandOver));
       }
       if (onStep) onStep(step);
     };
@@ -177,7 +173,7 @@ void SettingsWriter::Run(const std::shared_ptr<State>& state) {
 
     lock.lock();
     s.writing.reset();
-    if (outcome.bSaved && result != platform::ReplaceResult::kReplaced) s.Saved(path, s.nWritingHandOver);
+    if (outcome.bSaved && result != platform::ReplaceResult::kReplaced) s.Saved(s.nWritingHandOver);
     // A close's hand-over that joined this write while its look could
     // still keep the file as it is, which it did: a hand edit made after
     // that look is put back by a write of its own.

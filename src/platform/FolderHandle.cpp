@@ -169,7 +169,6 @@ int OpenLookedUp(const FileAt& file, int nLooked, const struct stat& st, OpenFai
 }
 
 int OpenFileAt(const FolderHandle& folder, const std::string& name, OpenFailure* pFailure) {
-  if (pFailure != nullptr) *pFailure = OpenFailure::kNone;
   // Neither a FIFO nor a device is opened: what bears the name is looked
   // up first, and opened only as a plain file.
   struct stat st {};
