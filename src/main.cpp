@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "app/AppMain.h"
+#include "app/FileChooser.h"
 #include "platform/Platform.h"
 
 int main(int argc, char** argv) {
@@ -9,5 +10,6 @@ int main(int argc, char** argv) {
   // Desktops find the program's menu entry and icon for its windows by this.
   QGuiApplication::setDesktopFileName(ODM_APP_ID);
   platform::InstallRealLayers();
+  SetFileChooserProgram(FileChooserBesideProgram());
   return RunUpdaterApp();
 }

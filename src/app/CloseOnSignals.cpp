@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/DialogMessageBox.h"
+#include "app/FileChooser.h"
 #include "app/UpdaterDlg.h"
 #include "text/Language.h"
 
@@ -219,6 +220,7 @@ void CCloseOnSignals::TellFailure(const std::string& failure) {
 }
 
 bool CCloseOnSignals::AnyOpenWindow(const QWidget* pMain) {
+  if (IsFileChooserOpen()) return true;
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w == pMain || !w->isVisible()) continue;
     if (w->windowType() == Qt::Popup) return true;
@@ -234,6 +236,12 @@ void CCloseOnSignals::TellWaiting() {
 
 bool CCloseOnSignals::CloseOpenWindows(bool& bHeld) {
   bool bOpen = false;
+  // A file dialog of its own process: ended without a choice, not waited
+  // for.
+  if (IsFileChooserOpen()) {
+    CancelFileChooser();
+    bOpen = true;
+  }
   for (QWidget* w : QApplication::topLevelWidgets()) {
     if (w == &m_dlg || !w->isVisible()) continue;
     if (w->windowType() == Qt::Popup) {

@@ -18,7 +18,11 @@ std::unique_ptr<QTranslator>& Installed() {
   return translator;
 }
 
+int g_nLanguage = LANG_ENGLISH;
+
 }  // namespace
+
+int QtTranslationsLanguage() { return g_nLanguage; }
 
 bool InstallQtTranslations(int nLanguage) {
   std::unique_ptr<QTranslator>& installed = Installed();
@@ -27,6 +31,7 @@ bool InstallQtTranslations(int nLanguage) {
     installed.reset();
   }
   const int l = UiLanguageIndex(nLanguage);
+  g_nLanguage = l;
   if (l == LANG_ENGLISH) return false;
   auto translator = std::make_unique<QTranslator>();
   if (!translator->load(QStringLiteral("qtbase_") + QString::fromLatin1(kQtLanguage[l]),

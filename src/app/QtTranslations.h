@@ -7,3 +7,6 @@
 // installed before; English removes it. False when the language has none
 // installed (Qt's texts then stay in English).
 bool InstallQtTranslations(int nLanguage);
+
+// The UI language whose Qt texts were last asked for (0, English, at first).
+int QtTranslationsLanguage();

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +20,7 @@
 #include "app/DiagnosticReport.h"
 #include "app/DialogLanguageManager.h"
 #include "app/DialogMessageBox.h"
+#include "app/FileChooser.h"
 #include "app/ShellTexts.h"
 #include "app/Skin.h"
 #include "app/UpdaterDlg.h"
@@ -323,14 +323,14 @@ void CUpdaterDlg::OnMenuDiagnosticLog() {
   // The data folder as the start found it (and made it): its way is not
   // walked again on the window's thread.
   if (folder.empty()) folder = DataFolder();
-  QFileDialog dialog(this);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(kLogFilter);
-  if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder.string()));
-  dialog.selectFile(Q(DiagnosticLogFileName(std::time(nullptr))));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  SaveDiagnosticLog(dialog.selectedFiles().first().toStdString());
+  FileChoice choice;
+  choice.bSave = true;
+  choice.folder = folder.string();
+  choice.name = DiagnosticLogFileName(std::time(nullptr));
+  choice.filter = kLogFilter;
+  const std::optional<std::string> chosen = ChooseFile(this, choice);
+  if (!chosen || chosen->empty()) return;
+  SaveDiagnosticLog(*chosen);
 }
 
 void CUpdaterDlg::SaveDiagnosticLog(const std::filesystem::path& path) {

@@ -13,11 +13,13 @@
 #include <functional>
 
 #include "app/CloseOnSignals.h"
+#include "app/FileChooser.h"
 #include "platform/RealWeb.h"
 #include "support/DialogFixture.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/PackageBuilder.h"
 #include "support/RecordingDesktop.h"
+#include "support/StandInChooser.h"
 #include "support/TestServer.h"
 #include "support/sim/SimHid.h"
 #include "text/Texts.h"
@@ -197,6 +199,48 @@ TEST(SessionEnd, EveryBoxClosesWithTheAnswerThatStartsNothing) {
       }
       EXPECT_FALSE(closer.IsPending());
     }
+  }
+}
+
+// The file dialog in a process of its own: the signal ends it, unanswered
+// and not waited for, and the window closes as at a normal close.
+TEST(SessionEnd, TheFileDialogsOwnProcessEndsUnansweredAndTheWindowCloses) {
+  for (int nSignal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(nSignal);
+    testsupport::StandInChooser chooser(testsupport::StandInChooser::Answer::kWaitsUntilKilled);
+    testsupport::DialogFixture f;
+    CUpdaterDlg& dlg = f.Dlg();
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    f.RunStartTimer();
+    CCloseOnSignals closer(dlg);
+    dlg.m_nLanguage = LANG_FINNISH;
+    bool bSent = false, bLeftOpen = false;
+    Clock::time_point sentAt{};
+    QTimer signal;
+    QObject::connect(&signal, &QTimer::timeout, [&] {
+      if (bSent && IsFileChooserOpen() && Clock::now() - sentAt > kFailSafe) {
+        // Still open long after the signal: ended here, so that the test
+        // goes on to say so.
+        bLeftOpen = true;
+        CancelFileChooser();
+      }
+      if (bSent || !chooser.Started()) return;
+      bSent = true;
+      sentAt = Clock::now();
+      ::raise(nSignal);
+    });
+    signal.start(5);
+    testsupport::MessageBoxWatcher boxes([](CDialogMessageBox& box, int) { testsupport::ClickOk(box); });
+    dlg.OnMenuDiagnosticLog();
+    EXPECT_TRUE(bSent);
+    EXPECT_FALSE(bLeftOpen) << "the dialog stayed open";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dlg.isVisible(); }, int(std::chrono::milliseconds(kFailSafe).count())))
+        << "still open";
+    EXPECT_EQ(boxes.Count(), 0);
+    EXPECT_NE(testsupport::ReadFile(f.Data().File("OrvalisDeviceManager.ovmgrconf")).find("keyManagerLanguage=Finnish"),
+              std::string::npos);
+    EXPECT_FALSE(closer.IsPending());
   }
 }
 

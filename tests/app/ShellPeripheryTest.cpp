@@ -6,6 +6,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QCursor>
 #include <QFileDialog>
@@ -19,16 +21,20 @@
 #include <QTest>
 #include <QTextLayout>
 #include <QTimer>
+#include <unistd.h>
+
 #include <functional>
 #include <map>
 #include <set>
 
 #include "app/AboutDlg.h"
 #include "app/DialogLanguageManager.h"
+#include "app/FileChooser.h"
 #include "app/ShellRules.h"
 #include "app/ShellTexts.h"
 #include "support/DialogFixture.h"
 #include "support/RecordingDesktop.h"
+#include "support/StandInChooser.h"
 #include "support/WhenShown.h"
 #include "support/MessageBoxWatcher.h"
 #include "support/sim/SimHid.h"
@@ -543,6 +549,122 @@ TEST_F(Periphery, QtsOwnDialogsFollowTheLanguage) {
   EXPECT_EQ(saveText, "Speichern");
   m_dlg.SetLanguage(LANG_ENGLISH, 1);
   EXPECT_EQ(cancelText(), "Cancel");
+}
+
+// The report's dialog in a process of its own: the window gives it the
+// dialog's folder, name, filter, language and itself, and takes its answer
+// from among what else it says. A process that cannot start leaves the
+// dialog to the window; one that ends without an answer chose nothing.
+TEST_F(Periphery, TheReportsDialogIsAProcessOfItsOwnWhoseAnswerTheWindowTakes) {
+  using Answer = testsupport::StandInChooser::Answer;
+  const auto chosen = m_fixture.Data().Path() / "a b\nc.ovmgrlog";
+  m_dlg.SetLanguage(LANG_GERMAN, 1);
+  const struct {
+    const char* name;
+    Answer answer;
+    bool bStarts;
+    bool bSaved;
+    bool bDialogHere;
+  } cases[] = {
+      {"chosen", Answer::kChosen, true, true, false},
+      {"cancelled", Answer::kCancelled, true, false, false},
+      {"ended without an answer", Answer::kNone, true, false, false},
+      {"cannot start", Answer::kChosen, false, false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(chosen);
+    m_dlg.m_strCurrentPath.clear();
+    testsupport::StandInChooser chooser(c.answer, chosen.string());
+    if (!c.bStarts) SetFileChooserProgram((m_fixture.Data().Path() / "no such chooser").string());
+    testsupport::MessageBoxWatcher boxes([](CDialogMessageBox& box, int) { testsupport::ClickOk(box); });
+    WhenShown<QFileDialog> here([](QFileDialog& d) { d.reject(); });
+    m_dlg.OnMenuDiagnosticLog();
+    EXPECT_EQ(here.Seen(), c.bDialogHere);
+    EXPECT_EQ(chooser.Started(), c.bStarts);
+    EXPECT_EQ(boxes.Count(), c.bSaved ? 1 : 0);
+    EXPECT_EQ(std::filesystem::exists(chosen), c.bSaved);
+    if (c.bSaved) {
+      EXPECT_EQ(boxes.Texts()[0], FormatText(GetStrDiagnosticLogSaved(LANG_GERMAN), {chosen.string()}));
+      EXPECT_EQ(m_dlg.m_strCurrentPath, m_fixture.Data().Path().string() + "/");
+    } else {
+      EXPECT_EQ(m_dlg.m_strCurrentPath, "");
+    }
+    if (!c.bStarts) continue;
+    const std::vector<std::string> args = chooser.Arguments();
+    const auto request = ParseChooserArguments(args);
+    ASSERT_TRUE(request.has_value());
+    EXPECT_TRUE(request->choice.bSave);
+    EXPECT_EQ(request->choice.folder, m_fixture.Data().Path().string());
+    EXPECT_TRUE(QRegularExpression("^\\d{14}_DiagnosticLog\\.ovmgrlog$")
+                    .match(QString::fromStdString(request->choice.name))
+                    .hasMatch())
+        << request->choice.name;
+    EXPECT_EQ(request->choice.filter, "Diagnostic Log Files(*.ovmgrlog)");
+    EXPECT_EQ(request->nLanguage, LANG_GERMAN);
+    EXPECT_EQ(request->nOwner, long(::getpid()));
+    const QRect frame = m_dlg.frameGeometry();
+    EXPECT_EQ(request->over, (ChooserRect{frame.x(), frame.y(), frame.width(), frame.height()}));
+    EXPECT_EQ(request->token.size(), 32u);
+  }
+  m_dlg.SetLanguage(LANG_ENGLISH, 1);
+}
+
+// While the dialog's process is open the window takes no input, as under a
+// modal dialog, the desktop's close included, and keeps answering; the
+// session's end ends the dialog without waiting for its process, which the
+// kernel may hold; afterwards the window takes input again.
+TEST_F(Periphery, WhileTheDialogsProcessIsOpenTheWindowTakesNoInputAndDoesNotWaitForItsEnd) {
+  testsupport::StandInChooser chooser(testsupport::StandInChooser::Answer::kWaitsUntilKilled);
+  int nTicks = 0;
+  QTimer ticks;
+  QObject::connect(&ticks, &QTimer::timeout, [&] { ++nTicks; });
+  ticks.start(5);
+  int nMenus = 0;
+  QTimer menus;
+  QObject::connect(&menus, &QTimer::timeout, [&] {
+    if (QWidget* w = QApplication::activePopupWidget()) {
+      ++nMenus;
+      w->close();
+    }
+  });
+  menus.start(5);
+  bool bHeld = false, bVisibleAfterClose = false, bRunsAtCancel = false;
+  int nTicksWhileOpen = 0;
+  QTimer act;
+  act.setSingleShot(true);
+  QObject::connect(&act, &QTimer::timeout, [&] {
+    if (!chooser.Started()) return act.start(5);
+    EXPECT_TRUE(IsFileChooserOpen());
+    const int nTicksThen = nTicks;
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(300, 20), m_dlg.mapToGlobal(QPoint(300, 20)));
+    QCoreApplication::sendEvent(&m_dlg, &menu);
+    QCloseEvent close;
+    QCoreApplication::sendEvent(m_dlg.windowHandle(), &close);
+    bVisibleAfterClose = m_dlg.isVisible();
+    // The window's own timers run on.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return nTicks > nTicksThen + 3; }, 20000));
+    nTicksWhileOpen = nTicks - nTicksThen;
+    bHeld = nMenus == 0 && m_desktop.urls.empty();
+    CancelFileChooser();
+    bRunsAtCancel = chooser.Runs();
+  });
+  act.start(0);
+  testsupport::MessageBoxWatcher boxes([](CDialogMessageBox& box, int) { testsupport::ClickOk(box); });
+  m_dlg.OnMenuDiagnosticLog();
+  // Ended as the cancel came: the process, which ignores SIGTERM, still ran.
+  EXPECT_TRUE(bRunsAtCancel);
+  EXPECT_TRUE(chooser.Runs()) << "the window waited for the process's end";
+  EXPECT_FALSE(IsFileChooserOpen());
+  EXPECT_TRUE(bHeld) << nMenus << " menus";
+  EXPECT_TRUE(bVisibleAfterClose);
+  EXPECT_GT(nTicksWhileOpen, 3);
+  EXPECT_EQ(boxes.Count(), 0);
+  EXPECT_TRUE(m_dlg.isVisible());
+  // Input reaches the window again.
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(300, 20), m_dlg.mapToGlobal(QPoint(300, 20)));
+  QCoreApplication::sendEvent(&m_dlg, &menu);
+  EXPECT_EQ(nMenus, 1);
 }
 
 }  // namespace

@@ -19,13 +19,17 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/FileChooser.h"
 #include "app/ShellTexts.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/SettingsArchive.h"
@@ -66,6 +70,27 @@ std::string Joined(const std::vector<std::string>& calls) {
   std::string text;
   for (std::size_t i = 0; i < calls.size() && i < 12; ++i) text += " " + calls[i];
   return text + (calls.size() > 12 ? " ... (" + std::to_string(calls.size()) + " calls)" : std::string());
+}
+
+// The file dialogs' process this process started (0: none runs).
+pid_t ChooserPid() {
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    std::ifstream in(entry.path() / "stat");
+    std::string stat;
+    if (!std::getline(in, stat)) continue;
+    const std::size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 2));
+    char state = 0;
+    pid_t parent = 0;
+    rest >> state >> parent;
+    // (The kernel keeps the first 15 bytes of a program's name.)
+    if (parent == ::getpid() && state != 'Z' &&
+        stat.substr(open + 1, close - open - 1) == std::string("orvalis-device-manager-chooser").substr(0, 15)) {
+      return pid_t(std::stol(entry.path().filename().string()));
+    }
+  }
+  return 0;
 }
 
 // The window's thread's longest pause between two ticks of a timer of its
@@ -408,35 +433,61 @@ TEST_F(PagesOnAShare, TheDiagnosticReportIsWrittenOffTheWindow) {
   ExpectNoWindowCalls();
 }
 
-// The diagnostic report's save dialog opened in the data folder: Qt's file
-// dialog looks at its folder and the file name it proposes on the window's
-// thread (as do the update page's dialogs that start there). Measured with
-// Qt 6.4: 71 calls on the share as it opens (50 for the folder, 21 for the
-// proposed name); with every option that spares a look (read-only, no
-// custom folder icons, no links resolved, an icon provider that reads
-// nothing, its model not watching) still 15 and 21, the name's made again
-// at each change of the name and at Save, none of which an option or an
-// earlier look off the window's thread removes (the share caches nothing,
-// and pathconf is a statfs, which a share passes to its server): the
-// model's walk to the folder
-// (QFileSystemModelPrivate::node: QFileInfo::exists and isSymLink of each
-// folder not yet known), the dialog's own look at the new folder
-// (_q_pathChanged: QFileInfo::exists), and for a name the dialog's checks
-// of it (typedFiles and the model's index: exists; _q_updateOkButton:
-// isDir, the folder's canonical path, maxNameLength's pathconf).
-TEST_F(PagesOnAShare, TheReportsSaveDialogLooksAtTheDataFolderOffTheWindow) {
-  GTEST_SKIP() << "Qt's file dialog looks at the folder it opens in, and at the name it proposes, on the "
-                  "window's thread, whatever its options: its model's walk to the folder, its own look at the "
-                  "folder, and its checks of the name (exists, isDir, canonical path, pathconf)";
+// The file dialogs opened in the data folder (the report's Save; Browse and
+// Download, which start there too): the dialog looks at its folder and the
+// name it proposes wherever it is drawn, so it is drawn by a process of its
+// own, which looks at the share; the window's thread makes none of those
+// calls and keeps answering. A proposed name that reads as one of the
+// toolkit's options (the update server names the download) is the dialog's
+// name, not an option of the chooser's toolkit.
+TEST_F(PagesOnAShare, TheFileDialogsLookAtTheDataFolderOffTheWindow) {
+  SetFileChooserProgram(ODM_CHOOSER_PATH);
   Dlg().m_strCurrentPath.clear();
-  QTimer closer;
-  QObject::connect(&closer, &QTimer::timeout, [] {
-    if (QWidget* w = QApplication::activeModalWidget()) w->close();
-  });
-  closer.start(50);
-  Dlg().OnMenuDiagnosticLog();
-  closer.stop();
-  ExpectNoWindowCalls();
+  const struct {
+    const char* name;
+    std::function<void()> open;
+  } cases[] = {
+      {"the report's Save", [this] { Dlg().OnMenuDiagnosticLog(); }},
+      {"Browse",
+       [this] {
+         Page().SetFileChooser(nullptr);
+         Page().OnBnClickedBrowse();
+       }},
+      {"a save that proposes a name the toolkit would take for an option",
+       [this] { ChooseFile(&Dlg(), {true, Shared().string(), "-platform", "Firmware Files (*.img)"}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_calls.Mark();
+    bool bLooked = false, bDrawnHere = false;
+    const Clock::time_point giveUpAt = Clock::now() + kLetGoAfter;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      if (QWidget* w = QApplication::activeModalWidget()) {
+        bDrawnHere = true;
+        w->close();
+      }
+      const pid_t pid = ChooserPid();
+      if (pid != 0) {
+        for (const std::string& call : m_share.CallsOf(pid)) {
+          if (call.find("OrvalisDeviceManager/IMG") != std::string::npos) bLooked = true;
+        }
+      }
+      if (bLooked || Clock::now() > giveUpAt) {
+        watch.stop();
+        CancelFileChooser();
+      }
+    });
+    watch.start(10);
+    WindowPulse pulse;
+    c.open();
+    pulse.Stop();
+    EXPECT_FALSE(bDrawnHere) << "the dialog was drawn by the window's process";
+    EXPECT_TRUE(bLooked) << "the dialog did not look at the data folder";
+    EXPECT_LT(pulse.LongestMs(), kHeldAtMostMs);
+    ExpectNoWindowCalls();
+  }
+  SetFileChooserProgram({});
 }
 
 // The program's own update, downloaded into the data folder's update folder,

@@ -46,6 +46,8 @@ stage() {
   [ -f "$stage$datadir/icons/hicolor/scalable/apps/$icon.svg" ] || fail "no icon \"$icon\" in the hicolor theme"
   exec=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
   [ -x "$stage$bindir/$exec" ] || fail "the desktop entry starts \"$exec\", not installed in $bindir"
+  # The file dialogs' own process, which the program looks for beside itself.
+  [ -x "$stage$bindir/$exec-chooser" ] || fail "the file dialogs' program $exec-chooser is not installed in $bindir"
   [ -s "$stage$rules" ] || fail "no device rules at $rules"
   grep -q 'TAG+="uaccess"' "$stage$rules" || fail "the device rules give no access to the user at the seat"
 }

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -13,6 +12,7 @@
 #include <filesystem>
 
 #include "app/DialogMessageBox.h"
+#include "app/FileChooser.h"
 #include "app/UpdaterDlg.h"
 #include "device/Version.h"
 #include "firmware/DfuChecks.h"
@@ -90,22 +90,12 @@ class CQtFileChooser final : public IFileChooser {
  public:
   std::optional<std::string> ChoosePackage(QWidget* pParent, const std::string& folder,
                                            const std::string& filter) override {
-    QFileDialog dialog(pParent, QString(), Q(folder), Q(filter));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first().toStdString();
+    return ChooseFile(pParent, {false, folder, {}, filter});
   }
 
   std::optional<std::string> ChooseSaveFile(QWidget* pParent, const std::string& folder, const std::string& name,
                                             const std::string& filter) override {
-    QFileDialog dialog(pParent, QString(), Q(folder), Q(filter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.selectFile(Q(name));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first().toStdString();
+    return ChooseFile(pParent, {true, folder, name, filter});
   }
 };
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/AppMain.h"
+#include "app/FileChooser.h"
 #include "app/UpdaterDlg.h"
 #include "launcher/LaunchOptions.h"
 #include "launcher/SimWorld.h"
@@ -75,6 +76,8 @@ int RunTourMode(const launcher::LaunchOptions& options) {
 bool DataFolderOfOthers() { return platform::WalkDataFolder().verdict == platform::OwnWay::Verdict::kOthers; }
 
 int RunWindowMode(const launcher::LaunchOptions& options) {
+  // The file dialogs in their own process, as the program has them.
+  SetFileChooserProgram(ODM_CHOOSER_PATH);
   std::unique_ptr<testsupport::TempDataFolder> temporary;
   if (options.dataFolder.empty()) {
     temporary = std::make_unique<testsupport::TempDataFolder>();
