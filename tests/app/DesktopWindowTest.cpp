@@ -45,6 +45,7 @@
 #include "app/ShellTexts.h"
 #include "app/DialogLanguageManager.h"
 #include "app/DialogMessageBox.h"
+#include "app/FileChooser.h"
 #include "app/RaiseOnKnock.h"
 #include "firmware/ui/DialogNewUpdateFound.h"
 #include "app/ShellRules.h"
@@ -54,6 +55,7 @@
 #include "support/DialogFixture.h"
 #include "support/FieldTip.h"
 #include "support/LauncherWindow.h"
+#include "support/MessageBoxWatcher.h"
 #include "support/UpdateTestDoubles.h"
 #include "support/TempDataFolder.h"
 #include "support/StatusLine.h"
@@ -292,6 +294,79 @@ TEST_F(DesktopWindow, DialogsOpenWhereTheyBelong) {
     EXPECT_TRUE(qobject_cast<QFileDialog*>(w) != nullptr);
     expectCentred(w);
   });
+}
+
+// The file dialog drawn by its own process opens in the window's middle,
+// the window takes no click while it is open (a click on its X is
+// delivered, and does nothing), and the name typed into it is the window's
+// answer.
+TEST_F(DesktopWindow, TheFileDialogsOwnProcessOpensOverTheWindowAndAnswersIt) {
+  testsupport::DialogFixture f;
+  CUpdaterDlg& dlg = Shown(f);
+  // Away from the screen's middle, where a dialog of no window would open.
+  const QRect centred = XGeometry(&dlg);
+  Xdotool({"windowmove", "--sync", QString::number(dlg.winId()), QString::number(centred.x() - 100),
+           QString::number(centred.y() - 80)});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return XGeometry(&dlg).topLeft() == centred.topLeft() - QPoint(100, 80); },
+                              kWaitMs));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QtGeometry(&dlg) == XGeometry(&dlg); }, kWaitMs));
+  const QRect main = XGeometry(&dlg);
+  SetFileChooserProgram(ODM_CHOOSER_PATH);
+  const auto typed = f.Data().Path() / "typed.ovmgrlog";
+  QRect dialog;
+  bool bVisibleAfterClick = false;
+  bool bDone = false;
+  QTimer timer;
+  timer.setSingleShot(true);
+  QObject::connect(&timer, &QTimer::timeout, [&] {
+    // Its window, once mapped and placed.
+    const QString found =
+        Xdotool({"search", "--onlyvisible", "--classname", "orvalis-device-manager-chooser"}).section('\n', 0, 0);
+    if (found.isEmpty()) return timer.start(20);
+    const WId id = found.toULongLong();
+    QRect last;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          QRect now;
+          for (const QString& line : Xdotool({"getwindowgeometry", "--shell", QString::number(id)}).split('\n')) {
+            const int value = line.section('=', 1).toInt();
+            if (line.startsWith("X=")) now.moveLeft(value);
+            if (line.startsWith("Y=")) now.moveTop(value);
+            if (line.startsWith("WIDTH=")) now.setWidth(value);
+            if (line.startsWith("HEIGHT=")) now.setHeight(value);
+          }
+          const bool bStill = now == last && now.width() > 0;
+          last = now;
+          return bStill;
+        },
+        kWaitMs));
+    dialog = last;
+    // A click on the window's X (beside the dialog), delivered to it.
+    PointerLog log;
+    MovePointerTo(dlg.m_btnClose->mapToGlobal(dlg.m_btnClose->rect().center()), log);
+    PressButton(log);
+    ReleaseButton(log);
+    QCoreApplication::processEvents();
+    bVisibleAfterClick = dlg.isVisible();
+    // The name typed into the dialog, and Enter.
+    Xdotool({"windowactivate", "--sync", QString::number(id)});
+    Xdotool({"key", "ctrl+a"});
+    Xdotool({"type", QString::fromStdString(typed.string())});
+    Xdotool({"key", "Return"});
+    bDone = true;
+  });
+  timer.start(0);
+  testsupport::MessageBoxWatcher boxes([](CDialogMessageBox& box, int) { box.OnOK(); });
+  dlg.OnMenuDiagnosticLog();
+  SetFileChooserProgram({});
+  ASSERT_TRUE(bDone);
+  const QPoint offset = dialog.center() - main.center();
+  EXPECT_LE(std::abs(offset.x()), 30) << offset.x();
+  EXPECT_LE(std::abs(offset.y()), 40) << offset.y();
+  EXPECT_TRUE(bVisibleAfterClick) << "the window took the click on its X";
+  ASSERT_EQ(boxes.Count(), 1);
+  EXPECT_EQ(boxes.Texts()[0], FormatText(GetStrDiagnosticLogSaved(0), {typed.string()}));
+  EXPECT_TRUE(std::filesystem::exists(typed));
 }
 
 TEST_F(DesktopWindow, DraggingMovesTheWindowByThePointersTravel) {
