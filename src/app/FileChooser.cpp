@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 #include <atomic>
@@ -144,7 +145,9 @@ std::optional<std::string> ChooseFile(QWidget* pParent, const FileChoice& choice
   request.nOwner = static_cast<long>(::getpid());
   request.token = NewChooserToken();
   if (request.token.empty()) return ChooseHere(pParent, choice);
-  QWidget* pWindow = pParent != nullptr ? pParent->window() : nullptr;
+  // (Either may go while the dialog is open.)
+  const QPointer<QWidget> pParentAlive(pParent);
+  const QPointer<QWidget> pWindow(pParent != nullptr ? pParent->window() : nullptr);
   if (pWindow != nullptr) {
     const QRect frame = pWindow->frameGeometry();
     request.over = {frame.x(), frame.y(), frame.width(), frame.height()};
@@ -186,16 +189,22 @@ std::optional<std::string> ChooseFile(QWidget* pParent, const FileChoice& choice
     }
   }
   g_pOpen = nullptr;
-  std::lock_guard lock(open->mutex);
-  open->pLoop = nullptr;
-  if (open->bCancel) return std::nullopt;
-  if (!open->result.bStarted) {
+  std::string output;
+  bool bStarted = false;
+  {
+    std::lock_guard lock(open->mutex);
+    open->pLoop = nullptr;
+    if (open->bCancel) return std::nullopt;
+    output = std::move(open->output);
+    bStarted = open->result.bStarted;
+  }
+  if (!bStarted) {
     std::fprintf(stderr, "The file dialog could not be started apart (%s); it is shown in the window.\n",
                  Program().c_str());
-    return ChooseHere(pParent, choice);
+    return ChooseHere(pParentAlive, choice);
   }
   if (pWindow != nullptr) pWindow->activateWindow();
-  const ChooserAnswer answer = ChooserAnswerIn(open->output, request.token);
+  const ChooserAnswer answer = ChooserAnswerIn(output, request.token);
   if (!answer.bAnswered) {
     std::fprintf(stderr, "The file dialog ended without an answer: nothing was chosen.\n");
     return std::nullopt;
