@@ -387,9 +387,12 @@ TEST(SettingsWriter, TheClosesVerdictIsThatOfTheWriteThatAnswersForItsHandOver) 
         changed.wait(lock, [&] { return bHandedOver; });
       }
       // The write that answers for the close, once it has taken the name,
-      // goes on only once the close has judged.
-      if (step == ReplaceStep::kCommitted && ++nCommitted == 1 && c.nWrites == 1) {
-        changed.wait(lock, [&] { return bJudged; });
+      // goes on only once the close has judged (which the writer may let
+      // end before this is told).
+      if (step == ReplaceStep::kCommitted) {
+        ++nCommitted;
+        changed.notify_all();
+        if (nCommitted == 1 && c.nWrites == 1) changed.wait(lock, [&] { return bJudged; });
       }
     };
     w.Writer().SetReplaceOptionsForTests(options);
@@ -412,7 +415,8 @@ TEST(SettingsWriter, TheClosesVerdictIsThatOfTheWriteThatAnswersForItsHandOver) 
     EXPECT_FALSE(*readBack) << "read back after the write that answers for the close";
     EXPECT_EQ(w.Writes(), c.nWrites) << "judged before the write that answers for the close";
     {
-      std::lock_guard lock(mutex);
+      std::unique_lock lock(mutex);
+      EXPECT_TRUE(changed.wait_for(lock, 10000ms, [&] { return nCommitted > 0; }));
       EXPECT_EQ(nCommitted, 1u);
       bJudged = true;
       changed.notify_all();
