@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -109,6 +110,13 @@ class SettingsOnAShare : public ::testing::Test {
     const fs::path beside = m_share.Beside();
     std::map<std::string, std::optional<std::string>> env = m_commands.Environment();
     env.merge(testsupport::UserFolders(beside, m_share.Mount()));
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check's scan of the whole heap as the process ends (some
+    // 0.5 s on a loaded machine) is the sanitizer's, not the program's end:
+    // left out where the process's end is timed.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+#endif
     m_program.emplace(beside, env, Errors(), ODM_COMMANDED_PROGRAM_PATH);
     platform::InstanceLock probe(beside / "run");
     ASSERT_TRUE(testsupport::WaitFor([&] { return !m_program->Running() || probe.KnockOnRunning(); }, kStartTime));
