@@ -2,8 +2,10 @@
 
 #include <sys/random.h>
 
+#include <charconv>
 #include <optional>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -47,22 +49,12 @@ std::optional<std::string> FromHex(std::string_view hex) {
   return bytes;
 }
 
-std::optional<long long> Number(const std::string& text, long long nMin, long long nMax) {
-  if (text.empty() || text.size() > 19) return std::nullopt;
+// A whole decimal number within [nMin, nMax].
+std::optional<long long> Number(std::string_view text, long long nMin, long long nMax) {
   long long n = 0;
-  bool bNegative = false;
-  std::size_t i = 0;
-  if (text[0] == '-') {
-    bNegative = true;
-    i = 1;
-    if (text.size() == 1) return std::nullopt;
-  }
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    n = n * 10 + (text[i] - '0');
-  }
-  if (bNegative) n = -n;
-  if (n < nMin || n > nMax) return std::nullopt;
+  const char* const end = text.data() + text.size();
+  const auto [next, error] = std::from_chars(text.data(), end, n);
+  if (error != std::errc() || next != end || n < nMin || n > nMax) return std::nullopt;
   return n;
 }
 
@@ -142,7 +134,7 @@ std::optional<ChooserRequest> ParseChooserArguments(const std::vector<std::strin
       for (int k = 0; k < 4; ++k) {
         const std::size_t comma = k < 3 ? value.find(',', from) : value.size();
         if (comma == std::string::npos) return std::nullopt;
-        const auto n = Number(value.substr(from, comma - from), -1000000, 1000000);
+        const auto n = Number(std::string_view(value).substr(from, comma - from), -1000000, 1000000);
         if (!n) return std::nullopt;
         v[k] = *n;
         from = comma + 1;

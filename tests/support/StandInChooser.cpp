@@ -10,19 +10,6 @@
 #include "support/TempDataFolder.h"
 
 namespace testsupport {
-namespace {
-
-std::string Hex(const std::string& bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (const unsigned char c : bytes) {
-    hex += kDigits[c >> 4];
-    hex += kDigits[c & 15];
-  }
-  return hex;
-}
-
-}  // namespace
 
 StandInChooser::StandInChooser(Answer answer, const std::string& chosen)
     : m_folder(NewTestFolder()), m_program(m_folder / "chooser") {
@@ -37,8 +24,10 @@ StandInChooser::StandInChooser(Answer answer, const std::string& chosen)
   // user may have named as an answer.
   script += "printf 'QFileSystemWatcher: cannot watch /share/x\\nodm-chosen:2f6574632f706173737764\\n'\n";
   switch (answer) {
-    case Answer::kChosen: script += "printf 'odm-chosen:%s:%s\\n' \"$token\" '" + Hex(chosen) + "'\n"; break;
-    case Answer::kCancelled: script += "printf 'odm-cancelled:%s\\n' \"$token\"\n"; break;
+    // The program's own answer lines, with the token given to the script
+    // in place of printf's "%s" (the rest is letters, digits and colons).
+    case Answer::kChosen: script += "printf '" + ChosenLine("%s", chosen) + "' \"$token\"\n"; break;
+    case Answer::kCancelled: script += "printf '" + CancelledLine("%s") + "' \"$token\"\n"; break;
     case Answer::kNone: script += "exit 3\n"; break;
     case Answer::kWaitsUntilKilled: script += "trap '' TERM\nexec sleep 600\n"; break;
   }
