@@ -119,6 +119,16 @@ void SimBlueCoreDevice::SetPath(std::string path) {
   m_path = std::move(path);
 }
 
+std::string SimBlueCoreDevice::Place() const {
+  std::lock_guard lock(m_mutex);
+  return m_place;
+}
+
+void SimBlueCoreDevice::SetPlace(std::string place) {
+  std::lock_guard lock(m_mutex);
+  m_place = std::move(place);
+}
+
 void SimBlueCoreDevice::SetKey(uint16_t key, std::vector<uint16_t> words) {
   const size_t bytes = SimPsKeyBytes(key);
   if (bytes != 0) {
@@ -517,6 +527,11 @@ std::vector<std::string> SimDfuEngine::EnumerateDevices() {
 std::string SimDfuEngine::PathInternal(const std::string& strName) {
   auto device = FindByName(strName);
   return device ? device->Path() : std::string();
+}
+
+std::string SimDfuEngine::PlaceOf(const std::string& path) {
+  auto device = FindByPath(path);
+  return device ? device->Place() : std::string();
 }
 
 std::unique_ptr<platform::IBccmdTransport> SimDfuEngine::NewTransport() {

@@ -996,6 +996,26 @@ void SimHidBackend::Move(const std::shared_ptr<SimHidDevice>& device, std::strin
   if (bPresent) device->Plug();
 }
 
+std::string SimHidBackend::TakePort() {
+  std::lock_guard lock(m_mutex);
+  return "1-" + std::to_string(m_nextPort++);
+}
+
+void SimHidBackend::MoveUnit(const std::vector<std::shared_ptr<SimHidDevice>>& interfaces) {
+  if (interfaces.empty()) return;
+  const std::string port = TakePort();
+  // Each interface's place in the unit: its port of the unit's hub, or
+  // none for one USB device.
+  const std::string first = interfaces.front()->Place();
+  const bool bOneDevice = std::all_of(interfaces.begin(), interfaces.end(),
+                                      [&](const std::shared_ptr<SimHidDevice>& d) { return d->Place() == first; });
+  for (const auto& device : interfaces) {
+    const std::string place = device->Place();
+    const std::size_t dot = place.rfind('.');
+    Move(device, bOneDevice || dot == std::string::npos ? port : port + place.substr(dot));
+  }
+}
+
 std::shared_ptr<SimHidDevice> SimHidBackend::AddForeign(uint16_t vendorId, uint16_t productId,
                                                        uint16_t usagePage, uint16_t usage) {
   auto device = std::make_shared<SimHidDevice>(productId, SimFamily::Standard);
@@ -1123,7 +1143,7 @@ bool SimUsbPresence::ListDevices(std::vector<platform::UsbDeviceIds>& devices) {
     } else if (auto device = entry.linked.lock(); device && device->IsPresent()) {
       devices.push_back({device->VendorId(), device->ProductId()});
     } else if (auto blueCore = entry.linkedBlueCore.lock(); blueCore && blueCore->IsPresent()) {
-      devices.push_back({blueCore->VendorId(), blueCore->ProductId()});
+      devices.push_back({blueCore->VendorId(), blueCore->ProductId(), blueCore->Place()});
     }
   }
   return true;
