@@ -216,6 +216,27 @@ constexpr TextRow kDeviceDisconnected = {
     "Urządzenie zostało odłączone. Podłącz je ponownie i spróbuj jeszcze raz",
 };
 
+// An update or restore refused because the unit is not where it was
+// recognised and the one device of its model on the bus, elsewhere, tells
+// no address (the unit itself in its update mode, or another unit).
+constexpr TextRow kUnitElsewhere = {
+    "A device of this model is connected at another USB port and does not tell whether it is the recognized device",
+    "Un appareil de ce modèle est connecté à un autre port USB et n'indique pas s'il s'agit de l'appareil reconnu",
+    "Ein Gerät dieses Modells ist an einem anderen USB-Anschluss angeschlossen und gibt nicht an, ob es das "
+    "erkannte Gerät ist",
+    "Un dispositivo di questo modello è collegato a un'altra porta USB e non indica se è il dispositivo riconosciuto",
+    "このモデルのデバイスが別のUSBポートに接続されていますが、認識されたデバイスかどうかを示していません",
+    "이 모델의 장치가 다른 USB 포트에 연결되어 있으며 인식된 장치인지 알려 주지 않습니다",
+    "Hay un dispositivo de este modelo conectado a otro puerto USB que no indica si es el dispositivo reconocido",
+    "Er is een apparaat van dit model aangesloten op een andere USB-poort dat niet aangeeft of het het herkende "
+    "apparaat is",
+    "Устройство этой модели подключено к другому USB-порту и не сообщает, является ли оно распознанным устройством",
+    "此型号的一台设备连接在另一个 USB 端口上，无法确定它是否为已识别的设备",
+    "Tämän mallin laite on liitetty toiseen USB-porttiin, eikä se kerro, onko se tunnistettu laite",
+    "Zařízení tohoto modelu je připojeno k jinému portu USB a neudává, zda jde o rozpoznané zařízení",
+    "Urządzenie tego modelu jest podłączone do innego portu USB i nie podaje, czy jest to rozpoznane urządzenie",
+};
+
 constexpr TextRow kPressButton = {
     "Press the [%s] button",
     "Appuyez sur le bouton [%s]",
@@ -700,6 +721,7 @@ static_assert(AllRowsComplete(kNoBackupFirmware,
                               kMakingBackup,
                               kCannotGetDevice,
                               kDeviceDisconnected,
+                              kUnitElsewhere,
                               kPressButton,
                               kAfterLanguage,
                               kFailedToDownload,
@@ -741,6 +763,7 @@ const TextRow* const kAllRows[] = {
     &kMakingBackup,
     &kCannotGetDevice,
     &kDeviceDisconnected,
+    &kUnitElsewhere,
     &kPressButton,
     &kAfterLanguage,
     &kFailedToDownload,
@@ -783,6 +806,8 @@ std::string GetStrWithoutBackup(int nLanguage) { return GetText(kWithoutBackup, 
 std::string GetStrMakingBackup(int nLanguage) { return GetText(kMakingBackup, nLanguage); }
 std::string GetStrCannotGetDevice(int nLanguage) { return GetText(kCannotGetDevice, nLanguage); }
 std::string GetStrDeviceDisconnected(int nLanguage) { return GetText(kDeviceDisconnected, nLanguage); }
+
+std::string GetStrUnitElsewhere(int nLanguage) { return GetText(kUnitElsewhere, nLanguage); }
 std::string GetStrDeviceNotAnswering(int nLanguage) { return GetText(kDeviceNotAnswering, nLanguage); }
 std::string GetStrKeysNotPutBack(int nLanguage) { return GetText(kKeysNotPutBack, nLanguage); }
 std::string GetStrDownloadFailed(int nLanguage) { return GetText(kFailedToDownload, nLanguage); }

@@ -31,6 +31,11 @@ std::string GetStrCannotGetDevice(int nLanguage);     // "Cannot get device"
 // "The device was disconnected. Reconnect it and try again": the reason of a
 // failure to reach a device that has left the bus.
 std::string GetStrDeviceDisconnected(int nLanguage);
+// "A device of this model is connected at another USB port and does not
+// tell whether it is the recognized device": the refusal of an update or a
+// restore whose unit is not where it was recognised, the one device of its
+// model on the bus telling no address (UnitFound::kElsewhere).
+std::string GetStrUnitElsewhere(int nLanguage);
 // "The device does not answer. Switch it off and on, reconnect it and try
 // again": the reason of a failure to reach a device that is on the bus but
 // did not answer a request of its store.

@@ -691,6 +691,8 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
   switch (linked) {
     case UnitFound::kFound: break;
     case UnitFound::kAway: return RefuseGoneDevice(job, false);
+    // Connected, elsewhere, telling nothing of who it is: not said gone.
+    case UnitFound::kElsewhere: return FailDispatch(job, GetStrUnitElsewhere, {}, 2);
     case UnitFound::kOtherUnit: return FailDispatch(job, GetStrNotRecognizedDevice, {}, 2);
     case UnitFound::kUntold: return FailDispatch(job, GetStrUnitNotTold);
   }
