@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "launcher/SimWorld.h"
+#include "platform/Platform.h"
 #include "settings/SettingsCatalogue.h"
 #include "settings/ui/DialogDeviceSetting.h"
 #include "settings/ui/SettingsPages.h"
@@ -23,6 +24,8 @@
 #include "support/sim/SimHid.h"
 #include "text/Texts.h"
 #include "transport/HidReports.h"
+#include "transport/StoreUnit.h"
+#include "transport/UnitIdentity.h"
 
 namespace {
 
@@ -402,10 +405,13 @@ TEST_F(LauncherWorld, TwoUnitsOfOneModelAreEachUpdated) {
 
 // The user pulls, plugs in again and moves a unit while the window runs
 // (--hotplug), and the program meets it so: pulled it is not there, plugged
-// in it is back where it was, moved it is at a port of its own; a line the
-// launcher does not take changes nothing and says why.
+// in it is back where it was, moved it is at a port of its own (a unit of
+// two with its interfaces together, a chip unit with its chip); the second
+// interface of a unit of two comes and goes alone; a line the launcher does
+// not take changes nothing and says why.
 TEST_F(LauncherWorld, TheUserPullsPlugsAndMovesAUnitWhileTheWindowRuns) {
-  ASSERT_NO_FATAL_FAILURE(Start({"--device", "0x3340", "--name", "Alpha", "--device", "0x4D15", "--hotplug"}));
+  ASSERT_NO_FATAL_FAILURE(Start({"--device", "0x3340", "--name", "Alpha", "--device", "0x4D15", "--device", "0x4310",
+                                 "--hotplug"}));
   launcher::SimWorld& world = m_window->World();
   const std::shared_ptr<sim::SimHidDevice> unit = world.Devices()[0].hid;
   const std::string place = unit->Place();
@@ -419,15 +425,62 @@ TEST_F(LauncherWorld, TheUserPullsPlugsAndMovesAUnitWhileTheWindowRuns) {
   EXPECT_TRUE(unit->IsPresent());
   EXPECT_NE(unit->Place(), place);
   EXPECT_EQ(reply, "device 1 plugged in at " + unit->Place());
+
+  const std::shared_ptr<sim::SimBlueCoreDevice> chip = world.Devices()[1].chip;
+  const std::string chipPlace = chip->Place();
+  ASSERT_FALSE(chipPlace.empty()) << "the chip tells its place";
+  EXPECT_TRUE(world.Hotplug("move 2", &reply));
+  EXPECT_TRUE(chip->IsPresent());
+  EXPECT_NE(chip->Place(), chipPlace);
+  EXPECT_EQ(reply, "device 2 plugged in at " + chip->Place());
   EXPECT_TRUE(world.Hotplug("pull 2", &reply));
-  EXPECT_FALSE(world.Devices()[1].chip->IsPresent());
+  EXPECT_FALSE(chip->IsPresent());
+
+  const launcher::SimDevice& two = world.Devices()[2];
+  ASSERT_TRUE(two.hid2);
+  EXPECT_EQ(two.hid2->Place(), two.hid->Place()) << "one USB device";
+  EXPECT_TRUE(world.Hotplug("pull 3.2", &reply));
+  EXPECT_EQ(reply, "device 3's second interface pulled");
+  EXPECT_TRUE(two.hid->IsPresent());
+  EXPECT_FALSE(two.hid2->IsPresent());
+  EXPECT_TRUE(world.Hotplug("plug 3.2", &reply));
+  EXPECT_TRUE(two.hid2->IsPresent());
+  const std::string twoPlace = two.hid->Place();
+  EXPECT_TRUE(world.Hotplug("move 3", &reply));
+  EXPECT_NE(two.hid->Place(), twoPlace);
+  EXPECT_EQ(two.hid2->Place(), two.hid->Place()) << "moved together";
+
   EXPECT_TRUE(world.Hotplug("list", &reply));
-  EXPECT_EQ(reply, "1 0x3340 plugged in at " + unit->Place() + "; 2 0x4D15 pulled");
-  for (const char* line : {"pull 3", "pull", "unplug 1", "move 2", "pull 1 now"}) {
+  EXPECT_EQ(reply, "1 0x3340 plugged in at " + unit->Place() + "; 2 0x4D15 pulled; 3 0x4310 plugged in at " +
+                       two.hid->Place());
+  for (const char* line : {"pull 4", "pull", "unplug 1", "pull 1 now", "pull 1.2", "move 3.2", "pull 3.x"}) {
     SCOPED_TRACE(line);
     EXPECT_FALSE(world.Hotplug(line, &reply));
   }
   EXPECT_TRUE(unit->IsPresent()) << "nothing changed";
+}
+
+// A unit that refuses to tell its address (--fault refuses-address): over
+// HID on both its interfaces, in its chip's store, and announced without
+// one by the launcher's own identification.
+TEST_F(LauncherWorld, AUnitThatRefusesItsAddress) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--device", "0x3340", "--fault", "refuses-address", "--device", "0x4D15", "--fault",
+                                 "refuses-address", "--device", "0x4310", "--fault", "refuses-address"}));
+  launcher::SimWorld& world = m_window->World();
+  for (const auto& hid : {world.Devices()[0].hid, world.Devices()[2].hid, world.Devices()[2].hid2}) {
+    hid->SetRefusalsExpected(true);
+    EXPECT_EQ(AskHidAddress(platform::Hid().Open(hid->Path()).handle, hid->ProductId()), "");
+  }
+  const std::shared_ptr<sim::SimBlueCoreDevice> chip = world.Devices()[1].chip;
+  const std::unique_ptr<platform::IBccmdTransport> transport = world.Bus().Dfu().NewTransport();
+  ASSERT_TRUE(transport->ConnectDevice(chip->Path()));
+  CPsStore store(*transport);
+  EXPECT_EQ(TellStoreUnit(store, UnitIdentity::Of(0x4D15, "5B0002[00A1C3]")).verdict, StoreUnit::kCannotTell);
+  // Recognised by the launcher without an address.
+  ASSERT_NO_FATAL_FAILURE(Start({"--device", "0x4310", "--fault", "refuses-address"}));
+  EXPECT_EQ(Dlg().m_deviceProfile.m_nModel, 0x4310);
+  EXPECT_TRUE(Dlg().m_deviceProfile.m_strBdAddress.empty());
+  EXPECT_FALSE(Dlg().m_recognisedUnit.TellsAddress());
 }
 
 }  // namespace

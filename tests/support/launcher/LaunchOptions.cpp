@@ -95,6 +95,7 @@ constexpr FaultWord kFaultWords[] = {
     {"disconnect-during-update", DeviceFault::kDisconnectDuringUpdate, nullptr},
     {"replaced-after-update", DeviceFault::kReplacedAfterUpdate, nullptr},
     {"keeps-no-version", DeviceFault::kKeepsNoVersion, nullptr},
+    {"refuses-address", DeviceFault::kRefusesAddress, nullptr},
 };
 
 // A fault; "no-reply:N" also gives the requests answered before the silence,
@@ -279,7 +280,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          if (!fault) {
            return wrong(
                "not a fault (permission-denied, no-reply[:N], link-error[:N], disconnect-during-update, "
-               "replaced-after-update, keeps-no-version):");
+               "replaced-after-update, keeps-no-version, refuses-address):");
          }
          d.faults.push_back(*fault);
          return true;
@@ -393,10 +394,12 @@ Devices (each option after --device describes that device):
                              (every request after the first N ends with a USB
                              error), disconnect-during-update or
                              replaced-after-update (it stays away after its
-                             update, and another model is plugged in) or
+                             update, and another model is plugged in),
                              keeps-no-version (the firmware it takes keeps
-                             no number in its version key); a fault the
-                             model cannot show is refused
+                             no number in its version key) or
+                             refuses-address (it refuses to tell its
+                             Bluetooth address, over HID or in its chip's
+                             store); a fault the model cannot show is refused
 Around them:
   --server                   a local update server offering each model's next
                              firmware, and the one it runs as the backup
@@ -427,8 +430,11 @@ Around them:
   --hotplug                  pull and plug the devices while the window runs:
                              lines typed on the standard input, "pull N",
                              "plug N" (again where it was) or "move N" (at
-                             another port), N the device's number in the
-                             order given (from 1); "list" lists them
+                             another port, its interfaces together, or its
+                             chip), N the device's number in the order
+                             given (from 1); "pull N.2" and "plug N.2" the
+                             second interface alone of a device of two;
+                             "list" lists them
   --language CODE            en fr de it ja ko es nl ru zh fi cs pl
   --data DIR                 the data folder (default: a temporary one, removed)
   --tour DIR                 take the screenshot tour into DIR and check every

@@ -24,6 +24,7 @@
 #include "transport/HidIdentification.h"
 #include "transport/KnownDevices.h"
 #include "transport/ModelNames.h"
+#include "transport/PsSettings.h"
 #include "transport/UnitIdentity.h"
 #include "transport/UsbVendor.h"
 
@@ -152,6 +153,11 @@ std::string AddressText(const sim::SimDeviceState& state) {
   char text[32];
   std::snprintf(text, sizeof text, "%02X%02X%02X[%02X%02X%02X]", a[0], a[1], a[2], a[3], a[4], a[5]);
   return text;
+}
+
+bool RefusesAddress(const SimDevice& d) {
+  return std::find(d.options.faults.begin(), d.options.faults.end(), DeviceFault::kRefusesAddress) !=
+         d.options.faults.end();
 }
 
 // --- what a stand-in unit keeps ---
@@ -323,7 +329,8 @@ class StandInPath : public IBlueCorePath {
     bool bOtherUnit = false;
     for (SimDevice& d : m_devices) {
       if (d.kind != DeviceKind::kStandIn || !d.hid->IsPresent()) continue;
-      const UnitIdentity unit = UnitIdentity::Of(d.options.nModel, AddressText(d.hid->State()));
+      const UnitIdentity unit =
+          UnitIdentity::Of(d.options.nModel, RefusesAddress(d) ? std::string() : AddressText(d.hid->State()));
       if (sought.TellsAddress() && !sought.IsAddressOfUnit(unit.Address())) {
         bOtherUnit = bOtherUnit || sought.nModel == unit.nModel;
         continue;
@@ -381,6 +388,8 @@ class StandInPath : public IBlueCorePath {
     p.m_nVersion02Major = state.version[0];
     p.m_nVersion02Minor = state.version[1];
     p.m_strDeviceName = state.name;
+    // A unit that refuses its address announces none.
+    if (RefusesAddress(d)) return p;
     const auto& a = state.address;
     p.m_strBdAddress = AddressText(state);
     char text[32];
@@ -499,7 +508,8 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     if (bChipFault && (d.kind != DeviceKind::kBlueCore || feed == Feed::kNone)) {
       return fail(std::string(FaultName(fault)) + " needs a model the launcher updates through its chip");
     }
-    if (fault != DeviceFault::kDisconnectDuringUpdate && d.kind == DeviceKind::kStandIn) {
+    const bool bStandInFault = fault == DeviceFault::kDisconnectDuringUpdate || fault == DeviceFault::kRefusesAddress;
+    if (!bStandInFault && d.kind == DeviceKind::kStandIn) {
       return fail(std::string(FaultName(fault)) +
                   " needs a model the program identifies itself; the launcher identifies this one without asking "
                   "it anything, so it would be recognised all the same");
@@ -512,6 +522,8 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     }
     const int nProductId = o.bFirmwareManagement ? (o.nModel | kUsbModeFirmwareManagement) : o.nModel;
     d.chip = m_bus.AddBlueCoreDevice(uint16_t(nProductId));
+    // At a port of its own, which the engine and the USB layer tell.
+    d.chip->SetPlace(m_bus.Hid().TakePort());
     // A device in firmware-management mode keeps its store: it cannot be
     // read in that mode, and is read again once the device runs a firmware.
     {
@@ -543,6 +555,9 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
       d.chip->SetKey(key, words);
     }
     if (o.bPsUnreadable) d.chip->FailAllGets(true);
+    if (std::find(o.faults.begin(), o.faults.end(), DeviceFault::kRefusesAddress) != o.faults.end()) {
+      d.chip->FailGet(kPsKeyAddress);
+    }
     for (DeviceFault fault : o.faults) {
       if (fault == DeviceFault::kNoReply) d.chip->FallSilentAfter(o.nRepliesBeforeSilence);
       if (fault == DeviceFault::kLinkError) d.chip->FailRequestsAfter(o.nRequestsBeforeLinkError, sim::SimPsFault::kStall);
@@ -584,6 +599,7 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
   // same firmware.
   if (std::map<uint8_t, std::vector<uint16_t>> second = sim::ModelParameters(uint16_t(o.nModel), 2); !second.empty()) {
     d.hid2 = m_bus.AddHidDevice(uint16_t(o.nModel));
+    d.hid2->SetPlace(d.hid->Place());  // in the same USB device
     d.hid2->State().version = state.version;
     d.hid2->State().params = std::move(second);
     m_extraInterfaces.push_back(d.hid2);
@@ -622,6 +638,14 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
       case DeviceFault::kDisconnectDuringUpdate:
         if (d.transfer) d.transfer->FailAt(sim::SimTransferStep::kData, 1, sim::SimTransferFault::kDisconnect);
         if (d.control) d.control->FailAt(sim::SimControlStep::kChunk, 3, sim::SimControlFault::kDisconnect);
+        break;
+      case DeviceFault::kRefusesAddress:
+        for (const auto& hid : {d.hid, d.hid2}) {
+          if (!hid) continue;
+          hid->SetHandler(HIDCMD_GET_ADDRESS, [](sim::SimHidDevice&, const std::vector<uint8_t>&) {
+            return sim::SimAnswer::Status(sim::kSimStatusRefused);
+          });
+        }
         break;
       case DeviceFault::kReplacedAfterUpdate:
       case DeviceFault::kKeepsNoVersion:
@@ -843,7 +867,7 @@ bool SimWorld::Hotplug(const std::string& line, std::string* pReply) {
   std::string verb;
   in >> verb;
   const auto where = [](const SimDevice& d) {
-    if (d.chip) return std::string(d.chip->IsPresent() ? "plugged in" : "pulled");
+    if (d.chip) return d.chip->IsPresent() ? "plugged in at " + d.chip->Place() : std::string("pulled");
     return d.hid->IsPresent() ? "plugged in at " + d.hid->Place() : std::string("pulled");
   };
   if (verb == "list") {
@@ -855,10 +879,20 @@ bool SimWorld::Hotplug(const std::string& line, std::string* pReply) {
     *pReply = reply;
     return true;
   }
-  size_t n = 0;
+  // "N", or "N.2" for the second interface alone of a device of two.
+  std::string which;
   std::string rest;
-  if ((verb != "pull" && verb != "plug" && verb != "move") || !(in >> n) || (in >> rest)) {
-    *pReply = "not a command: pull N, plug N, move N or list";
+  size_t n = 0;
+  bool bSecondOnly = false;
+  bool bNumber = false;
+  if ((verb == "pull" || verb == "plug" || verb == "move") && (in >> which) && !(in >> rest)) {
+    bSecondOnly = which.size() > 2 && which.compare(which.size() - 2, 2, ".2") == 0 && verb != "move";
+    const std::string number = bSecondOnly ? which.substr(0, which.size() - 2) : which;
+    bNumber = !number.empty() && number.size() < 6 && number.find_first_not_of("0123456789") == std::string::npos;
+    if (bNumber) n = std::stoul(number);
+  }
+  if (!bNumber) {
+    *pReply = "not a command: pull N, plug N, move N, pull N.2, plug N.2 or list";
     return false;
   }
   if (n < 1 || n > m_devices.size()) {
@@ -866,16 +900,31 @@ bool SimWorld::Hotplug(const std::string& line, std::string* pReply) {
     return false;
   }
   SimDevice& d = m_devices[n - 1];
+  if (bSecondOnly && !d.hid2) {
+    *pReply = "device " + std::to_string(n) + " has no second interface";
+    return false;
+  }
   std::vector<std::shared_ptr<sim::SimHidDevice>> interfaces;
   for (const auto& hid : {d.hid, d.hid2}) {
-    if (hid) interfaces.push_back(hid);
+    if (hid && (!bSecondOnly || hid == d.hid2)) interfaces.push_back(hid);
+  }
+  if (bSecondOnly) {
+    verb == "plug" ? d.hid2->Plug() : d.hid2->Unplug();
+    *pReply = "device " + std::to_string(n) + "'s second interface " +
+              (d.hid2->IsPresent() ? "plugged in at " + d.hid2->Place() : std::string("pulled"));
+    return true;
   }
   if (verb == "move") {
+    m_bus.Hid().MoveUnit(interfaces);
     if (d.chip) {
-      *pReply = "device " + std::to_string(n) + " is reached through its chip: pull and plug it";
-      return false;
+      // Its chip at a port of its own, listed after every other device.
+      const bool bPresent = d.chip->IsPresent();
+      d.chip->Unplug();
+      d.chip->SetPlace(m_bus.Hid().TakePort());
+      m_bus.Dfu().Remove(d.chip);
+      m_bus.Dfu().Add(d.chip);
+      if (bPresent) d.chip->Plug();
     }
-    for (const auto& hid : interfaces) m_bus.Hid().Move(hid);
   } else {
     const bool bPlug = verb == "plug";
     for (const auto& hid : interfaces) bPlug ? hid->Plug() : hid->Unplug();

@@ -97,7 +97,8 @@ class SimWorld {
   // What the user does to a device while the window runs, given as a line
   // of text: "pull N" unplugs device N (its every interface, or its chip),
   // "plug N" plugs it in again where it was, "move N" plugs it in at
-  // another port (devices found over HID); "list" tells where each one is.
+  // another port (its interfaces together, as one USB device; or its
+  // chip); "list" tells where each one is.
   // N is the device's number in the order the command line gives them,
   // from 1. The reply says what was done, or why nothing was; false for a
   // line it does not take.
