@@ -15,7 +15,6 @@ constexpr int kPairModel = 0x5310;            // one unit seen as two USB device
 
 // The known devices of the maker on USB (their ids among the known ones),
 // in the USB layer's order.
-
 std::vector<platform::UsbDeviceIds> KnownChipsOnUsb() {
   std::vector<platform::UsbDeviceIds> present;
   std::vector<platform::UsbDeviceIds> known;

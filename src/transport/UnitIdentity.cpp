@@ -264,8 +264,9 @@ bool CouldBeOneUnit(const std::vector<HidNode>& nodes, std::size_t nOfUnit) {
 //   asked. Where the unit tells no address (or is not asked, in the middle
 //   of a transfer), its place alone tells it, as for a unit of one: every
 //   interface listed where the act knew the unit, no more than it has, no
-//   other unit seen in the act; its first is then the first listed, unless
-//   that one told another unit's address;
+//   other unit seen in the act (or bound by the bus to the first listed
+//   there); its first is then that one, unless it told another unit's
+//   address;
 // - its second, the other interface bound to that first by what the bus
 //   tells (IsBoundToFirst): never another unit's, however many are listed.
 // The unit's places are then its first's and its second's; a second not
