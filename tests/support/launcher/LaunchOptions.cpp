@@ -95,6 +95,7 @@ constexpr FaultWord kFaultWords[] = {
     {"disconnect-during-update", DeviceFault::kDisconnectDuringUpdate, nullptr},
     {"replaced-after-update", DeviceFault::kReplacedAfterUpdate, nullptr},
     {"keeps-no-version", DeviceFault::kKeepsNoVersion, nullptr},
+    {"keeps-broken-transfer", DeviceFault::kKeepsBrokenTransfer, nullptr},
 };
 
 // A fault; "no-reply:N" also gives the requests answered before the silence,
@@ -279,7 +280,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          if (!fault) {
            return wrong(
                "not a fault (permission-denied, no-reply[:N], link-error[:N], disconnect-during-update, "
-               "replaced-after-update, keeps-no-version):");
+               "replaced-after-update, keeps-no-version, keeps-broken-transfer):");
          }
          d.faults.push_back(*fault);
          return true;
@@ -395,8 +396,11 @@ Devices (each option after --device describes that device):
                              replaced-after-update (it stays away after its
                              update, and another model is plugged in) or
                              keeps-no-version (the firmware it takes keeps
-                             no number in its version key); a fault the
-                             model cannot show is refused
+                             no number in its version key) or
+                             keeps-broken-transfer (pulled in the middle of
+                             its transfer, it refuses to begin another until
+                             it is switched off and on); a fault the model
+                             cannot show is refused
 Around them:
   --server                   a local update server offering each model's next
                              firmware, and the one it runs as the backup
@@ -426,8 +430,9 @@ Around them:
                              as long as on a device
   --hotplug                  pull and plug the devices while the window runs:
                              lines typed on the standard input, "pull N",
-                             "plug N" (again where it was) or "move N" (at
-                             another port), N the device's number in the
+                             "plug N" (again where it was), "move N" (at
+                             another port) or "cycle N" (switched off and
+                             on where it is), N the device's number in the
                              order given (from 1); "list" lists them
   --language CODE            en fr de it ja ko es nl ru zh fi cs pl
   --data DIR                 the data folder (default: a temporary one, removed)

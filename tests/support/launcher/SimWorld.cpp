@@ -1,6 +1,7 @@
 #include "launcher/SimWorld.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <sstream>
 
@@ -22,6 +23,7 @@
 #include "transport/BlueCorePath.h"
 #include "transport/CameraCard.h"
 #include "transport/HidIdentification.h"
+#include "transport/HidReports.h"
 #include "transport/KnownDevices.h"
 #include "transport/ModelNames.h"
 #include "transport/UnitIdentity.h"
@@ -68,6 +70,28 @@ Feed FeedOf(int nModel, DeviceKind kind) {
       return path == UpdatePath::kHidChecked ? Feed::kParts : Feed::kNone;
   }
   return Feed::kNone;
+}
+
+// A unit of the single-image or command-report transfer receives its
+// firmware through an interface reopened for it, in its update mode, where
+// it tells no address. Pulled out in the middle of the transfer it keeps
+// running, and is plugged in again in that mode; it leaves it when it
+// restarts with a firmware (or is switched off and on).
+void KeepUpdateMode(SimDevice& d) {
+  d.pUpdateMode = std::make_shared<std::atomic<bool>>(false);
+  d.hid->SetHandler(HIDCMD_GET_ADDRESS, [mode = d.pUpdateMode](sim::SimHidDevice& device,
+                                                               const std::vector<uint8_t>& request) {
+    return *mode ? sim::SimAnswer::Status(sim::kSimStatusRefused) : device.DefaultAnswer(request);
+  });
+  const auto normalMode = [mode = d.pUpdateMode] { *mode = false; };
+  if (d.transfer) d.transfer->OnRestart([normalMode](const std::array<uint8_t, 4>&) { normalMode(); });
+  if (d.control) d.control->OnRestart(normalMode);
+}
+
+// Whether the unit's transfer was under way when the unit last heard from
+// its host.
+bool TransferUnderWay(const SimDevice& d) {
+  return (d.transfer && d.transfer->TransferUnderWay()) || (d.control && d.control->TransferUnderWay());
 }
 
 // One firmware as the server serves it and the device takes it.
@@ -499,7 +523,13 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     if (bChipFault && (d.kind != DeviceKind::kBlueCore || feed == Feed::kNone)) {
       return fail(std::string(FaultName(fault)) + " needs a model the launcher updates through its chip");
     }
-    if (fault != DeviceFault::kDisconnectDuringUpdate && d.kind == DeviceKind::kStandIn) {
+    const bool bHidTransfer = feed == Feed::kParts || feed == Feed::kImage || feed == Feed::kControl;
+    if (fault == DeviceFault::kKeepsBrokenTransfer && !bHidTransfer) {
+      return fail("keeps-broken-transfer needs a model the launcher updates through a HID transfer");
+    }
+    const bool bOfTheTransfer =
+        fault == DeviceFault::kDisconnectDuringUpdate || fault == DeviceFault::kKeepsBrokenTransfer;
+    if (!bOfTheTransfer && d.kind == DeviceKind::kStandIn) {
       return fail(std::string(FaultName(fault)) +
                   " needs a model the program identifies itself; the launcher identifies this one without asking "
                   "it anything, so it would be recognised all the same");
@@ -614,6 +644,7 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     if (feed == Feed::kImage) d.transfer->SetForm({true, true});
   }
   if (feed == Feed::kControl) d.control = sim::SimControlTransfer::Attach(d.hid);
+  if (feed == Feed::kImage || feed == Feed::kControl) KeepUpdateMode(d);
   for (DeviceFault fault : o.faults) {
     switch (fault) {
       case DeviceFault::kPermissionDenied: d.hid->SetOpenError(platform::HidOpenError::PermissionDenied); break;
@@ -622,6 +653,10 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
       case DeviceFault::kDisconnectDuringUpdate:
         if (d.transfer) d.transfer->FailAt(sim::SimTransferStep::kData, 1, sim::SimTransferFault::kDisconnect);
         if (d.control) d.control->FailAt(sim::SimControlStep::kChunk, 3, sim::SimControlFault::kDisconnect);
+        break;
+      case DeviceFault::kKeepsBrokenTransfer:
+        if (d.transfer) d.transfer->SetKeepsBrokenTransfer(true);
+        if (d.control) d.control->SetKeepsBrokenTransfer(true);
         break;
       case DeviceFault::kReplacedAfterUpdate:
       case DeviceFault::kKeepsNoVersion:
@@ -844,7 +879,9 @@ bool SimWorld::Hotplug(const std::string& line, std::string* pReply) {
   in >> verb;
   const auto where = [](const SimDevice& d) {
     if (d.chip) return std::string(d.chip->IsPresent() ? "plugged in" : "pulled");
-    return d.hid->IsPresent() ? "plugged in at " + d.hid->Place() : std::string("pulled");
+    if (!d.hid->IsPresent()) return std::string("pulled");
+    const bool bUpdateMode = d.pUpdateMode && *d.pUpdateMode;
+    return "plugged in at " + d.hid->Place() + (bUpdateMode ? ", in its update mode (it tells no address)" : "");
   };
   if (verb == "list") {
     std::string reply;
@@ -857,8 +894,8 @@ bool SimWorld::Hotplug(const std::string& line, std::string* pReply) {
   }
   size_t n = 0;
   std::string rest;
-  if ((verb != "pull" && verb != "plug" && verb != "move") || !(in >> n) || (in >> rest)) {
-    *pReply = "not a command: pull N, plug N, move N or list";
+  if ((verb != "pull" && verb != "plug" && verb != "move" && verb != "cycle") || !(in >> n) || (in >> rest)) {
+    *pReply = "not a command: pull N, plug N, move N, cycle N or list";
     return false;
   }
   if (n < 1 || n > m_devices.size()) {
@@ -869,6 +906,26 @@ bool SimWorld::Hotplug(const std::string& line, std::string* pReply) {
   std::vector<std::shared_ptr<sim::SimHidDevice>> interfaces;
   for (const auto& hid : {d.hid, d.hid2}) {
     if (hid) interfaces.push_back(hid);
+  }
+  const bool bPresent = d.chip ? d.chip->IsPresent() : d.hid->IsPresent();
+  // Back on the bus after it was pulled in the middle of its transfer: in
+  // the mode that transfer had it in.
+  if (verb != "pull" && verb != "cycle" && !bPresent && d.pUpdateMode && TransferUnderWay(d)) *d.pUpdateMode = true;
+  if (verb == "cycle") {
+    if (!bPresent) {
+      *pReply = "device " + std::to_string(n) + " is pulled: plug it in first";
+      return false;
+    }
+    // Off: it leaves the bus and forgets a transfer broken off; on: it
+    // comes back running its firmware in its normal mode.
+    for (const auto& hid : interfaces) hid->Unplug();
+    if (d.transfer) d.transfer->PowerCycle();
+    if (d.control) d.control->PowerCycle();
+    for (const auto& hid : interfaces) hid->Plug();
+    if (d.chip) d.chip->PowerCycle();
+    if (d.pUpdateMode) *d.pUpdateMode = false;
+    *pReply = "device " + std::to_string(n) + " switched off and on, " + where(d);
+    return true;
   }
   if (verb == "move") {
     if (d.chip) {
