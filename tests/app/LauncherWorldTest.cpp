@@ -459,7 +459,6 @@ TEST_F(LauncherWorld, AUnitPulledInItsTransferIsUpdatedByTheRetryOrToBeSwitchedO
     ASSERT_NO_FATAL_FAILURE(Start(args));
     launcher::SimWorld& world = m_window->World();
     const std::string place = world.Devices()[0].hid->Place();
-    world.Devices()[0].hid->SetRefusalsExpected(c.bKeeps);
     ASSERT_NO_FATAL_FAILURE(Update());
     ASSERT_EQ(Status().rfind("Failed to update firmware. The device was disconnected.", 0), 0u) << Status();
     std::string reply;

@@ -657,6 +657,8 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
       case DeviceFault::kKeepsBrokenTransfer:
         if (d.transfer) d.transfer->SetKeepsBrokenTransfer(true);
         if (d.control) d.control->SetKeepsBrokenTransfer(true);
+        // Its refusal of the begin is the fault's, not the program's wrong.
+        d.hid->SetRefusalsExpected(true);
         break;
       case DeviceFault::kReplacedAfterUpdate:
       case DeviceFault::kKeepsNoVersion:
