@@ -910,9 +910,10 @@ bool SimWorld::Hotplug(const std::string& line, std::string* pReply) {
     if (hid) interfaces.push_back(hid);
   }
   const bool bPresent = d.chip ? d.chip->IsPresent() : d.hid->IsPresent();
-  // Back on the bus after it was pulled in the middle of its transfer: in
-  // the mode that transfer had it in.
-  if (verb != "pull" && verb != "cycle" && !bPresent && d.pUpdateMode && TransferUnderWay(d)) *d.pUpdateMode = true;
+  // Back on the bus after it was pulled in the middle of its transfer (or
+  // moved meanwhile): in the mode that transfer had it in.
+  const bool bComesBack = verb == "move" || (verb == "plug" && !bPresent);
+  if (bComesBack && d.pUpdateMode && TransferUnderWay(d)) *d.pUpdateMode = true;
   if (verb == "cycle") {
     if (!bPresent) {
       *pReply = "device " + std::to_string(n) + " is pulled: plug it in first";
