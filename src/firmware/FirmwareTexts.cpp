@@ -679,6 +679,28 @@ constexpr TextRow kDeviceNotAnswering = {
     "Urządzenie nie odpowiada. Wyłącz je i włącz, podłącz je ponownie i spróbuj jeszcze raz",
 };
 
+// An update or restore ended because the device answered the begin of its
+// firmware with a refusal: it is there and answers, but takes no transfer
+// in the state it is in (it may still hold one that was broken off). The
+// failure's step code follows it.
+constexpr TextRow kTransferRefused = {
+    "The device refused to start receiving the firmware. Switch it off and on and try again",
+    "L'appareil a refusé de commencer à recevoir le micrologiciel. Éteignez-le et rallumez-le, puis réessayez",
+    "Das Gerät hat den Empfang der Firmware abgelehnt. Schalten Sie es aus und wieder ein und versuchen Sie es "
+    "erneut",
+    "Il dispositivo ha rifiutato di iniziare a ricevere il firmware. Spegnerlo e riaccenderlo, quindi riprovare",
+    "デバイスがファームウェアの受信開始を拒否しました。電源を切って入れ直してから、やり直してください",
+    "장치가 펌웨어 수신 시작을 거부했습니다. 전원을 껐다가 켠 후 다시 시도하십시오",
+    "El dispositivo se ha negado a empezar a recibir el firmware. Apáguelo y enciéndalo, y vuelva a intentarlo",
+    "Het apparaat heeft geweigerd de firmware te ontvangen. Zet het uit en weer aan en probeer het nogmaals",
+    "Устройство отказалось начать приём прошивки. Выключите и снова включите его и повторите попытку",
+    "设备拒绝开始接收固件。请关闭设备再打开，然后再试一次",
+    "Laite kieltäytyi aloittamasta laiteohjelmiston vastaanottoa. Sammuta ja käynnistä laite ja yritä uudelleen",
+    "Zařízení odmítlo zahájit příjem firmwaru. Vypněte je a zapněte a zkuste to znovu",
+    "Urządzenie odmówiło rozpoczęcia odbioru oprogramowania sprzętowego. Wyłącz je i włącz, a następnie spróbuj "
+    "jeszcze raz",
+};
+
 // An update that stopped before its firmware moved could not put back every
 // key it had written: the unit keeps them until its next identification
 // puts them back.
@@ -748,6 +770,7 @@ static_assert(AllRowsComplete(kNoBackupFirmware,
                               kNotFirmwareFile,
                               kStillEarlierFirmware,
                               kDeviceNotAnswering,
+                              kTransferRefused,
                               kKeysNotPutBack));
 
 const TextRow* const kAllRows[] = {
@@ -790,6 +813,7 @@ const TextRow* const kAllRows[] = {
     &kNotFirmwareFile,
     &kStillEarlierFirmware,
     &kDeviceNotAnswering,
+    &kTransferRefused,
     &kKeysNotPutBack,
 };
 
@@ -809,6 +833,7 @@ std::string GetStrDeviceDisconnected(int nLanguage) { return GetText(kDeviceDisc
 
 std::string GetStrUnitElsewhere(int nLanguage) { return GetText(kUnitElsewhere, nLanguage); }
 std::string GetStrDeviceNotAnswering(int nLanguage) { return GetText(kDeviceNotAnswering, nLanguage); }
+std::string GetStrTransferRefused(int nLanguage) { return GetText(kTransferRefused, nLanguage); }
 std::string GetStrKeysNotPutBack(int nLanguage) { return GetText(kKeysNotPutBack, nLanguage); }
 std::string GetStrDownloadFailed(int nLanguage) { return GetText(kFailedToDownload, nLanguage); }
 std::string GetStrBackupDownloadFailed(int nLanguage) { return GetText(kFailedToDownloadBackup, nLanguage); }

@@ -40,6 +40,11 @@ std::string GetStrUnitElsewhere(int nLanguage);
 // again": the reason of a failure to reach a device that is on the bus but
 // did not answer a request of its store.
 std::string GetStrDeviceNotAnswering(int nLanguage);
+// "The device refused to start receiving the firmware. Switch it off and on
+// and try again": the reason of a failure where the device answered the
+// begin of its firmware with a refusal (as one may that still holds a
+// transfer broken off).
+std::string GetStrTransferRefused(int nLanguage);
 // A line of its own below the failure of an update that stopped before its
 // firmware moved and could not put back every key it wrote: "Settings the
 // update changed on the device could not all be put back. They are put back

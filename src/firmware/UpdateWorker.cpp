@@ -121,9 +121,9 @@ CUpdateWorker::CUpdateWorker(UpdateRequest request, CFirmwareJob& job, CUpdatePa
 
 void CUpdateWorker::SetFailure(std::string (*reason)(int nLanguage), const std::string& code) {
   m_job.m_nError = 1;
-  const bool bDeviceFailure = reason == GetStrCannotGetStatus;
+  const bool bDeviceFailure = reason == GetStrCannotGetStatus || reason == GetStrTransferRefused;
   // What the last look for the unit found in its place.
-  if (bDeviceFailure) {
+  if (reason == GetStrCannotGetStatus) {
     switch (m_lastLook) {
       case LastLook::kNothing: break;
       case LastLook::kUntold: reason = GetStrUnitNotTold; break;
@@ -133,7 +133,10 @@ void CUpdateWorker::SetFailure(std::string (*reason)(int nLanguage), const std::
   }
   const auto make = [&](int i) { return UpdateFailureText(m_request.nPage, m_request.nUsbStatus, reason, code, i); };
   // "Cannot get status" is what every route of the workers says when the
-  // device did not take or answer a request, or was not found.
+  // device did not take or answer a request, or was not found; a device
+  // that refused the begin of its firmware is told what to do. Either is
+  // said to be disconnected where the device has left the bus by the job's
+  // end.
   if (bDeviceFailure) {
     m_job.SetDeviceFailureStatusAll(make, code);
   } else {

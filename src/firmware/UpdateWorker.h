@@ -234,7 +234,8 @@ class CUpdateWorker {
   // (CFirmwareJob::SetDeviceFailureStatusAll), saying what the last look
   // for the unit found where it did not find it as itself: only another
   // unit of the model ("Not the recognized device"), another that cannot be
-  // told from it, or the unit silent.
+  // told from it, or the unit silent. The refusal of a firmware's begin
+  // (GetStrTransferRefused) is written as such a failure too.
   void SetFailure(std::string (*reason)(int nLanguage), const std::string& code = {});
   // The running heading of the page alone, or followed by the sentence of
   // the step (JoinAfterSentence).

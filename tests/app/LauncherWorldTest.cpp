@@ -483,4 +483,59 @@ TEST_F(LauncherWorld, AUnitThatRefusesItsAddress) {
   EXPECT_FALSE(Dlg().m_recognisedUnit.TellsAddress());
 }
 
+// A unit pulled out in the middle of its transfer (disconnect-during-update)
+// and plugged in again where it was comes back as a unit on its battery
+// does: running the firmware it ran, in its update mode on the routes that
+// send the firmware to an interface reopened for it (where it tells no
+// address, until it restarts). Identified again, the offer's YES updates
+// it. With keeps-broken-transfer it refuses to begin, the window says to
+// switch it off and on, and once "cycle" has done so it is updated.
+TEST_F(LauncherWorld, AUnitPulledInItsTransferIsUpdatedByTheRetryOrToBeSwitchedOffAndOn) {
+  struct Case {
+    const char* what;
+    const char* model;
+    bool bUpdateMode;
+    bool bKeeps;
+    const char* beginCode;
+  };
+  const Case cases[] = {
+      {"a single image over HID", "0x3340", true, false, ""},
+      {"command reports", "0x6811", true, false, ""},
+      {"parts over HID, identified by the launcher", "0x6010", false, false, ""},
+      {"a single image, the broken transfer kept", "0x3340", true, true, "[0][qb]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"--device", c.model, "--name", "Alpha", "--version", "4.1", "--server",
+                                     "--hotplug", "--fault", "disconnect-during-update"};
+    if (c.bKeeps) args.insert(args.end(), {"--fault", "keeps-broken-transfer"});
+    ASSERT_NO_FATAL_FAILURE(Start(args));
+    launcher::SimWorld& world = m_window->World();
+    const std::string place = world.Devices()[0].hid->Place();
+    ASSERT_NO_FATAL_FAILURE(Update());
+    ASSERT_EQ(Status().rfind("Failed to update firmware. The device was disconnected.", 0), 0u) << Status();
+    std::string reply;
+    ASSERT_TRUE(world.Hotplug("plug 1", &reply));
+    EXPECT_EQ(reply, "device 1 plugged in at " + place +
+                         (c.bUpdateMode ? ", in its update mode (it tells no address)" : ""));
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().OnBnClickedNext();
+    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+    EXPECT_EQ(Version(), "4.1");
+    ASSERT_NO_FATAL_FAILURE(Update());
+    if (c.bKeeps) {
+      EXPECT_EQ(Status(), "Failed to update firmware. The device refused to start receiving the firmware. Switch it "
+                          "off and on and try again" + std::string(c.beginCode));
+      ASSERT_TRUE(world.Hotplug("cycle 1", &reply));
+      EXPECT_EQ(reply, "device 1 switched off and on, plugged in at " + place);
+      ASSERT_NO_FATAL_FAILURE(Update());
+    }
+    EXPECT_EQ(Status(), "Firmware updated successfully");
+    EXPECT_EQ(Version(), "4.2");
+    // Restarted with its new firmware, it is in its normal mode.
+    ASSERT_TRUE(world.Hotplug("list", &reply));
+    EXPECT_EQ(reply, "1 " + std::string(c.model) + " plugged in at " + place);
+  }
+}
+
 }  // namespace

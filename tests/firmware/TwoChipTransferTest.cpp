@@ -521,6 +521,7 @@ struct TwoChipFault {
   const char* name;
   std::function<void(TwoChipTest&)> inject;
   const char* code;
+  bool bBeginRefused = false;  // the fault: the device refuses a begin
 };
 
 class TwoChipFaultTest : public TwoChipTest, public ::testing::WithParamInterface<TwoChipFault> {};
@@ -530,7 +531,7 @@ TEST_P(TwoChipFaultTest, EndsAsAFailureWithTheStepCode) {
   WriteParts();
   GetParam().inject(*this);
   Run(TwoChipUpdateThread);
-  ExpectNoStatus(GetParam().code);
+  ExpectStepFailure(GetParam().bBeginRefused, GetParam().code);
   EXPECT_EQ(m_mcu.FlashBytes(sim::kSimStmFlashStart, m_microcontroller.size()), m_microcontroller);
   EXPECT_EQ(m_first->OpenHandles() + m_second->OpenHandles(), 0);
   ExpectNoFilesLeft();
@@ -552,7 +553,7 @@ const TwoChipFault kTwoChipFaults[] = {
     {"SecondSilentAfterTheLoader", [](TwoChipTest& t) { RefuseHello(*t.m_second, 1); }, "[28]"},
     {"BeginRefusedOnTheSecond",
      [](TwoChipTest& t) { t.m_secondTransfer->FailAt(SimTransferStep::kBegin, 0, SimTransferFault::kWrongAck); },
-     "[29]"},
+     "[29]", true},
     {"ChunkNotSent",
      [](TwoChipTest& t) { t.m_firstTransfer->FailAt(SimTransferStep::kData, 1, SimTransferFault::kWriteRefused); },
      "[30]"},

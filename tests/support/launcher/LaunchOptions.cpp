@@ -96,6 +96,7 @@ constexpr FaultWord kFaultWords[] = {
     {"replaced-after-update", DeviceFault::kReplacedAfterUpdate, nullptr},
     {"keeps-no-version", DeviceFault::kKeepsNoVersion, nullptr},
     {"refuses-address", DeviceFault::kRefusesAddress, nullptr},
+    {"keeps-broken-transfer", DeviceFault::kKeepsBrokenTransfer, nullptr},
 };
 
 // A fault; "no-reply:N" also gives the requests answered before the silence,
@@ -280,7 +281,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          if (!fault) {
            return wrong(
                "not a fault (permission-denied, no-reply[:N], link-error[:N], disconnect-during-update, "
-               "replaced-after-update, keeps-no-version, refuses-address):");
+               "replaced-after-update, keeps-no-version, refuses-address, keeps-broken-transfer):");
          }
          d.faults.push_back(*fault);
          return true;
@@ -396,10 +397,13 @@ Devices (each option after --device describes that device):
                              replaced-after-update (it stays away after its
                              update, and another model is plugged in),
                              keeps-no-version (the firmware it takes keeps
-                             no number in its version key) or
+                             no number in its version key),
                              refuses-address (it refuses to tell its
                              Bluetooth address, over HID or in its chip's
-                             store); a fault the model cannot show is refused
+                             store) or keeps-broken-transfer (pulled in the
+                             middle of its transfer, it refuses to begin
+                             another until it is switched off and on); a
+                             fault the model cannot show is refused
 Around them:
   --server                   a local update server offering each model's next
                              firmware, and the one it runs as the backup
@@ -429,9 +433,10 @@ Around them:
                              as long as on a device
   --hotplug                  pull and plug the devices while the window runs:
                              lines typed on the standard input, "pull N",
-                             "plug N" (again where it was) or "move N" (at
+                             "plug N" (again where it was), "move N" (at
                              another port, its interfaces together, or its
-                             chip), N the device's number in the order
+                             chip) or "cycle N" (switched off and on where
+                             it is), N the device's number in the order
                              given (from 1); "pull N.2" and "plug N.2" the
                              second interface alone of a device of two;
                              "list" lists them

@@ -26,6 +26,7 @@ enum class DeviceFault {
   kReplacedAfterUpdate,     // after applying its update the device stays away, and another model is plugged in
   kKeepsNoVersion,          // the firmware it takes keeps no number in its version key: the key reads cleared
   kRefusesAddress,          // it refuses to tell its Bluetooth address (as a unit in a mode that keeps none)
+  kKeepsBrokenTransfer,     // pulled in the middle of a transfer, it refuses another until switched off and on
 };
 
 // The name --fault gives a fault ("link-error").

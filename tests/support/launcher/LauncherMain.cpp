@@ -110,7 +110,7 @@ int RunWindowMode(const launcher::LaunchOptions& options) {
     }
     std::printf("data folder: %s\n", platform::DataFolderPath().c_str());
     for (const std::string& line : world->Describe()) std::printf("%s\n", line.c_str());
-    if (options.bHotplug) std::printf("hotplug: type pull N, plug N, move N, pull N.2, plug N.2 or list\n");
+    if (options.bHotplug) std::printf("hotplug: type pull N, plug N, move N, cycle N, pull N.2, plug N.2 or list\n");
     std::fflush(stdout);
     return 0;
   };

@@ -1,6 +1,7 @@
 #include "launcher/SimWorld.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <sstream>
 
@@ -22,6 +23,7 @@
 #include "transport/BlueCorePath.h"
 #include "transport/CameraCard.h"
 #include "transport/HidIdentification.h"
+#include "transport/HidReports.h"
 #include "transport/KnownDevices.h"
 #include "transport/ModelNames.h"
 #include "transport/PsSettings.h"
@@ -69,6 +71,28 @@ Feed FeedOf(int nModel, DeviceKind kind) {
       return path == UpdatePath::kHidChecked ? Feed::kParts : Feed::kNone;
   }
   return Feed::kNone;
+}
+
+// A unit of the single-image or command-report transfer receives its
+// firmware through an interface reopened for it, in its update mode, where
+// it tells no address. Pulled out in the middle of the transfer it keeps
+// running, and is plugged in again in that mode; it leaves it when it
+// restarts with a firmware (or is switched off and on).
+void KeepUpdateMode(SimDevice& d) {
+  d.pUpdateMode = std::make_shared<std::atomic<bool>>(false);
+  d.hid->SetHandler(HIDCMD_GET_ADDRESS, [mode = d.pUpdateMode](sim::SimHidDevice& device,
+                                                               const std::vector<uint8_t>& request) {
+    return *mode ? sim::SimAnswer::Status(sim::kSimStatusRefused) : device.DefaultAnswer(request);
+  });
+  const auto normalMode = [mode = d.pUpdateMode] { *mode = false; };
+  if (d.transfer) d.transfer->OnRestart([normalMode](const std::array<uint8_t, 4>&) { normalMode(); });
+  if (d.control) d.control->OnRestart(normalMode);
+}
+
+// Whether the unit's transfer was under way when the unit last heard from
+// its host.
+bool TransferUnderWay(const SimDevice& d) {
+  return (d.transfer && d.transfer->TransferUnderWay()) || (d.control && d.control->TransferUnderWay());
 }
 
 // One firmware as the server serves it and the device takes it.
@@ -508,7 +532,12 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     if (bChipFault && (d.kind != DeviceKind::kBlueCore || feed == Feed::kNone)) {
       return fail(std::string(FaultName(fault)) + " needs a model the launcher updates through its chip");
     }
-    const bool bStandInFault = fault == DeviceFault::kDisconnectDuringUpdate || fault == DeviceFault::kRefusesAddress;
+    const bool bHidTransfer = feed == Feed::kParts || feed == Feed::kImage || feed == Feed::kControl;
+    if (fault == DeviceFault::kKeepsBrokenTransfer && !bHidTransfer) {
+      return fail("keeps-broken-transfer needs a model the launcher updates through a HID transfer");
+    }
+    const bool bStandInFault = fault == DeviceFault::kDisconnectDuringUpdate ||
+                               fault == DeviceFault::kKeepsBrokenTransfer || fault == DeviceFault::kRefusesAddress;
     if (!bStandInFault && d.kind == DeviceKind::kStandIn) {
       return fail(std::string(FaultName(fault)) +
                   " needs a model the program identifies itself; the launcher identifies this one without asking "
@@ -630,6 +659,7 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     if (feed == Feed::kImage) d.transfer->SetForm({true, true});
   }
   if (feed == Feed::kControl) d.control = sim::SimControlTransfer::Attach(d.hid);
+  if (feed == Feed::kImage || feed == Feed::kControl) KeepUpdateMode(d);
   for (DeviceFault fault : o.faults) {
     switch (fault) {
       case DeviceFault::kPermissionDenied: d.hid->SetOpenError(platform::HidOpenError::PermissionDenied); break;
@@ -646,6 +676,12 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
             return sim::SimAnswer::Status(sim::kSimStatusRefused);
           });
         }
+        break;
+      case DeviceFault::kKeepsBrokenTransfer:
+        if (d.transfer) d.transfer->SetKeepsBrokenTransfer(true);
+        if (d.control) d.control->SetKeepsBrokenTransfer(true);
+        // Its refusal of the begin is the fault's, not the program's wrong.
+        d.hid->SetRefusalsExpected(true);
         break;
       case DeviceFault::kReplacedAfterUpdate:
       case DeviceFault::kKeepsNoVersion:
@@ -868,7 +904,9 @@ bool SimWorld::Hotplug(const std::string& line, std::string* pReply) {
   in >> verb;
   const auto where = [](const SimDevice& d) {
     if (d.chip) return d.chip->IsPresent() ? "plugged in at " + d.chip->Place() : std::string("pulled");
-    return d.hid->IsPresent() ? "plugged in at " + d.hid->Place() : std::string("pulled");
+    if (!d.hid->IsPresent()) return std::string("pulled");
+    const bool bUpdateMode = d.pUpdateMode && *d.pUpdateMode;
+    return "plugged in at " + d.hid->Place() + (bUpdateMode ? ", in its update mode (it tells no address)" : "");
   };
   if (verb == "list") {
     std::string reply;
@@ -885,14 +923,14 @@ bool SimWorld::Hotplug(const std::string& line, std::string* pReply) {
   size_t n = 0;
   bool bSecondOnly = false;
   bool bNumber = false;
-  if ((verb == "pull" || verb == "plug" || verb == "move") && (in >> which) && !(in >> rest)) {
-    bSecondOnly = which.size() > 2 && which.compare(which.size() - 2, 2, ".2") == 0 && verb != "move";
+  if ((verb == "pull" || verb == "plug" || verb == "move" || verb == "cycle") && (in >> which) && !(in >> rest)) {
+    bSecondOnly = which.size() > 2 && which.compare(which.size() - 2, 2, ".2") == 0 && (verb == "pull" || verb == "plug");
     const std::string number = bSecondOnly ? which.substr(0, which.size() - 2) : which;
     bNumber = !number.empty() && number.size() < 6 && number.find_first_not_of("0123456789") == std::string::npos;
     if (bNumber) n = std::stoul(number);
   }
   if (!bNumber) {
-    *pReply = "not a command: pull N, plug N, move N, pull N.2, plug N.2 or list";
+    *pReply = "not a command: pull N, plug N, move N, cycle N, pull N.2, plug N.2 or list";
     return false;
   }
   if (n < 1 || n > m_devices.size()) {
@@ -914,11 +952,31 @@ bool SimWorld::Hotplug(const std::string& line, std::string* pReply) {
               (d.hid2->IsPresent() ? "plugged in at " + d.hid2->Place() : std::string("pulled"));
     return true;
   }
+  const bool bPresent = d.chip ? d.chip->IsPresent() : d.hid->IsPresent();
+  // Back on the bus after it was pulled in the middle of its transfer (or
+  // moved meanwhile): in the mode that transfer had it in.
+  const bool bComesBack = verb == "move" || (verb == "plug" && !bPresent);
+  if (bComesBack && d.pUpdateMode && TransferUnderWay(d)) *d.pUpdateMode = true;
+  if (verb == "cycle") {
+    if (!bPresent) {
+      *pReply = "device " + std::to_string(n) + " is pulled: plug it in first";
+      return false;
+    }
+    // Off: it leaves the bus and forgets a transfer broken off; on: it
+    // comes back running its firmware in its normal mode.
+    for (const auto& hid : interfaces) hid->Unplug();
+    if (d.transfer) d.transfer->PowerCycle();
+    if (d.control) d.control->PowerCycle();
+    for (const auto& hid : interfaces) hid->Plug();
+    if (d.chip) d.chip->PowerCycle();
+    if (d.pUpdateMode) *d.pUpdateMode = false;
+    *pReply = "device " + std::to_string(n) + " switched off and on, " + where(d);
+    return true;
+  }
   if (verb == "move") {
     m_bus.Hid().MoveUnit(interfaces);
     if (d.chip) {
       // Its chip at a port of its own, listed after every other device.
-      const bool bPresent = d.chip->IsPresent();
       d.chip->Unplug();
       d.chip->SetPlace(m_bus.Hid().TakePort());
       m_bus.Dfu().Remove(d.chip);

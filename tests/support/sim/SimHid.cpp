@@ -267,6 +267,16 @@ bool SimHidDevice::IsPresent() const {
   return m_present;
 }
 
+int SimHidDevice::Returns() const {
+  std::lock_guard lock(m_mutex);
+  return m_generation;
+}
+
+int SimHidDevice::RequestReturns() const {
+  std::lock_guard lock(m_mutex);
+  return m_nRequestGeneration;
+}
+
 void SimHidDevice::SetLinkModel(int packetBytes, int frameMs) {
   std::lock_guard lock(m_mutex);
   m_linkPacketBytes = std::max(packetBytes, 0);
@@ -559,6 +569,7 @@ int SimHidDevice::HandleWrite(int generation, const uint8_t* data, size_t length
     return int(length);
   }
 
+  m_nRequestGeneration = generation;
   SimAnswer answer = AnswerLocked(request, refusal);
   m_pendingBusy = 0;
   m_pendingOther = 0;
@@ -667,6 +678,7 @@ bool SimHidDevice::HandleSetOutputReport(int generation, const uint8_t* data, si
   AddLinkTimeLocked(length);
   if (SilentLocked()) return true;
 
+  m_nRequestGeneration = generation;
   SimAnswer answer = AnswerLocked(request, refusal);
   if (fault && fault->kind == SimFaultKind::ReadFails) {
     m_bReadFails = true;

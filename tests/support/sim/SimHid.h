@@ -284,6 +284,13 @@ class SimHidDevice {
   void Unplug();
   // Plugged in again: new opens work; handles from before stay gone.
   void Plug();
+  // How often it has come back onto the bus since it was added (plugged in
+  // again, moved, restarted): each time a host met it afresh.
+  int Returns() const;
+  // For a handler: the Returns() at which the host of the request being
+  // answered met the device (a request in flight as the device was moved
+  // came from the host before).
+  int RequestReturns() const;
 
   // --- observation ---
   // Every output report received, standard, short and control alike (while
@@ -421,6 +428,7 @@ class SimHidDevice {
 
   bool m_present = true;
   int m_generation = 0;  // grows at each Plug: handles of an earlier one are gone
+  int m_nRequestGeneration = 0;  // the generation of the handle whose request is being answered
   int m_pendingBusy = 0;
   std::vector<uint8_t> m_busyReply;
   // Replies of another parameter still to come before the reply
