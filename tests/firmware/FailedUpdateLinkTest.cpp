@@ -24,6 +24,7 @@
 #include "device/SubPages.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/UpdateDevice.h"
+#include "platform/HidBackend.h"
 #include "settings/ui/DialogDeviceSetting.h"
 #include "settings/ui/SettingsPages.h"
 #include "support/HeldAnswer.h"
@@ -35,6 +36,7 @@
 #include "support/sim/SimSwitchedHeadset.h"
 #include "text/Language.h"
 #include "text/Texts.h"
+#include "transport/BlueCorePath.h"
 #include "transport/HidChannel.h"
 #include "transport/HidReports.h"
 #include "transport/ModelNames.h"
@@ -229,6 +231,7 @@ class UnitLinkTest : public testsupport::UpdatePageWindowTest {
       case Unit::kHidParts:
       case Unit::kHidImage: {
         AddDevice(nModel, {1, 2}, {2, 0});
+        m_hid->State().hardwareRevision = m_nRevision;
         if (unit == Unit::kHidImage) {
           m_transfer->SetForm({true, true});
           m_transfer->ExpectParts({{0, m_part1}});
@@ -321,6 +324,8 @@ class UnitLinkTest : public testsupport::UpdatePageWindowTest {
   }
 
   std::unique_ptr<LinkUnit> m_unit;
+  // The hardware revision the unit's first interface tells (HID routes).
+  uint8_t m_nRevision = 0;
   // The unit's HID interfaces (a unit of two: both), on the HID routes.
   std::vector<std::shared_ptr<sim::SimHidDevice>> m_interfaces;
 };
@@ -512,6 +517,7 @@ class SilentUnitLink : public UnitLinkTest, public ::testing::WithParamInterface
  protected:
   void SetUp() override {
     UnitLinkTest::SetUp();
+    m_nRevision = 5;
     ASSERT_NO_FATAL_FAILURE(Plug(GetParam(), Unit::kHidParts));
     ASSERT_EQ(m_interfaces.size(), 2u);
   }
@@ -574,6 +580,71 @@ TEST_P(SilentUnitLink, TheLinksOwnUnansweredQuestionIsItsLast) {
   ASSERT_NO_FATAL_FAILURE(Update());
   m_hid->SetFaultPlan(nullptr);
   ExpectOneUnansweredQuestion(nSilentFrom);
+}
+
+// Identifies the unit of these interfaces as a recognition that found it
+// does: the window holds its interfaces open, and knows its address.
+class OpenedUnitPath final : public IBlueCorePath {
+ public:
+  OpenedUnitPath(std::vector<std::shared_ptr<sim::SimHidDevice>> interfaces, int nModel)
+      : m_interfaces(std::move(interfaces)), m_nModel(nModel) {}
+
+  BlueCoreOutcome Identify(IRecognitionHost& host, const CDeviceProfile*) override {
+    host.CloseHidHandles();
+    BlueCoreOutcome outcome;
+    const sim::SimHidDevice& first = *m_interfaces.front();
+    if (!first.IsPresent()) return outcome;
+    host.HidDevice() = platform::Hid().Open(first.Path()).handle;
+    if (m_interfaces.size() > 1) host.HidDevice2() = platform::Hid().Open(m_interfaces[1]->Path()).handle;
+    const sim::SimDeviceState& state = m_interfaces.front()->State();
+    CDeviceProfile& p = host.Profile();
+    p.m_nModel = m_nModel;
+    p.m_nVersionMajor = p.m_nVersion01Major = p.m_nVersion02Major = state.version[0];
+    p.m_nVersionMinor = p.m_nVersion01Minor = p.m_nVersion02Minor = state.version[1];
+    const auto& a = state.address;
+    char address[32];
+    std::snprintf(address, sizeof address, "%02X%02X%02X[%02X%02X%02X]", a[0], a[1], a[2], a[3], a[4], a[5]);
+    p.m_strBdAddress = address;
+    host.SetValue(SharedValue::DeviceTarget, m_nModel);
+    host.SetValue(SharedValue::UsbStatus, m_nModel);
+    host.SetValue(SharedValue::Recognized, 1);
+    SubPageState pages;
+    GetSubPages(m_nModel, p.m_nVersionMajor, p.m_nVersionMinor, &pages.nCount, pages.anKinds, &pages.nCurrent,
+                host.Value(SharedValue::HidVariant1));
+    host.SetSubPages(pages);
+    outcome.nResult = RR_RECOGNIZED;
+    outcome.report.counters = {1, m_nModel, 0, 1, 1, 0, 0};
+    return outcome;
+  }
+
+ private:
+  std::vector<std::shared_ptr<sim::SimHidDevice>> m_interfaces;
+  int m_nModel;
+};
+
+// A unit that stops answering the moment the update links to it leaves
+// that link's question unanswered and is asked nothing more: not by the
+// job, not by the link made after it, and not by the window, whose header
+// shows the revision the unit's identification read (the window's fixture
+// fails the test where the window's thread asks the unit anything).
+TEST_P(SilentUnitLink, ThatFallsSilentAsTheUpdateLinksToItIsAskedNothingMore) {
+  // Recognised with its interfaces open and its address told.
+  Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::make_unique<OpenedUnitPath>(m_interfaces, GetParam()));
+  Dlg().GoToRecognitionPage(true, nullptr, 0);
+  Dlg().OnBnClickedNext();
+  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+  RunServerCheck();
+  Download(m_fixture.Data().File("saved.img"));
+  const bool bRevision = GetParam() == 0x4210;
+  EXPECT_EQ(Dlg().GetHardwareRevision(), bRevision ? 5 : 0) << "read with its identification";
+
+  for (const auto& device : m_interfaces) device->FallSilentAfter(0);
+  ASSERT_NO_FATAL_FAILURE(Update());
+  for (int i = 0; i < 3; ++i) Dlg().UpdateUI();
+  EXPECT_EQ(Unanswered(), 1) << Status();
+  EXPECT_EQ(Status(), "Failed to update firmware. " + GetStrDeviceNotAnswering(LANG_ENGLISH) + ".");
+  EXPECT_EQ(Dlg().m_bRecognized, 1);
+  EXPECT_EQ(Dlg().GetHardwareRevision(), bRevision ? 5 : 0) << "the revision kept of the unit";
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, SilentUnitLink, ::testing::Values(0x4210, 0x4310),

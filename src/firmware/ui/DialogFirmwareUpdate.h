@@ -432,8 +432,6 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // The last successful download of a server file and its version.
   std::string m_strDownloadedPath;
   FirmwareVersion m_downloadedVersion{};
-  // The first interface the dispatcher opened itself for the last update.
-  std::weak_ptr<platform::IHidDevice> m_updateInterface;
   // The job's worker was started (m_worker tells what it did).
   bool m_bWorkerStarted = false;
   // The job stopped because a close asked it to (FailGivenUp): its end
