@@ -115,6 +115,7 @@ CDialogFirmwareUpdate::CDialogFirmwareUpdate(QWidget* parent) : CPageDialog(185,
 CDialogFirmwareUpdate::~CDialogFirmwareUpdate() { StopThreads(); }
 
 void CDialogFirmwareUpdate::StopThreads() {
+  m_bWindowGoes = true;
   StopServerWork();
   m_dfu.DestroyEngines();
   m_worker.Stop();
@@ -878,6 +879,7 @@ void CDialogFirmwareUpdate::FirmwareMoves() {
 }
 
 void CDialogFirmwareUpdate::ExchangeWithDevices(const std::function<void()>& exchange) {
+  if (m_bWindowGoes) return exchange();
   GetMainDialog()->RunDeviceExchange(exchange);
 }
 

@@ -213,7 +213,8 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // Whether the page lists the server's voice-prompt variants (with their
   // instructions, which name the list).
   bool ShowsVariantList() const;
-  // Stops the threads of the page and joins them (the window closes).
+  // Stops the threads of the page and joins them (the window closes; an
+  // engine session still bound ends here, as the window goes).
   void StopThreads();
   // Whether the page waits for the update server only: its index check
   // (pending or running) or a download (pending, running or being checked).
@@ -434,6 +435,9 @@ class CDialogFirmwareUpdate : public CPageDialog,
   FirmwareVersion m_downloadedVersion{};
   // The job's worker was started (m_worker tells what it did).
   bool m_bWorkerStarted = false;
+  // The window goes (StopThreads): what the page still asks the devices is
+  // asked without the window's loop.
+  bool m_bWindowGoes = false;
   // The job stopped because a close asked it to (FailGivenUp): its end
   // tells so, not a failure.
   bool m_bGivenUpToClose = false;
