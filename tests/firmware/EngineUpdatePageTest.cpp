@@ -46,6 +46,7 @@
 #include "support/BusyWindow.h"
 #include "support/HeldAnswer.h"
 #include "support/UpdateWindowTest.h"
+#include "support/sim/SimCallWatch.h"
 #include "support/sim/SimLink.h"
 #include "support/sim/SimSwitchedHeadset.h"
 #include "support/sim/SimUsbChip.h"
@@ -1268,7 +1269,12 @@ TEST_P(EngineUpdateFromThreeTwo, ShowsTheVersionThePartsReadAndStaysUsable) {
   target.pDevice = &Dlg().m_deviceProfile;
   target.pEdited = &edited;
   headset->ClearLog();
-  EXPECT_EQ(WriteToDevice(DeviceWriteKind::kSettings, target), DeviceWriteResult::kWritten);
+  {
+    // The test writes to the unit itself, on its own thread (no route of
+    // the window).
+    const sim::ScopedOwnQuestions own;
+    EXPECT_EQ(WriteToDevice(DeviceWriteKind::kSettings, target), DeviceWriteResult::kWritten);
+  }
   EXPECT_FALSE(headset->Writes().empty());
 }
 

@@ -30,6 +30,7 @@
 #include "support/HeldAnswer.h"
 #include "support/UpdateWindowTest.h"
 #include "support/sim/SimBlueCore.h"
+#include "support/sim/SimCallWatch.h"
 #include "support/sim/SimModelParams.h"
 #include "support/sim/SimControlTransfer.h"
 #include "support/sim/SimFirmware.h"
@@ -323,6 +324,13 @@ class UnitLinkTest : public testsupport::UpdatePageWindowTest {
     EXPECT_EQ(Status().find(GetStrNotRecognizedDevice(LANG_ENGLISH)), std::string::npos) << Status();
   }
 
+  // The test itself asks the unit its version through the interface the
+  // window holds (on the test's own thread: no route of the window).
+  std::optional<FirmwareVersion> AskThroughTheWindowsInterface(int nModel) {
+    const sim::ScopedOwnQuestions own;
+    return QueryHidFirmwareVersion(Dlg().m_hHidDevice, nModel);
+  }
+
   std::unique_ptr<LinkUnit> m_unit;
   // The hardware revision the unit's first interface tells (HID routes).
   uint8_t m_nRevision = 0;
@@ -357,7 +365,7 @@ TEST_P(FailedUpdateLink, TheWindowsInterfaceAnswersAsTheUnit) {
   const LinkCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(Plug(c));
   ASSERT_NO_FATAL_FAILURE(FailTheUpdate(c));
-  const std::optional<FirmwareVersion> version = QueryHidFirmwareVersion(Dlg().m_hHidDevice, c.nModel);
+  const std::optional<FirmwareVersion> version = AskThroughTheWindowsInterface(c.nModel);
   ASSERT_TRUE(version.has_value()) << "the window's interface does not reach the unit";
   EXPECT_EQ((*version)[0], MajorAfter(c.ending));
   EXPECT_EQ(Dlg().m_deviceProfile.m_nVersionMajor, MajorAfter(c.ending));
@@ -422,7 +430,7 @@ TEST_F(FailedUpdateLinkHeld, TheLinkIsMadeOffTheWindowsThread) {
   EXPECT_EQ(shownWhileHeld, c.failure);
   EXPECT_EQ(Status(), c.failure);
   EXPECT_EQ(Dlg().m_bBusy, 0);
-  EXPECT_TRUE(QueryHidFirmwareVersion(Dlg().m_hHidDevice, c.nModel).has_value());
+  EXPECT_TRUE(AskThroughTheWindowsInterface(c.nModel).has_value());
 }
 
 // A device that answers with another firmware than the one identified,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/DialogFixture.h"
+#include "support/sim/SimCallWatch.h"
 #include "support/sim/SimHid.h"
 #include "transport/DeviceRules.h"
 
@@ -14,6 +15,9 @@ class RecognitionQueries : public ::testing::Test {
 
   sim::SimBus m_bus;
   testsupport::DialogFixture m_fixture{m_bus.Layers()};
+  // The page's searches are called here by the test itself, on its own
+  // thread: no route of the window calls them there.
+  sim::ScopedOwnQuestions m_ownQuestions;
 };
 
 TEST_F(RecognitionQueries, FoundInterfaceGoesToTheMainWindow) {
