@@ -319,6 +319,7 @@ class CUpdaterDlg : public QDialog {
   // Tests: runs on this thread as each exchange begins, the window busy by
   // then - what the user meets while the unit is asked.
   void SetExchangeObserver(std::function<void()> observer) { m_exchangeObserver = std::move(observer); }
+  const std::function<void()>& ExchangeObserver() const { return m_exchangeObserver; }
   // When the window is busy only waiting for the update server, stops that
   // work at once, leaving no file and every earlier one as it was, and ends
   // the busy state, so that the close goes ahead. Only for a close that

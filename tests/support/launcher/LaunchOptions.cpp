@@ -95,6 +95,7 @@ constexpr FaultWord kFaultWords[] = {
     {"disconnect-during-update", DeviceFault::kDisconnectDuringUpdate, nullptr},
     {"replaced-after-update", DeviceFault::kReplacedAfterUpdate, nullptr},
     {"keeps-no-version", DeviceFault::kKeepsNoVersion, nullptr},
+    {"silent-at-update", DeviceFault::kSilentAtUpdate, nullptr},
 };
 
 // A fault; "no-reply:N" also gives the requests answered before the silence,
@@ -279,7 +280,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          if (!fault) {
            return wrong(
                "not a fault (permission-denied, no-reply[:N], link-error[:N], disconnect-during-update, "
-               "replaced-after-update, keeps-no-version):");
+               "silent-at-update, replaced-after-update, keeps-no-version):");
          }
          d.faults.push_back(*fault);
          return true;
@@ -391,7 +392,9 @@ Devices (each option after --device describes that device):
   --fault KIND               permission-denied, no-reply[:N] (silent from its first
                              request on, or after answering N), link-error[:N]
                              (every request after the first N ends with a USB
-                             error), disconnect-during-update or
+                             error), disconnect-during-update,
+                             silent-at-update (it answers nothing from the
+                             moment an update or restore links to it on),
                              replaced-after-update (it stays away after its
                              update, and another model is plugged in) or
                              keeps-no-version (the firmware it takes keeps
