@@ -24,10 +24,10 @@
 #include "device/SubPages.h"
 #include "firmware/FirmwareTexts.h"
 #include "firmware/UpdateDevice.h"
-#include "platform/HidBackend.h"
 #include "settings/ui/DialogDeviceSetting.h"
 #include "settings/ui/SettingsPages.h"
 #include "support/HeldAnswer.h"
+#include "support/UnitsOnTheBus.h"
 #include "support/UpdateWindowTest.h"
 #include "support/sim/SimBlueCore.h"
 #include "support/sim/SimCallWatch.h"
@@ -37,7 +37,6 @@
 #include "support/sim/SimSwitchedHeadset.h"
 #include "text/Language.h"
 #include "text/Texts.h"
-#include "transport/BlueCorePath.h"
 #include "transport/HidChannel.h"
 #include "transport/HidReports.h"
 #include "transport/ModelNames.h"
@@ -545,6 +544,9 @@ class SilentUnitLink : public UnitLinkTest, public ::testing::WithParamInterface
     return n;
   }
 
+  // The unit as a recognition of its own interfaces finds it.
+  testsupport::BusUnit m_busUnit;
+
   void ExpectOneUnansweredQuestion(long long nSilentFrom) {
     ASSERT_GE(nSilentFrom, 0) << "the firmware never moved: " << Status();
     EXPECT_EQ(Unanswered(), 1) << Status();
@@ -590,46 +592,6 @@ TEST_P(SilentUnitLink, TheLinksOwnUnansweredQuestionIsItsLast) {
   ExpectOneUnansweredQuestion(nSilentFrom);
 }
 
-// Identifies the unit of these interfaces as a recognition that found it
-// does: the window holds its interfaces open, and knows its address.
-class OpenedUnitPath final : public IBlueCorePath {
- public:
-  OpenedUnitPath(std::vector<std::shared_ptr<sim::SimHidDevice>> interfaces, int nModel)
-      : m_interfaces(std::move(interfaces)), m_nModel(nModel) {}
-
-  BlueCoreOutcome Identify(IRecognitionHost& host, const CDeviceProfile*) override {
-    host.CloseHidHandles();
-    BlueCoreOutcome outcome;
-    const sim::SimHidDevice& first = *m_interfaces.front();
-    if (!first.IsPresent()) return outcome;
-    host.HidDevice() = platform::Hid().Open(first.Path()).handle;
-    if (m_interfaces.size() > 1) host.HidDevice2() = platform::Hid().Open(m_interfaces[1]->Path()).handle;
-    const sim::SimDeviceState& state = m_interfaces.front()->State();
-    CDeviceProfile& p = host.Profile();
-    p.m_nModel = m_nModel;
-    p.m_nVersionMajor = p.m_nVersion01Major = p.m_nVersion02Major = state.version[0];
-    p.m_nVersionMinor = p.m_nVersion01Minor = p.m_nVersion02Minor = state.version[1];
-    const auto& a = state.address;
-    char address[32];
-    std::snprintf(address, sizeof address, "%02X%02X%02X[%02X%02X%02X]", a[0], a[1], a[2], a[3], a[4], a[5]);
-    p.m_strBdAddress = address;
-    host.SetValue(SharedValue::DeviceTarget, m_nModel);
-    host.SetValue(SharedValue::UsbStatus, m_nModel);
-    host.SetValue(SharedValue::Recognized, 1);
-    SubPageState pages;
-    GetSubPages(m_nModel, p.m_nVersionMajor, p.m_nVersionMinor, &pages.nCount, pages.anKinds, &pages.nCurrent,
-                host.Value(SharedValue::HidVariant1));
-    host.SetSubPages(pages);
-    outcome.nResult = RR_RECOGNIZED;
-    outcome.report.counters = {1, m_nModel, 0, 1, 1, 0, 0};
-    return outcome;
-  }
-
- private:
-  std::vector<std::shared_ptr<sim::SimHidDevice>> m_interfaces;
-  int m_nModel;
-};
-
 // A unit that stops answering the moment the update links to it leaves
 // that link's question unanswered and is asked nothing more: not by the
 // job, not by the link made after it, and not by the window, whose header
@@ -637,7 +599,11 @@ class OpenedUnitPath final : public IBlueCorePath {
 // fails the test where the window's thread asks the unit anything).
 TEST_P(SilentUnitLink, ThatFallsSilentAsTheUpdateLinksToItIsAskedNothingMore) {
   // Recognised with its interfaces open and its address told.
-  Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::make_unique<OpenedUnitPath>(m_interfaces, GetParam()));
+  m_busUnit.interfaces = m_interfaces;
+  auto path = std::make_unique<testsupport::UnitsChipPath>(GetParam(),
+                                                           std::vector<const testsupport::BusUnit*>{&m_busUnit});
+  path->m_bOpensInterfaces = true;
+  Dlg().m_dlgDeviceRecognition.SetBlueCorePath(std::move(path));
   Dlg().GoToRecognitionPage(true, nullptr, 0);
   Dlg().OnBnClickedNext();
   ASSERT_EQ(Dlg().m_nPage, 3) << Status();

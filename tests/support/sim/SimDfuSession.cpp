@@ -273,7 +273,9 @@ class SimDfuSession final : public platform::IDfuSession {
   void Destroy() override {
     // The end waits for the activity's thread, which may be in an exchange
     // with the device.
-    if (m_thread.joinable()) NoteUnitCall([] { return std::string("DFU engine: a session ended (its activity joined)"); });
+    if (m_thread.joinable()) {
+      NoteUnitCall([] { return std::string("DFU engine: a session ended (its activity joined)"); });
+    }
     m_bStop = true;
     if (m_thread.joinable()) m_thread.join();
     std::lock_guard lock(m_mutex);
