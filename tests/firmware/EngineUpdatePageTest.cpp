@@ -261,42 +261,6 @@ TEST_F(EngineUpdate, UpdatesTheHeadsetAndIdentifiesItsNewFirmware) {
   EXPECT_EQ(Page().m_dfu.m_nActiveEngine, 0) << "the engine is released";
 }
 
-// A device's link that holds the device's restart after its image (the one
-// wait of its link of two seconds or more) until the test lets it go: the
-// engine's thread stays with the device after the activity has reported its
-// end.
-class HeldRestart final : public sim::SimLinkClock {
- public:
-  void Pass(long long ms) override {
-    if (ms < 2000) return;
-    std::unique_lock lock(m_mutex);
-    m_bHeld = true;
-    // A fail-safe far beyond the test's turns of the loop.
-    if (!m_released.wait_for(lock, std::chrono::seconds(20), [&] { return m_bReleased; })) m_bFailSafe = true;
-    m_bHeld = false;
-  }
-  bool IsHeld() {
-    std::lock_guard lock(m_mutex);
-    return m_bHeld;
-  }
-  void Release() {
-    std::lock_guard lock(m_mutex);
-    m_bReleased = true;
-    m_released.notify_all();
-  }
-  bool ReleasedByFailSafe() {
-    std::lock_guard lock(m_mutex);
-    return m_bFailSafe;
-  }
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_released;
-  bool m_bHeld = false;
-  bool m_bReleased = false;
-  bool m_bFailSafe = false;
-};
-
 // The job's end ends the engine's session, which waits for the session's
 // activity - here the device still restarting on the engine's thread after
 // its manifest, the wait for it over: that wait is made off the window's
@@ -305,7 +269,11 @@ class HeldRestart final : public sim::SimLinkClock {
 // be with the device).
 TEST_F(EngineUpdate, TheSessionEndsOffTheWindowsThread) {
   auto headset = AddHeadset(kModel);
-  auto restart = std::make_shared<HeldRestart>();
+  // The device's restart after its image is the one wait of its link of
+  // two seconds or more.
+  auto restart = std::make_shared<testsupport::HoldingLinkClock>();
+  restart->HoldOnlyFrom(2000);
+  restart->Hold();
   headset->SetLinkModel(sim::kFullSpeedPacketBytes, sim::kFullSpeedFrameMs, restart);
   ReachUpdatePage(kModel);
   int nTicksWhileEnding = 0;
