@@ -874,9 +874,7 @@ void CUpdaterDlg::IdentifyAfterWrite(int nAutoRun) {
   unit.nSpeakerType = m_nSpeakerType;
   unit.hid1 = m_hHidDevice;
   unit.hid2 = m_hHidDevice2;
-  unit.bRevisionRead = m_bHardwareRevisionRead;
-  unit.nRevision = m_nHardwareRevision;
-  unit.revisionHandle = m_hardwareRevisionHandle;
+  unit.revision = m_hardwareRevision;
   m_unitOfWrite = std::move(unit);
   GoToRecognitionPage(false, nullptr, nAutoRun);
   m_unitOfWrite.reset();
@@ -899,9 +897,7 @@ void CUpdaterDlg::KeepUnitOfWrite() {
   m_hHidDevice = std::move(unit.hid1);
   m_hHidDevice2 = std::move(unit.hid2);
   // The header shows the revision read before, never one asked now.
-  m_bHardwareRevisionRead = unit.bRevisionRead;
-  m_nHardwareRevision = unit.nRevision;
-  m_hardwareRevisionHandle = unit.revisionHandle;
+  m_hardwareRevision = unit.revision;
   m_unitOfWrite.reset();
 }
 
@@ -1468,37 +1464,15 @@ void CUpdaterDlg::SetLanguage(int nSelectedLanguage, int bApplyToVoicePrompt) {
   }
 }
 
-int CUpdaterDlg::GetHardwareRevision() {
-  // A new identification opens a new interface: the revision is read again
-  // then, and otherwise kept.
-  const bool bNewInterface = m_hHidDevice && m_hHidDevice != m_hardwareRevisionHandle.lock();
-  if (!m_bHardwareRevisionRead || bNewInterface) {
-    m_nHardwareRevision = m_dlgDeviceRecognition.QueryHidByte();
-    m_hardwareRevisionHandle = m_hHidDevice;
-    m_bHardwareRevisionRead = true;
-  }
-  return m_nHardwareRevision;
-}
+int CUpdaterDlg::GetHardwareRevision() const { return m_hardwareRevision.value_or(0); }
 
 bool CUpdaterDlg::ShowsHardwareRevision() const {
   return m_bRecognized != 0 && !IsManagementMode(m_nUsbStatus) && m_deviceProfile.m_nModel == kRevisionedModel;
 }
 
-void CUpdaterDlg::KeepHardwareRevision(int nRevision, const HidHandle& handle) {
-  m_nHardwareRevision = nRevision;
-  m_hardwareRevisionHandle = handle;
-  m_bHardwareRevisionRead = true;
-}
+void CUpdaterDlg::KeepHardwareRevision(int nRevision) { m_hardwareRevision = nRevision; }
 
-void CUpdaterDlg::KeepHardwareRevisionRead(const HidHandle& handle) {
-  KeepHardwareRevision(m_bHardwareRevisionRead ? m_nHardwareRevision : 0, handle);
-}
-
-void CUpdaterDlg::ForgetHardwareRevision() {
-  m_bHardwareRevisionRead = false;
-  m_nHardwareRevision = 0;
-  m_hardwareRevisionHandle.reset();
-}
+void CUpdaterDlg::ForgetHardwareRevision() { m_hardwareRevision.reset(); }
 
 // ---------------------------------------------------------------------------
 // Status line

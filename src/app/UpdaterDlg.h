@@ -319,6 +319,7 @@ class CUpdaterDlg : public QDialog {
   // Tests: runs on this thread as each exchange begins, the window busy by
   // then - what the user meets while the unit is asked.
   void SetExchangeObserver(std::function<void()> observer) { m_exchangeObserver = std::move(observer); }
+  const std::function<void()>& ExchangeObserver() const { return m_exchangeObserver; }
   // When the window is busy only waiting for the update server, stops that
   // work at once, leaving no file and every earlier one as it was, and ends
   // the busy state, so that the close goes ahead. Only for a close that
@@ -442,22 +443,21 @@ class CUpdaterDlg : public QDialog {
   // set; otherwise fonts, window, status and the current page follow the new
   // language. The caller refreshes the tool tips afterwards (SetToolTips).
   void SetLanguage(int nSelectedLanguage, int bApplyToVoicePrompt);
-  // The hardware revision of a recognised model 0x4210, read from the device
-  // once per identification and kept until the device is forgotten or its
-  // HID interface changes.
-  int GetHardwareRevision();
+  // The hardware revision of the recognised model 0x4210 as its
+  // identification or a link to it read it, off the window's thread, and
+  // kept with the unit until the unit is forgotten (0 where none was read).
+  // The window never asks the device for it.
+  int GetHardwareRevision() const;
+  // Whether a revision of the unit recognised is kept.
+  bool HasHardwareRevision() const { return m_hardwareRevision.has_value(); }
   // Forgets the revision read last (identification calls it when it starts).
   void ForgetHardwareRevision();
   // The header shows the hardware revision of the device recognised (a
   // model 0x4210 running its firmware).
   bool ShowsHardwareRevision() const;
-  // The revision read off the window's thread on the interface handle that
-  // the window now holds: the header takes it without asking the device.
-  void KeepHardwareRevision(int nRevision, const HidHandle& handle);
-  // The revision read before (0 when none was) stays, with the interface
-  // handle the window now holds: the header asks the device nothing (the
-  // same unit's interface opened afresh, or a unit that does not answer).
-  void KeepHardwareRevisionRead(const HidHandle& handle);
+  // The revision of the unit recognised, read off the window's thread with
+  // its identification or a link to it: the header takes it from now on.
+  void KeepHardwareRevision(int nRevision);
 
   // --- status line ---
   std::string GetStatusText() const;
@@ -588,9 +588,7 @@ class CUpdaterDlg : public QDialog {
     int nSpeakerType = 0;
     HidHandle hid1;
     HidHandle hid2;
-    bool bRevisionRead = false;
-    int nRevision = 0;
-    std::weak_ptr<platform::IHidDevice> revisionHandle;
+    std::optional<int> revision;
   };
   std::optional<UnitOfWrite> m_unitOfWrite;
   // The settings a restore writes back, where its identification handed
@@ -605,10 +603,8 @@ class CUpdaterDlg : public QDialog {
   QPointer<CDialogMessageBox> m_pSaveQuestion;  // the save question, while open
   int m_nPushedStep = 0;   // step shown pushed by the last refresh, 0 none
   int m_nHeaderPictureId = -1;
-  // Hardware revision of the model 0x4210 and the interface it was read on.
-  bool m_bHardwareRevisionRead = false;
-  int m_nHardwareRevision = 0;
-  std::weak_ptr<platform::IHidDevice> m_hardwareRevisionHandle;
+  // Hardware revision of the recognised model 0x4210, once read.
+  std::optional<int> m_hardwareRevision;
   // The values as the start read them, and those of them set in this run
   // since (by the user, or by what the device told): a value that has
   // differed from the one read is set, for the rest of the run. Only those

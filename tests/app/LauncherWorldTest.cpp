@@ -22,6 +22,8 @@
 #include "support/LauncherWindow.h"
 #include "support/StatusLine.h"
 #include "support/sim/SimHid.h"
+#include "firmware/FirmwareTexts.h"
+#include "text/Language.h"
 #include "text/Texts.h"
 #include "transport/HidReports.h"
 #include "transport/StoreUnit.h"
@@ -401,6 +403,30 @@ TEST_F(LauncherWorld, TwoUnitsOfOneModelAreEachUpdated) {
       Dlg().OnBnClickedNext();
     }
   }
+}
+
+// The 0x4210 takes its model's firmware from the server as the other models
+// take theirs. One that falls silent the moment the update links to it
+// (silent-at-update) leaves that question unanswered and is asked nothing
+// more: the update ends saying that it does not answer (the window's thread
+// asking it anything fails the test).
+TEST_F(LauncherWorld, The4210TakesItsFirmwareAndOneSilentAtTheUpdateIsAskedNothingMore) {
+  ASSERT_NO_FATAL_FAILURE(Start({"--device", "0x4210", "--name", "Alpha", "--server"}));
+  ASSERT_NO_FATAL_FAILURE(Update());
+  EXPECT_EQ(Status(), "Firmware updated successfully");
+  EXPECT_EQ(Version(), "4.3");
+
+  ASSERT_NO_FATAL_FAILURE(Start({"--device", "0x4210", "--name", "Alpha", "--server", "--fault", "silent-at-update"}));
+  const launcher::SimDevice& unit = m_window->World().Devices()[0];
+  ASSERT_TRUE(unit.hid2) << "a unit of two interfaces";
+  ASSERT_NO_FATAL_FAILURE(Update());
+  EXPECT_EQ(Status(), "Failed to update firmware. " + GetStrDeviceNotAnswering(LANG_ENGLISH) + ".");
+  int nUnanswered = 0;
+  for (const std::shared_ptr<sim::SimHidDevice>& hid : {unit.hid, unit.hid2}) {
+    for (const sim::SimExchange& e : hid->Exchanges()) nUnanswered += e.taken && !e.answered ? 1 : 0;
+  }
+  EXPECT_EQ(nUnanswered, 1);
+  EXPECT_EQ(Version(), "4.2");
 }
 
 // The user pulls, plugs in again and moves a unit while the window runs

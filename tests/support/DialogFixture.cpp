@@ -6,15 +6,18 @@
 #include <QTest>
 #include <QTimer>
 #include <chrono>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/BusyWindow.h"
+#include "support/CallRoute.h"
 
 namespace testsupport {
 
 DialogFixture::DialogFixture(const platform::Layers& layers, bool bAppUpdateCheck)
-    : m_bAppUpdateCheck(bAppUpdateCheck), m_layers(layers) {
+    : m_bAppUpdateCheck(bAppUpdateCheck), m_windowThreadWatch(WatchTheWindowsThread()), m_layers(layers) {
   MakeDialog();
 }
 
@@ -40,6 +43,16 @@ DialogFixture::~DialogFixture() { m_dlg.reset(); }
 
 void DialogFixture::RunStartTimer() {
   if (m_dlg->StartTimer() != nullptr && m_dlg->StartTimer()->isActive()) m_dlg->OnTimer(1);
+}
+
+std::unique_ptr<sim::ScopedThreadWatch> WatchTheWindowsThread() {
+  // Routes told once each: a route that asks a unit many times fails once.
+  auto told = std::make_shared<std::set<std::vector<void*>>>();
+  return std::make_unique<sim::ScopedThreadWatch>(std::this_thread::get_id(), [told](const std::string& call) {
+    const std::vector<void*> stack = CallStack();
+    if (!told->insert(stack).second) return;
+    ADD_FAILURE() << "the window's thread asked a unit: " << call << "\n  route: " << CallRoute(stack);
+  });
 }
 
 void ReachPage(CUpdaterDlg& dlg, int nPage, int nTarget, int nUsb, int nMajor, int nMinor) {

@@ -287,6 +287,10 @@ class UnitsChipPath : public IBlueCorePath {
       if (bOther && sought.TellsAddress()) outcome.nResult = RR_OTHER_UNIT;
       return outcome;
     }
+    if (m_bOpensInterfaces) {
+      host.HidDevice() = platform::Hid().Open(found->interfaces.front()->Path()).handle;
+      if (found->interfaces.size() > 1) host.HidDevice2() = platform::Hid().Open(found->interfaces[1]->Path()).handle;
+    }
     const sim::SimDeviceState& state = found->interfaces.front()->State();
     CDeviceProfile& p = host.Profile();
     p.m_nModel = m_nModel;
@@ -311,6 +315,9 @@ class UnitsChipPath : public IBlueCorePath {
   // The unit's identification reads no address (as one found in
   // firmware-management mode).
   bool m_bHideAddress = false;
+  // The identification leaves the window the unit's interfaces open, as a
+  // recognition that found them does.
+  bool m_bOpensInterfaces = false;
 
  private:
   int m_nModel;

@@ -115,6 +115,7 @@ CDialogFirmwareUpdate::CDialogFirmwareUpdate(QWidget* parent) : CPageDialog(185,
 CDialogFirmwareUpdate::~CDialogFirmwareUpdate() { StopThreads(); }
 
 void CDialogFirmwareUpdate::StopThreads() {
+  m_bWindowGoes = true;
   StopServerWork();
   m_dfu.DestroyEngines();
   m_worker.Stop();
@@ -711,49 +712,28 @@ void CDialogFirmwareUpdate::DispatchUpdate() {
 UnitFound CDialogFirmwareUpdate::LinkUnit() {
   CUpdaterDlg* pMain = GetMainDialog();
   const UnitIdentity unit = pMain->RecognisedUnit();
-  // The interfaces recognition opened, where they are the unit's, are the
-  // interfaces found now; those the dispatcher opened itself are opened
-  // afresh for each update, as the device may have left the bus and come
-  // back since.
-  HidHandle held1;
-  HidHandle held2;
-  if (pMain->m_hHidDevice && pMain->m_hHidDevice != m_updateInterface.lock()) {
-    held1 = pMain->m_hHidDevice;
-    held2 = pMain->m_hHidDevice2;
-  }
-  const auto samePath = [](const HidHandle& a, const HidHandle& b) {
-    return a ? b && a->Path() == b->Path() : !b;
-  };
-  // Found off the window's thread; the revision the header shows of new
-  // interfaces is read there too.
+  // Found off the window's thread, its interfaces opened afresh for each
+  // update, as the device may have left the bus and come back since; the
+  // revision the header shows, where none of the unit is kept, is read
+  // there too (never of a unit that left its question unanswered).
   HidHandle first;
   HidHandle second;
-  const bool bRevision = pMain->ShowsHardwareRevision();
-  int nRevision = 0;
+  const bool bRevision = pMain->ShowsHardwareRevision() && !pMain->HasHardwareRevision();
+  std::optional<int> revision;
   UnitFound found = UnitFound::kAway;
-  bool bHeld = false;
   UnitSearch search;
   search.trail = m_unitTrail;
   pMain->RunDeviceExchange([&] {
     found = FindUnitInterfaces(unit, first, second, search);
     if (search.trail->UnitSilent()) return;
-    bHeld = found == UnitFound::kFound && held1 && samePath(first, held1) && samePath(second, held2);
-    if (found == UnitFound::kFound && !bHeld && bRevision) nRevision = QueryHardwareRevision(first);
+    if (found == UnitFound::kFound && bRevision && first) revision = QueryHardwareRevision(first);
   });
   // The act goes on with the interfaces as its find opened them, so that
   // what the unit leaves unanswered on them is the act's to know (its
-  // trail), however they were opened before; the revision read of the
-  // same interfaces stays.
+  // trail), however they were opened before.
   pMain->m_hHidDevice = std::move(first);
   pMain->m_hHidDevice2 = std::move(second);
-  if (bRevision && pMain->m_hHidDevice) {
-    if (bHeld) {
-      pMain->KeepHardwareRevisionRead(pMain->m_hHidDevice);
-    } else if (!m_unitTrail->UnitSilent()) {
-      pMain->KeepHardwareRevision(nRevision, pMain->m_hHidDevice);
-    }
-  }
-  m_updateInterface = pMain->m_hHidDevice;
+  if (revision) pMain->KeepHardwareRevision(*revision);
   return found;
 }
 
@@ -901,6 +881,7 @@ void CDialogFirmwareUpdate::FirmwareMoves() {
 }
 
 void CDialogFirmwareUpdate::ExchangeWithDevices(const std::function<void()>& exchange) {
+  if (m_bWindowGoes) return exchange();
   GetMainDialog()->RunDeviceExchange(exchange);
 }
 
@@ -1213,12 +1194,9 @@ void CDialogFirmwareUpdate::RelinkUnit(bool bFirmwareMoved, bool bUnitSilent) {
   });
   pMain->m_hHidDevice = std::move(first);
   pMain->m_hHidDevice2 = std::move(second);
-  // The next update opens them afresh, as the unit may leave the bus and
-  // come back meanwhile.
-  m_updateInterface = pMain->m_hHidDevice;
-  if (revision && pMain->m_hHidDevice) pMain->KeepHardwareRevision(*revision, pMain->m_hHidDevice);
-  // Nor does the header ask a unit that does not answer.
-  if (bRevision && !revision && pMain->m_hHidDevice) pMain->KeepHardwareRevisionRead(pMain->m_hHidDevice);
+  // The header shows what is kept of the unit: the revision read now, or,
+  // of a unit that did not answer, the one read before.
+  if (revision && pMain->m_hHidDevice) pMain->KeepHardwareRevision(*revision);
   // Once its firmware has moved, the firmware the unit runs now, not the one
   // identified before the job, is what identifies it from here on (the
   // checks before a settings write and an update compare with it), as an

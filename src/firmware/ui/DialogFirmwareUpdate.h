@@ -213,7 +213,8 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // Whether the page lists the server's voice-prompt variants (with their
   // instructions, which name the list).
   bool ShowsVariantList() const;
-  // Stops the threads of the page and joins them (the window closes).
+  // Stops the threads of the page and joins them (the window closes; an
+  // engine session still bound ends here, as the window goes).
   void StopThreads();
   // Whether the page waits for the update server only: its index check
   // (pending or running) or a download (pending, running or being checked).
@@ -432,10 +433,11 @@ class CDialogFirmwareUpdate : public CPageDialog,
   // The last successful download of a server file and its version.
   std::string m_strDownloadedPath;
   FirmwareVersion m_downloadedVersion{};
-  // The first interface the dispatcher opened itself for the last update.
-  std::weak_ptr<platform::IHidDevice> m_updateInterface;
   // The job's worker was started (m_worker tells what it did).
   bool m_bWorkerStarted = false;
+  // The window goes (StopThreads): what the page still asks the devices is
+  // asked without the window's loop.
+  bool m_bWindowGoes = false;
   // The job stopped because a close asked it to (FailGivenUp): its end
   // tells so, not a failure.
   bool m_bGivenUpToClose = false;

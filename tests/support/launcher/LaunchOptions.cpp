@@ -97,6 +97,7 @@ constexpr FaultWord kFaultWords[] = {
     {"keeps-no-version", DeviceFault::kKeepsNoVersion, nullptr},
     {"refuses-address", DeviceFault::kRefusesAddress, nullptr},
     {"keeps-broken-transfer", DeviceFault::kKeepsBrokenTransfer, nullptr},
+    {"silent-at-update", DeviceFault::kSilentAtUpdate, nullptr},
 };
 
 // A fault; "no-reply:N" also gives the requests answered before the silence,
@@ -281,7 +282,7 @@ std::optional<LaunchOptions> ParseLaunchOptions(const std::vector<std::string>& 
          if (!fault) {
            return wrong(
                "not a fault (permission-denied, no-reply[:N], link-error[:N], disconnect-during-update, "
-               "replaced-after-update, keeps-no-version, refuses-address, keeps-broken-transfer):");
+               "silent-at-update, replaced-after-update, keeps-no-version, refuses-address, keeps-broken-transfer):");
          }
          d.faults.push_back(*fault);
          return true;
@@ -393,7 +394,9 @@ Devices (each option after --device describes that device):
   --fault KIND               permission-denied, no-reply[:N] (silent from its first
                              request on, or after answering N), link-error[:N]
                              (every request after the first N ends with a USB
-                             error), disconnect-during-update or
+                             error), disconnect-during-update,
+                             silent-at-update (it answers nothing from the
+                             moment an update or restore links to it on),
                              replaced-after-update (it stays away after its
                              update, and another model is plugged in),
                              keeps-no-version (the firmware it takes keeps

@@ -27,6 +27,7 @@ enum class DeviceFault {
   kKeepsNoVersion,          // the firmware it takes keeps no number in its version key: the key reads cleared
   kRefusesAddress,          // it refuses to tell its Bluetooth address (as a unit in a mode that keeps none)
   kKeepsBrokenTransfer,     // pulled in the middle of a transfer, it refuses another until switched off and on
+  kSilentAtUpdate,          // from the moment an update or restore links to it, it answers nothing more
 };
 
 // The name --fault gives a fault ("link-error").

@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AppMain.h"
@@ -25,7 +27,9 @@
 #include "platform/DataFolder.h"
 #include "platform/Desktop.h"
 #include "platform/Platform.h"
+#include "support/CallRoute.h"
 #include "support/TempDataFolder.h"
+#include "support/sim/SimCallWatch.h"
 
 namespace {
 
@@ -139,6 +143,15 @@ int RunWindowMode(const launcher::LaunchOptions& options) {
       }
     });
   }
+  // A unit asked on the window's thread is said, with the route that asked
+  // it (each route once): the window would not answer meanwhile.
+  std::set<std::vector<void*>> told;
+  const sim::ScopedThreadWatch watch(std::this_thread::get_id(), [&told](const std::string& call) {
+    const std::vector<void*> stack = testsupport::CallStack();
+    if (!told.insert(stack).second) return;
+    std::fprintf(stderr, "odm_launcher: the window's thread asked a unit: %s\n  route: %s\n", call.c_str(),
+                 testsupport::CallRoute(stack).c_str());
+  });
   const int status = RunUpdaterApp([&](CUpdaterDlg& dlg) { world->PrepareWindow(dlg); }, setUp);
   for (const std::string& refusal : SimulatorRefusals()) std::fprintf(stderr, "simulator: %s\n", refusal.c_str());
   return status;

@@ -7,6 +7,7 @@
 
 #include "app/AppUpdateCheck.h"
 #include "app/SettingsFile.h"
+#include "app/ShellRules.h"
 #include "app/UpdaterDlg.h"
 #include "device/ProfileHelpers.h"
 #include "device/SubPages.h"
@@ -68,7 +69,7 @@ Feed FeedOf(int nModel, DeviceKind kind) {
       if (path == UpdatePath::kHidAi) return Feed::kControl;
       return Feed::kNone;
     case DeviceKind::kStandIn:
-      return path == UpdatePath::kHidChecked ? Feed::kParts : Feed::kNone;
+      return path == UpdatePath::kHidChecked || path == UpdatePath::kHidRevision ? Feed::kParts : Feed::kNone;
   }
   return Feed::kNone;
 }
@@ -536,12 +537,20 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
     if (fault == DeviceFault::kKeepsBrokenTransfer && !bHidTransfer) {
       return fail("keeps-broken-transfer needs a model the launcher updates through a HID transfer");
     }
-    const bool bStandInFault = fault == DeviceFault::kDisconnectDuringUpdate ||
-                               fault == DeviceFault::kKeepsBrokenTransfer || fault == DeviceFault::kRefusesAddress;
-    if (!bStandInFault && d.kind == DeviceKind::kStandIn) {
+    if (fault == DeviceFault::kSilentAtUpdate && (d.kind == DeviceKind::kBlueCore || feed == Feed::kNone)) {
+      return fail("silent-at-update needs a model the launcher updates over HID");
+    }
+    // A unit the launcher identifies itself is asked nothing until an act
+    // of the window reaches it: only a model the launcher updates meets
+    // one, where a unit that stops answering shows. One that refuses its
+    // address is announced without one.
+    const bool bActFault = fault == DeviceFault::kNoReply || fault == DeviceFault::kLinkError ||
+                           fault == DeviceFault::kSilentAtUpdate || fault == DeviceFault::kDisconnectDuringUpdate ||
+                           fault == DeviceFault::kKeepsBrokenTransfer;
+    if (d.kind == DeviceKind::kStandIn && fault != DeviceFault::kRefusesAddress && (!bActFault || feed == Feed::kNone)) {
       return fail(std::string(FaultName(fault)) +
-                  " needs a model the program identifies itself; the launcher identifies this one without asking "
-                  "it anything, so it would be recognised all the same");
+                  " needs a model the program identifies itself, or one the launcher updates; the launcher "
+                  "identifies this one without asking it anything, so it would be recognised all the same");
     }
   }
 
@@ -683,6 +692,7 @@ bool SimWorld::AddDevice(const DeviceOptions& o, std::string* pError) {
         // Its refusal of the begin is the fault's, not the program's wrong.
         d.hid->SetRefusalsExpected(true);
         break;
+      case DeviceFault::kSilentAtUpdate:  // armed with the window (PrepareWindow)
       case DeviceFault::kReplacedAfterUpdate:
       case DeviceFault::kKeepsNoVersion:
         break;  // refused above for these models
@@ -891,9 +901,31 @@ void SimWorld::PrepareWindow(CUpdaterDlg& dlg) {
   for (const SimDevice& d : m_devices) {
     if (d.kind == DeviceKind::kStandIn) {
       dlg.m_dlgDeviceRecognition.SetBlueCorePath(std::make_unique<StandInPath>(m_devices, dlg));
-      return;
+      break;
     }
   }
+  // silent-at-update: the unit's interfaces fall silent as the first
+  // exchange of an update or restore begins (the first the window makes on
+  // those pages: before it, their pages ask the server only), and stay so.
+  auto silent = std::make_shared<std::vector<std::weak_ptr<sim::SimHidDevice>>>();
+  for (const SimDevice& d : m_devices) {
+    if (std::find(d.options.faults.begin(), d.options.faults.end(), DeviceFault::kSilentAtUpdate) ==
+        d.options.faults.end()) {
+      continue;
+    }
+    silent->push_back(d.hid);
+    if (d.hid2) silent->push_back(d.hid2);
+  }
+  if (silent->empty()) return;
+  dlg.SetExchangeObserver([&dlg, silent, before = dlg.ExchangeObserver()] {
+    if (dlg.m_nPage == PAGE_FIRMWARE_UPDATE || dlg.m_nPage == PAGE_FIRMWARE_RESTORE) {
+      for (const std::weak_ptr<sim::SimHidDevice>& hid : *silent) {
+        if (auto h = hid.lock()) h->FallSilentAfter(0);
+      }
+      silent->clear();
+    }
+    if (before) before();
+  });
 }
 
 std::string SimWorld::ServerBase() const { return m_server ? m_server->BaseUrl() : std::string(); }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/UsbDevices.h"
+#include "support/sim/SimCallWatch.h"
 #include "transport/UsbVendor.h"
 
 namespace sim {
@@ -435,6 +436,7 @@ class SimBccmdTransport final : public platform::IBccmdTransport {
   explicit SimBccmdTransport(SimDfuEngine& engine) : m_engine(engine) {}
 
   platform::DfuResult ConnectDevice(const std::string& path) override {
+    NoteUnitCall([&] { return "chip store: a connection to " + path; });
     m_device.reset();
     auto device = m_engine.FindByPath(path);
     if (!device) return platform::DfuResult(platform::kDfuNoDevice, "no device at " + path);
@@ -445,6 +447,7 @@ class SimBccmdTransport final : public platform::IBccmdTransport {
   }
 
   platform::DfuResult BCCMDGetPS(uint16_t nKey, uint8_t* pBuffer, size_t nBytes, uint16_t* pBytesRead) override {
+    NoteUnitCall([&] { return "chip store: key " + KeyText(nKey) + " read"; });
     auto device = m_device.lock();
     if (!device) {
       if (pBuffer != nullptr) std::fill(pBuffer, pBuffer + nBytes, uint8_t(0));
@@ -462,6 +465,7 @@ class SimBccmdTransport final : public platform::IBccmdTransport {
   }
 
   platform::DfuResult BCCMDSetPS(uint16_t nKey, const uint8_t* pBuffer, size_t nBytes) override {
+    NoteUnitCall([&] { return "chip store: key " + KeyText(nKey) + " written"; });
     if (!m_engine.WritesEnabled()) {
       return platform::DfuResult(platform::kDfuNotEnabled, "changes to the device are not enabled");
     }

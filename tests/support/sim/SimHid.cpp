@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "support/sim/SimCallWatch.h"
 #include "support/sim/SimModelParams.h"
 #include "transport/UsbVendor.h"
 
@@ -108,18 +109,23 @@ class SimHidHandle final : public platform::IHidDevice {
   ~SimHidHandle() override { m_device->HandleClosed(); }
 
   int Write(const uint8_t* data, size_t length) override {
+    NoteUnitCall([&] { return Named("a report written (" + ReportHead(data, length) + ")"); });
     return Call([&] { return m_device->HandleWrite(m_generation, data, length); });
   }
   int Read(uint8_t* data, size_t length, int timeoutMs) override {
+    NoteUnitCall([&] { return Named("a report read"); });
     return Call([&] { return m_device->HandleRead(m_generation, data, length, timeoutMs); });
   }
   bool SetOutputReport(const uint8_t* data, size_t length) override {
+    NoteUnitCall([&] { return Named("a control report sent (" + ReportHead(data, length) + ")"); });
     return Call([&] { return m_device->HandleSetOutputReport(m_generation, data, length); });
   }
   int GetInputReport(uint8_t* data, size_t length) override {
+    NoteUnitCall([&] { return Named("a control report fetched"); });
     return Call([&] { return m_device->HandleGetInputReport(m_generation, data, length); });
   }
   void Pause(int ms) override {
+    NoteUnitCall([&] { return Named("a pause of " + std::to_string(ms) + " ms between two polls"); });
     m_device->HandlePause(ms);
     m_device->PassLinkTime();
   }
@@ -137,6 +143,13 @@ class SimHidHandle final : public platform::IHidDevice {
     }();
     m_device->PassLinkTime();
     return result;
+  }
+
+  // A call of this interface as the thread watch names it.
+  std::string Named(const std::string& what) const {
+    char id[8];
+    std::snprintf(id, sizeof id, "%04X", unsigned(m_device->ProductId()));
+    return "HID " + what + " on the interface of 0x" + id + " at " + m_device->Path();
   }
 
   std::shared_ptr<SimHidDevice> m_device;
