@@ -13,6 +13,7 @@
 #include "app/UpdaterDlg.h"
 #include "platform/DataFolder.h"
 #include "platform/InstanceLock.h"
+#include "platform/ProcessRunner.h"
 
 namespace {
 
@@ -27,6 +28,9 @@ constexpr std::chrono::milliseconds kReleaseWaitLeast{100};
 }  // namespace
 
 int RunUpdaterApp(const std::function<void(CUpdaterDlg&)>& prepare, const std::function<int()>& setUp) {
+  // The programs it starts come from a process that holds none of its
+  // files: made before the data folder is opened (where main() has not).
+  platform::StartProcessStarter();
   // One program per user: a later start brings the running one to the
   // front and ends, whatever environment it was given. (Where no lock can be
   // kept the program runs unguarded, and says so.)

@@ -26,6 +26,7 @@
 
 #include "app/CloseOnSignals.h"
 #include "app/DialogMessageBox.h"
+#include "app/FileChooser.h"
 #include "app/Pictures.h"
 #include "app/QtTranslations.h"
 #include "app/SettingsFile.h"
@@ -159,6 +160,8 @@ void CUpdaterDlg::CreateControls() {
   m_staticFlag = label(1166, 365, 5, 9, 6);
   m_btnClose = button(1, 400, 1, 14, 13);
   m_btnClose->setText("X");
+  // Also while a file dialog of its own process is on its way.
+  SetWindowCloseControl(m_btnClose);
   m_staticTitle = label(1003, 123, 20, 249, 8);
   m_staticTitle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   m_staticVersion = label(1004, 12, 28, 360, 8);

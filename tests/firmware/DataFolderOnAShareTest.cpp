@@ -34,6 +34,7 @@
 #include "firmware/FirmwareTexts.h"
 #include "firmware/SettingsArchive.h"
 #include "platform/DataFolder.h"
+#include "platform/InstanceLock.h"
 #include "platform/RealWeb.h"
 #include "restore/RestorePageTexts.h"
 #include "support/MessageBoxWatcher.h"
@@ -72,22 +73,38 @@ std::string Joined(const std::vector<std::string>& calls) {
   return text + (calls.size() > 12 ? " ... (" + std::to_string(calls.size()) + " calls)" : std::string());
 }
 
-// The file dialogs' process this process started (0: none runs).
+// A process's state, parent and name (the kernel keeps the first 15 bytes
+// of a program's name); false when it has gone.
+bool ReadStat(pid_t pid, char& state, pid_t& parent, std::string& name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return false;
+  const std::size_t open = stat.find('('), close = stat.rfind(')');
+  if (open == std::string::npos || close == std::string::npos) return false;
+  name = stat.substr(open + 1, close - open - 1);
+  std::istringstream rest(stat.substr(close + 2));
+  return static_cast<bool>(rest >> state >> parent);
+}
+
+// The file dialogs' process this process started (0: none runs). (The
+// programs it starts are children of its process starter's.)
 pid_t ChooserPid() {
   for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
-    std::ifstream in(entry.path() / "stat");
-    std::string stat;
-    if (!std::getline(in, stat)) continue;
-    const std::size_t open = stat.find('('), close = stat.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) continue;
-    std::istringstream rest(stat.substr(close + 2));
+    const std::string file = entry.path().filename().string();
+    if (file.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = pid_t(std::stol(file));
     char state = 0;
     pid_t parent = 0;
-    rest >> state >> parent;
-    // (The kernel keeps the first 15 bytes of a program's name.)
-    if (parent == ::getpid() && state != 'Z' &&
-        stat.substr(open + 1, close - open - 1) == std::string("orvalis-device-manager-chooser").substr(0, 15)) {
-      return pid_t(std::stol(entry.path().filename().string()));
+    std::string name;
+    if (!ReadStat(pid, state, parent, name) || state == 'Z' ||
+        name != std::string("orvalis-device-manager-chooser").substr(0, 15)) {
+      continue;
+    }
+    for (int nUp = 0; nUp < 3 && parent > 1; ++nUp) {
+      if (parent == ::getpid()) return pid;
+      char upState = 0;
+      std::string upName;
+      if (!ReadStat(parent, upState, parent, upName)) break;
     }
   }
   return 0;
@@ -486,6 +503,86 @@ TEST_F(PagesOnAShare, TheFileDialogsLookAtTheDataFolderOffTheWindow) {
     EXPECT_TRUE(bLooked) << "the dialog did not look at the data folder";
     EXPECT_LT(pulse.LongestMs(), kHeldAtMostMs);
     ExpectNoWindowCalls();
+  }
+  SetFileChooserProgram({});
+}
+
+// The data folder's share stopped, with the program's lock file open there
+// as the program keeps it, and the share the folder Qt's dialogs were last
+// left in: a dialog asked for a local folder is up at once, its process
+// neither having nor closing a file of the share (a close there waits for
+// the share) nor looking at the folder left; one asked for the share waits
+// for it, the window showing the busy cursor and answering meanwhile, and
+// Esc ends that wait.
+TEST_F(PagesOnAShare, AFileDialogOpensWhateverTheDataFolderSShareDoes) {
+  SetFileChooserProgram(ODM_CHOOSER_PATH);
+  // The Qt settings of the dialogs' process: where they were last left.
+  const fs::path config = m_share.Beside() / "config";
+  fs::create_directories(config);
+  testsupport::WriteFile(config / "QtProject.conf",
+                         "[FileDialog]\nlastVisited=file://" + Shared().string() + "\nhistory=file://" +
+                             Shared().string() + "\n");
+  const char* configWas = std::getenv("XDG_CONFIG_HOME");
+  const std::string configBefore = configWas != nullptr ? configWas : "";
+  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+  const fs::path runtime = m_share.Beside() / "run";
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);
+  platform::InstanceLock lock(runtime, Shared());
+  ASSERT_EQ(lock.Acquire(), platform::InstanceLock::Result::First);
+  ASSERT_TRUE(lock.HoldsDataFolder());
+  testsupport::TempDataFolder local;
+  const struct {
+    const char* name;
+    fs::path folder;
+    bool bUp;
+  } cases[] = {
+      {"a local folder", local.Path(), true},
+      {"the share", Shared(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(m_share.Stall());
+    bool bUp = false, bBusyWhileHeld = false, bLetGo = false;
+    std::vector<std::string> chooserCalls;
+    const Clock::time_point giveUpAt = Clock::now() + kLetGoAfter;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      const pid_t pid = ChooserPid();
+      if (pid != 0) chooserCalls = m_share.CallsOf(pid);
+      if (IsFileChooserOpen() && QApplication::overrideCursor() == nullptr) {
+        bUp = true;
+        watch.stop();
+        CancelFileChooser();
+      } else if (!c.bUp && !chooserCalls.empty()) {
+        // Held by the share.
+        bBusyWhileHeld = QApplication::overrideCursor() != nullptr &&
+                         QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        watch.stop();
+        QTest::keyClick(&Dlg(), Qt::Key_Escape);
+      } else if (Clock::now() > giveUpAt) {
+        bLetGo = true;
+        watch.stop();
+        m_share.Normal();
+        CancelFileChooser();
+      }
+    });
+    watch.start(10);
+    WindowPulse pulse;
+    const std::optional<std::string> chosen =
+        ChooseFile(&Dlg(), {true, c.folder.string(), "x.img", "Firmware Files (*.img)"});
+    pulse.Stop();
+    ASSERT_TRUE(m_share.Normal());
+    EXPECT_FALSE(bLetGo) << "the dialog waited for the share; its calls there:" << Joined(chooserCalls);
+    EXPECT_EQ(bUp, c.bUp) << Joined(chooserCalls);
+    if (!c.bUp) EXPECT_TRUE(bBusyWhileHeld) << "no busy cursor while the dialog waited";
+    EXPECT_FALSE(chosen.has_value());
+    EXPECT_LT(pulse.LongestMs(), kHeldAtMostMs);
+  }
+  if (configWas != nullptr) {
+    ::setenv("XDG_CONFIG_HOME", configBefore.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_CONFIG_HOME");
   }
   SetFileChooserProgram({});
 }

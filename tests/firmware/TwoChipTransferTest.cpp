@@ -494,21 +494,18 @@ TEST_F(TwoChipTest, AStoppedLoaderThatIgnoresTheRequestIsKilledWithItsHelper) {
   ExpectNoFilesLeft();
 }
 
-// A loader whose end this program could not see (its status taken by
-// someone else: here SIGCHLD is set to be ignored, so the system reaps it)
+// A loader whose end this program could not see (the process that started
+// it and keeps its end went before it could tell: here the loader kills it)
 // did not finish as far as anyone can tell: the update fails, though the
 // loader ended with status 0.
-TEST_F(TwoChipTest, ALoaderWhoseEndWasTakenBySomeoneElseFailsTheUpdate) {
+TEST_F(TwoChipTest, ALoaderWhoseEndIsNotToldFailsTheUpdate) {
   m_headset.AddOwnConverter();
-  m_request.flashLoader.program = "/bin/true";
+  const fs::path loader = m_data.File("untold-loader");
+  testsupport::WriteFile(loader, "#!/bin/sh\nkill -KILL $PPID\nexit 0\n");
+  fs::permissions(loader, fs::perms::owner_all);
+  m_request.flashLoader.program = loader.string();
   WriteParts();
-  struct sigaction ignore {};
-  struct sigaction previous {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ASSERT_EQ(::sigaction(SIGCHLD, &ignore, &previous), 0);
   Run(TwoChipUpdateThread);
-  ::sigaction(SIGCHLD, &previous, nullptr);
   ExpectNoStatus("[25]");
   EXPECT_EQ(m_host.ToolLog(), "[SUCCESS]\r\n") << "it started";
   EXPECT_TRUE(m_mcu.Commands().empty());

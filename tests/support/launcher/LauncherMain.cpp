@@ -27,6 +27,7 @@
 #include "platform/DataFolder.h"
 #include "platform/Desktop.h"
 #include "platform/Platform.h"
+#include "platform/ProcessRunner.h"
 #include "support/CallRoute.h"
 #include "support/TempDataFolder.h"
 #include "support/sim/SimCallWatch.h"
@@ -160,6 +161,7 @@ int RunWindowMode(const launcher::LaunchOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::StartProcessStarter();
   std::string error;
   const std::optional<launcher::LaunchOptions> options =
       launcher::ParseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
