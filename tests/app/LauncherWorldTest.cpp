@@ -21,6 +21,7 @@
 #include "settings/ui/SettingsPages.h"
 #include "support/LauncherWindow.h"
 #include "support/StatusLine.h"
+#include "support/sim/SimCallWatch.h"
 #include "support/sim/SimHid.h"
 #include "firmware/FirmwareTexts.h"
 #include "text/Language.h"
@@ -493,15 +494,19 @@ TEST_F(LauncherWorld, AUnitThatRefusesItsAddress) {
   ASSERT_NO_FATAL_FAILURE(Start({"--device", "0x3340", "--fault", "refuses-address", "--device", "0x4D15", "--fault",
                                  "refuses-address", "--device", "0x4310", "--fault", "refuses-address"}));
   launcher::SimWorld& world = m_window->World();
-  for (const auto& hid : {world.Devices()[0].hid, world.Devices()[2].hid, world.Devices()[2].hid2}) {
-    hid->SetRefusalsExpected(true);
-    EXPECT_EQ(AskHidAddress(platform::Hid().Open(hid->Path()).handle, hid->ProductId()), "");
+  {
+    // The test asks the units itself, to see what they tell.
+    const sim::ScopedOwnQuestions ownQuestions;
+    for (const auto& hid : {world.Devices()[0].hid, world.Devices()[2].hid, world.Devices()[2].hid2}) {
+      hid->SetRefusalsExpected(true);
+      EXPECT_EQ(AskHidAddress(platform::Hid().Open(hid->Path()).handle, hid->ProductId()), "");
+    }
+    const std::shared_ptr<sim::SimBlueCoreDevice> chip = world.Devices()[1].chip;
+    const std::unique_ptr<platform::IBccmdTransport> transport = world.Bus().Dfu().NewTransport();
+    ASSERT_TRUE(transport->ConnectDevice(chip->Path()));
+    CPsStore store(*transport);
+    EXPECT_EQ(TellStoreUnit(store, UnitIdentity::Of(0x4D15, "5B0002[00A1C3]")).verdict, StoreUnit::kCannotTell);
   }
-  const std::shared_ptr<sim::SimBlueCoreDevice> chip = world.Devices()[1].chip;
-  const std::unique_ptr<platform::IBccmdTransport> transport = world.Bus().Dfu().NewTransport();
-  ASSERT_TRUE(transport->ConnectDevice(chip->Path()));
-  CPsStore store(*transport);
-  EXPECT_EQ(TellStoreUnit(store, UnitIdentity::Of(0x4D15, "5B0002[00A1C3]")).verdict, StoreUnit::kCannotTell);
   // Recognised by the launcher without an address.
   ASSERT_NO_FATAL_FAILURE(Start({"--device", "0x4310", "--fault", "refuses-address"}));
   EXPECT_EQ(Dlg().m_deviceProfile.m_nModel, 0x4310);

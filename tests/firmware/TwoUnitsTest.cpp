@@ -463,7 +463,9 @@ TEST_P(TwoUnits, TheActReachesTheUnitOrIsRefusedAndNeverTheOtherUnit) {
   }
   const int nUnitBefore = m_unit.Changes();
   const Outcome expected = Expected(c);
-  if (expected != Outcome::kNotIdentified) ASSERT_NO_FATAL_FAILURE(Act(route));
+  if (expected != Outcome::kNotIdentified) {
+    ASSERT_NO_FATAL_FAILURE(Act(route));
+  }
   const int nUnit = m_unit.Changes() - nUnitBefore;
   std::ostringstream requests;
   requests << "requests that changed a device in the act: the unit " << nUnit << ", the other unit "
