@@ -227,6 +227,22 @@ class PagesOnAShare : public testsupport::UpdatePageWindowTest {
     RunUntilTheJobEnds();
   }
 
+  // A camera with its memory card (card, the drive's folder) that comes back
+  // with the firmware it ran, identified: the update page.
+  void ReachTheCamerasPage(fs::path& card) {
+    card = m_fixture.Data().File("card");
+    fs::create_directories(card);
+    testsupport::WriteFile(card / "qeltra.bin", "marker");
+    m_bus.Drives().Add(card);
+    m_pCamera = m_bus.AddBlueCoreDevice(kCamera);
+    m_pCamera->SetVersion(0, 0, 2, 1);
+    m_pCamera->SetNewVersion(0, 0, 2, 1);
+    Dlg().m_nDeviceTarget = kCamera;
+    Dlg().GoToRecognitionPage(true, nullptr, 0);
+    Dlg().OnBnClickedNext();
+    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+  }
+
   void ExpectNoWindowCalls() {
     const std::vector<std::string> calls = m_calls.Since();
     EXPECT_TRUE(calls.empty()) << "the window's thread called on the share:" << Joined(calls);
@@ -234,6 +250,7 @@ class PagesOnAShare : public testsupport::UpdatePageWindowTest {
 
   testsupport::SlowShare m_share{ODM_SLOWSHARE_PATH};
   WindowCalls m_calls{m_share};
+  std::shared_ptr<sim::SimBlueCoreDevice> m_pCamera;
 };
 
 // An engine update from a file in the data folder: the settings archived
@@ -287,17 +304,9 @@ TEST_F(PagesOnAShare, AnOfferDownloadedIntoTheDataFolderIsUpdatedFromThereOffThe
 // The camera's package from the data folder: its images written there and
 // the card's taken from there, off the window's thread.
 TEST_F(PagesOnAShare, TheCamerasImagesAreWrittenAndReadOffTheWindow) {
-  const fs::path card = m_fixture.Data().File("card");
-  fs::create_directories(card);
-  testsupport::WriteFile(card / "qeltra.bin", "marker");
-  m_bus.Drives().Add(card);
-  auto camera = m_bus.AddBlueCoreDevice(kCamera);
-  camera->SetVersion(0, 0, 2, 1);
-  camera->SetNewVersion(0, 0, 2, 1);
-  Dlg().m_nDeviceTarget = kCamera;
-  Dlg().GoToRecognitionPage(true, nullptr, 0);
-  Dlg().OnBnClickedNext();
-  ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+  fs::path card;
+  ASSERT_NO_FATAL_FAILURE(ReachTheCamerasPage(card));
+  auto camera = m_pCamera;
   const std::string bluetooth = DfuFileFor(kCamera, kCamera);
   const std::string cameraImage = testsupport::PatternBytes(3000, 5);
   testsupport::PackageBuilder b;
@@ -710,17 +719,8 @@ class ClosesOnAShare : public PagesOnAShare {
   // removed the records of keys; the engine meanwhile reads the Bluetooth
   // image the update made in the data folder).
   void UpdateTheCameraWithTheShareStoppingAsTheFirmwareMoves(const std::function<void()>& then) {
-    const fs::path card = m_fixture.Data().File("card");
-    fs::create_directories(card);
-    testsupport::WriteFile(card / "qeltra.bin", "marker");
-    m_bus.Drives().Add(card);
-    auto camera = m_bus.AddBlueCoreDevice(kCamera);
-    camera->SetVersion(0, 0, 2, 1);
-    camera->SetNewVersion(0, 0, 2, 1);
-    Dlg().m_nDeviceTarget = kCamera;
-    Dlg().GoToRecognitionPage(true, nullptr, 0);
-    Dlg().OnBnClickedNext();
-    ASSERT_EQ(Dlg().m_nPage, 3) << Status();
+    fs::path card;
+    ASSERT_NO_FATAL_FAILURE(ReachTheCamerasPage(card));
     RunServerCheck();
     testsupport::PackageBuilder b;
     b.Model(kCamera).AddPart(0, 1, DfuFileFor(kCamera, kCamera)).AddPart(0, 2, testsupport::PatternBytes(3000, 5));
@@ -753,6 +753,7 @@ class ClosesOnAShare : public PagesOnAShare {
                               (Shared() / "report.txt").string() + ": whether it is saved is not known.\n"),
               std::string::npos)
         << ended.said;
+    EXPECT_TRUE(m_answers.m_boxes.empty()) << m_answers.m_boxes.front();
   }
   // The restore page's archive: the backup cannot be used.
   void LoadTheRestoresArchive() {
