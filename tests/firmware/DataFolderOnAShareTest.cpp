@@ -703,13 +703,19 @@ class ClosesOnAShare : public PagesOnAShare {
   // the share stalling as the firmware begins to move (then() runs then):
   // the job to its end.
   void UpdateWithTheShareStoppingAsTheFirmwareMoves(const std::function<void()>& then = {}) {
+    UpdateTheHeadsetStallingAt([this] { return Page().m_dfu.HasStartedDownload(); }, then);
+  }
+  // An engine update of the headset from a file outside the data folder,
+  // the share stalling at the first of the window's file works for which
+  // ready says so (then() runs then): the job to its end.
+  void UpdateTheHeadsetStallingAt(std::function<bool()> ready, std::function<void()> then) {
     m_pHeadset = AddHeadsetAndReachItsPage(kModel);
     RunServerCheck();
     const fs::path chosen = m_fixture.Data().File("chosen.img");
     testsupport::WriteFile(chosen, DfuFileFor(kModel, kModel));
     m_chooser.m_open = chosen.string();
     Page().OnBnClickedBrowse();
-    StallAtTheFileWork([this] { return Page().m_dfu.HasStartedDownload(); }, then);
+    StallAtTheFileWork(std::move(ready), std::move(then));
     Dlg().OnBnClickedAction();
     RunUntilTheJobEnds();
   }
@@ -799,16 +805,8 @@ class ClosesOnAShare : public PagesOnAShare {
   }
   // The settings archived before an engine update: given up, no box.
   void ArchiveBeforeTheEngine() {
-    m_pHeadset = AddHeadsetAndReachItsPage(kModel);
-    RunServerCheck();
-    const fs::path chosen = m_fixture.Data().File("chosen.img");
-    testsupport::WriteFile(chosen, DfuFileFor(kModel, kModel));
-    m_chooser.m_open = chosen.string();
-    Page().OnBnClickedBrowse();
-    StallAtTheFileWork([this] { return Page().m_job.m_nStep == FWSTEP_CHECKING; },
-                       [this] { PostClose(Close::kX); });
-    Dlg().OnBnClickedAction();
-    RunUntilTheJobEnds();
+    UpdateTheHeadsetStallingAt([this] { return Page().m_job.m_nStep == FWSTEP_CHECKING; },
+                               [this] { PostClose(Close::kX); });
   }
   // The settings a worker archives before a HID update (a wait off the
   // window's thread): given up, nothing sent.
