@@ -114,6 +114,9 @@ CUpdaterDlg::CUpdaterDlg(QWidget* parent) : QDialog(parent), m_strServerBase(kDe
   CreateControls();
   InstallSkin();
   m_hIcon = ApplicationIcon();
+  // The update page's work on the data folder off this thread waits as the
+  // window's own does, and a close cuts it short alike.
+  m_dlgFirmwareUpdate.SetFileWaits(m_fileWaits);
   // The writer's thread tells the window through its event queue.
   m_pSettingsWriter = std::make_unique<SettingsWriter>([this](const SettingsWriter::Outcome& outcome) {
     QMetaObject::invokeMethod(this, platform::HandOver([this, outcome] { OnSettingsWritten(outcome); }),
@@ -401,8 +404,10 @@ bool CUpdaterDlg::RunFileWork(std::function<void()> work) {
       std::lock_guard lock(shared->mutex);
       shared->pLoop = &loop;
     }
+    const auto start = std::chrono::steady_clock::now();
+    const std::chrono::milliseconds bound = m_fileWaits.Bound();
     try {
-      std::thread([shared, work = std::move(work)] {
+      std::thread([shared, work = std::move(work), left = platform::LeftWork()] {
         work();
         std::lock_guard lock(shared->mutex);
         shared->bDone = true;
@@ -413,11 +418,18 @@ bool CUpdaterDlg::RunFileWork(std::function<void()> work) {
           QMetaObject::invokeMethod(pLoop, platform::HandOver([pLoop] { pLoop->quit(); }), Qt::QueuedConnection);
         }
       }).detach();
-      QTimer bound;
-      bound.setSingleShot(true);
-      bound.setTimerType(Qt::PreciseTimer);
-      QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
-      bound.start(m_fileWorkBound);
+      QTimer end;
+      end.setSingleShot(true);
+      end.setTimerType(Qt::PreciseTimer);
+      QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
+      // The wait's end, as the close (if any) has it: a close that comes
+      // meanwhile brings it near.
+      const auto arm = [this, &end, start, bound] {
+        const auto left = m_fileWaits.Deadline(start, bound) - std::chrono::steady_clock::now();
+        end.start(std::max(std::chrono::ceil<std::chrono::milliseconds>(left), std::chrono::milliseconds(0)));
+      };
+      QObject::connect(this, &CUpdaterDlg::FileWaitsCut, &loop, arm);
+      arm();
       loop.exec();
     } catch (const std::system_error&) {
       // No thread for the work: it has not run.
@@ -425,9 +437,20 @@ bool CUpdaterDlg::RunFileWork(std::function<void()> work) {
     std::lock_guard lock(shared->mutex);
     shared->pLoop = nullptr;
     bDone = shared->bDone;
+    if (!bDone && m_fileWaits.Deadline(start, bound) < start + bound) m_fileWaits.NoteCutShort();
   }
   if (m_bBusy == 0) RefreshBusyLook();
   return bDone;
+}
+
+void CUpdaterDlg::CutFileWaits(bool bCut) {
+  if (!bCut) {
+    m_fileWaits.Uncut();
+    m_fileWaits.TakeCutShort();
+    return;
+  }
+  m_fileWaits.Cut();
+  emit FileWaitsCut();
 }
 
 void CUpdaterDlg::RefreshBusyLook() {
@@ -485,7 +508,12 @@ bool CUpdaterDlg::IsCloseWaiting() const { return m_pClose != nullptr && m_pClos
 
 void CUpdaterDlg::DropClose() { m_dlgFirmwareUpdate.KeepOnAfterDroppedClose(); }
 
-void CUpdaterDlg::EndOperation(const OperationOutcome& outcome) {
+void CUpdaterDlg::EndOperation(const OperationOutcome& told) {
+  // A failure that came of a wait for the data folder the close cut short
+  // is the close's own doing: the close goes ahead as asked.
+  OperationOutcome outcome = told;
+  const bool bCut = m_fileWaits.TakeCutShort();
+  if (outcome.IsFailed() && bCut && IsClosing()) outcome.bCutByClose = true;
   // Where the act found the unit by its address, the window knows it from
   // now on.
   if (m_unitTrail && m_recognisedUnit.IsKnown() && !m_unitTrail->ToldPlaces().empty()) {

@@ -33,6 +33,7 @@
 #include "device/DeviceProfile.h"
 #include "device/OperationOutcome.h"
 #include "firmware/ui/DialogFirmwareUpdate.h"
+#include "platform/FileWaits.h"
 #include "platform/HidHandle.h"
 #include "restore/ui/DialogFirmwareRestore.h"
 #include "settings/ui/DialogDeviceSetting.h"
@@ -42,10 +43,8 @@
 #include "transport/ui/DialogDeviceRecognition.h"
 
 // How long the window waits, at most, for its work on a file of the data
-// folder (CUpdaterDlg::RunFileWork): a small file is read or written in
-// milliseconds on a local disk, and in seconds on a share a far server
-// answers slowly; one that does not answer is not waited for longer.
-constexpr std::chrono::milliseconds kFileWorkBound{30000};
+// folder (CUpdaterDlg::RunFileWork): platform/FileWaits.h.
+using platform::kFileWorkBound;
 
 class CCloseOnSignals;
 class QLabel;
@@ -290,12 +289,13 @@ class CUpdaterDlg : public QDialog {
   // Runs work, on files of the data folder (which may lie on a network
   // share that slows down or stops answering), on a thread of its own while
   // this thread turns its events, at most bound (kFileWorkBound unless a
-  // test set another): the window is held busy meanwhile as by an
-  // exchange. True when work ended within it. Work that has not ended by
-  // then goes on alone and its end is not waited for: it holds its own
-  // data (copies, or what it shares with the caller by shared_ptr), never
-  // the caller's. False too when no thread could be made (work has not
-  // run).
+  // test set another), and no longer than the close allows (a close cuts
+  // every wait for the data folder short: FileWaits): the window is held
+  // busy meanwhile as by an exchange. True when work ended within it. Work
+  // that has not ended by then goes on alone and its end is not waited
+  // for: it holds its own data (copies, or what it shares with the caller
+  // by shared_ptr), never the caller's. False too when no thread could be
+  // made (work has not run).
   bool RunFileWork(std::function<void()> work);
   // The same for work with a result: nullopt when it did not end within
   // the bound.
@@ -308,7 +308,19 @@ class CUpdaterDlg : public QDialog {
     }
     return std::move(*result);
   }
-  void SetFileWorkBoundForTests(std::chrono::milliseconds bound) { m_fileWorkBound = bound; }
+  // (Also the bound of every wait of FileWaits.)
+  void SetFileWorkBoundForTests(std::chrono::milliseconds bound) { m_fileWaits.SetBound(bound); }
+  // How long work on the data folder is waited for (RunFileWork, and the
+  // pages' downloads for each call on their file).
+  std::chrono::milliseconds FileWorkBound() const { return m_fileWaits.Bound(); }
+  // The waits for work on the data folder, those off this thread too (the
+  // records of keys, a worker's archive): copies share their cut.
+  const platform::FileWaits& FileWaits() const { return m_fileWaits; }
+  // A close is pending (bCut) or was given up: every wait for the data
+  // folder under way ends at once, and none begun meanwhile holds the
+  // close (platform::FileWaits::Cut); given up, they wait their whole
+  // bound again.
+  void CutFileWaits(bool bCut);
   // Tests: runs on this thread as each file work begins, before its thread.
   void SetFileWorkObserver(std::function<void()> observer) { m_fileWorkObserver = std::move(observer); }
   // The data folder as the start found it (the folder of SettingsPath):
@@ -321,9 +333,11 @@ class CUpdaterDlg : public QDialog {
   void SetExchangeObserver(std::function<void()> observer) { m_exchangeObserver = std::move(observer); }
   const std::function<void()>& ExchangeObserver() const { return m_exchangeObserver; }
   // When the window is busy only waiting for the update server, stops that
-  // work at once, leaving no file and every earlier one as it was, and ends
-  // the busy state, so that the close goes ahead. Only for a close that
-  // happens. True when it did.
+  // work at once, without waiting for its threads (a download held by a
+  // share that does not answer removes the file it was making once the
+  // share answers, or the next start does), every earlier file as it was,
+  // and ends the busy state, so that the close goes ahead. Only for a close
+  // that happens. True when it did.
   bool StopServerWorkToClose();
 
   // --- settings file and HID handles ---
@@ -487,6 +501,8 @@ class CUpdaterDlg : public QDialog {
   void CloseAskedWhileBusy();
   // An operation on the device has ended as outcome says (EndOperation).
   void OperationEnded(OperationOutcome outcome);
+  // A close cut the waits for the data folder short (CutFileWaits).
+  void FileWaitsCut();
 
  public:
 
@@ -625,7 +641,7 @@ class CUpdaterDlg : public QDialog {
   bool m_bSettingsUnsaved = false;
   bool m_bSettingsClosed = false;  // the close has waited for its write
   std::filesystem::path m_settingsPath;
-  std::chrono::milliseconds m_fileWorkBound = kFileWorkBound;
+  platform::FileWaits m_fileWaits;
   std::function<void()> m_fileWorkObserver;
   std::optional<std::chrono::steady_clock::time_point> m_settingsCloseBegun;
   bool m_bSettingsClosing = false;  // the close waits for its write and judges the file

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -172,11 +174,19 @@ void CUpdateWorker::FailureExit() {
 bool CUpdateWorker::ArchiveSettings(bool bWaitAlways) {
   if (m_request.nPage != 3) return true;
   SetRunning(GetStrMakingBackup);
-  CDeviceProfile profile = m_request.profile;
-  const bool bWritten = !m_request.archivePath.empty() &&
-                        WriteSettingsArchive(m_request.archivePath, profile, std::time(nullptr));
+  // Written on a thread of its own within the wait for the data folder
+  // (which may lie on a share that does not answer); the write holds
+  // copies, and fills what it was written with, should it outlive the wait.
+  const auto archived = std::make_shared<std::optional<std::int64_t>>();
+  const bool bWritten =
+      !m_request.archivePath.empty() &&
+      m_request.fileWaits.Run([archived, path = m_request.archivePath, profile = m_request.profile,
+                               now = std::time(nullptr)]() mutable {
+        if (WriteSettingsArchive(path, profile, now)) *archived = profile.m_timeArchived;
+      }) &&
+      archived->has_value();
   if (bWritten) {
-    m_host.ArchiveWritten(profile.m_timeArchived);
+    m_host.ArchiveWritten(**archived);
     if (!bWaitAlways || m_waitingForOk == 0) return true;
   } else {
     // The status line says what the box asks about while it is open.

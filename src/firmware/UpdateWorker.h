@@ -45,6 +45,7 @@
 #include "device/DeviceProfile.h"
 #include "firmware/FirmwareJob.h"
 #include "firmware/FlashLoader.h"
+#include "platform/FileWaits.h"
 #include "platform/HidHandle.h"
 #include "transport/UnitIdentity.h"
 
@@ -109,6 +110,9 @@ struct UpdateRequest {
   std::string firmwareLanguage;
   FlashLoaderSettings flashLoader;  // the microcontroller's flash loader (two-chip updater)
   std::filesystem::path archivePath;  // settings archive of the model; empty: none can be named
+  // The waits for the data folder the archive is written within (the
+  // window's, which a close cuts short): one not written by then failed.
+  platform::FileWaits fileWaits;
 };
 
 // One worker thread at a time. Destroying it stops and joins the thread.

@@ -211,6 +211,14 @@ TEST_P(CaptionFit, StatusLine) {
       {"given-up-keys-left",
        CloseLineAboveNotes(UpdateFailureText(PAGE_FIRMWARE_UPDATE, 0, GetStrDeviceDisconnected, "[8][3]", l), l) +
            "\n" + GetStrKeysNotPutBack(l)},
+      // An update whose firmware moved while the data folder did not answer
+      // for the list of keys to put back; and one that failed so.
+      {"updated-records-not-reached",
+       CloseLineAboveNotes(GetStrOperationSucceeded(PAGE_FIRMWARE_UPDATE, 0, l), l) + "\n" +
+           GetStrRecordsNotReached(l)},
+      {"failed-records-not-reached",
+       CloseLineAboveNotes(UpdateFailureText(PAGE_FIRMWARE_UPDATE, 0, GetStrCameraUpdateFailed, "[9][11]", l), l) +
+           "\n" + GetStrRecordsNotReached(l)},
   };
   for (const auto& [name, text] : lines) {
     dlg.ShowStatus(text, true);

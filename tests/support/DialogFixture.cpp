@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/FileWaits.h"
 #include "support/BusyWindow.h"
 #include "support/CallRoute.h"
 
@@ -34,12 +35,23 @@ void DialogFixture::MakeDialog() {
   if (!m_bAppUpdateCheck) m_dlg->m_dlgDeviceSelection.m_bUpdateChecked = 1;
 }
 
-void DialogFixture::RestartDialog() {
+void DialogFixture::DestroyDialog() {
   m_dlg.reset();
+  // The work the window left running (a download it stopped, a file a
+  // share held) ends before the layers and the servers it may still use
+  // go: the test has let every held call go by then.
+  if (!platform::LeftWork::WaitUntilNone(std::chrono::steady_clock::now() + kLeftWorkFailSafe)) {
+    ADD_FAILURE() << platform::LeftWork::Running() << " threads the window left had not ended";
+  }
+}
+
+DialogFixture::~DialogFixture() { DestroyDialog(); }
+
+void DialogFixture::RestartDialog() {
+  DestroyDialog();
   MakeDialog();
 }
 
-DialogFixture::~DialogFixture() { m_dlg.reset(); }
 
 void DialogFixture::RunStartTimer() {
   if (m_dlg->StartTimer() != nullptr && m_dlg->StartTimer()->isActive()) m_dlg->OnTimer(1);

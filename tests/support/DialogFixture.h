@@ -3,6 +3,7 @@
 // platform layers (simulated devices, a local server), and the window
 // initialised as the program does it.
 
+#include <chrono>
 #include <initializer_list>
 #include <memory>
 
@@ -12,6 +13,10 @@
 #include "support/sim/SimCallWatch.h"
 
 namespace testsupport {
+
+// A fail-safe for the work a window left running to end once nothing holds
+// it (milliseconds).
+inline constexpr auto kLeftWorkFailSafe = std::chrono::seconds(20);
 
 // Every exchange with a unit the window runs is met by a check that the
 // window is busy then and takes nothing the user tries (BusyWindow.h): a
@@ -35,8 +40,10 @@ class DialogFixture {
   // Fires the start timer now (the first page is shown).
   void RunStartTimer();
 
-  // Destroys the window (teardown), keeping the data folder.
-  void DestroyDialog() { m_dlg.reset(); }
+  // Destroys the window (teardown), keeping the data folder, and waits for
+  // the work it left running to end (platform::LeftWork), within a
+  // fail-safe.
+  void DestroyDialog();
   // The program closed and started again: the window is destroyed and a
   // new one made on the same data folder and layers (not yet past its
   // start timer).

@@ -420,6 +420,7 @@ void CDialogFirmwareUpdate::OnDownloadTimer() {
   const std::string url = ServerFileUrl(pMain->m_strServerBase, m_job.GetServerFile());
   const std::filesystem::path target = m_job.GetPackagePath();
   const FirmwareFileQuery query{pMain->m_nDeviceTarget, pMain->m_deviceProfile.m_nModel};
+  m_fileDownload.SetFileBound(pMain->FileWorkBound());
   m_fileDownload.Start(
       [url, target, query](DownloadProgress& control) {
         return DownloadServerFile(url, target, FirmwareBodyCheck(query), &control);
@@ -661,6 +662,11 @@ bool CDialogFirmwareUpdate::CheckPlainPackageFile(CFirmwareJob& job) {
   // cannot be opened.
   const std::optional<bool> refused =
       GetMainDialog()->RunFileWork([path = job.GetPackagePath()] { return IsRefusedAsNoFile(path); });
+  // A close came meanwhile (which ends the wait): nothing has been sent.
+  if (IsClosing()) {
+    FailGivenUp(job);
+    return false;
+  }
   if (!refused) {
     FailDispatch(job, GetStrCannotOpenFile);
     return false;
@@ -828,6 +834,7 @@ void CDialogFirmwareUpdate::StartWorker(CFirmwareJob& job, UpdateWorkerFn worker
   // In the data folder as the start found it: the worker's write walks its
   // way.
   request.archivePath = SettingsArchivePath(pMain->DataFolder(), GetModelName(request.nDeviceTarget, kPlainHidFileForm));
+  request.fileWaits = m_fileWaits;
   std::atomic<int>* pWaitingForOk = &pMain->m_bWaitingForOk;
   CFirmwareJob* pJob = &job;
   m_worker.SetClock(m_pClock);
@@ -876,8 +883,11 @@ std::vector<std::string> CDialogFirmwareUpdate::UnitsOfTheJob() const {
 
 void CDialogFirmwareUpdate::FirmwareMoves() {
   // The records go off the window's thread (the data folder may lie on a
-  // share that slows down or stops answering).
-  GetMainDialog()->RunFileWork(m_storeKeys.FirmwareMovesLeavingRecords(UnitsOfTheJob()));
+  // share that slows down or stops answering); ones not removed within the
+  // wait are said at the job's end.
+  const std::optional<bool> removed =
+      GetMainDialog()->RunFileWork(m_storeKeys.FirmwareMovesLeavingRecords(UnitsOfTheJob()));
+  if (!removed || !*removed) m_storeKeys.NoteRecordsUnreached();
 }
 
 void CDialogFirmwareUpdate::ExchangeWithDevices(const std::function<void()>& exchange) {
@@ -1157,6 +1167,14 @@ void CDialogFirmwareUpdate::TellJobEnd(CFirmwareJob& job, bool bKeysBack) {
   if (m_bGivenUpToClose && !bKeysBack) {
     for (int i = 0; i < kUiLanguageCount; ++i) {
       pMain->SetStatusText(CloseLineAboveNotes(pMain->m_strStatus[i], i) + "\n" + GetStrKeysNotPutBack(i), i);
+    }
+    pMain->ShowStatus(pMain->GetStatusText(), true);
+  }
+  // A record of keys the data folder did not answer for is said below
+  // (a job that succeeded has its identification say it).
+  if (m_storeKeys.TakeRecordsUnreached()) {
+    for (int i = 0; i < kUiLanguageCount; ++i) {
+      pMain->SetStatusText(CloseLineAboveNotes(pMain->m_strStatus[i], i) + "\n" + GetStrRecordsNotReached(i), i);
     }
     pMain->ShowStatus(pMain->GetStatusText(), true);
   }

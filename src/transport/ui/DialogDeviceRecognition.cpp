@@ -335,6 +335,9 @@ int CDialogDeviceRecognition::IdentifyDevice(CDeviceProfile* pSaved, bool bInter
       revision = QueryHardwareRevision(exchange.HidDevice());
     }
   });
+  // What the data folder did not answer for, of this identification or the
+  // operation before it, is said with what the identification met.
+  findings.bRecordsUnreached = pMain->m_dlgFirmwareUpdate.TakeRecordsUnreached();
   // Kept with the unit before the window refreshes its header: the header
   // only ever shows what is kept.
   if (revision) pMain->KeepHardwareRevision(*revision);
