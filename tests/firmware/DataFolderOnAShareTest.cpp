@@ -591,7 +591,9 @@ TEST_F(PagesOnAShare, AFileDialogOpensWhateverTheDataFolderSShareDoes) {
     ASSERT_TRUE(m_share.Normal());
     EXPECT_FALSE(bLetGo) << "the dialog waited for the share; its calls there:" << Joined(chooserCalls);
     EXPECT_EQ(bUp, c.bUp) << Joined(chooserCalls);
-    if (!c.bUp) EXPECT_TRUE(bBusyWhileHeld) << "no busy cursor while the dialog waited";
+    if (!c.bUp) {
+      EXPECT_TRUE(bBusyWhileHeld) << "no busy cursor while the dialog waited";
+    }
     EXPECT_FALSE(chosen.has_value());
     EXPECT_LT(pulse.LongestMs(), kHeldAtMostMs);
   }
@@ -897,8 +899,12 @@ class ClosesOnAShare : public PagesOnAShare {
   void ExpectNothingSent(const WindowEnded& ended) {
     EXPECT_EQ(ended.said.find("failed"), std::string::npos) << ended.said;
     EXPECT_TRUE(m_answers.m_boxes.empty()) << m_answers.m_boxes.front();
-    if (m_pHeadset) EXPECT_TRUE(m_pHeadset->ReceivedImage().empty());
-    if (m_transfer) EXPECT_EQ(m_transfer->Requests(sim::SimTransferStep::kBegin), 0);
+    if (m_pHeadset) {
+      EXPECT_TRUE(m_pHeadset->ReceivedImage().empty());
+    }
+    if (m_transfer) {
+      EXPECT_EQ(m_transfer->Requests(sim::SimTransferStep::kBegin), 0);
+    }
   }
   // The settings archived before an engine update: given up, no box.
   void ArchiveBeforeTheEngine() {
