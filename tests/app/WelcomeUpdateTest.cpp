@@ -15,6 +15,7 @@
 #include "app/CloseOnSignals.h"
 #include "app/ShellTexts.h"
 #include "firmware/FirmwareTexts.h"
+#include "platform/FileWaits.h"
 #include "platform/RealWeb.h"
 #include "support/DialogFixture.h"
 #include "support/RecordingDesktop.h"
@@ -285,6 +286,9 @@ TEST_F(WelcomeUpdate, ClosingWhileTheFileIsCheckedEndsTheCheckAtOnce) {
     EXPECT_FALSE(page.IsDownloading());
     EXPECT_LT(testsupport::BytesRead() - nReadBefore, kTail / 4) << "the check read on after the close";
     EXPECT_EQ(testsupport::ReadFile(target), "an earlier file");
+    // The download's thread the close left removes what it was making as
+    // it ends.
+    EXPECT_TRUE(platform::LeftWork::WaitUntilNone(std::chrono::steady_clock::now() + testsupport::kLeftWorkFailSafe));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(target.parent_path()), {}), 1);
     EXPECT_EQ(watcher.Count(), 1) << "no box but the question";
   }
