@@ -39,6 +39,7 @@
 #include "firmware/SettingsArchive.h"
 #include "platform/DataFolder.h"
 #include "platform/FileWaits.h"
+#include "platform/HandOver.h"
 #include "platform/InstanceLock.h"
 #include "platform/RealWeb.h"
 #include "restore/RestorePageTexts.h"
@@ -691,17 +692,18 @@ class ClosesOnAShare : public PagesOnAShare {
   }
 
   // The window is closed the way given as its loop turns next: a wait
-  // under way meets the close.
+  // under way meets the close. Called from any thread (a file work's own,
+  // as it begins).
   void PostClose(Close how) {
     QMetaObject::invokeMethod(
         &Dlg(),
-        [this, how] {
+        platform::HandOver([this, how] {
           if (how == Close::kX) {
             QTest::mouseClick(Dlg().m_btnClose, Qt::LeftButton);
           } else {
             ::raise(SIGTERM);
           }
-        },
+        }),
         Qt::QueuedConnection);
   }
 
