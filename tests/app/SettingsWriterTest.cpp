@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -240,6 +241,92 @@ TEST(SettingsWriter, AWriteReachesTheFileThroughTheFolderKeptWhileItHolds) {
     EXPECT_EQ(verdict == SettingsWriter::Verdict::kHolds, c.bSaved);
     EXPECT_EQ(Holds(c.change == Change::kLink ? real : file, "keyManagerLanguage=Czech"), c.bSaved);
     if (c.change == Change::kLink) EXPECT_TRUE(std::filesystem::is_symlink(file));
+  }
+}
+
+// The settings go to the file at its path: the folder the writer kept is
+// written into only while it still is the folder at that path. The data
+// folder removed, removed and made again, or renamed aside and another made
+// while the program runs, then a value chosen and the window closed: the
+// write reaches the file at the path (its folder made again where it is
+// missing, the user's alone, as the start makes it), the close says so, and
+// nothing goes into a folder no longer at the path; the writes after it go
+// through the folder found, with no walk. Where the folder now at the path
+// is not the user's to take (others may write it), nothing is written and
+// the close says the settings were not saved.
+TEST(SettingsWriter, TheSettingsGoToTheFileAtItsPathWhateverBecameOfTheFolderKept) {
+  namespace fs = std::filesystem;
+  enum class Change { kRemoved, kMadeAgain, kRenamedAside, kAsideAndOthers };
+  const struct {
+    const char* name;
+    Change change;
+    bool bSaved;
+  } cases[] = {
+      {"the data folder removed", Change::kRemoved, true},
+      {"the data folder removed and made again", Change::kMadeAgain, true},
+      {"the data folder renamed aside and another made", Change::kRenamedAside, true},
+      {"renamed aside, and a folder others may write made at its path", Change::kAsideAndOthers, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Writing w;
+    const fs::path file = w.File();
+    const fs::path img = file.parent_path();
+    const fs::path aside = img.parent_path() / "IMG aside";
+    WriteFile(file, "keyManagerLanguage=Polish\r\n# note\r\n");
+    w.Writer().KeepFolderOf(file);
+    w.Writer().Write(file, Language(LANG_GERMAN));
+    ASSERT_TRUE(w.Told(1));
+    ASSERT_TRUE(Holds(file, "keyManagerLanguage=German"));
+    // What that write left to do once it took the name (the file that lost
+    // it removed) is done before the folder moves.
+    ASSERT_TRUE(testsupport::WaitFor([&] { return w.Writer().Idle(); }, 10000ms));
+    switch (c.change) {
+      case Change::kRemoved: fs::remove_all(img); break;
+      case Change::kMadeAgain:
+        fs::remove_all(img);
+        fs::create_directory(img);
+        break;
+      case Change::kRenamedAside:
+      case Change::kAsideAndOthers:
+        fs::rename(img, aside);
+        fs::create_directory(img);
+        break;
+    }
+    if (c.change == Change::kAsideAndOthers) ASSERT_EQ(::chmod(img.c_str(), 0777), 0);
+    // A value chosen, then the close (a bound far above the writes' time).
+    w.Writer().Write(file, Language(LANG_CZECH));
+    w.Writer().Write(file, Language(LANG_CZECH), true);
+    const SettingsWriter::Verdict said = w.Writer().FinishAndJudge(60s, 60s);
+    EXPECT_EQ(said, c.bSaved ? SettingsWriter::Verdict::kHolds : SettingsWriter::Verdict::kLacks);
+    EXPECT_EQ(Holds(file, "keyManagerLanguage=Czech"), c.bSaved) << ReadFile(file);
+    if (c.change == Change::kRemoved) {
+      struct stat st {};
+      ASSERT_EQ(::stat(img.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0700u);
+    }
+    if (fs::exists(aside)) {
+      // As the last write before it went aside left it, nothing beside it.
+      EXPECT_TRUE(Holds(aside / file.filename(), "keyManagerLanguage=German")) << ReadFile(aside / file.filename());
+      std::string names;
+      for (const auto& entry : fs::directory_iterator(aside)) names += entry.path().filename().string() + " ";
+      EXPECT_EQ(std::distance(fs::directory_iterator(aside), fs::directory_iterator()), 1) << names;
+    }
+    if (c.bSaved) {
+      // Once found again, the folder is kept: a later write walks no way.
+      w.Writer().Write(file, Language(LANG_FRENCH));
+      ASSERT_TRUE(w.Writer().Finish(60s));
+      std::atomic<int> nSteps{0};
+      platform::SetOwnWayHook([&](const fs::path&) { ++nSteps; });
+      w.Writer().Write(file, Language(LANG_GERMAN));
+      const bool bWritten = w.Writer().Finish(60s);
+      platform::SetOwnWayHook({});
+      EXPECT_TRUE(bWritten);
+      EXPECT_EQ(nSteps, 0);
+      EXPECT_TRUE(Holds(file, "keyManagerLanguage=German"));
+    }
+    ::chmod(img.c_str(), 0700);
+    fs::remove_all(aside);
   }
 }
 
@@ -768,30 +855,105 @@ TEST(SettingsWriter, AFileIsReadBackWithinABoundThatGrowsWithIt) {
   }
 }
 
+// The close (FinishAndJudge) of a write in place of German into file (args:
+// the file, whether its flush fails, whether it answers within the close's
+// bound), its flush held past the close's wait: let go once the close waits
+// for the name being taken (within its bound), or once the close has said
+// its word (past it). The close's verdict times 10, plus the writer's
+// verdict once the write has ended; 100 and more when the flush was not
+// held or the write did not end.
+ODM_ACT(CloseInPlaceWithTheFlushHeld) {
+  const std::filesystem::path file = args.Path(0);
+  const bool bFails = args.Flag(1);
+  const bool bWithinBound = args.Flag(2);
+  {
+    std::lock_guard lock(g_flush.mutex);
+    g_flush.name = file.filename().string();
+    g_flush.bFail = bFails;
+  }
+  SettingsWriter writer([](const SettingsWriter::Outcome&) {});
+  writer.Write(file, Language(LANG_GERMAN), true);
+  {
+    std::unique_lock lock(g_flush.mutex);
+    if (!g_flush.changed.wait_for(lock, 10s, [] { return g_flush.bHeld; })) return 100;
+  }
+  const auto letGo = [] {
+    std::lock_guard lock(g_flush.mutex);
+    g_flush.bLetGo = true;
+    g_flush.changed.notify_all();
+  };
+  std::thread within;
+  if (bWithinBound) {
+    within = std::thread([&] {
+      testsupport::WaitFor([&] { return writer.GateForTests().Closed(); }, 60s);
+      letGo();
+    });
+  }
+  // Within the bound: one far above what the flush's answer takes; past
+  // it: one the held flush outlasts.
+  const SettingsWriter::Verdict said =
+      writer.FinishAndJudge(kSettingsStopWait, bWithinBound ? std::chrono::milliseconds(60s) : 2 * kSettingsStopWait);
+  if (within.joinable()) within.join();
+  letGo();
+  if (!testsupport::WaitFor([&] { return writer.Idle(); }, 10000ms)) return 101;
+  return int(said) * 10 + int(writer.Judge());
+}
+
 // The close's write in place of root's file the user may write (an access
-// list names the user): the file has the values once its flush has answered,
-// not before. A flush held past the close's wait leaves them not known to
-// be saved, and the close says so, whether the flush then fails (what the
-// file held is put back) or ends (the file has them after all).
-TEST(SettingsWriter, AWriteInPlaceIsNotSavedBeforeItsFlushHasAnswered) {
+// list names the user): the file has the values once its flush has
+// answered, not before. The close's word is the write's own: said saved
+// only once the flush has ended and the file reads back so, not saved
+// where the flush fails (what the file held put back) within the close's
+// bound, and not known where the flush has not answered by then, whatever
+// it answers after (the file then holds the values, or what it held is put
+// back); never said saved of a file that holds its old values. The same
+// for a wait for the writes (Finish) that ends with the flush held.
+TEST(SettingsWriter, AWriteInPlaceIsSavedOnlyOnceItsFlushHasEnded) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the file another owner";
-  for (const bool bFails : {true, false}) {
-    SCOPED_TRACE(bFails ? "the flush fails" : "the flush ends");
-    testsupport::TempDataFolder data;
-    const std::filesystem::path file = SettingsFilePath();
-    const std::string text = "keyManagerLanguage=Polish\r\n# note\r\n";
+  using V = SettingsWriter::Verdict;
+  const struct {
+    const char* name;
+    bool bFails;
+    bool bWithinBound;
+    V said;   // the close's verdict
+    V after;  // once the write has ended
+  } closes[] = {
+      {"the flush fails within the close's bound", true, true, V::kLacks, V::kLacks},
+      {"the flush ends within the close's bound", false, true, V::kHolds, V::kHolds},
+      {"the flush held past the close's bound, then failing", true, false, V::kNotRead, V::kLacks},
+      {"the flush held past the close's bound, then ending", false, false, V::kNotRead, V::kHolds},
+  };
+  const std::string text = "keyManagerLanguage=Polish\r\n# note\r\n";
+  const auto inPlace = [&](testsupport::TempDataFolder& data, std::filesystem::path& file) {
+    file = SettingsFilePath();
     WriteFile(file, text);
     if (const int nError = testsupport::GiveToRootWritableBy(file, 65534); nError == ENOTSUP) {
-      GTEST_SKIP() << "the file system of " << file << " keeps no access lists";
+      return false;
     } else {
-      ASSERT_EQ(nError, 0);
+      EXPECT_EQ(nError, 0);
     }
-    ASSERT_TRUE(data.GiveToUser(65534, 65534));
-    const int nCode = testsupport::AsUser(65534, 65534, CloseWithTheFlushHeld, {file, text, bFails});
-    EXPECT_EQ(nCode, 0);
+    EXPECT_TRUE(data.GiveToUser(65534, 65534));
+    return true;
+  };
+  for (const auto& c : closes) {
+    SCOPED_TRACE(c.name);
+    testsupport::TempDataFolder data;
+    std::filesystem::path file;
+    if (!inPlace(data, file)) GTEST_SKIP() << "the file system of " << file << " keeps no access lists";
+    const int nCode = testsupport::AsUser(65534, 65534, CloseInPlaceWithTheFlushHeld, {file, c.bFails, c.bWithinBound});
+    EXPECT_EQ(nCode, int(c.said) * 10 + int(c.after));
+    EXPECT_EQ(Holds(file, "keyManagerLanguage=German"), c.after == V::kHolds) << ReadFile(file);
+    if (c.after == V::kLacks) EXPECT_EQ(ReadFile(file), text);
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 0u) << "not written in place";
+  }
+  for (const bool bFails : {true, false}) {
+    SCOPED_TRACE(bFails ? "a wait for the writes, the flush failing after it" : "a wait, the flush ending after it");
+    testsupport::TempDataFolder data;
+    std::filesystem::path file;
+    if (!inPlace(data, file)) GTEST_SKIP() << "the file system of " << file << " keeps no access lists";
+    EXPECT_EQ(testsupport::AsUser(65534, 65534, CloseWithTheFlushHeld, {file, text, bFails}), 0);
   }
 }
 
